@@ -1,0 +1,20 @@
+# The two commands a fresh machine needs: `make run` and `make test`.
+.PHONY: run test bench build deps clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@scripts/build
+
+run: build
+	@scripts/run
+
+test:
+	@scripts/test
+
+bench: build
+	@scripts/bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,25 @@
+#pragma once
+// Fills a template with its data into pages (the work behind Report::prepare).
+#include <string>
+#include <vector>
+
+#include "platform/report/BiText.h"
+#include "platform/report/Prepared.h"
+#include "platform/report/RowSource.h"
+#include "platform/report/Template.h"
+
+namespace report {
+
+struct LayoutOptions {
+  std::string datePattern = "dd/mm/yyyy";
+  int today = 0;  // yyyymmdd behind DATE
+  int now = 0;    // hhmmss behind TIME
+};
+
+// False when the template cannot be filled at all (an expression that does not
+// parse, a dataset that was not given); problems holds the reasons, and also the
+// troubles that did not stop the layout (missing fields, cut bands).
+bool LayoutReport(const Template& t, const std::vector<const RowSource*>& datasets, const LayoutOptions& options,
+                  PreparedReport& out, std::vector<BiText>& problems);
+
+}  // namespace report

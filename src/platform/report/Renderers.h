@@ -1,0 +1,16 @@
+#pragma once
+// The two outputs of a prepared report. Each answers an empty BiText on success;
+// troubles with single objects (a picture that cannot be read, a barcode that
+// cannot be encoded) are added to problems and the object is left out.
+#include <string>
+#include <vector>
+
+#include "platform/report/BiText.h"
+#include "platform/report/Prepared.h"
+
+namespace report {
+
+BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vector<BiText>& problems);
+BiText ExportXlsxFile(const PreparedReport& report, const std::string& path);
+
+}  // namespace report

@@ -1,0 +1,97 @@
+#include "platform/report/Report.h"
+
+#include <ctime>
+
+#include "platform/report/Layout.h"
+#include "platform/report/Renderers.h"
+#include "platform/report/TemplateXml.h"
+
+namespace report {
+
+Report::Report() = default;
+Report::Report(Template t) : template_(std::move(t)) {}
+Report::~Report() = default;
+
+bool Report::loadFromFile(const std::string& path) {
+  TemplateLoad load = LoadTemplateFile(path);
+  isPrepared_ = false;
+  prepared_ = {};
+  problems_.clear();
+  if (!load.value) {
+    problems_.push_back(load.error);
+    return false;
+  }
+  template_ = std::move(*load.value);
+  return true;
+}
+
+void Report::setVariable(std::string_view name, std::string expression) {
+  template_.setVariable(name, std::move(expression));
+  isPrepared_ = false;
+}
+
+void Report::setTextVariable(std::string_view name, std::string_view text) {
+  // Quoted as an expression literal; a quote inside the text is doubled.
+  std::string e = "'";
+  for (char c : text) {
+    e += c;
+    if (c == '\'') e += '\'';
+  }
+  e += '\'';
+  setVariable(name, std::move(e));
+}
+
+void Report::addDataset(const RowSource& source) {
+  datasets_.push_back(&source);
+  isPrepared_ = false;
+}
+
+void Report::clearDatasets() {
+  datasets_.clear();
+  isPrepared_ = false;
+}
+
+void Report::setClock(int yyyymmdd, int hhmmss) {
+  clockDate_ = yyyymmdd;
+  clockTime_ = hhmmss;
+  clockSet_ = true;
+}
+
+void Report::setDatePattern(std::string pattern) { datePattern_ = std::move(pattern); }
+
+bool Report::prepare() {
+  problems_.clear();
+  LayoutOptions options;
+  options.datePattern = datePattern_;
+  if (clockSet_) {
+    options.today = clockDate_;
+    options.now = clockTime_;
+  } else {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    options.today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    options.now = local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
+  }
+  isPrepared_ = LayoutReport(template_, datasets_, options, prepared_, problems_);
+  if (!isPrepared_) prepared_ = {};
+  return isPrepared_;
+}
+
+bool Report::exportPdf(const std::string& path) {
+  if (!isPrepared_ && !prepare()) return false;
+  BiText err = RenderPdf(prepared_, path, problems_);
+  if (err.en.empty()) return true;
+  problems_.push_back(err);
+  return false;
+}
+
+bool Report::exportXlsx(const std::string& path) {
+  if (!isPrepared_ && !prepare()) return false;
+  BiText err = ExportXlsxFile(prepared_, path);
+  if (err.en.empty()) return true;
+  problems_.push_back(err);
+  return false;
+}
+
+}  // namespace report

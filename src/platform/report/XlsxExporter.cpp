@@ -1,0 +1,63 @@
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/report/Renderers.h"
+
+namespace report {
+
+// The spreadsheet holds the report's texts as a grid: each printed band gives a row
+// (more when its objects stand on several lines), each distinct left edge a column.
+// Headers that repeat on every page are written once.
+BiText ExportXlsxFile(const PreparedReport& report, const std::string& path) {
+  const BiText cantWrite{"لم يمكن كتابة ملف الجدول: " + path, "Can't write the spreadsheet file: " + path};
+  struct Cell {
+    const PreparedItem* item;
+    long row;  // band instance and line within it
+    long col;
+  };
+  std::map<long, double> columns;  // left edge (tenths of mm) -> widest object
+  std::vector<Cell> cells;
+  bool columnHeaderSeen = false;
+  int columnHeaderInstance = -1;
+  for (size_t p = 0; p < report.pages.size(); ++p) {
+    for (const PreparedItem& item : report.pages[p].items) {
+      if (item.object->kind != ObjectKind::Text) continue;
+      if (item.band == BandKind::PageFooter || (item.band == BandKind::PageHeader && p > 0)) continue;
+      if (item.band == BandKind::ColumnHeader) {
+        if (columnHeaderSeen && item.bandInstance != columnHeaderInstance) continue;
+        columnHeaderSeen = true;
+        columnHeaderInstance = item.bandInstance;
+      }
+      long col = std::lround(item.x * 10);
+      columns[col] = std::max(columns[col], item.width);
+      long line = std::lround(item.object->top * 10);
+      cells.push_back({&item, static_cast<long>(item.bandInstance) * 100000 + line, col});
+    }
+  }
+  std::map<long, lxw_row_t> rowOf;
+  for (const Cell& c : cells) rowOf[c.row] = 0;
+  lxw_row_t next = 0;
+  for (auto& [key, row] : rowOf) row = next++;
+  std::map<long, lxw_col_t> colOf;
+  lxw_col_t nextCol = 0;
+  for (auto& [key, width] : columns) colOf[key] = nextCol++;
+
+  lxw_workbook* wb = workbook_new(path.c_str());
+  if (!wb) return cantWrite;
+  lxw_worksheet* ws = workbook_add_worksheet(wb, "Report");
+  for (auto& [key, width] : columns)
+    worksheet_set_column(ws, colOf[key], colOf[key], std::max(4.0, width / 2.0), nullptr);
+  for (const Cell& c : cells) {
+    lxw_row_t r = rowOf[c.row];
+    lxw_col_t col = colOf[c.col];
+    if (c.item->number) worksheet_write_number(ws, r, col, *c.item->number, nullptr);
+    else if (!c.item->text.empty()) worksheet_write_string(ws, r, col, c.item->text.c_str(), nullptr);
+  }
+  lxw_error err = workbook_close(wb);
+  return err == LXW_NO_ERROR ? BiText{} : cantWrite;
+}
+
+}  // namespace report

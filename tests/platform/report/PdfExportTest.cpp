@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ReportTestSupport.h"
+#include "SalesFixture.h"
+#include "platform/report/Report.h"
+
+namespace report {
+namespace {
+
+using report_test::PdfPages;
+using report_test::PdfText;
+using report_test::SalesData;
+using report_test::SalesTemplate;
+using report_test::TempDir;
+
+TEST(ReportPdf, MasterDetailWithGroupsReadsBackInOrder) {
+  TempDir dir;
+  SalesData data;
+  for (int i = 6; i <= 120; ++i) data.invoices.addRow({std::to_string(i), "فرع الشمال", "عميل " + std::to_string(i), "1"});
+  Report r(SalesTemplate());
+  r.addDataset(data.invoices);
+  r.addDataset(data.lines);
+  std::string pdf = dir.file("R-sales.pdf");
+  ASSERT_TRUE(r.exportPdf(pdf)) << r.problems().back().en;
+  EXPECT_TRUE(r.problems().empty());
+  ASSERT_GT(r.pageCount(), 2);
+  EXPECT_EQ(PdfPages(pdf), r.pageCount());
+
+  std::string text = PdfText(pdf);
+  // Arabic comes out in logical (reading) order, shaped letters mapped back.
+  EXPECT_NE(text.find("صيدلية النور"), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find("محمد أحمد"), std::string::npos);
+  EXPECT_NE(text.find("Store: فرع الشمال"), std::string::npos);
+  EXPECT_NE(text.find("Store total 60.00 invoices 3"), std::string::npos);
+  EXPECT_NE(text.find("Store total 200.00 invoices 117"), std::string::npos);
+  EXPECT_NE(text.find("Grand total 260.00 lines 145"), std::string::npos);
+  std::string last = "Page " + std::to_string(r.pageCount()) + " of " + std::to_string(r.pageCount());
+  EXPECT_NE(text.find(last), std::string::npos);
+  // The group of Main comes before the Arabic store, invoice 1 before invoice 2.
+  EXPECT_LT(text.find("Inv 1 "), text.find("Inv 2 "));
+  EXPECT_LT(text.find("Store total 60.00"), text.find("Store: فرع الشمال"));
+  EXPECT_EQ(report_test::Count(text, "Customer"), r.pageCount());  // column header on every page
+}
+
+TEST(ReportPdf, RollPaperPageIsAsTallAsItsContent) {
+  TempDir dir;
+  Template t = SalesTemplate();
+  ASSERT_TRUE(SetPaper(t.page, "Roll"));
+  t.page.marginLeft = t.page.marginRight = 2;
+  for (Band& b : t.bands)
+    for (ReportObject& o : b.objects) o.width = std::min(o.width, 76 - o.left);
+  SalesData data;
+  Report r(std::move(t));
+  r.addDataset(data.invoices);
+  r.addDataset(data.lines);
+  std::string pdf = dir.file("receipt.pdf");
+  ASSERT_TRUE(r.exportPdf(pdf));
+  EXPECT_EQ(PdfPages(pdf), 1);
+  auto [w, h] = report_test::PdfPageSize(pdf);
+  const double pt = 72 / 25.4;
+  EXPECT_NEAR(w, 80 * pt, 0.5);
+  EXPECT_NEAR(h, r.prepared().pages[0].height * pt, 0.5);
+  EXPECT_LT(h, 297 * pt);
+  EXPECT_NE(PdfText(pdf).find("Grand total 145.00"), std::string::npos);
+}
+
+TEST(ReportPdf, PicturesBarcodesAndCheckBoxesAreDrawn) {
+  TempDir dir;
+  // A PNG to print: the first page of a small PDF, rasterised by poppler.
+  Template logoSource = SalesTemplate();
+  SetCustomPaper(logoSource.page, 40, 30);
+  SalesData data;
+  {
+    Report r(std::move(logoSource));
+    r.addDataset(data.invoices);
+    r.addDataset(data.lines);
+    ASSERT_TRUE(r.exportPdf(dir.file("logo.pdf")));
+  }
+  report_test::Run("pdftoppm -png -r 20 -singlefile '" + dir.file("logo.pdf") + "' '" + dir.file("logo") + "'");
+  ASSERT_TRUE(std::filesystem::exists(dir.file("logo.png")));
+
+  const std::string xml = R"(<Report name="label">
+    <Page paper="Custom" width="100" height="45" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0"/>
+    <Bands><Band kind="MasterData" name="MD" dataset="items" height="45">
+      <Text name="MNameValue" left="23" top="3" width="70" height="6">[items."Name"]</Text>
+      <Picture name="Logo" left="2" top="2" width="18" height="18">[items."Logo"]</Picture>
+      <Barcode name="Bar1" type="Code39" left="23" top="12" width="72" height="10">[items."Code"]</Barcode>
+      <Barcode name="Ean" type="EAN13" left="23" top="24" width="50" height="14">[items."Ean"]</Barcode>
+      <CheckBox name="Kit" left="2" top="30" width="5" height="5">items."Kit" = 1</CheckBox>
+    </Band></Bands></Report>)";
+  TemplateLoad load = ParseTemplateXml(xml);
+  ASSERT_TRUE(load.value) << load.error.en;
+  MemoryRowSource items("items", {{"Name"}, {"Logo"}, {"Code"}, {"Ean"}, {"Kit", FieldType::Number}});
+  items.addRow({"Aspirin 100", dir.file("logo.png"), "ASP100", "4006381333931", "1"});
+  items.addRow({"Panadol", dir.file("missing.png"), "PAN-1", "4006381333932", "0"});
+  Report r(std::move(*load.value));
+  r.addDataset(items);
+  std::string pdf = dir.file("labels.pdf");
+  ASSERT_TRUE(r.exportPdf(pdf));
+  EXPECT_EQ(PdfPages(pdf), 2);
+  const auto& pages = r.prepared().pages;
+  auto checked = [&](int page) {
+    for (const PreparedItem& i : pages[page].items)
+      if (i.object->name == "Kit") return i.checked;
+    return false;
+  };
+  EXPECT_TRUE(checked(0));
+  EXPECT_FALSE(checked(1));
+  // The second label's picture is missing and its EAN-13 has a wrong check digit:
+  // both are reported and left out, the rest of the label still prints.
+  ASSERT_EQ(r.problems().size(), 2u);
+  std::string all = r.problems()[0].en + "|" + r.problems()[1].en;
+  EXPECT_NE(all.find("missing.png"), std::string::npos);
+  EXPECT_NE(all.find("check digit"), std::string::npos);
+  // pdfimages lists two header lines, then one line per image.
+  std::string images = report_test::Run("pdfimages -list '" + pdf + "'");
+  EXPECT_EQ(report_test::Count(images, "\n"), 3) << images;
+  std::string text = PdfText(pdf);
+  EXPECT_NE(text.find("Panadol"), std::string::npos);
+  EXPECT_NE(text.find("*ASP100*"), std::string::npos);  // the Code 39 human-readable line
+  EXPECT_NE(text.find("006381"), std::string::npos);    // EAN-13 digits, printed in groups
+  EXPECT_NE(text.find("333931"), std::string::npos);
+  EXPECT_EQ(text.find("333932"), std::string::npos);    // the refused code is not printed
+}
+
+TEST(ReportPdf, ExportErrorsAreValues) {
+  SalesData data;
+  Report r(SalesTemplate());
+  r.addDataset(data.invoices);
+  r.addDataset(data.lines);
+  EXPECT_FALSE(r.exportPdf("/nonexistent-folder/R-1.pdf"));
+  ASSERT_FALSE(r.problems().empty());
+  EXPECT_NE(r.problems().back().en.find("Can't write the PDF file"), std::string::npos);
+  EXPECT_FALSE(r.problems().back().ar.empty());
+
+  Report broken(SalesTemplate());
+  broken.layout().findObject("net")->text = "[1 +]";
+  broken.addDataset(data.invoices);
+  broken.addDataset(data.lines);
+  TempDir dir;
+  EXPECT_FALSE(broken.exportPdf(dir.file("x.pdf")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
+}
+
+}  // namespace
+}  // namespace report

@@ -1,0 +1,311 @@
+#include "platform/db/Connection.h"
+
+#include <algorithm>
+
+#include "platform/db/SqlText.h"
+
+namespace db {
+namespace {
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string lower(std::string_view s) {
+  std::string o(s);
+  for (auto& c : o)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return o;
+}
+
+constexpr const char* kStatementFence = "kestrum_stmt";
+constexpr const char* kGone = "The database connection is being closed.";
+
+}  // namespace
+
+int QueryResult::column(std::string_view name) const {
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (sameNoCase(columns[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
+Value QueryResult::scalar() const {
+  if (rows.empty() || rows[0].empty()) return Value();
+  return rows[0][0];
+}
+
+TypeFamily typeFamily(std::string_view declared) {
+  std::string t = lower(declared);
+  auto has = [&](const char* w) { return t.find(w) != std::string::npos; };
+  if (t.empty()) return TypeFamily::Other;
+  if (has("bool") || t == "bit") return TypeFamily::Boolean;
+  if (has("int") || has("serial")) return TypeFamily::Integer;
+  if (has("char") || has("text") || has("clob") || has("memo") || has("string") || has("uuid"))
+    return TypeFamily::Text;
+  if (has("blob") || has("bytea") || has("binary") || has("image")) return TypeFamily::Blob;
+  if (has("real") || has("floa") || has("doub")) return TypeFamily::Float;
+  if (has("numeric") || has("decimal") || has("money") || has("currency")) return TypeFamily::Numeric;
+  if (has("date") || has("time")) return TypeFamily::DateTime;
+  return TypeFamily::Other;
+}
+
+Connection::~Connection() {
+  destroying_ = true;
+  // The engine's destructor closed the connection, which ended an open unit; a unit left
+  // here (an engine that did not close) is gone with the connection all the same.
+  if (inUnit_) endUnit(false);
+  participants_.clear();
+  // A dataset destroyed by another's callback detaches itself first, so it is never told.
+  while (!attached_.empty()) {
+    AttachedDataset* d = attached_.back();
+    attached_.pop_back();
+    try {
+      d->connectionGone();  // an observer's throw must not leave a destructor
+    } catch (...) {
+    }
+  }
+}
+
+bool Connection::reconnect() {
+  close();
+  return open();
+}
+
+// Every call first reopens a lost server connection and refuses when closed.
+bool Connection::prepareCall(std::string_view sql, std::string& err) {
+  if (destroying_) {
+    err = kGone;
+    return false;
+  }
+  if (!reopenIfLost(err)) return false;
+  if (!isOpen()) {
+    err = "The database connection is not open.";
+    return false;
+  }
+  if (isTransactionControl(sql)) {
+    err = "Transaction control statements are not run as SQL text; the connection's units of work and "
+          "BeginTrans/CommitTrans/RollbackTrans manage transactions.";
+    return false;
+  }
+  if (!inUnit_ && isWritingStatement(sql)) return beginUnit() || ((err = lastError_), false);
+  return true;
+}
+
+// On PostgreSQL a failed statement would abort the whole unit; a savepoint around each
+// statement inside a unit keeps the failure to that statement, as on SQLite.
+template <class R, class F>
+R Connection::fenced(F&& run) {
+  std::string err;
+  if (!engineControl(std::string("SAVEPOINT ") + kStatementFence, err)) {
+    R r;
+    r.error = err;
+    return r;
+  }
+  R r = run();
+  if (!inUnit_) return r;  // the connection was lost during the statement
+  std::string err2;
+  if (!r.ok) engineControl(std::string("ROLLBACK TO SAVEPOINT ") + kStatementFence, err2);
+  engineControl(std::string("RELEASE SAVEPOINT ") + kStatementFence, err2);
+  return r;
+}
+
+ExecResult Connection::engineExecFenced(std::string_view sql, const Params& params) {
+  return fenced<ExecResult>([&] { return engineExec(sql, params); });
+}
+
+QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& params) {
+  return fenced<QueryResult>([&] { return engineQuery(sql, params); });
+}
+
+ExecResult Connection::exec(std::string_view sql, const Params& params) {
+  ExecResult r;
+  if (!prepareCall(sql, r.error)) {
+    setError(r.error);
+    return r;
+  }
+  r = inUnit_ && failureAbortsTransaction() ? engineExecFenced(sql, params) : engineExec(sql, params);
+  if (!r.ok) setError(r.error);
+  return r;
+}
+
+QueryResult Connection::query(std::string_view sql, const Params& params) {
+  QueryResult r;
+  if (!prepareCall(sql, r.error)) {
+    setError(r.error);
+    return r;
+  }
+  r = inUnit_ && failureAbortsTransaction() ? engineQueryFenced(sql, params) : engineQuery(sql, params);
+  if (!r.ok) setError(r.error);
+  return r;
+}
+
+std::vector<std::string> Connection::tables() {
+  std::string err;
+  if (!prepareCall("SELECT", err)) {
+    setError(err);
+    return {};
+  }
+  auto t = engineTables(err);
+  if (!err.empty()) setError(err);
+  return t;
+}
+
+std::vector<ColumnInfo> Connection::columns(std::string_view table) {
+  std::string err;
+  if (!prepareCall("SELECT", err)) {
+    setError(err);
+    return {};
+  }
+  auto c = engineColumns(table, err);
+  if (!err.empty()) setError(err);
+  return c;
+}
+
+std::vector<std::string> Connection::primaryKey(std::string_view table) {
+  auto cols = columns(table);
+  std::vector<const ColumnInfo*> keys;
+  for (const auto& c : cols)
+    if (c.primaryKey) keys.push_back(&c);
+  std::stable_sort(keys.begin(), keys.end(), [](auto* a, auto* b) { return a->keyOrder < b->keyOrder; });
+  std::vector<std::string> out;
+  for (auto* k : keys) out.push_back(k->name);
+  return out;
+}
+
+bool Connection::beginUnit() {
+  if (inUnit_) return true;
+  if (destroying_) {
+    setError(kGone);
+    return false;
+  }
+  std::string err;
+  if (!reopenIfLost(err)) {
+    setError(err);
+    return false;
+  }
+  if (!isOpen()) {
+    setError("The database connection is not open.");
+    return false;
+  }
+  if (!engineBegin(err)) {
+    setError(err);
+    return false;
+  }
+  inUnit_ = true;
+  savepoints_ = 0;
+  return true;
+}
+
+bool Connection::commit() {
+  if (!inUnit_) return true;
+  std::string err;
+  if (engineCommit(err)) {
+    endUnit(true);
+    return true;
+  }
+  setError(err);
+  std::string ignored;
+  if (inUnit_) engineRollback(ignored);
+  endUnit(false);
+  return false;
+}
+
+bool Connection::rollback() {
+  if (!inUnit_) return true;
+  std::string err;
+  bool ok = engineRollback(err);
+  if (!ok) setError(err);
+  endUnit(false);
+  return ok;
+}
+
+bool Connection::BeginTrans() {
+  if (!beginUnit()) return false;
+  std::string err;
+  if (!engineControl("SAVEPOINT kestrum_sp" + std::to_string(savepoints_ + 1), err)) {
+    setError(err);
+    return false;
+  }
+  ++savepoints_;
+  return true;
+}
+
+bool Connection::CommitTrans() {
+  if (!inUnit_ || savepoints_ == 0) {
+    setError("CommitTrans without BeginTrans.");
+    return false;
+  }
+  std::string err;
+  bool ok = engineControl("RELEASE SAVEPOINT kestrum_sp" + std::to_string(savepoints_), err);
+  if (!ok) setError(err);
+  if (inUnit_) --savepoints_;
+  return ok;
+}
+
+bool Connection::RollbackTrans() {
+  if (!inUnit_ || savepoints_ == 0) {
+    setError("RollbackTrans without BeginTrans.");
+    return false;
+  }
+  std::string name = "kestrum_sp" + std::to_string(savepoints_);
+  std::string err;
+  bool ok = engineControl("ROLLBACK TO SAVEPOINT " + name, err) && engineControl("RELEASE SAVEPOINT " + name, err);
+  if (!ok) setError(err);
+  if (inUnit_) --savepoints_;
+  return ok;
+}
+
+bool Connection::lockNextKey(std::string_view table, std::string_view column) {
+  if (!beginUnit()) return false;
+  auto sql = dialect_.nextKeyLock();
+  if (sql.empty()) return true;
+  auto r = query(sql, {lower(table) + "." + lower(column)});
+  return r.ok;
+}
+
+void Connection::enlist(TxParticipant* p) {
+  if (p && std::find(participants_.begin(), participants_.end(), p) == participants_.end())
+    participants_.push_back(p);
+}
+
+void Connection::delist(TxParticipant* p) {
+  std::erase(participants_, p);
+  std::erase(notifying_, p);
+}
+
+void Connection::attach(AttachedDataset* d) {
+  if (d && std::find(attached_.begin(), attached_.end(), d) == attached_.end()) attached_.push_back(d);
+}
+
+void Connection::detach(AttachedDataset* d) { std::erase(attached_, d); }
+
+void Connection::endUnit(bool committed) {
+  inUnit_ = false;
+  savepoints_ = 0;
+  // Participants enlisted while we notify belong to the next unit; one delisted meanwhile
+  // (destroyed by another's callback) is skipped.
+  notifying_ = std::move(participants_);
+  participants_.clear();
+  while (!notifying_.empty()) {
+    TxParticipant* p = notifying_.front();
+    notifying_.erase(notifying_.begin());
+    if (committed)
+      p->unitCommitted();
+    else
+      p->unitRolledBack();
+  }
+}
+
+void Connection::connectionLost(const std::string& why) {
+  setError(why);
+  if (inUnit_) endUnit(false);
+}
+
+}  // namespace db

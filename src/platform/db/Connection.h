@@ -1,0 +1,203 @@
+#pragma once
+// A database connection: SQLite file or PostgreSQL server, same interface.
+//
+// Statements use "?" placeholders for bound values, written once for both engines (a "?"
+// inside a quoted literal, a quoted identifier or a comment is not a placeholder). Values
+// a user typed are always bound, never pasted into SQL text.
+//
+// Units of work: the first writing statement (anything but SELECT/VALUES/EXPLAIN/SHOW and
+// read-only WITH) begins a transaction; commit() or rollback() ends it. On SQLite it begins
+// with BEGIN IMMEDIATE so two sessions never deadlock upgrading a read lock. Inside a unit,
+// BeginTrans/CommitTrans/RollbackTrans nest as savepoints. A failing statement inside a
+// unit undoes only itself on both engines; the unit stays usable.
+//
+// Errors are values: exec() and query() never throw for database failures; they return
+// ok == false with the text, which lastError() also keeps.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/Dialect.h"
+#include "platform/db/Value.h"
+
+namespace db {
+
+struct ExecResult {
+  bool ok = false;
+  int64_t affected = 0;  // rows changed by INSERT/UPDATE/DELETE
+  std::string error;
+  explicit operator bool() const { return ok; }
+};
+
+// Result of a query: small and plain, all rows read.
+struct QueryResult {
+  bool ok = false;
+  std::string error;
+  std::vector<std::string> columns;  // as the database names them (PostgreSQL: lower case)
+  std::vector<std::string> types;    // declared type per column ("integer", "varchar(50)",
+                                     // "numeric(19,4)"); "" for an expression on SQLite
+  std::vector<std::vector<Value>> rows;
+
+  explicit operator bool() const { return ok; }
+  bool empty() const { return rows.empty(); }
+  size_t size() const { return rows.size(); }
+  // Column index by name, case-insensitively; -1 when absent.
+  int column(std::string_view name) const;
+  // First column of the first row; null when there is none.
+  Value scalar() const;
+};
+
+// The broad family of a declared column type, the same on both engines.
+enum class TypeFamily { Integer, Float, Numeric, Text, Blob, Boolean, DateTime, Other };
+TypeFamily typeFamily(std::string_view declaredType);
+
+struct ColumnInfo {
+  std::string name;
+  std::string declaredType;
+  bool nullable = true;
+  std::string defaultExpr;  // the default's SQL text, "" when none
+  bool primaryKey = false;
+  int keyOrder = 0;            // 1-based position in the primary key, 0 when not in it
+  bool autoIncrement = false;  // numbered by the database (identity / INTEGER PRIMARY KEY)
+};
+
+// Something whose shown state depends on the unit of work it changed rows in (a dataset
+// that posted). The connection calls exactly one of these once when the unit ends, then
+// forgets the participant.
+class TxParticipant {
+ public:
+  virtual ~TxParticipant() = default;
+  virtual void unitCommitted() = 0;
+  virtual void unitRolledBack() = 0;
+};
+
+// A dataset attached to the connection, so the connection can requery every open dataset
+// (Tx11AdoConnection::Refresh). Requery only when the dataset is in browse state.
+class AttachedDataset {
+ public:
+  virtual ~AttachedDataset() = default;
+  virtual void refreshIfBrowsing() = 0;
+  // The connection is being destroyed: forget it and never call it again. Told once, after
+  // an open unit was rolled back (participants heard unitRolledBack first), so a dataset
+  // may outlive its connection.
+  virtual void connectionGone() = 0;
+};
+
+class Connection {
+ public:
+  // Rolls back a unit still open (participants hear unitRolledBack) and tells every
+  // attached dataset the connection is gone.
+  virtual ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  virtual Kind kind() const = 0;
+  const Dialect& dialect() const { return dialect_; }
+
+  // Opens with the target given at creation (file path or conninfo). False with
+  // lastError() when it fails. Closing rolls back an open unit of work.
+  virtual bool open() = 0;
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+  // Close and open again (a lost server connection is also reopened by the next call).
+  bool reconnect();
+
+  ExecResult exec(std::string_view sql, const Params& params = {});
+  QueryResult query(std::string_view sql, const Params& params = {});
+
+  // Tables of the database (system tables excluded), in the database's own spelling.
+  std::vector<std::string> tables();
+  // Columns of a table, matched case-insensitively; empty when the table does not exist.
+  std::vector<ColumnInfo> columns(std::string_view table);
+  // Primary-key columns in key order.
+  std::vector<std::string> primaryKey(std::string_view table);
+
+  // Text of the last failure (kept until the next failure replaces it).
+  const std::string& lastError() const { return lastError_; }
+
+  // --- units of work ---
+  bool inUnitOfWork() const { return inUnit_; }
+  // Begin now rather than at the first write (for read-then-write sequences that must
+  // see a stable database). A no-op inside a unit.
+  bool beginUnit();
+  // End the unit. Both answer true when no unit is open. A failed commit rolls back and
+  // answers false; participants then hear unitRolledBack.
+  bool commit();
+  bool rollback();
+  // Nested savepoints; BeginTrans begins the unit when none is open.
+  bool BeginTrans();
+  bool CommitTrans();
+  bool RollbackTrans();
+  int transactionLevel() const { return static_cast<int>(savepoints_); }
+
+  // Inside the unit of work (begun when none is open), serialise next-key draws for one
+  // table and column between sessions until the unit ends.
+  bool lockNextKey(std::string_view table, std::string_view column);
+
+  void enlist(TxParticipant* p);  // once per unit; enlisting twice is harmless
+  void delist(TxParticipant* p);
+
+  void attach(AttachedDataset* d);
+  void detach(AttachedDataset* d);
+  const std::vector<AttachedDataset*>& attached() const { return attached_; }
+
+  // Prepared statements are cached per connection, keyed by the SQL text.
+  size_t cachedStatements() const { return destroying_ ? 0 : cacheSize(); }
+  void clearStatementCache() {
+    if (!destroying_) dropCache();
+  }
+
+ protected:
+  explicit Connection(Kind k) : dialect_(k) {}
+
+  // Engine side. Each runs one statement with bound values; a failure returns ok == false
+  // and the error text. Transaction control: begin/commit/rollback a unit, and
+  // savepoint/release/rollbackTo a named savepoint.
+  virtual ExecResult engineExec(std::string_view sql, const Params& params) = 0;
+  virtual QueryResult engineQuery(std::string_view sql, const Params& params) = 0;
+  virtual bool engineBegin(std::string& err) = 0;
+  virtual bool engineCommit(std::string& err) = 0;
+  virtual bool engineRollback(std::string& err) = 0;
+  virtual bool engineControl(std::string_view sql, std::string& err) = 0;
+  virtual std::vector<std::string> engineTables(std::string& err) = 0;
+  virtual std::vector<ColumnInfo> engineColumns(std::string_view table, std::string& err) = 0;
+  virtual size_t cacheSize() const = 0;
+  virtual void dropCache() = 0;
+  // Whether a failed statement aborts the whole transaction (PostgreSQL), so statements
+  // inside a unit are fenced by a savepoint.
+  virtual bool failureAbortsTransaction() const = 0;
+  // One statement inside a unit on such an engine: a failure must undo only this
+  // statement and leave the unit usable. The default sets a savepoint, runs the statement
+  // and releases the savepoint as three calls; an engine may do it in one exchange.
+  virtual ExecResult engineExecFenced(std::string_view sql, const Params& params);
+  virtual QueryResult engineQueryFenced(std::string_view sql, const Params& params);
+  // Called by the engine when its server connection was lost: the unit is gone.
+  void connectionLost(const std::string& why);
+  // Before every call: reopen a connection found lost by an earlier call. False (with
+  // the error) when the server still cannot be reached.
+  virtual bool reopenIfLost(std::string& err) = 0;
+
+  void setError(std::string e) { lastError_ = std::move(e); }
+  void endUnit(bool committed);  // notify participants and reset unit state
+
+ private:
+  bool prepareCall(std::string_view sql, std::string& err);
+  template <class R, class F>
+  R fenced(F&& run);
+
+  Dialect dialect_;
+  std::string lastError_;
+  bool inUnit_ = false;
+  size_t savepoints_ = 0;
+  std::vector<TxParticipant*> participants_;
+  std::vector<TxParticipant*> notifying_;
+  std::vector<AttachedDataset*> attached_;
+  // Set while the base destructor tells datasets the connection is gone: the engine part
+  // is already destroyed, so every call is refused before it reaches it.
+  bool destroying_ = false;
+};
+
+}  // namespace db

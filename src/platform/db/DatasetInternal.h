@@ -1,0 +1,61 @@
+#pragma once
+// Pieces of db::Dataset shared by its .cpp files; not for use outside the dataset.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+
+namespace db {
+
+// Declared length of a text column ("varchar(50)" -> 50); 0 when none.
+int DeclaredTextSize(const std::string& declared);
+
+// The constant a column default stands for ("0", "'abc'::character varying", "(1.5)",
+// "TRUE"), converted to the field type; Null for expressions the database must evaluate.
+Value ParseColumnDefault(const std::string& expr, FieldType type);
+
+// A number read for a money field becomes Currency (4 decimals); others are left alone.
+inline void NormalizeMoney(Value& v) {
+  if (v.isNumber() && v.type() != ValueType::Currency) v = Value(v.AsCurrency());
+}
+
+// True while datasets are putting back what they showed before a unit of work.
+bool RestoringAfterRollback();
+
+// Links a dataset to its connection: told when the unit of work it wrote in ends, and
+// asked to refresh by the connection.
+class Dataset::TxLink : public TxParticipant, public AttachedDataset {
+ public:
+  explicit TxLink(Dataset& d) : d_(d) {}
+  void unitCommitted() override { d_.dropSnapshot(); }
+  void unitRolledBack() override {
+    // Called from inside the connection's rollback: an event handler's throw must not
+    // reach it. The dataset is restored before any handler runs.
+    try {
+      d_.restoreSnapshot();
+    } catch (...) {
+    }
+  }
+  void refreshIfBrowsing() override;
+  void connectionGone() override { d_.connectionGone(); }
+
+ private:
+  Dataset& d_;
+};
+
+// What a dataset showed just before its first write in a unit of work.
+struct Dataset::Snapshot {
+  std::vector<std::unique_ptr<Row>> rows;
+  std::vector<size_t> view;  // visible rows as indexes into `rows`
+  size_t width = 0;
+  int cur = -1;
+  bool bof = true, eof = true;
+  DatasetState state = DatasetState::Browse;
+  std::unique_ptr<Row> buffer;
+  bool modified = false;
+  int insertReturn = -1;
+};
+
+}  // namespace db

@@ -1,0 +1,21 @@
+#pragma once
+// Reading a dataset's SELECT text to find the one table it can write back to.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+// The table of a plain "SELECT ... FROM <table> [alias] [WHERE ...] [ORDER BY ...]":
+// no join, no second table, no sub-select in FROM, no aggregate, GROUP BY, HAVING,
+// DISTINCT, UNION/INTERSECT/EXCEPT or WITH. Brackets and double quotes around the
+// name are removed. "" when the statement is anything else (then it is read-only).
+std::string DetectBaseTable(std::string_view selectSql);
+
+// Names separated by ';' ("Trans_Id;Trans_Type"), each trimmed; blank pieces dropped.
+std::vector<std::string> SplitFieldNames(std::string_view names);
+
+// ASCII case-insensitive equality (PostgreSQL folds unquoted names to lower case).
+bool SameName(std::string_view a, std::string_view b);
+
+}  // namespace db

@@ -1,0 +1,70 @@
+#pragma once
+// Fixed-point money: an int64 count of ten-thousandths. Never a double in C++ code.
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace db {
+
+enum class Rounding {
+  HalfAwayFromZero,  // 0.00005 -> 0.0001, -0.00005 -> -0.0001
+  HalfEven           // banker's rounding: 0.00005 -> 0.0000, 0.00015 -> 0.0002
+};
+
+class Currency {
+ public:
+  static constexpr int64_t kScale = 10000;
+
+  constexpr Currency() = default;
+
+  // From the scaled count itself: fromRaw(12345) is 1.2345.
+  static constexpr Currency fromRaw(int64_t raw) { Currency c; c.raw_ = raw; return c; }
+  // Whole units: fromInt(3) is 3.0000.
+  static constexpr Currency fromInt(int64_t units) { return fromRaw(units * kScale); }
+  // Nearest value at 4 decimals. NaN gives 0; values beyond the range saturate.
+  static Currency fromDouble(double v, Rounding r = Rounding::HalfAwayFromZero);
+  // Text with "." as decimal separator, optional sign, no grouping ("-12.5", "3", ".25",
+  // "1e3" is refused). More than 4 decimals round by `r`. Blank or malformed text: nullopt.
+  static std::optional<Currency> parse(std::string_view text, Rounding r = Rounding::HalfAwayFromZero);
+
+  constexpr int64_t raw() const { return raw_; }
+  double toDouble() const { return static_cast<double>(raw_) / kScale; }
+  // Whole units, the fraction dropped toward zero.
+  constexpr int64_t truncated() const { return raw_ / kScale; }
+  bool isZero() const { return raw_ == 0; }
+
+  // Shortest exact text with "." and no grouping: "12.5", "-3", "0.0001".
+  std::string toString() const;
+  // Exactly `decimals` (0..4) decimals, rounded by `r`: toFixed(2) of 1.005 is "1.01".
+  std::string toFixed(int decimals, Rounding r = Rounding::HalfAwayFromZero) const;
+
+  // The value rounded to `decimals` (0..4) decimals.
+  Currency rounded(int decimals, Rounding r = Rounding::HalfAwayFromZero) const;
+
+  // Price times a fixed-point quantity (itself 4 decimals), rounded back to 4 decimals.
+  Currency mul(Currency quantity, Rounding r = Rounding::HalfAwayFromZero) const;
+  // Times a floating factor (rates, percentages), rounded to 4 decimals.
+  Currency mul(double factor, Rounding r = Rounding::HalfAwayFromZero) const;
+  // Divided by a fixed-point divisor, rounded to 4 decimals. A zero divisor gives 0.
+  Currency div(Currency divisor, Rounding r = Rounding::HalfAwayFromZero) const;
+
+  constexpr Currency operator-() const { return fromRaw(-raw_); }
+  constexpr Currency operator+(Currency o) const { return fromRaw(raw_ + o.raw_); }
+  constexpr Currency operator-(Currency o) const { return fromRaw(raw_ - o.raw_); }
+  constexpr Currency operator*(int64_t n) const { return fromRaw(raw_ * n); }
+  Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
+  Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
+  Currency& operator*=(int64_t n) { raw_ *= n; return *this; }
+
+  constexpr auto operator<=>(const Currency&) const = default;
+  constexpr bool operator==(const Currency&) const = default;
+
+ private:
+  int64_t raw_ = 0;
+};
+
+}  // namespace db
+
+using Currency = db::Currency;

@@ -1,0 +1,160 @@
+#include "platform/db/SqlText.h"
+
+#include <cctype>
+
+namespace db {
+namespace {
+
+// Length of the literal, quoted identifier or comment starting at s[i], or 0 when s[i]
+// starts none of them. An unterminated one runs to the end of the text.
+size_t skippable(std::string_view s, size_t i) {
+  char c = s[i];
+  if (c == '\'' || c == '"') {
+    size_t j = i + 1;
+    while (j < s.size()) {
+      if (s[j] == c) {
+        if (j + 1 < s.size() && s[j + 1] == c) { j += 2; continue; }  // doubled quote
+        return j + 1 - i;
+      }
+      ++j;
+    }
+    return s.size() - i;
+  }
+  if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+    size_t j = s.find('\n', i);
+    return (j == std::string_view::npos ? s.size() : j) - i;
+  }
+  if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+    size_t j = s.find("*/", i + 2);
+    return (j == std::string_view::npos ? s.size() : j + 2) - i;
+  }
+  return 0;
+}
+
+std::string trim(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+// Words of the statement outside literals and comments, upper case.
+std::vector<std::string> keywords(std::string_view s, size_t max) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < s.size() && out.size() < max) {
+    if (size_t k = skippable(s, i)) { i += k; continue; }
+    if (std::isalpha(static_cast<unsigned char>(s[i])) || s[i] == '_') {
+      size_t j = i;
+      std::string w;
+      while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_'))
+        w += static_cast<char>(std::toupper(static_cast<unsigned char>(s[j++])));
+      out.push_back(std::move(w));
+      i = j;
+      continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> splitStatements(std::string_view script) {
+  std::vector<std::string> out;
+  size_t start = 0, i = 0;
+  auto flush = [&](size_t end) {
+    std::string piece = trim(script.substr(start, end - start));
+    // A piece of nothing but comments is blank too.
+    bool onlyComments = true;
+    for (size_t j = 0; j < piece.size();) {
+      if (size_t k = skippable(piece, j); k && (piece[j] == '-' || piece[j] == '/')) { j += k; continue; }
+      if (!std::isspace(static_cast<unsigned char>(piece[j]))) { onlyComments = false; break; }
+      ++j;
+    }
+    if (!onlyComments) out.push_back(std::move(piece));
+  };
+  while (i < script.size()) {
+    if (size_t k = skippable(script, i)) { i += k; continue; }
+    if (script[i] == ';') {
+      flush(i);
+      start = i + 1;
+    }
+    ++i;
+  }
+  flush(script.size());
+  return out;
+}
+
+std::string numberPlaceholders(std::string_view sql, int* count) {
+  std::string out;
+  out.reserve(sql.size() + 8);
+  int n = 0;
+  size_t i = 0;
+  while (i < sql.size()) {
+    if (size_t k = skippable(sql, i)) {
+      out.append(sql.substr(i, k));
+      i += k;
+      continue;
+    }
+    if (sql[i] == '?') {
+      out += '$';
+      out += std::to_string(++n);
+    } else {
+      out += sql[i];
+    }
+    ++i;
+  }
+  if (count) *count = n;
+  return out;
+}
+
+int countPlaceholders(std::string_view sql) {
+  int n = 0;
+  size_t i = 0;
+  while (i < sql.size()) {
+    if (size_t k = skippable(sql, i)) { i += k; continue; }
+    if (sql[i] == '?') ++n;
+    ++i;
+  }
+  return n;
+}
+
+std::string firstKeyword(std::string_view sql) {
+  auto w = keywords(sql, 1);
+  return w.empty() ? std::string() : w[0];
+}
+
+bool isWritingStatement(std::string_view sql) {
+  std::string k = firstKeyword(sql);
+  if (k == "SELECT" || k == "VALUES" || k == "EXPLAIN" || k == "SHOW" || k.empty()) return false;
+  if (k == "PRAGMA") {
+    // "PRAGMA x = y" changes something; "PRAGMA x" and "PRAGMA table_info(t)" read.
+    size_t i = 0;
+    while (i < sql.size()) {
+      if (size_t s = skippable(sql, i)) { i += s; continue; }
+      if (sql[i] == '=') return true;
+      ++i;
+    }
+    return false;
+  }
+  if (k == "WITH") {
+    for (const auto& w : keywords(sql, 100000))
+      if (w == "INSERT" || w == "UPDATE" || w == "DELETE") return true;
+    return false;
+  }
+  return true;
+}
+
+bool isTransactionControl(std::string_view sql) {
+  auto w = keywords(sql, 2);
+  if (w.empty()) return false;
+  const std::string& k = w[0];
+  if (k == "BEGIN" || k == "COMMIT" || k == "END" || k == "ROLLBACK" || k == "SAVEPOINT" || k == "RELEASE" ||
+      k == "ABORT")
+    return true;
+  return k == "START" && w.size() > 1 && w[1] == "TRANSACTION";
+}
+
+}  // namespace db
+

@@ -1,0 +1,32 @@
+#pragma once
+// Reading SQL text: literals, quoted identifiers and comments are skipped wherever the text
+// is scanned for ";" or "?".
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+// Statements of a script, split at ";" outside '...' literals, "..." identifiers,
+// -- line comments and /* */ comments; each piece trimmed; blank pieces dropped.
+std::vector<std::string> splitStatements(std::string_view script);
+
+// "?" placeholders (outside literals, identifiers and comments) numbered as $1, $2, ...
+// `count` receives the number of placeholders.
+std::string numberPlaceholders(std::string_view sql, int* count = nullptr);
+
+// Number of "?" placeholders.
+int countPlaceholders(std::string_view sql);
+
+// The first keyword of a statement, upper case, after blanks and comments ("" if none).
+std::string firstKeyword(std::string_view sql);
+
+// Whether a statement may write (anything but SELECT, VALUES, EXPLAIN, SHOW, PRAGMA
+// reads, and WITH ... SELECT without a writing clause).
+bool isWritingStatement(std::string_view sql);
+
+// Whether a statement is transaction control (BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT,
+// RELEASE, START TRANSACTION), which must go through the connection's own calls.
+bool isTransactionControl(std::string_view sql);
+
+}  // namespace db

@@ -1,0 +1,303 @@
+// SQLite engine of Connection.
+#include <sqlite3.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/db/Open.h"
+
+namespace db {
+namespace {
+
+constexpr size_t kMaxCachedStatements = 500;
+
+bool blank(const char* tail) {
+  if (!tail) return true;
+  for (; *tail; ++tail) {
+    char c = *tail;
+    if (c == ';' || c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    return false;
+  }
+  return true;
+}
+
+// How a column's values are read, worked out once per column from its declared type:
+// declared numeric columns read as money, except whole numbers of a type without a scale.
+struct ColumnReading {
+  bool realAsCurrency = false;
+  bool integerAsCurrency = false;
+};
+
+ColumnReading columnReading(const char* decl) {
+  ColumnReading r;
+  if (!decl || typeFamily(decl) != TypeFamily::Numeric) return r;
+  std::string d(decl);
+  for (auto& c : d) c = char(std::tolower(static_cast<unsigned char>(c)));
+  r.realAsCurrency = true;
+  r.integerAsCurrency = d.find(',') != std::string::npos || d.find("money") != std::string::npos ||
+                        d.find("currency") != std::string::npos;
+  return r;
+}
+
+class SqliteConnection final : public Connection {
+ public:
+  explicit SqliteConnection(std::string path) : Connection(Kind::Sqlite), path_(std::move(path)) {}
+  ~SqliteConnection() override { close(); }
+
+  Kind kind() const override { return Kind::Sqlite; }
+
+  bool open() override {
+    if (db_) return true;
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+      setError(std::string("Cannot open the database file \"") + path_ + "\": " +
+               (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)));
+      if (db_) sqlite3_close_v2(db_);
+      db_ = nullptr;
+      return false;
+    }
+    // Writers queue on the database lock; a save waits out another session's long unit of work
+    // (a month-end posting on a busy machine) rather than failing with "database is locked".
+    sqlite3_busy_timeout(db_, 30000);
+    sqlite3_extended_result_codes(db_, 1);
+    std::string err;
+    if (!run("PRAGMA journal_mode = WAL", err) || !run("PRAGMA foreign_keys = ON", err)) {
+      setError(err);
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      return false;
+    }
+    return true;
+  }
+
+  void close() override {
+    if (!db_) return;
+    if (inUnitOfWork()) rollback();
+    dropCache();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+
+  bool isOpen() const override { return db_ != nullptr; }
+
+ protected:
+  ExecResult engineExec(std::string_view sql, const Params& params) override {
+    ExecResult r;
+    sqlite3_stmt* st = statement(sql, params, r.error);
+    if (!st) return r;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+      r.error = sqlite3_errmsg(db_);
+      sqlite3_reset(st);
+      return r;
+    }
+    r.affected = sqlite3_stmt_readonly(st) ? 0 : sqlite3_changes64(db_);
+    sqlite3_reset(st);
+    r.ok = true;
+    return r;
+  }
+
+  QueryResult engineQuery(std::string_view sql, const Params& params) override {
+    QueryResult r;
+    sqlite3_stmt* st = statement(sql, params, r.error);
+    if (!st) return r;
+    // Column names and types are read after the first step: a statement prepared before
+    // the table changed shape is prepared again by that step.
+    int rc = sqlite3_step(st);
+    int n = sqlite3_column_count(st);
+    r.columns.reserve(n);
+    r.types.reserve(n);
+    std::vector<ColumnReading> reading(n);
+    for (int i = 0; i < n; ++i) {
+      const char* name = sqlite3_column_name(st, i);
+      r.columns.emplace_back(name ? name : "");
+      const char* decl = sqlite3_column_decltype(st, i);
+      r.types.emplace_back(decl ? decl : "");
+      reading[i] = columnReading(decl);
+    }
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+      auto& row = r.rows.emplace_back();
+      row.reserve(n);
+      for (int i = 0; i < n; ++i) row.push_back(read(st, i, reading[i]));
+    }
+    if (rc != SQLITE_DONE) {
+      r.error = sqlite3_errmsg(db_);
+      r.rows.clear();
+      sqlite3_reset(st);
+      return r;
+    }
+    sqlite3_reset(st);
+    r.ok = true;
+    return r;
+  }
+
+  bool engineBegin(std::string& err) override { return run("BEGIN IMMEDIATE", err); }
+  bool engineCommit(std::string& err) override { return run("COMMIT", err); }
+  bool engineRollback(std::string& err) override {
+    if (sqlite3_get_autocommit(db_)) return true;  // SQLite already rolled back by itself
+    return run("ROLLBACK", err);
+  }
+  bool engineControl(std::string_view sql, std::string& err) override { return run(std::string(sql), err); }
+
+  std::vector<std::string> engineTables(std::string& err) override {
+    std::vector<std::string> out;
+    auto r = engineQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name", {});
+    if (!r.ok) {
+      err = r.error;
+      return out;
+    }
+    for (auto& row : r.rows) out.push_back(row[0].AsString());
+    return out;
+  }
+
+  std::vector<ColumnInfo> engineColumns(std::string_view table, std::string& err) override {
+    std::vector<ColumnInfo> out;
+    auto r = engineQuery("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)", {std::string(table)});
+    if (!r.ok) {
+      err = r.error;
+      return out;
+    }
+    int keys = 0;
+    for (auto& row : r.rows) {
+      ColumnInfo c;
+      c.name = row[0].AsString();
+      c.declaredType = row[1].AsString();
+      c.nullable = row[2].AsInteger() == 0;
+      c.defaultExpr = row[3].AsString();
+      c.keyOrder = static_cast<int>(row[4].AsInteger());
+      c.primaryKey = c.keyOrder > 0;
+      if (c.primaryKey) ++keys;
+      out.push_back(std::move(c));
+    }
+    // A single INTEGER PRIMARY KEY declared AUTOINCREMENT is numbered by SQLite. (A plain
+    // INTEGER PRIMARY KEY is the rowid too, but the schema gives those keys itself.)
+    auto ddl = engineQuery("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                           {std::string(table)});
+    std::string sql = ddl.ok ? ddl.scalar().AsString() : std::string();
+    for (auto& ch : sql) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    bool autoinc = sql.find("AUTOINCREMENT") != std::string::npos;
+    for (auto& c : out) {
+      std::string t = c.declaredType;
+      for (auto& ch : t) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+      if (autoinc && c.primaryKey && keys == 1 && t == "INTEGER") c.autoIncrement = true;
+    }
+    return out;
+  }
+
+  size_t cacheSize() const override { return cache_.size(); }
+  void dropCache() override {
+    for (auto& [k, st] : cache_) sqlite3_finalize(st);
+    cache_.clear();
+  }
+  bool failureAbortsTransaction() const override { return false; }
+  bool reopenIfLost(std::string&) override { return true; }
+
+ private:
+  bool run(const std::string& sql, std::string& err) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg) == SQLITE_OK) return true;
+    err = msg ? msg : sqlite3_errmsg(db_);
+    sqlite3_free(msg);
+    return false;
+  }
+
+  // The cached statement for this text, reset and bound; nullptr with err on failure.
+  sqlite3_stmt* statement(std::string_view sql, const Params& params, std::string& err) {
+    std::string key(sql);
+    sqlite3_stmt* st = nullptr;
+    if (auto it = cache_.find(key); it != cache_.end()) {
+      st = it->second;
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+    } else {
+      const char* tail = nullptr;
+      if (sqlite3_prepare_v3(db_, key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail) !=
+          SQLITE_OK) {
+        err = sqlite3_errmsg(db_);
+        return nullptr;
+      }
+      if (!st) {
+        err = "Empty statement.";
+        return nullptr;
+      }
+      if (!blank(tail)) {
+        sqlite3_finalize(st);
+        err = "One statement at a time: the text holds more than one statement.";
+        return nullptr;
+      }
+      if (cache_.size() >= kMaxCachedStatements) dropCache();
+      cache_.emplace(std::move(key), st);
+    }
+    int expected = sqlite3_bind_parameter_count(st);
+    if (expected != static_cast<int>(params.size())) {
+      err = "The statement has " + std::to_string(expected) + " parameters but " + std::to_string(params.size()) +
+            " values were given.";
+      return nullptr;
+    }
+    for (int i = 0; i < expected; ++i) {
+      const Value& v = params[i];
+      int rc = SQLITE_OK;
+      switch (v.type()) {
+        case ValueType::Null: rc = sqlite3_bind_null(st, i + 1); break;
+        case ValueType::Integer: rc = sqlite3_bind_int64(st, i + 1, v.AsInteger()); break;
+        case ValueType::Float: rc = sqlite3_bind_double(st, i + 1, v.AsFloat()); break;
+        case ValueType::Currency: rc = sqlite3_bind_double(st, i + 1, v.AsCurrency().toDouble()); break;
+        case ValueType::Text:
+          rc = sqlite3_bind_text64(st, i + 1, v.text().data(), v.text().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+          break;
+        case ValueType::Blob: {
+          const auto& b = v.AsBlob();
+          rc = sqlite3_bind_blob64(st, i + 1, b.data(), b.size(), SQLITE_TRANSIENT);
+          break;
+        }
+      }
+      if (rc != SQLITE_OK) {
+        err = sqlite3_errmsg(db_);
+        return nullptr;
+      }
+    }
+    return st;
+  }
+
+  static Value read(sqlite3_stmt* st, int i, const ColumnReading& how) {
+    int t = sqlite3_column_type(st, i);
+    switch (t) {
+      case SQLITE_NULL: return Value();
+      case SQLITE_INTEGER: {
+        auto v = sqlite3_column_int64(st, i);
+        if (how.integerAsCurrency) return Value(Currency::fromInt(v));
+        return Value(static_cast<long long>(v));
+      }
+      case SQLITE_FLOAT: {
+        double d = sqlite3_column_double(st, i);
+        if (how.realAsCurrency) return Value(Currency::fromDouble(d, Rounding::HalfEven));
+        return Value(d);
+      }
+      case SQLITE_TEXT: {
+        auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return Value(std::string(p ? p : "", sqlite3_column_bytes(st, i)));
+      }
+      default: {
+        auto p = static_cast<const uint8_t*>(sqlite3_column_blob(st, i));
+        int n = sqlite3_column_bytes(st, i);
+        return Value(Blob(p, p + n));
+      }
+    }
+  }
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> OpenSqlite(const std::string& path) {
+  auto c = std::make_unique<SqliteConnection>(path);
+  c->open();
+  return c;
+}
+
+}  // namespace db

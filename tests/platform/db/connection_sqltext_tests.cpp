@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "platform/db/SqlText.h"
+
+using Pieces = std::vector<std::string>;
+
+TEST(SplitStatements, Table) {
+  struct Case { const char* script; Pieces want; };
+  const Case cases[] = {
+      {"A; ;B;", {"A", "B"}},
+      {";A", {"A"}},
+      {"  ", {}},
+      {"INSERT INTO t VALUES ('a;b'); SELECT 1", {"INSERT INTO t VALUES ('a;b')", "SELECT 1"}},
+      {"INSERT INTO t VALUES ('it''s; here');X", {"INSERT INTO t VALUES ('it''s; here')", "X"}},
+      {"SELECT \"od;d\" FROM t;Y", {"SELECT \"od;d\" FROM t", "Y"}},
+      {"A -- a comment; not a split\n;B", {"A -- a comment; not a split", "B"}},
+      {"A /* x; y */ ; B", {"A /* x; y */", "B"}},
+      {"-- only a comment;\n;B", {"B"}},
+      {"A; 'unterminated; text", {"A", "'unterminated; text"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::splitStatements(c.script), c.want) << c.script;
+}
+
+TEST(NumberPlaceholders, OnlyOutsideLiteralsAndComments) {
+  struct Case { const char* sql; const char* want; int n; };
+  const Case cases[] = {
+      {"SELECT * FROM t WHERE a = ? AND b = ?", "SELECT * FROM t WHERE a = $1 AND b = $2", 2},
+      {"SELECT '?' || ? FROM t", "SELECT '?' || $1 FROM t", 1},
+      {"SELECT 'it''s ?', ? -- why?\n, ?", "SELECT 'it''s ?', $1 -- why?\n, $2", 2},
+      {"SELECT \"a?\" /* ? */ FROM t WHERE x::text = ?", "SELECT \"a?\" /* ? */ FROM t WHERE x::text = $1", 1},
+      {"SELECT 1", "SELECT 1", 0},
+  };
+  for (const auto& c : cases) {
+    int n = -1;
+    EXPECT_EQ(db::numberPlaceholders(c.sql, &n), c.want);
+    EXPECT_EQ(n, c.n) << c.sql;
+    EXPECT_EQ(db::countPlaceholders(c.sql), c.n) << c.sql;
+  }
+}
+
+TEST(StatementKinds, Table) {
+  struct Case { const char* sql; bool writes; bool control; };
+  const Case cases[] = {
+      {"select 1", false, false},
+      {"  /* c */ -- x\n SELECT 1", false, false},
+      {"VALUES (1)", false, false},
+      {"PRAGMA table_info(t)", false, false},
+      {"PRAGMA user_version = 3", true, false},
+      {"WITH a AS (SELECT 1) SELECT * FROM a", false, false},
+      {"WITH a AS (SELECT 1) INSERT INTO t SELECT * FROM a", true, false},
+      {"WITH a AS (SELECT 'insert') SELECT * FROM a", false, false},
+      {"insert into t values (1)", true, false},
+      {"UPDATE t SET a = 1", true, false},
+      {"create table x (a int)", true, false},
+      {"BEGIN", true, true},
+      {"commit", true, true},
+      {"Rollback to savepoint x", true, true},
+      {"start transaction", true, true},
+      {"savepoint s", true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db::isWritingStatement(c.sql), c.writes) << c.sql;
+    EXPECT_EQ(db::isTransactionControl(c.sql), c.control) << c.sql;
+  }
+}

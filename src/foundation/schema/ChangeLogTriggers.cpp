@@ -1,0 +1,176 @@
+#include "foundation/schema/ChangeLogTriggers.h"
+
+#include <cctype>
+
+namespace schema {
+namespace {
+
+std::string Join(const std::vector<std::string>& v, const char* sep) {
+  std::string r;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) r += sep;
+    r += v[i];
+  }
+  return r;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// --- SQLite: the statement text is built in the trigger body with quote(), which writes
+// text quoted with inner quotes doubled, numbers exactly and null as NULL.
+
+const char* kSqliteDate = "CAST(strftime('%Y%m%d', 'now', 'localtime') AS INTEGER)";
+const char* kSqliteTime =
+    "(CAST(strftime('%H%M', 'now', 'localtime') AS INTEGER) * 100000 + "
+    "CAST(strftime('%f', 'now', 'localtime') * 1000 AS INTEGER))";
+
+std::string SqliteWhere(const ChangeLogTable& t, const char* row) {
+  std::string r = "' WHERE ";
+  for (size_t i = 0; i < t.keys.size(); ++i) {
+    if (i) r += " AND ";
+    r += t.keys[i] + " = ' || quote(" + row + "." + t.keys[i] + ") || '";
+  }
+  return r + "'";
+}
+
+std::string SqliteLogInsert(const ChangeLogTable& t, const std::string& statementExpr, const char* row) {
+  if (t.stockLog)
+    return std::string("INSERT INTO Items_Stock_Log (Store_Id, Ch_date, Ch_Time, SQL_Batch) VALUES (") + row +
+           ".Store_id, " + kSqliteDate + ", " + kSqliteTime + ", " + statementExpr + ");";
+  return std::string("INSERT INTO Items_Log (Ch_Date, Ch_Time, SQL_Batch) VALUES (") + kSqliteDate + ", " +
+         kSqliteTime + ", " + statementExpr + ");";
+}
+
+std::vector<std::string> SqliteTriggers(const ChangeLogTable& t) {
+  std::vector<std::string> out;
+  // Delete.
+  {
+    const std::string expr = "'DELETE FROM " + std::string(t.table) + "' || " + SqliteWhere(t, "OLD");
+    out.push_back(std::string("DROP TRIGGER IF EXISTS ") + t.deleteTrigger);
+    out.push_back(std::string("CREATE TRIGGER ") + t.deleteTrigger + " AFTER DELETE ON " + t.table +
+                  " FOR EACH ROW BEGIN " + SqliteLogInsert(t, expr, "OLD") + " END");
+  }
+  // Insert.
+  {
+    std::vector<std::string> names, values;
+    for (const auto& c : t.insertCols) {
+      const size_t eq = c.find('=');
+      if (eq != std::string::npos) {
+        names.push_back(c.substr(0, eq));
+        values.push_back("'" + c.substr(eq + 1) + "'");
+      } else {
+        names.push_back(c);
+        values.push_back("quote(NEW." + c + ")");
+      }
+    }
+    const std::string expr = "'INSERT INTO " + std::string(t.table) + " (" + Join(names, ", ") + ") VALUES (' || " +
+                             Join(values, " || ', ' || ") + " || ')'";
+    out.push_back(std::string("DROP TRIGGER IF EXISTS ") + t.insertTrigger);
+    out.push_back(std::string("CREATE TRIGGER ") + t.insertTrigger + " AFTER INSERT ON " + t.table +
+                  " FOR EACH ROW BEGIN " + SqliteLogInsert(t, expr, "NEW") + " END");
+  }
+  // Update.
+  {
+    std::string expr = "'UPDATE " + std::string(t.table) + " SET ";
+    for (size_t i = 0; i < t.updateCols.size(); ++i) {
+      if (i) expr += ", ";
+      expr += t.updateCols[i] + " = ' || quote(NEW." + t.updateCols[i] + ") || '";
+    }
+    expr += "'";
+    for (const auto& k : t.keys) {
+      bool alreadySet = false;
+      for (const auto& u : t.updateCols) alreadySet = alreadySet || SameName(u, k);
+      if (alreadySet) continue;
+      expr += " || CASE WHEN NEW." + k + " IS NOT OLD." + k + " THEN ', " + k + " = ' || quote(NEW." + k +
+              ") ELSE '' END";
+    }
+    expr += " || " + SqliteWhere(t, "OLD");
+    out.push_back(std::string("DROP TRIGGER IF EXISTS ") + t.updateTrigger);
+    out.push_back(std::string("CREATE TRIGGER ") + t.updateTrigger + " AFTER UPDATE ON " + t.table +
+                  " FOR EACH ROW BEGIN " + SqliteLogInsert(t, expr, "NEW") + " END");
+  }
+  return out;
+}
+
+// --- PostgreSQL: one row-trigger function (change_log, in the PostgreSQL script) takes
+// the table's lists as arguments.
+
+std::string PgTrigger(const ChangeLogTable& t, const char* name, const char* event) {
+  auto lit = [](const std::string& s) {
+    std::string r = "'";
+    for (char c : s) {
+      r += c;
+      if (c == '\'') r += '\'';
+    }
+    return r + "'";
+  };
+  return std::string("CREATE TRIGGER ") + name + " AFTER " + event + " ON " + t.table +
+         " FOR EACH ROW EXECUTE FUNCTION change_log(" + lit(t.table) + ", " + lit(Join(t.keys, ",")) + ", " +
+         lit(Join(t.insertCols, ",")) + ", " + lit(Join(t.updateCols, ",")) + ", " +
+         lit(t.stockLog ? "stock" : "items") + ")";
+}
+
+std::vector<std::string> PgTriggers(const ChangeLogTable& t) {
+  std::vector<std::string> out;
+  const std::pair<const char*, const char*> events[] = {
+      {t.deleteTrigger, "DELETE"}, {t.insertTrigger, "INSERT"}, {t.updateTrigger, "UPDATE"}};
+  for (const auto& [name, event] : events) {
+    out.push_back(std::string("DROP TRIGGER IF EXISTS ") + name + " ON " + t.table);
+    out.push_back(PgTrigger(t, name, event));
+  }
+  return out;
+}
+
+}  // namespace
+
+const std::vector<ChangeLogTable>& ChangeLogTables() {
+  static const std::vector<ChangeLogTable> tables = {
+      {"LUnit", "LUnit_Delete_log", "LUnit_inserted_Log", "LUnit__update_log",
+       {"Item_id"}, {"Item_id", "Name_e", "Name_a"}, {"Name_e", "Name_a"}, false},
+      // Items copied to another database are stamped as made by user -1.
+      {"Items", "Items_Delete_log", "Items_inserted_Log", "Items_update_Log",
+       {"Item_id"},
+       {"Item_id", "Name_a", "Name_e", "Group_id", "Unit_id", "Use_date", "Is_asm", "Can_buy", "Can_sell",
+        "Country_Of_Origin_id", "User_Id=-1"},
+       {"Name_a", "Name_e", "Group_id", "Unit_id", "Use_date", "Is_asm", "Can_buy", "Can_sell",
+        "Country_Of_Origin_id"},
+       false},
+      {"IGroups", "IGroup_Delete_log", "IGroup_inserted_Log", "IGroup_update_Log",
+       {"Group_id"}, {"Group_id", "Group_name", "Group_name_e", "Parent_id"},
+       {"Group_name", "Group_name_e", "Parent_id"}, false},
+      {"Items_alter", "Items_alter_Delete_log", "Items_alter__inserted_Log", "Items_alter__log_update",
+       {"Item_id", "Alter_id"}, {"Item_id", "Alter_id", "Remarks"}, {"Remarks"}, false},
+      {"Items_asm", "Items_asm_Delete_log", "Items_asm__inserted_Log", "Items_asm__log_update",
+       {"Item_id", "Asm_id"}, {"Item_id", "Asm_id", "Qty"}, {"Qty"}, false},
+      {"Items_Barcode", "Items_Barcode_Delete_log", "Items_Barcode__inserted_Log", "Items_Barcode__log_update",
+       {"Item_ID", "BarCode"}, {"Item_ID", "BarCode"}, {"BarCode"}, false},
+      {"Items_prices", "Items_prices_Delete_log", "Items_prices__inserted_Log", "Items_prices__log_update",
+       {"Item_id", "Unit_id", "Batch_ID", "Exp_Date"},
+       {"Item_id", "Unit_id", "Batch_ID", "Exp_Date", "Purch_Price", "Sales_Price"},
+       {"Purch_Price", "Sales_Price"}, false},
+      {"Items_stock", "Items_stock_Delete_log", "Items_stock__inserted_Log", "Items_stock__log_update",
+       {"Item_id", "Store_id", "Batch_id", "Exp_date"},
+       {"Item_id", "Store_id", "Batch_id", "Exp_date", "Qty_in", "Qty_out", "Qty_book"},
+       {"Qty_in", "Qty_out", "Qty_book"}, true},
+      {"Items_units", "Items_units_Delete_log", "Items_units__inserted_Log", "Items_units__log_update",
+       {"Item_id", "Unit_id"}, {"Item_id", "Unit_id", "Qty", "Cost", "Price"}, {"Qty", "Cost", "Price"}, false},
+  };
+  return tables;
+}
+
+std::vector<std::string> ChangeLogTriggerStatements(db::Kind kind) {
+  std::vector<std::string> out;
+  for (const auto& t : ChangeLogTables()) {
+    auto part = kind == db::Kind::Postgres ? PgTriggers(t) : SqliteTriggers(t);
+    for (auto& s : part) out.push_back(std::move(s));
+  }
+  return out;
+}
+
+}  // namespace schema

@@ -1,0 +1,30 @@
+#pragma once
+// The change-log triggers: after every insert, update and delete on the item master
+// tables and the batch stock, a statement that repeats the change on another database
+// of this schema is appended to Items_Log (Items_Stock_Log for Items_stock, with the
+// row's store). The main-stock link replays them in P_Id order.
+#include <string>
+#include <vector>
+
+#include "platform/db/Dialect.h"
+
+namespace schema {
+
+struct ChangeLogTable {
+  const char* table;
+  const char* deleteTrigger;
+  const char* insertTrigger;
+  const char* updateTrigger;
+  std::vector<std::string> keys;        // find the row (old values on update and delete)
+  std::vector<std::string> insertCols;  // "name=literal" logs that literal instead
+  std::vector<std::string> updateCols;  // set on update; changed keys are set too
+  bool stockLog;                        // Items_Stock_Log instead of Items_Log
+};
+
+// The nine logged tables.
+const std::vector<ChangeLogTable>& ChangeLogTables();
+
+// Drop-if-exists and create statements of all 27 triggers for one engine.
+std::vector<std::string> ChangeLogTriggerStatements(db::Kind kind);
+
+}  // namespace schema

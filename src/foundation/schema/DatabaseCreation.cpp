@@ -1,0 +1,224 @@
+#include "foundation/schema/DatabaseCreation.h"
+
+#include <libpq-fe.h>
+#include <sodium.h>
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/library/LetterCode.h"
+#include "foundation/schema/FormatFunctions.h"
+#include "foundation/schema/SchemaScript.h"
+#include "foundation/schema/SchemaVersion.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Open.h"
+
+namespace schema {
+namespace {
+
+namespace fs = std::filesystem;
+
+Outcome CreationFailed(const std::string& detail) {
+  return Outcome::Failure("خطأ عند إنشاء قاعدة البيانات.", "Error While Creating Database.").Append(detail);
+}
+
+// A value of a libpq connection string, quoted when it needs to be.
+std::string ConnValue(const std::string& v) {
+  std::string r = "'";
+  for (char c : v) {
+    if (c == '\'' || c == '\\') r += '\\';
+    r += c;
+  }
+  return r + "'";
+}
+
+void RemoveSqliteFiles(const std::string& file) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file + suffix, ec);
+}
+
+// One statement on the server's maintenance database, outside any transaction (CREATE
+// and DROP DATABASE refuse to run inside one). "" on success, else the server's text.
+std::string ServerCommand(const TMMConnectionSettings& s, const std::string& sql) {
+  const std::string info =
+      GetSQLConnectionStr(s.ServerName, s.SQLUsr, s.SQlpasswrd, "postgres", s.Persist_Security_Info);
+  PGconn* pg = PQconnectdb(info.c_str());
+  std::string error;
+  if (PQstatus(pg) != CONNECTION_OK) {
+    error = PQerrorMessage(pg);
+  } else {
+    PGresult* res = PQexec(pg, sql.c_str());
+    if (PQresultStatus(res) != PGRES_COMMAND_OK) error = PQresultErrorMessage(res);
+    PQclear(res);
+  }
+  PQfinish(pg);
+  while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+  return error;
+}
+
+std::string AdminOr(const std::string& v, const char* fallback) { return v.empty() ? fallback : v; }
+
+}  // namespace
+
+bool IsValidDatabaseName(std::string_view name) {
+  if (name.empty() || name.size() > 63) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+  return true;
+}
+
+std::string StoredUserPassword(const std::string& plain) {
+  if (plain.empty()) return {};
+  // A salted slow hash (argon2id), the same form the login verifies and stores.
+  if (sodium_init() < 0) return {};
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str_alg(out, plain.data(), plain.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    return {};
+  return out;
+}
+
+std::string GetSQLConnectionStr(const std::string& ServerName, const std::string& SQLUsr,
+                                const std::string& SQlpasswrd, const std::string& DBName,
+                                bool Persist_Security_Info) {
+  std::string host = ServerName, port;
+  const size_t colon = ServerName.rfind(':');
+  if (colon != std::string::npos && ServerName.find(':') == colon) {
+    host = ServerName.substr(0, colon);
+    port = ServerName.substr(colon + 1);
+  }
+  std::string info = "host=" + ConnValue(host.empty() ? "localhost" : host);
+  if (!port.empty()) info += " port=" + ConnValue(port);
+  info += " dbname=" + ConnValue(DBName);
+  if (!SQLUsr.empty()) info += " user=" + ConnValue(SQLUsr);
+  if (!Persist_Security_Info && !SQlpasswrd.empty()) info += " password=" + ConnValue(SQlpasswrd);
+  info += " connect_timeout=10";
+  return info;
+}
+
+Outcome RunSchemaScript(db::Connection& conn) {
+  if (!conn.beginUnit()) return CreationFailed(conn.lastError());
+  for (const auto& stmt : SchemaStatements(conn.kind())) {
+    const auto r = conn.exec(stmt);
+    if (!r.ok) {
+      const std::string error = r.error.empty() ? conn.lastError() : r.error;
+      conn.rollback();
+      return CreationFailed(error + "\n" + stmt.substr(0, 200));
+    }
+  }
+  return Outcome::Success();
+}
+
+Outcome InitUserData(db::Connection& conn, const std::string& GroupName, const std::string& Password,
+                     const std::string& UserName, const std::string& appPath) {
+  auto fail = [&](const std::string& e) {
+    return Outcome::Failure("تعذر إنشاء المستخدم الأول.", "The first user could not be created.").Append(e);
+  };
+  auto r = conn.exec("INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (1, 0, ?, 4095)",
+                     {GroupName});
+  if (!r.ok) return fail(r.error);
+  const std::string stored = StoredUserPassword(Password);
+  r = conn.exec("INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (2, 1, ?, ?, 4095)",
+                {UserName, stored.empty() ? db::Value() : db::Value(stored)});
+  if (!r.ok) return fail(r.error);
+  std::string dir = appPath;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  const struct {
+    int id;
+    const char* name;
+    std::string value;
+  } rows[] = {{kVersionSettingId, "Version", kSchemaVersion},
+              {3, "DoBackup", "False"},
+              {4, "BackupPath", dir + "BackUp/"},
+              {6, "BackupCount", "1"},
+              {5, "BackupLastDate", "0"}};
+  for (const auto& row : rows)
+    if (!SaveSettingText(conn, row.id, row.name, row.value)) return fail(conn.lastError());
+  return Outcome::Success();
+}
+
+Outcome CreateNewSqliteDatabase(TMMConnectionSettings& vConnSet) {
+  if (!IsValidDatabaseName(vConnSet.DatabaseName))
+    return Outcome::Failure("اسم قاعدة البيانات غير صالح: حروف وأرقام و _ و - فقط.",
+                            "Invalid database name: letters, digits, \"_\" and \"-\" only.")
+        .Append(vConnSet.DatabaseName);
+  const std::string file = vConnSet.DatabaseFile();
+  std::error_code ec;
+  if (fs::exists(file, ec))
+    return Outcome::Failure("يوجد ملف قاعدة بيانات بهذا الاسم.", "A database file of this name already exists.")
+        .Append(file);
+  fs::create_directories(fs::path(file).parent_path(), ec);
+
+  RegisterSqliteFormatFunctions();
+  Outcome result;
+  {
+    auto conn = db::OpenSqlite(file);
+    if (!conn->isOpen()) {
+      result = CreationFailed(conn->lastError());
+    } else {
+      result = RunSchemaScript(*conn);
+      if (result)
+        result = InitUserData(*conn, AdminOr(vConnSet.AdminGroupName, kDefaultAdminGroup), vConnSet.AdminUserPass,
+                              AdminOr(vConnSet.AdminUserName, kDefaultAdminUser), vConnSet.AppPath());
+      if (result && !conn->commit()) result = CreationFailed(conn->lastError());
+      if (!result) conn->rollback();
+      conn->close();
+    }
+  }
+  if (!result) {
+    RemoveSqliteFiles(file);
+    return result;
+  }
+  vConnSet.EngineType = etSQLite;
+  vConnSet.ConnectionString = file;
+  return result;
+}
+
+Outcome CreateNewPostgresDatabase(TMMConnectionSettings& vConnSet, bool WithInitData) {
+  const std::string name = vConnSet.DatabaseName;
+  if (!IsValidDatabaseName(name))
+    return Outcome::Failure("اسم قاعدة البيانات غير صالح: حروف وأرقام و _ و - فقط.",
+                            "Invalid database name: letters, digits, \"_\" and \"-\" only.")
+        .Append(name);
+  // The name is validated above, so double quotes cannot occur in it.
+  const std::string created =
+      ServerCommand(vConnSet, "CREATE DATABASE \"" + name + "\" ENCODING 'UTF8' TEMPLATE template0");
+  if (!created.empty()) return CreationFailed(created);
+
+  const std::string info = GetSQLConnectionStr(vConnSet.ServerName, vConnSet.SQLUsr, vConnSet.SQlpasswrd, name,
+                                               vConnSet.Persist_Security_Info);
+  Outcome result;
+  {
+    auto conn = db::OpenPostgres(info);
+    if (!conn->isOpen()) {
+      result = CreationFailed(conn->lastError());
+    } else {
+      result = RunSchemaScript(*conn);
+      if (result && WithInitData)
+        result = InitUserData(*conn, AdminOr(vConnSet.AdminGroupName, kDefaultAdminGroup), vConnSet.AdminUserPass,
+                              AdminOr(vConnSet.AdminUserName, kDefaultAdminUser), vConnSet.AppPath());
+      if (result && !conn->commit()) result = CreationFailed(conn->lastError());
+      if (!result) conn->rollback();
+      conn->close();
+    }
+  }
+  if (!result) {
+    DropPostgresDatabase(vConnSet, name);
+    return result;
+  }
+  vConnSet.EngineType = etPostgres;
+  vConnSet.ConnectionString = info;
+  return result;
+}
+
+Outcome DropPostgresDatabase(const TMMConnectionSettings& server, const std::string& databaseName) {
+  if (!IsValidDatabaseName(databaseName))
+    return Outcome::Failure("اسم قاعدة البيانات غير صالح.", "Invalid database name.").Append(databaseName);
+  const std::string e = ServerCommand(server, "DROP DATABASE IF EXISTS \"" + databaseName + "\" WITH (FORCE)");
+  if (!e.empty())
+    return Outcome::Failure("تعذر حذف قاعدة البيانات.", "The database could not be dropped.").Append(e);
+  return Outcome::Success();
+}
+
+}  // namespace schema

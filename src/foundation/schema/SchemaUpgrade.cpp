@@ -1,0 +1,238 @@
+#include "foundation/schema/SchemaUpgrade.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <set>
+
+#include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/SchemaScript.h"
+#include "foundation/schema/SchemaVersion.h"
+#include "platform/db/Connection.h"
+
+namespace schema {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return std::tolower(c); });
+  return r;
+}
+
+std::mutex& UpgradeMutex() {
+  static std::mutex m;
+  return m;
+}
+
+// The cash-credit customer that version 3.0.17 introduced.
+const char* kCashCreditName = "نقدى اجل ";
+
+class Upgrader {
+ public:
+  explicit Upgrader(db::Connection& conn) : conn_(conn), kind_(conn.kind()) {}
+
+  bool Exec(const std::string& sql, const db::Params& params = {}) {
+    const auto r = conn_.exec(sql, params);
+    if (!r.ok) {
+      error_ = r.error.empty() ? conn_.lastError() : r.error;
+      error_ += "\n" + sql;
+      return false;
+    }
+    changed_ = true;
+    return true;
+  }
+
+  bool TableExists(std::string_view table) {
+    if (!tablesLoaded_) {
+      for (const auto& t : conn_.tables()) tables_.insert(Lower(t));
+      tablesLoaded_ = true;
+    }
+    return tables_.count(Lower(table)) > 0;
+  }
+
+  bool FieldExists(std::string_view table, std::string_view field) {
+    for (const auto& c : conn_.columns(table))
+      if (Lower(c.name) == Lower(field)) return true;
+    return false;
+  }
+
+  // A table of the current script that the database lacks: made with its indexes and
+  // code-list rows.
+  bool CreateTable(const std::string& table) {
+    const std::string create = CreateTableStatement(kind_, table);
+    if (create.empty()) return true;
+    if (!Exec(create)) return false;
+    for (const auto& s : IndexStatements(kind_, table))
+      if (!Exec(s)) return false;
+    for (const auto& s : SeedStatements(kind_, table))
+      if (!Exec(s)) return false;
+    tables_.insert(Lower(table));
+    return true;
+  }
+
+  // Items.Photo became VARCHAR(250) in 3.0.8. The column is rebuilt through a copy so
+  // the picture names survive the change of type.
+  bool RebuildPhotoColumn() {
+    if (!FieldExists("Items", "Photo")) return Exec("ALTER TABLE Items ADD COLUMN Photo VARCHAR(250)");
+    return Exec("ALTER TABLE Items ADD COLUMN Photo_Upgrade VARCHAR(250)") &&
+           Exec("UPDATE Items SET Photo_Upgrade = CAST(Photo AS VARCHAR(250))") &&
+           Exec("ALTER TABLE Items DROP COLUMN Photo") && Exec("ALTER TABLE Items ADD COLUMN Photo VARCHAR(250)") &&
+           Exec("UPDATE Items SET Photo = Photo_Upgrade") && Exec("ALTER TABLE Items DROP COLUMN Photo_Upgrade");
+  }
+
+  // Every table and column of the current script: the tax columns of 3.0.13, the
+  // customer-bearing columns of 3.0.15 and everything added since.
+  bool AddMissingTablesAndColumns() {
+    for (const auto& table : ScriptTables(kind_)) {
+      if (!TableExists(table)) {
+        if (!CreateTable(table)) return false;
+        continue;
+      }
+      std::set<std::string> have;
+      for (const auto& c : conn_.columns(table)) have.insert(Lower(c.name));
+      for (const auto& col : ParseCreateTableColumns(CreateTableStatement(kind_, table))) {
+        if (have.count(Lower(col.name))) continue;
+        if (!Exec("ALTER TABLE " + table + " ADD COLUMN " + col.name + " " + col.definition)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool AddCashCreditCustomer() {
+    const auto r = conn_.query("SELECT COUNT(*) FROM Customers WHERE Cust_id = -1 OR Cust_Code = '-1'");
+    if (!r.ok) {
+      error_ = r.error;
+      return false;
+    }
+    if (r.scalar().AsInteger() > 0) return true;
+    return Exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (-1, '-1', ?, ?)",
+                {kCashCreditName, kCashCreditName});
+  }
+
+  // The change-log triggers (and on PostgreSQL the routines) as this version writes them.
+  bool RefreshLogsAndRoutines() {
+    if (kind_ == db::Kind::Postgres) {
+      for (const auto& s : SplitSqlStatements(ReadSQL(kind_)))
+        if (Lower(s.substr(0, 26)) == "create or replace function" && !Exec(s)) return false;
+    }
+    for (const auto& s : ChangeLogTriggerStatements(kind_))
+      if (!Exec(s)) return false;
+    return true;
+  }
+
+  bool DropChangeLogTriggers() {
+    for (const auto& t : ChangeLogTables()) {
+      if (!TableExists(t.table)) continue;
+      for (const char* name : {t.deleteTrigger, t.insertTrigger, t.updateTrigger}) {
+        std::string sql = std::string("DROP TRIGGER IF EXISTS ") + name;
+        if (kind_ == db::Kind::Postgres) sql += std::string(" ON ") + t.table;
+        if (!Exec(sql)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool Run(UpgradeResult& result) {
+    if (!TableExists("Stores_user") && !CreateTable("Stores_user")) return false;
+
+    bool found = false;
+    const std::string v = ReadSettingText(conn_, kVersionSettingId, "", &found);
+    result.fromVersion = v;
+    if (v.empty()) {
+      // No stamp: the settings reader's rule inserts the current version.
+      if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion)) return Fail();
+      changed_ = true;
+      return true;
+    }
+    const int cmp = IsWellFormedVersion(v) ? CompareVersions(v, kSchemaVersion) : -1;
+    if (cmp > 0) {
+      result.outcome = Outcome::Failure("إصدار البرنامج أقدم من إصدار قاعدة البيانات ، لايمكن الإستمرار.",
+                                        "Program version older than database version, can't continue.");
+      result.outcome.Append(std::string("(") + v + " > " + kSchemaVersion + ")");
+      refused_ = true;
+      return false;
+    }
+    if (cmp == 0) return true;
+
+    // The upgrade's own moves of data are not item changes: the change logs are off
+    // until the end, when they are made again as this version writes them.
+    if (!DropChangeLogTriggers()) return false;
+    if (CompareVersions(v, "3.0.8") < 0 && !RebuildPhotoColumn()) return false;
+    if (!AddMissingTablesAndColumns()) return false;
+    if (CompareVersions(v, "3.0.17") < 0 && !AddCashCreditCustomer()) return false;
+    if (!RefreshLogsAndRoutines()) return false;
+    if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion)) return Fail();
+    changed_ = true;
+    return true;
+  }
+
+  bool Fail() {
+    error_ = conn_.lastError();
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+  bool changed() const { return changed_; }
+  bool refused() const { return refused_; }
+
+ private:
+  db::Connection& conn_;
+  db::Kind kind_;
+  std::set<std::string> tables_;
+  bool tablesLoaded_ = false;
+  bool changed_ = false;
+  bool refused_ = false;
+  std::string error_;
+};
+
+}  // namespace
+
+bool UpgradeTableExists(db::Connection& conn, std::string_view table) {
+  for (const auto& t : conn.tables())
+    if (Lower(t) == Lower(table)) return true;
+  return false;
+}
+
+bool UpgradeFieldExists(db::Connection& conn, std::string_view table, std::string_view field) {
+  for (const auto& c : conn.columns(table))
+    if (Lower(c.name) == Lower(field)) return true;
+  return false;
+}
+
+UpgradeResult RunSchemaUpgrade(db::Connection& conn) {
+  UpgradeResult result;
+  if (!conn.isOpen()) return result;
+
+  std::lock_guard<std::mutex> lock(UpgradeMutex());
+  // Inside a caller's unit of work the upgrade is a savepoint of it; otherwise a unit of
+  // its own.
+  const bool nested = conn.inUnitOfWork();
+  const bool begun = nested ? conn.BeginTrans() : conn.beginUnit();
+  if (!begun || !conn.lockNextKey("Settings", "Setting_value")) {
+    result.outcome = Outcome::Failure("تعذر تحديث قاعدة البيانات.", "The database could not be upgraded.");
+    result.outcome.Append(conn.lastError());
+    if (begun) nested ? conn.RollbackTrans() : conn.rollback();
+    return result;
+  }
+
+  Upgrader up(conn);
+  const bool ok = up.Run(result);
+  if (ok) {
+    const bool committed = nested ? conn.CommitTrans() : conn.commit();
+    if (committed) {
+      result.changed = up.changed();
+      return result;
+    }
+    result.outcome = Outcome::Failure("تعذر تحديث قاعدة البيانات.", "The database could not be upgraded.");
+    result.outcome.Append(conn.lastError());
+    return result;
+  }
+  nested ? conn.RollbackTrans() : conn.rollback();
+  if (!up.refused()) {
+    result.outcome = Outcome::Failure("تعذر تحديث قاعدة البيانات.", "The database could not be upgraded.");
+    result.outcome.Append(up.error());
+  }
+  return result;
+}
+
+}  // namespace schema

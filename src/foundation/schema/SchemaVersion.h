@@ -1,0 +1,33 @@
+#pragma once
+// Schema versions ("3.0.23") and the Settings rows that carry them.
+#include <string>
+#include <string_view>
+
+namespace db {
+class Connection;
+class Value;
+}
+
+namespace schema {
+
+// The schema version this program makes and upgrades to.
+inline constexpr const char* kSchemaVersion = "3.0.23";
+// Setting 1 holds the version of a database.
+inline constexpr int kVersionSettingId = 1;
+
+// Compares dotted versions component by component as numbers ("3.0.3" < "3.0.23");
+// a missing component counts as 0 and a component that is not a number as -1, so
+// anything unreadable sorts first. -1, 0 or 1.
+int CompareVersions(std::string_view a, std::string_view b);
+// True for a version made of dot-separated decimal numbers.
+bool IsWellFormedVersion(std::string_view v);
+
+// The Settings table by number: the first row with that Setting_id. ReadSettingText
+// answers `fallback` for a missing row or an empty value; `found` tells a missing row.
+std::string ReadSettingText(db::Connection& conn, int settingId, const std::string& fallback,
+                            bool* found = nullptr);
+// Updates the row of that number (naming it when it has no name yet) or inserts it with
+// Dept_ID 0 and User_ID 0. False with the connection's error text on failure.
+bool SaveSettingText(db::Connection& conn, int settingId, const std::string& name, const std::string& value);
+
+}  // namespace schema

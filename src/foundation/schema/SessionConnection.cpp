@@ -1,0 +1,173 @@
+#include "foundation/schema/SessionConnection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "foundation/library/IniFile.h"
+#include "foundation/schema/DatabaseCreation.h"
+#include "foundation/schema/FormatFunctions.h"
+#include "foundation/schema/SchemaVersion.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Open.h"
+
+namespace schema {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+Outcome ConnectFailed(const std::string& detail) {
+  return Outcome::Failure("خطأ فى الإتصال بقاعدة البيانات.", "Error in Datbase Connecttion.").Append(detail);
+}
+
+bool WriteDataSourceIfChanged(const std::string& name) {
+  try {
+    if (ReadIniSetting("Connection", "DataSource", std::string("\x01")) != name)
+      WriteIniSetting("Connection", "DataSource", name);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+TQVNAdoConnection::TQVNAdoConnection(std::string appPath)
+    : ConnectionSettings(appPath), appPath_(std::move(appPath)) {}
+
+TQVNAdoConnection::~TQVNAdoConnection() = default;
+
+std::string TQVNAdoConnection::GetSpecificConnection() const {
+  const auto& s = ConnectionSettings;
+  if (s.EngineType == etSQLite) return s.DatabaseFile();
+  if (s.EngineType == etPostgres)
+    return GetSQLConnectionStr(s.ServerName, s.SQLUsr, s.SQlpasswrd, s.DatabaseName, s.Persist_Security_Info);
+  return {};
+}
+
+ConnectResult TQVNAdoConnection::OpenMainModuleSpecificConnection() {
+  ConnectResult r;
+  auto& s = ConnectionSettings;
+  const std::string target = GetSpecificConnection();
+  if (target.empty()) {
+    r.outcome = ConnectFailed("");
+    r.NeedsNewConnection = true;
+    return r;
+  }
+  if (s.EngineType == etSQLite) {
+    // Opening would create a missing file: a configured file that is gone is an error,
+    // not a new empty database.
+    std::error_code ec;
+    if (!fs::exists(target, ec)) {
+      r.outcome = ConnectFailed("").Append(target);
+      r.NeedsNewConnection = true;
+      return r;
+    }
+    RegisterSqliteFormatFunctions();
+    r.Conn = db::OpenSqlite(target);
+    r.DBKind = 1;
+  } else {
+    r.Conn = db::OpenPostgres(target);
+    r.DBKind = 2;
+  }
+  if (!r.Conn || !r.Conn->isOpen()) {
+    r.outcome = ConnectFailed(r.Conn ? r.Conn->lastError() : std::string());
+    r.Conn.reset();
+    r.NeedsNewConnection = true;
+    return r;
+  }
+  if (!ValidateApplicationDatabase(*r.Conn)) {
+    r.outcome = Outcome::Failure("قاعدة البيانات لاتخص البرنامج.", "Database doesn't belong to this program.")
+                    .Append(s.DatabaseName);
+    r.Conn.reset();
+    r.NeedsNewConnection = true;
+    return r;
+  }
+  // The source is remembered for the next sessions; the files change only when needed.
+  s.SaveDBSettings();
+  WriteDataSourceIfChanged(s.DatabaseName);
+  s.ConnectionString = target;
+  if (s.EngineType == etSQLite) r.DatabaseFile = target;
+  return r;
+}
+
+ConnectResult TQVNAdoConnection::DoConnectDB() {
+  auto& s = ConnectionSettings;
+  std::string name;
+  try {
+    name = ReadIniSetting("Connection", "DataSource", std::string());
+  } catch (const std::exception&) {
+  }
+  s.InitConn();
+
+  bool createdDefault = false;
+  if (IsBlank(name)) {
+    // A database server described in the main settings file, else the default file.
+    if (s.ReadDBSettings("")) {
+      name = s.DatabaseName;
+    } else {
+      s.InitConn();
+      s.DatabaseName = kDefaultDataSource;
+      s.Description = "Kestrum";
+      s.EngineType = etSQLite;
+      s.DataPath = appPath_;
+      std::error_code ec;
+      if (!fs::exists(s.DatabaseFile(), ec)) {
+        s.AdminGroupName = kDefaultAdminGroup;
+        s.AdminUserName = kDefaultAdminUser;
+        s.AdminUserPass.clear();  // the first login sets it
+        Outcome made = CreateNewSqliteDatabase(s);
+        if (!made) {
+          ConnectResult r;
+          r.outcome = made;
+          r.NeedsNewConnection = true;
+          return r;
+        }
+        createdDefault = true;
+      }
+      name = s.DatabaseName;
+    }
+  } else if (!s.ReadDBSettings(name)) {
+    ConnectResult r;
+    r.outcome = s.LastError().ok ? Outcome::Failure("قاعدة البيانات المحددة غير موجودة.",
+                                                    "The selected database does not exist.")
+                                       .Append(name)
+                                 : s.LastError();
+    r.NeedsNewConnection = true;
+    return r;
+  }
+
+  ConnectResult r = OpenMainModuleSpecificConnection();
+  r.CreatedDefaultDatabase = createdDefault && r.outcome.ok;
+  return r;
+}
+
+bool ValidateApplicationDatabase(db::Connection& conn) {
+  std::vector<std::string> have;
+  for (const auto& t : conn.tables()) have.push_back(Lower(t));
+  for (const char* key : {"settings", "secusers", "items", "items_stock", "trans_a", "trans_b", "vouchers"})
+    if (std::find(have.begin(), have.end(), key) == have.end()) return false;
+  bool found = false;
+  const std::string v = ReadSettingText(conn, kVersionSettingId, "", &found);
+  return found && IsWellFormedVersion(v);
+}
+
+std::vector<std::string> FillTableList(db::Connection& conn) { return conn.tables(); }
+
+std::string GetTableFields(const std::string& TableName, db::Connection& conn) {
+  std::string out;
+  for (const auto& c : conn.columns(TableName)) {
+    if (!out.empty()) out += ",";
+    out += c.name;
+  }
+  return out;
+}
+
+}  // namespace schema

@@ -1,0 +1,1137 @@
+-- Kestrum database: tables, keys, indexes and code lists, shared by both engines.
+--
+-- Written once in SQL that SQLite and PostgreSQL both accept. Every integer column is
+-- INTEGER (32-bit at least on both engines: ids, row numbers and stocktaking numbers
+-- outgrow 16 bits). Flags are INTEGER 0/1 and the truth value is 1 everywhere.
+-- MONEY is replaced when the script is prepared: REAL on SQLite, NUMERIC(19,4) on
+-- PostgreSQL. Names are unquoted so PostgreSQL folds them and lookups stay
+-- case-insensitive. One statement per ";", no ";" inside a statement.
+
+-- Users and rights -----------------------------------------------------------------
+
+CREATE TABLE secUsers (
+  User_id INTEGER NOT NULL,
+  Parent_id INTEGER DEFAULT 0,
+  User_name VARCHAR(50) NOT NULL,
+  User_pass VARCHAR(255),
+  Features INTEGER DEFAULT 4095,
+  Expires INTEGER DEFAULT 0,
+  Expire_date INTEGER DEFAULT 0,
+  Expired INTEGER DEFAULT 0,
+  Phone VARCHAR(15),
+  Email VARCHAR(128),
+  CONSTRAINT PK_SECUSERS PRIMARY KEY (User_id)
+);
+CREATE UNIQUE INDEX secUsers_K0 ON secUsers (User_id);
+CREATE UNIQUE INDEX secUsers_K1 ON secUsers (User_name);
+CREATE UNIQUE INDEX secUsers_K2 ON secUsers (Parent_id, User_id);
+
+CREATE TABLE secUsersList (
+  User_id INTEGER NOT NULL,
+  Sec_ID INTEGER NOT NULL,
+  Sec_name VARCHAR(50) NOT NULL,
+  Features INTEGER DEFAULT 0,
+  CONSTRAINT PK_SECUSERSLIST PRIMARY KEY (User_id, Sec_ID)
+);
+
+CREATE TABLE secLog (
+  Log_date INTEGER NOT NULL,
+  Log_time INTEGER NOT NULL,
+  User_id INTEGER NOT NULL,
+  Sec_ID INTEGER,
+  OP_Remarks VARCHAR(100),
+  CONSTRAINT PK_SECLOG PRIMARY KEY (Log_date, Log_time, User_id)
+);
+
+CREATE TABLE Stores_user (
+  Store_id INTEGER NOT NULL,
+  User_id INTEGER NOT NULL,
+  CONSTRAINT PK_STORES_USER PRIMARY KEY (Store_id, User_id)
+);
+
+CREATE TABLE sec_Functions (
+  Func_id INTEGER NOT NULL,
+  Type_id INTEGER,
+  Desc_a VARCHAR(100),
+  Desc_e VARCHAR(100),
+  Unit_name VARCHAR(50),
+  CONSTRAINT PK_SEC_FUNCTIONS PRIMARY KEY (Func_id)
+);
+
+CREATE TABLE sec_Perm (
+  User_id INTEGER NOT NULL,
+  Func_id INTEGER NOT NULL,
+  Can_open INTEGER NOT NULL DEFAULT 1,
+  Can_Add INTEGER NOT NULL DEFAULT 1,
+  Can_Edit INTEGER NOT NULL DEFAULT 1,
+  Can_Del INTEGER NOT NULL DEFAULT 1,
+  CONSTRAINT PK_SEC_PERM PRIMARY KEY (User_id, Func_id)
+);
+
+-- Settings ---------------------------------------------------------------------------
+
+CREATE TABLE Settings (
+  Setting_id INTEGER NOT NULL,
+  Setting_name VARCHAR(50),
+  Setting_value VARCHAR(128),
+  Dept_ID INTEGER NOT NULL DEFAULT 0,
+  User_ID INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT PK_SETTINGS PRIMARY KEY (Setting_id, Dept_ID, User_ID)
+);
+
+CREATE TABLE Options (
+  User_id INTEGER NOT NULL,
+  Option_name VARCHAR(64) NOT NULL,
+  Option_data TEXT,
+  CONSTRAINT PK_OPTIONS PRIMARY KEY (User_id, Option_name)
+);
+CREATE INDEX Options_Key_1 ON Options (User_id, Option_name);
+CREATE INDEX Options_Key_2 ON Options (Option_name);
+
+CREATE TABLE DataVer (
+  ID INTEGER NOT NULL,
+  App_ver VARCHAR(20),
+  Ver_date INTEGER,
+  CONSTRAINT PK_DATAVER PRIMARY KEY (ID)
+);
+
+CREATE TABLE List_Names (
+  List_Id INTEGER NOT NULL,
+  Name_a VARCHAR(50),
+  Name_e VARCHAR(50),
+  Is_system INTEGER DEFAULT 0,
+  Can_Add INTEGER DEFAULT 1,
+  CONSTRAINT PK_LIST_NAMES PRIMARY KEY (List_Id)
+);
+
+CREATE TABLE Lists (
+  List_Id INTEGER NOT NULL,
+  Item_Id INTEGER NOT NULL,
+  Name_a VARCHAR(50),
+  Name_e VARCHAR(50),
+  Can_Del INTEGER DEFAULT 1,
+  Can_Edit INTEGER DEFAULT 1,
+  CONSTRAINT PK_LISTS PRIMARY KEY (List_Id, Item_Id)
+);
+
+-- Code lists -------------------------------------------------------------------------
+
+CREATE TABLE LTType (
+  Item_id INTEGER NOT NULL,
+  Name_a VARCHAR(30) NOT NULL,
+  Name_e VARCHAR(30) NOT NULL,
+  CONSTRAINT PK_LTTYPE PRIMARY KEY (Item_id)
+);
+CREATE INDEX LTType_Key_1 ON LTType (Item_id);
+CREATE INDEX LTType_Key_2 ON LTType (Name_a);
+CREATE INDEX LTType_Key_3 ON LTType (Name_e);
+
+CREATE TABLE LVType (
+  Item_id INTEGER NOT NULL,
+  Name_a VARCHAR(30) NOT NULL,
+  Name_e VARCHAR(30) NOT NULL,
+  CONSTRAINT PK_LVTYPE PRIMARY KEY (Item_id)
+);
+CREATE INDEX LVType_Key_1 ON LVType (Item_id);
+CREATE INDEX LVType_Key_2 ON LVType (Name_a);
+CREATE INDEX LVType_Key_3 ON LVType (Name_e);
+
+CREATE TABLE POS_LVType (
+  Item_id INTEGER NOT NULL,
+  Name_a VARCHAR(30) NOT NULL,
+  Name_e VARCHAR(30) NOT NULL,
+  CONSTRAINT PK_POS_LVTYPE PRIMARY KEY (Item_id)
+);
+CREATE INDEX POS_LVType_Key_1 ON POS_LVType (Item_id);
+CREATE INDEX POS_LVType_Key_2 ON POS_LVType (Name_a);
+CREATE INDEX POS_LVType_Key_3 ON POS_LVType (Name_e);
+
+CREATE TABLE LPayMethod (
+  Item_id INTEGER NOT NULL,
+  Name_a VARCHAR(30) NOT NULL,
+  Name_e VARCHAR(30) NOT NULL,
+  CONSTRAINT PK_LPAYMETHOD PRIMARY KEY (Item_id)
+);
+
+CREATE TABLE Payment_methods (
+  id INTEGER NOT NULL,
+  name_a VARCHAR(10) NOT NULL,
+  name_e VARCHAR(10) NOT NULL,
+  CONSTRAINT PK_PAYMENT_METHODS PRIMARY KEY (id)
+);
+
+CREATE TABLE LCCard (
+  Item_id INTEGER NOT NULL,
+  Name_a VARCHAR(50) NOT NULL,
+  Name_e VARCHAR(50) NOT NULL,
+  CONSTRAINT PK_LCCARD PRIMARY KEY (Item_id)
+);
+
+CREATE TABLE LDealType (
+  Item_id INTEGER NOT NULL,
+  Name_a VARCHAR(50) NOT NULL,
+  Name_e VARCHAR(50) NOT NULL,
+  CONSTRAINT PK_LDEALTYPE PRIMARY KEY (Item_id)
+);
+
+CREATE TABLE LPurchaseTypes (
+  Item_Id INTEGER NOT NULL,
+  Name_a VARCHAR(15) NOT NULL,
+  Name_E VARCHAR(15) NOT NULL,
+  CONSTRAINT PK_LPURCHASETYPES PRIMARY KEY (Item_Id)
+);
+CREATE INDEX LpurchaseType ON LPurchaseTypes (Item_Id);
+
+CREATE TABLE LMonth (
+  Item_id INTEGER NOT NULL,
+  Name_a VARCHAR(50) NOT NULL,
+  Name_e VARCHAR(50) NOT NULL,
+  CONSTRAINT PK_LMONTH PRIMARY KEY (Item_id)
+);
+
+CREATE TABLE LCountry (
+  Item_id INTEGER NOT NULL,
+  Name_a VARCHAR(30) NOT NULL,
+  Name_e VARCHAR(30) NOT NULL,
+  CONSTRAINT PK_LCOUNTRY PRIMARY KEY (Item_id)
+);
+
+-- Delivery states of web orders (Trans_a.DeliveryStatus_id).
+CREATE TABLE LDeliveryState (
+  Item_id INTEGER NOT NULL,
+  Name_a VARCHAR(30) NOT NULL,
+  Name_e VARCHAR(30) NOT NULL,
+  CONSTRAINT PK_LDELIVERYSTATE PRIMARY KEY (Item_id)
+);
+
+-- Items and units --------------------------------------------------------------------
+
+CREATE TABLE Items (
+  Item_id VARCHAR(35) NOT NULL,
+  Name_a VARCHAR(100) NOT NULL,
+  Name_e VARCHAR(100) NOT NULL,
+  Group_id INTEGER,
+  Vendor_id INTEGER,
+  Vendor_code VARCHAR(15),
+  Unit_id INTEGER NOT NULL,
+  Stocktaking_Unit INTEGER DEFAULT 0,
+  Photo VARCHAR(250),
+  Use_date INTEGER NOT NULL DEFAULT 0,
+  Is_asm INTEGER NOT NULL DEFAULT 0,
+  Can_buy INTEGER NOT NULL DEFAULT 1,
+  Can_sell INTEGER NOT NULL DEFAULT 1,
+  Remarks TEXT,
+  Location VARCHAR(50),
+  Qty_order MONEY DEFAULT 0,
+  Qty_ask MONEY DEFAULT 0,
+  User_id INTEGER,
+  Country_Of_Origin_id INTEGER,
+  Has_VAT INTEGER NOT NULL DEFAULT 1,
+  Visible_inWebPage INTEGER NOT NULL DEFAULT 0,
+  WebSitePrice MONEY DEFAULT 0,
+  WebSiteShotDesc TEXT,
+  WebSiteDescription TEXT,
+  CONSTRAINT PK_ITEMS PRIMARY KEY (Item_id)
+);
+CREATE UNIQUE INDEX Items_Key_1 ON Items (Name_a);
+CREATE UNIQUE INDEX Items_Key_2 ON Items (Name_e);
+CREATE INDEX Items_Key_3 ON Items (Group_id);
+CREATE INDEX Items_Key_4 ON Items (Vendor_id);
+CREATE INDEX Items_Key_5 ON Items (Vendor_code);
+CREATE INDEX Items_Key_6 ON Items (User_id);
+
+CREATE TABLE Items_units (
+  Item_id VARCHAR(35) NOT NULL,
+  Unit_id INTEGER NOT NULL,
+  Qty MONEY DEFAULT 1,
+  Cost MONEY DEFAULT 0,
+  Price MONEY DEFAULT 0,
+  CONSTRAINT PK_ITEMS_UNITS PRIMARY KEY (Item_id, Unit_id)
+);
+CREATE INDEX Items_units_Key_2 ON Items_units (Unit_id);
+
+CREATE TABLE Items_Barcode (
+  Item_ID VARCHAR(35) NOT NULL,
+  BarCode VARCHAR(35) NOT NULL,
+  CONSTRAINT PK_ITEMS_BARCODE PRIMARY KEY (Item_ID, BarCode)
+);
+CREATE INDEX Item_barcode_Key_1 ON Items_Barcode (Item_ID, BarCode);
+CREATE UNIQUE INDEX Item_barcode_Key_2 ON Items_Barcode (BarCode);
+
+CREATE TABLE Items_alter (
+  Item_id VARCHAR(35) NOT NULL,
+  Alter_id VARCHAR(35) NOT NULL,
+  Remarks VARCHAR(50),
+  CONSTRAINT PK_ITEMS_ALTER PRIMARY KEY (Item_id, Alter_id)
+);
+CREATE INDEX Items_alter_Key_2 ON Items_alter (Alter_id);
+
+CREATE TABLE Items_asm (
+  Item_id VARCHAR(35) NOT NULL,
+  Asm_id VARCHAR(35) NOT NULL,
+  Qty MONEY DEFAULT 0,
+  CONSTRAINT PK_ITEMS_ASM PRIMARY KEY (Item_id, Asm_id)
+);
+CREATE INDEX Items_asm_Key_2 ON Items_asm (Asm_id);
+
+CREATE TABLE Items_prices (
+  Item_id VARCHAR(35) NOT NULL,
+  Unit_id INTEGER NOT NULL,
+  Batch_ID INTEGER NOT NULL DEFAULT 0,
+  Exp_Date INTEGER NOT NULL DEFAULT 0,
+  Purch_Price MONEY DEFAULT 0,
+  Sales_Price MONEY DEFAULT 0,
+  CONSTRAINT PK_ITEMS_PRICES PRIMARY KEY (Item_id, Unit_id, Batch_ID, Exp_Date)
+);
+CREATE INDEX Index_1 ON Items_prices (Item_id, Unit_id);
+CREATE INDEX Index_2 ON Items_prices (Item_id);
+
+-- Pictures of an item; the picture files live in the files folder under "Items".
+CREATE TABLE Items_Photos (
+  Item_ID VARCHAR(35) NOT NULL,
+  Row_ID INTEGER NOT NULL,
+  Photo VARCHAR(250),
+  IMainPhoto INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT PK_ITEMS_PHOTOS PRIMARY KEY (Item_ID, Row_ID)
+);
+
+CREATE TABLE LUnit (
+  Item_id INTEGER NOT NULL,
+  Name_a VARCHAR(30) NOT NULL,
+  Name_e VARCHAR(30) NOT NULL,
+  CONSTRAINT PK_LUNIT PRIMARY KEY (Item_id)
+);
+CREATE INDEX LUnit_Key_1 ON LUnit (Item_id);
+CREATE INDEX LUnit_Key_2 ON LUnit (Name_a);
+CREATE INDEX LUnit_Key_3 ON LUnit (Name_e);
+
+CREATE TABLE IGroups (
+  Group_id INTEGER NOT NULL,
+  Group_name VARCHAR(100) NOT NULL,
+  Group_name_e VARCHAR(100) NOT NULL,
+  Parent_id INTEGER,
+  CONSTRAINT PK_IGROUPS PRIMARY KEY (Group_id)
+);
+CREATE UNIQUE INDEX IGroups_Key_1 ON IGroups (Group_name);
+
+CREATE TABLE LowestItemCost (
+  Trans_ID INTEGER NOT NULL,
+  Item_id VARCHAR(35),
+  Cost MONEY DEFAULT 0,
+  Price MONEY DEFAULT 0,
+  Mod_Date INTEGER,
+  CONSTRAINT PK_LOWESTITEMCOST PRIMARY KEY (Trans_ID)
+);
+
+-- Stores and terminals ---------------------------------------------------------------
+
+CREATE TABLE Stores (
+  Store_id INTEGER NOT NULL,
+  Store_name VARCHAR(100),
+  Store_nameE VARCHAR(100),
+  Address TEXT,
+  Phone VARCHAR(20),
+  Contact VARCHAR(50),
+  Is_Main_store INTEGER NOT NULL DEFAULT 0,
+  Is_Expiry_store INTEGER NOT NULL DEFAULT 0,
+  gps_Latitude FLOAT,
+  gps_Longitude FLOAT,
+  CONSTRAINT PK_STORES PRIMARY KEY (Store_id)
+);
+CREATE INDEX Stores_Key_1 ON Stores (Store_name);
+CREATE INDEX Stores_Key_3 ON Stores (Store_nameE);
+
+CREATE TABLE POS (
+  POS_id INTEGER NOT NULL,
+  POS_name VARCHAR(50) NOT NULL,
+  Is_active INTEGER NOT NULL DEFAULT 1,
+  POS_Serial VARCHAR(50),
+  CONSTRAINT PK_POS PRIMARY KEY (POS_id)
+);
+CREATE INDEX POS_Key_1 ON POS (POS_id);
+CREATE INDEX POS_Key_2 ON POS (POS_name);
+
+-- Customers, vendors and their lists -------------------------------------------------
+
+CREATE TABLE Customers (
+  Cust_id INTEGER NOT NULL,
+  Cust_Code VARCHAR(100) NOT NULL,
+  Cust_name VARCHAR(100) NOT NULL,
+  Cust_nameE VARCHAR(100) NOT NULL,
+  Area_id INTEGER,
+  Class_id INTEGER,
+  Comm_id INTEGER,
+  Contact VARCHAR(50),
+  Phone_1 VARCHAR(15),
+  Phone_2 VARCHAR(15),
+  Fax VARCHAR(15),
+  Mobile VARCHAR(15),
+  EMail VARCHAR(50),
+  WEB VARCHAR(100),
+  Address TEXT,
+  Remarks TEXT,
+  Max_credits MONEY DEFAULT 0,
+  Max_period INTEGER,
+  Is_active INTEGER NOT NULL DEFAULT 1,
+  Debits MONEY DEFAULT 0,
+  Credits MONEY DEFAULT 0,
+  Acc_Cust_ID MONEY,
+  User_id INTEGER,
+  gps_Latitude FLOAT,
+  gps_Longitude FLOAT,
+  gps_location TEXT,
+  Approved INTEGER NOT NULL DEFAULT 0,
+  Reg_Date INTEGER DEFAULT 0,
+  EnableLogin INTEGER NOT NULL DEFAULT 0,
+  User_name VARCHAR(200),
+  User_pass VARCHAR(255),
+  Features INTEGER DEFAULT 0,
+  Favourite_Store_id INTEGER,
+  Parent_id INTEGER DEFAULT 0,
+  Expires INTEGER NOT NULL DEFAULT 0,
+  Expire_date INTEGER DEFAULT 0,
+  Expired INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT PK_CUSTOMERS PRIMARY KEY (Cust_id)
+);
+CREATE UNIQUE INDEX Customers_code_1 ON Customers (Cust_Code);
+CREATE UNIQUE INDEX Customers_Key_4 ON Customers (Cust_id);
+CREATE INDEX Customers_Key_1 ON Customers (Cust_name);
+CREATE INDEX Customers_Key_2 ON Customers (Contact);
+CREATE INDEX Customers_Key_3 ON Customers (User_id);
+
+CREATE TABLE Vendors (
+  Vendor_id INTEGER NOT NULL,
+  Vendor_Code VARCHAR(100) NOT NULL,
+  Vendor_name VARCHAR(100) NOT NULL,
+  Vendor_nameE VARCHAR(100) NOT NULL,
+  Contact VARCHAR(50),
+  Phone_1 VARCHAR(15),
+  Phone_2 VARCHAR(15),
+  Fax VARCHAR(15),
+  Mobile VARCHAR(15),
+  EMail VARCHAR(50),
+  WEB VARCHAR(100),
+  Address TEXT,
+  Remarks TEXT,
+  Is_active INTEGER NOT NULL DEFAULT 1,
+  Debits MONEY DEFAULT 0,
+  Credits MONEY DEFAULT 0,
+  Acc_Vendor_ID MONEY DEFAULT 0,
+  User_id INTEGER,
+  CONSTRAINT PK_VENDORS PRIMARY KEY (Vendor_id)
+);
+CREATE UNIQUE INDEX Vendors_Key_4 ON Vendors (Vendor_id);
+CREATE UNIQUE INDEX Vendors_code_1 ON Vendors (Vendor_Code);
+CREATE INDEX Vendors_Key_1 ON Vendors (Vendor_name);
+CREATE INDEX Vendors_Key_2 ON Vendors (Contact);
+CREATE INDEX Vendors_Key_3 ON Vendors (User_id);
+
+CREATE TABLE Areas (
+  Area_id INTEGER NOT NULL,
+  Area_name VARCHAR(50) NOT NULL,
+  Parent_id INTEGER,
+  CONSTRAINT PK_AREAS PRIMARY KEY (Area_id)
+);
+CREATE UNIQUE INDEX Area_Key_1 ON Areas (Area_name);
+
+CREATE TABLE Cust_class (
+  Class_id INTEGER NOT NULL,
+  Name_a VARCHAR(50) NOT NULL,
+  Name_e VARCHAR(50) NOT NULL,
+  Disc MONEY DEFAULT 0,
+  CONSTRAINT PK_CUST_CLASS PRIMARY KEY (Class_id)
+);
+CREATE INDEX Cust_Class_Key ON Cust_class (Class_id);
+
+CREATE TABLE Commissary (
+  Comm_id INTEGER NOT NULL,
+  Comm_name VARCHAR(50) NOT NULL,
+  Amount MONEY DEFAULT 0,
+  Rate MONEY DEFAULT 0,
+  Deal_type INTEGER,
+  Is_active INTEGER NOT NULL DEFAULT 1,
+  Collect INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT PK_COMMISSARY PRIMARY KEY (Comm_id)
+);
+CREATE INDEX Commissary_Key_1 ON Commissary (Comm_id);
+CREATE INDEX Commissary_Key_2 ON Commissary (Comm_name);
+
+CREATE TABLE Drivers (
+  Driver_id INTEGER NOT NULL,
+  Driver_name VARCHAR(50) NOT NULL,
+  Remarks TEXT,
+  Is_active INTEGER NOT NULL DEFAULT 1,
+  CONSTRAINT PK_DRIVERS PRIMARY KEY (Driver_id)
+);
+CREATE INDEX Drivers_Key_1 ON Drivers (Driver_name);
+
+CREATE TABLE Banks (
+  Bank_id INTEGER NOT NULL,
+  Bank_Code VARCHAR(100) NOT NULL,
+  Bank_name VARCHAR(100) NOT NULL,
+  Bank_nameE VARCHAR(100) NOT NULL,
+  Contact VARCHAR(50),
+  Phone_1 VARCHAR(15),
+  Phone_2 VARCHAR(15),
+  Fax VARCHAR(15),
+  Mobile VARCHAR(15),
+  EMail VARCHAR(50),
+  WEB VARCHAR(100),
+  Address TEXT,
+  Remarks TEXT,
+  Is_active INTEGER NOT NULL DEFAULT 1,
+  Acc_Bank_ID MONEY,
+  User_id INTEGER,
+  CONSTRAINT PK_BANKS PRIMARY KEY (Bank_id)
+);
+CREATE UNIQUE INDEX Banks_code_1 ON Banks (Bank_Code);
+CREATE UNIQUE INDEX Index_83CD128C_5D2C_4BF4 ON Banks (Bank_id);
+CREATE UNIQUE INDEX Banks_Key_1 ON Banks (Bank_name);
+CREATE INDEX Banks_Key_2 ON Banks (Contact);
+CREATE INDEX Banks_Key_3 ON Banks (User_id);
+
+-- Stock, stocktaking and monthly ledgers ---------------------------------------------
+
+CREATE TABLE Items_stock (
+  Store_id INTEGER NOT NULL,
+  Item_id VARCHAR(35) NOT NULL,
+  Batch_id INTEGER NOT NULL DEFAULT 0,
+  Exp_date INTEGER NOT NULL DEFAULT 0,
+  Qty_in MONEY DEFAULT 0,
+  Qty_out MONEY DEFAULT 0,
+  Qty_book MONEY DEFAULT 0,
+  CONSTRAINT PK_ITEMS_STOCK PRIMARY KEY (Store_id, Item_id, Batch_id, Exp_date)
+);
+CREATE INDEX Items_stock_Key_4 ON Items_stock (Batch_id);
+CREATE INDEX Items_stock_Key_5 ON Items_stock (Exp_date);
+
+CREATE TABLE Items_ledger (
+  Store_id INTEGER NOT NULL,
+  Item_id VARCHAR(35) NOT NULL,
+  Year_id INTEGER NOT NULL,
+  Month_id INTEGER NOT NULL,
+  Qty_start MONEY DEFAULT 0,
+  Qty_in MONEY DEFAULT 0,
+  Qty_out MONEY DEFAULT 0,
+  Qty_end MONEY DEFAULT 0,
+  CONSTRAINT PK_ITEMS_LEDGER PRIMARY KEY (Store_id, Item_id, Year_id, Month_id)
+);
+CREATE INDEX Items_ledger_Key_4 ON Items_ledger (Year_id);
+CREATE INDEX Items_ledger_Key_5 ON Items_ledger (Month_id);
+
+CREATE TABLE Stock_a (
+  Store_id INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  V_Store_id INTEGER,
+  V_Trans_type INTEGER,
+  Trans_date INTEGER,
+  V_Serial_id INTEGER,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  Remarks TEXT,
+  Total_cost MONEY DEFAULT 0,
+  Total_Difference MONEY DEFAULT 0,
+  User_id INTEGER,
+  CONSTRAINT PK_STOCK_A PRIMARY KEY (Store_id, Trans_id)
+);
+CREATE INDEX Stock_a_Key_1 ON Stock_a (Trans_date);
+CREATE INDEX Stock_a_Key_2 ON Stock_a (User_id);
+CREATE INDEX Stock_a_Key_4 ON Stock_a (Trans_id);
+
+CREATE TABLE Stock_b (
+  Store_id INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Item_id VARCHAR(35) NOT NULL,
+  Batch_id INTEGER NOT NULL DEFAULT 0,
+  Exp_date INTEGER NOT NULL DEFAULT 0,
+  Qty MONEY DEFAULT 0,
+  Unit_id INTEGER NOT NULL,
+  Unit_qty MONEY DEFAULT 0,
+  Difference MONEY DEFAULT 0,
+  Qty_Stock MONEY DEFAULT 0,
+  Unit_Cost MONEY DEFAULT 0,
+  Remarks VARCHAR(50),
+  cost MONEY DEFAULT 0,
+  Price MONEY DEFAULT 0,
+  CONSTRAINT PK_STOCK_B PRIMARY KEY (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date)
+);
+CREATE INDEX Stock_b_Key_1 ON Stock_b (Item_id);
+CREATE INDEX Stock_b_Key_3 ON Stock_b (Trans_id);
+
+CREATE TABLE Cust_ledger (
+  Cust_id INTEGER NOT NULL,
+  Year_id INTEGER NOT NULL,
+  Month_id INTEGER NOT NULL,
+  Start_debits MONEY DEFAULT 0,
+  Start_credits MONEY DEFAULT 0,
+  Trans_debits MONEY DEFAULT 0,
+  Trans_credits MONEY DEFAULT 0,
+  End_debits MONEY DEFAULT 0,
+  End_credits MONEY DEFAULT 0,
+  CONSTRAINT PK_CUST_LEDGER PRIMARY KEY (Cust_id, Year_id, Month_id)
+);
+CREATE INDEX Cust_ledger_Key_1 ON Cust_ledger (Cust_id);
+CREATE INDEX Cust_ledger_Key_2 ON Cust_ledger (Year_id);
+CREATE INDEX Cust_ledger_Key_3 ON Cust_ledger (Month_id);
+
+CREATE TABLE Vendors_ledger (
+  Vendor_id INTEGER NOT NULL,
+  Year_id INTEGER NOT NULL,
+  Month_id INTEGER NOT NULL,
+  Start_debits MONEY DEFAULT 0,
+  Start_credits MONEY DEFAULT 0,
+  Trans_debits MONEY DEFAULT 0,
+  Trans_credits MONEY DEFAULT 0,
+  End_debits MONEY DEFAULT 0,
+  End_credits MONEY DEFAULT 0,
+  CONSTRAINT PK_VENDORS_LEDGER PRIMARY KEY (Vendor_id, Year_id, Month_id)
+);
+CREATE INDEX Vendors_ledger_Key_2 ON Vendors_ledger (Year_id);
+CREATE INDEX Vendors_ledger_Key_3 ON Vendors_ledger (Month_id);
+
+CREATE TABLE Cash_ledger (
+  Year_id INTEGER NOT NULL,
+  Month_id INTEGER NOT NULL,
+  Start_debits MONEY DEFAULT 0,
+  Start_credits MONEY DEFAULT 0,
+  Trans_debits MONEY DEFAULT 0,
+  Trans_credits MONEY DEFAULT 0,
+  End_debits MONEY DEFAULT 0,
+  End_credits MONEY DEFAULT 0,
+  CONSTRAINT PK_CASH_LEDGER PRIMARY KEY (Year_id, Month_id)
+);
+CREATE INDEX Cash_ledger_Key_1 ON Cash_ledger (Year_id);
+CREATE INDEX Cash_ledger_Key_2 ON Cash_ledger (Month_id);
+
+CREATE TABLE POS_Cash_ledger (
+  Year_id INTEGER NOT NULL,
+  Month_id INTEGER NOT NULL,
+  POS_id INTEGER NOT NULL,
+  Start_debits MONEY DEFAULT 0,
+  Start_credits MONEY DEFAULT 0,
+  Trans_debits MONEY DEFAULT 0,
+  Trans_credits MONEY DEFAULT 0,
+  End_debits MONEY DEFAULT 0,
+  End_credits MONEY DEFAULT 0,
+  CONSTRAINT PK_POS_CASH_LEDGER PRIMARY KEY (Year_id, Month_id, POS_id)
+);
+CREATE INDEX POS_Cash_ledger_Key_1 ON POS_Cash_ledger (Year_id);
+CREATE INDEX POS_Cash_ledger_Key_2 ON POS_Cash_ledger (Month_id);
+CREATE INDEX POS_Cash_ledger_Key_3 ON POS_Cash_ledger (POS_id);
+
+-- Documents --------------------------------------------------------------------------
+
+CREATE TABLE Trans_a (
+  Store_id INTEGER NOT NULL,
+  Trans_type INTEGER NOT NULL,
+  Trans_ID INTEGER NOT NULL,
+  book_id FLOAT,
+  Vendor_Inv_ID FLOAT,
+  Trans_date INTEGER NOT NULL,
+  Exp_date INTEGER,
+  TStore_id INTEGER,
+  Items_cost MONEY DEFAULT 0,
+  Disc_a MONEY DEFAULT 0,
+  Pay_Method_no INTEGER,
+  Disc_b MONEY DEFAULT 0,
+  Extra_cost MONEY DEFAULT 0,
+  Net_cost MONEY DEFAULT 0,
+  Amount MONEY DEFAULT 0,
+  Cust_id INTEGER,
+  Vendor_id INTEGER,
+  Comm_id INTEGER,
+  Driver_id INTEGER,
+  Remarks TEXT,
+  User_id INTEGER,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  Postponed INTEGER NOT NULL DEFAULT 0,
+  Purch_Rej_InvID INTEGER,
+  Purch_Rej_Store_ID INTEGER,
+  Purch_Rej_trans_type INTEGER,
+  Order_Id INTEGER,
+  Order_Store_Id INTEGER,
+  Order_Trans_type INTEGER,
+  Sales_offer_Store_ID INTEGER,
+  Sales_Offer_ID INTEGER,
+  V_Book_Id INTEGER,
+  V_Book_Store_ID INTEGER,
+  V_Book_Trans_type INTEGER,
+  Off_Store_id INTEGER,
+  Off_Trans_id INTEGER,
+  Vou_Trans_type INTEGER,
+  Voucher_id INTEGER,
+  Sales_Store_id INTEGER,
+  Sales_Trans_type INTEGER,
+  Sales_Trans_ID INTEGER,
+  TaxAmount FLOAT DEFAULT 0,
+  TaxPercent FLOAT DEFAULT 0,
+  Main_Cust_id INTEGER,
+  Cust_Bear_Bill_ID VARCHAR(15),
+  Cust_Bear_Percent MONEY DEFAULT 0,
+  Cust_Bear_Amount MONEY DEFAULT 0,
+  Serial_id INTEGER DEFAULT 0,
+  ISWebSite INTEGER NOT NULL DEFAULT 0,
+  DeliveryStatus_id INTEGER DEFAULT 0,
+  DeliveryDate INTEGER DEFAULT 0,
+  CONSTRAINT PK_TRANS_A PRIMARY KEY (Store_id, Trans_type, Trans_ID)
+);
+CREATE INDEX Trans_a_Key_1 ON Trans_a (Cust_id);
+CREATE INDEX Trans_a_Key_10 ON Trans_a (Trans_ID);
+CREATE INDEX Trans_a_Key_11 ON Trans_a (book_id);
+CREATE INDEX Trans_a_Key_3 ON Trans_a (Comm_id);
+CREATE INDEX Trans_a_Key_4 ON Trans_a (Driver_id);
+CREATE INDEX Trans_a_Key_5 ON Trans_a (Trans_date);
+CREATE INDEX Trans_a_Key_9 ON Trans_a (Trans_type);
+CREATE INDEX Index_11 ON Trans_a (Vendor_Inv_ID);
+
+CREATE TABLE Trans_b (
+  Store_id INTEGER NOT NULL,
+  Trans_type INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Row_id INTEGER NOT NULL,
+  Item_id VARCHAR(35) NOT NULL,
+  Batch_id INTEGER NOT NULL DEFAULT 0,
+  Trans_date INTEGER NOT NULL,
+  Exp_date INTEGER NOT NULL DEFAULT 0,
+  Unit_id INTEGER NOT NULL,
+  Unit_qty MONEY NOT NULL,
+  Qty MONEY NOT NULL DEFAULT 0,
+  Bonus_Qty MONEY DEFAULT 0,
+  Qty_in MONEY DEFAULT 0,
+  Qty_out MONEY DEFAULT 0,
+  Cost MONEY DEFAULT 0,
+  Price MONEY DEFAULT 0,
+  Disc_a MONEY DEFAULT 0,
+  Disc_b MONEY DEFAULT 0,
+  Disc_a_2 MONEY DEFAULT 0,
+  Disc_b_2 MONEY DEFAULT 0,
+  Profit MONEY DEFAULT 0,
+  Sales_Offer_Tr_Id INTEGER,
+  Sales_Offer_Store_Id INTEGER,
+  Pur_Off_Store_id INTEGER,
+  Pur_Off_Trans_id INTEGER,
+  Pur_Off_Trans_Type INTEGER,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  TaxAmount FLOAT DEFAULT 0,
+  TaxPercent FLOAT DEFAULT 0,
+  Return_id INTEGER,
+  ISWebSite INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT PK_TRANS_B PRIMARY KEY (Store_id, Trans_type, Trans_id, Row_id)
+);
+CREATE INDEX Trans_b_Key_1 ON Trans_b (Trans_date);
+CREATE INDEX Trans_b_Key_2 ON Trans_b (Item_id, Batch_id);
+CREATE INDEX Trans_b_Key_4 ON Trans_b (Trans_type);
+CREATE INDEX Trans_b_Key_5 ON Trans_b (Trans_id);
+
+-- Delivery-state history of web orders, one row per change.
+CREATE TABLE Trans_A_Action_Log (
+  Store_id INTEGER NOT NULL,
+  Trans_type INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Row_id INTEGER NOT NULL,
+  User_ID INTEGER DEFAULT 0,
+  Trans_date INTEGER,
+  Trans_Time INTEGER,
+  BeforeSate_ID INTEGER,
+  NextSate_ID INTEGER,
+  ISWebSite INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT PK_TRANS_A_ACTION_LOG PRIMARY KEY (Store_id, Trans_type, Trans_id, Row_id)
+);
+
+CREATE TABLE Trans_pos_a (
+  Cashier_id INTEGER NOT NULL,
+  Store_id INTEGER NOT NULL,
+  Trans_type INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Trans_date INTEGER,
+  Exp_date INTEGER,
+  Items_cost MONEY DEFAULT 0,
+  Disc_a MONEY DEFAULT 0,
+  Disc_b MONEY DEFAULT 0,
+  Extra_cost MONEY DEFAULT 0,
+  Net_cost MONEY DEFAULT 0,
+  Amount_Cash MONEY DEFAULT 0,
+  Amount_Credit MONEY DEFAULT 0,
+  AmountRejected MONEY DEFAULT 0,
+  Cust_id INTEGER,
+  Comm_id INTEGER,
+  Driver_id INTEGER,
+  Remarks TEXT,
+  User_id INTEGER,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  Rej_Store_id INTEGER,
+  Rej_Trans_type INTEGER,
+  Rej_Cashier_id INTEGER,
+  Rej_Trans_id INTEGER,
+  V_Cash_Id INTEGER,
+  V_Cash_Type INTEGER,
+  V_Cash_POS INTEGER,
+  V_Credit_POS INTEGER,
+  V_Credit_ID INTEGER,
+  V_Credit_type INTEGER,
+  TaxAmount FLOAT DEFAULT 0,
+  TaxPercent FLOAT DEFAULT 0,
+  Voucher_Id INTEGER DEFAULT 0,
+  CONSTRAINT PK_TRANS_POS_A PRIMARY KEY (Store_id, Trans_type, Cashier_id, Trans_id)
+);
+CREATE INDEX Trans_pos_a_Key_1 ON Trans_pos_a (Cust_id);
+CREATE INDEX Trans_pos_a_Key_2 ON Trans_pos_a (Cashier_id);
+CREATE INDEX Trans_pos_a_Key_3 ON Trans_pos_a (Comm_id);
+CREATE INDEX Trans_pos_a_Key_4 ON Trans_pos_a (Driver_id);
+CREATE INDEX Trans_pos_a_Key_5 ON Trans_pos_a (Trans_date);
+CREATE INDEX Trans_pos_a_Key_7 ON Trans_pos_a (User_id);
+CREATE INDEX Trans_pos_a_Key_9 ON Trans_pos_a (Trans_type);
+
+CREATE TABLE Trans_pos_b (
+  Store_id INTEGER NOT NULL,
+  Trans_type INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Cashier_id INTEGER NOT NULL,
+  Row_id INTEGER NOT NULL,
+  Item_id VARCHAR(35) NOT NULL,
+  Batch_id INTEGER NOT NULL DEFAULT 0,
+  Trans_date INTEGER NOT NULL,
+  Exp_date INTEGER NOT NULL DEFAULT 0,
+  Unit_id INTEGER NOT NULL,
+  Unit_qty MONEY NOT NULL DEFAULT 1,
+  Qty MONEY NOT NULL DEFAULT 0,
+  Qty_in MONEY DEFAULT 0,
+  Qty_out MONEY DEFAULT 0,
+  Cost MONEY DEFAULT 0,
+  Price MONEY DEFAULT 0,
+  Disc_a MONEY DEFAULT 0,
+  Disc_b MONEY DEFAULT 0,
+  Profit MONEY DEFAULT 0,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  Return_id INTEGER,
+  TaxAmount FLOAT DEFAULT 0,
+  TaxPercent FLOAT DEFAULT 0,
+  CONSTRAINT PK_TRANS_POS_B PRIMARY KEY (Store_id, Trans_type, Cashier_id, Trans_id, Row_id)
+);
+CREATE INDEX Trans_pos_b_Key_1 ON Trans_pos_b (Trans_date);
+CREATE INDEX Trans_pos_b_Key_2 ON Trans_pos_b (Item_id, Batch_id);
+CREATE INDEX Trans_pos_b_Key_4 ON Trans_pos_b (Trans_type);
+CREATE INDEX Trans_pos_b_Key_5 ON Trans_pos_b (Trans_id);
+
+CREATE TABLE Offers_a (
+  Store_id INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Trans_date INTEGER,
+  Valid_end INTEGER,
+  Cust_id INTEGER,
+  Comm_id INTEGER,
+  Items_cost MONEY DEFAULT 0,
+  Disc_a MONEY DEFAULT 0,
+  Disc_b MONEY DEFAULT 0,
+  Extra_cost MONEY DEFAULT 0,
+  Net_cost MONEY DEFAULT 0,
+  Remarks TEXT,
+  User_id INTEGER NOT NULL,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  Invoice_id INTEGER,
+  Inv_Trans_type INTEGER,
+  Inv_Store_Id INTEGER,
+  CONSTRAINT PK_OFFERS_A PRIMARY KEY (Store_id, Trans_id)
+);
+CREATE INDEX Offers_a_Key_1 ON Offers_a (Trans_date);
+CREATE INDEX Offers_a_Key_2 ON Offers_a (Cust_id);
+CREATE INDEX Offers_a_Key_3 ON Offers_a (Comm_id);
+CREATE INDEX Offers_a_Key_4 ON Offers_a (User_id);
+CREATE INDEX Offers_a_Key_5 ON Offers_a (Store_id);
+CREATE INDEX Offers_a_Key_6 ON Offers_a (Trans_id);
+
+CREATE TABLE Offers_b (
+  Store_id INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Row_id INTEGER NOT NULL,
+  Item_id VARCHAR(35) NOT NULL,
+  Qty MONEY DEFAULT 0,
+  Unit_id INTEGER NOT NULL,
+  Unit_qty MONEY NOT NULL DEFAULT 0,
+  Price MONEY DEFAULT 0,
+  Disc_a MONEY DEFAULT 0,
+  Disc_b MONEY DEFAULT 0,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT PK_OFFERS_B PRIMARY KEY (Store_id, Trans_id, Row_id)
+);
+CREATE INDEX Offers_b_Key_1 ON Offers_b (Item_id);
+CREATE INDEX Offers_b_Key_2 ON Offers_b (Store_id);
+CREATE INDEX Offers_b_Key_3 ON Offers_b (Trans_id);
+
+CREATE TABLE Vouchers (
+  Trans_type INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Trans_date INTEGER NOT NULL,
+  Cust_id INTEGER,
+  Vendor_id INTEGER,
+  Debits MONEY DEFAULT 0,
+  Credits MONEY DEFAULT 0,
+  Check_id VARCHAR(20),
+  Check_date INTEGER,
+  Check_bank VARCHAR(50),
+  Bank_id INTEGER,
+  Card_type INTEGER,
+  Card_id VARCHAR(20),
+  Remarks VARCHAR(100),
+  User_id INTEGER,
+  Source_Store_id INTEGER,
+  Source_type INTEGER,
+  Source_id INTEGER,
+  Pay_mode INTEGER,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  Collect_id INTEGER,
+  CONSTRAINT PK_VOUCHERS PRIMARY KEY (Trans_type, Trans_id)
+);
+CREATE INDEX Vouchers_Key_1 ON Vouchers (Trans_date);
+CREATE INDEX Vouchers_Key_2 ON Vouchers (Cust_id);
+CREATE INDEX Vouchers_Key_3 ON Vouchers (Vendor_id);
+CREATE INDEX Vouchers_Key_4 ON Vouchers (Card_type);
+CREATE INDEX Vouchers_Key_7 ON Vouchers (Trans_id);
+CREATE INDEX Vouchers_Key_8 ON Vouchers (Bank_id);
+
+CREATE TABLE POS_Vouchers (
+  POS_id INTEGER NOT NULL,
+  Trans_type INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Store_id INTEGER,
+  Trans_date INTEGER,
+  Cust_id INTEGER,
+  Source_type INTEGER,
+  Source_id INTEGER,
+  Debits MONEY DEFAULT 0,
+  Credits MONEY DEFAULT 0,
+  Pay_mode INTEGER,
+  Check_id VARCHAR(20),
+  Check_date INTEGER,
+  Check_bank VARCHAR(50),
+  Bank_id INTEGER,
+  Card_type INTEGER,
+  Card_id VARCHAR(20),
+  Remarks VARCHAR(100),
+  User_id INTEGER,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  Out_Of_Box INTEGER NOT NULL DEFAULT 0,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  Collect_id INTEGER,
+  Cashier_id INTEGER,
+  CONSTRAINT PK_POS_VOUCHERS PRIMARY KEY (POS_id, Trans_type, Trans_id)
+);
+CREATE INDEX POS_Vouchers_Key_1 ON POS_Vouchers (Trans_date);
+CREATE INDEX POS_Vouchers_Key_2 ON POS_Vouchers (Cust_id);
+CREATE INDEX POS_Vouchers_Key_3 ON POS_Vouchers (Trans_id);
+CREATE INDEX POS_Vouchers_Key_4 ON POS_Vouchers (Card_type);
+CREATE INDEX POS_Vouchers_Key_5 ON POS_Vouchers (Source_type, Source_id);
+CREATE INDEX POS_Vouchers_Key_6 ON POS_Vouchers (Trans_type);
+
+-- Purchasing chain -------------------------------------------------------------------
+
+CREATE TABLE Imported_Data_a (
+  Trans_id INTEGER NOT NULL,
+  Trans_date INTEGER NOT NULL,
+  Remarks TEXT,
+  User_id INTEGER,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  Invoice_id INTEGER,
+  Inv_Store_id INTEGER,
+  CONSTRAINT PK_IMPORTED_DATA_A PRIMARY KEY (Trans_id)
+);
+CREATE INDEX Imported_Data_a_Key_1 ON Imported_Data_a (Trans_date);
+CREATE INDEX Imported_Data_a_Key_2 ON Imported_Data_a (Invoice_id);
+CREATE INDEX Imported_Data_a_Key_3 ON Imported_Data_a (User_id);
+CREATE INDEX Imported_Data_a_Key_4 ON Imported_Data_a (Trans_id);
+
+-- Item codes here are as wide as Items.Item_id: a branch may send any item it has.
+CREATE TABLE Imported_Data_b (
+  Trans_id INTEGER NOT NULL,
+  Row_id INTEGER NOT NULL,
+  Item_id VARCHAR(35) NOT NULL,
+  Qty MONEY DEFAULT 0,
+  Unit_id INTEGER NOT NULL,
+  Unit_qty MONEY DEFAULT 1,
+  CurrentItemQty MONEY DEFAULT 0,
+  LastMonthSoldItemQty MONEY DEFAULT 0,
+  Vendor_id INTEGER,
+  Store_id INTEGER,
+  Source_UserID INTEGER,
+  Source_Trans_Id INTEGER,
+  Source_Row_ID INTEGER,
+  UserName VARCHAR(100),
+  TransDate INTEGER,
+  CONSTRAINT PK_IMPORTED_DATA_B PRIMARY KEY (Trans_id, Row_id)
+);
+CREATE INDEX Imported_Data_b_Key_2 ON Imported_Data_b (Item_id);
+CREATE INDEX Imported_Data_b_Key_3 ON Imported_Data_b (Store_id);
+CREATE INDEX Imported_Data_b_Key_4 ON Imported_Data_b (Vendor_id);
+
+CREATE TABLE Purchase_a_REQ (
+  Store_id INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Trans_date INTEGER NOT NULL,
+  Remarks TEXT,
+  User_id INTEGER,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT PK_PURCHASE_A_REQ PRIMARY KEY (Store_id, Trans_id)
+);
+CREATE INDEX Purchase_a_REQ_Key_1 ON Purchase_a_REQ (Trans_date);
+CREATE INDEX Purchase_a_REQ_Key_2 ON Purchase_a_REQ (Trans_id);
+CREATE INDEX Purchase_a_REQ_Key_3 ON Purchase_a_REQ (User_id);
+
+CREATE TABLE Purchase_b_REQ (
+  Store_id INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Row_id INTEGER NOT NULL,
+  Item_id VARCHAR(35) NOT NULL,
+  Qty MONEY,
+  Unit_id INTEGER NOT NULL,
+  Unit_qty MONEY,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  CurrentItemQty MONEY DEFAULT 0,
+  LastMonthSoldItemQty MONEY DEFAULT 0,
+  CONSTRAINT PK_PURCHASE_B_REQ PRIMARY KEY (Store_id, Trans_id, Row_id)
+);
+
+CREATE TABLE Purchase_Offers_Vend_Req (
+  Trans_id INTEGER NOT NULL,
+  Vendor_id INTEGER NOT NULL,
+  Store_id INTEGER,
+  CONSTRAINT PK_PURCHASE_OFFERS_VEND_REQ PRIMARY KEY (Trans_id, Vendor_id)
+);
+CREATE INDEX Purchase_Offers_Vend_Req_Key_3 ON Purchase_Offers_Vend_Req (Vendor_id);
+
+CREATE TABLE Purchase_Offers_a (
+  Trans_id INTEGER NOT NULL,
+  Trans_date INTEGER NOT NULL,
+  Valid_end INTEGER,
+  Vendor_ID INTEGER,
+  Items_cost MONEY DEFAULT 0,
+  Disc_a MONEY DEFAULT 0,
+  Disc_b MONEY DEFAULT 0,
+  Extra_cost MONEY DEFAULT 0,
+  Net_cost MONEY DEFAULT 0,
+  Remarks TEXT,
+  User_id INTEGER,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  Invoice_id INTEGER,
+  Inv_trans_type INTEGER,
+  Inv_Store_ID INTEGER,
+  P_Offer_Req_ID INTEGER,
+  P_Of_Req_Store_ID INTEGER,
+  CONSTRAINT PK_PURCHASE_OFFERS_A PRIMARY KEY (Trans_id)
+);
+CREATE INDEX Purchase_Offers_a_Key_1 ON Purchase_Offers_a (Trans_date);
+CREATE INDEX Purchase_Offers_a_Key_3 ON Purchase_Offers_a (Vendor_ID);
+CREATE INDEX Purchase_Offers_a_Key_4 ON Purchase_Offers_a (User_id);
+CREATE INDEX Purchase_Offers_a_Key_5 ON Purchase_Offers_a (Invoice_id);
+CREATE INDEX Purchase_Offers_a_Key_6 ON Purchase_Offers_a (P_Offer_Req_ID);
+
+CREATE TABLE Purchase_Offers_b (
+  Trans_id INTEGER NOT NULL,
+  Row_id INTEGER NOT NULL,
+  Item_id VARCHAR(35) NOT NULL,
+  Trans_date INTEGER,
+  Unit_id INTEGER NOT NULL,
+  Unit_qty MONEY NOT NULL,
+  Qty MONEY DEFAULT 0,
+  Bonus_Qty MONEY DEFAULT 0,
+  Cost MONEY DEFAULT 0,
+  Price MONEY DEFAULT 0,
+  Disc_a MONEY DEFAULT 0,
+  Disc_b MONEY DEFAULT 0,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  Item_Cost MONEY DEFAULT 0,
+  CONSTRAINT PK_PURCHASE_OFFERS_B PRIMARY KEY (Trans_id, Row_id)
+);
+CREATE INDEX Purchase_Offers_b_Key_2 ON Purchase_Offers_b (Item_id);
+CREATE INDEX Purchase_Offers_b_Key_3 ON Purchase_Offers_b (Trans_date);
+
+CREATE TABLE Purchase_Offer_Collect_a (
+  Trans_id INTEGER NOT NULL,
+  Trans_date INTEGER NOT NULL,
+  Remarks TEXT,
+  User_id INTEGER,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  CONSTRAINT PK_PURCHASE_OFFER_COLLECT_A PRIMARY KEY (Trans_id)
+);
+CREATE INDEX Purchase_Offer_Collect_a_Key_1 ON Purchase_Offer_Collect_a (Trans_date);
+CREATE INDEX Purchase_Offer_Collect_a_Key_2 ON Purchase_Offer_Collect_a (Trans_id);
+
+CREATE TABLE Purchase_Offer_Collect_b (
+  Trans_id INTEGER NOT NULL,
+  Row_id INTEGER NOT NULL,
+  Source_Trans_ID INTEGER,
+  SourceRow_ID INTEGER,
+  Vendor_id INTEGER,
+  Invoice_id INTEGER,
+  Inv_Store_Id INTEGER,
+  Inv_Trans_type INTEGER,
+  CONSTRAINT PK_PURCHASE_OFFER_COLLECT_B PRIMARY KEY (Trans_id, Row_id)
+);
+CREATE INDEX Index_3 ON Purchase_Offer_Collect_b (Invoice_id, Inv_Store_Id, Inv_Trans_type);
+CREATE INDEX Index_4 ON Purchase_Offer_Collect_b (Invoice_id);
+
+CREATE TABLE Purchase_a (
+  Store_id INTEGER NOT NULL,
+  Trans_Type INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Trans_date INTEGER,
+  Vendor_id INTEGER,
+  Remarks TEXT,
+  User_id INTEGER,
+  Deleted INTEGER NOT NULL DEFAULT 0,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  P_Offer_Coll_ID INTEGER,
+  Invoice_id INTEGER,
+  Inv_Store_id INTEGER,
+  Inv_Trans_type INTEGER,
+  CONSTRAINT PK_PURCHASE_A PRIMARY KEY (Store_id, Trans_id, Trans_Type)
+);
+CREATE INDEX Purchase_a_Key_5 ON Purchase_a (Trans_id);
+
+CREATE TABLE Purchase_b (
+  Store_id INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Trans_Type INTEGER NOT NULL,
+  Row_id INTEGER NOT NULL,
+  Item_id VARCHAR(35),
+  Qty MONEY DEFAULT 0,
+  Delivered MONEY DEFAULT 0,
+  Unit_id INTEGER,
+  User_id INTEGER,
+  Unit_qty MONEY,
+  Posted INTEGER NOT NULL DEFAULT 0,
+  CurrentItemQty MONEY DEFAULT 0,
+  LastMonthSoldItemQty MONEY DEFAULT 0,
+  Cost MONEY DEFAULT 0,
+  CONSTRAINT PK_PURCHASE_B PRIMARY KEY (Store_id, Trans_id, Trans_Type, Row_id)
+);
+CREATE UNIQUE INDEX Purchase_b_Key_1 ON Purchase_b (Store_id, Trans_id, Trans_Type, Row_id);
+
+-- Exchange with a main-stock installation (rows as the branches sent them) ------------
+
+CREATE TABLE Rec_Lack_item_A (
+  Store_id INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Trans_Date INTEGER,
+  User_Id INTEGER,
+  Posted INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE Rec_Lack_item_B (
+  Store_id INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Row_id INTEGER NOT NULL,
+  Item_id VARCHAR(35) NOT NULL,
+  Qty MONEY DEFAULT 0,
+  Unit_id INTEGER NOT NULL,
+  Unit_qty MONEY DEFAULT 1,
+  CurrentItemQty MONEY DEFAULT 0,
+  LastMonthSoldItemQty MONEY DEFAULT 0
+);

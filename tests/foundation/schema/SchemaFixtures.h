@@ -1,0 +1,46 @@
+#pragma once
+// Shared helpers of the schema tests: temporary folders, fresh SQLite files and fresh
+// PostgreSQL databases (one per test, dropped afterwards).
+#include <memory>
+#include <string>
+
+#include "foundation/schema/ConnectionSettings.h"
+#include "platform/db/Connection.h"
+
+namespace schematest {
+
+// A temporary folder removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }  // ends with "/"
+ private:
+  std::string path_;
+};
+
+// KESTRUM_PG_DSN, or "" when PostgreSQL is not available.
+std::string PgDsn();
+// The server of KESTRUM_PG_DSN as a data source description (ServerName "host:port").
+schema::TMMConnectionSettings PgServerSettings(const std::string& appPath);
+// A database name no other test uses.
+std::string UniqueName(const std::string& prefix);
+
+// A new, empty PostgreSQL database, dropped on destruction.
+class TempPgDatabase {
+ public:
+  TempPgDatabase();
+  ~TempPgDatabase();
+  const std::string& name() const { return name_; }
+  std::unique_ptr<db::Connection> open() const;
+  std::string conninfo() const;
+ private:
+  std::string name_;
+};
+
+// A new SQLite database file with the whole schema (no first users).
+std::unique_ptr<db::Connection> NewSqliteSchema(const std::string& file);
+// The whole schema in a fresh PostgreSQL database (no first users).
+std::unique_ptr<db::Connection> NewPgSchema(const TempPgDatabase& database);
+
+}  // namespace schematest

@@ -1,0 +1,141 @@
+// The session's connection: the default database of a fresh installation, a configured
+// file or server, and failures that stay with the session that met them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/library/IniFile.h"
+#include "foundation/library/LibraryPaths.h"
+#include "foundation/schema/DatabaseCreation.h"
+#include "foundation/schema/SchemaFixtures.h"
+#include "foundation/schema/SessionConnection.h"
+#include "platform/db/Open.h"
+
+namespace {
+
+using namespace schematest;
+namespace fs = std::filesystem;
+
+class SessionConnection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files_ = dir_.path() + "files/";
+    fs::create_directories(files_);
+    SetProgramDir(dir_.path());
+    SetMainIniName(dir_.path() + "Kestrum.ini");
+  }
+  TempDir dir_;
+  std::string files_;
+};
+
+TEST_F(SessionConnection, AFreshInstallationMakesAndOpensTheDefaultDatabase) {
+  schema::TQVNAdoConnection first(files_);
+  auto r = first.DoConnectDB();
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  ASSERT_TRUE(r.Conn && r.Conn->isOpen());
+  EXPECT_TRUE(r.CreatedDefaultDatabase);
+  EXPECT_EQ(r.DatabaseFile, files_ + "Kestrum.db");
+  EXPECT_EQ(r.DBKind, 1);
+  EXPECT_EQ(ReadIniSetting("Connection", "DataSource", std::string()), "Kestrum");
+  // The first administrator has no password yet: it is set at the first login.
+  const auto admin = r.Conn->query("SELECT User_pass FROM secUsers WHERE User_id = 2");
+  ASSERT_EQ(admin.size(), 1u);
+  EXPECT_TRUE(admin.scalar().isNull());
+  // The display routines are there on the session's connection.
+  EXPECT_EQ(r.Conn->query("SELECT IntToDateStr(20101226, 0)").scalar().AsString(), "26/12/2010");
+
+  // The next session opens the same database without making it again.
+  schema::TQVNAdoConnection second(files_);
+  auto again = second.DoConnectDB();
+  ASSERT_TRUE(again.outcome.ok) << again.outcome.english;
+  EXPECT_FALSE(again.CreatedDefaultDatabase);
+  EXPECT_EQ(again.Conn->query("SELECT COUNT(*) FROM secUsers").scalar().AsInteger(), 2);
+}
+
+TEST_F(SessionConnection, FailuresStayWithTheSession) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    const char* english;
+  };
+  const Case cases[] = {
+      {"unknown data source", [&] { WriteIniSetting("Connection", "DataSource", "Nowhere"); },
+       "The selected database does not exist."},
+      {"file gone",
+       [&] {
+         schema::TMMConnectionSettings s(files_);
+         s.InitConn();
+         s.DatabaseName = "Gone";
+         s.EngineType = schema::etSQLite;
+         s.DataPath = files_;
+         ASSERT_TRUE(s.SaveDBSettings());
+         WriteIniSetting("Connection", "DataSource", "Gone");
+       },
+       "Error in Datbase Connecttion."},
+      {"not a Kestrum database",
+       [&] {
+         {
+           auto other = db::OpenSqlite(files_ + "Other.db");
+           ASSERT_TRUE(other->exec("CREATE TABLE t (a INTEGER)").ok);
+           ASSERT_TRUE(other->commit());
+         }
+         schema::TMMConnectionSettings s(files_);
+         s.InitConn();
+         s.DatabaseName = "Other";
+         s.EngineType = schema::etSQLite;
+         s.DataPath = files_;
+         ASSERT_TRUE(s.SaveDBSettings());
+         WriteIniSetting("Connection", "DataSource", "Other");
+       },
+       "Database doesn't belong to this program."},
+      {"server that does not answer",
+       [&] {
+         schema::TMMConnectionSettings s(files_);
+         s.InitConn();
+         s.DatabaseName = "Far";
+         s.EngineType = schema::etPostgres;
+         s.ServerName = "127.0.0.1:1";
+         s.SQLUsr = "nobody";
+         ASSERT_TRUE(s.SaveDBSettings());
+         WriteIniSetting("Connection", "DataSource", "Far");
+       },
+       "Error in Datbase Connecttion."},
+  };
+  for (const auto& c : cases) {
+    c.arrange();
+    schema::TQVNAdoConnection session(files_);
+    const auto r = session.DoConnectDB();
+    EXPECT_FALSE(r.outcome.ok) << c.what;
+    EXPECT_FALSE(r.Conn) << c.what;
+    EXPECT_TRUE(r.NeedsNewConnection) << c.what;
+    EXPECT_EQ(r.outcome.english.rfind(c.english, 0), 0u) << c.what << ": " << r.outcome.english;
+    EXPECT_FALSE(r.outcome.arabic.empty()) << c.what;
+  }
+  // The failing source is not replaced behind the user's back, and no empty file was
+  // made for the missing one.
+  EXPECT_EQ(ReadIniSetting("Connection", "DataSource", std::string()), "Far");
+  EXPECT_FALSE(fs::exists(files_ + "Gone.db"));
+}
+
+TEST_F(SessionConnection, OpensAConfiguredPostgresDatabase) {
+  if (PgDsn().empty()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+  auto s = PgServerSettings(files_);
+  s.DatabaseName = UniqueName("sess");
+  ASSERT_TRUE(schema::CreateNewPostgresDatabase(s, true).ok);
+  ASSERT_TRUE(s.SaveDBSettings());
+  WriteIniSetting("Connection", "DataSource", s.DatabaseName);
+
+  schema::TQVNAdoConnection session(files_);
+  const auto r = session.DoConnectDB();
+  EXPECT_TRUE(r.outcome.ok) << r.outcome.english;
+  ASSERT_TRUE(r.Conn && r.Conn->isOpen());
+  EXPECT_EQ(r.DBKind, 2);
+  EXPECT_EQ(r.Conn->kind(), db::Kind::Postgres);
+  EXPECT_TRUE(schema::ValidateApplicationDatabase(*r.Conn));
+  EXPECT_NE(schema::GetTableFields("LUnit", *r.Conn).find("name_e"), std::string::npos);
+  r.Conn->close();
+  EXPECT_TRUE(schema::DropPostgresDatabase(s, s.DatabaseName).ok);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Upgrading databases stamped with older versions to the current one.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "foundation/schema/SchemaFixtures.h"
+#include "foundation/schema/SchemaUpgrade.h"
+#include "foundation/schema/SchemaVersion.h"
+#include "platform/db/Open.h"
+
+namespace {
+
+using namespace schematest;
+
+// Columns and tables that versions after 3.0.7 added, to be dropped from a full schema
+// to make an older one.
+const std::pair<const char*, const char*> kLaterColumns[] = {
+    {"Items", "Has_VAT"},          {"Trans_a", "TaxAmount"},         {"Trans_a", "TaxPercent"},
+    {"Trans_b", "TaxAmount"},      {"Trans_b", "TaxPercent"},        {"Trans_pos_a", "TaxAmount"},
+    {"Trans_pos_a", "TaxPercent"}, {"Trans_pos_b", "TaxAmount"},     {"Trans_pos_b", "TaxPercent"},
+    {"Trans_a", "Main_Cust_id"},   {"Trans_a", "Cust_Bear_Bill_ID"}, {"Trans_a", "Cust_Bear_Percent"},
+    {"Trans_a", "Cust_Bear_Amount"}, {"Trans_a", "ISWebSite"},       {"Customers", "EnableLogin"},
+};
+
+class SchemaUpgrade : public ::testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && PgDsn().empty()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+  }
+
+  std::unique_ptr<db::Connection> Fresh() {
+    if (GetParam() == db::Kind::Sqlite) {
+      file_ = dir_.path() + UniqueName("old") + ".db";
+      return NewSqliteSchema(file_);
+    }
+    pg_ = std::make_unique<TempPgDatabase>();
+    return NewPgSchema(*pg_);
+  }
+  std::unique_ptr<db::Connection> Another() {
+    return GetParam() == db::Kind::Sqlite ? db::OpenSqlite(file_) : pg_->open();
+  }
+
+  // A database as an older version left it: stamped `version`, without the later columns
+  // and tables, with Items.Photo of another type holding picture names.
+  std::unique_ptr<db::Connection> Older(const std::string& version) {
+    auto conn = Fresh();
+    auto run = [&](const std::string& sql) {
+      const auto r = conn->exec(sql);
+      ASSERT_TRUE(r.ok) << sql << ": " << r.error;
+    };
+    for (const auto& [t, c] : kLaterColumns) run(std::string("ALTER TABLE ") + t + " DROP COLUMN " + c);
+    for (const char* t : {"Stores_user", "Items_Photos", "LDeliveryState", "Trans_A_Action_Log"})
+      run(std::string("DROP TABLE ") + t);
+    run("ALTER TABLE Items DROP COLUMN Photo");
+    run("ALTER TABLE Items ADD COLUMN Photo TEXT");
+    run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Photo) VALUES ('P1', 'ص', 'Pic', 1, 'pills.jpg')");
+    run("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 7, 1, 20200101)");
+    run("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (1, 'Version', '" + version + "')");
+    EXPECT_TRUE(conn->commit());
+    return conn;
+  }
+
+  bool Has(db::Connection& conn, const char* table, const char* column) {
+    return schema::UpgradeFieldExists(conn, table, column);
+  }
+
+  TempDir dir_;
+  std::string file_;
+  std::unique_ptr<TempPgDatabase> pg_;
+};
+
+TEST_P(SchemaUpgrade, OlderVersionsReachTheCurrentOneAndASecondRunChangesNothing) {
+  for (const char* version : {"3.0.2", "3.0.10", "3.0.14"}) {
+    SCOPED_TRACE(version);
+    auto conn = Older(version);
+    const auto first = schema::RunSchemaUpgrade(*conn);
+    ASSERT_TRUE(first.outcome.ok) << first.outcome.english;
+    EXPECT_EQ(first.fromVersion, version);
+    EXPECT_TRUE(first.changed);
+    EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), "3.0.23");
+    for (const auto& [t, c] : kLaterColumns) EXPECT_TRUE(Has(*conn, t, c)) << t << "." << c;
+    for (const char* t : {"Stores_user", "Items_Photos", "LDeliveryState", "Trans_A_Action_Log"})
+      EXPECT_TRUE(schema::UpgradeTableExists(*conn, t)) << t;
+    EXPECT_EQ(conn->query("SELECT COUNT(*) FROM LDeliveryState").scalar().AsInteger(), 7);
+    // Existing rows get the defaults of the added columns.
+    EXPECT_EQ(conn->query("SELECT Has_VAT FROM Items WHERE Item_id = 'P1'").scalar().AsInteger(), 1);
+    EXPECT_EQ(conn->query("SELECT ISWebSite FROM Trans_a WHERE Trans_ID = 1").scalar().AsInteger(), 0);
+    // The cash-credit customer, once.
+    const auto cust = conn->query("SELECT Cust_Code, Cust_name, Cust_nameE FROM Customers WHERE Cust_id = -1");
+    ASSERT_EQ(cust.size(), 1u);
+    EXPECT_EQ(cust.rows[0][1].AsString(), "نقدى اجل ");
+    // The picture name survives the change of the column's type (from 3.0.7 and older).
+    EXPECT_EQ(conn->query("SELECT Photo FROM Items WHERE Item_id = 'P1'").scalar().AsString(), "pills.jpg");
+    // The change logs work on the upgraded database.
+    ASSERT_TRUE(conn->exec("UPDATE Items SET Name_e = 'Pic2' WHERE Item_id = 'P1'").ok);
+    ASSERT_TRUE(conn->commit());
+    EXPECT_EQ(conn->query("SELECT COUNT(*) FROM Items_Log WHERE SQL_Batch LIKE 'UPDATE Items%'").scalar().AsInteger(), 1);
+
+    const auto second = schema::RunSchemaUpgrade(*conn);
+    EXPECT_TRUE(second.outcome.ok) << second.outcome.english;
+    EXPECT_FALSE(second.changed);
+    EXPECT_EQ(conn->query("SELECT COUNT(*) FROM Customers WHERE Cust_id = -1").scalar().AsInteger(), 1);
+  }
+}
+
+TEST_P(SchemaUpgrade, Version3020IsOnlyRestampedAndANewerDatabaseIsRefused) {
+  auto conn = Fresh();
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", "3.0.20"));
+  ASSERT_TRUE(conn->commit());
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), "3.0.23");
+  EXPECT_EQ(conn->query("SELECT COUNT(*) FROM Customers").scalar().AsInteger(), 0);
+
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", "3.0.100"));
+  ASSERT_TRUE(conn->commit());
+  const auto newer = schema::RunSchemaUpgrade(*conn);
+  EXPECT_FALSE(newer.outcome.ok);
+  EXPECT_NE(newer.outcome.english.find("Program version older than database version"), std::string::npos);
+  EXPECT_FALSE(newer.outcome.arabic.empty());
+  EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), "3.0.100");
+}
+
+TEST_P(SchemaUpgrade, AFailingStepLeavesTheDatabaseAsItWas) {
+  auto conn = Older("3.0.2");
+  // A leftover column of the name the Photo step uses makes that step fail.
+  ASSERT_TRUE(conn->exec("ALTER TABLE Items ADD COLUMN Photo_Upgrade VARCHAR(10)").ok);
+  ASSERT_TRUE(conn->commit());
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  EXPECT_FALSE(r.outcome.ok);
+  EXPECT_NE(r.outcome.english.find("could not be upgraded"), std::string::npos);
+  EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), "3.0.2");
+  EXPECT_FALSE(schema::UpgradeTableExists(*conn, "Stores_user"));
+  EXPECT_EQ(conn->query("SELECT Photo FROM Items WHERE Item_id = 'P1'").scalar().AsString(), "pills.jpg");
+}
+
+TEST_P(SchemaUpgrade, TwoSessionsStartingAtOnceUpgradeOnce) {
+  { auto setup = Older("3.0.10"); }
+  std::atomic<int> changed{0}, failed{0};
+  auto session = [&] {
+    auto conn = Another();
+    const auto r = schema::RunSchemaUpgrade(*conn);
+    if (!r.outcome.ok) ++failed;
+    if (r.changed) ++changed;
+  };
+  std::thread a(session), b(session);
+  a.join();
+  b.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(changed.load(), 1);
+  auto conn = Another();
+  EXPECT_EQ(conn->query("SELECT COUNT(*) FROM Customers WHERE Cust_id = -1").scalar().AsInteger(), 1);
+  EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), "3.0.23");
+}
+
+TEST(SchemaVersion, ComparesByNumericComponents) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const Case cases[] = {{"3.0.3", "3.0.23", -1}, {"3.0.23", "3.0.23", 0}, {"3.0.100", "3.0.23", 1},
+                        {"3.1", "3.0.23", 1},     {"3.0", "3.0.0", 0},     {"x", "3.0.0", -1}};
+  for (const auto& c : cases) EXPECT_EQ(schema::CompareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+  EXPECT_TRUE(schema::IsWellFormedVersion("3.0.23"));
+  EXPECT_FALSE(schema::IsWellFormedVersion("3..1"));
+  EXPECT_FALSE(schema::IsWellFormedVersion(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SchemaUpgrade, ::testing::Values(db::Kind::Sqlite, db::Kind::Postgres),
+                         [](const auto& info) { return info.param == db::Kind::Sqlite ? "Sqlite" : "Postgres"; });
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "foundation/session/UniMainModule.h"
+
+#include <sodium.h>
+
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/IniFile.h"
+#include "foundation/library/Language.h"
+#include "foundation/library/LibraryDialogs.h"
+#include "foundation/library/LibraryPaths.h"
+#include "foundation/session/ServerDialogs.h"
+#include "foundation/session/SessionTempFolder.h"
+#include "foundation/session/UniServerModule.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Log.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/SessionManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::mutex hookMutex;
+std::function<void(TUniMainModule&)> upgradeHook;
+std::function<bool(TUniMainModule&, int, const std::string&, const std::string&)> dataSnapConnector;
+std::function<void(TUniMainModule&, std::string&, std::string&)> setupDateSource;
+
+std::mutex formatMutex;
+TFormatSettings formatSettings;
+
+std::string withSlash(std::string p) {
+  if (!p.empty() && p.back() != '/') p += '/';
+  return p;
+}
+}  // namespace
+
+TFormatSettings FormatSettings() {
+  std::lock_guard lk(formatMutex);
+  return formatSettings;
+}
+
+TUniMainModule::TUniMainModule(ui::Session* session) : session_(session) {}
+TUniMainModule::~TUniMainModule() = default;
+
+TUniMainModule* UniMainModule() {
+  ui::Session* s = ui::Session::current();
+  if (!s || !s->module()) return nullptr;
+  return static_cast<TUniMainModule*>(s->module().get());
+}
+
+std::string ResolveFilesFolder(const std::string& value, const std::string& startFolder) {
+  const std::string start = withSlash(startFolder);
+  std::string v = NormalizeIniPath(value);
+  if (v.empty()) return start + "files/";
+  // A drive letter or a network path stays as it is.
+  if ((v.size() >= 2 && std::isalpha(static_cast<unsigned char>(v[0])) && v[1] == ':') || v.rfind("//", 0) == 0)
+    return withSlash(v);
+  // One leading separator: the root of the start folder's drive (here the file system's root).
+  if (v[0] == '/') return withSlash(v);
+  if (v.rfind("./", 0) == 0) return withSlash(start + v.substr(2));
+  if (v.rfind("../", 0) == 0) {
+    fs::path base = fs::path(start).parent_path();
+    while (v.rfind("../", 0) == 0) {
+      base = base.parent_path();
+      v = v.substr(3);
+    }
+    return withSlash(withSlash(base.string()) + v);
+  }
+  return withSlash(start + v);
+}
+
+void TUniMainModule::Create(const std::string& startPath, const std::string& clientAddress) {
+  const std::string start = withSlash(startPath);
+  // 1-3: the files folder from "DatabasePath.ini" in the framework's files folder.
+  IniFile dbPath(start + "files/DatabasePath.ini");
+  ExePath = start;
+  AppPath = ResolveFilesFolder(dbPath.ReadPath("path", "current", "files"), start);
+  // 4: process-wide names beside the program.
+  SetProgramDir(start);
+  SetSessionLibraryPaths();
+  // 5: the language remembered for this client.
+  LoadLanguage(clientAddress.empty() ? "127.0.0.1" : clientAddress, "0", "0", "0");
+  // 6, 7
+  CartList.reset();
+  InitFormatSettings();
+}
+
+void TUniMainModule::LanguageKey(const std::string& Key1, const std::string& Key2, const std::string& Key3,
+                                 const std::string& Key4, std::string& Key) {
+  Key = "RTL_" + Key1 + "_" + Key2 + "_" + Key3 + "_" + Key4;
+  LangKey1 = Key1;
+  LangKey2 = Key2;
+  LangKey3 = Key3;
+  LangKey4 = Key4;
+}
+
+void TUniMainModule::LoadLanguage(const std::string& Key1, const std::string& Key2, const std::string& Key3,
+                                  const std::string& Key4) {
+  std::string key;
+  LanguageKey(Key1, Key2, Key3, Key4, key);
+  RTL = IniFile(ProgramBaseName() + ".ini").ReadBool("Lang", key, false);
+  siLangDispatcher1.ActiveLanguage = RTL ? 1 : 0;
+  if (session_) session_->setRtl(RTL);
+}
+
+void TUniMainModule::SetLanguage(bool rtl) {
+  std::string key;
+  LanguageKey(LangKey1, LangKey2, LangKey3, LangKey4, key);
+  IniFile(ProgramBaseName() + ".ini").WriteBool("Lang", key, rtl);
+  if (session_) session_->restart();
+}
+
+void TUniMainModule::BiText(const std::string& ArabicText, const std::string& EnglishText,
+                            std::string& Result) const {
+  Result = RTL ? ArabicText : EnglishText;
+}
+
+const std::string& TUniMainModule::BiText(const std::string& ArabicText, const std::string& EnglishText) const {
+  return RTL ? ArabicText : EnglishText;
+}
+
+void TUniMainModule::InitFormatSettings() {
+  std::string sep, fmt;
+  {
+    std::lock_guard lk(hookMutex);
+    if (setupDateSource) setupDateSource(*this, sep, fmt);
+  }
+  std::lock_guard lk(formatMutex);
+  formatSettings = TFormatSettings{};
+  formatSettings.DateSeparator = sep.empty() ? '\0' : sep[0];
+  formatSettings.ShortDateFormat = fmt;
+  formatSettings.ShortTimeFormat = "HH:mm";
+  formatSettings.LongDateFormat = "hh:mm tt";
+}
+
+void TUniMainModule::NewTempFileName(const std::string& Ext, bool WithPath, std::string& Name) {
+  // The session's own folder, which only this session clears; a module without a browser
+  // session (a tool, a test) uses the shared one.
+  std::string temp = session_ ? SessionTempFolder(AppPath, session_->id()) : std::string();
+  if (temp.empty()) temp = AppPath + "Temp/";
+  std::error_code ec;
+  fs::create_directories(temp, ec);
+  unsigned char guid[16];
+  randombytes_buf(guid, sizeof guid);
+  static const char hex[] = "0123456789ABCDEF";
+  Name.clear();
+  for (unsigned char b : guid) {
+    Name += hex[b >> 4];
+    Name += hex[b & 15];
+  }
+  if (WithPath) Name = temp + Name + Ext;
+}
+
+std::string TUniMainModule::NewTempFileName(const std::string& Ext, bool WithPath) {
+  std::string n;
+  NewTempFileName(Ext, WithPath, n);
+  return n;
+}
+
+bool TUniMainModule::ConnectDataSnap(bool UseMainStock) {
+  const std::string section = UseMainStock ? "MainstockConnection" : "Connection";
+  auto readInt = [&](const char* key, long long def) {
+    try {
+      return std::stoll(ReadIniSetting(section, key, def));
+    } catch (...) {
+      return def;
+    }
+  };
+  DataSnapTCPPort = static_cast<int>(readInt("TCP", DataSnapTCPPort.load()));
+  DataSnapHTTPPort = static_cast<int>(readInt("HTTP", DataSnapHTTPPort.load()));
+  DataSnapType = static_cast<int>(readInt("Type", 0));
+  DataSnapHost = ReadIniSetting(section, "Host", "");
+  DataSnapPath = ReadIniSetting(section, "Path", "");
+  if (!UseMainStock) return true;
+  try {
+    std::function<bool(TUniMainModule&, int, const std::string&, const std::string&)> connect;
+    {
+      std::lock_guard lk(hookMutex);
+      connect = dataSnapConnector;
+    }
+    if (!connect) throw std::runtime_error(BiText("لا يوجد عميل للربط", "No remote-method client is installed"));
+    connect(*this, DataSnapType, DataSnapHost, DataSnapPath);
+    return true;
+  } catch (const ui::Abort&) {
+    throw;
+  } catch (const std::exception& e) {
+    ui::ShowMessage(ui::MsgKind::Error,
+                    BiText("لم يمكن الإتصال بخادم  نتيجة للخطأ التالي:", "Can't connect to  server due to the following error:") +
+                        "\r\n" + e.what());
+    return false;
+  }
+}
+
+void TUniMainModule::UpgradeDatabase() {
+  std::function<void(TUniMainModule&)> hook;
+  {
+    std::lock_guard lk(hookMutex);
+    hook = upgradeHook;
+  }
+  if (hook) hook(*this);
+}
+
+void TUniMainModule::SetUpgradeDatabaseHook(std::function<void(TUniMainModule&)> hook) {
+  std::lock_guard lk(hookMutex);
+  upgradeHook = std::move(hook);
+}
+
+void TUniMainModule::SetDataSnapConnector(
+    std::function<bool(TUniMainModule&, int, const std::string&, const std::string&)> connector) {
+  std::lock_guard lk(hookMutex);
+  dataSnapConnector = std::move(connector);
+}
+
+void TUniMainModule::SetSetupDateSource(std::function<void(TUniMainModule&, std::string&, std::string&)> source) {
+  std::lock_guard lk(hookMutex);
+  setupDateSource = std::move(source);
+}
+
+// ---------------------------------------------------------------------------------------
+
+void InstallSessionModule(ui::SessionManager& sessions, const std::string& startPath) {
+  const std::string start = withSlash(startPath);
+  sessions.setModuleFactory([start](ui::Session& s) -> std::shared_ptr<void> {
+    auto m = std::make_shared<TUniMainModule>(&s);
+    m->Create(start, s.client().ip);
+    return m;
+  });
+  // One event, one unit of work on the session's connection: a unit is begun by the first
+  // write, committed when the handler returns, rolled back when it aborts or throws.
+  auto connOf = [](ui::Session& s) -> db::Connection* {
+    auto* m = static_cast<TUniMainModule*>(s.module().get());
+    return m && m->Conn ? m->Conn->Db() : nullptr;
+  };
+  ui::UnitOfWork uow;
+  uow.commit = [connOf](ui::Session& s) {
+    db::Connection* c = connOf(s);
+    if (c && c->inUnitOfWork() && !c->commit())
+      throw std::runtime_error(c->lastError().empty() ? "The changes could not be saved." : c->lastError());
+  };
+  uow.rollback = [connOf](ui::Session& s) {
+    db::Connection* c = connOf(s);
+    if (c && c->inUnitOfWork()) c->rollback();
+  };
+  sessions.setUnitOfWork(std::move(uow));
+  // The library's texts follow the session; its dialogs are the server-side ones.
+  SetLanguageProvider([] {
+    TUniMainModule* m = UniMainModule();
+    return m && m->RTL;
+  });
+  LibraryDialogHooks hooks;
+  hooks.showError = [](const std::string& msg) { ShowErrorBox(msg); };
+  hooks.confirm = [](const std::string& msg, bool defaultYes) { return ConfirmBoxPlain(msg, defaultYes); };
+  hooks.abort = [](const std::string&) { throw ui::Abort{}; };
+  SetLibraryDialogHooks(std::move(hooks));
+}

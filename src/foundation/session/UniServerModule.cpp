@@ -1,0 +1,32 @@
+#include "foundation/session/UniServerModule.h"
+
+#include "foundation/library/IniFile.h"
+
+std::atomic<int> DataSnapTCPPort{8077};
+std::atomic<int> DataSnapHTTPPort{2070};
+
+namespace {
+std::atomic<TUniServerModule*> serverModule{nullptr};
+}
+
+TUniServerModule* UniServerModule() { return serverModule.load(); }
+void SetUniServerModule(TUniServerModule* module) { serverModule.store(module); }
+
+TUniServerModule::TUniServerModule(std::string startPath) : StartPath(std::move(startPath)) {
+  if (!StartPath.empty() && StartPath.back() != '/') StartPath += '/';
+  Title = "Dravik  System 6";
+  DataSnapHTTPPort = 8078;
+  // A value that is not a port falls back to the default rather than stopping the server.
+  long long port = 8078;
+  try {
+    port = std::stoll(ReadIniSetting("Port", "HTTP", 8078));
+  } catch (...) {
+  }
+  if (port <= 0 || port > 65535) port = 8078;
+  Port = static_cast<int>(port);
+  DataSnapHTTPPort = Port;
+  WriteIniSetting("Port", "HTTP", static_cast<long long>(Port));
+  // HTTPS stays off unless the settings file switches it on.
+  const std::string ssl = ReadIniSetting("SSL", "Enabled", "0");
+  SslEnabled = !ssl.empty() && ssl != "0" && ssl != "False" && ssl != "false";
+}

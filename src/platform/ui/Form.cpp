@@ -1,0 +1,148 @@
+#include "platform/ui/Form.h"
+
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Writer.h"
+
+namespace ui {
+
+namespace {
+const char* positionName(Position p) {
+  switch (p) {
+    case Position::Design: return "design";
+    case Position::Fill: return "fill";
+    case Position::ScreenCenter: break;
+  }
+  return "center";
+}
+const char* borderName(BorderStyle b) {
+  switch (b) {
+    case BorderStyle::None: return "none";
+    case BorderStyle::Single: return "single";
+    case BorderStyle::Dialog: return "dialog";
+    case BorderStyle::Sizeable: break;
+  }
+  return "sizeable";
+}
+}  // namespace
+
+Form::Form() {
+  session_ = Session::current();
+  if (!session_) throw std::logic_error("a form needs a current session");
+  id_ = session_->nextFormId();
+  RightToLeft = session_->rtl();
+  ChildLayout = Layout::Dock;
+}
+
+Form::~Form() = default;
+
+void Form::setName(std::string n) { Component::name_ = std::move(n); }
+
+void Form::adopt(std::unique_ptr<Component> c, std::string name, Component* parent) {
+  c->name_ = std::move(name);
+  c->form_ = this;
+  Component* p = parent ? parent : this;
+  c->parent_ = p;
+  p->children_.push_back(c.get());
+  components_.push_back(std::move(c));
+}
+
+Component* Form::findComponent(std::string_view name) const {
+  for (const auto& c : components_)
+    if (c->name() == name) return c.get();
+  return nullptr;
+}
+
+void Form::created() {
+  if (OnCreate) OnCreate();
+}
+
+void Form::Show() {
+  if (closed_) return;
+  const bool wasShowing = shown_;
+  shown_ = true;
+  Visible = true;
+  if (wasShowing) {
+    BringToFront();
+    return;
+  }
+  if (OnShow) OnShow();
+}
+
+void Form::ShowModal(std::function<void(int)> callback) {
+  if (closed_) return;
+  modalCallback_ = std::move(callback);
+  modalShown_ = true;
+  ModalResult = 0;
+  Show();
+}
+
+void Form::Close() {
+  if (closed_ || closing_) return;
+  closing_ = true;
+  CloseAction action = CloseAction::Free;
+  try {
+    if (OnClose) OnClose(action);
+  } catch (...) {
+    closing_ = false;
+    throw;
+  }
+  closing_ = false;
+  if (action == CloseAction::None) return;
+  auto callback = std::move(modalCallback_);
+  modalCallback_ = nullptr;
+  modalShown_ = false;
+  const int result = ModalResult ? ModalResult : mrCancel;
+  if (action == CloseAction::Hide) {
+    shown_ = false;
+    if (sent_) {
+      const std::string formId = id_;
+      session_->emit([&](Writer& w) {
+        w.prop("op", "form.close");
+        w.prop("form", formId);
+      });
+      sent_ = false;
+    }
+  } else {
+    closed_ = true;
+    session_->formClosed(*this);
+  }
+  if (callback) callback(result);
+}
+
+void Form::BringToFront() {
+  if (closed_) return;
+  session_->bringToFront(*this);
+}
+
+void Form::dispatchKey(Component* target, KeyEvent& key) {
+  if (KeyPreview && target != this && OnKeyDown) {
+    OnKeyDown(key);
+    if (key.handled) return;
+  }
+  target->keyDown(key);
+}
+
+void Form::writeProps(Writer& w) const {
+  Component::writeProps(w);
+  w.prop("left", Left);
+  w.prop("top", Top);
+  w.prop("minW", MinWidth);
+  w.prop("minH", MinHeight);
+  w.prop("position", positionName(FormPosition));
+  w.prop("border", borderName(Border));
+  w.prop("rtl", RightToLeft);
+  w.prop("modal", modal());
+  w.prop("keyPreview", KeyPreview);
+}
+
+void Form::handleEvent(const std::string& ev, const Args& args) {
+  if (ev == "close") {
+    Close();
+  } else if (ev == "activate") {
+    if (OnActivate) OnActivate();
+  } else {
+    Component::handleEvent(ev, args);
+  }
+}
+
+}  // namespace ui

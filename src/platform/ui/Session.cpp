@@ -1,0 +1,671 @@
+#include "platform/ui/Session.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <typeinfo>
+
+#include "platform/ui/Abort.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Log.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/SessionManager.h"
+#include "platform/ui/detail/Json.h"
+
+namespace ui {
+
+using detail::json;
+
+namespace {
+thread_local Session* tlsCurrent = nullptr;
+constexpr std::size_t kMaxMessageBytes = 1u << 20;
+
+std::int64_t nowTicks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+// A browser may still send an event or two for a form the server has just closed (the
+// focus leaving it, a key released after the click that closed it) before the close
+// reaches the page. Such late events are dropped quietly for this long after the close.
+constexpr auto kLateEventWindow = std::chrono::seconds(10);
+constexpr std::size_t kLateEventForms = 32;
+
+// Lines only worth writing while looking into the protocol (KESTRUM_DEBUG_LOG set).
+void debugLine(const std::string& line) {
+  static const bool on = [] {
+    const char* v = std::getenv("KESTRUM_DEBUG_LOG");
+    return v && *v && std::string(v) != "0";
+  }();
+  if (on) LogLine("debug: " + line);
+}
+
+json buildOp(const std::function<void(Writer&)>& fn) {
+  json op = json::object();
+  detail::JsonWriter w(op);
+  fn(w);
+  return op;
+}
+
+json propsOf(const Component& c) {
+  json p = json::object();
+  detail::JsonWriter w(p);
+  c.writeProps(w);
+  return p;
+}
+
+json describe(const Component& c) {
+  json node = json::object();
+  node["name"] = c.name();
+  node["type"] = c.type();
+  node["props"] = propsOf(c);
+  json kids = json::array();
+  for (const Component* k : c.children()) kids.push_back(describe(*k));
+  node["children"] = std::move(kids);
+  return node;
+}
+
+json dialogOp(int id, const DialogSpec& d) {
+  json op = {{"op", "dialog"}, {"id", id}, {"kind", d.kind}, {"caption", d.caption},
+             {"text", d.text}, {"default", d.defaultResult}};
+  json buttons = json::array();
+  for (const auto& [result, caption] : d.buttons) buttons.push_back({{"result", result}, {"caption", caption}});
+  op["buttons"] = std::move(buttons);
+  if (!d.inputType.empty()) {
+    json input = {{"type", d.inputType}, {"value", d.inputValue}};
+    if (d.inputType == "int") {
+      input["min"] = d.minValue;
+      input["max"] = d.maxValue;
+    }
+    op["input"] = std::move(input);
+  }
+  return op;
+}
+}  // namespace
+
+struct Session::Impl {
+  std::string id;
+  ClientInfo client;
+  SessionManager* manager = nullptr;
+
+  // Shared with the web threads.
+  mutable std::mutex mu;
+  std::deque<std::function<void()>> inbox;
+  bool scheduled = false;
+  std::function<void(std::string)> sink;
+  std::vector<json> pendingPush;
+  std::map<std::pair<std::string, std::string>, std::int64_t> uploadLimits;
+  std::atomic<bool> ended{false};
+  std::atomic<std::int64_t> lastActive{nowTicks()};
+
+  // Owned by the session's thread.
+  bool rtl = false;
+  std::shared_ptr<void> module;
+  std::optional<UnitOfWork> uow;
+  std::vector<std::shared_ptr<Form>> forms;      // opening order, last on top
+  std::vector<std::shared_ptr<Form>> graveyard;  // closed during the running event
+  int formCounter = 0;
+  // Forms the browser was showing that closed lately, with when they closed.
+  std::deque<std::pair<std::string, std::chrono::steady_clock::time_point>> lateForms;
+  bool inEvent = false;
+  json ops = json::array();
+  std::map<const Component*, json> sentProps;
+  struct Dialog {
+    DialogSpec desc;
+    std::function<void(int, const std::string&)> callback;
+  };
+  std::map<int, Dialog> dialogs;
+  int nextDialog = 1;
+  std::filesystem::path filesDir;
+  bool restartAfterReply = false;
+
+  void send(const json& msg) {
+    std::function<void(std::string)> s;
+    {
+      std::lock_guard lk(mu);
+      s = sink;
+    }
+    if (s) s(msg.dump(-1, ' ', false, json::error_handler_t::replace));
+  }
+
+  void push(json op) {
+    std::function<void(std::string)> s;
+    {
+      std::lock_guard lk(mu);
+      s = sink;
+      if (!s) {
+        pendingPush.push_back(std::move(op));
+        return;
+      }
+    }
+    json msg = {{"t", "push"}, {"ops", json::array({std::move(op)})}};
+    s(msg.dump(-1, ' ', false, json::error_handler_t::replace));
+  }
+
+  const UnitOfWork& unitOfWork() const {
+    static const UnitOfWork none;
+    if (uow) return *uow;
+    return manager ? manager->unitOfWork() : none;
+  }
+
+  void rememberClosed(const std::string& formId) {
+    const auto now = std::chrono::steady_clock::now();
+    while (!lateForms.empty() && (now - lateForms.front().second > kLateEventWindow || lateForms.size() >= kLateEventForms))
+      lateForms.pop_front();
+    lateForms.emplace_back(formId, now);
+  }
+
+  bool closedLately(const std::string& formId) const {
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& [id, at] : lateForms)
+      if (id == formId && now - at <= kLateEventWindow) return true;
+    return false;
+  }
+
+  void forgetForm(const Form& f) {
+    sentProps.erase(&f);
+    for (const auto& c : f.components()) sentProps.erase(c.get());
+  }
+
+  void snapshot(const Form& f) {
+    sentProps[&f] = propsOf(f);
+    for (const auto& c : f.components()) sentProps[c.get()] = propsOf(*c);
+  }
+
+  json openOp(const Form& f) {
+    json d = describe(f);
+    d["id"] = f.id();
+    d["cls"] = typeid(f).name();
+    return json{{"op", "form.open"}, {"form", std::move(d)}};
+  }
+
+  // Differences between what the browser shows and the forms now.
+  json sync() {
+    json out = json::array();
+    std::vector<Form*> opened;
+    std::vector<Component*> touched;
+    for (const auto& fp : forms) {
+      Form& f = *fp;
+      if (f.needsOpen()) {
+        out.push_back(openOp(f));
+        f.markSent(true);
+        snapshot(f);
+        opened.push_back(&f);
+        continue;
+      }
+      if (!f.sent()) continue;
+      auto diff = [&](const Component& c, bool isForm) {
+        json now = propsOf(c);
+        json& before = sentProps[&c];
+        json changed = json::object();
+        for (auto it = now.begin(); it != now.end(); ++it) {
+          if (!before.is_object() || !before.contains(it.key()) || before[it.key()] != it.value())
+            changed[it.key()] = it.value();
+        }
+        if (!changed.empty()) {
+          json op = isForm ? json{{"op", "form.set"}, {"form", f.id()}, {"props", changed}}
+                           : json{{"op", "set"}, {"form", f.id()}, {"comp", c.name()}, {"props", changed}};
+          out.push_back(std::move(op));
+          before = std::move(now);
+        }
+      };
+      diff(f, true);
+      for (const auto& c : f.components()) diff(*c, false);
+    }
+    // Extra ops of components (grid rows) go after the property changes.
+    for (const auto& fp : forms) {
+      if (!fp->sent()) continue;
+      bool justOpened = std::find(opened.begin(), opened.end(), fp.get()) != opened.end();
+      for (const auto& c : fp->components()) c->afterSync(justOpened);
+    }
+    // Upload limits, for the web threads.
+    std::map<std::pair<std::string, std::string>, std::int64_t> limits;
+    for (const auto& fp : forms)
+      for (const auto& c : fp->components())
+        if (std::int64_t l = c->uploadLimitBytes(); l >= 0) limits[{fp->id(), c->name()}] = l;
+    {
+      std::lock_guard lk(mu);
+      uploadLimits = std::move(limits);
+    }
+    return out;
+  }
+
+  // Runs fn as one event: current session, unit of work, error handling; returns the ops
+  // for the browser. A refusal's text goes to `refused`.
+  json runCollect(Session& self, const std::function<void()>& fn, std::string& refused) {
+    SessionScope scope(&self);
+    const bool nested = inEvent;
+    inEvent = true;
+    json queued = json::array();
+    std::swap(queued, ops);
+    const UnitOfWork& u = unitOfWork();
+    auto rollback = [&] {
+      try {
+        if (u.rollback) u.rollback(self);
+      } catch (const std::exception& e) {
+        LogLine("session " + id + ": rollback failed: " + e.what());
+      } catch (...) {
+        LogLine("session " + id + ": rollback failed");
+      }
+    };
+    try {
+      if (u.begin) u.begin(self);
+      fn();
+      if (u.commit) u.commit(self);
+    } catch (const Abort&) {
+      rollback();
+    } catch (const Refused& r) {
+      rollback();
+      refused = r.what();
+    } catch (const std::exception& e) {
+      rollback();
+      LogLine("session " + id + ": event failed: " + e.what());
+      ShowMessage(MsgKind::Error, e.what());
+    } catch (...) {
+      rollback();
+      LogLine("session " + id + ": event failed with an unknown exception");
+      ShowMessage(MsgKind::Error, self.pick("حدث خطأ غير معروف", "An unknown error occurred"));
+    }
+    json out = sync();
+    for (auto& op : ops) out.push_back(std::move(op));
+    ops = std::move(queued);
+    inEvent = nested;
+    if (!nested) graveyard.clear();
+    return out;
+  }
+};
+
+// ---------------------------------------------------------------------------------------
+
+Session::Session(std::string id, ClientInfo client) : impl_(std::make_unique<Impl>()) {
+  impl_->id = std::move(id);
+  impl_->client = std::move(client);
+}
+
+Session::~Session() {
+  SessionScope scope(this);
+  impl_->dialogs.clear();
+  impl_->forms.clear();
+  impl_->graveyard.clear();
+  impl_->module.reset();
+  if (!impl_->filesDir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(impl_->filesDir, ec);
+  }
+}
+
+const std::string& Session::id() const { return impl_->id; }
+const ClientInfo& Session::client() const { return impl_->client; }
+
+void Session::deliver(std::string msg) {
+  if (impl_->ended) return;
+  impl_->lastActive = nowTicks();
+  bool schedule = false;
+  {
+    std::lock_guard lk(impl_->mu);
+    impl_->inbox.push_back([this, m = std::move(msg)] { process(m); });
+    if (!impl_->scheduled && impl_->manager) {
+      impl_->scheduled = true;
+      schedule = true;
+    }
+  }
+  if (schedule) {
+    impl_->manager->schedule(shared_from_this());
+  } else if (!impl_->manager) {
+    // A session outside any manager runs its messages on the caller's thread.
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::lock_guard lk(impl_->mu);
+        if (impl_->inbox.empty()) break;
+        job = std::move(impl_->inbox.front());
+        impl_->inbox.pop_front();
+      }
+      job();
+    }
+  }
+}
+
+void Session::setSink(std::function<void(std::string)> sink) {
+  std::lock_guard lk(impl_->mu);
+  impl_->sink = std::move(sink);
+  impl_->lastActive = nowTicks();
+}
+
+bool Session::connected() const {
+  std::lock_guard lk(impl_->mu);
+  return static_cast<bool>(impl_->sink);
+}
+
+std::filesystem::path Session::filesDir() {
+  std::lock_guard lk(impl_->mu);
+  if (impl_->filesDir.empty()) {
+    std::filesystem::path root = impl_->manager ? impl_->manager->filesRoot()
+                                                : std::filesystem::temp_directory_path() / "kestrum-files";
+    impl_->filesDir = root / impl_->id;
+  }
+  std::filesystem::create_directories(impl_->filesDir);
+  return impl_->filesDir;
+}
+
+std::int64_t Session::uploadLimit(const std::string& form, const std::string& comp) {
+  std::lock_guard lk(impl_->mu);
+  auto it = impl_->uploadLimits.find({form, comp});
+  return it == impl_->uploadLimits.end() ? -1 : it->second;
+}
+
+void Session::uploaded(const std::string& form, const std::string& comp, const std::string& storedPath,
+                       const std::string& originalName) {
+  if (impl_->ended) return;
+  std::lock_guard lk(impl_->mu);
+  impl_->inbox.push_back([this, form, comp, storedPath, originalName] {
+    Form* f = formById(form);
+    Component* c = f ? f->findComponent(comp) : nullptr;
+    if (!c) {
+      LogLine("session " + impl_->id + ": upload for unknown component " + form + "/" + comp + " dropped");
+      return;
+    }
+    runEvent([&] { c->fileUploaded(storedPath, originalName); });
+  });
+  if (!impl_->scheduled && impl_->manager) {
+    impl_->scheduled = true;
+    impl_->manager->schedule(shared_from_this());
+  }
+}
+
+void Session::end() {
+  if (impl_->ended.exchange(true)) return;
+  if (impl_->manager) impl_->manager->forget(impl_->id);
+}
+
+bool Session::ended() const { return impl_->ended; }
+
+std::chrono::steady_clock::time_point Session::lastActive() const {
+  return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(impl_->lastActive.load()));
+}
+
+void Session::runEvent(const std::function<void()>& fn) {
+  std::string refused;
+  json ops = impl_->runCollect(*this, fn, refused);
+  if (!ops.empty()) impl_->send(json{{"t", "push"}, {"ops", std::move(ops)}});
+  if (impl_->restartAfterReply) end();
+  if (!refused.empty()) {
+    LogLine("session " + impl_->id + ": refused: " + refused);
+    throw Refused(refused);
+  }
+}
+
+void Session::process(const std::string& text) {
+  Impl& m = *impl_;
+  m.lastActive = nowTicks();
+  auto refuse = [&](const std::string& why) {
+    LogLine("session " + m.id + ": refused message: " + why);
+    m.send(json{{"t", "refused"}, {"text", why}});
+  };
+  if (m.ended) return;
+  if (text.size() > kMaxMessageBytes) return refuse("Message too large");
+  json msg = json::parse(text, nullptr, false);
+  if (msg.is_discarded() || !msg.is_object() || !msg.contains("t") || !msg["t"].is_string())
+    return refuse("Malformed message");
+  const std::string t = msg["t"].get<std::string>();
+
+  if (t == "hello") {
+    SessionScope scope(this);
+    if (m.forms.empty() && m.manager && m.manager->startHook()) {
+      try {
+        std::string refused;
+        json startOps = m.runCollect(*this, [&] { m.manager->startHook()(*this); }, refused);
+        if (!refused.empty()) LogLine("session " + m.id + ": start refused: " + refused);
+        // The state below describes the forms whole; dialogs and pushes go with it.
+        std::lock_guard lk(m.mu);
+        for (auto& op : startOps)
+          if (op.value("op", "") != "form.open") m.pendingPush.push_back(std::move(op));
+      } catch (const std::exception& e) {
+        LogLine(std::string("session start failed: ") + e.what());
+      }
+    }
+    json ops = json::array();
+    for (const auto& f : m.forms) {
+      if (!f->showing()) continue;
+      if (f->sent()) m.forgetForm(*f);
+      ops.push_back(m.openOp(*f));
+      f->markSent(true);
+      m.snapshot(*f);
+    }
+    for (const auto& [id, d] : m.dialogs) ops.push_back(dialogOp(id, d.desc));
+    // Opening sends the grids their rows.
+    json extra = json::array();
+    std::swap(extra, m.ops);
+    m.inEvent = true;
+    for (const auto& f : m.forms)
+      if (f->sent())
+        for (const auto& c : f->components()) c->afterSync(true);
+    m.inEvent = false;
+    for (auto& op : m.ops) ops.push_back(std::move(op));
+    m.ops = std::move(extra);
+    {
+      std::lock_guard lk(m.mu);
+      for (auto& op : m.pendingPush) ops.push_back(std::move(op));
+      m.pendingPush.clear();
+    }
+    m.send(json{{"t", "state"}, {"rtl", m.rtl}, {"ops", std::move(ops)}});
+    return;
+  }
+
+  const bool isEvent = t == "ev", isDialog = t == "dlg";
+  if (!isEvent && !isDialog) return refuse("Unknown message type '" + t + "'");
+  if (!msg.contains("seq") || !msg["seq"].is_number_integer()) return refuse("Message without seq");
+  const std::int64_t seq = msg["seq"].get<std::int64_t>();
+  auto reply = [&](json ops, const std::string& refused) {
+    json r = {{"t", "reply"}, {"seq", seq}, {"ops", std::move(ops)}};
+    if (!refused.empty()) {
+      r["refused"] = refused;
+      LogLine("session " + m.id + ": refused " + text.substr(0, 300) + ": " + refused);
+    }
+    m.send(r);
+  };
+
+  json ops = json::array();
+  std::string refused;
+  try {
+    if (isEvent) {
+      auto str = [&](const char* k) {
+        return msg.contains(k) && msg[k].is_string() ? msg[k].get<std::string>() : std::string();
+      };
+      const std::string formId = str("form"), comp = str("comp"), ev = str("ev");
+      static const json emptyArgs = json::object();
+      const json& args = msg.contains("args") && msg["args"].is_object() ? msg["args"] : emptyArgs;
+      Form* f = formById(formId);
+      if (!f && m.closedLately(formId)) {
+        // The browser had not yet heard of the close: nothing to do and nothing to tell.
+        debugLine("session " + m.id + ": ignored " + ev + " for form '" + formId + "' closed a moment ago");
+        reply(json::array(), {});
+        return;
+      }
+      if (!f || !f->showing()) throw Refused("Unknown form '" + formId + "'");
+      Component* c = comp.empty() ? f : f->findComponent(comp);
+      if (!c) throw Refused("Unknown component '" + comp + "' on form '" + f->name() + "'");
+      if (ev.empty()) throw Refused("Event without a name");
+      detail::JsonArgs a(args);
+      ops = m.runCollect(*this, [&] {
+        if (ev == "keydown") {
+          KeyEvent k = KeyEvent::fromName(a.str("key"), a.flag("shift"), a.flag("ctrl"), a.flag("alt"));
+          c->beforeKey(a);
+          f->dispatchKey(c, k);
+        } else {
+          c->handleEvent(ev, a);
+        }
+      }, refused);
+    } else {
+      if (!msg.contains("id") || !msg["id"].is_number_integer()) throw Refused("Dialog answer without id");
+      const int id = msg["id"].get<int>();
+      auto it = m.dialogs.find(id);
+      if (it == m.dialogs.end()) throw Refused("Unknown dialog " + std::to_string(id));
+      auto cb = std::move(it->second.callback);
+      m.dialogs.erase(it);
+      int result = msg.contains("result") && msg["result"].is_number_integer() ? msg["result"].get<int>() : 0;
+      std::string value;
+      if (msg.contains("value")) {
+        if (msg["value"].is_string()) value = msg["value"].get<std::string>();
+        else if (msg["value"].is_number_integer()) value = std::to_string(msg["value"].get<std::int64_t>());
+      }
+      ops = m.runCollect(*this, [&] {
+        if (cb) cb(result, value);
+      }, refused);
+    }
+  } catch (const Refused& r) {
+    refused = r.what();
+  }
+  reply(std::move(ops), refused);
+  if (m.restartAfterReply) end();
+}
+
+// ---------------------------------------------------------------------------------------
+
+Session* Session::current() { return tlsCurrent; }
+
+bool Session::rtl() const { return impl_->rtl; }
+void Session::setRtl(bool rtl) { impl_->rtl = rtl; }
+const std::string& Session::pick(const std::string& arabic, const std::string& english) const {
+  return impl_->rtl ? arabic : english;
+}
+
+void Session::setModule(std::shared_ptr<void> module) { impl_->module = std::move(module); }
+const std::shared_ptr<void>& Session::module() const { return impl_->module; }
+void Session::setUnitOfWork(UnitOfWork uow) { impl_->uow = std::move(uow); }
+
+std::vector<Form*> Session::forms() const {
+  std::vector<Form*> out;
+  for (const auto& f : impl_->forms) out.push_back(f.get());
+  return out;
+}
+
+Form* Session::formById(std::string_view id) const {
+  for (const auto& f : impl_->forms)
+    if (f->id() == id) return f.get();
+  return nullptr;
+}
+
+Form* Session::formOfType(std::type_index type) const {
+  for (const auto& f : impl_->forms)
+    if (!f->closed() && std::type_index(typeid(*f)) == type) return f.get();
+  return nullptr;
+}
+
+Form* Session::findFormCI(std::string_view name) const {
+  for (const auto& f : impl_->forms)
+    if (!f->closed() && SameTextCI(f->name(), name)) return f.get();
+  return nullptr;
+}
+
+void Session::emit(const std::function<void(Writer&)>& fn) {
+  json op = buildOp(fn);
+  if (impl_->inEvent) impl_->ops.push_back(std::move(op));
+  else impl_->push(std::move(op));
+}
+
+void Session::pushNow(const std::function<void(Writer&)>& fn) { impl_->push(buildOp(fn)); }
+
+int Session::openDialog(DialogSpec desc, std::function<void(int, const std::string&)> callback) {
+  const int id = impl_->nextDialog++;
+  json op = dialogOp(id, desc);
+  impl_->dialogs[id] = Impl::Dialog{std::move(desc), std::move(callback)};
+  if (impl_->inEvent) impl_->ops.push_back(std::move(op));
+  else impl_->push(std::move(op));
+  return id;
+}
+
+std::size_t Session::openDialogCount() const { return impl_->dialogs.size(); }
+
+std::string Session::fileUrl(const std::string& fileName) const {
+  return "/files/" + impl_->id + "/" + fileName;
+}
+
+void Session::download(const std::string& fileName, const std::string& shownName) {
+  const std::string url = fileUrl(fileName);
+  const std::string name = shownName.empty() ? fileName : shownName;
+  emit([&](Writer& w) {
+    w.prop("op", "download");
+    w.prop("url", url);
+    w.prop("name", name);
+  });
+}
+
+void Session::restart() {
+  emit([](Writer& w) { w.prop("op", "session.restart"); });
+  if (impl_->inEvent) impl_->restartAfterReply = true;
+  else end();
+}
+
+std::string Session::nextFormId() { return "f" + std::to_string(++impl_->formCounter); }
+
+void Session::adoptForm(std::shared_ptr<Form> form) { impl_->forms.push_back(std::move(form)); }
+
+void Session::formClosed(Form& form) {
+  if (form.sent()) {
+    const std::string id = form.id();
+    impl_->rememberClosed(id);
+    emit([&](Writer& w) {
+      w.prop("op", "form.close");
+      w.prop("form", id);
+    });
+    form.markSent(false);
+  }
+  impl_->forgetForm(form);
+  auto& v = impl_->forms;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it->get() == &form) {
+      // Freed after the event: handlers further up the stack may still use it.
+      impl_->graveyard.push_back(std::move(*it));
+      v.erase(it);
+      break;
+    }
+  }
+  if (!impl_->inEvent) impl_->graveyard.clear();
+}
+
+void Session::bringToFront(Form& form) {
+  auto& v = impl_->forms;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it->get() == &form) {
+      auto keep = std::move(*it);
+      v.erase(it);
+      v.push_back(std::move(keep));
+      break;
+    }
+  }
+  if (form.sent()) {
+    const std::string id = form.id();
+    emit([&](Writer& w) {
+      w.prop("op", "form.front");
+      w.prop("form", id);
+    });
+  }
+}
+
+// Runs one job of the inbox; false when the inbox was empty (the session is then no longer
+// scheduled).
+bool Session::runQueued() {
+  std::function<void()> job;
+  {
+    std::lock_guard lk(impl_->mu);
+    if (impl_->inbox.empty()) {
+      impl_->scheduled = false;
+      return false;
+    }
+    job = std::move(impl_->inbox.front());
+    impl_->inbox.pop_front();
+  }
+  job();
+  return true;
+}
+
+void Session::attach(SessionManager* manager) { impl_->manager = manager; }
+
+// ---------------------------------------------------------------------------------------
+
+SessionScope::SessionScope(Session* s) : previous_(tlsCurrent) { tlsCurrent = s; }
+SessionScope::~SessionScope() { tlsCurrent = previous_; }
+
+}  // namespace ui

@@ -1,0 +1,60 @@
+#pragma once
+// All browser sessions of the process, and the worker pool that runs their events.
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/ClientInfo.h"
+#include "platform/ui/Session.h"
+
+namespace ui {
+
+class SessionManager {
+ public:
+  SessionManager();
+  ~SessionManager();
+  SessionManager(const SessionManager&) = delete;
+  SessionManager& operator=(const SessionManager&) = delete;
+
+  std::shared_ptr<Session> find(const std::string& id);
+  // Creates the session with the id the web layer drew, runs the module factory for it and
+  // registers it. An id already in use returns the existing session.
+  std::shared_ptr<Session> create(const std::string& id, const ClientInfo& client);
+  // Ends sessions without a connection and idle for longer than idle; returns how many.
+  std::size_t sweepIdle(std::chrono::minutes idle);
+  std::size_t sweepIdle(std::chrono::steady_clock::duration idle);
+  std::size_t count() const;
+  // Ends every session (process shutdown).
+  void endAll();
+
+  // ---- set once at start-up by the program --------------------------------------------
+  // Makes the program's module of a new session (runs with the session current).
+  void setModuleFactory(std::function<std::shared_ptr<void>(Session&)> factory);
+  // Runs at the first "hello" of a session that has no open form: opens its first form.
+  void setStartHook(std::function<void(Session&)> hook);
+  void setUnitOfWork(UnitOfWork uow);
+  // Where the per-session download folders live (<root>/<session id>/).
+  void setFilesRoot(std::filesystem::path root);
+  std::filesystem::path filesRoot() const;
+  // Number of worker threads (before the first event; default: hardware threads, at least 2).
+  void setWorkerCount(unsigned n);
+
+  // Used by Session.
+  void schedule(std::shared_ptr<Session> s);
+  void forget(const std::string& id);
+  const UnitOfWork& unitOfWork() const;
+  const std::function<std::shared_ptr<void>(Session&)>& moduleFactory() const;
+  const std::function<void(Session&)>& startHook() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The process's session manager.
+SessionManager& Sessions();
+
+}  // namespace ui

@@ -1,0 +1,35 @@
+#include "platform/ui/controls/Button.h"
+
+#include "platform/ui/Form.h"
+#include "platform/ui/Writer.h"
+#include "platform/ui/controls/PopupMenu.h"
+
+namespace ui {
+
+void Button::writeProps(Writer& w) const {
+  Component::writeProps(w);
+  w.prop("glyph", Glyph);
+  w.prop("flat", Flat);
+  w.prop("default", Default);
+  w.prop("cancel", Cancel);
+}
+
+void Button::handleEvent(const std::string& ev, const Args& args) {
+  Component::handleEvent(ev, args);
+  if (ev == "click" && ModalResult != 0 && form()) {
+    form()->ModalResult = ModalResult;
+    form()->Close();
+  }
+}
+
+void MenuButton::writeProps(Writer& w) const {
+  Button::writeProps(w);
+  w.prop("menu", Menu ? Menu->name() : std::string());
+}
+
+void MenuButton::handleEvent(const std::string& ev, const Args& args) {
+  Button::handleEvent(ev, args);
+  if (ev == "click" && Menu) Menu->Popup(*this);
+}
+
+}  // namespace ui

@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+
+#include "platform/ui/Component.h"
+
+namespace ui {
+
+// A push button. Flat buttons are the speed buttons of tool bars. Glyph names a picture of
+// the client's icon set (add, ok, delete, cancel, save, exit, edit, search, print, refresh,
+// calendar, first, prior, next, last, select, clear, adjust, pay, outlay, pay2).
+class Button : public Component {
+ public:
+  const char* type() const override { return "button"; }
+  std::string Glyph;
+  bool Flat = false;
+  bool Default = false;   // Enter on the form clicks it
+  bool Cancel = false;    // Escape on the form clicks it
+  int ModalResult = 0;    // set on the form and closes it when clicked
+  void writeProps(Writer& w) const override;
+  void handleEvent(const std::string& ev, const Args& args) override;
+};
+
+// The flat picture buttons of tool bars.
+class SpeedButton : public Button {
+ public:
+  SpeedButton() { Flat = true; }
+};
+
+// A button with a picture and a caption.
+class BitBtn : public Button {};
+
+class PopupMenu;
+
+// A button that opens a popup menu under itself: at its left edge in left-to-right forms,
+// at its right edge in right-to-left ones.
+class MenuButton : public Button {
+ public:
+  const char* type() const override { return "menubutton"; }
+  PopupMenu* Menu = nullptr;
+  void writeProps(Writer& w) const override;
+  void handleEvent(const std::string& ev, const Args& args) override;
+};
+
+}  // namespace ui

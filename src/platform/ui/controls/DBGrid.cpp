@@ -1,0 +1,347 @@
+#include "platform/ui/controls/DBGrid.h"
+
+#include <algorithm>
+
+#include "platform/ui/Form.h"
+#include "platform/ui/Writer.h"
+
+namespace ui {
+
+namespace {
+const char* kindName(ColumnKind k) {
+  switch (k) {
+    case ColumnKind::Number: return "number";
+    case ColumnKind::Check: return "check";
+    case ColumnKind::Lookup: return "lookup";
+    default: break;
+  }
+  return "text";
+}
+const char* filterName(KeyFilter f) {
+  switch (f) {
+    case KeyFilter::Digits: return "digits";
+    case KeyFilter::Number: return "number";
+    case KeyFilter::None: break;
+  }
+  return "";
+}
+}  // namespace
+
+DBGrid::~DBGrid() {
+  if (ds_) ds_->removeObserver(this);
+}
+
+void DBGrid::setDataSource(db::Dataset* ds) {
+  if (ds_ == ds) return;
+  if (ds_) ds_->removeObserver(this);
+  ds_ = ds;
+  if (ds_) ds_->addObserver(this);
+  dirty_ = reset_ = true;
+  ++version_;
+}
+
+GridColumn& DBGrid::addColumn(std::string field, BiStr title, int width) {
+  GridColumn c;
+  c.FieldName = std::move(field);
+  c.Title = std::move(title);
+  c.Width = width;
+  Columns.push_back(std::move(c));
+  dirty_ = reset_ = true;
+  return Columns.back();
+}
+
+GridColumn* DBGrid::column(std::string_view field) {
+  for (auto& c : Columns)
+    if (SameTextCI(c.FieldName, field)) return &c;
+  return nullptr;
+}
+
+void DBGrid::removeColumn(std::string_view field) {
+  std::erase_if(Columns, [&](const GridColumn& c) { return SameTextCI(c.FieldName, field); });
+  dirty_ = reset_ = true;
+  ++version_;
+}
+
+ColumnKind DBGrid::kindOf(const GridColumn& c) const {
+  if (c.Kind != ColumnKind::Auto) return c.Kind;
+  if (c.LookupSource || !c.PickList.empty()) return ColumnKind::Lookup;
+  db::Field* f = ds_ ? ds_->FindField(c.FieldName) : nullptr;
+  if (!f) return ColumnKind::Text;
+  switch (f->DataType()) {
+    case db::FieldType::Boolean: return ColumnKind::Check;
+    case db::FieldType::Integer:
+    case db::FieldType::Float:
+    case db::FieldType::Currency: return ColumnKind::Number;
+    default: return ColumnKind::Text;
+  }
+}
+
+std::string DBGrid::cellText(int row, const GridColumn& c) const {
+  if (!ds_ || !ds_->Active()) return {};
+  db::Field* f = ds_->FindField(c.FieldName);
+  if (!f) return {};
+  if (kindOf(c) == ColumnKind::Lookup) {
+    const std::string key = ds_->ValueAt(row, f->Index()).AsString();
+    if (key.empty()) return {};
+    for (const auto& [k, t] : c.PickList)
+      if (k == key) return t;
+    if (c.LookupSource && c.LookupSource->Active()) {
+      const std::string& res = rtl() ? (c.LookupResultA.empty() ? c.LookupResultE : c.LookupResultA)
+                                     : (c.LookupResultE.empty() ? c.LookupResultA : c.LookupResultE);
+      auto v = c.LookupSource->Lookup(c.LookupKeyField.empty() ? c.FieldName : c.LookupKeyField,
+                                      {ds_->ValueAt(row, f->Index())}, res);
+      return v.empty() ? std::string() : v.front().AsString();
+    }
+    return key;
+  }
+  return ds_->DisplayTextAt(row, f->Index());
+}
+
+std::string DBGrid::rowColor(int row) const {
+  if (RowColor) return RowColor(row);
+  if (RowColorField.empty() || !ds_) return {};
+  db::Field* f = ds_->FindField(RowColorField);
+  if (!f) return {};
+  auto it = RowColors.find(ds_->ValueAt(row, f->Index()).AsString());
+  return it == RowColors.end() ? std::string() : it->second;
+}
+
+void DBGrid::writeProps(Writer& w) const {
+  Component::writeProps(w);
+  const bool r = rtl();
+  w.key("columns");
+  w.beginArray();
+  for (const auto& c : Columns) {
+    db::Field* f = ds_ ? ds_->FindField(c.FieldName) : nullptr;
+    const ColumnKind kind = kindOf(c);
+    w.beginObject();
+    w.prop("field", c.FieldName);
+    w.prop("title", !c.Title.empty() ? c.Title.pick(r) : (f ? f->Label() : c.FieldName));
+    w.prop("w", c.Width);
+    w.prop("visible", c.Visible && (!f || f->Visible));
+    w.prop("readOnly", c.ReadOnly || !f || f->ReadOnly || f->IsCalculated());
+    w.prop("kind", kindName(kind));
+    w.prop("filter", filterName(c.Filter));
+    w.prop("align", TextAlignName(c.Alignment));
+    if (kind == ColumnKind::Lookup) {
+      w.key("items");
+      w.beginArray();
+      for (const auto& [k, t] : c.PickList) {
+        w.beginArray();
+        w.value(k);
+        w.value(t);
+        w.endArray();
+      }
+      if (c.LookupSource && c.LookupSource->Active()) {
+        db::Field* kf = c.LookupSource->FindField(c.LookupKeyField.empty() ? c.FieldName : c.LookupKeyField);
+        db::Field* lf = c.LookupSource->FindField(r ? (c.LookupResultA.empty() ? c.LookupResultE : c.LookupResultA)
+                                                    : (c.LookupResultE.empty() ? c.LookupResultA : c.LookupResultE));
+        if (kf && lf) {
+          const int n = c.LookupSource->RecordCount();
+          for (int i = 0; i < n; ++i) {
+            w.beginArray();
+            w.value(c.LookupSource->ValueAt(i, kf->Index()).AsString());
+            w.value(c.LookupSource->DisplayTextAt(i, lf->Index()));
+            w.endArray();
+          }
+        }
+      }
+      w.endArray();
+    }
+    w.endObject();
+  }
+  w.endArray();
+  const bool active = ds_ && ds_->Active();
+  w.prop("readOnly", ReadOnly || !ds_ || ds_->ReadOnly || (active && !ds_->CanModify()));
+  w.prop("rowSelect", RowSelect);
+  w.prop("titleColor", TitleColor);
+  w.key("titleFont");
+  w.beginObject();
+  w.prop("name", TitleFont.name);
+  w.prop("size", TitleFont.size);
+  w.prop("bold", TitleFont.bold);
+  w.prop("italic", TitleFont.italic);
+  w.prop("color", TitleFont.color);
+  w.endObject();
+  w.prop("total", active ? ds_->RecordCount() : 0);
+  w.prop("row", active && ds_->RecNo() > 0 ? ds_->RecNo() - 1 : -1);
+  w.prop("col", SelectedField);
+  w.prop("state", active ? (ds_->State() == db::DatasetState::Edit     ? "edit"
+                            : ds_->State() == db::DatasetState::Insert ? "insert"
+                                                                       : "browse")
+                         : "inactive");
+  std::vector<std::string> keys = Keys;
+  if (OnKeyDown && std::find(keys.begin(), keys.end(), "Enter") == keys.end()) keys.push_back("Enter");
+  w.prop("keys", keys);
+  w.prop("version", version_);
+}
+
+void DBGrid::sendRows(int from, int count, bool reset) {
+  if (!form()) return;
+  const int total = ds_ && ds_->Active() ? ds_->RecordCount() : 0;
+  from = std::clamp(from, 0, std::max(0, total));
+  count = std::clamp(count, 0, kMaxFetch);
+  const int end = std::min(total, from + count);
+  const std::string formId = form()->id(), comp = name();
+  bool anyCheck = false;
+  for (const auto& c : Columns) anyCheck = anyCheck || kindOf(c) == ColumnKind::Check;
+  session().emit([&](Writer& w) {
+    w.prop("op", "grid.rows");
+    w.prop("form", formId);
+    w.prop("comp", comp);
+    w.prop("total", total);
+    w.prop("from", from);
+    w.prop("reset", reset);
+    w.key("rows");
+    w.beginArray();
+    for (int row = from; row < end; ++row) {
+      w.beginObject();
+      w.key("c");
+      w.beginArray();
+      for (const auto& c : Columns) w.value(kindOf(c) == ColumnKind::Check ? std::string() : cellText(row, c));
+      w.endArray();
+      if (anyCheck) {
+        w.key("chk");
+        w.beginArray();
+        for (const auto& c : Columns) {
+          bool on = false;
+          if (kindOf(c) == ColumnKind::Check)
+            if (db::Field* f = ds_->FindField(c.FieldName)) {
+              on = ds_->ValueAt(row, f->Index()).AsBoolean();
+            }
+          w.value(on);
+        }
+        w.endArray();
+      }
+      const std::string bg = rowColor(row);
+      if (!bg.empty()) w.prop("bg", bg);
+      w.endObject();
+    }
+    w.endArray();
+  });
+}
+
+void DBGrid::afterSync(bool opened) {
+  if (!opened && !dirty_) return;
+  const int cur = ds_ && ds_->Active() ? ds_->RecNo() - 1 : 0;
+  // Keep the window the browser last asked for while it holds the current row.
+  if (cur < winFrom_ || cur >= winFrom_ + winCount_) {
+    winFrom_ = std::max(0, cur - kWindow / 2);
+    winCount_ = kWindow;
+  }
+  sendRows(winFrom_, winCount_, opened || reset_);
+  dirty_ = reset_ = false;
+}
+
+void DBGrid::dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field*) {
+  if (ev == db::DataEvent::Destroyed) {
+    if (&ds == ds_) ds_ = nullptr;
+    dirty_ = reset_ = true;
+    return;
+  }
+  dirty_ = true;
+  if (ev == db::DataEvent::DatasetChanged) {
+    reset_ = true;
+    ++version_;
+  }
+}
+
+void DBGrid::moveTo(std::int64_t row) {
+  if (!ds_ || !ds_->Active()) throw Refused("'" + name() + "' has no open dataset");
+  if (row < 0 || row >= ds_->RecordCount()) throw Refused("'" + name() + "': no row " + std::to_string(row));
+  if (ds_->RecNo() != row + 1) ds_->setRecNo(static_cast<int>(row + 1));
+}
+
+const GridColumn& DBGrid::editableColumn(const std::string& field) const {
+  if (ReadOnly || !ds_ || ds_->ReadOnly) throw Refused("'" + name() + "' is read-only");
+  for (const auto& c : Columns) {
+    if (!SameTextCI(c.FieldName, field)) continue;
+    db::Field* f = ds_->FindField(c.FieldName);
+    if (!f || c.ReadOnly || f->ReadOnly || f->IsCalculated() || !c.Visible)
+      throw Refused("'" + name() + "': column " + field + " is read-only");
+    return c;
+  }
+  throw Refused("'" + name() + "': no column " + field);
+}
+
+void DBGrid::beforeKey(const Args& args) {
+  if (args.has("row") && ds_ && ds_->Active()) {
+    const auto row = args.num("row", -1);
+    if (row >= 0 && row < ds_->RecordCount()) moveTo(row);
+  }
+  if (args.has("field")) SelectedField = args.str("field");
+}
+
+void DBGrid::handleEvent(const std::string& ev, const Args& args) {
+  if (ev == "gridfetch") {
+    const int from = static_cast<int>(std::max<std::int64_t>(0, args.num("from", 0)));
+    const int count = static_cast<int>(std::clamp<std::int64_t>(args.num("count", kWindow), 0, kMaxFetch));
+    winFrom_ = from;
+    winCount_ = count;
+    sendRows(from, count, false);
+    return;
+  }
+  if (!Enabled || !Visible) throw Refused("'" + name() + "' is disabled");
+  if (ev == "gridrow") {
+    moveTo(args.num("row", -1));
+  } else if (ev == "gridcol") {
+    const std::string f = args.str("field");
+    bool known = false;
+    for (const auto& c : Columns) known = known || SameTextCI(c.FieldName, f);
+    if (!known) throw Refused("'" + name() + "': no column " + f);
+    if (f != SelectedField) {
+      SelectedField = f;
+      if (OnColEnter) OnColEnter();
+    }
+  } else if (ev == "gridedit") {
+    const std::string field = args.str("field");
+    const GridColumn& c = editableColumn(field);
+    if (args.has("row") && !(ds_->State() == db::DatasetState::Insert && args.num("row") == ds_->RecNo() - 1))
+      moveTo(args.num("row", -1));
+    if (!ds_->IsEditing()) ds_->Edit();
+    db::Field& f = *ds_->FindField(c.FieldName);
+    switch (kindOf(c)) {
+      case ColumnKind::Check: f.setAsBoolean(args.flag("value")); break;
+      case ColumnKind::Lookup: {
+        const std::string key = args.str("value");
+        if (key.empty()) f.Clear();
+        else f.setAsString(key);
+        break;
+      }
+      default: {
+        Edit filter;
+        filter.Filter = c.Filter;
+        filter.MaxLength = f.Size();
+        f.setText(filter.accept(args.str("value")));
+      }
+    }
+    SelectedField = c.FieldName;
+  } else if (ev == "gridpost") {
+    if (ds_ && ds_->IsEditing()) ds_->Post();
+  } else if (ev == "gridcancel") {
+    if (ds_ && ds_->IsEditing()) ds_->Cancel();
+  } else if (ev == "gridinsert") {
+    if (ReadOnly || !ds_ || !ds_->Active() || ds_->ReadOnly) throw Refused("'" + name() + "' is read-only");
+    if (args.flag("append")) ds_->Append();
+    else ds_->Insert();
+  } else if (ev == "gridcheck") {
+    const std::string field = args.str("field");
+    const GridColumn& c = editableColumn(field);
+    if (kindOf(c) != ColumnKind::Check) throw Refused("'" + name() + "': column " + field + " is not a check box");
+    moveTo(args.num("row", -1));
+    db::Field& f = *ds_->FindField(c.FieldName);
+    const bool was = f.AsBoolean();
+    if (!ds_->IsEditing()) ds_->Edit();
+    f.setAsBoolean(!was);
+    ds_->Post();
+  } else if (ev == "click" || ev == "dblclick") {
+    if (args.has("row")) moveTo(args.num("row", -1));
+    if (args.has("field")) SelectedField = args.str("field");
+    if (ev == "click" && OnCellClick) OnCellClick();
+    Component::handleEvent(ev, args);
+  } else {
+    Component::handleEvent(ev, args);
+  }
+}
+
+}  // namespace ui

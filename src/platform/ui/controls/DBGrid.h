@@ -1,0 +1,97 @@
+#pragma once
+// The data grid: columns bound to fields of a dataset, in-place editing that drives the
+// dataset's Edit/Insert/Post/Cancel, check-box and lookup columns, row colours, and rows
+// sent to the browser in windows (never the whole dataset).
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/Dataset.h"
+#include "platform/db/DatasetObserver.h"
+#include "platform/ui/Component.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+
+namespace ui {
+
+enum class ColumnKind { Auto, Text, Number, Check, Lookup };
+
+struct GridColumn {
+  std::string FieldName;
+  BiStr Title;                 // empty = the field's label
+  int Width = 0;
+  bool Visible = true;
+  bool ReadOnly = false;
+  ColumnKind Kind = ColumnKind::Auto;  // Auto: Boolean fields are check boxes, numbers numbers
+  KeyFilter Filter = KeyFilter::None;
+  TextAlign Alignment = TextAlign::Left;
+  // Lookup columns: FieldName holds the key; the cell shows the list field of the session
+  // language from LookupSource, and the drop-down editor offers its rows.
+  db::Dataset* LookupSource = nullptr;
+  std::string LookupKeyField, LookupResultA, LookupResultE;
+  // A fixed drop-down list (key, text) instead of a lookup source.
+  std::vector<std::pair<std::string, std::string>> PickList;
+};
+
+class DBGrid : public Component, private db::DatasetObserver {
+ public:
+  DBGrid() = default;
+  ~DBGrid() override;
+  const char* type() const override { return "grid"; }
+
+  void setDataSource(db::Dataset* ds);
+  db::Dataset* DataSource() const { return ds_; }
+
+  std::vector<GridColumn> Columns;
+  GridColumn& addColumn(std::string field, BiStr title = {}, int width = 0);
+  GridColumn* column(std::string_view field);
+  void removeColumn(std::string_view field);
+
+  bool ReadOnly = false;
+  bool RowSelect = false;
+  // Column titles' colour and font (cells use Color and TextFont).
+  std::string TitleColor;
+  Font TitleFont;
+  // Row colour: RowColor wins when set; otherwise the value of RowColorField looked up in
+  // RowColors (value text -> CSS colour).
+  std::function<std::string(int row)> RowColor;
+  std::string RowColorField;
+  std::map<std::string, std::string> RowColors;
+  // Keys sent to the server as keydown (besides Enter when OnKeyDown is set), e.g. "F4",
+  // "F12", " ", "ctrl+z", "ctrl+Delete".
+  std::vector<std::string> Keys;
+
+  // The current column (field name).
+  std::string SelectedField;
+
+  std::function<void()> OnColEnter;   // the user moved to another column
+  std::function<void()> OnCellClick;
+
+  void writeProps(Writer& w) const override;
+  void handleEvent(const std::string& ev, const Args& args) override;
+  void beforeKey(const Args& args) override;
+  void afterSync(bool opened) override;
+
+  // The text a cell shows (row 0-based).
+  std::string cellText(int row, const GridColumn& c) const;
+  ColumnKind kindOf(const GridColumn& c) const;
+  // Rows per window sent on their own (around the current row).
+  static constexpr int kWindow = 100;
+  static constexpr int kMaxFetch = 500;
+
+ private:
+  void dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field* field) override;
+  void moveTo(std::int64_t row);
+  const GridColumn& editableColumn(const std::string& field) const;
+  void sendRows(int from, int count, bool reset);
+  std::string rowColor(int row) const;
+
+  db::Dataset* ds_ = nullptr;
+  int version_ = 1;
+  bool dirty_ = true, reset_ = true;
+  int winFrom_ = 0, winCount_ = kWindow;
+};
+
+}  // namespace ui

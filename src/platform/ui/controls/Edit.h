@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Component.h"
+
+namespace ui {
+
+// Which characters an edit accepts.
+enum class KeyFilter { None, Digits, Number };  // Number: digits, "-" and "."
+
+// A one-line text box.
+class Edit : public Component {
+ public:
+  const char* type() const override { return "edit"; }
+
+  std::string Text;
+  int MaxLength = 0;            // characters; 0 = unlimited
+  bool ReadOnly = false;
+  std::string PasswordChar;     // "" = plain text
+  BiStr Placeholder;            // shown while empty
+  KeyFilter Filter = KeyFilter::None;
+  bool UpperCase = false;
+  bool SideButton = false;      // the "..." button
+  // Keys the server wants as keydown events (besides those with OnKeyDown set: Enter,
+  // Escape, F-keys ... are always sent when OnKeyDown is set).
+  std::vector<std::string> Keys;
+
+  // OnChange runs on every keystroke when ChangeEvents is set, else when the user leaves.
+  bool ChangeEvents = false;
+  std::function<void()> OnChange;
+  std::function<void()> OnButtonClick;        // the "..." button
+  std::function<void(std::string& key)> OnKeyPress;  // may clear or replace the character
+
+  void writeProps(Writer& w) const override;
+  void handleEvent(const std::string& ev, const Args& args) override;
+
+  // The text as the control accepts it: filter, upper case and length applied.
+  std::string accept(const std::string& typed) const;
+
+ protected:
+  // Data-aware edits write the accepted text through.
+  virtual void textTyped() {}
+};
+
+// Counts UTF-8 code points.
+std::size_t Utf8Length(const std::string& s);
+
+}  // namespace ui

@@ -1,0 +1,225 @@
+// The server module and the session module: port, folders, language per client, temporary
+// names, and one unit of work per event on the session's connection.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/IniFile.h"
+#include "foundation/library/LibraryPaths.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/session/UniServerModule.h"
+#include "platform/db/Dialect.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Log.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/SessionManager.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/testing/TestSession.h"
+
+namespace fs = std::filesystem;
+using ui::testing::TestSession;
+
+namespace {
+
+// A fresh program folder per test.
+class ProgramFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("kestrum-session-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "files");
+    start = dir.string() + "/";
+    InitLibraryPaths(start + "kestrum");
+    SetProgramDir(start);
+    SetSessionLibraryPaths();
+  }
+  void TearDown() override {
+    ClearLibraryPaths();
+    fs::remove_all(dir);
+  }
+  TestSession::ModuleFactory factory(const std::string& ip = "127.0.0.1") {
+    return [this, ip](ui::Session& s) -> std::shared_ptr<void> {
+      auto m = std::make_shared<TUniMainModule>(&s);
+      m->Create(start, ip);
+      return m;
+    };
+  }
+  fs::path dir;
+  std::string start;
+};
+
+TEST_F(ProgramFolder, PortIsReadAndWrittenBack) {
+  InitLibraryPaths(start + "kestrum");  // before any session: the program's own ".ini"
+  {
+    TUniServerModule m(start);
+    EXPECT_EQ(m.Port, 8078);
+    EXPECT_EQ(m.Title, "Dravik  System 6");
+    EXPECT_EQ(IniFile(start + "kestrum.ini").ReadString("Port", "HTTP"), "8078");
+    EXPECT_EQ(DataSnapHTTPPort.load(), 8078);
+  }
+  IniFile(start + "kestrum.ini").WriteString("Port", "HTTP", "9000");
+  EXPECT_EQ(TUniServerModule(start).Port, 9000);
+  IniFile(start + "kestrum.ini").WriteString("Port", "HTTP", "ninety");
+  EXPECT_EQ(TUniServerModule(start).Port, 8078) << "a broken value falls back to the default";
+  EXPECT_EQ(TUniServerModule(start).filesDir(), start + "files/");
+}
+
+TEST_F(ProgramFolder, LanguageIsRememberedPerClientAddress) {
+  IniFile(start + "Kestrum.ini").WriteString("Lang", "RTL_192.168.1.20_0_0_0", "1");
+  TestSession arabic(factory("192.168.1.20"));
+  TestSession english(factory("10.0.0.7"));
+  auto* a = static_cast<TUniMainModule*>(arabic.session().module().get());
+  auto* e = static_cast<TUniMainModule*>(english.session().module().get());
+  EXPECT_TRUE(a->RTL);
+  EXPECT_TRUE(arabic.session().rtl());
+  EXPECT_STREQ(a->siLangDispatcher1.ActiveLanguageName(), "Arabic");
+  EXPECT_FALSE(e->RTL);
+  EXPECT_EQ(e->LangKey1, "10.0.0.7");
+  std::string key;
+  e->LanguageKey("10.0.0.7", "0", "0", "0", key);
+  EXPECT_EQ(key, "RTL_10.0.0.7_0_0_0");
+  EXPECT_EQ(e->BiText("نعم", "Yes"), "Yes");
+  EXPECT_EQ(a->BiText("نعم", "Yes"), "نعم");
+}
+
+TEST_F(ProgramFolder, SetLanguageStoresTheChoiceAndRestarts) {
+  TestSession t(factory("10.0.0.7"));
+  t.run([] { UniMainModule()->SetLanguage(true); });
+  EXPECT_EQ(IniFile(start + "Kestrum.ini").ReadString("Lang", "RTL_10.0.0.7_0_0_0"), "1");
+  EXPECT_EQ(t.ops("session.restart").size(), 1u);
+  EXPECT_TRUE(t.session().ended());
+  TestSession next(factory("10.0.0.7"));
+  EXPECT_TRUE(static_cast<TUniMainModule*>(next.session().module().get())->RTL);
+}
+
+TEST_F(ProgramFolder, FilesFolderComesFromDatabasePathIni) {
+  struct Case {
+    const char* value;
+    std::string expected;
+  } cases[] = {
+      {nullptr, start + "files/"},
+      {"data2", start + "data2/"},
+      {"D:\\Data", "D:/Data/"},
+      {"\\\\server\\share", "//server/share/"},
+      {".\\mine", start + "mine/"},
+      {"/srv/kestrum", "/srv/kestrum/"},
+      {"..\\shared", dir.parent_path().string() + "/shared/"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir / "files" / "DatabasePath.ini");
+    if (c.value) IniFile((dir / "files" / "DatabasePath.ini").string()).WriteString("path", "current", c.value);
+    TUniMainModule m;
+    m.Create(start, "");
+    EXPECT_EQ(m.AppPath, c.expected) << (c.value ? c.value : "(no file)");
+    EXPECT_EQ(m.ExePath, start);
+  }
+  EXPECT_EQ(MainIniName(), start + "Kestrum.ini");
+  EXPECT_EQ(LogFileName(), start + "Kestrum.LOG");
+  EXPECT_EQ(ReportsDir(), start + "files/Reports/");
+}
+
+TEST_F(ProgramFolder, NewTempFileName) {
+  TUniMainModule m;
+  m.Create(start, "");
+  ASSERT_FALSE(fs::exists(m.AppPath + "Temp"));
+  const std::string withPath = m.NewTempFileName(".zip", true);
+  EXPECT_TRUE(fs::is_directory(m.AppPath + "Temp"));
+  EXPECT_TRUE(std::regex_match(withPath, std::regex(std::regex_replace(m.AppPath, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                                                    "Temp/[0-9A-F]{32}\\.zip")))
+      << withPath;
+  const std::string bare = m.NewTempFileName(".zip", false);
+  EXPECT_TRUE(std::regex_match(bare, std::regex("[0-9A-F]{32}"))) << bare;
+  EXPECT_NE(bare, m.NewTempFileName(".zip", false));
+}
+
+TEST_F(ProgramFolder, NewTempFileNameOfABrowserSessionIsInItsOwnFolder) {
+  TestSession a(factory()), b(factory());
+  std::string fa, fb;
+  a.run([&] { fa = UniMainModule()->NewTempFileName(".pdf", true); });
+  b.run([&] { fb = UniMainModule()->NewTempFileName(".pdf", true); });
+  const std::string temp = start + "files/Temp/";
+  const std::string dirA = temp + a.session().id() + "/", dirB = temp + b.session().id() + "/";
+  ASSERT_NE(dirA, dirB);
+  EXPECT_EQ(fa.substr(0, dirA.size()), dirA) << fa;
+  EXPECT_EQ(fb.substr(0, dirB.size()), dirB) << fb;
+  EXPECT_TRUE(fs::is_directory(dirA));
+  EXPECT_TRUE(std::regex_match(fa.substr(dirA.size()), std::regex("[0-9A-F]{32}\\.pdf"))) << fa;
+}
+
+TEST_F(ProgramFolder, FormatSettingsBeforeLogin) {
+  TUniMainModule m;
+  m.Create(start, "");
+  TFormatSettings f = FormatSettings();
+  EXPECT_EQ(f.ShortTimeFormat, "HH:mm");
+  EXPECT_EQ(f.LongDateFormat, "hh:mm tt");
+  EXPECT_EQ(f.ShortDateFormat, "");
+  EXPECT_EQ(f.DateSeparator, '\0');
+}
+
+TEST_F(ProgramFolder, ConnectDataSnapReadsItsSettings) {
+  IniFile(start + "Kestrum.ini").WriteValues("MainstockConnection", {{"TCP", "211"}, {"HTTP", "8080"}, {"Host", "hq"}, {"Type", "1"}});
+  TestSession t(factory());
+  bool result = true;
+  t.run([&] { result = UniMainModule()->ConnectDataSnap(true); });
+  auto* m = static_cast<TUniMainModule*>(t.session().module().get());
+  EXPECT_EQ(DataSnapTCPPort.load(), 211);
+  EXPECT_EQ(DataSnapHTTPPort.load(), 8080);
+  EXPECT_EQ(m->DataSnapHost, "hq");
+  EXPECT_EQ(m->DataSnapType, 1);
+  EXPECT_FALSE(result) << "without a remote-method client the link cannot open";
+  EXPECT_EQ(t.lastDialog().text.rfind("Can't connect to  server due to the following error:\r\n", 0), 0u);
+  TUniMainModule::SetDataSnapConnector([](TUniMainModule&, int, const std::string& host, const std::string&) {
+    return host == "hq";
+  });
+  t.run([&] { result = UniMainModule()->ConnectDataSnap(true); });
+  TUniMainModule::SetDataSnapConnector(nullptr);
+  EXPECT_TRUE(result);
+}
+
+// A screen that writes a row and then refuses.
+class TWriter : public ui::Form {
+ public:
+  TWriter() {
+    setName("Writer");
+    add<ui::Button>("btnSave").OnClick = [] { UniMainModule()->Conn->Exec("INSERT INTO t (v) VALUES (1)"); };
+    add<ui::Button>("btnSaveRefuse").OnClick = [] {
+      UniMainModule()->Conn->Exec("INSERT INTO t (v) VALUES (2)");
+      ui::ShowMessage(ui::MsgKind::Error, "refused");
+      throw ui::Abort{};
+    };
+    add<ui::Button>("btnSaveThrow").OnClick = [] {
+      UniMainModule()->Conn->Exec("INSERT INTO t (v) VALUES (3)");
+      throw std::runtime_error("boom");
+    };
+  }
+};
+
+TEST_F(ProgramFolder, OneEventIsOneUnitOfWorkOnTheSessionConnection) {
+  ui::SessionManager manager;
+  InstallSessionModule(manager, start);
+  TestSession t(factory());
+  t.session().setUnitOfWork(manager.unitOfWork());
+  auto* m = static_cast<TUniMainModule*>(t.session().module().get());
+  m->Conn = std::make_shared<Tx11AdoConnection>();
+  m->Conn->SetConnectionString(db::Kind::Sqlite, start + "uow.db");
+  ASSERT_TRUE(m->Conn->Open());
+  ASSERT_TRUE(m->Conn->Exec("CREATE TABLE t (v INTEGER)"));
+  ui::SetLogSink([](const std::string&) {});
+  auto& f = t.open<TWriter>();
+  t.click(f, "btnSave");
+  t.click(f, "btnSaveRefuse");
+  t.click(f, "btnSaveThrow");
+  ui::SetLogSink(nullptr);
+  EXPECT_EQ(m->Conn->DCount("t", ""), 1);
+  EXPECT_EQ(m->Conn->DCount("t", "v=1"), 1);
+  EXPECT_FALSE(m->Conn->Db()->inUnitOfWork());
+  EXPECT_EQ(t.messages(), (std::vector<std::string>{"refused", "boom"}));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// Controls applying the browser's events.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/Form.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Media.h"
+#include "platform/ui/controls/PageControl.h"
+#include "platform/ui/controls/PopupMenu.h"
+#include "platform/ui/controls/Tree.h"
+#include "platform/ui/testing/TestSession.h"
+
+using nlohmann::json;
+using ui::testing::TestSession;
+
+namespace {
+
+class TControls : public ui::Form {
+ public:
+  TControls() {
+    setName("Controls");
+    auto& code = add<ui::Edit>("edCode");
+    code.MaxLength = 5;
+    code.UpperCase = true;
+    code.OnChange = [this] { ++changes; };
+    add<ui::Edit>("edQty").Filter = ui::KeyFilter::Digits;
+    add<ui::Edit>("edPrice").Filter = ui::KeyFilter::Number;
+    add<ui::Edit>("edName").MaxLength = 3;
+    add<ui::Edit>("edLocked").ReadOnly = true;
+    auto& combo = add<ui::ComboBox>("cbStore");
+    combo.addItem("Main", "1");
+    combo.addItem("Branch", "7");
+    auto& r1 = add<ui::RadioButton>("rbCash");
+    auto& r2 = add<ui::RadioButton>("rbCredit");
+    r1.Group = r2.Group = "pay";
+    r1.Checked = true;
+    auto& pages = add<ui::PageControl>("pages");
+    add<ui::TabSheet>("tabMain", &pages);
+    add<ui::TabSheet>("tabHidden", &pages).TabVisible = false;
+    auto& tree = add<ui::Tree>("tree");
+    auto& drugs = tree.addTop("Drugs", 1);
+    tree.addChild(drugs, "Paracetamol", 11);
+    tree.addTop("Cosmetics", 2);
+    tree.OnChange = [this, &tree] { selected = tree.selected() ? tree.selected()->Data : -1; };
+    auto& menu = add<ui::PopupMenu>("pmSearch");
+    menu.add(ui::BiStr("برقم", "By number"), [this] { picked = "number"; });
+    menu.addSeparator();
+    menu.add(ui::BiStr("بالتاريخ", "By date"), [this] { picked = "date"; }).Enabled = false;
+    add<ui::MenuButton>("btnSearch").Menu = &menu;
+    auto& timer = add<ui::Timer>("tmLink");
+    timer.OnTimer = [this] { ++ticks; };
+  }
+  int changes = 0, ticks = 0;
+  std::int64_t selected = 0;
+  std::string picked;
+};
+
+TEST(Controls, EditsAcceptWhatTheirFiltersAllow) {
+  TestSession t;
+  auto& f = t.open<TControls>();
+  struct Case {
+    const char* comp;
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {"edCode", "ab-12345", "AB-12"}, {"edQty", "1a2-3.4", "1234"}, {"edPrice", "-1a2.5", "-12.5"},
+      {"edName", "صيدلية", "صيد"} /* characters, not bytes */,
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(t.setText(f, c.comp, c.typed).ok());
+    EXPECT_EQ(t.comp<ui::Edit>(f, c.comp).Text, c.kept) << c.comp;
+  }
+  EXPECT_EQ(f.changes, 1) << "change and exit with the same text is one change";
+  EXPECT_FALSE(t.setText(f, "edLocked", "x").ok());
+  EXPECT_EQ(t.comp<ui::Edit>(f, "edLocked").Text, "");
+}
+
+TEST(Controls, ChoicesKeepTheirKeysAndGroups) {
+  TestSession t;
+  auto& f = t.open<TControls>();
+  t.change(f, "cbStore", "1");
+  EXPECT_EQ(t.comp<ui::ComboBox>(f, "cbStore").selectedKey(), "7");
+  EXPECT_FALSE(t.change(f, "cbStore", "5").ok());
+  t.change(f, "rbCredit", "true");
+  EXPECT_TRUE(t.comp<ui::RadioButton>(f, "rbCredit").Checked);
+  EXPECT_FALSE(t.comp<ui::RadioButton>(f, "rbCash").Checked);
+  EXPECT_FALSE(t.event(f, "pages", "select", R"({"tab":1})").ok()) << "a hidden tab cannot be chosen";
+  EXPECT_FALSE(t.event(f, "pages", "select", R"({"tab":9})").ok());
+}
+
+TEST(Controls, TreeSelectsFindsAndRefusesUnknownNodes) {
+  TestSession t;
+  auto& f = t.open<TControls>();
+  auto& tree = t.comp<ui::Tree>(f, "tree");
+  ui::TreeNode* para = tree.findByTextPrefix("para");
+  ASSERT_NE(para, nullptr);
+  EXPECT_EQ(para->Data, 11);
+  EXPECT_EQ(tree.findByTextPrefix("x"), nullptr);
+  t.event(f, "tree", "select", R"({"node":)" + std::to_string(para->id) + "}");
+  EXPECT_EQ(f.selected, 11);
+  EXPECT_FALSE(t.event(f, "tree", "select", R"({"node":999})").ok());
+  t.run([&] { tree.clear(); });
+  EXPECT_EQ(tree.selected(), nullptr);
+}
+
+TEST(Controls, MenuButtonOpensItsMenuAtTheLanguageEdge) {
+  for (bool rtl : {false, true}) {
+    TestSession t;
+    t.session().setRtl(rtl);
+    auto& f = t.open<TControls>();
+    t.click(f, "btnSearch");
+    auto pops = t.ops("popup");
+    ASSERT_EQ(pops.size(), 1u);
+    json p = json::parse(pops[0]);
+    EXPECT_EQ(p["menu"], "pmSearch");
+    EXPECT_EQ(p["at"], "btnSearch");
+    EXPECT_EQ(p["edge"], rtl ? "right" : "left");
+    auto& menu = t.comp<ui::PopupMenu>(f, "pmSearch");
+    const int first = menu.items()[0]->id, disabled = menu.items()[2]->id;
+    EXPECT_TRUE(t.event(f, "pmSearch", "click", R"({"item":)" + std::to_string(first) + "}").ok());
+    EXPECT_EQ(f.picked, "number");
+    EXPECT_FALSE(t.event(f, "pmSearch", "click", R"({"item":)" + std::to_string(disabled) + "}").ok());
+    EXPECT_EQ(f.picked, "number");
+  }
+}
+
+TEST(Controls, TimerTicksOnlyWhileEnabled) {
+  TestSession t;
+  auto& f = t.open<TControls>();
+  t.event(f, "tmLink", "timer");
+  t.comp<ui::Timer>(f, "tmLink").TimerEnabled = false;
+  t.event(f, "tmLink", "timer");
+  EXPECT_EQ(f.ticks, 1);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The worker pool and the web side of a session: order of messages, parallel sessions,
+// idle sessions, uploads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/Form.h"
+#include "platform/ui/SessionManager.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/FileUpload.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::atomic<int> running{0}, maxRunning{0};
+
+class TSlow : public ui::Form {
+ public:
+  TSlow() {
+    setName("Slow");
+    add<ui::Button>("btnWork").OnClick = [this] {
+      const int now = ++running;
+      int seen = maxRunning.load();
+      while (now > seen && !maxRunning.compare_exchange_weak(seen, now)) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      order.push_back(++counter);
+      --running;
+    };
+    auto& up = add<ui::FileUpload>("upPicture");
+    up.Limit = 1000;
+    up.OnCompleted = [this](const std::string& path, const std::string& name) { got = path + "|" + name; };
+  }
+  int counter = 0;
+  std::vector<int> order;
+  std::string got;
+};
+
+struct Collector {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> msgs;
+  std::function<void(std::string)> sink() {
+    return [this](std::string m) {
+      std::lock_guard lk(mu);
+      msgs.push_back(std::move(m));
+      cv.notify_all();
+    };
+  }
+  bool waitFor(std::size_t n) {
+    std::unique_lock lk(mu);
+    return cv.wait_for(lk, std::chrono::seconds(10), [&] { return msgs.size() >= n; });
+  }
+};
+
+std::string click(const ui::Form& f, int seq) {
+  return json{{"t", "ev"}, {"seq", seq}, {"form", f.id()}, {"comp", "btnWork"}, {"ev", "click"}}.dump();
+}
+
+TEST(SessionManager, MessagesOfOneSessionRunInOrderAndSessionsInParallel) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(4);
+  TSlow* forms[2] = {};
+  manager.setStartHook([&](ui::Session& s) {
+    auto& f = ui::FormInstance<TSlow>();
+    f.Show();
+    forms[s.id() == "a" ? 0 : 1] = &f;
+  });
+  Collector ca, cb;
+  auto a = manager.create("a", {"10.0.0.1", "t", false});
+  auto b = manager.create("b", {"10.0.0.2", "t", false});
+  EXPECT_EQ(manager.create("a", {}), a) << "the same id finds the same session";
+  a->setSink(ca.sink());
+  b->setSink(cb.sink());
+  a->deliver(R"({"t":"hello"})");
+  b->deliver(R"({"t":"hello"})");
+  ASSERT_TRUE(ca.waitFor(1));
+  ASSERT_TRUE(cb.waitFor(1));
+  running = 0;
+  maxRunning = 0;
+  for (int i = 1; i <= 5; ++i) {
+    a->deliver(click(*forms[0], i));
+    b->deliver(click(*forms[1], i));
+  }
+  ASSERT_TRUE(ca.waitFor(6));
+  ASSERT_TRUE(cb.waitFor(6));
+  EXPECT_EQ(forms[0]->order, (std::vector<int>{1, 2, 3, 4, 5}));
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(json::parse(ca.msgs[static_cast<std::size_t>(i)])["seq"], i);
+  EXPECT_EQ(maxRunning.load(), 2) << "one at a time per session, both sessions at once";
+  EXPECT_EQ(manager.count(), 2u);
+  a->setSink(nullptr);
+  b->setSink(nullptr);
+}
+
+TEST(SessionManager, IdleDisconnectedSessionsEnd) {
+  ui::SessionManager manager;
+  auto idle = manager.create("idle", {});
+  auto connected = manager.create("live", {});
+  connected->setSink([](std::string) {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(manager.sweepIdle(std::chrono::milliseconds(5)), 1u);
+  EXPECT_TRUE(idle->ended());
+  EXPECT_FALSE(connected->ended());
+  EXPECT_EQ(manager.find("idle"), nullptr);
+  EXPECT_EQ(manager.count(), 1u);
+  connected->setSink(nullptr);
+}
+
+TEST(SessionManager, UploadsKnowTheirLimitAndReachTheControl) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(2);
+  TSlow* form = nullptr;
+  manager.setStartHook([&](ui::Session&) {
+    form = &ui::FormInstance<TSlow>();
+    form->Show();
+  });
+  Collector c;
+  auto s = manager.create("up", {});
+  s->setSink(c.sink());
+  s->deliver(R"({"t":"hello"})");
+  ASSERT_TRUE(c.waitFor(1));
+  EXPECT_EQ(s->uploadLimit(form->id(), "upPicture"), 1000);
+  EXPECT_EQ(s->uploadLimit(form->id(), "btnWork"), -1);
+  EXPECT_EQ(s->uploadLimit("f99", "upPicture"), -1);
+  s->uploaded(form->id(), "upPicture", "/tmp/x.jpg", "photo.jpg");
+  s->deliver(click(*form, 1));  // runs after the upload: same queue
+  ASSERT_TRUE(c.waitFor(2));
+  EXPECT_EQ(form->got, "/tmp/x.jpg|photo.jpg");
+  const auto dir = s->filesDir();
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  EXPECT_NE(s->fileUrl("R-1.pdf").find("/files/up/R-1.pdf"), std::string::npos);
+  s->setSink(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+// The event dispatcher: units of work, aborts, errors, refusals and the protocol's edges.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/Abort.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Log.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Writer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/testing/TestSession.h"
+
+using nlohmann::json;
+using ui::testing::TestSession;
+
+namespace {
+
+// A tiny store with transactions: writes are visible to readers only after commit.
+struct FakeStore {
+  std::vector<std::string> committed, pending;
+  int begins = 0, commits = 0, rollbacks = 0;
+  ui::UnitOfWork hooks() {
+    return {[this](ui::Session&) { ++begins; pending.clear(); },
+            [this](ui::Session&) {
+              ++commits;
+              committed.insert(committed.end(), pending.begin(), pending.end());
+              pending.clear();
+            },
+            [this](ui::Session&) { ++rollbacks; pending.clear(); }};
+  }
+};
+
+FakeStore* gStore = nullptr;
+
+class TSaveForm : public ui::Form {
+ public:
+  TSaveForm() {
+    setName("SaveForm");
+    auto& ok = add<ui::Button>("btnWriteOk");
+    ok.OnClick = [] { gStore->pending.push_back("row"); };
+    auto& refuse = add<ui::Button>("btnWriteRefuse");
+    refuse.OnClick = [] {
+      gStore->pending.push_back("half-saved");
+      ui::ShowMessage(ui::MsgKind::Error, "Quantity must be at least 1");
+      throw ui::Abort{};
+    };
+    auto& crash = add<ui::Button>("btnCrash");
+    crash.OnClick = [] {
+      gStore->pending.push_back("half-saved");
+      throw std::runtime_error("disk full");
+    };
+    auto& lbl = add<ui::Label>("lblCount");
+    lbl.Caption = "0";
+    auto& inc = add<ui::Button>("btnInc");
+    inc.OnClick = [this, &lbl] { lbl.Caption = std::to_string(++count); };
+    auto& off = add<ui::Button>("btnOff");
+    off.Enabled = false;
+    off.OnClick = [] { gStore->pending.push_back("should not happen"); };
+  }
+  int count = 0;
+};
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gStore = &store;
+    t.session().setUnitOfWork(store.hooks());
+    ui::SetLogSink([this](const std::string& l) { log.push_back(l); });
+  }
+  void TearDown() override {
+    ui::SetLogSink(nullptr);
+    gStore = nullptr;
+  }
+  FakeStore store;
+  TestSession t;
+  std::vector<std::string> log;
+};
+
+TEST_F(SessionTest, HandlerThatReturnsCommitsItsWrites) {
+  auto& f = t.open<TSaveForm>();
+  ASSERT_TRUE(t.click(f, "btnWriteOk").ok());
+  EXPECT_EQ(store.committed, std::vector<std::string>{"row"});
+  EXPECT_EQ(store.rollbacks, 0);
+  EXPECT_TRUE(t.messages().empty());
+}
+
+TEST_F(SessionTest, AbortRollsBackAndDeliversOnlyTheQueuedMessage) {
+  auto& f = t.open<TSaveForm>();
+  auto r = t.click(f, "btnWriteRefuse");
+  EXPECT_TRUE(r.ok());
+  EXPECT_TRUE(store.committed.empty());
+  EXPECT_EQ(store.rollbacks, 1);
+  ASSERT_EQ(t.messages().size(), 1u);
+  EXPECT_EQ(t.lastDialog().text, "Quantity must be at least 1");
+  EXPECT_EQ(t.lastDialog().kind, "error");
+  // The message travels in the reply of the event that refused.
+  EXPECT_NE(r.raw.find("Quantity must be at least 1"), std::string::npos);
+  EXPECT_TRUE(log.empty()) << "an abort is quiet";
+}
+
+TEST_F(SessionTest, OtherExceptionIsLoggedShownAndTheSessionGoesOn) {
+  auto& f = t.open<TSaveForm>();
+  t.click(f, "btnCrash");
+  EXPECT_TRUE(store.committed.empty());
+  EXPECT_EQ(store.rollbacks, 1);
+  EXPECT_EQ(t.lastDialog().kind, "error");
+  EXPECT_EQ(t.lastDialog().text, "disk full");
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("disk full"), std::string::npos);
+  ASSERT_TRUE(t.click(f, "btnWriteOk").ok());
+  EXPECT_EQ(store.committed, std::vector<std::string>{"row"});
+}
+
+TEST_F(SessionTest, BadMessagesAreRefusedAndTheSessionGoesOn) {
+  auto& f = t.open<TSaveForm>();
+  struct Case {
+    std::string text;
+    std::string refusal;
+  } cases[] = {
+      {"{not json", "Malformed message"},
+      {"[1,2]", "Malformed message"},
+      {R"({"t":"nope"})", "Unknown message type"},
+      {R"({"t":"ev","form":"f1"})", "without seq"},
+      {R"({"t":"ev","seq":1,"form":"f999","comp":"btnWriteOk","ev":"click"})", "Unknown form"},
+      {R"({"t":"ev","seq":2,"form":")" + f.id() + R"(","comp":"btnNope","ev":"click"})", "Unknown component 'btnNope'"},
+      {R"({"t":"ev","seq":3,"form":")" + f.id() + R"(","comp":"btnWriteOk","ev":"fly"})", "has no event 'fly'"},
+      {R"({"t":"ev","seq":4,"form":")" + f.id() + R"(","comp":"btnOff","ev":"click"})", "disabled"},
+      {R"({"t":"dlg","seq":5,"id":4242,"result":1})", "Unknown dialog"},
+      {std::string(R"({"t":"ev","seq":6,"pad":")") + std::string(2u << 20, 'x') + "\"}", "too large"},
+  };
+  for (const auto& c : cases) {
+    auto r = t.raw(c.text);
+    EXPECT_NE(r.refused.find(c.refusal), std::string::npos) << c.text.substr(0, 80) << " -> " << r.refused;
+  }
+  EXPECT_TRUE(store.committed.empty()) << "nothing of a refused event runs";
+  EXPECT_GE(log.size(), std::size(cases)) << "each refusal is logged";
+  ASSERT_TRUE(t.click(f, "btnWriteOk").ok());
+  EXPECT_EQ(store.committed.size(), 1u);
+}
+
+TEST_F(SessionTest, LateEventsForAFormJustClosedAreDroppedQuietly) {
+  auto& f = t.open<TSaveForm>();
+  const std::string id = f.id();
+  ASSERT_TRUE(t.closeForm(f).ok());
+  // The focus leaving the form, or a click already on its way, arrives after the close.
+  for (const char* ev : {"exit", "click"}) {
+    auto r = t.raw(R"({"t":"ev","seq":7,"form":")" + id + R"(","comp":"btnWriteOk","ev":")" + ev + "\"}");
+    EXPECT_TRUE(r.ok()) << ev << ": " << r.refused;
+    EXPECT_FALSE(r.raw.empty()) << "the event is answered";
+  }
+  EXPECT_TRUE(store.committed.empty()) << "nothing of the closed form runs";
+  // A form this session never showed is still refused.
+  EXPECT_NE(t.raw(R"({"t":"ev","seq":8,"form":"f77","comp":"btnWriteOk","ev":"click"})").refused.find("Unknown form 'f77'"),
+            std::string::npos);
+}
+
+TEST_F(SessionTest, ReplySendsOnlyChangedProperties) {
+  auto& f = t.open<TSaveForm>();
+  auto r = t.click(f, "btnInc");
+  json reply = json::parse(r.raw);
+  ASSERT_EQ(reply["seq"].get<int>(), 1);
+  ASSERT_EQ(reply["ops"].size(), 1u) << r.raw;
+  const auto& op = reply["ops"][0];
+  EXPECT_EQ(op["op"], "set");
+  EXPECT_EQ(op["comp"], "lblCount");
+  EXPECT_EQ(op["props"], json({{"caption", "1"}}));
+  // Nothing changed: an empty reply.
+  r = t.click(f, "btnWriteOk");
+  EXPECT_TRUE(json::parse(r.raw)["ops"].empty()) << r.raw;
+}
+
+TEST_F(SessionTest, HelloRedrawsEveryOpenFormAndDialog) {
+  auto& f = t.open<TSaveForm>();
+  t.click(f, "btnInc");
+  t.run([] { ui::Confirm("Delete?", [](int) {}); });
+  json state = json::parse(t.hello());
+  ASSERT_EQ(state["t"], "state");
+  int forms = 0, dialogs = 0;
+  for (const auto& op : state["ops"]) {
+    if (op["op"] == "form.open") {
+      ++forms;
+      EXPECT_EQ(op["form"]["id"], f.id());
+      bool found = false;
+      for (const auto& c : op["form"]["children"])
+        if (c["name"] == "lblCount") found = c["props"]["caption"] == "1";
+      EXPECT_TRUE(found) << "the form is described as it is now";
+    }
+    if (op["op"] == "dialog") ++dialogs;
+  }
+  EXPECT_EQ(forms, 1);
+  EXPECT_EQ(dialogs, 1);
+}
+
+TEST_F(SessionTest, PushesWhileDisconnectedArriveWithTheNextHello) {
+  auto& f = t.open<TSaveForm>();
+  std::vector<std::string> got;
+  t.session().setSink(nullptr);
+  t.session().pushNow([](ui::Writer& w) {
+    w.prop("op", "progress");
+    w.prop("id", 7);
+  });
+  t.session().setSink([&](std::string m) { got.push_back(std::move(m)); });
+  t.session().process(R"({"t":"hello"})");
+  ASSERT_EQ(got.size(), 1u);
+  json state = json::parse(got[0]);
+  bool sawProgress = false, sawForm = false;
+  for (const auto& op : state["ops"]) {
+    sawProgress = sawProgress || op["op"] == "progress";
+    sawForm = sawForm || (op["op"] == "form.open" && op["form"]["id"] == f.id());
+  }
+  EXPECT_TRUE(sawProgress);
+  EXPECT_TRUE(sawForm);
+}
+
+TEST(MessageBoxWithoutSession, IsLoggedAndAnsweredWithTheDefault) {
+  std::vector<std::string> log;
+  ui::SetLogSink([&](const std::string& l) { log.push_back(l); });
+  int yes = 0, no = 0, ok = 0;
+  ui::Confirm("Overwrite?", [&](int r) { yes = r; }, true);
+  ui::Confirm("Overwrite?", [&](int r) { no = r; }, false);
+  ui::ShowMessage(ui::MsgKind::Warning, "Low stock", [&](int r) { ok = r; });
+  ui::SetLogSink(nullptr);
+  EXPECT_EQ(yes, ui::mrYes);
+  EXPECT_EQ(no, ui::mrNo);
+  EXPECT_EQ(ok, ui::mrOk);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_NE(log[2].find("Low stock"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,322 @@
+// The page: the connection, the open forms in z-order, dialogs, and the ops of the server.
+import type { FormDesc, Op, ServerMessage } from './protocol';
+import { Connection, ConnState } from './conn';
+import { Dialogs, ProgressBoxes } from './dialogs';
+import { FormView } from './form';
+import { Grid } from './controls/grid';
+import { closeMenus, PopupMenu } from './controls/menu';
+import { Timer } from './controls/media';
+import { isFunctionKey } from './keys';
+
+const texts = {
+  connecting: ['جارٍ الاتصال…', 'Connecting…'],
+  lost: ['انقطع الاتصال، جارٍ إعادة الاتصال…', 'Connection lost, reconnecting…'],
+  elsewhere: ['هذه الجلسة مفتوحة في نافذة أخرى.', 'This session is open in another tab.'],
+  useHere: ['استخدمها هنا', 'Use it here'],
+  ended: ['انتهت الجلسة.', 'The session has ended.'],
+  again: ['ابدأ من جديد', 'Start again'],
+} as const;
+
+export class App {
+  private forms: FormView[] = [];
+  private rtlPage = false;
+  private conn: Connection;
+  private dialogs: Dialogs;
+  private progress: ProgressBoxes;
+  private status: HTMLElement;
+  private toast: HTMLElement;
+  private pendingTimers = new Set<string>();
+  private inFlight = new Map<number, { timer: string; busy: boolean }>();
+  private busyTimer = 0;
+  private waiting = 0;
+
+  constructor(private desktop: HTMLElement) {
+    const layer = document.createElement('div');
+    layer.id = 'k-layer';
+    document.body.appendChild(layer);
+    this.dialogs = new Dialogs(layer, (a) => this.sendDialog(a.id, a.result, a.value), () => this.rtl());
+    this.progress = new ProgressBoxes(layer);
+    this.status = document.createElement('div');
+    this.status.id = 'k-conn';
+    this.status.setAttribute('role', 'alert');
+    this.status.hidden = true;
+    document.body.appendChild(this.status);
+    this.toast = document.createElement('div');
+    this.toast.id = 'k-toast';
+    this.toast.hidden = true;
+    document.body.appendChild(this.toast);
+    Timer.busy = (form, comp) => this.pendingTimers.has(`${form}/${comp}`);
+    this.conn = new Connection((m) => this.receive(m), (s) => this.connState(s));
+    document.addEventListener('keydown', (e) => this.pageKey(e));
+    window.addEventListener('resize', () => this.forms.forEach((f) => f.props.position !== 'fill' || f.attached()));
+  }
+
+  start(): void {
+    this.conn.connect();
+  }
+
+  rtl(): boolean {
+    return this.rtlPage;
+  }
+
+  // --- sending ---------------------------------------------------------------------------
+  send(form: string, comp: string, ev: string, args: Record<string, unknown>): void {
+    if (!this.conn.isOpen()) return;
+    const f = this.forms.find((x) => x.formId === form);
+    // A form already gone (its last focus leaving as it closes) has nothing more to say.
+    if (!f || f.closed) return;
+    if (ev !== 'change' && ev !== 'exit' && ev !== 'gridfetch' && ev !== 'timer') f.flushEdits(f.find(comp));
+    const seq = this.conn.send({ t: 'ev', form, comp, ev, args });
+    const timer = ev === 'timer' ? `${form}/${comp}` : '';
+    if (timer) this.pendingTimers.add(timer);
+    const busy = !['gridfetch', 'timer', 'enter', 'exit'].includes(ev);
+    this.inFlight.set(seq, { timer, busy });
+    if (busy) this.busy(+1);
+  }
+
+  private sendDialog(id: number, result: number, value?: string): void {
+    const seq = this.conn.send({ t: 'dlg', id, result, value: value ?? '' });
+    this.inFlight.set(seq, { timer: '', busy: true });
+    this.busy(+1);
+  }
+
+  // The wait cursor shows only when the server takes a moment.
+  private busy(step: number): void {
+    this.waiting = Math.max(0, this.waiting + step);
+    window.clearTimeout(this.busyTimer);
+    if (this.waiting > 0) this.busyTimer = window.setTimeout(() => document.body.classList.add('k-busy'), 300);
+    else document.body.classList.remove('k-busy');
+  }
+
+  // --- receiving -------------------------------------------------------------------------
+  private receive(m: ServerMessage): void {
+    switch (m.t) {
+      case 'state':
+        this.reset(m.rtl, m.title);
+        this.applyOps(m.ops);
+        break;
+      case 'reply': {
+        const sent = this.inFlight.get(m.seq);
+        if (sent) {
+          this.inFlight.delete(m.seq);
+          if (sent.timer) this.pendingTimers.delete(sent.timer);
+          if (sent.busy) this.busy(-1);
+        }
+        this.applyOps(m.ops ?? []);
+        if (m.refused) this.notice(m.refused);
+        break;
+      }
+      case 'push':
+        this.applyOps(m.ops ?? []);
+        break;
+      case 'refused':
+        this.notice(m.text);
+        break;
+    }
+  }
+
+  private reset(rtl: boolean, title?: string): void {
+    closeMenus();
+    for (const f of [...this.forms]) this.dropForm(f);
+    this.dialogs.clear();
+    this.progress.clear();
+    this.pendingTimers.clear();
+    this.inFlight.clear();
+    this.waiting = 0;
+    this.busy(0);
+    this.rtlPage = rtl;
+    document.documentElement.dir = rtl ? 'rtl' : 'ltr';
+    document.documentElement.lang = rtl ? 'ar' : 'en';
+    if (title) document.title = title;
+    this.connState(this.conn.state);
+  }
+
+  private notice(text: string): void {
+    console.warn('kestrum: refused:', text);
+    this.toast.textContent = text;
+    this.toast.hidden = false;
+    window.setTimeout(() => (this.toast.hidden = true), 4000);
+  }
+
+  private form(id: string): FormView | undefined {
+    return this.forms.find((f) => f.formId === id);
+  }
+
+  applyOps(ops: Op[]): void {
+    // Forms this batch closes say nothing more from here on: opening a form earlier in the
+    // batch moves the focus, and the focus leaving a closing form must not be reported.
+    for (const op of ops) {
+      if (op.op === 'form.close') {
+        const f = this.form(op.form);
+        if (f) f.closed = true;
+      }
+    }
+    for (const op of ops) {
+      try {
+        this.applyOp(op);
+      } catch (e) {
+        console.error('kestrum: could not apply', op, e);
+      }
+    }
+  }
+
+  private applyOp(op: Op): void {
+    switch (op.op) {
+      case 'form.open':
+        this.openForm(op.form as FormDesc);
+        break;
+      case 'form.close': {
+        const f = this.form(op.form);
+        if (f) {
+          this.dropForm(f);
+          this.restack();
+          this.forms[this.forms.length - 1]?.focusFirst();
+        }
+        break;
+      }
+      case 'form.front': {
+        const f = this.form(op.form);
+        if (f) this.raise(f);
+        break;
+      }
+      case 'form.set':
+        this.form(op.form)?.apply(op.props ?? {});
+        break;
+      case 'set': {
+        const c = this.form(op.form)?.find(op.comp);
+        c?.apply(op.props ?? {});
+        break;
+      }
+      case 'grid.rows': {
+        const g = this.form(op.form)?.find(op.comp);
+        if (g instanceof Grid) g.rowsArrived(op);
+        break;
+      }
+      case 'dialog':
+        this.dialogs.show(op);
+        break;
+      case 'dialog.close':
+        this.dialogs.close(op.id);
+        break;
+      case 'focus':
+        this.form(op.form)?.find(op.comp)?.focus();
+        break;
+      case 'popup': {
+        const f = this.form(op.form);
+        const menu = f?.find(op.menu);
+        const at = f?.find(op.at);
+        if (menu instanceof PopupMenu) menu.popup((at ?? f!).el, op.edge ?? (this.rtl() ? 'right' : 'left'));
+        break;
+      }
+      case 'download': {
+        const a = document.createElement('a');
+        a.href = op.url;
+        a.download = op.name ?? '';
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        break;
+      }
+      case 'navigate':
+        if (op.target === '_self') location.assign(op.url);
+        else window.open(op.url, op.target || '_blank', 'noopener');
+        break;
+      case 'progress':
+        this.progress.apply(op);
+        break;
+      case 'session.restart':
+        // The old session has ended; a new connection makes a new one (no page reload).
+        this.reset(this.rtlPage);
+        this.conn.restart();
+        break;
+      case 'session.end':
+        this.reset(this.rtlPage);
+        this.conn.stop('ended');
+        if (op.text) this.status.querySelector('.k-conn-text')!.textContent = op.text;
+        break;
+      default:
+        console.warn('kestrum: unknown op', op.op);
+    }
+  }
+
+  private openForm(desc: FormDesc): void {
+    const old = this.form(desc.id);
+    if (old) this.dropForm(old);
+    const f = new FormView({ send: (fm, c, e, a) => this.send(fm, c, e, a), rtl: () => this.rtl(), raise: (x) => this.raise(x) }, desc);
+    if (f.props.modal) {
+      f.backdrop = document.createElement('div');
+      f.backdrop.className = 'k-modal-shade';
+      this.desktop.appendChild(f.backdrop);
+    }
+    this.desktop.appendChild(f.el);
+    this.forms.push(f);
+    f.attached();
+    if (f.props.visible === false) f.el.classList.add('k-hidden');
+    this.restack();
+    f.focusFirst();
+  }
+
+  // Forgets the form first, then takes it out of the page: removing the focused control
+  // makes the browser report its focus leaving, and that report must find no form to
+  // send it for (the server has closed it already).
+  private dropForm(f: FormView): void {
+    this.forms = this.forms.filter((x) => x !== f);
+    f.closed = true;
+    f.dispose();
+    f.el.remove();
+    f.backdrop?.remove();
+  }
+
+  raise(f: FormView): void {
+    const top = this.forms[this.forms.length - 1];
+    if (top === f) return;
+    // A modal form keeps the forms under it from coming to the front.
+    if (this.forms.slice(this.forms.indexOf(f) + 1).some((x) => x.props.modal)) return;
+    this.forms = this.forms.filter((x) => x !== f);
+    this.forms.push(f);
+    this.restack();
+    f.post('', 'activate');
+  }
+
+  private restack(): void {
+    this.forms.forEach((f, i) => {
+      f.el.style.zIndex = String(10 + i * 2);
+      if (f.backdrop) f.backdrop.style.zIndex = String(9 + i * 2);
+      f.el.classList.toggle('k-active-form', i === this.forms.length - 1);
+    });
+  }
+
+  // --- the page ------------------------------------------------------------------------
+  private pageKey(e: KeyboardEvent): void {
+    // Function keys belong to the application (F5 must not reload the page).
+    if (isFunctionKey(e)) e.preventDefault();
+    if ((e.ctrlKey || e.metaKey) && ['r', 'p', 's'].includes(e.key.toLowerCase())) e.preventDefault();
+    if (e.key === 'Escape') closeMenus();
+  }
+
+  private connState(s: ConnState): void {
+    const r = this.rtl() ? 0 : 1;
+    const show = s !== 'open';
+    this.status.hidden = !show;
+    this.status.dataset.state = s;
+    document.body.classList.toggle('k-offline', show);
+    if (!show) return;
+    const key = s === 'connecting' ? 'connecting' : s;
+    this.status.replaceChildren();
+    const t = document.createElement('span');
+    t.className = 'k-conn-text';
+    t.textContent = texts[key][r];
+    this.status.appendChild(t);
+    if (s === 'elsewhere' || s === 'ended') {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = (s === 'elsewhere' ? texts.useHere : texts.again)[r];
+      b.addEventListener('click', () => this.conn.connect());
+      this.status.appendChild(b);
+    } else {
+      const spin = document.createElement('span');
+      spin.className = 'k-spinner';
+      this.status.prepend(spin);
+    }
+  }
+}

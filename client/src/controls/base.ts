@@ -1,0 +1,181 @@
+// The base of every control: an element, the common properties, and its place in the
+// parent's layout.
+import type { CompDesc, Props } from '../protocol';
+
+// What a control needs from the form it lives on.
+export interface Host {
+  readonly formId: string;
+  rtl(): boolean;
+  post(comp: string, ev: string, args?: Record<string, unknown>): void;
+  build(desc: CompDesc): Control;
+  find(name: string): Control | undefined;
+}
+
+export abstract class Control {
+  el!: HTMLElement;
+  props: Props = {};
+  children: Control[] = [];
+  parent: Control | null = null;
+
+  constructor(
+    readonly host: Host,
+    readonly name: string,
+    readonly type: string,
+  ) {}
+
+  protected abstract create(): HTMLElement;
+
+  init(desc: CompDesc): void {
+    this.el = this.create();
+    this.el.classList.add('k-c', 'k-' + this.type);
+    this.el.dataset.name = this.name;
+    for (const d of desc.children ?? []) {
+      const c = this.host.build(d);
+      c.parent = this;
+      this.children.push(c);
+    }
+    this.apply(desc.props ?? {}, true);
+    if (this.children.length) layoutChildren(this);
+  }
+
+  // Changed properties from the server.
+  apply(p: Props, first = false): void {
+    const before = { ...this.props };
+    Object.assign(this.props, p);
+    if ('hint' in p) {
+      if (p.hint) this.el.title = p.hint;
+      else this.el.removeAttribute('title');
+    }
+    if ('visible' in p) this.el.classList.toggle('k-hidden', p.visible === false);
+    if ('enabled' in p) this.setEnabled(p.enabled !== false);
+    if ('color' in p) this.el.style.backgroundColor = p.color || '';
+    if ('font' in p) applyFont(this.el, p.font);
+    if (!first && ['align', 'w', 'h', 'flex'].some((k) => k in p && p[k] !== before[k]) && this.parent)
+      layoutChildren(this.parent);
+    else if (!first) placeSelf(this);
+    this.update(p, first);
+  }
+
+  // The control's own properties.
+  protected update(_p: Props, _first: boolean): void {}
+
+  protected setEnabled(on: boolean): void {
+    this.el.classList.toggle('k-disabled', !on);
+    for (const i of this.el.querySelectorAll<HTMLInputElement>(':scope > input, :scope > button, :scope > select, :scope > textarea'))
+      i.disabled = !on;
+    if (this.el instanceof HTMLButtonElement || this.el instanceof HTMLInputElement) this.el.disabled = !on;
+  }
+
+  enabled(): boolean {
+    return this.props.enabled !== false && (!this.parent || this.parent.enabled());
+  }
+
+  // Where child elements go.
+  container(): HTMLElement {
+    return this.el;
+  }
+
+  // The element that takes the keyboard focus.
+  focusTarget(): HTMLElement | null {
+    return this.el.matches('input, textarea, select, button, [tabindex]')
+      ? this.el
+      : this.el.querySelector<HTMLElement>('input, textarea, select, button, [tabindex]');
+  }
+
+  focus(): void {
+    this.focusTarget()?.focus();
+  }
+
+  send(ev: string, args: Record<string, unknown> = {}): void {
+    this.host.post(this.name, ev, args);
+  }
+
+  // Called after the form's element is in the page (sizes are known).
+  attached(): void {
+    for (const c of this.children) c.attached();
+  }
+
+  // The form is going away.
+  dispose(): void {
+    for (const c of this.children) c.dispose();
+  }
+
+  // Reports focus arriving and leaving; the edit kinds add their value to "exit".
+  protected trackFocus(target: HTMLElement, value?: () => unknown): void {
+    target.addEventListener('focus', () => this.send('enter'));
+    target.addEventListener('blur', () => {
+      if (value) this.send('exit', { value: value() });
+      else this.send('exit');
+    });
+  }
+}
+
+export function applyFont(el: HTMLElement, f: Props | undefined): void {
+  const s = el.style;
+  s.fontFamily = f?.name ? `"${f.name}", var(--k-font)` : '';
+  s.fontSize = f?.size ? `${Math.round((f.size * 4) / 3)}px` : '';
+  s.fontWeight = f?.bold ? '600' : '';
+  s.fontStyle = f?.italic ? 'italic' : '';
+  s.color = f?.color || '';
+}
+
+// Sizes inside the parent's layout.
+function placeSelf(c: Control): void {
+  const p = c.props;
+  const s = c.el.style;
+  const parentLayout = c.parent?.props.layout ?? 'dock';
+  s.width = p.w > 0 ? `${p.w}px` : '';
+  s.height = p.h > 0 ? `${p.h}px` : '';
+  if (parentLayout === 'row' || parentLayout === 'column') {
+    s.flex = p.flex > 0 ? `${p.flex} 1 0` : '0 0 auto';
+  } else {
+    s.flex = '';
+  }
+}
+
+// Lays the children of a container out. "dock" follows desktop docking: every top child
+// spans the whole width first, then the bottom ones, then left and right, and the client
+// child fills what is left; in a right-to-left form the row direction flips, so left and
+// right trade places by themselves. "row", "column" and "grid" are plain CSS layouts.
+export function layoutChildren(parent: Control): void {
+  const box = parent.container();
+  const kids = parent.children;
+  const layout = parent.props.layout ?? 'dock';
+  box.querySelectorAll(':scope > .k-dock-mid, :scope > .k-flow').forEach((n) => n.remove());
+  box.classList.remove('k-lay-dock', 'k-lay-row', 'k-lay-column', 'k-lay-grid');
+  box.style.gap = parent.props.gap ? `${parent.props.gap}px` : '';
+  box.style.padding = parent.props.pad ? `${parent.props.pad}px` : '';
+  box.style.gridTemplateColumns = '';
+  for (const k of kids) placeSelf(k);
+
+  if (layout === 'row' || layout === 'column' || layout === 'grid') {
+    box.classList.add('k-lay-' + layout);
+    if (layout === 'grid') box.style.gridTemplateColumns = `repeat(${Math.max(1, parent.props.cols || 1)}, auto)`;
+    for (const k of kids) if (!k.el.classList.contains('k-nolayout')) box.appendChild(k.el);
+    return;
+  }
+
+  box.classList.add('k-lay-dock');
+  const by = (a: string) => kids.filter((k) => (k.props.align ?? 'none') === a && !k.el.classList.contains('k-nolayout'));
+  const tops = by('top'), bottoms = by('bottom'), lefts = by('left'), rights = by('right');
+  const clients = by('client'), nones = by('none');
+  const mid = document.createElement('div');
+  mid.className = 'k-dock-mid';
+  const center = document.createElement('div');
+  center.className = 'k-dock-center';
+  for (const t of tops) box.appendChild(t.el);
+  box.appendChild(mid);
+  for (const b of bottoms.slice().reverse()) box.appendChild(b.el);
+  for (const l of lefts) mid.appendChild(l.el);
+  mid.appendChild(center);
+  for (const r of rights.slice().reverse()) mid.appendChild(r.el);
+  if (nones.length) {
+    const flow = document.createElement('div');
+    flow.className = 'k-flow';
+    for (const n of nones) flow.appendChild(n.el);
+    center.appendChild(flow);
+  }
+  for (const c of clients) center.appendChild(c.el);
+  // Empty middles take no room: a form of top-docked panels ends where they end.
+  if (!lefts.length && !rights.length && !clients.length && !nones.length) mid.classList.add('k-empty');
+}

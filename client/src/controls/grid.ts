@@ -1,0 +1,451 @@
+// The data grid. Rows live on the server; this draws the rows in view from windows it asks
+// for (gridfetch), edits cells in place and reports every move, edit, post and cancel.
+import type { Props } from '../protocol';
+import { keyArgs, wantsKey } from '../keys';
+import { applyFont, Control } from './base';
+import { DropList, Item } from './lookup';
+
+interface Column {
+  field: string;
+  title: string;
+  w: number;
+  visible: boolean;
+  readOnly: boolean;
+  kind: 'text' | 'check' | 'lookup' | 'number';
+  items?: Item[];
+  filter?: string;
+  align?: string;
+}
+
+interface Row {
+  c: string[];
+  bg?: string;
+  chk?: boolean[];
+}
+
+const ROW_H = 24;
+const WINDOW = 100;
+
+export class Grid extends Control {
+  private head = document.createElement('div');
+  private scroller = document.createElement('div');
+  private body = document.createElement('div');
+  private rows = new Map<number, Row>();
+  private rowEls = new Map<number, HTMLElement>();
+  private asked = new Set<number>(); // window starts asked for and not yet answered
+  private cols: { col: Column; index: number }[] = [];
+  private template = '';
+  private editor: { input: HTMLInputElement; row: number; field: string; list?: DropList } | null = null;
+  private renderQueued = false;
+  private stale = false;
+
+  protected create(): HTMLElement {
+    const el = document.createElement('div');
+    el.tabIndex = 0;
+    el.setAttribute('role', 'grid');
+    this.head.className = 'k-grid-head';
+    this.scroller.className = 'k-grid-scroll';
+    this.body.className = 'k-grid-body';
+    this.scroller.append(this.head, this.body);
+    el.appendChild(this.scroller);
+    this.scroller.addEventListener('scroll', () => this.queueRender());
+    el.addEventListener('keydown', (e) => this.key(e));
+    el.addEventListener('focus', () => this.send('enter'));
+    this.body.addEventListener('mousedown', (e) => this.mouse(e));
+    this.body.addEventListener('dblclick', (e) => {
+      const hit = this.hit(e);
+      if (hit) this.send('dblclick', { row: hit.row, field: hit.field });
+    });
+    return el;
+  }
+
+  private get total(): number {
+    return this.props.total ?? 0;
+  }
+  private get cur(): number {
+    return this.props.row ?? -1;
+  }
+  private get field(): string {
+    return this.props.col || this.cols[0]?.col.field || '';
+  }
+  private editing(): boolean {
+    return this.props.state === 'edit' || this.props.state === 'insert';
+  }
+  private readOnly(): boolean {
+    return !!this.props.readOnly || !this.enabled();
+  }
+
+  protected update(p: Props, first: boolean): void {
+    if ('columns' in p) {
+      this.cols = ((p.columns ?? []) as Column[])
+        .map((col, index) => ({ col, index }))
+        .filter(({ col }) => col.visible !== false);
+      this.template = this.cols.map(({ col }) => `${col.w > 0 ? col.w : 100}px`).join(' ') + ' 1fr';
+      this.head.style.gridTemplateColumns = this.template;
+      this.head.replaceChildren(
+        ...this.cols.map(({ col }) => {
+          const h = document.createElement('div');
+          h.className = 'k-th';
+          h.setAttribute('role', 'columnheader');
+          h.textContent = col.title;
+          if (col.align) h.style.textAlign = col.align;
+          return h;
+        }),
+      );
+      this.rowEls.forEach((r) => r.remove());
+      this.rowEls.clear();
+    }
+    if ('titleColor' in p) this.head.style.backgroundColor = p.titleColor || '';
+    if ('titleFont' in p) applyFont(this.head, p.titleFont);
+    // New rows on the server: what is held is stale. The server usually sends the window
+    // around the current row in the same reply (with reset); otherwise the rows in view are
+    // asked for again when drawing.
+    if ('version' in p && !first) this.stale = true;
+    if ('rowSelect' in p) this.el.classList.toggle('k-rowselect', !!p.rowSelect);
+    if ('state' in p) this.el.dataset.state = p.state;
+    if ('total' in p) this.body.style.height = `${this.total * ROW_H}px`;
+    if ('row' in p) this.scrollToRow(this.cur);
+    this.queueRender();
+  }
+
+  // A window of rows from the server.
+  rowsArrived(op: Props): void {
+    if (op.reset) {
+      this.stale = false;
+      this.rows.clear();
+      this.asked.clear();
+    }
+    this.props.total = op.total;
+    this.body.style.height = `${this.total * ROW_H}px`;
+    this.asked.delete(op.from);
+    (op.rows as Row[]).forEach((r, i) => this.rows.set(op.from + i, r));
+    for (const k of [...this.rows.keys()]) if (k >= this.total) this.rows.delete(k);
+    this.queueRender();
+  }
+
+  attached(): void {
+    super.attached();
+    this.queueRender();
+  }
+
+  private queueRender(): void {
+    if (this.renderQueued) return;
+    this.renderQueued = true;
+    requestAnimationFrame(() => {
+      this.renderQueued = false;
+      this.render();
+    });
+  }
+
+  private visibleRange(): [number, number] {
+    const headH = this.head.offsetHeight;
+    const top = Math.max(0, this.scroller.scrollTop);
+    const h = Math.max(ROW_H, this.scroller.clientHeight - headH);
+    const first = Math.floor(top / ROW_H);
+    return [first, Math.min(this.total, first + Math.ceil(h / ROW_H) + 1)];
+  }
+
+  private render(): void {
+    if (this.stale) {
+      this.stale = false;
+      this.rows.clear();
+      this.asked.clear();
+    }
+    const [first, last] = this.visibleRange();
+    const from = Math.max(0, first - 10), to = Math.min(this.total, last + 10);
+    // Rows out of view leave the page; missing rows are asked for by window.
+    for (const [i, el] of this.rowEls) if (i < from || i >= to) {
+      el.remove();
+      this.rowEls.delete(i);
+    }
+    let missing = -1;
+    for (let i = from; i < to; i++) {
+      const data = this.rows.get(i);
+      if (!data && missing < 0) missing = i;
+      let el = this.rowEls.get(i);
+      if (!el) {
+        el = document.createElement('div');
+        el.className = 'k-tr';
+        el.setAttribute('role', 'row');
+        el.style.top = `${i * ROW_H}px`;
+        el.style.gridTemplateColumns = this.template;
+        el.dataset.row = String(i);
+        this.body.appendChild(el);
+        this.rowEls.set(i, el);
+      }
+      this.fillRow(el, i, data);
+    }
+    if (missing >= 0) this.fetch(Math.max(0, missing - 20));
+    if (this.editor && !this.rowEls.has(this.editor.row)) this.closeEditor(false);
+  }
+
+  private fetch(from: number): void {
+    for (const a of this.asked) if (from >= a && from < a + WINDOW) return;
+    this.asked.add(from);
+    this.send('gridfetch', { from, count: WINDOW });
+  }
+
+  private fillRow(el: HTMLElement, i: number, data: Row | undefined): void {
+    // The row being edited keeps its cells: taking the editor out of the page would end the
+    // edit (it loses the focus).
+    if (this.editor && this.editor.row === i && this.editor.input.isConnected && el.contains(this.editor.input)) {
+      el.classList.toggle('k-current', i === this.cur);
+      return;
+    }
+    el.classList.toggle('k-loading', !data);
+    el.classList.toggle('k-current', i === this.cur);
+    el.style.backgroundColor = data?.bg ?? '';
+    const cells: HTMLElement[] = [];
+    for (const { col, index } of this.cols) {
+      const td = document.createElement('div');
+      td.className = 'k-td';
+      td.setAttribute('role', 'gridcell');
+      td.dataset.field = col.field;
+      if (col.align) td.style.textAlign = col.align;
+      else if (col.kind === 'number') td.style.textAlign = 'end';
+      if (col.kind === 'check') {
+        const box = document.createElement('span');
+        box.className = 'k-check' + (data?.chk?.[index] ? ' k-on' : '');
+        box.setAttribute('aria-checked', String(!!data?.chk?.[index]));
+        td.appendChild(box);
+        td.classList.add('k-td-check');
+      } else {
+        td.textContent = data?.c[index] ?? '';
+      }
+      if (i === this.cur && col.field === this.field) td.classList.add('k-cell');
+      cells.push(td);
+    }
+    el.replaceChildren(...cells);
+    if (this.editor && this.editor.row === i) {
+      const td = cells[this.cols.findIndex(({ col }) => col.field === this.editor!.field)];
+      if (td) {
+        td.replaceChildren(this.editor.input);
+        td.classList.add('k-editing');
+      }
+    }
+  }
+
+  private scrollToRow(r: number): void {
+    if (r < 0) return;
+    const headH = this.head.offsetHeight;
+    const top = r * ROW_H, view = this.scroller.clientHeight - headH;
+    if (top < this.scroller.scrollTop) this.scroller.scrollTop = top;
+    else if (top + ROW_H > this.scroller.scrollTop + view) this.scroller.scrollTop = top + ROW_H - view;
+  }
+
+  private hit(e: MouseEvent): { row: number; field: string; td: HTMLElement } | null {
+    const td = (e.target as HTMLElement).closest<HTMLElement>('.k-td');
+    const tr = td?.closest<HTMLElement>('.k-tr');
+    if (!td || !tr) return null;
+    return { row: Number(tr.dataset.row), field: td.dataset.field ?? '', td };
+  }
+
+  private mouse(e: MouseEvent): void {
+    const hit = this.hit(e);
+    if (!hit || (e.target as HTMLElement).closest('input')) return;
+    e.preventDefault();
+    this.el.focus({ preventScroll: true });
+    if (!this.enabled()) return;
+    this.moveTo(hit.row, hit.field);
+    this.send('click', { row: hit.row, field: hit.field });
+    const col = this.column(hit.field);
+    if (col?.kind === 'check' && (e.target as HTMLElement).closest('.k-check') && this.canEdit(col))
+      this.send('gridcheck', { row: hit.row, field: hit.field });
+  }
+
+  private column(field: string): Column | undefined {
+    return this.cols.find(({ col }) => col.field === field)?.col;
+  }
+
+  private canEdit(col: Column | undefined): boolean {
+    return !!col && !col.readOnly && !this.readOnly();
+  }
+
+  // Moves the current cell, posting an edited row before leaving it.
+  private moveTo(row: number, field?: string): void {
+    row = Math.max(0, Math.min(this.total - 1, row));
+    if (row !== this.cur && row >= 0) {
+      if (this.editor) this.closeEditor(true);
+      if (this.editing()) this.send('gridpost');
+      this.props.row = row;
+      this.send('gridrow', { row });
+      this.scrollToRow(row);
+    }
+    if (field && field !== this.props.col) {
+      this.props.col = field;
+      this.send('gridcol', { field });
+    }
+    this.queueRender();
+  }
+
+  private moveCol(step: number): boolean {
+    const i = this.cols.findIndex(({ col }) => col.field === this.field);
+    const n = i + step;
+    if (n < 0 || n >= this.cols.length) return false;
+    this.moveTo(this.cur, this.cols[n].col.field);
+    return true;
+  }
+
+  private openEditor(initial?: string): void {
+    const col = this.column(this.field);
+    if (!col || !this.canEdit(col) || col.kind === 'check' || this.cur < 0) return;
+    const row = this.rows.get(this.cur);
+    const index = this.cols.find(({ col: c }) => c.field === col.field)!.index;
+    const input = document.createElement('input');
+    input.className = 'k-cell-editor';
+    input.spellcheck = false;
+    input.value = initial ?? row?.c[index] ?? '';
+    const ed: { input: HTMLInputElement; row: number; field: string; list?: DropList } = { input, row: this.cur, field: col.field };
+    if (col.kind === 'lookup') {
+      ed.list = new DropList(([key, text]) => {
+        input.value = text;
+        input.dataset.key = key;
+        this.closeEditor(true);
+      });
+      input.addEventListener('input', () => ed.list!.show(input, col.items ?? [], input.value, true));
+    }
+    if (col.filter)
+      input.addEventListener('beforeinput', (e) => {
+        const d = (e as InputEvent).data;
+        if (d && !(col.filter === 'digits' ? /^[0-9]*$/ : /^[0-9.\-]*$/).test(d)) e.preventDefault();
+      });
+    input.addEventListener('keydown', (e) => this.editorKey(e));
+    input.addEventListener('blur', () => {
+      if (this.editor?.input === input) this.closeEditor(true);
+    });
+    this.editor = ed;
+    this.render();
+    input.focus();
+    if (initial === undefined) input.select();
+    else if (col.kind === 'lookup') ed.list!.show(input, col.items ?? [], input.value, true);
+  }
+
+  private closeEditor(commit: boolean): void {
+    const ed = this.editor;
+    if (!ed) return;
+    this.editor = null;
+    ed.list?.dispose();
+    const col = this.column(ed.field);
+    if (commit && col) {
+      let value: string | undefined = ed.input.value;
+      if (col.kind === 'lookup') {
+        // The key of the chosen row, or of the row whose text was typed in full.
+        value = ed.input.dataset.key ?? (col.items ?? []).find(([, t]) => t === ed.input.value)?.[0];
+        if (ed.input.value === '') value = '';
+      }
+      const index = this.cols.find(({ col: c }) => c.field === ed.field)!.index;
+      const old = this.rows.get(ed.row)?.c[index];
+      if (value !== undefined && (ed.input.value !== old || ed.input.dataset.key !== undefined))
+        this.send('gridedit', { row: ed.row, field: ed.field, value });
+    }
+    if (document.activeElement === ed.input || !document.activeElement || document.activeElement === document.body)
+      this.el.focus({ preventScroll: true });
+    this.render();
+  }
+
+  private editorKey(e: KeyboardEvent): void {
+    e.stopPropagation();
+    (e as any).kestrumHandled = true;
+    if (this.editor?.list?.key(e)) {
+      e.preventDefault();
+      return;
+    }
+    if (e.key === 'Enter' || e.key === 'Tab') {
+      e.preventDefault();
+      this.closeEditor(true);
+      this.advance(e.shiftKey ? -1 : 1);
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      this.closeEditor(false);
+    } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+      e.preventDefault();
+      this.closeEditor(true);
+      this.moveTo(this.cur + (e.key === 'ArrowDown' ? 1 : -1));
+    } else if (wantsKey(this.props.keys, e) && (e.key.startsWith('F') || e.ctrlKey)) {
+      e.preventDefault();
+      this.closeEditor(true);
+      this.send('keydown', { ...keyArgs(e), row: this.cur, field: this.field });
+    }
+  }
+
+  // Enter moves to the next column; past the last one the row is posted.
+  private advance(step: number): void {
+    if (!this.moveCol(step) && step > 0 && this.editing()) this.send('gridpost');
+  }
+
+  private key(e: KeyboardEvent): void {
+    if ((e as any).kestrumHandled) return;
+    const nav = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', 'Tab'];
+    if (!nav.includes(e.key) && wantsKey(this.props.keys, e)) {
+      this.send('keydown', { ...keyArgs(e), row: this.cur, field: this.field });
+      e.preventDefault();
+      (e as any).kestrumHandled = true;
+      return;
+    }
+    const page = Math.max(1, Math.floor((this.scroller.clientHeight - this.head.offsetHeight) / ROW_H) - 1);
+    const forward = this.host.rtl() ? 'ArrowLeft' : 'ArrowRight';
+    const backward = this.host.rtl() ? 'ArrowRight' : 'ArrowLeft';
+    const col = this.column(this.field);
+    switch (e.key) {
+      case 'ArrowDown':
+        if (this.cur >= this.total - 1 && !this.readOnly()) this.send('gridinsert', { append: true });
+        else this.moveTo(this.cur + 1);
+        break;
+      case 'ArrowUp':
+        this.moveTo(this.cur - 1);
+        break;
+      case 'PageDown':
+        this.moveTo(this.cur + page);
+        break;
+      case 'PageUp':
+        this.moveTo(this.cur - page);
+        break;
+      case 'Home':
+        if (e.ctrlKey) this.moveTo(0);
+        else this.moveTo(this.cur, this.cols[0]?.col.field);
+        break;
+      case 'End':
+        if (e.ctrlKey) this.moveTo(this.total - 1);
+        else this.moveTo(this.cur, this.cols[this.cols.length - 1]?.col.field);
+        break;
+      case 'Tab':
+        if (!this.moveCol(e.shiftKey ? -1 : 1)) return; // leave the grid
+        break;
+      case 'Enter':
+        if (this.editing()) this.advance(1);
+        else this.openEditor();
+        break;
+      case 'F2':
+        this.openEditor();
+        break;
+      case 'Escape':
+        if (this.editing()) this.send('gridcancel');
+        else return;
+        break;
+      case 'Insert':
+        if (!this.readOnly()) this.send('gridinsert');
+        break;
+      case ' ':
+        if (col?.kind === 'check' && this.canEdit(col) && this.cur >= 0)
+          this.send('gridcheck', { row: this.cur, field: col.field });
+        else if (this.canEdit(col)) this.openEditor(' ');
+        break;
+      default:
+        if (e.key === forward) this.moveCol(1);
+        else if (e.key === backward) this.moveCol(-1);
+        else if (e.key.length === 1 && !e.ctrlKey && !e.altKey && !e.metaKey && this.canEdit(col)) this.openEditor(e.key);
+        else return;
+    }
+    e.preventDefault();
+    (e as any).kestrumHandled = true;
+  }
+
+  focusTarget(): HTMLElement {
+    return this.el;
+  }
+
+  dispose(): void {
+    this.editor?.list?.dispose();
+    super.dispose();
+  }
+}

@@ -1,0 +1,360 @@
+// Labels, edits, memos, check boxes, radio buttons, combos, dates and buttons.
+import type { Props } from '../protocol';
+import { icon } from '../icons';
+import { keyArgs, wantsKey } from '../keys';
+import { Control } from './base';
+
+export class Label extends Control {
+  protected create(): HTMLElement {
+    const el = document.createElement('span');
+    el.addEventListener('click', () => this.props.enabled !== false && this.send('click'));
+    return el;
+  }
+  protected update(p: Props): void {
+    if ('caption' in p) this.el.textContent = p.caption ?? '';
+    if ('alignment' in p) this.el.style.textAlign = p.alignment || '';
+    if ('wrap' in p) this.el.classList.toggle('k-wrap', !!p.wrap);
+  }
+}
+
+// The characters a key filter lets through.
+function filterAccepts(filter: string | undefined, ch: string): boolean {
+  if (filter === 'digits') return /^[0-9]$/.test(ch);
+  if (filter === 'number') return /^[0-9.\-]$/.test(ch);
+  return true;
+}
+
+// Edits and memos: text typed here reaches the server on every keystroke when it asks for
+// that, and otherwise when the user leaves (or before any other event: see pending()).
+abstract class TextControl extends Control {
+  protected input!: HTMLInputElement | HTMLTextAreaElement;
+  private sent = '';
+
+  protected wire(): void {
+    const i = this.input;
+    this.trackFocus(i, () => {
+      this.sent = i.value;
+      return i.value;
+    });
+    i.addEventListener('input', () => {
+      if (this.props.upper) {
+        const pos = i.selectionStart;
+        i.value = i.value.toUpperCase();
+        if (pos !== null) i.setSelectionRange(pos, pos);
+      }
+      if (this.props.changeEvents) {
+        this.sent = i.value;
+        this.send('change', { value: i.value });
+      }
+    });
+    i.addEventListener('beforeinput', (e) => {
+      const data = (e as InputEvent).data;
+      if (!data || !this.props.filter) return;
+      for (const ch of data) if (!filterAccepts(this.props.filter, ch)) {
+        e.preventDefault();
+        return;
+      }
+    });
+    i.addEventListener('keydown', (e) => {
+      const ke = e as KeyboardEvent;
+      if (wantsKey(this.props.keys, ke)) {
+        this.flush();
+        this.send('keydown', keyArgs(ke));
+        if (ke.key.startsWith('F') || ke.key === 'Enter' || ke.key === 'Escape') ke.preventDefault();
+        (ke as any).kestrumHandled = true;
+      }
+    });
+    i.addEventListener('keypress', (e) => {
+      const ke = e as KeyboardEvent;
+      if (this.props.keyPress && ke.key.length === 1) {
+        this.flush();
+        this.send('keypress', { key: ke.key });
+      }
+    });
+  }
+
+  // Sends text typed but not yet reported, so that an event that follows sees it.
+  flush(): void {
+    if (this.input.value !== this.sent && !this.props.readOnly) {
+      this.sent = this.input.value;
+      this.send('change', { value: this.input.value });
+    }
+  }
+
+  dirty(): boolean {
+    return this.input.value !== this.sent && !this.props.readOnly;
+  }
+
+  protected update(p: Props, _first: boolean): void {
+    const i = this.input;
+    if ('text' in p) {
+      const v = p.text ?? '';
+      if (i.value !== v) {
+        const focused = document.activeElement === i;
+        i.value = v;
+        if (focused) i.setSelectionRange(v.length, v.length);
+      }
+      this.sent = v;
+    }
+    if ('readOnly' in p) i.readOnly = !!p.readOnly;
+    if ('maxLength' in p) {
+      if (p.maxLength > 0) i.maxLength = p.maxLength;
+      else i.removeAttribute('maxlength');
+    }
+    if ('upper' in p) i.classList.toggle('k-upper', !!p.upper);
+    if ('placeholder' in p) i.placeholder = p.placeholder ?? '';
+    if ('filter' in p && i instanceof HTMLInputElement)
+      i.inputMode = p.filter === 'digits' ? 'numeric' : p.filter === 'number' ? 'decimal' : 'text';
+  }
+
+  focusTarget(): HTMLElement {
+    return this.input;
+  }
+}
+
+export class Edit extends TextControl {
+  private side: HTMLButtonElement | null = null;
+
+  protected create(): HTMLElement {
+    const el = document.createElement('div');
+    this.input = document.createElement('input');
+    this.input.type = 'text';
+    this.input.autocomplete = 'off';
+    this.input.spellcheck = false;
+    el.appendChild(this.input);
+    this.wire();
+    return el;
+  }
+
+  protected update(p: Props, first: boolean): void {
+    super.update(p, first);
+    const i = this.input as HTMLInputElement;
+    if ('password' in p) i.type = p.password ? 'password' : 'text';
+    if ('sideButton' in p) {
+      if (p.sideButton && !this.side) {
+        this.side = document.createElement('button');
+        this.side.type = 'button';
+        this.side.className = 'k-side';
+        this.side.textContent = '…';
+        this.side.tabIndex = -1;
+        this.side.addEventListener('click', () => {
+          if (!this.enabled()) return;
+          this.flush();
+          this.send('button');
+        });
+        this.el.appendChild(this.side);
+      } else if (this.side) {
+        this.side.hidden = !p.sideButton;
+      }
+    }
+  }
+
+  protected setEnabled(on: boolean): void {
+    super.setEnabled(on);
+    this.input.disabled = !on;
+    if (this.side) this.side.disabled = !on;
+  }
+}
+
+export class Memo extends TextControl {
+  protected create(): HTMLElement {
+    const el = document.createElement('textarea');
+    this.input = el;
+    el.spellcheck = false;
+    this.wire();
+    return el;
+  }
+  protected update(p: Props, first: boolean): void {
+    super.update(p, first);
+    if ('wrap' in p) (this.input as HTMLTextAreaElement).wrap = p.wrap === false ? 'off' : 'soft';
+  }
+}
+
+export class CheckBox extends Control {
+  private box!: HTMLInputElement;
+  private text!: HTMLSpanElement;
+  protected create(): HTMLElement {
+    const el = document.createElement('label');
+    this.box = document.createElement('input');
+    this.box.type = this.type === 'radio' ? 'radio' : 'checkbox';
+    this.text = document.createElement('span');
+    el.append(this.box, this.text);
+    this.trackFocus(this.box);
+    this.box.addEventListener('click', (e) => {
+      if (this.props.readOnly) {
+        e.preventDefault();
+        return;
+      }
+      this.props.checked = this.box.checked;
+      this.send('change', { value: this.box.checked });
+    });
+    return el;
+  }
+  protected update(p: Props): void {
+    if ('caption' in p) this.text.textContent = p.caption ?? '';
+    if ('checked' in p) this.box.checked = !!p.checked;
+    if ('group' in p) this.box.name = `${this.host.formId}:${p.group ?? ''}`;
+  }
+}
+
+export class RadioGroup extends Control {
+  private legend!: HTMLLegendElement;
+  private list!: HTMLDivElement;
+  protected create(): HTMLElement {
+    const el = document.createElement('fieldset');
+    el.setAttribute('role', 'radiogroup');
+    this.legend = document.createElement('legend');
+    this.list = document.createElement('div');
+    this.list.className = 'k-radio-list';
+    el.append(this.legend, this.list);
+    return el;
+  }
+  protected update(p: Props): void {
+    if ('caption' in p) {
+      this.legend.textContent = p.caption ?? '';
+      this.legend.hidden = !p.caption;
+    }
+    if ('columns' in p) this.list.style.gridTemplateColumns = `repeat(${Math.max(1, p.columns || 1)}, auto)`;
+    if ('items' in p) {
+      this.list.replaceChildren();
+      (p.items as string[]).forEach((text, i) => {
+        const l = document.createElement('label');
+        const r = document.createElement('input');
+        r.type = 'radio';
+        r.name = `${this.host.formId}:${this.name}`;
+        r.addEventListener('change', () => {
+          if (!r.checked) return;
+          this.props.index = i;
+          this.send('change', { value: i });
+        });
+        const s = document.createElement('span');
+        s.textContent = text;
+        l.append(r, s);
+        this.list.appendChild(l);
+      });
+    }
+    if ('index' in p || 'items' in p) {
+      this.list.querySelectorAll('input').forEach((r, i) => ((r as HTMLInputElement).checked = i === this.props.index));
+    }
+    if ('enabled' in p || 'items' in p)
+      this.list.querySelectorAll('input').forEach((r) => ((r as HTMLInputElement).disabled = this.props.enabled === false));
+  }
+}
+
+export class Combo extends Control {
+  private select!: HTMLSelectElement;
+  private input!: HTMLInputElement;
+  private list!: HTMLDataListElement;
+  protected create(): HTMLElement {
+    const el = document.createElement('div');
+    this.select = document.createElement('select');
+    this.input = document.createElement('input');
+    this.list = document.createElement('datalist');
+    this.list.id = `k-dl-${this.host.formId}-${this.name}`;
+    this.input.setAttribute('list', this.list.id);
+    this.input.hidden = true;
+    el.append(this.select, this.input, this.list);
+    this.trackFocus(this.select);
+    this.select.addEventListener('change', () => {
+      this.props.index = this.select.selectedIndex;
+      this.send('change', { value: this.select.selectedIndex });
+    });
+    this.input.addEventListener('change', () => {
+      const i = ((this.props.items ?? []) as string[]).indexOf(this.input.value);
+      this.send('change', { value: i, text: this.input.value });
+    });
+    return el;
+  }
+  protected update(p: Props): void {
+    if ('editable' in p) {
+      this.select.hidden = !!p.editable;
+      this.input.hidden = !p.editable;
+    }
+    if ('items' in p) {
+      this.select.replaceChildren();
+      this.list.replaceChildren();
+      for (const t of p.items as string[]) {
+        const o = document.createElement('option');
+        o.textContent = t;
+        this.select.appendChild(o);
+        const d = document.createElement('option');
+        d.value = t;
+        this.list.appendChild(d);
+      }
+    }
+    if ('index' in p || 'items' in p) this.select.selectedIndex = this.props.index ?? -1;
+    if ('text' in p) this.input.value = p.text ?? '';
+  }
+  protected setEnabled(on: boolean): void {
+    super.setEnabled(on);
+    this.select.disabled = this.input.disabled = !on;
+  }
+  focusTarget(): HTMLElement {
+    return this.props.editable ? this.input : this.select;
+  }
+}
+
+// Dates travel as yyyymmdd integers (0 = none).
+export function toIsoDate(v: number): string {
+  if (!v) return '';
+  const s = String(v).padStart(8, '0');
+  return `${s.slice(0, 4)}-${s.slice(4, 6)}-${s.slice(6, 8)}`;
+}
+export function fromIsoDate(s: string): number {
+  return s ? Number(s.replace(/-/g, '')) : 0;
+}
+
+export class DateEdit extends Control {
+  private input!: HTMLInputElement;
+  protected create(): HTMLElement {
+    const el = document.createElement('div');
+    this.input = document.createElement('input');
+    this.input.type = 'date';
+    el.appendChild(this.input);
+    this.trackFocus(this.input, () => fromIsoDate(this.input.value));
+    this.input.addEventListener('change', () => this.send('change', { value: fromIsoDate(this.input.value) }));
+    return el;
+  }
+  protected update(p: Props): void {
+    if ('value' in p) this.input.value = toIsoDate(p.value);
+    if ('readOnly' in p) this.input.readOnly = !!p.readOnly;
+  }
+  focusTarget(): HTMLElement {
+    return this.input;
+  }
+}
+
+export class Button extends Control {
+  private glyph: SVGSVGElement | null = null;
+  private text!: HTMLSpanElement;
+  protected create(): HTMLElement {
+    const el = document.createElement('button');
+    el.type = 'button';
+    this.text = document.createElement('span');
+    el.appendChild(this.text);
+    this.trackFocus(el);
+    el.addEventListener('click', () => this.press());
+    return el;
+  }
+  press(): void {
+    if (!this.enabled() || this.props.visible === false) return;
+    this.host.post(this.name, 'click', {});
+  }
+  protected update(p: Props): void {
+    if ('caption' in p) {
+      this.text.textContent = p.caption ?? '';
+      this.text.hidden = !p.caption;
+    }
+    if ('glyph' in p) {
+      this.glyph?.remove();
+      this.glyph = p.glyph ? icon(p.glyph) : null;
+      if (this.glyph) this.el.prepend(this.glyph);
+    }
+    if ('flat' in p) this.el.classList.toggle('k-flat', !!p.flat);
+    if ('default' in p) this.el.classList.toggle('k-default', !!p.default);
+    if (this.type === 'menubutton' && !this.el.querySelector('.k-caret')) {
+      const caret = icon('menu', 'k-caret');
+      if (caret) this.el.appendChild(caret);
+    }
+  }
+}

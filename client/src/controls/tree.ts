@@ -1,0 +1,106 @@
+// A tree of nodes with text; selection, Enter and double click reach the server.
+import type { Props } from '../protocol';
+import { keyArgs, wantsKey } from '../keys';
+import { Control } from './base';
+
+interface Node {
+  id: number;
+  text: string;
+  items?: Node[];
+}
+
+export class Tree extends Control {
+  private open = new Set<number>();
+  private rows: { node: Node; depth: number; el: HTMLElement }[] = [];
+
+  protected create(): HTMLElement {
+    const el = document.createElement('div');
+    el.tabIndex = 0;
+    el.setAttribute('role', 'tree');
+    el.addEventListener('keydown', (e) => this.key(e));
+    this.trackFocus(el);
+    return el;
+  }
+
+  protected update(p: Props): void {
+    if ('expanded' in p && p.expanded) this.expandAll((this.props.nodes ?? []) as Node[]);
+    if ('nodes' in p || 'expanded' in p || 'selected' in p) this.render();
+  }
+
+  private expandAll(nodes: Node[]): void {
+    for (const n of nodes) {
+      if (n.items?.length) {
+        this.open.add(n.id);
+        this.expandAll(n.items);
+      }
+    }
+  }
+
+  private render(): void {
+    this.el.replaceChildren();
+    this.rows = [];
+    const walk = (nodes: Node[], depth: number) => {
+      for (const n of nodes) {
+        const row = document.createElement('div');
+        row.className = 'k-node';
+        row.setAttribute('role', 'treeitem');
+        row.style.paddingInlineStart = `${4 + depth * 16}px`;
+        const tw = document.createElement('span');
+        tw.className = 'k-twisty';
+        const has = !!n.items?.length;
+        tw.textContent = has ? (this.open.has(n.id) ? '▾' : this.host.rtl() ? '◂' : '▸') : '';
+        tw.addEventListener('click', (e) => {
+          e.stopPropagation();
+          this.toggle(n);
+        });
+        const t = document.createElement('span');
+        t.textContent = n.text;
+        row.append(tw, t);
+        if (n.id === this.props.selected) row.classList.add('k-selected');
+        row.addEventListener('click', () => this.select(n));
+        row.addEventListener('dblclick', () => {
+          if (has) this.toggle(n);
+          this.send('dblclick', { node: n.id });
+        });
+        this.el.appendChild(row);
+        this.rows.push({ node: n, depth, el: row });
+        if (has && this.open.has(n.id)) walk(n.items!, depth + 1);
+      }
+    };
+    walk((this.props.nodes ?? []) as Node[], 0);
+    this.el.querySelector('.k-selected')?.scrollIntoView({ block: 'nearest' });
+  }
+
+  private toggle(n: Node): void {
+    if (this.open.has(n.id)) this.open.delete(n.id);
+    else this.open.add(n.id);
+    this.render();
+  }
+
+  private select(n: Node): void {
+    if (!this.enabled() || n.id === this.props.selected) return;
+    this.props.selected = n.id;
+    this.render();
+    this.send('select', { node: n.id });
+  }
+
+  private key(e: KeyboardEvent): void {
+    const i = this.rows.findIndex((r) => r.node.id === this.props.selected);
+    const cur = this.rows[i]?.node;
+    const inward = this.host.rtl() ? 'ArrowLeft' : 'ArrowRight';
+    const outward = this.host.rtl() ? 'ArrowRight' : 'ArrowLeft';
+    if (wantsKey(this.props.keys, e) || e.key === 'Enter') {
+      this.send('keydown', keyArgs(e));
+      e.preventDefault();
+      return;
+    }
+    if (e.key === 'ArrowDown' && i + 1 < this.rows.length) this.select(this.rows[i + 1].node);
+    else if (e.key === 'ArrowUp' && i > 0) this.select(this.rows[i - 1].node);
+    else if (e.key === 'Home' && this.rows.length) this.select(this.rows[0].node);
+    else if (e.key === 'End' && this.rows.length) this.select(this.rows[this.rows.length - 1].node);
+    else if (e.key === inward && cur?.items?.length && !this.open.has(cur.id)) this.toggle(cur);
+    else if (e.key === outward && cur && this.open.has(cur.id)) this.toggle(cur);
+    else return;
+    e.preventDefault();
+  }
+}

@@ -1,0 +1,176 @@
+// Message boxes, confirmations and prompts. None blocks: each answer goes to the server as
+// a "dlg" message, and several may be open at once (the newest on top).
+import type { Op } from './protocol';
+import { mrCancel, mrNo, mrOk } from './protocol';
+import { icon } from './icons';
+
+export interface DialogAnswer {
+  id: number;
+  result: number;
+  value?: string;
+}
+
+const kindIcon: Record<string, string> = { error: 'error', info: 'info', warning: 'warning', confirm: 'question', prompt: 'question' };
+
+export class Dialogs {
+  private open = new Map<number, { el: HTMLElement; back: Element | null }>();
+
+  constructor(private layer: HTMLElement, private answer: (a: DialogAnswer) => void, private rtl: () => boolean) {}
+
+  count(): number {
+    return this.open.size;
+  }
+
+  show(op: Op): void {
+    this.close(op.id);
+    const back = document.activeElement;
+    const shade = document.createElement('div');
+    shade.className = 'k-shade';
+    const box = document.createElement('div');
+    box.className = `k-dialog k-dialog-${op.kind}`;
+    box.setAttribute('role', op.kind === 'confirm' || op.kind === 'prompt' ? 'alertdialog' : 'dialog');
+    box.setAttribute('aria-modal', 'true');
+    box.dataset.dialog = String(op.id);
+    box.dir = this.rtl() ? 'rtl' : 'ltr';
+    const title = document.createElement('div');
+    title.className = 'k-titlebar';
+    const cap = document.createElement('span');
+    cap.className = 'k-caption';
+    cap.textContent = op.caption ?? '';
+    title.appendChild(cap);
+    const body = document.createElement('div');
+    body.className = 'k-dialog-body';
+    const ic = icon(kindIcon[op.kind] ?? 'info', 'k-dialog-icon');
+    if (ic) body.appendChild(ic);
+    const text = document.createElement('div');
+    text.className = 'k-dialog-text';
+    text.textContent = op.text ?? '';
+    body.appendChild(text);
+
+    let input: HTMLInputElement | null = null;
+    if (op.input) {
+      input = document.createElement('input');
+      input.className = 'k-dialog-input';
+      input.value = String(op.input.value ?? '');
+      if (op.input.type === 'int') {
+        input.inputMode = 'numeric';
+        input.addEventListener('beforeinput', (e) => {
+          const d = (e as InputEvent).data;
+          if (d && !/^[0-9\-]*$/.test(d)) e.preventDefault();
+        });
+      }
+      text.appendChild(input);
+    }
+    const valid = (): boolean => {
+      if (!input || op.input?.type !== 'int') return true;
+      const v = input.value.trim();
+      const n = Number(v);
+      const ok = /^-?\d+$/.test(v) && n >= (op.input.min ?? -Infinity) && n <= (op.input.max ?? Infinity);
+      input.classList.toggle('k-invalid', !ok);
+      return ok;
+    };
+    const answer = (result: number) => {
+      const positive = result !== mrCancel && result !== mrNo;
+      if (input && positive && !valid()) {
+        input.focus();
+        return;
+      }
+      this.close(op.id);
+      this.answer({ id: op.id, result, value: input ? input.value : undefined });
+    };
+
+    const bar = document.createElement('div');
+    bar.className = 'k-dialog-buttons';
+    const buttons: { result: number; caption: string }[] = op.buttons?.length ? op.buttons : [{ result: mrOk, caption: 'OK' }];
+    let defaultButton: HTMLButtonElement | null = null;
+    for (const b of buttons) {
+      const btn = document.createElement('button');
+      btn.type = 'button';
+      btn.textContent = b.caption;
+      btn.dataset.result = String(b.result);
+      btn.addEventListener('click', () => answer(b.result));
+      if (b.result === op.default) {
+        btn.classList.add('k-default');
+        defaultButton = btn;
+      }
+      bar.appendChild(btn);
+    }
+    // Escape answers as closing the box would: Cancel, else No, else the only button.
+    const escapeResult = buttons.some((b) => b.result === mrCancel)
+      ? mrCancel
+      : buttons.some((b) => b.result === mrNo)
+        ? mrNo
+        : buttons[0].result;
+    box.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if (e.key === 'Escape') answer(escapeResult);
+      else if (e.key === 'Enter' && (e.target === input || !(e.target instanceof HTMLButtonElement)))
+        answer(op.default || buttons[0].result);
+      else if (e.key === 'Tab') {
+        const f = [...box.querySelectorAll<HTMLElement>('input, button')];
+        const i = f.indexOf(document.activeElement as HTMLElement);
+        const n = (i + (e.shiftKey ? -1 : 1) + f.length) % f.length;
+        f[n]?.focus();
+      } else return;
+      e.preventDefault();
+    });
+    box.append(title, body, bar);
+    shade.appendChild(box);
+    this.layer.appendChild(shade);
+    this.open.set(op.id, { el: shade, back });
+    (input ?? defaultButton ?? bar.querySelector('button'))?.focus();
+    if (input) input.select();
+  }
+
+  close(id: number): void {
+    const d = this.open.get(id);
+    if (!d) return;
+    this.open.delete(id);
+    d.el.remove();
+    const top = [...this.open.values()].pop();
+    if (top) top.el.querySelector<HTMLElement>('input, button')?.focus();
+    else if (d.back instanceof HTMLElement && d.back.isConnected) d.back.focus();
+  }
+
+  clear(): void {
+    for (const id of [...this.open.keys()]) this.close(id);
+  }
+}
+
+// The progress windows of long operations.
+export class ProgressBoxes {
+  private boxes = new Map<string, { el: HTMLElement; bar: HTMLProgressElement; text: HTMLElement }>();
+  constructor(private layer: HTMLElement) {}
+
+  apply(op: Op): void {
+    const id = String(op.id);
+    let b = this.boxes.get(id);
+    if (op.done) {
+      b?.el.remove();
+      this.boxes.delete(id);
+      return;
+    }
+    if (!b) {
+      const el = document.createElement('div');
+      el.className = 'k-progress-box';
+      el.setAttribute('role', 'status');
+      const cap = document.createElement('div');
+      cap.className = 'k-caption';
+      const bar = document.createElement('progress');
+      const text = document.createElement('div');
+      el.append(cap, bar, text);
+      this.layer.appendChild(el);
+      b = { el, bar, text };
+      this.boxes.set(id, b);
+    }
+    if (op.caption !== undefined) (b.el.firstChild as HTMLElement).textContent = op.caption;
+    b.bar.max = Math.max(1, op.max ?? 100);
+    b.bar.value = op.pos ?? 0;
+    b.text.textContent = op.text ?? '';
+  }
+
+  clear(): void {
+    for (const b of this.boxes.values()) b.el.remove();
+    this.boxes.clear();
+  }
+}

@@ -1,0 +1,230 @@
+// One form (window) of the session: title bar, body laid out from its components, moving,
+// modality and its keyboard (default and cancel buttons, key preview).
+import type { CompDesc, FormDesc, Props } from './protocol';
+import { icon } from './icons';
+import { isCommandKey, isFunctionKey, keyArgs } from './keys';
+import { Control, Host, layoutChildren } from './controls/base';
+import { Button, CheckBox, Combo, DateEdit, Edit, Label, Memo, RadioGroup } from './controls/inputs';
+import { GroupBox, Pages, Panel, Splitter, Tab, Toolbar } from './controls/containers';
+import { HtmlFrame, Image, Progress, Timer, UrlFrame } from './controls/media';
+import { Tree } from './controls/tree';
+import { Lookup } from './controls/lookup';
+import { Upload } from './controls/upload';
+import { PopupMenu } from './controls/menu';
+import { Grid } from './controls/grid';
+
+type Ctor = new (host: Host, name: string, type: string) => Control;
+const kinds: Record<string, Ctor> = {
+  panel: Panel, groupbox: GroupBox, toolbar: Toolbar, tab: Tab, pages: Pages, splitter: Splitter,
+  label: Label, edit: Edit, memo: Memo, checkbox: CheckBox, radio: CheckBox, radiogroup: RadioGroup,
+  combo: Combo, lookup: Lookup, date: DateEdit, button: Button, menubutton: Button,
+  popupmenu: PopupMenu, tree: Tree, image: Image, progress: Progress, urlframe: UrlFrame,
+  htmlframe: HtmlFrame, upload: Upload, timer: Timer, grid: Grid,
+};
+
+// A component type this client does not know is drawn as an empty box, so that a newer
+// server never breaks an older page.
+class Unknown extends Control {
+  protected create(): HTMLElement {
+    return document.createElement('div');
+  }
+}
+
+export interface FormOwner {
+  send(form: string, comp: string, ev: string, args: Record<string, unknown>): void;
+  rtl(): boolean;
+  raise(f: FormView): void;
+}
+
+export class FormView extends Control implements Host {
+  readonly formId: string;
+  readonly formName: string;
+  private byName = new Map<string, Control>();
+  private title!: HTMLElement;
+  private caption!: HTMLElement;
+  private bodyEl!: HTMLElement;
+  backdrop: HTMLElement | null = null;
+  // Set once the server closed the form: nothing more is sent for it.
+  closed = false;
+
+  constructor(private owner: FormOwner, desc: FormDesc) {
+    super(null as unknown as Host, '', 'form');
+    (this as { host: Host }).host = this;
+    this.formId = desc.id;
+    this.formName = desc.name;
+    this.init({ name: '', type: 'form', props: desc.props, children: desc.children });
+    this.el.dataset.form = desc.id;
+    this.el.dataset.formName = desc.name;
+  }
+
+  // Host.
+  rtl(): boolean {
+    return this.props.rtl ?? this.owner.rtl();
+  }
+  post(comp: string, ev: string, args: Record<string, unknown> = {}): void {
+    if (this.closed) return;
+    this.owner.send(this.formId, comp, ev, args);
+  }
+  build(desc: CompDesc): Control {
+    const K = kinds[desc.type] ?? Unknown;
+    const c = new K(this, desc.name, desc.type);
+    this.byName.set(desc.name, c);
+    c.init(desc);
+    return c;
+  }
+  find(name: string): Control | undefined {
+    return this.byName.get(name);
+  }
+  all(): Control[] {
+    return [...this.byName.values()];
+  }
+
+  protected create(): HTMLElement {
+    const el = document.createElement('div');
+    el.className = 'k-form';
+    el.setAttribute('role', 'dialog');
+    this.title = document.createElement('div');
+    this.title.className = 'k-titlebar';
+    this.caption = document.createElement('span');
+    this.caption.className = 'k-caption';
+    const close = document.createElement('button');
+    close.type = 'button';
+    close.className = 'k-close';
+    close.tabIndex = -1;
+    close.setAttribute('aria-label', 'Close');
+    const x = icon('close');
+    if (x) close.appendChild(x);
+    close.addEventListener('click', () => this.post('', 'close'));
+    this.title.append(this.caption, close);
+    this.bodyEl = document.createElement('div');
+    this.bodyEl.className = 'k-form-body';
+    el.append(this.title, this.bodyEl);
+    this.title.addEventListener('pointerdown', (e) => this.drag(e));
+    el.addEventListener('pointerdown', () => this.owner.raise(this), true);
+    el.addEventListener('keydown', (e) => this.formKey(e));
+    return el;
+  }
+
+  container(): HTMLElement {
+    return this.bodyEl;
+  }
+
+  protected update(p: Props, first: boolean): void {
+    if ('caption' in p) this.caption.textContent = p.caption ?? '';
+    if ('rtl' in p) this.el.dir = p.rtl ? 'rtl' : 'ltr';
+    if ('border' in p) {
+      this.el.dataset.border = p.border;
+      this.title.hidden = p.border === 'none';
+    }
+    if ('minW' in p) this.el.style.minWidth = p.minW ? `${p.minW}px` : '';
+    if ('minH' in p) this.el.style.minHeight = p.minH ? `${p.minH}px` : '';
+    if (first || 'w' in p || 'h' in p || 'position' in p) this.size();
+    if (!first && ('left' in p || 'top' in p) && this.props.position === 'design') this.place();
+  }
+
+  private size(): void {
+    const p = this.props;
+    const s = this.el.style;
+    this.el.classList.toggle('k-fill', p.position === 'fill');
+    if (p.position === 'fill') {
+      s.width = s.height = '';
+      return;
+    }
+    s.width = p.w > 0 ? `${p.w}px` : '';
+    s.height = p.h > 0 ? `${p.h}px` : '';
+  }
+
+  // Placed once it is in the page (centred forms need their size).
+  place(): void {
+    const p = this.props;
+    if (p.position === 'fill') return;
+    const vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+    const w = this.el.offsetWidth, h = this.el.offsetHeight;
+    let left: number, top: number;
+    if (p.position === 'design') {
+      left = p.left ?? 0;
+      top = p.top ?? 0;
+      if (this.rtl()) left = vw - w - left;
+    } else {
+      left = (vw - w) / 2;
+      top = Math.max(0, (vh - h) / 3);
+    }
+    this.el.style.left = `${Math.max(0, Math.min(left, vw - 40))}px`;
+    this.el.style.top = `${Math.max(0, Math.min(top, vh - 30))}px`;
+  }
+
+  private drag(e: PointerEvent): void {
+    if (this.props.position === 'fill' || (e.target as HTMLElement).closest('button')) return;
+    const x0 = e.clientX - this.el.offsetLeft, y0 = e.clientY - this.el.offsetTop;
+    this.title.setPointerCapture(e.pointerId);
+    const move = (m: PointerEvent) => {
+      this.el.style.left = `${Math.max(-this.el.offsetWidth + 60, m.clientX - x0)}px`;
+      this.el.style.top = `${Math.max(0, m.clientY - y0)}px`;
+    };
+    const up = () => {
+      this.title.removeEventListener('pointermove', move);
+      this.title.removeEventListener('pointerup', up);
+    };
+    this.title.addEventListener('pointermove', move);
+    this.title.addEventListener('pointerup', up);
+  }
+
+  // Text typed but not yet reported, before any other event of this form.
+  flushEdits(except?: Control): void {
+    for (const c of this.byName.values())
+      if (c !== except && 'flush' in c && typeof (c as any).flush === 'function' && (c as any).dirty?.()) (c as any).flush();
+  }
+
+  private button(which: 'default' | 'cancel'): Button | undefined {
+    return this.all().find(
+      (c): c is Button => c instanceof Button && !!c.props[which] && c.props.visible !== false && c.enabled(),
+    );
+  }
+
+  // Keys no component took: the form's key preview, then Enter and Escape on the default
+  // and cancel buttons, then Escape closes a dialog form.
+  private formKey(e: KeyboardEvent): void {
+    if ((e as any).kestrumHandled || e.defaultPrevented) return;
+    const target = e.target as HTMLElement;
+    if (this.props.keyPreview && isCommandKey(e)) {
+      this.flushEdits();
+      this.post('', 'keydown', keyArgs(e));
+      e.preventDefault();
+      return;
+    }
+    if (e.key === 'Enter' && !target.closest('textarea, .k-grid, button, .k-tree')) {
+      const b = this.button('default');
+      if (b) {
+        e.preventDefault();
+        this.flushEdits();
+        b.press();
+        return;
+      }
+    }
+    if (e.key === 'Escape') {
+      const b = this.button('cancel');
+      if (b) {
+        e.preventDefault();
+        b.press();
+      } else if (this.props.border === 'dialog' || this.props.modal) {
+        e.preventDefault();
+        this.post('', 'close');
+      }
+      return;
+    }
+    if (isFunctionKey(e)) e.preventDefault();
+  }
+
+  attached(): void {
+    layoutChildren(this);
+    super.attached();
+    this.place();
+  }
+
+  focusFirst(): void {
+    const c = this.el.querySelector<HTMLElement>(
+      '.k-form-body input:not([disabled]):not([hidden]), .k-form-body textarea:not([disabled]), .k-form-body select:not([disabled]), .k-form-body .k-grid, .k-form-body button:not([disabled])',
+    );
+    (c ?? this.el).focus({ preventScroll: true });
+  }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Internal to platform/web: the Boost.Beast connection classes. Only the .cpp files of this
+// folder include it; nothing outside sees Beast.
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/web/Server.h"
+#include "platform/web/StaticFiles.h"
+
+namespace ui {
+class Session;
+}
+
+namespace web::detail {
+
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace websocket = boost::beast::websocket;
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+using tcp = boost::asio::ip::tcp;
+
+using Request = http::request<http::string_body>;
+using StringResponse = http::response<http::string_body>;
+
+// What all connections of one server share.
+struct Shared {
+  ServerOptions options;
+  StaticFiles files;
+  bool secure = false;
+
+  explicit Shared(ServerOptions o)
+      : options(std::move(o)), files(options.clientDir, options.title), secure(options.https) {}
+
+  void log(const std::string& line) const;
+
+  // The WebSocket currently attached to each session: a second tab of the same browser
+  // session takes the session over and the first is told so.
+  struct Attached {
+    std::weak_ptr<void> socket;
+    std::function<void()> evict;  // closes that socket with the "taken over" code
+  };
+  std::mutex attachMutex;
+  std::unordered_map<std::string, Attached> attached;
+  std::atomic<bool> stopping{false};
+};
+
+// A string response with the usual headers.
+StringResponse textResponse(const Request& req, http::status status, std::string text);
+
+// Answers one complete HTTP request that is not a WebSocket upgrade and not an upload.
+StringResponse handleRequest(Shared& shared, const Request& req, const std::string& peer);
+
+// Answers an upload whose whole body has been read: stores the file in the session's folder
+// and hands it to its upload control.
+StringResponse handleUpload(Shared& shared, const Request& req, const std::string& peer);
+
+// Checks the header of an upload before its body is read: the caller's session and the
+// control's limit, and the announced length against it. Returns the limit in bytes, or a refusal in `refusal`.
+std::int64_t uploadAllowance(Shared& shared, const Request& header, const std::string& peer,
+                             std::optional<std::uint64_t> contentLength,
+                             std::optional<StringResponse>& refusal);
+
+// The session id in the request's cookie, when it is well formed ("" otherwise).
+std::string sessionIdOf(const Request& req);
+
+// The WebSocket close code for a session taken over by another tab, and for a session
+// that no longer exists on the server.
+inline constexpr std::uint16_t kCloseTakenOver = 4000;
+
+}  // namespace web::detail

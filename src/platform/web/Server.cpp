@@ -1,0 +1,572 @@
+#include "platform/web/Server.h"
+
+#include <boost/asio/signal_set.hpp>
+
+#include <array>
+#include <condition_variable>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "platform/ui/Session.h"
+#include "platform/ui/SessionManager.h"
+#include "platform/web/Connection.h"
+#include "platform/web/SessionCookie.h"
+
+namespace web {
+namespace detail {
+namespace {
+
+std::string peerOf(const tcp::socket& s) {
+  beast::error_code ec;
+  auto ep = s.remote_endpoint(ec);
+  return ec ? std::string("?") : ep.address().to_string();
+}
+
+bool isLoopback(const tcp::socket& s) {
+  beast::error_code ec;
+  auto ep = s.remote_endpoint(ec);
+  return !ec && ep.address().is_loopback();
+}
+
+tcp::socket& lowestSocket(beast::tcp_stream& s) { return s.socket(); }
+tcp::socket& lowestSocket(beast::ssl_stream<beast::tcp_stream>& s) {
+  return beast::get_lowest_layer(s).socket();
+}
+
+// The host part of an Origin header value ("https://host:port" -> "host:port").
+std::string_view originHost(std::string_view origin) {
+  auto p = origin.find("://");
+  return p == std::string_view::npos ? origin : origin.substr(p + 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// One WebSocket: reads client messages into the session, writes the session's replies.
+template <class Stream>
+class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
+ public:
+  WsConnection(std::shared_ptr<Shared> shared, Stream&& stream, std::string peer)
+      : shared_(std::move(shared)), ws_(std::move(stream)), peer_(std::move(peer)) {}
+
+  void run(Request req, std::shared_ptr<ui::Session> session, std::string setCookie) {
+    session_ = std::move(session);
+    beast::get_lowest_layer(ws_).expires_never();
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.set_option(websocket::stream_base::decorator([setCookie](websocket::response_type& res) {
+      res.set(http::field::server, "Kestrum");
+      if (!setCookie.empty()) res.set(http::field::set_cookie, setCookie);
+    }));
+    // The refusal of large messages is ours (a clear message, the socket stays open); this
+    // is only the point where a runaway client is disconnected.
+    ws_.read_message_max(std::max<std::size_t>(shared_->options.maxMessageBytes * 16, 16u << 20));
+    ws_.async_accept(req, beast::bind_front_handler(&WsConnection::onAccept, this->shared_from_this()));
+  }
+
+  // Any thread: queues one text message.
+  void send(std::string text) {
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), t = std::move(text)]() mutable {
+      self->queueWrite(std::move(t));
+    });
+  }
+
+  // Any thread: closes with a code and reason (the session was taken over, or the server stops).
+  void closeWith(std::uint16_t code, std::string reason) {
+    net::post(ws_.get_executor(), [self = this->shared_from_this(), code, r = std::move(reason)] {
+      if (self->closing_) return;
+      self->closing_ = true;
+      self->detached_ = true;  // the new owner of the session keeps its sink
+      self->ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(code), r), [self](beast::error_code) {});
+    });
+  }
+
+ private:
+  void onAccept(beast::error_code ec) {
+    if (ec) return;
+    attach();
+    read();
+  }
+
+  void attach() {
+    std::weak_ptr<WsConnection> weak = this->shared_from_this();
+    std::function<void()> evictOld;
+    {
+      std::lock_guard lock(shared_->attachMutex);
+      auto& slot = shared_->attached[session_->id()];
+      if (auto old = slot.socket.lock(); old && slot.evict) evictOld = slot.evict;
+      slot.socket = this->shared_from_this();
+      slot.evict = [weak] {
+        if (auto c = weak.lock())
+          c->closeWith(kCloseTakenOver, "The session was opened in another tab.");
+      };
+    }
+    if (evictOld) evictOld();
+    session_->setSink([weak](std::string json) {
+      if (auto c = weak.lock()) c->send(std::move(json));
+    });
+  }
+
+  void detach() {
+    if (detachDone_) return;
+    detachDone_ = true;
+    bool mine = false;
+    {
+      std::lock_guard lock(shared_->attachMutex);
+      auto it = shared_->attached.find(session_->id());
+      if (it != shared_->attached.end() && it->second.socket.lock().get() == this) {
+        shared_->attached.erase(it);
+        mine = true;
+      }
+    }
+    if (mine && !detached_) session_->setSink(nullptr);
+  }
+
+  void read() {
+    ws_.async_read_some(buffer_, 64 * 1024,
+                        beast::bind_front_handler(&WsConnection::onRead, this->shared_from_this()));
+  }
+
+  void onRead(beast::error_code ec, std::size_t) {
+    if (ec) {
+      if (ec != websocket::error::closed && ec != net::error::operation_aborted &&
+          ec != beast::error::timeout && ec != net::error::eof && ec != net::error::connection_reset)
+        shared_->log("web: WebSocket of " + peer_ + " failed: " + ec.message());
+      detach();
+      return;
+    }
+    if (oversized_ || buffer_.size() > shared_->options.maxMessageBytes) {
+      oversized_ = true;
+      buffer_.consume(buffer_.size());
+    }
+    if (ws_.is_message_done()) {
+      if (oversized_) {
+        shared_->log("web: message refused (" + peer_ + ", session " + session_->id().substr(0, 8) +
+                     "): larger than " + std::to_string(shared_->options.maxMessageBytes) + " bytes");
+        queueWrite(refusal("The message is larger than " +
+                           std::to_string(shared_->options.maxMessageBytes) + " bytes."));
+      } else if (!ws_.got_text()) {
+        shared_->log("web: message refused (" + peer_ + "): binary frame");
+        queueWrite(refusal("Only JSON text messages are accepted."));
+      } else {
+        session_->deliver(beast::buffers_to_string(buffer_.data()));
+      }
+      buffer_.consume(buffer_.size());
+      oversized_ = false;
+    }
+    read();
+  }
+
+  static std::string refusal(const std::string& text) {
+    // The texts are ours and hold no quotes or backslashes.
+    return "{\"t\":\"refused\",\"text\":\"" + text + "\"}";
+  }
+
+  void queueWrite(std::string text) {
+    if (closing_) return;
+    queued_ += text.size();
+    // A browser that stopped reading must not make the server keep unbounded replies.
+    if (queued_ > (256u << 20)) {
+      shared_->log("web: WebSocket of " + peer_ + " closed: client does not read its replies");
+      closing_ = true;
+      beast::get_lowest_layer(ws_).socket().close();
+      return;
+    }
+    outbox_.push_back(std::move(text));
+    if (outbox_.size() == 1) write();
+  }
+
+  void write() {
+    ws_.text(true);
+    ws_.async_write(net::buffer(outbox_.front()),
+                    beast::bind_front_handler(&WsConnection::onWrite, this->shared_from_this()));
+  }
+
+  void onWrite(beast::error_code ec, std::size_t) {
+    if (ec) {
+      outbox_.clear();
+      return;  // the read side notices and detaches
+    }
+    queued_ -= outbox_.front().size();
+    outbox_.pop_front();
+    if (!outbox_.empty()) write();
+  }
+
+  std::shared_ptr<Shared> shared_;
+  websocket::stream<Stream> ws_;
+  std::string peer_;
+  std::shared_ptr<ui::Session> session_;
+  beast::flat_buffer buffer_;
+  bool oversized_ = false;
+  std::deque<std::string> outbox_;
+  std::size_t queued_ = 0;
+  bool closing_ = false;
+  bool detached_ = false;
+  bool detachDone_ = false;
+};
+
+// ---------------------------------------------------------------------------------------
+// One HTTP connection: keep-alive requests until it is upgraded to a WebSocket or closed.
+template <class Stream>
+class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
+ public:
+  HttpConnection(std::shared_ptr<Shared> shared, Stream&& stream)
+      : shared_(std::move(shared)), stream_(std::move(stream)) {
+    peer_ = peerOf(lowestSocket(stream_));
+    loopback_ = isLoopback(lowestSocket(stream_));
+  }
+
+  void run() {
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+      readHeader();
+    } else {
+      beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
+      stream_.async_handshake(ssl::stream_base::server,
+                              [self = this->shared_from_this()](beast::error_code ec) {
+                                if (!ec) self->readHeader();
+                              });
+    }
+  }
+
+ private:
+  void readHeader() {
+    parser_.emplace();
+    parser_->header_limit(16 * 1024);
+    // The body's limit depends on the request: it is set once the header is known (a
+    // limit set now would fail the header itself on a large Content-Length). Boost 1.74
+    // treats "no limit" (none) as a zero limit, hence the largest number instead.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(60));
+    http::async_read_header(stream_, buffer_, *parser_,
+                            beast::bind_front_handler(&HttpConnection::onHeader, this->shared_from_this()));
+  }
+
+  void onHeader(beast::error_code ec, std::size_t) {
+    if (ec) return closeQuietly(ec);
+    const Request& header = parser_->get();
+    std::string_view target(header.target().data(), header.target().size());
+    if (header.method() == http::verb::post && target.starts_with("/upload")) {
+      std::optional<StringResponse> refusal;
+      std::optional<std::uint64_t> length;
+      if (auto l = parser_->content_length()) length = *l;
+      std::int64_t allowance = uploadAllowance(*shared_, header, peer_, length, refusal);
+      if (refusal) {
+        // The body is not read: answer and close, so the browser stops sending.
+        refusal->keep_alive(false);
+        return send(std::move(*refusal));
+      }
+      parser_->body_limit(static_cast<std::uint64_t>(allowance));
+    } else {
+      constexpr std::uint64_t kPlainBodyLimit = 64 * 1024;
+      if (auto len = parser_->content_length(); len && *len > kPlainBodyLimit) {
+        shared_->log("web: request refused (" + peer_ + "): body of " + std::to_string(*len) + " bytes");
+        auto res = textResponse(header, http::status::payload_too_large, "Request body too large.");
+        res.keep_alive(false);
+        return send(std::move(res));
+      }
+      parser_->body_limit(kPlainBodyLimit);
+    }
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(300));
+    http::async_read(stream_, buffer_, *parser_,
+                     beast::bind_front_handler(&HttpConnection::onRequest, this->shared_from_this()));
+  }
+
+  void onRequest(beast::error_code ec, std::size_t) {
+    if (ec == http::error::body_limit) {
+      const Request& header = parser_->get();
+      shared_->log("web: request refused (" + peer_ + "): body of " +
+                   std::string(header.target()) + " over its limit");
+      auto res = textResponse(header, http::status::payload_too_large,
+                              "Upload refused: the file is larger than allowed.");
+      res.keep_alive(false);
+      return send(std::move(res));
+    }
+    if (ec) return closeQuietly(ec);
+    Request req = parser_->release();
+    std::string_view target(req.target().data(), req.target().size());
+    if (websocket::is_upgrade(req)) {
+      if (target != "/ws" && !target.starts_with("/ws?"))
+        return send(textResponse(req, http::status::not_found, "Not found"));
+      return upgrade(std::move(req));
+    }
+    if (req.method() == http::verb::post && target.starts_with("/upload"))
+      return send(handleUpload(*shared_, req, peer_));
+    send(handleRequest(*shared_, req, peer_));
+  }
+
+  void upgrade(Request req) {
+    // A page of another site must not drive a session: the browser always sends Origin
+    // with a WebSocket handshake, and it must name this host.
+    auto origin = req.find(http::field::origin);
+    auto host = req.find(http::field::host);
+    if (origin != req.end() && host != req.end() &&
+        originHost(std::string_view(origin->value().data(), origin->value().size())) !=
+            std::string_view(host->value().data(), host->value().size())) {
+      shared_->log("web: WebSocket refused (" + peer_ + "): origin " + std::string(origin->value()) +
+                   " is not this server");
+      auto res = textResponse(req, http::status::forbidden, "Cross-origin WebSocket refused.");
+      res.keep_alive(false);
+      return send(std::move(res));
+    }
+    std::string id = sessionIdOf(req);
+    std::shared_ptr<ui::Session> session;
+    if (!id.empty()) session = ui::Sessions().find(id);
+    if (session && session->ended()) session.reset();
+    std::string setCookie;
+    if (!session) {
+      // A new browser, or one whose session ended (idle timeout, language change): a new
+      // session under a new id, never under one the browser offered.
+      id = newSessionId();
+      std::string agent;
+      if (auto ua = req.find(http::field::user_agent); ua != req.end()) agent = std::string(ua->value());
+      session = ui::Sessions().create(id, ui::ClientInfo{peer_, agent, loopback_});
+      setCookie = sessionSetCookie(id, shared_->secure);
+    }
+    auto ws = std::make_shared<WsConnection<Stream>>(shared_, std::move(stream_), peer_);
+    ws->run(std::move(req), std::move(session), std::move(setCookie));
+  }
+
+  template <class Response>
+  void send(Response&& res) {
+    auto sp = std::make_shared<std::decay_t<Response>>(std::forward<Response>(res));
+    const bool close = !sp->keep_alive();
+    http::async_write(stream_, *sp,
+                      [self = this->shared_from_this(), sp, close](beast::error_code ec, std::size_t) {
+                        if (ec || close) return self->shutdown();
+                        self->readHeader();
+                      });
+  }
+
+  void closeQuietly(beast::error_code ec) {
+    if (ec == http::error::header_limit || ec == http::error::bad_target ||
+        ec == http::error::bad_method || ec == http::error::bad_version)
+      shared_->log("web: malformed request from " + peer_ + ": " + ec.message());
+    shutdown();
+  }
+
+  void shutdown() {
+    beast::error_code ec;
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+      stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+      // Lingering close: a refused upload may still be arriving. Closing now would reset the
+      // connection and the browser might never read the refusal, so the rest is read and
+      // dropped until the client closes or a few seconds pass.
+      stream_.expires_after(std::chrono::seconds(5));
+      drain();
+    } else {
+      beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(5));
+      stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {});
+    }
+  }
+
+  void drain() {
+    stream_.async_read_some(net::buffer(scratch_), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+      if (!ec) self->drain();
+    });
+  }
+
+  std::shared_ptr<Shared> shared_;
+  Stream stream_;
+  std::array<char, 16384> scratch_{};
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::string peer_;
+  bool loopback_ = false;
+};
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+}  // namespace detail
+
+using namespace detail;
+
+struct Server::Impl {
+  std::shared_ptr<Shared> shared;
+  net::io_context ioc;
+  std::optional<ssl::context> tls;
+  tcp::acceptor acceptor{ioc};
+  std::vector<std::thread> threads;
+  std::uint16_t port = 0;
+
+  std::mutex stateMutex;
+  std::condition_variable stateChanged;
+  bool running = false;
+  bool stopped = false;
+  std::thread sweeper;
+
+  explicit Impl(ServerOptions o) : shared(std::make_shared<Shared>(std::move(o))), ioc(std::max(1, shared->options.ioThreads)) {}
+
+  void accept() {
+    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+      if (ec) {
+        if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+        shared->log("web: accept failed: " + ec.message());
+      } else {
+        socket.set_option(tcp::no_delay(true), ec);
+        if (tls) {
+          auto c = std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(
+              shared, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls));
+          c->run();
+        } else {
+          auto c = std::make_shared<HttpConnection<beast::tcp_stream>>(
+              shared, beast::tcp_stream(std::move(socket)));
+          c->run();
+        }
+      }
+      accept();
+    });
+  }
+
+  void loadTls() {
+    const auto& o = shared->options;
+    auto at = [&](const std::string& name) {
+      std::filesystem::path p(name);
+      return p.is_absolute() ? p : o.certDir / p;
+    };
+    // Modern TLS only: 1.0 and 1.1 are broken and browsers refuse them anyway.
+    tls.emplace(ssl::context::tls_server);
+    tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                     ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
+                     ssl::context::single_dh_use);
+    std::string chain = readFile(at(o.certFile));
+    std::error_code ec;
+    if (!o.rootCertFile.empty() && std::filesystem::exists(at(o.rootCertFile), ec))
+      chain += "\n" + readFile(at(o.rootCertFile));
+    tls->use_certificate_chain(net::buffer(chain));
+    std::string key = readFile(at(o.keyFile));
+    tls->use_private_key(net::buffer(key), ssl::context::pem);
+  }
+
+  void sweepLoop() {
+    std::unique_lock lock(stateMutex);
+    while (!stopped) {
+      stateChanged.wait_for(lock, shared->options.sweepEvery);
+      if (stopped) break;
+      lock.unlock();
+      try {
+        std::size_t n = ui::Sessions().sweepIdle(shared->options.idleTimeout);
+        if (n) shared->log("web: " + std::to_string(n) + " idle session(s) ended");
+      } catch (const std::exception& e) {
+        shared->log(std::string("web: idle sweep failed: ") + e.what());
+      }
+      lock.lock();
+    }
+  }
+};
+
+Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Server::~Server() { stop(); }
+
+const ServerOptions& Server::options() const { return impl_->shared->options; }
+
+std::uint16_t Server::port() const { return impl_->port; }
+
+void Server::start() {
+  auto& im = *impl_;
+  const auto& o = im.shared->options;
+  if (!o.filesRoot.empty()) ui::Sessions().setFilesRoot(o.filesRoot);
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(o.clientDir / "index.html", missing))
+    im.shared->log("web: no browser client in '" + o.clientDir.string() +
+                   "' (index.html missing): build it with `npm run build` in client/");
+  if (o.https) {
+    try {
+      im.loadTls();
+    } catch (const std::exception& e) {
+      throw std::runtime_error(std::string("HTTPS could not be set up: ") + e.what());
+    }
+  }
+  beast::error_code ec;
+  auto address = net::ip::make_address(o.bindAddress, ec);
+  if (ec) throw std::runtime_error("bad bind address '" + o.bindAddress + "': " + ec.message());
+  tcp::endpoint endpoint(address, o.port);
+  im.acceptor.open(endpoint.protocol(), ec);
+  if (!ec) im.acceptor.set_option(net::socket_base::reuse_address(true), ec);
+  if (!ec) im.acceptor.bind(endpoint, ec);
+  if (!ec) im.acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (ec)
+    throw std::runtime_error("cannot listen on " + o.bindAddress + ":" + std::to_string(o.port) +
+                             ": " + ec.message());
+  im.port = im.acceptor.local_endpoint().port();
+  im.accept();
+  {
+    std::lock_guard lock(im.stateMutex);
+    im.running = true;
+  }
+  for (int i = 0; i < std::max(1, o.ioThreads); ++i)
+    im.threads.emplace_back([&im] {
+      for (;;) {
+        try {
+          im.ioc.run();
+          return;
+        } catch (const std::exception& e) {
+          // A handler that throws must not take the server down with it.
+          im.shared->log(std::string("web: I/O handler failed: ") + e.what());
+        }
+      }
+    });
+  im.sweeper = std::thread([&im] { im.sweepLoop(); });
+}
+
+void Server::stop() {
+  auto& im = *impl_;
+  {
+    std::lock_guard lock(im.stateMutex);
+    if (!im.running || im.stopped) {
+      im.stopped = true;
+      im.stateChanged.notify_all();
+      return;
+    }
+    im.stopped = true;
+  }
+  im.stateChanged.notify_all();
+  im.shared->stopping = true;
+  // Sessions must stop writing to sockets that are about to go away.
+  std::vector<std::string> ids;
+  {
+    std::lock_guard lock(im.shared->attachMutex);
+    for (auto& [id, slot] : im.shared->attached) ids.push_back(id);
+    im.shared->attached.clear();
+  }
+  for (const auto& id : ids)
+    if (auto s = ui::Sessions().find(id)) s->setSink(nullptr);
+  net::post(im.ioc, [&im] {
+    beast::error_code ec;
+    im.acceptor.close(ec);
+  });
+  im.ioc.stop();
+  for (auto& t : im.threads)
+    if (t.joinable()) t.join();
+  im.threads.clear();
+  if (im.sweeper.joinable()) im.sweeper.join();
+}
+
+void Server::wait() {
+  auto& im = *impl_;
+  std::unique_lock lock(im.stateMutex);
+  im.stateChanged.wait(lock, [&] { return im.stopped; });
+}
+
+void Server::runUntilSignalled() {
+  net::io_context signals;
+  net::signal_set set(signals, SIGINT, SIGTERM);
+  set.async_wait([](beast::error_code, int) {});
+  // Either a signal arrives, or stop() is called elsewhere: poll both cheaply.
+  while (true) {
+    signals.run_for(std::chrono::milliseconds(200));
+    if (signals.stopped()) break;
+    std::unique_lock lock(impl_->stateMutex);
+    if (impl_->stopped) break;
+  }
+  stop();
+}
+
+}  // namespace web

@@ -1,0 +1,139 @@
+// Starts the demo server and a headless Chromium for the browser tests.
+import { spawn } from 'node:child_process';
+import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createRequire } from 'node:module';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const root = resolve(here, '../..');
+const require = createRequire(join(root, 'client', 'package.json'));
+const { chromium } = require('playwright-core');
+
+const buildDir = resolve(root, process.env.KESTRUM_BUILD_DIR ?? 'build');
+const serverBin = join(buildDir, 'kestrum_demo_server');
+const programBin = join(buildDir, 'kestrum');
+const clientDir = join(root, 'client', 'dist');
+
+// Runs the demo server; resolves once it accepts connections.
+export function startServer(port = 0) {
+  return new Promise((ok, fail) => {
+    const proc = spawn(serverBin, ['--client', clientDir, '--port', String(port)], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let out = '';
+    const timer = setTimeout(() => fail(new Error('demo server did not start: ' + out)), 10000);
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const m = /listening on (\d+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        ok({
+          port: Number(m[1]),
+          url: `http://127.0.0.1:${m[1]}/`,
+          stop: () =>
+            new Promise((done) => {
+              if (proc.exitCode !== null) return done();
+              proc.once('exit', () => done());
+              proc.kill('SIGTERM');
+            }),
+        });
+      }
+    });
+    proc.stderr.on('data', (d) => {
+      out += d;
+      if (process.env.KESTRUM_BROWSER_VERBOSE) process.stderr.write(d);
+    });
+    proc.once('error', (e) => {
+      clearTimeout(timer);
+      fail(e);
+    });
+  });
+}
+
+// A fresh headless Chromium (Debian's; never a downloaded one) with its own profile.
+export async function startBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), 'kestrum-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.KESTRUM_CHROMIUM ?? '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    ],
+    viewport: { width: 1100, height: 750 },
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// A port nobody listens on right now.
+function freePort() {
+  return new Promise((ok, fail) => {
+    const srv = createServer();
+    srv.once('error', fail);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => ok(port));
+    });
+  });
+}
+
+// Runs the real program from a fresh program folder in a temporary directory: its own
+// settings file naming a free port and an empty files folder, so the first session
+// creates a new database. Resolves once it listens; stop() ends it and removes the folder.
+// log() returns what the program wrote to its error output so far.
+export async function startProgram() {
+  const dir = mkdtempSync(join(tmpdir(), 'kestrum-program-'));
+  // The program finds its folder from its own file: a copy of it lives in the fresh folder.
+  const bin = join(dir, 'kestrum');
+  copyFileSync(programBin, bin);
+  const port = await freePort();
+  writeFileSync(join(dir, 'kestrum.ini'), `[Port]\nHTTP=${port}\n`);
+  const proc = spawn(bin, [], {
+    cwd: dir,
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, KESTRUM_CLIENT_DIR: clientDir, KESTRUM_DEBUG_LOG: '1' },
+  });
+  let out = '';
+  const collect = (d) => {
+    out += d;
+    if (process.env.KESTRUM_BROWSER_VERBOSE) process.stderr.write(d);
+  };
+  proc.stdout.on('data', collect);
+  const stop = () =>
+    new Promise((done) => {
+      const clean = () => {
+        rmSync(dir, { recursive: true, force: true });
+        done();
+      };
+      if (proc.exitCode !== null || proc.signalCode !== null) return clean();
+      proc.once('exit', clean);
+      proc.kill('SIGTERM');
+    });
+  await new Promise((ok, fail) => {
+    const timer = setTimeout(() => {
+      proc.kill('SIGKILL');
+      fail(new Error('the program did not start: ' + out));
+    }, 15000);
+    proc.stderr.on('data', (d) => {
+      collect(d);
+      if (/listening on port \d+/.test(out)) {
+        clearTimeout(timer);
+        ok();
+      }
+    });
+    proc.once('exit', (code) => {
+      clearTimeout(timer);
+      fail(new Error(`the program ended (${code}) before listening: ${out}`));
+    });
+  });
+  return { dir, port, url: `http://127.0.0.1:${port}/`, log: () => out, stop };
+}

@@ -1,0 +1,167 @@
+// The browser client against the demo server in headless Chromium.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+
+let server, browser, page;
+const form = () => page.locator('.k-form[data-form-name="DemoForm"]');
+const comp = (name) => form().locator(`[data-name="${name}"]`);
+
+before(async () => {
+  server = await startServer();
+  browser = await startBrowser();
+  page = browser.context.pages()[0] ?? (await browser.context.newPage());
+  page.setDefaultTimeout(10000);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+test('the page loads and shows the first form', async () => {
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  const res = await page.goto(server.url);
+  assert.equal(res.status(), 200);
+  await form().waitFor();
+  assert.equal(await form().locator('.k-caption').first().textContent(), 'Demo form');
+  assert.equal(await page.locator('#k-conn').isVisible(), false);
+  // The script and style sheet are named by content and served compressed.
+  const js = await page.evaluate(() => document.querySelector('script[src]').getAttribute('src'));
+  assert.match(js, /^app-[A-Z0-9]{8}\.js$/);
+  assert.deepEqual(errors, []);
+});
+
+test('a form renders in English, then mirrored in Arabic', async () => {
+  assert.equal(await form().getAttribute('dir'), 'ltr');
+  assert.equal(await comp('lblName').textContent(), 'Name');
+  const ltrLabel = await comp('lblName').boundingBox();
+  const ltrEdit = await comp('edName').boundingBox();
+  assert.ok(ltrLabel.x < ltrEdit.x, 'label left of the edit in English');
+
+  await comp('btnLang').click();
+  await page.waitForFunction(() => document.querySelector('.k-form[dir="rtl"]'));
+  assert.equal(await form().locator('.k-caption').first().textContent(), 'نموذج تجريبي');
+  assert.equal(await comp('lblName').textContent(), 'الاسم');
+  const rtlLabel = await comp('lblName').boundingBox();
+  const rtlEdit = await comp('edName').boundingBox();
+  assert.ok(rtlLabel.x > rtlEdit.x, 'label right of the edit in Arabic');
+  // Grid columns run from the right.
+  const heads = form().locator('.k-th');
+  assert.equal(await heads.first().textContent(), 'الرمز');
+  assert.ok((await heads.nth(0).boundingBox()).x > (await heads.nth(1).boundingBox()).x);
+
+  await comp('btnLang').click();
+  await page.waitForFunction(() => document.querySelector('.k-form[dir="ltr"]'));
+  assert.equal(await comp('lblName').textContent(), 'Name');
+});
+
+test('a click reaches the server and its message box appears', async () => {
+  await comp('edName').locator('input').fill('Sara');
+  await comp('btnGreet').click();
+  const box = page.locator('.k-dialog');
+  await box.waitFor();
+  assert.equal(await box.locator('.k-dialog-text').textContent(), 'Hello, Sara');
+  await page.keyboard.press('Enter');
+  await box.waitFor({ state: 'detached' });
+});
+
+test('a grid edits a row', async () => {
+  const grid = comp('grdItems');
+  await grid.locator('.k-tr[data-row="2"]').waitFor();
+  const qty = grid.locator('.k-tr[data-row="1"] .k-td[data-field="Qty"]');
+  await qty.click();
+  await page.keyboard.type('42');
+  await page.keyboard.press('Enter');  // ends the cell; moves to the next column
+  await page.keyboard.press('ArrowUp'); // leaving the row posts it
+  await page.waitForFunction(
+    () => document.querySelector('[data-name="grdItems"] .k-tr[data-row="1"] .k-td[data-field="Qty"]')?.textContent === '42',
+  );
+  await comp('btnTotal').click();
+  const box = page.locator('.k-dialog');
+  await box.waitFor();
+  assert.equal(await box.locator('.k-dialog-text').textContent(), 'Total 59 Aspirin;Bandage;Cough syrup;');
+  await box.locator('button').first().click();
+  await box.waitFor({ state: 'detached' });
+});
+
+// Answers the open message box and returns its text.
+async function takeMessage() {
+  const box = page.locator('.k-dialog');
+  await box.waitFor();
+  const text = await box.locator('.k-dialog-text').textContent();
+  await page.keyboard.press('Enter');
+  await box.waitFor({ state: 'detached' });
+  return text;
+}
+
+test('function keys and Ctrl combinations reach the server with the grid row', async () => {
+  const grid = comp('grdItems');
+  await grid.locator('.k-tr[data-row="2"] .k-td[data-field="Name"]').click();
+  await page.keyboard.press('F4');
+  assert.equal(await takeMessage(), 'F4 on C3');
+  await grid.locator('.k-tr[data-row="0"] .k-td[data-field="Name"]').click();
+  await page.keyboard.press('Control+z');
+  assert.equal(await takeMessage(), 'ctrl+z on A1');
+});
+
+test('a popup menu opens at the left edge in English and the right edge in Arabic', async () => {
+  for (const lang of ['ltr', 'rtl']) {
+    if (lang === 'rtl') {
+      await comp('btnLang').click();
+      await page.waitForFunction(() => document.querySelector('.k-form[dir="rtl"]'));
+    }
+    await comp('btnMore').click();
+    const menu = page.locator('.k-menu');
+    await menu.waitFor();
+    const b = await comp('btnMore').boundingBox();
+    const m = await menu.boundingBox();
+    if (lang === 'ltr') assert.ok(Math.abs(m.x - b.x) <= 1, `menu starts at the button's left edge (${m.x} vs ${b.x})`);
+    else assert.ok(Math.abs(m.x + m.width - (b.x + b.width)) <= 1, 'menu ends at the button\'s right edge');
+    assert.ok(m.y >= b.y + b.height - 1, 'menu under the button');
+    await page.keyboard.press('ArrowDown'); // past the separator to the second item
+    await page.keyboard.press('Enter');
+    assert.equal(await takeMessage(), 'Menu: Second');
+  }
+  await comp('btnLang').click();
+  await page.waitForFunction(() => document.querySelector('.k-form[dir="ltr"]'));
+});
+
+test('a file upload reaches its control, and one over the limit is refused', async () => {
+  const up = comp('upPhoto');
+  assert.equal(await up.locator('button').first().textContent(), 'Browse...');
+  await up.locator('input[type=file]').setInputFiles({ name: 'note.txt', mimeType: 'text/plain', buffer: Buffer.from('hello') });
+  await up.getByRole('button', { name: 'Upload' }).click();
+  assert.equal(await takeMessage(), 'Uploaded note.txt 5');
+  await up.locator('input[type=file]').setInputFiles({ name: 'big.txt', mimeType: 'text/plain', buffer: Buffer.alloc(5000, 65) });
+  await up.getByRole('button', { name: 'Upload' }).click();
+  await page.waitForFunction(() => document.querySelector('[data-name="upPhoto"]').classList.contains('k-error'));
+  assert.match(await up.locator('.k-upload-status').textContent(), /Upload Error/);
+});
+
+test('a dropped connection shows its state and finds its session again', async () => {
+  await comp('edName').locator('input').fill('Kept');
+  await comp('btnGreet').click();  // the text reaches the server with the click
+  await page.locator('.k-dialog').waitFor();
+  await page.keyboard.press('Enter');
+  await page.evaluate(() => window.kestrum.conn.ws.close());
+  await page.locator('#k-conn').waitFor({ state: 'visible' });
+  await page.locator('#k-conn').waitFor({ state: 'hidden' });
+  assert.equal(await comp('edName').locator('input').inputValue(), 'Kept');
+});
+
+test('a stopped server shows the lost connection, and a restarted one is found again', async () => {
+  const port = server.port;
+  await server.stop();
+  const status = page.locator('#k-conn');
+  await status.waitFor({ state: 'visible' });
+  assert.match(await status.textContent(), /Connection lost, reconnecting/);
+  server = await startServer(port);
+  await status.waitFor({ state: 'hidden' });
+  await form().waitFor();
+  // A new server means a new session: the first form again, working.
+  await comp('btnGreet').click();
+  await page.locator('.k-dialog').waitFor();
+  assert.equal(await page.locator('.k-dialog-text').textContent(), 'Hello, ');
+});

@@ -1,0 +1,432 @@
+// The server over loopback: static files, downloads, uploads and the WebSocket, with the
+// real session manager behind it.
+#include <gtest/gtest.h>
+
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "TestClient.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/SessionManager.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/FileUpload.h"
+#include "platform/web/Gzip.h"
+#include "platform/web/Server.h"
+
+namespace fs = std::filesystem;
+using namespace webtest;
+
+namespace {
+
+std::atomic<int> uploadsCompleted{0};
+std::string lastUploadName;
+
+class TUploadForm : public ui::Form {
+ public:
+  TUploadForm() {
+    setName("UploadForm");
+    Caption = ui::BiStr("رفع", "Upload here");
+    auto& up = add<ui::FileUpload>("upl");
+    up.Limit = 1000;
+    up.OnCompleted = [](const std::string& stored, const std::string& name) {
+      if (fs::exists(stored)) {
+        lastUploadName = name;
+        ++uploadsCompleted;
+      }
+    };
+    auto& b = add<ui::Button>("btnHello");
+    b.Caption = ui::BiStr("مرحبا", "Hello");
+    b.OnClick = [] { ui::ShowMessage(ui::MsgKind::Info, "Hello from the server"); };
+  }
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class WebServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("kestrum-web-" + web::newSessionId());
+    fs::create_directories(root_ / "client");
+    fs::create_directories(root_ / "files");
+    std::ofstream(root_ / "client" / "index.html") << "<!doctype html><title>Kestrum</title>";
+    std::string js;
+    for (int i = 0; i < 2000; ++i) js += "console.log('line " + std::to_string(i % 10) + "');\n";
+    std::ofstream(root_ / "client" / "app-7QK2ZD4M.js") << js;
+    std::ofstream(root_ / "secret.txt") << "secret";
+    ui::Sessions().setStartHook([](ui::Session&) { ui::FormInstance<TUploadForm>().Show(); });
+
+    web::ServerOptions o;
+    o.port = 0;
+    o.bindAddress = "127.0.0.1";
+    o.clientDir = root_ / "client";
+    o.filesRoot = root_ / "files";
+    o.tempDir = root_ / "temp";
+    o.title = "Dravik  <web>";
+    o.log = [this](const std::string& line) {
+      std::lock_guard lock(logMutex_);
+      log_.push_back(line);
+    };
+    configure(o);
+    server_ = std::make_unique<web::Server>(o);
+    server_->start();
+    port_ = server_->port();
+  }
+  void TearDown() override {
+    server_->stop();
+    server_.reset();
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  virtual void configure(web::ServerOptions&) {}
+
+  bool logged(const std::string& needle) {
+    std::lock_guard lock(logMutex_);
+    for (const auto& l : log_)
+      if (l.find(needle) != std::string::npos) return true;
+    return false;
+  }
+
+  // A browser session with its start form open.
+  std::unique_ptr<Ws> openSession(const std::string& cookie = {}) {
+    auto ws = std::make_unique<Ws>(port_, cookie);
+    ws->send(R"({"t":"hello"})");
+    EXPECT_TRUE(ws->readUntil("\"state\"").has_value());
+    return ws;
+  }
+
+  std::string multipart(const std::string& fileName, const std::string& data) {
+    return "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + fileName +
+           "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--XyZ--\r\n";
+  }
+  Response upload(const std::string& target, const std::string& cookie, const std::string& body) {
+    return request(port_, http::verb::post, target, cookie,
+                   {{"Content-Type", "multipart/form-data; boundary=XyZ"}}, body);
+  }
+
+  fs::path root_;
+  std::unique_ptr<web::Server> server_;
+  std::uint16_t port_ = 0;
+  std::mutex logMutex_;
+  std::vector<std::string> log_;
+};
+
+TEST_F(WebServer, ServesIndexForRootAndRevalidatesByEtag) {
+  auto r = get(port_, "/");
+  ASSERT_EQ(r.result(), http::status::ok);
+  EXPECT_EQ(r.body(), "<!doctype html><title>Dravik  &lt;web&gt;</title>");
+  EXPECT_EQ(r[http::field::cache_control], "no-cache");
+  std::string etag(r[http::field::etag]);
+  ASSERT_FALSE(etag.empty());
+  auto again = get(port_, "/", {}, {{"If-None-Match", etag}});
+  EXPECT_EQ(again.result(), http::status::not_modified);
+  EXPECT_TRUE(again.body().empty());
+
+  // A changed file is served anew under a new tag.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ofstream(root_ / "client" / "index.html") << "<!doctype html><title>New</title><p>new";
+  fs::last_write_time(root_ / "client" / "index.html",
+                      fs::file_time_type::clock::now() + std::chrono::seconds(5));
+  auto changed = get(port_, "/", {}, {{"If-None-Match", etag}});
+  EXPECT_EQ(changed.result(), http::status::ok);
+  EXPECT_EQ(changed.body(), "<!doctype html><title>Dravik  &lt;web&gt;</title><p>new");
+}
+
+TEST_F(WebServer, CompressesTextFilesForClientsThatAcceptGzip) {
+  std::string original = slurp(root_ / "client" / "app-7QK2ZD4M.js");
+  auto z = get(port_, "/app-7QK2ZD4M.js", {}, {{"Accept-Encoding", "gzip, deflate, br"}});
+  ASSERT_EQ(z.result(), http::status::ok);
+  EXPECT_EQ(z[http::field::content_encoding], "gzip");
+  EXPECT_LT(z.body().size(), original.size() / 4);
+  EXPECT_EQ(web::gzipDecompress(z.body()), original);
+  // A name carrying its content hash may be kept for good.
+  EXPECT_NE(std::string(z[http::field::cache_control]).find("immutable"), std::string::npos);
+  EXPECT_NE(std::string(z[http::field::content_type]).find("javascript"), std::string::npos);
+
+  auto plain = get(port_, "/app-7QK2ZD4M.js");
+  EXPECT_TRUE(plain[http::field::content_encoding].empty());
+  EXPECT_EQ(plain.body(), original);
+}
+
+TEST_F(WebServer, StaticPathsCannotLeaveTheClientFolder) {
+  for (std::string target : {"/../secret.txt", "/%2e%2e/secret.txt", "/..%2fsecret.txt",
+                             "/nothing-here.js", "/%zz"}) {
+    SCOPED_TRACE(target);
+    auto r = get(port_, target);
+    EXPECT_EQ(r.result(), http::status::not_found);
+    EXPECT_EQ(r.body().find("secret"), std::string::npos);
+  }
+}
+
+TEST_F(WebServer, WebSocketHelloGetsTheFullStateAndSetsAStrictCookie) {
+  Ws ws(port_);
+  EXPECT_EQ(ws.session().size(), 32u);
+  EXPECT_NE(ws.setCookie().find("HttpOnly"), std::string::npos);
+  EXPECT_NE(ws.setCookie().find("SameSite=Strict"), std::string::npos);
+  ws.send(R"({"t":"hello","w":1200,"h":800})");
+  auto state = ws.readUntil("\"state\"");
+  ASSERT_TRUE(state);
+  EXPECT_NE(state->find("form.open"), std::string::npos);
+  EXPECT_NE(state->find("Upload here"), std::string::npos);
+  EXPECT_NE(ui::Sessions().find(ws.session()), nullptr);
+}
+
+TEST_F(WebServer, ClickRoundTripDeliversTheMessageBox) {
+  auto ws = openSession();
+  auto f = ui::Sessions().find(ws->session())->forms().at(0)->id();
+  ws->send(R"({"t":"ev","seq":1,"form":")" + f + R"(","comp":"btnHello","ev":"click","args":{}})");
+  auto reply = ws->readUntil("\"reply\"");
+  ASSERT_TRUE(reply);
+  EXPECT_NE(reply->find("Hello from the server"), std::string::npos);
+  EXPECT_NE(reply->find("\"seq\":1"), std::string::npos);
+}
+
+TEST_F(WebServer, MalformedAndOversizedMessagesAreRefusedAndTheSessionGoesOn) {
+  auto ws = openSession();
+  ws->send("this is not json");
+  auto r1 = ws->read();
+  ASSERT_TRUE(r1);
+  EXPECT_NE(r1->find("\"refused\""), std::string::npos);
+
+  ws->send(std::string(2u << 20, 'x'));
+  auto r2 = ws->read();
+  ASSERT_TRUE(r2);
+  EXPECT_NE(r2->find("\"refused\""), std::string::npos);
+  EXPECT_NE(r2->find("larger than"), std::string::npos);
+  EXPECT_TRUE(logged("larger than"));
+
+  ws->send("{\"t\":\"hello\"}", /*binary=*/true);
+  auto r3 = ws->read();
+  ASSERT_TRUE(r3);
+  EXPECT_NE(r3->find("\"refused\""), std::string::npos);
+
+  auto f = ui::Sessions().find(ws->session())->forms().at(0)->id();
+  ws->send(R"({"t":"ev","seq":7,"form":"nope","comp":"x","ev":"click","args":{}})");
+  auto r4 = ws->readUntil("\"seq\":7");
+  ASSERT_TRUE(r4);
+  EXPECT_NE(r4->find("refused"), std::string::npos);
+
+  ws->send(R"({"t":"ev","seq":8,"form":")" + f + R"(","comp":"btnHello","ev":"click","args":{}})");
+  auto ok = ws->readUntil("\"seq\":8");
+  ASSERT_TRUE(ok);
+  EXPECT_NE(ok->find("Hello from the server"), std::string::npos);
+}
+
+TEST_F(WebServer, ReconnectWithTheCookieFindsTheSameSession) {
+  std::string id;
+  {
+    auto first = openSession();
+    id = first->session();
+    first->close();
+  }
+  auto before = ui::Sessions().count();
+  Ws again(port_, id);
+  EXPECT_TRUE(again.setCookie().empty());  // same session, no new cookie
+  EXPECT_EQ(again.session(), id);
+  again.send(R"({"t":"hello"})");
+  auto state = again.readUntil("\"state\"");
+  ASSERT_TRUE(state);
+  EXPECT_NE(state->find("Upload here"), std::string::npos);
+  EXPECT_EQ(ui::Sessions().count(), before);
+
+  // An id the server never issued gets a fresh session, not the offered id.
+  Ws stranger(port_, "0123456789abcdef0123456789abcdef");
+  EXPECT_NE(stranger.session(), "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(stranger.session().size(), 32u);
+}
+
+TEST_F(WebServer, ASecondTabTakesTheSessionOver) {
+  auto first = openSession();
+  Ws second(port_, first->session());
+  second.send(R"({"t":"hello"})");
+  ASSERT_TRUE(second.readUntil("\"state\""));
+  EXPECT_FALSE(first->read(std::chrono::seconds(5)));
+  EXPECT_EQ(first->closeReason().code, 4000);
+}
+
+TEST_F(WebServer, CrossOriginWebSocketIsRefused) {
+  net::io_context ioc;
+  websocket::stream<beast::tcp_stream> ws(ioc);
+  beast::get_lowest_layer(ws).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
+  ws.set_option(websocket::stream_base::decorator(
+      [](websocket::request_type& req) { req.set(http::field::origin, "http://evil.example"); }));
+  beast::error_code ec;
+  ws.handshake("127.0.0.1:" + std::to_string(port_), "/ws", ec);
+  EXPECT_TRUE(ec);
+  EXPECT_TRUE(logged("origin"));
+}
+
+TEST_F(WebServer, DownloadsBelongToTheirOwnSessionOnly) {
+  auto a = openSession();
+  auto b = openSession();
+  auto sa = ui::Sessions().find(a->session());
+  std::ofstream(sa->filesDir() / "R-101010.000.pdf") << "%PDF-1.4 report";
+  const std::string url = sa->fileUrl("R-101010.000.pdf");
+
+  auto own = get(port_, url, a->session());
+  ASSERT_EQ(own.result(), http::status::ok);
+  EXPECT_EQ(own.body(), "%PDF-1.4 report");
+  EXPECT_EQ(own[http::field::content_type], "application/pdf");
+
+  EXPECT_EQ(get(port_, url, b->session()).result(), http::status::forbidden);
+  EXPECT_EQ(get(port_, url).result(), http::status::forbidden);
+  EXPECT_TRUE(logged("download refused"));
+  EXPECT_EQ(get(port_, "/files/" + a->session() + "/missing.pdf", a->session()).result(),
+            http::status::not_found);
+}
+
+TEST_F(WebServer, DownloadPathsCannotLeaveTheSessionFolder) {
+  auto a = openSession();
+  auto sa = ui::Sessions().find(a->session());
+  fs::create_symlink(root_ / "secret.txt", sa->filesDir() / "link.txt");
+  const std::string base = "/files/" + a->session() + "/";
+  for (std::string rest : {"../../secret.txt", "..%2f..%2fsecret.txt", "%2e%2e/%2e%2e/secret.txt",
+                           "link.txt", "%2Fetc%2Fpasswd", "", "a%00b"}) {
+    SCOPED_TRACE(rest);
+    auto r = get(port_, base + rest, a->session());
+    EXPECT_EQ(r.result(), http::status::forbidden);
+    EXPECT_EQ(r.body().find("secret"), std::string::npos);
+  }
+}
+
+TEST_F(WebServer, UploadsWithinTheLimitReachTheControl) {
+  auto ws = openSession();
+  auto s = ui::Sessions().find(ws->session());
+  auto f = s->forms().at(0)->id();
+  int before = uploadsCompleted;
+  auto r = upload("/upload?form=" + f + "&comp=upl", ws->session(), multipart("photo.jpg", std::string(900, 'p')));
+  ASSERT_EQ(r.result(), http::status::ok) << r.body();
+  for (int i = 0; i < 200 && uploadsCompleted == before; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(uploadsCompleted, before + 1);
+  EXPECT_EQ(lastUploadName, "photo.jpg");
+  EXPECT_TRUE(fs::is_empty(root_ / "temp"));  // moved into the session, nothing left behind
+
+  // The path form names the session too.
+  auto r2 = upload("/upload/" + ws->session() + "/" + f + "/upl", ws->session(), multipart("b.png", "png"));
+  EXPECT_EQ(r2.result(), http::status::ok) << r2.body();
+}
+
+TEST_F(WebServer, UploadsOverTheLimitOrForOthersAreRefused) {
+  auto ws = openSession();
+  auto other = openSession();
+  auto f = ui::Sessions().find(ws->session())->forms().at(0)->id();
+  int before = uploadsCompleted;
+
+  struct Case {
+    std::string target, cookie, body;
+    http::status expected;
+  };
+  std::vector<Case> cases = {
+      // Over the limit, announced by Content-Length and refused before the body is read.
+      {"/upload?form=" + f + "&comp=upl", ws->session(), multipart("big.jpg", std::string(200000, 'x')),
+       http::status::payload_too_large},
+      // Over the limit by a little: the envelope's slack lets it in, the file size does not.
+      {"/upload?form=" + f + "&comp=upl", ws->session(), multipart("big.jpg", std::string(1001, 'x')),
+       http::status::payload_too_large},
+      {"/upload?form=" + f + "&comp=nothing", ws->session(), multipart("a.jpg", "x"), http::status::not_found},
+      {"/upload?form=" + f + "&comp=upl", "", multipart("a.jpg", "x"), http::status::forbidden},
+      {"/upload/" + ws->session() + "/" + f + "/upl", other->session(), multipart("a.jpg", "x"),
+       http::status::forbidden},
+      {"/upload?form=" + f + "&comp=upl", ws->session(), "no multipart here", http::status::bad_request},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target + " / " + std::to_string(c.body.size()) + " bytes");
+    Response r;
+    ASSERT_NO_THROW(r = upload(c.target, c.cookie, c.body));
+    EXPECT_EQ(r.result(), c.expected) << r.body();
+  }
+  EXPECT_TRUE(logged("upload refused"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(uploadsCompleted, before);
+  // Nothing refused was kept.
+  auto dir = ui::Sessions().find(ws->session())->filesDir() / "upload";
+  EXPECT_TRUE(!fs::exists(dir) || fs::is_empty(dir));
+}
+
+class WebServerShortIdle : public WebServer {
+  void configure(web::ServerOptions& o) override {
+    o.idleTimeout = std::chrono::seconds(1);
+    o.sweepEvery = std::chrono::milliseconds(100);
+  }
+};
+
+TEST_F(WebServerShortIdle, ADisconnectedSessionEndsAfterTheIdleTimeout) {
+  std::string id;
+  auto connected = openSession();
+  {
+    auto ws = openSession();
+    id = ws->session();
+    ws->close();
+  }
+  std::shared_ptr<ui::Session> s;
+  for (int i = 0; i < 100; ++i) {
+    s = ui::Sessions().find(id);
+    if (!s || s->ended()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(!s || s->ended());
+  // The connected one stays.
+  auto live = ui::Sessions().find(connected->session());
+  ASSERT_NE(live, nullptr);
+  EXPECT_FALSE(live->ended());
+}
+
+}  // namespace
+
+// ---- HTTPS ---------------------------------------------------------------------------------
+
+namespace {
+
+TEST(WebServerTls, ServesOverTlsWithTheCertificateFiles) {
+  if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl command";
+  auto dir = fs::temp_directory_path() / ("kestrum-tls-" + web::newSessionId());
+  fs::create_directories(dir / "client");
+  std::ofstream(dir / "client" / "index.html") << "<!doctype html><title>x</title>secure";
+  const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost -keyout " +
+                          (dir / "key.pem").string() + " -out " + (dir / "cert.pem").string() + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  fs::copy_file(dir / "cert.pem", dir / "root.pem");
+
+  web::ServerOptions o;
+  o.port = 0;
+  o.bindAddress = "127.0.0.1";
+  o.clientDir = dir / "client";
+  o.filesRoot = dir / "files";
+  o.https = true;
+  o.certDir = dir;
+  web::Server server(o);
+  server.start();
+
+  net::io_context ioc;
+  net::ssl::context ctx(net::ssl::context::tls_client);
+  ctx.set_verify_mode(net::ssl::verify_none);
+  beast::ssl_stream<beast::tcp_stream> s(ioc, ctx);
+  beast::get_lowest_layer(s).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), server.port()));
+  s.handshake(net::ssl::stream_base::client);
+  http::request<http::string_body> req{http::verb::get, "/", 11};
+  req.set(http::field::host, "localhost");
+  http::write(s, req);
+  beast::flat_buffer b;
+  Response res;
+  http::read(s, b, res);
+  EXPECT_EQ(res.result(), http::status::ok);
+  EXPECT_NE(res.body().find("secure"), std::string::npos);
+  server.stop();
+
+  // Without its key the server refuses to start rather than serve something else.
+  fs::remove(dir / "key.pem");
+  web::Server broken(o);
+  EXPECT_THROW(broken.start(), std::runtime_error);
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Balances of vendors, customers and the cash box, and a customer's remaining credit.
+// Read-only: nothing here writes to the database.
+#include "engines/ledger/CashLedger.h"
+#include "engines/ledger/LedgerSql.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "platform/db/Connection.h"
+
+namespace {
+
+const char* kYearMonthTogetherAr = "يجب إهمال إدخال رقم العام والشهر أو إدخالهما معاً.";
+const char* kYearMonthTogetherEn = "You can igonre both year and month or specify both of them.";
+
+Currency Scalar(db::Connection* c, const std::string& sql, const db::Params& p) {
+  if (!c) return Currency();
+  auto r = c->query(sql, p);
+  if (!r.ok) return Currency();
+  return r.scalar().AsCurrency();
+}
+
+// balance expression of the month, or of the latest month when both are 0; the key
+// condition (with its value) may be empty for the cash box.
+Currency MonthBalance(db::Connection* c, const std::string& table, const std::string& expr,
+                      const std::string& keyCri, const db::Params& keyParams, int Year_id, int Month_id) {
+  const std::string where = keyCri.empty() ? std::string() : "(" + keyCri + ") AND ";
+  db::Params p = keyParams;
+  if (Year_id != 0) {
+    p.emplace_back(Year_id);
+    p.emplace_back(Month_id);
+    return Scalar(c, "SELECT " + expr + " FROM " + table + " WHERE " + where + "Year_id = ? AND Month_id = ?", p);
+  }
+  return Scalar(c,
+                "SELECT " + expr + " FROM " + table + (keyCri.empty() ? "" : " WHERE (" + keyCri + ")") +
+                    " ORDER BY Year_id DESC, Month_id DESC LIMIT 1",
+                p);
+}
+
+bool OneOfYearMonth(int Year_id, int Month_id) { return (Year_id == 0) != (Month_id == 0); }
+
+std::string Refusal(const char* who, bool ISRight) {
+  return std::string(who) + ledger::kCrLf + (ISRight ? kYearMonthTogetherAr : kYearMonthTogetherEn);
+}
+
+Currency Sum(db::Connection* c, const std::string& table, const std::string& column, const std::string& where,
+             const db::Params& p) {
+  return Scalar(c, "SELECT COALESCE(SUM(" + column + "), 0) FROM " + table + " WHERE " + where, p);
+}
+
+}  // namespace
+
+Currency TCashLedger::VendorBalance(int Vendor_id, bool ISRight, int Year_id, int Month_id) {
+  if (OneOfYearMonth(Year_id, Month_id)) {
+    Fail(Refusal("[VendorBalance]", ISRight));
+    return Currency();
+  }
+  return MonthBalance(conn(), "Vendors_ledger", "End_credits - End_debits", "Vendor_id = ?", {Vendor_id}, Year_id,
+                      Month_id);
+}
+
+Currency TCashLedger::CustBalance(int Cust_id, bool ISRight, int Year_id, int Month_id) {
+  if (OneOfYearMonth(Year_id, Month_id)) {
+    Fail(Refusal("[CustBalance]", ISRight));
+    return Currency();
+  }
+  return MonthBalance(conn(), "Cust_ledger", "End_debits - End_credits", "Cust_id = ?", {Cust_id}, Year_id,
+                      Month_id);
+}
+
+Currency TCashLedger::CashBalance(bool ISRight, int Year_id, int Month_id) {
+  if (OneOfYearMonth(Year_id, Month_id)) {
+    Fail(Refusal("[CashBalance]", ISRight));
+    return Currency();
+  }
+  return MonthBalance(conn(), "Cash_ledger", "End_debits - End_credits", "", {}, Year_id, Month_id);
+}
+
+// Purchases and vouchers credited to the vendor, less returns and vouchers debited,
+// dated strictly before ADate.
+Currency TCashLedger::VendorBalanceBefore(int Vendor_id, int ADate) {
+  db::Connection* c = conn();
+  const std::string docs = "(Trans_type = ?) AND (Trans_date < ?) AND (Vendor_id = ?) AND (Deleted = 0)";
+  const Currency purchases = Sum(c, "Trans_a", "Net_cost", docs, {5, ADate, Vendor_id});
+  const Currency returns = Sum(c, "Trans_a", "Net_cost", docs, {6, ADate, Vendor_id});
+  const std::string vouchers = "(Vendor_id = ?) AND (Deleted = 0) AND (Trans_date < ?)";
+  const Currency debits = Sum(c, "Vouchers", "Debits", vouchers, {Vendor_id, ADate});
+  const Currency credits = Sum(c, "Vouchers", "Credits", vouchers, {Vendor_id, ADate});
+  return (purchases + credits) - (returns + debits);
+}
+
+Currency TCashLedger::CustBalanceBefore(int Cust_id, int ADate) {
+  db::Connection* c = conn();
+  const std::string docs = "(Trans_type = ?) AND (Trans_date < ?) AND (Cust_id = ?) AND (Deleted = 0)";
+  const Currency sales = Sum(c, "Trans_a", "Net_cost", docs, {7, ADate, Cust_id});
+  const Currency returns = Sum(c, "Trans_a", "Net_cost", docs, {8, ADate, Cust_id});
+  const std::string vouchers = "(Cust_id = ?) AND (Deleted = 0) AND (Trans_date < ?)";
+  const Currency debits = Sum(c, "Vouchers", "Debits", vouchers, {Cust_id, ADate});
+  const Currency credits = Sum(c, "Vouchers", "Credits", vouchers, {Cust_id, ADate});
+  return (sales + debits) - (returns + credits);
+}
+
+Currency TCashLedger::CreditsAvail(int Cust_id, bool ISRight) {
+  const Currency max = Scalar(conn(), "SELECT Max_credits FROM Customers WHERE Cust_id = ?", {Cust_id});
+  if (max.isZero()) return Currency::fromInt(-1);
+  const Currency balance = CustBalance(Cust_id, ISRight, 0, 0);
+  return max > balance ? max - balance : Currency();
+}

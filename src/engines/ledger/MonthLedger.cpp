@@ -1,0 +1,151 @@
+#include "engines/ledger/MonthLedger.h"
+
+#include "engines/ledger/LedgerSql.h"
+
+namespace ledger {
+namespace {
+
+// "(criteria) AND " or "".
+std::string KeyWhere(const MonthLedgerKey& key) {
+  return key.criteria.empty() ? std::string() : "(" + key.criteria + ") AND ";
+}
+
+void Append(db::Params& to, const db::Params& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+const std::string kOpening = "ROUND(" + Z("End_debits") + " - " + Z("End_credits") + ", 4)";
+
+}  // namespace
+
+bool EnsureMonthRow(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id, std::string& error) {
+  const std::string where = KeyWhere(key);
+  std::string columns, marks;
+  for (const auto& c : key.keyColumns) {
+    columns += c + ", ";
+    marks += "?, ";
+  }
+  const std::string sql =
+      "INSERT INTO " + key.table + " (" + columns +
+      "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits) "
+      "SELECT " + marks +
+      "?, ?, CASE WHEN o.b > 0 THEN o.b ELSE 0 END, CASE WHEN o.b < 0 THEN -o.b ELSE 0 END, 0, 0, "
+      "CASE WHEN o.b > 0 THEN o.b ELSE 0 END, CASE WHEN o.b < 0 THEN -o.b ELSE 0 END "
+      "FROM (SELECT COALESCE((SELECT " + kOpening + " FROM " + key.table + " WHERE " + where + kMonthKey +
+      " < ? ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0) AS b) o "
+      "WHERE NOT EXISTS (SELECT 1 FROM " + key.table + " WHERE " + where + "Year_id = ? AND Month_id = ?)";
+  db::Params p = key.keyValues;
+  p.emplace_back(Year_id);
+  p.emplace_back(Month_id);
+  Append(p, key.criteriaParams);
+  p.emplace_back(Year_id * 100 + Month_id);
+  Append(p, key.criteriaParams);
+  p.emplace_back(Year_id);
+  p.emplace_back(Month_id);
+  auto r = conn.exec(sql, p);
+  if (!r.ok) error = r.error;
+  return r.ok;
+}
+
+PostOutcome PostMonthRow(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id,
+                         Currency Debits, Currency Credits, BalanceGuard guard, std::string& error) {
+  const std::string where = KeyWhere(key);
+  const Currency delta = Debits - Credits;
+  const std::string net = "ROUND(" + Z("Start_debits") + " - " + Z("Start_credits") + " + " + Z("Trans_debits") +
+                          " - " + Z("Trans_credits") + " + ?, 4)";
+  std::string sql = "UPDATE " + key.table + " SET Trans_debits = ROUND(" + Z("Trans_debits") +
+                    " + ?, 4), Trans_credits = ROUND(" + Z("Trans_credits") + " + ?, 4), " +
+                    NettedAssign("End_debits", "End_credits", net) + " WHERE " + where +
+                    "Year_id = ? AND Month_id = ?";
+  db::Params p{Debits, Credits};
+  BindNetted(p, delta);
+  Append(p, key.criteriaParams);
+  p.emplace_back(Year_id);
+  p.emplace_back(Month_id);
+  if (guard == BalanceGuard::NonNegative) {
+    sql += " AND " + net + " >= 0";
+    p.emplace_back(delta);
+    if (delta < Currency()) {
+      // Lowering an earlier month lowers every later one: none of them may end negative.
+      sql += " AND NOT EXISTS (SELECT 1 FROM " + key.table + " l WHERE " + where + kMonthKey +
+             " > ? AND ROUND(" + Z("End_debits") + " - " + Z("End_credits") + " + ?, 4) < 0)";
+      Append(p, key.criteriaParams);
+      p.emplace_back(Year_id * 100 + Month_id);
+      p.emplace_back(delta);
+    }
+  }
+  auto r = conn.exec(sql, p);
+  if (!r.ok) {
+    error = r.error;
+    return PostOutcome::Failed;
+  }
+  if (r.affected == 1) return PostOutcome::Posted;
+  if (r.affected > 1) {
+    error = "The ledger criteria select " + std::to_string(r.affected) + " rows of " + key.table + " for " +
+            std::to_string(Year_id * 100 + Month_id) + "; a posting goes to exactly one.";
+    return PostOutcome::Failed;
+  }
+  if (guard == BalanceGuard::NonNegative) return PostOutcome::Refused;
+  error = "No row of " + key.table + " for " + std::to_string(Year_id * 100 + Month_id) + ".";
+  return PostOutcome::Failed;
+}
+
+bool CarryForward(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id, Currency Debits,
+                  Currency Credits, std::string& error) {
+  const Currency delta = Debits - Credits;
+  if (delta.isZero()) return true;  // re-netting a netted pair by 0 changes nothing
+  const std::string sql =
+      "UPDATE " + key.table + " SET " +
+      NettedAssign("Start_debits", "Start_credits",
+                   "ROUND(" + Z("Start_debits") + " - " + Z("Start_credits") + " + ?, 4)") +
+      ", " +
+      NettedAssign("End_debits", "End_credits", "ROUND(" + Z("End_debits") + " - " + Z("End_credits") + " + ?, 4)") +
+      " WHERE " + KeyWhere(key) + kMonthKey + " > ?";
+  db::Params p;
+  BindNetted(p, delta);
+  BindNetted(p, delta);
+  Append(p, key.criteriaParams);
+  p.emplace_back(Year_id * 100 + Month_id);
+  auto r = conn.exec(sql, p);
+  if (!r.ok) error = r.error;
+  return r.ok;
+}
+
+bool PostingKeepsNonNegative(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id,
+                             Currency Debits, Currency Credits, bool& fits, std::string& error) {
+  const std::string where = KeyWhere(key);
+  const Currency delta = Debits - Credits;
+  // The month row closes at its End, or, while it does not exist, opens at the latest
+  // earlier End: either way the latest row up to the month.
+  db::Params p = key.criteriaParams;
+  p.emplace_back(Year_id * 100 + Month_id);
+  auto r = conn.query("SELECT " + kOpening + " FROM " + key.table + " WHERE " + where + kMonthKey +
+                          " <= ? ORDER BY Year_id DESC, Month_id DESC LIMIT 1",
+                      p);
+  if (!r.ok) {
+    error = r.error;
+    return false;
+  }
+  const Currency month = r.empty() ? Currency() : r.scalar().AsCurrency();
+  fits = month + delta >= Currency();
+  if (!fits || delta >= Currency()) return true;
+  p.emplace_back(delta);
+  auto later = conn.query("SELECT COUNT(*) FROM " + key.table + " WHERE " + where + kMonthKey + " > ? AND ROUND(" +
+                              Z("End_debits") + " - " + Z("End_credits") + " + ?, 4) < 0",
+                          p);
+  if (!later.ok) {
+    error = later.error;
+    return false;
+  }
+  fits = later.scalar().AsInteger() == 0;
+  return true;
+}
+
+PostOutcome PostToMonth(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id,
+                        Currency Debits, Currency Credits, BalanceGuard guard, std::string& error) {
+  if (!EnsureMonthRow(conn, key, Year_id, Month_id, error)) return PostOutcome::Failed;
+  const PostOutcome o = PostMonthRow(conn, key, Year_id, Month_id, Debits, Credits, guard, error);
+  if (o != PostOutcome::Posted) return o;
+  if (!CarryForward(conn, key, Year_id, Month_id, Debits, Credits, error)) return PostOutcome::Failed;
+  return PostOutcome::Posted;
+}
+
+}  // namespace ledger

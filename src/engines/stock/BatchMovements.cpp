@@ -1,0 +1,295 @@
+// Add, take out and reserve on batch rows, the kit rules, and the balance query.
+#include "engines/stock/StockInternal.h"
+#include "frame/routines/Converters.h"
+#include "platform/db/Field.h"
+
+namespace {
+
+constexpr const char* kAddPrefix = "[AddToStock]\r\n";
+constexpr const char* kOutPrefix = "[OuTfrxomStock]\r\n";
+constexpr const char* kReservePrefix = "[ReserveStock]\r\n";
+
+// A positive addition creates the row or grows it; it can never break Qty_out <= Qty_in.
+constexpr const char* kAddSql =
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (?, ?, ?, ?, ?, 0) "
+    "ON CONFLICT (Store_id, Item_id, Batch_id, Exp_date) DO UPDATE SET "
+    "Qty_in = ROUND(COALESCE(Items_stock.Qty_in, 0) + excluded.Qty_in, 4)";
+// A negative addition (a reversal) passes only while the batch still holds it.
+constexpr const char* kReverseAddSql =
+    "UPDATE Items_stock SET Qty_in = ROUND(COALESCE(Qty_in, 0) + ?, 4) "
+    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
+    "AND ROUND(COALESCE(Qty_in, 0) + ?, 4) >= ROUND(COALESCE(Qty_out, 0), 4)";
+constexpr const char* kOutSql =
+    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4) "
+    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
+    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
+// The common case in one statement: a plain item (not a kit) with enough in the batch.
+constexpr const char* kOutPlainSql =
+    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4) "
+    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
+    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4) "
+    "AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = ? AND Items.Is_asm <> 0)";
+constexpr const char* kReserveSql =
+    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4), "
+    "Qty_book = ROUND(COALESCE(Qty_book, 0) + ?, 4) "
+    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
+    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
+
+std::string FieldText(const db::Field& f, bool old) { return old ? f.OldValue().AsString() : f.AsString(); }
+
+}  // namespace
+
+// ---- add ----
+
+bool TTStock::addImpl(int store, const std::string& item, int batch, int exp, int unit, Currency qty, Currency cost,
+                      Wording w, int depth) {
+  if (qty.isZero()) return true;
+  if (depth > kMaxKitDepth) {
+    ErrorMsg = std::string(kAddPrefix) + TStockText::KitTooDeep(item);
+    return false;
+  }
+  db::Connection& c = Db();
+  if (qty > Currency{}) {
+    if (!c.exec(kAddSql, {store, item, batch, exp, qty})) {
+      ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
+      return false;
+    }
+  } else {
+    const auto r = c.exec(kReverseAddSql, {qty, store, item, batch, exp, qty});
+    if (!r) {
+      ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
+      return false;
+    }
+    if (r.affected == 0) {
+      Currency before;
+      stockdb::RowBalance(c, store, item, batch, exp, before);
+      ErrorMsg = kAddPrefix + (w == Wording::Full ? TStockText::BalanceRefusal(*this, item, before)
+                                                  : TStockText::BalanceTemplate() + before.toString());
+      return false;
+    }
+  }
+  // The last cost wins. Only the item named by the caller: a kit's components keep their
+  // own costs (cost is 0 below the top level).
+  if (w == Wording::Full && cost > Currency{}) {
+    if (!c.exec("UPDATE Items_units SET Cost = ? WHERE Item_id = ? AND Unit_id = ?", {cost, item, unit})) {
+      ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
+      return false;
+    }
+  }
+  if (stockdb::IsKit(c, item)) {
+    std::vector<TKitPart> parts;
+    if (!stockdb::KitParts(c, item, parts)) {
+      ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
+      return false;
+    }
+    for (const auto& p : parts)
+      if (!addImpl(store, p.Asm_id, batch, exp, unit, qty.mul(p.Qty), Currency{}, w, depth + 1)) return false;
+  }
+  return true;
+}
+
+bool TTStock::DoAddToStock(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                           int Unit_id, Currency /*Unit_qty*/, Currency Qty_in, Currency Cost) {
+  if (Qty_in.isZero()) return true;
+  int store = 0;
+  if (!storeNumber(Store_id, store)) return false;
+  TStockCall call(*this);
+  if (!call.begun()) return false;
+  if (!addImpl(store, Item_id, Batch_id, Exp_date, Unit_id, Qty_in, Cost, Wording::Full, 0)) return false;
+  return call.commit();
+}
+
+bool TTStock::DoAddToStock_(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                            Currency Qty_in, Currency /*Cost*/) {
+  if (Qty_in.isZero()) return true;
+  int store = 0;
+  if (!storeNumber(Store_id, store)) return false;
+  TStockCall call(*this);
+  if (!call.begun()) return false;
+  if (!addImpl(store, Item_id, Batch_id, Exp_date, 0, Qty_in, Currency{}, Wording::Terse, 0)) return false;
+  return call.commit();
+}
+
+// ---- take out and reserve ----
+
+bool TTStock::outImpl(Out kind, int store, const std::string& item, int batch, int exp, Currency qty, Wording w,
+                      int depth) {
+  if (qty.isZero()) return true;
+  const char* prefix = kind == Out::Take ? kOutPrefix : kReservePrefix;
+  if (depth > kMaxKitDepth) {
+    ErrorMsg = std::string(prefix) + TStockText::KitTooDeep(item);
+    return false;
+  }
+  db::Connection& c = Db();
+  if (stockdb::IsKit(c, item)) {
+    // The kit's own row is not touched: its components leave stock.
+    std::vector<TKitPart> parts;
+    if (!stockdb::KitParts(c, item, parts)) {
+      ErrorMsg = TStockText::DbFailure(prefix, c);
+      return false;
+    }
+    for (const auto& p : parts)
+      if (!outImpl(kind, store, p.Asm_id, batch, exp, qty.mul(p.Qty), w, depth + 1)) return false;
+    return true;
+  }
+  const auto r = kind == Out::Take ? c.exec(kOutSql, {qty, store, item, batch, exp, qty})
+                                   : c.exec(kReserveSql, {qty, qty, store, item, batch, exp, qty});
+  if (!r) {
+    ErrorMsg = TStockText::DbFailure(prefix, c);
+    return false;
+  }
+  if (r.affected > 0) return true;
+  Currency before;
+  if (!stockdb::RowBalance(c, store, item, batch, exp, before)) {
+    if (w == Wording::Full)
+      ErrorMsg = prefix + TStockText::OutOfStock();
+    else if (kind == Out::Reserve)
+      ErrorMsg = prefix;
+    // the recalculation's take-out twin leaves the text of the last refusal
+    return false;
+  }
+  if (w == Wording::Full)
+    ErrorMsg = prefix + TStockText::BalanceRefusal(*this, item, before);
+  else if (kind == Out::Take)
+    ErrorMsg = prefix + TStockText::BalanceTemplate() + before.toString();
+  else
+    ErrorMsg = prefix +
+               TStockText::Pick("لايمكن اتمام هذه العملية رصيد الصنف الحالى: ",
+                                "Can't make this operation.Current item amount is : ") +
+               before.toString();
+  return false;
+}
+
+namespace {
+template <class F>
+bool Atomic(TTStock& e, F&& body) {
+  TStockCall call(e);
+  if (!call.begun()) return false;
+  if (!body()) return false;
+  return call.commit();
+}
+}  // namespace
+
+bool TTStock::DoOuTfrxomStock(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                              int /*Unit_id*/, Currency /*Unit_qty*/, Currency Qty_out) {
+  if (Qty_out.isZero()) return true;
+  int store = 0;
+  if (!storeNumber(Store_id, store)) return false;
+  // A single statement is atomic by itself: no savepoint needed when it goes through.
+  db::Connection& c = Db();
+  const bool ownUnit = !c.inUnitOfWork();
+  const auto r = c.exec(kOutPlainSql, {Qty_out, store, Item_id, Batch_id, Exp_date, Qty_out, Item_id});
+  if (r && r.affected > 0) {
+    if (ownUnit && !c.commit()) {
+      ErrorMsg = TStockText::DbFailure(kOutPrefix, c);
+      return false;
+    }
+    return true;
+  }
+  if (ownUnit) c.rollback();  // nothing was written
+  if (!r) {
+    ErrorMsg = TStockText::DbFailure(kOutPrefix, c);
+    return false;
+  }
+  // A kit, or a refusal to word.
+  return Atomic(*this, [&] { return outImpl(Out::Take, store, Item_id, Batch_id, Exp_date, Qty_out, Wording::Full, 0); });
+}
+
+bool TTStock::DoOuTfrxomStock_(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                               Currency Qty_out) {
+  if (Qty_out.isZero()) return true;
+  int store = 0;
+  if (!storeNumber(Store_id, store)) return false;
+  return Atomic(*this,
+                [&] { return outImpl(Out::Take, store, Item_id, Batch_id, Exp_date, Qty_out, Wording::Terse, 0); });
+}
+
+bool TTStock::DoReserveStock(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                             int /*Unit_id*/, Currency /*Unit_qty*/, Currency Qty) {
+  if (Qty.isZero()) return true;
+  int store = 0;
+  if (!storeNumber(Store_id, store)) return false;
+  return Atomic(*this, [&] { return outImpl(Out::Reserve, store, Item_id, Batch_id, Exp_date, Qty, Wording::Full, 0); });
+}
+
+bool TTStock::DoReserveStock_(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                              Currency Qty) {
+  if (Qty.isZero()) return true;
+  int store = 0;
+  if (!storeNumber(Store_id, store)) return false;
+  return Atomic(*this,
+                [&] { return outImpl(Out::Reserve, store, Item_id, Batch_id, Exp_date, Qty, Wording::Terse, 0); });
+}
+
+// ---- balance ----
+
+Currency TTStock::amountImpl(const std::string& item, int store, int batch, int exp, int depth) {
+  db::Connection& c = Db();
+  if (depth > kMaxKitDepth) return Currency{};
+  if (!stockdb::IsKit(c, item)) {
+    Currency b;
+    return stockdb::RowBalance(c, store, item, batch, exp, b) ? b : Currency{};
+  }
+  std::vector<TKitPart> parts;
+  if (!stockdb::KitParts(c, item, parts)) return Currency{};
+  bool any = false;
+  Currency least;
+  for (const auto& p : parts) {
+    // A component that takes no quantity per kit does not limit the number of kits.
+    if (p.Qty <= Currency{}) continue;
+    Currency q = amountImpl(p.Asm_id, store, batch, exp, depth + 1).div(p.Qty, db::Rounding::HalfEven);
+    if (q > Currency{}) q = Currency::fromInt(q.truncated());
+    if (!any || q < least) least = q;
+    any = true;
+  }
+  return any ? least : Currency{};
+}
+
+Currency TTStock::GetCurrentItemAmount(const std::string& Item_id, int Store_id, int Batch_id, int Exp_date) {
+  return amountImpl(Item_id, Store_id, Batch_id, Exp_date, 0);
+}
+
+Currency TTStock::GetCurrentItemAmount_(const std::string& Item_id, int Store_id, int Batch_id, int Exp_date) {
+  return amountImpl(Item_id, Store_id, Batch_id, Exp_date, 0);
+}
+
+// ---- forms on dataset fields ----
+
+bool TTStock::AddToStock(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                         const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty_in,
+                         Currency Cost, bool UseOldValues) {
+  return DoAddToStock(FieldText(Store_id, UseOldValues), FieldText(Item_id, UseOldValues),
+                      FieldAsInt(Batch_id, UseOldValues), FieldAsInt(Exp_date, UseOldValues),
+                      FieldAsInt(Unit_id, UseOldValues), Unit_qty, Qty_in, Cost);
+}
+
+bool TTStock::AddToStock(int Store_id, const db::Field& Item_id, const db::Field& Batch_id, const db::Field& Exp_date,
+                         const db::Field& Unit_id, Currency Unit_qty, Currency Qty_in, Currency Cost,
+                         bool UseOldValues) {
+  return DoAddToStock(std::to_string(Store_id), FieldText(Item_id, UseOldValues), FieldAsInt(Batch_id, UseOldValues),
+                      FieldAsInt(Exp_date, UseOldValues), FieldAsInt(Unit_id, UseOldValues), Unit_qty, Qty_in, Cost);
+}
+
+bool TTStock::OuTfrxomStock(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                            const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty_out,
+                            bool UseOldValues) {
+  return DoOuTfrxomStock(FieldText(Store_id, UseOldValues), FieldText(Item_id, UseOldValues),
+                         FieldAsInt(Batch_id, UseOldValues), FieldAsInt(Exp_date, UseOldValues),
+                         FieldAsInt(Unit_id, UseOldValues), Unit_qty, Qty_out);
+}
+
+bool TTStock::OuTfrxomStock(int Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                            const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty_out,
+                            bool UseOldValues) {
+  return DoOuTfrxomStock(std::to_string(Store_id), FieldText(Item_id, UseOldValues),
+                         FieldAsInt(Batch_id, UseOldValues), FieldAsInt(Exp_date, UseOldValues),
+                         FieldAsInt(Unit_id, UseOldValues), Unit_qty, Qty_out);
+}
+
+bool TTStock::ReserveStock(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                           const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty,
+                           bool UseOldValues) {
+  return DoReserveStock(FieldText(Store_id, UseOldValues), FieldText(Item_id, UseOldValues),
+                        FieldAsInt(Batch_id, UseOldValues), FieldAsInt(Exp_date, UseOldValues),
+                        FieldAsInt(Unit_id, UseOldValues), Unit_qty, Qty);
+}

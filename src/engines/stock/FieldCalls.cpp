@@ -1,0 +1,84 @@
+#include "engines/stock/FieldCalls.h"
+
+#include <string>
+
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "frame/routines/Converters.h"
+#include "frame/routines/Messages.h"
+#include "platform/db/Field.h"
+
+namespace {
+
+// The session's engine; a session without one cannot move stock at all.
+TTStock& Engine() {
+  TTStock* e = SessionStock();
+  if (!e)
+    RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
+  return *e;
+}
+
+bool Shown(TTStock& e, bool ok) {
+  if (!ok) ShowTranslatedError(e.ErrorMessage());
+  return true;
+}
+
+}  // namespace
+
+void UpdateItemLedgerFromFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Trans_date,
+                                Currency Qty_in, Currency Qty_out, bool UseOldValues) {
+  TTStock& e = Engine();
+  Shown(e, e.UpdateItemLedger(Store_id, Item_id, Trans_date, Qty_in, Qty_out, UseOldValues));
+}
+
+void UpdateItemLedgerFromFields(int Store_id, const db::Field& Item_id, const db::Field& Trans_date, Currency Qty_in,
+                                Currency Qty_out, bool UseOldValues) {
+  TTStock& e = Engine();
+  Shown(e, e.UpdateItemLedger(Store_id, Item_id, Trans_date, Qty_in, Qty_out, UseOldValues));
+}
+
+bool OutFromStockFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                        const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty_out,
+                        bool UseOldValues) {
+  TTStock& e = Engine();
+  return Shown(e, e.OuTfrxomStock(Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty_out, UseOldValues));
+}
+
+bool OutFromStockFields(int Store_id, const db::Field& Item_id, const db::Field& Batch_id, const db::Field& Exp_date,
+                        const db::Field& Unit_id, Currency Unit_qty, Currency Qty_out, bool UseOldValues) {
+  TTStock& e = Engine();
+  return Shown(e, e.OuTfrxomStock(Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty_out, UseOldValues));
+}
+
+bool AddToStockFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                      const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty_in,
+                      Currency Cost, bool UseOldValues) {
+  TTStock& e = Engine();
+  return Shown(e, e.AddToStock(Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty_in, Cost, UseOldValues));
+}
+
+bool AddToStockFields(int Store_id, const db::Field& Item_id, const db::Field& Batch_id, const db::Field& Exp_date,
+                      const db::Field& Unit_id, Currency Unit_qty, Currency Qty_in, Currency Cost, bool UseOldValues) {
+  TTStock& e = Engine();
+  return Shown(e, e.AddToStock(Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty_in, Cost, UseOldValues));
+}
+
+bool ReserveStockFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                        const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty,
+                        bool UseOldValues) {
+  TTStock* e = SessionStock();
+  return e && e->ReserveStock(Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, UseOldValues);
+}
+
+bool UpdatePurchaseOrderFields(const db::Field& Store_id, const db::Field& Trans_id, const db::Field& Item_id,
+                               bool UseOldValues, Currency Qty) {
+  TTStock* e = SessionStock();
+  if (!e) return false;
+  const std::string item = UseOldValues ? Item_id.OldValue().AsString() : Item_id.AsString();
+  return e->DoUpdatePurchaseOrder(FieldAsInt(Store_id, UseOldValues), FieldAsInt(Trans_id, UseOldValues), item, Qty);
+}
+
+bool StockTransferFields(const db::Field& Store_id, int Trans_Type, int Trans_id) {
+  TTStock& e = Engine();
+  return Shown(e, e.StockTransferTrans(FieldAsInt(Store_id, true), FieldAsInt(Store_id, false), Trans_Type, Trans_id));
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The calls document screens make from a line's dataset fields when the line is posted or
+// deleted: they read the field values (their values before the pending edit with
+// UseOldValues), call the session's stock engine, and turn a stock refusal into an error
+// box that ends the screen's event, so the post or delete does not happen.
+//
+// An edit of a saved line is two calls: the negated old quantities with UseOldValues, then
+// the new quantities. Inside one event both run in the event's unit of work, so a refused
+// second call also undoes the first when the event aborts.
+#include "platform/db/Money.h"
+
+namespace db {
+class Field;
+}
+
+// Posts to the month of the yyyymmdd date field. A failed posting ends the event like a
+// stock refusal.
+void UpdateItemLedgerFromFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Trans_date,
+                                Currency Qty_in, Currency Qty_out, bool UseOldValues);
+void UpdateItemLedgerFromFields(int Store_id, const db::Field& Item_id, const db::Field& Trans_date, Currency Qty_in,
+                                Currency Qty_out, bool UseOldValues);
+
+// True, or (refused) the engine's text is shown and the event ends.
+bool OutFromStockFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                        const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty_out,
+                        bool UseOldValues);
+bool OutFromStockFields(int Store_id, const db::Field& Item_id, const db::Field& Batch_id, const db::Field& Exp_date,
+                        const db::Field& Unit_id, Currency Unit_qty, Currency Qty_out, bool UseOldValues);
+bool AddToStockFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                      const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty_in,
+                      Currency Cost, bool UseOldValues);
+bool AddToStockFields(int Store_id, const db::Field& Item_id, const db::Field& Batch_id, const db::Field& Exp_date,
+                      const db::Field& Unit_id, Currency Unit_qty, Currency Qty_in, Currency Cost, bool UseOldValues);
+
+// The engine's answer; nothing is shown (the caller reads the engine's ErrorMessage).
+bool ReserveStockFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                        const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty,
+                        bool UseOldValues);
+bool UpdatePurchaseOrderFields(const db::Field& Store_id, const db::Field& Trans_id, const db::Field& Item_id,
+                               bool UseOldValues, Currency Qty);
+
+// The document's store changed from the field's old value to its current value: all its
+// lines follow. True, or (refused) the engine's text is shown and the event ends.
+bool StockTransferFields(const db::Field& Store_id, int Trans_Type, int Trans_id);

@@ -1,0 +1,128 @@
+#include "engines/stock/ItemChecks.h"
+
+#include <utility>
+
+#include "engines/stock/ItemPrices.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/StockInternal.h"
+#include "frame/routines/Converters.h"
+#include "frame/routines/Messages.h"
+#include "platform/db/Field.h"
+
+namespace {
+
+TItemPicker& Picker() {
+  static TItemPicker picker;
+  return picker;
+}
+
+bool Refuse(bool show, const char* arabic, const char* english) {
+  if (show) ShowErrorMsg(nullptr, LangText(arabic, english));
+  return false;
+}
+
+int64_t Count(const std::string& sql, const db::Params& p) {
+  db::Connection* c = SessionDb();
+  if (!c) return 0;
+  const auto r = c->query(sql, p);
+  return r.ok ? r.scalar().AsInteger() : 0;
+}
+
+}  // namespace
+
+bool CheckItemId(const std::string& Item_id, bool ShowMsg) {
+  TTStock* e = SessionStock();
+  if (e && e->ItemExists(Item_id)) return true;
+  return Refuse(ShowMsg, "رقم الصنف غير صحيح.", "Incorrect item number.");
+}
+
+bool CheckItemIdField(const db::Field& Item_id, bool ShowMsg) { return CheckItemId(Item_id.AsString(), ShowMsg); }
+
+bool CheckItemUnit(const db::Field& Item_id, const db::Field& Unit_id, bool ShowMsg) {
+  const std::string u = FieldAsTrimStr(Unit_id);
+  if (!IsIntegerText(u) || u.size() > 10 || Count("SELECT COUNT(*) FROM LUnit WHERE Item_id = ?", {std::stoll(u)}) == 0)
+    return Refuse(ShowMsg, "رقم الوحدة غير صحيح.", "Incorrect unit no.");
+  if (Count("SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id.AsString(), std::stoll(u)}) ==
+      0)
+    return Refuse(ShowMsg, "الوحدة المختارة غير معرفة للصنف.", "The chosen unit is not defined for this item.");
+  return true;
+}
+
+bool CheckCanBuy(const db::Field& Item_id, bool ShowMsg) {
+  TTStock* e = SessionStock();
+  if (e && e->CanBuyItem(Item_id.AsString())) return true;
+  return Refuse(ShowMsg, "هذا الصنف غير متاح للشراء.", "The specified item is not allowed to buy.");
+}
+
+bool CheckCanSell(const db::Field& Item_id, bool ShowMsg) {
+  TTStock* e = SessionStock();
+  if (e && e->CanSellItem(Item_id.AsString())) return true;
+  return Refuse(ShowMsg, "هذا الصنف غير متاح للبيع.", "The specified item is not allowed to sell.");
+}
+
+void SetItemPicker(TItemPicker P) { Picker() = std::move(P); }
+
+void FindItemByBarcode(TItemPickerAnswer Callback, const std::string& BarCode, bool Search, std::string& Item_id) {
+  Item_id.clear();
+  db::Connection* c = SessionDb();
+  if (!c) return;
+  const auto r = c->query("SELECT Item_ID FROM Items_Barcode WHERE BarCode = ? ORDER BY Item_ID", {BarCode});
+  if (!r || r.rows.empty()) return;
+  if (!Search || r.rows.size() == 1) {
+    Item_id = r.rows[0][0].AsString();
+    return;
+  }
+  if (Picker())
+    Picker()("Items.Item_id IN (SELECT Items_Barcode.Item_ID FROM Items_Barcode WHERE BarCode = ?)", {BarCode},
+             std::move(Callback));
+}
+
+namespace {
+
+// One side (purchase or sales) of the price comparison.
+void CheckOnePrice(bool purchase, const std::string& item, int unit, int batch, int exp, Currency price, bool autoFix,
+                   const TPriceQuestion& ask) {
+  db::Connection* c = SessionDb();
+  if (!c || price.isZero()) return;
+  const bool hasBatch = batch != 0 || exp != 0;
+  const auto r = hasBatch ? c->query(std::string("SELECT ") + (purchase ? "Purch_Price" : "Sales_Price") +
+                                         " FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? "
+                                         "AND Exp_Date = ?",
+                                     {item, unit, batch, exp})
+                          : c->query(std::string("SELECT ") + (purchase ? "Cost" : "Price") +
+                                         " FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
+                                     {item, unit});
+  const Currency stored = r.ok ? r.scalar().AsCurrency() : Currency{};
+  if (stored == price) return;
+  auto apply = [=] {
+    if (purchase) {
+      if (hasBatch) UpdateItemCost(item, unit, batch, exp, price);
+      SetUnitCost(item, unit, price);
+    } else {
+      if (hasBatch) UpdateItemSalesPrice(item, unit, batch, exp, price);
+      SetUnitPrice(item, unit, price);
+    }
+  };
+  if (stored.isZero() || autoFix || !ask) {
+    if (stored.isZero() || autoFix) apply();
+    return;
+  }
+  ask((purchase ? LangText("تثبيت سعر الشراء", "Fix purchase price") : LangText("تثبيت سعر البيع", "Fix sales price")) +
+          "(" + item + ")",
+      apply);
+}
+
+}  // namespace
+
+void Check_Item_Prices_Change(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency PurchPrice,
+                              Currency SalesPrice, bool CheckPurch, bool AutoFix, const TPriceQuestion& Ask) {
+  if (CheckPurch) CheckOnePrice(true, Item_id, Unit_id, Batch_id, Exp_date, PurchPrice, AutoFix, Ask);
+  CheckOnePrice(false, Item_id, Unit_id, Batch_id, Exp_date, SalesPrice, AutoFix, Ask);
+}
+
+bool StubFalse(const db::Field& Store_id, int Trans_type, int Trans_id) {
+  const int oldStore = FieldAsInt(Store_id, true), newStore = FieldAsInt(Store_id, false);
+  if (oldStore == newStore || Store_id.OldValue().isNull()) return true;
+  TTStock* e = SessionStock();
+  return e && e->OStockTransferTrans(oldStore, newStore, Trans_type, Trans_id);
+}

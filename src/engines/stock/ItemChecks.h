@@ -1,0 +1,49 @@
+#pragma once
+// Checks a line editor makes on its item while a line is typed, the lookup of an item by
+// barcode, and the comparison of a saved line's prices with the item's stored prices. They
+// work on the session of the calling request; with ShowMsg a refusal is shown in an error
+// box in the session's language (the caller's event goes on).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/Money.h"
+#include "platform/db/Value.h"
+
+namespace db {
+class Field;
+}
+
+bool CheckItemIdField(const db::Field& Item_id, bool ShowMsg);
+bool CheckItemId(const std::string& Item_id, bool ShowMsg);
+bool CheckItemUnit(const db::Field& Item_id, const db::Field& Unit_id, bool ShowMsg);
+bool CheckCanBuy(const db::Field& Item_id, bool ShowMsg);
+bool CheckCanSell(const db::Field& Item_id, bool ShowMsg);
+
+// Opens the item picker restricted to the Where condition (values bound) and hands the
+// chosen item number to the answer handler later.
+using TItemPickerAnswer = std::function<void(const std::string& Item_id)>;
+using TItemPicker = std::function<void(const std::string& Where, const std::vector<db::Value>& Params,
+                                       TItemPickerAnswer Answer)>;
+// The master-data screens install the picker once at start-up.
+void SetItemPicker(TItemPicker Picker);
+
+// Item_id := the item of the barcode ("" when none). With Search, a barcode shared by
+// several items opens the item picker on them instead (Item_id stays "" and the choice
+// arrives through Callback).
+void FindItemByBarcode(TItemPickerAnswer Callback, const std::string& BarCode, bool Search, std::string& Item_id);
+
+// Asks a yes/no question; Apply runs only when the answer is Yes (possibly later).
+using TPriceQuestion = std::function<void(const std::string& Question, std::function<void()> Apply)>;
+
+// Compares the purchase price (only with CheckPurch) and the sales price of a saved line
+// with the item's stored prices (batch prices when the line has a batch or expiry date,
+// else the unit's). A stored 0 is replaced at once; a different price is replaced at
+// once with AutoFix, otherwise only after Ask is answered Yes. A price of 0 changes nothing.
+void Check_Item_Prices_Change(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency PurchPrice,
+                              Currency SalesPrice, bool CheckPurch, bool AutoFix, const TPriceQuestion& Ask);
+
+// The stock-issue screen's check when the store of a saved document changes: the
+// document's issued lines move from the old store (the field's old value) to the new one.
+// False (the screen cancels the change) when a line cannot be taken from the new store.
+bool StubFalse(const db::Field& Store_id, int Trans_type, int Trans_id);

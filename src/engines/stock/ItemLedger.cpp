@@ -1,0 +1,98 @@
+// The monthly item ledger: one row per store, item and month that moved, each opening at
+// the closing quantity of the latest earlier row, every later row carried by each posting.
+#include "engines/stock/StockInternal.h"
+#include "frame/routines/Converters.h"
+#include "frame/routines/Dates.h"
+#include "platform/db/Field.h"
+
+namespace {
+
+constexpr const char* kLedgerPrefix = "[UpdateItemLedger]\r\n";
+
+// A month without a row gets one first, opened (and closed) at the closing quantity of
+// the latest earlier month; nothing happens when the row exists.
+constexpr const char* kOpenMonthSql =
+    "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+    "SELECT ?, ?, ?, ?, p.o, 0, 0, p.o FROM (SELECT COALESCE((SELECT Qty_end FROM Items_ledger "
+    "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id < ? "
+    "ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0) AS o) p "
+    "WHERE NOT EXISTS (SELECT 1 FROM Items_ledger WHERE Store_id = ? AND Item_id = ? AND Year_id = ? AND Month_id = ?)";
+// Then one statement posts to the month and carries the net amount into every later month.
+constexpr const char* kPostSql =
+    "UPDATE Items_ledger SET "
+    "Qty_in = CASE WHEN Year_id * 100 + Month_id = ? THEN ROUND(COALESCE(Qty_in, 0) + ?, 4) ELSE Qty_in END, "
+    "Qty_out = CASE WHEN Year_id * 100 + Month_id = ? THEN ROUND(COALESCE(Qty_out, 0) + ?, 4) ELSE Qty_out END, "
+    "Qty_end = CASE WHEN Year_id * 100 + Month_id = ? "
+    "THEN ROUND(COALESCE(Qty_start, 0) + COALESCE(Qty_in, 0) + ? - COALESCE(Qty_out, 0) - ?, 4) "
+    "ELSE ROUND(COALESCE(Qty_end, 0) + ?, 4) END, "
+    "Qty_start = CASE WHEN Year_id * 100 + Month_id = ? THEN Qty_start ELSE ROUND(COALESCE(Qty_start, 0) + ?, 4) END "
+    "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id >= ?";
+
+std::string FieldText(const db::Field& f, bool old) { return old ? f.OldValue().AsString() : f.AsString(); }
+
+}  // namespace
+
+bool TTStock::ledgerImpl(int store, const std::string& item, int year, int month, Currency qin, Currency qout) {
+  db::Connection& c = Db();
+  auto fail = [&] {
+    ErrorMsg = TStockText::DbFailure(kLedgerPrefix, c);
+    return false;
+  };
+  // Postings of one store and item are serialised between sessions (on SQLite the unit of
+  // work already holds the write lock), so a month created here opens at the closing
+  // quantity every earlier posting left.
+  if (!c.lockNextKey("Items_ledger", std::to_string(store) + "/" + item)) return fail();
+  const int ym = year * 100 + month;
+  const Currency net = qin - qout;
+  if (!c.exec(kOpenMonthSql, {store, item, year, month, store, item, ym, store, item, year, month})) return fail();
+  const auto posted = c.exec(kPostSql, {ym, qin, ym, qout, ym, qin, qout, net, ym, net, store, item, ym});
+  if (!posted || posted.affected == 0) return fail();
+  return true;
+}
+
+bool TTStock::DoUpdateItemLedger(const std::string& Store_id, const std::string& Item_id, int Year_id, int Month_id,
+                                 Currency Qty_in, Currency Qty_out) {
+  int store = 0;
+  if (!storeNumber(Store_id, store)) return false;
+  TStockCall call(*this);
+  if (!call.begun()) return false;
+  if (!ledgerImpl(store, Item_id, Year_id, Month_id, Qty_in, Qty_out)) return false;
+  return call.commit();
+}
+
+// Inside the recalculation's own transaction a failure must end that transaction too;
+// since every posting already fails as a whole, both forms are one.
+bool TTStock::DoUpdateItemLedger_(const std::string& Store_id, const std::string& Item_id, int Year_id, int Month_id,
+                                  Currency Qty_in, Currency Qty_out) {
+  return DoUpdateItemLedger(Store_id, Item_id, Year_id, Month_id, Qty_in, Qty_out);
+}
+
+bool TTStock::UpdateItemLedger(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Trans_date,
+                               Currency Qty_in, Currency Qty_out, bool UseOldValues) {
+  const int date = FieldAsInt(Trans_date, UseOldValues);
+  return DoUpdateItemLedger(FieldText(Store_id, UseOldValues), FieldText(Item_id, UseOldValues), IntDateYear(date),
+                            IntDateMonth(date), Qty_in, Qty_out);
+}
+
+bool TTStock::UpdateItemLedger(int Store_id, const db::Field& Item_id, const db::Field& Trans_date, Currency Qty_in,
+                               Currency Qty_out, bool UseOldValues) {
+  const int date = FieldAsInt(Trans_date, UseOldValues);
+  return DoUpdateItemLedger(std::to_string(Store_id), FieldText(Item_id, UseOldValues), IntDateYear(date),
+                            IntDateMonth(date), Qty_in, Qty_out);
+}
+
+bool TTStock::UpdateItemLedgerRep(int Store_id, int Year_id, int Month_id) {
+  db::Connection& c = Db();
+  TStockCall call(*this);
+  if (!call.begun()) return false;
+  const auto items = c.query(
+      "SELECT DISTINCT Item_id FROM Items_ledger WHERE Store_id = ? AND Year_id * 100 + Month_id < ? ORDER BY Item_id",
+      {Store_id, Year_id * 100 + Month_id});
+  if (!items) {
+    ErrorMsg = TStockText::DbFailure(kLedgerPrefix, c);
+    return false;
+  }
+  for (const auto& row : items.rows)
+    if (!ledgerImpl(Store_id, row[0].AsString(), Year_id, Month_id, Currency{}, Currency{})) return false;
+  return call.commit();
+}

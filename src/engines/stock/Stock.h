@@ -1,0 +1,240 @@
+#pragma once
+// TTStock: the stock engine of one session.
+//
+// Batch stock lives in Items_stock, one row per store, item, batch and expiry date (batch
+// 0 and expiry 0 mean none), in the item's base unit: Qty_in - Qty_out is the balance and
+// Qty_book the part of Qty_out that is only reserved. No movement ever leaves a row with
+// Qty_out above Qty_in. Kits (Items.Is_asm) move their components (Items_asm), not
+// themselves, except that adding a kit adds to its own row as well.
+//
+// Every changing call is atomic and race-free:
+//   * stock changes by one conditional statement per row whose affected-row count says
+//     whether it passed ("... SET Qty_out = Qty_out + ? WHERE <row> AND Qty_out + ? <=
+//     Qty_in"), so two sessions taking the last units of one batch cannot both succeed;
+//   * the call runs under a savepoint of the caller's unit of work, or in a unit of its
+//     own that it commits when none is open; a refusal or failure part-way undoes every
+//     write of this call (kit components, ledger rows, other lines) and nothing else.
+// Methods answer true/false and keep the reason of the last failure in ErrorMsg, in the
+// language of the session that made the call; a success leaves ErrorMsg as it was.
+//
+// Quantities are base units: callers multiply by the unit factor before calling; the
+// Unit_id and Unit_qty arguments travel along and never scale anything.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Money.h"
+
+class Tx11AdoConnection;
+class TCashLedger;
+class TCartList;
+namespace db {
+class Connection;
+class Field;
+}  // namespace db
+
+class TTStock {
+ public:
+  // The engine works on Conn1 (not owned; it outlives the engine) and keeps a ledger
+  // engine of its own on the same connection.
+  explicit TTStock(Tx11AdoConnection& Conn1);
+  static std::unique_ptr<TTStock> CreateUser(Tx11AdoConnection& Conn1);
+  ~TTStock();
+  TTStock(const TTStock&) = delete;
+  TTStock& operator=(const TTStock&) = delete;
+
+  std::string ErrorMsg;
+  int ErrorCode = 0;  // never set: stays 0
+  std::unique_ptr<TCashLedger> CashAdm;
+  Tx11AdoConnection& DBStockCon;
+
+  const std::string& ErrorMessage() const { return ErrorMsg; }
+  int ErrorMessageCode() const { return ErrorCode; }
+
+  // ---- batch movements ----
+  // Adds Qty_in to the batch row (created when missing); a negative quantity reverses an
+  // earlier addition and is refused when the batch no longer holds it. A positive Cost
+  // becomes the unit's last cost (Items_units.Cost of Unit_id). A kit adds to its own row
+  // and to each component's row (component quantity x Qty_in), never touching the
+  // components' costs.
+  bool DoAddToStock(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                    int Unit_id, Currency Unit_qty, Currency Qty_in, Currency Cost);
+  // Takes Qty_out from the batch row; refused when the row is missing or holds less. A
+  // negative quantity gives back an earlier take-out. A kit takes from its components.
+  bool DoOuTfrxomStock(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                       int Unit_id, Currency Unit_qty, Currency Qty_out);
+  // As DoOuTfrxomStock, and marks the quantity reserved (Qty_book); negative releases.
+  bool DoReserveStock(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                      int Unit_id, Currency Unit_qty, Currency Qty);
+  // Balance of one batch row; a kit's is the number of whole kits its components allow.
+  Currency GetCurrentItemAmount(const std::string& Item_id, int Store_id, int Batch_id, int Exp_date);
+
+  // Forms taking the key values from dataset fields (their values before the pending
+  // edit with UseOldValues); the store may also be given as a number.
+  bool AddToStock(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                  const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty_in,
+                  Currency Cost, bool UseOldValues);
+  bool AddToStock(int Store_id, const db::Field& Item_id, const db::Field& Batch_id, const db::Field& Exp_date,
+                  const db::Field& Unit_id, Currency Unit_qty, Currency Qty_in, Currency Cost, bool UseOldValues);
+  bool OuTfrxomStock(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                     const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty_out,
+                     bool UseOldValues);
+  bool OuTfrxomStock(int Store_id, const db::Field& Item_id, const db::Field& Batch_id, const db::Field& Exp_date,
+                     const db::Field& Unit_id, Currency Unit_qty, Currency Qty_out, bool UseOldValues);
+  bool ReserveStock(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                    const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty,
+                    bool UseOldValues);
+
+  // Unit-less twins of the recalculation: they never write a unit's cost, and word their
+  // refusals in the recalculation's terse forms.
+  bool DoAddToStock_(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                     Currency Qty_in, Currency Cost);
+  bool DoOuTfrxomStock_(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                        Currency Qty_out);
+  bool DoReserveStock_(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                       Currency Qty);
+  Currency GetCurrentItemAmount_(const std::string& Item_id, int Store_id, int Batch_id, int Exp_date);
+
+  // ---- monthly item ledger ----
+  // Posts the quantities to the store's and item's month (created at the latest earlier
+  // closing quantity when missing) and moves every later month by the net amount. Either
+  // quantity may be negative (a reversal). False, with nothing posted, when a write fails.
+  bool DoUpdateItemLedger(const std::string& Store_id, const std::string& Item_id, int Year_id, int Month_id,
+                          Currency Qty_in, Currency Qty_out);
+  bool DoUpdateItemLedger_(const std::string& Store_id, const std::string& Item_id, int Year_id, int Month_id,
+                           Currency Qty_in, Currency Qty_out);
+  // The month of the yyyymmdd date field; old values with UseOldValues.
+  bool UpdateItemLedger(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Trans_date,
+                        Currency Qty_in, Currency Qty_out, bool UseOldValues);
+  bool UpdateItemLedger(int Store_id, const db::Field& Item_id, const db::Field& Trans_date, Currency Qty_in,
+                        Currency Qty_out, bool UseOldValues);
+  // Gives every item with ledger history in the store before the month a row for the
+  // month at its latest earlier closing quantity.
+  bool UpdateItemLedgerRep(int Store_id, int Year_id, int Month_id);
+
+  // ---- whole documents ----
+  // Moves the lines of a saved document whose lines bring stock in (Qty_in) from store
+  // Store_id to TStore_id, stock and ledger; all lines or none.
+  bool StockTransferTrans(int Store_id, int TStore_id, int Trans_Type, int Trans_id);
+  // The same for documents whose lines take stock out (Qty_out).
+  bool OStockTransferTrans(int Store_id, int TStore_id, int Trans_Type, int Trans_id);
+  // Would the movement keep the batch at or above zero? Types 1..8 and 11 only. With
+  // ShowMSG a shortfall is shown in the session's language and ends the event (RaiseError).
+  bool ValidateItemStock(const std::string& Item_id, int Store_id, int Batch_id, int Exp_date, int Transtype,
+                         Currency Qty_in, Currency Qty_out, bool ShowMSG);
+  // Adds Qty to Delivered of the purchase-order line, kept between 0 and the ordered Qty.
+  bool DoUpdatePurchaseOrder(int Store_id, int Trans_id, const std::string& Item_id, Currency Qty);
+
+  // ---- queries (nothing here changes stock; failures answer 0, false or "") ----
+  std::string SubGroups(int Parent_id);
+  bool ItemExists(const std::string& Item_id);
+  bool IsItemUnit(const std::string& Item_id, int Unit_id);
+  bool CanBuyItem(const std::string& Item_id);
+  bool CanSellItem(const std::string& Item_id);
+  Currency GetCurItemQty(const std::string& Item_id, int Store_id);
+  // Sold in the store over the last 30 days up to Today (yyyymmdd; 0 = the system date).
+  Currency GetLastMonthItemConsumedQty(const std::string& Item_id, int Store_id, int Today = 0);
+  // Balance in the store; with expiry dates in use (UseExpireDate) and an item that uses
+  // them, of the given batch/expiry, or of all its rows when neither is given.
+  Currency GetCurrentQuantity(int Store_id, const std::string& Item_id, int Batch_id, int Exp_date);
+  int GetLastItemBonus(const std::string& Item_id, int Batch_id, int Exp_date);
+  void GetItemPrices(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency& PurchPrice,
+                     Currency& SalesPrice);
+  void GetUnitPrices(const std::string& Item_id, int Unit_id, Currency& PurchPrice, Currency& SalesPrice);
+  void UpdateItemSalesPrice(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency Price);
+  void UpdateItemCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency Cost);
+  void UpdateItemPrices(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency PurchPrice,
+                        Currency SalesPrice);
+  // Stocktaking reads.
+  Currency Get_Item_Data(int StoreID, int TransId, const std::string& ItemId, int batchid, int ExpDate);
+  Currency ClacItemQty(int TransId, int StoreID, const std::string& ItemId, int batchid, int Exp_date);
+  void GetItemData(int Store_id, int Trans_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                   Currency& Qty_Stock, Currency& Qty, Currency& Difference);
+
+  // Whether batch and expiry take part in stock questions (the settings record's
+  // UseExpireDate). Answered by the session's settings unless set here.
+  std::function<bool()> UseExpireDate;
+
+  // ---- document cancel ----
+  // Cancels a saved document of type 1, 2, 3, 5, 6, 7, 8 or 9: every line not yet marked
+  // Deleted gives back its stock (bookings release their reservation) and its item-ledger
+  // month, and is marked Deleted; purchases, sales and their returns take back their net
+  // amount from the vendor or customer ledger; the header is marked Deleted. All of it or
+  // nothing (a refused line, e.g. received goods sold since, undoes the whole cancel). A
+  // document already cancelled is left as it is and answers true.
+  bool DelTransaction(int Store_id, int Trans_Type, int Trans_id);
+  // The same for a transfer (type 4) from Store_id to TStore_id: the goods leave the
+  // target store again and go back to the source store.
+  bool DelTransaction4(int Store_id, int TStore_id, int Trans_Type, int Trans_id);
+
+  // ---- unit factor change ----
+  // The unit Unit_id of the item now holds NewUnitQty base units: the stock lines written
+  // in that unit get their base quantities rescaled to the new factor, and every line
+  // table records the new factor. Batch stock and the item ledger are rebuilt from the
+  // lines by the recalculation. All or nothing; factors must be above zero.
+  bool UpdateItemUnitQty(const std::string& Item_id, int IUunit_ID, Currency OldUnitQty, Currency NewUnitQty);
+
+  // ---- stock problems and recalculation ----
+  // Progress of a long operation: "Reset:N" (N steps to come), then "Update:1" per step.
+  using TProgressCallback = std::function<void(const std::string&)>;
+  // Gives every (store, item, batch, expiry) that a document line names a stock row (at 0)
+  // when it has none.
+  void FixMissedITemInItemsStock();
+  // Items whose batch stock disagrees with what their undeleted lines say it should be,
+  // as " 'A' , 'B' " (each id in single quotes, comma separated); "" when none.
+  std::string GetItemsStockProblem();
+  // Rebuilds batch stock and the monthly item ledger from the document lines (only of the
+  // items with problems when ItemsWithProbOnly), after repairing the lines: missing stock
+  // rows, lines whose unit factor differs from the unit's, lines without a header. One
+  // transaction. A take-out the batches cannot hold is left out of stock and ledger and
+  // reported in RecalcRefusals (and the operation log).
+  bool RecalcItemsStock(bool ItemsWithProbOnly, const TProgressCallback& Progress = {});
+  // RecalcItemsStock, then "Items stock and Ledger Recalculated" in an information box,
+  // which ends the event.
+  void RecalcItemStockAndLedger(bool OnlyWithProb, const TProgressCallback& Progress = {});
+  // Take-outs the last recalculation could not replay, one text each.
+  std::vector<std::string> RecalcRefusals;
+
+  // ---- stocktaking posting ----
+  // Turns the counted stocktaking sheet into an adjustment document (type 3) dated with
+  // the sheet's date: shortages taken out, surpluses added, the item ledger moved in that
+  // month, the sheet marked posted with the new document's number, which is returned. On
+  // a refusal nothing is written, and the reason is shown and ends the event (RaiseError).
+  int AdaptStocktaking(int Store_id, int Trans_id, int User_id, int Trans_date, const TProgressCallback& pCallBack = {});
+
+  // ---- web order booking ----
+  // Books the cart as a web booking (type 9) of the cart's store: each row's quantity is
+  // reserved batch by batch, lowest batch number first, and only what was reserved is
+  // written and charged (Items_cost, Tax_Amount, Net_cost are set from it). Returns the
+  // booking number, or 0 for an empty cart. On a failure nothing is written, and the
+  // reason is shown and ends the event (RaiseError).
+  int InserWebCustBook(const TCartList& CartList, Currency& Items_cost, Currency& Tax_Amount, Currency& Net_cost);
+
+  // ---- helpers shared by the engine's files ----
+  db::Connection& Db() const;
+  // Kits nest; deeper than this is taken for a kit that contains itself.
+  static constexpr int kMaxKitDepth = 16;
+
+ private:
+  enum class Out { Take, Reserve };
+  enum class Wording { Full, Terse };
+  bool addImpl(int store, const std::string& item, int batch, int exp, int unit, Currency qty, Currency cost,
+               Wording w, int depth);
+  bool outImpl(Out kind, int store, const std::string& item, int batch, int exp, Currency qty, Wording w,
+               int depth);
+  Currency amountImpl(const std::string& item, int store, int batch, int exp, int depth);
+  bool ledgerImpl(int store, const std::string& item, int year, int month, Currency qin, Currency qout);
+  bool validateImpl(const std::string& item, int store, int batch, int exp, int type, Currency qin, Currency qout,
+                    Currency& balance, int depth);
+  bool transferImpl(bool inward, int store, int tstore, int type, int id);
+  bool storeNumber(const std::string& text, int& store);
+  bool cancelImpl(int store, int tstore, int type, int id);
+  bool recalcImpl(bool onlyProblems, const TProgressCallback& progress);
+  bool stocktakingImpl(int store, int sheet, int user, int date, int& number);
+  bool bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& tax, int& number);
+
+  friend class TStockCall;
+  friend struct TStockText;
+};

@@ -1,0 +1,125 @@
+// The engine object, its texts and the small reads every part of it shares.
+#include <utility>
+
+#include "engines/ledger/CashLedger.h"
+#include "engines/stock/StockInternal.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/settings/AppSetupData.h"
+#include "foundation/session/UniMainModule.h"
+#include "frame/routines/Messages.h"
+#include "platform/db/Value.h"
+
+TTStock::TTStock(Tx11AdoConnection& Conn1) : CashAdm(TCashLedger::CreateUser(Conn1)), DBStockCon(Conn1) {
+  // By default follow the settings record of the session making the call.
+  UseExpireDate = [] {
+    const TUniMainModule* m = UniMainModule();
+    return m && m->SetupData && m->SetupData->UseExpireDate;
+  };
+}
+
+std::unique_ptr<TTStock> TTStock::CreateUser(Tx11AdoConnection& Conn1) { return std::make_unique<TTStock>(Conn1); }
+
+TTStock::~TTStock() = default;
+
+db::Connection& TTStock::Db() const { return *DBStockCon.Db(); }
+
+bool TTStock::storeNumber(const std::string& text, int& store) {
+  // The store travels as text in the movement calls; only a whole number names a store.
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  size_t end = text.size();
+  while (end > i && text[end - 1] == ' ') --end;
+  const std::string t = text.substr(i, end - i);
+  bool ok = !t.empty() && t.size() <= 10;
+  for (size_t k = 0; ok && k < t.size(); ++k) ok = (t[k] >= '0' && t[k] <= '9') || (k == 0 && t[k] == '-' && t.size() > 1);
+  if (ok) {
+    const long long v = std::stoll(t);
+    ok = v >= INT32_MIN && v <= INT32_MAX;
+    if (ok) store = static_cast<int>(v);
+  }
+  if (!ok) ErrorMsg = TStockText::BadStore(text);
+  return ok;
+}
+
+// ---- texts ----
+
+std::string TStockText::Pick(const char* arabic, const char* english) { return LangTextGlobal(arabic, english); }
+
+std::string TStockText::BalanceTemplate() {
+  return Pick("رصيد الصنف (@1 - @2 ) الحالى هو (@3) لا يسمح باتمام العملية",
+              "Balance of item (@1 - @2 ) is (@3) disallow operation to be completed. ");
+}
+
+namespace {
+void ReplaceAll(std::string& s, const std::string& what, const std::string& with) {
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + with.size())) s.replace(p, what.size(), with);
+}
+}  // namespace
+
+std::string TStockText::BalanceRefusal(TTStock& e, const std::string& item, Currency balance) {
+  std::string t = BalanceTemplate();
+  const std::string name = stockdb::ItemName(e.Db(), item);
+  // Placeholders are replaced one after the other on the template only, so an item name
+  // that itself holds "@3" stays as it is.
+  const size_t p1 = t.find("@1");
+  if (p1 != std::string::npos) t.replace(p1, 2, item);
+  const size_t p2 = t.find("@2", p1 == std::string::npos ? 0 : p1 + item.size());
+  if (p2 != std::string::npos) t.replace(p2, 2, name);
+  const size_t p3 = t.find("@3", p2 == std::string::npos ? 0 : p2 + name.size());
+  if (p3 != std::string::npos) t.replace(p3, 2, balance.toString());
+  return t;
+}
+
+std::string TStockText::OutOfStock() { return Pick("لايوجد رصيد للصنف.", "Out of stock for item."); }
+
+std::string TStockText::KitTooDeep(const std::string& item) {
+  std::string t = Pick("مكونات الصنف المجمع (@1) متداخلة بلا نهاية.", "The components of kit (@1) contain the kit itself.");
+  ReplaceAll(t, "@1", item);
+  return t;
+}
+
+std::string TStockText::BadStore(const std::string& store) {
+  std::string t = Pick("رقم المستودع غير صحيح: @1", "Incorrect store number: @1");
+  ReplaceAll(t, "@1", store);
+  return t;
+}
+
+std::string TStockText::DbFailure(const std::string& prefix, const db::Connection& c) {
+  return prefix + c.lastError();
+}
+
+// ---- small reads ----
+
+namespace stockdb {
+
+Currency Money(const db::Value& v) { return v.AsCurrency(); }
+
+bool IsKit(db::Connection& c, const std::string& item) {
+  const auto r = c.query("SELECT Is_asm FROM Items WHERE Item_id = ?", {item});
+  return r.ok && !r.rows.empty() && r.rows[0][0].AsInteger() != 0;
+}
+
+bool KitParts(db::Connection& c, const std::string& kit, std::vector<TKitPart>& parts) {
+  parts.clear();
+  const auto r = c.query("SELECT Asm_id, Qty FROM Items_asm WHERE Item_id = ? ORDER BY Asm_id", {kit});
+  if (!r.ok) return false;
+  for (const auto& row : r.rows) parts.push_back({row[0].AsString(), row[1].AsCurrency()});
+  return true;
+}
+
+std::string ItemName(db::Connection& c, const std::string& item) {
+  const auto r = c.query(std::string("SELECT ") + LangTextGlobal("Name_a", "Name_e") + " FROM Items WHERE Item_id = ?",
+                         {item});
+  return r.ok && !r.rows.empty() ? r.rows[0][0].AsString() : std::string();
+}
+
+bool RowBalance(db::Connection& c, int store, const std::string& item, int batch, int exp, Currency& balance) {
+  const auto r = c.query(
+      "SELECT Qty_in, Qty_out FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ?",
+      {store, item, batch, exp});
+  if (!r.ok || r.rows.empty()) return false;
+  balance = r.rows[0][0].AsCurrency() - r.rows[0][1].AsCurrency();
+  return true;
+}
+
+}  // namespace stockdb

@@ -1,0 +1,68 @@
+#pragma once
+// Pieces shared by the stock engine's files: the scope that makes one engine call atomic,
+// the engine's bilingual texts, and small reads of items and kits.
+#include <string>
+#include <vector>
+
+#include "engines/stock/Stock.h"
+#include "platform/db/Connection.h"
+
+// One engine call's writes: a savepoint inside the caller's unit of work, or a unit of
+// its own when none is open. Anything not committed is undone when the scope ends (also
+// when an exception passes through), so a refusal leaves the database as it was.
+class TStockCall {
+ public:
+  explicit TStockCall(TTStock& engine);
+  ~TStockCall();
+  TStockCall(const TStockCall&) = delete;
+  TStockCall& operator=(const TStockCall&) = delete;
+
+  // False when the savepoint (or the unit) could not be begun; ErrorMsg says why.
+  bool begun() const { return begun_; }
+  // Keeps the writes (commits the unit it began). False, with the reason, when the commit
+  // fails: then nothing of the call remains.
+  bool commit();
+  // Undoes the writes now.
+  void rollback();
+
+ private:
+  TTStock& engine_;
+  db::Connection& conn_;
+  bool ownUnit_ = false;
+  bool begun_ = false;
+  bool done_ = false;
+};
+
+// The engine's texts: Arabic/English pairs, chosen by the session's language.
+struct TStockText {
+  static std::string Pick(const char* arabic, const char* english);
+  // "Balance of item (@1 - @2 ) is (@3) ..." with the item's number, name and balance.
+  static std::string BalanceRefusal(TTStock& e, const std::string& item, Currency balance);
+  static std::string BalanceTemplate();
+  static std::string OutOfStock();
+  static std::string KitTooDeep(const std::string& item);
+  static std::string BadStore(const std::string& store);
+  static std::string DbFailure(const std::string& prefix, const db::Connection& c);
+};
+
+inline constexpr const char* kCrLf = "\r\n";
+
+// One component of a kit.
+struct TKitPart {
+  std::string Asm_id;
+  Currency Qty;
+};
+
+namespace stockdb {
+// Is the item a kit? (a missing item is not)
+bool IsKit(db::Connection& c, const std::string& item);
+// The kit's components in the database's order; false when they cannot be read.
+bool KitParts(db::Connection& c, const std::string& kit, std::vector<TKitPart>& parts);
+// Name of the item in the session's language ("" when unknown).
+std::string ItemName(db::Connection& c, const std::string& item);
+// Balance (Qty_in - Qty_out) of one batch row; false when there is no row or it cannot
+// be read.
+bool RowBalance(db::Connection& c, int store, const std::string& item, int batch, int exp, Currency& balance);
+// A value read from the database as money (null reads 0).
+Currency Money(const db::Value& v);
+}  // namespace stockdb

@@ -1,0 +1,224 @@
+// The read-only questions screens ask while a line is typed, the batch price writes and
+// the stocktaking reads. Failures answer 0, false or "" and never touch ErrorMsg.
+#include <algorithm>
+#include <functional>
+
+#include "engines/stock/StockInternal.h"
+#include "foundation/library/DateInt.h"
+#include "frame/routines/Dates.h"
+
+namespace {
+
+bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+
+Currency FirstMoney(const db::QueryResult& r) {
+  return r.ok && !r.rows.empty() ? r.rows[0][0].AsCurrency() : Currency{};
+}
+
+}  // namespace
+
+std::string TTStock::SubGroups(int Parent_id) {
+  // Depth first, the parent itself excluded. A group tree that loops back is cut where
+  // it would repeat.
+  std::string out;
+  std::vector<int> path{Parent_id};
+  std::function<void(int)> walk = [&](int parent) {
+    const auto r = Db().query("SELECT Group_id FROM IGroups WHERE Parent_id = ? ORDER BY Group_id", {parent});
+    if (!r) return;
+    for (const auto& row : r.rows) {
+      const int child = static_cast<int>(row[0].AsInteger());
+      if (std::find(path.begin(), path.end(), child) != path.end()) continue;
+      if (!out.empty()) out += ", ";
+      out += std::to_string(child);
+      path.push_back(child);
+      walk(child);
+      path.pop_back();
+    }
+  };
+  walk(Parent_id);
+  return out;
+}
+
+bool TTStock::ItemExists(const std::string& Item_id) {
+  const auto r = Db().query("SELECT COUNT(*) FROM Items WHERE Item_id = ?", {Item_id});
+  return r.ok && r.scalar().AsInteger() > 0;
+}
+
+bool TTStock::IsItemUnit(const std::string& Item_id, int Unit_id) {
+  const auto r = Db().query("SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id, Unit_id});
+  return r.ok && r.scalar().AsInteger() > 0;
+}
+
+bool TTStock::CanBuyItem(const std::string& Item_id) {
+  const auto r = Db().query("SELECT Can_buy FROM Items WHERE Item_id = ?", {Item_id});
+  return r.ok && !r.rows.empty() && r.rows[0][0].AsInteger() != 0;
+}
+
+bool TTStock::CanSellItem(const std::string& Item_id) {
+  const auto r = Db().query("SELECT Can_sell FROM Items WHERE Item_id = ?", {Item_id});
+  return r.ok && !r.rows.empty() && r.rows[0][0].AsInteger() != 0;
+}
+
+Currency TTStock::GetCurItemQty(const std::string& Item_id, int Store_id) {
+  if (Blank(Item_id) || !ItemExists(Item_id)) return Currency{};
+  return FirstMoney(Db().query("SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = ?",
+                               {Store_id, Item_id}));
+}
+
+Currency TTStock::GetLastMonthItemConsumedQty(const std::string& Item_id, int Store_id, int Today) {
+  if (Blank(Item_id) || !ItemExists(Item_id)) return Currency{};
+  const int to = Today > 0 ? Today : TodayIntDate();
+  const int from = IncDayInt(to, -30);
+  // Invoices and point-of-sale sales are summed each on its own, so an item sold at only
+  // one of them still counts.
+  const char* cond =
+      " WHERE Store_id = ? AND Trans_type = 7 AND Item_id = ? AND Trans_date >= ? AND Trans_date <= ? AND Deleted = 0";
+  const db::Params p{Store_id, Item_id, from, to};
+  const Currency sales = FirstMoney(Db().query(std::string("SELECT SUM(Qty_out - Qty_in) FROM Trans_b") + cond, p));
+  const Currency pos = FirstMoney(Db().query(std::string("SELECT SUM(Qty_out - Qty_in) FROM Trans_pos_b") + cond, p));
+  return sales + pos;
+}
+
+Currency TTStock::GetCurrentQuantity(int Store_id, const std::string& Item_id, int Batch_id, int Exp_date) {
+  if (Blank(Item_id) || !ItemExists(Item_id)) return Currency{};
+  std::string sql = "SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = ?";
+  db::Params p{Store_id, Item_id};
+  const bool batches = UseExpireDate && UseExpireDate() && [&] {
+    const auto r = Db().query("SELECT Use_date FROM Items WHERE Item_id = ?", {Item_id});
+    return r.ok && !r.rows.empty() && r.rows[0][0].AsInteger() != 0;
+  }();
+  // Without batches the item's whole balance in the store; with them, of the batch and
+  // expiry given (all of its rows when neither is).
+  if (batches) {
+    if (Batch_id > 0) {
+      sql += " AND Batch_id = ?";
+      p.emplace_back(static_cast<int64_t>(Batch_id));
+    }
+    if (Exp_date > 0) {
+      sql += " AND Exp_date = ?";
+      p.emplace_back(static_cast<int64_t>(Exp_date));
+    }
+  }
+  return FirstMoney(Db().query(sql, p));
+}
+
+int TTStock::GetLastItemBonus(const std::string& Item_id, int Batch_id, int Exp_date) {
+  auto sum = [&](int type) -> int64_t {
+    const auto r = Db().query(
+        "SELECT SUM(Bonus_Qty) FROM Trans_b WHERE Trans_type = ? AND Deleted = 0 AND Item_id = ? AND Batch_id = ? "
+        "AND Exp_date = ?",
+        {type, Item_id, Batch_id, Exp_date});
+    return r.ok ? r.scalar().AsInteger() : 0;
+  };
+  return static_cast<int>(sum(5) + sum(8) - sum(6) - sum(7));
+}
+
+void TTStock::GetItemPrices(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency& PurchPrice,
+                            Currency& SalesPrice) {
+  const auto r = Db().query(
+      "SELECT Purch_Price, Sales_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? "
+      "AND Exp_Date = ?",
+      {Item_id, Unit_id, Batch_id, Exp_date});
+  if (!r) return;
+  PurchPrice = r.rows.empty() ? Currency{} : r.rows[0][0].AsCurrency();
+  SalesPrice = r.rows.empty() ? Currency{} : r.rows[0][1].AsCurrency();
+  if (PurchPrice.isZero() && SalesPrice.isZero()) GetUnitPrices(Item_id, Unit_id, PurchPrice, SalesPrice);
+}
+
+void TTStock::GetUnitPrices(const std::string& Item_id, int Unit_id, Currency& PurchPrice, Currency& SalesPrice) {
+  const auto r = Db().query("SELECT Cost, Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id, Unit_id});
+  if (!r) return;
+  PurchPrice = r.rows.empty() ? Currency{} : r.rows[0][0].AsCurrency();
+  SalesPrice = r.rows.empty() ? Currency{} : r.rows[0][1].AsCurrency();
+}
+
+namespace {
+// Sets the given price columns of the batch's price row, inserting the row (other price
+// 0) when it does not exist yet.
+void WritePrices(TTStock& e, const std::string& item, int unit, int batch, int exp, const Currency* purch,
+                 const Currency* sales) {
+  TStockCall call(e);
+  if (!call.begun()) return;
+  db::Connection& c = e.Db();
+  std::string set;
+  db::Params p;
+  if (purch) {
+    set += "Purch_Price = ?";
+    p.push_back(*purch);
+  }
+  if (sales) {
+    set += std::string(set.empty() ? "" : ", ") + "Sales_Price = ?";
+    p.push_back(*sales);
+  }
+  for (const db::Value& v : db::Params{item, unit, batch, exp}) p.push_back(v);
+  const auto r =
+      c.exec("UPDATE Items_prices SET " + set + " WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?", p);
+  if (!r) return;
+  if (r.affected == 0 &&
+      !c.exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
+              "VALUES (?, ?, ?, ?, ?, ?)",
+              {item, unit, batch, exp, purch ? *purch : Currency{}, sales ? *sales : Currency{}}))
+    return;
+  call.commit();
+}
+}  // namespace
+
+void TTStock::UpdateItemSalesPrice(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency Price) {
+  WritePrices(*this, Item_id, Unit_id, Batch_id, Exp_date, nullptr, &Price);
+}
+
+void TTStock::UpdateItemCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency Cost) {
+  WritePrices(*this, Item_id, Unit_id, Batch_id, Exp_date, &Cost, nullptr);
+}
+
+void TTStock::UpdateItemPrices(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency PurchPrice,
+                               Currency SalesPrice) {
+  WritePrices(*this, Item_id, Unit_id, Batch_id, Exp_date, &PurchPrice, &SalesPrice);
+}
+
+// ---- stocktaking reads ----
+
+namespace {
+// The batch condition of the stocktaking reads: only when expiry dates are in use.
+void BatchCondition(bool on, int batch, int exp, std::string& sql, db::Params& p) {
+  if (!on) return;
+  sql += " AND Batch_id = ? AND Exp_date = ?";
+  p.emplace_back(static_cast<int64_t>(batch));
+  p.emplace_back(static_cast<int64_t>(exp));
+}
+
+bool StockOfSheetItem(TTStock& e, int store, const std::string& item, int batch, int exp, Currency& out) {
+  std::string sql = "SELECT Qty_in, Qty_out FROM Items_stock WHERE Store_id = ? AND Item_id = ?";
+  db::Params p{store, item};
+  BatchCondition(e.UseExpireDate && e.UseExpireDate(), batch, exp, sql, p);
+  const auto r = e.Db().query(sql, p);
+  if (!r) return false;
+  // Counted stock is whole units: each side is rounded (halves to even) before the
+  // difference is taken.
+  out = Currency{};
+  for (const auto& row : r.rows)
+    out += row[0].AsCurrency().rounded(0, db::Rounding::HalfEven) - row[1].AsCurrency().rounded(0, db::Rounding::HalfEven);
+  return true;
+}
+}  // namespace
+
+Currency TTStock::Get_Item_Data(int StoreID, int /*TransId*/, const std::string& ItemId, int batchid, int ExpDate) {
+  Currency q;
+  return StockOfSheetItem(*this, StoreID, ItemId, batchid, ExpDate, q) ? q : Currency{};
+}
+
+Currency TTStock::ClacItemQty(int TransId, int StoreID, const std::string& ItemId, int batchid, int Exp_date) {
+  std::string sql = "SELECT SUM(Unit_qty * Qty) FROM Stock_b WHERE Trans_id = ? AND Store_id = ? AND Item_id = ?";
+  db::Params p{TransId, StoreID, ItemId};
+  BatchCondition(UseExpireDate && UseExpireDate(), batchid, Exp_date, sql, p);
+  return FirstMoney(Db().query(sql, p));
+}
+
+void TTStock::GetItemData(int Store_id, int Trans_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                          Currency& Qty_Stock, Currency& Qty, Currency& Difference) {
+  Currency stock;
+  if (!StockOfSheetItem(*this, Store_id, Item_id, Batch_id, Exp_date, stock)) return;
+  Qty_Stock = stock;
+  Qty = stock - ClacItemQty(Trans_id, Store_id, Item_id, Batch_id, Exp_date);
+  Difference = Currency{};
+}

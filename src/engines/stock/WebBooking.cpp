@@ -1,0 +1,127 @@
+// A web customer's order: the cart becomes a booking document (type 9) whose lines hold
+// stock reserved batch by batch.
+#include <ctime>
+#include <vector>
+
+#include "engines/stock/StockInternal.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/dialogs/Cart.h"
+#include "frame/routines/Dates.h"
+#include "frame/routines/Messages.h"
+#include "frame/security/SecRecords.h"
+
+namespace {
+
+constexpr const char* kBookingPrefix = "[InserWebCustBook]\r\n";
+constexpr int kWaitingForProcessing = 3;
+
+int NowHhmm() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm.tm_hour * 100 + tm.tm_min;
+}
+
+}  // namespace
+
+bool TTStock::bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& tax, int& number) {
+  db::Connection& c = Db();
+  auto fail = [&] {
+    ErrorMsg = TStockText::DbFailure(kBookingPrefix, c);
+    return false;
+  };
+
+  // The booking is one document of one store: its lines, its reservations and the header
+  // that a cancel starts from must all be in that store.
+  int store = 0;
+  bool anyRow = false;
+  for (const TCart& r : cart.Cart) {
+    if (r.Qty.isZero()) continue;
+    if (anyRow && r.Store_id != store) {
+      ErrorMsg = kBookingPrefix + TStockText::Pick("لا يمكن أن يشمل الطلب الواحد أكثر من مستودع.",
+                                                   "One order cannot take items from more than one store.");
+      return false;
+    }
+    store = r.Store_id;
+    anyRow = true;
+  }
+  if (!anyRow && !cart.Cart.empty()) store = cart.Cart.front().Store_id;
+
+  const TUniMainModule* module = UniMainModule();
+  int customer = module && module->UserInfo ? module->UserInfo->User_ID : 0;
+  for (const TCart& r : cart.Cart)
+    if (customer == 0 && r.Cust_id != 0) customer = r.Cust_id;
+  const Currency taxPercent = module && module->SetupData ? module->SetupData->SalesTax : Currency{};
+  const int today = TodayIntDate();
+
+  TStockCall call(*this);
+  if (!call.begun()) return false;
+  // Booking numbers run over all stores.
+  if (!c.lockNextKey("Trans_a", "9")) return fail();
+  const auto next = c.query("SELECT COALESCE(MAX(Trans_id), 0) + 1 FROM Trans_a WHERE Trans_type = 9");
+  if (!next) return fail();
+  number = static_cast<int>(next.scalar().AsInteger());
+
+  itemsCost = Currency{};
+  tax = Currency{};
+  int row = 0;
+  for (const TCart& r : cart.Cart) {
+    if (r.Qty.isZero()) continue;
+    const Currency factor = r.Unit_qty > Currency{} ? r.Unit_qty : Currency::fromInt(1);
+    Currency need = r.Qty.mul(factor);
+    const int date = r.Trans_date > 0 ? r.Trans_date : today;
+    const auto batches = c.query(
+        "SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Item_id = ? AND Store_id = ? "
+        "AND Qty_in > Qty_out ORDER BY Batch_id, Exp_date",
+        {r.Item_id, store});
+    if (!batches) return fail();
+    Currency reserved;
+    for (const auto& b : batches.rows) {
+      if (need <= Currency{}) break;
+      const int batch = static_cast<int>(b[0].AsInteger()), exp = static_cast<int>(b[1].AsInteger());
+      const Currency stock = b[2].AsCurrency();
+      const Currency take = stock < need ? stock : need;
+      // The batch may have gone to another order since it was read: then nothing is
+      // reserved from it, no line is written, and the next batch is tried.
+      if (!outImpl(Out::Reserve, store, r.Item_id, batch, exp, take, Wording::Full, 0)) continue;
+      if (!ledgerImpl(store, r.Item_id, IntDateYear(date), IntDateMonth(date), Currency{}, take)) return false;
+      ++row;
+      if (!c.exec("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, "
+                  "Qty, Qty_out, Batch_id, Exp_date, Cost, Price, TaxAmount, TaxPercent, ISWebSite) "
+                  "VALUES (9, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, 0, ?, ?, ?, 1)",
+                  {store, number, date, row, r.Item_id, r.MainUnit_id, take, take, batch, exp, r.Price, r.TaxAmount,
+                   r.TaxPercent}))
+        return fail();
+      need -= take;
+      reserved += take;
+    }
+    // The customer is charged for what the booking holds: the reserved base quantity in
+    // the row's unit.
+    const Currency units = reserved.div(factor);
+    tax += units.mul(r.TaxAmount);
+    itemsCost += units.mul(r.Price - r.Disc_a);
+  }
+
+  if (!c.exec("INSERT INTO Trans_a (Trans_type, Store_id, Trans_id, Cust_id, Trans_date, User_id, TaxAmount, TaxPercent, "
+              "Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES (9, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1, ?)",
+              {store, number, customer, today, tax, taxPercent, tax + itemsCost, itemsCost, kWaitingForProcessing}))
+    return fail();
+  if (!c.exec("INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, Trans_Time, "
+              "BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, ?, 1, 0, ?, ?, 0, ?, 1)",
+              {store, number, today, NowHhmm(), kWaitingForProcessing}))
+    return fail();
+  return call.commit();
+}
+
+int TTStock::InserWebCustBook(const TCartList& CartList, Currency& Items_cost, Currency& Tax_Amount,
+                              Currency& Net_cost) {
+  if (CartList.Cart.empty()) return 0;
+  Currency itemsCost, tax;
+  int number = 0;
+  if (!bookingImpl(CartList, itemsCost, tax, number)) RaiseError(ErrorMsg);
+  Items_cost = itemsCost;
+  Tax_Amount = tax;
+  Net_cost = itemsCost + tax;
+  return number;
+}

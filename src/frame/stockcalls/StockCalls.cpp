@@ -1,0 +1,33 @@
+#include "frame/stockcalls/StockCalls.h"
+
+#include <utility>
+
+#include "engines/stock/ItemChecks.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "frame/routines/Converters.h"
+#include "platform/ui/MessageBox.h"
+
+void Check_Item_Prices_Change(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency PurchPrice,
+                              Currency SalesPrice, bool CheckPurch, bool AutoFix) {
+  const TPriceQuestion ask = [](const std::string& question, std::function<void()> apply) {
+    ui::Confirm(question, [apply = std::move(apply)](int result) {
+      if (result == ui::mrYes) apply();
+    });
+  };
+  Check_Item_Prices_Change(Item_id, Unit_id, Batch_id, Exp_date, PurchPrice, SalesPrice, CheckPurch, AutoFix, ask);
+}
+
+bool DelTransactionF(const db::Field& StoreField, const db::Field& TypeField, const db::Field& IdField) {
+  TTStock* stock = SessionStock();
+  if (!stock) return false;
+  return stock->DelTransaction(FieldAsInt(StoreField, false), FieldAsInt(TypeField, false), FieldAsInt(IdField, false));
+}
+
+bool DelTransaction4F(const db::Field& StoreField, const db::Field& TargetStoreField, const db::Field& TypeField,
+                      const db::Field& IdField) {
+  TTStock* stock = SessionStock();
+  if (!stock) return false;
+  return stock->DelTransaction4(FieldAsInt(StoreField, false), FieldAsInt(TargetStoreField, false),
+                                FieldAsInt(TypeField, false), FieldAsInt(IdField, false));
+}

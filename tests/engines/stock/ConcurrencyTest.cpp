@@ -1,0 +1,90 @@
+// Two sessions, each with its own connection and engine, selling the last unit of one
+// batch at the same moment: exactly one sale goes through, the batch never goes below
+// zero, and the ledger holds exactly the sales that happened.
+#include <atomic>
+#include <latch>
+#include <thread>
+#include <vector>
+
+#include "StockTestBase.h"
+
+namespace stocktest {
+namespace {
+
+using Race = StockTest;
+
+TEST_P(Race, LastUnitsOfOneBatchSoldOnce) {
+  s->item("A", "Aspirin");
+  s->stockRow(1, "A", 4, 20270101, "10", "9");
+  constexpr int kRounds = 12;
+  StockSession one(*database), two(*database);
+  int sold = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<int> wins{0}, refusals{0};
+    std::latch start(2);
+    auto sell = [&](StockSession& sess) {
+      start.arrive_and_wait();
+      // One browser event: the take-out and its ledger posting in one unit of work.
+      ASSERT_TRUE(sess.conn().beginUnit());
+      if (sess.stock->DoOuTfrxomStock("1", "A", 4, 20270101, 1, C("1"), C("1")) &&
+          sess.stock->DoUpdateItemLedger("1", "A", 2024, 5, C("0"), C("1"))) {
+        ASSERT_TRUE(sess.conn().commit()) << sess.conn().lastError();
+        ++wins;
+      } else {
+        EXPECT_EQ(sess.stock->ErrorMsg.rfind("[OuTfrxomStock]\r\nBalance of item (A - Aspirin ) is (0)", 0), 0u)
+            << sess.stock->ErrorMsg;
+        sess.conn().rollback();
+        ++refusals;
+      }
+    };
+    std::thread a(sell, std::ref(one)), b(sell, std::ref(two));
+    a.join();
+    b.join();
+    EXPECT_EQ(wins.load(), 1);
+    EXPECT_EQ(refusals.load(), 1);
+    sold += wins.load();
+    EXPECT_EQ(s->row(1, "A", 4, 20270101), (StockRow{C("10"), C("10"), C("0")}));
+    s->exec("UPDATE Items_stock SET Qty_out = 9");  // one unit back on the shelf for the next round
+  }
+  const auto months = s->ledgerRows(1, "A");
+  ASSERT_EQ(months.size(), 1u);
+  EXPECT_EQ(months[0].out, Currency::fromInt(sold));
+  EXPECT_EQ(months[0].end, -Currency::fromInt(sold));
+}
+
+// Sessions working on different items never refuse each other.
+TEST_P(Race, DifferentItemsSellSideBySide) {
+  constexpr int kSessions = 4, kSales = 15;
+  for (int i = 0; i < kSessions; ++i) {
+    s->item("I" + std::to_string(i), "Item " + std::to_string(i));
+    s->stockRow(1, "I" + std::to_string(i), 0, 0, "100", "0");
+  }
+  std::vector<std::unique_ptr<StockSession>> sessions;
+  for (int i = 0; i < kSessions; ++i) sessions.push_back(std::make_unique<StockSession>(*database));
+  std::latch start(kSessions);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kSessions; ++i)
+    threads.emplace_back([&, i] {
+      StockSession& sess = *sessions[i];
+      const std::string item = "I" + std::to_string(i);
+      start.arrive_and_wait();
+      for (int k = 0; k < kSales; ++k) {
+        if (!sess.stock->DoOuTfrxomStock("1", item, 0, 0, 1, C("1"), C("2")) ||
+            !sess.stock->DoUpdateItemLedger("1", item, 2024, 5, C("0"), C("2")))
+          ++failures;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  for (int i = 0; i < kSessions; ++i) {
+    EXPECT_EQ(s->row(1, "I" + std::to_string(i)), (StockRow{C("100"), C("30"), C("0")}));
+    EXPECT_EQ(s->ledgerRows(1, "I" + std::to_string(i)).at(0).out, C("30"));
+  }
+}
+
+STOCK_ENGINES(Race);
+
+}  // namespace
+}  // namespace stocktest

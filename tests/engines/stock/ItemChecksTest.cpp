@@ -1,0 +1,158 @@
+// Item checks with their refusals, the barcode lookup and the price-change question.
+#include <string>
+#include <vector>
+
+#include "SessionTestBase.h"
+#include "engines/stock/ItemChecks.h"
+#include "platform/db/Dataset.h"
+
+namespace stocktest {
+namespace {
+
+class Checks : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    if (IsSkipped()) return;
+    s->item("A", "Aspirin");
+    s->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'علبة', 'Box'), "
+            "(3, 'كرتون', 'Carton')");
+    s->unit("A", 1, "1", "10", "15");
+    s->unit("A", 2, "12", "0", "0");
+    line.AddField("Item_id", db::FieldType::Text, 35);
+    line.AddField("Unit_id", db::FieldType::Text, 10);
+    line.CreateDataSet();
+  }
+  void set(const std::string& item, const std::string& unit) {
+    line.EmptyDataSet();
+    line.AppendRecord({item, unit});
+  }
+  std::vector<std::string> errors() {
+    std::vector<std::string> out;
+    for (const auto& d : t->dialogs())
+      if (d.kind == "error") out.push_back(d.text);
+    return out;
+  }
+  db::Dataset line;
+};
+
+TEST_P(Checks, RefusalsInTheSessionLanguage) {
+  struct Case {
+    std::string item, unit;
+    bool ok;
+    std::string english;
+  };
+  const std::vector<Case> cases = {
+      {"A", "1", true, ""},
+      {"A", "9", false, "Incorrect unit no."},
+      {"B", "9", false, "Incorrect unit no."},  // the unit list is asked first
+      {"A", "3", false, "The chosen unit is not defined for this item."},
+      {"A", "x", false, "Incorrect unit no."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item + "/" + c.unit);
+    const size_t before = errors().size();
+    set(c.item, c.unit);
+    event([&] { EXPECT_EQ(CheckItemUnit(line.FieldByName("Item_id"), line.FieldByName("Unit_id"), true), c.ok); });
+    const auto e = errors();
+    if (c.ok) {
+      EXPECT_EQ(e.size(), before);
+    } else {
+      ASSERT_EQ(e.size(), before + 1);
+      EXPECT_EQ(e.back(), c.english);
+    }
+  }
+  s->exec("UPDATE Items SET Can_buy = 0 WHERE Item_id = 'A'");
+  set("A", "1");
+  event([&] {
+    EXPECT_TRUE(CheckItemId("A", true));
+    EXPECT_FALSE(CheckItemIdField(line.FieldByName("Unit_id"), false));  // "1" is no item
+    EXPECT_FALSE(CheckCanBuy(line.FieldByName("Item_id"), true));
+    EXPECT_TRUE(CheckCanSell(line.FieldByName("Item_id"), true));
+  });
+  EXPECT_EQ(errors().back(), "The specified item is not allowed to buy.");
+  module->RTL = true;
+  event([&] { EXPECT_FALSE(CheckItemId("Z", true)); });
+  EXPECT_EQ(errors().back(), "رقم الصنف غير صحيح.");
+}
+
+TEST_P(Checks, Barcodes) {
+  s->item("B", "Bandage");
+  // Databases kept from older versions may still share a barcode between items.
+  s->exec("DROP INDEX Item_barcode_Key_2");
+  s->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A', '111'), ('B', '222'), ('A', '333'), "
+          "('B', '333'), ('B', 'x''y')");
+  std::string whereSeen;
+  std::vector<db::Value> paramsSeen;
+  SetItemPicker([&](const std::string& where, const std::vector<db::Value>& p, TItemPickerAnswer answer) {
+    whereSeen = where;
+    paramsSeen = p;
+    answer("B");
+  });
+  std::string chosen;
+  auto onChoice = [&](const std::string& id) { chosen = id; };
+  event([&] {
+    std::string id = "stale";
+    FindItemByBarcode(onChoice, "999", false, id);
+    EXPECT_EQ(id, "");
+    FindItemByBarcode(onChoice, "222", false, id);
+    EXPECT_EQ(id, "B");
+    FindItemByBarcode(onChoice, "x'y", true, id);
+    EXPECT_EQ(id, "B");
+    FindItemByBarcode(onChoice, "333", false, id);
+    EXPECT_EQ(id, "A") << "without search the first item is taken";
+    EXPECT_TRUE(whereSeen.empty());
+    FindItemByBarcode(onChoice, "333", true, id);
+    EXPECT_EQ(id, "") << "two items: the picker decides";
+  });
+  EXPECT_NE(whereSeen.find("BarCode = ?"), std::string::npos);
+  EXPECT_EQ(paramsSeen, std::vector<db::Value>{db::Value("333")});
+  EXPECT_EQ(chosen, "B");
+  SetItemPicker({});
+}
+
+TEST_P(Checks, PriceChangeQuestion) {
+  std::vector<std::string> asked;
+  std::vector<std::function<void()>> pending;
+  TPriceQuestion ask = [&](const std::string& q, std::function<void()> apply) {
+    asked.push_back(q);
+    pending.push_back(std::move(apply));
+  };
+  auto unitPrices = [&] {
+    Currency p, sp;
+    s->stock->GetUnitPrices("A", 1, p, sp);
+    return std::pair{p, sp};
+  };
+  // Different purchase and sales prices: both asked; only the Yes applies.
+  event([&] { Check_Item_Prices_Change("A", 1, 0, 0, C("12"), C("16"), true, false, ask); });
+  ASSERT_EQ(asked, (std::vector<std::string>{"Fix purchase price(A)", "Fix sales price(A)"}));
+  EXPECT_EQ(unitPrices(), std::pair(C("10"), C("15"))) << "nothing before an answer";
+  event([&] { pending[1](); });  // Yes to the sales price, No to the purchase price
+  EXPECT_EQ(unitPrices(), std::pair(C("10"), C("16")));
+  asked.clear();
+  // A sales screen does not check the purchase price; equal prices ask nothing.
+  event([&] { Check_Item_Prices_Change("A", 1, 0, 0, C("99"), C("16"), false, false, ask); });
+  EXPECT_TRUE(asked.empty());
+  // A stored 0 is replaced without a question (unit 2), and so is anything with AutoFix.
+  event([&] { Check_Item_Prices_Change("A", 2, 0, 0, C("100"), C("0"), true, false, ask); });
+  event([&] { Check_Item_Prices_Change("A", 1, 0, 0, C("11"), C("0"), true, true, ask); });
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(s->unitCost("A", 2), C("100"));
+  EXPECT_EQ(s->unitCost("A", 1), C("11"));
+  // A batch line without a price row: batch prices and the unit both, without a question.
+  event([&] { Check_Item_Prices_Change("A", 1, 5, 20260101, C("13"), C("17"), true, false, ask); });
+  EXPECT_TRUE(asked.empty());
+  Currency p, sp;
+  s->stock->GetItemPrices("A", 1, 5, 20260101, p, sp);
+  EXPECT_EQ(std::pair(p, sp), std::pair(C("13"), C("17")));
+  EXPECT_EQ(unitPrices(), std::pair(C("13"), C("17")));
+  // In an Arabic session the question is Arabic.
+  module->RTL = true;
+  event([&] { Check_Item_Prices_Change("A", 1, 5, 20260101, C("14"), C("0"), true, false, ask); });
+  EXPECT_EQ(asked, std::vector<std::string>{"تثبيت سعر الشراء(A)"});
+}
+
+STOCK_ENGINES(Checks);
+
+}  // namespace
+}  // namespace stocktest

@@ -1,0 +1,196 @@
+// Rebuilding batch stock and the item ledger from the documents, and the stock problems.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DocumentPosting.h"
+#include "StockTestBase.h"
+
+namespace stocktest {
+namespace {
+
+class Recalculation : public StockTest {
+ protected:
+  void SetUp() override {
+    StockTest::SetUp();
+    if (IsSkipped()) return;
+    for (const char* id : {"A", "B", "C"}) s->item(id, std::string("Item ") + id);
+    s->item("K", "Kit", true);
+    s->part("K", "A", "2");
+    s->part("K", "B", "1");
+  }
+  bool recalc(bool onlyProblems = false) {
+    const bool ok = stock().RecalcItemsStock(onlyProblems, [this](const std::string& m) { progress.push_back(m); });
+    EXPECT_TRUE(ok) << stock().ErrorMsg;
+    return ok;
+  }
+  std::vector<std::string> progress;
+};
+
+// A reproducible stream of numbers that does not depend on the standard library's
+// distributions.
+struct Dice {
+  std::mt19937 gen{20240611u};
+  int operator()(int n) { return static_cast<int>(gen() % static_cast<uint32_t>(n)); }
+};
+
+// Many documents of every kind posted incrementally, some cancelled, in random order and
+// months: the rebuild must land exactly where the postings did.
+TEST_P(Recalculation, RebuildReproducesWhatThePostingsLeft) {
+  Dice dice;
+  const std::vector<std::string> items{"A", "B", "C", "K"};
+  std::vector<Doc> posted;
+  int id = 1;
+  for (int step = 0; step < 160; ++step) {
+    Doc d;
+    d.store = 1 + dice(2);
+    d.id = id++;
+    d.date = 20240000 + (1 + dice(6)) * 100 + 1 + dice(28);
+    const int kind = dice(12);
+    const int lines = 1 + dice(3);
+    auto qty = [&] { return Currency::fromRaw((1 + dice(12)) * 5000); };  // 0.5 .. 6
+    auto pick = [&] { return items[dice(static_cast<int>(items.size()))]; };
+    if (kind <= 2) {  // receiving, purchase, sales return
+      d.type = kind == 0 ? 1 : kind == 1 ? 5 : 8;
+      for (int i = 0; i < lines; ++i) d.lines.push_back({pick(), dice(3), qty() * 2, {}});
+    } else if (kind <= 8) {  // outlay, purchase return, sale, adjustment, transfer, booking
+      const int types[] = {2, 6, 7, 3, 4, 9};
+      d.type = types[kind - 3];
+      if (d.type == 4) d.tstore = 3 - d.store;
+      for (int i = 0; i < lines; ++i) {
+        const std::string item = pick();
+        const int batch = dice(3);
+        const Currency have = stock().GetCurrentItemAmount(item, d.store, batch, 0);
+        Currency q = qty();
+        if (q > have) q = have;
+        if (q.isZero() && d.type != 3) continue;
+        d.lines.push_back({item, batch, d.type == 3 ? qty() : Currency{}, q});
+      }
+      if (d.lines.empty()) continue;
+    } else if (kind <= 10) {  // point of sale
+      d.type = kind == 9 ? 7 : 8;
+      const std::string item = pick();
+      const Currency have = stock().GetCurrentItemAmount(item, d.store, 0, 0);
+      if (d.type == 7 && have.isZero()) continue;
+      d.lines.push_back({item, 0, d.type == 8 ? qty() : Currency{}, d.type == 7 ? (have < qty() ? have : qty()) : Currency{}});
+      ASSERT_TRUE(PostPosDocument(*s, d)) << stock().ErrorMsg;
+      continue;
+    } else {  // cancel an earlier document (refused when its goods have moved on)
+      if (posted.empty()) continue;
+      const Doc& old = posted[dice(static_cast<int>(posted.size()))];
+      if (old.type == 4) stock().DelTransaction4(old.store, old.tstore, 4, old.id);
+      else stock().DelTransaction(old.store, old.type, old.id);
+      continue;
+    }
+    ASSERT_TRUE(PostDocument(*s, d)) << "step " << step << ": " << stock().ErrorMsg;
+    posted.push_back(d);
+  }
+  // The stream must have exercised what the rebuild has to get right.
+  for (const char* what : {"SELECT 1 FROM Trans_a WHERE Deleted <> 0", "SELECT 1 FROM Trans_b WHERE Trans_type = 4",
+                           "SELECT 1 FROM Trans_b WHERE Trans_type = 9 AND Deleted = 0",
+                           "SELECT 1 FROM Trans_b WHERE Item_id = 'K' AND Qty_out > 0", "SELECT 1 FROM Trans_pos_b"})
+    EXPECT_GT(s->conn().query(what).size(), 2u) << what;
+  const std::string incremental = StockAndLedger(*s);
+  EXPECT_EQ(stock().GetItemsStockProblem(), "") << "transfers and bookings are counted";
+
+  // Spoil totals the rebuild must restore.
+  s->exec("UPDATE Items_stock SET Qty_in = Qty_in + 7, Qty_book = 3 WHERE Item_id = 'B' AND Store_id = 1");
+  s->exec("UPDATE Items_ledger SET Qty_end = 999, Qty_start = -4 WHERE Item_id = 'C'");
+  s->exec("DELETE FROM Items_stock WHERE Item_id = 'A' AND Store_id = 2 AND Batch_id = 1");
+  EXPECT_EQ(stock().GetItemsStockProblem(), " 'A' , 'B' ");
+
+  ASSERT_TRUE(recalc());
+  EXPECT_TRUE(stock().RecalcRefusals.empty());
+  EXPECT_EQ(StockAndLedger(*s), incremental);
+  EXPECT_EQ(progress.front(), "Reset:6");
+  EXPECT_EQ(progress.size(), 7u);
+  // Running it again changes nothing.
+  ASSERT_TRUE(recalc());
+  EXPECT_EQ(StockAndLedger(*s), incremental);
+}
+
+TEST_P(Recalculation, TransferBookingAndPointOfSale) {
+  ASSERT_TRUE(PostDocument(*s, {1, 1, 1, 20240302, {{"A", 0, C("20"), {}}}}));
+  ASSERT_TRUE(PostDocument(*s, {1, 4, 2, 20240310, {{"A", 0, {}, C("5")}}, 2}));
+  ASSERT_TRUE(PostDocument(*s, {1, 9, 3, 20240411, {{"A", 0, {}, C("4")}}}));
+  ASSERT_TRUE(PostPosDocument(*s, {2, 7, 4, 20240412, {{"A", 0, {}, C("1")}}}));
+  s->exec("UPDATE Items_stock SET Qty_in = 0, Qty_out = 0, Qty_book = 0");
+  s->exec("DELETE FROM Items_ledger");
+  ASSERT_TRUE(recalc());
+  EXPECT_EQ(s->row(1, "A"), (StockRow{C("20"), C("9"), C("4")}));
+  EXPECT_EQ(s->row(2, "A"), (StockRow{C("5"), C("1"), C("0")}));
+  EXPECT_EQ(s->ledgerRows(1, "A"), (std::vector<LedgerRow>{{202403, C("0"), C("20"), C("5"), C("15")},
+                                                           {202404, C("15"), C("0"), C("4"), C("11")}}));
+  EXPECT_EQ(s->ledgerRows(2, "A"), (std::vector<LedgerRow>{{202403, C("0"), C("5"), C("0"), C("5")},
+                                                           {202404, C("5"), C("0"), C("1"), C("4")}}));
+}
+
+TEST_P(Recalculation, TakeOutTheBatchCannotHoldIsReportedAndLeftOut) {
+  ASSERT_TRUE(PostDocument(*s, {1, 1, 1, 20240302, {{"A", 0, C("10"), {}}}}));
+  ASSERT_TRUE(PostDocument(*s, {1, 7, 2, 20240305, {{"A", 0, {}, C("6")}}}));
+  // A second sale whose stock was never there (written past the engine).
+  s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date) VALUES (1, 7, 3, 20240407)");
+  s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+          "Unit_id, Unit_qty, Qty, Qty_out) VALUES (1, 7, 3, 1, 'A', 0, 20240407, 0, 1, 1, 5, 5)");
+  ASSERT_TRUE(PostDocument(*s, {1, 7, 4, 20240409, {{"A", 0, {}, C("3")}}}));
+  ASSERT_TRUE(recalc());
+  ASSERT_EQ(stock().RecalcRefusals.size(), 1u);
+  EXPECT_NE(stock().RecalcRefusals[0].find("5 of item A (batch 0, expiry 0) from store 1 on 20240407"), std::string::npos)
+      << stock().RecalcRefusals[0];
+  EXPECT_EQ(s->row(1, "A"), (StockRow{C("10"), C("9"), C("0")}));
+  EXPECT_EQ(s->ledgerRows(1, "A"), (std::vector<LedgerRow>{{202403, C("0"), C("10"), C("6"), C("4")},
+                                                           {202404, C("4"), C("0"), C("3"), C("1")}}));
+}
+
+TEST_P(Recalculation, RepairsLinesBeforeRebuilding) {
+  s->unit("A", 2, "12");
+  ASSERT_TRUE(PostDocument(*s, {1, 1, 1, 20240302, {{"B", 0, C("4"), {}}}}));
+  // A line of unit 2 written when the unit held 6, one without a header, one whose stock
+  // row was lost.
+  s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date) VALUES (1, 5, 9, 20240303)");
+  s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+          "Unit_id, Unit_qty, Qty, Qty_in) VALUES (1, 5, 9, 1, 'A', 0, 20240303, 0, 2, 6, 5, 30)");
+  s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+          "Unit_id, Unit_qty, Qty, Qty_out) VALUES (1, 7, 9, 1, 'B', 0, 20240304, 0, 1, 1, 1, 1)");
+  s->exec("DELETE FROM Items_stock WHERE Item_id = 'B'");
+  ASSERT_TRUE(recalc());
+  const auto line = s->conn().query("SELECT Qty_in, Unit_qty FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 9");
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line.rows[0][0].AsCurrency(), C("60"));
+  EXPECT_EQ(line.rows[0][1].AsCurrency(), C("12"));
+  EXPECT_EQ(s->conn().query("SELECT 1 FROM Trans_b WHERE Trans_type = 7").size(), 0u) << "headerless line removed";
+  EXPECT_EQ(s->row(1, "A"), (StockRow{C("60"), C("0"), C("0")}));
+  EXPECT_EQ(s->row(1, "B"), (StockRow{C("4"), C("0"), C("0")}));
+}
+
+TEST_P(Recalculation, ProblemItemsOnlyTouchesThoseItems) {
+  ASSERT_TRUE(PostDocument(*s, {1, 1, 1, 20240302, {{"A", 0, C("10"), {}}, {"B", 0, C("10"), {}}}}));
+  s->exec("UPDATE Items_stock SET Qty_out = 2 WHERE Item_id = 'A'");
+  s->exec("UPDATE Items_ledger SET Qty_end = 77 WHERE Item_id = 'B'");
+  ASSERT_TRUE(recalc(true));
+  EXPECT_EQ(s->row(1, "A"), (StockRow{C("10"), C("0"), C("0")}));
+  EXPECT_EQ(s->ledgerRows(1, "B")[0].end, C("77")) << "B's stock agrees, so B is left alone";
+  // Nothing disagreeing: nothing touched.
+  const std::string before = StockAndLedger(*s);
+  ASSERT_TRUE(recalc(true));
+  EXPECT_EQ(StockAndLedger(*s), before);
+}
+
+TEST_P(Recalculation, FailureLeavesEverythingAsItWas) {
+  ASSERT_TRUE(PostDocument(*s, {1, 1, 1, 20240302, {{"A", 0, C("10"), {}}}}));
+  s->exec("UPDATE Items_stock SET Qty_in = 3");
+  s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+          "Unit_id, Unit_qty, Qty, Qty_out) VALUES (1, 7, 9, 1, 'A', 0, 20240304, 0, 1, 1, 1, 1)");
+  const std::string before = s->everything();
+  s->exec("ALTER TABLE Items_asm RENAME TO Items_asm_gone");
+  EXPECT_FALSE(stock().RecalcItemsStock(false));
+  EXPECT_EQ(stock().ErrorMsg.rfind("Failed to fix", 0), 0u) << stock().ErrorMsg;
+  s->exec("ALTER TABLE Items_asm_gone RENAME TO Items_asm");
+  EXPECT_EQ(s->everything(), before) << "the repairs went with the rest";
+}
+
+STOCK_ENGINES(Recalculation);
+
+}  // namespace
+}  // namespace stocktest

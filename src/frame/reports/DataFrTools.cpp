@@ -1,0 +1,117 @@
+#include "frame/reports/DataFrTools.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "frame/reports/FormUrlView.h"
+#include "frame/routines/Converters.h"
+#include "frame/routines/Messages.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/controls/Media.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One instance per session, dropped once its session is gone.
+struct Slot {
+  std::weak_ptr<ui::Session> session;
+  std::unique_ptr<TDataFrTools> tools;
+};
+std::mutex slotsLock;
+std::map<const ui::Session*, Slot> slots;
+
+ui::Session& currentSession() {
+  ui::Session* s = ui::Session::current();
+  if (!s) throw std::logic_error("report display needs a current session");
+  return *s;
+}
+
+// The reasons a report gave, in the session's language. The one that stopped the export
+// comes last, so the last few are shown: a report with a fault on every row still gives a
+// readable box.
+std::string reasons(const report::Report& r) {
+  const std::vector<report::BiText>& all = r.problems();
+  const std::size_t from = all.size() > 5 ? all.size() - 5 : 0;
+  std::string out;
+  for (std::size_t i = from; i < all.size(); ++i) out += "\r\n" + LangText(all[i].ar, all[i].en);
+  return out;
+}
+
+[[noreturn]] void exportFailed(const std::string& detail) {
+  RaiseError(LangText("تعذر إنشاء ملف التقرير.", "The report file could not be created.") + detail);
+}
+
+// The file's path in the session's folder; an unusable folder ends the event.
+fs::path sessionFile(ui::Session& s, const std::string& name) {
+  try {
+    return s.filesDir() / name;
+  } catch (const std::exception& e) {
+    exportFailed("\r\n" + std::string(e.what()));
+  }
+}
+
+void dropPartial(const fs::path& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+}  // namespace
+
+std::string NewReportFileName(const std::string& Ext) { return "R-" + NewGuidName(Ext); }
+
+TDataFrTools& DataFrTools() {
+  ui::Session& s = currentSession();
+  std::lock_guard lk(slotsLock);
+  for (auto it = slots.begin(); it != slots.end();) {
+    if (it->second.session.expired()) it = slots.erase(it);
+    else ++it;
+  }
+  Slot& slot = slots[&s];
+  if (!slot.tools) {
+    slot.session = s.weak_from_this();
+    slot.tools = std::make_unique<TDataFrTools>();
+  }
+  return *slot.tools;
+}
+
+TFormUrlView& TDataFrTools::MyFrxShow(report::Report& frxReport) {
+  ui::Session& s = currentSession();
+  const std::string name = NewReportFileName(".pdf");
+  const fs::path path = sessionFile(s, name);
+  if (!frxReport.exportPdf(path.string())) {
+    dropPartial(path);
+    exportFailed(reasons(frxReport));
+  }
+  TFormUrlView& view = ui::CreateForm<TFormUrlView>();
+  view.URLFrame->Url = s.fileUrl(name);
+  view.Show();
+  return view;
+}
+
+std::string TDataFrTools::MyFrxShowExcel(report::Report& frxReport) {
+  ui::Session& s = currentSession();
+  const std::string name = NewReportFileName(".xlsx");
+  const fs::path path = sessionFile(s, name);
+  if (!frxReport.exportXlsx(path.string())) {
+    dropPartial(path);
+    exportFailed(reasons(frxReport));
+  }
+  s.download(name);
+  return name;
+}
+
+bool TDataFrTools::MyFrxLoad(report::Report& frxReport, const std::string& FRepFile) {
+  frxReport.clearDatasets();
+  frxReport.layout() = report::Template{};
+  return frxReport.loadFromFile("......./" + FRepFile);
+}
+
+void TDataFrTools::MyFrxShow2(const std::string& fn) { (void)fn; }

@@ -1,0 +1,222 @@
+#include "frame/login/SecLogin.h"
+
+#include <memory>
+#include <mutex>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/StringRoutines.h"
+#include "foundation/schema/ConnectionSettings.h"
+#include "foundation/session/UniMainModule.h"
+#include "frame/data/SessionSettings.h"
+#include "frame/forms/FormSetup.h"
+#include "frame/login/LoginThrottle.h"
+#include "frame/routines/Dates.h"
+#include "frame/routines/Messages.h"
+#include "frame/security/SecRecords.h"
+#include "frame/security/UserSecurity.h"
+#include "platform/ui/Log.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+
+namespace {
+
+std::mutex openerMutex;
+std::function<bool()> databaseOpener;
+
+std::string ClientAddress() {
+  ui::Session* s = ui::Session::current();
+  return s && !s->client().ip.empty() ? s->client().ip : "127.0.0.1";
+}
+
+// A typed name as it may appear in one log line: control characters shown as "?".
+std::string LogSafe(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text.substr(0, 100)) out += (c < 32 || c == 127) ? '?' : static_cast<char>(c);
+  return out;
+}
+
+bool SessionConnectedNow() {
+  TUniMainModule* m = UniMainModule();
+  return m && m->Conn && m->Conn->Connected();
+}
+
+}  // namespace
+
+void TSecLogin::SetDatabaseOpener(std::function<bool()> opener) {
+  std::lock_guard lk(openerMutex);
+  databaseOpener = std::move(opener);
+}
+
+TSecLogin::TSecLogin() {
+  setName("SecLogin");
+  Caption = ui::BiStr("دخول المستخدم", "User login");
+  Width = 360;
+  Height = 240;
+  Fx.SetItems({{1, "اسم المستخدم  أو كلمة المرور غير صحيحة.", "Incorrect user name or password."},
+               {2, "انتهت صلاحية هذا الحساب.", "This account has expired."},
+               {3, "محاولات دخول خاطئة كثيرة من هذا العنوان. حاول مرة أخرى بعد @ ثانية.",
+                "Too many failed logins from this address. Try again in @ seconds."},
+               {4, "هذا المستخدم ليس له كلمة مرور بعد: اختر كلمة مرور واكتبها مرة أخرى في \"تأكيد كلمة المرور\".",
+                "This user has no password yet: choose one and type it again in \"Confirm password\"."},
+               {5, "كلمتا المرور غير متطابقتين.", "The two passwords differ."},
+               {6, "لا يوجد اتصال بقاعدة البيانات.", "The database is not connected."}});
+
+  FormCap = &add<ui::Panel>("FormCap");
+  FormCap->Alignment = ui::Align::Top;
+  FormCap->CaptionPanel = true;
+  FormCap->setCaption("دخول المستخدم", "User login");
+
+  auto& body = add<ui::Panel>("pnlBody");
+  body.Alignment = ui::Align::Client;
+  body.ChildLayout = ui::Layout::Grid;
+  body.Columns = 2;
+  body.Gap = 6;
+  body.Padding = 10;
+  add<ui::Label>("lblUserName", &body).setCaption("اسم المستخدم", "User name");
+  XUserName = &add<ui::Edit>("XUserName", &body);
+  add<ui::Label>("lblPassword", &body).setCaption("كلمة المرور", "Password");
+  XPassword = &add<ui::Edit>("XPassword", &body);
+  XPassword->PasswordChar = "#";
+  lblConfirm = &add<ui::Label>("lblConfirm", &body);
+  lblConfirm->setCaption("تأكيد كلمة المرور", "Confirm password");
+  XConfirm = &add<ui::Edit>("XConfirm", &body);
+  XConfirm->PasswordChar = "#";
+  showConfirm(false);
+
+  auto& buttons = add<ui::Panel>("pnlButtons");
+  buttons.Alignment = ui::Align::Bottom;
+  buttons.ChildLayout = ui::Layout::Row;
+  buttons.Gap = 8;
+  btnOk = &add<ui::Button>("btnOk", &buttons);
+  btnOk->setCaption("موافق", "Ok");
+  btnOk->Glyph = "ok";
+  btnOk->Default = true;  // Enter submits
+  btnCancel = &add<ui::Button>("btnCancel", &buttons);
+  btnCancel->setCaption("إهمال", "Cancel");
+  btnCancel->Glyph = "cancel";
+  btnCancel->Cancel = true;
+
+  btnOk->OnClick = [this] { btnOkClick(); };
+  btnCancel->OnClick = [this] { Close(); };
+  OnCreate = [this] { InitForm(*this, 2, 0, 4, {&Fx}); };
+  OnShow = [this] { formShow(); };
+}
+
+TSecLogin::~TSecLogin() = default;
+
+void TSecLogin::showConfirm(bool on) {
+  choosingPassword_ = on;
+  lblConfirm->Visible = on;
+  XConfirm->Visible = on;
+  XConfirm->Text.clear();
+}
+
+void TSecLogin::formShow() {
+  TUniMainModule* m = UniMainModule();
+  if (!m) return;
+  if (!SessionConnectedNow()) {
+    std::function<bool()> opener;
+    {
+      std::lock_guard lk(openerMutex);
+      opener = databaseOpener;
+    }
+    if (opener) opener();
+  }
+  // A new service for every showing, on whatever connection the session has now.
+  m->UserSecurity = SessionConnectedNow() ? std::make_shared<TUserSecurity>(*m->Conn) : nullptr;
+  XUserName->Text.clear();
+  XPassword->Text.clear();
+  showConfirm(false);
+  attemptsLeft_ = 3;
+  ModalResult = 0;
+  XUserName->SetFocus();
+}
+
+void TSecLogin::btnOkClick() {
+  TUniMainModule* m = UniMainModule();
+  if (!m) return;
+  const std::string address = ClientAddress();
+  // Typed as they are: no trimming, and letter case matters.
+  const std::string name = XUserName->Text;
+  const std::string password = XPassword->Text;
+
+  if (const int wait = LoginThrottle().WaitSeconds(address); wait > 0) {
+    ShowErrorMsg(this, ReplaceStr(Fx.GetItem(3), "@", std::to_string(wait), 0));
+    return;
+  }
+  if (!m->UserSecurity || !SessionConnectedNow()) {
+    ShowErrorMsg(this, Fx.GetItem(6));
+    return;
+  }
+  if (choosingPassword_) {
+    firstPassword(name, password);
+    return;
+  }
+  switch (m->UserSecurity->CheckAccount(name, password, TodayIntDate())) {
+    case TLoginCheck::Accepted:
+      accept(name);
+      return;
+    case TLoginCheck::NoPassword:
+      showConfirm(true);
+      ui::ShowMessage(ui::MsgKind::Info, Fx.GetItem(4));
+      XConfirm->SetFocus();
+      return;
+    case TLoginCheck::Expired:
+      refuse(name, "account expired", true);
+      return;
+    case TLoginCheck::Refused:
+      refuse(name, "wrong user name or password");
+      return;
+  }
+}
+
+void TSecLogin::firstPassword(const std::string& userName, const std::string& password) {
+  TUniMainModule* m = UniMainModule();
+  if (password.empty() || password != XConfirm->Text) {
+    ShowErrorMsg(this, Fx.GetItem(5));
+    return;
+  }
+  if (!m->UserSecurity->SetFirstPassword(userName, password)) {
+    // Someone else set it meanwhile, or the name changed: an ordinary check decides.
+    showConfirm(false);
+    refuse(userName, "first password not set: " + m->UserSecurity->ErrorMsg);
+    return;
+  }
+  accept(userName);
+}
+
+void TSecLogin::refuse(const std::string& userName, const std::string& reason, bool expired) {
+  const std::string address = ClientAddress();
+  const int failures = LoginThrottle().Failed(address);
+  ui::LogLine("Login failed from " + address + " for user name \"" + LogSafe(userName) + "\": " + reason +
+              " (failure " + std::to_string(failures) + " from this address)");
+  ShowErrorMsg(this, Fx.GetItem(expired ? 2 : 1));
+  if (--attemptsLeft_ < 1) {
+    ModalResult = ui::mrCancel;
+    Close();
+  }
+}
+
+void TSecLogin::accept(const std::string& userName) {
+  TUniMainModule* m = UniMainModule();
+  std::string userText, permText;
+  m->UserSecurity->GetAccountInfo(userName, userText, permText);
+  if (!m->UserInfo) m->UserInfo = std::make_shared<TzSecUserInfo>();
+  m->UserInfo->Clear();
+  if (!DecodeUserInfo(userText, permText, *m->UserInfo, m->UserInfo->UserRights)) {
+    refuse(userName, "the user's data could not be read");
+    return;
+  }
+  LoginThrottle().Succeeded(ClientAddress());
+  LoadSetupData(m->UserInfo->User_ID, 0);
+  // Records the kind of the configured data source in the main settings file.
+  schema::DetectDBType(m->AppPath);
+  showConfirm(false);
+  ModalResult = ui::mrOk;
+  Close();
+}
+
+TSecLogin& GetSecLoginForm() { return ui::FormInstance<TSecLogin>(); }

@@ -1,0 +1,104 @@
+#include "app/Wiring.h"
+
+#include <string>
+#include <utility>
+
+#include "app/CupsPrinters.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/DateInt.h"
+#include "foundation/schema/SchemaUpgrade.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/admin/AdminServices.h"
+#include "frame/admin/AppAbout.h"
+#include "frame/admin/DatabaseBackup.h"
+#include "frame/admin/GeneralOptions.h"
+#include "frame/admin/GroupsUsersSec.h"
+#include "frame/data/SessionSettings.h"
+#include "frame/dialogs/CalendarForm.h"
+#include "frame/mainform/MainFormLogin.h"
+#include "frame/mainform/MainFormServices.h"
+#include "frame/mainform/UniFormSelectStore.h"
+#include "frame/reports/FormUrlView.h"
+#include "frame/reports/ServerPrinters.h"
+#include "frame/routines/Dates.h"
+#include "frame/routines/Messages.h"
+#include "frame/security/StoresAllowed.h"
+#include "platform/ui/Log.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+bool sessionUsesHijri() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData && m->SetupData->UseHijri;
+}
+
+// The calendar, opened in the calendar the settings choose; a day picked in the Hijri
+// calendar is handed on as its Gregorian date, the way dates are stored.
+void pickDateWithCalendar(std::function<void(int)> onDate) {
+  ShowCalendar(
+      [onDate = std::move(onDate)](TTUniFormCalendar& form, int result) {
+        if (result != ui::mrOk || form.SelDate <= 0 || !IsValidDateInt(form.SelDate)) return;
+        const int date = IsHijriDateInt(form.SelDate) ? ConvertCalendarInt(form.SelDate) : form.SelDate;
+        if (onDate) onDate(date);
+      },
+      sessionUsesHijri(), 0);
+}
+
+// Any store of the database, named in the session's language.
+void pickStoreFromList(std::function<void(int, const std::string&)> onPick) {
+  ShowSelectStore(
+      [onPick = std::move(onPick)](int result, const TSelectedStore& store) {
+        if (result != ui::mrOk || store.SelStore_id <= 0) return;
+        if (onPick) onPick(store.SelStore_id, LangText(store.SelStore_name, store.SelStore_nameE));
+      },
+      "");
+}
+
+// The daily backup, when the settings ask for one. A failed backup does not undo the
+// login: the user is told, and the server log keeps the reason.
+void backupAfterLogin() {
+  const TBackupResult r = BackupIfDue(TodayIntDate());
+  if (r.ok) {
+    if (r.written) ui::LogLine("database backup written: " + r.file);
+    if (!r.English.empty()) ui::LogLine("database backup: " + r.English);
+    return;
+  }
+  ui::LogLine("database backup failed: " + r.English);
+  ui::ShowMessage(ui::MsgKind::Warning, r.Text(SessionIsRTL()));
+}
+
+}  // namespace
+
+void RegisterScreens() {
+  RegisterStoresAllowed();
+  RegisterAdminScreens();
+}
+
+void InstallSessionHooks() {
+  InstallSessionSettingsHooks();
+  TUniMainModule::SetUpgradeDatabaseHook([](TUniMainModule& m) {
+    if (!m.Conn || !m.Conn->Connected() || !m.Conn->Db()) return;
+    const schema::UpgradeResult r = schema::RunSchemaUpgrade(*m.Conn->Db());
+    if (!r.outcome.ok) ShowErrorMsg(nullptr, r.outcome.Text(m.RTL));
+  });
+}
+
+void InstallFrameServices() {
+  // Services another part installed stay as they are; only the administration ones are set.
+  TMainFormServices services = MainFormServices();
+  services.ShowGroupsUsers = [] { ShowGroupsUsers(); };
+  services.ShowOptions = [] { ShowGeneralOptions(); };
+  services.ShowAbout = [] { ShowAppAbout(); };
+  services.AfterLogin = backupAfterLogin;
+  SetMainFormServices(std::move(services));
+
+  TAdminPickers pickers = AdminPickers();
+  pickers.PickDate = pickDateWithCalendar;
+  pickers.PickStore = pickStoreFromList;
+  SetAdminPickers(std::move(pickers));
+
+  SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });
+  SetServerPrinterSource(CupsPrinterNames);
+}

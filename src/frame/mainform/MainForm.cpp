@@ -1,0 +1,497 @@
+#include "frame/mainform/MainForm.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "foundation/library/MsgHolder.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/forms/FormSetup.h"
+#include "frame/mainform/MainFormLogin.h"
+#include "frame/mainform/MainFormServices.h"
+#include "frame/mainform/MainPanels.h"
+#include "frame/mainform/SessionDatabase.h"
+#include "frame/mainform/SessionTemp.h"
+#include "frame/mainform/UniFormSelectStore.h"
+#include "frame/routines/Messages.h"
+#include "frame/security/Registries.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/Writer.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Media.h"
+#include "platform/ui/controls/Panel.h"
+#include "platform/ui/controls/PopupMenu.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kRecalcKey = "Recalc_Ledger";
+const char* const kNoPermissionA = "ليس لديك الصلاحية لعمل هذه الوظيفة";
+const char* const kNoPermissionE = "You do not have permission to do this task";
+
+// The stores a user may work in.
+const char* const kAllowedStores = "Store_id In (Select Store_id From Stores_user Where User_id = ?)";
+
+ui::Label& addLabel(ui::Form& f, const char* name, ui::Component* parent) {
+  auto& l = f.add<ui::Label>(name, parent);
+  return l;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Layout
+
+TMainForm::TMainForm() {
+  setName("MainForm");
+  setCaption("نظام ادارة الصيدليات", "Dravik  System");
+  FormPosition = ui::Position::Fill;
+  Border = ui::BorderStyle::None;
+
+  Fx.Add(5, "سيتم إغلاق البرنامج لعمل التغيير فى اللغة", "The program wil be closed to take effect.");
+  buildTopBar();
+  buildButtonRow();
+  buildBottomBar();
+  buildPanels();
+  buildMenus();
+
+  Timer1 = &add<ui::Timer>("Timer1");
+  Timer1->TimerEnabled = false;
+  // Keeping two menus in step needs no second-by-second ticks.
+  Timer1->Interval = 5000;
+  Timer1->OnTimer = [this] {
+    SyncMainStockMenus();
+    if (TUniMainModule* m = UniMainModule(); m && m->SetupData) m->SetupData->ShowDesign = true;
+  };
+
+  OnCreate = [this] {
+    if (ui::Session* s = ui::Session::current()) sessionId_ = s->id();
+    if (TUniMainModule* m = UniMainModule()) {
+      tempFolder_ = m->AppPath;
+      ClearSessionTempFolder(m->AppPath, sessionId_);
+    }
+    InitForm(*this, 2, 0, 4, {&Fx});
+    // The page fills the browser whatever the common setup chose.
+    FormPosition = ui::Position::Fill;
+    loadLogo();
+  };
+  OnShow = [this] { formShow(); };
+  // The page lives as long as the session.
+  OnClose = [](ui::CloseAction& action) { action = ui::CloseAction::None; };
+}
+
+TMainForm::~TMainForm() {
+  // The form goes with its session: so does the session's temporary folder.
+  RemoveSessionTempFolder(tempFolder_, sessionId_);
+}
+
+void TMainForm::buildTopBar() {
+  auto& top = add<ui::Panel>("pnlTop");
+  top.Alignment = ui::Align::Top;
+  top.ChildLayout = ui::Layout::Row;
+  top.Gap = 8;
+  top.Padding = 6;
+
+  auto& lang = add<ui::SpeedButton>("UniSpeedButton1", &top);
+  lang.Caption = ui::BiStr("عربى");
+  lang.Hint = ui::BiStr("English");
+  lang.OnClick = [this] { languageButtonClick(); };
+
+  auto& app = addLabel(*this, "xappName", &top);
+  app.setCaption("نظام ادارة الصيدليات", "Dravik  System");
+  app.TextFont.bold = true;
+
+  btnLogin = &add<ui::Button>("btnLogin", &top);
+  btnLogin->setCaption("دخول ", "Log  in ");
+  btnLogin->OnClick = [this] { loginClick(); };
+
+  btnCurrStore = &add<ui::Button>("btnCurrStore", &top);
+  btnCurrStore->setCaption("المستودع", "Select Store");
+  btnCurrStore->Visible = false;
+  btnCurrStore->OnClick = [this] { SelectStore(); };
+
+  xLogedin = &addLabel(*this, "xLogedin", &top);
+  xLogedin->Caption = ui::BiStr("");
+
+  xFirmName = &addLabel(*this, "xFirmName", &top);
+  xFirmName->Flex = 1;
+  xFirmName->TextAlignment = ui::TextAlign::Center;
+  xFirmName->TextFont.size = 20;
+  xFirmName->TextFont.bold = true;
+
+  auto& themeLabel = addLabel(*this, "lblTheme", &top);
+  themeLabel.setCaption("المظهر", "Theme");
+  auto& themes = add<ui::ComboBox>("UniComboBox1", &top);
+  themes.OnChange = [this] { themeChange(); };
+  ThemeComboBox = &add<ui::ComboBox>("ThemeComboBox", &top);
+  ThemeComboBox->Visible = false;
+  ThemeComboBox->OnChange = [this] { themeChange(); };
+
+  ImgLogo = &add<ui::Image>("ImgLogo", &top);
+  ImgLogo->Height = 48;
+  ImgLogo->Proportional = true;
+}
+
+void TMainForm::buildButtonRow() {
+  PF1 = &add<ui::Panel>("PF1");
+  PF1->Alignment = ui::Align::Top;
+  PF1->ChildLayout = ui::Layout::Row;
+  PF1->Gap = 4;
+  PF1->Padding = 4;
+  PF1->Visible = false;
+
+  auto& row = MainPanels();
+  auto addShow = [&](const TMainPanel& p) {
+    auto& b = add<ui::SpeedButton>(p.ShowButton, PF1);
+    b.setCaption(p.CaptionA, p.CaptionE);
+    const std::string panel = p.Name;
+    b.OnClick = [this, panel] {
+      if (LoggedInUserId() == 0) return;  // the row belongs to a logged-in user
+      ShowPanel(panel);
+    };
+  };
+  // Setup Data, Tools, Reports, Items, Accounting, P.O.S, Sales, Purchases.
+  addShow(row[0]);
+  addShow(row[1]);
+  auto& reports = add<ui::SpeedButton>("btnReports", PF1);
+  reports.setCaption("تقارير", "Reports");
+  reports.OnClick = [this] {
+    if (LoggedInUserId() == 0) return;
+    ShowPanel("");
+    if (MainFormServices().ShowRepGenric) MainFormServices().ShowRepGenric();
+  };
+  for (std::size_t i = 2; i < row.size(); ++i) addShow(row[i]);
+
+  // The small picture at the row's end.
+  auto& img1 = add<ui::Image>("img1", PF1);
+  img1.Width = 32;
+  img1.Height = 32;
+  img1.setHint("إنهاء الجلسة", "End the session");
+  img1.OnClick = [this] { exitPictureClick(); };
+}
+
+void TMainForm::buildBottomBar() {
+  auto& bottom = add<ui::Panel>("pnlBottom");
+  bottom.Alignment = ui::Align::Bottom;
+  bottom.ChildLayout = ui::Layout::Row;
+  bottom.Gap = 16;
+  bottom.Padding = 4;
+  xFirmName2 = &addLabel(*this, "xFirmName2", &bottom);
+  Adress = &addLabel(*this, "Adress", &bottom);
+  Phone = &addLabel(*this, "Phone", &bottom);
+  Fax = &addLabel(*this, "Fax", &bottom);
+}
+
+void TMainForm::buildPanels() {
+  for (const TMainPanel& p : MainPanels()) {
+    auto& panel = add<ui::Panel>(p.Name);
+    panel.Alignment = ui::Align::Client;
+    panel.ChildLayout = ui::Layout::Grid;
+    panel.Columns = 4;
+    panel.Gap = 8;
+    panel.Padding = 12;
+    panel.Visible = false;
+    for (const TMainPanelButton& b : p.Buttons) {
+      if (std::string(b.Name) == kImportMenuButton) {
+        auto& mb = add<ui::MenuButton>(b.Name, &panel);
+        mb.setCaption(b.CaptionA, b.CaptionE);
+        continue;
+      }
+      auto& btn = add<TMainActionButton>(b.Name, &panel);
+      btn.setCaption(b.CaptionA, b.CaptionE);
+      btn.Visible = b.Visible;
+      if (*b.Action) {
+        btn.Tag = 100;
+        btn.HelpKeyword = b.Action;
+      }
+      const std::string name = b.Name;
+      btn.OnClick = [this, name] { PanelButtonClick(name); };
+    }
+  }
+  // The Tools panel's own commands.
+  auto tool = [this](const char* name, std::function<void()> fn) {
+    auto* b = dynamic_cast<TMainActionButton*>(findComponent(name));
+    if (b) {
+      b->OnClick = [this, fn = std::move(fn)] {
+        if (LoggedInUserId() == 0) return;
+        ShowPanel("");
+        fn();
+      };
+    }
+  };
+  tool("btnAbout", [] {
+    if (MainFormServices().ShowAbout) MainFormServices().ShowAbout();
+  });
+  tool("btnUsers", [] {
+    if (MainFormServices().ShowGroupsUsers) MainFormServices().ShowGroupsUsers();
+  });
+  tool("btnChangeUser", [this] { ChangeCurrentUser(); });
+  tool("btnToolsLanguage", [this] { toolsLanguageClick(); });
+  tool("btnOptions", [] {
+    if (MainFormServices().ShowOptions) MainFormServices().ShowOptions();
+  });
+  tool("btnRecalc", [this] { recalcClick(); });
+}
+
+void TMainForm::buildMenus() {
+  ImportMenu = &add<ui::PopupMenu>("ImportMenu");
+  ImportFromServer = &ImportMenu->add(ui::BiStr("Import From Server"));
+  ImportFromServer->Visible = false;
+  auto& fromFile = ImportMenu->add(ui::BiStr("Import From File"));
+  struct Entry {
+    const char* caption;
+    TMainStockCommand command;
+  };
+  const Entry entries[] = {
+      {"Download all items data", TMainStockCommand::DownloadAllItemsData},
+      {"Download items data updates", TMainStockCommand::DownloadItemsDataChanges},
+      {"Download stores data", TMainStockCommand::DownloadStoresDataCmd},
+  };
+  for (bool local : {false, true}) {
+    ui::MenuItem& group = local ? fromFile : *ImportFromServer;
+    for (const Entry& e : entries) {
+      const int cmd = static_cast<int>(e.command);
+      ui::MenuItem& item = group.add(ui::BiStr(e.caption), [this, cmd, local] { runImport(cmd, local); });
+      if (!local) item.Visible = false;
+    }
+  }
+  if (auto* mb = dynamic_cast<ui::MenuButton*>(findComponent(kImportMenuButton))) mb->Menu = ImportMenu;
+
+  // The export menu: no control opens it; only its server group follows the link setting.
+  ExportMenu = &add<ui::PopupMenu>("ExportMenu");
+  ExportToServer = &ExportMenu->add(ui::BiStr("Export To Server"));
+  ExportToServer->Visible = false;
+  auto& toFile = ExportMenu->add(ui::BiStr("Export To File"));
+  for (bool local : {false, true}) {
+    ui::MenuItem& group = local ? toFile : *ExportToServer;
+    group.add(ui::BiStr("Upload all Items stocks to server"), [this, local] {
+      runImport(static_cast<int>(TMainStockCommand::UploadAllItemsStockData), local);
+    });
+    group.add(ui::BiStr("Upload items stock updates to server"), [this, local] {
+      runImport(static_cast<int>(TMainStockCommand::UploadItemsStockChanges), local);
+    });
+  }
+}
+
+void TMainForm::loadLogo() {
+  TUniMainModule* m = UniMainModule();
+  ui::Session* s = ui::Session::current();
+  if (!m || !s) return;
+  // The browser reaches the session's own files only: the logo is served from there.
+  const fs::path logo = fs::path(m->ExePath) / "Imgs" / "LOGO.GIF";
+  std::error_code ec;
+  if (!fs::is_regular_file(logo, ec)) return;
+  const fs::path dir = s->filesDir();
+  fs::copy_file(logo, dir / "LOGO.GIF", fs::copy_options::overwrite_existing, ec);
+  if (!ec) ImgLogo->Url = s->fileUrl("LOGO.GIF");
+}
+
+// ---------------------------------------------------------------------------------------
+// Showing
+
+void TMainForm::formShow() {
+  ApplyLanguage();
+  const schema::Outcome opened = OpenSessionDatabase();
+  if (!opened.ok) {
+    connectionError_ = opened.Text(SessionIsRTL());
+    ShowErrorMsg(this, connectionError_);
+  } else {
+    connectionError_.clear();
+  }
+  ShowFirmData();
+}
+
+void TMainForm::ShowFirmData() {
+  TUniMainModule* m = UniMainModule();
+  TFirmInfo firm;
+  if (m && m->SetupData) firm = m->SetupData->FirmInfo;
+  xFirmName->Caption = ui::BiStr(firm.FirmName);
+  xFirmName2->setCaption("اسم الشركة :" + firm.FirmName, "Firm name :" + firm.FirmName);
+  Adress->setCaption("العنوان :" + firm.Address, "Adress :" + firm.Address);
+  Phone->setCaption("الهاتف :" + firm.Phone, "Phone :" + firm.Phone);
+  Fax->setCaption("الفاكس :" + firm.Fax, "Fax :" + firm.Fax);
+}
+
+void TMainForm::ApplyLanguage() {
+  TUniMainModule* m = UniMainModule();
+  const bool arabic = m ? m->RTL : SessionIsRTL();
+  if (m) m->siLangDispatcher1.ActiveLanguage = arabic ? 1 : 0;
+  RightToLeft = arabic;
+}
+
+void TMainForm::ShowPanel(const std::string& panelName) {
+  for (const TMainPanel& p : MainPanels()) {
+    if (ui::Component* c = findComponent(p.Name)) c->Visible = (panelName == p.Name);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Login, store and user
+
+void TMainForm::loginClick() {
+  ShowLoginDialog([](int result) {
+    // The main form lives as long as the session: reach it again rather than capture it.
+    TMainForm& f = MainForm();
+    if (result != ui::mrOk || LoggedInUserId() == 0) {
+      f.xLogedin->Caption = ui::BiStr("");
+      return;
+    }
+    f.LoginSucceeded();
+  });
+}
+
+void TMainForm::LoginSucceeded() {
+  const std::string name = LoggedInUserName();
+  xLogedin->setCaption("تم دخول الموظف  :" + name, "Employee logged in :" + name);
+  ApplyLanguage();
+  Timer1->TimerEnabled = true;
+  SyncMainStockMenus();
+  PF1->Visible = true;
+  btnCurrStore->setCaption("المستودع", "Select Store");
+  btnCurrStore->Visible = true;
+  if (const auto& afterLogin = MainFormServices().AfterLogin) afterLogin();
+  SelectStore();
+}
+
+void TMainForm::SelectStore() {
+  const int user = LoggedInUserId();
+  if (user <= 0 || LoggedInIsCustomer()) return;
+  ShowSelectStore(
+      [](int result, const TSelectedStore& store) {
+        if (result != ui::mrOk) return;
+        TUniMainModule* m = UniMainModule();
+        if (!m) return;
+        m->CurStore_id = store.SelStore_id;
+        TMainForm& f = MainForm();
+        f.btnCurrStore->Caption = ui::BiStr(store.SelStore_name, store.SelStore_nameE);
+        f.btnCurrStore->Visible = true;
+      },
+      kAllowedStores, {db::Value(static_cast<std::int64_t>(user))});
+}
+
+void TMainForm::ChangeCurrentUser() {
+  ui::Session* s = ui::Session::current();
+  // Every other screen of the session goes: they were opened under the old user's rights.
+  if (s) {
+    for (ui::Form* f : s->forms()) {
+      if (f != this && !f->closed()) {
+        f->ModalResult = ui::mrCancel;
+        f->Close();
+      }
+    }
+  }
+  if (TUniMainModule* m = UniMainModule()) {
+    m->CurStore_id = 0;
+    m->CartList.reset();
+  }
+  ClearLoggedInUser();
+  Timer1->TimerEnabled = false;
+  ShowPanel("");
+  PF1->Visible = false;
+  btnCurrStore->Visible = false;
+  btnCurrStore->setCaption("المستودع", "Select Store");
+  xLogedin->Caption = ui::BiStr("");
+  loginClick();
+}
+
+// ---------------------------------------------------------------------------------------
+// Panels, tools and menus
+
+void TMainForm::PanelButtonClick(const std::string& buttonName) {
+  const TMainPanel* panel = PanelOfButton(buttonName);
+  if (!panel || LoggedInUserId() == 0) return;
+  // The Items and Sales buttons close the Sales panel, so the Items panel stays open.
+  const std::string own = panel->Name;
+  if (own == "pnlItems" || own == "pnlSales") {
+    if (ui::Component* c = findComponent("pnlSales")) c->Visible = false;
+  } else if (ui::Component* c = findComponent(own)) {
+    c->Visible = false;
+  }
+  auto* btn = dynamic_cast<TMainActionButton*>(findComponent(buttonName));
+  if (!btn || btn->Tag != 100 || btn->HelpKeyword.empty()) return;
+  // A screen that is not part of this build yet leaves its button without effect.
+  if (!ProcRegistered(btn->HelpKeyword)) return;
+  CallProc(btn->HelpKeyword);
+}
+
+void TMainForm::SyncMainStockMenus() {
+  TUniMainModule* m = UniMainModule();
+  const bool linked = m && m->SetupData && m->SetupData->LinktoMainStock;
+  for (ui::MenuItem* group : {ImportFromServer, ExportToServer}) {
+    group->Visible = linked;
+    for (auto& item : group->Items) item->Visible = linked;
+  }
+}
+
+void TMainForm::ShowOperationResult(bool ok) {
+  if (ok) {
+    ui::ShowMessage(ui::MsgKind::Info, LangText("تمت العملية بنجاح", "Operation done Successfully"));
+  } else {
+    ui::ShowMessage(ui::MsgKind::Info, LangText("فشل فى اتمام العملية ", "Operation Failed"));
+  }
+}
+
+void TMainForm::runImport(int command, bool local) {
+  const auto& run = MainFormServices().MainStockCommand;
+  const bool ok = run && run(static_cast<TMainStockCommand>(command), local);
+  ShowOperationResult(ok);
+}
+
+void TMainForm::recalcClick() {
+  if (!UserHasPermission(kRecalcKey, "Open")) return;
+  if (!UserHasPermission(kRecalcKey, "Edit") || !UserHasPermission(kRecalcKey, "Add")) {
+    RaiseError(LangText(kNoPermissionA, kNoPermissionE), this);
+  }
+  ui::Confirm(LangText("اعادة حساب ارصدة الاصناف", "Recalc Stock Items"), [](int answer) {
+    if (answer != ui::mrYes) return;
+    ui::Confirm(LangText("حل المشاكل  فقط", "fix problem only "), [](int onlyProblems) {
+      const auto& recalc = MainFormServices().RecalcItemStockAndLedger;
+      if (recalc) recalc(onlyProblems == ui::mrYes);
+    });
+  });
+}
+
+void TMainForm::languageButtonClick() {
+  TUniMainModule* m = UniMainModule();
+  if (!m) return;
+  const bool arabic = !m->RTL;
+  m->RTL = arabic;
+  ApplyLanguage();
+  // Only this browser's session starts again, in the other language.
+  m->SetLanguage(arabic);
+}
+
+void TMainForm::toolsLanguageClick() {
+  const std::string question = Fx.GetItem(5);
+  ui::Confirm(question, [](int answer) {
+    if (answer != ui::mrYes) return;
+    TUniMainModule* m = UniMainModule();
+    if (!m) return;
+    // The server and every other session go on: this session alone restarts.
+    m->SetLanguage(!m->RTL);
+  });
+}
+
+void TMainForm::exitPictureClick() {
+  ui::Session* s = ui::Session::current();
+  if (!s) return;
+  const std::string text = LangText("انتهت الجلسة.", "The session has ended.");
+  s->emit([&](ui::Writer& w) {
+    w.prop("op", "session.end");
+    w.prop("text", text);
+  });
+  s->end();
+}
+
+void TMainForm::themeChange() {
+  // The browser client has one look; the chosen name is kept with the session's form only.
+  auto* visible = dynamic_cast<ui::ComboBox*>(findComponent("UniComboBox1"));
+  if (visible && ThemeComboBox && visible->ItemIndex >= 0) ThemeComboBox->ItemIndex = visible->ItemIndex;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TMainForm& MainForm() { return ui::FormInstance<TMainForm>(); }

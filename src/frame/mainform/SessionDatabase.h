@@ -1,0 +1,13 @@
+#pragma once
+// Opens the current session's database the first time a screen needs it: connects the
+// configured data source (a fresh installation gets its default database), makes the
+// session's ledger and stock engines on it, brings the schema up to date and loads the
+// settings record with user 0. Later calls in the same session do nothing.
+#include "foundation/schema/Outcome.h"
+
+// Success when the session is connected afterwards; otherwise the reason in both
+// languages, for the caller to show. Nothing is made on a connection that did not open.
+schema::Outcome OpenSessionDatabase();
+
+// Makes the session's engines on its open connection (replacing earlier ones).
+void CreateSessionEngines();

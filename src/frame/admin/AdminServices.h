@@ -1,0 +1,70 @@
+#pragma once
+// What the administration screens share: the session's user security service, the two
+// refusal texts of missing administration rights, the pickers they borrow from other
+// parts of the program, and the registration of their screen keys.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Form.h"
+
+class TUserSecurity;
+
+// The session's user security service; made on the session's connection when the login
+// has not made it yet. Null without a connection.
+TUserSecurity* AdminUserSecurity();
+
+// True when the logged-in user holds that administration right.
+bool AdminCanAddGroup();
+bool AdminCanDelGroup();
+bool AdminCanAddUser();
+bool AdminCanDelUser();
+bool AdminCanEditPerm();
+bool AdminCanViewUserLog();
+
+// "You have no premission to do this task": a missing administration right.
+[[noreturn]] void RaiseNoPremission();
+// "You do not have permission to do this task": a missing screen right.
+[[noreturn]] void RaiseNoPermission();
+
+// The pickers of other parts of the program, installed at program start. Each calls back
+// only when the user chose something.
+struct TAdminPickers {
+  // The calendar: the chosen date (yyyymmdd).
+  std::function<void(std::function<void(int date)>)> PickDate;
+  // The store picker and the point-of-sale terminal picker: id and name in the session
+  // language.
+  std::function<void(std::function<void(int id, const std::string& name)>)> PickStore;
+  std::function<void(std::function<void(int id, const std::string& name)>)> PickPOS;
+  // A query on the main-stock server through the remote link: rows of texts. False, with
+  // the reason, when the link is not there or the query fails.
+  std::function<bool(const std::string& sql, std::vector<std::vector<std::string>>& rows, std::string& error)>
+      MainStockQuery;
+  // The main-stock connection setup; calls back when it closes with OK.
+  std::function<void(std::function<void()>)> SetupMainStockConnection;
+};
+void SetAdminPickers(TAdminPickers pickers);
+const TAdminPickers& AdminPickers();
+
+// The installed picker, or a prompt for the value when none is installed: a date typed
+// as day/month/year, a store or terminal typed by its number (one that does not exist is
+// refused with the caller's text).
+void PickDate(std::function<void(int date)> onDate);
+void PickStore(std::function<void(int id, const std::string& name)> onPick);
+void PickPOS(std::function<void(int id, const std::string& name)> onPick);
+
+// The current session's open instance of F, or null: what a dialog's callback, which may
+// run after its form has closed, uses to reach the form.
+template <class F>
+F* OpenFormOf() {
+  ui::Session* s = ui::Session::current();
+  ui::Form* f = s ? s->formOfType(typeid(F)) : nullptr;
+  return f && !f->closed() ? static_cast<F*>(f) : nullptr;
+}
+
+// Esc without modifier keys, on the form or any of its controls, runs close.
+void CloseOnEscape(ui::Form& form, std::function<void()> close);
+
+// Registers the screen keys rights are given on: "Settings_General", "Group_Details",
+// "User_Details" and "Group_Sec" (once, at program start).
+void RegisterAdminScreens();

@@ -1,0 +1,107 @@
+#include "frame/admin/AskForRange.h"
+
+#include <cstdio>
+
+#include "frame/admin/AdminServices.h"
+#include "frame/forms/FormSetup.h"
+#include "frame/routines/Dates.h"
+#include "frame/security/SecRecords.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+
+std::string RangeDateText(int date, bool rightToLeft) {
+  if (date == 0) return {};
+  char buf[16];
+  const int y = date / 10000, m = date / 100 % 100, d = date % 100;
+  if (rightToLeft)
+    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y, m, d);
+  else
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
+  return buf;
+}
+
+TAskForRangeF::TAskForRangeF() {
+  setName("AskForRangeF");
+  Caption = ui::BiStr("الفترة", "Date range");
+  Width = 320;
+  Height = 170;
+  Border = ui::BorderStyle::Dialog;
+
+  auto& bar = add<ui::Toolbar>("ToolBar");
+  bar.Alignment = ui::Align::Bottom;
+  btnOk = &add<ui::Button>("btnOk", &bar);
+  btnOk->setCaption("موافق", "OK");
+  btnOk->Glyph = "ok";
+  btnOk->Default = true;
+  btnCancel = &add<ui::Button>("btnCancel", &bar);
+  btnCancel->setCaption("اهمال", "Cancel");
+  btnCancel->Glyph = "cancel";
+
+  auto& body = add<ui::Panel>("pnlBody");
+  body.Alignment = ui::Align::Client;
+  body.ChildLayout = ui::Layout::Grid;
+  body.Columns = 2;
+  body.Gap = 6;
+  body.Padding = 8;
+  add<ui::Label>("lblFrom", &body).setCaption("من", "From");
+  xDateFrom = &add<ui::Edit>("xDateFrom", &body);
+  add<ui::Label>("lblTo", &body).setCaption("إلى", "To");
+  xDateTo = &add<ui::Edit>("xDateTo", &body);
+  for (ui::Edit* e : {xDateFrom, xDateTo}) {
+    e->ReadOnly = true;
+    e->SideButton = true;
+  }
+  xDateFrom->OnButtonClick = [] {
+    PickDate([](int date) {
+      if (auto* f = OpenFormOf<TAskForRangeF>()) f->SetDateFrom(date);
+    });
+  };
+  xDateTo->OnButtonClick = [] {
+    PickDate([](int date) {
+      if (auto* f = OpenFormOf<TAskForRangeF>()) f->SetDateTo(date);
+    });
+  };
+
+  btnOk->OnClick = [this] {
+    ModalResult = ui::mrOk;
+    Close();
+  };
+  auto cancel = [this] {
+    ModalResult = ui::mrCancel;
+    Close();
+  };
+  btnCancel->OnClick = cancel;
+  CloseOnEscape(*this, cancel);
+
+  OnCreate = [this] {
+    InitForm(*this, 2, 0, 4);
+    if (SessionUserId() == 0) {
+      Close();
+      return;
+    }
+    SetDateFrom(TodayIntDate());
+    SetDateTo(TodayIntDate());
+  };
+}
+
+void TAskForRangeF::SetDateFrom(int date) {
+  DateFrom = date;
+  xDateFrom->Text = RangeDateText(date, RightToLeft || rtl());
+}
+
+void TAskForRangeF::SetDateTo(int date) {
+  DateTo = date;
+  xDateTo->Text = RangeDateText(date, RightToLeft || rtl());
+}
+
+void AskForRange(std::function<void(TAskForRangeF&, int)> Callback) {
+  TAskForRangeF& f = ui::FormInstance<TAskForRangeF>();
+  if (f.closed()) return;
+  TAskForRangeF* dialog = &f;
+  // The dialog is freed only after this callback has run (it closes in the event that
+  // answers it), so it may be handed over.
+  f.ShowModal([dialog, Callback = std::move(Callback)](int result) { Callback(*dialog, result); });
+}

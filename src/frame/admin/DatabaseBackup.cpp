@@ -1,0 +1,166 @@
+#include "frame/admin/DatabaseBackup.h"
+
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/schema/BackupRotation.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionSettings.h"
+#include "platform/db/Connection.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TBackupResult Failed(std::string arabic, std::string english) {
+  TBackupResult r;
+  r.Arabic = std::move(arabic);
+  r.English = std::move(english);
+  return r;
+}
+
+// "yymmdd.bak" of a yyyymmdd date.
+std::string BackupName(int today) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%06d.bak", today % 1000000);
+  return buf;
+}
+
+// The file of the main database of an SQLite connection.
+std::string SqliteFile(Tx11AdoConnection& conn) {
+  if (!conn.ConnectionString().empty()) return conn.ConnectionString();
+  db::Connection* c = conn.Db();
+  if (!c) return {};
+  auto r = c->query("Select file From pragma_database_list Where name = 'main'");
+  return r.ok && !r.rows.empty() ? r.rows[0][0].AsString() : std::string();
+}
+
+bool SqliteCopy(const std::string& source, const std::string& target, std::string& error) {
+  sqlite3* src = nullptr;
+  sqlite3* dst = nullptr;
+  bool ok = false;
+  if (sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(src);
+  } else if (sqlite3_open_v2(target.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+             SQLITE_OK) {
+    error = sqlite3_errmsg(dst);
+  } else {
+    sqlite3_busy_timeout(src, 5000);
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    if (!b) {
+      error = sqlite3_errmsg(dst);
+    } else {
+      int rc;
+      // Another session writing meanwhile makes the step start over: retry while busy.
+      do {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+      } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+      sqlite3_backup_finish(b);
+      ok = rc == SQLITE_DONE;
+      if (!ok) error = sqlite3_errmsg(dst);
+    }
+  }
+  sqlite3_close(src);
+  sqlite3_close(dst);
+  return ok;
+}
+
+bool PgDump(const std::string& conninfo, const std::string& target, std::string& error) {
+  std::vector<std::string> args = {"pg_dump", "--format=custom", "--no-password", "--file=" + target,
+                                   "--dbname=" + conninfo};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "pg_dump", nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    error = "pg_dump could not be started: " + std::string(std::strerror(rc));
+    return false;
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = "pg_dump failed.";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TBackupResult BackupDatabase(Tx11AdoConnection& Conn, const std::string& Folder, int Keep, int Today) {
+  db::Connection* c = Conn.Db();
+  if (!c || !c->isOpen()) return Failed("قاعدة البيانات غير متصلة.", "The database is not connected.");
+  if (Folder.empty()) return Failed("لم يحدد مسار النسخ الاحتياطى.", "No backup folder is set.");
+  std::error_code ec;
+  fs::create_directories(Folder, ec);
+  if (!fs::is_directory(Folder, ec))
+    return Failed("تعذر انشاء مسار النسخ الاحتياطى: " + Folder, "The backup folder cannot be made: " + Folder);
+
+  const fs::path target = fs::path(Folder) / BackupName(Today);
+  const fs::path temp = fs::path(Folder) / (BackupName(Today) + ".part");
+  fs::remove(temp, ec);
+  std::string error;
+  bool copied = false;
+  if (Conn.Kind() == db::Kind::Sqlite) {
+    const std::string file = SqliteFile(Conn);
+    if (file.empty()) return Failed("ملف قاعدة البيانات غير معروف.", "The database file is not known.");
+    copied = SqliteCopy(file, temp.string(), error);
+  } else {
+    if (Conn.ConnectionString().empty())
+      return Failed("بيانات الاتصال بالخادم غير معروفة.", "The server connection is not known.");
+    copied = PgDump(Conn.ConnectionString(), temp.string(), error);
+  }
+  if (!copied) {
+    fs::remove(temp, ec);
+    return Failed("فشل النسخ الاحتياطى: " + error, "The backup failed: " + error);
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return Failed("فشل النسخ الاحتياطى: " + ec.message(), "The backup failed: " + ec.message());
+  }
+  TBackupResult r;
+  r.ok = r.written = true;
+  r.file = target.string();
+  std::string rotateError;
+  schema::RotateBackupFiles(Folder, Keep < 1 ? 1 : Keep, &rotateError);
+  if (!rotateError.empty()) {
+    // The copy is made; an old one that cannot go is reported, not a failure.
+    r.Arabic = "تعذر حذف نسخة قديمة: " + rotateError;
+    r.English = "An old copy could not be deleted: " + rotateError;
+  }
+  return r;
+}
+
+TBackupResult BackupIfDue(int Today) {
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->Conn || !m->SetupData)
+    return Failed("قاعدة البيانات غير متصلة.", "The database is not connected.");
+  TAppSetupDataRec& d = *m->SetupData;
+  TBackupResult none;
+  none.ok = true;
+  if (!d.DoBackup || d.BackupLastDate == Today) return none;
+  TBackupResult r = BackupDatabase(*m->Conn, d.BackupPath, d.BackupCount, Today);
+  if (!r.ok) return r;
+  const int before = d.BackupLastDate;
+  d.BackupLastDate = Today;
+  const TSettingsSaveResult saved = SaveBackupSettings();
+  if (!saved.ok) {
+    d.BackupLastDate = before;
+    r.Arabic = saved.Arabic;
+    r.English = saved.English;
+  }
+  return r;
+}

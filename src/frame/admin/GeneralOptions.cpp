@@ -1,0 +1,443 @@
+#include "frame/admin/GeneralOptions.h"
+
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/admin/AdminServices.h"
+#include "frame/admin/BackupOptions.h"
+#include "frame/data/Lookups.h"
+#include "frame/data/SessionSettings.h"
+#include "frame/forms/FormSetup.h"
+#include "frame/reports/ServerPrinters.h"
+#include "frame/routines/AmountInWords.h"
+#include "frame/routines/Converters.h"
+#include "frame/routines/Messages.h"
+#include "frame/security/Registries.h"
+#include "frame/security/SecRecords.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PageControl.h"
+#include "platform/ui/controls/Panel.h"
+
+namespace {
+
+ui::Edit* LabeledEdit(ui::Form& f, ui::Component* parent, const char* name, const char* ar, const char* en,
+                      int maxLength) {
+  f.add<ui::Label>(std::string("lbl") + name, parent).setCaption(ar, en);
+  auto& e = f.add<ui::Edit>(name, parent);
+  e.MaxLength = maxLength;
+  return &e;
+}
+
+ui::CheckBox* Check(ui::Form& f, ui::Component* parent, const char* name, const char* ar, const char* en) {
+  auto& c = f.add<ui::CheckBox>(name, parent);
+  c.setCaption(ar, en);
+  return &c;
+}
+
+ui::TabSheet* Tab(ui::Form& f, ui::PageControl* pages, const char* name, const char* ar, const char* en) {
+  auto& t = f.add<ui::TabSheet>(name, pages);
+  t.setCaption(ar, en);
+  t.ChildLayout = ui::Layout::Grid;
+  t.Columns = 2;
+  t.Gap = 6;
+  t.Padding = 8;
+  return &t;
+}
+
+}  // namespace
+
+int ComboEntryKey(const std::string& entry) {
+  const std::string key = entry.substr(0, entry.find(':'));
+  return VarToIntDef(db::Value(key));
+}
+
+TGeneralOptions::TGeneralOptions() : Fx("Fx", "GeneralOptions") {
+  setName("GeneralOptions");
+  Caption = ui::BiStr("  خيارات البرنامج", "  Program options");
+  Width = 820;
+  Height = 640;
+  Fx.SetItems({{17, "رقم عميل المبيعات النقدية غير صحيح.", "Incorrect cash customer number."},
+               {18, "رقم المستودع الإفتراضي غير صحيح.", "Incorrect default Store number."},
+               {78,
+                "لايمكن عدم استخدام [تاريخ إنتهاء الصلاحية] بسبب وجود أرصدة لبعض الأصناف لها تاريخ إنتهاء صلاحية.",
+                "Can't disable [Use expire date] because some items has multiple stocks using expire date."},
+               {90, "اختر مستودعات الربط مع المستودع الرئيسى (الخادم والعميل والصلاحية).",
+                "Choose the server, client and expiry stores of the main stock link."},
+               {91, "رقم منفذ البريد غير صحيح.", "Incorrect mail port."},
+               {92, "عدد أيام صلاحية العروض غير صحيح.", "Incorrect offers valid days."},
+               {93, "نسبة ضريبة المبيعات غير صحيحة.", "Incorrect sales tax percentage."}});
+
+  auto& bar = add<ui::Toolbar>("ToolBar");
+  bar.Alignment = ui::Align::Top;
+  btnOk = &add<ui::Button>("btnOk", &bar);
+  btnOk->setCaption("موافق", "Ok");
+  btnOk->Glyph = "ok";
+  btnCancel = &add<ui::Button>("btnCancel", &bar);
+  btnCancel->setCaption("اهمال", "Cancel");
+  btnCancel->Glyph = "cancel";
+  btnOpenAccountLink = &add<ui::Button>("btnOpenAccountLink", &bar);
+  btnOpenAccountLink->setCaption("ربط الحسابات", "Link Account");
+  btnOpenAccountLink->Glyph = "adjust";
+
+  Pages = &add<ui::PageControl>("Pages");
+  Pages->Alignment = ui::Align::Client;
+  Page_1 = Tab(*this, Pages, "Page_1", "بيانات المنشأة", "Firm setup");
+  FirmName = LabeledEdit(*this, Page_1, "FirmName", "اسم المنشأة :", "Firm name :", 100);
+  Address = LabeledEdit(*this, Page_1, "Address", "العنوان :", "Address :", 250);
+  Phone = LabeledEdit(*this, Page_1, "Phone", "الهاتف :", "Phone :", 50);
+  Fax = LabeledEdit(*this, Page_1, "Fax", "الفاكس :", "Fax :", 50);
+
+  Page_2 = Tab(*this, Pages, "Page_2", "بيانات العملة", "Currency");
+  Curr1 = LabeledEdit(*this, Page_2, "Curr1", "المفرد :", "Single :", 15);
+  Curr2 = LabeledEdit(*this, Page_2, "Curr2", "المثنى :", "Double :", 15);
+  Curr3 = LabeledEdit(*this, Page_2, "Curr3", "الجمع :", "Sum 2 :", 15);
+  Curr4 = LabeledEdit(*this, Page_2, "Curr4", "جمع التكسير :", "Sum 1 :", 15);
+
+  Page_4 = Tab(*this, Pages, "Page_4", "سندات القبض", "Credits advice");
+  Page_5 = Tab(*this, Pages, "Page_5", "سندات الصرف", "Debits advice");
+  for (int i = 1; i <= 5; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string ar = "تذييل " + n + " :", en = "Footer " + n + " :";
+    Audit_1x[i] = LabeledEdit(*this, Page_4, ("Audit_1" + n).c_str(), ar.c_str(), en.c_str(), 15);
+    Audit_2x[i] = LabeledEdit(*this, Page_5, ("Audit_2" + n).c_str(), ar.c_str(), en.c_str(), 15);
+  }
+
+  Page_6 = Tab(*this, Pages, "Page_6", "خيارات عامة", "General");
+  buildGeneralPage();
+  UniTabSheet2 = Tab(*this, Pages, "UniTabSheet2", "مرسل الايميل ", "Mail Sender");
+  buildMailPage();
+
+  btnOk->OnClick = [this] { Apply(); };
+  btnCancel->OnClick = [this] { Close(); };
+  btnOpenAccountLink->OnClick = [] { ShowBackupOptions(); };
+  btnBarcodeOption->OnClick = [] { CallProc("BarcodeSetupOptions"); };
+  btnRecieptOption->OnClick = [] { CallProc("RecieptSetupOptions"); };
+  CloseOnEscape(*this, [this] { Close(); });
+
+  OnCreate = [this] {
+    InitForm(*this, 2, 0, 4, {&Fx});
+    if (SessionUserId() == 0 || !HasPermission("Settings_General", "Open")) {
+      Close();
+      return;
+    }
+    Pages->setActivePage(*Page_6);
+    LoadControls();
+  };
+}
+
+void TGeneralOptions::buildGeneralPage() {
+  ui::TabSheet* p = Page_6;
+  Valid_days = LabeledEdit(*this, p, "Valid_days", "عدد أيام صلاحية العروض :", "Offers valid days :", 5);
+  RestrictUser = Check(*this, p, "RestrictUser", "عرض كل السجلات لكل المستخدمين", "Show all records for all users");
+  SaveRepQuery = Check(*this, p, "SaveRepQuery", "حفظ استعلام التقارير", "Save report query");
+  UseExpireDate = Check(*this, p, "UseExpireDate", "استخدام تاريخ الصلاحية", "Use expire date");
+  CashCustomer = &add<ui::Edit>("CashCustomer", p);
+  CashCustomer->MaxLength = 4;
+  CashCustomer->Visible = false;
+  add<ui::Label>("lblDateFormate", p).setCaption("صيغة التاريخ :", "Date format :");
+  cmbDateFormate = &add<ui::ComboBox>("cmbDateFormate", p);
+  for (const char* f : {"dd/mm/yyyy", "dd/mm/yy", "mm/dd/yyyy", "mm/dd/yy", "yyyy/mm/dd", "yy/mm/dd"})
+    cmbDateFormate->addItem(f);
+  add<ui::Label>("lblDateSep", p).setCaption("فاصل التاريخ :", "Date separator :");
+  cmbDateSep = &add<ui::ComboBox>("cmbDateSep", p);
+  for (const char* s : {"/", "-", "."}) cmbDateSep->addItem(s);
+
+  DefStoreName = Check(*this, p, "DefStoreName", "المستودع الافتراضى", "Default Store");
+  auto& store = add<ui::Panel>("pnlStore", p);
+  store.ChildLayout = ui::Layout::Row;
+  store.Gap = 4;
+  StoreNo = &add<ui::Edit>("StoreNo", &store);
+  StoreNo->ReadOnly = true;
+  StoreNo->Width = 60;
+  StoreNo->Keys = {" "};
+  StoreName = &add<ui::Edit>("StoreName", &store);
+  StoreName->ReadOnly = true;
+  btnStore = &add<ui::Button>("btnStore", &store);
+  btnStore->Glyph = "select";
+
+  Show_deleted = Check(*this, p, "Show_deleted", "عرض المستندات المحذوفة", "Show Deleted Documenrs");
+  cbUseApproximateTotal = Check(*this, p, "cbUseApproximateTotal", "استخدام تقريب الاجمالى", "Use total approximate");
+  xGroupBox2 = &add<ui::GroupBox>("xGroupBox2", p);
+  xGroupBox2->ChildLayout = ui::Layout::Column;
+  TotalApproxmation = &add<ui::RadioButton>("TotalApproxmation", xGroupBox2);
+  TotalApproxmation->setCaption("تقريب الاجمالى لأقرب عدد صحيح", "Round total cost to nearest integer");
+  TotalApproxmation->Group = "Approx";
+  ApproxHalf = &add<ui::RadioButton>("ApproxHalf", xGroupBox2);
+  ApproxHalf->setCaption("تقريب الاجمالى لأعلى نصف", "Round total cost to hieghtest half");
+  ApproxHalf->Group = "Approx";
+  AutomatecPayment = Check(*this, p, "AutomatecPayment", "سداد آلى لفواتير العميل النقدى",
+                           "Automatic payment for Cash Customer sales invoice.");
+  cbUsePostponedInvoices = Check(*this, p, "cbUsePostponedInvoices", "استخدام الفواتير المعلقة", "Use Postponed Invoices");
+  cbUsePostponedInvoices->Visible = false;
+  cbPostponedAffectStock =
+      Check(*this, p, "cbPostponedAffectStock", "الفواتير المعلقة تؤثر على المخزون", "Posponed Bill Affect on Stock");
+  cbPostponedAffectStock->Visible = false;
+  cbPrintPreview = Check(*this, p, "cbPrintPreview", "معاينة قبل الطباعة", "Preview before print");
+  cbUseCashCustomer = Check(*this, p, "cbUseCashCustomer", "استخدام العميل النقدى فى المبيعات", "Use cash customer in sales.");
+  cbUseGeneralVendor = Check(*this, p, "cbUseGeneralVendor", "استخدام المورد العام فى المشتريات", "Use general vendor in purchase");
+
+  auto printer = [&](const char* lbl, const char* ar, const char* en, const char* combo, ui::ComboBox*& out) {
+    add<ui::Label>(lbl, p).setCaption(ar, en);
+    out = &add<ui::ComboBox>(combo, p);
+  };
+  printer("lblDefaultPrinter", "الطابعة الافتراضية :", "Default printer :", "cbDefaultPrinter", cbDefaultPrinter);
+  printer("lblBarCodePrinter", "طابعة الباركود :", "Barcode printer :", "cbBarCodePrinter", cbBarCodePrinter);
+  btnBarcodeOption = &add<ui::Button>("btnBarcodeOption", p);
+  btnBarcodeOption->setCaption("اعدادات", "Settings");
+  printer("lblReceiptPrinter", "طابعة الايصالات :", "Receipt printer :", "cbReceiptPrinter", cbReceiptPrinter);
+  btnRecieptOption = &add<ui::Button>("btnRecieptOption", p);
+  btnRecieptOption->setCaption("اعدادات", "Settings");
+
+  InvoiceOutlayPercent = &add<ui::Edit>("InvoiceOutlayPercent", p);
+  InvoiceOutlayPercent->MaxLength = 2;
+  InvoiceOutlayPercent->Filter = ui::KeyFilter::Digits;
+  InvoiceOutlayPercent->Text = "99";
+  InvoiceOutlayPercent->Visible = false;
+  cbPurchaseAffectCashBox = Check(*this, p, "cbPurchaseAffectCashBox", "المشتريات تؤثر على الصندوق", "Purchase affect cash box");
+  cbUseReceiptinPOSEndOfDayRep =
+      Check(*this, p, "cbUseReceiptinPOSEndOfDayRep", "استخدام طابعة الايصالات فى تقرير نهاية اليوم للكاشير",
+            "Use receipt printer in P.O.S Cashier end of day report");
+  chPOS = Check(*this, p, "chPOS", "نقطة البيع ", "POS ");
+  auto& pos = add<ui::Panel>("pnlPOS", p);
+  pos.ChildLayout = ui::Layout::Row;
+  pos.Gap = 4;
+  edtPOSID = &add<ui::Edit>("edtPOSID", &pos);
+  edtPOSID->ReadOnly = true;
+  edtPOSID->Width = 60;
+  edtPOSID->Keys = {" "};
+  edtPOSName = &add<ui::Edit>("edtPOSName", &pos);
+  edtPOSName->ReadOnly = true;
+  btnGetPOS = &add<ui::Button>("btnGetPOS", &pos);
+  btnGetPOS->Glyph = "select";
+  txtSalesTax = LabeledEdit(*this, p, "txtSalesTax", "نسبة ضريبة المبيعات", "Sales Tax Percentage", 2);
+  txtSalesTax->Filter = ui::KeyFilter::Digits;
+
+  cbLinktomainStock = Check(*this, p, "cbLinktomainStock", "الربط مع المستودع الرئيسى", "Link to main Stock");
+  PStock = &add<ui::Panel>("PStock", p);
+  PStock->ChildLayout = ui::Layout::Grid;
+  PStock->Columns = 2;
+  PStock->Gap = 4;
+  add<ui::Label>("lblServerStock", PStock).setCaption("مستودع الخادم", "Server Stock");
+  cbServerStock_ID = &add<ui::ComboBox>("cbServerStock_ID", PStock);
+  add<ui::Label>("lblClientStock", PStock).setCaption("مستودع العميل", "Client Stock");
+  cbClientStock_ID = &add<ui::ComboBox>("cbClientStock_ID", PStock);
+  add<ui::Label>("lblExpiryStock", PStock).setCaption("مستودع الصلاحية", "Expiry Stock");
+  cbExpiryStock_ID = &add<ui::ComboBox>("cbExpiryStock_ID", PStock);
+  btnLinkmainstock = &add<ui::Button>("btnLinkmainstock", PStock);
+  btnLinkmainstock->setCaption("بناء الاتصال", "Build connection");
+
+  // Behaviour of the general page.
+  DefStoreName->OnChange = [this] { updateEnabled(); };
+  chPOS->OnChange = [this] { updateEnabled(); };
+  cbUsePostponedInvoices->OnChange = [this] { updateEnabled(); };
+  cbUseApproximateTotal->OnChange = [this] {
+    if (cbUseApproximateTotal->Checked) {
+      TotalApproxmation->Checked = false;
+      ApproxHalf->Checked = false;
+    }
+    updateEnabled();
+  };
+  btnStore->OnClick = [this] {
+    if (!DefStoreName->Checked) return;
+    PickStore([](int id, const std::string&) {
+      if (auto* f = OpenFormOf<TGeneralOptions>()) f->SetStore(std::to_string(id));
+    });
+  };
+  btnGetPOS->OnClick = [this] {
+    if (!chPOS->Checked) return;
+    PickPOS([](int id, const std::string& name) {
+      if (auto* f = OpenFormOf<TGeneralOptions>()) {
+        f->edtPOSID->Text = std::to_string(id);
+        f->edtPOSName->Text = name;
+      }
+    });
+  };
+  auto spaceClicks = [](ui::Button* b) {
+    return [b](ui::KeyEvent& k) {
+      if (k.code != ui::VK_SPACE || k.shift || k.ctrl || k.alt) return;
+      k.handled = true;
+      if (b->Enabled && b->OnClick) b->OnClick();
+    };
+  };
+  StoreNo->OnKeyDown = spaceClicks(btnStore);
+  // Space in the terminal number picks a terminal, not a store.
+  edtPOSID->OnKeyDown = spaceClicks(btnGetPOS);
+  btnLinkmainstock->OnClick = [] {
+    auto reload = [] {
+      if (auto* f = OpenFormOf<TGeneralOptions>()) {
+        std::string error;
+        if (!f->LoadMainStockLists(error)) ui::ShowMessage(ui::MsgKind::Error, "Error: " + error);
+      }
+    };
+    if (AdminPickers().SetupMainStockConnection)
+      AdminPickers().SetupMainStockConnection(reload);
+    else
+      ui::ShowMessage(ui::MsgKind::Error, "Error: " + LangText("الربط مع المستودع الرئيسى غير متاح.",
+                                                               "The main stock link is not available."));
+  };
+}
+
+void TGeneralOptions::buildMailPage() {
+  cAllowMailSender = Check(*this, UniTabSheet2, "cAllowMailSender", "السماح بمرسل الايميل", "Allow Mail Sender");
+  pnl1 = &add<ui::Panel>("pnl1", UniTabSheet2);
+  pnl1->ChildLayout = ui::Layout::Grid;
+  pnl1->Columns = 2;
+  pnl1->Gap = 4;
+  edTUniForm = LabeledEdit(*this, pnl1, "edTUniForm", "من", "From", 128);
+  edtPassword = LabeledEdit(*this, pnl1, "edtPassword", "كلمة السر", "Password", 128);
+  edtPassword->PasswordChar = "*";
+  edtHost = LabeledEdit(*this, pnl1, "edtHost", "الخادم", "Host", 128);
+  edtHost->Text = "smtp.gmail.com";
+  edtPort = LabeledEdit(*this, pnl1, "edtPort", "المنفذ", "Port", 5);
+  edtPort->Text = "587";
+  edtBCC = LabeledEdit(*this, pnl1, "edtBCC", "نسخة مخفية", "BCC", 128);
+  edtTo = LabeledEdit(*this, pnl1, "edtTo", "نسخة", "CC", 128);
+  cAllowMailSender->OnChange = [this] { updateEnabled(); };
+}
+
+void TGeneralOptions::updateEnabled() {
+  btnStore->Enabled = DefStoreName->Checked;
+  btnGetPOS->Enabled = chPOS->Checked;
+  xGroupBox2->Enabled = cbUseApproximateTotal->Checked;
+  TotalApproxmation->Enabled = ApproxHalf->Enabled = cbUseApproximateTotal->Checked;
+  pnl1->Enabled = cAllowMailSender->Checked;
+  for (ui::Edit* e : {edTUniForm, edtPassword, edtHost, edtPort, edtBCC, edtTo}) e->Enabled = cAllowMailSender->Checked;
+  if (!cbPostponedAffectStock->ReadOnly) cbPostponedAffectStock->Enabled = cbUsePostponedInvoices->Checked;
+}
+
+void TGeneralOptions::SetStore(const std::string& number) {
+  StoreNo->Text = number;
+  StoreName->Text.clear();
+  if (!IsIntegerText(number)) return;
+  const db::Value name = DLookup("Stores", SessionIsRTL() ? "Store_name" : "Store_nameE", "Store_id=" + number);
+  const std::string text = VarToStrSafe(name);
+  if (text != "0") StoreName->Text = text;
+}
+
+void TGeneralOptions::LoadControls() {
+  LoadSetupData(SessionUserId(), 0);
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->SetupData) return;
+  const TAppSetupDataRec& d = *m->SetupData;
+
+  const std::vector<std::string> printers = ServerPrinterNames();
+  for (auto [combo, index] : {std::pair{cbDefaultPrinter, d.DefaultPrinter}, std::pair{cbBarCodePrinter, d.BarCodePrinter},
+                              std::pair{cbReceiptPrinter, d.ReceiptPrinter}}) {
+    combo->clear();
+    for (const std::string& p : printers) combo->addItem(p);
+    combo->ItemIndex = index >= 0 && index < static_cast<int>(printers.size()) ? index : -1;
+  }
+
+  DefStoreName->Checked = d.UseDefaultStore;
+  StoreNo->Text = d.DStoreNo;
+  StoreName->Text = d.DStoreName;
+  chPOS->Checked = d.UsePOS;
+  edtPOSID->Text = std::to_string(d.POSNo);
+  edtPOSName->Text = d.POSNo > 0 ? d.POSName : std::string();
+
+  FirmName->Text = d.FirmInfo.FirmName;
+  Address->Text = d.FirmInfo.Address;
+  Phone->Text = d.FirmInfo.Phone;
+  Fax->Text = d.FirmInfo.Fax;
+  const CurrencyNames names = GetCurrNames();
+  Curr1->Text = names[1];
+  Curr2->Text = names[2];
+  Curr3->Text = names[3];
+  Curr4->Text = names[4];
+  for (int i = 1; i <= 5; ++i) {
+    Audit_1x[i]->Text = d.Audit_1[i];
+    Audit_2x[i]->Text = d.Audit_2[i];
+  }
+  Valid_days->Text = std::to_string(d.Valid_days);
+  RestrictUser->Checked = d.RestrictUser;
+  SaveRepQuery->Checked = d.SaveRepQuery;
+  UseExpireDate->Checked = d.UseExpireDate;
+  CashCustomer->Text = std::to_string(d.CashCustomer);
+  cmbDateFormate->ItemIndex = -1;
+  for (size_t i = 0; i < cmbDateFormate->Items.size(); ++i)
+    if (cmbDateFormate->Items[i].text == d.DateFormat) cmbDateFormate->ItemIndex = static_cast<int>(i);
+  cmbDateSep->ItemIndex = -1;
+  for (size_t i = 0; i < cmbDateSep->Items.size(); ++i)
+    if (cmbDateSep->Items[i].text == d.DateSeparator) cmbDateSep->ItemIndex = static_cast<int>(i);
+  Show_deleted->Checked = d.Show_Del_Document;
+  cbUseApproximateTotal->Checked = d.UseTotalsAproxNearstInt || d.UseTotalsAproxHieghtHalf;
+  TotalApproxmation->Checked = d.UseTotalsAproxNearstInt;
+  ApproxHalf->Checked = d.UseTotalsAproxHieghtHalf;
+  AutomatecPayment->Checked = d.AutomaticInvoicePayment;
+  cbUsePostponedInvoices->Checked = d.UsePostpenedInvoices;
+  cbPostponedAffectStock->Checked = d.PosponedInvoiceAffectStock;
+  cbPrintPreview->Checked = d.PreviewReceipt;
+  cbUseCashCustomer->Checked = d.UseCashCustomer;
+  cbUseGeneralVendor->Checked = d.UseGeneralVendor;
+  InvoiceOutlayPercent->Text = std::to_string(d.MaxInvoiceOutlayPercent);
+  cbPurchaseAffectCashBox->Checked = d.PurchaseAffectCashBox;
+  cbUseReceiptinPOSEndOfDayRep->Checked = d.UseReceiptinPOSEndOfDayRep;
+  txtSalesTax->Text = d.SalesTax.toString();
+  cbLinktomainStock->Checked = d.LinktoMainStock;
+  cAllowMailSender->Checked = d.AllowMailSender;
+  edTUniForm->Text = d.MailSenderAdress;
+  edtPassword->Text = d.MailSenderPassword;
+  edtHost->Text = d.MailHost;
+  edtPort->Text = std::to_string(d.MailPort);
+  edtBCC->Text = d.MailBCC;
+  edtTo->Text = d.MailCC;
+
+  applyLocks();
+  updateEnabled();
+
+  if (d.LinktoMainStock) {
+    std::string ignored;
+    if (LoadMainStockLists(ignored)) {
+      cbServerStock_ID->selectKey(std::to_string(d.ServerStock_ID));
+      cbClientStock_ID->selectKey(std::to_string(d.ClientStock_ID));
+      cbExpiryStock_ID->selectKey(std::to_string(d.ExpiryStock_ID));
+    }
+  }
+}
+
+void TGeneralOptions::applyLocks() {
+  // Once a purchase exists (deleted ones too), its cash effect is settled history.
+  cbPurchaseAffectCashBox->ReadOnly = DCount("Trans_a", "Trans_Type in (5,10)") > 0;
+  const bool postponed = DCount("Trans_a", "(Postponed<>0) and (Deleted=0)") > 0;
+  cbUsePostponedInvoices->ReadOnly = postponed;
+  cbPostponedAffectStock->ReadOnly = postponed;
+  // Any line with a batch or an expiry date keeps expiry dates in use.
+  UseExpireDate->ReadOnly = DCount("Trans_b", "(Trans_b.Exp_date>0) or (Trans_b.Batch_id>0)") > 0 ||
+                            DCount("Trans_pos_b", "(Trans_pos_b.Exp_date>0) or (Trans_pos_b.Batch_id>0)") > 0;
+}
+
+bool TGeneralOptions::LoadMainStockLists(std::string& error) {
+  if (!cbLinktomainStock->Checked) return false;
+  const auto& query = AdminPickers().MainStockQuery;
+  if (!query) {
+    error = LangText("الربط مع المستودع الرئيسى غير متاح.", "The main stock link is not available.");
+    return false;
+  }
+  struct List {
+    ui::ComboBox* combo;
+    const char* where;
+  } lists[] = {{cbServerStock_ID, "[Is_Main_store]=1"},
+               {cbExpiryStock_ID, "[Is_Expiry_store]=1"},
+               {cbClientStock_ID, "( [Is_Main_store]=0)and ([Is_Expiry_store]=0)"}};
+  for (const List& l : lists) {
+    std::vector<std::vector<std::string>> rows;
+    if (!query(std::string("Select [Store_id],[Store_name] ,[Store_nameE] From [Stores] where ") + l.where, rows,
+               error))
+      return false;
+    l.combo->clear();
+    for (const auto& r : rows) {
+      if (r.size() < 3) continue;
+      l.combo->addItem(r[0] + ": " + (RightToLeft ? r[1] : r[2]), r[0]);
+    }
+  }
+  return true;
+}
+
+void ShowGeneralOptions() {
+  TGeneralOptions& f = ui::FormInstance<TGeneralOptions>();
+  if (!f.closed()) f.Show();
+}

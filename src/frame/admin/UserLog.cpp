@@ -1,0 +1,191 @@
+#include "frame/admin/UserLog.h"
+
+#include <filesystem>
+
+#include "foundation/library/LibraryPaths.h"
+#include "frame/admin/AdminServices.h"
+#include "frame/admin/AskForRange.h"
+#include "frame/data/DataSetOpeners.h"
+#include "frame/data/Lookups.h"
+#include "frame/forms/FormSetup.h"
+#include "frame/reports/DataFrTools.h"
+#include "frame/reports/FrxReport.h"
+#include "frame/reports/ReportLoader.h"
+#include "frame/reports/ReportVariables.h"
+#include "frame/routines/Messages.h"
+#include "frame/security/SecRecords.h"
+#include "frame/security/UserSecurity.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "platform/report/DatasetRowSource.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+
+TUserLog::TUserLog() {
+  setName("UserLog");
+  Caption = ui::BiStr("سجل مستخدم", "User Log");
+  Width = 680;
+  Height = 520;
+
+  auto& top = add<ui::Panel>("pnlTop");
+  top.Alignment = ui::Align::Top;
+  top.ChildLayout = ui::Layout::Row;
+  top.Gap = 6;
+  top.Padding = 6;
+  add<ui::Label>("lblFrom", &top).setCaption("من :", "From");
+  xDateFrom = &add<ui::Edit>("xDateFrom", &top);
+  add<ui::Label>("lblTo", &top).setCaption("إلى", "To");
+  xDateTo = &add<ui::Edit>("xDateTo", &top);
+  for (ui::Edit* e : {xDateFrom, xDateTo}) {
+    e->ReadOnly = true;
+    e->SideButton = true;
+    e->Keys = {"Backspace"};
+  }
+  btnSearch = &add<ui::Button>("btnSearch", &top);
+  btnSearch->Glyph = "search";
+  btnSearch->setHint("بحث فى فترة محددة", "Search in specific period ");
+  auto& name = add<ui::Panel>("pnlUser");
+  name.Alignment = ui::Align::Top;
+  name.ChildLayout = ui::Layout::Row;
+  name.Gap = 6;
+  add<ui::Label>("lblUserNameCap", &name).setCaption("اسم المستخدم : ", "User Name :");
+  lblUserName = &add<ui::Label>("lblUserName", &name);
+
+  auto& bar = add<ui::Toolbar>("ToolBar");
+  bar.Alignment = ui::Align::Bottom;
+  btnOk = &add<ui::Button>("btnOk", &bar);
+  btnOk->setCaption("موافق", "Ok");
+  btnOk->Glyph = "ok";
+  btnClearLog = &add<ui::Button>("btnClearLog", &bar);
+  btnClearLog->setCaption("حذف سجل مستخدم", "Clear Log");
+  btnClearLog->Glyph = "delete";
+  btnPrint = &add<ui::Button>("btnPrint", &bar);
+  btnPrint->setCaption("طباعة", "Print");
+  btnPrint->Glyph = "print";
+
+  grdLog = &add<ui::DBGrid>("grdLog");
+  grdLog->Alignment = ui::Align::Client;
+  grdLog->ReadOnly = true;
+  grdLog->RowSelect = true;
+  grdLog->addColumn("User_id", ui::BiStr("#"), 60);
+  grdLog->addColumn("Log_date", ui::BiStr("التاريخ", "Date"), 100);
+  grdLog->addColumn("Log_time", ui::BiStr("الوقت", "Time"), 80);
+  grdLog->addColumn("OP_Remarks", ui::BiStr("ملاحظات", "Remark"), 360);
+
+  auto bound = [](ui::Edit* edit, void (TUserLog::*set)(int)) {
+    edit->OnButtonClick = [set] {
+      PickDate([set](int date) {
+        if (auto* f = OpenFormOf<TUserLog>()) (f->*set)(date);
+      });
+    };
+  };
+  bound(xDateFrom, &TUserLog::SetDateFrom);
+  bound(xDateTo, &TUserLog::SetDateTo);
+  xDateFrom->OnKeyDown = [this](ui::KeyEvent& k) {
+    if (k.code != ui::VK_BACK) return;
+    SetDateFrom(0);
+    k.handled = true;
+  };
+  xDateTo->OnKeyDown = [this](ui::KeyEvent& k) {
+    if (k.code != ui::VK_BACK) return;
+    SetDateTo(0);
+    k.handled = true;
+  };
+  btnSearch->OnClick = [this] { Search(); };
+  btnClearLog->OnClick = [this] { clearLog(); };
+  btnPrint->OnClick = [this] { Print(); };
+  auto close = [this] {
+    if (DB) DB->Close();
+    Close();
+  };
+  btnOk->OnClick = close;
+  CloseOnEscape(*this, close);
+
+  OnCreate = [this] {
+    InitForm(*this, 2, 0, 4);
+    if (SessionUserId() == 0) Close();
+  };
+}
+
+TUserLog::~TUserLog() {
+  if (grdLog) grdLog->setDataSource(nullptr);
+}
+
+void TUserLog::SetDateFrom(int date) {
+  DateFrom = date;
+  xDateFrom->Text = date ? std::to_string(date) : std::string();
+}
+
+void TUserLog::SetDateTo(int date) {
+  DateTo = date;
+  xDateTo->Text = date ? std::to_string(date) : std::string();
+}
+
+void TUserLog::Search() {
+  if (DB) DB->Close();
+  // The id and the bounds are numbers of the screen, never typed text.
+  std::string criteria = "(secLog.User_id = " + std::to_string(UserId) + ")";
+  if (DateFrom != 0) criteria += " And (secLog.Log_date >= " + std::to_string(DateFrom) + ")";
+  if (DateTo != 0) criteria += " And (secLog.Log_date <= " + std::to_string(DateTo) + ")";
+  OpenDataSet(this, DB, "GeneralSearch", true, "",
+              "Select secLog.Log_date, secLog.Log_time, secLog.User_id, secLog.OP_Remarks, secLog.Sec_ID, "
+              "secUsers.User_name From secLog Inner Join secUsers On (secLog.User_id = secUsers.User_id) Where " +
+                  criteria + " Order By secLog.Log_date, secLog.Log_time");
+  if (DB) DB->Name = "GeneralSearch";
+  grdLog->setDataSource(DB.get());
+  lblUserName->Caption = DLookup("secUsers", "User_name", "User_id = " + std::to_string(UserId)).AsString();
+}
+
+void TUserLog::clearLog() {
+  if (!HasPermission("User_Log", "Delete")) RaiseNoPermission();
+  const int user = UserId;
+  AskForRange([user](TAskForRangeF& dialog, int result) {
+    if (result != ui::mrOk) return;
+    TUserSecurity* sec = AdminUserSecurity();
+    if (!sec || !sec->CLearUserLog(user, dialog.DateFrom, dialog.DateTo))
+      RaiseError(sec ? sec->ErrorMsg : std::string("The database is not connected."));
+  });
+}
+
+std::string TUserLog::TemplateFile() const {
+  const std::string name = std::string(rtl() ? "" : "e") + "UserLog.fr3";
+  const std::string inProgram = ProgramDir() + "Reports/" + name;
+  std::error_code ec;
+  if (std::filesystem::exists(inProgram, ec)) return inProgram;
+  // Installations keep the templates in the files folder.
+  return SessionReportsFolder() + name;
+}
+
+void TUserLog::Print() {
+  if (!DB || !DB->Active()) return;
+  DB->DisableControls();
+  struct Release {
+    db::Dataset& ds;
+    ~Release() { ds.EnableControls(); }
+  } release{*DB};
+  try {
+    TfrxReport rep;
+    if (!rep.loadFromFile(TemplateFile())) return;
+    if (TUniMainModule* m = UniMainModule(); m && m->SetupData) PublishFirmVariables(rep, m->SetupData->FirmInfo);
+    report::DatasetRowSource rows(*DB, "GeneralSearch");
+    rep.addDataset(rows);
+    if (rep.prepare()) DataFrTools().MyFrxShow(rep);
+  } catch (const std::exception&) {
+    // a template that cannot be read or shown prints nothing
+  }
+}
+
+void ShowUserLog(int UserId) {
+  if (!HasPermission("User_Log", "Open")) return;
+  TUserLog& f = ui::FormInstance<TUserLog>();
+  if (f.closed()) return;
+  f.UserId = UserId;
+  f.SetDateFrom(0);
+  f.SetDateTo(0);
+  f.Search();
+  f.Show();
+}

@@ -1,0 +1,164 @@
+// Backup options (only the backup settings are written, the date of the last backup is
+// cleared), the database backup itself with its rotation, and the about box.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AdminSession.h"
+#include "foundation/schema/BackupRotation.h"
+#include "foundation/settings/AppSetupData.h"
+#include "foundation/settings/SettingsDb.h"
+#include "frame/admin/AppAbout.h"
+#include "frame/admin/BackupOptions.h"
+#include "frame/admin/DatabaseBackup.h"
+#include "frame/data/SessionSettings.h"
+#include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PageControl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using admintest::AdminSession;
+
+std::string Row(AdminSession& a, int id, int user) { return settingstest::SettingRow(a.s.db.conn(), id, user); }
+
+// Users in an SQLite file, read without the program's layers.
+int UsersIn(const std::string& file) {
+  sqlite3* db = nullptr;
+  int n = -1;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "Select Count(*) From secUsers", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+TEST(BackupOptions, OkStoresTheSwitchClearsTheLastDateAndWritesNothingElse) {
+  AdminSession a;
+  a.t().run([] { LoadSetupData(2, 0); });
+  TAppSetupDataRec& d = *a.s.module->SetupData;
+  d.BackupLastDate = 20260101;
+  d.Valid_days = 99;  // a per-user value that must not become the shared one
+  const std::string path = d.BackupPath;
+  const std::string count = Row(a, 6, 0);
+  const std::string sharedDays = Row(a, 152, 0);
+
+  a.t().run([] { ShowBackupOptions(); });
+  TBackupOptions* f = a.form<TBackupOptions>();
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->pg2->TabVisible);
+  EXPECT_FALSE(f->BackupPath->Enabled);
+  EXPECT_EQ(f->BackupPath->Text, path);
+  a.t().change(*f, "DoBackup", f->DoBackup->Checked ? "false" : "true");
+  const bool on = f->DoBackup->Checked;
+  a.t().click(*f, "btnOk");
+  ASSERT_TRUE(a.takeMessages().empty());
+  EXPECT_EQ(a.form<TBackupOptions>(), nullptr);
+  EXPECT_EQ(Row(a, 3, 0), on ? "True" : "False");
+  EXPECT_EQ(Row(a, 4, 0), path);
+  EXPECT_EQ(Row(a, 5, 0), "0");
+  EXPECT_EQ(Row(a, 6, 0), count);
+  EXPECT_EQ(Row(a, 152, 0), sharedDays);
+}
+
+TEST(BackupOptions, CancelChangesNothing) {
+  AdminSession a;
+  a.t().run([] { LoadSetupData(2, 0); });
+  a.s.module->SetupData->BackupLastDate = 20260101;
+  a.t().run([] { ShowBackupOptions(); });
+  TBackupOptions* f = a.form<TBackupOptions>();
+  ASSERT_NE(f, nullptr);
+  a.t().change(*f, "DoBackup", f->DoBackup->Checked ? "false" : "true");
+  a.t().click(*f, "btnCancel");
+  EXPECT_EQ(a.s.module->SetupData->BackupLastDate, 20260101);
+}
+
+TEST(DatabaseBackup, WritesAReadableCopyAndKeepsTheNewest) {
+  AdminSession a;
+  const std::string folder = a.s.db.dir() + "copies/";
+  Tx11AdoConnection& conn = *a.s.module->Conn;
+  conn.SetConnectionString(db::Kind::Sqlite, a.s.db.dir() + "kestrum.db");
+  for (int day : {20260101, 20260102, 20260103}) {
+    const TBackupResult r = BackupDatabase(conn, folder, 2, day);
+    ASSERT_TRUE(r.ok) << r.English;
+  }
+  EXPECT_EQ(schema::ListBackupFiles(folder), (std::vector<std::string>{"260103.bak", "260102.bak"}));
+  EXPECT_EQ(UsersIn(folder + "260103.bak"), 2);
+  EXPECT_FALSE(fs::exists(folder + "260103.bak.part"));
+}
+
+TEST(DatabaseBackup, RunsOncePerDayOnlyWhenSwitchedOn) {
+  AdminSession a;
+  a.t().run([] { LoadSetupData(2, 0); });
+  TAppSetupDataRec& d = *a.s.module->SetupData;
+  d.BackupPath = a.s.db.dir() + "daily/";
+  d.BackupCount = 3;
+  d.DoBackup = false;
+  TBackupResult r;
+  a.t().run([&] { r = BackupIfDue(20260105); });
+  EXPECT_TRUE(r.ok);
+  EXPECT_FALSE(r.written);
+  EXPECT_FALSE(fs::exists(d.BackupPath));
+
+  d.DoBackup = true;
+  a.t().run([&] { r = BackupIfDue(20260105); });
+  ASSERT_TRUE(r.ok) << r.English;
+  EXPECT_TRUE(r.written);
+  EXPECT_EQ(UsersIn(d.BackupPath + "260105.bak"), 2);
+  EXPECT_EQ(Row(a, 5, 0), "20260105");
+  a.t().run([&] { r = BackupIfDue(20260105); });
+  EXPECT_FALSE(r.written);
+}
+
+TEST(DatabaseBackup, AFolderThatCannotBeMadeIsReported) {
+  AdminSession a;
+  const std::string blocker = a.s.db.dir() + "file";
+  std::ofstream(blocker) << "x";
+  const TBackupResult r = BackupDatabase(*a.s.module->Conn, blocker + "/sub/", 1, 20260101);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.English.find("cannot be made"), std::string::npos);
+}
+
+TEST(AppAbout, ShowsTheVersionInBothLanguages) {
+  AdminSession a;
+  a.t().run([] { ShowAppAbout(); });
+  TAppAbout* f = a.form<TAppAbout>();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->LVer->Caption, ui::BiStr("الإصدار: 3.0.23", "Ver: 3.0.23"));
+  EXPECT_EQ(f->xappName->Caption.en, "Dravik  System 6");
+  EXPECT_EQ(f->Info1->Caption.en, "Dravik System");
+  a.t().click(*f, "btnOk");
+  EXPECT_EQ(a.form<TAppAbout>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DatabaseBackup, APostgresDatabaseIsDumpedWhenPgDumpIsThere) {
+  if (schematest::PgDsn().empty()) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
+  if (std::system("command -v pg_dump > /dev/null 2>&1") != 0) GTEST_SKIP() << "pg_dump is not installed";
+  schematest::TempPgDatabase pg;
+  schematest::NewPgSchema(pg);
+  Tx11AdoConnection conn;
+  conn.SetConnectionString(db::Kind::Postgres, pg.conninfo());
+  ASSERT_TRUE(conn.Open());
+  schematest::TempDir dir;
+  const TBackupResult r = BackupDatabase(conn, dir.path(), 1, 20260107);
+  ASSERT_TRUE(r.ok) << r.English;
+  std::ifstream in(dir.path() + "260107.bak", std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "PGDMP");  // a pg_dump archive
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The user log: the period search, clearing a period through the date-range dialog, and
+// the template the print loads.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "AdminSession.h"
+#include "foundation/library/LibraryPaths.h"
+#include "frame/admin/AdminServices.h"
+#include "frame/admin/AskForRange.h"
+#include "frame/admin/UserLog.h"
+#include "frame/reports/FormUrlView.h"
+#include "frame/routines/Dates.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+
+namespace {
+
+using admintest::AdminSession;
+
+void AddLog(AdminSession& a, int user, int date, int time, const std::string& remark) {
+  a.exec("Insert Into secLog (Log_date, Log_time, User_id, OP_Remarks) Values (?, ?, ?, ?)",
+         {date, time, user, remark});
+}
+
+std::vector<int> ListedDates(TUserLog& f) {
+  std::vector<int> out;
+  if (!f.DB || !f.DB->Active()) return out;
+  const int col = f.DB->FieldByName("Log_date").Index();
+  for (int i = 0; i < f.DB->RecordCount(); ++i) out.push_back(static_cast<int>(f.DB->ValueAt(i, col).AsInteger()));
+  return out;
+}
+
+struct LogFixture {
+  LogFixture(int features = 4095, std::vector<TzSecUsersFormPreviliges> rights = {}) : a(features, rights) {
+    a.addUser(3, 1, "Nour");
+    AddLog(a, 3, 20260101, 900, "a");
+    AddLog(a, 3, 20260115, 900, "b");
+    AddLog(a, 3, 20260131, 900, "c");
+    AddLog(a, 3, 20260201, 900, "d");
+    AddLog(a, 2, 20260115, 901, "other user");
+    a.t().run([] { ShowUserLog(3); });
+  }
+  TUserLog& form() { return *a.form<TUserLog>(); }
+  AdminSession a;
+};
+
+TEST(UserLog, SearchesTheUsersRowsWithinInclusiveBounds) {
+  LogFixture x;
+  TUserLog& f = x.form();
+  EXPECT_EQ(ListedDates(f), (std::vector<int>{20260101, 20260115, 20260131, 20260201}));
+  EXPECT_EQ(f.lblUserName->Caption.en, "Nour");
+
+  TAdminPickers pickers;
+  int next = 20260115;
+  pickers.PickDate = [&next](std::function<void(int)> onDate) { onDate(next); };
+  SetAdminPickers(pickers);
+  x.a.t().event(f, "xDateFrom", "button");
+  next = 20260131;
+  x.a.t().event(f, "xDateTo", "button");
+  SetAdminPickers({});
+  EXPECT_EQ(f.xDateFrom->Text, "20260115");
+  x.a.t().click(f, "btnSearch");
+  EXPECT_EQ(ListedDates(f), (std::vector<int>{20260115, 20260131}));
+
+  // Backspace clears the lower bound: everything up to the upper one.
+  x.a.t().key(f, "xDateFrom", "Backspace");
+  EXPECT_EQ(f.DateFrom, 0);
+  EXPECT_EQ(f.xDateFrom->Text, "");
+  x.a.t().click(f, "btnSearch");
+  EXPECT_EQ(ListedDates(f), (std::vector<int>{20260101, 20260115, 20260131}));
+}
+
+TEST(UserLog, ClearingTakesThePeriodOfTheDialogAndCancelKeepsEverything) {
+  LogFixture x;
+  const int today = TodayIntDate();
+  AddLog(x.a, 3, today, 1000, "today");
+  AddLog(x.a, 2, today, 1001, "today, other user");
+  TUserLog& f = x.form();
+
+  x.a.t().click(f, "btnClearLog");
+  TAskForRangeF* d = x.a.form<TAskForRangeF>();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->DateFrom, today);
+  EXPECT_EQ(d->DateTo, today);
+  EXPECT_EQ(d->xDateFrom->Text, RangeDateText(today, false));
+  x.a.t().click(*d, "btnCancel");
+  EXPECT_EQ(x.a.count("Select Count(*) From secLog"), 7);
+
+  x.a.t().click(f, "btnClearLog");
+  x.a.t().click(*x.a.form<TAskForRangeF>(), "btnOk");
+  EXPECT_EQ(x.a.count("Select Count(*) From secLog Where User_id = 3"), 4);
+  EXPECT_EQ(x.a.count("Select Count(*) From secLog Where User_id = 2"), 2);
+  EXPECT_EQ(x.a.count("Select Count(*) From secLog Where Log_date = ?", {today}), 1);
+}
+
+TEST(UserLog, ClearingNeedsTheDeleteRight) {
+  LogFixture x(4095, {admintest::Right("User_Log", true, true, true, false)});
+  x.a.t().click(x.form(), "btnClearLog");
+  EXPECT_EQ(x.a.takeMessages(), std::vector<std::string>{"You do not have permission to do this task"});
+  EXPECT_EQ(x.a.form<TAskForRangeF>(), nullptr);
+  EXPECT_EQ(x.a.count("Select Count(*) From secLog"), 5);
+}
+
+TEST(UserLog, DateTextsOfTheRangeDialogFollowTheDirection) {
+  EXPECT_EQ(RangeDateText(20260305, true), "2026/03/05");
+  EXPECT_EQ(RangeDateText(20260305, false), "05/03/2026");
+  EXPECT_EQ(RangeDateText(0, false), "");
+}
+
+TEST(UserLog, PrintsTheTemplateOfTheSessionLanguage) {
+  const char* root = std::getenv("KESTRUM_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const std::string before = ProgramDir();
+  SetProgramDir(std::string(root) + "/files/");
+  for (bool arabic : {false, true}) {
+    AdminSession a(4095, {}, arabic);
+    a.addUser(3, 1, "Nour");
+    AddLog(a, 3, 20260101, 900, "Saved invoice 7");
+    a.t().run([] { ShowUserLog(3); });
+    TUserLog& f = *a.form<TUserLog>();
+    EXPECT_EQ(f.TemplateFile(), std::string(root) + "/files/Reports/" + (arabic ? "" : "e") + "UserLog.fr3");
+    a.t().click(f, "btnPrint");
+    EXPECT_TRUE(a.takeMessages().empty());
+    bool viewer = false;
+    for (ui::Form* form : a.t().session().forms())
+      if (dynamic_cast<TFormUrlView*>(form) && !form->closed()) viewer = true;
+    EXPECT_TRUE(viewer) << arabic;
+  }
+  SetProgramDir(before);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// The pickers of the sales side: one sales invoice (customer vouchers, sales returns), or
+// one line of a sales or point-of-sale invoice that still has quantity to return. Each
+// opener prepares the session's picker, loads its list and shows it modally; the callback
+// receives the picker and the modal result and reads SelTrans_id / SelRow_id (0 = none).
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/library/MsgHolder.h"
+#include "platform/ui/Form.h"
+
+namespace db {
+class Dataset;
+}
+namespace ui {
+class DBGrid;
+class Edit;
+class Label;
+}  // namespace ui
+
+// What the three pickers share: a read-only grid G over db_, OK and Cancel.
+class TRowPicker : public ui::Form {
+ public:
+  ~TRowPicker() override;
+  Tx60MsgHolder Fx;
+  Tx60MsgHolder Msg1;
+  db::Dataset* Rows() const { return db_.get(); }
+  // Runs statement 1 with its placeholders replaced; an error is shown as the form's name,
+  // ": " and the database's text, and the list stays empty. "No records." when empty.
+  void LoadList(const std::string& SQL);
+
+ protected:
+  explicit TRowPicker(const std::string& name, bool dblClickChooses, const char* cancelHint);
+  // Takes the current row's key; 0 on an empty list.
+  virtual void takeResult() = 0;
+  void choose();
+  std::unique_ptr<db::Dataset> db_;
+  ui::DBGrid* G_ = nullptr;
+};
+
+class TUniFormCustInvoice : public TRowPicker {
+ public:
+  TUniFormCustInvoice();
+  std::string Filter;
+  int SelTrans_id = 0;
+
+ private:
+  void takeResult() override;
+};
+
+class TSalesSelectItem : public TRowPicker {
+ public:
+  TSalesSelectItem();
+  int Trans_id = 0;
+  int Store_id = 0;
+  bool ShowExtra = false;
+  int SelRow_id = 0;
+  void ShowExtraControls(bool show);
+
+ protected:
+  TSalesSelectItem(const std::string& name, bool dblClickChooses);
+  void takeResult() override;
+};
+
+class TSalesSelectPOSItem : public TSalesSelectItem {
+ public:
+  TSalesSelectPOSItem();
+  int Cashier_id = 0;
+};
+
+template <class F>
+using TPickerCallback = std::function<void(F& Form, int ModalResult)>;
+
+// Sales invoices matching Filter (all customers' non-postponed invoices when empty).
+void SelectCustInvoice(TPickerCallback<TUniFormCustInvoice> Callback, const std::string& Filter);
+// Lines of sales invoice Trans_id in Store_id with quantity left to return.
+void SalesSelectItem(TPickerCallback<TSalesSelectItem> Callback, int Store_id, int Trans_id, bool ShowExtra);
+// The same for a point-of-sale invoice of the cashier.
+void SalesSelectPOSItem(TPickerCallback<TSalesSelectPOSItem> Callback, int Store_id, int Cashier_id, int Trans_id,
+                        bool ShowExtra);

@@ -1,0 +1,248 @@
+#include "foundation/migration/Migration.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/migration/SourceSnapshot.h"
+#include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/DatabaseCreation.h"
+#include "foundation/schema/SchemaVersion.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Open.h"
+
+namespace migration {
+namespace {
+
+namespace fs = std::filesystem;
+
+schema::Outcome ConvertFailed(const schema::Outcome& why) {
+  schema::Outcome o = schema::Outcome::Failure("خطأ عند تحويل قاعدة البيانات، سيتم حذف البيانات المرحلة.",
+                                               "Error While Converting Database, Migrated Data will be deleted.");
+  if (!why.ok) {
+    o.arabic += "\n" + why.arabic;
+    o.english += "\n" + why.english;
+  }
+  return o;
+}
+
+void Say(const LogFn& log, const std::string& line) {
+  if (log) log(line);
+}
+
+// Runs statements in the target's unit; the first failure is answered.
+schema::Outcome RunAll(db::Connection& target, const std::vector<std::string>& statements) {
+  for (const auto& s : statements) {
+    const auto r = target.exec(s);
+    if (!r.ok)
+      return schema::Outcome::Failure("تعذر تنفيذ أمر على قاعدة البيانات الجديدة.",
+                                      "A statement failed on the new database.")
+          .Append(r.error)
+          .Append(s.substr(0, 200));
+  }
+  return schema::Outcome::Success();
+}
+
+void RemoveSqliteFiles(const std::string& file) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file + suffix, ec);
+}
+
+FirstUsers FirstUsersOf(const schema::TMMConnectionSettings& s) { return {s.AdminGroupName, s.AdminUserName}; }
+
+}  // namespace
+
+MigrationResult MigrateDatabase(db::Connection& source, db::Connection& target, const FirstUsers& first,
+                                const LogFn& log) {
+  MigrationResult result;
+  Say(log, "Migration process started");
+  if (!target.beginUnit()) {
+    result.outcome = ConvertFailed(schema::Outcome::Failure(target.lastError(), target.lastError()));
+    return result;
+  }
+  // The change-log triggers would log every copied row as a new change: they are dropped
+  // for the copy and made again before the commit.
+  std::vector<std::string> drops, triggers = schema::ChangeLogTriggerStatements(target.kind());
+  for (const auto& s : triggers)
+    if (s.rfind("DROP", 0) == 0) drops.push_back(s);
+
+  schema::Outcome step = RunAll(target, drops);
+  if (step) step = CopyTables(source, target, log, result.stats);
+  if (step) step = FixMigratedDB(source, target, first, log);
+  // The tables are those of this program's schema, whatever version the source was.
+  if (step && !schema::SaveSettingText(target, schema::kVersionSettingId, "Version", schema::kSchemaVersion))
+    step = schema::Outcome::Failure(target.lastError(), target.lastError());
+  if (step) step = RunAll(target, triggers);
+  if (step) step = ResetIdentityColumns(target);
+  if (step) {
+    Say(log, "start Commiting");
+    if (!target.commit()) step = schema::Outcome::Failure(target.lastError(), target.lastError());
+  }
+  if (step) {
+    Say(log, "Commiting completed");
+    return result;
+  }
+  Say(log, "Process of migration failed");
+  Say(log, "start Rollingback");
+  target.rollback();
+  Say(log, "Rollingback completed");
+  result.outcome = ConvertFailed(step);
+  return result;
+}
+
+MigrationResult MigrateIntoNewPostgres(db::Connection& source, schema::TMMConnectionSettings& vConnSet,
+                                       const LogFn& log) {
+  MigrationResult result;
+  vConnSet.InitUSerData = false;
+  result.outcome = schema::CreateNewPostgresDatabase(vConnSet, false);
+  if (!result.outcome) return result;
+  {
+    auto target = db::OpenPostgres(vConnSet.ConnectionString);
+    if (!target->isOpen()) {
+      result.outcome = ConvertFailed(schema::Outcome::Failure(target->lastError(), target->lastError()));
+    } else {
+      result = MigrateDatabase(source, *target, FirstUsersOf(vConnSet), log);
+    }
+    target->close();
+  }
+  if (!result.outcome) {
+    Say(log, "Droping SQL Database started");
+    DropSQLDB(vConnSet, vConnSet.DatabaseName, log);
+  }
+  return result;
+}
+
+MigrationResult MigrateIntoNewSqlite(db::Connection& source, schema::TMMConnectionSettings& vConnSet,
+                                     const LogFn& log) {
+  MigrationResult result;
+  vConnSet.InitUSerData = false;
+  result.outcome = schema::CreateNewSqliteDatabase(vConnSet);
+  if (!result.outcome) return result;
+  const std::string file = vConnSet.DatabaseFile();
+  {
+    auto target = db::OpenSqlite(file);
+    if (!target->isOpen()) {
+      result.outcome = ConvertFailed(schema::Outcome::Failure(target->lastError(), target->lastError()));
+    } else {
+      result = MigrateDatabase(source, *target, FirstUsersOf(vConnSet), log);
+    }
+    target->close();
+  }
+  if (!result.outcome) {
+    Say(log, "Deleting the new database file " + file);
+    RemoveSqliteFiles(file);
+  }
+  return result;
+}
+
+namespace {
+
+// Takes the private copy of a source file and opens it; on success `open` holds it.
+schema::Outcome OpenSourceCopy(const std::string& file, SourceSnapshot& copy, std::unique_ptr<db::Connection>& open) {
+  schema::Outcome taken = copy.Take(file);
+  if (!taken) return taken;
+  open = db::OpenSqlite(copy.file());
+  if (!open->isOpen())
+    return schema::Outcome::Failure("تعذرت قراءة قاعدة البيانات المصدر.", "The source database cannot be read.")
+        .Append(open->lastError());
+  return schema::Outcome::Success();
+}
+
+template <class Into>
+MigrationResult FromFile(const std::string& file, schema::TMMConnectionSettings& vConnSet, const LogFn& log,
+                         Into into) {
+  MigrationResult result;
+  SourceSnapshot copy(vConnSet.AppPath());
+  std::unique_ptr<db::Connection> source;
+  result.outcome = OpenSourceCopy(file, copy, source);
+  if (result.outcome) {
+    result = into(*source, vConnSet, log);
+    source->close();
+  }
+  Say(log, "Deleting Temp SQLite file started");
+  copy.Remove();
+  Say(log, "Deleting Temp SQLite file Completed");
+  if (result.outcome) Say(log, kMigrationDoneEn);
+  return result;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+MigrationResult MigrateAccessToSQL(const std::string& Filename, schema::TMMConnectionSettings& vConnSet,
+                                   const LogFn& log) {
+  return FromFile(Filename, vConnSet, log, MigrateIntoNewPostgres);
+}
+
+MigrationResult MigrateAccessToNewAccess(const std::string& MigrateFilename, schema::TMMConnectionSettings& vConnSet,
+                                         const LogFn& log) {
+  if (SameFile(MigrateFilename, vConnSet.DatabaseFile())) {
+    MigrationResult r;
+    r.outcome = schema::Outcome::Failure("الملف موجود.", "File Already Exists.").Append(vConnSet.DatabaseFile());
+    return r;
+  }
+  return FromFile(MigrateFilename, vConnSet, log, MigrateIntoNewSqlite);
+}
+
+schema::Outcome DropSQLDB(const schema::TMMConnectionSettings& server, const std::string& DatabaseName,
+                          const LogFn& log) {
+  schema::Outcome r = schema::DropPostgresDatabase(server, DatabaseName);
+  if (r) return r;
+  Say(log, "No Authority to Delete the PostgreSQL Database,Please tell Administrator to delete it Manualy.");
+  Say(log, r.english);
+  return schema::Outcome::Failure("لا توجد صلاحية لحذف قاعدة بيانات الإس كيو إل.برجاء إخبار مدير النظام لحذفها.",
+                                  "No Authority to Delete the PostgreSQL Database,Please tell Administrator to delete "
+                                  "it Manualy.")
+      .Append(DatabaseName);
+}
+
+schema::Outcome AttachSQLServerDatabase(const schema::TMMConnectionSettings& vConnSet) {
+  schema::Outcome o = schema::Outcome::Failure("خطأ عند ربط قاعدة البيانات.", "Error While Attaching Database.");
+  o.arabic += "\nلا يمكن ربط ملفات قاعدة بيانات بخادم PostgreSQL.";
+  o.english += "\nA PostgreSQL server cannot attach database files.";
+  return o.Append(vConnSet.DatabaseName);
+}
+
+SourceAdminPassword GetAppAdminPasswordForAccessDB(const std::string& DBFile, const std::string& AdminUserName) {
+  SourceAdminPassword out;
+  std::error_code ec;
+  if (!fs::is_regular_file(DBFile, ec)) return out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(DBFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return out;
+  }
+  auto readOne = [&](const char* sql, const std::string* bind, std::string& value) {
+    sqlite3_stmt* st = nullptr;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+      if (bind) sqlite3_bind_text(st, 1, bind->c_str(), static_cast<int>(bind->size()), SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        found = true;
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        value = t ? reinterpret_cast<const char*>(t) : "";
+      }
+    }
+    sqlite3_finalize(st);
+    return found;
+  };
+  out.readable = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (out.readable) {
+    if (readOne("SELECT User_pass FROM sec_Users WHERE User_id = -1", nullptr, out.value)) {
+      out.found = true;
+    } else if (!AdminUserName.empty() &&
+               readOne("SELECT User_pass FROM secUsers WHERE User_name = ?", &AdminUserName, out.value)) {
+      out.found = true;
+      out.stored = true;
+    }
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+}  // namespace migration

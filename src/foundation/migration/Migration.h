@@ -1,0 +1,73 @@
+#pragma once
+// Carrying an existing Kestrum database into a new one, and the server-side operations
+// around it. The source is an SQLite file (a Kestrum database, possibly of an older
+// version, possibly with the old users table sec_Users); the target is a new PostgreSQL
+// database or a new SQLite file, made by the usual creation and filled in one unit of
+// work that is committed only when everything is copied. Any failure rolls the unit back
+// and removes the new database, so a failed migration leaves nothing behind. Every step
+// and every skipped value or row goes to the operation log through `log`.
+#include <string>
+
+#include "foundation/migration/MigratedUsers.h"
+#include "foundation/migration/TableCopy.h"
+#include "foundation/schema/ConnectionSettings.h"
+#include "foundation/schema/Outcome.h"
+
+namespace db {
+class Connection;
+}
+
+namespace migration {
+
+// Shown when a migration has completed.
+inline constexpr const char* kMigrationDoneAr = "تمت عملية نقل البيانات  بنجاح ";
+inline constexpr const char* kMigrationDoneEn = "Migration process completed";
+
+struct MigrationResult {
+  schema::Outcome outcome;
+  CopyStats stats;
+  explicit operator bool() const { return outcome.ok; }
+};
+
+// The SQLite file Filename into the new PostgreSQL database vConnSet.DatabaseName on
+// vConnSet's server. On failure the new database is dropped again.
+MigrationResult MigrateAccessToSQL(const std::string& Filename, schema::TMMConnectionSettings& vConnSet,
+                                   const LogFn& log);
+// The SQLite file MigrateFilename into the new SQLite file vConnSet.DatabaseFile(). On
+// failure the new file is deleted.
+MigrationResult MigrateAccessToNewAccess(const std::string& MigrateFilename, schema::TMMConnectionSettings& vConnSet,
+                                         const LogFn& log);
+
+// The same from a database already open (either engine) into a new database.
+MigrationResult MigrateIntoNewPostgres(db::Connection& source, schema::TMMConnectionSettings& vConnSet,
+                                       const LogFn& log);
+MigrationResult MigrateIntoNewSqlite(db::Connection& source, schema::TMMConnectionSettings& vConnSet,
+                                     const LogFn& log);
+
+// The copy itself on two open connections: triggers of the target held back, tables
+// copied, users rebuilt, the version stamp of the new schema kept, identity columns
+// moved on. Committed on success, rolled back on failure.
+MigrationResult MigrateDatabase(db::Connection& source, db::Connection& target, const FirstUsers& first,
+                                const LogFn& log);
+
+// Drops a PostgreSQL database of vConnSet's server; a failure is logged and answered.
+schema::Outcome DropSQLDB(const schema::TMMConnectionSettings& server, const std::string& DatabaseName,
+                          const LogFn& log);
+
+// Attaching database files to a running server has no PostgreSQL counterpart: always
+// refused, with the reason.
+schema::Outcome AttachSQLServerDatabase(const schema::TMMConnectionSettings& vConnSet);
+
+// The administrator password of a source file, to confirm that the person migrating it
+// may. The old users table keeps it in plain text (row User_id -1); otherwise the stored
+// form of the user AdminUserName in secUsers (a hash or the old letter code) is answered
+// for the caller to check the typed password against.
+struct SourceAdminPassword {
+  bool readable = false;  // the file opened as an SQLite database
+  bool found = false;     // a password row was found
+  bool stored = false;    // value is the stored form of secUsers, not plain text
+  std::string value;
+};
+SourceAdminPassword GetAppAdminPasswordForAccessDB(const std::string& DBFile, const std::string& AdminUserName);
+
+}  // namespace migration

@@ -1,0 +1,176 @@
+#include "foundation/migration/TableCopy.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <vector>
+
+#include "foundation/migration/ValueConversion.h"
+#include "platform/db/Connection.h"
+
+namespace migration {
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::string Shown(const db::Value& v) {
+  if (v.isNull()) return "null";
+  if (v.type() == db::ValueType::Blob) return "<" + std::to_string(v.AsBlob().size()) + " bytes>";
+  std::string s = v.AsString();
+  if (v.isNumber()) return s;
+  if (s.size() > 60) s = s.substr(0, 60) + "...";
+  return "'" + s + "'";
+}
+
+schema::Outcome ReadFailed(const std::string& table, const std::string& error) {
+  return schema::Outcome::Failure("تعذرت قراءة الجدول " + table + " من قاعدة البيانات المصدر.",
+                                  "The table " + table + " of the source database cannot be read.")
+      .Append(error);
+}
+
+// A column copied from the source: where it is read and what the target needs.
+struct CopiedColumn {
+  std::string sourceName;
+  TargetColumn target;
+  bool key = false;
+};
+
+std::string InsertText(const db::Dialect& d, const std::string& table, const std::vector<const CopiedColumn*>& cols) {
+  std::string names, marks;
+  for (const CopiedColumn* c : cols) {
+    if (!names.empty()) {
+      names += ", ";
+      marks += ", ";
+    }
+    names += d.identifier(c->target.name);
+    marks += "?";
+  }
+  return "INSERT INTO " + d.identifier(table) + " (" + names + ") VALUES (" + marks + ")";
+}
+
+}  // namespace
+
+schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const LogFn& log, CopyStats& stats) {
+  auto say = [&](const std::string& line) {
+    if (log) log(line);
+  };
+  std::map<std::string, std::string> sourceTables;  // lower-case name -> source spelling
+  for (const auto& t : source.tables()) sourceTables.emplace(Lower(t), t);
+  const bool enforceLength = target.kind() == db::Kind::Postgres;
+  const db::Dialect& sd = source.dialect();
+  const db::Dialect& td = target.dialect();
+
+  for (const std::string& table : target.tables()) {
+    const auto found = sourceTables.find(Lower(table));
+    if (found == sourceTables.end()) {
+      ++stats.tablesSkipped;
+      say("Table " + table + " skipped: the source database has no such table");
+      continue;
+    }
+    const std::string& sourceTable = found->second;
+    const auto sourceColumns = source.columns(sourceTable);
+    if (sourceColumns.empty()) {
+      say("Filling table " + table + " Failled");
+      return ReadFailed(table, source.lastError());
+    }
+    std::map<std::string, const db::ColumnInfo*> bySource;
+    for (const auto& c : sourceColumns) bySource.emplace(Lower(c.name), &c);
+
+    std::vector<CopiedColumn> cols;
+    for (const auto& tc : target.columns(table)) {
+      const auto s = bySource.find(Lower(tc.name));
+      if (s == bySource.end()) continue;  // keeps its default
+      cols.push_back({s->second->name, DescribeColumn(tc, enforceLength), tc.primaryKey});
+      bySource.erase(s);
+    }
+    for (const auto& [name, info] : bySource) {
+      ++stats.columnsSkipped;
+      say("Table " + table + ": column " + info->name + " skipped: the new database has no such column");
+    }
+
+    const auto cleared = target.exec("DELETE FROM " + td.identifier(table));
+    if (!cleared.ok) {
+      say("Filling table " + table + " Failled");
+      return schema::Outcome::Failure("تعذر تفريغ الجدول " + table + " في قاعدة البيانات الجديدة.",
+                                      "The table " + table + " of the new database cannot be emptied.")
+          .Append(cleared.error);
+    }
+    say("Start Filling table " + table);
+    if (cols.empty()) {
+      say("Filling table " + table + " Completed");
+      ++stats.tablesCopied;
+      continue;
+    }
+
+    std::string select;
+    for (const auto& c : cols) select += (select.empty() ? "" : ", ") + sd.identifier(c.sourceName);
+    const auto rows = source.query("SELECT " + select + " FROM " + sd.identifier(sourceTable));
+    if (!rows.ok) {
+      say("Filling table " + table + " Failled");
+      return ReadFailed(table, rows.error);
+    }
+
+    std::vector<const CopiedColumn*> all;
+    for (const auto& c : cols) all.push_back(&c);
+    const std::string fullInsert = InsertText(td, table, all);
+
+    int64_t rowNo = 0;
+    for (const auto& row : rows.rows) {
+      ++rowNo;
+      std::string where = "row " + std::to_string(rowNo);
+      for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].key) where += ", " + cols[i].target.name + "=" + Shown(row[i]);
+
+      std::vector<const CopiedColumn*> used;
+      db::Params params;
+      for (size_t i = 0; i < cols.size(); ++i) {
+        const CopiedColumn& c = cols[i];
+        Converted v = ConvertForColumn(row[i], c.target);
+        if (!v.ok) {
+          ++stats.valuesSkipped;
+          say("Table " + table + " (" + where + "): value " + Shown(row[i]) + " of column " + c.target.name +
+              " skipped: " + v.reason);
+          continue;  // the column keeps its default
+        }
+        // A null where the new schema wants a value and has a default: the default.
+        if (v.value.isNull() && c.target.notNull && c.target.hasDefault) continue;
+        used.push_back(&c);
+        params.push_back(std::move(v.value));
+      }
+      const auto done = target.exec(used.size() == cols.size() ? fullInsert : InsertText(td, table, used), params);
+      if (done.ok) {
+        ++stats.rowsCopied;
+      } else {
+        ++stats.rowsSkipped;
+        say("Table " + table + " (" + where + ") skipped: " + done.error);
+      }
+    }
+    ++stats.tablesCopied;
+    say("Filling table " + table + " Completed");
+  }
+  return schema::Outcome::Success();
+}
+
+schema::Outcome ResetIdentityColumns(db::Connection& target) {
+  if (target.kind() != db::Kind::Postgres) return schema::Outcome::Success();
+  const db::Dialect& d = target.dialect();
+  for (const std::string& table : target.tables()) {
+    for (const auto& c : target.columns(table)) {
+      if (!c.autoIncrement) continue;
+      const std::string col = d.identifier(c.name), tab = d.identifier(table);
+      const auto r = target.query("SELECT setval(pg_get_serial_sequence(?, ?), GREATEST(COALESCE(MAX(" + col +
+                                      "), 0), 1), COALESCE(MAX(" + col + "), 0) > 0) FROM " + tab,
+                                  {table, c.name});
+      if (!r.ok)
+        return schema::Outcome::Failure("تعذر ضبط الترقيم التلقائي للجدول " + table + ".",
+                                        "The numbering of table " + table + " cannot be set.")
+            .Append(r.error);
+    }
+  }
+  return schema::Outcome::Success();
+}
+
+}  // namespace migration

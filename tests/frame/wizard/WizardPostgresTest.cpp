@@ -1,0 +1,207 @@
+// The wizard on the PostgreSQL pages: the server and its login, new and existing databases,
+// and the migration of an SQLite file into a new database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/library/LetterCode.h"
+#include "foundation/migration/MigrationFixtures.h"
+#include "foundation/schema/DatabaseCreation.h"
+#include "foundation/schema/SessionConnection.h"
+#include "frame/wizard/WizardGate.h"
+#include "frame/wizard/WizardSession.h"
+#include "platform/db/Open.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/PageControl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using schematest::PgDsn;
+using schematest::UniqueName;
+using wizardtest::WizardSession;
+
+class WizardPostgres : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (PgDsn().empty()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    server = std::make_unique<schema::TMMConnectionSettings>(schematest::PgServerSettings(w.dir()));
+  }
+  void TearDown() override {
+    for (const auto& name : made) schema::DropPostgresDatabase(*server, name);
+  }
+  bool DatabaseExists(const std::string& name) {
+    auto c = db::OpenPostgres(schema::GetSQLConnectionStr(server->ServerName, server->SQLUsr, "", "postgres", true));
+    return c->query("SELECT COUNT(*) FROM pg_database WHERE datname = ?", {name}).scalar().AsInteger() > 0;
+  }
+  // Opens the wizard and goes through the server page with the test server's login.
+  TSelectNewConnectionForm& ToDatabasePage() {
+    EXPECT_TRUE(w.Show());
+    TSelectNewConnectionForm* f = w.Wizard();
+    if (!f) throw std::runtime_error("the wizard did not open");
+    EXPECT_TRUE(w.t->click(*f, "btnNext").ok());
+    EXPECT_TRUE(w.t->change(*f, "rbUserLogin", "true").ok());
+    EXPECT_TRUE(w.t->setText(*f, "CbSqlServersList", server->ServerName).ok());
+    EXPECT_TRUE(w.t->setText(*f, "eUserName", server->SQLUsr).ok());
+    EXPECT_TRUE(w.t->click(*f, "btnNext").ok());
+    EXPECT_EQ(f->Step, 3) << w.LastMessage();
+    return *f;
+  }
+
+  WizardSession w;
+  std::unique_ptr<schema::TMMConnectionSettings> server;
+  std::vector<std::string> made;
+};
+
+TEST_F(WizardPostgres, TheServerPageProposesTheLocalServerAndAWrongLoginStaysOnIt) {
+  ASSERT_TRUE(w.Show());
+  auto& f = *w.Wizard();
+  ASSERT_TRUE(w.t->click(f, "btnNext").ok());
+  EXPECT_TRUE(f.Page_2->TabVisible);
+  EXPECT_EQ(f.CbSqlServersList->Text, "localhost");
+  EXPECT_TRUE(f.rbWinAuth->Checked);
+  EXPECT_FALSE(f.eUserName->Enabled);
+  ASSERT_TRUE(w.t->change(f, "rbUserLogin", "true").ok());
+  EXPECT_TRUE(f.eUserName->Enabled);
+  EXPECT_TRUE(f.ePassword->Enabled);
+
+  ASSERT_TRUE(w.t->click(f, "btnNext").ok());
+  EXPECT_EQ(w.LastMessage(), "Please Select PostgreSQL Server.");  // a login needs its name
+  ASSERT_TRUE(w.t->setText(f, "CbSqlServersList", server->ServerName).ok());
+  ASSERT_TRUE(w.t->setText(f, "eUserName", "nobody_here").ok());
+  ASSERT_TRUE(w.t->click(f, "btnNext").ok());
+  EXPECT_EQ(w.LastMessage(), "Invalid user name or password");
+  EXPECT_EQ(f.Step, 2);
+  EXPECT_TRUE(f.Page_2->TabVisible);
+  ASSERT_TRUE(w.t->setText(f, "CbSqlServersList", "").ok());
+  ASSERT_TRUE(w.t->click(f, "btnNext").ok());
+  EXPECT_EQ(w.LastMessage(), "Please Select PostgreSQL Server.");
+}
+
+TEST_F(WizardPostgres, CreatesANewDatabaseAndStoresItAsTheDataSource) {
+  auto& f = ToDatabasePage();
+  EXPECT_TRUE(f.rbNewDB->Checked);
+  EXPECT_FALSE(f.rbAttachDB->Visible);
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "Please Fill The Database Description.");
+  ASSERT_TRUE(w.t->setText(f, "XDBDesc", "Main shop").ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "Please Fill The Database Name.");
+  ASSERT_TRUE(w.t->setText(f, "xNewDBName", "postgres").ok());  // exists on every server
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "File Already Exists.");
+
+  const std::string name = UniqueName("wiz");
+  made.push_back(name);
+  ASSERT_TRUE(w.t->setText(f, "xNewDBName", name).ok());
+  w.ClearMessages();
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "");
+  EXPECT_EQ(w.Result(), ui::mrOk);
+  EXPECT_EQ(w.DataSource(), name);
+  EXPECT_EQ(w.DatabaseIni(name, "Engine"), "2");
+  EXPECT_EQ(w.DatabaseIni(name, "Description"), "Main shop");
+  EXPECT_EQ(w.DatabaseIni(name, "ServerName"), StrToLetterHex(server->ServerName).value_or("?"));
+  EXPECT_EQ(w.DatabaseIni(name, "DataPath"), "<none>");
+  EXPECT_TRUE(UsableDataSourceExists(w.dir()));
+  EXPECT_FALSE(w.Show());
+}
+
+TEST_F(WizardPostgres, RegistersAnExistingDatabaseOnlyWhenItIsListedAndAKestrumDatabase) {
+  const std::string name = UniqueName("exist");
+  auto s = *server;
+  s.DatabaseName = name;
+  ASSERT_TRUE(schema::CreateNewPostgresDatabase(s, true).ok);
+  made.push_back(name);
+
+  auto& f = ToDatabasePage();
+  ASSERT_TRUE(w.t->setText(f, "XDBDesc", "Existing").ok());
+  ASSERT_TRUE(w.t->change(f, "rbExistedDB", "true").ok());
+  bool listed = false;
+  for (const auto& item : f.ExistingSQLDbName->Items) listed |= item.text == name;
+  EXPECT_TRUE(listed);
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "Please Specify the Database.");
+  ASSERT_TRUE(w.t->event(f, "ExistingSQLDbName", "change", R"({"text":"no_such_db"})").ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "The Specified Database doesn't Exist.");
+  // The server's own maintenance database is listed but is no Kestrum database.
+  ASSERT_TRUE(w.t->event(f, "ExistingSQLDbName", "change", R"({"text":"postgres"})").ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "Error While Attaching Database.");
+  EXPECT_EQ(w.DataSource(), "<none>");
+
+  ASSERT_TRUE(w.t->event(f, "ExistingSQLDbName", "change", "{\"text\":\"" + name + "\"}").ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.Result(), ui::mrOk);
+  EXPECT_EQ(w.DataSource(), name);
+  EXPECT_EQ(w.DatabaseIni(name, "Description"), "Existing");
+}
+
+TEST_F(WizardPostgres, MigratesAnSqliteFileAndTheNewDatabaseIsThenChosen) {
+  const std::string source = migrationtest::NewKestrumFile(w.dir(), "Old");
+  migrationtest::SqliteExec(source, "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (901, 'علبة', 'Box')");
+  const std::string name = UniqueName("moved");
+  made.push_back(name);
+
+  auto& f = ToDatabasePage();
+  ASSERT_TRUE(w.t->setText(f, "XDBDesc", "Moved shop").ok());
+  ASSERT_TRUE(w.t->change(f, "rbMigrationAccess", "true").ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationDBAccessName", source).ok());
+  ASSERT_TRUE(w.t->change(f, "cbAdimUsername", "true").ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "Please Fill The Database Path.");  // the ticked user name is empty
+  ASSERT_TRUE(w.t->setText(f, "MAccessAdminUserName", "Admin").ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword", "not it").ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationSQLDBName", name).ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "Invalid Admin Password.");
+  EXPECT_FALSE(DatabaseExists(name));
+
+  ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword", "old admin pw").ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "Migration process completed");
+  EXPECT_FALSE(f.closed());
+  EXPECT_EQ(w.DataSource(), "<none>");
+  ASSERT_TRUE(DatabaseExists(name));
+
+  ASSERT_TRUE(w.t->change(f, "rbExistedDB", "true").ok());
+  ASSERT_TRUE(w.t->event(f, "ExistingSQLDbName", "change", "{\"text\":\"" + name + "\"}").ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.Result(), ui::mrOk);
+  EXPECT_EQ(w.DataSource(), name);
+  auto s = *server;
+  s.DatabaseName = name;
+  auto c = db::OpenPostgres(schema::GetSQLConnectionStr(s.ServerName, s.SQLUsr, "", name, true));
+  EXPECT_EQ(c->query("SELECT Name_e FROM LUnit WHERE Item_id = 901").scalar().AsString(), "Box");
+}
+
+TEST_F(WizardPostgres, AFailingMigrationLeavesNoDatabaseAndNoDataSource) {
+  const std::string source = migrationtest::NewKestrumFile(w.dir(), "Old");
+  {
+    auto c = db::OpenSqlite(source);
+    migrationtest::FillEveryTable(*c);
+  }
+  migrationtest::CorruptTable(source, "Items");
+  const std::string name = UniqueName("broken");
+  made.push_back(name);
+
+  auto& f = ToDatabasePage();
+  ASSERT_TRUE(w.t->setText(f, "XDBDesc", "Broken").ok());
+  ASSERT_TRUE(w.t->change(f, "rbMigrationAccess", "true").ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationDBAccessName", source).ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationSQLDBName", name).ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage().rfind("Error While Converting Database, Migrated Data will be deleted.", 0), 0u)
+      << w.LastMessage();
+  EXPECT_FALSE(DatabaseExists(name));
+  EXPECT_EQ(w.DataSource(), "<none>");
+  EXPECT_FALSE(fs::exists(w.dir() + "Database.ini"));
+  EXPECT_FALSE(f.closed());
+}
+
+}  // namespace

@@ -2,21 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/db/AsciiCase.h"
 #include "platform/db/SqlText.h"
 
 namespace db {
 namespace {
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string lower(std::string_view s) {
   std::string o(s);
@@ -32,7 +22,7 @@ constexpr const char* kGone = "The database connection is being closed.";
 
 int QueryResult::column(std::string_view name) const {
   for (size_t i = 0; i < columns.size(); ++i)
-    if (sameNoCase(columns[i], name)) return static_cast<int>(i);
+    if (SameName(columns[i], name)) return static_cast<int>(i);
   return -1;
 }
 

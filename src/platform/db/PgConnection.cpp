@@ -219,9 +219,10 @@ class PgConnection final : public Connection {
   }
 
  private:
-  // After a failure: when the connection itself is gone, mark it lost and end the unit.
+  // After a failure: when the connection itself is gone (or stuck in the middle of an
+  // exchange), mark it lost and end the unit.
   bool checkLost(std::string& err) {
-    if (PQstatus(conn_) == CONNECTION_OK) return false;
+    if (PQstatus(conn_) == CONNECTION_OK && PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return false;
     lost_ = true;
     err = "The connection to the database server was lost; it is reopened on the next call. " + err;
     connectionLost(err);
@@ -266,7 +267,8 @@ class PgConnection final : public Connection {
     while (sent < steps.size() && send(steps[sent])) ++sent;
     bool ok = sent == steps.size();
     if (!ok) err = trimmedMessage(PQerrorMessage(conn_));
-    if (PQpipelineSync(conn_)) {
+    const bool synced = PQpipelineSync(conn_) != 0;
+    if (synced) {
       // Each sent step yields its result then a null; the sync marker ends the exchange.
       // The bound only guards against a connection that breaks half way.
       size_t step = 0;
@@ -291,10 +293,17 @@ class PgConnection final : public Connection {
       ok = false;
       err = trimmedMessage(PQerrorMessage(conn_));
     }
-    if (!PQexitPipelineMode(conn_) && PQstatus(conn_) == CONNECTION_OK) {
+    if (!PQexitPipelineMode(conn_) && synced && PQstatus(conn_) == CONNECTION_OK) {
       // Results still pending: drain them so the connection is usable again.
       while (PGresult* r = PQgetResult(conn_)) PQclear(r);
       PQexitPipelineMode(conn_);
+    }
+    if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) {
+      // Stuck half way through the exchange: no step counts, and the connection is
+      // treated as lost (see checkLost) so the next call starts afresh.
+      results.clear();
+      ok = false;
+      if (err.empty()) err = "The exchange with the database server did not complete.";
     }
     while (results.size() < steps.size()) results.emplace_back(nullptr);
     return ok;
@@ -410,7 +419,7 @@ class PgConnection final : public Connection {
         PgResult undo(PQexec(conn_, "ROLLBACK TO SAVEPOINT kestrum_stmt; RELEASE SAVEPOINT kestrum_stmt"));
         if (!undo.r || PQresultStatus(undo.r) != PGRES_COMMAND_OK) {
           std::string why = trimmedMessage(undo.r ? PQresultErrorMessage(undo.r) : PQerrorMessage(conn_));
-          checkLost(why);
+          if (checkLost(why)) return nullptr;  // the unit is gone; the statement's error stands
         }
       }
       const char* state = bad ? PQresultErrorField(bad, PG_DIAG_SQLSTATE) : nullptr;

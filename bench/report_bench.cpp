@@ -1,5 +1,6 @@
 // Rendering speed of the report engine: list reports of 1,000 and 5,000 rows with
-// Arabic and English columns, and a one-page invoice, each filled and written to PDF.
+// Arabic and English columns (also with name columns that stretch), and a one-page
+// invoice, each filled and written to PDF.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -35,10 +36,14 @@ const char* kListTemplate = R"(<Report name="list">
     <Band kind="PageFooter" name="PF" height="6"><Text name="p" width="190" height="5" hAlign="center">صفحة [Page#] من [TotalPages#]</Text></Band>
   </Bands></Report>)";
 
-report::Template ListTemplate(const char* rowHeight) {
+report::Template ListTemplate(const char* rowHeight, bool stretch = false) {
   std::string xml = kListTemplate;
   for (size_t p; (p = xml.find("%ROW%")) != std::string::npos;) xml.replace(p, 5, rowHeight);
-  return *report::ParseTemplateXml(xml).value;
+  report::Template t = *report::ParseTemplateXml(xml).value;
+  // The name columns grow their row when a name needs more than one line.
+  if (stretch)
+    for (const char* name : {"c2", "c3"}) t.findObject(name)->stretch = true;
+  return t;
 }
 
 report::MemoryRowSource Items(int rows) {
@@ -49,12 +54,12 @@ report::MemoryRowSource Items(int rows) {
   return db;
 }
 
-void RenderList(benchmark::State& state, int rows, const char* rowHeight) {
+void RenderList(benchmark::State& state, int rows, const char* rowHeight, bool stretch = false) {
   report::MemoryRowSource db = Items(rows);
   std::string pdf = (std::filesystem::temp_directory_path() / "kestrum-report-bench.pdf").string();
   int pages = 0;
   for (auto _ : state) {
-    report::Report r(ListTemplate(rowHeight));
+    report::Report r(ListTemplate(rowHeight, stretch));
     r.addDataset(db);
     if (!r.exportPdf(pdf)) state.SkipWithError("export failed");
     pages = r.pageCount();
@@ -65,6 +70,7 @@ void RenderList(benchmark::State& state, int rows, const char* rowHeight) {
 
 void BM_List1000Rows(benchmark::State& state) { RenderList(state, 1000, "6.5"); }
 void BM_List5000Rows(benchmark::State& state) { RenderList(state, 5000, "5.2"); }
+void BM_List5000RowsStretching(benchmark::State& state) { RenderList(state, 5000, "5.2", true); }
 
 const char* kInvoiceTemplate = R"(<Report name="422">
   <Page paper="A4" marginLeft="10" marginTop="10" marginRight="10" marginBottom="10"/>
@@ -120,5 +126,6 @@ void BM_OnePageInvoice(benchmark::State& state) {
 
 BENCHMARK(BM_List1000Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_List5000Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_List5000RowsStretching)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnePageInvoice)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,14 +1,15 @@
 #include "platform/report/Layout.h"
 
-#include <strings.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <set>
 #include <unordered_map>
 
 #include "platform/report/ExprNode.h"
 #include "platform/report/Expression.h"
+#include "platform/db/AsciiCase.h"
 
 namespace report {
 namespace {
@@ -20,9 +21,7 @@ std::string Upper(std::string_view s) {
   return r;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+using db::SameName;
 
 struct CompiledObject {
   const ReportObject* object = nullptr;
@@ -38,6 +37,7 @@ struct CompiledBand {
   Expression visible;
   Expression condition;
   int dataset = -1;  // index into datasets
+  int master = -1;   // DetailData: the master band it follows
   std::vector<CompiledObject> objects;
   // DetailData: rows of the detail dataset by the key of the master's fields.
   std::vector<int> masterFieldIndex;
@@ -56,6 +56,14 @@ struct Group {
   std::string current;
   bool open = false;
   size_t logStart = 0;
+};
+
+// A master data band with the bands that print around its rows: the group headers
+// written before it, the detail bands and group footers written after it.
+struct Section {
+  int master = -1;
+  std::vector<Group> groups;
+  std::vector<int> details;
 };
 
 class Engine : public EvalContext {
@@ -88,9 +96,9 @@ class Engine : public EvalContext {
   std::unordered_map<std::string, std::pair<int, int>> fieldCache_;
   int depth_ = 0;
 
-  int title_ = -1, pageHeader_ = -1, columnHeader_ = -1, master_ = -1, summary_ = -1, pageFooter_ = -1;
-  std::vector<int> details_;
-  std::vector<Group> groups_;
+  int title_ = -1, pageHeader_ = -1, columnHeader_ = -1, summary_ = -1, pageFooter_ = -1;
+  std::vector<Section> sections_;
+  int master_ = -1;  // the master band being printed, else the first one
 
   // Run state.
   PreparedReport* out_ = nullptr;
@@ -127,10 +135,13 @@ class Engine : public EvalContext {
 
   void startPage();
   void finishPage();
-  void place(int b, double height);
+  std::string objectText(const CompiledObject& co, std::optional<double>* number);
+  double growth(int b);
+  void place(int b, double height, double growth = 0);
   void emit(int b, const LogEntry* row = nullptr);
   bool fits(double height) const { return openLength() || y_ + height <= limit_ + 1e-9; }
-  void emitGroupFooters(size_t from);
+  void emitGroupFooters(Section& s, size_t from);
+  void runSection(Section& s);
 };
 
 bool Engine::compile() {
@@ -170,7 +181,11 @@ bool Engine::compile() {
     }
     bands_.push_back(std::move(cb));
   }
-  std::vector<int> footers;
+  // Group headers belong to the next master band; details and group footers to the
+  // master band before them (a detail band may also name its master).
+  std::vector<int> pendingHeaders;
+  std::vector<std::vector<int>> footers;  // per section, in band order
+  std::vector<std::pair<int, int>> details;  // band, section by position
   for (CompiledBand& cb : bands_) {
     int i = cb.index;
     switch (cb.band->kind) {
@@ -179,42 +194,73 @@ bool Engine::compile() {
       case BandKind::ColumnHeader: if (columnHeader_ < 0) columnHeader_ = i; break;
       case BandKind::ReportSummary: if (summary_ < 0) summary_ = i; break;
       case BandKind::PageFooter: if (pageFooter_ < 0) pageFooter_ = i; break;
-      case BandKind::GroupHeader: groups_.push_back({i, -1, {}, false, 0}); break;
-      case BandKind::GroupFooter: footers.push_back(i); break;
-      case BandKind::MasterData:
-        if (master_ < 0) master_ = i;
-        else problem("يطبع شريط البيانات الرئيسي الأول فقط: " + cb.band->name,
-                     "Only the first master data band is printed; not " + cb.band->name);
+      case BandKind::GroupHeader: pendingHeaders.push_back(i); break;
+      case BandKind::GroupFooter:
+        if (footers.empty()) footers.emplace_back();
+        footers.back().push_back(i);
         break;
-      case BandKind::DetailData: details_.push_back(i); break;
+      case BandKind::MasterData: {
+        Section sec;
+        sec.master = i;
+        for (int h : pendingHeaders) sec.groups.push_back({h, -1, {}, false, 0});
+        pendingHeaders.clear();
+        sections_.push_back(std::move(sec));
+        footers.resize(sections_.size());
+        break;
+      }
+      case BandKind::DetailData: details.emplace_back(i, static_cast<int>(sections_.size()) - 1); break;
     }
   }
-  for (size_t k = 0; k < footers.size(); ++k) {
-    const Band& f = *bands_[footers[k]].band;
-    Group* g = nullptr;
-    if (!f.masterBand.empty()) {
-      for (Group& candidate : groups_)
-        if (SameName(bands_[candidate.header].band->name, f.masterBand)) g = &candidate;
-    } else if (k < groups_.size()) {
-      g = &groups_[k];
-    }
-    if (g) g->footer = footers[k];
-    else problem("تذييل مجموعة بلا رأس: " + f.name, "Group footer without its header: " + f.name);
+  if (sections_.empty()) {
+    if (!pendingHeaders.empty() || !details.empty())
+      fail({"لا يوجد شريط بيانات رئيسي", "No master data band"}, t_.name);
+    return !failed_;
   }
-  if ((!groups_.empty() || !details_.empty()) && master_ < 0)
-    fail({"لا يوجد شريط بيانات رئيسي", "No master data band"}, t_.name);
-  for (int d : details_) {
+  for (int h : pendingHeaders)
+    problem("رأس مجموعة بعد آخر شريط بيانات: " + bands_[h].band->name,
+            "Group header after the last master data band: " + bands_[h].band->name);
+  master_ = sections_.front().master;
+  footers.resize(sections_.size());
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    std::vector<Group>& groups = sections_[s].groups;
+    size_t k = 0;
+    for (int fi : footers[s]) {
+      const Band& f = *bands_[fi].band;
+      Group* g = nullptr;
+      if (!f.masterBand.empty()) {
+        for (Section& sec : sections_)
+          for (Group& candidate : sec.groups)
+            if (SameName(bands_[candidate.header].band->name, f.masterBand)) g = &candidate;
+      } else if (k < groups.size()) {
+        g = &groups[k];
+      }
+      ++k;
+      if (g) g->footer = fi;
+      else problem("تذييل مجموعة بلا رأس: " + f.name, "Group footer without its header: " + f.name);
+    }
+  }
+  for (auto [d, bySection] : details) {
     CompiledBand& cb = bands_[d];
     const Band& b = *cb.band;
-    if (!b.masterBand.empty() && master_ >= 0 && !SameName(b.masterBand, bands_[master_].band->name))
-      problem("شريط التفاصيل مرتبط بشريط غير مطبوع: " + b.name, "Detail band tied to a band that is not printed: " + b.name);
-    if (cb.dataset < 0 || master_ < 0) continue;
+    int section = std::max(bySection, 0);
+    if (!b.masterBand.empty()) {
+      section = -1;
+      for (size_t s = 0; s < sections_.size(); ++s)
+        if (SameName(b.masterBand, bands_[sections_[s].master].band->name)) section = static_cast<int>(s);
+      if (section < 0) {
+        problem("شريط التفاصيل مرتبط بشريط غير موجود: " + b.name, "Detail band tied to an unknown band: " + b.name);
+        continue;
+      }
+    }
+    sections_[section].details.push_back(d);
+    cb.master = sections_[section].master;
+    if (cb.dataset < 0) continue;
     if (b.masterFields.size() != b.detailFields.size()) {
       fail({"عدد حقول الربط غير متساو", "Master and detail field lists differ in length"}, b.name);
       continue;
     }
     const RowSource* detail = sources_[cb.dataset];
-    const int masterDs = bands_[master_].dataset;
+    const int masterDs = bands_[cb.master].dataset;
     std::vector<int> detailIdx;
     for (size_t k = 0; k < b.masterFields.size(); ++k) {
       int mi = masterDs < 0 ? -1 : sources_[masterDs]->fieldIndex(b.masterFields[k]);
@@ -237,7 +283,7 @@ bool Engine::compile() {
 
 std::string Engine::masterKey(const CompiledBand& detail, int masterRow) const {
   std::string key;
-  const RowSource* m = sources_[bands_[master_].dataset];
+  const RowSource* m = sources_[bands_[detail.master].dataset];
   for (int mi : detail.masterFieldIndex) key += m->text(masterRow, mi) + '\x1f';
   return key;
 }
@@ -314,7 +360,6 @@ Value Engine::aggregate(std::string_view function, const ExprNode* arg, std::str
   if (target < 0) return Value::null();
   std::vector<int> saved = cursor_;
   const int ds = bands_[target].dataset;
-  const int masterDs = master_ < 0 ? -1 : bands_[master_].dataset;
   std::int64_t count = 0, sum = 0, best = 0;
   bool any = false;
   for (size_t i = scopeStart_; i < log_.size(); ++i) {
@@ -323,7 +368,11 @@ Value Engine::aggregate(std::string_view function, const ExprNode* arg, std::str
     ++count;
     if (!arg) continue;
     if (ds >= 0) cursor_[ds] = e.row;
-    if (e.masterRow >= 0 && masterDs >= 0) cursor_[masterDs] = e.masterRow;
+    if (e.masterRow >= 0) {
+      const int m = bands_[e.band].master;
+      const int masterDs = m < 0 ? -1 : bands_[m].dataset;
+      if (masterDs >= 0) cursor_[masterDs] = e.masterRow;
+    }
     Value v = Evaluate(arg, *this);
     std::int64_t x = 0;
     if (!v.toFixed4(x)) continue;
@@ -365,9 +414,33 @@ void Engine::finishPage() {
   scopeStart_ = savedScope;
 }
 
+std::string Engine::objectText(const CompiledObject& co, std::optional<double>* number) {
+  if (co.text.empty()) return {};
+  if (co.object->kind == ObjectKind::Text && co.text.size() == 1 && !co.text[0].expr.empty()) {
+    Value v = Evaluate(co.text[0].expr, *this);
+    if (number && v.kind == Value::Kind::Number) *number = static_cast<double>(v.num) / 10000.0;
+    return ValueToText(v, options_.datePattern);
+  }
+  return EvaluateText(co.text, *this);
+}
+
+// How much band b must grow for the texts of its stretching objects to fit.
+double Engine::growth(int b) {
+  if (!options_.measureText) return 0;
+  double grow = 0;
+  for (const CompiledObject& co : bands_[b].objects) {
+    const ReportObject& o = *co.object;
+    if (!o.stretch || o.kind != ObjectKind::Text || !visible(co.visible)) continue;
+    std::string text = objectText(co, nullptr);
+    if (text.empty()) continue;
+    grow = std::max(grow, options_.measureText(o, text) - o.height);
+  }
+  return grow;
+}
+
 // Prints band b at the current position with the given height (objects below it
-// are cut off) and moves down.
-void Engine::place(int b, double height) {
+// are cut off) and moves down. Stretching objects are taller by growth.
+void Engine::place(int b, double height, double growth) {
   const CompiledBand& cb = bands_[b];
   PreparedPage& page = out_->pages.back();
   ++bandInstance_;
@@ -382,17 +455,11 @@ void Engine::place(int b, double height) {
     item.x = t_.page.marginLeft + o.left;
     item.y = y_ + o.top;
     item.width = o.width;
-    item.height = std::min(o.height, height - o.top);
+    item.height = std::min(o.height + (o.stretch ? growth : 0), height - o.top);
     if (o.kind == ObjectKind::CheckBox) {
       item.checked = !co.checked.empty() && Evaluate(co.checked, *this).truthy();
-    } else if (!co.text.empty()) {
-      if (o.kind == ObjectKind::Text && co.text.size() == 1 && !co.text[0].expr.empty()) {
-        Value v = Evaluate(co.text[0].expr, *this);
-        if (v.kind == Value::Kind::Number) item.number = static_cast<double>(v.num) / 10000.0;
-        item.text = ValueToText(v, options_.datePattern);
-      } else {
-        item.text = EvaluateText(co.text, *this);
-      }
+    } else {
+      item.text = objectText(co, &item.number);
     }
     page.items.push_back(std::move(item));
   }
@@ -409,7 +476,8 @@ void Engine::emit(int b, const LogEntry* row) {
     if (row) log_.push_back(*row);
     return;
   }
-  double h = cb.height;
+  const double grow = growth(b);
+  double h = cb.height + grow;
   if (!fits(h) && y_ > contentStart_ + 1e-9) {
     finishPage();
     startPage();
@@ -419,12 +487,12 @@ void Engine::emit(int b, const LogEntry* row) {
     problem("شريط أطول من الصفحة قُطع: " + cb.band->name, "Band taller than the page was cut: " + cb.band->name);
     h = std::max(0.0, limit_ - y_);
   }
-  place(b, h);
+  place(b, h, grow);
 }
 
-void Engine::emitGroupFooters(size_t from) {
-  for (size_t i = groups_.size(); i-- > from;) {
-    Group& g = groups_[i];
+void Engine::emitGroupFooters(Section& s, size_t from) {
+  for (size_t i = s.groups.size(); i-- > from;) {
+    Group& g = s.groups[i];
     if (!g.open) continue;
     if (g.footer >= 0) {
       size_t saved = scopeStart_;
@@ -436,6 +504,73 @@ void Engine::emitGroupFooters(size_t from) {
   }
 }
 
+// The rows of one master data band with its groups and details.
+void Engine::runSection(Section& s) {
+  master_ = s.master;
+  const CompiledBand& m = bands_[master_];
+  const int rows = m.dataset < 0 ? 1 : sources_[m.dataset]->rowCount();
+  for (int r = 0; r < rows; ++r) {
+    if (m.dataset >= 0) cursor_[m.dataset] = r;
+    size_t changed = s.groups.size();
+    std::vector<std::string> values(s.groups.size());
+    for (size_t i = 0; i < s.groups.size(); ++i) {
+      values[i] = ValueToText(Evaluate(bands_[s.groups[i].header].condition, *this), options_.datePattern);
+      if (changed == s.groups.size() && (!s.groups[i].open || values[i] != s.groups[i].current)) changed = i;
+    }
+    if (changed < s.groups.size()) {
+      if (r > 0 && m.dataset >= 0) cursor_[m.dataset] = r - 1;
+      scopeStart_ = 0;
+      emitGroupFooters(s, changed);
+      if (m.dataset >= 0) cursor_[m.dataset] = r;
+      // A group header never stays alone at the foot of a page.
+      double needed = m.height;
+      for (size_t i = changed; i < s.groups.size(); ++i) needed += bandHeight(s.groups[i].header);
+      if (!fits(needed) && y_ > contentStart_ + 1e-9 && needed <= limit_ - contentStart_) {
+        finishPage();
+        startPage();
+      }
+      for (size_t i = changed; i < s.groups.size(); ++i) {
+        Group& g = s.groups[i];
+        g.current = values[i];
+        g.open = true;
+        g.logStart = log_.size();
+        emit(g.header);
+      }
+    }
+    scopeStart_ = 0;
+    line_ = r + 1;
+    const LogEntry masterRow{master_, r, -1};
+    emit(master_, &masterRow);
+    for (int d : s.details) {
+      CompiledBand& cb = bands_[d];
+      if (cb.dataset < 0) {
+        line_ = 1;
+        emit(d);
+        continue;
+      }
+      std::vector<int> all;
+      const std::vector<int>* rowsOf = nullptr;
+      if (cb.masterFieldIndex.empty()) {
+        all.resize(sources_[cb.dataset]->rowCount());
+        for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
+        rowsOf = &all;
+      } else {
+        auto it = cb.detailRows.find(masterKey(cb, r));
+        if (it == cb.detailRows.end()) continue;
+        rowsOf = &it->second;
+      }
+      int n = 0;
+      for (int dr : *rowsOf) {
+        cursor_[cb.dataset] = dr;
+        line_ = ++n;
+        const LogEntry detailRow{d, dr, r};
+        emit(d, &detailRow);
+      }
+    }
+  }
+  emitGroupFooters(s, 0);
+}
+
 void Engine::run(PreparedReport& out, int totalPages) {
   out_ = &out;
   out.pages.clear();
@@ -444,7 +579,8 @@ void Engine::run(PreparedReport& out, int totalPages) {
   bandInstance_ = 0;
   log_.clear();
   std::fill(cursor_.begin(), cursor_.end(), 0);
-  for (Group& g : groups_) g.open = false;
+  for (Section& sec : sections_)
+    for (Group& g : sec.groups) g.open = false;
 
   // Page header and footer must leave room for the body; when they do not, they
   // are cut to a third of the printable height each.
@@ -460,70 +596,8 @@ void Engine::run(PreparedReport& out, int totalPages) {
 
   scopeStart_ = 0;
   startPage();
-  if (master_ >= 0) {
-    const CompiledBand& m = bands_[master_];
-    const int rows = m.dataset < 0 ? 1 : sources_[m.dataset]->rowCount();
-    for (int r = 0; r < rows; ++r) {
-      if (m.dataset >= 0) cursor_[m.dataset] = r;
-      size_t changed = groups_.size();
-      std::vector<std::string> values(groups_.size());
-      for (size_t i = 0; i < groups_.size(); ++i) {
-        values[i] = ValueToText(Evaluate(bands_[groups_[i].header].condition, *this), options_.datePattern);
-        if (changed == groups_.size() && (!groups_[i].open || values[i] != groups_[i].current)) changed = i;
-      }
-      if (changed < groups_.size()) {
-        if (r > 0 && m.dataset >= 0) cursor_[m.dataset] = r - 1;
-        scopeStart_ = 0;
-        emitGroupFooters(changed);
-        if (m.dataset >= 0) cursor_[m.dataset] = r;
-        // A group header never stays alone at the foot of a page.
-        double needed = m.height;
-        for (size_t i = changed; i < groups_.size(); ++i) needed += bandHeight(groups_[i].header);
-        if (!fits(needed) && y_ > contentStart_ + 1e-9 && needed <= limit_ - contentStart_) {
-          finishPage();
-          startPage();
-        }
-        for (size_t i = changed; i < groups_.size(); ++i) {
-          Group& g = groups_[i];
-          g.current = values[i];
-          g.open = true;
-          g.logStart = log_.size();
-          emit(g.header);
-        }
-      }
-      scopeStart_ = 0;
-      line_ = r + 1;
-      const LogEntry masterRow{master_, r, -1};
-      emit(master_, &masterRow);
-      for (int d : details_) {
-        CompiledBand& cb = bands_[d];
-        if (cb.dataset < 0) {
-          line_ = 1;
-          emit(d);
-          continue;
-        }
-        std::vector<int> all;
-        const std::vector<int>* rowsOf = nullptr;
-        if (cb.masterFieldIndex.empty()) {
-          all.resize(sources_[cb.dataset]->rowCount());
-          for (size_t k = 0; k < all.size(); ++k) all[k] = static_cast<int>(k);
-          rowsOf = &all;
-        } else {
-          auto it = cb.detailRows.find(masterKey(cb, r));
-          if (it == cb.detailRows.end()) continue;
-          rowsOf = &it->second;
-        }
-        int n = 0;
-        for (int dr : *rowsOf) {
-          cursor_[cb.dataset] = dr;
-          line_ = ++n;
-          const LogEntry detailRow{d, dr, r};
-          emit(d, &detailRow);
-        }
-      }
-    }
-    emitGroupFooters(0);
-  }
+  for (Section& sec : sections_) runSection(sec);
+  if (!sections_.empty()) master_ = sections_.front().master;
   scopeStart_ = 0;
   if (summary_ >= 0) emit(summary_);
   finishPage();

@@ -1,5 +1,6 @@
 #pragma once
 // Fills a template with its data into pages (the work behind Report::prepare).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct LayoutOptions {
   std::string datePattern = "dd/mm/yyyy";
   int today = 0;  // yyyymmdd behind DATE
   int now = 0;    // hhmmss behind TIME
+  // The height in millimetres that text needs in object o (its width, font and
+  // wrapping). Without it stretching objects keep their size.
+  std::function<double(const ReportObject& o, const std::string& text)> measureText;
 };
 
 // False when the template cannot be filled at all (an expression that does not

@@ -14,7 +14,7 @@ struct PreparedItem {
   BandKind band = BandKind::MasterData;
   int bandInstance = 0;  // the n-th band printed in the report (one spreadsheet row)
   double x = 0, y = 0, width = 0, height = 0;  // millimetres on the page
-  std::string text;  // Text: final text; Barcode: data; Picture: file name or PNG bytes
+  std::string text;  // Text: final text; Barcode: data; Picture: file name or picture bytes
   std::optional<double> number;  // a Text object that is one numeric expression
   bool checked = false;          // CheckBox
 };

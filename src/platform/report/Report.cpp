@@ -1,10 +1,12 @@
 #include "platform/report/Report.h"
 
 #include <ctime>
+#include <memory>
 
 #include "platform/report/Layout.h"
 #include "platform/report/Renderers.h"
 #include "platform/report/TemplateXml.h"
+#include "platform/report/TextLayouts.h"
 
 namespace report {
 
@@ -72,6 +74,17 @@ bool Report::prepare() {
     localtime_r(&t, &local);
     options.today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
     options.now = local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
+  }
+  // Measuring needs fonts loaded; only templates with stretching texts pay for it.
+  bool stretches = false;
+  for (const Band& b : template_.bands)
+    for (const ReportObject& o : b.objects) stretches = stretches || (o.stretch && o.kind == ObjectKind::Text);
+  std::unique_ptr<TextMeasure> measure;
+  if (stretches) {
+    measure = std::make_unique<TextMeasure>();
+    options.measureText = [&measure](const ReportObject& o, const std::string& text) {
+      return measure->height(o, text);
+    };
   }
   isPrepared_ = LayoutReport(template_, datasets_, options, prepared_, problems_);
   if (!isPrepared_) prepared_ = {};

@@ -1,15 +1,14 @@
 #include "platform/report/Template.h"
 
-#include <strings.h>
 
 #include <array>
+
+#include "platform/db/AsciiCase.h"
 
 namespace report {
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+using db::SameName;
 
 struct Paper {
   std::string_view name;

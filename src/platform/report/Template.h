@@ -52,7 +52,7 @@ struct ReportObject {
   std::string name;
   double left = 0, top = 0, width = 0, height = 0;
   // Text: literal text with [expressions]. Picture: a file name, or an expression
-  // such as [db."Photo"] giving a file name or PNG bytes. Barcode: the data, with
+  // such as [db."Photo"] giving a file name or the bytes of a PNG, JPEG, GIF or BMP. Barcode: the data, with
   // [expressions]. CheckBox: a condition expression without brackets.
   std::string text;
   std::string visible;  // condition expression; empty = always shown
@@ -60,6 +60,10 @@ struct ReportObject {
   HAlign hAlign = HAlign::Left;
   VAlign vAlign = VAlign::Top;
   bool wordWrap = true;
+  // A stretching object grows its band when its text needs more lines than fit;
+  // every stretching object of the band then grows with it (their borders and fills
+  // reach the new bottom), the others keep their size.
+  bool stretch = false;
   Border border;
   std::optional<Color> fill;
   BarcodeType barcode = BarcodeType::Code39;

@@ -110,6 +110,7 @@ ReportObject ReadObject(Reader& r, const pugi::xml_node& n, ObjectKind kind) {
   o.hAlign = static_cast<HAlign>(r.choice(n, "hAlign", kHAlign, 0));
   o.vAlign = static_cast<VAlign>(r.choice(n, "vAlign", kVAlign, 0));
   o.wordWrap = n.attribute("wordWrap").as_bool(true);
+  o.stretch = n.attribute("stretch").as_bool(false);
   std::string_view sides = n.attribute("border").value();
   o.border.left = sides.find('l') != std::string_view::npos;
   o.border.top = sides.find('t') != std::string_view::npos;
@@ -141,6 +142,7 @@ void WriteObject(pugi::xml_node parent, const ReportObject& o) {
   if (o.hAlign != HAlign::Left) n.append_attribute("hAlign") = kHAlign[static_cast<int>(o.hAlign)];
   if (o.vAlign != VAlign::Top) n.append_attribute("vAlign") = kVAlign[static_cast<int>(o.vAlign)];
   if (!o.wordWrap) n.append_attribute("wordWrap") = "0";
+  if (o.stretch) n.append_attribute("stretch") = "1";
   std::string sides = std::string(o.border.left ? "l" : "") + (o.border.top ? "t" : "") +
                       (o.border.right ? "r" : "") + (o.border.bottom ? "b" : "");
   if (!sides.empty()) n.append_attribute("border") = sides.c_str();

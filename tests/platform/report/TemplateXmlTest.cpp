@@ -54,6 +54,7 @@ Template FullTemplate() {
   text.hAlign = HAlign::Right;
   text.vAlign = VAlign::Center;
   text.wordWrap = false;
+  text.stretch = true;
   text.border = {true, false, true, true, 0.4, 0xFF0000};
   text.fill = 0xEEEEEE;
   master.objects.push_back(text);

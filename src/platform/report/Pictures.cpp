@@ -1,0 +1,70 @@
+#include "platform/report/Pictures.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+
+namespace report {
+namespace {
+
+// Cairo wants premultiplied ARGB in native words; gdk-pixbuf gives RGB or RGBA bytes.
+cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
+  const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  if (w <= 0 || h <= 0 || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels < 3) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  cairo_surface_flush(s);
+  const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
+  const int srcStride = gdk_pixbuf_get_rowstride(pixbuf);
+  unsigned char* dst = cairo_image_surface_get_data(s);
+  const int dstStride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y) {
+    const guchar* in = src + static_cast<size_t>(y) * srcStride;
+    auto* out = reinterpret_cast<std::uint32_t*>(dst + static_cast<size_t>(y) * dstStride);
+    for (int x = 0; x < w; ++x, in += channels) {
+      std::uint32_t a = alpha ? in[3] : 255;
+      auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+      out[x] = (a << 24) | (mul(in[0]) << 16) | (mul(in[1]) << 8) | mul(in[2]);
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+bool StartsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+}  // namespace
+
+bool IsPictureData(const std::string& source) {
+  return StartsWith(source, "\x89PNG") || StartsWith(source, "\xFF\xD8\xFF") || StartsWith(source, "GIF8") ||
+         source.find('\0') != std::string::npos;
+}
+
+cairo_surface_t* DecodePicture(const std::string& bytes) {
+  if (bytes.empty()) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
+  // close() must run even after a failed write, or the loader complains when freed.
+  ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+  cairo_surface_t* s = nullptr;
+  if (ok)
+    if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) s = SurfaceFromPixbuf(pixbuf);
+  g_object_unref(loader);
+  return s;
+}
+
+cairo_surface_t* LoadPictureFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return DecodePicture(bytes);
+}
+
+}  // namespace report

@@ -1,0 +1,118 @@
+#include "platform/report/TextLayouts.h"
+
+#include <algorithm>
+
+namespace report {
+namespace {
+
+// Distinct texts kept per object; a list report's unique names would otherwise
+// hold every layout of the report.
+constexpr size_t kKeptTexts = 256;
+
+}  // namespace
+
+double TextPadPoints(double w) { return std::min(kTextPadMm * kPointsPerMm, w / 4); }
+
+// The direction of a paragraph is that of its first letter with a strong direction.
+bool StartsRightToLeft(const std::string& text) {
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) {
+      if (c >= 0x0660 && c <= 0x0669) continue;  // Arabic-Indic digits are weak
+      return true;
+    }
+    if (g_unichar_isalpha(c)) return false;
+  }
+  return false;
+}
+
+PangoContext* NewReportPangoContext(cairo_t* cr) {
+  PangoContext* context =
+      cr ? pango_cairo_create_context(cr) : pango_font_map_create_context(pango_cairo_font_map_get_default());
+  // One point of font size is one unit of the page, which is measured in points.
+  pango_cairo_context_set_resolution(context, 72);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  return context;
+}
+
+TextLayouts::TextLayouts(PangoContext* context) : context_(context), plain_(pango_layout_new(context)) {}
+
+TextLayouts::~TextLayouts() {
+  for (auto& [object, p] : objects_) clear(p);
+  g_object_unref(plain_);
+  g_object_unref(context_);
+  for (auto& [key, desc] : fonts_) pango_font_description_free(desc);
+}
+
+void TextLayouts::clear(PerObject& p) {
+  for (auto& [text, layout] : p.byText) g_object_unref(layout);
+  p.byText.clear();
+}
+
+PangoFontDescription* TextLayouts::font(const Font& f) {
+  std::string key = f.family + '|' + std::to_string(f.size) + (f.bold ? "b" : "") + (f.italic ? "i" : "");
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  // Arabic letters fall back to the Arabic face when the chosen family lacks them.
+  std::string family = f.family.find("Arabic") == std::string::npos ? f.family + ",Noto Sans Arabic" : f.family;
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, family.c_str());
+  pango_font_description_set_size(d, static_cast<int>(f.size * PANGO_SCALE));
+  pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  fonts_.emplace(key, d);
+  return d;
+}
+
+PangoLayout* TextLayouts::text(const ReportObject& o, const std::string& text, double w) {
+  PerObject& p = objects_[&o];
+  if (p.width != w || p.byText.size() >= kKeptTexts) {
+    clear(p);
+    p.width = w;
+  }
+  auto it = p.byText.find(text);
+  if (it != p.byText.end()) return it->second;
+
+  PangoLayout* layout = pango_layout_new(context_);
+  double innerW = std::max(1.0, w - 2 * TextPadPoints(w));
+  pango_layout_set_font_description(layout, font(o.font));
+  pango_layout_set_width(layout, static_cast<int>(innerW * PANGO_SCALE));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_ellipsize(layout, o.wordWrap ? PANGO_ELLIPSIZE_NONE : PANGO_ELLIPSIZE_END);
+  pango_layout_set_height(layout, o.wordWrap ? -1 : 0);  // 0: one line
+  // Pango mirrors left and right for a right-to-left paragraph; the template's
+  // alignment is meant on the page, so mirror it back.
+  bool rtl = StartsRightToLeft(text);
+  PangoAlignment align = PANGO_ALIGN_LEFT;
+  if (o.hAlign == HAlign::Center) align = PANGO_ALIGN_CENTER;
+  else if ((o.hAlign == HAlign::Right) != rtl) align = PANGO_ALIGN_RIGHT;
+  pango_layout_set_alignment(layout, align);
+  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  p.byText.emplace(text, layout);
+  return layout;
+}
+
+PangoLayout* TextLayouts::plain(const Font& f, const std::string& text) {
+  pango_layout_set_font_description(plain_, font(f));
+  pango_layout_set_text(plain_, text.c_str(), static_cast<int>(text.size()));
+  pango_layout_set_width(plain_, -1);
+  pango_layout_set_height(plain_, -1);
+  pango_layout_set_alignment(plain_, PANGO_ALIGN_LEFT);
+  return plain_;
+}
+
+TextMeasure::TextMeasure() : layouts_(NewReportPangoContext(nullptr)) {}
+
+double TextMeasure::height(const ReportObject& o, const std::string& text) {
+  PangoLayout* layout = layouts_.text(o, text, o.width * kPointsPerMm);
+  int w = 0, h = 0;
+  pango_layout_get_size(layout, &w, &h);
+  return static_cast<double>(h) / PANGO_SCALE / kPointsPerMm;
+}
+
+}  // namespace report

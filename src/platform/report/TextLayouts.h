@@ -1,0 +1,66 @@
+#pragma once
+// Pango layouts of text objects, shared by the PDF painter and the measuring of
+// stretching bands so that both break lines alike. Internal to the report engine:
+// it includes Pango, so no public header may include it.
+#include <pango/pangocairo.h>
+
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "platform/report/Template.h"
+
+namespace report {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kTextPadMm = 0.5;  // between a text and its frame
+
+// Room left and right of a text in a box w points wide.
+double TextPadPoints(double w);
+// True when the paragraph starts with a right-to-left letter.
+bool StartsRightToLeft(const std::string& text);
+
+// A context whose unit is the point, with hinting off: rounded or hinted glyph
+// positions would shift letters visibly and break words apart for text extraction.
+// With cr, the context renders to it; without, it only measures.
+PangoContext* NewReportPangoContext(cairo_t* cr);
+
+class TextLayouts {
+ public:
+  explicit TextLayouts(PangoContext* context);  // takes ownership
+  ~TextLayouts();
+  TextLayouts(const TextLayouts&) = delete;
+  TextLayouts& operator=(const TextLayouts&) = delete;
+
+  // The laid-out text of object o in a box w points wide. Owned here; valid until
+  // the next call. A text met before in the same object is not shaped again.
+  PangoLayout* text(const ReportObject& o, const std::string& text, double w);
+  // A plain layout in font f, one unwrapped line.
+  PangoLayout* plain(const Font& f, const std::string& text);
+  PangoFontDescription* font(const Font& f);
+
+ private:
+  struct PerObject {
+    double width = -1;
+    std::unordered_map<std::string, PangoLayout*> byText;
+  };
+  PangoContext* context_;
+  PangoLayout* plain_;
+  std::map<std::string, PangoFontDescription*> fonts_;
+  std::unordered_map<const ReportObject*, PerObject> objects_;
+
+  static void clear(PerObject& p);
+};
+
+// Heights of texts as the PDF painter lays them out, without a page to draw on.
+class TextMeasure {
+ public:
+  TextMeasure();
+  // Millimetres from the top of o's box to the foot of the text's last line.
+  double height(const ReportObject& o, const std::string& text);
+
+ private:
+  TextLayouts layouts_;
+};
+
+}  // namespace report

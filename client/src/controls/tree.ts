@@ -23,7 +23,9 @@ export class Tree extends Control {
   }
 
   protected update(p: Props): void {
-    if ('expanded' in p && p.expanded) this.expandAll((this.props.nodes ?? []) as Node[]);
+    // A fully expanded tree stays so when its nodes are replaced: a reload gives every node
+    // a new id, and only the changed nodes arrive.
+    if (('expanded' in p || 'nodes' in p) && this.props.expanded) this.expandAll((this.props.nodes ?? []) as Node[]);
     if ('nodes' in p || 'expanded' in p || 'selected' in p) this.render();
   }
 

@@ -95,6 +95,27 @@ void Component::writeProps(Writer& w) const {
   w.prop("pad", Padding);
 }
 
+namespace {
+// The first component on the way from c up to its form that the user cannot reach, or
+// null. The form itself is not looked at: a form that is not showing takes no events.
+const Component* blocking(const Component* c) {
+  for (const Component* p = c; p && p->form(); p = p->parent())
+    if (!p->shown() || !p->Enabled) return p;
+  return nullptr;
+}
+}  // namespace
+
+bool Component::reachable() const { return !drawn() || !blocking(this); }
+
+void Component::requireReachable() const {
+  if (!drawn()) return;
+  const Component* b = blocking(this);
+  if (!b) return;
+  const char* why = b->shown() ? "disabled" : "hidden";
+  if (b == this) throw Refused("'" + name_ + "' is " + why);
+  throw Refused("'" + name_ + "' sits in '" + b->name() + "', which is " + why);
+}
+
 void Component::keyDown(KeyEvent& key) {
   if (OnKeyDown) OnKeyDown(key);
 }
@@ -103,9 +124,9 @@ void Component::handleEvent(const std::string& ev, const Args& args) {
   (void)args;
   // A control the user cannot reach does not act (a stale or forged click on a disabled
   // Save button must not save).
-  const bool usable = Enabled && Visible;
   if (ev == "click" || ev == "dblclick") {
-    if (!usable) throw Refused("'" + name_ + "' is disabled");
+    if (!Enabled || !Visible) throw Refused("'" + name_ + "' is disabled");
+    requireReachable();
     if (ev == "click" && OnClick) OnClick();
     if (ev == "dblclick" && OnDblClick) OnDblClick();
   } else if (ev == "enter") {

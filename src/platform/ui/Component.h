@@ -93,6 +93,19 @@ class Component {
   // True when the session of this component's form is right to left.
   bool rtl() const;
 
+  // Whether the user can reach this component: it and every container it sits in (panel,
+  // group box, tab sheet) are visible and enabled, and no tab on the way is hidden. Drawn
+  // components only; non-drawn ones (timers, menus, dataset names) keep their own rules.
+  bool reachable() const;
+  // Throws Refused when the component is not reachable. Every path that turns a browser
+  // message into an action (events, keys, grid edits, uploads) goes through it, so a forged
+  // click on a control in a hidden panel acts no more than one on a hidden control.
+  void requireReachable() const;
+  // False for components that are never drawn; containers do not govern them.
+  virtual bool drawn() const { return true; }
+  // False when this component hides what it contains (a tab sheet whose tab is hidden).
+  virtual bool shown() const { return Visible; }
+
   // Protocol: writes the "props" object's members; applies one client event (throws
   // Refused for an event this component does not have).
   virtual void writeProps(Writer& w) const;

@@ -366,7 +366,15 @@ void Session::uploaded(const std::string& form, const std::string& comp, const s
       LogLine("session " + impl_->id + ": upload for unknown component " + form + "/" + comp + " dropped");
       return;
     }
-    runEvent([&] { c->fileUploaded(storedPath, originalName); });
+    // The control may have been hidden or disabled since the limit was read. The refusal
+    // is logged by runEvent; it must not escape this job, which runs on a worker thread.
+    try {
+      runEvent([&] {
+        c->requireReachable();
+        c->fileUploaded(storedPath, originalName);
+      });
+    } catch (const Refused&) {
+    }
   });
   if (!impl_->scheduled && impl_->manager) {
     impl_->scheduled = true;
@@ -487,6 +495,10 @@ void Session::process(const std::string& text) {
       Component* c = comp.empty() ? f : f->findComponent(comp);
       if (!c) throw Refused("Unknown component '" + comp + "' on form '" + f->name() + "'");
       if (ev.empty()) throw Refused("Event without a name");
+      // A control the user cannot reach takes no events. Two stay open: `gridfetch` only
+      // reads rows, and `exit` reports focus leaving a control that was disabled or hidden
+      // while it had the focus (the control then drops the value it carries).
+      if (ev != "gridfetch" && ev != "exit") c->requireReachable();
       detail::JsonArgs a(args);
       ops = m.runCollect(*this, [&] {
         if (ev == "keydown") {

@@ -24,6 +24,9 @@ class Component;
 class Writer;
 class Session;
 class SessionManager;
+namespace testing {
+class TestSession;
+}
 
 // The data layer's unit of work around each event: begun before the handler runs, committed
 // when it returns, rolled back when it aborts or throws. Installed by the program (see
@@ -136,6 +139,7 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   std::unique_ptr<Impl> impl_;
   friend class SessionManager;
+  friend class testing::TestSession;  // runs queued uploads on the test's thread
   // Worker side (SessionManager): runs one queued message; false when none was left.
   bool runQueued();
   void attach(SessionManager* manager);

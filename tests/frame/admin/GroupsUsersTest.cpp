@@ -3,6 +3,9 @@
 // saving a group with its name checks and the copy of its rights to its members.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <nlohmann/json.hpp>
+
 #include "AdminSession.h"
 #include "frame/admin/GroupDetails.h"
 #include "frame/admin/GroupsUsersSec.h"
@@ -119,6 +122,116 @@ TEST(GroupsUsersScreen, DeletingAUserTakesItsRightsAndStoresAlong) {
   EXPECT_EQ(a.count("Select Count(*) From Stores_user Where User_id = 2"), 1);
   EXPECT_EQ(FindTreeNodeById(*f.Tree, 3), nullptr);
   EXPECT_NE(FindTreeNodeById(*f.Tree, 2), nullptr);
+}
+
+// The tree as "id:text" lines, children indented, in display order.
+std::string TreeShape(const ui::Tree& tree) {
+  std::string out;
+  std::function<void(const ui::TreeNode&, int)> walk = [&](const ui::TreeNode& n, int depth) {
+    out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + std::to_string(n.Data) + ":" + n.Text + "\n";
+    for (const auto& c : n.Items) walk(*c, depth + 1);
+  };
+  for (const auto& n : tree.items()) walk(*n, 0);
+  return out;
+}
+
+// The tree's description in the full state the browser gets on (re)connect.
+nlohmann::json TreeState(AdminSession& a) {
+  const nlohmann::json state = nlohmann::json::parse(a.t().hello());
+  std::function<nlohmann::json(const nlohmann::json&)> find = [&](const nlohmann::json& j) -> nlohmann::json {
+    if (j.is_object()) {
+      if (j.value("name", "") == "Tree" && j.value("type", "") == "tree") return j;
+      for (const auto& [k, v] : j.items())
+        if (auto r = find(v); !r.is_null()) return r;
+    } else if (j.is_array()) {
+      for (const auto& v : j)
+        if (auto r = find(v); !r.is_null()) return r;
+    }
+    return nullptr;
+  };
+  return find(state);
+}
+
+TEST(GroupsUsersScreen, RefreshReloadsTheTreeFullyExpandedOnTheFirstGroup) {
+  AdminSession a;
+  auto& f = OpenScreen(a);
+  SelectRow(a, f, 2);
+  // Another administrator's changes since the screen was loaded.
+  a.exec("Insert Into secUsers (User_id, Parent_id, User_name, Features) Values (5, 0, 'Cashiers', 4095)");
+  a.addUser(3, 1, "Nour");
+  a.addUser(4, 5, "Sami");
+  a.exec("Update secUsers Set User_name = 'Chief' Where User_id = 2");
+  const std::string before = TreeShape(*f.Tree);
+  EXPECT_EQ(before.find("Cashiers"), std::string::npos);
+
+  ASSERT_TRUE(a.t().click(f, "btnRefresh").ok());
+  const std::string after = TreeShape(*f.Tree);
+  EXPECT_EQ(after, "1:1:Admins\n  2:2:Chief\n  3:3:Nour\n5:5:Cashiers\n  4:4:Sami\n");
+  // The first group is selected again, with its buttons.
+  EXPECT_EQ(f.SelectedId(), 1);
+  EXPECT_TRUE(f.btnAddGroup->Visible && f.btnAddUser->Visible);
+  EXPECT_FALSE(f.btnLog->Visible);
+  // What the browser draws: every node, all expanded, the first group selected.
+  const nlohmann::json tree = TreeState(a);
+  ASSERT_TRUE(tree.is_object());
+  const auto& props = tree["props"];
+  EXPECT_EQ(props["expanded"], true);
+  ASSERT_EQ(props["nodes"].size(), 2u);
+  EXPECT_EQ(props["nodes"][0]["items"].size(), 2u);
+  EXPECT_EQ(props["nodes"][1]["items"].size(), 1u);
+  EXPECT_EQ(props["selected"], props["nodes"][0]["id"]);
+}
+
+TEST(GroupsUsersScreen, EditorSavesShowInTheTreeAfterRefresh) {
+  struct Case {
+    const char* what;
+    int row;              // selected before the button
+    const char* button;
+    std::function<void(AdminSession&)> save;
+    const char* listed;   // the saved row as the tree shows it after Refresh
+  } cases[] = {
+      {"new user", 1, "btnAddUser",
+       [](AdminSession& a) {
+         TUserDetails* u = a.form<TUserDetails>();
+         ASSERT_NE(u, nullptr);
+         a.t().setText(*u, "xUser_name", "Nour");
+         a.t().setText(*u, "xUser_pass", "pass-1234");
+         a.t().setText(*u, "xpass", "pass-1234");
+         a.t().click(*u, "btnSave");
+       },
+       "  3:3:Nour\n"},
+      {"renamed user", 2, "btnEdit",
+       [](AdminSession& a) {
+         TUserDetails* u = a.form<TUserDetails>();
+         ASSERT_NE(u, nullptr);
+         a.t().setText(*u, "xUser_name", "Chief");
+         a.t().click(*u, "btnSave");
+       },
+       "  2:2:Chief\n"},
+      {"renamed group", 1, "btnEdit",
+       [](AdminSession& a) {
+         TGroupDetails* g = a.form<TGroupDetails>();
+         ASSERT_NE(g, nullptr);
+         a.t().setText(*g, "xUser_name", "Staff");
+         a.t().click(*g, "btnSave");
+       },
+       "1:1:Staff\n"},
+  };
+  for (const Case& c : cases) {
+    AdminSession a;
+    auto& f = OpenScreen(a);
+    SelectRow(a, f, c.row);
+    ASSERT_TRUE(a.t().click(f, c.button).ok()) << c.what;
+    c.save(a);
+    EXPECT_TRUE(a.takeMessages().empty()) << c.what;
+    EXPECT_EQ(a.form<TUserDetails>(), nullptr) << c.what;
+    EXPECT_EQ(a.form<TGroupDetails>(), nullptr) << c.what;
+    // The screen shows the list as it was last loaded until Refresh.
+    EXPECT_EQ(TreeShape(*f.Tree).find(c.listed), std::string::npos) << c.what;
+    a.t().click(f, "btnRefresh");
+    EXPECT_NE(TreeShape(*f.Tree).find(c.listed), std::string::npos) << c.what << "\n" << TreeShape(*f.Tree);
+    EXPECT_EQ(TreeState(a)["props"]["expanded"], true) << c.what;
+  }
 }
 
 TEST(GroupDetails, ANewGroupStartsWithEveryRightAndItsNameIsChecked) {

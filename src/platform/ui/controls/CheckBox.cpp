@@ -18,7 +18,7 @@ void CheckBox::writeProps(Writer& w) const {
 
 void CheckBox::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change") {
-    if (ReadOnly || !Enabled) throw Refused("'" + name() + "' is read-only");
+    if (ReadOnly || !reachable()) throw Refused("'" + name() + "' is read-only");
     const bool v = args.flag("value");
     if (v == checked()) return;
     if (Link.field()) Link.writeBool(v);
@@ -38,7 +38,7 @@ void RadioButton::writeProps(Writer& w) const {
 
 void RadioButton::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change") {
-    if (!Enabled) throw Refused("'" + name() + "' is disabled");
+    requireReachable();
     if (!args.flag("value") || Checked) return;  // a radio button is only ever switched on
     // Switching one on switches its siblings of the same group off.
     if (Component* p = parent())
@@ -64,7 +64,7 @@ void RadioGroup::writeProps(Writer& w) const {
 
 void RadioGroup::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change") {
-    if (!Enabled) throw Refused("'" + name() + "' is disabled");
+    requireReachable();
     const auto i = args.num("value", -2);
     if (i < -1 || i >= static_cast<std::int64_t>(Items.size())) throw Refused("'" + name() + "': no item " + args.str("value"));
     if (i == ItemIndex) return;

@@ -34,7 +34,7 @@ void ComboBox::writeProps(Writer& w) const {
 
 void ComboBox::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change") {
-    if (!Enabled) throw Refused("'" + name() + "' is disabled");
+    requireReachable();
     if (args.has("text") && Editable) {
       Text = args.str("text");
       ItemIndex = -1;

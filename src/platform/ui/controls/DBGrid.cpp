@@ -281,7 +281,7 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
     sendRows(from, count, false);
     return;
   }
-  if (!Enabled || !Visible) throw Refused("'" + name() + "' is disabled");
+  requireReachable();
   if (ev == "gridrow") {
     moveTo(args.num("row", -1));
   } else if (ev == "gridcol") {

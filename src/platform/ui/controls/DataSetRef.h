@@ -10,6 +10,7 @@ class DataSetRef : public Component {
  public:
   DataSetRef() { Visible = false; }
   const char* type() const override { return "dataset"; }
+  bool drawn() const override { return false; }
   db::Dataset* DataSet = nullptr;
 };
 

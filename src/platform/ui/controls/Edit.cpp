@@ -68,7 +68,7 @@ void Edit::writeProps(Writer& w) const {
 
 void Edit::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change" || (ev == "exit" && args.has("value"))) {
-    if (ReadOnly || !Enabled) {
+    if (ReadOnly || !reachable()) {
       if (ev == "change") throw Refused("'" + name() + "' is read-only");
     } else {
       std::string v = accept(args.str("value"));
@@ -83,7 +83,8 @@ void Edit::handleEvent(const std::string& ev, const Args& args) {
     return;
   }
   if (ev == "button") {
-    if (!Enabled || !SideButton) throw Refused("'" + name() + "' has no side button");
+    requireReachable();
+    if (!SideButton) throw Refused("'" + name() + "' has no side button");
     if (OnButtonClick) OnButtonClick();
     return;
   }

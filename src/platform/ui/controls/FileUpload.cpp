@@ -35,7 +35,7 @@ void FileUpload::writeProps(Writer& w) const {
 }
 
 void FileUpload::fileUploaded(const std::string& storedPath, const std::string& originalName) {
-  if (!Enabled) throw Refused("'" + name() + "' takes no uploads now");
+  if (!reachable()) throw Refused("'" + name() + "' takes no uploads now");
   if (OnCompleted) OnCompleted(storedPath, originalName);
 }
 

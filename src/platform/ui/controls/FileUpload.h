@@ -20,7 +20,7 @@ class FileUpload : public Component {
   std::function<void(const std::string& storedPath, const std::string& originalName)> OnCompleted;
 
   void writeProps(Writer& w) const override;
-  std::int64_t uploadLimitBytes() const override { return Enabled ? Limit : -1; }
+  std::int64_t uploadLimitBytes() const override { return reachable() ? Limit : -1; }
   void fileUploaded(const std::string& storedPath, const std::string& originalName) override;
 };
 

@@ -55,7 +55,7 @@ void LookupCombo::writeProps(Writer& w) const {
 
 void LookupCombo::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change") {
-    if (!Enabled) throw Refused("'" + name() + "' is disabled");
+    requireReachable();
     const std::string k = args.str("value");
     // Only keys of the list (or clearing) are accepted.
     if (!k.empty() && textOf(k).empty() && ListSource) throw Refused("'" + name() + "': unknown key " + k);

@@ -43,6 +43,7 @@ class Timer : public Component {
  public:
   Timer() { Visible = false; }
   const char* type() const override { return "timer"; }
+  bool drawn() const override { return false; }
   int Interval = 1000;
   bool TimerEnabled = true;
   std::function<void()> OnTimer;

@@ -15,7 +15,7 @@ void Memo::writeProps(Writer& w) const {
 
 void Memo::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change" || (ev == "exit" && args.has("value"))) {
-    if (!ReadOnly && Enabled) {
+    if (!ReadOnly && reachable()) {
       std::string v = args.str("value");
       if (MaxLength > 0 && Utf8Length(v) > static_cast<std::size_t>(MaxLength)) {
         Edit cut;

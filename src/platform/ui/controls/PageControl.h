@@ -10,6 +10,7 @@ class TabSheet : public Component {
  public:
   const char* type() const override { return "tab"; }
   bool TabVisible = true;
+  bool shown() const override { return Visible && TabVisible; }
   void writeProps(Writer& w) const override;
 };
 

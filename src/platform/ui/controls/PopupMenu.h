@@ -26,6 +26,7 @@ class PopupMenu : public Component {
  public:
   PopupMenu() { Visible = true; }
   const char* type() const override { return "popupmenu"; }
+  bool drawn() const override { return false; }
   MenuItem& add(BiStr caption, std::function<void()> onClick = {});
   MenuItem& addSeparator();
   MenuItem* findItem(int id) const;

@@ -127,6 +127,13 @@ Reply TestSession::answerLast(int result, const std::string& value) {
   return r;
 }
 
+void TestSession::upload(const Form& form, const std::string& comp, const std::string& storedPath,
+                         const std::string& originalName) {
+  session_->uploaded(form.id(), comp, storedPath, originalName);
+  while (session_->runQueued()) {
+  }
+}
+
 std::string TestSession::hello() {
   const std::size_t before = sent_.size();
   session_->process(R"({"t":"hello"})");

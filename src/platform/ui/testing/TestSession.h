@@ -76,6 +76,10 @@ class TestSession {
   Reply answerLast(int result, const std::string& value = {});
   // Sends any raw text as the browser would.
   Reply raw(const std::string& json);
+  // A file the web layer stored for an upload control: queued as the web layer queues it,
+  // then run on this thread.
+  void upload(const Form& form, const std::string& comp, const std::string& storedPath,
+              const std::string& originalName);
   // "hello": the full state message.
   std::string hello();
 

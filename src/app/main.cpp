@@ -1,5 +1,6 @@
 // The program: makes the server module (title, port, folders), hooks the session module
-// onto every new browser session and serves the browser client until SIGINT/SIGTERM.
+// onto every new browser session, prints the setup key and serves the browser client
+// until SIGINT/SIGTERM.
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "foundation/session/UniServerModule.h"
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/SessionTemp.h"
+#include "frame/wizard/SetupKey.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/SessionManager.h"
 #include "platform/web/Server.h"
@@ -89,6 +91,9 @@ int main(int /*argc*/, char** argv) {
 
     web::Server server(options);
     server.start();
+    // On the console only, never in the log file: whoever sees it may configure the server
+    // from another computer while it has no usable database.
+    PrintSetupKey(std::cout);
     ui::LogLine(serverModule.Title + ": listening on port " + std::to_string(server.port()));
     server.runUntilSignalled();
     ui::Sessions().endAll();

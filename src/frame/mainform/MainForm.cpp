@@ -15,6 +15,7 @@
 #include "frame/mainform/UniFormSelectStore.h"
 #include "frame/routines/Messages.h"
 #include "frame/security/Registries.h"
+#include "frame/wizard/WizardGate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/Writer.h"
@@ -295,13 +296,37 @@ void TMainForm::loadLogo() {
 void TMainForm::formShow() {
   ApplyLanguage();
   const schema::Outcome opened = OpenSessionDatabase();
+  if (opened.ok) {
+    connectionError_.clear();
+    ShowFirmData();
+    return;
+  }
+  connectionError_ = opened.Text(SessionIsRTL());
+  ShowFirmData();
+  // Without any usable database the user may make or pick one (or, on another computer,
+  // is told the server is not configured); with one, the reason it did not open is shown.
+  if (!ShowNewConnectionWizard([](int result) { MainForm().newConnectionClosed(result); })) {
+    ShowErrorMsg(this, connectionError_);
+  }
+}
+
+void TMainForm::newConnectionClosed(int result) {
+  // Cancelled: the page stays without a database and says why.
+  if (result != ui::mrOk) {
+    ShowErrorMsg(this, connectionError_);
+    return;
+  }
+  const schema::Outcome opened = OpenSessionDatabase();
   if (!opened.ok) {
     connectionError_ = opened.Text(SessionIsRTL());
     ShowErrorMsg(this, connectionError_);
-  } else {
-    connectionError_.clear();
+    return;
   }
+  connectionError_.clear();
   ShowFirmData();
+  // The database is ready for work: the next step is the login (on a new database the
+  // first login sets the administrator's password).
+  loginClick();
 }
 
 void TMainForm::ShowFirmData() {

@@ -68,6 +68,8 @@ class TMainForm : public ui::Form {
   void buildPanels();
   void buildMenus();
   void formShow();
+  // After the new-connection wizard closed: connects the session to the stored database.
+  void newConnectionClosed(int result);
   void loginClick();
   void languageButtonClick();
   void toolsLanguageClick();

@@ -2,6 +2,7 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/session/UniMainModule.h"
+#include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/routines/Messages.h"
 #include "platform/db/Dataset.h"
@@ -23,16 +24,11 @@ TUniFormSelectStore::TUniFormSelectStore() {
   bottom.ChildLayout = ui::Layout::Row;
   bottom.Gap = 8;
   bottom.Padding = 6;
-  auto& ok = add<ui::Button>("btnOk", &bottom);
-  ok.setCaption("موافق", "Ok");
-  ok.Glyph = "ok";
-  ok.Default = true;
-  ok.OnClick = [this] { choose(); };
-  auto& cancel = add<ui::Button>("btnCancel", &bottom);
-  cancel.setCaption("إلغاء", "Cancel");
-  cancel.Glyph = "cancel";
-  cancel.Cancel = true;
-  cancel.ModalResult = ui::mrCancel;
+  AddDialogButtons(*this, bottom,
+                   {{.name = "btnOk", .arabic = "موافق", .english = "Ok", .glyph = "ok", .isDefault = true,
+                     .onClick = [this] { choose(); }},
+                    {.name = "btnCancel", .arabic = "إلغاء", .english = "Cancel", .glyph = "cancel", .isCancel = true,
+                     .modalResult = ui::mrCancel}});
 
   auto& grid = add<ui::DBGrid>("GridStores");
   grid.Alignment = ui::Align::Client;

@@ -39,7 +39,8 @@ std::unique_ptr<ui::testing::TestSession> Installation::newSession(const std::st
         m->Create(start, s.client().ip);
         return std::shared_ptr<void>(m);
       },
-      ui::ClientInfo{ip, "test", false});
+      // As the web layer sees it: the server computer's own browser comes from 127.x or ::1.
+      ui::ClientInfo{ip, "test", ip.rfind("127.", 0) == 0 || ip == "::1"});
   // The program's unit of work: what an event wrote is committed when it ends.
   ui::UnitOfWork uow;
   auto connOf = [](ui::Session& s) -> db::Connection* {

@@ -15,7 +15,8 @@ class Installation {
   Installation();
   ~Installation();
 
-  // A new browser session from that address (its module made as the server makes it).
+  // A new browser session from that address (its module made as the server makes it); one
+  // from 127.0.0.1 is a browser on the server computer.
   std::unique_ptr<ui::testing::TestSession> newSession(const std::string& ip);
   TUniMainModule* module(ui::testing::TestSession& t) const;
 

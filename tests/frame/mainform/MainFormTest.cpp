@@ -19,6 +19,8 @@
 #include "frame/security/Permissions.h"
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
+#include "frame/wizard/NotConfiguredForm.h"
+#include "frame/wizard/SelectNewConnectionForm.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -128,7 +130,7 @@ TEST_F(MainFormTest, FirstShowMakesTheDatabaseAndShowsTheFirm) {
   EXPECT_EQ(captionOf(*next, g, "Fax"), "Fax :0227654321");
 }
 
-TEST_F(MainFormTest, AConnectionFailureShowsTheReasonAndKeepsTheForm) {
+TEST_F(MainFormTest, AConnectionFailureKeepsTheFormAndTellsAnotherComputerTheServerIsNotConfigured) {
   WriteIniSetting("Connection", "DataSource", std::string("NoSuchSource"));
   auto t = inst.newSession("10.0.2.1");
   TMainForm& f = t->open<TMainForm>();
@@ -137,8 +139,14 @@ TEST_F(MainFormTest, AConnectionFailureShowsTheReasonAndKeepsTheForm) {
   TUniMainModule* m = inst.module(*t);
   EXPECT_TRUE(!m->Conn || !m->Conn->Connected());
   EXPECT_EQ(m->StockAdm, nullptr);  // no engine on a connection that did not open
-  ASSERT_FALSE(t->messages().empty());
-  EXPECT_EQ(t->messages().back(), f.connectionError());
+  // No usable database anywhere: that browser may only type the setup key; the wizard
+  // and the server's own reason stay on the server computer.
+  auto* page = openForm<TNotConfiguredForm>(*t);
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(page->lblNotConfigured->caption().find("This server is not configured"), std::string::npos);
+  EXPECT_NE(page->findComponent("eSetupKey"), nullptr);
+  EXPECT_EQ(openForm<TSelectNewConnectionForm>(*t), nullptr);
+  EXPECT_TRUE(t->messages().empty());
 }
 
 TEST_F(MainFormTest, LoginHandsOverAndTheStorePickerListsOnlyAllowedStores) {

@@ -1,0 +1,186 @@
+// The main form of an installation without a usable database: a browser on the server
+// computer gets the new-connection wizard and, after Finish, a connected session, its firm
+// data and the login; a fresh installation still makes its default database without asking
+// anything, and a database that exists but cannot be used shows why instead.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "MainFormSession.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/IniFile.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/login/SecLogin.h"
+#include "frame/mainform/MainForm.h"
+#include "frame/mainform/SessionConnectionMaker.h"
+#include "frame/wizard/NotConfiguredForm.h"
+#include "frame/wizard/SelectNewConnectionForm.h"
+#include "platform/db/Open.h"
+#include "platform/ui/controls/Label.h"
+
+namespace {
+
+using namespace mainformtest;
+using ui::testing::TestSession;
+namespace fs = std::filesystem;
+
+template <class F>
+F* openForm(TestSession& t) {
+  for (ui::Form* f : t.session().forms())
+    if (auto* x = dynamic_cast<F*>(f); x && !x->closed()) return x;
+  return nullptr;
+}
+
+std::string captionOf(TestSession& t, TMainForm& f, const char* name) {
+  std::string text;
+  t.run([&] { text = f.findComponent(name)->caption(); });
+  return text;
+}
+
+// How a configured data source can be broken.
+enum class Broken { UnknownName, MissingFile, NotADatabase, ForeignDatabase };
+
+// Names "Branch0" as the data source, its file in the files folder broken as asked.
+void configureBrokenSource(const Installation& inst, Broken how) {
+  WriteIniSetting("Connection", "DataSource", std::string("Branch0"));
+  IniFile ini(inst.files() + "Database.ini");
+  if (how == Broken::UnknownName) {
+    ini.EraseSection("Branch0");
+    return;
+  }
+  ini.WriteString("Branch0", "Engine", "1");
+  ini.WriteString("Branch0", "DataPath", inst.files());
+  const std::string file = inst.files() + "Branch0.db";
+  if (how == Broken::NotADatabase) {
+    std::ofstream(file) << "this is not a database file";
+  } else if (how == Broken::ForeignDatabase) {
+    auto c = db::OpenSqlite(file);
+    ASSERT_TRUE(c && c->isOpen());
+    ASSERT_TRUE(c->exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)").ok);
+    if (c->inUnitOfWork()) {
+      ASSERT_TRUE(c->commit());
+    }
+  }
+}
+
+bool connected(TUniMainModule* m) { return m && m->Conn && m->Conn->Connected(); }
+
+class MainFormNewConnectionTest : public ::testing::Test {
+ protected:
+  Installation inst;
+};
+
+TEST_F(MainFormNewConnectionTest, ABrokenDataSourceOffersTheWizardToTheServerComputer) {
+  for (Broken how : {Broken::UnknownName, Broken::MissingFile, Broken::NotADatabase, Broken::ForeignDatabase}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    configureBrokenSource(inst, how);
+    auto t = inst.newSession("127.0.0.1");
+    TMainForm& f = t->open<TMainForm>();
+    EXPECT_NE(openForm<TSelectNewConnectionForm>(*t), nullptr);
+    EXPECT_EQ(openForm<TNotConfiguredForm>(*t), nullptr);
+    // The wizard replaces the error box; the reason is kept on the form.
+    EXPECT_TRUE(t->messages().empty());
+    EXPECT_FALSE(f.connectionError().empty());
+    EXPECT_FALSE(connected(inst.module(*t)));
+    EXPECT_EQ(inst.module(*t)->StockAdm, nullptr);
+    // A named source that does not open is never replaced by a default database behind
+    // the user's back.
+    EXPECT_FALSE(fs::exists(inst.files() + "Kestrum.db"));
+    EXPECT_EQ(ReadIniSetting("Connection", "DataSource", std::string()), "Branch0");
+    std::error_code ec;
+    fs::remove(inst.files() + "Branch0.db", ec);
+  }
+}
+
+TEST_F(MainFormNewConnectionTest, AfterFinishTheSessionConnectsShowsTheFirmAndAsksForTheLogin) {
+  configureBrokenSource(inst, Broken::MissingFile);
+  auto t = inst.newSession("127.0.0.1");
+  TMainForm& f = t->open<TMainForm>();
+  TSelectNewConnectionForm* wizard = openForm<TSelectNewConnectionForm>(*t);
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_EQ(openForm<TSecLogin>(*t), nullptr);
+
+  ASSERT_TRUE(t->change(*wizard, "RAccess", "true").ok());
+  ASSERT_TRUE(t->click(*wizard, "btnNext").ok());
+  ASSERT_TRUE(t->setText(*wizard, "xNewDBName_A", "Branch1").ok());
+  auto r = t->click(*wizard, "btnFinish");
+  ASSERT_TRUE(r.ok()) << r.refused;
+  EXPECT_TRUE(t->messages().empty()) << t->messages().back();
+  EXPECT_TRUE(wizard->closed());
+
+  TUniMainModule* m = inst.module(*t);
+  ASSERT_TRUE(connected(m));
+  EXPECT_EQ(m->DBConnection->ConnectionSettings.DatabaseFile(), inst.files() + "Branch1.db");
+  EXPECT_NE(m->StockAdm, nullptr);
+  EXPECT_NE(m->CashAdm, nullptr);
+  EXPECT_EQ(f.connectionError(), "");
+  EXPECT_EQ(ReadIniSetting("Connection", "DataSource", std::string()), "Branch1");
+  ASSERT_NE(m->SetupData, nullptr);
+  EXPECT_EQ(captionOf(*t, f, "xFirmName2"), "Firm name :" + m->SetupData->FirmInfo.FirmName);
+  EXPECT_NE(openForm<TSecLogin>(*t), nullptr);
+
+  // The firm data comes from the new database: a name written there shows in the next
+  // session, which connects straight away without any wizard.
+  auto c = db::OpenSqlite(inst.files() + "Branch1.db");
+  ASSERT_TRUE(c && c->isOpen());
+  ASSERT_TRUE(c->exec("UPDATE Settings SET Setting_value = 'Delta Pharmacy' WHERE Setting_id = 100").ok);
+  if (c->inUnitOfWork()) {
+    ASSERT_TRUE(c->commit());
+  }
+  c->close();
+  auto next = inst.newSession("127.0.0.1");
+  TMainForm& g = next->open<TMainForm>();
+  EXPECT_TRUE(connected(inst.module(*next)));
+  EXPECT_EQ(openForm<TSelectNewConnectionForm>(*next), nullptr);
+  EXPECT_EQ(captionOf(*next, g, "xFirmName"), "Delta Pharmacy");
+}
+
+TEST_F(MainFormNewConnectionTest, CancellingTheWizardShowsWhyThereIsNoDatabase) {
+  configureBrokenSource(inst, Broken::MissingFile);
+  auto t = inst.newSession("127.0.0.1");
+  TMainForm& f = t->open<TMainForm>();
+  TSelectNewConnectionForm* wizard = openForm<TSelectNewConnectionForm>(*t);
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(t->click(*wizard, "btnCancel").ok());
+  EXPECT_TRUE(wizard->closed());
+  ASSERT_FALSE(t->messages().empty());
+  EXPECT_EQ(t->messages().back(), f.connectionError());
+  EXPECT_FALSE(connected(inst.module(*t)));
+  EXPECT_EQ(openForm<TSecLogin>(*t), nullptr);
+  EXPECT_FALSE(f.closed());
+}
+
+TEST_F(MainFormNewConnectionTest, AFreshInstallationMakesItsDefaultDatabaseWithoutAWizard) {
+  for (const char* ip : {"127.0.0.1", "10.0.21.1"}) {
+    SCOPED_TRACE(ip);
+    auto t = inst.newSession(ip);
+    TMainForm& f = t->open<TMainForm>();
+    EXPECT_TRUE(connected(inst.module(*t)));
+    EXPECT_EQ(f.connectionError(), "");
+    EXPECT_TRUE(fs::exists(inst.files() + "Kestrum.db"));
+    EXPECT_EQ(openForm<TSelectNewConnectionForm>(*t), nullptr);
+    EXPECT_EQ(openForm<TNotConfiguredForm>(*t), nullptr);
+    EXPECT_TRUE(t->messages().empty());
+  }
+}
+
+TEST_F(MainFormNewConnectionTest, ADatabaseThatExistsButCannotBeUsedShowsTheReasonNotTheWizard) {
+  {
+    auto first = inst.newSession("10.0.22.1");
+    first->open<TMainForm>();
+  }
+  // A database written by a newer program: it is Kestrum's, so no new one is offered.
+  inst.exec("Update Settings Set Setting_value = '9.9.99' Where Setting_id = 1");
+  auto t = inst.newSession("127.0.0.1");
+  TMainForm& f = t->open<TMainForm>();
+  EXPECT_EQ(openForm<TSelectNewConnectionForm>(*t), nullptr);
+  EXPECT_EQ(openForm<TNotConfiguredForm>(*t), nullptr);
+  ASSERT_FALSE(t->messages().empty());
+  EXPECT_EQ(t->messages().back(), f.connectionError());
+  EXPECT_NE(f.connectionError().find("older than database version"), std::string::npos);
+  EXPECT_FALSE(connected(inst.module(*t)));
+}
+
+}  // namespace

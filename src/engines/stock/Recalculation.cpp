@@ -167,12 +167,18 @@ std::string RefusalText(int store, const std::string& item, int batch, int exp, 
       "Could not replay taking out @1 of item @2 (batch @3, expiry @4) from store @5 on @6: not enough in stock.");
   const std::string with[] = {qty.toString(), item, std::to_string(batch), std::to_string(exp), std::to_string(store),
                               std::to_string(date)};
-  for (int k = 0; k < 6; ++k) {
-    const std::string mark = "@" + std::to_string(k + 1);
-    const size_t p = t.find(mark);
-    if (p != std::string::npos) t.replace(p, mark.size(), with[k]);
+  // One pass over the template: an item id holding "@3" stays as typed instead of being
+  // taken for the next mark.
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '@' && i + 1 < t.size() && t[i + 1] >= '1' && t[i + 1] <= '6') {
+      out += with[t[i + 1] - '1'];
+      ++i;
+    } else {
+      out += t[i];
+    }
   }
-  return t;
+  return out;
 }
 
 void LogLine(const std::string& text) {
@@ -352,9 +358,18 @@ void ApplyLedger(TRecalcSql& q, db::Connection& c, bool scoped) {
         "AND l.Month_id = r.Month_id)");
 }
 
+// The ids as SQL literals for an In list: an item id is typed by a user and may hold a
+// quote, which is doubled so the list keeps its meaning wherever it is pasted.
 std::string QuotedList(const std::vector<std::string>& items) {
   std::string s;
-  for (size_t i = 0; i < items.size(); ++i) s += (i == 0 ? " '" : ", '") + items[i] + "' ";
+  for (size_t i = 0; i < items.size(); ++i) {
+    s += i == 0 ? " '" : ", '";
+    for (char ch : items[i]) {
+      s += ch;
+      if (ch == '\'') s += '\'';
+    }
+    s += "' ";
+  }
   return s;
 }
 

@@ -183,7 +183,8 @@ class TTStock {
   // when it has none.
   void FixMissedITemInItemsStock();
   // Items whose batch stock disagrees with what their undeleted lines say it should be,
-  // as " 'A' , 'B' " (each id in single quotes, comma separated); "" when none.
+  // as " 'A' , 'B' " (each id in single quotes with quotes inside doubled, comma
+  // separated), ready for an In list; "" when none.
   std::string GetItemsStockProblem();
   // Rebuilds batch stock and the monthly item ledger from the document lines (only of the
   // items with problems when ItemsWithProbOnly), after repairing the lines: missing stock

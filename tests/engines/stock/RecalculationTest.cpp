@@ -1,4 +1,5 @@
 // Rebuilding batch stock and the item ledger from the documents, and the stock problems.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -175,6 +176,43 @@ TEST_P(Recalculation, ProblemItemsOnlyTouchesThoseItems) {
   const std::string before = StockAndLedger(*s);
   ASSERT_TRUE(recalc(true));
   EXPECT_EQ(StockAndLedger(*s), before);
+}
+
+// An item id that looks like the message's own marks is shown as typed.
+TEST_P(Recalculation, RefusalShowsAnItemIdHoldingMarksAsTyped) {
+  s->item("Z@3@6", "Marks");
+  s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date) VALUES (1, 7, 3, 20240407)");
+  s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+          "Unit_id, Unit_qty, Qty, Qty_out) VALUES (1, 7, 3, 1, 'Z@3@6', 0, 20240407, 0, 1, 1, 5, 5)");
+  ASSERT_TRUE(recalc());
+  ASSERT_EQ(stock().RecalcRefusals.size(), 1u);
+  EXPECT_NE(stock().RecalcRefusals[0].find("5 of item Z@3@6 (batch 0, expiry 0) from store 1 on 20240407"),
+            std::string::npos)
+      << stock().RecalcRefusals[0];
+}
+
+// An item id may hold a quote, a semicolon or a comment marker: the problem list must
+// still be one In list that names exactly the disagreeing items.
+TEST_P(Recalculation, ProblemListOfHostileIdsSelectsExactlyThoseItems) {
+  const std::vector<std::string> hostile{"O'Brien", "x'); DELETE FROM Items; --", "a''b"};
+  for (const std::string& id : hostile) s->item(id, "Hostile " + id);
+  std::vector<DocLine> lines;
+  for (const std::string& id : hostile) lines.push_back({id, 0, C("5"), {}});
+  lines.push_back({"A", 0, C("5"), {}});
+  ASSERT_TRUE(PostDocument(*s, {1, 1, 1, 20240302, lines}));
+  for (const std::string& id : hostile)
+    s->exec("UPDATE Items_stock SET Qty_in = 9 WHERE Item_id = ?", {id});
+
+  const std::string list = stock().GetItemsStockProblem();
+  ASSERT_FALSE(list.empty());
+  const auto r = s->conn().query("SELECT Item_id FROM Items WHERE Item_id IN (" + list + ") ORDER BY Item_id");
+  ASSERT_TRUE(r.ok) << r.error << "\n" << list;
+  std::vector<std::string> found;
+  for (const auto& row : r.rows) found.push_back(row[0].AsString());
+  std::vector<std::string> expected = hostile;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected) << list;
+  EXPECT_EQ(s->conn().query("SELECT 1 FROM Items").size(), 7u) << "no item was deleted";
 }
 
 TEST_P(Recalculation, FailureLeavesEverythingAsItWas) {

@@ -12,6 +12,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/tools/TableOperation.h"
 #include "foundation/tools/TableXml.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 
 namespace fs = std::filesystem;
@@ -27,17 +28,12 @@ int todayInt() {
   return (t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday;
 }
 
-bool equalsNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+using db::SameName;
 
 // Index of a column of the table by name, case-insensitively; -1 when absent.
 int findColumn(const std::vector<db::ColumnInfo>& cols, const std::string& name) {
   for (size_t i = 0; i < cols.size(); ++i)
-    if (equalsNoCase(cols[i].name, name)) return static_cast<int>(i);
+    if (SameName(cols[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -87,7 +83,7 @@ bool TTable_Operation::MigrateDataFromXML(const std::string& TableName, std::ist
   bool anyPicture = false;
   for (size_t f = 0; f < source.fields.size(); ++f) {
     const TXmlTable::Column& field = source.fields[f];
-    if (TableExist && field.type == db::FieldType::Blob && !equalsNoCase(field.name, "AutoNo")) {
+    if (TableExist && field.type == db::FieldType::Blob && !SameName(field.name, "AutoNo")) {
       const int nameCol = findColumn(target, field.name + "_1");
       if (nameCol >= 0 && db::typeFamily(target[static_cast<size_t>(nameCol)].declaredType) == db::TypeFamily::Text) {
         routes[f] = {nameCol, true};

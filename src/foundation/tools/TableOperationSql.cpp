@@ -4,15 +4,12 @@
 #include <cctype>
 
 #include "foundation/tools/TableOperation.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 
 namespace {
 
-bool equalsNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+using db::SameName;
 
 std::string trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r\n");
@@ -73,7 +70,7 @@ bool IsPlainIdentifier(const std::string& name) {
 
 bool ColumnExists(db::Connection& conn, const std::string& table, const std::string& column) {
   for (const db::ColumnInfo& c : conn.columns(table))
-    if (equalsNoCase(c.name, column)) return true;
+    if (SameName(c.name, column)) return true;
   return false;
 }
 
@@ -245,14 +242,14 @@ std::string TTable_Operation::CheckIf_FieldIs_Unique(db::Connection& DBConn, con
     }
   }
   for (const Index& ix : indexes)
-    if (ix.columns.size() == 1 && equalsNoCase(ix.columns[0], FieldName)) {
+    if (ix.columns.size() == 1 && SameName(ix.columns[0], FieldName)) {
       isUnique = ix.unique;
       return ix.name;
     }
   // The key of a SQLite rowid table is the row number itself, with no index to list.
   if (DBConn.dialect().kind() == db::Kind::Sqlite) {
     const std::vector<std::string> key = DBConn.primaryKey(TableName);
-    if (key.size() == 1 && equalsNoCase(key[0], FieldName)) {
+    if (key.size() == 1 && SameName(key[0], FieldName)) {
       isUnique = true;
       return "PrimaryKey";
     }

@@ -5,6 +5,8 @@
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "platform/db/AsciiCase.h"
+
 namespace {
 
 struct TypeName {
@@ -30,17 +32,6 @@ bool typeByName(std::string_view s, db::FieldType& t) {
       return true;
     }
   return false;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::string toBase64(const db::Blob& b) {
@@ -175,7 +166,7 @@ bool readDocument(const pugi::xml_document& doc, TXmlTable& table, std::string& 
 
 int TXmlTable::column(std::string_view name) const {
   for (size_t i = 0; i < fields.size(); ++i)
-    if (equalsNoCase(fields[i].name, name)) return static_cast<int>(i);
+    if (db::SameName(fields[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -2,22 +2,15 @@
 // lines (100,000 documents of 10 lines, 1,000 items in 5 batches, over 12 months), on
 // SQLite and on PostgreSQL (KESTRUM_PG_DSN). Target: <= 15 s each.
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <random>
 #include <string>
 
+#include "BenchDatabase.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
-#include "foundation/schema/DatabaseCreation.h"
-#include "foundation/schema/FormatFunctions.h"
-#include "platform/db/Open.h"
 
 namespace {
 
@@ -25,51 +18,18 @@ constexpr int kLines = 1000000;
 constexpr int kLinesPerDoc = 10;
 constexpr int kItems = 1000;
 
-std::string Suffix() {
-  std::random_device rd;
-  return std::to_string(rd() % 1000000) + "_" + std::to_string(::getpid());
-}
-
-bool PgAdmin(const std::string& sql) {
-  PGconn* pg = PQconnectdb((std::string(std::getenv("KESTRUM_PG_DSN")) + " dbname=postgres").c_str());
-  bool done = PQstatus(pg) == CONNECTION_OK;
-  if (done) {
-    PGresult* r = PQexec(pg, sql.c_str());
-    done = PQresultStatus(r) == PGRES_COMMAND_OK;
-    PQclear(r);
-  }
-  PQfinish(pg);
-  return done;
-}
-
 // The numbers 0 .. n-1 as a row source both engines accept.
 std::string Series(int n) {
   return "WITH RECURSIVE n (i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(n - 1) + ") ";
 }
 
-struct RecalcDb {
-  db::Kind kind;
-  std::string target, pgName, dir, error;
+struct RecalcDb : BenchDatabase {
+  std::string error;
   bool ok = false;
 
-  std::unique_ptr<db::Connection> connect() const {
-    return kind == db::Kind::Sqlite ? db::OpenSqlite(target) : db::OpenPostgres(target);
-  }
-
-  explicit RecalcDb(db::Kind k) : kind(k) {
-    if (k == db::Kind::Sqlite) {
-      dir = (std::filesystem::temp_directory_path() / ("kestrum_recalc_bench_" + Suffix())).string();
-      std::filesystem::create_directories(dir);
-      target = dir + "/bench.db";
-      schema::RegisterSqliteFormatFunctions();
-    } else {
-      if (!std::getenv("KESTRUM_PG_DSN")) return;
-      pgName = "krecalc_bench_" + Suffix();
-      if (!PgAdmin("CREATE DATABASE " + pgName + " TEMPLATE template0")) return;
-      target = std::string(std::getenv("KESTRUM_PG_DSN")) + " dbname=" + pgName;
-    }
-    auto c = connect();
-    if (!c->isOpen() || !schema::RunSchemaScript(*c).ok || !c->commit()) return;
+  explicit RecalcDb(db::Kind k) : BenchDatabase(k, "recalc") {
+    auto c = connectWithSchema();
+    if (!c || !c->commit()) return;
     // Every fifth document receives 100 of each line's item; the four after it sell 1 each.
     const std::string date = "(20240000 + (1 + (@ % 12)) * 100 + 1 + (@ % 28))";
     auto dated = [&](const std::string& doc) {
@@ -96,14 +56,6 @@ struct RecalcDb {
       }
     ok = c->commit();
     if (k == db::Kind::Postgres) c->exec("ANALYZE");
-  }
-  ~RecalcDb() {
-    if (kind == db::Kind::Sqlite) {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    } else if (!pgName.empty()) {
-      PgAdmin("DROP DATABASE IF EXISTS " + pgName + " WITH (FORCE)");
-    }
   }
 };
 

@@ -3,69 +3,27 @@
 // PostgreSQL (KESTRUM_PG_DSN), where 8 sessions should reach at least 4x the throughput
 // of one. Each session has its own connection and engine, as in the server.
 #include <benchmark/benchmark.h>
-#include <libpq-fe.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
-#include <vector>
 
+#include "BenchDatabase.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
-#include "foundation/schema/DatabaseCreation.h"
-#include "foundation/schema/FormatFunctions.h"
-#include "platform/db/Open.h"
 
 namespace {
 
 constexpr int kItems = 64;
 const Currency kOne = Currency::fromInt(1);
 
-std::string Suffix() {
-  std::random_device rd;
-  return std::to_string(rd() % 1000000) + "_" + std::to_string(::getpid());
-}
-
 // A database with the schema and kItems items, each with a large stock in store 1.
-struct BenchDb {
-  db::Kind kind;
-  std::string target, pgName, dir;
+struct BenchDb : BenchDatabase {
   bool ok = false;
 
-  std::unique_ptr<db::Connection> connect() const {
-    return kind == db::Kind::Sqlite ? db::OpenSqlite(target) : db::OpenPostgres(target);
-  }
-
-  static bool pgAdmin(const std::string& sql) {
-    PGconn* pg = PQconnectdb((std::string(std::getenv("KESTRUM_PG_DSN")) + " dbname=postgres").c_str());
-    bool done = PQstatus(pg) == CONNECTION_OK;
-    if (done) {
-      PGresult* r = PQexec(pg, sql.c_str());
-      done = PQresultStatus(r) == PGRES_COMMAND_OK;
-      PQclear(r);
-    }
-    PQfinish(pg);
-    return done;
-  }
-
-  explicit BenchDb(db::Kind k) : kind(k) {
-    if (k == db::Kind::Sqlite) {
-      dir = (std::filesystem::temp_directory_path() / ("kestrum_stock_bench_" + Suffix())).string();
-      std::filesystem::create_directories(dir);
-      target = dir + "/bench.db";
-      schema::RegisterSqliteFormatFunctions();
-    } else {
-      if (!std::getenv("KESTRUM_PG_DSN")) return;
-      pgName = "kstock_bench_" + Suffix();
-      if (!pgAdmin("CREATE DATABASE " + pgName + " TEMPLATE template0")) return;
-      target = std::string(std::getenv("KESTRUM_PG_DSN")) + " dbname=" + pgName;
-    }
-    auto c = connect();
-    if (!c->isOpen() || !schema::RunSchemaScript(*c).ok) return;
+  explicit BenchDb(db::Kind k) : BenchDatabase(k, "stock") {
+    auto c = connectWithSchema();
+    if (!c) return;
     for (int i = 0; i < kItems; ++i) {
       const std::string id = "I" + std::to_string(i);
       c->exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES (?, ?, ?, 1)", {id, "a" + id, "e" + id});
@@ -73,14 +31,6 @@ struct BenchDb {
               {id, Currency::fromInt(1000000000)});
     }
     ok = c->commit();
-  }
-  ~BenchDb() {
-    if (kind == db::Kind::Sqlite) {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    } else if (!pgName.empty()) {
-      pgAdmin("DROP DATABASE IF EXISTS " + pgName + " WITH (FORCE)");
-    }
   }
 };
 

@@ -137,3 +137,37 @@ export async function startProgram() {
   });
   return { dir, port, url: `http://127.0.0.1:${port}/`, log: () => out, stop };
 }
+
+// The program from a fresh folder and a browser page on it, for a test file's before();
+// browser.close() and program.stop() end them.
+export async function startProgramPage() {
+  const program = await startProgram();
+  let browser;
+  try {
+    browser = await startBrowser();
+  } catch (e) {
+    await program.stop();
+    throw e;
+  }
+  const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+  page.setDefaultTimeout(15000);
+  return { program, browser, page };
+}
+
+// The program's forms on a page: a form, a component of it, the input of an edit, and the
+// answer to the open message box.
+export function formsOn(page) {
+  const form = (name) => page.locator(`.k-form[data-form-name="${name}"]`);
+  const comp = (formName, name) => form(formName).locator(`[data-name="${name}"]`);
+  const input = (formName, name) => comp(formName, name).locator('input');
+  // Answers the open message box and returns its text.
+  async function takeMessage() {
+    const box = page.locator('.k-dialog');
+    await box.waitFor();
+    const text = await box.locator('.k-dialog-text').textContent();
+    await box.locator('button').first().click();
+    await box.waitFor({ state: 'detached' });
+    return text;
+  }
+  return { form, comp, input, takeMessage };
+}

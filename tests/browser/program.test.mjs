@@ -7,25 +7,13 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startProgram, startBrowser } from './harness.mjs';
+import { startProgramPage, formsOn } from './harness.mjs';
 
 let program, browser, page;
+let form, comp, input, takeMessage;
 const refusalsSeen = [];
 
-const form = (name) => page.locator(`.k-form[data-form-name="${name}"]`);
-const comp = (formName, name) => form(formName).locator(`[data-name="${name}"]`);
 const mainComp = (name) => comp('MainForm', name);
-const input = (formName, name) => comp(formName, name).locator('input');
-
-// Answers the open message box and returns its text.
-async function takeMessage() {
-  const box = page.locator('.k-dialog');
-  await box.waitFor();
-  const text = await box.locator('.k-dialog-text').textContent();
-  await box.locator('button').first().click();
-  await box.waitFor({ state: 'detached' });
-  return text;
-}
 
 // Runs SQL on the program's database (the fresh installation's default file).
 function sql(statement) {
@@ -60,10 +48,8 @@ function newRefusals() {
 }
 
 before(async () => {
-  program = await startProgram();
-  browser = await startBrowser();
-  page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.setDefaultTimeout(15000);
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input, takeMessage } = formsOn(page));
   page.on('console', (m) => {
     if (m.text().includes('kestrum: refused')) refusalsSeen.push(m.text());
   });

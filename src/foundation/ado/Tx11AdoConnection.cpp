@@ -6,6 +6,7 @@
 #include "foundation/library/AppLog.h"
 #include "foundation/library/Language.h"
 #include "foundation/library/LibraryDialogs.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Open.h"
 #include "platform/db/SqlText.h"
@@ -13,17 +14,6 @@
 namespace {
 
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
-
-bool sameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // A conninfo value in single quotes with quotes and backslashes escaped.
 std::string conninfoValue(const std::string& v) {
@@ -229,7 +219,7 @@ db::Value Tx11AdoConnection::GetNextID(const std::string& TableName, const std::
   const db::ColumnInfo* column = nullptr;
   auto columns = conn_->columns(TableName);
   for (const auto& c : columns)
-    if (sameNoCase(c.name, FieldName)) column = &c;
+    if (db::SameName(c.name, FieldName)) column = &c;
   if (!column) {
     ErrorMessage = "GetNextID: " + TableName + "." + FieldName + " does not exist.";
     if (!conn_->lastError().empty() && columns.empty()) ErrorMessage += " " + conn_->lastError();
@@ -315,14 +305,14 @@ std::unique_ptr<db::Dataset> Tx11AdoConnection::OpenRecordSet(const std::string&
 bool Tx11AdoConnection::TableExists(const std::string& TableName) {
   if (!Connected()) return false;
   for (const auto& t : conn_->tables())
-    if (sameNoCase(t, TableName)) return true;
+    if (db::SameName(t, TableName)) return true;
   return false;
 }
 
 bool Tx11AdoConnection::FieldExists(const std::string& TableName, const std::string& FieldName) {
   if (!Connected()) return false;
   for (const auto& c : conn_->columns(TableName))
-    if (sameNoCase(c.name, FieldName)) return true;
+    if (db::SameName(c.name, FieldName)) return true;
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/library/IniFile.h"
 
 #include "foundation/library/LibraryPaths.h"
+#include "platform/db/AsciiCase.h"
 
 #include <atomic>
 #include <cerrno>
@@ -32,16 +33,7 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
-}
+using db::SameName;
 
 // A "[name]" line gives its name.
 bool sectionHeader(std::string_view line, std::string_view& name) {
@@ -148,7 +140,7 @@ constexpr size_t npos = static_cast<size_t>(-1);
 size_t findSection(const Document& doc, std::string_view section) {
   std::string_view name;
   for (size_t i = 0; i < doc.lines.size(); ++i)
-    if (sectionHeader(doc.lines[i], name) && sameName(name, trim(section))) return i;
+    if (sectionHeader(doc.lines[i], name) && SameName(name, trim(section))) return i;
   return npos;
 }
 
@@ -164,7 +156,7 @@ size_t findKey(const Document& doc, size_t header, std::string_view key) {
   std::string_view k, v;
   size_t end = sectionEnd(doc, header);
   for (size_t i = header + 1; i < end; ++i)
-    if (keyValue(doc.lines[i], k, v) && sameName(k, trim(key))) return i;
+    if (keyValue(doc.lines[i], k, v) && SameName(k, trim(key))) return i;
   return npos;
 }
 
@@ -274,7 +266,7 @@ std::vector<std::string> IniFile::ReadSections() const {
   for (const auto& line : doc.lines) {
     if (!sectionHeader(line, name)) continue;
     bool seen = false;
-    for (const auto& n : names) seen = seen || sameName(n, name);
+    for (const auto& n : names) seen = seen || SameName(n, name);
     if (!seen) names.emplace_back(name);
   }
   return names;
@@ -297,7 +289,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(cons
   for (size_t i = header + 1; i < end; ++i) {
     if (!keyValue(doc.lines[i], k, v)) continue;
     bool seen = false;  // the first of two equal keys is the one that reads
-    for (const auto& kv : values) seen = seen || sameName(kv.first, k);
+    for (const auto& kv : values) seen = seen || SameName(kv.first, k);
     if (!seen) values.emplace_back(std::string(k), std::string(v));
   }
   return values;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/schema/DatabaseCreation.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 
 namespace migration {
@@ -16,9 +17,7 @@ constexpr int kOldAdministratorId = -1;
 
 bool HasTable(db::Connection& c, const std::string& name) {
   for (const auto& t : c.tables())
-    if (t.size() == name.size() &&
-        std::equal(t.begin(), t.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-      return true;
+    if (db::SameName(t, name)) return true;
   return false;
 }
 

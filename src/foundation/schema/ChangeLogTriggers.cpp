@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/db/AsciiCase.h"
+
 namespace schema {
 namespace {
 
@@ -14,13 +16,7 @@ std::string Join(const std::vector<std::string>& v, const char* sep) {
   return r;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+using db::SameName;
 
 // --- SQLite: the statement text is built in the trigger body with quote(), which writes
 // text quoted with inner quotes doubled, numbers exactly and null as NULL.

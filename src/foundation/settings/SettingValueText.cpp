@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "platform/db/AsciiCase.h"
+
 namespace {
 
 std::string_view trimmed(std::string_view s) {
@@ -10,17 +12,6 @@ std::string_view trimmed(std::string_view s) {
   if (first == std::string_view::npos) return {};
   const auto last = s.find_last_not_of(" \t\r\n");
   return s.substr(first, last - first + 1);
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -31,8 +22,8 @@ std::string AmountToSettingText(Currency v) { return v.toString(); }
 
 std::optional<bool> SettingTextToFlag(std::string_view text) {
   const auto t = trimmed(text);
-  if (equalsNoCase(t, "true")) return true;
-  if (equalsNoCase(t, "false")) return false;
+  if (db::SameName(t, "true")) return true;
+  if (db::SameName(t, "false")) return false;
   if (auto n = SettingTextToAmount(t)) return !n->isZero();
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "frame/admin/AppAbout.h"
 
 #include "frame/admin/AdminServices.h"
+#include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -15,12 +16,7 @@ TAppAbout::TAppAbout() {
   Height = 320;
   Border = ui::BorderStyle::Dialog;
 
-  auto& bar = add<ui::Toolbar>("ToolBar");
-  bar.Alignment = ui::Align::Bottom;
-  btnOk = &add<ui::Button>("btnOk", &bar);
-  btnOk->setCaption("موافق", "Ok");
-  btnOk->Glyph = "ok";
-  btnOk->Default = true;
+  btnOk = AddDialogButtons(*this, {{.name = "btnOk", .arabic = "موافق", .english = "Ok", .glyph = "ok", .isDefault = true}})[0];
 
   FormCap = &add<ui::Panel>("FormCap");
   FormCap->Alignment = ui::Align::Top;

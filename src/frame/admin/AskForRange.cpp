@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frame/admin/AdminServices.h"
+#include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/routines/Dates.h"
 #include "frame/security/SecRecords.h"
@@ -30,15 +31,11 @@ TAskForRangeF::TAskForRangeF() {
   Height = 170;
   Border = ui::BorderStyle::Dialog;
 
-  auto& bar = add<ui::Toolbar>("ToolBar");
-  bar.Alignment = ui::Align::Bottom;
-  btnOk = &add<ui::Button>("btnOk", &bar);
-  btnOk->setCaption("موافق", "OK");
-  btnOk->Glyph = "ok";
-  btnOk->Default = true;
-  btnCancel = &add<ui::Button>("btnCancel", &bar);
-  btnCancel->setCaption("اهمال", "Cancel");
-  btnCancel->Glyph = "cancel";
+  const auto buttons =
+      AddDialogButtons(*this, {{.name = "btnOk", .arabic = "موافق", .english = "OK", .glyph = "ok", .isDefault = true},
+                               {.name = "btnCancel", .arabic = "اهمال", .english = "Cancel", .glyph = "cancel"}});
+  btnOk = buttons[0];
+  btnCancel = buttons[1];
 
   auto& body = add<ui::Panel>("pnlBody");
   body.Alignment = ui::Align::Client;

@@ -4,6 +4,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/data/SessionSettings.h"
+#include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/routines/Converters.h"
 #include "frame/routines/Messages.h"
@@ -22,14 +23,12 @@ TBackupOptions::TBackupOptions() {
   Width = 480;
   Height = 300;
 
-  auto& bar = add<ui::Toolbar>("ToolBar");
-  bar.Alignment = ui::Align::Top;
-  btnOk = &add<ui::Button>("btnOk", &bar);
-  btnOk->setCaption("موافق", "Ok");
-  btnOk->Glyph = "ok";
-  btnCancel = &add<ui::Button>("btnCancel", &bar);
-  btnCancel->setCaption("اهمال", "Cancel");
-  btnCancel->Glyph = "cancel";
+  const auto buttons = AddDialogButtons(*this,
+                                        {{.name = "btnOk", .arabic = "موافق", .english = "Ok", .glyph = "ok"},
+                                         {.name = "btnCancel", .arabic = "اهمال", .english = "Cancel", .glyph = "cancel"}},
+                                        ui::Align::Top);
+  btnOk = buttons[0];
+  btnCancel = buttons[1];
 
   Pgcnr1 = &add<ui::PageControl>("Pgcnr1");
   Pgcnr1->Alignment = ui::Align::Client;

@@ -6,6 +6,7 @@
 #include "frame/admin/BackupOptions.h"
 #include "frame/data/Lookups.h"
 #include "frame/data/SessionSettings.h"
+#include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/reports/ServerPrinters.h"
 #include "frame/routines/AmountInWords.h"
@@ -71,17 +72,15 @@ TGeneralOptions::TGeneralOptions() : Fx("Fx", "GeneralOptions") {
                {92, "عدد أيام صلاحية العروض غير صحيح.", "Incorrect offers valid days."},
                {93, "نسبة ضريبة المبيعات غير صحيحة.", "Incorrect sales tax percentage."}});
 
-  auto& bar = add<ui::Toolbar>("ToolBar");
-  bar.Alignment = ui::Align::Top;
-  btnOk = &add<ui::Button>("btnOk", &bar);
-  btnOk->setCaption("موافق", "Ok");
-  btnOk->Glyph = "ok";
-  btnCancel = &add<ui::Button>("btnCancel", &bar);
-  btnCancel->setCaption("اهمال", "Cancel");
-  btnCancel->Glyph = "cancel";
-  btnOpenAccountLink = &add<ui::Button>("btnOpenAccountLink", &bar);
-  btnOpenAccountLink->setCaption("ربط الحسابات", "Link Account");
-  btnOpenAccountLink->Glyph = "adjust";
+  const auto buttons = AddDialogButtons(
+      *this,
+      {{.name = "btnOk", .arabic = "موافق", .english = "Ok", .glyph = "ok"},
+       {.name = "btnCancel", .arabic = "اهمال", .english = "Cancel", .glyph = "cancel"},
+       {.name = "btnOpenAccountLink", .arabic = "ربط الحسابات", .english = "Link Account", .glyph = "adjust"}},
+      ui::Align::Top);
+  btnOk = buttons[0];
+  btnCancel = buttons[1];
+  btnOpenAccountLink = buttons[2];
 
   Pages = &add<ui::PageControl>("Pages");
   Pages->Alignment = ui::Align::Client;

@@ -3,6 +3,7 @@
 #include "frame/admin/AdminServices.h"
 #include "frame/data/DataSetOpeners.h"
 #include "frame/data/Lookups.h"
+#include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/routines/Messages.h"
 #include "frame/security/SecRecords.h"
@@ -64,14 +65,10 @@ TGroupDetails::TGroupDetails() : Fx("Fx", "GroupDetails") {
   Fx.SetItems({{1, "اسم المجموعة موجود مسبقا", "Group name already Exist"},
                {2, "اسم المجموعة غير صحيح", "Invalid group name"}});
 
-  auto& bar = add<ui::Toolbar>("ToolBar");
-  bar.Alignment = ui::Align::Bottom;
-  btnSave = &add<ui::Button>("btnSave", &bar);
-  btnSave->setCaption("حفظ", "Save");
-  btnSave->Glyph = "save";
-  btnCancel = &add<ui::Button>("btnCancel", &bar);
-  btnCancel->setCaption("اهمال", "Cancel");
-  btnCancel->Glyph = "cancel";
+  const auto buttons = AddDialogButtons(*this, {{.name = "btnSave", .arabic = "حفظ", .english = "Save", .glyph = "save"},
+                                                {.name = "btnCancel", .arabic = "اهمال", .english = "Cancel", .glyph = "cancel"}});
+  btnSave = buttons[0];
+  btnCancel = buttons[1];
 
   auto& body = add<ui::Panel>("pnlBody");
   body.Alignment = ui::Align::Client;

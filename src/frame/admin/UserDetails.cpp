@@ -4,6 +4,7 @@
 #include "frame/admin/GroupDetails.h"
 #include "frame/data/DataSetOpeners.h"
 #include "frame/data/Lookups.h"
+#include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/routines/Dates.h"
 #include "frame/routines/Messages.h"
@@ -59,14 +60,10 @@ TUserDetails::TUserDetails() : Fx("Fx", "UserDetails") {
                {3, "اسم المستخدم غير صحيح", "Invalid user name"},
                {4, "اسم المستخدم موجود مسبقا", "User name already exist"}});
 
-  auto& bar = add<ui::Toolbar>("ToolBar");
-  bar.Alignment = ui::Align::Bottom;
-  btnSave = &add<ui::Button>("btnSave", &bar);
-  btnSave->setCaption("حفظ", "Save");
-  btnSave->Glyph = "save";
-  btnCancel = &add<ui::Button>("btnCancel", &bar);
-  btnCancel->setCaption("اهمال", "Cancel");
-  btnCancel->Glyph = "cancel";
+  const auto buttons = AddDialogButtons(*this, {{.name = "btnSave", .arabic = "حفظ", .english = "Save", .glyph = "save"},
+                                                {.name = "btnCancel", .arabic = "اهمال", .english = "Cancel", .glyph = "cancel"}});
+  btnSave = buttons[0];
+  btnCancel = buttons[1];
 
   auto& top = add<ui::Panel>("pnlUser");
   top.Alignment = ui::Align::Top;

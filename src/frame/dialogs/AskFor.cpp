@@ -5,6 +5,7 @@
 
 #include "foundation/library/StringRoutines.h"
 #include "frame/dialogs/DialogSession.h"
+#include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/routines/Messages.h"
 #include "platform/db/Money.h"
@@ -72,18 +73,10 @@ TUniFormAskFor::TUniFormAskFor() : Fx("Fx", "UniFormAskFor") {
        "Incorrect number. Please enter number between @1 and @2."},
   });
 
-  auto& bar = add<ui::Toolbar>("ToolBar");
-  bar.Alignment = ui::Align::Bottom;
-  auto& ok = add<ui::Button>("btnOk", &bar);
-  ok.setCaption("موافق", "Ok");
-  ok.Glyph = "ok";
-  ok.Default = true;
-  ok.OnClick = [this] { okClicked(); };
-  auto& cancel = add<ui::Button>("btnCancel", &bar);
-  cancel.setCaption("إهمال", "Cancel");
-  cancel.Glyph = "cancel";
-  cancel.Cancel = true;
-  cancel.ModalResult = ui::mrCancel;
+  AddDialogButtons(*this, {{.name = "btnOk", .arabic = "موافق", .english = "Ok", .glyph = "ok", .isDefault = true,
+                            .onClick = [this] { okClicked(); }},
+                           {.name = "btnCancel", .arabic = "إهمال", .english = "Cancel", .glyph = "cancel",
+                            .isCancel = true, .modalResult = ui::mrCancel}});
 
   auto& body = add<ui::Panel>("pnlBody");
   body.Alignment = ui::Align::Client;

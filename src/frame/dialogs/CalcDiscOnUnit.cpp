@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/dialogs/DialogSession.h"
+#include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
@@ -53,28 +54,22 @@ TUniFormCalcDicsonunit::TUniFormCalcDicsonunit() {
   setCaption("حساب الخصم وسعر الوحدة", "Calculate discount and price of unit ");
   Border = ui::BorderStyle::Dialog;
 
-  auto& bar = add<ui::Toolbar>("ToolBar");
-  bar.Alignment = ui::Align::Bottom;
-  auto& ok = add<ui::Button>("btnOk", &bar);
-  ok.setCaption("موافق", "Ok");
-  ok.Glyph = "ok";
-  // The browser sends the edit's exit before the click, so its rule has run.
-  ok.OnClick = [this] {
-    ModalResult = ui::mrOk;
-    Close();
-  };
-  auto& cancel = add<ui::Button>("btnCancel", &bar);
-  cancel.setCaption("إهمال", "Cancel");
-  cancel.Glyph = "cancel";
-  cancel.Cancel = true;
-  cancel.ModalResult = ui::mrCancel;
-  auto& clear = add<ui::Button>("btnClear", &bar);
-  clear.setCaption("مسح الخصومات", "Clear Discount");
-  clear.Glyph = "clear";
-  clear.OnClick = [this] {
-    calc_.ClearDiscounts();
-    showAll();
-  };
+  AddDialogButtons(*this,
+                   {// The browser sends the edit's exit before the click, so its rule has run.
+                    {.name = "btnOk", .arabic = "موافق", .english = "Ok", .glyph = "ok",
+                     .onClick =
+                         [this] {
+                           ModalResult = ui::mrOk;
+                           Close();
+                         }},
+                    {.name = "btnCancel", .arabic = "إهمال", .english = "Cancel", .glyph = "cancel", .isCancel = true,
+                     .modalResult = ui::mrCancel},
+                    {.name = "btnClear", .arabic = "مسح الخصومات", .english = "Clear Discount", .glyph = "clear",
+                     .onClick =
+                         [this] {
+                           calc_.ClearDiscounts();
+                           showAll();
+                         }}});
 
   auto& unit = add<ui::Panel>("pnlUnit");
   unit.Alignment = ui::Align::Client;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/routines/Dates.h"
 #include "frame/routines/Messages.h"
@@ -87,18 +88,11 @@ TTUniFormCalendar::TTUniFormCalendar() {
   bar.Gap = 6;
   bar.Padding = 4;
   ToolBar_ = &bar;
-  auto& ok = add<ui::Button>("btnOk", &bar);
-  ok.setCaption("موافق", "Ok");
-  ok.Hint = "[Enter]";
-  ok.Glyph = "ok";
-  ok.Default = true;
-  ok.OnClick = [this] { okClicked(); };
-  auto& cancel = add<ui::Button>("btnCancel", &bar);
-  cancel.setCaption("إهمال", "Cancel");
-  cancel.Hint = "[Esc]";
-  cancel.Glyph = "cancel";
-  cancel.Cancel = true;
-  cancel.ModalResult = ui::mrCancel;
+  AddDialogButtons(*this, bar,
+                   {{.name = "btnOk", .arabic = "موافق", .english = "Ok", .glyph = "ok", .isDefault = true,
+                     .hint = "[Enter]", .onClick = [this] { okClicked(); }},
+                    {.name = "btnCancel", .arabic = "إهمال", .english = "Cancel", .glyph = "cancel", .isCancel = true,
+                     .modalResult = ui::mrCancel, .hint = "[Esc]"}});
 
   // Rows are week days, columns the label and the six weeks.
   auto& days = add<ui::Panel>("pnlDays");

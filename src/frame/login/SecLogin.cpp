@@ -8,6 +8,7 @@
 #include "foundation/schema/ConnectionSettings.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionSettings.h"
+#include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/login/LoginThrottle.h"
 #include "frame/routines/Dates.h"
@@ -90,14 +91,12 @@ TSecLogin::TSecLogin() {
   buttons.Alignment = ui::Align::Bottom;
   buttons.ChildLayout = ui::Layout::Row;
   buttons.Gap = 8;
-  btnOk = &add<ui::Button>("btnOk", &buttons);
-  btnOk->setCaption("موافق", "Ok");
-  btnOk->Glyph = "ok";
-  btnOk->Default = true;  // Enter submits
-  btnCancel = &add<ui::Button>("btnCancel", &buttons);
-  btnCancel->setCaption("إهمال", "Cancel");
-  btnCancel->Glyph = "cancel";
-  btnCancel->Cancel = true;
+  const auto added = AddDialogButtons(
+      *this, buttons,
+      {{.name = "btnOk", .arabic = "موافق", .english = "Ok", .glyph = "ok", .isDefault = true},  // Enter submits
+       {.name = "btnCancel", .arabic = "إهمال", .english = "Cancel", .glyph = "cancel", .isCancel = true}});
+  btnOk = added[0];
+  btnCancel = added[1];
 
   btnOk->OnClick = [this] { btnOkClick(); };
   btnCancel->OnClick = [this] { Close(); };

@@ -93,14 +93,6 @@ bool isAggregate(const std::string& w) {
 
 }  // namespace
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 std::vector<std::string> SplitFieldNames(std::string_view names) {
   std::vector<std::string> out;
   size_t start = 0;

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/db/AsciiCase.h"
+
 namespace db {
 
 // The table of a plain "SELECT ... FROM <table> [alias] [WHERE ...] [ORDER BY ...]":
@@ -14,8 +16,5 @@ std::string DetectBaseTable(std::string_view selectSql);
 
 // Names separated by ';' ("Trans_Id;Trans_Type"), each trimmed; blank pieces dropped.
 std::vector<std::string> SplitFieldNames(std::string_view names);
-
-// ASCII case-insensitive equality (PostgreSQL folds unquoted names to lower case).
-bool SameName(std::string_view a, std::string_view b);
 
 }  // namespace db

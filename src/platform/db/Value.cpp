@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/db/AsciiCase.h"
+
 namespace db {
 namespace {
 
@@ -38,17 +40,6 @@ bool parseInt(std::string_view t, int64_t& out) {
   if (t.empty()) return false;
   auto r = std::from_chars(t.data(), t.data() + t.size(), out);
   return r.ec == std::errc() && r.ptr == t.data() + t.size();
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -95,7 +86,7 @@ int64_t Value::AsInteger() const {
       double d;
       if (parseDouble(s, d)) return roundHalfEven(d);
       auto t = trimmed(s);
-      if (equalsNoCase(t, "true")) return 1;
+      if (SameName(t, "true")) return 1;
       return 0;
     }
     default: return 0;
@@ -139,7 +130,7 @@ bool Value::AsBoolean() const {
     case ValueType::Currency: return !std::get<db::Currency>(v_).isZero();
     case ValueType::Text: {
       auto t = trimmed(std::get<std::string>(v_));
-      if (equalsNoCase(t, "true") || equalsNoCase(t, "yes")) return true;
+      if (SameName(t, "true") || SameName(t, "yes")) return true;
       double d;
       return parseDouble(t, d) && d != 0.0;
     }

@@ -1,27 +1,14 @@
 #include "foundation/library/IniFile.h"
 #include "foundation/library/LibraryPaths.h"
+#include "FileText.h"
 #include "LibraryTestHooks.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
-
-std::string slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const std::string& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-}
 
 TEST(IniFile, MissingFileSectionOrKeyGivesDefault) {
   TempDir dir;

@@ -1,24 +1,10 @@
 #include "foundation/library/MsgHolder.h"
+#include "FileText.h"
 #include "LibraryTestHooks.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace {
-
-std::string slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const std::string& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-}
 
 std::vector<int> ids(const Tx60MsgHolder& h) {
   std::vector<int> out;

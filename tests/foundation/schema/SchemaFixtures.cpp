@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "foundation/library/LibraryPaths.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/FormatFunctions.h"
 #include "platform/db/Open.h"
@@ -34,6 +35,13 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   fs::remove_all(path_, ec);
+}
+
+void ProgramFolderTest::SetUp() {
+  files_ = dir_.path() + "files/";
+  fs::create_directories(files_);
+  SetProgramDir(dir_.path());
+  SetMainIniName(dir_.path() + "Kestrum.ini");
 }
 
 std::string PgDsn() {

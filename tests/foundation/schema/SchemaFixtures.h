@@ -1,6 +1,8 @@
 #pragma once
 // Shared helpers of the schema tests: temporary folders, fresh SQLite files and fresh
 // PostgreSQL databases (one per test, dropped afterwards).
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -17,6 +19,15 @@ class TempDir {
   const std::string& path() const { return path_; }  // ends with "/"
  private:
   std::string path_;
+};
+
+// A program folder of its own: the main settings file "Kestrum.ini" in a temporary folder
+// and an empty files folder (files_) beside it.
+class ProgramFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  TempDir dir_;
+  std::string files_;
 };
 
 // KESTRUM_PG_DSN, or "" when PostgreSQL is not available.

@@ -17,17 +17,7 @@ namespace {
 using namespace schematest;
 namespace fs = std::filesystem;
 
-class SessionConnection : public ::testing::Test {
- protected:
-  void SetUp() override {
-    files_ = dir_.path() + "files/";
-    fs::create_directories(files_);
-    SetProgramDir(dir_.path());
-    SetMainIniName(dir_.path() + "Kestrum.ini");
-  }
-  TempDir dir_;
-  std::string files_;
-};
+class SessionConnection : public ProgramFolderTest {};
 
 TEST_F(SessionConnection, AFreshInstallationMakesAndOpensTheDefaultDatabase) {
   schema::TQVNAdoConnection first(files_);

@@ -23,17 +23,7 @@ std::string ReadAll(const std::string& file) {
   return s.str();
 }
 
-class SettingsFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    files_ = dir_.path() + "files/";
-    fs::create_directories(files_);
-    SetProgramDir(dir_.path());
-    SetMainIniName(dir_.path() + "Kestrum.ini");
-  }
-  TempDir dir_;
-  std::string files_;
-};
+class SettingsFiles : public ProgramFolderTest {};
 
 TEST_F(SettingsFiles, DataSourcesRoundTripAndServerCredentialsAreLetterCoded) {
   schema::TMMConnectionSettings server(files_);

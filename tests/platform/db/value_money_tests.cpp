@@ -32,7 +32,9 @@ TEST(Currency, ParseTable) {
   for (const auto& c : cases) {
     auto v = db::Currency::parse(c.text, c.r);
     EXPECT_EQ(v.has_value(), c.ok) << c.text;
-    if (v && c.ok) EXPECT_EQ(v->raw(), c.raw) << c.text;
+    if (v && c.ok) {
+      EXPECT_EQ(v->raw(), c.raw) << c.text;
+    }
   }
 }
 

@@ -7,7 +7,8 @@ deps:
 build: deps
 	@scripts/build
 
-run: build
+run: deps
+	@scripts/build kestrum
 	@scripts/run
 
 test:

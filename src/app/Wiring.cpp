@@ -23,6 +23,8 @@
 #include "frame/reports/ServerPrinters.h"
 #include "frame/routines/Dates.h"
 #include "frame/routines/Messages.h"
+#include "engines/stock/Stock.h"
+#include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
@@ -58,6 +60,16 @@ void pickStoreFromList(std::function<void(int, const std::string&)> onPick) {
 
 // The daily backup, when the settings ask for one. A failed backup does not undo the
 // login: the user is told, and the server log keeps the reason.
+// The rebuild of batch stock and the item ledger, with its progress shown in the browser
+// while it runs; the engine reports the outcome itself.
+void recalcWithProgress(bool onlyWithProblems) {
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->StockAdm) return;
+  TMyCallBack_ progress;
+  m->StockAdm->RecalcItemStockAndLedger(onlyWithProblems,
+                                        [&progress](const std::string& step) { progress.Execute(step); });
+}
+
 void backupAfterLogin() {
   const TBackupResult r = BackupIfDue(TodayIntDate());
   if (r.ok) {
@@ -92,6 +104,7 @@ void InstallFrameServices() {
   services.ShowOptions = [] { ShowGeneralOptions(); };
   services.ShowAbout = [] { ShowAppAbout(); };
   services.AfterLogin = backupAfterLogin;
+  services.RecalcItemStockAndLedger = recalcWithProgress;
   SetMainFormServices(std::move(services));
 
   TAdminPickers pickers = AdminPickers();

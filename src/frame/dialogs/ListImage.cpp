@@ -1,6 +1,7 @@
 #include "frame/dialogs/ListImage.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "foundation/library/IniFile.h"
 #include "foundation/session/UniMainModule.h"
@@ -8,6 +9,7 @@
 #include "foundation/tools/TableOperation.h"
 #include "frame/routines/Messages.h"
 #include "frame/routines/OperationLog.h"
+#include "platform/sys/SafePath.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/Media.h"
@@ -22,6 +24,14 @@ void logLoadError(const std::string& why) {
   } catch (const std::exception&) {
     // No files folder to log into: the control stays empty all the same.
   }
+}
+
+// A stored name as it may go into the log: control characters (a NUL, a line break that
+// would start a false log line) shown as '?'.
+std::string printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  return text;
 }
 
 long long iniNumber(const char* key) {
@@ -62,7 +72,15 @@ bool TList_Image::FindInList(const std::string& CheckoutPath, const db::Value& K
 void TList_Image::LoadImagesNonTable(ui::Image& img1, const std::string& ImageName, const std::string& ImageFolder) {
   img1.Url.clear();
   if (ImageName.empty() || ImageName == "0") return;
-  const std::string file = ImageFolder + ImageName;
+  // The name comes from a table: one that leads out of the pictures folder ("../", an
+  // absolute path, a link pointing elsewhere) would hand any picture of the server to the
+  // browser.
+  const std::optional<fs::path> inside = sys::fileInFolder(ImageFolder, ImageName);
+  if (!inside) {
+    logLoadError("Not a file of the pictures folder: " + printable(ImageName));
+    return;
+  }
+  const std::string file = inside->string();
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
     logLoadError("File not found: " + file);

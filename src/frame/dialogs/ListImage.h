@@ -35,9 +35,10 @@ class TList_Image {
   // index. Records whose local copy is gone stop matching for good.
   bool FindInList(const std::string& CheckoutPath, const db::Value& Key, std::string& LocalPtah, int& imgIndex);
 
-  // Shows ImageFolder + ImageName in img1 (nothing for an empty name or "0"). A missing
-  // file or one that is no picture leaves img1 empty and writes "LoadImages:" and the
-  // reason to the operation log.
+  // Shows ImageFolder + ImageName in img1 (nothing for an empty name or "0"). A name that
+  // is not a bare file name of that folder (a "/", a backslash, a NUL, "." or "..", or a link that
+  // leads elsewhere), a missing file or one that is no picture leaves img1 empty and writes
+  // "LoadImages:" and the reason to the operation log.
   void LoadImagesNonTable(ui::Image& img1, const std::string& ImageName, const std::string& ImageFolder);
 
   // Fits an uploaded picture to the configured size (a "Camera" picture keeps its size).

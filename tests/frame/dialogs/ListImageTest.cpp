@@ -90,6 +90,52 @@ TEST_F(Pictures, NoNameMissingFileAndNonPictureLeaveTheControlEmpty) {
   EXPECT_EQ(lines, 2u) << l;
 }
 
+TEST_F(Pictures, NamesThatLeaveThePicturesFolderAreRefused) {
+  // A real picture beside the pictures folder, and a link inside the folder that points to it:
+  // a stored name must never reach either.
+  fs::copy_file(dir_ / "items" / "p1.png", dir_ / "secret.png");
+  fs::create_directories(dir_ / "items" / "sub");
+  fs::copy_file(dir_ / "items" / "p1.png", dir_ / "items" / "sub" / "p2.png");
+  fs::create_symlink(dir_ / "secret.png", dir_ / "items" / "link.png");
+  const std::string folder = dir_.string() + "/items/";
+  const std::string secret = (dir_ / "secret.png").string();
+  const std::string hostile[] = {
+      "../secret.png",
+      "../items/../secret.png",
+      "./../secret.png",
+      secret,
+      "/" + secret,
+      "..\\secret.png",
+      "link.png",
+      "sub/p2.png",
+      ".",
+      "..",
+      std::string("p1.png\0../secret.png", sizeof "p1.png\0../secret.png" - 1),
+      std::string("\0", 1),
+  };
+  for (const std::string& name : hostile) {
+    SCOPED_TRACE(name);
+    form_->img->Url = "/old";
+    s.t->run([&] { images.LoadImagesNonTable(*form_->img, name, folder); });
+    EXPECT_EQ(form_->img->Url, "");
+    EXPECT_TRUE(fs::is_empty(s.t->session().filesDir())) << "a picture was copied for the browser";
+  }
+  const std::string l = log();
+  EXPECT_NE(l.find("LoadImages:Not a file of the pictures folder: ../secret.png"), std::string::npos) << l;
+  EXPECT_EQ(l.find('\0'), std::string::npos) << "a stored NUL reached the log";
+  // An empty folder is the process's working folder, never the pictures folder.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_ / "items");
+  s.t->run([&] { images.LoadImagesNonTable(*form_->img, "p1.png", ""); });
+  fs::current_path(cwd);
+  EXPECT_EQ(form_->img->Url, "");
+  EXPECT_TRUE(fs::is_empty(s.t->session().filesDir()));
+  // The same folder still serves its own pictures, also through a folder name that is a link.
+  fs::create_directory_symlink(dir_ / "items", dir_ / "items-link");
+  s.t->run([&] { images.LoadImagesNonTable(*form_->img, "p1.png", (dir_ / "items-link").string() + "/"); });
+  EXPECT_FALSE(form_->img->Url.empty());
+}
+
 TEST_F(Pictures, FindInListForgetsLocalCopiesThatAreGone) {
   const std::string a = (dir_ / "a.png").string(), b = (dir_ / "b.png").string();
   std::ofstream(a) << "x";

@@ -61,9 +61,12 @@ bool TCashLedger::PostAccount(int Acc_type, int Acc_id, int Year_id, int Month_i
   if (!ledger::LockLedgerKey(c, std::string(t->ledger) + ":" + std::to_string(Acc_id)))
     return Fail("UpdateAccLedger: " + c.lastError());
   std::string error;
-  if (ledger::PostToMonth(c, AccountKey(*t, Acc_id), Year_id, Month_id, Debits, Credits, ledger::BalanceGuard::None,
-                          error) != ledger::PostOutcome::Posted)
-    return Fail("UpdateAccLedger: " + error);
+  const ledger::PostOutcome o =
+      c.kind() == db::Kind::Postgres
+          ? ledger::PostToMonthAtOnce(c, AccountKey(*t, Acc_id), Year_id, Month_id, Debits, Credits, nullptr, error)
+          : ledger::PostToMonth(c, AccountKey(*t, Acc_id), Year_id, Month_id, Debits, Credits,
+                                ledger::BalanceGuard::None, error);
+  if (o != ledger::PostOutcome::Posted) return Fail("UpdateAccLedger: " + error);
   return true;
 }
 
@@ -90,6 +93,20 @@ bool TCashLedger::UpdateAccLedger(int Acc_type, int Acc_id, int Year_id, int Mon
 }
 
 bool TCashLedger::PostPartyLedger(int Acc_type, int account, int date, Currency Debits, Currency Credits) {
+  const AccountTables* t = AccountsOf(Acc_type);
+  db::Connection* c = conn();
+  if (t && c && c->kind() == db::Kind::Postgres) {
+    // Every round trip made under the account's lock holds it longer: the posting, its
+    // carry-forward and the account row go to the server as one statement.
+    if (!ledger::LockLedgerKey(*c, std::string(t->ledger) + ":" + std::to_string(account)))
+      return Fail("UpdateAccLedger: " + c->lastError());
+    const ledger::AccountRowRefresh refresh{t->account, t->key, account};
+    std::string error;
+    if (ledger::PostToMonthAtOnce(*c, AccountKey(*t, account), ledger::DateYear(date), ledger::DateMonth(date),
+                                  Debits, Credits, &refresh, error) != ledger::PostOutcome::Posted)
+      return Fail("UpdateAccLedger: " + error);
+    return true;
+  }
   return PostAccount(Acc_type, account, ledger::DateYear(date), ledger::DateMonth(date), Debits, Credits) &&
          RefreshAccountRow(Acc_type, account);
 }

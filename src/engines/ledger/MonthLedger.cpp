@@ -148,4 +148,94 @@ PostOutcome PostToMonth(db::Connection& conn, const MonthLedgerKey& key, int Yea
   return PostOutcome::Posted;
 }
 
+PostOutcome PostToMonthAtOnce(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id,
+                              Currency Debits, Currency Credits, const AccountRowRefresh* refresh, std::string& error) {
+  const std::string where = KeyWhere(key);
+  const std::string& T = key.table;
+  const Currency delta = Debits - Credits;
+  const int monthKey = Year_id * 100 + Month_id;
+  const std::string returning = " RETURNING Year_id, Month_id, End_debits, End_credits)";
+  db::Params p;
+  // The month row when it exists: the same statement as PostMonthRow.
+  const std::string net = "ROUND(" + Z("Start_debits") + " - " + Z("Start_credits") + " + " + Z("Trans_debits") +
+                          " - " + Z("Trans_credits") + " + ?, 4)";
+  std::string sql = "WITH m AS (UPDATE " + T + " SET Trans_debits = ROUND(" + Z("Trans_debits") +
+                    " + ?, 4), Trans_credits = ROUND(" + Z("Trans_credits") + " + ?, 4), " +
+                    NettedAssign("End_debits", "End_credits", net) + " WHERE " + where +
+                    "Year_id = ? AND Month_id = ?" + returning;
+  p.emplace_back(Debits);
+  p.emplace_back(Credits);
+  BindNetted(p, delta);
+  Append(p, key.criteriaParams);
+  p.emplace_back(Year_id);
+  p.emplace_back(Month_id);
+  // Later rows: the same statement as CarryForward (nothing to move for a posting of 0).
+  const bool carries = !delta.isZero();
+  if (carries) {
+    sql += ", later AS (UPDATE " + T + " SET " +
+           NettedAssign("Start_debits", "Start_credits",
+                        "ROUND(" + Z("Start_debits") + " - " + Z("Start_credits") + " + ?, 4)") +
+           ", " +
+           NettedAssign("End_debits", "End_credits",
+                        "ROUND(" + Z("End_debits") + " - " + Z("End_credits") + " + ?, 4)") +
+           " WHERE " + where + kMonthKey + " > ?" + returning;
+    BindNetted(p, delta);
+    BindNetted(p, delta);
+    Append(p, key.criteriaParams);
+    p.emplace_back(monthKey);
+  }
+  // The month row when it does not exist yet: opened at the latest earlier End, then posted.
+  std::string columns, marks;
+  for (const auto& c : key.keyColumns) {
+    columns += c + ", ";
+    marks += "?, ";
+  }
+  sql += ", ins AS (INSERT INTO " + T + " (" + columns +
+         "Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, End_debits, End_credits) "
+         "SELECT " + marks +
+         "?, ?, CASE WHEN o.b > 0 THEN o.b ELSE 0 END, CASE WHEN o.b < 0 THEN -o.b ELSE 0 END, ROUND(0 + ?, 4), "
+         "ROUND(0 + ?, 4), CASE WHEN o.e > 0 THEN o.e ELSE 0 END, CASE WHEN o.e < 0 THEN -o.e ELSE 0 END "
+         "FROM (SELECT b, ROUND(b + ?, 4) AS e FROM (SELECT COALESCE((SELECT " + kOpening + " FROM " + T +
+         " WHERE " + where + kMonthKey +
+         " < ? ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0) AS b) ob) o "
+         "WHERE NOT EXISTS (SELECT 1 FROM " + T + " WHERE " + where + "Year_id = ? AND Month_id = ?)" + returning;
+  Append(p, key.keyValues);
+  p.emplace_back(Year_id);
+  p.emplace_back(Month_id);
+  p.emplace_back(Debits);
+  p.emplace_back(Credits);
+  p.emplace_back(delta);
+  Append(p, key.criteriaParams);
+  p.emplace_back(monthKey);
+  Append(p, key.criteriaParams);
+  p.emplace_back(Year_id);
+  p.emplace_back(Month_id);
+  if (refresh) {
+    // The statement's own reads see the rows as they were before it: the latest month is
+    // taken from the rows it wrote and the rows it left alone.
+    const std::string cols = "SELECT Year_id, Month_id, End_debits, End_credits FROM ";
+    std::string rows = cols + "m UNION ALL " + cols + "ins UNION ALL ";
+    if (carries) rows += cols + "later UNION ALL ";
+    rows += cols + T + " WHERE " + where + kMonthKey + (carries ? " < ?" : " <> ?");
+    Append(p, key.criteriaParams);
+    p.emplace_back(monthKey);
+    sql += ", latest AS (SELECT End_debits, End_credits FROM (" + rows +
+           ") r ORDER BY Year_id DESC, Month_id DESC LIMIT 1), acc AS (UPDATE " + refresh->table +
+           " SET Debits = COALESCE((SELECT End_debits FROM latest), 0), Credits = COALESCE((SELECT End_credits FROM "
+           "latest), 0) WHERE " + refresh->column + " = ?)";
+    p.emplace_back(refresh->id);
+  }
+  sql += " SELECT (SELECT COUNT(*) FROM m) + (SELECT COUNT(*) FROM ins)";
+  auto r = conn.query(sql, p);
+  if (!r.ok) {
+    error = r.error;
+    return PostOutcome::Failed;
+  }
+  const long long posted = r.scalar().AsInteger();
+  if (posted == 1) return PostOutcome::Posted;
+  error = "The ledger criteria select " + std::to_string(posted) + " rows of " + T + " for " +
+          std::to_string(monthKey) + "; a posting goes to exactly one.";
+  return PostOutcome::Failed;
+}
+
 }  // namespace ledger

@@ -54,4 +54,18 @@ bool PostingKeepsNonNegative(db::Connection& conn, const MonthLedgerKey& key, in
 PostOutcome PostToMonth(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id,
                         Currency Debits, Currency Credits, BalanceGuard guard, std::string& error);
 
+// The account row that follows the End pair of the key's latest month (Debits, Credits).
+struct AccountRowRefresh {
+  std::string table;   // "Customers", "Vendors"
+  std::string column;  // its key column
+  int id = 0;
+};
+
+// PostToMonth with BalanceGuard::None, and with `refresh` (when given) the account row
+// brought to the key's latest month, as one statement: PostgreSQL only (it writes through
+// data-modifying WITH clauses, which SQLite lacks). The posting then costs one round trip
+// instead of three or four, all of them made while the key's lock is held.
+PostOutcome PostToMonthAtOnce(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id,
+                              Currency Debits, Currency Credits, const AccountRowRefresh* refresh, std::string& error);
+
 }  // namespace ledger

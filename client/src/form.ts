@@ -181,18 +181,16 @@ export class FormView extends Control implements Host {
     );
   }
 
-  // Keys no component took: the form's key preview, then Enter and Escape on the default
-  // and cancel buttons, then Escape closes a dialog form.
+  // Keys no component took. Enter and Escape go to the default and cancel buttons first,
+  // as dialog keys do on the desktop (a form's key preview never sees a key a default or
+  // cancel button takes); Enter on a focused button clicks that button. Then the form's key
+  // preview, then Escape closes a dialog form.
   private formKey(e: KeyboardEvent): void {
     if ((e as any).kestrumHandled || e.defaultPrevented) return;
     const target = e.target as HTMLElement;
-    if (this.props.keyPreview && isCommandKey(e)) {
-      this.flushEdits();
-      this.post('', 'keydown', keyArgs(e));
-      e.preventDefault();
-      return;
-    }
-    if (e.key === 'Enter' && !target.closest('textarea, .k-grid, button, .k-tree')) {
+    const plain = !e.ctrlKey && !e.metaKey && !e.altKey && !e.shiftKey;
+    if (e.key === 'Enter' && plain && target.closest('button')) return;
+    if (e.key === 'Enter' && plain && !target.closest('textarea, .k-grid, .k-tree')) {
       const b = this.button('default');
       if (b) {
         e.preventDefault();
@@ -201,15 +199,23 @@ export class FormView extends Control implements Host {
         return;
       }
     }
-    if (e.key === 'Escape') {
+    if (e.key === 'Escape' && plain) {
       const b = this.button('cancel');
       if (b) {
         e.preventDefault();
         b.press();
-      } else if (this.props.border === 'dialog' || this.props.modal) {
-        e.preventDefault();
-        this.post('', 'close');
+        return;
       }
+    }
+    if (this.props.keyPreview && isCommandKey(e)) {
+      this.flushEdits();
+      this.post('', 'keydown', keyArgs(e));
+      e.preventDefault();
+      return;
+    }
+    if (e.key === 'Escape' && (this.props.border === 'dialog' || this.props.modal)) {
+      e.preventDefault();
+      this.post('', 'close');
       return;
     }
     if (isFunctionKey(e)) e.preventDefault();

@@ -117,7 +117,7 @@ export class Pages extends Control {
   private showIndex(i: number): void {
     this.props.index = i;
     this.children.forEach((c, n) => c.el.classList.toggle('k-page-hidden', n !== i));
-    this.strip.querySelectorAll<HTMLElement>('.k-tab').forEach((t, n) => {
+    this.strip.querySelectorAll<HTMLElement>('.k-tab-btn').forEach((t, n) => {
       t.classList.toggle('k-active', n === i);
       t.setAttribute('aria-selected', String(n === i));
       t.tabIndex = n === i ? 0 : -1;
@@ -136,7 +136,7 @@ export class Pages extends Control {
       (p.tabs as Props[]).forEach((t, i) => {
         const b = document.createElement('button');
         b.type = 'button';
-        b.className = 'k-tab';
+        b.className = 'k-tab-btn';
         b.setAttribute('role', 'tab');
         b.textContent = t.caption ?? '';
         b.hidden = t.visible === false;

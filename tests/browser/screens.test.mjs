@@ -1,0 +1,145 @@
+// The real program's screens in headless Chromium, as the browser lays them out: caption
+// panels, the dialog keys of a form with key preview, and tab sheets and group boxes that
+// keep the layout their screen gives them. One database for the whole file; the tests run
+// in order (the first one logs the administrator in).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { startProgramPage, formsOn } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input, takeMessage;
+const pageErrors = [];
+
+const mainComp = (name) => comp('MainForm', name);
+
+async function openToolsButton(name) {
+  await mainComp('btnTools').click();
+  await mainComp(name).waitFor({ state: 'visible' });
+  await mainComp(name).click();
+}
+
+// The box of a component of a form.
+async function box(formName, name) {
+  await comp(formName, name).waitFor({ state: 'visible' });
+  return comp(formName, name).boundingBox();
+}
+
+// Today as the program writes dates into the date edits (yyyymmdd).
+function today() {
+  const d = new Date();
+  return String(d.getFullYear() * 10000 + (d.getMonth() + 1) * 100 + d.getDate());
+}
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input, takeMessage } = formsOn(page));
+  await page.setViewportSize({ width: 1024, height: 700 });
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+test('the caption panel of the login dialog shows its caption in the colour the screen gives it', async () => {
+  await page.goto(program.url);
+  await form('MainForm').waitFor();
+  execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'),
+    "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);']);
+  await mainComp('btnLogin').click();
+  await form('SecLogin').waitFor();
+  const caption = comp('SecLogin', 'FormCap').locator('.k-panel-caption');
+  assert.equal(await caption.textContent(), 'User login');
+  const colours = await caption.evaluate((el) => ({
+    text: getComputedStyle(el).color,
+    back: getComputedStyle(el.closest('.k-panel')).backgroundColor,
+  }));
+  // Navy on the light house panel colour, not white on it.
+  assert.deepEqual(colours, { text: 'rgb(0, 0, 128)', back: 'rgb(220, 225, 220)' });
+
+  await input('SecLogin', 'XUserName').fill('Admin');
+  await input('SecLogin', 'XPassword').fill('First-Pass-1');
+  await input('SecLogin', 'XPassword').press('Enter');
+  await takeMessage();
+  await input('SecLogin', 'XConfirm').fill('First-Pass-1');
+  await input('SecLogin', 'XConfirm').press('Enter');
+  await form('SecLogin').waitFor({ state: 'detached' });
+  const row = comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]');
+  await row.dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+});
+
+test('Enter and Escape in the calendar press its Ok and Cancel buttons; Enter on a focused button clicks that one', async () => {
+  await openToolsButton('btnUsers');
+  await form('GroupsUsersSec').waitFor();
+  await comp('GroupsUsersSec', 'Tree').locator('.k-node', { hasText: 'Admin' }).last().click();
+  await comp('GroupsUsersSec', 'btnLog').click();
+  await form('UserLog').waitFor();
+  const calendar = form('TUniFormCalendar');
+  const cases = [
+    // [date edit, what is done in the calendar, the date the edit shows after]
+    ['xDateFrom', async () => page.keyboard.press('Enter'), today()],
+    ['xDateTo', async () => page.keyboard.press('Escape'), ''],
+    ['xDateTo', async () => {
+      await comp('TUniFormCalendar', 'btnCancel').focus();
+      await page.keyboard.press('Enter');
+    }, ''],
+  ];
+  for (const [edit, act, want] of cases) {
+    await comp('UserLog', edit).locator('.k-side').click();
+    await calendar.waitFor();
+    await act();
+    await calendar.waitFor({ state: 'detached', timeout: 5000 });
+    assert.equal(await input('UserLog', edit).inputValue(), want, edit);
+  }
+  await comp('UserLog', 'btnOk').click();
+  await form('UserLog').waitFor({ state: 'detached' });
+  await comp('GroupsUsersSec', 'btnClose').click();
+  await form('GroupsUsersSec').waitFor({ state: 'detached' });
+});
+
+test('tab sheets and group boxes keep the grid layout of their screen, and a long tab sheet scrolls', async () => {
+  await openToolsButton('btnOptions');
+  await form('GeneralOptions').waitFor();
+  await form('GeneralOptions').locator('.k-tab-btn', { hasText: 'Firm setup' }).click();
+  // Two columns: each caption beside its edit, in reading order.
+  const label = await box('GeneralOptions', 'lblFirmName');
+  const edit = await box('GeneralOptions', 'FirmName');
+  assert.ok(Math.abs(label.y + label.height / 2 - (edit.y + edit.height / 2)) < 6, 'caption and edit on one row');
+  assert.ok(edit.x >= label.x + label.width, 'the edit after its caption');
+  const address = await box('GeneralOptions', 'lblAddress');
+  assert.ok(address.y > label.y + label.height / 2, 'the next caption on the next row');
+
+  // The General sheet holds more than the window shows: it scrolls to its last control.
+  await form('GeneralOptions').locator('.k-tab-btn', { hasText: 'General' }).click();
+  const sheet = comp('GeneralOptions', 'Page_6');
+  await sheet.waitFor({ state: 'visible' });
+  const sizes = await sheet.evaluate((el) => ({ scroll: el.scrollHeight, client: el.clientHeight }));
+  assert.ok(sizes.scroll > sizes.client, 'the sheet is taller than its window at 1024x700: ' + JSON.stringify(sizes));
+  const last = sheet.locator(':scope > .k-c:not(.k-hidden)').last();
+  await last.scrollIntoViewIfNeeded();
+  const lastBox = await last.boundingBox();
+  const sheetBox = await sheet.boundingBox();
+  assert.ok(lastBox.y + lastBox.height <= sheetBox.y + sheetBox.height + 1, 'the last control can be reached');
+  await comp('GeneralOptions', 'btnCancel').click();
+  await form('GeneralOptions').waitFor({ state: 'detached' });
+
+  // The administration rights sit in three columns.
+  await openToolsButton('btnUsers');
+  await form('GroupsUsersSec').waitFor();
+  await comp('GroupsUsersSec', 'btnAddUser').click();
+  await form('UserDetails').waitFor();
+  const rights = [];
+  for (const name of ['GGAdd', 'GGDelete', 'GAddUser', 'GDeleteUser']) rights.push(await box('UserDetails', name));
+  assert.equal(new Set(rights.slice(0, 3).map((r) => Math.round(r.y))).size, 1, 'the first three on one row');
+  assert.ok(rights[0].x < rights[1].x && rights[1].x < rights[2].x, 'left to right');
+  assert.ok(rights[3].y > rights[0].y + rights[0].height / 2, 'the fourth on the next row');
+  await comp('UserDetails', 'btnCancel').click();
+  await form('UserDetails').waitFor({ state: 'detached' });
+  await comp('GroupsUsersSec', 'btnClose').click();
+  assert.deepEqual(pageErrors, []);
+});

@@ -114,12 +114,28 @@ test('tab sheets and group boxes keep the grid layout of their screen, and a lon
   const address = await box('GeneralOptions', 'lblAddress');
   assert.ok(address.y > label.y + label.height / 2, 'the next caption on the next row');
 
-  // The General sheet holds more than the window shows: it scrolls to its last control.
+  // Made shorter than the General sheet, the window scrolls the sheet to its last control.
   await form('GeneralOptions').locator('.k-tab-btn', { hasText: 'General' }).click();
   const sheet = comp('GeneralOptions', 'Page_6');
   await sheet.waitFor({ state: 'visible' });
+  // Every caption of the sheet beside its field, and no two rows drawn over each other.
+  const rows = [];
+  for (const [caption, field] of [['lblValid_days', 'Valid_days'], ['lblDateFormate', 'cmbDateFormate'],
+    ['lblDateSep', 'cmbDateSep'], ['lblReceiptPrinter', 'cbReceiptPrinter'], ['lbltxtSalesTax', 'txtSalesTax'],
+    ['lblServerStock', 'cbServerStock_ID'], ['lblClientStock', 'cbClientStock_ID'], ['lblExpiryStock', 'cbExpiryStock_ID']]) {
+    const c = await box('GeneralOptions', caption);
+    const f = await box('GeneralOptions', field);
+    assert.ok(Math.abs(c.y + c.height / 2 - (f.y + f.height / 2)) < 6, `${caption} on the row of ${field}`);
+    rows.push({ name: field, top: Math.min(c.y, f.y), bottom: Math.max(c.y + c.height, f.y + f.height), left: Math.min(c.x, f.x), right: Math.max(c.x + c.width, f.x + f.width) });
+  }
+  for (const a of rows)
+    for (const b of rows)
+      if (a !== b && a.left < b.right && b.left < a.right)
+        assert.ok(a.bottom <= b.top + 1 || b.bottom <= a.top + 1, `${a.name} and ${b.name} overlap`);
+
+  await form('GeneralOptions').evaluate((el) => { el.style.height = '420px'; });
   const sizes = await sheet.evaluate((el) => ({ scroll: el.scrollHeight, client: el.clientHeight }));
-  assert.ok(sizes.scroll > sizes.client, 'the sheet is taller than its window at 1024x700: ' + JSON.stringify(sizes));
+  assert.ok(sizes.scroll > sizes.client, 'the sheet is taller than its window: ' + JSON.stringify(sizes));
   const last = sheet.locator(':scope > .k-c:not(.k-hidden)').last();
   await last.scrollIntoViewIfNeeded();
   const lastBox = await last.boundingBox();

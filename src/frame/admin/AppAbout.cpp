@@ -42,12 +42,17 @@ TAppAbout::TAppAbout() {
   };
   CloseOnEscape(*this, [this] { Close(); });
 
-  OnCreate = [this] {
+  OnCreate = [this, body = &body] {
     InitForm(*this, 2, 0, 4);
     const std::string version = kAppVersion;
     LVer->setCaption("الإصدار: " + version, "Ver: " + version);
     xappName->setCaption("نظام ادارة الصيدليات", "Dravik  System 6");
     Info1->setCaption("نظام ادارة الصيدليات", "Dravik System");
+    // Without a picture the image would only leave a blank band.
+    Logo->Visible = !Logo->Url.empty();
+    // The texts start at the form's reading edge.
+    for (ui::Component* c : body->children())
+      if (auto* l = dynamic_cast<ui::Label*>(c)) l->TextAlignment = RightToLeft ? ui::TextAlign::Right : ui::TextAlign::Left;
   };
 }
 

@@ -33,6 +33,14 @@ ui::Edit* LabeledEdit(ui::Form& f, ui::Component* parent, const char* name, cons
   return &e;
 }
 
+// One item of a grid page: a caption and the field it names side by side.
+ui::Panel& FieldRow(ui::Form& f, ui::Component* parent, const char* name) {
+  auto& row = f.add<ui::Panel>(name, parent);
+  row.ChildLayout = ui::Layout::Row;
+  row.Gap = 6;
+  return row;
+}
+
 ui::CheckBox* Check(ui::Form& f, ui::Component* parent, const char* name, const char* ar, const char* en) {
   auto& c = f.add<ui::CheckBox>(name, parent);
   c.setCaption(ar, en);
@@ -129,38 +137,47 @@ TGeneralOptions::TGeneralOptions() : Fx("Fx", "GeneralOptions") {
 }
 
 void TGeneralOptions::buildGeneralPage() {
+  // The page is a two-column grid of items; every caption shares one item with the field
+  // it names, so the grid never pulls a caption away from its edit.
   ui::TabSheet* p = Page_6;
-  Valid_days = LabeledEdit(*this, p, "Valid_days", "عدد أيام صلاحية العروض :", "Offers valid days :", 5);
+  auto& validDays = FieldRow(*this, p, "pnlValid_days");
+  Valid_days = LabeledEdit(*this, &validDays, "Valid_days", "عدد أيام صلاحية العروض :", "Offers valid days :", 5);
+  Valid_days->Flex = 1;
   RestrictUser = Check(*this, p, "RestrictUser", "عرض كل السجلات لكل المستخدمين", "Show all records for all users");
   SaveRepQuery = Check(*this, p, "SaveRepQuery", "حفظ استعلام التقارير", "Save report query");
   UseExpireDate = Check(*this, p, "UseExpireDate", "استخدام تاريخ الصلاحية", "Use expire date");
   CashCustomer = &add<ui::Edit>("CashCustomer", p);
   CashCustomer->MaxLength = 4;
   CashCustomer->Visible = false;
-  add<ui::Label>("lblDateFormate", p).setCaption("صيغة التاريخ :", "Date format :");
-  cmbDateFormate = &add<ui::ComboBox>("cmbDateFormate", p);
+  auto& dateFormat = FieldRow(*this, p, "pnlDateFormate");
+  add<ui::Label>("lblDateFormate", &dateFormat).setCaption("صيغة التاريخ :", "Date format :");
+  cmbDateFormate = &add<ui::ComboBox>("cmbDateFormate", &dateFormat);
+  cmbDateFormate->Flex = 1;
   for (const char* f : {"dd/mm/yyyy", "dd/mm/yy", "mm/dd/yyyy", "mm/dd/yy", "yyyy/mm/dd", "yy/mm/dd"})
     cmbDateFormate->addItem(f);
-  add<ui::Label>("lblDateSep", p).setCaption("فاصل التاريخ :", "Date separator :");
-  cmbDateSep = &add<ui::ComboBox>("cmbDateSep", p);
+  auto& dateSep = FieldRow(*this, p, "pnlDateSep");
+  add<ui::Label>("lblDateSep", &dateSep).setCaption("فاصل التاريخ :", "Date separator :");
+  cmbDateSep = &add<ui::ComboBox>("cmbDateSep", &dateSep);
+  cmbDateSep->Flex = 1;
   for (const char* s : {"/", "-", "."}) cmbDateSep->addItem(s);
 
-  DefStoreName = Check(*this, p, "DefStoreName", "المستودع الافتراضى", "Default Store");
-  auto& store = add<ui::Panel>("pnlStore", p);
-  store.ChildLayout = ui::Layout::Row;
-  store.Gap = 4;
+  auto& store = FieldRow(*this, p, "pnlStore");
+  DefStoreName = Check(*this, &store, "DefStoreName", "المستودع الافتراضى", "Default Store");
   StoreNo = &add<ui::Edit>("StoreNo", &store);
   StoreNo->ReadOnly = true;
   StoreNo->Width = 60;
   StoreNo->Keys = {" "};
   StoreName = &add<ui::Edit>("StoreName", &store);
   StoreName->ReadOnly = true;
+  StoreName->Flex = 1;
   btnStore = &add<ui::Button>("btnStore", &store);
   btnStore->Glyph = "select";
 
   Show_deleted = Check(*this, p, "Show_deleted", "عرض المستندات المحذوفة", "Show Deleted Documenrs");
-  cbUseApproximateTotal = Check(*this, p, "cbUseApproximateTotal", "استخدام تقريب الاجمالى", "Use total approximate");
-  xGroupBox2 = &add<ui::GroupBox>("xGroupBox2", p);
+  auto& approx = add<ui::Panel>("pnlApprox", p);
+  approx.ChildLayout = ui::Layout::Column;
+  cbUseApproximateTotal = Check(*this, &approx, "cbUseApproximateTotal", "استخدام تقريب الاجمالى", "Use total approximate");
+  xGroupBox2 = &add<ui::GroupBox>("xGroupBox2", &approx);
   xGroupBox2->ChildLayout = ui::Layout::Column;
   TotalApproxmation = &add<ui::RadioButton>("TotalApproxmation", xGroupBox2);
   TotalApproxmation->setCaption("تقريب الاجمالى لأقرب عدد صحيح", "Round total cost to nearest integer");
@@ -179,16 +196,23 @@ void TGeneralOptions::buildGeneralPage() {
   cbUseCashCustomer = Check(*this, p, "cbUseCashCustomer", "استخدام العميل النقدى فى المبيعات", "Use cash customer in sales.");
   cbUseGeneralVendor = Check(*this, p, "cbUseGeneralVendor", "استخدام المورد العام فى المشتريات", "Use general vendor in purchase");
 
-  auto printer = [&](const char* lbl, const char* ar, const char* en, const char* combo, ui::ComboBox*& out) {
-    add<ui::Label>(lbl, p).setCaption(ar, en);
-    out = &add<ui::ComboBox>(combo, p);
+  auto printer = [&](const char* row, const char* lbl, const char* ar, const char* en, const char* combo,
+                     ui::ComboBox*& out) -> ui::Panel& {
+    auto& r = FieldRow(*this, p, row);
+    add<ui::Label>(lbl, &r).setCaption(ar, en);
+    out = &add<ui::ComboBox>(combo, &r);
+    out->Flex = 1;
+    return r;
   };
-  printer("lblDefaultPrinter", "الطابعة الافتراضية :", "Default printer :", "cbDefaultPrinter", cbDefaultPrinter);
-  printer("lblBarCodePrinter", "طابعة الباركود :", "Barcode printer :", "cbBarCodePrinter", cbBarCodePrinter);
-  btnBarcodeOption = &add<ui::Button>("btnBarcodeOption", p);
+  printer("pnlDefaultPrinter", "lblDefaultPrinter", "الطابعة الافتراضية :", "Default printer :", "cbDefaultPrinter",
+          cbDefaultPrinter);
+  auto& barcode = printer("pnlBarCodePrinter", "lblBarCodePrinter", "طابعة الباركود :", "Barcode printer :",
+                          "cbBarCodePrinter", cbBarCodePrinter);
+  btnBarcodeOption = &add<ui::Button>("btnBarcodeOption", &barcode);
   btnBarcodeOption->setCaption("اعدادات", "Settings");
-  printer("lblReceiptPrinter", "طابعة الايصالات :", "Receipt printer :", "cbReceiptPrinter", cbReceiptPrinter);
-  btnRecieptOption = &add<ui::Button>("btnRecieptOption", p);
+  auto& receipt = printer("pnlReceiptPrinter", "lblReceiptPrinter", "طابعة الايصالات :", "Receipt printer :",
+                          "cbReceiptPrinter", cbReceiptPrinter);
+  btnRecieptOption = &add<ui::Button>("btnRecieptOption", &receipt);
   btnRecieptOption->setCaption("اعدادات", "Settings");
 
   InvoiceOutlayPercent = &add<ui::Edit>("InvoiceOutlayPercent", p);
@@ -200,23 +224,27 @@ void TGeneralOptions::buildGeneralPage() {
   cbUseReceiptinPOSEndOfDayRep =
       Check(*this, p, "cbUseReceiptinPOSEndOfDayRep", "استخدام طابعة الايصالات فى تقرير نهاية اليوم للكاشير",
             "Use receipt printer in P.O.S Cashier end of day report");
-  chPOS = Check(*this, p, "chPOS", "نقطة البيع ", "POS ");
-  auto& pos = add<ui::Panel>("pnlPOS", p);
-  pos.ChildLayout = ui::Layout::Row;
-  pos.Gap = 4;
+  auto& pos = FieldRow(*this, p, "pnlPOS");
+  chPOS = Check(*this, &pos, "chPOS", "نقطة البيع ", "POS ");
   edtPOSID = &add<ui::Edit>("edtPOSID", &pos);
   edtPOSID->ReadOnly = true;
   edtPOSID->Width = 60;
   edtPOSID->Keys = {" "};
   edtPOSName = &add<ui::Edit>("edtPOSName", &pos);
   edtPOSName->ReadOnly = true;
+  edtPOSName->Flex = 1;
   btnGetPOS = &add<ui::Button>("btnGetPOS", &pos);
   btnGetPOS->Glyph = "select";
-  txtSalesTax = LabeledEdit(*this, p, "txtSalesTax", "نسبة ضريبة المبيعات", "Sales Tax Percentage", 2);
+  auto& salesTax = FieldRow(*this, p, "pnlSalesTax");
+  txtSalesTax = LabeledEdit(*this, &salesTax, "txtSalesTax", "نسبة ضريبة المبيعات", "Sales Tax Percentage", 2);
   txtSalesTax->Filter = ui::KeyFilter::Digits;
+  txtSalesTax->Flex = 1;
 
-  cbLinktomainStock = Check(*this, p, "cbLinktomainStock", "الربط مع المستودع الرئيسى", "Link to main Stock");
-  PStock = &add<ui::Panel>("PStock", p);
+  auto& link = add<ui::Panel>("pnlLinkStock", p);
+  link.ChildLayout = ui::Layout::Column;
+  link.Gap = 4;
+  cbLinktomainStock = Check(*this, &link, "cbLinktomainStock", "الربط مع المستودع الرئيسى", "Link to main Stock");
+  PStock = &add<ui::Panel>("PStock", &link);
   PStock->ChildLayout = ui::Layout::Grid;
   PStock->Columns = 2;
   PStock->Gap = 4;

@@ -26,5 +26,8 @@ std::vector<ui::Button*> AddDialogButtons(ui::Form& form, std::initializer_list<
                                           ui::Align edge) {
   auto& bar = form.add<ui::Toolbar>("ToolBar");
   bar.Alignment = edge;
+  // Buttons keep clear of the form's edge and of each other.
+  bar.Padding = 6;
+  bar.Gap = 6;
   return AddDialogButtons(form, bar, buttons);
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Media.h"
 #include "platform/ui/controls/PageControl.h"
 
 namespace {
@@ -138,6 +139,23 @@ TEST(AppAbout, ShowsTheVersionInBothLanguages) {
   EXPECT_EQ(f->Info1->Caption.en, "Dravik System");
   a.t().click(*f, "btnOk");
   EXPECT_EQ(a.form<TAppAbout>(), nullptr);
+}
+
+TEST(AppAbout, TextsFollowTheReadingDirectionAndNoEmptyLogoIsDrawn) {
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "arabic" : "english");
+    AdminSession a(4095, {}, arabic);
+    a.t().run([] { ShowAppAbout(); });
+    TAppAbout* f = a.form<TAppAbout>();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->Logo->Visible);
+    const ui::TextAlign start = arabic ? ui::TextAlign::Right : ui::TextAlign::Left;
+    for (const char* name : {"xappName", "LVer", "Info1", "lblNotice1", "lblNotice2"}) {
+      auto* l = dynamic_cast<ui::Label*>(f->findComponent(name));
+      ASSERT_NE(l, nullptr) << name;
+      EXPECT_EQ(l->TextAlignment, start) << name;
+    }
+  }
 }
 
 }  // namespace

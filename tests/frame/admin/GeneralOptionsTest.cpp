@@ -15,6 +15,8 @@
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PageControl.h"
 
 namespace {
 
@@ -187,6 +189,35 @@ TEST(GeneralOptions, TheDefaultStoreIsPickedAndStored) {
   ASSERT_TRUE(a.takeMessages().empty());
   EXPECT_TRUE(a.s.module->SetupData->UseDefaultStore);
   EXPECT_EQ(a.s.module->SetupData->DStoreNo, "4");
+}
+
+// In a two-column grid a caption must sit in the first column with its field right after
+// it; anywhere else a check box or a hidden control would push it beside the wrong field.
+void ExpectCaptionsBesideTheirFields(const ui::Component& c) {
+  std::vector<const ui::Component*> shown;
+  for (const ui::Component* k : c.children())
+    if (k->Visible) shown.push_back(k);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (!dynamic_cast<const ui::Label*>(shown[i])) continue;
+    SCOPED_TRACE(shown[i]->name());
+    ASSERT_LT(i + 1, shown.size()) << "a caption with no field after it";
+    EXPECT_EQ(dynamic_cast<const ui::Label*>(shown[i + 1]), nullptr) << "a caption followed by a caption";
+    if (c.ChildLayout == ui::Layout::Grid) {
+      EXPECT_EQ(i % c.Columns, 0u) << "a caption away from the first column";
+    } else {
+      EXPECT_EQ(c.ChildLayout, ui::Layout::Row) << "a caption above or below its field";
+    }
+  }
+  for (const ui::Component* k : shown) ExpectCaptionsBesideTheirFields(*k);
+}
+
+TEST(GeneralOptions, EveryCaptionSitsBesideItsField) {
+  AdminSession a;
+  auto& f = OpenOptions(a);
+  for (const ui::TabSheet* page : {f.Page_1, f.Page_2, f.Page_4, f.Page_5, f.Page_6, f.UniTabSheet2}) {
+    SCOPED_TRACE(page->name());
+    ExpectCaptionsBesideTheirFields(*page);
+  }
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ bool TCashLedger::PostPartyLedger(int Acc_type, int account, int date, Currency 
   db::Connection* c = conn();
   if (t && c && c->kind() == db::Kind::Postgres) {
     // Every round trip made under the account's lock holds it longer: the posting, its
-    // carry-forward and the account row go to the server as one statement.
+    // carry-forward and the account row go to the server as one statement, sent with the
+    // lock in the same exchange.
     if (!ledger::LockLedgerKey(*c, std::string(t->ledger) + ":" + std::to_string(account)))
       return Fail("UpdateAccLedger: " + c->lastError());
     const ledger::AccountRowRefresh refresh{t->account, t->key, account};

@@ -29,10 +29,14 @@ bool Unit::Finish(bool success) {
   return false;
 }
 
+// The lock goes to the server with the posting statement that follows it, in the same
+// exchange: it is still held before that statement runs, and a lock that cannot be taken
+// fails that statement with the lock's error, but the account is not held for one more
+// round trip.
 bool LockLedgerKey(db::Connection& conn, const std::string& key) {
   const auto sql = conn.dialect().nextKeyLock();
   if (sql.empty()) return true;
-  return conn.query(sql, {"ledger:" + key}).ok;
+  return conn.lockWithNext(sql, {"ledger:" + key});
 }
 
 std::string NettedAssign(const std::string& debitColumn, const std::string& creditColumn, const std::string& net) {

@@ -106,12 +106,39 @@ R Connection::fenced(F&& run) {
   return r;
 }
 
-ExecResult Connection::engineExecFenced(std::string_view sql, const Params& params) {
-  return fenced<ExecResult>([&] { return engineExec(sql, params); });
+// The queued locks, each run as a statement of its own, then `run` unless one failed (its
+// error is then the result's).
+template <class R, class F>
+R Connection::afterLocks(const std::vector<Statement>& before, F&& run) {
+  for (const auto& lock : before) {
+    const bool fence = inUnit_ && failureAbortsTransaction();
+    QueryResult l = fence ? fenced<QueryResult>([&] { return engineQuery(lock.sql, lock.params); })
+                          : engineQuery(lock.sql, lock.params);
+    if (!l.ok) {
+      R r;
+      r.error = l.error;
+      return r;
+    }
+  }
+  return run();
 }
 
-QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& params) {
-  return fenced<QueryResult>([&] { return engineQuery(sql, params); });
+std::vector<Statement> Connection::takeLocks() {
+  std::vector<Statement> out;
+  if (inUnit_) out.swap(pendingLocks_);
+  pendingLocks_.clear();
+  return out;
+}
+
+ExecResult Connection::engineExecFenced(std::string_view sql, const Params& params,
+                                        const std::vector<Statement>& before) {
+  return afterLocks<ExecResult>(before, [&] { return fenced<ExecResult>([&] { return engineExec(sql, params); }); });
+}
+
+QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& params,
+                                          const std::vector<Statement>& before) {
+  return afterLocks<QueryResult>(before,
+                                 [&] { return fenced<QueryResult>([&] { return engineQuery(sql, params); }); });
 }
 
 ExecResult Connection::exec(std::string_view sql, const Params& params) {
@@ -120,7 +147,10 @@ ExecResult Connection::exec(std::string_view sql, const Params& params) {
     setError(r.error);
     return r;
   }
-  r = inUnit_ && failureAbortsTransaction() ? engineExecFenced(sql, params) : engineExec(sql, params);
+  const auto before = takeLocks();
+  r = inUnit_ && failureAbortsTransaction()
+          ? engineExecFenced(sql, params, before)
+          : afterLocks<ExecResult>(before, [&] { return engineExec(sql, params); });
   if (!r.ok) setError(r.error);
   return r;
 }
@@ -131,7 +161,10 @@ QueryResult Connection::query(std::string_view sql, const Params& params) {
     setError(r.error);
     return r;
   }
-  r = inUnit_ && failureAbortsTransaction() ? engineQueryFenced(sql, params) : engineQuery(sql, params);
+  const auto before = takeLocks();
+  r = inUnit_ && failureAbortsTransaction()
+          ? engineQueryFenced(sql, params, before)
+          : afterLocks<QueryResult>(before, [&] { return engineQuery(sql, params); });
   if (!r.ok) setError(r.error);
   return r;
 }
@@ -227,11 +260,16 @@ bool Connection::BeginTrans() {
   return true;
 }
 
+void Connection::dropLocksOfLevel() {
+  if (pendingLocksLevel_ >= savepoints_) pendingLocks_.clear();
+}
+
 bool Connection::CommitTrans() {
   if (!inUnit_ || savepoints_ == 0) {
     setError("CommitTrans without BeginTrans.");
     return false;
   }
+  dropLocksOfLevel();
   std::string err;
   bool ok = engineControl("RELEASE SAVEPOINT kestrum_sp" + std::to_string(savepoints_), err);
   if (!ok) setError(err);
@@ -244,6 +282,7 @@ bool Connection::RollbackTrans() {
     setError("RollbackTrans without BeginTrans.");
     return false;
   }
+  dropLocksOfLevel();
   std::string name = "kestrum_sp" + std::to_string(savepoints_);
   std::string err;
   bool ok = engineControl("ROLLBACK TO SAVEPOINT " + name, err) && engineControl("RELEASE SAVEPOINT " + name, err);
@@ -258,6 +297,21 @@ bool Connection::lockNextKey(std::string_view table, std::string_view column) {
   if (sql.empty()) return true;
   auto r = query(sql, {lower(table) + "." + lower(column)});
   return r.ok;
+}
+
+bool Connection::lockWithNext(std::string_view sql, const Params& params) {
+  if (destroying_) {
+    setError(kGone);
+    return false;
+  }
+  if (isTransactionControl(sql)) {
+    setError("Transaction control statements are not run as SQL text.");
+    return false;
+  }
+  if (!beginUnit()) return false;
+  if (pendingLocks_.empty()) pendingLocksLevel_ = savepoints_;
+  pendingLocks_.push_back({std::string(sql), params});
+  return true;
 }
 
 void Connection::enlist(TxParticipant* p) {
@@ -279,6 +333,7 @@ void Connection::detach(AttachedDataset* d) { std::erase(attached_, d); }
 void Connection::endUnit(bool committed) {
   inUnit_ = false;
   savepoints_ = 0;
+  pendingLocks_.clear();
   // Participants enlisted while we notify belong to the next unit; one delisted meanwhile
   // (destroyed by another's callback) is skipped.
   notifying_ = std::move(participants_);

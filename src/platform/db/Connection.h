@@ -50,6 +50,12 @@ struct QueryResult {
   Value scalar() const;
 };
 
+// A statement with its bound values, kept to be run later.
+struct Statement {
+  std::string sql;
+  Params params;
+};
+
 // The broad family of a declared column type, the same on both engines.
 enum class TypeFamily { Integer, Float, Numeric, Text, Blob, Boolean, DateTime, Other };
 TypeFamily typeFamily(std::string_view declaredType);
@@ -121,7 +127,10 @@ class Connection {
   // --- units of work ---
   bool inUnitOfWork() const { return inUnit_; }
   // Begin now rather than at the first write (for read-then-write sequences that must
-  // see a stable database). A no-op inside a unit.
+  // see a stable database). A no-op inside a unit. An engine may send the BEGIN with the
+  // unit's first statement instead of on its own: the unit's snapshot is then taken by
+  // that statement all the same, and a unit that could not begin fails that statement
+  // (and ends, participants hearing unitRolledBack).
   bool beginUnit();
   // End the unit. Both answer true when no unit is open. A failed commit rolls back and
   // answers false; participants then hear unitRolledBack.
@@ -136,6 +145,13 @@ class Connection {
   // Inside the unit of work (begun when none is open), serialise next-key draws for one
   // table and column between sessions until the unit ends.
   bool lockNextKey(std::string_view table, std::string_view column);
+  // Inside the unit of work (begun when none is open), a lock-taking statement run just
+  // before the unit's next exec() or query(), in the same exchange where the engine can:
+  // the lock is held before that statement runs, and when it cannot be taken that
+  // statement is not run and fails with the lock's error. Dropped, never run, when the
+  // unit or the current BeginTrans level ends first (no statement needed it). False only
+  // when the unit cannot begin.
+  bool lockWithNext(std::string_view sql, const Params& params = {});
 
   void enlist(TxParticipant* p);  // once per unit; enlisting twice is harmless
   void delist(TxParticipant* p);
@@ -169,13 +185,20 @@ class Connection {
   // Whether a failed statement aborts the whole transaction (PostgreSQL), so statements
   // inside a unit are fenced by a savepoint.
   virtual bool failureAbortsTransaction() const = 0;
-  // One statement inside a unit on such an engine: a failure must undo only this
-  // statement and leave the unit usable. The default sets a savepoint, runs the statement
-  // and releases the savepoint as three calls; an engine may do it in one exchange.
-  virtual ExecResult engineExecFenced(std::string_view sql, const Params& params);
-  virtual QueryResult engineQueryFenced(std::string_view sql, const Params& params);
+  // One statement inside a unit on such an engine, after the queued lock statements
+  // `before` (see lockWithNext), each fenced alike: a failure must undo only the failing
+  // statement and leave the unit usable, and a failing lock stops the statement (whose
+  // result then carries the lock's error). The default sets a savepoint, runs the
+  // statement and releases the savepoint as three calls each; an engine may send
+  // everything in one exchange.
+  virtual ExecResult engineExecFenced(std::string_view sql, const Params& params, const std::vector<Statement>& before);
+  virtual QueryResult engineQueryFenced(std::string_view sql, const Params& params,
+                                        const std::vector<Statement>& before);
   // Called by the engine when its server connection was lost: the unit is gone.
   void connectionLost(const std::string& why);
+  // Called by the engine when a unit whose BEGIN it had deferred could not begin on the
+  // server: the unit is gone, as after a lost connection.
+  void unitNotBegun(const std::string& why) { connectionLost(why); }
   // Before every call: reopen a connection found lost by an earlier call. False (with
   // the error) when the server still cannot be reached.
   virtual bool reopenIfLost(std::string& err) = 0;
@@ -187,11 +210,17 @@ class Connection {
   bool prepareCall(std::string_view sql, std::string& err);
   template <class R, class F>
   R fenced(F&& run);
+  template <class R, class F>
+  R afterLocks(const std::vector<Statement>& before, F&& run);
+  std::vector<Statement> takeLocks();
+  void dropLocksOfLevel();
 
   Dialect dialect_;
   std::string lastError_;
   bool inUnit_ = false;
   size_t savepoints_ = 0;
+  std::vector<Statement> pendingLocks_;  // see lockWithNext
+  size_t pendingLocksLevel_ = 0;         // the BeginTrans level they were queued at
   std::vector<TxParticipant*> participants_;
   std::vector<TxParticipant*> notifying_;
   std::vector<AttachedDataset*> attached_;

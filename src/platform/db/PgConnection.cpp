@@ -29,6 +29,14 @@ struct PgResult {
   explicit PgResult(PGresult* p) : r(p) {}
   ~PgResult() { if (r) PQclear(r); }
   PgResult(PgResult&& o) noexcept : r(o.r) { o.r = nullptr; }
+  PgResult& operator=(PgResult&& o) noexcept {
+    if (this != &o) {
+      if (r) PQclear(r);
+      r = o.r;
+      o.r = nullptr;
+    }
+    return *this;
+  }
   PgResult(const PgResult&) = delete;
   PgResult& operator=(const PgResult&) = delete;
 };
@@ -75,6 +83,7 @@ class PgConnection final : public Connection {
     PQsetClientEncoding(conn_, "UTF8");
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     lost_ = false;
+    beginPending_ = false;
     return true;
   }
 
@@ -85,23 +94,30 @@ class PgConnection final : public Connection {
     PQfinish(conn_);
     conn_ = nullptr;
     lost_ = false;
+    beginPending_ = false;
   }
 
   bool isOpen() const override { return conn_ != nullptr; }
 
  protected:
-  ExecResult engineExec(std::string_view sql, const Params& params) override { return execute(sql, params, false); }
-  QueryResult engineQuery(std::string_view sql, const Params& params) override { return select(sql, params, false); }
-  ExecResult engineExecFenced(std::string_view sql, const Params& params) override {
-    return execute(sql, params, true);
+  ExecResult engineExec(std::string_view sql, const Params& params) override {
+    return execute(sql, params, false, nullptr);
   }
-  QueryResult engineQueryFenced(std::string_view sql, const Params& params) override {
-    return select(sql, params, true);
+  QueryResult engineQuery(std::string_view sql, const Params& params) override {
+    return select(sql, params, false, nullptr);
+  }
+  ExecResult engineExecFenced(std::string_view sql, const Params& params,
+                              const std::vector<Statement>& before) override {
+    return execute(sql, params, true, &before);
+  }
+  QueryResult engineQueryFenced(std::string_view sql, const Params& params,
+                                const std::vector<Statement>& before) override {
+    return select(sql, params, true, &before);
   }
 
-  ExecResult execute(std::string_view sql, const Params& params, bool fence) {
+  ExecResult execute(std::string_view sql, const Params& params, bool fence, const std::vector<Statement>* before) {
     ExecResult r;
-    PgResult res(run(sql, params, fence, r.error));
+    PgResult res(runAfter(before, sql, params, fence, r.error));
     if (!res.r) return r;
     const char* n = PQcmdTuples(res.r);
     r.affected = (n && *n) ? std::atoll(n) : 0;
@@ -109,9 +125,9 @@ class PgConnection final : public Connection {
     return r;
   }
 
-  QueryResult select(std::string_view sql, const Params& params, bool fence) {
+  QueryResult select(std::string_view sql, const Params& params, bool fence, const std::vector<Statement>* before) {
     QueryResult r;
-    PgResult res(run(sql, params, fence, r.error));
+    PgResult res(runAfter(before, sql, params, fence, r.error));
     if (!res.r) return r;
     int n = PQnfields(res.r), rows = PQntuples(res.r);
     std::vector<Oid> oids(n);
@@ -136,8 +152,21 @@ class PgConnection final : public Connection {
     return r;
   }
 
-  bool engineBegin(std::string& err) override { return control("BEGIN", err); }
+  // BEGIN travels with the unit's first statement (see runSeries), saving a round trip
+  // per unit.
+  bool engineBegin(std::string& err) override {
+    if (!conn_ || lost_) {
+      err = "The database connection is not open.";
+      return false;
+    }
+    beginPending_ = true;
+    return true;
+  }
   bool engineCommit(std::string& err) override {
+    if (beginPending_) {  // nothing ever reached the server: nothing to commit
+      beginPending_ = false;
+      return true;
+    }
     std::string tag;
     if (!control("COMMIT", err, &tag)) return false;
     if (tag == "ROLLBACK") {  // the server had aborted the transaction
@@ -146,7 +175,13 @@ class PgConnection final : public Connection {
     }
     return true;
   }
-  bool engineRollback(std::string& err) override { return control("ROLLBACK", err); }
+  bool engineRollback(std::string& err) override {
+    if (beginPending_) {
+      beginPending_ = false;
+      return true;
+    }
+    return control("ROLLBACK", err);
+  }
   bool engineControl(std::string_view sql, std::string& err) override { return control(std::string(sql), err); }
 
   std::vector<std::string> engineTables(std::string& err) override {
@@ -224,6 +259,7 @@ class PgConnection final : public Connection {
   bool checkLost(std::string& err) {
     if (PQstatus(conn_) == CONNECTION_OK && PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return false;
     lost_ = true;
+    beginPending_ = false;
     err = "The connection to the database server was lost; it is reopened on the next call. " + err;
     connectionLost(err);
     return true;
@@ -234,14 +270,28 @@ class PgConnection final : public Connection {
       err = "The database connection is not open.";
       return false;
     }
-    PgResult r(PQexec(conn_, sql.c_str()));
+    // A deferred BEGIN goes first in the same message (the simple protocol runs both).
+    const bool withBegin = beginPending_;
+    const std::string text = withBegin ? "BEGIN; " + sql : sql;
+    PgResult r(PQexec(conn_, text.c_str()));
     if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) {
       err = trimmedMessage(r.r ? PQresultErrorMessage(r.r) : PQerrorMessage(conn_));
-      checkLost(err);
+      if (checkLost(err)) return false;
+      if (withBegin) {
+        beginPending_ = false;
+        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) notBegun(err);
+      }
       return false;
     }
+    beginPending_ = false;
     if (tag) *tag = PQcmdStatus(r.r);
     return true;
+  }
+
+  // The deferred BEGIN failed on a connection still usable: the unit is gone.
+  void notBegun(std::string& err) {
+    err = "The unit of work could not begin: " + err;
+    unitNotBegun(err);
   }
 
   static bool cacheable(std::string_view sql) {
@@ -249,8 +299,13 @@ class PgConnection final : public Connection {
     return k == "SELECT" || k == "INSERT" || k == "UPDATE" || k == "DELETE" || k == "WITH" || k == "VALUES";
   }
 
-  // One step of an exchange sent to the server in pipeline mode.
-  enum class Step { Savepoint, Prepare, Statement, Release };
+  // One step of an exchange sent to the server in pipeline mode; `call` is the statement
+  // it belongs to.
+  enum class StepKind { Begin, Savepoint, Prepare, Statement, Release };
+  struct Step {
+    StepKind kind;
+    size_t call;
+  };
 
   // Sends the steps as one pipeline and reads their results in order: one round trip.
   // results[i] is the result of steps[i], empty when it never came (a step that could not
@@ -315,126 +370,222 @@ class PgConnection final : public Connection {
     return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
   }
 
-  // Runs one statement; the result on success (tuples or command ok), nullptr with err.
-  // With `fence` the statement runs inside a savepoint of its own, set and released in the
-  // same round trip as the statement: a failure undoes only this statement and the unit
-  // goes on (one more round trip then, to roll back to the savepoint).
-  PGresult* run(std::string_view sql, const Params& params, bool fence, std::string& err) {
+  // One statement of an exchange: its text, bound values and plan (prepared or not).
+  struct Call {
+    std::string_view sql;
+    std::string text;
+    std::vector<Oid> types;
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    std::string signature;
+    std::string key;  // in the statement cache; "" when the text is never prepared
+    bool prepared = false, prepareNow = false;
+    std::string name;
+  };
+
+  static bool bind(std::string_view sql, const Params& params, Call& c, std::string& err) {
     int placeholders = 0;
-    std::string text = numberPlaceholders(sql, &placeholders);
+    c.sql = sql;
+    c.text = numberPlaceholders(sql, &placeholders);
     if (placeholders != static_cast<int>(params.size())) {
       err = "The statement has " + std::to_string(placeholders) + " parameters but " + std::to_string(params.size()) +
             " values were given.";
-      return nullptr;
+      return false;
     }
-    std::vector<Oid> types(params.size(), 0);
-    std::vector<std::string> texts(params.size());
-    std::vector<const char*> values(params.size(), nullptr);
-    std::vector<int> lengths(params.size(), 0), formats(params.size(), 0);
-    std::string signature;
+    c.types.assign(params.size(), 0);
+    c.texts.assign(params.size(), std::string());
+    c.values.assign(params.size(), nullptr);
+    c.lengths.assign(params.size(), 0);
+    c.formats.assign(params.size(), 0);
     for (size_t i = 0; i < params.size(); ++i) {
       const Value& v = params[i];
       switch (v.type()) {
         case ValueType::Null: break;
-        case ValueType::Float: types[i] = kFloat8; texts[i] = v.AsString(); break;
-        case ValueType::Currency: types[i] = kNumeric; texts[i] = v.AsString(); break;
+        case ValueType::Float: c.types[i] = kFloat8; c.texts[i] = v.AsString(); break;
+        case ValueType::Currency: c.types[i] = kNumeric; c.texts[i] = v.AsString(); break;
         case ValueType::Blob: {
-          types[i] = kBytea;
-          formats[i] = 1;
-          lengths[i] = static_cast<int>(v.AsBlob().size());
-          values[i] = reinterpret_cast<const char*>(v.AsBlob().data());
+          c.types[i] = kBytea;
+          c.formats[i] = 1;
+          c.lengths[i] = static_cast<int>(v.AsBlob().size());
+          c.values[i] = reinterpret_cast<const char*>(v.AsBlob().data());
           break;
         }
-        default: texts[i] = v.AsString(); break;  // integers and text: the server infers
+        default: c.texts[i] = v.AsString(); break;  // integers and text: the server infers
       }
-      if (v.type() != ValueType::Null && v.type() != ValueType::Blob) values[i] = texts[i].c_str();
-      signature += char('0' + (types[i] == 0 ? 0 : static_cast<int>(v.type())));
+      if (v.type() != ValueType::Null && v.type() != ValueType::Blob) c.values[i] = c.texts[i].c_str();
+      c.signature += char('0' + (c.types[i] == 0 ? 0 : static_cast<int>(v.type())));
     }
-    const int n = static_cast<int>(params.size());
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      std::string key;
-      auto it = cache_.end();
-      bool prepared = false;
-      if (cacheable(sql)) {
-        // A text is prepared the second time it runs: a one-off statement (criteria
-        // written into the text) is never kept on the server.
-        key = text + '\x01' + signature;
-        it = cache_.find(key);
-        prepared = it != cache_.end() || !seenOnce_.insert(key).second;
-        if (seenOnce_.size() > 4 * kMaxCachedStatements) seenOnce_.clear();
-      }
-      const bool prepareNow = prepared && it == cache_.end();
-      std::string name;
-      if (prepareNow) {
-        if (cache_.size() >= kMaxCachedStatements) dropCache();
-        name = "k" + std::to_string(++statementSerial_);
-      } else if (prepared) {
-        name = it->second;
-      }
+    return true;
+  }
 
-      std::vector<Step> steps;
-      if (fence) steps.push_back(Step::Savepoint);
-      if (prepareNow) steps.push_back(Step::Prepare);
-      steps.push_back(Step::Statement);
-      if (fence) steps.push_back(Step::Release);
-      auto send = [&](Step step) -> int {
-        switch (step) {
-          case Step::Savepoint: return sendControl("SAVEPOINT kestrum_stmt");
-          case Step::Release: return sendControl("RELEASE SAVEPOINT kestrum_stmt");
-          case Step::Prepare: return PQsendPrepare(conn_, name.c_str(), text.c_str(), n, types.data());
-          case Step::Statement:
-            if (prepared)
-              return PQsendQueryPrepared(conn_, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0);
-            return PQsendQueryParams(conn_, text.c_str(), n, types.data(), values.data(), lengths.data(),
-                                     formats.data(), 0);
-        }
-        return 0;
-      };
-      std::vector<PgResult> results;
-      std::string sendErr;
-      exchange(steps, send, results, sendErr);
+  // Whether the call runs a prepared statement, and whether it is prepared in this
+  // exchange. `planned` holds the texts prepared earlier in the same exchange.
+  void plan(Call& c, std::unordered_map<std::string, std::string>& planned) {
+    c.prepared = c.prepareNow = false;
+    c.key.clear();
+    c.name.clear();
+    if (!cacheable(c.sql)) return;
+    // A text is prepared the second time it runs: a one-off statement (criteria
+    // written into the text) is never kept on the server.
+    c.key = c.text + '\x01' + c.signature;
+    if (auto it = cache_.find(c.key); it != cache_.end()) {
+      c.prepared = true;
+      c.name = it->second;
+    } else if (auto p = planned.find(c.key); p != planned.end()) {
+      c.prepared = true;
+      c.name = p->second;
+    } else if (!seenOnce_.insert(c.key).second) {
+      c.prepared = c.prepareNow = true;
+      c.name = "k" + std::to_string(++statementSerial_);
+      planned.emplace(c.key, c.name);
+    }
+    if (seenOnce_.size() > 4 * kMaxCachedStatements) seenOnce_.clear();
+  }
 
-      // The first step that did not succeed is the failure; the steps after it were skipped.
-      size_t failed = steps.size();
-      for (size_t i = 0; i < steps.size() && failed == steps.size(); ++i)
-        if (!succeeded(results[i])) failed = i;
-      // A statement prepared on the server stays there whatever happened after it.
-      if (prepareNow)
-        for (size_t i = 0; i < steps.size(); ++i)
-          if (steps[i] == Step::Prepare && succeeded(results[i])) it = cache_.emplace(key, name).first;
+  // One statement, after the queued locks `before` when given.
+  PGresult* runAfter(const std::vector<Statement>* before, std::string_view sql, const Params& params, bool fence,
+                     std::string& err) {
+    std::vector<Piece> pieces;
+    if (before) {
+      pieces.reserve(before->size() + 1);
+      for (const auto& s : *before) pieces.push_back({s.sql, &s.params});
+    }
+    pieces.push_back({sql, &params});
+    std::vector<PgResult> out;
+    std::vector<std::string> errs;
+    runSeries(pieces, fence, out, errs, 0);
+    err = std::move(errs.back());
+    PGresult* r = out.back().r;
+    out.back().r = nullptr;
+    return r;
+  }
 
-      if (failed == steps.size()) {
-        size_t at = static_cast<size_t>(std::find(steps.begin(), steps.end(), Step::Statement) - steps.begin());
-        PGresult* res = results[at].r;
-        results[at].r = nullptr;
-        return res;
+  struct Piece {
+    std::string_view sql;
+    const Params* params;
+  };
+
+  // Runs the statements in order as one exchange (one round trip), a deferred BEGIN first,
+  // and stops at the first that fails: out[i] is statement i's result on success, null
+  // with errs[i] otherwise (a statement not run carries the failure that stopped it).
+  // With `fence` each statement runs inside a savepoint of its own, set and released in
+  // the same exchange: a failure undoes only the failing statement and the unit goes on
+  // (one more round trip then, to roll back to the savepoint).
+  void runSeries(const std::vector<Piece>& pieces, bool fence, std::vector<PgResult>& out,
+                 std::vector<std::string>& errs, int attempt) {
+    const size_t count = pieces.size();
+    out.clear();
+    for (size_t i = 0; i < count; ++i) out.emplace_back(nullptr);
+    errs.assign(count, std::string());
+    auto failFrom = [&](size_t from, const std::string& why) {
+      for (size_t i = from; i < count; ++i) errs[i] = why;
+    };
+    std::vector<Call> calls(count);
+    for (size_t i = 0; i < count; ++i) {
+      std::string why;
+      if (!bind(pieces[i].sql, *pieces[i].params, calls[i], why)) {
+        failFrom(0, why);  // nothing runs: the later statements count on the earlier ones
+        return;
       }
-      const PGresult* bad = results[failed].r;
-      err = trimmedMessage(bad ? PQresultErrorMessage(bad) : nullptr);
-      if (err.empty()) err = sendErr;
-      if (err.empty()) err = trimmedMessage(PQerrorMessage(conn_));
-      if (checkLost(err)) return nullptr;
-      // The savepoint was set: undo what followed it, and leave no savepoint behind.
-      if (fence && failed > 0) {
-        PgResult undo(PQexec(conn_, "ROLLBACK TO SAVEPOINT kestrum_stmt; RELEASE SAVEPOINT kestrum_stmt"));
-        if (!undo.r || PQresultStatus(undo.r) != PGRES_COMMAND_OK) {
-          std::string why = trimmedMessage(undo.r ? PQresultErrorMessage(undo.r) : PQerrorMessage(conn_));
-          if (checkLost(why)) return nullptr;  // the unit is gone; the statement's error stands
-        }
+    }
+    std::unordered_map<std::string, std::string> planned;
+    size_t preparing = 0;
+    for (auto& c : calls) preparing += (plan(c, planned), c.prepareNow ? 1 : 0);
+    if (preparing > 0 && cache_.size() + preparing > kMaxCachedStatements) {
+      dropCache();
+      planned.clear();
+      for (auto& c : calls) plan(c, planned);
+    }
+
+    std::vector<Step> steps;
+    if (beginPending_) steps.push_back({StepKind::Begin, 0});
+    std::vector<size_t> lastStep(count);
+    for (size_t i = 0; i < count; ++i) {
+      if (fence) steps.push_back({StepKind::Savepoint, i});
+      if (calls[i].prepareNow) steps.push_back({StepKind::Prepare, i});
+      steps.push_back({StepKind::Statement, i});
+      if (fence) steps.push_back({StepKind::Release, i});
+      lastStep[i] = steps.size() - 1;
+    }
+    auto send = [&](const Step& step) -> int {
+      const Call& c = calls[step.call];
+      const int n = static_cast<int>(c.types.size());
+      switch (step.kind) {
+        case StepKind::Begin: return sendControl("BEGIN");
+        case StepKind::Savepoint: return sendControl("SAVEPOINT kestrum_stmt");
+        case StepKind::Release: return sendControl("RELEASE SAVEPOINT kestrum_stmt");
+        case StepKind::Prepare: return PQsendPrepare(conn_, c.name.c_str(), c.text.c_str(), n, c.types.data());
+        case StepKind::Statement:
+          if (c.prepared)
+            return PQsendQueryPrepared(conn_, c.name.c_str(), n, c.values.data(), c.lengths.data(), c.formats.data(),
+                                       0);
+          return PQsendQueryParams(conn_, c.text.c_str(), n, c.types.data(), c.values.data(), c.lengths.data(),
+                                   c.formats.data(), 0);
       }
-      const char* state = bad ? PQresultErrorField(bad, PG_DIAG_SQLSTATE) : nullptr;
-      if (attempt == 0 && prepared && !prepareNow && steps[failed] == Step::Statement && state &&
-          std::string_view(state) == "0A000" && (fence || !inUnitOfWork())) {
-        // A table changed shape since the statement was prepared: prepare it again (inside
-        // a unit only once the savepoint undid the failure, or the unit would be aborted).
+      return 0;
+    };
+    std::vector<PgResult> results;
+    std::string sendErr;
+    exchange(steps, send, results, sendErr);
+
+    // The first step that did not succeed is the failure; the steps after it were skipped.
+    size_t failed = steps.size();
+    for (size_t i = 0; i < steps.size() && failed == steps.size(); ++i)
+      if (!succeeded(results[i])) failed = i;
+    if (!steps.empty() && steps[0].kind == StepKind::Begin && failed > 0) beginPending_ = false;
+    // A statement prepared on the server stays there whatever happened after it.
+    for (size_t i = 0; i < steps.size(); ++i)
+      if (steps[i].kind == StepKind::Prepare && succeeded(results[i]))
+        cache_.emplace(calls[steps[i].call].key, calls[steps[i].call].name);
+    // Every statement whose steps all succeeded has its result.
+    for (size_t i = 0; i < steps.size(); ++i)
+      if (steps[i].kind == StepKind::Statement && lastStep[steps[i].call] < failed)
+        out[steps[i].call] = std::move(results[i]);
+    if (failed == steps.size()) return;
+
+    const PGresult* bad = results[failed].r;
+    std::string err = trimmedMessage(bad ? PQresultErrorMessage(bad) : nullptr);
+    if (err.empty()) err = sendErr;
+    if (err.empty()) err = trimmedMessage(PQerrorMessage(conn_));
+    const size_t k = steps[failed].call;
+    if (checkLost(err)) return failFrom(k, err);
+    if (steps[failed].kind == StepKind::Begin) {
+      beginPending_ = false;
+      notBegun(err);
+      return failFrom(0, err);
+    }
+    // The savepoint was set: undo what followed it, and leave no savepoint behind.
+    if (fence && steps[failed].kind != StepKind::Savepoint) {
+      PgResult undo(PQexec(conn_, "ROLLBACK TO SAVEPOINT kestrum_stmt; RELEASE SAVEPOINT kestrum_stmt"));
+      if (!undo.r || PQresultStatus(undo.r) != PGRES_COMMAND_OK) {
+        std::string why = trimmedMessage(undo.r ? PQresultErrorMessage(undo.r) : PQerrorMessage(conn_));
+        if (checkLost(why)) return failFrom(k, err);  // the unit is gone; the statement's error stands
+      }
+    }
+    const Call& c = calls[k];
+    const char* state = bad ? PQresultErrorField(bad, PG_DIAG_SQLSTATE) : nullptr;
+    if (attempt == 0 && c.prepared && !c.prepareNow && steps[failed].kind == StepKind::Statement && state &&
+        std::string_view(state) == "0A000" && (fence || !inUnitOfWork())) {
+      // A table changed shape since the statement was prepared: prepare it again (inside
+      // a unit only once the savepoint undid the failure, or the unit would be aborted),
+      // and run it and the statements after it again.
+      if (auto it = cache_.find(c.key); it != cache_.end()) {
         std::string dealloc = "DEALLOCATE " + it->second;
         PgResult d(PQexec(conn_, dealloc.c_str()));
         cache_.erase(it);
-        continue;
       }
-      return nullptr;
+      std::vector<Piece> rest(pieces.begin() + static_cast<std::ptrdiff_t>(k), pieces.end());
+      std::vector<PgResult> restOut;
+      std::vector<std::string> restErrs;
+      runSeries(rest, fence, restOut, restErrs, 1);
+      for (size_t i = 0; i < rest.size(); ++i) {
+        out[k + i] = std::move(restOut[i]);
+        errs[k + i] = std::move(restErrs[i]);
+      }
+      return;
     }
-    return nullptr;
+    failFrom(k, err);
   }
 
   int sendControl(const char* sql) {
@@ -501,6 +652,7 @@ class PgConnection final : public Connection {
   std::string conninfo_;
   PGconn* conn_ = nullptr;
   bool lost_ = false;
+  bool beginPending_ = false;  // the unit has begun here but BEGIN is not sent yet
   unsigned long statementSerial_ = 0;
   std::unordered_map<std::string, std::string> cache_;
   std::unordered_set<std::string> seenOnce_;

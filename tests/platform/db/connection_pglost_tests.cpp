@@ -45,6 +45,34 @@ TEST(PgConnectionLost, ReportedThenReopenedOnTheNextCall) {
   EXPECT_EQ(killer->query("SELECT COUNT(*) FROM T").scalar().AsInteger(), 1);
 }
 
+TEST(PgConnectionLost, AUnitBegunOnADeadSessionFailsItsFirstStatement) {
+  scratch::ScratchDb dbase(db::Kind::Postgres);
+  if (!dbase.available()) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
+  auto conn = dbase.connect();
+  ASSERT_TRUE(conn->isOpen()) << conn->lastError();
+  ASSERT_TRUE(conn->exec("CREATE TABLE T (A INTEGER PRIMARY KEY)").ok);
+  ASSERT_TRUE(conn->commit());
+  auto pid = conn->query("SELECT pg_backend_pid()").scalar().AsInteger();
+  auto killer = dbase.connect();
+  ASSERT_TRUE(killer->query("SELECT pg_terminate_backend(?::int)", {pid}).ok) << killer->lastError();
+
+  // The death is not known yet: the unit may seem to begin, but its first statement must
+  // fail and the unit end, never run the statement on its own outside a unit.
+  if (conn->beginUnit()) {
+    auto failed = conn->exec("INSERT INTO T (A) VALUES (1)");
+    EXPECT_FALSE(failed.ok);
+    EXPECT_NE(failed.error.find("lost"), std::string::npos) << failed.error;
+    EXPECT_FALSE(conn->inUnitOfWork());
+  }
+  ASSERT_TRUE(conn->beginUnit()) << conn->lastError();
+  ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (2)").ok) << conn->lastError();
+  EXPECT_EQ(killer->query("SELECT COUNT(*) FROM T").scalar().AsInteger(), 0) << "the unit is not committed yet";
+  ASSERT_TRUE(conn->commit()) << conn->lastError();
+  auto rows = killer->query("SELECT A FROM T");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows.scalar().AsInteger(), 2);
+}
+
 TEST(PgConnectionLost, UnreachableServerIsAnErrorNotACrash) {
   auto conn = db::OpenPostgres("host=127.0.0.1 port=1 connect_timeout=2");
   EXPECT_FALSE(conn->isOpen());

@@ -1,6 +1,7 @@
 // The real program's screens in headless Chromium, as the browser lays them out: caption
-// panels, the dialog keys of a form with key preview, and tab sheets and group boxes that
-// keep the layout their screen gives them. One database for the whole file; the tests run
+// panels, the dialog keys of a form with key preview, tab sheets and group boxes that
+// keep the layout their screen gives them, and labels that start at the reading edge of
+// either language. One database for the whole file; the tests run
 // in order (the first one logs the administrator in).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -157,5 +158,51 @@ test('tab sheets and group boxes keep the grid layout of their screen, and a lon
   await comp('UserDetails', 'btnCancel').click();
   await form('UserDetails').waitFor({ state: 'detached' });
   await comp('GroupsUsersSec', 'btnClose').click();
+  assert.deepEqual(pageErrors, []);
+});
+
+// Where the text of a label sits in its box: its alignment and direction as the browser
+// computes them, and the room left on each side of the text.
+async function textPlace(formName, name) {
+  await comp(formName, name).waitFor({ state: 'visible' });
+  return comp(formName, name).evaluate((el) => {
+    const box = el.getBoundingClientRect();
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const text = range.getBoundingClientRect();
+    const style = getComputedStyle(el);
+    return { align: style.textAlign, dir: style.direction, before: text.left - box.left, after: box.right - text.right };
+  });
+}
+
+test('a left-aligned label starts at the reading edge: the left in English, the right in Arabic', async () => {
+  for (const dir of ['ltr', 'rtl']) {
+    if (dir === 'rtl') {
+      // The language button starts the session again in Arabic: log in once more.
+      await mainComp('UniSpeedButton1').click();
+      await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+      await form('MainForm').waitFor();
+      await mainComp('btnLogin').click();
+      await form('SecLogin').waitFor();
+      await input('SecLogin', 'XUserName').fill('Admin');
+      await input('SecLogin', 'XPassword').fill('First-Pass-1');
+      await input('SecLogin', 'XPassword').press('Enter');
+      await form('SecLogin').waitFor({ state: 'detached' });
+      await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+      await form('UniFormSelectStore').waitFor({ state: 'detached' });
+    }
+    await openToolsButton('btnAbout');
+    await form('AppAbout').waitFor();
+    for (const name of ['lblNotice1', 'Info1']) {
+      const p = await textPlace('AppAbout', name);
+      assert.equal(p.align, 'start', name);
+      assert.equal(p.dir, dir, name);
+      // The box is wider than its text, so the text hugs one edge and leaves room at the other.
+      const [atStart, atEnd] = dir === 'ltr' ? [p.before, p.after] : [p.after, p.before];
+      assert.ok(atStart < 2 && atEnd > 20, `${name} at the ${dir === 'ltr' ? 'left' : 'right'} edge: ${JSON.stringify(p)}`);
+    }
+    await comp('AppAbout', 'btnOk').click();
+    await form('AppAbout').waitFor({ state: 'detached' });
+  }
   assert.deepEqual(pageErrors, []);
 });

@@ -3,6 +3,7 @@
 import type { Props } from '../protocol';
 import { keyArgs, wantsKey } from '../keys';
 import { applyFont, Control } from './base';
+import { logicalAlign } from './inputs';
 import { DropList, Item } from './lookup';
 
 interface Column {
@@ -88,7 +89,7 @@ export class Grid extends Control {
           h.className = 'k-th';
           h.setAttribute('role', 'columnheader');
           h.textContent = col.title;
-          if (col.align) h.style.textAlign = col.align;
+          if (col.align) h.style.textAlign = logicalAlign(col.align);
           return h;
         }),
       );
@@ -201,7 +202,7 @@ export class Grid extends Control {
       td.className = 'k-td';
       td.setAttribute('role', 'gridcell');
       td.dataset.field = col.field;
-      if (col.align) td.style.textAlign = col.align;
+      if (col.align) td.style.textAlign = logicalAlign(col.align);
       else if (col.kind === 'number') td.style.textAlign = 'end';
       if (col.kind === 'check') {
         const box = document.createElement('span');

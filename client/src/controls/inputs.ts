@@ -4,6 +4,16 @@ import { icon } from '../icons';
 import { keyArgs, wantsKey } from '../keys';
 import { Control } from './base';
 
+// Text alignment arrives as the screens name it: left, right or center. Forms are drawn in
+// either reading direction, and a screen's "left" means the edge where reading starts, so
+// left and right become the start and end of the form's direction (the same form's left
+// label sits at the right edge in Arabic and at the left in English).
+export function logicalAlign(a: string | undefined): string {
+  if (a === 'left') return 'start';
+  if (a === 'right') return 'end';
+  return a ?? '';
+}
+
 export class Label extends Control {
   protected create(): HTMLElement {
     const el = document.createElement('span');
@@ -12,7 +22,7 @@ export class Label extends Control {
   }
   protected update(p: Props): void {
     if ('caption' in p) this.el.textContent = p.caption ?? '';
-    if ('alignment' in p) this.el.style.textAlign = p.alignment || '';
+    if ('alignment' in p) this.el.style.textAlign = logicalAlign(p.alignment);
     if ('wrap' in p) this.el.classList.toggle('k-wrap', !!p.wrap);
   }
 }

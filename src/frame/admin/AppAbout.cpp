@@ -30,6 +30,8 @@ TAppAbout::TAppAbout() {
   body.Padding = 12;
   Logo = &add<ui::Image>("Logo", &body);
   Logo->Height = 64;
+  // The labels keep the default left alignment, which the client draws at the reading start
+  // of either language.
   xappName = &add<ui::Label>("xappName", &body);
   LVer = &add<ui::Label>("LVer", &body);
   Info1 = &add<ui::Label>("Info1", &body);
@@ -42,7 +44,7 @@ TAppAbout::TAppAbout() {
   };
   CloseOnEscape(*this, [this] { Close(); });
 
-  OnCreate = [this, body = &body] {
+  OnCreate = [this] {
     InitForm(*this, 2, 0, 4);
     const std::string version = kAppVersion;
     LVer->setCaption("الإصدار: " + version, "Ver: " + version);
@@ -50,9 +52,6 @@ TAppAbout::TAppAbout() {
     Info1->setCaption("نظام ادارة الصيدليات", "Dravik System");
     // Without a picture the image would only leave a blank band.
     Logo->Visible = !Logo->Url.empty();
-    // The texts start at the form's reading edge.
-    for (ui::Component* c : body->children())
-      if (auto* l = dynamic_cast<ui::Label*>(c)) l->TextAlignment = RightToLeft ? ui::TextAlign::Right : ui::TextAlign::Left;
   };
 }
 

@@ -141,7 +141,10 @@ TEST(AppAbout, ShowsTheVersionInBothLanguages) {
   EXPECT_EQ(a.form<TAppAbout>(), nullptr);
 }
 
-TEST(AppAbout, TextsFollowTheReadingDirectionAndNoEmptyLogoIsDrawn) {
+// The client draws a left alignment at the reading start of the form's direction, so the
+// texts start at the reading edge only when they stay left-aligned in both languages: a
+// right alignment would push them to the far edge.
+TEST(AppAbout, TextsStartAtTheReadingEdgeAndNoEmptyLogoIsDrawn) {
   for (const bool arabic : {false, true}) {
     SCOPED_TRACE(arabic ? "arabic" : "english");
     AdminSession a(4095, {}, arabic);
@@ -149,11 +152,11 @@ TEST(AppAbout, TextsFollowTheReadingDirectionAndNoEmptyLogoIsDrawn) {
     TAppAbout* f = a.form<TAppAbout>();
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->Logo->Visible);
-    const ui::TextAlign start = arabic ? ui::TextAlign::Right : ui::TextAlign::Left;
+    EXPECT_EQ(f->RightToLeft, arabic);
     for (const char* name : {"xappName", "LVer", "Info1", "lblNotice1", "lblNotice2"}) {
       auto* l = dynamic_cast<ui::Label*>(f->findComponent(name));
       ASSERT_NE(l, nullptr) << name;
-      EXPECT_EQ(l->TextAlignment, start) << name;
+      EXPECT_EQ(l->TextAlignment, ui::TextAlign::Left) << name;
     }
   }
 }

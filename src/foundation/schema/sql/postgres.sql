@@ -118,32 +118,6 @@ END
 $$;
 
 -- Display routines: integer dates and times as text. RightLeft 1 is Arabic, 0 English.
-CREATE OR REPLACE FUNCTION sp_MinIndexToTimeStr(FValue integer, ShowAM integer, RightLeft integer)
-RETURNS varchar(10) LANGUAGE plpgsql IMMUTABLE AS $$
-DECLARE
-  h integer;
-  m integer;
-  suffix text := '';
-BEGIN
-  IF FValue IS NULL OR FValue <= 0 THEN
-    RETURN '';
-  END IF;
-  h := FValue / 60;
-  m := FValue % 60;
-  IF ShowAM = 1 THEN
-    IF h > 11 THEN
-      suffix := CASE WHEN RightLeft = 1 THEN 'م' ELSE 'p' END;
-    ELSE
-      suffix := CASE WHEN RightLeft = 1 THEN 'ص' ELSE 'a' END;
-    END IF;
-    IF h > 12 THEN
-      h := h - 12;
-    END IF;
-  END IF;
-  RETURN lpad(h::text, 2, '0') || ':' || lpad(m::text, 2, '0') || suffix;
-END
-$$;
-
 CREATE OR REPLACE FUNCTION sp_IntToTimeStr(FValue integer, ShowAM integer, RightLeft integer)
 RETURNS varchar(10) LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
@@ -168,6 +142,13 @@ BEGIN
   END IF;
   RETURN lpad(h::text, 2, '0') || ':' || lpad(m::text, 2, '0') || suffix;
 END
+$$;
+
+-- Minutes since midnight, shown as the hhmm form shows its time.
+CREATE OR REPLACE FUNCTION sp_MinIndexToTimeStr(FValue integer, ShowAM integer, RightLeft integer)
+RETURNS varchar(10) LANGUAGE sql IMMUTABLE AS $$
+  SELECT sp_IntToTimeStr(CASE WHEN FValue > 0 THEN (FValue / 60) * 100 + FValue % 60 ELSE FValue END,
+                         ShowAM, RightLeft)
 $$;
 
 CREATE OR REPLACE FUNCTION DayName(DayNo integer, RightLeft integer)

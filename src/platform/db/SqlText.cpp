@@ -92,6 +92,13 @@ std::string numberPlaceholders(std::string_view sql, int* count) {
   int n = 0;
   size_t i = 0;
   while (i < sql.size()) {
+    // Plain text up to the next character that may start a placeholder, literal,
+    // quoted name or comment is copied in one piece: engine statements run to kilobytes.
+    size_t next = sql.find_first_of("?'\"-/", i);
+    if (next == std::string_view::npos) next = sql.size();
+    out.append(sql.substr(i, next - i));
+    i = next;
+    if (i == sql.size()) break;
     if (size_t k = skippable(sql, i)) {
       out.append(sql.substr(i, k));
       i += k;

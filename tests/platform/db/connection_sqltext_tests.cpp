@@ -29,6 +29,8 @@ TEST(NumberPlaceholders, OnlyOutsideLiteralsAndComments) {
       {"SELECT 'it''s ?', ? -- why?\n, ?", "SELECT 'it''s ?', $1 -- why?\n, $2", 2},
       {"SELECT \"a?\" /* ? */ FROM t WHERE x::text = ?", "SELECT \"a?\" /* ? */ FROM t WHERE x::text = $1", 1},
       {"SELECT 1", "SELECT 1", 0},
+      {"SELECT a - ?, b / ? FROM t WHERE c = ?", "SELECT a - $1, b / $2 FROM t WHERE c = $3", 3},
+      {"?-?/?", "$1-$2/$3", 3},
   };
   for (const auto& c : cases) {
     int n = -1;

@@ -3,10 +3,13 @@
 // against one session (target >= 4x the throughput; KESTRUM_PG_DSN must be set).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -91,9 +94,44 @@ struct PgSchema {
   }
 };
 
+// Throughput of `sessions` sessions posting to their own customers for `window`: all start
+// together, each counts its postings until the window closes (the way pgbench counts
+// transactions), so a thread the scheduler starts late does not stretch everyone's time.
+double PostingsPerSecond(std::vector<std::unique_ptr<TCashLedger>>& engines, int sessions,
+                         std::chrono::milliseconds window, std::string& error) {
+  std::atomic<bool> go{false}, stop{false};
+  std::atomic<int64_t> postings{0};
+  std::mutex errorLock;
+  std::vector<std::thread> threads;
+  for (int s = 0; s < sessions; ++s)
+    threads.emplace_back([&, s] {
+      while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+      int64_t mine = 0;
+      while (!stop.load(std::memory_order_relaxed)) {
+        if (!engines[s]->UpdateCustLedger(s + 1, 0, 20240115, 0, Currency::fromRaw(1), Currency(), false)) {
+          std::lock_guard<std::mutex> g(errorLock);
+          error = engines[s]->ErrorMsg;
+          break;
+        }
+        ++mine;
+      }
+      postings += mine;
+    });
+  const auto start = std::chrono::steady_clock::now();
+  go.store(true, std::memory_order_release);
+  std::this_thread::sleep_for(window);
+  stop = true;
+  for (auto& t : threads) t.join();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return double(postings.load()) / seconds;
+}
+
+// Eight sessions against one on the same database, in alternating rounds so that load on
+// the machine and the growth of the ledger tables weigh on both alike. Reported: the
+// median postings per second of each and their ratio (target: at least 4).
 void BM_ConcurrentSessionsPostgres(benchmark::State& state) {
-  const int sessions = static_cast<int>(state.range(0));
-  constexpr int kPostingsPerSession = 200;
+  constexpr int kSessions = 8;
+  constexpr auto kWindow = std::chrono::milliseconds(1000);
   PgSchema pg;
   if (!pg.ok) {
     state.SkipWithError("KESTRUM_PG_DSN is not set or the schema could not be made");
@@ -101,33 +139,35 @@ void BM_ConcurrentSessionsPostgres(benchmark::State& state) {
   }
   std::vector<std::unique_ptr<Tx11AdoConnection>> conns;
   std::vector<std::unique_ptr<TCashLedger>> engines;
-  for (int s = 0; s < sessions; ++s) {
+  for (int s = 0; s < kSessions; ++s) {
     conns.push_back(std::make_unique<Tx11AdoConnection>(pg.open()));
     engines.push_back(std::make_unique<TCashLedger>(*conns.back()));
+    // Twelve months of history, and the posting's statements prepared on this connection.
     if (!SeedCustomer(*engines.back(), s + 1)) {
       state.SkipWithError(engines.back()->ErrorMsg.c_str());
       return;
     }
+    for (int i = 0; i < 3; ++i) engines.back()->UpdateCustLedger(s + 1, 0, 20240115, 0, Currency::fromRaw(1), Currency(), false);
   }
-  int64_t postings = 0;
-  double seconds = 0;
+  std::vector<double> one, eight;
+  std::string error;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> threads;
-    for (int s = 0; s < sessions; ++s)
-      threads.emplace_back([&, s] {
-        for (int i = 0; i < kPostingsPerSession; ++i)
-          engines[s]->UpdateCustLedger(s + 1, 0, 20240115, 0, Currency::fromRaw(1), Currency(), false);
-      });
-    for (auto& t : threads) t.join();
-    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(t);
-    seconds += t;
-    postings += int64_t(sessions) * kPostingsPerSession;
+    one.push_back(PostingsPerSecond(engines, 1, kWindow, error));
+    eight.push_back(PostingsPerSecond(engines, kSessions, kWindow, error));
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
   }
-  state.counters["postings_per_s"] = seconds > 0 ? double(postings) / seconds : 0;
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["one_session_per_s"] = median(one);
+  state.counters["eight_sessions_per_s"] = median(eight);
+  state.counters["ratio"] = median(one) > 0 ? median(eight) / median(one) : 0;
 }
-BENCHMARK(BM_ConcurrentSessionsPostgres)->Arg(1)->Arg(8)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcurrentSessionsPostgres)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 #include "frame/admin/DatabaseBackup.h"
 
+#include <fcntl.h>
+#include <libpq-fe.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -77,14 +80,96 @@ bool SqliteCopy(const std::string& source, const std::string& target, std::strin
   return ok;
 }
 
+// A conninfo value quoted for the key=value form.
+std::string Quoted(const char* v) {
+  std::string out = "'";
+  for (const char* c = v; *c; ++c) {
+    if (*c == '\'' || *c == '\\') out += '\\';
+    out += *c;
+  }
+  return out + "'";
+}
+
+// A password-file field: ":" and "\" are escaped with a backslash.
+std::string PassFileField(const std::string& v) {
+  std::string out;
+  for (char c : v) {
+    if (c == ':' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// The connection string split into everything but the password (passed to pg_dump on
+// its command line, which every local user can read) and the password (written to a
+// private password file instead).
+bool SplitPassword(const std::string& conninfo, std::string& rest, std::string& password, std::string& error) {
+  char* err = nullptr;
+  PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), &err);
+  if (!opts) {
+    error = err ? err : "The server connection cannot be read.";
+    PQfreemem(err);
+    return false;
+  }
+  rest.clear();
+  password.clear();
+  for (PQconninfoOption* o = opts; o->keyword; ++o) {
+    if (!o->val) continue;
+    if (std::strcmp(o->keyword, "password") == 0) {
+      password = o->val;
+      continue;
+    }
+    if (!rest.empty()) rest += ' ';
+    rest += std::string(o->keyword) + "=" + Quoted(o->val);
+  }
+  PQconninfoFree(opts);
+  return true;
+}
+
+// A folder only this process's user can enter, removed with everything in it.
+struct PrivateFolder {
+  std::string path;
+  PrivateFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kestrum-dump-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
 bool PgDump(const std::string& conninfo, const std::string& target, std::string& error) {
-  std::vector<std::string> args = {"pg_dump", "--format=custom", "--no-password", "--file=" + target,
-                                   "--dbname=" + conninfo};
-  std::vector<char*> argv;
+  std::string rest, password;
+  if (!SplitPassword(conninfo, rest, password, error)) return false;
+  PrivateFolder folder;
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "PGPASSFILE=", 11) != 0 && std::strncmp(*e, "PGPASSWORD=", 11) != 0) env.emplace_back(*e);
+  if (!password.empty()) {
+    if (folder.path.empty()) {
+      error = "No private folder for the password file.";
+      return false;
+    }
+    const std::string passFile = folder.path + "/pgpass";
+    const int fd = ::open(passFile.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const std::string line = "*:*:*:*:" + PassFileField(password) + "\n";
+    const bool written = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (fd >= 0) ::close(fd);
+    if (!written) {
+      error = "The password file cannot be written.";
+      return false;
+    }
+    env.push_back("PGPASSFILE=" + passFile);
+  }
+  std::vector<std::string> args = {"pg_dump", "--format=custom", "--no-password", "--file=" + target, "--dbname=" + rest};
+  std::vector<char*> argv, envp;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "pg_dump", nullptr, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&pid, "pg_dump", nullptr, nullptr, argv.data(), envp.data());
   if (rc != 0) {
     error = "pg_dump could not be started: " + std::string(std::strerror(rc));
     return false;

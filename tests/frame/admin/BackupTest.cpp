@@ -171,7 +171,9 @@ TEST(DatabaseBackup, APostgresDatabaseIsDumpedWhenPgDumpIsThere) {
   schematest::TempPgDatabase pg;
   schematest::NewPgSchema(pg);
   Tx11AdoConnection conn;
-  conn.SetConnectionString(db::Kind::Postgres, pg.conninfo());
+  // The throw-away server trusts loopback, so any password serves; it must reach pg_dump
+  // through its password file and leave the rest of the connection string intact.
+  conn.SetConnectionString(db::Kind::Postgres, pg.conninfo() + " password='not:a\\\\secret'");
   ASSERT_TRUE(conn.Open());
   schematest::TempDir dir;
   const TBackupResult r = BackupDatabase(conn, dir.path(), 1, 20260107);
@@ -180,6 +182,62 @@ TEST(DatabaseBackup, APostgresDatabaseIsDumpedWhenPgDumpIsThere) {
   std::string head(5, '\0');
   in.read(head.data(), 5);
   EXPECT_EQ(head, "PGDMP");  // a pg_dump archive
+}
+
+// A stand-in pg_dump on the PATH records what it was given: the server password must
+// never be on a command line (any local user can list those), only in a password file
+// that only this user can read and that is gone after the dump.
+TEST(DatabaseBackup, TheServerPasswordTravelsInAPrivateFileNotOnTheCommandLine) {
+  if (schematest::PgDsn().empty()) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
+  schematest::TempPgDatabase pg;
+  schematest::TempDir bin, out;
+  const std::string script = bin.path() + "pg_dump";
+  {
+    std::ofstream f(script);
+    f << "#!/bin/sh\n"
+         "printf '%s\\n' \"$@\" > '" << out.path() << "args'\n"
+         "rm -f '" << out.path() << "pass'\n"
+         "if [ -n \"$PGPASSFILE\" ]; then cat \"$PGPASSFILE\" > '" << out.path() << "pass';"
+         " stat -c %a \"$PGPASSFILE\" > '" << out.path() << "mode'; printf %s \"$PGPASSFILE\" > '" << out.path()
+      << "where'; fi\n"
+         "for a; do case $a in --file=*) printf PGDMP > \"${a#--file=}\";; esac; done\n";
+  }
+  fs::permissions(script, fs::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (bin.path() + ":" + oldPath).c_str(), 1);
+  auto read = [&](const std::string& name) {
+    std::ifstream in(out.path() + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case { std::string password, passLine; };
+  const Case cases[] = {
+      {"plain", "*:*:*:*:plain\n"},
+      {"it's a:b\\c", "*:*:*:*:it's a\\:b\\\\c\n"},
+      {"", ""},  // no password: no password file at all
+  };
+  for (const Case& c : cases) {
+    std::string conninfo = pg.conninfo();
+    if (!c.password.empty()) {
+      conninfo += " password='";
+      for (char ch : c.password) conninfo += (ch == '\'' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
+      conninfo += "'";
+    }
+    Tx11AdoConnection conn;
+    conn.SetConnectionString(db::Kind::Postgres, conninfo);
+    ASSERT_TRUE(conn.Open()) << conninfo;
+    const TBackupResult r = BackupDatabase(conn, out.path() + "backups", 1, 20260107);
+    ASSERT_TRUE(r.ok) << r.English;
+    const std::string args = read("args");
+    EXPECT_NE(args.find("--dbname="), std::string::npos) << args;
+    EXPECT_EQ(args.find("password="), std::string::npos) << args;
+    if (!c.password.empty()) EXPECT_EQ(args.find(c.password), std::string::npos) << args;
+    EXPECT_EQ(read("pass"), c.passLine) << c.password;
+    if (!c.password.empty()) {
+      EXPECT_EQ(read("mode"), "600\n");
+      EXPECT_FALSE(fs::exists(read("where"))) << "the password file outlived the dump";
+    }
+  }
+  setenv("PATH", oldPath.c_str(), 1);
 }
 
 }  // namespace

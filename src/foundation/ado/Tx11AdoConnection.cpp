@@ -7,6 +7,7 @@
 #include "foundation/library/Language.h"
 #include "foundation/library/LibraryDialogs.h"
 #include "platform/db/AsciiCase.h"
+#include "platform/db/Conninfo.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Open.h"
 #include "platform/db/SqlText.h"
@@ -14,16 +15,6 @@
 namespace {
 
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
-
-// A conninfo value in single quotes with quotes and backslashes escaped.
-std::string conninfoValue(const std::string& v) {
-  std::string s = "'";
-  for (char c : v) {
-    if (c == '\'' || c == '\\') s += '\\';
-    s += c;
-  }
-  return s + "'";
-}
 
 const db::Params kNoParams;
 
@@ -71,7 +62,7 @@ bool Tx11AdoConnection::Open() {
 }
 
 bool Tx11AdoConnection::Open(const std::string& UserID, const std::string& Password) {
-  std::string login = "user=" + conninfoValue(UserID) + " password=" + conninfoValue(Password);
+  std::string login = "user=" + db::conninfoValue(UserID) + " password=" + db::conninfoValue(Password);
   if (login != login_) {
     login_ = login;
     if (kind_ == db::Kind::Postgres) targetChanged_ = true;

@@ -12,6 +12,7 @@
 #include "foundation/schema/SchemaScript.h"
 #include "foundation/schema/SchemaVersion.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Conninfo.h"
 #include "platform/db/Open.h"
 
 namespace schema {
@@ -21,16 +22,6 @@ namespace fs = std::filesystem;
 
 Outcome CreationFailed(const std::string& detail) {
   return Outcome::Failure("خطأ عند إنشاء قاعدة البيانات.", "Error While Creating Database.").Append(detail);
-}
-
-// A value of a libpq connection string, quoted when it needs to be.
-std::string ConnValue(const std::string& v) {
-  std::string r = "'";
-  for (char c : v) {
-    if (c == '\'' || c == '\\') r += '\\';
-    r += c;
-  }
-  return r + "'";
 }
 
 void RemoveSqliteFiles(const std::string& file) {
@@ -88,11 +79,11 @@ std::string GetSQLConnectionStr(const std::string& ServerName, const std::string
     host = ServerName.substr(0, colon);
     port = ServerName.substr(colon + 1);
   }
-  std::string info = "host=" + ConnValue(host.empty() ? "localhost" : host);
-  if (!port.empty()) info += " port=" + ConnValue(port);
-  info += " dbname=" + ConnValue(DBName);
-  if (!SQLUsr.empty()) info += " user=" + ConnValue(SQLUsr);
-  if (!Persist_Security_Info && !SQlpasswrd.empty()) info += " password=" + ConnValue(SQlpasswrd);
+  std::string info = "host=" + db::conninfoValue(host.empty() ? "localhost" : host);
+  if (!port.empty()) info += " port=" + db::conninfoValue(port);
+  info += " dbname=" + db::conninfoValue(DBName);
+  if (!SQLUsr.empty()) info += " user=" + db::conninfoValue(SQLUsr);
+  if (!Persist_Security_Info && !SQlpasswrd.empty()) info += " password=" + db::conninfoValue(SQlpasswrd);
   info += " connect_timeout=10";
   return info;
 }

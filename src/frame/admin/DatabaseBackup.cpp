@@ -1,7 +1,6 @@
 #include "frame/admin/DatabaseBackup.h"
 
 #include <fcntl.h>
-#include <libpq-fe.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -18,6 +17,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionSettings.h"
+#include "platform/db/Conninfo.h"
 #include "platform/db/Connection.h"
 
 extern char** environ;
@@ -80,16 +80,6 @@ bool SqliteCopy(const std::string& source, const std::string& target, std::strin
   return ok;
 }
 
-// A conninfo value quoted for the key=value form.
-std::string Quoted(const char* v) {
-  std::string out = "'";
-  for (const char* c = v; *c; ++c) {
-    if (*c == '\'' || *c == '\\') out += '\\';
-    out += *c;
-  }
-  return out + "'";
-}
-
 // A password-file field: ":" and "\" are escaped with a backslash.
 std::string PassFileField(const std::string& v) {
   std::string out;
@@ -98,32 +88,6 @@ std::string PassFileField(const std::string& v) {
     out += c;
   }
   return out;
-}
-
-// The connection string split into everything but the password (passed to pg_dump on
-// its command line, which every local user can read) and the password (written to a
-// private password file instead).
-bool SplitPassword(const std::string& conninfo, std::string& rest, std::string& password, std::string& error) {
-  char* err = nullptr;
-  PQconninfoOption* opts = PQconninfoParse(conninfo.c_str(), &err);
-  if (!opts) {
-    error = err ? err : "The server connection cannot be read.";
-    PQfreemem(err);
-    return false;
-  }
-  rest.clear();
-  password.clear();
-  for (PQconninfoOption* o = opts; o->keyword; ++o) {
-    if (!o->val) continue;
-    if (std::strcmp(o->keyword, "password") == 0) {
-      password = o->val;
-      continue;
-    }
-    if (!rest.empty()) rest += ' ';
-    rest += std::string(o->keyword) + "=" + Quoted(o->val);
-  }
-  PQconninfoFree(opts);
-  return true;
 }
 
 // A folder only this process's user can enter, removed with everything in it.
@@ -141,7 +105,9 @@ struct PrivateFolder {
 
 bool PgDump(const std::string& conninfo, const std::string& target, std::string& error) {
   std::string rest, password;
-  if (!SplitPassword(conninfo, rest, password, error)) return false;
+  // The password goes into a private password file: a command line is readable by every
+  // local user of the server.
+  if (!db::splitConninfoPassword(conninfo, rest, password, error)) return false;
   PrivateFolder folder;
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)

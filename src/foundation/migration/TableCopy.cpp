@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "foundation/migration/ValueConversion.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 
 namespace migration {
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 std::string Shown(const db::Value& v) {
   if (v.isNull()) return "null";
@@ -58,13 +54,13 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
     if (log) log(line);
   };
   std::map<std::string, std::string> sourceTables;  // lower-case name -> source spelling
-  for (const auto& t : source.tables()) sourceTables.emplace(Lower(t), t);
+  for (const auto& t : source.tables()) sourceTables.emplace(db::AsciiLower(t), t);
   const bool enforceLength = target.kind() == db::Kind::Postgres;
   const db::Dialect& sd = source.dialect();
   const db::Dialect& td = target.dialect();
 
   for (const std::string& table : target.tables()) {
-    const auto found = sourceTables.find(Lower(table));
+    const auto found = sourceTables.find(db::AsciiLower(table));
     if (found == sourceTables.end()) {
       ++stats.tablesSkipped;
       say("Table " + table + " skipped: the source database has no such table");
@@ -77,11 +73,11 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
       return ReadFailed(table, source.lastError());
     }
     std::map<std::string, const db::ColumnInfo*> bySource;
-    for (const auto& c : sourceColumns) bySource.emplace(Lower(c.name), &c);
+    for (const auto& c : sourceColumns) bySource.emplace(db::AsciiLower(c.name), &c);
 
     std::vector<CopiedColumn> cols;
     for (const auto& tc : target.columns(table)) {
-      const auto s = bySource.find(Lower(tc.name));
+      const auto s = bySource.find(db::AsciiLower(tc.name));
       if (s == bySource.end()) continue;  // keeps its default
       cols.push_back({s->second->name, DescribeColumn(tc, enforceLength), tc.primaryKey});
       bySource.erase(s);

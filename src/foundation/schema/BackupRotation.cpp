@@ -1,4 +1,5 @@
 #include "foundation/schema/BackupRotation.h"
+#include "platform/db/AsciiCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,9 +14,7 @@ bool IsBackupName(const std::string& name) {
   if (name.size() != 10) return false;
   for (int i = 0; i < 6; ++i)
     if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-  std::string ext = name.substr(6);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext == ".bak";
+  return db::AsciiLower(name.substr(6)) == ".bak";
 }
 }  // namespace
 

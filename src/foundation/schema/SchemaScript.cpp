@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "foundation/schema/ChangeLogTriggers.h"
+#include "platform/db/AsciiCase.h"
 
 namespace schema::sql {
 extern const char* const k_tables;
@@ -73,14 +74,8 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return std::tolower(c); });
-  return r;
-}
-
 bool StartsWithCI(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && Lower(s.substr(0, prefix.size())) == Lower(prefix);
+  return s.size() >= prefix.size() && db::AsciiLower(s.substr(0, prefix.size())) == db::AsciiLower(prefix);
 }
 
 // Words of a statement's head, upper-cased, until the first "(".
@@ -92,7 +87,7 @@ std::vector<std::string> HeadWords(std::string_view stmt, size_t count) {
     if (i >= stmt.size() || stmt[i] == '(') break;
     size_t j = i;
     while (j < stmt.size() && !std::isspace(static_cast<unsigned char>(stmt[j])) && stmt[j] != '(') ++j;
-    words.push_back(Lower(stmt.substr(i, j - i)));
+    words.push_back(db::AsciiLower(stmt.substr(i, j - i)));
     i = j;
   }
   return words;
@@ -192,7 +187,7 @@ std::vector<std::string> SchemaStatements(db::Kind kind) {
 }
 
 std::string CreateTableStatement(db::Kind kind, std::string_view table) {
-  const std::string want = Lower(table);
+  const std::string want = db::AsciiLower(table);
   for (const auto& s : ScriptStatements(kind)) {
     const auto w = HeadWords(s, 3);
     if (w.size() == 3 && w[0] == "create" && w[1] == "table" && w[2] == want) return s;
@@ -256,7 +251,7 @@ std::vector<ScriptColumn> ParseCreateTableColumns(std::string_view createTable) 
 
 std::vector<std::string> IndexStatements(db::Kind kind, std::string_view table) {
   std::vector<std::string> out;
-  const std::string want = Lower(table);
+  const std::string want = db::AsciiLower(table);
   for (const auto& s : ScriptStatements(kind)) {
     const auto w = HeadWords(s, 6);
     // CREATE [UNIQUE] INDEX name ON table
@@ -271,7 +266,7 @@ std::vector<std::string> IndexStatements(db::Kind kind, std::string_view table) 
 
 std::vector<std::string> SeedStatements(db::Kind kind, std::string_view table) {
   std::vector<std::string> out;
-  const std::string want = Lower(table);
+  const std::string want = db::AsciiLower(table);
   for (const auto& s : ScriptStatements(kind)) {
     const auto w = HeadWords(s, 3);
     if (w.size() == 3 && w[0] == "insert" && w[1] == "into" && w[2] == want) out.push_back(s);

@@ -8,16 +8,11 @@
 #include "foundation/schema/ChangeLogTriggers.h"
 #include "foundation/schema/SchemaScript.h"
 #include "foundation/schema/SchemaVersion.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 
 namespace schema {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return std::tolower(c); });
-  return r;
-}
 
 std::mutex& UpgradeMutex() {
   static std::mutex m;
@@ -44,15 +39,15 @@ class Upgrader {
 
   bool TableExists(std::string_view table) {
     if (!tablesLoaded_) {
-      for (const auto& t : conn_.tables()) tables_.insert(Lower(t));
+      for (const auto& t : conn_.tables()) tables_.insert(db::AsciiLower(t));
       tablesLoaded_ = true;
     }
-    return tables_.count(Lower(table)) > 0;
+    return tables_.count(db::AsciiLower(table)) > 0;
   }
 
   bool FieldExists(std::string_view table, std::string_view field) {
     for (const auto& c : conn_.columns(table))
-      if (Lower(c.name) == Lower(field)) return true;
+      if (db::AsciiLower(c.name) == db::AsciiLower(field)) return true;
     return false;
   }
 
@@ -66,7 +61,7 @@ class Upgrader {
       if (!Exec(s)) return false;
     for (const auto& s : SeedStatements(kind_, table))
       if (!Exec(s)) return false;
-    tables_.insert(Lower(table));
+    tables_.insert(db::AsciiLower(table));
     return true;
   }
 
@@ -89,9 +84,9 @@ class Upgrader {
         continue;
       }
       std::set<std::string> have;
-      for (const auto& c : conn_.columns(table)) have.insert(Lower(c.name));
+      for (const auto& c : conn_.columns(table)) have.insert(db::AsciiLower(c.name));
       for (const auto& col : ParseCreateTableColumns(CreateTableStatement(kind_, table))) {
-        if (have.count(Lower(col.name))) continue;
+        if (have.count(db::AsciiLower(col.name))) continue;
         if (!Exec("ALTER TABLE " + table + " ADD COLUMN " + col.name + " " + col.definition)) return false;
       }
     }
@@ -113,7 +108,7 @@ class Upgrader {
   bool RefreshLogsAndRoutines() {
     if (kind_ == db::Kind::Postgres) {
       for (const auto& s : SplitSqlStatements(ReadSQL(kind_)))
-        if (Lower(s.substr(0, 26)) == "create or replace function" && !Exec(s)) return false;
+        if (db::AsciiLower(s.substr(0, 26)) == "create or replace function" && !Exec(s)) return false;
     }
     for (const auto& s : ChangeLogTriggerStatements(kind_))
       if (!Exec(s)) return false;
@@ -189,13 +184,13 @@ class Upgrader {
 
 bool UpgradeTableExists(db::Connection& conn, std::string_view table) {
   for (const auto& t : conn.tables())
-    if (Lower(t) == Lower(table)) return true;
+    if (db::AsciiLower(t) == db::AsciiLower(table)) return true;
   return false;
 }
 
 bool UpgradeFieldExists(db::Connection& conn, std::string_view table, std::string_view field) {
   for (const auto& c : conn.columns(table))
-    if (Lower(c.name) == Lower(field)) return true;
+    if (db::AsciiLower(c.name) == db::AsciiLower(field)) return true;
   return false;
 }
 

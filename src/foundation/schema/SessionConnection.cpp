@@ -8,6 +8,7 @@
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/FormatFunctions.h"
 #include "foundation/schema/SchemaVersion.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Open.h"
 
@@ -15,11 +16,6 @@ namespace schema {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
@@ -151,7 +147,7 @@ ConnectResult TQVNAdoConnection::DoConnectDB() {
 
 bool ValidateApplicationDatabase(db::Connection& conn) {
   std::vector<std::string> have;
-  for (const auto& t : conn.tables()) have.push_back(Lower(t));
+  for (const auto& t : conn.tables()) have.push_back(db::AsciiLower(t));
   for (const char* key : {"settings", "secusers", "items", "items_stock", "trans_a", "trans_b", "vouchers"})
     if (std::find(have.begin(), have.end(), key) == have.end()) return false;
   bool found = false;

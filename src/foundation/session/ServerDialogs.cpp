@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/db/AsciiCase.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Log.h"
 
@@ -73,9 +74,7 @@ ServerBoxText ConfirmBoxText(const std::string& message, bool withQuestion) {
 }
 
 void ShowError(const std::string& message) {
-  std::string lower = message;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (lower == "operation aborted") return;
+  if (db::AsciiLower(message) == "operation aborted") return;
   logBox(HasArabicChars(message) ? "خطأ" : "Error", message);
 }
 

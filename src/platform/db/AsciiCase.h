@@ -18,4 +18,12 @@ inline bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The text with its ASCII letters in lower case; other bytes as they are.
+inline std::string AsciiLower(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
 }  // namespace db

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatasetInternal.h"
 #include "platform/db/DatasetSql.h"
@@ -676,11 +677,6 @@ bool Dataset::GotoBookmark(Bookmark b) {
 // ---------------------------------------------------------------------------------------
 // Locate and Lookup
 
-static std::string asciiLower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool Dataset::rowMatches(const Row& r, const std::vector<Field*>& fs, const std::vector<Value>& vals,
                          LocateOptions opt) const {
   for (size_t i = 0; i < fs.size(); ++i) {
@@ -695,8 +691,8 @@ bool Dataset::rowMatches(const Row& r, const std::vector<Field*>& fs, const std:
     if (have.isText() || f.DataType() == FieldType::Text) {
       std::string a = have.AsString(), b = want.AsString();
       if (opt.caseInsensitive) {
-        a = asciiLower(std::move(a));
-        b = asciiLower(std::move(b));
+        a = AsciiLower(a);
+        b = AsciiLower(b);
       }
       if (opt.partialKey ? a.compare(0, b.size(), b) != 0 : a != b) return false;
       continue;

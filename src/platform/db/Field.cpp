@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 
@@ -16,11 +17,6 @@ std::string trimmed(const std::string& s) {
   while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
   while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
   return s.substr(b, e - b);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool parseInteger(const std::string& t, int64_t& out) {
@@ -107,7 +103,7 @@ bool ConvertToFieldType(FieldType t, const Value& v, Value& out) {
         return true;
       }
       case FieldType::Boolean: {
-        std::string l = lower(s);
+        std::string l = AsciiLower(s);
         if (l == "true" || l == "yes" || l == "1" || l == "-1") out = Value(true);
         else if (l == "false" || l == "no" || l == "0") out = Value(false);
         else return false;

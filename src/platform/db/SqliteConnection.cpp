@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/db/Open.h"
+#include "platform/db/AsciiCase.h"
 
 namespace db {
 namespace {
@@ -31,8 +32,7 @@ struct ColumnReading {
 ColumnReading columnReading(const char* decl) {
   ColumnReading r;
   if (!decl || typeFamily(decl) != TypeFamily::Numeric) return r;
-  std::string d(decl);
-  for (auto& c : d) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const std::string d = AsciiLower(decl);
   r.realAsCurrency = true;
   r.integerAsCurrency = d.find(',') != std::string::npos || d.find("money") != std::string::npos ||
                         d.find("currency") != std::string::npos;

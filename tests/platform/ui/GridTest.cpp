@@ -1,6 +1,8 @@
 // The data grid and data-aware edits over an in-memory dataset.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/db/Dataset.h"
@@ -196,6 +198,39 @@ TEST_F(GridTest, DataEditWritesItsFieldAndFollowsTheCursor) {
     if (op["comp"] == "edItem" && op["props"].contains("text")) sawC3 = op["props"]["text"] == "C3";
   }
   EXPECT_TRUE(sawC3) << "the edit shows the new current record";
+}
+
+// The grid's column descriptions as the browser receives them when the form opens.
+json OpenedColumns(const TestSession& t) {
+  std::function<json(const json&)> find = [&](const json& j) -> json {
+    if (j.is_object()) {
+      if (j.value("type", "") == "grid" && j.contains("props")) return j["props"]["columns"];
+      for (const auto& [k, v] : j.items())
+        if (json c = find(v); !c.is_null()) return c;
+    } else if (j.is_array()) {
+      for (const auto& v : j)
+        if (json c = find(v); !c.is_null()) return c;
+    }
+    return json();
+  };
+  auto opens = t.ops("form.open");
+  return opens.empty() ? json() : find(json::parse(opens.back()));
+}
+
+struct TAligned : TLines {
+  TAligned() { static_cast<ui::DBGrid*>(findComponent("grid"))->Columns[0].Alignment = ui::TextAlign::Center; }
+};
+
+// A column without an alignment of its own leaves it to the browser, which ends numbers at
+// the far edge; one given an alignment keeps it.
+TEST(GridColumns, AlignmentIsSentOnlyWhenTheColumnHasOne) {
+  TestSession t;
+  t.open<TAligned>();
+  json cols = OpenedColumns(t);
+  ASSERT_EQ(cols.size(), 4u) << cols.dump();
+  EXPECT_EQ(cols[0]["align"], "center");
+  EXPECT_FALSE(cols[1].contains("align")) << cols[1].dump();
+  EXPECT_EQ(cols[1]["kind"], "number");
 }
 
 }  // namespace

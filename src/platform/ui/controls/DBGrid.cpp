@@ -1,6 +1,7 @@
 #include "platform/ui/controls/DBGrid.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Writer.h"
@@ -122,7 +123,7 @@ void DBGrid::writeProps(Writer& w) const {
     w.prop("readOnly", c.ReadOnly || !f || f->ReadOnly || f->IsCalculated());
     w.prop("kind", kindName(kind));
     w.prop("filter", filterName(c.Filter));
-    w.prop("align", TextAlignName(c.Alignment));
+    if (c.Alignment) w.prop("align", TextAlignName(*c.Alignment));
     if (kind == ColumnKind::Lookup) {
       w.key("items");
       w.beginArray();
@@ -274,7 +275,9 @@ void DBGrid::beforeKey(const Args& args) {
 
 void DBGrid::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "gridfetch") {
-    const int from = static_cast<int>(std::max<std::int64_t>(0, args.num("from", 0)));
+    // Bounded so that the window's end (from + count) stays a valid int.
+    const int from = static_cast<int>(
+        std::clamp<std::int64_t>(args.num("from", 0), 0, std::numeric_limits<int>::max() - kMaxFetch));
     const int count = static_cast<int>(std::clamp<std::int64_t>(args.num("count", kWindow), 0, kMaxFetch));
     winFrom_ = from;
     winCount_ = count;

@@ -4,6 +4,7 @@
 // sent to the browser in windows (never the whole dataset).
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +27,8 @@ struct GridColumn {
   bool ReadOnly = false;
   ColumnKind Kind = ColumnKind::Auto;  // Auto: Boolean fields are check boxes, numbers numbers
   KeyFilter Filter = KeyFilter::None;
-  TextAlign Alignment = TextAlign::Left;
+  // None: the browser's default for the column's kind (numbers end at the far edge).
+  std::optional<TextAlign> Alignment;
   // Lookup columns: FieldName holds the key; the cell shows the list field of the session
   // language from LookupSource, and the drop-down editor offers its rows.
   db::Dataset* LookupSource = nullptr;

@@ -437,8 +437,7 @@ void TMainForm::PanelButtonClick(const std::string& buttonName) {
   }
   auto* btn = dynamic_cast<TMainActionButton*>(findComponent(buttonName));
   if (!btn || btn->Tag != 100 || btn->HelpKeyword.empty()) return;
-  // A screen that is not part of this build yet leaves its button without effect.
-  if (!ProcRegistered(btn->HelpKeyword)) return;
+  // An action no screen has registered says so in an error box instead of doing nothing.
   CallProc(btn->HelpKeyword);
 }
 

@@ -219,7 +219,7 @@ TEST_F(MainFormTest, AFailedLoginLeavesThePanelsClosed) {
   EXPECT_EQ(inst.module(*t)->CurStore_id, 0);
 }
 
-TEST_F(MainFormTest, PanelButtonsRunTheirActionsAndUnregisteredOnesDoNothing) {
+TEST_F(MainFormTest, PanelButtonsRunTheirActionsAndUnregisteredOnesSaySo) {
   registerProbeActions();
   makeDatabase();
   inst.addUser(13, "hana", "pw");
@@ -231,12 +231,13 @@ TEST_F(MainFormTest, PanelButtonsRunTheirActionsAndUnregisteredOnesDoNothing) {
   ASSERT_TRUE(t->click(f, "btnSetupData").ok());
   EXPECT_TRUE(visible(f, "pnlSetup"));
   EXPECT_FALSE(visible(f, "pnlSales"));
-  // No screen of this build registers "BankEdit": the button does nothing at all.
+  // No screen of this build registers "BankEdit": the button opens nothing and says why.
   const std::size_t formsBefore = t->session().forms().size();
   const std::size_t messagesBefore = t->messages().size();
   auto r = t->click(f, "btnBanks");
   EXPECT_TRUE(r.ok()) << r.refused;
-  EXPECT_EQ(t->messages().size(), messagesBefore);
+  ASSERT_EQ(t->messages().size(), messagesBefore + 1);
+  EXPECT_EQ(t->messages().back(), "The specified procedure [BankEdit] not registered.");
   EXPECT_EQ(t->session().forms().size(), formsBefore);
   EXPECT_FALSE(visible(f, "pnlSetup"));  // the panel closes after a click
 

@@ -79,10 +79,13 @@ void SetDayOfDateInt(int& date, int day) { date = (date / 100) * 100 + day; }
 int StrToDateInt(std::string_view text) {
   constexpr CharSet kSeparators = "-./:\\";
   std::string rest(text);
-  int day = static_cast<int>(ExtractTokenInt(rest, kSeparators));
-  int month = static_cast<int>(ExtractTokenInt(rest, kSeparators));
-  int year = static_cast<int>(ExtractTokenInt(rest, kSeparators));
-  return EncodeDateInt(year, month, day);
+  long long day = ExtractTokenInt(rest, kSeparators);
+  long long month = ExtractTokenInt(rest, kSeparators);
+  long long year = ExtractTokenInt(rest, kSeparators);
+  // A part too large for its digits would spill into the next part (or past
+  // an int): such a text is no date.
+  if (day < 0 || month < 0 || year < 0 || day > 99 || month > 99 || year > 9999) return 0;
+  return EncodeDateInt(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
 }
 
 bool IsHijriDateInt(int date) {
@@ -108,29 +111,40 @@ int IncDayInt(int date, int days) {
   int y, m, d;
   DecodeDateInt(g, y, m, d);
   if (!realGregorian(y, m, d)) return date;
-  int moved = fromDays(toDays(y, m, d) + chr::days(days));
-  return hijri ? gregorianToHijriInt(moved) : moved;
+  // A shift past the years a date can hold (1..9999) leaves the date as it is.
+  auto moved = toDays(y, m, d) + chr::days(days);
+  if (moved < toDays(1, 1, 1) || moved > toDays(9999, 12, 31)) return date;
+  int result = fromDays(moved);
+  return hijri ? gregorianToHijriInt(result) : result;
 }
 
-int IncMonthInt(int date, int months) {
+namespace {
+
+// In 64 bits: a count of years given in months does not fit an int.
+int shiftMonths(int date, long long months) {
   bool hijri = IsHijriDateInt(date);
   int g = hijri ? hijriToGregorianInt(date) : date;
   int y, m, d;
   DecodeDateInt(g, y, m, d);
   if (!realGregorian(y, m, d)) return date;
-  int total = y * 12 + (m - 1) + months;
-  int ny = total / 12, nm = total % 12 + 1;
+  long long total = y * 12LL + (m - 1) + months;
+  long long ny = total / 12;
+  int nm = static_cast<int>(total % 12) + 1;
   if (nm < 1) {
     nm += 12;
     ny -= 1;
   }
-  int nd = d;
-  if (ny >= 1 && ny <= 9999) nd = std::min(d, gregorianDaysInMonth(ny, nm));
-  int moved = EncodeDateInt(ny, nm, nd);
+  if (ny < 1 || ny > 9999) return date;  // past the years a date can hold
+  int nd = std::min(d, gregorianDaysInMonth(static_cast<int>(ny), nm));
+  int moved = EncodeDateInt(static_cast<int>(ny), nm, nd);
   return hijri ? gregorianToHijriInt(moved) : moved;
 }
 
-int IncYearInt(int date, int years) { return IncMonthInt(date, 12 * years); }
+}  // namespace
+
+int IncMonthInt(int date, int months) { return shiftMonths(date, months); }
+
+int IncYearInt(int date, int years) { return shiftMonths(date, 12LL * years); }
 
 int DaysInMonthInt(int date) {
   int y, m, d;

@@ -17,7 +17,8 @@ int DayOfDateInt(int date);
 int MonthOfDateInt(int date);
 void SetDayOfDateInt(int& date, int day);
 // The first three tokens at '-', '.', '/', ':', '\' as day, month, year (a
-// token that is no number reads 0), encoded unchecked.
+// token that is no number reads 0), encoded unchecked; 0 when a day or month
+// above 99 or a year above 9999 cannot be encoded.
 int StrToDateInt(std::string_view text);
 // A real date: year 1900..2099 (Gregorian) or 1300..1499 (Hijri), month
 // 1..12, and a day that exists in that month of that calendar.
@@ -27,7 +28,8 @@ bool IsHijriDateInt(int date);
 // value first: something that is no date converts to a meaningless number.
 int ConvertCalendarInt(int date);
 // Shifts in Gregorian days, months (day clipped to the target month) and
-// years; a Hijri date is shifted through its Gregorian equivalent.
+// years; a Hijri date is shifted through its Gregorian equivalent. A shift
+// that would leave the years 1..9999 gives the date unchanged.
 int IncDayInt(int date, int days);
 int IncMonthInt(int date, int months);
 int IncYearInt(int date, int years);

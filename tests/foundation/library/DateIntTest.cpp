@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(DateInt, DateTimeConversions) {
@@ -39,7 +41,12 @@ TEST(DateInt, StrToDateIntReadsDayMonthYearUnchecked) {
     const char* text;
     int value;
   } cases[] = {{"5/1/2024", 20240105}, {"5-1-2024", 20240105}, {"31.2.2024", 20240231},
-               {"x/1/2024", 20240100}, {"5:y:2024", 20240005}, {"", 0}};
+               {"x/1/2024", 20240100}, {"5:y:2024", 20240005}, {"", 0},
+               // A part too large for its digits is no date: it would spill into the
+               // next part (100/1/2024 read as 20240200) or past an int.
+               {"100/1/2024", 0}, {"5/100/2024", 0}, {"5/1/10000", 0},
+               {"5/1/99999999999", 0}, {"99/99/9999", 99999999},
+               {"5/1/99999999999999999999", 105}};  // too long for a number: reads 0
   for (const auto& c : cases) EXPECT_EQ(StrToDateInt(c.text), c.value) << c.text;
 }
 
@@ -81,6 +88,24 @@ TEST(DateInt, ShiftingDaysMonthsAndYears) {
       {IncDayInt(14450901, 1), 14450902},   {IncDayInt(14450230, 0), 14450301},
       {IncMonthInt(14450901, 1), ConvertCalendarInt(20240410)},
       {IncYearInt(14450901, 1), ConvertCalendarInt(20250310)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
+}
+
+// Shifts by any int: past the years 1..9999 the date stays as it is (no overflow,
+// no year 0 or 10000).
+TEST(DateInt, ShiftsPastTheLastYearsLeaveTheDate) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    int got, expected;
+  } cases[] = {
+      {IncYearInt(20240101, kMax), 20240101},  {IncYearInt(20240101, kMin), 20240101},
+      {IncMonthInt(20240101, kMax), 20240101}, {IncMonthInt(20240101, kMin), 20240101},
+      {IncDayInt(20240101, kMax), 20240101},   {IncDayInt(20240101, kMin), 20240101},
+      {IncYearInt(20240229, 7975), 99990228},  {IncYearInt(20240229, 7976), 20240229},
+      {IncYearInt(20240229, -2023), 10228},    {IncYearInt(20240229, -2024), 20240229},
+      {IncDayInt(99991231, 1), 99991231},      {IncDayInt(10101, -1), 10101},
+      {IncMonthInt(99991215, 1), 99991215},    {IncYearInt(14450901, kMax), 14450901},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
 }

@@ -47,8 +47,11 @@ Currency Currency::fromDouble(double v, Rounding r) {
   if (off < 0.4999) return fromRaw(static_cast<int64_t>(nearest));
   // Near a half the product carries binary noise (1.00005 * 10000 = 10000.499999...).
   // Decide the rounding on the shortest decimal form of v, which is what the user wrote.
+  // Fifteen digits keep the four decimals (and the one that rounds them) only below
+  // 10^10; above, all seventeen digits of the value decide rather than a text cut
+  // short in its decimals.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", v);
+  std::snprintf(buf, sizeof buf, "%.*g", std::fabs(v) < 1e10 ? 15 : 17, v);
   if (auto c = parse(buf, r)) return *c;
   double f = std::floor(scaled);
   double frac = scaled - f;
@@ -69,7 +72,9 @@ std::optional<Currency> Currency::parse(std::string_view t, Rounding r) {
   int digits = 0;
   while (i < n && t[i] >= '0' && t[i] <= '9') {
     whole = whole * 10 + (t[i++] - '0');
-    if (whole > i128(kMax)) return std::nullopt;
+    // Past the money range whatever the decimals; stopping here also keeps the
+    // rounding below (raw times up to 10^18) inside 128 bits.
+    if (whole > i128(kMax / kScale) + 1) return std::nullopt;
     ++digits;
   }
   i128 frac = 0;

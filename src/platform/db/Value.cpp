@@ -26,18 +26,26 @@ int64_t roundHalfEven(double d) {
   return i;
 }
 
+// One sign at most: from_chars takes a "-", so "+-5" must be refused before it.
+bool dropPlus(std::string_view& t) {
+  if (!t.empty() && t.front() == '+') {
+    t.remove_prefix(1);
+    if (!t.empty() && t.front() == '-') return false;
+  }
+  return !t.empty();
+}
+
+// "nan" is text that is no number: it reads as 0 like any other.
 bool parseDouble(std::string_view t, double& out) {
   t = trimmed(t);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty()) return false;
+  if (!dropPlus(t)) return false;
   auto r = std::from_chars(t.data(), t.data() + t.size(), out);
-  return r.ec == std::errc() && r.ptr == t.data() + t.size();
+  return r.ec == std::errc() && r.ptr == t.data() + t.size() && !std::isnan(out);
 }
 
 bool parseInt(std::string_view t, int64_t& out) {
   t = trimmed(t);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty()) return false;
+  if (!dropPlus(t)) return false;
   auto r = std::from_chars(t.data(), t.data() + t.size(), out);
   return r.ec == std::errc() && r.ptr == t.data() + t.size();
 }
@@ -109,7 +117,15 @@ double Value::AsFloat() const {
 
 db::Currency Value::AsCurrency() const {
   switch (type()) {
-    case ValueType::Integer: return db::Currency::fromInt(std::get<int64_t>(v_));
+    case ValueType::Integer: {
+      // Beyond the money range an integer saturates, as a floating value does; it
+      // must never wrap round to an amount of the other sign.
+      int64_t i = std::get<int64_t>(v_);
+      constexpr int64_t kMaxUnits = std::numeric_limits<int64_t>::max() / db::Currency::kScale;
+      if (i > kMaxUnits) return db::Currency::fromRaw(std::numeric_limits<int64_t>::max());
+      if (i < -kMaxUnits) return db::Currency::fromRaw(std::numeric_limits<int64_t>::min());
+      return db::Currency::fromInt(i);
+    }
     case ValueType::Float: return db::Currency::fromDouble(std::get<double>(v_));
     case ValueType::Currency: return std::get<db::Currency>(v_);
     case ValueType::Text: {

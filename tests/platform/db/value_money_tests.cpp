@@ -28,6 +28,17 @@ TEST(Currency, ParseTable) {
       {"1e3", Rounding::HalfAwayFromZero, false, 0},
       {"-", Rounding::HalfAwayFromZero, false, 0},
       {"99999999999999999999", Rounding::HalfAwayFromZero, false, 0},
+      // The ends of the range are kept exactly; one step past them is refused.
+      {"922337203685477.5807", Rounding::HalfAwayFromZero, true, std::numeric_limits<int64_t>::max()},
+      {"-922337203685477.5808", Rounding::HalfAwayFromZero, true, std::numeric_limits<int64_t>::min()},
+      {"922337203685477.5808", Rounding::HalfAwayFromZero, false, 0},
+      {"922337203685477.58075", Rounding::HalfAwayFromZero, false, 0},
+      {"-922337203685477.58085", Rounding::HalfEven, true, std::numeric_limits<int64_t>::min()},
+      {"-922337203685477.58086", Rounding::HalfEven, false, 0},
+      {"922337203685478", Rounding::HalfAwayFromZero, false, 0},
+      // Far past the range with many decimals: refused, not rounded in an overflowing product.
+      {"9223372036854775807.000012345678901234567", Rounding::HalfAwayFromZero, false, 0},
+      {"-92233720368547758070.99999999999999999999999", Rounding::HalfEven, false, 0},
   };
   for (const auto& c : cases) {
     auto v = db::Currency::parse(c.text, c.r);
@@ -59,6 +70,11 @@ TEST(Currency, FromDoubleDecidesOnTheWrittenDecimal) {
   EXPECT_EQ(db::Currency::fromDouble(0.1 + 0.2).raw(), 3000);
   EXPECT_EQ(db::Currency::fromDouble(std::numeric_limits<double>::quiet_NaN()).raw(), 0);
   EXPECT_EQ(db::Currency::fromDouble(1e300).raw(), std::numeric_limits<int64_t>::max());
+  // Large amounts near a half of the fourth decimal keep all four decimals (fifteen
+  // digits would have cut them to three).
+  EXPECT_EQ(db::Currency::fromDouble(156842099844.51764).raw(), 1568420998445176);
+  EXPECT_EQ(db::Currency::fromDouble(123456789012.34566).raw(), 1234567890123457);
+  EXPECT_EQ(db::Currency::fromDouble(-123456789012.34566).raw(), -1234567890123457);
 }
 
 TEST(Currency, Arithmetic) {
@@ -113,6 +129,18 @@ TEST(Value, ConversionTable) {
       {Value("0"), "0", 0, 0.0, 0, false},
       {Value(true), "1", 1, 1.0, 10000, true},
       {Value("قيمة"), "قيمة", 0, 0.0, 0, false},
+      // Texts that are no number read as 0: two signs, "nan".
+      {Value("+-5"), "+-5", 0, 0.0, 0, false},
+      {Value("nan"), "nan", 0, 0.0, 0, false},
+      {Value("+7"), "+7", 7, 7.0, 70000, true},
+      // Integers past the money range saturate, as floating values do, never wrap.
+      {Value(922337203685477LL), "922337203685477", 922337203685477LL, 922337203685477.0, 9223372036854770000LL, true},
+      {Value(922337203685478LL), "922337203685478", 922337203685478LL, 922337203685478.0,
+       std::numeric_limits<int64_t>::max(), true},
+      {Value(std::numeric_limits<int64_t>::max()), "9223372036854775807", std::numeric_limits<int64_t>::max(),
+       9223372036854775807.0, std::numeric_limits<int64_t>::max(), true},
+      {Value(std::numeric_limits<int64_t>::min()), "-9223372036854775808", std::numeric_limits<int64_t>::min(),
+       -9223372036854775808.0, std::numeric_limits<int64_t>::min(), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.str);

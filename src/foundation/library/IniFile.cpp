@@ -229,7 +229,7 @@ long long IniFile::ReadInteger(const std::string& section, const std::string& ke
   long long value = 0;
   const char* first = t.data();
   const char* last = t.data() + t.size();
-  if (*first == '+') ++first;
+  if (*first == '+' && ++first != last && *first == '-') return defaultValue;  // "+-5" is no number
   auto [ptr, ec] = std::from_chars(first, last, value);
   if (ec != std::errc() || ptr != last) return defaultValue;
   return value;

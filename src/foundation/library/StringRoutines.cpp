@@ -23,6 +23,14 @@ std::string_view trimBlanks(std::string_view s) {
   return s.substr(b, e - b);
 }
 
+// A leading "+" dropped; false when another sign follows it ("+-5" is no number,
+// though from_chars would read the "-5").
+bool dropPlus(std::string_view& t) {
+  if (t.empty() || t.front() != '+') return true;
+  t.remove_prefix(1);
+  return t.empty() || t.front() != '-';
+}
+
 size_t findFrom(std::string_view text, std::string_view pattern, size_t from, bool ignoreCase) {
   if (!ignoreCase) return text.find(pattern, from);
   if (pattern.size() > text.size()) return std::string_view::npos;
@@ -58,7 +66,7 @@ bool IsEmptyStr(std::string_view text) { return trimBlanks(text).empty(); }
 
 long long StrToIntDef0(std::string_view text) {
   auto t = trimBlanks(text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (!dropPlus(t)) return 0;
   long long value = 0;
   auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (t.empty() || ec != std::errc() || ptr != t.data() + t.size()) return 0;
@@ -67,7 +75,7 @@ long long StrToIntDef0(std::string_view text) {
 
 double StrToFloatDef0(std::string_view text) {
   auto t = trimBlanks(text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (!dropPlus(t)) return 0;
   double value = 0;
   auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(value)) return 0;
@@ -155,8 +163,8 @@ TColor LightenColor(TColor color, int amount) {
     color = index < std::size(kSystem) ? kSystem[index] : 0;
   }
   auto part = [&](int shift) {
-    int v = ((color >> shift) & 0xFF) + amount;
-    return std::clamp(v, 0, 255) << shift;
+    long long v = ((color >> shift) & 0xFF) + static_cast<long long>(amount);  // any amount clamps
+    return static_cast<int>(std::clamp(v, 0LL, 255LL)) << shift;
   };
   return part(0) | part(8) | part(16);
 }

@@ -80,14 +80,16 @@ TEST(IniFile, IntegerBoolAndSectionListing) {
   ini.WriteBool("N", "b", true);
   ini.WriteBool("N", "c", false);
   ini.WriteString("N", "bad", "12x");
+  ini.WriteString("N", "signs", "+-5");
   ini.WriteString("M", "z", "1");
   EXPECT_EQ(ini.ReadInteger("N", "a", 0), -42);
   EXPECT_EQ(ini.ReadInteger("N", "bad", 7), 7);
+  EXPECT_EQ(ini.ReadInteger("N", "signs", 7), 7);
   EXPECT_TRUE(ini.ReadBool("N", "b", false));
   EXPECT_FALSE(ini.ReadBool("N", "c", true));
   EXPECT_TRUE(ini.ReadBool("N", "absent", true));
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"N", "M"}));
-  EXPECT_EQ(ini.ReadSection("n"), (std::vector<std::string>{"a", "b", "c", "bad"}));
+  EXPECT_EQ(ini.ReadSection("n"), (std::vector<std::string>{"a", "b", "c", "bad", "signs"}));
   ini.DeleteKey("N", "B");
   EXPECT_FALSE(ini.ValueExists("N", "b"));
   ini.EraseSection("n");

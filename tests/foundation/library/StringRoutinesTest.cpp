@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <optional>
 
 namespace {
@@ -40,6 +42,7 @@ TEST(StringRoutines, NumberConversionsNeverFail) {
       {"", 0, 0},       {"12a", 0, 0},  {"42", 42, 42},   {" -7 ", -7, -7},
       {"+3", 3, 3},     {"1.5", 0, 1.5}, {"1,5", 0, 0},   {"99999999999999999999", 0, 1e20},
       {"abc", 0, 0},    {"nan", 0, 0},   {"inf", 0, 0},
+      {"+-5", 0, 0},    {"+-1.5", 0, 0}, {"+", 0, 0},     {"++3", 0, 0},  // one sign at most
   };
   for (const auto& c : cases) {
     EXPECT_EQ(StrToIntDef0(c.text), c.asInt) << c.text;
@@ -115,6 +118,8 @@ TEST(StringRoutines, LightenColor) {
       {0x10F020, 32, 0x30FF40},
       {0x102030, -0x20, 0x000010},
       {static_cast<TColor>(0x80000005), 10, 0xFFFFFF},  // the window colour is white
+      {0x102030, std::numeric_limits<int>::max(), 0xFFFFFF},  // any amount clamps
+      {0x102030, std::numeric_limits<int>::min(), 0x000000},
   };
   for (const auto& c : cases) EXPECT_EQ(LightenColor(c.color, c.amount), c.expected) << std::hex << c.color;
 }

@@ -50,6 +50,26 @@ long long DateItem(const std::string& item) {
   return std::stoll(item);
 }
 
+// The first three items of a date text, split at blank, "-", ".", "/", ":" or a backslash.
+struct DateParts {
+  long long first, middle, last;
+};
+DateParts ReadDateParts(const std::string& text) {
+  std::string rest = text;
+  const CharSet separators = " -./:\\";
+  DateParts p{};
+  p.first = DateItem(ExtractToken(rest, separators));
+  p.middle = DateItem(ExtractToken(rest, separators));
+  p.last = DateItem(ExtractToken(rest, separators));
+  return p;
+}
+
+// yyyymmdd unchecked, but 0 for parts that cannot be encoded.
+int EncodeParts(long long year, long long month, long long day) {
+  if (day < 0 || month < 0 || year < 0 || day > 99 || month > 99 || year > 9999) return 0;
+  return static_cast<int>(year * 10000 + month * 100 + day);
+}
+
 }  // namespace
 
 int TimeToIntTime(TDateTime Value) {
@@ -71,13 +91,17 @@ std::string IntTimeToStr(int Time, bool TimeAM_PM) {
 }
 
 int StrToIntDate(const std::string& Text) {
-  std::string rest = Text;
-  const CharSet separators = " -./:\\";
-  const long long day = DateItem(ExtractToken(rest, separators));
-  const long long month = DateItem(ExtractToken(rest, separators));
-  const long long year = DateItem(ExtractToken(rest, separators));
-  if (day < 0 || month < 0 || year < 0 || day > 99 || month > 99 || year > 9999) return 0;
-  return static_cast<int>(year * 10000 + month * 100 + day);
+  const DateParts p = ReadDateParts(Text);
+  return EncodeParts(p.last, p.middle, p.first);
+}
+
+int EnteredDateToInt(const std::string& Text) {
+  const DateParts p = ReadDateParts(Text);
+  // A first part above 31 can only be a year, and a last one above 31 too.
+  bool yearFirst = SessionIsRTL();
+  if (p.first > 31) yearFirst = true;
+  else if (p.last > 31) yearFirst = false;
+  return yearFirst ? EncodeParts(p.first, p.middle, p.last) : EncodeParts(p.last, p.middle, p.first);
 }
 
 void ParseDateRange(const std::string& Text, int& FromDate, int& ToDate) {
@@ -98,7 +122,7 @@ void ParseDateRange(const std::string& Text, int& FromDate, int& ToDate) {
   // Dates are stored Gregorian: a date typed in the Hijri calendar is compared as its
   // Gregorian equivalent.
   auto entered = [](const std::string& w) {
-    const int d = StrToIntDate(w);
+    const int d = EnteredDateToInt(w);
     return IsHijriDateInt(d) && IsValidDateInt(d) ? ConvertCalendarInt(d) : d;
   };
   FromDate = entered(words[0]);

@@ -24,9 +24,16 @@ std::string IntTimeToStr(int Time, bool TimeAM_PM);
 int StrToIntDate(const std::string& Text);
 inline int StrToIntDate2(const std::string& Text) { return StrToIntDate(Text); }
 
-// One date, or two separated by blanks: "1/1/2020 31/1/2020". One date gives the same date
-// twice. Refused with the session's message and the silent abort: a blank text, or neither
-// one nor two dates.
+// A date typed by a person or written by IntDateToStr: its parts in the order the session
+// writes dates (year first in Arabic sessions, day first in English ones), unless a first
+// or last part above 31 shows the year is at the other end: "2020-03-05" and "5/3/2020"
+// both give 20200305 in either language. Unchecked and encoded like StrToIntDate.
+int EnteredDateToInt(const std::string& Text);
+
+// One date, or two separated by blanks: "1/1/2020 31/1/2020", each read by
+// EnteredDateToInt (a Hijri date then converted to the stored Gregorian one). One date
+// gives the same date twice. Refused with the session's message and the silent abort: a blank text, or
+// neither one nor two dates.
 void ParseDateRange(const std::string& Text, int& FromDate, int& ToDate);
 
 // The date-time of an integer date (a Hijri date converted first); 0 when it is no real date.

@@ -49,6 +49,36 @@ TEST(ParseDateRangeTest, OneOrTwoDates) {
   EXPECT_EQ(to, 20200523);
 }
 
+// The date edits hold what IntDateToStr wrote: year first in an Arabic session. A date
+// typed the other way round is still read when a part above 31 shows where the year is.
+TEST(ParseDateRangeTest, ReadsDatesInTheOrderTheSessionWritesThem) {
+  struct Case { bool arabic; const char* text; int from, to; };
+  const Case cases[] = {
+      {true, "2020-03-05 2020-03-31", 20200305, 20200331},
+      {true, "5/3/2020", 20200305, 20200305},
+      {true, "1441-09-01", 20200423, 20200423},  // Hijri, compared as Gregorian
+      {false, "05-03-2020 31-03-2020", 20200305, 20200331},
+      {false, "2020-03-05", 20200305, 20200305},
+      {false, "1/1/2020 2020-01-31", 20200101, 20200131},
+  };
+  for (const auto& c : cases)
+    InSession(c.arabic, [&] {
+      SCOPED_TRACE(c.text);
+      int from = -1, to = -1;
+      ParseDateRange(c.text, from, to);
+      EXPECT_EQ(from, c.from);
+      EXPECT_EQ(to, c.to);
+    });
+  // What the session writes reads back as the same date, in both languages.
+  for (bool arabic : {true, false})
+    InSession(arabic, [] {
+      int from = -1, to = -1;
+      ParseDateRange(IntDateToStr(20261212) + " " + IntDateToStr(20270101), from, to);
+      EXPECT_EQ(from, 20261212);
+      EXPECT_EQ(to, 20270101);
+    });
+}
+
 TEST(ParseDateRangeTest, RefusesBlankAndTooManyDates) {
   struct Case { const char* text; const char* english; const char* arabic; };
   const Case cases[] = {

@@ -52,16 +52,21 @@ int gregorianToHijriInt(int date) {
 
 const char* const kWeekDaysE[] = {"Sat.", "Sun.", "Mon.", "Tue.", "Wed.", "Thu.", "Fri."};
 const char* const kWeekDaysA[] = {"السبت", "الأحد", "الإثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة"};
-const char* const kMonthsE[] = {"January", "February", "March",     "April",   "May",      "June",
-                                "July",    "August",   "September", "October", "November", "December"};
-const char* const kMonthsA[] = {"يناير", "فبراير", "مارس",   "أبريل",  "مايو",   "يونيو",
-                                "يوليو", "أغسطس",  "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
-const char* const kHijriMonthsE[] = {"Muharram", "Safar",  "Rabei 1st", "Rabei 2nd", "Jumada 1st", "Jumada 2nd",
-                                     "Rajab",    "Sha'ban", "Ramadan",  "Shawwal",   "Dul-Quida",  "Dul-Hija"};
-const char* const kHijriMonthsA[] = {"محرم", "صفر",   "ربيع أول", "ربيع ثان", "جماد أول", "جماد ثان",
-                                     "رجب",  "شعبان", "رمضان",   "شوال",     "ذوالقعدة", "ذوالحجة"};
-
 }  // namespace
+
+const char* const MonthNames[48] = {
+    "January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November",
+    "December",
+    "يناير", "فبراير", "مارس", "أبريل", "مايو", "يونيو", "يوليو", "أغسطس", "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر",
+    "Muharram", "Safar", "Rabei 1st", "Rabei 2nd", "Jumada 1st", "Jumada 2nd", "Rajab", "Sha'ban", "Ramadan",
+    "Shawwal", "Dul-Quida", "Dul-Hija",
+    "محرم", "صفر", "ربيع أول", "ربيع ثان", "جماد أول", "جماد ثان", "رجب", "شعبان", "رمضان", "شوال", "ذوالقعدة",
+    "ذوالحجة"};
+
+const char* MonthName(int month, bool hijri, bool rightToLeft) {
+  if (month < 1 || month > 12) return "";
+  return MonthNames[(hijri ? 24 : 0) + (rightToLeft ? 12 : 0) + month - 1];
+}
 
 int EncodeDateInt(int year, int month, int day) { return year * 10000 + month * 100 + day; }
 
@@ -168,8 +173,7 @@ void DateIntToLongStr(int date, std::string& text) {
   int weekDay = static_cast<int>(((since % 7) + 7) % 7);
   bool rtl = LibraryIsRTL();
   const char* weekName = rtl ? kWeekDaysA[weekDay] : kWeekDaysE[weekDay];
-  const char* monthName = IsHijriDateInt(date) ? (rtl ? kHijriMonthsA[m - 1] : kHijriMonthsE[m - 1])
-                                               : (rtl ? kMonthsA[m - 1] : kMonthsE[m - 1]);
+  const char* monthName = MonthName(m, IsHijriDateInt(date), rtl);
   text = std::string(weekName) + " " + std::to_string(d) + " " + monthName + ", " + std::to_string(y);
 }
 

@@ -13,6 +13,13 @@ int DateToInt(TDateTime value);
 TDateTime IntToDate(int date);
 int EncodeDateInt(int year, int month, int day);  // unchecked
 void DecodeDateInt(int date, int& year, int& month, int& day);
+// The month names: English Gregorian (0-11), Arabic Gregorian (12-23), English Hijri
+// (24-35) and Arabic Hijri (36-47), so the index is the text direction (right to left 1)
+// times 12 plus the month's position, plus 24 for the Hijri calendar.
+extern const char* const MonthNames[48];
+// The name of month 1-12 of that calendar in that direction's language; "" for another.
+const char* MonthName(int month, bool hijri, bool rightToLeft);
+
 int DayOfDateInt(int date);
 int MonthOfDateInt(int date);
 void SetDayOfDateInt(int& date, int day);

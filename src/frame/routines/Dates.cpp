@@ -17,10 +17,6 @@ constexpr int kUnixEpochOffset = 25569;
 
 const char* const kDayNames[14] = {"السبت", "الأحد", "الإثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة",
                                    "Sat",   "Sun",   "Mon",     "Tue",      "Wed",      "Thu",    "Fri"};
-const char* const kMonthNamesEn[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                       "July",    "August",   "September", "October", "November", "December"};
-const char* const kMonthNamesAr[12] = {"يناير", "فبراير", "مارس",   "أبريل", "مايو",   "يونيو",
-                                       "يوليو", "أغسطس",  "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
 
 std::chrono::year_month_day Civil(TDateTime value) {
   const auto days = static_cast<long long>(std::floor(value)) - kUnixEpochOffset;
@@ -155,8 +151,7 @@ std::string FormatIntDateLong(int IntDate, int DayShift, bool WithTime, bool Use
   int w = DayOfWeek(t) + 1;
   if (w == 8) w = 1;
   const int month = IntDate % 10000 / 100;
-  const std::string monthName =
-      month >= 1 && month <= 12 ? (arabic ? kMonthNamesAr[month - 1] : kMonthNamesEn[month - 1]) : "";
+  const std::string monthName = MonthName(month, false, arabic);
   std::string text = std::string(kDayNames[(arabic ? 0 : 7) + w - 1]) + " " + std::to_string(IntDate % 100) +
                      " " + monthName + " " + std::to_string(IntDate / 10000);
   if (WithTime) text += " (00:00:00)";

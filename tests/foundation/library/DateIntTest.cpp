@@ -136,3 +136,18 @@ TEST(DateInt, LongTextInBothLanguagesAndCalendars) {
 }
 
 }  // namespace
+
+// The shared month-name table is indexed by direction times 12 plus the month's position,
+// Hijri names after the Gregorian ones.
+TEST(MonthNamesTable, IndexedByCalendarDirectionAndMonth) {
+  struct Case { int month; bool hijri, rtl; const char* name; };
+  const Case cases[] = {
+      {1, false, false, "January"}, {12, false, false, "December"}, {4, false, true, "أبريل"},
+      {12, false, true, "ديسمبر"},  {1, true, false, "Muharram"},   {12, true, false, "Dul-Hija"},
+      {9, true, true, "رمضان"},     {12, true, true, "ذوالحجة"},   {0, false, false, ""},
+      {13, true, true, ""},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(MonthName(c.month, c.hijri, c.rtl), c.name) << c.month;
+  EXPECT_STREQ(MonthNames[1 * 12 + 0], "يناير");
+  EXPECT_STREQ(MonthNames[24 + 1 * 12 + 11], "ذوالحجة");
+}

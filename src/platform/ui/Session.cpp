@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -23,6 +24,7 @@ using detail::json;
 namespace {
 thread_local Session* tlsCurrent = nullptr;
 constexpr std::size_t kMaxMessageBytes = 1u << 20;
+constexpr int kMaxMessageDepth = 32;
 
 std::int64_t nowTicks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 
@@ -39,6 +41,18 @@ void debugLine(const std::string& line) {
     return v && *v && std::string(v) != "0";
   }();
   if (on) LogLine("debug: " + line);
+}
+
+// An integer member that fits an int; nullopt when absent, not an integer or out of range.
+std::optional<int> intMember(const json& msg, const char* key) {
+  if (!msg.contains(key) || !msg[key].is_number_integer()) return std::nullopt;
+  const json& v = msg[key];
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    return u <= static_cast<std::uint64_t>(INT_MAX) ? std::optional<int>(static_cast<int>(u)) : std::nullopt;
+  }
+  const auto i = v.get<std::int64_t>();
+  return i >= INT_MIN && i <= INT_MAX ? std::optional<int>(static_cast<int>(i)) : std::nullopt;
 }
 
 json buildOp(const std::function<void(Writer&)>& fn) {
@@ -413,8 +427,18 @@ void Session::process(const std::string& text) {
   };
   if (m.ended) return;
   if (text.size() > kMaxMessageBytes) return refuse("Message too large");
-  json msg = json::parse(text, nullptr, false);
-  if (msg.is_discarded() || !msg.is_object() || !msg.contains("t") || !msg["t"].is_string())
+  // No message of the protocol nests more than a few levels. A deeper one is refused whole:
+  // its values would later be written back out (a value's text, the log) by code that
+  // recurses once per level, and half a million levels overflow the stack.
+  bool tooDeep = false;
+  json msg = json::parse(
+      text,
+      [&](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxMessageDepth) tooDeep = true;
+        return !tooDeep;
+      },
+      false);
+  if (tooDeep || msg.is_discarded() || !msg.is_object() || !msg.contains("t") || !msg["t"].is_string())
     return refuse("Malformed message");
   const std::string t = msg["t"].get<std::string>();
 
@@ -511,16 +535,17 @@ void Session::process(const std::string& text) {
       }, refused);
     } else {
       if (!msg.contains("id") || !msg["id"].is_number_integer()) throw Refused("Dialog answer without id");
-      const int id = msg["id"].get<int>();
-      auto it = m.dialogs.find(id);
-      if (it == m.dialogs.end()) throw Refused("Unknown dialog " + std::to_string(id));
+      // Read at full width: a huge id must not wrap around onto an open dialog's id.
+      const std::optional<int> id = intMember(msg, "id");
+      auto it = id ? m.dialogs.find(*id) : m.dialogs.end();
+      if (it == m.dialogs.end()) throw Refused("Unknown dialog " + msg["id"].dump());
       auto cb = std::move(it->second.callback);
       m.dialogs.erase(it);
-      int result = msg.contains("result") && msg["result"].is_number_integer() ? msg["result"].get<int>() : 0;
+      const int result = intMember(msg, "result").value_or(0);
       std::string value;
       if (msg.contains("value")) {
         if (msg["value"].is_string()) value = msg["value"].get<std::string>();
-        else if (msg["value"].is_number_integer()) value = std::to_string(msg["value"].get<std::int64_t>());
+        else if (msg["value"].is_number_integer()) value = msg["value"].dump();  // exact, even past int64
       }
       ops = m.runCollect(*this, [&] {
         if (cb) cb(result, value);

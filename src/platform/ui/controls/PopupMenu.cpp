@@ -1,5 +1,7 @@
 #include "platform/ui/controls/PopupMenu.h"
 
+#include <climits>
+
 #include "platform/ui/Form.h"
 #include "platform/ui/Writer.h"
 
@@ -77,7 +79,9 @@ void PopupMenu::writeProps(Writer& w) const {
 
 void PopupMenu::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "click" && args.has("item")) {
-    MenuItem* m = findItem(static_cast<int>(args.num("item")));
+    // An id beyond the range of item ids names none (it must not wrap onto a real one).
+    const std::int64_t id = args.num("item");
+    MenuItem* m = id >= INT_MIN && id <= INT_MAX ? findItem(static_cast<int>(id)) : nullptr;
     if (!m || m->Separator) throw Refused("'" + name() + "': no menu item " + args.str("item"));
     if (!m->Enabled || !m->Visible) throw Refused("'" + name() + "': menu item is disabled");
     if (m->OnClick) m->OnClick();

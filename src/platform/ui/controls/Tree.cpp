@@ -1,6 +1,7 @@
 #include "platform/ui/controls/Tree.h"
 
 #include <cctype>
+#include <climits>
 
 #include "platform/ui/Writer.h"
 
@@ -85,16 +86,23 @@ void Tree::writeProps(Writer& w) const {
   w.prop("expanded", FullExpand);
 }
 
+// The node a browser names; an id beyond the range of node ids names none (it must not wrap
+// around onto a real one).
+static TreeNode* nodeOf(const Tree& tree, std::int64_t id) {
+  if (id < INT_MIN || id > INT_MAX) return nullptr;
+  return tree.findNode(static_cast<int>(id));
+}
+
 void Tree::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "select" || ev == "change") {
-    const int id = static_cast<int>(args.num("node", 0));
-    TreeNode* n = id ? findNode(id) : nullptr;
+    const std::int64_t id = args.num("node", 0);
+    TreeNode* n = id ? nodeOf(*this, id) : nullptr;
     if (id && !n) throw Refused("'" + name() + "': no node " + args.str("node"));
     select(n);
     return;
   }
   if (ev == "dblclick" && args.has("node")) {
-    if (TreeNode* n = findNode(static_cast<int>(args.num("node")))) selected_ = n;
+    if (TreeNode* n = nodeOf(*this, args.num("node"))) selected_ = n;
   }
   Component::handleEvent(ev, args);
 }

@@ -2,6 +2,8 @@
 // Internal: the JSON library behind Writer and Args. Include only from .cpp files.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+
 #include "platform/ui/Writer.h"
 
 namespace ui::detail {
@@ -57,8 +59,16 @@ class JsonArgs : public Args {
   std::int64_t num(std::string_view k, std::int64_t fallback) const override {
     if (!has(k)) return fallback;
     const json& v = j_[std::string(k)];
+    // A number beyond the 64-bit range (1e300, 2^64-1) has no integer value: it counts as
+    // absent rather than wrapping around or overflowing the conversion.
+    if (v.is_number_unsigned())
+      return v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX) ? fallback
+                                                                            : v.get<std::int64_t>();
     if (v.is_number_integer()) return v.get<std::int64_t>();
-    if (v.is_number_float()) return static_cast<std::int64_t>(v.get<double>());
+    if (v.is_number_float()) {
+      const double d = v.get<double>();
+      return d >= -9.2e18 && d <= 9.2e18 ? static_cast<std::int64_t>(d) : fallback;
+    }
     if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
     if (v.is_string()) {
       const std::string s = v.get<std::string>();

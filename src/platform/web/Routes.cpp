@@ -239,7 +239,8 @@ std::int64_t uploadAllowance(Shared& shared, const Request& header, const std::s
   }
   const std::int64_t allowance =
       std::min<std::int64_t>(limit, static_cast<std::int64_t>(shared.options.maxRequestBodyBytes));
-  if (auto len = contentLength; len && static_cast<std::int64_t>(*len) > allowance + kEnvelopeBytes) {
+  // Compared unsigned: a length of 2^63 or more must not turn negative and slip through.
+  if (auto len = contentLength; len && *len > static_cast<std::uint64_t>(allowance + kEnvelopeBytes)) {
     shared.log("web: upload refused (" + peer + "): " + std::to_string(*len) +
                " bytes for " + target->form + "/" + target->comp + ", limit " +
                std::to_string(allowance) + " bytes");

@@ -62,9 +62,14 @@ std::shared_ptr<const StaticFile> StaticFiles::find(std::string_view urlPath) {
   if (!std::filesystem::is_regular_file(*path, ec)) return nullptr;
   auto mtime = std::filesystem::last_write_time(*path, ec);
   if (ec) return nullptr;
+  // Kept under the file's canonical path, not the URL's spelling: "a//b.js", "a/b.js" and
+  // any other spelling of one file share one entry, so the cache cannot grow past the
+  // folder's files however many spellings a client sends.
+  const std::string contentType(mimeTypeFor(rel));
+  const std::string key = contentType + '\n' + path->string();
   {
     std::lock_guard lock(mutex_);
-    auto it = cache_.find(rel);
+    auto it = cache_.find(key);
     if (it != cache_.end() && it->second->mtime == mtime) return it->second;
   }
   std::ifstream in(*path, std::ios::binary);
@@ -73,7 +78,7 @@ std::shared_ptr<const StaticFile> StaticFiles::find(std::string_view urlPath) {
   ss << in.rdbuf();
   auto file = std::make_shared<StaticFile>();
   file->body = ss.str();
-  file->contentType = std::string(mimeTypeFor(rel));
+  file->contentType = contentType;
   if (!title_.empty() && file->contentType.starts_with("text/html")) {
     auto open = file->body.find("<title>");
     auto close = file->body.find("</title>", open);
@@ -88,7 +93,7 @@ std::shared_ptr<const StaticFile> StaticFiles::find(std::string_view urlPath) {
     if (z.size() + 64 < file->body.size()) file->gzipBody = std::move(z);
   }
   std::lock_guard lock(mutex_);
-  cache_[rel] = file;
+  cache_[key] = file;
   return file;
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/web/Gzip.h"
 #include "platform/web/Multipart.h"
@@ -121,5 +122,25 @@ TEST(StaticFiles, OnlyHashedNamesAreImmutableAndTinyFilesStayUncompressed) {
   EXPECT_EQ(web::gzipDecompress(big->gzipBody), std::string(5000, 'a'));
   EXPECT_FALSE(files.find("/missing.css"));
   EXPECT_THROW(web::gzipDecompress("not gzip"), std::runtime_error);
+  fs::remove_all(dir);
+}
+
+TEST(StaticFiles, EverySpellingOfAFileSharesOneCacheEntry) {
+  auto dir = fs::temp_directory_path() / ("kestrum-static-" + web::newSessionId());
+  fs::create_directories(dir / "js");
+  std::ofstream(dir / "js" / "app.js") << std::string(5000, 'a');
+  web::StaticFiles files(dir);
+  auto first = files.find("/js/app.js");
+  ASSERT_TRUE(first);
+  // However many ways a client spells the path, the server keeps one copy of the file (and
+  // its gzip form): otherwise each new spelling would hold the file in memory once more.
+  const std::vector<std::string> spellings = {"/js//app.js", "//js///app.js", "/%6As/app.js",
+                                             "/js/app%2Ejs?x=1", "/js/" + std::string(200, '/') + "app.js"};
+  for (const auto& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    auto again = files.find(spelling);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.get(), first.get());
+  }
   fs::remove_all(dir);
 }

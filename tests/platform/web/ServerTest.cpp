@@ -352,6 +352,30 @@ TEST_F(WebServer, UploadsOverTheLimitOrForOthersAreRefused) {
   EXPECT_TRUE(!fs::exists(dir) || fs::is_empty(dir));
 }
 
+TEST_F(WebServer, AnUploadAnnouncingALengthPastInt64IsRefusedBeforeItsBody) {
+  auto ws = openSession();
+  auto f = ui::Sessions().find(ws->session())->forms().at(0)->id();
+  // Written by hand: a client library would announce the length of the body it really has.
+  for (const char* length : {"9223372036854775808", "18446744073709551615"}) {
+    SCOPED_TRACE(length);
+    net::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
+    stream.expires_after(std::chrono::seconds(20));
+    const std::string head = "POST /upload?form=" + f + "&comp=upl HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Cookie: " + std::string(web::kSessionCookieName) + "=" + ws->session() +
+                             "\r\nContent-Type: multipart/form-data; boundary=XyZ\r\n"
+                             "Content-Length: " + length + "\r\n\r\n--XyZ\r\n";
+    net::write(stream, net::buffer(head));
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    beast::error_code ec;
+    http::read(stream, buffer, parser, ec);
+    ASSERT_TRUE(parser.is_header_done()) << ec.message();
+    EXPECT_EQ(parser.get().result(), http::status::payload_too_large);
+  }
+}
+
 class WebServerShortIdle : public WebServer {
   void configure(web::ServerOptions& o) override {
     o.idleTimeout = std::chrono::seconds(1);

@@ -70,6 +70,9 @@ DateFieldParse ParseDateFieldText(std::string_view input) {
   if (hijri) {
     if (d > HijriMonthDays(y, m)) return invalidHijri();
     HijriToGregorian(y, m, d);
+    // The first Hijri years fall before 1900, where no stored date can lie: such a date
+    // would be saved and then refused as soon as it was shown and typed again.
+    if (y < 1900) return invalidHijri();
   } else if (IntToDate(EncodeDateInt(y, m, d)) == 0) {
     return invalidDate();
   }

@@ -56,6 +56,8 @@ const Case kCases[] = {
     {"1-9-1445", 20240310, nullptr, nullptr},
     {"2/1/1445", 20230719, nullptr, nullptr},
     {"29-8-1317", 19000101, nullptr, nullptr},
+    {"28-8-1317", 0, kHijriE, kHijriA},  // 31 December 1899: before any stored date
+    {"1-1-1300", 0, kHijriE, kHijriA},
     {"30-1-1445", 20230816, nullptr, nullptr},
     {"30-2-1445", 0, kHijriE, kHijriA},  // Safar 1445 has 29 days
     {"31-1-1445", 0, kHijriE, kHijriA},

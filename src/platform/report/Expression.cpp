@@ -50,6 +50,11 @@ std::string Upper(std::string_view s) {
   return r;
 }
 
+// How deeply an expression may nest (brackets, operators in a row, function
+// arguments). Parsing and evaluating recurse once per level, so a template with
+// thousands of levels would overflow the stack; real expressions stay far below.
+constexpr int kMaxDepth = 500;
+
 class Parser {
  public:
   explicit Parser(std::string_view src) : src_(src) {}
@@ -68,6 +73,25 @@ class Parser {
   std::string_view src_;
   size_t pos_ = 0;
   Token tok_;
+  int depth_ = 0;
+
+  // Counts the levels a parsing function adds (one on entry, one per operator of a
+  // chain, since a + b + c nests to the left) and gives them back when it returns.
+  class Depth {
+   public:
+    explicit Depth(int& depth) : depth_(depth) {}
+    ~Depth() { depth_ -= added_; }
+    bool step() {
+      ++depth_;
+      ++added_;
+      return depth_ <= kMaxDepth;
+    }
+
+   private:
+    int& depth_;
+    int added_ = 0;
+  };
+  NodePtr tooDeep() { return fail("nested too deeply", "تداخل أعمق من اللازم"); }
 
   NodePtr fail(std::string_view en, std::string_view ar) {
     if (error.en.empty()) {
@@ -164,8 +188,11 @@ class Parser {
   }
 
   NodePtr parseOr() {
+    Depth depth(depth_);
+    if (!depth.step()) return tooDeep();
     NodePtr l = parseAnd();
     while (l && isWord("or")) {
+      if (!depth.step()) return tooDeep();
       if (!advance()) return nullptr;
       NodePtr r = parseAnd();
       if (!r) return nullptr;
@@ -174,8 +201,11 @@ class Parser {
     return l;
   }
   NodePtr parseAnd() {
+    Depth depth(depth_);
+    if (!depth.step()) return tooDeep();
     NodePtr l = parseNot();
     while (l && isWord("and")) {
+      if (!depth.step()) return tooDeep();
       if (!advance()) return nullptr;
       NodePtr r = parseNot();
       if (!r) return nullptr;
@@ -184,6 +214,8 @@ class Parser {
     return l;
   }
   NodePtr parseNot() {
+    Depth depth(depth_);
+    if (!depth.step()) return tooDeep();
     if (isWord("not")) {
       if (!advance()) return nullptr;
       NodePtr x = parseNot();
@@ -211,8 +243,11 @@ class Parser {
     return l;
   }
   NodePtr parseAdd() {
+    Depth depth(depth_);
+    if (!depth.step()) return tooDeep();
     NodePtr l = parseMul();
     while (l && (isOp("+") || isOp("-"))) {
+      if (!depth.step()) return tooDeep();
       std::string op = tok_.text;
       if (!advance()) return nullptr;
       NodePtr r = parseMul();
@@ -222,8 +257,11 @@ class Parser {
     return l;
   }
   NodePtr parseMul() {
+    Depth depth(depth_);
+    if (!depth.step()) return tooDeep();
     NodePtr l = parseUnary();
     while (l && (isOp("*") || isOp("/"))) {
+      if (!depth.step()) return tooDeep();
       std::string op = tok_.text;
       if (!advance()) return nullptr;
       NodePtr r = parseUnary();
@@ -233,6 +271,8 @@ class Parser {
     return l;
   }
   NodePtr parseUnary() {
+    Depth depth(depth_);
+    if (!depth.step()) return tooDeep();
     if (isOp("-")) {
       if (!advance()) return nullptr;
       NodePtr x = parseUnary();
@@ -247,6 +287,8 @@ class Parser {
   }
 
   NodePtr parsePrimary() {
+    Depth depth(depth_);
+    if (!depth.step()) return tooDeep();
     auto n = std::make_shared<ExprNode>();
     switch (tok_.kind) {
       case Token::Kind::Number:
@@ -326,12 +368,19 @@ class Parser {
   }
 };
 
-std::int64_t RoundDiv(__int128 num, __int128 den) {
+__int128 RoundDiv(__int128 num, __int128 den) {
   bool negative = (num < 0) != (den < 0);
   if (num < 0) num = -num;
   if (den < 0) den = -den;
   __int128 q = (num + den / 2) / den;
-  return static_cast<std::int64_t>(negative ? -q : q);
+  return negative ? -q : q;
+}
+
+// A result beyond the range of the fixed-point numbers prints nothing, as a
+// division by zero does, rather than a wrapped-around wrong figure.
+Value Number(__int128 fixed4) {
+  if (fixed4 > INT64_MAX || fixed4 < INT64_MIN) return Value::null();
+  return Value::number(static_cast<std::int64_t>(fixed4));
 }
 
 bool NumberLike(const Value& v) {
@@ -426,7 +475,7 @@ Value CallFunction(const ExprNode* n, EvalContext& ctx) {
     decimals = std::clamp<std::int64_t>(decimals, 0, 4);
     std::int64_t unit = 1;
     for (std::int64_t i = decimals; i < 4; ++i) unit *= 10;
-    return Value::number(RoundDiv(fixed(0), unit) * unit);
+    return Number(RoundDiv(fixed(0), unit) * unit);
   }
   return Value::null();
 }
@@ -507,7 +556,7 @@ Value Evaluate(const ExprNode* n, EvalContext& ctx) {
       if (n->a == "not") return Value::boolean(!v.truthy());
       std::int64_t x = 0;
       v.toFixed4(x);
-      return Value::number(-x);
+      return Number(-static_cast<__int128>(x));
     }
     case ExprNode::Type::Call:
       return CallFunction(n, ctx);
@@ -530,11 +579,11 @@ Value Evaluate(const ExprNode* n, EvalContext& ctx) {
   std::int64_t a = 0, b = 0;
   l.toFixed4(a);
   r.toFixed4(b);
-  if (op == "+") return Value::number(a + b);
-  if (op == "-") return Value::number(a - b);
-  if (op == "*") return Value::number(RoundDiv(static_cast<__int128>(a) * b, 10000));
+  if (op == "+") return Number(static_cast<__int128>(a) + b);
+  if (op == "-") return Number(static_cast<__int128>(a) - b);
+  if (op == "*") return Number(RoundDiv(static_cast<__int128>(a) * b, 10000));
   if (b == 0) return Value::null();  // division by zero prints nothing
-  return Value::number(RoundDiv(static_cast<__int128>(a) * 10000, b));
+  return Number(RoundDiv(static_cast<__int128>(a) * 10000, b));
 }
 
 std::string EvaluateText(const std::vector<TextPart>& parts, EvalContext& ctx) {

@@ -93,6 +93,10 @@ class Engine : public EvalContext {
 
   std::vector<CompiledBand> bands_;
   std::vector<std::pair<std::string, Expression>> variables_;
+  // The variables being evaluated: one met again refers to itself. Stopping at the
+  // first repeat matters, as X = X + X + X ... would otherwise grow exponentially.
+  std::vector<bool> evaluating_;
+  bool aggregating_ = false;  // evaluating the argument of an aggregate
   std::unordered_map<std::string, std::pair<int, int>> fieldCache_;
   int depth_ = 0;
 
@@ -149,6 +153,7 @@ bool Engine::compile() {
     variables_.emplace_back(Upper(name), parse(text, "variable " + name));
     if (strcasestr(text.c_str(), "TotalPages#")) usesTotalPages_ = true;
   }
+  evaluating_.assign(variables_.size(), false);
   for (size_t i = 0; i < t_.bands.size(); ++i) {
     const Band& b = t_.bands[i];
     CompiledBand cb;
@@ -328,15 +333,17 @@ Value Engine::variable(std::string_view name, bool& found) {
   if (SameName(name, "TotalPages#")) return Value::integer(totalPages_);
   if (SameName(name, "Line#")) return Value::integer(line_);
   std::string key = Upper(name);
-  for (auto& [n, e] : variables_) {
-    if (n != key) continue;
-    if (depth_ > 16) {
+  for (size_t i = 0; i < variables_.size(); ++i) {
+    if (variables_[i].first != key) continue;
+    if (evaluating_[i] || depth_ > 16) {
       problem("متغير يشير إلى نفسه: " + std::string(name), "Variable refers to itself: " + std::string(name));
       return Value::null();
     }
+    evaluating_[i] = true;
     ++depth_;
-    Value v = Evaluate(e, *this);
+    Value v = Evaluate(variables_[i].second, *this);
     --depth_;
+    evaluating_[i] = false;
     return v;
   }
   if (key == "DATE") return Value::date(options_.today);
@@ -358,10 +365,18 @@ Value Engine::aggregate(std::string_view function, const ExprNode* arg, std::str
     }
   }
   if (target < 0) return Value::null();
+  // An aggregate inside the argument of another (directly or through a variable)
+  // would run over all rows once per row, and once more per level: a few levels
+  // over a long list never end. It has no meaning either, so it prints nothing.
+  if (aggregating_) {
+    problem("دالة تجميع داخل دالة تجميع: " + std::string(function),
+            "Aggregate inside an aggregate: " + std::string(function));
+    return Value::null();
+  }
   std::vector<int> saved = cursor_;
   const int ds = bands_[target].dataset;
   std::int64_t count = 0, sum = 0, best = 0;
-  bool any = false;
+  bool any = false, overflow = false;
   for (size_t i = scopeStart_; i < log_.size(); ++i) {
     const LogEntry& e = log_[i];
     if (e.band != target) continue;
@@ -373,15 +388,20 @@ Value Engine::aggregate(std::string_view function, const ExprNode* arg, std::str
       const int masterDs = m < 0 ? -1 : bands_[m].dataset;
       if (masterDs >= 0) cursor_[masterDs] = e.masterRow;
     }
+    aggregating_ = true;
     Value v = Evaluate(arg, *this);
+    aggregating_ = false;
     std::int64_t x = 0;
     if (!v.toFixed4(x)) continue;
-    sum += x;
+    // A total beyond the range of the numbers prints nothing rather than a
+    // wrapped-around figure.
+    overflow = overflow || __builtin_add_overflow(sum, x, &sum);
     if (!any || (function == "MIN" ? x < best : x > best)) best = x;
     any = true;
   }
   cursor_ = std::move(saved);
   if (function == "COUNT") return Value::integer(count);
+  if ((function == "SUM" || function == "AVG") && overflow) return Value::null();
   if (function == "SUM") return Value::number(sum);
   if (!any) return Value::null();
   if (function == "AVG") return Value::number(count ? sum / count : 0);

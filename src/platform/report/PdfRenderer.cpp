@@ -149,7 +149,10 @@ class PdfPainter {
   }
 
   void drawPicture(const PreparedItem& item, double x, double y, double w, double h) {
-    if (item.text.empty()) return;
+    // A box without visible area shows nothing; scaling into it would leave Cairo
+    // with a singular matrix, which fails the whole document.
+    constexpr double kVisiblePt = 1e-3;
+    if (item.text.empty() || !(w > kVisiblePt && h > kVisiblePt)) return;
     cairo_surface_t* s = picture(item.text);
     if (!s) return;
     double pw = cairo_image_surface_get_width(s), ph = cairo_image_surface_get_height(s);

@@ -3,8 +3,9 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace report {
 namespace {
@@ -38,6 +39,19 @@ cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pixbuf) {
   return s;
 }
 
+// A picture's header may promise any size: a GIF of a hundred bytes can ask for a
+// 65535 x 65535 canvas that the decoder allocates and clears (16 GiB). Pictures
+// beyond this many pixels (a 50-megapixel photograph) are refused before decoding.
+constexpr std::int64_t kMaxPixels = 50'000'000;
+
+// Setting the size to 0 x 0 while the size is being announced is gdk-pixbuf's way
+// of stopping a load before the picture is allocated.
+void RefuseHugePicture(GdkPixbufLoader* loader, int width, int height, gpointer tooLarge) {
+  if (static_cast<std::int64_t>(width) * height <= kMaxPixels) return;
+  *static_cast<bool*>(tooLarge) = true;
+  gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
 bool StartsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 }  // namespace
@@ -50,9 +64,11 @@ bool IsPictureData(const std::string& source) {
 cairo_surface_t* DecodePicture(const std::string& bytes) {
   if (bytes.empty()) return nullptr;
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  bool tooLarge = false;
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(RefuseHugePicture), &tooLarge);
   bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
   // close() must run even after a failed write, or the loader complains when freed.
-  ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+  ok = gdk_pixbuf_loader_close(loader, nullptr) && ok && !tooLarge;
   cairo_surface_t* s = nullptr;
   if (ok)
     if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) s = SurfaceFromPixbuf(pixbuf);
@@ -61,10 +77,15 @@ cairo_surface_t* DecodePicture(const std::string& bytes) {
 }
 
 cairo_surface_t* LoadPictureFile(const std::string& path) {
+  // The name comes from a field and may be a folder ("." or "/"): a folder opens
+  // as a stream but throws on the first read.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return DecodePicture(bytes);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();  // reports a failed read in the stream state, never throws
+  return DecodePicture(bytes.str());
 }
 
 }  // namespace report

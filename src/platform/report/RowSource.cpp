@@ -41,7 +41,10 @@ std::optional<std::int64_t> ParseFixed4(std::string_view s) {
   }
   if (!seenDigit) return std::nullopt;
   for (int i = fracDigits; i < 4; ++i) frac *= 10;
-  std::int64_t v = whole * 10000 + frac + (roundUp ? 1 : 0);
+  // The last digits may still carry the scaled value past the range of int64.
+  std::int64_t v = 0;
+  if (__builtin_mul_overflow(whole, std::int64_t{10000}, &v) || __builtin_add_overflow(v, frac + (roundUp ? 1 : 0), &v))
+    return std::nullopt;
   return negative ? -v : v;
 }
 

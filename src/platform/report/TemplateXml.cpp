@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +34,8 @@ struct Reader {
     std::string_view s = a.value();
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) {
+    // from_chars also reads "nan" and "inf", which no size or position can be.
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) {
       bad(std::string(n.name()) + " " + name + "=\"" + std::string(s) + "\"");
       return fallback;
     }

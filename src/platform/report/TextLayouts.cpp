@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/report/Utf8.h"
+
 namespace report {
 namespace {
 
@@ -9,14 +11,34 @@ namespace {
 // hold every layout of the report.
 constexpr size_t kKeptTexts = 256;
 
+// Pango takes sizes as int in 1/1024 point. A template may hold any number, and a
+// double beyond the int range (or NaN) has no defined conversion, so sizes are
+// kept between 0 and a bound far above anything printable.
+int PangoUnits(double points, double maxPoints) {
+  if (!(points > 0)) return 0;
+  return static_cast<int>(std::min(points, maxPoints) * PANGO_SCALE);
+}
+constexpr double kMaxWidthPoints = 1e6;
+// FreeType refuses glyphs of more than 65535 pixels, and the failure then spoils
+// the whole PDF surface; no printed letter comes near this size (3.5 m).
+constexpr double kMaxFontPoints = 1e4;
+
 }  // namespace
 
 double TextPadPoints(double w) { return std::min(kTextPadMm * kPointsPerMm, w / 4); }
 
 // The direction of a paragraph is that of its first letter with a strong direction.
 bool StartsRightToLeft(const std::string& text) {
-  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
-    gunichar c = g_utf8_get_char(p);
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data(); p < end;) {
+    // Validated step by step: a lead byte near the end must not carry the walk
+    // past the text. A byte that starts no character is passed over.
+    gunichar c = g_utf8_get_char_validated(p, end - p);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      ++p;
+      continue;
+    }
+    p = g_utf8_next_char(p);
     if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF)) {
       if (c >= 0x0660 && c <= 0x0669) continue;  // Arabic-Indic digits are weak
       return true;
@@ -62,7 +84,7 @@ PangoFontDescription* TextLayouts::font(const Font& f) {
   std::string family = f.family.find("Arabic") == std::string::npos ? f.family + ",Noto Sans Arabic" : f.family;
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, family.c_str());
-  pango_font_description_set_size(d, static_cast<int>(f.size * PANGO_SCALE));
+  pango_font_description_set_size(d, PangoUnits(f.size, kMaxFontPoints));
   pango_font_description_set_weight(d, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(d, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   fonts_.emplace(key, d);
@@ -81,7 +103,7 @@ PangoLayout* TextLayouts::text(const ReportObject& o, const std::string& text, d
   PangoLayout* layout = pango_layout_new(context_);
   double innerW = std::max(1.0, w - 2 * TextPadPoints(w));
   pango_layout_set_font_description(layout, font(o.font));
-  pango_layout_set_width(layout, static_cast<int>(innerW * PANGO_SCALE));
+  pango_layout_set_width(layout, PangoUnits(innerW, kMaxWidthPoints));
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   pango_layout_set_ellipsize(layout, o.wordWrap ? PANGO_ELLIPSIZE_NONE : PANGO_ELLIPSIZE_END);
   pango_layout_set_height(layout, o.wordWrap ? -1 : 0);  // 0: one line
@@ -92,14 +114,18 @@ PangoLayout* TextLayouts::text(const ReportObject& o, const std::string& text, d
   if (o.hAlign == HAlign::Center) align = PANGO_ALIGN_CENTER;
   else if ((o.hAlign == HAlign::Right) != rtl) align = PANGO_ALIGN_RIGHT;
   pango_layout_set_alignment(layout, align);
-  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  // Bytes that are not UTF-8 would make Pango refuse the text and the PDF surface
+  // fail as a whole; they print as U+FFFD instead.
+  const std::string valid = ValidUtf8(text);
+  pango_layout_set_text(layout, valid.c_str(), static_cast<int>(valid.size()));
   p.byText.emplace(text, layout);
   return layout;
 }
 
 PangoLayout* TextLayouts::plain(const Font& f, const std::string& text) {
   pango_layout_set_font_description(plain_, font(f));
-  pango_layout_set_text(plain_, text.c_str(), static_cast<int>(text.size()));
+  const std::string valid = ValidUtf8(text);
+  pango_layout_set_text(plain_, valid.c_str(), static_cast<int>(valid.size()));
   pango_layout_set_width(plain_, -1);
   pango_layout_set_height(plain_, -1);
   pango_layout_set_alignment(plain_, PANGO_ALIGN_LEFT);

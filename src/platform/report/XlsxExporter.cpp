@@ -5,8 +5,15 @@
 #include <map>
 
 #include "platform/report/Renderers.h"
+#include "platform/report/Utf8.h"
 
 namespace report {
+namespace {
+
+// The most a spreadsheet cell holds (characters; counting bytes keeps within it).
+constexpr size_t kMaxCellText = 32767;
+
+}  // namespace
 
 // The spreadsheet holds the report's texts as a grid: each printed band gives a row
 // (more when its objects stand on several lines), each distinct left edge a column.
@@ -54,7 +61,13 @@ BiText ExportXlsxFile(const PreparedReport& report, const std::string& path) {
     lxw_row_t r = rowOf[c.row];
     lxw_col_t col = colOf[c.col];
     if (c.item->number) worksheet_write_number(ws, r, col, *c.item->number, nullptr);
-    else if (!c.item->text.empty()) worksheet_write_string(ws, r, col, c.item->text.c_str(), nullptr);
+    else if (!c.item->text.empty()) {
+      // A text that is not UTF-8 would make the sheet's XML unreadable, and one
+      // longer than a cell holds would be refused and lost: both are written as
+      // much as a cell can take.
+      std::string text(CutUtf8(ValidUtf8(c.item->text), kMaxCellText));
+      worksheet_write_string(ws, r, col, text.c_str(), nullptr);
+    }
   }
   lxw_error err = workbook_close(wb);
   return err == LXW_NO_ERROR ? BiText{} : cantWrite;

@@ -38,6 +38,14 @@ std::string Gif() {
   return std::string(reinterpret_cast<const char*>(gif), sizeof gif);
 }
 
+// The same picture on a canvas of 8000 x 8000 (64 megapixels): a header of a few
+// bytes that would make the decoder fill a quarter of a gigabyte.
+std::string HugeCanvasGif() {
+  std::string gif = Gif();
+  gif[6] = '\x40', gif[7] = '\x1F', gif[8] = '\x40', gif[9] = '\x1F';
+  return gif;
+}
+
 const char* kLabel = R"(<Report name="label">
   <Page paper="Custom" width="60" height="30" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0"/>
   <Bands><Band kind="MasterData" name="MD" dataset="items" height="30">
@@ -101,6 +109,7 @@ TEST(ReportPictures, UnreadablePicturesAreReportedAndLeftOut) {
   const std::vector<Case> cases{
       {jpeg.substr(0, jpeg.size() / 3), "(picture data)"},  // cut short
       {std::string("BM\0\0\0\0", 6), "(picture data)"},
+      {HugeCanvasGif(), "(picture data)"},
       {notAPicture, "notes.jpg"},
       {dir.file("missing.png"), "missing.png"},
   };
@@ -117,6 +126,30 @@ TEST(ReportPictures, UnreadablePicturesAreReportedAndLeftOut) {
     EXPECT_EQ(problem.rfind("Can't read the picture: ", 0), 0u) << problem;
     EXPECT_NE(problem.find(c.named), std::string::npos) << problem;
     EXPECT_FALSE(r.problems()[0].ar.empty());
+    EXPECT_TRUE(ImageLines(pdf).empty());
+    EXPECT_NE(report_test::PdfText(pdf).find("Aspirin"), std::string::npos);
+  }
+}
+
+// A picture box of no visible size (a width or height left out of the template)
+// shows nothing, and the rest of the report still prints.
+TEST(ReportPictures, PictureInABoxWithoutAreaIsLeftOut) {
+  TempDir dir;
+  const std::string png = Encode("png");
+  const char* boxes[] = {R"(width="0" height="12")", R"(width="20" height="0")", R"(width="1e-300" height="12")",
+                         R"(height="12")"};
+  for (const char* box : boxes) {
+    SCOPED_TRACE(box);
+    std::string xml = kLabel;
+    xml.replace(xml.find(R"(width="20" height="12")"), 22, box);
+    TemplateLoad t = ParseTemplateXml(xml);
+    ASSERT_TRUE(t.value) << t.error.en;
+    MemoryRowSource items("items", {{"Name"}, {"Photo"}});
+    items.addRow({"Aspirin", png});
+    Report r(std::move(*t.value));
+    r.addDataset(items);
+    std::string pdf = dir.file("label.pdf");
+    ASSERT_TRUE(r.exportPdf(pdf)) << r.problems().back().en;
     EXPECT_TRUE(ImageLines(pdf).empty());
     EXPECT_NE(report_test::PdfText(pdf).find("Aspirin"), std::string::npos);
   }

@@ -54,6 +54,17 @@ void RefuseHugePicture(GdkPixbufLoader* loader, int width, int height, gpointer 
 
 bool StartsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
+// Pictures come as PNG, JPEG, GIF or BMP. gdk-pixbuf would try every loader it has
+// (SVG, TIFF, ICO, XPM ...) on whatever bytes a field holds; only these four decoders
+// are given the bytes, chosen by their signature.
+const char* PictureType(const std::string& bytes) {
+  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n")) return "png";
+  if (StartsWith(bytes, "\xFF\xD8\xFF")) return "jpeg";
+  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return "gif";
+  if (StartsWith(bytes, "BM")) return "bmp";
+  return nullptr;
+}
+
 }  // namespace
 
 bool IsPictureData(const std::string& source) {
@@ -62,8 +73,10 @@ bool IsPictureData(const std::string& source) {
 }
 
 cairo_surface_t* DecodePicture(const std::string& bytes) {
-  if (bytes.empty()) return nullptr;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  const char* type = PictureType(bytes);
+  if (!type) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
+  if (!loader) return nullptr;
   bool tooLarge = false;
   g_signal_connect(loader, "size-prepared", G_CALLBACK(RefuseHugePicture), &tooLarge);
   bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);

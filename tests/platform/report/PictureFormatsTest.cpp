@@ -110,6 +110,8 @@ TEST(ReportPictures, UnreadablePicturesAreReportedAndLeftOut) {
       {jpeg.substr(0, jpeg.size() / 3), "(picture data)"},  // cut short
       {std::string("BM\0\0\0\0", 6), "(picture data)"},
       {HugeCanvasGif(), "(picture data)"},
+      {Encode("tiff"), "(picture data)"},  // a format pictures do not come in
+      {Encode("ico"), "(picture data)"},
       {notAPicture, "notes.jpg"},
       {dir.file("missing.png"), "missing.png"},
   };

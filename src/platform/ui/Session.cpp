@@ -119,6 +119,15 @@ struct Session::Impl {
   std::optional<UnitOfWork> uow;
   std::vector<std::shared_ptr<Form>> forms;      // opening order, last on top
   std::vector<std::shared_ptr<Form>> graveyard;  // closed during the running event
+  bool keepClosed = false;
+  std::vector<std::shared_ptr<Form>> kept;  // closed forms, with keepClosed
+
+  // Frees the forms closed during the event that ended (or keeps them, for tests).
+  void buryClosed() {
+    if (keepClosed)
+      for (auto& f : graveyard) kept.push_back(std::move(f));
+    graveyard.clear();
+  }
   int formCounter = 0;
   // Forms the browser was showing that closed lately, with when they closed.
   std::deque<std::pair<std::string, std::chrono::steady_clock::time_point>> lateForms;
@@ -285,7 +294,7 @@ struct Session::Impl {
     for (auto& op : ops) out.push_back(std::move(op));
     ops = std::move(queued);
     inEvent = nested;
-    if (!nested) graveyard.clear();
+    if (!nested) buryClosed();
     return out;
   }
 };
@@ -302,6 +311,7 @@ Session::~Session() {
   impl_->dialogs.clear();
   impl_->forms.clear();
   impl_->graveyard.clear();
+  impl_->kept.clear();
   impl_->module.reset();
   if (!impl_->filesDir.empty()) {
     std::error_code ec;
@@ -659,8 +669,10 @@ void Session::formClosed(Form& form) {
       break;
     }
   }
-  if (!impl_->inEvent) impl_->graveyard.clear();
+  if (!impl_->inEvent) impl_->buryClosed();
 }
+
+void Session::keepClosedForms() { impl_->keepClosed = true; }
 
 void Session::bringToFront(Form& form) {
   auto& v = impl_->forms;

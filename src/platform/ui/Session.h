@@ -142,6 +142,9 @@ class Session : public std::enable_shared_from_this<Session> {
   friend class testing::TestSession;  // runs queued uploads on the test's thread
   // Worker side (SessionManager): runs one queued message; false when none was left.
   bool runQueued();
+  // Closed forms are kept until the session ends instead of being freed after their
+  // event, so that a test may still ask a form it holds whether it closed.
+  void keepClosedForms();
   void attach(SessionManager* manager);
 };
 

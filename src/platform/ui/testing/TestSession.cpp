@@ -23,6 +23,8 @@ std::string newId() {
 TestSession::TestSession(ModuleFactory factory, ClientInfo client)
     : session_(std::make_shared<Session>(newId(), std::move(client))) {
   session_->setSink([this](std::string m) { received(m); });
+  // Tests hold forms by reference and look at them after the event that closed them.
+  session_->keepClosedForms();
   if (factory) {
     SessionScope scope(session_.get());
     session_->setModule(factory(*session_));

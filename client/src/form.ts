@@ -3,7 +3,7 @@
 import type { CompDesc, FormDesc, Props } from './protocol';
 import { icon } from './icons';
 import { isCommandKey, isFunctionKey, keyArgs } from './keys';
-import { Control, Host, layoutChildren } from './controls/base';
+import { captionText, Control, Host, layoutChildren } from './controls/base';
 import { Button, CheckBox, Combo, DateEdit, Edit, Label, Memo, RadioGroup } from './controls/inputs';
 import { GroupBox, Pages, Panel, Splitter, Tab, Toolbar } from './controls/containers';
 import { HtmlFrame, Image, Progress, Timer, UrlFrame } from './controls/media';
@@ -110,7 +110,7 @@ export class FormView extends Control implements Host {
   }
 
   protected update(p: Props, first: boolean): void {
-    if ('caption' in p) this.caption.textContent = p.caption ?? '';
+    if ('caption' in p) this.caption.textContent = captionText(p.caption);
     if ('rtl' in p) this.el.dir = p.rtl ? 'rtl' : 'ltr';
     if ('border' in p) {
       this.el.dataset.border = p.border;

@@ -103,6 +103,27 @@ test('Enter and Escape in the calendar press its Ok and Cancel buttons; Enter on
   await form('GroupsUsersSec').waitFor({ state: 'detached' });
 });
 
+test('the captions of the user log and of the calendar keep a margin from the window edge', async () => {
+  await openToolsButton('btnUsers');
+  await form('GroupsUsersSec').waitFor();
+  await comp('GroupsUsersSec', 'Tree').locator('.k-node', { hasText: 'Admin' }).last().click();
+  await comp('GroupsUsersSec', 'btnLog').click();
+  await form('UserLog').waitFor();
+  await comp('UserLog', 'xDateFrom').locator('.k-side').click();
+  await form('TUniFormCalendar').waitFor();
+  for (const [formName, name] of [['UserLog', 'lblUserNameCap'], ['TUniFormCalendar', 'LD1'], ['TUniFormCalendar', 'LD7']]) {
+    const c = await box(formName, name);
+    const f = await form(formName).boundingBox();
+    assert.ok(c.x - f.x >= 4, `${formName} ${name} ${JSON.stringify(c)} keeps off the edge of ${JSON.stringify(f)}`);
+  }
+  await comp('TUniFormCalendar', 'btnCancel').click();
+  await form('TUniFormCalendar').waitFor({ state: 'detached' });
+  await comp('UserLog', 'btnOk').click();
+  await form('UserLog').waitFor({ state: 'detached' });
+  await comp('GroupsUsersSec', 'btnClose').click();
+  await form('GroupsUsersSec').waitFor({ state: 'detached' });
+});
+
 test('tab sheets and group boxes keep the grid layout of their screen, and a long tab sheet scrolls', async () => {
   await openToolsButton('btnOptions');
   await form('GeneralOptions').waitFor();
@@ -161,6 +182,50 @@ test('tab sheets and group boxes keep the grid layout of their screen, and a lon
   assert.deepEqual(pageErrors, []);
 });
 
+test('a caption shows a doubled ampersand as one', async () => {
+  await mainComp('btnPurchases').click();
+  await mainComp('btnOfferCompare').waitFor({ state: 'visible' });
+  assert.equal((await mainComp('btnOfferCompare').textContent()).trim(), 'Offers collect & compare');
+  assert.equal((await mainComp('btnCollectLacking').textContent()).trim(), 'Import & Collect Lacking');
+  await openToolsButton('btnUsers');
+  await form('GroupsUsersSec').waitFor();
+  assert.equal(await form('GroupsUsersSec').locator('.k-titlebar .k-caption').textContent(), 'Groups & Users');
+  await comp('GroupsUsersSec', 'btnClose').click();
+  await form('GroupsUsersSec').waitFor({ state: 'detached' });
+});
+
+test('lists side by side in a row take the whole height of their row', async () => {
+  await mainComp('btnSetupData').click();
+  await mainComp('btnStoresAllowed').click();
+  await form('StoresAllowed').waitFor();
+  const row = await box('StoresAllowed', 'pnlLists');
+  for (const name of ['grdStores', 'grdAllowed']) {
+    const g = await box('StoresAllowed', name);
+    assert.ok(Math.abs(g.y - row.y) < 2 && Math.abs(g.y + g.height - (row.y + row.height)) < 2,
+      `${name} ${JSON.stringify(g)} fills its row ${JSON.stringify(row)}`);
+  }
+  await comp('StoresAllowed', 'btnClose').click();
+  await form('StoresAllowed').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});
+
+test('a label in a row that runs out of room ends before its neighbour instead of drawing over it', async () => {
+  // A long store name on the top bar leaves the firm name less room than it needs at 1024 pixels.
+  const longName = 'Second branch store for medicines and medical supplies';
+  execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'),
+    `UPDATE Stores SET Store_nameE = '${longName}' WHERE Store_id = 1`]);
+  await mainComp('btnCurrStore').click();
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+  await page.waitForFunction((name) =>
+    document.querySelector('.k-form[data-form-name="MainForm"] [data-name="btnCurrStore"]')?.textContent.includes(name), longName);
+  const firm = await box('MainForm', 'xFirmName');
+  const theme = await box('MainForm', 'lblTheme');
+  assert.ok(firm.x + firm.width <= theme.x + 1, `the firm name ${JSON.stringify(firm)} ends before "Theme" ${JSON.stringify(theme)}`);
+  const drawn = await comp('MainForm', 'xFirmName').evaluate((el) => getComputedStyle(el).overflowX);
+  assert.equal(drawn, 'hidden', 'what does not fit is not drawn');
+});
+
 // Where the text of a label sits in its box: its alignment and direction as the browser
 // computes them, and the room left on each side of the text.
 async function textPlace(formName, name) {
@@ -204,5 +269,48 @@ test('a left-aligned label starts at the reading edge: the left in English, the 
     await comp('AppAbout', 'btnOk').click();
     await form('AppAbout').waitFor({ state: 'detached' });
   }
+  assert.deepEqual(pageErrors, []);
+});
+
+// Where the text of a grid cell is drawn in its cell: the first character's box, the whole
+// text's box, and the cell's box.
+async function cellText(cell) {
+  return cell.evaluate((el) => {
+    const text = el.firstChild;
+    const first = document.createRange();
+    first.setStart(text, 0);
+    first.setEnd(text, 1);
+    const all = document.createRange();
+    all.selectNodeContents(el);
+    const r = (x) => { const b = x.getBoundingClientRect(); return { left: b.left, right: b.right }; };
+    return { first: r(first), text: r(all), cell: r(el) };
+  });
+}
+
+test('an English text in an Arabic list keeps its beginning in view and the column its alignment', async () => {
+  // The session is Arabic since the test before.
+  execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'),
+    "INSERT INTO secLog (Log_date, Log_time, User_id, OP_Remarks) VALUES (20260301, 930, 2, 'Deleted item Panadol Extra 500 mg tablets from the lacking items list of the main store');" +
+    "INSERT INTO secLog (Log_date, Log_time, User_id, OP_Remarks) VALUES (20260302, 1015, 2, 'Saved');"]);
+  await openToolsButton('btnUsers');
+  await form('GroupsUsersSec').waitFor();
+  await comp('GroupsUsersSec', 'Tree').locator('.k-node', { hasText: 'Admin' }).last().click();
+  await comp('GroupsUsersSec', 'btnLog').click();
+  await form('UserLog').waitFor();
+  const cell = (row, field) => comp('UserLog', 'grdLog').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+  await cell(1, 'OP_Remarks').waitFor();
+  const long = await cellText(cell(0, 'OP_Remarks'));
+  assert.ok(long.first.left >= long.cell.left - 1 && long.first.right <= long.cell.right + 1,
+    `the first letter is inside its cell: ${JSON.stringify(long)}`);
+  // A short English text and an Arabic one start at the right, as the column does; a date
+  // ends at the far edge (the left).
+  const short = await cellText(cell(1, 'OP_Remarks'));
+  assert.ok(short.cell.right - short.text.right < 8, `"Saved" at the right: ${JSON.stringify(short)}`);
+  const date = await cellText(cell(1, 'Log_date'));
+  assert.ok(date.text.left - date.cell.left < 8, `the date at the left: ${JSON.stringify(date)}`);
+  await comp('UserLog', 'btnOk').click();
+  await form('UserLog').waitFor({ state: 'detached' });
+  await comp('GroupsUsersSec', 'btnClose').click();
+  await form('GroupsUsersSec').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
 });

@@ -110,6 +110,12 @@ export abstract class Control {
   }
 }
 
+// The text a caption shows: captions double an ampersand to show one ("Groups && Users"),
+// as desktop captions do, where a single one marks the access key.
+export function captionText(caption: string | undefined | null): string {
+  return (caption ?? '').replace(/&&/g, '&');
+}
+
 export function applyFont(el: HTMLElement, f: Props | undefined): void {
   const s = el.style;
   s.fontFamily = f?.name ? `"${f.name}", var(--k-font)` : '';

@@ -1,6 +1,6 @@
 // Panels, group boxes, tool bars, page controls and splitters.
 import type { Props } from '../protocol';
-import { Control, layoutChildren } from './base';
+import { captionText, Control, layoutChildren } from './base';
 
 export class Panel extends Control {
   private cap: HTMLElement | null = null;
@@ -28,9 +28,9 @@ export class Panel extends Control {
           this.cap.className = 'k-panel-caption';
           this.el.appendChild(this.cap);
         }
-        this.cap.textContent = p.caption;
+        this.cap.textContent = captionText(p.caption);
       } else if (this.cap) {
-        this.cap.textContent = p.caption || '';
+        this.cap.textContent = captionText(p.caption);
       }
     }
   }
@@ -55,7 +55,7 @@ export class GroupBox extends Control {
 
   protected update(p: Props): void {
     if ('caption' in p) {
-      this.legend.textContent = p.caption || '';
+      this.legend.textContent = captionText(p.caption);
       this.legend.hidden = !p.caption;
     }
   }
@@ -138,7 +138,7 @@ export class Pages extends Control {
         b.type = 'button';
         b.className = 'k-tab-btn';
         b.setAttribute('role', 'tab');
-        b.textContent = t.caption ?? '';
+        b.textContent = captionText(t.caption);
         b.hidden = t.visible === false;
         b.addEventListener('click', () => this.choose(i));
         this.strip.appendChild(b);

@@ -25,6 +25,14 @@ interface Row {
 }
 
 const ROW_H = 24;
+
+// A logical alignment ("start", "end", "center") as the side of a list of the given direction,
+// so that a cell reading in a direction of its own still lines up with its column.
+function cellAlign(align: string, rtl: boolean): string {
+  if (align === 'start' || align === 'left') return rtl ? 'right' : 'left';
+  if (align === 'end' || align === 'right') return rtl ? 'left' : 'right';
+  return align;
+}
 const WINDOW = 100;
 
 export class Grid extends Control {
@@ -195,6 +203,7 @@ export class Grid extends Control {
     }
     el.classList.toggle('k-loading', !data);
     el.classList.toggle('k-current', i === this.cur);
+    const rtl = this.host.rtl();
     el.style.backgroundColor = data?.bg ?? '';
     const cells: HTMLElement[] = [];
     for (const { col, index } of this.cols) {
@@ -202,8 +211,13 @@ export class Grid extends Control {
       td.className = 'k-td';
       td.setAttribute('role', 'gridcell');
       td.dataset.field = col.field;
-      if (col.align) td.style.textAlign = logicalAlign(col.align);
-      else if (col.kind === 'number') td.style.textAlign = 'end';
+      if (col.kind !== 'check') {
+        // Each cell reads in the direction of its own text (an English name in an Arabic list
+        // starts at its left and, when too long, ends in an ellipsis instead of losing its
+        // beginning), while the column keeps the alignment of the list's direction.
+        td.dir = 'auto';
+        td.style.textAlign = cellAlign(col.align ? logicalAlign(col.align) : col.kind === 'number' ? 'end' : 'start', rtl);
+      }
       if (col.kind === 'check') {
         const box = document.createElement('span');
         box.className = 'k-check' + (data?.chk?.[index] ? ' k-on' : '');

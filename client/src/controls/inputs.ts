@@ -2,7 +2,7 @@
 import type { Props } from '../protocol';
 import { icon } from '../icons';
 import { keyArgs, wantsKey } from '../keys';
-import { Control } from './base';
+import { captionText, Control } from './base';
 
 // Text alignment arrives as the screens name it: left, right or center. Forms are drawn in
 // either reading direction, and a screen's "left" means the edge where reading starts, so
@@ -21,7 +21,7 @@ export class Label extends Control {
     return el;
   }
   protected update(p: Props): void {
-    if ('caption' in p) this.el.textContent = p.caption ?? '';
+    if ('caption' in p) this.el.textContent = captionText(p.caption);
     if ('alignment' in p) this.el.style.textAlign = logicalAlign(p.alignment);
     if ('wrap' in p) this.el.classList.toggle('k-wrap', !!p.wrap);
   }
@@ -201,7 +201,7 @@ export class CheckBox extends Control {
     return el;
   }
   protected update(p: Props): void {
-    if ('caption' in p) this.text.textContent = p.caption ?? '';
+    if ('caption' in p) this.text.textContent = captionText(p.caption);
     if ('checked' in p) this.box.checked = !!p.checked;
     if ('group' in p) this.box.name = `${this.host.formId}:${p.group ?? ''}`;
   }
@@ -221,7 +221,7 @@ export class RadioGroup extends Control {
   }
   protected update(p: Props): void {
     if ('caption' in p) {
-      this.legend.textContent = p.caption ?? '';
+      this.legend.textContent = captionText(p.caption);
       this.legend.hidden = !p.caption;
     }
     if ('columns' in p) this.list.style.gridTemplateColumns = `repeat(${Math.max(1, p.columns || 1)}, auto)`;
@@ -352,7 +352,7 @@ export class Button extends Control {
   }
   protected update(p: Props): void {
     if ('caption' in p) {
-      this.text.textContent = p.caption ?? '';
+      this.text.textContent = captionText(p.caption);
       this.text.hidden = !p.caption;
     }
     if ('glyph' in p) {

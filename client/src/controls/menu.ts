@@ -1,7 +1,7 @@
 // Popup menus: not drawn until the server asks; then shown under a component, aligned to
 // its left edge (left-to-right forms) or its right edge (right-to-left forms).
 import type { Props } from '../protocol';
-import { Control } from './base';
+import { captionText, Control } from './base';
 
 interface Item {
   id: number | string;
@@ -41,7 +41,7 @@ class MenuView {
       const row = document.createElement('div');
       row.className = 'k-menu-item';
       row.setAttribute('role', 'menuitem');
-      row.textContent = it.caption;
+      row.textContent = captionText(it.caption);
       if (it.enabled === false) row.classList.add('k-disabled');
       if (it.items?.length) row.classList.add('k-has-sub');
       const index = this.entries.length;

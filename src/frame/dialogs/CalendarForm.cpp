@@ -100,6 +100,7 @@ TTUniFormCalendar::TTUniFormCalendar() {
   days.ChildLayout = ui::Layout::Grid;
   days.Columns = 7;
   days.Gap = 2;
+  days.Padding = 6;
   for (int row = 1; row <= 7; ++row) {
     auto& label = add<ui::Label>("LD" + std::to_string(row), &days);
     label.Caption = kDayNamesE[row - 1];

@@ -48,9 +48,27 @@ test('a broken data source leads to the wizard, which makes a new database and h
   assert.equal(existsSync(join(files, 'Kestrum.db')), false);
   assert.equal(await form('SecLogin').count(), 0);
 
+  // Each caption of the wizard's boxes sits on the row of its edit, and the edits of a box
+  // start at one edge: the server's user and password, and the old database's migration.
+  const sameRow = async (pairs) => {
+    const lefts = [];
+    for (const [caption, edit] of pairs) {
+      await comp(wizard, edit).waitFor({ state: 'visible' });
+      const c = await comp(wizard, caption).boundingBox();
+      const e = await comp(wizard, edit).boundingBox();
+      assert.ok(Math.abs(c.y + c.height / 2 - (e.y + e.height / 2)) < 6, `${caption} on the row of ${edit}`);
+      lefts.push(Math.round(e.x));
+    }
+    assert.equal(new Set(lefts).size, 1, `the edits start at one edge: ${lefts}`);
+  };
+  await comp(wizard, 'btnNext').click();
+  await sameRow([['lbleUserName', 'eUserName'], ['lblePassword', 'ePassword']]);
+  await comp(wizard, 'btnPrev').click();
   await input(wizard, 'RAccess').check();
   await comp(wizard, 'btnNext').click();
   await input(wizard, 'xNewDBName_A').waitFor({ state: 'visible' });
+  await sameRow([['lblMigrationDBAccessName2', 'MigrationDBAccessName2'],
+    ['lblMigrationAccessAdminPassword2', 'MigrationAccessAdminPassword2'], ['lblxNewDBName_A_2', 'xNewDBName_A_2']]);
   await input(wizard, 'xNewDBName_A').fill('Branch');
   await comp(wizard, 'btnFinish').click();
   await form(wizard).waitFor({ state: 'detached' });

@@ -55,6 +55,10 @@ ui::RadioButton& Radio(ui::Form& f, const std::string& name, ui::Component* pare
   return r;
 }
 
+// Closes a row of a group that has no "...." button, so the next label starts a row of its
+// own instead of taking the free third cell.
+void EndRow(ui::Form& f, const std::string& name, ui::Component* parent) { f.add<ui::Label>("lblEnd" + name, parent); }
+
 ui::Button& DotsButton(ui::Form& f, const std::string& name, ui::Component* parent) {
   auto& b = f.add<ui::Button>(name, parent);
   b.Caption = "....";
@@ -163,6 +167,7 @@ void TSelectNewConnectionForm::buildPage2() {
                        "Use a specific user name and password");
   gbUserPassword = &Group(*this, "gbUserPassword", Page_2);
   eUserName = &LabelledEdit(*this, "eUserName", gbUserPassword, "اسم المستخدم", "User Name");
+  EndRow(*this, "eUserName", gbUserPassword);
   ePassword = &LabelledEdit(*this, "ePassword", gbUserPassword, "كلمة المرور", "Password");
   ePassword->PasswordChar = "*";
   rbWinAuth->OnChange = [this] { rbWinAuthClick(); };
@@ -203,9 +208,11 @@ void TSelectNewConnectionForm::buildPage3() {
   MigrationAccessAdminPassword =
       &LabelledEdit(*this, "MigrationAccessAdminPassword", gbMigDB, "كلمة مرور المدير", "Admin Password");
   MigrationAccessAdminPassword->PasswordChar = "*";
+  EndRow(*this, "MigrationAccessAdminPassword", gbMigDB);
   cbAdimUsername = &add<ui::CheckBox>("cbAdimUsername", gbMigDB);
   cbAdimUsername->setCaption("اسم مستخدم المدير", "Admin User name");
   MAccessAdminUserName = &add<ui::Edit>("MAccessAdminUserName", gbMigDB);
+  EndRow(*this, "MAccessAdminUserName", gbMigDB);
   MigrationSQLDBName = &LabelledEdit(*this, "MigrationSQLDBName", gbMigDB, "اسم قاعدة بيانات الخادم", "PostgreSQL Database Name");
   MigrationSQLDBPath = &add<ui::Edit>("MigrationSQLDBPath", gbMigDB);
   btnNewMigrationSQLDB = &DotsButton(*this, "btnNewMigrationSQLDB", gbMigDB);
@@ -263,6 +270,7 @@ void TSelectNewConnectionForm::buildPage4() {
   MigrationAccessAdminPassword2 = &LabelledEdit(*this, "MigrationAccessAdminPassword2", gbMigrateAccessTOAccess,
                                                 "كلمة مرور المدير", "Admin Password");
   MigrationAccessAdminPassword2->PasswordChar = "*";
+  EndRow(*this, "MigrationAccessAdminPassword2", gbMigrateAccessTOAccess);
   xNewDBName_A_2 = &LabelledEdit(*this, "xNewDBName_A_2", gbMigrateAccessTOAccess, "اسم قاعدة البيانات الجديدة", "New Db Name");
   xDBPath_A_2 = &add<ui::Edit>("xDBPath_A_2", gbMigrateAccessTOAccess);
   btnNewAccessDataPath2 = &DotsButton(*this, "btnNewAccessDataPath2", gbMigrateAccessTOAccess);

@@ -42,7 +42,11 @@ void PromptId(const std::string& caption, const std::string& table, const std::s
                 [=](int result, std::int64_t id) {
                   if (result != ui::mrOk) return;
                   const std::string name = NameOf(table, key, nameA, nameE, id);
-                  if (name.empty()) return;  // no such row: nothing chosen
+                  if (name.empty()) {
+                    // Nothing is chosen; the user learns why the field stayed as it was.
+                    ShowErrorMsg(nullptr, LangText("لا يوجد سجل بهذا الرقم", "There is no record with this number"));
+                    return;
+                  }
                   onPick(static_cast<int>(id), name);
                 });
 }
@@ -82,7 +86,9 @@ void PickDate(std::function<void(int)> onDate) {
   ui::PromptText(LangText("التقويم", "Calendar"), LangText("التاريخ (يوم/شهر/سنة)", "Date (day/month/year)"),
                  IntDateToStr(TodayIntDate()), [onDate = std::move(onDate)](int result, const std::string& text) {
                    if (result != ui::mrOk) return;
-                   const int date = StrToIntDate(text);
+                   // The text is prefilled the way the session writes dates (year first in
+                   // Arabic) and may be typed either way round.
+                   const int date = EnteredDateToInt(text);
                    // A day that does not exist is no choice.
                    if (date > 0 && IsValidDateInt(date)) onDate(date);
                  });

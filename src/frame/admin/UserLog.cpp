@@ -12,6 +12,7 @@
 #include "frame/reports/FrxReport.h"
 #include "frame/reports/ReportLoader.h"
 #include "frame/reports/ReportVariables.h"
+#include "frame/routines/Dates.h"
 #include "frame/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "frame/security/UserSecurity.h"
@@ -52,6 +53,7 @@ TUserLog::TUserLog() {
   name.Alignment = ui::Align::Top;
   name.ChildLayout = ui::Layout::Row;
   name.Gap = 6;
+  name.Padding = 6;
   add<ui::Label>("lblUserNameCap", &name).setCaption("اسم المستخدم : ", "User Name :");
   lblUserName = &add<ui::Label>("lblUserName", &name);
 
@@ -135,7 +137,19 @@ void TUserLog::Search() {
               "Select secLog.Log_date, secLog.Log_time, secLog.User_id, secLog.OP_Remarks, secLog.Sec_ID, "
               "secUsers.User_name From secLog Inner Join secUsers On (secLog.User_id = secUsers.User_id) Where " +
                   criteria + " Order By secLog.Log_date, secLog.Log_time");
-  if (DB) DB->Name = "GeneralSearch";
+  if (DB) {
+    DB->Name = "GeneralSearch";
+    // The columns hold yyyymmdd and hhmm: the list shows them as the dates and times they are,
+    // the dates as the range dialog writes them in the direction of this screen.
+    if (db::Field* date = DB->FindField("Log_date"))
+      date->OnGetText = [rightToLeft = rtl()](const db::Field& f) {
+        return f.IsNull() ? std::string() : RangeDateText(static_cast<int>(f.AsInteger()), rightToLeft);
+      };
+    if (db::Field* time = DB->FindField("Log_time"))
+      time->OnGetText = [](const db::Field& f) {
+        return f.IsNull() ? std::string() : IntTimeToStr(static_cast<int>(f.AsInteger()), false);
+      };
+  }
   grdLog->setDataSource(DB.get());
   lblUserName->Caption = DLookup("secUsers", "User_name", "User_id = " + std::to_string(UserId)).AsString();
 }

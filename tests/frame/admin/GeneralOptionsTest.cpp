@@ -191,6 +191,33 @@ TEST(GeneralOptions, TheDefaultStoreIsPickedAndStored) {
   EXPECT_EQ(a.s.module->SetupData->DStoreNo, "4");
 }
 
+// A number typed into the store or terminal prompt that names no row chooses nothing and
+// says so, in the session's language.
+TEST(GeneralOptions, ANumberThatNamesNoRowIsRefusedWithAMessage) {
+  for (const bool arabic : {false, true}) {
+    AdminSession a(4095, {}, arabic);
+    a.exec("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (4, 'الرئيسى', 'Main')");
+    auto& f = OpenOptions(a);
+    struct Case {
+      const char* check;
+      const char* button;
+      ui::Edit* number;
+    };
+    for (const Case& c : {Case{"DefStoreName", "btnStore", f.StoreNo}, Case{"chPOS", "btnGetPOS", f.edtPOSID}}) {
+      a.t().change(f, c.check, "true");
+      const std::string before = c.number->Text;
+      a.t().click(f, c.button);
+      ASSERT_EQ(a.t().lastDialog().kind, "prompt") << c.button;
+      a.t().answerLast(ui::mrOk, "9");
+      // The prompt itself, then the refusal.
+      const std::vector<std::string> shown = a.takeMessages();
+      ASSERT_EQ(shown.size(), 2u) << c.button;
+      EXPECT_EQ(shown[1], arabic ? "لا يوجد سجل بهذا الرقم" : "There is no record with this number") << c.button;
+      EXPECT_EQ(c.number->Text, before) << c.button;
+    }
+  }
+}
+
 // In a two-column grid a caption must sit in the first column with its field right after
 // it; anywhere else a check box or a hidden control would push it beside the wrong field.
 void ExpectCaptionsBesideTheirFields(const ui::Component& c) {

@@ -2,7 +2,10 @@
 // the template the print loads.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <nlohmann/json.hpp>
 
 #include "AdminSession.h"
 #include "foundation/library/LibraryPaths.h"
@@ -103,6 +106,21 @@ TEST(UserLog, ClearingNeedsTheDeleteRight) {
   EXPECT_EQ(x.a.count("Select Count(*) From secLog"), 5);
 }
 
+// The list shows the stored yyyymmdd and hhmm as a date and a time of the session's
+// language, not as the bare numbers.
+TEST(UserLog, TheListShowsDatesAndTimesAsSuch) {
+  for (const bool arabic : {false, true}) {
+    AdminSession a(4095, {}, arabic);
+    a.addUser(3, 1, "Nour");
+    AddLog(a, 3, 20260305, 905, "a");
+    a.t().run([] { ShowUserLog(3); });
+    TUserLog& f = *a.form<TUserLog>();
+    ASSERT_TRUE(f.DB && f.DB->Active());
+    EXPECT_EQ(f.DB->DisplayTextAt(0, f.DB->FieldByName("Log_date").Index()), arabic ? "2026/03/05" : "05/03/2026");
+    EXPECT_EQ(f.DB->DisplayTextAt(0, f.DB->FieldByName("Log_time").Index()), "9:05");
+  }
+}
+
 TEST(UserLog, DateTextsOfTheRangeDialogFollowTheDirection) {
   EXPECT_EQ(RangeDateText(20260305, true), "2026/03/05");
   EXPECT_EQ(RangeDateText(20260305, false), "05/03/2026");
@@ -129,6 +147,37 @@ TEST(UserLog, PrintsTheTemplateOfTheSessionLanguage) {
     EXPECT_TRUE(viewer) << arabic;
   }
   SetProgramDir(before);
+}
+
+}  // namespace
+
+namespace {
+
+// Without the calendar the date is asked for as text, prefilled with today as the session
+// writes dates (year first in Arabic); accepting that text, or a date typed day first,
+// picks the date in both languages.
+TEST(AdminPickDate, TheTypedFallbackReadsWhatItWroteInBothLanguages) {
+  SetAdminPickers({});
+  for (const bool arabic : {false, true}) {
+    AdminSession a(4095, {}, arabic);
+    for (const bool prefilled : {true, false}) {
+      int picked = -1;
+      a.t().run([&] { PickDate([&](int d) { picked = d; }); });
+      ASSERT_EQ(a.t().lastDialog().kind, "prompt");
+      const auto dialogs = a.t().ops("dialog");
+      ASSERT_FALSE(dialogs.empty());
+      const std::string shown = nlohmann::json::parse(dialogs.back())["input"]["value"].get<std::string>();
+      const int today = TodayIntDate();
+      char expected[16];
+      if (arabic)
+        std::snprintf(expected, sizeof expected, "%04d-%02d-%02d", today / 10000, today / 100 % 100, today % 100);
+      else
+        std::snprintf(expected, sizeof expected, "%02d-%02d-%04d", today % 100, today / 100 % 100, today / 10000);
+      EXPECT_EQ(shown, expected);
+      a.t().answerLast(ui::mrOk, prefilled ? shown : "5/3/2026");
+      EXPECT_EQ(picked, prefilled ? TodayIntDate() : 20260305) << shown << (arabic ? " (Arabic)" : "");
+    }
+  }
 }
 
 }  // namespace

@@ -206,18 +206,21 @@ void PlaceForm(ui::Form& form, int areaWidth, int areaHeight) {
   form.FormPosition = ui::Position::Design;
 }
 
-void BringNamedFormToFront(const std::string& name) {
-  if (name.empty()) return;
+bool BringFormToFront(const std::string& Name) {
+  if (Name.empty()) return false;
   try {
     if (ui::Session* s = ui::Session::current())
       for (ui::Form* f : s->forms())
-        if (SameNameCI(f->name(), name)) {
+        if (!f->closed() && SameNameCI(f->name(), Name)) {
           f->BringToFront();
-          return;
+          return true;
         }
   } catch (...) {
   }
+  return false;
 }
+
+void BringNamedFormToFront(const std::string& name) { BringFormToFront(name); }
 
 void SetDBButtons(ui::Form& form) {
   for (const auto& up : form.components()) {

@@ -22,7 +22,10 @@ void InitFrame(ui::Component& frame, std::initializer_list<Tx60MsgHolder*> messa
 
 // Left := (areaWidth - width) div 2; Top := (areaHeight - height) div 3, at least 92.
 void PlaceForm(ui::Form& form, int areaWidth, int areaHeight);
-// Brings the session's form of that name to the front; no such form is ignored.
+// Brings the session's open form of that name (ASCII case ignored) to the front: true,
+// or false when the session has no such form, so that an opener shows a new one.
+bool BringFormToFront(const std::string& Name);
+// The same where the answer does not matter: no such form is ignored.
 void BringNamedFormToFront(const std::string& name);
 
 // Enables or disables every data button of the form by its dataset's state.

@@ -199,6 +199,16 @@ TEST(FormSetup, SmallRoutines) {
     BringNamedFormToFront("");
   });
   EXPECT_EQ(t.session().forms().back(), &f);
+  bool found = false, missing = true, blank = true;
+  t.run([&] {
+    found = BringFormToFront("OTHER");
+    missing = BringFormToFront("nope");
+    blank = BringFormToFront("");
+  });
+  EXPECT_TRUE(found);
+  EXPECT_FALSE(missing);
+  EXPECT_FALSE(blank);
+  EXPECT_EQ(t.session().forms().back()->name(), "Other");
 }
 
 }  // namespace

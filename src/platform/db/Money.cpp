@@ -41,6 +41,13 @@ Currency Currency::fromDouble(double v, Rounding r) {
   double scaled = v * kScale;
   if (scaled >= 9.2e18) return fromRaw(kMax);
   if (scaled <= -9.2e18) return fromRaw(kMin);
+  // From 2^53 on the product is itself rounded (its step is two units of 10^-4 or more),
+  // so the value's exact decimal digits decide instead; they all fit in twenty decimals.
+  if (std::fabs(scaled) >= 9007199254740992.0) {
+    char exact[64];
+    std::snprintf(exact, sizeof exact, "%.20f", v);
+    if (auto c = parse(exact, r)) return *c;
+  }
   // Clear of a half, the nearest integer of the product is the answer.
   double nearest = std::nearbyint(scaled);
   double off = std::fabs(scaled - nearest);

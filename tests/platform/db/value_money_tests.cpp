@@ -75,6 +75,11 @@ TEST(Currency, FromDoubleDecidesOnTheWrittenDecimal) {
   EXPECT_EQ(db::Currency::fromDouble(156842099844.51764).raw(), 1568420998445176);
   EXPECT_EQ(db::Currency::fromDouble(123456789012.34566).raw(), 1234567890123457);
   EXPECT_EQ(db::Currency::fromDouble(-123456789012.34566).raw(), -1234567890123457);
+  // Past 2^53 units of 10^-4 the product v * 10000 is itself rounded: the value's own
+  // digits decide (85936596054890.96875 is exact in binary).
+  EXPECT_EQ(db::Currency::fromDouble(85936596054890.96875).raw(), 859365960548909688);
+  EXPECT_EQ(db::Currency::fromDouble(-85936596054890.96875).raw(), -859365960548909688);
+  EXPECT_EQ(db::Currency::fromDouble(900719925474.0991).toString(), "900719925474.0991");
 }
 
 TEST(Currency, Arithmetic) {

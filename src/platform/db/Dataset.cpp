@@ -539,6 +539,7 @@ void Dataset::applyFilterChange() {
   if (!Active()) return;
   checkBrowseMode();
   Bookmark keep = GetBookmark();
+  ++filterChanges_;
   rebuildView();
   cur_ = -1;
   for (size_t i = 0; i < view_.size(); ++i)
@@ -987,12 +988,11 @@ class Dataset::DetailLink : public DatasetObserver {
   explicit DetailLink(Dataset& detail) : detail_(detail) {}
   void dataEvent(Dataset& master, DataEvent ev, const Field*) override {
     // While a unit of work is being undone the master may come back to another
-    // record: a browsing detail catches up (a detail in edit is left alone, as it
-    // must not post from inside a rollback), and nothing may throw into the rollback.
+    // record: the detail catches up without posting (a pending edit of the record the
+    // master still shows is kept), and nothing may throw into the rollback.
     if (RestoringAfterRollback() && ev != DataEvent::Destroyed) {
-      if (detail_.IsEditing()) return;
       try {
-        detail_.followMaster(false);
+        detail_.followMasterAfterRollback();
       } catch (...) {
       }
       return;

@@ -305,11 +305,13 @@ class Dataset {
   void takeSnapshot();
   void restoreSnapshot();
   void dropSnapshot();
+  void refilterRestoredView(bool inserting);
   // The connection is being destroyed (Life).
   void connectionGone();
 
   // master/detail
   void followMaster(bool force);
+  void followMasterAfterRollback();
   std::vector<Value> masterValues() const;
 
   Connection* conn_ = nullptr;
@@ -346,6 +348,7 @@ class Dataset {
 
   bool filtered_ = false;
   FilterPredicate filter_;
+  unsigned filterChanges_ = 0;  // counts changes of the filter that rebuilt the view
 
   std::vector<DatasetObserver*> observers_;
   int disableCount_ = 0;

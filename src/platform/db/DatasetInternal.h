@@ -56,6 +56,11 @@ struct Dataset::Snapshot {
   std::unique_ptr<Row> buffer;
   bool modified = false;
   int insertReturn = -1;
+  // The master values the rows were read for (a detail's rows belong to one master record).
+  std::vector<Value> params;
+  std::vector<Value> lastMasterValues;
+  bool masterSeen = false;
+  unsigned filterChanges = 0;  // the view was built under the filter of that moment
 };
 
 }  // namespace db

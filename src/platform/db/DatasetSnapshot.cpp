@@ -1,4 +1,5 @@
 // Putting a dataset back as it was when the unit of work it wrote in rolls back.
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/db/Connection.h"
@@ -41,10 +42,61 @@ void Dataset::takeSnapshot() {
   if (buffer_) snap->buffer = std::make_unique<Row>(*buffer_);
   snap->modified = modified_;
   snap->insertReturn = insertReturn_;
+  snap->params = params_;
+  snap->lastMasterValues = lastMasterValues_;
+  snap->masterSeen = masterSeen_;
+  snap->filterChanges = filterChanges_;
   snapshot_ = std::move(snap);
 }
 
 void Dataset::dropSnapshot() { snapshot_.reset(); }
+
+void Dataset::refilterRestoredView(bool inserting) {
+  Row* current = currentRow();
+  Row* pending = inserting ? current : nullptr;
+  try {
+    rebuildView();
+  } catch (...) {
+    // A filter that throws now hides nothing rather than leave a half-built view.
+    view_.clear();
+    for (auto& r : rows_) view_.push_back(r.get());
+  }
+  if (pending && std::find(view_.begin(), view_.end(), pending) == view_.end()) {
+    // Before the first visible record that follows it among all records.
+    auto at = view_.begin();
+    for (const auto& r : rows_) {
+      if (r.get() == pending) break;
+      if (at != view_.end() && *at == r.get()) ++at;
+    }
+    view_.insert(at, pending);
+  }
+  auto it = std::find(view_.begin(), view_.end(), current);
+  cur_ = it != view_.end() ? static_cast<int>(it - view_.begin()) : (view_.empty() ? -1 : 0);
+  bof_ = cur_ <= 0;
+  eof_ = view_.empty();
+}
+
+// While a unit of work is undone, a master and its detail are each put back as they were
+// at their own first write, which may have been on different master records. A detail
+// whose rows (and pending edit) belong to another record than the master now shows drops
+// them and reads the master's record again: kept, the pending edit would post lines under
+// a master record the user no longer sees.
+void Dataset::followMasterAfterRollback() {
+  if (!master_) return;
+  if (Active() && master_->Active()) {
+    std::vector<Value> mv = masterValues();
+    bool same = masterSeen_ && mv.size() == lastMasterValues_.size() &&
+                std::equal(mv.begin(), mv.end(), lastMasterValues_.begin());
+    if (same) return;
+  }
+  if (IsEditing()) {
+    if (state_ == DatasetState::Insert) dropPendingInsert();
+    buffer_.reset();
+    modified_ = false;
+    setState(DatasetState::Browse);
+  }
+  followMaster(false);
+}
 
 void Dataset::restoreSnapshot() {
   std::unique_ptr<Snapshot> snap = std::move(snapshot_);
@@ -62,8 +114,16 @@ void Dataset::restoreSnapshot() {
   if (buffer_) buffer_->calcDone = false;
   modified_ = snap->modified;
   insertReturn_ = snap->insertReturn;
+  if (master_) params_ = std::move(snap->params);  // a detail's parameters are its master's values
+  lastMasterValues_ = std::move(snap->lastMasterValues);
+  masterSeen_ = snap->masterSeen;
   try {
+    // The filter changed since: the rows put back are shown through today's filter (a
+    // record being inserted stays where it was, filter or not).
+    if (snap->filterChanges != filterChanges_) refilterRestoredView(snap->state == DatasetState::Insert);
     setState(snap->state);
+    // A master already put back may show another record than these rows belong to.
+    followMasterAfterRollback();
     notify(DataEvent::DatasetChanged);
   } catch (...) {
     --restoring;

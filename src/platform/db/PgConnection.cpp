@@ -408,10 +408,21 @@ class PgConnection final : public Connection {
           c.types[i] = kBytea;
           c.formats[i] = 1;
           c.lengths[i] = static_cast<int>(v.AsBlob().size());
-          c.values[i] = reinterpret_cast<const char*>(v.AsBlob().data());
+          // libpq sends a null pointer as NULL, and an empty vector has none: an empty
+          // blob points at an empty string instead.
+          c.values[i] = v.AsBlob().empty() ? "" : reinterpret_cast<const char*>(v.AsBlob().data());
           break;
         }
-        default: c.texts[i] = v.AsString(); break;  // integers and text: the server infers
+        default:  // integers and text: the server infers
+          c.texts[i] = v.AsString();
+          // libpq sends a text up to its first NUL, and the server can store none: a text
+          // holding one is refused rather than saved cut short.
+          if (c.texts[i].find('\0') != std::string::npos) {
+            err = "Value " + std::to_string(i + 1) +
+                  " holds a NUL character, which the database server cannot store in a text.";
+            return false;
+          }
+          break;
       }
       if (v.type() != ValueType::Null && v.type() != ValueType::Blob) c.values[i] = c.texts[i].c_str();
       c.signature += char('0' + (c.types[i] == 0 ? 0 : static_cast<int>(v.type())));

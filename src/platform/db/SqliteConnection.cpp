@@ -249,7 +249,10 @@ class SqliteConnection final : public Connection {
           break;
         case ValueType::Blob: {
           const auto& b = v.AsBlob();
-          rc = sqlite3_bind_blob64(st, i + 1, b.data(), b.size(), SQLITE_TRANSIENT);
+          // An empty vector has no data pointer, and SQLite binds a null pointer as NULL:
+          // an empty blob must stay an empty blob.
+          rc = b.empty() ? sqlite3_bind_zeroblob(st, i + 1, 0)
+                         : sqlite3_bind_blob64(st, i + 1, b.data(), b.size(), SQLITE_TRANSIENT);
           break;
         }
       }

@@ -50,6 +50,22 @@ TEST_P(Engine, BoundValuesRoundTripWithTheirTypes) {
   EXPECT_EQ(db::typeFamily(q.types[0]), db::TypeFamily::Integer);
 }
 
+// A text is stored whole or refused: the server cannot hold a NUL in a text, and libpq
+// would send only what comes before it.
+TEST_P(Engine, TextWithANulIsKeptWholeOrRefusedNeverCut) {
+  makeItems();
+  const std::string withNul("Box\0of ten", 10);
+  auto r = conn->exec("INSERT INTO Items (Item_id, Code) VALUES (?, ?)", {1, withNul});
+  if (isPg()) {
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("NUL"), std::string::npos) << r.error;
+    EXPECT_EQ(count("Items"), 0);
+  } else {
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(conn->query("SELECT Code FROM Items").scalar().AsString(), withNul);
+  }
+}
+
 TEST_P(Engine, QuestionMarkInLiteralIsNotAParameter) {
   makeItems();
   ASSERT_TRUE(conn->exec("INSERT INTO Items (Item_id, Code) VALUES (?, 'why?')", {1}).ok) << conn->lastError();

@@ -55,7 +55,7 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
   };
   std::map<std::string, std::string> sourceTables;  // lower-case name -> source spelling
   for (const auto& t : source.tables()) sourceTables.emplace(db::AsciiLower(t), t);
-  const bool enforceLength = target.kind() == db::Kind::Postgres;
+  const bool postgres = target.kind() == db::Kind::Postgres;
   const db::Dialect& sd = source.dialect();
   const db::Dialect& td = target.dialect();
 
@@ -79,7 +79,7 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
     for (const auto& tc : target.columns(table)) {
       const auto s = bySource.find(db::AsciiLower(tc.name));
       if (s == bySource.end()) continue;  // keeps its default
-      cols.push_back({s->second->name, DescribeColumn(tc, enforceLength), tc.primaryKey});
+      cols.push_back({s->second->name, DescribeColumn(tc, postgres), tc.primaryKey});
       bySource.erase(s);
     }
     for (const auto& [name, info] : bySource) {

@@ -92,15 +92,45 @@ Converted ToReal(const db::Value& v) {
   }
 }
 
+// A money column of a fixed scale (NUMERIC(19,4)). The server turns a floating parameter
+// into such a number through 15 significant digits, which cuts the decimals of amounts
+// from 10^11 up: an amount that fits money travels as money instead, exact to its scale.
+Converted ToFixedPoint(const db::Value& v) {
+  constexpr double kMoneyLimit = 9.2e14;  // beyond it money saturates: left to the server
+  switch (v.type()) {
+    case db::ValueType::Float:
+      if (std::isfinite(v.AsFloat()) && std::fabs(v.AsFloat()) < kMoneyLimit)
+        return {true, db::Value(v.AsCurrency()), {}};
+      break;
+    case db::ValueType::Text:
+      if (auto c = db::Currency::parse(Trim(v.text()))) return {true, db::Value(*c), {}};
+      break;
+    default:
+      break;
+  }
+  return ToReal(v);
+}
+
 }  // namespace
 
-TargetColumn DescribeColumn(const db::ColumnInfo& info, bool enforceLength) {
+TargetColumn DescribeColumn(const db::ColumnInfo& info, bool postgres) {
   TargetColumn c;
   c.name = info.name;
   c.family = db::typeFamily(info.declaredType);
   c.notNull = !info.nullable;
   c.hasDefault = !info.defaultExpr.empty() || info.autoIncrement;
-  if (enforceLength && c.family == db::TypeFamily::Text) {
+  if (c.family == db::TypeFamily::Numeric) {
+    const size_t comma = info.declaredType.find(',');
+    if (comma != std::string::npos) {
+      int n = 0;
+      const char* b = info.declaredType.data() + comma + 1;
+      while (*b == ' ') ++b;
+      const auto r = std::from_chars(b, info.declaredType.data() + info.declaredType.size(), n);
+      if (r.ec == std::errc() && *r.ptr == ')') c.scale = n;
+    }
+  }
+  c.textHoldsNul = !postgres;
+  if (postgres && c.family == db::TypeFamily::Text) {
     const size_t open = info.declaredType.find('(');
     if (open != std::string::npos) {
       int n = 0;
@@ -119,11 +149,14 @@ Converted ConvertForColumn(const db::Value& v, const TargetColumn& column) {
     case db::TypeFamily::Boolean:
       return ToInteger(v);
     case db::TypeFamily::Float:
-    case db::TypeFamily::Numeric:
       return ToReal(v);
+    case db::TypeFamily::Numeric:
+      return column.scale >= 0 && column.scale <= 4 ? ToFixedPoint(v) : ToReal(v);
     case db::TypeFamily::Text: {
       if (v.type() == db::ValueType::Blob) return Refused("binary data in a text column");
       std::string s = v.isText() ? v.text() : v.AsString();
+      // Sent on, the text would silently end at its first NUL: refused whole and logged.
+      if (!column.textHoldsNul && s.find('\0') != std::string::npos) return Refused("a NUL character in a text");
       if (column.maxChars > 0 && CodePoints(s) > static_cast<size_t>(column.maxChars))
         return Refused("longer than " + std::to_string(column.maxChars) + " characters");
       return {true, db::Value(std::move(s)), {}};

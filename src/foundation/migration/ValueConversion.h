@@ -15,12 +15,15 @@ struct TargetColumn {
   std::string name;
   db::TypeFamily family = db::TypeFamily::Other;
   int maxChars = 0;  // VARCHAR(n) / CHAR(n) length when enforced, 0 = unlimited
+  int scale = -1;    // decimals of a NUMERIC(p,s) column, -1 when not declared
+  bool textHoldsNul = true;
   bool notNull = false;
   bool hasDefault = false;
 };
 
-// enforceLength: the target refuses texts longer than the declared length (PostgreSQL).
-TargetColumn DescribeColumn(const db::ColumnInfo& info, bool enforceLength);
+// postgres: the target is PostgreSQL, which refuses texts longer than the declared length
+// and cannot hold a NUL character in a text at all.
+TargetColumn DescribeColumn(const db::ColumnInfo& info, bool postgres);
 
 struct Converted {
   bool ok = true;

@@ -65,14 +65,22 @@ bool SqliteCopy(const std::string& source, const std::string& target, std::strin
       error = sqlite3_errmsg(dst);
     } else {
       int rc;
-      // Another session writing meanwhile makes the step start over: retry while busy.
+      // Another session writing meanwhile makes the step start over: retry while busy,
+      // but not for ever (a process holding the database locked would hang the backup).
+      int busyWaits = 0;
+      constexpr int kMaxBusyWaits = 1200;  // 50 ms each: a minute
       do {
         rc = sqlite3_backup_step(b, -1);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+          if (++busyWaits > kMaxBusyWaits) break;
+          sqlite3_sleep(50);
+        }
       } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
       sqlite3_backup_finish(b);
       ok = rc == SQLITE_DONE;
-      if (!ok) error = sqlite3_errmsg(dst);
+      if (!ok)
+        error = busyWaits > kMaxBusyWaits ? std::string("the database stayed locked for a minute")
+                                          : std::string(sqlite3_errmsg(dst));
     }
   }
   sqlite3_close(src);

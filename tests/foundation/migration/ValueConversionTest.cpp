@@ -35,7 +35,16 @@ TEST(ValueConversion, ValuesAreMadeFitForTheTargetColumnOrRefusedWithTheReason) 
       {"integer", db::Value("abc"), false, {}, "not a whole number"},
       {"integer", db::Value(""), false, {}, "not a whole number"},
       {"integer", db::Value(db::Blob{1, 2}), false, {}, "binary data in a number column"},
-      {"numeric(19,4)", db::Value("12.5"), true, db::Value(12.5), ""},
+      {"numeric(19,4)", db::Value("12.5"), true, db::Value(db::Currency::fromRaw(125000)), ""},
+      // Money travels as money: a floating amount would reach the column through 15
+      // significant digits and lose its last decimals from 10^11 up.
+      {"numeric(19,4)", db::Value(200000000000.0672), true, db::Value(db::Currency::fromRaw(2000000000000672)), ""},
+      {"numeric(19,4)", db::Value(-123456789012.3456), true, db::Value(db::Currency::fromRaw(-1234567890123456)), ""},
+      {"numeric(19,4)", db::Value(" 123456789012.3456 "), true,
+       db::Value(db::Currency::fromRaw(1234567890123456)), ""},
+      {"numeric(19,4)", db::Value(1e300), true, db::Value(1e300), ""},  // beyond money: the server decides
+      {"numeric", db::Value(0.5), true, db::Value(0.5), ""},            // no fixed scale: as it is
+      {"numeric(19,4)", db::Value("1e3"), true, db::Value(1000.0), ""},
       {"numeric(19,4)", db::Value(7), true, db::Value(7), ""},
       {"numeric(19,4)", db::Value("1,5"), false, {}, "not a number"},
       {"double precision", db::Value("x"), false, {}, "not a number"},
@@ -58,6 +67,18 @@ TEST(ValueConversion, ValuesAreMadeFitForTheTargetColumnOrRefusedWithTheReason) 
       EXPECT_EQ(r.reason, c.reason);
     }
   }
+}
+
+// PostgreSQL ends a text parameter at its first NUL: such a text would arrive cut short
+// without a word, so it is refused (and logged) instead; SQLite keeps it whole.
+TEST(ValueConversion, ATextWithANulIsRefusedOnlyWhereTheTargetCannotHoldIt) {
+  const db::Value withNul(std::string("ab\0cd", 5));
+  const auto pg = ConvertForColumn(withNul, DescribeColumn(Col("text"), true));
+  EXPECT_FALSE(pg.ok);
+  EXPECT_EQ(pg.reason, "a NUL character in a text");
+  const auto lite = ConvertForColumn(withNul, DescribeColumn(Col("TEXT"), false));
+  ASSERT_TRUE(lite.ok);
+  EXPECT_EQ(lite.value.text(), std::string("ab\0cd", 5));
 }
 
 TEST(ValueConversion, TextLengthIsOnlyEnforcedWhereTheTargetEnforcesIt) {

@@ -4,8 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "AdminSession.h"
 #include "foundation/schema/BackupRotation.h"
@@ -15,6 +19,8 @@
 #include "frame/admin/BackupOptions.h"
 #include "frame/admin/DatabaseBackup.h"
 #include "frame/data/SessionSettings.h"
+#include "platform/db/AsciiCase.h"
+#include "platform/db/Open.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
@@ -238,6 +244,189 @@ TEST(DatabaseBackup, TheServerPasswordTravelsInAPrivateFileNotOnTheCommandLine) 
     }
   }
   setenv("PATH", oldPath.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of every kind the schema holds, from a seed: integers and dates, money amounts
+// with four decimals (REAL here), floating numbers, texts with quotes, backslashes,
+// Arabic, emoji and line breaks, long texts, empty texts and nulls.
+void FillForBackup(db::Connection& c, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  auto pick = [&](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+  const char* pieces[] = {"O'Brien", "back\\slash", "\"q\"", "صيدلية", "😀", "\r\n", "", "%_?", "ـــ"};
+  for (const std::string& table : c.tables()) {
+    const auto cols = c.columns(table);
+    std::string names, marks;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      names += (i ? ", " : "") + cols[i].name;
+      marks += i ? ", ?" : "?";
+    }
+    c.exec("DELETE FROM " + table);
+    for (int row = 1; row <= 25; ++row) {
+      db::Params p;
+      for (const auto& col : cols) {
+        const auto family = db::typeFamily(col.declaredType);
+        const bool bounded = col.declaredType.find('(') != std::string::npos;
+        if (col.primaryKey) {
+          p.push_back(family == db::TypeFamily::Text ? db::Value(std::to_string(row)) : db::Value(row * 11 + col.keyOrder));
+        } else if (col.nullable && pick(0, 9) == 0) {
+          p.emplace_back();
+        } else if (family == db::TypeFamily::Integer) {
+          p.emplace_back(pick(0, 1) ? pick(19000101, 21991231) : pick(INT32_MIN, INT32_MAX));
+        } else if (family == db::TypeFamily::Numeric) {  // money on PostgreSQL
+          p.emplace_back(db::Currency::fromRaw(pick(-9999999999999999, 9999999999999999)));
+        } else if (family == db::TypeFamily::Float) {
+          p.emplace_back(db::Currency::fromRaw(pick(-999999999999999, 999999999999999)).toDouble());
+        } else {
+          std::string t;
+          const int n = bounded ? static_cast<int>(pick(0, 3)) : static_cast<int>(pick(0, 400));
+          for (int k = 0; k < n; ++k) t += pieces[pick(0, 8)];
+          if (bounded && t.size() > 10) t.resize(0);
+          p.emplace_back(t + std::to_string(row));
+        }
+      }
+      c.exec("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", p);
+    }
+  }
+  ASSERT_TRUE(c.commit()) << c.lastError();
+}
+
+// Every row of a table in insertion order (SQLite) or key order, as the data layer reads it.
+std::vector<std::vector<db::Value>> AllRows(db::Connection& c, const std::string& table) {
+  std::string order;
+  if (c.kind() == db::Kind::Sqlite) {
+    order = "rowid";
+  } else {
+    for (const auto& k : c.primaryKey(table)) order += (order.empty() ? "" : ", ") + k;
+    if (order.empty()) order = "1";
+  }
+  const auto r = c.query("SELECT * FROM " + table + " ORDER BY " + order);
+  EXPECT_TRUE(r.ok) << table << ": " << r.error;
+  return r.rows;
+}
+
+bool SameRows(const std::vector<std::vector<db::Value>>& a, const std::vector<std::vector<db::Value>>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].size() != b[i].size()) return false;
+    for (size_t k = 0; k < a[i].size(); ++k)
+      if (a[i][k].type() != b[i][k].type() || !(a[i][k] == b[i][k])) return false;
+  }
+  return true;
+}
+
+// The copy is the database as it stood at one moment, even while another connection keeps
+// writing: every table the writer leaves alone is identical, the two log tables the writer
+// fills in one unit each time hold the same number of new rows (never half a unit), and
+// every row the copy has is the row the database has.
+TEST(DatabaseBackup, TheCopyHoldsExactlyTheSameRowsWhileAnotherConnectionWrites) {
+  schematest::TempDir dir;
+  const std::string file = dir.path() + "shop.db";
+  int64_t baseItems = 0, baseOps = 0;
+  {
+    auto c = schematest::NewSqliteSchema(file);
+    FillForBackup(*c, 20260112);
+    baseItems = c->query("SELECT COUNT(*) FROM Items_Log").scalar().AsInteger();
+    baseOps = c->query("SELECT COUNT(*) FROM Operation_Log").scalar().AsInteger();
+  }
+  Tx11AdoConnection conn;
+  conn.SetConnectionString(db::Kind::Sqlite, file);
+  ASSERT_TRUE(conn.Open());
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> units{0};
+  std::string writerError;
+  std::thread writer([&] {
+    auto w = db::OpenSqlite(file);
+    const std::string batch(2000, 'x');
+    while (!stop) {
+      const auto a = w->exec("INSERT INTO Items_Log (Ch_Date, Ch_Time, SQL_Batch) VALUES (20260112, 1, ?)", {batch});
+      const auto b = w->exec(
+          "INSERT INTO Operation_Log (Store_Id, Operation_date, Operation_Time, Operation_Id) VALUES (1, 20260112, 1, 1)");
+      if (!a.ok || !b.ok || !w->commit()) {
+        writerError = a.ok ? (b.ok ? w->lastError() : b.error) : a.error;
+        return;
+      }
+      ++units;
+    }
+  });
+  std::vector<std::string> copies;
+  for (int day = 1; day <= 5; ++day) {
+    const TBackupResult r = BackupDatabase(conn, dir.path() + "copies/", 10, 20260100 + day);
+    EXPECT_TRUE(r.ok) << r.English;
+    if (r.ok) copies.push_back(r.file);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  stop = true;
+  writer.join();
+  ASSERT_TRUE(writerError.empty()) << writerError;
+  EXPECT_GT(units.load(), 0);
+
+  auto source = db::OpenSqlite(file);
+  std::set<int64_t> logCounts;
+  for (const std::string& copyFile : copies) {
+    SCOPED_TRACE(copyFile);
+    auto copy = db::OpenSqlite(copyFile);
+    ASSERT_TRUE(copy->isOpen()) << copy->lastError();
+    EXPECT_EQ(copy->query("PRAGMA integrity_check").scalar().AsString(), "ok");
+    EXPECT_EQ(copy->tables(), source->tables());
+    for (const std::string& table : source->tables()) {
+      SCOPED_TRACE(table);
+      const auto theirs = AllRows(*copy, table);
+      auto ours = AllRows(*source, table);
+      if (db::SameName(table, "Items_Log") || db::SameName(table, "Operation_Log")) {
+        ASSERT_LE(theirs.size(), ours.size());
+        ours.resize(theirs.size());  // the writer only adds
+      }
+      EXPECT_TRUE(SameRows(theirs, ours));
+    }
+    const int64_t logged = copy->query("SELECT COUNT(*) FROM Items_Log").scalar().AsInteger();
+    EXPECT_EQ(logged - baseItems, copy->query("SELECT COUNT(*) FROM Operation_Log").scalar().AsInteger() - baseOps);
+    logCounts.insert(logged);
+  }
+  // The writer did move on between the copies: they were taken from a database in motion.
+  EXPECT_GT(logCounts.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The archive pg_dump writes restores into an empty database with every row as it was.
+TEST(DatabaseBackup, APostgresArchiveRestoresEveryRow) {
+  if (schematest::PgDsn().empty()) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
+  if (std::system("command -v pg_dump > /dev/null 2>&1 && command -v pg_restore > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "pg_dump or pg_restore is not installed";
+  schematest::TempPgDatabase pg, restored;
+  {
+    auto c = schematest::NewPgSchema(pg);
+    FillForBackup(*c, 7);
+  }
+  Tx11AdoConnection conn;
+  conn.SetConnectionString(db::Kind::Postgres, pg.conninfo());
+  ASSERT_TRUE(conn.Open());
+  schematest::TempDir dir;
+  const TBackupResult r = BackupDatabase(conn, dir.path(), 1, 20260107);
+  ASSERT_TRUE(r.ok) << r.English;
+  const std::string restore =
+      "pg_restore --no-owner --exit-on-error --dbname='" + restored.conninfo() + "' '" + r.file + "' 2>&1";
+  ASSERT_EQ(std::system(restore.c_str()), 0) << restore;
+
+  auto source = pg.open();
+  auto copy = restored.open();
+  ASSERT_TRUE(copy->isOpen()) << copy->lastError();
+  EXPECT_EQ(copy->tables(), source->tables());
+  int64_t rows = 0;
+  for (const std::string& table : source->tables()) {
+    SCOPED_TRACE(table);
+    const auto ours = AllRows(*source, table);
+    EXPECT_TRUE(SameRows(AllRows(*copy, table), ours));
+    rows += static_cast<int64_t>(ours.size());
+  }
+  EXPECT_GT(rows, 1000);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "foundation/migration/Migration.h"
 #include "foundation/migration/MigrationFixtures.h"
+#include "foundation/migration/MigrationTarget.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/SchemaFixtures.h"
 #include "foundation/schema/SchemaVersion.h"
@@ -22,8 +23,6 @@ using schematest::PgDsn;
 using schematest::TempDir;
 using schematest::UniqueName;
 
-enum class Target { Postgres, Sqlite };
-
 std::string ReadAll(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -33,45 +32,9 @@ bool Contains(const std::vector<std::string>& lines, const std::string& part) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
-class Migration : public ::testing::TestWithParam<Target> {
+class Migration : public MigrationTarget {
  protected:
-  void SetUp() override {
-    if (GetParam() == Target::Postgres && PgDsn().empty()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
-    settings = std::make_unique<schema::TMMConnectionSettings>(
-        GetParam() == Target::Postgres ? schematest::PgServerSettings(dir.path()) : schema::TMMConnectionSettings(dir.path()));
-    if (GetParam() == Target::Sqlite) {
-      settings->InitConn();
-      settings->EngineType = schema::etSQLite;
-      settings->DataPath = dir.path() + "new/";
-    }
-    settings->DatabaseName = UniqueName("mig");
-  }
-  void TearDown() override {
-    if (settings && GetParam() == Target::Postgres) schema::DropPostgresDatabase(*settings, settings->DatabaseName);
-  }
-
-  migration::MigrationResult Migrate(const std::string& source) {
-    auto log = [this](const std::string& line) { lines.push_back(line); };
-    return GetParam() == Target::Postgres ? migration::MigrateAccessToSQL(source, *settings, log)
-                                          : migration::MigrateAccessToNewAccess(source, *settings, log);
-  }
-  std::unique_ptr<db::Connection> OpenTarget() {
-    return GetParam() == Target::Postgres ? db::OpenPostgres(settings->ConnectionString)
-                                          : db::OpenSqlite(settings->DatabaseFile());
-  }
-  // Whether the target database (or file) exists now.
-  bool TargetExists() {
-    if (GetParam() == Target::Sqlite) return fs::exists(settings->DatabaseFile());
-    auto server = db::OpenPostgres(
-        schema::GetSQLConnectionStr(settings->ServerName, settings->SQLUsr, "", "postgres", true));
-    return server->query("SELECT COUNT(*) FROM pg_database WHERE datname = ?", {settings->DatabaseName})
-               .scalar()
-               .AsInteger() > 0;
-  }
-
-  TempDir dir;
-  std::unique_ptr<schema::TMMConnectionSettings> settings;
-  std::vector<std::string> lines;
+  Migration() : MigrationTarget("mig") {}
 };
 
 TEST_P(Migration, EveryTableArrivesRowForRowAndTheSourceIsNotTouched) {
@@ -188,8 +151,7 @@ TEST_P(Migration, AFileThatIsNotADatabaseIsRefusedBeforeAnythingIsMade) {
   EXPECT_NE(missing.outcome.english.find("The Specified File doesn't Exist."), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, Migration, ::testing::Values(Target::Postgres, Target::Sqlite),
-                         [](const auto& info) { return info.param == Target::Postgres ? "Postgres" : "Sqlite"; });
+INSTANTIATE_TEST_SUITE_P(Targets, Migration, ::testing::Values(Target::Postgres, Target::Sqlite), TargetName);
 
 TEST(MigrationToFile, AnExistingTargetFileIsNeverOverwritten) {
   TempDir dir;

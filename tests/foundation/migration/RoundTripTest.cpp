@@ -9,6 +9,7 @@
 
 #include "foundation/migration/Migration.h"
 #include "foundation/migration/MigrationFixtures.h"
+#include "foundation/migration/MigrationTarget.h"
 #include "foundation/migration/RandomRows.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/SchemaFixtures.h"
@@ -24,52 +25,9 @@ using schematest::PgDsn;
 using schematest::TempDir;
 using schematest::UniqueName;
 
-enum class Target { Postgres, Sqlite };
-
-class RoundTrip : public ::testing::TestWithParam<Target> {
+class RoundTrip : public MigrationTarget {
  protected:
-  void SetUp() override {
-    if (GetParam() == Target::Postgres && PgDsn().empty()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
-    settings = std::make_unique<schema::TMMConnectionSettings>(
-        GetParam() == Target::Postgres ? schematest::PgServerSettings(dir.path())
-                                       : schema::TMMConnectionSettings(dir.path()));
-    if (GetParam() == Target::Sqlite) {
-      settings->InitConn();
-      settings->EngineType = schema::etSQLite;
-      settings->DataPath = dir.path() + "new/";
-    }
-    settings->DatabaseName = UniqueName("rt");
-  }
-  void TearDown() override {
-    if (settings && GetParam() == Target::Postgres) schema::DropPostgresDatabase(*settings, settings->DatabaseName);
-  }
-
-  migration::MigrationResult Migrate(const std::string& source) {
-    auto log = [this](const std::string& line) { lines.push_back(line); };
-    return GetParam() == Target::Postgres ? migration::MigrateAccessToSQL(source, *settings, log)
-                                          : migration::MigrateAccessToNewAccess(source, *settings, log);
-  }
-  std::unique_ptr<db::Connection> OpenTarget() {
-    return GetParam() == Target::Postgres ? db::OpenPostgres(settings->ConnectionString)
-                                          : db::OpenSqlite(settings->DatabaseFile());
-  }
-  bool TargetExists() {
-    if (GetParam() == Target::Sqlite) return fs::exists(settings->DatabaseFile());
-    auto server =
-        db::OpenPostgres(schema::GetSQLConnectionStr(settings->ServerName, settings->SQLUsr, "", "postgres", true));
-    return server->query("SELECT COUNT(*) FROM pg_database WHERE datname = ?", {settings->DatabaseName})
-               .scalar()
-               .AsInteger() > 0;
-  }
-  std::string Log() const {
-    std::string all;
-    for (const auto& l : lines) all += l + "\n";
-    return all;
-  }
-
-  TempDir dir;
-  std::unique_ptr<schema::TMMConnectionSettings> settings;
-  std::vector<std::string> lines;
+  RoundTrip() : MigrationTarget("rt") {}
 };
 
 TEST_P(RoundTrip, EveryRowOfEveryTableArrivesValueForValue) {
@@ -217,7 +175,6 @@ TEST_P(RoundTrip, ATextWithANulByteArrivesWholeOrIsRefusedAndLogged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, RoundTrip, ::testing::Values(Target::Postgres, Target::Sqlite),
-                         [](const auto& info) { return info.param == Target::Postgres ? "Postgres" : "Sqlite"; });
+INSTANTIATE_TEST_SUITE_P(Targets, RoundTrip, ::testing::Values(Target::Postgres, Target::Sqlite), TargetName);
 
 }  // namespace

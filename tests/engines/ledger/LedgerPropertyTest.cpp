@@ -14,15 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "PropertySeed.h"
 #include "EngineParam.h"
 
 namespace ledgertest {
 namespace {
 
-uint32_t Seed(uint32_t fallback) {
-  const char* s = std::getenv("KESTRUM_PROPERTY_SEED");
-  return s && *s ? static_cast<uint32_t>(std::strtoul(s, nullptr, 10)) : fallback;
-}
+using proptest::Seed;
 
 struct Dice {
   explicit Dice(uint32_t seed) : gen(seed) {}

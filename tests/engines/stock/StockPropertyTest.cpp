@@ -13,16 +13,14 @@
 #include <tuple>
 #include <vector>
 
+#include "PropertySeed.h"
 #include "DocumentPosting.h"
 #include "StockTestBase.h"
 
 namespace stocktest {
 namespace {
 
-uint32_t Seed(uint32_t fallback) {
-  const char* s = std::getenv("KESTRUM_PROPERTY_SEED");
-  return s && *s ? static_cast<uint32_t>(std::strtoul(s, nullptr, 10)) : fallback;
-}
+using proptest::Seed;
 
 struct Dice {
   explicit Dice(uint32_t seed) : gen(seed) {}

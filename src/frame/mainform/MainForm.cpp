@@ -357,15 +357,35 @@ void TMainForm::ShowPanel(const std::string& panelName) {
 // Login, store and user
 
 void TMainForm::loginClick() {
-  ShowLoginDialog([](int result) {
+  const int before = LoggedInUserId();
+  ShowLoginDialog([before](int result) {
     // The main form lives as long as the session: reach it again rather than capture it.
     TMainForm& f = MainForm();
     if (result != ui::mrOk || LoggedInUserId() == 0) {
       f.xLogedin->Caption = ui::BiStr("");
       return;
     }
+    // Someone else logged in over the previous user: nothing of that user's work goes on
+    // under the new user's name, neither the screens opened under the old rights nor a
+    // store the new user may not be allowed in.
+    if (before != 0 && before != LoggedInUserId()) f.dropPreviousUsersWork();
     f.LoginSucceeded();
   });
+}
+
+void TMainForm::dropPreviousUsersWork() {
+  if (ui::Session* s = ui::Session::current()) {
+    for (ui::Form* f : s->forms()) {
+      if (f != this && !f->closed()) {
+        f->ModalResult = ui::mrCancel;
+        f->Close();
+      }
+    }
+  }
+  if (TUniMainModule* m = UniMainModule()) {
+    m->CurStore_id = 0;
+    m->CartList.reset();
+  }
 }
 
 void TMainForm::LoginSucceeded() {
@@ -398,20 +418,8 @@ void TMainForm::SelectStore() {
 }
 
 void TMainForm::ChangeCurrentUser() {
-  ui::Session* s = ui::Session::current();
   // Every other screen of the session goes: they were opened under the old user's rights.
-  if (s) {
-    for (ui::Form* f : s->forms()) {
-      if (f != this && !f->closed()) {
-        f->ModalResult = ui::mrCancel;
-        f->Close();
-      }
-    }
-  }
-  if (TUniMainModule* m = UniMainModule()) {
-    m->CurStore_id = 0;
-    m->CartList.reset();
-  }
+  dropPreviousUsersWork();
   ClearLoggedInUser();
   Timer1->TimerEnabled = false;
   ShowPanel("");
@@ -459,19 +467,37 @@ void TMainForm::ShowOperationResult(bool ok) {
 }
 
 void TMainForm::runImport(int command, bool local) {
+  // The menus are never drawn, so their entries answer whatever the panels show: only a
+  // logged-in user exchanges data with the main stock.
+  if (LoggedInUserId() == 0) return;
   const auto& run = MainFormServices().MainStockCommand;
   const bool ok = run && run(static_cast<TMainStockCommand>(command), local);
   ShowOperationResult(ok);
 }
+
+namespace {
+
+bool MayRecalc() {
+  return UserHasPermission(kRecalcKey, "Open") && UserHasPermission(kRecalcKey, "Edit") &&
+         UserHasPermission(kRecalcKey, "Add");
+}
+
+// An answer counts only while the user who was asked is still the one logged in: the
+// questions outlive a change of user, the screens do not.
+bool StillAsked(int user) { return user != 0 && LoggedInUserId() == user && MayRecalc(); }
+
+}  // namespace
 
 void TMainForm::recalcClick() {
   if (!UserHasPermission(kRecalcKey, "Open")) return;
   if (!UserHasPermission(kRecalcKey, "Edit") || !UserHasPermission(kRecalcKey, "Add")) {
     RaiseError(LangText(kNoPermissionA, kNoPermissionE), this);
   }
-  ui::Confirm(LangText("اعادة حساب ارصدة الاصناف", "Recalc Stock Items"), [](int answer) {
-    if (answer != ui::mrYes) return;
-    ui::Confirm(LangText("حل المشاكل  فقط", "fix problem only "), [](int onlyProblems) {
+  const int user = LoggedInUserId();
+  ui::Confirm(LangText("اعادة حساب ارصدة الاصناف", "Recalc Stock Items"), [user](int answer) {
+    if (answer != ui::mrYes || !StillAsked(user)) return;
+    ui::Confirm(LangText("حل المشاكل  فقط", "fix problem only "), [user](int onlyProblems) {
+      if (!StillAsked(user)) return;
       const auto& recalc = MainFormServices().RecalcItemStockAndLedger;
       if (recalc) recalc(onlyProblems == ui::mrYes);
     });

@@ -71,6 +71,9 @@ class TMainForm : public ui::Form {
   // After the new-connection wizard closed: connects the session to the stored database.
   void newConnectionClosed(int result);
   void loginClick();
+  // Closes the session's other screens and forgets its store and cart: what the previous
+  // user had open or chose is not the next user's.
+  void dropPreviousUsersWork();
   void languageButtonClick();
   void toolsLanguageClick();
   void recalcClick();

@@ -51,7 +51,36 @@ void PromptId(const std::string& caption, const std::string& table, const std::s
                 });
 }
 
+// Counts the users who can log in today and edit permissions among the rows the
+// criterion picks (the criterion compares one column with the id).
+int CountKeepers(const char* criterion, int id) {
+  Tx11AdoConnection* c = SessionConn();
+  if (!c || !c->Db()) return 0;
+  // The login refuses an account whose expiry switch is on and whose date has passed.
+  auto r = c->Db()->query(
+      std::string("Select Count(*) From secUsers Where Parent_id > 0 And (Features & 16) <> 0 And "
+                  "(Coalesce(Expires, 0) = 0 Or Coalesce(Expire_date, 0) <= 0 Or Expire_date >= ?)") +
+          criterion,
+      {db::Value(static_cast<std::int64_t>(TodayIntDate())), db::Value(static_cast<std::int64_t>(id))});
+  return r.ok ? static_cast<int>(r.scalar().AsInteger()) : 0;
+}
+
 }  // namespace
+
+bool IsPermissionKeeper(int UserId) { return CountKeepers(" And User_id = ?", UserId) > 0; }
+int PermissionKeepersBesides(int UserId) { return CountKeepers(" And User_id <> ?", UserId); }
+int PermissionKeepersInGroup(int GroupId) { return CountKeepers(" And Parent_id = ?", GroupId); }
+int PermissionKeepersOutsideGroup(int GroupId) { return CountKeepers(" And Parent_id <> ?", GroupId); }
+
+bool KeepsPermissions(int Features, bool Expires, int ExpireDate, int Today) {
+  return (Features & 16) != 0 && !(Expires && ExpireDate > 0 && Today > ExpireDate);
+}
+
+void RaiseLastPermissionKeeper(ui::Form* owner) {
+  RaiseError(LangText("يجب أن يبقى مستخدم واحد على الأقل يستطيع الدخول ويملك صلاحية تعديل الصلاحيات.",
+                      "At least one user who can log in must keep the right to edit permissions."),
+             owner);
+}
 
 TUserSecurity* AdminUserSecurity() {
   TUniMainModule* m = UniMainModule();

@@ -27,6 +27,18 @@ bool AdminCanViewUserLog();
 // "You do not have permission to do this task": a missing screen right.
 [[noreturn]] void RaiseNoPermission();
 
+// Users (not groups) who can log in today and hold "Edit permissions": without one,
+// nobody could ever change a right again. The change that would take the last of them
+// away (deleting, editing, expiring or regrouping them) is refused.
+bool IsPermissionKeeper(int UserId);
+int PermissionKeepersBesides(int UserId);
+int PermissionKeepersInGroup(int GroupId);
+int PermissionKeepersOutsideGroup(int GroupId);
+// Whether a user row with these values could log in on that day and edit permissions.
+bool KeepsPermissions(int Features, bool Expires, int ExpireDate, int Today);
+// "At least one user who can log in must keep the right to edit permissions."
+[[noreturn]] void RaiseLastPermissionKeeper(ui::Form* owner = nullptr);
+
 // The pickers of other parts of the program, installed at program start. Each calls back
 // only when the user chose something.
 struct TAdminPickers {

@@ -160,6 +160,14 @@ void TGroupDetails::Save() {
     checkRow();
     dbGr->FieldByName("User_id").setAsInteger(GetNextID("secUsers", "User_ID", "").AsInteger());
   }
+  // The group's rights are copied to its members: they must not take the right to edit
+  // permissions from the last users who hold it.
+  if (dbGr->State() != db::DatasetState::Insert && dbGr->FieldByName("Parent_id").AsInteger() == 0 &&
+      (features & 16) == 0) {
+    const int group = static_cast<int>(dbGr->FieldByName("User_id").AsInteger());
+    if (PermissionKeepersInGroup(group) > 0 && PermissionKeepersOutsideGroup(group) == 0)
+      RaiseLastPermissionKeeper(this);
+  }
   dbGr->Post();
   const int id = static_cast<int>(dbGr->FieldByName("User_id").AsInteger());
   if (dbGr->FieldByName("Parent_id").AsInteger() == 0) {

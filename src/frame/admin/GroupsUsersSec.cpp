@@ -172,9 +172,15 @@ void TGroupsUsersSec::deleteClick() {
     ui::ShowMessage(ui::MsgKind::Error, Fx.GetItem(4));
     return;
   }
+  if (!isRoot && IsPermissionKeeper(id) && PermissionKeepersBesides(id) == 0) RaiseLastPermissionKeeper(this);
   const std::string name = dbGr->FieldByName("User_name").AsString();
-  ui::Confirm(Fx.GetItem(2) + "\r\n" + name + "\r\n", [id](int result) {
+  const int asker = SessionUserId();
+  ui::Confirm(Fx.GetItem(2) + "\r\n" + name + "\r\n", [id, isRoot, asker](int result) {
     if (result != ui::mrYes) return;
+    // The question outlives a change of user: only the user who asked, still holding the
+    // right, deletes.
+    if (asker == 0 || SessionUserId() != asker || (isRoot ? !AdminCanDelGroup() : !AdminCanDelUser())) return;
+    if (!isRoot && IsPermissionKeeper(id) && PermissionKeepersBesides(id) == 0) RaiseLastPermissionKeeper();
     std::string error;
     if (!DeleteUserRow(id, error)) RaiseError(error);
     if (ui::Session* s = ui::Session::current())

@@ -308,6 +308,13 @@ void TUserDetails::Save() {
   if (!dbUser->IsEditing()) dbUser->Edit();
   dbUser->FieldByName("Features").setAsInteger(features);
   checkRow();
+  if (dbUser->State() != db::DatasetState::Insert) {
+    const int id = static_cast<int>(dbUser->FieldByName("User_id").AsInteger());
+    const bool keeps = KeepsPermissions(features, dbUser->FieldByName("Expires").AsInteger() != 0,
+                                        static_cast<int>(dbUser->FieldByName("Expire_date").AsInteger()),
+                                        TodayIntDate());
+    if (!keeps && IsPermissionKeeper(id) && PermissionKeepersBesides(id) == 0) RaiseLastPermissionKeeper(this);
+  }
   if (!IsEmptyStr(xUser_pass->Text)) {
     const std::string hash = HashPassword(xUser_pass->Text);
     if (hash.empty())

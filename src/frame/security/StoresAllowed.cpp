@@ -131,19 +131,24 @@ void TStoresAllowed::updateButtons() {
   btnAdd->Enabled = db2 && db2->Active() && !db2->IsEmpty() && SelectedUserId() != 0;
 }
 
+// Which stores a user may work in is itself a right: adding and removing follow the
+// screen's Add and Delete rights as its Open right is followed by the opener.
 void TStoresAllowed::btnAddClick() {
+  CheckAddPermission(kScreenKey);
   const int user = SelectedUserId(), store = IntField(db2.get(), "Store_id");
   if (Tx11AdoConnection* c = SessionConn(); c && user != 0 && store != 0) AllowStore(*c, user, store);
   ReloadStores();
 }
 
 void TStoresAllowed::btnDelClick() {
+  CheckDeletePermission(kScreenKey);
   const int user = IntField(db3.get(), "User_id"), store = IntField(db3.get(), "Store_id");
   if (Tx11AdoConnection* c = SessionConn(); c && user != 0) RemoveAllowedStore(*c, user, store);
   ReloadStores();
 }
 
 void TStoresAllowed::btnClearClick() {
+  CheckDeletePermission(kScreenKey);
   const int user = IntField(db3.get(), "User_id");
   if (Tx11AdoConnection* c = SessionConn(); c && user != 0) ClearAllowedStores(*c, user);
   ReloadStores();

@@ -136,6 +136,41 @@ TEST(StoresAllowedScreen, AUserWithoutTheOpenRightIsRefused) {
   EXPECT_EQ(t.messages()[0], "You do not have permission to do this task");
 }
 
+TEST(StoresAllowedScreen, AddingAndRemovingNeedTheirOwnRights) {
+  struct Case {
+    const char* button;
+    bool add, del;        // the screen rights besides Open
+    const char* refusal;  // "" = allowed
+    int storesAfter;      // user 2 starts with store 1 allowed; store 2 is the first not allowed
+  } cases[] = {
+      {"btnAdd", false, true, "Sorry, you are not permitted to add.", 1},
+      {"btnAdd", true, false, "", 2},
+      {"btnDel", true, false, "Sorry, you are not permitted to delete.", 1},
+      {"btnClear", true, false, "Sorry, you are not permitted to delete.", 1},
+      {"btnDel", false, true, "", 0},
+      {"btnClear", false, true, "", 0},
+  };
+  for (const Case& c : cases) {
+    LoggedIn l({{"Stores_Allowed", "", "", true, c.add, true, c.del}});
+    l.s.exec("Insert Into Stores_user (Store_id, User_id) Values (1, 2)");
+    auto& t = *l.s.t;
+    t.run([] { ShowStoresAllowed(); });
+    auto* f = dynamic_cast<TStoresAllowed*>(t.session().formOfType(typeid(TStoresAllowed)));
+    ASSERT_TRUE(f && !f->closed());
+    ASSERT_TRUE(t.event(*f, "grdUsers", "gridrow", R"({"row":1})").ok());
+    ASSERT_EQ(f->SelectedUserId(), 2);
+    t.clearMessages();
+    ASSERT_TRUE(t.click(*f, c.button).ok()) << c.button;
+    const std::string what = std::string(c.button) + (c.add ? " +add" : "") + (c.del ? " +delete" : "");
+    if (*c.refusal) {
+      EXPECT_EQ(t.messages(), std::vector<std::string>{c.refusal}) << what;
+    } else {
+      EXPECT_TRUE(t.messages().empty()) << what;
+    }
+    EXPECT_EQ(l.s.scalar("Select Count(*) From Stores_user Where User_id = 2").AsInteger(), c.storesAfter) << what;
+  }
+}
+
 TEST(StoresAllowedScreen, NobodyLoggedInClosesTheScreenAtOnce) {
   SecSession s(Engine::Sqlite);
   TStoresAllowed* f = nullptr;

@@ -14,7 +14,7 @@
 #include "foundation/session/UniServerModule.h"
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/SessionTemp.h"
-#include "frame/wizard/SetupKey.h"
+#include "frame/security/SetupKey.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/SessionManager.h"
 #include "platform/web/Server.h"

@@ -14,6 +14,7 @@
 #include "frame/routines/Dates.h"
 #include "frame/routines/Messages.h"
 #include "frame/security/SecRecords.h"
+#include "frame/security/SetupKey.h"
 #include "frame/security/UserSecurity.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
@@ -37,6 +38,11 @@ std::string LogSafe(const std::string& text) {
   std::string out;
   for (unsigned char c : text.substr(0, 100)) out += (c < 32 || c == 127) ? '?' : static_cast<char>(c);
   return out;
+}
+
+bool ClientIsLocal() {
+  ui::Session* s = ui::Session::current();
+  return s && s->client().loopback;
 }
 
 bool SessionConnectedNow() {
@@ -63,7 +69,10 @@ TSecLogin::TSecLogin() {
                {4, "هذا المستخدم ليس له كلمة مرور بعد: اختر كلمة مرور واكتبها مرة أخرى في \"تأكيد كلمة المرور\".",
                 "This user has no password yet: choose one and type it again in \"Confirm password\"."},
                {5, "كلمتا المرور غير متطابقتين.", "The two passwords differ."},
-               {6, "لا يوجد اتصال بقاعدة البيانات.", "The database is not connected."}});
+               {6, "لا يوجد اتصال بقاعدة البيانات.", "The database is not connected."},
+               {7, "لا يمكن اختيار كلمة المرور الأولى من جهاز آخر إلا بمفتاح الإعداد الذي طبعه الخادم عند بدئه.",
+                "From another computer the first password is chosen only with the setup key the server "
+                "printed at start."}});
 
   FormCap = &add<ui::Panel>("FormCap");
   FormCap->Alignment = ui::Align::Top;
@@ -85,6 +94,11 @@ TSecLogin::TSecLogin() {
   lblConfirm->setCaption("تأكيد كلمة المرور", "Confirm password");
   XConfirm = &add<ui::Edit>("XConfirm", &body);
   XConfirm->PasswordChar = "#";
+  lblSetupKey = &add<ui::Label>("lblSetupKey", &body);
+  lblSetupKey->setCaption("مفتاح الإعداد", "Setup key");
+  XSetupKey = &add<ui::Edit>("XSetupKey", &body);
+  XSetupKey->PasswordChar = "*";
+  XSetupKey->MaxLength = 64;
   showConfirm(false);
 
   auto& buttons = add<ui::Panel>("pnlButtons");
@@ -111,6 +125,12 @@ void TSecLogin::showConfirm(bool on) {
   lblConfirm->Visible = on;
   XConfirm->Visible = on;
   XConfirm->Text.clear();
+  // Whoever reaches a new server first would own it: from another computer the first
+  // password also needs the setup key printed on the server's console.
+  const bool keyNeeded = on && !ClientIsLocal();
+  lblSetupKey->Visible = keyNeeded;
+  XSetupKey->Visible = keyNeeded;
+  XSetupKey->Text.clear();
 }
 
 void TSecLogin::formShow() {
@@ -176,6 +196,15 @@ void TSecLogin::firstPassword(const std::string& userName, const std::string& pa
   TUniMainModule* m = UniMainModule();
   if (password.empty() || password != XConfirm->Text) {
     ShowErrorMsg(this, Fx.GetItem(5));
+    return;
+  }
+  if (!ClientIsLocal() && !CheckSetupKey(XSetupKey->Text)) {
+    XSetupKey->Text.clear();
+    const std::string address = ClientAddress();
+    const int failures = LoginThrottle().Failed(address);
+    ui::LogLine("First password refused from " + address + " for user name \"" + LogSafe(userName) +
+                "\": no valid setup key (failure " + std::to_string(failures) + " from this address)");
+    ShowErrorMsg(this, Fx.GetItem(7));
     return;
   }
   if (!m->UserSecurity->SetFirstPassword(userName, password)) {

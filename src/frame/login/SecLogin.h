@@ -30,6 +30,9 @@ class TSecLogin : public ui::Form {
   ui::Edit* XPassword = nullptr;
   ui::Label* lblConfirm = nullptr;
   ui::Edit* XConfirm = nullptr;  // shown only while the first user chooses a password
+  // Shown with it to a browser on another computer: the setup key the server printed.
+  ui::Label* lblSetupKey = nullptr;
+  ui::Edit* XSetupKey = nullptr;
   ui::Button* btnOk = nullptr;
   ui::Button* btnCancel = nullptr;
 

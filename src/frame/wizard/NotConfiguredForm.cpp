@@ -4,7 +4,7 @@
 #include "frame/forms/FormSetup.h"
 #include "frame/routines/Messages.h"
 #include "frame/wizard/SelectNewConnectionForm.h"
-#include "frame/wizard/SetupKey.h"
+#include "frame/security/SetupKey.h"
 #include "frame/wizard/WizardGate.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"

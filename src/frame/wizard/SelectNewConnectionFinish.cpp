@@ -13,7 +13,7 @@
 #include "frame/routines/OperationLog.h"
 #include "frame/security/PasswordHash.h"
 #include "frame/wizard/SelectNewConnectionForm.h"
-#include "frame/wizard/SetupKey.h"
+#include "frame/security/SetupKey.h"
 #include "frame/wizard/WizardGate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Open.h"

@@ -13,7 +13,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "frame/wizard/NotConfiguredForm.h"
 #include "frame/wizard/SelectNewConnectionForm.h"
-#include "frame/wizard/SetupKey.h"
+#include "frame/security/SetupKey.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Open.h"
 #include "platform/ui/ClientInfo.h"

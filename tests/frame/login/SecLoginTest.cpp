@@ -10,6 +10,7 @@
 #include "frame/security/PasswordHash.h"
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
+#include "frame/security/SetupKey.h"
 #include "frame/security/UserSecurity.h"
 #include "frame/security/SecuritySession.h"
 #include "platform/ui/Log.h"
@@ -205,13 +206,48 @@ TEST_F(FirstLogin, TheFirstAdministratorChoosesThePasswordTypedTwice) {
   s.t->click(*f, "btnOk");
   EXPECT_EQ(s.t->messages().back(), "The two passwords differ.");
   EXPECT_TRUE(s.scalar("Select User_pass From secUsers Where User_id = 2").isNull());
+  // From another computer the password also needs the setup key the server printed.
+  EXPECT_TRUE(f->XSetupKey->Visible);
+  for (const std::string key : {std::string(), std::string("not the key")}) {
+    s.t->setText(*f, "XConfirm", "new pw");
+    s.t->setText(*f, "XSetupKey", key);
+    s.t->click(*f, "btnOk");
+    EXPECT_EQ(s.t->messages().back(),
+              "From another computer the first password is chosen only with the setup key the server printed at "
+              "start.");
+    EXPECT_TRUE(s.scalar("Select User_pass From secUsers Where User_id = 2").isNull()) << key;
+    EXPECT_FALSE(s.module->UserInfo);
+  }
   s.t->setText(*f, "XConfirm", "new pw");
+  s.t->setText(*f, "XSetupKey", " " + ServerSetupKey() + " ");
   s.t->click(*f, "btnOk");
   EXPECT_EQ(result, ui::mrOk);
   ASSERT_TRUE(s.module->UserInfo);
   EXPECT_EQ(s.module->UserInfo->User_ID, 2);
   const std::string stored = s.scalar("Select User_pass From secUsers Where User_id = 2").AsString();
   EXPECT_EQ(CheckStoredPassword(stored, "new pw"), PasswordCheck::Match);
+  LoginThrottle().Succeeded("10.3.0.1");
+}
+
+// On the server computer itself no key is asked for.
+TEST(FirstLoginOnTheServer, NeedsNoSetupKey) {
+  SecSession s(Engine::Sqlite, "127.0.0.1");
+  int result = 0;
+  TSecLogin* f = nullptr;
+  s.t->run([&] {
+    f = &GetSecLoginForm();
+    f->ShowModal([&](int r) { result = r; });
+  });
+  s.t->setText(*f, "XUserName", "Admin");
+  s.t->setText(*f, "XPassword", "local pw");
+  s.t->click(*f, "btnOk");
+  ASSERT_TRUE(f->ChoosingFirstPassword());
+  EXPECT_FALSE(f->XSetupKey->Visible);
+  s.t->setText(*f, "XConfirm", "local pw");
+  s.t->click(*f, "btnOk");
+  EXPECT_EQ(result, ui::mrOk);
+  EXPECT_EQ(CheckStoredPassword(s.scalar("Select User_pass From secUsers Where User_id = 2").AsString(), "local pw"),
+            PasswordCheck::Match);
 }
 
 TEST(LoginThrottleRule, WaitsGrowAfterTheFreeFailuresAndQuietAddressesAreForgotten) {

@@ -32,7 +32,7 @@ class SecSession {
           self->module = m.get();
           return std::shared_ptr<void>(m);
         },
-        ui::ClientInfo{clientIp, "test", false});
+        ui::ClientInfo{clientIp, "test", clientIp.rfind("127.", 0) == 0});
     ui::UnitOfWork uow;
     uow.commit = [self](ui::Session&) {
       db::Connection* c = self->module->Conn->Db();

@@ -10,7 +10,7 @@
 
 #include "foundation/migration/MigrationFixtures.h"
 #include "frame/wizard/NotConfiguredForm.h"
-#include "frame/wizard/SetupKey.h"
+#include "frame/security/SetupKey.h"
 #include "frame/wizard/WizardGate.h"
 #include "frame/wizard/WizardSession.h"
 #include "platform/ui/ClientInfo.h"

@@ -1,4 +1,4 @@
-#include "frame/wizard/SetupKey.h"
+#include "frame/security/SetupKey.h"
 
 #include <sodium.h>
 
@@ -52,7 +52,7 @@ void RetireSetupKey() {
 }
 
 std::string SetupKeyNotice() {
-  std::string line = "Setup key (to configure this server from another computer while it has no usable database): ";
+  std::string line = "Setup key (to configure this server while it has no usable database, or to set the first password, from another computer): ";
   line += ServerSetupKey();
   return line;
 }

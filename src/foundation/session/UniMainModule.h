@@ -44,6 +44,9 @@ class TUniMainModule {
   bool RTL = false;
   std::string LangKey1, LangKey2, LangKey3, LangKey4;
   int CurStore_id = 0;
+  // The user of this browser typed the server's setup key (to configure a server without
+  // a database from another computer): the first password may then be chosen here too.
+  bool SetupKeyAccepted = false;
   std::shared_ptr<TUserSecurity> UserSecurity;
   std::shared_ptr<TzSecUserInfo> UserInfo;
   std::shared_ptr<TCartList> CartList;

@@ -40,9 +40,12 @@ std::string LogSafe(const std::string& text) {
   return out;
 }
 
-bool ClientIsLocal() {
+// A browser on the server computer, or one whose user typed the setup key in this session
+// (to configure the server): the first password needs no key there.
+bool ClientIsTrusted() {
   ui::Session* s = ui::Session::current();
-  return s && s->client().loopback;
+  TUniMainModule* m = UniMainModule();
+  return (s && s->client().loopback) || (m && m->SetupKeyAccepted);
 }
 
 bool SessionConnectedNow() {
@@ -127,7 +130,7 @@ void TSecLogin::showConfirm(bool on) {
   XConfirm->Text.clear();
   // Whoever reaches a new server first would own it: from another computer the first
   // password also needs the setup key printed on the server's console.
-  const bool keyNeeded = on && !ClientIsLocal();
+  const bool keyNeeded = on && !ClientIsTrusted();
   lblSetupKey->Visible = keyNeeded;
   XSetupKey->Visible = keyNeeded;
   XSetupKey->Text.clear();
@@ -198,7 +201,7 @@ void TSecLogin::firstPassword(const std::string& userName, const std::string& pa
     ShowErrorMsg(this, Fx.GetItem(5));
     return;
   }
-  if (!ClientIsLocal() && !CheckSetupKey(XSetupKey->Text)) {
+  if (!ClientIsTrusted() && !CheckSetupKey(XSetupKey->Text)) {
     XSetupKey->Text.clear();
     const std::string address = ClientAddress();
     const int failures = LoginThrottle().Failed(address);

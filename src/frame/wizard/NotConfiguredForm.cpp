@@ -85,6 +85,7 @@ void TNotConfiguredForm::setupKeyClick() {
     return;
   }
   ui::LogLine("Setup key accepted from " + session->client().ip);
+  m->SetupKeyAccepted = true;
   std::function<void(int)> after = OnWizardClosed;
   ModalResult = ui::mrOk;
   Close();

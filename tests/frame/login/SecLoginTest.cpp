@@ -229,25 +229,31 @@ TEST_F(FirstLogin, TheFirstAdministratorChoosesThePasswordTypedTwice) {
   LoginThrottle().Succeeded("10.3.0.1");
 }
 
-// On the server computer itself no key is asked for.
-TEST(FirstLoginOnTheServer, NeedsNoSetupKey) {
-  SecSession s(Engine::Sqlite, "127.0.0.1");
-  int result = 0;
-  TSecLogin* f = nullptr;
-  s.t->run([&] {
-    f = &GetSecLoginForm();
-    f->ShowModal([&](int r) { result = r; });
-  });
-  s.t->setText(*f, "XUserName", "Admin");
-  s.t->setText(*f, "XPassword", "local pw");
-  s.t->click(*f, "btnOk");
-  ASSERT_TRUE(f->ChoosingFirstPassword());
-  EXPECT_FALSE(f->XSetupKey->Visible);
-  s.t->setText(*f, "XConfirm", "local pw");
-  s.t->click(*f, "btnOk");
-  EXPECT_EQ(result, ui::mrOk);
-  EXPECT_EQ(CheckStoredPassword(s.scalar("Select User_pass From secUsers Where User_id = 2").AsString(), "local pw"),
-            PasswordCheck::Match);
+// On the server computer itself no key is asked for, nor from a browser whose user already
+// typed the setup key in this session to configure the server.
+TEST(FirstLoginWithoutKey, OnTheServerOrAfterTheKeyWasTyped) {
+  struct Case { const char* ip; bool keyTyped; };
+  for (const Case c : {Case{"127.0.0.1", false}, Case{"10.3.0.2", true}}) {
+    SCOPED_TRACE(c.ip);
+    SecSession s(Engine::Sqlite, c.ip);
+    s.module->SetupKeyAccepted = c.keyTyped;
+    int result = 0;
+    TSecLogin* f = nullptr;
+    s.t->run([&] {
+      f = &GetSecLoginForm();
+      f->ShowModal([&](int r) { result = r; });
+    });
+    s.t->setText(*f, "XUserName", "Admin");
+    s.t->setText(*f, "XPassword", "local pw");
+    s.t->click(*f, "btnOk");
+    ASSERT_TRUE(f->ChoosingFirstPassword());
+    EXPECT_FALSE(f->XSetupKey->Visible);
+    s.t->setText(*f, "XConfirm", "local pw");
+    s.t->click(*f, "btnOk");
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_EQ(CheckStoredPassword(s.scalar("Select User_pass From secUsers Where User_id = 2").AsString(), "local pw"),
+              PasswordCheck::Match);
+  }
 }
 
 TEST(LoginThrottleRule, WaitsGrowAfterTheFreeFailuresAndQuietAddressesAreForgotten) {

@@ -37,10 +37,14 @@ TEST(WizardGate, ARemoteBrowserGetsTheNotConfiguredPageNotTheWizard) {
   EXPECT_EQ(w.LastMessage(), "Invalid setup key.");
   EXPECT_EQ(page->AttemptsLeft(), TNotConfiguredForm::kMaxAttempts - 1);
   EXPECT_EQ(w.Wizard(), nullptr);
+  EXPECT_FALSE(w.module->SetupKeyAccepted);
 
   ASSERT_TRUE(w.t->setText(*page, "eSetupKey", " " + ServerSetupKey() + " ").ok());
   ASSERT_TRUE(w.t->click(*page, "btnSetupKey").ok());
   EXPECT_TRUE(page->closed());
+  // The session remembers it, so the first password can be chosen here without the key,
+  // which the finished wizard retires.
+  EXPECT_TRUE(w.module->SetupKeyAccepted);
   auto* wizard = w.Wizard();
   ASSERT_NE(wizard, nullptr);
 

@@ -24,7 +24,7 @@ after(async () => {
 test('the server prints a setup key at start', async () => {
   let m = null;
   for (let i = 0; i < 50 && !m; i++) {
-    m = /Setup key \(to configure this server from another computer[^\n]*\): ([0-9a-f]{32})/.exec(program.log());
+    m = /Setup key \(to configure this server[^\n]*from another computer\): ([0-9a-f]{32})/.exec(program.log());
     if (!m) await sleep(100);
   }
   assert.ok(m, `no setup key in the server output:\n${program.log()}`);

@@ -166,6 +166,13 @@ struct Session::Impl {
     s(msg.dump(-1, ' ', false, json::error_handler_t::replace));
   }
 
+  // A message reached a session that has already ended: a tab reconnected to it just as
+  // a language change or the idle sweep ended it. Unanswered, that tab would wait for ever
+  // on a blank page; told to start again, it opens a new session.
+  void tellEnded() {
+    send(json{{"t", "push"}, {"ops", json::array({json{{"op", "session.restart"}}})}});
+  }
+
   const UnitOfWork& unitOfWork() const {
     static const UnitOfWork none;
     if (uow) return *uow;
@@ -323,7 +330,7 @@ const std::string& Session::id() const { return impl_->id; }
 const ClientInfo& Session::client() const { return impl_->client; }
 
 void Session::deliver(std::string msg) {
-  if (impl_->ended) return;
+  if (impl_->ended) return impl_->tellEnded();
   impl_->lastActive = nowTicks();
   bool schedule = false;
   {
@@ -435,7 +442,7 @@ void Session::process(const std::string& text) {
     LogLine("session " + m.id + ": refused message: " + why);
     m.send(json{{"t", "refused"}, {"text", why}});
   };
-  if (m.ended) return;
+  if (m.ended) return m.tellEnded();
   if (text.size() > kMaxMessageBytes) return refuse("Message too large");
   // No message of the protocol nests more than a few levels. A deeper one is refused whole:
   // its values would later be written back out (a value's text, the log) by code that

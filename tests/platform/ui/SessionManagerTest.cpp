@@ -43,6 +43,15 @@ class TSlow : public ui::Form {
   std::string got;
 };
 
+// Ends its session after the reply, as a change of language does.
+class TRestartable : public TSlow {
+ public:
+  TRestartable() {
+    setName("Restartable");
+    add<ui::Button>("btnRestart").OnClick = [] { ui::Session::current()->restart(); };
+  }
+};
+
 struct Collector {
   std::mutex mu;
   std::condition_variable cv;
@@ -137,6 +146,89 @@ TEST(SessionManager, UploadsKnowTheirLimitAndReachTheControl) {
   EXPECT_TRUE(std::filesystem::is_directory(dir));
   EXPECT_NE(s->fileUrl("R-1.pdf").find("/files/up/R-1.pdf"), std::string::npos);
   s->setSink(nullptr);
+}
+
+// The web threads, the workers and the idle sweep all at once on the same sessions: the
+// web side delivers, reads upload limits and files folders and sets sinks while events run
+// and sessions end under it. Every message must be answered exactly once, by its reply, its
+// state, or (the session having ended first) the instruction to start a new session.
+TEST(SessionManager, WebThreadsWorkersAndTheSweepShareSessionsSafely) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(4);
+  const auto root = std::filesystem::temp_directory_path() /
+                    ("kestrum-ui-race-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  manager.setFilesRoot(root);
+  manager.setStartHook([](ui::Session&) { ui::FormInstance<TRestartable>().Show(); });
+  constexpr int kSessions = 6, kMessages = 150;
+  struct Tab {
+    std::shared_ptr<ui::Session> session;
+    Collector seen;
+  };
+  std::vector<std::unique_ptr<Tab>> tabs;
+  for (int i = 0; i < kSessions; ++i) {
+    auto t = std::make_unique<Tab>();
+    t->session = manager.create("race" + std::to_string(i), {});
+    t->session->setSink(t->seen.sink());
+    tabs.push_back(std::move(t));
+  }
+  // Disconnected: the sweep ends it while its messages arrive.
+  auto ghost = manager.create("ghost", {});
+
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kSessions; ++i) {
+    Tab& tab = *tabs[static_cast<std::size_t>(i)];
+    threads.emplace_back([&tab, i] {
+      tab.session->deliver(R"({"t":"hello"})");
+      for (int seq = 1; seq < kMessages; ++seq) {
+        const char* comp = seq == 40 + 20 * i ? "btnRestart" : "btnWork";
+        tab.session->deliver(json{{"t", "ev"}, {"seq", seq}, {"form", "f1"}, {"comp", comp}, {"ev", "click"}}.dump());
+      }
+    });
+    threads.emplace_back([&tab, &done] {
+      while (!done) {
+        tab.session->setSink(tab.seen.sink());
+        (void)tab.session->uploadLimit("f1", "upPicture");
+        (void)tab.session->filesDir();
+        (void)tab.session->connected();
+        std::this_thread::yield();
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    for (int seq = 1; seq < kMessages; ++seq)
+      ghost->deliver(json{{"t", "ev"}, {"seq", seq}, {"form", "f1"}, {"comp", "btnWork"}, {"ev", "click"}}.dump());
+  });
+  threads.emplace_back([&] {
+    while (!done) {
+      manager.sweepIdle(std::chrono::steady_clock::duration::zero());
+      (void)manager.count();
+      (void)manager.find("race0");
+      std::this_thread::yield();
+    }
+  });
+
+  for (auto& t : tabs) EXPECT_TRUE(t->seen.waitFor(kMessages)) << t->session->id() << " left messages unanswered";
+  done = true;
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(ghost->ended());
+  for (auto& t : tabs) {
+    std::lock_guard lk(t->seen.mu);
+    EXPECT_EQ(t->seen.msgs.size(), static_cast<std::size_t>(kMessages)) << t->session->id();
+    EXPECT_TRUE(t->session->ended()) << "its restart button ended " << t->session->id();
+    // The reply to the restart button is the first to say to start again; every answer
+    // after it says the same.
+    std::size_t restartAt = 0;
+    while (restartAt < t->seen.msgs.size() && t->seen.msgs[restartAt].find("session.restart") == std::string::npos)
+      ++restartAt;
+    ASSERT_LT(restartAt, t->seen.msgs.size()) << t->session->id();
+    EXPECT_EQ(json::parse(t->seen.msgs[restartAt])["t"], "reply");
+    for (std::size_t k = restartAt + 1; k < t->seen.msgs.size(); ++k)
+      EXPECT_NE(t->seen.msgs[k].find("session.restart"), std::string::npos) << t->seen.msgs[k];
+    t->session->setSink(nullptr);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ class TUploadForm : public ui::Form {
     auto& b = add<ui::Button>("btnHello");
     b.Caption = ui::BiStr("مرحبا", "Hello");
     b.OnClick = [] { ui::ShowMessage(ui::MsgKind::Info, "Hello from the server"); };
+    // Ends the session after its reply, as a change of language does.
+    add<ui::Button>("btnRestart").OnClick = [] { ui::Session::current()->restart(); };
   }
 };
 
@@ -250,6 +252,41 @@ TEST_F(WebServer, ASecondTabTakesTheSessionOver) {
   ASSERT_TRUE(second.readUntil("\"state\""));
   EXPECT_FALSE(first->read(std::chrono::seconds(5)));
   EXPECT_EQ(first->closeReason().code, 4000);
+}
+
+// A tab may reach a session just as it ends (the idle sweep, a language change in another
+// tab): its messages must still be answered, by telling it to start a new session.
+TEST_F(WebServer, ATabOfASessionThatHasEndedIsToldToStartAgain) {
+  auto ws = openSession();
+  const std::string id = ws->session();
+  ui::Sessions().find(id)->end();
+  ws->send(R"({"t":"hello"})");
+  EXPECT_TRUE(ws->readUntil("session.restart"));
+
+  // Starting again with the old cookie gives a new session that draws its forms.
+  Ws again(port_, id);
+  EXPECT_NE(again.session(), id);
+  again.send(R"({"t":"hello"})");
+  EXPECT_TRUE(again.readUntil("Upload here"));
+}
+
+TEST_F(WebServer, MessagesQueuedBehindTheEventThatEndsTheSessionAreAnswered) {
+  auto ws = openSession();
+  auto f = ui::Sessions().find(ws->session())->forms().at(0)->id();
+  auto click = [&](int seq, const std::string& comp) {
+    ws->send(R"({"t":"ev","seq":)" + std::to_string(seq) + R"(,"form":")" + f + R"(","comp":")" + comp +
+             R"(","ev":"click","args":{}})");
+  };
+  click(1, "btnRestart");
+  click(2, "btnHello");
+  auto reply = ws->readUntil("\"reply\"");
+  ASSERT_TRUE(reply);
+  EXPECT_NE(reply->find("session.restart"), std::string::npos);
+  // The second click reached an ended session: no message box, but the same instruction.
+  auto next = ws->read();
+  ASSERT_TRUE(next);
+  EXPECT_NE(next->find("session.restart"), std::string::npos);
+  EXPECT_EQ(next->find("Hello from the server"), std::string::npos);
 }
 
 TEST_F(WebServer, CrossOriginWebSocketIsRefused) {

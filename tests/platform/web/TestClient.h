@@ -80,11 +80,15 @@ class Ws {
   }
 
   // The next message, or nullopt when none came within the timeout or the socket closed.
+  // The stream's timeout only covers asynchronous reads, so a silent server would otherwise
+  // block a synchronous read for ever; after a timeout the connection is unusable.
   std::optional<std::string> read(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     beast::get_lowest_layer(ws_).expires_after(timeout);
     beast::flat_buffer b;
     beast::error_code ec;
-    ws_.read(b, ec);
+    ws_.async_read(b, [&](beast::error_code e, std::size_t) { ec = e; });
+    ioc_.restart();
+    ioc_.run();
     if (ec) {
       lastError_ = ec;
       return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <mutex>
 
 #include "foundation/library/IniFile.h"
 #include "foundation/schema/DatabaseCreation.h"
@@ -16,6 +17,11 @@ namespace schema {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::mutex& DefaultDatabaseCreation() {
+  static std::mutex m;
+  return m;
+}
 
 bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
@@ -114,6 +120,10 @@ ConnectResult TQVNAdoConnection::DoConnectDB() {
       s.Description = "Kestrum";
       s.EngineType = etSQLite;
       s.DataPath = appPath_;
+      // Sessions of a fresh installation arrive together: one makes the default database
+      // while the others wait, then find it made. Unguarded, two could both make it, and
+      // one's failure removed the other's file.
+      std::lock_guard creating(DefaultDatabaseCreation());
       std::error_code ec;
       if (!fs::exists(s.DatabaseFile(), ec)) {
         s.AdminGroupName = kDefaultAdminGroup;

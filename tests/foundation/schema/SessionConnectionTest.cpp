@@ -2,8 +2,11 @@
 // file or server, and failures that stay with the session that met them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "foundation/library/IniFile.h"
 #include "foundation/library/LibraryPaths.h"
@@ -41,6 +44,32 @@ TEST_F(SessionConnection, AFreshInstallationMakesAndOpensTheDefaultDatabase) {
   ASSERT_TRUE(again.outcome.ok) << again.outcome.english;
   EXPECT_FALSE(again.CreatedDefaultDatabase);
   EXPECT_EQ(again.Conn->query("SELECT COUNT(*) FROM secUsers").scalar().AsInteger(), 2);
+}
+
+// The first sessions of a fresh installation often arrive together: exactly one makes the
+// default database, every one opens it, and the file is whole.
+TEST_F(SessionConnection, SessionsArrivingTogetherShareOneNewDefaultDatabase) {
+  constexpr int kSessions = 6;
+  std::vector<schema::ConnectResult> results(kSessions);
+  std::vector<std::thread> threads;
+  std::atomic<bool> go{false};
+  for (int i = 0; i < kSessions; ++i)
+    threads.emplace_back([&, i] {
+      schema::TQVNAdoConnection c(files_);
+      while (!go) std::this_thread::yield();
+      results[i] = c.DoConnectDB();
+    });
+  go = true;
+  for (auto& t : threads) t.join();
+  int made = 0;
+  for (const auto& r : results) {
+    ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+    ASSERT_TRUE(r.Conn && r.Conn->isOpen());
+    EXPECT_EQ(r.Conn->query("SELECT COUNT(*) FROM secUsers").scalar().AsInteger(), 2);
+    made += r.CreatedDefaultDatabase ? 1 : 0;
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(db::OpenSqlite(files_ + "Kestrum.db")->query("PRAGMA integrity_check").scalar().AsString(), "ok");
 }
 
 TEST_F(SessionConnection, FailuresStayWithTheSession) {

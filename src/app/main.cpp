@@ -79,7 +79,8 @@ int main(int /*argc*/, char** argv) {
     if (!(clientDir && *clientDir) && !fs::exists(options.clientDir / "index.html", ec))
       options.clientDir = KESTRUM_BUILT_CLIENT_DIR;
 #endif
-    options.filesRoot = serverModule.filesDir();
+    // Each session's downloads live below the sessions folder, which the start empties.
+    options.filesRoot = fs::path(serverModule.tempDir()) / "sessions";
     options.tempDir = serverModule.tempDir();
     options.title = "Dravik  web";
     options.https = serverModule.SslEnabled;

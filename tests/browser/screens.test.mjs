@@ -6,8 +6,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { cpSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { startProgramPage, formsOn } from './harness.mjs';
+import { root, startProgramPage, formsOn } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -118,6 +119,30 @@ test('the captions of the user log and of the calendar keep a margin from the wi
   }
   await comp('TUniFormCalendar', 'btnCancel').click();
   await form('TUniFormCalendar').waitFor({ state: 'detached' });
+  await comp('UserLog', 'btnOk').click();
+  await form('UserLog').waitFor({ state: 'detached' });
+  await comp('GroupsUsersSec', 'btnClose').click();
+  await form('GroupsUsersSec').waitFor({ state: 'detached' });
+});
+
+test('a printed user log is written into its session folder below the temporary folder, not beside the database', async () => {
+  cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
+  await openToolsButton('btnUsers');
+  await form('GroupsUsersSec').waitFor();
+  await comp('GroupsUsersSec', 'Tree').locator('.k-node', { hasText: 'Admin' }).last().click();
+  await comp('GroupsUsersSec', 'btnLog').click();
+  await form('UserLog').waitFor();
+  await comp('UserLog', 'btnPrint').click();
+  await form('FormUrlView').waitFor();
+  const sessions = join(program.dir, 'temp', 'sessions');
+  const pdfs = readdirSync(sessions).flatMap((id) => readdirSync(join(sessions, id)).filter((f) => f.endsWith('.pdf')));
+  assert.equal(pdfs.length, 1, `one PDF below ${sessions}`);
+  // Nothing of a session lands beside the database in the files folder.
+  const known = new Set(['Kestrum.db', 'Kestrum.db-wal', 'Kestrum.db-shm', 'Database.ini', 'Reports', 'Temp']);
+  const stray = readdirSync(join(program.dir, 'files')).filter((n) => !known.has(n) && !n.endsWith('.LOG'));
+  assert.deepEqual(stray, []);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
   await comp('UserLog', 'btnOk').click();
   await form('UserLog').waitFor({ state: 'detached' });
   await comp('GroupsUsersSec', 'btnClose').click();

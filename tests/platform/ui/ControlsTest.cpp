@@ -50,6 +50,13 @@ class TControls : public ui::Form {
     menu.add(ui::BiStr("برقم", "By number"), [this] { picked = "number"; });
     menu.addSeparator();
     menu.add(ui::BiStr("بالتاريخ", "By date"), [this] { picked = "date"; }).Enabled = false;
+    // Enabled items in a group that is hidden, and in one that is disabled.
+    auto& hidden = menu.add(ui::BiStr("مخفى", "Hidden group"));
+    hidden.Visible = false;
+    hidden.add(ui::BiStr("داخل", "Inside hidden"), [this] { picked = "inside hidden"; });
+    auto& off = menu.add(ui::BiStr("معطل", "Disabled group"));
+    off.Enabled = false;
+    off.add(ui::BiStr("داخل", "Inside disabled"), [this] { picked = "inside disabled"; });
     add<ui::MenuButton>("btnSearch").Menu = &menu;
     auto& timer = add<ui::Timer>("tmLink");
     timer.OnTimer = [this] { ++ticks; };
@@ -124,6 +131,11 @@ TEST(Controls, MenuButtonOpensItsMenuAtTheLanguageEdge) {
     EXPECT_TRUE(t.event(f, "pmSearch", "click", R"({"item":)" + std::to_string(first) + "}").ok());
     EXPECT_EQ(f.picked, "number");
     EXPECT_FALSE(t.event(f, "pmSearch", "click", R"({"item":)" + std::to_string(disabled) + "}").ok());
+    EXPECT_EQ(f.picked, "number");
+    for (int group : {3, 4}) {
+      const int inside = menu.items()[group]->Items[0]->id;
+      EXPECT_FALSE(t.event(f, "pmSearch", "click", R"({"item":)" + std::to_string(inside) + "}").ok()) << group;
+    }
     EXPECT_EQ(f.picked, "number");
   }
 }

@@ -35,6 +35,17 @@ MenuItem* find(const std::vector<std::unique_ptr<MenuItem>>& items, int id) {
   }
   return nullptr;
 }
+
+// The item as the browser can reach it: itself and every sub-menu above it shown and
+// enabled. An item under a hidden or disabled group must not answer a crafted click.
+MenuItem* findReachable(const std::vector<std::unique_ptr<MenuItem>>& items, int id) {
+  for (const auto& i : items) {
+    if (!i->Visible || !i->Enabled) continue;
+    if (i->id == id) return i.get();
+    if (MenuItem* m = findReachable(i->Items, id)) return m;
+  }
+  return nullptr;
+}
 }  // namespace
 
 MenuItem& MenuItem::add(BiStr caption, std::function<void()> onClick) {
@@ -83,7 +94,7 @@ void PopupMenu::handleEvent(const std::string& ev, const Args& args) {
     const std::int64_t id = args.num("item");
     MenuItem* m = id >= INT_MIN && id <= INT_MAX ? findItem(static_cast<int>(id)) : nullptr;
     if (!m || m->Separator) throw Refused("'" + name() + "': no menu item " + args.str("item"));
-    if (!m->Enabled || !m->Visible) throw Refused("'" + name() + "': menu item is disabled");
+    if (!findReachable(root_.Items, m->id)) throw Refused("'" + name() + "': menu item is disabled");
     if (m->OnClick) m->OnClick();
     return;
   }

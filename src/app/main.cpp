@@ -9,12 +9,14 @@
 #include "app/Wiring.h"
 #include "foundation/library/LibraryPaths.h"
 #include "foundation/schema/ConnectionSettings.h"
+#include "foundation/schema/SessionConnection.h"
 #include "foundation/session/ServerDialogs.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/session/UniServerModule.h"
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/SessionTemp.h"
 #include "frame/security/SetupKey.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/SessionManager.h"
 #include "platform/web/Server.h"
@@ -64,6 +66,14 @@ int main(int /*argc*/, char** argv) {
     std::error_code tempEc;
     fs::remove_all(fs::path(serverModule.tempDir()) / "sessions", tempEc);
     RemoveStaleTempFiles(schema::ReadFilesFolder(start));
+    // A fresh installation gets its default database now rather than from whichever browser
+    // arrives first. A configured source that does not open is left to the sessions, which
+    // say why and offer the wizard.
+    {
+      schema::TQVNAdoConnection first(schema::ReadFilesFolder(start));
+      const schema::ConnectResult made = first.DoConnectDB();
+      if (made.CreatedDefaultDatabase) std::cout << "Created the database " << made.DatabaseFile << std::endl;
+    }
     RegisterScreens();
     InstallSessionModule(ui::Sessions(), start);
     InstallSessionHooks();

@@ -60,6 +60,10 @@ after(async () => {
   await program?.stop();
 });
 
+test('a fresh installation has its default database once the program listens, before any browser', async () => {
+  assert.ok(existsSync(join(program.dir, 'files', 'Kestrum.db')), 'files/Kestrum.db made at start');
+});
+
 test('the first administrator of a new database sets the password, chooses a store and sees the panels', async () => {
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));

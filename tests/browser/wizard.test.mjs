@@ -3,7 +3,7 @@
 // new SQLite database through it and lands on the login of that database.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { startProgramPage, formsOn } from './harness.mjs';
@@ -37,6 +37,8 @@ test('a broken data source leads to the wizard, which makes a new database and h
   // file is "Kestrum.ini"; "kestrum.ini" holds the server's port).
   writeFileSync(join(files, 'Database.ini'), `[Lost]\nEngine=1\nDataPath=${files}/\n`);
   writeFileSync(join(program.dir, 'Kestrum.ini'), '[Connection]\nDataSource=Lost\n');
+  // The default database the program made at start goes too: nothing usable is left.
+  for (const f of ['Kestrum.db', 'Kestrum.db-wal', 'Kestrum.db-shm']) rmSync(join(files, f), { force: true });
 
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AdminSession.h"
+#include "GroupsUsersScreen.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/GroupDetails.h"
 #include "frame/admin/GroupsUsersSec.h"
@@ -17,20 +18,6 @@ namespace {
 using admintest::AdminSession;
 
 constexpr const char* kLastKeeper = "At least one user who can log in must keep the right to edit permissions.";
-
-TGroupsUsersSec& OpenScreen(AdminSession& a) {
-  a.t().run([] { ShowGroupsUsers(); });
-  TGroupsUsersSec* f = a.form<TGroupsUsersSec>();
-  if (!f) throw std::runtime_error("the groups and users screen did not open");
-  return *f;
-}
-
-void SelectRow(AdminSession& a, TGroupsUsersSec& f, int userId) {
-  const ui::TreeNode* n = FindTreeNodeById(*f.Tree, userId);
-  ASSERT_NE(n, nullptr) << userId;
-  ASSERT_TRUE(a.t().event(f, "Tree", "select", "{\"node\":" + std::to_string(n->id) + "}").ok());
-  ASSERT_EQ(f.SelectedId(), userId);
-}
 
 TEST(AdminRights, ADeletionConfirmedAfterTheUserChangedDeletesNothing) {
   struct Case {

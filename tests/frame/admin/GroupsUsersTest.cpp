@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AdminSession.h"
+#include "GroupsUsersScreen.h"
 #include "frame/admin/GroupDetails.h"
 #include "frame/admin/GroupsUsersSec.h"
 #include "frame/admin/UserDetails.h"
@@ -24,20 +25,6 @@ using admintest::AdminSession;
 
 constexpr const char* kNoRight = "You don't have permission to do this task";
 constexpr const char* kNoPremission = "You have no premission to do this task";
-
-TGroupsUsersSec& OpenScreen(AdminSession& a) {
-  a.t().run([] { ShowGroupsUsers(); });
-  TGroupsUsersSec* f = a.form<TGroupsUsersSec>();
-  if (!f) throw std::runtime_error("the groups and users screen did not open");
-  return *f;
-}
-
-void SelectRow(AdminSession& a, TGroupsUsersSec& f, int userId) {
-  const ui::TreeNode* n = FindTreeNodeById(*f.Tree, userId);
-  ASSERT_NE(n, nullptr) << userId;
-  ASSERT_TRUE(a.t().event(f, "Tree", "select", "{\"node\":" + std::to_string(n->id) + "}").ok());
-  ASSERT_EQ(f.SelectedId(), userId);
-}
 
 TEST(GroupsUsersScreen, ButtonsFollowTheSelectedRowAndTheLogRight) {
   struct Case {

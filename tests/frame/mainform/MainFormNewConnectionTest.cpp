@@ -26,13 +26,6 @@ using namespace mainformtest;
 using ui::testing::TestSession;
 namespace fs = std::filesystem;
 
-template <class F>
-F* openForm(TestSession& t) {
-  for (ui::Form* f : t.session().forms())
-    if (auto* x = dynamic_cast<F*>(f); x && !x->closed()) return x;
-  return nullptr;
-}
-
 std::string captionOf(TestSession& t, TMainForm& f, const char* name) {
   std::string text;
   t.run([&] { text = f.findComponent(name)->caption(); });

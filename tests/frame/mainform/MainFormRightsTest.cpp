@@ -27,13 +27,6 @@ int LoggedInUserIdOf(TestSession& t) {
   return id;
 }
 
-template <class F>
-F* openForm(TestSession& t) {
-  for (ui::Form* f : t.session().forms())
-    if (auto* x = dynamic_cast<F*>(f); x && !x->closed()) return x;
-  return nullptr;
-}
-
 void logIn(TestSession& t, TMainForm& f, const std::string& name, const std::string& password) {
   ASSERT_TRUE(t.click(f, "btnLogin").ok());
   TSecLogin* login = openForm<TSecLogin>(t);

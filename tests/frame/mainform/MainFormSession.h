@@ -36,4 +36,12 @@ class Installation {
   std::string start_, files_;
 };
 
+// The session's open form of type F, or null.
+template <class F>
+F* openForm(ui::testing::TestSession& t) {
+  for (ui::Form* f : t.session().forms())
+    if (auto* x = dynamic_cast<F*>(f); x && !x->closed()) return x;
+  return nullptr;
+}
+
 }  // namespace mainformtest

@@ -68,13 +68,6 @@ std::string captionOf(TestSession& t, TMainForm& f, const char* name) {
   return text;
 }
 
-template <class F>
-F* openForm(TestSession& t) {
-  for (ui::Form* f : t.session().forms())
-    if (auto* x = dynamic_cast<F*>(f); x && !x->closed()) return x;
-  return nullptr;
-}
-
 // Clicks "Log  in " and types the name and password into the login dialog.
 void logIn(TestSession& t, TMainForm& f, const std::string& name, const std::string& password) {
   ASSERT_TRUE(t.click(f, "btnLogin").ok());

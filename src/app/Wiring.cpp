@@ -28,6 +28,9 @@
 #include "frame/security/StoresAllowed.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
+#include "reports/browser/RepGenric.h"
+#include "reports/frame/ReportPickers.h"
+#include "reports/registry/ReportsRegistry.h"
 
 namespace {
 
@@ -86,6 +89,7 @@ void backupAfterLogin() {
 void RegisterScreens() {
   RegisterStoresAllowed();
   RegisterAdminScreens();
+  RegisterReports();
 }
 
 void InstallSessionHooks() {
@@ -105,12 +109,20 @@ void InstallFrameServices() {
   services.ShowAbout = [] { ShowAppAbout(); };
   services.AfterLogin = backupAfterLogin;
   services.RecalcItemStockAndLedger = recalcWithProgress;
+  services.ShowRepGenric = [] { ShowRepGenric(""); };
   SetMainFormServices(std::move(services));
 
   TAdminPickers pickers = AdminPickers();
   pickers.PickDate = pickDateWithCalendar;
   pickers.PickStore = pickStoreFromList;
   SetAdminPickers(std::move(pickers));
+
+  // Report screens pick stores from every store of the database.
+  SetReportPicker(TReportPicker::Store, [](const std::string&, TPickedCallback onPick) {
+    pickStoreFromList([onPick = std::move(onPick)](int id, const std::string& name) {
+      if (onPick) onPick({std::to_string(id), {}, name, name});
+    });
+  });
 
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });
   SetServerPrinterSource(CupsPrinterNames);

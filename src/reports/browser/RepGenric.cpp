@@ -31,7 +31,6 @@ TRepGenric::TRepGenric() {
   FormCap = &add<ui::Panel>("FormCap");
   FormCap->Alignment = ui::Align::Top;
   FormCap->CaptionPanel = true;
-  FormCap->ChildLayout = ui::Layout::Row;
   FormCap->Height = 34;
   FormCap->Padding = 4;
   FormCap->Caption = ui::BiStr("تقرير عام ", "Generic Report");

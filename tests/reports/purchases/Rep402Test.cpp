@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/dialogs/CalendarForm.h"
@@ -219,6 +220,22 @@ TEST(Rep402, PrintsInArabicAndEnglish) {
     EXPECT_EQ(run.text.find("9004"), std::string::npos);
     EXPECT_EQ(run.text.find("9005"), std::string::npos);
   }
+}
+
+// The whole run on the database server: its own read unit, bound values, the same print.
+TEST(Rep402, RunsOnPostgres) {
+  ReportSession s({.engine = reportkit::Engine::Postgres});
+  if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
+  TRep402& rep = s.open<TRep402>();
+  Type(s, rep, "F1", "1,3-5");
+  Tick(s, rep, "C3");
+  Type(s, rep, "DateRange_a", "20-01-2024");
+  Type(s, rep, "DateRange_b", "20-02-2024");
+  const ReportRun run = reportkit::RunReport(s, rep);
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  EXPECT_EQ(Listed(rep), (Ids{9, 12, 16, 7, 17}));
+  EXPECT_NE(run.text.find("2,285.50"), std::string::npos) << run.text;
+  EXPECT_FALSE(s.module().Conn->Db()->inUnitOfWork()) << "the run's read unit is over";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { root, startProgramPage, formsOn } from './harness.mjs';
+import { root, startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -65,13 +65,7 @@ test('a pharmacist prints the purchases and rejections of a store for a period p
 
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
-  await input('SecLogin', 'XUserName').fill('Admin');
-  await input('SecLogin', 'XPassword').fill('First-Pass-1');
-  await input('SecLogin', 'XPassword').press('Enter');
-  await takeMessage();
-  await input('SecLogin', 'XConfirm').fill('First-Pass-1');
-  await input('SecLogin', 'XConfirm').press('Enter');
-  await form('SecLogin').waitFor({ state: 'detached' });
+  await firstAdminLogin(page);
   await comp('UniFormSelectStore', 'GridStores').locator('.k-tr', { hasText: 'North branch' }).dblclick();
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Panel.h"

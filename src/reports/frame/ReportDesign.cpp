@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "frame/reports/DataFrTools.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Session.h"

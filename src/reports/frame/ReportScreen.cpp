@@ -8,7 +8,7 @@
 #include "frame/reports/DataFrTools.h"
 #include "frame/reports/FrxReport.h"
 #include "frame/reports/ReportLoader.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/DatasetRowSource.h"

@@ -10,7 +10,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/dialogs/CalendarForm.h"
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Dates.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/ReportTestSupport.h"
 #include "platform/ui/controls/Edit.h"

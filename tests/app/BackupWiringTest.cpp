@@ -10,11 +10,11 @@
 #include "MainFormSession.h"
 #include "app/Wiring.h"
 #include "foundation/library/IniFile.h"
+#include "foundation/routines/Dates.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "frame/login/SecLogin.h"
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/MainFormServices.h"
-#include "frame/routines/Dates.h"
 #include "platform/db/Open.h"
 #include "platform/ui/MessageBox.h"
 

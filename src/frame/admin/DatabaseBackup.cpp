@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/schema/BackupRotation.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionSettings.h"
 #include "frame/mainform/SessionConnectionMaker.h"
-#include "frame/routines/Messages.h"
 #include "platform/db/Conninfo.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Log.h"

@@ -105,31 +105,41 @@ std::string Written(stocktest::StockSession& s) {
 }
 
 TEST_P(UnitOfWork, RefusalAfterThePostingsOfALineSaveUndoesAllOfIt) {
-  TTestDocument* f = one->open();
-  ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(one->t->setText(*f, "edtCust_id", "1").ok());
-  ASSERT_TRUE(one->addLine(*f, "A", "2", "3")) << one->lastMessage();
-  const std::string before = Written(*seed);
-
   // The second line takes stock out, books the item ledger, re-saves the header and posts
-  // the customer's ledger; then the refusal comes.
-  TTestDocument::FailAfterHeaderPosting() = [] { return true; };
-  EXPECT_FALSE(one->addLine(*f, "B", "4", "5"));
-  EXPECT_EQ(one->lastMessage(), "Refused after the posting");
-  EXPECT_EQ(Written(*seed), before);
-  EXPECT_FALSE(one->s.conn().inUnitOfWork());
-  // The line is still being entered with what the user typed.
-  EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
-  EXPECT_EQ(f->Lines().FieldByName("Item_id").AsString(), "B");
-  EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C("4"));
-  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("6"));
+  // the customer's ledger; then the refusal comes, before or after the header is written.
+  for (auto where : {TTestDocument::TRefusal::AfterHeaderPosting, TTestDocument::TRefusal::AfterHeaderWritten}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    TTestDocument* f = one->open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->t->setText(*f, "edtCust_id", "1").ok());
+    ASSERT_TRUE(one->addLine(*f, "A", "2", "3")) << one->lastMessage();
+    const std::string before = Written(*seed);
+    const Currency balance = custBalance(1);
 
-  // Once the refusal is gone the same row saves, once.
-  TTestDocument::FailAfterHeaderPosting() = {};
-  ASSERT_TRUE(one->event([&] { f->Lines().Post(); })) << one->lastMessage();
-  EXPECT_EQ(seed->row(1, "B")->out, C("4"));
-  EXPECT_EQ(custBalance(1), C("26"));
-  EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Trans_b").AsInteger(), 2);
+    TTestDocument::Refusal() = where;
+    EXPECT_FALSE(one->addLine(*f, "B", "4", "5"));
+    EXPECT_EQ(one->lastMessage(), "Refused after the posting");
+    EXPECT_EQ(Written(*seed), before);
+    EXPECT_FALSE(one->s.conn().inUnitOfWork());
+    // The line is still being entered with what the user typed; the header shows what is
+    // stored.
+    EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+    EXPECT_EQ(f->Lines().FieldByName("Item_id").AsString(), "B");
+    EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C("4"));
+    EXPECT_EQ(f->Header().State(), db::DatasetState::Browse);
+    EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("6"));
+
+    // Once the refusal is gone the same row saves, once.
+    TTestDocument::Refusal() = TTestDocument::TRefusal::None;
+    ASSERT_TRUE(one->event([&] { f->Lines().Post(); })) << one->lastMessage();
+    EXPECT_EQ(seed->row(1, "B")->out, C("4"));
+    EXPECT_EQ(custBalance(1), balance + C("20"));
+    EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Trans_b WHERE Trans_id = ?", {f->CurrentKey().Trans_id}).AsInteger(),
+              2);
+    EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("26"));
+    one->t->run([&] { f->Close(); });
+    seed->exec("UPDATE Items_stock SET Qty_out = 0");
+  }
 }
 
 TEST_P(UnitOfWork, StockRefusalOfALineLeavesTheLineInEditAndNothingWritten) {

@@ -139,12 +139,12 @@ class DocumentTest : public testing::TestWithParam<db::Kind> {
     seed->unit("B", 1, "1", "4", "5");
     seed->stockRow(1, "A", 0, 0, "100", "0");
     seed->stockRow(1, "B", 0, 0, "100", "0");
-    TTestDocument::FailAfterHeaderPosting() = {};
+    TTestDocument::Refusal() = TTestDocument::TRefusal::None;
     TTestDocument::Prints().clear();
     one = std::make_unique<DocSession>(*database);
   }
   void TearDown() override {
-    TTestDocument::FailAfterHeaderPosting() = {};
+    TTestDocument::Refusal() = TTestDocument::TRefusal::None;
     one.reset();
     seed.reset();
     database.reset();

@@ -39,9 +39,9 @@ std::string ledgerError() {
 
 }  // namespace
 
-std::function<bool()>& TTestDocument::FailAfterHeaderPosting() {
-  static std::function<bool()> fail;
-  return fail;
+TTestDocument::TRefusal& TTestDocument::Refusal() {
+  static TRefusal refusal = TRefusal::None;
+  return refusal;
 }
 
 std::vector<TPrintKeys>& TTestDocument::Prints() {
@@ -130,7 +130,13 @@ void TTestDocument::PostHeader(db::Dataset& h, TPosting p) {
     if (!UpdateCustLedgerF(&h.FieldByName("Cust_id"), &h.FieldByName("Trans_date"), old, old ? -net : net, Currency{}))
       RaiseError(ledgerError(), this);
   }
-  if (!old && FailAfterHeaderPosting() && FailAfterHeaderPosting()())
+  if (!old && Refusal() == TRefusal::AfterHeaderPosting)
+    RaiseError(LangText("رفض تجريبي", "Refused after the posting"), this);
+}
+
+void TTestDocument::DocumentChanged() {
+  if (Refusal() == TRefusal::AfterHeaderWritten && Header().State() == db::DatasetState::Browse && Lines().Active() &&
+      Lines().State() == db::DatasetState::Browse && HasDocument() && Lines().RecordCount() > 1)
     RaiseError(LangText("رفض تجريبي", "Refused after the posting"), this);
 }
 

@@ -15,8 +15,10 @@ class TTestDocument : public TDocumentScreen {
  public:
   TTestDocument();
 
-  // Set by a test: a refusal raised right after the header has posted to the ledger.
-  static std::function<bool()>& FailAfterHeaderPosting();
+  // Set by a test: a refusal raised while the header saves after a line, right after it
+  // has posted to the ledger, or once it has been written.
+  enum class TRefusal { None, AfterHeaderPosting, AfterHeaderWritten };
+  static TRefusal& Refusal();
   // The keys every print of "PrintTestDocument" was handed, in order.
   static std::vector<TPrintKeys>& Prints();
 
@@ -27,6 +29,7 @@ class TTestDocument : public TDocumentScreen {
   void PostHeader(db::Dataset& header, TPosting p) override;
   void PostLine(db::Dataset& line, TPosting p) override;
   void RecomputeTotals(db::Dataset& header) override;
+  void DocumentChanged() override;
 
  private:
   void pickBatch();

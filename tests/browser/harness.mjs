@@ -90,11 +90,12 @@ function freePort() {
 // settings file naming a free port and an empty files folder, so the first session
 // creates a new database. Resolves once it listens; stop() ends it and removes the folder.
 // log() returns what the program wrote to its error output so far.
-export async function startProgram() {
+// binary names another program built beside it (a test program with screens of its own).
+export async function startProgram({ binary = 'kestrum' } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'kestrum-program-'));
   // The program finds its folder from its own file: a copy of it lives in the fresh folder.
   const bin = join(dir, 'kestrum');
-  copyFileSync(programBin, bin);
+  copyFileSync(binary === 'kestrum' ? programBin : join(buildDir, binary), bin);
   const port = await freePort();
   writeFileSync(join(dir, 'kestrum.ini'), `[Port]\nHTTP=${port}\n`);
   const proc = spawn(bin, [], {
@@ -140,8 +141,8 @@ export async function startProgram() {
 
 // The program from a fresh folder and a browser page on it, for a test file's before();
 // browser.close() and program.stop() end them.
-export async function startProgramPage() {
-  const program = await startProgram();
+export async function startProgramPage(options) {
+  const program = await startProgram(options);
   let browser;
   try {
     browser = await startBrowser();

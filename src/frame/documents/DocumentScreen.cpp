@@ -167,7 +167,8 @@ void TDocumentScreen::buildForm() {
   Toolbar_ = &add<ui::Toolbar>("ToolBar");
   Toolbar_->Alignment = ui::Align::Top;
   auto generic = [this](ui::SpeedButton& b) { b.OnClick = [this, &b] { Button_BDClick_(*this, b); }; };
-  generic(toolButton(*this, *Toolbar_, "btnAdd_db1", {"جديد", "New"}));
+  // New documents go to the end of the list, where their numbers belong.
+  toolButton(*this, *Toolbar_, "btnAdd_db1", {"جديد", "New"}).OnClick = [this] { db1_->Append(); };
   generic(toolButton(*this, *Toolbar_, "btnEdit_db1", {"تعديل", "Edit"}));
   generic(toolButton(*this, *Toolbar_, "btnSave_db1", {"حفظ", "Save"}));
   generic(toolButton(*this, *Toolbar_, "btnCancel_db1", {"تراجع", "Cancel"}));
@@ -221,7 +222,9 @@ void TDocumentScreen::buildForm() {
   G_ = &add<ui::DBGrid>("G");
   G_->Alignment = ui::Align::Client;
   G_->setDataSource(db2_.get());
+  // Space opens the picker of its column; Enter keeps moving through the cells.
   G_->Keys = {" "};
+  G_->EnterToServer = false;
   G_->OnKeyDown = [this](ui::KeyEvent& k) { gridKey(k); };
 }
 
@@ -669,7 +672,7 @@ void TDocumentScreen::ShowDocuments(bool NewDocument) {
   if (NewDocument && db1_->Active()) {
     // A new document the user may not start (no Add right) leaves the list as it is.
     try {
-      db1_->Insert();
+      db1_->Append();
     } catch (const ui::Abort&) {
     } catch (const db::DatasetError&) {
     }

@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/routines/Dates.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Panel.h"
 
 namespace docstest {
@@ -77,6 +78,26 @@ TEST_P(Openers, WithoutTheEditRightLinesOfTheNewDocumentCanStillBeEntered) {
   EXPECT_FALSE(one->addLine(*f, "A", "1", "3"));
   EXPECT_EQ(one->lastMessage(), "Sorry, you are not permitted to edit.");
   EXPECT_EQ(seed->row(1, "A")->out, C("2"));
+}
+
+TEST_P(Openers, ANewDocumentJoinsTheEndOfTheListAndTheButtonsFollowTheState) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 7, 1, 20240105)");
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  auto enabled = [&](const char* name) { return one->t->comp<ui::Button>(*f, name).Enabled; };
+  EXPECT_TRUE(enabled("btnSave_db1"));
+  EXPECT_TRUE(enabled("btnCancel_db1"));
+  EXPECT_FALSE(enabled("btnAdd_db1"));
+  EXPECT_FALSE(enabled("btnDel_db1"));
+  EXPECT_FALSE(enabled("btnFirst_db1"));
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "3"));
+  EXPECT_EQ(f->CurrentKey().Trans_id, 2);
+  EXPECT_FALSE(enabled("btnSave_db1"));
+  EXPECT_TRUE(enabled("btnDel_db1"));
+  ASSERT_TRUE(one->t->click(*f, "btnFirst_db1").ok());
+  EXPECT_EQ(f->CurrentKey().Trans_id, 1);
+  ASSERT_TRUE(one->t->click(*f, "btnNext_db1").ok());
+  EXPECT_EQ(f->CurrentKey().Trans_id, 2);
 }
 
 DOCUMENT_SQLITE(Openers);

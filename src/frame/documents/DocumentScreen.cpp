@@ -732,6 +732,12 @@ void TDocumentScreen::deleteConfirmed(const TDocumentKey& key) {
   ReopenList(key);
 }
 
+void TDocumentScreen::OperationDone(const std::string& text) {
+  const TDocumentKey key = CurrentKey();
+  ui::ShowMessage(ui::MsgKind::Info, text);
+  ReopenList(key);
+}
+
 void TDocumentScreen::CancelDocument(const TDocumentKey& key) {
   TTStock* stock = SessionStock();
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));

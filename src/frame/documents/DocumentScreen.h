@@ -130,6 +130,10 @@ class TDocumentScreen : public ui::Form {
   void AskDate();                       // the "..." of the date box
   void SetDocumentDate(int date);       // stores a date (a Hijri date as its Gregorian one)
   void DeleteLine();                    // asks, then deletes the current line
+  // Ends an operation that succeeded (a conversion, a generation of orders): its
+  // information box is shown without ending the event, so the unit of work commits, and
+  // the list is reopened on the current document. Refusals use RaiseError instead.
+  void OperationDone(const std::string& text);
 
  protected:
   // ---- hooks a screen overrides (all optional) ----

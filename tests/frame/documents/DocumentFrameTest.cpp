@@ -175,6 +175,23 @@ TEST_P(UnitOfWork, StockRefusalOfALineLeavesTheLineInEditAndNothingWritten) {
   EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C("500"));
 }
 
+TEST_P(UnitOfWork, TheInformationBoxOfAFinishedOperationKeepsWhatWasWritten) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "3"));
+  // An operation writes a document of its own, then says it is done.
+  ASSERT_TRUE(one->event([&] {
+    ASSERT_TRUE(one->s.conn().exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) "
+                                   "VALUES (1, 7, 50, 20240105)"));
+    f->OperationDone("Converted.");
+  }));
+  EXPECT_EQ(one->t->lastDialog().kind, "info");
+  EXPECT_EQ(one->lastMessage(), "Converted.");
+  EXPECT_EQ(headerCount(*one, "Trans_ID = 50"), 1);
+  EXPECT_EQ(f->Header().RecordCount(), 2) << "the list was reopened";
+  EXPECT_EQ(f->CurrentKey().Trans_id, 1);
+}
+
 DOCUMENT_ENGINES(UnitOfWork);
 
 // ---------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Dates.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"

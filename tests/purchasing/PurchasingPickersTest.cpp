@@ -3,7 +3,7 @@
 
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/documents/DocumentSession.h"
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"

@@ -9,7 +9,7 @@
 #include "frame/security/PrintRegistry.h"
 #include "platform/ui/MessageBox.h"
 #include "frame/dialogs/CalendarForm.h"
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Dates.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Panel.h"
 

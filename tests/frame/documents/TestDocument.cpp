@@ -7,7 +7,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/ledgercalls/LedgerCalls.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/MessageBox.h"

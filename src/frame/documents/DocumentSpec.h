@@ -60,7 +60,9 @@ struct TDocumentSpec {
   // Identity.
   std::string FormName;  // the form's name ("SalesInvoice")
   ui::BiStr Caption;
-  std::string ScreenKey;  // the key every right of the screen is asked under
+  // The key every right of the screen is asked under; a screen that asks no right leaves
+  // it empty (a key without stored rights allows everything).
+  std::string ScreenKey;
   TDocumentOpener Opener = TDocumentOpener::StoreBound;
 
   // Tables and key columns. Header and lines share the key columns; a table without a

@@ -26,7 +26,6 @@
 #include "frame/reports/ServerPrinters.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
-#include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -58,8 +57,6 @@ void pickStoreFromList(std::function<void(int, const std::string&)> onPick) {
       "");
 }
 
-// The daily backup, when the settings ask for one. A failed backup does not undo the
-// login: the user is told, and the server log keeps the reason.
 // The rebuild of batch stock and the item ledger, with its progress shown in the browser
 // while it runs; the engine reports the outcome itself.
 void recalcWithProgress(bool onlyWithProblems) {
@@ -68,17 +65,6 @@ void recalcWithProgress(bool onlyWithProblems) {
   TMyCallBack_ progress;
   m->StockAdm->RecalcItemStockAndLedger(onlyWithProblems,
                                         [&progress](const std::string& step) { progress.Execute(step); });
-}
-
-void backupAfterLogin() {
-  const TBackupResult r = BackupIfDue(TodayIntDate());
-  if (r.ok) {
-    if (r.written) ui::LogLine("database backup written: " + r.file);
-    if (!r.English.empty()) ui::LogLine("database backup: " + r.English);
-    return;
-  }
-  ui::LogLine("database backup failed: " + r.English);
-  ui::ShowMessage(ui::MsgKind::Warning, r.Text(SessionIsRTL()));
 }
 
 }  // namespace
@@ -103,7 +89,9 @@ void InstallFrameServices() {
   services.ShowGroupsUsers = [] { ShowGroupsUsers(); };
   services.ShowOptions = [] { ShowGeneralOptions(); };
   services.ShowAbout = [] { ShowAppAbout(); };
-  services.AfterLogin = backupAfterLogin;
+  // The daily backup, when the settings ask for one. A failed backup does not undo the
+  // login: the user is told, and the server log keeps the reason.
+  services.AfterLogin = [] { BackupAfterLogin(TodayIntDate()); };
   services.RecalcItemStockAndLedger = recalcWithProgress;
   SetMainFormServices(std::move(services));
 

@@ -88,16 +88,20 @@ function freePort() {
 
 // Runs the real program from a fresh program folder in a temporary directory: its own
 // settings file naming a free port and an empty files folder, so the first session
-// creates a new database. Resolves once it listens; stop() ends it and removes the folder.
-// log() returns what the program wrote to its error output so far.
+// creates a new database. Resolves once it listens; stop() ends it and removes the folder,
+// stop({ keep: true }) only ends it. log() returns what the program wrote to its error
+// output so far. startProgram(earlier) starts a stopped program again in its own folder;
 // binary names another program built beside it (a test program with screens of its own).
-export async function startProgram({ binary = 'kestrum' } = {}) {
-  const dir = mkdtempSync(join(tmpdir(), 'kestrum-program-'));
+export async function startProgram(earlier, { binary = 'kestrum' } = {}) {
+  const dir = earlier?.dir ?? mkdtempSync(join(tmpdir(), 'kestrum-program-'));
   // The program finds its folder from its own file: a copy of it lives in the fresh folder.
   const bin = join(dir, 'kestrum');
-  copyFileSync(binary === 'kestrum' ? programBin : join(buildDir, binary), bin);
-  const port = await freePort();
-  writeFileSync(join(dir, 'kestrum.ini'), `[Port]\nHTTP=${port}\n`);
+  let port = earlier?.port;
+  if (!earlier) {
+    copyFileSync(binary === 'kestrum' ? programBin : join(buildDir, binary), bin);
+    port = await freePort();
+    writeFileSync(join(dir, 'kestrum.ini'), `[Port]\nHTTP=${port}\n`);
+  }
   const proc = spawn(bin, [], {
     cwd: dir,
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -109,10 +113,10 @@ export async function startProgram({ binary = 'kestrum' } = {}) {
     if (process.env.KESTRUM_BROWSER_VERBOSE) process.stderr.write(d);
   };
   proc.stdout.on('data', collect);
-  const stop = () =>
+  const stop = ({ keep = false } = {}) =>
     new Promise((done) => {
       const clean = () => {
-        rmSync(dir, { recursive: true, force: true });
+        if (!keep) rmSync(dir, { recursive: true, force: true });
         done();
       };
       if (proc.exitCode !== null || proc.signalCode !== null) return clean();
@@ -142,7 +146,7 @@ export async function startProgram({ binary = 'kestrum' } = {}) {
 // The program from a fresh folder and a browser page on it, for a test file's before();
 // browser.close() and program.stop() end them.
 export async function startProgramPage(options) {
-  const program = await startProgram(options);
+  const program = await startProgram(undefined, options);
   let browser;
   try {
     browser = await startBrowser();

@@ -90,14 +90,15 @@ function freePort() {
 // settings file naming a free port and an empty files folder, so the first session
 // creates a new database. Resolves once it listens; stop() ends it and removes the folder,
 // stop({ keep: true }) only ends it. log() returns what the program wrote to its error
-// output so far. startProgram(earlier) starts a stopped program again in its own folder.
-export async function startProgram(earlier) {
+// output so far. startProgram(earlier) starts a stopped program again in its own folder;
+// binary names another program built beside it (a test program with screens of its own).
+export async function startProgram(earlier, { binary = 'kestrum' } = {}) {
   const dir = earlier?.dir ?? mkdtempSync(join(tmpdir(), 'kestrum-program-'));
   // The program finds its folder from its own file: a copy of it lives in the fresh folder.
   const bin = join(dir, 'kestrum');
   let port = earlier?.port;
   if (!earlier) {
-    copyFileSync(programBin, bin);
+    copyFileSync(binary === 'kestrum' ? programBin : join(buildDir, binary), bin);
     port = await freePort();
     writeFileSync(join(dir, 'kestrum.ini'), `[Port]\nHTTP=${port}\n`);
   }
@@ -144,8 +145,8 @@ export async function startProgram(earlier) {
 
 // The program from a fresh folder and a browser page on it, for a test file's before();
 // browser.close() and program.stop() end them.
-export async function startProgramPage() {
-  const program = await startProgram();
+export async function startProgramPage(options) {
+  const program = await startProgram(undefined, options);
   let browser;
   try {
     browser = await startBrowser();

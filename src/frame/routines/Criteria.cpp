@@ -249,3 +249,18 @@ std::string& GroupCriteria(int Group_id, const std::string& Prefix, std::string&
   Criteria = "(" + Column(Prefix, "Group_id") + " = " + std::to_string(Group_id) + ")";
   return Criteria;
 }
+
+std::string LikeStartsWithPattern(const std::string& Typed) {
+  std::string out;
+  out.reserve(Typed.size() + 2);
+  for (char c : Typed) {
+    if (c == '*') {
+      out += '%';
+      continue;
+    }
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '%';
+  return out;
+}

@@ -75,3 +75,9 @@ std::string& ItemCriteriaF(const db::Field& Item_id, const std::string& Prefix, 
 BoundCriteria ItemCriteriaBound(const std::string& Item_id, const std::string& Prefix);
 // (Group_id = 4)
 std::string& GroupCriteria(int Group_id, const std::string& Prefix, std::string& Criteria);
+
+// A typed search text as a LIKE pattern for what begins with it: "%", "_" and "\" match
+// themselves (escaped with "\"), every "*" becomes "%" (the users' only wildcard), and "%"
+// is appended. Bind it after "LIKE ?" followed by kLikeEscape.
+std::string LikeStartsWithPattern(const std::string& Typed);
+inline constexpr const char* kLikeEscape = " ESCAPE '\\'";

@@ -27,9 +27,11 @@
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
 #include "platform/ui/MessageBox.h"
+#include "purchasing/VendorOutlay.h"
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
 #include "reports/registry/ReportsRegistry.h"
+#include "sales/CustVoucherRegistration.h"
 
 namespace {
 
@@ -76,6 +78,8 @@ void RegisterScreens() {
   RegisterStoresAllowed();
   RegisterAdminScreens();
   RegisterReports();
+  RegisterCustVouchers();
+  RegisterVendorOutlay();
 }
 
 void InstallSessionHooks() {

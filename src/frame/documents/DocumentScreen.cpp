@@ -274,7 +274,9 @@ void TDocumentScreen::bindFieldHandlers() {
 
 void TDocumentScreen::wireHeader() {
   Tx60ADODataSet& h = *db1_;
-  h.BeforeInsert = [this](db::Dataset&) { CheckAddPermission(spec_.ScreenKey); };
+  h.BeforeInsert = [this](db::Dataset&) {
+    if (spec_.AskAddRight) CheckAddPermission(spec_.ScreenKey);
+  };
   h.OnNewRecord = [this](db::Dataset& ds) {
     auto set = [&ds](const std::string& name, const db::Value& v) {
       if (db::Field* f = fieldOf(ds, name)) f->setValue(v);
@@ -312,7 +314,7 @@ void TDocumentScreen::wireHeader() {
 }
 
 void TDocumentScreen::headerBeforeEdit() {
-  if (!isNew_ && !savingTotals_) CheckEditPermission(spec_.ScreenKey);
+  if (!isNew_ && !savingTotals_ && spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   checkLocks();
 }
 
@@ -441,7 +443,7 @@ void TDocumentScreen::lineBeforePost() {
 
 void TDocumentScreen::lineBeforeDelete() {
   CheckDeletePermission(spec_.ScreenKey);
-  CheckEditPermission(spec_.ScreenKey);
+  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   checkLocks();
   lockLineRows(false);
   PostLine(*db2_, TPosting::TakeBack);
@@ -588,6 +590,8 @@ void TDocumentScreen::refreshControls() {
   const bool editable = mayChangeLines() && !locked;
   Toolbar2_->Enabled = editable;
   G_->ReadOnly = !editable;
+  Toolbar2_->Visible = spec_.Lines;
+  G_->Visible = spec_.Lines;
   Status_->Visible = IsDeleted();
   Status_->Height = Status_->Visible ? 32 : 0;
 }
@@ -701,7 +705,7 @@ void TDocumentScreen::DeleteDocument() {
   }
   if (!HasDocument()) return;
   CheckDeletePermission(spec_.ScreenKey);
-  CheckEditPermission(spec_.ScreenKey);
+  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   if (h.IsEditing()) h.Cancel();
   checkLocks();
   CheckDelete(h);
@@ -721,10 +725,10 @@ void TDocumentScreen::deleteConfirmed(const TDocumentKey& key) {
   db::Dataset& h = *db1_;
   if (h.IsEditing()) h.Cancel();
   CheckDeletePermission(spec_.ScreenKey);
-  CheckEditPermission(spec_.ScreenKey);
+  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   checkLocks();
   CheckDelete(h);
-  if (!HasLines(key)) {
+  if (spec_.Lines && !HasLines(key)) {
     h.Delete();
     return;
   }
@@ -745,7 +749,7 @@ void TDocumentScreen::CancelDocument(const TDocumentKey& key) {
 }
 
 void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
-  if (!opened_ || !db1_->Active()) return;
+  if (!spec_.Lines || !opened_ || !db1_->Active()) return;
   if (db1_->IsEditing()) db1_->Cancel();
   if (!HasDocument()) return;
   const TDocumentKey key = CurrentKey();

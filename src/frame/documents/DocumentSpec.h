@@ -107,4 +107,12 @@ struct TDocumentSpec {
 
   // A list that becomes empty closes the screen.
   bool CloseWhenEmpty = true;
+
+  // A document of one row without lines (an account voucher): the lines' bar and grid are
+  // hidden, a delete always goes through CancelDocument and the header is never removed.
+  bool Lines = true;
+  // The Add right for a new header and the Edit right for typing into a stored one; a
+  // screen whose rules ask neither turns them off (Open and Delete are always asked).
+  bool AskAddRight = true;
+  bool AskEditRight = true;
 };

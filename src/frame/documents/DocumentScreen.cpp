@@ -632,7 +632,7 @@ void TDocumentScreen::openList() {
     ShowErrorMsg(this, e.message(SessionIsRTL()) + "\r\n" + sql);
     return;
   }
-  if (!db2_->Active() && db2_->Master() == nullptr) {
+  if (spec_.Lines && !db2_->Active() && db2_->Master() == nullptr) {
     std::vector<std::string> cols;
     for (const std::string* c : {&spec_.StoreField, &spec_.TypeField, &spec_.NumberField})
       if (!c->empty()) cols.push_back(*c);

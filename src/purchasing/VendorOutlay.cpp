@@ -79,7 +79,9 @@ void ShowVendorOutlay(int VoucherId) {
   if (!f) return;
   db::Dataset& h = f->Header();
   // An untouched new payment gives way; a number not in the list leaves the screen as it is.
-  if (h.State() == db::DatasetState::Insert && !h.Modified()) h.Cancel();
+  if (h.State() == db::DatasetState::Insert && h.FieldByName("Vendor_id").AsInteger() < 0 &&
+      h.FieldByName("Debits").AsCurrency() == Currency())
+    h.Cancel();
   h.Locate("Trans_id", db::Value(VoucherId));
 }
 

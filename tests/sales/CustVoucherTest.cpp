@@ -261,7 +261,7 @@ TEST_P(CustVouchers, PickersAskTheEditRightAndWriteTheirChoice) {
 TEST_P(CustVouchers, DueListOpenerAsksTheOpenRight) {
   rightsOn("Cust_Pay", false, true, true, true);
   one->event([] { ShowCustPayForDue(1, 12, 0, M("300")); });
-  EXPECT_FALSE(one->lastMessage().empty());
+  EXPECT_EQ(one->lastMessage(), "You do not have permission to do this task");
   one->t->run([] { EXPECT_EQ(OpenDocumentScreen<TCustPay>(), nullptr); });
 }
 

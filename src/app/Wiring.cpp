@@ -27,6 +27,7 @@
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
 #include "platform/ui/MessageBox.h"
+#include "purchasing/OutlayReceiptPrint.h"
 #include "purchasing/VendorOutlay.h"
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
@@ -80,6 +81,7 @@ void RegisterScreens() {
   RegisterReports();
   RegisterCustVouchers();
   RegisterVendorOutlay();
+  RegisterOutlayReceiptPrint();
 }
 
 void InstallSessionHooks() {

@@ -74,3 +74,8 @@ INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits
   VALUES (0, 2, 20240210, 1, 0, 150, 2, 0, 0);
 INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Debits, Credits, User_id, Pay_mode, Deleted)
   VALUES (5, 3, 20240221, 2, 0, 100, 3, 0, 1);
+-- Payments for the payment voucher print: one to a vendor, a deleted one to a customer.
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Cust_id, Debits, Credits, User_id, Pay_mode, Deleted, Source_id, Remarks)
+  VALUES (6, 2, 20240225, 2, -1, 1250.75, 0, 3, 0, 0, 7, 'Rent share');
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Vendor_id, Debits, Credits, User_id, Pay_mode, Deleted, Source_id)
+  VALUES (1, 4, 20240226, 1, -1, 75, 0, 2, 1, 1, 5);

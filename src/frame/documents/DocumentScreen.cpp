@@ -259,7 +259,11 @@ void TDocumentScreen::bindFieldHandlers() {
   bind(*db2_, lineHandlers_);
   // The date shows in the session's order and is typed in it; a Hijri date is stored as
   // its Gregorian day, a day that does not exist is refused.
-  if (db::Field* d = fieldOf(*db1_, spec_.DateField)) {
+  std::vector<std::string> dates = spec_.OtherDateFields;
+  dates.insert(dates.begin(), spec_.DateField);
+  for (const std::string& name : dates) {
+    db::Field* d = fieldOf(*db1_, name);
+    if (!d) continue;
     d->OnGetText = [](const db::Field& f) { return IntDateToStr(static_cast<int>(f.AsInteger())); };
     d->OnSetText = [this](db::Field& f, const std::string& text) {
       const int date = StoredDate(EnteredDateToInt(text));

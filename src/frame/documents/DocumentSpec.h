@@ -74,6 +74,8 @@ struct TDocumentSpec {
   std::string NumberField = "Trans_id";
   std::string RowField = "Row_id";
   std::string DateField = "Trans_date";
+  // Further header dates shown and typed like the document's date (a cheque's due date).
+  std::vector<std::string> OtherDateFields;
 
   // Types: Type is given to new headers; the list and the go-to show ListTypes (empty:
   // Type alone); numbers are drawn over NumberTypes (empty: Type alone), so that types

@@ -56,6 +56,7 @@ TDocumentSpec VoucherDocument(TDocumentSpec d, bool vendor) {
   d.Messages.ConfirmDelete = 13;
   d.Messages.GotoPrompt = 112;
   d.Messages.BadDate = 3;
+  d.OtherDateFields = {"Check_date"};
   if (vendor)
     d.Party = {kVendor, "Vendors", kVendor, "Vendor_Code", "Vendor_name", "Vendor_nameE", -1,
                {"رقم المورد", "Vendor Code."}, {"اسم المورد", "Vendor name"}};
@@ -154,7 +155,15 @@ TVoucherScreen::TVoucherScreen(TVoucherSpec spec)
     no.MaxLength = 20;
   }
   OnHeaderField(PartyField(), [this](db::Field&) { showNames(); });
-  OnHeaderField("Bank_ID", [this](db::Field&) { showNames(); });
+  // A typed bank number names the cheque's bank as the picker does.
+  OnHeaderField("Bank_ID", [this](db::Field& f) {
+    db::Dataset& h = Header();
+    if (h.IsEditing() && !f.IsNull()) {
+      const auto r = Db().query("SELECT Bank_name FROM Banks WHERE Bank_id = ?", {f.AsValue()});
+      h.FieldByName("Check_bank").setValue(r.ok && !r.rows.empty() ? r.rows[0][0] : db::Value(""));
+    }
+    showNames();
+  });
   OnHeaderField("Pay_mode", [this](db::Field&) { payModeChanged(); });
 }
 
@@ -432,10 +441,7 @@ void TVoucherScreen::SetInvoice(int Trans_id) {
 void TVoucherScreen::SetBank(int Bank_id) {
   db::Dataset& h = Header();
   if (!h.IsEditing()) h.Edit();
-  h.FieldByName("Bank_ID").setAsInteger(Bank_id);
-  const auto r = Db().query("SELECT Bank_name FROM Banks WHERE Bank_id = ?", {Bank_id});
-  h.FieldByName("Check_bank").setValue(r.ok && !r.rows.empty() ? r.rows[0][0] : db::Value(""));
-  showNames();
+  h.FieldByName("Bank_ID").setAsInteger(Bank_id);  // its handler names the bank
 }
 
 void TVoucherScreen::PresetForInvoice(int party, int invoice, Currency amount) {

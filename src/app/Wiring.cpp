@@ -26,6 +26,7 @@
 #include "engines/stock/Stock.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
+#include "masters/MasterScreens.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
 
@@ -86,6 +87,7 @@ void backupAfterLogin() {
 void RegisterScreens() {
   RegisterStoresAllowed();
   RegisterAdminScreens();
+  RegisterMasterScreens();
 }
 
 void InstallSessionHooks() {

@@ -133,6 +133,11 @@ TEST_F(GridTest, InsertEditPostAddsARecord) {
   const int row = f->lines.RecNo() - 1;
   const std::string at = std::to_string(row);
   t.event(*f, "grid", "gridedit", R"({"row":)" + at + R"(,"field":"Item_id","value":"D4"})");
+  // The row being typed is a row of the grid before it is posted.
+  json rows = lastRows(t);
+  EXPECT_EQ(rows["total"], 4);
+  ASSERT_EQ(rows["rows"].size(), 4u);
+  EXPECT_EQ(rows["rows"][3]["c"][0], "D4");
   t.event(*f, "grid", "gridedit", R"({"row":)" + at + R"(,"field":"Qty","value":"3"})");
   t.event(*f, "grid", "gridedit", R"({"row":)" + at + R"(,"field":"Unit_id","value":"2"})");
   ASSERT_TRUE(t.event(*f, "grid", "gridpost").ok());

@@ -156,7 +156,7 @@ void DBGrid::writeProps(Writer& w) const {
   w.prop("italic", TitleFont.italic);
   w.prop("color", TitleFont.color);
   w.endObject();
-  w.prop("total", active ? ds_->RecordCount() : 0);
+  w.prop("total", shownRows());
   w.prop("row", active && ds_->RecNo() > 0 ? ds_->RecNo() - 1 : -1);
   w.prop("col", SelectedField);
   w.prop("state", active ? (ds_->State() == db::DatasetState::Edit     ? "edit"
@@ -171,7 +171,7 @@ void DBGrid::writeProps(Writer& w) const {
 
 void DBGrid::sendRows(int from, int count, bool reset) {
   if (!form()) return;
-  const int total = ds_ && ds_->Active() ? ds_->RecordCount() : 0;
+  const int total = shownRows();
   from = std::clamp(from, 0, std::max(0, total));
   count = std::clamp(count, 0, kMaxFetch);
   const int end = std::min(total, from + count);
@@ -214,6 +214,13 @@ void DBGrid::sendRows(int from, int count, bool reset) {
   });
 }
 
+int DBGrid::shownRows() const {
+  if (!ds_ || !ds_->Active()) return 0;
+  // A record being inserted is not counted by the dataset until it is posted, but it is a
+  // row of the grid, where the user types it.
+  return ds_->RecordCount() + (ds_->State() == db::DatasetState::Insert ? 1 : 0);
+}
+
 void DBGrid::afterSync(bool opened) {
   if (!opened && !dirty_) return;
   const int cur = ds_ && ds_->Active() ? ds_->RecNo() - 1 : 0;
@@ -241,7 +248,7 @@ void DBGrid::dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field*) {
 
 void DBGrid::moveTo(std::int64_t row) {
   if (!ds_ || !ds_->Active()) throw Refused("'" + name() + "' has no open dataset");
-  if (row < 0 || row >= ds_->RecordCount()) throw Refused("'" + name() + "': no row " + std::to_string(row));
+  if (row < 0 || row >= shownRows()) throw Refused("'" + name() + "': no row " + std::to_string(row));
   if (ds_->RecNo() != row + 1) ds_->setRecNo(static_cast<int>(row + 1));
 }
 
@@ -260,7 +267,7 @@ const GridColumn& DBGrid::editableColumn(const std::string& field) const {
 void DBGrid::beforeKey(const Args& args) {
   if (args.has("row") && ds_ && ds_->Active()) {
     const auto row = args.num("row", -1);
-    if (row >= 0 && row < ds_->RecordCount()) moveTo(row);
+    if (row >= 0 && row < shownRows()) moveTo(row);
   }
   if (args.has("field")) SelectedField = args.str("field");
 }

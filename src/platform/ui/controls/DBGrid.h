@@ -86,6 +86,8 @@ class DBGrid : public Component, private db::DatasetObserver {
  private:
   void dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field* field) override;
   void moveTo(std::int64_t row);
+  // Rows the grid shows: the dataset's records and the one being inserted.
+  int shownRows() const;
   const GridColumn& editableColumn(const std::string& field) const;
   void sendRows(int from, int count, bool reset);
   std::string rowColor(int row) const;

@@ -61,6 +61,19 @@ TEST_P(PartyGoto, TypedTextIsAPrefixWithStarAsItsOnlyWildcard) {
   }
 }
 
+TEST(PartyEditor, TheNameSearchReadsTheNameOfTheSessionsLanguage) {
+  MasterSession s(Engine::Sqlite, {.arabic = true});
+  CreateTestTables(s);
+  s.exec("Insert Into Test_Parties Values (1, 'P1', 'صيدلية النور', 'Nour', 1), (2, 'P2', 'مخزن الأمل', 'Amal', 1)");
+  TTestPartyEdit* f = OpenParties(s);
+  ASSERT_NE(f, nullptr);
+  GotoBy(s, *f, "Name", "مخزن");
+  EXPECT_EQ(f->CurrentId(), 2);
+  GotoBy(s, *f, "Name", "Nour");
+  EXPECT_EQ(f->CurrentId(), 2) << "the English name is not searched in an Arabic session";
+  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"رقم السجل المحدد غير موجود."});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PartyGoto, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
 TEST(PartyEditor, TheCleanUpAndTheDeletionAreOneUnitOfWork) {

@@ -5,7 +5,7 @@
 namespace masters {
 
 TListEditor::TListEditor(const std::string& formName, const ui::BiStr& caption) : TMasterForm(formName, caption) {
-  Width = 620;
+  Width = 720;
   Height = 440;
   std::vector<TToolButton> buttons = DataButtons();
   buttons.push_back({"btnRefresh", {"تحديث", "Refresh"}, TButtonState::Always, [this] { RefreshClick(); }});

@@ -24,7 +24,7 @@ namespace masters {
 
 TRecordEditor::TRecordEditor(const std::string& formName, const ui::BiStr& caption, const std::string& dataButtonSuffix)
     : TMasterForm(formName, caption) {
-  Width = 620;
+  Width = 840;
   Height = 440;
   std::vector<TToolButton> buttons = DataButtons(dataButtonSuffix);
   using S = TButtonState;
@@ -33,6 +33,7 @@ TRecordEditor::TRecordEditor(const std::string& formName, const ui::BiStr& capti
   buttons.push_back({"btnRefresh", {"تحديث", "Refresh"}, S::Always, [this] { RefreshClick(); }});
   buttons.push_back({"btnClose", {"خروج", "Close"}, S::Always, [this] { Close(); }});
   AddToolbar(buttons);
+  ToolButton("btnGoto")->Glyph = "search";
   Menu = &add<ui::PopupMenu>("Menu");
 
   Fields = &add<ui::Panel>("pnlFields");

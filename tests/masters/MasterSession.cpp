@@ -88,16 +88,6 @@ void MasterSession::changeUser(int id) {
   });
 }
 
-TzSecUsersFormPreviliges Right(const std::string& key, bool open, bool add, bool edit, bool del) {
-  TzSecUsersFormPreviliges r;
-  r.ScreenKey = key;
-  r.CanOperate = open;
-  r.CanAdd = add;
-  r.CanEdit = edit;
-  r.CanDel = del;
-  return r;
-}
-
 std::vector<std::string> Column(db::Dataset& ds, const std::string& field) {
   std::vector<std::string> out;
   for (int i = 0; i < ds.RecordCount(); ++i) out.push_back(ds.DisplayTextAt(i, ds.FieldByName(field).Index()));

@@ -63,7 +63,7 @@ class MasterSession {
   static void CallProcByName(const std::string& action);
 };
 
-TzSecUsersFormPreviliges Right(const std::string& key, bool open, bool add, bool edit, bool del);
+using sectest::Right;
 
 // The values of one column of a dataset, in its order (the cursor is kept).
 std::vector<std::string> Column(db::Dataset& ds, const std::string& field);

@@ -1,7 +1,5 @@
 #include "frame/data/SearchPattern.h"
 
-#include <cctype>
-
 #include "platform/db/Dialect.h"
 
 std::string UserLikePattern(const std::string& Text, bool AppendStar) {
@@ -20,12 +18,4 @@ std::string UserLikePattern(const std::string& Text, bool AppendStar) {
 
 std::string LikeCriterion(const db::Dialect& Dialect, const std::string& Column) {
   return Column + " " + std::string(Dialect.likeInsensitive()) + " ? ESCAPE '\\'";
-}
-
-bool StartsWithCI(const std::string& Text, const std::string& Prefix) {
-  if (Prefix.size() > Text.size()) return false;
-  for (std::size_t i = 0; i < Prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(Text[i])) != std::tolower(static_cast<unsigned char>(Prefix[i])))
-      return false;
-  return true;
 }

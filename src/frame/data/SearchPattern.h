@@ -20,7 +20,3 @@ std::string UserLikePattern(const std::string& Text, bool AppendStar);
 // "<Column> LIKE ? ESCAPE '\'" with the engine's case-insensitive LIKE, for the pattern
 // above as its one bound value.
 std::string LikeCriterion(const db::Dialect& Dialect, const std::string& Column);
-
-// Whether Text begins with Prefix, Latin letters compared without regard to case (what
-// a list's typing filter keeps).
-bool StartsWithCI(const std::string& Text, const std::string& Prefix);

@@ -190,7 +190,7 @@ void TMasterPicker::NameTyped() {
   const std::string column = Table.nameColumn(rtl());
   db_->setFilter([column, typed](db::Dataset& ds) {
     const db::Field* f = ds.FindField(column);
-    return f && StartsWithCI(f->AsString(), typed);
+    return f && ui::StartsWithTextCI(f->AsString(), typed);
   });
   db_->setFiltered(true);
 }

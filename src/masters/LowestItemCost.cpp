@@ -2,7 +2,7 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "frame/data/SessionConn.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "frame/security/Registries.h"
 #include "masters/frame/MasterOpener.h"
 #include "platform/db/Connection.h"

@@ -1,6 +1,6 @@
 #include "masters/PersonEditor.h"
 
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/DBEdit.h"
 

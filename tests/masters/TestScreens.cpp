@@ -3,7 +3,7 @@
 #include "foundation/library/FieldIsEmpty.h"
 #include "foundation/library/StringRoutines.h"
 #include "frame/data/TreeFillers.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "masters/frame/MasterOpener.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Tree.h"

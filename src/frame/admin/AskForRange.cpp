@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "foundation/routines/Dates.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Dates.h"
 #include "frame/security/SecRecords.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"

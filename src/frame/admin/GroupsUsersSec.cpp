@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/GroupDetails.h"
 #include "frame/admin/UserDetails.h"
@@ -16,7 +17,6 @@
 #include "frame/data/SessionConn.h"
 #include "frame/data/TreeFillers.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "frame/security/UnitExec.h"
 #include "frame/security/UserSecurity.h"

@@ -2,11 +2,11 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/library/MsgHolder.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/forms/FormSetup.h"
@@ -13,7 +14,6 @@
 #include "frame/mainform/SessionDatabase.h"
 #include "frame/mainform/SessionTemp.h"
 #include "frame/mainform/UniFormSelectStore.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/Registries.h"
 #include "frame/wizard/WizardGate.h"
 #include "platform/ui/MessageBox.h"
@@ -305,7 +305,7 @@ void TMainForm::formShow() {
   ShowFirmData();
   // Without any usable database the user may make or pick one (or, on another computer,
   // is told the server is not configured); with one, the reason it did not open is shown.
-  if (!ShowNewConnectionWizard([](int result) { MainForm().newConnectionClosed(result); })) {
+  if (!ShowNewConnectionWizard([](int result) { MainForm().newConnectionClosed(result); }, opened)) {
     ShowErrorMsg(this, connectionError_);
   }
 }

@@ -4,7 +4,7 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "platform/ui/Component.h"
 
 namespace {

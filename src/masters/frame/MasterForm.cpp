@@ -8,7 +8,7 @@
 #include "frame/data/Lookups.h"
 #include "frame/data/SessionConn.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "masters/frame/AskerGuard.h"
 #include "platform/db/Connection.h"

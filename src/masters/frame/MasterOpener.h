@@ -6,7 +6,7 @@
 //   RegisterScreen("Comm_Edit", "Commissaries", "مندوبين المبيعات");
 #include <string>
 
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "masters/frame/MasterForm.h"
 #include "platform/ui/Form.h"

@@ -8,7 +8,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/MessageBox.h"

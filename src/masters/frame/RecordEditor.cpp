@@ -4,7 +4,7 @@
 #include "foundation/library/StringRoutines.h"
 #include "frame/data/SearchPattern.h"
 #include "frame/data/SessionConn.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
 #include "frame/security/UnitExec.h"

@@ -7,7 +7,7 @@
 #include "frame/data/SearchPattern.h"
 #include "frame/data/SessionConn.h"
 #include "frame/data/TreeFillers.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "frame/security/UnitExec.h"
 #include "masters/frame/AskerGuard.h"
 #include "platform/db/Connection.h"

@@ -9,11 +9,11 @@
 
 #include "AdminSession.h"
 #include "foundation/library/LibraryPaths.h"
+#include "foundation/routines/Dates.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/AskForRange.h"
 #include "frame/admin/UserLog.h"
 #include "frame/reports/FormUrlView.h"
-#include "frame/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"

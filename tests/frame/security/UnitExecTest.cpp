@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SecuritySession.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "frame/security/UnitExec.h"
 
 namespace {

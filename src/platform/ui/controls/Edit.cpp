@@ -31,6 +31,7 @@ const char* KeyFilterName(KeyFilter f) {
   switch (f) {
     case KeyFilter::Digits: return "digits";
     case KeyFilter::Number: return "number";
+    case KeyFilter::NumberList: return "numlist";
     case KeyFilter::Phone: return "phone";
     case KeyFilter::Code: return "code";
     case KeyFilter::None: break;
@@ -44,6 +45,7 @@ bool KeyFilterAccepts(KeyFilter filter, char32_t ch) {
     case KeyFilter::None: return true;
     case KeyFilter::Digits: return digit;
     case KeyFilter::Number: return digit || ch == U'-' || ch == U'.';
+    case KeyFilter::NumberList: return digit || ch == U'-' || ch == U',';
     case KeyFilter::Phone: return digit || ch == U'-';
     case KeyFilter::Code:
       return digit || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') || ch == U'_' || ch == U'-' ||

@@ -87,9 +87,11 @@ std::string ZipNoPackage(const std::string& file) {
 }
 
 std::string ZipTooLarge(const std::string& file, size_t limit) {
-  const std::string mb = std::to_string(limit >> 20);
-  return LangText("الحزمة في الملف " + file + " أكبر من الحد المسموح (" + mb + " ميجابايت).",
-                  "The package in the file " + file + " is larger than the limit (" + mb + " MB).");
+  const bool mb = limit >= (size_t(1) << 20);
+  const std::string n = std::to_string(mb ? limit >> 20 : limit);
+  return LangText("الحزمة في الملف " + file + " أكبر من الحد المسموح (" + n + (mb ? " ميجابايت" : " بايت") + ").",
+                  "The package in the file " + file + " is larger than the limit (" + n + (mb ? " MB" : " bytes") +
+                      ").");
 }
 
 }  // namespace exchange::text

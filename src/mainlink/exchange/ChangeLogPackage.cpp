@@ -34,7 +34,7 @@ std::string WriteChanges(Tx11AdoConnection& Conn, const LogShape& shape, std::op
   db::Params params = {P_ID};
   if (store) {
     sql += " And Store_Id = ?";
-    params.push_back(*store);
+    params.emplace_back(*store);
   }
   const auto r = c->query(sql + " Order By P_Id", params);
   if (!r.ok) {
@@ -65,14 +65,9 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
     return false;
   };
   pugi::xml_document doc;
-  switch (LoadPackage(XmlStr, doc, ErrorMsg)) {
-    case Loaded::Empty:
-      return true;
-    case Loaded::Failed:
-      return failed(ErrorMsg);
-    case Loaded::Document:
-      break;
-  }
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  if (loaded == Loaded::Empty) return true;
+  if (loaded == Loaded::Failed) return failed(ErrorMsg);
   const pugi::xml_node root = doc.document_element();
   std::string why;
   long long store = 0;

@@ -56,14 +56,9 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
     log.add("Import All Items (" + tn + ")(" + statement + ")Error:" + why);
     return false;
   };
-  switch (LoadPackage(XmlStr, doc, ErrorMsg)) {
-    case Loaded::Empty:
-      return true;
-    case Loaded::Failed:
-      return failed(ErrorMsg);
-    case Loaded::Document:
-      break;
-  }
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  if (loaded == Loaded::Empty) return true;
+  if (loaded == Loaded::Failed) return failed(ErrorMsg);
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
   PackageTx tx(*c);
@@ -78,7 +73,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
     RowWriter w(*c, t->tn, names, t->keys, t->updatesExisting ? RowWriter::Mode::Upsert : RowWriter::Mode::InsertNew,
                 [&](const std::string& s) {
                   statement = s;
-                  log.add(tn + ":" + s);
+                  log.add(tn, s);
                 });
     int n = 0;
     for (pugi::xml_node row : Elements(child)) {

@@ -178,9 +178,17 @@ void WriteLogQuietly(const std::string& text) {
 
 LogLines::~LogLines() { flush(); }
 
-void LogLines::add(std::string line) {
+void LogLines::add(const std::string& line) {
   if (lines_++) pending_ += '\n';
   pending_ += line;
+  if (pending_.size() >= kLogBlock) flush();
+}
+
+void LogLines::add(const std::string& prefix, const std::string& text) {
+  if (lines_++) pending_ += '\n';
+  pending_ += prefix;
+  pending_ += ':';
+  pending_ += text;
   if (pending_.size() >= kLogBlock) flush();
 }
 

@@ -81,7 +81,9 @@ class RowWriter {
 class LogLines {
  public:
   ~LogLines();
-  void add(std::string line);
+  void add(const std::string& line);
+  // prefix + ":" + text.
+  void add(const std::string& prefix, const std::string& text);
   void flush();
 
  private:

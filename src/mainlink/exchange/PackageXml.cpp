@@ -1,7 +1,5 @@
 #include "mainlink/exchange/PackageXml.h"
 
-#include <sstream>
-
 #include "mainlink/exchange/PackageTexts.h"
 
 namespace exchange {
@@ -82,14 +80,32 @@ void PutAttr(pugi::xml_node row, const Column& c, const db::Value& v) {
     if (c.null == NullForm::Word) PutAttr(row, c.attr, "Null");
     return;
   }
-  PutAttr(row, c.attr, AttrText(v, c.kind));
+  pugi::xml_attribute a = row.append_attribute(c.attr);
+  switch (c.kind) {
+    case AttrKind::Int:
+      a.set_value(static_cast<long long>(v.AsInteger()));
+      return;
+    case AttrKind::Flag:
+      a.set_value(v.AsBoolean() ? "-1" : "0");
+      return;
+    case AttrKind::Text:
+      if (v.isText()) {
+        a.set_value(v.text().data(), v.text().size());
+        return;
+      }
+      break;
+    case AttrKind::Money:
+      break;
+  }
+  const std::string t = AttrText(v, c.kind);
+  a.set_value(t.data(), t.size());
 }
 
 void PutAttr(pugi::xml_node row, const char* name, const std::string& text) {
-  row.append_attribute(name).set_value(text.c_str());
+  row.append_attribute(name).set_value(text.data(), text.size());
 }
 
-void PutAttr(pugi::xml_node row, const char* name, long long number) { PutAttr(row, name, std::to_string(number)); }
+void PutAttr(pugi::xml_node row, const char* name, long long number) { row.append_attribute(name).set_value(number); }
 
 std::optional<int64_t> ParseInt(std::string_view t) {
   size_t i = 0;
@@ -177,9 +193,12 @@ bool ReadText(pugi::xml_node row, const char* attr, std::string& out, std::strin
 }
 
 std::string DocumentText(const pugi::xml_document& doc) {
-  std::ostringstream os;
-  doc.save(os, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-  return os.str();
+  struct ToString : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+  } out;
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return std::move(out.text);
 }
 
 Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string& error) {

@@ -72,14 +72,9 @@ bool TImportVoucher::Stores_Data_Update(Tx11AdoConnection& Conn, const std::stri
     return false;
   };
   pugi::xml_document doc;
-  switch (LoadPackage(XmlStr, doc, ErrorMsg)) {
-    case Loaded::Empty:
-      return true;
-    case Loaded::Failed:
-      return failed(ErrorMsg);
-    case Loaded::Document:
-      break;
-  }
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  if (loaded == Loaded::Empty) return true;
+  if (loaded == Loaded::Failed) return failed(ErrorMsg);
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
   std::vector<Column> stored;
@@ -165,14 +160,9 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
     return false;
   };
   pugi::xml_document doc;
-  switch (LoadPackage(XmlStr, doc, ErrorMsg)) {
-    case Loaded::Empty:
-      return true;
-    case Loaded::Failed:
-      return failed(ErrorMsg);
-    case Loaded::Document:
-      break;
-  }
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  if (loaded == Loaded::Empty) return true;
+  if (loaded == Loaded::Failed) return failed(ErrorMsg);
   const auto rows = Elements(doc.document_element());
   if (rows.empty()) return true;  // no row names a store: nothing is replaced
   int64_t store = 0;

@@ -136,14 +136,9 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
     return false;
   };
   pugi::xml_document doc;
-  switch (LoadPackage(XmlStr, doc, ErrorMsg)) {
-    case Loaded::Empty:
-      return true;
-    case Loaded::Failed:
-      return failed(ErrorMsg);
-    case Loaded::Document:
-      break;
-  }
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  if (loaded == Loaded::Empty) return true;
+  if (loaded == Loaded::Failed) return failed(ErrorMsg);
   db::Connection* c = OpenDb(in.conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
   PackageTx tx(*c);
@@ -294,14 +289,9 @@ bool TImportVoucher::ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::
     return false;
   };
   pugi::xml_document doc;
-  switch (LoadPackage(XmlStr, doc, ErrorMsg)) {
-    case Loaded::Empty:
-      return true;
-    case Loaded::Failed:
-      return failed(ErrorMsg);
-    case Loaded::Document:
-      break;
-  }
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  if (loaded == Loaded::Empty) return true;
+  if (loaded == Loaded::Failed) return failed(ErrorMsg);
   const auto children = Elements(doc.document_element());
   if (children.empty()) return failed(text::NoDocument());
   int64_t store = 0, number = 0, date = 0;

@@ -27,6 +27,9 @@
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
 #include "platform/ui/MessageBox.h"
+#include "reports/browser/RepGenric.h"
+#include "reports/frame/ReportPickers.h"
+#include "reports/registry/ReportsRegistry.h"
 
 namespace {
 
@@ -72,6 +75,7 @@ void recalcWithProgress(bool onlyWithProblems) {
 void RegisterScreens() {
   RegisterStoresAllowed();
   RegisterAdminScreens();
+  RegisterReports();
 }
 
 void InstallSessionHooks() {
@@ -93,12 +97,20 @@ void InstallFrameServices() {
   // login: the user is told, and the server log keeps the reason.
   services.AfterLogin = [] { BackupAfterLogin(TodayIntDate()); };
   services.RecalcItemStockAndLedger = recalcWithProgress;
+  services.ShowRepGenric = [] { ShowRepGenric(""); };
   SetMainFormServices(std::move(services));
 
   TAdminPickers pickers = AdminPickers();
   pickers.PickDate = pickDateWithCalendar;
   pickers.PickStore = pickStoreFromList;
   SetAdminPickers(std::move(pickers));
+
+  // Report screens pick stores from every store of the database.
+  SetReportPicker(TReportPicker::Store, [](const std::string&, TPickedCallback onPick) {
+    pickStoreFromList([onPick = std::move(onPick)](int id, const std::string& name) {
+      if (onPick) onPick({std::to_string(id), {}, name, name});
+    });
+  });
 
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });
   SetServerPrinterSource(CupsPrinterNames);

@@ -175,3 +175,16 @@ export function formsOn(page) {
   }
   return { form, comp, input, takeMessage };
 }
+
+// The administrator's first login on a new database, from the open login dialog: the name,
+// the first password, the box that asks to confirm it, and the confirmation.
+export async function firstAdminLogin(page, password = 'First-Pass-1') {
+  const { form, input, takeMessage } = formsOn(page);
+  await input('SecLogin', 'XUserName').fill('Admin');
+  await input('SecLogin', 'XPassword').fill(password);
+  await input('SecLogin', 'XPassword').press('Enter');
+  await takeMessage();
+  await input('SecLogin', 'XConfirm').fill(password);
+  await input('SecLogin', 'XConfirm').press('Enter');
+  await form('SecLogin').waitFor({ state: 'detached' });
+}

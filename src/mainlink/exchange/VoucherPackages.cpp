@@ -161,21 +161,15 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
     const db::Value next = in.conn.GetNextID("Trans_a", "Trans_ID", "Trans_type = ?", {in.type});
     if (next.isNull()) return failed(text::NoNumber() + " " + in.conn.ErrorMessage);
     const long long number = next.AsInteger();
-    db::ExecResult r;
-    if (in.transfer) {
-      statement = RenderStatement(
-          "Insert Into Trans_a (Trans_ID, Trans_type, Store_id, TStore_id, Trans_date, User_id) Values (?, ?, ?, ?, ?, ?)",
-          {number, in.type, from, to, date, in.user});
-      r = c->exec(
-          "Insert Into Trans_a (Trans_ID, Trans_type, Store_id, TStore_id, Trans_date, User_id) Values (?, ?, ?, ?, ?, ?)",
-          {number, in.type, from, to, date, in.user});
-    } else {
-      statement = RenderStatement(
-          "Insert Into Trans_a (Trans_ID, Trans_type, Store_id, Trans_date, User_id) Values (?, ?, ?, ?, ?)",
-          {number, in.type, from, date, in.user});
-      r = c->exec("Insert Into Trans_a (Trans_ID, Trans_type, Store_id, Trans_date, User_id) Values (?, ?, ?, ?, ?)",
-                  {number, in.type, from, date, in.user});
-    }
+    // A transfer keeps its target store.
+    const std::string head =
+        in.transfer
+            ? "Insert Into Trans_a (Trans_ID, Trans_type, Store_id, Trans_date, User_id, TStore_id) Values (?, ?, ?, ?, ?, ?)"
+            : "Insert Into Trans_a (Trans_ID, Trans_type, Store_id, Trans_date, User_id) Values (?, ?, ?, ?, ?)";
+    db::Params headValues = {number, in.type, from, date, in.user};
+    if (in.transfer) headValues.emplace_back(static_cast<long long>(to));
+    statement = RenderStatement(head, headValues);
+    const auto r = c->exec(head, headValues);
     if (!r.ok) return failed(r.error);
     ids += (ids.empty() ? "" : ", ") + std::to_string(sent);
     RowWriter lines(*c, "Trans_b", lineNames, {}, RowWriter::Mode::Insert,

@@ -26,6 +26,7 @@
 #include "frame/reports/ServerPrinters.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
+#include "masters/MasterScreens.h"
 #include "platform/ui/MessageBox.h"
 #include "purchasing/OutlayReceiptPrint.h"
 #include "purchasing/VendorOutlay.h"
@@ -78,6 +79,7 @@ void recalcWithProgress(bool onlyWithProblems) {
 void RegisterScreens() {
   RegisterStoresAllowed();
   RegisterAdminScreens();
+  RegisterMasterScreens();
   RegisterReports();
   RegisterCustVouchers();
   RegisterVendorOutlay();

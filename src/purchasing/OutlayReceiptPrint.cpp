@@ -31,7 +31,7 @@ constexpr const char* kStatement =
     "LEFT JOIN LCCard ON Vouchers.Card_type = LCCard.Item_id "
     "WHERE (Vouchers.Trans_type = ?) AND (Vouchers.Trans_id = ?)";
 
-int KeyInt(const TPrintKeys& keys, std::size_t i) {
+int KeyInt(const db::Params& keys, std::size_t i) {
   return i < keys.size() && !keys[i].isNull() ? static_cast<int>(keys[i].AsInteger()) : 0;
 }
 
@@ -65,6 +65,6 @@ void PrintOutlayReceipt(int Trans_id, int Trans_type) {
 
 void RegisterOutlayReceiptPrint() {
   RegisterScreen(kScreenKey, "Outlay receipt", "سند صرف");
-  RegisterPrintProc("PrintOutlayReceipt",
-                    [](const TPrintKeys& keys) { PrintOutlayReceipt(KeyInt(keys, 0), KeyInt(keys, 1)); });
+  RegisterPrint("PrintOutlayReceipt",
+                [](const db::Params& keys) { PrintOutlayReceipt(KeyInt(keys, 0), KeyInt(keys, 1)); });
 }

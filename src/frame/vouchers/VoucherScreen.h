@@ -93,7 +93,6 @@ class TVoucherScreen : public TDocumentScreen {
   std::unique_ptr<Tx60ADODataSet> payModes_, cardTypes_;
   ui::LookupCombo* payMode_ = nullptr;
   ui::LookupCombo* cardType_ = nullptr;
-  bool hasStored_ = false;
   struct TStored;
   std::shared_ptr<TStored> stored_;
 };

@@ -107,7 +107,9 @@ int main(int /*argc*/, char** argv) {
     PrintSetupKey(std::cout);
     ui::LogLine(serverModule.Title + ": listening on port " + std::to_string(server.port()));
     server.runUntilSignalled();
-    ui::Sessions().endAll();
+    // The server has stopped and let go of every session; their running events finish,
+    // then the sessions end here, before anything process-wide is torn down.
+    ui::Sessions().shutdown();
     SetUniServerModule(nullptr);
     return 0;
   } catch (const std::exception& e) {

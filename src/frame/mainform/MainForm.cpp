@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/MsgHolder.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -39,6 +40,23 @@ const char* const kAllowedStores = "Store_id In (Select Store_id From Stores_use
 ui::Label& addLabel(ui::Form& f, const char* name, ui::Component* parent) {
   auto& l = f.add<ui::Label>(name, parent);
   return l;
+}
+
+// Why the user has no store to choose from, in the session's language; "" when there is
+// one (or the database cannot tell).
+std::string MissingStoreText(int user) {
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->Conn || !m->Conn->Connected()) return {};
+  if (m->Conn->DCount("Stores", kAllowedStores, {db::Value(static_cast<std::int64_t>(user))}) > 0) return {};
+  if (m->Conn->DCount("Stores", "") > 0)
+    return LangText("لا يوجد مستودع مسموح لهذا المستخدم. يسمح المسؤول بالمستودعات من الاعدادات > صلاحيات المخزن، "
+                    "ثم يختار المستخدم مستودعه بزر \"المستودع\".",
+                    "No store is allowed for this user yet. An administrator allows stores on Setup Data > "
+                    "Allowed Pharmacy; then choose yours with \"Select Store\".");
+  return LangText("لم يتم إعداد أي مستودع بعد. يضيف المسؤول المستودعات من الاعدادات > المستودعات، ويسمح بها "
+                  "للمستخدمين من الاعدادات > صلاحيات المخزن، ثم يختار المستخدم مستودعه بزر \"المستودع\".",
+                  "No store is set up yet. An administrator adds stores on Setup Data > Stores and allows them "
+                  "to users on Setup Data > Allowed Pharmacy; then choose yours with \"Select Store\".");
 }
 
 }  // namespace
@@ -362,7 +380,12 @@ void TMainForm::loginClick() {
     // The main form lives as long as the session: reach it again rather than capture it.
     TMainForm& f = MainForm();
     if (result != ui::mrOk || LoggedInUserId() == 0) {
-      f.xLogedin->Caption = ui::BiStr("");
+      // Nobody is logged in after a login that did not succeed, whoever was before: the
+      // header, the rights, the panels and the open screens all say so.
+      if (before != 0 || LoggedInUserId() != 0)
+        f.logOut();
+      else
+        f.xLogedin->Caption = ui::BiStr("");
       return;
     }
     // Someone else logged in over the previous user: nothing of that user's work goes on
@@ -404,6 +427,12 @@ void TMainForm::LoginSucceeded() {
 void TMainForm::SelectStore() {
   const int user = LoggedInUserId();
   if (user <= 0 || LoggedInIsCustomer()) return;
+  // An empty list would only say "No records.": a new administrator learns instead what
+  // is missing and where it is set up. The rest of the form stays usable meanwhile.
+  if (const std::string missing = MissingStoreText(user); !missing.empty()) {
+    ui::ShowMessage(ui::MsgKind::Info, missing);
+    return;
+  }
   ShowSelectStore(
       [](int result, const TSelectedStore& store) {
         if (result != ui::mrOk) return;
@@ -417,7 +446,7 @@ void TMainForm::SelectStore() {
       kAllowedStores, {db::Value(static_cast<std::int64_t>(user))});
 }
 
-void TMainForm::ChangeCurrentUser() {
+void TMainForm::logOut() {
   // Every other screen of the session goes: they were opened under the old user's rights.
   dropPreviousUsersWork();
   ClearLoggedInUser();
@@ -427,6 +456,10 @@ void TMainForm::ChangeCurrentUser() {
   btnCurrStore->Visible = false;
   btnCurrStore->setCaption("المستودع", "Select Store");
   xLogedin->Caption = ui::BiStr("");
+}
+
+void TMainForm::ChangeCurrentUser() {
+  logOut();
   loginClick();
 }
 

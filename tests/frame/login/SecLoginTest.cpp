@@ -227,7 +227,7 @@ TEST_F(FirstLogin, TheFirstAdministratorChoosesThePasswordTypedTwice) {
   s.t->setText(*f, "XPassword", "new pw 1");
   // From another computer the password also needs the setup key the server printed.
   EXPECT_TRUE(f->XSetupKey->Visible);
-  for (const std::string key : {std::string(), std::string("not the key")}) {
+  for (const std::string& key : {std::string(), std::string("not the key")}) {
     s.t->setText(*f, "XConfirm", "new pw 1");
     s.t->setText(*f, "XSetupKey", key);
     s.t->click(*f, "btnOk");

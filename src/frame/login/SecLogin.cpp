@@ -65,7 +65,8 @@ TSecLogin::TSecLogin() {
   setName("SecLogin");
   Caption = ui::BiStr("دخول المستخدم", "User login");
   Width = 360;
-  Height = 240;
+  // As tall as what it shows: the confirmation and setup-key rows appear only when needed.
+  Height = 0;
   Fx.SetItems({{1, "اسم المستخدم  أو كلمة المرور غير صحيحة.", "Incorrect user name or password."},
                {2, "انتهت صلاحية هذا الحساب.", "This account has expired."},
                {3, "محاولات دخول خاطئة كثيرة من هذا العنوان. حاول مرة أخرى بعد @ ثانية.",
@@ -112,6 +113,7 @@ TSecLogin::TSecLogin() {
   buttons.Alignment = ui::Align::Bottom;
   buttons.ChildLayout = ui::Layout::Row;
   buttons.Gap = 8;
+  buttons.Padding = 10;
   const auto added = AddDialogButtons(
       *this, buttons,
       {{.name = "btnOk", .arabic = "موافق", .english = "Ok", .glyph = "ok", .isDefault = true},  // Enter submits
@@ -121,7 +123,11 @@ TSecLogin::TSecLogin() {
 
   btnOk->OnClick = [this] { btnOkClick(); };
   btnCancel->OnClick = [this] { Close(); };
-  OnCreate = [this] { InitForm(*this, 2, 0, 4, {&Fx}); };
+  OnCreate = [this] {
+    InitForm(*this, 2, 0, 4, {&Fx});
+    // The caption panel is the dialog's title: a title bar above it would say it twice.
+    Border = ui::BorderStyle::None;
+  };
   OnShow = [this] { formShow(); };
 }
 

@@ -4,8 +4,11 @@
 #include <utility>
 
 #include "app/CupsPrinters.h"
+#include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/DateInt.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/schema/SchemaUpgrade.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -21,9 +24,6 @@
 #include "frame/mainform/UniFormSelectStore.h"
 #include "frame/reports/FormUrlView.h"
 #include "frame/reports/ServerPrinters.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
-#include "engines/stock/Stock.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
 #include "platform/ui/Log.h"

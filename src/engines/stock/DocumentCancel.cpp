@@ -5,7 +5,7 @@
 
 #include "engines/ledger/CashLedger.h"
 #include "engines/stock/StockInternal.h"
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Dates.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/StockInternal.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
 #include "platform/db/Field.h"
 
 namespace {

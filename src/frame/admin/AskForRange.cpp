@@ -1,10 +1,10 @@
 #include "frame/admin/AskForRange.h"
 
+#include "foundation/routines/Dates.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/dialogs/DateText.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Dates.h"
 #include "frame/security/SecRecords.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"

@@ -1,5 +1,7 @@
 #include "frame/admin/GeneralOptions.h"
 
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/admin/AdminServices.h"
@@ -10,8 +12,6 @@
 #include "frame/forms/FormSetup.h"
 #include "frame/reports/ServerPrinters.h"
 #include "frame/routines/AmountInWords.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
 #include "platform/ui/MessageBox.h"

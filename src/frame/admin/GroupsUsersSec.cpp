@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/GroupDetails.h"
@@ -17,7 +18,6 @@
 #include "frame/data/SessionConn.h"
 #include "frame/data/TreeFillers.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "frame/security/UnitExec.h"
 #include "frame/security/UserSecurity.h"

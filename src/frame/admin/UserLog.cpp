@@ -3,6 +3,10 @@
 #include <filesystem>
 
 #include "foundation/library/LibraryPaths.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/AskForRange.h"
 #include "frame/data/DataSetOpeners.h"
@@ -13,12 +17,8 @@
 #include "frame/reports/FrxReport.h"
 #include "frame/reports/ReportLoader.h"
 #include "frame/reports/ReportVariables.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "frame/security/UserSecurity.h"
-#include "foundation/session/UniMainModule.h"
-#include "foundation/settings/AppSetupData.h"
 #include "platform/report/DatasetRowSource.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"

@@ -4,9 +4,9 @@
 #include <map>
 #include <vector>
 
+#include "foundation/routines/Converters.h"
 #include "frame/data/DataSetOpeners.h"
 #include "frame/data/SessionConn.h"
-#include "frame/routines/Converters.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Tree.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 

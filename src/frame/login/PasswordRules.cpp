@@ -1,6 +1,6 @@
 #include "frame/login/PasswordRules.h"
 
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 
 bool PasswordLongEnough(const std::string& password) {
   int letters = 0;

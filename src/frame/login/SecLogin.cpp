@@ -5,6 +5,8 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/schema/ConnectionSettings.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionSettings.h"
@@ -12,8 +14,6 @@
 #include "frame/forms/FormSetup.h"
 #include "frame/login/LoginThrottle.h"
 #include "frame/login/PasswordRules.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "frame/security/SetupKey.h"
 #include "frame/security/UserSecurity.h"

@@ -5,6 +5,7 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/MsgHolder.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/forms/FormSetup.h"
@@ -14,7 +15,6 @@
 #include "frame/mainform/SessionDatabase.h"
 #include "frame/mainform/SessionTemp.h"
 #include "frame/mainform/UniFormSelectStore.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/Registries.h"
 #include "frame/wizard/WizardGate.h"
 #include "platform/ui/MessageBox.h"

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
 #include "frame/reports/FormUrlView.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Messages.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Session.h"

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "foundation/library/LibraryPaths.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/reports/ReportVariables.h"
 #include "frame/reports/ServerPrinters.h"
-#include "frame/routines/Messages.h"
 #include "platform/report/TemplateFiles.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 
 namespace {
 

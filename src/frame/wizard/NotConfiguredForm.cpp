@@ -1,10 +1,10 @@
 #include "frame/wizard/NotConfiguredForm.h"
 
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
-#include "frame/wizard/SelectNewConnectionForm.h"
 #include "frame/security/SetupKey.h"
+#include "frame/wizard/SelectNewConnectionForm.h"
 #include "frame/wizard/WizardGate.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"

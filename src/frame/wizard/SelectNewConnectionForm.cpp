@@ -1,9 +1,9 @@
 #include "frame/wizard/SelectNewConnectionForm.h"
 
+#include "foundation/routines/Messages.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Open.h"
 #include "platform/ui/MessageBox.h"

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "AdminSession.h"
+#include "foundation/routines/Dates.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/GeneralOptions.h"
 #include "frame/admin/GroupsUsersSec.h"
 #include "frame/admin/UserDetails.h"
-#include "frame/routines/Dates.h"
 #include "frame/security/PasswordHash.h"
 #include "frame/security/Registries.h"
 #include "frame/security/UserSecurity.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "DialogsSession.h"
+#include "foundation/routines/Dates.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/dialogs/CalendarMonth.h"
-#include "frame/routines/Dates.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Edit.h"

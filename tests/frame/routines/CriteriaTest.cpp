@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "RefusalCapture.h"
-#include "TempFolder.h"
+#include "foundation/routines/RefusalCapture.h"
+#include "foundation/routines/TempFolder.h"
 #include "platform/db/Open.h"
 #include "platform/ui/Abort.h"
 

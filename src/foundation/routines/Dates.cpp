@@ -1,4 +1,4 @@
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Dates.h"
 
 #include <chrono>
 #include <cmath>
@@ -7,8 +7,8 @@
 
 #include "foundation/library/Language.h"
 #include "foundation/library/StringRoutines.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Dates.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 
-#include "RefusalCapture.h"
+#include "foundation/routines/RefusalCapture.h"
 #include "foundation/library/Language.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/testing/TestSession.h"

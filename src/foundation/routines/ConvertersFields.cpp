@@ -1,5 +1,5 @@
 // The converters that read dataset fields.
-#include "frame/routines/Converters.h"
+#include "foundation/routines/Converters.h"
 
 #include <limits>
 

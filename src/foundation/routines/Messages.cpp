@@ -1,4 +1,4 @@
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 
 #include <cerrno>
 #include <fstream>

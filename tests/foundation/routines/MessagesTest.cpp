@@ -1,4 +1,4 @@
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "RefusalCapture.h"
-#include "TempFolder.h"
+#include "foundation/routines/RefusalCapture.h"
+#include "foundation/routines/TempFolder.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/OperationLog.h"
 #include "foundation/session/UniMainModule.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/OperationLog.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/testing/TestSession.h"
 

@@ -1,6 +1,6 @@
 // Converters that need the current session's files folder.
+#include "foundation/routines/Converters.h"
 #include "foundation/session/UniMainModule.h"
-#include "frame/routines/Converters.h"
 
 std::string NewFileNameInFolder(const std::string& SubFolder, const std::string& Ext) {
   const TUniMainModule* module = UniMainModule();

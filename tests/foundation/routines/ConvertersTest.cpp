@@ -1,11 +1,11 @@
-#include "frame/routines/Converters.h"
+#include "foundation/routines/Converters.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
-#include "TempFolder.h"
+#include "foundation/routines/TempFolder.h"
 #include "platform/ui/controls/DBGrid.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "frame/routines/OperationLog.h"
+#include "foundation/routines/OperationLog.h"
 
 #include <cerrno>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "frame/routines/Converters.h"
+#include "foundation/routines/Converters.h"
 
 #include <charconv>
 #include <chrono>

@@ -1,5 +1,5 @@
 // Converters that look into grid controls.
-#include "frame/routines/Converters.h"
+#include "foundation/routines/Converters.h"
 #include "platform/ui/controls/DBGrid.h"
 
 int GridColumnIndex(const ui::DBGrid& Grid, const std::string& FieldName) {

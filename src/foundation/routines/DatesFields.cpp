@@ -1,6 +1,6 @@
 // Date parts of dataset fields.
-#include "frame/routines/Converters.h"
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Dates.h"
 #include "platform/db/Field.h"
 
 namespace {

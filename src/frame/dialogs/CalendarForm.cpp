@@ -154,6 +154,7 @@ void TTUniFormCalendar::showDateText() {
 }
 
 void TTUniFormCalendar::showChosen() {
+  lastRefused_.clear();
   SelDate = year_ * 10000 + month_ * 100 + day_;
   splitDate();
   showDateText();
@@ -161,8 +162,14 @@ void TTUniFormCalendar::showChosen() {
 }
 
 void TTUniFormCalendar::refuseTyped(ui::Edit* edit, const std::string& arabic, const std::string& english) {
+  // The browser reports the text once more when the message takes the focus from the
+  // edit: the same refusal is not shown twice.
+  const std::string refused = edit->name() + ":" + edit->Text;
+  const bool again = refused == lastRefused_;
+  lastRefused_ = refused;
   // The edit shows again what the grid shows: the day OK would return.
   splitDate();
+  if (again) return;
   ui::ShowMessage(ui::MsgKind::Error, LangText(arabic, english));
   edit->SetFocus();
 }
@@ -246,6 +253,7 @@ void TTUniFormCalendar::dayTyped() {
   int v = 0;
   if (!readNumber(edtDay_->Text, v)) return;
   if (v >= 1 && v <= CalendarMonthDays(year_, month_, Hijri)) {
+    lastRefused_.clear();
     if (v != day_) {
       day_ = v;
       SelDate = year_ * 10000 + month_ * 100 + day_;

@@ -74,6 +74,7 @@ class TTUniFormCalendar : public ui::Form {
   ui::RadioGroup* G_ = nullptr;
   ui::Panel* ToolBar_ = nullptr;
   ui::Label* lblMonth_ = nullptr;
+  std::string lastRefused_;  // "edit:text" of the last typed entry refused
   ui::Image* Box_ = nullptr;
 };
 

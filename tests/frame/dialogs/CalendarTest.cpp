@@ -209,6 +209,11 @@ TEST_F(CalendarDialog, TheFramedDayIsTheDayOkReturns) {
   s.t->change(f, "edtDay", "\"40\"");
   EXPECT_EQ(s.t->messages().back(), "This day does not exist in the chosen month.");
   EXPECT_EQ(text(f, "edtDay"), "4");
+  // The browser reports the refused text again as the message takes the focus: one box.
+  const std::size_t shown = s.t->messages().size();
+  s.t->event(f, "edtDay", "exit", "{\"value\":\"40\"}");
+  EXPECT_EQ(s.t->messages().size(), shown);
+  EXPECT_EQ(text(f, "edtDay"), "4");
   EXPECT_EQ(f.DayButton(f.BoxWeek(), f.BoxRow()).caption(), "4");
   s.t->change(f, "edtDay", "\"31\"");
   s.t->change(f, "edtMonth", "\"4\"");  // April has 30 days: the last one is chosen

@@ -255,6 +255,8 @@ void TMainForm::buildPanels() {
       btn.OnClick = [this, name] { PanelButtonClick(name); };
     }
   }
+  // The rest of the page below the open panel, which keeps the bottom bar at the bottom.
+  add<ui::Panel>("pnlDesk").Alignment = ui::Align::Client;
   // The Tools panel's own commands.
   auto tool = [this](const char* name, std::function<void()> fn) {
     auto* b = dynamic_cast<TMainActionButton*>(findComponent(name));

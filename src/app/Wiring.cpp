@@ -26,8 +26,10 @@
 #include "frame/reports/ServerPrinters.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
-#include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
+#include "reports/browser/RepGenric.h"
+#include "reports/frame/ReportPickers.h"
+#include "reports/registry/ReportsRegistry.h"
 
 namespace {
 
@@ -58,8 +60,6 @@ void pickStoreFromList(std::function<void(int, const std::string&)> onPick) {
       "");
 }
 
-// The daily backup, when the settings ask for one. A failed backup does not undo the
-// login: the user is told, and the server log keeps the reason.
 // The rebuild of batch stock and the item ledger, with its progress shown in the browser
 // while it runs; the engine reports the outcome itself.
 void recalcWithProgress(bool onlyWithProblems) {
@@ -70,22 +70,12 @@ void recalcWithProgress(bool onlyWithProblems) {
                                         [&progress](const std::string& step) { progress.Execute(step); });
 }
 
-void backupAfterLogin() {
-  const TBackupResult r = BackupIfDue(TodayIntDate());
-  if (r.ok) {
-    if (r.written) ui::LogLine("database backup written: " + r.file);
-    if (!r.English.empty()) ui::LogLine("database backup: " + r.English);
-    return;
-  }
-  ui::LogLine("database backup failed: " + r.English);
-  ui::ShowMessage(ui::MsgKind::Warning, r.Text(SessionIsRTL()));
-}
-
 }  // namespace
 
 void RegisterScreens() {
   RegisterStoresAllowed();
   RegisterAdminScreens();
+  RegisterReports();
 }
 
 void InstallSessionHooks() {
@@ -103,14 +93,24 @@ void InstallFrameServices() {
   services.ShowGroupsUsers = [] { ShowGroupsUsers(); };
   services.ShowOptions = [] { ShowGeneralOptions(); };
   services.ShowAbout = [] { ShowAppAbout(); };
-  services.AfterLogin = backupAfterLogin;
+  // The daily backup, when the settings ask for one. A failed backup does not undo the
+  // login: the user is told, and the server log keeps the reason.
+  services.AfterLogin = [] { BackupAfterLogin(TodayIntDate()); };
   services.RecalcItemStockAndLedger = recalcWithProgress;
+  services.ShowRepGenric = [] { ShowRepGenric(""); };
   SetMainFormServices(std::move(services));
 
   TAdminPickers pickers = AdminPickers();
   pickers.PickDate = pickDateWithCalendar;
   pickers.PickStore = pickStoreFromList;
   SetAdminPickers(std::move(pickers));
+
+  // Report screens pick stores from every store of the database.
+  SetReportPicker(TReportPicker::Store, [](const std::string&, TPickedCallback onPick) {
+    pickStoreFromList([onPick = std::move(onPick)](int id, const std::string& name) {
+      if (onPick) onPick({std::to_string(id), {}, name, name});
+    });
+  });
 
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });
   SetServerPrinterSource(CupsPrinterNames);

@@ -322,7 +322,8 @@ export class Grid extends Control {
     if (col.filter)
       input.addEventListener('beforeinput', (e) => {
         const d = (e as InputEvent).data;
-        if (d && !(col.filter === 'digits' ? /^[0-9]*$/ : /^[0-9.\-]*$/).test(d)) e.preventDefault();
+        const allowed = col.filter === 'digits' ? /^[0-9]*$/ : col.filter === 'numlist' ? /^[0-9,\-]*$/ : /^[0-9.\-]*$/;
+        if (d && !allowed.test(d)) e.preventDefault();
       });
     input.addEventListener('keydown', (e) => this.editorKey(e));
     input.addEventListener('blur', () => {

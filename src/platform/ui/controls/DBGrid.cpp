@@ -22,6 +22,7 @@ const char* filterName(KeyFilter f) {
   switch (f) {
     case KeyFilter::Digits: return "digits";
     case KeyFilter::Number: return "number";
+    case KeyFilter::NumberList: return "numlist";
     case KeyFilter::None: break;
   }
   return "";

@@ -551,7 +551,7 @@ std::string TDocumentScreen::keyCriteria(db::Params& params, const TDocumentKey&
   auto add = [&](const std::string& col, int v) {
     if (col.empty()) return;
     sql += (sql.empty() ? "" : " AND ") + col + " = ?";
-    params.push_back(v);
+    params.emplace_back(v);  // made in place: nothing half-moved for GCC 12 to warn about
   };
   add(spec_.StoreField, key.Store_id);
   add(spec_.TypeField, key.Trans_type);
@@ -605,7 +605,7 @@ void TDocumentScreen::ListStatement(std::string& sql, db::Params& params) const 
   sql = "SELECT * FROM " + spec_.HeaderTable + " WHERE (1 = 1)";
   if (!spec_.StoreField.empty()) {
     sql += " AND (" + spec_.StoreField + " = ?)";
-    params.push_back(m ? m->CurStore_id : 0);
+    params.emplace_back(m ? m->CurStore_id : 0);
   }
   if (!spec_.TypeField.empty()) sql += " AND (" + spec_.TypeField + " IN (" + joinInts(types) + "))";
   const bool showDeleted = m && m->SetupData && m->SetupData->Show_Del_Document;

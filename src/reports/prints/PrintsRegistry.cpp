@@ -1,0 +1,20 @@
+#include "frame/security/Registries.h"
+#include "frame/security/SecRecords.h"
+#include "reports/frame/ReportOpeners.h"
+#include "reports/prints/DocumentPrints.h"
+
+void RegisterDocumentPrints() {
+  RegisterPrintProc("PrintRep422", PrintRep422);
+  RegisterPrintProc("PrintRep450", PrintRep450);
+  RegisterPrintProc("PrintRep413", PrintRep413);
+  RegisterPrintProc("PrintRep421", PrintRep421);
+
+  RegisterReportOpener("PrintRep400", PrintRep400);
+  RegisterReportOpener("PrintRep405", PrintRep405);
+  RegisterReportOpener("PrintRep427", PrintRep427);
+  // The commissaries and drivers screens print their lists through these procedures.
+  RegisterProc("PrintRep405", PrintRep405);
+  RegisterProc("PrintRep427", PrintRep427);
+  // Only answers the Open right of the areas list; prints nothing.
+  RegisterProc("PrintRep400_", [] { (void)HasPermission("Rep400_AreaTree", "Open"); });
+}

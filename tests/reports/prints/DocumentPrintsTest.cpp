@@ -1,0 +1,175 @@
+// The document and list prints: what each shows of the fixture's documents (and nothing
+// of a document with the same number elsewhere), on both engines and in both languages,
+// the receipt's template by pay mode with its amount in words, and the right checks.
+#include "reports/prints/DocumentPrints.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/settings/AppSetupData.h"
+#include "frame/routines/AmountInWords.h"
+#include "frame/security/PrintRegistry.h"
+#include "frame/security/Registries.h"
+#include "reports/frame/ReportOpeners.h"
+#include "reports/kit/ReportKit.h"
+
+namespace {
+
+using reportkit::ReportRun;
+using reportkit::ReportSession;
+using settingstest::Engine;
+
+void registerOnce() {
+  static const bool done = [] {
+    RegisterDocumentPrints();
+    return true;
+  }();
+  (void)done;
+}
+
+// The PDF text with its line breaks as blanks (a long text may wrap).
+std::string flat(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::string out;
+  for (char c : text)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  return out;
+}
+
+// pdftotext splits some Arabic ligatures of a word's end (the currency's name).
+std::string withoutLastWord(const std::string& words) { return words.substr(0, words.rfind(' ')); }
+
+ReportRun printDoc(ReportSession& s, const std::string& name, TPrintKeys keys) {
+  registerOnce();
+  return reportkit::RunPrint(s, [&] { CallPrintProc(name, keys); });
+}
+
+ReportRun printList(ReportSession& s, const std::string& key) {
+  registerOnce();
+  return reportkit::RunPrint(s, [&] { OpenReport(key); });
+}
+
+struct Case {
+  const char* what;
+  bool arabic;
+  std::function<ReportRun(ReportSession&)> print;
+  std::vector<std::string> shows;       // in this order
+  std::vector<std::string> leavesOut;
+};
+
+std::vector<Case> cases() {
+  auto doc = [](const char* name, TPrintKeys keys) {
+    return [name, keys](ReportSession& s) { return printDoc(s, name, keys); };
+  };
+  auto list = [](const char* key) { return [key](ReportSession& s) { return printList(s, key); }; };
+  return {
+      {"sales invoice 21 of store 1", false, doc("PrintRep422", {1, 21}),
+       {"Al Noor's Pharmacy", "Sales invoice", "21", "201 Al Amal Pharmacy", "Main branch", "Maadi", "Panadol 500",
+        "300.00", "Amoxil 250", "56.00", "Net", "CR footer one"},
+       {"Vitamin C", "D'Souza", "Deleted", "North branch"}},
+      {"sales invoice 21 of store 4", false, doc("PrintRep422", {4, 21}),
+       {"Sales invoice", "202 D'Souza Clinic", "North branch", "Hassan Ali", "Omar Saeed", "Vitamin C", "77.00",
+        "Salma"},
+       {"Panadol", "Amoxil", "Deleted"}},
+      {"deleted sales invoice", false, doc("PrintRep422", {1, 24}), {"Deleted", "Panadol 500", "45.00"}, {"Amoxil"}},
+      {"sales invoice in Arabic", true, doc("PrintRep422", {1, 21}),
+       {"فاتورة مبيعات", "201", "الفرع الرئيسي", "بنادول ٥٠٠", "أموكسيل ٢٥٠", "56.00"},
+       {"فيتامين سي", "ملغي"}},
+      {"sales return", false, doc("PrintRep450", {1, 23}), {"Sales return", "23", "Al Amal Pharmacy", "Panadol 500", "30.00", "DEB footer one"},
+       {"Amoxil", "Deleted"}},
+      {"vendor adjustment sharing its number", false, doc("PrintRep421", {8, 7}),
+       {"Adjustment voucher", "O'Neil Pharma", "60.00", "Vendor settlement"},
+       {"Al Amal", "Customer settlement"}},
+      {"customer adjustment", false, doc("PrintRep421", {8, 2}), {"Al Amal Pharmacy", "40.00", "Customer settlement"},
+       {"O'Neil", "Vendor settlement"}},
+      {"zones ordered by parent, then area", false, list("PrintRep400"), {"Zones & Cities", "Cairo", "Giza", "Maadi"}, {}},
+      {"commissaries", false, list("PrintRep405"), {"Commissary list", "Hassan Ali", "Revenue", "Mona Fathy", "Profit"}, {}},
+      {"drivers", true, list("PrintRep427"), {"قوائم السائقين", "Omar Saeed", "Night shift", "Karim Adel"}, {}},
+  };
+}
+
+class Prints : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(Prints, ShowTheirDocumentOnly) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.what);
+    ReportSession s({.engine = GetParam(), .arabic = c.arabic});
+    if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
+    s.setup().FirmInfo.CRFooter.Footer1 = "CR footer one";
+    s.setup().FirmInfo.DebFoorer.Footer1 = "DEB footer one";
+    const ReportRun run = c.print(s);
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    const std::string text = flat(run.text);
+    // English pages read in the order laid out; pdftotext reads right-to-left rows mirrored.
+    std::size_t at = 0;
+    for (const std::string& t : c.shows) {
+      const std::size_t found = text.find(t, at);
+      EXPECT_NE(found, std::string::npos) << t << "\n" << text;
+      if (found != std::string::npos && !c.arabic) at = found;
+    }
+    for (const std::string& t : c.leavesOut) EXPECT_EQ(text.find(t), std::string::npos) << t << "\n" << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Prints, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return std::string(settingstest::EngineName(info.param)); });
+
+TEST(Receipt, TemplateByPayModeAndAmountInWords) {
+  struct Mode {
+    int number;
+    bool arabic;
+    std::vector<std::string> shows;
+    std::vector<std::string> leavesOut;
+  };
+  const Mode modes[] = {
+      {2, false, {"Receipt voucher", "Al Amal Pharmacy", "150.00", "Cash", "ONLY " + AmountToEnglishWords(Currency::fromInt(150)),
+        "Cashier", "Manager"},
+       {"Cheque", "Card"}},
+      {4, false, {"D'Souza Clinic", "1,250.75", "Cheque", "CH-778", "Misr Bank"}, {"Card No."}},
+      {5, false, {"80.00", "Card", "VISA", "4111-22"}, {"Cheque"}},
+      {6, false, {"12.00", "Cash"}, {"Cheque", "Card"}},  // an unknown pay mode prints as cash
+      {2, true, {"سند قبض", "201", "150.00", "فقط " + withoutLastWord(AmountToArabicWords(Currency::fromInt(150)))}, {"ONLY"}},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(std::to_string(m.number) + (m.arabic ? " Arabic" : " English"));
+    ReportSession s({.arabic = m.arabic});
+    s.setup().Audit_1[1] = "Cashier";
+    s.setup().Audit_1[5] = "Manager";
+    const ReportRun run = printDoc(s, "PrintRep413", {m.number, 0});
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    const std::string text = flat(run.text);
+    for (const std::string& t : m.shows) EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+    for (const std::string& t : m.leavesOut) EXPECT_EQ(text.find(t), std::string::npos) << t << "\n" << text;
+  }
+}
+
+TEST(PrintRights, SilentOrWithTheMessage) {
+  struct Right {
+    const char* key;
+    std::function<ReportRun(ReportSession&)> print;
+    bool message;
+  };
+  const Right rights[] = {
+      {"Rep450_ReturnInvoice", [](ReportSession& s) { return printDoc(s, "PrintRep450", {1, 23}); }, false},
+      {"Rep413_CollectingReceipt", [](ReportSession& s) { return printDoc(s, "PrintRep413", {2, 0}); }, false},
+      {"Rep400_AreaTree", [](ReportSession& s) { return printList(s, "PrintRep400"); }, false},
+      {"Rep422_SalesInvoice", [](ReportSession& s) { return printDoc(s, "PrintRep422", {1, 21}); }, true},
+      {"Rep405_CommList", [](ReportSession& s) { return printList(s, "PrintRep405"); }, true},
+  };
+  for (const Right& r : rights) {
+    SCOPED_TRACE(r.key);
+    ReportSession s({.user = 3, .rights = {reportkit::OpenRight(r.key, false)}});
+    const ReportRun run = r.print(s);
+    EXPECT_FALSE(run.shown());
+    if (r.message)
+      EXPECT_EQ(run.messages, std::vector<std::string>{"You do not have permission to do this task"});
+    else
+      EXPECT_TRUE(run.messages.empty()) << run.messages[0];
+  }
+}
+
+}  // namespace

@@ -9,6 +9,18 @@
 // (Store_id, Trans_id)
 void PrintRep422(const TPrintKeys& Keys);  // sales invoice
 void PrintRep450(const TPrintKeys& Keys);  // sales return
+void PrintRep441(const TPrintKeys& Keys);  // sales offer
+void PrintRep420(const TPrintKeys& Keys);  // purchase order
+void PrintRep467(const TPrintKeys& Keys);  // lacking-items list
+// (Store_id, Trans_id, Trans_type)
+void PrintRep437(const TPrintKeys& Keys);  // purchase invoice (5) or return (6)
+// (Trans_id)
+void PrintVoucherDeposit(const TPrintKeys& Keys);  // cash deposit, on the receipt printer
+void PrintVoucherDraw(const TPrintKeys& Keys);     // cash draw, on the receipt printer
+void PrintRep439(const TPrintKeys& Keys);          // cash deposit voucher
+void PrintRep440(const TPrintKeys& Keys);          // cash draw voucher
+// (Bank_id)
+void PrintRep458(const TPrintKeys& Keys);  // bank details
 // (Trans_id, Trans_type)
 void PrintRep413(const TPrintKeys& Keys);  // collecting receipt / vendor payment
 void PrintRep421(const TPrintKeys& Keys);  // customer (2) or vendor (7) adjustment voucher

@@ -1,4 +1,4 @@
-// The master lists printed whole: areas, commissaries and drivers.
+// The master lists printed whole (areas, commissaries, drivers) and one bank's details.
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "reports/prints/DocumentPrints.h"
@@ -36,4 +36,11 @@ void PrintRep427() {
   if (!p.Allowed("Rep427_DriversList", TPrintRight::Silent)) return;
   p.Open("dbx", "Select * From Drivers Order By Driver_id", {});
   p.Show("427");
+}
+
+void PrintRep458(const TPrintKeys& Keys) {
+  TPrintRun p;
+  if (!p.Allowed("Rep458_BankDetails", TPrintRight::Message)) return;
+  p.Open("dbx", "Select * From Banks Where Bank_id = ?", {PrintKey(Keys, 0)});
+  p.Show("458");
 }

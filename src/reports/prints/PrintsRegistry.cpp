@@ -8,6 +8,15 @@ void RegisterDocumentPrints() {
   RegisterPrintProc("PrintRep450", PrintRep450);
   RegisterPrintProc("PrintRep413", PrintRep413);
   RegisterPrintProc("PrintRep421", PrintRep421);
+  RegisterPrintProc("PrintRep441", PrintRep441);
+  RegisterPrintProc("PrintRep420", PrintRep420);
+  RegisterPrintProc("PrintRep467", PrintRep467);
+  RegisterPrintProc("PrintRep437", PrintRep437);
+  RegisterPrintProc("PrintVoucherDeposit", PrintVoucherDeposit);
+  RegisterPrintProc("PrintVoucherDraw", PrintVoucherDraw);
+  RegisterPrintProc("PrintRep439", PrintRep439);
+  RegisterPrintProc("PrintRep440", PrintRep440);
+  RegisterPrintProc("PrintRep458", PrintRep458);
 
   RegisterReportOpener("PrintRep400", PrintRep400);
   RegisterReportOpener("PrintRep405", PrintRep405);

@@ -1,4 +1,4 @@
-// The sales documents: the invoice and the return, each by its store and number.
+// The sales documents: the invoice, the return and the offer, each by its store and number.
 #include "frame/security/PrintRegistry.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/prints/PrintRun.h"
@@ -50,4 +50,33 @@ void PrintRep422(const TPrintKeys& Keys) {
 void PrintRep450(const TPrintKeys& Keys) {
   printSales(Keys, "Rep450_ReturnInvoice", TPrintRight::Silent, 8,
              "(Trans_b.Price - Coalesce(Trans_b.Disc_a, 0)) * Trans_b.Qty", "450");
+}
+
+namespace {
+
+const char* kOfferHeader =
+    "Select Offers_a.*, Customers.Cust_name, Customers.Cust_nameE, Customers.Cust_Code, Commissary.Comm_name, "
+    "secUsers.User_name, Stores.Store_name, Stores.Store_nameE "
+    "From (((Offers_a Left Join Customers On Offers_a.Cust_id = Customers.Cust_id) "
+    "Left Join Commissary On Offers_a.Comm_id = Commissary.Comm_id) "
+    "Left Join secUsers On Offers_a.User_id = secUsers.User_id) "
+    "Left Join Stores On Offers_a.Store_id = Stores.Store_id "
+    "Where (Offers_a.Trans_id = ?) And (Offers_a.Store_id = ?)";
+
+const char* kOfferLines =
+    "Select Offers_b.*, Offers_b.Qty * (Offers_b.Price - Coalesce(Offers_b.Disc_a, 0)) As Gross, "
+    "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
+    "From (Offers_b Left Join Items On Offers_b.Item_id = Items.Item_id) "
+    "Left Join LUnit On Offers_b.Unit_id = LUnit.Item_id "
+    "Where (Offers_b.Trans_id = ?) And (Offers_b.Store_id = ?) Order By Offers_b.Row_id";
+
+}  // namespace
+
+void PrintRep441(const TPrintKeys& Keys) {
+  TPrintRun p;
+  if (!p.Allowed("Rep441_Offer", TPrintRight::Silent)) return;
+  const db::Params params{PrintKey(Keys, 1), PrintKey(Keys, 0)};
+  p.Open("db1", kOfferHeader, params);
+  p.Open("db2", kOfferLines, params);
+  p.Show("441");
 }

@@ -1,5 +1,5 @@
-// The account vouchers: the collecting receipt (or vendor payment) and the adjustment
-// vouchers, each by its number and type.
+// The account vouchers: the collecting receipt (or vendor payment), the adjustment
+// vouchers and the cash deposit and draw vouchers, each by its number and type.
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -54,3 +54,33 @@ void PrintRep421(const TPrintKeys& Keys) {
   p.Open("dbx", kVoucher, {type, PrintKey(Keys, 0)});
   p.Show("421");
 }
+
+namespace {
+
+// A cash deposit (3) or draw (4) voucher.
+void printCash(const TPrintKeys& keys, const char* screenKey, TPrintRight right, int type, const char* templ,
+               int printer) {
+  TPrintRun p;
+  if (!p.Allowed(screenKey, right)) return;
+  p.Open("db",
+         "Select Vouchers.*, secUsers.User_name From Vouchers Left Join secUsers On Vouchers.User_id = secUsers.User_id "
+         "Where (Vouchers.Trans_type = ?) And (Vouchers.Trans_id = ?)",
+         {type, PrintKey(keys, 0)});
+  p.Show(templ, printer);
+}
+
+int receiptPrinter() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData ? m->SetupData->ReceiptPrinter : -1;
+}
+
+}  // namespace
+
+void PrintVoucherDeposit(const TPrintKeys& Keys) {
+  printCash(Keys, "Rep_407", TPrintRight::Silent, 3, "407", receiptPrinter());
+}
+void PrintVoucherDraw(const TPrintKeys& Keys) {
+  printCash(Keys, "Rep_408", TPrintRight::Silent, 4, "408", receiptPrinter());
+}
+void PrintRep439(const TPrintKeys& Keys) { printCash(Keys, "Rep439_CashDeposit", TPrintRight::Message, 3, "439", -1); }
+void PrintRep440(const TPrintKeys& Keys) { printCash(Keys, "Rep440_CashDraw", TPrintRight::Message, 4, "440", -1); }

@@ -82,6 +82,23 @@ INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, 
 INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price)
   VALUES (1, 7, 24, 1, 'P500', 11, 20240219, 20261231, 1, 1, 3, 3, 10, 15);
 
+-- Purchase orders (1) with one number in both stores, a lacking-items list (2) and a sales offer.
+INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, Remarks, User_id, Deleted, Posted)
+  VALUES (1, 1, 31, 20240203, 1, '', 2, 0, 0);
+INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, Remarks, User_id, Deleted, Posted)
+  VALUES (4, 1, 31, 20240204, 2, '', 3, 0, 0);
+INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, Remarks, User_id, Deleted, Posted)
+  VALUES (1, 2, 32, 20240205, 2, '', 2, 0, 0);
+INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) VALUES (1, 31, 1, 1, 'P500', 60, 1, 1);
+INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) VALUES (4, 31, 1, 1, 'VITC', 9, 1, 1);
+INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) VALUES (1, 32, 2, 1, 'AMX250', 25, 1, 1);
+INSERT INTO Offers_a (Store_id, Trans_id, Trans_date, Valid_end, Cust_id, Comm_id, Items_cost, Disc_a, Net_cost, User_id, Deleted, Posted)
+  VALUES (1, 41, 20240206, 20240306, 2, 2, 270, 10, 260, 2, 0, 0);
+INSERT INTO Offers_b (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, Price, Disc_a)
+  VALUES (1, 41, 1, 'AMX250', 9, 1, 1, 30, 0);
+INSERT INTO Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE, Contact, Phone_1, Address)
+  VALUES (1, '301', 'بنك مصر', 'Misr Bank', 'Mr. Adel', '0225550101', '5 Tahrir Square');
+
 INSERT INTO Commissary (Comm_id, Comm_name, Amount, Rate, Deal_type, Is_active) VALUES (1, 'Hassan Ali', 100, 2.5, 1, 1);
 INSERT INTO Commissary (Comm_id, Comm_name, Amount, Rate, Deal_type, Is_active) VALUES (2, 'Mona Fathy', 0, 1, 2, 0);
 INSERT INTO Drivers (Driver_id, Driver_name, Remarks, Is_active) VALUES (1, 'Omar Saeed', 'Night shift', 1);
@@ -106,3 +123,8 @@ INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits
   VALUES (2, 8, 20240215, 1, 0, 40, 2, 0, 'Customer settlement', 0);
 INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Debits, Credits, User_id, Pay_mode, Remarks, Deleted)
   VALUES (7, 8, 20240215, 2, 60, 0, 2, 0, 'Vendor settlement', 0);
+-- A cash deposit and a deleted cash draw.
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, User_id, Pay_mode, Remarks, Deleted)
+  VALUES (3, 9, 20240216, 0, 700, 2, 0, 'Morning cash', 0);
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, User_id, Pay_mode, Remarks, Deleted)
+  VALUES (4, 9, 20240216, 250, 0, 3, 0, 'Change fund', 1);

@@ -1,0 +1,66 @@
+// The purchasing documents: purchase orders and lacking-items lists (Purchase_a/b by
+// store, type and number) and purchase invoices and returns (Trans_a/b).
+#include "reports/prints/DocumentPrints.h"
+#include "reports/prints/PrintRun.h"
+
+namespace {
+
+const char* kOrderHeader =
+    "Select Purchase_a.*, Vendors.Vendor_name, Vendors.Vendor_nameE, Vendors.Vendor_Code, Vendors.Contact, "
+    "Vendors.Phone_1, Vendors.Phone_2, Vendors.Address, secUsers.User_name, Stores.Store_name, Stores.Store_nameE "
+    "From ((Purchase_a Left Join Vendors On Purchase_a.Vendor_id = Vendors.Vendor_id) "
+    "Left Join secUsers On Purchase_a.User_id = secUsers.User_id) "
+    "Left Join Stores On Purchase_a.Store_id = Stores.Store_id "
+    "Where (Purchase_a.Trans_Type = ?) And (Purchase_a.Trans_id = ?) And (Purchase_a.Store_id = ?)";
+
+const char* kOrderLines =
+    "Select Purchase_b.*, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
+    "LUnit.Name_e As UnitNameE "
+    "From (Purchase_b Left Join Items On Purchase_b.Item_id = Items.Item_id) "
+    "Left Join LUnit On Purchase_b.Unit_id = LUnit.Item_id "
+    "Where (Purchase_b.Trans_Type = ?) And (Purchase_b.Trans_id = ?) And (Purchase_b.Store_id = ?) "
+    "Order By Purchase_b.Row_id";
+
+const char* kInvoiceHeader =
+    "Select Trans_a.*, Vendors.Vendor_name, Vendors.Vendor_nameE, Vendors.Vendor_Code, secUsers.User_name, "
+    "Stores.Store_name, Stores.Store_nameE, LTType.Name_a As TransTypeA, LTType.Name_e As TransTypeE "
+    "From (((Trans_a Left Join Vendors On Trans_a.Vendor_id = Vendors.Vendor_id) "
+    "Left Join secUsers On Trans_a.User_id = secUsers.User_id) "
+    "Left Join Stores On Trans_a.Store_id = Stores.Store_id) "
+    "Left Join LTType On Trans_a.Trans_type = LTType.Item_id "
+    "Where (Trans_a.Trans_type = ?) And (Trans_a.Trans_id = ?) And (Trans_a.Store_id = ?)";
+
+const char* kInvoiceLines =
+    "Select Trans_b.*, (Coalesce(Trans_b.TaxAmount, 0) + Trans_b.Cost - Coalesce(Trans_b.Disc_a, 0)) * Trans_b.Qty "
+    "As Gross, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
+    "LUnit.Name_e As UnitNameE "
+    "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
+    "Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id "
+    "Where (Trans_b.Trans_type = ?) And (Trans_b.Trans_id = ?) And (Trans_b.Store_id = ?) "
+    "Order By Trans_b.Row_id";
+
+void printOrder(const TPrintKeys& keys, const char* screenKey, TPrintRight right, int type, const char* templ) {
+  TPrintRun p;
+  if (!p.Allowed(screenKey, right)) return;
+  const db::Params params{type, PrintKey(keys, 1), PrintKey(keys, 0)};
+  p.Open("db1", kOrderHeader, params);
+  p.Open("db2", kOrderLines, params);
+  p.Show(templ);
+}
+
+}  // namespace
+
+void PrintRep420(const TPrintKeys& Keys) { printOrder(Keys, "Rep420_PO", TPrintRight::Silent, 1, "420"); }
+
+void PrintRep467(const TPrintKeys& Keys) {
+  printOrder(Keys, "Rep467_PurchaseLackingItems", TPrintRight::Message, 2, "467");
+}
+
+void PrintRep437(const TPrintKeys& Keys) {
+  TPrintRun p;
+  if (!p.Allowed("Rep437_PInvoice", TPrintRight::Message)) return;
+  const db::Params params{PrintKey(Keys, 2), PrintKey(Keys, 1), PrintKey(Keys, 0)};
+  p.Open("db1", kInvoiceHeader, params);
+  p.Open("db2", kInvoiceLines, params);
+  p.Show("437");
+}

@@ -19,6 +19,8 @@ void PrintVoucherDeposit(const TPrintKeys& Keys);  // cash deposit, on the recei
 void PrintVoucherDraw(const TPrintKeys& Keys);     // cash draw, on the receipt printer
 void PrintRep439(const TPrintKeys& Keys);          // cash deposit voucher
 void PrintRep440(const TPrintKeys& Keys);          // cash draw voucher
+void PrintRep468(const TPrintKeys& Keys);          // cash deposit of this point of sale
+void PrintRep469(const TPrintKeys& Keys);          // cash draw of this point of sale
 // (Bank_id)
 void PrintRep458(const TPrintKeys& Keys);  // bank details
 // (Trans_id, Trans_type)

@@ -17,6 +17,8 @@ void RegisterDocumentPrints() {
   RegisterPrintProc("PrintRep439", PrintRep439);
   RegisterPrintProc("PrintRep440", PrintRep440);
   RegisterPrintProc("PrintRep458", PrintRep458);
+  RegisterPrintProc("PrintRep468", PrintRep468);
+  RegisterPrintProc("PrintRep469", PrintRep469);
 
   RegisterReportOpener("PrintRep400", PrintRep400);
   RegisterReportOpener("PrintRep405", PrintRep405);

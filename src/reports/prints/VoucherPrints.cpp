@@ -84,3 +84,24 @@ void PrintVoucherDraw(const TPrintKeys& Keys) {
 }
 void PrintRep439(const TPrintKeys& Keys) { printCash(Keys, "Rep439_CashDeposit", TPrintRight::Message, 3, "439", -1); }
 void PrintRep440(const TPrintKeys& Keys) { printCash(Keys, "Rep440_CashDraw", TPrintRight::Message, 4, "440", -1); }
+
+namespace {
+
+// A point-of-sale cash deposit (3) or draw (4) voucher of this session's terminal.
+void printPosCash(const TPrintKeys& keys, const char* screenKey, int type, const char* templ) {
+  TPrintRun p;
+  if (!p.Allowed(screenKey, TPrintRight::Message)) return;
+  const TUniMainModule* m = UniMainModule();
+  const int pos = m && m->SetupData ? m->SetupData->POSNo : 0;
+  p.Open("db",
+         "Select POS_Vouchers.*, secUsers.User_name From POS_Vouchers "
+         "Left Join secUsers On POS_Vouchers.User_id = secUsers.User_id "
+         "Where (POS_Vouchers.POS_id = ?) And (POS_Vouchers.Trans_type = ?) And (POS_Vouchers.Trans_id = ?)",
+         {pos, type, PrintKey(keys, 0)});
+  p.Show(templ);
+}
+
+}  // namespace
+
+void PrintRep468(const TPrintKeys& Keys) { printPosCash(Keys, "Rep468_POS_CashDeposit", 3, "468"); }
+void PrintRep469(const TPrintKeys& Keys) { printPosCash(Keys, "Rep469_POS_CashDraw", 4, "469"); }

@@ -128,3 +128,8 @@ INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, User_id
   VALUES (3, 9, 20240216, 0, 700, 2, 0, 'Morning cash', 0);
 INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, User_id, Pay_mode, Remarks, Deleted)
   VALUES (4, 9, 20240216, 250, 0, 3, 0, 'Change fund', 1);
+-- Point-of-sale cash deposits with one number at terminals 1 and 2.
+INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Store_id, Trans_date, Debits, Credits, User_id, Remarks, Deleted)
+  VALUES (1, 3, 3, 1, 20240217, 0, 330, 2, 'Till one float', 0);
+INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Store_id, Trans_date, Debits, Credits, User_id, Remarks, Deleted)
+  VALUES (2, 3, 3, 1, 20240217, 0, 440, 3, 'Till two float', 0);

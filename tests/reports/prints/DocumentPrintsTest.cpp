@@ -102,6 +102,12 @@ std::vector<Case> cases() {
        {"Cash deposit", "9", "700.00", "Morning cash", "Admin"}, {"Deleted", "Change fund"}},
       {"deleted cash draw voucher", false, doc("PrintRep440", {9}), {"Cash draw voucher", "Deleted", "250.00", "Salma"},
        {"Morning cash"}},
+      {"cash deposit of this point of sale", false,
+       [](ReportSession& s) {
+         s.setup().POSNo = 2;
+         return printDoc(s, "PrintRep468", {3});
+       },
+       {"POS cash deposit", "440.00", "Till two float", "Salma"}, {"Till one float", "330.00"}},
       {"bank details", true, doc("PrintRep458", {1}), {"بيانات بنك", "301", "بنك مصر", "Mr. Adel", "0225550101"}, {}},
       {"zones ordered by parent, then area", false, list("PrintRep400"), {"Zones & Cities", "Cairo", "Giza", "Maadi"}, {}},
       {"commissaries", false, list("PrintRep405"), {"Commissary list", "Hassan Ali", "Revenue", "Mona Fathy", "Profit"}, {}},

@@ -12,9 +12,11 @@ void PrintRep450(const TPrintKeys& Keys);  // sales return
 void PrintRep441(const TPrintKeys& Keys);  // sales offer
 void PrintRep420(const TPrintKeys& Keys);  // purchase order
 void PrintRep467(const TPrintKeys& Keys);  // lacking-items list
+void PrintRep462(const TPrintKeys& Keys);  // purchase price request, with the vendors asked
 // (Store_id, Trans_id, Trans_type)
 void PrintRep437(const TPrintKeys& Keys);  // purchase invoice (5) or return (6)
 // (Trans_id)
+void PrintRep463(const TPrintKeys& Keys);          // a vendor's purchase offer
 void PrintVoucherDeposit(const TPrintKeys& Keys);  // cash deposit, on the receipt printer
 void PrintVoucherDraw(const TPrintKeys& Keys);     // cash draw, on the receipt printer
 void PrintRep439(const TPrintKeys& Keys);          // cash deposit voucher

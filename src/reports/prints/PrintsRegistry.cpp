@@ -12,6 +12,8 @@ void RegisterDocumentPrints() {
   RegisterPrintProc("PrintRep420", PrintRep420);
   RegisterPrintProc("PrintRep467", PrintRep467);
   RegisterPrintProc("PrintRep437", PrintRep437);
+  RegisterPrintProc("PrintRep462", PrintRep462);
+  RegisterPrintProc("PrintRep463", PrintRep463);
   RegisterPrintProc("PrintVoucherDeposit", PrintVoucherDeposit);
   RegisterPrintProc("PrintVoucherDraw", PrintVoucherDraw);
   RegisterPrintProc("PrintRep439", PrintRep439);

@@ -1,5 +1,6 @@
 // The purchasing documents: purchase orders and lacking-items lists (Purchase_a/b by
-// store, type and number) and purchase invoices and returns (Trans_a/b).
+// store, type and number), purchase invoices and returns (Trans_a/b), price requests and
+// the vendors' offers.
 #include "reports/prints/DocumentPrints.h"
 #include "reports/prints/PrintRun.h"
 
@@ -63,4 +64,59 @@ void PrintRep437(const TPrintKeys& Keys) {
   p.Open("db1", kInvoiceHeader, params);
   p.Open("db2", kInvoiceLines, params);
   p.Show("437");
+}
+
+namespace {
+
+const char* kOfferHeader =
+    "Select Purchase_Offers_a.*, Vendors.Vendor_name, Vendors.Vendor_nameE, Vendors.Vendor_Code, secUsers.User_name "
+    "From (Purchase_Offers_a Left Join Vendors On Purchase_Offers_a.Vendor_ID = Vendors.Vendor_id) "
+    "Left Join secUsers On Purchase_Offers_a.User_id = secUsers.User_id "
+    "Where Purchase_Offers_a.Trans_id = ?";
+
+const char* kOfferLines =
+    "Select Purchase_Offers_b.*, "
+    "(Purchase_Offers_b.Qty * (Purchase_Offers_b.Cost - Coalesce(Purchase_Offers_b.Disc_a, 0))) As Gross, "
+    "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
+    "From (Purchase_Offers_b Left Join Items On Purchase_Offers_b.Item_id = Items.Item_id) "
+    "Left Join LUnit On Purchase_Offers_b.Unit_id = LUnit.Item_id "
+    "Where Purchase_Offers_b.Trans_id = ? Order By Purchase_Offers_b.Row_id";
+
+const char* kRequestHeader =
+    "Select Purchase_a_REQ.*, secUsers.User_name, Stores.Store_name, Stores.Store_nameE "
+    "From (Purchase_a_REQ Left Join secUsers On Purchase_a_REQ.User_id = secUsers.User_id) "
+    "Left Join Stores On Purchase_a_REQ.Store_id = Stores.Store_id "
+    "Where (Purchase_a_REQ.Trans_id = ?) And (Purchase_a_REQ.Store_id = ?)";
+
+const char* kRequestLines =
+    "Select Purchase_b_REQ.*, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
+    "LUnit.Name_e As UnitNameE "
+    "From (Purchase_b_REQ Left Join Items On Purchase_b_REQ.Item_id = Items.Item_id) "
+    "Left Join LUnit On Purchase_b_REQ.Unit_id = LUnit.Item_id "
+    "Where (Purchase_b_REQ.Trans_id = ?) And (Purchase_b_REQ.Store_id = ?) Order By Purchase_b_REQ.Row_id";
+
+const char* kRequestVendors =
+    "Select Purchase_Offers_Vend_Req.*, Vendors.Vendor_name, Vendors.Vendor_nameE, Vendors.Vendor_Code "
+    "From Purchase_Offers_Vend_Req Left Join Vendors On Purchase_Offers_Vend_Req.Vendor_id = Vendors.Vendor_id "
+    "Where (Purchase_Offers_Vend_Req.Trans_id = ?) And (Purchase_Offers_Vend_Req.Store_id = ?) "
+    "Order By Vendors.Vendor_Code";
+
+}  // namespace
+
+void PrintRep463(const TPrintKeys& Keys) {
+  TPrintRun p;
+  if (!p.Allowed("Rep463_PurchaseOffer", TPrintRight::Silent)) return;
+  p.Open("db1", kOfferHeader, {PrintKey(Keys, 0)});
+  p.Open("db2", kOfferLines, {PrintKey(Keys, 0)});
+  p.Show("463");
+}
+
+void PrintRep462(const TPrintKeys& Keys) {
+  TPrintRun p;
+  if (!p.Allowed("Rep462_Purchase_Price_Offer_Order", TPrintRight::Silent)) return;
+  const db::Params params{PrintKey(Keys, 1), PrintKey(Keys, 0)};
+  p.Open("db1", kRequestHeader, params);
+  p.Open("db2", kRequestLines, params);
+  p.Open("db3", kRequestVendors, params);
+  p.Show("462");
 }

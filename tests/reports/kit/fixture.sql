@@ -133,3 +133,15 @@ INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Store_id, Trans_date, De
   VALUES (1, 3, 3, 1, 20240217, 0, 330, 2, 'Till one float', 0);
 INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Store_id, Trans_date, Debits, Credits, User_id, Remarks, Deleted)
   VALUES (2, 3, 3, 1, 20240217, 0, 440, 3, 'Till two float', 0);
+-- A price request in both stores with one number, the vendors asked, and a vendor's offer.
+INSERT INTO Purchase_a_REQ (Store_id, Trans_id, Trans_date, Remarks, User_id, Deleted, Posted) VALUES (1, 51, 20240207, '', 2, 0, 0);
+INSERT INTO Purchase_a_REQ (Store_id, Trans_id, Trans_date, Remarks, User_id, Deleted, Posted) VALUES (4, 51, 20240207, '', 3, 0, 0);
+INSERT INTO Purchase_b_REQ (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty) VALUES (1, 51, 1, 'AMX250', 15, 1, 1);
+INSERT INTO Purchase_b_REQ (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty) VALUES (4, 51, 1, 'VITC', 5, 1, 1);
+INSERT INTO Purchase_Offers_Vend_Req (Trans_id, Vendor_id, Store_id) VALUES (51, 1, 1);
+INSERT INTO Purchase_Offers_Vend_Req (Trans_id, Vendor_id, Store_id) VALUES (51, 2, 1);
+INSERT INTO Purchase_Offers_Vend_Req (Trans_id, Vendor_id, Store_id) VALUES (51, 3, 4);
+INSERT INTO Purchase_Offers_a (Trans_id, Trans_date, Valid_end, Vendor_ID, Items_cost, Disc_a, Net_cost, User_id, Deleted, Posted)
+  VALUES (61, 20240208, 20240308, 2, 420, 20, 400, 2, 0, 0);
+INSERT INTO Purchase_Offers_b (Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, Bonus_Qty, Cost, Price, Disc_a)
+  VALUES (61, 1, 'AMX250', 20240208, 1, 1, 20, 2, 21, 30, 0);

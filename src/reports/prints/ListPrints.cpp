@@ -38,7 +38,7 @@ void PrintRep427() {
   p.Show("427");
 }
 
-void PrintRep458(const TPrintKeys& Keys) {
+void PrintRep458(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep458_BankDetails", TPrintRight::Message)) return;
   p.Open("dbx", "Select * From Banks Where Bank_id = ?", {PrintKey(Keys, 0)});

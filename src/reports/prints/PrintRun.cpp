@@ -84,7 +84,7 @@ void TPrintRun::Show(const std::string& Template, int PrinterIndex) {
   DataFrTools().MyFrxShow(rep);
 }
 
-long long PrintKey(const TPrintKeys& Keys, size_t Index) {
+long long PrintKey(const db::Params& Keys, size_t Index) {
   if (Index >= Keys.size() || Keys[Index].isNull()) return 0;
   return Keys[Index].AsInteger();
 }

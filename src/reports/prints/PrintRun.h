@@ -52,4 +52,4 @@ class TPrintRun {
 };
 
 // The key at Index as an integer (0 when missing or null).
-long long PrintKey(const TPrintKeys& Keys, size_t Index);
+long long PrintKey(const db::Params& Keys, size_t Index);

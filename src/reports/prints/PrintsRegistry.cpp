@@ -4,23 +4,23 @@
 #include "reports/prints/DocumentPrints.h"
 
 void RegisterDocumentPrints() {
-  RegisterPrintProc("PrintRep422", PrintRep422);
-  RegisterPrintProc("PrintRep450", PrintRep450);
-  RegisterPrintProc("PrintRep413", PrintRep413);
-  RegisterPrintProc("PrintRep421", PrintRep421);
-  RegisterPrintProc("PrintRep441", PrintRep441);
-  RegisterPrintProc("PrintRep420", PrintRep420);
-  RegisterPrintProc("PrintRep467", PrintRep467);
-  RegisterPrintProc("PrintRep437", PrintRep437);
-  RegisterPrintProc("PrintRep462", PrintRep462);
-  RegisterPrintProc("PrintRep463", PrintRep463);
-  RegisterPrintProc("PrintVoucherDeposit", PrintVoucherDeposit);
-  RegisterPrintProc("PrintVoucherDraw", PrintVoucherDraw);
-  RegisterPrintProc("PrintRep439", PrintRep439);
-  RegisterPrintProc("PrintRep440", PrintRep440);
-  RegisterPrintProc("PrintRep458", PrintRep458);
-  RegisterPrintProc("PrintRep468", PrintRep468);
-  RegisterPrintProc("PrintRep469", PrintRep469);
+  RegisterPrint("PrintRep422", PrintRep422);
+  RegisterPrint("PrintRep450", PrintRep450);
+  RegisterPrint("PrintRep413", PrintRep413);
+  RegisterPrint("PrintRep421", PrintRep421);
+  RegisterPrint("PrintRep441", PrintRep441);
+  RegisterPrint("PrintRep420", PrintRep420);
+  RegisterPrint("PrintRep467", PrintRep467);
+  RegisterPrint("PrintRep437", PrintRep437);
+  RegisterPrint("PrintRep462", PrintRep462);
+  RegisterPrint("PrintRep463", PrintRep463);
+  RegisterPrint("PrintVoucherDeposit", PrintVoucherDeposit);
+  RegisterPrint("PrintVoucherDraw", PrintVoucherDraw);
+  RegisterPrint("PrintRep439", PrintRep439);
+  RegisterPrint("PrintRep440", PrintRep440);
+  RegisterPrint("PrintRep458", PrintRep458);
+  RegisterPrint("PrintRep468", PrintRep468);
+  RegisterPrint("PrintRep469", PrintRep469);
 
   RegisterReportOpener("PrintRep400", PrintRep400);
   RegisterReportOpener("PrintRep405", PrintRep405);

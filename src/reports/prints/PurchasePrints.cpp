@@ -40,7 +40,7 @@ const char* kInvoiceLines =
     "Where (Trans_b.Trans_type = ?) And (Trans_b.Trans_id = ?) And (Trans_b.Store_id = ?) "
     "Order By Trans_b.Row_id";
 
-void printOrder(const TPrintKeys& keys, const char* screenKey, TPrintRight right, int type, const char* templ) {
+void printOrder(const db::Params& keys, const char* screenKey, TPrintRight right, int type, const char* templ) {
   TPrintRun p;
   if (!p.Allowed(screenKey, right)) return;
   const db::Params params{type, PrintKey(keys, 1), PrintKey(keys, 0)};
@@ -51,13 +51,13 @@ void printOrder(const TPrintKeys& keys, const char* screenKey, TPrintRight right
 
 }  // namespace
 
-void PrintRep420(const TPrintKeys& Keys) { printOrder(Keys, "Rep420_PO", TPrintRight::Silent, 1, "420"); }
+void PrintRep420(const db::Params& Keys) { printOrder(Keys, "Rep420_PO", TPrintRight::Silent, 1, "420"); }
 
-void PrintRep467(const TPrintKeys& Keys) {
+void PrintRep467(const db::Params& Keys) {
   printOrder(Keys, "Rep467_PurchaseLackingItems", TPrintRight::Message, 2, "467");
 }
 
-void PrintRep437(const TPrintKeys& Keys) {
+void PrintRep437(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep437_PInvoice", TPrintRight::Message)) return;
   const db::Params params{PrintKey(Keys, 2), PrintKey(Keys, 1), PrintKey(Keys, 0)};
@@ -103,7 +103,7 @@ const char* kRequestVendors =
 
 }  // namespace
 
-void PrintRep463(const TPrintKeys& Keys) {
+void PrintRep463(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep463_PurchaseOffer", TPrintRight::Silent)) return;
   p.Open("db1", kOfferHeader, {PrintKey(Keys, 0)});
@@ -111,7 +111,7 @@ void PrintRep463(const TPrintKeys& Keys) {
   p.Show("463");
 }
 
-void PrintRep462(const TPrintKeys& Keys) {
+void PrintRep462(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep462_Purchase_Price_Offer_Order", TPrintRight::Silent)) return;
   const db::Params params{PrintKey(Keys, 1), PrintKey(Keys, 0)};

@@ -30,7 +30,7 @@ std::string lines(const char* gross) {
          "Order By Trans_b.Row_id";
 }
 
-void printSales(const TPrintKeys& keys, const char* screenKey, TPrintRight right, int type, const char* gross,
+void printSales(const db::Params& keys, const char* screenKey, TPrintRight right, int type, const char* gross,
                 const char* templ) {
   TPrintRun p;
   if (!p.Allowed(screenKey, right)) return;
@@ -42,12 +42,12 @@ void printSales(const TPrintKeys& keys, const char* screenKey, TPrintRight right
 
 }  // namespace
 
-void PrintRep422(const TPrintKeys& Keys) {
+void PrintRep422(const db::Params& Keys) {
   printSales(Keys, "Rep422_SalesInvoice", TPrintRight::Message, 7,
              "(Trans_b.Price - Coalesce(Trans_b.Disc_a, 0) - Coalesce(Trans_b.Disc_a_2, 0)) * Trans_b.Qty", "422");
 }
 
-void PrintRep450(const TPrintKeys& Keys) {
+void PrintRep450(const db::Params& Keys) {
   printSales(Keys, "Rep450_ReturnInvoice", TPrintRight::Silent, 8,
              "(Trans_b.Price - Coalesce(Trans_b.Disc_a, 0)) * Trans_b.Qty", "450");
 }
@@ -72,7 +72,7 @@ const char* kOfferLines =
 
 }  // namespace
 
-void PrintRep441(const TPrintKeys& Keys) {
+void PrintRep441(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep441_Offer", TPrintRight::Silent)) return;
   const db::Params params{PrintKey(Keys, 1), PrintKey(Keys, 0)};

@@ -30,7 +30,7 @@ std::string ReceiptTemplate(long long PayMode) {
   return "413-1";
 }
 
-void PrintRep413(const TPrintKeys& Keys) {
+void PrintRep413(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep413_CollectingReceipt", TPrintRight::Silent)) return;
   db::Dataset& v = p.Open("dbx", kVoucher, {PrintKey(Keys, 1), PrintKey(Keys, 0)});
@@ -47,7 +47,7 @@ void PrintRep413(const TPrintKeys& Keys) {
   p.Show(ReceiptTemplate(payMode));
 }
 
-void PrintRep421(const TPrintKeys& Keys) {
+void PrintRep421(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep421_AdjustVoucher", TPrintRight::Silent)) return;
   const long long type = Keys.size() > 1 ? PrintKey(Keys, 1) : 2;
@@ -58,7 +58,7 @@ void PrintRep421(const TPrintKeys& Keys) {
 namespace {
 
 // A cash deposit (3) or draw (4) voucher.
-void printCash(const TPrintKeys& keys, const char* screenKey, TPrintRight right, int type, const char* templ,
+void printCash(const db::Params& keys, const char* screenKey, TPrintRight right, int type, const char* templ,
                int printer) {
   TPrintRun p;
   if (!p.Allowed(screenKey, right)) return;
@@ -76,19 +76,19 @@ int receiptPrinter() {
 
 }  // namespace
 
-void PrintVoucherDeposit(const TPrintKeys& Keys) {
+void PrintVoucherDeposit(const db::Params& Keys) {
   printCash(Keys, "Rep_407", TPrintRight::Silent, 3, "407", receiptPrinter());
 }
-void PrintVoucherDraw(const TPrintKeys& Keys) {
+void PrintVoucherDraw(const db::Params& Keys) {
   printCash(Keys, "Rep_408", TPrintRight::Silent, 4, "408", receiptPrinter());
 }
-void PrintRep439(const TPrintKeys& Keys) { printCash(Keys, "Rep439_CashDeposit", TPrintRight::Message, 3, "439", -1); }
-void PrintRep440(const TPrintKeys& Keys) { printCash(Keys, "Rep440_CashDraw", TPrintRight::Message, 4, "440", -1); }
+void PrintRep439(const db::Params& Keys) { printCash(Keys, "Rep439_CashDeposit", TPrintRight::Message, 3, "439", -1); }
+void PrintRep440(const db::Params& Keys) { printCash(Keys, "Rep440_CashDraw", TPrintRight::Message, 4, "440", -1); }
 
 namespace {
 
 // A point-of-sale cash deposit (3) or draw (4) voucher of this session's terminal.
-void printPosCash(const TPrintKeys& keys, const char* screenKey, int type, const char* templ) {
+void printPosCash(const db::Params& keys, const char* screenKey, int type, const char* templ) {
   TPrintRun p;
   if (!p.Allowed(screenKey, TPrintRight::Message)) return;
   const TUniMainModule* m = UniMainModule();
@@ -103,5 +103,5 @@ void printPosCash(const TPrintKeys& keys, const char* screenKey, int type, const
 
 }  // namespace
 
-void PrintRep468(const TPrintKeys& Keys) { printPosCash(Keys, "Rep468_POS_CashDeposit", 3, "468"); }
-void PrintRep469(const TPrintKeys& Keys) { printPosCash(Keys, "Rep469_POS_CashDraw", 4, "469"); }
+void PrintRep468(const db::Params& Keys) { printPosCash(Keys, "Rep468_POS_CashDeposit", 3, "468"); }
+void PrintRep469(const db::Params& Keys) { printPosCash(Keys, "Rep469_POS_CashDraw", 4, "469"); }

@@ -43,9 +43,9 @@ std::string flat(std::string text) {
 // pdftotext splits some Arabic ligatures of a word's end (the currency's name).
 std::string withoutLastWord(const std::string& words) { return words.substr(0, words.rfind(' ')); }
 
-ReportRun printDoc(ReportSession& s, const std::string& name, TPrintKeys keys) {
+ReportRun printDoc(ReportSession& s, const std::string& name, db::Params keys) {
   registerOnce();
-  return reportkit::RunPrint(s, [&] { CallPrintProc(name, keys); });
+  return reportkit::RunPrint(s, [&] { CallPrint(name, keys); });
 }
 
 ReportRun printList(ReportSession& s, const std::string& key) {
@@ -62,7 +62,7 @@ struct Case {
 };
 
 std::vector<Case> cases() {
-  auto doc = [](const char* name, TPrintKeys keys) {
+  auto doc = [](const char* name, db::Params keys) {
     return [name, keys](ReportSession& s) { return printDoc(s, name, keys); };
   };
   auto list = [](const char* key) { return [key](ReportSession& s) { return printList(s, key); }; };

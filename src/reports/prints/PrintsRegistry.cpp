@@ -14,6 +14,7 @@ void RegisterDocumentPrints() {
   RegisterPrint("PrintRep437", PrintRep437);
   RegisterPrint("PrintRep462", PrintRep462);
   RegisterPrint("PrintRep463", PrintRep463);
+  RegisterPrint("PrintRep464", PrintRep464);
   RegisterPrint("PrintVoucherDeposit", PrintVoucherDeposit);
   RegisterPrint("PrintVoucherDraw", PrintVoucherDraw);
   RegisterPrint("PrintRep439", PrintRep439);

@@ -120,3 +120,38 @@ void PrintRep462(const db::Params& Keys) {
   p.Open("db3", kRequestVendors, params);
   p.Show("462");
 }
+
+namespace {
+
+const char* kCollectHeader =
+    "Select Purchase_Offer_Collect_a.Trans_id, Purchase_Offer_Collect_a.Trans_date, Purchase_Offer_Collect_a.Remarks, "
+    "Purchase_Offer_Collect_a.User_id As UID, Purchase_Offer_Collect_a.Posted, Purchase_Offer_Collect_a.Deleted, "
+    "secUsers.User_name "
+    "From Purchase_Offer_Collect_a Left Join secUsers On Purchase_Offer_Collect_a.User_id = secUsers.User_id "
+    "Where Purchase_Offer_Collect_a.Trans_id = ?";
+
+// The offer lines a collection took, each with its vendor; the gross is quantity x cost.
+const char* kCollectLines =
+    "Select Purchase_Offer_Collect_b.*, Purchase_Offers_b.Item_id, Purchase_Offers_b.Trans_date, "
+    "Purchase_Offers_b.Unit_id, Purchase_Offers_b.Unit_qty, Purchase_Offers_b.Qty, Purchase_Offers_b.Bonus_Qty, "
+    "Purchase_Offers_b.Cost, Purchase_Offers_b.Price, Purchase_Offers_b.Disc_a, Purchase_Offers_b.Disc_b, "
+    "Purchase_Offers_b.Item_Cost, Purchase_Offers_b.Qty * Purchase_Offers_b.Cost As Gross, Vendors.Vendor_Code, "
+    "Vendors.Vendor_name, Vendors.Vendor_nameE, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, "
+    "LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
+    "From (((Purchase_Offer_Collect_b Left Join Purchase_Offers_b On "
+    "(Purchase_Offer_Collect_b.Source_Trans_ID = Purchase_Offers_b.Trans_Id) And "
+    "(Purchase_Offer_Collect_b.SourceRow_ID = Purchase_Offers_b.Row_ID)) "
+    "Left Join Vendors On Purchase_Offer_Collect_b.Vendor_id = Vendors.Vendor_id) "
+    "Left Join Items On Purchase_Offers_b.Item_id = Items.Item_id) "
+    "Left Join LUnit On Purchase_Offers_b.Unit_id = LUnit.Item_id "
+    "Where Purchase_Offer_Collect_b.Trans_id = ? Order By Purchase_Offer_Collect_b.Row_id";
+
+}  // namespace
+
+void PrintRep464(const db::Params& Keys) {
+  TPrintRun p;
+  if (!p.Allowed("Rep464_POCollect", TPrintRight::Silent)) return;
+  p.Open("db1", kCollectHeader, {PrintKey(Keys, 0)});
+  p.Open("db2", kCollectLines, {PrintKey(Keys, 0)});
+  p.Show("464");
+}

@@ -145,3 +145,8 @@ INSERT INTO Purchase_Offers_a (Trans_id, Trans_date, Valid_end, Vendor_ID, Items
   VALUES (61, 20240208, 20240308, 2, 420, 20, 400, 2, 0, 0);
 INSERT INTO Purchase_Offers_b (Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, Bonus_Qty, Cost, Price, Disc_a)
   VALUES (61, 1, 'AMX250', 20240208, 1, 1, 20, 2, 21, 30, 0);
+-- Two collections of offer lines.
+INSERT INTO Purchase_Offer_Collect_a (Trans_id, Trans_date, Remarks, User_id, Posted, Deleted) VALUES (71, 20240209, 'Best prices', 2, 0, 0);
+INSERT INTO Purchase_Offer_Collect_a (Trans_id, Trans_date, Remarks, User_id, Posted, Deleted) VALUES (72, 20240210, '', 2, 0, 0);
+INSERT INTO Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) VALUES (71, 1, 61, 1, 2);
+INSERT INTO Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) VALUES (72, 1, 61, 1, 1);

@@ -19,6 +19,7 @@ void PrintRep437(const db::Params& Keys);  // purchase invoice (5) or return (6)
 // (Trans_id)
 void PrintRep463(const db::Params& Keys);          // a vendor's purchase offer
 void PrintRep464(const db::Params& Keys);          // a collection of offer lines
+void PrintRep465(const db::Params& Keys);          // a collection of lacking items
 void PrintVoucherDeposit(const db::Params& Keys);  // cash deposit, on the receipt printer
 void PrintVoucherDraw(const db::Params& Keys);     // cash draw, on the receipt printer
 void PrintRep439(const db::Params& Keys);          // cash deposit voucher

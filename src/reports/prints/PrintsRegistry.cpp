@@ -15,6 +15,7 @@ void RegisterDocumentPrints() {
   RegisterPrint("PrintRep462", PrintRep462);
   RegisterPrint("PrintRep463", PrintRep463);
   RegisterPrint("PrintRep464", PrintRep464);
+  RegisterPrint("PrintRep465", PrintRep465);
   RegisterPrint("PrintVoucherDeposit", PrintVoucherDeposit);
   RegisterPrint("PrintVoucherDraw", PrintVoucherDraw);
   RegisterPrint("PrintRep439", PrintRep439);

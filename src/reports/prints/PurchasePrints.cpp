@@ -155,3 +155,28 @@ void PrintRep464(const db::Params& Keys) {
   p.Open("db2", kCollectLines, {PrintKey(Keys, 0)});
   p.Show("464");
 }
+
+void PrintRep465(const db::Params& Keys) {
+  TPrintRun p;
+  if (!p.Allowed("Rep465_ItemLackingCollection", TPrintRight::Message)) return;
+  p.Open("db2",
+         "Select Imported_Data_a.Deleted, Imported_Data_a.Inv_Store_id, Imported_Data_a.Invoice_id, "
+         "Imported_Data_a.Posted, Imported_Data_a.Remarks, Imported_Data_a.Trans_date, Imported_Data_a.Trans_id, "
+         "Imported_Data_a.User_id, secUsers.User_name, Imported_Data_b.Item_id, Imported_Data_b.Row_id, "
+         "Imported_Data_b.Qty, Imported_Data_b.Unit_qty, Imported_Data_b.Unit_id, Imported_Data_b.CurrentItemQty, "
+         "Imported_Data_b.LastMonthSoldItemQty, Imported_Data_b.Vendor_id, Imported_Data_b.Store_id, "
+         "Imported_Data_b.UserName, Vendors.Vendor_Code, Vendors.Vendor_name, Vendors.Vendor_nameE, "
+         "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
+         "LUnit.Name_e As UnitNameE, Stores.Store_name, Stores.Store_nameE, MU.Name_a As MUnitNameA, "
+         "MU.Name_e As MUnitNameE "
+         "From (((((((Imported_Data_a Inner Join Imported_Data_b On Imported_Data_a.Trans_id = Imported_Data_b.Trans_id) "
+         "Left Join secUsers On Imported_Data_a.User_id = secUsers.User_id) "
+         "Left Join Vendors On Imported_Data_b.Vendor_id = Vendors.Vendor_id) "
+         "Left Join Items On Imported_Data_b.Item_id = Items.Item_id) "
+         "Left Join LUnit On Imported_Data_b.Unit_id = LUnit.Item_id) "
+         "Left Join Stores On Imported_Data_b.Store_id = Stores.Store_id) "
+         "Left Join LUnit As MU On Items.Unit_id = MU.Item_id) "
+         "Where Imported_Data_a.Trans_id = ? Order By Imported_Data_b.Row_id",
+         {PrintKey(Keys, 0)});
+  p.Show("465");
+}

@@ -150,3 +150,10 @@ INSERT INTO Purchase_Offer_Collect_a (Trans_id, Trans_date, Remarks, User_id, Po
 INSERT INTO Purchase_Offer_Collect_a (Trans_id, Trans_date, Remarks, User_id, Posted, Deleted) VALUES (72, 20240210, '', 2, 0, 0);
 INSERT INTO Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) VALUES (71, 1, 61, 1, 2);
 INSERT INTO Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) VALUES (72, 1, 61, 1, 1);
+-- Two collections of lacking items.
+INSERT INTO Imported_Data_a (Trans_id, Trans_date, Remarks, User_id, Posted, Deleted) VALUES (81, 20240211, '', 2, 0, 0);
+INSERT INTO Imported_Data_a (Trans_id, Trans_date, Remarks, User_id, Posted, Deleted) VALUES (82, 20240211, '', 2, 0, 0);
+INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, LastMonthSoldItemQty, Vendor_id, Store_id)
+  VALUES (81, 1, 'AMX250', 35, 1, 1, 36, 14, 2, 4);
+INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, LastMonthSoldItemQty, Vendor_id, Store_id)
+  VALUES (82, 1, 'VITC', 12, 1, 1, 0, 3, 3, 1);

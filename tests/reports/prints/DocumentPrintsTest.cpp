@@ -106,6 +106,9 @@ std::vector<Case> cases() {
       {"collection of offer lines", false, doc("PrintRep464", {71}),
        {"Purchase offers collection", "71", "Best prices", "102 O'Neil Pharma", "Amoxil 250", "21.00", "420.00"},
        {"United Medicine"}},
+      {"collection of lacking items", false, doc("PrintRep465", {81}),
+       {"Lacking items collection", "81", "102 O'Neil Pharma", "Amoxil 250", "35", "36", "14", "North branch"},
+       {"Vitamin C", "Shifa Depot"}},
       {"cash deposit on the receipt printer", false, doc("PrintVoucherDeposit", {9}),
        {"Cash deposit", "9", "700.00", "Morning cash", "Admin"}, {"Deleted", "Change fund"}},
       {"deleted cash draw voucher", false, doc("PrintRep440", {9}), {"Cash draw voucher", "Deleted", "250.00", "Salma"},
@@ -191,6 +194,7 @@ TEST(PrintRights, SilentOrWithTheMessage) {
       {"Rep422_SalesInvoice", [](ReportSession& s) { return printDoc(s, "PrintRep422", {1, 21}); }, true},
       {"Rep420_PO", [](ReportSession& s) { return printDoc(s, "PrintRep420", {1, 31}); }, false},
       {"Rep405_CommList", [](ReportSession& s) { return printList(s, "PrintRep405"); }, true},
+      {"Rep465_ItemLackingCollection", [](ReportSession& s) { return printDoc(s, "PrintRep465", {81}); }, true},
       {"Rep458_BankDetails", [](ReportSession& s) { return printDoc(s, "PrintRep458", {1}); }, true},
       {"Rep467_PurchaseLackingItems", [](ReportSession& s) { return printDoc(s, "PrintRep467", {1, 32}); }, true},
   };

@@ -26,6 +26,8 @@
 #include "frame/reports/ServerPrinters.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
+#include "mainlink/MainStockConnect.h"
+#include "mainlink/SetupConnection.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
 
@@ -110,7 +112,14 @@ void InstallFrameServices() {
   TAdminPickers pickers = AdminPickers();
   pickers.PickDate = pickDateWithCalendar;
   pickers.PickStore = pickStoreFromList;
+  pickers.MainStockStores = MainStockStores;
+  pickers.SetupMainStockConnection = [](std::function<void()> onOk) {
+    TSetupConnection::ShowMainStock([onOk = std::move(onOk)](int result) {
+      if (result == ui::mrOk && onOk) onOk();
+    });
+  };
   SetAdminPickers(std::move(pickers));
+  InstallMainStockLink();
 
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });
   SetServerPrinterSource(CupsPrinterNames);

@@ -171,3 +171,17 @@ export function formsOn(page) {
   }
   return { form, comp, input, takeMessage };
 }
+
+// In the open login dialog of a new database: the administrator "Admin" chooses the first
+// password, then works in the first store the store picker lists.
+export async function logInFirstAdministrator({ form, comp, input, takeMessage }, password) {
+  await input('SecLogin', 'XUserName').fill('Admin');
+  await input('SecLogin', 'XPassword').fill(password);
+  await input('SecLogin', 'XPassword').press('Enter');
+  await takeMessage();
+  await input('SecLogin', 'XConfirm').fill(password);
+  await input('SecLogin', 'XConfirm').press('Enter');
+  await form('SecLogin').waitFor({ state: 'detached' });
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+}

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { root, startProgramPage, formsOn } from './harness.mjs';
+import { root, startProgramPage, formsOn, logInFirstAdministrator } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -63,16 +63,7 @@ test('the caption panel of the login dialog shows its caption in the colour the 
   // Navy on the light house panel colour, not white on it.
   assert.deepEqual(colours, { text: 'rgb(0, 0, 128)', back: 'rgb(220, 225, 220)' });
 
-  await input('SecLogin', 'XUserName').fill('Admin');
-  await input('SecLogin', 'XPassword').fill('First-Pass-1');
-  await input('SecLogin', 'XPassword').press('Enter');
-  await takeMessage();
-  await input('SecLogin', 'XConfirm').fill('First-Pass-1');
-  await input('SecLogin', 'XConfirm').press('Enter');
-  await form('SecLogin').waitFor({ state: 'detached' });
-  const row = comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]');
-  await row.dblclick();
-  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+  await logInFirstAdministrator({ form, comp, input, takeMessage }, 'First-Pass-1');
 });
 
 test('Enter and Escape in the calendar press its Ok and Cancel buttons; Enter on a focused button clicks that one', async () => {

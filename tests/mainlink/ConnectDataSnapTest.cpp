@@ -117,12 +117,22 @@ TEST_P(BuildConnection, FillsTheThreeStoreListsFromTheMainStock) {
   EXPECT_EQ(b.module().SetupData->ExpiryStock_ID, 2);
   EXPECT_EQ(b.module().SetupData->ClientStock_ID, 5);
 
-  // Opened again, the screen reads the lists and shows the stored choices.
+  // Opened again, the screen reads the lists and shows the stored choices; building the
+  // connection again keeps a choice whose store is still listed.
   b.t().run([] { ShowGeneralOptions(); });
   options = b.a.form<TGeneralOptions>();
   ASSERT_NE(options, nullptr);
   EXPECT_EQ(options->cbClientStock_ID->selectedKey(), "5");
   EXPECT_EQ(options->cbServerStock_ID->selectedKey(), "1");
+  main.exec("Delete From Stores Where Store_id = 5");
+  b.t().click(*options, "btnLinkmainstock");
+  setup = b.a.form<TSetupConnection>();
+  ASSERT_NE(setup, nullptr);
+  b.t().click(*setup, "btnOk");
+  EXPECT_TRUE(b.a.takeMessages().empty());
+  EXPECT_EQ(options->cbServerStock_ID->selectedKey(), "1");
+  EXPECT_EQ(options->cbClientStock_ID->selectedKey(), "");
+  EXPECT_EQ(Entries(*options->cbClientStock_ID), (std::vector<std::string>{"6: South branch"}));
 }
 
 TEST_P(BuildConnection, AnArabicSessionListsTheArabicNames) {

@@ -457,12 +457,15 @@ bool TGeneralOptions::LoadMainStockLists(std::string& error) {
                {cbExpiryStock_ID, [](const TMainStockStore& s) { return s.Is_Expiry_store; }},
                {cbClientStock_ID, [](const TMainStockStore& s) { return !s.Is_Main_store && !s.Is_Expiry_store; }}};
   for (const List& l : lists) {
+    // A store chosen before the lists were read again stays chosen while it is listed.
+    const std::string chosen = l.combo->selectedKey();
     l.combo->clear();
     for (const TMainStockStore& s : stores) {
       if (!l.holds(s)) continue;
       const std::string key = std::to_string(s.Store_id);
       l.combo->addItem(key + ": " + (RightToLeft ? s.Store_name : s.Store_nameE), key);
     }
+    if (!chosen.empty()) l.combo->selectKey(chosen);
   }
   return true;
 }

@@ -83,7 +83,7 @@ void decode(const json& v, TLinkParam& p, std::size_t streamLimit) {
     case TLinkType::Stream: {
       if (!v.is_object() || !v.contains("base64") || !v["base64"].is_string()) unreadable();
       try {
-        p.SetStream(Base64Decode(v["base64"].get<std::string>()));
+        p.SetStream(Base64Decode(v["base64"].get_ref<const std::string&>()));
       } catch (const std::exception&) {
         unreadable();
       }
@@ -131,20 +131,24 @@ void TLinkCommand::ExecuteUpdate() {
   json reply = json::parse(replyText, nullptr, false);
   if (!reply.is_object()) unreadable();
   if (auto t = reply.find("token"); t != reply.end() && t->is_string()) connection_.SetToken(t->get<std::string>());
-  // Decoded into copies first, so a reply that cannot be read changes no slot.
-  std::vector<TLinkParam> back = params_;
+  // The slots that come back are decoded aside first, so a reply that cannot be read
+  // changes no slot.
+  std::vector<std::pair<std::size_t, TLinkParam>> back;
   const json* returned = reply.contains("params") && reply["params"].is_object() ? &reply["params"] : nullptr;
-  for (std::size_t i = 0; i < back.size(); ++i) {
-    TLinkParam& p = back[i];
-    if (p.Direction == TLinkDirection::Var || p.Direction == TLinkDirection::Out) {
-      const std::string key = std::to_string(i);
-      if (returned && returned->contains(key))
-        decode((*returned)[key], p, streamLimit);
-      else if (p.Direction == TLinkDirection::Out)
-        p.SetNull();
-    } else if (p.Direction == TLinkDirection::Result) {
-      decode(reply.contains("result") ? reply["result"] : json(nullptr), p, streamLimit);
+  for (std::size_t i = 0; i < params_.size(); ++i) {
+    const TLinkParam& slot = params_[i];
+    if (slot.Direction == TLinkDirection::In) continue;
+    TLinkParam p;
+    p.Type = slot.Type;
+    p.Direction = slot.Direction;
+    if (slot.Direction == TLinkDirection::Result) {
+      if (auto r = reply.find("result"); r != reply.end()) decode(*r, p, streamLimit);
+    } else if (const std::string key = std::to_string(i); returned && returned->contains(key)) {
+      decode((*returned)[key], p, streamLimit);
+    } else if (slot.Direction == TLinkDirection::Var) {
+      continue;  // not sent back: keeps what was sent
     }
+    back.emplace_back(i, std::move(p));
   }
-  params_ = std::move(back);
+  for (auto& [i, p] : back) params_[i] = std::move(p);
 }

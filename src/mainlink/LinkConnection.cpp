@@ -22,12 +22,20 @@ void initCurlOnce() {
 struct Sink {
   std::string* body;
   std::size_t limit;
+  CURL* handle;
   bool overflow = false;
 };
 
 std::size_t collect(char* data, std::size_t size, std::size_t n, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const std::size_t bytes = size * n;
+  if (sink->body->empty()) {
+    // A large reply (a package) is read into room made once.
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0 &&
+        static_cast<std::size_t>(announced) <= sink->limit)
+      sink->body->reserve(static_cast<std::size_t>(announced));
+  }
   if (sink->body->size() + bytes > sink->limit) {
     sink->overflow = true;
     return 0;  // stops the transfer
@@ -134,7 +142,7 @@ TLinkReply TLinkConnection::send(const std::string& methodText, const std::strin
   curl_easy_reset(h);
   const std::string url = address_.UrlOf(methodText);
   TLinkReply reply;
-  Sink sink{&reply.Body, limits_.MaxReplyBytes};
+  Sink sink{&reply.Body, limits_.MaxReplyBytes, h};
   char errorText[CURL_ERROR_SIZE] = {0};
 
   std::string authorization =

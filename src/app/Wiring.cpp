@@ -28,7 +28,6 @@
 #include "frame/security/StoresAllowed.h"
 #include "mainlink/MainStockConnect.h"
 #include "mainlink/SetupConnection.h"
-#include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -60,8 +59,6 @@ void pickStoreFromList(std::function<void(int, const std::string&)> onPick) {
       "");
 }
 
-// The daily backup, when the settings ask for one. A failed backup does not undo the
-// login: the user is told, and the server log keeps the reason.
 // The rebuild of batch stock and the item ledger, with its progress shown in the browser
 // while it runs; the engine reports the outcome itself.
 void recalcWithProgress(bool onlyWithProblems) {
@@ -70,17 +67,6 @@ void recalcWithProgress(bool onlyWithProblems) {
   TMyCallBack_ progress;
   m->StockAdm->RecalcItemStockAndLedger(onlyWithProblems,
                                         [&progress](const std::string& step) { progress.Execute(step); });
-}
-
-void backupAfterLogin() {
-  const TBackupResult r = BackupIfDue(TodayIntDate());
-  if (r.ok) {
-    if (r.written) ui::LogLine("database backup written: " + r.file);
-    if (!r.English.empty()) ui::LogLine("database backup: " + r.English);
-    return;
-  }
-  ui::LogLine("database backup failed: " + r.English);
-  ui::ShowMessage(ui::MsgKind::Warning, r.Text(SessionIsRTL()));
 }
 
 }  // namespace
@@ -105,7 +91,9 @@ void InstallFrameServices() {
   services.ShowGroupsUsers = [] { ShowGroupsUsers(); };
   services.ShowOptions = [] { ShowGeneralOptions(); };
   services.ShowAbout = [] { ShowAppAbout(); };
-  services.AfterLogin = backupAfterLogin;
+  // The daily backup, when the settings ask for one. A failed backup does not undo the
+  // login: the user is told, and the server log keeps the reason.
+  services.AfterLogin = [] { BackupAfterLogin(TodayIntDate()); };
   services.RecalcItemStockAndLedger = recalcWithProgress;
   SetMainFormServices(std::move(services));
 

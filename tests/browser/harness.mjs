@@ -88,15 +88,19 @@ function freePort() {
 
 // Runs the real program from a fresh program folder in a temporary directory: its own
 // settings file naming a free port and an empty files folder, so the first session
-// creates a new database. Resolves once it listens; stop() ends it and removes the folder.
-// log() returns what the program wrote to its error output so far.
-export async function startProgram() {
-  const dir = mkdtempSync(join(tmpdir(), 'kestrum-program-'));
+// creates a new database. Resolves once it listens; stop() ends it and removes the folder,
+// stop({ keep: true }) only ends it. log() returns what the program wrote to its error
+// output so far. startProgram(earlier) starts a stopped program again in its own folder.
+export async function startProgram(earlier) {
+  const dir = earlier?.dir ?? mkdtempSync(join(tmpdir(), 'kestrum-program-'));
   // The program finds its folder from its own file: a copy of it lives in the fresh folder.
   const bin = join(dir, 'kestrum');
-  copyFileSync(programBin, bin);
-  const port = await freePort();
-  writeFileSync(join(dir, 'kestrum.ini'), `[Port]\nHTTP=${port}\n`);
+  let port = earlier?.port;
+  if (!earlier) {
+    copyFileSync(programBin, bin);
+    port = await freePort();
+    writeFileSync(join(dir, 'kestrum.ini'), `[Port]\nHTTP=${port}\n`);
+  }
   const proc = spawn(bin, [], {
     cwd: dir,
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -108,10 +112,10 @@ export async function startProgram() {
     if (process.env.KESTRUM_BROWSER_VERBOSE) process.stderr.write(d);
   };
   proc.stdout.on('data', collect);
-  const stop = () =>
+  const stop = ({ keep = false } = {}) =>
     new Promise((done) => {
       const clean = () => {
-        rmSync(dir, { recursive: true, force: true });
+        if (!keep) rmSync(dir, { recursive: true, force: true });
         done();
       };
       if (proc.exitCode !== null || proc.signalCode !== null) return clean();

@@ -94,6 +94,8 @@ test('the first administrator of a new database sets the password, chooses a sto
 
   await page.waitForFunction(() =>
     document.querySelector('.k-form[data-form-name="MainForm"] [data-name="xLogedin"]')?.textContent === 'Employee logged in :Admin');
+  // The first login of the day wrote the backup and says so.
+  assert.match(await takeMessage(), /^Today's backup was written: .*\/BackUp\/\d{6}\.bak$/);
   // The store picker lists the stores the administrator may use.
   const picker = form('UniFormSelectStore');
   await picker.waitFor();

@@ -305,7 +305,7 @@ void TMainForm::formShow() {
   ShowFirmData();
   // Without any usable database the user may make or pick one (or, on another computer,
   // is told the server is not configured); with one, the reason it did not open is shown.
-  if (!ShowNewConnectionWizard([](int result) { MainForm().newConnectionClosed(result); })) {
+  if (!ShowNewConnectionWizard([](int result) { MainForm().newConnectionClosed(result); }, opened)) {
     ShowErrorMsg(this, connectionError_);
   }
 }

@@ -87,11 +87,13 @@ void TNotConfiguredForm::setupKeyClick() {
   ui::LogLine("Setup key accepted from " + session->client().ip);
   m->SetupKeyAccepted = true;
   std::function<void(int)> after = OnWizardClosed;
+  const schema::Outcome why = OpenReason;
   ModalResult = ui::mrOk;
   Close();
   auto& wizard = ui::FormInstance<TSelectNewConnectionForm>();
   if (wizard.closed()) return;
   wizard.SetKeyAccepted(true);
+  wizard.SetOpenReason(why);
   wizard.ShowModal([after](int result) {
     if (after) after(result);
   });

@@ -29,6 +29,9 @@
 #include "mainlink/MainStockConnect.h"
 #include "mainlink/SetupConnection.h"
 #include "platform/ui/MessageBox.h"
+#include "reports/browser/RepGenric.h"
+#include "reports/frame/ReportPickers.h"
+#include "reports/registry/ReportsRegistry.h"
 
 namespace {
 
@@ -74,6 +77,7 @@ void recalcWithProgress(bool onlyWithProblems) {
 void RegisterScreens() {
   RegisterStoresAllowed();
   RegisterAdminScreens();
+  RegisterReports();
 }
 
 void InstallSessionHooks() {
@@ -95,6 +99,7 @@ void InstallFrameServices() {
   // login: the user is told, and the server log keeps the reason.
   services.AfterLogin = [] { BackupAfterLogin(TodayIntDate()); };
   services.RecalcItemStockAndLedger = recalcWithProgress;
+  services.ShowRepGenric = [] { ShowRepGenric(""); };
   SetMainFormServices(std::move(services));
 
   TAdminPickers pickers = AdminPickers();
@@ -108,6 +113,13 @@ void InstallFrameServices() {
   };
   SetAdminPickers(std::move(pickers));
   InstallMainStockLink();
+
+  // Report screens pick stores from every store of the database.
+  SetReportPicker(TReportPicker::Store, [](const std::string&, TPickedCallback onPick) {
+    pickStoreFromList([onPick = std::move(onPick)](int id, const std::string& name) {
+      if (onPick) onPick({std::to_string(id), {}, name, name});
+    });
+  });
 
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });
   SetServerPrinterSource(CupsPrinterNames);

@@ -90,14 +90,15 @@ function freePort() {
 // settings file naming a free port and an empty files folder, so the first session
 // creates a new database. Resolves once it listens; stop() ends it and removes the folder,
 // stop({ keep: true }) only ends it. log() returns what the program wrote to its error
-// output so far. startProgram(earlier) starts a stopped program again in its own folder.
-export async function startProgram(earlier) {
+// output so far. startProgram(earlier) starts a stopped program again in its own folder;
+// binary names another program built beside it (a test program with screens of its own).
+export async function startProgram(earlier, { binary = 'kestrum' } = {}) {
   const dir = earlier?.dir ?? mkdtempSync(join(tmpdir(), 'kestrum-program-'));
   // The program finds its folder from its own file: a copy of it lives in the fresh folder.
   const bin = join(dir, 'kestrum');
   let port = earlier?.port;
   if (!earlier) {
-    copyFileSync(programBin, bin);
+    copyFileSync(binary === 'kestrum' ? programBin : join(buildDir, binary), bin);
     port = await freePort();
     writeFileSync(join(dir, 'kestrum.ini'), `[Port]\nHTTP=${port}\n`);
   }
@@ -144,8 +145,8 @@ export async function startProgram(earlier) {
 
 // The program from a fresh folder and a browser page on it, for a test file's before();
 // browser.close() and program.stop() end them.
-export async function startProgramPage() {
-  const program = await startProgram();
+export async function startProgramPage(options) {
+  const program = await startProgram(undefined, options);
   let browser;
   try {
     browser = await startBrowser();
@@ -176,9 +177,10 @@ export function formsOn(page) {
   return { form, comp, input, takeMessage };
 }
 
-// In the open login dialog of a new database: the administrator "Admin" chooses the first
-// password, then works in the first store the store picker lists.
-export async function logInFirstAdministrator({ form, comp, input, takeMessage }, password) {
+// The administrator's first login on a new database, from the open login dialog: the name,
+// the first password, the box that asks to confirm it, and the confirmation.
+export async function firstAdminLogin(page, password = 'First-Pass-1') {
+  const { form, input, takeMessage } = formsOn(page);
   await input('SecLogin', 'XUserName').fill('Admin');
   await input('SecLogin', 'XPassword').fill(password);
   await input('SecLogin', 'XPassword').press('Enter');
@@ -186,6 +188,4 @@ export async function logInFirstAdministrator({ form, comp, input, takeMessage }
   await input('SecLogin', 'XConfirm').fill(password);
   await input('SecLogin', 'XConfirm').press('Enter');
   await form('SecLogin').waitFor({ state: 'detached' });
-  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
-  await form('UniFormSelectStore').waitFor({ state: 'detached' });
 }

@@ -7,10 +7,10 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startProgram, startProgramPage, formsOn, logInFirstAdministrator } from './harness.mjs';
+import { startProgram, startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
 
 let main, program, browser, page;
-let form, comp, input, takeMessage;
+let form, comp, input;
 const pageErrors = [];
 
 const mainComp = (name) => comp('MainForm', name);
@@ -31,7 +31,7 @@ const options = (name) => comp('GeneralOptions', name).locator('select option');
 before(async () => {
   main = await startProgram();
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage } = formsOn(page));
+  ({ form, comp, input } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   // The main stock: its stores, and the branch's user allowed the branch's store.
   sql(main,
@@ -57,7 +57,9 @@ test('Build connection fills the three store lists from the main stock', async (
   await form('MainForm').waitFor();
   await mainComp('btnLogin').click();
   await form('SecLogin').waitFor();
-  await logInFirstAdministrator({ form, comp, input, takeMessage }, 'First-Pass-1');
+  await firstAdminLogin(page);
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
 
   await mainComp('btnTools').click();
   await mainComp('btnOptions').waitFor({ state: 'visible' });

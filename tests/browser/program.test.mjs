@@ -164,10 +164,10 @@ test('a user created with screen rights logs in and is refused a screen without 
   await until((r) => !Object.values(r).some(Boolean));
   await grid.locator('.k-tr').filter({ hasText: 'Group_Sec' }).locator('[data-field="CanOperate"] .k-check').click();
   const given = await until((r) => r.Group_Sec);
-  assert.deepEqual(given, {
-    'Stores Allowed for users': false, Settings_General: false, Group_Details: false, User_Details: false,
-    Group_Sec: true, 'Recalc items ledger': false,
-  });
+  // The grid lists every screen key (the reports' too); only Group_Sec keeps its Open right.
+  assert.deepEqual(Object.keys(given).filter((k) => given[k]), ['Group_Sec']);
+  for (const key of ['Stores Allowed for users', 'Settings_General', 'Group_Details', 'User_Details'])
+    assert.equal(given[key], false, key);
   await comp(editor, 'btnSave').click();
   await form(editor).waitFor({ state: 'detached' });
   await comp('GroupsUsersSec', 'btnClose').click();

@@ -8,10 +8,10 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { root, startProgramPage, formsOn, logInFirstAdministrator } from './harness.mjs';
+import { root, startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage;
+let form, comp, input;
 const pageErrors = [];
 
 const mainComp = (name) => comp('MainForm', name);
@@ -36,7 +36,7 @@ function today() {
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage } = formsOn(page));
+  ({ form, comp, input } = formsOn(page));
   await page.setViewportSize({ width: 1024, height: 700 });
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
@@ -63,7 +63,10 @@ test('the caption panel of the login dialog shows its caption in the colour the 
   // Navy on the light house panel colour, not white on it.
   assert.deepEqual(colours, { text: 'rgb(0, 0, 128)', back: 'rgb(220, 225, 220)' });
 
-  await logInFirstAdministrator({ form, comp, input, takeMessage }, 'First-Pass-1');
+  await firstAdminLogin(page);
+  const row = comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]');
+  await row.dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
 });
 
 test('Enter and Escape in the calendar press its Ok and Cancel buttons; Enter on a focused button clicks that one', async () => {

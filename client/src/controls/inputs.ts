@@ -31,6 +31,7 @@ export class Label extends Control {
 function filterAccepts(filter: string | undefined, ch: string): boolean {
   if (filter === 'digits') return /^[0-9]$/.test(ch);
   if (filter === 'number') return /^[0-9.\-]$/.test(ch);
+  if (filter === 'numlist') return /^[0-9,\-]$/.test(ch);
   return true;
 }
 
@@ -114,7 +115,7 @@ abstract class TextControl extends Control {
     if ('upper' in p) i.classList.toggle('k-upper', !!p.upper);
     if ('placeholder' in p) i.placeholder = p.placeholder ?? '';
     if ('filter' in p && i instanceof HTMLInputElement)
-      i.inputMode = p.filter === 'digits' ? 'numeric' : p.filter === 'number' ? 'decimal' : 'text';
+      i.inputMode = p.filter === 'digits' ? 'numeric' : p.filter === 'number' ? 'decimal' : p.filter === 'numlist' ? 'numeric' : 'text';
   }
 
   focusTarget(): HTMLElement {

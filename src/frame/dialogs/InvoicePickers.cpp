@@ -122,11 +122,7 @@ void TRowPicker::LoadList(const std::string& SQL) {
     db_.reset();
     return;
   }
-  const bool invoices = dynamic_cast<TUniFormCustInvoice*>(this) != nullptr;
-  if (invoices)
-    addDateText(*ds, "Trans_date", "Trans_datestr");
-  else
-    addDateText(*ds, "Exp_date", "Exp_datestr");
+  addDateText(*ds, DateSource_, DateText_);
   try {
     ds->Open();
   } catch (const std::exception& e) {
@@ -136,7 +132,7 @@ void TRowPicker::LoadList(const std::string& SQL) {
   }
   db_ = std::move(ds);
   G_->setDataSource(db_.get());
-  if (db_->IsEmpty()) ui::ShowMessage(ui::MsgKind::Info, Fx.GetItem(1));
+  if (db_->IsEmpty()) ui::ShowMessage(EmptyIsError_ ? ui::MsgKind::Error : ui::MsgKind::Info, Fx.GetItem(1));
 }
 
 void TRowPicker::choose() {
@@ -147,6 +143,8 @@ void TRowPicker::choose() {
 
 TUniFormCustInvoice::TUniFormCustInvoice() : TRowPicker("UniFormCustInvoice", true, "إهمال [ESC]") {
   Caption = ui::BiStr("فواتير المبيعات", "Sales invoices");
+  DateSource_ = "Trans_date";
+  DateText_ = "Trans_datestr";
   Fx.SetItems({{1, "لاتوجد سجلات", "No records."}});
   Msg1.SetItems({{1, kCustInvoiceSql, kCustInvoiceSql}});
   G_->addColumn("Trans_id", ui::BiStr("رقم الفاتورة", "Inv. no."), 80);

@@ -29,6 +29,7 @@ class TControls : public ui::Form {
     code.OnChange = [this] { ++changes; };
     add<ui::Edit>("edQty").Filter = ui::KeyFilter::Digits;
     add<ui::Edit>("edPrice").Filter = ui::KeyFilter::Number;
+    add<ui::Edit>("edStores").Filter = ui::KeyFilter::NumberList;
     add<ui::Edit>("edName").MaxLength = 3;
     add<ui::Edit>("edLocked").ReadOnly = true;
     auto& combo = add<ui::ComboBox>("cbStore");
@@ -75,7 +76,7 @@ TEST(Controls, EditsAcceptWhatTheirFiltersAllow) {
     const char* kept;
   } cases[] = {
       {"edCode", "ab-12345", "AB-12"}, {"edQty", "1a2-3.4", "1234"}, {"edPrice", "-1a2.5", "-12.5"},
-      {"edName", "صيدلية", "صيد"} /* characters, not bytes */,
+      {"edStores", "1, 3-5;7.8'", "1,3-578"}, {"edName", "صيدلية", "صيد"} /* characters, not bytes */,
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(t.setText(f, c.comp, c.typed).ok());

@@ -29,6 +29,7 @@ const char* filterName(KeyFilter f) {
   switch (f) {
     case KeyFilter::Digits: return "digits";
     case KeyFilter::Number: return "number";
+    case KeyFilter::NumberList: return "numlist";
     case KeyFilter::None: break;
   }
   return "";
@@ -42,6 +43,7 @@ std::string Edit::accept(const std::string& typed) const {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (Filter == KeyFilter::Digits && !std::isdigit(c)) continue;
     if (Filter == KeyFilter::Number && !std::isdigit(c) && ch != '-' && ch != '.') continue;
+    if (Filter == KeyFilter::NumberList && !std::isdigit(c) && ch != '-' && ch != ',') continue;
     out.push_back(UpperCase && c < 0x80 ? static_cast<char>(std::toupper(c)) : ch);
   }
   if (MaxLength > 0 && Utf8Length(out) > static_cast<std::size_t>(MaxLength))

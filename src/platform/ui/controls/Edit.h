@@ -8,7 +8,8 @@
 namespace ui {
 
 // Which characters an edit accepts.
-enum class KeyFilter { None, Digits, Number };  // Number: digits, "-" and "."
+// Number: digits, "-" and "."; NumberList: digits, "," and "-" (lists such as "1,3-5").
+enum class KeyFilter { None, Digits, Number, NumberList };
 
 // A one-line text box.
 class Edit : public Component {

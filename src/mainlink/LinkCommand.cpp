@@ -127,7 +127,8 @@ void TLinkCommand::ExecuteUpdate() {
     checkStreamSize(p, streamLimit);
     sent.push_back(encode(p));
   }
-  const std::string replyText = connection_.Post(text_, json{{"params", std::move(sent)}}.dump());
+  const std::string replyText =
+      connection_.Post(text_, json{{"params", std::move(sent)}}.dump(-1, ' ', false, json::error_handler_t::replace));
   json reply = json::parse(replyText, nullptr, false);
   if (!reply.is_object()) unreadable();
   if (auto t = reply.find("token"); t != reply.end() && t->is_string()) connection_.SetToken(t->get<std::string>());

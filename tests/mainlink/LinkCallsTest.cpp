@@ -4,6 +4,8 @@
 // refused; a login's token stands for it only while the user's password and account stay.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "LinkFixture.h"
 #include "frame/security/PasswordHash.h"
 #include "frame/security/SecuritySession.h"
@@ -241,6 +243,48 @@ TEST_P(LinkCalls, RefusalsFollowTheBranchSessionsLanguage) {
     }
   });
   EXPECT_EQ(text, "المستودع الرئيسي لا يقدم هذه العملية: TMethodAdmin.Exec");
+}
+
+// The limits of one connection: the whole call, the size of a reply, the size of a file.
+TEST(LinkLimits, WhatGoesBeyondALimitIsCutOffWithTheReason) {
+  MainStock main;
+  main.service().Serve("TMethodAdmin.FreeFileList", [](TServedCall& c) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    c.SetResult(true);
+  });
+  const std::vector<std::string> params = {"CommunicationProtocol=tcp/ip", "Port=" + std::to_string(main.port()),
+                                           "HostName=127.0.0.1"};
+  TLinkLimits limits;
+  limits.Call = std::chrono::milliseconds(300);
+  limits.MaxReplyBytes = 200;
+  limits.MaxStreamBytes = 10;
+  auto link = std::make_shared<TLinkConnection>(params, TLinkLogin{linktest::kBranchUser, linktest::kBranchPassword},
+                                                std::string(), limits);
+  // The other cases on a link with room for its calls.
+  limits.Call = std::chrono::seconds(20);
+  auto roomy = std::make_shared<TLinkConnection>(params, TLinkLogin{linktest::kBranchUser, linktest::kBranchPassword},
+                                                 std::string(), limits);
+  roomy->Open();
+  TMethodAdminClient proxy(roomy);
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    const char* reason;
+  } cases[] = {
+      {"a reply larger than allowed", [&] { proxy.GetStoresList(); }, "The server's reply is larger than 200 bytes."},
+      {"a file larger than the link carries",
+       [&] { proxy.UploadAllItemStock("North", 5, nullptr, 3, TLinkStream{std::string(11, 'x')}); },
+       "The file is larger than the 10 bytes the link carries."},
+      {"a call that takes too long", [&] { TMethodAdminClient(link).FreeFileList(1); }, "timed out"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.what << " went through";
+    } catch (const ELinkError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LinkCalls, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -28,6 +28,7 @@
 #include "frame/security/StoresAllowed.h"
 #include "mainlink/MainStockConnect.h"
 #include "mainlink/SetupConnection.h"
+#include "masters/MasterScreens.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
@@ -77,6 +78,7 @@ void recalcWithProgress(bool onlyWithProblems) {
 void RegisterScreens() {
   RegisterStoresAllowed();
   RegisterAdminScreens();
+  RegisterMasterScreens();
   RegisterReports();
 }
 

@@ -26,6 +26,8 @@
 #include "frame/reports/ServerPrinters.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
+#include "mainlink/MainStockConnect.h"
+#include "mainlink/SetupConnection.h"
 #include "masters/MasterScreens.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/browser/RepGenric.h"
@@ -105,7 +107,14 @@ void InstallFrameServices() {
   TAdminPickers pickers = AdminPickers();
   pickers.PickDate = pickDateWithCalendar;
   pickers.PickStore = pickStoreFromList;
+  pickers.MainStockStores = MainStockStores;
+  pickers.SetupMainStockConnection = [](std::function<void()> onOk) {
+    TSetupConnection::ShowMainStock([onOk = std::move(onOk)](int result) {
+      if (result == ui::mrOk && onOk) onOk();
+    });
+  };
   SetAdminPickers(std::move(pickers));
+  InstallMainStockLink();
 
   // Report screens pick stores from every store of the database.
   SetReportPicker(TReportPicker::Store, [](const std::string&, TPickedCallback onPick) {

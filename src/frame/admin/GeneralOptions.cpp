@@ -320,7 +320,7 @@ void TGeneralOptions::buildGeneralPage() {
     auto reload = [] {
       if (auto* f = OpenFormOf<TGeneralOptions>()) {
         std::string error;
-        if (!f->LoadMainStockLists(error)) ui::ShowMessage(ui::MsgKind::Error, "Error: " + error);
+        if (!f->LoadMainStockLists(error) && !error.empty()) ui::ShowMessage(ui::MsgKind::Error, error);
       }
     };
     if (AdminPickers().SetupMainStockConnection)
@@ -460,27 +460,33 @@ void TGeneralOptions::applyLocks() {
 
 bool TGeneralOptions::LoadMainStockLists(std::string& error) {
   if (!cbLinktomainStock->Checked) return false;
-  const auto& query = AdminPickers().MainStockQuery;
-  if (!query) {
+  // Connecting shows its own error box when the link does not open.
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->ConnectDataSnap(true)) return false;
+  const auto& listStores = AdminPickers().MainStockStores;
+  std::vector<TMainStockStore> stores;
+  if (!listStores) {
     error = LangText("الربط مع المستودع الرئيسى غير متاح.", "The main stock link is not available.");
     return false;
   }
+  if (!listStores(stores, error)) return false;
+  // Main stores, expiry stores, and the stores that are neither (the branches).
   struct List {
     ui::ComboBox* combo;
-    const char* where;
-  } lists[] = {{cbServerStock_ID, "[Is_Main_store]=1"},
-               {cbExpiryStock_ID, "[Is_Expiry_store]=1"},
-               {cbClientStock_ID, "( [Is_Main_store]=0)and ([Is_Expiry_store]=0)"}};
+    bool (*holds)(const TMainStockStore&);
+  } lists[] = {{cbServerStock_ID, [](const TMainStockStore& s) { return s.Is_Main_store; }},
+               {cbExpiryStock_ID, [](const TMainStockStore& s) { return s.Is_Expiry_store; }},
+               {cbClientStock_ID, [](const TMainStockStore& s) { return !s.Is_Main_store && !s.Is_Expiry_store; }}};
   for (const List& l : lists) {
-    std::vector<std::vector<std::string>> rows;
-    if (!query(std::string("Select [Store_id],[Store_name] ,[Store_nameE] From [Stores] where ") + l.where, rows,
-               error))
-      return false;
+    // A store chosen before the lists were read again stays chosen while it is listed.
+    const std::string chosen = l.combo->selectedKey();
     l.combo->clear();
-    for (const auto& r : rows) {
-      if (r.size() < 3) continue;
-      l.combo->addItem(r[0] + ": " + (RightToLeft ? r[1] : r[2]), r[0]);
+    for (const TMainStockStore& s : stores) {
+      if (!l.holds(s)) continue;
+      const std::string key = std::to_string(s.Store_id);
+      l.combo->addItem(key + ": " + (RightToLeft ? s.Store_name : s.Store_nameE), key);
     }
+    if (!chosen.empty()) l.combo->selectKey(chosen);
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -57,6 +58,8 @@ struct Shared {
   std::mutex attachMutex;
   std::unordered_map<std::string, Attached> attached;
   std::atomic<bool> stopping{false};
+  // Runs the calls posted to /rpc/ (only when a handler is installed).
+  std::unique_ptr<net::thread_pool> rpcPool;
 };
 
 // A string response with the usual headers.
@@ -74,6 +77,11 @@ StringResponse handleUpload(Shared& shared, const Request& req, const std::strin
 std::int64_t uploadAllowance(Shared& shared, const Request& header, const std::string& peer,
                              std::optional<std::uint64_t> contentLength,
                              std::optional<StringResponse>& refusal);
+
+// POST /rpc/<name>: a call for the installed handler.
+bool isRpcCall(const Request& header);
+// Runs the installed handler on the calling thread and builds its answer (404 without one).
+StringResponse answerRpc(Shared& shared, const Request& req, const std::string& peer);
 
 // The session id in the request's cookie, when it is well formed ("" otherwise).
 std::string sessionIdOf(const Request& req);

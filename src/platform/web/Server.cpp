@@ -256,6 +256,15 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
         return send(std::move(*refusal));
       }
       parser_->body_limit(static_cast<std::uint64_t>(allowance));
+    } else if (isRpcCall(header) && shared_->options.rpc) {
+      const std::uint64_t limit = shared_->options.maxRpcBodyBytes;
+      if (auto len = parser_->content_length(); len && *len > limit) {
+        shared_->log("web: call refused (" + peer_ + "): body of " + std::to_string(*len) + " bytes");
+        auto res = textResponse(header, http::status::payload_too_large, "Request body too large.");
+        res.keep_alive(false);
+        return send(std::move(res));
+      }
+      parser_->body_limit(limit);
     } else {
       constexpr std::uint64_t kPlainBodyLimit = 64 * 1024;
       if (auto len = parser_->content_length(); len && *len > kPlainBodyLimit) {
@@ -291,7 +300,21 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     }
     if (req.method() == http::verb::post && target.starts_with("/upload"))
       return send(handleUpload(*shared_, req, peer_));
+    if (isRpcCall(req)) return callRpc(std::move(req));
     send(handleRequest(*shared_, req, peer_));
+  }
+
+  // The handler may take its time (a password hash, the database): it runs on the call
+  // workers and its answer is written back on this connection's strand.
+  void callRpc(Request req) {
+    if (!shared_->rpcPool) return send(answerRpc(*shared_, req, peer_));
+    net::post(*shared_->rpcPool, [self = this->shared_from_this(), req = std::move(req)]() mutable {
+      StringResponse res = answerRpc(*self->shared_, req, self->peer_);
+      net::post(self->stream_.get_executor(), [self, res = std::move(res)]() mutable {
+        beast::get_lowest_layer(self->stream_).expires_after(std::chrono::seconds(60));
+        self->send(std::move(res));
+      });
+    });
   }
 
   void upgrade(Request req) {
@@ -477,6 +500,7 @@ void Server::start() {
   if (!std::filesystem::is_regular_file(o.clientDir / "index.html", missing))
     im.shared->log("web: no browser client in '" + o.clientDir.string() +
                    "' (index.html missing): build it with `npm run build` in client/");
+  if (o.rpc) im.shared->rpcPool = std::make_unique<net::thread_pool>(std::max(1, o.rpcThreads));
   if (o.https) {
     try {
       im.loadTls();
@@ -542,6 +566,11 @@ void Server::stop() {
     beast::error_code ec;
     im.acceptor.close(ec);
   });
+  // Calls still queued are dropped; those running finish before the I/O stops.
+  if (im.shared->rpcPool) {
+    im.shared->rpcPool->stop();
+    im.shared->rpcPool->join();
+  }
   im.ioc.stop();
   for (auto& t : im.threads)
     if (t.joinable()) t.join();

@@ -30,6 +30,7 @@
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
 #include "reports/registry/ReportsRegistry.h"
+#include "sales/SalesInvoice.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void RegisterScreens() {
   RegisterStoresAllowed();
   RegisterAdminScreens();
   RegisterReports();
+  RegisterSalesInvoice();
 }
 
 void InstallSessionHooks() {

@@ -234,7 +234,9 @@ void TSalesInvoice::CheckHeader(db::Dataset& h) {
   if (amount > Currency{} && (inserting || !HasLines(CurrentKey()))) RaiseError(Fx.GetItem(119), this);
   if (amount > Currency{} && !inserting && h.FieldByName("Cust_id").OldValue() != h.FieldByName("Cust_id").AsValue())
     RaiseError(Fx.GetItem(133), this);
-  if (h.FieldByName("Net_cost").AsCurrency() < amount) RaiseError(Fx.GetItem(132), this);
+  // Only a paid amount is held against the net: a discount of up to 1.00 on an empty invoice
+  // (a net of -1.00) is accepted while nothing is paid.
+  if (amount > Currency{} && h.FieldByName("Net_cost").AsCurrency() < amount) RaiseError(Fx.GetItem(132), this);
 }
 
 // ---------------------------------------------------------------------------------------

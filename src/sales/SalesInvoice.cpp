@@ -111,6 +111,11 @@ TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceSpec()) {
   wrapLineEvents();
 
   if (auto* add = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) add->OnClick = [this] { AddInvoice(); };
+  auto headerBeforeEdit = Header().BeforeEdit;
+  Header().BeforeEdit = [this, headerBeforeEdit](db::Dataset& ds) {
+    if (headerBeforeEdit) headerBeforeEdit(ds);
+    checkHeaderLocks();
+  };
   KeyPreview = true;
   OnKeyDown = [this](ui::KeyEvent& k) { screenKey(k); };
   auto close = OnClose;

@@ -58,10 +58,10 @@ test('an invoice of two scanned items for a customer, paid in part', async () =>
   // The customer by code; the name shows once the invoice is saved with its first line.
   await input('SalesInvoice', 'xCust_Code').fill('C100');
 
-  // Two items scanned into the item column, each line saved with F12.
+  // Two items scanned into the item column: F4 starts a line, F12 saves it.
   for (const [row, barcode] of [[0, '6220001'], [1, '6220002']]) {
     await inv('G').click();
-    await page.keyboard.press('Insert');
+    await page.keyboard.press('F4');
     await cell(row, 'Item_id').waitFor();
     await cell(row, 'Item_id').click();
     await page.keyboard.type(barcode);
@@ -82,6 +82,7 @@ test('an invoice of two scanned items for a customer, paid in part', async () =>
 
   // A paid amount saved with the header becomes the invoice's receipt voucher.
   await input('SalesInvoice', 'edtAmount').fill('5');
+  await input('SalesInvoice', 'edtAmount').press('Tab');
   await inv('btnSave_db1').click();
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="SalesInvoice"] [data-name="lblRemainder"]')?.textContent === '3.00');

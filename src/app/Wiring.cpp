@@ -26,6 +26,7 @@
 #include "frame/reports/ServerPrinters.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
+#include "masters/MasterScreens.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
@@ -76,6 +77,7 @@ void recalcWithProgress(bool onlyWithProblems) {
 void RegisterScreens() {
   RegisterStoresAllowed();
   RegisterAdminScreens();
+  RegisterMasterScreens();
   RegisterReports();
   RegisterSalesInvoice();
 }

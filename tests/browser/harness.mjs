@@ -1,5 +1,5 @@
 // Starts the demo server and a headless Chromium for the browser tests.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -188,4 +188,24 @@ export async function firstAdminLogin(page, password = 'First-Pass-1') {
   await input('SecLogin', 'XConfirm').fill(password);
   await input('SecLogin', 'XConfirm').press('Enter');
   await form('SecLogin').waitFor({ state: 'detached' });
+}
+
+// On a fresh program: a store the administrator may use, the administrator's first login
+// and the choice of that store.
+export async function logInAsNewAdministrator(page, program) {
+  const { form, comp } = formsOn(page);
+  await page.goto(program.url);
+  await form('MainForm').waitFor();
+  sqlite(program, "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);');
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+}
+
+// Runs statements on the program's database with the sqlite3 command; returns its output.
+export function sqlite(program, sql) {
+  return execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), sql], { encoding: 'utf8' }).trim();
 }

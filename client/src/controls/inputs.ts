@@ -28,10 +28,12 @@ export class Label extends Control {
 }
 
 // The characters a key filter lets through.
-function filterAccepts(filter: string | undefined, ch: string): boolean {
+export function filterAccepts(filter: string | undefined, ch: string): boolean {
   if (filter === 'digits') return /^[0-9]$/.test(ch);
   if (filter === 'number') return /^[0-9.\-]$/.test(ch);
   if (filter === 'numlist') return /^[0-9,\-]$/.test(ch);
+  if (filter === 'phone') return /^[0-9\-]$/.test(ch);
+  if (filter === 'code') return /^[0-9A-Za-z_\-()\/:\u0621-\u064A]$/.test(ch);
   return true;
 }
 
@@ -115,7 +117,8 @@ abstract class TextControl extends Control {
     if ('upper' in p) i.classList.toggle('k-upper', !!p.upper);
     if ('placeholder' in p) i.placeholder = p.placeholder ?? '';
     if ('filter' in p && i instanceof HTMLInputElement)
-      i.inputMode = p.filter === 'digits' ? 'numeric' : p.filter === 'number' ? 'decimal' : p.filter === 'numlist' ? 'numeric' : 'text';
+      i.inputMode =
+        p.filter === 'digits' || p.filter === 'numlist' ? 'numeric' : p.filter === 'number' ? 'decimal' : p.filter === 'phone' ? 'tel' : 'text';
   }
 
   focusTarget(): HTMLElement {

@@ -112,6 +112,10 @@ void LoadGroupsTree(ui::Form* Form, ui::Tree& TreeView) {
        rtl ? 2 : 3, false, false, NodeText::KeyParentName);
 }
 
+void LoadKeyParentTree(ui::Tree& TreeView, const std::string& SQL) {
+  fill(TreeView, SQL, 2, true, true, NodeText::KeyParentName);
+}
+
 void LoadUsersTree(ui::Form*, ui::Tree& TreeView) {
   fill(TreeView, "Select User_ID, Parent_id, User_name,User_name as User_namee From secUsers Order By Parent_id, User_ID;",
        2, true, true, NodeText::KeyName);

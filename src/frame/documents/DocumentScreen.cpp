@@ -929,9 +929,9 @@ void TDocumentScreen::PrintDocument() {
   if (spec_.PrintName.empty() || !HasDocument()) return;
   db::Dataset& h = *db1_;
   if (h.IsEditing()) h.Post();
-  TPrintKeys keys;
+  db::Params keys;
   for (const std::string& k : spec_.PrintKeys) keys.push_back(h.FieldByName(k).AsValue());
-  CallPrintProc(spec_.PrintName, keys);
+  CallPrint(spec_.PrintName, keys);
 }
 
 void TDocumentScreen::gridKey(ui::KeyEvent& k) {

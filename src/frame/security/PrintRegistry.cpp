@@ -2,42 +2,42 @@
 
 #include <mutex>
 #include <shared_mutex>
-#include <utility>
+#include <vector>
 
 #include "foundation/routines/Messages.h"
 #include "platform/ui/Component.h"
 
 namespace {
 
-struct TPrintEntry {
-  std::string Name;
-  TPrintProc Proc;
+struct PrintEntry {
+  std::string name;
+  TPrintProc proc;
 };
 
 std::shared_mutex printMutex;
 
-std::vector<TPrintEntry>& printList() {
-  static std::vector<TPrintEntry> list;
+std::vector<PrintEntry>& prints() {
+  static std::vector<PrintEntry> list;
   return list;
 }
 
 TPrintProc find(const std::string& name) {
   std::shared_lock lk(printMutex);
-  for (const auto& e : printList())
-    if (ui::SameTextCI(e.Name, name)) return e.Proc;
+  for (const auto& p : prints())
+    if (ui::SameTextCI(p.name, name)) return p.proc;
   return {};
 }
 
 }  // namespace
 
-void RegisterPrintProc(const std::string& Name, TPrintProc Proc) {
+void RegisterPrint(const std::string& Name, TPrintProc Proc) {
   std::unique_lock lk(printMutex);
-  printList().push_back({Name, std::move(Proc)});
+  prints().push_back({Name, std::move(Proc)});
 }
 
-bool PrintProcRegistered(const std::string& Name) { return static_cast<bool>(find(Name)); }
+bool PrintRegistered(const std::string& Name) { return static_cast<bool>(find(Name)); }
 
-void CallPrintProc(const std::string& Name, const TPrintKeys& Keys) {
+void CallPrint(const std::string& Name, const db::Params& Keys) {
   TPrintProc proc = find(Name);
   if (!proc) {
     ShowErrorMsg(nullptr, "The specified procedure [" + Name + "] not registered.");

@@ -565,14 +565,14 @@ TEST_P(NavigationList, PrintHandsTheDocumentsKeysToItsRoutine) {
   ASSERT_TRUE(one->event([&] { f->GotoNumber(5); }));
   ASSERT_TRUE(one->t->click(*f, "btnPrint").ok());
   ASSERT_EQ(TTestDocument::Prints().size(), 1u);
-  EXPECT_EQ(TTestDocument::Prints()[0], (TPrintKeys{db::Value(1), db::Value(5)}));
+  EXPECT_EQ(TTestDocument::Prints()[0], (db::Params{db::Value(1), db::Value(5)}));
 }
 
 DOCUMENT_SQLITE(NavigationList);
 
 TEST(PrintRegistry, AnUnregisteredNameAnswersLikeAnUnregisteredProcedure) {
   ui::testing::TestSession t;
-  t.run([] { CallPrintProc("PrintNobody", {db::Value(1)}); });
+  t.run([] { CallPrint("PrintNobody", {db::Value(1)}); });
   EXPECT_EQ(t.lastDialog().text, "The specified procedure [PrintNobody] not registered.");
 }
 

@@ -44,8 +44,8 @@ TTestDocument::TRefusal& TTestDocument::Refusal() {
   return refusal;
 }
 
-std::vector<TPrintKeys>& TTestDocument::Prints() {
-  static std::vector<TPrintKeys> prints;
+std::vector<db::Params>& TTestDocument::Prints() {
+  static std::vector<db::Params> prints;
   return prints;
 }
 
@@ -169,5 +169,5 @@ void TTestDocument::pickBatch() {
 void RegisterTestDocument(const std::string& actionName) {
   RegisterProc(actionName, [] { ShowDocumentScreen<TTestDocument>(true); });
   RegisterScreen("TestDocument", "Test document", "مستند تجريبي");
-  RegisterPrintProc("PrintTestDocument", [](const TPrintKeys& keys) { TTestDocument::Prints().push_back(keys); });
+  RegisterPrint("PrintTestDocument", [](const db::Params& keys) { TTestDocument::Prints().push_back(keys); });
 }

@@ -20,7 +20,7 @@ class TTestDocument : public TDocumentScreen {
   enum class TRefusal { None, AfterHeaderPosting, AfterHeaderWritten };
   static TRefusal& Refusal();
   // The keys every print of "PrintTestDocument" was handed, in order.
-  static std::vector<TPrintKeys>& Prints();
+  static std::vector<db::Params>& Prints();
 
  protected:
   void LineDefaults(db::Dataset& line) override;

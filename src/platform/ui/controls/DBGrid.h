@@ -92,6 +92,7 @@ class DBGrid : public Component, private db::DatasetObserver {
   const GridColumn& editableColumn(const std::string& field) const;
   void sendRows(int from, int count, bool reset);
   std::string rowColor(int row) const;
+  // Rows the grid shows: the dataset's records and the one being inserted.
   int rowCount() const;
 
   db::Dataset* ds_ = nullptr;

@@ -174,7 +174,7 @@ void TSalesInvoice::buildHeader() {
   btnPrintVoucher_->OnClick = [this] {
     if (!HasDocument() || !InvoiceIsEditable()) return;
     const int voucher = asInt(Header().FieldByName("Voucher_id"));
-    if (voucher > 0) CallPrintProc("PrintRep413", {voucher, 0});
+    if (voucher > 0) CallPrint("PrintRep413", {voucher, 0});
   };
   add<ui::Label>("lblRemainderCaption", &p).Caption = ui::BiStr("المتبقي", "Remainder");
   lblRemainder_ = &add<ui::Label>("lblRemainder", &p);

@@ -527,6 +527,23 @@ TEST_P(Screen, KeysOfTheScreen) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a"), 0);
 }
 
+TEST_P(Screen, PriceFixQuestion) {
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  one->addLine(*f, "A", "1", "12");  // saved, then asked
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b"), 1);
+  EXPECT_EQ(one->t->lastDialog().text, "Fix sales price(A)");
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 1"), C("12"));
+  // A stored price of 0 takes the line's price without a question.
+  seed->exec("UPDATE Items_units SET Price = 0 WHERE Item_id = 'A' AND Unit_id = 1");
+  const std::size_t dialogs = one->t->dialogs().size();
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "14")) << one->lastMessage();
+  EXPECT_EQ(one->t->dialogs().size(), dialogs);
+  EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 1"), C("14"));
+}
+
 DOCUMENT_SQLITE(Screen);
 
 }  // namespace

@@ -214,6 +214,21 @@ TEST_P(Postings, LinesMoveStockLedgerAndTheCustomerForEachKindOfCustomer) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a"), 0) << "invoices left without lines are removed on close";
 }
 
+TEST_P(Postings, ACustomerChangeMovesTheNetBetweenLedgers) {
+  TSalesInvoice* f = invoice(1, "3", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 0));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(custCopy(1), Currency{});
+  EXPECT_EQ(custCopy(0), C("30"));
+  ASSERT_TRUE(one->event([&] { f->CustomerCodeBox().Text = ""; }));
+  ASSERT_TRUE(set(*f, "Remarks", std::string("no customer")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("Cust_id").AsInteger(), -1);
+  EXPECT_EQ(custCopy(0), Currency{});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Cust_ledger WHERE Cust_id = -1"), 0);
+}
+
 TEST_P(Postings, UnitFactorBonusBatchChangeAndShortBatch) {
   TSalesInvoice* f = open();
   ASSERT_NE(f, nullptr);

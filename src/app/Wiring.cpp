@@ -33,6 +33,7 @@
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
 #include "reports/registry/ReportsRegistry.h"
+#include "sales/SalesInvoice.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ void RegisterScreens() {
   RegisterAdminScreens();
   RegisterMasterScreens();
   RegisterReports();
+  RegisterSalesInvoice();
 }
 
 void InstallSessionHooks() {

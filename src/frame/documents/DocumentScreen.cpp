@@ -340,8 +340,17 @@ void TDocumentScreen::headerBeforePost() {
   // rolled back may belong to another document by now.
   if (inserting) h.FieldByName(spec_.NumberField).setAsInteger(newNumber());
   if (db::Field* u = h.FindField("User_id")) u->setAsInteger(SessionUserId());
+  joinUnitOfWork();
   if (!inserting) PostHeader(h, TPosting::TakeBack);
   PostHeader(h, TPosting::Apply);
+}
+
+void TDocumentScreen::joinUnitOfWork() {
+  // The engines open and commit a unit of their own when none is open: the postings of a
+  // header start the event's unit first, so a later refusal takes them back too.
+  Tx11AdoConnection* conn = SessionConn();
+  db::Connection* c = conn ? conn->Db() : nullptr;
+  if (c && !c->inUnitOfWork() && !c->beginUnit()) RaiseError(c->lastError());
 }
 
 void TDocumentScreen::headerBeforeDelete() {
@@ -351,6 +360,7 @@ void TDocumentScreen::headerBeforeDelete() {
 }
 
 void TDocumentScreen::takeBackHeader() {
+  joinUnitOfWork();
   PostHeader(*db1_, TPosting::TakeBack);
   ReleaseLinks(*db1_);
 }

@@ -17,7 +17,7 @@ Currency AmountOf(Currency percent, Currency base);
 
 // One line's prices, all per unit of sale.
 struct TLinePrice {
-  Currency Qty, Price, Disc_a, Disc_b, Disc_a_2, Disc_b_2, Cost, TaxPercent, TaxAmount;
+  Currency Qty{}, Price{}, Disc_a{}, Disc_b{}, Disc_a_2{}, Disc_b_2{}, Cost{}, TaxPercent{}, TaxAmount{};
 };
 
 // VAT on the undiscounted price when the item carries VAT, else none.

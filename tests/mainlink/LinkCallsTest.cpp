@@ -175,7 +175,7 @@ TEST_P(LinkCalls, ACallWithoutTheRightUserIsRefused) {
     EXPECT_FALSE(branch.module().MethodAdminClient) << c.what;
   }
   // A call with no Authorization at all, and one with a token the main stock never gave.
-  for (const std::string authorization : {std::string(), std::string("Bearer 00ff")}) {
+  for (const std::string& authorization : {std::string(), std::string("Bearer 00ff")}) {
     web::RpcResponse r = main.service().Answer({"TMethodAdmin.GetStoresList", "{}", authorization, "127.0.0.1"});
     EXPECT_EQ(r.status, 401u) << authorization;
     EXPECT_EQ(r.body.find("Main store"), std::string::npos);

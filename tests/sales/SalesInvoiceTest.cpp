@@ -128,7 +128,9 @@ TEST_P(HeaderChecks, EachCheckRefusesWithItsMessageInOrder) {
     one->t->clearMessages();
     ASSERT_TRUE(one->event([&] { c.change(*f); })) << c.name << ": " << one->lastMessage();
     EXPECT_EQ(save(*f), std::string(c.message).empty()) << c.name;
-    if (!std::string(c.message).empty()) EXPECT_EQ(one->lastMessage(), c.message) << c.name;
+    if (!std::string(c.message).empty()) {
+      EXPECT_EQ(one->lastMessage(), c.message) << c.name;
+    }
     one->event([&] {
       if (f->Header().IsEditing()) f->Header().Cancel();
       f->Close();
@@ -202,12 +204,16 @@ TEST_P(Postings, LinesMoveStockLedgerAndTheCustomerForEachKindOfCustomer) {
     })) << one->lastMessage();
     EXPECT_EQ(stockOut() - before, C("2"));
     EXPECT_EQ(ledgerOut() - ledgerBefore, C("2"));
-    if (cust >= 0) EXPECT_EQ(custCopy(cust), cust >= 0 ? C("20") : Currency{});
+    if (cust >= 0) {
+      EXPECT_EQ(custCopy(cust), cust >= 0 ? C("20") : Currency{});
+    }
     // The line deleted: all of it comes back.
     ASSERT_TRUE(one->event([&] { f->Lines().Delete(); })) << one->lastMessage();
     EXPECT_EQ(stockOut(), before);
     EXPECT_EQ(ledgerOut(), ledgerBefore);
-    if (cust >= 0) EXPECT_EQ(custCopy(cust), Currency{});
+    if (cust >= 0) {
+      EXPECT_EQ(custCopy(cust), Currency{});
+    }
     one->event([&] { f->Close(); });
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM Cust_ledger WHERE Cust_id = -1"), 0);

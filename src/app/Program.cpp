@@ -18,6 +18,7 @@
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/SessionTemp.h"
 #include "frame/security/SetupKey.h"
+#include "mainlink/MainStockService.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/SessionManager.h"
@@ -102,6 +103,14 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     options.certFile = serverModule.CertFile;
     options.keyFile = serverModule.KeyFile;
     options.log = [](const std::string& line) { ui::LogLine(line); };
+    // As a main stock, this installation answers its branches' link calls on the same port,
+    // each on a connection of its own to the configured database.
+    TMainStockService mainStock([files = schema::ReadFilesFolder(start)]() -> std::unique_ptr<db::Connection> {
+      schema::TQVNAdoConnection source(files);
+      return std::move(source.DoConnectDB().Conn);
+    });
+    ServeLinkMethods(mainStock);
+    options.rpc = [&mainStock](const web::RpcRequest& call) { return mainStock.Answer(call); };
 
     web::Server server(options);
     server.start();
@@ -110,9 +119,7 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     PrintSetupKey(std::cout);
     ui::LogLine(serverModule.Title + ": listening on port " + std::to_string(server.port()));
     server.runUntilSignalled();
-    // The server has stopped and let go of every session; their running events finish,
-    // then the sessions end here, before anything process-wide is torn down.
-    ui::Sessions().shutdown();
+    ui::Sessions().endAll();
     SetUniServerModule(nullptr);
     return 0;
   } catch (const std::exception& e) {

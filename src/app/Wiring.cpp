@@ -26,14 +26,17 @@
 #include "frame/reports/ServerPrinters.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
+#include "mainlink/MainStockConnect.h"
+#include "mainlink/SetupConnection.h"
 #include "masters/MasterScreens.h"
 #include "platform/ui/MessageBox.h"
-#include "purchasing/OutlayReceiptPrint.h"
 #include "purchasing/VendorOutlay.h"
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
 #include "reports/registry/ReportsRegistry.h"
+#include "sales/CustPay.h"
 #include "sales/CustVoucherRegistration.h"
+#include "sales/SalesInvoice.h"
 
 namespace {
 
@@ -81,9 +84,9 @@ void RegisterScreens() {
   RegisterAdminScreens();
   RegisterMasterScreens();
   RegisterReports();
+  RegisterSalesInvoice();
   RegisterCustVouchers();
   RegisterVendorOutlay();
-  RegisterOutlayReceiptPrint();
 }
 
 void InstallSessionHooks() {
@@ -111,13 +114,25 @@ void InstallFrameServices() {
   TAdminPickers pickers = AdminPickers();
   pickers.PickDate = pickDateWithCalendar;
   pickers.PickStore = pickStoreFromList;
+  pickers.MainStockStores = MainStockStores;
+  pickers.SetupMainStockConnection = [](std::function<void()> onOk) {
+    TSetupConnection::ShowMainStock([onOk = std::move(onOk)](int result) {
+      if (result == ui::mrOk && onOk) onOk();
+    });
+  };
   SetAdminPickers(std::move(pickers));
+  InstallMainStockLink();
 
   // Report screens pick stores from every store of the database.
   SetReportPicker(TReportPicker::Store, [](const std::string&, TPickedCallback onPick) {
     pickStoreFromList([onPick = std::move(onPick)](int id, const std::string& name) {
       if (onPick) onPick({std::to_string(id), {}, name, name});
     });
+  });
+
+  // The sales invoice's Dues button opens a receipt for the invoice.
+  SetInvoiceDuesOpener([](const TInvoiceDues& d) {
+    ShowCustPayForInvoice(0, d.Trans_id, d.Trans_type, d.Cust_id, d.Amount, d.Store_id);
   });
 
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });

@@ -2,6 +2,7 @@
 
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/Permissions.h"
+#include "platform/db/Dataset.h"
 
 namespace {
 
@@ -32,10 +33,15 @@ TCustPay::TCustPay() : TCustVoucher(CustPaySpec()) {
 
 void ShowCustPay() { ShowDocumentScreen<TCustPay>(true); }
 
-void ShowCustPayForInvoice(int VoucherId, int InvoiceId, int InvoiceType, int CustId, Currency Amount) {
+void ShowCustPayForInvoice(int VoucherId, int InvoiceId, int InvoiceType, int CustId, Currency Amount,
+                           int StoreId) {
   (void)VoucherId;
   (void)InvoiceType;
-  if (TCustPay* f = ShowDocumentScreen<TCustPay>(true)) f->PresetForInvoice(CustId, InvoiceId, Amount);
+  TCustPay* f = ShowDocumentScreen<TCustPay>(true);
+  if (!f) return;
+  f->PresetForInvoice(CustId, InvoiceId, Amount);
+  if (StoreId >= 0 && f->Header().State() == db::DatasetState::Insert)
+    f->Header().FieldByName("Source_Store_id").setAsInteger(StoreId);
 }
 
 void ShowCustPayForDue(int CustId, int InvoiceId, int Unused, Currency Due) {

@@ -13,6 +13,8 @@ class TCustPay : public TCustVoucher {
 void ShowCustPay();
 // From the sales invoice's Dues button: a new receipt for the invoice, its customer and its
 // due. VoucherId and InvoiceType are not used: the screen always starts a new receipt.
-void ShowCustPayForInvoice(int VoucherId, int InvoiceId, int InvoiceType, int CustId, Currency Amount);
+// StoreId, when given, names the invoice's store where numbers repeat between stores.
+void ShowCustPayForInvoice(int VoucherId, int InvoiceId, int InvoiceType, int CustId, Currency Amount,
+                           int StoreId = -1);
 // From the lists of unpaid and postponed sales invoices: the Open right first, then the same.
 void ShowCustPayForDue(int CustId, int InvoiceId, int Unused, Currency Due);

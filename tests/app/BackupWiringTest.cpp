@@ -75,7 +75,9 @@ class BackupWiring : public ::testing::Test {
     auto c = db::OpenPostgres(schema::GetSQLConnectionStr(server->ServerName, server->SQLUsr, "",
                                                           server->DatabaseName, true));
     ASSERT_TRUE(c->exec(sql, params).ok) << c->lastError();
-    if (c->inUnitOfWork()) ASSERT_TRUE(c->commit());
+    if (c->inUnitOfWork()) {
+      ASSERT_TRUE(c->commit());
+    }
   }
 
   mainformtest::Installation inst;

@@ -179,8 +179,8 @@ test('a user created with screen rights logs in and is refused a screen without 
   await form('SecLogin').waitFor({ state: 'detached' });
   await page.waitForFunction(() =>
     document.querySelector('.k-form[data-form-name="MainForm"] [data-name="xLogedin"]')?.textContent === 'Employee logged in :clerk');
-  // No store is allowed to this user yet.
-  assert.equal(await takeMessage(), 'No records.');
+  // No store is allowed to this user yet: the login says so and where it is set up.
+  assert.match(await takeMessage(), /^No store is allowed for this user yet\./);
 
   // A screen without the Open right is refused with the reason.
   await mainComp('btnSetupData').click();

@@ -56,7 +56,7 @@ async function pickDate(button, { hijri, day, month, year }) {
   await form(calendar).waitFor({ state: 'detached' });
 }
 
-test('a pharmacist prints the purchases and rejections of a store for a period picked in both calendars', async () => {
+test('a pharmacist prints the purchases and rejections of a store for a period picked in both calendars, then the areas and the commissaries', async () => {
   await page.goto(program.url);
   await form('MainForm').waitFor();
   const db = join(program.dir, 'files', 'Kestrum.db');
@@ -104,6 +104,16 @@ test('a pharmacist prints the purchases and rejections of a store for a period p
   assert.equal(await form('FormUrlView').count(), 0);
   await comp('Rep402', 'btnCancel').click();
   await form('Rep402').waitFor({ state: 'detached' });
+
+  // The master lists print straight from the browser, without criteria.
+  for (const [entry, expected] of [['Areas', ['Zones & Cities', 'Cairo', 'Giza', 'Maadi']],
+                                   ['Commissary list', ['Commissary list', 'Hassan Ali', 'Revenue', 'Mona Fathy']]]) {
+    await comp('RepGenric', 'tv1').locator('.k-node', { hasText: entry }).first().dblclick();
+    const list = await reportText();
+    for (const t of expected) assert.ok(list.includes(t), `${t} in\n${list}`);
+    await comp('FormUrlView', 'btnClose').click();
+    await form('FormUrlView').waitFor({ state: 'detached' });
+  }
   await comp('RepGenric', 'btnClose').click();
   await form('RepGenric').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);

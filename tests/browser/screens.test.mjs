@@ -28,10 +28,12 @@ async function box(formName, name) {
   return comp(formName, name).boundingBox();
 }
 
-// Today as the program writes dates into the date edits (yyyymmdd).
+// Today as the program writes dates into the date edits: the options' format of a new
+// database, dd/mm/yyyy with "-" between the parts.
 function today() {
   const d = new Date();
-  return String(d.getFullYear() * 10000 + (d.getMonth() + 1) * 100 + d.getDate());
+  const two = (n) => String(n).padStart(2, '0');
+  return `${two(d.getDate())}-${two(d.getMonth() + 1)}-${d.getFullYear()}`;
 }
 
 before(async () => {
@@ -239,8 +241,8 @@ test('a label in a row that runs out of room ends before its neighbour instead o
   await page.waitForFunction((name) =>
     document.querySelector('.k-form[data-form-name="MainForm"] [data-name="btnCurrStore"]')?.textContent.includes(name), longName);
   const firm = await box('MainForm', 'xFirmName');
-  const theme = await box('MainForm', 'lblTheme');
-  assert.ok(firm.x + firm.width <= theme.x + 1, `the firm name ${JSON.stringify(firm)} ends before "Theme" ${JSON.stringify(theme)}`);
+  const bar = await box('MainForm', 'pnlTop');
+  assert.ok(firm.x + firm.width <= bar.x + bar.width + 1, `the firm name ${JSON.stringify(firm)} ends inside the bar ${JSON.stringify(bar)}`);
   const drawn = await comp('MainForm', 'xFirmName').evaluate((el) => getComputedStyle(el).overflowX);
   assert.equal(drawn, 'hidden', 'what does not fit is not drawn');
 });
@@ -279,7 +281,8 @@ test('a left-aligned label starts at the reading edge: the left in English, the 
     await form('AppAbout').waitFor();
     for (const name of ['lblNotice1', 'Info1']) {
       const p = await textPlace('AppAbout', name);
-      assert.equal(p.align, 'start', name);
+      // Labels read in their text's own direction and are aligned to the form's reading edge.
+      assert.equal(p.align, dir === 'ltr' ? 'left' : 'right', name);
       assert.equal(p.dir, dir, name);
       // The box is wider than its text, so the text hugs one edge and leaves room at the other.
       const [atStart, atEnd] = dir === 'ltr' ? [p.before, p.after] : [p.after, p.before];

@@ -255,7 +255,30 @@ TEST_P(CustVouchers, PickersAskTheEditRightAndWriteTheirChoice) {
   ASSERT_TRUE(one->event([&] { f->Header().FieldByName("Cust_id").setAsInteger(-1); }));
   EXPECT_FALSE(one->event([&] { f->PickInvoice(); }));
   EXPECT_EQ(one->lastMessage(), "Incorrect customer number.");
+  // Without an installed list the user is told to type the number.
   VoucherPickers() = {};
+  EXPECT_FALSE(one->event([&] { f->PickParty(); }));
+  EXPECT_EQ(one->lastMessage(), "The customers' list is not available: type the customer's number.");
+}
+
+TEST_P(CustVouchers, ReceiptFromTheDuesButtonSettlesTheInvoiceOfItsStore) {
+  // The same number in store 2 for the same customer: the Dues button names its store.
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) "
+             "VALUES (2, 7, 12, 20240301, 1, 90, 0, 0)");
+  seed->conn().commit();
+  TCustPay* f = nullptr;
+  ASSERT_TRUE(one->event([&] {
+    ShowCustPayForInvoice(0, 12, 7, 1, M("90"), 2);
+    f = OpenDocumentScreen<TCustPay>();
+  }));
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(save(*f, {{"Trans_date", 20240310}})) << one->lastMessage();
+  auto paid = [&](int store) {
+    return one->scalar("SELECT Amount FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = 12 AND Store_id = ?", {store})
+        .AsCurrency();
+  };
+  EXPECT_EQ(paid(2), M("90"));
+  EXPECT_EQ(paid(1), M("200"));
 }
 
 TEST_P(CustVouchers, DueListOpenerAsksTheOpenRight) {

@@ -14,15 +14,27 @@ export function logicalAlign(a: string | undefined): string {
   return a ?? '';
 }
 
+// Screen left and right as the page's edges in a form of the given direction.
+export function physicalAlign(a: string | undefined, rtl: boolean): string {
+  if (a === 'center') return 'center';
+  const end = a === 'right';
+  return end !== rtl ? 'right' : 'left';
+}
+
+// A label reads in the direction of its own text (an Arabic firm name in an English page is
+// laid out right to left, so a name too long for its place loses its end, not its start),
+// while it keeps its place and alignment in the form's direction.
 export class Label extends Control {
   protected create(): HTMLElement {
     const el = document.createElement('span');
+    el.dir = 'auto';
     el.addEventListener('click', () => this.props.enabled !== false && this.send('click'));
     return el;
   }
   protected update(p: Props): void {
     if ('caption' in p) this.el.textContent = captionText(p.caption);
-    if ('alignment' in p) this.el.style.textAlign = logicalAlign(p.alignment);
+    // Without an alignment of its own a label starts at the form's reading edge (styles.css).
+    if ('alignment' in p) this.el.style.textAlign = p.alignment ? physicalAlign(p.alignment, this.host.rtl()) : '';
     if ('wrap' in p) this.el.classList.toggle('k-wrap', !!p.wrap);
   }
 }

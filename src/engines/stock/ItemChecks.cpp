@@ -62,6 +62,12 @@ bool CheckCanSell(const db::Field& Item_id, bool ShowMsg) {
 
 void SetItemPicker(TItemPicker P) { Picker() = std::move(P); }
 
+bool ShowItemPicker(const std::string& Where, const std::vector<db::Value>& Params, TItemPickerAnswer Answer) {
+  if (!Picker()) return false;
+  Picker()(Where, Params, std::move(Answer));
+  return true;
+}
+
 void FindItemByBarcode(TItemPickerAnswer Callback, const std::string& BarCode, bool Search, std::string& Item_id) {
   Item_id.clear();
   db::Connection* c = SessionDb();

@@ -5,6 +5,7 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
+#include "frame/dialogs/DateText.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
 #include "platform/db/Dataset.h"
@@ -49,12 +50,11 @@ const char* const kPosLinesSql =
     " And (Trans_pos_b.Deleted = 0)\n"
     "Order By Trans_pos_b.Row_id, Trans_pos_b.Item_id, Trans_pos_b.Exp_date";
 
-// The integer date of a row as text; "" for no date.
+// The integer date of a row as the session shows dates; "" for no date.
 void addDateText(db::Dataset& ds, const std::string& source, const std::string& target) {
   ds.AddCalcField(target, db::FieldType::Text, 20);
   ds.OnCalcFields = [source, target](db::Dataset& d) {
-    const int date = static_cast<int>(d.FieldByName(source).AsInteger());
-    d.FieldByName(target).setAsString(date ? IntDateToStr(date) : std::string());
+    d.FieldByName(target).setAsString(SessionDateText(static_cast<int>(d.FieldByName(source).AsInteger())));
   };
 }
 

@@ -346,8 +346,17 @@ void TDocumentScreen::headerBeforePost() {
   // rolled back may belong to another document by now.
   if (inserting) h.FieldByName(spec_.NumberField).setAsInteger(newNumber());
   if (db::Field* u = h.FindField("User_id")) u->setAsInteger(SessionUserId());
+  joinUnitOfWork();
   if (!inserting) PostHeader(h, TPosting::TakeBack);
   PostHeader(h, TPosting::Apply);
+}
+
+void TDocumentScreen::joinUnitOfWork() {
+  // The engines open and commit a unit of their own when none is open: the postings of a
+  // header start the event's unit first, so a later refusal takes them back too.
+  Tx11AdoConnection* conn = SessionConn();
+  db::Connection* c = conn ? conn->Db() : nullptr;
+  if (c && !c->inUnitOfWork() && !c->beginUnit()) RaiseError(c->lastError());
 }
 
 void TDocumentScreen::headerBeforeDelete() {
@@ -357,6 +366,7 @@ void TDocumentScreen::headerBeforeDelete() {
 }
 
 void TDocumentScreen::takeBackHeader() {
+  joinUnitOfWork();
   PostHeader(*db1_, TPosting::TakeBack);
   ReleaseLinks(*db1_);
 }
@@ -557,7 +567,7 @@ std::string TDocumentScreen::keyCriteria(db::Params& params, const TDocumentKey&
   auto add = [&](const std::string& col, int v) {
     if (col.empty()) return;
     sql += (sql.empty() ? "" : " AND ") + col + " = ?";
-    params.push_back(v);
+    params.emplace_back(v);  // made in place: nothing half-moved for GCC 12 to warn about
   };
   add(spec_.StoreField, key.Store_id);
   add(spec_.TypeField, key.Trans_type);
@@ -613,7 +623,7 @@ void TDocumentScreen::ListStatement(std::string& sql, db::Params& params) const 
   sql = "SELECT * FROM " + spec_.HeaderTable + " WHERE (1 = 1)";
   if (!spec_.StoreField.empty()) {
     sql += " AND (" + spec_.StoreField + " = ?)";
-    params.push_back(m ? m->CurStore_id : 0);
+    params.emplace_back(m ? m->CurStore_id : 0);
   }
   if (!spec_.TypeField.empty()) sql += " AND (" + spec_.TypeField + " IN (" + joinInts(types) + "))";
   const bool showDeleted = m && m->SetupData && m->SetupData->Show_Del_Document;

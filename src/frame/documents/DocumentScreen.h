@@ -204,6 +204,7 @@ class TDocumentScreen : public ui::Form {
   void lineChanged();
   void checkLocks() const;
   void takeBackHeader();
+  void joinUnitOfWork();
   void removeLinelessOnClose(ui::CloseAction& action);
   void deleteConfirmed(const TDocumentKey& key);
   void lockLineRows(bool withOld);

@@ -395,7 +395,17 @@ std::function<void(int)> OnScreen(std::function<void(std::function<void(TDocumen
 void TVoucherScreen::PickParty() {
   checkPicker();
   const auto& picker = vspec_.Vendor ? VoucherPickers().Vendor : VoucherPickers().Customer;
-  if (!picker) return;
+  if (!picker) {
+    // Until the party list is installed the number is typed in the box.
+    if (vspec_.Vendor)
+      RaiseError(LangText("قائمة الموردين غير متاحة. اكتب رقم المورد.",
+                          "The vendors' list is not available: type the vendor's number."),
+                 this);
+    else
+      RaiseError(LangText("قائمة العملاء غير متاحة. اكتب رقم العميل.",
+                          "The customers' list is not available: type the customer's number."),
+                 this);
+  }
   picker(OnScreen(Later(*this), [](TVoucherScreen& v, int id) {
     if (id >= 0) v.SetParty(id);
   }));
@@ -413,7 +423,11 @@ void TVoucherScreen::PickInvoice() {
 
 void TVoucherScreen::PickBank() {
   checkPicker();
-  if (!VoucherPickers().Bank) return;
+  if (!VoucherPickers().Bank) {
+    RaiseError(LangText("قائمة البنوك غير متاحة. اكتب رقم البنك.",
+                        "The banks' list is not available: type the bank's number."),
+               this);
+  }
   VoucherPickers().Bank(OnScreen(Later(*this), [](TVoucherScreen& v, int id) {
     if (id >= 0) v.SetBank(id);
   }));

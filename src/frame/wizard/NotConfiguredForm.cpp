@@ -38,7 +38,8 @@ TNotConfiguredForm::TNotConfiguredForm() {
   lblNotConfigured->Caption = ui::BiStr(Fx.GetStrA(1), Fx.GetStrE(1));
   add<ui::Label>("lblSetupKey", &body).setCaption("مفتاح الإعداد", "Setup key");
   eSetupKey = &add<ui::Edit>("eSetupKey", &body);
-  eSetupKey->PasswordChar = "*";
+  // A whole new text (see CalcDiscOnUnit.cpp: GCC 12 misreads a literal copied in place).
+  eSetupKey->PasswordChar = std::string(1, '*');
   eSetupKey->MaxLength = 64;
 
   auto& bar = add<ui::Toolbar>("ToolBar");

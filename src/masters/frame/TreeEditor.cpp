@@ -64,7 +64,7 @@ int TTreeEditor::WriteNode(int id, int parent, const std::vector<std::pair<std::
       params.push_back(values[i].second);
     }
     sql += " Where " + Table.idField + " = ?";
-    params.push_back(id);
+    params.emplace_back(id);  // made in place: nothing half-moved for GCC 12 to warn about
   } else {
     const db::Value next = GetNextID(Table.name, Table.idField, "");
     if (next.isNull() || next.AsInteger() <= 0)

@@ -3,6 +3,7 @@
 #include "frame/security/Registries.h"
 #include "reports/frame/ReportOpeners.h"
 #include "reports/frame/ReportScreenKeys.h"
+#include "reports/prints/DocumentPrints.h"
 #include "reports/purchases/Rep402.h"
 
 void RegisterReports() {
@@ -12,4 +13,6 @@ void RegisterReports() {
 
   // The reports browser's keys, each with the opener of its report.
   RegisterReportOpener("PrintRep402", PrintRep402);
+
+  RegisterDocumentPrints();
 }

@@ -277,7 +277,9 @@ TEST(DatabaseBackup, TheServerPasswordTravelsInAPrivateFileNotOnTheCommandLine) 
     const std::string args = read("args");
     EXPECT_NE(args.find("--dbname="), std::string::npos) << args;
     EXPECT_EQ(args.find("password="), std::string::npos) << args;
-    if (!c.password.empty()) EXPECT_EQ(args.find(c.password), std::string::npos) << args;
+    if (!c.password.empty()) {
+      EXPECT_EQ(args.find(c.password), std::string::npos) << args;
+    }
     EXPECT_EQ(read("pass"), c.passLine) << c.password;
     if (!c.password.empty()) {
       EXPECT_EQ(read("mode"), "600\n");

@@ -53,9 +53,9 @@ class DocSession {
   }
 
   // The user's rights on the test screen (a key without rights allows everything).
-  void rights(bool open, bool add, bool edit, bool del) {
+  void rights(bool open, bool add, bool edit, bool del, const std::string& screenKey = "TestDocument") {
     TzSecUsersFormPreviliges r;
-    r.ScreenKey = "TestDocument";
+    r.ScreenKey = screenKey;
     r.CanOperate = open;
     r.CanAdd = add;
     r.CanEdit = edit;
@@ -64,9 +64,10 @@ class DocSession {
   }
 
   // Opens the screen through its opener; null when it did not open.
-  TTestDocument* open(bool newDocument = true) {
-    TTestDocument* f = nullptr;
-    t->run([&] { f = ShowDocumentScreen<TTestDocument>(newDocument); });
+  template <class F = TTestDocument>
+  F* open(bool newDocument = true) {
+    F* f = nullptr;
+    t->run([&] { f = ShowDocumentScreen<F>(newDocument); });
     return f;
   }
 
@@ -82,7 +83,8 @@ class DocSession {
 
   // Adds one line through the grid as a user does: a new row, the cells typed, the row
   // left. Answers whether the line was saved (no refusal).
-  bool addLine(TTestDocument& f, const std::string& item, const char* qty, const char* price, int batch = 0,
+  template <class F>
+  bool addLine(F& f, const std::string& item, const char* qty, const char* price, int batch = 0,
                int exp = 0) {
     const std::size_t shown = t->messages().size();
     if (!t->event(f, "G", "gridinsert", R"({"append":true})").ok()) return false;

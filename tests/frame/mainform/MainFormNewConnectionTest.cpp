@@ -81,7 +81,9 @@ TEST_F(MainFormNewConnectionTest, ABrokenDataSourceOffersTheWizardToTheServerCom
     EXPECT_TRUE(wizard->lblOpenReason->Visible);
     const std::string reason = wizard->lblOpenReason->Caption.en;
     EXPECT_EQ(reason.rfind("The database configured for this server cannot be used: ", 0), 0u) << reason;
-    if (how == Broken::UnknownName) EXPECT_NE(reason.find("The selected database does not exist."), std::string::npos);
+    if (how == Broken::UnknownName) {
+      EXPECT_NE(reason.find("The selected database does not exist."), std::string::npos);
+    }
     EXPECT_FALSE(connected(inst.module(*t)));
     EXPECT_EQ(inst.module(*t)->StockAdm, nullptr);
     // A named source that does not open is never replaced by a default database behind

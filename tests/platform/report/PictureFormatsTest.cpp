@@ -168,7 +168,9 @@ TEST(ReportPictures, FieldValuesReadOnlyFilesOfThePicturesFolder) {
     ASSERT_TRUE(r.exportPdf(pdf));
     EXPECT_EQ(ImageLines(pdf).size(), c.prints ? 1u : 0u);
     EXPECT_EQ(r.problems().empty(), c.prints);
-    if (!c.prints) EXPECT_NE(r.problems()[0].en.find(c.name), std::string::npos) << r.problems()[0].en;
+    if (!c.prints) {
+      EXPECT_NE(r.problems()[0].en.find(c.name), std::string::npos) << r.problems()[0].en;
+    }
     EXPECT_NE(report_test::PdfText(pdf).find("Aspirin"), std::string::npos);
   }
 }

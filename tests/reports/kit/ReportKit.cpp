@@ -1,6 +1,7 @@
 #include "reports/kit/ReportKit.h"
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
@@ -141,7 +142,10 @@ std::vector<std::string> ReportSession::takeMessages() {
   return m;
 }
 
-ReportRun RunReport(ReportSession& s, const ui::Form& screen) {
+namespace {
+
+// What the action (one event) showed: its messages, the new viewer's PDF, the downloads.
+ReportRun collectRun(ReportSession& s, const std::function<void()>& action) {
   ui::Session& session = s.t().session();
   auto viewers = [&] {
     std::vector<const TFormUrlView*> out;
@@ -154,8 +158,7 @@ ReportRun RunReport(ReportSession& s, const ui::Form& screen) {
   s.takeMessages();
 
   ReportRun run;
-  const ui::testing::Reply reply = s.t().click(screen, "btnOk");
-  EXPECT_TRUE(reply.ok()) << reply.refused;
+  action();
   run.messages = s.takeMessages();
   for (const TFormUrlView* v : viewers()) {
     if (std::find(before.begin(), before.end(), v) != before.end()) continue;
@@ -173,6 +176,19 @@ ReportRun RunReport(ReportSession& s, const ui::Form& screen) {
     if (p != std::string::npos) run.downloads.push_back(op.substr(p + key.size(), op.find('"', p + key.size()) - p - key.size()));
   }
   return run;
+}
+
+}  // namespace
+
+ReportRun RunReport(ReportSession& s, const ui::Form& screen) {
+  return collectRun(s, [&] {
+    const ui::testing::Reply reply = s.t().click(screen, "btnOk");
+    EXPECT_TRUE(reply.ok()) << reply.refused;
+  });
+}
+
+ReportRun RunPrint(ReportSession& s, const std::function<void()>& print) {
+  return collectRun(s, [&] { s.t().run(print); });
 }
 
 Rows FixtureRows(Engine e, const db::Statement& statement) {

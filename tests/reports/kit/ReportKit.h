@@ -13,6 +13,7 @@
 //   EXPECT_TRUE(reportkit::SameRowsOnBothEngines(rep.LastStatement()));
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,9 @@ struct ReportRun {
 
 // Clicks OK (btnOk) on the screen and collects what that run showed.
 ReportRun RunReport(ReportSession& s, const ui::Form& screen);
+
+// Runs a print routine as one event of the session and collects what it showed.
+ReportRun RunPrint(ReportSession& s, const std::function<void()>& print);
 
 // A statement's rows as texts (numbers in one form on both engines), on the fixture of e.
 using Rows = std::vector<std::vector<std::string>>;

@@ -12,7 +12,10 @@ INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 3);
 INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) VALUES (1, '101', 'شركة الدواء المتحدة', 'United Medicine Co.');
 INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) VALUES (2, '102', 'مؤسسة أونيل الطبية', 'O''Neil Pharma');
 INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES (3, '103', 'مستودع الشفاء', 'Shifa Depot', 0);
-INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, '201', 'صيدلية الأمل', 'Al Amal Pharmacy');
+INSERT INTO Areas (Area_id, Area_name, Parent_id) VALUES (1, 'Cairo', 0);
+INSERT INTO Areas (Area_id, Area_name, Parent_id) VALUES (2, 'Giza', 0);
+INSERT INTO Areas (Area_id, Area_name, Parent_id) VALUES (3, 'Maadi', 1);
+INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Area_id) VALUES (1, '201', 'صيدلية الأمل', 'Al Amal Pharmacy', 3);
 INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (2, '202', 'عيادة دي سوزا', 'D''Souza Clinic');
 
 INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');
@@ -67,6 +70,40 @@ INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, 
 INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price)
   VALUES (1, 8, 23, 1, 'P500', 11, 20240218, 20261231, 1, 1, 2, 2, 10, 15);
 
+-- A sales invoice with the number of 21 in the other store, and a deleted one.
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no, Comm_id, Driver_id)
+  VALUES (4, 7, 21, 20240117, 2, 3, 77, 77, 77, 0, 0, 1, 1, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (1, 7, 24, 20240219, 1, 2, 45, 45, 45, 1, 0, 1);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Disc_a, Disc_a_2)
+  VALUES (4, 7, 21, 1, 'VITC', 0, 20240117, 0, 1, 1, 7, 7, 8, 11, 0, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Disc_a, Disc_a_2)
+  VALUES (1, 7, 21, 2, 'AMX250', 7, 20240115, 20250630, 1, 1, 2, 2, 20.5, 30, 1.5, 0.5);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price)
+  VALUES (1, 7, 24, 1, 'P500', 11, 20240219, 20261231, 1, 1, 3, 3, 10, 15);
+
+-- Purchase orders (1) with one number in both stores, a lacking-items list (2) and a sales offer.
+INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, Remarks, User_id, Deleted, Posted)
+  VALUES (1, 1, 31, 20240203, 1, '', 2, 0, 0);
+INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, Remarks, User_id, Deleted, Posted)
+  VALUES (4, 1, 31, 20240204, 2, '', 3, 0, 0);
+INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, Remarks, User_id, Deleted, Posted)
+  VALUES (1, 2, 32, 20240205, 2, '', 2, 0, 0);
+INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) VALUES (1, 31, 1, 1, 'P500', 60, 1, 1);
+INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) VALUES (4, 31, 1, 1, 'VITC', 9, 1, 1);
+INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) VALUES (1, 32, 2, 1, 'AMX250', 25, 1, 1);
+INSERT INTO Offers_a (Store_id, Trans_id, Trans_date, Valid_end, Cust_id, Comm_id, Items_cost, Disc_a, Net_cost, User_id, Deleted, Posted)
+  VALUES (1, 41, 20240206, 20240306, 2, 2, 270, 10, 260, 2, 0, 0);
+INSERT INTO Offers_b (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, Price, Disc_a)
+  VALUES (1, 41, 1, 'AMX250', 9, 1, 1, 30, 0);
+INSERT INTO Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE, Contact, Phone_1, Address)
+  VALUES (1, '301', 'بنك مصر', 'Misr Bank', 'Mr. Adel', '0225550101', '5 Tahrir Square');
+
+INSERT INTO Commissary (Comm_id, Comm_name, Amount, Rate, Deal_type, Is_active) VALUES (1, 'Hassan Ali', 100, 2.5, 1, 1);
+INSERT INTO Commissary (Comm_id, Comm_name, Amount, Rate, Deal_type, Is_active) VALUES (2, 'Mona Fathy', 0, 1, 2, 0);
+INSERT INTO Drivers (Driver_id, Driver_name, Remarks, Is_active) VALUES (1, 'Omar Saeed', 'Night shift', 1);
+INSERT INTO Drivers (Driver_id, Driver_name, Remarks, Is_active) VALUES (2, 'Karim Adel', '', 1);
+
 -- Vouchers: a vendor payment, a customer receipt and a deleted vendor receipt.
 INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Debits, Credits, User_id, Pay_mode, Deleted)
   VALUES (6, 1, 20240120, 1, 500, 0, 2, 0, 0);
@@ -74,6 +111,52 @@ INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits
   VALUES (0, 2, 20240210, 1, 0, 150, 2, 0, 0);
 INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Debits, Credits, User_id, Pay_mode, Deleted)
   VALUES (5, 3, 20240221, 2, 0, 100, 3, 0, 1);
+-- Receipts paid by cheque, by card and in an unknown way; a customer and a vendor
+-- adjustment with one number.
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, User_id, Pay_mode, Check_id, Check_date, Check_bank, Deleted)
+  VALUES (0, 4, 20240212, 2, 0, 1250.75, 2, 1, 'CH-778', 20240301, 'Misr Bank', 0);
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, User_id, Pay_mode, Card_type, Card_id, Deleted)
+  VALUES (0, 5, 20240213, 1, 0, 80, 2, 2, 1, '4111-22', 0);
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, User_id, Pay_mode, Deleted)
+  VALUES (0, 6, 20240214, 1, 0, 12, 2, 5, 0);
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, User_id, Pay_mode, Remarks, Deleted)
+  VALUES (2, 8, 20240215, 1, 0, 40, 2, 0, 'Customer settlement', 0);
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Debits, Credits, User_id, Pay_mode, Remarks, Deleted)
+  VALUES (7, 8, 20240215, 2, 60, 0, 2, 0, 'Vendor settlement', 0);
+-- A cash deposit and a deleted cash draw.
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, User_id, Pay_mode, Remarks, Deleted)
+  VALUES (3, 9, 20240216, 0, 700, 2, 0, 'Morning cash', 0);
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, User_id, Pay_mode, Remarks, Deleted)
+  VALUES (4, 9, 20240216, 250, 0, 3, 0, 'Change fund', 1);
+-- Point-of-sale cash deposits with one number at terminals 1 and 2.
+INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Store_id, Trans_date, Debits, Credits, User_id, Remarks, Deleted)
+  VALUES (1, 3, 3, 1, 20240217, 0, 330, 2, 'Till one float', 0);
+INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Store_id, Trans_date, Debits, Credits, User_id, Remarks, Deleted)
+  VALUES (2, 3, 3, 1, 20240217, 0, 440, 3, 'Till two float', 0);
+-- A price request in both stores with one number, the vendors asked, and a vendor's offer.
+INSERT INTO Purchase_a_REQ (Store_id, Trans_id, Trans_date, Remarks, User_id, Deleted, Posted) VALUES (1, 51, 20240207, '', 2, 0, 0);
+INSERT INTO Purchase_a_REQ (Store_id, Trans_id, Trans_date, Remarks, User_id, Deleted, Posted) VALUES (4, 51, 20240207, '', 3, 0, 0);
+INSERT INTO Purchase_b_REQ (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty) VALUES (1, 51, 1, 'AMX250', 15, 1, 1);
+INSERT INTO Purchase_b_REQ (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty) VALUES (4, 51, 1, 'VITC', 5, 1, 1);
+INSERT INTO Purchase_Offers_Vend_Req (Trans_id, Vendor_id, Store_id) VALUES (51, 1, 1);
+INSERT INTO Purchase_Offers_Vend_Req (Trans_id, Vendor_id, Store_id) VALUES (51, 2, 1);
+INSERT INTO Purchase_Offers_Vend_Req (Trans_id, Vendor_id, Store_id) VALUES (51, 3, 4);
+INSERT INTO Purchase_Offers_a (Trans_id, Trans_date, Valid_end, Vendor_ID, Items_cost, Disc_a, Net_cost, User_id, Deleted, Posted)
+  VALUES (61, 20240208, 20240308, 2, 420, 20, 400, 2, 0, 0);
+INSERT INTO Purchase_Offers_b (Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, Bonus_Qty, Cost, Price, Disc_a)
+  VALUES (61, 1, 'AMX250', 20240208, 1, 1, 20, 2, 21, 30, 0);
+-- Two collections of offer lines.
+INSERT INTO Purchase_Offer_Collect_a (Trans_id, Trans_date, Remarks, User_id, Posted, Deleted) VALUES (71, 20240209, 'Best prices', 2, 0, 0);
+INSERT INTO Purchase_Offer_Collect_a (Trans_id, Trans_date, Remarks, User_id, Posted, Deleted) VALUES (72, 20240210, '', 2, 0, 0);
+INSERT INTO Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) VALUES (71, 1, 61, 1, 2);
+INSERT INTO Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) VALUES (72, 1, 61, 1, 1);
+-- Two collections of lacking items.
+INSERT INTO Imported_Data_a (Trans_id, Trans_date, Remarks, User_id, Posted, Deleted) VALUES (81, 20240211, '', 2, 0, 0);
+INSERT INTO Imported_Data_a (Trans_id, Trans_date, Remarks, User_id, Posted, Deleted) VALUES (82, 20240211, '', 2, 0, 0);
+INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, LastMonthSoldItemQty, Vendor_id, Store_id)
+  VALUES (81, 1, 'AMX250', 35, 1, 1, 36, 14, 2, 4);
+INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, LastMonthSoldItemQty, Vendor_id, Store_id)
+  VALUES (82, 1, 'VITC', 12, 1, 1, 0, 3, 3, 1);
 -- Payments for the payment voucher print: one to a vendor, a deleted one to a customer.
 INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Cust_id, Debits, Credits, User_id, Pay_mode, Deleted, Source_id, Remarks)
   VALUES (6, 2, 20240225, 2, -1, 1250.75, 0, 3, 0, 0, 7, 'Rent share');

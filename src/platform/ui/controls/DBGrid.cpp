@@ -18,14 +18,6 @@ const char* kindName(ColumnKind k) {
   }
   return "text";
 }
-const char* filterName(KeyFilter f) {
-  switch (f) {
-    case KeyFilter::Digits: return "digits";
-    case KeyFilter::Number: return "number";
-    case KeyFilter::None: break;
-  }
-  return "";
-}
 }  // namespace
 
 DBGrid::~DBGrid() {
@@ -122,7 +114,7 @@ void DBGrid::writeProps(Writer& w) const {
     w.prop("visible", c.Visible && (!f || f->Visible));
     w.prop("readOnly", c.ReadOnly || !f || f->ReadOnly || f->IsCalculated());
     w.prop("kind", kindName(kind));
-    w.prop("filter", filterName(c.Filter));
+    w.prop("filter", KeyFilterName(c.Filter));  // one name per filter, as edits send it
     if (c.Alignment) w.prop("align", TextAlignName(*c.Alignment));
     if (kind == ColumnKind::Lookup) {
       w.key("items");

@@ -34,6 +34,8 @@
 #include "reports/frame/ReportPickers.h"
 #include "reports/registry/ReportsRegistry.h"
 #include "sales/SalesInvoice.h"
+#include "stock/StockIn.h"
+#include "stock/StockOut.h"
 
 namespace {
 
@@ -82,6 +84,9 @@ void RegisterScreens() {
   RegisterMasterScreens();
   RegisterReports();
   RegisterSalesInvoice();
+  // Stock vouchers.
+  RegisterStockIn();
+  RegisterStockOut();
 }
 
 void InstallSessionHooks() {

@@ -37,6 +37,8 @@
 #include "sales/CustPay.h"
 #include "sales/CustVoucherRegistration.h"
 #include "sales/SalesInvoice.h"
+#include "stock/StockIn.h"
+#include "stock/StockOut.h"
 
 namespace {
 
@@ -87,6 +89,9 @@ void RegisterScreens() {
   RegisterSalesInvoice();
   RegisterCustVouchers();
   RegisterVendorOutlay();
+  // Stock vouchers.
+  RegisterStockIn();
+  RegisterStockOut();
 }
 
 void InstallSessionHooks() {

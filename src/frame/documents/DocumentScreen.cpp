@@ -667,7 +667,7 @@ bool TDocumentScreen::MayOpen() {
     Close();
     return false;
   }
-  if (!HasPermission(spec_.ScreenKey, "Open")) {
+  if (spec_.AskOpenRight && !HasPermission(spec_.ScreenKey, "Open")) {
     Close();
     ShowErrorMsg(nullptr, LangText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
     return false;

@@ -64,6 +64,9 @@ struct TDocumentSpec {
   // it empty (a key without stored rights allows everything).
   std::string ScreenKey;
   TDocumentOpener Opener = TDocumentOpener::StoreBound;
+  // Opening asks the Open right of the screen key; a screen that opens for everyone (its
+  // data events still ask Add, Edit and Delete) sets it false.
+  bool AskOpenRight = true;
 
   // Tables and key columns. Header and lines share the key columns; a table without a
   // store or type column leaves that name empty.

@@ -34,6 +34,8 @@
 #include "reports/frame/ReportPickers.h"
 #include "reports/registry/ReportsRegistry.h"
 #include "sales/SalesInvoice.h"
+// The point of sale.
+#include "pos/PosInvoice.h"
 
 namespace {
 
@@ -82,6 +84,8 @@ void RegisterScreens() {
   RegisterMasterScreens();
   RegisterReports();
   RegisterSalesInvoice();
+  // The point of sale.
+  RegisterPosScreens();
 }
 
 void InstallSessionHooks() {

@@ -107,4 +107,7 @@ struct TDocumentSpec {
 
   // A list that becomes empty closes the screen.
   bool CloseWhenEmpty = true;
+  // Closing the screen on a stored header without lines removes it. A screen whose empty
+  // documents are taken up again later (the till's reuse of its empty invoice) keeps them.
+  bool RemoveLinelessOnClose = true;
 };

@@ -39,6 +39,8 @@
 #include "sales/SalesInvoice.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
+// The point of sale.
+#include "pos/PosInvoice.h"
 
 namespace {
 
@@ -92,6 +94,8 @@ void RegisterScreens() {
   // Stock vouchers.
   RegisterStockIn();
   RegisterStockOut();
+  // The point of sale.
+  RegisterPosScreens();
 }
 
 void InstallSessionHooks() {

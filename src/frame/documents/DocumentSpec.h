@@ -120,4 +120,7 @@ struct TDocumentSpec {
   // screen whose rules ask neither turns them off (Open and Delete are always asked).
   bool AskAddRight = true;
   bool AskEditRight = true;
+  // Closing the screen on a stored header without lines removes it. A screen whose empty
+  // documents are taken up again later (the till's reuse of its empty invoice) keeps them.
+  bool RemoveLinelessOnClose = true;
 };

@@ -4,8 +4,11 @@
 #include <utility>
 
 #include "app/CupsPrinters.h"
+#include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/DateInt.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/schema/SchemaUpgrade.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -21,13 +24,16 @@
 #include "frame/mainform/UniFormSelectStore.h"
 #include "frame/reports/FormUrlView.h"
 #include "frame/reports/ServerPrinters.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
-#include "engines/stock/Stock.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
-#include "platform/ui/Log.h"
+#include "mainlink/MainStockConnect.h"
+#include "mainlink/SetupConnection.h"
+#include "masters/MasterScreens.h"
 #include "platform/ui/MessageBox.h"
+#include "reports/browser/RepGenric.h"
+#include "reports/frame/ReportPickers.h"
+#include "reports/registry/ReportsRegistry.h"
+#include "sales/SalesInvoice.h"
 
 namespace {
 
@@ -58,8 +64,6 @@ void pickStoreFromList(std::function<void(int, const std::string&)> onPick) {
       "");
 }
 
-// The daily backup, when the settings ask for one. A failed backup does not undo the
-// login: the user is told, and the server log keeps the reason.
 // The rebuild of batch stock and the item ledger, with its progress shown in the browser
 // while it runs; the engine reports the outcome itself.
 void recalcWithProgress(bool onlyWithProblems) {
@@ -70,22 +74,14 @@ void recalcWithProgress(bool onlyWithProblems) {
                                         [&progress](const std::string& step) { progress.Execute(step); });
 }
 
-void backupAfterLogin() {
-  const TBackupResult r = BackupIfDue(TodayIntDate());
-  if (r.ok) {
-    if (r.written) ui::LogLine("database backup written: " + r.file);
-    if (!r.English.empty()) ui::LogLine("database backup: " + r.English);
-    return;
-  }
-  ui::LogLine("database backup failed: " + r.English);
-  ui::ShowMessage(ui::MsgKind::Warning, r.Text(SessionIsRTL()));
-}
-
 }  // namespace
 
 void RegisterScreens() {
   RegisterStoresAllowed();
   RegisterAdminScreens();
+  RegisterMasterScreens();
+  RegisterReports();
+  RegisterSalesInvoice();
 }
 
 void InstallSessionHooks() {
@@ -103,14 +99,31 @@ void InstallFrameServices() {
   services.ShowGroupsUsers = [] { ShowGroupsUsers(); };
   services.ShowOptions = [] { ShowGeneralOptions(); };
   services.ShowAbout = [] { ShowAppAbout(); };
-  services.AfterLogin = backupAfterLogin;
+  // The daily backup, when the settings ask for one. A failed backup does not undo the
+  // login: the user is told, and the server log keeps the reason.
+  services.AfterLogin = [] { BackupAfterLogin(TodayIntDate()); };
   services.RecalcItemStockAndLedger = recalcWithProgress;
+  services.ShowRepGenric = [] { ShowRepGenric(""); };
   SetMainFormServices(std::move(services));
 
   TAdminPickers pickers = AdminPickers();
   pickers.PickDate = pickDateWithCalendar;
   pickers.PickStore = pickStoreFromList;
+  pickers.MainStockStores = MainStockStores;
+  pickers.SetupMainStockConnection = [](std::function<void()> onOk) {
+    TSetupConnection::ShowMainStock([onOk = std::move(onOk)](int result) {
+      if (result == ui::mrOk && onOk) onOk();
+    });
+  };
   SetAdminPickers(std::move(pickers));
+  InstallMainStockLink();
+
+  // Report screens pick stores from every store of the database.
+  SetReportPicker(TReportPicker::Store, [](const std::string&, TPickedCallback onPick) {
+    pickStoreFromList([onPick = std::move(onPick)](int id, const std::string& name) {
+      if (onPick) onPick({std::to_string(id), {}, name, name});
+    });
+  });
 
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });
   SetServerPrinterSource(CupsPrinterNames);

@@ -10,6 +10,7 @@ class SessionManager;
 // Every screen registers its action and screen key, once.
 void RegisterScreens();
 
-// The session module's hooks (settings record, schema upgrade) and the services above.
+// The session module's hooks (settings record, schema upgrade) and the services above,
+// the main-stock link's among them.
 void InstallSessionHooks();
 void InstallFrameServices();

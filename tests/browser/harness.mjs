@@ -1,5 +1,5 @@
 // Starts the demo server and a headless Chromium for the browser tests.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -88,15 +88,20 @@ function freePort() {
 
 // Runs the real program from a fresh program folder in a temporary directory: its own
 // settings file naming a free port and an empty files folder, so the first session
-// creates a new database. Resolves once it listens; stop() ends it and removes the folder.
-// log() returns what the program wrote to its error output so far.
-export async function startProgram() {
-  const dir = mkdtempSync(join(tmpdir(), 'kestrum-program-'));
+// creates a new database. Resolves once it listens; stop() ends it and removes the folder,
+// stop({ keep: true }) only ends it. log() returns what the program wrote to its error
+// output so far. startProgram(earlier) starts a stopped program again in its own folder;
+// binary names another program built beside it (a test program with screens of its own).
+export async function startProgram(earlier, { binary = 'kestrum' } = {}) {
+  const dir = earlier?.dir ?? mkdtempSync(join(tmpdir(), 'kestrum-program-'));
   // The program finds its folder from its own file: a copy of it lives in the fresh folder.
   const bin = join(dir, 'kestrum');
-  copyFileSync(programBin, bin);
-  const port = await freePort();
-  writeFileSync(join(dir, 'kestrum.ini'), `[Port]\nHTTP=${port}\n`);
+  let port = earlier?.port;
+  if (!earlier) {
+    copyFileSync(binary === 'kestrum' ? programBin : join(buildDir, binary), bin);
+    port = await freePort();
+    writeFileSync(join(dir, 'kestrum.ini'), `[Port]\nHTTP=${port}\n`);
+  }
   const proc = spawn(bin, [], {
     cwd: dir,
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -108,10 +113,10 @@ export async function startProgram() {
     if (process.env.KESTRUM_BROWSER_VERBOSE) process.stderr.write(d);
   };
   proc.stdout.on('data', collect);
-  const stop = () =>
+  const stop = ({ keep = false } = {}) =>
     new Promise((done) => {
       const clean = () => {
-        rmSync(dir, { recursive: true, force: true });
+        if (!keep) rmSync(dir, { recursive: true, force: true });
         done();
       };
       if (proc.exitCode !== null || proc.signalCode !== null) return clean();
@@ -140,8 +145,8 @@ export async function startProgram() {
 
 // The program from a fresh folder and a browser page on it, for a test file's before();
 // browser.close() and program.stop() end them.
-export async function startProgramPage() {
-  const program = await startProgram();
+export async function startProgramPage(options) {
+  const program = await startProgram(undefined, options);
   let browser;
   try {
     browser = await startBrowser();
@@ -170,4 +175,37 @@ export function formsOn(page) {
     return text;
   }
   return { form, comp, input, takeMessage };
+}
+
+// The administrator's first login on a new database, from the open login dialog: the name,
+// the first password, the box that asks to confirm it, and the confirmation.
+export async function firstAdminLogin(page, password = 'First-Pass-1') {
+  const { form, input, takeMessage } = formsOn(page);
+  await input('SecLogin', 'XUserName').fill('Admin');
+  await input('SecLogin', 'XPassword').fill(password);
+  await input('SecLogin', 'XPassword').press('Enter');
+  await takeMessage();
+  await input('SecLogin', 'XConfirm').fill(password);
+  await input('SecLogin', 'XConfirm').press('Enter');
+  await form('SecLogin').waitFor({ state: 'detached' });
+}
+
+// On a fresh program: a store the administrator may use, the administrator's first login
+// and the choice of that store.
+export async function logInAsNewAdministrator(page, program) {
+  const { form, comp } = formsOn(page);
+  await page.goto(program.url);
+  await form('MainForm').waitFor();
+  sqlite(program, "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);');
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+}
+
+// Runs statements on the program's database with the sqlite3 command; returns its output.
+export function sqlite(program, sql) {
+  return execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), sql], { encoding: 'utf8' }).trim();
 }

@@ -94,6 +94,8 @@ test('the first administrator of a new database sets the password, chooses a sto
 
   await page.waitForFunction(() =>
     document.querySelector('.k-form[data-form-name="MainForm"] [data-name="xLogedin"]')?.textContent === 'Employee logged in :Admin');
+  // The first login of the day wrote the backup and says so.
+  assert.match(await takeMessage(), /^Today's backup was written: .*\/BackUp\/\d{6}\.bak$/);
   // The store picker lists the stores the administrator may use.
   const picker = form('UniFormSelectStore');
   await picker.waitFor();
@@ -162,10 +164,10 @@ test('a user created with screen rights logs in and is refused a screen without 
   await until((r) => !Object.values(r).some(Boolean));
   await grid.locator('.k-tr').filter({ hasText: 'Group_Sec' }).locator('[data-field="CanOperate"] .k-check').click();
   const given = await until((r) => r.Group_Sec);
-  assert.deepEqual(given, {
-    'Stores Allowed for users': false, Settings_General: false, Group_Details: false, User_Details: false,
-    Group_Sec: true, 'Recalc items ledger': false,
-  });
+  // The grid lists every screen key (the reports' too); only Group_Sec keeps its Open right.
+  assert.deepEqual(Object.keys(given).filter((k) => given[k]), ['Group_Sec']);
+  for (const key of ['Stores Allowed for users', 'Settings_General', 'Group_Details', 'User_Details'])
+    assert.equal(given[key], false, key);
   await comp(editor, 'btnSave').click();
   await form(editor).waitFor({ state: 'detached' });
   await comp('GroupsUsersSec', 'btnClose').click();
@@ -177,8 +179,8 @@ test('a user created with screen rights logs in and is refused a screen without 
   await form('SecLogin').waitFor({ state: 'detached' });
   await page.waitForFunction(() =>
     document.querySelector('.k-form[data-form-name="MainForm"] [data-name="xLogedin"]')?.textContent === 'Employee logged in :clerk');
-  // No store is allowed to this user yet.
-  assert.equal(await takeMessage(), 'No records.');
+  // No store is allowed to this user yet: the login says so and where it is set up.
+  assert.match(await takeMessage(), /^No store is allowed for this user yet\./);
 
   // A screen without the Open right is refused with the reason.
   await mainComp('btnSetupData').click();

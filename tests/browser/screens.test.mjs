@@ -8,10 +8,10 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { root, startProgramPage, formsOn } from './harness.mjs';
+import { root, startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage;
+let form, comp, input;
 const pageErrors = [];
 
 const mainComp = (name) => comp('MainForm', name);
@@ -28,15 +28,17 @@ async function box(formName, name) {
   return comp(formName, name).boundingBox();
 }
 
-// Today as the program writes dates into the date edits (yyyymmdd).
+// Today as the program writes dates into the date edits: the options' format of a new
+// database, dd/mm/yyyy with "-" between the parts.
 function today() {
   const d = new Date();
-  return String(d.getFullYear() * 10000 + (d.getMonth() + 1) * 100 + d.getDate());
+  const two = (n) => String(n).padStart(2, '0');
+  return `${two(d.getDate())}-${two(d.getMonth() + 1)}-${d.getFullYear()}`;
 }
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage } = formsOn(page));
+  ({ form, comp, input } = formsOn(page));
   await page.setViewportSize({ width: 1024, height: 700 });
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
@@ -63,13 +65,7 @@ test('the caption panel of the login dialog shows its caption in the colour the 
   // Navy on the light house panel colour, not white on it.
   assert.deepEqual(colours, { text: 'rgb(0, 0, 128)', back: 'rgb(220, 225, 220)' });
 
-  await input('SecLogin', 'XUserName').fill('Admin');
-  await input('SecLogin', 'XPassword').fill('First-Pass-1');
-  await input('SecLogin', 'XPassword').press('Enter');
-  await takeMessage();
-  await input('SecLogin', 'XConfirm').fill('First-Pass-1');
-  await input('SecLogin', 'XConfirm').press('Enter');
-  await form('SecLogin').waitFor({ state: 'detached' });
+  await firstAdminLogin(page);
   const row = comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]');
   await row.dblclick();
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
@@ -245,8 +241,8 @@ test('a label in a row that runs out of room ends before its neighbour instead o
   await page.waitForFunction((name) =>
     document.querySelector('.k-form[data-form-name="MainForm"] [data-name="btnCurrStore"]')?.textContent.includes(name), longName);
   const firm = await box('MainForm', 'xFirmName');
-  const theme = await box('MainForm', 'lblTheme');
-  assert.ok(firm.x + firm.width <= theme.x + 1, `the firm name ${JSON.stringify(firm)} ends before "Theme" ${JSON.stringify(theme)}`);
+  const bar = await box('MainForm', 'pnlTop');
+  assert.ok(firm.x + firm.width <= bar.x + bar.width + 1, `the firm name ${JSON.stringify(firm)} ends inside the bar ${JSON.stringify(bar)}`);
   const drawn = await comp('MainForm', 'xFirmName').evaluate((el) => getComputedStyle(el).overflowX);
   assert.equal(drawn, 'hidden', 'what does not fit is not drawn');
 });
@@ -285,7 +281,8 @@ test('a left-aligned label starts at the reading edge: the left in English, the 
     await form('AppAbout').waitFor();
     for (const name of ['lblNotice1', 'Info1']) {
       const p = await textPlace('AppAbout', name);
-      assert.equal(p.align, 'start', name);
+      // Labels read in their text's own direction and are aligned to the form's reading edge.
+      assert.equal(p.align, dir === 'ltr' ? 'left' : 'right', name);
       assert.equal(p.dir, dir, name);
       // The box is wider than its text, so the text hugs one edge and leaves room at the other.
       const [atStart, atEnd] = dir === 'ltr' ? [p.before, p.after] : [p.after, p.before];

@@ -94,8 +94,8 @@ test('a broken data source leads to the wizard, which makes a new database and h
   await form('SecLogin').waitFor({ state: 'detached' });
   await page.waitForFunction(() =>
     document.querySelector('.k-form[data-form-name="MainForm"] [data-name="xLogedin"]')?.textContent === 'Employee logged in :Admin');
-  // The new database has no store yet: the store picker says so.
-  assert.equal(await takeMessage(), 'No records.');
+  // The new database has no store yet: the login says so and where stores are set up.
+  assert.match(await takeMessage(), /^No store is set up yet\./);
   assert.deepEqual(errors, []);
 });
 

@@ -3,7 +3,7 @@
 import type { Props } from '../protocol';
 import { keyArgs, wantsKey } from '../keys';
 import { applyFont, Control } from './base';
-import { logicalAlign } from './inputs';
+import { filterAccepts, logicalAlign } from './inputs';
 import { DropList, Item } from './lookup';
 
 interface Column {
@@ -322,7 +322,7 @@ export class Grid extends Control {
     if (col.filter)
       input.addEventListener('beforeinput', (e) => {
         const d = (e as InputEvent).data;
-        if (d && !(col.filter === 'digits' ? /^[0-9]*$/ : /^[0-9.\-]*$/).test(d)) e.preventDefault();
+        if (d && [...d].some((ch) => !filterAccepts(col.filter, ch))) e.preventDefault();
       });
     input.addEventListener('keydown', (e) => this.editorKey(e));
     input.addEventListener('blur', () => {

@@ -14,23 +14,38 @@ export function logicalAlign(a: string | undefined): string {
   return a ?? '';
 }
 
+// Screen left and right as the page's edges in a form of the given direction.
+export function physicalAlign(a: string | undefined, rtl: boolean): string {
+  if (a === 'center') return 'center';
+  const end = a === 'right';
+  return end !== rtl ? 'right' : 'left';
+}
+
+// A label reads in the direction of its own text (an Arabic firm name in an English page is
+// laid out right to left, so a name too long for its place loses its end, not its start),
+// while it keeps its place and alignment in the form's direction.
 export class Label extends Control {
   protected create(): HTMLElement {
     const el = document.createElement('span');
+    el.dir = 'auto';
     el.addEventListener('click', () => this.props.enabled !== false && this.send('click'));
     return el;
   }
   protected update(p: Props): void {
     if ('caption' in p) this.el.textContent = captionText(p.caption);
-    if ('alignment' in p) this.el.style.textAlign = logicalAlign(p.alignment);
+    // Without an alignment of its own a label starts at the form's reading edge (styles.css).
+    if ('alignment' in p) this.el.style.textAlign = p.alignment ? physicalAlign(p.alignment, this.host.rtl()) : '';
     if ('wrap' in p) this.el.classList.toggle('k-wrap', !!p.wrap);
   }
 }
 
 // The characters a key filter lets through.
-function filterAccepts(filter: string | undefined, ch: string): boolean {
+export function filterAccepts(filter: string | undefined, ch: string): boolean {
   if (filter === 'digits') return /^[0-9]$/.test(ch);
   if (filter === 'number') return /^[0-9.\-]$/.test(ch);
+  if (filter === 'numlist') return /^[0-9,\-]$/.test(ch);
+  if (filter === 'phone') return /^[0-9\-]$/.test(ch);
+  if (filter === 'code') return /^[0-9A-Za-z_\-()\/:\u0621-\u064A]$/.test(ch);
   return true;
 }
 
@@ -114,7 +129,8 @@ abstract class TextControl extends Control {
     if ('upper' in p) i.classList.toggle('k-upper', !!p.upper);
     if ('placeholder' in p) i.placeholder = p.placeholder ?? '';
     if ('filter' in p && i instanceof HTMLInputElement)
-      i.inputMode = p.filter === 'digits' ? 'numeric' : p.filter === 'number' ? 'decimal' : 'text';
+      i.inputMode =
+        p.filter === 'digits' || p.filter === 'numlist' ? 'numeric' : p.filter === 'number' ? 'decimal' : p.filter === 'phone' ? 'tel' : 'text';
   }
 
   focusTarget(): HTMLElement {

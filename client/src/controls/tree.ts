@@ -9,6 +9,20 @@ interface Node {
   items?: Node[];
 }
 
+// A node's text: the numbers the server puts in front ("5:" or "5:1: ") read in the tree's
+// direction, and the name after them isolated in its own, so that an Arabic name in an
+// English tree (or an English one in an Arabic tree) neither swaps places with the numbers
+// nor takes them into its own reading order.
+export function nodeText(text: string): HTMLElement {
+  const t = document.createElement('span');
+  const m = /^((?:\d+:)+ ?)([\s\S]*)$/.exec(text);
+  const name = document.createElement('bdi');
+  name.textContent = m ? m[2] : text;
+  if (m) t.append(m[1]);
+  t.append(name);
+  return t;
+}
+
 export class Tree extends Control {
   private open = new Set<number>();
   private rows: { node: Node; depth: number; el: HTMLElement }[] = [];
@@ -55,8 +69,7 @@ export class Tree extends Control {
           e.stopPropagation();
           this.toggle(n);
         });
-        const t = document.createElement('span');
-        t.textContent = n.text;
+        const t = nodeText(n.text);
         row.append(tw, t);
         if (n.id === this.props.selected) row.classList.add('k-selected');
         row.addEventListener('click', () => this.select(n));

@@ -14,7 +14,7 @@ constexpr int kPurchaseAffectCashBoxSetting = 186;
 constexpr int kCompanySettingsUser = -1;
 
 const char* kCashNegativeAr = "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.";
-const char* kCashNegativeEn = "Cash becomes negative amount. Can' T Continue this process.";
+const char* kCashNegativeEn = "Cash becomes negative amount. Can't continue this process.";
 
 }  // namespace
 

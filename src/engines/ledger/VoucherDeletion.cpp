@@ -71,7 +71,7 @@ bool TCashLedger::DeleteVoucher(int Voucher_type, int Trans_id, bool ISRight) {
       return Fail(prefix + error);
     if (!fits)
       return Fail(ISRight ? "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار."
-                          : "Cash becomes negative amount. Can' T Continue this process.");
+                          : "Cash becomes negative amount. Can't continue this process.");
   }
 
   ledger::Unit unit(c);

@@ -1,6 +1,6 @@
 // Add, take out and reserve on batch rows, the kit rules, and the balance query.
 #include "engines/stock/StockInternal.h"
-#include "frame/routines/Converters.h"
+#include "foundation/routines/Converters.h"
 #include "platform/db/Field.h"
 
 namespace {

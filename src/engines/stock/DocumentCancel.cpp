@@ -5,7 +5,7 @@
 
 #include "engines/ledger/CashLedger.h"
 #include "engines/stock/StockInternal.h"
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Dates.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ bool TTStock::cancelImpl(int store, int tstore, int type, int id) {
   // screen) hold nothing any more: giving them back again would count them twice.
   const auto r = c.query(
       "SELECT Row_id, Item_id, Batch_id, Exp_date, Unit_id, Qty_in, Qty_out, Trans_date FROM Trans_b "
-      "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? AND Deleted = 0 ORDER BY Row_id",
+      "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? AND Deleted = 0 "
+      "ORDER BY Item_id, Batch_id, Exp_date, Row_id",
       {store, type, id});
   if (!r) return fail();
   std::vector<TCancelLine> lines;
@@ -52,6 +53,15 @@ bool TTStock::cancelImpl(int store, int tstore, int type, int id) {
     lines.push_back({static_cast<int>(x[0].AsInteger()), x[1].AsString(), static_cast<int>(x[2].AsInteger()),
                      static_cast<int>(x[3].AsInteger()), static_cast<int>(x[4].AsInteger()),
                      static_cast<int>(x[7].AsInteger()), x[5].AsCurrency(), x[6].AsCurrency()});
+  // Every row the cancel moves is locked first, in one order, so two cancels (or a cancel
+  // and a conversion) sharing items never wait for each other in a circle; the lines then
+  // go in that order too.
+  std::vector<TRowKey> keys;
+  for (const auto& l : lines) {
+    keys.push_back({store, l.item, l.batch, l.exp});
+    if (type == 4) keys.push_back({tstore, l.item, l.batch, l.exp});
+  }
+  if (!LockStockRows(std::move(keys))) return false;
 
   for (const auto& l : lines) {
     const int y = IntDateYear(l.date), m = IntDateMonth(l.date);

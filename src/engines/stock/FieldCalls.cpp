@@ -4,8 +4,8 @@
 
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
 #include "platform/db/Field.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/StockInternal.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
 #include "platform/db/Field.h"
 
 namespace {
@@ -61,6 +61,12 @@ bool CheckCanSell(const db::Field& Item_id, bool ShowMsg) {
 }
 
 void SetItemPicker(TItemPicker P) { Picker() = std::move(P); }
+
+bool ShowItemPicker(const std::string& Where, const std::vector<db::Value>& Params, TItemPickerAnswer Answer) {
+  if (!Picker()) return false;
+  Picker()(Where, Params, std::move(Answer));
+  return true;
+}
 
 void FindItemByBarcode(TItemPickerAnswer Callback, const std::string& BarCode, bool Search, std::string& Item_id) {
   Item_id.clear();

@@ -27,6 +27,8 @@ using TItemPicker = std::function<void(const std::string& Where, const std::vect
                                        TItemPickerAnswer Answer)>;
 // The master-data screens install the picker once at start-up.
 void SetItemPicker(TItemPicker Picker);
+// Opens the installed picker; false when none is installed.
+bool ShowItemPicker(const std::string& Where, const std::vector<db::Value>& Params, TItemPickerAnswer Answer);
 
 // Item_id := the item of the barcode ("" when none). With Search, a barcode shared by
 // several items opens the item picker on them instead (Item_id stays "" and the choice

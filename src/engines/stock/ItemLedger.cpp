@@ -1,8 +1,8 @@
 // The monthly item ledger: one row per store, item and month that moved, each opening at
 // the closing quantity of the latest earlier row, every later row carried by each posting.
 #include "engines/stock/StockInternal.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Dates.h"
 #include "platform/db/Field.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engines/stock/StockInternal.h"
-#include "frame/routines/Messages.h"
-#include "frame/routines/OperationLog.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/routines/OperationLog.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 //
 // Quantities are base units: callers multiply by the unit factor before calling; the
 // Unit_id and Unit_qty arguments travel along and never scale anything.
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -157,6 +158,24 @@ class TTStock {
   // UseExpireDate). Answered by the session's settings unless set here.
   std::function<bool()> UseExpireDate;
 
+  // ---- row locks ----
+  // One stock row a unit of work is about to move: store, item, batch and expiry.
+  struct TRowKey {
+    int Store_id = 0;
+    std::string Item_id;
+    int Batch_id = 0;
+    int Exp_date = 0;
+    auto operator<=>(const TRowKey&) const = default;
+  };
+  // Locks the stock rows and the item-ledger months the keys name, kits taken apart into
+  // their components, in one fixed order (store, item, batch, expiry), inside the caller's
+  // unit of work (begun here when none is open). A unit that moves several rows calls it
+  // first, so two units moving shared rows in different orders wait for each other instead
+  // of each holding what the other needs. On SQLite the unit already holds the database's
+  // write lock. False, with the reason in ErrorMsg, when the unit cannot begin or a row
+  // cannot be read.
+  bool LockStockRows(std::vector<TRowKey> Keys);
+
   // ---- document cancel ----
   // Cancels a saved document of type 1, 2, 3, 5, 6, 7, 8 or 9: every line not yet marked
   // Deleted gives back its stock (bookings release their reservation) and its item-ledger
@@ -232,6 +251,7 @@ class TTStock {
   bool transferImpl(bool inward, int store, int tstore, int type, int id);
   bool storeNumber(const std::string& text, int& store);
   bool cancelImpl(int store, int tstore, int type, int id);
+  bool expandKits(const TRowKey& key, std::vector<TRowKey>& out, int depth);
   bool recalcImpl(bool onlyProblems, const TProgressCallback& progress);
   bool stocktakingImpl(int store, int sheet, int user, int date, int& number);
   bool bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& tax, int& number);

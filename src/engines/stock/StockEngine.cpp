@@ -4,9 +4,9 @@
 #include "engines/ledger/CashLedger.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/ado/Tx11AdoConnection.h"
-#include "foundation/settings/AppSetupData.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
-#include "frame/routines/Messages.h"
+#include "foundation/settings/AppSetupData.h"
 #include "platform/db/Value.h"
 
 TTStock::TTStock(Tx11AdoConnection& Conn1) : CashAdm(TCashLedger::CreateUser(Conn1)), DBStockCon(Conn1) {

@@ -5,7 +5,7 @@
 
 #include "engines/stock/StockInternal.h"
 #include "foundation/library/DateInt.h"
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Dates.h"
 
 namespace {
 

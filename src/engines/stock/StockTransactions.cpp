@@ -11,7 +11,7 @@
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/ado/Tx11AdoConnection.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
 

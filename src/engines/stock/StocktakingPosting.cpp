@@ -1,7 +1,7 @@
 // Posting a counted stocktaking sheet (Stock_a, Stock_b) as an adjustment document.
 #include "engines/stock/StockInternal.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 
 namespace {
 constexpr const char* kStocktakingPrefix = "[AdaptStocktaking]\r\n";

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engines/stock/StockInternal.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 
 namespace {
 

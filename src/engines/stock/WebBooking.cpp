@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "engines/stock/StockInternal.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/CartData.h"
+#include "foundation/session/SecUserInfo.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
-#include "frame/dialogs/Cart.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
-#include "frame/security/SecRecords.h"
 
 namespace {
 

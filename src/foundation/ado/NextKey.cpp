@@ -1,5 +1,7 @@
 #include "foundation/ado/NextKey.h"
 
+#include <cstddef>
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -34,7 +36,9 @@ std::string NextTextKey(std::string_view key) {
     }
     out[i] = '0';
   }
-  out.insert(start, "1");  // every digit was 9: the run grows
+  // Every digit was 9: the run grows by one digit. One character goes in, not a text of
+  // length 1, whose in-place copy GCC 12 misreads as overlapping (-Wrestrict).
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), '1');
   return out;
 }
 

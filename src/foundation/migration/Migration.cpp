@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "foundation/migration/SourceSnapshot.h"
 #include "foundation/schema/ChangeLogTriggers.h"
@@ -208,40 +210,94 @@ schema::Outcome AttachSQLServerDatabase(const schema::TMMConnectionSettings& vCo
   return o.Append(vConnSet.DatabaseName);
 }
 
-SourceAdminPassword GetAppAdminPasswordForAccessDB(const std::string& DBFile, const std::string& AdminUserName) {
-  SourceAdminPassword out;
-  std::error_code ec;
-  if (!fs::is_regular_file(DBFile, ec)) return out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(DBFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    sqlite3_close(db);
-    return out;
+namespace {
+
+// "Edit permissions" among the administration rights of secUsers.Features.
+constexpr long long kEditPermissions = 16;
+
+// Reads a source file without the program's layers: read-only, nothing written, not even
+// the re-stored hash a login would write.
+class ReadOnlySource {
+ public:
+  explicit ReadOnlySource(const std::string& file) {
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
+    readable_ = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
-  auto readOne = [&](const char* sql, const std::string* bind, std::string& value) {
+  ~ReadOnlySource() { sqlite3_close(db_); }
+  ReadOnlySource(const ReadOnlySource&) = delete;
+  ReadOnlySource& operator=(const ReadOnlySource&) = delete;
+
+  bool readable() const { return readable_; }
+
+  // The first row of sql (each "?" bound to one text) as texts; false when there is none
+  // or the statement fails (a missing table).
+  bool firstRow(const char* sql, const std::vector<std::string>& binds, std::vector<std::string>& row) {
     sqlite3_stmt* st = nullptr;
     bool found = false;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
-      if (bind) sqlite3_bind_text(st, 1, bind->c_str(), static_cast<int>(bind->size()), SQLITE_TRANSIENT);
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK) {
+      for (size_t i = 0; i < binds.size(); ++i)
+        sqlite3_bind_text(st, static_cast<int>(i + 1), binds[i].c_str(), static_cast<int>(binds[i].size()),
+                          SQLITE_TRANSIENT);
       if (sqlite3_step(st) == SQLITE_ROW) {
         found = true;
-        const unsigned char* t = sqlite3_column_text(st, 0);
-        value = t ? reinterpret_cast<const char*>(t) : "";
+        row.clear();
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+          const unsigned char* t = sqlite3_column_text(st, c);
+          row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+        }
       }
     }
     sqlite3_finalize(st);
     return found;
-  };
-  out.readable = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
-  if (out.readable) {
-    if (readOne("SELECT User_pass FROM sec_Users WHERE User_id = -1", nullptr, out.value)) {
-      out.found = true;
-    } else if (!AdminUserName.empty() &&
-               readOne("SELECT User_pass FROM secUsers WHERE User_name = ?", &AdminUserName, out.value)) {
-      out.found = true;
-      out.stored = true;
-    }
   }
-  sqlite3_close(db);
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool readable_ = false;
+};
+
+long long AsNumber(const std::string& text) {
+  try {
+    return text.empty() ? 0 : std::stoll(text);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+}  // namespace
+
+SourceAdminPassword GetAppAdminPasswordForAccessDB(const std::string& DBFile, const std::string& AdminUserName,
+                                                   int Today) {
+  SourceAdminPassword out;
+  std::error_code ec;
+  if (!fs::is_regular_file(DBFile, ec)) return out;
+  ReadOnlySource source(DBFile);
+  out.readable = source.readable();
+  if (!out.readable) return out;
+  std::vector<std::string> row;
+  // The old users table: its administrator row, whose password is plain text.
+  if (source.firstRow("SELECT User_pass FROM sec_Users WHERE User_id = -1", {}, row)) {
+    out.found = true;
+    out.administrator = true;
+    out.value = row[0];
+    return out;
+  }
+  if (AdminUserName.empty()) return out;
+  // The users table of this program's schema; the name matches exactly, as at the login.
+  // Databases of older versions may lack the expiry columns: such a user never expires.
+  const bool withExpiry = source.firstRow(
+      "SELECT User_pass, Parent_id, Features, Expires, Expire_date FROM secUsers "
+      "WHERE User_name = ?",
+      {AdminUserName}, row);
+  if (!withExpiry &&
+      !source.firstRow("SELECT User_pass, Parent_id, Features FROM secUsers WHERE User_name = ?",
+                       {AdminUserName}, row))
+    return out;
+  out.found = true;
+  out.stored = true;
+  out.value = row[0];
+  const bool expired = withExpiry && AsNumber(row[3]) != 0 && AsNumber(row[4]) > 0 && Today > AsNumber(row[4]);
+  out.administrator = AsNumber(row[1]) > 0 && (AsNumber(row[2]) & kEditPermissions) != 0 && !expired;
   return out;
 }
 

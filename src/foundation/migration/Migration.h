@@ -58,16 +58,21 @@ schema::Outcome DropSQLDB(const schema::TMMConnectionSettings& server, const std
 // refused, with the reason.
 schema::Outcome AttachSQLServerDatabase(const schema::TMMConnectionSettings& vConnSet);
 
-// The administrator password of a source file, to confirm that the person migrating it
-// may. The old users table keeps it in plain text (row User_id -1); otherwise the stored
-// form of the user AdminUserName in secUsers (a hash or the old letter code) is answered
-// for the caller to check the typed password against.
+// The administrator of a source file, to confirm that the person migrating it may. The
+// old users table keeps the administrator's password in plain text (row User_id -1);
+// otherwise the row of the user AdminUserName in secUsers answers its stored form (a hash
+// or the old letter code) for the caller to check the typed password against, and whether
+// that user administers: belongs to a group, holds "Edit permissions" and has not expired
+// by Today (yyyymmdd). A source without either table, or without that user, answers
+// nothing found: nobody is confirmed.
 struct SourceAdminPassword {
-  bool readable = false;  // the file opened as an SQLite database
-  bool found = false;     // a password row was found
-  bool stored = false;    // value is the stored form of secUsers, not plain text
+  bool readable = false;       // the file opened as an SQLite database
+  bool found = false;          // the administrator's row was read
+  bool stored = false;         // value is the stored form of secUsers, not plain text
+  bool administrator = false;  // that row may administer the database
   std::string value;
 };
-SourceAdminPassword GetAppAdminPasswordForAccessDB(const std::string& DBFile, const std::string& AdminUserName);
+SourceAdminPassword GetAppAdminPasswordForAccessDB(const std::string& DBFile, const std::string& AdminUserName,
+                                                   int Today);
 
 }  // namespace migration

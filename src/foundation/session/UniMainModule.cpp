@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <charconv>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 std::mutex hookMutex;
 std::function<void(TUniMainModule&)> upgradeHook;
-std::function<bool(TUniMainModule&, int, const std::string&, const std::string&)> dataSnapConnector;
+std::function<void(TUniMainModule&, const std::vector<std::string>&)> dataSnapConnector;
 std::function<void(TUniMainModule&, std::string&, std::string&)> setupDateSource;
 
 std::mutex formatMutex;
@@ -161,36 +162,100 @@ std::string TUniMainModule::NewTempFileName(const std::string& Ext, bool WithPat
   return n;
 }
 
-bool TUniMainModule::ConnectDataSnap(bool UseMainStock) {
-  const std::string section = UseMainStock ? "MainstockConnection" : "Connection";
-  auto readInt = [&](const char* key, long long def) {
-    try {
-      return std::stoll(ReadIniSetting(section, key, def));
-    } catch (...) {
-      return def;
-    }
+TDataSnapSettings ReadDataSnapSettings(const std::string& section) {
+  const TDataSnapPorts now = DataSnapPorts();
+  // A value that is not a whole number (edited by hand) counts as its default.
+  auto readInt = [&](const char* key, int def) {
+    const std::string text = ReadIniSetting(section, key, std::string());
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    return text.empty() || ec != std::errc() || p != end ? def : value;
   };
-  DataSnapTCPPort = static_cast<int>(readInt("TCP", DataSnapTCPPort.load()));
-  DataSnapHTTPPort = static_cast<int>(readInt("HTTP", DataSnapHTTPPort.load()));
-  DataSnapType = static_cast<int>(readInt("Type", 0));
-  DataSnapHost = ReadIniSetting(section, "Host", "");
-  DataSnapPath = ReadIniSetting(section, "Path", "");
+  TDataSnapSettings s;
+  s.TCP = readInt("TCP", now.TCP);
+  s.HTTP = readInt("HTTP", now.HTTP);
+  s.Type = readInt("Type", 0);
+  s.Host = ReadIniSetting(section, "Host", std::string());
+  s.Path = ReadIniSetting(section, "Path", std::string());
+  return s;
+}
+
+void TUniMainModule::BuildDataSnapParams(std::vector<std::string>& Params, int LinkType, const std::string& Path,
+                                         const std::string& Host) {
+  BuildDataSnapParams(Params, LinkType, Path, Host, DataSnapPorts());
+}
+
+void TUniMainModule::BuildDataSnapParams(std::vector<std::string>& Params, int LinkType, const std::string& Path,
+                                         const std::string& Host, TDataSnapPorts Ports) {
+  Params.clear();
+  const std::string tcp = std::to_string(Ports.TCP), http = std::to_string(Ports.HTTP);
+  switch (LinkType) {
+    case 0:
+      Params.push_back("HostName=LocalHost");
+      if (Ports.TCP > 0) {
+        Params.push_back("CommunicationProtocol=tcp/ip");
+        Params.push_back("Port=" + tcp);
+      }
+      break;
+    case 1:
+      if (Ports.TCP > 0) {
+        Params.push_back("CommunicationProtocol=tcp/ip");
+        Params.push_back("Port=" + tcp);
+      } else if (Ports.HTTP > 0) {
+        Params.push_back("CommunicationProtocol=http");
+        Params.push_back("Port=" + http);
+      }
+      Params.push_back("HostName=" + Host);
+      break;
+    case 2:
+      if (Ports.HTTP > 0) {
+        Params.push_back("CommunicationProtocol=http");
+        Params.push_back("Port=" + http);
+      } else if (Ports.TCP > 0) {
+        Params.push_back("CommunicationProtocol=tcp/ip");
+        Params.push_back("Port=" + tcp);
+      }
+      Params.push_back("HostName=" + Host);
+      Params.push_back("URLPath=" + Path);
+      break;
+    default:
+      break;
+  }
+}
+
+std::string TUniMainModule::ConnectFailureText(const std::string& Reason) const {
+  return BiText("لم يمكن الإتصال بخادم  نتيجة للخطأ التالي:", "Can't connect to  server due to the following error:") +
+         "\r\n" + Reason;
+}
+
+bool TUniMainModule::ConnectDataSnap(bool UseMainStock) {
+  const TDataSnapSettings settings = ReadDataSnapSettings(UseMainStock ? "MainstockConnection" : "Connection");
+  SetDataSnapPorts({settings.TCP, settings.HTTP});
+  DataSnapType = settings.Type;
+  DataSnapHost = settings.Host;
+  DataSnapPath = settings.Path;
   if (!UseMainStock) return true;
   try {
-    std::function<bool(TUniMainModule&, int, const std::string&, const std::string&)> connect;
+    std::function<void(TUniMainModule&, const std::vector<std::string>&)> connect;
     {
       std::lock_guard lk(hookMutex);
       connect = dataSnapConnector;
     }
+    BuildDataSnapParams(ConMainParams, settings.Type, settings.Path, settings.Host);
     if (!connect) throw std::runtime_error(BiText("لا يوجد عميل للربط", "No remote-method client is installed"));
-    connect(*this, DataSnapType, DataSnapHost, DataSnapPath);
+    connect(*this, ConMainParams);
     return true;
   } catch (const ui::Abort&) {
     throw;
   } catch (const std::exception& e) {
-    ui::ShowMessage(ui::MsgKind::Error,
-                    BiText("لم يمكن الإتصال بخادم  نتيجة للخطأ التالي:", "Can't connect to  server due to the following error:") +
-                        "\r\n" + e.what());
+    // The link did not open: nothing may go on calling through an earlier one.
+    ConMain.reset();
+    UserSecurityClient.reset();
+    MethodAdminClient.reset();
+    StockClient.reset();
+    CashLedgerClient.reset();
+    ui::ShowMessage(ui::MsgKind::Error, ConnectFailureText(e.what()));
     return false;
   }
 }
@@ -210,7 +275,7 @@ void TUniMainModule::SetUpgradeDatabaseHook(std::function<void(TUniMainModule&)>
 }
 
 void TUniMainModule::SetDataSnapConnector(
-    std::function<bool(TUniMainModule&, int, const std::string&, const std::string&)> connector) {
+    std::function<void(TUniMainModule&, const std::vector<std::string>&)> connector) {
   std::lock_guard lk(hookMutex);
   dataSnapConnector = std::move(connector);
 }

@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "foundation/session/UniServerModule.h"
 
 namespace ui {
 class Session;
@@ -18,6 +21,25 @@ class TUserSecurity;
 class TzSecUserInfo;
 class TAppSetupDataRec;
 class TCartList;
+// The main-stock link (mainlink/): its connection and the four client proxies.
+class TLinkConnection;
+class TUserSecurityClient;
+class TMethodAdminClient;
+class TTStockClient;
+class TCashLedgerClient;
+
+// The stored settings of a remote-method link (a section of the main settings file).
+struct TDataSnapSettings {
+  int TCP = 0;
+  int HTTP = 0;
+  int Type = 0;  // 0 local machine, 1 network, 2 internet
+  std::string Host;
+  std::string Path;
+};
+// Reads keys TCP, HTTP, Type, Host and Path of the section. A missing key, or a TCP, HTTP
+// or Type that is not a whole number, counts as its default: the current process-wide
+// ports, 0, empty, empty.
+TDataSnapSettings ReadDataSnapSettings(const std::string& section);
 
 // The translator's language dispatcher of a session: two languages, English first.
 struct TLangDispatcher {
@@ -56,8 +78,16 @@ class TUniMainModule {
   std::shared_ptr<TTStock> StockAdm;
   std::shared_ptr<TAppSetupDataRec> SetupData;
   std::shared_ptr<TQVNAdoConnection> DBConnection;
-  // The remote-method link (made by ConnectDataSnap through the installed connector).
-  std::shared_ptr<void> ConMain;
+  // The remote-method link to the main stock and its client proxies: made together by a
+  // successful ConnectDataSnap (through the installed connector), replaced by the next one
+  // and dropped by a failed one, so no call ever goes through a link that did not open.
+  std::shared_ptr<TLinkConnection> ConMain;
+  std::vector<std::string> ConMainParams;  // the parameter lines of the last connect
+  std::shared_ptr<TUserSecurityClient> UserSecurityClient;
+  std::shared_ptr<TMethodAdminClient> MethodAdminClient;
+  std::shared_ptr<TTStockClient> StockClient;
+  std::shared_ptr<TCashLedgerClient> CashLedgerClient;
+  std::string LastLinkError;  // the last failure of a link command
   std::string DataSnapHost, DataSnapPath;
   int DataSnapType = 0;
 
@@ -67,7 +97,22 @@ class TUniMainModule {
   // created when missing. A module without a browser session uses AppPath + "Temp/".
   void NewTempFileName(const std::string& Ext, bool WithPath, std::string& Name);
   std::string NewTempFileName(const std::string& Ext, bool WithPath);
+  // Reads the link settings (section "MainstockConnection" with UseMainStock, else
+  // "Connection") into the process-wide ports; with UseMainStock also builds ConMain's
+  // parameters and opens the link. False, after an error box with the reason, when it did
+  // not open.
   bool ConnectDataSnap(bool UseMainStock);
+  // Params := the parameter lines of a link of that kind with the process-wide ports (or
+  // the ports given): kind 0 "HostName=LocalHost" and, with a TCP port, tcp/ip on it;
+  // kind 1 tcp/ip (else http) and the host; kind 2 http (else tcp/ip), the host and the
+  // path; any other kind nothing.
+  static void BuildDataSnapParams(std::vector<std::string>& Params, int LinkType, const std::string& Path,
+                                  const std::string& Host);
+  static void BuildDataSnapParams(std::vector<std::string>& Params, int LinkType, const std::string& Path,
+                                  const std::string& Host, TDataSnapPorts Ports);
+  // "Can't connect to  server due to the following error:", a line break and the reason,
+  // in the session's language.
+  std::string ConnectFailureText(const std::string& Reason) const;
   void UpgradeDatabase();
   // Stores the language choice of this client and restarts the session.
   void SetLanguage(bool RTL);
@@ -84,10 +129,9 @@ class TUniMainModule {
   // ---- hooks installed by later parts of the program ----
   // Runs the schema upgrade on Conn.
   static void SetUpgradeDatabaseHook(std::function<void(TUniMainModule&)> hook);
-  // Connects the remote-method link: (module, type, host, path) -> connected; throws with
-  // the reason on failure.
-  static void SetDataSnapConnector(
-      std::function<bool(TUniMainModule&, int type, const std::string& host, const std::string& path)> connector);
+  // Opens the remote-method link on the parameter lines and makes the module's connection
+  // and proxies; throws with the reason (in the session's language) when it does not open.
+  static void SetDataSnapConnector(std::function<void(TUniMainModule&, const std::vector<std::string>& params)> connector);
   // The date separator and short date format of the settings record (empty before login).
   static void SetSetupDateSource(std::function<void(TUniMainModule&, std::string& sep, std::string& fmt)> source);
 

@@ -2,11 +2,36 @@
 
 #include "foundation/library/IniFile.h"
 
-std::atomic<int> DataSnapTCPPort{8077};
-std::atomic<int> DataSnapHTTPPort{2070};
+#include <atomic>
+#include <mutex>
 
 namespace {
 std::atomic<TUniServerModule*> serverModule{nullptr};
+std::mutex portsMutex;
+TDataSnapPorts ports{8077, 2070};
+}  // namespace
+
+TDataSnapPort DataSnapTCPPort(&TDataSnapPorts::TCP);
+TDataSnapPort DataSnapHTTPPort(&TDataSnapPorts::HTTP);
+
+TDataSnapPorts DataSnapPorts() {
+  std::lock_guard lk(portsMutex);
+  return ports;
+}
+
+void SetDataSnapPorts(TDataSnapPorts value) {
+  std::lock_guard lk(portsMutex);
+  ports = value;
+}
+
+int TDataSnapPort::load() const {
+  std::lock_guard lk(portsMutex);
+  return ports.*which_;
+}
+
+void TDataSnapPort::store(int value) {
+  std::lock_guard lk(portsMutex);
+  ports.*which_ = value;
 }
 
 TUniServerModule* UniServerModule() { return serverModule.load(); }

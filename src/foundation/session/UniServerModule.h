@@ -1,12 +1,34 @@
 #pragma once
 // The server module: one per process. Its title, the HTTP port and the folders the web
 // server serves from.
-#include <atomic>
 #include <string>
 
-// The remote-method link's ports, process-wide (set at start and by ConnectDataSnap).
-extern std::atomic<int> DataSnapTCPPort;
-extern std::atomic<int> DataSnapHTTPPort;
+// The remote-method link's two ports, process-wide (set at start, by the link settings form
+// and by ConnectDataSnap). Every read and write takes one lock, so the pair is always
+// read and written whole.
+struct TDataSnapPorts {
+  int TCP = 0;
+  int HTTP = 0;
+};
+TDataSnapPorts DataSnapPorts();
+void SetDataSnapPorts(TDataSnapPorts ports);
+
+// One of the two ports, for code that reads or sets only one.
+class TDataSnapPort {
+ public:
+  explicit TDataSnapPort(int TDataSnapPorts::*which) : which_(which) {}
+  int load() const;
+  void store(int value);
+  TDataSnapPort& operator=(int value) {
+    store(value);
+    return *this;
+  }
+
+ private:
+  int TDataSnapPorts::*which_;
+};
+extern TDataSnapPort DataSnapTCPPort;   // 8077 when the process starts
+extern TDataSnapPort DataSnapHTTPPort;  // 2070, then the web server's port
 
 class TUniServerModule {
  public:

@@ -2,10 +2,10 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/DateInt.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionConn.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
 #include "frame/security/UserSecurity.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/admin/MainStockStore.h"
 #include "platform/ui/Form.h"
 
 class TUserSecurity;
@@ -48,10 +49,9 @@ struct TAdminPickers {
   // language.
   std::function<void(std::function<void(int id, const std::string& name)>)> PickStore;
   std::function<void(std::function<void(int id, const std::string& name)>)> PickPOS;
-  // A query on the main-stock server through the remote link: rows of texts. False, with
-  // the reason, when the link is not there or the query fails.
-  std::function<bool(const std::string& sql, std::vector<std::vector<std::string>>& rows, std::string& error)>
-      MainStockQuery;
+  // The main stock's stores through the session's open link. False, with the reason to
+  // show, when the main stock does not answer.
+  std::function<bool(std::vector<TMainStockStore>& stores, std::string& error)> MainStockStores;
   // The main-stock connection setup; calls back when it closes with OK.
   std::function<void(std::function<void()>)> SetupMainStockConnection;
 };

@@ -1,28 +1,16 @@
 #include "frame/admin/AskForRange.h"
 
-#include <cstdio>
-
+#include "foundation/routines/Dates.h"
 #include "frame/admin/AdminServices.h"
+#include "frame/dialogs/DateText.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Dates.h"
 #include "frame/security/SecRecords.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
-
-std::string RangeDateText(int date, bool rightToLeft) {
-  if (date == 0) return {};
-  char buf[16];
-  const int y = date / 10000, m = date / 100 % 100, d = date % 100;
-  if (rightToLeft)
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y, m, d);
-  else
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
-  return buf;
-}
 
 TAskForRangeF::TAskForRangeF() {
   setName("AskForRangeF");
@@ -86,12 +74,12 @@ TAskForRangeF::TAskForRangeF() {
 
 void TAskForRangeF::SetDateFrom(int date) {
   DateFrom = date;
-  xDateFrom->Text = RangeDateText(date, RightToLeft || rtl());
+  xDateFrom->Text = SessionDateText(date);
 }
 
 void TAskForRangeF::SetDateTo(int date) {
   DateTo = date;
-  xDateTo->Text = RangeDateText(date, RightToLeft || rtl());
+  xDateTo->Text = SessionDateText(date);
 }
 
 void AskForRange(std::function<void(TAskForRangeF&, int)> Callback) {

@@ -20,13 +20,10 @@ class TAskForRangeF : public ui::Form {
   ui::Button* btnOk = nullptr;
   ui::Button* btnCancel = nullptr;
 
-  // Sets a bound and shows it (year first right to left, day first otherwise).
+  // Sets a bound and shows it the way the session writes dates.
   void SetDateFrom(int date);
   void SetDateTo(int date);
 };
-
-// "yyyy/mm/dd" when rightToLeft, else "dd/mm/yyyy"; "" for 0.
-std::string RangeDateText(int date, bool rightToLeft);
 
 // Shows the session's dialog modally; the callback receives it and the modal result (1 OK,
 // 2 Cancel) and reads DateFrom and DateTo.

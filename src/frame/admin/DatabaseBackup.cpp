@@ -9,16 +9,22 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/schema/BackupRotation.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionSettings.h"
+#include "frame/mainform/SessionConnectionMaker.h"
 #include "platform/db/Conninfo.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Log.h"
+#include "platform/ui/MessageBox.h"
 
 extern char** environ;
 
@@ -158,7 +164,8 @@ bool PgDump(const std::string& conninfo, const std::string& target, std::string&
 
 }  // namespace
 
-TBackupResult BackupDatabase(Tx11AdoConnection& Conn, const std::string& Folder, int Keep, int Today) {
+TBackupResult BackupDatabase(Tx11AdoConnection& Conn, const std::string& Folder, int Keep, int Today,
+                             const std::string& Source) {
   db::Connection* c = Conn.Db();
   if (!c || !c->isOpen()) return Failed("قاعدة البيانات غير متصلة.", "The database is not connected.");
   if (Folder.empty()) return Failed("لم يحدد مسار النسخ الاحتياطى.", "No backup folder is set.");
@@ -172,14 +179,14 @@ TBackupResult BackupDatabase(Tx11AdoConnection& Conn, const std::string& Folder,
   fs::remove(temp, ec);
   std::string error;
   bool copied = false;
+  const std::string source = Source.empty() ? Conn.ConnectionString() : Source;
   if (Conn.Kind() == db::Kind::Sqlite) {
-    const std::string file = SqliteFile(Conn);
+    const std::string file = source.empty() ? SqliteFile(Conn) : source;
     if (file.empty()) return Failed("ملف قاعدة البيانات غير معروف.", "The database file is not known.");
     copied = SqliteCopy(file, temp.string(), error);
   } else {
-    if (Conn.ConnectionString().empty())
-      return Failed("بيانات الاتصال بالخادم غير معروفة.", "The server connection is not known.");
-    copied = PgDump(Conn.ConnectionString(), temp.string(), error);
+    if (source.empty()) return Failed("بيانات الاتصال بالخادم غير معروفة.", "The server connection is not known.");
+    copied = PgDump(source, temp.string(), error);
   }
   if (!copied) {
     fs::remove(temp, ec);
@@ -203,6 +210,22 @@ TBackupResult BackupDatabase(Tx11AdoConnection& Conn, const std::string& Folder,
   return r;
 }
 
+std::string SessionDataSource() {
+  TUniMainModule* m = UniMainModule();
+  if (!m) return {};
+  // The session's connection was opened from the data source and carries no text of its
+  // own: the source is taken from where it came from.
+  if (m->DBConnection) {
+    const schema::TQVNAdoConnection& from = *m->DBConnection;
+    if (!from.ConnectionSettings.ConnectionString.empty()) return from.ConnectionSettings.ConnectionString;
+    const std::string described = from.GetSpecificConnection();
+    if (!described.empty()) return described;
+  }
+  if (!m->Conn) return {};
+  if (!m->Conn->ConnectionString().empty()) return m->Conn->ConnectionString();
+  return m->Conn->Kind() == db::Kind::Sqlite ? SqliteFile(*m->Conn) : std::string();
+}
+
 TBackupResult BackupIfDue(int Today) {
   TUniMainModule* m = UniMainModule();
   if (!m || !m->Conn || !m->SetupData)
@@ -211,7 +234,7 @@ TBackupResult BackupIfDue(int Today) {
   TBackupResult none;
   none.ok = true;
   if (!d.DoBackup || d.BackupLastDate == Today) return none;
-  TBackupResult r = BackupDatabase(*m->Conn, d.BackupPath, d.BackupCount, Today);
+  TBackupResult r = BackupDatabase(*m->Conn, d.BackupPath, d.BackupCount, Today, SessionDataSource());
   if (!r.ok) return r;
   const int before = d.BackupLastDate;
   d.BackupLastDate = Today;
@@ -222,4 +245,46 @@ TBackupResult BackupIfDue(int Today) {
     r.English = saved.English;
   }
   return r;
+}
+
+namespace {
+
+// What a session was last told about the backup of a database: a failure is told once a
+// day, and a backup written later that day is told too. Shared by every session.
+struct TToldBackup {
+  int date = 0;
+  bool ok = false;
+};
+std::mutex toldLock;
+std::map<std::string, TToldBackup> told;
+
+bool ShouldTell(const std::string& database, int today, bool ok) {
+  std::lock_guard lock(toldLock);
+  TToldBackup& last = told[database];
+  if (last.date == today && (last.ok || !ok)) return false;
+  last = {today, ok};
+  return true;
+}
+
+}  // namespace
+
+void BackupAfterLogin(int Today) {
+  const TBackupResult r = BackupIfDue(Today);
+  if (r.ok && !r.written) return;
+  if (r.ok) {
+    ui::LogLine("database backup written: " + r.file);
+    if (!r.English.empty()) ui::LogLine("database backup: " + r.English);
+  } else {
+    ui::LogLine("database backup failed: " + r.English);
+  }
+  if (!ShouldTell(SessionDataSource(), Today, r.ok)) return;
+  if (r.ok) {
+    std::string text = LangText("تم حفظ النسخة الاحتياطية لليوم: ", "Today's backup was written: ") + r.file;
+    if (!r.English.empty()) text += "\n" + r.Text(SessionIsRTL());
+    ui::ShowMessage(ui::MsgKind::Info, text);
+  } else {
+    ui::ShowMessage(ui::MsgKind::Warning,
+                    LangText("لم تحفظ النسخة الاحتياطية لليوم.", "Today's backup was not written.") + "\n" +
+                        r.Text(SessionIsRTL()));
+  }
 }

@@ -17,10 +17,22 @@ struct TBackupResult {
 };
 
 // Writes the copy of `today` (yyyymmdd) into folder (created when missing) and keeps the
-// newest `keep` copies (at least one).
-TBackupResult BackupDatabase(Tx11AdoConnection& Conn, const std::string& Folder, int Keep, int Today);
+// newest `keep` copies (at least one). Source is the data source the connection came
+// from: the SQLite file or the PostgreSQL connection string ("" takes the connection's
+// own string, and for SQLite the file of its main database).
+TBackupResult BackupDatabase(Tx11AdoConnection& Conn, const std::string& Folder, int Keep, int Today,
+                             const std::string& Source = {});
+
+// The data source of the current session's connection, as the session opened it.
+std::string SessionDataSource();
 
 // The settings decide, for the current session: with DoBackup on and no backup made today,
 // writes one into BackupPath keeping BackupCount copies, and stores today as the date of
 // the last backup. Does nothing (ok, not written) when no backup is due.
 TBackupResult BackupIfDue(int Today);
+
+// The backup after a login: BackupIfDue, the outcome in the server log, and the user told
+// in the session's language that today's backup was written (its file) or why it was not.
+// A failure is tried again at the next login but told once a day per database; a backup
+// written after a failure was told is told as well.
+void BackupAfterLogin(int Today);

@@ -1,5 +1,7 @@
 #include "frame/admin/GeneralOptions.h"
 
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/admin/AdminServices.h"
@@ -10,8 +12,6 @@
 #include "frame/forms/FormSetup.h"
 #include "frame/reports/ServerPrinters.h"
 #include "frame/routines/AmountInWords.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
 #include "platform/ui/MessageBox.h"
@@ -39,6 +39,24 @@ ui::Panel& FieldRow(ui::Form& f, ui::Component* parent, const char* name) {
   row.ChildLayout = ui::Layout::Row;
   row.Gap = 6;
   return row;
+}
+
+// A caption and its edit on one line, the caption in a column of its own width, as on the
+// pages that hold nothing but named edits; the edit takes the rest of the line.
+ui::Edit* FieldEdit(ui::Form& f, ui::Component* parent, const std::string& name, const char* ar, const char* en,
+                    int maxLength) {
+  constexpr int kCaptionWidth = 150;
+  auto& row = FieldRow(f, parent, ("pnl" + name).c_str());
+  ui::Edit* e = LabeledEdit(f, &row, name.c_str(), ar, en, maxLength);
+  if (ui::Component* caption = f.findComponent("lbl" + name)) caption->Width = kCaptionWidth;
+  e->Flex = 1;
+  return e;
+}
+
+// A page of named edits, one under the other.
+void FieldPage(ui::Component& page) {
+  page.ChildLayout = ui::Layout::Column;
+  page.Gap = 6;
 }
 
 ui::CheckBox* Check(ui::Form& f, ui::Component* parent, const char* name, const char* ar, const char* en) {
@@ -93,29 +111,34 @@ TGeneralOptions::TGeneralOptions() : Fx("Fx", "GeneralOptions") {
   Pages = &add<ui::PageControl>("Pages");
   Pages->Alignment = ui::Align::Client;
   Page_1 = Tab(*this, Pages, "Page_1", "بيانات المنشأة", "Firm setup");
-  FirmName = LabeledEdit(*this, Page_1, "FirmName", "اسم المنشأة :", "Firm name :", 100);
-  Address = LabeledEdit(*this, Page_1, "Address", "العنوان :", "Address :", 250);
-  Phone = LabeledEdit(*this, Page_1, "Phone", "الهاتف :", "Phone :", 50);
-  Fax = LabeledEdit(*this, Page_1, "Fax", "الفاكس :", "Fax :", 50);
+  FieldPage(*Page_1);
+  FirmName = FieldEdit(*this, Page_1, "FirmName", "اسم المنشأة :", "Firm name :", 100);
+  Address = FieldEdit(*this, Page_1, "Address", "العنوان :", "Address :", 250);
+  Phone = FieldEdit(*this, Page_1, "Phone", "الهاتف :", "Phone :", 50);
+  Fax = FieldEdit(*this, Page_1, "Fax", "الفاكس :", "Fax :", 50);
 
   Page_2 = Tab(*this, Pages, "Page_2", "بيانات العملة", "Currency");
-  Curr1 = LabeledEdit(*this, Page_2, "Curr1", "المفرد :", "Single :", 15);
-  Curr2 = LabeledEdit(*this, Page_2, "Curr2", "المثنى :", "Double :", 15);
-  Curr3 = LabeledEdit(*this, Page_2, "Curr3", "الجمع :", "Sum 2 :", 15);
-  Curr4 = LabeledEdit(*this, Page_2, "Curr4", "جمع التكسير :", "Sum 1 :", 15);
+  FieldPage(*Page_2);
+  Curr1 = FieldEdit(*this, Page_2, "Curr1", "المفرد :", "Single :", 15);
+  Curr2 = FieldEdit(*this, Page_2, "Curr2", "المثنى :", "Double :", 15);
+  Curr3 = FieldEdit(*this, Page_2, "Curr3", "الجمع :", "Sum 2 :", 15);
+  Curr4 = FieldEdit(*this, Page_2, "Curr4", "جمع التكسير :", "Sum 1 :", 15);
 
   Page_4 = Tab(*this, Pages, "Page_4", "سندات القبض", "Credits advice");
   Page_5 = Tab(*this, Pages, "Page_5", "سندات الصرف", "Debits advice");
+  FieldPage(*Page_4);
+  FieldPage(*Page_5);
   for (int i = 1; i <= 5; ++i) {
     const std::string n = std::to_string(i);
     const std::string ar = "تذييل " + n + " :", en = "Footer " + n + " :";
-    Audit_1x[i] = LabeledEdit(*this, Page_4, ("Audit_1" + n).c_str(), ar.c_str(), en.c_str(), 15);
-    Audit_2x[i] = LabeledEdit(*this, Page_5, ("Audit_2" + n).c_str(), ar.c_str(), en.c_str(), 15);
+    Audit_1x[i] = FieldEdit(*this, Page_4, "Audit_1" + n, ar.c_str(), en.c_str(), 15);
+    Audit_2x[i] = FieldEdit(*this, Page_5, "Audit_2" + n, ar.c_str(), en.c_str(), 15);
   }
 
   Page_6 = Tab(*this, Pages, "Page_6", "خيارات عامة", "General");
   buildGeneralPage();
   UniTabSheet2 = Tab(*this, Pages, "UniTabSheet2", "مرسل الايميل ", "Mail Sender");
+  FieldPage(*UniTabSheet2);
   buildMailPage();
 
   btnOk->OnClick = [this] { Apply(); };
@@ -297,7 +320,7 @@ void TGeneralOptions::buildGeneralPage() {
     auto reload = [] {
       if (auto* f = OpenFormOf<TGeneralOptions>()) {
         std::string error;
-        if (!f->LoadMainStockLists(error)) ui::ShowMessage(ui::MsgKind::Error, "Error: " + error);
+        if (!f->LoadMainStockLists(error) && !error.empty()) ui::ShowMessage(ui::MsgKind::Error, error);
       }
     };
     if (AdminPickers().SetupMainStockConnection)
@@ -311,18 +334,16 @@ void TGeneralOptions::buildGeneralPage() {
 void TGeneralOptions::buildMailPage() {
   cAllowMailSender = Check(*this, UniTabSheet2, "cAllowMailSender", "السماح بمرسل الايميل", "Allow Mail Sender");
   pnl1 = &add<ui::Panel>("pnl1", UniTabSheet2);
-  pnl1->ChildLayout = ui::Layout::Grid;
-  pnl1->Columns = 2;
-  pnl1->Gap = 4;
-  edTUniForm = LabeledEdit(*this, pnl1, "edTUniForm", "من", "From", 128);
-  edtPassword = LabeledEdit(*this, pnl1, "edtPassword", "كلمة السر", "Password", 128);
+  FieldPage(*pnl1);
+  edTUniForm = FieldEdit(*this, pnl1, "edTUniForm", "من", "From", 128);
+  edtPassword = FieldEdit(*this, pnl1, "edtPassword", "كلمة السر", "Password", 128);
   edtPassword->PasswordChar = "*";
-  edtHost = LabeledEdit(*this, pnl1, "edtHost", "الخادم", "Host", 128);
+  edtHost = FieldEdit(*this, pnl1, "edtHost", "الخادم", "Host", 128);
   edtHost->Text = "smtp.gmail.com";
-  edtPort = LabeledEdit(*this, pnl1, "edtPort", "المنفذ", "Port", 5);
+  edtPort = FieldEdit(*this, pnl1, "edtPort", "المنفذ", "Port", 5);
   edtPort->Text = "587";
-  edtBCC = LabeledEdit(*this, pnl1, "edtBCC", "نسخة مخفية", "BCC", 128);
-  edtTo = LabeledEdit(*this, pnl1, "edtTo", "نسخة", "CC", 128);
+  edtBCC = FieldEdit(*this, pnl1, "edtBCC", "نسخة مخفية", "BCC", 128);
+  edtTo = FieldEdit(*this, pnl1, "edtTo", "نسخة", "CC", 128);
   cAllowMailSender->OnChange = [this] { updateEnabled(); };
 }
 
@@ -439,27 +460,33 @@ void TGeneralOptions::applyLocks() {
 
 bool TGeneralOptions::LoadMainStockLists(std::string& error) {
   if (!cbLinktomainStock->Checked) return false;
-  const auto& query = AdminPickers().MainStockQuery;
-  if (!query) {
+  // Connecting shows its own error box when the link does not open.
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->ConnectDataSnap(true)) return false;
+  const auto& listStores = AdminPickers().MainStockStores;
+  std::vector<TMainStockStore> stores;
+  if (!listStores) {
     error = LangText("الربط مع المستودع الرئيسى غير متاح.", "The main stock link is not available.");
     return false;
   }
+  if (!listStores(stores, error)) return false;
+  // Main stores, expiry stores, and the stores that are neither (the branches).
   struct List {
     ui::ComboBox* combo;
-    const char* where;
-  } lists[] = {{cbServerStock_ID, "[Is_Main_store]=1"},
-               {cbExpiryStock_ID, "[Is_Expiry_store]=1"},
-               {cbClientStock_ID, "( [Is_Main_store]=0)and ([Is_Expiry_store]=0)"}};
+    bool (*holds)(const TMainStockStore&);
+  } lists[] = {{cbServerStock_ID, [](const TMainStockStore& s) { return s.Is_Main_store; }},
+               {cbExpiryStock_ID, [](const TMainStockStore& s) { return s.Is_Expiry_store; }},
+               {cbClientStock_ID, [](const TMainStockStore& s) { return !s.Is_Main_store && !s.Is_Expiry_store; }}};
   for (const List& l : lists) {
-    std::vector<std::vector<std::string>> rows;
-    if (!query(std::string("Select [Store_id],[Store_name] ,[Store_nameE] From [Stores] where ") + l.where, rows,
-               error))
-      return false;
+    // A store chosen before the lists were read again stays chosen while it is listed.
+    const std::string chosen = l.combo->selectedKey();
     l.combo->clear();
-    for (const auto& r : rows) {
-      if (r.size() < 3) continue;
-      l.combo->addItem(r[0] + ": " + (RightToLeft ? r[1] : r[2]), r[0]);
+    for (const TMainStockStore& s : stores) {
+      if (!l.holds(s)) continue;
+      const std::string key = std::to_string(s.Store_id);
+      l.combo->addItem(key + ": " + (RightToLeft ? s.Store_name : s.Store_nameE), key);
     }
+    if (!chosen.empty()) l.combo->selectKey(chosen);
   }
   return true;
 }

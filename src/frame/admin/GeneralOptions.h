@@ -76,8 +76,10 @@ class TGeneralOptions : public ui::Form {
   // Checks every value, then writes everything in one unit of work and closes. A refusal
   // shows its message and changes nothing.
   void Apply();
-  // Fills the three main-stock combos from the main-stock server; false (with the reason)
-  // when the link cannot answer.
+  // With "Link to main Stock" ticked: connects the session's link and fills the three
+  // main-stock combos from the main stock's stores (main, expiry, and neither). False when
+  // the link did not open (its error already shown) or, with the reason, when the stores
+  // could not be read.
   bool LoadMainStockLists(std::string& error);
   // Shows a store number and its name from Stores (blank when it has none).
   void SetStore(const std::string& number);

@@ -5,6 +5,9 @@
 #include <optional>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/StringRoutines.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "foundation/settings/SettingsStorage.h"
@@ -13,11 +16,8 @@
 #include "frame/data/SessionConn.h"
 #include "frame/data/SessionSettings.h"
 #include "frame/routines/AmountInWords.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "frame/security/UnitExec.h"
-#include "foundation/library/StringRoutines.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"

@@ -7,6 +7,8 @@
 #include <typeinfo>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/schema/DatabaseCreation.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/GroupDetails.h"
 #include "frame/admin/UserDetails.h"
@@ -16,10 +18,10 @@
 #include "frame/data/SessionConn.h"
 #include "frame/data/TreeFillers.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "frame/security/UnitExec.h"
 #include "frame/security/UserSecurity.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -149,6 +151,19 @@ void TGroupsUsersSec::addUserClick() {
   EditUser(0, SelectedId(), IntOf(dbGr.get(), "Features"));
 }
 
+void RefuseDeletingKeptUser(int UserId, ui::Form* owner) {
+  // The session would go on with the rights of a user that no longer exists.
+  if (UserId == SessionUserId())
+    RaiseError(LangText("لا يمكن حذف المستخدم الذي دخلت به.", "You cannot delete the user you are logged in as."),
+               owner);
+  // The installation's first administrator, the one its first login and its README name.
+  const std::string name = DLookup("secUsers", "User_name", "User_id = " + std::to_string(UserId)).AsString();
+  if (db::SameName(name, schema::kDefaultAdminUser))
+    RaiseError(LangText("لا يمكن حذف المستخدم Admin: هو مدير النظام الأول.",
+                        "The user Admin cannot be deleted: it is the installation's first administrator."),
+               owner);
+}
+
 bool DeleteUserRow(int UserId, std::string& error) {
   Tx11AdoConnection* c = SessionConn();
   if (!c) {
@@ -172,6 +187,7 @@ void TGroupsUsersSec::deleteClick() {
     ui::ShowMessage(ui::MsgKind::Error, Fx.GetItem(4));
     return;
   }
+  if (!isRoot) RefuseDeletingKeptUser(id, this);
   if (!isRoot && IsPermissionKeeper(id) && PermissionKeepersBesides(id) == 0) RaiseLastPermissionKeeper(this);
   const std::string name = dbGr->FieldByName("User_name").AsString();
   const int asker = SessionUserId();
@@ -180,6 +196,7 @@ void TGroupsUsersSec::deleteClick() {
     // The question outlives a change of user: only the user who asked, still holding the
     // right, deletes.
     if (asker == 0 || SessionUserId() != asker || (isRoot ? !AdminCanDelGroup() : !AdminCanDelUser())) return;
+    if (!isRoot) RefuseDeletingKeptUser(id);
     if (!isRoot && IsPermissionKeeper(id) && PermissionKeepersBesides(id) == 0) RaiseLastPermissionKeeper();
     std::string error;
     if (!DeleteUserRow(id, error)) RaiseError(error);

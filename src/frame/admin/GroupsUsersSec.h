@@ -48,6 +48,9 @@ class TGroupsUsersSec : public ui::Form {
 // Shows the session's screen when the user may open "Group_Sec"; otherwise does nothing.
 void ShowGroupsUsers();
 
+// Refuses (bilingual message, event ended) deleting the session's own user or the
+// installation's first administrator, Admin.
+void RefuseDeletingKeptUser(int UserId, ui::Form* owner = nullptr);
 // Deletes a user or group row with its screen rights and allowed stores, all in the
 // current unit of work; false (with the database's text) when a statement fails.
 bool DeleteUserRow(int UserId, std::string& error);

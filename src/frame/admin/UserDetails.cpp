@@ -1,17 +1,19 @@
 #include "frame/admin/UserDetails.h"
 
+#include "foundation/library/StringRoutines.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/GroupDetails.h"
 #include "frame/data/DataSetOpeners.h"
 #include "frame/data/Lookups.h"
+#include "frame/dialogs/DateText.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
+#include "frame/login/PasswordRules.h"
 #include "frame/security/PasswordHash.h"
 #include "frame/security/Registries.h"
 #include "frame/security/UserSecurity.h"
-#include "foundation/library/StringRoutines.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
@@ -239,7 +241,7 @@ void TUserDetails::showExpireDate() {
   if (!dbUser || !dbUser->Active()) return;
   const bool expires = dbUser->FieldByName("Expires").AsInteger() != 0;
   xExpire_date->Enabled = expires;
-  xExpire_date->Text = IntDateToStr(static_cast<int>(dbUser->FieldByName("Expire_date").AsInteger()));
+  xExpire_date->Text = SessionDateText(static_cast<int>(dbUser->FieldByName("Expire_date").AsInteger()));
 }
 
 void TUserDetails::fillScreens() {
@@ -291,10 +293,12 @@ void TUserDetails::checkRow() {
   const std::string& confirm = xpass->Text;
   if (IsEmptyStr(pass)) {
     // A blank password keeps the stored one; a new user must be given one.
-    if (isNew) RaiseError(Fx.GetItem(2), this);
-    if (!confirm.empty()) RaiseError(Fx.GetItem(1), this);
-  } else if (pass != confirm) {
-    RaiseError(Fx.GetItem(1), this);
+    if (isNew) RaiseError(Fx.GetItem(2), this, xUser_pass);
+    if (!confirm.empty()) RaiseError(Fx.GetItem(1), this, xpass);
+  } else {
+    // A password typed here is a new one: it meets today's rule, whatever the stored one.
+    if (!PasswordLongEnough(pass)) RaiseError(ShortPasswordText(), this, xUser_pass);
+    if (pass != confirm) RaiseError(Fx.GetItem(1), this, xpass);
   }
   TUserSecurity* sec = AdminUserSecurity();
   const int id = static_cast<int>(dbUser->FieldByName("User_id").AsInteger());

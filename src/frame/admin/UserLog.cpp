@@ -3,21 +3,22 @@
 #include <filesystem>
 
 #include "foundation/library/LibraryPaths.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/AskForRange.h"
 #include "frame/data/DataSetOpeners.h"
 #include "frame/data/Lookups.h"
+#include "frame/dialogs/DateText.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/reports/DataFrTools.h"
 #include "frame/reports/FrxReport.h"
 #include "frame/reports/ReportLoader.h"
 #include "frame/reports/ReportVariables.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "frame/security/UserSecurity.h"
-#include "foundation/session/UniMainModule.h"
-#include "foundation/settings/AppSetupData.h"
 #include "platform/report/DatasetRowSource.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -37,10 +38,20 @@ TUserLog::TUserLog() {
   top.ChildLayout = ui::Layout::Row;
   top.Gap = 6;
   top.Padding = 6;
+  // Each bound is picked with the calendar and cleared with its own button (or Backspace).
+  auto clearButton = [&](const char* name) {
+    auto& b = add<ui::Button>(name, &top);
+    b.Glyph = "clear";
+    b.Flat = true;
+    b.setHint("مسح التاريخ", "Clear the date");
+    return &b;
+  };
   add<ui::Label>("lblFrom", &top).setCaption("من :", "From");
   xDateFrom = &add<ui::Edit>("xDateFrom", &top);
+  btnClearFrom = clearButton("btnClearFrom");
   add<ui::Label>("lblTo", &top).setCaption("إلى", "To");
   xDateTo = &add<ui::Edit>("xDateTo", &top);
+  btnClearTo = clearButton("btnClearTo");
   for (ui::Edit* e : {xDateFrom, xDateTo}) {
     e->ReadOnly = true;
     e->SideButton = true;
@@ -97,6 +108,8 @@ TUserLog::TUserLog() {
     SetDateTo(0);
     k.handled = true;
   };
+  btnClearFrom->OnClick = [this] { SetDateFrom(0); };
+  btnClearTo->OnClick = [this] { SetDateTo(0); };
   btnSearch->OnClick = [this] { Search(); };
   btnClearLog->OnClick = [this] { clearLog(); };
   btnPrint->OnClick = [this] { Print(); };
@@ -119,12 +132,12 @@ TUserLog::~TUserLog() {
 
 void TUserLog::SetDateFrom(int date) {
   DateFrom = date;
-  xDateFrom->Text = date ? std::to_string(date) : std::string();
+  xDateFrom->Text = SessionDateText(date);
 }
 
 void TUserLog::SetDateTo(int date) {
   DateTo = date;
-  xDateTo->Text = date ? std::to_string(date) : std::string();
+  xDateTo->Text = SessionDateText(date);
 }
 
 void TUserLog::Search() {
@@ -140,10 +153,10 @@ void TUserLog::Search() {
   if (DB) {
     DB->Name = "GeneralSearch";
     // The columns hold yyyymmdd and hhmm: the list shows them as the dates and times they are,
-    // the dates as the range dialog writes them in the direction of this screen.
+    // the dates as every date of the session is shown.
     if (db::Field* date = DB->FindField("Log_date"))
-      date->OnGetText = [rightToLeft = rtl()](const db::Field& f) {
-        return f.IsNull() ? std::string() : RangeDateText(static_cast<int>(f.AsInteger()), rightToLeft);
+      date->OnGetText = [](const db::Field& f) {
+        return f.IsNull() ? std::string() : SessionDateText(static_cast<int>(f.AsInteger()));
       };
     if (db::Field* time = DB->FindField("Log_time"))
       time->OnGetText = [](const db::Field& f) {
@@ -162,6 +175,8 @@ void TUserLog::clearLog() {
     TUserSecurity* sec = AdminUserSecurity();
     if (!sec || !sec->CLearUserLog(user, dialog.DateFrom, dialog.DateTo))
       RaiseError(sec ? sec->ErrorMsg : std::string("The database is not connected."));
+    // The list shows what the log holds now, not the rows just deleted.
+    if (auto* f = OpenFormOf<TUserLog>(); f && f->UserId == user) f->Search();
   });
 }
 

@@ -27,6 +27,8 @@ class TUserLog : public ui::Form {
   ui::Label* lblUserName = nullptr;
   ui::Edit* xDateFrom = nullptr;
   ui::Edit* xDateTo = nullptr;
+  ui::Button* btnClearFrom = nullptr;
+  ui::Button* btnClearTo = nullptr;
   ui::Button* btnSearch = nullptr;
   ui::Button* btnOk = nullptr;
   ui::Button* btnClearLog = nullptr;

@@ -1,8 +1,8 @@
 #include "frame/data/ComboFillers.h"
 
+#include "foundation/routines/Converters.h"
 #include "frame/data/DataSetOpeners.h"
 #include "frame/data/SessionConn.h"
-#include "frame/routines/Converters.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/ComboBox.h"

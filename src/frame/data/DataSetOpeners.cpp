@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
-#include "frame/routines/Messages.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBox.h"
 

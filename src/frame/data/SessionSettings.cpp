@@ -2,9 +2,9 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/LibraryPaths.h"
+#include "foundation/routines/OperationLog.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/routines/AmountInWords.h"
-#include "frame/routines/OperationLog.h"
 
 namespace {
 

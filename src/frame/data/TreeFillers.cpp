@@ -4,9 +4,9 @@
 #include <map>
 #include <vector>
 
+#include "foundation/routines/Converters.h"
 #include "frame/data/DataSetOpeners.h"
 #include "frame/data/SessionConn.h"
-#include "frame/routines/Converters.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Tree.h"
@@ -110,6 +110,10 @@ void LoadGroupsTree(ui::Form* Form, ui::Tree& TreeView) {
   const bool rtl = Form && Form->RightToLeft;
   fill(TreeView, "Select Group_id, Parent_id, Group_name,Group_name_e From IGroups Order By Parent_id, Group_id;",
        rtl ? 2 : 3, false, false, NodeText::KeyParentName);
+}
+
+void LoadKeyParentTree(ui::Tree& TreeView, const std::string& SQL) {
+  fill(TreeView, SQL, 2, true, true, NodeText::KeyParentName);
 }
 
 void LoadUsersTree(ui::Form*, ui::Tree& TreeView) {

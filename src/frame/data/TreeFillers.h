@@ -27,6 +27,10 @@ void LoadAreasTree(ui::Form* Form, ui::Tree& TreeView);
 // Group names in the form's language (Group_name when the form is right to left).
 void LoadGroupsTree(ui::Form* Form, ui::Tree& TreeView);
 void LoadUsersTree(ui::Form* Form, ui::Tree& TreeView);
+// Any self-referencing table: SQL reads the key, the parent key and the name, in that
+// order of columns; nodes read key:parent: name. A statement that cannot be read is shown
+// and leaves the tree as it was.
+void LoadKeyParentTree(ui::Tree& TreeView, const std::string& SQL);
 
 // What the users tree keeps with a node it made.
 TUserTreeNode UserTreeNodeOf(const ui::TreeNode& Node);

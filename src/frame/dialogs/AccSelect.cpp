@@ -4,10 +4,10 @@
 #include <map>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Open.h"
 #include "platform/ui/MessageBox.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "foundation/library/StringRoutines.h"
+#include "foundation/routines/Messages.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
 #include "platform/db/Money.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"

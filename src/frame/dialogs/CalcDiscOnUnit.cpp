@@ -119,7 +119,9 @@ void TUniFormCalcDicsonunit::showAll() {
 void TUniFormCalcDicsonunit::edited(TDiscEdit edit) {
   ui::Edit& e = *edits_[static_cast<int>(edit)];
   const auto first = e.Text.find_first_not_of(' ');
-  if (first == std::string::npos) e.Text = "0";
+  // A whole new text: copying a literal into the old one makes GCC 12 see an overlap that
+  // cannot happen (-Wrestrict).
+  if (first == std::string::npos) e.Text = std::string(1, '0');
   calc_.Changed(edit, valueOf(e.Text));
   for (TDiscEdit total : {TDiscEdit::Price_Qty, TDiscEdit::Cost_t, TDiscEdit::Gross_a0, TDiscEdit::Gross_a1}) {
     if (total != edit) edits_[static_cast<int>(total)]->Text = calc_.Shown(total).toString();

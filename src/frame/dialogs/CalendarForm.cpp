@@ -1,11 +1,14 @@
 #include "frame/dialogs/CalendarForm.h"
 
+#include <algorithm>
 #include <string>
 
+#include "foundation/library/DateInt.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "frame/dialogs/DateText.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
@@ -17,6 +20,8 @@
 namespace {
 
 constexpr const char* kChosenDayColor = "#FFD966";
+constexpr const char* kNoSuchDayA = "هذا اليوم غير موجود في الشهر المختار.";
+constexpr const char* kNoSuchDayE = "This day does not exist in the chosen month.";
 
 const char* const kDayNamesE[7] = {"Saturday", "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday"};
 const char* const kDayNamesA[7] = {"السبت", "الأحد", "الإثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة"};
@@ -67,6 +72,10 @@ TTUniFormCalendar::TTUniFormCalendar() {
   edtDay_->OnChange = [this] { dayTyped(); };
   edtMonth_ = &makeEdit("edtMonth", 2);
   edtMonth_->OnChange = [this] { monthTyped(); };
+  // The shown month by its name, in the session's language and the shown calendar.
+  lblMonth_ = &add<ui::Label>("lblMonthName", &top);
+  lblMonth_->Width = 90;
+  lblMonth_->TextAlignment = ui::TextAlign::Center;
   auto& monthUp = add<ui::Button>("UniButton2", &top);
   monthUp.Caption = "˄";
   monthUp.OnClick = [this] { stepMonths(1); };
@@ -139,7 +148,31 @@ void TTUniFormCalendar::splitDate() {
   edtYear_->Text = std::to_string(year_);
 }
 
-void TTUniFormCalendar::showDateText() { ToolBar_->Caption = IntDateToStr(SelDate); }
+void TTUniFormCalendar::showDateText() {
+  ToolBar_->Caption = FormatDateText(SelDate);
+  lblMonth_->Caption = ui::BiStr(MonthName(month_, Hijri, true), MonthName(month_, Hijri, false));
+}
+
+void TTUniFormCalendar::showChosen() {
+  lastRefused_.clear();
+  SelDate = year_ * 10000 + month_ * 100 + day_;
+  splitDate();
+  showDateText();
+  fillGrid();
+}
+
+void TTUniFormCalendar::refuseTyped(ui::Edit* edit, const std::string& arabic, const std::string& english) {
+  // The browser reports the text once more when the message takes the focus from the
+  // edit: the same refusal is not shown twice.
+  const std::string refused = edit->name() + ":" + edit->Text;
+  const bool again = refused == lastRefused_;
+  lastRefused_ = refused;
+  // The edit shows again what the grid shows: the day OK would return.
+  splitDate();
+  if (again) return;
+  ui::ShowMessage(ui::MsgKind::Error, LangText(arabic, english));
+  edit->SetFocus();
+}
 
 void TTUniFormCalendar::DrawCalendar() {
   G_->ItemIndex = Hijri ? 1 : 0;
@@ -176,10 +209,8 @@ void TTUniFormCalendar::fillGrid() {
 void TTUniFormCalendar::dayClicked(int week, int row) {
   const int day = grid_.DayAt(week, row);
   if (day == 0) return;
-  SelDate = year_ * 10000 + month_ * 100 + day;
-  splitDate();
-  showDateText();
-  fillGrid();
+  day_ = day;
+  showChosen();
 }
 
 void TTUniFormCalendar::stepMonths(int n) {
@@ -214,24 +245,45 @@ void TTUniFormCalendar::calendarChosen() {
   fillGrid();
 }
 
+// A typed day, month or year that exists moves the chosen day at once, so the framed day
+// is always the one OK returns; one that does not exist is refused with the calendar's
+// message and the edit shows the chosen day again. A single digit may still grow into a
+// number, so only a complete entry is refused.
 void TTUniFormCalendar::dayTyped() {
-  if (edtDay_->Text.size() < 2) return;
   int v = 0;
-  if (!readNumber(edtDay_->Text, v) || v < 1 || v > 31) {
-    edtDay_->Text = "1";
+  if (!readNumber(edtDay_->Text, v)) return;
+  if (v >= 1 && v <= CalendarMonthDays(year_, month_, Hijri)) {
+    lastRefused_.clear();
+    if (v != day_) {
+      day_ = v;
+      SelDate = year_ * 10000 + month_ * 100 + day_;
+      showDateText();
+      fillGrid();
+    }
+    if (edtDay_->Text.size() >= 2) edtMonth_->SetFocus();
     return;
   }
-  edtMonth_->SetFocus();
+  if (edtDay_->Text.size() >= 2) refuseTyped(edtDay_, kNoSuchDayA, kNoSuchDayE);
 }
 
 void TTUniFormCalendar::monthTyped() {
-  if (edtMonth_->Text.size() < 2) return;
   int v = 0;
-  if (!readNumber(edtMonth_->Text, v) || v < 1 || v > 12) {
-    edtMonth_->Text = std::to_string(month_);
+  if (!readNumber(edtMonth_->Text, v)) return;
+  if (v >= 1 && v <= 12) {
+    if (v != month_) {
+      month_ = v;
+      // The chosen day stays, or becomes the last day of a shorter month.
+      day_ = std::min(day_, CalendarMonthDays(year_, month_, Hijri));
+      const std::string typed = edtMonth_->Text;
+      showChosen();
+      edtMonth_->Text = typed;
+    }
+    if (edtMonth_->Text.size() >= 2) edtYear_->SetFocus();
     return;
   }
-  edtYear_->SetFocus();
+  if (edtMonth_->Text.size() >= 2)
+    refuseTyped(edtMonth_, "هذا الشهر غير موجود: اكتب رقما من 1 إلى 12.",
+                "This month does not exist: type a number from 1 to 12.");
 }
 
 void TTUniFormCalendar::yearTyped() {
@@ -239,9 +291,16 @@ void TTUniFormCalendar::yearTyped() {
   int v = 0;
   const bool number = readNumber(edtYear_->Text, v);
   const bool inRange = Hijri ? (v > 1333 && v <= 1482) : (v > 1910 && v < 2050);
-  if (number && inRange) year_ = v;
-  edtYear_->Text = std::to_string(year_);
-  SelDate = year_ * 10000 + month_ * 100 + day_;
+  if (!number || !inRange) {
+    refuseTyped(edtYear_,
+                Hijri ? "السنة خارج سنوات التقويم: من 1334 إلى 1482." : "السنة خارج سنوات التقويم: من 1911 إلى 2049.",
+                Hijri ? "This year is outside the calendar's years, 1334 to 1482."
+                      : "This year is outside the calendar's years, 1911 to 2049.");
+    return;
+  }
+  year_ = v;
+  day_ = std::min(day_, CalendarMonthDays(year_, month_, Hijri));
+  showChosen();
 }
 
 void TTUniFormCalendar::okClicked() {
@@ -249,9 +308,7 @@ void TTUniFormCalendar::okClicked() {
   if (!readNumber(edtDay_->Text, d) || !readNumber(edtMonth_->Text, m) || !readNumber(edtYear_->Text, y))
     RaiseError(LangText("من فضلك أدخل اليوم والشهر والسنة بالأرقام.", "Please enter the day, month and year as numbers."),
                this, edtDay_);
-  if (!CalendarDayExists(y, m, d, Hijri))
-    RaiseError(LangText("هذا اليوم غير موجود في الشهر المختار.", "This day does not exist in the chosen month."), this,
-               edtDay_);
+  if (!CalendarDayExists(y, m, d, Hijri)) RaiseError(LangText(kNoSuchDayA, kNoSuchDayE), this, edtDay_);
   SelDate = y * 10000 + m * 100 + d;
   ModalResult = ui::mrOk;
   Close();

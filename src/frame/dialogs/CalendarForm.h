@@ -4,8 +4,11 @@
 // month and year, typed day, month and year, and the chosen date handed to a callback.
 //
 // SelDate is yyyymmdd in the calendar the dialog shows (a Hijri year 1300..1499 when
-// Hijri). OK accepts only a day that exists in the typed month of the shown calendar.
+// Hijri). A typed day, month or year that exists becomes the chosen (framed) day at once;
+// one that does not is refused. OK accepts only a day that exists in the typed month of
+// the shown calendar.
 #include <functional>
+#include <string>
 
 #include "frame/dialogs/CalendarMonth.h"
 #include "platform/ui/Form.h"
@@ -13,6 +16,7 @@
 namespace ui {
 class Button;
 class Edit;
+class Label;
 class Panel;
 class RadioGroup;
 class Image;
@@ -47,6 +51,9 @@ class TTUniFormCalendar : public ui::Form {
  private:
   void splitDate();
   void showDateText();
+  // SelDate := the year, month and day chosen, shown in the edits, the texts and the grid.
+  void showChosen();
+  void refuseTyped(ui::Edit* edit, const std::string& arabic, const std::string& english);
   void fillGrid();
   void dayClicked(int week, int row);
   void stepMonths(int n);
@@ -66,6 +73,8 @@ class TTUniFormCalendar : public ui::Form {
   ui::Edit* edtYear_ = nullptr;
   ui::RadioGroup* G_ = nullptr;
   ui::Panel* ToolBar_ = nullptr;
+  ui::Label* lblMonth_ = nullptr;
+  std::string lastRefused_;  // "edit:text" of the last typed entry refused
   ui::Image* Box_ = nullptr;
 };
 

@@ -5,9 +5,9 @@
 #include "engines/stock/ItemPrices.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Dates.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
-#include "frame/routines/Dates.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Dataset.h"
 

@@ -2,11 +2,12 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
+#include "frame/dialogs/DateText.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -49,12 +50,11 @@ const char* const kPosLinesSql =
     " And (Trans_pos_b.Deleted = 0)\n"
     "Order By Trans_pos_b.Row_id, Trans_pos_b.Item_id, Trans_pos_b.Exp_date";
 
-// The integer date of a row as text; "" for no date.
+// The integer date of a row as the session shows dates; "" for no date.
 void addDateText(db::Dataset& ds, const std::string& source, const std::string& target) {
   ds.AddCalcField(target, db::FieldType::Text, 20);
   ds.OnCalcFields = [source, target](db::Dataset& d) {
-    const int date = static_cast<int>(d.FieldByName(source).AsInteger());
-    d.FieldByName(target).setAsString(date ? IntDateToStr(date) : std::string());
+    d.FieldByName(target).setAsString(SessionDateText(static_cast<int>(d.FieldByName(source).AsInteger())));
   };
 }
 
@@ -122,11 +122,7 @@ void TRowPicker::LoadList(const std::string& SQL) {
     db_.reset();
     return;
   }
-  const bool invoices = dynamic_cast<TUniFormCustInvoice*>(this) != nullptr;
-  if (invoices)
-    addDateText(*ds, "Trans_date", "Trans_datestr");
-  else
-    addDateText(*ds, "Exp_date", "Exp_datestr");
+  addDateText(*ds, DateSource_, DateText_);
   try {
     ds->Open();
   } catch (const std::exception& e) {
@@ -136,7 +132,7 @@ void TRowPicker::LoadList(const std::string& SQL) {
   }
   db_ = std::move(ds);
   G_->setDataSource(db_.get());
-  if (db_->IsEmpty()) ui::ShowMessage(ui::MsgKind::Info, Fx.GetItem(1));
+  if (db_->IsEmpty()) ui::ShowMessage(EmptyIsError_ ? ui::MsgKind::Error : ui::MsgKind::Info, Fx.GetItem(1));
 }
 
 void TRowPicker::choose() {
@@ -147,6 +143,8 @@ void TRowPicker::choose() {
 
 TUniFormCustInvoice::TUniFormCustInvoice() : TRowPicker("UniFormCustInvoice", true, "إهمال [ESC]") {
   Caption = ui::BiStr("فواتير المبيعات", "Sales invoices");
+  DateSource_ = "Trans_date";
+  DateText_ = "Trans_datestr";
   Fx.SetItems({{1, "لاتوجد سجلات", "No records."}});
   Msg1.SetItems({{1, kCustInvoiceSql, kCustInvoiceSql}});
   G_->addColumn("Trans_id", ui::BiStr("رقم الفاتورة", "Inv. no."), 80);

@@ -37,6 +37,10 @@ class TRowPicker : public ui::Form {
   void choose();
   std::unique_ptr<db::Dataset> db_;
   ui::DBGrid* G_ = nullptr;
+  // The integer date column shown as text, and the column that shows it.
+  std::string DateSource_ = "Exp_date", DateText_ = "Exp_datestr";
+  // An empty list is said in an information box, or in an error box.
+  bool EmptyIsError_ = false;
 };
 
 class TUniFormCustInvoice : public TRowPicker {

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "foundation/library/IniFile.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/routines/OperationLog.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/tools/ImgCtrl.h"
 #include "foundation/tools/TableOperation.h"
-#include "frame/routines/Messages.h"
-#include "frame/routines/OperationLog.h"
 #include "platform/sys/SafePath.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"

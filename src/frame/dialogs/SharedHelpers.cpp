@@ -1,13 +1,19 @@
 #include "frame/dialogs/SharedHelpers.h"
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
+#include "frame/dialogs/OpenFileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
+#include "platform/ui/controls/FileUpload.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -69,16 +75,45 @@ std::optional<double> GeoDistance(const std::optional<TGeoPoint>& From, const st
   return 6371.0 * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
 }
 
-bool PromptSaveFileName(std::string& FileName, const std::string& DefaultExt, const std::string& Filter) {
-  (void)FileName;
-  (void)DefaultExt;
-  (void)Filter;
-  return false;
+bool PromptSaveFileName(std::string& FileName, const std::string& DefaultExt, const std::string& Filter,
+                        const std::function<bool(const std::string& Path)>& Write) {
+  (void)Filter;  // the browser saves whatever it is given
+  ui::Session* s = ui::Session::current();
+  if (!s || !Write) return false;
+  std::string shown = fs::path(FileName).filename().string();
+  if (shown.empty()) shown = "File";
+  if (!fs::path(shown).has_extension() && !DefaultExt.empty()) shown += "." + DefaultExt;
+  const std::string ext = fs::path(shown).extension().string();
+  const std::string stored = NewGuidName(ext);
+  const fs::path path = s->filesDir() / stored;
+  if (!Write(path.string())) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    return false;
+  }
+  s->download(stored, shown);
+  FileName = path.string();
+  return true;
 }
 
-bool PromptOpenFileName(std::string& FileName, const std::string& DefaultExt, const std::string& Filter) {
-  (void)FileName;
-  (void)DefaultExt;
-  (void)Filter;
-  return false;
+void PromptOpenFileName(const std::string& DefaultExt, const std::string& Filter,
+                        std::function<void(const std::string& FileName)> Callback) {
+  TOpenFileDialog& f = ui::FormInstance<TOpenFileDialog>();
+  if (f.closed()) return;
+  f.upFile->Accept = AcceptedTypes(DefaultExt, Filter);
+  TOpenFileDialog* dialog = &f;
+  // The dialog is freed only after this callback has run (it closes in the event that
+  // answers it).
+  f.ShowModal([dialog, Callback = std::move(Callback)](int result) {
+    const std::string file = dialog->FileName;
+    if (result != ui::mrOk || file.empty() || !Callback) return;
+    struct RemoveAfter {
+      std::string path;
+      ~RemoveAfter() {
+        std::error_code ec;
+        fs::remove(path, ec);
+      }
+    } removeAfter{file};
+    Callback(file);
+  });
 }

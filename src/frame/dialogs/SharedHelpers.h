@@ -2,6 +2,7 @@
 // Small procedures several screens share: date text, a date typed in the session's
 // order, file paths in the session's cache folder, the branch check, distance between
 // two map points, and the file-name prompts of the exchange packages.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,7 +32,19 @@ struct TGeoPoint {
 // when either point is missing. The equator and the prime meridian are ordinary places.
 std::optional<double> GeoDistance(const std::optional<TGeoPoint>& From, const std::optional<TGeoPoint>& To);
 
-// There is no file dialog on the server: both answer false and leave FileName alone, so
-// the exchange packages are saved and read through downloads and uploads instead.
-bool PromptSaveFileName(std::string& FileName, const std::string& DefaultExt, const std::string& Filter);
-bool PromptOpenFileName(std::string& FileName, const std::string& DefaultExt, const std::string& Filter);
+// The file prompts of a web session: saving is a download to the browser, opening an
+// upload from it.
+//
+// Save: FileName comes in as the name the browser offers (its folders dropped; blank:
+// "File"; DefaultExt added when it has no extension) and goes out as the server file the
+// browser downloads. Write receives that path and writes the file; when it answers true
+// the download goes to the browser with the event's reply and the prompt answers true.
+// False, with nothing sent and no file left behind, when Write answers false or no
+// session is current.
+bool PromptSaveFileName(std::string& FileName, const std::string& DefaultExt, const std::string& Filter,
+                        const std::function<bool(const std::string& Path)>& Write);
+// Open: shows the file-open dialog, its upload box offering the types of Filter (".zip"
+// for "Compressed Files|*.Zip"). When a file arrives, Callback runs in that event with the
+// server path of the file, which is removed once Callback returns; Cancel runs nothing.
+void PromptOpenFileName(const std::string& DefaultExt, const std::string& Filter,
+                        std::function<void(const std::string& FileName)> Callback);

@@ -13,16 +13,18 @@ class Button;
 class Form;
 }  // namespace ui
 
+// Written with designated initializers naming only what a button needs: every member
+// states its default, so the ones left out are empty by intent.
 struct DialogButton {
-  std::string name;  // "btnOk", "btnSave", "btnCancel" ...
-  std::string arabic;
-  std::string english;
-  std::string glyph;
+  std::string name{};  // "btnOk", "btnSave", "btnCancel" ...
+  std::string arabic{};
+  std::string english{};
+  std::string glyph{};
   bool isDefault = false;  // Enter on the form clicks it
   bool isCancel = false;   // Escape on the form clicks it
   int modalResult = 0;     // set on the form and closes it when clicked
-  std::string hint;
-  std::function<void()> onClick;
+  std::string hint{};
+  std::function<void()> onClick{};
 };
 
 // Adds the buttons, in order, to container; returns them in the same order.

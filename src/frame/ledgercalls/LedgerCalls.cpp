@@ -1,9 +1,9 @@
 #include "frame/ledgercalls/LedgerCalls.h"
 
 #include "engines/ledger/CashLedger.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Messages.h"
 
 namespace {
 

@@ -5,14 +5,15 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/schema/ConnectionSettings.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionSettings.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/login/LoginThrottle.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
+#include "frame/login/PasswordRules.h"
 #include "frame/security/SecRecords.h"
 #include "frame/security/SetupKey.h"
 #include "frame/security/UserSecurity.h"
@@ -64,7 +65,8 @@ TSecLogin::TSecLogin() {
   setName("SecLogin");
   Caption = ui::BiStr("دخول المستخدم", "User login");
   Width = 360;
-  Height = 240;
+  // As tall as what it shows: the confirmation and setup-key rows appear only when needed.
+  Height = 0;
   Fx.SetItems({{1, "اسم المستخدم  أو كلمة المرور غير صحيحة.", "Incorrect user name or password."},
                {2, "انتهت صلاحية هذا الحساب.", "This account has expired."},
                {3, "محاولات دخول خاطئة كثيرة من هذا العنوان. حاول مرة أخرى بعد @ ثانية.",
@@ -75,7 +77,10 @@ TSecLogin::TSecLogin() {
                {6, "لا يوجد اتصال بقاعدة البيانات.", "The database is not connected."},
                {7, "لا يمكن اختيار كلمة المرور الأولى من جهاز آخر إلا بمفتاح الإعداد الذي طبعه الخادم عند بدئه.",
                 "From another computer the first password is chosen only with the setup key the server "
-                "printed at start."}});
+                "printed at start."},
+               {8, "أغلقت نافذة الدخول بعد ثلاث محاولات خاطئة.", "The login was closed after three failed attempts."},
+               {9, "اكتب كلمة المرور الجديدة في \"كلمة المرور\" ثم مرة أخرى في \"تأكيد كلمة المرور\".",
+                "Type the new password in \"Password\" and again in \"Confirm password\"."}});
 
   FormCap = &add<ui::Panel>("FormCap");
   FormCap->Alignment = ui::Align::Top;
@@ -108,6 +113,7 @@ TSecLogin::TSecLogin() {
   buttons.Alignment = ui::Align::Bottom;
   buttons.ChildLayout = ui::Layout::Row;
   buttons.Gap = 8;
+  buttons.Padding = 10;
   const auto added = AddDialogButtons(
       *this, buttons,
       {{.name = "btnOk", .arabic = "موافق", .english = "Ok", .glyph = "ok", .isDefault = true},  // Enter submits
@@ -117,7 +123,11 @@ TSecLogin::TSecLogin() {
 
   btnOk->OnClick = [this] { btnOkClick(); };
   btnCancel->OnClick = [this] { Close(); };
-  OnCreate = [this] { InitForm(*this, 2, 0, 4, {&Fx}); };
+  OnCreate = [this] {
+    InitForm(*this, 2, 0, 4, {&Fx});
+    // The caption panel is the dialog's title: a title bar above it would say it twice.
+    Border = ui::BorderStyle::None;
+  };
   OnShow = [this] { formShow(); };
 }
 
@@ -197,8 +207,16 @@ void TSecLogin::btnOkClick() {
 
 void TSecLogin::firstPassword(const std::string& userName, const std::string& password) {
   TUniMainModule* m = UniMainModule();
-  if (password.empty() || password != XConfirm->Text) {
-    ShowErrorMsg(this, Fx.GetItem(5));
+  if (password.empty() && XConfirm->Text.empty()) {
+    ShowErrorMsg(this, Fx.GetItem(9), XPassword);
+    return;
+  }
+  if (!PasswordLongEnough(password)) {
+    ShowErrorMsg(this, ShortPasswordText(), XPassword);
+    return;
+  }
+  if (password != XConfirm->Text) {
+    ShowErrorMsg(this, Fx.GetItem(5), XConfirm);
     return;
   }
   if (!ClientIsTrusted() && !CheckSetupKey(XSetupKey->Text)) {
@@ -224,11 +242,14 @@ void TSecLogin::refuse(const std::string& userName, const std::string& reason, b
   const int failures = LoginThrottle().Failed(address);
   ui::LogLine("Login failed from " + address + " for user name \"" + LogSafe(userName) + "\": " + reason +
               " (failure " + std::to_string(failures) + " from this address)");
-  ShowErrorMsg(this, Fx.GetItem(expired ? 2 : 1));
-  if (--attemptsLeft_ < 1) {
-    ModalResult = ui::mrCancel;
-    Close();
+  if (--attemptsLeft_ >= 1) {
+    ShowErrorMsg(this, Fx.GetItem(expired ? 2 : 1));
+    return;
   }
+  // The dialog goes away: the box says why, not only what was wrong with the last try.
+  ShowErrorMsg(nullptr, Fx.GetItem(expired ? 2 : 1) + "\r\n" + Fx.GetItem(8));
+  ModalResult = ui::mrCancel;
+  Close();
 }
 
 void TSecLogin::accept(const std::string& userName) {

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/MsgHolder.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/forms/FormSetup.h"
@@ -13,7 +15,6 @@
 #include "frame/mainform/SessionDatabase.h"
 #include "frame/mainform/SessionTemp.h"
 #include "frame/mainform/UniFormSelectStore.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/Registries.h"
 #include "frame/wizard/WizardGate.h"
 #include "platform/ui/MessageBox.h"
@@ -33,12 +34,37 @@ const char* const kRecalcKey = "Recalc_Ledger";
 const char* const kNoPermissionA = "ليس لديك الصلاحية لعمل هذه الوظيفة";
 const char* const kNoPermissionE = "You do not have permission to do this task";
 
+// The band behind the button row and the panels.
+const char* const kBandColor = "#e9eef3";
+// The picture that ends the session: a door with an arrow leaving it.
+const char* const kExitPicture =
+    "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' "
+    "stroke='%23b03a2e' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'%3E%3Cpath d='M14 4H6v16h8'/%3E"
+    "%3Cpath d='M11 12h10M17 8l4 4-4 4'/%3E%3C/svg%3E";
+
 // The stores a user may work in.
 const char* const kAllowedStores = "Store_id In (Select Store_id From Stores_user Where User_id = ?)";
 
 ui::Label& addLabel(ui::Form& f, const char* name, ui::Component* parent) {
   auto& l = f.add<ui::Label>(name, parent);
   return l;
+}
+
+// Why the user has no store to choose from, in the session's language; "" when there is
+// one (or the database cannot tell).
+std::string MissingStoreText(int user) {
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->Conn || !m->Conn->Connected()) return {};
+  if (m->Conn->DCount("Stores", kAllowedStores, {db::Value(static_cast<std::int64_t>(user))}) > 0) return {};
+  if (m->Conn->DCount("Stores", "") > 0)
+    return LangText("لا يوجد مستودع مسموح لهذا المستخدم. يسمح المسؤول بالمستودعات من الاعدادات > صلاحيات المخزن، "
+                    "ثم يختار المستخدم مستودعه بزر \"المستودع\".",
+                    "No store is allowed for this user yet. An administrator allows stores on Setup Data > "
+                    "Allowed Pharmacy; then choose yours with \"Select Store\".");
+  return LangText("لم يتم إعداد أي مستودع بعد. يضيف المسؤول المستودعات من الاعدادات > المستودعات، ويسمح بها "
+                  "للمستخدمين من الاعدادات > صلاحيات المخزن، ثم يختار المستخدم مستودعه بزر \"المستودع\".",
+                  "No store is set up yet. An administrator adds stores on Setup Data > Stores and allows them "
+                  "to users on Setup Data > Allowed Pharmacy; then choose yours with \"Select Store\".");
 }
 
 }  // namespace
@@ -123,9 +149,13 @@ void TMainForm::buildTopBar() {
   xFirmName->TextFont.size = 20;
   xFirmName->TextFont.bold = true;
 
+  // The browser client has a single look: a theme list would have nothing to offer, so the
+  // visible one and its label stay out of sight while the session keeps its theme name.
   auto& themeLabel = addLabel(*this, "lblTheme", &top);
   themeLabel.setCaption("المظهر", "Theme");
+  themeLabel.Visible = false;
   auto& themes = add<ui::ComboBox>("UniComboBox1", &top);
+  themes.Visible = false;
   themes.OnChange = [this] { themeChange(); };
   ThemeComboBox = &add<ui::ComboBox>("ThemeComboBox", &top);
   ThemeComboBox->Visible = false;
@@ -134,6 +164,7 @@ void TMainForm::buildTopBar() {
   ImgLogo = &add<ui::Image>("ImgLogo", &top);
   ImgLogo->Height = 48;
   ImgLogo->Proportional = true;
+  ImgLogo->Visible = false;  // shown once its picture is found (loadLogo)
 }
 
 void TMainForm::buildButtonRow() {
@@ -141,13 +172,16 @@ void TMainForm::buildButtonRow() {
   PF1->Alignment = ui::Align::Top;
   PF1->ChildLayout = ui::Layout::Row;
   PF1->Gap = 4;
-  PF1->Padding = 4;
+  PF1->Padding = 6;
+  PF1->Border = true;
+  PF1->Color = kBandColor;
   PF1->Visible = false;
 
   auto& row = MainPanels();
   auto addShow = [&](const TMainPanel& p) {
     auto& b = add<ui::SpeedButton>(p.ShowButton, PF1);
     b.setCaption(p.CaptionA, p.CaptionE);
+    b.Flat = false;
     const std::string panel = p.Name;
     b.OnClick = [this, panel] {
       if (LoggedInUserId() == 0) return;  // the row belongs to a logged-in user
@@ -159,6 +193,7 @@ void TMainForm::buildButtonRow() {
   addShow(row[1]);
   auto& reports = add<ui::SpeedButton>("btnReports", PF1);
   reports.setCaption("تقارير", "Reports");
+  reports.Flat = false;
   reports.OnClick = [this] {
     if (LoggedInUserId() == 0) return;
     ShowPanel("");
@@ -166,10 +201,12 @@ void TMainForm::buildButtonRow() {
   };
   for (std::size_t i = 2; i < row.size(); ++i) addShow(row[i]);
 
-  // The small picture at the row's end.
+  // The small picture at the row's end (pushed there by a spacer).
+  add<ui::Panel>("pnlRowSpace", PF1).Flex = 1;
   auto& img1 = add<ui::Image>("img1", PF1);
-  img1.Width = 32;
-  img1.Height = 32;
+  img1.Width = 28;
+  img1.Height = 28;
+  img1.Url = kExitPicture;
   img1.setHint("إنهاء الجلسة", "End the session");
   img1.OnClick = [this] { exitPictureClick(); };
 }
@@ -188,21 +225,27 @@ void TMainForm::buildBottomBar() {
 
 void TMainForm::buildPanels() {
   for (const TMainPanel& p : MainPanels()) {
+    // A page of large buttons under the row, as the desktop program's panels are.
     auto& panel = add<ui::Panel>(p.Name);
-    panel.Alignment = ui::Align::Client;
+    panel.Alignment = ui::Align::Top;
     panel.ChildLayout = ui::Layout::Grid;
     panel.Columns = 4;
-    panel.Gap = 8;
-    panel.Padding = 12;
+    panel.Gap = 10;
+    panel.Padding = 16;
+    panel.Border = true;
+    panel.Color = kBandColor;
     panel.Visible = false;
     for (const TMainPanelButton& b : p.Buttons) {
       if (std::string(b.Name) == kImportMenuButton) {
         auto& mb = add<ui::MenuButton>(b.Name, &panel);
         mb.setCaption(b.CaptionA, b.CaptionE);
+        mb.Height = 44;
         continue;
       }
       auto& btn = add<TMainActionButton>(b.Name, &panel);
       btn.setCaption(b.CaptionA, b.CaptionE);
+      btn.Flat = false;
+      btn.Height = 44;
       btn.Visible = b.Visible;
       if (*b.Action) {
         btn.Tag = 100;
@@ -212,6 +255,8 @@ void TMainForm::buildPanels() {
       btn.OnClick = [this, name] { PanelButtonClick(name); };
     }
   }
+  // The rest of the page below the open panel, which keeps the bottom bar at the bottom.
+  add<ui::Panel>("pnlDesk").Alignment = ui::Align::Client;
   // The Tools panel's own commands.
   auto tool = [this](const char* name, std::function<void()> fn) {
     auto* b = dynamic_cast<TMainActionButton*>(findComponent(name));
@@ -284,10 +329,12 @@ void TMainForm::loadLogo() {
   // The browser reaches the session's own files only: the logo is served from there.
   const fs::path logo = fs::path(m->ExePath) / "Imgs" / "LOGO.GIF";
   std::error_code ec;
-  if (!fs::is_regular_file(logo, ec)) return;
+  if (!fs::is_regular_file(logo, ec)) return;  // no picture: no empty place for one
   const fs::path dir = s->filesDir();
   fs::copy_file(logo, dir / "LOGO.GIF", fs::copy_options::overwrite_existing, ec);
-  if (!ec) ImgLogo->Url = s->fileUrl("LOGO.GIF");
+  if (ec) return;
+  ImgLogo->Url = s->fileUrl("LOGO.GIF");
+  ImgLogo->Visible = true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -305,7 +352,7 @@ void TMainForm::formShow() {
   ShowFirmData();
   // Without any usable database the user may make or pick one (or, on another computer,
   // is told the server is not configured); with one, the reason it did not open is shown.
-  if (!ShowNewConnectionWizard([](int result) { MainForm().newConnectionClosed(result); })) {
+  if (!ShowNewConnectionWizard([](int result) { MainForm().newConnectionClosed(result); }, opened)) {
     ShowErrorMsg(this, connectionError_);
   }
 }
@@ -362,7 +409,12 @@ void TMainForm::loginClick() {
     // The main form lives as long as the session: reach it again rather than capture it.
     TMainForm& f = MainForm();
     if (result != ui::mrOk || LoggedInUserId() == 0) {
-      f.xLogedin->Caption = ui::BiStr("");
+      // Nobody is logged in after a login that did not succeed, whoever was before: the
+      // header, the rights, the panels and the open screens all say so.
+      if (before != 0 || LoggedInUserId() != 0)
+        f.logOut();
+      else
+        f.xLogedin->Caption = ui::BiStr("");
       return;
     }
     // Someone else logged in over the previous user: nothing of that user's work goes on
@@ -404,6 +456,12 @@ void TMainForm::LoginSucceeded() {
 void TMainForm::SelectStore() {
   const int user = LoggedInUserId();
   if (user <= 0 || LoggedInIsCustomer()) return;
+  // An empty list would only say "No records.": a new administrator learns instead what
+  // is missing and where it is set up. The rest of the form stays usable meanwhile.
+  if (const std::string missing = MissingStoreText(user); !missing.empty()) {
+    ui::ShowMessage(ui::MsgKind::Info, missing);
+    return;
+  }
   ShowSelectStore(
       [](int result, const TSelectedStore& store) {
         if (result != ui::mrOk) return;
@@ -417,7 +475,7 @@ void TMainForm::SelectStore() {
       kAllowedStores, {db::Value(static_cast<std::int64_t>(user))});
 }
 
-void TMainForm::ChangeCurrentUser() {
+void TMainForm::logOut() {
   // Every other screen of the session goes: they were opened under the old user's rights.
   dropPreviousUsersWork();
   ClearLoggedInUser();
@@ -427,6 +485,10 @@ void TMainForm::ChangeCurrentUser() {
   btnCurrStore->Visible = false;
   btnCurrStore->setCaption("المستودع", "Select Store");
   xLogedin->Caption = ui::BiStr("");
+}
+
+void TMainForm::ChangeCurrentUser() {
+  logOut();
   loginClick();
 }
 

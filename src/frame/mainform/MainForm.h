@@ -71,6 +71,9 @@ class TMainForm : public ui::Form {
   // After the new-connection wizard closed: connects the session to the stored database.
   void newConnectionClosed(int result);
   void loginClick();
+  // Nobody logged in: the session's user, rights, store, cart and other screens go, the
+  // panels and the store button hide and the header is empty.
+  void logOut();
   // Closes the session's other screens and forgets its store and cart: what the previous
   // user had open or chose is not the next user's.
   void dropPreviousUsersWork();

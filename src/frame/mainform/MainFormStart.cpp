@@ -1,9 +1,9 @@
 #include <mutex>
 
+#include "foundation/routines/Messages.h"
 #include "frame/login/SecLogin.h"
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/SessionDatabase.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/Registries.h"
 #include "platform/ui/SessionManager.h"
 

@@ -1,10 +1,10 @@
 #include "frame/mainform/UniFormSelectStore.h"
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"

@@ -8,11 +8,12 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
 #include "frame/reports/FormUrlView.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Messages.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Log.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/Media.h"
 
@@ -58,6 +59,12 @@ fs::path sessionFile(ui::Session& s, const std::string& name) {
   }
 }
 
+// What a report printed without (a picture it could not read or was not allowed to, a
+// barcode it could not encode) goes to the server log, so an administrator can find it.
+void logProblems(const report::Report& r, const std::string& file) {
+  for (const report::BiText& p : r.problems()) ui::LogLine("report " + file + ": " + p.en);
+}
+
 void dropPartial(const fs::path& path) {
   std::error_code ec;
   fs::remove(path, ec);
@@ -90,6 +97,7 @@ TFormUrlView& TDataFrTools::MyFrxShow(report::Report& frxReport) {
     dropPartial(path);
     exportFailed(reasons(frxReport));
   }
+  logProblems(frxReport, name);
   TFormUrlView& view = ui::CreateForm<TFormUrlView>();
   view.URLFrame->Url = s.fileUrl(name);
   view.Show();
@@ -104,6 +112,7 @@ std::string TDataFrTools::MyFrxShowExcel(report::Report& frxReport) {
     dropPartial(path);
     exportFailed(reasons(frxReport));
   }
+  logProblems(frxReport, name);
   s.download(name);
   return name;
 }

@@ -2,7 +2,8 @@
 // Showing prepared reports to the browser. A PDF is written into the session's own file
 // folder under a name nobody else gets (a GUID) and shown in a new viewer form; a
 // spreadsheet is written there too and sent as a download. A report that cannot be
-// exported shows one bilingual error box and ends the event (no viewer, no download).
+// exported shows one bilingual error box and ends the event (no viewer, no download);
+// what a shown report had to leave out (an unreadable picture) goes to the server log.
 // The files stay in the session's folder, which goes with the session.
 #include <string>
 

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "foundation/library/LibraryPaths.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/reports/ReportVariables.h"
 #include "frame/reports/ServerPrinters.h"
-#include "frame/routines/Messages.h"
 #include "platform/report/TemplateFiles.h"
 
 namespace {
@@ -20,7 +20,10 @@ TFirmInfo sessionFirm() {
 
 // Loads the chosen file; a failure shows the one error box of the loaders.
 bool loadChosen(TfrxReport& report, const std::string& folder, const std::string& name, const std::string& path) {
-  if (report.loadFromFile(path)) return true;
+  if (report.loadFromFile(path)) {
+    report.setPictureFolder(SessionPicturesFolder());
+    return true;
+  }
   // The folder named is the one searched, so the message points at the file to fix.
   ShowErrorMsg(nullptr, LangText("لم يمكن تحميل ملف التقرير.", "Can't load report file.") + "\r\n" + folder + name);
   return false;
@@ -40,12 +43,19 @@ std::string SessionReportsFolder() {
   return ReportsDir();
 }
 
-bool LoadReportFile(TfrxReport& Report, const std::string& Name, int PrinterIndex) {
-  const std::string folder = SessionReportsFolder();
+std::string SessionPicturesFolder() {
+  const TUniMainModule* m = UniMainModule();
+  return m && !m->AppPath.empty() ? m->AppPath + "items/" : std::string();
+}
+
+std::string ReportTemplatePath(const std::string& Name) {
   const std::vector<std::string> variants =
       SessionIsRTL() ? std::vector<std::string>{} : std::vector<std::string>{"e", "_e"};
-  const report::TemplateChoice choice = report::ChooseTemplateFile(folder, Name, variants);
-  if (!loadChosen(Report, folder, Name, choice.path)) return false;
+  return report::ChooseTemplateFile(SessionReportsFolder(), Name, variants).path;
+}
+
+bool LoadReportFile(TfrxReport& Report, const std::string& Name, int PrinterIndex) {
+  if (!loadChosen(Report, SessionReportsFolder(), Name, ReportTemplatePath(Name))) return false;
   choosePrinter(Report, PrinterIndex);
   PublishFirmVariables(Report, sessionFirm());
   return true;

@@ -45,3 +45,8 @@ bool LoadReportFileEx(TfrxReport& Report, const std::string& Name, report::Orien
 // Where the loaders look: the session's files folder + "Reports/"; the process-wide
 // reports folder when no session module is current.
 std::string SessionReportsFolder();
+// The file the first form of LoadReportFile loads for Name in the current session.
+std::string ReportTemplatePath(const std::string& Name);
+// Where pictures of reports come from: the session's files folder + "items/" (the item
+// photos); "" when no session module is current (then nothing is read by file name).
+std::string SessionPicturesFolder();

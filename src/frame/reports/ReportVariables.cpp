@@ -2,8 +2,8 @@
 
 #include <cctype>
 
+#include "foundation/routines/Messages.h"
 #include "foundation/settings/AppSetupData.h"
-#include "frame/routines/Messages.h"
 #include "platform/report/Report.h"
 
 namespace {

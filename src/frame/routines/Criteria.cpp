@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 
 namespace {
 
@@ -48,8 +48,19 @@ void SplitRange(const std::string& item, std::string& from, std::string& to) {
   to = rest.substr(0, rest.find('-'));
 }
 
+// A whole number that a 32-bit column holds, for binding; refused otherwise.
+db::Value BoundNumber(const std::string& text);
+
 [[noreturn]] void RefuseNoNumbers() { RaiseError(LangText("لاتوجد أرقام.", "No numbers.")); }
 [[noreturn]] void RefuseNoData() { RaiseError(LangText("لاتوجد بيانات.", "No data entered.")); }
+
+db::Value BoundNumber(const std::string& text) {
+  const std::string n = WholeNumber(text);
+  if (n.empty() || n.size() > 10) RefuseNoNumbers();
+  const long long value = std::stoll(n);
+  if (value > 2147483647LL) RefuseNoNumbers();
+  return db::Value(static_cast<int>(value));
+}
 
 std::string RemoveBlanks(const std::string& text) {
   std::string out;
@@ -111,6 +122,26 @@ std::string& NumberListCriteria(const std::string& Text, const std::string& Fiel
   return Criteria;
 }
 
+BoundCriteria NumberListCriteriaBound(const std::string& Text, const std::string& Field) {
+  if (IsBlank(Text)) RefuseNoNumbers();
+  BoundCriteria built;
+  for (const std::string& item : SplitItems(Text, " ,\t")) {
+    BoundCriteria condition;
+    if (item.find('-') == std::string::npos) {
+      condition.sql = Field + " = ?";
+      condition.params = {BoundNumber(item)};
+    } else {
+      std::string from, to;
+      SplitRange(item, from, to);
+      condition.sql = Field + " Between ? And ?";
+      condition.params = {BoundNumber(from), BoundNumber(to)};
+    }
+    AddCriteria(condition, built, false);
+  }
+  if (built.empty()) RefuseNoNumbers();
+  return built;
+}
+
 BoundCriteria TextListCriteriaBound(const std::string& Text, const std::string& Field) {
   if (IsBlank(Text)) RefuseNoData();
   BoundCriteria built;
@@ -165,6 +196,18 @@ std::string& InListCriteria(const std::string& Text, const std::string& Field, s
   return Criteria;
 }
 
+BoundCriteria InListCriteriaBound(const std::string& Text, const std::string& Field) {
+  if (Text.find_first_not_of("0123456789 ,") != std::string::npos) RefuseNoNumbers();
+  BoundCriteria built;
+  std::string marks;
+  for (const std::string& item : SplitItems(Text, " ,")) {
+    built.params.push_back(BoundNumber(item));
+    marks += marks.empty() ? "?" : ",?";
+  }
+  if (!marks.empty()) built.sql = "(" + Field + " In (" + marks + "))";
+  return built;
+}
+
 std::string& YearMonthCriteria(int Year, int Month, const std::string& Prefix, std::string& Criteria) {
   Criteria = "(" + Column(Prefix, "Year_id") + "=" + std::to_string(Year) + ") And (" +
              Column(Prefix, "Month_id") + "=" + std::to_string(Month) + ")";
@@ -205,4 +248,19 @@ BoundCriteria ItemCriteriaBound(const std::string& Item_id, const std::string& P
 std::string& GroupCriteria(int Group_id, const std::string& Prefix, std::string& Criteria) {
   Criteria = "(" + Column(Prefix, "Group_id") + " = " + std::to_string(Group_id) + ")";
   return Criteria;
+}
+
+std::string LikeStartsWithPattern(const std::string& Typed) {
+  std::string out;
+  out.reserve(Typed.size() + 2);
+  for (char c : Typed) {
+    if (c == '*') {
+      out += '%';
+      continue;
+    }
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '%';
+  return out;
 }

@@ -41,6 +41,10 @@ BoundCriteria& AddCriteria(const BoundCriteria& Condition, BoundCriteria& Criter
 // or range bound that is not a whole number ("No numbers.").
 std::string& NumberListCriteria(const std::string& Text, const std::string& Field, std::string& Criteria);
 
+// The same conditions with every number a bound 32-bit value ("?" in the text): what a
+// screen builds from typed numbers. A number beyond 32 bits is refused as "No numbers.".
+BoundCriteria NumberListCriteriaBound(const std::string& Text, const std::string& Field);
+
 // Values and ranges for a text column; blanks are removed first and "," separates items:
 // "A10,B1-B9" gives (Item_id = 'A10') Or ((Item_id >= 'B1') And (Item_id <= 'B9')).
 // Refused: a blank text or no item ("No data entered.").
@@ -51,6 +55,8 @@ BoundCriteria TextListCriteriaBound(const std::string& Text, const std::string& 
 // Only digits, blanks and "," are allowed ("No numbers." otherwise); empty items are
 // skipped; an empty list gives no condition.
 std::string& InListCriteria(const std::string& Text, const std::string& Field, std::string& Criteria);
+// The same with bound 32-bit values: "4, 7" gives (Store_id In (?,?)) with 4 and 7.
+BoundCriteria InListCriteriaBound(const std::string& Text, const std::string& Field);
 
 // (a.Year_id=2020) And (a.Month_id=3)
 std::string& YearMonthCriteria(int Year, int Month, const std::string& Prefix, std::string& Criteria);
@@ -69,3 +75,9 @@ std::string& ItemCriteriaF(const db::Field& Item_id, const std::string& Prefix, 
 BoundCriteria ItemCriteriaBound(const std::string& Item_id, const std::string& Prefix);
 // (Group_id = 4)
 std::string& GroupCriteria(int Group_id, const std::string& Prefix, std::string& Criteria);
+
+// A typed search text as a LIKE pattern for what begins with it: "%", "_" and "\" match
+// themselves (escaped with "\"), every "*" becomes "%" (the users' only wildcard), and "%"
+// is appended. Bind it after "LIKE ?" followed by kLikeEscape.
+std::string LikeStartsWithPattern(const std::string& Typed);
+inline constexpr const char* kLikeEscape = " ESCAPE '\\'";

@@ -1,8 +1,8 @@
 #include "frame/security/Permissions.h"
 
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
-#include "frame/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "frame/routines/Messages.h"
+#include "foundation/routines/Messages.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "frame/security/UnitExec.h"
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Session.h"
 
 bool ExecInUnit(Tx11AdoConnection& Conn, const std::string& SQL, const db::Params& params, std::string& error) {
   db::Connection* c = Conn.Db();
@@ -9,7 +11,11 @@ bool ExecInUnit(Tx11AdoConnection& Conn, const std::string& SQL, const db::Param
     error = "The database is not connected.";
     return false;
   }
-  const bool own = !c->inUnitOfWork();
+  // An event's unit begins at its first write and ends with the event: a statement on the
+  // session's connection joins it even when it is that first write, so everything the
+  // event wrote commits or rolls back together.
+  const bool joinsEvent = ui::Session::current() != nullptr && SessionConn() == &Conn;
+  const bool own = !c->inUnitOfWork() && !joinsEvent;
   auto r = c->exec(SQL, params);
   if (!r.ok) {
     error = r.error;

@@ -3,9 +3,8 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/LetterCode.h"
 #include "foundation/library/StringRoutines.h"
-#include "foundation/library/StringRoutines.h"
-#include "frame/routines/Converters.h"
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Dates.h"
 #include "frame/security/PasswordHash.h"
 #include "frame/security/SecRecords.h"
 #include "frame/security/UnitExec.h"
@@ -273,7 +272,9 @@ bool TUserSecurity::UpdateAccountInfo(int pUser_Id, const std::string& pUserPrvi
 
 bool TUserSecurity::IsUserNameValid(int pUser_Id, const std::string& pUserName) {
   if (pUserName.find('|') != std::string::npos) return false;
-  return Conn.DCount("secUsers", "(User_id <> ?) And (User_name = ?)", {pUser_Id, pUserName}) < 1;
+  // "Admin" and "admin" would be two accounts that people take for one: names differ only
+  // by more than the case of their Latin letters (Lower folds those alike on both engines).
+  return Conn.DCount("secUsers", "(User_id <> ?) And (Lower(User_name) = Lower(?))", {pUser_Id, pUserName}) < 1;
 }
 
 bool TUserSecurity::CanDeleteUser(int User_Id, bool IsRoot) {

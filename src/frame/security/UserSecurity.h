@@ -62,8 +62,8 @@ class TUserSecurity {
   // Writes name and administration rights of the user and, when UserScrPerm is not blank,
   // replaces the user's screen rights, all or nothing.
   bool UpdateAccountInfo(int pUser_Id, const std::string& pUserPrvillage, const std::string& UserScrPerm);
-  // True when no other row has the name. A name with "|" cannot travel in the user texts
-  // and is refused.
+  // True when no other row has the name, whatever the case of its Latin letters. A name
+  // with "|" cannot travel in the user texts and is refused.
   bool IsUserNameValid(int pUser_Id, const std::string& pUserName);
   bool CanDeleteUser(int User_Id, bool IsRoot);
   bool CLearUserLog(int pUser_Id, int pDateStart, int pDateEnd);

@@ -5,7 +5,7 @@
 #include "engines/stock/ItemChecks.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
-#include "frame/routines/Converters.h"
+#include "foundation/routines/Converters.h"
 #include "platform/ui/MessageBox.h"
 
 void Check_Item_Prices_Change(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency PurchPrice,

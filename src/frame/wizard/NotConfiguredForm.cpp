@@ -1,10 +1,10 @@
 #include "frame/wizard/NotConfiguredForm.h"
 
+#include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
-#include "frame/wizard/SelectNewConnectionForm.h"
 #include "frame/security/SetupKey.h"
+#include "frame/wizard/SelectNewConnectionForm.h"
 #include "frame/wizard/WizardGate.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
@@ -38,7 +38,8 @@ TNotConfiguredForm::TNotConfiguredForm() {
   lblNotConfigured->Caption = ui::BiStr(Fx.GetStrA(1), Fx.GetStrE(1));
   add<ui::Label>("lblSetupKey", &body).setCaption("مفتاح الإعداد", "Setup key");
   eSetupKey = &add<ui::Edit>("eSetupKey", &body);
-  eSetupKey->PasswordChar = "*";
+  // A whole new text (see CalcDiscOnUnit.cpp: GCC 12 misreads a literal copied in place).
+  eSetupKey->PasswordChar = std::string(1, '*');
   eSetupKey->MaxLength = 64;
 
   auto& bar = add<ui::Toolbar>("ToolBar");
@@ -87,11 +88,13 @@ void TNotConfiguredForm::setupKeyClick() {
   ui::LogLine("Setup key accepted from " + session->client().ip);
   m->SetupKeyAccepted = true;
   std::function<void(int)> after = OnWizardClosed;
+  const schema::Outcome why = OpenReason;
   ModalResult = ui::mrOk;
   Close();
   auto& wizard = ui::FormInstance<TSelectNewConnectionForm>();
   if (wizard.closed()) return;
   wizard.SetKeyAccepted(true);
+  wizard.SetOpenReason(why);
   wizard.ShowModal([after](int result) {
     if (after) after(result);
   });

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "foundation/library/MsgHolder.h"
+#include "foundation/schema/Outcome.h"
 #include "platform/ui/Form.h"
 
 namespace ui {
@@ -24,6 +25,8 @@ class TNotConfiguredForm : public ui::Form {
 
   // Runs with the wizard's result when the key opened it and the wizard closed.
   std::function<void(int)> OnWizardClosed;
+  // Why the configured database could not be used, handed on to the wizard.
+  schema::Outcome OpenReason;
 
   ui::Label* lblNotConfigured = nullptr;
   ui::Edit* eSetupKey = nullptr;

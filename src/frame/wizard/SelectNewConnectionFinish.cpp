@@ -7,13 +7,14 @@
 
 #include "foundation/library/IniFile.h"
 #include "foundation/migration/Migration.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/routines/OperationLog.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/FormatFunctions.h"
-#include "frame/routines/Messages.h"
-#include "frame/routines/OperationLog.h"
 #include "frame/security/PasswordHash.h"
-#include "frame/wizard/SelectNewConnectionForm.h"
 #include "frame/security/SetupKey.h"
+#include "frame/wizard/SelectNewConnectionForm.h"
 #include "frame/wizard/WizardGate.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Open.h"
@@ -68,6 +69,16 @@ void LogToOperationLog(const std::string& line) {
   }
 }
 
+// The wizard stays open after a migration and the server keeps its data source: the
+// message says how the new database comes into use.
+void TellMigrationDone(const std::string& database) {
+  ui::ShowMessage(ui::MsgKind::Info,
+                  LangText(std::string(migration::kMigrationDoneAr) + "\nلاستخدام قاعدة البيانات الجديدة \"" +
+                               database + "\" اخترها من \"اختيار قاعدة بيانات موجودة\" ثم اضغط \"إنهاء\".",
+                           std::string(migration::kMigrationDoneEn) + "\nTo work in the new database \"" + database +
+                               "\", choose it under \"Choose Existed Database\" and press \"Finish\"."));
+}
+
 }  // namespace
 
 bool TSelectNewConnectionForm::MayConfigure() const {
@@ -82,21 +93,35 @@ std::string TSelectNewConnectionForm::SelectedServerDatabase() const {
   return Trim(ExistingSQLDbName->Text);
 }
 
-bool TSelectNewConnectionForm::SourceAdminPasswordMatches(const std::string& source, const std::string& adminUser,
-                                                          const std::string& typed) {
-  const migration::SourceAdminPassword p = migration::GetAppAdminPasswordForAccessDB(source, adminUser);
-  if (!p.found) return Trim(typed).empty();
-  if (!p.stored) return Trim(typed) == Trim(p.value);
-  switch (CheckStoredPassword(p.value, Trim(typed))) {
-    case PasswordCheck::Match:
-    case PasswordCheck::MatchRehash:
-      return true;
-    case PasswordCheck::NotSet:
-      return Trim(typed).empty();
-    case PasswordCheck::Mismatch:
-      return false;
+bool TSelectNewConnectionForm::SourceAdministratorConfirmed(const std::string& source, const std::string& adminUser,
+                                                            ui::Edit* passwordEdit) {
+  // Unnamed, it is the administrator every new database gets.
+  std::string name = adminUser;
+  if (name.empty()) name = Trim(Settings->AdminUserName);
+  if (name.empty()) name = schema::kDefaultAdminUser;
+  const migration::SourceAdminPassword p = migration::GetAppAdminPasswordForAccessDB(source, name, TodayIntDate());
+  if (!p.readable)
+    return Refuse(schema::Outcome::Failure("تعذرت قراءة قاعدة البيانات المصدر.", "The source database cannot be read.")
+                      .Append(source));
+  // Nothing to verify is no permission: no users table, no such administrator, a user who
+  // does not administer, an administrator without a password, or a blank entry.
+  const std::string typed = passwordEdit->Text;
+  if (!p.found || !p.administrator || Trim(typed).empty() || Trim(p.value).empty()) {
+    ui::LogLine("Migration of " + source + " refused: the administrator " + name + " was not confirmed");
+    return Refuse(21, passwordEdit);
   }
-  return false;
+  auto verifies = [&p](const std::string& attempt) {
+    const PasswordCheck c = CheckStoredPassword(p.value, attempt);
+    return c == PasswordCheck::Match || c == PasswordCheck::MatchRehash;
+  };
+  // As the login checks it; blanks typed around the password are forgiven as well.
+  const bool matches = p.stored ? verifies(typed) || (Trim(typed) != typed && verifies(Trim(typed)))
+                                : Trim(typed) == Trim(p.value);
+  if (!matches) {
+    ui::LogLine("Migration of " + source + " refused: wrong password of the administrator " + name);
+    return Refuse(21, passwordEdit);
+  }
+  return true;
 }
 
 void TSelectNewConnectionForm::Button_Click(ui::Button& sender) {
@@ -210,8 +235,7 @@ bool TSelectNewConnectionForm::FinishAccess() {
     const std::string source = ResolveFile(MigrationDBAccessName2->Text, appPath_);
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) return Refuse(13, MigrationDBAccessName2);
-    if (!SourceAdminPasswordMatches(source, "", MigrationAccessAdminPassword2->Text))
-      return Refuse(21, MigrationAccessAdminPassword2);
+    if (!SourceAdministratorConfirmed(source, "", MigrationAccessAdminPassword2)) return false;
     s.EngineType = schema::etSQLite;
     s.Description = description;
     s.DatabaseName = name;
@@ -219,7 +243,7 @@ bool TSelectNewConnectionForm::FinishAccess() {
     const auto r = migration::MigrateAccessToNewAccess(source, s, LogToOperationLog);
     if (!r) return Refuse(r.outcome);
     // The new database is not taken yet: the user chooses it with "Choose Existed Database".
-    ui::ShowMessage(ui::MsgKind::Info, LangText(migration::kMigrationDoneAr, migration::kMigrationDoneEn));
+    TellMigrationDone(s.DatabaseFile());
     return false;
   }
   return false;
@@ -279,8 +303,7 @@ bool TSelectNewConnectionForm::FinishSQLServer() {
     const std::string source = ResolveFile(MigrationDBAccessName->Text, appPath_);
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) return Refuse(13, MigrationDBAccessName);
-    if (!SourceAdminPasswordMatches(source, adminUser, MigrationAccessAdminPassword->Text))
-      return Refuse(21, MigrationAccessAdminPassword);
+    if (!SourceAdministratorConfirmed(source, adminUser, MigrationAccessAdminPassword)) return false;
     const std::string name = Trim(MigrationSQLDBName->Text);
     if (name.empty()) return Refuse(9, MigrationSQLDBName);
     if (!schema::IsValidDatabaseName(name)) return Refuse(InvalidName(name));
@@ -297,7 +320,7 @@ bool TSelectNewConnectionForm::FinishSQLServer() {
     schema::TMMConnectionSettings target = s;
     const auto r = migration::MigrateAccessToSQL(source, target, LogToOperationLog);
     if (!r) return Refuse(r.outcome);
-    ui::ShowMessage(ui::MsgKind::Info, LangText(migration::kMigrationDoneAr, migration::kMigrationDoneEn));
+    TellMigrationDone(name);
     return false;
   }
   return false;

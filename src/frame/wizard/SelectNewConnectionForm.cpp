@@ -1,11 +1,12 @@
 #include "frame/wizard/SelectNewConnectionForm.h"
 
+#include "foundation/routines/Messages.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/forms/FormSetup.h"
-#include "frame/routines/Messages.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Open.h"
+#include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
@@ -124,6 +125,10 @@ void TSelectNewConnectionForm::buildPage1() {
   Page_1->ChildLayout = ui::Layout::Column;
   Page_1->Gap = 8;
   Page_1->Padding = 12;
+  lblOpenReason = &add<ui::Label>("lblOpenReason", Page_1);
+  lblOpenReason->WordWrap = true;
+  lblOpenReason->TextFont.bold = true;
+  lblOpenReason->Visible = false;
   AddLabel(*this, "lblPage_1", Page_1, "من فضلك اختر محرك قاعدة البيانات :", "Please select the Database Engine:");
   rSQLServer = &Radio(*this, "rSQLServer", Page_1, "engine", "خادم PostgreSQL", "PostgreSQL");
   rSQLServer->Checked = true;
@@ -360,6 +365,20 @@ void TSelectNewConnectionForm::ResetWizard() {
   GoPrev();
 }
 
+void TSelectNewConnectionForm::SetOpenReason(const schema::Outcome& why) {
+  const bool shown = !why.ok && !(why.arabic.empty() && why.english.empty());
+  lblOpenReason->Visible = shown;
+  // A wrapped label shows a line break as a blank: the reason's lines become one text.
+  auto oneLine = [](std::string text) {
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = ' ';
+    return text;
+  };
+  if (shown)
+    lblOpenReason->setCaption("تعذر استخدام قاعدة البيانات المهيأة للخادم: " + oneLine(why.arabic),
+                              "The database configured for this server cannot be used: " + oneLine(why.english));
+}
+
 void TSelectNewConnectionForm::showPage(ui::TabSheet* page) {
   for (ui::TabSheet* p : {Page_1, Page_2, Page_3, Page_4}) p->TabVisible = (p == page);
   pgCntr->setActivePage(*page);
@@ -460,15 +479,24 @@ bool TSelectNewConnectionForm::CheckServer() {
   Settings->Persist_Security_Info = !rbUserLogin->Checked;
   Settings->SQLUsr = rbUserLogin->Checked ? trimmed(eUserName->Text) : std::string();
   Settings->SQlpasswrd = rbUserLogin->Checked ? ePassword->Text : std::string();
-  if (!TestServerLogin()) return Refuse(rbUserLogin->Checked ? 6 : 5);
-  return true;
+  std::string why;
+  if (TestServerLogin(why)) return true;
+  // The server's own words say what to change (a missing role, a refused host, a wrong
+  // password): they go to the log and under the message.
+  ui::LogLine("PostgreSQL login to " + server + " failed: " + why);
+  const int id = rbUserLogin->Checked ? 6 : 5;
+  ShowErrorMsg(this, why.empty() ? DBDQLFx.GetItem(id) : DBDQLFx.GetItem(id) + "\n" + why,
+               rbUserLogin->Checked ? eUserName : CbSqlServersList);
+  return false;
 }
 
-bool TSelectNewConnectionForm::TestServerLogin() {
+bool TSelectNewConnectionForm::TestServerLogin(std::string& why) {
   const auto& s = *Settings;
   auto c = db::OpenPostgres(
       schema::GetSQLConnectionStr(s.ServerName, s.SQLUsr, s.SQlpasswrd, "postgres", s.Persist_Security_Info));
   const bool ok = c && c->isOpen();
+  if (!ok) why = c ? c->lastError() : std::string();
+  while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
   if (c) c->close();
   return ok;
 }

@@ -41,6 +41,9 @@ class TSelectNewConnectionForm : public ui::Form {
 
   // Set by the opener when a browser off the server computer typed the setup key.
   void SetKeyAccepted(bool accepted) { keyAccepted_ = accepted; }
+  // Why the wizard opened (the configured database could not be used), shown on the first
+  // page; an empty reason hides the line.
+  void SetOpenReason(const schema::Outcome& why);
 
   // Keeps of a typed database name only what a database or file name may hold (letters,
   // digits, "_" and "-").
@@ -68,6 +71,7 @@ class TSelectNewConnectionForm : public ui::Form {
   ui::GroupBox* gbConnectionType = nullptr;
   ui::RadioButton *rClient = nullptr, *rServer = nullptr;
   ui::Edit *AdminGroup = nullptr, *UserName = nullptr, *Password1 = nullptr, *Password2 = nullptr;
+  ui::Label* lblOpenReason = nullptr;
   // page 2
   ui::Edit* CbSqlServersList = nullptr;
   ui::RadioButton *rbWinAuth = nullptr, *rbUserLogin = nullptr;
@@ -117,7 +121,8 @@ class TSelectNewConnectionForm : public ui::Form {
   void PrepareDatabasePage();
   void PrepareAccessPage();
   bool CheckServer();
-  bool TestServerLogin();
+  // Connects to the server's maintenance database; on failure `why` holds the server's text.
+  bool TestServerLogin(std::string& why);
   void FillDatabaseList();
   void showPage(ui::TabSheet* page);
   void bindPathKeys(ui::Edit& edit, ui::Button* button);
@@ -127,7 +132,9 @@ class TSelectNewConnectionForm : public ui::Form {
   bool Refuse(const schema::Outcome& why);
   bool MayConfigure() const;
   std::string SelectedServerDatabase() const;
-  bool SourceAdminPasswordMatches(const std::string& source, const std::string& adminUser, const std::string& typed);
+  // The typed password is that of the source's administrator (adminUser, or the built-in
+  // administrator when none is named); otherwise the refusal is shown and the answer is false.
+  bool SourceAdministratorConfirmed(const std::string& source, const std::string& adminUser, ui::Edit* passwordEdit);
 
   std::string appPath_;
   std::vector<std::string> listedDatabases_;

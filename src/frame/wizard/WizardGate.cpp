@@ -70,7 +70,7 @@ bool ShouldOfferWizard(const std::string& appPath, const ui::ClientInfo& client,
   return allowed && !UsableDataSourceExists(appPath);
 }
 
-bool ShowNewConnectionWizard(std::function<void(int)> onClose) {
+bool ShowNewConnectionWizard(std::function<void(int)> onClose, const schema::Outcome& why) {
   TUniMainModule* m = UniMainModule();
   ui::Session* session = ui::Session::current();
   if (!m || !session) return false;
@@ -88,12 +88,14 @@ bool ShowNewConnectionWizard(std::function<void(int)> onClose) {
   if (ShouldOfferWizard(m->AppPath, session->client())) {
     auto& wizard = ui::FormInstance<TSelectNewConnectionForm>();
     if (wizard.closed()) return false;
+    wizard.SetOpenReason(why);
     wizard.ShowModal(done);
     return true;
   }
   auto& page = ui::FormInstance<TNotConfiguredForm>();
   if (page.closed()) return false;
   page.OnWizardClosed = done;
+  page.OpenReason = why;
   page.ShowModal([](int) {});
   return true;
 }

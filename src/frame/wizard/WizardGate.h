@@ -9,12 +9,16 @@
 // opened:
 //
 //   const schema::Outcome opened = OpenSessionDatabase();
-//   if (!opened.ok && !ShowNewConnectionWizard([](int result) {
-//         if (result == ui::mrOk) OpenSessionDatabase();  // the wizard stored a data source
-//       }))
+//   if (!opened.ok && !ShowNewConnectionWizard(
+//                         [](int result) {
+//                           if (result == ui::mrOk) OpenSessionDatabase();  // a data source was stored
+//                         },
+//                         opened))
 //     ShowErrorMsg(this, opened.Text(rtl));  // a database exists: show why it did not open
 #include <functional>
 #include <string>
+
+#include "foundation/schema/Outcome.h"
 
 namespace ui {
 struct ClientInfo;
@@ -32,5 +36,6 @@ bool ShouldOfferWizard(const std::string& appPath, const ui::ClientInfo& client,
 // For the current session: opens the wizard (browser on the server computer) or the "not
 // configured" page that asks for the setup key (any other browser), both modal. False, with
 // nothing shown, when a usable data source exists or no session module is current.
-// onClose receives mrOk when the wizard stored a new data source, else mrCancel.
-bool ShowNewConnectionWizard(std::function<void(int)> onClose = {});
+// onClose receives mrOk when the wizard stored a new data source, else mrCancel. `why` is
+// the reason the configured database could not be used; the wizard's first page shows it.
+bool ShowNewConnectionWizard(std::function<void(int)> onClose = {}, const schema::Outcome& why = {});

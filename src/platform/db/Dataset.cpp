@@ -853,6 +853,9 @@ void Dataset::startInsert(bool append) {
     notify(DataEvent::DatasetChanged);
     throw;
   }
+  // The defaults a screen gives a new record are not the user's changes: moving away
+  // from a new record nobody typed into drops it instead of saving it.
+  modified_ = false;
   fire(AfterInsert);
   afterScrollNotify();
 }

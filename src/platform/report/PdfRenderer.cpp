@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/report/Barcode.h"
 #include "platform/report/Pictures.h"
 #include "platform/report/Renderers.h"
 #include "platform/report/TextLayouts.h"
+#include "platform/sys/SafePath.h"
 
 namespace report {
 namespace {
@@ -24,8 +27,8 @@ void SetColor(cairo_t* cr, Color c) {
 
 class PdfPainter {
  public:
-  PdfPainter(cairo_t* cr, std::vector<BiText>& problems)
-      : cr_(cr), problems_(problems), texts_(NewReportPangoContext(cr)) {}
+  PdfPainter(cairo_t* cr, std::vector<BiText>& problems, std::string pictureFolder)
+      : cr_(cr), problems_(problems), texts_(NewReportPangoContext(cr)), pictureFolder_(std::move(pictureFolder)) {}
   ~PdfPainter() {
     for (auto& [key, surface] : pictures_)
       if (surface) cairo_surface_destroy(surface);
@@ -87,6 +90,7 @@ class PdfPainter {
   std::set<std::string> reported_;
   TextLayouts texts_;
   std::map<std::string, cairo_surface_t*> pictures_;
+  std::string pictureFolder_;
 
   void problem(const std::string& ar, const std::string& en) {
     if (reported_.insert(en).second) problems_.push_back({ar, en});
@@ -139,6 +143,20 @@ class PdfPainter {
     auto it = pictures_.find(source);
     if (it != pictures_.end()) return it->second;
     const bool data = IsPictureData(source);
+    if (!data && !pictureFolder_.empty()) {
+      // A name from a field may be anything a user typed: only a file of the pictures
+      // folder is read.
+      const std::optional<std::filesystem::path> inside = sys::fileInFolder(pictureFolder_, source);
+      if (!inside) {
+        problem("اسم الصورة خارج مجلد الصور: " + source, "The picture is not in the pictures folder: " + source);
+        pictures_.emplace(source, nullptr);
+        return nullptr;
+      }
+      cairo_surface_t* s = LoadPictureFile(inside->string());
+      if (!s) problem("لم يمكن قراءة الصورة: " + source, "Can't read the picture: " + source);
+      pictures_.emplace(source, s);
+      return s;
+    }
     cairo_surface_t* s = data ? DecodePicture(source) : LoadPictureFile(source);
     if (!s) {
       std::string name = data ? std::string("(picture data)") : source;
@@ -208,7 +226,8 @@ class PdfPainter {
 
 }  // namespace
 
-BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vector<BiText>& problems) {
+BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vector<BiText>& problems,
+                 const std::string& pictureFolder) {
   const BiText cantWrite{"لم يمكن كتابة ملف PDF: " + path, "Can't write the PDF file: " + path};
   if (report.pages.empty()) return {"لا توجد صفحات للتصدير", "The report has no pages to export"};
   const PreparedPage& first = report.pages.front();
@@ -220,7 +239,7 @@ BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vec
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Kestrum");
   cairo_t* cr = cairo_create(surface);
   {
-    PdfPainter painter(cr, problems);
+    PdfPainter painter(cr, problems, pictureFolder);
     for (const PreparedPage& page : report.pages) {
       cairo_pdf_surface_set_size(surface, page.width * kPt, page.height * kPt);
       painter.paper(page.width * kPt, page.height * kPt);

@@ -1,7 +1,8 @@
 #pragma once
 // The two outputs of a prepared report. Each answers an empty BiText on success;
 // troubles with single objects (a picture that cannot be read, a barcode that
-// cannot be encoded) are added to problems and the object is left out.
+// cannot be encoded) are added to problems and the object is left out. Pictures named by
+// a file are looked for in pictureFolder when it is not empty (see Report::setPictureFolder).
 #include <string>
 #include <vector>
 
@@ -10,7 +11,8 @@
 
 namespace report {
 
-BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vector<BiText>& problems);
+BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vector<BiText>& problems,
+                 const std::string& pictureFolder = {});
 BiText ExportXlsxFile(const PreparedReport& report, const std::string& path);
 
 }  // namespace report

@@ -93,7 +93,7 @@ bool Report::prepare() {
 
 bool Report::exportPdf(const std::string& path) {
   if (!isPrepared_ && !prepare()) return false;
-  BiText err = RenderPdf(prepared_, path, problems_);
+  BiText err = RenderPdf(prepared_, path, problems_, pictureFolder_);
   if (err.en.empty()) return true;
   problems_.push_back(err);
   return false;

@@ -41,6 +41,13 @@ class Report {
   void addDataset(const RowSource& source);
   void clearDatasets();
 
+  // Where pictures named by a file come from. With a folder set, a name (a template's
+  // text or a field's value) must be a plain file name inside that folder: one that leads
+  // elsewhere (a path, "..", a link pointing out) prints no picture and is listed in
+  // problems(). Without a folder, names are paths as they stand (reports built in code).
+  void setPictureFolder(std::string folder) { pictureFolder_ = std::move(folder); }
+  const std::string& pictureFolder() const { return pictureFolder_; }
+
   // The clock behind DATE and TIME (default: now).
   void setClock(int yyyymmdd, int hhmmss);
   void setDatePattern(std::string pattern);
@@ -63,6 +70,7 @@ class Report {
   Template template_;
   std::vector<const RowSource*> datasets_;
   std::string datePattern_ = "dd/mm/yyyy";
+  std::string pictureFolder_;
   int clockDate_ = 0, clockTime_ = 0;
   bool clockSet_ = false;
   bool isPrepared_ = false;

@@ -41,6 +41,10 @@ bool SameTextCI(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool StartsWithTextCI(std::string_view text, std::string_view prefix) {
+  return prefix.size() <= text.size() && SameTextCI(text.substr(0, prefix.size()), prefix);
+}
+
 Session& Component::session() const {
   if (form_) return form_->owner();
   if (auto* f = dynamic_cast<const Form*>(this)) return f->owner();

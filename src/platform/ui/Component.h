@@ -136,7 +136,8 @@ class Component {
   std::vector<Component*> children_;
 };
 
-// Name helpers used across the layer.
+// Name helpers used across the layer (ASCII letter case ignored).
 bool SameTextCI(std::string_view a, std::string_view b);
+bool StartsWithTextCI(std::string_view text, std::string_view prefix);
 
 }  // namespace ui

@@ -198,6 +198,13 @@ struct Session::Impl {
     for (const auto& c : f.components()) sentProps.erase(c.get());
   }
 
+  // The browser shows the text it reports having typed: a handler that puts back the text
+  // the browser had before (a refused entry) must send it again.
+  void noteTyped(const Component& c, const std::string& text) {
+    auto it = sentProps.find(&c);
+    if (it != sentProps.end() && it->second.is_object() && it->second.contains("text")) it->second["text"] = text;
+  }
+
   void snapshot(const Form& f) {
     sentProps[&f] = propsOf(f);
     for (const auto& c : f.components()) sentProps[c.get()] = propsOf(*c);
@@ -541,6 +548,8 @@ void Session::process(const std::string& text) {
       // while it had the focus (the control then drops the value it carries).
       if (ev != "gridfetch" && ev != "exit") c->requireReachable();
       detail::JsonArgs a(args);
+      if ((ev == "change" || ev == "exit") && args.contains("value") && args["value"].is_string())
+        m.noteTyped(*c, args["value"].get<std::string>());
       ops = m.runCollect(*this, [&] {
         if (ev == "keydown") {
           KeyEvent k = KeyEvent::fromName(a.str("key"), a.flag("shift"), a.flag("ctrl"), a.flag("alt"));

@@ -4,6 +4,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -11,18 +12,12 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <unordered_map>
-#include <utility>
 
 #include "platform/web/Server.h"
 #include "platform/web/StaticFiles.h"
@@ -63,54 +58,8 @@ struct Shared {
   std::mutex attachMutex;
   std::unordered_map<std::string, Attached> attached;
   std::atomic<bool> stopping{false};
-
-  // A session's sink reaches its connection only while this gate is open. stop() closes it
-  // under the exclusive lock, so once it returns no session worker is inside a sink and
-  // none will touch a connection (or its I/O context) again.
-  std::shared_mutex sinkGate;
-  bool sinksOpen = true;
-
-  // Every open connection, with what closes it on its own executor: stop() closes them all
-  // and waits for them to go before the I/O threads stop.
-  std::mutex connMutex;
-  std::condition_variable connGone;
-  std::uint64_t lastConn = 0;
-  std::unordered_map<std::uint64_t, std::function<void()>> open;
-
-  std::uint64_t track(std::function<void()> closer);
-  void retarget(std::uint64_t id, std::function<void()> closer);
-  void untrack(std::uint64_t id);
-  void closeAll();
-  // Waits until no connection is open or the time is up; true when none is left.
-  bool waitAllClosed(std::chrono::milliseconds limit);
-};
-
-// One connection's entry in Shared::open, removed when the connection goes. It passes from
-// the HTTP connection to the WebSocket made from it.
-class Tracked {
- public:
-  Tracked() = default;
-  Tracked(std::shared_ptr<Shared> shared, std::uint64_t id) : shared_(std::move(shared)), id_(id) {}
-  Tracked(Tracked&& o) noexcept : shared_(std::move(o.shared_)), id_(std::exchange(o.id_, 0)) {}
-  Tracked& operator=(Tracked&& o) noexcept {
-    if (this != &o) {
-      release();
-      shared_ = std::move(o.shared_);
-      id_ = std::exchange(o.id_, 0);
-    }
-    return *this;
-  }
-  ~Tracked() { release(); }
-  void retarget(std::function<void()> closer) {
-    if (id_) shared_->retarget(id_, std::move(closer));
-  }
-
- private:
-  void release() {
-    if (id_) shared_->untrack(std::exchange(id_, 0));
-  }
-  std::shared_ptr<Shared> shared_;
-  std::uint64_t id_ = 0;
+  // Runs the calls posted to /rpc/ (only when a handler is installed).
+  std::unique_ptr<net::thread_pool> rpcPool;
 };
 
 // A string response with the usual headers.
@@ -128,6 +77,11 @@ StringResponse handleUpload(Shared& shared, const Request& req, const std::strin
 std::int64_t uploadAllowance(Shared& shared, const Request& header, const std::string& peer,
                              std::optional<std::uint64_t> contentLength,
                              std::optional<StringResponse>& refusal);
+
+// POST /rpc/<name>: a call for the installed handler.
+bool isRpcCall(const Request& header);
+// Runs the installed handler on the calling thread and builds its answer (404 without one).
+StringResponse answerRpc(Shared& shared, const Request& req, const std::string& peer);
 
 // The session id in the request's cookie, when it is well formed ("" otherwise).
 std::string sessionIdOf(const Request& req);

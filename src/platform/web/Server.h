@@ -6,6 +6,8 @@
 //   GET  /files/<session>/<n> a file of the caller's own session folder (403 for anyone else)
 //   POST /upload?form=&comp=  multipart upload into the caller's session (413 over its limit)
 //   GET  /ws                  one WebSocket per browser tab carrying the JSON protocol
+//   POST /rpc/<name>          a call of another program (ServerOptions::rpc), answered off
+//                             the I/O threads; 404 when no handler is installed
 //
 // Sessions themselves live in platform/ui; this layer only finds or creates them by the
 // session cookie and moves bytes. Boost.Beast stays inside the .cpp files.
@@ -18,6 +20,21 @@
 #include <string>
 
 namespace web {
+
+// One call posted to /rpc/<name>. The platform only carries it: what a name means, who may
+// call it and what the body holds are the installed handler's business.
+struct RpcRequest {
+  std::string name;           // <name>, percent-decoded
+  std::string body;
+  std::string authorization;  // the Authorization header, as sent
+  std::string peer;           // the caller's address
+};
+struct RpcResponse {
+  unsigned status = 200;
+  std::string body;
+  std::string contentType = "application/json";
+};
+using RpcHandler = std::function<RpcResponse(const RpcRequest&)>;
 
 struct ServerOptions {
   std::uint16_t port = 8078;            // 0 asks the system for a free port: see Server::port()
@@ -39,6 +56,12 @@ struct ServerOptions {
   int ioThreads = 2;
   std::size_t maxMessageBytes = 1 << 20;  // one WebSocket message; larger ones are refused
   std::size_t maxRequestBodyBytes = 64u << 20;  // any upload, whatever the control allows
+  // Calls posted to /rpc/<name>: run one at a time per worker on rpcThreads threads of
+  // their own (a handler may hash passwords or read the database), bodies up to
+  // maxRpcBodyBytes. A handler that throws answers 500.
+  RpcHandler rpc;
+  int rpcThreads = 2;
+  std::size_t maxRpcBodyBytes = 64u << 20;
   // Where refusals and failures are reported (one line each); stderr when empty.
   std::function<void(const std::string&)> log;
 };

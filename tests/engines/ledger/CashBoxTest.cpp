@@ -10,7 +10,7 @@ namespace {
 class CashBox : public OnEachEngine {};
 LEDGER_ON_EACH_ENGINE(CashBox);
 
-const char* kNegativeEn = "Cash becomes negative amount. Can' T Continue this process.";
+const char* kNegativeEn = "Cash becomes negative amount. Can't continue this process.";
 const char* kNegativeAr = "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.";
 
 struct CashStep {

@@ -71,7 +71,7 @@ TEST_P(Concurrency, ABoxIsNeverOverdrawn) {
       for (int i = 0; i < 25; ++i) {
         if (engine.UpdateCashLedger(20240305, 0, M("0"), M("1"), false, false))
           ++accepted;
-        else if (engine.ErrorMsg == "Cash becomes negative amount. Can' T Continue this process.")
+        else if (engine.ErrorMsg == "Cash becomes negative amount. Can't continue this process.")
           ++refused;
         else
           ++failed;

@@ -38,7 +38,7 @@ TEST_P(PosCashBox, EachPointOfSaleKeepsItsOwnBox) {
             std::vector<MonthRow>{Row(202405, "0", "0", "100", "0", "100", "0")});
   // Refusals: the month, or a later month of the same point of sale.
   EXPECT_FALSE(E().POSDoUpdateCashLedger(2024, 5, M("0"), M("25.0001"), false, Pos(3), 3));
-  EXPECT_EQ(E().ErrorMsg, "Cash becomes negative amount. Can' T Continue this process.");
+  EXPECT_EQ(E().ErrorMsg, "Cash becomes negative amount. Can't continue this process.");
   EXPECT_FALSE(E().POSDoUpdateCashLedger(2024, 3, M("0"), M("26"), true, Pos(3), 3));
   EXPECT_EQ(E().ErrorMsg, "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.");
   EXPECT_EQ(Rows(C(), "POS_Cash_ledger", "POS_id = 3").back(), Row(202405, "30", "0", "0", "5", "25", "0"));
@@ -76,7 +76,7 @@ TEST_P(PosCashBox, RefusalsLeaveTheVoucher) {
   const std::string before = Snapshot(C());
   // Taking the 100 back out of a box holding 70: refused silently, the voucher stays.
   EXPECT_FALSE(E().POSDeleteVoucher(0, 1, false, Pos(1), 1));
-  EXPECT_EQ(E().ErrorMsg, "Cash becomes negative amount. Can' T Continue this process.");
+  EXPECT_EQ(E().ErrorMsg, "Cash becomes negative amount. Can't continue this process.");
   EXPECT_EQ(Snapshot(C()), before);
   EXPECT_TRUE(shown.empty());
   // An unknown voucher is shown.

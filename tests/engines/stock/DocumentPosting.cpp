@@ -1,7 +1,7 @@
 #include "DocumentPosting.h"
 
 #include "engines/ledger/CashLedger.h"
-#include "frame/routines/Dates.h"
+#include "foundation/routines/Dates.h"
 
 namespace stocktest {
 namespace {

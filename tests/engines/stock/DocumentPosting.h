@@ -16,10 +16,10 @@ struct DocLine {
 
 struct Doc {
   int store = 1, type = 1, id = 1, date = 20240315;
-  std::vector<DocLine> lines;
-  int tstore = 0;  // transfers: the receiving store
-  int party = 0;   // vendor (types 5, 6) or customer (7, 8)
-  Currency net;    // the party's amount
+  std::vector<DocLine> lines{};
+  int tstore = 0;   // transfers: the receiving store
+  int party = 0;    // vendor (types 5, 6) or customer (7, 8)
+  Currency net{};   // the party's amount
 };
 
 // Writes and posts the document; false (nothing kept) when the engine refuses a line.

@@ -1,8 +1,10 @@
 // The users of a migrated database: their own rights and passwords, ids renumbered only
 // when they collide, and never a user with a fixed password.
 #include <gtest/gtest.h>
+
 #include <sodium.h>
 
+#include <fstream>
 #include <map>
 
 #include "foundation/migration/Migration.h"
@@ -120,20 +122,42 @@ TEST_F(MigratedUsers, ASourceWithoutUsersGetsTheFirstGroupAndAUserWithoutPasswor
 TEST(SourceAdminPassword, ComesFromTheOldTableOrTheNamedUsersStoredForm) {
   TempDir dir;
   const std::string file = NewKestrumFile(dir.path(), "Src");
-  auto stored = migration::GetAppAdminPasswordForAccessDB(file, "Admin");
+  constexpr int kToday = 20260110;
+  auto stored = migration::GetAppAdminPasswordForAccessDB(file, "Admin", kToday);
   EXPECT_TRUE(stored.found);
   EXPECT_TRUE(stored.stored);
+  EXPECT_TRUE(stored.administrator);
   EXPECT_EQ(stored.value.rfind("$argon2id$", 0), 0u);
-  EXPECT_FALSE(migration::GetAppAdminPasswordForAccessDB(file, "").found);
-  EXPECT_FALSE(migration::GetAppAdminPasswordForAccessDB(file, "Nobody").found);
+  EXPECT_FALSE(migration::GetAppAdminPasswordForAccessDB(file, "", kToday).found);
+  EXPECT_FALSE(migration::GetAppAdminPasswordForAccessDB(file, "Nobody", kToday).found);
+  EXPECT_FALSE(migration::GetAppAdminPasswordForAccessDB(file, "admin", kToday).found);  // names match exactly
+
+  // Only a user of a group who may edit permissions, and has not expired, administers.
+  SqliteExec(file,
+             "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (7, 1, 'clerk', 'x', 47);"
+             "INSERT INTO secUsers (User_id, Parent_id, User_name, Features) VALUES (8, 0, 'Staff', 4095);"
+             "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features, Expires, Expire_date) "
+             "VALUES (9, 1, 'gone', 'x', 4095, 1, 20260109);"
+             "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features, Expires, Expire_date) "
+             "VALUES (10, 1, 'until', 'x', 16, 1, 20260110);");
+  const std::pair<const char*, bool> administers[] = {
+      {"clerk", false}, {"Staff", false}, {"gone", false}, {"until", true}};
+  for (const auto& [name, expected] : administers) {
+    const auto p = migration::GetAppAdminPasswordForAccessDB(file, name, kToday);
+    EXPECT_TRUE(p.found) << name;
+    EXPECT_EQ(p.administrator, expected) << name;
+  }
 
   SqliteExec(file, "CREATE TABLE sec_Users (User_id INTEGER, User_name TEXT, User_pass TEXT);"
                    "INSERT INTO sec_Users VALUES (-1, 'boss', ' 123 ')");
-  const auto old = migration::GetAppAdminPasswordForAccessDB(file, "Admin");
+  const auto old = migration::GetAppAdminPasswordForAccessDB(file, "Admin", kToday);
   EXPECT_TRUE(old.found);
   EXPECT_FALSE(old.stored);
+  EXPECT_TRUE(old.administrator);
   EXPECT_EQ(old.value, " 123 ");
-  EXPECT_FALSE(migration::GetAppAdminPasswordForAccessDB(dir.path() + "missing.db", "").readable);
+  EXPECT_FALSE(migration::GetAppAdminPasswordForAccessDB(dir.path() + "missing.db", "Admin", kToday).readable);
+  std::ofstream(dir.path() + "text.db") << "not a database at all, only words";
+  EXPECT_FALSE(migration::GetAppAdminPasswordForAccessDB(dir.path() + "text.db", "Admin", kToday).readable);
 }
 
 }  // namespace

@@ -174,12 +174,34 @@ TEST_F(ProgramFolder, ConnectDataSnapReadsItsSettings) {
   EXPECT_EQ(m->DataSnapType, 1);
   EXPECT_FALSE(result) << "without a remote-method client the link cannot open";
   EXPECT_EQ(t.lastDialog().text.rfind("Can't connect to  server due to the following error:\r\n", 0), 0u);
-  TUniMainModule::SetDataSnapConnector([](TUniMainModule&, int, const std::string& host, const std::string&) {
-    return host == "hq";
+  std::vector<std::string> params;
+  TUniMainModule::SetDataSnapConnector(
+      [&](TUniMainModule&, const std::vector<std::string>& lines) { params = lines; });
+  t.run([&] { result = UniMainModule()->ConnectDataSnap(true); });
+  EXPECT_TRUE(result);
+  EXPECT_EQ(params, (std::vector<std::string>{"CommunicationProtocol=tcp/ip", "Port=211", "HostName=hq"}));
+  // A connector that cannot open the link: false, with its reason after the prefix.
+  TUniMainModule::SetDataSnapConnector([](TUniMainModule&, const std::vector<std::string>&) {
+    throw std::runtime_error("refused by hq");
   });
   t.run([&] { result = UniMainModule()->ConnectDataSnap(true); });
   TUniMainModule::SetDataSnapConnector(nullptr);
-  EXPECT_TRUE(result);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(t.lastDialog().text, "Can't connect to  server due to the following error:\r\nrefused by hq");
+}
+
+TEST_F(ProgramFolder, LinkSettingsThatAreNotWholeNumbersCountAsTheirDefaults) {
+  SetDataSnapPorts({8077, 8078});
+  IniFile(start + "Kestrum.ini")
+      .WriteValues("MainstockConnection", {{"TCP", "80x"}, {"HTTP", "9a"}, {"Type", "1.5"}, {"Host", "hq"}});
+  TUniMainModule m;
+  m.Create(start, "");
+  const TDataSnapSettings s = ReadDataSnapSettings("MainstockConnection");
+  EXPECT_EQ(s.TCP, 8077);
+  EXPECT_EQ(s.HTTP, 8078);
+  EXPECT_EQ(s.Type, 0);
+  EXPECT_EQ(s.Host, "hq");
+  EXPECT_EQ(s.Path, "");
 }
 
 // A screen that writes a row and then refuses.

@@ -65,6 +65,9 @@ const std::vector<Change>& LastKeeperChanges() {
   static const std::vector<Change> changes = {
       {"deleting the last user who edits permissions",
        [](AdminSession& a) {
+         // Done by the clerk: nobody deletes the user they are logged in as, nor Admin.
+         a.exec("Update secUsers Set User_name = 'Chief' Where User_id = 2");
+         a.s.module->UserInfo->User_ID = 3;
          auto& f = OpenScreen(a);
          SelectRow(a, f, 2);
          a.t().click(f, "btnDelete");

@@ -42,14 +42,4 @@ std::vector<std::string> AdminSession::takeMessages() {
   return m;
 }
 
-TzSecUsersFormPreviliges Right(const std::string& key, bool open, bool add, bool edit, bool del) {
-  TzSecUsersFormPreviliges r;
-  r.ScreenKey = key;
-  r.CanOperate = open;
-  r.CanAdd = add;
-  r.CanEdit = edit;
-  r.CanDel = del;
-  return r;
-}
-
 }  // namespace admintest

@@ -37,7 +37,6 @@ class AdminSession {
   sectest::SecSession s;
 };
 
-// A screen right entry.
-TzSecUsersFormPreviliges Right(const std::string& key, bool open, bool add, bool edit, bool del);
+using sectest::Right;
 
 }  // namespace admintest

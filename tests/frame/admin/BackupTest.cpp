@@ -135,6 +135,47 @@ TEST(DatabaseBackup, AFolderThatCannotBeMadeIsReported) {
   EXPECT_NE(r.English.find("cannot be made"), std::string::npos);
 }
 
+// The user hears of the backup after a login: a written backup once (it is written once a
+// day), a failure once a day although each login tries again, and a backup written after
+// a failure was told is told too.
+TEST(DatabaseBackup, TheUserIsToldOnceADayInTheSessionsLanguage) {
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "arabic" : "english");
+    AdminSession a(4095, {}, arabic);
+    a.t().run([] { LoadSetupData(2, 0); });
+    TAppSetupDataRec& d = *a.s.module->SetupData;
+    const std::string blocker = a.s.db.dir() + "file";
+    std::ofstream(blocker) << "x";
+    const std::string good = a.s.db.dir() + "copies/";
+    d.DoBackup = true;
+    d.BackupCount = 5;
+    auto loginOn = [&](int day, const std::string& folder) {
+      d.BackupPath = folder;
+      a.t().run([day] { BackupAfterLogin(day); });
+      return a.takeMessages();
+    };
+    const std::string failed = arabic ? "لم تحفظ النسخة الاحتياطية لليوم.\n" : "Today's backup was not written.\n";
+    const std::string written =
+        arabic ? "تم حفظ النسخة الاحتياطية لليوم: " : "Today's backup was written: ";
+
+    auto told = loginOn(20260105, blocker + "/sub/");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(failed, 0), 0u) << told[0];
+    EXPECT_NE(told[0].find(blocker), std::string::npos) << told[0];
+    EXPECT_TRUE(loginOn(20260105, blocker + "/sub/").empty());  // tried again, not told again
+    EXPECT_EQ(d.BackupLastDate, 0);
+
+    told = loginOn(20260105, good);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], written + good + "260105.bak");
+    EXPECT_TRUE(fs::exists(good + "260105.bak"));
+    EXPECT_TRUE(loginOn(20260105, good).empty());  // done for today
+
+    EXPECT_EQ(loginOn(20260106, blocker + "/sub/").size(), 1u);  // a new day is told again
+    EXPECT_TRUE(loginOn(20260106, blocker + "/sub/").empty());
+  }
+}
+
 TEST(AppAbout, ShowsTheVersionInBothLanguages) {
   AdminSession a;
   a.t().run([] { ShowAppAbout(); });
@@ -236,7 +277,9 @@ TEST(DatabaseBackup, TheServerPasswordTravelsInAPrivateFileNotOnTheCommandLine) 
     const std::string args = read("args");
     EXPECT_NE(args.find("--dbname="), std::string::npos) << args;
     EXPECT_EQ(args.find("password="), std::string::npos) << args;
-    if (!c.password.empty()) EXPECT_EQ(args.find(c.password), std::string::npos) << args;
+    if (!c.password.empty()) {
+      EXPECT_EQ(args.find(c.password), std::string::npos) << args;
+    }
     EXPECT_EQ(read("pass"), c.passLine) << c.password;
     if (!c.password.empty()) {
       EXPECT_EQ(read("mode"), "600\n");

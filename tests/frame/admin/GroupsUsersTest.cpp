@@ -84,6 +84,44 @@ TEST(GroupsUsersScreen, DeletingAGroupWithMembersOrTheLastUserIsRefused) {
   EXPECT_EQ(a.count("Select Count(*) From secUsers"), 2);
 }
 
+// A session whose user was deleted would go on with that user's rights, and Admin is the
+// installation's first administrator: neither is deleted, and the answer to the question
+// is checked again.
+TEST(GroupsUsersScreen, NobodyDeletesTheirOwnUserOrAdmin) {
+  constexpr const char* kOwn = "You cannot delete the user you are logged in as.";
+  constexpr const char* kAdmin = "The user Admin cannot be deleted: it is the installation's first administrator.";
+  struct Case {
+    int loggedIn;
+    int row;
+    const char* message;
+  } cases[] = {{2, 2, kOwn}, {3, 3, kOwn}, {3, 2, kAdmin}};
+  for (const Case& c : cases) {
+    AdminSession a;
+    a.addUser(3, 1, "Nour");
+    a.addUser(4, 1, "Omar");
+    a.s.module->UserInfo->User_ID = c.loggedIn;
+    auto& f = OpenScreen(a);
+    SelectRow(a, f, c.row);
+    a.takeMessages();
+    a.t().click(f, "btnDelete");
+    EXPECT_EQ(a.takeMessages(), std::vector<std::string>{c.message}) << c.loggedIn << " " << c.row;
+    EXPECT_EQ(a.count("Select Count(*) From secUsers"), 4);
+  }
+  // Omar becomes "admin" while the question about him is open: the answer deletes nothing.
+  AdminSession a;
+  a.addUser(3, 1, "Nour");
+  a.addUser(4, 1, "Omar");
+  a.exec("Update secUsers Set User_name = 'Chief' Where User_id = 2");
+  auto& f = OpenScreen(a);
+  SelectRow(a, f, 4);
+  a.t().click(f, "btnDelete");
+  ASSERT_EQ(a.t().lastDialog().kind, "confirm");
+  a.exec("Update secUsers Set User_name = 'admin' Where User_id = 4");
+  a.t().answerLast(ui::mrYes);
+  EXPECT_EQ(a.takeMessages().back(), kAdmin);
+  EXPECT_EQ(a.count("Select Count(*) From secUsers Where User_id = 4"), 1);
+}
+
 TEST(GroupsUsersScreen, DeletingAUserTakesItsRightsAndStoresAlong) {
   AdminSession a;
   a.addUser(3, 1, "Nour");

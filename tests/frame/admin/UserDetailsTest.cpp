@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "AdminSession.h"
+#include "foundation/routines/Dates.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/GeneralOptions.h"
 #include "frame/admin/GroupsUsersSec.h"
 #include "frame/admin/UserDetails.h"
-#include "frame/routines/Dates.h"
 #include "frame/security/PasswordHash.h"
 #include "frame/security/Registries.h"
 #include "frame/security/UserSecurity.h"
@@ -112,7 +112,7 @@ TEST(UserDetails, SavingANewUserHashesThePasswordAndTheUserLogsIn) {
 TEST(UserDetails, AUserWithoutAScreensOpenRightIsRefusedIt) {
   AdminSession a;
   auto& f = OpenEditor(a, 0, 1, 4095);
-  Type(a, f, "Nour", "pw-1", "pw-1");
+  Type(a, f, "Nour", "pw-1-long", "pw-1-long");
   int row = -1;
   for (int i = 0; i < f.dbScrPerm.RecordCount(); ++i)
     if (f.dbScrPerm.ValueAt(i, f.dbScrPerm.FieldByName("Sec_name").Index()).AsString() == "Settings_General") row = i;
@@ -124,7 +124,7 @@ TEST(UserDetails, AUserWithoutAScreensOpenRightIsRefusedIt) {
   // The new user's own rights, as a login reads them, now rule the session.
   Tx11AdoConnection conn(a.s.db.openAnother());
   TUserSecurity sec(conn);
-  ASSERT_EQ(sec.CheckAccount("Nour", "pw-1", TodayIntDate()), TLoginCheck::Accepted);
+  ASSERT_EQ(sec.CheckAccount("Nour", "pw-1-long", TodayIntDate()), TLoginCheck::Accepted);
   std::string user, perm;
   sec.GetAccountInfo("Nour", user, perm);
   auto info = std::make_shared<TzSecUserInfo>();
@@ -143,11 +143,14 @@ TEST(UserDetails, RefusedSavesWriteNothing) {
     const char* confirm;
     const char* message;
   } cases[] = {
-      {"  ", "p1", "p1", "Invalid user name"},
+      {"  ", "pass-one-1", "pass-one-1", "Invalid user name"},
       {"Nour", "", "", "Password is empty"},
-      {"Nour", "p1", "p2", "Password not the same"},
-      {"Admin", "p1", "p1", "User name already exist"},
-      {"Admins", "p1", "p1", "User name already exist"},  // a group's name
+      {"Nour", "pass-one-1", "pass-two-2", "Password not the same"},
+      {"Nour", "1234567", "1234567", "A password must have at least 8 characters."},
+      {"Nour", "كلمة", "كلمة", "A password must have at least 8 characters."},  // 8 bytes, 4 letters
+      {"Admin", "pass-one-1", "pass-one-1", "User name already exist"},
+      {"admin", "pass-one-1", "pass-one-1", "User name already exist"},  // only the case differs
+      {"ADMINS", "pass-one-1", "pass-one-1", "User name already exist"},  // a group's name
   };
   for (const Case& c : cases) {
     AdminSession a;
@@ -164,7 +167,8 @@ TEST(UserDetails, RefusedSavesWriteNothing) {
 TEST(UserDetails, TheStoredPasswordIsNeverShownAndBlankKeepsIt) {
   AdminSession a;
   a.addUser(3, 1, "Nour");
-  const std::string hash = HashPassword("old-pass");
+  // Stored before passwords had to be 8 characters long: it keeps working.
+  const std::string hash = HashPassword("old");
   a.exec("Update secUsers Set User_pass = ? Where User_id = 3", {hash});
   a.exec("Insert Into secUsersList (User_id, Sec_ID, Sec_name, Features) Values (3, 1, 'Items_Edit', 5)");
 
@@ -180,6 +184,10 @@ TEST(UserDetails, TheStoredPasswordIsNeverShownAndBlankKeepsIt) {
   ASSERT_TRUE(a.takeMessages().empty());
   EXPECT_EQ(a.scalar("Select User_pass From secUsers Where User_id = 3").AsString(), hash);
   EXPECT_EQ(a.scalar("Select Phone From secUsers Where User_id = 3").AsString(), "0555");
+  {
+    Tx11AdoConnection conn(a.s.db.openAnother());
+    EXPECT_EQ(TUserSecurity(conn).CheckAccount("Nour", "old", TodayIntDate()), TLoginCheck::Accepted);
+  }
 
   auto& again = OpenEditor(a, 3, 1, 0);
   Type(a, again, "Nour", "new-pass", "new-pass");
@@ -188,7 +196,7 @@ TEST(UserDetails, TheStoredPasswordIsNeverShownAndBlankKeepsIt) {
   Tx11AdoConnection conn(a.s.db.openAnother());
   TUserSecurity sec(conn);
   EXPECT_EQ(sec.CheckAccount("Nour", "new-pass", TodayIntDate()), TLoginCheck::Accepted);
-  EXPECT_EQ(sec.CheckAccount("Nour", "old-pass", TodayIntDate()), TLoginCheck::Refused);
+  EXPECT_EQ(sec.CheckAccount("Nour", "old", TodayIntDate()), TLoginCheck::Refused);
 }
 
 TEST(UserDetails, AllBoxesSetAColumnAndNeedEditPermissions) {

@@ -9,11 +9,13 @@
 
 #include "AdminSession.h"
 #include "foundation/library/LibraryPaths.h"
+#include "foundation/routines/Dates.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/AskForRange.h"
 #include "frame/admin/UserLog.h"
+#include "frame/dialogs/DateText.h"
+#include "foundation/settings/AppSetupData.h"
 #include "frame/reports/FormUrlView.h"
-#include "frame/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
@@ -63,7 +65,9 @@ TEST(UserLog, SearchesTheUsersRowsWithinInclusiveBounds) {
   next = 20260131;
   x.a.t().event(f, "xDateTo", "button");
   SetAdminPickers({});
-  EXPECT_EQ(f.xDateFrom->Text, "20260115");
+  // A picked date reads as a date, not as its stored digits.
+  EXPECT_EQ(f.xDateFrom->Text, "15/01/2026");
+  EXPECT_EQ(f.xDateTo->Text, "31/01/2026");
   x.a.t().click(f, "btnSearch");
   EXPECT_EQ(ListedDates(f), (std::vector<int>{20260115, 20260131}));
 
@@ -73,6 +77,12 @@ TEST(UserLog, SearchesTheUsersRowsWithinInclusiveBounds) {
   EXPECT_EQ(f.xDateFrom->Text, "");
   x.a.t().click(f, "btnSearch");
   EXPECT_EQ(ListedDates(f), (std::vector<int>{20260101, 20260115, 20260131}));
+  // So does the button beside the upper one: no bound at all.
+  ASSERT_TRUE(x.a.t().click(f, "btnClearTo").ok());
+  EXPECT_EQ(f.DateTo, 0);
+  EXPECT_EQ(f.xDateTo->Text, "");
+  x.a.t().click(f, "btnSearch");
+  EXPECT_EQ(ListedDates(f).size(), 4u);
 }
 
 TEST(UserLog, ClearingTakesThePeriodOfTheDialogAndCancelKeepsEverything) {
@@ -87,15 +97,19 @@ TEST(UserLog, ClearingTakesThePeriodOfTheDialogAndCancelKeepsEverything) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->DateFrom, today);
   EXPECT_EQ(d->DateTo, today);
-  EXPECT_EQ(d->xDateFrom->Text, RangeDateText(today, false));
+  EXPECT_EQ(d->xDateFrom->Text, FormatDateText(today, "dd/mm/yyyy", "/"));
   x.a.t().click(*d, "btnCancel");
   EXPECT_EQ(x.a.count("Select Count(*) From secLog"), 7);
 
+  x.a.t().click(f, "btnSearch");
+  ASSERT_EQ(ListedDates(f).size(), 5u);
   x.a.t().click(f, "btnClearLog");
   x.a.t().click(*x.a.form<TAskForRangeF>(), "btnOk");
   EXPECT_EQ(x.a.count("Select Count(*) From secLog Where User_id = 3"), 4);
   EXPECT_EQ(x.a.count("Select Count(*) From secLog Where User_id = 2"), 2);
   EXPECT_EQ(x.a.count("Select Count(*) From secLog Where Log_date = ?", {today}), 1);
+  // The list shows at once what the log holds now.
+  EXPECT_EQ(ListedDates(f), (std::vector<int>{20260101, 20260115, 20260131, 20260201}));
 }
 
 TEST(UserLog, ClearingNeedsTheDeleteRight) {
@@ -106,25 +120,34 @@ TEST(UserLog, ClearingNeedsTheDeleteRight) {
   EXPECT_EQ(x.a.count("Select Count(*) From secLog"), 5);
 }
 
-// The list shows the stored yyyymmdd and hhmm as a date and a time of the session's
-// language, not as the bare numbers.
-TEST(UserLog, TheListShowsDatesAndTimesAsSuch) {
+// The list, the bounds and the range dialog show the stored yyyymmdd as a date in the
+// session's one format (the options' format and separator, in either language), and hhmm
+// as a time.
+TEST(UserLog, EveryDateIsShownInTheSessionsFormat) {
   for (const bool arabic : {false, true}) {
     AdminSession a(4095, {}, arabic);
+    a.s.module->SetupData = std::make_shared<TAppSetupDataRec>();
+    a.s.module->SetupData->DateFormat = "yyyy/mm/dd";
+    a.s.module->SetupData->DateSeparator = "-";
     a.addUser(3, 1, "Nour");
     AddLog(a, 3, 20260305, 905, "a");
     a.t().run([] { ShowUserLog(3); });
     TUserLog& f = *a.form<TUserLog>();
     ASSERT_TRUE(f.DB && f.DB->Active());
-    EXPECT_EQ(f.DB->DisplayTextAt(0, f.DB->FieldByName("Log_date").Index()), arabic ? "2026/03/05" : "05/03/2026");
-    EXPECT_EQ(f.DB->DisplayTextAt(0, f.DB->FieldByName("Log_time").Index()), "9:05");
+    std::string date, time;
+    a.t().run([&] {
+      date = f.DB->DisplayTextAt(0, f.DB->FieldByName("Log_date").Index());
+      time = f.DB->DisplayTextAt(0, f.DB->FieldByName("Log_time").Index());
+    });
+    EXPECT_EQ(date, "2026-03-05") << arabic;
+    EXPECT_EQ(time, "9:05");
+    a.t().run([&] { f.SetDateFrom(20260305); });
+    EXPECT_EQ(f.xDateFrom->Text, "2026-03-05");
+    a.t().click(f, "btnClearLog");
+    TAskForRangeF* d = a.form<TAskForRangeF>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->xDateTo->Text, FormatDateText(TodayIntDate(), "yyyy/mm/dd", "-"));
   }
-}
-
-TEST(UserLog, DateTextsOfTheRangeDialogFollowTheDirection) {
-  EXPECT_EQ(RangeDateText(20260305, true), "2026/03/05");
-  EXPECT_EQ(RangeDateText(20260305, false), "05/03/2026");
-  EXPECT_EQ(RangeDateText(0, false), "");
 }
 
 TEST(UserLog, PrintsTheTemplateOfTheSessionLanguage) {

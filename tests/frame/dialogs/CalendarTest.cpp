@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "DialogsSession.h"
+#include "foundation/routines/Dates.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/dialogs/CalendarMonth.h"
-#include "frame/routines/Dates.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(CalendarDialog, DayButtonsShowTheMonthAndPickADay) {
   EXPECT_EQ(text(f, "edtDay"), "22");
   EXPECT_EQ(f.BoxWeek(), 4);
   EXPECT_EQ(f.BoxRow(), 7);
-  EXPECT_EQ(s.t->comp<ui::Panel>(f, "ToolBar").caption(), IntDateToStr(20240322));
+  EXPECT_EQ(s.t->comp<ui::Panel>(f, "ToolBar").caption(), "22/03/2024");  // the session's date format
   // A blank button is disabled: the browser cannot click it.
   EXPECT_FALSE(s.t->click(f, "W66").ok());
   EXPECT_EQ(f.SelDate, 20240322);
@@ -167,36 +168,78 @@ TEST_F(CalendarDialog, SwitchingToHijriAndBackGivesTheSameDay) {
   EXPECT_EQ(f.SelDate, 20240410);
 }
 
-TEST_F(CalendarDialog, TypedDayMonthAndYearAreBounded) {
-  TTUniFormCalendar& f = open(20240315);
-  s.t->change(f, "edtDay", "\"00\"");
-  EXPECT_EQ(text(f, "edtDay"), "1");
-  s.t->change(f, "edtMonth", "\"13\"");
-  EXPECT_EQ(text(f, "edtMonth"), "3");
-  struct Year {
+// A typed day, month or year that does not exist is refused with a message and the edit
+// shows the chosen day again; nothing else changes.
+TEST_F(CalendarDialog, ATypedDateThatDoesNotExistIsRefused) {
+  TTUniFormCalendar& f = open(20240312);
+  struct Case {
+    const char* edit;
     const char* typed;
+    const char* message;
     const char* shown;
+  } cases[] = {
+      {"edtDay", "40", "This day does not exist in the chosen month.", "12"},
+      {"edtDay", "00", "This day does not exist in the chosen month.", "12"},
+      {"edtMonth", "13", "This month does not exist: type a number from 1 to 12.", "3"},
+      {"edtMonth", "00", "This month does not exist: type a number from 1 to 12.", "3"},
+      {"edtYear", "2050", "This year is outside the calendar's years, 1911 to 2049.", "2024"},
+      {"edtYear", "1910", "This year is outside the calendar's years, 1911 to 2049.", "2024"},
   };
-  for (const Year& y : {Year{"2049", "2049"}, Year{"2050", "2049"}, Year{"1910", "2049"}, Year{"1911", "1911"}}) {
-    s.t->change(f, "edtYear", std::string("\"") + y.typed + "\"");
-    EXPECT_EQ(text(f, "edtYear"), y.shown) << y.typed;
+  for (const Case& c : cases) {
+    const std::size_t before = s.t->messages().size();
+    ASSERT_TRUE(s.t->change(f, c.edit, std::string("\"") + c.typed + "\"").ok());
+    ASSERT_EQ(s.t->messages().size(), before + 1) << c.edit << " " << c.typed;
+    EXPECT_EQ(s.t->messages().back(), c.message);
+    EXPECT_EQ(text(f, c.edit), c.shown) << c.typed;
+    EXPECT_EQ(f.SelDate, 20240312) << c.typed;
+    EXPECT_EQ(f.DayButton(f.BoxWeek(), f.BoxRow()).caption(), "12") << c.typed;
   }
-  EXPECT_EQ(f.SelDate, 19110315);
+  for (const char* year : {"2049", "1911"}) {
+    s.t->change(f, "edtYear", std::string("\"") + year + "\"");
+    EXPECT_EQ(text(f, "edtYear"), year);
+  }
+  EXPECT_EQ(f.SelDate, 19110312);
+}
+
+// The framed day follows what is typed, so OK returns the day the grid shows.
+TEST_F(CalendarDialog, TheFramedDayIsTheDayOkReturns) {
+  TTUniFormCalendar& f = open(20240312);
+  s.t->change(f, "edtDay", "\"4\"");  // one digit may still become 40
+  EXPECT_EQ(f.DayButton(f.BoxWeek(), f.BoxRow()).caption(), "4");
+  s.t->change(f, "edtDay", "\"40\"");
+  EXPECT_EQ(s.t->messages().back(), "This day does not exist in the chosen month.");
+  EXPECT_EQ(text(f, "edtDay"), "4");
+  // The browser reports the refused text again as the message takes the focus: one box.
+  const std::size_t shown = s.t->messages().size();
+  s.t->event(f, "edtDay", "exit", "{\"value\":\"40\"}");
+  EXPECT_EQ(s.t->messages().size(), shown);
+  EXPECT_EQ(text(f, "edtDay"), "4");
+  EXPECT_EQ(f.DayButton(f.BoxWeek(), f.BoxRow()).caption(), "4");
+  s.t->change(f, "edtDay", "\"31\"");
+  s.t->change(f, "edtMonth", "\"4\"");  // April has 30 days: the last one is chosen
+  EXPECT_EQ(text(f, "edtDay"), "30");
+  EXPECT_EQ(f.DayButton(f.BoxWeek(), f.BoxRow()).caption(), "30");
+  EXPECT_EQ(s.t->comp<ui::Panel>(f, "ToolBar").caption(), "30/04/2024");
+  s.t->click(f, "btnOk");
+  EXPECT_EQ(results, std::vector<int>{1});
+  EXPECT_EQ(dates, std::vector<int>{20240430});
 }
 
 TEST_F(CalendarDialog, HijriYearBounds) {
   TTUniFormCalendar& f = open(14450902, true);
   s.t->change(f, "edtYear", "\"1483\"");
   EXPECT_EQ(text(f, "edtYear"), "1445");
+  EXPECT_EQ(s.t->messages().back(), "This year is outside the calendar's years, 1334 to 1482.");
   s.t->change(f, "edtYear", "\"1333\"");
   EXPECT_EQ(text(f, "edtYear"), "1445");
   s.t->change(f, "edtYear", "\"1482\"");
   EXPECT_EQ(text(f, "edtYear"), "1482");
+  EXPECT_EQ(f.SelDate, 14820902);
 }
 
 TEST_F(CalendarDialog, OkRefusesADayTheMonthDoesNotHave) {
   TTUniFormCalendar& f = open(20240415);
-  s.t->setText(f, "edtDay", "31");  // April has 30 days
+  s.t->setText(f, "edtDay", "0");  // one digit: not refused while typing
   s.t->click(f, "btnOk");
   EXPECT_FALSE(f.closed());
   EXPECT_TRUE(results.empty());
@@ -211,19 +254,60 @@ TEST_F(CalendarDialog, OkRefusesADayTheMonthDoesNotHave) {
   EXPECT_EQ(dates, std::vector<int>{20240430});
 }
 
-TEST_F(CalendarDialog, HijriOkChecksTheHijriMonth) {
+TEST_F(CalendarDialog, HijriDaysAreCheckedInTheHijriMonth) {
   TTUniFormCalendar& f = open(14450815, true);  // Sha'ban 1445 has 29 days
   s.t->setText(f, "edtDay", "30");
-  s.t->click(f, "btnOk");
-  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(s.t->messages().back(), "This day does not exist in the chosen month.");
+  EXPECT_EQ(text(f, "edtDay"), "15");
   s.t->setText(f, "edtDay", "29");
   s.t->click(f, "btnOk");
   EXPECT_EQ(dates, std::vector<int>{14450829});
 }
 
+// The caption of the month's name as the session shows it.
+std::string MonthShown(DialogsSession& s, TTUniFormCalendar& f) {
+  std::string name;
+  s.t->run([&] { name = s.t->comp<ui::Label>(f, "lblMonthName").caption(); });
+  return name;
+}
+
+// The month's name, in the session's language and in the calendar shown.
+TEST(CalendarMonthName, FollowsTheLanguageAndTheCalendar) {
+  struct Case {
+    bool arabic;
+    bool hijri;
+    int date;
+    const char* name;
+  } cases[] = {{false, false, 20240315, "March"},
+               {true, false, 20240315, "مارس"},
+               {false, true, 14450902, "Ramadan"},
+               {true, true, 14450902, "رمضان"}};
+  for (const Case& c : cases) {
+    DialogsSession s({.arabic = c.arabic});
+    s.t->run([] { ShowCalendar({}, false, 0); });
+    TTUniFormCalendar* f = OpenForm<TTUniFormCalendar>(*s.t);
+    ASSERT_NE(f, nullptr);
+    s.t->run([&] {
+      f->Hijri = c.hijri;
+      f->SelDate = c.date;
+      f->DrawCalendar();
+    });
+    EXPECT_EQ(MonthShown(s, *f), c.name) << c.date << " " << c.arabic;
+  }
+  DialogsSession s;
+  s.t->run([] { ShowCalendar({}, false, 0); });
+  TTUniFormCalendar* f = OpenForm<TTUniFormCalendar>(*s.t);
+  ASSERT_NE(f, nullptr);
+  s.t->run([&] {
+    f->SelDate = 20240131;
+    f->DrawCalendar();
+  });
+  s.t->click(*f, "UniButton2");  // the arrows rename the month too
+  EXPECT_EQ(MonthShown(s, *f), "February");
+}
+
 TEST_F(CalendarDialog, CancelKeepsTheDate) {
   TTUniFormCalendar& f = open(20240315);
-  s.t->setText(f, "edtDay", "20");
   s.t->click(f, "btnCancel");
   EXPECT_EQ(results, std::vector<int>{2});
   EXPECT_EQ(dates, std::vector<int>{20240315});

@@ -172,10 +172,6 @@ TEST(SharedHelpers, BranchCheckAndCacheFiles) {
   s.t->run([&] { ok = CheckBranchSelected(); });
   EXPECT_TRUE(ok);
   EXPECT_EQ(s.t->messages().size(), shown);
-  std::string name = "keep";
-  EXPECT_FALSE(PromptSaveFileName(name, "xml", ""));
-  EXPECT_FALSE(PromptOpenFileName(name, "xml", ""));
-  EXPECT_EQ(name, "keep");
 }
 
 TEST(CartFill, LineFromAnItemRowWithStockAndTax) {

@@ -8,8 +8,8 @@
 #include "DialogsSession.h"
 #include "foundation/library/IniFile.h"
 #include "foundation/library/LibraryPaths.h"
+#include "foundation/routines/OperationLog.h"
 #include "frame/dialogs/ListImage.h"
-#include "frame/routines/OperationLog.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/controls/Media.h"
 

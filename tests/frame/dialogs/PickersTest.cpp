@@ -22,6 +22,8 @@ std::set<int> column(db::Dataset* ds, const char* field) {
 class Pickers : public ::testing::Test {
  protected:
   void SetUp() override {
+    s.module->SetupData->DateFormat = "yyyy/mm/dd";
+    s.module->SetupData->DateSeparator = ".";
     // Sales invoices (type 7) of customers 5 and 6, one postponed, one purchase (type 1).
     s.exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Postponed)"
            " VALUES (1, 7, 10, 20240105, 5, 100, 40, 0), (1, 7, 11, 20240106, 5, 50, 0, 1),"
@@ -52,9 +54,13 @@ TEST_F(Pickers, CustomerFilterListsPostponedInvoicesToo) {
   TUniFormCustInvoice* f = OpenForm<TUniFormCustInvoice>(*s.t);
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(column(f->Rows(), "Trans_id"), (std::set<int>{10, 11}));
-  ASSERT_TRUE(f->Rows()->Locate("Trans_id", db::Value(10)));
+  std::string date;
+  s.t->run([&] {
+    ASSERT_TRUE(f->Rows()->Locate("Trans_id", db::Value(10)));
+    date = f->Rows()->FieldByName("Trans_datestr").AsString();
+  });
   EXPECT_EQ(f->Rows()->FieldByName("Due").AsCurrency(), Currency::fromInt(60));
-  EXPECT_EQ(f->Rows()->FieldByName("Trans_datestr").AsString(), "05-01-2024");
+  EXPECT_EQ(date, "2024.01.05");  // as the options write dates
   s.t->dblclick(*f, "G");
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0], (std::pair<int, int>{1, 10}));
@@ -78,7 +84,12 @@ TEST_F(Pickers, SalesLinesWithQuantityLeftInTheStore) {
   EXPECT_EQ(f->Rows()->FieldByName("Q").AsCurrency(), Currency::fromInt(3));
   EXPECT_EQ(f->Rows()->FieldByName("ItemCost").AsCurrency(), Currency::fromInt(27));
   EXPECT_EQ(f->Rows()->FieldByName("UnitNameA").AsString(), "علبة");
-  EXPECT_EQ(f->Rows()->FieldByName("Exp_datestr").AsString(), "31-12-2026");
+  std::string expiry;
+  s.t->run([&] {
+    f->Rows()->First();
+    expiry = f->Rows()->FieldByName("Exp_datestr").AsString();
+  });
+  EXPECT_EQ(expiry, "2026.12.31");
   EXPECT_FALSE(f->findComponent("xQty")->Visible);
   s.t->key(*f, "G", "Enter", false, false, false, "{\"row\":0,\"field\":\"Item_id\"}");
   ASSERT_EQ(answers.size(), 1u);

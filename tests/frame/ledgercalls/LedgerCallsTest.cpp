@@ -82,7 +82,7 @@ TEST(LedgerCalls, CashCallsFollowTheSessionLanguage) {
     s.t().run([&] {
       EXPECT_FALSE(UpdateCashLedgerF(date, false, M("0"), M("1")));
       EXPECT_EQ(UniMainModule()->CashAdm->ErrorMsg, arabic ? "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار."
-                                                           : "Cash becomes negative amount. Can' T Continue this process.");
+                                                           : "Cash becomes negative amount. Can't continue this process.");
       EXPECT_TRUE(UpdateCashLedgerF_2(date, false, M("40"), M("0")));
       EXPECT_EQ(CashAmountF(date), M("40"));
     });

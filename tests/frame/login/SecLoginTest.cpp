@@ -86,7 +86,10 @@ TEST_F(Login, ThreeWrongAttemptsCloseTheDialogWithCancel) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(Try(f, wrong[i][0], wrong[i][1]).ok());
     EXPECT_EQ(s.t->messages().size(), static_cast<std::size_t>(i + 1));
-    EXPECT_EQ(s.t->messages().back(), "Incorrect user name or password.");
+    // The third refusal also says why the dialog goes away.
+    EXPECT_EQ(s.t->messages().back(), i < 2 ? "Incorrect user name or password."
+                                            : "Incorrect user name or password.\r\nThe login was closed after "
+                                              "three failed attempts.");
     if (i < 2) {
       EXPECT_FALSE(f.closed());
       EXPECT_EQ(f.AttemptsLeft(), 2 - i);
@@ -197,19 +200,35 @@ TEST_F(FirstLogin, TheFirstAdministratorChoosesThePasswordTypedTwice) {
   });
   EXPECT_FALSE(f->XConfirm->Visible);
   s.t->setText(*f, "XUserName", "Admin");
-  s.t->setText(*f, "XPassword", "new pw");
+  s.t->setText(*f, "XPassword", "new pw 1");
   s.t->click(*f, "btnOk");
   EXPECT_TRUE(f->ChoosingFirstPassword());
   EXPECT_TRUE(f->XConfirm->Visible);
   EXPECT_EQ(f->AttemptsLeft(), 3);
-  s.t->setText(*f, "XConfirm", "new pW");
-  s.t->click(*f, "btnOk");
-  EXPECT_EQ(s.t->messages().back(), "The two passwords differ.");
-  EXPECT_TRUE(s.scalar("Select User_pass From secUsers Where User_id = 2").isNull());
+  // Each wrong choice is refused with its own reason, and nothing is stored.
+  struct Choice {
+    const char* password;
+    const char* confirm;
+    const char* message;
+  } refused[] = {
+      {"", "", "Type the new password in \"Password\" and again in \"Confirm password\"."},
+      {"a", "a", "A password must have at least 8 characters."},
+      {"1234567", "1234567", "A password must have at least 8 characters."},
+      {"new pw 1", "new pW 1", "The two passwords differ."},
+  };
+  for (const Choice& c : refused) {
+    s.t->setText(*f, "XPassword", c.password);
+    s.t->setText(*f, "XConfirm", c.confirm);
+    s.t->click(*f, "btnOk");
+    EXPECT_EQ(s.t->messages().back(), c.message) << c.password;
+    EXPECT_TRUE(s.scalar("Select User_pass From secUsers Where User_id = 2").isNull()) << c.password;
+    EXPECT_TRUE(f->ChoosingFirstPassword());
+  }
+  s.t->setText(*f, "XPassword", "new pw 1");
   // From another computer the password also needs the setup key the server printed.
   EXPECT_TRUE(f->XSetupKey->Visible);
-  for (const std::string key : {std::string(), std::string("not the key")}) {
-    s.t->setText(*f, "XConfirm", "new pw");
+  for (const std::string& key : {std::string(), std::string("not the key")}) {
+    s.t->setText(*f, "XConfirm", "new pw 1");
     s.t->setText(*f, "XSetupKey", key);
     s.t->click(*f, "btnOk");
     EXPECT_EQ(s.t->messages().back(),
@@ -218,14 +237,14 @@ TEST_F(FirstLogin, TheFirstAdministratorChoosesThePasswordTypedTwice) {
     EXPECT_TRUE(s.scalar("Select User_pass From secUsers Where User_id = 2").isNull()) << key;
     EXPECT_FALSE(s.module->UserInfo);
   }
-  s.t->setText(*f, "XConfirm", "new pw");
+  s.t->setText(*f, "XConfirm", "new pw 1");
   s.t->setText(*f, "XSetupKey", " " + ServerSetupKey() + " ");
   s.t->click(*f, "btnOk");
   EXPECT_EQ(result, ui::mrOk);
   ASSERT_TRUE(s.module->UserInfo);
   EXPECT_EQ(s.module->UserInfo->User_ID, 2);
   const std::string stored = s.scalar("Select User_pass From secUsers Where User_id = 2").AsString();
-  EXPECT_EQ(CheckStoredPassword(stored, "new pw"), PasswordCheck::Match);
+  EXPECT_EQ(CheckStoredPassword(stored, "new pw 1"), PasswordCheck::Match);
   LoginThrottle().Succeeded("10.3.0.1");
 }
 
@@ -244,14 +263,14 @@ TEST(FirstLoginWithoutKey, OnTheServerOrAfterTheKeyWasTyped) {
       f->ShowModal([&](int r) { result = r; });
     });
     s.t->setText(*f, "XUserName", "Admin");
-    s.t->setText(*f, "XPassword", "local pw");
+    s.t->setText(*f, "XPassword", "local pw 1");
     s.t->click(*f, "btnOk");
     ASSERT_TRUE(f->ChoosingFirstPassword());
     EXPECT_FALSE(f->XSetupKey->Visible);
-    s.t->setText(*f, "XConfirm", "local pw");
+    s.t->setText(*f, "XConfirm", "local pw 1");
     s.t->click(*f, "btnOk");
     EXPECT_EQ(result, ui::mrOk);
-    EXPECT_EQ(CheckStoredPassword(s.scalar("Select User_pass From secUsers Where User_id = 2").AsString(), "local pw"),
+    EXPECT_EQ(CheckStoredPassword(s.scalar("Select User_pass From secUsers Where User_id = 2").AsString(), "local pw 1"),
               PasswordCheck::Match);
   }
 }

@@ -71,11 +71,19 @@ TEST_F(MainFormNewConnectionTest, ABrokenDataSourceOffersTheWizardToTheServerCom
     configureBrokenSource(inst, how);
     auto t = inst.newSession("127.0.0.1");
     TMainForm& f = t->open<TMainForm>();
-    EXPECT_NE(openForm<TSelectNewConnectionForm>(*t), nullptr);
+    TSelectNewConnectionForm* wizard = openForm<TSelectNewConnectionForm>(*t);
+    ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(openForm<TNotConfiguredForm>(*t), nullptr);
-    // The wizard replaces the error box; the reason is kept on the form.
+    // The wizard replaces the error box; the reason is kept on the form and the wizard's
+    // first page says it.
     EXPECT_TRUE(t->messages().empty());
     EXPECT_FALSE(f.connectionError().empty());
+    EXPECT_TRUE(wizard->lblOpenReason->Visible);
+    const std::string reason = wizard->lblOpenReason->Caption.en;
+    EXPECT_EQ(reason.rfind("The database configured for this server cannot be used: ", 0), 0u) << reason;
+    if (how == Broken::UnknownName) {
+      EXPECT_NE(reason.find("The selected database does not exist."), std::string::npos);
+    }
     EXPECT_FALSE(connected(inst.module(*t)));
     EXPECT_EQ(inst.module(*t)->StockAdm, nullptr);
     // A named source that does not open is never replaced by a default database behind

@@ -178,18 +178,84 @@ TEST_F(MainFormTest, LoginHandsOverAndTheStorePickerListsOnlyAllowedStores) {
   EXPECT_EQ(inst.module(*t)->CurStore_id, 3);
 }
 
-TEST_F(MainFormTest, AUserWithoutStoresGetsNoRecordsAndKeepsTheStore) {
+// Without a store to choose, the login says what is missing and where it is set up, and
+// the rest of the form works.
+TEST_F(MainFormTest, AUserWithoutStoresIsToldWhatIsMissingAndKeepsThePanels) {
   makeDatabase();
   inst.addUser(11, "omar", "pw-omar");
+  struct Case {
+    bool anyStore;
+    const char* message;
+  } cases[] = {
+      {false, "No store is set up yet. An administrator adds stores on Setup Data > Stores and allows them to "
+              "users on Setup Data > Allowed Pharmacy; then choose yours with \"Select Store\"."},
+      {true, "No store is allowed for this user yet. An administrator allows stores on Setup Data > Allowed "
+             "Pharmacy; then choose yours with \"Select Store\"."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    if (c.anyStore) inst.addStore(1, "الرئيسي", "Main");
+    auto t = inst.newSession("10.0.4." + std::to_string(++n));
+    TMainForm& f = t->open<TMainForm>();
+    logIn(*t, f, "omar", "pw-omar");
+    EXPECT_TRUE(visible(f, "PF1"));
+    EXPECT_EQ(openForm<TUniFormSelectStore>(*t), nullptr);
+    ASSERT_FALSE(t->messages().empty());
+    EXPECT_EQ(t->messages().back(), c.message);
+    EXPECT_EQ(inst.module(*t)->CurStore_id, 0);
+    // "Select Store" says the same; the Tools panel works without a store.
+    t->clearMessages();
+    ASSERT_TRUE(t->click(f, "btnCurrStore").ok());
+    EXPECT_EQ(t->messages().back(), c.message);
+    ASSERT_TRUE(t->click(f, "btnTools").ok());
+    EXPECT_TRUE(visible(f, "pnlTools"));
+  }
+}
+
+// A login that does not succeed while someone is logged in (Cancel, or three wrong
+// attempts) leaves nobody logged in: the header, the rights, the panels and the open
+// screens all agree.
+TEST_F(MainFormTest, ACancelledOrFailedSecondLoginLogsOut) {
+  registerProbeActions();
+  makeDatabase();
+  inst.addUser(23, "first", "pw1");
   inst.addStore(1, "الرئيسي", "Main");
-  auto t = inst.newSession("10.0.4.1");
-  TMainForm& f = t->open<TMainForm>();
-  logIn(*t, f, "omar", "pw-omar");
-  EXPECT_TRUE(visible(f, "PF1"));
-  EXPECT_EQ(openForm<TUniFormSelectStore>(*t), nullptr);
-  ASSERT_FALSE(t->messages().empty());
-  EXPECT_EQ(t->messages().back(), "No records.");
-  EXPECT_EQ(inst.module(*t)->CurStore_id, 0);
+  inst.allowStore(23, 1);
+  for (const bool cancel : {true, false}) {
+    auto t = inst.newSession(cancel ? "10.0.15.1" : "10.0.15.2");
+    TMainForm& f = t->open<TMainForm>();
+    logIn(*t, f, "first", "pw1");
+    ASSERT_TRUE(t->click(*openForm<TUniFormSelectStore>(*t), "btnOk").ok());
+    ASSERT_TRUE(t->click(f, "btnSetupData").ok());
+    ASSERT_TRUE(t->click(f, "btnPOSEdit").ok());
+    ASSERT_NE(openForm<TProbeScreen>(*t), nullptr);
+
+    ASSERT_TRUE(t->click(f, "btnLogin").ok());
+    TSecLogin* login = openForm<TSecLogin>(*t);
+    ASSERT_NE(login, nullptr);
+    if (cancel) {
+      ASSERT_TRUE(t->click(*login, "btnCancel").ok());
+    } else {
+      for (int i = 0; i < 3; ++i) {
+        t->setText(*login, "XUserName", "first");
+        t->setText(*login, "XPassword", "wrong");
+        ASSERT_TRUE(t->click(*login, "btnOk").ok());
+      }
+      EXPECT_NE(t->messages().back().find("The login was closed after three failed attempts."), std::string::npos);
+    }
+    EXPECT_EQ(openForm<TSecLogin>(*t), nullptr);
+    TUniMainModule* m = inst.module(*t);
+    EXPECT_EQ(captionOf(*t, f, "xLogedin"), "") << cancel;
+    EXPECT_EQ(m->UserInfo ? m->UserInfo->User_ID : 0, 0) << cancel;
+    EXPECT_TRUE(!m->UserInfo || m->UserInfo->UserRights.empty()) << cancel;
+    EXPECT_EQ(m->CurStore_id, 0);
+    EXPECT_EQ(openForm<TProbeScreen>(*t), nullptr) << cancel;
+    EXPECT_FALSE(visible(f, "PF1"));
+    EXPECT_FALSE(visible(f, "btnCurrStore"));
+    // No screen opens any more: the panel buttons answer only a logged-in user.
+    t->click(f, "btnPOSEdit");
+    EXPECT_EQ(openForm<TProbeScreen>(*t), nullptr) << cancel;
+  }
 }
 
 TEST_F(MainFormTest, AFailedLoginLeavesThePanelsClosed) {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "RefusalCapture.h"
-#include "TempFolder.h"
+#include "foundation/routines/RefusalCapture.h"
+#include "foundation/routines/TempFolder.h"
 #include "platform/db/Open.h"
 #include "platform/ui/Abort.h"
 
@@ -196,6 +196,31 @@ TEST_F(CriteriaOnSqliteTest, ListsSelectTheRowsMeant) {
   const BoundCriteria b = TextListCriteriaBound("O'Neil,B1-B5", "Item_id");
   EXPECT_EQ(Select(b.sql, b.params), (Ids{"B1", "B5", "O'Neil"}));
   EXPECT_EQ(Select(ItemCriteria("O'Neil", "Items", c)), (Ids{"O'Neil"}));
+}
+
+// The bound number lists select what their text forms select, with every number bound; the
+// text forms' refusals hold, and so does a number no 32-bit column can hold.
+TEST_F(CriteriaOnSqliteTest, BoundNumberListsSelectTheSameRows) {
+  std::string c;
+  for (const char* text : {"1,3 5-7", "8", " 2 , 4 ", "7-5"}) {
+    SCOPED_TRACE(text);
+    const BoundCriteria b = NumberListCriteriaBound(text, "Trans_id");
+    EXPECT_EQ(b.sql.find_first_of("0123456789"), std::string::npos) << b.sql;
+    EXPECT_EQ(Select(b.sql, b.params), Select(NumberListCriteria(text, "Trans_id", c)));
+  }
+  const BoundCriteria in = InListCriteriaBound("2, 4 8", "Trans_id");
+  EXPECT_EQ(in.sql, "(Trans_id In (?,?,?))");
+  EXPECT_EQ(Select(in.sql, in.params), (Ids{"B1", "B9", "1"}));
+  EXPECT_TRUE(InListCriteriaBound("", "Trans_id").empty());
+  for (const char* text : {"", " , ", "1,x", "1-", "2147483648", "1-99999999999", "-3"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(NumberListCriteriaBound(text, "Trans_id"), ui::Abort);
+  }
+  for (const char* text : {"5-9", "1;2", "2147483648", "1.5"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(InListCriteriaBound(text, "Trans_id"), ui::Abort);
+  }
+  EXPECT_EQ(NumberListCriteriaBound("2147483647", "Trans_id").params, (db::Params{2147483647}));
 }
 
 TEST_F(CriteriaOnSqliteTest, HostileTextSelectsNothingAndChangesNothing) {

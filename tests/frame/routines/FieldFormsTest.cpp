@@ -1,10 +1,10 @@
 // The routines that read dataset fields, on a small in-memory dataset.
 #include <gtest/gtest.h>
 
-#include "frame/routines/Converters.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "frame/routines/Criteria.h"
-#include "frame/routines/Dates.h"
-#include "frame/routines/Messages.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/testing/TestSession.h"

@@ -10,6 +10,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/SettingsDb.h"
+#include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/testing/TestSession.h"
 
@@ -60,6 +61,17 @@ class SecSession {
   std::unique_ptr<ui::testing::TestSession> t;
   TUniMainModule* module = nullptr;
 };
+
+// A user's rights on one screen key.
+inline TzSecUsersFormPreviliges Right(const std::string& key, bool open, bool add, bool edit, bool del) {
+  TzSecUsersFormPreviliges r;
+  r.ScreenKey = key;
+  r.CanOperate = open;
+  r.CanAdd = add;
+  r.CanEdit = edit;
+  r.CanDel = del;
+  return r;
+}
 
 // Runs the body on SQLite and, when KESTRUM_PG_DSN is set, on PostgreSQL.
 class BothEngines : public ::testing::TestWithParam<Engine> {

@@ -208,6 +208,9 @@ TEST_P(UserSecurity, UserNamesMustBeUniqueAndFitTheTexts) {
   AddUser(3, 1, "Sara", HashPassword("pw"));
   EXPECT_TRUE(sec->IsUserNameValid(3, "Sara"));  // its own name
   EXPECT_FALSE(sec->IsUserNameValid(4, "Sara"));
+  // Names that differ only in the case of their Latin letters are one name.
+  for (const char* same : {"sara", "SARA", "sArA"}) EXPECT_FALSE(sec->IsUserNameValid(4, same)) << same;
+  EXPECT_TRUE(sec->IsUserNameValid(3, "SARA"));  // its own name in other letters
   EXPECT_TRUE(sec->IsUserNameValid(4, "Sara2"));
   EXPECT_FALSE(sec->IsUserNameValid(4, "Sa|ra"));
 }

@@ -2,15 +2,18 @@
 // and the migration of an SQLite file into a new database.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "foundation/library/LetterCode.h"
 #include "foundation/migration/MigrationFixtures.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/SessionConnection.h"
+#include "frame/security/PasswordHash.h"
 #include "frame/wizard/WizardGate.h"
 #include "frame/wizard/WizardSession.h"
 #include "platform/db/Open.h"
+#include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
@@ -74,7 +77,9 @@ TEST_F(WizardPostgres, TheServerPageProposesTheLocalServerAndAWrongLoginStaysOnI
   ASSERT_TRUE(w.t->setText(f, "CbSqlServersList", server->ServerName).ok());
   ASSERT_TRUE(w.t->setText(f, "eUserName", "nobody_here").ok());
   ASSERT_TRUE(w.t->click(f, "btnNext").ok());
-  EXPECT_EQ(w.LastMessage(), "Invalid user name or password");
+  // The server's reason follows the message.
+  EXPECT_EQ(w.LastMessage().rfind("Invalid user name or password\n", 0), 0u) << w.LastMessage();
+  EXPECT_NE(w.LastMessage().find("nobody_here"), std::string::npos) << w.LastMessage();
   EXPECT_EQ(f.Step, 2);
   EXPECT_TRUE(f.Page_2->TabVisible);
   ASSERT_TRUE(w.t->setText(f, "CbSqlServersList", "").ok());
@@ -164,7 +169,8 @@ TEST_F(WizardPostgres, MigratesAnSqliteFileAndTheNewDatabaseIsThenChosen) {
 
   ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword", "old admin pw").ok());
   ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
-  EXPECT_EQ(w.LastMessage(), "Migration process completed");
+  EXPECT_EQ(w.LastMessage(), "Migration process completed\nTo work in the new database \"" + name +
+                                 "\", choose it under \"Choose Existed Database\" and press \"Finish\".");
   EXPECT_FALSE(f.closed());
   EXPECT_EQ(w.DataSource(), "<none>");
   ASSERT_TRUE(DatabaseExists(name));
@@ -178,6 +184,76 @@ TEST_F(WizardPostgres, MigratesAnSqliteFileAndTheNewDatabaseIsThenChosen) {
   s.DatabaseName = name;
   auto c = db::OpenPostgres(schema::GetSQLConnectionStr(s.ServerName, s.SQLUsr, "", name, true));
   EXPECT_EQ(c->query("SELECT Name_e FROM LUnit WHERE Item_id = 901").scalar().AsString(), "Box");
+}
+
+// The password check of the migration against a source of this program's schema (its
+// users in secUsers, the administrator "Admin"): unticked, the typed password is that of
+// "Admin"; ticked, that of the named user, who must administer. A password that passes
+// reaches the next check (the new database's name, left blank here), so nothing is made.
+TEST_F(WizardPostgres, TheAdminPasswordConfirmsOnlyTheSourcesAdministrator) {
+  const std::string source = migrationtest::NewKestrumFile(w.dir(), "Old");
+  migrationtest::SqliteExec(source, "INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) "
+                                    "VALUES (7, 1, 'clerk', '" + HashPassword("clerk pw") + "', 47)");
+  struct Case {
+    const char* user;  // nullptr: "Admin User name" unticked
+    const char* password;
+    const char* message;
+  };
+  const char* refused = "Invalid Admin Password.";
+  const char* accepted = "Please Fill The Database Name.";
+  const Case cases[] = {
+      {nullptr, "", refused},          {nullptr, "wrong", refused},          {nullptr, "old admin pw", accepted},
+      {"Admin", "", refused},          {"Admin", "wrong", refused},          {"Admin", "old admin pw", accepted},
+      {"clerk", "clerk pw", refused},  {"Nobody", "old admin pw", refused},  {"admin", "old admin pw", refused},
+  };
+  auto& f = ToDatabasePage();
+  ASSERT_TRUE(w.t->setText(f, "XDBDesc", "Checked").ok());
+  ASSERT_TRUE(w.t->change(f, "rbMigrationAccess", "true").ok());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user ? c.user : "(unticked)") + " / " + c.password);
+    w.ClearMessages();
+    ASSERT_TRUE(w.t->setText(f, "MigrationDBAccessName", source).ok());
+    ASSERT_TRUE(w.t->change(f, "cbAdimUsername", c.user ? "true" : "false").ok());
+    ASSERT_TRUE(w.t->setText(f, "MAccessAdminUserName", c.user ? c.user : "").ok());
+    ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword", c.password).ok());
+    ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+    EXPECT_EQ(w.LastMessage(), c.message);
+  }
+  // Without a users table nobody is confirmed, a blank password least of all.
+  migrationtest::SqliteExec(source, "DROP TABLE secUsers");
+  for (const char* typed : {"", "old admin pw"}) {
+    w.ClearMessages();
+    ASSERT_TRUE(w.t->change(f, "cbAdimUsername", "false").ok());
+    ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword", typed).ok());
+    ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+    EXPECT_EQ(w.LastMessage(), refused) << typed;
+  }
+  EXPECT_EQ(w.DataSource(), "<none>");
+}
+
+// Integrated security logs in as the operating-system account; when the server has no
+// role of that name the server's own words say so, under the message and in the log.
+TEST_F(WizardPostgres, AFailedIntegratedLoginShowsTheServersReason) {
+  const char* old = std::getenv("PGUSER");
+  const std::string kept = old ? old : "";
+  setenv("PGUSER", "no_such_role_here", 1);
+  std::vector<std::string> logged;
+  ui::SetLogSink([&logged](const std::string& line) { logged.push_back(line); });
+  ASSERT_TRUE(w.Show());
+  auto& f = *w.Wizard();
+  ASSERT_TRUE(w.t->click(f, "btnNext").ok());
+  EXPECT_TRUE(f.rbWinAuth->Checked);
+  ASSERT_TRUE(w.t->setText(f, "CbSqlServersList", server->ServerName).ok());
+  ASSERT_TRUE(w.t->click(f, "btnNext").ok());
+  ui::SetLogSink({});
+  if (old) setenv("PGUSER", kept.c_str(), 1); else unsetenv("PGUSER");
+  const std::string shown = w.LastMessage();
+  EXPECT_EQ(shown.rfind("No connection authority to the server.\n", 0), 0u) << shown;
+  EXPECT_NE(shown.find("role \"no_such_role_here\" does not exist"), std::string::npos) << shown;
+  EXPECT_EQ(f.Step, 2);
+  bool inLog = false;
+  for (const auto& line : logged) inLog |= line.find("role \"no_such_role_here\" does not exist") != std::string::npos;
+  EXPECT_TRUE(inLog);
 }
 
 TEST_F(WizardPostgres, AFailingMigrationLeavesNoDatabaseAndNoDataSource) {
@@ -194,6 +270,7 @@ TEST_F(WizardPostgres, AFailingMigrationLeavesNoDatabaseAndNoDataSource) {
   ASSERT_TRUE(w.t->setText(f, "XDBDesc", "Broken").ok());
   ASSERT_TRUE(w.t->change(f, "rbMigrationAccess", "true").ok());
   ASSERT_TRUE(w.t->setText(f, "MigrationDBAccessName", source).ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword", "old admin pw").ok());
   ASSERT_TRUE(w.t->setText(f, "MigrationSQLDBName", name).ok());
   ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
   EXPECT_EQ(w.LastMessage().rfind("Error While Converting Database, Migrated Data will be deleted.", 0), 0u)

@@ -90,10 +90,17 @@ TEST(WizardSqlite, EveryCheckOfThePageShowsItsMessageAndStoresNothing) {
        "File Already Exists."},
       {"rbUpgradeAccessToAccess", {{"xNewDBName_A_2", "Fresh"}, {"MigrationDBAccessName2", "gone.db"}},
        "The Specified File doesn't Exist."},
-      // Without an old users table and without a user name the stored password is empty.
+      // The source's built-in administrator "Admin" has another password.
       {"rbUpgradeAccessToAccess",
        {{"xNewDBName_A_2", "Fresh"}, {"MigrationDBAccessName2", existing}, {"MigrationAccessAdminPassword2", "x"}},
        "Invalid Admin Password."},
+      // A blank password confirms nobody.
+      {"rbUpgradeAccessToAccess", {{"xNewDBName_A_2", "Fresh"}, {"MigrationDBAccessName2", existing}},
+       "Invalid Admin Password."},
+      {"rbUpgradeAccessToAccess",
+       {{"xNewDBName_A_2", "Fresh"}, {"MigrationDBAccessName2", w.dir() + "notes.db"},
+        {"MigrationAccessAdminPassword2", "x"}},
+       "The source database cannot be read.\n" + w.dir() + "notes.db"},
   };
   auto& f = ToSqlitePage(w);
   for (const auto& c : cases) {
@@ -152,7 +159,9 @@ TEST(WizardSqlite, MigratesAnOlderFileIntoANewOneAndLeavesTheChoiceToTheUser) {
 
   ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword2", " boss pw ").ok());
   ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
-  EXPECT_EQ(w.LastMessage(), "Migration process completed");
+  // The message says how the new database comes into use.
+  EXPECT_EQ(w.LastMessage(), "Migration process completed\nTo work in the new database \"" + w.dir() +
+                                 "Moved.db\", choose it under \"Choose Existed Database\" and press \"Finish\".");
   EXPECT_FALSE(f.closed());
   EXPECT_EQ(w.DataSource(), "<none>");
   auto c = db::OpenSqlite(w.dir() + "Moved.db");
@@ -161,6 +170,29 @@ TEST(WizardSqlite, MigratesAnOlderFileIntoANewOneAndLeavesTheChoiceToTheUser) {
   std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("Migration process started"), std::string::npos);
   EXPECT_NE(text.find("Commiting completed"), std::string::npos);
+}
+
+// A source of this program's schema keeps its users in secUsers: only the password of its
+// administrator "Admin" lets the file be copied; a blank or wrong one copies nothing.
+TEST(WizardSqlite, OnlyTheSourceAdministratorsPasswordMigratesAFileOfTheSchema) {
+  WizardSession w;
+  const std::string source = migrationtest::NewKestrumFile(w.dir(), "Old");
+  auto& f = ToSqlitePage(w);
+  ASSERT_TRUE(w.t->change(f, "rbUpgradeAccessToAccess", "true").ok());
+  ASSERT_TRUE(w.t->setText(f, "xNewDBName_A_2", "Moved").ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationDBAccessName2", "Old.db").ok());
+  for (const char* typed : {"", "   ", "old admin", "OLD ADMIN PW"}) {
+    SCOPED_TRACE(typed);
+    w.ClearMessages();
+    ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword2", typed).ok());
+    ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+    EXPECT_EQ(w.LastMessage(), "Invalid Admin Password.");
+    EXPECT_FALSE(fs::exists(w.dir() + "Moved.db"));
+  }
+  ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword2", "old admin pw").ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage().rfind("Migration process completed\n", 0), 0u) << w.LastMessage();
+  EXPECT_TRUE(fs::exists(w.dir() + "Moved.db"));
 }
 
 TEST(WizardSqlite, AFailingMigrationLeavesNoFileAndNoDataSource) {
@@ -175,6 +207,7 @@ TEST(WizardSqlite, AFailingMigrationLeavesNoFileAndNoDataSource) {
   ASSERT_TRUE(w.t->change(f, "rbUpgradeAccessToAccess", "true").ok());
   ASSERT_TRUE(w.t->setText(f, "xNewDBName_A_2", "Moved").ok());
   ASSERT_TRUE(w.t->setText(f, "MigrationDBAccessName2", source).ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword2", "old admin pw").ok());
   ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
   EXPECT_EQ(w.LastMessage().rfind("Error While Converting Database, Migrated Data will be deleted.", 0), 0u)
       << w.LastMessage();

@@ -40,7 +40,7 @@ std::string manyPlaceholders(int n, db::Params& params) {
   std::string sql = "SELECT 1 FROM Items WHERE Item_id IN (";
   for (int i = 0; i < n; ++i) {
     sql += i ? ",?" : "?";
-    params.push_back(Value(int64_t(i)));
+    params.emplace_back(int64_t(i));  // made in place: nothing half-moved to warn about
   }
   return sql + ")";
 }

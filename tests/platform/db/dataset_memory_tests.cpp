@@ -307,6 +307,22 @@ struct EventLog {
   }
 };
 
+// Values OnNewRecord gives are defaults, not typing: a new record with nothing more is
+// dropped by a move, one the user typed into is saved.
+TEST(DatasetEvents, DefaultsOfANewRecordAreNotChanges) {
+  auto ds = makeItems(3);
+  ds->OnNewRecord = [](Dataset& d) { d.FieldByName("Name").setAsString("default"); };
+  ds->Append();
+  EXPECT_FALSE(ds->Modified());
+  ds->First();
+  EXPECT_EQ(ds->RecordCount(), 3);
+  ds->Append();
+  ds->FieldByName("Name").setAsString("typed");
+  EXPECT_TRUE(ds->Modified());
+  ds->First();
+  EXPECT_EQ(ds->RecordCount(), 4);
+}
+
 TEST(DatasetEvents, FireInOrder) {
   auto ds = makeItems(2);
   EventLog log;

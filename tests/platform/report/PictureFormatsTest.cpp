@@ -1,6 +1,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -129,6 +130,47 @@ TEST(ReportPictures, UnreadablePicturesAreReportedAndLeftOut) {
     EXPECT_NE(problem.find(c.named), std::string::npos) << problem;
     EXPECT_FALSE(r.problems()[0].ar.empty());
     EXPECT_TRUE(ImageLines(pdf).empty());
+    EXPECT_NE(report_test::PdfText(pdf).find("Aspirin"), std::string::npos);
+  }
+}
+
+// With a pictures folder, a field's value names a file of that folder and nothing else: a
+// path that climbs out, an absolute path (even one into the folder) or a link that points
+// outside prints no picture and says so; the rest of the report still prints.
+TEST(ReportPictures, FieldValuesReadOnlyFilesOfThePicturesFolder) {
+  TempDir outside;
+  TempDir folder;
+  const std::string png = Encode("png");
+  std::ofstream(folder.file("photo.png"), std::ios::binary) << png;
+  std::ofstream(outside.file("secret.png"), std::ios::binary) << png;
+  std::filesystem::create_symlink(outside.file("secret.png"), folder.file("link.png"));
+  struct Case {
+    std::string name;
+    bool prints;
+  };
+  const std::vector<Case> cases{
+      {"photo.png", true},
+      {"../../etc/passwd", false},
+      {"/etc/passwd", false},
+      {folder.file("photo.png"), false},
+      {"../" + std::filesystem::path(outside.folder()).parent_path().filename().string() + "/secret.png", false},
+      {"link.png", false},
+      {"missing.png", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryRowSource items("items", {{"Name"}, {"Photo"}});
+    items.addRow({"Aspirin", c.name});
+    Report r(*ParseTemplateXml(kLabel).value);
+    r.setPictureFolder(folder.folder());
+    r.addDataset(items);
+    std::string pdf = outside.file("label.pdf");
+    ASSERT_TRUE(r.exportPdf(pdf));
+    EXPECT_EQ(ImageLines(pdf).size(), c.prints ? 1u : 0u);
+    EXPECT_EQ(r.problems().empty(), c.prints);
+    if (!c.prints) {
+      EXPECT_NE(r.problems()[0].en.find(c.name), std::string::npos) << r.problems()[0].en;
+    }
     EXPECT_NE(report_test::PdfText(pdf).find("Aspirin"), std::string::npos);
   }
 }

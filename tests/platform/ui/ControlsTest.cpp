@@ -29,6 +29,9 @@ class TControls : public ui::Form {
     code.OnChange = [this] { ++changes; };
     add<ui::Edit>("edQty").Filter = ui::KeyFilter::Digits;
     add<ui::Edit>("edPrice").Filter = ui::KeyFilter::Number;
+    add<ui::Edit>("edStores").Filter = ui::KeyFilter::NumberList;
+    add<ui::Edit>("edPhone").Filter = ui::KeyFilter::Phone;
+    add<ui::Edit>("edVendorCode").Filter = ui::KeyFilter::Code;
     add<ui::Edit>("edName").MaxLength = 3;
     add<ui::Edit>("edLocked").ReadOnly = true;
     auto& combo = add<ui::ComboBox>("cbStore");
@@ -75,7 +78,11 @@ TEST(Controls, EditsAcceptWhatTheirFiltersAllow) {
     const char* kept;
   } cases[] = {
       {"edCode", "ab-12345", "AB-12"}, {"edQty", "1a2-3.4", "1234"}, {"edPrice", "-1a2.5", "-12.5"},
-      {"edName", "صيدلية", "صيد"} /* characters, not bytes */,
+      {"edStores", "1, 3-5;7.8'", "1,3-578"}, {"edName", "صيدلية", "صيد"} /* characters, not bytes */,
+      {"edPhone", "+20 (2) 555-01.9x", "202555-019"},
+      // Latin letters, digits, the few signs and the Arabic letters hamza to yeh; not the
+      // Arabic-Indic digits, diacritics, Persian letters, spaces or other signs.
+      {"edVendorCode", "Ab_-()/:9 #.%'\"ءيابة٣َپ", "Ab_-()/:9ءيابة"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(t.setText(f, c.comp, c.typed).ok());

@@ -133,6 +133,10 @@ TEST_F(GridTest, InsertEditPostAddsARecord) {
   const int row = f->lines.RecNo() - 1;
   const std::string at = std::to_string(row);
   t.event(*f, "grid", "gridedit", R"({"row":)" + at + R"(,"field":"Item_id","value":"D4"})");
+  // The row being typed is shown with what was typed so far.
+  EXPECT_EQ(lastRows(t)["total"], 4);
+  EXPECT_EQ(lastRows(t)["rows"][row - lastRows(t)["from"].get<int>()]["c"][0], "D4");
+  EXPECT_TRUE(t.event(*f, "grid", "click", R"({"row":)" + at + R"(,"field":"Qty"})").ok()) << "a click on it stays there";
   t.event(*f, "grid", "gridedit", R"({"row":)" + at + R"(,"field":"Qty","value":"3"})");
   t.event(*f, "grid", "gridedit", R"({"row":)" + at + R"(,"field":"Unit_id","value":"2"})");
   ASSERT_TRUE(t.event(*f, "grid", "gridpost").ok());

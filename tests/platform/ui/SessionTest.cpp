@@ -172,6 +172,35 @@ TEST_F(SessionTest, ReplySendsOnlyChangedProperties) {
   EXPECT_TRUE(json::parse(r.raw)["ops"].empty()) << r.raw;
 }
 
+// An edit that refuses what was typed and puts its text back: the browser, which shows the
+// typed text, is told the text again although the server's text did not change.
+class TRefusingEdit : public ui::Form {
+ public:
+  TRefusingEdit() {
+    setName("RefusingEdit");
+    auto& e = add<ui::Edit>("edDay");
+    e.Text = "12";
+    e.OnChange = [&e] {
+      if (e.Text.size() >= 2 && e.Text > "31") e.Text = "12";
+    };
+  }
+};
+
+TEST_F(SessionTest, TextPutBackAfterTypingIsSentAgain) {
+  auto& f = t.open<TRefusingEdit>();
+  for (const char* ev : {"change", "exit"}) {
+    auto r = t.event(f, "edDay", ev, R"({"value":"40"})");
+    ASSERT_TRUE(r.ok()) << r.refused;
+    const json ops = json::parse(r.raw)["ops"];
+    ASSERT_EQ(ops.size(), 1u) << ev << " " << r.raw;
+    EXPECT_EQ(ops[0]["comp"], "edDay");
+    EXPECT_EQ(ops[0]["props"], json({{"text", "12"}})) << ev;
+  }
+  // Text typed and kept is what the browser shows already: nothing to send.
+  auto r = t.event(f, "edDay", "change", R"({"value":"15"})");
+  EXPECT_TRUE(json::parse(r.raw)["ops"].empty()) << r.raw;
+}
+
 TEST_F(SessionTest, HelloRedrawsEveryOpenFormAndDialog) {
   auto& f = t.open<TSaveForm>();
   t.click(f, "btnInc");

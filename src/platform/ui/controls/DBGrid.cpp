@@ -18,14 +18,6 @@ const char* kindName(ColumnKind k) {
   }
   return "text";
 }
-const char* filterName(KeyFilter f) {
-  switch (f) {
-    case KeyFilter::Digits: return "digits";
-    case KeyFilter::Number: return "number";
-    case KeyFilter::None: break;
-  }
-  return "";
-}
 }  // namespace
 
 DBGrid::~DBGrid() {
@@ -122,7 +114,7 @@ void DBGrid::writeProps(Writer& w) const {
     w.prop("visible", c.Visible && (!f || f->Visible));
     w.prop("readOnly", c.ReadOnly || !f || f->ReadOnly || f->IsCalculated());
     w.prop("kind", kindName(kind));
-    w.prop("filter", filterName(c.Filter));
+    w.prop("filter", KeyFilterName(c.Filter));  // one name per filter, as edits send it
     if (c.Alignment) w.prop("align", TextAlignName(*c.Alignment));
     if (kind == ColumnKind::Lookup) {
       w.key("items");
@@ -164,7 +156,7 @@ void DBGrid::writeProps(Writer& w) const {
   w.prop("italic", TitleFont.italic);
   w.prop("color", TitleFont.color);
   w.endObject();
-  w.prop("total", active ? ds_->RecordCount() : 0);
+  w.prop("total", rowCount());
   w.prop("row", active && ds_->RecNo() > 0 ? ds_->RecNo() - 1 : -1);
   w.prop("col", SelectedField);
   w.prop("state", active ? (ds_->State() == db::DatasetState::Edit     ? "edit"
@@ -172,14 +164,15 @@ void DBGrid::writeProps(Writer& w) const {
                                                                        : "browse")
                          : "inactive");
   std::vector<std::string> keys = Keys;
-  if (OnKeyDown && std::find(keys.begin(), keys.end(), "Enter") == keys.end()) keys.push_back("Enter");
+  if (OnKeyDown && EnterToServer && std::find(keys.begin(), keys.end(), "Enter") == keys.end())
+    keys.push_back("Enter");
   w.prop("keys", keys);
   w.prop("version", version_);
 }
 
 void DBGrid::sendRows(int from, int count, bool reset) {
   if (!form()) return;
-  const int total = ds_ && ds_->Active() ? ds_->RecordCount() : 0;
+  const int total = rowCount();
   from = std::clamp(from, 0, std::max(0, total));
   count = std::clamp(count, 0, kMaxFetch);
   const int end = std::min(total, from + count);
@@ -222,6 +215,12 @@ void DBGrid::sendRows(int from, int count, bool reset) {
   });
 }
 
+int DBGrid::rowCount() const {
+  if (!ds_ || !ds_->Active()) return 0;
+  // The record being inserted is shown too: it is the row the user is typing.
+  return ds_->RecordCount() + (ds_->State() == db::DatasetState::Insert ? 1 : 0);
+}
+
 void DBGrid::afterSync(bool opened) {
   if (!opened && !dirty_) return;
   const int cur = ds_ && ds_->Active() ? ds_->RecNo() - 1 : 0;
@@ -249,6 +248,8 @@ void DBGrid::dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field*) {
 
 void DBGrid::moveTo(std::int64_t row) {
   if (!ds_ || !ds_->Active()) throw Refused("'" + name() + "' has no open dataset");
+  // The row being inserted is the current one: staying on it is no move.
+  if (ds_->State() == db::DatasetState::Insert && row == ds_->RecNo() - 1) return;
   if (row < 0 || row >= ds_->RecordCount()) throw Refused("'" + name() + "': no row " + std::to_string(row));
   if (ds_->RecNo() != row + 1) ds_->setRecNo(static_cast<int>(row + 1));
 }

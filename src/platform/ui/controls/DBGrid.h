@@ -64,6 +64,9 @@ class DBGrid : public Component, private db::DatasetObserver {
   // Keys sent to the server as keydown (besides Enter when OnKeyDown is set), e.g. "F4",
   // "F12", " ", "ctrl+z", "ctrl+Delete".
   std::vector<std::string> Keys;
+  // Whether Enter goes to OnKeyDown when that is set (pickers choose with it). A grid whose
+  // rows are typed in turns it off: Enter then moves to the next column and posts the row.
+  bool EnterToServer = true;
 
   // The current column (field name).
   std::string SelectedField;
@@ -89,6 +92,8 @@ class DBGrid : public Component, private db::DatasetObserver {
   const GridColumn& editableColumn(const std::string& field) const;
   void sendRows(int from, int count, bool reset);
   std::string rowColor(int row) const;
+  // Rows the grid shows: the dataset's records and the one being inserted.
+  int rowCount() const;
 
   db::Dataset* ds_ = nullptr;
   int version_ = 1;

@@ -25,24 +25,50 @@ std::string utf8Prefix(const std::string& s, std::size_t count) {
   }
   return s.substr(0, i);
 }
-const char* filterName(KeyFilter f) {
+}  // namespace
+
+const char* KeyFilterName(KeyFilter f) {
   switch (f) {
     case KeyFilter::Digits: return "digits";
     case KeyFilter::Number: return "number";
+    case KeyFilter::NumberList: return "numlist";
+    case KeyFilter::Phone: return "phone";
+    case KeyFilter::Code: return "code";
     case KeyFilter::None: break;
   }
   return "";
 }
-}  // namespace
+
+bool KeyFilterAccepts(KeyFilter filter, char32_t ch) {
+  const bool digit = ch >= U'0' && ch <= U'9';
+  switch (filter) {
+    case KeyFilter::None: return true;
+    case KeyFilter::Digits: return digit;
+    case KeyFilter::Number: return digit || ch == U'-' || ch == U'.';
+    case KeyFilter::NumberList: return digit || ch == U'-' || ch == U',';
+    case KeyFilter::Phone: return digit || ch == U'-';
+    case KeyFilter::Code:
+      return digit || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') || ch == U'_' || ch == U'-' ||
+             ch == U'(' || ch == U')' || ch == U'/' || ch == U':' || (ch >= 0x0621 && ch <= 0x064A);
+  }
+  return true;
+}
 
 std::string Edit::accept(const std::string& typed) const {
   std::string out;
   out.reserve(typed.size());
-  for (char ch : typed) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (Filter == KeyFilter::Digits && !std::isdigit(c)) continue;
-    if (Filter == KeyFilter::Number && !std::isdigit(c) && ch != '-' && ch != '.') continue;
-    out.push_back(UpperCase && c < 0x80 ? static_cast<char>(std::toupper(c)) : ch);
+  for (std::size_t i = 0; i < typed.size();) {
+    // One UTF-8 sequence (a stray continuation byte counts as a character of its own).
+    const unsigned char lead = static_cast<unsigned char>(typed[i]);
+    std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    if (i + len > typed.size()) len = typed.size() - i;
+    char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(typed[i + k]) & 0x3F);
+    if (KeyFilterAccepts(Filter, cp)) {
+      if (len == 1 && UpperCase && lead < 0x80) out.push_back(static_cast<char>(std::toupper(lead)));
+      else out.append(typed, i, len);
+    }
+    i += len;
   }
   if (MaxLength > 0 && Utf8Length(out) > static_cast<std::size_t>(MaxLength))
     out = utf8Prefix(out, static_cast<std::size_t>(MaxLength));
@@ -56,7 +82,7 @@ void Edit::writeProps(Writer& w) const {
   w.prop("readOnly", ReadOnly);
   w.prop("password", PasswordChar);
   w.prop("placeholder", Placeholder.pick(rtl()));
-  w.prop("filter", filterName(Filter));
+  w.prop("filter", KeyFilterName(Filter));
   w.prop("upper", UpperCase);
   w.prop("sideButton", SideButton);
   w.prop("changeEvents", ChangeEvents);

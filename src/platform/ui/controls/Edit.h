@@ -7,8 +7,15 @@
 
 namespace ui {
 
-// Which characters an edit accepts.
-enum class KeyFilter { None, Digits, Number };  // Number: digits, "-" and "."
+// Which characters an edit accepts. Number: digits, "-" and "."; NumberList: digits, ","
+// and "-" (lists such as "1,3-5"); Phone: digits and "-"; Code: digits, Latin letters, "_",
+// "-", "(", ")", "/", ":" and the Arabic letters hamza to yeh (U+0621 to U+064A).
+enum class KeyFilter { None, Digits, Number, NumberList, Phone, Code };
+
+// Whether a filter lets the character (a Unicode code point) through.
+bool KeyFilterAccepts(KeyFilter filter, char32_t ch);
+// The filter's name in the protocol ("" for none).
+const char* KeyFilterName(KeyFilter filter);
 
 // A one-line text box.
 class Edit : public Component {

@@ -27,16 +27,9 @@ TreeNode* findIn(const std::vector<std::unique_ptr<TreeNode>>& nodes, int id) {
   }
   return nullptr;
 }
-bool startsWithCI(const std::string& text, const std::string& prefix) {
-  if (prefix.size() > text.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
 TreeNode* findPrefix(const std::vector<std::unique_ptr<TreeNode>>& nodes, const std::string& prefix) {
   for (const auto& n : nodes) {
-    if (startsWithCI(n->Text, prefix)) return n.get();
+    if (StartsWithTextCI(n->Text, prefix)) return n.get();
     if (TreeNode* m = findPrefix(n->Items, prefix)) return m;
   }
   return nullptr;

@@ -1,0 +1,132 @@
+// The program's run: makes the server module (title, port, folders), hooks the session
+// module onto every new browser session, prints the setup key and serves the browser client
+// until SIGINT/SIGTERM.
+#include "app/Program.h"
+
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "app/Wiring.h"
+#include "foundation/library/LibraryPaths.h"
+#include "foundation/schema/ConnectionSettings.h"
+#include "foundation/schema/SessionConnection.h"
+#include "foundation/session/ServerDialogs.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/session/UniServerModule.h"
+#include "frame/mainform/MainForm.h"
+#include "frame/mainform/SessionTemp.h"
+#include "frame/security/SetupKey.h"
+#include "mainlink/MainStockService.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Log.h"
+#include "platform/ui/SessionManager.h"
+#include "platform/web/Server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string programFile(const char* argv0) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || self.empty()) self = fs::absolute(argv0);
+  return self.string();
+}
+
+void logLine(const std::string& line) {
+  std::cerr << line << '\n';
+  try {
+    WriteErrorLog(line);
+  } catch (...) {
+    // the log must never take the server down
+  }
+}
+
+}  // namespace
+
+int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
+  try {
+    const std::string program = programFile(argv[0]);
+    const std::string start = fs::path(program).parent_path().string() + "/";
+    // Process-wide names, set once here: the program's own ".ini" and ".LOG" until the
+    // session names take over below.
+    InitLibraryPaths(program);
+    SetErrorLogFileName(LogFileName());
+    ui::SetLogSink(logLine);
+
+    TUniServerModule serverModule(start);
+    SetUniServerModule(&serverModule);
+    SetProgramDir(start);
+    SetSessionLibraryPaths();
+
+    std::error_code ec;
+    fs::create_directories(serverModule.filesDir(), ec);
+    fs::create_directories(serverModule.tempDir(), ec);
+    ui::Sessions().setFilesRoot(fs::path(serverModule.tempDir()) / "sessions");
+    // No session runs yet: whatever the last run left in the temporary folders goes.
+    std::error_code tempEc;
+    fs::remove_all(fs::path(serverModule.tempDir()) / "sessions", tempEc);
+    RemoveStaleTempFiles(schema::ReadFilesFolder(start));
+    // A fresh installation gets its default database now rather than from whichever browser
+    // arrives first. A configured source that does not open is left to the sessions, which
+    // say why and offer the wizard.
+    {
+      schema::TQVNAdoConnection first(schema::ReadFilesFolder(start));
+      const schema::ConnectResult made = first.DoConnectDB();
+      if (made.CreatedDefaultDatabase) std::cout << "Created the database " << made.DatabaseFile << std::endl;
+    }
+    if (registerFirst) registerFirst();
+    RegisterScreens();
+    InstallSessionModule(ui::Sessions(), start);
+    InstallSessionHooks();
+    InstallFrameServices();
+    InstallMainFormStart(ui::Sessions());
+
+    web::ServerOptions options;
+    options.port = static_cast<std::uint16_t>(serverModule.Port);
+    const char* clientDir = std::getenv("KESTRUM_CLIENT_DIR");
+    options.clientDir = clientDir && *clientDir ? fs::path(clientDir) : fs::path(start) / "client";
+#ifdef KESTRUM_BUILT_CLIENT_DIR
+    // Started from the build folder: the client bundle is where the client build put it.
+    if (!(clientDir && *clientDir) && !fs::exists(options.clientDir / "index.html", ec))
+      options.clientDir = KESTRUM_BUILT_CLIENT_DIR;
+#endif
+    // Each session's downloads live below the sessions folder, which the start empties.
+    options.filesRoot = fs::path(serverModule.tempDir()) / "sessions";
+    options.tempDir = serverModule.tempDir();
+    options.title = "Dravik  web";
+    options.https = serverModule.SslEnabled;
+    options.certDir = start;
+    options.rootCertFile = serverModule.RootCertFile;
+    options.certFile = serverModule.CertFile;
+    options.keyFile = serverModule.KeyFile;
+    options.log = [](const std::string& line) { ui::LogLine(line); };
+    // As a main stock, this installation answers its branches' link calls on the same port,
+    // each on a connection of its own to the configured database.
+    TMainStockService mainStock([files = schema::ReadFilesFolder(start)]() -> std::unique_ptr<db::Connection> {
+      schema::TQVNAdoConnection source(files);
+      return std::move(source.DoConnectDB().Conn);
+    });
+    ServeLinkMethods(mainStock);
+    options.rpc = [&mainStock](const web::RpcRequest& call) { return mainStock.Answer(call); };
+
+    web::Server server(options);
+    server.start();
+    // On the console only, never in the log file: whoever sees it may configure the server
+    // from another computer while it has no usable database.
+    PrintSetupKey(std::cout);
+    ui::LogLine(serverModule.Title + ": listening on port " + std::to_string(server.port()));
+    server.runUntilSignalled();
+    ui::Sessions().endAll();
+    SetUniServerModule(nullptr);
+    return 0;
+  } catch (const std::exception& e) {
+    // Unlike a silent end, the reason is kept and the exit status says it failed.
+    logLine(std::string("server stopped: ") + e.what());
+  } catch (...) {
+    logLine("server stopped by an unknown exception");
+  }
+  return 1;
+}

@@ -1,0 +1,21 @@
+#include "frame/data/SearchPattern.h"
+
+#include "platform/db/Dialect.h"
+
+std::string UserLikePattern(const std::string& Text, bool AppendStar) {
+  std::string p;
+  p.reserve(Text.size() + 4);
+  for (char c : AppendStar ? Text + "*" : Text) {
+    if (c == '*') {
+      p += '%';
+      continue;
+    }
+    if (c == '\\' || c == '%' || c == '_') p += '\\';
+    p += c;
+  }
+  return p;
+}
+
+std::string LikeCriterion(const db::Dialect& Dialect, const std::string& Column) {
+  return Column + " " + std::string(Dialect.likeInsensitive()) + " ? ESCAPE '\\'";
+}

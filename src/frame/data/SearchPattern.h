@@ -1,0 +1,22 @@
+#pragma once
+// Searches by a typed text. "*" is the users' only wildcard (any run of characters);
+// everything else a user types, "%" and "_" included, matches itself. The text travels as
+// a bound value, never inside the statement, and Latin letter case is ignored on both
+// database engines.
+//
+//   const std::string sql = "Select Vendor_id From Vendors Where " +
+//                           LikeCriterion(conn.dialect(), "Vendor_name") + " Order By Vendor_id";
+//   conn.query(sql, {UserLikePattern(typed, true)});   // names beginning with the text
+#include <string>
+
+namespace db {
+class Dialect;
+}
+
+// The LIKE pattern of a typed text, escaped with "\": with AppendStar the text is
+// followed by "*" first (so "12" finds what begins with 12 and "" finds everything).
+std::string UserLikePattern(const std::string& Text, bool AppendStar);
+
+// "<Column> LIKE ? ESCAPE '\'" with the engine's case-insensitive LIKE, for the pattern
+// above as its one bound value.
+std::string LikeCriterion(const db::Dialect& Dialect, const std::string& Column);

@@ -1,0 +1,945 @@
+#include "frame/documents/DocumentScreen.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/datasets/Tx60ADODataSet.h"
+#include "foundation/library/StringRoutines.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/dialogs/AskFor.h"
+#include "frame/dialogs/CalendarForm.h"
+#include "frame/dialogs/SharedHelpers.h"
+#include "frame/forms/FormSetup.h"
+#include "foundation/routines/Converters.h"
+#include "frame/routines/Criteria.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "frame/security/AskedBy.h"
+#include "frame/security/Permissions.h"
+#include "frame/security/PrintRegistry.h"
+#include "frame/security/SecRecords.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/DataSetRef.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+#include "platform/ui/controls/PopupMenu.h"
+
+// Keeps the screen's controls in step with its datasets: every change of state, record or
+// content of the header or the lines passes through here.
+class TDocumentObserver : public db::DatasetObserver {
+ public:
+  explicit TDocumentObserver(TDocumentScreen& screen, void (TDocumentScreen::*refresh)())
+      : screen_(screen), refresh_(refresh) {}
+  void dataEvent(db::Dataset&, db::DataEvent ev, const db::Field*) override {
+    if (ev == db::DataEvent::Destroyed || ev == db::DataEvent::FieldChanged) return;
+    (screen_.*refresh_)();
+  }
+
+ private:
+  TDocumentScreen& screen_;
+  void (TDocumentScreen::*refresh_)();
+};
+
+// The frame puts the header into edit to save it after a line changed. When that unit of
+// work rolls back, the header comes back in edit (as it was just before its write) with the
+// totals of a line that was not saved: it is cancelled, and shows what is stored again.
+class THeaderResave : public db::TxParticipant {
+ public:
+  explicit THeaderResave(db::Dataset& header) : header_(header) {}
+  void unitCommitted() override {}
+  void unitRolledBack() override {
+    if (header_.IsEditing()) header_.Cancel();
+  }
+
+ private:
+  db::Dataset& header_;
+};
+
+namespace {
+
+// The frame's own texts; a screen names its Fx numbers instead in TDocumentMessages.
+constexpr const char* kNotFoundA = "رقم السجل المحدد غير موجود.";
+constexpr const char* kNotFoundE = "The specified record number not found.";
+constexpr const char* kDeletedA = "هذه الحركة ملغاة من قبل.";
+constexpr const char* kDeletedE = "This transaction is already deleted.";
+constexpr const char* kPostedA = "لا يمكن التعديل أو الإلغاء لأن هذه الحركة مرحلة للحسابات.";
+constexpr const char* kPostedE = "Editing or deleteing is not allowed because this transaction is posted to Accounts.";
+constexpr const char* kConfirmDeleteA = "سيتم إلغاء الحركة رقم (@).";
+constexpr const char* kConfirmDeleteE = "Attempt to delete transaction number (@).";
+constexpr const char* kGotoPromptA = "رقم الحركة";
+constexpr const char* kGotoPromptE = "Transaction number";
+constexpr const char* kBadDateA = "التاريخ غير صحيح.";
+constexpr const char* kBadDateE = "Incorrect date.";
+constexpr const char* kStoreFixedA = "لا يمكن تغيير المخزن لأن الحركة بها أصناف.";
+constexpr const char* kStoreFixedE = "The store can't be changed because the transaction has items.";
+constexpr const char* kDateFixedA = "لا يمكن تغيير التاريخ لأن الحركة بها أصناف.";
+constexpr const char* kDateFixedE = "The date can't be changed because the transaction has items.";
+
+std::string joinInts(const std::vector<int>& values) {
+  std::string out;
+  for (int v : values) out += (out.empty() ? "" : ",") + std::to_string(v);
+  return out;
+}
+
+bool usesHijriCalendar() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData && m->SetupData->UseHijri;
+}
+
+// A typed or picked date as it is stored: Gregorian; 0 when it is no real date.
+int StoredDate(int date) {
+  if (date <= 0 || !IsValidDateInt(date)) return 0;
+  return IsHijriDateInt(date) ? ConvertCalendarInt(date) : date;
+}
+
+db::Field* fieldOf(const db::Dataset& ds, const std::string& name) {
+  return name.empty() || !ds.Active() ? nullptr : ds.FindField(name);
+}
+
+ui::SpeedButton& toolButton(ui::Form& f, ui::Component& bar, const std::string& name, ui::BiStr caption) {
+  auto& b = f.add<ui::SpeedButton>(name, &bar);
+  b.Hint = caption;
+  b.Caption = std::move(caption);
+  return b;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Building
+
+TDocumentScreen::TDocumentScreen(TDocumentSpec spec)
+    : Fx("Fx", spec.FormName), Msg1("Msg1", spec.FormName), spec_(std::move(spec)) {
+  setName(spec_.FormName);
+  Caption = spec_.Caption;
+  Width = 900;
+  Height = 600;
+  db1_ = std::make_unique<Tx60ADODataSet>();
+  db1_->Name = "db1";
+  db2_ = std::make_unique<Tx60ADODataSet>();
+  db2_->Name = "db2";
+  buildForm();
+  wireHeader();
+  wireLines();
+  observer_ = std::make_unique<TDocumentObserver>(*this, &TDocumentScreen::refreshControls);
+  resave_ = std::make_unique<THeaderResave>(*db1_);
+  db1_->addObserver(observer_.get());
+  db2_->addObserver(observer_.get());
+
+  OnCreate = [this] {
+    InitForm(*this, 2, 0, 4, {&Fx, &Msg1});
+    if (SessionUserId() == 0) {
+      Close();
+      return;
+    }
+    BindDBEditsFromHint(*this);
+  };
+  OnClose = [this](ui::CloseAction& action) { removeLinelessOnClose(action); };
+}
+
+TDocumentScreen::~TDocumentScreen() {
+  // Controls observe the datasets: they let go before the datasets do.
+  if (G_) G_->setDataSource(nullptr);
+  if (db1_) db1_->removeObserver(observer_.get());
+  if (db2_) db2_->removeObserver(observer_.get());
+  if (db2_) db2_->setMaster(nullptr, {});
+  if (db::Connection* c = db1_ ? db1_->connection() : nullptr) c->delist(resave_.get());
+}
+
+void TDocumentScreen::buildForm() {
+  auto& ref1 = add<ui::DataSetRef>("db1");
+  ref1.DataSet = db1_.get();
+  auto& ref2 = add<ui::DataSetRef>("db2");
+  ref2.DataSet = db2_.get();
+
+  Toolbar_ = &add<ui::Toolbar>("ToolBar");
+  Toolbar_->Alignment = ui::Align::Top;
+  auto generic = [this](ui::SpeedButton& b) { b.OnClick = [this, &b] { Button_BDClick_(*this, b); }; };
+  // New documents go to the end of the list, where their numbers belong.
+  toolButton(*this, *Toolbar_, "btnAdd_db1", {"جديد", "New"}).OnClick = [this] { db1_->Append(); };
+  generic(toolButton(*this, *Toolbar_, "btnEdit_db1", {"تعديل", "Edit"}));
+  generic(toolButton(*this, *Toolbar_, "btnSave_db1", {"حفظ", "Save"}));
+  generic(toolButton(*this, *Toolbar_, "btnCancel_db1", {"تراجع", "Cancel"}));
+  toolButton(*this, *Toolbar_, "btnDel_db1", {"إلغاء", "Delete"}).OnClick = [this] { DeleteDocument(); };
+  generic(toolButton(*this, *Toolbar_, "btnFirst_db1", {"الأول", "First"}));
+  generic(toolButton(*this, *Toolbar_, "btnPrior_db1", {"السابق", "Prior"}));
+  generic(toolButton(*this, *Toolbar_, "btnNext_db1", {"التالي", "Next"}));
+  generic(toolButton(*this, *Toolbar_, "btnLast_db1", {"الأخير", "Last"}));
+  btnGoto_ = &toolButton(*this, *Toolbar_, "btnGoto", {"انتقال", "Go to"});
+  btnGoto_->Glyph = "select";
+  btnGoto_->OnClick = [this] { ShowGotoMenu(); };
+  toolButton(*this, *Toolbar_, "btnRefresh", {"تحديث", "Refresh"}).OnClick = [this] { RefreshDocument(); };
+  toolButton(*this, *Toolbar_, "btnPrint", {"طباعة", "Print"}).OnClick = [this] { PrintDocument(); };
+  toolButton(*this, *Toolbar_, "btnClose", {"خروج", "Close"}).OnClick = [this] { Close(); };
+
+  Menu_ = &add<ui::PopupMenu>("Menu");
+  Menu_->add({"برقم الحركة", "By number"}, [this] { AskGotoNumber(); });
+  if (!spec_.Party.Field.empty()) {
+    Menu_->add({"برقم الحساب", "By code"}, [this] { AskGotoParty(false); });
+    Menu_->add({"بالاسم", "By name"}, [this] { AskGotoParty(true); });
+  }
+  Menu_->add({"بالتاريخ", "By date"}, [this] { AskGotoDate(); });
+
+  header_ = &add<ui::Panel>("pnlHeader");
+  header_->Alignment = ui::Align::Top;
+  header_->ChildLayout = ui::Layout::Grid;
+  header_->Columns = 6;
+  header_->Gap = 4;
+  header_->Padding = 6;
+  auto& number = AddHeaderEdit("edtTrans_id", spec_.NumberField, {"الرقم", "Number"}, 90);
+  number.ReadOnly = true;
+  edtDate_ = &AddHeaderEdit("edtTrans_date", spec_.DateField, {"التاريخ", "Date"}, 110);
+  edtDate_->SideButton = true;
+  edtDate_->OnButtonClick = [this] { AskDate(); };
+
+  Status_ = &add<ui::Panel>("Status");
+  Status_->Alignment = ui::Align::Top;
+  Status_->Caption = ui::BiStr("حركة ملغاة", "Deleted transaction");
+  Status_->Color = "#FF8080";
+  Status_->TextFont.bold = true;
+  Status_->Height = 0;
+  Status_->Visible = false;
+
+  Toolbar2_ = &add<ui::Toolbar>("Toolbar2");
+  Toolbar2_->Alignment = ui::Align::Top;
+  toolButton(*this, *Toolbar2_, "btnAdd_db2", {"سطر جديد", "New line"}).OnClick = [this] { db2_->Append(); };
+  generic(toolButton(*this, *Toolbar2_, "btnSave_db2", {"حفظ السطر", "Save line"}));
+  generic(toolButton(*this, *Toolbar2_, "btnCancel_db2", {"تراجع", "Cancel"}));
+  toolButton(*this, *Toolbar2_, "btnDel_db2", {"حذف السطر", "Delete line"}).OnClick = [this] { DeleteLine(); };
+
+  G_ = &add<ui::DBGrid>("G");
+  G_->Alignment = ui::Align::Client;
+  G_->setDataSource(db2_.get());
+  // Space opens the picker of its column; Enter keeps moving through the cells.
+  G_->Keys = {" "};
+  G_->EnterToServer = false;
+  G_->OnKeyDown = [this](ui::KeyEvent& k) { gridKey(k); };
+}
+
+ui::DBEdit& TDocumentScreen::AddHeaderEdit(const std::string& name, const std::string& field, ui::BiStr caption,
+                                           int width) {
+  auto& label = add<ui::Label>("lbl" + name.substr(name.rfind("edt") == 0 ? 3 : 0), header_);
+  label.Caption = std::move(caption);
+  auto& edit = add<ui::DBEdit>(name, header_);
+  edit.Width = width;
+  edit.bind(db1_.get(), field);
+  return edit;
+}
+
+void TDocumentScreen::OnHeaderField(const std::string& field, std::function<void(db::Field&)> handler) {
+  headerHandlers_[field] = std::move(handler);
+}
+
+void TDocumentScreen::OnLineField(const std::string& field, std::function<void(db::Field&)> handler) {
+  lineHandlers_[field] = std::move(handler);
+}
+
+void TDocumentScreen::SetLinePicker(const std::string& field, std::function<void()> picker) {
+  linePickers_[field] = std::move(picker);
+}
+
+void TDocumentScreen::bindFieldHandlers() {
+  auto bind = [](db::Dataset& ds, const std::map<std::string, std::function<void(db::Field&)>>& handlers) {
+    for (const auto& [name, fn] : handlers)
+      if (db::Field* f = ds.FindField(name)) f->OnChange = fn;
+  };
+  bind(*db1_, headerHandlers_);
+  bind(*db2_, lineHandlers_);
+  // The date shows in the session's order and is typed in it; a Hijri date is stored as
+  // its Gregorian day, a day that does not exist is refused.
+  if (db::Field* d = fieldOf(*db1_, spec_.DateField)) {
+    d->OnGetText = [](const db::Field& f) { return IntDateToStr(static_cast<int>(f.AsInteger())); };
+    d->OnSetText = [this](db::Field& f, const std::string& text) {
+      const int date = StoredDate(EnteredDateToInt(text));
+      if (date == 0) RaiseError(Text(spec_.Messages.BadDate, kBadDateA, kBadDateE), this);
+      f.setAsInteger(date);
+    };
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Header events
+
+void TDocumentScreen::wireHeader() {
+  Tx60ADODataSet& h = *db1_;
+  h.BeforeInsert = [this](db::Dataset&) { CheckAddPermission(spec_.ScreenKey); };
+  h.OnNewRecord = [this](db::Dataset& ds) {
+    auto set = [&ds](const std::string& name, const db::Value& v) {
+      if (db::Field* f = fieldOf(ds, name)) f->setValue(v);
+    };
+    set(spec_.TypeField, spec_.Type);
+    set(spec_.NumberField, 0);
+    set(spec_.DateField, TodayIntDate());
+    if (spec_.Locks.Deleted) set("Deleted", 0);
+    if (spec_.Locks.Posted) set("Posted", 0);
+    if (!spec_.Party.Field.empty()) set(spec_.Party.Field, spec_.Party.Default);
+    const TUniMainModule* m = UniMainModule();
+    int store = m ? m->CurStore_id : 0;
+    if (spec_.Store == TDocumentStoreRule::DefaultStore && m && m->SetupData && m->SetupData->UseDefaultStore) {
+      const int dflt = StrToIntDef0(m->SetupData->DStoreNo);
+      if (dflt > 0) store = dflt;
+    }
+    set(spec_.StoreField, store);
+    isNew_ = true;
+    HeaderDefaults(ds);
+  };
+  h.BeforeEdit = [this](db::Dataset&) { headerBeforeEdit(); };
+  h.BeforePost = [this](db::Dataset&) { headerBeforePost(); };
+  h.BeforeDelete = [this](db::Dataset&) { headerBeforeDelete(); };
+  h.AfterScroll = [this](db::Dataset& ds) {
+    if (ds.State() != db::DatasetState::Insert) isNew_ = false;
+    DocumentChanged();
+  };
+  h.AfterPost = [this](db::Dataset& ds) {
+    // Enlisted after the header's own write, so it hears a rollback after the header did.
+    if (savingTotals_ && ds.connection() && ds.connection()->inUnitOfWork()) ds.connection()->enlist(resave_.get());
+    DocumentChanged();
+  };
+  h.AfterCancel = [this](db::Dataset&) { closeIfEmpty(); };
+  h.AfterDelete = [this](db::Dataset&) { closeIfEmpty(); };
+}
+
+void TDocumentScreen::headerBeforeEdit() {
+  if (!isNew_ && !savingTotals_) CheckEditPermission(spec_.ScreenKey);
+  checkLocks();
+}
+
+void TDocumentScreen::headerBeforePost() {
+  db::Dataset& h = *db1_;
+  const bool inserting = h.State() == db::DatasetState::Insert;
+  CheckHeader(h);
+  if (!inserting && (spec_.Locks.StoreFixedOnceLines || spec_.Locks.DateFixedOnceLines)) {
+    const db::Field* store = fieldOf(h, spec_.StoreField);
+    const db::Field* date = fieldOf(h, spec_.DateField);
+    const bool storeMoved = spec_.Locks.StoreFixedOnceLines && store && store->OldValue() != store->AsValue();
+    const bool dateMoved = spec_.Locks.DateFixedOnceLines && date && date->OldValue() != date->AsValue();
+    if (storeMoved || dateMoved) {
+      TDocumentKey stored = CurrentKey();
+      if (store) stored.Store_id = static_cast<int>(store->OldValue().AsInteger());
+      if (HasLines(stored)) {
+        if (storeMoved) RaiseError(Text(spec_.Messages.StoreFixed, kStoreFixedA, kStoreFixedE), this);
+        RaiseError(Text(spec_.Messages.DateFixed, kDateFixedA, kDateFixedE), this);
+      }
+    }
+  }
+  if (db::Field* d = fieldOf(h, spec_.DateField); d && StoredDate(static_cast<int>(d->AsInteger())) == 0)
+    RaiseError(Text(spec_.Messages.BadDate, kBadDateA, kBadDateE), this);
+  // A header being inserted always draws its number: a number left from a save that was
+  // rolled back may belong to another document by now.
+  if (inserting) h.FieldByName(spec_.NumberField).setAsInteger(newNumber());
+  if (db::Field* u = h.FindField("User_id")) u->setAsInteger(SessionUserId());
+  joinUnitOfWork();
+  if (!inserting) PostHeader(h, TPosting::TakeBack);
+  PostHeader(h, TPosting::Apply);
+}
+
+void TDocumentScreen::joinUnitOfWork() {
+  // The engines open and commit a unit of their own when none is open: the postings of a
+  // header start the event's unit first, so a later refusal takes them back too.
+  Tx11AdoConnection* conn = SessionConn();
+  db::Connection* c = conn ? conn->Db() : nullptr;
+  if (c && !c->inUnitOfWork() && !c->beginUnit()) RaiseError(c->lastError());
+}
+
+void TDocumentScreen::headerBeforeDelete() {
+  // Reached for a document without lines only: one with lines is cancelled instead.
+  checkLocks();
+  takeBackHeader();
+}
+
+void TDocumentScreen::takeBackHeader() {
+  joinUnitOfWork();
+  PostHeader(*db1_, TPosting::TakeBack);
+  ReleaseLinks(*db1_);
+}
+
+int TDocumentScreen::newNumber() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  db::Connection& c = *conn->Db();
+  std::vector<int> types = spec_.NumberTypes.empty() ? std::vector<int>{spec_.Type} : spec_.NumberTypes;
+  std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
+  std::string sql = "SELECT MAX(" + spec_.NumberField + ") FROM " + spec_.HeaderTable;
+  bool locked = true;
+  if (spec_.TypeField.empty()) {
+    locked = c.lockNextKey(spec_.HeaderTable, spec_.NumberField);
+  } else {
+    // One lock per type, in one order, keyed as every other draw of that type is.
+    for (int t : types) locked = locked && c.lockNextKey(spec_.HeaderTable, spec_.NumberField + "#" + std::to_string(t));
+    sql += " WHERE " + spec_.TypeField + " IN (" + joinInts(types) + ")";
+  }
+  if (!locked) RaiseError(c.lastError());
+  const auto r = c.query(sql);
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+  const std::int64_t next = r.scalar().AsInteger() + 1;
+  if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
+  return static_cast<int>(next);
+}
+
+// ---------------------------------------------------------------------------------------
+// Line events
+
+void TDocumentScreen::wireLines() {
+  Tx60ADODataSet& l = *db2_;
+  l.BeforeInsert = [this](db::Dataset&) { lineBeforeInsert(); };
+  l.OnNewRecord = [this](db::Dataset& ds) {
+    auto set = [&ds](const std::string& name, const db::Value& v) {
+      if (db::Field* f = fieldOf(ds, name)) f->setValue(v);
+    };
+    for (const std::string* name : {&spec_.StoreField, &spec_.TypeField, &spec_.NumberField, &spec_.DateField})
+      if (db::Field* hf = fieldOf(*db1_, *name)) set(*name, hf->AsValue());
+    set(spec_.RowField, 0);
+    set("Deleted", 0);
+    LineDefaults(ds);
+  };
+  l.BeforeEdit = [this](db::Dataset&) { lineBeforeEdit(); };
+  l.BeforePost = [this](db::Dataset&) { lineBeforePost(); };
+  l.BeforeDelete = [this](db::Dataset&) { lineBeforeDelete(); };
+  l.AfterPost = [this](db::Dataset&) { lineChanged(); };
+  l.AfterDelete = [this](db::Dataset&) { lineChanged(); };
+}
+
+bool TDocumentScreen::mayChangeLines() const {
+  return db1_->Active() && (HasDocument() || db1_->State() == db::DatasetState::Insert);
+}
+
+void TDocumentScreen::lineBeforeInsert() {
+  if (!mayChangeLines()) throw ui::Abort{};
+  if (!isNew_) CheckEditPermission(spec_.ScreenKey);
+  CheckAddPermission(spec_.ScreenKey);
+  // Every line is saved under a numbered header: a new or edited header is saved first.
+  if (db1_->IsEditing()) db1_->Post();
+  checkLocks();
+}
+
+void TDocumentScreen::lineBeforeEdit() {
+  if (!mayChangeLines()) throw ui::Abort{};
+  if (!isNew_) CheckEditPermission(spec_.ScreenKey);
+  if (db1_->IsEditing()) db1_->Post();
+  checkLocks();
+}
+
+void TDocumentScreen::lineBeforePost() {
+  db::Dataset& l = *db2_;
+  const bool inserting = l.State() == db::DatasetState::Insert;
+  CheckLine(l);
+  if (inserting) {
+    Tx11AdoConnection* conn = SessionConn();
+    db::Params params;
+    const std::string criteria = keyCriteria(params, CurrentKey());
+    const db::Value next = conn ? conn->GetNextID(spec_.LineTable, spec_.RowField, criteria, params) : db::Value();
+    if (next.isNull()) RaiseError(conn ? conn->ErrorMessage : std::string("GetNextID"));
+    l.FieldByName(spec_.RowField).setAsInteger(next.AsInteger());
+  }
+  lockLineRows(!inserting);
+  if (!inserting) PostLine(l, TPosting::TakeBack);
+  PostLine(l, TPosting::Apply);
+}
+
+void TDocumentScreen::lineBeforeDelete() {
+  CheckDeletePermission(spec_.ScreenKey);
+  CheckEditPermission(spec_.ScreenKey);
+  checkLocks();
+  lockLineRows(false);
+  PostLine(*db2_, TPosting::TakeBack);
+}
+
+void TDocumentScreen::lockLineRows(bool withOld) {
+  db::Dataset& l = *db2_;
+  const db::Field* item = fieldOf(l, spec_.LineItemField);
+  if (!item) return;
+  const db::Field* store = fieldOf(l, spec_.StoreField);
+  const db::Field* batch = fieldOf(l, spec_.LineBatchField);
+  const db::Field* exp = fieldOf(l, spec_.LineExpField);
+  auto key = [&](bool old) {
+    auto num = [old](const db::Field* f) { return f ? static_cast<int>((old ? f->OldValue() : f->AsValue()).AsInteger()) : 0; };
+    return TTStock::TRowKey{num(store), (old ? item->OldValue() : item->AsValue()).AsString(), num(batch), num(exp)};
+  };
+  std::vector<TTStock::TRowKey> keys;
+  const bool browsing = l.State() == db::DatasetState::Browse;
+  keys.push_back(key(browsing));
+  if (withOld) keys.push_back(key(true));
+  TTStock* stock = SessionStock();
+  if (stock && !stock->LockStockRows(std::move(keys))) RaiseError(stock->ErrorMessage());
+}
+
+void TDocumentScreen::lineChanged() {
+  // The header follows every line: its totals from the stored lines, then its own save
+  // with its postings, in the same unit of work as the line.
+  db::Dataset& h = *db1_;
+  if (!HasDocument()) return;
+  savingTotals_ = true;
+  const bool started = !h.IsEditing();
+  try {
+    if (started) h.Edit();
+    RecomputeTotals(h);
+    if (db::Field* cost = fieldOf(h, spec_.ItemsCostField); cost && cost->AsCurrency() <= Currency{}) {
+      if (db::Field* a = fieldOf(h, spec_.DiscAField)) a->setAsCurrency(Currency{});
+      if (db::Field* b = fieldOf(h, spec_.DiscBField)) b->setAsCurrency(Currency{});
+    }
+    h.Post();
+  } catch (...) {
+    savingTotals_ = false;
+    // Refused before the header was written: it shows what is stored again.
+    if (started && h.IsEditing()) h.Cancel();
+    throw;
+  }
+  savingTotals_ = false;
+}
+
+void TDocumentScreen::DeleteLine() {
+  db::Dataset& l = *db2_;
+  if (l.State() == db::DatasetState::Insert) {
+    l.Cancel();
+    return;
+  }
+  if (!l.Active() || l.IsEmpty()) return;
+  const db::Value row = l.FieldByName(spec_.RowField).AsValue();
+  const TDocumentKey key = CurrentKey();
+  auto later = Later(*this);
+  ui::Confirm(LangText("سيتم حذف هذا السجل ", "This record will be deleted "), [later, key, row](int answer) {
+    if (answer != ui::mrYes) return;
+    later([&](TDocumentScreen& f) {
+      if (!f.GotoKey(key)) return;
+      db::Dataset& lines = f.Lines();
+      if (lines.IsEditing()) lines.Cancel();
+      if (lines.Locate(f.Spec().RowField, row)) lines.Delete();
+    });
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Locks, state, keys
+
+void TDocumentScreen::checkLocks() const {
+  if (IsDeleted()) RaiseError(Text(spec_.Messages.AlreadyDeleted, kDeletedA, kDeletedE));
+  if (IsPosted()) RaiseError(Text(spec_.Messages.Posted, kPostedA, kPostedE));
+}
+
+bool TDocumentScreen::HasDocument() const {
+  const db::Dataset& h = *db1_;
+  if (!h.Active() || h.IsEmpty() || h.State() == db::DatasetState::Insert) return false;
+  const db::Field* n = h.FindField(spec_.NumberField);
+  return n && n->AsInteger() > 0;
+}
+
+bool TDocumentScreen::IsDeleted() const {
+  const db::Field* f = spec_.Locks.Deleted ? fieldOf(*db1_, "Deleted") : nullptr;
+  return f && HasDocument() && f->AsInteger() != 0;
+}
+
+bool TDocumentScreen::IsPosted() const {
+  const db::Field* f = spec_.Locks.Posted ? fieldOf(*db1_, "Posted") : nullptr;
+  return f && HasDocument() && f->AsInteger() != 0;
+}
+
+TDocumentKey TDocumentScreen::CurrentKey() const {
+  TDocumentKey k;
+  if (!HasDocument()) return k;
+  const db::Dataset& h = *db1_;
+  if (const db::Field* s = fieldOf(h, spec_.StoreField)) k.Store_id = static_cast<int>(s->AsInteger());
+  if (const db::Field* t = fieldOf(h, spec_.TypeField)) k.Trans_type = static_cast<int>(t->AsInteger());
+  k.Trans_id = static_cast<int>(h.FieldByName(spec_.NumberField).AsInteger());
+  return k;
+}
+
+std::string TDocumentScreen::keyCriteria(db::Params& params, const TDocumentKey& key) const {
+  std::string sql;
+  auto add = [&](const std::string& col, int v) {
+    if (col.empty()) return;
+    sql += (sql.empty() ? "" : " AND ") + col + " = ?";
+    params.emplace_back(v);  // made in place: nothing half-moved for GCC 12 to warn about
+  };
+  add(spec_.StoreField, key.Store_id);
+  add(spec_.TypeField, key.Trans_type);
+  add(spec_.NumberField, key.Trans_id);
+  return sql;
+}
+
+bool TDocumentScreen::HasLines(const TDocumentKey& key) const {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  db::Params params;
+  const std::string sql = "SELECT COUNT(*) FROM " + spec_.LineTable + " WHERE " + keyCriteria(params, key);
+  const auto r = conn->Db()->query(sql, params);
+  // A count that cannot be read must not pass for "no lines": that would remove a header.
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+  return r.scalar().AsInteger() > 0;
+}
+
+std::string TDocumentScreen::Text(int number, const char* arabic, const char* english) const {
+  return number > 0 ? Fx.GetItem(number) : LangText(arabic, english);
+}
+
+db::Value TDocumentScreen::ValueFor(const db::Field& f, TPosting p) {
+  return p == TPosting::TakeBack ? f.OldValue() : f.AsValue();
+}
+
+Currency TDocumentScreen::AmountFor(const db::Field& f, TPosting p) { return FieldAsCurr(f, p == TPosting::TakeBack); }
+
+int TDocumentScreen::IntFor(const db::Field& f, TPosting p) { return FieldAsInt(f, p == TPosting::TakeBack); }
+
+void TDocumentScreen::refreshControls() {
+  SetDBButtons(*this);
+  const bool locked = IsDeleted() || IsPosted();
+  const bool editable = mayChangeLines() && !locked;
+  Toolbar2_->Enabled = editable;
+  G_->ReadOnly = !editable;
+  Status_->Visible = IsDeleted();
+  Status_->Height = Status_->Visible ? 32 : 0;
+}
+
+void TDocumentScreen::closeIfEmpty() {
+  if (spec_.CloseWhenEmpty && opened_ && db1_->Active() && db1_->IsEmpty() && !db1_->IsEditing()) Close();
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening
+
+void TDocumentScreen::ListStatement(std::string& sql, db::Params& params) const {
+  const TUniMainModule* m = UniMainModule();
+  std::vector<int> types = spec_.ListTypes.empty() ? std::vector<int>{spec_.Type} : spec_.ListTypes;
+  sql = "SELECT * FROM " + spec_.HeaderTable + " WHERE (1 = 1)";
+  if (!spec_.StoreField.empty()) {
+    sql += " AND (" + spec_.StoreField + " = ?)";
+    params.emplace_back(m ? m->CurStore_id : 0);
+  }
+  if (!spec_.TypeField.empty()) sql += " AND (" + spec_.TypeField + " IN (" + joinInts(types) + "))";
+  const bool showDeleted = m && m->SetupData && m->SetupData->Show_Del_Document;
+  if (spec_.Locks.Deleted && !showDeleted) sql += " AND (Deleted = 0)";
+  sql += " ORDER BY " + spec_.NumberField;
+}
+
+void TDocumentScreen::openList() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Connected()) return;
+  std::string sql;
+  db::Params params;
+  ListStatement(sql, params);
+  db1_->setConnection(conn->Db());
+  db1_->setCommandText(sql);
+  db1_->setParams(params);
+  try {
+    db1_->Open();
+  } catch (const db::DatasetError& e) {
+    ShowErrorMsg(this, e.message(SessionIsRTL()) + "\r\n" + sql);
+    return;
+  }
+  if (!db2_->Active() && db2_->Master() == nullptr) {
+    std::vector<std::string> cols;
+    for (const std::string* c : {&spec_.StoreField, &spec_.TypeField, &spec_.NumberField})
+      if (!c->empty()) cols.push_back(*c);
+    std::string where, link;
+    for (const auto& c : cols) {
+      where += (where.empty() ? "" : " AND ") + c + " = ?";
+      link += (link.empty() ? "" : ";") + c;
+    }
+    db2_->setConnection(conn->Db());
+    db2_->setCommandText("SELECT * FROM " + spec_.LineTable + " WHERE " + where + " ORDER BY " + spec_.RowField);
+    db2_->setMaster(db1_.get(), link, link);
+  }
+  bindFieldHandlers();
+}
+
+bool TDocumentScreen::MayOpen() {
+  if (spec_.Opener == TDocumentOpener::StoreBound && !CheckBranchSelected()) {
+    Close();
+    return false;
+  }
+  if (!HasPermission(spec_.ScreenKey, "Open")) {
+    Close();
+    ShowErrorMsg(nullptr, LangText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
+    return false;
+  }
+  return true;
+}
+
+void TDocumentScreen::ShowDocuments(bool NewDocument) {
+  Show();
+  try {
+    OpenLookups();
+    openList();
+  } catch (const ui::Abort&) {
+    throw;
+  } catch (const std::exception& e) {
+    ShowErrorMsg(this, name() + ": " + e.what());
+    return;
+  }
+  opened_ = true;
+  if (NewDocument && db1_->Active()) {
+    // A new document the user may not start (no Add right) leaves the list as it is.
+    try {
+      db1_->Append();
+    } catch (const ui::Abort&) {
+    } catch (const db::DatasetError&) {
+    }
+  }
+  refreshControls();
+  closeIfEmpty();
+}
+
+void TDocumentScreen::ReopenList(const TDocumentKey& key) {
+  if (db1_->IsEditing()) db1_->Cancel();
+  db1_->Close();
+  openList();
+  if (key.Trans_id > 0) GotoKey(key);
+  refreshControls();
+  closeIfEmpty();
+}
+
+// ---------------------------------------------------------------------------------------
+// Delete, cancel, lineless headers
+
+void TDocumentScreen::DeleteDocument() {
+  db::Dataset& h = *db1_;
+  if (h.State() == db::DatasetState::Insert) {
+    h.Cancel();
+    return;
+  }
+  if (!HasDocument()) return;
+  CheckDeletePermission(spec_.ScreenKey);
+  CheckEditPermission(spec_.ScreenKey);
+  if (h.IsEditing()) h.Cancel();
+  checkLocks();
+  CheckDelete(h);
+  const TDocumentKey key = CurrentKey();
+  auto later = Later(*this);
+  const std::string text = ReplaceStr(Text(spec_.Messages.ConfirmDelete, kConfirmDeleteA, kConfirmDeleteE), "@",
+                                      std::to_string(key.Trans_id), 0);
+  ui::Confirm(text, [later, key](int answer) {
+    if (answer != ui::mrYes) return;
+    later([&](TDocumentScreen& f) { f.deleteConfirmed(key); });
+  });
+}
+
+void TDocumentScreen::deleteConfirmed(const TDocumentKey& key) {
+  // The answer acts on the document it was asked about, as it is now.
+  if (!GotoKey(key)) return;
+  db::Dataset& h = *db1_;
+  if (h.IsEditing()) h.Cancel();
+  CheckDeletePermission(spec_.ScreenKey);
+  CheckEditPermission(spec_.ScreenKey);
+  checkLocks();
+  CheckDelete(h);
+  if (!HasLines(key)) {
+    h.Delete();
+    return;
+  }
+  CancelDocument(key);
+  ReopenList(key);
+}
+
+void TDocumentScreen::OperationDone(const std::string& text) {
+  const TDocumentKey key = CurrentKey();
+  ui::ShowMessage(ui::MsgKind::Info, text);
+  ReopenList(key);
+}
+
+void TDocumentScreen::CancelDocument(const TDocumentKey& key) {
+  TTStock* stock = SessionStock();
+  if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
+  if (!stock->DelTransaction(key.Store_id, key.Trans_type, key.Trans_id)) RaiseError(stock->ErrorMessage(), this);
+}
+
+void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
+  if (!opened_ || !db1_->Active()) return;
+  if (db1_->IsEditing()) db1_->Cancel();
+  if (!HasDocument()) return;
+  const TDocumentKey key = CurrentKey();
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return;
+  db::Connection& c = *conn->Db();
+  // The removal is all or nothing; when it is refused the screen stays open on the header.
+  if (!c.BeginTrans()) {
+    ShowErrorMsg(this, c.lastError());
+    action = ui::CloseAction::None;
+    return;
+  }
+  try {
+    if (HasLines(key)) {
+      c.CommitTrans();
+      return;
+    }
+    takeBackHeader();
+    db::Params params;
+    const std::string sql = "DELETE FROM " + spec_.HeaderTable + " WHERE " + keyCriteria(params, key);
+    const auto r = c.exec(sql, params);
+    if (!r) RaiseError(r.error + "\r\n" + sql, this);
+    if (!c.CommitTrans()) RaiseError(c.lastError(), this);
+  } catch (const ui::Abort&) {
+    c.RollbackTrans();
+    action = ui::CloseAction::None;
+  } catch (const std::exception& e) {
+    c.RollbackTrans();
+    ShowErrorMsg(this, e.what());
+    action = ui::CloseAction::None;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Go-to, refresh, print, date
+
+std::function<void(std::function<void(TDocumentScreen&)>)> TDocumentScreen::Later(TDocumentScreen& self) {
+  const std::string formId = self.id();
+  const TAskedBy asker;
+  return [formId, asker](std::function<void(TDocumentScreen&)> fn) {
+    if (!asker.StillAsked()) return;
+    ui::Session* s = ui::Session::current();
+    auto* f = s ? dynamic_cast<TDocumentScreen*>(s->formById(formId)) : nullptr;
+    if (f && !f->closed()) fn(*f);
+  };
+}
+
+bool TDocumentScreen::GotoKey(const TDocumentKey& key) {
+  db::Dataset& h = *db1_;
+  if (!h.Active()) return false;
+  std::string fields;
+  std::vector<db::Value> values;
+  auto add = [&](const std::string& col, int v) {
+    if (col.empty()) return;
+    fields += (fields.empty() ? "" : ";") + col;
+    values.emplace_back(v);
+  };
+  add(spec_.StoreField, key.Store_id);
+  add(spec_.TypeField, key.Trans_type);
+  add(spec_.NumberField, key.Trans_id);
+  return h.Locate(fields, values);
+}
+
+bool TDocumentScreen::GotoNumber(int number) {
+  db::Dataset& h = *db1_;
+  if (h.Active() && number > 0 && h.Locate(spec_.NumberField, db::Value(number))) return true;
+  ShowErrorMsg(this, Text(spec_.Messages.NotFound, kNotFoundA, kNotFoundE));
+  return false;
+}
+
+void TDocumentScreen::ShowGotoMenu() { Menu_->Popup(*btnGoto_); }
+
+void TDocumentScreen::AskGotoNumber() {
+  auto later = Later(*this);
+  const int current = HasDocument() ? CurrentKey().Trans_id : 1;
+  AskForInteger(
+      [later](TUniFormAskFor& form, int result) {
+        if (result != ui::mrOk) return;
+        const int number = StrToIntDef0(form.Text());
+        later([number](TDocumentScreen& f) { f.GotoNumber(number); });
+      },
+      LangText("انتقال الى", "Go to"), Text(spec_.Messages.GotoPrompt, kGotoPromptA, kGotoPromptE), current, 1,
+      2147483647);
+}
+
+void TDocumentScreen::AskGotoParty(bool byName) {
+  if (spec_.Party.Field.empty()) return;
+  auto later = Later(*this);
+  const ui::BiStr& prompt = byName ? spec_.Party.NamePrompt : spec_.Party.CodePrompt;
+  AskForString(
+      [later, byName](TUniFormAskFor& form, int result) {
+        if (result != ui::mrOk) return;
+        const std::string typed = form.Text();
+        later([&](TDocumentScreen& f) { f.gotoParty(typed, byName); });
+      },
+      LangText("انتقال الى", "Go to"), prompt.pick(SessionIsRTL()), "", false);
+}
+
+void TDocumentScreen::gotoParty(const std::string& typed, bool byName) {
+  const TDocumentParty& p = spec_.Party;
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return;
+  db::Connection& c = *conn->Db();
+  const std::string like = std::string(" ") + std::string(c.dialect().likeInsensitive()) + " ?" + kLikeEscape;
+  const std::string pattern = LikeStartsWithPattern(typed);
+  std::string sql = "SELECT " + p.IdColumn + " FROM " + p.Table + " WHERE ";
+  db::Params params;
+  if (byName) {
+    const std::string& shown = SessionIsRTL() ? p.NameAColumn : p.NameEColumn;
+    sql += "(" + p.NameAColumn + like + ") OR (" + p.NameEColumn + like + ") ORDER BY " + shown + ", " + p.IdColumn;
+    params = {pattern, pattern};
+  } else {
+    sql += p.CodeColumn + like + " ORDER BY " + p.CodeColumn + ", " + p.IdColumn;
+    params = {pattern};
+  }
+  sql += c.dialect().limitClause(1);
+  const auto r = c.query(sql, params);
+  if (!r) RaiseError(r.error + "\r\n" + sql, this);
+  // No party of that code or name: never the documents of party 0.
+  if (r.rows.empty() || !db1_->Active() || !db1_->Locate(p.Field, r.rows[0][0])) {
+    ShowErrorMsg(this, Text(spec_.Messages.NotFound, kNotFoundA, kNotFoundE));
+  }
+}
+
+void TDocumentScreen::AskGotoDate() {
+  auto later = Later(*this);
+  ShowCalendar(
+      [later](TTUniFormCalendar& cal, int result) {
+        if (result != ui::mrOk) return;
+        const int date = StoredDate(cal.SelDate);
+        if (date == 0) return;
+        later([date](TDocumentScreen& f) {
+          if (!f.Header().Active() || !f.Header().Locate(f.Spec().DateField, db::Value(date)))
+            ShowErrorMsg(&f, f.Text(f.Spec().Messages.NotFound, kNotFoundA, kNotFoundE));
+        });
+      },
+      usesHijriCalendar(), 0);
+}
+
+void TDocumentScreen::AskDate() {
+  if (!db1_->Active()) return;
+  auto later = Later(*this);
+  ShowCalendar(
+      [later](TTUniFormCalendar& cal, int result) {
+        if (result != ui::mrOk) return;
+        const int picked = cal.SelDate;
+        later([picked](TDocumentScreen& f) { f.SetDocumentDate(picked); });
+      },
+      usesHijriCalendar(), 0);
+}
+
+void TDocumentScreen::SetDocumentDate(int date) {
+  const int stored = StoredDate(date);
+  if (stored == 0) RaiseError(Text(spec_.Messages.BadDate, kBadDateA, kBadDateE), this);
+  db::Dataset& h = *db1_;
+  if (!h.IsEditing()) h.Edit();
+  h.FieldByName(spec_.DateField).setAsInteger(stored);
+}
+
+void TDocumentScreen::RefreshDocument() {
+  db::Dataset& h = *db1_;
+  if (!h.Active()) return;
+  if (h.IsEditing()) h.Post();
+  const TDocumentKey key = CurrentKey();
+  h.Requery();
+  if (key.Trans_id > 0) GotoKey(key);
+  refreshControls();
+}
+
+void TDocumentScreen::PrintDocument() {
+  if (spec_.PrintName.empty() || !HasDocument()) return;
+  db::Dataset& h = *db1_;
+  if (h.IsEditing()) h.Post();
+  db::Params keys;
+  for (const std::string& k : spec_.PrintKeys) keys.push_back(h.FieldByName(k).AsValue());
+  CallPrint(spec_.PrintName, keys);
+}
+
+void TDocumentScreen::gridKey(ui::KeyEvent& k) {
+  if (k.shift || k.ctrl || k.alt || k.key != " ") return;
+  for (const auto& [field, picker] : linePickers_) {
+    if (!ui::SameTextCI(field, G_->SelectedField)) continue;
+    k.handled = true;
+    if (picker) picker();
+    return;
+  }
+}

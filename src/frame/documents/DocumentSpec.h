@@ -1,0 +1,110 @@
+#pragma once
+// What a document screen declares about itself: its tables and key columns, its types and
+// their number range, its store rule, its party, its locks, its messages and its print.
+// The frame (DocumentScreen.h) reads it and applies it; see README.md beside this file.
+#include <string>
+#include <vector>
+
+#include "platform/ui/Component.h"
+
+// How a new header takes its store.
+enum class TDocumentStoreRule {
+  CurrentStore,  // the session's current store
+  DefaultStore,  // the settings' default store (UseDefaultStore, DStoreNo), else the current one
+  Typed,         // the screen's store box fills it; new headers start with the current store
+};
+
+// How the screen is opened.
+enum class TDocumentOpener {
+  SingleWindow,  // an open instance comes to the front; otherwise one is made and opened
+  StoreBound,    // as SingleWindow, but only once a store is chosen ("Please Select Branch")
+};
+
+// The party a document belongs to (customer or vendor), for the new header's default and
+// the go-to by party code or name. No Field: the document has no party.
+struct TDocumentParty {
+  std::string Field;        // column of the header: "Cust_id", "Vendor_id"
+  std::string Table;        // "Customers", "Vendors"
+  std::string IdColumn;     // "Cust_id", "Vendor_id"
+  std::string CodeColumn;   // "Cust_Code", "Vendor_Code"
+  std::string NameAColumn;  // Arabic name: "Cust_name", "Vendor_name"
+  std::string NameEColumn;  // English name: "Cust_nameE", "Vendor_nameE"
+  int Default = -1;         // the party of a new header (-1: none)
+  ui::BiStr CodePrompt = {"رقم العميل", "Customer code"};
+  ui::BiStr NamePrompt = {"اسم العميل", "Customer name"};
+};
+
+// The locks the frame applies. Deleted and Posted lock a whole document: its header is not
+// edited or deleted again and no line is added, changed or deleted.
+struct TDocumentLocks {
+  bool Deleted = true;             // the header has a Deleted column
+  bool Posted = false;             // the header has a Posted column
+  bool StoreFixedOnceLines = true;  // the store of a document with lines does not change
+  bool DateFixedOnceLines = false;  // nor, where set, its date
+};
+
+// Numbers of the screen's own message table (Fx) for the texts the frame shows; 0 takes the
+// frame's own text. "@" in ConfirmDelete is replaced by the document's number.
+struct TDocumentMessages {
+  int NotFound = 0;        // "The specified record number not found."
+  int AlreadyDeleted = 0;  // "This transaction is already deleted."
+  int Posted = 0;          // "Editing or deleteing is not allowed because this transaction is posted to Accounts."
+  int ConfirmDelete = 0;   // "Attempt to delete transaction number (@)."
+  int GotoPrompt = 0;      // prompt of the go-to by number: "Transaction number"
+  int BadDate = 0;         // "Incorrect date."
+  int StoreFixed = 0;      // "The store can't be changed because the transaction has items."
+  int DateFixed = 0;       // "The date can't be changed because the transaction has items."
+};
+
+struct TDocumentSpec {
+  // Identity.
+  std::string FormName;  // the form's name ("SalesInvoice")
+  ui::BiStr Caption;
+  // The key every right of the screen is asked under; a screen that asks no right leaves
+  // it empty (a key without stored rights allows everything).
+  std::string ScreenKey;
+  TDocumentOpener Opener = TDocumentOpener::StoreBound;
+
+  // Tables and key columns. Header and lines share the key columns; a table without a
+  // store or type column leaves that name empty.
+  std::string HeaderTable = "Trans_a";
+  std::string LineTable = "Trans_b";
+  std::string StoreField = "Store_id";
+  std::string TypeField = "Trans_type";
+  std::string NumberField = "Trans_id";
+  std::string RowField = "Row_id";
+  std::string DateField = "Trans_date";
+
+  // Types: Type is given to new headers; the list and the go-to show ListTypes (empty:
+  // Type alone); numbers are drawn over NumberTypes (empty: Type alone), so that types
+  // sharing one range (a sale and a postponed sale) never share a number.
+  int Type = 0;
+  std::vector<int> ListTypes;
+  std::vector<int> NumberTypes;
+
+  TDocumentStoreRule Store = TDocumentStoreRule::CurrentStore;
+  TDocumentParty Party;
+  TDocumentLocks Locks;
+  TDocumentMessages Messages;
+
+  // The line columns naming the stock row a line moves (for the row locks taken before a
+  // line posts). No item column: the lines move no stock.
+  std::string LineItemField = "Item_id";
+  std::string LineBatchField = "Batch_id";
+  std::string LineExpField = "Exp_date";
+
+  // The header's amount of the lines and its discount pair: when the lines' amount
+  // recomputed after a line change is 0 or less, the discount becomes 0 before the header
+  // is saved again, so the header's discount check never refuses the last line's delete.
+  // Empty names: the header has no such discount.
+  std::string ItemsCostField = "Items_cost";
+  std::string DiscAField = "Disc_a";
+  std::string DiscBField = "Disc_b";
+
+  // The print routine (PrintRegistry.h) and the header columns handed to it as its keys.
+  std::string PrintName;
+  std::vector<std::string> PrintKeys = {"Store_id", "Trans_id"};
+
+  // A list that becomes empty closes the screen.
+  bool CloseWhenEmpty = true;
+};

@@ -1,0 +1,191 @@
+#include "mainlink/LinkConnection.h"
+
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+
+#include "foundation/routines/Messages.h"
+#include "foundation/session/ServerDialogs.h"
+#include "mainlink/LinkCommand.h"
+#include "mainlink/LinkError.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+  std::string* body;
+  std::size_t limit;
+  CURL* handle;
+  bool overflow = false;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t n, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const std::size_t bytes = size * n;
+  if (sink->body->empty()) {
+    // A large reply (a package) is read into room made once.
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(sink->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0 &&
+        static_cast<std::size_t>(announced) <= sink->limit)
+      sink->body->reserve(static_cast<std::size_t>(announced));
+  }
+  if (sink->body->size() + bytes > sink->limit) {
+    sink->overflow = true;
+    return 0;  // stops the transfer
+  }
+  sink->body->append(data, bytes);
+  return bytes;
+}
+
+ELinkError::Kind kindOfStatus(long status) {
+  switch (status) {
+    case 401:
+    case 403:
+    case 429:
+      return ELinkError::Kind::Refused;
+    case 404:
+      return ELinkError::Kind::NotServed;
+    default:
+      return ELinkError::Kind::Failed;
+  }
+}
+
+// The main stock's reason ({"error": {"ar": ..., "en": ...}}) in the session's language, or
+// what the server answered when it is not a main stock's refusal.
+std::string refusalText(const TLinkReply& r) {
+  json body = json::parse(r.Body, nullptr, false);
+  if (body.is_object() && body.contains("error") && body["error"].is_object()) {
+    const json& e = body["error"];
+    return LangText(e.value("ar", std::string()), e.value("en", std::string()));
+  }
+  std::string text = r.Body.substr(0, 200);
+  return LangText("أجاب الخادم برمز ", "The server answered HTTP ") + std::to_string(r.Status) +
+         (text.empty() ? std::string(".") : ": " + text);
+}
+
+}  // namespace
+
+struct TLinkConnection::Curl {
+  CURL* handle = nullptr;
+  Curl() {
+    initCurlOnce();
+    handle = curl_easy_init();
+  }
+  ~Curl() {
+    if (handle) curl_easy_cleanup(handle);
+  }
+};
+
+TLinkConnection::TLinkConnection(std::vector<std::string> params, TLinkLogin login, std::string certificateFile,
+                                 TLinkLimits limits)
+    : params_(std::move(params)),
+      login_(std::move(login)),
+      certificateFile_(std::move(certificateFile)),
+      limits_(limits),
+      curl_(std::make_unique<Curl>()) {
+  std::string reason;
+  auto address = LinkAddressOf(params_, reason);
+  if (!address) throw ELinkError(ELinkError::Kind::Settings, reason);
+  address_ = *address;
+  if (!curl_->handle)
+    throw ELinkError(ELinkError::Kind::Transport, LangText("تعذر تجهيز الإتصال.", "The connection could not be prepared."));
+}
+
+TLinkConnection::~TLinkConnection() = default;
+
+void TLinkConnection::Open() {
+  connected_ = false;
+  auto command = CreateCommand("TMethodAdmin.GetVersion");
+  command->Prepare({{TLinkType::String, TLinkDirection::Result}});
+  command->ExecuteUpdate();
+  serverVersion_ = command->Param(0).GetString();
+  connected_ = true;
+}
+
+std::unique_ptr<TLinkCommand> TLinkConnection::CreateCommand(const std::string& methodText) {
+  ++commandsCreated_;
+  return std::make_unique<TLinkCommand>(*this, methodText);
+}
+
+void TLinkConnection::SetToken(std::string token) {
+  std::lock_guard lk(mutex_);
+  token_ = std::move(token);
+}
+
+bool TLinkConnection::HasToken() const {
+  std::lock_guard lk(mutex_);
+  return !token_.empty();
+}
+
+std::string TLinkConnection::Post(const std::string& methodText, const std::string& body) {
+  const bool withToken = HasToken();
+  TLinkReply r = send(methodText, body, withToken);
+  if (r.Status == 401 && withToken) {
+    // The token ran out: log in again, once.
+    SetToken({});
+    r = send(methodText, body, false);
+  }
+  if (r.Status == 200) return std::move(r.Body);
+  throw ELinkError(kindOfStatus(r.Status), refusalText(r));
+}
+
+TLinkReply TLinkConnection::send(const std::string& methodText, const std::string& body, bool withToken) {
+  std::lock_guard lk(mutex_);
+  CURL* h = curl_->handle;
+  curl_easy_reset(h);
+  const std::string url = address_.UrlOf(methodText);
+  TLinkReply reply;
+  Sink sink{&reply.Body, limits_.MaxReplyBytes, h};
+  char errorText[CURL_ERROR_SIZE] = {0};
+
+  std::string authorization =
+      withToken && !token_.empty() ? "Authorization: Bearer " + token_
+                                   : "Authorization: Basic " + Base64Encode(login_.UserName + ":" + login_.Password);
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, "Content-Type: application/json");
+  headers = curl_slist_append(headers, "Accept: application/json");
+  headers = curl_slist_append(headers, "Expect:");
+  headers = curl_slist_append(headers, authorization.c_str());
+
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, address_.Secure ? "https" : "http");
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(h, CURLOPT_POST, 1L);
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.Connect.count()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.Call.count()));
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (address_.Secure && !certificateFile_.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, certificateFile_.c_str());
+
+  const CURLcode rc = curl_easy_perform(h);
+  curl_slist_free_all(headers);
+  if (sink.overflow) {
+    const std::string n = std::to_string(limits_.MaxReplyBytes);
+    throw ELinkError(ELinkError::Kind::Transport, LangText("رد الخادم أكبر من " + n + " بايت.",
+                                                           "The server's reply is larger than " + n + " bytes."));
+  }
+  if (rc != CURLE_OK)
+    throw ELinkError(ELinkError::Kind::Transport, *errorText ? std::string(errorText) : curl_easy_strerror(rc));
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.Status);
+  return reply;
+}
+
+std::string LinkCertificateFile(const std::string& filesFolder) {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::path(filesFolder) / "mainstock.pem";
+  return std::filesystem::is_regular_file(file, ec) ? file.string() : std::string();
+}

@@ -1,0 +1,90 @@
+#pragma once
+// A branch's connection to the main stock: the address its parameter lines give, the user
+// of the main stock it calls as, and the HTTP(S) client (libcurl) that posts the calls.
+//
+// The first call logs in with the user name and password; the main stock answers with a
+// short-lived token that later calls carry instead, and a call whose token has expired
+// logs in again once. Every call has a connect limit and a whole-call limit, and a reply
+// larger than its limit is refused. Over HTTPS the main stock's certificate is checked
+// against the system's trusted certificates, or against the certificate file given.
+//
+// One connection belongs to one session and is used by one event at a time.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mainlink/LinkAddress.h"
+
+class TLinkCommand;
+
+struct TLinkLogin {
+  std::string UserName;
+  std::string Password;
+};
+
+struct TLinkLimits {
+  std::chrono::milliseconds Connect{std::chrono::seconds(5)};
+  std::chrono::milliseconds Call{std::chrono::minutes(5)};
+  std::size_t MaxReplyBytes = 96u << 20;   // a reply carries a package base64-coded
+  std::size_t MaxStreamBytes = 32u << 20;  // one file sent or received
+};
+
+// The HTTP answer of one posted call.
+struct TLinkReply {
+  long Status = 0;
+  std::string Body;
+};
+
+class TLinkConnection {
+ public:
+  // Throws ELinkError (Settings) when the lines lead nowhere.
+  TLinkConnection(std::vector<std::string> params, TLinkLogin login, std::string certificateFile = {},
+                  TLinkLimits limits = {});
+  ~TLinkConnection();
+  TLinkConnection(const TLinkConnection&) = delete;
+  TLinkConnection& operator=(const TLinkConnection&) = delete;
+
+  const std::vector<std::string>& Params() const { return params_; }
+  const TLinkAddress& Address() const { return address_; }
+  const TLinkLimits& Limits() const { return limits_; }
+
+  // Opens the link: the main stock answers its version to this user. Throws ELinkError.
+  void Open();
+  bool Connected() const { return connected_; }
+  // The version the main stock answered when the link opened.
+  const std::string& ServerVersion() const { return serverVersion_; }
+
+  // A new command for a server method ("TMethodAdmin.GetVersion"); counted.
+  std::unique_ptr<TLinkCommand> CreateCommand(const std::string& methodText);
+  int CommandsCreated() const { return commandsCreated_; }
+
+  // Posts one call (a JSON body) and answers the main stock's reply to a call it accepted.
+  // Throws ELinkError for a transport failure or a refusal (with the main stock's reason).
+  std::string Post(const std::string& methodText, const std::string& body);
+  // The token of the last login, kept for the next calls.
+  void SetToken(std::string token);
+  bool HasToken() const;
+
+ private:
+  TLinkReply send(const std::string& methodText, const std::string& body, bool withToken);
+
+  std::vector<std::string> params_;
+  TLinkAddress address_;
+  TLinkLogin login_;
+  std::string certificateFile_;
+  TLinkLimits limits_;
+  mutable std::mutex mutex_;
+  std::string token_;
+  bool connected_ = false;
+  std::string serverVersion_;
+  int commandsCreated_ = 0;
+  struct Curl;
+  std::unique_ptr<Curl> curl_;
+};
+
+// The certificate file a branch trusts for its main stock: "mainstock.pem" in the files
+// folder when it is there, else "" (the system's trusted certificates).
+std::string LinkCertificateFile(const std::string& filesFolder);

@@ -1,0 +1,140 @@
+// The change-log packages: item master changes (Items_Log) and one store's stock changes
+// (Items_Stock_Log).
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/settings/Options.h"
+#include "mainlink/exchange/ChangeReplay.h"
+#include "mainlink/exchange/ExpVoucher.h"
+#include "mainlink/exchange/ImportVoucher.h"
+#include "mainlink/exchange/PackageDb.h"
+#include "mainlink/exchange/PackageTexts.h"
+#include "mainlink/exchange/PackageXml.h"
+
+using namespace exchange;
+
+namespace {
+
+// Options rows (user -1) that keep how far each log has been received.
+constexpr const char* kItemsLogPosition = "Items_Log_P_ID";
+std::string StockLogPosition(long long store) { return "Items_Stock_Log_P_ID_" + std::to_string(store); }
+
+struct LogShape {
+  const char* root;
+  const char* pidAttr;
+  const char* table;
+};
+constexpr LogShape kItemsShape{"Item_Log_Changes_Export", "R_P_ID", "Items_Log"};
+constexpr LogShape kStockShape{"Item_Stock_Log_Changes_Export", "P_ID", "Items_Stock_Log"};
+
+// The changes after P_ID in P_ID order (of one store for the stock log).
+std::string WriteChanges(Tx11AdoConnection& Conn, const LogShape& shape, std::optional<int> store, int& P_ID,
+                         std::string& error) {
+  db::Connection* c = OpenDb(Conn, error);
+  if (!c) return {};
+  std::string sql = std::string("Select P_Id, SQL_Batch From ") + shape.table + " Where P_Id > ?";
+  db::Params params = {P_ID};
+  if (store) {
+    sql += " And Store_Id = ?";
+    params.emplace_back(*store);
+  }
+  const auto r = c->query(sql + " Order By P_Id", params);
+  if (!r.ok) {
+    error = r.error;
+    return {};
+  }
+  if (r.rows.empty()) return {};
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child(shape.root);
+  if (store) PutAttr(root, "Store_Id", static_cast<long long>(*store));
+  for (const auto& row : r.rows) {
+    pugi::xml_node e = root.append_child("R");
+    PutAttr(e, shape.pidAttr, row[0].AsInteger());
+    PutAttr(e, "SQL_Batch", row[1].AsString());
+  }
+  P_ID = static_cast<int>(r.rows.back()[0].AsInteger());
+  return DocumentText(doc);
+}
+
+// Replays the changes of a package in one transaction; see TImportVoucher.
+bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog log, std::string& ErrorMsg) {
+  const LogShape& shape = log == ChangeLog::Items ? kItemsShape : kStockShape;
+  const std::string logPrefix = log == ChangeLog::Items ? "Item_Log_Changes_Import (" : "Items_Stock_Log_Changes_Import (";
+  std::string batch;
+  auto failed = [&](const std::string& why) {
+    ErrorMsg = why;
+    LogLine(logPrefix + batch + ")Error:" + why);
+    return false;
+  };
+  pugi::xml_document doc;
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  if (loaded == Loaded::Empty) return true;
+  if (loaded == Loaded::Failed) return failed(ErrorMsg);
+  const pugi::xml_node root = doc.document_element();
+  std::string why;
+  long long store = 0;
+  if (log == ChangeLog::Stock) {
+    int64_t s = 0;
+    if (!ReadInt(root, "Store_Id", s, why)) return failed(why);
+    if (s <= 0) return failed(text::StoreNotAbove0(root.attribute("Store_Id").value()));
+    store = s;
+  }
+  db::Connection* c = OpenDb(Conn, ErrorMsg);
+  if (!c) return failed(ErrorMsg);
+  PackageTx tx(*c);
+  if (!tx.begun()) return failed(tx.error());
+  // One import of a log (of a store) at a time, so two sessions never both apply a change.
+  const std::string positionName = log == ChangeLog::Items ? kItemsLogPosition : StockLogPosition(store);
+  if (!c->lockNextKey("Options", positionName)) return failed(c->lastError());
+  const db::Value stored = ReadOption(Conn, positionName, db::Value("0"), -1);
+  const long long position = ParseInt(stored.AsString()).value_or(0);
+  long long previous = 0, applied = 0;
+  int n = 0;
+  for (pugi::xml_node row : Elements(root)) {
+    ++n;
+    int64_t pid = 0;
+    batch.clear();
+    if (!ReadInt(row, shape.pidAttr, pid, why) || !ReadText(row, "SQL_Batch", batch, why))
+      return failed(text::InRow(shape.root, n, why));
+    if (n > 1 && pid <= previous) return failed(text::ChangesOutOfOrder(pid));
+    previous = pid;
+    if (pid <= position) continue;  // received before
+    ReplayStatement st;
+    if (!ParseChange(batch, log, st, why)) return failed(text::NotReplayable(pid, batch) + " (" + why + ")");
+    if (log == ChangeLog::Stock && (st.storeBefore != store || st.storeAfter != store))
+      return failed(text::OtherStore(pid, static_cast<int>(store)));
+    if (const auto r = c->exec(st.sql, st.params); !r.ok) return failed(r.error);
+    applied = pid;
+  }
+  if (applied > 0 && !WriteOption(Conn, positionName, db::Value(std::to_string(applied)), -1))
+    return failed(Conn.ErrorMessage);
+  if (!tx.commit()) return failed(tx.error());
+  return true;
+}
+
+}  // namespace
+
+std::string TExpVoucher::Item_Log_Changes_Export(Tx11AdoConnection& Conn, int& P_ID) {
+  ErrorMsg.clear();
+  return WriteChanges(Conn, kItemsShape, std::nullopt, P_ID, ErrorMsg);
+}
+
+std::string TExpVoucher::Item_Stock_Log_Changes_Export(short Store_ID, int& P_ID) {
+  ErrorMsg.clear();
+  Tx11AdoConnection* conn = SessionConn(ErrorMsg);
+  if (!conn) return {};
+  return Item_Stock_Log_Changes_Export(*conn, Store_ID, P_ID);
+}
+
+std::string TExpVoucher::Item_Stock_Log_Changes_Export(Tx11AdoConnection& Conn, short Store_ID, int& P_ID) {
+  ErrorMsg.clear();
+  return WriteChanges(Conn, kStockShape, static_cast<int>(Store_ID), P_ID, ErrorMsg);
+}
+
+bool TImportVoucher::Item_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr) {
+  ErrorMsg.clear();
+  return ReadChanges(Conn, XmlStr, ChangeLog::Items, ErrorMsg);
+}
+
+bool TImportVoucher::Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr) {
+  ErrorMsg.clear();
+  return ReadChanges(Conn, XmlStr, ChangeLog::Stock, ErrorMsg);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The replay of change-log statements. The change-log triggers write each change as one
+// statement in one of three forms, on both engines alike:
+//   INSERT INTO <table> (<column>, ...) VALUES (<literal>, ...)
+//   UPDATE <table> SET <column> = <literal>, ... WHERE <key> = <literal> AND ...
+//   DELETE FROM <table> WHERE <key> = <literal> AND ...
+// where a literal is NULL, a number (sign, digits, decimals, exponent) or a text in single
+// quotes with inner quotes doubled. A received change is read by exactly this grammar and
+// turned into the same statement with bound values: the table must be a logged one, the
+// columns its own logged columns, the keys all of its keys. Nothing else (another
+// statement, a second statement, a function call, a subquery) is ever executed.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/db/Value.h"
+
+namespace exchange {
+
+enum class ChangeLog { Items, Stock };
+
+struct ReplayStatement {
+  std::string sql;  // with "?" for the values
+  db::Params params;
+  // Stock log only: the store of the row before and after the change (the same unless an
+  // update moves the row).
+  std::optional<long long> storeBefore, storeAfter;
+};
+
+// Parses one change of the given log; false with the reason in `why` (English, for the
+// log line and the refusal text).
+bool ParseChange(std::string_view text, ChangeLog log, ReplayStatement& out, std::string& why);
+
+}  // namespace exchange

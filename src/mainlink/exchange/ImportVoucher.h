@@ -1,0 +1,65 @@
+#pragma once
+// TImportVoucher: applies the exchange packages that TExpVoucher writes. Every reader is
+// all or nothing: it runs in one transaction (a savepoint inside the caller's unit of
+// work, or a unit of its own that it commits), and a refused statement, a value that does
+// not parse or a refusal of the stock engine rolls back everything it did and answers
+// false with the reason in ErrorMsg (cleared at the start of every reader) and a line in
+// the operation log. The empty text imports nothing and answers true; a text that holds no
+// document answers false.
+//
+// Values are bound, never pasted into SQL: names travel and are stored exactly, and a
+// number is read with "." as its decimal point and nothing else around it.
+#include <string>
+
+class Tx11AdoConnection;
+class TTStock;
+
+class TImportVoucher {
+ public:
+  std::string ErrorMsg;
+
+  // Master data: every row is matched by its key, updated when it exists and inserted
+  // when not (barcodes only inserted), so reading a package twice equals reading it once.
+  bool Items_Data_Import_All(Tx11AdoConnection& Conn, const std::string& XmlStr);
+  // Stores: updated or inserted by number; phone and contact are not taken over.
+  bool Stores_Data_Update(Tx11AdoConnection& Conn, const std::string& XmlStr);
+  // One store's stock, replaced: the store is the Store_Id of the first row (above 0), and
+  // every row is stored under it.
+  bool ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const std::string& XmlStr);
+  // Change logs. Each change must be one statement of the form the change-log triggers
+  // write (insert, update or delete of a logged table, by its own columns, literal values
+  // only); it is replayed as a bound statement, and anything else refuses the whole
+  // package. Changes at or below the position already received are skipped, so a package
+  // read twice applies once; the position moves with the changes, in the same transaction
+  // (Options "Items_Log_P_ID" for the item log, "Items_Stock_Log_P_ID_<store>" for the
+  // stock log of a store). A stock-change package touches only Items_stock rows of the
+  // store it names.
+  bool Item_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr);
+  bool Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr);
+
+  // A branch's lacking request, stored as received from that store with that number and
+  // recorded as imported by CurUser_ID. A request already received is refused.
+  bool ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::string& XmlStr, short CurUser_ID);
+  // Stock vouchers: each becomes a new voucher of Trans_type under the package's FromStock
+  // store, numbered here (the number drawn under the numbering lock), recorded as made by
+  // the importing user. With AddToStock every line adds Qty x Unit_qty base units to its
+  // batch and to the item ledger month of the voucher's date (kept as the line's Qty_in),
+  // posted in store, item, batch, expiry order. IdList gets the sender's numbers appended,
+  // ", " between them. The session form uses the session's stock engine and user.
+  bool Trans_Import_Rec(short Trans_type, const std::string& XmlStr, std::string& IdList, bool AddToStock);
+  bool Trans_Import_Rec(TTStock& Stock, int User_id, short Trans_type, const std::string& XmlStr,
+                        std::string& IdList, bool AddToStock);
+  // Transfers (Trans_type given as its number's text) with both stores, without stock,
+  // recorded as made by the session's user (user 1 when no one is logged in here).
+  bool ItemTransfer_Import_Rec(Tx11AdoConnection& Conn, const std::string& XmlStr, std::string& IdList,
+                               const std::string& Trans_type);
+
+  // ---- package files ----
+  // The package text a package file holds; "" with the reason in ErrorMsg when the file
+  // cannot be read, holds no package entry or unpacks beyond kMaxPackageBytes.
+  std::string CompressedFileToConvertXmlStr(const std::string& ZipFileName);
+  std::string CompressedFileToConvertXmlStr(const std::string& ZipFileName, size_t MaxBytes);
+
+  // The largest package text a file may unpack to.
+  static constexpr size_t kMaxPackageBytes = size_t(512) << 20;
+};

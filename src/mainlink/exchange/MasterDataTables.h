@@ -1,0 +1,24 @@
+#pragma once
+// The eight tables of the master-data package, in package order, as the writer selects
+// them and the reader stores them.
+#include <string>
+#include <vector>
+
+#include "mainlink/exchange/PackageXml.h"
+
+namespace exchange {
+
+struct MasterTable {
+  const char* element;  // the child element of the root
+  const char* tn;       // its TN attribute: the table's name
+  bool countsRows;      // RN (rows written) follows TN; RN "0" makes the reader skip it
+  std::vector<Column> columns;
+  std::vector<std::string> keys;  // how a row is matched (and the writer's order)
+  bool updatesExisting;           // false: a row that exists is left alone (barcodes)
+};
+
+const std::vector<MasterTable>& MasterTables();
+// The table of a TN; null for a name the package does not carry.
+const MasterTable* MasterTableByTN(const std::string& tn);
+
+}  // namespace exchange

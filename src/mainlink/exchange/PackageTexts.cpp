@@ -1,0 +1,97 @@
+#include "mainlink/exchange/PackageTexts.h"
+
+#include "foundation/routines/Messages.h"
+
+namespace exchange::text {
+
+std::string NotUtf8() {
+  return LangText("الحزمة ليست نصاً بترميز UTF-8.", "The package is not UTF-8 text.");
+}
+
+std::string NotXml(const std::string& reason) {
+  return LangText("الحزمة ليست نص XML صحيحاً: " + reason, "The package is not valid XML: " + reason);
+}
+
+std::string NoDocument() { return LangText("الحزمة لا تحتوي على بيانات.", "The package holds no data."); }
+
+std::string MissingAttr(const std::string& element, const std::string& attr) {
+  return LangText("العنصر " + element + " بدون القيمة " + attr + ".",
+                  "The element " + element + " has no " + attr + " value.");
+}
+
+std::string BadValue(const std::string& element, const std::string& attr, const std::string& value) {
+  return LangText("القيمة \"" + value + "\" للبند " + attr + " في العنصر " + element + " غير صحيحة.",
+                  "The value \"" + value + "\" of " + attr + " in the element " + element + " is not valid.");
+}
+
+std::string InRow(const std::string& where, int row, const std::string& why) {
+  return LangText(where + " (السطر " + std::to_string(row) + "): " + why,
+                  where + " (row " + std::to_string(row) + "): " + why);
+}
+
+std::string NoConnection() {
+  return LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection.");
+}
+
+std::string StoreNotAbove0(const std::string& value) {
+  return LangText("رقم المخزن في حزمة الأرصدة يجب أن يكون أكبر من صفر (" + value + ").",
+                  "The store number of the stock package must be above 0 (" + value + ").");
+}
+
+std::string NotReplayable(long long pid, const std::string& statement) {
+  return LangText("التغيير رقم " + std::to_string(pid) + " ليس من صيغ سجل التغييرات، فرفضت الحزمة كلها: " + statement,
+                  "Change " + std::to_string(pid) +
+                      " is not a statement of the change log, so the whole package is refused: " + statement);
+}
+
+std::string OtherStore(long long pid, int store) {
+  return LangText("التغيير رقم " + std::to_string(pid) + " يمس أرصدة مخزن غير المخزن " + std::to_string(store) +
+                      "، فرفضت الحزمة كلها.",
+                  "Change " + std::to_string(pid) + " touches the stock of a store other than " +
+                      std::to_string(store) + ", so the whole package is refused.");
+}
+
+std::string ChangesOutOfOrder(long long pid) {
+  return LangText("تغييرات الحزمة ليست مرتبة (عند التغيير " + std::to_string(pid) + ").",
+                  "The changes of the package are out of order (at change " + std::to_string(pid) + ").");
+}
+
+std::string RequestReceived(int store, int number) {
+  return LangText("طلب النواقص رقم " + std::to_string(number) + " من المخزن " + std::to_string(store) +
+                      " تم استلامه من قبل.",
+                  "The lacking request " + std::to_string(number) + " of store " + std::to_string(store) +
+                      " was already received.");
+}
+
+std::string StockRefused(const std::string& item, const std::string& reason) {
+  return LangText("رفض إضافة الصنف " + item + " إلى الرصيد: " + reason,
+                  "Adding item " + item + " to stock was refused: " + reason);
+}
+
+std::string NoNumber() {
+  return LangText("تعذر الحصول على رقم جديد للمستند.", "No new document number could be drawn.");
+}
+
+std::string ZipUnwritable(const std::string& file, const std::string& reason) {
+  return LangText("تعذرت كتابة ملف الحزمة " + file + ": " + reason,
+                  "The package file " + file + " could not be written: " + reason);
+}
+
+std::string ZipUnreadable(const std::string& file, const std::string& reason) {
+  return LangText("تعذرت قراءة ملف الحزمة " + file + ": " + reason,
+                  "The package file " + file + " could not be read: " + reason);
+}
+
+std::string ZipNoPackage(const std::string& file) {
+  return LangText("الملف " + file + " لا يحتوي على حزمة.", "The file " + file + " holds no package.");
+}
+
+std::string ZipTooLarge(const std::string& file, size_t limit) {
+  const bool mb = limit >= (size_t(1) << 20);
+  const std::string n = std::to_string(mb ? limit >> 20 : limit);
+  return LangText("الحزمة في الملف " + file + " أكبر من الحد المسموح (" + n + (mb ? " ميجابايت" : " بايت") + ").",
+                  "The package in the file " + file + " is larger than the limit (" + n + (mb ? " MB" : " bytes") +
+                      ").");
+}
+
+}  // namespace exchange::text

@@ -1,0 +1,28 @@
+#pragma once
+// The exchange packages' messages, each an Arabic/English pair given in the language of
+// the session that imports or exports (English when no session is current).
+#include <string>
+
+namespace exchange::text {
+
+std::string NotUtf8();
+std::string NotXml(const std::string& reason);
+std::string NoDocument();
+std::string MissingAttr(const std::string& element, const std::string& attr);
+std::string BadValue(const std::string& element, const std::string& attr, const std::string& value);
+// "<where>: <why>", the row a failure happened in.
+std::string InRow(const std::string& where, int row, const std::string& why);
+std::string NoConnection();
+std::string StoreNotAbove0(const std::string& value);
+std::string NotReplayable(long long pid, const std::string& statement);
+std::string OtherStore(long long pid, int store);
+std::string ChangesOutOfOrder(long long pid);
+std::string RequestReceived(int store, int number);
+std::string StockRefused(const std::string& item, const std::string& reason);
+std::string NoNumber();
+std::string ZipUnwritable(const std::string& file, const std::string& reason);
+std::string ZipUnreadable(const std::string& file, const std::string& reason);
+std::string ZipNoPackage(const std::string& file);
+std::string ZipTooLarge(const std::string& file, size_t limit);
+
+}  // namespace exchange::text

@@ -1,0 +1,234 @@
+#include "mainlink/exchange/PackageXml.h"
+
+#include "mainlink/exchange/PackageTexts.h"
+
+namespace exchange {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates,
+// nothing above U+10FFFF.
+bool ValidUtf8(std::string_view s) {
+  size_t i = 0;
+  const size_t n = s.size();
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int len;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (int k = 1; k < len; ++k) {
+      const unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string ElementName(pugi::xml_node row) { return row.name(); }
+
+}  // namespace
+
+std::string SelectList(const std::vector<Column>& columns) {
+  std::string s;
+  for (const auto& c : columns) {
+    if (!s.empty()) s += ", ";
+    if (c.zeroWhenNull)
+      s += std::string("COALESCE(") + c.column + ", 0) As " + c.column;
+    else
+      s += c.column;
+  }
+  return s;
+}
+
+std::string AttrText(const db::Value& v, AttrKind kind) {
+  switch (kind) {
+    case AttrKind::Int:
+      return std::to_string(v.AsInteger());
+    case AttrKind::Money:
+      return v.AsCurrency().toString();
+    case AttrKind::Flag:
+      return v.AsBoolean() ? "-1" : "0";
+    case AttrKind::Text:
+      break;
+  }
+  return v.AsString();
+}
+
+void PutAttr(pugi::xml_node row, const Column& c, const db::Value& v) {
+  if (v.isNull()) {
+    if (c.null == NullForm::Word) PutAttr(row, c.attr, "Null");
+    return;
+  }
+  pugi::xml_attribute a = row.append_attribute(c.attr);
+  switch (c.kind) {
+    case AttrKind::Int:
+      a.set_value(static_cast<long long>(v.AsInteger()));
+      return;
+    case AttrKind::Flag:
+      a.set_value(v.AsBoolean() ? "-1" : "0");
+      return;
+    case AttrKind::Text:
+      if (v.isText()) {
+        a.set_value(v.text().data(), v.text().size());
+        return;
+      }
+      break;
+    case AttrKind::Money:
+      break;
+  }
+  const std::string t = AttrText(v, c.kind);
+  a.set_value(t.data(), t.size());
+}
+
+void PutAttr(pugi::xml_node row, const char* name, const std::string& text) {
+  row.append_attribute(name).set_value(text.data(), text.size());
+}
+
+void PutAttr(pugi::xml_node row, const char* name, long long number) { row.append_attribute(name).set_value(number); }
+
+std::optional<int64_t> ParseInt(std::string_view t) {
+  size_t i = 0;
+  const bool neg = !t.empty() && t[0] == '-';
+  if (neg) i = 1;
+  if (i == t.size() || t.size() - i > 19) return std::nullopt;
+  uint64_t v = 0;
+  for (; i < t.size(); ++i) {
+    if (!IsDigit(t[i])) return std::nullopt;
+    v = v * 10 + static_cast<uint64_t>(t[i] - '0');
+  }
+  if (v > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+  return neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+}
+
+std::optional<Currency> ParseMoney(std::string_view t) {
+  // Digits with at most one ".", an optional leading "-": Currency::parse would also take
+  // blanks around the number and a "+".
+  size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+  bool digits = false, point = false;
+  for (; i < t.size(); ++i) {
+    if (IsDigit(t[i]))
+      digits = true;
+    else if (t[i] == '.' && !point)
+      point = true;
+    else
+      return std::nullopt;
+  }
+  if (!digits) return std::nullopt;
+  return Currency::parse(t);
+}
+
+bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string& error) {
+  const pugi::xml_attribute a = row.attribute(c.attr);
+  if (!a) {
+    if (c.null == NullForm::Required) {
+      error = text::MissingAttr(ElementName(row), c.attr);
+      return false;
+    }
+    out = db::Value();
+    return true;
+  }
+  const std::string_view t = a.value();
+  if (c.null == NullForm::Word && (t.empty() || t == "Null")) {
+    out = db::Value();
+    return true;
+  }
+  switch (c.kind) {
+    case AttrKind::Text:
+      out = db::Value(t);
+      return true;
+    case AttrKind::Int:
+    case AttrKind::Flag:
+      if (auto v = ParseInt(t)) {
+        out = c.kind == AttrKind::Flag ? db::Value(*v != 0 ? 1 : 0) : db::Value(static_cast<long long>(*v));
+        return true;
+      }
+      break;
+    case AttrKind::Money:
+      if (auto v = ParseMoney(t)) {
+        out = db::Value(*v);
+        return true;
+      }
+      break;
+  }
+  error = text::BadValue(ElementName(row), c.attr, std::string(t));
+  return false;
+}
+
+bool ReadInt(pugi::xml_node row, const char* attr, int64_t& out, std::string& error) {
+  db::Value v;
+  if (!ReadColumn(row, Column{attr, attr, AttrKind::Int, NullForm::Required}, v, error)) return false;
+  out = v.AsInteger();
+  return true;
+}
+
+bool ReadText(pugi::xml_node row, const char* attr, std::string& out, std::string& error) {
+  const pugi::xml_attribute a = row.attribute(attr);
+  if (!a) {
+    error = text::MissingAttr(ElementName(row), attr);
+    return false;
+  }
+  out = a.value();
+  return true;
+}
+
+std::string DocumentText(const pugi::xml_document& doc) {
+  struct ToString : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+  } out;
+  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return std::move(out.text);
+}
+
+Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string& error) {
+  if (text.empty()) return Loaded::Empty;
+  if (!ValidUtf8(text)) {
+    error = text::NotUtf8();
+    return Loaded::Failed;
+  }
+  const pugi::xml_parse_result r =
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (r.status == pugi::status_no_document_element) {
+    error = text::NoDocument();
+    return Loaded::Failed;
+  }
+  if (!r) {
+    error = text::NotXml(std::string(r.description()) + " (" + std::to_string(r.offset) + ")");
+    return Loaded::Failed;
+  }
+  if (!doc.document_element()) {
+    error = text::NoDocument();
+    return Loaded::Failed;
+  }
+  return Loaded::Document;
+}
+
+std::vector<pugi::xml_node> Elements(pugi::xml_node parent) {
+  std::vector<pugi::xml_node> out;
+  for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_element) out.push_back(n);
+  return out;
+}
+
+}  // namespace exchange

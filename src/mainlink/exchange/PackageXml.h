@@ -1,0 +1,71 @@
+#pragma once
+// What every exchange package shares: the XML document (one element per row, every value
+// an attribute, no declaration), the text forms of values in attributes and their strict
+// reading. Integers are written in decimal, amounts with "." and at most four decimals,
+// yes/no flags as "-1" or "0", texts exactly as stored. A reader takes nothing else: no
+// blanks around a number, no decimal comma, no exponent.
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Money.h"
+#include "platform/db/Value.h"
+
+namespace exchange {
+
+enum class AttrKind { Int, Money, Flag, Text };
+
+// What a null value becomes in the package. Omit: the attribute is left out, and a
+// missing attribute reads back as null. Word: the attribute holds "Null" (an empty text
+// reads back as null too). Required: the column never holds null; a missing attribute is
+// malformed.
+enum class NullForm { Omit, Word, Required };
+
+// One column as it travels: attribute name, column name, kind and null form. ZeroWhenNull
+// sends a missing amount as 0 (the writer's select uses COALESCE).
+struct Column {
+  const char* attr;
+  const char* column;
+  AttrKind kind;
+  NullForm null = NullForm::Omit;
+  bool zeroWhenNull = false;
+};
+
+// The select list of the columns ("COALESCE(Cost, 0) As Cost" for ZeroWhenNull).
+std::string SelectList(const std::vector<Column>& columns);
+
+// The attribute text of a non-null value.
+std::string AttrText(const db::Value& v, AttrKind kind);
+// Adds the value as the column's attribute, following its null form.
+void PutAttr(pugi::xml_node row, const Column& c, const db::Value& v);
+void PutAttr(pugi::xml_node row, const char* name, const std::string& text);
+void PutAttr(pugi::xml_node row, const char* name, long long number);
+
+// Strict readers of one attribute text.
+std::optional<int64_t> ParseInt(std::string_view text);
+std::optional<Currency> ParseMoney(std::string_view text);
+
+// Reads the column's attribute of the row as the value to bind (flags as 0 or 1). False
+// with the reason in `error`.
+bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string& error);
+// A required integer or text attribute.
+bool ReadInt(pugi::xml_node row, const char* attr, int64_t& out, std::string& error);
+bool ReadText(pugi::xml_node row, const char* attr, std::string& out, std::string& error);
+
+// The document as package text.
+std::string DocumentText(const pugi::xml_document& doc);
+
+enum class Loaded { Empty, Document, Failed };
+// Reads a package text: Empty for the empty text; Document when it holds a root element;
+// Failed, with the reason in `error`, for text that is not UTF-8, not XML or holds no
+// element.
+Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string& error);
+
+// The element children of a node, in document order.
+std::vector<pugi::xml_node> Elements(pugi::xml_node parent);
+
+}  // namespace exchange

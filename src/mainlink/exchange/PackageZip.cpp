@@ -1,0 +1,109 @@
+// Package files: a zip archive (libzip) holding the package text as its one entry.
+#include <zip.h>
+
+#include <memory>
+
+#include "mainlink/exchange/ExpVoucher.h"
+#include "mainlink/exchange/ImportVoucher.h"
+#include "mainlink/exchange/PackageTexts.h"
+
+namespace {
+
+// The entry that holds the package text.
+constexpr const char* kPackageEntry = "Package.xml";
+
+std::string ZipErrorText(int code) {
+  zip_error_t e;
+  zip_error_init_with_code(&e, code);
+  std::string s = zip_error_strerror(&e);
+  zip_error_fini(&e);
+  return s;
+}
+
+struct ZipDiscard {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct ZipFileClose {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+}  // namespace
+
+bool TExpVoucher::ConvertXmlStrToCompressedFile(const std::string& ZipFileName, const std::string& XmlStr) {
+  ErrorMsg.clear();
+  int code = 0;
+  // libzip writes a temporary file beside the target and renames it over the target only
+  // when everything was written: a failure leaves no half-written package.
+  std::unique_ptr<zip_t, ZipDiscard> z(zip_open(ZipFileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  if (!z) {
+    ErrorMsg = exchange::text::ZipUnwritable(ZipFileName, ZipErrorText(code));
+    return false;
+  }
+  zip_source_t* src = zip_source_buffer(z.get(), XmlStr.data(), XmlStr.size(), 0);
+  if (!src) {
+    ErrorMsg = exchange::text::ZipUnwritable(ZipFileName, zip_strerror(z.get()));
+    return false;
+  }
+  const zip_int64_t index = zip_file_add(z.get(), kPackageEntry, src, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(src);
+    ErrorMsg = exchange::text::ZipUnwritable(ZipFileName, zip_strerror(z.get()));
+    return false;
+  }
+  zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+  // XmlStr must outlive the source: zip_close reads it now.
+  if (zip_close(z.get()) != 0) {
+    ErrorMsg = exchange::text::ZipUnwritable(ZipFileName, zip_strerror(z.get()));
+    return false;
+  }
+  z.release();  // closed
+  return true;
+}
+
+std::string TImportVoucher::CompressedFileToConvertXmlStr(const std::string& ZipFileName) {
+  return CompressedFileToConvertXmlStr(ZipFileName, kMaxPackageBytes);
+}
+
+std::string TImportVoucher::CompressedFileToConvertXmlStr(const std::string& ZipFileName, size_t MaxBytes) {
+  ErrorMsg.clear();
+  int code = 0;
+  std::unique_ptr<zip_t, ZipDiscard> z(zip_open(ZipFileName.c_str(), ZIP_RDONLY, &code));
+  if (!z) {
+    ErrorMsg = exchange::text::ZipUnreadable(ZipFileName, ZipErrorText(code));
+    return {};
+  }
+  const zip_int64_t index = zip_name_locate(z.get(), kPackageEntry, 0);
+  if (index < 0) {
+    ErrorMsg = exchange::text::ZipNoPackage(ZipFileName);
+    return {};
+  }
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+      st.size > MaxBytes) {
+    ErrorMsg = exchange::text::ZipTooLarge(ZipFileName, MaxBytes);
+    return {};
+  }
+  std::unique_ptr<zip_file_t, ZipFileClose> f(zip_fopen_index(z.get(), static_cast<zip_uint64_t>(index), 0));
+  if (!f) {
+    ErrorMsg = exchange::text::ZipUnreadable(ZipFileName, zip_strerror(z.get()));
+    return {};
+  }
+  // The size the archive states is not trusted: reading stops at the limit whatever it says.
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
+    if (n < 0) {
+      ErrorMsg = exchange::text::ZipUnreadable(ZipFileName, zip_file_strerror(f.get()));
+      return {};
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > MaxBytes) {
+      ErrorMsg = exchange::text::ZipTooLarge(ZipFileName, MaxBytes);
+      return {};
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  return text;
+}

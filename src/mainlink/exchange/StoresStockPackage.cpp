@@ -1,0 +1,201 @@
+// The stores package and the stock package of one store.
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "mainlink/exchange/ExpVoucher.h"
+#include "mainlink/exchange/ImportVoucher.h"
+#include "mainlink/exchange/PackageDb.h"
+#include "mainlink/exchange/PackageTexts.h"
+#include "mainlink/exchange/PackageXml.h"
+
+using namespace exchange;
+
+namespace {
+
+using K = AttrKind;
+using N = NullForm;
+
+const std::vector<Column>& StoreColumns() {
+  static const std::vector<Column> columns = {
+      {"Store_Id", "Store_id", K::Int, N::Required}, {"Store_name", "Store_name", K::Text},
+      {"Store_namee", "Store_nameE", K::Text},        {"Address", "Address", K::Text},
+      {"Phone", "Phone", K::Text},                    {"Contact", "Contact", K::Text},
+      {"Is_Main_store", "Is_Main_store", K::Flag, N::Required},
+      {"Is_Expiry_store", "Is_Expiry_store", K::Flag, N::Required}};
+  return columns;
+}
+
+// What the stores reader stores: everything but phone and contact.
+bool StoredStoreColumn(const Column& c) {
+  return std::string_view(c.attr) != "Phone" && std::string_view(c.attr) != "Contact";
+}
+
+// The stock row after Store_Id, as it travels.
+const std::vector<Column>& StockColumns() {
+  static const std::vector<Column> columns = {
+      {"I", "Item_id", K::Text, N::Required}, {"B", "Batch_id", K::Int, N::Required},
+      {"E", "Exp_date", K::Int, N::Required}, {"QI", "Qty_in", K::Money},
+      {"QO", "Qty_out", K::Money},            {"QB", "Qty_book", K::Money}};
+  return columns;
+}
+
+}  // namespace
+
+// ---- stores ----
+
+std::string TExpVoucher::Stores_Export_Rec_gen(Tx11AdoConnection& Conn) {
+  ErrorMsg.clear();
+  db::Connection* c = OpenDb(Conn, ErrorMsg);
+  if (!c) return {};
+  const auto& columns = StoreColumns();
+  const auto r = c->query("Select " + SelectList(columns) + " From Stores Order By Store_id");
+  if (!r.ok) {
+    ErrorMsg = r.error;
+    return {};
+  }
+  if (r.rows.empty()) return {};
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("Stores");
+  for (const auto& row : r.rows) {
+    pugi::xml_node e = root.append_child("R");
+    for (size_t i = 0; i < columns.size(); ++i) PutAttr(e, columns[i], row[i]);
+  }
+  return DocumentText(doc);
+}
+
+bool TImportVoucher::Stores_Data_Update(Tx11AdoConnection& Conn, const std::string& XmlStr) {
+  ErrorMsg.clear();
+  std::string statement;
+  auto failed = [&](const std::string& why) {
+    ErrorMsg = why;
+    LogLine("Stores_Data_Update (" + statement + ")Error:" + why);
+    return false;
+  };
+  pugi::xml_document doc;
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  if (loaded == Loaded::Empty) return true;
+  if (loaded == Loaded::Failed) return failed(ErrorMsg);
+  db::Connection* c = OpenDb(Conn, ErrorMsg);
+  if (!c) return failed(ErrorMsg);
+  std::vector<Column> stored;
+  std::vector<std::string> names;
+  for (const auto& col : StoreColumns())
+    if (StoredStoreColumn(col)) {
+      stored.push_back(col);
+      names.push_back(col.column);
+    }
+  PackageTx tx(*c);
+  if (!tx.begun()) return failed(tx.error());
+  RowWriter w(*c, "Stores", names, {"Store_id"}, RowWriter::Mode::Upsert,
+              [&](const std::string& s) { statement = s; });
+  int n = 0;
+  for (pugi::xml_node row : Elements(doc.document_element())) {
+    ++n;
+    db::Params values(stored.size());
+    std::string why;
+    for (size_t i = 0; i < stored.size(); ++i)
+      if (!ReadColumn(row, stored[i], values[i], why)) return failed(text::InRow("Stores", n, why));
+    if (!w.add(std::move(values))) {
+      statement = w.statement();
+      return failed(w.error());
+    }
+  }
+  if (!w.flush()) {
+    statement = w.statement();
+    return failed(w.error());
+  }
+  if (!tx.commit()) return failed(tx.error());
+  return true;
+}
+
+// ---- one store's stock ----
+
+std::string TExpVoucher::ItemsStock_Export_Rec_gen(short Store_ID) {
+  ErrorMsg.clear();
+  Tx11AdoConnection* conn = SessionConn(ErrorMsg);
+  if (!conn) return {};
+  int position = 0;
+  std::string xml = ItemsStock_Export_Rec_gen(*conn, Store_ID, position);
+  if (!xml.empty()) {
+    if (TUniMainModule* m = UniMainModule(); m && m->SetupData) m->SetupData->Items_Stock_Log_P_ID = position;
+  }
+  return xml;
+}
+
+std::string TExpVoucher::ItemsStock_Export_Rec_gen(Tx11AdoConnection& Conn, short Store_ID, int& P_ID) {
+  ErrorMsg.clear();
+  db::Connection* c = OpenDb(Conn, ErrorMsg);
+  if (!c) return {};
+  const auto& columns = StockColumns();
+  std::string list;
+  for (const auto& col : columns) list += std::string(", s.") + col.column;
+  // One statement, so the position and the rows come from the same moment of the
+  // database: a change is either in these rows and at or below the position, or after both.
+  const auto r = c->query("Select (Select Max(P_Id) From Items_Stock_Log Where Store_Id = ?) As Last_P_Id" + list +
+                              " From Items_stock s Where s.Store_id = ? Order By s.Item_id, s.Batch_id, s.Exp_date",
+                          {static_cast<int>(Store_ID), static_cast<int>(Store_ID)});
+  if (!r.ok) {
+    ErrorMsg = r.error;
+    return {};
+  }
+  if (r.rows.empty()) return {};
+  pugi::xml_document doc;
+  pugi::xml_node root = doc.append_child("Items_stock");
+  PutAttr(root, "Store_Id", static_cast<long long>(Store_ID));
+  for (const auto& row : r.rows) {
+    pugi::xml_node e = root.append_child("R");
+    PutAttr(e, "Store_Id", static_cast<long long>(Store_ID));
+    for (size_t i = 0; i < columns.size(); ++i) PutAttr(e, columns[i], row[i + 1]);
+  }
+  P_ID = static_cast<int>(r.rows[0][0].AsInteger());
+  return DocumentText(doc);
+}
+
+bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const std::string& XmlStr) {
+  ErrorMsg.clear();
+  std::string statement;
+  auto failed = [&](const std::string& why) {
+    ErrorMsg = why;
+    LogLine("ItemsStock_Import_Rec_gen (" + statement + ") error :" + why);
+    return false;
+  };
+  pugi::xml_document doc;
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  if (loaded == Loaded::Empty) return true;
+  if (loaded == Loaded::Failed) return failed(ErrorMsg);
+  const auto rows = Elements(doc.document_element());
+  if (rows.empty()) return true;  // no row names a store: nothing is replaced
+  int64_t store = 0;
+  std::string why;
+  if (!ReadInt(rows.front(), "Store_Id", store, why)) return failed(text::InRow("Items_stock", 1, why));
+  if (store <= 0) return failed(text::StoreNotAbove0(rows.front().attribute("Store_Id").value()));
+  db::Connection* c = OpenDb(Conn, ErrorMsg);
+  if (!c) return failed(ErrorMsg);
+  PackageTx tx(*c);
+  if (!tx.begun()) return failed(tx.error());
+  statement = "Delete from Items_stock where Store_Id=" + std::to_string(store);
+  if (const auto d = c->exec("Delete From Items_stock Where Store_id = ?", {store}); !d.ok) return failed(d.error);
+  const auto& columns = StockColumns();
+  std::vector<std::string> names = {"Store_id"};
+  for (const auto& col : columns) names.push_back(col.column);
+  // Every row goes to the store of the first row, whatever its own Store_Id says.
+  RowWriter w(*c, "Items_stock", names, {}, RowWriter::Mode::Insert, [&](const std::string& s) { statement = s; });
+  int n = 0;
+  for (pugi::xml_node row : rows) {
+    ++n;
+    db::Params values(columns.size() + 1);
+    values[0] = db::Value(static_cast<long long>(store));
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (!ReadColumn(row, columns[i], values[i + 1], why)) return failed(text::InRow("Items_stock", n, why));
+    if (!w.add(std::move(values))) {
+      statement = w.statement();
+      return failed(w.error());
+    }
+  }
+  if (!w.flush()) {
+    statement = w.statement();
+    return failed(w.error());
+  }
+  if (!tx.commit()) return failed(tx.error());
+  return true;
+}

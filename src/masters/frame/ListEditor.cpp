@@ -1,0 +1,35 @@
+#include "masters/frame/ListEditor.h"
+
+#include "platform/ui/controls/DBGrid.h"
+
+namespace masters {
+
+TListEditor::TListEditor(const std::string& formName, const ui::BiStr& caption) : TMasterForm(formName, caption) {
+  Width = 720;
+  Height = 440;
+  std::vector<TToolButton> buttons = DataButtons();
+  buttons.push_back({"btnRefresh", {"تحديث", "Refresh"}, TButtonState::Always, [this] { RefreshClick(); }});
+  buttons.push_back({"btnClose", {"خروج", "Close"}, TButtonState::Always, [this] { Close(); }});
+  AddToolbar(buttons);
+  G = &add<ui::DBGrid>("G");
+  G->Alignment = ui::Align::Client;
+  G->setDataSource(db_.get());
+
+  // A row goes at once; the right and the in-use guard stand before it.
+  db_->BeforeDelete = [this](db::Dataset&) {
+    CheckRight("Delete");
+    DeleteRefusal();
+    RefuseInUse();
+  };
+}
+
+ui::GridColumn& TListEditor::AddColumn(const std::string& field, const ui::BiStr& title, int width) {
+  return G->addColumn(field, title, width);
+}
+
+void TListEditor::DeleteClick() {
+  if (!db_->Active() || db_->IsEmpty() || db_->IsEditing()) return;
+  db_->Delete();
+}
+
+}  // namespace masters

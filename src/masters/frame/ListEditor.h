@@ -1,0 +1,26 @@
+#pragma once
+// The list editor: the rows of the master table edited in place in the grid G, with the
+// record editor's data buttons, Refresh and Close. Delete removes the current row at once,
+// without a question, when the Delete right and the in-use guard let it.
+#include <string>
+
+#include "masters/frame/MasterForm.h"
+
+namespace ui {
+class DBGrid;
+struct GridColumn;
+}  // namespace ui
+
+namespace masters {
+
+class TListEditor : public TMasterForm {
+ public:
+  ui::DBGrid* G = nullptr;
+  void DeleteClick() override;
+
+ protected:
+  TListEditor(const std::string& formName, const ui::BiStr& caption);
+  ui::GridColumn& AddColumn(const std::string& field, const ui::BiStr& title, int width);
+};
+
+}  // namespace masters

@@ -1,0 +1,293 @@
+#include "masters/frame/MasterForm.h"
+
+#include <exception>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/FieldIsEmpty.h"
+#include "foundation/library/StringRoutines.h"
+#include "frame/data/Lookups.h"
+#include "frame/data/SessionConn.h"
+#include "frame/forms/FormSetup.h"
+#include "foundation/routines/Messages.h"
+#include "frame/security/SecRecords.h"
+#include "masters/frame/AskerGuard.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Panel.h"
+
+namespace masters {
+
+std::string NoPermissionText() {
+  return LangText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task");
+}
+
+TMasterForm::TMasterForm(const std::string& formName, const ui::BiStr& caption)
+    : Fx("Fx", formName), Msg1("Msg1", formName), db_(std::make_unique<Tx60ADODataSet>()) {
+  setName(formName);
+  Caption = caption;
+  db_->Name = "db_";
+  wireDataset();
+  OnCreate = [this] {
+    InitForm(*this, 2, 0, 4, {&Fx, &Msg1});
+    if (SessionUserId() == 0) {
+      Close();
+      return;
+    }
+    OpenData();
+  };
+}
+
+TMasterForm::~TMasterForm() {
+  // Grids observe the dataset: they let go of it before it goes.
+  for (const auto& c : components())
+    if (auto* g = dynamic_cast<ui::DBGrid*>(c.get())) g->setDataSource(nullptr);
+}
+
+void TMasterForm::wireDataset() {
+  db_->BeforeInsert = [this](db::Dataset&) { CheckRight("Add"); };
+  db_->BeforeEdit = [this](db::Dataset&) {
+    CheckRight("Edit");
+    EditRefusal();
+  };
+  db_->BeforeDelete = [this](db::Dataset&) { CheckRight("Delete"); };
+  db_->OnNewRecord = [this](db::Dataset& ds) {
+    if (db::Field* id = ds.FindField(Table.idField)) {
+      id->ReadOnly = false;
+      id->setAsInteger(0);
+    }
+    if (!Table.codeField.empty())
+      if (db::Field* code = ds.FindField(Table.codeField)) code->setAsString("0");
+    if (!Table.activeField.empty())
+      if (db::Field* active = ds.FindField(Table.activeField)) active->setAsInteger(1);
+    NewRowDefaults();
+  };
+  db_->BeforePost = [this](db::Dataset&) { SaveRules(); };
+  auto buttons = [this](db::Dataset&) { SetButtons(); };
+  db_->AfterInsert = buttons;
+  db_->AfterEdit = buttons;
+  db_->AfterDelete = buttons;
+  db_->AfterCancel = [this](db::Dataset&) {
+    SetButtons();
+    AfterCancelMove();
+  };
+  auto shown = [this](db::Dataset&) {
+    SetButtons();
+    UpdateIdReadOnly();
+  };
+  db_->AfterPost = shown;
+  db_->AfterScroll = shown;
+}
+
+void TMasterForm::AddToolbar(const std::vector<TToolButton>& buttons) {
+  auto& bar = add<ui::Toolbar>("ToolBar");
+  bar.Alignment = ui::Align::Top;
+  for (const TToolButton& d : buttons) {
+    auto& b = add<ui::SpeedButton>(d.name, &bar);
+    b.Caption = d.caption;
+    b.Hint = d.caption;
+    b.OnClick = d.onClick;
+    buttons_.emplace_back(&b, d.state);
+  }
+}
+
+std::vector<TToolButton> TMasterForm::DataButtons(const std::string& suffix) {
+  using S = TButtonState;
+  return {
+      {"btnAdd" + suffix, {"إضافة", "Add"}, S::Browsing, [this] { AddClick(); }},
+      {"btnSave" + suffix, {"حفظ", "Save"}, S::Editing, [this] { SaveClick(); }},
+      {"btnCancel" + suffix, {"تراجع", "Cancel"}, S::Editing, [this] { CancelClick(); }},
+      {"btnDel" + suffix, {"حذف", "Delete"}, S::Browsing, [this] { DeleteClick(); }},
+      {"btnFirst" + suffix, {"الأول", "First"}, S::Browsing, [this] { db_->First(); }},
+      {"btnPrior" + suffix, {"السابق", "Prior"}, S::Browsing, [this] { db_->Prior(); }},
+      {"btnNext" + suffix, {"التالي", "Next"}, S::Browsing, [this] { db_->Next(); }},
+      {"btnLast" + suffix, {"الأخير", "Last"}, S::Browsing, [this] { db_->Last(); }},
+  };
+}
+
+ui::Button* TMasterForm::ToolButton(const std::string& name) const {
+  return dynamic_cast<ui::Button*>(findComponent(name));
+}
+
+void TMasterForm::SetButtons() {
+  const bool active = db_->Active();
+  const bool editing = db_->IsEditing();
+  for (auto& [b, state] : buttons_) {
+    if (state == TButtonState::Browsing) b->Enabled = active && !editing;
+    if (state == TButtonState::Editing) b->Enabled = active && editing;
+  }
+}
+
+void TMasterForm::AddClick() { db_->Insert(); }
+
+void TMasterForm::SaveClick() {
+  if (db_->IsEditing()) db_->Post();
+}
+
+void TMasterForm::CancelClick() {
+  if (db_->IsEditing()) db_->Cancel();
+}
+
+void TMasterForm::RefreshClick() {
+  if (db_->IsEditing()) db_->Cancel();
+  TMasterForm::OpenData();
+}
+
+db::Field& TMasterForm::F(const std::string& field) const { return db_->FieldByName(field); }
+
+int TMasterForm::CurrentId() const {
+  if (!db_->Active() || db_->IsEmpty()) return 0;
+  const db::Field* f = db_->FindField(Table.idField);
+  return f ? static_cast<int>(f->AsInteger()) : 0;
+}
+
+void TMasterForm::OpenData() {
+  db_->Close();
+  Tx11AdoConnection* c = SessionConn();
+  if (!c || !c->Db()) {
+    ShowErrorMsg(this, name() + ": " + LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
+    SetButtons();
+    return;
+  }
+  db_->setConnection(c->Db());
+  db_->setCommandText(Msg1.GetStrE(1));
+  try {
+    db_->Open();
+  } catch (const std::exception& e) {
+    ShowErrorMsg(this, name() + ": " + e.what());
+  }
+  SetButtons();
+  UpdateIdReadOnly();
+}
+
+bool TMasterForm::HasRight(const std::string& operation) const { return HasPermission(ScreenKey, operation); }
+
+void TMasterForm::CheckRight(const std::string& operation) const {
+  if (!HasRight(operation)) RaiseError(NoPermissionText(), const_cast<TMasterForm*>(this));
+}
+
+db::Value TMasterForm::GuardValue(const std::string& sql, const db::Params& params) {
+  Tx11AdoConnection* c = SessionConn();
+  if (!c || !c->Db()) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), this);
+  db::QueryResult r = c->Db()->query(sql, params);
+  if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+  return r.scalar();
+}
+
+int TMasterForm::GuardCount(const std::string& table, const std::string& criterion, const db::Params& params) {
+  return static_cast<int>(GuardValue("Select Count(*) From " + table + " Where " + criterion, params).AsInteger());
+}
+
+bool TMasterForm::IsUsed(const db::Value& id) {
+  for (const TUsage& u : UsedBy)
+    if (GuardCount(u.table, u.column + " = ?", {id}) > 0) return true;
+  return false;
+}
+
+void TMasterForm::RefuseInUse() {
+  if (!db_->Active() || db_->IsEmpty()) return;
+  if (IsUsed(F(Table.idField).OldValue())) RaiseError(Fx.GetItem(InUseMsg), this);
+}
+
+void TMasterForm::UpdateIdReadOnly() {
+  if (!db_->Active()) return;
+  db::Field* f = db_->FindField(Table.idField);
+  if (!f) return;
+  if (db_->State() == db::DatasetState::Insert || db_->IsEmpty()) {
+    f->ReadOnly = false;
+    return;
+  }
+  // Not a guard: a count that fails here keeps the id read-only rather than interrupting
+  // the move with a message; the delete's own guard reports it.
+  bool used = false;
+  Tx11AdoConnection* c = SessionConn();
+  for (const TUsage& u : UsedBy) {
+    if (!c || !c->Db()) {
+      used = true;
+      break;
+    }
+    db::QueryResult r =
+        c->Db()->query("Select Count(*) From " + u.table + " Where " + u.column + " = ?", {f->OldValue()});
+    if (!r.ok || r.scalar().AsInteger() > 0) {
+      used = true;
+      break;
+    }
+  }
+  f->ReadOnly = used;
+}
+
+bool TMasterForm::IsNewOrChanged(const std::string& field) const {
+  if (db_->State() == db::DatasetState::Insert) return true;
+  const db::Field& f = F(field);
+  return !(f.OldValue() == f.AsValue());
+}
+
+void TMasterForm::RequireName(int msg) {
+  const bool blankA = FieldIsEmpty(F(Table.nameA));
+  const bool blankE = Table.nameE.empty() || FieldIsEmpty(F(Table.nameE));
+  if (blankA && blankE) RaiseError(Fx.GetItem(msg), this);
+}
+
+void TMasterForm::FillNamePair() {
+  if (Table.nameE.empty()) return;
+  db::Field& a = F(Table.nameA);
+  db::Field& e = F(Table.nameE);
+  if (FieldIsEmpty(a))
+    a.setAsString(e.AsString());
+  else if (FieldIsEmpty(e))
+    e.setAsString(a.AsString());
+}
+
+void TMasterForm::TakeNextId() {
+  db::Field& f = F(Table.idField);
+  f.ReadOnly = false;
+  const db::Value next = GetNextID(Table.name, Table.idField, "");
+  if (next.isNull() || next.AsInteger() <= 0) {
+    Tx11AdoConnection* c = SessionConn();
+    RaiseError(LangText("لم يمكن الحصول على الرقم التالي.", "The next number could not be drawn.") +
+                   (c && !c->ErrorMessage.empty() ? "\r\n" + c->ErrorMessage : std::string()),
+               this);
+  }
+  f.setAsInteger(next.AsInteger());
+}
+
+void TMasterForm::RefuseDuplicate(const std::string& field, int msg, bool asInformation) {
+  if (!IsNewOrChanged(field)) return;
+  if (GuardCount(Table.name, field + " = ?", {F(field).AsValue()}) == 0) return;
+  if (asInformation) RaiseInfo(Fx.GetItem(msg), this);
+  RaiseError(Fx.GetItem(msg), this);
+}
+
+void TMasterForm::RefuseOutOfRange(const std::string& field, int msg, db::Currency lo, bool hasHigh, db::Currency hi) {
+  const db::Currency v = F(field).AsCurrency();
+  if (v < lo || (hasHigh && v > hi)) RaiseError(Fx.GetItem(msg), this);
+}
+
+void TMasterForm::RequireCodeOnEdit(int msg) {
+  if (db_->State() != db::DatasetState::Edit) return;
+  db::Field& code = F(Table.codeField);
+  if (!FieldIsEmpty(code)) return;
+  code.setValue(code.OldValue());
+  RaiseError(Fx.GetItem(msg), this);
+}
+
+void TMasterForm::PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText) {
+  ui::Session* session = &owner();
+  const std::string formId = id();
+  const std::string title = Fx.GetItem(msg);
+  ui::PromptText(title, title, "",
+                 ForAsker(std::function<void(int, const std::string&)>(
+                     [session, formId, onText](int result, const std::string& text) {
+                       if (result != ui::mrOk) return;
+                       auto* f = dynamic_cast<TMasterForm*>(session->formById(formId));
+                       if (f && !f->closed()) onText(*f, text);
+                     })));
+}
+
+bool TMasterForm::GotoId(const db::Value& id) {
+  if (!db_->Active() || id.isNull()) return false;
+  return db_->Locate(Table.idField, id);
+}
+
+}  // namespace masters

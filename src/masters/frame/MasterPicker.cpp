@@ -1,0 +1,198 @@
+#include "masters/frame/MasterPicker.h"
+
+#include <exception>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/StringRoutines.h"
+#include "frame/data/SearchPattern.h"
+#include "frame/data/SessionConn.h"
+#include "frame/dialogs/DialogSession.h"
+#include "frame/forms/FormSetup.h"
+#include "foundation/routines/Messages.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Panel.h"
+#include "platform/ui/controls/PopupMenu.h"
+
+namespace masters {
+
+TMasterPicker::TMasterPicker(const std::string& formName, const ui::BiStr& caption, const std::string& nameBoxName)
+    : Fx("Fx", formName), Msg1("Msg1", formName) {
+  setName(formName);
+  Caption = caption;
+  Border = ui::BorderStyle::Dialog;
+  Width = 560;
+  Height = 420;
+
+  auto& bar = add<ui::Toolbar>("ToolBar");
+  bar.Alignment = ui::Align::Bottom;
+  auto button = [&](const char* name, const char* ar, const char* en, std::function<void()> onClick) {
+    auto& b = add<ui::Button>(name, &bar);
+    b.setCaption(ar, en);
+    b.OnClick = std::move(onClick);
+    return &b;
+  };
+  button("btnOk", "موافق", "Ok", [this] { OkClick(); });
+  button("btnCancel", "إهمال", "Cancel", [this] {
+    ModalResult = ui::mrCancel;
+    Close();
+  });
+  button("btnFind", "بحث", "Find", [this] { FindClick(); });
+  button("btnSort", "ترتيب", "Sort", [this] { Menu->Popup(*findComponent("btnSort")); });
+  button("btnRefresh", "تحديث", "Refresh", [this] { LoadList(false); });
+  button("btnAdd", "إضافة", "Add", [this] {
+    if (OnAdd) OnAdd();
+  });
+  Menu = &add<ui::PopupMenu>("Menu");
+
+  auto& top = add<ui::Panel>("pnlName");
+  top.Alignment = ui::Align::Top;
+  NameBox = &add<ui::Edit>(nameBoxName, &top);
+  NameBox->ChangeEvents = true;
+  NameBox->OnChange = [this] { NameTyped(); };
+
+  G = &add<ui::DBGrid>("G");
+  G->Alignment = ui::Align::Client;
+  G->ReadOnly = true;
+  G->RowSelect = true;
+  G->OnDblClick = [this] { OkClick(); };
+  G->OnKeyDown = [this](ui::KeyEvent& k) {
+    if (!UsesKeys || k.shift || k.ctrl || k.alt) return;
+    if (k.key == "Enter") {
+      k.handled = true;
+      OkClick();
+    } else if (k.key == "Escape") {
+      k.handled = true;
+      ModalResult = ui::mrCancel;
+      Close();
+    }
+  };
+
+  OnCreate = [this] {
+    InitForm(*this, 2, 0, 4, {&Fx, &Msg1});
+    if (!DialogUserLoggedIn()) {
+      Close();
+      return;
+    }
+    // A caller may take the instance and show it itself: it then offers every row.
+    LoadList(false);
+  };
+}
+
+TMasterPicker::~TMasterPicker() {
+  if (G) G->setDataSource(nullptr);
+}
+
+ui::GridColumn& TMasterPicker::AddNameColumn(const ui::BiStr& title, int width) {
+  return G->addColumn(Table.nameColumn(SessionIsRTL()), title, width);
+}
+
+void TMasterPicker::FinishLayout() {
+  findComponent("btnSort")->Visible = HasSort;
+  findComponent("btnRefresh")->Visible = HasRefresh;
+  findComponent("btnAdd")->Visible = static_cast<bool>(OnAdd);
+  findComponent("btnFind")->Visible = FindMsg != 0;
+  if (HasSort) {
+    Menu->add(ui::BiStr("الرقم", "ID"), [this] { SortBy(Table.idField); });
+    Menu->add(ui::BiStr("الاسم", "Name"), [this] { SortBy(Table.nameColumn(rtl())); });
+  }
+}
+
+ui::GridColumn& TMasterPicker::AddColumn(const std::string& field, const ui::BiStr& title, int width) {
+  return G->addColumn(field, title, width);
+}
+
+std::string TMasterPicker::activeCriterion() const {
+  return OnlyActive && !Table.activeField.empty() ? Table.activeField + "<>0" : std::string();
+}
+
+void TMasterPicker::LoadList(bool closeWhenEmpty) {
+  G->setDataSource(nullptr);
+  Tx11AdoConnection* c = SessionConn();
+  if (!c || !c->Db()) {
+    db_.reset();
+    ShowErrorMsg(this, name() + ": " + LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
+    return;
+  }
+  std::string sql = Msg1.GetStrE(1);
+  if (const std::string active = activeCriterion(); !active.empty()) sql += " Where " + active;
+  if (!order_.empty()) sql += " Order By " + order_;
+  if (!db_) db_ = std::make_unique<db::Dataset>();
+  db_->Name = "db_";
+  db_->ReadOnly = true;
+  db_->setConnection(c->Db());
+  db_->setCommandText(sql);
+  try {
+    db_->Open();
+  } catch (const std::exception& e) {
+    ShowErrorMsg(this, name() + ": " + e.what());
+    return;
+  }
+  G->setDataSource(db_.get());
+  NameTyped();
+  if (db_->IsEmpty() && closeWhenEmpty) {
+    ShowErrorMsg(this, Fx.GetItem(NoRecordsMsg));
+    ModalResult = ui::mrCancel;
+    Close();
+  }
+}
+
+void TMasterPicker::OkClick() {
+  if (!db_ || !db_->Active() || db_->IsEmpty()) return;
+  TakeResult();
+  ModalResult = ui::mrOk;
+  Close();
+}
+
+void TMasterPicker::FindClick() {
+  ui::Session* session = &owner();
+  const std::string formId = id();
+  const std::string title = Fx.GetItem(FindMsg);
+  ui::PromptText(
+      title, title, "",
+      ForAsker(std::function<void(int, const std::string&)>([session, formId](int result, const std::string& text) {
+        if (result != ui::mrOk) return;
+        auto* f = dynamic_cast<TMasterPicker*>(session->formById(formId));
+        if (f && !f->closed()) f->FindFor(text);
+      })));
+}
+
+void TMasterPicker::FindFor(const std::string& text) {
+  Tx11AdoConnection* c = SessionConn();
+  if (!c || !c->Db() || !db_ || !db_->Active()) return;
+  const db::Dialect& d = c->Db()->dialect();
+  std::string sql = "Select " + Table.idField + " From " + Table.name + " Where " +
+                    LikeCriterion(d, FindColumn.empty() ? Table.nameA : FindColumn);
+  if (const std::string active = activeCriterion(); !active.empty()) sql += " And " + active;
+  sql += " Order By " + Table.idField + d.limitClause(1);
+  db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, true)});
+  if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+  // No match, or a row the list does not show: the grid stays where it is.
+  if (!r.rows.empty()) db_->Locate(Table.idField, r.rows[0][0]);
+}
+
+void TMasterPicker::SortBy(const std::string& column) {
+  order_ = column;
+  LoadList(false);
+}
+
+void TMasterPicker::NameTyped() {
+  if (!db_ || !db_->Active()) return;
+  const std::string typed = NameBox->Text;
+  if (IsEmptyStr(typed)) {
+    db_->setFiltered(false);
+    return;
+  }
+  const std::string column = Table.nameColumn(rtl());
+  db_->setFilter([column, typed](db::Dataset& ds) {
+    const db::Field* f = ds.FindField(column);
+    return f && ui::StartsWithTextCI(f->AsString(), typed);
+  });
+  db_->setFiltered(true);
+}
+
+}  // namespace masters

@@ -1,0 +1,219 @@
+#include "masters/frame/RecordEditor.h"
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/StringRoutines.h"
+#include "frame/data/SearchPattern.h"
+#include "frame/data/SessionConn.h"
+#include "foundation/routines/Messages.h"
+#include "frame/security/PrintRegistry.h"
+#include "frame/security/Registries.h"
+#include "frame/security/UnitExec.h"
+#include "masters/frame/AskerGuard.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/LookupCombo.h"
+#include "platform/ui/controls/Memo.h"
+#include "platform/ui/controls/Panel.h"
+#include "platform/ui/controls/PopupMenu.h"
+
+namespace masters {
+
+TRecordEditor::TRecordEditor(const std::string& formName, const ui::BiStr& caption, const std::string& dataButtonSuffix)
+    : TMasterForm(formName, caption) {
+  Width = 840;
+  Height = 440;
+  std::vector<TToolButton> buttons = DataButtons(dataButtonSuffix);
+  using S = TButtonState;
+  buttons.push_back({"btnGoto", {"بحث", "Goto"}, S::Always, [this] { GotoClick(); }});
+  buttons.push_back({"btnPrint", {"طباعة", "Print"}, S::Always, [this] { PrintClick(); }});
+  buttons.push_back({"btnRefresh", {"تحديث", "Refresh"}, S::Always, [this] { RefreshClick(); }});
+  buttons.push_back({"btnClose", {"خروج", "Close"}, S::Always, [this] { Close(); }});
+  AddToolbar(buttons);
+  ToolButton("btnGoto")->Glyph = "search";
+  Menu = &add<ui::PopupMenu>("Menu");
+
+  Fields = &add<ui::Panel>("pnlFields");
+  Fields->Alignment = ui::Align::Client;
+  Fields->ChildLayout = ui::Layout::Grid;
+  Fields->Columns = 2;
+  Fields->Gap = 6;
+  Fields->Padding = 10;
+}
+
+void TRecordEditor::FinishLayout() {
+  bool prompts = false;
+  for (const TGotoSearch& s : Searches) {
+    if (s.caption.empty()) {
+      prompts = true;
+      continue;
+    }
+    Menu->add(s.caption, [this, s] { Search(s); });
+  }
+  ToolButton("btnGoto")->Visible = prompts || !Menu->items().empty();
+  ToolButton("btnPrint")->Visible = !PrintName.empty() || !ListPrintProc.empty();
+}
+
+namespace {
+
+ui::Label& captionFor(ui::Form& form, ui::Panel& panel, const std::string& name, const ui::BiStr& label) {
+  auto& l = form.add<ui::Label>("lbl" + name, &panel);
+  l.Caption = label;
+  return l;
+}
+
+}  // namespace
+
+ui::DBEdit& TRecordEditor::AddEdit(const std::string& name, const std::string& field, const ui::BiStr& label,
+                                   int maxLength, ui::KeyFilter filter) {
+  captionFor(*this, *Fields, name, label);
+  auto& e = add<ui::DBEdit>(name, Fields);
+  e.MaxLength = maxLength;
+  e.Filter = filter;
+  e.bind(db_.get(), field);
+  return e;
+}
+
+ui::CheckBox& TRecordEditor::AddCheck(const std::string& name, const std::string& field, const ui::BiStr& caption) {
+  add<ui::Label>("lbl" + name, Fields);  // keeps the box in the column of the controls
+  auto& c = add<ui::CheckBox>(name, Fields);
+  c.Caption = caption;
+  c.Link.bind(db_.get(), field);
+  return c;
+}
+
+ui::Memo& TRecordEditor::AddMemo(const std::string& name, const std::string& field, const ui::BiStr& label) {
+  captionFor(*this, *Fields, name, label);
+  auto& m = add<ui::Memo>(name, Fields);
+  m.Height = 80;
+  m.Link.bind(db_.get(), field);
+  return m;
+}
+
+ui::LookupCombo& TRecordEditor::AddLookup(const std::string& name, const std::string& field, const ui::BiStr& label,
+                                          const std::string& listSql, const std::string& keyField,
+                                          const std::string& listA, const std::string& listE) {
+  captionFor(*this, *Fields, name, label);
+  auto& c = add<ui::LookupCombo>(name, Fields);
+  c.KeyField = keyField;
+  c.ListFieldA = listA;
+  c.ListFieldE = listE;
+  c.Link.bind(db_.get(), field);
+  lookups_.push_back({&c, listSql, nullptr});
+  return c;
+}
+
+void TRecordEditor::OpenData() {
+  Tx11AdoConnection* c = SessionConn();
+  for (Lookup& l : lookups_) {
+    l.combo->ListSource = nullptr;
+    l.list.reset();
+    if (!c) continue;
+    l.list = c->OpenRecordSet(l.sql, true);
+    if (!l.list) {
+      ShowErrorMsg(this, name() + ": " + c->ErrorMessage);
+      continue;
+    }
+    l.combo->ListSource = l.list.get();
+  }
+  TMasterForm::OpenData();
+  if (!StartsWithNewRow || !db_->Active()) return;
+  try {
+    db_->Insert();
+  } catch (const ui::Abort&) {
+    // The refusal of the Add right is shown; the screen opens on its first row.
+  }
+}
+
+void TRecordEditor::AfterCancelMove() {
+  if (MoveToLastAfterCancel) db_->Last();
+}
+
+void TRecordEditor::DeleteClick() {
+  if (!db_->Active() || db_->IsEmpty() || db_->IsEditing()) return;
+  CheckRight("Delete");
+  DeleteRefusal();
+  RefuseInUse();
+  const db::Value id = F(Table.idField).AsValue();
+  if (!DeleteQuestion) {
+    deleteNow(id);
+    return;
+  }
+  ui::Session* session = &owner();
+  const std::string formId = this->id();
+  ui::Confirm(DeleteQuestion(), ForAsker(std::function<void(int)>([session, formId, id](int result) {
+                if (result != ui::mrYes) return;
+                auto* f = dynamic_cast<TRecordEditor*>(session->formById(formId));
+                if (f && !f->closed()) f->deleteNow(id);
+              })));
+}
+
+void TRecordEditor::deleteNow(const db::Value& id) {
+  // The row, its rights and its use are looked at again: time has passed since the
+  // question, and the screen may have moved.
+  if (!GotoId(id)) return;
+  CheckRight("Delete");
+  DeleteRefusal();
+  RefuseInUse();
+  if (DeleteCleanup) {
+    Tx11AdoConnection* c = SessionConn();
+    if (!c) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), this);
+    // The clean-up and the row's deletion are one unit of work: a failure anywhere
+    // leaves every row as it was.
+    for (const db::Statement& st : DeleteCleanup(id)) {
+      std::string error;
+      if (!ExecInUnit(*c, st.sql, st.params, error)) RaiseError(error + "\r\n" + st.sql, this);
+    }
+  }
+  db_->Delete();
+}
+
+void TRecordEditor::GotoClick() {
+  for (const TGotoSearch& s : Searches)
+    if (s.caption.empty()) {
+      Search(s);
+      return;
+    }
+  if (!Menu->items().empty()) Menu->Popup(*ToolButton("btnGoto"));
+}
+
+void TRecordEditor::Search(const TGotoSearch& search) {
+  PromptFor(search.promptMsg, [search](TMasterForm& self, const std::string& text) {
+    static_cast<TRecordEditor&>(self).SearchFor(search, text);
+  });
+}
+
+void TRecordEditor::SearchFor(const TGotoSearch& search, const std::string& text) {
+  db::Value found;
+  if (search.byNumber) {
+    found = db::Value(StrToIntDef0(text));
+  } else {
+    Tx11AdoConnection* c = SessionConn();
+    if (!c || !c->Db()) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), this);
+    const std::string column = rtl() || search.columnE.empty() ? search.columnA : search.columnE;
+    const std::string idColumn = search.idColumn.empty() ? Table.idField : search.idColumn;
+    const std::string sql = "Select " + idColumn + " From " + (search.from.empty() ? Table.name : search.from) +
+                            " Where " + LikeCriterion(c->Db()->dialect(), column) + " Order By " + idColumn +
+                            c->Db()->dialect().limitClause(1);
+    db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, search.appendStar)});
+    if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+    if (!r.rows.empty()) found = r.rows[0][0];
+  }
+  // Nothing matched, or the match is not in the list: the screen stays where it is.
+  if (!found.isNull() && GotoId(found)) return;
+  if (search.notFoundStops) RaiseError(Fx.GetItem(search.notFoundMsg), this);
+  ShowErrorMsg(this, Fx.GetItem(search.notFoundMsg));
+}
+
+void TRecordEditor::PrintClick() {
+  if (!PrintName.empty()) {
+    if (db_->Active() && !db_->IsEmpty()) CallPrint(PrintName, {F(Table.idField).AsValue()});
+    return;
+  }
+  if (!ListPrintProc.empty()) CallProc(ListPrintProc);
+}
+
+}  // namespace masters

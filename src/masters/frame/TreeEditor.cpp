@@ -1,0 +1,134 @@
+#include "masters/frame/TreeEditor.h"
+
+#include <cstdlib>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "frame/data/Lookups.h"
+#include "frame/data/SearchPattern.h"
+#include "frame/data/SessionConn.h"
+#include "frame/data/TreeFillers.h"
+#include "foundation/routines/Messages.h"
+#include "frame/security/UnitExec.h"
+#include "masters/frame/AskerGuard.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Tree.h"
+
+namespace masters {
+
+namespace {
+
+Tx11AdoConnection& connection(ui::Form* form) {
+  Tx11AdoConnection* c = SessionConn();
+  if (!c || !c->Db()) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), form);
+  return *c;
+}
+
+}  // namespace
+
+TTreeEditor::TTreeEditor(const std::string& formName, const ui::BiStr& caption) : TMasterForm(formName, caption) {
+  Width = 480;
+  Height = 520;
+  Tree = &add<ui::Tree>("Tree");
+  Tree->Alignment = ui::Align::Client;
+  Tree->FullExpand = true;
+}
+
+TTreeEditor::TSelection TTreeEditor::ReadSelected() const {
+  TSelection s;
+  if (const ui::TreeNode* n = Tree->selected()) {
+    s.id = static_cast<int>(n->Data);
+    s.parent = std::atoi(n->DataText.c_str());
+    s.text = n->Text;
+  }
+  return s;
+}
+
+void TTreeEditor::LoadTree() {
+  Tree->select(nullptr);
+  if (Loader) Loader(*Tree);
+}
+
+void TTreeEditor::SelectId(int id) {
+  if (ui::TreeNode* n = FindTreeNodeById(*Tree, id)) Tree->select(n);
+}
+
+int TTreeEditor::WriteNode(int id, int parent, const std::vector<std::pair<std::string, db::Value>>& values) {
+  Tx11AdoConnection& c = connection(this);
+  std::string sql;
+  db::Params params;
+  if (id != 0) {
+    sql = "Update " + Table.name + " Set ";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      sql += (i ? ", " : "") + values[i].first + " = ?";
+      params.push_back(values[i].second);
+    }
+    sql += " Where " + Table.idField + " = ?";
+    params.emplace_back(id);  // made in place: nothing half-moved for GCC 12 to warn about
+  } else {
+    const db::Value next = GetNextID(Table.name, Table.idField, "");
+    if (next.isNull() || next.AsInteger() <= 0)
+      RaiseError(
+          LangText("لم يمكن الحصول على الرقم التالي.", "The next number could not be drawn.") + "\r\n" + c.ErrorMessage,
+          this);
+    id = static_cast<int>(next.AsInteger());
+    std::string columns = Table.idField + ", " + ParentField, marks = "?, ?";
+    params = {id, parent == 0 ? db::Value() : db::Value(parent)};
+    for (const auto& [column, value] : values) {
+      columns += ", " + column;
+      marks += ", ?";
+      params.push_back(value);
+    }
+    sql = "Insert Into " + Table.name + " (" + columns + ") Values (" + marks + ")";
+  }
+  std::string error;
+  if (!ExecInUnit(c, sql, params, error)) RaiseError(error + "\r\n" + sql, this);
+  LoadTree();
+  return id;
+}
+
+void TTreeEditor::DeleteClick() {
+  CheckRight("Delete");
+  const TSelection sel = ReadSelected();
+  if (sel.id == 0) return;
+  if (GuardCount(Table.name, ParentField + " = ?", {sel.id}) > 0) RaiseError(Fx.GetItem(ChildrenMsg), this);
+  if (IsUsed(sel.id)) RaiseError(Fx.GetItem(InUseMsg), this);
+  ui::Session* session = &owner();
+  const std::string formId = id();
+  const int rowId = sel.id;
+  ui::Confirm(Fx.GetItem(DeleteQuestionMsg) + sel.text,
+              ForAsker(std::function<void(int)>([session, formId, rowId](int r) {
+                if (r != ui::mrYes) return;
+                auto* f = dynamic_cast<TTreeEditor*>(session->formById(formId));
+                if (f && !f->closed()) f->deleteNow(rowId);
+              })));
+}
+
+void TTreeEditor::deleteNow(int id) {
+  // Looked at again: the tree may have changed since the question.
+  CheckRight("Delete");
+  if (GuardCount(Table.name, ParentField + " = ?", {id}) > 0) RaiseError(Fx.GetItem(ChildrenMsg), this);
+  if (IsUsed(id)) RaiseError(Fx.GetItem(InUseMsg), this);
+  std::string error;
+  const std::string sql = "Delete From " + Table.name + " Where " + Table.idField + " = ?";
+  if (!ExecInUnit(connection(this), sql, {id}, error)) RaiseError(error + "\r\n" + sql, this);
+  LoadTree();
+}
+
+void TTreeEditor::FindClick() {
+  PromptFor(FindMsg, [](TMasterForm& self, const std::string& text) { static_cast<TTreeEditor&>(self).FindFor(text); });
+}
+
+void TTreeEditor::FindFor(const std::string& text) {
+  Tx11AdoConnection& c = connection(this);
+  const db::Dialect& d = c.Db()->dialect();
+  const std::string sql = "Select " + Table.idField + " From " + Table.name + " Where " +
+                          LikeCriterion(d, Table.nameColumn(rtl())) + " Order By " + Table.idField + d.limitClause(1);
+  db::QueryResult r = c.Db()->query(sql, {UserLikePattern(text, FindAppendsStar)});
+  if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+  ui::TreeNode* node = r.rows.empty() ? nullptr : FindTreeNodeById(*Tree, static_cast<int>(r.rows[0][0].AsInteger()));
+  if (!node) RaiseError(Fx.GetItem(NotFoundMsg), this);
+  Tree->select(node);
+}
+
+}  // namespace masters

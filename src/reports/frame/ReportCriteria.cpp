@@ -1,0 +1,364 @@
+#include "reports/frame/ReportCriteria.h"
+
+#include <charconv>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/dialogs/CalendarForm.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "frame/security/SecRecords.h"
+#include "platform/db/Connection.h"
+#include "platform/report/Report.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+#include "reports/frame/ReportPickers.h"
+#include "reports/frame/ReportScreen.h"
+
+namespace {
+
+constexpr int kCaptionWidth = 170;
+
+bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// A whole number a 32-bit key holds (0 is a key: the general vendor, the cash customer),
+// or -1 when the text is none.
+int keyOf(const std::string& text) {
+  const auto b = text.find_first_not_of(' ');
+  const auto e = text.find_last_not_of(' ');
+  if (b == std::string::npos) return -1;
+  int value = 0;
+  const char* first = text.data() + b;
+  const char* last = text.data() + e + 1;
+  const auto [end, ec] = std::from_chars(first, last, value);
+  return ec == std::errc() && end == last && value >= 0 ? value : -1;
+}
+
+db::Connection* sessionDb() {
+  Tx11AdoConnection* c = SessionConn();
+  return c && c->Connected() ? c->Db() : nullptr;
+}
+
+// The Arabic or English column of a row, by the session's language; "" when there is none.
+std::string nameOf(const std::string& sql, int key) {
+  db::Connection* conn = sessionDb();
+  if (!conn || key < 0) return {};
+  const db::QueryResult r = conn->query(sql, {key});
+  if (!r.ok || r.rows.empty()) return {};
+  return r.rows[0][SessionIsRTL() ? 0 : 1].AsString();
+}
+
+ui::CheckBox& addCheck(TReportScreen& s, const std::string& name, ui::Component& row, const ui::BiStr& caption) {
+  auto& c = s.add<ui::CheckBox>(name, &row);
+  c.Caption = caption;
+  c.TextFont.bold = true;
+  c.Width = kCaptionWidth;
+  return c;
+}
+
+ui::Button& addDots(TReportScreen& s, const std::string& name, ui::Component& row) {
+  auto& b = s.add<ui::Button>(name, &row);
+  b.Caption = ui::BiStr("...");
+  b.Width = 30;
+  return b;
+}
+
+ui::Edit& addEdit(TReportScreen& s, const std::string& name, ui::Component& row, int width) {
+  auto& e = s.add<ui::Edit>(name, &row);
+  e.Width = width;
+  return e;
+}
+
+}  // namespace
+
+// ---- stores ------------------------------------------------------------------------------
+
+TStoreCriterion::TStoreCriterion(TReportScreen& screen, TStoreSpec spec) : TCriterion(screen), spec_(std::move(spec)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Edit);
+  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
+  Check->Visible = spec_.Optional;
+  if (!spec_.Optional) {
+    auto& caption = screen.add<ui::Label>("lbl" + spec_.Edit, &row);
+    caption.Caption = ui::BiStr("رقم المستودع", "Store no.");
+    caption.TextFont.bold = true;
+    caption.Width = kCaptionWidth;
+  }
+  Edit = &addEdit(screen, spec_.Edit, row, 110);
+  Edit->Filter = ui::KeyFilter::NumberList;
+  Edit->OnChange = [this] { showName(); };
+  Button = &addDots(screen, spec_.Button, row);
+  Button->OnClick = [this] {
+    if (!Check->Checked) return;
+    const TReportAsk ask = screen_.Ask();
+    OpenReportPicker(TReportPicker::Store, [this, ask](const TPickedRow& row) {
+      if (!TReportScreen::Asked(ask)) return;
+      Edit->Text = row.Key;
+      showName();
+      Edit->SetFocus();
+    });
+  };
+  Name = &addEdit(screen, spec_.Name, row, 230);
+  Name->ReadOnly = true;
+}
+
+void TStoreCriterion::Defaults() {
+  Check->Checked = true;
+  const TUniMainModule* m = UniMainModule();
+  Edit->Text = m && m->CurStore_id > 0 ? std::to_string(m->CurStore_id) : std::string();
+  showName();
+}
+
+void TStoreCriterion::showName() {
+  // Only a single number names a store; a list shows no name.
+  Name->Text = nameOf("Select Store_name, Store_nameE From Stores Where Store_id = ?", keyOf(Edit->Text));
+}
+
+void TStoreCriterion::Validate() {
+  if (!spec_.Optional && !Check->Checked) screen_.Refuse(spec_.Message);
+  if (Check->Checked && blank(Edit->Text)) screen_.Refuse(spec_.Message);
+}
+
+BoundCriteria TStoreCriterion::Condition() const {
+  if (!Check->Checked) return {};
+  return spec_.List == TNumberList::Ranges ? NumberListCriteriaBound(Edit->Text, spec_.Column)
+                                           : InListCriteriaBound(Edit->Text, spec_.Column);
+}
+
+void TStoreCriterion::Publish(report::Report& Report) const {
+  Report.setTextVariable("StoreID", Check->Checked ? Edit->Text : std::string());
+  Report.setTextVariable("StoreName", Check->Checked ? Name->Text : std::string());
+}
+
+// ---- document numbers --------------------------------------------------------------------
+
+TNumbersCriterion::TNumbersCriterion(TReportScreen& screen, TNumbersSpec spec)
+    : TCriterion(screen), spec_(std::move(spec)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Edit);
+  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
+  Edit = &addEdit(screen, spec_.Edit, row, 280);
+  Edit->Filter = ui::KeyFilter::NumberList;
+}
+
+void TNumbersCriterion::Validate() {
+  if (Check->Checked && blank(Edit->Text)) screen_.Refuse(spec_.Message);
+}
+
+BoundCriteria TNumbersCriterion::Condition() const {
+  if (!Check->Checked) return {};
+  return spec_.List == TNumberList::Ranges ? NumberListCriteriaBound(Edit->Text, spec_.Column)
+                                           : InListCriteriaBound(Edit->Text, spec_.Column);
+}
+
+// ---- date range --------------------------------------------------------------------------
+
+namespace {
+
+// A date edit's text read in the session's date order, as the Gregorian day documents
+// are stored under; 0 when it is empty or no real day.
+int gregorianOf(const std::string& text) {
+  if (blank(text)) return 0;
+  int date = EnteredDateToInt(text);
+  if (!IsValidDateInt(date)) return 0;
+  if (IsHijriDateInt(date)) date = ConvertCalendarInt(date);
+  return IsValidDateInt(date) && !IsHijriDateInt(date) ? date : 0;
+}
+
+}  // namespace
+
+TDateRangeCriterion::TDateRangeCriterion(TReportScreen& screen, TDateRangeSpec spec)
+    : TCriterion(screen), spec_(std::move(spec)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.From);
+  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
+  auto side = [&](const std::string& label, const ui::BiStr& caption, const std::string& edit,
+                  const std::string& button, ui::Edit*& e, ui::Button*& b) {
+    auto& l = screen.add<ui::Label>(label, &row);
+    l.Caption = caption;
+    l.TextFont.bold = true;
+    e = &addEdit(screen, edit, row, 100);
+    e->MaxLength = 10;
+    b = &addDots(screen, button, row);
+    ui::Edit* target = e;
+    b->OnClick = [this, target] { pick(target); };
+  };
+  side("lbl" + spec_.From, ui::BiStr("من", "From"), spec_.From, spec_.PickFrom, From, PickFrom);
+  side("lbl" + spec_.To, ui::BiStr("إلى", "To"), spec_.To, spec_.PickTo, To, PickTo);
+}
+
+void TDateRangeCriterion::pick(ui::Edit* edit) {
+  const TReportAsk ask = screen_.Ask();
+  ShowCalendar(
+      [this, ask, edit](TTUniFormCalendar& calendar, int result) {
+        if (result != ui::mrOk || !TReportScreen::Asked(ask)) return;
+        // The day in the calendar the picker shows at closing.
+        int date = calendar.SelDate;
+        if (calendar.Hijri != IsHijriDateInt(date)) date = ConvertCalendarInt(date);
+        if (date == 0) return;
+        edit->Text = IntDateToStr(date);
+        edit->SetFocus();
+      },
+      false, 0);
+}
+
+bool TDateRangeCriterion::Active() const { return Check->Checked; }
+int TDateRangeCriterion::FromDate() const { return Active() ? gregorianOf(From->Text) : 0; }
+int TDateRangeCriterion::ToDate() const { return Active() ? gregorianOf(To->Text) : 0; }
+
+void TDateRangeCriterion::Validate() {
+  if (!Active()) return;
+  if (FromDate() == 0 || ToDate() == 0)
+    screen_.Refuse(spec_.Message, "من فضلك أدخل التاريخ أو مجال الفترة.", "Please enter date or date range.");
+}
+
+BoundCriteria TDateRangeCriterion::Condition() const {
+  if (!Active()) return {};
+  return BoundCriteria{spec_.Column + " Between ? And ?", {FromDate(), ToDate()}};
+}
+
+void TDateRangeCriterion::Publish(report::Report& Report) const {
+  Report.setTextVariable("DateFrom", Active() ? IntDateToStr(FromDate()) : std::string());
+  Report.setTextVariable("DateTo", Active() ? IntDateToStr(ToDate()) : std::string());
+}
+
+// ---- a vendor or a customer --------------------------------------------------------------
+
+namespace {
+
+struct PartyTable {
+  const char* count;
+  const char* names;
+  TReportPicker picker;
+};
+
+PartyTable tableOf(TPartyKind kind) {
+  if (kind == TPartyKind::Customer)
+    return {"Select Count(*) From Customers Where Cust_id = ?",
+            "Select Cust_name, Cust_nameE From Customers Where Cust_id = ?", TReportPicker::Customer};
+  return {"Select Count(*) From Vendors Where Vendor_id = ?",
+          "Select Vendor_name, Vendor_nameE From Vendors Where Vendor_id = ?", TReportPicker::Vendor};
+}
+
+}  // namespace
+
+TPartyCriterion::TPartyCriterion(TReportScreen& screen, TPartySpec spec) : TCriterion(screen), spec_(std::move(spec)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Code);
+  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
+  Code = &addEdit(screen, spec_.Code, row, 70);
+  Code->MaxLength = 4;
+  Code->Filter = ui::KeyFilter::NumberList;
+  Code->OnChange = [this] {
+    if (!blank(Code->Text)) return;
+    Id->Text.clear();
+    showName();
+  };
+  Button = &addDots(screen, spec_.Button, row);
+  Button->OnClick = [this] { openPicker(); };
+  Name = &addEdit(screen, spec_.Name, row, 270);
+  Name->ReadOnly = true;
+  Id = &addEdit(screen, spec_.Id, row, 50);
+  Id->Visible = false;
+  Id->OnChange = [this] { showName(); };
+  for (const std::string& name : spec_.SpaceOpens) {
+    auto* edit = dynamic_cast<ui::Edit*>(screen.findComponent(name));
+    if (!edit) continue;
+    edit->Keys.push_back(" ");
+    edit->OnKeyDown = [this](ui::KeyEvent& key) {
+      if (key.key != " " || key.shift || key.ctrl || key.alt) return;
+      key.handled = true;
+      openPicker();
+    };
+  }
+}
+
+void TPartyCriterion::openPicker() {
+  if (!Check->Checked) return;
+  const TReportAsk ask = screen_.Ask();
+  OpenReportPicker(tableOf(spec_.Kind).picker, [this, ask](const TPickedRow& row) {
+    if (!TReportScreen::Asked(ask) || keyOf(row.Key) < 0) return;
+    Choose(keyOf(row.Key), row.Code);
+  });
+}
+
+void TPartyCriterion::Choose(int id, const std::string& code) {
+  Id->Text = std::to_string(id);
+  Code->Text = code;
+  showName();
+}
+
+void TPartyCriterion::showName() { Name->Text = nameOf(tableOf(spec_.Kind).names, keyOf(Id->Text)); }
+
+void TPartyCriterion::Validate() {
+  if (!Check->Checked) return;
+  const int id = keyOf(Id->Text);
+  db::Connection* conn = sessionDb();
+  if (id < 0 || !conn) screen_.Refuse(spec_.Message);
+  const db::QueryResult r = conn->query(tableOf(spec_.Kind).count, {id});
+  // A count that fails is no proof the party exists.
+  if (!r.ok) RaiseError(r.error, &screen_);
+  if (r.scalar().AsInteger() == 0) screen_.Refuse(spec_.Message);
+}
+
+BoundCriteria TPartyCriterion::Condition() const {
+  if (!Check->Checked) return {};
+  return BoundCriteria{spec_.Column + " = ?", {keyOf(Id->Text)}};
+}
+
+// ---- record status -----------------------------------------------------------------------
+
+TStatusCriterion::TStatusCriterion(TReportScreen& screen, TStatusSpec spec) : TCriterion(screen), spec_(std::move(spec)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Combo);
+  auto& caption = screen.add<ui::Label>("lbl" + spec_.Combo, &row);
+  caption.Caption = spec_.Caption;
+  caption.TextFont.bold = true;
+  caption.Width = kCaptionWidth;
+  Combo = &screen.add<ui::ComboBox>(spec_.Combo, &row);
+  Combo->Width = 200;
+}
+
+void TStatusCriterion::Defaults() {
+  Combo->clear();
+  for (int id : {spec_.All, spec_.Deleted, spec_.Undeleted}) Combo->addItem(screen_.Message(id));
+  Combo->ItemIndex = 0;
+}
+
+BoundCriteria TStatusCriterion::Condition() const {
+  if (Combo->ItemIndex == 1) return BoundCriteria{spec_.Column + "<>0", {}};
+  if (Combo->ItemIndex == 2) return BoundCriteria{spec_.Column + "=0", {}};
+  return {};
+}
+
+// ---- check boxes of fixed conditions -----------------------------------------------------
+
+TChoiceCriterion::TChoiceCriterion(TReportScreen& screen, TChoiceSpec spec) : TCriterion(screen), spec_(std::move(spec)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + (spec_.Entries.empty() ? std::string("Choice") : spec_.Entries[0].Check));
+  for (const TChoiceEntry& e : spec_.Entries) {
+    ui::CheckBox& c = addCheck(screen, e.Check, row, e.Caption);
+    c.Width = 0;
+    Checks.push_back(&c);
+  }
+}
+
+BoundCriteria TChoiceCriterion::Condition() const {
+  std::string ticked;
+  for (std::size_t i = 0; i < Checks.size(); ++i)
+    if (Checks[i]->Checked) AddCriteria(spec_.Entries[i].Condition, ticked, false);
+  if (ticked.empty()) return BoundCriteria{spec_.WhenNone, {}};
+  return BoundCriteria{"(" + ticked + ")", {}};
+}
+
+// ---- the user's own documents ------------------------------------------------------------
+
+TUserCriterion::TUserCriterion(TReportScreen& screen, std::string column)
+    : TCriterion(screen), column_(std::move(column)) {}
+
+BoundCriteria TUserCriterion::Condition() const {
+  const TUniMainModule* m = UniMainModule();
+  if (!m || !m->SetupData || !m->SetupData->RestrictUser) return {};
+  return BoundCriteria{column_ + " = ?", {SessionUserId()}};
+}

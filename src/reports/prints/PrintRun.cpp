@@ -1,0 +1,90 @@
+#include "reports/prints/PrintRun.h"
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "frame/data/SessionConn.h"
+#include "frame/reports/DataFrTools.h"
+#include "frame/reports/FrxReport.h"
+#include "frame/reports/ReportLoader.h"
+#include "frame/security/Permissions.h"
+#include "frame/security/SecRecords.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/report/DatasetRowSource.h"
+#include "platform/ui/Component.h"
+
+namespace {
+
+db::Connection* sessionDb() {
+  Tx11AdoConnection* conn = SessionConn();
+  return conn && conn->Connected() ? conn->Db() : nullptr;
+}
+
+}  // namespace
+
+TPrintRun::TPrintRun() = default;
+
+TPrintRun::~TPrintRun() {
+  // A print writes nothing: ending its own unit commits nothing.
+  if (ownUnit_)
+    if (db::Connection* db = sessionDb(); db && db->inUnitOfWork()) db->commit();
+}
+
+bool TPrintRun::Allowed(const std::string& ScreenKey, TPrintRight Right) {
+  if (Right == TPrintRight::Message) return CheckOpenPermission(ScreenKey);
+  return HasPermission(ScreenKey, "Open");
+}
+
+db::Dataset& TPrintRun::Open(const std::string& Name, const std::string& Sql, const db::Params& Params) {
+  db::Connection* db = sessionDb();
+  if (!db) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
+  // The statements of one print read one state of the database.
+  if (!db->inUnitOfWork()) {
+    if (!db->beginUnit()) RaiseError(db->lastError());
+    ownUnit_ = true;
+  }
+  auto ds = std::make_unique<db::Dataset>(db);
+  ds->Name = Name;
+  ds->ReadOnly = true;
+  ds->setCommandText(Sql);
+  ds->setParams(Params);
+  try {
+    ds->Open();
+  } catch (const db::DatasetError& e) {
+    RaiseError(e.message(SessionIsRTL()) + "\r\n" + Sql);
+  }
+  db::Dataset& ref = *ds;
+  datasets_.emplace_back(Name, std::move(ds));
+  return ref;
+}
+
+db::Dataset* TPrintRun::Data(const std::string& Name) const {
+  for (const auto& [n, ds] : datasets_)
+    if (ui::SameTextCI(n, Name)) return ds.get();
+  return nullptr;
+}
+
+void TPrintRun::Variable(std::string Name, std::string Value) {
+  variables_.emplace_back(std::move(Name), std::move(Value));
+}
+
+void TPrintRun::Show(const std::string& Template, int PrinterIndex) {
+  if (ownUnit_) {
+    if (db::Connection* db = sessionDb(); db && db->inUnitOfWork()) db->commit();
+    ownUnit_ = false;
+  }
+  TfrxReport rep;
+  if (!LoadReportFile(rep, Template, PrinterIndex)) return;
+  for (const auto& [name, value] : variables_) rep.setTextVariable(name, value);
+  std::vector<std::unique_ptr<report::DatasetRowSource>> rows;
+  for (const auto& [name, ds] : datasets_) {
+    rows.push_back(std::make_unique<report::DatasetRowSource>(*ds, name));
+    rep.addDataset(*rows.back());
+  }
+  DataFrTools().MyFrxShow(rep);
+}
+
+long long PrintKey(const db::Params& Keys, size_t Index) {
+  if (Index >= Keys.size() || Keys[Index].isNull()) return 0;
+  return Keys[Index].AsInteger();
+}

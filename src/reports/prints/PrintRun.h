@@ -1,0 +1,55 @@
+#pragma once
+// One run of a document or list print: the right check under the print's screen key, its
+// statements opened with their keys bound (one read-only unit of work), the template pair
+// "<Template>" / "<Template>e" in the session's language with the firm's variables and the
+// print's own, and the PDF in a new "Report" page. A print is mostly its statements, its
+// template and its variables:
+//
+//   TPrintRun p;
+//   if (!p.Allowed("Rep420_PO", TPrintRight::Silent)) return;
+//   p.Open("db1", kHeader, {storeId, transId});
+//   p.Open("db2", kLines, {storeId, transId});
+//   p.Show("420");
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/security/PrintRegistry.h"
+#include "platform/db/Value.h"
+
+namespace db {
+class Dataset;
+}
+
+// How a refused right ends the print: without a word, or with the permission message.
+enum class TPrintRight { Silent, Message };
+
+class TPrintRun {
+ public:
+  TPrintRun();
+  ~TPrintRun();
+  TPrintRun(const TPrintRun&) = delete;
+  TPrintRun& operator=(const TPrintRun&) = delete;
+
+  // The Open right of the screen key. Message: the refusal shows the permission message
+  // and ends the event; Silent: the answer is false and nothing is shown.
+  bool Allowed(const std::string& ScreenKey, TPrintRight Right);
+  // Opens one statement with its bound values into a dataset the template reads as Name.
+  // A statement the database refuses shows its reason and the SQL and ends the event.
+  db::Dataset& Open(const std::string& Name, const std::string& Sql, const db::Params& Params);
+  db::Dataset* Data(const std::string& Name) const;
+  // A text variable of the template (any text: it is handed over as a value).
+  void Variable(std::string Name, std::string Value);
+  // Loads the template pair and shows the PDF; a template that does not load ends the
+  // print after its message.
+  void Show(const std::string& Template, int PrinterIndex = -1);
+
+ private:
+  std::vector<std::pair<std::string, std::unique_ptr<db::Dataset>>> datasets_;
+  std::vector<std::pair<std::string, std::string>> variables_;
+  bool ownUnit_ = false;
+};
+
+// The key at Index as an integer (0 when missing or null).
+long long PrintKey(const db::Params& Keys, size_t Index);

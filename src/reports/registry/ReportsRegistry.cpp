@@ -1,0 +1,18 @@
+#include "reports/registry/ReportsRegistry.h"
+
+#include "frame/security/Registries.h"
+#include "reports/frame/ReportOpeners.h"
+#include "reports/frame/ReportScreenKeys.h"
+#include "reports/prints/DocumentPrints.h"
+#include "reports/purchases/Rep402.h"
+
+void RegisterReports() {
+  RegisterReportScreenKeys();
+  // The sales invoice's template is edited as a file: the procedure does nothing.
+  RegisterProc("DesignRep422", [] {});
+
+  // The reports browser's keys, each with the opener of its report.
+  RegisterReportOpener("PrintRep402", PrintRep402);
+
+  RegisterDocumentPrints();
+}

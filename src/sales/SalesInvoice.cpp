@@ -1,0 +1,331 @@
+// The sales invoice screen: its declaration, controls, lists, buttons and keys. The header's
+// rules and postings are in SalesInvoiceHeader.cpp, the lines' in SalesInvoiceLines.cpp.
+#include "sales/SalesInvoice.h"
+
+#include <utility>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/ComboFillers.h"
+#include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/PrintRegistry.h"
+#include "frame/security/Registries.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/LookupCombo.h"
+#include "platform/ui/controls/Panel.h"
+
+namespace {
+
+TInvoiceDuesOpener& duesOpener() {
+  static TInvoiceDuesOpener opener;
+  return opener;
+}
+
+TCustomerPicker& customerPicker() {
+  static TCustomerPicker picker;
+  return picker;
+}
+
+TDocumentSpec SalesInvoiceSpec() {
+  TDocumentSpec s;
+  s.FormName = "SalesInvoice";
+  s.Caption = {"فواتير المبيعات", "Sales invoices"};
+  s.ScreenKey = "Sales_Invoice";
+  s.Opener = TDocumentOpener::SingleWindow;
+  s.Type = 7;
+  s.ListTypes = {7, 11};
+  s.NumberTypes = {7, 11};  // postponed sales share the range
+  s.Store = TDocumentStoreRule::DefaultStore;
+  s.Party = {"Cust_id", "Customers", "Cust_id", "Cust_Code", "Cust_name", "Cust_nameE", 0,
+             {"رقم العميل", "Customer code"}, {"اسم العميل", "Customer name"}};
+  s.Locks.Posted = true;
+  s.Locks.DateFixedOnceLines = true;
+  s.Messages.NotFound = 1;
+  s.Messages.AlreadyDeleted = 4;
+  s.Messages.Posted = 17;
+  s.Messages.ConfirmDelete = 5;
+  s.Messages.GotoPrompt = 112;
+  s.Messages.BadDate = 6;
+  s.Messages.StoreFixed = 120;
+  s.PrintName = "PrintRep422";
+  return s;
+}
+
+int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+
+}  // namespace
+
+void SetInvoiceDuesOpener(TInvoiceDuesOpener opener) { duesOpener() = std::move(opener); }
+void SetSalesCustomerPicker(TCustomerPicker picker) { customerPicker() = std::move(picker); }
+
+TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceSpec()) {
+  Fx.SetItems({
+      {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
+      {4, "هذه الحركة ملغاة من قبل. لا يمكن التعديل أو الإلغاء.", "This transaction already deleted. Can't edit or delete."},
+      {5, "سيتم إلغاء الحركة رقم (@).", "Attempt to delete transaction number (@)."},
+      {6, "تاريخ الحركة غير صحيح.", "Incorrect transaction date."},
+      {7, "رقم العميل غير صحيح.", "Incorrect customer number."},
+      {9, "المندوب المحدد موقوف حالياً.", "The specified commissary is currently suspended."},
+      {10, "نسبة أو قيمة الخصم غير صحيحة.", "Invalid discount percentage or amount."},
+      {11, "رقم التشغيلة أو تاريخ الصلاحية غير صحيح.", "Either batch number or expire date incorrect."},
+      {12, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},
+      {13, "الكمية غير صحيحة.", "Invalid quantity."},
+      {14, "السعر غير صحيح.", "Invalid price."},
+      {15, "تجاوز العميل حد الائتمان.", "The customer exceeded his credits limit."},
+      {16, "تم إرجاع بعض الكمية. لا يمكن التعديل أو الحذف.", "Some quantity has been rejected. Can't edit or delete record."},
+      {17, "لا يمكن التعديل أو الإلغاء لأن هذه الحركة مرحلة للحسابات.",
+       "Editing or deleteing is not allowed because this transaction is posted to Accounts."},
+      {18, "توجد مدفوعات أو مرتجعات على الفاتورة. لا يمكن الحذف أو التعديل.",
+       "Some payments or some items has been rejected. Can't delete or edit ."},
+      {19, "من فضلك أدخل رقم المخزن.", "Please, Enter The Store No."},
+      {111, "انتقال", "Go to"},
+      {112, "رقم الفاتورة", "Invoice no."},
+      {113, "رقم العميل", "Customer code"},
+      {114, "اسم العميل", "Customer name"},
+      {119, "لا توجد أصناف، لا يمكن سداد هذه الفاتورة.", "No items exist,Cann't pay this invoice. "},
+      {120, "لا يمكن تغيير المخزن لأن الفاتورة بها أصناف.",
+       "Changing stock no. is not allowed, the invoice has items related to it."},
+      {121, "قيمة المصاريف الإضافية غير صحيحة.", "Invalid extra cost value."},
+      {125, "لا يمكن تأجيل فاتورة بدون اسم عميل.", "Can't postponed invoice without customer name."},
+      {127, "رقم الدفتر مكرر.", "Repeated book  Id."},
+      {128, "رقم العميل غير صحيح.", "Incorrect Customer Id."},
+      {130, "لا يمكن عمل سند لفاتورة مؤجلة.", "You can't make voucher to postponeded bill."},
+      {131, "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.", "Cash becomes negative amount. Can't continue this process."},
+      {132, "المبلغ أكبر من صافي الفاتورة.", "The amount greater than bill net cost."},
+      {133, "لا يمكن تغيير العميل لأن للفاتورة مبلغاً مسدداً.", "Can't change client as  bill has amount value.  "},
+      {134, "سيصبح المبلغ أكبر من صافي الفاتورة.", "The amount will be greater than the net cost."},
+  });
+  buildHeader();
+  buildGrid();
+  bindHeaderRules();
+  bindLineRules();
+  wrapLineEvents();
+
+  if (auto* add = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) add->OnClick = [this] { AddInvoice(); };
+  auto headerBeforeEdit = Header().BeforeEdit;
+  Header().BeforeEdit = [this, headerBeforeEdit](db::Dataset& ds) {
+    if (headerBeforeEdit) headerBeforeEdit(ds);
+    checkHeaderLocks();
+  };
+  KeyPreview = true;
+  OnKeyDown = [this](ui::KeyEvent& k) { screenKey(k); };
+  auto close = OnClose;
+  OnClose = [this, close](ui::CloseAction& action) {
+    AutoPayCashInvoice();
+    if (close) close(action);
+  };
+}
+
+TSalesInvoice::~TSalesInvoice() = default;
+
+void TSalesInvoice::buildHeader() {
+  ui::Panel& p = HeaderPanel();
+  AddHeaderEdit("edtBook_id", "book_id", {"رقم الدفتر", "Book no."}, 80);
+  add<ui::Label>("lblStore", &p).Caption = ui::BiStr("المخزن", "Store");
+  add<ui::LookupCombo>("xStoreName", &p);
+  add<ui::Label>("lblCust_Code", &p).Caption = ui::BiStr("رقم العميل", "Customer code");
+  edtCust_Code_ = &add<ui::Edit>("xCust_Code", &p);
+  edtCust_Code_->SideButton = true;
+  edtCust_Code_->OnButtonClick = [this] { PickCustomer(); };
+  edtCust_Code_->OnKeyPress = [this](std::string& key) {
+    if (key == " ") {
+      key.clear();
+      PickCustomer();
+    }
+  };
+  lblCustName_ = &add<ui::Label>("lblCust_name", &p);
+  add<ui::Label>("lblPayMethod", &p).Caption = ui::BiStr("طريقة الدفع", "Pay method");
+  add<ui::LookupCombo>("ComPayMethod", &p);
+  add<ui::Label>("lblComm", &p).Caption = ui::BiStr("المندوب", "Representative");
+  add<ui::LookupCombo>("xComm_id", &p);
+  add<ui::Label>("lblDriver", &p).Caption = ui::BiStr("السائق", "Driver");
+  add<ui::LookupCombo>("xDriver_id", &p);
+  add<ui::Label>("lblMainCust", &p).Caption = ui::BiStr("العميل الرئيسي", "Main customer");
+  add<ui::LookupCombo>("dlMainCust", &p);
+  AddHeaderEdit("edtCust_Bear_Bill_ID", "Cust_Bear_Bill_ID", {"رقم فاتورة التحمل", "Bearing bill"}, 90);
+  AddHeaderEdit("edtCust_Bear_Percent", "Cust_Bear_Percent", {"نسبة التحمل", "Bearing %"}, 70);
+  AddHeaderEdit("edtCust_Bear_Amount", "Cust_Bear_Amount", {"قيمة التحمل", "Bearing amount"}, 80);
+  AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
+  add<ui::Label>("lblTotalCaption", &p).Caption = ui::BiStr("الإجمالي", "Total");
+  lblTotal_ = &add<ui::Label>("lblTotal", &p);
+  add<ui::Label>("lblTotalDiscCaption", &p).Caption = ui::BiStr("الإجمالي بعد خصم 1+2", "Total Disc1+2");
+  lblTotalDisc_ = &add<ui::Label>("lblTotalDisc", &p);
+  AddHeaderEdit("edtItems_cost", "Items_cost", {"الإجمالي بعد خصم 2", "Total After Disc 2"}, 90).ReadOnly = true;
+  AddHeaderEdit("edtDisc_a", "Disc_a", {"الخصم", "Discount"}, 80);
+  AddHeaderEdit("edtDisc_b", "Disc_b", {"الخصم %", "Discount %"}, 60);
+  AddHeaderEdit("edtExtra_cost", "Extra_cost", {"مصاريف إضافية", "Extra cost"}, 80);
+  AddHeaderEdit("edtTaxAmount", "TaxAmount", {"الضريبة", "VAT"}, 80).ReadOnly = true;
+  AddHeaderEdit("edtNet_cost", "Net_cost", {"الصافي", "Net"}, 90).ReadOnly = true;
+  AddHeaderEdit("edtAmount", "Amount", {"المدفوع", "Paid"}, 90);
+  btnPayDues_ = &add<ui::Button>("btnPayDues", &p);
+  btnPayDues_->Caption = ui::BiStr("المستحقات", "Dues");
+  btnPayDues_->OnClick = [this] { PayDues(); };
+  btnPrintVoucher_ = &add<ui::Button>("btnPrintVoucher", &p);
+  btnPrintVoucher_->Caption = ui::BiStr("طباعة السند", "Print voucher");
+  btnPrintVoucher_->OnClick = [this] {
+    if (!HasDocument() || !InvoiceIsEditable()) return;
+    const int voucher = asInt(Header().FieldByName("Voucher_id"));
+    if (voucher > 0) CallPrint("PrintRep413", {voucher, 0});
+  };
+  add<ui::Label>("lblRemainderCaption", &p).Caption = ui::BiStr("المتبقي", "Remainder");
+  lblRemainder_ = &add<ui::Label>("lblRemainder", &p);
+  add<ui::Label>("lblCurItemLedgerCaption", &p).Caption = ui::BiStr("الرصيد الحالي للصنف", "Current Item Ledger");
+  lblCurItemLedger_ = &add<ui::Label>("lblCurItemLedger", &p);
+}
+
+void TSalesInvoice::OpenLookups() {
+  const bool ar = SessionIsRTL();
+  auto combo = [&](const char* name, std::unique_ptr<db::Dataset>& list, const char* nameE, const char* nameA,
+                   const char* key, const char* field, const std::string& sql) {
+    auto* c = dynamic_cast<ui::LookupCombo*>(findComponent(name));
+    if (!c) return;
+    SetupLookupCombo(this, *c, list, nameE, nameA, key, field, sql);
+    c->Link.bind(&Header(), field);
+  };
+  (void)ar;
+  combo("xStoreName", stores_, "NameE", "NameA", "Store_id", "Store_id",
+        "SELECT Store_id, Store_Name AS NameA, Store_NameE AS NameE FROM Stores");
+  combo("ComPayMethod", payMethods_, "name_e", "name_a", "id", "Pay_Method_no",
+        "SELECT id, name_a, name_e FROM Payment_methods WHERE id IN (0, 1) ORDER BY id");
+  combo("xComm_id", comms_, "Comm_name", "Comm_name", "Comm_id", "Comm_id",
+        "SELECT Comm_id, Comm_name FROM Commissary WHERE Is_active <> 0 ORDER BY Comm_id");
+  combo("xDriver_id", drivers_, "Driver_name", "Driver_name", "Driver_id", "Driver_id",
+        "SELECT Driver_id, Driver_name FROM Drivers WHERE Is_active <> 0 ORDER BY Driver_id");
+  combo("dlMainCust", mainCusts_, "Cust_nameE", "Cust_name", "Cust_id", "Main_Cust_id",
+        "SELECT Cust_id, Cust_name, Cust_nameE FROM Customers WHERE Is_active <> 0 ORDER BY Cust_id");
+}
+
+void TSalesInvoice::ListStatement(std::string& sql, db::Params& params) const {
+  // Sales and postponed sales of every store, cancelled ones included.
+  (void)params;
+  sql = "SELECT * FROM Trans_a WHERE Trans_type IN (7, 11) ORDER BY Trans_ID";
+}
+
+void TSalesInvoice::DocumentChanged() {
+  showCustomer();
+  showTotals();
+  const bool browsing = Header().Active() && Header().State() == db::DatasetState::Browse && HasDocument();
+  btnPrintVoucher_->Visible = browsing && asInt(Header().FieldByName("Voucher_id")) > 0 && InvoiceIsEditable() &&
+                              (!Lines().Active() || Lines().IsEmpty() ||
+                               Lines().FieldByName("Qty_in").AsCurrency() <= Currency{});
+}
+
+void TSalesInvoice::showTotals() {
+  if (!lblTotal_ || !Header().Active()) return;
+  const db::Dataset& h = Header();
+  lblRemainder_->Caption = (h.FieldByName("Net_cost").AsCurrency() - h.FieldByName("Amount").AsCurrency()).toFixed(2);
+  Tx11AdoConnection* conn = SessionConn();
+  const TDocumentKey k = CurrentKey();
+  std::string total = "0", disc = "0";
+  if (conn && conn->Db() && k.Trans_id > 0) {
+    auto r = conn->Db()->query(
+        "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0), COALESCE(SUM(Qty * (Cost + Disc_a_2)), 0) FROM Trans_b "
+        "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+        {k.Store_id, k.Trans_type, k.Trans_id});
+    if (r && !r.empty() && r.rows[0][0].AsInteger() > 0) {
+      total = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
+      disc = Currency::fromDouble(r.rows[0][2].AsFloat()).toFixed(2);
+    }
+  }
+  lblTotal_->Caption = total;
+  lblTotalDisc_->Caption = disc;
+}
+
+// ---------------------------------------------------------------------------------------
+// Buttons and keys
+
+void TSalesInvoice::AddInvoice() {
+  db::Dataset& h = Header();
+  if (!h.Active()) return;
+  if (h.IsEmpty()) {
+    h.Append();
+    return;
+  }
+  if (h.State() == db::DatasetState::Insert || !HasLines(CurrentKey())) return;
+  AutoPayCashInvoice();
+  h.Append();
+}
+
+void TSalesInvoice::PickCustomer() {
+  if (!customerPicker() || (HasDocument() && HasLines(CurrentKey()))) return;
+  auto later = Later(*this);
+  customerPicker()([later](int cust) {
+    if (cust == -1) return;
+    later([cust](TDocumentScreen& s) {
+      db::Dataset& h = s.Header();
+      if (!h.IsEditing()) h.Edit();
+      h.FieldByName("Cust_id").setAsInteger(cust);
+    });
+  });
+}
+
+void TSalesInvoice::PayDues() {
+  if (!HasDocument() || !HasLines(CurrentKey())) return;
+  if (Lines().IsEditing()) Lines().Post();
+  if (Header().IsEditing()) Header().Post();
+  const db::Dataset& h = Header();
+  TInvoiceDues dues;
+  dues.Store_id = asInt(h.FieldByName("Store_id"));
+  dues.Trans_type = asInt(h.FieldByName("Trans_type"));
+  dues.Trans_id = asInt(h.FieldByName("Trans_ID"));
+  dues.Cust_id = asInt(h.FieldByName("Cust_id"));
+  const Currency net = h.FieldByName("Net_cost").AsCurrency(), paid = h.FieldByName("Amount").AsCurrency();
+  const Currency bearAmount = h.FieldByName("Cust_Bear_Amount").AsCurrency();
+  const bool bears = bearAmount > Currency{} || h.FieldByName("Cust_Bear_Percent").AsCurrency() > Currency{};
+  auto open = [](TInvoiceDues d) {
+    if (duesOpener()) duesOpener()(d);
+  };
+  if (!bears) {
+    dues.Amount = net - paid;
+    if (dues.Amount > Currency{}) open(dues);
+    return;
+  }
+  if (bearAmount - paid > Currency{}) {
+    dues.Amount = bearAmount - paid;
+    open(dues);
+    return;
+  }
+  if (net - paid <= Currency{}) return;
+  dues.Amount = net - paid;
+  ui::Confirm(LangText("قيمة تحمل العميل مسددة ", "Bill bear is payed .  "), [dues, open](int answer) {
+    if (answer == ui::mrYes) open(dues);
+  });
+}
+
+void TSalesInvoice::screenKey(ui::KeyEvent& k) {
+  db::Dataset& h = Header();
+  db::Dataset& l = Lines();
+  if (k.ctrl && k.key == "Delete") {
+    k.handled = true;
+    if (l.State() == db::DatasetState::Insert) l.Cancel();
+    else if (l.Active() && !l.IsEmpty()) l.Delete();
+  } else if (k.alt && (k.key == "x" || k.key == "X")) {
+    k.handled = true;
+    Close();
+  } else if (k.ctrl && (k.key == "z" || k.key == "Z")) {
+    k.handled = true;
+    if (h.IsEditing()) h.Cancel();
+    else if (l.IsEditing()) l.Cancel();
+  } else if (!k.ctrl && !k.alt && k.key == "F4") {
+    k.handled = true;
+    l.Append();
+  } else if (!k.ctrl && !k.alt && k.key == "F12") {
+    k.handled = true;
+    if (h.IsEditing()) h.Post();
+    else if (l.IsEditing()) l.Post();
+  }
+}
+
+void RegisterSalesInvoice() {
+  RegisterProc("SalesInvoice", [] { ShowDocumentScreen<TSalesInvoice>(true); });
+  RegisterScreen("Sales_Invoice", "Sales invoices", "فواتير المبيعات");
+}

@@ -1,0 +1,451 @@
+// The sales invoice's header: its defaults, the derived net and the couplings of its
+// amounts, its checks, its postings (customer ledger, receipt voucher and cash box), the
+// totals after a line change, and the customer it remembers per user.
+#include <exception>
+#include <string>
+
+#include "engines/ledger/CashLedger.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/DateInt.h"
+#include "foundation/library/StringRoutines.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/security/SecRecords.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "sales/SalesInvoice.h"
+
+namespace {
+
+// The rows of Settings that keep, per user, the customer and main customer of the user's
+// last saved invoice.
+constexpr int kLastCustomerSetting = 9701;
+constexpr int kLastMainCustomerSetting = 9702;
+
+std::string Trim(const std::string& s) {
+  const auto a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+db::Connection& connection() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db())
+    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  return *conn->Db();
+}
+
+TCashLedger& ledger() {
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->CashAdm)
+    RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
+  return *m->CashAdm;
+}
+
+const TAppSetupDataRec* setup() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData ? m->SetupData.get() : nullptr;
+}
+
+db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
+  auto r = connection().query(sql, p);
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+  return r;
+}
+
+void execOrRaise(const std::string& sql, const db::Params& p) {
+  auto r = connection().exec(sql, p);
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+}
+
+int readUserSetting(int id, int fallback) {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return fallback;
+  auto r = conn->Db()->query("SELECT Setting_value FROM Settings WHERE Setting_id = ? AND Dept_ID = 0 AND User_ID = ?",
+                             {id, SessionUserId()});
+  if (!r || r.empty() || r.rows[0][0].isNull()) return fallback;
+  const std::string text = Trim(r.rows[0][0].AsString());
+  try {
+    std::size_t used = 0;
+    const int v = std::stoi(text, &used);
+    return used == text.size() ? v : fallback;
+  } catch (const std::exception&) {
+    return fallback;
+  }
+}
+
+void writeUserSetting(int id, const char* name, int value) {
+  const int user = SessionUserId();
+  execOrRaise("DELETE FROM Settings WHERE Setting_id = ? AND Dept_ID = 0 AND User_ID = ?", {id, user});
+  execOrRaise("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (?, ?, ?, 0, ?)",
+              {id, std::string(name), std::to_string(value), user});
+}
+
+int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Defaults and derived values
+
+void TSalesInvoice::HeaderDefaults(db::Dataset& h) {
+  headerGuard_ = true;
+  h.FieldByName("book_id").setAsInteger(0);
+  for (const char* f : {"Amount", "Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost", "Cust_Bear_Percent",
+                        "Cust_Bear_Amount"})
+    h.FieldByName(f).setAsCurrency(Currency{});
+  h.FieldByName("Postponed").setAsInteger(0);
+  h.FieldByName("TaxAmount").setAsFloat(0);
+  const TAppSetupDataRec* s = setup();
+  h.FieldByName("TaxPercent").setAsFloat(s ? s->SalesTax.toDouble() : 0);
+  h.FieldByName("Cust_Bear_Bill_ID").setAsString("0");
+  h.FieldByName("Main_Cust_id").setAsInteger(readUserSetting(kLastMainCustomerSetting, -2));
+  h.FieldByName("Cust_id").setAsInteger(readUserSetting(kLastCustomerSetting, 0));
+  h.FieldByName("Pay_Method_no").setAsInteger(1);
+  headerGuard_ = false;
+  showCustomer();
+}
+
+void TSalesInvoice::deriveNet(db::Dataset& h) {
+  const TAppSetupDataRec* s = setup();
+  const Currency net = sales::InvoiceNet(h.FieldByName("Items_cost").AsCurrency(), h.FieldByName("Extra_cost").AsCurrency(),
+                                         h.FieldByName("Disc_a").AsCurrency(), s && s->UseTotalsAproxNearstInt,
+                                         s && s->UseTotalsAproxHieghtHalf);
+  if (h.FieldByName("Net_cost").AsCurrency() != net) h.FieldByName("Net_cost").setAsCurrency(net);
+}
+
+void TSalesInvoice::bindHeaderRules() {
+  // Each rule sets the values it couples under the guard, so they start no other rule.
+  auto rule = [this](std::function<void(db::Dataset&)> fn) {
+    return [this, fn](db::Field&) {
+      if (headerGuard_) return;
+      headerGuard_ = true;
+      try {
+        fn(Header());
+        deriveNet(Header());
+      } catch (...) {
+        headerGuard_ = false;
+        throw;
+      }
+      headerGuard_ = false;
+      showTotals();
+    };
+  };
+  OnHeaderField("Disc_a", rule([](db::Dataset& h) {
+    const Currency items = h.FieldByName("Items_cost").AsCurrency();
+    if (items > Currency{}) h.FieldByName("Disc_b").setAsCurrency(sales::PercentOf(h.FieldByName("Disc_a").AsCurrency(), items));
+  }));
+  auto discFollowsPercent = [](db::Dataset& h) {
+    const Currency items = h.FieldByName("Items_cost").AsCurrency();
+    if (items > Currency{}) h.FieldByName("Disc_a").setAsCurrency(sales::AmountOf(h.FieldByName("Disc_b").AsCurrency(), items));
+  };
+  OnHeaderField("Disc_b", rule(discFollowsPercent));
+  OnHeaderField("Items_cost", rule(discFollowsPercent));
+  OnHeaderField("Extra_cost", rule([](db::Dataset&) {}));
+  OnHeaderField("Cust_Bear_Amount", rule([this](db::Dataset& h) {
+    deriveNet(h);
+    const Currency net = h.FieldByName("Net_cost").AsCurrency();
+    if (net > Currency{})
+      h.FieldByName("Cust_Bear_Percent").setAsCurrency(sales::PercentOf(h.FieldByName("Cust_Bear_Amount").AsCurrency(), net));
+  }));
+  OnHeaderField("Cust_Bear_Percent", rule([this](db::Dataset& h) {
+    deriveNet(h);
+    const Currency net = h.FieldByName("Net_cost").AsCurrency();
+    if (net > Currency{})
+      h.FieldByName("Cust_Bear_Amount").setAsCurrency(sales::AmountOf(h.FieldByName("Cust_Bear_Percent").AsCurrency(), net));
+  }));
+  OnHeaderField("Cust_id", [this](db::Field&) { showCustomer(); });
+}
+
+void TSalesInvoice::showCustomer() {
+  if (!edtCust_Code_ || !Header().Active()) return;
+  const int cust = Header().FieldByName("Cust_id").IsNull() ? -1 : asInt(Header().FieldByName("Cust_id"));
+  std::string code, name;
+  if (cust >= 0) {
+    Tx11AdoConnection* conn = SessionConn();
+    if (conn && conn->Db()) {
+      auto r = conn->Db()->query("SELECT Cust_Code, Cust_name, Cust_nameE FROM Customers WHERE Cust_id = ?", {cust});
+      if (r && !r.empty()) {
+        code = r.rows[0][0].AsString();
+        name = LangText(r.rows[0][1].AsString(), r.rows[0][2].AsString());
+      }
+    }
+  }
+  edtCust_Code_->Text = code;
+  lblCustName_->Caption = name;
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks
+
+void TSalesInvoice::resolveCustomerCode(db::Dataset& h) {
+  const std::string code = Trim(edtCust_Code_->Text);
+  int cust = -1;
+  if (!code.empty()) {
+    auto r = queryOrRaise("SELECT Cust_id FROM Customers WHERE Cust_Code = ?", {code});
+    if (r.size() != 1) RaiseError(Fx.GetItem(7), this);
+    cust = static_cast<int>(r.rows[0][0].AsInteger());
+  }
+  db::Field& f = h.FieldByName("Cust_id");
+  if (f.IsNull() || asInt(f) != cust) f.setAsInteger(cust);
+}
+
+void TSalesInvoice::CheckHeader(db::Dataset& h) {
+  const bool inserting = h.State() == db::DatasetState::Insert;
+  if (h.FieldByName("Amount").IsNull()) h.FieldByName("Amount").setAsCurrency(Currency{});
+  resolveCustomerCode(h);
+  Tx11AdoConnection* conn = SessionConn();
+  const int store = asInt(h.FieldByName("Store_id"));
+  if (conn->DCount("Stores", "Store_id = ?", {store}) == 0) RaiseError(Fx.GetItem(19), this);
+  if (!inserting && h.FieldByName("Store_id").OldValue() != h.FieldByName("Store_id").AsValue()) {
+    TDocumentKey stored = CurrentKey();
+    stored.Store_id = static_cast<int>(h.FieldByName("Store_id").OldValue().AsInteger());
+    if (HasLines(stored)) RaiseError(Fx.GetItem(120), this);
+  }
+  const int type = asInt(h.FieldByName("Trans_type"));
+  if (type != 7 && type != 11) h.FieldByName("Trans_type").setAsInteger(7);
+  const double book = h.FieldByName("book_id").IsNull() ? 0 : h.FieldByName("book_id").AsFloat();
+  if (book != 0 &&
+      conn->DCount("Trans_a", "Trans_type = ? AND Trans_ID <> ? AND book_id = ?",
+                   {asInt(h.FieldByName("Trans_type")), asInt(h.FieldByName("Trans_ID")), book}) > 0)
+    RaiseError(Fx.GetItem(127), this);
+  const int date = asInt(h.FieldByName("Trans_date"));
+  if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(6), this);
+  const int comm = asInt(h.FieldByName("Comm_id"));
+  if (comm > 0 && conn->DCount("Commissary", "Comm_id = ? AND Is_active = 0", {comm}) > 0) RaiseError(Fx.GetItem(9), this);
+  deriveNet(h);
+  const Currency items = h.FieldByName("Items_cost").AsCurrency();
+  const Currency discA = h.FieldByName("Disc_a").AsCurrency();
+  const Currency discB = h.FieldByName("Disc_b").AsCurrency();
+  if (items <= Currency{} && (discB > Currency{} || discA > Currency::fromInt(1))) RaiseError(Fx.GetItem(10), this);
+  if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(10), this);
+  if (h.FieldByName("Extra_cost").AsCurrency() < Currency{}) RaiseError(Fx.GetItem(121), this);
+  const int cust = asInt(h.FieldByName("Cust_id"));
+  if (cust < -1) RaiseError(Fx.GetItem(128), this);
+  const bool postponed = asInt(h.FieldByName("Postponed")) != 0;
+  if (postponed && cust < 1) RaiseError(Fx.GetItem(125), this);
+  const Currency amount = h.FieldByName("Amount").AsCurrency();
+  if (amount > Currency{} && postponed) RaiseError(Fx.GetItem(130), this);
+  if (amount > Currency{} && (inserting || !HasLines(CurrentKey()))) RaiseError(Fx.GetItem(119), this);
+  if (amount > Currency{} && !inserting && h.FieldByName("Cust_id").OldValue() != h.FieldByName("Cust_id").AsValue())
+    RaiseError(Fx.GetItem(133), this);
+  // Only a paid amount is held against the net: a discount of up to 1.00 on an empty invoice
+  // (a net of -1.00) is accepted while nothing is paid.
+  if (amount > Currency{} && h.FieldByName("Net_cost").AsCurrency() < amount) RaiseError(Fx.GetItem(132), this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Postings
+
+void TSalesInvoice::postCustomerLedger(db::Dataset& h, TPosting p) {
+  // Customer -1 is no customer: nothing goes to a ledger. The cash customer 0 posts.
+  const int cust = IntFor(h.FieldByName("Cust_id"), p);
+  if (ValueFor(h.FieldByName("Cust_id"), p).isNull() || cust < 0) return;
+  const int date = IntFor(h.FieldByName("Trans_date"), p);
+  const Currency net = AmountFor(h.FieldByName("Net_cost"), p);
+  TCashLedger& l = ledger();
+  const Currency debits = p == TPosting::TakeBack ? -net : net;
+  if (debits.isZero()) return;
+  if (!l.UpdateCustLedger(cust, cust, date, date, debits, Currency{}, false)) RaiseError(l.ErrorMessage(), this);
+}
+
+void TSalesInvoice::PostHeader(db::Dataset& h, TPosting p) {
+  if (p == TPosting::TakeBack) {
+    postCustomerLedger(h, p);
+    // The header is being removed (not saved again): its receipt goes with it.
+    if (h.State() == db::DatasetState::Browse) removeReceipt(h);
+    return;
+  }
+  if (h.FieldByName("book_id").IsNull() || h.FieldByName("book_id").AsFloat() < 1)
+    h.FieldByName("book_id").setAsInteger(h.FieldByName("Trans_ID").AsInteger());
+  postCustomerLedger(h, p);
+  if (h.State() != db::DatasetState::Insert) postReceipt(h);
+  rememberCustomer(h);
+}
+
+namespace {
+
+struct TReceipt {
+  bool found = false;
+  int Cust_id = -1;
+  int Trans_date = 0;
+  Currency Credits;
+};
+
+TReceipt readReceipt(const db::Dataset& h, int voucher) {
+  TReceipt r;
+  auto q = queryOrRaise(
+      "SELECT Cust_id, Trans_date, Credits FROM Vouchers WHERE Trans_type = 0 AND Trans_id = ? AND Source_type = ? "
+      "AND Source_id = ?",
+      {voucher, asInt(h.FieldByName("Trans_type")), asInt(h.FieldByName("Trans_ID"))});
+  if (q.empty()) return r;
+  r.found = true;
+  r.Cust_id = q.rows[0][0].isNull() ? -1 : static_cast<int>(q.rows[0][0].AsInteger());
+  r.Trans_date = static_cast<int>(q.rows[0][1].AsInteger());
+  r.Credits = q.rows[0][2].isNull() ? Currency{} : q.rows[0][2].AsCurrency();
+  return r;
+}
+
+}  // namespace
+
+void TSalesInvoice::postReceipt(db::Dataset& h) {
+  const Currency amount = h.FieldByName("Amount").AsCurrency();
+  const int voucher = asInt(h.FieldByName("Voucher_id"));
+  TCashLedger& l = ledger();
+  const int date = asInt(h.FieldByName("Trans_date"));
+  const int cust = asInt(h.FieldByName("Cust_id"));
+  if (voucher <= 0) {
+    if (amount <= Currency{}) return;
+    db::Connection& c = connection();
+    if (!c.lockNextKey("Vouchers", "Trans_id#0")) RaiseError(c.lastError());
+    const std::int64_t next = queryOrRaise("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 0", {}).scalar().AsInteger() + 1;
+    if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
+    execOrRaise(
+        "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Cust_id, Source_id, Debits, "
+        "Credits, User_id, Source_Store_id) VALUES (0, ?, ?, 7, 0, ?, ?, 0, ?, ?, ?)",
+        {static_cast<int>(next), date, cust, asInt(h.FieldByName("Trans_ID")), amount, SessionUserId(),
+         asInt(h.FieldByName("Store_id"))});
+    if (cust >= 0 && !l.UpdateCustLedger(cust, cust, date, date, Currency{}, amount, false))
+      RaiseError(l.ErrorMessage(), this);
+    if (!l.UpdateCashLedger(date, date, amount, Currency{}, SessionIsRTL(), false)) RaiseError(Fx.GetItem(131), this);
+    h.FieldByName("Voucher_id").setAsInteger(next);
+    h.FieldByName("Vou_Trans_type").setAsInteger(0);
+    return;
+  }
+  // The receipt keeps its own customer and date; only the difference moves.
+  const TReceipt r = readReceipt(h, voucher);
+  const Currency diff = amount - r.Credits;
+  if (!diff.isZero()) {
+    if (r.Cust_id >= 0 && !l.UpdateCustLedger(r.Cust_id, r.Cust_id, r.Trans_date, r.Trans_date, Currency{}, diff, false))
+      RaiseError(l.ErrorMessage(), this);
+    if (!l.UpdateCashLedger(r.Trans_date, r.Trans_date, diff, Currency{}, SessionIsRTL(), false))
+      RaiseError(Fx.GetItem(131), this);
+  }
+  const db::Params key = {voucher, asInt(h.FieldByName("Trans_type")), asInt(h.FieldByName("Trans_ID"))};
+  if (amount <= Currency{}) {
+    execOrRaise("DELETE FROM Vouchers WHERE Trans_type = 0 AND Trans_id = ? AND Source_type = ? AND Source_id = ?", key);
+    h.FieldByName("Voucher_id").setValue(db::Value());
+    h.FieldByName("Vou_Trans_type").setValue(db::Value());
+  } else if (!diff.isZero()) {
+    execOrRaise("UPDATE Vouchers SET Credits = ? WHERE Trans_type = 0 AND Trans_id = ? AND Source_type = ? AND Source_id = ?",
+                {amount, voucher, key[1], key[2]});
+  }
+}
+
+void TSalesInvoice::removeReceipt(db::Dataset& h) {
+  const int voucher = asInt(h.FieldByName("Voucher_id"));
+  if (voucher <= 0) return;
+  const TReceipt r = readReceipt(h, voucher);
+  TCashLedger& l = ledger();
+  if (r.found && !r.Credits.isZero()) {
+    if (r.Cust_id >= 0 &&
+        !l.UpdateCustLedger(r.Cust_id, r.Cust_id, r.Trans_date, r.Trans_date, Currency{}, -r.Credits, false))
+      RaiseError(l.ErrorMessage(), this);
+    if (!l.UpdateCashLedger(r.Trans_date, r.Trans_date, -r.Credits, Currency{}, SessionIsRTL(), false))
+      RaiseError(Fx.GetItem(131), this);
+  }
+  execOrRaise("DELETE FROM Vouchers WHERE Trans_type = 0 AND Trans_id = ? AND Source_type = ? AND Source_id = ?",
+              {voucher, asInt(h.FieldByName("Trans_type")), asInt(h.FieldByName("Trans_ID"))});
+}
+
+void TSalesInvoice::rememberCustomer(const db::Dataset& h) {
+  writeUserSetting(kLastCustomerSetting, "SalesInvoice.LastCustomer", asInt(h.FieldByName("Cust_id")));
+  if (!h.FieldByName("Main_Cust_id").IsNull())
+    writeUserSetting(kLastMainCustomerSetting, "SalesInvoice.LastMainCustomer", asInt(h.FieldByName("Main_Cust_id")));
+}
+
+// ---------------------------------------------------------------------------------------
+// Totals after a line change: one statement over the stored lines.
+
+void TSalesInvoice::RecomputeTotals(db::Dataset& h) {
+  const TDocumentKey k = CurrentKey();
+  auto r = queryOrRaise(
+      "SELECT COALESCE(SUM(Qty * (TaxAmount + Price - Disc_a - Disc_a_2)), 0), COALESCE(SUM(Qty * TaxAmount), 0) "
+      "FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+      {k.Store_id, k.Trans_type, k.Trans_id});
+  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(r.rows[0][0].AsFloat()).rounded(4));
+  h.FieldByName("TaxAmount").setAsFloat(r.rows[0][1].AsFloat());
+  deriveNet(h);
+  if (h.FieldByName("Net_cost").AsCurrency() < Currency{}) {
+    headerGuard_ = true;
+    for (const char* f : {"Net_cost", "Disc_a", "Disc_b"}) h.FieldByName(f).setAsCurrency(Currency{});
+    headerGuard_ = false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Locks
+
+bool TSalesInvoice::InvoiceIsEditable() const {
+  const db::Dataset& h = Header();
+  if (!h.Active() || h.IsEmpty()) return true;
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn) return true;
+  const int type = asInt(h.FieldByName("Trans_type")), id = asInt(h.FieldByName("Trans_ID"));
+  if (conn->DCount("Vouchers", "Trans_type IN (1, 2) AND Source_type = ? AND Source_id = ? AND Deleted = 0", {type, id}) > 0)
+    return false;
+  if (h.FieldByName("Voucher_id").IsNull()) return true;
+  const int own = asInt(h.FieldByName("Voucher_id"));
+  return conn->DCount("Vouchers", "Trans_type = 0 AND Trans_id <> ? AND Source_type = ? AND Source_id = ? AND Deleted = 0",
+                      {own, type, id}) == 0;
+}
+
+void TSalesInvoice::checkHeaderLocks() {
+  if (Lines().Active() && !Lines().IsEmpty() && Lines().FieldByName("Qty_in").AsCurrency() > Currency{})
+    RaiseError(Fx.GetItem(16), this);
+  if (IsDeleted()) RaiseError(Fx.GetItem(4), this);
+  if (IsPosted()) RaiseError(Fx.GetItem(17), this);
+  if (!InvoiceIsEditable()) RaiseError(Fx.GetItem(18), this);
+}
+
+void TSalesInvoice::CheckDelete(db::Dataset& h) {
+  Tx11AdoConnection* conn = SessionConn();
+  const int store = asInt(h.FieldByName("Store_id")), type = asInt(h.FieldByName("Trans_type")),
+            id = asInt(h.FieldByName("Trans_ID"));
+  if (conn->DCount("Trans_a", "Sales_Trans_ID = ? AND Sales_Store_id = ? AND Sales_Trans_type = ? AND Deleted = 0",
+                   {id, store, type}) > 0)
+    RaiseError(Fx.GetItem(18), this);
+  // The invoice's own receipt counts too: a paid invoice is cancelled once its amount is 0.
+  if (conn->DCount("Vouchers", "Trans_type IN (0, 1, 2) AND Source_type = ? AND Source_id = ? AND Deleted = 0",
+                   {type, id}) > 0)
+    RaiseError(Fx.GetItem(18), this);
+}
+
+void TSalesInvoice::ReleaseLinks(db::Dataset& h) {
+  if (asInt(h.FieldByName("Off_Trans_id")) > 0)
+    execOrRaise("UPDATE Offers_a SET Posted = 0, Invoice_id = NULL, Inv_Trans_type = NULL, Inv_Store_Id = NULL "
+                "WHERE Trans_id = ? AND Store_id = ?",
+                {asInt(h.FieldByName("Off_Trans_id")), asInt(h.FieldByName("Off_Store_id"))});
+  if (asInt(h.FieldByName("V_Book_Id")) > 0)
+    execOrRaise("UPDATE Trans_a SET Posted = 0, Sales_Trans_type = NULL, Sales_Trans_ID = NULL, Sales_Store_id = NULL "
+                "WHERE Trans_id = ? AND Store_id = ? AND Trans_type = ?",
+                {asInt(h.FieldByName("V_Book_Id")), asInt(h.FieldByName("V_Book_Store_ID")),
+                 asInt(h.FieldByName("V_Book_Trans_type"))});
+}
+
+void TSalesInvoice::CancelDocument(const TDocumentKey& key) {
+  // A postponed sale moved no stock: it is only marked cancelled.
+  if (key.Trans_type == 11) {
+    execOrRaise("UPDATE Trans_a SET Deleted = 1 WHERE Store_id = ? AND Trans_type = ? AND Trans_ID = ?",
+                {key.Store_id, key.Trans_type, key.Trans_id});
+    return;
+  }
+  TDocumentScreen::CancelDocument(key);
+}
+
+void TSalesInvoice::AutoPayCashInvoice() {
+  const TAppSetupDataRec* s = setup();
+  if (!s || !s->AutomaticInvoicePayment || !HasDocument()) return;
+  db::Dataset& h = Header();
+  if (h.IsEditing() || !HasLines(CurrentKey()) || h.FieldByName("Amount").AsCurrency() > Currency{} || IsDeleted() ||
+      IsPosted() || asInt(h.FieldByName("Cust_id")) != 0 || !InvoiceIsEditable())
+    return;
+  h.Edit();
+  h.FieldByName("Amount").setAsCurrency(h.FieldByName("Net_cost").AsCurrency());
+  h.Post();
+}

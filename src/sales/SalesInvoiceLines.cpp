@@ -1,0 +1,406 @@
+// The sales invoice's lines: defaults, the pricing rules while a line is typed, the
+// pickers of the grid, the checks and the stock posting of a saved line, its locks, and the
+// question that fixes the item's stored price after a save.
+#include <string>
+
+#include "engines/ledger/CashLedger.h"
+#include "engines/stock/FieldCalls.h"
+#include "engines/stock/ItemChecks.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/stockcalls/StockCalls.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Label.h"
+#include "sales/SalesInvoice.h"
+#include "stock/BatchPicker.h"
+
+namespace {
+
+int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+
+const TAppSetupDataRec* setup() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData ? m->SetupData.get() : nullptr;
+}
+
+db::QueryResult lookup(const std::string& sql, const db::Params& p) {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return {};
+  return conn->Db()->query(sql, p);
+}
+
+Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
+Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
+
+}  // namespace
+
+void TSalesInvoice::buildGrid() {
+  ui::DBGrid& g = Grid();
+  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 100);
+  g.addColumn("Batch_id", ui::BiStr("التشغيلة", "Batch"), 70);
+  g.addColumn("Exp_date", ui::BiStr("الصلاحية", "Expiry"), 90);
+  g.addColumn("Unit_id", ui::BiStr("الوحدة", "Unit"), 50);
+  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Digits;
+  g.addColumn("Bonus_Qty", ui::BiStr("البونص", "Bonus"), 60);
+  g.addColumn("Price", ui::BiStr("السعر", "Price"), 70);
+  g.addColumn("Disc_a", ui::BiStr("خصم 1", "Disc 1"), 70);
+  g.addColumn("Disc_b", ui::BiStr("خصم 1 %", "Disc 1 %"), 70);
+  g.addColumn("Disc_a_2", ui::BiStr("خصم 2", "Disc 2"), 70);
+  g.addColumn("Disc_b_2", ui::BiStr("خصم 2 %", "Disc 2 %"), 70);
+  g.addColumn("TaxAmount", ui::BiStr("الضريبة", "VAT"), 70).ReadOnly = true;
+  SetLinePicker("Item_id", [this] { itemColumnSpace(); });
+  SetLinePicker("Batch_id", [this] { pickBatch(); });
+  SetLinePicker("Exp_date", [this] { pickBatch(); });
+  SetLinePicker("Disc_b", [this] {
+    db::Dataset& l = Lines();
+    if (!l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
+    if (!l.IsEditing()) l.Edit();
+    l.FieldByName("Disc_b").setAsCurrency(sales::NextDiscStep(money(l.FieldByName("Disc_b"))));
+  });
+  SetLinePicker("Bonus_Qty", [this] {
+    db::Dataset& l = Lines();
+    TTStock* stock = SessionStock();
+    if (!stock || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
+    if (!l.IsEditing()) l.Edit();
+    l.FieldByName("Bonus_Qty").setAsInteger(stock->GetLastItemBonus(l.FieldByName("Item_id").AsString(),
+                                                                     asInt(l.FieldByName("Batch_id")),
+                                                                     asInt(l.FieldByName("Exp_date"))));
+  });
+}
+
+void TSalesInvoice::LineDefaults(db::Dataset& l) {
+  lineGuard_ = true;
+  l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
+  l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  for (const char* f : {"Qty_in", "Qty_out", "Bonus_Qty", "Price", "Cost", "Disc_a", "Disc_b", "Disc_a_2", "Disc_b_2",
+                        "Profit"})
+    l.FieldByName(f).setAsCurrency(Currency{});
+  l.FieldByName("TaxAmount").setAsFloat(0);
+  l.FieldByName("TaxPercent").setAsFloat(0);
+  l.FieldByName("Batch_id").setAsInteger(0);
+  l.FieldByName("Exp_date").setAsInteger(0);
+  lineGuard_ = false;
+  if (lblCurItemLedger_) lblCurItemLedger_->Caption = std::string();
+}
+
+// ---------------------------------------------------------------------------------------
+// Pricing rules
+
+sales::TLinePrice TSalesInvoice::linePrice() const {
+  const db::Dataset& l = Lines();
+  sales::TLinePrice p;
+  p.Qty = money(l.FieldByName("Qty"));
+  p.Price = money(l.FieldByName("Price"));
+  p.Disc_a = money(l.FieldByName("Disc_a"));
+  p.Disc_b = money(l.FieldByName("Disc_b"));
+  p.Disc_a_2 = money(l.FieldByName("Disc_a_2"));
+  p.Disc_b_2 = money(l.FieldByName("Disc_b_2"));
+  p.Cost = money(l.FieldByName("Cost"));
+  p.TaxPercent = Currency::fromDouble(l.FieldByName("TaxPercent").AsFloat());
+  p.TaxAmount = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
+  return p;
+}
+
+void TSalesInvoice::setLinePrice(const sales::TLinePrice& p) {
+  db::Dataset& l = Lines();
+  auto set = [&l](const char* f, Currency v) {
+    if (money(l.FieldByName(f)) != v) l.FieldByName(f).setAsCurrency(v);
+  };
+  set("Price", p.Price);
+  set("Disc_a", p.Disc_a);
+  set("Disc_b", p.Disc_b);
+  set("Disc_a_2", p.Disc_a_2);
+  set("Disc_b_2", p.Disc_b_2);
+  set("Cost", p.Cost);
+  l.FieldByName("TaxPercent").setAsFloat(p.TaxPercent.toDouble());
+  l.FieldByName("TaxAmount").setAsFloat(p.TaxAmount.toDouble());
+}
+
+void TSalesInvoice::applyVat(sales::TLinePrice& p) const {
+  const std::string item = Lines().FieldByName("Item_id").AsString();
+  const auto r = lookup("SELECT Has_VAT FROM Items WHERE Item_id = ?", {item});
+  const bool hasVat = r && !r.empty() && r.rows[0][0].AsInteger() != 0;
+  const TAppSetupDataRec* s = setup();
+  sales::ApplyVat(p, hasVat, s ? s->SalesTax : Currency{});
+}
+
+void TSalesInvoice::lineRule(const std::function<void(sales::TLinePrice&)>& rule, bool vat) {
+  if (lineGuard_) return;
+  lineGuard_ = true;
+  try {
+    sales::TLinePrice p = linePrice();
+    rule(p);
+    if (vat) applyVat(p);
+    setLinePrice(p);
+  } catch (...) {
+    lineGuard_ = false;
+    throw;
+  }
+  lineGuard_ = false;
+}
+
+void TSalesInvoice::bindLineRules() {
+  OnLineField("Price", [this](db::Field&) { lineRule(sales::PriceOrDiscAChanged, false); });
+  OnLineField("Disc_a", [this](db::Field&) { lineRule(sales::PriceOrDiscAChanged, false); });
+  OnLineField("Disc_b", [this](db::Field&) { lineRule(sales::DiscBChanged, false); });
+  OnLineField("Disc_a_2", [this](db::Field&) {
+    if (!Lines().FieldByName("Item_id").AsString().empty()) lineRule(sales::DiscA2Changed, true);
+  });
+  OnLineField("Disc_b_2", [this](db::Field&) { lineRule(sales::DiscB2Changed, true); });
+  OnLineField("Cost", [this](db::Field&) { lineRule(sales::CostChanged, true); });
+  OnLineField("Item_id", [this](db::Field& f) { itemEntered(f); });
+  OnLineField("Unit_id", [this](db::Field& f) { unitEntered(f); });
+  OnLineField("Batch_id", [this](db::Field&) { showCurrentStock(); });
+  OnLineField("Exp_date", [this](db::Field&) { showCurrentStock(); });
+}
+
+void TSalesInvoice::unitEntered(db::Field& f) {
+  if (lineGuard_) return;
+  db::Dataset& l = Lines();
+  if (!CheckItemUnit(l.FieldByName("Item_id"), f, true)) throw ui::Abort{};
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const int unit = asInt(f);
+  if (unit < 1 || item.empty()) return;
+  lineRule(
+      [&](sales::TLinePrice& p) {
+        const auto r = lookup("SELECT Qty, Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
+        if (!r || r.empty()) return;
+        if (money(r.rows[0][0]) > Currency{}) l.FieldByName("Unit_qty").setAsCurrency(money(r.rows[0][0]));
+        p.Price = money(r.rows[0][1]);
+      },
+      true);
+}
+
+void TSalesInvoice::itemEntered(db::Field& f) {
+  if (lineGuard_) return;
+  std::string code = f.AsString();
+  if (code.empty() || f.OldValue().AsString() == code) return;
+  db::Dataset& l = Lines();
+  // A barcode of one item names that item; a barcode of several opens the picker on them.
+  std::string byBarcode;
+  auto later = Later(*this);
+  FindItemByBarcode(
+      [later](const std::string& item) {
+        if (item.empty()) return;
+        later([item](TDocumentScreen& s) {
+          db::Dataset& lines = s.Lines();
+          if (!lines.IsEditing()) lines.Edit();
+          lines.FieldByName("Item_id").setAsString(item);
+        });
+      },
+      code, true, byBarcode);
+  if (!byBarcode.empty() && byBarcode != code) {
+    f.setAsString(byBarcode);  // runs this rule again for the item itself
+    return;
+  }
+  std::string item;
+  int batch = 0, exp = 0;
+  if (ParseBatchCode(code, item, batch, exp)) return;  // applied by Space in the item column
+  if (!CheckItemIdField(f, true)) return;
+  const auto r = lookup("SELECT Unit_id FROM Items WHERE Item_id = ?", {code});
+  const int unit = r && !r.empty() ? static_cast<int>(r.rows[0][0].AsInteger()) : 0;
+  lineRule(
+      [&](sales::TLinePrice& p) {
+        l.FieldByName("Unit_id").setAsInteger(unit);
+        const auto u = lookup("SELECT Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {code, unit});
+        p.Price = u && !u.empty() ? money(u.rows[0][0]) : Currency{};
+        p.Qty = Currency::fromInt(1);
+        l.FieldByName("Qty").setAsCurrency(p.Qty);
+        l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+        l.FieldByName("Batch_id").setAsInteger(0);
+        l.FieldByName("Exp_date").setAsInteger(0);
+        const auto c = lookup(
+            "SELECT Cust_class.Disc FROM Customers JOIN Cust_class ON Cust_class.Class_id = Customers.Class_id "
+            "WHERE Customers.Cust_id = ? AND Customers.Class_id > 0",
+            {asInt(Header().FieldByName("Cust_id"))});
+        if (c && !c.empty()) p.Disc_b = money(c.rows[0][0]);
+      },
+      true);
+  showCurrentStock();
+}
+
+void TSalesInvoice::showCurrentStock() {
+  if (!lblCurItemLedger_) return;
+  db::Dataset& l = Lines();
+  TTStock* stock = SessionStock();
+  if (!stock || !l.Active() || (l.IsEmpty() && !l.IsEditing()) || l.FieldByName("Item_id").AsString().empty()) {
+    lblCurItemLedger_->Caption = std::string();
+    return;
+  }
+  const Currency q = stock->GetCurrentQuantity(asInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(),
+                                               asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date")));
+  lblCurItemLedger_->Caption = q.toFixed(2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Grid keys
+
+void TSalesInvoice::itemColumnSpace() {
+  db::Dataset& l = Lines();
+  if (!l.Active() || IsDeleted() || IsPosted() || !InvoiceIsEditable()) return;
+  const std::string text = l.IsEditing() ? l.FieldByName("Item_id").AsString() : std::string();
+  if (text.empty()) {
+    auto later = Later(*this);
+    ShowItemPicker("Items.Can_sell <> 0", {}, [later](const std::string& item) {
+      if (item.empty()) return;
+      later([item](TDocumentScreen& s) {
+        db::Dataset& lines = s.Lines();
+        if (!lines.IsEditing()) lines.Edit();
+        lines.FieldByName("Item_id").setAsString(item);
+      });
+    });
+    return;
+  }
+  std::string item;
+  int batch = 0, exp = 0;
+  if (!ParseBatchCode(text, item, batch, exp)) return;
+  // item$batch$yymmdd: the line takes the three, is saved and the next one starts.
+  l.FieldByName("Item_id").setAsString(item);
+  l.FieldByName("Batch_id").setAsInteger(batch);
+  l.FieldByName("Exp_date").setAsInteger(exp);
+  l.Post();
+  l.Append();
+}
+
+void TSalesInvoice::pickBatch() {
+  db::Dataset& l = Lines();
+  const TAppSetupDataRec* s = setup();
+  if (!s || !s->UseExpireDate || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const auto r = lookup("SELECT Use_date FROM Items WHERE Item_id = ?", {item});
+  if (item.empty() || !r || r.empty() || r.rows[0][0].AsInteger() == 0) return;
+  if (!l.IsEditing()) l.Edit();
+  Currency price;
+  auto later = Later(*this);
+  const Currency stock = SelectItemStockBatch(
+      [later](TUniFormSelectItemStock& picker, int result) {
+        if (result != ui::mrOk) return;
+        const int batch = picker.SelBatch_id, exp = picker.SelExp_date, unit = picker.SelUnit_id;
+        const Currency chosenPrice = picker.SelPrice;
+        later([=](TDocumentScreen& f) {
+          db::Dataset& lines = f.Lines();
+          if (!lines.IsEditing()) lines.Edit();
+          if (unit > 0) lines.FieldByName("Unit_id").setAsInteger(unit);
+          lines.FieldByName("Batch_id").setAsInteger(batch);
+          lines.FieldByName("Exp_date").setAsInteger(exp);
+          if (chosenPrice > Currency{}) lines.FieldByName("Price").setAsCurrency(chosenPrice);
+        });
+      },
+      asInt(Header().FieldByName("Store_id")), item, false, asInt(l.FieldByName("Unit_id")), price,
+      l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
+  if (stock > Currency{} && price > Currency{}) l.FieldByName("Price").setAsCurrency(price);
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks, locks and posting
+
+void TSalesInvoice::checkLineLocks(bool deleting) {
+  db::Dataset& l = Lines();
+  if (!l.IsEmpty() && l.State() != db::DatasetState::Insert && money(l.FieldByName("Qty_in")) > Currency{})
+    RaiseError(Fx.GetItem(16), this);
+  if (!InvoiceIsEditable()) RaiseError(Fx.GetItem(18), this);
+  if (!deleting) return;
+  const db::Dataset& h = Header();
+  const Currency amount = money(h.FieldByName("Amount"));
+  sales::TLinePrice p = linePrice();
+  if (amount > Currency{} && amount > money(h.FieldByName("Net_cost")) - sales::LineGross(p))
+    RaiseError(Fx.GetItem(134), this);
+}
+
+void TSalesInvoice::wrapLineEvents() {
+  db::Dataset& l = Lines();
+  auto beforeEdit = l.BeforeEdit, beforeInsert = l.BeforeInsert, beforeDelete = l.BeforeDelete;
+  auto afterPost = l.AfterPost, afterScroll = l.AfterScroll;
+  l.BeforeEdit = [this, beforeEdit](db::Dataset& ds) {
+    if (beforeEdit) beforeEdit(ds);
+    checkLineLocks(false);
+  };
+  l.BeforeInsert = [this, beforeInsert](db::Dataset& ds) {
+    if (beforeInsert) beforeInsert(ds);
+    if (!InvoiceIsEditable()) RaiseError(Fx.GetItem(18), this);
+  };
+  l.BeforeDelete = [this, beforeDelete](db::Dataset& ds) {
+    checkLineLocks(true);
+    if (beforeDelete) beforeDelete(ds);
+  };
+  l.AfterPost = [this, afterPost](db::Dataset& ds) {
+    if (afterPost) afterPost(ds);
+    askPriceFix();
+    showTotals();
+  };
+  l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
+    if (afterScroll) afterScroll(ds);
+    showCurrentStock();
+  };
+}
+
+void TSalesInvoice::CheckLine(db::Dataset& l) {
+  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
+  if (asInt(l.FieldByName("Batch_id")) < 0 || asInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(11), this);
+  if (asInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(12), this);
+  if (money(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
+  const Currency price = money(l.FieldByName("Price"));
+  if (price < Currency{}) RaiseError(Fx.GetItem(14), this);
+  const Currency discA = money(l.FieldByName("Disc_a")), discB = money(l.FieldByName("Disc_b"));
+  if (discA < Currency{} || discA > price || discB < Currency{} || discB > Currency::fromInt(100))
+    RaiseError(Fx.GetItem(10), this);
+  const int cust = asInt(Header().FieldByName("Cust_id"));
+  if (cust >= 0) {
+    TUniMainModule* m = UniMainModule();
+    if (m && m->CashAdm) {
+      const Currency avail = m->CashAdm->CreditsAvail(cust, SessionIsRTL());
+      if (avail != Currency::fromInt(-1) && avail < sales::LineGross(linePrice())) RaiseError(Fx.GetItem(15), this);
+    }
+  }
+  // A whole quantity, halves to the even neighbour; the bonus leaves stock with it.
+  const Currency qty = money(l.FieldByName("Qty")).rounded(0, db::Rounding::HalfEven);
+  l.FieldByName("Qty").setAsCurrency(qty);
+  l.FieldByName("Qty_out").setAsCurrency(money(l.FieldByName("Unit_qty")).mul(qty + money(l.FieldByName("Bonus_Qty"))));
+  // The net unit price always takes both discounts off the price.
+  const sales::TLinePrice p = linePrice();
+  l.FieldByName("Cost").setAsCurrency(p.Price - p.Disc_a - p.Disc_a_2);
+  l.FieldByName("Profit").setAsCurrency((money(l.FieldByName("Cost")) - purchaseCost(l)).mul(qty));
+  l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
+}
+
+Currency TSalesInvoice::purchaseCost(db::Dataset& l) const {
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const int unit = asInt(l.FieldByName("Unit_id"));
+  const auto b = lookup("SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?",
+                        {item, unit, asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date"))});
+  if (b && !b.empty() && !b.rows[0][0].isNull()) return money(b.rows[0][0]);
+  const auto u = lookup("SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
+  return u && !u.empty() ? money(u.rows[0][0]) : Currency{};
+}
+
+void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) {
+  const bool old = p == TPosting::TakeBack;
+  const Currency base = AmountFor(l.FieldByName("Qty_out"), p);
+  const Currency q = old ? -base : base;
+  if (q.isZero()) return;
+  OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), AmountFor(l.FieldByName("Unit_qty"), p), q,
+                     old);
+  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
+                             Currency{}, q, old);
+}
+
+void TSalesInvoice::askPriceFix() {
+  const db::Dataset& l = Lines();
+  if (l.IsEmpty()) return;
+  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), asInt(l.FieldByName("Unit_id")),
+                           asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date")),
+                           money(l.FieldByName("Cost")), money(l.FieldByName("Price")), false, false);
+}

@@ -1,0 +1,91 @@
+#include "sales/SalesInvoicePricing.h"
+
+namespace sales {
+
+namespace {
+const Currency kHundred = Currency::fromInt(100);
+const Currency kHalf = Currency::fromRaw(Currency::kScale / 2);
+}  // namespace
+
+Currency InvoiceNet(Currency items, Currency extra, Currency disc, bool nearestInt, bool upToHalf) {
+  Currency net = items + extra - disc;
+  if (nearestInt && net > Currency{}) net = net.rounded(0, db::Rounding::HalfAwayFromZero);
+  if (upToHalf && net > Currency{}) {
+    const int64_t step = kHalf.raw();
+    const int64_t rest = net.raw() % step;
+    if (rest != 0) net = Currency::fromRaw(net.raw() - rest + step);
+  }
+  return net;
+}
+
+Currency PercentOf(Currency amount, Currency base) {
+  if (base <= Currency{}) return Currency{};
+  return (amount * 100).div(base);
+}
+
+Currency AmountOf(Currency percent, Currency base) {
+  if (base <= Currency{}) return Currency{};
+  return base.mul(percent).div(kHundred);
+}
+
+void ApplyVat(TLinePrice& l, bool hasVat, Currency percent) {
+  if (!hasVat) {
+    l.TaxPercent = l.TaxAmount = Currency{};
+    return;
+  }
+  l.TaxPercent = percent;
+  l.TaxAmount = l.Price.mul(percent).div(kHundred);
+}
+
+void PriceOrDiscAChanged(TLinePrice& l) {
+  if (l.Price > Currency{}) l.Disc_b = PercentOf(l.Disc_a, l.Price);
+}
+
+void DiscBChanged(TLinePrice& l) {
+  if (l.Price > Currency{}) l.Disc_a = AmountOf(l.Disc_b, l.Price);
+}
+
+void DiscA2Changed(TLinePrice& l) {
+  if (l.Qty <= Currency{}) {
+    l.Cost = l.Disc_a = l.Disc_b = l.Disc_a_2 = l.Disc_b_2 = Currency{};
+    return;
+  }
+  // The net price always takes both discounts off, also when the first one is 0.
+  l.Cost = l.Price - l.Disc_a - l.Disc_a_2;
+  l.Disc_b = PercentOf(l.Disc_a, l.Price);
+  l.Disc_b_2 = PercentOf(l.Disc_a_2, l.Price - l.Disc_a);
+}
+
+void DiscB2Changed(TLinePrice& l) {
+  if (l.Price > Currency{} && l.Qty > Currency{}) l.Disc_a_2 = AmountOf(l.Disc_b_2, l.Price - l.Disc_a);
+  if (l.Qty.isZero()) {
+    l.Price = l.Cost = Currency{};
+  } else {
+    l.Cost = l.Price - l.Disc_a - l.Disc_a_2;
+  }
+}
+
+void CostChanged(TLinePrice& l) {
+  if (l.Qty > Currency{} && l.Price > Currency{} && l.Disc_a.isZero() && l.Cost != l.Price &&
+      l.Price - l.Cost > Currency{}) {
+    l.Disc_a = l.Price - l.Cost;
+    l.Disc_b = PercentOf(l.Disc_a, l.Price);
+    l.Disc_a_2 = l.Price - l.Cost - l.Disc_a;
+    l.Disc_b_2 = PercentOf(l.Disc_a_2, l.Price - l.Disc_a);
+  } else {
+    l.Price = l.Cost + l.Disc_a + l.Disc_a_2;
+  }
+}
+
+Currency NextDiscStep(Currency current) {
+  const Currency steps[] = {Currency{}, Currency::fromRaw(90900), Currency::fromRaw(130400), Currency::fromRaw(166600)};
+  for (int i = 0; i < 3; ++i)
+    if (current == steps[i]) return steps[i + 1];
+  return Currency{};
+}
+
+Currency LineGross(const TLinePrice& l) {
+  return (l.Price + l.TaxAmount - l.Disc_a - l.Disc_a_2).mul(l.Qty);
+}
+
+}  // namespace sales

@@ -1,0 +1,99 @@
+// The main-stock link between two running programs in headless Chromium: on the branch,
+// the administrator opens the options, ticks "Link to main Stock", presses "Build
+// connection", chooses "Network" with the main stock's address, port and the branch's user
+// there, and the three store lists fill from the main stock's stores.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startProgram, startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+
+let main, program, browser, page;
+let form, comp, input;
+const pageErrors = [];
+
+const mainComp = (name) => comp('MainForm', name);
+
+function sql(prog, statement) {
+  execFileSync('sqlite3', [join(prog.dir, 'files', 'Kestrum.db'), statement]);
+}
+
+// The letter code of stored credentials: each character as two letters of A..P, low four
+// bits first (how an older database kept a password; the first login stores its hash).
+function letterCode(text) {
+  const letters = 'ABCDEFGHIJKLMNOP';
+  return [...text].map((c) => letters[c.charCodeAt(0) & 15] + letters[c.charCodeAt(0) >> 4]).join('');
+}
+
+const options = (name) => comp('GeneralOptions', name).locator('select option');
+
+before(async () => {
+  main = await startProgram();
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input } = formsOn(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  // The main stock: its stores, and the branch's user allowed the branch's store.
+  sql(main,
+    "INSERT INTO Stores (Store_id, Store_name, Store_nameE, Is_Main_store, Is_Expiry_store) VALUES " +
+    "(1, 'المستودع الرئيسي', 'Head office', 1, 0), (2, 'مستودع الصلاحية', 'Expired goods', 0, 1), " +
+    "(5, 'فرع الشمال', 'North branch', 0, 0), (6, 'فرع الجنوب', 'South branch', 0, 0);" +
+    `INSERT INTO secUsers (User_id, Parent_id, User_name, User_pass, Features) VALUES (3, 1, 'North', '${letterCode('North-Pass-1')}', 4095);` +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (5, 3);');
+  // The branch: its own store for its administrator.
+  sql(program,
+    "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الفرع', 'Branch store');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);');
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+  await main?.stop();
+});
+
+test('Build connection fills the three store lists from the main stock', async () => {
+  await page.goto(program.url);
+  await form('MainForm').waitFor();
+  await mainComp('btnLogin').click();
+  await form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  await mainComp('btnTools').click();
+  await mainComp('btnOptions').waitFor({ state: 'visible' });
+  await mainComp('btnOptions').click();
+  await form('GeneralOptions').waitFor();
+  await comp('GeneralOptions', 'cbLinktomainStock').locator('input').check();
+  await comp('GeneralOptions', 'btnLinkmainstock').click();
+
+  await form('SetupConnection').waitFor();
+  assert.equal(await comp('SetupConnection', 'rrLocal').locator('input').isChecked(), true);
+  await comp('SetupConnection', 'rrNetwork').locator('input').check();
+  await input('SetupConnection', 'xTCP2').fill(String(main.port));
+  await input('SetupConnection', 'xHost2').fill('127.0.0.1');
+  await input('SetupConnection', 'xUserName').fill('North');
+  await input('SetupConnection', 'xPassword').fill('North-Pass-1');
+  await comp('SetupConnection', 'btnOk').click();
+  await form('SetupConnection').waitFor({ state: 'detached' });
+
+  await options('cbClientStock_ID').first().waitFor({ state: 'attached' });
+  assert.deepEqual(await options('cbServerStock_ID').allTextContents(), ['1: Head office']);
+  assert.deepEqual(await options('cbExpiryStock_ID').allTextContents(), ['2: Expired goods']);
+  assert.deepEqual(await options('cbClientStock_ID').allTextContents(), ['5: North branch', '6: South branch']);
+
+  // Chosen and saved with the options.
+  await comp('GeneralOptions', 'cbServerStock_ID').locator('select').selectOption('1: Head office');
+  await comp('GeneralOptions', 'cbExpiryStock_ID').locator('select').selectOption('2: Expired goods');
+  await comp('GeneralOptions', 'cbClientStock_ID').locator('select').selectOption('5: North branch');
+  await comp('GeneralOptions', 'btnOk').click();
+  await form('GeneralOptions').waitFor({ state: 'detached' });
+
+  // The branch's settings file keeps the link and the user; the password is not plain.
+  const ini = readFileSync(join(program.dir, 'Kestrum.ini'), 'utf8');
+  assert.match(ini, new RegExp(`TCP=${main.port}`));
+  assert.match(ini, /User name=North/);
+  assert.doesNotMatch(ini, /North-Pass-1/);
+  assert.deepEqual(pageErrors, []);
+});

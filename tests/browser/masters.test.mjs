@@ -1,0 +1,140 @@
+// The master lists as a pharmacist keeps them, in the real program: customer classes with
+// their discount, sales representatives, drivers and the lowest-cost list, each opened from
+// the Setup Data panel. One database for the file; the tests run in order (the first one
+// logs the administrator in).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input, takeMessage;
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input, takeMessage } = formsOn(page));
+  await logInAsNewAdministrator(page, program);
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+async function openSetupScreen(button, name) {
+  await comp('MainForm', 'btnSetupData').click();
+  await comp('MainForm', button).waitFor({ state: 'visible' });
+  await comp('MainForm', button).click();
+  await form(name).waitFor();
+}
+
+async function closeScreen(name) {
+  await comp(name, 'btnClose').click();
+  await form(name).waitFor({ state: 'detached' });
+}
+
+// Waits until a button of a form is enabled (or disabled): the screen's state after an event.
+async function buttonEnabled(formName, name, enabled = true) {
+  await page.waitForFunction(([f, n, on]) => {
+    const b = document.querySelector(`.k-form[data-form-name="${f}"] [data-name="${n}"]`);
+    return b && b.disabled === !on;
+  }, [formName, name, enabled]);
+}
+
+// Answers the open prompt with a text.
+async function answerPrompt(text) {
+  const box = page.locator('.k-dialog');
+  await box.waitFor();
+  await box.locator('input.k-dialog-input').fill(text);
+  await box.locator('input.k-dialog-input').press('Enter');
+  await box.waitFor({ state: 'detached' });
+}
+
+// Types a new row into the classes grid: its English name and discount, then Enter.
+async function typeClass(name, disc) {
+  await comp('CustClasses', 'btnAdd').click();
+  const row = comp('CustClasses', 'G').locator('.k-tr.k-current');
+  await row.locator('[data-field="Name_e"]').click();
+  await page.keyboard.type(name);
+  await page.keyboard.press('Tab');
+  await page.keyboard.type(disc);
+  await page.keyboard.press('Enter');
+}
+
+test('a customer class of 10 % is kept and 100.0001 % is refused', async () => {
+  await openSetupScreen('btnCustClasses', 'CustClasses');
+  await typeClass('Retail', '10');
+  await comp('CustClasses', 'G').locator('.k-tr', { hasText: 'Retail' }).waitFor();
+  await typeClass('Over', '100.0001');
+  assert.equal(await takeMessage(), 'Incorrect discount value.');
+  await comp('CustClasses', 'btnCancel').click();
+  await comp('CustClasses', 'G').locator('.k-tr', { hasText: 'Over' }).waitFor({ state: 'detached' });
+  assert.equal(sqlite(program, "SELECT Class_id || '|' || Name_a || '|' || Name_e || '|' || Disc FROM Cust_class"),
+    '1|Retail|Retail|10.0');
+  await closeScreen('CustClasses');
+});
+
+test('a representative is added, found by a name ending in *, and one named on a sale stays', async () => {
+  sqlite(program, "INSERT INTO Commissary (Comm_id, Comm_name) VALUES (7, 'Mona Saleh');" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Comm_id) VALUES (1, 7, 1, 20240105, 7);');
+  await openSetupScreen('btnCommissary', 'CommEdit');
+  await input('CommEdit', 'xComm_name').fill('Hassan Ali');
+  await input('CommEdit', 'xAmount').fill('5000');
+  await input('CommEdit', 'xRate').fill('5');
+  await comp('CommEdit', 'xDeal_type').locator('.k-side').click();
+  await page.locator('.k-droplist .k-option', { hasText: 'Profit' }).click();
+  await comp('CommEdit', 'btnSave').click();
+  await buttonEnabled('CommEdit', 'btnSave', false);
+  assert.equal(sqlite(program, "SELECT Comm_id || '|' || Amount || '|' || Rate || '|' || Deal_type FROM Commissary WHERE Comm_name = 'Hassan Ali'"),
+    '8|5000.0|5.0|2');
+
+  await comp('CommEdit', 'btnFirst').click();
+  await comp('CommEdit', 'btnGoto').click();
+  await answerPrompt('Hass*');
+  assert.equal(await input('CommEdit', 'xComm_name').inputValue(), 'Hassan Ali');
+  assert.equal(await input('CommEdit', 'xComm_id').inputValue(), '8');
+
+  await comp('CommEdit', 'btnGoto').click();
+  await answerPrompt('Mona Saleh');
+  assert.equal(await input('CommEdit', 'xComm_id').inputValue(), '7');
+  await comp('CommEdit', 'btnDel').click();
+  assert.equal(await takeMessage(), "Can't delete this record because it is currently deployed.");
+  assert.equal(sqlite(program, 'SELECT COUNT(*) FROM Commissary WHERE Comm_id = 7'), '1');
+  await closeScreen('CommEdit');
+});
+
+test('a driver is added with remarks and an unused one is deleted without a question', async () => {
+  await openSetupScreen('btnDrivers', 'DriverEdit');
+  await input('DriverEdit', 'xDriver_name').fill('Karim Adel');
+  await comp('DriverEdit', 'xRemarks').fill('Night deliveries');
+  await comp('DriverEdit', 'btnSave').click();
+  await buttonEnabled('DriverEdit', 'btnSave', false);
+  await comp('DriverEdit', 'btnAdd').click();
+  await input('DriverEdit', 'xDriver_name').fill('Temporary');
+  await comp('DriverEdit', 'btnSave').click();
+  await buttonEnabled('DriverEdit', 'btnSave', false);
+  assert.equal(await input('DriverEdit', 'xDriver_id').inputValue(), '2');
+  await comp('DriverEdit', 'btnDel').click();
+  // Gone at once, without a question: the screen shows the driver before it.
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="DriverEdit"] [data-name="xDriver_id"] input')?.value === '1');
+  assert.equal(await page.locator('.k-dialog').count(), 0, 'no question');
+  assert.equal(sqlite(program, "SELECT Driver_id || '|' || Driver_name || '|' || Remarks FROM Drivers"), '1|Karim Adel|Night deliveries');
+  await closeScreen('DriverEdit');
+});
+
+test('the lowest cost of an item is recorded and an unknown item is refused', async () => {
+  sqlite(program, "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('PAN500', 'بانادول', 'Panadol', 1);");
+  await openSetupScreen('btnLowItemCost', 'LowestItemCost');
+  await comp('LowestItemCost', 'btnAdd_db_').click();
+  await input('LowestItemCost', 'xItem_id').fill('NOPE');
+  await input('LowestItemCost', 'xCost').fill('2.25');
+  await comp('LowestItemCost', 'btnSave_db_').click();
+  assert.equal(await takeMessage(), 'Invalid Item No.');
+  await input('LowestItemCost', 'xItem_id').fill('PAN500');
+  await input('LowestItemCost', 'xPrice').fill('3.5');
+  await comp('LowestItemCost', 'btnSave_db_').click();
+  await page.waitForFunction(() => document.querySelector('[data-name="xItemName"] input')?.value === 'Panadol');
+  assert.equal(sqlite(program, "SELECT Trans_ID || '|' || Item_id || '|' || Cost || '|' || Price FROM LowestItemCost"),
+    '1|PAN500|2.25|3.5');
+  await closeScreen('LowestItemCost');
+});

@@ -1,0 +1,95 @@
+// The sales invoice in headless Chromium on the real program: a pharmacist opens the
+// invoice, types the customer's code, scans two items by barcode, sees the stock fall and
+// the customer's balance rise, enters a paid amount that becomes the receipt voucher, and
+// ends at the Print button.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input;
+const pageErrors = [];
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input } = formsOn(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
+const inv = (name) => comp('SalesInvoice', name);
+const cell = (row, field) => inv('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const waitValue = (name, value) =>
+  page.waitForFunction(
+    ([n, v]) => document.querySelector(`[data-form-name="SalesInvoice"] [data-name="${n}"] input`)?.value === v,
+    [name, value]);
+
+test('an invoice of two scanned items for a customer, paid in part', async () => {
+  await page.goto(program.url);
+  await form('MainForm').waitFor();
+  sql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0), " +
+    "('B1', 'شاش', 'Bandage', 1, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('B1', 1, 1, 4, 5);" +
+    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A1', '6220001'), ('B1', '6220002');" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES " +
+    "(1, 'A1', 0, 0, 10, 0), (1, 'B1', 0, 0, 10, 0);" +
+    "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C100', 'صيدلية النور', 'Nour pharmacy');");
+
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnSalesInvoice').click();
+  await form('SalesInvoice').waitFor();
+
+  // The customer by code; the name shows once the invoice is saved with its first line.
+  await input('SalesInvoice', 'xCust_Code').fill('C100');
+
+  // Two items scanned into the item column: F4 starts a line, F12 saves it.
+  for (const [row, barcode] of [[0, '6220001'], [1, '6220002']]) {
+    await inv('G').click();
+    await page.keyboard.press('F4');
+    await cell(row, 'Item_id').waitFor();
+    await cell(row, 'Item_id').click();
+    await page.keyboard.type(barcode);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(
+      ([r]) => document.querySelector(
+        `[data-form-name="SalesInvoice"] [data-name="G"] .k-tr[data-row="${r}"] .k-td[data-field="Item_id"]`)
+        ?.textContent?.endsWith('1'),
+      [row]);
+    await page.keyboard.press('F12');
+    await page.waitForFunction(
+      ([n]) => Number(document.querySelector('[data-form-name="SalesInvoice"] [data-name="edtNet_cost"] input')?.value) === n,
+      [row === 0 ? 3 : 8]);
+  }
+  assert.match(await inv('lblCust_name').textContent(), /Nour pharmacy/);
+  assert.equal(sql("SELECT Item_id || ':' || Qty_out FROM Items_stock ORDER BY Item_id;"), 'A1:1.0\nB1:1.0');
+  assert.equal(Number(sql('SELECT Debits - Credits FROM Customers WHERE Cust_id = 1;')), 8);
+
+  // A paid amount saved with the header becomes the invoice's receipt voucher.
+  await input('SalesInvoice', 'edtAmount').fill('5');
+  await input('SalesInvoice', 'edtAmount').press('Tab');
+  await inv('btnSave_db1').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="SalesInvoice"] [data-name="lblRemainder"]')?.textContent === '3.00');
+  assert.equal(sql('SELECT Trans_type || ":" || Credits || ":" || Source_id FROM Vouchers;'), '0:5.0:1');
+  assert.equal(Number(sql('SELECT Debits - Credits FROM Customers WHERE Cust_id = 1;')), 3);
+
+  // The Print button hands the invoice to the print registry.
+  await inv('btnPrint').waitFor({ state: 'visible' });
+  assert.deepEqual(pageErrors, []);
+});

@@ -1,0 +1,582 @@
+// The document frame's rules, through the test document: openers and rights, one unit of
+// work per event, numbers, locks, cancel, the removal of a header left without lines,
+// go-to, dates and print.
+#include <atomic>
+#include <latch>
+#include <thread>
+
+#include "DocumentSession.h"
+#include "frame/security/PrintRegistry.h"
+#include "platform/ui/MessageBox.h"
+#include "frame/dialogs/CalendarForm.h"
+#include "foundation/routines/Dates.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Panel.h"
+
+namespace docstest {
+namespace {
+
+int headerCount(DocSession& d, const std::string& where = "1 = 1") {
+  return static_cast<int>(d.scalar("SELECT COUNT(*) FROM Trans_a WHERE " + where).AsInteger());
+}
+
+// ---------------------------------------------------------------------------------------
+// Openers and rights
+
+using Openers = DocumentTest;
+
+TEST_P(Openers, NoStoreShowsPleaseSelectBranchAndOpensNothing) {
+  one->module->CurStore_id = 0;
+  EXPECT_EQ(one->open(), nullptr);
+  EXPECT_EQ(one->lastMessage(), "Please Select Branch");
+  EXPECT_EQ(OpenDocumentScreen<TTestDocument>(), nullptr);
+  one->t->run([] { EXPECT_EQ(OpenDocumentScreen<TTestDocument>(), nullptr); });
+}
+
+TEST_P(Openers, SecondRequestBringsTheOpenScreenForward) {
+  TTestDocument* first = one->open();
+  ASSERT_NE(first, nullptr);
+  one->t->clearMessages();
+  TTestDocument* second = one->open();
+  EXPECT_EQ(second, first);
+  EXPECT_FALSE(one->t->ops("form.front").empty());
+  int screens = 0;
+  for (ui::Form* f : one->t->session().forms()) screens += dynamic_cast<TTestDocument*>(f) && !f->closed();
+  EXPECT_EQ(screens, 1);
+  EXPECT_TRUE(first->Header().State() == db::DatasetState::Insert) << "the document being started stays as it was";
+}
+
+TEST_P(Openers, WithoutTheOpenRightNoDataOpens) {
+  one->rights(false, true, true, true);
+  EXPECT_EQ(one->open(), nullptr);
+  EXPECT_EQ(one->lastMessage(), "You do not have permission to do this task");
+  one->t->run([] { EXPECT_EQ(OpenDocumentScreen<TTestDocument>(), nullptr); });
+}
+
+TEST_P(Openers, WithoutTheAddRightNoDocumentIsStarted) {
+  one->rights(true, false, true, true);
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) VALUES (1, 7, 3, 20240105, 1)");
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(one->lastMessage(), "Sorry, you are not permitted to add.");
+  EXPECT_EQ(f->Header().State(), db::DatasetState::Browse);
+  EXPECT_EQ(f->CurrentKey().Trans_id, 3);
+}
+
+TEST_P(Openers, WithoutTheEditRightLinesOfTheNewDocumentCanStillBeEntered) {
+  one->rights(true, true, false, true);
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "3")) << one->lastMessage();
+  ASSERT_TRUE(one->addLine(*f, "B", "1", "5")) << one->lastMessage();
+  EXPECT_EQ(seed->row(1, "A")->out, C("2"));
+  EXPECT_EQ(one->scalar("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7").AsCurrency(), C("11"));
+  // Once the user leaves the document, its lines ask the Edit right again.
+  ASSERT_TRUE(one->event([&] { f->ReopenList(f->CurrentKey()); }));
+  EXPECT_FALSE(f->IsNewDocument());
+  one->t->clearMessages();
+  EXPECT_FALSE(one->addLine(*f, "A", "1", "3"));
+  EXPECT_EQ(one->lastMessage(), "Sorry, you are not permitted to edit.");
+  EXPECT_EQ(seed->row(1, "A")->out, C("2"));
+}
+
+TEST_P(Openers, ANewDocumentJoinsTheEndOfTheListAndTheButtonsFollowTheState) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 7, 1, 20240105)");
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  auto enabled = [&](const char* name) { return one->t->comp<ui::Button>(*f, name).Enabled; };
+  EXPECT_TRUE(enabled("btnSave_db1"));
+  EXPECT_TRUE(enabled("btnCancel_db1"));
+  EXPECT_FALSE(enabled("btnAdd_db1"));
+  EXPECT_FALSE(enabled("btnDel_db1"));
+  EXPECT_FALSE(enabled("btnFirst_db1"));
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "3"));
+  EXPECT_EQ(f->CurrentKey().Trans_id, 2);
+  EXPECT_FALSE(enabled("btnSave_db1"));
+  EXPECT_TRUE(enabled("btnDel_db1"));
+  ASSERT_TRUE(one->t->click(*f, "btnFirst_db1").ok());
+  EXPECT_EQ(f->CurrentKey().Trans_id, 1);
+  ASSERT_TRUE(one->t->click(*f, "btnNext_db1").ok());
+  EXPECT_EQ(f->CurrentKey().Trans_id, 2);
+}
+
+DOCUMENT_SQLITE(Openers);
+
+// ---------------------------------------------------------------------------------------
+// One unit of work per event
+
+using UnitOfWork = DocumentTest;
+
+// Everything a line save of the test document writes, as text.
+std::string Written(stocktest::StockSession& s) {
+  std::string out = s.everything();
+  for (const char* sql : {"SELECT Cust_id, Year_id, Month_id, Trans_debits, Trans_credits, End_debits, End_credits "
+                          "FROM Cust_ledger ORDER BY Cust_id, Year_id, Month_id",
+                          "SELECT Cust_id, Debits, Credits FROM Customers ORDER BY Cust_id",
+                          "SELECT Store_id, Trans_type, Trans_ID, Items_cost, Net_cost, Deleted FROM Trans_a "
+                          "ORDER BY Store_id, Trans_type, Trans_ID"}) {
+    const auto r = s.conn().query(sql);
+    EXPECT_TRUE(r.ok) << r.error;
+    for (const auto& row : r.rows) {
+      for (const auto& v : row) out += (v.isNumber() ? v.AsCurrency().toString() : v.AsString()) + "|";
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+TEST_P(UnitOfWork, RefusalAfterThePostingsOfALineSaveUndoesAllOfIt) {
+  // The second line takes stock out, books the item ledger, re-saves the header and posts
+  // the customer's ledger; then the refusal comes, before or after the header is written.
+  for (auto where : {TTestDocument::TRefusal::AfterHeaderPosting, TTestDocument::TRefusal::AfterHeaderWritten}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    TTestDocument* f = one->open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->t->setText(*f, "edtCust_id", "1").ok());
+    ASSERT_TRUE(one->addLine(*f, "A", "2", "3")) << one->lastMessage();
+    const std::string before = Written(*seed);
+    const Currency balance = custBalance(1);
+
+    TTestDocument::Refusal() = where;
+    EXPECT_FALSE(one->addLine(*f, "B", "4", "5"));
+    EXPECT_EQ(one->lastMessage(), "Refused after the posting");
+    EXPECT_EQ(Written(*seed), before);
+    EXPECT_FALSE(one->s.conn().inUnitOfWork());
+    // The line is still being entered with what the user typed; the header shows what is
+    // stored.
+    EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+    EXPECT_EQ(f->Lines().FieldByName("Item_id").AsString(), "B");
+    EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C("4"));
+    EXPECT_EQ(f->Header().State(), db::DatasetState::Browse);
+    EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("6"));
+
+    // Once the refusal is gone the same row saves, once.
+    TTestDocument::Refusal() = TTestDocument::TRefusal::None;
+    ASSERT_TRUE(one->event([&] { f->Lines().Post(); })) << one->lastMessage();
+    EXPECT_EQ(seed->row(1, "B")->out, C("4"));
+    EXPECT_EQ(custBalance(1), balance + C("20"));
+    EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Trans_b WHERE Trans_id = ?", {f->CurrentKey().Trans_id}).AsInteger(),
+              2);
+    EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("26"));
+    one->t->run([&] { f->Close(); });
+    seed->exec("UPDATE Items_stock SET Qty_out = 0");
+  }
+}
+
+TEST_P(UnitOfWork, StockRefusalOfALineLeavesTheLineInEditAndNothingWritten) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "3"));
+  const std::string before = Written(*seed);
+  EXPECT_FALSE(one->addLine(*f, "B", "500", "5"));
+  EXPECT_NE(one->lastMessage().find("Balance of item (B - Bandage ) is (100)"), std::string::npos)
+      << one->lastMessage();
+  EXPECT_EQ(Written(*seed), before);
+  EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C("500"));
+}
+
+TEST_P(UnitOfWork, TheInformationBoxOfAFinishedOperationKeepsWhatWasWritten) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "3"));
+  // An operation writes a document of its own, then says it is done.
+  ASSERT_TRUE(one->event([&] {
+    ASSERT_TRUE(one->s.conn().exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) "
+                                   "VALUES (1, 7, 50, 20240105)"));
+    f->OperationDone("Converted.");
+  }));
+  EXPECT_EQ(one->t->lastDialog().kind, "info");
+  EXPECT_EQ(one->lastMessage(), "Converted.");
+  EXPECT_EQ(headerCount(*one, "Trans_ID = 50"), 1);
+  EXPECT_EQ(f->Header().RecordCount(), 2) << "the list was reopened";
+  EXPECT_EQ(f->CurrentKey().Trans_id, 1);
+}
+
+DOCUMENT_ENGINES(UnitOfWork);
+
+// ---------------------------------------------------------------------------------------
+// Numbers
+
+using Numbers = DocumentTest;
+
+TEST_P(Numbers, TwoSessionsSavingAtOnceGetTwoNumbers) {
+  // A postponed sale shares the range: the next number follows it.
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (2, 11, 40, 20240105)");
+  DocSession two(*database, 2);
+  TTestDocument* a = one->open();
+  TTestDocument* b = two.open();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  constexpr int kRounds = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::latch start(2);
+    std::atomic<int> saved{0};
+    auto save = [&](DocSession& d, TTestDocument& f) {
+      if (f.Header().State() != db::DatasetState::Insert) d.event([&] { f.Header().Insert(); });
+      start.arrive_and_wait();
+      if (d.t->click(f, "btnSave_db1").ok() && f.Header().State() == db::DatasetState::Browse) ++saved;
+    };
+    std::thread ta(save, std::ref(*one), std::ref(*a)), tb(save, std::ref(two), std::ref(*b));
+    ta.join();
+    tb.join();
+    EXPECT_EQ(saved.load(), 2) << one->lastMessage() << two.lastMessage();
+  }
+  const auto numbers = seed->conn().query("SELECT Trans_ID FROM Trans_a WHERE Trans_type = 7 ORDER BY Trans_ID");
+  ASSERT_EQ(numbers.rows.size(), static_cast<size_t>(2 * kRounds));
+  for (int i = 0; i < 2 * kRounds; ++i) EXPECT_EQ(numbers.rows[i][0].AsInteger(), 41 + i);
+}
+
+TEST_P(Numbers, LineNumbersFollowEachOtherWithinTheDocument) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "3"));
+  ASSERT_TRUE(one->addLine(*f, "B", "1", "5"));
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "3"));
+  const auto rows = seed->conn().query("SELECT Row_id FROM Trans_b ORDER BY Row_id");
+  ASSERT_EQ(rows.rows.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(rows.rows[i][0].AsInteger(), i + 1);
+}
+
+// Two documents sharing items in opposite line orders, cancelled at the same moment, and
+// two lines moved from one item to the other in opposite directions: every unit locks its
+// rows in one order, so none waits on the other in a circle.
+TEST_P(Numbers, SharedItemsInOppositeOrdersNeverDeadlock) {
+  one->settings->Show_Del_Document = true;
+  DocSession two(*database);
+  two.settings->Show_Del_Document = true;
+  constexpr int kRounds = 5;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    TTestDocument* a = one->open();
+    TTestDocument* b = two.open();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(one->addLine(*a, "A", "1", "3"));
+    ASSERT_TRUE(one->addLine(*a, "B", "1", "5"));
+    ASSERT_TRUE(two.addLine(*b, "B", "1", "5"));
+    ASSERT_TRUE(two.addLine(*b, "A", "1", "3"));
+    std::latch start(2);
+    std::atomic<int> cancelled{0};
+    auto cancel = [&](DocSession& d, TTestDocument& f) {
+      d.t->click(f, "btnDel_db1");
+      start.arrive_and_wait();
+      if (d.t->answerLast(ui::mrYes).ok() && f.IsDeleted()) ++cancelled;
+    };
+    std::thread ta(cancel, std::ref(*one), std::ref(*a)), tb(cancel, std::ref(two), std::ref(*b));
+    ta.join();
+    tb.join();
+    EXPECT_EQ(cancelled.load(), 2) << one->lastMessage() << "\n" << two.lastMessage();
+    one->t->run([&] { a->Close(); });
+    two.t->run([&] { b->Close(); });
+  }
+  EXPECT_EQ(seed->row(1, "A")->out, C("0"));
+  EXPECT_EQ(seed->row(1, "B")->out, C("0"));
+
+  TTestDocument* a = one->open();
+  TTestDocument* b = two.open();
+  ASSERT_TRUE(one->addLine(*a, "A", "1", "3"));
+  ASSERT_TRUE(two.addLine(*b, "B", "1", "5"));
+  std::latch start(2);
+  std::atomic<int> moved{0};
+  auto move = [&](DocSession& d, TTestDocument& f, const char* to) {
+    start.arrive_and_wait();
+    const int row = f.Lines().RecNo() - 1;
+    d.t->event(f, "G", "gridedit",
+               "{\"row\":" + std::to_string(row) + ",\"field\":\"Item_id\",\"value\":\"" + to + "\"}");
+    if (d.t->event(f, "G", "gridpost").ok() && !f.Lines().IsEditing()) ++moved;
+  };
+  std::thread ta(move, std::ref(*one), std::ref(*a), "B"), tb(move, std::ref(two), std::ref(*b), "A");
+  ta.join();
+  tb.join();
+  EXPECT_EQ(moved.load(), 2) << one->lastMessage() << "\n" << two.lastMessage();
+  EXPECT_EQ(seed->row(1, "A")->out, C("1"));
+  EXPECT_EQ(seed->row(1, "B")->out, C("1"));
+}
+
+DOCUMENT_ENGINES(Numbers);
+
+// ---------------------------------------------------------------------------------------
+// Headers left without lines
+
+using Lineless = DocumentTest;
+
+TEST_P(Lineless, ClosingRemovesTheHeaderAfterTakingBackItsPostings) {
+  // Another store's document of the same number stays.
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost) "
+             "VALUES (2, 7, 1, 20240105, 2, 9)");
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->setText(*f, "edtCust_id", "1").ok());
+  ASSERT_TRUE(one->t->setText(*f, "edtExtra_cost", "5").ok());
+  ASSERT_TRUE(one->t->click(*f, "btnSave_db1").ok());
+  ASSERT_EQ(f->CurrentKey(), (TDocumentKey{1, 7, 2}));
+  EXPECT_EQ(custBalance(1), C("5"));
+
+  ASSERT_TRUE(one->t->click(*f, "btnClose").ok());
+  EXPECT_TRUE(f->closed());
+  EXPECT_EQ(headerCount(*one, "Store_id = 1"), 0);
+  EXPECT_EQ(custBalance(1), C("0"));
+  EXPECT_EQ(one->scalar("SELECT Debits FROM Customers WHERE Cust_id = 1").AsCurrency(), C("0"));
+  EXPECT_EQ(headerCount(*one, "Store_id = 2 AND Trans_ID = 1"), 1);
+}
+
+TEST_P(Lineless, AHeaderWithLinesSurvivesTheClose) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "3"));
+  ASSERT_TRUE(one->t->click(*f, "btnClose").ok());
+  EXPECT_EQ(headerCount(*one), 1);
+}
+
+TEST_P(Lineless, DeleteRemovesALinelessHeaderOutright) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 7, 8, 20240105)");
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->setText(*f, "edtCust_id", "1").ok());
+  ASSERT_TRUE(one->t->setText(*f, "edtExtra_cost", "7").ok());
+  ASSERT_TRUE(one->t->click(*f, "btnSave_db1").ok());
+  EXPECT_EQ(custBalance(1), C("7"));
+  ASSERT_TRUE(one->t->click(*f, "btnDel_db1").ok());
+  EXPECT_EQ(one->t->lastDialog().text, "Attempt to delete transaction number (9).");
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  EXPECT_EQ(headerCount(*one, "Trans_ID = 9"), 0);
+  EXPECT_EQ(custBalance(1), C("0"));
+  EXPECT_EQ(f->CurrentKey().Trans_id, 8);
+}
+
+TEST_P(Lineless, ARefusedRemovalKeepsTheScreenOpenAndTheHeader) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->setText(*f, "edtCust_id", "1").ok());
+  ASSERT_TRUE(one->t->setText(*f, "edtExtra_cost", "5").ok());
+  ASSERT_TRUE(one->t->click(*f, "btnSave_db1").ok());
+  // Taking back the ledger entry is refused: the customer's months are gone.
+  seed->exec("DROP TABLE Cust_ledger");
+  one->t->clearMessages();
+  one->t->click(*f, "btnClose");
+  EXPECT_FALSE(f->closed());
+  EXPECT_FALSE(one->lastMessage().empty());
+  EXPECT_EQ(headerCount(*one), 1);
+}
+
+DOCUMENT_ENGINES(Lineless);
+
+// ---------------------------------------------------------------------------------------
+// Locks and cancel
+
+using Locks = DocumentTest;
+
+TEST_P(Locks, CancelGivesBackStockLedgersAndShowsTheBand) {
+  one->settings->Show_Del_Document = true;
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->setText(*f, "edtCust_id", "1").ok());
+  ASSERT_TRUE(one->addLine(*f, "A", "3", "3"));
+  ASSERT_TRUE(one->addLine(*f, "B", "2", "5"));
+  EXPECT_EQ(custBalance(1), C("19"));
+  ASSERT_TRUE(one->t->click(*f, "btnDel_db1").ok());
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+  EXPECT_EQ(seed->row(1, "A")->out, C("0"));
+  EXPECT_EQ(seed->row(1, "B")->out, C("0"));
+  for (const char* item : {"A", "B"}) {
+    const auto months = seed->ledgerRows(1, item);
+    ASSERT_EQ(months.size(), 1u);
+    EXPECT_EQ(months[0].end, C("0"));
+  }
+  EXPECT_EQ(custBalance(1), C("0"));
+  ASSERT_TRUE(f->IsDeleted());
+  const auto& band = one->t->comp<ui::Panel>(*f, "Status");
+  EXPECT_TRUE(band.Visible);
+  EXPECT_EQ(band.Height, 32);
+  EXPECT_FALSE(one->t->comp<ui::Toolbar>(*f, "Toolbar2").Enabled);
+
+  // A cancelled document is locked: no line, no edit, no second cancel.
+  one->t->clearMessages();
+  EXPECT_FALSE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  EXPECT_FALSE(one->event([&] { f->Lines().Append(); }));
+  EXPECT_EQ(one->lastMessage(), "This invoice is already deleted.");
+  one->t->clearMessages();
+  EXPECT_FALSE(one->event([&] { f->Header().Edit(); }));
+  EXPECT_EQ(one->lastMessage(), "This invoice is already deleted.");
+  one->t->clearMessages();
+  one->t->click(*f, "btnDel_db1");
+  EXPECT_EQ(one->lastMessage(), "This invoice is already deleted.");
+}
+
+TEST_P(Locks, PostedDocumentIsNeitherEditedNorDeleted) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Posted) VALUES (1, 7, 4, 20240105, 1)");
+  TTestDocument* f = one->open(false);
+  ASSERT_NE(f, nullptr);
+  const std::string posted = "Editing or deleteing is not allowed because this transaction is posted to Accounts.";
+  EXPECT_FALSE(one->event([&] { f->Header().Edit(); }));
+  EXPECT_EQ(one->lastMessage(), posted);
+  one->t->clearMessages();
+  one->t->click(*f, "btnDel_db1");
+  EXPECT_EQ(one->lastMessage(), posted);
+  EXPECT_EQ(one->t->lastDialog().kind, "error") << "no confirmation is asked";
+  EXPECT_FALSE(one->event([&] { f->Lines().Append(); }));
+}
+
+TEST_P(Locks, TheStoreOfADocumentWithLinesStays) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "3"));
+  EXPECT_FALSE(one->event([&] {
+    f->Header().Edit();
+    f->Header().FieldByName("Store_id").setAsInteger(2);
+    f->Header().Post();
+  }));
+  EXPECT_EQ(one->lastMessage(), "The store can't be changed because the invoice has items.");
+  EXPECT_EQ(headerCount(*one, "Store_id = 1"), 1);
+}
+
+TEST_P(Locks, DeletingTheLastLineOfADiscountedDocumentClearsTheDiscount) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "3"));
+  ASSERT_TRUE(one->t->setText(*f, "edtDisc_a", "4").ok());
+  ASSERT_TRUE(one->t->click(*f, "btnSave_db1").ok()) << one->lastMessage();
+  EXPECT_EQ(one->scalar("SELECT Net_cost FROM Trans_a").AsCurrency(), C("2"));
+  ASSERT_TRUE(one->t->click(*f, "btnDel_db2").ok());
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Trans_b").AsInteger(), 0) << one->lastMessage();
+  EXPECT_EQ(one->scalar("SELECT Disc_a FROM Trans_a").AsCurrency(), C("0"));
+  EXPECT_EQ(seed->row(1, "A")->out, C("0"));
+}
+
+TEST_P(Locks, AConfirmationAnsweredAfterAChangeOfUserDoesNothing) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "3"));
+  ASSERT_TRUE(one->t->click(*f, "btnDel_db1").ok());
+  one->module->UserInfo->User_ID = 8;  // another user logged in on this browser
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  EXPECT_EQ(one->scalar("SELECT Deleted FROM Trans_a").AsInteger(), 0);
+  EXPECT_EQ(seed->row(1, "A")->out, C("2"));
+}
+
+DOCUMENT_ENGINES(Locks);
+
+// ---------------------------------------------------------------------------------------
+// Go-to, dates, print
+
+using Navigation = DocumentTest;
+
+class NavigationList : public Navigation {
+ protected:
+  void SetUp() override {
+    Navigation::SetUp();
+    if (IsSkipped()) return;
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) VALUES "
+               "(1, 7, 3, 20240105, -1), (1, 7, 5, 20240210, 2), (1, 7, 9, 20240301, 1), (2, 7, 11, 20240105, 1)");
+    f = one->open(false);
+    ASSERT_NE(f, nullptr);
+  }
+  TTestDocument* f = nullptr;
+};
+
+TEST_P(NavigationList, ByNumberPartyAndDate) {
+  struct Case {
+    const char* what;
+    std::function<void()> go;
+    int expect;  // 0: not found, the document stays
+  };
+  auto prompt = [&](int item, const std::string& typed) {
+    return [this, item, typed] {
+      one->t->clearMessages();
+      one->event([&] {
+        if (item == 1) f->AskGotoNumber();
+        else f->AskGotoParty(item == 3);
+      });
+      ui::Form* ask = nullptr;
+      for (ui::Form* x : one->t->session().forms())
+        if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
+      ASSERT_NE(ask, nullptr);
+      ASSERT_TRUE(one->t->setText(*ask, "F1", typed).ok());
+      ASSERT_TRUE(one->t->click(*ask, "btnOk").ok());
+    };
+  };
+  const std::vector<Case> cases = {
+      {"number 5", prompt(1, "5"), 5},
+      {"number 4 is not in the list", prompt(1, "4"), 0},
+      {"number 11 is another store's", prompt(1, "11"), 0},
+      {"code C1 begins C100", prompt(2, "C1"), 9},
+      {"code with a literal %", prompt(2, "C_2%"), 5},
+      {"code % matches no code literally", prompt(2, "%"), 0},
+      {"code with the wildcard", prompt(2, "*100"), 9},
+      {"name", prompt(3, "second"), 5},
+      {"Arabic name", prompt(3, "عميل أ"), 9},
+      {"no such party never means party 0", prompt(3, "nobody"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(one->event([&] { f->GotoNumber(3); }));
+    c.go();
+    if (c.expect) {
+      EXPECT_EQ(f->CurrentKey().Trans_id, c.expect);
+      EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+    } else {
+      EXPECT_EQ(f->CurrentKey().Trans_id, 3);
+      EXPECT_EQ(one->lastMessage(), "The specified record number not found.");
+    }
+    for (const auto& d : one->t->openDialogs()) one->t->answer(d.id, ui::mrOk);
+  }
+}
+
+TEST_P(NavigationList, ByDateFromTheCalendar) {
+  auto pick = [&](int date) {
+    one->t->clearMessages();
+    ASSERT_TRUE(one->event([&] { f->AskGotoDate(); }));
+    ui::Form* cal = nullptr;
+    for (ui::Form* x : one->t->session().forms())
+      if (dynamic_cast<TTUniFormCalendar*>(x) && !x->closed()) cal = x;
+    ASSERT_NE(cal, nullptr);
+    ASSERT_TRUE(one->event([&] {
+      auto& c = *dynamic_cast<TTUniFormCalendar*>(cal);
+      c.SelDate = date;
+      c.ModalResult = ui::mrOk;
+      c.Close();
+    }));
+  };
+  pick(20240210);
+  EXPECT_EQ(f->CurrentKey().Trans_id, 5);
+  pick(20240220);
+  EXPECT_EQ(one->lastMessage(), "The specified record number not found.");
+  EXPECT_EQ(f->CurrentKey().Trans_id, 5);
+  pick(ConvertCalendarInt(20240301));  // 1 March 2024 picked in the Hijri calendar
+  EXPECT_EQ(f->CurrentKey().Trans_id, 9);
+}
+
+TEST_P(NavigationList, TypedDatesAreStoredGregorianAndImpossibleOnesRefused) {
+  const int hijri = ConvertCalendarInt(20240315);
+  ASSERT_TRUE(IsHijriDateInt(hijri));
+  ASSERT_TRUE(one->t->setText(*f, "edtTrans_date", IntDateToStr(hijri)).ok());
+  EXPECT_EQ(f->Header().FieldByName("Trans_date").AsInteger(), 20240315);
+  one->t->clearMessages();
+  one->t->setText(*f, "edtTrans_date", "31-02-2024");
+  EXPECT_EQ(one->lastMessage(), "Incorrect date.");
+  EXPECT_EQ(f->Header().FieldByName("Trans_date").AsInteger(), 20240315);
+  ASSERT_TRUE(one->t->click(*f, "btnSave_db1").ok());
+  EXPECT_EQ(one->scalar("SELECT Trans_date FROM Trans_a WHERE Trans_ID = 3").AsInteger(), 20240315);
+}
+
+TEST_P(NavigationList, PrintHandsTheDocumentsKeysToItsRoutine) {
+  ASSERT_TRUE(one->event([&] { f->GotoNumber(5); }));
+  ASSERT_TRUE(one->t->click(*f, "btnPrint").ok());
+  ASSERT_EQ(TTestDocument::Prints().size(), 1u);
+  EXPECT_EQ(TTestDocument::Prints()[0], (db::Params{db::Value(1), db::Value(5)}));
+}
+
+DOCUMENT_SQLITE(NavigationList);
+
+TEST(PrintRegistry, AnUnregisteredNameAnswersLikeAnUnregisteredProcedure) {
+  ui::testing::TestSession t;
+  t.run([] { CallPrint("PrintNobody", {db::Value(1)}); });
+  EXPECT_EQ(t.lastDialog().text, "The specified procedure [PrintNobody] not registered.");
+}
+
+}  // namespace
+}  // namespace docstest
+
+int registerOnce = (RegisterTestDocument(), 0);

@@ -1,0 +1,106 @@
+#include "LinkFixture.h"
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include "foundation/library/LetterCode.h"
+#include "foundation/library/LibraryPaths.h"
+#include "foundation/session/UniServerModule.h"
+#include "frame/admin/AdminServices.h"
+#include "frame/login/LoginThrottle.h"
+#include "frame/security/PasswordHash.h"
+#include "mainlink/MainStockConnect.h"
+#include "mainlink/MainStockService.h"
+#include "mainlink/SetupConnection.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/web/Server.h"
+
+namespace linktest {
+
+MainStock::MainStock(Engine e, const std::string& certDir) : db_(e) {
+  if (!available()) return;
+  // A failed login of one test must not slow the next one down.
+  LoginThrottle().Reset();
+  // Hashed once for every test: the slow hash is the point of a password, not of a fixture.
+  static const std::string branchHash = HashPassword(kBranchPassword), expiredHash = HashPassword(kExpiredPassword);
+  exec("Insert Into secUsers (User_id, Parent_id, User_name, User_pass, Features) Values (3, 1, ?, ?, 4095)",
+       {kBranchUser, branchHash});
+  exec("Insert Into secUsers (User_id, Parent_id, User_name, User_pass, Features, Expires, Expire_date) "
+       "Values (4, 1, ?, ?, 4095, 1, 20200101)",
+       {kExpiredUser, expiredHash});
+  exec("Insert Into Stores (Store_id, Store_name, Store_nameE, Is_Main_store, Is_Expiry_store) Values "
+       "(1, 'المستودع الرئيسي', 'Main store', 1, 0), (2, 'مستودع الصلاحية', 'Expiry store', 0, 1), "
+       "(5, 'فرع الشمال', 'North branch', 0, 0), (6, 'فرع الجنوب', 'South branch', 0, 0), "
+       "(7, 'مستودع قديم', 'Old main store', -1, 0)");
+  exec("Insert Into Stores_user (Store_id, User_id) Values (?, 3)", {kBranchStore});
+
+  service_ = std::make_unique<TMainStockService>([this] { return db_.openAnother(); });
+  ServeLinkMethods(*service_);
+  web::ServerOptions o;
+  o.port = 0;
+  o.bindAddress = "127.0.0.1";
+  o.ioThreads = 1;
+  o.log = [](const std::string&) {};
+  o.rpc = [this](const web::RpcRequest& call) { return service_->Answer(call); };
+  if (!certDir.empty()) {
+    o.https = true;
+    o.certDir = certDir;
+  }
+  server_ = std::make_unique<web::Server>(o);
+  server_->start();
+  port_ = server_->port();
+}
+
+MainStock::~MainStock() { stop(); }
+
+void MainStock::stop() {
+  if (server_) server_->stop();
+}
+
+void MainStock::exec(const std::string& sql, const db::Params& params) {
+  auto conn = db_.openAnother();
+  auto r = conn->exec(sql, params);
+  if (!r.ok) throw std::runtime_error(r.error + "\n" + sql);
+  if (conn->inUnitOfWork() && !conn->commit()) throw std::runtime_error(conn->lastError());
+}
+
+db::Value MainStock::scalar(const std::string& sql, const db::Params& params) {
+  return db_.openAnother()->query(sql, params).scalar();
+}
+
+// The branch itself always runs on SQLite, whatever engine the main stock uses.
+Branch::Branch(Engine /*mainStockEngine*/, bool arabic) : a(4095, {}, arabic) {
+  // The branch's own settings file and ports, and the program's link wiring.
+  SetMainIniName(dir() + "Kestrum.ini");
+  SetDataSnapPorts({8077, 8078});
+  a.s.module->AppPath = dir();
+  InstallMainStockLink();
+  TAdminPickers pickers = AdminPickers();
+  pickers.MainStockStores = MainStockStores;
+  pickers.SetupMainStockConnection = [](std::function<void()> onOk) {
+    TSetupConnection::ShowMainStock([onOk = std::move(onOk)](int result) {
+      if (result == ui::mrOk && onOk) onOk();
+    });
+  };
+  SetAdminPickers(std::move(pickers));
+}
+
+Branch::~Branch() { TUniMainModule::SetDataSnapConnector(nullptr); }
+
+void Branch::storeLink(int type, int tcp, int http, const std::string& host, const std::string& path,
+                       const std::string& user, const std::string& password) {
+  ini().WriteValues("MainstockConnection", {{"TCP", std::to_string(tcp)},
+                                            {"HTTP", std::to_string(http)},
+                                            {"Type", std::to_string(type)},
+                                            {"Host", host},
+                                            {"Path", path},
+                                            {"Password", StrToLetterHex(password).value()}});
+  ini().WriteString("Login", "User name", user);
+}
+
+std::uint16_t UnusedPort() {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor a(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+  return a.local_endpoint().port();
+}
+
+}  // namespace linktest

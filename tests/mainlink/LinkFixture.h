@@ -1,0 +1,74 @@
+#pragma once
+// Two installations for the link's tests. The main stock: a database of its own (SQLite, or
+// PostgreSQL when KESTRUM_PG_DSN is set) with the branch's user allowed the branch's store,
+// an expired user and a few stores, served by a web server on a free port of its own (HTTP,
+// or HTTPS with a certificate the test made), answering link calls as the program does. The
+// branch: a program folder of its own (its "Kestrum.ini" and files folder), its own database
+// and a browser session logged in as its administrator, with the program's link wiring.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "AdminSession.h"
+#include "foundation/library/IniFile.h"
+#include "foundation/settings/SettingsDb.h"
+#include "platform/db/Connection.h"
+
+class TMainStockService;
+namespace web {
+class Server;
+}
+
+namespace linktest {
+
+using settingstest::Engine;
+
+// The branch's user at the main stock, and its store there.
+inline constexpr const char* kBranchUser = "North";
+inline constexpr const char* kBranchPassword = "north-Pass-1";
+inline constexpr int kBranchStore = 5;
+// A user of the main stock whose account expired in 2020.
+inline constexpr const char* kExpiredUser = "Old";
+inline constexpr const char* kExpiredPassword = "old-Pass-1";
+
+class MainStock {
+ public:
+  // certDir: HTTPS with the cert.pem and key.pem there; empty: plain HTTP.
+  explicit MainStock(Engine e = Engine::Sqlite, const std::string& certDir = {});
+  ~MainStock();
+  bool available() const { return db_.available(); }
+  std::uint16_t port() const { return port_; }
+  // The main stock stops answering (its port is then closed).
+  void stop();
+  TMainStockService& service() { return *service_; }
+  void exec(const std::string& sql, const db::Params& params = {});
+  db::Value scalar(const std::string& sql, const db::Params& params = {});
+  int count(const std::string& sql) { return static_cast<int>(scalar(sql).AsInteger()); }
+
+ private:
+  settingstest::EngineDb db_;
+  std::unique_ptr<TMainStockService> service_;
+  std::unique_ptr<web::Server> server_;
+  std::uint16_t port_ = 0;
+};
+
+class Branch {
+ public:
+  explicit Branch(Engine e = Engine::Sqlite, bool arabic = false);
+  ~Branch();
+  ui::testing::TestSession& t() { return a.t(); }
+  TUniMainModule& module() { return *a.s.module; }
+  // The program folder, which is also its files folder (trailing "/").
+  const std::string& dir() const { return a.s.db.dir(); }
+  IniFile ini() const { return IniFile(dir() + "Kestrum.ini"); }
+  // Stores link settings as a successful OK of the settings form would.
+  void storeLink(int type, int tcp, int http, const std::string& host, const std::string& path = {},
+                 const std::string& user = kBranchUser, const std::string& password = kBranchPassword);
+
+  admintest::AdminSession a;
+};
+
+// A free TCP port on 127.0.0.1 that nobody listens on (just now).
+std::uint16_t UnusedPort();
+
+}  // namespace linktest

@@ -1,0 +1,213 @@
+// The document and list prints: what each shows of the fixture's documents (and nothing
+// of a document with the same number elsewhere), on both engines and in both languages,
+// the receipt's template by pay mode with its amount in words, and the right checks.
+#include "reports/prints/DocumentPrints.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/settings/AppSetupData.h"
+#include "frame/routines/AmountInWords.h"
+#include "frame/security/PrintRegistry.h"
+#include "frame/security/Registries.h"
+#include "reports/frame/ReportOpeners.h"
+#include "reports/kit/ReportKit.h"
+
+namespace {
+
+using reportkit::ReportRun;
+using reportkit::ReportSession;
+using settingstest::Engine;
+
+void registerOnce() {
+  static const bool done = [] {
+    RegisterDocumentPrints();
+    return true;
+  }();
+  (void)done;
+}
+
+// The PDF text with its line breaks as blanks (a long text may wrap).
+std::string flat(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::string out;
+  for (char c : text)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  return out;
+}
+
+// pdftotext splits some Arabic ligatures of a word's end (the currency's name).
+std::string withoutLastWord(const std::string& words) { return words.substr(0, words.rfind(' ')); }
+
+ReportRun printDoc(ReportSession& s, const std::string& name, db::Params keys) {
+  registerOnce();
+  return reportkit::RunPrint(s, [&] { CallPrint(name, keys); });
+}
+
+ReportRun printList(ReportSession& s, const std::string& key) {
+  registerOnce();
+  return reportkit::RunPrint(s, [&] { OpenReport(key); });
+}
+
+struct Case {
+  const char* what;
+  bool arabic;
+  std::function<ReportRun(ReportSession&)> print;
+  std::vector<std::string> shows;       // in this order
+  std::vector<std::string> leavesOut;
+};
+
+std::vector<Case> cases() {
+  auto doc = [](const char* name, db::Params keys) {
+    return [name, keys](ReportSession& s) { return printDoc(s, name, keys); };
+  };
+  auto list = [](const char* key) { return [key](ReportSession& s) { return printList(s, key); }; };
+  return {
+      {"sales invoice 21 of store 1", false, doc("PrintRep422", {1, 21}),
+       {"Al Noor's Pharmacy", "Sales invoice", "21", "201 Al Amal Pharmacy", "Main branch", "Maadi", "Panadol 500",
+        "300.00", "Amoxil 250", "56.00", "Net", "CR footer one"},
+       {"Vitamin C", "D'Souza", "Deleted", "North branch"}},
+      {"sales invoice 21 of store 4", false, doc("PrintRep422", {4, 21}),
+       {"Sales invoice", "202 D'Souza Clinic", "North branch", "Hassan Ali", "Omar Saeed", "Vitamin C", "77.00",
+        "Salma"},
+       {"Panadol", "Amoxil", "Deleted"}},
+      {"deleted sales invoice", false, doc("PrintRep422", {1, 24}), {"Deleted", "Panadol 500", "45.00"}, {"Amoxil"}},
+      {"sales invoice in Arabic", true, doc("PrintRep422", {1, 21}),
+       {"فاتورة مبيعات", "201", "الفرع الرئيسي", "بنادول ٥٠٠", "أموكسيل ٢٥٠", "56.00"},
+       {"فيتامين سي", "ملغي"}},
+      {"sales return", false, doc("PrintRep450", {1, 23}), {"Sales return", "23", "Al Amal Pharmacy", "Panadol 500", "30.00", "DEB footer one"},
+       {"Amoxil", "Deleted"}},
+      {"vendor adjustment sharing its number", false, doc("PrintRep421", {8, 7}),
+       {"Adjustment voucher", "O'Neil Pharma", "60.00", "Vendor settlement"},
+       {"Al Amal", "Customer settlement"}},
+      {"customer adjustment", false, doc("PrintRep421", {8, 2}), {"Al Amal Pharmacy", "40.00", "Customer settlement"},
+       {"O'Neil", "Vendor settlement"}},
+      {"sales offer", false, doc("PrintRep441", {1, 41}),
+       {"Sales offer", "41", "D'Souza Clinic", "Mona Fathy", "Amoxil 250", "270.00", "260.00"}, {"Panadol"}},
+      {"purchase order 31 of store 1", false, doc("PrintRep420", {1, 31}),
+       {"Purchase order", "31", "101 United Medicine Co.", "Main branch", "Panadol 500", "60"}, {"Vitamin C", "O'Neil"}},
+      {"purchase order 31 of store 4", false, doc("PrintRep420", {4, 31}),
+       {"Purchase order", "102 O'Neil Pharma", "North branch", "Vitamin C", "9"}, {"Panadol"}},
+      {"lacking items", false, doc("PrintRep467", {1, 32}), {"Lacking items", "O'Neil Pharma", "Amoxil 250", "25"},
+       {"Panadol"}},
+      {"purchase invoice", false, doc("PrintRep437", {1, 5, 5}),
+       {"Purchase invoice", "101 United Medicine Co.", "9001", "Panadol 500", "1,000.00", "1,500.50"}, {"Amoxil"}},
+      {"purchase return", false, doc("PrintRep437", {1, 7, 6}), {"United Medicine Co.", "Panadol 500", "120.00"},
+       {"9001", "Amoxil"}},
+      {"price request 51 of store 1 with the vendors asked", false, doc("PrintRep462", {1, 51}),
+       {"Purchase price request", "51", "Main branch", "Amoxil 250", "15", "101 United Medicine Co.", "102 O'Neil Pharma"},
+       {"Vitamin C", "Shifa Depot"}},
+      {"vendor's purchase offer", false, doc("PrintRep463", {61}),
+       {"Purchase offer", "61", "102 O'Neil Pharma", "Amoxil 250", "21.00", "420.00", "400.00"}, {"Panadol"}},
+      {"collection of offer lines", false, doc("PrintRep464", {71}),
+       {"Purchase offers collection", "71", "Best prices", "102 O'Neil Pharma", "Amoxil 250", "21.00", "420.00"},
+       {"United Medicine"}},
+      {"collection of lacking items", false, doc("PrintRep465", {81}),
+       {"Lacking items collection", "81", "102 O'Neil Pharma", "Amoxil 250", "35", "36", "14", "North branch"},
+       {"Vitamin C", "Shifa Depot"}},
+      {"cash deposit on the receipt printer", false, doc("PrintVoucherDeposit", {9}),
+       {"Cash deposit", "9", "700.00", "Morning cash", "Admin"}, {"Deleted", "Change fund"}},
+      {"deleted cash draw voucher", false, doc("PrintRep440", {9}), {"Cash draw voucher", "Deleted", "250.00", "Salma"},
+       {"Morning cash"}},
+      {"cash deposit of this point of sale", false,
+       [](ReportSession& s) {
+         s.setup().POSNo = 2;
+         return printDoc(s, "PrintRep468", {3});
+       },
+       {"POS cash deposit", "440.00", "Till two float", "Salma"}, {"Till one float", "330.00"}},
+      {"bank details", true, doc("PrintRep458", {1}), {"بيانات بنك", "301", "بنك مصر", "Mr. Adel", "0225550101"}, {}},
+      {"zones ordered by parent, then area", false, list("PrintRep400"), {"Zones & Cities", "Cairo", "Giza", "Maadi"}, {}},
+      {"commissaries", false, list("PrintRep405"), {"Commissary list", "Hassan Ali", "Revenue", "Mona Fathy", "Profit"}, {}},
+      {"drivers", true, list("PrintRep427"), {"قوائم السائقين", "Omar Saeed", "Night shift", "Karim Adel"}, {}},
+  };
+}
+
+class Prints : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(Prints, ShowTheirDocumentOnly) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.what);
+    ReportSession s({.engine = GetParam(), .arabic = c.arabic});
+    if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
+    s.setup().FirmInfo.CRFooter.Footer1 = "CR footer one";
+    s.setup().FirmInfo.DebFoorer.Footer1 = "DEB footer one";
+    const ReportRun run = c.print(s);
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    const std::string text = flat(run.text);
+    // English pages read in the order laid out; pdftotext reads right-to-left rows mirrored.
+    std::size_t at = 0;
+    for (const std::string& t : c.shows) {
+      const std::size_t found = text.find(t, at);
+      EXPECT_NE(found, std::string::npos) << t << "\n" << text;
+      if (found != std::string::npos && !c.arabic) at = found;
+    }
+    for (const std::string& t : c.leavesOut) EXPECT_EQ(text.find(t), std::string::npos) << t << "\n" << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Prints, ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return std::string(settingstest::EngineName(info.param)); });
+
+TEST(Receipt, TemplateByPayModeAndAmountInWords) {
+  struct Mode {
+    int number;
+    bool arabic;
+    std::vector<std::string> shows;
+    std::vector<std::string> leavesOut;
+  };
+  const Mode modes[] = {
+      {2, false, {"Receipt voucher", "Al Amal Pharmacy", "150.00", "Cash", "ONLY " + AmountToEnglishWords(Currency::fromInt(150)),
+        "Cashier", "Manager"},
+       {"Cheque", "Card"}},
+      {4, false, {"D'Souza Clinic", "1,250.75", "Cheque", "CH-778", "Misr Bank"}, {"Card No."}},
+      {5, false, {"80.00", "Card", "VISA", "4111-22"}, {"Cheque"}},
+      {6, false, {"12.00", "Cash"}, {"Cheque", "Card"}},  // an unknown pay mode prints as cash
+      {2, true, {"سند قبض", "201", "150.00", "فقط " + withoutLastWord(AmountToArabicWords(Currency::fromInt(150)))}, {"ONLY"}},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(std::to_string(m.number) + (m.arabic ? " Arabic" : " English"));
+    ReportSession s({.arabic = m.arabic});
+    s.setup().Audit_1[1] = "Cashier";
+    s.setup().Audit_1[5] = "Manager";
+    const ReportRun run = printDoc(s, "PrintRep413", {m.number, 0});
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    const std::string text = flat(run.text);
+    for (const std::string& t : m.shows) EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+    for (const std::string& t : m.leavesOut) EXPECT_EQ(text.find(t), std::string::npos) << t << "\n" << text;
+  }
+}
+
+TEST(PrintRights, SilentOrWithTheMessage) {
+  struct Right {
+    const char* key;
+    std::function<ReportRun(ReportSession&)> print;
+    bool message;
+  };
+  const Right rights[] = {
+      {"Rep450_ReturnInvoice", [](ReportSession& s) { return printDoc(s, "PrintRep450", {1, 23}); }, false},
+      {"Rep413_CollectingReceipt", [](ReportSession& s) { return printDoc(s, "PrintRep413", {2, 0}); }, false},
+      {"Rep400_AreaTree", [](ReportSession& s) { return printList(s, "PrintRep400"); }, false},
+      {"Rep422_SalesInvoice", [](ReportSession& s) { return printDoc(s, "PrintRep422", {1, 21}); }, true},
+      {"Rep420_PO", [](ReportSession& s) { return printDoc(s, "PrintRep420", {1, 31}); }, false},
+      {"Rep405_CommList", [](ReportSession& s) { return printList(s, "PrintRep405"); }, true},
+      {"Rep465_ItemLackingCollection", [](ReportSession& s) { return printDoc(s, "PrintRep465", {81}); }, true},
+      {"Rep458_BankDetails", [](ReportSession& s) { return printDoc(s, "PrintRep458", {1}); }, true},
+      {"Rep467_PurchaseLackingItems", [](ReportSession& s) { return printDoc(s, "PrintRep467", {1, 32}); }, true},
+  };
+  for (const Right& r : rights) {
+    SCOPED_TRACE(r.key);
+    ReportSession s({.user = 3, .rights = {reportkit::OpenRight(r.key, false)}});
+    const ReportRun run = r.print(s);
+    EXPECT_FALSE(run.shown());
+    if (r.message)
+      EXPECT_EQ(run.messages, std::vector<std::string>{"You do not have permission to do this task"});
+    else
+      EXPECT_TRUE(run.messages.empty()) << run.messages[0];
+  }
+}
+
+}  // namespace

@@ -1,0 +1,571 @@
+// The sales invoice screen headless: header checks, numbering, the postings of lines and
+// header (stock, item ledger, customer ledger, receipt voucher, cash box) and their
+// reversal, line pricing and checks, and the screen's own buttons.
+#include <gtest/gtest.h>
+
+#include "DocumentSession.h"
+#include "foundation/routines/Dates.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
+#include "sales/SalesInvoice.h"
+
+namespace docstest {
+namespace {
+
+class SalesInvoiceTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main'), "
+               "(2, 'الفرع', 'Branch')");
+    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Max_credits) VALUES "
+               "(0, '0', 'عميل نقدي', 'Sales Cash Customer', 0), (1, 'C100', 'عميل أول', 'First customer', 0), "
+               "(2, 'C200', 'عميل ثان', 'Second customer', 100)");
+    seed->exec("INSERT INTO Commissary (Comm_id, Comm_name, Is_active) VALUES (1, 'Active', 1), (2, 'Away', 0)");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'كرتونة', 'Carton')");
+    seed->item("A", "Aspirin");
+    seed->unit("A", 1, "1", "6", "10");
+    seed->unit("A", 2, "10", "60", "90");
+    seed->stockRow(1, "A", 0, 0, "100", "0");
+    seed->stockRow(1, "A", 5, 0, "50", "0");
+    seed->exec("UPDATE Items SET Has_VAT = 0");
+    one = std::make_unique<DocSession>(*database);
+    today = TodayIntDate();
+  }
+  void TearDown() override {
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+
+  TSalesInvoice* open() { return one->open<TSalesInvoice>(true); }
+  bool set(TSalesInvoice& f, const char* field, const db::Value& v) {
+    return one->event([&] {
+      if (!f.Header().IsEditing()) f.Header().Edit();
+      f.Header().FieldByName(field).setValue(v);
+    });
+  }
+  bool save(TSalesInvoice& f) {
+    const std::size_t shown = one->t->messages().size();
+    one->event([&] {
+      if (f.Header().IsEditing()) f.Header().Post();
+    });
+    return one->t->messages().size() == shown && !f.Header().IsEditing();
+  }
+  // An invoice of customer cust with one line of qty units of A (factor 1) at price.
+  TSalesInvoice* invoice(int cust, const char* qty, const char* price) {
+    TSalesInvoice* f = open();
+    if (!f) return nullptr;
+    EXPECT_TRUE(set(*f, "Cust_id", cust));
+    EXPECT_TRUE(one->addLine(*f, "A", qty, price)) << one->lastMessage();
+    return f;
+  }
+  Currency money(const std::string& sql, const db::Params& p = {}) {
+    const db::Value v = one->scalar(sql, p);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  Currency stockOut(int batch = 0) { return seed->row(1, "A", batch)->out; }
+  Currency ledgerOut() {
+    return money("SELECT SUM(Qty_out) FROM Items_ledger WHERE Store_id = 1 AND Item_id = 'A' AND Year_id = ? AND Month_id = ?",
+                 {today / 10000, today / 100 % 100});
+  }
+  Currency custDebits(int cust) { return money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = ?", {cust}); }
+  Currency custCredits(int cust) { return money("SELECT SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = ?", {cust}); }
+  Currency custCopy(int cust) { return money("SELECT Debits - Credits FROM Customers WHERE Cust_id = ?", {cust}); }
+  Currency cashIn() { return money("SELECT SUM(Trans_debits) FROM Cash_ledger"); }
+  int count(const std::string& sql) { return static_cast<int>(one->scalar(sql).AsInteger()); }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one;
+  int today = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Header checks and numbers
+
+using HeaderChecks = SalesInvoiceTest;
+
+TEST_P(HeaderChecks, EachCheckRefusesWithItsMessageInOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(TSalesInvoice&)> change;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {"unknown customer code", [](TSalesInvoice& f) { f.CustomerCodeBox().Text = "NOPE"; }, "Incorrect customer number."},
+      {"unknown store", [](TSalesInvoice& f) { f.Header().FieldByName("Store_id").setAsInteger(9); },
+       "Please, Enter The Store No."},
+      {"repeated book number", [](TSalesInvoice& f) { f.Header().FieldByName("book_id").setAsInteger(77); }, "Repeated book  Id."},
+      {"bad date", [](TSalesInvoice& f) { f.Header().FieldByName("Trans_date").setAsInteger(20240231); },
+       "Incorrect transaction date."},
+      {"suspended representative", [](TSalesInvoice& f) { f.Header().FieldByName("Comm_id").setAsInteger(2); },
+       "The specified commissary is currently suspended."},
+      {"discount 1.00 on an empty invoice", [](TSalesInvoice& f) { f.Header().FieldByName("Disc_a").setAsString("1.00"); }, ""},
+      {"discount 1.01 on an empty invoice", [](TSalesInvoice& f) { f.Header().FieldByName("Disc_a").setAsString("1.01"); },
+       "Invalid discount percentage or amount."},
+      {"negative extra cost", [](TSalesInvoice& f) { f.Header().FieldByName("Extra_cost").setAsString("-1"); },
+       "Invalid extra cost value."},
+      {"postponed without customer",
+       [](TSalesInvoice& f) {
+         f.CustomerCodeBox().Text = "";
+         f.Header().FieldByName("Postponed").setAsInteger(1);
+       },
+       "Can't postponed invoice without customer name."},
+      {"paid without lines", [](TSalesInvoice& f) { f.Header().FieldByName("Amount").setAsString("5"); },
+       "No items exist,Cann't pay this invoice. "},
+  };
+  // Another store's sale with book number 77 (with a line, so no close removes it).
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, book_id) VALUES (2, 7, 40, 20240105, 77)");
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty) "
+             "VALUES (2, 7, 40, 1, 'A', 20240105, 1, 1, 1)");
+  for (const auto& c : cases) {
+    TSalesInvoice* f = open();
+    ASSERT_NE(f, nullptr);
+    one->t->clearMessages();
+    ASSERT_TRUE(one->event([&] { c.change(*f); })) << c.name << ": " << one->lastMessage();
+    EXPECT_EQ(save(*f), std::string(c.message).empty()) << c.name;
+    if (!std::string(c.message).empty()) {
+      EXPECT_EQ(one->lastMessage(), c.message) << c.name;
+    }
+    one->event([&] {
+      if (f->Header().IsEditing()) f->Header().Cancel();
+      f->Close();
+    });
+  }
+}
+
+TEST_P(HeaderChecks, PaidInvoiceRefusesAHigherAmountAndAChangedCustomer) {
+  TSalesInvoice* f = invoice(1, "10", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(101)));
+  EXPECT_FALSE(save(*f));
+  EXPECT_EQ(one->lastMessage(), "The amount greater than bill net cost.");
+  one->event([&] { f->Header().Cancel(); });
+  ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(50)));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  ASSERT_TRUE(set(*f, "Cust_id", 2));
+  EXPECT_FALSE(save(*f));
+  EXPECT_EQ(one->lastMessage(), "Can't change client as  bill has amount value.  ");
+}
+
+TEST_P(HeaderChecks, NumbersSkipPostponedSalesAndBookNumberFollows) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 7, 4, 20240105), "
+             "(2, 11, 5, 20240105)");
+  TSalesInvoice* f = invoice(1, "1", "10");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->CurrentKey().Trans_id, 6);
+  EXPECT_EQ(count("SELECT book_id FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = 6"), 6);
+}
+
+TEST_P(HeaderChecks, TheLastCustomerIsProposedPerUser) {
+  TSalesInvoice* f = invoice(2, "1", "10");
+  ASSERT_NE(f, nullptr);
+  one->event([&] { f->Close(); });
+  f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Header().FieldByName("Cust_id").AsInteger(), 2);
+  EXPECT_EQ(f->CustomerCodeBox().Text, "C200");
+  one->event([&] { f->Close(); });
+  one->module->UserInfo->User_ID = 8;  // another user starts from the cash customer
+  f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Header().FieldByName("Cust_id").AsInteger(), 0);
+}
+
+DOCUMENT_ENGINES(HeaderChecks);
+
+// ---------------------------------------------------------------------------------------
+// Postings of lines and header
+
+using Postings = SalesInvoiceTest;
+
+TEST_P(Postings, LinesMoveStockLedgerAndTheCustomerForEachKindOfCustomer) {
+  for (int cust : {1, 0, -1}) {
+    SCOPED_TRACE(cust);
+    const Currency before = stockOut(), ledgerBefore = ledgerOut();
+    TSalesInvoice* f = invoice(cust, "3", "10");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(stockOut() - before, C("3"));
+    EXPECT_EQ(ledgerOut() - ledgerBefore, C("3"));
+    const Currency posted = cust >= 0 ? C("30") : Currency{};
+    if (cust >= 0) {
+      EXPECT_EQ(custDebits(cust), posted);
+      EXPECT_EQ(custCopy(cust), posted);
+    }
+    // Quantity 3 to 2: 1 comes back, the customer follows.
+    ASSERT_TRUE(one->event([&] {
+      f->Lines().Edit();
+      f->Lines().FieldByName("Qty").setAsInteger(2);
+      f->Lines().Post();
+    })) << one->lastMessage();
+    EXPECT_EQ(stockOut() - before, C("2"));
+    EXPECT_EQ(ledgerOut() - ledgerBefore, C("2"));
+    if (cust >= 0) {
+      EXPECT_EQ(custCopy(cust), cust >= 0 ? C("20") : Currency{});
+    }
+    // The line deleted: all of it comes back.
+    ASSERT_TRUE(one->event([&] { f->Lines().Delete(); })) << one->lastMessage();
+    EXPECT_EQ(stockOut(), before);
+    EXPECT_EQ(ledgerOut(), ledgerBefore);
+    if (cust >= 0) {
+      EXPECT_EQ(custCopy(cust), Currency{});
+    }
+    one->event([&] { f->Close(); });
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Cust_ledger WHERE Cust_id = -1"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a"), 0) << "invoices left without lines are removed on close";
+}
+
+TEST_P(Postings, ACustomerChangeMovesTheNetBetweenLedgers) {
+  TSalesInvoice* f = invoice(1, "3", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 0));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(custCopy(1), Currency{});
+  EXPECT_EQ(custCopy(0), C("30"));
+  ASSERT_TRUE(one->event([&] { f->CustomerCodeBox().Text = ""; }));
+  ASSERT_TRUE(set(*f, "Remarks", std::string("no customer")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("Cust_id").AsInteger(), -1);
+  EXPECT_EQ(custCopy(0), Currency{});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Cust_ledger WHERE Cust_id = -1"), 0);
+}
+
+TEST_P(Postings, UnitFactorBonusBatchChangeAndShortBatch) {
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  ASSERT_TRUE(one->event([&] {
+    db::Dataset& l = f->Lines();
+    l.Append();
+    l.FieldByName("Item_id").setAsString("A");
+    l.FieldByName("Unit_id").setAsInteger(2);
+    l.FieldByName("Qty").setAsInteger(3);
+    l.FieldByName("Bonus_Qty").setAsInteger(1);
+    l.Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(stockOut(), C("40"));
+  EXPECT_EQ(ledgerOut(), C("40"));
+  EXPECT_EQ(money("SELECT Price FROM Trans_b"), C("90"));
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Qty").setAsInteger(2);
+    f->Lines().Post();
+  }));
+  EXPECT_EQ(stockOut(), C("30"));
+  // Batch 0 to batch 5: 30 leave the new batch, 30 return to the old one.
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Batch_id").setAsInteger(5);
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(stockOut(0), Currency{});
+  EXPECT_EQ(stockOut(5), C("30"));
+  EXPECT_EQ(ledgerOut(), C("30"));
+  // 6 units of 10 from batch 5 (50 in): refused with the engine's text, nothing changes.
+  const std::string before = seed->everything();
+  const Currency debits = custDebits(1);
+  one->t->clearMessages();
+  EXPECT_FALSE(one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Qty").setAsInteger(6);
+    f->Lines().Post();
+  }));
+  EXPECT_FALSE(one->lastMessage().empty());
+  EXPECT_EQ(seed->everything(), before);
+  EXPECT_EQ(custDebits(1), debits);
+  EXPECT_TRUE(f->Lines().IsEditing()) << "the line stays in edit with the user's values";
+}
+
+TEST_P(Postings, QuantityRoundsHalfToEvenAndProfitUsesThePurchaseCost) {
+  // The quantity column takes digits only; a fraction reaches a line only from code.
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  auto line = [&](const char* qty, int batch) {
+    return one->event([&] {
+      db::Dataset& l = f->Lines();
+      l.Append();
+      l.FieldByName("Item_id").setAsString("A");
+      l.FieldByName("Batch_id").setAsInteger(batch);
+      l.FieldByName("Qty").setAsCurrency(C(qty));
+      l.Post();
+    });
+  };
+  ASSERT_TRUE(line("2.5", 0)) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Qty FROM Trans_b"), C("2"));
+  EXPECT_EQ(money("SELECT Profit FROM Trans_b"), C("8"));  // 2 * (10 - unit cost 6)
+  seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+             "('A', 1, 5, 0, 7, 10)");
+  ASSERT_TRUE(line("3.5", 5)) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Qty FROM Trans_b WHERE Batch_id = 5"), C("4"));
+  EXPECT_EQ(money("SELECT Profit FROM Trans_b WHERE Batch_id = 5"), C("12"));  // 4 * (10 - batch price 7)
+}
+
+TEST_P(Postings, CreditLimit) {
+  // Customer 2 may owe 100: a line of 150 is refused, one of 90 passes.
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 2));
+  EXPECT_FALSE(one->addLine(*f, "A", "15", "10"));
+  EXPECT_EQ(one->lastMessage(), "The customer exceeded his credits limit.");
+  one->event([&] { f->Lines().Cancel(); });
+  EXPECT_TRUE(one->addLine(*f, "A", "9", "10")) << one->lastMessage();
+  // No limit (0) never refuses.
+  TSalesInvoice* g = nullptr;
+  one->event([&] { f->Close(); });
+  g = invoice(1, "90", "10");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(custDebits(1), C("900"));
+}
+
+TEST_P(Postings, ExtraCostOfALinelessInvoiceFollowsItsDateAndLeavesOnClose) {
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  ASSERT_TRUE(set(*f, "Extra_cost", Currency::fromInt(5)));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(custCopy(1), C("5"));
+  ASSERT_TRUE(set(*f, "Trans_date", 20230115));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Trans_debits FROM Cust_ledger WHERE Cust_id = 1 AND Year_id = 2023 AND Month_id = 1"), C("5"));
+  EXPECT_EQ(custDebits(1), C("5"));
+  one->event([&] { f->Close(); });
+  EXPECT_EQ(custDebits(1), Currency{});
+  EXPECT_EQ(custCopy(1), Currency{});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a"), 0);
+}
+
+TEST_P(Postings, CancelGivesBackStockAndLedgers) {
+  TSalesInvoice* f = invoice(1, "4", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->click(*f, "btnDel_db1").ok());
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+  EXPECT_TRUE(f->IsDeleted());
+  EXPECT_EQ(stockOut(), Currency{});
+  EXPECT_EQ(ledgerOut(), Currency{});
+  EXPECT_EQ(custCopy(1), Currency{});
+}
+
+DOCUMENT_ENGINES(Postings);
+
+// ---------------------------------------------------------------------------------------
+// The invoice's receipt voucher
+
+using Receipt = SalesInvoiceTest;
+
+TEST_P(Receipt, PaidAmountWritesMovesAndRemovesTheReceipt) {
+  seed->exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Credits) VALUES (0, 12, 20240101, 0)");
+  TSalesInvoice* f = invoice(1, "10", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(50)));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("Voucher_id").AsInteger(), 13);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Vouchers WHERE Trans_type = 0 AND Trans_id = 13 AND Credits = 50 AND "
+                  "Source_type = 7 AND Pay_mode = 0 AND Cust_id = 1 AND Source_id = 1"),
+            1);
+  EXPECT_EQ(custCopy(1), C("50"));
+  EXPECT_EQ(cashIn(), C("50"));
+  ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(30)));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(custCopy(1), C("70"));
+  EXPECT_EQ(cashIn(), C("30"));
+  ASSERT_TRUE(set(*f, "Amount", Currency{}));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Vouchers WHERE Trans_id = 13"), 0);
+  EXPECT_TRUE(one->scalar("SELECT Voucher_id FROM Trans_a").isNull());
+  EXPECT_EQ(custCopy(1), C("100"));
+  EXPECT_EQ(cashIn(), Currency{});
+}
+
+TEST_P(Receipt, LoweringRefusedByALaterCashMonthLeavesAllAsItWas) {
+  TSalesInvoice* f = invoice(1, "10", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(50)));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  // A later month paid 45 out of the box.
+  const int later = today / 10000 + 1;
+  seed->exec("INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Trans_credits, End_debits, End_credits) "
+             "VALUES (?, 1, 50, 45, 50, 45)",
+             {later});
+  const std::string before = seed->everything();
+  const Currency cust = custCopy(1);
+  ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(10)));
+  EXPECT_FALSE(save(*f));
+  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(seed->everything(), before);
+  EXPECT_EQ(custCopy(1), cust);
+  EXPECT_EQ(money("SELECT Credits FROM Vouchers"), C("50"));
+}
+
+TEST_P(Receipt, APaidInvoiceIsCancelledOnlyOnceItsAmountIsZero) {
+  TSalesInvoice* f = invoice(1, "10", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(50)));
+  ASSERT_TRUE(save(*f));
+  one->t->clearMessages();
+  one->t->click(*f, "btnDel_db1");
+  EXPECT_EQ(one->lastMessage(), "Some payments or some items has been rejected. Can't delete or edit .");
+  ASSERT_TRUE(set(*f, "Amount", Currency{}));
+  ASSERT_TRUE(save(*f));
+  ASSERT_TRUE(one->t->click(*f, "btnDel_db1").ok());
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  EXPECT_TRUE(f->IsDeleted());
+}
+
+DOCUMENT_ENGINES(Receipt);
+
+// ---------------------------------------------------------------------------------------
+// The screen
+
+using Screen = SalesInvoiceTest;
+
+TEST_P(Screen, LinePricingThroughTheGrid) {
+  one->settings->SalesTax = C("15");
+  seed->exec("UPDATE Items SET Has_VAT = 1");
+  seed->exec("INSERT INTO Cust_class (Class_id, Name_a, Name_e, Disc) VALUES (1, 'ف', 'Class', 10)");
+  seed->exec("UPDATE Customers SET Class_id = 1 WHERE Cust_id = 1");
+  seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A', '6221')");
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Append();
+    f->Lines().FieldByName("Item_id").setAsString("6221");
+  }));
+  db::Dataset& l = f->Lines();
+  EXPECT_EQ(l.FieldByName("Item_id").AsString(), "A");
+  EXPECT_EQ(l.FieldByName("Price").AsCurrency(), C("10"));
+  EXPECT_EQ(l.FieldByName("Disc_b").AsCurrency(), C("10"));
+  EXPECT_EQ(l.FieldByName("Disc_a").AsCurrency(), Currency{});
+  EXPECT_DOUBLE_EQ(l.FieldByName("TaxAmount").AsFloat(), 1.5);
+  ASSERT_TRUE(one->event([&] { l.FieldByName("Price").setAsInteger(20); }));
+  EXPECT_EQ(l.FieldByName("Disc_b").AsCurrency(), Currency{});
+  // Space on "Disc 1 %" steps the percent; the amount follows.
+  f->Grid().SelectedField = "Disc_b";
+  std::vector<std::string> steps;
+  for (int i = 0; i < 4; ++i) {
+    one->t->event(*f, "G", "keydown", R"({"key":" "})");
+    steps.push_back(l.FieldByName("Disc_b").AsCurrency().toFixed(2));
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"9.09", "13.04", "16.66", "0.00"}));
+  ASSERT_TRUE(one->event([&] {
+    l.FieldByName("Qty").setAsInteger(2);
+    l.FieldByName("Disc_a_2").setAsInteger(0);
+    l.FieldByName("Price").setAsInteger(20);
+  }));
+  ASSERT_TRUE(one->event([&] { l.Post(); })) << one->lastMessage();
+  EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxAmount FROM Trans_b").AsFloat(), 3.0);
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a"), C("46"));  // (20 + 3) * 2
+}
+
+TEST_P(Screen, BatchCodeSavesTheLineAndStartsTheNext) {
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  seed->exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES "
+             "(1, 'A', 7, 20271231, 20, 0)");
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Append();
+    f->Lines().FieldByName("Item_id").setAsString("A$7$271231");
+  }));
+  f->Grid().SelectedField = "Item_id";
+  one->t->event(*f, "G", "keydown", R"({"key":" "})");
+  EXPECT_EQ(one->lastMessage(), "");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Item_id = 'A' AND Batch_id = 7 AND Exp_date = 20271231"), 1);
+  EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+  EXPECT_EQ(seed->row(1, "A", 7, 20271231)->out, C("1"));
+}
+
+TEST_P(Screen, AddOnALinelessInvoiceDoesNothingAndPostponedIsOnlyMarked) {
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  ASSERT_TRUE(save(*f));
+  const TDocumentKey key = f->CurrentKey();
+  one->t->click(*f, "btnAdd_db1");
+  EXPECT_EQ(f->CurrentKey(), key);
+  EXPECT_EQ(f->Header().State(), db::DatasetState::Browse);
+  one->event([&] { f->Close(); });
+
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) VALUES (1, 11, 9, 20240105, 1)");
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+             "Qty_out) VALUES (1, 11, 9, 1, 'A', 20240105, 1, 1, 2, 2)");
+  f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->event([&] {
+    f->Header().Cancel();
+    f->GotoKey({1, 11, 9});
+  }));
+  ASSERT_TRUE(one->t->click(*f, "btnDel_db1").ok());
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+  EXPECT_EQ(count("SELECT Deleted FROM Trans_a WHERE Trans_type = 11"), 1);
+  EXPECT_EQ(stockOut(), Currency{}) << "a postponed sale moved no stock and gives none back";
+}
+
+TEST_P(Screen, DuesOpensTheBorneShareThenTheRest) {
+  std::vector<TInvoiceDues> opened;
+  SetInvoiceDuesOpener([&](const TInvoiceDues& d) { opened.push_back(d); });
+  TSalesInvoice* f = invoice(1, "10", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_Bear_Amount", Currency::fromInt(30)));
+  ASSERT_TRUE(save(*f));
+  one->t->click(*f, "btnPayDues");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].Amount, C("30"));
+  EXPECT_EQ(opened[0].Trans_id, f->CurrentKey().Trans_id);
+  ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(30)));
+  ASSERT_TRUE(save(*f));
+  one->t->click(*f, "btnPayDues");
+  EXPECT_EQ(one->t->lastDialog().text, "Bill bear is payed .  ");
+  one->t->answerLast(ui::mrYes);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1].Amount, C("70"));
+  SetInvoiceDuesOpener({});
+}
+
+TEST_P(Screen, KeysOfTheScreen) {
+  TSalesInvoice* f = invoice(1, "1", "10");
+  ASSERT_NE(f, nullptr);
+  auto key = [&](const char* k, bool ctrl = false, bool alt = false) {
+    one->t->event(*f, "G", "keydown",
+                  std::string("{\"key\":\"") + k + "\",\"ctrl\":" + (ctrl ? "true" : "false") +
+                      ",\"alt\":" + (alt ? "true" : "false") + "}");
+  };
+  key("F4");
+  EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+  key("z", true);
+  EXPECT_EQ(f->Lines().State(), db::DatasetState::Browse);
+  key("Delete", true);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b"), 0);
+  EXPECT_EQ(stockOut(), Currency{});
+  key("x", false, true);
+  EXPECT_TRUE(f->closed());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a"), 0);
+}
+
+TEST_P(Screen, PriceFixQuestion) {
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  one->addLine(*f, "A", "1", "12");  // saved, then asked
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b"), 1);
+  EXPECT_EQ(one->t->lastDialog().text, "Fix sales price(A)");
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 1"), C("12"));
+  // A stored price of 0 takes the line's price without a question.
+  seed->exec("UPDATE Items_units SET Price = 0 WHERE Item_id = 'A' AND Unit_id = 1");
+  const std::size_t dialogs = one->t->dialogs().size();
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "14")) << one->lastMessage();
+  EXPECT_EQ(one->t->dialogs().size(), dialogs);
+  EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 1"), C("14"));
+}
+
+DOCUMENT_SQLITE(Screen);
+
+}  // namespace
+}  // namespace docstest

@@ -579,18 +579,18 @@ void Server::start() {
   auto address = net::ip::make_address(o.bindAddress, ec);
   if (ec) throw std::runtime_error("bad bind address '" + o.bindAddress + "': " + ec.message());
   // SO_REUSEADDR lets a restarted server take its port back while connections of the last
-  // run linger in TIME_WAIT. With port 0 there is nothing to take back, and the option
-  // only does harm: some network stacks then hand the same free port to two sockets bound
+  // run linger in TIME_WAIT, also a port the system chose the first time (their TIME_WAIT
+  // keeps the option the listener had). A free port asked for (port 0) may still be found
+  // taken by listen(): some network stacks hand the same free port to two sockets bound
   // at the same moment (test programs starting together), and the second one's listen()
-  // fails with "Address already in use". A free port is asked for without it, and asked
-  // for again should listen() still find it taken.
+  // fails with "Address already in use". Such a port is given back and another asked for.
   tcp::endpoint endpoint(address, o.port);
   const int attempts = o.port == 0 ? 5 : 1;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     ec.clear();
     if (im.acceptor.is_open()) im.acceptor.close(ec);
     im.acceptor.open(endpoint.protocol(), ec);
-    if (!ec && o.port != 0) im.acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) im.acceptor.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) im.acceptor.bind(endpoint, ec);
     if (!ec) im.acceptor.listen(net::socket_base::max_listen_connections, ec);
     if (ec != net::error::address_in_use) break;

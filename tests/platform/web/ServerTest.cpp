@@ -470,6 +470,11 @@ TEST_F(WebServer, StoppingTheServerWhileAnEventIsStillSendingEndsCleanly) {
   ASSERT_TRUE(waitFor([] { return slow.pushes > 20; }));
   server_->stop();
   server_.reset();
+  // The browser is told at once: its socket ends (it shows the lost connection and tries
+  // again), rather than waiting on a silent line.
+  while (ws->read(std::chrono::seconds(10))) {
+  }
+  EXPECT_NE(ws->lastError(), beast::error::timeout);
   slow.letGo = true;
   ASSERT_TRUE(waitFor([] { return slow.finished.load(); }));
   auto s = ui::Sessions().find(id);

@@ -34,6 +34,7 @@
 #include "reports/frame/ReportPickers.h"
 #include "reports/registry/ReportsRegistry.h"
 #include "sales/SalesInvoice.h"
+#include "purchasing/PurchaseInvoice.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ void RegisterScreens() {
   RegisterMasterScreens();
   RegisterReports();
   RegisterSalesInvoice();
+  RegisterPurchaseInvoice();
 }
 
 void InstallSessionHooks() {

@@ -246,6 +246,10 @@ void TDocumentScreen::OnLineField(const std::string& field, std::function<void(d
   lineHandlers_[field] = std::move(handler);
 }
 
+void TDocumentScreen::AddGotoItem(ui::BiStr caption, std::function<void()> action) {
+  Menu_->add(std::move(caption), std::move(action));
+}
+
 void TDocumentScreen::SetLinePicker(const std::string& field, std::function<void()> picker) {
   linePickers_[field] = std::move(picker);
 }
@@ -308,7 +312,7 @@ void TDocumentScreen::wireHeader() {
     DocumentChanged();
   };
   h.AfterCancel = [this](db::Dataset&) { closeIfEmpty(); };
-  h.AfterDelete = [this](db::Dataset&) { closeIfEmpty(); };
+  h.AfterDelete = [this](db::Dataset&) { closeIfEmpty(true); };
 }
 
 void TDocumentScreen::headerBeforeEdit() {
@@ -602,7 +606,8 @@ void TDocumentScreen::refreshControls() {
   Status_->Height = Status_->Visible ? 32 : 0;
 }
 
-void TDocumentScreen::closeIfEmpty() {
+void TDocumentScreen::closeIfEmpty(bool deleted) {
+  if (spec_.OpenWhenEmpty && !deleted) return;
   if (spec_.CloseWhenEmpty && opened_ && db1_->Active() && db1_->IsEmpty() && !db1_->IsEditing()) Close();
 }
 
@@ -740,6 +745,7 @@ void TDocumentScreen::deleteConfirmed(const TDocumentKey& key) {
   }
   CancelDocument(key);
   ReopenList(key);
+  closeIfEmpty(true);  // the cancelled document may have left the list
 }
 
 void TDocumentScreen::OperationDone(const std::string& text) {

@@ -90,6 +90,8 @@ class TDocumentScreen : public ui::Form {
   // Handlers of header or line columns, bound whenever the datasets open.
   void OnHeaderField(const std::string& field, std::function<void(db::Field&)> handler);
   void OnLineField(const std::string& field, std::function<void(db::Field&)> handler);
+  // One more entry of the go-to menu.
+  void AddGotoItem(ui::BiStr caption, std::function<void()> action);
   // Space in a grid column opens the picker the screen gives for it.
   void SetLinePicker(const std::string& field, std::function<void()> picker);
 
@@ -210,7 +212,7 @@ class TDocumentScreen : public ui::Form {
   void lockLineRows(bool withOld);
   void gridKey(ui::KeyEvent& key);
   void gotoParty(const std::string& typed, bool byName);
-  void closeIfEmpty();
+  void closeIfEmpty(bool deleted = false);
   bool mayChangeLines() const;
   std::string keyCriteria(db::Params& params, const TDocumentKey& key) const;
 

@@ -107,4 +107,8 @@ struct TDocumentSpec {
 
   // A list that becomes empty closes the screen.
   bool CloseWhenEmpty = true;
+  // A list that is empty when the screen opens (or again after a new document was left
+  // unsaved) keeps it open, so that a first document can be started; only a delete that
+  // empties the list closes it. Needs CloseWhenEmpty.
+  bool OpenWhenEmpty = false;
 };

@@ -145,7 +145,7 @@ TPurchaseInvoice::TPurchaseInvoice() : TDocumentScreen(PurchaseInvoiceSpec()) {
     checkHeaderEdit();
   };
   KeyPreview = true;
-  OnKeyDown = [this](ui::KeyEvent& k) { screenKey(k); };
+  OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
 }
 
 TPurchaseInvoice::~TPurchaseInvoice() = default;
@@ -239,19 +239,15 @@ void TPurchaseInvoice::showTotals() {
   const Currency net = h.FieldByName("Items_cost").AsCurrency() + h.FieldByName("Extra_cost").AsCurrency() -
                        h.FieldByName("Disc_a").AsCurrency();
   lblRemainder_->Caption = (net - h.FieldByName("Amount").AsCurrency()).toFixed(2);
-  Tx11AdoConnection* conn = SessionConn();
-  const TDocumentKey k = CurrentKey();
-  std::string total = "0", disc = "0";
-  if (conn && conn->Db() && k.Trans_id > 0) {
-    auto r = conn->Db()->query(
-        "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0), COALESCE(SUM(Qty * (Cost + Disc_a_2)), 0) FROM Trans_b "
-        "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
-        {k.Store_id, k.Trans_type, k.Trans_id});
-    if (r && !r.empty() && r.rows[0][0].AsInteger() > 0) {
-      total = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
-      disc = Currency::fromDouble(r.rows[0][2].AsFloat()).toFixed(2);
-    }
-  }
+  const TLineSums sums = LineSums();
+  const std::string total = sums.Any ? sums.Total.toFixed(2) : "0";
+  const std::string disc = sums.Any ? sums.AfterFirstDiscount.toFixed(2) : "0";
+  // Once the invoice has lines its store, date, numbers and vendor stay; the amount paid
+  // is typed only against lines with a net to pay.
+  for (const char* name : {"edtStore_id", "edtTrans_date", "edtBook_id", "edtVendor_Inv_ID", "xVendor_Code"})
+    if (auto* e = dynamic_cast<ui::Edit*>(findComponent(name))) e->ReadOnly = sums.Any;
+  if (auto* e = dynamic_cast<ui::Edit*>(findComponent("edtAmount")))
+    e->ReadOnly = !sums.Any || h.FieldByName("Net_cost").AsCurrency() <= Currency{};
   lblTotal_->Caption = total;
   lblTotalDisc1_->Caption = disc;
 }
@@ -335,30 +331,6 @@ void TPurchaseInvoice::AskGotoBill() {
         });
       },
       "Vendor_id=" + std::to_string(vendor));
-}
-
-void TPurchaseInvoice::screenKey(ui::KeyEvent& k) {
-  db::Dataset& h = Header();
-  db::Dataset& l = Lines();
-  if (k.ctrl && k.key == "Delete") {
-    k.handled = true;
-    if (l.State() == db::DatasetState::Insert) l.Cancel();
-    else if (l.Active() && !l.IsEmpty()) l.Delete();
-  } else if (k.alt && (k.key == "x" || k.key == "X")) {
-    k.handled = true;
-    Close();
-  } else if (k.ctrl && (k.key == "z" || k.key == "Z")) {
-    k.handled = true;
-    if (h.IsEditing()) h.Cancel();
-    else if (l.IsEditing()) l.Cancel();
-  } else if (!k.ctrl && !k.alt && k.key == "F4") {
-    k.handled = true;
-    l.Append();
-  } else if (!k.ctrl && !k.alt && k.key == "F12") {
-    k.handled = true;
-    if (h.IsEditing()) h.Post();
-    else if (l.IsEditing()) l.Post();
-  }
 }
 
 void RegisterPurchaseInvoice() {

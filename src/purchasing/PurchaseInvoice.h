@@ -106,7 +106,6 @@ class TPurchaseInvoice : public TDocumentScreen {
   void checkLineChange(bool deleting);
   void askPriceFix();
   // Screen (PurchaseInvoice.cpp).
-  void screenKey(ui::KeyEvent& k);
   void showTotals();
 
   ui::Edit* edtVendor_Code_ = nullptr;

@@ -108,6 +108,14 @@ class TDocumentScreen : public ui::Form {
   // The text of a message of Fx by number, or the frame's own text when the number is 0.
   std::string Text(int number, const char* arabic, const char* english) const;
 
+  // The sums of the stored lines of the current document shown under the totals: Qty x
+  // Price and Qty x (Cost + Disc_a_2), the amount before and after the first discount.
+  struct TLineSums {
+    bool Any = false;  // the document has lines
+    Currency Total, AfterFirstDiscount;
+  };
+  TLineSums LineSums() const;
+
   // ---- opening ----
   // The opener's checks: a chosen store (store-bound screens: "Please Select Branch") and
   // the Open right. Refused: the screen closes before it opens anything.
@@ -177,6 +185,11 @@ class TDocumentScreen : public ui::Form {
   virtual void CancelDocument(const TDocumentKey& key);
   // After the current document changed (scroll, save, reopen): the screen's own display.
   virtual void DocumentChanged() {}
+
+  // The keys of a document screen (its OnKeyDown, with KeyPreview): Ctrl+Del deletes the
+  // current line, Alt+X closes, Ctrl+Z cancels the header's edit or else the line's, F4
+  // starts a line, F12 saves the header in edit or else the line.
+  void DocumentKeys(ui::KeyEvent& k);
 
   // For an answer that comes later (a question, a picker, the calendar): the returned
   // function runs its argument on this screen, when it is still open and the user who was

@@ -41,6 +41,7 @@
 #include "stock/StockOut.h"
 // The point of sale.
 #include "pos/PosInvoice.h"
+#include "purchasing/PurchaseInvoice.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ void RegisterScreens() {
   RegisterStockOut();
   // The point of sale.
   RegisterPosScreens();
+  RegisterPurchaseInvoice();
 }
 
 void InstallSessionHooks() {

@@ -123,4 +123,8 @@ struct TDocumentSpec {
   // Closing the screen on a stored header without lines removes it. A screen whose empty
   // documents are taken up again later (the till's reuse of its empty invoice) keeps them.
   bool RemoveLinelessOnClose = true;
+  // A list that is empty when the screen opens (or again after a new document was left
+  // unsaved) keeps it open, so that a first document can be started; only a delete that
+  // empties the list closes it. Needs CloseWhenEmpty.
+  bool OpenWhenEmpty = false;
 };

@@ -157,3 +157,18 @@ INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, 
   VALUES (81, 1, 'AMX250', 35, 1, 1, 36, 14, 2, 4);
 INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, LastMonthSoldItemQty, Vendor_id, Store_id)
   VALUES (82, 1, 'VITC', 12, 1, 1, 0, 3, 3, 1);
+-- Stock vouchers: receiving 12 and 13 (cancelled) of store 1, outlay 12 (cancelled) of store 1 and 14 of store 4.
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 1, 12, 20240301, 2, 'Opening stock', 0, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 1, 13, 20240302, 3, '', 1, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 2, 12, 20240303, 3, 'Damaged', 1, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (4, 2, 14, 20240304, 2, '', 0, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
+  VALUES (1, 1, 12, 1, 'P500', 3, 20240301, 20261130, 1, 1, 4, 4, 7.25, 9.5, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
+  VALUES (1, 1, 12, 2, 'AMX250', 0, 20240301, 0, 2, 1, 10, 10, 3, 4, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
+  VALUES (1, 1, 13, 1, 'VITC', 0, 20240302, 0, 1, 1, 6, 6, 1, 2, 1);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Deleted)
+  VALUES (1, 2, 12, 1, 'P500', 3, 20240303, 20261130, 1, 1, 2, 2, 7.25, 9.5, 1);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Deleted)
+  VALUES (4, 2, 14, 1, 'VITC', 0, 20240304, 0, 1, 1, 5, 5, 1, 2, 0);

@@ -34,6 +34,7 @@
 #include "reports/frame/ReportPickers.h"
 #include "reports/registry/ReportsRegistry.h"
 #include "sales/SalesInvoice.h"
+#include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
 
@@ -87,6 +88,7 @@ void RegisterScreens() {
   // Stock vouchers.
   RegisterStockIn();
   RegisterStockOut();
+  RegisterStockAdjust();
 }
 
 void InstallSessionHooks() {

@@ -37,6 +37,7 @@
 #include "sales/CustPay.h"
 #include "sales/CustVoucherRegistration.h"
 #include "sales/SalesInvoice.h"
+#include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
 // The point of sale.
@@ -98,6 +99,7 @@ void RegisterScreens() {
   // The point of sale.
   RegisterPosScreens();
   RegisterPurchaseInvoice();
+  RegisterStockAdjust();
 }
 
 void InstallSessionHooks() {

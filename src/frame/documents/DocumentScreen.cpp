@@ -491,6 +491,10 @@ void TDocumentScreen::lineChanged() {
   // with its postings, in the same unit of work as the line.
   db::Dataset& h = *db1_;
   if (!HasDocument()) return;
+  if (!spec_.HeaderFollowsLines) {
+    DocumentChanged();
+    return;
+  }
   savingTotals_ = true;
   const bool started = !h.IsEditing();
   try {

@@ -110,6 +110,10 @@ struct TDocumentSpec {
   std::string PrintName;
   std::vector<std::string> PrintKeys = {"Store_id", "Trans_id"};
 
+  // The header is saved again after every line change (its totals recomputed, its postings
+  // redone). A header that holds nothing drawn from its lines (a stock voucher) sets it false.
+  bool HeaderFollowsLines = true;
+
   // A list that becomes empty closes the screen.
   bool CloseWhenEmpty = true;
 

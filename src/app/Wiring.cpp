@@ -29,6 +29,8 @@
 #include "mainlink/MainStockConnect.h"
 #include "mainlink/SetupConnection.h"
 #include "masters/MasterScreens.h"
+#include "masters/Pickers.h"
+#include "masters/StoreEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
@@ -122,6 +124,33 @@ void InstallFrameServices() {
   SetReportPicker(TReportPicker::Store, [](const std::string&, TPickedCallback onPick) {
     pickStoreFromList([onPick = std::move(onPick)](int id, const std::string& name) {
       if (onPick) onPick({std::to_string(id), {}, name, name});
+    });
+  });
+
+  // The master-data pickers: the store picker at login, on the store button, in the
+  // options and the reports; the terminal picker of the options; the sales customer.
+  SetSelectStoreHook([](std::function<void(int, const TSelectedStore&)> callback, const std::string& where,
+                        const std::vector<db::Value>& params) {
+    ShowStorePicker(
+        [callback](TStorePicker& p, int result) {
+          TSelectedStore store;
+          if (result == ui::mrOk) store = {p.SelStore_id, p.SelStore_name, p.SelStore_nameE};
+          if (callback) callback(result, store);
+        },
+        where, params);
+  });
+  {
+    TAdminPickers withPOS = AdminPickers();
+    withPOS.PickPOS = [](std::function<void(int, const std::string&)> onPick) {
+      masters::ShowPOSPicker([onPick](const masters::TPickedRow& row) {
+        if (onPick) onPick(row.id, row.name);
+      });
+    };
+    SetAdminPickers(std::move(withPOS));
+  }
+  SetSalesCustomerPicker([](std::function<void(int)> answer) {
+    masters::ShowAllCustomersPicker([answer](const masters::TPickedRow& row) {
+      if (answer) answer(row.id);
     });
   });
 

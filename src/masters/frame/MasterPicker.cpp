@@ -9,6 +9,7 @@
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Messages.h"
+#include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/MessageBox.h"
@@ -110,7 +111,20 @@ std::string TMasterPicker::activeCriterion() const {
   return OnlyActive && !Table.activeField.empty() ? Table.activeField + "<>0" : std::string();
 }
 
+std::string TMasterPicker::listCriterion() const {
+  std::string active = activeCriterion();
+  if (Criteria.empty()) return active;
+  return active.empty() ? "(" + Criteria + ")" : active + " And (" + Criteria + ")";
+}
+
+void TMasterPicker::HideNameBox() { findComponent("pnlName")->Visible = false; }
+
 void TMasterPicker::LoadList(bool closeWhenEmpty) {
+  if (!OpenRightKey.empty() && !HasPermission(OpenRightKey, "Open")) {
+    ModalResult = ui::mrCancel;
+    Close();
+    return;
+  }
   G->setDataSource(nullptr);
   Tx11AdoConnection* c = SessionConn();
   if (!c || !c->Db()) {
@@ -119,13 +133,14 @@ void TMasterPicker::LoadList(bool closeWhenEmpty) {
     return;
   }
   std::string sql = Msg1.GetStrE(1);
-  if (const std::string active = activeCriterion(); !active.empty()) sql += " Where " + active;
+  if (const std::string where = listCriterion(); !where.empty()) sql += " Where " + where;
   if (!order_.empty()) sql += " Order By " + order_;
   if (!db_) db_ = std::make_unique<db::Dataset>();
   db_->Name = "db_";
   db_->ReadOnly = true;
   db_->setConnection(c->Db());
   db_->setCommandText(sql);
+  db_->setParams(CriteriaParams);
   try {
     db_->Open();
   } catch (const std::exception& e) {
@@ -167,9 +182,14 @@ void TMasterPicker::FindFor(const std::string& text) {
   const db::Dialect& d = c->Db()->dialect();
   std::string sql = "Select " + Table.idField + " From " + Table.name + " Where " +
                     LikeCriterion(d, FindColumn.empty() ? Table.nameA : FindColumn);
-  if (const std::string active = activeCriterion(); !active.empty()) sql += " And " + active;
+  // Only the rows the list may hold: the first match is one the grid can move to.
+  db::Params params{UserLikePattern(text, true)};
+  if (const std::string where = listCriterion(); !where.empty()) {
+    sql += " And " + where;
+    params.insert(params.end(), CriteriaParams.begin(), CriteriaParams.end());
+  }
   sql += " Order By " + Table.idField + d.limitClause(1);
-  db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, true)});
+  db::QueryResult r = c->Db()->query(sql, params);
   if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
   // No match, or a row the list does not show: the grid stays where it is.
   if (!r.rows.empty()) db_->Locate(Table.idField, r.rows[0][0]);

@@ -11,6 +11,7 @@
 #include "foundation/library/MsgHolder.h"
 #include "masters/frame/AskerGuard.h"
 #include "masters/frame/MasterForm.h"
+#include "platform/db/Value.h"
 #include "platform/ui/Form.h"
 
 namespace db {
@@ -43,6 +44,15 @@ class TMasterPicker : public ui::Form {
   std::function<void()> OnAdd;
   // Enter picks the row and Escape cancels, in the grid (without Shift).
   bool UsesKeys = false;
+  // The caller's condition on the rows (no "Where"), with its bound values; kept by the
+  // sorts and the Refresh.
+  std::string Criteria;
+  db::Params CriteriaParams;
+  // A screen key whose Open right the picker asks each time it loads ("" for none): a
+  // user without it gets no picker.
+  std::string OpenRightKey;
+  // Hides the name box above the grid.
+  void HideNameBox();
 
   db::Dataset* Rows() const { return db_.get(); }
   ui::DBGrid* G = nullptr;
@@ -74,6 +84,8 @@ class TMasterPicker : public ui::Form {
 
  private:
   std::string activeCriterion() const;
+  // The active criterion and the caller's, joined by And ("" when neither).
+  std::string listCriterion() const;
   std::string order_;
 };
 

@@ -100,7 +100,9 @@ void TStoreEdit::SaveRules() {
   RefuseDuplicate("Store_name", 4, true);
 }
 
-TStorePicker::TStorePicker() : TMasterPicker("UniFormSelectStore", ui::BiStr("اختيار المستودع", "Select Store"), "xName") {
+// The grid keeps the name the login's store list always had.
+TStorePicker::TStorePicker()
+    : TMasterPicker("UniFormSelectStore", ui::BiStr("اختيار المستودع", "Select Store"), "xName", "GridStores") {
   Table = {"Stores", "Store_id", "", "Store_name", "Store_nameE", ""};
   Msg1.SetItems({{1, "Select * From Stores ", "Select * From Stores "}});
   Fx.SetItems({{6, "بحث", "Find"}, {7, "الاسم", "Name"}, {85, "لا توجد سجلات.", "No records."}});

@@ -21,7 +21,8 @@
 
 namespace masters {
 
-TMasterPicker::TMasterPicker(const std::string& formName, const ui::BiStr& caption, const std::string& nameBoxName)
+TMasterPicker::TMasterPicker(const std::string& formName, const ui::BiStr& caption, const std::string& nameBoxName,
+                             const std::string& gridName)
     : Fx("Fx", formName), Msg1("Msg1", formName) {
   setName(formName);
   Caption = caption;
@@ -56,7 +57,7 @@ TMasterPicker::TMasterPicker(const std::string& formName, const ui::BiStr& capti
   NameBox->ChangeEvents = true;
   NameBox->OnChange = [this] { NameTyped(); };
 
-  G = &add<ui::DBGrid>("G");
+  G = &add<ui::DBGrid>(gridName);
   G->Alignment = ui::Align::Client;
   G->ReadOnly = true;
   G->RowSelect = true;

@@ -70,8 +70,9 @@ class TMasterPicker : public ui::Form {
   void NameTyped();
 
  protected:
-  // nameBoxName names the box above the grid ("xvendorName").
-  TMasterPicker(const std::string& formName, const ui::BiStr& caption, const std::string& nameBoxName);
+  // nameBoxName names the box above the grid ("xvendorName"); gridName the grid.
+  TMasterPicker(const std::string& formName, const ui::BiStr& caption, const std::string& nameBoxName,
+                const std::string& gridName = "G");
   // Copies the current row into the result fields.
   virtual void TakeResult() = 0;
   ui::GridColumn& AddColumn(const std::string& field, const ui::BiStr& title, int width);

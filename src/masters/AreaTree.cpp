@@ -170,6 +170,11 @@ void TUniFormSelectArea::LoadTree() {
   readSelection();
 }
 
+std::string TUniFormSelectArea::SelectedName() const {
+  const ui::TreeNode* n = Tree->selected();
+  return n ? nameOfNode(n->Text) : std::string();
+}
+
 void TUniFormSelectArea::OkClick() {
   if (!AllowSelect) return;
   readSelection();

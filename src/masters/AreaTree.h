@@ -34,6 +34,8 @@ class TUniFormSelectArea : public ui::Form {
   ui::Tree* Tree = nullptr;
 
   void LoadTree();
+  // The selected zone's name ("" when none).
+  std::string SelectedName() const;
   void OkClick();
   void FindClick();
   void FindFor(const std::string& text);

@@ -4,6 +4,11 @@
 #include "masters/CustClasses.h"
 #include "masters/DriverEdit.h"
 #include "masters/LowestItemCost.h"
+// Items, their groups and units
+#include "masters/ItemGroups.h"
+#include "masters/ItemPicker.h"
+#include "masters/ListUnits.h"
+// Vendors, customers, zones, banks, stores and terminals
 #include "masters/AreaTree.h"
 #include "masters/BankEdit.h"
 #include "masters/CustEdit.h"
@@ -16,6 +21,11 @@ void RegisterMasterScreens() {
   RegisterCommEdit();
   RegisterDriverEdit();
   RegisterLowestItemCost();
+  // Items, their groups and units
+  RegisterGroupTree();
+  RegisterListUnits();
+  InstallItemPicker();
+  // Vendors, customers, zones, banks, stores and terminals
   RegisterVendorEdit();
   RegisterCustEdit();
   RegisterAreaTree();

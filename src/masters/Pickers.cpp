@@ -1,5 +1,6 @@
 #include "masters/Pickers.h"
 
+#include "masters/AreaTree.h"
 #include "masters/BankEdit.h"
 #include "masters/CustPicker.h"
 #include "masters/POSEdit.h"
@@ -55,6 +56,16 @@ void ShowPOSPicker(TPickAnswer onPick) {
   ShowSelectPOS([onPick](TUniFormSelectPOS& p, int r) {
     if (r == ui::mrOk && onPick) onPick({p.SelPOS_id, {}, p.SelPOS_name, p.SelPOS_name});
   });
+}
+
+void ShowAreaPicker(TPickAnswer onPick) {
+  SelectArea(
+      [onPick](TUniFormSelectArea& p, int r) {
+        if (r != ui::mrOk || p.SelArea_id < 1 || !onPick) return;
+        const std::string name = p.SelectedName();
+        onPick({p.SelArea_id, {}, name, name});
+      },
+      1);
 }
 
 }  // namespace masters

@@ -24,5 +24,7 @@ void ShowBankPicker(TPickAnswer onPick, bool activeOnly);
 // Every store (the allowed-stores condition of the login is the store picker's own).
 void ShowStoresPicker(TPickAnswer onPick);
 void ShowPOSPicker(TPickAnswer onPick);
+// A zone (1 or more) from the zones tree; its name in both places.
+void ShowAreaPicker(TPickAnswer onPick);
 
 }  // namespace masters

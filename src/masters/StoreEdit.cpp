@@ -126,16 +126,16 @@ void TStorePicker::TakeResult() {
 void ShowStorePicker(std::function<void(TStorePicker&, int)> onResult, const std::string& criteria,
                      const db::Params& params) {
   masters::ShowMasterPicker<TStorePicker>(std::move(onResult), [criteria, params](TStorePicker& p) {
-    p.Criteria = criteria;
-    p.CriteriaParams = params;
+    p.Criterion = criteria;
+    p.CriterionParams = params;
   });
 }
 
 TStorePicker& SelectStoreForm() {
   auto& p = ui::FormInstance<TStorePicker>();
-  if (!p.closed() && !p.Criteria.empty()) {
-    p.Criteria.clear();
-    p.CriteriaParams.clear();
+  if (!p.closed() && !p.Criterion.empty()) {
+    p.Criterion.clear();
+    p.CriterionParams.clear();
     p.LoadList(false);
   }
   return p;

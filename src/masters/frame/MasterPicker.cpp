@@ -81,7 +81,7 @@ TMasterPicker::TMasterPicker(const std::string& formName, const ui::BiStr& capti
       return;
     }
     // A caller may take the instance and show it itself: it then offers every row.
-    LoadList(false);
+    if (LoadsOnCreate) LoadList(false);
   };
 }
 
@@ -112,13 +112,50 @@ std::string TMasterPicker::activeCriterion() const {
   return OnlyActive && !Table.activeField.empty() ? Table.activeField + "<>0" : std::string();
 }
 
-std::string TMasterPicker::listCriterion() const {
-  std::string active = activeCriterion();
-  if (Criteria.empty()) return active;
-  return active.empty() ? "(" + Criteria + ")" : active + " And (" + Criteria + ")";
+std::string TMasterPicker::listCriterion(db::Params& params) const {
+  std::string where = activeCriterion();
+  if (!Criterion.empty()) {
+    where = where.empty() ? "(" + Criterion + ")" : where + " And (" + Criterion + ")";
+    params.insert(params.end(), CriterionParams.begin(), CriterionParams.end());
+  }
+  return where;
 }
 
 void TMasterPicker::HideNameBox() { findComponent("pnlName")->Visible = false; }
+
+std::string TMasterPicker::ListStatement(db::Params& params) const {
+  const std::string where = listCriterion(params);
+  std::string sql = Msg1.GetStrE(1);
+  if (!where.empty()) sql += " Where " + where;
+  if (!order_.empty()) sql += " Order By " + order_;
+  return sql;
+}
+
+bool TMasterPicker::OpenList(const std::string& sql, const db::Params& params) {
+  G->setDataSource(nullptr);
+  Tx11AdoConnection* c = SessionConn();
+  if (!c || !c->Db()) {
+    db_.reset();
+    ShowErrorMsg(this, name() + ": " + LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
+    return false;
+  }
+  if (!db_) db_ = std::make_unique<db::Dataset>();
+  db_->Name = "db_";
+  db_->Close();
+  db_->ReadOnly = true;
+  db_->setConnection(c->Db());
+  db_->setCommandText(sql);
+  db_->setParams(params);
+  try {
+    db_->Open();
+  } catch (const std::exception& e) {
+    ShowErrorMsg(this, name() + ": " + e.what());
+    return false;
+  }
+  G->setDataSource(db_.get());
+  ListOpened();
+  return true;
+}
 
 void TMasterPicker::LoadList(bool closeWhenEmpty) {
   if (!OpenRightKey.empty() && !HasPermission(OpenRightKey, "Open")) {
@@ -126,30 +163,10 @@ void TMasterPicker::LoadList(bool closeWhenEmpty) {
     Close();
     return;
   }
-  G->setDataSource(nullptr);
-  Tx11AdoConnection* c = SessionConn();
-  if (!c || !c->Db()) {
-    db_.reset();
-    ShowErrorMsg(this, name() + ": " + LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
-    return;
-  }
-  std::string sql = Msg1.GetStrE(1);
-  if (const std::string where = listCriterion(); !where.empty()) sql += " Where " + where;
-  if (!order_.empty()) sql += " Order By " + order_;
-  if (!db_) db_ = std::make_unique<db::Dataset>();
-  db_->Name = "db_";
-  db_->ReadOnly = true;
-  db_->setConnection(c->Db());
-  db_->setCommandText(sql);
-  db_->setParams(CriteriaParams);
-  try {
-    db_->Open();
-  } catch (const std::exception& e) {
-    ShowErrorMsg(this, name() + ": " + e.what());
-    return;
-  }
-  G->setDataSource(db_.get());
-  NameTyped();
+  db::Params params;
+  const std::string sql = ListStatement(params);
+  if (!OpenList(sql, params)) return;
+  if (FilterLoadedRows) FilterByTypedName();
   if (db_->IsEmpty() && closeWhenEmpty) {
     ShowErrorMsg(this, Fx.GetItem(NoRecordsMsg));
     ModalResult = ui::mrCancel;
@@ -158,7 +175,7 @@ void TMasterPicker::LoadList(bool closeWhenEmpty) {
 }
 
 void TMasterPicker::OkClick() {
-  if (!db_ || !db_->Active() || db_->IsEmpty()) return;
+  if ((!db_ || !db_->Active() || db_->IsEmpty()) && !OkOnEmpty) return;
   TakeResult();
   ModalResult = ui::mrOk;
   Close();
@@ -185,10 +202,7 @@ void TMasterPicker::FindFor(const std::string& text) {
                     LikeCriterion(d, FindColumn.empty() ? Table.nameA : FindColumn);
   // Only the rows the list may hold: the first match is one the grid can move to.
   db::Params params{UserLikePattern(text, true)};
-  if (const std::string where = listCriterion(); !where.empty()) {
-    sql += " And " + where;
-    params.insert(params.end(), CriteriaParams.begin(), CriteriaParams.end());
-  }
+  if (const std::string where = listCriterion(params); !where.empty()) sql += " And " + where;
   sql += " Order By " + Table.idField + d.limitClause(1);
   db::QueryResult r = c->Db()->query(sql, params);
   if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
@@ -201,7 +215,9 @@ void TMasterPicker::SortBy(const std::string& column) {
   LoadList(false);
 }
 
-void TMasterPicker::NameTyped() {
+void TMasterPicker::NameTyped() { FilterByTypedName(); }
+
+void TMasterPicker::FilterByTypedName() {
   if (!db_ || !db_->Active()) return;
   const std::string typed = NameBox->Text;
   if (IsEmptyStr(typed)) {

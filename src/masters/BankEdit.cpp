@@ -17,6 +17,7 @@ TBankEdit::TBankEdit()
   ScreenKey = kScreenKey;
   UsedBy = {{"Vouchers", "Bank_id"}};
   InUseMsg = 6;
+  RequeryAfterSave = true;
   MoveToLastAfterCancel = true;
   PrintName = "PrintRep458";
   Msg1.SetItems({{1, "Select *  From Banks Order By Bank_id;", "Select *  From Banks Order By Bank_id;"}});

@@ -57,6 +57,7 @@ TCustEdit::TCustEdit()
   ScreenKey = kScreenKey;
   UsedBy = {{"Offers_a", "Cust_id"}, {"Trans_a", "Cust_id"}, {"Vouchers", "Cust_id"}};
   InUseMsg = 8;
+  RequeryAfterSave = true;
   GeneralRowMsg = 80;
   MoveToLastAfterCancel = true;
   PrintName = "PrintRep438";

@@ -19,6 +19,7 @@ TStoreEdit::TStoreEdit() : TRecordEditor("StoreEdit", ui::BiStr("  بيانات 
             {"Purchase_a_REQ", "Store_id"}, {"Trans_pos_a", "Store_id"}, {"Items_stock", "Store_id"},
             {"Stores_user", "Store_id"}, {"POS_Vouchers", "Store_id"}};
   InUseMsg = 8;
+  RequeryAfterSave = true;
   Msg1.SetItems({{1, "Select * From Stores Order By Store_id", "Select * From Stores Order By Store_id"}});
   Fx.SetItems({{1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
                {2, "اسم المستودع غير صحيح.", "Incorrect Store name."},

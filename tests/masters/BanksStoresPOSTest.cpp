@@ -210,3 +210,25 @@ TEST(Terminals, NumbersNamesAndNoDelete) {
 
 }  // namespace
 }  // namespace masterstest
+namespace masterstest {
+namespace {
+
+// The list is read again after a save: First and Next follow the numbers.
+TEST(StoresOrder, ASavedStoreTakesItsPlaceInNumberOrder) {
+  MasterSession s;
+  s.exec("Delete From Stores");
+  s.exec("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (1, 'a', 'A')");
+  auto* f = s.open<TStoreEdit>("StoreEdit");
+  ASSERT_NE(f, nullptr);
+  s.t().setText(*f, "xStore_nameE", "North");
+  s.t().click(*f, "btnSave");
+  EXPECT_TRUE(s.takeMessages().empty());
+  EXPECT_EQ(f->CurrentId(), 2);
+  s.t().click(*f, "btnFirst");
+  EXPECT_EQ(f->CurrentId(), 1);
+  s.t().click(*f, "btnNext");
+  EXPECT_EQ(f->CurrentId(), 2);
+}
+
+}  // namespace
+}  // namespace masterstest

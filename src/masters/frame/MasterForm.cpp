@@ -130,7 +130,12 @@ void TMasterForm::SetButtons() {
 void TMasterForm::AddClick() { db_->Insert(); }
 
 void TMasterForm::SaveClick() {
-  if (db_->IsEditing()) db_->Post();
+  if (!db_->IsEditing()) return;
+  db_->Post();
+  if (!RequeryAfterSave) return;
+  const int saved = CurrentId();
+  TMasterForm::OpenData();
+  GotoId(saved);
 }
 
 void TMasterForm::CancelClick() {

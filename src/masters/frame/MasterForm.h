@@ -66,6 +66,8 @@ class TMasterForm : public ui::Form {
   std::string ScreenKey;       // the key of the screen's rights
   std::vector<TUsage> UsedBy;  // where the rows are used
   int InUseMsg = 0;            // Fx number of the in-use refusal
+  // After Save the list is read again (in its order) and the saved row shown.
+  bool RequeryAfterSave = false;
   bool LockWhenUsed = false;   // a row in use has every field read-only, not only its id
   Tx60MsgHolder Fx;            // the screen's messages by number
   Tx60MsgHolder Msg1;          // the screen's statements; 1 selects its rows

@@ -8,6 +8,13 @@
 #include "masters/ItemGroups.h"
 #include "masters/ItemPicker.h"
 #include "masters/ListUnits.h"
+// Vendors, customers, zones, banks, stores and terminals
+#include "masters/AreaTree.h"
+#include "masters/BankEdit.h"
+#include "masters/CustEdit.h"
+#include "masters/POSEdit.h"
+#include "masters/StoreEdit.h"
+#include "masters/VendorEdit.h"
 
 void RegisterMasterScreens() {
   RegisterCustClasses();
@@ -18,4 +25,11 @@ void RegisterMasterScreens() {
   RegisterGroupTree();
   RegisterListUnits();
   InstallItemPicker();
+  // Vendors, customers, zones, banks, stores and terminals
+  RegisterVendorEdit();
+  RegisterCustEdit();
+  RegisterAreaTree();
+  RegisterBankEdit();
+  RegisterStoreEdit();
+  RegisterPOSEdit();
 }

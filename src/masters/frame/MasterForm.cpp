@@ -67,17 +67,22 @@ void TMasterForm::wireDataset() {
   };
   db_->BeforePost = [this](db::Dataset&) { SaveRules(); };
   auto buttons = [this](db::Dataset&) { SetButtons(); };
-  db_->AfterInsert = buttons;
+  db_->AfterInsert = [this](db::Dataset&) {
+    SetButtons();
+    RowShown();
+  };
   db_->AfterEdit = buttons;
   db_->AfterDelete = buttons;
   db_->AfterCancel = [this](db::Dataset&) {
     SetButtons();
     UpdateIdReadOnly();
     AfterCancelMove();
+    RowShown();
   };
   auto shown = [this](db::Dataset&) {
     SetButtons();
     UpdateIdReadOnly();
+    RowShown();
   };
   db_->AfterPost = shown;
   db_->AfterScroll = shown;
@@ -125,7 +130,12 @@ void TMasterForm::SetButtons() {
 void TMasterForm::AddClick() { db_->Insert(); }
 
 void TMasterForm::SaveClick() {
-  if (db_->IsEditing()) db_->Post();
+  if (!db_->IsEditing()) return;
+  db_->Post();
+  if (!RequeryAfterSave) return;
+  const int saved = CurrentId();
+  TMasterForm::OpenData();
+  GotoId(saved);
 }
 
 void TMasterForm::CancelClick() {
@@ -262,6 +272,19 @@ void TMasterForm::TakeNextId() {
   f.setAsInteger(next.AsInteger());
 }
 
+void TMasterForm::CodeFromNewId() {
+  if (db_->State() != db::DatasetState::Insert) return;
+  if (!FieldIsEmpty(F(Table.codeField)) && F(Table.idField).AsInteger() > 0) return;
+  TakeNextId();
+  F(Table.codeField).setAsString(F(Table.idField).AsString());
+}
+
+void TMasterForm::RefuseUnknown(const std::string& field, const std::string& table, const std::string& key, int msg) {
+  const db::Field& f = F(field);
+  if (f.IsNull() || f.AsInteger() <= 0) return;
+  if (GuardCount(table, key + " = ?", {f.AsValue()}) == 0) RaiseError(Fx.GetItem(msg), this);
+}
+
 void TMasterForm::RefuseDuplicate(const std::string& field, int msg, bool asInformation) {
   if (!IsNewOrChanged(field)) return;
   if (GuardCount(Table.name, field + " = ?", {F(field).AsValue()}) == 0) return;
@@ -282,11 +305,12 @@ void TMasterForm::RequireCodeOnEdit(int msg) {
   RaiseError(Fx.GetItem(msg), this);
 }
 
-void TMasterForm::PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText) {
+void TMasterForm::PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText,
+                            const std::string& initial) {
   ui::Session* session = &owner();
   const std::string formId = id();
   const std::string title = Fx.GetItem(msg);
-  ui::PromptText(title, title, "",
+  ui::PromptText(title, title, initial,
                  ForAsker(std::function<void(int, const std::string&)>(
                      [session, formId, onText](int result, const std::string& text) {
                        if (result != ui::mrOk) return;

@@ -66,6 +66,8 @@ class TMasterForm : public ui::Form {
   std::string ScreenKey;       // the key of the screen's rights
   std::vector<TUsage> UsedBy;  // where the rows are used
   int InUseMsg = 0;            // Fx number of the in-use refusal
+  // After Save the list is read again (in its order) and the saved row shown.
+  bool RequeryAfterSave = false;
   bool LockWhenUsed = false;   // a row in use has every field read-only, not only its id
   Tx60MsgHolder Fx;            // the screen's messages by number
   Tx60MsgHolder Msg1;          // the screen's statements; 1 selects its rows
@@ -114,6 +116,9 @@ class TMasterForm : public ui::Form {
   virtual void DeleteRefusal() {}
   // Runs after a cancel (record editors may move to the last row).
   virtual void AfterCancelMove() {}
+  // Runs whenever another row shows: after a move, a save, a new row and a cancel
+  // (boxes that depend on the shown row follow it here).
+  virtual void RowShown() {}
 
   // ---- rights ----
   bool HasRight(const std::string& operation) const;
@@ -126,6 +131,12 @@ class TMasterForm : public ui::Form {
   bool IsNewOrChanged(const std::string& field) const;
   // Refuses with message msg when both names (or the one name) are blank.
   void RequireName(int msg);
+  // A new row whose code is blank or whose id is not above 0 takes the next id, and its
+  // code becomes that id whatever was typed (a later edit keeps a typed code).
+  void CodeFromNewId();
+  // Refuses with message msg when the field names no row of table's key column (an
+  // empty value or one not above 0 is not checked).
+  void RefuseUnknown(const std::string& field, const std::string& table, const std::string& key, int msg);
   // A blank name takes the other one.
   void FillNamePair();
   // The id field becomes writable and takes the next id (largest plus one), drawn in the
@@ -149,7 +160,8 @@ class TMasterForm : public ui::Form {
   void UpdateIdReadOnly();
   // Runs a prompt titled with message msg; the answer reaches onText only while the
   // user who asked is still logged in, and on the screen still open.
-  void PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText);
+  void PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText,
+                 const std::string& initial = "");
   // Moves to the row with this id; false (and nothing moved) when the list has none.
   bool GotoId(const db::Value& id);
 

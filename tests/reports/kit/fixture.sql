@@ -157,6 +157,11 @@ INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, 
   VALUES (81, 1, 'AMX250', 35, 1, 1, 36, 14, 2, 4);
 INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, LastMonthSoldItemQty, Vendor_id, Store_id)
   VALUES (82, 1, 'VITC', 12, 1, 1, 0, 3, 3, 1);
+-- Payments for the payment voucher print: one to a vendor, a deleted one to a customer.
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Cust_id, Debits, Credits, User_id, Pay_mode, Deleted, Source_id, Remarks)
+  VALUES (6, 2, 20240225, 2, -1, 1250.75, 0, 3, 0, 0, 7, 'Rent share');
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Vendor_id, Debits, Credits, User_id, Pay_mode, Deleted, Source_id)
+  VALUES (1, 4, 20240226, 1, -1, 75, 0, 2, 1, 1, 5);
 -- The point of sale: a till invoice of terminal 1 paid in cash by Salma.
 INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Disc_a, Disc_b, Extra_cost,
   Net_cost, Amount_Cash, Amount_Credit, AmountRejected, User_id, Deleted, Posted, V_Cash_Id, V_Cash_Type, V_Cash_POS)

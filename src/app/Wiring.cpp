@@ -45,8 +45,10 @@
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
 // The point of sale.
+#include "masters/UnitPickers.h"
 #include "pos/PosInvoice.h"
 #include "purchasing/PurchaseInvoice.h"
+#include "pos/PosPickers.h"
 
 namespace {
 
@@ -209,4 +211,11 @@ void InstallFrameServices() {
 
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });
   SetServerPrinterSource(CupsPrinterNames);
+
+  // The point of sale picks an item's units with the master-data unit picker.
+  SetPosUnitPicker([](const std::string& item, std::function<void(int)> answer) {
+    ShowSelectItemUnit(item, [answer = std::move(answer)](TUniFormSelectItemUnit& picker, int result) {
+      if (result == ui::mrOk && picker.SelUnit_id > 0 && answer) answer(picker.SelUnit_id);
+    });
+  });
 }

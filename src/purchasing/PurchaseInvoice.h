@@ -71,6 +71,7 @@ class TPurchaseInvoice : public TDocumentScreen {
   void ReleaseLinks(db::Dataset& header) override;
   void CancelDocument(const TDocumentKey& key) override;
   void DocumentChanged() override;
+  std::string LineCaption() const override;
 
  private:
   // Header (PurchaseInvoiceHeader.cpp).

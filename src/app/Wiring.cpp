@@ -30,11 +30,19 @@
 #include "mainlink/SetupConnection.h"
 #include "masters/MasterScreens.h"
 #include "platform/ui/MessageBox.h"
+#include "purchasing/VendorOutlay.h"
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
 #include "reports/registry/ReportsRegistry.h"
+#include "sales/CustPay.h"
+#include "sales/CustVoucherRegistration.h"
 #include "sales/SalesInvoice.h"
+#include "stock/StockIn.h"
+#include "stock/StockOut.h"
+// The point of sale.
+#include "pos/PosInvoice.h"
 #include "purchasing/PurchaseInvoice.h"
+#include "masters/UnitPickers.h"
 
 namespace {
 
@@ -83,6 +91,13 @@ void RegisterScreens() {
   RegisterMasterScreens();
   RegisterReports();
   RegisterSalesInvoice();
+  RegisterCustVouchers();
+  RegisterVendorOutlay();
+  // Stock vouchers.
+  RegisterStockIn();
+  RegisterStockOut();
+  // The point of sale.
+  RegisterPosScreens();
   RegisterPurchaseInvoice();
 }
 
@@ -124,6 +139,20 @@ void InstallFrameServices() {
   SetReportPicker(TReportPicker::Store, [](const std::string&, TPickedCallback onPick) {
     pickStoreFromList([onPick = std::move(onPick)](int id, const std::string& name) {
       if (onPick) onPick({std::to_string(id), {}, name, name});
+    });
+  });
+
+  // The sales invoice's Dues button opens a receipt for the invoice.
+  SetInvoiceDuesOpener([](const TInvoiceDues& d) {
+    ShowCustPayForInvoice(0, d.Trans_id, d.Trans_type, d.Cust_id, d.Amount, d.Store_id);
+  });
+
+  // The purchase invoice: its payment voucher on the vendor payment screen, and the units
+  // of its line's item.
+  SetPurchaseVoucherOpener([](int voucher) { ShowVendorOutlay(voucher); });
+  SetPurchaseUnitPicker([](const std::string& item, std::function<void(int)> answer) {
+    ShowSelectItemUnit(item, [answer = std::move(answer)](TUniFormSelectItemUnit& picker, int result) {
+      if (result == ui::mrOk && picker.SelUnit_id > 0) answer(picker.SelUnit_id);
     });
   });
 

@@ -187,6 +187,9 @@ class TDocumentScreen : public ui::Form {
   virtual std::string LineCaption() const { return {}; }
   // After the current document changed (scroll, save, reopen): the screen's own display.
   virtual void DocumentChanged() {}
+  // The current stored document counts as created in this visit (IsNewDocument) until the
+  // list moves: a screen that takes up its own empty document again marks it so.
+  void MarkNewDocument() { isNew_ = HasDocument(); }
 
   // The keys of a document screen (its OnKeyDown, with KeyPreview): Ctrl+Del deletes the
   // current line, Alt+X closes, Ctrl+Z cancels the header's edit or else the line's, F4

@@ -208,6 +208,14 @@ void InstallFrameServices() {
   SetReportPicker(TReportPicker::Area, [asReportRow](const std::string&, TPickedCallback onPick) {
     masters::ShowAreaPicker(asReportRow(std::move(onPick)));
   });
+  // The purchase invoice: its payment voucher on the vendor payment screen, and the units
+  // of its line's item.
+  SetPurchaseVoucherOpener([](int voucher) { ShowVendorOutlay(voucher); });
+  SetPurchaseUnitPicker([](const std::string& item, std::function<void(int)> answer) {
+    ShowSelectItemUnit(item, [answer = std::move(answer)](TUniFormSelectItemUnit& picker, int result) {
+      if (result == ui::mrOk && picker.SelUnit_id > 0) answer(picker.SelUnit_id);
+    });
+  });
 
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });
   SetServerPrinterSource(CupsPrinterNames);

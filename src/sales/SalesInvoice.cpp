@@ -219,10 +219,15 @@ void TSalesInvoice::DocumentChanged() {
                                Lines().FieldByName("Qty_in").AsCurrency() <= Currency{});
 }
 
-void TSalesInvoice::showTotals() {
-  if (!lblTotal_ || !Header().Active()) return;
+void TSalesInvoice::showRemainder() {
+  if (!lblRemainder_ || !Header().Active()) return;
   const db::Dataset& h = Header();
   lblRemainder_->Caption = (h.FieldByName("Net_cost").AsCurrency() - h.FieldByName("Amount").AsCurrency()).toFixed(2);
+}
+
+void TSalesInvoice::showTotals() {
+  if (!lblTotal_ || !Header().Active()) return;
+  showRemainder();
   Tx11AdoConnection* conn = SessionConn();
   const TDocumentKey k = CurrentKey();
   std::string total = "0", disc = "0";

@@ -94,7 +94,8 @@ class TSalesInvoice : public TDocumentScreen {
   Currency purchaseCost(db::Dataset& l) const;
   // Screen (SalesInvoice.cpp).
   void screenKey(ui::KeyEvent& k);
-  void showTotals();
+  void showTotals();     // the lines' totals (one statement) and the remainder
+  void showRemainder();  // net less paid, from the header alone
 
   ui::Edit* edtCust_Code_ = nullptr;
   ui::Label* lblCustName_ = nullptr;

@@ -335,8 +335,7 @@ void TSalesInvoice::wrapLineEvents() {
   };
   l.AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
-    askPriceFix();
-    showTotals();
+    askPriceFix();  // the totals follow with the header the line's save posts
   };
   l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
     if (afterScroll) afterScroll(ds);

@@ -259,7 +259,11 @@ void TDocumentScreen::bindFieldHandlers() {
   bind(*db2_, lineHandlers_);
   // The date shows in the session's order and is typed in it; a Hijri date is stored as
   // its Gregorian day, a day that does not exist is refused.
-  if (db::Field* d = fieldOf(*db1_, spec_.DateField)) {
+  std::vector<std::string> dates = spec_.OtherDateFields;
+  dates.insert(dates.begin(), spec_.DateField);
+  for (const std::string& name : dates) {
+    db::Field* d = fieldOf(*db1_, name);
+    if (!d) continue;
     d->OnGetText = [](const db::Field& f) { return IntDateToStr(static_cast<int>(f.AsInteger())); };
     d->OnSetText = [this](db::Field& f, const std::string& text) {
       const int date = StoredDate(EnteredDateToInt(text));
@@ -274,7 +278,9 @@ void TDocumentScreen::bindFieldHandlers() {
 
 void TDocumentScreen::wireHeader() {
   Tx60ADODataSet& h = *db1_;
-  h.BeforeInsert = [this](db::Dataset&) { CheckAddPermission(spec_.ScreenKey); };
+  h.BeforeInsert = [this](db::Dataset&) {
+    if (spec_.AskAddRight) CheckAddPermission(spec_.ScreenKey);
+  };
   h.OnNewRecord = [this](db::Dataset& ds) {
     auto set = [&ds](const std::string& name, const db::Value& v) {
       if (db::Field* f = fieldOf(ds, name)) f->setValue(v);
@@ -312,7 +318,7 @@ void TDocumentScreen::wireHeader() {
 }
 
 void TDocumentScreen::headerBeforeEdit() {
-  if (!isNew_ && !savingTotals_) CheckEditPermission(spec_.ScreenKey);
+  if (!isNew_ && !savingTotals_ && spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   checkLocks();
 }
 
@@ -451,7 +457,7 @@ void TDocumentScreen::lineBeforePost() {
 
 void TDocumentScreen::lineBeforeDelete() {
   CheckDeletePermission(spec_.ScreenKey);
-  CheckEditPermission(spec_.ScreenKey);
+  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   checkLocks();
   lockLineRows(false);
   PostLine(*db2_, TPosting::TakeBack);
@@ -598,6 +604,8 @@ void TDocumentScreen::refreshControls() {
   const bool editable = mayChangeLines() && !locked;
   Toolbar2_->Enabled = editable;
   G_->ReadOnly = !editable;
+  Toolbar2_->Visible = spec_.Lines;
+  G_->Visible = spec_.Lines;
   Status_->Visible = IsDeleted();
   Status_->Height = Status_->Visible ? 32 : 0;
 }
@@ -638,7 +646,7 @@ void TDocumentScreen::openList() {
     ShowErrorMsg(this, e.message(SessionIsRTL()) + "\r\n" + sql);
     return;
   }
-  if (!db2_->Active() && db2_->Master() == nullptr) {
+  if (spec_.Lines && !db2_->Active() && db2_->Master() == nullptr) {
     std::vector<std::string> cols;
     for (const std::string* c : {&spec_.StoreField, &spec_.TypeField, &spec_.NumberField})
       if (!c->empty()) cols.push_back(*c);
@@ -659,7 +667,7 @@ bool TDocumentScreen::MayOpen() {
     Close();
     return false;
   }
-  if (!HasPermission(spec_.ScreenKey, "Open")) {
+  if (spec_.AskOpenRight && !HasPermission(spec_.ScreenKey, "Open")) {
     Close();
     ShowErrorMsg(nullptr, LangText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
     return false;
@@ -711,7 +719,7 @@ void TDocumentScreen::DeleteDocument() {
   }
   if (!HasDocument()) return;
   CheckDeletePermission(spec_.ScreenKey);
-  CheckEditPermission(spec_.ScreenKey);
+  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   if (h.IsEditing()) h.Cancel();
   checkLocks();
   CheckDelete(h);
@@ -731,10 +739,10 @@ void TDocumentScreen::deleteConfirmed(const TDocumentKey& key) {
   db::Dataset& h = *db1_;
   if (h.IsEditing()) h.Cancel();
   CheckDeletePermission(spec_.ScreenKey);
-  CheckEditPermission(spec_.ScreenKey);
+  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   checkLocks();
   CheckDelete(h);
-  if (!HasLines(key)) {
+  if (spec_.Lines && !HasLines(key)) {
     h.Delete();
     return;
   }
@@ -755,9 +763,9 @@ void TDocumentScreen::CancelDocument(const TDocumentKey& key) {
 }
 
 void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
-  if (!opened_ || !db1_->Active()) return;
+  if (!spec_.Lines || !opened_ || !db1_->Active()) return;
   if (db1_->IsEditing()) db1_->Cancel();
-  if (!HasDocument()) return;
+  if (!HasDocument() || !spec_.RemoveLinelessOnClose) return;
   const TDocumentKey key = CurrentKey();
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return;

@@ -29,6 +29,7 @@
 #include "mainlink/MainStockConnect.h"
 #include "mainlink/SetupConnection.h"
 #include "masters/MasterScreens.h"
+#include "masters/UnitPickers.h"
 #include "platform/ui/MessageBox.h"
 #include "purchasing/VendorOutlay.h"
 #include "reports/browser/RepGenric.h"
@@ -142,6 +143,12 @@ void InstallFrameServices() {
   // The sales invoice's Dues button opens a receipt for the invoice.
   SetInvoiceDuesOpener([](const TInvoiceDues& d) {
     ShowCustPayForInvoice(0, d.Trans_id, d.Trans_type, d.Cust_id, d.Amount, d.Store_id);
+  });
+  // Its unit columns pick among the item's units.
+  SetSalesUnitPicker([](const std::string& item, std::function<void(int)> answer) {
+    ShowSelectItemUnit(item, [answer = std::move(answer)](TUniFormSelectItemUnit& picker, int result) {
+      if (result == ui::mrOk && picker.SelUnit_id > 0) answer(picker.SelUnit_id);
+    });
   });
 
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });

@@ -33,6 +33,7 @@
 #include "masters/Pickers.h"
 #include "purchasing/VendorBillSearch.h"
 #include "masters/StoreEdit.h"
+#include "masters/UnitPickers.h"
 #include "platform/ui/MessageBox.h"
 #include "purchasing/VendorOutlay.h"
 #include "reports/browser/RepGenric.h"
@@ -152,6 +153,12 @@ void InstallFrameServices() {
   // The sales invoice's Dues button opens a receipt for the invoice.
   SetInvoiceDuesOpener([](const TInvoiceDues& d) {
     ShowCustPayForInvoice(0, d.Trans_id, d.Trans_type, d.Cust_id, d.Amount, d.Store_id);
+  });
+  // Its unit columns pick among the item's units.
+  SetSalesUnitPicker([](const std::string& item, std::function<void(int)> answer) {
+    ShowSelectItemUnit(item, [answer = std::move(answer)](TUniFormSelectItemUnit& picker, int result) {
+      if (result == ui::mrOk && picker.SelUnit_id > 0) answer(picker.SelUnit_id);
+    });
   });
 
   // The master-data pickers: the store picker at login, on the store button, in the

@@ -70,6 +70,8 @@ test('3 boxes received into a batch, one box of it issued and the outlay voucher
   await inCell(0, 'Unit_id').click();
   await page.keyboard.press(' ');
   await cellText('StockIn', 0, 'Unit_id', '2');
+  await cellText('StockIn', 0, 'ItemName', 'Aspirin');
+  await cellText('StockIn', 0, 'UnitName', 'Box');
   await inCell(0, 'Qty').click();
   await page.keyboard.type('3');
   await page.keyboard.press('Enter');
@@ -90,6 +92,8 @@ test('3 boxes received into a batch, one box of it issued and the outlay voucher
   assert.equal(sql("SELECT Batch_id || ':' || Exp_date || ':' || Qty_in || ':' || Qty_out FROM Items_stock;"),
     '7:20271231:36.0:0.0');
   assert.equal(Number(sql("SELECT Sales_Price FROM Items_prices WHERE Batch_ID = 7;")), 3);
+  await page.waitForFunction(() => Number(document.querySelector(
+    '[data-form-name="StockIn"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="TotalSales"]')?.textContent) === 9);
   await comp('StockIn', 'btnClose').click();
   await form('StockIn').waitFor({ state: 'detached' });
 

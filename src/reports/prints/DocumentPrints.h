@@ -31,6 +31,7 @@ void PrintRep458(const db::Params& Keys);  // bank details
 // (Trans_id, Trans_type)
 void PrintRep413(const db::Params& Keys);  // collecting receipt / vendor payment
 void PrintRep421(const db::Params& Keys);  // customer (2) or vendor (7) adjustment voucher
+void PrintOutlayReceipt(const db::Params& Keys);  // payment to a customer (1) or a vendor (6)
 // The receipt template of a pay mode: cash "413-1", cheque "413-2", card "413-3".
 std::string ReceiptTemplate(long long PayMode);
 // No keys.

@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -100,13 +101,18 @@ void RegisterScreens() {
   RegisterSalesInvoice();
   RegisterCustVouchers();
   RegisterVendorOutlay();
-  // Stock vouchers.
-  RegisterStockIn();
-  RegisterStockOut();
   // The point of sale.
   RegisterPosScreens();
   RegisterPurchaseInvoice();
+  // Stock vouchers, with the item-unit picker of the master data in their unit columns.
+  RegisterStockIn();
+  RegisterStockOut();
   RegisterStockAdjust();
+  SetStockUnitPicker([](const std::string& item, std::function<void(int)> answer) {
+    ShowSelectItemUnit(item, [answer](TUniFormSelectItemUnit& picker, int result) {
+      if (result == ui::mrOk && picker.SelUnit_id > 0) answer(picker.SelUnit_id);
+    });
+  });
 }
 
 void InstallSessionHooks() {

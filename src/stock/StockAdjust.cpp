@@ -82,14 +82,13 @@ TStockAdjust::TStockAdjust() : TStockVoucher(StockAdjustSpec()) {
     };
 
   ui::DBGrid& g = Grid();
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item code"), 110);
-  g.addColumn("Batch_id", ui::BiStr("رقم التشغيلة", "Batch no."), 70);
-  g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
-  g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit Id"), 60);
+  AddItemColumns(ui::BiStr("رقم الصنف", "Item code"), ui::BiStr("رقم الوحدة", "Unit Id"));
   g.addColumn("Qty_in", ui::BiStr("وارد", "IN"), 60);
   g.addColumn("Qty_out", ui::BiStr("منصرف", "OUT"), 60);
   g.addColumn("Cost", ui::BiStr("التكلفة", "cost"), 70);
   g.addColumn("Price", ui::BiStr("السعر", "Price"), 70);
+  g.addColumn("TotalPurch", ui::BiStr("اجمالى الشراء", "Total Purch."), 90).ReadOnly = true;
+  g.addColumn("TotalSales", ui::BiStr("اجمالى البيع", "Total Sales"), 90).ReadOnly = true;
   SetLinePicker("Batch_id", [this] { PickBatch(); });
   SetLinePicker("Exp_date", [this] { PickBatch(); });
   AddCurrentStockLabel();

@@ -69,13 +69,12 @@ TStockIn::TStockIn() : TStockVoucher(StockInSpec()) {
   };
 
   ui::DBGrid& g = Grid();
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 110);
-  g.addColumn("Batch_id", ui::BiStr("رقم التشغيلة", "Batch no."), 70);
-  g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
-  g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit no."), 60);
+  AddItemColumns(ui::BiStr("رقم الصنف", "Item no."), ui::BiStr("رقم الوحدة", "Unit no."));
   g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
   g.addColumn("Cost", ui::BiStr("سعر الشراء", "Purch. price"), 80);
   g.addColumn("Price", ui::BiStr("سعر البيع", "Sales price"), 80);
+  g.addColumn("TotalPurch", ui::BiStr("اجمالى سعر الشراء", "Total purch. price"), 90).ReadOnly = true;
+  g.addColumn("TotalSales", ui::BiStr("اجمالى سعر البيع", "Total sales price"), 90).ReadOnly = true;
   SetLinePicker("Exp_date", [this] { PickExpiry(); });
   SilentDeleteButton();
   auto afterPost = Lines().AfterPost;

@@ -52,12 +52,10 @@ TStockOut::TStockOut() : TStockVoucher(StockOutSpec()) {
   lblSales_ = &add<ui::Label>("lblTotalSales", &p);
 
   ui::DBGrid& g = Grid();
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 110);
-  g.addColumn("Batch_id", ui::BiStr("رقم التشغيلة", "Batch no."), 70);
-  g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
-  g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit no."), 60);
+  AddItemColumns(ui::BiStr("رقم الصنف", "Item no."), ui::BiStr("رقم الوحدة", "Unit no."));
   g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
   g.addColumn("Price", ui::BiStr("السعر", "Price"), 80);
+  g.addColumn("TotalSales", ui::BiStr("الاجمالى", "Total"), 90).ReadOnly = true;
   SetLinePicker("Batch_id", [this] { PickBatch(); });
   SetLinePicker("Exp_date", [this] { PickBatch(); });
   AddCurrentStockLabel();

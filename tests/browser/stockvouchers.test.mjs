@@ -1,5 +1,5 @@
 // The receiving and outlay vouchers in headless Chromium on the real program: a storekeeper
-// receives 3 boxes of an item scanned by its barcode into a batch, answers the price
+// receives 3 boxes (picked in the unit picker) of an item scanned by its barcode into a batch, answers the price
 // question, then issues one box of that batch, sees the current stock fall and prints the
 // outlay voucher.
 import { test, before, after } from 'node:test';
@@ -30,6 +30,16 @@ after(async () => {
 const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
 const cellOf = (screen) => (row, field) =>
   comp(screen, 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+// Space in the unit column: the item's units in the unit picker, the box chosen.
+async function pickBox(screen, cell) {
+  await cell(0, 'Unit_id').click();
+  await page.keyboard.press(' ');
+  await form('FormSelectItemUnit').waitFor();
+  await comp('FormSelectItemUnit', 'x60DBGrid1').locator('.k-tr', { hasText: 'Box' }).click();
+  await comp('FormSelectItemUnit', 'btnOk').click();
+  await form('FormSelectItemUnit').waitFor({ state: 'detached' });
+  await cellText(screen, 0, 'Unit_id', '2');
+}
 const cellText = (screen, row, field, text) =>
   page.waitForFunction(
     ([s, r, f, t]) => document.querySelector(
@@ -67,9 +77,9 @@ test('3 boxes received into a batch, one box of it issued and the outlay voucher
   await page.keyboard.type('6220001');
   await page.keyboard.press('Enter');
   await cellText('StockIn', 0, 'Item_id', 'A1');
-  await inCell(0, 'Unit_id').click();
-  await page.keyboard.press(' ');
-  await cellText('StockIn', 0, 'Unit_id', '2');
+  await pickBox('StockIn', inCell);
+  await cellText('StockIn', 0, 'ItemName', 'Aspirin');
+  await cellText('StockIn', 0, 'UnitName', 'Box');
   await inCell(0, 'Qty').click();
   await page.keyboard.type('3');
   await page.keyboard.press('Enter');
@@ -90,6 +100,8 @@ test('3 boxes received into a batch, one box of it issued and the outlay voucher
   assert.equal(sql("SELECT Batch_id || ':' || Exp_date || ':' || Qty_in || ':' || Qty_out FROM Items_stock;"),
     '7:20271231:36.0:0.0');
   assert.equal(Number(sql("SELECT Sales_Price FROM Items_prices WHERE Batch_ID = 7;")), 3);
+  await page.waitForFunction(() => Number(document.querySelector(
+    '[data-form-name="StockIn"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="TotalSales"]')?.textContent) === 9);
   await comp('StockIn', 'btnClose').click();
   await form('StockIn').waitFor({ state: 'detached' });
 
@@ -107,9 +119,7 @@ test('3 boxes received into a batch, one box of it issued and the outlay voucher
   await outCell(0, 'Exp_date').click();
   await page.keyboard.press(' ');
   await cellText('StockOut', 0, 'Batch_id', '7');
-  await outCell(0, 'Unit_id').click();
-  await page.keyboard.press(' ');
-  await cellText('StockOut', 0, 'Unit_id', '2');
+  await pickBox('StockOut', outCell);
   await comp('StockOut', 'btnSave_db2').click();
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="StockOut"] [data-name="lblCurItemLedger"]')?.textContent === '24.00');

@@ -5,6 +5,8 @@
 #include "masters/DriverEdit.h"
 #include "masters/LowestItemCost.h"
 // Items, their groups and units
+#include "masters/ItemCodeChange.h"
+#include "masters/ItemEdit.h"
 #include "masters/ItemGroups.h"
 #include "masters/ItemPicker.h"
 #include "masters/ListUnits.h"
@@ -18,4 +20,6 @@ void RegisterMasterScreens() {
   RegisterGroupTree();
   RegisterListUnits();
   InstallItemPicker();
+  RegisterItemEdit();
+  RegisterChangeItemID();
 }

@@ -87,9 +87,11 @@ class TRecordEditor : public TMasterForm {
                              const std::string& listE);
 
   void AfterCancelMove() override;
+  // The delete after the question: the row, its rights and its use looked at again, then
+  // the clean-up and the row in one unit of work.
+  void deleteNow(const db::Value& id);
 
  private:
-  void deleteNow(const db::Value& id);
   struct Lookup {
     ui::LookupCombo* combo;
     std::string sql;

@@ -10,6 +10,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "masters/ItemEdit.h"
 #include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/Media.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/PopupMenu.h"
 
@@ -363,6 +364,66 @@ TEST_F(ItemScreen, ACodeChangedOnAnUnusedItemCarriesItsRows) {
   EXPECT_EQ(count("Select Count(*) From Items_units Where Item_id = 'C3'") +
                 count("Select Count(*) From Items_Barcode Where Item_ID = 'C3' Or BarCode = 'C3'"),
             0);
+}
+
+// ---- photos ----
+
+const char kPng[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00"
+    "\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\x60\xf8\x5f\x0f\x00\x02\x87\x01\x80"
+    "\xeb\x47\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+
+class ItemPhotos : public ItemScreen {
+ protected:
+  void SetUp() override {
+    ItemScreen::SetUp();
+    s.t().run([&] { folder = TItemEdit::PhotosFolder(); });
+    upload = fs::path(s.s.db.dir()) / "upload";
+    fs::create_directories(upload);
+    std::ofstream(upload / "picture.bin", std::ios::binary).write(kPng, sizeof kPng - 1);
+    std::ofstream(upload / "note.png") << "not a picture at all";
+    s.t().run([&] { f->GotoItem("C3"); });
+  }
+  std::vector<std::string> send(const std::string& file, const std::string& name) {
+    s.t().click(*f, "btnAddPhoto");
+    s.t().upload(*f, "UniFileUpload1", (upload / file).string(), name);
+    return s.takeMessages();
+  }
+  std::string folder;
+  fs::path upload;
+};
+
+TEST_F(ItemPhotos, APictureIsStoredUnderANewNameOfItsTypeAndShown) {
+  ASSERT_TRUE(send("picture.bin", "photo.jpg").empty());
+  const std::string stored = s.scalar("Select Photo From Items_Photos Where Item_ID = 'C3' And Row_ID = 1").AsString();
+  EXPECT_EQ(stored.size(), 36u) << stored;  // 32 hexadecimal digits and ".png": the content decides
+  EXPECT_EQ(stored.substr(32), ".png");
+  EXPECT_TRUE(fs::is_regular_file(folder + stored));
+  EXPECT_FALSE(f->Img->Url.empty());
+  ASSERT_TRUE(send("picture.bin", "second.png").empty());
+  EXPECT_EQ(count("Select Count(*) From Items_Photos Where Item_ID = 'C3' And Row_ID = 2"), 1);
+  // Deleting asks first and keeps the file.
+  s.t().run([&] { f->Photos->First(); });
+  s.t().click(*f, "btnDelPhoto");
+  EXPECT_EQ(count("Select Count(*) From Items_Photos Where Item_ID = 'C3'"), 2);
+  ASSERT_TRUE(s.answer(ui::mrYes));
+  EXPECT_EQ(count("Select Count(*) From Items_Photos Where Item_ID = 'C3' And Row_ID = 1"), 0);
+  EXPECT_TRUE(fs::is_regular_file(folder + stored));
+}
+
+TEST_F(ItemPhotos, ATextFileNamedPngIsRefusedAndAFailedCopySavesNoRow) {
+  EXPECT_EQ(send("note.png", "note.png"),
+            std::vector<std::string>{"The file is not a picture of an accepted type (JPEG, PNG, GIF or BMP)."});
+  s.t().click(*f, "btnCancelPhoto");
+  EXPECT_EQ(count("Select Count(*) From Items_Photos"), 0);
+  // The photos folder cannot be made: a file stands in its place.
+  fs::remove_all(folder);
+  std::ofstream(folder.substr(0, folder.size() - 1)) << "in the way";
+  const auto shown = send("picture.bin", "photo.png");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("The picture could not be stored: ", 0), 0u) << shown[0];
+  s.t().click(*f, "btnCancelPhoto");
+  EXPECT_EQ(count("Select Count(*) From Items_Photos"), 0);
 }
 
 // ---- delete, on both engines ----

@@ -30,10 +30,19 @@
 #include "mainlink/SetupConnection.h"
 #include "masters/MasterScreens.h"
 #include "platform/ui/MessageBox.h"
+#include "purchasing/VendorOutlay.h"
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
 #include "reports/registry/ReportsRegistry.h"
+#include "sales/CustPay.h"
+#include "sales/CustVoucherRegistration.h"
 #include "sales/SalesInvoice.h"
+#include "stock/StockAdjust.h"
+#include "stock/StockIn.h"
+#include "stock/StockOut.h"
+// The point of sale.
+#include "pos/PosInvoice.h"
+#include "purchasing/PurchaseInvoice.h"
 
 namespace {
 
@@ -82,6 +91,15 @@ void RegisterScreens() {
   RegisterMasterScreens();
   RegisterReports();
   RegisterSalesInvoice();
+  RegisterCustVouchers();
+  RegisterVendorOutlay();
+  // Stock vouchers.
+  RegisterStockIn();
+  RegisterStockOut();
+  // The point of sale.
+  RegisterPosScreens();
+  RegisterPurchaseInvoice();
+  RegisterStockAdjust();
 }
 
 void InstallSessionHooks() {
@@ -123,6 +141,11 @@ void InstallFrameServices() {
     pickStoreFromList([onPick = std::move(onPick)](int id, const std::string& name) {
       if (onPick) onPick({std::to_string(id), {}, name, name});
     });
+  });
+
+  // The sales invoice's Dues button opens a receipt for the invoice.
+  SetInvoiceDuesOpener([](const TInvoiceDues& d) {
+    ShowCustPayForInvoice(0, d.Trans_id, d.Trans_type, d.Cust_id, d.Amount, d.Store_id);
   });
 
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });

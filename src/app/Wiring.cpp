@@ -37,8 +37,10 @@
 #include "sales/CustPay.h"
 #include "sales/CustVoucherRegistration.h"
 #include "sales/SalesInvoice.h"
+#include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
+#include "purchasing/PurchaseInvoice.h"
 // The point of sale.
 #include "masters/UnitPickers.h"
 #include "pos/PosInvoice.h"
@@ -98,6 +100,8 @@ void RegisterScreens() {
   RegisterStockOut();
   // The point of sale.
   RegisterPosScreens();
+  RegisterPurchaseInvoice();
+  RegisterStockAdjust();
 }
 
 void InstallSessionHooks() {

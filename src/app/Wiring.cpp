@@ -37,6 +37,7 @@
 #include "reports/registry/ReportsRegistry.h"
 #include "sales/CustPay.h"
 #include "sales/CustVoucherRegistration.h"
+#include "sales/SalesDueLists.h"
 #include "sales/SalesInvoice.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
@@ -90,6 +91,7 @@ void RegisterScreens() {
   RegisterMasterScreens();
   RegisterReports();
   RegisterSalesInvoice();
+  RegisterSalesDueLists();
   RegisterCustVouchers();
   RegisterVendorOutlay();
   // Stock vouchers.

@@ -39,10 +39,12 @@
 #include "sales/CustVoucherRegistration.h"
 #include "sales/SalesDueLists.h"
 #include "sales/SalesInvoice.h"
+#include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
 // The point of sale.
 #include "pos/PosInvoice.h"
+#include "purchasing/PurchaseInvoice.h"
 
 namespace {
 
@@ -99,6 +101,8 @@ void RegisterScreens() {
   RegisterStockOut();
   // The point of sale.
   RegisterPosScreens();
+  RegisterPurchaseInvoice();
+  RegisterStockAdjust();
 }
 
 void InstallSessionHooks() {

@@ -103,7 +103,6 @@ class TSalesInvoice : public TDocumentScreen {
   void askPriceFix();
   Currency purchaseCost(db::Dataset& l) const;
   // Screen (SalesInvoice.cpp).
-  void screenKey(ui::KeyEvent& k);
   void showTotals();     // the lines' totals (one statement) and the remainder
   void showRemainder();  // net less paid, from the header alone
 

@@ -43,6 +43,7 @@
 #include "reports/registry/ReportsRegistry.h"
 #include "sales/CustPay.h"
 #include "sales/CustVoucherRegistration.h"
+#include "sales/SalesDueLists.h"
 #include "sales/SalesInvoice.h"
 #include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
@@ -101,6 +102,7 @@ void RegisterScreens() {
   RegisterMasterScreens();
   RegisterReports();
   RegisterSalesInvoice();
+  RegisterSalesDueLists();
   RegisterCustVouchers();
   RegisterVendorOutlay();
   // The point of sale.

@@ -66,6 +66,11 @@ int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInt
 
 void SetInvoiceDuesOpener(TInvoiceDuesOpener opener) { duesOpener() = std::move(opener); }
 void SetSalesCustomerPicker(TCustomerPicker picker) { customerPicker() = std::move(picker); }
+bool ShowSalesCustomerPicker(std::function<void(int Cust_id)> answer) {
+  if (!customerPicker()) return false;
+  customerPicker()(std::move(answer));
+  return true;
+}
 
 TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceSpec()) {
   Fx.SetItems({

@@ -32,6 +32,8 @@ void SetInvoiceDuesOpener(TInvoiceDuesOpener opener);
 // when nothing was chosen). Installed by the master-data screens at start-up.
 using TCustomerPicker = std::function<void(std::function<void(int Cust_id)> answer)>;
 void SetSalesCustomerPicker(TCustomerPicker picker);
+// Opens the installed customer picker; false (and nothing opens) while none is installed.
+bool ShowSalesCustomerPicker(std::function<void(int Cust_id)> answer);
 
 // The unit picker of the lines: opens the units of one item and later hands the chosen
 // Unit_id to the answer (not at all when nothing was chosen). Installed at start-up; until

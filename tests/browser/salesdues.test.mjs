@@ -1,0 +1,65 @@
+// The unpaid sales invoices in headless Chromium on the real program: a pharmacist opens
+// the list, sees the unpaid invoices of every store, chooses one, and saves the receipt that
+// opens for its due.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input;
+const pageErrors = [];
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input } = formsOn(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
+
+test('an unpaid invoice chosen from the list is settled by the receipt that opens', async () => {
+  await page.goto(program.url);
+  await form('MainForm').waitFor();
+  sql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store'), " +
+    "(2, 'الفرع', 'Branch');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
+    "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C1', 'صيدلية النور', 'Al Noor');" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) VALUES ' +
+    '(1, 7, 12, 20240105, 1, 300, 100, 0), (2, 7, 30, 20240107, 1, 80, 0, 0), (1, 7, 13, 20240105, 1, 50, 50, 0);');
+
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnSalesNotPaid').click();
+  await form('NotPaiedSalesForm').waitFor();
+  const rows = comp('NotPaiedSalesForm', 'G').locator('.k-tr[data-row]');
+  await rows.nth(1).waitFor();
+  // Both stores' unpaid invoices, the paid one left out.
+  assert.equal(await rows.count(), 2);
+  const first = comp('NotPaiedSalesForm', 'G').locator('.k-tr[data-row="0"]');
+  assert.match(await first.locator('.k-td[data-field="Trans_id"]').textContent(), /12/);
+  assert.match(await first.locator('.k-td[data-field="Due"]').textContent(), /200/);
+
+  await first.click();
+  await comp('NotPaiedSalesForm', 'btnOk').click();
+  await form('NotPaiedSalesForm').waitFor({ state: 'detached' });
+  await form('CustPay').waitFor();
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="CustPay"] [data-name="xSource_id"] input')?.value === '12');
+  await comp('CustPay', 'btnSave_db1').click();
+  for (let i = 0; i < 50 && sql('SELECT Amount FROM Trans_a WHERE Trans_ID = 12;') !== '300.0'; i++)
+    await page.waitForTimeout(100);
+  assert.equal(sql('SELECT Amount FROM Trans_a WHERE Trans_ID = 12;'), '300.0');
+  assert.deepEqual(pageErrors, []);
+});

@@ -1,0 +1,212 @@
+// The unpaid and postponed sales invoice lists headless: which invoices each lists under
+// which filters, OK on an empty list, and taking a postponed invoice back (ledger, stock,
+// type) with the receipt that follows only a successful Yes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "DocumentSession.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "sales/CustPay.h"
+#include "sales/SalesDueLists.h"
+
+namespace docstest {
+namespace {
+
+class SalesDueLists : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'ر', 'Main'), (2, 'ف', 'Branch')");
+    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES "
+               "(0, '0', 'نقدي', 'Cash'), (1, 'C100', 'أول', 'First'), (2, 'C200', 'ثان', 'Second')");
+    seed->item("A", "Aspirin");
+    seed->unit("A", 1, "1", "6", "10");
+    seed->stockRow(1, "A", 0, 0, "10", "0");
+    one = std::make_unique<DocSession>(*database);
+  }
+  void TearDown() override {
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+
+  // A header: store, type, number, date, customer, net, paid, postponed, deleted, pay method.
+  void invoice(int store, int type, int id, int date, int cust, int net, int paid, int postponed = 0, int deleted = 0,
+               int payMethod = 0) {
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Postponed, "
+               "Deleted, Pay_Method_no) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               {store, type, id, date, cust, net, paid, postponed, deleted, payMethod});
+  }
+  template <class F>
+  F* list(void (*opener)()) {
+    one->event([&] { opener(); });
+    for (ui::Form* f : one->t->session().forms())
+      if (auto* l = dynamic_cast<F*>(f); l && !l->closed()) return l;
+    return nullptr;
+  }
+  static std::vector<int> shown(TSalesDueList& l) {
+    std::vector<int> ids;
+    db::Dataset& d = *l.Rows();
+    for (d.First(); !d.Eof(); d.Next()) ids.push_back(static_cast<int>(d.FieldByName("Trans_id").AsInteger()));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  TCustPay* receipt() {
+    for (ui::Form* f : one->t->session().forms())
+      if (auto* r = dynamic_cast<TCustPay*>(f); r && !r->closed()) return r;
+    return nullptr;
+  }
+  Currency custDebits(int cust) {
+    const db::Value v = one->scalar("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = ?", {cust});
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one;
+};
+
+TEST_P(SalesDueLists, UnpaidInvoicesAndTheirFilters) {
+  invoice(1, 7, 1, 20240105, 1, 100, 0);
+  invoice(2, 7, 2, 20240106, 1, 100, 40);  // another store, partly paid
+  invoice(1, 7, 3, 20240105, 0, 50, 0);    // the cash customer
+  invoice(1, 7, 4, 20240105, -1, 50, 0);   // no customer
+  invoice(1, 7, 5, 20240106, 2, 80, 0);
+  // Never listed: paid in full, overpaid, postponed, deleted, a postponed sale.
+  invoice(1, 7, 6, 20240105, 1, 100, 100);
+  invoice(1, 7, 7, 20240105, 1, 100, 120);
+  invoice(1, 7, 8, 20240105, 1, 100, 0, 1);
+  invoice(1, 7, 9, 20240105, 1, 100, 0, 0, 1);
+  invoice(1, 11, 10, 20240105, 1, 100, 0, 1, 0, 1);
+  TNotPaiedSalesForm* l = list<TNotPaiedSalesForm>(&OpenNotPaidSalesList);
+  ASSERT_NE(l, nullptr);
+  struct Case {
+    int cust, date;
+    std::vector<int> ids;
+  } cases[] = {
+      {-1, 0, {1, 2, 3, 4, 5}},        // no filter at all
+      {-1, 20240105, {1, 3}},          // a date alone: customers 0 and above
+      {0, 0, {3}},                     // the cash customer
+      {1, 0, {1, 2}},                  // a customer
+      {1, 20240106, {2}},              // a customer on a date
+      {2, 20240105, {}},               // nothing matches
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(one->event([&] {
+      l->ChooseCustomer(c.cust);
+      l->ChooseDate(c.date);
+    }));
+    EXPECT_EQ(shown(*l), c.ids) << "customer " << c.cust << ", date " << c.date;
+  }
+  // The boxes show the chosen customer; Delete in the code box clears it.
+  ASSERT_TRUE(one->event([&] { l->ChooseCustomer(0); }));
+  EXPECT_EQ(l->CustCodeBox().Text, "0");
+  EXPECT_EQ(l->CustNameBox().Text, "Cash");
+  one->t->event(*l, "xCust_Code", "keydown", R"({"key":"Delete"})");
+  EXPECT_EQ(l->ChosenCustomer(), -1);
+  EXPECT_TRUE(l->CustNameBox().Text.empty());
+  // OK on an empty list keeps it open; OK on an invoice opens its receipt and closes.
+  ASSERT_TRUE(one->event([&] { l->ChooseDate(20230101); }));
+  ASSERT_TRUE(one->event([&] { l->Ok(); }));
+  EXPECT_FALSE(l->closed());
+  EXPECT_EQ(receipt(), nullptr);
+  ASSERT_TRUE(one->event([&] { l->ChooseDate(0); }));
+  ASSERT_TRUE(one->event([&] { l->Ok(); }));
+  EXPECT_TRUE(l->closed());
+  EXPECT_NE(receipt(), nullptr);
+}
+
+TEST_P(SalesDueLists, PostponedListFilters) {
+  invoice(1, 7, 1, 20240105, 1, 100, 0, 1, 0, 1);
+  invoice(1, 11, 2, 20240105, 0, 60, 0, 1, 0, 1);
+  invoice(1, 7, 3, 20240106, 2, 70, 0, 1, 0, 1);
+  invoice(1, 7, 4, 20240105, 1, 100, 0, 1, 0, 0);   // another pay method
+  invoice(1, 7, 5, 20240105, 1, 100, 0, 0, 0, 1);   // not postponed
+  invoice(1, 7, 6, 20240105, 1, 100, 100, 1, 0, 1);  // paid
+  TPostPonedSalesForm* l = list<TPostPonedSalesForm>(&OpenPostponedSalesList);
+  ASSERT_NE(l, nullptr);
+  struct Case {
+    int cust, date;
+    std::vector<int> ids;
+  } cases[] = {
+      {-1, 0, {1, 2, 3}},
+      {-1, 20240105, {1}},  // a date without a customer: customers above 0 only
+      {0, 20240105, {1}},   // the cash customer counts as no customer here
+      {2, 0, {3}},
+      {1, 20240106, {}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(one->event([&] {
+      l->ChooseCustomer(c.cust);
+      l->ChooseDate(c.date);
+    }));
+    EXPECT_EQ(shown(*l), c.ids) << "customer " << c.cust << ", date " << c.date;
+  }
+}
+
+// OK on a postponed invoice asks; Yes takes it back from postponement and then opens the
+// receipt, No and a refusal change nothing and open nothing.
+TEST_P(SalesDueLists, TakingAnInvoiceBackFromPostponement) {
+  struct Case {
+    const char* name;
+    int type;
+    const char* stockIn;  // the batch's stock
+    bool clearedMeanwhile;  // another user took it back already
+    int answer;
+    bool done;
+    const char* message;
+  } cases[] = {
+      {"a sale, Yes", 7, "10", false, ui::mrYes, true, ""},
+      {"a sale, No", 7, "10", false, ui::mrNo, false, ""},
+      {"a sale taken back meanwhile", 7, "10", true, ui::mrYes, false,
+       "The invoice is no longer postponed or no longer exists."},
+      {"a postponed sale with stock, Yes", 11, "10", false, ui::mrYes, true, ""},
+      {"a postponed sale without stock", 11, "2", false, ui::mrYes, false,
+       "This postponed bill not allowed to convert to normal bill   as there is items its ledger will be less than zero ."},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++id;
+    seed->exec("UPDATE Items_stock SET Qty_in = ?, Qty_out = 0", {db::Value(std::string(c.stockIn))});
+    invoice(1, c.type, id, 20240105, 1, 30, 0, 1, 0, 1);
+    seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
+               "Qty, Qty_out, Price, Batch_id, Exp_date) VALUES (1, ?, ?, 1, 'A', 20240105, 1, 1, 3, 3, 10, 0, 0)",
+               {c.type, id});
+    const Currency before = custDebits(1);
+    TPostPonedSalesForm* l = list<TPostPonedSalesForm>(&OpenPostponedSalesList);
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(one->event([&] { ASSERT_TRUE(l->Rows()->Locate("Trans_id", db::Value(id))); }));
+    if (c.clearedMeanwhile) seed->exec("UPDATE Trans_a SET Postponed = 0 WHERE Trans_ID = ?", {id});
+    ASSERT_TRUE(one->event([&] { l->Ok(); }));
+    EXPECT_TRUE(l->closed());
+    EXPECT_EQ(one->t->lastDialog().text, "This invoice is postponed.Postponed will be canceled then make collect.");
+    const std::size_t messages = one->t->messages().size();
+    one->t->answerLast(c.answer);
+    const auto after = one->t->messages();
+    EXPECT_EQ(after.size() > messages ? after.back() : std::string(), c.message);
+    EXPECT_EQ(receipt() != nullptr, c.done);
+    EXPECT_EQ(custDebits(1), c.done ? before + C("30") : before);
+    const db::Value type = one->scalar("SELECT Trans_type FROM Trans_a WHERE Trans_ID = ?", {id});
+    EXPECT_EQ(type.AsInteger(), c.done ? 7 : c.type);
+    EXPECT_EQ(one->scalar("SELECT Trans_type FROM Trans_b WHERE Trans_id = ?", {id}).AsInteger(), c.done ? 7 : c.type);
+    if (!c.clearedMeanwhile) {
+      EXPECT_EQ(one->scalar("SELECT Postponed FROM Trans_a WHERE Trans_ID = ?", {id}).AsInteger(), c.done ? 0 : 1);
+    }
+    // A sale's stock left when it was saved; a postponed sale's leaves now.
+    const Currency out = seed->row(1, "A", 0)->out;
+    EXPECT_EQ(out, c.type == 11 && c.done ? C("3") : Currency{});
+    if (TCustPay* r = receipt()) one->event([&] { r->Close(); });
+  }
+}
+
+DOCUMENT_ENGINES(SalesDueLists);
+
+}  // namespace
+}  // namespace docstest

@@ -63,6 +63,7 @@ TDocumentSpec PurchaseInvoiceSpec() {
   s.Messages.GotoPrompt = 112;
   s.Messages.BadDate = 2;
   s.Messages.StoreFixed = 125;
+  s.Messages.ConfirmLineDelete = 20;
   s.PrintName = "PrintRep437";
   s.PrintKeys = {"Store_id", "Trans_ID", "Trans_type"};
   s.OpenWhenEmpty = true;
@@ -218,6 +219,11 @@ void TPurchaseInvoice::ListStatement(std::string& sql, db::Params& params) const
   const bool showDeleted = m && m->SetupData && m->SetupData->Show_Del_Document;
   sql = std::string("SELECT * FROM Trans_a WHERE Trans_type IN (5, 10)") + (showDeleted ? "" : " AND Deleted = 0") +
         " ORDER BY Trans_ID";
+}
+
+std::string TPurchaseInvoice::LineCaption() const {
+  const db::Dataset& l = Lines();
+  return l.Active() && !l.IsEmpty() ? l.FieldByName("ItemName").AsString() : std::string();
 }
 
 void TPurchaseInvoice::DocumentChanged() {

@@ -18,11 +18,9 @@ class Edit;
 class LookupCombo;
 }  // namespace ui
 
-// The vendor picker of the "...." button and of Space in the vendor code: it shows every
-// vendor and later hands the chosen Vendor_id to the answer (not at all on Cancel).
-// Installed by the vendors' screens at start-up; without one the code is typed.
-using TPurchaseVendorPicker = std::function<void(std::function<void(int Vendor_id)> answer)>;
-void SetPurchaseVendorPicker(TPurchaseVendorPicker picker);
+// The vendor picker of the "...." button and of Space in the vendor code is the one the
+// vendors' screens install for the account vouchers (VoucherPickers().Vendor); without
+// one the code is typed.
 // The unit picker of Space in the unit column: the units of the item, the chosen Unit_id
 // handed to the answer later. Installed by the items' screens; without one the unit is typed.
 using TPurchaseUnitPicker = std::function<void(const std::string& Item_id, std::function<void(int Unit_id)> answer)>;
@@ -71,6 +69,7 @@ class TPurchaseInvoice : public TDocumentScreen {
   void ReleaseLinks(db::Dataset& header) override;
   void CancelDocument(const TDocumentKey& key) override;
   void DocumentChanged() override;
+  std::string LineCaption() const override;
 
  private:
   // Header (PurchaseInvoiceHeader.cpp).

@@ -14,6 +14,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
 #include "frame/security/SecRecords.h"
+#include "frame/vouchers/VoucherScreen.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/Edit.h"
@@ -68,11 +69,6 @@ std::int64_t countOrRaise(const std::string& sql, const db::Params& p) { return 
 
 int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
-TPurchaseVendorPicker& vendorPicker() {
-  static TPurchaseVendorPicker picker;
-  return picker;
-}
-
 // The invoice's own payment voucher as it is stored.
 struct TPayment {
   bool found = false;
@@ -96,8 +92,6 @@ TPayment readPayment(int voucher, int type, int id) {
 }
 
 }  // namespace
-
-void SetPurchaseVendorPicker(TPurchaseVendorPicker picker) { vendorPicker() = std::move(picker); }
 
 // ---------------------------------------------------------------------------------------
 // Defaults and derived values
@@ -202,11 +196,12 @@ void TPurchaseInvoice::ResolveVendorCode() {
 }
 
 void TPurchaseInvoice::PickVendor() {
-  if (!vendorPicker() || !Header().Active()) return;
+  const auto& picker = VoucherPickers().Vendor;
+  if (!picker || !Header().Active()) return;
   if (HasDocument() && HasLines(CurrentKey())) return;
   if (HasDocument() && !Header().IsEditing()) checkHeaderEdit();
   auto later = Later(*this);
-  vendorPicker()([later](int vendor) {
+  picker([later](int vendor) {
     later([vendor](TDocumentScreen& s) {
       db::Dataset& h = s.Header();
       if (!h.IsEditing()) h.Edit();

@@ -116,6 +116,13 @@ TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceSpec()) {
     if (headerBeforeEdit) headerBeforeEdit(ds);
     checkHeaderLocks();
   };
+  // A cash-customer invoice left unpaid is paid before the list moves to another one (never
+  // while a line's save is re-saving the header: that one is still in edit).
+  auto headerBeforeScroll = Header().BeforeScroll;
+  Header().BeforeScroll = [this, headerBeforeScroll](db::Dataset& ds) {
+    if (headerBeforeScroll) headerBeforeScroll(ds);
+    AutoPayCashInvoice();
+  };
   KeyPreview = true;
   OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
   auto close = OnClose;
@@ -210,19 +217,41 @@ void TSalesInvoice::ListStatement(std::string& sql, db::Params& params) const {
   sql = "SELECT * FROM Trans_a WHERE Trans_type IN (7, 11) ORDER BY Trans_ID";
 }
 
+void TSalesInvoice::headerKeyRules() {
+  const bool lines = HasDocument() && HasLines(CurrentKey());
+  // Who the invoice is for, when and in which book are fixed once it has lines.
+  for (const char* name : {"xCust_Code", "edtTrans_date", "edtBook_id"})
+    if (auto* box = dynamic_cast<ui::Edit*>(findComponent(name))) box->ReadOnly = lines;
+  // Amounts are typed as whole digits, and only on an invoice with lines and a net to pay.
+  const bool amounts = lines && Header().Active() && Header().FieldByName("Net_cost").AsCurrency() > Currency{};
+  for (const char* name :
+       {"edtAmount", "edtExtra_cost", "edtDisc_a", "edtDisc_b", "edtCust_Bear_Percent", "edtCust_Bear_Amount"}) {
+    if (auto* box = dynamic_cast<ui::Edit*>(findComponent(name))) {
+      box->Filter = ui::KeyFilter::Digits;
+      box->ReadOnly = !amounts;
+    }
+  }
+}
+
 void TSalesInvoice::DocumentChanged() {
   showCustomer();
   showTotals();
+  headerKeyRules();
   const bool browsing = Header().Active() && Header().State() == db::DatasetState::Browse && HasDocument();
   btnPrintVoucher_->Visible = browsing && asInt(Header().FieldByName("Voucher_id")) > 0 && InvoiceIsEditable() &&
                               (!Lines().Active() || Lines().IsEmpty() ||
                                Lines().FieldByName("Qty_in").AsCurrency() <= Currency{});
 }
 
-void TSalesInvoice::showTotals() {
-  if (!lblTotal_ || !Header().Active()) return;
+void TSalesInvoice::showRemainder() {
+  if (!lblRemainder_ || !Header().Active()) return;
   const db::Dataset& h = Header();
   lblRemainder_->Caption = (h.FieldByName("Net_cost").AsCurrency() - h.FieldByName("Amount").AsCurrency()).toFixed(2);
+}
+
+void TSalesInvoice::showTotals() {
+  if (!lblTotal_ || !Header().Active()) return;
+  showRemainder();
   const TLineSums sums = LineSums();
   const std::string total = sums.Any ? sums.Total.toFixed(2) : "0";
   const std::string disc = sums.Any ? sums.AfterFirstDiscount.toFixed(2) : "0";

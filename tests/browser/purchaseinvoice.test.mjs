@@ -105,13 +105,14 @@ test('a purchase of boxes with a bonus and a discount, paid in part and printed'
   assert.equal(Number(sqlite(program, 'SELECT Credits - Debits FROM Vendors WHERE Vendor_id = 1;')), 47.2);
   assert.equal(Number(sqlite(program, 'SELECT End_debits - End_credits FROM Cash_ledger;')), 950);
 
-  // "Edit outlay voucher" hands the voucher to the vendor payment screen.
+  // "Edit outlay voucher" shows the payment on the vendor payment screen.
   await inv('btnEditVoucher').click();
-  await box.waitFor();
-  assert.equal(await box.locator('.k-dialog-text').textContent(),
-    'The specified procedure [ShowVendorOutlay] not registered.');
-  await box.locator('button').first().click();
-  await box.waitFor({ state: 'detached' });
+  await form('VendorOutlay').waitFor();
+  await page.waitForFunction(
+    () => Number(document.querySelector('[data-form-name="VendorOutlay"] [data-name="xDebits"] input')?.value) === 50);
+  assert.equal(await input('VendorOutlay', 'xSource_id').inputValue(), '1');
+  await comp('VendorOutlay', 'btnClose').click();
+  await form('VendorOutlay').waitFor({ state: 'detached' });
 
   // The invoice printed as PDF.
   await inv('btnPrint').click();

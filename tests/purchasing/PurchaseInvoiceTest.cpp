@@ -559,6 +559,19 @@ TEST_P(PurchaseDelete, ReturnedLineBlocksItsEditAndDelete) {
   EXPECT_EQ(one->lastMessage(), msg);
 }
 
+TEST_P(PurchaseDelete, ADeletedLineGivesItsStockAndCreditBack) {
+  TPurchaseInvoice* f = invoice("5", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(line(*f, "A", "2", "10"));
+  one->event([&] { f->DeleteLine(); });
+  EXPECT_EQ(one->lastMessage(), "do you want to delete current record :Aspirin ?");
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(stockIn(), C("5"));
+  EXPECT_EQ(ledgerIn(), C("5"));
+  EXPECT_EQ(vendorBalance(), C("50"));
+  EXPECT_EQ(f->Header().FieldByName("Items_cost").AsCurrency(), C("50"));
+}
+
 TEST_P(PurchaseDelete, APaidInvoiceKeepsItsLines) {
   TPurchaseInvoice* f = invoice("5", "10");
   ASSERT_NE(f, nullptr);

@@ -524,7 +524,11 @@ void TDocumentScreen::DeleteLine() {
   const db::Value row = l.FieldByName(spec_.RowField).AsValue();
   const TDocumentKey key = CurrentKey();
   auto later = Later(*this);
-  ui::Confirm(LangText("سيتم حذف هذا السجل ", "This record will be deleted "), [later, key, row](int answer) {
+  const std::string question =
+      spec_.Messages.ConfirmLineDelete > 0
+          ? ReplaceStr(Fx.GetItem(spec_.Messages.ConfirmLineDelete), "@", LineCaption(), 0)
+          : LangText("سيتم حذف هذا السجل ", "This record will be deleted ");
+  ui::Confirm(question, [later, key, row](int answer) {
     if (answer != ui::mrYes) return;
     later([&](TDocumentScreen& f) {
       if (!f.GotoKey(key)) return;

@@ -183,6 +183,8 @@ class TDocumentScreen : public ui::Form {
   // Cancels a document with lines: the default asks the stock engine, which gives back its
   // stock and ledger effects and marks it Deleted. Refuse with RaiseError.
   virtual void CancelDocument(const TDocumentKey& key);
+  // How the question before a line delete names the current line (its item's name ...).
+  virtual std::string LineCaption() const { return {}; }
   // After the current document changed (scroll, save, reopen): the screen's own display.
   virtual void DocumentChanged() {}
   // The current stored document counts as created in this visit (IsNewDocument) until the

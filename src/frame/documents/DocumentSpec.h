@@ -54,6 +54,9 @@ struct TDocumentMessages {
   int BadDate = 0;         // "Incorrect date."
   int StoreFixed = 0;      // "The store can't be changed because the transaction has items."
   int DateFixed = 0;       // "The date can't be changed because the transaction has items."
+  // The question before a line is deleted ("This record will be deleted "); "@" is
+  // replaced by the screen's name of the line (TDocumentScreen::LineCaption).
+  int ConfirmLineDelete = 0;
 };
 
 struct TDocumentSpec {

@@ -137,6 +137,17 @@ void TStockOut::PickBatch() {
       price, l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
 }
 
+void TStockOut::ItemNumberSpace() {
+  // An item with batches goes on to its batch; another is saved and the next line starts.
+  db::Dataset& l = Lines();
+  if (LineUsesDates(l)) {
+    PickBatch();
+    return;
+  }
+  l.Post();
+  l.Append();
+}
+
 void TStockOut::CheckHeader(db::Dataset& h) {
   const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {AsInt(h.FieldByName("Store_id"))});
   if (store.isNull() || store.AsInteger() == 0) RaiseError(Fx.GetItem(6), this, findComponent("edtStore_id"));

@@ -27,6 +27,7 @@ class TStockOut : public TStockVoucher {
   void PostLine(db::Dataset& line, TPosting p) override;
   void DocumentChanged() override;
   void ItemFilled(db::Dataset& line, const std::string& item, int unit) override;
+  void ItemNumberSpace() override;
 
  private:
   void batchEntered();

@@ -260,7 +260,10 @@ void TStockVoucher::ItemColumnSpace() {
     l.Append();
     return;
   }
-  if (!text.empty()) return;
+  if (!text.empty()) {
+    ItemNumberSpace();
+    return;
+  }
   auto later = Later(*this);
   ShowItemPicker(SimpleItemsOnly() ? "Items.Is_asm = 0" : "", {}, [later](const std::string& chosen) {
     if (chosen.empty()) return;

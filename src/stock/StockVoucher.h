@@ -41,6 +41,9 @@ class TStockVoucher : public TDocumentScreen {
  protected:
   // What a new item fills in the line after its unit (the unit's or batch's prices).
   virtual void ItemFilled(db::Dataset& line, const std::string& item, int unit) = 0;
+  // Space in the item column on a typed item number (not a batch label): the outlay
+  // voucher goes on to the batch choice; the others stop there.
+  virtual void ItemNumberSpace() {}
   // Whether Space in the item column opens the picker on simple items only.
   virtual bool SimpleItemsOnly() const { return false; }
   // Whether the line's unit factor follows a typed unit (the adjustment keeps 1).

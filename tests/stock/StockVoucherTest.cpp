@@ -457,6 +457,30 @@ TEST_P(Outlay, LineOfAnItemWithoutDatesKeepsNoBatchAndSpaceTakesTheSingleBatch) 
   EXPECT_EQ(f->CurrentStockText(), "12.00");
 }
 
+TEST_P(Outlay, SpaceOnATypedItemGoesToItsBatchOrSavesTheLine) {
+  seed->item("N", "No dates");
+  seed->unit("N", 1, "1");
+  seed->exec("UPDATE Items SET Use_date = 0 WHERE Item_id = 'N'");
+  seed->stockRow(1, "N", 0, 0, "5", "0");
+  seed->stockRow(1, "A", 4, 20271231, "24", "0");
+  TStockOut* f = open<TStockOut>();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(saveHeader(*f));
+  db::Dataset& l = f->Lines();
+  f->Grid().SelectedField = "Item_id";
+  ASSERT_TRUE(one->event([&] {
+    l.Append();
+    l.FieldByName("Item_id").setAsString("N");
+  }));
+  one->t->event(*f, "G", "keydown", R"({"key":" "})");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Item_id = 'N' AND Qty_out = 1"), 1) << one->lastMessage();
+  EXPECT_EQ(l.State(), db::DatasetState::Insert);
+  ASSERT_TRUE(one->event([&] { l.FieldByName("Item_id").setAsString("A"); }));
+  one->t->event(*f, "G", "keydown", R"({"key":" "})");
+  EXPECT_EQ(l.FieldByName("Batch_id").AsInteger(), 4);
+  EXPECT_EQ(l.FieldByName("Exp_date").AsInteger(), 20271231);
+}
+
 TEST_P(Outlay, WithoutTheOpenRightTheScreenRefusesAndOpensNothing) {
   one->rights(false, true, true, true, "Stock_Out");
   EXPECT_EQ(open<TStockOut>(), nullptr);

@@ -41,10 +41,12 @@
 #include "sales/CustPay.h"
 #include "sales/CustVoucherRegistration.h"
 #include "sales/SalesInvoice.h"
+#include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
 // The point of sale.
 #include "pos/PosInvoice.h"
+#include "purchasing/PurchaseInvoice.h"
 
 namespace {
 
@@ -100,6 +102,8 @@ void RegisterScreens() {
   RegisterStockOut();
   // The point of sale.
   RegisterPosScreens();
+  RegisterPurchaseInvoice();
+  RegisterStockAdjust();
 }
 
 void InstallSessionHooks() {

@@ -93,7 +93,6 @@ class TSalesInvoice : public TDocumentScreen {
   void askPriceFix();
   Currency purchaseCost(db::Dataset& l) const;
   // Screen (SalesInvoice.cpp).
-  void screenKey(ui::KeyEvent& k);
   void showTotals();
 
   ui::Edit* edtCust_Code_ = nullptr;

@@ -35,6 +35,7 @@ TDocumentSpec StockInSpec() {
   s.ScreenKey = "Stock_In";
   s.Opener = TDocumentOpener::SingleWindow;
   s.AskOpenRight = false;
+  s.HeaderFollowsLines = false;
   s.Type = 1;
   s.Locks.StoreFixedOnceLines = false;  // the lines follow the store
   s.Messages.NotFound = 5;
@@ -81,7 +82,6 @@ TStockIn::TStockIn() : TStockVoucher(StockInSpec()) {
   Lines().AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
     askPrices();
-    showTotals();
   };
 }
 

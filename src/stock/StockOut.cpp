@@ -28,6 +28,7 @@ TDocumentSpec StockOutSpec() {
   s.Caption = {"سند إخراج", "  Outlay voucher"};
   s.ScreenKey = "Stock_Out";
   s.Opener = TDocumentOpener::SingleWindow;
+  s.HeaderFollowsLines = false;
   s.Type = 2;
   s.Store = TDocumentStoreRule::DefaultStore;
   s.Messages.NotFound = 5;
@@ -62,11 +63,6 @@ TStockOut::TStockOut() : TStockVoucher(StockOutSpec()) {
   AddCurrentStockLabel();
   OnLineField("Batch_id", [this](db::Field&) { batchEntered(); });
   OnLineField("Exp_date", [this](db::Field&) { batchEntered(); });
-  auto afterPost = Lines().AfterPost;
-  Lines().AfterPost = [this, afterPost](db::Dataset& ds) {
-    if (afterPost) afterPost(ds);
-    showTotals();
-  };
 }
 
 TStockOut::~TStockOut() = default;

@@ -110,6 +110,10 @@ struct TDocumentSpec {
   std::string PrintName;
   std::vector<std::string> PrintKeys = {"Store_id", "Trans_id"};
 
+  // The header is saved again after every line change (its totals recomputed, its postings
+  // redone). A header that holds nothing drawn from its lines (a stock voucher) sets it false.
+  bool HeaderFollowsLines = true;
+
   // A list that becomes empty closes the screen.
   bool CloseWhenEmpty = true;
 
@@ -123,4 +127,8 @@ struct TDocumentSpec {
   // Closing the screen on a stored header without lines removes it. A screen whose empty
   // documents are taken up again later (the till's reuse of its empty invoice) keeps them.
   bool RemoveLinelessOnClose = true;
+  // A list that is empty when the screen opens (or again after a new document was left
+  // unsaved) keeps it open, so that a first document can be started; only a delete that
+  // empties the list closes it. Needs CloseWhenEmpty.
+  bool OpenWhenEmpty = false;
 };

@@ -188,6 +188,9 @@ void InstallFrameServices() {
   VoucherPickers().Bank = [](std::function<void(int)> answer) {
     masters::ShowBankPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
   };
+  SetPurchaseVendorPicker([](std::function<void(int)> answer) {
+    masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
+  });
   SetBillSearchVendorPicker([](std::function<void(int)> answer) {
     masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
   });

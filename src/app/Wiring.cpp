@@ -201,18 +201,17 @@ void InstallFrameServices() {
   VoucherPickers().Customer = [](std::function<void(int)> answer) {
     masters::ShowCustomerPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, true);
   };
-  VoucherPickers().Vendor = [](std::function<void(int)> answer) {
+  // Vouchers, the item screen, the purchase invoice and the bill search choose any vendor.
+  const auto anyVendor = [](std::function<void(int)> answer) {
     masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
   };
+  VoucherPickers().Vendor = anyVendor;
   VoucherPickers().Bank = [](std::function<void(int)> answer) {
     masters::ShowBankPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
   };
-  SetItemVendorPicker([](std::function<void(int)> answer) {
-    masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
-  });
-  SetBillSearchVendorPicker([](std::function<void(int)> answer) {
-    masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
-  });
+  SetItemVendorPicker(anyVendor);
+  SetPurchaseVendorPicker(anyVendor);
+  SetBillSearchVendorPicker(anyVendor);
   // Reports choose any vendor, any customer and a zone.
   auto asReportRow = [](TPickedCallback onPick) {
     return [onPick = std::move(onPick)](const masters::TPickedRow& row) {

@@ -198,3 +198,69 @@ test('the main store box is disabled on a second store while the first holds it'
   assert.equal(await comp('StoreEdit', 'xIs_Main_store').locator('input').isDisabled(), false);
   await closeScreen('StoreEdit');
 });
+
+// Answers the open prompt with a text.
+async function answerPrompt(text) {
+  const box = page.locator('.k-dialog');
+  await box.waitFor();
+  await box.locator('input.k-dialog-input').fill(text);
+  await box.locator('input.k-dialog-input').press('Enter');
+  await box.waitFor({ state: 'detached' });
+}
+
+test('a vendor typed with a code is stored with its number as its code, and its details print', async () => {
+  await openSetupScreen('btnVendors', 'VendorEdit');
+  await input('VendorEdit', 'xVendor_Code').fill('ABC');
+  await input('VendorEdit', 'xVendor_name').fill('شركة النور');
+  await input('VendorEdit', 'xVendor_nameE').fill('Nour Trading');
+  await comp('VendorEdit', 'btnSave').click();
+  await buttonEnabled('VendorEdit', 'btnSave', false);
+  const id = sqlite(program, "SELECT Vendor_id FROM Vendors WHERE Vendor_nameE = 'Nour Trading'");
+  assert.equal(sqlite(program, `SELECT Vendor_Code FROM Vendors WHERE Vendor_id = ${id}`), id);
+  await comp('VendorEdit', 'btnPrint').click();
+  const details = await reportText();
+  assert.match(details, /Vendor details/);
+  assert.match(details, /Nour Trading/);
+  await closeScreen('VendorEdit');
+});
+
+test('zones: a city at the top and a district under it', async () => {
+  await openSetupScreen('btnAreas', 'AreaTree');
+  await comp('AreaTree', 'btnRoot').click();
+  await answerPrompt('Alexandria');
+  const city = comp('AreaTree', 'Tree').locator('.k-node', { hasText: 'Alexandria' });
+  await city.click();
+  await comp('AreaTree', 'btnAdd').click();
+  await answerPrompt('Smouha');
+  await comp('AreaTree', 'Tree').locator('.k-node', { hasText: 'Smouha' }).waitFor();
+  assert.equal(sqlite(program,
+    "SELECT c.Area_name || '<' || p.Area_name FROM Areas c JOIN Areas p ON c.Parent_id = p.Area_id WHERE c.Area_name = 'Smouha'"),
+    'Smouha<Alexandria');
+  await closeScreen('AreaTree');
+});
+
+test('a bank keeps its typed code and one left at 0 gets its number', async () => {
+  await openSetupScreen('btnBanks', 'BankEdit');
+  await input('BankEdit', 'xBank_Code').fill('B-01');
+  await input('BankEdit', 'xBank_name').fill('بنك مصر');
+  await comp('BankEdit', 'btnSave').click();
+  await buttonEnabled('BankEdit', 'btnSave', false);
+  await comp('BankEdit', 'btnAdd').click();
+  await input('BankEdit', 'xBank_nameE').fill('National Bank');
+  await comp('BankEdit', 'btnSave').click();
+  await buttonEnabled('BankEdit', 'btnSave', false);
+  assert.equal(sqlite(program, "SELECT group_concat(Bank_id || '|' || Bank_Code, ' ') FROM (SELECT * FROM Banks ORDER BY Bank_id)"),
+    '1|B-01 2|2');
+  await closeScreen('BankEdit');
+});
+
+test('a terminal saved with number 0 takes the next number and Delete leaves it', async () => {
+  await openSetupScreen('btnPOSEdit', 'POSEdit');
+  await input('POSEdit', 'xPOS_name').fill('Front till');
+  await comp('POSEdit', 'btnSave').click();
+  await buttonEnabled('POSEdit', 'btnSave', false);
+  await comp('POSEdit', 'btnDel').click();
+  assert.equal(sqlite(program, "SELECT POS_id || '|' || POS_name FROM POS WHERE POS_name = 'Front till'"),
+    `${Number(sqlite(program, "SELECT count(*) FROM POS"))}|Front till`);
+  await closeScreen('POSEdit');
+});

@@ -311,12 +311,6 @@ void TMasterForm::CodeFromNewId() {
   F(Table.codeField).setAsString(F(Table.idField).AsString());
 }
 
-void TMasterForm::RefuseUnknown(const std::string& field, const std::string& table, const std::string& key, int msg) {
-  const db::Field& f = F(field);
-  if (f.IsNull() || f.AsInteger() <= 0) return;
-  if (GuardCount(table, key + " = ?", {f.AsValue()}) == 0) RaiseError(Fx.GetItem(msg), this);
-}
-
 void TMasterForm::RefuseDuplicate(const std::string& field, int msg, bool asInformation) {
   if (!IsNewOrChanged(field)) return;
   if (GuardCount(Table.name, field + " = ?", {F(field).AsValue()}) == 0) return;

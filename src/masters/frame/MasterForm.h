@@ -140,9 +140,7 @@ class TMasterForm : public ui::Form {
   // A new row whose code is blank or whose id is not above 0 takes the next id, and its
   // code becomes that id whatever was typed (a later edit keeps a typed code).
   void CodeFromNewId();
-  // Refuses with message msg when the field names no row of table's key column (an
-  // empty value or one not above 0 is not checked).
-  void RefuseUnknown(const std::string& field, const std::string& table, const std::string& key, int msg);
+
   // A blank name takes the other one.
   void FillNamePair();
   // The id field becomes writable and takes the next id (largest plus one), drawn in the

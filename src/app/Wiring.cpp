@@ -30,6 +30,7 @@
 #include "mainlink/SetupConnection.h"
 #include "masters/MasterScreens.h"
 #include "platform/ui/MessageBox.h"
+#include "pos/CashBoxRegistration.h"
 #include "purchasing/VendorOutlay.h"
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
@@ -87,6 +88,7 @@ void RegisterScreens() {
   RegisterSalesInvoice();
   RegisterCustVouchers();
   RegisterVendorOutlay();
+  RegisterCashBox();
 }
 
 void InstallSessionHooks() {

@@ -54,6 +54,9 @@ struct TDocumentMessages {
   int BadDate = 0;         // "Incorrect date."
   int StoreFixed = 0;      // "The store can't be changed because the transaction has items."
   int DateFixed = 0;       // "The date can't be changed because the transaction has items."
+  // Prompt of a go-to by a typed date (yyyymmdd or the session's display form) in place
+  // of the calendar; 0: the date is picked in the calendar.
+  int GotoDatePrompt = 0;
 };
 
 struct TDocumentSpec {

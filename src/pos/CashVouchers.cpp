@@ -182,10 +182,8 @@ void TCashVoucher::HeaderDefaults(db::Dataset& h) {
   h.FieldByName(kDebits).setAsCurrency(Currency());
   h.FieldByName(kCredits).setAsCurrency(Currency());
   h.FieldByName("User_id").setAsInteger(SessionUserId());
-  if (cspec_.Editor) {
-    h.FieldByName("Trans_time").setAsInteger(NowHhmm());
-    h.FieldByName("Pay_method").setAsInteger(0);
-  }
+  // The editors stamp a new voucher with the time of day the journal orders by.
+  if (cspec_.Editor) h.FieldByName("Trans_time").setAsInteger(NowHhmm());
 }
 
 void TCashVoucher::CheckHeader(db::Dataset& h) {

@@ -38,6 +38,10 @@
 #include "sales/CustPay.h"
 #include "sales/CustVoucherRegistration.h"
 #include "sales/SalesInvoice.h"
+#include "stock/StockIn.h"
+#include "stock/StockOut.h"
+// The point of sale.
+#include "pos/PosInvoice.h"
 
 namespace {
 
@@ -88,6 +92,12 @@ void RegisterScreens() {
   RegisterSalesInvoice();
   RegisterCustVouchers();
   RegisterVendorOutlay();
+  // Stock vouchers.
+  RegisterStockIn();
+  RegisterStockOut();
+  // The point of sale.
+  RegisterPosScreens();
+  // The main cash box.
   RegisterCashBox();
 }
 

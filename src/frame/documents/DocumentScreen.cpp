@@ -667,7 +667,7 @@ bool TDocumentScreen::MayOpen() {
     Close();
     return false;
   }
-  if (!HasPermission(spec_.ScreenKey, "Open")) {
+  if (spec_.AskOpenRight && !HasPermission(spec_.ScreenKey, "Open")) {
     Close();
     ShowErrorMsg(nullptr, LangText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
     return false;
@@ -765,7 +765,7 @@ void TDocumentScreen::CancelDocument(const TDocumentKey& key) {
 void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
   if (!spec_.Lines || !opened_ || !db1_->Active()) return;
   if (db1_->IsEditing()) db1_->Cancel();
-  if (!HasDocument()) return;
+  if (!HasDocument() || !spec_.RemoveLinelessOnClose) return;
   const TDocumentKey key = CurrentKey();
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return;

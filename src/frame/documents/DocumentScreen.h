@@ -178,6 +178,9 @@ class TDocumentScreen : public ui::Form {
   virtual void CancelDocument(const TDocumentKey& key);
   // After the current document changed (scroll, save, reopen): the screen's own display.
   virtual void DocumentChanged() {}
+  // The current stored document counts as created in this visit (IsNewDocument) until the
+  // list moves: a screen that takes up its own empty document again marks it so.
+  void MarkNewDocument() { isNew_ = HasDocument(); }
 
   // For an answer that comes later (a question, a picker, the calendar): the returned
   // function runs its argument on this screen, when it is still open and the user who was

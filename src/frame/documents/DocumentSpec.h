@@ -67,6 +67,9 @@ struct TDocumentSpec {
   // it empty (a key without stored rights allows everything).
   std::string ScreenKey;
   TDocumentOpener Opener = TDocumentOpener::StoreBound;
+  // Opening asks the Open right of the screen key; a screen that opens for everyone (its
+  // data events still ask Add, Edit and Delete) sets it false.
+  bool AskOpenRight = true;
 
   // Tables and key columns. Header and lines share the key columns; a table without a
   // store or type column leaves that name empty.
@@ -120,4 +123,7 @@ struct TDocumentSpec {
   // screen whose rules ask neither turns them off (Open and Delete are always asked).
   bool AskAddRight = true;
   bool AskEditRight = true;
+  // Closing the screen on a stored header without lines removes it. A screen whose empty
+  // documents are taken up again later (the till's reuse of its empty invoice) keeps them.
+  bool RemoveLinelessOnClose = true;
 };

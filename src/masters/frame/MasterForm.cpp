@@ -53,6 +53,8 @@ void TMasterForm::wireDataset() {
   };
   db_->BeforeDelete = [this](db::Dataset&) { CheckRight("Delete"); };
   db_->OnNewRecord = [this](db::Dataset& ds) {
+    if (LockWhenUsed)
+      for (int i = 0; i < ds.FieldCount(); ++i) ds.Fields(i).ReadOnly = false;
     if (db::Field* id = ds.FindField(Table.idField)) {
       id->ReadOnly = false;
       id->setAsInteger(0);
@@ -70,6 +72,7 @@ void TMasterForm::wireDataset() {
   db_->AfterDelete = buttons;
   db_->AfterCancel = [this](db::Dataset&) {
     SetButtons();
+    UpdateIdReadOnly();
     AfterCancelMove();
   };
   auto shown = [this](db::Dataset&) {
@@ -194,8 +197,15 @@ void TMasterForm::UpdateIdReadOnly() {
   if (!db_->Active()) return;
   db::Field* f = db_->FindField(Table.idField);
   if (!f) return;
+  auto lock = [&](bool used) {
+    if (!LockWhenUsed) {
+      f->ReadOnly = used;
+      return;
+    }
+    for (int i = 0; i < db_->FieldCount(); ++i) db_->Fields(i).ReadOnly = used;
+  };
   if (db_->State() == db::DatasetState::Insert || db_->IsEmpty()) {
-    f->ReadOnly = false;
+    lock(false);
     return;
   }
   // Not a guard: a count that fails here keeps the id read-only rather than interrupting
@@ -214,7 +224,7 @@ void TMasterForm::UpdateIdReadOnly() {
       break;
     }
   }
-  f->ReadOnly = used;
+  lock(used);
 }
 
 bool TMasterForm::IsNewOrChanged(const std::string& field) const {

@@ -66,6 +66,7 @@ class TMasterForm : public ui::Form {
   std::string ScreenKey;       // the key of the screen's rights
   std::vector<TUsage> UsedBy;  // where the rows are used
   int InUseMsg = 0;            // Fx number of the in-use refusal
+  bool LockWhenUsed = false;   // a row in use has every field read-only, not only its id
   Tx60MsgHolder Fx;            // the screen's messages by number
   Tx60MsgHolder Msg1;          // the screen's statements; 1 selects its rows
 
@@ -143,7 +144,8 @@ class TMasterForm : public ui::Form {
   virtual db::Value GuardValue(const std::string& sql, const db::Params& params);
   int GuardCount(const std::string& table, const std::string& criterion, const db::Params& params);
 
-  // The id field is read-only while the shown row is in use, writable otherwise.
+  // The id field (every field with LockWhenUsed) is read-only while the shown row is in
+  // use, writable otherwise.
   void UpdateIdReadOnly();
   // Runs a prompt titled with message msg; the answer reaches onText only while the
   // user who asked is still logged in, and on the screen still open.

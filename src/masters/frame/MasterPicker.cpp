@@ -79,7 +79,7 @@ TMasterPicker::TMasterPicker(const std::string& formName, const ui::BiStr& capti
       return;
     }
     // A caller may take the instance and show it itself: it then offers every row.
-    LoadList(false);
+    if (LoadsOnCreate) LoadList(false);
   };
 }
 
@@ -110,30 +110,49 @@ std::string TMasterPicker::activeCriterion() const {
   return OnlyActive && !Table.activeField.empty() ? Table.activeField + "<>0" : std::string();
 }
 
-void TMasterPicker::LoadList(bool closeWhenEmpty) {
+std::string TMasterPicker::ListStatement(db::Params& params) const {
+  std::string where = activeCriterion();
+  if (!Criterion.empty()) {
+    where = where.empty() ? "(" + Criterion + ")" : where + " And (" + Criterion + ")";
+    params.insert(params.end(), CriterionParams.begin(), CriterionParams.end());
+  }
+  std::string sql = Msg1.GetStrE(1);
+  if (!where.empty()) sql += " Where " + where;
+  if (!order_.empty()) sql += " Order By " + order_;
+  return sql;
+}
+
+bool TMasterPicker::OpenList(const std::string& sql, const db::Params& params) {
   G->setDataSource(nullptr);
   Tx11AdoConnection* c = SessionConn();
   if (!c || !c->Db()) {
     db_.reset();
     ShowErrorMsg(this, name() + ": " + LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
-    return;
+    return false;
   }
-  std::string sql = Msg1.GetStrE(1);
-  if (const std::string active = activeCriterion(); !active.empty()) sql += " Where " + active;
-  if (!order_.empty()) sql += " Order By " + order_;
   if (!db_) db_ = std::make_unique<db::Dataset>();
   db_->Name = "db_";
+  db_->Close();
   db_->ReadOnly = true;
   db_->setConnection(c->Db());
   db_->setCommandText(sql);
+  db_->setParams(params);
   try {
     db_->Open();
   } catch (const std::exception& e) {
     ShowErrorMsg(this, name() + ": " + e.what());
-    return;
+    return false;
   }
   G->setDataSource(db_.get());
-  NameTyped();
+  ListOpened();
+  return true;
+}
+
+void TMasterPicker::LoadList(bool closeWhenEmpty) {
+  db::Params params;
+  const std::string sql = ListStatement(params);
+  if (!OpenList(sql, params)) return;
+  if (FilterLoadedRows) FilterByTypedName();
   if (db_->IsEmpty() && closeWhenEmpty) {
     ShowErrorMsg(this, Fx.GetItem(NoRecordsMsg));
     ModalResult = ui::mrCancel;
@@ -142,7 +161,7 @@ void TMasterPicker::LoadList(bool closeWhenEmpty) {
 }
 
 void TMasterPicker::OkClick() {
-  if (!db_ || !db_->Active() || db_->IsEmpty()) return;
+  if ((!db_ || !db_->Active() || db_->IsEmpty()) && !OkOnEmpty) return;
   TakeResult();
   ModalResult = ui::mrOk;
   Close();
@@ -180,7 +199,9 @@ void TMasterPicker::SortBy(const std::string& column) {
   LoadList(false);
 }
 
-void TMasterPicker::NameTyped() {
+void TMasterPicker::NameTyped() { FilterByTypedName(); }
+
+void TMasterPicker::FilterByTypedName() {
   if (!db_ || !db_->Active()) return;
   const std::string typed = NameBox->Text;
   if (IsEmptyStr(typed)) {

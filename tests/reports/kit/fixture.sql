@@ -162,3 +162,13 @@ INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Cust_id, Debi
   VALUES (6, 2, 20240225, 2, -1, 1250.75, 0, 3, 0, 0, 7, 'Rent share');
 INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Vendor_id, Debits, Credits, User_id, Pay_mode, Deleted, Source_id)
   VALUES (1, 4, 20240226, 1, -1, 75, 0, 2, 1, 1, 5);
+-- The point of sale: a till invoice of terminal 1 paid in cash by Salma.
+INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Disc_a, Disc_b, Extra_cost,
+  Net_cost, Amount_Cash, Amount_Credit, AmountRejected, User_id, Deleted, Posted, V_Cash_Id, V_Cash_Type, V_Cash_POS)
+  VALUES (1, 1, 7, 501, 20240212, 80, 0, 0, 0, 80, 80, 0, 0, 3, 0, 0, 1, 0, 1);
+INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date,
+  Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Disc_a, Disc_b, Profit)
+  VALUES (1, 7, 501, 1, 1, 'P500', 0, 20240212, 0, 1, 1, 2, 0, 2, 10, 25, 0, 0, 30);
+INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date,
+  Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Disc_a, Disc_b, Profit)
+  VALUES (1, 7, 501, 1, 2, 'AMX250', 0, 20240212, 0, 1, 1, 1, 0, 1, 20, 30, 0, 0, 10);

@@ -37,6 +37,7 @@
 #include "masters/StoreEdit.h"
 #include "masters/UnitPickers.h"
 #include "platform/ui/MessageBox.h"
+#include "pos/CashBoxRegistration.h"
 #include "purchasing/VendorOutlay.h"
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
@@ -117,6 +118,8 @@ void RegisterScreens() {
       if (result == ui::mrOk && picker.SelUnit_id > 0) answer(picker.SelUnit_id);
     });
   });
+  // The main cash box.
+  RegisterCashBox();
 }
 
 void InstallSessionHooks() {

@@ -147,7 +147,9 @@ class Upgrader {
       refused_ = true;
       return false;
     }
-    if (cmp == 0) return true;
+    // A database of this version made before its last additions (the cash journal's
+    // columns and tables) gets them too; otherwise it is left alone.
+    if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes")) return true;
 
     // The upgrade's own moves of data are not item changes: the change logs are off
     // until the end, when they are made again as this version writes them.

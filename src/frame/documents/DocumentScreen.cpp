@@ -904,6 +904,18 @@ void TDocumentScreen::gotoParty(const std::string& typed, bool byName) {
 
 void TDocumentScreen::AskGotoDate() {
   auto later = Later(*this);
+  if (spec_.Messages.GotoDatePrompt) {
+    AskForString(
+        [later](TUniFormAskFor& form, int result) {
+          if (result != ui::mrOk) return;
+          std::string typed = form.Text();
+          typed.erase(0, typed.find_first_not_of(' '));
+          typed.erase(typed.find_last_not_of(' ') + 1);
+          later([typed](TDocumentScreen& f) { f.GotoTypedDate(typed); });
+        },
+        LangText("انتقال الى", "Go to"), Fx.GetItem(spec_.Messages.GotoDatePrompt), "", false);
+    return;
+  }
   ShowCalendar(
       [later](TTUniFormCalendar& cal, int result) {
         if (result != ui::mrOk) return;
@@ -915,6 +927,17 @@ void TDocumentScreen::AskGotoDate() {
         });
       },
       usesHijriCalendar(), 0);
+}
+
+bool TDocumentScreen::GotoTypedDate(const std::string& typed) {
+  // Eight digits are yyyymmdd; anything else is read in the session's order of parts.
+  const bool digits = typed.size() == 8 && std::all_of(typed.begin(), typed.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+  const int date = StoredDate(digits ? std::stoi(typed) : EnteredDateToInt(typed));
+  if (date != 0 && Header().Active() && Header().Locate(spec_.DateField, db::Value(date))) return true;
+  ShowErrorMsg(this, Text(spec_.Messages.NotFound, kNotFoundA, kNotFoundE));
+  return false;
 }
 
 void TDocumentScreen::AskDate() {

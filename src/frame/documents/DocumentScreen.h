@@ -137,6 +137,9 @@ class TDocumentScreen : public ui::Form {
   // Goes to the document of that number in the list; the not-found message otherwise.
   bool GotoNumber(int number);
   bool GotoKey(const TDocumentKey& key);
+  // Goes to the first listed document of a typed date (yyyymmdd or the session's display
+  // form); the not-found message for anything else or a day without one.
+  bool GotoTypedDate(const std::string& typed);
   void AskDate();                       // the "..." of the date box
   void SetDocumentDate(int date);       // stores a date (a Hijri date as its Gregorian one)
   void DeleteLine();                    // asks, then deletes the current line

@@ -57,6 +57,9 @@ struct TDocumentMessages {
   // The question before a line is deleted ("This record will be deleted "); "@" is
   // replaced by the screen's name of the line (TDocumentScreen::LineCaption).
   int ConfirmLineDelete = 0;
+  // Prompt of a go-to by a typed date (yyyymmdd or the session's display form) in place
+  // of the calendar; 0: the date is picked in the calendar.
+  int GotoDatePrompt = 0;
 };
 
 struct TDocumentSpec {

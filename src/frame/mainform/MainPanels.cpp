@@ -46,6 +46,7 @@ std::vector<TMainPanel> buildPanels() {
                {
                    {"btnCashDraw", "سحب من الصندوق", "Cash draw", "CashDraw"},
                    {"btnCashDeposit", "إيداع بالصندوق", "Cash deposit", "CashDeposit"},
+                   {"btnDailyTrans", "الحركات المالية", "Daily vouchers", "DailyTrans"},
                    {"btnAccPost", "ترحيل السجلات للمحاسبة", "Post records to accounting", "AccPost", false},
                }});
   p.push_back({"pnlPOS", "btnPOS", "نقاط البيع", "P.O.S",

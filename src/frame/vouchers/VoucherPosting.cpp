@@ -19,6 +19,7 @@ int MonthOf(int date) { return date / 100; }
 }  // namespace
 
 bool IsVendorVoucher(int Trans_type) { return Trans_type == 6; }
+bool IsCashBoxVoucher(int Trans_type) { return Trans_type == 3 || Trans_type == 4; }
 int SettledInvoiceType(int Trans_type) { return IsVendorVoucher(Trans_type) ? 5 : 7; }
 
 TVoucherPosting::TVoucherPosting(TCashLedger& ledger, db::Connection& conn, bool arabic)
@@ -30,12 +31,14 @@ bool TVoucherPosting::fail(const std::string& text) {
 }
 
 bool TVoucherPosting::movesCash(const TVoucherValues& v) {
+  if (v.Trans_type == 3 || v.Trans_type == 4) return true;
   if (v.Pay_mode != 0) return false;
   if (v.Trans_type == 0 || v.Trans_type == 1) return true;
   return v.Trans_type == 6 && ledger_.PurchaseAffectsCashBox();
 }
 
 bool TVoucherPosting::partyLedger(const TVoucherValues& v, int sign) {
+  if (IsCashBoxVoucher(v.Trans_type)) return true;
   const Currency d = sign > 0 ? v.Debits : -v.Debits;
   const Currency c = sign > 0 ? v.Credits : -v.Credits;
   // Each kind moves only its own side (a receipt its credits, a payment its debits).
@@ -48,7 +51,7 @@ bool TVoucherPosting::partyLedger(const TVoucherValues& v, int sign) {
 }
 
 bool TVoucherPosting::invoiceAmount(const TVoucherValues& v, int sign) {
-  if (v.Source_id <= 0) return true;
+  if (v.Source_id <= 0 || IsCashBoxVoucher(v.Trans_type)) return true;
   Currency paid;
   switch (v.Trans_type) {
     case 0: paid = v.Credits; break;

@@ -10,6 +10,8 @@
 //   2 customer adjustment  customer debits/credits      never                sale Amount + (Credits - Debits)
 //   6 vendor payment       vendor debits    + Debits    cash out + Debits    purchase Amount + Debits
 //      (the vendor payment moves the cash box only with the company's PurchaseAffectCashBox)
+//   3 cash deposit         no party                cash in  + Credits   none
+//   4 cash draw            no party                cash out + Debits    none
 #include <string>
 
 #include "platform/db/Money.h"
@@ -32,6 +34,8 @@ struct TVoucherValues {
 
 // The voucher kinds this module knows.
 bool IsVendorVoucher(int Trans_type);
+// The deposit and the draw: the cash box alone, whatever their pay mode.
+bool IsCashBoxVoucher(int Trans_type);
 // The invoice type a voucher kind settles (7 sale, 5 purchase).
 int SettledInvoiceType(int Trans_type);
 

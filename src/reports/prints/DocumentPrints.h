@@ -21,6 +21,7 @@ void PrintRep463(const db::Params& Keys);          // a vendor's purchase offer
 void PrintRep464(const db::Params& Keys);          // a collection of offer lines
 void PrintRep465(const db::Params& Keys);          // a collection of lacking items
 void PrintVoucherDeposit(const db::Params& Keys);  // cash deposit, on the receipt printer
+void PrintDailyVouchers(const db::Params& Keys);   // (Trans_date) the vouchers of one day
 void PrintVoucherDraw(const db::Params& Keys);     // cash draw, on the receipt printer
 void PrintRep439(const db::Params& Keys);          // cash deposit voucher
 void PrintRep440(const db::Params& Keys);          // cash draw voucher

@@ -18,6 +18,7 @@ void RegisterDocumentPrints() {
   RegisterPrint("PrintRep464", PrintRep464);
   RegisterPrint("PrintRep465", PrintRep465);
   RegisterPrint("PrintVoucherDeposit", PrintVoucherDeposit);
+  RegisterPrint("PrintDailyVouchers", PrintDailyVouchers);
   RegisterPrint("PrintVoucherDraw", PrintVoucherDraw);
   RegisterPrint("PrintRep439", PrintRep439);
   RegisterPrint("PrintRep440", PrintRep440);

@@ -1,5 +1,6 @@
 // The account vouchers: the collecting receipt (or vendor payment), the payment voucher,
 // the adjustment vouchers and the cash deposit and draw vouchers, each by its number and type.
+#include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -89,6 +90,27 @@ int receiptPrinter() {
 }
 
 }  // namespace
+
+// The vouchers of one day, newest first, with the day's totals of the live ones.
+void PrintDailyVouchers(const db::Params& Keys) {
+  TPrintRun p;
+  if (!p.Allowed("Rep_404", TPrintRight::Silent)) return;
+  const long long day = PrintKey(Keys, 0);
+  p.Open("dbx",
+         "Select Vouchers.*, VoucherTypes.Name_a As TransTypeA, VoucherTypes.Name_e As TransTypeE, "
+         "Customers.Cust_name, secUsers.User_name, "
+         "Case When Vouchers.Deleted = 0 Then Vouchers.Debits Else 0 End As LiveDebits, "
+         "Case When Vouchers.Deleted = 0 Then Vouchers.Credits Else 0 End As LiveCredits "
+         "From ((Vouchers Left Join VoucherTypes On Vouchers.Trans_type = VoucherTypes.Item_id) "
+         "Left Join Customers On Vouchers.Cust_id = Customers.Cust_id) "
+         "Left Join secUsers On Vouchers.User_id = secUsers.User_id "
+         "Where (Vouchers.Trans_date = ?) "
+         "Order By Case When Vouchers.Trans_time Is Null Then 1 Else 0 End, Vouchers.Trans_time Desc, "
+         "Vouchers.Trans_type, Vouchers.Trans_id Desc",
+         {day});
+  p.Variable("_Day", IntDateToStr(static_cast<int>(day)));
+  p.Show("404");
+}
 
 void PrintVoucherDeposit(const db::Params& Keys) {
   printCash(Keys, "Rep_407", TPrintRight::Silent, 3, "407", receiptPrinter());

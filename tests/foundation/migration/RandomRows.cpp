@@ -124,6 +124,8 @@ db::Value ValueFor(Draw& d, const db::ColumnInfo& col, int row) {
   switch (family) {
     case db::TypeFamily::Integer:
     case db::TypeFamily::Boolean:
+      // SMALLINT holds 16 bits on PostgreSQL (times hhmm, kinds).
+      if (type == "smallint") return db::Value(d.Between(-32768, 32767));
       return d.Integer();
     case db::TypeFamily::Float:
       // Money is REAL on SQLite; FLOAT columns hold measures, rates and coordinates.

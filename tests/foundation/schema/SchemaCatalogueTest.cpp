@@ -71,12 +71,13 @@ TEST_P(SchemaBothEngines, HoldsEveryTableOfTheScriptAndTheCodeLists) {
   std::set<std::string> tables;
   for (const auto& t : conn_->tables()) tables.insert(Lower(t));
   for (const auto& t : schema::ScriptTables(GetParam())) EXPECT_TRUE(tables.count(Lower(t))) << t;
-  EXPECT_EQ(tables.size(), 74u);  // 68 + 3 change logs + photos, delivery states and history
+  // 68 + 3 change logs + photos, delivery states, history, voucher kinds and file kinds
+  EXPECT_EQ(tables.size(), 76u);
 
   const std::pair<const char*, int> counts[] = {
       {"LTType", 12}, {"LVType", 9},  {"POS_LVType", 5}, {"LPayMethod", 3}, {"Payment_methods", 2},
       {"LCCard", 2},  {"LDealType", 3}, {"LPurchaseTypes", 2}, {"LMonth", 12}, {"LCountry", 184},
-      {"DataVer", 1}, {"LDeliveryState", 7}, {"secUsers", 0}, {"Settings", 0}};
+      {"DataVer", 1}, {"LDeliveryState", 7}, {"VoucherTypes", 9}, {"FileTypes", 0}, {"secUsers", 0}, {"Settings", 0}};
   for (const auto& [table, n] : counts) {
     const auto r = conn_->query(std::string("SELECT COUNT(*) FROM ") + table);
     ASSERT_TRUE(r.ok) << r.error;

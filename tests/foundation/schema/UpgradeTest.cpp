@@ -21,7 +21,13 @@ const std::pair<const char*, const char*> kLaterColumns[] = {
     {"Trans_pos_a", "TaxPercent"}, {"Trans_pos_b", "TaxAmount"},     {"Trans_pos_b", "TaxPercent"},
     {"Trans_a", "Main_Cust_id"},   {"Trans_a", "Cust_Bear_Bill_ID"}, {"Trans_a", "Cust_Bear_Percent"},
     {"Trans_a", "Cust_Bear_Amount"}, {"Trans_a", "ISWebSite"},       {"Customers", "EnableLogin"},
+    {"Vouchers", "Trans_time"},    {"Vouchers", "Bill_type"},        {"Vouchers", "Bill_id"},
+    {"Vouchers", "Pay_method"},    {"Vouchers", "Duty_type"},        {"Vouchers", "Doctor_id"},
+    {"Vouchers", "Clinic_id"},     {"Vouchers", "iAdjust"},          {"Customers", "File_type"},
+    {"Customers", "File_id"},
 };
+const char* const kLaterTables[] = {"Stores_user",        "Items_Photos", "LDeliveryState",
+                                    "Trans_A_Action_Log", "VoucherTypes", "FileTypes"};
 
 class SchemaUpgrade : public ::testing::TestWithParam<db::Kind> {
  protected:
@@ -50,8 +56,7 @@ class SchemaUpgrade : public ::testing::TestWithParam<db::Kind> {
       ASSERT_TRUE(r.ok) << sql << ": " << r.error;
     };
     for (const auto& [t, c] : kLaterColumns) run(std::string("ALTER TABLE ") + t + " DROP COLUMN " + c);
-    for (const char* t : {"Stores_user", "Items_Photos", "LDeliveryState", "Trans_A_Action_Log"})
-      run(std::string("DROP TABLE ") + t);
+    for (const char* t : kLaterTables) run(std::string("DROP TABLE ") + t);
     run("ALTER TABLE Items DROP COLUMN Photo");
     run("ALTER TABLE Items ADD COLUMN Photo TEXT");
     run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Photo) VALUES ('P1', 'ص', 'Pic', 1, 'pills.jpg')");
@@ -80,9 +85,12 @@ TEST_P(SchemaUpgrade, OlderVersionsReachTheCurrentOneAndASecondRunChangesNothing
     EXPECT_TRUE(first.changed);
     EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), "3.0.23");
     for (const auto& [t, c] : kLaterColumns) EXPECT_TRUE(Has(*conn, t, c)) << t << "." << c;
-    for (const char* t : {"Stores_user", "Items_Photos", "LDeliveryState", "Trans_A_Action_Log"})
-      EXPECT_TRUE(schema::UpgradeTableExists(*conn, t)) << t;
+    for (const char* t : kLaterTables) EXPECT_TRUE(schema::UpgradeTableExists(*conn, t)) << t;
     EXPECT_EQ(conn->query("SELECT COUNT(*) FROM LDeliveryState").scalar().AsInteger(), 7);
+    // The voucher kinds are named as the type list names them; the file kinds start empty.
+    EXPECT_EQ(conn->query("SELECT Name_e FROM VoucherTypes WHERE Item_id = 4").scalar().AsString(), "Draw");
+    EXPECT_EQ(conn->query("SELECT COUNT(*) FROM VoucherTypes").scalar().AsInteger(), 9);
+    EXPECT_EQ(conn->query("SELECT COUNT(*) FROM FileTypes").scalar().AsInteger(), 0);
     // Existing rows get the defaults of the added columns.
     EXPECT_EQ(conn->query("SELECT Has_VAT FROM Items WHERE Item_id = 'P1'").scalar().AsInteger(), 1);
     EXPECT_EQ(conn->query("SELECT ISWebSite FROM Trans_a WHERE Trans_ID = 1").scalar().AsInteger(), 0);
@@ -120,6 +128,21 @@ TEST_P(SchemaUpgrade, Version3020IsOnlyRestampedAndANewerDatabaseIsRefused) {
   EXPECT_NE(newer.outcome.english.find("Program version older than database version"), std::string::npos);
   EXPECT_FALSE(newer.outcome.arabic.empty());
   EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), "3.0.100");
+}
+
+TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithoutTheCashJournalColumnsGetsThem) {
+  auto conn = Older(schema::kSchemaVersion);
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  for (const auto& [t, c] : kLaterColumns) EXPECT_TRUE(Has(*conn, t, c)) << t << "." << c;
+  EXPECT_TRUE(schema::UpgradeTableExists(*conn, "VoucherTypes"));
+  // A voucher with a time of day is written and read back on both engines.
+  ASSERT_TRUE(conn->exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Trans_time, Credits) "
+                         "VALUES (3, 1, 20240105, 1435, 10)")
+                  .ok);
+  EXPECT_EQ(conn->query("SELECT Trans_time FROM Vouchers WHERE Trans_type = 3").scalar().AsInteger(), 1435);
+  EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
 }
 
 TEST_P(SchemaUpgrade, AFailingStepLeavesTheDatabaseAsItWas) {

@@ -113,6 +113,13 @@ std::vector<Case> cases() {
        {"Cash deposit", "9", "700.00", "Morning cash", "Admin"}, {"Deleted", "Change fund"}},
       {"deleted cash draw voucher", false, doc("PrintRep440", {9}), {"Cash draw voucher", "Deleted", "250.00", "Salma"},
        {"Morning cash"}},
+      // The day's vouchers, the deleted draw listed but out of the totals.
+      {"day journal", false, doc("PrintDailyVouchers", {20240216}),
+       {"Daily transactions", "16-02-2024", "Deposit", "700.00", "Draw", "Deleted", "250.00", "Total", "0.00", "700.00",
+        "Record count = 2"},
+       {"Customer Collecting", "Vendor"}},
+      {"day journal in Arabic", true, doc("PrintDailyVouchers", {20240216}),
+       {"الحركات المالية ليوم", "إيداع", "700.00", "سحب", "ملغي", "عدد الحركات = 2"}, {"Deposit"}},
       {"cash deposit of this point of sale", false,
        [](ReportSession& s) {
          s.setup().POSNo = 2;
@@ -206,6 +213,7 @@ TEST(PrintRights, SilentOrWithTheMessage) {
   const Right rights[] = {
       {"Rep450_ReturnInvoice", [](ReportSession& s) { return printDoc(s, "PrintRep450", {1, 23}); }, false},
       {"Rep413_CollectingReceipt", [](ReportSession& s) { return printDoc(s, "PrintRep413", {2, 0}); }, false},
+      {"Rep_404", [](ReportSession& s) { return printDoc(s, "PrintDailyVouchers", {20240216}); }, false},
       {"Rep400_AreaTree", [](ReportSession& s) { return printList(s, "PrintRep400"); }, false},
       {"Rep422_SalesInvoice", [](ReportSession& s) { return printDoc(s, "PrintRep422", {1, 21}); }, true},
       {"Rep420_PO", [](ReportSession& s) { return printDoc(s, "PrintRep420", {1, 31}); }, false},

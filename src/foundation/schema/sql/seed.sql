@@ -25,6 +25,17 @@ INSERT INTO LVType (Item_id, Name_a, Name_e) VALUES
   (7, 'تسوية لمورد', 'Vendor leveling'),
   (8, 'سند مصروفات فاتورة بيع', 'Sales Invoice outlay slip');
 
+INSERT INTO VoucherTypes (Item_id, Name_a, Name_e) VALUES
+  (0, 'سند قبض لعميل', 'Customer Collecting slip'),
+  (1, 'سند صرف لعميل', 'Customer Outlay slip'),
+  (2, 'تسوية لعميل', 'Customer Leveling'),
+  (3, 'إيداع', 'Deposit'),
+  (4, 'سحب', 'Draw'),
+  (5, 'سند قبض لمورد', 'Vendor Collecting slip'),
+  (6, 'سند صرف لمورد', 'Vendor Outlay slip'),
+  (7, 'تسوية لمورد', 'Vendor leveling'),
+  (8, 'سند مصروفات فاتورة بيع', 'Sales Invoice outlay slip');
+
 INSERT INTO POS_LVType (Item_id, Name_a, Name_e) VALUES
   (0, 'سند قبض لعميل', 'Customer Collecting slip'),
   (1, 'سند صرف لعميل', 'Customer Outlay slip'),

@@ -136,6 +136,21 @@ CREATE INDEX LVType_Key_1 ON LVType (Item_id);
 CREATE INDEX LVType_Key_2 ON LVType (Name_a);
 CREATE INDEX LVType_Key_3 ON LVType (Name_e);
 
+-- The voucher kinds and the patient file kinds the day journal names.
+CREATE TABLE VoucherTypes (
+  Item_id SMALLINT NOT NULL,
+  Name_a VARCHAR(30),
+  Name_e VARCHAR(30),
+  CONSTRAINT PK_VOUCHERTYPES PRIMARY KEY (Item_id)
+);
+
+CREATE TABLE FileTypes (
+  Item_id SMALLINT NOT NULL,
+  Name_a VARCHAR(30),
+  Name_e VARCHAR(30),
+  CONSTRAINT PK_FILETYPES PRIMARY KEY (Item_id)
+);
+
 CREATE TABLE POS_LVType (
   Item_id INTEGER NOT NULL,
   Name_a VARCHAR(30) NOT NULL,
@@ -391,6 +406,8 @@ CREATE TABLE Customers (
   Expires INTEGER NOT NULL DEFAULT 0,
   Expire_date INTEGER DEFAULT 0,
   Expired INTEGER NOT NULL DEFAULT 0,
+  File_type SMALLINT,
+  File_id INTEGER,
   CONSTRAINT PK_CUSTOMERS PRIMARY KEY (Cust_id)
 );
 CREATE UNIQUE INDEX Customers_code_1 ON Customers (Cust_Code);
@@ -883,6 +900,14 @@ CREATE TABLE Vouchers (
   Deleted INTEGER NOT NULL DEFAULT 0,
   Posted INTEGER NOT NULL DEFAULT 0,
   Collect_id INTEGER,
+  Trans_time SMALLINT,
+  Bill_type SMALLINT,
+  Bill_id INTEGER,
+  Pay_method SMALLINT,
+  Duty_type SMALLINT,
+  Doctor_id SMALLINT,
+  Clinic_id SMALLINT,
+  iAdjust SMALLINT,
   CONSTRAINT PK_VOUCHERS PRIMARY KEY (Trans_type, Trans_id)
 );
 CREATE INDEX Vouchers_Key_1 ON Vouchers (Trans_date);

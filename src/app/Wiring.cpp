@@ -55,6 +55,7 @@
 #include "pos/PosInvoice.h"
 #include "purchasing/PurchaseInvoice.h"
 #include "pos/PosPickers.h"
+#include "pos/PosReject.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ void RegisterScreens() {
   RegisterVendorOutlay();
   // The point of sale.
   RegisterPosScreens();
+  RegisterPosRejectScreen();
   RegisterPurchaseInvoice();
   // Stock vouchers, with the item-unit picker of the master data in their unit columns.
   RegisterStockIn();

@@ -1,0 +1,307 @@
+// The point-of-sale return screen: its declaration, messages, controls, opening, the choice
+// of the sold invoice and of the sold lines, and its registration. The checks and postings
+// are in PosRejectPostings.cpp.
+#include "pos/PosReject.h"
+
+#include <utility>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/dialogs/InvoicePickers.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/Permissions.h"
+#include "frame/security/Registries.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+#include "pos/PosInvoice.h"
+#include "pos/PosInvoiceSearch.h"
+
+namespace {
+
+TDocumentSpec PosRejectSpec() {
+  TDocumentSpec s;
+  s.FormName = "POSReject";
+  s.Caption = {"  مرتجع مبيعات نقاط البيع", "  Returned POS"};
+  s.ScreenKey = "Sales_POS_Reject";
+  s.Opener = TDocumentOpener::SingleWindow;
+  s.HeaderTable = "Trans_pos_a";
+  s.LineTable = "Trans_pos_b";
+  s.Type = 8;
+  s.Store = TDocumentStoreRule::Typed;
+  s.Locks.Posted = true;
+  // The lines' ledger months follow the return's date.
+  s.Locks.DateFixedOnceLines = true;
+  s.Messages.NotFound = 1;
+  s.Messages.AlreadyDeleted = 12;
+  s.Messages.Posted = 17;
+  s.Messages.ConfirmDelete = 13;
+  s.Messages.GotoPrompt = 112;
+  s.Messages.BadDate = 6;
+  s.DiscAField.clear();
+  s.DiscBField.clear();
+  s.OpenWhenEmpty = true;
+  s.PrintName = "PrintRep451";
+  return s;
+}
+
+int terminal() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData ? m->SetupData->POSNo : 0;
+}
+
+int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+
+db::Connection* sessionDb() {
+  Tx11AdoConnection* conn = SessionConn();
+  return conn ? conn->Db() : nullptr;
+}
+
+}  // namespace
+
+TPOSReject::TPOSReject() : TDocumentScreen(PosRejectSpec()) {
+  Fx.SetItems({
+      {1, "رقم السند المحدد غير موجود.", "Specified voucher not found."},
+      {2, "لم يمكن استعادة بيانات الصنف من فاتورة المبيعات!.", "Failed to retreive item information from sales invoice."},
+      {3, "مرتجع مبيعات", "Rejected items"},
+      {4, "رقم فاتورة البيع", "Sales invoice no."},
+      {5, "رقم فاتورة المبيعات غير صحيح.", "Incorrect sales invoice number."},
+      {6, "تاريخ السند غير صحيح.", "Incorrect voucher date."},
+      {7, "التكلفة الإضافية غير صحيحة.", "Invalid extra cost value."},
+      {8, "الكمية غير صحيحة.", "Invalid quantity value."},
+      {9, "الكمية المرتجعة أكبر من الكمية المباعة.", "Returned quantity greater than selled quantity."},
+      {10, "سند محدد", "Specific voucher"},
+      {11, "رقم السند", "Voucher no."},
+      {12, "لايمكن إلغاء أو تعديل سند ملغي.",
+       "Editing or deleteing is not allowed because this transaction is already deleted."},
+      {13, "سيتم إلغاء سند رقم (@).", "Attempt to delete transaction number (@)."},
+      {14, "لايمكن الآستمرار لأنه تم إلغاء هذه الفاتورة.", "The specified invoice is deleted. Can't continue."},
+      {17, "لايمكن إلغاء أو تعديل سند مرحل للمحاسبة.",
+       "Editing or deleteing is not allowed because this transaction is posted to Accounts."},
+      {19, "من فضلك أدخل رقم المستودع.", "Please, Enter the Store No."},
+      {111, "تحديد", "Go to"},
+      {112, "رقم المرتجع", "Reject no."},
+      {113, "رقم العميل", "Customer no."},
+      {114, "اسم العميل", "Customer name"},
+      {115, "تاريخ المرتجع", "Reject date"},
+      {127, "سيصبح رصيد الصندوق مكشوفا.لا يمكن الاستمرار.",
+       "Cash becomes negative amount. Can't continue this process."},
+  });
+  buildControls();
+  OnHeaderField("Rej_Trans_id", [this](db::Field& f) {
+    if (!typing_) SetSoldInvoiceFromNumber(asInt(f));
+  });
+  OnHeaderField("Extra_cost", [this](db::Field&) {
+    db::Dataset& h = Header();
+    const Currency items = h.FieldByName("Items_cost").IsNull() ? Currency{} : h.FieldByName("Items_cost").AsCurrency();
+    const Currency extra = h.FieldByName("Extra_cost").IsNull() ? Currency{} : h.FieldByName("Extra_cost").AsCurrency();
+    h.FieldByName("Net_cost").setAsCurrency(items + extra);
+  });
+  if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db2"))) b->OnClick = [this] { AddReturnLine(); };
+  SetLinePicker("Item_id", [this] { AddReturnLine(); });
+  if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) {
+    b->OnClick = [this] {
+      // Only from a return that has lines: an empty one is the new return already.
+      if (HasDocument() && HasLines(CurrentKey())) StartReturn();
+    };
+  }
+  KeyPreview = true;
+  OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
+}
+
+TPOSReject::~TPOSReject() = default;
+
+void TPOSReject::buildControls() {
+  ui::Panel& p = HeaderPanel();
+  AddHeaderEdit("xStore_id", "Store_id", {"المستودع", "Store"}, 60).ReadOnly = true;
+  auto& sold = AddHeaderEdit("xRejInv", "Rej_Trans_id", {"رقم فاتورة البيع", "Sales invoice no."}, 90);
+  sold.Filter = ui::KeyFilter::Number;
+  auto& pick = add<ui::Button>("btnSelectInvoice", &p);
+  pick.Caption = ui::BiStr("...", "...");
+  pick.OnClick = [this] { ChooseSoldInvoice(); };
+  AddHeaderEdit("xItems_cost", "Items_cost", {"الإجمالي", "Total"}, 90).ReadOnly = true;
+  AddHeaderEdit("xExtra_cost", "Extra_cost", {"مصاريف إضافية", "Extra cost"}, 80).Filter = ui::KeyFilter::Number;
+  AddHeaderEdit("xNet_cost", "Net_cost", {"الصافي", "Net"}, 90).ReadOnly = true;
+  AddHeaderEdit("xRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
+  add<ui::Label>("lblHint", &p).Caption =
+      ui::BiStr("اضغط مسافة لاختيار الأصناف المرتجعة", "Press space to select rejected items");
+  Lines().AddCalcField("ItemName", db::FieldType::Text, 100);
+  Lines().AddCalcField("Gross", db::FieldType::Currency);
+  Lines().OnCalcFields = [](db::Dataset& l) {
+    const Currency q = l.FieldByName("Qty").IsNull() ? Currency{} : l.FieldByName("Qty").AsCurrency();
+    const Currency pr = l.FieldByName("Price").IsNull() ? Currency{} : l.FieldByName("Price").AsCurrency();
+    l.FieldByName("Gross").setAsCurrency(q.mul(pr));
+    std::string name;
+    if (db::Connection* c = sessionDb()) {
+      const auto r = c->query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
+      if (r && !r.empty()) name = r.rows[0][SessionIsRTL() ? 0 : 1].AsString();
+    }
+    l.FieldByName("ItemName").setAsString(name);
+  };
+  ui::DBGrid& g = Grid();
+  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item code"), 120).ReadOnly = true;
+  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
+  g.addColumn("Batch_id", ui::BiStr("الشحنة", "Batch"), 70).ReadOnly = true;
+  g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90).ReadOnly = true;
+  g.addColumn("Unit_id", ui::BiStr("الوحدة", "Unit"), 60).ReadOnly = true;
+  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Digits;
+  g.addColumn("Price", ui::BiStr("السعر", "Price"), 70).ReadOnly = true;
+  g.addColumn("Gross", ui::BiStr("الإجمالي", "Total"), 80).ReadOnly = true;
+}
+
+void TPOSReject::OpenLookups() {
+  const TUniMainModule* m = UniMainModule();
+  if (!(m && m->SetupData && m->SetupData->UseExpireDate)) {
+    Grid().removeColumn("Batch_id");
+    Grid().removeColumn("Exp_date");
+  }
+}
+
+void TPOSReject::HeaderDefaults(db::Dataset& h) {
+  // No store until the sold invoice is chosen.
+  h.FieldByName("Store_id").setAsInteger(0);
+  for (const char* f : {"Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost", "Amount_Cash", "Amount_Credit",
+                        "AmountRejected"})
+    h.FieldByName(f).setAsCurrency(Currency{});
+  for (const char* f : {"V_Cash_Id", "V_Cash_Type", "V_Cash_POS", "Rej_Store_id", "Rej_Trans_id", "Rej_Cashier_id"})
+    h.FieldByName(f).setAsInteger(0);
+  h.FieldByName("Rej_Trans_type").setAsInteger(7);
+  h.FieldByName("Cashier_id").setAsInteger(terminal());
+}
+
+void TPOSReject::LineDefaults(db::Dataset& l) {
+  l.FieldByName("Return_id").setAsInteger(0);
+  l.FieldByName("Cashier_id").setValue(Header().FieldByName("Cashier_id").AsValue());
+}
+
+void TPOSReject::SetOpenArgs(int Trans_id, int Store_id, int Cashier_id) {
+  soldId_ = Trans_id;
+  soldStore_ = Store_id;
+  soldCashier_ = Cashier_id;
+}
+
+void TPOSReject::StartReturn() {
+  db::Dataset& h = Header();
+  if (!h.Active()) return;
+  if (h.IsEditing()) h.Cancel();
+  h.Append();
+  if (soldId_ > 0) SetSoldInvoice(soldId_, soldStore_, soldCashier_);
+}
+
+bool TPOSReject::soldLocked() const { return HasDocument() && HasLines(CurrentKey()); }
+
+void TPOSReject::SetSoldInvoice(int Trans_id, int Store_id, int Cashier_id) {
+  if (soldLocked()) return;
+  db::Dataset& h = Header();
+  if (!h.IsEditing()) h.Edit();
+  typing_ = true;
+  h.FieldByName("Rej_Trans_id").setAsInteger(Trans_id);
+  typing_ = false;
+  h.FieldByName("Rej_Trans_type").setAsInteger(7);
+  h.FieldByName("Rej_Cashier_id").setAsInteger(Cashier_id);
+  h.FieldByName("Rej_Store_id").setAsInteger(Store_id);
+  h.FieldByName("Store_id").setAsInteger(Store_id);
+}
+
+void TPOSReject::SetSoldInvoiceFromNumber(int Trans_id) {
+  if (soldLocked()) return;
+  db::Connection* c = sessionDb();
+  int store = 0, cashier = 0;
+  if (c && Trans_id > 0) {
+    const auto r = c->query(
+        "SELECT Store_id, Cashier_id FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ? AND Deleted = 0 "
+        "ORDER BY Store_id, Cashier_id",
+        {Trans_id});
+    if (!r) RaiseError(r.error, this);
+    if (!r.empty()) {
+      store = static_cast<int>(r.rows[0][0].AsInteger());
+      cashier = static_cast<int>(r.rows[0][1].AsInteger());
+    }
+  }
+  SetSoldInvoice(store > 0 ? Trans_id : 0, store, cashier);
+}
+
+void TPOSReject::ChooseSoldInvoice() {
+  if (soldLocked() || IsDeleted() || IsPosted()) return;
+  auto later = Later(*this);
+  ShowPOSInvoiceSearch([later](TSearchPOsSalesInvoiceForm& form, int result) {
+    const int id = form.SelTrans_id, store = form.SelStore_id, cashier = form.SelCashier_id;
+    later([&](TDocumentScreen& s) {
+      auto& r = static_cast<TPOSReject&>(s);
+      if (result == ui::mrOk && id > 0) r.SetSoldInvoice(id, store, cashier);
+      else if (r.Header().IsEditing()) r.Header().Cancel();
+    });
+  });
+}
+
+void TPOSReject::AddReturnLine() {
+  if (IsDeleted() || IsPosted()) return;
+  db::Dataset& l = Lines();
+  if (l.State() != db::DatasetState::Insert) l.Append();
+  const db::Dataset& h = Header();
+  auto later = Later(*this);
+  SalesSelectPOSItem(
+      [later](TSalesSelectPOSItem& form, int result) {
+        const int row = form.SelRow_id;
+        later([&](TDocumentScreen& s) {
+          if (result == ui::mrOk && row > 0) static_cast<TPOSReject&>(s).TakeSoldLine(row);
+        });
+      },
+      asInt(h.FieldByName("Rej_Store_id")), asInt(h.FieldByName("Rej_Cashier_id")),
+      asInt(h.FieldByName("Rej_Trans_id")), false);
+}
+
+void TPOSReject::TakeSoldLine(int Row_id) {
+  const db::Dataset& h = Header();
+  db::Connection* c = sessionDb();
+  if (!c) return;
+  const auto r = c->query(
+      "SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Price - COALESCE(Disc_a, 0), Qty "
+      "FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ? AND Row_id = ?",
+      {asInt(h.FieldByName("Rej_Store_id")), asInt(h.FieldByName("Rej_Trans_id")),
+       asInt(h.FieldByName("Rej_Cashier_id")), Row_id});
+  if (!r) RaiseError(r.error, this);
+  if (r.empty()) RaiseError(Fx.GetItem(2), this);
+  db::Dataset& l = Lines();
+  if (!l.IsEditing()) l.Edit();
+  const auto& row = r.rows[0];
+  l.FieldByName("Return_id").setAsInteger(Row_id);
+  l.FieldByName("Store_id").setValue(row[0]);
+  l.FieldByName("Item_id").setValue(row[1]);
+  l.FieldByName("Batch_id").setValue(row[2]);
+  l.FieldByName("Exp_date").setValue(row[3]);
+  l.FieldByName("Unit_id").setValue(row[4]);
+  l.FieldByName("Unit_qty").setValue(row[5]);
+  l.FieldByName("Price").setAsCurrency(row[6].AsCurrency());
+  l.FieldByName("Qty").setValue(row[7]);
+  Grid().SelectedField = "Qty";
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening and registration
+
+void ShowPOSReject(int Trans_id, int Store_id, int Cashier_id) {
+  CheckOpenPermission("Sales_POS_Reject");
+  if (terminal() <= 0) return;
+  TPOSReject* f = ShowDocumentScreen<TPOSReject>(false);
+  if (!f) return;
+  f->SetOpenArgs(Trans_id, Store_id, Cashier_id);
+  f->StartReturn();
+}
+
+void OpenPOSReject() { ShowPOSReject(0, 0, 0); }
+
+void RegisterPosRejectScreen() {
+  RegisterProc("POSReject", [] { OpenPOSReject(); });
+  RegisterScreen("Sales_POS_Reject", "Returned POS", "مرتجع مبيعات");
+  SetPosRejectOpener([](int id, int store, int cashier) { ShowPOSReject(id, store, cashier); });
+}

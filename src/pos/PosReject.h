@@ -1,0 +1,58 @@
+#pragma once
+// The return of a point-of-sale sale: a header in Trans_pos_a and lines in Trans_pos_b
+// (type 8) against one sold invoice (type 7) of a terminal. A saved line puts its goods back
+// into the sold batch and the item ledger and raises the sold line's returned quantity; the
+// header follows its lines with the net, pays the refund out of the terminal's cash box
+// through its refund voucher (POS_Vouchers type 1) and moves the net from the sold
+// invoice's cash into its returned amount. A cancel takes all of it back.
+#include <memory>
+#include <string>
+
+#include "frame/documents/DocumentScreen.h"
+
+class TPOSReject : public TDocumentScreen {
+ public:
+  TPOSReject();
+  ~TPOSReject() override;
+
+  // The sold invoice a new return starts from (0: a free return).
+  void SetOpenArgs(int Trans_id, int Store_id, int Cashier_id);
+  // Starts a new return, from the sold invoice of SetOpenArgs when one is given.
+  void StartReturn();
+  // The sold invoice (the search's answer): all four sold-invoice fields of the header.
+  void SetSoldInvoice(int Trans_id, int Store_id, int Cashier_id);
+  // The sold invoice of a typed number: the undeleted sale of that number, else none.
+  void SetSoldInvoiceFromNumber(int Trans_id);
+  // "..." of the sold-invoice number: the invoice search.
+  void ChooseSoldInvoice();
+  // A new line and the sold-line picker; TakeSoldLine copies the picked sold line.
+  void AddReturnLine();
+  void TakeSoldLine(int Row_id);
+
+ protected:
+  void OpenLookups() override;
+  void HeaderDefaults(db::Dataset& header) override;
+  void LineDefaults(db::Dataset& line) override;
+  void CheckHeader(db::Dataset& header) override;
+  void CheckLine(db::Dataset& line) override;
+  void PostHeader(db::Dataset& header, TPosting p) override;
+  void PostLine(db::Dataset& line, TPosting p) override;
+  void RecomputeTotals(db::Dataset& header) override;
+  void CancelDocument(const TDocumentKey& key) override;
+
+ private:
+  void buildControls();
+  void postRefund(db::Dataset& h);
+  int nextVoucherNumber(int pos);
+  void raiseSoldLine(const db::Dataset& l, TPosting p, Currency q);
+  bool soldLocked() const;
+
+  int soldId_ = 0, soldStore_ = 0, soldCashier_ = 0;
+  bool typing_ = false;
+};
+
+// The action "POSReject", the screen key "Sales_POS_Reject" and its titles, the till's
+// "Item Reject" opener.
+void RegisterPosRejectScreen();
+void OpenPOSReject();
+void ShowPOSReject(int Trans_id, int Store_id, int Cashier_id);

@@ -1,0 +1,237 @@
+// The return's checks and postings: a line's goods back into their batch and item ledger
+// and the sold line's returned quantity; the header's refund voucher with the terminal's
+// cash box and the sold invoice's cash and returned amounts; the cancel of a whole return.
+#include <string>
+
+#include "engines/stock/FieldCalls.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "frame/data/SessionConn.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
+#include "pos/PosLedgerCalls.h"
+#include "pos/PosReject.h"
+
+namespace {
+
+int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
+Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
+
+db::Connection& sessionDb() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  return *conn->Db();
+}
+
+void checked(const db::ExecResult& r, const std::string& what) {
+  if (!r) RaiseError(r.error);
+  if (r.affected != 1) RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + what + ")");
+}
+
+// The sold line a return line names.
+const char* kSoldLine = "Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ? AND Row_id = ?";
+
+// Moves Amount from the sold invoice's cash into its returned amount (negative: back).
+void moveSoldAmounts(int Store_id, int Trans_id, int Cashier_id, Currency Amount) {
+  if (Amount.isZero()) return;
+  checked(sessionDb().exec("UPDATE Trans_pos_a SET Amount_Cash = COALESCE(Amount_Cash, 0) - ?, "
+                           "AmountRejected = COALESCE(AmountRejected, 0) + ? "
+                           "WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ?",
+                           {Amount, Amount, Store_id, Trans_id, Cashier_id}),
+          "Trans_pos_a");
+}
+
+}  // namespace
+
+void TPOSReject::CheckHeader(db::Dataset& h) {
+  const auto r = sessionDb().query("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {asInt(h.FieldByName("Store_id"))});
+  if (!r) RaiseError(r.error, this);
+  if (r.scalar().AsInteger() == 0 || asInt(h.FieldByName("Rej_Trans_id")) <= 0) RaiseError(Fx.GetItem(19), this);
+  if (money(h.FieldByName("Extra_cost")) < Currency{}) RaiseError(Fx.GetItem(7), this);
+  h.FieldByName("Net_cost").setAsCurrency(money(h.FieldByName("Items_cost")) + money(h.FieldByName("Extra_cost")));
+}
+
+void TPOSReject::CheckLine(db::Dataset& l) {
+  const db::Dataset& h = Header();
+  if (asInt(l.FieldByName("Return_id")) <= 0) RaiseError(Fx.GetItem(2), this);
+  const Currency qty = money(l.FieldByName("Qty"));
+  if (qty < Currency::fromInt(1)) RaiseError(Fx.GetItem(8), this);
+  const bool stored = l.State() == db::DatasetState::Edit;
+  const Currency before = stored ? money(l.FieldByName("Qty_in").OldValue()) : Currency{};
+  const Currency base = qty.mul(money(l.FieldByName("Unit_qty")));
+  const auto r = sessionDb().query(std::string("SELECT Qty_out - COALESCE(Qty_in, 0) FROM Trans_pos_b WHERE ") + kSoldLine,
+                                   {asInt(h.FieldByName("Rej_Store_id")), asInt(h.FieldByName("Rej_Trans_id")),
+                                    asInt(h.FieldByName("Rej_Cashier_id")), asInt(l.FieldByName("Return_id"))});
+  if (!r) RaiseError(r.error, this);
+  if (r.empty()) RaiseError(Fx.GetItem(2), this);
+  if (base - before > money(r.scalar())) RaiseError(Fx.GetItem(9), this);
+  l.FieldByName("Qty_in").setAsCurrency(base);
+  l.FieldByName("Trans_type").setAsInteger(8);
+  l.FieldByName("Trans_date").setValue(h.FieldByName("Trans_date").AsValue());
+  l.FieldByName("Cashier_id").setValue(h.FieldByName("Cashier_id").AsValue());
+  // The box must pay what this line adds to the refund; what is paid already counts.
+  const Currency was = stored ? money(l.FieldByName("Qty").OldValue()).mul(money(l.FieldByName("Price").OldValue()))
+                              : Currency{};
+  const Currency more = qty.mul(money(l.FieldByName("Price"))) - was;
+  if (more > Currency{} &&
+      !POSValidateCashLedgerF(asInt(h.FieldByName("Trans_date")), false, 1, Currency{}, more, Currency{}, Currency{},
+                              POSCriterionOf(asInt(h.FieldByName("Cashier_id")))))
+    RaiseError(Fx.GetItem(127), this);
+}
+
+void TPOSReject::raiseSoldLine(const db::Dataset& l, TPosting p, Currency q) {
+  const db::Dataset& h = Header();
+  const db::Params params{q,
+                          q,
+                          asInt(h.FieldByName("Rej_Store_id")),
+                          asInt(h.FieldByName("Rej_Trans_id")),
+                          asInt(h.FieldByName("Rej_Cashier_id")),
+                          IntFor(l.FieldByName("Return_id"), p)};
+  // Conditional, so that two returns of one sold line at once cannot pass together.
+  const auto r = sessionDb().exec(
+      std::string("UPDATE Trans_pos_b SET Qty_in = COALESCE(Qty_in, 0) + ? WHERE COALESCE(Qty_in, 0) + ? <= Qty_out AND ") +
+          kSoldLine,
+      params);
+  if (!r) RaiseError(r.error, this);
+  if (r.affected != 1) RaiseError(Fx.GetItem(9), this);
+}
+
+void TPOSReject::PostLine(db::Dataset& l, TPosting p) {
+  const bool old = p == TPosting::TakeBack;
+  const Currency base = AmountFor(l.FieldByName("Qty_in"), p);
+  const Currency q = old ? -base : base;
+  if (q.isZero()) return;
+  // Back into the sold batch at cost 0: the item's purchase cost stays as it is.
+  AddToStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                   l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), AmountFor(l.FieldByName("Unit_qty"), p), q,
+                   Currency{}, old);
+  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"), q,
+                             Currency{}, old);
+  raiseSoldLine(l, p, q);
+}
+
+void TPOSReject::RecomputeTotals(db::Dataset& h) {
+  const TDocumentKey k = CurrentKey();
+  const auto r = sessionDb().query(
+      "SELECT COALESCE(SUM(Qty * Price), 0) FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+      {k.Store_id, k.Trans_type, k.Trans_id});
+  if (!r) RaiseError(r.error, this);
+  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(r.scalar().AsFloat()));
+  h.FieldByName("Net_cost").setAsCurrency(money(h.FieldByName("Items_cost")) + money(h.FieldByName("Extra_cost")));
+}
+
+void TPOSReject::PostHeader(db::Dataset& h, TPosting p) {
+  if (p == TPosting::TakeBack) {
+    // What the stored return moved on its sold invoice goes back; the refund voucher
+    // follows the new net in Apply, from what it holds itself.
+    moveSoldAmounts(IntFor(h.FieldByName("Rej_Store_id"), p), IntFor(h.FieldByName("Rej_Trans_id"), p),
+                    IntFor(h.FieldByName("Rej_Cashier_id"), p), -AmountFor(h.FieldByName("Net_cost"), p));
+    return;
+  }
+  postRefund(h);
+  moveSoldAmounts(asInt(h.FieldByName("Rej_Store_id")), asInt(h.FieldByName("Rej_Trans_id")),
+                  asInt(h.FieldByName("Rej_Cashier_id")), money(h.FieldByName("Net_cost")));
+}
+
+int TPOSReject::nextVoucherNumber(int pos) {
+  db::Connection& c = sessionDb();
+  if (!c.lockNextKey("POS_Vouchers", "Trans_id#1#" + std::to_string(pos))) RaiseError(c.lastError(), this);
+  const auto r = c.query("SELECT MAX(Trans_id) FROM POS_Vouchers WHERE Trans_type = 1 AND POS_id = ?", {pos});
+  if (!r) RaiseError(r.error, this);
+  const std::int64_t next = (r.scalar().isNull() ? 0 : r.scalar().AsInteger()) + 1;
+  if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No voucher numbers are left."), this);
+  return static_cast<int>(next);
+}
+
+void TPOSReject::postRefund(db::Dataset& h) {
+  db::Connection& c = sessionDb();
+  const Currency net = money(h.FieldByName("Net_cost"));
+  const int id = asInt(h.FieldByName("V_Cash_Id"));
+  const int number = asInt(h.FieldByName("Trans_id"));
+  const int date = asInt(h.FieldByName("Trans_date"));
+  if (id == 0) {
+    if (net <= Currency{}) return;
+    const int pos = asInt(h.FieldByName("Cashier_id"));
+    const std::string cri = POSCriterionOf(pos);
+    if (!POSValidateCashLedgerF(date, false, 1, Currency{}, net, Currency{}, Currency{}, cri))
+      RaiseError(Fx.GetItem(127), this);
+    const int voucher = nextVoucherNumber(pos);
+    const auto w = c.exec(
+        "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Source_id, Debits, "
+        "Credits, User_id, Store_id, Cashier_id) VALUES (?, 1, ?, ?, 8, 0, ?, ?, 0, ?, ?, ?)",
+        {pos, voucher, date, number, net, asInt(h.FieldByName("User_id")), asInt(h.FieldByName("Store_id")), pos});
+    checked(w, "POS_Vouchers");
+    if (!POSUpdateCashLedgerAt(date, cri, Currency{}, net)) RaiseError(Fx.GetItem(127), this);
+    h.FieldByName("V_Cash_Id").setAsInteger(voucher);
+    h.FieldByName("V_Cash_Type").setAsInteger(1);
+    h.FieldByName("V_Cash_POS").setAsInteger(pos);
+    return;
+  }
+  const int pos = asInt(h.FieldByName("V_Cash_POS"));
+  const std::string key = "(Trans_type = 1) AND (Trans_id = ?) AND (POS_id = ?) AND (Deleted = 0)";
+  const auto v = c.query("SELECT Debits, Trans_date FROM POS_Vouchers WHERE " + key, {id, pos});
+  if (!v) RaiseError(v.error, this);
+  if (v.empty())
+    RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + std::to_string(id) + ")",
+               this);
+  const Currency old = money(v.rows[0][0]);
+  const int voucherDate = static_cast<int>(v.rows[0][1].AsInteger());
+  if (net == old) return;
+  const std::string cri = POSCriterionOf(pos);
+  if (!POSValidateCashLedgerF(voucherDate, true, 1, Currency{}, net, Currency{}, old, cri) ||
+      !POSUpdateCashLedgerAt(voucherDate, cri, Currency{}, net - old))
+    RaiseError(Fx.GetItem(127), this);
+  if (net.isZero()) {
+    // Nothing refunded any more: the voucher goes and the link is emptied.
+    checked(c.exec("DELETE FROM POS_Vouchers WHERE " + key, {id, pos}), "POS_Vouchers");
+    h.FieldByName("V_Cash_Id").setAsInteger(0);
+    h.FieldByName("V_Cash_Type").setAsInteger(0);
+    h.FieldByName("V_Cash_POS").setAsInteger(0);
+    return;
+  }
+  checked(c.exec("UPDATE POS_Vouchers SET Debits = ? WHERE " + key, {net, id, pos}), "POS_Vouchers");
+}
+
+void TPOSReject::CancelDocument(const TDocumentKey& key) {
+  db::Connection& c = sessionDb();
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError(), this);
+  db::Dataset h(&c);
+  h.setCommandText("SELECT * FROM Trans_pos_a WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?");
+  h.setParams({key.Store_id, key.Trans_type, key.Trans_id});
+  h.Open();
+  if (h.IsEmpty()) RaiseError(Fx.GetItem(1), this);
+  db::Dataset l(&c);
+  l.setCommandText(
+      "SELECT * FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? AND Deleted = 0 "
+      "ORDER BY Store_id, Item_id, Batch_id, Exp_date, Row_id");
+  l.setParams({key.Store_id, key.Trans_type, key.Trans_id});
+  l.Open();
+  const int soldStore = asInt(h.FieldByName("Rej_Store_id")), soldId = asInt(h.FieldByName("Rej_Trans_id")),
+            soldCashier = asInt(h.FieldByName("Rej_Cashier_id"));
+  for (l.First(); !l.Eof(); l.Next()) {
+    const Currency q = money(l.FieldByName("Qty_in"));
+    if (q.isZero()) continue;
+    AddToStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), money(l.FieldByName("Unit_qty")), -q,
+                     Currency{}, false);
+    UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"), -q,
+                               Currency{}, false);
+    checked(c.exec(std::string("UPDATE Trans_pos_b SET Qty_in = COALESCE(Qty_in, 0) - ? WHERE ") + kSoldLine,
+                   {q, soldStore, soldId, soldCashier, asInt(l.FieldByName("Return_id"))}),
+            "Trans_pos_b");
+  }
+  moveSoldAmounts(soldStore, soldId, soldCashier, -money(h.FieldByName("Net_cost")));
+  if (asInt(h.FieldByName("V_Cash_Id")) > 0 &&
+      !POSDeleteVoucherF(h.FieldByName("V_Cash_Type"), h.FieldByName("V_Cash_Id"),
+                         POSCriterionOf(asInt(h.FieldByName("V_Cash_POS")))))
+    throw ui::Abort{};
+  const db::Params k{key.Store_id, key.Trans_type, key.Trans_id};
+  for (const char* table : {"Trans_pos_b", "Trans_pos_a"}) {
+    const auto r = c.exec(std::string("UPDATE ") + table + " SET Deleted = 1 WHERE Store_id = ? AND Trans_type = ? "
+                          "AND Trans_id = ?", k);
+    if (!r) RaiseError(r.error, this);
+  }
+}

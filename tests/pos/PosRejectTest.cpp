@@ -1,0 +1,280 @@
+// The return of a point-of-sale sale headless on both engines: the refund out of the
+// terminal's box and the sold invoice's amounts, the returnable quantity per sold line, the
+// goods back per batch at their base quantity, refusals that leave every table as it was,
+// the cancel of a whole return, and two sessions returning one sold line at once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "DocumentSession.h"
+#include "foundation/routines/Dates.h"
+#include "platform/ui/MessageBox.h"
+#include "pos/PosLedgerCalls.h"
+#include "pos/PosReject.h"
+
+namespace docstest {
+namespace {
+
+class PosRejectTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    today = TodayIntDate();
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main')");
+    seed->item("A", "Aspirin");
+    seed->unit("A", 1, "1", "6", "15");
+    seed->unit("A", 2, "10", "60", "25");
+    // Sold: 5 pieces at 15 and one box of 10 at 25, all of what the batch held; paid 100 cash.
+    seed->stockRow(1, "A", 0, 0, "15", "15");
+    seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+               "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) VALUES (1, 1, 7, 1, ?, 100, 100, 100, 0, 0, 0, 0)",
+               {today});
+    seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+               "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a) VALUES "
+               "(1, 7, 1, 1, 1, 'A', 0, ?, 0, 1, 1, 5, 0, 5, 16, 1), (1, 7, 1, 1, 2, 'A', 0, ?, 0, 2, 10, 1, 0, 10, 25, 0)",
+               {today, today});
+    one = session();
+  }
+  void TearDown() override {
+    two.reset();
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+
+  std::unique_ptr<DocSession> session() {
+    auto s = std::make_unique<DocSession>(*database);
+    s->settings->POSNo = 1;
+    return s;
+  }
+  // Puts cash into the terminal's box.
+  void cash(const char* amount) {
+    one->t->run([&] { ASSERT_TRUE(POSUpdateCashLedgerAt(today, POSCriterionOf(1), C(amount), Currency{})); });
+  }
+  TPOSReject* open(DocSession& s, int sold = 1) {
+    TPOSReject* f = nullptr;
+    s.t->run([&] {
+      ShowPOSReject(sold, sold ? 1 : 0, sold ? 1 : 0);
+      f = OpenDocumentScreen<TPOSReject>();
+    });
+    return f;
+  }
+  // A new line returning qty (in the sold line's unit) of sold line row; true when saved.
+  bool returnLine(TPOSReject& f, int row, const char* qty, DocSession* s = nullptr) {
+    DocSession& d = s ? *s : *one;
+    const std::size_t shown = d.t->messages().size();
+    d.event([&] {
+      f.Lines().Append();
+      f.TakeSoldLine(row);
+      f.Lines().FieldByName("Qty").setAsCurrency(C(qty));
+      f.Lines().Post();
+    });
+    return d.t->messages().size() == shown && !f.Lines().IsEditing();
+  }
+  // Changes the quantity of the current line; true when saved.
+  bool changeLine(TPOSReject& f, const char* qty) {
+    const std::size_t shown = one->t->messages().size();
+    one->event([&] {
+      f.Lines().Edit();
+      f.Lines().FieldByName("Qty").setAsCurrency(C(qty));
+      f.Lines().Post();
+    });
+    if (f.Lines().IsEditing()) one->event([&] { f.Lines().Cancel(); });
+    return one->t->messages().size() == shown;
+  }
+  Currency money(const std::string& sql, const db::Params& p = {}) {
+    const db::Value v = one->scalar(sql, p);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  Currency sold(const char* column) {
+    return money(std::string("SELECT ") + column + " FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 1");
+  }
+  Currency soldQtyIn(int row) {
+    return money("SELECT Qty_in FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = 1 AND Row_id = ?", {row});
+  }
+  Currency refund() {
+    return money("SELECT COALESCE(SUM(Debits), 0) FROM POS_Vouchers WHERE Trans_type = 1 AND Source_type = 8 AND "
+                 "Deleted = 0");
+  }
+  Currency box() {
+    return money("SELECT COALESCE(SUM(Trans_debits - Trans_credits), 0) FROM POS_Cash_ledger WHERE POS_id = 1");
+  }
+  Currency stockIn() { return seed->row(1, "A")->in; }
+  Currency ledgerIn() {
+    return money("SELECT COALESCE(SUM(Qty_in), 0) FROM Items_ledger WHERE Store_id = 1 AND Item_id = 'A'");
+  }
+  // Every table a return writes, as text.
+  std::string tables() {
+    std::string out = seed->everything();
+    for (const char* sql :
+         {"SELECT Trans_type, Trans_id, Amount_Cash, AmountRejected, Net_cost, Deleted, V_Cash_Id FROM Trans_pos_a "
+          "ORDER BY Trans_type, Trans_id",
+          "SELECT Trans_type, Trans_id, Row_id, Qty, Qty_in, Deleted FROM Trans_pos_b ORDER BY Trans_type, Trans_id, Row_id",
+          "SELECT Trans_type, Trans_id, Debits, Credits, Deleted FROM POS_Vouchers ORDER BY Trans_type, Trans_id",
+          "SELECT Year_id, Month_id, Trans_debits, Trans_credits FROM POS_Cash_ledger ORDER BY Year_id, Month_id"}) {
+      const auto r = seed->conn().query(sql);
+      for (const auto& row : r.rows) {
+        for (const auto& v : row) out += v.AsString() + "|";
+        out += "\n";
+      }
+    }
+    return out;
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one, two;
+  int today = 0;
+};
+
+using Refund = PosRejectTest;
+
+TEST_P(Refund, TheNetLeavesTheBoxAndTheSoldInvoiceAndFollowsAnEdit) {
+  cash("100");
+  TPOSReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  // Two of the pieces sold at 16 less 1: a net of 30.
+  ASSERT_TRUE(returnLine(*f, 1, "2")) << one->lastMessage();
+  EXPECT_EQ(sold("Amount_Cash"), C("70"));
+  EXPECT_EQ(sold("AmountRejected"), C("30"));
+  EXPECT_EQ(refund(), C("30"));
+  EXPECT_EQ(box(), C("70"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_pos_a WHERE Trans_type = 8"), C("30"));
+  // Raised to three: 45.
+  ASSERT_TRUE(changeLine(*f, "3")) << one->lastMessage();
+  EXPECT_EQ(sold("Amount_Cash"), C("55"));
+  EXPECT_EQ(sold("AmountRejected"), C("45"));
+  EXPECT_EQ(refund(), C("45"));
+  EXPECT_EQ(box(), C("55"));
+  EXPECT_EQ(money("SELECT COUNT(*) FROM POS_Vouchers WHERE Trans_type = 1"), C("1"));
+  // The goods are back in their batch and ledger; the item's cost is untouched.
+  EXPECT_EQ(stockIn(), C("18"));
+  EXPECT_EQ(ledgerIn(), C("3"));
+  EXPECT_EQ(soldQtyIn(1), C("3"));
+  EXPECT_EQ(seed->unitCost("A", 1), C("6"));
+}
+
+TEST_P(Refund, TheBoxMustPayWhatALineAddsAndARefusalWritesNothing) {
+  cash("50");
+  TPOSReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  // A box of 25 and three pieces at 15 (70) is more than the box holds.
+  const std::string before = tables();
+  EXPECT_FALSE(returnLine(*f, 1, "4"));
+  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(tables(), before);
+  one->event([&] { f->Lines().Cancel(); });
+  // 30 is paid (20 left); a second line of 15 is still payable.
+  ASSERT_TRUE(returnLine(*f, 1, "2")) << one->lastMessage();
+  EXPECT_TRUE(returnLine(*f, 1, "1")) << one->lastMessage();
+  EXPECT_EQ(refund(), C("45"));
+  EXPECT_EQ(box(), C("5"));
+  // The box of 25 is not.
+  EXPECT_FALSE(returnLine(*f, 2, "1"));
+  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+}
+
+using Quantities = PosRejectTest;
+
+TEST_P(Quantities, NoMoreThanSoldPerSoldLineAndBoxesAtTheirBaseQuantity) {
+  cash("1000");
+  TPOSReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(returnLine(*f, 1, "3")) << one->lastMessage();
+  EXPECT_FALSE(returnLine(*f, 1, "3"));
+  EXPECT_EQ(one->lastMessage(), "Returned quantity greater than selled quantity.");
+  one->event([&] { f->Lines().Cancel(); });
+  EXPECT_EQ(soldQtyIn(1), C("3"));
+  one->event([&] { f->Lines().First(); });
+  EXPECT_TRUE(changeLine(*f, "5")) << one->lastMessage();
+  EXPECT_EQ(soldQtyIn(1), C("5"));
+  EXPECT_FALSE(changeLine(*f, "6"));
+  EXPECT_EQ(soldQtyIn(1), C("5"));
+  // One box of ten.
+  ASSERT_TRUE(returnLine(*f, 2, "1")) << one->lastMessage();
+  EXPECT_EQ(soldQtyIn(2), C("10"));
+  EXPECT_EQ(stockIn(), C("30"));
+  EXPECT_EQ(ledgerIn(), C("15"));
+  EXPECT_EQ(sold("AmountRejected"), C("100"));
+  EXPECT_EQ(sold("Amount_Cash"), C("0"));
+}
+
+TEST_P(Quantities, AFreeReturnNeedsASoldInvoiceAndATypedNumberFindsIt) {
+  cash("100");
+  TPOSReject* f = open(*one, 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(one->event([&] { f->Header().Post(); }));
+  EXPECT_EQ(one->lastMessage(), "Please, Enter the Store No.");
+  // A number that is no sale clears the sold invoice; the sale's number sets all of it.
+  one->event([&] { f->Header().FieldByName("Rej_Trans_id").setAsInteger(9); });
+  EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 0);
+  one->event([&] { f->Header().FieldByName("Rej_Trans_id").setAsInteger(1); });
+  EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 1);
+  EXPECT_EQ(f->Header().FieldByName("Rej_Store_id").AsInteger(), 1);
+  EXPECT_EQ(f->Header().FieldByName("Rej_Cashier_id").AsInteger(), 1);
+  EXPECT_TRUE(returnLine(*f, 1, "1")) << one->lastMessage();
+  EXPECT_EQ(sold("AmountRejected"), C("15"));
+}
+
+using Cancel = PosRejectTest;
+
+TEST_P(Cancel, TakesEverythingBackAndIsRefusedWhenTheGoodsWereSoldAgain) {
+  cash("100");
+  TPOSReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(returnLine(*f, 1, "2")) << one->lastMessage();
+  ASSERT_TRUE(returnLine(*f, 2, "1")) << one->lastMessage();
+  ASSERT_EQ(box(), C("45"));
+  // Sold again: the batch no longer holds the goods.
+  seed->exec("UPDATE Items_stock SET Qty_out = Qty_out + 12 WHERE Item_id = 'A'");
+  const std::string before = tables();
+  one->event([&] { f->DeleteDocument(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(tables(), before);
+  seed->exec("UPDATE Items_stock SET Qty_out = Qty_out - 12 WHERE Item_id = 'A'");
+  one->event([&] { f->DeleteDocument(); });
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+  EXPECT_EQ(stockIn(), C("15"));
+  EXPECT_EQ(ledgerIn(), C("0"));
+  EXPECT_EQ(soldQtyIn(1), C("0"));
+  EXPECT_EQ(soldQtyIn(2), C("0"));
+  EXPECT_EQ(sold("Amount_Cash"), C("100"));
+  EXPECT_EQ(sold("AmountRejected"), C("0"));
+  EXPECT_EQ(refund(), C("0"));
+  EXPECT_EQ(money("SELECT COUNT(*) FROM POS_Vouchers WHERE Trans_type = 1 AND Deleted = 1"), C("1"));
+  EXPECT_EQ(box(), C("100"));
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_type = 8 AND Deleted = 0"), C("0"));
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_pos_a WHERE Trans_type = 8 AND Deleted = 1"), C("1"));
+}
+
+using Race = PosRejectTest;
+
+TEST_P(Race, TwoSessionsReturningOneSoldLineAtOnce) {
+  cash("1000");
+  two = session();
+  TPOSReject* f = open(*one);
+  TPOSReject* g = open(*two);
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(g, nullptr);
+  std::atomic<int> saved{0};
+  std::thread a([&] { saved += returnLine(*f, 1, "4") ? 1 : 0; });
+  std::thread b([&] { saved += returnLine(*g, 1, "4", two.get()) ? 1 : 0; });
+  a.join();
+  b.join();
+  EXPECT_EQ(saved.load(), 1);
+  EXPECT_EQ(soldQtyIn(1), C("4"));
+  EXPECT_EQ(stockIn(), C("19"));
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_type = 8"), C("1"));
+}
+
+DOCUMENT_ENGINES(Refund);
+DOCUMENT_ENGINES(Quantities);
+DOCUMENT_ENGINES(Cancel);
+DOCUMENT_ENGINES(Race);
+
+}  // namespace
+}  // namespace docstest

@@ -53,6 +53,8 @@
 #include "pos/PosInvoice.h"
 #include "purchasing/PurchaseInvoice.h"
 #include "pos/PosPickers.h"
+// Purchase returns.
+#include "purchasing/PurchaseReject.h"
 
 namespace {
 
@@ -244,4 +246,7 @@ void InstallFrameServices() {
       if (result == ui::mrOk && picker.SelUnit_id > 0 && answer) answer(picker.SelUnit_id);
     });
   });
+
+  // Purchase returns.
+  RegisterPurchaseReject();
 }

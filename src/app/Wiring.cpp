@@ -56,6 +56,8 @@
 #include "purchasing/PurchaseInvoice.h"
 #include "pos/PosPickers.h"
 #include "pos/PosReject.h"
+// Purchase returns.
+#include "purchasing/PurchaseReject.h"
 
 namespace {
 
@@ -250,4 +252,7 @@ void InstallFrameServices() {
       if (result == ui::mrOk && picker.SelUnit_id > 0 && answer) answer(picker.SelUnit_id);
     });
   });
+
+  // Purchase returns.
+  RegisterPurchaseReject();
 }

@@ -1,0 +1,465 @@
+// The purchase return screen: declaration, messages, controls, the invoice it returns
+// against, its lines' checks and postings, and its cancel.
+#include "purchasing/PurchaseReject.h"
+
+#include <string>
+#include <utility>
+
+#include "engines/ledger/CashLedger.h"
+#include "engines/stock/FieldCalls.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentAmounts.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/Registries.h"
+#include "frame/security/SecRecords.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+#include "purchasing/PurchaseSelectItem.h"
+#include "purchasing/VendorInvoicePicker.h"
+
+namespace {
+
+TDocumentSpec PurchaseRejectSpec() {
+  TDocumentSpec s;
+  s.FormName = "PurchaseReject";
+  s.Caption = {"مرتجع مشتريات", "Rejected purchases"};
+  s.ScreenKey = "Purchase_Reject";
+  s.Opener = TDocumentOpener::SingleWindow;
+  s.Type = 6;
+  s.Party = {"Vendor_id", "Vendors", "Vendor_id", "Vendor_Code", "Vendor_name", "Vendor_nameE", -1,
+             {"رقم المورد", "Vendor Code"}, {"اسم المورد", "Vendor name"}};
+  s.Locks.Posted = true;
+  s.Messages.NotFound = 1;
+  s.Messages.AlreadyDeleted = 12;
+  s.Messages.Posted = 17;
+  s.Messages.ConfirmDelete = 13;
+  s.Messages.GotoPrompt = 112;
+  s.DiscAField.clear();
+  s.DiscBField.clear();
+  s.OpenWhenEmpty = true;
+  return s;
+}
+
+int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
+Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
+
+db::Connection& connection() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db())
+    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  return *conn->Db();
+}
+
+db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
+  auto r = connection().query(sql, p);
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+  return r;
+}
+
+// Rows changed; a failed statement ends the event.
+long long execOrRaise(const std::string& sql, const db::Params& p) {
+  auto r = connection().exec(sql, p);
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+  return r.affected;
+}
+
+const TAppSetupDataRec* setup() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData ? m->SetupData.get() : nullptr;
+}
+
+// The invoice line a return line returns: store, type 5, invoice number and row.
+const char* const kInvoiceLineKey = " WHERE Store_id = ? AND Trans_type = 5 AND Trans_id = ? AND Row_id = ?";
+
+}  // namespace
+
+TPurchaseReject::TPurchaseReject() : TDocumentScreen(PurchaseRejectSpec()) {
+  Fx.SetItems({
+      {1, "السند المحدد غير موجود.", "Specified voucher not found."},
+      {2, "تعذر قراءة بيانات الصنف من فاتورة المشتريات.", "Failed to retreive item information from purchase invoice."},
+      {5, "رقم فاتورة المشتريات غير صحيح.", "Incorrect purchase invoice number."},
+      {7, "التكلفة الإضافية غير صحيحة.", "Invalid extra cost value."},
+      {8, "الكمية غير صحيحة.", "Invalid quantity value."},
+      {9, "الكمية المرتجعة أكبر من الكمية المشتراة.", "Returned quantity greater than purchased quantity."},
+      {12, "لايمكن إلغاء أو تعديل سند ملغي.",
+       "Editing or deleteing is not allowed because this transaction is already deleted."},
+      {13, "سيتم إلغاء السند رقم (@).", "Attempt to delete transaction number (@)."},
+      {17, "لايمكن إلغاء أو تعديل سند مرحل للمحاسبة.",
+       "Editing or deleteing is not allowed because this transaction is posted to Accounts."},
+      {19, "من فضلك أدخل رقم المستودع.", "Please, Enter The Store No."},
+      {112, "رقم المرتجع", "Reject no."},
+      {113, "رقم المورد", "Vendor Code"},
+      {114, "اسم المورد", "Vendor name"},
+      {118, "الكمية المجانية أكبر من الكمية المجانية بالفاتورة", "The Bonus Quantity greater than Bill bonus quantity"},
+      {119, "الكمية أكبر من كمية الفاتورة", "The Quantity Is greater than Bil bill quantity "},
+      {120, "رصيد الصنف (@1 - @2 ) هو (@3) لا يسمح بإتمام العملية. ",
+       "Balance of item (@1 - @2 ) is (@3) disallow operation to be completed. "},
+  });
+  buildHeader();
+  buildGrid();
+  OnHeaderField("Purch_Rej_InvID", [this](db::Field& f) {
+    if (!settingInvoice_) CheckInvoiceNumber(asInt(f));
+  });
+  SetLinePicker("Item_id", [this] { DoSelectRecord(); });
+  // A new line is chosen from the invoice's lines at once.
+  auto afterInsert = Lines().AfterInsert;
+  Lines().AfterInsert = [this, afterInsert](db::Dataset& ds) {
+    if (afterInsert) afterInsert(ds);
+    DoSelectRecord();
+  };
+  KeyPreview = true;
+  OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
+}
+
+TPurchaseReject::~TPurchaseReject() = default;
+
+void TPurchaseReject::buildHeader() {
+  ui::Panel& p = HeaderPanel();
+  edtInvoice_ = &AddHeaderEdit("edtPurch_Rej_InvID", "Purch_Rej_InvID", {"رقم الفاتورة", "Invoice no."}, 80);
+  edtInvoice_->Filter = ui::KeyFilter::Digits;
+  edtInvoice_->SideButton = true;
+  edtInvoice_->OnButtonClick = [this] { GetVendorInvoiceData(); };
+  add<ui::Label>("lblVendorCaption", &p).Caption = ui::BiStr("المورد", "Vendor");
+  lblVendor_ = &add<ui::Label>("lblVendor", &p);
+  add<ui::Label>("lblStoreCaption", &p).Caption = ui::BiStr("المستودع", "Store");
+  lblStore_ = &add<ui::Label>("lblStore", &p);
+  AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
+  AddHeaderEdit("edtItems_cost", "Items_cost", {"الإجمالي", "Gross"}, 90).ReadOnly = true;
+  AddHeaderEdit("edtExtra_cost", "Extra_cost", {"تكلفة إضافية", "Extra cost"}, 90).Filter = ui::KeyFilter::Number;
+  AddHeaderEdit("edtNet_cost", "Net_cost", {"صافي التكلفة", "Net Cost"}, 90).ReadOnly = true;
+}
+
+void TPurchaseReject::buildGrid() {
+  ui::DBGrid& g = Grid();
+  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 90).ReadOnly = true;
+  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
+  g.addColumn("Batch_id", ui::BiStr("رقم التشغيلة", "Batch no."), 70).ReadOnly = true;
+  g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 80).ReadOnly = true;
+  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
+  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
+  g.addColumn("Bonus_Qty", ui::BiStr("مجاني", "Bonus"), 60);
+  g.addColumn("Gross", ui::BiStr("الإجمالي", "Gross"), 80).ReadOnly = true;
+  auto& hint = add<ui::Label>("lblSpaceHint");
+  hint.Caption = ui::BiStr("اضغط المسافة لاختيار الأصناف المرتجعة", "Press space to select rejected items");
+}
+
+void TPurchaseReject::OpenLookups() {
+  const TAppSetupDataRec* s = setup();
+  if (s && !s->UseExpireDate) {
+    Grid().removeColumn("Batch_id");
+    Grid().removeColumn("Exp_date");
+  }
+  if (Lines().FindField("Gross")) return;
+  // The names and the gross of each line, read with the lines.
+  Lines().AddCalcField("ItemName", db::FieldType::Text, 100);
+  Lines().AddCalcField("UnitName", db::FieldType::Text, 50);
+  Lines().AddCalcField("Gross", db::FieldType::Currency);
+  Lines().OnCalcFields = [](db::Dataset& l) {
+    const std::string item = l.FieldByName("Item_id").AsString();
+    if (!item.empty()) {
+      const auto r = connection().query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {item});
+      if (r && !r.empty())
+        l.FieldByName("ItemName").setAsString(LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString()));
+      const auto u = connection().query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?",
+                                        {asInt(l.FieldByName("Unit_id"))});
+      if (u && !u.empty())
+        l.FieldByName("UnitName").setAsString(LangText(u.rows[0][0].AsString(), u.rows[0][1].AsString()));
+    }
+    l.FieldByName("Gross").setAsCurrency(money(l.FieldByName("Qty")).mul(money(l.FieldByName("Cost"))));
+  };
+}
+
+void TPurchaseReject::HeaderDefaults(db::Dataset& h) {
+  // The store and vendor come from the invoice.
+  h.FieldByName("Store_id").setAsInteger(0);
+  h.FieldByName("Vendor_id").setAsInteger(0);
+  h.FieldByName("Cust_id").setAsInteger(-1);
+  h.FieldByName("Purch_Rej_InvID").setAsInteger(0);
+  h.FieldByName("Items_cost").setAsInteger(0);
+  h.FieldByName("Extra_cost").setAsInteger(0);
+  h.FieldByName("Net_cost").setAsInteger(0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The invoice
+
+void TPurchaseReject::CheckInvoiceNumber(int N) {
+  db::Dataset& h = Header();
+  if (!h.Active() || IsDeleted() || IsPosted()) return;
+  if (HasDocument() && HasLines(CurrentKey())) return;
+  // An open purchase invoice: not cancelled, not postponed.
+  const auto r = queryOrRaise(
+      "SELECT Vendor_id, Store_id FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ? AND Deleted = 0 AND "
+      "COALESCE(Postponed, 0) = 0 ORDER BY Store_id",
+      {N});
+  if (!h.IsEditing()) h.Edit();
+  settingInvoice_ = true;
+  try {
+    if (asInt(h.FieldByName("Purch_Rej_InvID")) != N) h.FieldByName("Purch_Rej_InvID").setAsInteger(N);
+    const bool found = N > 0 && !r.empty();
+    h.FieldByName("Vendor_id").setAsInteger(found ? static_cast<int>(r.rows[0][0].AsInteger()) : 0);
+    h.FieldByName("Store_id").setAsInteger(found ? static_cast<int>(r.rows[0][1].AsInteger()) : 0);
+  } catch (...) {
+    settingInvoice_ = false;
+    throw;
+  }
+  settingInvoice_ = false;
+  DocumentChanged();
+}
+
+void TPurchaseReject::GetVendorInvoiceData() {
+  if (!Header().Active() || IsDeleted() || IsPosted()) return;
+  if (HasDocument() && HasLines(CurrentKey())) return;
+  auto later = Later(*this);
+  ShowSelectVendorInvoice(
+      [later](TUniFormVendorInvoice& picker, int result) {
+        if (result != ui::mrOk) return;
+        const int chosen = picker.SelTrans_id;
+        later([chosen](TDocumentScreen& s) {
+          auto& f = static_cast<TPurchaseReject&>(s);
+          if (chosen == 0) {
+            if (f.Header().IsEditing()) f.Header().Cancel();
+            return;
+          }
+          f.CheckInvoiceNumber(chosen);
+        });
+      },
+      "");
+}
+
+// ---------------------------------------------------------------------------------------
+// Lines
+
+bool TPurchaseReject::linesOpen() const {
+  return Lines().Active() && HasDocument() && !IsDeleted() && !IsPosted();
+}
+
+void TPurchaseReject::DoSelectRecord() {
+  db::Dataset& l = Lines();
+  if (!linesOpen() || l.State() != db::DatasetState::Insert) return;
+  const db::Dataset& h = Header();
+  auto later = Later(*this);
+  ShowPurchaseSelectItem(
+      [later](TPurchaseSelectItem& picker, int result) {
+        const int row = result == ui::mrOk ? picker.SelRow_id : 0;
+        later([row](TDocumentScreen& s) {
+          auto& f = static_cast<TPurchaseReject&>(s);
+          if (row != 0) {
+            f.LoadInvoiceLine(row);
+          } else if (f.Lines().State() == db::DatasetState::Insert) {
+            f.Lines().Cancel();
+          }
+        });
+      },
+      asInt(h.FieldByName("Store_id")), asInt(h.FieldByName("Purch_Rej_InvID")), false);
+}
+
+void TPurchaseReject::LoadInvoiceLine(int Row_id) {
+  db::Dataset& l = Lines();
+  if (!linesOpen()) return;
+  const db::Dataset& h = Header();
+  // The cost the invoice credited per unit: the line's Cost, after both its discounts.
+  const auto r = queryOrRaise(std::string("SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Cost "
+                                          "FROM Trans_b") +
+                                  kInvoiceLineKey + " AND Deleted = 0",
+                              {asInt(h.FieldByName("Store_id")), asInt(h.FieldByName("Purch_Rej_InvID")), Row_id});
+  if (r.empty()) {
+    ShowErrorMsg(this, Fx.GetItem(2));
+    return;
+  }
+  if (!l.IsEditing()) l.Edit();
+  const auto& v = r.rows[0];
+  l.FieldByName("Return_id").setAsInteger(Row_id);
+  l.FieldByName("Store_id").setValue(v[0]);
+  l.FieldByName("Item_id").setValue(v[1]);
+  l.FieldByName("Batch_id").setValue(v[2]);
+  l.FieldByName("Exp_date").setValue(v[3]);
+  l.FieldByName("Unit_id").setValue(v[4]);
+  l.FieldByName("Unit_qty").setValue(v[5]);
+  l.FieldByName("Cost").setAsCurrency(money(v[6]));
+}
+
+void TPurchaseReject::CheckLine(db::Dataset& l) {
+  const db::Dataset& h = Header();
+  const Currency qty = money(l.FieldByName("Qty")), bonus = money(l.FieldByName("Bonus_Qty"));
+  if (qty < Currency{} || bonus < Currency{} || qty + bonus < Currency::fromInt(1)) RaiseError(Fx.GetItem(8), this);
+  const int store = asInt(h.FieldByName("Store_id")), invoice = asInt(h.FieldByName("Purch_Rej_InvID"));
+  const int row = asInt(l.FieldByName("Return_id"));
+  const auto r = queryOrRaise(std::string("SELECT Qty, Bonus_Qty, Qty_in, Qty_out FROM Trans_b") + kInvoiceLineKey +
+                                  " AND Deleted = 0",
+                              {store, invoice, row});
+  if (row <= 0 || r.empty()) RaiseError(Fx.GetItem(2), this);
+  const auto& v = r.rows[0];
+  if (bonus > money(v[1])) RaiseError(Fx.GetItem(118), this);
+  if (qty > money(v[0])) RaiseError(Fx.GetItem(119), this);
+  const bool stored = l.State() == db::DatasetState::Edit;
+  const Currency before = stored ? money(l.FieldByName("Qty_out").OldValue()) : Currency{};
+  const Currency out = money(l.FieldByName("Unit_qty")).mul(qty + bonus);
+  // What the invoice line still holds, its own earlier return counted back.
+  if (money(v[2]) - money(v[3]) + before - out < Currency{}) RaiseError(Fx.GetItem(9), this);
+  const std::string item = l.FieldByName("Item_id").AsString();
+  TTStock* stock = SessionStock();
+  if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
+  const Currency onHand =
+      stock->GetCurrentItemAmount(item, store, asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date"))) +
+      before;
+  if (out > onHand) {
+    const auto n = queryOrRaise("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {item});
+    const std::string name = n.empty() ? std::string() : LangText(n.rows[0][0].AsString(), n.rows[0][1].AsString());
+    std::string text = Fx.GetItem(120);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"@1", item}, {"@2", name}, {"@3", onHand.toString()}})
+      for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    RaiseError("[OuTfrxomStock]\r\n" + text, this);
+  }
+  l.FieldByName("Qty_out").setAsCurrency(out);
+  l.FieldByName("Trans_date").setValue(h.FieldByName("Trans_date").AsValue());
+  l.FieldByName("Store_id").setAsInteger(store);
+}
+
+void TPurchaseReject::PostLine(db::Dataset& l, TPosting p) {
+  const bool old = p == TPosting::TakeBack;
+  const Currency out = AmountFor(l.FieldByName("Qty_out"), p);
+  if (out.isZero()) return;
+  const db::Dataset& h = Header();
+  const db::Params key = {IntFor(l.FieldByName("Store_id"), p), IntFor(h.FieldByName("Purch_Rej_InvID"), p),
+                          IntFor(l.FieldByName("Return_id"), p)};
+  if (old) {
+    OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                       l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), AmountFor(l.FieldByName("Unit_qty"), p),
+                       -out, true);
+    UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
+                               Currency{}, -out, true);
+    execOrRaise(std::string("UPDATE Trans_b SET Qty_out = Qty_out - ?") + kInvoiceLineKey,
+                {out, key[0], key[1], key[2]});
+    return;
+  }
+  // One conditional statement: two sessions returning one line never pass what it bought.
+  if (execOrRaise(std::string("UPDATE Trans_b SET Qty_out = Qty_out + ?") + kInvoiceLineKey +
+                      " AND Qty_out + ? <= Qty_in",
+                  {out, key[0], key[1], key[2], out}) != 1)
+    RaiseError(Fx.GetItem(9), this);
+  OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), money(l.FieldByName("Unit_qty")), out, false);
+  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
+                             Currency{}, out, false);
+}
+
+std::string TPurchaseReject::LineCaption() const {
+  const db::Dataset& l = Lines();
+  return l.Active() && !l.IsEmpty() ? l.FieldByName("ItemName").AsString() : std::string();
+}
+
+// ---------------------------------------------------------------------------------------
+// Header
+
+void TPurchaseReject::CheckHeader(db::Dataset& h) {
+  const int invoice = asInt(h.FieldByName("Purch_Rej_InvID")), store = asInt(h.FieldByName("Store_id"));
+  if (invoice <= 0 || store <= 0) RaiseError(Fx.GetItem(5), this);
+  if (queryOrRaise("SELECT Store_id FROM Stores WHERE Store_id = ?", {store}).empty()) RaiseError(Fx.GetItem(19), this);
+  // The invoice must still be an open purchase of that store.
+  if (queryOrRaise("SELECT Trans_ID FROM Trans_a WHERE Store_id = ? AND Trans_type = 5 AND Trans_ID = ? AND "
+                   "Deleted = 0 AND COALESCE(Postponed, 0) = 0",
+                   {store, invoice})
+          .empty())
+    RaiseError(Fx.GetItem(5), this);
+  const Currency extra = money(h.FieldByName("Extra_cost"));
+  if (extra < Currency{}) RaiseError(Fx.GetItem(7), this);
+  const TAppSetupDataRec* s = setup();
+  const Currency net = documents::InvoiceNet(money(h.FieldByName("Items_cost")), extra, Currency{},
+                                             s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf);
+  if (money(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
+    h.FieldByName("Net_cost").setAsCurrency(net);
+  h.FieldByName("Cust_id").setAsInteger(-1);
+}
+
+void TPurchaseReject::PostHeader(db::Dataset& h, TPosting p) {
+  const Currency net = AmountFor(h.FieldByName("Net_cost"), p);
+  const int store = IntFor(h.FieldByName("Store_id"), p), invoice = IntFor(h.FieldByName("Purch_Rej_InvID"), p);
+  const int id = asInt(h.FieldByName("Trans_ID"));
+  // The lines follow the header's date; their item ledger months stay where they were.
+  if (p == TPosting::Apply && h.State() == db::DatasetState::Edit && id > 0)
+    execOrRaise("UPDATE Trans_b SET Trans_date = ? WHERE Store_id = ? AND Trans_type = 6 AND Trans_id = ?",
+                {h.FieldByName("Trans_date").AsValue(), store, id});
+  if (net.isZero() || invoice <= 0) return;
+  const Currency signedNet = p == TPosting::TakeBack ? -net : net;
+  execOrRaise("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) + ? WHERE Store_id = ? AND Trans_type = 5 AND "
+              "Trans_ID = ?",
+              {signedNet, store, invoice});
+  const int vendor = IntFor(h.FieldByName("Vendor_id"), p);
+  const int date = IntFor(h.FieldByName("Trans_date"), p);
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->CashAdm)
+    RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
+  if (!m->CashAdm->UpdateVendorLedger(vendor, vendor, date, date, signedNet, Currency{}, false))
+    RaiseError(m->CashAdm->ErrorMessage(), this);
+}
+
+void TPurchaseReject::RecomputeTotals(db::Dataset& h) {
+  const TDocumentKey k = CurrentKey();
+  const auto r = queryOrRaise("SELECT SUM(Qty * Cost) FROM Trans_b WHERE Store_id = ? AND Trans_type = 6 AND "
+                              "Trans_id = ? AND Deleted = 0",
+                              {k.Store_id, k.Trans_id});
+  const Currency items = r.empty() ? Currency{} : money(r.rows[0][0]);
+  if (money(h.FieldByName("Items_cost")) != items) h.FieldByName("Items_cost").setAsCurrency(items);
+}
+
+void TPurchaseReject::CancelDocument(const TDocumentKey& key) {
+  // The engine gives the stock and the item ledger back and takes the net off the
+  // vendor's ledger; the invoice gets its lines' quantities and its paid amount back.
+  const auto h = queryOrRaise("SELECT Purch_Rej_InvID, Net_cost FROM Trans_a WHERE Store_id = ? AND Trans_type = 6 "
+                              "AND Trans_ID = ?",
+                              {key.Store_id, key.Trans_id});
+  const auto lines = queryOrRaise("SELECT Return_id, Qty_out FROM Trans_b WHERE Store_id = ? AND Trans_type = 6 AND "
+                                  "Trans_id = ? AND Deleted = 0",
+                                  {key.Store_id, key.Trans_id});
+  TDocumentScreen::CancelDocument(key);
+  if (h.empty()) return;
+  const int invoice = static_cast<int>(h.rows[0][0].AsInteger());
+  for (const auto& row : lines.rows)
+    execOrRaise(std::string("UPDATE Trans_b SET Qty_out = Qty_out - ?") + kInvoiceLineKey,
+                {money(row[1]), key.Store_id, invoice, static_cast<int>(row[0].AsInteger())});
+  execOrRaise("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) - ? WHERE Store_id = ? AND Trans_type = 5 AND "
+              "Trans_ID = ?",
+              {money(h.rows[0][1]), key.Store_id, invoice});
+}
+
+void TPurchaseReject::DocumentChanged() {
+  const db::Dataset& h = Header();
+  if (!lblVendor_ || !h.Active()) return;
+  std::string vendor, store;
+  if (!h.IsEmpty() || h.IsEditing()) {
+    const auto v = connection().query("SELECT Vendor_Code, Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
+                                      {asInt(h.FieldByName("Vendor_id"))});
+    if (v && !v.empty() && asInt(h.FieldByName("Purch_Rej_InvID")) > 0)
+      vendor = v.rows[0][0].AsString() + "  " + LangText(v.rows[0][1].AsString(), v.rows[0][2].AsString());
+    int s = asInt(h.FieldByName("Store_id"));
+    if (s <= 0) {
+      const TUniMainModule* m = UniMainModule();
+      s = m ? m->CurStore_id : 0;
+    }
+    const auto st = connection().query("SELECT Store_name, Store_nameE FROM Stores WHERE Store_id = ?", {s});
+    if (st && !st.empty()) store = std::to_string(s) + "  " + LangText(st.rows[0][0].AsString(), st.rows[0][1].AsString());
+  }
+  lblVendor_->Caption = vendor;
+  lblStore_->Caption = store;
+  // The invoice is chosen only while the return has no lines.
+  if (edtInvoice_) edtInvoice_->ReadOnly = HasDocument() && HasLines(CurrentKey());
+}
+
+void RegisterPurchaseReject() {
+  RegisterProc("PurchaseReject", [] { ShowDocumentScreen<TPurchaseReject>(true); });
+  RegisterScreen("Purchase_Reject", "Rejected purchases", "مرتجع مشتريات");
+}

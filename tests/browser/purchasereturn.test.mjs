@@ -1,0 +1,87 @@
+// The purchase return in headless Chromium on the real program: a pharmacist opens
+// "Rejected purchases", picks the purchase invoice from the invoice picker, adds a line,
+// takes one of the invoice's lines from the line picker, returns part of it and sees the
+// stock and what the vendor is owed fall.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+
+let program, browser, page;
+let form, comp;
+const pageErrors = [];
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp } = formsOn(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+const rej = (name) => comp('PurchaseReject', name);
+const cell = (row, field) => rej('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+
+test('expired boxes of a purchase go back to the vendor', async () => {
+  await logInAsNewAdministrator(page, program);
+  const today = "CAST(strftime('%Y%m%d', 'now', 'localtime') AS INTEGER)";
+  sqlite(program, "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'علبة', 'Box');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('A1', 2, 12, 20, 36);" +
+    "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active, Credits, Debits) VALUES " +
+    "(1, 'V100', 'شركة الدواء', 'Drug company', 1, 200, 0);" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Net_cost, Amount, ' +
+    `Postponed, Deleted, Posted) VALUES (1, 5, 1, ${today}, 1, 200, 200, 0, 0, 0, 0);` +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, ' +
+    'Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Cost, Deleted) VALUES ' +
+    `(1, 5, 1, 1, 'A1', 0, 0, 2, 12, ${today}, 10, 0, 120, 0, 20, 20, 0);` +
+    'INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES ' +
+    "(1, 'A1', 0, 0, 120, 0);" +
+    // The invoice's credit to the vendor this month.
+    'INSERT INTO Vendors_ledger (Vendor_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, ' +
+    "Trans_credits, End_debits, End_credits) VALUES (1, CAST(strftime('%Y', 'now', 'localtime') AS INTEGER), " +
+    "CAST(strftime('%m', 'now', 'localtime') AS INTEGER), 0, 0, 0, 200, 0, 200);");
+
+  await comp('MainForm', 'btnPurchases').click();
+  await comp('MainForm', 'btnPurchaseReject').click();
+  await form('PurchaseReject').waitFor();
+
+  // The invoice from the picker: its vendor and store come with it.
+  await rej('edtPurch_Rej_InvID').locator('.k-side').click();
+  await form('UniFormVendorInvoice').waitFor();
+  await comp('UniFormVendorInvoice', 'G').locator('.k-tr[data-row="0"]').click();
+  await comp('UniFormVendorInvoice', 'btnOk').click();
+  await form('UniFormVendorInvoice').waitFor({ state: 'detached' });
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="lblVendor"]')?.textContent
+      .includes('Drug company'));
+  await rej('btnSave_db1').click();
+
+  // A line: the invoice's line from the line picker, 3 of its 10 boxes sent back.
+  await rej('G').click();
+  await page.keyboard.press('F4');
+  await form('PurchaseSelectItem').waitFor();
+  await comp('PurchaseSelectItem', 'G').locator('.k-tr[data-row="0"]').click();
+  await comp('PurchaseSelectItem', 'btnOk').click();
+  await form('PurchaseSelectItem').waitFor({ state: 'detached' });
+  await page.waitForFunction(
+    () => document.querySelector(
+      '[data-form-name="PurchaseReject"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="Item_id"]')
+      ?.textContent === 'A1');
+  await cell(0, 'Qty').click();
+  await page.keyboard.type('3');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('F12');
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="edtNet_cost"] input')?.value === '60');
+
+  assert.equal(sqlite(program, "SELECT Qty_in - Qty_out FROM Items_stock WHERE Item_id = 'A1';"), '84.0');
+  assert.equal(sqlite(program, 'SELECT Qty_out FROM Trans_b WHERE Trans_type = 5;'), '36.0');
+  assert.equal(Number(sqlite(program,
+    'SELECT SUM(Trans_credits) - SUM(Trans_debits) FROM Vendors_ledger WHERE Vendor_id = 1;')), 140);
+  assert.equal(Number(sqlite(program, 'SELECT Credits - Debits FROM Vendors WHERE Vendor_id = 1;')), 140);
+  assert.equal(Number(sqlite(program, 'SELECT Amount FROM Trans_a WHERE Trans_type = 5;')), 60);
+  assert.deepEqual(pageErrors, []);
+});

@@ -1,0 +1,338 @@
+// The purchase return screen headless: lines picked from the invoice's lines, the
+// quantity still returnable, the batch's stock, the postings of lines and header (stock,
+// item ledger, the invoice line's returned quantity, the invoice's paid amount, the
+// vendor's ledger) and their reversal on edit, line delete, cancel and lineless close.
+#include <gtest/gtest.h>
+
+#include "DocumentSession.h"
+#include "foundation/routines/Dates.h"
+#include "platform/ui/MessageBox.h"
+#include "purchasing/PurchaseReject.h"
+#include "purchasing/PurchaseSelectItem.h"
+
+namespace docstest {
+namespace {
+
+class PurchaseRejectTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main'), "
+               "(2, 'الفرع', 'Branch')");
+    seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
+               "(1, 'V100', 'مورد أول', 'First vendor', 1)");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'كرتونة', 'Carton')");
+    seed->item("A", "Aspirin");
+    seed->unit("A", 1, "1", "1", "1");
+    seed->unit("A", 2, "12", "10", "10");
+    today = TodayIntDate();
+    // Invoice 10 of store 1: 10 cartons of 12 at 10 less 1.5 (net 8.5) into batch 0, and
+    // 10 cartons plus 2 bonus at 10 into batch 5.
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Net_cost, "
+               "Amount, Postponed, Deleted, Posted) VALUES (1, 5, 10, ?, 1, 185, 185, 0, 0, 0, 0), "
+               "(1, 5, 11, ?, 1, 0, 0, 0, 0, 1, 0), (1, 5, 12, ?, 1, 0, 0, 0, 1, 0, 0)",
+               {today, today, today});
+    seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
+               "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Cost, Deleted) VALUES "
+               "(1, 5, 10, 1, 'A', 0, 0, 2, 12, ?, 10, 0, 120, 0, 10, 1.5, 8.5, 0), "
+               "(1, 5, 10, 2, 'A', 5, 20301231, 2, 12, ?, 10, 2, 144, 0, 10, 0, 10, 0)",
+               {today, today});
+    seed->stockRow(1, "A", 0, 0, "120", "0");
+    seed->stockRow(1, "A", 5, 20301231, "144", "0");
+    one = std::make_unique<DocSession>(*database);
+  }
+  void TearDown() override {
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+
+  TPurchaseReject* open() { return one->open<TPurchaseReject>(true); }
+  // The return tied to an invoice number and saved.
+  bool header(TPurchaseReject& f, int invoice, const char* extra = nullptr) {
+    const std::size_t shown = one->t->messages().size();
+    one->event([&] {
+      f.CheckInvoiceNumber(invoice);
+      if (extra) f.Header().FieldByName("Extra_cost").setAsCurrency(C(extra));
+      f.Header().Post();
+    });
+    return one->t->messages().size() == shown && !f.Header().IsEditing();
+  }
+  // A new line: the invoice line picked from the picker, then its quantities typed.
+  bool line(TPurchaseReject& f, int row, const char* qty, const char* bonus = "0") {
+    const std::size_t shown = one->t->messages().size();
+    if (!one->t->event(f, "G", "gridinsert", R"({"append":true})").ok()) return false;
+    if (!pick(row)) return false;
+    return type(f, qty, bonus, shown);
+  }
+  bool pick(int row) {
+    TPurchaseSelectItem* p = nullptr;
+    for (ui::Form* x : one->t->session().forms())
+      if (auto* s = dynamic_cast<TPurchaseSelectItem*>(x); s && !s->closed()) p = s;
+    if (!p || !p->Rows()) return false;
+    int at = 0;
+    for (p->Rows()->First(); !p->Rows()->Eof(); p->Rows()->Next(), ++at)
+      if (p->Rows()->FieldByName("Row_id").AsInteger() == row) break;
+    if (p->Rows()->Eof()) return false;
+    one->t->event(*p, "G", "gridrow", "{\"row\":" + std::to_string(at) + "}");
+    return one->t->click(*p, "btnOk").ok();
+  }
+  bool type(TPurchaseReject& f, const char* qty, const char* bonus, std::size_t shown) {
+    const int r = f.Lines().RecNo() - 1;
+    auto edit = [&](const std::string& field, const std::string& value) {
+      one->t->event(f, "G", "gridedit",
+                    "{\"row\":" + std::to_string(r) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    };
+    if (!f.Lines().IsEditing()) one->event([&] { f.Lines().Edit(); });
+    edit("Qty", qty);
+    edit("Bonus_Qty", bonus);
+    one->t->event(f, "G", "gridpost");
+    return one->t->messages().size() == shown && !f.Lines().IsEditing();
+  }
+  Currency money(const std::string& sql, const db::Params& p = {}) {
+    const db::Value v = one->scalar(sql, p);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  Currency stock(int batch = 0, int exp = 0) {
+    auto r = seed->row(1, "A", batch, exp);
+    return r ? r->in - r->out : Currency{};
+  }
+  Currency returned(int row = 1) {
+    return money("SELECT Qty_out FROM Trans_b WHERE Store_id = 1 AND Trans_type = 5 AND Trans_id = 10 AND Row_id = ?",
+                 {row});
+  }
+  Currency ledgerOut() {
+    return money("SELECT SUM(Qty_out) FROM Items_ledger WHERE Store_id = 1 AND Item_id = 'A' AND Year_id = ? AND "
+                 "Month_id = ?",
+                 {today / 10000, today / 100 % 100});
+  }
+  Currency paid() { return money("SELECT Amount FROM Trans_a WHERE Store_id = 1 AND Trans_type = 5 AND Trans_ID = 10"); }
+  // Debits less credits of vendor 1: what the returns took off what the vendor is owed.
+  Currency vendorDebit() {
+    return money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Vendors_ledger WHERE Vendor_id = 1");
+  }
+  std::string tables() {
+    std::string out = seed->everything();
+    for (const char* sql : {"SELECT * FROM Vendors_ledger ORDER BY Vendor_id, Year_id, Month_id",
+                            "SELECT Store_id, Trans_type, Trans_ID, Amount, Net_cost, Deleted FROM Trans_a "
+                            "ORDER BY Trans_type, Trans_ID",
+                            "SELECT Trans_type, Trans_id, Row_id, Qty, Qty_out FROM Trans_b ORDER BY Trans_type, Row_id"}) {
+      const auto r = seed->conn().query(sql);
+      EXPECT_TRUE(r.ok) << r.error;
+      for (const auto& row : r.rows) {
+        for (const auto& v : row) out += (v.isNumber() ? v.AsCurrency().toString() : v.AsString()) + "|";
+        out += "\n";
+      }
+    }
+    return out;
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one;
+  int today = 0;
+};
+
+using PurchaseReject = PurchaseRejectTest;
+
+TEST_P(PurchaseReject, ALineLeavesItsBatchAndCountsOnTheInvoiceLineNeverAboveWhatWasBought) {
+  TPurchaseReject* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 10)) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 1);
+  EXPECT_EQ(f->Header().FieldByName("Vendor_id").AsInteger(), 1);
+  ASSERT_TRUE(line(*f, 1, "4")) << one->lastMessage();
+  // The unit cost is the invoice line's net cost (after its discount, taken once).
+  EXPECT_EQ(f->Lines().FieldByName("Cost").AsCurrency(), C("8.5"));
+  EXPECT_EQ(f->Lines().FieldByName("Qty_out").AsCurrency(), C("48"));
+  EXPECT_EQ(stock(), C("72"));
+  EXPECT_EQ(returned(), C("48"));
+  EXPECT_EQ(ledgerOut(), C("48"));
+  EXPECT_EQ(f->Header().FieldByName("Items_cost").AsCurrency(), C("34"));
+  EXPECT_EQ(paid(), C("34"));
+  EXPECT_EQ(vendorDebit(), C("34"));
+
+  // A second return of the same line: 7 cartons (84 + 48 > 120) refused, 6 accepted.
+  TPurchaseReject* g = f;
+  ASSERT_TRUE(one->event([&] { g->Header().Append(); }));
+  ASSERT_TRUE(header(*g, 10)) << one->lastMessage();
+  const std::string before = tables();
+  EXPECT_FALSE(line(*g, 1, "7"));
+  EXPECT_EQ(one->lastMessage(), "Returned quantity greater than purchased quantity.");
+  one->event([&] {
+    if (g->Lines().IsEditing()) g->Lines().Cancel();
+  });
+  EXPECT_EQ(tables(), before);
+  ASSERT_TRUE(line(*g, 1, "6")) << one->lastMessage();
+  EXPECT_EQ(returned(), C("120"));
+  EXPECT_EQ(stock(), C("0"));
+  EXPECT_EQ(paid(), C("85"));
+  EXPECT_EQ(vendorDebit(), C("85"));
+}
+
+TEST_P(PurchaseReject, AnEditCountsTheLinesOwnQuantityBackFirst) {
+  TPurchaseReject* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 10));
+  ASSERT_TRUE(line(*f, 1, "4"));
+  ASSERT_TRUE(line(*f, 1, "6"));  // the line is now fully returned
+  ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+  EXPECT_FALSE(type(*f, "5", "0", one->t->messages().size()));
+  EXPECT_EQ(one->lastMessage(), "Returned quantity greater than purchased quantity.");
+  one->event([&] { f->Lines().Cancel(); });
+  ASSERT_TRUE(one->event([&] { f->Lines().Last(); }));
+  ASSERT_TRUE(type(*f, "5", "0", one->t->messages().size())) << one->lastMessage();
+  ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+  ASSERT_TRUE(type(*f, "5", "0", one->t->messages().size())) << one->lastMessage();
+  EXPECT_EQ(returned(), C("120"));
+  EXPECT_EQ(stock(), C("0"));
+  EXPECT_EQ(ledgerOut(), C("120"));
+  EXPECT_EQ(paid(), C("85"));
+  EXPECT_EQ(vendorDebit(), C("85"));
+}
+
+TEST_P(PurchaseReject, EachLineCheckRefusesWithItsMessageAndWritesNothing) {
+  struct Case {
+    const char* name;
+    int row;
+    const char *qty, *bonus;
+    const char* message;
+  } cases[] = {
+      {"more cartons than bought, bonus aside", 2, "11", "0", "The Quantity Is greater than Bil bill quantity "},
+      {"more bonus than the invoice's", 2, "1", "3", "The Bonus Quantity greater than Bill bonus quantity"},
+      {"nothing returned", 2, "0", "0", "Invalid quantity value."},
+      {"a short batch", 1, "10", "0",
+       "[OuTfrxomStock]\r\nBalance of item (A - Aspirin ) is (100) disallow operation to be completed. "},
+  };
+  seed->exec("UPDATE Items_stock SET Qty_out = 20 WHERE Batch_id = 0");
+  TPurchaseReject* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 10));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = tables();
+    EXPECT_FALSE(line(*f, c.row, c.qty, c.bonus));
+    EXPECT_EQ(one->lastMessage(), c.message);
+    one->event([&] {
+      if (f->Lines().IsEditing()) f->Lines().Cancel();
+    });
+    EXPECT_EQ(tables(), before);
+  }
+  // 10 cartons and 2 bonus of the batch-5 line go back whole.
+  ASSERT_TRUE(line(*f, 2, "10", "2")) << one->lastMessage();
+  EXPECT_EQ(returned(2), C("144"));
+  EXPECT_EQ(stock(5, 20301231), C("0"));
+  EXPECT_EQ(f->Header().FieldByName("Items_cost").AsCurrency(), C("100"));
+}
+
+TEST_P(PurchaseReject, HeaderChecksAndTheNetsRounding) {
+  struct Case {
+    const char* name;
+    int invoice;
+    const char* extra;
+    const char* message;
+  } cases[] = {
+      {"no invoice", 0, "0", "Incorrect purchase invoice number."},
+      {"unknown invoice", 99, "0", "Incorrect purchase invoice number."},
+      {"cancelled invoice", 11, "0", "Incorrect purchase invoice number."},
+      {"postponed invoice", 12, "0", "Incorrect purchase invoice number."},
+      {"negative extra cost", 10, "-1", "Invalid extra cost value."},
+  };
+  TPurchaseReject* f = open();
+  ASSERT_NE(f, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(header(*f, c.invoice, c.extra));
+    EXPECT_EQ(one->lastMessage(), c.message);
+  }
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 6"), Currency{});
+
+  struct Rounding {
+    bool nearest, half;
+    const char* net;
+  } rounding[] = {{false, false, "100.3"}, {true, false, "100"}, {false, true, "100.5"}};
+  for (const Rounding& r : rounding) {
+    one->settings->UseTotalsAproxNearstInt = r.nearest;
+    one->settings->UseTotalsAproxHieghtHalf = r.half;
+    one->event([&] {
+      f->Header().Edit();
+      f->Header().FieldByName("Extra_cost").setAsCurrency(C("100.3"));
+    });
+    ASSERT_TRUE(header(*f, 10)) << one->lastMessage();
+    EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C(r.net));
+    // Each save replaces the old net on the invoice and the vendor by the new one.
+    EXPECT_EQ(paid(), C(r.net));
+    EXPECT_EQ(vendorDebit(), C(r.net));
+  }
+}
+
+TEST_P(PurchaseReject, DeleteLineCancelAndLinelessCloseGiveEverythingBack) {
+  TPurchaseReject* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 10));
+  ASSERT_TRUE(line(*f, 1, "4"));
+  ASSERT_TRUE(line(*f, 2, "1", "1"));
+  EXPECT_EQ(vendorDebit(), C("44"));
+  // A line delete.
+  one->event([&] { f->DeleteLine(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(returned(2), Currency{});
+  EXPECT_EQ(stock(5, 20301231), C("144"));
+  EXPECT_EQ(paid(), C("34"));
+  EXPECT_EQ(vendorDebit(), C("34"));
+  // The cancel of a return with lines: kept as cancelled, everything given back.
+  const int id = f->CurrentKey().Trans_id;
+  one->event([&] { f->DeleteDocument(); });
+  EXPECT_EQ(one->lastMessage(), "Attempt to delete transaction number (" + std::to_string(id) + ").");
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(money("SELECT Deleted FROM Trans_a WHERE Trans_type = 6 AND Trans_ID = ?", {id}), C("1"));
+  EXPECT_EQ(returned(), Currency{});
+  EXPECT_EQ(stock(), C("120"));
+  EXPECT_EQ(ledgerOut(), Currency{});
+  EXPECT_EQ(paid(), Currency{});
+  EXPECT_EQ(vendorDebit(), Currency{});
+
+  // A lineless return with an extra cost, closed: its net leaves the invoice and the
+  // vendor, and another store's return of that number stays.
+  TPurchaseReject* g = open();
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(header(*g, 10, "5")) << one->lastMessage();
+  const int lineless = g->CurrentKey().Trans_id;
+  EXPECT_EQ(paid(), C("5"));
+  EXPECT_EQ(vendorDebit(), C("5"));
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Deleted, Posted) VALUES "
+             "(2, 6, ?, ?, 1, 0, 0)",
+             {lineless, today});
+  one->t->closeForm(*g);
+  EXPECT_EQ(paid(), Currency{});
+  EXPECT_EQ(vendorDebit(), Currency{});
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 6 AND Trans_ID = ?", {lineless}), C("1"));
+}
+
+TEST_P(PurchaseReject, ThePickerOffersOnlyLinesWithQuantityLeft) {
+  TPurchaseReject* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 10));
+  ASSERT_TRUE(line(*f, 1, "10"));
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  TPurchaseSelectItem* p = nullptr;
+  for (ui::Form* x : one->t->session().forms())
+    if (auto* s = dynamic_cast<TPurchaseSelectItem*>(x); s && !s->closed()) p = s;
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->Rows(), nullptr);
+  EXPECT_EQ(p->Rows()->RecordCount(), 1);
+  EXPECT_EQ(p->Rows()->FieldByName("Row_id").AsInteger(), 2);
+  EXPECT_EQ(p->Rows()->FieldByName("Q").AsCurrency(), C("144"));
+  // Cancelling the picker drops the new line.
+  ASSERT_TRUE(one->t->click(*p, "btnCancel").ok());
+  EXPECT_FALSE(f->Lines().IsEditing());
+  EXPECT_EQ(f->Lines().RecordCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PurchaseReject, testing::Values(db::Kind::Sqlite, db::Kind::Postgres));
+
+}  // namespace
+}  // namespace docstest

@@ -8,6 +8,8 @@
 #include "reports/purchases/Rep456.h"
 #include "reports/sales/Rep432.h"
 #include "reports/sales/Rep455.h"
+#include "reports/stock/Rep404.h"
+#include "reports/stock/Rep411.h"
 
 void RegisterReports() {
   RegisterReportScreenKeys();
@@ -21,6 +23,9 @@ void RegisterReports() {
   RegisterReportOpener("PrintRep432", PrintRep432);
   RegisterReportOpener("PrintRep455", PrintRep455);
   RegisterReportOpener("PrintRep456", PrintRep456);
+  // Stock voucher lists.
+  RegisterReportOpener("PrintRep404", PrintRep404);
+  RegisterReportOpener("PrintRep411", PrintRep411);
 
   RegisterDocumentPrints();
 }

@@ -217,3 +217,9 @@ INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User
   VALUES (4, 10, 116, 20240208, 2, 2, 40, 40, 10, 0, 0, 1);
 INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
   VALUES (4, 6, 117, 20240209, 1, 2, 25, 25, 0, 0, 1, 1);
+-- Stock vouchers of store 1 listed with their values: an adjustment with one line and a
+-- transfer without lines.
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 3, 15, 20240305, 2, 'Count of March', 0, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 4, 16, 20240306, 3, 'Empty transfer', 0, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
+  VALUES (1, 3, 15, 1, 'VITC', 0, 20240305, 0, 1, 1, 2, 2, 5, 8, 0);

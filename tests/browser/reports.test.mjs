@@ -130,3 +130,25 @@ test('a pharmacist prints the purchases and rejections of a store for a period p
   await form('RepGenric').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
 });
+
+test('a pharmacist prints the postponed sales bills of the store still owed', async () => {
+  // Logged in on North branch by the test before.
+  await comp('MainForm', 'btnReports').click();
+  await form('RepGenric').waitFor();
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: 'Postponed sales invoices' }).dblclick();
+  await form('Rep455').waitFor();
+  assert.equal(await input('Rep455', 'F1').inputValue(), '4');
+  await comp('Rep455', 'btnOk').click();
+  const text = await reportText();
+  for (const expected of ['Postponed Sales Bills', 'North branch', 'Al Amal Pharmacy', "D'Souza Clinic", '101', '102', '50.00',
+                          '280.00', 'Bills : 2'])
+    assert.ok(text.includes(expected), `${expected} in\n${text}`);
+  for (const closed of ['103', '104', '105', '106', '107']) assert.ok(!text.includes(closed), `${closed} is not open`);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  await comp('Rep455', 'btnCancel').click();
+  await form('Rep455').waitFor({ state: 'detached' });
+  await comp('RepGenric', 'btnClose').click();
+  await form('RepGenric').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});

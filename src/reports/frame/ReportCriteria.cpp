@@ -352,6 +352,11 @@ BoundCriteria TChoiceCriterion::Condition() const {
   return BoundCriteria{"(" + ticked + ")", {}};
 }
 
+// ---- a condition every run holds ------------------------------------------------------
+
+TFixedCriterion::TFixedCriterion(TReportScreen& screen, std::string condition)
+    : TCriterion(screen), condition_(std::move(condition)) {}
+
 // ---- the user's own documents ------------------------------------------------------------
 
 TUserCriterion::TUserCriterion(TReportScreen& screen, std::string column)

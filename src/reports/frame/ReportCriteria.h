@@ -232,6 +232,18 @@ class TChoiceCriterion : public TCriterion {
   TChoiceSpec spec_;
 };
 
+// ---- a condition every run holds ------------------------------------------------------
+
+// What a report always lists (its document types, open bills only). No control.
+class TFixedCriterion : public TCriterion {
+ public:
+  TFixedCriterion(TReportScreen& screen, std::string condition);
+  BoundCriteria Condition() const override { return BoundCriteria{condition_, {}}; }
+
+ private:
+  std::string condition_;
+};
+
 // ---- the user's own documents ------------------------------------------------------------
 
 // With the setting RestrictUser on, only the logged-in user's documents. No control.

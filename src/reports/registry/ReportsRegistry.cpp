@@ -5,6 +5,11 @@
 #include "reports/frame/ReportScreenKeys.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/purchases/Rep402.h"
+#include "reports/purchases/Rep456.h"
+#include "reports/sales/Rep432.h"
+#include "reports/sales/Rep455.h"
+#include "reports/stock/Rep404.h"
+#include "reports/stock/Rep411.h"
 
 void RegisterReports() {
   RegisterReportScreenKeys();
@@ -13,6 +18,14 @@ void RegisterReports() {
 
   // The reports browser's keys, each with the opener of its report.
   RegisterReportOpener("PrintRep402", PrintRep402);
+
+  // Sales and postponed bills lists.
+  RegisterReportOpener("PrintRep432", PrintRep432);
+  RegisterReportOpener("PrintRep455", PrintRep455);
+  RegisterReportOpener("PrintRep456", PrintRep456);
+  // Stock voucher lists.
+  RegisterReportOpener("PrintRep404", PrintRep404);
+  RegisterReportOpener("PrintRep411", PrintRep411);
 
   RegisterDocumentPrints();
 }

@@ -15,6 +15,8 @@
 #include "platform/report/ReportTestSupport.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Media.h"
+#include "platform/db/Dataset.h"
+#include "reports/frame/ReportScreen.h"
 
 namespace fs = std::filesystem;
 
@@ -220,6 +222,14 @@ Rows FixtureRows(Engine e, const db::Statement& statement) {
   };
   return ::testing::AssertionFailure() << "SQLite:\n" << dump(sqlite) << "PostgreSQL:\n" << dump(postgres) << "of\n"
                                        << statement.sql;
+}
+
+std::vector<int> Listed(const TReportScreen& screen, const std::string& dataset, const std::string& column) {
+  std::vector<int> ids;
+  db::Dataset* ds = screen.Data(dataset);
+  if (!ds) return ids;
+  for (ds->First(); !ds->Eof(); ds->Next()) ids.push_back(static_cast<int>(ds->FieldByName(column).AsInteger()));
+  return ids;
 }
 
 }  // namespace reportkit

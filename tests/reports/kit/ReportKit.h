@@ -25,6 +25,7 @@
 
 class TUniMainModule;
 class TAppSetupDataRec;
+class TReportScreen;
 
 namespace reportkit {
 
@@ -98,5 +99,10 @@ Rows FixtureRows(Engine e, const db::Statement& statement);
 // The statement gives the same rows on SQLite and PostgreSQL; without KESTRUM_PG_DSN only
 // SQLite is run, and the answer says so.
 ::testing::AssertionResult SameRowsOnBothEngines(const db::Statement& statement);
+
+// The numbers of one column in the rows the screen's last run read from its dataset, in the
+// report's order (empty when it read nothing).
+std::vector<int> Listed(const TReportScreen& screen, const std::string& dataset,
+                        const std::string& column = "Trans_id");
 
 }  // namespace reportkit

@@ -187,3 +187,39 @@ INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, 
   VALUES (1, 2, 12, 1, 'P500', 3, 20240303, 20261130, 1, 1, 2, 2, 7.25, 9.5, 1);
 INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Deleted)
   VALUES (4, 2, 14, 1, 'VITC', 0, 20240304, 0, 1, 1, 5, 5, 1, 2, 0);
+-- Postponed bills in store 4: open ones of both types of each side, and bills that are not
+-- open (paid up, deleted, credit, not postponed) or are returns.
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 7, 101, 20240203, 1, 2, 200, 200, 50, 0, 1, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 11, 102, 20240204, 2, 3, 80, 80, 0, 0, 1, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 7, 103, 20240205, 1, 2, 60, 60, 60, 0, 1, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 7, 104, 20240206, 1, 2, 70, 70, 0, 1, 1, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 7, 105, 20240207, 2, 2, 90, 90, 0, 0, 1, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 7, 106, 20240208, 2, 2, 40, 40, 10, 0, 0, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 8, 107, 20240209, 1, 2, 25, 25, 0, 0, 1, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 5, 111, 20240203, 1, 2, 500, 500, 200, 0, 1, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 10, 112, 20240204, 2, 3, 90.5, 90.5, 0, 0, 1, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 5, 113, 20240205, 1, 2, 60, 60, 60, 0, 1, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 5, 114, 20240206, 1, 2, 70, 70, 0, 1, 1, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 5, 115, 20240207, 2, 2, 90, 90, 0, 0, 1, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 10, 116, 20240208, 2, 2, 40, 40, 10, 0, 0, 1);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no)
+  VALUES (4, 6, 117, 20240209, 1, 2, 25, 25, 0, 0, 1, 1);
+-- Stock vouchers of store 1 listed with their values: an adjustment with one line and a
+-- transfer without lines.
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 3, 15, 20240305, 2, 'Count of March', 0, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 4, 16, 20240306, 3, 'Empty transfer', 0, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
+  VALUES (1, 3, 15, 1, 'VITC', 0, 20240305, 0, 1, 1, 2, 2, 5, 8, 0);

@@ -208,7 +208,8 @@ void InstallFrameServices() {
   VoucherPickers().Customer = [](std::function<void(int)> answer) {
     masters::ShowCustomerPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, true);
   };
-  // Vouchers, the item screen, the purchase invoice and the bill search choose any vendor.
+  // Vouchers (and the purchase invoice through them), the item screen and the bill search
+  // choose any vendor.
   const auto anyVendor = [](std::function<void(int)> answer) {
     masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
   };
@@ -217,7 +218,6 @@ void InstallFrameServices() {
     masters::ShowBankPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
   };
   SetItemVendorPicker(anyVendor);
-  SetPurchaseVendorPicker(anyVendor);
   SetBillSearchVendorPicker(anyVendor);
   // Reports choose any vendor, any customer and a zone.
   auto asReportRow = [](TPickedCallback onPick) {

@@ -62,6 +62,8 @@ export class Grid extends Control {
     el.addEventListener('focus', () => this.send('enter'));
     this.body.addEventListener('mousedown', (e) => this.mouse(e));
     this.body.addEventListener('dblclick', (e) => {
+      // A double click the presses already reported (see mouse) is not sent twice.
+      if (performance.now() - this.pairSentAt < 600) return;
       const hit = this.hit(e);
       if (hit) this.send('dblclick', { row: hit.row, field: hit.field });
     });
@@ -255,17 +257,31 @@ export class Grid extends Control {
     return { row: Number(tr.dataset.row), field: td.dataset.field ?? '', td };
   }
 
+  private lastPress: { row: number; field: string; at: number } | null = null;
+  private pairSentAt = -Infinity;
+
   private mouse(e: MouseEvent): void {
     const hit = this.hit(e);
     if (!hit || (e.target as HTMLElement).closest('input')) return;
     e.preventDefault();
     this.el.focus({ preventScroll: true });
     if (!this.enabled()) return;
+    // Two presses on one cell close together are a double click. The browser's own count
+    // starts again when the cell under the pointer was drawn anew between the presses (a
+    // server answer arriving in between), so the grid counts them itself.
+    const now = performance.now();
+    const last = this.lastPress;
+    const pair = !!last && last.row === hit.row && last.field === hit.field && now - last.at < 500;
+    this.lastPress = pair ? null : { row: hit.row, field: hit.field, at: now };
     this.moveTo(hit.row, hit.field);
     this.send('click', { row: hit.row, field: hit.field });
     const col = this.column(hit.field);
     if (col?.kind === 'check' && (e.target as HTMLElement).closest('.k-check') && this.canEdit(col))
       this.send('gridcheck', { row: hit.row, field: hit.field });
+    if (pair) {
+      this.pairSentAt = now;
+      this.send('dblclick', { row: hit.row, field: hit.field });
+    }
   }
 
   private column(field: string): Column | undefined {

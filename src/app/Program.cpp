@@ -119,7 +119,9 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     PrintSetupKey(std::cout);
     ui::LogLine(serverModule.Title + ": listening on port " + std::to_string(server.port()));
     server.runUntilSignalled();
-    ui::Sessions().endAll();
+    // The server has stopped and let go of every session; their running events finish,
+    // then the sessions end here, before anything process-wide is torn down.
+    ui::Sessions().shutdown();
     SetUniServerModule(nullptr);
     return 0;
   } catch (const std::exception& e) {

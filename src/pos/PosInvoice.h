@@ -14,6 +14,7 @@
 namespace ui {
 class Button;
 class CheckBox;
+class DBEdit;
 class Label;
 }  // namespace ui
 
@@ -103,6 +104,8 @@ class TPosInvoice : public TDocumentScreen {
   ui::Button* btnReject_ = nullptr;
   ui::Button* btnWarn_ = nullptr;
   ui::CheckBox* chkPrint_ = nullptr;
+  ui::DBEdit* edtCash_ = nullptr;
+  ui::DBEdit* edtCard_ = nullptr;
   std::unique_ptr<db::Dataset> stores_;
 };
 

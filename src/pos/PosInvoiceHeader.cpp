@@ -61,8 +61,9 @@ void TPosInvoice::buildHeader() {
   AddHeaderEdit("xTaxPercent", "TaxPercent", {"نسبة الضريبة", "Tax Percent"}, 60).Filter = ui::KeyFilter::Number;
   AddHeaderEdit("xTaxAmount", "TaxAmount", {"الضريبة", "Tax amount"}, 80).ReadOnly = true;
   AddHeaderEdit("xNet_cost", "Net_cost", {"الصافي", "Net"}, 90).ReadOnly = true;
-  AddHeaderEdit("xAmount_Cash", "Amount_Cash", {"نقدي", "Cash"}, 90).Filter = ui::KeyFilter::Number;
-  AddHeaderEdit("xAmount_Credit", "Amount_Credit", {"شبكة", "Card"}, 90).Filter = ui::KeyFilter::Number;
+  edtCash_ = &AddHeaderEdit("xAmount_Cash", "Amount_Cash", {"نقدي", "Cash"}, 90);
+  edtCard_ = &AddHeaderEdit("xAmount_Credit", "Amount_Credit", {"شبكة", "Card"}, 90);
+  edtCash_->Filter = edtCard_->Filter = ui::KeyFilter::Number;
   AddHeaderEdit("xAmountRejected", "AmountRejected", {"المرتجع", "Returned"}, 80).ReadOnly = true;
   AddHeaderEdit("xRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
   add<ui::Label>("lblChangeCaption", &p).Caption = ui::BiStr("الباقي", "Change");
@@ -276,8 +277,12 @@ void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
 void TPosInvoice::DocumentChanged() {
   if (!lblNotPaid_ || !Header().Active()) return;
   const bool paid = IsPaid();
-  const bool hasLines = Lines().Active() && !Lines().IsEmpty();
+  // The stored lines: the line list may not have followed the header yet.
+  const bool hasLines = HasDocument() && HasLines(CurrentKey());
   lblNotPaid_->Visible = !paid && hasLines;
+  // Money is taken only for an invoice with lines and a net to pay.
+  const bool payable = hasLines && money(Header().FieldByName("Net_cost")) > Currency{};
+  edtCash_->ReadOnly = edtCard_->ReadOnly = !payable;
   btnReject_->Visible = paid;
   btnReject_->Enabled = paid;
   lblChange_->Caption = change_.toFixed(2);

@@ -201,6 +201,8 @@ void TPosInvoice::showCurrentStock() {
 
 void TPosInvoice::NewLineAfterSave() {
   db::Dataset& l = Lines();
+  // The next line is already waiting.
+  if (l.State() == db::DatasetState::Insert && l.FieldByName("Item_id").AsString().empty()) return;
   if (l.IsEditing()) l.Post();
   l.Append();
   Grid().SelectedField = "Item_id";

@@ -35,6 +35,7 @@ TDocumentSpec StockInSpec() {
   s.ScreenKey = "Stock_In";
   s.Opener = TDocumentOpener::SingleWindow;
   s.AskOpenRight = false;
+  s.HeaderFollowsLines = false;
   s.Type = 1;
   s.Locks.StoreFixedOnceLines = false;  // the lines follow the store
   s.Messages.NotFound = 5;
@@ -68,20 +69,18 @@ TStockIn::TStockIn() : TStockVoucher(StockInSpec()) {
   };
 
   ui::DBGrid& g = Grid();
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 110);
-  g.addColumn("Batch_id", ui::BiStr("رقم التشغيلة", "Batch no."), 70);
-  g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
-  g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit no."), 60);
+  AddItemColumns(ui::BiStr("رقم الصنف", "Item no."), ui::BiStr("رقم الوحدة", "Unit no."));
   g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
   g.addColumn("Cost", ui::BiStr("سعر الشراء", "Purch. price"), 80);
   g.addColumn("Price", ui::BiStr("سعر البيع", "Sales price"), 80);
+  g.addColumn("TotalPurch", ui::BiStr("اجمالى سعر الشراء", "Total purch. price"), 90).ReadOnly = true;
+  g.addColumn("TotalSales", ui::BiStr("اجمالى سعر البيع", "Total sales price"), 90).ReadOnly = true;
   SetLinePicker("Exp_date", [this] { PickExpiry(); });
   SilentDeleteButton();
   auto afterPost = Lines().AfterPost;
   Lines().AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
     askPrices();
-    showTotals();
   };
 }
 

@@ -28,6 +28,7 @@ TDocumentSpec StockOutSpec() {
   s.Caption = {"سند إخراج", "  Outlay voucher"};
   s.ScreenKey = "Stock_Out";
   s.Opener = TDocumentOpener::SingleWindow;
+  s.HeaderFollowsLines = false;
   s.Type = 2;
   s.Store = TDocumentStoreRule::DefaultStore;
   s.Messages.NotFound = 5;
@@ -51,22 +52,15 @@ TStockOut::TStockOut() : TStockVoucher(StockOutSpec()) {
   lblSales_ = &add<ui::Label>("lblTotalSales", &p);
 
   ui::DBGrid& g = Grid();
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 110);
-  g.addColumn("Batch_id", ui::BiStr("رقم التشغيلة", "Batch no."), 70);
-  g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
-  g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit no."), 60);
+  AddItemColumns(ui::BiStr("رقم الصنف", "Item no."), ui::BiStr("رقم الوحدة", "Unit no."));
   g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
   g.addColumn("Price", ui::BiStr("السعر", "Price"), 80);
+  g.addColumn("TotalSales", ui::BiStr("الاجمالى", "Total"), 90).ReadOnly = true;
   SetLinePicker("Batch_id", [this] { PickBatch(); });
   SetLinePicker("Exp_date", [this] { PickBatch(); });
   AddCurrentStockLabel();
   OnLineField("Batch_id", [this](db::Field&) { batchEntered(); });
   OnLineField("Exp_date", [this](db::Field&) { batchEntered(); });
-  auto afterPost = Lines().AfterPost;
-  Lines().AfterPost = [this, afterPost](db::Dataset& ds) {
-    if (afterPost) afterPost(ds);
-    showTotals();
-  };
 }
 
 TStockOut::~TStockOut() = default;

@@ -25,6 +25,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
 
@@ -46,6 +47,8 @@ TStockVoucher::TStockVoucher(TDocumentSpec spec) : TDocumentScreen(std::move(spe
   OnLineField("Unit_id", [this](db::Field& f) { unitEntered(f); });
   SetLinePicker("Item_id", [this] { ItemColumnSpace(); });
   SetLinePicker("Unit_id", [this] { UnitColumnSpace(); });
+  SetLinePicker("ItemName", [this] { ItemColumnSpace(); });
+  SetLinePicker("UnitName", [this] { UnitColumnSpace(); });
   auto afterPost = Header().AfterPost;
   Header().AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
@@ -298,7 +301,41 @@ void TStockVoucher::UnitColumnSpace() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Current stock, header date, Delete button
+// Grid columns, current stock, header date, Delete button
+
+void TStockVoucher::AddItemColumns(const ui::BiStr& itemCaption, const ui::BiStr& unitCaption) {
+  db::Dataset& l = Lines();
+  l.AddCalcField("ItemName", db::FieldType::Text, 100);
+  l.AddCalcField("UnitName", db::FieldType::Text, 30);
+  l.AddCalcField("TotalPurch", db::FieldType::Currency);
+  l.AddCalcField("TotalSales", db::FieldType::Currency);
+  l.OnCalcFields = [this](db::Dataset& ds) {
+    ds.FieldByName("ItemName").setAsString(nameOf("Items", "Item_id", ds.FieldByName("Item_id").AsValue()));
+    ds.FieldByName("UnitName").setAsString(nameOf("LUnit", "Item_id", ds.FieldByName("Unit_id").AsValue()));
+    // Only a line with an item and a unit has totals.
+    const bool priced = !ds.FieldByName("Item_id").AsString().empty() && AsInt(ds.FieldByName("Unit_id")) != 0;
+    const Currency qty = Money(ds.FieldByName("Qty"));
+    ds.FieldByName("TotalPurch").setAsCurrency(priced ? Money(ds.FieldByName("Cost")).mul(qty) : Currency{});
+    ds.FieldByName("TotalSales").setAsCurrency(priced ? Money(ds.FieldByName("Price")).mul(qty) : Currency{});
+  };
+  ui::DBGrid& g = Grid();
+  g.addColumn("Item_id", itemCaption, 110);
+  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 180).ReadOnly = true;
+  g.addColumn("Batch_id", ui::BiStr("رقم التشغيلة", "Batch no."), 70);
+  g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
+  g.addColumn("Unit_id", unitCaption, 60);
+  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
+}
+
+std::string TStockVoucher::nameOf(const char* table, const char* key, const db::Value& value) {
+  if (value.isNull() || value.AsString().empty()) return {};
+  const auto k = std::make_pair(std::string(table), value.AsString());
+  if (auto it = names_.find(k); it != names_.end()) return it->second;
+  const char* column = SessionIsRTL() ? "Name_a" : "Name_e";
+  const db::Value v = Lookup(std::string("SELECT ") + column + " FROM " + table + " WHERE " + key + " = ?", {value});
+  if (!SessionConn()) return {};
+  return names_[k] = v.isNull() ? std::string() : v.AsString();
+}
 
 void TStockVoucher::AddCurrentStockLabel() {
   auto& caption = add<ui::Label>("lblCurItemLedgerCaption", &LineBar());

@@ -5,8 +5,10 @@
 // picker, the grid keys, the current-stock label, a header date change that every line
 // follows, and the Delete button of a screen that answers a missing right with silence.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "frame/documents/DocumentScreen.h"
 #include "platform/db/Money.h"
@@ -14,6 +16,7 @@
 
 namespace ui {
 class Label;
+struct BiStr;
 }
 
 // The unit picker of an item: opens, and later hands the chosen unit to the answer (not
@@ -66,6 +69,9 @@ class TStockVoucher : public TDocumentScreen {
   void MoveLinesToHeaderDate(db::Dataset& header);
   // The Delete button: without the Delete right nothing happens, without a word.
   void SilentDeleteButton();
+  // The grid's item and unit columns: number, name (in the session's language), and with
+  // batch and expiry between them; names come from a cache filled as rows show.
+  void AddItemColumns(const ui::BiStr& itemCaption, const ui::BiStr& unitCaption);
   // The label of the current stock (in the line tool bar), refreshed by ShowCurrentStock.
   void AddCurrentStockLabel();
   void ShowCurrentStock();
@@ -81,7 +87,9 @@ class TStockVoucher : public TDocumentScreen {
   void unitEntered(db::Field& f);
   void requeryMovedLines();
 
+  std::string nameOf(const char* table, const char* key, const db::Value& value);
   ui::Label* lblStock_ = nullptr;
+  std::map<std::pair<std::string, std::string>, std::string> names_;  // (table, key) -> name
   bool guard_ = false;       // an entry rule is writing the line's fields
   bool linesMoved_ = false;  // a header save rewrote the stored lines
 };

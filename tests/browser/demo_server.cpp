@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     server.start();
     std::cout << "listening on " << server.port() << std::endl;
     server.runUntilSignalled();
-    ui::Sessions().endAll();
+    ui::Sessions().shutdown();
   } catch (const std::exception& e) {
     std::cerr << "demo server: " << e.what() << "\n";
     return 1;

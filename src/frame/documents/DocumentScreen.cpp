@@ -246,6 +246,10 @@ void TDocumentScreen::OnLineField(const std::string& field, std::function<void(d
   lineHandlers_[field] = std::move(handler);
 }
 
+void TDocumentScreen::AddGotoItem(ui::BiStr caption, std::function<void()> action) {
+  Menu_->add(std::move(caption), std::move(action));
+}
+
 void TDocumentScreen::SetLinePicker(const std::string& field, std::function<void()> picker) {
   linePickers_[field] = std::move(picker);
 }
@@ -314,7 +318,7 @@ void TDocumentScreen::wireHeader() {
     DocumentChanged();
   };
   h.AfterCancel = [this](db::Dataset&) { closeIfEmpty(); };
-  h.AfterDelete = [this](db::Dataset&) { closeIfEmpty(); };
+  h.AfterDelete = [this](db::Dataset&) { closeIfEmpty(true); };
 }
 
 void TDocumentScreen::headerBeforeEdit() {
@@ -487,6 +491,10 @@ void TDocumentScreen::lineChanged() {
   // with its postings, in the same unit of work as the line.
   db::Dataset& h = *db1_;
   if (!HasDocument()) return;
+  if (!spec_.HeaderFollowsLines) {
+    DocumentChanged();
+    return;
+  }
   savingTotals_ = true;
   const bool started = !h.IsEditing();
   try {
@@ -516,7 +524,11 @@ void TDocumentScreen::DeleteLine() {
   const db::Value row = l.FieldByName(spec_.RowField).AsValue();
   const TDocumentKey key = CurrentKey();
   auto later = Later(*this);
-  ui::Confirm(LangText("سيتم حذف هذا السجل ", "This record will be deleted "), [later, key, row](int answer) {
+  const std::string question =
+      spec_.Messages.ConfirmLineDelete > 0
+          ? ReplaceStr(Fx.GetItem(spec_.Messages.ConfirmLineDelete), "@", LineCaption(), 0)
+          : LangText("سيتم حذف هذا السجل ", "This record will be deleted ");
+  ui::Confirm(question, [later, key, row](int answer) {
     if (answer != ui::mrYes) return;
     later([&](TDocumentScreen& f) {
       if (!f.GotoKey(key)) return;
@@ -610,7 +622,8 @@ void TDocumentScreen::refreshControls() {
   Status_->Height = Status_->Visible ? 32 : 0;
 }
 
-void TDocumentScreen::closeIfEmpty() {
+void TDocumentScreen::closeIfEmpty(bool deleted) {
+  if (spec_.OpenWhenEmpty && !deleted) return;
   if (spec_.CloseWhenEmpty && opened_ && db1_->Active() && db1_->IsEmpty() && !db1_->IsEditing()) Close();
 }
 
@@ -748,6 +761,7 @@ void TDocumentScreen::deleteConfirmed(const TDocumentKey& key) {
   }
   CancelDocument(key);
   ReopenList(key);
+  closeIfEmpty(true);  // the cancelled document may have left the list
 }
 
 void TDocumentScreen::OperationDone(const std::string& text) {
@@ -963,6 +977,46 @@ void TDocumentScreen::PrintDocument() {
   db::Params keys;
   for (const std::string& k : spec_.PrintKeys) keys.push_back(h.FieldByName(k).AsValue());
   CallPrint(spec_.PrintName, keys);
+}
+
+TDocumentScreen::TLineSums TDocumentScreen::LineSums() const {
+  TLineSums sums;
+  Tx11AdoConnection* conn = SessionConn();
+  const TDocumentKey k = CurrentKey();
+  if (!conn || !conn->Db() || k.Trans_id <= 0) return sums;
+  db::Params params;
+  const std::string sql = "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0), COALESCE(SUM(Qty * (Cost + Disc_a_2)), 0) "
+                          "FROM " + spec_.LineTable + " WHERE " + keyCriteria(params, k);
+  const auto r = conn->Db()->query(sql, params);
+  if (!r || r.empty() || r.rows[0][0].AsInteger() == 0) return sums;
+  sums.Any = true;
+  sums.Total = Currency::fromDouble(r.rows[0][1].AsFloat());
+  sums.AfterFirstDiscount = Currency::fromDouble(r.rows[0][2].AsFloat());
+  return sums;
+}
+
+void TDocumentScreen::DocumentKeys(ui::KeyEvent& k) {
+  db::Dataset& h = *db1_;
+  db::Dataset& l = *db2_;
+  if (k.ctrl && k.key == "Delete") {
+    k.handled = true;
+    if (l.State() == db::DatasetState::Insert) l.Cancel();
+    else if (l.Active() && !l.IsEmpty()) l.Delete();
+  } else if (k.alt && (k.key == "x" || k.key == "X")) {
+    k.handled = true;
+    Close();
+  } else if (k.ctrl && (k.key == "z" || k.key == "Z")) {
+    k.handled = true;
+    if (h.IsEditing()) h.Cancel();
+    else if (l.IsEditing()) l.Cancel();
+  } else if (!k.ctrl && !k.alt && k.key == "F4") {
+    k.handled = true;
+    l.Append();
+  } else if (!k.ctrl && !k.alt && k.key == "F12") {
+    k.handled = true;
+    if (h.IsEditing()) h.Post();
+    else if (l.IsEditing()) l.Post();
+  }
 }
 
 void TDocumentScreen::gridKey(ui::KeyEvent& k) {

@@ -54,6 +54,9 @@ struct TDocumentMessages {
   int BadDate = 0;         // "Incorrect date."
   int StoreFixed = 0;      // "The store can't be changed because the transaction has items."
   int DateFixed = 0;       // "The date can't be changed because the transaction has items."
+  // The question before a line is deleted ("This record will be deleted "); "@" is
+  // replaced by the screen's name of the line (TDocumentScreen::LineCaption).
+  int ConfirmLineDelete = 0;
   // Prompt of a go-to by a typed date (yyyymmdd or the session's display form) in place
   // of the calendar; 0: the date is picked in the calendar.
   int GotoDatePrompt = 0;
@@ -113,6 +116,10 @@ struct TDocumentSpec {
   std::string PrintName;
   std::vector<std::string> PrintKeys = {"Store_id", "Trans_id"};
 
+  // The header is saved again after every line change (its totals recomputed, its postings
+  // redone). A header that holds nothing drawn from its lines (a stock voucher) sets it false.
+  bool HeaderFollowsLines = true;
+
   // A list that becomes empty closes the screen.
   bool CloseWhenEmpty = true;
 
@@ -126,4 +133,8 @@ struct TDocumentSpec {
   // Closing the screen on a stored header without lines removes it. A screen whose empty
   // documents are taken up again later (the till's reuse of its empty invoice) keeps them.
   bool RemoveLinelessOnClose = true;
+  // A list that is empty when the screen opens (or again after a new document was left
+  // unsaved) keeps it open, so that a first document can be started; only a delete that
+  // empties the list closes it. Needs CloseWhenEmpty.
+  bool OpenWhenEmpty = false;
 };

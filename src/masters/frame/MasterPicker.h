@@ -53,6 +53,11 @@ class TMasterPicker : public ui::Form {
   bool FilterLoadedRows = true;
   // OK on an empty list still answers 1 (TakeResult then leaves the results empty).
   bool OkOnEmpty = false;
+  // A screen key whose Open right the picker asks each time it loads ("" for none): a
+  // user without it gets no picker.
+  std::string OpenRightKey;
+  // Hides the name box above the grid.
+  void HideNameBox();
 
   db::Dataset* Rows() const { return db_.get(); }
   ui::DBGrid* G = nullptr;
@@ -71,8 +76,9 @@ class TMasterPicker : public ui::Form {
   virtual void NameTyped();
 
  protected:
-  // nameBoxName names the box above the grid ("xvendorName").
-  TMasterPicker(const std::string& formName, const ui::BiStr& caption, const std::string& nameBoxName);
+  // nameBoxName names the box above the grid ("xvendorName"); gridName the grid.
+  TMasterPicker(const std::string& formName, const ui::BiStr& caption, const std::string& nameBoxName,
+                const std::string& gridName = "G");
   // Copies the current row into the result fields.
   virtual void TakeResult() = 0;
   // The statement of the list and its bound values: statement 1 with the active criterion
@@ -96,6 +102,8 @@ class TMasterPicker : public ui::Form {
 
  private:
   std::string activeCriterion() const;
+  // The active criterion and Criterion joined by And ("" when neither), with its values.
+  std::string listCriterion(db::Params& params) const;
   std::string order_;
 };
 

@@ -16,6 +16,7 @@ struct SessionManager::Impl {
   std::function<std::shared_ptr<void>(Session&)> moduleFactory;
   std::function<void(Session&)> startHook;
   UnitOfWork uow;
+  mutable std::mutex rootMu;
   std::filesystem::path filesRoot = std::filesystem::temp_directory_path() / "kestrum-files";
   unsigned workerCount = 0;
 
@@ -39,32 +40,49 @@ struct SessionManager::Impl {
       {
         std::unique_lock lk(qmu);
         qcv.wait(lk, [&] { return stopping || !ready.empty(); });
-        if (stopping && ready.empty()) return;
+        if (stopping) return;
         s = std::move(ready.front());
         ready.pop_front();
       }
       // A few messages per turn, then back to the end of the line so that one busy
       // session does not hold a worker forever.
       bool more = true;
-      for (int i = 0; i < 8 && more; ++i) more = s->runQueued();
+      for (int i = 0; i < 8 && more && !stoppingNow(); ++i) more = s->runQueued();
       if (more) {
         std::lock_guard lk(qmu);
+        if (stopping) continue;
         ready.push_back(std::move(s));
         qcv.notify_one();
       }
     }
   }
+
+  bool stoppingNow() {
+    std::lock_guard lk(qmu);
+    return stopping;
+  }
+
+  void stopWorkers() {
+    std::vector<std::thread> joining;
+    std::deque<std::shared_ptr<Session>> dropped;
+    {
+      std::lock_guard lk(qmu);
+      stopping = true;
+      dropped.swap(ready);
+      joining.swap(workers);
+    }
+    qcv.notify_all();
+    for (auto& t : joining) t.join();
+  }
 };
 
 SessionManager::SessionManager() : impl_(std::make_unique<Impl>()) {}
 
-SessionManager::~SessionManager() {
-  {
-    std::lock_guard lk(impl_->qmu);
-    impl_->stopping = true;
-  }
-  impl_->qcv.notify_all();
-  for (auto& t : impl_->workers) t.join();
+SessionManager::~SessionManager() { impl_->stopWorkers(); }
+
+void SessionManager::shutdown() {
+  impl_->stopWorkers();
+  endAll();
 }
 
 std::shared_ptr<Session> SessionManager::find(const std::string& id) {
@@ -130,13 +148,22 @@ void SessionManager::setModuleFactory(std::function<std::shared_ptr<void>(Sessio
 }
 void SessionManager::setStartHook(std::function<void(Session&)> hook) { impl_->startHook = std::move(hook); }
 void SessionManager::setUnitOfWork(UnitOfWork uow) { impl_->uow = std::move(uow); }
-void SessionManager::setFilesRoot(std::filesystem::path root) { impl_->filesRoot = std::move(root); }
-std::filesystem::path SessionManager::filesRoot() const { return impl_->filesRoot; }
+// Servers starting on several threads at once (tests) each set it. A lock of its own: a
+// session asks for it while holding its own lock.
+void SessionManager::setFilesRoot(std::filesystem::path root) {
+  std::lock_guard lk(impl_->rootMu);
+  impl_->filesRoot = std::move(root);
+}
+std::filesystem::path SessionManager::filesRoot() const {
+  std::lock_guard lk(impl_->rootMu);
+  return impl_->filesRoot;
+}
 void SessionManager::setWorkerCount(unsigned n) { impl_->workerCount = n; }
 
 void SessionManager::schedule(std::shared_ptr<Session> s) {
   {
     std::lock_guard lk(impl_->qmu);
+    if (impl_->stopping) return;  // shut down: nothing runs any more
     impl_->startWorkers();
     impl_->ready.push_back(std::move(s));
   }

@@ -29,6 +29,10 @@ class SessionManager {
   std::size_t count() const;
   // Ends every session (process shutdown).
   void endAll();
+  // Process shutdown: events already running finish (their unit of work commits or rolls
+  // back as usual), messages not yet started are dropped, the workers stop, and every
+  // session ends. Nothing runs a session's event afterwards. Safe to call twice.
+  void shutdown();
 
   // ---- set once at start-up by the program --------------------------------------------
   // Makes the program's module of a new session (runs with the session current).

@@ -12,12 +12,18 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/web/Server.h"
 #include "platform/web/StaticFiles.h"
@@ -60,6 +66,54 @@ struct Shared {
   std::atomic<bool> stopping{false};
   // Runs the calls posted to /rpc/ (only when a handler is installed).
   std::unique_ptr<net::thread_pool> rpcPool;
+
+  // A session's sink reaches its connection only while this gate is open. stop() closes it
+  // under the exclusive lock, so once it returns no session worker is inside a sink and
+  // none will touch a connection (or its I/O context) again.
+  std::shared_mutex sinkGate;
+  bool sinksOpen = true;
+
+  // Every open connection, with what closes it on its own executor: stop() closes them all
+  // and waits for them to go before the I/O threads stop.
+  std::mutex connMutex;
+  std::condition_variable connGone;
+  std::uint64_t lastConn = 0;
+  std::unordered_map<std::uint64_t, std::function<void()>> open;
+
+  std::uint64_t track(std::function<void()> closer);
+  void retarget(std::uint64_t id, std::function<void()> closer);
+  void untrack(std::uint64_t id);
+  void closeAll();
+  // Waits until no connection is open or the time is up; true when none is left.
+  bool waitAllClosed(std::chrono::milliseconds limit);
+};
+
+// One connection's entry in Shared::open, removed when the connection goes. It passes from
+// the HTTP connection to the WebSocket made from it.
+class Tracked {
+ public:
+  Tracked() = default;
+  Tracked(std::shared_ptr<Shared> shared, std::uint64_t id) : shared_(std::move(shared)), id_(id) {}
+  Tracked(Tracked&& o) noexcept : shared_(std::move(o.shared_)), id_(std::exchange(o.id_, 0)) {}
+  Tracked& operator=(Tracked&& o) noexcept {
+    if (this != &o) {
+      release();
+      shared_ = std::move(o.shared_);
+      id_ = std::exchange(o.id_, 0);
+    }
+    return *this;
+  }
+  ~Tracked() { release(); }
+  void retarget(std::function<void()> closer) {
+    if (id_) shared_->retarget(id_, std::move(closer));
+  }
+
+ private:
+  void release() {
+    if (id_) shared_->untrack(std::exchange(id_, 0));
+  }
+  std::shared_ptr<Shared> shared_;
+  std::uint64_t id_ = 0;
 };
 
 // A string response with the usual headers.

@@ -5,6 +5,7 @@
 #include <array>
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -47,11 +48,16 @@ std::string_view originHost(std::string_view origin) {
 template <class Stream>
 class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
  public:
-  WsConnection(std::shared_ptr<Shared> shared, Stream&& stream, std::string peer)
-      : shared_(std::move(shared)), ws_(std::move(stream)), peer_(std::move(peer)) {}
+  WsConnection(std::shared_ptr<Shared> shared, Stream&& stream, std::string peer, Tracked tracked)
+      : shared_(std::move(shared)), tracked_(std::move(tracked)), ws_(std::move(stream)), peer_(std::move(peer)) {}
 
   void run(Request req, std::shared_ptr<ui::Session> session, std::string setCookie) {
     session_ = std::move(session);
+    tracked_.retarget([weak = std::weak_ptr<WsConnection>(this->shared_from_this()), ex = ws_.get_executor()] {
+      net::post(ex, [weak] {
+        if (auto c = weak.lock()) c->abort();
+      });
+    });
     beast::get_lowest_layer(ws_).expires_never();
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.set_option(websocket::stream_base::decorator([setCookie](websocket::response_type& res) {
@@ -64,11 +70,12 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     ws_.async_accept(req, beast::bind_front_handler(&WsConnection::onAccept, this->shared_from_this()));
   }
 
-  // Any thread: queues one text message.
-  void send(std::string text) {
-    net::post(ws_.get_executor(), [self = this->shared_from_this(), t = std::move(text)]() mutable {
-      self->queueWrite(std::move(t));
-    });
+  // Any thread: queues one text message. The caller's reference goes with it to the
+  // connection's executor, so the connection is never released on the caller's thread
+  // (a session worker), where its stream's I/O context may be gone.
+  static void send(std::shared_ptr<WsConnection> self, std::string text) {
+    auto ex = self->ws_.get_executor();
+    net::post(ex, [self = std::move(self), t = std::move(text)]() mutable { self->queueWrite(std::move(t)); });
   }
 
   // Any thread: closes with a code and reason (the session was taken over, or the server stops).
@@ -100,26 +107,34 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
         if (auto c = weak.lock())
           c->closeWith(kCloseTakenOver, "The session was opened in another tab.");
       };
+      // Set under the lock, so that the session's sink always belongs to the connection
+      // the table names (stop() detaches the sessions by it).
+      session_->setSink([weak, shared = shared_](std::string json) {
+        std::shared_lock gate(shared->sinkGate);
+        if (!shared->sinksOpen) return;
+        if (auto c = weak.lock()) send(std::move(c), std::move(json));
+      });
     }
     if (evictOld) evictOld();
-    session_->setSink([weak](std::string json) {
-      if (auto c = weak.lock()) c->send(std::move(json));
-    });
   }
 
   void detach() {
     if (detachDone_) return;
     detachDone_ = true;
-    bool mine = false;
-    {
-      std::lock_guard lock(shared_->attachMutex);
-      auto it = shared_->attached.find(session_->id());
-      if (it != shared_->attached.end() && it->second.socket.lock().get() == this) {
-        shared_->attached.erase(it);
-        mine = true;
-      }
+    std::lock_guard lock(shared_->attachMutex);
+    auto it = shared_->attached.find(session_->id());
+    if (it != shared_->attached.end() && it->second.socket.lock().get() == this) {
+      shared_->attached.erase(it);
+      if (!detached_) session_->setSink(nullptr);
     }
-    if (mine && !detached_) session_->setSink(nullptr);
+  }
+
+  // On the executor: the server stops; the socket closes and the pending operations end.
+  void abort() {
+    closing_ = true;
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
+    beast::get_lowest_layer(ws_).socket().close(ec);
   }
 
   void read() {
@@ -193,6 +208,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
   }
 
   std::shared_ptr<Shared> shared_;
+  Tracked tracked_;  // released last, once the socket is gone
   websocket::stream<Stream> ws_;
   std::string peer_;
   std::shared_ptr<ui::Session> session_;
@@ -217,6 +233,12 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   }
 
   void run() {
+    tracked_ = Tracked(shared_, shared_->track([weak = std::weak_ptr<HttpConnection>(this->shared_from_this()),
+                                                 ex = stream_.get_executor()] {
+      net::post(ex, [weak] {
+        if (auto c = weak.lock()) c->abort();
+      });
+    }));
     if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
       readHeader();
     } else {
@@ -345,7 +367,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
       session = ui::Sessions().create(id, ui::ClientInfo{peer_, agent, loopback_});
       setCookie = sessionSetCookie(id, shared_->secure);
     }
-    auto ws = std::make_shared<WsConnection<Stream>>(shared_, std::move(stream_), peer_);
+    auto ws = std::make_shared<WsConnection<Stream>>(shared_, std::move(stream_), peer_, std::move(tracked_));
     ws->run(std::move(req), std::move(session), std::move(setCookie));
   }
 
@@ -382,6 +404,13 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
     }
   }
 
+  // On the executor: the server stops.
+  void abort() {
+    beast::error_code ec;
+    lowestSocket(stream_).shutdown(tcp::socket::shutdown_both, ec);
+    lowestSocket(stream_).close(ec);
+  }
+
   void drain() {
     stream_.async_read_some(net::buffer(scratch_), [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
       if (!ec) self->drain();
@@ -389,6 +418,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   }
 
   std::shared_ptr<Shared> shared_;
+  Tracked tracked_;  // released last, once the socket is gone
   Stream stream_;
   std::array<char, 16384> scratch_{};
   beast::flat_buffer buffer_;
@@ -406,15 +436,51 @@ std::string readFile(const std::filesystem::path& p) {
 }
 
 }  // namespace
+
+std::uint64_t Shared::track(std::function<void()> closer) {
+  std::lock_guard lock(connMutex);
+  const std::uint64_t id = ++lastConn;
+  open.emplace(id, std::move(closer));
+  return id;
+}
+
+void Shared::retarget(std::uint64_t id, std::function<void()> closer) {
+  std::lock_guard lock(connMutex);
+  if (auto it = open.find(id); it != open.end()) it->second = std::move(closer);
+}
+
+void Shared::untrack(std::uint64_t id) {
+  std::lock_guard lock(connMutex);
+  open.erase(id);
+  if (open.empty()) connGone.notify_all();
+}
+
+void Shared::closeAll() {
+  std::vector<std::function<void()>> closers;
+  {
+    std::lock_guard lock(connMutex);
+    for (const auto& [id, closer] : open) closers.push_back(closer);
+  }
+  for (auto& c : closers) c();
+}
+
+bool Shared::waitAllClosed(std::chrono::milliseconds limit) {
+  std::unique_lock lock(connMutex);
+  return connGone.wait_for(lock, limit, [&] { return open.empty(); });
+}
+
 }  // namespace detail
 
 using namespace detail;
 
 struct Server::Impl {
   std::shared_ptr<Shared> shared;
-  net::io_context ioc;
+  // Declared before the I/O context so that they outlive the handlers it may still hold.
   std::optional<ssl::context> tls;
-  tcp::acceptor acceptor{ioc};
+  net::io_context ioc;
+  // The listener runs on a strand of its own: stop() closes it from another thread.
+  net::strand<net::io_context::executor_type> acceptStrand{net::make_strand(ioc)};
+  tcp::acceptor acceptor{acceptStrand};
   std::vector<std::thread> threads;
   std::uint16_t port = 0;
 
@@ -428,8 +494,9 @@ struct Server::Impl {
 
   void accept() {
     acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+      if (shared->stopping || !acceptor.is_open()) return;
       if (ec) {
-        if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+        if (ec == net::error::operation_aborted) return;
         shared->log("web: accept failed: " + ec.message());
       } else {
         socket.set_option(tcp::no_delay(true), ec);
@@ -511,14 +578,29 @@ void Server::start() {
   beast::error_code ec;
   auto address = net::ip::make_address(o.bindAddress, ec);
   if (ec) throw std::runtime_error("bad bind address '" + o.bindAddress + "': " + ec.message());
+  // SO_REUSEADDR lets a restarted server take its port back while connections of the last
+  // run linger in TIME_WAIT, also a port the system chose the first time (their TIME_WAIT
+  // keeps the option the listener had). A free port asked for (port 0) may still be found
+  // taken by listen(): some network stacks hand the same free port to two sockets bound
+  // at the same moment (test programs starting together), and the second one's listen()
+  // fails with "Address already in use". Such a port is given back and another asked for.
   tcp::endpoint endpoint(address, o.port);
-  im.acceptor.open(endpoint.protocol(), ec);
-  if (!ec) im.acceptor.set_option(net::socket_base::reuse_address(true), ec);
-  if (!ec) im.acceptor.bind(endpoint, ec);
-  if (!ec) im.acceptor.listen(net::socket_base::max_listen_connections, ec);
-  if (ec)
+  const int attempts = o.port == 0 ? 5 : 1;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    ec.clear();
+    if (im.acceptor.is_open()) im.acceptor.close(ec);
+    im.acceptor.open(endpoint.protocol(), ec);
+    if (!ec) im.acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) im.acceptor.bind(endpoint, ec);
+    if (!ec) im.acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec != net::error::address_in_use) break;
+  }
+  if (ec) {
+    beast::error_code ignored;
+    im.acceptor.close(ignored);
     throw std::runtime_error("cannot listen on " + o.bindAddress + ":" + std::to_string(o.port) +
                              ": " + ec.message());
+  }
   im.port = im.acceptor.local_endpoint().port();
   im.accept();
   {
@@ -552,25 +634,41 @@ void Server::stop() {
     im.stopped = true;
   }
   im.stateChanged.notify_all();
+  // In this order: no new connection; no session reaches a connection any more (a worker
+  // sending at this moment finishes first); every session is detached, so it keeps what
+  // it would send for the next hello; the connections close and go on their own threads;
+  // only then do the I/O threads stop. A connection is thus released where its I/O
+  // context still runs, never on a session's worker after the server is gone.
   im.shared->stopping = true;
-  // Sessions must stop writing to sockets that are about to go away.
+  {
+    std::promise<void> closed;
+    net::post(im.acceptStrand, [&im, &closed] {
+      beast::error_code ec;
+      im.acceptor.close(ec);
+      closed.set_value();
+    });
+    closed.get_future().wait();
+  }
+  {
+    std::unique_lock gate(im.shared->sinkGate);
+    im.shared->sinksOpen = false;
+  }
   std::vector<std::string> ids;
   {
     std::lock_guard lock(im.shared->attachMutex);
     for (auto& [id, slot] : im.shared->attached) ids.push_back(id);
     im.shared->attached.clear();
+    for (const auto& id : ids)
+      if (auto s = ui::Sessions().find(id)) s->setSink(nullptr);
   }
-  for (const auto& id : ids)
-    if (auto s = ui::Sessions().find(id)) s->setSink(nullptr);
-  net::post(im.ioc, [&im] {
-    beast::error_code ec;
-    im.acceptor.close(ec);
-  });
-  // Calls still queued are dropped; those running finish before the I/O stops.
+  // Calls still queued are dropped; those running finish while the I/O still runs.
   if (im.shared->rpcPool) {
     im.shared->rpcPool->stop();
     im.shared->rpcPool->join();
   }
+  im.shared->closeAll();
+  if (!im.shared->waitAllClosed(std::chrono::seconds(5)))
+    im.shared->log("web: connections still open at stop; their handlers are dropped");
   im.ioc.stop();
   for (auto& t : im.threads)
     if (t.joinable()) t.join();

@@ -41,3 +41,8 @@ void PrintRep405();  // commissaries
 void PrintRep427();  // drivers
 
 void RegisterDocumentPrints();
+
+// Stock vouchers, (Store_id, Trans_id): receiving (409) and outlay (410).
+void PrintReceivingVoucher(const db::Params& Keys);
+void PrintOutlayVoucher(const db::Params& Keys);
+void RegisterStockVoucherPrints();

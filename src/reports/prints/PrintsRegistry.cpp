@@ -25,6 +25,8 @@ void RegisterDocumentPrints() {
   RegisterPrint("PrintRep458", PrintRep458);
   RegisterPrint("PrintRep468", PrintRep468);
   RegisterPrint("PrintRep469", PrintRep469);
+  // Stock vouchers.
+  RegisterStockVoucherPrints();
 
   RegisterReportOpener("PrintRep400", PrintRep400);
   RegisterReportOpener("PrintRep405", PrintRep405);

@@ -8,12 +8,14 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "TestClient.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SessionManager.h"
+#include "platform/ui/Writer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/FileUpload.h"
 #include "platform/web/Gzip.h"
@@ -26,6 +28,26 @@ namespace {
 
 std::atomic<int> uploadsCompleted{0};
 std::string lastUploadName;
+
+// A handler that is still at work, sending, when the test pulls the ground from under it.
+struct SlowEvent {
+  std::atomic<bool> started{false}, letGo{false}, finished{false};
+  std::atomic<int> pushes{0};
+  void reset() {
+    started = letGo = finished = false;
+    pushes = 0;
+  }
+} slow;
+
+template <class Pred>
+bool waitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
 
 class TUploadForm : public ui::Form {
  public:
@@ -45,6 +67,24 @@ class TUploadForm : public ui::Form {
     b.OnClick = [] { ui::ShowMessage(ui::MsgKind::Info, "Hello from the server"); };
     // Ends the session after its reply, as a change of language does.
     add<ui::Button>("btnRestart").OnClick = [] { ui::Session::current()->restart(); };
+    // Keeps sending progress until the test lets it go (and for a while after), then
+    // answers with a message box.
+    add<ui::Button>("btnSlow").OnClick = [] {
+      slow.started = true;
+      auto push = [] {
+        ui::Session::current()->pushNow([](ui::Writer& w) {
+          w.prop("op", "progress");
+          w.prop("text", "still working");
+        });
+        ++slow.pushes;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      };
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!slow.letGo && std::chrono::steady_clock::now() < until) push();
+      for (int i = 0; i < 50; ++i) push();
+      ui::ShowMessage(ui::MsgKind::Info, "Done slowly");
+      slow.finished = true;
+    };
   }
 };
 
@@ -78,12 +118,16 @@ class WebServer : public ::testing::Test {
       log_.push_back(line);
     };
     configure(o);
-    server_ = std::make_unique<web::Server>(o);
+    options_ = o;
+    startServer();
+  }
+  void startServer() {
+    server_ = std::make_unique<web::Server>(options_);
     server_->start();
     port_ = server_->port();
   }
   void TearDown() override {
-    server_->stop();
+    if (server_) server_->stop();
     server_.reset();
     std::error_code ec;
     fs::remove_all(root_, ec);
@@ -115,6 +159,7 @@ class WebServer : public ::testing::Test {
   }
 
   fs::path root_;
+  web::ServerOptions options_;
   std::unique_ptr<web::Server> server_;
   std::uint16_t port_ = 0;
   std::mutex logMutex_;
@@ -413,6 +458,64 @@ TEST_F(WebServer, AnUploadAnnouncingALengthPastInt64IsRefusedBeforeItsBody) {
   }
 }
 
+// The session's worker is still sending through the connection when the server stops and
+// is destroyed: the sends go nowhere, nothing outlives the server, and the session keeps
+// what the event did for the browser's next visit.
+TEST_F(WebServer, StoppingTheServerWhileAnEventIsStillSendingEndsCleanly) {
+  auto ws = openSession();
+  const std::string id = ws->session();
+  auto f = ui::Sessions().find(id)->forms().at(0)->id();
+  slow.reset();
+  ws->send(R"({"t":"ev","seq":1,"form":")" + f + R"(","comp":"btnSlow","ev":"click","args":{}})");
+  ASSERT_TRUE(waitFor([] { return slow.pushes > 20; }));
+  server_->stop();
+  server_.reset();
+  // The browser is told at once: its socket ends (it shows the lost connection and tries
+  // again), rather than waiting on a silent line.
+  while (ws->read(std::chrono::seconds(10))) {
+  }
+  EXPECT_NE(ws->lastError(), beast::error::timeout);
+  slow.letGo = true;
+  ASSERT_TRUE(waitFor([] { return slow.finished.load(); }));
+  auto s = ui::Sessions().find(id);
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->ended());
+  EXPECT_FALSE(s->connected());
+
+  // The next server finds the session, and its message box is still there to be seen.
+  startServer();
+  Ws again(port_, id);
+  EXPECT_EQ(again.session(), id);
+  again.send(R"({"t":"hello"})");
+  auto state = again.readUntil("\"state\"");
+  ASSERT_TRUE(state);
+  EXPECT_NE(state->find("Done slowly"), std::string::npos);
+}
+
+// The tab closes while its event runs and sends: the event finishes, the session waits for
+// the tab to come back and shows it what the event did.
+TEST_F(WebServer, ATabClosingWhileItsEventRunsFindsTheResultWhenItComesBack) {
+  auto ws = openSession();
+  const std::string id = ws->session();
+  auto f = ui::Sessions().find(id)->forms().at(0)->id();
+  slow.reset();
+  ws->send(R"({"t":"ev","seq":1,"form":")" + f + R"(","comp":"btnSlow","ev":"click","args":{}})");
+  ASSERT_TRUE(waitFor([] { return slow.pushes > 20; }));
+  ws.reset();  // the tab goes without a word
+  auto s = ui::Sessions().find(id);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(waitFor([&] { return !s->connected(); }));
+  slow.letGo = true;
+  ASSERT_TRUE(waitFor([] { return slow.finished.load(); }));
+  EXPECT_FALSE(s->ended());
+
+  Ws again(port_, id);
+  again.send(R"({"t":"hello"})");
+  auto state = again.readUntil("\"state\"");
+  ASSERT_TRUE(state);
+  EXPECT_NE(state->find("Done slowly"), std::string::npos);
+}
+
 class WebServerShortIdle : public WebServer {
   void configure(web::ServerOptions& o) override {
     o.idleTimeout = std::chrono::seconds(1);
@@ -439,6 +542,58 @@ TEST_F(WebServerShortIdle, ADisconnectedSessionEndsAfterTheIdleTimeout) {
   auto live = ui::Sessions().find(connected->session());
   ASSERT_NE(live, nullptr);
   EXPECT_FALSE(live->ended());
+}
+
+}  // namespace
+
+// ---- many servers --------------------------------------------------------------------------
+
+namespace {
+
+// Test programs start together and each asks for a free port at the same moment; every
+// one of them gets its own and serves on it.
+TEST(WebServerStart, ManyServersAskingForAFreePortAtOnceAllStart) {
+  constexpr int kServers = 24;
+  auto dir = fs::temp_directory_path() / ("kestrum-many-" + web::newSessionId());
+  fs::create_directories(dir / "client");
+  std::ofstream(dir / "client" / "index.html") << "<!doctype html><title>x</title>";
+  web::ServerOptions o;
+  o.port = 0;
+  o.bindAddress = "127.0.0.1";
+  o.clientDir = dir / "client";
+  o.filesRoot = dir / "files";
+  o.ioThreads = 1;
+  o.log = [](const std::string&) {};
+
+  std::vector<std::unique_ptr<web::Server>> servers(kServers);
+  std::vector<std::string> failures(kServers);
+  std::atomic<int> ready{0};
+  std::vector<std::thread> starters;
+  for (int i = 0; i < kServers; ++i)
+    starters.emplace_back([&, i] {
+      servers[i] = std::make_unique<web::Server>(o);
+      ++ready;
+      while (ready < kServers) std::this_thread::yield();
+      try {
+        servers[i]->start();
+      } catch (const std::exception& e) {
+        failures[i] = e.what();
+      }
+    });
+  for (auto& t : starters) t.join();
+
+  std::set<std::uint16_t> ports;
+  for (int i = 0; i < kServers; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(failures[i], "");
+    if (!failures[i].empty()) continue;
+    ports.insert(servers[i]->port());
+    EXPECT_EQ(get(servers[i]->port(), "/").result(), http::status::ok);
+  }
+  EXPECT_EQ(ports.size(), static_cast<std::size_t>(kServers));
+  for (auto& s : servers) s->stop();
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

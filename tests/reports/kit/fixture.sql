@@ -172,3 +172,18 @@ INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Ite
 INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date,
   Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Disc_a, Disc_b, Profit)
   VALUES (1, 7, 501, 1, 2, 'AMX250', 0, 20240212, 0, 1, 1, 1, 0, 1, 20, 30, 0, 0, 10);
+-- Stock vouchers: receiving 12 and 13 (cancelled) of store 1, outlay 12 (cancelled) of store 1 and 14 of store 4.
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 1, 12, 20240301, 2, 'Opening stock', 0, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 1, 13, 20240302, 3, '', 1, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 2, 12, 20240303, 3, 'Damaged', 1, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (4, 2, 14, 20240304, 2, '', 0, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
+  VALUES (1, 1, 12, 1, 'P500', 3, 20240301, 20261130, 1, 1, 4, 4, 7.25, 9.5, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
+  VALUES (1, 1, 12, 2, 'AMX250', 0, 20240301, 0, 2, 1, 10, 10, 3, 4, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
+  VALUES (1, 1, 13, 1, 'VITC', 0, 20240302, 0, 1, 1, 6, 6, 1, 2, 1);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Deleted)
+  VALUES (1, 2, 12, 1, 'P500', 3, 20240303, 20261130, 1, 1, 2, 2, 7.25, 9.5, 1);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Deleted)
+  VALUES (4, 2, 14, 1, 'VITC', 0, 20240304, 0, 1, 1, 5, 5, 1, 2, 0);

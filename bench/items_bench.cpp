@@ -1,6 +1,8 @@
 // The item screens on a table of 300,000 items with Arabic and English names: each keystroke
 // in the item picker's name box answers with its first window of rows (target <= 20 ms
-// server time, median, on SQLite). PostgreSQL runs too when KESTRUM_PG_DSN is set.
+// server time, median, on SQLite); opening the item screen and moving to the next item with
+// its units, barcodes and prices shown (target <= 50 ms server time on SQLite). PostgreSQL
+// runs too when KESTRUM_PG_DSN is set.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "DocumentSession.h"
+#include "masters/ItemEdit.h"
 #include "masters/ItemPicker.h"
+#include "masters/frame/MasterOpener.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ struct Fixture {
   std::unique_ptr<docstest::DocSession> one;
   std::vector<std::string> namesE;
 
-  explicit Fixture(db::Kind kind) {
+  explicit Fixture(db::Kind kind, bool details = false) {
     if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) return;
     database = std::make_unique<stocktest::TestDatabase>(kind);
     if (!database->available()) return;
@@ -61,7 +65,19 @@ struct Fixture {
       }
       seed->exec(sql, p);
     }
-    seed->exec(kind == db::Kind::Sqlite ? "ANALYZE" : "ANALYZE Items");
+    if (details) {
+      seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'شريط', 'Strip')");
+      // Every item: its base unit and a strip of 10, its code and one more barcode, two batch prices.
+      seed->exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 2, 3 FROM Items");
+      seed->exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 2, 10, 20, 30 FROM Items");
+      seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) SELECT Item_id, Item_id FROM Items");
+      seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) SELECT Item_id, 'B' || Item_id FROM Items");
+      seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
+                 "SELECT Item_id, 1, 1, 20270101, 2, 3 FROM Items");
+      seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
+                 "SELECT Item_id, 1, 2, 20280101, 2, 3 FROM Items");
+    }
+    seed->exec(kind == db::Kind::Sqlite ? "ANALYZE" : "ANALYZE");
     one = std::make_unique<docstest::DocSession>(*database);
   }
 };
@@ -116,6 +132,64 @@ void PickerKeystroke(benchmark::State& state, db::Kind kind) {
   }
 }
 
+void OpenItemScreenAndNext(benchmark::State& state, db::Kind kind) {
+  Fixture fx(kind, true);
+  if (!fx.one) {
+    state.SkipWithError("no database");
+    return;
+  }
+  for (auto _ : state) {
+    TItemEdit* f = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    fx.one->event([&] {
+      masters::OpenMasterScreen<TItemEdit>("Item_Edit", "");
+      f = static_cast<TItemEdit*>(fx.one->t->session().formOfType(typeid(TItemEdit)));
+      if (f) f->MoveNext();
+    });
+    const auto end = std::chrono::steady_clock::now();
+    if (!f || f->Code() != "I1" || f->Units.rows->RecordCount() != 2 || f->Barcodes.rows->RecordCount() != 2 ||
+        f->Prices.rows->RecordCount() != 2) {
+      state.SkipWithError("the item screen did not show the second item with its rows");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    fx.one->event([&] { f->Close(); });
+  }
+}
+
+void NextItem(benchmark::State& state, db::Kind kind) {
+  Fixture fx(kind, true);
+  if (!fx.one) {
+    state.SkipWithError("no database");
+    return;
+  }
+  TItemEdit* f = nullptr;
+  fx.one->event([&] {
+    masters::OpenMasterScreen<TItemEdit>("Item_Edit", "");
+    f = static_cast<TItemEdit*>(fx.one->t->session().formOfType(typeid(TItemEdit)));
+  });
+  if (!f) {
+    state.SkipWithError("the item screen did not open");
+    return;
+  }
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    fx.one->t->click(*f, "btnNext");
+    const auto end = std::chrono::steady_clock::now();
+    if (f->Units.rows->RecordCount() != 2) {
+      state.SkipWithError("the next item's units are not shown");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+
+BENCHMARK_CAPTURE(OpenItemScreenAndNext, Sqlite, db::Kind::Sqlite)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(OpenItemScreenAndNext, Postgres, db::Kind::Postgres)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(NextItem, Sqlite, db::Kind::Sqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(NextItem, Postgres, db::Kind::Postgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_CAPTURE(PickerKeystroke, Sqlite, db::Kind::Sqlite)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK_CAPTURE(PickerKeystroke, Postgres, db::Kind::Postgres)

@@ -29,6 +29,7 @@
 #include "frame/security/StoresAllowed.h"
 #include "mainlink/MainStockConnect.h"
 #include "mainlink/SetupConnection.h"
+#include "masters/ItemEdit.h"
 #include "masters/MasterScreens.h"
 #include "frame/vouchers/VoucherScreen.h"
 #include "masters/Pickers.h"
@@ -46,6 +47,7 @@
 #include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
+#include "purchasing/PurchaseInvoice.h"
 // The point of sale.
 #include "masters/UnitPickers.h"
 #include "pos/PosInvoice.h"
@@ -203,6 +205,9 @@ void InstallFrameServices() {
   VoucherPickers().Bank = [](std::function<void(int)> answer) {
     masters::ShowBankPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
   };
+  SetItemVendorPicker([](std::function<void(int)> answer) {
+    masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
+  });
   SetBillSearchVendorPicker([](std::function<void(int)> answer) {
     masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
   });

@@ -43,6 +43,7 @@ std::string TUniFormSelectItem::FlagCriteria() const {
   if (OnlyAssembled && !OnlySimple) add("Is_asm<>0");
   if (OnlyCanBuy) add("Can_buy<>0");
   if (OnlyCanSell) add("Can_sell<>0");
+  if (!CallerCriteria.empty()) add(CallerCriteria.c_str());
   return c;
 }
 
@@ -128,10 +129,16 @@ void ShowSelectItemWhere(TItemAnswer Callback, const std::string& Where, const d
 
 void InstallItemPicker() {
   SetItemPicker([](const std::string& where, const std::vector<db::Value>& params, TItemPickerAnswer answer) {
-    ShowSelectItemWhere(
-        [answer](TUniFormSelectItem& p, int result) {
-          if (result == ui::mrOk && answer) answer(p.SelItem_id);
-        },
-        where, params);
+    auto chosen = [answer](TUniFormSelectItem& p, int result) {
+      if (result == ui::mrOk && answer) answer(p.SelItem_id);
+    };
+    if (!params.empty()) {
+      ShowSelectItemWhere(chosen, where, params);
+      return;
+    }
+    TUniFormSelectItem& p = SelectItemForm();
+    if (p.closed()) return;
+    p.CallerCriteria = where;
+    ShowPicker(p, chosen);
   });
 }

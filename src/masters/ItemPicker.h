@@ -15,7 +15,9 @@ class TUniFormSelectItem : public masters::TMasterPicker {
   bool OnlyAssembled = false;  // kits only
   bool OnlyCanBuy = false;
   bool OnlyCanSell = false;
-  // The criteria of the set flags, each in parentheses, joined with " And ".
+  // A condition on Items a caller adds to the flags ("" for none).
+  std::string CallerCriteria;
+  // The criteria of the set flags and the caller's, each in parentheses, joined with " And ".
   std::string FlagCriteria() const;
 
   // The condition of ShowSelectItemWhere with its bound values ("" when opened otherwise).
@@ -50,5 +52,7 @@ void ShowSelectItem(TItemAnswer Callback, unsigned Flags);
 // name box; the flags are not used.
 void ShowSelectItemWhere(TItemAnswer Callback, const std::string& Where, const db::Params& Params = {});
 
-// Installs the picker as the one the stock engine's barcode lookup opens.
+// Installs the picker as the one the stock engine's item lookups open: a condition with
+// bound values (the items of one barcode) is listed whole without the name box; any other
+// condition restricts the list typed in the name box, as the flags do.
 void InstallItemPicker();

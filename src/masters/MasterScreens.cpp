@@ -5,6 +5,8 @@
 #include "masters/DriverEdit.h"
 #include "masters/LowestItemCost.h"
 // Items, their groups and units
+#include "masters/ItemCodeChange.h"
+#include "masters/ItemEdit.h"
 #include "masters/ItemGroups.h"
 #include "masters/ItemPicker.h"
 #include "masters/ListUnits.h"
@@ -32,4 +34,6 @@ void RegisterMasterScreens() {
   RegisterBankEdit();
   RegisterStoreEdit();
   RegisterPOSEdit();
+  RegisterItemEdit();
+  RegisterChangeItemID();
 }

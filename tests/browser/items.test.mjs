@@ -80,6 +80,80 @@ test('a unit of measure is added with its English name in both columns', async (
   await closeScreen('ListUnits');
 });
 
+// A 1x1 PNG picture.
+const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==',
+  'base64');
+
+const item = (name) => comp('ItemEdit', name);
+
+test('an item is added with its code in lower case, gets its base unit, barcode, a second unit and a photo, and is found by a barcode', async () => {
+  sqlite(program, "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (10, 'علبة', 'Box'), (11, 'شريط', 'Tape');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('ZZ9', 'زنك', 'Zinc', 10);");
+  await openPanelButton('btnSetupData', 'btnItems', 'ItemEdit');
+  await item('btnAdd').click();
+  await input('ItemEdit', 'xItem_id').fill('pan-12');
+  await input('ItemEdit', 'xName_e').fill('Panadol Extra');
+  await input('ItemEdit', 'xUnit_id').fill('10');
+  await item('btnSave').click();
+  await item('G2').locator('.k-tr', { hasText: 'Box' }).waitFor();
+  await item('GBrCode').locator('.k-tr', { hasText: 'PAN-12' }).waitFor();
+  assert.equal(sqlite(program, "SELECT Item_id || '|' || Name_a FROM Items WHERE Item_id = 'PAN-12'"), 'PAN-12|Panadol Extra');
+
+  await item('btnAdd2').click();
+  const row = item('G2').locator('.k-tr.k-current');
+  await row.locator('[data-field="Unit_id"]').first().click();
+  await page.keyboard.type('11');
+  await row.locator('[data-field="Qty"]').click();
+  await page.keyboard.type('12');
+  await item('btnSave2').click();
+  await item('G2').locator('.k-tr', { hasText: 'Tape' }).waitFor();
+  assert.equal(sqlite(program, "SELECT CAST(Qty AS INTEGER) FROM Items_units WHERE Item_id = 'PAN-12' AND Unit_id = 11"), '12');
+
+  await item('Pages').getByText('Item photo').click();
+  await item('btnAddPhoto').click();
+  await item('UniFileUpload1').locator('input[type=file]').setInputFiles({ name: 'pan.png', mimeType: 'image/png', buffer: png });
+  await item('UniFileUpload1').getByRole('button', { name: 'Upload' }).click();
+  await page.waitForFunction(() => {
+    const img = document.querySelector('.k-form[data-form-name="ItemEdit"] [data-name="Img"] img');
+    return img && img.complete && img.naturalWidth > 0;
+  });
+  assert.match(sqlite(program, "SELECT Photo FROM Items_Photos WHERE Item_ID = 'PAN-12'"), /^[0-9A-F]{32}\.png$/);
+
+  sqlite(program, "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('PAN-12', '6221234')");
+  await item('btnLast').click();
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="ItemEdit"] [data-name="xItem_id"] input')?.value === 'ZZ9');
+  await item('btnGoto').click();
+  await page.locator('.k-menu').waitFor();
+  await page.locator('.k-menu').getByText('Item Code').click();
+  await answerPrompt('6221234');
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="ItemEdit"] [data-name="xItem_id"] input')?.value === 'PAN-12');
+  await closeScreen('ItemEdit');
+});
+
+test('the code of an item in use is changed on the item-code screen and the item is found under it', async () => {
+  sqlite(program, "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty) " +
+    "VALUES (1, 7, 1, 1, 'PAN-12', 20240105, 10, 1);");
+  await openPanelButton('btnItemsPanel', 'btnStockAdjust', 'secItemID');
+  await input('secItemID', 'CurItemID').fill('PAN-12');
+  await input('secItemID', 'NewItemID').fill('PAN-13');
+  await comp('secItemID', 'btnOk').click();
+  assert.equal(await takeMessage(), 'Item Code is Changed Successfully.');
+  assert.equal(sqlite(program, "SELECT Item_id FROM Trans_b WHERE Trans_id = 1 AND Trans_type = 7"), 'PAN-13');
+  await comp('secItemID', 'btnCancel').click();
+  await form('secItemID').waitFor({ state: 'detached' });
+  await openPanelButton('btnSetupData', 'btnItems', 'ItemEdit');
+  await item('btnGoto').click();
+  await page.locator('.k-menu').waitFor();
+  await page.locator('.k-menu').getByText('Item Code').click();
+  await answerPrompt('PAN-13');
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="ItemEdit"] [data-name="xItem_id"] input')?.value === 'PAN-13');
+  await item('GBrCode').locator('.k-tr', { hasText: 'PAN-13' }).waitFor();
+  await closeScreen('ItemEdit');
+});
+
 test('in an Arabic session the item picker narrows as the first letters of a name are typed', async () => {
   sqlite(program, "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('P1', 'بنادول', 'Panadol', 1)," +
     " ('P2', 'بنسلين', 'Penicillin', 1), ('V1', 'فيتامين', 'Vitamin', 1);");

@@ -1,6 +1,6 @@
-// The program with a probe screen behind the main form's stocktaking button: its button
-// opens the item picker on every item and shows the chosen code, for the browser test of
-// the picker.
+// The program with a probe screen behind the main form's stocktaking button (its button
+// opens the item picker on every item and shows the chosen code) and the item-code screen
+// behind the adjustments button, for the browser tests of the item screens.
 #include "app/Program.h"
 #include "frame/security/Registries.h"
 #include "masters/ItemPicker.h"
@@ -42,5 +42,8 @@ class TItemPickerProbe : public ui::Form {
 }  // namespace
 
 int main(int /*argc*/, char** argv) {
-  return RunKestrum(argv, [] { RegisterProc("StockTaking", [] { ui::FormInstance<TItemPickerProbe>().Show(); }); });
+  return RunKestrum(argv, [] {
+    RegisterProc("StockTaking", [] { ui::FormInstance<TItemPickerProbe>().Show(); });
+    RegisterProc("StockAdjust", [] { CallProc("ChangeItemID"); });
+  });
 }

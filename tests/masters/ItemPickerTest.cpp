@@ -144,6 +144,20 @@ TEST_P(ItemPick, ASharedBarcodeListsExactlyItsItemsAlsoAfterSortingWithoutTheNam
   EXPECT_EQ(picked, std::vector<std::string>{"S01"});
 }
 
+TEST_P(ItemPick, AScreenOpeningItThroughTheStockEnginesHookTypesWithinItsCondition) {
+  std::vector<std::string> picked;
+  s->t().run([&] { ShowItemPicker("Items.Can_sell <> 0", {}, [&picked](const std::string& i) { picked.push_back(i); }); });
+  TUniFormSelectItem* p = s->form<TUniFormSelectItem>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->findComponent("pnlName")->Visible);
+  EXPECT_TRUE(ids(*p).empty()) << "nothing listed before typing";
+  s->t().setText(*p, "xUnitName", "pana");
+  EXPECT_EQ(ids(*p), (std::vector<std::string>{"K11", "S01", "S11"}));
+  s->t().run([&] { p->Rows()->Locate("Item_id", db::Value("S01")); });
+  s->t().key(*p, "G", "Enter");
+  EXPECT_EQ(picked, std::vector<std::string>{"S01"});
+}
+
 TEST_P(ItemPick, AnAnswerAfterTheUserChangedDoesNothing) {
   TUniFormSelectItem* p = show(0);
   ASSERT_NE(p, nullptr);

@@ -402,6 +402,22 @@ TEST_P(Lines, ChangedQuantityUnitAndBatchMoveOnlyTheDifference) {
   EXPECT_EQ(header(number(*f), "Items_cost"), C("500"));
 }
 
+TEST_P(Lines, ProfitUsesTheBatchCostWhereOneIsStored) {
+  one->settings->UseExpireDate = true;
+  seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
+             "VALUES ('D', 1, 1, 20301231, 4, 25)");
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "D", "2", "25", 1, 20301231)) << one->lastMessage();
+  ASSERT_TRUE(one->addLine(*f, "D", "1", "25", 2, 20311231)) << one->lastMessage();
+  const int id = number(*f);
+  // Batch 1 has its own cost; batch 2 has none stored and takes the unit's.
+  EXPECT_EQ(money("SELECT Cost FROM Trans_pos_b WHERE Trans_id = ? AND Batch_id = 1", {id}), C("4"));
+  EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_id = ? AND Batch_id = 1", {id}), C("42"));
+  EXPECT_EQ(money("SELECT Cost FROM Trans_pos_b WHERE Trans_id = ? AND Batch_id = 2", {id}), C("3"));
+  EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_id = ? AND Batch_id = 2", {id}), C("22"));
+}
+
 TEST_P(Lines, DeletingTheOnlyLineGivesTheStockBackAndClearsTheDiscount) {
   TPosInvoice* f = invoice("1", "10");
   ASSERT_NE(f, nullptr);

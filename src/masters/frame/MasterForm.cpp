@@ -15,6 +15,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Panel.h"
 
 namespace masters {
@@ -107,10 +108,10 @@ std::vector<TToolButton> TMasterForm::DataButtons(const std::string& suffix) {
       {"btnSave" + suffix, {"حفظ", "Save"}, S::Editing, [this] { SaveClick(); }},
       {"btnCancel" + suffix, {"تراجع", "Cancel"}, S::Editing, [this] { CancelClick(); }},
       {"btnDel" + suffix, {"حذف", "Delete"}, S::Browsing, [this] { DeleteClick(); }},
-      {"btnFirst" + suffix, {"الأول", "First"}, S::Browsing, [this] { db_->First(); }},
-      {"btnPrior" + suffix, {"السابق", "Prior"}, S::Browsing, [this] { db_->Prior(); }},
-      {"btnNext" + suffix, {"التالي", "Next"}, S::Browsing, [this] { db_->Next(); }},
-      {"btnLast" + suffix, {"الأخير", "Last"}, S::Browsing, [this] { db_->Last(); }},
+      {"btnFirst" + suffix, {"الأول", "First"}, S::Browsing, [this] { MoveFirst(); }},
+      {"btnPrior" + suffix, {"السابق", "Prior"}, S::Browsing, [this] { MovePrior(); }},
+      {"btnNext" + suffix, {"التالي", "Next"}, S::Browsing, [this] { MoveNext(); }},
+      {"btnLast" + suffix, {"الأخير", "Last"}, S::Browsing, [this] { MoveLast(); }},
   };
 }
 
@@ -128,6 +129,37 @@ void TMasterForm::SetButtons() {
 }
 
 void TMasterForm::AddClick() { db_->Insert(); }
+
+void TMasterForm::MoveFirst() { db_->First(); }
+void TMasterForm::MovePrior() { db_->Prior(); }
+void TMasterForm::MoveNext() { db_->Next(); }
+void TMasterForm::MoveLast() { db_->Last(); }
+
+std::string TrimText(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string KeepCodeChars(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    if (len == 1) {
+      const char ch = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      if (c < 0x80 && ui::KeyFilterAccepts(ui::KeyFilter::Code, static_cast<char32_t>(c))) out += ch;
+      ++i;
+      continue;
+    }
+    if (i + len > text.size()) break;
+    char32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (ui::KeyFilterAccepts(ui::KeyFilter::Code, cp)) out += text.substr(i, len);
+    i += len;
+  }
+  return out;
+}
 
 void TMasterForm::SaveClick() {
   if (!db_->IsEditing()) return;

@@ -95,7 +95,13 @@ class TMasterForm : public ui::Form {
   void CancelClick();
   virtual void DeleteClick() = 0;
   // Drops unsaved changes and opens statement 1 again (back to the first row).
-  void RefreshClick();
+  virtual void RefreshClick();
+  // The moves of First, Prior, Next and Last (a screen whose dataset holds one row at a
+  // time moves by its own queries).
+  virtual void MoveFirst();
+  virtual void MovePrior();
+  virtual void MoveNext();
+  virtual void MoveLast();
 
  protected:
   TMasterForm(const std::string& formName, const ui::BiStr& caption);
@@ -163,7 +169,7 @@ class TMasterForm : public ui::Form {
   void PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText,
                  const std::string& initial = "");
   // Moves to the row with this id; false (and nothing moved) when the list has none.
-  bool GotoId(const db::Value& id);
+  virtual bool GotoId(const db::Value& id);
 
   std::unique_ptr<Tx60ADODataSet> db_;
 
@@ -171,6 +177,13 @@ class TMasterForm : public ui::Form {
   void wireDataset();
   std::vector<std::pair<ui::Button*, TButtonState>> buttons_;
 };
+
+// The text without the blanks (spaces, tabs, line breaks) at its ends.
+std::string TrimText(const std::string& text);
+
+// The text with only the characters of codes kept, in their order: "(", ")", "-", "/", the
+// digits, ":", the Latin letters (upper-cased), "_" and the Arabic letters.
+std::string KeepCodeChars(const std::string& text);
 
 // The open instance of F in the current session, or null.
 template <class F>

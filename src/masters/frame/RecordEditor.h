@@ -101,13 +101,15 @@ class TRecordEditor : public TMasterForm {
                              const std::string& listE);
 
   void AfterCancelMove() override;
+  // The delete after the question: the row, its rights and its use looked at again, then
+  // the clean-up and the row in one unit of work.
+  void deleteNow(const db::Value& id);
 
   // The two above in one: dataTabCaption null for boxes without tabs.
   TRecordEditor(const std::string& formName, const ui::BiStr& caption, const std::string& dataButtonSuffix,
                 const ui::BiStr* dataTabCaption);
 
  private:
-  void deleteNow(const db::Value& id);
   struct Lookup {
     ui::LookupCombo* combo;
     std::string sql;

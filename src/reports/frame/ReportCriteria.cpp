@@ -235,14 +235,22 @@ struct PartyTable {
   const char* count;
   const char* names;
   TReportPicker picker;
+  const char* codes;  // the code twice (read as a name in either language)
 };
 
 PartyTable tableOf(TPartyKind kind) {
   if (kind == TPartyKind::Customer)
     return {"Select Count(*) From Customers Where Cust_id = ?",
-            "Select Cust_name, Cust_nameE From Customers Where Cust_id = ?", TReportPicker::Customer};
+            "Select Cust_name, Cust_nameE From Customers Where Cust_id = ?", TReportPicker::Customer,
+            "Select Cust_Code, Cust_Code From Customers Where Cust_id = ?"};
   return {"Select Count(*) From Vendors Where Vendor_id = ?",
-          "Select Vendor_name, Vendor_nameE From Vendors Where Vendor_id = ?", TReportPicker::Vendor};
+          "Select Vendor_name, Vendor_nameE From Vendors Where Vendor_id = ?", TReportPicker::Vendor,
+          "Select Vendor_Code, Vendor_Code From Vendors Where Vendor_id = ?"};
+}
+
+// The code a picked row is known by: the picker's, else the table's.
+std::string codeOf(TPartyKind kind, const TPickedRow& row) {
+  return row.Code.empty() ? nameOf(tableOf(kind).codes, keyOf(row.Key)) : row.Code;
 }
 
 }  // namespace
@@ -282,7 +290,7 @@ void TPartyCriterion::openPicker() {
   const TReportAsk ask = screen_.Ask();
   OpenReportPicker(tableOf(spec_.Kind).picker, [this, ask](const TPickedRow& row) {
     if (!TReportScreen::Asked(ask) || keyOf(row.Key) < 0) return;
-    Choose(keyOf(row.Key), row.Code);
+    Choose(keyOf(row.Key), codeOf(spec_.Kind, row));
   });
 }
 
@@ -348,7 +356,7 @@ void TPartyListCriterion::openPicker() {
   const TReportAsk ask = screen_.Ask();
   OpenReportPicker(tableOf(spec_.Kind).picker, [this, ask](const TPickedRow& row) {
     if (!TReportScreen::Asked(ask) || keyOf(row.Key) < 0) return;
-    Add(keyOf(row.Key), row.Code);
+    Add(keyOf(row.Key), codeOf(spec_.Kind, row));
   });
 }
 

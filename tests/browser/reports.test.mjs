@@ -131,7 +131,7 @@ test('a pharmacist prints the purchases and rejections of a store for a period p
   assert.deepEqual(pageErrors, []);
 });
 
-test('a pharmacist prints the postponed sales bills of the store still owed', async () => {
+test('a pharmacist prints the postponed sales bills of the store still owed, then two customers picked by name', async () => {
   // Logged in on North branch by the test before.
   await comp('MainForm', 'btnReports').click();
   await form('RepGenric').waitFor();
@@ -148,6 +148,29 @@ test('a pharmacist prints the postponed sales bills of the store still owed', as
   await form('FormUrlView').waitFor({ state: 'detached' });
   await comp('Rep455', 'btnCancel').click();
   await form('Rep455').waitFor({ state: 'detached' });
+
+  // Two customers picked one after the other, sorted by name.
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: "Customers' list" }).dblclick();
+  await form('Rep428').waitFor();
+  await comp('Rep428', 'C1').locator('input').check();
+  for (const name of ['Pharma Point', "Amir's"]) {
+    await comp('Rep428', 'btnPickCustomer').click();
+    await form('UniFormSelectCust').waitFor();
+    await comp('UniFormSelectCust', 'G').locator('.k-tr', { hasText: name }).dblclick();
+    await form('UniFormSelectCust').waitFor({ state: 'detached' });
+  }
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="Rep428"] [data-name="CustCode"] input')?.value === '205,207');
+  await comp('Rep428', 'F9').locator('select').selectOption('By customer name');
+  await comp('Rep428', 'btnOk').click();
+  const list = await reportText();
+  assert.ok(list.indexOf("Amir's") >= 0 && list.indexOf("Amir's") < list.indexOf('Pharma Point'), `sorted by name in\n${list}`);
+  assert.ok(list.includes('Count : 2'), list);
+  assert.ok(!list.includes("D'Souza Clinic"), 'only the customers picked');
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  await comp('Rep428', 'btnCancel').click();
+  await form('Rep428').waitFor({ state: 'detached' });
   await comp('RepGenric', 'btnClose').click();
   await form('RepGenric').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);

@@ -132,8 +132,9 @@ BoundCriteria TStoreCriterion::Condition() const {
 }
 
 void TStoreCriterion::Publish(report::Report& Report) const {
-  Report.setTextVariable("StoreID", Check->Checked ? Edit->Text : std::string());
-  Report.setTextVariable("StoreName", Check->Checked ? Name->Text : std::string());
+  const bool shown = Check->Checked || spec_.PublishUnticked;
+  Report.setTextVariable("StoreID", shown ? Edit->Text : std::string());
+  Report.setTextVariable("StoreName", shown ? Name->Text : std::string());
 }
 
 // ---- document numbers --------------------------------------------------------------------
@@ -234,14 +235,22 @@ struct PartyTable {
   const char* count;
   const char* names;
   TReportPicker picker;
+  const char* codes;  // the code twice (read as a name in either language)
 };
 
 PartyTable tableOf(TPartyKind kind) {
   if (kind == TPartyKind::Customer)
     return {"Select Count(*) From Customers Where Cust_id = ?",
-            "Select Cust_name, Cust_nameE From Customers Where Cust_id = ?", TReportPicker::Customer};
+            "Select Cust_name, Cust_nameE From Customers Where Cust_id = ?", TReportPicker::Customer,
+            "Select Cust_Code, Cust_Code From Customers Where Cust_id = ?"};
   return {"Select Count(*) From Vendors Where Vendor_id = ?",
-          "Select Vendor_name, Vendor_nameE From Vendors Where Vendor_id = ?", TReportPicker::Vendor};
+          "Select Vendor_name, Vendor_nameE From Vendors Where Vendor_id = ?", TReportPicker::Vendor,
+          "Select Vendor_Code, Vendor_Code From Vendors Where Vendor_id = ?"};
+}
+
+// The code a picked row is known by: the picker's, else the table's.
+std::string codeOf(TPartyKind kind, const TPickedRow& row) {
+  return row.Code.empty() ? nameOf(tableOf(kind).codes, keyOf(row.Key)) : row.Code;
 }
 
 }  // namespace
@@ -281,7 +290,7 @@ void TPartyCriterion::openPicker() {
   const TReportAsk ask = screen_.Ask();
   OpenReportPicker(tableOf(spec_.Kind).picker, [this, ask](const TPickedRow& row) {
     if (!TReportScreen::Asked(ask) || keyOf(row.Key) < 0) return;
-    Choose(keyOf(row.Key), row.Code);
+    Choose(keyOf(row.Key), codeOf(spec_.Kind, row));
   });
 }
 
@@ -307,6 +316,90 @@ void TPartyCriterion::Validate() {
 BoundCriteria TPartyCriterion::Condition() const {
   if (!Check->Checked) return {};
   return BoundCriteria{spec_.Column + " = ?", {keyOf(Id->Text)}};
+}
+
+// ---- several vendors or customers -------------------------------------------------------
+
+namespace {
+
+// "a" + "," + "b", without a comma after an empty text or a range left open ("5-").
+void appendToList(std::string& list, const std::string& item) {
+  if (!list.empty() && list.back() != '-') list += ",";
+  list += item;
+}
+
+}  // namespace
+
+TPartyListCriterion::TPartyListCriterion(TReportScreen& screen, TPartyListSpec spec)
+    : TCriterion(screen), spec_(std::move(spec)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Code);
+  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
+  Code = &addEdit(screen, spec_.Code, row, 280);
+  if (spec_.EmptyCodeForgets)
+    Code->OnChange = [this] {
+      if (blank(Code->Text)) Id->Text.clear();
+    };
+  Button = &addDots(screen, spec_.Button, row);
+  Button->OnClick = [this] { openPicker(); };
+  Id = &addEdit(screen, spec_.Id, row, 50);
+  Id->Visible = false;
+  Code->Keys.push_back(" ");
+  Code->OnKeyDown = [this](ui::KeyEvent& key) {
+    if (key.key != " " || key.shift || key.ctrl || key.alt) return;
+    key.handled = true;
+    openPicker();
+  };
+}
+
+void TPartyListCriterion::openPicker() {
+  if (!Check->Checked) return;
+  const TReportAsk ask = screen_.Ask();
+  OpenReportPicker(tableOf(spec_.Kind).picker, [this, ask](const TPickedRow& row) {
+    if (!TReportScreen::Asked(ask) || keyOf(row.Key) < 0) return;
+    Add(keyOf(row.Key), codeOf(spec_.Kind, row));
+  });
+}
+
+void TPartyListCriterion::Add(int id, const std::string& code) {
+  std::string ids = Id->Text, codes = Code->Text;
+  appendToList(ids, std::to_string(id));
+  appendToList(codes, code);
+  Id->Text = ids;
+  Code->Text = codes;
+}
+
+void TPartyListCriterion::Validate() {
+  if (Check->Checked && blank(Id->Text)) screen_.Refuse(spec_.Message);
+}
+
+BoundCriteria TPartyListCriterion::Condition() const {
+  if (!Check->Checked) return {};
+  return NumberListCriteriaBound(Id->Text, spec_.Column);
+}
+
+// ---- a typed text ------------------------------------------------------------------------
+
+TTextCriterion::TTextCriterion(TReportScreen& screen, TTextSpec spec) : TCriterion(screen), spec_(std::move(spec)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Edit);
+  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
+  Edit = &addEdit(screen, spec_.Edit, row, 280);
+  Edit->MaxLength = spec_.MaxLength;
+}
+
+void TTextCriterion::Validate() {
+  if (Check->Checked && blank(Edit->Text)) screen_.Refuse(spec_.Message);
+}
+
+BoundCriteria TTextCriterion::Condition() const {
+  if (!Check->Checked) return {};
+  if (spec_.Match == TTextMatch::Equal) return BoundCriteria{spec_.Column + " = ?", {Edit->Text}};
+  // What the user typed matches itself; only "*" is a wildcard.
+  std::string pattern;
+  for (char ch : Edit->Text) {
+    if (ch == '\\' || ch == '%' || ch == '_') pattern += '\\';
+    pattern += ch == '*' ? '%' : ch;
+  }
+  return BoundCriteria{"Lower(" + spec_.Column + ") Like Lower(?) Escape '\\'", {pattern}};
 }
 
 // ---- record status -----------------------------------------------------------------------

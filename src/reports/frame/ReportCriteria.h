@@ -62,6 +62,8 @@ struct TStoreSpec {
   // A visible check box that may be cleared (every store); otherwise it stays hidden and
   // ticked and a store is required.
   bool Optional = false;
+  // StoreID and StoreName carry the typed store also when the box is cleared.
+  bool PublishUnticked = false;
   int Message = 4;                         // the store list is missing
   ui::BiStr Caption = {"رقم المستودع", "Store number"};
   std::string Check = "C1", Edit = "F1", Button = "B1", Name = "StoreName";
@@ -183,6 +185,68 @@ class TPartyCriterion : public TCriterion {
   void showName();
   void openPicker();
   TPartySpec spec_;
+};
+
+// ---- several vendors or customers -------------------------------------------------------
+
+struct TPartyListSpec {
+  TPartyKind Kind = TPartyKind::Vendor;
+  std::string Column{};                    // "Vendor_id"
+  int Message = 21;                        // ticked and nothing chosen
+  ui::BiStr Caption = {"رقم المورد", "Vendor number"};
+  std::string Check = "C1", Code = "VendorCode", Button = "btnPickVendor", Id = "F1";
+  // Emptying the codes forgets the chosen numbers.
+  bool EmptyCodeForgets = true;
+};
+
+// Each pick of the picker adds the party's number to the hidden list and its code to the
+// codes shown; the list reads as numbers and ranges.
+class TPartyListCriterion : public TCriterion {
+ public:
+  TPartyListCriterion(TReportScreen& screen, TPartyListSpec spec);
+  void Validate() override;
+  BoundCriteria Condition() const override;
+
+  // Adds a party as the picker does (a test, or a screen that knows it).
+  void Add(int Id, const std::string& Code);
+
+  ui::CheckBox* Check = nullptr;
+  ui::Edit* Code = nullptr;
+  ui::Button* Button = nullptr;
+  ui::Edit* Id = nullptr;
+
+ private:
+  void openPicker();
+  TPartyListSpec spec_;
+};
+
+// ---- a typed text ------------------------------------------------------------------------
+
+enum class TTextMatch {
+  Like,   // "*" stands for any text; without it the whole text must match; any case
+  Equal,  // the text as typed
+};
+
+struct TTextSpec {
+  std::string Column{};                    // "Vendor_name"
+  TTextMatch Match = TTextMatch::Like;
+  int Message = 0;                         // ticked and blank
+  ui::BiStr Caption{};
+  std::string Check, Edit;
+  int MaxLength = 50;
+};
+
+class TTextCriterion : public TCriterion {
+ public:
+  TTextCriterion(TReportScreen& screen, TTextSpec spec);
+  void Validate() override;
+  BoundCriteria Condition() const override;
+
+  ui::CheckBox* Check = nullptr;
+  ui::Edit* Edit = nullptr;
+
+ private:
+  TTextSpec spec_;
 };
 
 // ---- record status -----------------------------------------------------------------------

@@ -149,7 +149,7 @@ db::Dataset& TReportScreen::OpenQuery(const std::string& name, const std::string
 }
 
 void TReportScreen::OpenData(const BoundCriteria& where) {
-  statement_.sql = setup_.Select + (where.empty() ? std::string() : " Where " + where.sql) + setup_.OrderBy;
+  statement_.sql = setup_.Select + (where.empty() ? std::string() : " Where " + where.sql) + OrderBy();
   statement_.params = where.params;
   OpenQuery(setup_.Dataset, statement_.sql, statement_.params);
 }

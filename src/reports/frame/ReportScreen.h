@@ -123,6 +123,8 @@ class TReportScreen : public ui::Form {
   // Opens one statement with its bound values into a dataset the template reads as name.
   // A statement the database refuses shows its reason and the SQL and ends the run.
   db::Dataset& OpenQuery(const std::string& name, const std::string& sql, const db::Params& params);
+  // The order of the rows of a run (default: the setup's).
+  virtual std::string OrderBy() const { return setup_.OrderBy; }
   // The conditions of a run: each criterion in WhereOrder, joined with " And ".
   virtual BoundCriteria BuildCriteria() const;
 

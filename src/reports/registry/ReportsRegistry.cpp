@@ -5,8 +5,13 @@
 #include "reports/frame/ReportScreenKeys.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/purchases/Rep402.h"
+#include "reports/purchases/Rep417.h"
+#include "reports/purchases/Rep419.h"
 #include "reports/purchases/Rep456.h"
+#include "reports/sales/Rep428.h"
+#include "reports/sales/Rep429.h"
 #include "reports/sales/Rep432.h"
+#include "reports/sales/Rep453.h"
 #include "reports/sales/Rep455.h"
 #include "reports/stock/Rep404.h"
 #include "reports/stock/Rep411.h"
@@ -19,7 +24,12 @@ void RegisterReports() {
   // The reports browser's keys, each with the opener of its report.
   RegisterReportOpener("PrintRep402", PrintRep402);
 
-  // Sales and postponed bills lists.
+  // Vendors' and customers' lists, document lists.
+  RegisterReportOpener("PrintRep417", PrintRep417);
+  RegisterReportOpener("PrintRep428", PrintRep428);
+  RegisterReportOpener("PrintRep419", PrintRep419);
+  RegisterReportOpener("PrintRep429", PrintRep429);
+  RegisterReportOpener("PrintRep453", PrintRep453);
   RegisterReportOpener("PrintRep432", PrintRep432);
   RegisterReportOpener("PrintRep455", PrintRep455);
   RegisterReportOpener("PrintRep456", PrintRep456);

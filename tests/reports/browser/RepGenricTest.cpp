@@ -42,12 +42,13 @@ std::size_t OpenForms(ReportSession& s) {
 }
 
 // Chooses the node with that caption as a user does: selects it, then double clicks it.
-void Choose(ReportSession& s, TRepGenric& b, const std::string& caption) {
+// The node with this caption (two categories may both hold one; the key tells them apart).
+void Choose(ReportSession& s, TRepGenric& b, const std::string& caption, const std::string& key = {}) {
   const ui::TreeNode* node = nullptr;
   for (const auto& top : b.tv1->items()) {
     if (top->Text == caption) node = top.get();
     for (const auto& child : top->Items)
-      if (!node && child->Text == caption) node = child.get();
+      if (!node && child->Text == caption && (key.empty() || child->DataText == key)) node = child.get();
   }
   ASSERT_NE(node, nullptr) << caption;
   const std::string args = "{\"node\":" + std::to_string(node->id) + "}";
@@ -89,7 +90,7 @@ TEST(RepGenric, EveryEntryWithAReportOpensItAndTheOthersDoNothing) {
     for (const TRepGenricEntry& entry : category.Entries) {
       SCOPED_TRACE(entry.Key);
       const std::size_t forms = OpenForms(s);
-      Choose(s, b, entry.CaptionE);
+      Choose(s, b, entry.CaptionE, entry.Key);
       EXPECT_TRUE(s.takeMessages().empty());
       EXPECT_EQ(OpenForms(s), forms + (ReportOpenerRegistered(entry.Key) ? 1 : 0));
       opened += OpenForms(s) > forms;

@@ -16,8 +16,8 @@ TEST(ReportKit, TheFixtureHoldsTheSameRowsOnBothEngines) {
     std::size_t rows;
   } tables[] = {
       {"Select * From Stores Order By Store_id", 2},
-      {"Select * From Vendors Order By Vendor_id", 3},
-      {"Select * From Customers Order By Cust_id", 2},
+      {"Select * From Vendors Order By Vendor_id", 9},
+      {"Select * From Customers Order By Cust_id", 5},
       {"Select * From Items Order By Item_id", 3},
       {"Select * From Items_units Order By Item_id, Unit_id", 3},
       {"Select * From Items_stock Order By Store_id, Item_id, Batch_id", 3},

@@ -223,3 +223,34 @@ INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remark
 INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 4, 16, 20240306, 3, 'Empty transfer', 0, 0);
 INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
   VALUES (1, 3, 15, 1, 'VITC', 0, 20240305, 0, 1, 1, 2, 2, 5, 8, 0);
+-- Point-of-sale invoices and a return in both stores, a deleted one; a deleted purchase
+-- order; offers by the other representative and by none, one deleted.
+INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Cust_id, Net_cost, User_id, Deleted)
+  VALUES (1, 1, 7, 201, 20240210, 1, 55, 2, 0);
+INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Cust_id, Net_cost, User_id, Deleted, Rej_Store_id, Rej_Trans_type, Rej_Cashier_id, Rej_Trans_id)
+  VALUES (1, 1, 8, 202, 20240211, 1, 11, 2, 0, 1, 7, 1, 201);
+INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Cust_id, Net_cost, User_id, Deleted)
+  VALUES (2, 4, 7, 203, 20240212, 2, 66, 3, 0);
+INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Cust_id, Net_cost, User_id, Deleted)
+  VALUES (1, 1, 7, 204, 20240213, 2, 44, 3, 1);
+INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Vendor_id, Remarks, User_id, Deleted, Posted)
+  VALUES (1, 1, 33, 20240208, 2, 'Cancelled order', 2, 1, 0);
+INSERT INTO Offers_a (Store_id, Trans_id, Trans_date, Valid_end, Cust_id, Comm_id, Items_cost, Disc_a, Net_cost, User_id, Deleted, Posted)
+  VALUES (1, 42, 20240207, 20240307, 1, 1, 150, 0, 150, 2, 0, 0);
+INSERT INTO Offers_a (Store_id, Trans_id, Trans_date, Valid_end, Cust_id, Comm_id, Items_cost, Disc_a, Net_cost, User_id, Deleted, Posted)
+  VALUES (1, 43, 20240209, 20240309, 1, 0, 75.25, 0, 75.25, 2, 1, 0);
+INSERT INTO Offers_a (Store_id, Trans_id, Trans_date, Valid_end, Cust_id, Comm_id, Items_cost, Disc_a, Net_cost, User_id, Deleted, Posted)
+  VALUES (4, 44, 20240209, 20240309, 2, 1, 33, 0, 33, 3, 0, 0);
+-- Vendors and customers with Latin names, contacts and phones for the master lists: names
+-- holding "%", "_" and an apostrophe, and inactive ones.
+INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Contact, Phone_1, Phone_2, Fax, Mobile, Is_active)
+  VALUES (7, '107', 'Alpha Pharm', 'Alpha Pharm', 'Mr. Adel', '0225550101', '0225550102', '0225550103', '01005550104', 1);
+INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Contact, Is_active) VALUES (8, '108', 'Sale 50%', 'Sale 50%', 'Ms. Hoda', 0);
+INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES (9, '109', 'a_b', 'a_b', 1);
+INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES (10, '110', 'axb', 'axb', 1);
+INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES (11, '111', 'PH', 'PH', 1);
+INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES (12, '112', 'Nour''s Store', 'Nour''s Store', 1);
+INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Contact, Phone_1, Mobile, Is_active)
+  VALUES (5, '205', 'Pharma Point', 'Pharma Point', 'Dr. Samir', '0233330001', '01113330002', 1);
+INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Contact, Is_active) VALUES (6, '206', 'Beta_Care', 'Beta_Care', 'Mr. Fady', 0);
+INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_active) VALUES (7, '207', 'Amir''s', 'Amir''s', 1);

@@ -54,6 +54,7 @@
 #include "purchasing/PurchaseInvoice.h"
 #include "pos/PosPickers.h"
 // Purchase returns.
+#include "purchasing/PurchaseOrder.h"
 #include "purchasing/PurchaseReject.h"
 
 namespace {
@@ -249,4 +250,5 @@ void InstallFrameServices() {
 
   // Purchase returns.
   RegisterPurchaseReject();
+  RegisterPurchaseOrder();
 }

@@ -55,6 +55,7 @@
 #include "pos/PosPickers.h"
 // Purchase returns.
 #include "purchasing/PurchaseOrder.h"
+#include "purchasing/PurchasePost.h"
 #include "purchasing/PurchaseReject.h"
 
 namespace {
@@ -251,4 +252,5 @@ void InstallFrameServices() {
   // Purchase returns.
   RegisterPurchaseReject();
   RegisterPurchaseOrder();
+  RegisterPurchasePost();
 }

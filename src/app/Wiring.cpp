@@ -56,6 +56,7 @@
 // Purchase returns.
 #include "purchasing/PurchaseOrder.h"
 #include "purchasing/PurchasePost.h"
+#include "purchasing/PurchaseOfferPost.h"
 #include "purchasing/PurchaseReject.h"
 
 namespace {
@@ -253,4 +254,5 @@ void InstallFrameServices() {
   RegisterPurchaseReject();
   RegisterPurchaseOrder();
   RegisterPurchasePost();
+  RegisterPurchaseOfferPost();
 }

@@ -195,6 +195,7 @@ void TPurchaseOrder::ResolveVendorCode() {
     h.FieldByName("Vendor_id").setValue(db::Value());
   else
     h.FieldByName("Vendor_id").setValue(r.rows[0][0]);
+  DocumentChanged();
 }
 
 void TPurchaseOrder::DocumentChanged() {
@@ -289,7 +290,10 @@ void TPurchaseOrder::itemEntered(db::Field& f) {
     const auto u = queryOrRaise("SELECT Unit_id FROM Items WHERE Item_id = ?", {code});
     if (!u.empty()) {
       l.FieldByName("Unit_id").setValue(u.rows[0][0]);
-      l.FieldByName("Unit_qty").setAsInteger(1);
+      // The line's factor is its unit's: an order of boxes of 12 brings 12 a box.
+      lineGuard_ = false;
+      unitEntered(l.FieldByName("Unit_id"));
+      lineGuard_ = true;
       const int store = asInt(Header().FieldByName("Store_id"));
       if (TTStock* stock = SessionStock()) {
         l.FieldByName("CurrentItemQty").setAsCurrency(stock->GetCurItemQty(code, store));

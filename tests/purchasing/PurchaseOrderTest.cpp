@@ -110,6 +110,11 @@ TEST_P(PurchaseOrder, VendorChecksAndLineChecks) {
                 .AsCurrency(),
             C("25"));
   EXPECT_EQ(one->scalar("SELECT Qty FROM Purchase_b WHERE Trans_id = ?", {k.Trans_id}).AsCurrency(), C("0.5"));
+  // The item's own unit is a carton of 12: the line counts 12 a carton.
+  seed->exec("UPDATE Items SET Unit_id = 2 WHERE Item_id = 'A'");
+  seed->exec("DELETE FROM Purchase_b");
+  ASSERT_TRUE(line(*f, "A", "3")) << one->lastMessage();
+  EXPECT_EQ(one->scalar("SELECT Unit_qty FROM Purchase_b WHERE Trans_id = ?", {k.Trans_id}).AsCurrency(), C("12"));
   // A vendor suspended later refuses the order's next save.
   seed->exec("UPDATE Vendors SET Is_active = 0 WHERE Vendor_id = 1");
   one->event([&] {

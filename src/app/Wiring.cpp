@@ -57,6 +57,9 @@
 #include "pos/PosPickers.h"
 #include "pos/PosReject.h"
 // Purchase returns.
+#include "purchasing/PurchaseOrder.h"
+#include "purchasing/PurchasePost.h"
+#include "purchasing/PurchaseOfferPost.h"
 #include "purchasing/PurchaseReject.h"
 
 namespace {
@@ -255,4 +258,7 @@ void InstallFrameServices() {
 
   // Purchase returns.
   RegisterPurchaseReject();
+  RegisterPurchaseOrder();
+  RegisterPurchasePost();
+  RegisterPurchaseOfferPost();
 }

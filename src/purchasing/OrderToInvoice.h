@@ -1,0 +1,30 @@
+#pragma once
+// Carries a purchase order into a purchase invoice in one unit of work: a type-5 header at
+// today's date, unpaid and on credit, one line per order line at the item's unit cost for
+// that unit, each line's quantity brought into the store's stock (batch 0, expiry 0) and
+// the month's item ledger, the vendor credited with the invoice's net, and the order and
+// its lines marked posted with the invoice's number. A refusal (repeated book number, an
+// order already converted, a stock refusal) raises and leaves every table as it was.
+#include <string>
+#include <vector>
+
+#include "platform/db/Money.h"
+
+// The order's lines as the conversion prices them.
+struct TOrderInvoiceLine {
+  int Row_id = 0;
+  std::string Item_id;
+  int Unit_id = 0;
+  Currency Qty, Unit_qty, Qty_in, Cost, Gross;
+};
+
+// The lines of order (Store_id, Trans_Type, Trans_id), by Row_id.
+std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, int Trans_id);
+
+// Writes the invoice and answers its number; book is the typed book number (0 when it is
+// no number). Messages: repeated book number and an order no longer open.
+struct TOrderToInvoiceTexts {
+  std::string RepeatedBook, AlreadyPosted;
+};
+int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std::string& book,
+                          const TOrderToInvoiceTexts& texts);

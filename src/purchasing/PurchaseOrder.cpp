@@ -1,0 +1,356 @@
+// The purchase order screen: declaration, messages, vendor and item entry, checks, locks.
+#include "purchasing/PurchaseOrder.h"
+
+#include <string>
+#include <utility>
+
+#include "engines/stock/ItemChecks.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/Registries.h"
+#include "frame/security/SecRecords.h"
+#include "frame/vouchers/VoucherScreen.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+
+namespace {
+
+TDocumentSpec PurchaseOrderSpec() {
+  TDocumentSpec s;
+  s.FormName = "PurchaseOrder";
+  s.Caption = {"طلبات الشراء", "Purchase orders"};
+  s.ScreenKey = "Purchase_Order";
+  s.Opener = TDocumentOpener::SingleWindow;
+  s.HeaderTable = "Purchase_a";
+  s.LineTable = "Purchase_b";
+  s.TypeField = "Trans_Type";
+  s.Type = 1;
+  s.ListTypes = {1, 2};
+  s.NumberTypes = {1, 2};
+  s.Store = TDocumentStoreRule::Typed;
+  s.Party = {"Vendor_id", "Vendors", "Vendor_id", "Vendor_Code", "Vendor_name", "Vendor_nameE", -1,
+             {"رقم المورد", "Vendor Code"}, {"اسم المورد", "Vendor name"}};
+  s.Locks.Posted = true;
+  s.Messages.NotFound = 1;
+  s.Messages.AlreadyDeleted = 8;
+  s.Messages.Posted = 10;
+  s.Messages.ConfirmDelete = 9;
+  s.Messages.GotoPrompt = 12;
+  s.LineItemField.clear();  // an order moves no stock
+  s.ItemsCostField.clear();
+  s.DiscAField.clear();
+  s.DiscBField.clear();
+  s.HeaderFollowsLines = false;
+  s.PrintName = "PrintRep420";
+  s.OpenWhenEmpty = true;
+  return s;
+}
+
+int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+
+db::Connection& connection() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db())
+    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  return *conn->Db();
+}
+
+db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
+  auto r = connection().query(sql, p);
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+  return r;
+}
+
+}  // namespace
+
+TPurchaseOrder::TPurchaseOrder() : TDocumentScreen(PurchaseOrderSpec()) {
+  Fx.SetItems({
+      {1, "السند المحدد غير موجود.", "Specified voucher not found."},
+      {2, "رقم المورد غير صحيح.", "Incorrect vendor number."},
+      {3, "التعامل مع هذا المورد غير متاح.", "The specified vendor is suspended."},
+      {4, "لايمكن إضافة صنف مجمع.", "Can't add an assembled Item."},
+      {5, "الكمية غير صحيحة.", "Invalid quantity value."},
+      {8, "لايمكن إلغاء أو تعديل سند ملغي.",
+       "Editing or deleteing is not allowed because this transaction is already deleted."},
+      {9, "سيتم إلغاء طلب الشراء رقم (@).", "Attempt to delete purchase order no.(@)."},
+      {10, "تم تحويل هذا الطلب إلى فاتورة ولا يمكن تعديله أو إلغاؤه",
+       "This Order converted to an invoice and can't be edited or deleted"},
+      {12, "رقم الطلب", "Order no."},
+      {13, "رقم المورد", "Vendor Code"},
+      {14, "اسم المورد", "Vendor name"},
+      {19, "من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."},
+      {21, "هذا الصنف موجود بالطلب", "This item already exist in order"},
+  });
+  ui::Panel& p = HeaderPanel();
+  AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60).Filter = ui::KeyFilter::Digits;
+  AddHeaderEdit("edtInvoice_id", "Invoice_id", {"رقم الفاتورة", "Invoice no."}, 80).ReadOnly = true;
+  AddHeaderEdit("edtP_Offer_Coll_ID", "P_Offer_Coll_ID", {"رقم مجموعة العروض", "Offer collection No."}, 80).ReadOnly =
+      true;
+  add<ui::Label>("lblVendor_Code", &p).Caption = ui::BiStr("المورد", "Vendor");
+  edtVendor_Code_ = &add<ui::Edit>("xVendor_Code", &p);
+  edtVendor_Code_->SideButton = true;
+  edtVendor_Code_->OnButtonClick = [this] { PickVendor(); };
+  edtVendor_Code_->OnChange = [this] { ResolveVendorCode(); };
+  edtVendor_Code_->OnKeyPress = [this](std::string& key) {
+    if (key == " ") {
+      key.clear();
+      PickVendor();
+    }
+  };
+  lblVendorName_ = &add<ui::Label>("lblVendor_name", &p);
+  AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
+
+  ui::DBGrid& g = Grid();
+  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 90);
+  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
+  g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit no."), 50);
+  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
+  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
+  g.addColumn("CurrentItemQty", ui::BiStr("الرصيد الحالي", "Current Ledger"), 80).ReadOnly = true;
+  g.addColumn("LastMonthSoldItemQty", ui::BiStr("استهلاك آخر شهر", "Last Month Consumed"), 80).ReadOnly = true;
+  SetLinePicker("Item_id", [this] { PickItem(); });
+  SetLinePicker("ItemName", [this] { PickItem(); });
+  OnLineField("Item_id", [this](db::Field& f) { itemEntered(f); });
+  OnLineField("Unit_id", [this](db::Field& f) { unitEntered(f); });
+  if (auto* add = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) add->OnClick = [this] { AddOrder(); };
+
+  db::Dataset& l = Lines();
+  auto beforeEdit = l.BeforeEdit, beforeDelete = l.BeforeDelete;
+  l.BeforeEdit = [this, beforeEdit](db::Dataset& ds) {
+    if (beforeEdit) beforeEdit(ds);
+    checkLineChange();
+  };
+  l.BeforeDelete = [this, beforeDelete](db::Dataset& ds) {
+    checkLineChange();
+    if (beforeDelete) beforeDelete(ds);
+  };
+  KeyPreview = true;
+  OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
+}
+
+TPurchaseOrder::~TPurchaseOrder() = default;
+
+void TPurchaseOrder::OpenLookups() {
+  db::Dataset& l = Lines();
+  if (l.FindField("ItemName")) return;
+  l.AddCalcField("ItemName", db::FieldType::Text, 100);
+  l.AddCalcField("UnitName", db::FieldType::Text, 50);
+  l.OnCalcFields = [](db::Dataset& ds) {
+    const auto i = connection().query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {ds.FieldByName("Item_id").AsString()});
+    ds.FieldByName("ItemName")
+        .setAsString(i && !i.empty() ? LangText(i.rows[0][0].AsString(), i.rows[0][1].AsString()) : std::string());
+    const auto u = connection().query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {asInt(ds.FieldByName("Unit_id"))});
+    ds.FieldByName("UnitName")
+        .setAsString(u && !u.empty() ? LangText(u.rows[0][0].AsString(), u.rows[0][1].AsString()) : std::string());
+  };
+}
+
+void TPurchaseOrder::HeaderDefaults(db::Dataset& h) { h.FieldByName("Vendor_id").setValue(db::Value()); }
+
+void TPurchaseOrder::LineDefaults(db::Dataset& l) {
+  l.FieldByName("Qty").setAsInteger(1);
+  l.FieldByName("Unit_id").setAsInteger(1);
+  l.FieldByName("Delivered").setAsInteger(0);
+  l.FieldByName("Posted").setAsInteger(0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Vendor
+
+void TPurchaseOrder::PickVendor() {
+  const auto& picker = VoucherPickers().Vendor;
+  if (!picker || !Header().Active() || IsDeleted() || IsPosted()) return;
+  auto later = Later(*this);
+  picker([later](int vendor) {
+    if (vendor == -1) return;
+    later([vendor](TDocumentScreen& s) {
+      db::Dataset& h = s.Header();
+      if (!h.IsEditing()) h.Edit();
+      h.FieldByName("Vendor_id").setAsInteger(vendor);
+      static_cast<TPurchaseOrder&>(s).DocumentChanged();
+    });
+  });
+}
+
+void TPurchaseOrder::ResolveVendorCode() {
+  db::Dataset& h = Header();
+  if (!h.Active()) return;
+  const std::string code = edtVendor_Code_->Text;
+  // A code matching no vendor finds nothing: the save then refuses the vendor.
+  const auto r = queryOrRaise("SELECT Vendor_id FROM Vendors WHERE Vendor_Code = ?", {code});
+  if (!h.IsEditing()) h.Edit();
+  if (r.empty())
+    h.FieldByName("Vendor_id").setValue(db::Value());
+  else
+    h.FieldByName("Vendor_id").setValue(r.rows[0][0]);
+  DocumentChanged();
+}
+
+void TPurchaseOrder::DocumentChanged() {
+  const db::Dataset& h = Header();
+  if (!lblVendorName_ || !h.Active()) return;
+  std::string code, name;
+  if (!h.IsEmpty() || h.IsEditing()) {
+    const auto r = connection().query("SELECT Vendor_Code, Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
+                                      {h.FieldByName("Vendor_id").AsValue()});
+    if (r && !r.empty() && !h.FieldByName("Vendor_id").IsNull()) {
+      code = r.rows[0][0].AsString();
+      name = LangText(r.rows[0][1].AsString(), r.rows[0][2].AsString());
+    }
+  }
+  if (edtVendor_Code_->Text != code && !h.IsEditing()) edtVendor_Code_->Text = code;
+  lblVendorName_->Caption = name;
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks
+
+void TPurchaseOrder::CheckHeader(db::Dataset& h) {
+  const int store = asInt(h.FieldByName("Store_id"));
+  if (queryOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
+    RaiseError(Fx.GetItem(19), this);
+  const int vendor = h.FieldByName("Vendor_id").IsNull() ? -1 : asInt(h.FieldByName("Vendor_id"));
+  if (vendor < 1) RaiseError(Fx.GetItem(2), this);
+  const auto v = queryOrRaise("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor});
+  if (v.empty()) RaiseError(Fx.GetItem(2), this);
+  if (v.rows[0][0].isNull() || v.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(3), this);
+}
+
+void TPurchaseOrder::checkLineChange() {
+  const db::Dataset& l = Lines();
+  // A line partly received on a purchase invoice stays as it is, silently.
+  if (!l.IsEmpty() && l.State() == db::DatasetState::Browse && !l.FieldByName("Delivered").IsNull() &&
+      l.FieldByName("Delivered").AsCurrency() > Currency{})
+    throw ui::Abort{};
+}
+
+void TPurchaseOrder::CheckLine(db::Dataset& l) {
+  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  if (!CheckCanBuy(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const auto a = queryOrRaise("SELECT Is_Asm FROM Items WHERE Item_id = ?", {item});
+  if (!a.empty() && !a.rows[0][0].isNull() && a.rows[0][0].AsInteger() != 0) RaiseError(Fx.GetItem(4), this);
+  if (l.FieldByName("Qty").IsNull() || l.FieldByName("Qty").AsCurrency() <= Currency{}) RaiseError(Fx.GetItem(5), this);
+  const TDocumentKey k = CurrentKey();
+  if (queryOrRaise("SELECT COUNT(*) FROM Purchase_b WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ? AND "
+                   "Item_id = ? AND Row_id <> ?",
+                   {k.Store_id, k.Trans_type, k.Trans_id, item, asInt(l.FieldByName("Row_id"))})
+          .scalar()
+          .AsInteger() > 0)
+    RaiseError(Fx.GetItem(21), this);
+  l.FieldByName("User_id").setAsInteger(SessionUserId());
+  if (l.FieldByName("Unit_qty").IsNull()) unitEntered(l.FieldByName("Unit_id"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Item and unit entry
+
+void TPurchaseOrder::PickItem() {
+  if (!Lines().Active() || IsDeleted() || IsPosted()) return;
+  if (!IsNewDocument() && !HasPermission(Spec().ScreenKey, "Edit")) return;
+  db::Dataset& l = Lines();
+  if (l.IsEditing() && !l.FieldByName("Item_id").AsString().empty()) return;
+  auto later = Later(*this);
+  ShowItemPicker("Items.Can_buy <> 0 AND Items.Is_Asm = 0", {}, [later](const std::string& item) {
+    if (item.empty()) return;
+    later([item](TDocumentScreen& s) {
+      db::Dataset& lines = s.Lines();
+      if (!lines.IsEditing()) lines.Edit();
+      lines.FieldByName("Item_id").setAsString(item);
+    });
+  });
+}
+
+void TPurchaseOrder::itemEntered(db::Field& f) {
+  if (lineGuard_) return;
+  std::string code = f.AsString();
+  if (code.empty()) return;
+  db::Dataset& l = Lines();
+  lineGuard_ = true;
+  try {
+    if (queryOrRaise("SELECT COUNT(*) FROM Items WHERE Item_id = ?", {code}).scalar().AsInteger() == 0) {
+      const auto b = queryOrRaise("SELECT Item_ID FROM Items_Barcode WHERE BarCode = ?", {code});
+      if (b.rows.size() == 1) {
+        code = b.rows[0][0].AsString();
+        f.setAsString(code);
+      }
+    }
+    const auto u = queryOrRaise("SELECT Unit_id FROM Items WHERE Item_id = ?", {code});
+    if (!u.empty()) {
+      l.FieldByName("Unit_id").setValue(u.rows[0][0]);
+      // The line's factor is its unit's: an order of boxes of 12 brings 12 a box.
+      lineGuard_ = false;
+      unitEntered(l.FieldByName("Unit_id"));
+      lineGuard_ = true;
+      const int store = asInt(Header().FieldByName("Store_id"));
+      if (TTStock* stock = SessionStock()) {
+        l.FieldByName("CurrentItemQty").setAsCurrency(stock->GetCurItemQty(code, store));
+        l.FieldByName("LastMonthSoldItemQty").setAsCurrency(stock->GetLastMonthItemConsumedQty(code, store));
+      }
+    }
+  } catch (...) {
+    lineGuard_ = false;
+    throw;
+  }
+  lineGuard_ = false;
+}
+
+void TPurchaseOrder::unitEntered(db::Field& f) {
+  if (lineGuard_) return;
+  db::Dataset& l = Lines();
+  const auto r = queryOrRaise("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
+                              {l.FieldByName("Item_id").AsString(), asInt(f)});
+  l.FieldByName("Unit_qty").setAsCurrency(r.empty() || r.rows[0][0].isNull() ? Currency::fromInt(1) : r.rows[0][0].AsCurrency());
+}
+
+std::string TPurchaseOrder::LineCaption() const {
+  const db::Dataset& l = Lines();
+  return l.Active() && !l.IsEmpty() ? l.FieldByName("ItemName").AsString() : std::string();
+}
+
+// ---------------------------------------------------------------------------------------
+// Add, delete and the removal of a lineless order
+
+void TPurchaseOrder::AddOrder() {
+  db::Dataset& h = Header();
+  if (!h.Active()) return;
+  if (h.IsEmpty()) {
+    h.Append();
+    return;
+  }
+  if (h.State() == db::DatasetState::Insert || !HasLines(CurrentKey())) return;
+  h.Append();
+}
+
+void TPurchaseOrder::ReleaseLinks(db::Dataset& h) {
+  // The offer collection it came from no longer points at it.
+  auto r = connection().exec("UPDATE Purchase_a SET P_Offer_Coll_ID = NULL WHERE Store_id = ? AND Trans_Type = ? AND "
+                             "Trans_id = ?",
+                             {asInt(h.FieldByName("Store_id")), asInt(h.FieldByName("Trans_Type")),
+                              asInt(h.FieldByName("Trans_id"))});
+  if (!r) RaiseError(r.error);
+}
+
+void TPurchaseOrder::CancelDocument(const TDocumentKey& key) {
+  // An order moves nothing: it is only marked cancelled.
+  auto r = connection().exec("UPDATE Purchase_a SET Deleted = 1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
+                             {key.Store_id, key.Trans_type, key.Trans_id});
+  if (!r) RaiseError(r.error);
+}
+
+void RegisterPurchaseOrder() {
+  RegisterProc("PurchaseOrder", [] { ShowDocumentScreen<TPurchaseOrder>(true); });
+  RegisterScreen("Purchase_Order", "Purchase orders", "طلبات الشراء");
+}

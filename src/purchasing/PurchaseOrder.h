@@ -1,0 +1,48 @@
+#pragma once
+// The purchase order screen ("Purchase orders"): one vendor, one store, lines of items in a
+// quantity and a unit, each with the store's stock of the item and its last 30 days' sales
+// recorded when the item is entered. It moves neither stock nor money. The store's
+// lacking-item lists (type 2) are listed beside its orders (type 1) and share their
+// numbers. A posted order (carried into a purchase invoice) is locked, and so is a line
+// with a delivered quantity.
+#include <string>
+
+#include "frame/documents/DocumentScreen.h"
+
+namespace ui {
+class Edit;
+}  // namespace ui
+
+class TPurchaseOrder : public TDocumentScreen {
+ public:
+  TPurchaseOrder();
+  ~TPurchaseOrder() override;
+
+  void AddOrder();          // Add: only from an order with lines (or an empty list)
+  void PickVendor();        // the "..." of the vendor box
+  void ResolveVendorCode(); // the vendor code typed
+  void PickItem();          // Space in the item column
+  ui::Edit& VendorCodeBox() const { return *edtVendor_Code_; }
+
+ protected:
+  void OpenLookups() override;
+  void HeaderDefaults(db::Dataset& header) override;
+  void LineDefaults(db::Dataset& line) override;
+  void CheckHeader(db::Dataset& header) override;
+  void CheckLine(db::Dataset& line) override;
+  void ReleaseLinks(db::Dataset& header) override;
+  void CancelDocument(const TDocumentKey& key) override;
+  void DocumentChanged() override;
+  std::string LineCaption() const override;
+
+ private:
+  void itemEntered(db::Field& f);
+  void unitEntered(db::Field& f);
+  void checkLineChange();
+  ui::Edit* edtVendor_Code_ = nullptr;
+  ui::Label* lblVendorName_ = nullptr;
+  bool lineGuard_ = false;
+};
+
+// The action "PurchaseOrder", the screen key "Purchase_Order" and its titles.
+void RegisterPurchaseOrder();

@@ -1,7 +1,8 @@
 // The till in headless Chromium on the real program: a cashier whose terminal is 1 opens
 // the POS invoice, scans two items, chooses the batch of the dated one with Space, takes
 // 100 in cash on a net of 80, sees the receipt with the change as Due and a new empty
-// invoice, and sees the batch's stock fall under "Current Item Ledger".
+// invoice, and sees the batch's stock fall under "Current Item Ledger"; then takes one unit
+// back through "Item Reject" and sees the returned amount on the sale.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -131,5 +132,40 @@ test('a till sale of two scanned items paid in cash, with its receipt', async ()
   await cell(1, 'Item_id').click();
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="PosInvoice"] [data-name="lblCurItemLedger"]')?.textContent === '9.00');
+  assert.deepEqual(pageErrors, []);
+});
+
+test('the return of one sold unit from the sale on screen', async () => {
+  // On sale 1 (paid 80 in cash): "Item Reject" opens its return.
+  await till('btnReject').click();
+  await form('POSReject').waitFor();
+  const ret = (name) => comp('POSReject', name);
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="POSReject"] [data-name="xRejInv"] input')?.value === '1');
+  // A new line picks the sold line of the aspirin; one unit goes back.
+  await ret('btnAdd_db2').click();
+  await form('SalesSelectPOSItem').waitFor();
+  await comp('SalesSelectPOSItem', 'G').locator('.k-tr[data-row="0"]').dblclick();
+  await form('SalesSelectPOSItem').waitFor({ state: 'detached' });
+  await ret('btnSave_db2').click();
+  await page.waitForFunction(
+    () => Number(document.querySelector('[data-form-name="POSReject"] [data-name="xNet_cost"] input')?.value) === 30);
+  assert.equal(sql('SELECT Amount_Cash || ":" || AmountRejected FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 1;'),
+    '50.0:30.0');
+  assert.equal(sql('SELECT Debits FROM POS_Vouchers WHERE Trans_type = 1 AND Source_type = 8;'), '30.0');
+  assert.equal(sql("SELECT Qty_in FROM Items_stock WHERE Item_id = 'A1';"), '11.0');
+  // The till opened again shows on the sale what was returned.
+  await ret('btnClose').click();
+  await form('POSReject').waitFor({ state: 'detached' });
+  await till('btnClose').click();
+  await form('PosInvoice').waitFor({ state: 'detached' });
+  if (!(await comp('MainForm', 'btnPOSInvoice').isVisible())) await comp('MainForm', 'btnPOS').click();
+  await comp('MainForm', 'btnPOSInvoice').click();
+  await form('PosInvoice').waitFor();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === '2');
+  await till('btnPrior_db1').click();
+  await page.waitForFunction(
+    () => Number(document.querySelector('[data-form-name="PosInvoice"] [data-name="xAmountRejected"] input')?.value) === 30);
   assert.deepEqual(pageErrors, []);
 });

@@ -187,3 +187,10 @@ INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, 
   VALUES (1, 2, 12, 1, 'P500', 3, 20240303, 20261130, 1, 1, 2, 2, 7.25, 9.5, 1);
 INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Deleted)
   VALUES (4, 2, 14, 1, 'VITC', 0, 20240304, 0, 1, 1, 5, 5, 1, 2, 0);
+-- The return of the point of sale: return 31 takes one Panadol back from till invoice 501.
+INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Extra_cost, Net_cost,
+  User_id, Deleted, Posted, Rej_Store_id, Rej_Trans_type, Rej_Cashier_id, Rej_Trans_id, V_Cash_Id, V_Cash_Type, V_Cash_POS)
+  VALUES (1, 1, 8, 31, 20240213, 25, 2.5, 27.5, 3, 0, 0, 1, 7, 1, 501, 1, 1, 1);
+INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date,
+  Unit_id, Unit_qty, Qty, Qty_in, Price, Return_id)
+  VALUES (1, 8, 31, 1, 1, 'P500', 0, 20240213, 0, 1, 1, 1, 1, 25, 1);

@@ -54,6 +54,7 @@
 #include "purchasing/PurchaseInvoice.h"
 #include "pos/PosPickers.h"
 #include "pos/PosReject.h"
+#include "pos/PosCashVoucher.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ void RegisterScreens() {
   // The point of sale.
   RegisterPosScreens();
   RegisterPosRejectScreen();
+  RegisterPosCashVouchers();
   RegisterPurchaseInvoice();
   // Stock vouchers, with the item-unit picker of the master data in their unit columns.
   RegisterStockIn();

@@ -55,6 +55,7 @@
 #include "pos/PosPickers.h"
 #include "pos/PosReject.h"
 #include "pos/PosCashVoucher.h"
+#include "pos/PosBoxCheckOut.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ void RegisterScreens() {
   RegisterPosScreens();
   RegisterPosRejectScreen();
   RegisterPosCashVouchers();
+  RegisterPosBoxCheckOut();
   RegisterPurchaseInvoice();
   // Stock vouchers, with the item-unit picker of the master data in their unit columns.
   RegisterStockIn();

@@ -1,11 +1,14 @@
 // Cash put into and drawn from a terminal's box headless on both engines: the box never
 // goes below zero, edits and deletes move the box of the voucher's own terminal, numbers
-// run per terminal, and a refusal leaves every table as it was.
+// run per terminal, and a refusal leaves every table as it was. Then the cashier's end of
+// day: its lists and totals, the full check-out and a refused draw that marks nothing.
 #include <gtest/gtest.h>
 
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "pos/PosBoxCheckOut.h"
 #include "pos/PosCashVoucher.h"
 #include "pos/PosLedgerCalls.h"
 
@@ -150,7 +153,102 @@ TEST_P(CashBox, NumbersAndEditsFollowTheVouchersOwnTerminal) {
   EXPECT_EQ(box(1), C("100"));
 }
 
+// The end of day over terminal 1's box of 95: a sale's cash (0), a refund (1), a deposit
+// (3) and a draw (4) of today; a draw of an earlier day, a deleted deposit and terminal 2's
+// draw 7 that the range or the terminal leaves out; a card sale of 40 and a cheque of 25
+// already handed over.
+class EndOfDayTest : public CashBoxTest {
+ protected:
+  void SetUp() override {
+    CashBoxTest::SetUp();
+    if (IsSkipped()) return;
+    today = TodayIntDate();
+    yesterday = 20200115;  // an earlier day
+    seed->exec("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, "
+               "Out_Of_Box) VALUES "
+               "(1, 0, 1, ?, 80, 0, 0, 0, 0), (1, 1, 1, ?, 0, 30, 0, 0, 0), (1, 3, 1, ?, 70, 0, 0, 0, 0), "
+               "(1, 4, 1, ?, 0, 20, 0, 0, 0), (1, 4, 2, ?, 0, 5, 0, 0, 0), (1, 3, 2, ?, 50, 0, 0, 1, 0), "
+               "(2, 4, 7, ?, 0, 9, 0, 0, 0), (1, 0, 2, ?, 40, 0, 2, 0, 0), (1, 0, 3, ?, 25, 0, 1, 0, 1)",
+               {today, today, today, today, yesterday, today, today, today, today});
+    // The ledger holds what the cash vouchers leave: 95.
+    one->t->run([&] { ASSERT_TRUE(POSUpdateCashLedgerOf(1, today, C("95"), Currency{})); });
+  }
+  TPOSBOXCheckOUT* open() {
+    TPOSBOXCheckOUT* f = nullptr;
+    one->t->run([&] {
+      OpenPOSBoxCheckOut();
+      f = OpenDocumentScreen<TPOSBOXCheckOUT>();
+    });
+    return f;
+  }
+  int cards(int outOfBox) {
+    return static_cast<int>(
+        one->scalar("SELECT COUNT(*) FROM POS_Vouchers WHERE Pay_mode IN (1, 2) AND Out_Of_Box = ?", {outOfBox})
+            .AsInteger());
+  }
+  int today = 0, yesterday = 0;
+};
+
+using EndOfDay = EndOfDayTest;
+
+TEST_P(EndOfDay, ListsTheRangeAndTotalsTheBoxOfToday) {
+  TPOSBOXCheckOUT* f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->CashList().RecordCount(), 4);
+  EXPECT_EQ(f->CardList().RecordCount(), 2);
+  EXPECT_EQ(f->Cash(), C("95"));
+  // The cheque handed over is left out of the total.
+  EXPECT_EQ(f->Total(), C("135"));
+  // The earlier day's range lists its draw; the balance is still today's.
+  ASSERT_TRUE(one->event([&] {
+    f->SetRange(yesterday, yesterday);
+    f->PrepareData();
+  }));
+  EXPECT_EQ(f->CashList().RecordCount(), 1);
+  EXPECT_EQ(f->CardList().RecordCount(), 0);
+  EXPECT_EQ(f->Cash(), C("95"));
+  EXPECT_EQ(f->Total(), C("95"));
+}
+
+TEST_P(EndOfDay, FullCheckOutDrawsAllTheCashAndHandsOverTheCards) {
+  TPOSBOXCheckOUT* f = open();
+  ASSERT_NE(f, nullptr);
+  // A draw above the box is refused and writes nothing.
+  const std::string before = tables();
+  one->event([&] {
+    f->txtDebits->Text = "96";
+    f->CashDraw();
+  });
+  EXPECT_EQ(one->lastMessage(), kNegative);
+  EXPECT_EQ(tables(), before);
+  ASSERT_TRUE(one->event([&] { f->FullCheckOut(); })) << one->lastMessage();
+  EXPECT_EQ(box(), C("0"));
+  EXPECT_EQ(f->Cash(), C("0"));
+  EXPECT_EQ(f->Total(), C("0"));
+  EXPECT_EQ(cards(0), 0);
+  // Numbered after every terminal's draws.
+  const auto r = seed->conn().query("SELECT Trans_id, Debits, Remarks FROM POS_Vouchers WHERE Trans_type = 4 AND "
+                                    "Debits = 95");
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.rows[0][0].AsInteger(), 8);
+  EXPECT_EQ(r.rows[0][2].AsString(), "Total Cash Draw at the end of day");
+}
+
+TEST_P(EndOfDay, ARefusedFullCheckOutMarksNothing) {
+  one->settings->POSNo = 3;  // a terminal whose box has no month yet
+  seed->exec("UPDATE POS_Vouchers SET POS_id = 3 WHERE Pay_mode IN (1, 2)");
+  TPOSBOXCheckOUT* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->CardList().RecordCount(), 2);
+  const std::string before = tables();
+  one->event([&] { f->FullCheckOut(); });
+  EXPECT_EQ(one->lastMessage(), kNegative);
+  EXPECT_EQ(tables(), before);
+  EXPECT_EQ(cards(0), 1);
+}
+
 DOCUMENT_ENGINES(CashBox);
+DOCUMENT_ENGINES(EndOfDay);
 
 }  // namespace
 }  // namespace docstest

@@ -5,7 +5,6 @@
 
 #include "engines/ledger/CashLedger.h"
 #include "foundation/ado/Tx11AdoConnection.h"
-#include "foundation/routines/Converters.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
@@ -213,8 +212,8 @@ void TPOSBOXCheckOUT::showTotals() {
       {from_, to_, pos_});
   if (!r) RaiseError(r.error, this);
   total_ += Currency::fromDouble(r.scalar().AsFloat());
-  pCash_->Caption = CurrToStrSafe(cash_);
-  total_label_->Caption = CurrToStrSafe(total_);
+  pCash_->Caption = cash_.toFixed(2);
+  total_label_->Caption = total_.toFixed(2);
 }
 
 void TPOSBOXCheckOUT::PrepareData() {

@@ -61,6 +61,8 @@
 #include "purchasing/PurchasePost.h"
 #include "purchasing/PurchaseOfferPost.h"
 #include "purchasing/PurchaseReject.h"
+#include "pos/PosCashVoucher.h"
+#include "pos/PosBoxCheckOut.h"
 
 namespace {
 
@@ -115,6 +117,8 @@ void RegisterScreens() {
   // The point of sale.
   RegisterPosScreens();
   RegisterPosRejectScreen();
+  RegisterPosCashVouchers();
+  RegisterPosBoxCheckOut();
   RegisterPurchaseInvoice();
   // Stock vouchers, with the item-unit picker of the master data in their unit columns.
   RegisterStockIn();

@@ -52,6 +52,12 @@ bool POSUpdateCashLedgerAt(int Trans_date, const std::string& POS_Cri, Currency 
                                        terminal());
 }
 
+bool POSUpdateCashLedgerOf(int POS_id, int Trans_date, Currency Credits, Currency Debits) {
+  TCashLedger* e = engine();
+  return e && e->POSDoUpdateCashLedger(Trans_date / 10000, Trans_date / 100 % 100, Credits, Debits, rtl(),
+                                       POSCriterionOf(POS_id), POS_id);
+}
+
 bool POSUpdateCashLedgerF(const db::Field& DateField, const std::string& POS_Cri, bool UseOld, Currency Credits,
                           Currency Debits) {
   return POSUpdateCashLedgerAt(dateOf(DateField, UseOld), POS_Cri, Credits, Debits);

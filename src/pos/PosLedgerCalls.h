@@ -26,5 +26,7 @@ bool POSUpdateCashLedgerF(const db::Field& DateField, const std::string& POS_Cri
                           Currency Debits);
 // The same for a date given as yyyymmdd.
 bool POSUpdateCashLedgerAt(int Trans_date, const std::string& POS_Cri, Currency Credits, Currency Debits);
+// The same for the box of terminal POS_id: a month it has not used yet is made for it.
+bool POSUpdateCashLedgerOf(int POS_id, int Trans_date, Currency Credits, Currency Debits);
 // Deletes the voucher of the two fields' values through the engine.
 bool POSDeleteVoucherF(const db::Field& TypeField, const db::Field& IdField, const std::string& POS_Cri);

@@ -14,6 +14,7 @@
 #include "frame/dialogs/InvoicePickers.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/Permissions.h"
+#include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/controls/Panel.h"
 #include "pos/PosInvoice.h"
 #include "pos/PosInvoiceSearch.h"
+#include "pos/PosRejectPrint.h"
 
 namespace {
 
@@ -303,5 +305,6 @@ void OpenPOSReject() { ShowPOSReject(0, 0, 0); }
 void RegisterPosRejectScreen() {
   RegisterProc("POSReject", [] { OpenPOSReject(); });
   RegisterScreen("Sales_POS_Reject", "Returned POS", "مرتجع مبيعات");
+  RegisterPrint("PrintRep451", PrintRep451);
   SetPosRejectOpener([](int id, int store, int cashier) { ShowPOSReject(id, store, cashier); });
 }

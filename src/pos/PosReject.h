@@ -52,7 +52,7 @@ class TPOSReject : public TDocumentScreen {
 };
 
 // The action "POSReject", the screen key "Sales_POS_Reject" and its titles, the till's
-// "Item Reject" opener.
+// "Item Reject" opener and the return's print "PrintRep451".
 void RegisterPosRejectScreen();
 void OpenPOSReject();
 void ShowPOSReject(int Trans_id, int Store_id, int Cashier_id);

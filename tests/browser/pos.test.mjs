@@ -1,7 +1,9 @@
 // The till in headless Chromium on the real program: a cashier whose terminal is 1 opens
 // the POS invoice, scans two items, chooses the batch of the dated one with Space, takes
 // 100 in cash on a net of 80, sees the receipt with the change as Due and a new empty
-// invoice, and sees the batch's stock fall under "Current Item Ledger".
+// invoice, and sees the batch's stock fall under "Current Item Ledger"; then takes one unit
+// back through "Item Reject" and sees the returned amount on the sale; puts cash into the
+// box and draws some, and ends the day with the refund listed and the whole box drawn.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -131,5 +133,90 @@ test('a till sale of two scanned items paid in cash, with its receipt', async ()
   await cell(1, 'Item_id').click();
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="PosInvoice"] [data-name="lblCurItemLedger"]')?.textContent === '9.00');
+  assert.deepEqual(pageErrors, []);
+});
+
+test('the return of one sold unit from the sale on screen', async () => {
+  // On sale 1 (paid 80 in cash): "Item Reject" opens its return.
+  await till('btnReject').click();
+  await form('POSReject').waitFor();
+  const ret = (name) => comp('POSReject', name);
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="POSReject"] [data-name="xRejInv"] input')?.value === '1');
+  // A new line picks the sold line of the aspirin; one unit goes back.
+  await ret('btnAdd_db2').click();
+  await form('SalesSelectPOSItem').waitFor();
+  await comp('SalesSelectPOSItem', 'G').locator('.k-tr[data-row="0"]').dblclick();
+  await form('SalesSelectPOSItem').waitFor({ state: 'detached' });
+  await ret('btnSave_db2').click();
+  await page.waitForFunction(
+    () => Number(document.querySelector('[data-form-name="POSReject"] [data-name="xNet_cost"] input')?.value) === 30);
+  assert.equal(sql('SELECT Amount_Cash || ":" || AmountRejected FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 1;'),
+    '50.0:30.0');
+  assert.equal(sql('SELECT Debits FROM POS_Vouchers WHERE Trans_type = 1 AND Source_type = 8;'), '30.0');
+  assert.equal(sql("SELECT Qty_in FROM Items_stock WHERE Item_id = 'A1';"), '11.0');
+  // The till opened again shows on the sale what was returned.
+  await ret('btnClose').click();
+  await form('POSReject').waitFor({ state: 'detached' });
+  await till('btnClose').click();
+  await form('PosInvoice').waitFor({ state: 'detached' });
+  if (!(await comp('MainForm', 'btnPOSInvoice').isVisible())) await comp('MainForm', 'btnPOS').click();
+  await comp('MainForm', 'btnPOSInvoice').click();
+  await form('PosInvoice').waitFor();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === '2');
+  await till('btnPrior_db1').click();
+  await page.waitForFunction(
+    () => Number(document.querySelector('[data-form-name="PosInvoice"] [data-name="xAmountRejected"] input')?.value) === 30);
+  assert.deepEqual(pageErrors, []);
+});
+
+const posMenu = async (name) => {
+  if (!(await comp('MainForm', name).isVisible())) await comp('MainForm', 'btnPOS').click();
+  await comp('MainForm', name).click();
+};
+
+test('cash put into the box and drawn from it', async () => {
+  // The box holds 50: the sale's 80 less the refund of 30.
+  await till('btnClose').click();
+  await form('PosInvoice').waitFor({ state: 'detached' });
+  await posMenu('btnPOSCashDeposit');
+  await form('POSCashDeposit').waitFor();
+  await input('POSCashDeposit', 'xAmount').fill('25');
+  await input('POSCashDeposit', 'xAmount').press('Tab');
+  await comp('POSCashDeposit', 'btnSave_db1').click();
+  await page.waitForFunction(() => document.querySelector(
+    '[data-form-name="POSCashDeposit"] [data-name="xCurCash"]')?.textContent === '75.00');
+  assert.equal(sql('SELECT POS_id || ":" || Trans_id || ":" || Credits FROM POS_Vouchers WHERE Trans_type = 3;'), '1:1:25.0');
+  await comp('POSCashDeposit', 'btnClose').click();
+  await form('POSCashDeposit').waitFor({ state: 'detached' });
+
+  await posMenu('btnPOSCashDraw');
+  await form('POSCashDraw').waitFor();
+  await input('POSCashDraw', 'xAmount').fill('15');
+  await input('POSCashDraw', 'xAmount').press('Tab');
+  await comp('POSCashDraw', 'btnSave_db1').click();
+  await page.waitForFunction(() => document.querySelector(
+    '[data-form-name="POSCashDraw"] [data-name="xCurCash"]')?.textContent === '60.00');
+  assert.equal(sql('SELECT SUM(Trans_debits - Trans_credits) FROM POS_Cash_ledger WHERE POS_id = 1;'), '60.0');
+  await comp('POSCashDraw', 'btnClose').click();
+  await form('POSCashDraw').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});
+
+test('the end of day lists the refund and draws the whole box', async () => {
+  await posMenu('btnPOSCheckOut');
+  await form('POSBOXCheckOUT').waitFor();
+  const g1 = comp('POSBOXCheckOUT', 'G1');
+  // The sale, the refund, the deposit and the draw of today.
+  await g1.locator('.k-tr[data-row="3"]').waitFor();
+  assert.equal(await g1.locator('.k-td[data-field="Debits"]', { hasText: '30' }).count(), 1);
+  await comp('POSBOXCheckOUT', 'btncheckall').click();
+  await page.waitForFunction(() => {
+    const t = document.querySelector('[data-form-name="POSBOXCheckOUT"] [data-name="pCash"]')?.textContent ?? '';
+    return t === '0.00';
+  });
+  assert.equal(sql("SELECT Debits || ':' || Remarks FROM POS_Vouchers WHERE Trans_type = 4 ORDER BY Trans_id DESC LIMIT 1;"),
+    '60.0:Total Cash Draw at the end of day');
   assert.deepEqual(pageErrors, []);
 });

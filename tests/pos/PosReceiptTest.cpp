@@ -7,6 +7,7 @@
 #include "platform/report/TemplateXml.h"
 #include "platform/ui/controls/Edit.h"
 #include "pos/PosReceipt.h"
+#include "pos/PosRejectPrint.h"
 #include "pos/ReceiptOptions.h"
 
 namespace {
@@ -24,6 +25,15 @@ TEST_P(PosReceipt, ShowsHeaderLinesItemsDueAndTheCashier) {
       reportkit::RunPrint(s, [] { PrintRep443({1, 501, 1, std::string("-20.00")}); });
   ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
   for (const char* expected : {"Al Noor Till", "Thank you", "Panadol 500", "Amoxil 250", "-20.00", "Salma", "80.00", "501"})
+    EXPECT_NE(run.text.find(expected), std::string::npos) << expected << "\n" << run.text;
+}
+
+TEST_P(PosReceipt, TheReturnFormShowsTheSoldInvoiceLinesAndTheNetRefund) {
+  reportkit::ReportSession s({.engine = GetParam()});
+  if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+  const reportkit::ReportRun run = reportkit::RunPrint(s, [] { PrintRep451({1, 31}); });
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  for (const char* expected : {"Sales return", "31", "501", "Panadol 500", "25.00", "2.50", "27.50", "Salma"})
     EXPECT_NE(run.text.find(expected), std::string::npos) << expected << "\n" << run.text;
 }
 

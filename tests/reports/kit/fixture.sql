@@ -254,3 +254,10 @@ INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Contact, Phone
   VALUES (5, '205', 'Pharma Point', 'Pharma Point', 'Dr. Samir', '0233330001', '01113330002', 1);
 INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Contact, Is_active) VALUES (6, '206', 'Beta_Care', 'Beta_Care', 'Mr. Fady', 0);
 INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_active) VALUES (7, '207', 'Amir''s', 'Amir''s', 1);
+-- The return of the point of sale: return 31 takes one Panadol back from till invoice 501.
+INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Extra_cost, Net_cost,
+  User_id, Deleted, Posted, Rej_Store_id, Rej_Trans_type, Rej_Cashier_id, Rej_Trans_id, V_Cash_Id, V_Cash_Type, V_Cash_POS)
+  VALUES (1, 1, 8, 31, 20240213, 25, 2.5, 27.5, 3, 0, 0, 1, 7, 1, 501, 1, 1, 1);
+INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date,
+  Unit_id, Unit_qty, Qty, Qty_in, Price, Return_id)
+  VALUES (1, 8, 31, 1, 1, 'P500', 0, 20240213, 0, 1, 1, 1, 1, 25, 1);

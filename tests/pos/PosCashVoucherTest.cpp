@@ -1,0 +1,254 @@
+// Cash put into and drawn from a terminal's box headless on both engines: the box never
+// goes below zero, edits and deletes move the box of the voucher's own terminal, numbers
+// run per terminal, and a refusal leaves every table as it was. Then the cashier's end of
+// day: its lists and totals, the full check-out and a refused draw that marks nothing.
+#include <gtest/gtest.h>
+
+#include "DocumentSession.h"
+#include "foundation/routines/Dates.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "pos/PosBoxCheckOut.h"
+#include "pos/PosCashVoucher.h"
+#include "pos/PosLedgerCalls.h"
+
+namespace docstest {
+namespace {
+
+constexpr const char* kNegative = "Cash becomes negative amount. Can't continue this process.";
+
+class CashBoxTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main')");
+    one = std::make_unique<DocSession>(*database);
+    one->settings->POSNo = 1;
+  }
+  void TearDown() override {
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+  template <class F>
+  F* open() {
+    F* f = nullptr;
+    one->t->run([&] {
+      if (std::is_same_v<F, TPOSCashDraw>) OpenPOSCashDraw();
+      else OpenPOSCashDeposit();
+      f = OpenDocumentScreen<F>();
+    });
+    return f;
+  }
+  // Saves amount (and remarks) on the voucher in edit, a new one when none is; true when saved.
+  bool save(TPOSCashVoucher& f, const char* amount, const char* remarks = nullptr) {
+    const std::size_t shown = one->t->messages().size();
+    one->event([&] {
+      if (!f.Header().IsEditing()) f.Header().Edit();
+      f.Header().FieldByName(f.IsDraw() ? "Debits" : "Credits").setAsCurrency(C(amount));
+      if (remarks) f.Header().FieldByName("Remarks").setAsString(remarks);
+      f.Header().Post();
+    });
+    const bool saved = one->t->messages().size() == shown && !f.Header().IsEditing();
+    if (f.Header().IsEditing()) one->event([&] { f.Header().Cancel(); });
+    return saved;
+  }
+  bool fresh(TPOSCashVoucher& f, const char* amount) {
+    one->event([&] {
+      if (f.Header().State() != db::DatasetState::Insert) f.Header().Append();
+    });
+    return save(f, amount);
+  }
+  Currency box(int pos = 1) {
+    const db::Value v = one->scalar(
+        "SELECT COALESCE(SUM(Trans_debits - Trans_credits), 0) FROM POS_Cash_ledger WHERE POS_id = ?", {pos});
+    return v.AsCurrency();
+  }
+  std::string tables() {
+    std::string out;
+    for (const char* sql : {"SELECT POS_id, Trans_type, Trans_id, Debits, Credits, Remarks, Deleted FROM POS_Vouchers "
+                            "ORDER BY POS_id, Trans_type, Trans_id",
+                            "SELECT POS_id, Year_id, Month_id, Trans_debits, Trans_credits FROM POS_Cash_ledger "
+                            "ORDER BY POS_id, Year_id, Month_id"}) {
+      for (const auto& row : seed->conn().query(sql).rows) {
+        for (const auto& v : row) out += v.AsString() + "|";
+        out += "\n";
+      }
+    }
+    return out;
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one;
+};
+
+using CashBox = CashBoxTest;
+
+TEST_P(CashBox, ADrawNeverTakesTheBoxBelowZero) {
+  TPOSCashDraw* draw = open<TPOSCashDraw>();
+  ASSERT_NE(draw, nullptr);
+  // No ledger month yet: a draw is refused, a deposit is taken.
+  EXPECT_FALSE(save(*draw, "10"));
+  EXPECT_EQ(one->lastMessage(), kNegative);
+  TPOSCashDeposit* deposit = open<TPOSCashDeposit>();
+  ASSERT_NE(deposit, nullptr);
+  ASSERT_TRUE(save(*deposit, "100")) << one->lastMessage();
+  EXPECT_EQ(box(), C("100"));
+  EXPECT_EQ(one->scalar("SELECT Trans_id FROM POS_Vouchers WHERE Trans_type = 3").AsInteger(), 1);
+  // More than the box holds is refused and writes nothing; what it holds is drawn.
+  EXPECT_TRUE(fresh(*draw, "70")) << one->lastMessage();
+  const std::string before = tables();
+  EXPECT_FALSE(fresh(*draw, "31"));
+  EXPECT_EQ(one->lastMessage(), kNegative);
+  EXPECT_EQ(tables(), before);
+  EXPECT_EQ(box(), C("30"));
+}
+
+TEST_P(CashBox, EditsAndDeletesOfADepositWhoseMoneyWasDrawn) {
+  TPOSCashDeposit* deposit = open<TPOSCashDeposit>();
+  ASSERT_NE(deposit, nullptr);
+  ASSERT_TRUE(save(*deposit, "100")) << one->lastMessage();
+  TPOSCashDraw* draw = open<TPOSCashDraw>();
+  ASSERT_NE(draw, nullptr);
+  ASSERT_TRUE(save(*draw, "70")) << one->lastMessage();
+  const std::string before = tables();
+  // 100 to 40 would leave -30.
+  EXPECT_FALSE(save(*deposit, "40"));
+  EXPECT_EQ(one->lastMessage(), kNegative);
+  EXPECT_EQ(tables(), before);
+  // Only the remarks: the box is as it was.
+  EXPECT_TRUE(save(*deposit, "100", "Float for the evening")) << one->lastMessage();
+  EXPECT_EQ(box(), C("30"));
+  // The deposit's money is gone: it cannot be deleted.
+  one->event([&] { deposit->DeleteDocument(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(one->lastMessage(), kNegative);
+  EXPECT_EQ(one->scalar("SELECT Deleted FROM POS_Vouchers WHERE Trans_type = 3").AsInteger(), 0);
+  // The draw can, and puts its money back.
+  one->event([&] { draw->DeleteDocument(); });
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+  EXPECT_EQ(box(), C("100"));
+  EXPECT_EQ(one->scalar("SELECT Deleted FROM POS_Vouchers WHERE Trans_type = 4").AsInteger(), 1);
+}
+
+TEST_P(CashBox, NumbersAndEditsFollowTheVouchersOwnTerminal) {
+  // Terminal 2 has deposits 1 and 2 already; terminal 1's first is 1.
+  one->t->run([&] { ASSERT_TRUE(POSUpdateCashLedgerOf(2, TodayIntDate(), C("50"), Currency{})); });
+  seed->exec("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted) "
+             "VALUES (2, 3, 1, ?, 20, 0, 0, 0), (2, 3, 2, ?, 30, 0, 0, 0)",
+             {TodayIntDate(), TodayIntDate()});
+  TPOSCashDeposit* deposit = open<TPOSCashDeposit>();
+  ASSERT_NE(deposit, nullptr);
+  ASSERT_TRUE(save(*deposit, "100")) << one->lastMessage();
+  EXPECT_EQ(one->scalar("SELECT Trans_id FROM POS_Vouchers WHERE POS_id = 1 AND Trans_type = 3").AsInteger(), 1);
+  // Terminal 2's second deposit, edited from terminal 1: only terminal 2's box moves.
+  ASSERT_TRUE(one->event([&] { deposit->GotoKey({2, 3, 2}); }));
+  ASSERT_EQ(deposit->CurrentKey().Store_id, 2);
+  ASSERT_TRUE(save(*deposit, "45")) << one->lastMessage();
+  EXPECT_EQ(box(2), C("65"));
+  EXPECT_EQ(box(1), C("100"));
+}
+
+// The end of day over terminal 1's box of 95: a sale's cash (0), a refund (1), a deposit
+// (3) and a draw (4) of today; a draw of an earlier day, a deleted deposit and terminal 2's
+// draw 7 that the range or the terminal leaves out; a card sale of 40 and a cheque of 25
+// already handed over.
+class EndOfDayTest : public CashBoxTest {
+ protected:
+  void SetUp() override {
+    CashBoxTest::SetUp();
+    if (IsSkipped()) return;
+    today = TodayIntDate();
+    yesterday = 20200115;  // an earlier day
+    seed->exec("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, "
+               "Out_Of_Box) VALUES "
+               "(1, 0, 1, ?, 80, 0, 0, 0, 0), (1, 1, 1, ?, 0, 30, 0, 0, 0), (1, 3, 1, ?, 70, 0, 0, 0, 0), "
+               "(1, 4, 1, ?, 0, 20, 0, 0, 0), (1, 4, 2, ?, 0, 5, 0, 0, 0), (1, 3, 2, ?, 50, 0, 0, 1, 0), "
+               "(2, 4, 7, ?, 0, 9, 0, 0, 0), (1, 0, 2, ?, 40, 0, 2, 0, 0), (1, 0, 3, ?, 25, 0, 1, 0, 1)",
+               {today, today, today, today, yesterday, today, today, today, today});
+    // The ledger holds what the cash vouchers leave: 95.
+    one->t->run([&] { ASSERT_TRUE(POSUpdateCashLedgerOf(1, today, C("95"), Currency{})); });
+  }
+  TPOSBOXCheckOUT* open() {
+    TPOSBOXCheckOUT* f = nullptr;
+    one->t->run([&] {
+      OpenPOSBoxCheckOut();
+      f = OpenDocumentScreen<TPOSBOXCheckOUT>();
+    });
+    return f;
+  }
+  int cards(int outOfBox) {
+    return static_cast<int>(
+        one->scalar("SELECT COUNT(*) FROM POS_Vouchers WHERE Pay_mode IN (1, 2) AND Out_Of_Box = ?", {outOfBox})
+            .AsInteger());
+  }
+  int today = 0, yesterday = 0;
+};
+
+using EndOfDay = EndOfDayTest;
+
+TEST_P(EndOfDay, ListsTheRangeAndTotalsTheBoxOfToday) {
+  TPOSBOXCheckOUT* f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->CashList().RecordCount(), 4);
+  EXPECT_EQ(f->CardList().RecordCount(), 2);
+  EXPECT_EQ(f->Cash(), C("95"));
+  // The cheque handed over is left out of the total.
+  EXPECT_EQ(f->Total(), C("135"));
+  // The earlier day's range lists its draw; the balance is still today's.
+  ASSERT_TRUE(one->event([&] {
+    f->SetRange(yesterday, yesterday);
+    f->PrepareData();
+  }));
+  EXPECT_EQ(f->CashList().RecordCount(), 1);
+  EXPECT_EQ(f->CardList().RecordCount(), 0);
+  EXPECT_EQ(f->Cash(), C("95"));
+  EXPECT_EQ(f->Total(), C("95"));
+}
+
+TEST_P(EndOfDay, FullCheckOutDrawsAllTheCashAndHandsOverTheCards) {
+  TPOSBOXCheckOUT* f = open();
+  ASSERT_NE(f, nullptr);
+  // A draw above the box is refused and writes nothing.
+  const std::string before = tables();
+  one->event([&] {
+    f->txtDebits->Text = "96";
+    f->CashDraw();
+  });
+  EXPECT_EQ(one->lastMessage(), kNegative);
+  EXPECT_EQ(tables(), before);
+  ASSERT_TRUE(one->event([&] { f->FullCheckOut(); })) << one->lastMessage();
+  EXPECT_EQ(box(), C("0"));
+  EXPECT_EQ(f->Cash(), C("0"));
+  EXPECT_EQ(f->Total(), C("0"));
+  EXPECT_EQ(cards(0), 0);
+  // Numbered after every terminal's draws.
+  const auto r = seed->conn().query("SELECT Trans_id, Debits, Remarks FROM POS_Vouchers WHERE Trans_type = 4 AND "
+                                    "Debits = 95");
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.rows[0][0].AsInteger(), 8);
+  EXPECT_EQ(r.rows[0][2].AsString(), "Total Cash Draw at the end of day");
+}
+
+TEST_P(EndOfDay, ARefusedFullCheckOutMarksNothing) {
+  one->settings->POSNo = 3;  // a terminal whose box has no month yet
+  seed->exec("UPDATE POS_Vouchers SET POS_id = 3 WHERE Pay_mode IN (1, 2)");
+  TPOSBOXCheckOUT* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->CardList().RecordCount(), 2);
+  const std::string before = tables();
+  one->event([&] { f->FullCheckOut(); });
+  EXPECT_EQ(one->lastMessage(), kNegative);
+  EXPECT_EQ(tables(), before);
+  EXPECT_EQ(cards(0), 1);
+}
+
+DOCUMENT_ENGINES(CashBox);
+DOCUMENT_ENGINES(EndOfDay);
+
+}  // namespace
+}  // namespace docstest

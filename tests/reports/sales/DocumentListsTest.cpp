@@ -57,12 +57,12 @@ void Type(ReportSession& s, ui::Form& r, const char* name, const std::string& te
 
 TEST(Rep453, EachCriterionListsThePointOfSaleDocumentsOnBothEngines) {
   const std::vector<Case<TRep453>> cases = {
-      {"invoices and returns of store 1", [](ReportSession&, TRep453&) {}, {201, 202, 501, 204}},
+      {"invoices and returns of store 1", [](ReportSession&, TRep453&) {}, {201, 202, 501, 204, 31}},
       {"invoices", [](ReportSession& s, TRep453& r) { Set(s, r, "C5", "true"); }, {201, 501, 204}},
-      {"returns", [](ReportSession& s, TRep453& r) { Set(s, r, "C6", "true"); }, {202}},
-      {"every store", [](ReportSession& s, TRep453& r) { Set(s, r, "C1", "false"); }, {201, 202, 203, 501, 204}},
-      {"undeleted", [](ReportSession& s, TRep453& r) { Set(s, r, "F5", "2"); }, {201, 202, 501}},
-      {"user 3 in every store", [](ReportSession& s, TRep453& r) { Set(s, r, "C1", "false"); }, {203, 501, 204}, nullptr,
+      {"returns", [](ReportSession& s, TRep453& r) { Set(s, r, "C6", "true"); }, {202, 31}},
+      {"every store", [](ReportSession& s, TRep453& r) { Set(s, r, "C1", "false"); }, {201, 202, 203, 501, 204, 31}},
+      {"undeleted", [](ReportSession& s, TRep453& r) { Set(s, r, "F5", "2"); }, {201, 202, 501, 31}},
+      {"user 3 in every store", [](ReportSession& s, TRep453& r) { Set(s, r, "C1", "false"); }, {203, 501, 204, 31}, nullptr,
        true, 3},
       {"no store", [](ReportSession& s, TRep453& r) { Type(s, r, "F1", ""); }, {}, "Please,Enter the store number."},
       {"numbers missing", [](ReportSession& s, TRep453& r) { Set(s, r, "C2", "true"); }, {},
@@ -73,7 +73,7 @@ TEST(Rep453, EachCriterionListsThePointOfSaleDocumentsOnBothEngines) {
          Type(s, r, "DateRange_a", "11-02-2024");
          Type(s, r, "DateRange_b", "13-02-2024");
        },
-       {202, 501, 204}},
+       {202, 501, 204, 31}},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -144,9 +144,9 @@ TEST(DocumentLists, PrintInArabicAndEnglish) {
          Set(s, r, "C1", "false");
          return reportkit::RunReport(s, r);
        },
-       {"POS Sales & rejections", "Store : 1 Main branch", "Al Amal Pharmacy", "D'Souza Clinic", "256.00", "201"}},
+       {"POS Sales & rejections", "Store : 1 Main branch", "Al Amal Pharmacy", "D'Souza Clinic", "283.50", "201"}},
       {true, [](ReportSession& s) { return reportkit::RunReport(s, s.open<TRep453>()); },
-       {"الفرع الرئيسي", "عيادة دي سوزا", "190.00"}},
+       {"الفرع الرئيسي", "عيادة دي سوزا", "217.50"}},
       {false, [](ReportSession& s) { return reportkit::RunReport(s, s.open<TRep419>()); },
        {"Purchase Order Report", "United Medicine Co.", "O'Neil Pharma", "Cancelled order", "Orders : 2"}},
       {true, [](ReportSession& s) { return reportkit::RunReport(s, s.open<TRep419>()); },

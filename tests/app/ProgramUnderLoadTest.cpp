@@ -42,12 +42,12 @@ TEST(ProgramUnderLoad, SigtermWhileSessionsAreMidEventEndsWithStatusZero) {
   Program p;
   Browser admin(p.port());
   admin.hello();
-  admin.choosePassword("Admin", "pw");
+  admin.choosePassword("Admin", "the admin pw");
   std::vector<std::unique_ptr<Browser>> browsers;
   for (int i = 0; i < 20; ++i) {
     browsers.push_back(std::make_unique<Browser>(p.port()));
     browsers.back()->hello();
-    browsers.back()->openLogin("Admin", "pw");
+    browsers.back()->openLogin("Admin", "the admin pw");
   }
   std::atomic<int> pressed{0};
   std::vector<std::thread> ts;

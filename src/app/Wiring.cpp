@@ -1,5 +1,6 @@
 #include "app/Wiring.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -28,12 +29,30 @@
 #include "frame/security/StoresAllowed.h"
 #include "mainlink/MainStockConnect.h"
 #include "mainlink/SetupConnection.h"
+#include "masters/ItemEdit.h"
 #include "masters/MasterScreens.h"
+#include "frame/vouchers/VoucherScreen.h"
+#include "masters/Pickers.h"
+#include "purchasing/VendorBillSearch.h"
+#include "masters/StoreEdit.h"
+#include "masters/UnitPickers.h"
 #include "platform/ui/MessageBox.h"
+#include "purchasing/VendorOutlay.h"
 #include "reports/browser/RepGenric.h"
 #include "reports/frame/ReportPickers.h"
 #include "reports/registry/ReportsRegistry.h"
+#include "sales/CustPay.h"
+#include "sales/CustVoucherRegistration.h"
 #include "sales/SalesInvoice.h"
+#include "stock/StockAdjust.h"
+#include "stock/StockIn.h"
+#include "stock/StockOut.h"
+#include "purchasing/PurchaseInvoice.h"
+// The point of sale.
+#include "masters/UnitPickers.h"
+#include "pos/PosInvoice.h"
+#include "purchasing/PurchaseInvoice.h"
+#include "pos/PosPickers.h"
 
 namespace {
 
@@ -82,6 +101,20 @@ void RegisterScreens() {
   RegisterMasterScreens();
   RegisterReports();
   RegisterSalesInvoice();
+  RegisterCustVouchers();
+  RegisterVendorOutlay();
+  // The point of sale.
+  RegisterPosScreens();
+  RegisterPurchaseInvoice();
+  // Stock vouchers, with the item-unit picker of the master data in their unit columns.
+  RegisterStockIn();
+  RegisterStockOut();
+  RegisterStockAdjust();
+  SetStockUnitPicker([](const std::string& item, std::function<void(int)> answer) {
+    ShowSelectItemUnit(item, [answer](TUniFormSelectItemUnit& picker, int result) {
+      if (result == ui::mrOk && picker.SelUnit_id > 0) answer(picker.SelUnit_id);
+    });
+  });
 }
 
 void InstallSessionHooks() {
@@ -125,6 +158,90 @@ void InstallFrameServices() {
     });
   });
 
+  // The sales invoice's Dues button opens a receipt for the invoice.
+  SetInvoiceDuesOpener([](const TInvoiceDues& d) {
+    ShowCustPayForInvoice(0, d.Trans_id, d.Trans_type, d.Cust_id, d.Amount, d.Store_id);
+  });
+  // Its unit columns pick among the item's units.
+  SetSalesUnitPicker([](const std::string& item, std::function<void(int)> answer) {
+    ShowSelectItemUnit(item, [answer = std::move(answer)](TUniFormSelectItemUnit& picker, int result) {
+      if (result == ui::mrOk && picker.SelUnit_id > 0) answer(picker.SelUnit_id);
+    });
+  });
+
+  // The master-data pickers: the store picker at login, on the store button, in the
+  // options and the reports; the terminal picker of the options; the sales customer.
+  SetSelectStoreHook([](std::function<void(int, const TSelectedStore&)> callback, const std::string& where,
+                        const std::vector<db::Value>& params) {
+    ShowStorePicker(
+        [callback](TStorePicker& p, int result) {
+          TSelectedStore store;
+          if (result == ui::mrOk) store = {p.SelStore_id, p.SelStore_name, p.SelStore_nameE};
+          if (callback) callback(result, store);
+        },
+        where, params);
+  });
+  {
+    TAdminPickers withPOS = AdminPickers();
+    withPOS.PickPOS = [](std::function<void(int, const std::string&)> onPick) {
+      masters::ShowPOSPicker([onPick](const masters::TPickedRow& row) {
+        if (onPick) onPick(row.id, row.name);
+      });
+    };
+    SetAdminPickers(std::move(withPOS));
+  }
+  SetSalesCustomerPicker([](std::function<void(int)> answer) {
+    masters::ShowAllCustomersPicker([answer](const masters::TPickedRow& row) {
+      if (answer) answer(row.id);
+    });
+  });
+  // Vouchers choose active customers, any vendor and any bank.
+  VoucherPickers().Customer = [](std::function<void(int)> answer) {
+    masters::ShowCustomerPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, true);
+  };
+  VoucherPickers().Vendor = [](std::function<void(int)> answer) {
+    masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
+  };
+  VoucherPickers().Bank = [](std::function<void(int)> answer) {
+    masters::ShowBankPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
+  };
+  SetItemVendorPicker([](std::function<void(int)> answer) {
+    masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
+  });
+  SetBillSearchVendorPicker([](std::function<void(int)> answer) {
+    masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, false);
+  });
+  // Reports choose any vendor, any customer and a zone.
+  auto asReportRow = [](TPickedCallback onPick) {
+    return [onPick = std::move(onPick)](const masters::TPickedRow& row) {
+      if (onPick) onPick({std::to_string(row.id), row.code, row.name, row.nameE});
+    };
+  };
+  SetReportPicker(TReportPicker::Vendor, [asReportRow](const std::string&, TPickedCallback onPick) {
+    masters::ShowVendorPicker(asReportRow(std::move(onPick)), false);
+  });
+  SetReportPicker(TReportPicker::Customer, [asReportRow](const std::string&, TPickedCallback onPick) {
+    masters::ShowAllCustomersPicker(asReportRow(std::move(onPick)));
+  });
+  SetReportPicker(TReportPicker::Area, [asReportRow](const std::string&, TPickedCallback onPick) {
+    masters::ShowAreaPicker(asReportRow(std::move(onPick)));
+  });
+  // The purchase invoice: its payment voucher on the vendor payment screen, and the units
+  // of its line's item.
+  SetPurchaseVoucherOpener([](int voucher) { ShowVendorOutlay(voucher); });
+  SetPurchaseUnitPicker([](const std::string& item, std::function<void(int)> answer) {
+    ShowSelectItemUnit(item, [answer = std::move(answer)](TUniFormSelectItemUnit& picker, int result) {
+      if (result == ui::mrOk && picker.SelUnit_id > 0) answer(picker.SelUnit_id);
+    });
+  });
+
   SetReportViewerLoginCheck([] { return LoggedInUserId() != 0; });
   SetServerPrinterSource(CupsPrinterNames);
+
+  // The point of sale picks an item's units with the master-data unit picker.
+  SetPosUnitPicker([](const std::string& item, std::function<void(int)> answer) {
+    ShowSelectItemUnit(item, [answer = std::move(answer)](TUniFormSelectItemUnit& picker, int result) {
+      if (result == ui::mrOk && picker.SelUnit_id > 0 && answer) answer(picker.SelUnit_id);
+    });
+  });
 }

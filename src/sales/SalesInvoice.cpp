@@ -116,8 +116,15 @@ TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceSpec()) {
     if (headerBeforeEdit) headerBeforeEdit(ds);
     checkHeaderLocks();
   };
+  // A cash-customer invoice left unpaid is paid before the list moves to another one (never
+  // while a line's save is re-saving the header: that one is still in edit).
+  auto headerBeforeScroll = Header().BeforeScroll;
+  Header().BeforeScroll = [this, headerBeforeScroll](db::Dataset& ds) {
+    if (headerBeforeScroll) headerBeforeScroll(ds);
+    AutoPayCashInvoice();
+  };
   KeyPreview = true;
-  OnKeyDown = [this](ui::KeyEvent& k) { screenKey(k); };
+  OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
   auto close = OnClose;
   OnClose = [this, close](ui::CloseAction& action) {
     AutoPayCashInvoice();
@@ -210,32 +217,44 @@ void TSalesInvoice::ListStatement(std::string& sql, db::Params& params) const {
   sql = "SELECT * FROM Trans_a WHERE Trans_type IN (7, 11) ORDER BY Trans_ID";
 }
 
+void TSalesInvoice::headerKeyRules() {
+  const bool lines = HasDocument() && HasLines(CurrentKey());
+  // Who the invoice is for, when and in which book are fixed once it has lines.
+  for (const char* name : {"xCust_Code", "edtTrans_date", "edtBook_id"})
+    if (auto* box = dynamic_cast<ui::Edit*>(findComponent(name))) box->ReadOnly = lines;
+  // Amounts are typed as whole digits, and only on an invoice with lines and a net to pay.
+  const bool amounts = lines && Header().Active() && Header().FieldByName("Net_cost").AsCurrency() > Currency{};
+  for (const char* name :
+       {"edtAmount", "edtExtra_cost", "edtDisc_a", "edtDisc_b", "edtCust_Bear_Percent", "edtCust_Bear_Amount"}) {
+    if (auto* box = dynamic_cast<ui::Edit*>(findComponent(name))) {
+      box->Filter = ui::KeyFilter::Digits;
+      box->ReadOnly = !amounts;
+    }
+  }
+}
+
 void TSalesInvoice::DocumentChanged() {
   showCustomer();
   showTotals();
+  headerKeyRules();
   const bool browsing = Header().Active() && Header().State() == db::DatasetState::Browse && HasDocument();
   btnPrintVoucher_->Visible = browsing && asInt(Header().FieldByName("Voucher_id")) > 0 && InvoiceIsEditable() &&
                               (!Lines().Active() || Lines().IsEmpty() ||
                                Lines().FieldByName("Qty_in").AsCurrency() <= Currency{});
 }
 
-void TSalesInvoice::showTotals() {
-  if (!lblTotal_ || !Header().Active()) return;
+void TSalesInvoice::showRemainder() {
+  if (!lblRemainder_ || !Header().Active()) return;
   const db::Dataset& h = Header();
   lblRemainder_->Caption = (h.FieldByName("Net_cost").AsCurrency() - h.FieldByName("Amount").AsCurrency()).toFixed(2);
-  Tx11AdoConnection* conn = SessionConn();
-  const TDocumentKey k = CurrentKey();
-  std::string total = "0", disc = "0";
-  if (conn && conn->Db() && k.Trans_id > 0) {
-    auto r = conn->Db()->query(
-        "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0), COALESCE(SUM(Qty * (Cost + Disc_a_2)), 0) FROM Trans_b "
-        "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
-        {k.Store_id, k.Trans_type, k.Trans_id});
-    if (r && !r.empty() && r.rows[0][0].AsInteger() > 0) {
-      total = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
-      disc = Currency::fromDouble(r.rows[0][2].AsFloat()).toFixed(2);
-    }
-  }
+}
+
+void TSalesInvoice::showTotals() {
+  if (!lblTotal_ || !Header().Active()) return;
+  showRemainder();
+  const TLineSums sums = LineSums();
+  const std::string total = sums.Any ? sums.Total.toFixed(2) : "0";
+  const std::string disc = sums.Any ? sums.AfterFirstDiscount.toFixed(2) : "0";
   lblTotal_->Caption = total;
   lblTotalDisc_->Caption = disc;
 }
@@ -299,30 +318,6 @@ void TSalesInvoice::PayDues() {
   ui::Confirm(LangText("قيمة تحمل العميل مسددة ", "Bill bear is payed .  "), [dues, open](int answer) {
     if (answer == ui::mrYes) open(dues);
   });
-}
-
-void TSalesInvoice::screenKey(ui::KeyEvent& k) {
-  db::Dataset& h = Header();
-  db::Dataset& l = Lines();
-  if (k.ctrl && k.key == "Delete") {
-    k.handled = true;
-    if (l.State() == db::DatasetState::Insert) l.Cancel();
-    else if (l.Active() && !l.IsEmpty()) l.Delete();
-  } else if (k.alt && (k.key == "x" || k.key == "X")) {
-    k.handled = true;
-    Close();
-  } else if (k.ctrl && (k.key == "z" || k.key == "Z")) {
-    k.handled = true;
-    if (h.IsEditing()) h.Cancel();
-    else if (l.IsEditing()) l.Cancel();
-  } else if (!k.ctrl && !k.alt && k.key == "F4") {
-    k.handled = true;
-    l.Append();
-  } else if (!k.ctrl && !k.alt && k.key == "F12") {
-    k.handled = true;
-    if (h.IsEditing()) h.Post();
-    else if (l.IsEditing()) l.Post();
-  }
 }
 
 void RegisterSalesInvoice() {

@@ -33,6 +33,12 @@ void SetInvoiceDuesOpener(TInvoiceDuesOpener opener);
 using TCustomerPicker = std::function<void(std::function<void(int Cust_id)> answer)>;
 void SetSalesCustomerPicker(TCustomerPicker picker);
 
+// The unit picker of the lines: opens the units of one item and later hands the chosen
+// Unit_id to the answer (not at all when nothing was chosen). Installed at start-up; until
+// then Space on a unit column does nothing.
+using TSalesUnitPicker = std::function<void(const std::string& Item_id, std::function<void(int Unit_id)> answer)>;
+void SetSalesUnitPicker(TSalesUnitPicker picker);
+
 class TSalesInvoice : public TDocumentScreen {
  public:
   TSalesInvoice();
@@ -90,11 +96,13 @@ class TSalesInvoice : public TDocumentScreen {
   void showCurrentStock();
   void itemColumnSpace();
   void pickBatch();
+  void pickUnit();
+  void headerKeyRules();  // which header boxes take keys, after every scroll or save
   void askPriceFix();
   Currency purchaseCost(db::Dataset& l) const;
   // Screen (SalesInvoice.cpp).
-  void screenKey(ui::KeyEvent& k);
-  void showTotals();
+  void showTotals();     // the lines' totals and the remainder
+  void showRemainder();  // net less paid, from the header alone
 
   ui::Edit* edtCust_Code_ = nullptr;
   ui::Label* lblCustName_ = nullptr;

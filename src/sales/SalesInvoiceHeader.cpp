@@ -133,7 +133,7 @@ void TSalesInvoice::bindHeaderRules() {
         throw;
       }
       headerGuard_ = false;
-      showTotals();
+      showRemainder();
     };
   };
   OnHeaderField("Disc_a", rule([](db::Dataset& h) {
@@ -210,9 +210,11 @@ void TSalesInvoice::CheckHeader(db::Dataset& h) {
   const int type = asInt(h.FieldByName("Trans_type"));
   if (type != 7 && type != 11) h.FieldByName("Trans_type").setAsInteger(7);
   const double book = h.FieldByName("book_id").IsNull() ? 0 : h.FieldByName("book_id").AsFloat();
+  // The book number's own index finds the few invoices that share it; the type's index
+  // would walk every sale ("+" keeps SQLite from choosing it).
   if (book != 0 &&
-      conn->DCount("Trans_a", "Trans_type = ? AND Trans_ID <> ? AND book_id = ?",
-                   {asInt(h.FieldByName("Trans_type")), asInt(h.FieldByName("Trans_ID")), book}) > 0)
+      conn->DCount("Trans_a", "book_id = ? AND +Trans_type = ? AND Trans_ID <> ?",
+                   {book, asInt(h.FieldByName("Trans_type")), asInt(h.FieldByName("Trans_ID"))}) > 0)
     RaiseError(Fx.GetItem(127), this);
   const int date = asInt(h.FieldByName("Trans_date"));
   if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(6), this);

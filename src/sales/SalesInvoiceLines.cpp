@@ -10,6 +10,7 @@
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Converters.h"
+#include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -42,25 +43,69 @@ db::QueryResult lookup(const std::string& sql, const db::Params& p) {
 Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
 Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
+TSalesUnitPicker& salesUnitPicker() {
+  static TSalesUnitPicker picker;
+  return picker;
+}
+
 }  // namespace
+
+void SetSalesUnitPicker(TSalesUnitPicker picker) { salesUnitPicker() = std::move(picker); }
 
 void TSalesInvoice::buildGrid() {
   ui::DBGrid& g = Grid();
+  db::Dataset& l = Lines();
+  // Names in both languages, the expiry as a date and the line's amounts, for every shown line.
+  for (const char* f : {"ItemNameA", "ItemnameE"}) l.AddCalcField(f, db::FieldType::Text, 100);
+  for (const char* f : {"UnitNameA", "UnitNameE"}) l.AddCalcField(f, db::FieldType::Text, 50);
+  l.AddCalcField("Exp_datestr", db::FieldType::Text, 20);
+  for (const char* f : {"Gross_A0", "Gross_A", "Gross"}) l.AddCalcField(f, db::FieldType::Currency);
+  l.OnCalcFields = [](db::Dataset& d) {
+    const auto item = lookup("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {d.FieldByName("Item_id").AsString()});
+    const bool hasItem = item && !item.empty();
+    d.FieldByName("ItemNameA").setAsString(hasItem ? item.rows[0][0].AsString() : std::string());
+    d.FieldByName("ItemnameE").setAsString(hasItem ? item.rows[0][1].AsString() : std::string());
+    const auto unit = lookup("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {asInt(d.FieldByName("Unit_id"))});
+    const bool hasUnit = unit && !unit.empty();
+    d.FieldByName("UnitNameA").setAsString(hasUnit ? unit.rows[0][0].AsString() : std::string());
+    d.FieldByName("UnitNameE").setAsString(hasUnit ? unit.rows[0][1].AsString() : std::string());
+    const int exp = asInt(d.FieldByName("Exp_date"));
+    d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : IntDateToStr(exp));
+    const Currency qty = money(d.FieldByName("Qty")), price = money(d.FieldByName("Price"));
+    const Currency disc = money(d.FieldByName("Disc_a")) + money(d.FieldByName("Disc_a_2"));
+    const Currency tax = Currency::fromDouble(d.FieldByName("TaxAmount").AsFloat());
+    d.FieldByName("Gross_A0").setAsCurrency(price.mul(qty));
+    d.FieldByName("Gross_A").setAsCurrency(disc.mul(qty));
+    d.FieldByName("Gross").setAsCurrency((price + tax - disc).mul(qty));
+  };
+  const bool ar = SessionIsRTL();
+  const TAppSetupDataRec* s = setup();
+  const bool batches = !s || s->UseExpireDate;
   g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 100);
-  g.addColumn("Batch_id", ui::BiStr("التشغيلة", "Batch"), 70);
-  g.addColumn("Exp_date", ui::BiStr("الصلاحية", "Expiry"), 90);
+  g.addColumn(ar ? "ItemNameA" : "ItemnameE", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
+  if (batches) {
+    g.addColumn("Batch_id", ui::BiStr("التشغيلة", "Batch"), 70);
+    g.addColumn("Exp_datestr", ui::BiStr("الصلاحية", "Expiry"), 90).ReadOnly = true;
+  }
   g.addColumn("Unit_id", ui::BiStr("الوحدة", "Unit"), 50);
+  g.addColumn(ar ? "UnitNameA" : "UnitNameE", ui::BiStr("اسم الوحدة", "Unit name"), 80).ReadOnly = true;
   g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Digits;
   g.addColumn("Bonus_Qty", ui::BiStr("البونص", "Bonus"), 60);
   g.addColumn("Price", ui::BiStr("السعر", "Price"), 70);
+  g.addColumn("Gross_A0", ui::BiStr("إجمالي السعر", "Total Price"), 90).ReadOnly = true;
   g.addColumn("Disc_a", ui::BiStr("خصم 1", "Disc 1"), 70);
   g.addColumn("Disc_b", ui::BiStr("خصم 1 %", "Disc 1 %"), 70);
   g.addColumn("Disc_a_2", ui::BiStr("خصم 2", "Disc 2"), 70);
   g.addColumn("Disc_b_2", ui::BiStr("خصم 2 %", "Disc 2 %"), 70);
   g.addColumn("TaxAmount", ui::BiStr("الضريبة", "VAT"), 70).ReadOnly = true;
+  g.addColumn("Gross", ui::BiStr("الإجمالي", "Total"), 90).ReadOnly = true;
   SetLinePicker("Item_id", [this] { itemColumnSpace(); });
+  SetLinePicker(ar ? "ItemNameA" : "ItemnameE", [this] { itemColumnSpace(); });
   SetLinePicker("Batch_id", [this] { pickBatch(); });
   SetLinePicker("Exp_date", [this] { pickBatch(); });
+  SetLinePicker("Exp_datestr", [this] { pickBatch(); });
+  SetLinePicker("Unit_id", [this] { pickUnit(); });
+  SetLinePicker(ar ? "UnitNameA" : "UnitNameE", [this] { pickUnit(); });
   SetLinePicker("Disc_b", [this] {
     db::Dataset& l = Lines();
     if (!l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
@@ -272,6 +317,24 @@ void TSalesInvoice::itemColumnSpace() {
   l.Append();
 }
 
+void TSalesInvoice::pickUnit() {
+  db::Dataset& l = Lines();
+  if (!l.Active() || (l.IsEmpty() && !l.IsEditing()) || IsDeleted() || IsPosted() || !InvoiceIsEditable()) return;
+  const std::string item = l.FieldByName("Item_id").AsString();
+  if (item.empty() || !salesUnitPicker()) return;
+  auto later = Later(*this);
+  salesUnitPicker()(item, [later, item](int unit) {
+    if (unit <= 0) return;
+    later([item, unit](TDocumentScreen& f) {
+      db::Dataset& lines = f.Lines();
+      if (!lines.IsEditing()) lines.Edit();
+      lines.FieldByName("Unit_id").setAsInteger(unit);
+      const auto r = lookup("SELECT Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
+      lines.FieldByName("Price").setAsCurrency(r && !r.empty() ? money(r.rows[0][0]) : Currency{});
+    });
+  });
+}
+
 void TSalesInvoice::pickBatch() {
   db::Dataset& l = Lines();
   const TAppSetupDataRec* s = setup();
@@ -335,8 +398,7 @@ void TSalesInvoice::wrapLineEvents() {
   };
   l.AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
-    askPriceFix();
-    showTotals();
+    askPriceFix();  // the totals follow with the header the line's save posts
   };
   l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
     if (afterScroll) afterScroll(ds);

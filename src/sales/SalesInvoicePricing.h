@@ -1,24 +1,18 @@
 #pragma once
-// The arithmetic of the sales invoice: the header's net amount with its rounding options,
-// the couplings of amounts and percents, and the pricing of a line (two discounts, the net
-// unit price, VAT). Pure functions over Currency values, so the screen's field handlers
+// The line pricing of the sales invoice (two discounts, the net unit price, VAT) over the
+// frame's invoice arithmetic. Pure functions over Currency values, so the screen's field handlers
 // stay one line each and the rules are tested without a screen.
+#include "frame/documents/DocumentAmounts.h"
 #include "platform/db/Money.h"
 
 namespace sales {
 
-// Items + extra - discount; then, for a positive net, rounded to a whole number (halves
-// away from zero) and/or raised to the next multiple of 0.50 (the whole number first).
-Currency InvoiceNet(Currency items, Currency extra, Currency disc, bool nearestInt, bool upToHalf);
-
-// amount * 100 / base and base * percent / 100; 0 when base is not positive.
-Currency PercentOf(Currency amount, Currency base);
-Currency AmountOf(Currency percent, Currency base);
-
-// One line's prices, all per unit of sale.
-struct TLinePrice {
-  Currency Qty{}, Price{}, Disc_a{}, Disc_b{}, Disc_a_2{}, Disc_b_2{}, Cost{}, TaxPercent{}, TaxAmount{};
-};
+// The net, the percent couplings and the line's price fields are the frame's
+// (DocumentAmounts.h), shared with the purchase invoice.
+using documents::AmountOf;
+using documents::InvoiceNet;
+using documents::PercentOf;
+using documents::TLinePrice;
 
 // VAT on the undiscounted price when the item carries VAT, else none.
 void ApplyVat(TLinePrice& l, bool hasVat, Currency percent);

@@ -39,6 +39,12 @@ async function reportText() {
   }
 }
 
+// The month names the calendar shows in English.
+const gregorianMonths = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October',
+  'November', 'December'];
+const hijriMonths = ['Muharram', 'Safar', 'Rabei 1st', 'Rabei 2nd', 'Jumada 1st', 'Jumada 2nd', 'Rajab', "Sha'ban", 'Ramadan',
+  'Shawwal', 'Dul-Quida', 'Dul-Hija'];
+
 // Picks a day in the calendar a date button opens, in the Gregorian or the Hijri calendar.
 async function pickDate(button, { hijri, day, month, year }) {
   await comp('Rep402', button).click();
@@ -49,8 +55,14 @@ async function pickDate(button, { hijri, day, month, year }) {
     await page.waitForFunction(() =>
       document.querySelector('.k-form[data-form-name="TUniFormCalendar"] [data-name="edtYear"] input')?.value.startsWith('14'));
   }
+  // The server answers the typed month by showing the whole date again; the day is typed
+  // only once that answer is shown, so that it cannot write over the day.
+  const names = hijri ? hijriMonths : gregorianMonths;
   await input(calendar, 'edtYear').fill(String(year));
   await input(calendar, 'edtMonth').fill(String(month).padStart(2, '0'));
+  await page.waitForFunction((name) =>
+    document.querySelector('.k-form[data-form-name="TUniFormCalendar"] [data-name="lblMonthName"]')?.textContent?.includes(name),
+    names[month - 1]);
   await input(calendar, 'edtDay').fill(String(day).padStart(2, '0'));
   await comp(calendar, 'btnOk').click();
   await form(calendar).waitFor({ state: 'detached' });

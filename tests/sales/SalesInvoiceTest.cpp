@@ -565,6 +565,78 @@ TEST_P(Screen, PriceFixQuestion) {
   EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 1"), C("14"));
 }
 
+// The grid shows names, the expiry as a date and the line's amounts; its unit columns pick
+// a unit through the installed picker; header boxes take keys by whether the invoice has
+// lines; without batches the batch and expiry columns go.
+TEST_P(Screen, GridColumnsUnitPickerAndHeaderBoxes) {
+  std::string askedFor;
+  SetSalesUnitPicker([&](const std::string& item, std::function<void(int)> answer) {
+    askedFor = item;
+    answer(2);
+  });
+  one->settings->UseExpireDate = true;
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  std::vector<std::string> columns;
+  for (const auto& c : f->Grid().Columns)
+    if (c.Visible) columns.push_back(c.FieldName);
+  EXPECT_EQ(columns, (std::vector<std::string>{"Item_id", "ItemnameE", "Batch_id", "Exp_datestr", "Unit_id", "UnitNameE",
+                                               "Qty", "Bonus_Qty", "Price", "Gross_A0", "Disc_a", "Disc_b", "Disc_a_2",
+                                               "Disc_b_2", "TaxAmount", "Gross"}));
+  auto box = [&](const char* name) { return dynamic_cast<ui::Edit*>(f->findComponent(name)); };
+  ASSERT_TRUE(box("xCust_Code") && box("edtAmount") && box("edtBook_id"));
+  EXPECT_FALSE(box("xCust_Code")->ReadOnly);
+  EXPECT_TRUE(box("edtAmount")->ReadOnly) << "no amount is typed before the invoice has lines";
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  ASSERT_TRUE(one->addLine(*f, "A", "3", "10")) << one->lastMessage();
+  seed->exec("UPDATE Trans_b SET Exp_date = 20271231, Disc_a = 1, Disc_a_2 = 0.5, TaxAmount = 2");
+  ASSERT_TRUE(one->event([&] { f->Lines().Refresh(); }));
+  db::Dataset& l = f->Lines();
+  EXPECT_EQ(l.FieldByName("ItemnameE").AsString(), "Aspirin");
+  EXPECT_EQ(l.FieldByName("UnitNameE").AsString(), "Box");
+  EXPECT_EQ(l.FieldByName("Exp_datestr").AsString(), IntDateToStr(20271231));
+  EXPECT_EQ(l.FieldByName("Gross_A0").AsCurrency(), C("30"));
+  EXPECT_EQ(l.FieldByName("Gross_A").AsCurrency(), C("4.5"));
+  EXPECT_EQ(l.FieldByName("Gross").AsCurrency(), C("31.5"));  // (10 + 2 - 1 - 0.5) * 3
+  EXPECT_TRUE(box("xCust_Code")->ReadOnly);
+  EXPECT_TRUE(box("edtBook_id")->ReadOnly);
+  EXPECT_FALSE(box("edtAmount")->ReadOnly);
+  EXPECT_EQ(box("edtAmount")->Filter, ui::KeyFilter::Digits);
+  // Space on the unit name: the carton, at its price.
+  f->Grid().SelectedField = "UnitNameE";
+  one->t->event(*f, "G", "keydown", R"({"key":" "})");
+  EXPECT_EQ(askedFor, "A");
+  EXPECT_EQ(l.State(), db::DatasetState::Edit);
+  EXPECT_EQ(l.FieldByName("Unit_id").AsInteger(), 2);
+  EXPECT_EQ(l.FieldByName("Price").AsCurrency(), C("90"));
+  ASSERT_TRUE(one->event([&] { l.Cancel(); }));
+  SetSalesUnitPicker(nullptr);
+  ASSERT_TRUE(one->event([&] { f->Close(); }));
+
+  one->settings->UseExpireDate = false;
+  f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Grid().column("Batch_id"), nullptr);
+  EXPECT_EQ(f->Grid().column("Exp_datestr"), nullptr);
+}
+
+// With automatic payment, a cash-customer invoice left unpaid is paid when the list moves
+// to another invoice.
+TEST_P(Screen, ACashInvoiceIsPaidBeforeTheListMovesOn) {
+  one->settings->AutomaticInvoicePayment = true;
+  TSalesInvoice* f = invoice(1, "1", "10");  // an ordinary customer's invoice stays unpaid
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->event([&] { f->AddInvoice(); }));
+  ASSERT_TRUE(set(*f, "Cust_id", 0));
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "10")) << one->lastMessage();
+  const int cashInvoice = static_cast<int>(f->Header().FieldByName("Trans_ID").AsInteger());
+  EXPECT_EQ(money("SELECT Amount FROM Trans_a WHERE Trans_ID = ?", {cashInvoice}), Currency{});
+  ASSERT_TRUE(one->event([&] { f->Header().First(); })) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Amount FROM Trans_a WHERE Trans_ID = ?", {cashInvoice}), C("20"));
+  EXPECT_EQ(money("SELECT Amount FROM Trans_a WHERE Cust_id = 1"), Currency{});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Vouchers WHERE Source_type = 7"), 1);
+}
+
 DOCUMENT_SQLITE(Screen);
 
 }  // namespace

@@ -113,6 +113,9 @@ class TCashLedger {
   // Marks a voucher deleted and reverses its account ledger, the paid amount of the
   // invoice it settled, its cash-box posting and the invoice's link to it: all or none.
   bool DeleteVoucher(int Voucher_type, int Trans_id, bool ISRight);
+  // The company setting PurchaseAffectCashBox (on when it is not stored): vendor vouchers
+  // move the cash box.
+  bool PurchaseAffectsCashBox();
 
  private:
   class Unit;
@@ -127,5 +130,4 @@ class TCashLedger {
                            int gPOS_id, Currency Debits, Currency Credits);
   bool PostCashBox(const std::string& table, const std::string& keyCri, int Year_id, int Month_id, Currency Debits,
                    Currency Credits, bool ISRight, int gPOS_id, const char* errorPrefix);
-  bool PurchaseAffectsCashBox();
 };

@@ -218,3 +218,13 @@ bool IsPictureFile(const std::string& FileName, int* Width, int* Height) {
   if (Height) *Height = h;
   return true;
 }
+
+std::string PictureFormatOf(const std::string& FileName) {
+  int w = 0, h = 0;
+  GdkPixbufFormat* f = gdk_pixbuf_get_file_info(FileName.c_str(), &w, &h);
+  if (!f || w <= 0 || h <= 0) return {};
+  gchar* name = gdk_pixbuf_format_get_name(f);
+  std::string out = name ? name : "";
+  g_free(name);
+  return out;
+}

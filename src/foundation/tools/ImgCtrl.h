@@ -69,3 +69,7 @@ class TImgCtrl {
 // True when gdk-pixbuf recognises the file as a picture it can read (width and height
 // known from the header); the file is not decoded whole.
 bool IsPictureFile(const std::string& FileName, int* Width = nullptr, int* Height = nullptr);
+
+// The picture format gdk-pixbuf recognises in the file's content ("jpeg", "png", "gif",
+// "bmp", ...), whatever its name says; "" when the file is no picture it can read.
+std::string PictureFormatOf(const std::string& FileName);

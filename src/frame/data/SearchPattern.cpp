@@ -19,3 +19,18 @@ std::string UserLikePattern(const std::string& Text, bool AppendStar) {
 std::string LikeCriterion(const db::Dialect& Dialect, const std::string& Column) {
   return Column + " " + std::string(Dialect.likeInsensitive()) + " ? ESCAPE '\\'";
 }
+
+std::string PrefixPattern(const std::string& Text) {
+  std::string p;
+  p.reserve(Text.size() + 4);
+  for (char c : Text) {
+    if (c == '\\' || c == '%' || c == '_') p += '\\';
+    p += c;
+  }
+  return p + '%';
+}
+
+std::string PrefixCriterion(const db::Dialect& Dialect, const std::string& Column) {
+  if (Dialect.kind() == db::Kind::Sqlite) return Column + " LIKE ? ESCAPE '\\'";
+  return "lower(" + Column + ") LIKE lower(?) ESCAPE '\\'";
+}

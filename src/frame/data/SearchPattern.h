@@ -20,3 +20,12 @@ std::string UserLikePattern(const std::string& Text, bool AppendStar);
 // "<Column> LIKE ? ESCAPE '\'" with the engine's case-insensitive LIKE, for the pattern
 // above as its one bound value.
 std::string LikeCriterion(const db::Dialect& Dialect, const std::string& Column);
+
+// The LIKE pattern of a text taken as a plain beginning: every character, "*" included,
+// matches itself, followed by any run of characters.
+std::string PrefixPattern(const std::string& Text);
+
+// "<Column> begins with" the bound PrefixPattern, Latin case ignored, in the form the
+// engine's prefix index on the column serves: LIKE over an index collated NOCASE on SQLite,
+// lower(Column) LIKE lower(?) over an index on lower(Column) on PostgreSQL.
+std::string PrefixCriterion(const db::Dialect& Dialect, const std::string& Column);

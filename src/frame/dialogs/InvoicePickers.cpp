@@ -111,16 +111,24 @@ TRowPicker::~TRowPicker() {
 }
 
 void TRowPicker::LoadList(const std::string& SQL) {
+  if (loadRows(SQL, {}) && db_->IsEmpty())
+    ui::ShowMessage(EmptyIsError_ ? ui::MsgKind::Error : ui::MsgKind::Info, Fx.GetItem(1));
+}
+
+void TRowPicker::LoadList(const std::string& SQL, const db::Params& Params) { loadRows(SQL, Params); }
+
+bool TRowPicker::loadRows(const std::string& SQL, const db::Params& Params) {
   G_->setDataSource(nullptr);
   TUniMainModule* m = UniMainModule();
   auto ds = std::make_unique<db::Dataset>(m && m->Conn ? m->Conn->Db() : nullptr);
   ds->Name = "db_";
   ds->ReadOnly = true;
   ds->setCommandText(SQL);
+  ds->setParams(Params);
   if (ds->connection() == nullptr) {
     ShowErrorMsg(this, name() + ": " + LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
     db_.reset();
-    return;
+    return false;
   }
   addDateText(*ds, DateSource_, DateText_);
   try {
@@ -128,11 +136,11 @@ void TRowPicker::LoadList(const std::string& SQL) {
   } catch (const std::exception& e) {
     ShowErrorMsg(this, name() + ": " + e.what());
     db_.reset();
-    return;
+    return false;
   }
   db_ = std::move(ds);
   G_->setDataSource(db_.get());
-  if (db_->IsEmpty()) ui::ShowMessage(EmptyIsError_ ? ui::MsgKind::Error : ui::MsgKind::Info, Fx.GetItem(1));
+  return true;
 }
 
 void TRowPicker::choose() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/library/MsgHolder.h"
+#include "platform/db/Value.h"
 #include "platform/ui/Form.h"
 
 namespace db {
@@ -29,11 +30,15 @@ class TRowPicker : public ui::Form {
   // Runs statement 1 with its placeholders replaced; an error is shown as the form's name,
   // ": " and the database's text, and the list stays empty. "No records." when empty.
   void LoadList(const std::string& SQL);
+  // The same with bound values; an empty list is shown as it is, without a message.
+  void LoadList(const std::string& SQL, const db::Params& Params);
 
  protected:
   explicit TRowPicker(const std::string& name, bool dblClickChooses, const char* cancelHint);
   // Takes the current row's key; 0 on an empty list.
   virtual void takeResult() = 0;
+  // Opens the statement into db_; false (shown) when it cannot.
+  bool loadRows(const std::string& SQL, const db::Params& Params);
   void choose();
   std::unique_ptr<db::Dataset> db_;
   ui::DBGrid* G_ = nullptr;

@@ -246,6 +246,10 @@ void TDocumentScreen::OnLineField(const std::string& field, std::function<void(d
   lineHandlers_[field] = std::move(handler);
 }
 
+void TDocumentScreen::AddGotoItem(ui::BiStr caption, std::function<void()> action) {
+  Menu_->add(std::move(caption), std::move(action));
+}
+
 void TDocumentScreen::SetLinePicker(const std::string& field, std::function<void()> picker) {
   linePickers_[field] = std::move(picker);
 }
@@ -259,7 +263,11 @@ void TDocumentScreen::bindFieldHandlers() {
   bind(*db2_, lineHandlers_);
   // The date shows in the session's order and is typed in it; a Hijri date is stored as
   // its Gregorian day, a day that does not exist is refused.
-  if (db::Field* d = fieldOf(*db1_, spec_.DateField)) {
+  std::vector<std::string> dates = spec_.OtherDateFields;
+  dates.insert(dates.begin(), spec_.DateField);
+  for (const std::string& name : dates) {
+    db::Field* d = fieldOf(*db1_, name);
+    if (!d) continue;
     d->OnGetText = [](const db::Field& f) { return IntDateToStr(static_cast<int>(f.AsInteger())); };
     d->OnSetText = [this](db::Field& f, const std::string& text) {
       const int date = StoredDate(EnteredDateToInt(text));
@@ -274,7 +282,9 @@ void TDocumentScreen::bindFieldHandlers() {
 
 void TDocumentScreen::wireHeader() {
   Tx60ADODataSet& h = *db1_;
-  h.BeforeInsert = [this](db::Dataset&) { CheckAddPermission(spec_.ScreenKey); };
+  h.BeforeInsert = [this](db::Dataset&) {
+    if (spec_.AskAddRight) CheckAddPermission(spec_.ScreenKey);
+  };
   h.OnNewRecord = [this](db::Dataset& ds) {
     auto set = [&ds](const std::string& name, const db::Value& v) {
       if (db::Field* f = fieldOf(ds, name)) f->setValue(v);
@@ -308,11 +318,11 @@ void TDocumentScreen::wireHeader() {
     DocumentChanged();
   };
   h.AfterCancel = [this](db::Dataset&) { closeIfEmpty(); };
-  h.AfterDelete = [this](db::Dataset&) { closeIfEmpty(); };
+  h.AfterDelete = [this](db::Dataset&) { closeIfEmpty(true); };
 }
 
 void TDocumentScreen::headerBeforeEdit() {
-  if (!isNew_ && !savingTotals_) CheckEditPermission(spec_.ScreenKey);
+  if (!isNew_ && !savingTotals_ && spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   checkLocks();
 }
 
@@ -451,7 +461,7 @@ void TDocumentScreen::lineBeforePost() {
 
 void TDocumentScreen::lineBeforeDelete() {
   CheckDeletePermission(spec_.ScreenKey);
-  CheckEditPermission(spec_.ScreenKey);
+  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   checkLocks();
   lockLineRows(false);
   PostLine(*db2_, TPosting::TakeBack);
@@ -481,6 +491,10 @@ void TDocumentScreen::lineChanged() {
   // with its postings, in the same unit of work as the line.
   db::Dataset& h = *db1_;
   if (!HasDocument()) return;
+  if (!spec_.HeaderFollowsLines) {
+    DocumentChanged();
+    return;
+  }
   savingTotals_ = true;
   const bool started = !h.IsEditing();
   try {
@@ -510,7 +524,11 @@ void TDocumentScreen::DeleteLine() {
   const db::Value row = l.FieldByName(spec_.RowField).AsValue();
   const TDocumentKey key = CurrentKey();
   auto later = Later(*this);
-  ui::Confirm(LangText("سيتم حذف هذا السجل ", "This record will be deleted "), [later, key, row](int answer) {
+  const std::string question =
+      spec_.Messages.ConfirmLineDelete > 0
+          ? ReplaceStr(Fx.GetItem(spec_.Messages.ConfirmLineDelete), "@", LineCaption(), 0)
+          : LangText("سيتم حذف هذا السجل ", "This record will be deleted ");
+  ui::Confirm(question, [later, key, row](int answer) {
     if (answer != ui::mrYes) return;
     later([&](TDocumentScreen& f) {
       if (!f.GotoKey(key)) return;
@@ -598,11 +616,14 @@ void TDocumentScreen::refreshControls() {
   const bool editable = mayChangeLines() && !locked;
   Toolbar2_->Enabled = editable;
   G_->ReadOnly = !editable;
+  Toolbar2_->Visible = spec_.Lines;
+  G_->Visible = spec_.Lines;
   Status_->Visible = IsDeleted();
   Status_->Height = Status_->Visible ? 32 : 0;
 }
 
-void TDocumentScreen::closeIfEmpty() {
+void TDocumentScreen::closeIfEmpty(bool deleted) {
+  if (spec_.OpenWhenEmpty && !deleted) return;
   if (spec_.CloseWhenEmpty && opened_ && db1_->Active() && db1_->IsEmpty() && !db1_->IsEditing()) Close();
 }
 
@@ -638,7 +659,7 @@ void TDocumentScreen::openList() {
     ShowErrorMsg(this, e.message(SessionIsRTL()) + "\r\n" + sql);
     return;
   }
-  if (!db2_->Active() && db2_->Master() == nullptr) {
+  if (spec_.Lines && !db2_->Active() && db2_->Master() == nullptr) {
     std::vector<std::string> cols;
     for (const std::string* c : {&spec_.StoreField, &spec_.TypeField, &spec_.NumberField})
       if (!c->empty()) cols.push_back(*c);
@@ -659,7 +680,7 @@ bool TDocumentScreen::MayOpen() {
     Close();
     return false;
   }
-  if (!HasPermission(spec_.ScreenKey, "Open")) {
+  if (spec_.AskOpenRight && !HasPermission(spec_.ScreenKey, "Open")) {
     Close();
     ShowErrorMsg(nullptr, LangText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
     return false;
@@ -711,7 +732,7 @@ void TDocumentScreen::DeleteDocument() {
   }
   if (!HasDocument()) return;
   CheckDeletePermission(spec_.ScreenKey);
-  CheckEditPermission(spec_.ScreenKey);
+  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   if (h.IsEditing()) h.Cancel();
   checkLocks();
   CheckDelete(h);
@@ -731,15 +752,16 @@ void TDocumentScreen::deleteConfirmed(const TDocumentKey& key) {
   db::Dataset& h = *db1_;
   if (h.IsEditing()) h.Cancel();
   CheckDeletePermission(spec_.ScreenKey);
-  CheckEditPermission(spec_.ScreenKey);
+  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
   checkLocks();
   CheckDelete(h);
-  if (!HasLines(key)) {
+  if (spec_.Lines && !HasLines(key)) {
     h.Delete();
     return;
   }
   CancelDocument(key);
   ReopenList(key);
+  closeIfEmpty(true);  // the cancelled document may have left the list
 }
 
 void TDocumentScreen::OperationDone(const std::string& text) {
@@ -755,9 +777,9 @@ void TDocumentScreen::CancelDocument(const TDocumentKey& key) {
 }
 
 void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
-  if (!opened_ || !db1_->Active()) return;
+  if (!spec_.Lines || !opened_ || !db1_->Active()) return;
   if (db1_->IsEditing()) db1_->Cancel();
-  if (!HasDocument()) return;
+  if (!HasDocument() || !spec_.RemoveLinelessOnClose) return;
   const TDocumentKey key = CurrentKey();
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return;
@@ -932,6 +954,46 @@ void TDocumentScreen::PrintDocument() {
   db::Params keys;
   for (const std::string& k : spec_.PrintKeys) keys.push_back(h.FieldByName(k).AsValue());
   CallPrint(spec_.PrintName, keys);
+}
+
+TDocumentScreen::TLineSums TDocumentScreen::LineSums() const {
+  TLineSums sums;
+  Tx11AdoConnection* conn = SessionConn();
+  const TDocumentKey k = CurrentKey();
+  if (!conn || !conn->Db() || k.Trans_id <= 0) return sums;
+  db::Params params;
+  const std::string sql = "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0), COALESCE(SUM(Qty * (Cost + Disc_a_2)), 0) "
+                          "FROM " + spec_.LineTable + " WHERE " + keyCriteria(params, k);
+  const auto r = conn->Db()->query(sql, params);
+  if (!r || r.empty() || r.rows[0][0].AsInteger() == 0) return sums;
+  sums.Any = true;
+  sums.Total = Currency::fromDouble(r.rows[0][1].AsFloat());
+  sums.AfterFirstDiscount = Currency::fromDouble(r.rows[0][2].AsFloat());
+  return sums;
+}
+
+void TDocumentScreen::DocumentKeys(ui::KeyEvent& k) {
+  db::Dataset& h = *db1_;
+  db::Dataset& l = *db2_;
+  if (k.ctrl && k.key == "Delete") {
+    k.handled = true;
+    if (l.State() == db::DatasetState::Insert) l.Cancel();
+    else if (l.Active() && !l.IsEmpty()) l.Delete();
+  } else if (k.alt && (k.key == "x" || k.key == "X")) {
+    k.handled = true;
+    Close();
+  } else if (k.ctrl && (k.key == "z" || k.key == "Z")) {
+    k.handled = true;
+    if (h.IsEditing()) h.Cancel();
+    else if (l.IsEditing()) l.Cancel();
+  } else if (!k.ctrl && !k.alt && k.key == "F4") {
+    k.handled = true;
+    l.Append();
+  } else if (!k.ctrl && !k.alt && k.key == "F12") {
+    k.handled = true;
+    if (h.IsEditing()) h.Post();
+    else if (l.IsEditing()) l.Post();
+  }
 }
 
 void TDocumentScreen::gridKey(ui::KeyEvent& k) {

@@ -90,6 +90,8 @@ class TDocumentScreen : public ui::Form {
   // Handlers of header or line columns, bound whenever the datasets open.
   void OnHeaderField(const std::string& field, std::function<void(db::Field&)> handler);
   void OnLineField(const std::string& field, std::function<void(db::Field&)> handler);
+  // One more entry of the go-to menu.
+  void AddGotoItem(ui::BiStr caption, std::function<void()> action);
   // Space in a grid column opens the picker the screen gives for it.
   void SetLinePicker(const std::string& field, std::function<void()> picker);
 
@@ -105,6 +107,14 @@ class TDocumentScreen : public ui::Form {
   bool HasLines(const TDocumentKey& key) const;
   // The text of a message of Fx by number, or the frame's own text when the number is 0.
   std::string Text(int number, const char* arabic, const char* english) const;
+
+  // The sums of the stored lines of the current document shown under the totals: Qty x
+  // Price and Qty x (Cost + Disc_a_2), the amount before and after the first discount.
+  struct TLineSums {
+    bool Any = false;  // the document has lines
+    Currency Total, AfterFirstDiscount;
+  };
+  TLineSums LineSums() const;
 
   // ---- opening ----
   // The opener's checks: a chosen store (store-bound screens: "Please Select Branch") and
@@ -173,8 +183,18 @@ class TDocumentScreen : public ui::Form {
   // Cancels a document with lines: the default asks the stock engine, which gives back its
   // stock and ledger effects and marks it Deleted. Refuse with RaiseError.
   virtual void CancelDocument(const TDocumentKey& key);
+  // How the question before a line delete names the current line (its item's name ...).
+  virtual std::string LineCaption() const { return {}; }
   // After the current document changed (scroll, save, reopen): the screen's own display.
   virtual void DocumentChanged() {}
+  // The current stored document counts as created in this visit (IsNewDocument) until the
+  // list moves: a screen that takes up its own empty document again marks it so.
+  void MarkNewDocument() { isNew_ = HasDocument(); }
+
+  // The keys of a document screen (its OnKeyDown, with KeyPreview): Ctrl+Del deletes the
+  // current line, Alt+X closes, Ctrl+Z cancels the header's edit or else the line's, F4
+  // starts a line, F12 saves the header in edit or else the line.
+  void DocumentKeys(ui::KeyEvent& k);
 
   // For an answer that comes later (a question, a picker, the calendar): the returned
   // function runs its argument on this screen, when it is still open and the user who was
@@ -210,7 +230,7 @@ class TDocumentScreen : public ui::Form {
   void lockLineRows(bool withOld);
   void gridKey(ui::KeyEvent& key);
   void gotoParty(const std::string& typed, bool byName);
-  void closeIfEmpty();
+  void closeIfEmpty(bool deleted = false);
   bool mayChangeLines() const;
   std::string keyCriteria(db::Params& params, const TDocumentKey& key) const;
 

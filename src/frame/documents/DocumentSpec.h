@@ -54,6 +54,9 @@ struct TDocumentMessages {
   int BadDate = 0;         // "Incorrect date."
   int StoreFixed = 0;      // "The store can't be changed because the transaction has items."
   int DateFixed = 0;       // "The date can't be changed because the transaction has items."
+  // The question before a line is deleted ("This record will be deleted "); "@" is
+  // replaced by the screen's name of the line (TDocumentScreen::LineCaption).
+  int ConfirmLineDelete = 0;
 };
 
 struct TDocumentSpec {
@@ -64,6 +67,9 @@ struct TDocumentSpec {
   // it empty (a key without stored rights allows everything).
   std::string ScreenKey;
   TDocumentOpener Opener = TDocumentOpener::StoreBound;
+  // Opening asks the Open right of the screen key; a screen that opens for everyone (its
+  // data events still ask Add, Edit and Delete) sets it false.
+  bool AskOpenRight = true;
 
   // Tables and key columns. Header and lines share the key columns; a table without a
   // store or type column leaves that name empty.
@@ -74,6 +80,8 @@ struct TDocumentSpec {
   std::string NumberField = "Trans_id";
   std::string RowField = "Row_id";
   std::string DateField = "Trans_date";
+  // Further header dates shown and typed like the document's date (a cheque's due date).
+  std::vector<std::string> OtherDateFields;
 
   // Types: Type is given to new headers; the list and the go-to show ListTypes (empty:
   // Type alone); numbers are drawn over NumberTypes (empty: Type alone), so that types
@@ -105,6 +113,25 @@ struct TDocumentSpec {
   std::string PrintName;
   std::vector<std::string> PrintKeys = {"Store_id", "Trans_id"};
 
+  // The header is saved again after every line change (its totals recomputed, its postings
+  // redone). A header that holds nothing drawn from its lines (a stock voucher) sets it false.
+  bool HeaderFollowsLines = true;
+
   // A list that becomes empty closes the screen.
   bool CloseWhenEmpty = true;
+
+  // A document of one row without lines (an account voucher): the lines' bar and grid are
+  // hidden, a delete always goes through CancelDocument and the header is never removed.
+  bool Lines = true;
+  // The Add right for a new header and the Edit right for typing into a stored one; a
+  // screen whose rules ask neither turns them off (Open and Delete are always asked).
+  bool AskAddRight = true;
+  bool AskEditRight = true;
+  // Closing the screen on a stored header without lines removes it. A screen whose empty
+  // documents are taken up again later (the till's reuse of its empty invoice) keeps them.
+  bool RemoveLinelessOnClose = true;
+  // A list that is empty when the screen opens (or again after a new document was left
+  // unsaved) keeps it open, so that a first document can be started; only a delete that
+  // empties the list closes it. Needs CloseWhenEmpty.
+  bool OpenWhenEmpty = false;
 };

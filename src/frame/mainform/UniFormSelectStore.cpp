@@ -89,8 +89,21 @@ void TUniFormSelectStore::choose() {
   Close();
 }
 
+namespace {
+TSelectStoreHook& selectStoreHook() {
+  static TSelectStoreHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetSelectStoreHook(TSelectStoreHook hook) { selectStoreHook() = std::move(hook); }
+
 void ShowSelectStore(std::function<void(int, const TSelectedStore&)> Callback, const std::string& Where,
                      const std::vector<db::Value>& Params) {
+  if (const TSelectStoreHook& hook = selectStoreHook()) {
+    hook(std::move(Callback), Where, Params);
+    return;
+  }
   auto& picker = ui::FormInstance<TUniFormSelectStore>();
   if (picker.closed()) return;
   picker.SelStore_id = 0;

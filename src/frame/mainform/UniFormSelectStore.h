@@ -47,3 +47,9 @@ class TUniFormSelectStore : public ui::Form {
 // receives the modal result and the chosen store (empty unless the result is 1).
 void ShowSelectStore(std::function<void(int, const TSelectedStore&)> Callback, const std::string& Where,
                      const std::vector<db::Value>& Params = {});
+
+// Another store picker may take the place of this one (the master-data store picker, with
+// its Find and Sort and its own right): ShowSelectStore then hands the call to it.
+using TSelectStoreHook = std::function<void(std::function<void(int, const TSelectedStore&)> Callback,
+                                            const std::string& Where, const std::vector<db::Value>& Params)>;
+void SetSelectStoreHook(TSelectStoreHook hook);

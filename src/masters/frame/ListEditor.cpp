@@ -4,10 +4,12 @@
 
 namespace masters {
 
-TListEditor::TListEditor(const std::string& formName, const ui::BiStr& caption) : TMasterForm(formName, caption) {
+TListEditor::TListEditor(const std::string& formName, const ui::BiStr& caption, std::vector<TToolButton> extraButtons)
+    : TMasterForm(formName, caption) {
   Width = 720;
   Height = 440;
   std::vector<TToolButton> buttons = DataButtons();
+  for (TToolButton& b : extraButtons) buttons.push_back(std::move(b));
   buttons.push_back({"btnRefresh", {"تحديث", "Refresh"}, TButtonState::Always, [this] { RefreshClick(); }});
   buttons.push_back({"btnClose", {"خروج", "Close"}, TButtonState::Always, [this] { Close(); }});
   AddToolbar(buttons);

@@ -3,6 +3,7 @@
 // record editor's data buttons, Refresh and Close. Delete removes the current row at once,
 // without a question, when the Delete right and the in-use guard let it.
 #include <string>
+#include <vector>
 
 #include "masters/frame/MasterForm.h"
 
@@ -19,7 +20,8 @@ class TListEditor : public TMasterForm {
   void DeleteClick() override;
 
  protected:
-  TListEditor(const std::string& formName, const ui::BiStr& caption);
+  // extraButtons come after the data buttons, before Refresh and Close.
+  TListEditor(const std::string& formName, const ui::BiStr& caption, std::vector<TToolButton> extraButtons = {});
   ui::GridColumn& AddColumn(const std::string& field, const ui::BiStr& title, int width);
 };
 

@@ -15,6 +15,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Panel.h"
 
 namespace masters {
@@ -53,6 +54,8 @@ void TMasterForm::wireDataset() {
   };
   db_->BeforeDelete = [this](db::Dataset&) { CheckRight("Delete"); };
   db_->OnNewRecord = [this](db::Dataset& ds) {
+    if (LockWhenUsed)
+      for (int i = 0; i < ds.FieldCount(); ++i) ds.Fields(i).ReadOnly = false;
     if (db::Field* id = ds.FindField(Table.idField)) {
       id->ReadOnly = false;
       id->setAsInteger(0);
@@ -65,16 +68,22 @@ void TMasterForm::wireDataset() {
   };
   db_->BeforePost = [this](db::Dataset&) { SaveRules(); };
   auto buttons = [this](db::Dataset&) { SetButtons(); };
-  db_->AfterInsert = buttons;
+  db_->AfterInsert = [this](db::Dataset&) {
+    SetButtons();
+    RowShown();
+  };
   db_->AfterEdit = buttons;
   db_->AfterDelete = buttons;
   db_->AfterCancel = [this](db::Dataset&) {
     SetButtons();
+    UpdateIdReadOnly();
     AfterCancelMove();
+    RowShown();
   };
   auto shown = [this](db::Dataset&) {
     SetButtons();
     UpdateIdReadOnly();
+    RowShown();
   };
   db_->AfterPost = shown;
   db_->AfterScroll = shown;
@@ -99,10 +108,10 @@ std::vector<TToolButton> TMasterForm::DataButtons(const std::string& suffix) {
       {"btnSave" + suffix, {"حفظ", "Save"}, S::Editing, [this] { SaveClick(); }},
       {"btnCancel" + suffix, {"تراجع", "Cancel"}, S::Editing, [this] { CancelClick(); }},
       {"btnDel" + suffix, {"حذف", "Delete"}, S::Browsing, [this] { DeleteClick(); }},
-      {"btnFirst" + suffix, {"الأول", "First"}, S::Browsing, [this] { db_->First(); }},
-      {"btnPrior" + suffix, {"السابق", "Prior"}, S::Browsing, [this] { db_->Prior(); }},
-      {"btnNext" + suffix, {"التالي", "Next"}, S::Browsing, [this] { db_->Next(); }},
-      {"btnLast" + suffix, {"الأخير", "Last"}, S::Browsing, [this] { db_->Last(); }},
+      {"btnFirst" + suffix, {"الأول", "First"}, S::Browsing, [this] { MoveFirst(); }},
+      {"btnPrior" + suffix, {"السابق", "Prior"}, S::Browsing, [this] { MovePrior(); }},
+      {"btnNext" + suffix, {"التالي", "Next"}, S::Browsing, [this] { MoveNext(); }},
+      {"btnLast" + suffix, {"الأخير", "Last"}, S::Browsing, [this] { MoveLast(); }},
   };
 }
 
@@ -121,8 +130,44 @@ void TMasterForm::SetButtons() {
 
 void TMasterForm::AddClick() { db_->Insert(); }
 
+void TMasterForm::MoveFirst() { db_->First(); }
+void TMasterForm::MovePrior() { db_->Prior(); }
+void TMasterForm::MoveNext() { db_->Next(); }
+void TMasterForm::MoveLast() { db_->Last(); }
+
+std::string TrimText(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string KeepCodeChars(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+    if (len == 1) {
+      const char ch = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      if (c < 0x80 && ui::KeyFilterAccepts(ui::KeyFilter::Code, static_cast<char32_t>(c))) out += ch;
+      ++i;
+      continue;
+    }
+    if (i + len > text.size()) break;
+    char32_t cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (ui::KeyFilterAccepts(ui::KeyFilter::Code, cp)) out += text.substr(i, len);
+    i += len;
+  }
+  return out;
+}
+
 void TMasterForm::SaveClick() {
-  if (db_->IsEditing()) db_->Post();
+  if (!db_->IsEditing()) return;
+  db_->Post();
+  if (!RequeryAfterSave) return;
+  const int saved = CurrentId();
+  TMasterForm::OpenData();
+  GotoId(saved);
 }
 
 void TMasterForm::CancelClick() {
@@ -194,8 +239,15 @@ void TMasterForm::UpdateIdReadOnly() {
   if (!db_->Active()) return;
   db::Field* f = db_->FindField(Table.idField);
   if (!f) return;
+  auto lock = [&](bool used) {
+    if (!LockWhenUsed) {
+      f->ReadOnly = used;
+      return;
+    }
+    for (int i = 0; i < db_->FieldCount(); ++i) db_->Fields(i).ReadOnly = used;
+  };
   if (db_->State() == db::DatasetState::Insert || db_->IsEmpty()) {
-    f->ReadOnly = false;
+    lock(false);
     return;
   }
   // Not a guard: a count that fails here keeps the id read-only rather than interrupting
@@ -214,7 +266,7 @@ void TMasterForm::UpdateIdReadOnly() {
       break;
     }
   }
-  f->ReadOnly = used;
+  lock(used);
 }
 
 bool TMasterForm::IsNewOrChanged(const std::string& field) const {
@@ -252,6 +304,19 @@ void TMasterForm::TakeNextId() {
   f.setAsInteger(next.AsInteger());
 }
 
+void TMasterForm::CodeFromNewId() {
+  if (db_->State() != db::DatasetState::Insert) return;
+  if (!FieldIsEmpty(F(Table.codeField)) && F(Table.idField).AsInteger() > 0) return;
+  TakeNextId();
+  F(Table.codeField).setAsString(F(Table.idField).AsString());
+}
+
+void TMasterForm::RefuseUnknown(const std::string& field, const std::string& table, const std::string& key, int msg) {
+  const db::Field& f = F(field);
+  if (f.IsNull() || f.AsInteger() <= 0) return;
+  if (GuardCount(table, key + " = ?", {f.AsValue()}) == 0) RaiseError(Fx.GetItem(msg), this);
+}
+
 void TMasterForm::RefuseDuplicate(const std::string& field, int msg, bool asInformation) {
   if (!IsNewOrChanged(field)) return;
   if (GuardCount(Table.name, field + " = ?", {F(field).AsValue()}) == 0) return;
@@ -272,11 +337,12 @@ void TMasterForm::RequireCodeOnEdit(int msg) {
   RaiseError(Fx.GetItem(msg), this);
 }
 
-void TMasterForm::PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText) {
+void TMasterForm::PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText,
+                            const std::string& initial) {
   ui::Session* session = &owner();
   const std::string formId = id();
   const std::string title = Fx.GetItem(msg);
-  ui::PromptText(title, title, "",
+  ui::PromptText(title, title, initial,
                  ForAsker(std::function<void(int, const std::string&)>(
                      [session, formId, onText](int result, const std::string& text) {
                        if (result != ui::mrOk) return;

@@ -66,6 +66,9 @@ class TMasterForm : public ui::Form {
   std::string ScreenKey;       // the key of the screen's rights
   std::vector<TUsage> UsedBy;  // where the rows are used
   int InUseMsg = 0;            // Fx number of the in-use refusal
+  // After Save the list is read again (in its order) and the saved row shown.
+  bool RequeryAfterSave = false;
+  bool LockWhenUsed = false;   // a row in use has every field read-only, not only its id
   Tx60MsgHolder Fx;            // the screen's messages by number
   Tx60MsgHolder Msg1;          // the screen's statements; 1 selects its rows
 
@@ -92,7 +95,13 @@ class TMasterForm : public ui::Form {
   void CancelClick();
   virtual void DeleteClick() = 0;
   // Drops unsaved changes and opens statement 1 again (back to the first row).
-  void RefreshClick();
+  virtual void RefreshClick();
+  // The moves of First, Prior, Next and Last (a screen whose dataset holds one row at a
+  // time moves by its own queries).
+  virtual void MoveFirst();
+  virtual void MovePrior();
+  virtual void MoveNext();
+  virtual void MoveLast();
 
  protected:
   TMasterForm(const std::string& formName, const ui::BiStr& caption);
@@ -113,6 +122,9 @@ class TMasterForm : public ui::Form {
   virtual void DeleteRefusal() {}
   // Runs after a cancel (record editors may move to the last row).
   virtual void AfterCancelMove() {}
+  // Runs whenever another row shows: after a move, a save, a new row and a cancel
+  // (boxes that depend on the shown row follow it here).
+  virtual void RowShown() {}
 
   // ---- rights ----
   bool HasRight(const std::string& operation) const;
@@ -125,6 +137,12 @@ class TMasterForm : public ui::Form {
   bool IsNewOrChanged(const std::string& field) const;
   // Refuses with message msg when both names (or the one name) are blank.
   void RequireName(int msg);
+  // A new row whose code is blank or whose id is not above 0 takes the next id, and its
+  // code becomes that id whatever was typed (a later edit keeps a typed code).
+  void CodeFromNewId();
+  // Refuses with message msg when the field names no row of table's key column (an
+  // empty value or one not above 0 is not checked).
+  void RefuseUnknown(const std::string& field, const std::string& table, const std::string& key, int msg);
   // A blank name takes the other one.
   void FillNamePair();
   // The id field becomes writable and takes the next id (largest plus one), drawn in the
@@ -143,13 +161,15 @@ class TMasterForm : public ui::Form {
   virtual db::Value GuardValue(const std::string& sql, const db::Params& params);
   int GuardCount(const std::string& table, const std::string& criterion, const db::Params& params);
 
-  // The id field is read-only while the shown row is in use, writable otherwise.
+  // The id field (every field with LockWhenUsed) is read-only while the shown row is in
+  // use, writable otherwise.
   void UpdateIdReadOnly();
   // Runs a prompt titled with message msg; the answer reaches onText only while the
   // user who asked is still logged in, and on the screen still open.
-  void PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText);
+  void PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText,
+                 const std::string& initial = "");
   // Moves to the row with this id; false (and nothing moved) when the list has none.
-  bool GotoId(const db::Value& id);
+  virtual bool GotoId(const db::Value& id);
 
   std::unique_ptr<Tx60ADODataSet> db_;
 
@@ -157,6 +177,13 @@ class TMasterForm : public ui::Form {
   void wireDataset();
   std::vector<std::pair<ui::Button*, TButtonState>> buttons_;
 };
+
+// The text without the blanks (spaces, tabs, line breaks) at its ends.
+std::string TrimText(const std::string& text);
+
+// The text with only the characters of codes kept, in their order: "(", ")", "-", "/", the
+// digits, ":", the Latin letters (upper-cased), "_" and the Arabic letters.
+std::string KeepCodeChars(const std::string& text);
 
 // The open instance of F in the current session, or null.
 template <class F>

@@ -9,6 +9,7 @@
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Messages.h"
+#include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/MessageBox.h"
@@ -20,7 +21,8 @@
 
 namespace masters {
 
-TMasterPicker::TMasterPicker(const std::string& formName, const ui::BiStr& caption, const std::string& nameBoxName)
+TMasterPicker::TMasterPicker(const std::string& formName, const ui::BiStr& caption, const std::string& nameBoxName,
+                             const std::string& gridName)
     : Fx("Fx", formName), Msg1("Msg1", formName) {
   setName(formName);
   Caption = caption;
@@ -55,7 +57,7 @@ TMasterPicker::TMasterPicker(const std::string& formName, const ui::BiStr& capti
   NameBox->ChangeEvents = true;
   NameBox->OnChange = [this] { NameTyped(); };
 
-  G = &add<ui::DBGrid>("G");
+  G = &add<ui::DBGrid>(gridName);
   G->Alignment = ui::Align::Client;
   G->ReadOnly = true;
   G->RowSelect = true;
@@ -79,7 +81,7 @@ TMasterPicker::TMasterPicker(const std::string& formName, const ui::BiStr& capti
       return;
     }
     // A caller may take the instance and show it itself: it then offers every row.
-    LoadList(false);
+    if (LoadsOnCreate) LoadList(false);
   };
 }
 
@@ -110,30 +112,61 @@ std::string TMasterPicker::activeCriterion() const {
   return OnlyActive && !Table.activeField.empty() ? Table.activeField + "<>0" : std::string();
 }
 
-void TMasterPicker::LoadList(bool closeWhenEmpty) {
+std::string TMasterPicker::listCriterion(db::Params& params) const {
+  std::string where = activeCriterion();
+  if (!Criterion.empty()) {
+    where = where.empty() ? "(" + Criterion + ")" : where + " And (" + Criterion + ")";
+    params.insert(params.end(), CriterionParams.begin(), CriterionParams.end());
+  }
+  return where;
+}
+
+void TMasterPicker::HideNameBox() { findComponent("pnlName")->Visible = false; }
+
+std::string TMasterPicker::ListStatement(db::Params& params) const {
+  const std::string where = listCriterion(params);
+  std::string sql = Msg1.GetStrE(1);
+  if (!where.empty()) sql += " Where " + where;
+  if (!order_.empty()) sql += " Order By " + order_;
+  return sql;
+}
+
+bool TMasterPicker::OpenList(const std::string& sql, const db::Params& params) {
   G->setDataSource(nullptr);
   Tx11AdoConnection* c = SessionConn();
   if (!c || !c->Db()) {
     db_.reset();
     ShowErrorMsg(this, name() + ": " + LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
-    return;
+    return false;
   }
-  std::string sql = Msg1.GetStrE(1);
-  if (const std::string active = activeCriterion(); !active.empty()) sql += " Where " + active;
-  if (!order_.empty()) sql += " Order By " + order_;
   if (!db_) db_ = std::make_unique<db::Dataset>();
   db_->Name = "db_";
+  db_->Close();
   db_->ReadOnly = true;
   db_->setConnection(c->Db());
   db_->setCommandText(sql);
+  db_->setParams(params);
   try {
     db_->Open();
   } catch (const std::exception& e) {
     ShowErrorMsg(this, name() + ": " + e.what());
-    return;
+    return false;
   }
   G->setDataSource(db_.get());
-  NameTyped();
+  ListOpened();
+  return true;
+}
+
+void TMasterPicker::LoadList(bool closeWhenEmpty) {
+  if (!OpenRightKey.empty() && !HasPermission(OpenRightKey, "Open")) {
+    ModalResult = ui::mrCancel;
+    Close();
+    return;
+  }
+  db::Params params;
+  const std::string sql = ListStatement(params);
+  if (!OpenList(sql, params)) return;
+  if (FilterLoadedRows) FilterByTypedName();
   if (db_->IsEmpty() && closeWhenEmpty) {
     ShowErrorMsg(this, Fx.GetItem(NoRecordsMsg));
     ModalResult = ui::mrCancel;
@@ -142,7 +175,7 @@ void TMasterPicker::LoadList(bool closeWhenEmpty) {
 }
 
 void TMasterPicker::OkClick() {
-  if (!db_ || !db_->Active() || db_->IsEmpty()) return;
+  if ((!db_ || !db_->Active() || db_->IsEmpty()) && !OkOnEmpty) return;
   TakeResult();
   ModalResult = ui::mrOk;
   Close();
@@ -167,9 +200,11 @@ void TMasterPicker::FindFor(const std::string& text) {
   const db::Dialect& d = c->Db()->dialect();
   std::string sql = "Select " + Table.idField + " From " + Table.name + " Where " +
                     LikeCriterion(d, FindColumn.empty() ? Table.nameA : FindColumn);
-  if (const std::string active = activeCriterion(); !active.empty()) sql += " And " + active;
+  // Only the rows the list may hold: the first match is one the grid can move to.
+  db::Params params{UserLikePattern(text, true)};
+  if (const std::string where = listCriterion(params); !where.empty()) sql += " And " + where;
   sql += " Order By " + Table.idField + d.limitClause(1);
-  db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, true)});
+  db::QueryResult r = c->Db()->query(sql, params);
   if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
   // No match, or a row the list does not show: the grid stays where it is.
   if (!r.rows.empty()) db_->Locate(Table.idField, r.rows[0][0]);
@@ -180,7 +215,9 @@ void TMasterPicker::SortBy(const std::string& column) {
   LoadList(false);
 }
 
-void TMasterPicker::NameTyped() {
+void TMasterPicker::NameTyped() { FilterByTypedName(); }
+
+void TMasterPicker::FilterByTypedName() {
   if (!db_ || !db_->Active()) return;
   const std::string typed = NameBox->Text;
   if (IsEmptyStr(typed)) {

@@ -11,6 +11,7 @@
 #include "foundation/library/MsgHolder.h"
 #include "masters/frame/AskerGuard.h"
 #include "masters/frame/MasterForm.h"
+#include "platform/db/Value.h"
 #include "platform/ui/Form.h"
 
 namespace db {
@@ -43,6 +44,20 @@ class TMasterPicker : public ui::Form {
   std::function<void()> OnAdd;
   // Enter picks the row and Escape cancels, in the grid (without Shift).
   bool UsesKeys = false;
+  // A condition on the rows (with its bound values) the opener restricts the list by.
+  std::string Criterion;
+  db::Params CriterionParams;
+  // Whether creating the picker loads the list (a caller may show it itself).
+  bool LoadsOnCreate = true;
+  // Whether a loaded list keeps only the rows whose name begins with the box's text.
+  bool FilterLoadedRows = true;
+  // OK on an empty list still answers 1 (TakeResult then leaves the results empty).
+  bool OkOnEmpty = false;
+  // A screen key whose Open right the picker asks each time it loads ("" for none): a
+  // user without it gets no picker.
+  std::string OpenRightKey;
+  // Hides the name box above the grid.
+  void HideNameBox();
 
   db::Dataset* Rows() const { return db_.get(); }
   ui::DBGrid* G = nullptr;
@@ -57,13 +72,26 @@ class TMasterPicker : public ui::Form {
   void FindClick();
   void FindFor(const std::string& text);
   void SortBy(const std::string& column);
-  void NameTyped();
+  // The name box changed: by default the loaded rows are filtered by the typed beginning.
+  virtual void NameTyped();
 
  protected:
-  // nameBoxName names the box above the grid ("xvendorName").
-  TMasterPicker(const std::string& formName, const ui::BiStr& caption, const std::string& nameBoxName);
+  // nameBoxName names the box above the grid ("xvendorName"); gridName the grid.
+  TMasterPicker(const std::string& formName, const ui::BiStr& caption, const std::string& nameBoxName,
+                const std::string& gridName = "G");
   // Copies the current row into the result fields.
   virtual void TakeResult() = 0;
+  // The statement of the list and its bound values: statement 1 with the active criterion
+  // and Criterion, in the chosen order.
+  virtual std::string ListStatement(db::Params& params) const;
+  // Opens the list on the statement; an error shows the form's name and the reason and
+  // leaves the grid empty. False when nothing was opened.
+  bool OpenList(const std::string& sql, const db::Params& params);
+  const std::string& Order() const { return order_; }
+  // Keeps the loaded rows whose name in the session language begins with the box's text.
+  void FilterByTypedName();
+  // Runs after the list is (re)opened, for a screen with more than one grid over it.
+  virtual void ListOpened() {}
   ui::GridColumn& AddColumn(const std::string& field, const ui::BiStr& title, int width);
   // The name column of the session's language.
   ui::GridColumn& AddNameColumn(const ui::BiStr& title, int width);
@@ -74,6 +102,8 @@ class TMasterPicker : public ui::Form {
 
  private:
   std::string activeCriterion() const;
+  // The active criterion and Criterion joined by And ("" when neither), with its values.
+  std::string listCriterion(db::Params& params) const;
   std::string order_;
 };
 

@@ -17,12 +17,20 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/LookupCombo.h"
 #include "platform/ui/controls/Memo.h"
+#include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/PopupMenu.h"
 
 namespace masters {
 
+TRecordEditor::TRecordEditor(const std::string& formName, const ui::BiStr& caption, const TDataTab& dataTab)
+    : TRecordEditor(formName, caption, std::string(), &dataTab.caption) {}
+
 TRecordEditor::TRecordEditor(const std::string& formName, const ui::BiStr& caption, const std::string& dataButtonSuffix)
+    : TRecordEditor(formName, caption, dataButtonSuffix, nullptr) {}
+
+TRecordEditor::TRecordEditor(const std::string& formName, const ui::BiStr& caption, const std::string& dataButtonSuffix,
+                             const ui::BiStr* dataTabCaption)
     : TMasterForm(formName, caption) {
   Width = 840;
   Height = 440;
@@ -36,7 +44,15 @@ TRecordEditor::TRecordEditor(const std::string& formName, const ui::BiStr& capti
   ToolButton("btnGoto")->Glyph = "search";
   Menu = &add<ui::PopupMenu>("Menu");
 
-  Fields = &add<ui::Panel>("pnlFields");
+  ui::Component* fieldsParent = nullptr;
+  if (dataTabCaption) {
+    Pages = &add<ui::PageControl>("PageControl1");
+    Pages->Alignment = ui::Align::Client;
+    DataTab = &add<ui::TabSheet>("tsData", Pages);
+    DataTab->Caption = *dataTabCaption;
+    fieldsParent = DataTab;
+  }
+  Fields = &add<ui::Panel>("pnlFields", fieldsParent);
   Fields->Alignment = ui::Align::Client;
   Fields->ChildLayout = ui::Layout::Grid;
   Fields->Columns = 2;
@@ -130,6 +146,12 @@ void TRecordEditor::OpenData() {
 
 void TRecordEditor::AfterCancelMove() {
   if (MoveToLastAfterCancel) db_->Last();
+}
+
+void TRecordEditor::AskBeforeDelete(int msg, const std::string& field) {
+  DeleteQuestion = [this, msg, field] {
+    return ReplaceStr(Fx.GetItem(msg), "@", F(field).AsString(), 0) + ": " + F(Table.nameA).AsString();
+  };
 }
 
 void TRecordEditor::DeleteClick() {

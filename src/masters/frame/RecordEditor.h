@@ -18,7 +18,9 @@ class DBEdit;
 class LookupCombo;
 class Memo;
 class Panel;
+class PageControl;
 class PopupMenu;
+class TabSheet;
 }  // namespace ui
 
 namespace masters {
@@ -49,6 +51,9 @@ class TRecordEditor : public TMasterForm {
   bool MoveToLastAfterCancel = false;
   // The delete question: shown when set; "" deletes without asking.
   std::function<std::string()> DeleteQuestion;
+  // Sets the delete question to message msg whose "@" becomes the field's value, followed
+  // by ": " and the (Arabic) name.
+  void AskBeforeDelete(int msg, const std::string& field);
   // Statements run with the delete, in its unit of work, before the row goes.
   std::function<std::vector<db::Statement>(const db::Value& id)> DeleteCleanup;
   // Print: a print of the registry called with the row's id, or a registered procedure
@@ -59,6 +64,9 @@ class TRecordEditor : public TMasterForm {
 
   ui::Panel* Fields = nullptr;    // the boxes, a caption beside each
   ui::PopupMenu* Menu = nullptr;  // the Goto menu
+  // With a data tab: the pages, the first of which holds Fields (null without).
+  ui::PageControl* Pages = nullptr;
+  ui::TabSheet* DataTab = nullptr;
 
   // ---- actions (the buttons call them) ----
   void DeleteClick() override;
@@ -71,6 +79,12 @@ class TRecordEditor : public TMasterForm {
  protected:
   // dataButtonSuffix is appended to the data buttons' names ("btnAdd" + "_db_").
   TRecordEditor(const std::string& formName, const ui::BiStr& caption, const std::string& dataButtonSuffix = "");
+  // The boxes on a first tab of that caption, in the pages Pages; the screen adds its
+  // other tabs.
+  struct TDataTab {
+    ui::BiStr caption;
+  };
+  TRecordEditor(const std::string& formName, const ui::BiStr& caption, const TDataTab& dataTab);
 
   // Builds Menu from Searches and hides what has no declaration; call at the end of the
   // screen's constructor.
@@ -87,9 +101,15 @@ class TRecordEditor : public TMasterForm {
                              const std::string& listE);
 
   void AfterCancelMove() override;
+  // The delete after the question: the row, its rights and its use looked at again, then
+  // the clean-up and the row in one unit of work.
+  void deleteNow(const db::Value& id);
+
+  // The two above in one: dataTabCaption null for boxes without tabs.
+  TRecordEditor(const std::string& formName, const ui::BiStr& caption, const std::string& dataButtonSuffix,
+                const ui::BiStr* dataTabCaption);
 
  private:
-  void deleteNow(const db::Value& id);
   struct Lookup {
     ui::LookupCombo* combo;
     std::string sql;

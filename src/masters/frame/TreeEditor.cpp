@@ -120,15 +120,20 @@ void TTreeEditor::FindClick() {
 }
 
 void TTreeEditor::FindFor(const std::string& text) {
-  Tx11AdoConnection& c = connection(this);
-  const db::Dialect& d = c.Db()->dialect();
-  const std::string sql = "Select " + Table.idField + " From " + Table.name + " Where " +
-                          LikeCriterion(d, Table.nameColumn(rtl())) + " Order By " + Table.idField + d.limitClause(1);
-  db::QueryResult r = c.Db()->query(sql, {UserLikePattern(text, FindAppendsStar)});
-  if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
-  ui::TreeNode* node = r.rows.empty() ? nullptr : FindTreeNodeById(*Tree, static_cast<int>(r.rows[0][0].AsInteger()));
+  ui::TreeNode* node = FindTreeNodeByName(this, *Tree, Table, Table.nameColumn(rtl()), text, FindAppendsStar);
   if (!node) RaiseError(Fx.GetItem(NotFoundMsg), this);
   Tree->select(node);
+}
+
+ui::TreeNode* FindTreeNodeByName(ui::Form* form, const ui::Tree& tree, const TMasterTable& table,
+                                 const std::string& column, const std::string& text, bool appendStar) {
+  Tx11AdoConnection& c = connection(form);
+  const db::Dialect& d = c.Db()->dialect();
+  const std::string sql = "Select " + table.idField + " From " + table.name + " Where " + LikeCriterion(d, column) +
+                          " Order By " + table.idField + d.limitClause(1);
+  db::QueryResult r = c.Db()->query(sql, {UserLikePattern(text, appendStar)});
+  if (!r.ok) RaiseError(r.error + "\r\n" + sql, form);
+  return r.rows.empty() ? nullptr : FindTreeNodeById(tree, static_cast<int>(r.rows[0][0].AsInteger()));
 }
 
 }  // namespace masters

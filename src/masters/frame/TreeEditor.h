@@ -14,9 +14,17 @@
 
 namespace ui {
 class Tree;
-}
+struct TreeNode;
+}  // namespace ui
 
 namespace masters {
+
+// The first row of a key-parent table whose name (the column) matches the typed text, "*"
+// its only wildcard (followed by one when appendStar), and its node in the tree; null when
+// nothing matches or the row has no node. A failing statement ends the event with its
+// reason.
+ui::TreeNode* FindTreeNodeByName(ui::Form* form, const ui::Tree& tree, const TMasterTable& table,
+                                 const std::string& column, const std::string& text, bool appendStar);
 
 class TTreeEditor : public TMasterForm {
  public:

@@ -436,7 +436,7 @@ void Dataset::loadResult() {
   tableResolved_ = false;
 
   size_t width = fields_.size();
-  rows_.clear();
+  replaceAllRows();
   rows_.reserve(r.rows.size());
   // Money columns hold Currency values whatever the engine handed back (PostgreSQL
   // gives whole amounts as integers), so readers see one type per field.
@@ -505,8 +505,7 @@ void Dataset::Refresh() {
 void Dataset::EmptyDataSet() {
   checkActive();
   if (IsEditing()) Cancel();
-  rows_.clear();
-  view_.clear();
+  replaceAllRows();
   cur_ = -1;
   bof_ = eof_ = true;
   notify(DataEvent::DatasetChanged);
@@ -540,6 +539,7 @@ void Dataset::applyFilterChange() {
   checkBrowseMode();
   Bookmark keep = GetBookmark();
   ++filterChanges_;
+  keepView();
   rebuildView();
   cur_ = -1;
   for (size_t i = 0; i < view_.size(); ++i)
@@ -829,6 +829,7 @@ void Dataset::startInsert(bool append) {
     rows_.insert(it, std::move(row));
     view_.insert(view_.begin() + pos, raw);
   }
+  keepAdded(raw);
   insertReturn_ = cur_;
   cur_ = pos;
   bof_ = eof_ = false;
@@ -865,9 +866,7 @@ void Dataset::dropPendingInsert() {
   buffer_.reset();
   modified_ = false;
   if (!pending) return;
-  view_.erase(view_.begin() + cur_);
-  rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [pending](const auto& p) { return p.get() == pending; }),
-              rows_.end());
+  removeRow(pending);
   int back = insertReturn_;
   if (back >= static_cast<int>(view_.size())) back = static_cast<int>(view_.size()) - 1;
   if (back < 0 && !view_.empty()) back = 0;
@@ -915,6 +914,7 @@ void Dataset::Post() {
     else writeUpdate(*buffer_, *row);
   }
   // Written: the cache now holds what the database holds.
+  keepValues(*row);
   row->v = std::move(buffer_->v);
   row->calcDone = false;
   buffer_.reset();
@@ -955,9 +955,7 @@ void Dataset::Delete() {
   fire(BeforeScroll);
   Row* row = currentRow();
   if (!inMemory_ && conn_) writeDelete(*row);
-  view_.erase(view_.begin() + cur_);
-  rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [row](const auto& p) { return p.get() == row; }),
-              rows_.end());
+  removeRow(row);
   if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
   bof_ = cur_ <= 0;
   eof_ = view_.empty();

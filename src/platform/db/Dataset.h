@@ -30,11 +30,14 @@
 //
 // Units of work
 //   On its first write inside a unit of work of its connection, a dataset
-//   enlists with the connection and keeps a snapshot of its rows, position,
-//   state and edit buffer as they were just before that write. If the unit
-//   rolls back, the dataset shows the snapshot again (a save refused later in
-//   the same event leaves the dataset as the user left it, typically in Edit
-//   with the user's values); if it commits, the snapshot is dropped.
+//   enlists with the connection and keeps its position, state and edit buffer
+//   as they were just before that write; from then on each row that changes is
+//   kept as it was before its first change (a removed row is kept whole), so a
+//   write costs the same however many rows are cached. If the unit rolls back,
+//   the dataset shows exactly what it showed before the write again (a save
+//   refused later in the same event leaves the dataset as the user left it,
+//   typically in Edit with the user's values); if it commits, what was kept is
+//   dropped.
 //
 // Events
 //   Before-events may throw (any exception, typically the UI's abort): the
@@ -304,6 +307,13 @@ class Dataset {
   // unit-of-work snapshot (DatasetSnapshot.cpp)
   void takeSnapshot();
   void restoreSnapshot();
+  // Journal of a unit of work: each is called by whatever changes the cached rows while a
+  // snapshot is kept (and does only the change itself otherwise).
+  void keepValues(Row& r);           // before the values of a cached row change
+  void keepAdded(Row* r);            // after a new row joined the rows
+  void removeRow(Row* r);            // takes a row out of the rows and the view
+  void replaceAllRows();             // before the rows are read again or emptied: they go
+  void keepView();                   // before the view is built again
   void dropSnapshot();
   void refilterRestoredView(bool inserting);
   // The connection is being destroyed (Life).

@@ -1,7 +1,9 @@
 #pragma once
 // Pieces of db::Dataset shared by its .cpp files; not for use outside the dataset.
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -45,10 +47,25 @@ class Dataset::TxLink : public TxParticipant, public AttachedDataset {
   Dataset& d_;
 };
 
-// What a dataset showed just before its first write in a unit of work.
+// What a dataset showed just before its first write in a unit of work: its position, state
+// and edit buffer, and a journal of what happened to its rows since, undone newest first.
+// Only rows that change are kept (their values before the first change, a removed row
+// itself), so a write costs the same however many rows the dataset holds.
 struct Dataset::Snapshot {
-  std::vector<std::unique_ptr<Row>> rows;
-  std::vector<size_t> view;  // visible rows as indexes into `rows`
+  struct Change {
+    enum class Kind { Values, Added, Removed, Replaced, ViewRebuilt };
+    Kind kind = Kind::Values;
+    Row* row = nullptr;                      // Values, Added, Removed
+    std::vector<Value> values;               // Values: what the row held before
+    std::unique_ptr<Row> owned;              // Removed: the row, kept alive
+    size_t rowIndex = 0;                     // Removed: its place among all rows
+    std::ptrdiff_t viewIndex = -1;           // Removed: its place among visible rows, -1 hidden
+    std::vector<std::unique_ptr<Row>> rows;  // Replaced: every row before
+    std::vector<Row*> view;                  // Replaced, ViewRebuilt: the visible rows before
+  };
+  std::vector<Change> changes;
+  std::unordered_set<const Row*> valuesKept;  // rows whose first values are in `changes`
+
   size_t width = 0;
   int cur = -1;
   bool bof = true, eof = true;

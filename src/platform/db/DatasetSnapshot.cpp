@@ -1,6 +1,6 @@
 // Putting a dataset back as it was when the unit of work it wrote in rolls back.
 #include <algorithm>
-#include <unordered_map>
+#include <cstddef>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -25,15 +25,6 @@ void Dataset::TxLink::refreshIfBrowsing() {
 
 void Dataset::takeSnapshot() {
   auto snap = std::make_unique<Snapshot>();
-  snap->rows.reserve(rows_.size());
-  std::unordered_map<const Row*, size_t> index;
-  index.reserve(rows_.size());
-  for (const auto& r : rows_) {
-    index.emplace(r.get(), snap->rows.size());
-    snap->rows.push_back(std::make_unique<Row>(*r));
-  }
-  snap->view.reserve(view_.size());
-  for (const Row* r : view_) snap->view.push_back(index.at(r));
   snap->width = fields_.size();
   snap->cur = cur_;
   snap->bof = bof_;
@@ -47,6 +38,62 @@ void Dataset::takeSnapshot() {
   snap->masterSeen = masterSeen_;
   snap->filterChanges = filterChanges_;
   snapshot_ = std::move(snap);
+}
+
+void Dataset::keepValues(Row& r) {
+  if (!snapshot_ || !snapshot_->valuesKept.insert(&r).second) return;
+  Snapshot::Change c;
+  c.kind = Snapshot::Change::Kind::Values;
+  c.row = &r;
+  c.values = r.v;
+  snapshot_->changes.push_back(std::move(c));
+}
+
+void Dataset::keepAdded(Row* r) {
+  if (!snapshot_) return;
+  Snapshot::Change c;
+  c.kind = Snapshot::Change::Kind::Added;
+  c.row = r;
+  snapshot_->changes.push_back(std::move(c));
+}
+
+void Dataset::removeRow(Row* r) {
+  auto inView = std::find(view_.begin(), view_.end(), r);
+  std::ptrdiff_t viewIndex = inView == view_.end() ? -1 : inView - view_.begin();
+  if (inView != view_.end()) view_.erase(inView);
+  auto it = std::find_if(rows_.begin(), rows_.end(), [r](const auto& p) { return p.get() == r; });
+  if (it == rows_.end()) return;
+  std::unique_ptr<Row> owned = std::move(*it);
+  size_t rowIndex = static_cast<size_t>(it - rows_.begin());
+  rows_.erase(it);
+  if (!snapshot_) return;
+  Snapshot::Change c;
+  c.kind = Snapshot::Change::Kind::Removed;
+  c.row = r;
+  c.owned = std::move(owned);
+  c.rowIndex = rowIndex;
+  c.viewIndex = viewIndex;
+  snapshot_->changes.push_back(std::move(c));
+}
+
+void Dataset::replaceAllRows() {
+  if (snapshot_) {
+    Snapshot::Change c;
+    c.kind = Snapshot::Change::Kind::Replaced;
+    c.rows = std::move(rows_);
+    c.view = std::move(view_);
+    snapshot_->changes.push_back(std::move(c));
+  }
+  rows_.clear();
+  view_.clear();
+}
+
+void Dataset::keepView() {
+  if (!snapshot_) return;
+  Snapshot::Change c;
+  c.kind = Snapshot::Change::Kind::ViewRebuilt;
+  c.view = view_;
+  snapshot_->changes.push_back(std::move(c));
 }
 
 void Dataset::dropSnapshot() { snapshot_.reset(); }
@@ -102,10 +149,36 @@ void Dataset::restoreSnapshot() {
   std::unique_ptr<Snapshot> snap = std::move(snapshot_);
   if (!snap || !Active() || snap->width != fields_.size()) return;
   ++restoring;
-  rows_ = std::move(snap->rows);
-  view_.clear();
-  view_.reserve(snap->view.size());
-  for (size_t i : snap->view) view_.push_back(rows_[i].get());
+  using Kind = Snapshot::Change::Kind;
+  for (auto c = snap->changes.rbegin(); c != snap->changes.rend(); ++c) {
+    switch (c->kind) {
+      case Kind::Values:
+        c->row->v = std::move(c->values);
+        break;
+      case Kind::Added: {
+        Row* r = c->row;
+        view_.erase(std::remove(view_.begin(), view_.end(), r), view_.end());
+        rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [r](const auto& p) { return p.get() == r; }),
+                    rows_.end());
+        break;
+      }
+      case Kind::Removed: {
+        Row* r = c->owned.get();
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(std::min(c->rowIndex, rows_.size())),
+                     std::move(c->owned));
+        if (c->viewIndex >= 0)
+          view_.insert(view_.begin() + std::min(c->viewIndex, static_cast<std::ptrdiff_t>(view_.size())), r);
+        break;
+      }
+      case Kind::Replaced:
+        rows_ = std::move(c->rows);
+        view_ = std::move(c->view);
+        break;
+      case Kind::ViewRebuilt:
+        view_ = std::move(c->view);
+        break;
+    }
+  }
   for (auto& r : rows_) r->calcDone = false;
   cur_ = snap->cur;
   bof_ = snap->bof;

@@ -315,9 +315,7 @@ void Dataset::RefreshRecord() {
   if (!r.ok) throw DatasetError(r.error, r.error, sql);
   if (r.rows.empty()) {
     // Gone from the database: gone from the cache.
-    view_.erase(view_.begin() + cur_);
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [row](const auto& p) { return p.get() == row; }),
-                rows_.end());
+    removeRow(row);
     if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
     bof_ = cur_ <= 0;
     eof_ = view_.empty();
@@ -325,6 +323,7 @@ void Dataset::RefreshRecord() {
     afterScrollNotify();
     return;
   }
+  keepValues(*row);
   for (size_t c = 0; c < r.columns.size(); ++c) {
     Field* f = FindField(r.columns[c]);
     if (!f || f->IsCalculated()) continue;

@@ -18,6 +18,8 @@ const TReportScreenKey kScreenKeys[] = {
     {"Rep406_ItemsStock", "Current items' stock", "أرصدة الأصناف الحالية لمستودع محدد"},
     {"Rep407_ItemsLedger", "Items' monthly ledger", "أستاذ الأصناف الشهري"},
     {"Rep408_ItemTrans", "Item transactions", "حركة صنف خلال فترة"},
+    {"Rep409_ReceivingVoucher", "Receiving voucher", "سند إدخال"},
+    {"Rep410_OutlayVoucher", "Outlay voucher", "سند إخراج"},
     {"Rep411_ItemsTrans", "Items' transactions", "حركات الأصناف"},
     {"Rep413_CollectingReceipt", "Collecting receipt", "سند قبض"},
     {"Rep417_VendorsList", "Vendors' list", "قوائم الموردين"},

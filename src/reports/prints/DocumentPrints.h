@@ -31,6 +31,7 @@ void PrintRep458(const db::Params& Keys);  // bank details
 // (Trans_id, Trans_type)
 void PrintRep413(const db::Params& Keys);  // collecting receipt / vendor payment
 void PrintRep421(const db::Params& Keys);  // customer (2) or vendor (7) adjustment voucher
+void PrintOutlayReceipt(const db::Params& Keys);  // payment to a customer (1) or a vendor (6)
 // The receipt template of a pay mode: cash "413-1", cheque "413-2", card "413-3".
 std::string ReceiptTemplate(long long PayMode);
 // No keys.
@@ -39,3 +40,8 @@ void PrintRep405();  // commissaries
 void PrintRep427();  // drivers
 
 void RegisterDocumentPrints();
+
+// Stock vouchers, (Store_id, Trans_id): receiving (409) and outlay (410).
+void PrintReceivingVoucher(const db::Params& Keys);
+void PrintOutlayVoucher(const db::Params& Keys);
+void RegisterStockVoucherPrints();

@@ -8,6 +8,7 @@ void RegisterDocumentPrints() {
   RegisterPrint("PrintRep450", PrintRep450);
   RegisterPrint("PrintRep413", PrintRep413);
   RegisterPrint("PrintRep421", PrintRep421);
+  RegisterPrint("PrintOutlayReceipt", PrintOutlayReceipt);
   RegisterPrint("PrintRep441", PrintRep441);
   RegisterPrint("PrintRep420", PrintRep420);
   RegisterPrint("PrintRep467", PrintRep467);
@@ -23,6 +24,8 @@ void RegisterDocumentPrints() {
   RegisterPrint("PrintRep458", PrintRep458);
   RegisterPrint("PrintRep468", PrintRep468);
   RegisterPrint("PrintRep469", PrintRep469);
+  // Stock vouchers.
+  RegisterStockVoucherPrints();
 
   RegisterReportOpener("PrintRep400", PrintRep400);
   RegisterReportOpener("PrintRep405", PrintRep405);

@@ -1,5 +1,5 @@
-// The account vouchers: the collecting receipt (or vendor payment), the adjustment
-// vouchers and the cash deposit and draw vouchers, each by its number and type.
+// The account vouchers: the collecting receipt (or vendor payment), the payment voucher,
+// the adjustment vouchers and the cash deposit and draw vouchers, each by its number and type.
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -45,6 +45,20 @@ void PrintRep413(const db::Params& Keys) {
   const std::string words = SessionIsRTL() ? AmountToArabicWords(amount) : AmountToEnglishWords(amount);
   p.Variable("_Words", LangText("فقط", "ONLY") + " " + words);
   p.Show(ReceiptTemplate(payMode));
+}
+
+// The payment voucher, to a customer (1) or a vendor (6): the words spell the whole units,
+// the figures carry the fraction; the payment footer lines of the settings.
+void PrintOutlayReceipt(const db::Params& Keys) {
+  TPrintRun p;
+  if (!p.Allowed("Rep414_OutlayReceipt", TPrintRight::Message)) return;
+  db::Dataset& v = p.Open("dbx", kVoucher, {PrintKey(Keys, 1), PrintKey(Keys, 0)});
+  const Currency amount = v.Eof() ? Currency() : v.FieldByName("Debits").AsCurrency();
+  if (const TUniMainModule* m = UniMainModule(); m && m->SetupData)
+    for (int i = 1; i <= 5; ++i) p.Variable("Audit_" + std::to_string(i), m->SetupData->Audit_2[i]);
+  const std::string words = SessionIsRTL() ? AmountToArabicWords(amount) : AmountToEnglishWords(amount);
+  p.Variable("_Words", LangText("فقط", "ONLY") + " " + words);
+  p.Show("414");
 }
 
 void PrintRep421(const db::Params& Keys) {

@@ -140,7 +140,7 @@ TEST(ReportScreenKeys, AreRegisteredInOrderWithTheSharedKeysTwice) {
     if (started) reports.push_back(e);
   }
   ASSERT_EQ(reports.size(), ReportScreenKeys().size());
-  ASSERT_EQ(reports.size(), 63u);
+  ASSERT_EQ(reports.size(), 65u);
   EXPECT_EQ(reports.front().Key, "Rep_404");
   EXPECT_EQ(reports.back().Key, "Rep_506");
   std::vector<std::string> shared;

@@ -21,9 +21,9 @@ TEST(ReportKit, TheFixtureHoldsTheSameRowsOnBothEngines) {
       {"Select * From Items Order By Item_id", 3},
       {"Select * From Items_units Order By Item_id, Unit_id", 3},
       {"Select * From Items_stock Order By Store_id, Item_id, Batch_id", 3},
-      {"Select * From Trans_a Order By Store_id, Trans_type, Trans_ID", 12},
-      {"Select * From Trans_b Order By Store_id, Trans_type, Trans_id, Row_id", 10},
-      {"Select * From Vouchers Order By Trans_type, Trans_id", 10},
+      {"Select * From Trans_a Order By Store_id, Trans_type, Trans_ID", 16},
+      {"Select * From Trans_b Order By Store_id, Trans_type, Trans_id, Row_id", 15},
+      {"Select * From Vouchers Order By Trans_type, Trans_id", 12},
   };
   for (const auto& t : tables) {
     SCOPED_TRACE(t.sql);

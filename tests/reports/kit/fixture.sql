@@ -157,3 +157,33 @@ INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, 
   VALUES (81, 1, 'AMX250', 35, 1, 1, 36, 14, 2, 4);
 INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, LastMonthSoldItemQty, Vendor_id, Store_id)
   VALUES (82, 1, 'VITC', 12, 1, 1, 0, 3, 3, 1);
+-- Payments for the payment voucher print: one to a vendor, a deleted one to a customer.
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Cust_id, Debits, Credits, User_id, Pay_mode, Deleted, Source_id, Remarks)
+  VALUES (6, 2, 20240225, 2, -1, 1250.75, 0, 3, 0, 0, 7, 'Rent share');
+INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Vendor_id, Debits, Credits, User_id, Pay_mode, Deleted, Source_id)
+  VALUES (1, 4, 20240226, 1, -1, 75, 0, 2, 1, 1, 5);
+-- The point of sale: a till invoice of terminal 1 paid in cash by Salma.
+INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Disc_a, Disc_b, Extra_cost,
+  Net_cost, Amount_Cash, Amount_Credit, AmountRejected, User_id, Deleted, Posted, V_Cash_Id, V_Cash_Type, V_Cash_POS)
+  VALUES (1, 1, 7, 501, 20240212, 80, 0, 0, 0, 80, 80, 0, 0, 3, 0, 0, 1, 0, 1);
+INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date,
+  Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Disc_a, Disc_b, Profit)
+  VALUES (1, 7, 501, 1, 1, 'P500', 0, 20240212, 0, 1, 1, 2, 0, 2, 10, 25, 0, 0, 30);
+INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date,
+  Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Disc_a, Disc_b, Profit)
+  VALUES (1, 7, 501, 1, 2, 'AMX250', 0, 20240212, 0, 1, 1, 1, 0, 1, 20, 30, 0, 0, 10);
+-- Stock vouchers: receiving 12 and 13 (cancelled) of store 1, outlay 12 (cancelled) of store 1 and 14 of store 4.
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 1, 12, 20240301, 2, 'Opening stock', 0, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 1, 13, 20240302, 3, '', 1, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (1, 2, 12, 20240303, 3, 'Damaged', 1, 0);
+INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, Remarks, Deleted, Posted) VALUES (4, 2, 14, 20240304, 2, '', 0, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
+  VALUES (1, 1, 12, 1, 'P500', 3, 20240301, 20261130, 1, 1, 4, 4, 7.25, 9.5, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
+  VALUES (1, 1, 12, 2, 'AMX250', 0, 20240301, 0, 2, 1, 10, 10, 3, 4, 0);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Cost, Price, Deleted)
+  VALUES (1, 1, 13, 1, 'VITC', 0, 20240302, 0, 1, 1, 6, 6, 1, 2, 1);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Deleted)
+  VALUES (1, 2, 12, 1, 'P500', 3, 20240303, 20261130, 1, 1, 2, 2, 7.25, 9.5, 1);
+INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Deleted)
+  VALUES (4, 2, 14, 1, 'VITC', 0, 20240304, 0, 1, 1, 5, 5, 1, 2, 0);

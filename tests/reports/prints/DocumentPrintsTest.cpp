@@ -123,6 +123,22 @@ std::vector<Case> cases() {
       {"zones ordered by parent, then area", false, list("PrintRep400"), {"Zones & Cities", "Cairo", "Giza", "Maadi"}, {}},
       {"commissaries", false, list("PrintRep405"), {"Commissary list", "Hassan Ali", "Revenue", "Mona Fathy", "Profit"}, {}},
       {"drivers", true, list("PrintRep427"), {"قوائم السائقين", "Omar Saeed", "Night shift", "Karim Adel"}, {}},
+      // Stock vouchers.
+      {"receiving voucher 12 of store 1", false, doc("PrintReceivingVoucher", {1, 12}),
+       {"Receiving voucher", "12", "01-03-2024", "Main branch", "Opening stock", "Panadol 500", "Box", "7.25", "9.50",
+        "29.00", "38.00", "Amoxil 250", "Strip", "59.00", "78.00"},
+       {"Vitamin C", "cancelled", "North branch"}},
+      {"cancelled receiving voucher", false, doc("PrintReceivingVoucher", {1, 13}),
+       {"Salma", "This voucher is cancelled", "Vitamin C"}, {"Panadol"}},
+      {"receiving voucher in Arabic", true, doc("PrintReceivingVoucher", {1, 12}),
+       {"سند إدخال", "الفرع الرئيسي", "بنادول ٥٠٠", "أموكسيل ٢٥٠", "78.00"}, {"فيتامين"}},
+      {"cancelled outlay voucher", false, doc("PrintOutlayVoucher", {1, 12}),
+       {"Outlay voucher", "Damaged", "This voucher is cancelled", "Panadol 500", "30-11-2026", "2 Box", "19.00"},
+       {"Vitamin C"}},
+      {"outlay voucher 14 of store 4", true, doc("PrintOutlayVoucher", {4, 14}),
+       {"سند إخراج", "فرع الشمال", "فيتامين سي", "10.00"}, {"بنادول", "ملغ"}},
+      {"outlay voucher 14 is not one of store 1", false, doc("PrintOutlayVoucher", {1, 14}),
+       {"Outlay voucher"}, {"Vitamin C", "North branch"}},
   };
 }
 
@@ -197,6 +213,9 @@ TEST(PrintRights, SilentOrWithTheMessage) {
       {"Rep465_ItemLackingCollection", [](ReportSession& s) { return printDoc(s, "PrintRep465", {81}); }, true},
       {"Rep458_BankDetails", [](ReportSession& s) { return printDoc(s, "PrintRep458", {1}); }, true},
       {"Rep467_PurchaseLackingItems", [](ReportSession& s) { return printDoc(s, "PrintRep467", {1, 32}); }, true},
+      // Stock vouchers.
+      {"Rep409_ReceivingVoucher", [](ReportSession& s) { return printDoc(s, "PrintReceivingVoucher", {1, 12}); }, false},
+      {"Rep410_OutlayVoucher", [](ReportSession& s) { return printDoc(s, "PrintOutlayVoucher", {4, 14}); }, true},
   };
   for (const Right& r : rights) {
     SCOPED_TRACE(r.key);

@@ -205,3 +205,7 @@ RETURNS varchar(10) LANGUAGE sql IMMUTABLE AS $$
          || '/' || lpad((pDate / 10000)::text, 4, '0')
   END
 $$;
+
+-- The item picker's search by the beginning of a name, Latin case ignored.
+CREATE INDEX Items_Name_a_Prefix ON Items (lower(Name_a) text_pattern_ops);
+CREATE INDEX Items_Name_e_Prefix ON Items (lower(Name_e) text_pattern_ops);

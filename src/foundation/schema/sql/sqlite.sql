@@ -27,3 +27,7 @@ CREATE TABLE Operation_Log (
   Operation_Id INTEGER NOT NULL,
   Operation_Status INTEGER DEFAULT 0
 );
+
+-- The item picker's search by the beginning of a name, Latin case ignored.
+CREATE INDEX Items_Name_a_Prefix ON Items (Name_a COLLATE NOCASE);
+CREATE INDEX Items_Name_e_Prefix ON Items (Name_e COLLATE NOCASE);

@@ -1,0 +1,133 @@
+#pragma once
+// The benchmarks every invoice screen shares, over 100,000 invoices of its type in Trans_a:
+// opening the screen and moving to an invoice of 1,000 lines (server time), and saving one
+// line of it with its postings, totals and header re-save, the commit included. A
+// benchmark file declares its screen, its type and its party and registers both.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "DocumentSession.h"
+#include "frame/documents/DocumentOpeners.h"
+
+namespace docbench {
+
+constexpr int kInvoices = 100000;
+constexpr int kLines = 1000;
+
+// What the seeded documents are: their type, the party column of the header with the
+// statement that adds party 1, and the line column that holds the base quantity moved.
+struct TBenchDocument {
+  int Type = 0;
+  std::string PartyColumn;
+  std::string PartySql;
+  std::string QtyColumn;
+};
+
+struct Fixture {
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<docstest::DocSession> one;
+
+  Fixture(db::Kind kind, const TBenchDocument& d) {
+    if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) return;
+    database = std::make_unique<stocktest::TestDatabase>(kind);
+    if (!database->available()) return;
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'م', 'Main')");
+    seed->exec(d.PartySql);
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'ع', 'Box')");
+    seed->item("A", "Aspirin");
+    seed->unit("A", 1, "1", "1", "2");
+    seed->exec("UPDATE Items SET Has_VAT = 0");
+    seed->exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES "
+               "(1, 'A', 0, 0, 100000000, 0)");
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, " + d.PartyColumn + ", book_id) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+               "SELECT 1, ?, i, 20240105, 1, i FROM n",
+               {kInvoices, d.Type});
+    seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
+               "Qty, " + d.QtyColumn + ", Price, Cost) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+               "SELECT 1, ?, ?, i, 'A', 20240105, 1, 1, 1, 1, 2, 2 FROM n",
+               {kLines, d.Type, kInvoices});
+    one = std::make_unique<docstest::DocSession>(*database);
+  }
+};
+
+template <class F>
+void OpenAndGoto(benchmark::State& state, db::Kind kind, const TBenchDocument& d) {
+  Fixture fx(kind, d);
+  if (!fx.one) {
+    state.SkipWithError("no database");
+    return;
+  }
+  for (auto _ : state) {
+    F* f = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    fx.one->event([&] {
+      f = ShowDocumentScreen<F>(false);
+      if (f) f->GotoKey({1, d.Type, kInvoices});
+    });
+    const auto end = std::chrono::steady_clock::now();
+    if (!f || f->Lines().RecordCount() != kLines) {
+      state.SkipWithError("the invoice did not open");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    fx.one->event([&] { f->Close(); });
+  }
+}
+
+template <class F>
+void SaveLine(benchmark::State& state, db::Kind kind, const TBenchDocument& d) {
+  Fixture fx(kind, d);
+  if (!fx.one) {
+    state.SkipWithError("no database");
+    return;
+  }
+  F* f = nullptr;
+  fx.one->event([&] {
+    f = ShowDocumentScreen<F>(false);
+    if (f) f->GotoKey({1, d.Type, kInvoices});
+  });
+  if (!f) {
+    state.SkipWithError("the invoice did not open");
+    return;
+  }
+  int qty = 1;
+  for (auto _ : state) {
+    qty = qty == 1 ? 2 : 1;
+    const auto start = std::chrono::steady_clock::now();
+    const bool saved = fx.one->event([&] {
+      db::Dataset& l = f->Lines();
+      l.Edit();
+      l.FieldByName("Qty").setAsInteger(qty);
+      l.Post();
+    });
+    const auto end = std::chrono::steady_clock::now();
+    if (!saved) {
+      state.SkipWithError(fx.one->lastMessage().c_str());
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+
+}  // namespace docbench
+
+// Registers the two benchmarks of screen F on both engines.
+#define DOCUMENT_BENCHMARKS(F, Doc)                                                                          \
+  void OpenAndGoto(benchmark::State& state, db::Kind kind) { docbench::OpenAndGoto<F>(state, kind, Doc); }  \
+  void SaveLine(benchmark::State& state, db::Kind kind) { docbench::SaveLine<F>(state, kind, Doc); }        \
+  BENCHMARK_CAPTURE(OpenAndGoto, Sqlite, db::Kind::Sqlite)                                                    \
+      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);                                      \
+  BENCHMARK_CAPTURE(OpenAndGoto, Postgres, db::Kind::Postgres)                                                \
+      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);                                      \
+  BENCHMARK_CAPTURE(SaveLine, Sqlite, db::Kind::Sqlite)                                                       \
+      ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true); \
+  BENCHMARK_CAPTURE(SaveLine, Postgres, db::Kind::Postgres)                                                   \
+      ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true)

@@ -1,0 +1,124 @@
+#include "frame/vouchers/VoucherPosting.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engines/ledger/CashLedger.h"
+#include "platform/db/Connection.h"
+
+namespace {
+
+// The cash-box posting of one voucher: money in (Debits of the box) and out (Credits).
+struct CashMove {
+  int date = 0;
+  Currency in, out;
+};
+
+int MonthOf(int date) { return date / 100; }
+
+}  // namespace
+
+bool IsVendorVoucher(int Trans_type) { return Trans_type == 6; }
+int SettledInvoiceType(int Trans_type) { return IsVendorVoucher(Trans_type) ? 5 : 7; }
+
+TVoucherPosting::TVoucherPosting(TCashLedger& ledger, db::Connection& conn, bool arabic)
+    : ledger_(ledger), conn_(conn), arabic_(arabic) {}
+
+bool TVoucherPosting::fail(const std::string& text) {
+  ErrorMsg = text;
+  return false;
+}
+
+bool TVoucherPosting::movesCash(const TVoucherValues& v) {
+  if (v.Pay_mode != 0) return false;
+  if (v.Trans_type == 0 || v.Trans_type == 1) return true;
+  return v.Trans_type == 6 && ledger_.PurchaseAffectsCashBox();
+}
+
+bool TVoucherPosting::partyLedger(const TVoucherValues& v, int sign) {
+  const Currency d = sign > 0 ? v.Debits : -v.Debits;
+  const Currency c = sign > 0 ? v.Credits : -v.Credits;
+  // Each kind moves only its own side (a receipt its credits, a payment its debits).
+  const Currency debits = v.Trans_type == 0 ? Currency() : d;
+  const Currency credits = (v.Trans_type == 1 || v.Trans_type == 6) ? Currency() : c;
+  const bool ok = IsVendorVoucher(v.Trans_type)
+                      ? ledger_.UpdateVendorLedger(v.Party, v.Party, v.Trans_date, v.Trans_date, debits, credits, false)
+                      : ledger_.UpdateCustLedger(v.Party, v.Party, v.Trans_date, v.Trans_date, debits, credits, false);
+  return ok || fail(ledger_.ErrorMsg);
+}
+
+bool TVoucherPosting::invoiceAmount(const TVoucherValues& v, int sign) {
+  if (v.Source_id <= 0) return true;
+  Currency paid;
+  switch (v.Trans_type) {
+    case 0: paid = v.Credits; break;
+    case 1: paid = -v.Debits; break;
+    case 2: paid = v.Credits - v.Debits; break;
+    default: paid = v.Debits; break;
+  }
+  if (sign < 0) paid = -paid;
+  db::Params p{paid, SettledInvoiceType(v.Trans_type), v.Source_id};
+  std::string sql = "UPDATE Trans_a SET Amount = COALESCE(Amount, 0) + ? WHERE (Trans_type = ?) AND (Trans_ID = ?)";
+  // Invoice numbers repeat between stores: the voucher's store, where it records one.
+  if (v.Source_Store_id >= 0) {
+    sql += " AND (Store_id = ?)";
+    p.emplace_back(v.Source_Store_id);
+  }
+  auto r = conn_.exec(sql, p);
+  return r.ok || fail(r.error);
+}
+
+bool TVoucherPosting::post(const TVoucherValues* takeBack, const TVoucherValues* apply) {
+  ErrorMsg.clear();
+  CashRefused = false;
+  if (!conn_.BeginTrans()) return fail(conn_.lastError());
+  auto undo = [&] {
+    conn_.RollbackTrans();
+    return false;
+  };
+  if (takeBack && (!partyLedger(*takeBack, -1) || !invoiceAmount(*takeBack, -1))) return undo();
+  if (apply && (!partyLedger(*apply, +1) || !invoiceAmount(*apply, +1))) return undo();
+
+  // The cash box: the money coming in is posted before the money going out, and the two
+  // postings of one month as one, so an edit is never refused for a balance it only
+  // passes through. The engine refuses a month, or a later one, that would close negative.
+  std::vector<CashMove> moves;
+  auto add = [&](const TVoucherValues& v, int sign) {
+    if (!movesCash(v)) return;
+    CashMove m{v.Trans_date, v.Credits, v.Debits};
+    if (sign < 0) {
+      m.in = -m.in;
+      m.out = -m.out;
+    }
+    for (CashMove& o : moves)
+      if (MonthOf(o.date) == MonthOf(m.date)) {
+        o.in += m.in;
+        o.out += m.out;
+        return;
+      }
+    moves.push_back(m);
+  };
+  if (takeBack) add(*takeBack, -1);
+  if (apply) add(*apply, +1);
+  std::stable_sort(moves.begin(), moves.end(),
+                   [](const CashMove& a, const CashMove& b) { return a.in - a.out > b.in - b.out; });
+  for (const CashMove& m : moves) {
+    if (m.in == Currency() && m.out == Currency()) continue;
+    if (!ledger_.UpdateCashLedger(m.date, m.date, m.in, m.out, arabic_, false)) {
+      CashRefused = true;
+      fail(ledger_.ErrorMsg);
+      return undo();
+    }
+  }
+  if (!conn_.CommitTrans()) {
+    fail(conn_.lastError());
+    return undo();
+  }
+  return true;
+}
+
+bool TVoucherPosting::Save(const TVoucherValues* Stored, const TVoucherValues& Current) {
+  return post(Stored, &Current);
+}
+
+bool TVoucherPosting::TakeBack(const TVoucherValues& Stored) { return post(&Stored, nullptr); }

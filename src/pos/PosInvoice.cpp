@@ -1,0 +1,322 @@
+// The till screen: its declaration, messages, opening, buttons and keys. The header's
+// rules, checks and vouchers are in PosInvoiceHeader.cpp, the lines' in PosInvoiceLines.cpp.
+#include "pos/PosInvoice.h"
+
+#include <exception>
+#include <utility>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/Permissions.h"
+#include "frame/security/PrintRegistry.h"
+#include "frame/security/Registries.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Label.h"
+#include "pos/PosReceipt.h"
+#include "pos/ReceiptOptions.h"
+
+namespace {
+
+TPosRejectOpener& rejectOpener() {
+  static TPosRejectOpener opener;
+  return opener;
+}
+
+TDocumentSpec PosInvoiceSpec() {
+  TDocumentSpec s;
+  s.FormName = "PosInvoice";
+  s.Caption = {"  فواتير نقاط البيع", "  POS invoices"};
+  s.ScreenKey = "Pos_Invoice";
+  s.Opener = TDocumentOpener::SingleWindow;
+  s.HeaderTable = "Trans_pos_a";
+  s.LineTable = "Trans_pos_b";
+  s.Type = 7;
+  s.Locks.Posted = true;
+  s.Messages.NotFound = 1;
+  s.Messages.AlreadyDeleted = 4;
+  s.Messages.ConfirmDelete = 5;
+  s.Messages.GotoPrompt = 112;
+  s.Messages.BadDate = 6;
+  // The till stores a new invoice at once and takes an empty one up again later.
+  s.CloseWhenEmpty = false;
+  s.RemoveLinelessOnClose = false;
+  return s;
+}
+
+int terminal() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData ? m->SetupData->POSNo : 0;
+}
+
+int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
+
+}  // namespace
+
+void SetPosRejectOpener(TPosRejectOpener opener) { rejectOpener() = std::move(opener); }
+
+TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceSpec()) {
+  Fx.SetItems({
+      {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
+      {2, "سجل محدد", "Go to"},
+      {3, "رقم السند", "Trans. number"},
+      {4, "هذا السند ملغي. لايمكن التعديل أو الإلغاء.", "This transaction already deleted. Can't edit or delete."},
+      {5, "سيتم إلغاء السند رقم (@).", "Attempt to delete transaction number (@)."},
+      {6, "تاريخ الحركة غير صحيح.", "Incorrect transaction date."},
+      {7, "رقم العميل غير صحيح.", "Incorrect customer number."},
+      {8, "التعامل مع هذا العميل غير متاح.", "The specified customer is currently suspended."},
+      {9, "التعامل مع هذا المندوب غير متاح.", "The specified commissary is currently suspended."},
+      {10, "نسبة الخصم أو مبلغ الخصم غير صحيح.", "Invalid discount percentage or amount."},
+      {11, "رقم الشحنة أو تاريخ إنتهاء الصلاحية غير صحيح.", "Either batch number or expire date incorrect."},
+      {12, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},
+      {13, "الكمية غير صحيحة.", "Invalid quantity."},
+      {14, "السعر غير صحيح.", "Invalid price."},
+      {15, "العميل تخطى حد الإئتمان المخصص له.", "The customer exceeded his credits limit."},
+      {16, "تم إرجاع كمية من الصنف. لايمكن التعديل أو الإلغاء.", "Some quantity has been rejected. Can't edit or delete record."},
+      {17, "لم يتم تسديد الفاتورة", "Ivoice not billed yet"},
+      {18, "تم سداد أو إرجاع أصناف لهذا السند ولايمكن الإلغاء او التعديل.",
+       "Some payments or some items has been rejected. Can't delete or edit ."},
+      {111, "تحديد", "Go to"},
+      {112, "رقم الفاتورة", "Invoice no."},
+      {115, "تاريخ الفاتورة", "Invoice date"},
+      {116, "اسم العميل", "Customer"},
+      {117, "اسم المستودع غير صحيح .", "Incorrect store name ."},
+      {119, "القيمة المسددة أكبر من إجمالى الفاتورة.", "Paid Amount greater than net cost.  "},
+      {120, "من فضلك تأكد من توصيل الطابعة.", "Please check printer connection."},
+      {121, "رقم المستودع غير صحيح.", "Invalid store id."},
+      {131, "سيصبح رصيد الصندوق مكشوفا.لا يمكن الاستمرار.", "Cash becomes negative amount. Can't continue this process."},
+  });
+  buildHeader();
+  buildGrid();
+  bindHeaderRules();
+  bindLineRules();
+  wrapLineEvents();
+
+  auto button = [this](const char* name, std::function<void()> fn) {
+    if (auto* b = dynamic_cast<ui::Button*>(findComponent(name))) b->OnClick = std::move(fn);
+  };
+  button("btnAdd_db1", [this] {
+    // Only from an invoice that has lines: an empty one is the next invoice already.
+    if (HasDocument() && HasLines(CurrentKey())) StartInvoice();
+  });
+  button("btnSave_db1", [this] { SaveInvoice(); });
+  button("btnDel_db1", [] {});
+  button("btnPrint", [this] { PrintButton(); });
+  button("btnRefresh", [] {});
+
+  auto beforeEdit = Header().BeforeEdit;
+  Header().BeforeEdit = [this, beforeEdit](db::Dataset& ds) {
+    checkHeaderEdit();
+    if (beforeEdit) beforeEdit(ds);
+  };
+  KeyPreview = true;
+  OnKeyDown = [this](ui::KeyEvent& k) { screenKey(k); };
+  auto create = OnCreate;
+  OnCreate = [this, create] {
+    if (create) create();
+    if (closed()) return;
+    const int pos = terminal();
+    posCriterion_ = "(POS_ID=" + std::to_string(pos) + ")";
+  };
+}
+
+TPosInvoice::~TPosInvoice() = default;
+
+bool TPosInvoice::IsPaid() const {
+  const db::Dataset& h = Header();
+  return h.Active() && !h.IsEmpty() &&
+         (money(h.FieldByName("Amount_Cash")) > Currency{} || money(h.FieldByName("Amount_Credit")) > Currency{});
+}
+
+void TPosInvoice::OpenLookups() {
+  if (!usesBatches()) {
+    Grid().removeColumn("Batch_id");
+    Grid().removeColumn("Exp_date");
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Starting, saving, paying, printing
+
+void TPosInvoice::StartInvoice() {
+  db::Dataset& h = Header();
+  if (!h.Active()) return;
+  if (h.IsEditing()) h.Cancel();
+  showWarning(false);
+  change_ = Currency{};
+  const TUniMainModule* m = UniMainModule();
+  const int store = m ? m->CurStore_id : 0;
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db()) {
+    // The terminal's newest invoice of today in this store, while it has no lines, is the
+    // next invoice already: shown again, and no number is taken.
+    const auto r = conn->Db()->query(
+        "SELECT MAX(Trans_id) FROM Trans_pos_a WHERE Trans_type = 7 AND Cashier_id = ? AND Store_id = ? "
+        "AND Trans_date = ? AND Deleted = 0",
+        {terminal(), store, TodayIntDate()});
+    if (!r) RaiseError(r.error, this);
+    const int newest = r.scalar().isNull() ? 0 : static_cast<int>(r.scalar().AsInteger());
+    const TDocumentKey key{store, 7, newest};
+    if (newest > 0 && !HasLines(key) && GotoKey(key)) {
+      MarkNewDocument();
+      DocumentChanged();
+      return;
+    }
+  }
+  h.Append();
+  if (asInt(h.FieldByName("Store_id")) > 0) h.Post();
+}
+
+void TPosInvoice::SaveInvoice() {
+  db::Dataset& h = Header();
+  if (!h.IsEditing()) return;
+  h.Post();
+  afterPaidSave();
+}
+
+void TPosInvoice::afterPaidSave() {
+  if (!IsPaid()) return;
+  if (PrintAfterPayment) PrintReceipt();
+  StartInvoice();
+}
+
+void TPosInvoice::fullPayment(const char* field) {
+  db::Dataset& h = Header();
+  if (!HasDocument() || !HasLines(CurrentKey()) || IsPaid()) return;
+  if (Lines().IsEditing()) NewLineAfterSave();
+  if (Lines().State() == db::DatasetState::Insert) Lines().Cancel();
+  const Currency net = money(h.FieldByName("Net_cost"));
+  if (net.isZero()) return;
+  if (!h.IsEditing()) h.Edit();
+  h.FieldByName(field).setAsCurrency(net);
+  SaveInvoice();
+  Grid().SelectedField = "Item_id";
+}
+
+void TPosInvoice::FullCashPayment() { fullPayment("Amount_Cash"); }
+void TPosInvoice::FullCardPayment() { fullPayment("Amount_Credit"); }
+
+void TPosInvoice::PrintButton() {
+  if (!HasDocument() || !HasLines(CurrentKey())) return;
+  if (IsPaid()) {
+    PrintReceipt();
+    return;
+  }
+  // An unpaid invoice: the first press only warns.
+  if (!warning_) {
+    showWarning(true);
+    return;
+  }
+  showWarning(false);
+  if (Header().IsEditing()) {
+    SaveInvoice();
+    return;
+  }
+  PrintReceipt();
+  StartInvoice();
+  Grid().SelectedField = "Item_id";
+}
+
+void TPosInvoice::showWarning(bool shown) {
+  warning_ = shown;
+  if (btnWarn_) btnWarn_->Visible = shown;
+}
+
+void TPosInvoice::PrintReceipt() {
+  if (!HasDocument()) return;
+  const db::Dataset& h = Header();
+  const Currency remainder = money(h.FieldByName("Items_cost")) + money(h.FieldByName("Extra_cost")) -
+                             money(h.FieldByName("Disc_a")) - money(h.FieldByName("Amount_Cash")) -
+                             money(h.FieldByName("Amount_Credit")) - money(h.FieldByName("AmountRejected"));
+  const Currency due = change_.isZero() ? remainder : change_;
+  try {
+    CallPrint("PrintRep443", {h.FieldByName("Store_id").AsValue(), h.FieldByName("Trans_id").AsValue(),
+                              h.FieldByName("Cashier_id").AsValue(), due.toFixed(2)});
+  } catch (const ui::Abort&) {
+    throw;
+  } catch (const std::exception&) {
+    // The invoice is saved; only its receipt could not be shown.
+    ShowErrorMsg(this, Fx.GetItem(120));
+  }
+}
+
+void TPosInvoice::RejectItems() {
+  if (!HasDocument()) return;
+  const db::Dataset& h = Header();
+  if (!rejectOpener()) {
+    ShowErrorMsg(nullptr, "The specified procedure [ShowPOSReject] not registered.");
+    return;
+  }
+  rejectOpener()(asInt(h.FieldByName("Trans_id")), asInt(h.FieldByName("Store_id")),
+                 asInt(h.FieldByName("Cashier_id")));
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+void TPosInvoice::screenKey(ui::KeyEvent& k) {
+  db::Dataset& h = Header();
+  db::Dataset& l = Lines();
+  const bool plain = !k.ctrl && !k.alt && !k.shift;
+  if (k.ctrl && k.key == "Delete") {
+    k.handled = true;
+    DeleteLine();
+  } else if (k.alt && (k.key == "x" || k.key == "X")) {
+    k.handled = true;
+    Close();
+  } else if (k.ctrl && (k.key == "z" || k.key == "Z")) {
+    k.handled = true;
+    if (h.IsEditing()) h.Cancel();
+    else if (l.IsEditing()) l.Cancel();
+  } else if (plain && k.key == "F4") {
+    k.handled = true;
+    l.Append();
+  } else if (plain && k.key == "F12") {
+    k.handled = true;
+    if (h.IsEditing()) SaveInvoice();
+    else if (l.IsEditing()) NewLineAfterSave();
+  } else if (plain && k.key == "F11") {
+    k.handled = true;
+    FullCashPayment();
+  } else if (plain && k.key == "F9") {
+    k.handled = true;
+    FullCardPayment();
+  } else if (plain && k.key == "F10") {
+    k.handled = true;
+    PrintButton();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening and registration
+
+void OpenPosInvoice() {
+  CheckOpenPermission("Pos_Invoice");
+  const int pos = terminal();
+  if (pos <= 0) return;
+  const bool wasOpen = OpenDocumentScreen<TPosInvoice>() != nullptr;
+  TPosInvoice* f = ShowDocumentScreen<TPosInvoice>(false);
+  if (!f || wasOpen) return;
+  f->SetInvoiceToShow(0);
+  f->StartInvoice();
+  // The terminal is marked in use by the options screen; the till clears the mark.
+  if (Tx11AdoConnection* conn = SessionConn(); conn && conn->Db())
+    conn->Db()->exec("UPDATE POS SET Is_Active = 0 WHERE POS_id = ?", {pos});
+}
+
+void RegisterPosScreens() {
+  RegisterProc("PosInvoice", [] { OpenPosInvoice(); });
+  RegisterScreen("Pos_Invoice", "Pos invoices", "فواتير نقاط بيع");
+  RegisterPrint("PrintRep443", PrintRep443);
+  RegisterReceiptOptions();
+}

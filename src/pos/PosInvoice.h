@@ -1,0 +1,116 @@
+#pragma once
+// The till of a point of sale: invoices (Trans_pos_a / Trans_pos_b, type 7) of the session's
+// terminal, over the document frame. A saved line takes its base quantity out of its batch
+// and books it in the item ledger; the header follows every line with its totals. Saving
+// the header with cash or card writes the invoice's cash and card vouchers (POS_Vouchers
+// type 0, at most one of each), moves the cash into the terminal's box, prints the receipt
+// when asked and starts the next invoice. A paid invoice's lines are closed to changes.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "frame/documents/DocumentScreen.h"
+
+namespace ui {
+class Button;
+class CheckBox;
+class DBEdit;
+class Label;
+}  // namespace ui
+
+// The return of a sold invoice (installed by the point-of-sale return at start-up).
+using TPosRejectOpener = std::function<void(int Trans_id, int Store_id, int Cashier_id)>;
+void SetPosRejectOpener(TPosRejectOpener opener);
+class TPosInvoice : public TDocumentScreen {
+ public:
+  TPosInvoice();
+  ~TPosInvoice() override;
+
+  // ---- opening ----
+  // 0 starts (or takes up again) an invoice when the screen opens; otherwise that invoice
+  // is shown.
+  void SetInvoiceToShow(int Trans_id) { InvoiceToShow = Trans_id; }
+  int InvoiceToShow = 0;
+  // Starts the next invoice: the terminal's newest invoice of today in this store is taken
+  // up again while it has no lines; otherwise a new one is stored at once.
+  void StartInvoice();
+
+  // ---- buttons and keys ----
+  void SaveInvoice();      // Save [F12]: the header, then the steps of a paid invoice
+  void FullCashPayment();  // [F11]
+  void FullCardPayment();  // [F9]
+  void PrintButton();      // [F10]: a paid invoice prints; an unpaid one after a second press
+  void PrintReceipt();     // the receipt of the current invoice
+  void RejectItems();      // "Item Reject"
+  void NewLineAfterSave(); // saves the line in edit and starts the next one
+
+  // ---- state ----
+  const std::string& POSCriterion() const { return posCriterion_; }
+  // Net less what was tendered when the tender exceeded it (negative); 0 otherwise.
+  Currency ChangeAmount() const { return change_; }
+  bool WarningShown() const { return warning_; }
+  bool IsPaid() const;
+  bool PrintAfterPayment = false;  // the "Print invoice" box
+
+ protected:
+  void OpenLookups() override;
+  void HeaderDefaults(db::Dataset& header) override;
+  void LineDefaults(db::Dataset& line) override;
+  void CheckHeader(db::Dataset& header) override;
+  void CheckLine(db::Dataset& line) override;
+  void PostHeader(db::Dataset& header, TPosting p) override;
+  void PostLine(db::Dataset& line, TPosting p) override;
+  void RecomputeTotals(db::Dataset& header) override;
+  void DocumentChanged() override;
+
+ private:
+  // Header (PosInvoiceHeader.cpp).
+  void buildHeader();
+  void bindHeaderRules();
+  void deriveNet(db::Dataset& h);
+  void postVoucher(db::Dataset& h, bool cash);
+  int nextVoucherNumber(int pos);
+  void checkHeaderEdit();
+  void afterPaidSave();
+  void gotoCustomer(const std::string& typed);
+  void gotoDate(int date);
+  // Lines (PosInvoiceLines.cpp).
+  void buildGrid();
+  void bindLineRules();
+  void wrapLineEvents();
+  void checkLineLocks(bool editing);
+  void itemEntered(db::Field& f);
+  void unitEntered(db::Field& f);
+  void discountRule(bool fromPercent);
+  void showCurrentStock();
+  void itemSpace();
+  void unitSpace();
+  void pickBatch(bool saveAfter);
+  bool usesBatches() const;
+  // Screen (PosInvoice.cpp).
+  void screenKey(ui::KeyEvent& k);
+  void fullPayment(const char* field);
+  void showWarning(bool shown);
+
+  std::string posCriterion_;
+  Currency change_;
+  bool warning_ = false;
+  bool headerGuard_ = false;
+  bool lineGuard_ = false;
+  ui::Label* lblCurItemLedger_ = nullptr;
+  ui::Label* lblItemName_ = nullptr;
+  ui::Label* lblNotPaid_ = nullptr;
+  ui::Label* lblChange_ = nullptr;
+  ui::Button* btnReject_ = nullptr;
+  ui::Button* btnWarn_ = nullptr;
+  ui::CheckBox* chkPrint_ = nullptr;
+  ui::DBEdit* edtCash_ = nullptr;
+  ui::DBEdit* edtCard_ = nullptr;
+  std::unique_ptr<db::Dataset> stores_;
+};
+
+// The action "PosInvoice", the screen key "Pos_Invoice" and its titles, the receipt print
+// "PrintRep443" and the receipt options.
+void RegisterPosScreens();
+// The registered opener: the Open right, then nothing at all without a terminal.
+void OpenPosInvoice();

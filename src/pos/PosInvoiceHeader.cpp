@@ -1,0 +1,289 @@
+// The till's header: its controls, the net and discount rules, the checks of a save, the
+// cash and card vouchers with the terminal's cash box, and the go-to entries of its own.
+#include <string>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/dialogs/AskFor.h"
+#include "frame/routines/Criteria.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+#include "platform/ui/controls/PopupMenu.h"
+#include "pos/PosInvoice.h"
+#include "pos/PosLedgerCalls.h"
+#include "pos/PosPayment.h"
+
+namespace {
+
+int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
+
+int terminal() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData ? m->SetupData->POSNo : 0;
+}
+
+db::Connection& sessionDb() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  return *conn->Db();
+}
+
+// The columns of the invoice's cash or card voucher link.
+struct TVoucherLink {
+  const char* Id;
+  const char* Type;
+  const char* Pos;
+  const char* Amount;
+  int PayMode;
+};
+constexpr TVoucherLink kCash{"V_Cash_Id", "V_Cash_Type", "V_Cash_POS", "Amount_Cash", 0};
+constexpr TVoucherLink kCard{"V_Credit_ID", "V_Credit_type", "V_Credit_POS", "Amount_Credit", 2};
+
+}  // namespace
+
+void TPosInvoice::buildHeader() {
+  ui::Panel& p = HeaderPanel();
+  AddHeaderEdit("xStore_id", "Store_id", {"المستودع", "Store"}, 60).ReadOnly = true;
+  AddHeaderEdit("xItems_cost", "Items_cost", {"الإجمالي", "Total"}, 90).ReadOnly = true;
+  AddHeaderEdit("xDisc_b", "Disc_b", {"الخصم %", "Discount %"}, 60).Filter = ui::KeyFilter::Number;
+  AddHeaderEdit("xDisc_a", "Disc_a", {"الخصم", "Discount"}, 80).Filter = ui::KeyFilter::Number;
+  AddHeaderEdit("xExtra_cost", "Extra_cost", {"مصاريف إضافية", "Extra cost"}, 80).Filter = ui::KeyFilter::Number;
+  AddHeaderEdit("xTaxPercent", "TaxPercent", {"نسبة الضريبة", "Tax Percent"}, 60).Filter = ui::KeyFilter::Number;
+  AddHeaderEdit("xTaxAmount", "TaxAmount", {"الضريبة", "Tax amount"}, 80).ReadOnly = true;
+  AddHeaderEdit("xNet_cost", "Net_cost", {"الصافي", "Net"}, 90).ReadOnly = true;
+  edtCash_ = &AddHeaderEdit("xAmount_Cash", "Amount_Cash", {"نقدي", "Cash"}, 90);
+  edtCard_ = &AddHeaderEdit("xAmount_Credit", "Amount_Credit", {"شبكة", "Card"}, 90);
+  edtCash_->Filter = edtCard_->Filter = ui::KeyFilter::Number;
+  AddHeaderEdit("xAmountRejected", "AmountRejected", {"المرتجع", "Returned"}, 80).ReadOnly = true;
+  AddHeaderEdit("xRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
+  add<ui::Label>("lblChangeCaption", &p).Caption = ui::BiStr("الباقي", "Change");
+  lblChange_ = &add<ui::Label>("lblChange", &p);
+  lblNotPaid_ = &add<ui::Label>("Lpaied", &p);
+  lblNotPaid_->Caption = ui::BiStr("غير مسددة", "Not paid");
+  lblNotPaid_->Visible = false;
+  auto& cash = add<ui::Button>("btnFullCashPayment", &p);
+  cash.Caption = ui::BiStr("دفع نقدي كامل [F11]", "Full Cash Payment [F11]");
+  cash.OnClick = [this] { FullCashPayment(); };
+  auto& card = add<ui::Button>("btnCardFullPay", &p);
+  card.Caption = ui::BiStr("دفع شبكة كامل [F9]", "Full Card Payment [F9]");
+  card.OnClick = [this] { FullCardPayment(); };
+  chkPrint_ = &add<ui::CheckBox>("CPrintinvoice", &p);
+  chkPrint_->Caption = ui::BiStr("طباعة الفاتورة", "Print invoice");
+  chkPrint_->OnChange = [this] { PrintAfterPayment = chkPrint_->Checked; };
+  btnWarn_ = &add<ui::Button>("btnWarn", &p);
+  btnWarn_->Caption = ui::BiStr("الفاتورة غير مسددة! اضغط طباعة مرة أخرى", "Not paid! Press print again");
+  btnWarn_->Visible = false;
+  btnWarn_->OnClick = [this] { PrintButton(); };
+  btnReject_ = &add<ui::Button>("btnReject", &p);
+  btnReject_->Caption = ui::BiStr("ارتجاع صنف", "Item Reject");
+  btnReject_->OnClick = [this] { RejectItems(); };
+  add<ui::Label>("lblItemNameCaption", &p).Caption = ui::BiStr("الصنف", "Item");
+  lblItemName_ = &add<ui::Label>("lblItemName", &p);
+  add<ui::Label>("lblCurItemLedgerCaption", &p).Caption = ui::BiStr("الرصيد الحالي للصنف", "Current Item Ledger");
+  lblCurItemLedger_ = &add<ui::Label>("lblCurItemLedger", &p);
+
+  if (auto* menu = dynamic_cast<ui::PopupMenu*>(findComponent("Menu"))) {
+    menu->add({"اسم العميل", "Customer"}, [this] {
+      auto later = Later(*this);
+      AskForString(
+          [later](TUniFormAskFor& form, int result) {
+            if (result != ui::mrOk) return;
+            const std::string typed = form.Text();
+            later([&](TDocumentScreen& s) { static_cast<TPosInvoice&>(s).gotoCustomer(typed); });
+          },
+          LangText("تحديد", "Go to"), Fx.GetItem(116), "", false);
+    });
+  }
+}
+
+void TPosInvoice::gotoCustomer(const std::string& typed) {
+  // What the invoice's remarks begin with; "*" is the only wildcard.
+  db::Connection& c = sessionDb();
+  const std::string sql = "SELECT Trans_id FROM Trans_pos_a WHERE Trans_type = 7 AND Store_id = ? AND Remarks " +
+                          std::string(c.dialect().likeInsensitive()) + " ?" + kLikeEscape + " ORDER BY Trans_id" +
+                          c.dialect().limitClause(1);
+  const TUniMainModule* m = UniMainModule();
+  const auto r = c.query(sql, {m ? m->CurStore_id : 0, LikeStartsWithPattern(typed)});
+  if (!r) RaiseError(r.error, this);
+  GotoNumber(r.empty() ? 0 : static_cast<int>(r.rows[0][0].AsInteger()));
+}
+
+void TPosInvoice::HeaderDefaults(db::Dataset& h) {
+  headerGuard_ = true;
+  for (const char* f : {"Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost", "Amount_Cash", "Amount_Credit",
+                        "AmountRejected"})
+    h.FieldByName(f).setAsCurrency(Currency{});
+  h.FieldByName("TaxAmount").setAsFloat(0);
+  h.FieldByName("TaxPercent").setAsFloat(0);
+  for (const char* f : {"V_Cash_Id", "V_Cash_Type", "V_Cash_POS", "V_Credit_ID", "V_Credit_type", "V_Credit_POS"})
+    h.FieldByName(f).setAsInteger(0);
+  h.FieldByName("Cashier_id").setAsInteger(terminal());
+  headerGuard_ = false;
+  change_ = Currency{};
+}
+
+// ---------------------------------------------------------------------------------------
+// Rules while the header is typed
+
+void TPosInvoice::deriveNet(db::Dataset& h) {
+  const bool guarded = headerGuard_;
+  headerGuard_ = true;
+  h.FieldByName("Net_cost").setAsCurrency(
+      pos::NetCost(money(h.FieldByName("Items_cost")), money(h.FieldByName("Extra_cost")), money(h.FieldByName("Disc_a"))));
+  headerGuard_ = guarded;
+}
+
+void TPosInvoice::bindHeaderRules() {
+  auto rule = [this](bool fromPercent) {
+    if (headerGuard_) return;
+    db::Dataset& h = Header();
+    headerGuard_ = true;
+    const Currency items = money(h.FieldByName("Items_cost"));
+    if (items > Currency{}) {
+      if (fromPercent) h.FieldByName("Disc_a").setAsCurrency(pos::DiscAmountFromPercent(items, money(h.FieldByName("Disc_b"))));
+      else h.FieldByName("Disc_b").setAsCurrency(pos::DiscPercentFromAmount(items, money(h.FieldByName("Disc_a"))));
+    }
+    headerGuard_ = false;
+    deriveNet(h);
+  };
+  OnHeaderField("Disc_a", [rule](db::Field&) { rule(false); });
+  OnHeaderField("Disc_b", [rule](db::Field&) { rule(true); });
+  OnHeaderField("Extra_cost", [this](db::Field&) {
+    if (!headerGuard_) deriveNet(Header());
+  });
+}
+
+void TPosInvoice::checkHeaderEdit() {
+  db::Dataset& l = Lines();
+  // One record in edit at a time: a line being typed is saved first, an untouched new
+  // line is dropped.
+  if (l.State() == db::DatasetState::Insert && l.FieldByName("Item_id").AsString().empty()) l.Cancel();
+  else if (l.IsEditing()) l.Post();
+  if (l.Active() && !l.IsEmpty() && money(l.FieldByName("Qty_in")) > Currency{}) RaiseError(Fx.GetItem(16), this);
+  const db::Dataset& h = Header();
+  const Currency paid = money(h.FieldByName("Amount_Cash")) + money(h.FieldByName("Amount_Credit"));
+  // A fully paid invoice is closed; a partly paid one may still be settled.
+  if (IsPaid() && paid == money(h.FieldByName("Net_cost"))) RaiseError(Fx.GetItem(18), this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving
+
+void TPosInvoice::CheckHeader(db::Dataset& h) {
+  headerGuard_ = true;
+  if (money(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
+  headerGuard_ = false;
+  deriveNet(h);
+  const Currency items = money(h.FieldByName("Items_cost"));
+  if (items <= Currency{} &&
+      (money(h.FieldByName("Disc_b")) > Currency{} || money(h.FieldByName("Disc_a")) > Currency::fromInt(1)))
+    RaiseError(Fx.GetItem(10), this);
+  const Currency net = money(h.FieldByName("Net_cost"));
+  Currency cash = money(h.FieldByName("Amount_Cash"));
+  const Currency card = money(h.FieldByName("Amount_Credit"));
+  Currency change = change_;
+  if (pos::SettlePayment(net, cash, card, change) == pos::TSettle::CardOverNet) RaiseError(Fx.GetItem(119), this);
+  if (cash != money(h.FieldByName("Amount_Cash"))) h.FieldByName("Amount_Cash").setAsCurrency(cash);
+  change_ = change;
+  if (asInt(h.FieldByName("Store_id")) <= 0) RaiseError(Fx.GetItem(121), this);
+}
+
+void TPosInvoice::PostHeader(db::Dataset& h, TPosting p) {
+  // The vouchers follow the amounts as they now stand; what they held before is read from
+  // the vouchers themselves.
+  if (p == TPosting::TakeBack) return;
+  postVoucher(h, true);
+  postVoucher(h, false);
+}
+
+int TPosInvoice::nextVoucherNumber(int pos) {
+  db::Connection& c = sessionDb();
+  if (!c.lockNextKey("POS_Vouchers", "Trans_id#0#" + std::to_string(pos))) RaiseError(c.lastError(), this);
+  const auto r = c.query("SELECT MAX(Trans_id) FROM POS_Vouchers WHERE Trans_type = 0 AND POS_id = ?", {pos});
+  if (!r) RaiseError(r.error, this);
+  const std::int64_t next = (r.scalar().isNull() ? 0 : r.scalar().AsInteger()) + 1;
+  if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No voucher numbers are left."), this);
+  return static_cast<int>(next);
+}
+
+void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
+  const TVoucherLink& link = cash ? kCash : kCard;
+  db::Connection& c = sessionDb();
+  const Currency amount = money(h.FieldByName(link.Amount));
+  const int id = asInt(h.FieldByName(link.Id));
+  const int invoice = asInt(h.FieldByName("Trans_id"));
+  const int date = asInt(h.FieldByName("Trans_date"));
+  if (id == 0) {
+    if (amount <= Currency{}) return;
+    const int pos = asInt(h.FieldByName("Cashier_id"));
+    const int number = nextVoucherNumber(pos);
+    const auto w = c.exec(
+        "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Source_id, Debits, "
+        "Credits, User_id, Store_id, Cashier_id) VALUES (?, 0, ?, ?, 7, ?, ?, 0, ?, ?, ?, ?)",
+        {pos, number, date, link.PayMode, invoice, amount, asInt(h.FieldByName("User_id")),
+         asInt(h.FieldByName("Store_id")), cash ? pos : terminal()});
+    if (!w || w.affected != 1) RaiseError(w ? std::string("POS_Vouchers") : w.error, this);
+    if (cash) {
+      const std::string cri = POSCriterionOf(pos);
+      if (!POSValidateCashLedgerF(date, false, 0, amount, Currency{}, Currency{}, Currency{}, cri) ||
+          !POSUpdateCashLedgerAt(date, cri, amount, Currency{}))
+        RaiseError(Fx.GetItem(131), this);
+    }
+    h.FieldByName(link.Id).setAsInteger(number);
+    h.FieldByName(link.Type).setAsInteger(0);
+    h.FieldByName(link.Pos).setAsInteger(pos);
+    return;
+  }
+  if (amount < Currency{}) return;
+  const int pos = asInt(h.FieldByName(link.Pos));
+  const std::string key = "(Source_type = 7) AND (Source_id = ?) AND (Trans_type = 0) AND (Trans_id = ?) AND (POS_id = ?)";
+  const auto v = c.query("SELECT Credits, Trans_date FROM POS_Vouchers WHERE " + key, {invoice, id, pos});
+  if (!v) RaiseError(v.error, this);
+  if (v.empty())
+    RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + std::to_string(id) + ")", this);
+  const Currency old = v.rows[0][0].isNull() ? Currency{} : v.rows[0][0].AsCurrency();
+  const int voucherDate = static_cast<int>(v.rows[0][1].AsInteger());
+  if (cash && amount != old) {
+    // The box of the voucher's terminal, in the voucher's month: all of it or nothing.
+    const std::string cri = POSCriterionOf(pos);
+    if (!POSValidateCashLedgerF(voucherDate, true, 0, amount, Currency{}, old, Currency{}, cri) ||
+        !POSUpdateCashLedgerAt(voucherDate, cri, amount - old, Currency{}))
+      RaiseError(Fx.GetItem(131), this);
+  }
+  if (amount.isZero()) {
+    // Nothing paid this way any more: the voucher goes and the link is emptied.
+    const auto d = c.exec("DELETE FROM POS_Vouchers WHERE " + key, {invoice, id, pos});
+    if (!d || d.affected != 1) RaiseError(d ? std::string("POS_Vouchers") : d.error, this);
+    h.FieldByName(link.Id).setAsInteger(0);
+    h.FieldByName(link.Type).setAsInteger(0);
+    h.FieldByName(link.Pos).setAsInteger(0);
+    return;
+  }
+  if (amount == old) return;
+  const auto u = c.exec("UPDATE POS_Vouchers SET Credits = ? WHERE " + key, {amount, invoice, id, pos});
+  if (!u || u.affected != 1) RaiseError(u ? std::string("POS_Vouchers") : u.error, this);
+}
+
+void TPosInvoice::DocumentChanged() {
+  if (!lblNotPaid_ || !Header().Active()) return;
+  const bool paid = IsPaid();
+  // The stored lines: the line list may not have followed the header yet.
+  const bool hasLines = HasDocument() && HasLines(CurrentKey());
+  lblNotPaid_->Visible = !paid && hasLines;
+  // Money is taken only for an invoice with lines and a net to pay.
+  const bool payable = hasLines && money(Header().FieldByName("Net_cost")) > Currency{};
+  edtCash_->ReadOnly = edtCard_->ReadOnly = !payable;
+  btnReject_->Visible = paid;
+  btnReject_->Enabled = paid;
+  lblChange_->Caption = change_.toFixed(2);
+}

@@ -1,0 +1,391 @@
+// The till's lines: defaults, the rules while a line is typed or scanned, the grid's Space
+// key (item, unit and batch pickers, batch labels), the checks and the stock posting of a
+// saved line, the locks of a paid invoice, and the header's totals from the stored lines.
+#include <string>
+
+#include "engines/ledger/CashLedger.h"
+#include "engines/stock/FieldCalls.h"
+#include "engines/stock/ItemChecks.h"
+#include "engines/stock/ItemPrices.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/stockcalls/StockCalls.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Label.h"
+#include "pos/PosInvoice.h"
+#include "pos/PosPayment.h"
+#include "pos/PosPickers.h"
+#include "stock/BatchPicker.h"
+
+namespace {
+
+int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
+Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
+
+const TAppSetupDataRec* setup() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData ? m->SetupData.get() : nullptr;
+}
+
+db::QueryResult lookup(const std::string& sql, const db::Params& p) {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return {};
+  return conn->Db()->query(sql, p);
+}
+
+// The line as it is being typed: in edit, or made so.
+db::Dataset& editedLine(TDocumentScreen& s) {
+  db::Dataset& l = s.Lines();
+  if (!l.IsEditing()) l.Edit();
+  return l;
+}
+
+}  // namespace
+
+void TPosInvoice::buildGrid() {
+  ui::DBGrid& g = Grid();
+  Lines().AddCalcField("ItemName", db::FieldType::Text, 100);
+  Lines().AddCalcField("UnitName", db::FieldType::Text, 30);
+  Lines().AddCalcField("Gross", db::FieldType::Currency);
+  Lines().OnCalcFields = [](db::Dataset& l) {
+    const bool ar = SessionIsRTL();
+    const auto item = lookup("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
+    l.FieldByName("ItemName").setAsString(item && !item.empty() ? item.rows[0][ar ? 0 : 1].AsString() : std::string());
+    const auto unit = lookup("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {asInt(l.FieldByName("Unit_id"))});
+    l.FieldByName("UnitName").setAsString(unit && !unit.empty() ? unit.rows[0][ar ? 0 : 1].AsString() : std::string());
+    const Currency tax = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
+    l.FieldByName("Gross").setAsCurrency(
+        (tax + money(l.FieldByName("Price")) - money(l.FieldByName("Disc_a"))).mul(money(l.FieldByName("Qty"))));
+  };
+  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item code"), 120);
+  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
+  g.addColumn("Batch_id", ui::BiStr("الشحنة", "Batch"), 70);
+  g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
+  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
+  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Digits;
+  g.addColumn("Price", ui::BiStr("السعر", "Price"), 70);
+  g.addColumn("Disc_a", ui::BiStr("الخصم", "Discount"), 70);
+  g.addColumn("Disc_b", ui::BiStr("النسبة", "Percent"), 60);
+  g.addColumn("TaxPercent", ui::BiStr("نسبة الضريبة", "Tax %"), 60).ReadOnly = true;
+  g.addColumn("Gross", ui::BiStr("الإجمالي", "Total"), 90).ReadOnly = true;
+  SetLinePicker("Item_id", [this] { itemSpace(); });
+  SetLinePicker("ItemName", [this] { itemSpace(); });
+  SetLinePicker("UnitName", [this] { unitSpace(); });
+  SetLinePicker("Qty", [this] { unitSpace(); });
+  SetLinePicker("Batch_id", [this] { pickBatch(false); });
+  SetLinePicker("Exp_date", [this] { pickBatch(false); });
+}
+
+bool TPosInvoice::usesBatches() const {
+  const TAppSetupDataRec* s = setup();
+  return s && s->UseExpireDate;
+}
+
+void TPosInvoice::LineDefaults(db::Dataset& l) {
+  lineGuard_ = true;
+  l.FieldByName("Cashier_id").setValue(Header().FieldByName("Cashier_id").AsValue());
+  l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
+  l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  for (const char* f : {"Qty_in", "Qty_out", "Price", "Cost", "Disc_a", "Disc_b", "Profit"})
+    l.FieldByName(f).setAsCurrency(Currency{});
+  l.FieldByName("Batch_id").setAsInteger(0);
+  l.FieldByName("Exp_date").setAsInteger(0);
+  l.FieldByName("TaxAmount").setAsFloat(0);
+  const TAppSetupDataRec* s = setup();
+  l.FieldByName("TaxPercent").setAsFloat(s ? s->SalesTax.toDouble() : 0.0);
+  lineGuard_ = false;
+  if (lblCurItemLedger_) lblCurItemLedger_->Caption = std::string();
+  if (lblItemName_) lblItemName_->Caption = std::string();
+}
+
+// ---------------------------------------------------------------------------------------
+// Rules while a line is typed
+
+void TPosInvoice::bindLineRules() {
+  OnLineField("Item_id", [this](db::Field& f) { itemEntered(f); });
+  OnLineField("Unit_id", [this](db::Field& f) { unitEntered(f); });
+  OnLineField("Disc_a", [this](db::Field&) { discountRule(false); });
+  OnLineField("Disc_b", [this](db::Field&) { discountRule(true); });
+  OnLineField("Batch_id", [this](db::Field&) { showCurrentStock(); });
+  OnLineField("Exp_date", [this](db::Field&) { showCurrentStock(); });
+}
+
+void TPosInvoice::discountRule(bool fromPercent) {
+  if (lineGuard_) return;
+  db::Dataset& l = Lines();
+  const Currency price = money(l.FieldByName("Price"));
+  if (price <= Currency{}) return;
+  lineGuard_ = true;
+  if (fromPercent) l.FieldByName("Disc_a").setAsCurrency(pos::DiscAmountFromPercent(price, money(l.FieldByName("Disc_b"))));
+  else l.FieldByName("Disc_b").setAsCurrency(pos::DiscPercentFromAmount(price, money(l.FieldByName("Disc_a"))));
+  lineGuard_ = false;
+}
+
+void TPosInvoice::itemEntered(db::Field& f) {
+  if (lineGuard_) return;
+  const std::string code = f.AsString();
+  if (code.empty() || f.OldValue().AsString() == code) return;
+  db::Dataset& l = Lines();
+  // A barcode of one item names that item; a barcode of several opens the picker on them
+  // and the chosen item fills the line.
+  std::string byBarcode;
+  auto later = Later(*this);
+  FindItemByBarcode(
+      [later](const std::string& item) {
+        if (item.empty()) return;
+        later([item](TDocumentScreen& s) { editedLine(s).FieldByName("Item_id").setAsString(item); });
+      },
+      code, true, byBarcode);
+  if (!byBarcode.empty() && byBarcode != code) {
+    f.setAsString(byBarcode);  // runs this rule again for the item itself
+    return;
+  }
+  std::string item;
+  int batch = 0, exp = 0;
+  if (ParseBatchCode(code, item, batch, exp)) return;  // taken apart by Space
+  if (!CheckItemIdField(f, false)) return;
+  const auto r = lookup("SELECT Items.Unit_id, Items_units.Price, Items.Name_a, Items.Name_e FROM Items "
+                        "LEFT JOIN Items_units ON Items_units.Item_id = Items.Item_id AND Items_units.Unit_id = Items.Unit_id "
+                        "WHERE Items.Item_id = ?",
+                        {code});
+  lineGuard_ = true;
+  if (r && !r.empty()) {
+    l.FieldByName("Unit_id").setAsInteger(static_cast<int>(r.rows[0][0].AsInteger()));
+    l.FieldByName("Price").setAsCurrency(money(r.rows[0][1]));
+    if (lblItemName_) lblItemName_->Caption = r.rows[0][SessionIsRTL() ? 2 : 3].AsString();
+  }
+  l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
+  l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  lineGuard_ = false;
+  Grid().SelectedField = usesBatches() ? "Batch_id" : "Gross";
+  showCurrentStock();
+}
+
+void TPosInvoice::unitEntered(db::Field& f) {
+  db::Dataset& l = Lines();
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const int unit = asInt(f);
+  if (unit < 1 || item.empty()) return;
+  const auto r = lookup("SELECT Qty, Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
+  const bool defined = r && !r.empty();
+  if (defined && money(r.rows[0][0]) > Currency{}) l.FieldByName("Unit_qty").setAsCurrency(money(r.rows[0][0]));
+  l.FieldByName("Price").setAsCurrency(defined ? money(r.rows[0][1]) : Currency{});
+}
+
+void TPosInvoice::showCurrentStock() {
+  if (!lblCurItemLedger_) return;
+  db::Dataset& l = Lines();
+  TTStock* stock = SessionStock();
+  if (!stock || !l.Active() || (l.IsEmpty() && !l.IsEditing()) || l.FieldByName("Item_id").AsString().empty()) {
+    lblCurItemLedger_->Caption = std::string();
+    return;
+  }
+  const Currency q = stock->GetCurrentQuantity(asInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(),
+                                               asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date")));
+  lblCurItemLedger_->Caption = q.toFixed(2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Space in the grid
+
+void TPosInvoice::NewLineAfterSave() {
+  db::Dataset& l = Lines();
+  // The next line is already waiting.
+  if (l.State() == db::DatasetState::Insert && l.FieldByName("Item_id").AsString().empty()) return;
+  if (l.IsEditing()) l.Post();
+  l.Append();
+  Grid().SelectedField = "Item_id";
+}
+
+void TPosInvoice::itemSpace() {
+  db::Dataset& l = Lines();
+  if (!l.Active() || IsDeleted() || IsPosted()) return;
+  const std::string text = l.IsEditing() ? l.FieldByName("Item_id").AsString() : std::string();
+  if (text.empty()) {
+    // Items that may be sold.
+    auto later = Later(*this);
+    ShowItemPicker("Items.Can_sell <> 0", {}, [later](const std::string& item) {
+      if (item.empty()) return;
+      later([item](TDocumentScreen& s) {
+        editedLine(s).FieldByName("Item_id").setAsString(item);
+      });
+    });
+    return;
+  }
+  std::string item;
+  int batch = 0, exp = 0;
+  if (ParseBatchCode(text, item, batch, exp)) {
+    // item$batch$yymmdd: the line takes the three, is saved and the next one starts.
+    l.FieldByName("Item_id").setAsString(item);
+    l.FieldByName("Batch_id").setAsInteger(batch);
+    l.FieldByName("Exp_date").setAsInteger(exp);
+    NewLineAfterSave();
+    return;
+  }
+  const auto r = lookup("SELECT Use_date FROM Items WHERE Item_id = ?", {text});
+  const bool dated = r && !r.empty() && r.rows[0][0].AsInteger() != 0;
+  if (usesBatches() && dated) {
+    pickBatch(true);
+    return;
+  }
+  NewLineAfterSave();
+}
+
+void TPosInvoice::pickBatch(bool saveAfter) {
+  db::Dataset& l = Lines();
+  if (!usesBatches() || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const auto r = lookup("SELECT Use_date FROM Items WHERE Item_id = ?", {item});
+  if (item.empty() || !r || r.empty() || r.rows[0][0].AsInteger() == 0) return;
+  if (!l.IsEditing()) l.Edit();
+  Currency price;
+  auto later = Later(*this);
+  SelectItemStockBatchD(
+      [later, saveAfter](TUniFormSelectItemStock& picker, int result) {
+        if (result != ui::mrOk) return;
+        const int batch = picker.SelBatch_id, exp = picker.SelExp_date, unit = picker.SelUnit_id;
+        const Currency chosenPrice = picker.SelPrice;
+        later([=](TDocumentScreen& s) {
+          db::Dataset& lines = editedLine(s);
+          if (unit > 0) lines.FieldByName("Unit_id").setAsInteger(unit);
+          lines.FieldByName("Batch_id").setAsInteger(batch);
+          lines.FieldByName("Exp_date").setAsInteger(exp);
+          if (chosenPrice > Currency{}) lines.FieldByName("Price").setAsCurrency(chosenPrice);
+          if (saveAfter && batch >= 0) static_cast<TPosInvoice&>(s).NewLineAfterSave();
+        });
+      },
+      asInt(Header().FieldByName("Store_id")), item, false, asInt(l.FieldByName("Unit_id")), price,
+      l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
+  // A single batch was taken without a dialog: no price, and the line stays in edit.
+}
+
+void TPosInvoice::unitSpace() {
+  db::Dataset& l = Lines();
+  const std::string item = l.Active() ? l.FieldByName("Item_id").AsString() : std::string();
+  if (item.empty()) return;
+  auto later = Later(*this);
+  ShowPosUnitPicker(item, [later, item](int unit) {
+    if (unit <= 0) return;
+    later([item, unit](TDocumentScreen& s) {
+      db::Dataset& lines = editedLine(s);
+      lines.FieldByName("Unit_id").setAsInteger(unit);
+      // The highest price the unit was sold at on sales invoices, else its own price.
+      const auto r = lookup("SELECT MAX(Price) FROM Trans_b WHERE Item_id = ? AND Unit_id = ? AND Trans_type = 7",
+                            {item, unit});
+      const Currency sold = r && !r.empty() ? money(r.rows[0][0]) : Currency{};
+      if (sold > Currency{}) lines.FieldByName("Price").setAsCurrency(sold);
+    });
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Locks, checks and posting
+
+void TPosInvoice::checkLineLocks(bool editing) {
+  db::Dataset& l = Lines();
+  if (editing && !l.IsEmpty() && l.State() != db::DatasetState::Insert && money(l.FieldByName("Qty_in")) > Currency{})
+    RaiseError(Fx.GetItem(16), this);
+  if (IsPaid()) RaiseError(Fx.GetItem(18), this);
+}
+
+void TPosInvoice::wrapLineEvents() {
+  db::Dataset& l = Lines();
+  auto beforeEdit = l.BeforeEdit, beforeInsert = l.BeforeInsert, beforeDelete = l.BeforeDelete;
+  auto afterPost = l.AfterPost, afterScroll = l.AfterScroll;
+  l.BeforeEdit = [this, beforeEdit](db::Dataset& ds) {
+    checkLineLocks(true);
+    if (beforeEdit) beforeEdit(ds);
+  };
+  l.BeforeInsert = [this, beforeInsert](db::Dataset& ds) {
+    checkLineLocks(false);
+    if (beforeInsert) beforeInsert(ds);
+  };
+  l.BeforeDelete = [this, beforeDelete](db::Dataset& ds) {
+    if (beforeDelete) beforeDelete(ds);
+    checkLineLocks(true);
+  };
+  l.AfterPost = [this, afterPost](db::Dataset& ds) {
+    if (afterPost) afterPost(ds);
+    if (ds.IsEmpty()) return;
+    Check_Item_Prices_Change(ds.FieldByName("Item_id").AsString(), asInt(ds.FieldByName("Unit_id")),
+                             asInt(ds.FieldByName("Batch_id")), asInt(ds.FieldByName("Exp_date")),
+                             money(ds.FieldByName("Cost")), money(ds.FieldByName("Price")), false, false);
+  };
+  l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
+    if (afterScroll) afterScroll(ds);
+    showCurrentStock();
+  };
+}
+
+void TPosInvoice::CheckLine(db::Dataset& l) {
+  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
+  if (asInt(l.FieldByName("Batch_id")) < 0 || asInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(11), this);
+  if (asInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
+  const Currency qty = money(l.FieldByName("Qty"));
+  if (qty < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
+  const Currency price = money(l.FieldByName("Price"));
+  if (price < Currency{}) RaiseError(Fx.GetItem(14), this);
+  const Currency discA = money(l.FieldByName("Disc_a")), discB = money(l.FieldByName("Disc_b"));
+  if (discA < Currency{} || discA > price || discB < Currency{} || discB > Currency::fromInt(100))
+    RaiseError(Fx.GetItem(10), this);
+  const Currency tax = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
+  if (TUniMainModule* m = UniMainModule(); m && m->CashAdm) {
+    // The till has no customer: the cash customer's limit applies (-1: none).
+    const Currency avail = m->CashAdm->CreditsAvail(asInt(Header().FieldByName("Cust_id")), SessionIsRTL());
+    if (avail != Currency::fromInt(-1) && avail < (tax + price - discA).mul(qty)) RaiseError(Fx.GetItem(15), this);
+  }
+  // The cost is what the unit was bought at: the batch's cost, else the unit's own.
+  Currency cost, sales;
+  GetItemPrices(l.FieldByName("Item_id").AsString(), asInt(l.FieldByName("Unit_id")), asInt(l.FieldByName("Batch_id")),
+                asInt(l.FieldByName("Exp_date")), cost, sales);
+  l.FieldByName("Cost").setAsCurrency(cost);
+  l.FieldByName("Qty_out").setAsCurrency(money(l.FieldByName("Unit_qty")).mul(qty));
+  l.FieldByName("Profit").setAsCurrency((price - discA - cost).mul(qty));
+  l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
+  l.FieldByName("Cashier_id").setValue(Header().FieldByName("Cashier_id").AsValue());
+}
+
+void TPosInvoice::PostLine(db::Dataset& l, TPosting p) {
+  const bool old = p == TPosting::TakeBack;
+  const Currency base = AmountFor(l.FieldByName("Qty_out"), p);
+  const Currency q = old ? -base : base;
+  if (q.isZero()) return;
+  OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), AmountFor(l.FieldByName("Unit_qty"), p), q,
+                     old);
+  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
+                             Currency{}, q, old);
+}
+
+void TPosInvoice::RecomputeTotals(db::Dataset& h) {
+  const TDocumentKey k = CurrentKey();
+  const auto r = lookup("SELECT COALESCE(SUM(Qty * (Price - Disc_a)), 0), COALESCE(SUM(Qty * TaxAmount), 0) "
+                        "FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+                        {k.Store_id, k.Trans_type, k.Trans_id});
+  if (!r) RaiseError(r.error, this);
+  headerGuard_ = true;
+  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(r.rows[0][0].AsFloat()));
+  h.FieldByName("TaxAmount").setAsFloat(r.rows[0][1].AsFloat());
+  headerGuard_ = false;
+  deriveNet(h);
+  if (money(h.FieldByName("Net_cost")) < Currency{}) {
+    headerGuard_ = true;
+    h.FieldByName("Disc_a").setAsCurrency(Currency{});
+    h.FieldByName("Disc_b").setAsCurrency(Currency{});
+    headerGuard_ = false;
+    deriveNet(h);
+  }
+}

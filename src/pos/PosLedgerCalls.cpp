@@ -1,0 +1,64 @@
+#include "pos/PosLedgerCalls.h"
+
+#include "engines/ledger/CashLedger.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "platform/db/Field.h"
+
+namespace {
+
+TCashLedger* engine() {
+  TUniMainModule* m = UniMainModule();
+  return m && m->CashAdm ? m->CashAdm.get() : nullptr;
+}
+
+bool rtl() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->RTL;
+}
+
+int terminal() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData ? m->SetupData->POSNo : 0;
+}
+
+int dateOf(const db::Field& f, bool old) {
+  const db::Value v = old ? f.OldValue() : f.AsValue();
+  return v.isNull() ? 0 : static_cast<int>(v.AsInteger());
+}
+
+}  // namespace
+
+std::string POSCriterionOf(int POS_id) { return "(POS_ID=" + std::to_string(POS_id) + ")"; }
+
+Currency POSCashAmountF(int ADate, const std::string& POS_Cri) {
+  TCashLedger* e = engine();
+  return e ? e->POSCashAmount(ADate, POS_Cri) : Currency();
+}
+
+Currency POSCashAmountFieldF(const db::Field& DateField, const std::string& POS_Cri) {
+  return POSCashAmountF(dateOf(DateField, false), POS_Cri);
+}
+
+bool POSValidateCashLedgerF(int Trans_date, bool UseOld, int Transtype, Currency Credits, Currency Debits,
+                            Currency Cold, Currency DOld, const std::string& POS_Cri) {
+  TCashLedger* e = engine();
+  return e && e->POSValidateCashLedger(Credits, Debits, Cold, DOld, Trans_date, UseOld, Transtype, POS_Cri);
+}
+
+bool POSUpdateCashLedgerAt(int Trans_date, const std::string& POS_Cri, Currency Credits, Currency Debits) {
+  TCashLedger* e = engine();
+  return e && e->POSDoUpdateCashLedger(Trans_date / 10000, Trans_date / 100 % 100, Credits, Debits, rtl(), POS_Cri,
+                                       terminal());
+}
+
+bool POSUpdateCashLedgerF(const db::Field& DateField, const std::string& POS_Cri, bool UseOld, Currency Credits,
+                          Currency Debits) {
+  return POSUpdateCashLedgerAt(dateOf(DateField, UseOld), POS_Cri, Credits, Debits);
+}
+
+bool POSDeleteVoucherF(const db::Field& TypeField, const db::Field& IdField, const std::string& POS_Cri) {
+  TCashLedger* e = engine();
+  return e && e->POSDeleteVoucher(static_cast<int>(TypeField.AsInteger()), static_cast<int>(IdField.AsInteger()),
+                                  rtl(), POS_Cri, terminal());
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The pricing of a purchase invoice line: the list price, two discounts (each an amount
+// and a percent), the net purchase price and the tax per unit. Every rule keeps
+// Cost = Price - Disc_a - Disc_a_2; a percent whose base is 0 is 0. Pure functions, so the
+// screen's field handlers stay one line each and the rules are tested without a screen.
+#include "frame/documents/DocumentAmounts.h"
+#include "platform/db/Money.h"
+
+namespace purchasing {
+
+using documents::TLinePrice;
+
+// Price, Qty or one of the discount amounts typed: the net price and both percents follow.
+// A quantity at or below 0 clears the net price and the discounts.
+void PriceChanged(TLinePrice& l);
+// The first percent typed: its amount and the net price follow.
+void DiscBChanged(TLinePrice& l);
+// The second percent typed (of the price after the first discount): its amount and the
+// net price follow.
+void DiscB2Changed(TLinePrice& l);
+// The net price typed: below the list price with no discount yet it becomes the first
+// discount; otherwise the list price follows.
+void CostChanged(TLinePrice& l);
+// Tax per unit on the net price when the item carries VAT, else none.
+void ApplyTax(TLinePrice& l, bool hasVat, Currency percent);
+
+// The computed columns of a line.
+Currency LineTotal(const TLinePrice& l);          // Qty x Price ("Total")
+Currency LineAfterFirstDisc(const TLinePrice& l);  // (Cost + Disc_a_2) x Qty
+Currency LineGross(const TLinePrice& l);          // (Cost + TaxAmount) x Qty ("Net Disc2")
+// The net cost of one unit received, the bonus included: Cost x Qty / (Qty + Bonus); 0 when
+// nothing is received.
+Currency UnitCostWithBonus(const TLinePrice& l, Currency bonus);
+
+}  // namespace purchasing

@@ -1,0 +1,66 @@
+#include "stock/NegativeStockFill.h"
+
+#include "platform/db/Connection.h"
+
+namespace {
+
+// One sum of a line column per batch of the store.
+std::string sumOf(const char* table, const char* types, const char* column) {
+  return std::string("(SELECT Store_id, Item_id, Batch_id, Exp_date, SUM(COALESCE(") + column + ", 0)) AS Qty FROM " +
+         table + " WHERE Store_id = ? AND Deleted = 0 AND Trans_type IN (" + types +
+         ") GROUP BY Store_id, Item_id, Batch_id, Exp_date)";
+}
+
+std::string joinOn(const char* alias) {
+  const std::string a = alias;
+  return " ON " + a + ".Store_id = s.Store_id AND " + a + ".Item_id = s.Item_id AND " + a + ".Batch_id = s.Batch_id AND " +
+         a + ".Exp_date = s.Exp_date";
+}
+
+}  // namespace
+
+std::string NegativeStockStatement() {
+  // Goods a transfer takes out of its store arrive in the header's target store.
+  const std::string stockIn =
+      "(SELECT Store_id, Item_id, Batch_id, Exp_date, SUM(Qty) AS Qty FROM ("
+      "SELECT Store_id, Item_id, Batch_id, Exp_date, COALESCE(Qty_in, 0) AS Qty FROM Trans_b "
+      "WHERE Store_id = ? AND Deleted = 0 AND Trans_type IN (1, 3, 5) "
+      "UNION ALL SELECT a.TStore_id, b.Item_id, b.Batch_id, b.Exp_date, COALESCE(b.Qty_out, 0) FROM Trans_b b "
+      "JOIN Trans_a a ON a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
+      "WHERE a.TStore_id = ? AND b.Trans_type = 4 AND b.Deleted = 0) x GROUP BY Store_id, Item_id, Batch_id, Exp_date)";
+  const std::string in = "(COALESCE(si.Qty, 0) + CASE WHEN si.Qty IS NULL THEN 0 ELSE COALESCE(sr.Qty, 0) END + "
+                         "COALESCE(pr.Qty, 0))";
+  const std::string out = "(COALESCE(so.Qty, 0) + CASE WHEN so.Qty IS NULL THEN 0 ELSE COALESCE(pj.Qty, 0) END + "
+                          "COALESCE(ps.Qty, 0))";
+  return "SELECT s.Item_id, s.Batch_id, s.Exp_date, ROUND(" + in + " - " + out + ", 4) AS ItemStockQty, it.Unit_id "
+         "FROM Items_stock s JOIN Items it ON it.Item_id = s.Item_id "
+         "LEFT JOIN " + stockIn + " si" + joinOn("si") +
+         " LEFT JOIN " + sumOf("Trans_b", "8", "Qty_in") + " sr" + joinOn("sr") +
+         " LEFT JOIN " + sumOf("Trans_pos_b", "8", "Qty_in") + " pr" + joinOn("pr") +
+         " LEFT JOIN " + sumOf("Trans_b", "2, 3, 4, 7", "Qty_out") + " so" + joinOn("so") +
+         " LEFT JOIN " + sumOf("Trans_b", "6", "Qty_out") + " pj" + joinOn("pj") +
+         " LEFT JOIN " + sumOf("Trans_pos_b", "7", "Qty_out") + " ps" + joinOn("ps") +
+         " WHERE s.Store_id = ? AND (ROUND(" + in + ", 4) <> ROUND(COALESCE(s.Qty_in, 0), 4) OR ROUND(" + out +
+         ", 4) <> ROUND(COALESCE(s.Qty_out, 0), 4)) AND ROUND(" + in + " - " + out + ", 4) < 0 "
+         "ORDER BY s.Item_id, s.Batch_id, s.Exp_date";
+}
+
+bool NegativeStockCandidates(db::Connection& c, int Store_id, std::vector<TNegativeBatch>& Out, std::string& Error) {
+  Out.clear();
+  const db::Params p(8, db::Value(Store_id));
+  const auto r = c.query(NegativeStockStatement(), p);
+  if (!r) {
+    Error = r.error;
+    return false;
+  }
+  for (const auto& row : r.rows) {
+    TNegativeBatch b;
+    b.Item_id = row[0].AsString();
+    b.Batch_id = row[1].isNull() ? 0 : static_cast<int>(row[1].AsInteger());
+    b.Exp_date = row[2].isNull() ? 0 : static_cast<int>(row[2].AsInteger());
+    b.Balance = row[3].isNull() ? Currency{} : Currency::fromDouble(row[3].AsFloat());
+    b.Unit_id = row[4].isNull() ? 0 : static_cast<int>(row[4].AsInteger());
+    Out.push_back(b);
+  }
+  return true;
+}

@@ -1,0 +1,377 @@
+// The adjustment voucher screen: its declaration and controls, the stocktaking lock, the
+// line checks and postings, and the fill of batches with a negative document balance.
+#include "stock/StockAdjust.h"
+
+#include <vector>
+
+#include "engines/stock/FieldCalls.h"
+#include "engines/stock/ItemChecks.h"
+#include "engines/stock/ItemPrices.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/DateInt.h"
+#include "foundation/library/StringRoutines.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/dialogs/AskFor.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/Permissions.h"
+#include "frame/security/Registries.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+#include "stock/BatchPicker.h"
+#include "stock/NegativeStockFill.h"
+
+namespace {
+
+TDocumentSpec StockAdjustSpec() {
+  TDocumentSpec s;
+  s.FormName = "StockAdjust";
+  s.Caption = {"بيانات سند تسوية", "Adjustment transaction"};
+  s.ScreenKey = "Stock_Adjust";
+  s.Opener = TDocumentOpener::SingleWindow;
+  s.HeaderFollowsLines = false;
+  s.Type = 3;
+  s.Messages.NotFound = 5;
+  s.Messages.AlreadyDeleted = 1;
+  s.Messages.ConfirmDelete = 2;
+  s.Messages.GotoPrompt = 112;
+  s.Messages.BadDate = 41;
+  s.Messages.StoreFixed = 6;
+  s.Messages.DateFixed = 6;
+  s.Locks.DateFixedOnceLines = true;
+  s.PrintName = "PrintStockAdjustVoucher";
+  s.PrintKeys = {"Trans_id"};
+  return s;
+}
+
+}  // namespace
+
+TStockAdjust::TStockAdjust() : TStockVoucher(StockAdjustSpec()) {
+  Fx.SetItems(StockVoucherMessages(StockVoucherKind::Adjustment));
+  AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60);
+  AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 240);
+  ui::Panel& p = HeaderPanel();
+  add<ui::Label>("lblSerialCaption", &p).Caption = ui::BiStr("رقم الجرد", "Stocktaking");
+  lblSerial_ = &add<ui::Label>("lblSerial_id", &p);
+  add<ui::Label>("lblPurchCaption", &p).Caption = ui::BiStr("إجمالي سعر الشراء", "Total Purch. Price");
+  lblPurch_ = &add<ui::Label>("lblTotalPurch", &p);
+  add<ui::Label>("lblSalesCaption", &p).Caption = ui::BiStr("إجمالي سعر البيع", "Total Sales price");
+  lblSales_ = &add<ui::Label>("lblTotalSales", &p);
+  auto& fill = add<ui::SpeedButton>("btnFillGrid", findComponent("ToolBar"));
+  fill.Caption = ui::BiStr("تعبئة الجدول", "Fill Grid");
+  fill.OnClick = [this] { FillGrid(); };
+  if (auto* date = dynamic_cast<ui::DBEdit*>(findComponent("edtTrans_date")))
+    date->OnButtonClick = [this] {
+      if (!HasDocument() && Header().State() != db::DatasetState::Insert) return;
+      if (IsDeleted()) return;
+      checkStocktaking();
+      if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+      AskDate();
+    };
+
+  ui::DBGrid& g = Grid();
+  AddItemColumns(ui::BiStr("رقم الصنف", "Item code"), ui::BiStr("رقم الوحدة", "Unit Id"));
+  g.addColumn("Qty_in", ui::BiStr("وارد", "IN"), 60);
+  g.addColumn("Qty_out", ui::BiStr("منصرف", "OUT"), 60);
+  g.addColumn("Cost", ui::BiStr("التكلفة", "cost"), 70);
+  g.addColumn("Price", ui::BiStr("السعر", "Price"), 70);
+  g.addColumn("TotalPurch", ui::BiStr("اجمالى الشراء", "Total Purch."), 90).ReadOnly = true;
+  g.addColumn("TotalSales", ui::BiStr("اجمالى البيع", "Total Sales"), 90).ReadOnly = true;
+  SetLinePicker("Batch_id", [this] { PickBatch(); });
+  SetLinePicker("Exp_date", [this] { PickBatch(); });
+  AddCurrentStockLabel();
+  OnLineField("Batch_id", [this](db::Field&) { batchEntered(); });
+  OnLineField("Exp_date", [this](db::Field&) { batchEntered(); });
+
+  // A voucher made by a stocktaking keeps its header, takes no new line and loses none.
+  auto headerBeforeEdit = Header().BeforeEdit;
+  Header().BeforeEdit = [this, headerBeforeEdit](db::Dataset& ds) {
+    if (headerBeforeEdit) headerBeforeEdit(ds);
+    checkStocktaking();
+  };
+  auto lineBeforeInsert = Lines().BeforeInsert;
+  Lines().BeforeInsert = [this, lineBeforeInsert](db::Dataset& ds) {
+    if (lineBeforeInsert) lineBeforeInsert(ds);
+    checkStocktaking();
+  };
+  auto lineBeforeDelete = Lines().BeforeDelete;
+  Lines().BeforeDelete = [this, lineBeforeDelete](db::Dataset& ds) {
+    checkStocktaking();
+    if (lineBeforeDelete) lineBeforeDelete(ds);
+  };
+}
+
+TStockAdjust::~TStockAdjust() = default;
+
+int TStockAdjust::StocktakingNumber() const {
+  const TDocumentKey k = CurrentKey();
+  if (k.Trans_id <= 0 || k.Store_id <= 0) return 0;
+  const db::Value v = Lookup("SELECT Trans_id FROM Stock_a WHERE V_Store_id = ? AND V_Trans_type = ? AND V_Serial_id = ?",
+                             {k.Store_id, k.Trans_type, k.Trans_id});
+  return v.isNull() ? 0 : static_cast<int>(v.AsInteger());
+}
+
+void TStockAdjust::checkStocktaking() {
+  if (StocktakingNumber() != 0) RaiseError(Fx.GetItem(10), this);
+}
+
+void TStockAdjust::OpenLookups() {
+  const TUniMainModule* m = UniMainModule();
+  if (m && m->SetupData && !m->SetupData->UseExpireDate) {
+    Grid().removeColumn("Batch_id");
+    Grid().removeColumn("Exp_date");
+  }
+}
+
+void TStockAdjust::LineDefaults(db::Dataset& l) {
+  l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  for (const char* f : {"Qty", "Qty_in", "Qty_out", "Cost", "Price"}) l.FieldByName(f).setAsCurrency(Currency{});
+  l.FieldByName("Batch_id").setAsInteger(0);
+  l.FieldByName("Exp_date").setAsInteger(0);
+  ShowCurrentStock();
+}
+
+void TStockAdjust::ItemFilled(db::Dataset& l, const std::string& item, int unit) {
+  Currency purch, sales;
+  GetUnitPrices(item, unit, purch, sales);
+  batchGuard_ = true;
+  l.FieldByName("Price").setAsCurrency(sales);
+  l.FieldByName("Cost").setAsCurrency(purch);
+  batchGuard_ = false;
+}
+
+void TStockAdjust::batchEntered() {
+  db::Dataset& l = Lines();
+  const TUniMainModule* m = UniMainModule();
+  if (!batchGuard_ && m && m->SetupData && m->SetupData->UseExpireDate && l.IsEditing()) {
+    batchGuard_ = true;
+    Currency purch, sales;
+    GetItemPrices(l.FieldByName("Item_id").AsString(), AsInt(l.FieldByName("Unit_id")), AsInt(l.FieldByName("Batch_id")),
+                  AsInt(l.FieldByName("Exp_date")), purch, sales);
+    l.FieldByName("Price").setAsCurrency(sales);
+    l.FieldByName("Cost").setAsCurrency(purch);
+    batchGuard_ = false;
+  }
+  ShowCurrentStock();
+}
+
+void TStockAdjust::PickBatch() {
+  db::Dataset& l = Lines();
+  const TUniMainModule* m = UniMainModule();
+  if (!m || !m->SetupData || !m->SetupData->UseExpireDate || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
+  if (IsDeleted() || !LineUsesDates(l)) return;
+  if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+  if (!l.IsEditing()) l.Edit();
+  Currency price;
+  auto later = Later(*this);
+  SelectItemStockBatch(
+      [later](TUniFormSelectItemStock& picker, int result) {
+        if (result != ui::mrOk) return;
+        const int batch = picker.SelBatch_id, exp = picker.SelExp_date, unit = picker.SelUnit_id;
+        later([=](TDocumentScreen& f) {
+          db::Dataset& lines = f.Lines();
+          if (!lines.IsEditing()) lines.Edit();
+          if (unit > 0) lines.FieldByName("Unit_id").setAsInteger(unit);
+          lines.FieldByName("Batch_id").setAsInteger(batch);
+          lines.FieldByName("Exp_date").setAsInteger(exp);
+        });
+      },
+      AsInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(), true, AsInt(l.FieldByName("Unit_id")),
+      price, l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks and postings
+
+void TStockAdjust::CheckHeader(db::Dataset& h) {
+  if (h.State() == db::DatasetState::Edit) {
+    TDocumentKey stored = CurrentKey();
+    stored.Store_id = static_cast<int>(h.FieldByName("Store_id").OldValue().AsInteger());
+    if (HasLines(stored)) RaiseError(Fx.GetItem(6), this);
+  }
+  if (AsInt(h.FieldByName("Trans_date")) < 1) RaiseError(Fx.GetItem(41), this);
+}
+
+void TStockAdjust::CheckLine(db::Dataset& l) {
+  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const db::Value kit = Lookup("SELECT Is_asm FROM Items WHERE Item_id = ?", {item});
+  if (!kit.isNull() && kit.AsInteger() != 0) RaiseError(Fx.GetItem(47), this);
+  const Currency in = Money(l.FieldByName("Qty_in")), out = Money(l.FieldByName("Qty_out"));
+  if (in.isZero() == out.isZero()) RaiseError(Fx.GetItem(48), this);
+  if (in < Currency{} || out < Currency{}) RaiseError(Fx.GetItem(39), this);
+  const TUniMainModule* m = UniMainModule();
+  if (m && m->SetupData && m->SetupData->UseExpireDate) {
+    if (LineUsesDates(l)) {
+      if (AsInt(l.FieldByName("Batch_id")) < 0 || AsInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
+    } else {
+      l.FieldByName("Batch_id").setAsInteger(0);
+      l.FieldByName("Exp_date").setAsInteger(0);
+    }
+  }
+  // IN and OUT are base quantities: the line's unit is the item's base unit.
+  const db::Value base = Lookup("SELECT Unit_id FROM Items WHERE Item_id = ?", {item});
+  if (base.isNull() || AsInt(l.FieldByName("Unit_id")) != base.AsInteger()) RaiseError(Fx.GetItem(23), this);
+  l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  l.FieldByName("Qty").setAsCurrency(in + out);
+}
+
+void TStockAdjust::PostLine(db::Dataset& l, TPosting p) {
+  // The whole old quantity goes back before the new one is posted: the event's unit of
+  // work makes the pair one change.
+  const bool old = p == TPosting::TakeBack;
+  const db::Field& store = l.FieldByName("Store_id");
+  const db::Field& item = l.FieldByName("Item_id");
+  const db::Field& batch = l.FieldByName("Batch_id");
+  const db::Field& exp = l.FieldByName("Exp_date");
+  const db::Field& unit = l.FieldByName("Unit_id");
+  const db::Field& date = l.FieldByName("Trans_date");
+  const Currency one = Currency::fromInt(1);
+  const Currency in = AmountFor(l.FieldByName("Qty_in"), p), out = AmountFor(l.FieldByName("Qty_out"), p);
+  const Currency sign = old ? -one : one;
+  if (in > Currency{}) {
+    AddToStockFields(store, item, batch, exp, unit, one, in.mul(sign), Currency{}, old);
+    UpdateItemLedgerFromFields(store, item, date, in.mul(sign), Currency{}, old);
+  }
+  if (out > Currency{}) {
+    OutFromStockFields(store, item, batch, exp, unit, one, out.mul(sign), old);
+    UpdateItemLedgerFromFields(store, item, date, Currency{}, out.mul(sign), old);
+  }
+}
+
+void TStockAdjust::ReleaseLinks(db::Dataset& h) {
+  // A voucher made by a stocktaking and left without lines frees the stocktaking's link.
+  const TDocumentKey k = CurrentKey();
+  (void)h;
+  if (k.Trans_id <= 0) return;
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return;
+  const auto r = conn->Db()->exec(
+      "UPDATE Stock_a SET V_Serial_id = NULL, V_Store_id = NULL, V_Trans_type = NULL "
+      "WHERE V_Store_id = ? AND V_Trans_type = ? AND V_Serial_id = ?",
+      {k.Store_id, k.Trans_type, k.Trans_id});
+  if (!r) RaiseError(r.error, this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Fill Grid
+
+void TStockAdjust::FillGrid() {
+  if (TTStock* stock = SessionStock()) stock->FixMissedITemInItemsStock();
+  if (Header().IsEditing()) Header().Post();
+  if (Lines().IsEditing()) Lines().Post();
+  if (!HasDocument() || HasLines(CurrentKey())) return;
+  if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+  CheckAddPermission(Spec().ScreenKey);
+  checkStocktaking();
+  const TDocumentKey key = CurrentKey();
+  auto later = Later(*this);
+  const std::string prompt = Fx.GetItem(118);
+  ui::Confirm(Fx.GetItem(116), [later, key, prompt](int answer) {
+    if (answer != ui::mrYes) return;
+    later([&](TDocumentScreen& s) {
+      if (!s.GotoKey(key)) return;
+      AskForString(
+          [later, key](TUniFormAskFor& form, int result) {
+            if (result != ui::mrOk) return;
+            const long long typed = StrToIntDef0(form.Text());
+            const int initial = typed > 0 && typed < 2147483647 ? static_cast<int>(typed) : 0;
+            later([&](TDocumentScreen& f) {
+              if (!f.GotoKey(key)) return;
+              static_cast<TStockAdjust&>(f).FillWithNegativeStock(initial);
+            });
+          },
+          "", prompt, "", true);
+    });
+  });
+}
+
+void TStockAdjust::FillWithNegativeStock(int initialQty) {
+  // Checked again: the answer comes in an event of its own.
+  if (!HasDocument() || HasLines(CurrentKey())) return;
+  checkStocktaking();
+  Tx11AdoConnection* conn = SessionConn();
+  TTStock* stock = SessionStock();
+  if (!conn || !conn->Db() || !stock) return;
+  db::Connection& c = *conn->Db();
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError(), this);
+  const TDocumentKey key = CurrentKey();
+  const int date = AsInt(Header().FieldByName("Trans_date"));
+  std::vector<TNegativeBatch> batches;
+  std::string error;
+  if (!NegativeStockCandidates(c, key.Store_id, batches, error)) RaiseError(Fx.GetItem(117) + "\r\n" + error, this);
+  if (batches.empty()) return;
+  int row = 0;
+  for (const TNegativeBatch& b : batches) {
+    const Currency qty = initialQty >= 1 ? Currency::fromInt(initialQty) : -b.Balance;
+    const auto r = c.exec(
+        "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
+        "Qty_in, Qty_out, Batch_id, Exp_date, Cost, Price, Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, 0, ?, ?, 0, 0, 0)",
+        {key.Trans_type, key.Store_id, key.Trans_id, date, ++row, b.Item_id, b.Unit_id, qty, qty, b.Batch_id, b.Exp_date});
+    if (!r) RaiseError(Fx.GetItem(117) + "\r\n" + r.error, this);
+  }
+  // The new lines take effect through the rebuild of the items with stock problems.
+  if (!stock->RecalcItemsStock(true)) RaiseError(stock->ErrorMessage(), this);
+  OperationDone(LangText("تم إعادة احتساب أرصدة الأصناف ودفتر الأصناف", "Items stock and Ledger Recalculated"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Display
+
+void TStockAdjust::DocumentChanged() {
+  if (lblSerial_) {
+    const int serial = StocktakingNumber();
+    lblSerial_->Caption = serial ? std::to_string(serial) : std::string();
+  }
+  showTotals();
+  ShowCurrentStock();
+}
+
+void TStockAdjust::showTotals() {
+  if (!lblPurch_) return;
+  const db::Dataset& l = Lines();
+  const TDocumentKey k = CurrentKey();
+  Tx11AdoConnection* conn = SessionConn();
+  if (k.Trans_id <= 0 || !l.Active() || l.IsEmpty() || !conn || !conn->Db()) {
+    lblPurch_->Caption = std::string("0");
+    lblSales_->Caption = std::string("0");
+    return;
+  }
+  if (l.FieldByName("Item_id").AsString().empty() || AsInt(l.FieldByName("Unit_id")) == 0) return;
+  // The side of the line under the cursor.
+  const char* side = Money(l.FieldByName("Qty_in")) > Currency{}    ? "Qty_in"
+                     : Money(l.FieldByName("Qty_out")) > Currency{} ? "Qty_out"
+                                                                    : nullptr;
+  std::string purch = "0", sales = "0";
+  if (side) {
+    const auto r = conn->Db()->query(std::string("SELECT COALESCE(SUM(Cost * ") + side + "), 0), COALESCE(SUM(Price * " +
+                                         side + "), 0) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+                                     {k.Store_id, k.Trans_type, k.Trans_id});
+    if (r && !r.empty()) {
+      purch = Currency::fromDouble(r.rows[0][0].AsFloat()).toFixed(2);
+      sales = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
+    }
+  }
+  lblPurch_->Caption = purch;
+  lblSales_->Caption = sales;
+}
+
+std::string TStockAdjust::TotalPurchText() const { return lblPurch_->Caption.pick(false); }
+std::string TStockAdjust::TotalSalesText() const { return lblSales_->Caption.pick(false); }
+
+void RegisterStockAdjust() {
+  RegisterProc("StockAdjust", [] { ShowDocumentScreen<TStockAdjust>(true); });
+  RegisterScreen("Stock_Adjust", "Adjustment transaction", "بيانات سند تسوية");
+}

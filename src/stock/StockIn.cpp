@@ -1,0 +1,180 @@
+// The receiving voucher screen: its declaration, header and grid, the line checks and the
+// postings of lines and of a header whose store or date changed.
+#include "stock/StockIn.h"
+
+#include "engines/stock/ItemChecks.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/DateInt.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/PrintRegistry.h"
+#include "frame/security/Registries.h"
+#include "frame/stockcalls/StockCalls.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+#include "stock/StockVoucherTexts.h"
+
+namespace {
+
+TDocumentSpec StockInSpec() {
+  TDocumentSpec s;
+  s.FormName = "StockIn";
+  s.Caption = {"سند إدخال", "  Receiving voucher"};
+  s.ScreenKey = "Stock_In";
+  s.Opener = TDocumentOpener::SingleWindow;
+  s.AskOpenRight = false;
+  s.HeaderFollowsLines = false;
+  s.Type = 1;
+  s.Locks.StoreFixedOnceLines = false;  // the lines follow the store
+  s.Messages.NotFound = 5;
+  s.Messages.AlreadyDeleted = 1;
+  s.Messages.ConfirmDelete = 2;
+  s.Messages.GotoPrompt = 112;
+  s.Messages.BadDate = 41;
+  s.PrintName = "PrintReceivingVoucher";
+  return s;
+}
+
+}  // namespace
+
+TStockIn::TStockIn() : TStockVoucher(StockInSpec()) {
+  Fx.SetItems(StockVoucherMessages(StockVoucherKind::Receiving));
+  AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60);
+  AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks "}, 240);
+  ui::Panel& p = HeaderPanel();
+  add<ui::Label>("lblPurchCaption", &p).Caption = ui::BiStr("إجمالي سعر الشراء", "Total Purch. Price");
+  lblPurch_ = &add<ui::Label>("lblTotalPurch", &p);
+  add<ui::Label>("lblSalesCaption", &p).Caption = ui::BiStr("إجمالي سعر البيع", "Total Sales price");
+  lblSales_ = &add<ui::Label>("lblTotalSales", &p);
+  auto& barcode = add<ui::SpeedButton>("btnBarcode", findComponent("ToolBar"));
+  barcode.Caption = ui::BiStr("باركود", "Barcode");
+  barcode.OnClick = [this] {
+    if (!HasDocument()) return;
+    if (Header().IsEditing()) Header().Post();
+    if (Lines().IsEditing()) Lines().Post();
+    const TDocumentKey k = CurrentKey();
+    CallPrint("PrintVoucherBarcodes", {k.Trans_id, k.Trans_type});
+  };
+
+  ui::DBGrid& g = Grid();
+  AddItemColumns(ui::BiStr("رقم الصنف", "Item no."), ui::BiStr("رقم الوحدة", "Unit no."));
+  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
+  g.addColumn("Cost", ui::BiStr("سعر الشراء", "Purch. price"), 80);
+  g.addColumn("Price", ui::BiStr("سعر البيع", "Sales price"), 80);
+  g.addColumn("TotalPurch", ui::BiStr("اجمالى سعر الشراء", "Total purch. price"), 90).ReadOnly = true;
+  g.addColumn("TotalSales", ui::BiStr("اجمالى سعر البيع", "Total sales price"), 90).ReadOnly = true;
+  SetLinePicker("Exp_date", [this] { PickExpiry(); });
+  SilentDeleteButton();
+  auto afterPost = Lines().AfterPost;
+  Lines().AfterPost = [this, afterPost](db::Dataset& ds) {
+    if (afterPost) afterPost(ds);
+    askPrices();
+  };
+}
+
+TStockIn::~TStockIn() = default;
+
+void TStockIn::OpenLookups() {
+  const TUniMainModule* m = UniMainModule();
+  if (m && m->SetupData && !m->SetupData->UseExpireDate) {
+    Grid().removeColumn("Batch_id");
+    Grid().removeColumn("Exp_date");
+  }
+}
+
+void TStockIn::LineDefaults(db::Dataset& l) {
+  l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
+  l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  for (const char* f : {"Qty_in", "Qty_out", "Price", "Cost"}) l.FieldByName(f).setAsCurrency(Currency{});
+  l.FieldByName("Batch_id").setAsInteger(0);
+  l.FieldByName("Exp_date").setAsInteger(0);
+}
+
+void TStockIn::ItemFilled(db::Dataset& l, const std::string& item, int unit) {
+  const db::Value price = Lookup("SELECT Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
+  l.FieldByName("Price").setAsCurrency(price.isNull() ? Currency{} : price.AsCurrency());
+  l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
+  l.FieldByName("Batch_id").setAsInteger(0);
+  l.FieldByName("Exp_date").setAsInteger(0);
+}
+
+void TStockIn::CheckHeader(db::Dataset& h) {
+  const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {AsInt(h.FieldByName("Store_id"))});
+  if (store.isNull() || store.AsInteger() == 0) RaiseError(Fx.GetItem(6), this, findComponent("edtStore_id"));
+  const int date = AsInt(h.FieldByName("Trans_date"));
+  if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(41), this);
+}
+
+void TStockIn::CheckLine(db::Dataset& l) {
+  CheckStockLine(l, StockVoucherKind::Receiving);
+  l.FieldByName("Qty_in").setAsCurrency(BaseQuantity(l));
+}
+
+void TStockIn::PostLine(db::Dataset& l, TPosting p) { PostOneWay(l, p, true); }
+
+void TStockIn::PostHeader(db::Dataset& h, TPosting p) {
+  if (p != TPosting::Apply || h.State() != db::DatasetState::Edit) return;
+  const db::Field& store = h.FieldByName("Store_id");
+  const int from = static_cast<int>(store.OldValue().AsInteger()), to = AsInt(store);
+  if (from != to) {
+    // The lines' stock and ledger move to the new store, and the lines with them.
+    const TDocumentKey key = CurrentKey();
+    TTStock* stock = SessionStock();
+    if (!stock) throw ui::Abort{};
+    if (!stock->StockTransferTrans(from, to, key.Trans_type, key.Trans_id)) RaiseError(stock->ErrorMessage(), this);
+    Tx11AdoConnection* conn = SessionConn();
+    const auto r = conn->Db()->exec("UPDATE Trans_b SET Store_id = ? WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+                                    {to, from, key.Trans_type, key.Trans_id});
+    if (!r) RaiseError(r.error, this);
+  }
+  MoveLinesToHeaderDate(h);
+}
+
+void TStockIn::askPrices() {
+  const db::Dataset& l = Lines();
+  if (!l.Active() || l.IsEmpty()) return;
+  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), AsInt(l.FieldByName("Unit_id")),
+                           AsInt(l.FieldByName("Batch_id")), AsInt(l.FieldByName("Exp_date")),
+                           Money(l.FieldByName("Cost")), Money(l.FieldByName("Price")), true, false);
+}
+
+void TStockIn::DocumentChanged() { showTotals(); }
+
+void TStockIn::showTotals() {
+  if (!lblPurch_) return;
+  std::string purch = "0", sales = "0";
+  const TDocumentKey k = CurrentKey();
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db() && k.Trans_id > 0) {
+    const auto r = conn->Db()->query(
+        "SELECT COUNT(*), COALESCE(SUM(Qty * Cost), 0), COALESCE(SUM(Qty * Price), 0) FROM Trans_b "
+        "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+        {k.Store_id, k.Trans_type, k.Trans_id});
+    if (r && !r.empty() && r.rows[0][0].AsInteger() > 0) {
+      purch = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
+      sales = Currency::fromDouble(r.rows[0][2].AsFloat()).toFixed(2);
+    }
+  }
+  lblPurch_->Caption = purch;
+  lblSales_->Caption = sales;
+}
+
+std::string TStockIn::TotalPurchText() const { return lblPurch_->Caption.pick(false); }
+std::string TStockIn::TotalSalesText() const { return lblSales_->Caption.pick(false); }
+
+void RegisterStockIn() {
+  RegisterProc("StockIn", [] { ShowDocumentScreen<TStockIn>(true); });
+  RegisterScreen("Stock_In", "Receiving voucher", "سند إدخال");
+}

@@ -1,0 +1,404 @@
+// What the stock voucher screens share: item and unit entry, the grid keys of the item and
+// unit columns, the current-stock label, the header date that every line follows.
+#include "stock/StockVoucher.h"
+
+#include <utility>
+#include <vector>
+
+#include "engines/stock/FieldCalls.h"
+#include "engines/stock/ItemChecks.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Converters.h"
+#include "foundation/library/DateInt.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/dialogs/CalendarForm.h"
+#include "frame/security/Permissions.h"
+#include "frame/security/SecRecords.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+
+namespace {
+
+TStockUnitPicker& unitPicker() {
+  static TStockUnitPicker picker;
+  return picker;
+}
+
+bool lineOpen(const db::Dataset& l) { return l.Active() && (l.IsEditing() || !l.IsEmpty()); }
+
+}  // namespace
+
+void SetStockUnitPicker(TStockUnitPicker picker) { unitPicker() = std::move(picker); }
+
+TStockVoucher::TStockVoucher(TDocumentSpec spec) : TDocumentScreen(std::move(spec)) {
+  OnLineField("Item_id", [this](db::Field& f) { itemEntered(f); });
+  OnLineField("Unit_id", [this](db::Field& f) { unitEntered(f); });
+  SetLinePicker("Item_id", [this] { ItemColumnSpace(); });
+  SetLinePicker("Unit_id", [this] { UnitColumnSpace(); });
+  SetLinePicker("ItemName", [this] { ItemColumnSpace(); });
+  SetLinePicker("UnitName", [this] { UnitColumnSpace(); });
+  auto afterPost = Header().AfterPost;
+  Header().AfterPost = [this, afterPost](db::Dataset& ds) {
+    if (afterPost) afterPost(ds);
+    requeryMovedLines();
+  };
+}
+
+void TStockVoucher::ListStatement(std::string& sql, db::Params& params) const {
+  const TUniMainModule* m = UniMainModule();
+  sql = "SELECT * FROM Trans_a WHERE (Store_id = ?) AND (Trans_type = " + std::to_string(Spec().Type) + ")";
+  params.emplace_back(m ? m->CurStore_id : 0);
+  if (!(m && m->SetupData && m->SetupData->Show_Del_Document)) sql += " AND (Deleted = 0)";
+  sql += " ORDER BY Trans_date, Trans_id";
+}
+
+void TStockVoucher::requeryMovedLines() {
+  if (!linesMoved_) return;
+  linesMoved_ = false;
+  db::Dataset& l = Lines();
+  if (!l.Active() || l.IsEditing()) return;
+  const db::Value row = l.IsEmpty() ? db::Value() : l.FieldByName("Row_id").AsValue();
+  l.Requery();
+  if (!row.isNull()) l.Locate("Row_id", row);
+}
+
+Currency TStockVoucher::BaseQuantity(const db::Dataset& l) {
+  return Money(l.FieldByName("Qty")).mul(Money(l.FieldByName("Unit_qty")), db::Rounding::HalfEven);
+}
+
+void TStockVoucher::PostOneWay(db::Dataset& l, TPosting p, bool in) {
+  const db::Field& store = l.FieldByName("Store_id");
+  const db::Field& item = l.FieldByName("Item_id");
+  const db::Field& batch = l.FieldByName("Batch_id");
+  const db::Field& exp = l.FieldByName("Exp_date");
+  const db::Field& unit = l.FieldByName("Unit_id");
+  const db::Field& date = l.FieldByName("Trans_date");
+  const db::Field& qty = l.FieldByName(in ? "Qty_in" : "Qty_out");
+  auto same = [](const db::Field& f) { return f.OldValue() == f.AsValue(); };
+  const bool stored = l.State() == db::DatasetState::Edit;
+  const bool sameRow = stored && same(store) && same(item) && same(batch) && same(exp);
+  auto stock = [&](Currency q, bool old) {
+    if (q.isZero()) return;
+    const Currency factor = AmountFor(l.FieldByName("Unit_qty"), old ? TPosting::TakeBack : TPosting::Apply);
+    if (in) AddToStockFields(store, item, batch, exp, unit, factor, q, Currency{}, old);
+    else OutFromStockFields(store, item, batch, exp, unit, factor, q, old);
+  };
+  auto ledger = [&](Currency q, bool old) {
+    if (q.isZero()) return;
+    UpdateItemLedgerFromFields(store, item, date, in ? q : Currency{}, in ? Currency{} : q, old);
+  };
+  // A deleted line gives back what it holds; a new line has nothing stored.
+  const Currency q0 = p == TPosting::TakeBack || stored ? AmountFor(qty, TPosting::TakeBack) : Currency{};
+  if (p == TPosting::TakeBack) {
+    if (sameRow) return;  // the save posts the difference
+    stock(-q0, true);
+    ledger(-q0, true);
+    return;
+  }
+  const Currency q = AmountFor(qty, TPosting::Apply);
+  if (!sameRow) {
+    stock(q, false);
+    ledger(q, false);
+    return;
+  }
+  stock(q - q0, false);
+  if (same(date)) {
+    ledger(q - q0, false);
+  } else {
+    ledger(-q0, true);
+    ledger(q, false);
+  }
+}
+
+TStockVoucher::~TStockVoucher() = default;
+
+db::Value TStockVoucher::Lookup(const std::string& sql, const db::Params& params) {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return {};
+  const auto r = conn->Db()->query(sql, params);
+  return r && !r.empty() ? r.rows[0][0] : db::Value();
+}
+
+int TStockVoucher::AsInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+Currency TStockVoucher::Money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
+
+bool TStockVoucher::LineUsesDates(const db::Dataset& l) const {
+  const TUniMainModule* m = UniMainModule();
+  if (!m || !m->SetupData || !m->SetupData->UseExpireDate) return false;
+  const db::Value v = Lookup("SELECT Use_date FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
+  return !v.isNull() && v.AsInteger() != 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Item and unit entry
+
+void TStockVoucher::itemEntered(db::Field& f) {
+  if (guard_) return;
+  const std::string code = f.AsString();
+  if (code.empty() || f.OldValue().AsString() == code) return;
+  // A barcode of one item names that item; a barcode of several opens the picker on them,
+  // and the chosen item fills the line as a typed one does.
+  std::string byBarcode;
+  auto later = Later(*this);
+  FindItemByBarcode(
+      [later](const std::string& item) {
+        if (item.empty()) return;
+        later([item](TDocumentScreen& s) {
+          db::Dataset& lines = s.Lines();
+          if (!lines.IsEditing()) lines.Edit();
+          lines.FieldByName("Item_id").setAsString(item);
+        });
+      },
+      code, true, byBarcode);
+  if (!byBarcode.empty() && byBarcode != code) {
+    f.setAsString(byBarcode);  // runs this rule again for the item itself
+    return;
+  }
+  const db::Value shared = Lookup("SELECT COUNT(*) FROM Items_Barcode WHERE BarCode = ?", {code});
+  if (!shared.isNull() && shared.AsInteger() > 1) return;  // the picker answers later
+  std::string item;
+  int batch = 0, exp = 0;
+  if (ParseBatchCode(code, item, batch, exp)) return;  // applied by Space in the item column
+  if (!CheckItemIdField(f, true)) return;
+  db::Dataset& l = Lines();
+  const db::Value u = Lookup("SELECT Unit_id FROM Items WHERE Item_id = ?", {code});
+  const int unit = u.isNull() ? 0 : static_cast<int>(u.AsInteger());
+  guard_ = true;
+  try {
+    l.FieldByName("Unit_id").setAsInteger(unit);
+    l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+    ItemFilled(l, code, unit);
+  } catch (...) {
+    guard_ = false;
+    throw;
+  }
+  guard_ = false;
+  ShowCurrentStock();
+}
+
+void TStockVoucher::unitEntered(db::Field& f) {
+  if (guard_) return;
+  db::Dataset& l = Lines();
+  if (!CheckItemUnit(l.FieldByName("Item_id"), f, true)) throw ui::Abort{};
+  if (!UnitSetsFactor()) return;
+  const db::Value q = Lookup("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
+                             {l.FieldByName("Item_id").AsString(), AsInt(f)});
+  if (!q.isNull() && q.AsCurrency() > Currency{}) l.FieldByName("Unit_qty").setAsCurrency(q.AsCurrency());
+}
+
+void TStockVoucher::UnitPicked(int unit) {
+  db::Dataset& l = Lines();
+  if (unit <= 0 || !l.Active()) return;
+  if (!l.IsEditing()) l.Edit();
+  l.FieldByName("Unit_id").setAsInteger(unit);
+}
+
+void TStockVoucher::CheckStockLine(db::Dataset& l, StockVoucherKind kind) {
+  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
+  const db::Value kit = Lookup("SELECT Is_asm FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
+  if (!kit.isNull() && kit.AsInteger() != 0) RaiseError(Fx.GetItem(37), this);
+  const TUniMainModule* m = UniMainModule();
+  if (m && m->SetupData && m->SetupData->UseExpireDate) {
+    if (LineUsesDates(l)) {
+      if (AsInt(l.FieldByName("Batch_id")) < 0 || AsInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
+    } else if (kind == StockVoucherKind::Outlay) {
+      l.FieldByName("Batch_id").setAsInteger(0);
+      l.FieldByName("Exp_date").setAsInteger(0);
+    }
+  }
+  if (AsInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(23), this);
+  if (Money(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(39), this);
+}
+
+void TStockVoucher::PickExpiry() {
+  db::Dataset& l = Lines();
+  if (!lineOpen(l) || IsDeleted() || !LineUsesDates(l)) return;
+  if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+  auto later = Later(*this);
+  ShowCalendar(
+      [later](TTUniFormCalendar& cal, int result) {
+        if (result != ui::mrOk || cal.SelDate <= 0) return;
+        const int date = IsHijriDateInt(cal.SelDate) ? ConvertCalendarInt(cal.SelDate) : cal.SelDate;
+        later([date](TDocumentScreen& s) {
+          db::Dataset& lines = s.Lines();
+          if (!lines.IsEditing()) lines.Edit();
+          lines.FieldByName("Exp_date").setAsInteger(date);
+        });
+      },
+      false, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Grid keys
+
+void TStockVoucher::ItemColumnSpace() {
+  db::Dataset& l = Lines();
+  if (!l.Active() || IsDeleted()) return;
+  if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+  const std::string text = l.IsEditing() ? l.FieldByName("Item_id").AsString() : std::string();
+  std::string item;
+  int batch = 0, exp = 0;
+  if (!text.empty() && ParseBatchCode(text, item, batch, exp)) {
+    // item$batch$yymmdd: the line takes the three, is saved and the next one starts.
+    l.FieldByName("Item_id").setAsString(item);
+    l.FieldByName("Batch_id").setAsInteger(batch);
+    l.FieldByName("Exp_date").setAsInteger(exp);
+    l.Post();
+    l.Append();
+    return;
+  }
+  if (!text.empty()) return;
+  auto later = Later(*this);
+  ShowItemPicker(SimpleItemsOnly() ? "Items.Is_asm = 0" : "", {}, [later](const std::string& chosen) {
+    if (chosen.empty()) return;
+    later([chosen](TDocumentScreen& s) {
+      db::Dataset& lines = s.Lines();
+      if (!lines.IsEditing()) lines.Edit();
+      lines.FieldByName("Item_id").setAsString(chosen);
+    });
+  });
+}
+
+void TStockVoucher::UnitColumnSpace() {
+  db::Dataset& l = Lines();
+  if (!lineOpen(l) || IsDeleted()) return;
+  if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+  const std::string item = l.FieldByName("Item_id").AsString();
+  if (item.empty()) return;
+  if (unitPicker()) {
+    auto later = Later(*this);
+    unitPicker()(item, [later](int unit) {
+      later([unit](TDocumentScreen& s) { static_cast<TStockVoucher&>(s).UnitPicked(unit); });
+    });
+    return;
+  }
+  // No picker installed: the item's next unit, round to its first.
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return;
+  const auto r = conn->Db()->query("SELECT Unit_id FROM Items_units WHERE Item_id = ? ORDER BY Unit_id", {item});
+  if (!r || r.empty()) return;
+  const int current = AsInt(l.FieldByName("Unit_id"));
+  int next = static_cast<int>(r.rows[0][0].AsInteger());
+  for (const auto& row : r.rows)
+    if (row[0].AsInteger() > current) {
+      next = static_cast<int>(row[0].AsInteger());
+      break;
+    }
+  UnitPicked(next);
+}
+
+// ---------------------------------------------------------------------------------------
+// Grid columns, current stock, header date, Delete button
+
+void TStockVoucher::AddItemColumns(const ui::BiStr& itemCaption, const ui::BiStr& unitCaption) {
+  db::Dataset& l = Lines();
+  l.AddCalcField("ItemName", db::FieldType::Text, 100);
+  l.AddCalcField("UnitName", db::FieldType::Text, 30);
+  l.AddCalcField("TotalPurch", db::FieldType::Currency);
+  l.AddCalcField("TotalSales", db::FieldType::Currency);
+  l.OnCalcFields = [this](db::Dataset& ds) {
+    ds.FieldByName("ItemName").setAsString(nameOf("Items", "Item_id", ds.FieldByName("Item_id").AsValue()));
+    ds.FieldByName("UnitName").setAsString(nameOf("LUnit", "Item_id", ds.FieldByName("Unit_id").AsValue()));
+    // Only a line with an item and a unit has totals.
+    const bool priced = !ds.FieldByName("Item_id").AsString().empty() && AsInt(ds.FieldByName("Unit_id")) != 0;
+    const Currency qty = Money(ds.FieldByName("Qty"));
+    ds.FieldByName("TotalPurch").setAsCurrency(priced ? Money(ds.FieldByName("Cost")).mul(qty) : Currency{});
+    ds.FieldByName("TotalSales").setAsCurrency(priced ? Money(ds.FieldByName("Price")).mul(qty) : Currency{});
+  };
+  ui::DBGrid& g = Grid();
+  g.addColumn("Item_id", itemCaption, 110);
+  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 180).ReadOnly = true;
+  g.addColumn("Batch_id", ui::BiStr("رقم التشغيلة", "Batch no."), 70);
+  g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
+  g.addColumn("Unit_id", unitCaption, 60);
+  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
+}
+
+std::string TStockVoucher::nameOf(const char* table, const char* key, const db::Value& value) {
+  if (value.isNull() || value.AsString().empty()) return {};
+  const auto k = std::make_pair(std::string(table), value.AsString());
+  if (auto it = names_.find(k); it != names_.end()) return it->second;
+  const char* column = SessionIsRTL() ? "Name_a" : "Name_e";
+  const db::Value v = Lookup(std::string("SELECT ") + column + " FROM " + table + " WHERE " + key + " = ?", {value});
+  if (!SessionConn()) return {};
+  return names_[k] = v.isNull() ? std::string() : v.AsString();
+}
+
+void TStockVoucher::AddCurrentStockLabel() {
+  auto& caption = add<ui::Label>("lblCurItemLedgerCaption", &LineBar());
+  caption.Caption = ui::BiStr("رصيد الصنف الحالى", "Current Item Ledger");
+  lblStock_ = &add<ui::Label>("lblCurItemLedger", &LineBar());
+  Lines().AfterScroll = [this](db::Dataset&) { ShowCurrentStock(); };
+  OnLineField("Batch_id", [this](db::Field&) { ShowCurrentStock(); });
+  OnLineField("Exp_date", [this](db::Field&) { ShowCurrentStock(); });
+}
+
+std::string TStockVoucher::CurrentStockText() const { return lblStock_ ? lblStock_->Caption.pick(false) : ""; }
+
+void TStockVoucher::ShowCurrentStock() {
+  if (!lblStock_) return;
+  const db::Dataset& l = Lines();
+  TTStock* stock = SessionStock();
+  if (!stock || !lineOpen(l) || l.FieldByName("Item_id").AsString().empty()) {
+    lblStock_->Caption = std::string();
+    return;
+  }
+  const Currency q = stock->GetCurrentQuantity(AsInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(),
+                                               AsInt(l.FieldByName("Batch_id")), AsInt(l.FieldByName("Exp_date")));
+  lblStock_->Caption = q.toFixed(2);
+}
+
+void TStockVoucher::MoveLinesToHeaderDate(db::Dataset& h) {
+  if (h.State() != db::DatasetState::Edit) return;
+  const db::Field& date = h.FieldByName("Trans_date");
+  const int from = static_cast<int>(date.OldValue().AsInteger()), to = static_cast<int>(date.AsInteger());
+  if (from == to || from <= 0) return;
+  const TDocumentKey key = CurrentKey();
+  Tx11AdoConnection* conn = SessionConn();
+  TTStock* stock = SessionStock();
+  if (!conn || !conn->Db() || !stock) return;
+  db::Connection& c = *conn->Db();
+  // The lines are found where they are stored now: a store change has moved them first.
+  const int store = AsInt(h.FieldByName("Store_id"));
+  const auto r = c.query(
+      "SELECT Item_id, Trans_date, Qty_in, Qty_out FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? "
+      "AND Deleted = 0 ORDER BY Item_id, Row_id",
+      {store, key.Trans_type, key.Trans_id});
+  if (!r) RaiseError(r.error, this);
+  const std::string storeText = std::to_string(store);
+  for (const auto& row : r.rows) {
+    const int lineDate = static_cast<int>(row[1].AsInteger());
+    if (lineDate == to) continue;
+    const Currency in = row[2].isNull() ? Currency{} : row[2].AsCurrency();
+    const Currency out = row[3].isNull() ? Currency{} : row[3].AsCurrency();
+    const std::string item = row[0].AsString();
+    if (!stock->DoUpdateItemLedger(storeText, item, IntDateYear(lineDate), IntDateMonth(lineDate), -in, -out) ||
+        !stock->DoUpdateItemLedger(storeText, item, IntDateYear(to), IntDateMonth(to), in, out))
+      RaiseError(stock->ErrorMessage(), this);
+  }
+  const auto u = c.exec("UPDATE Trans_b SET Trans_date = ? WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+                        {to, store, key.Trans_type, key.Trans_id});
+  if (!u) RaiseError(u.error, this);
+  linesMoved_ = true;
+}
+
+void TStockVoucher::SilentDeleteButton() {
+  if (auto* del = dynamic_cast<ui::Button*>(findComponent("btnDel_db1")))
+    del->OnClick = [this] {
+      if (!HasPermission(Spec().ScreenKey, "Delete")) return;
+      DeleteDocument();
+    };
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The stock voucher screens (receiving, outlay, adjustment): a header in Trans_a and lines
+// in Trans_b of one store, over the document frame. What they share lives here: the item
+// entry of a line (item number, barcode, "$"-joined batch label), the unit entry and its
+// picker, the grid keys, the current-stock label, a header date change that every line
+// follows, and the Delete button of a screen that answers a missing right with silence.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "frame/documents/DocumentScreen.h"
+#include "platform/db/Money.h"
+#include "stock/StockVoucherTexts.h"
+
+namespace ui {
+class Label;
+struct BiStr;
+}
+
+// The unit picker of an item: opens, and later hands the chosen unit to the answer (not
+// at all when nothing was chosen). Installed by the master-data screens at start-up;
+// without one, Space in a unit column steps to the item's next unit.
+using TStockUnitPicker = std::function<void(const std::string& Item_id, std::function<void(int Unit_id)> answer)>;
+void SetStockUnitPicker(TStockUnitPicker picker);
+
+class TStockVoucher : public TDocumentScreen {
+ public:
+  explicit TStockVoucher(TDocumentSpec spec);
+  ~TStockVoucher() override;
+
+  // ---- grid keys (Space in a column) ----
+  void ItemColumnSpace();  // a batch label fills the line and starts the next; else the item picker
+  void UnitColumnSpace();  // the unit picker of the line's item
+  // The line's unit: written as a typed unit is (its factor follows).
+  void UnitPicked(int Unit_id);
+  // The current stock of the line's store, item, batch and expiry as shown.
+  std::string CurrentStockText() const;
+
+ protected:
+  // What a new item fills in the line after its unit (the unit's or batch's prices).
+  virtual void ItemFilled(db::Dataset& line, const std::string& item, int unit) = 0;
+  // Whether Space in the item column opens the picker on simple items only.
+  virtual bool SimpleItemsOnly() const { return false; }
+  // Whether the line's unit factor follows a typed unit (the adjustment keeps 1).
+  virtual bool UnitSetsFactor() const { return true; }
+
+  // The current store's vouchers of the screen's type by date and number (cancelled ones
+  // with ShowDeletedDocument).
+  void ListStatement(std::string& sql, db::Params& params) const override;
+  // Posts a line that moves its base quantity one way: into stock (Qty_in) or out of it
+  // (Qty_out). A save that keeps the line's store, item, batch and expiry posts only the
+  // difference to stock, and to the ledger month (or moves the month when the line's date
+  // changed); another batch or item gives the old quantity back and posts the new one.
+  void PostOneWay(db::Dataset& line, TPosting p, bool in);
+  // The checks of a receiving or outlay line, in order: the item, its unit, no kit (37),
+  // batch and expiry not negative for an item with dates (40; an outlay line of an item
+  // without dates keeps none), a unit (23), a quantity of at least 1 (39).
+  void CheckStockLine(db::Dataset& line, StockVoucherKind kind);
+  // Space in the expiry column of an item with dates: the calendar, whose day becomes the
+  // line's expiry.
+  void PickExpiry();
+  // The line's base quantity: Qty x Unit_qty to four decimals, halves to even.
+  static Currency BaseQuantity(const db::Dataset& line);
+
+  // A header date change on a voucher with lines: every line takes the new date and its
+  // ledger quantities move to the new month (stock unchanged). Call from PostHeader(Apply).
+  void MoveLinesToHeaderDate(db::Dataset& header);
+  // The Delete button: without the Delete right nothing happens, without a word.
+  void SilentDeleteButton();
+  // The grid's item and unit columns: number, name (in the session's language), and with
+  // batch and expiry between them; names come from a cache filled as rows show.
+  void AddItemColumns(const ui::BiStr& itemCaption, const ui::BiStr& unitCaption);
+  // The label of the current stock (in the line tool bar), refreshed by ShowCurrentStock.
+  void AddCurrentStockLabel();
+  void ShowCurrentStock();
+  // The item uses batches and expiry dates (and the settings use them).
+  bool LineUsesDates(const db::Dataset& line) const;
+  // A lookup on the session's connection (empty on failure).
+  static db::Value Lookup(const std::string& sql, const db::Params& params);
+  static int AsInt(const db::Field& f);
+  static Currency Money(const db::Field& f);
+
+ private:
+  void itemEntered(db::Field& f);
+  void unitEntered(db::Field& f);
+  void requeryMovedLines();
+
+  std::string nameOf(const char* table, const char* key, const db::Value& value);
+  ui::Label* lblStock_ = nullptr;
+  std::map<std::pair<std::string, std::string>, std::string> names_;  // (table, key) -> name
+  bool guard_ = false;       // an entry rule is writing the line's fields
+  bool linesMoved_ = false;  // a header save rewrote the stored lines
+};

@@ -1,0 +1,189 @@
+// The item screens as a pharmacist uses them, in the program with the item picker's probe
+// behind the stocktaking button: the groups tree, the units of measure, and the item picker
+// narrowing its list as an Arabic name is typed. One database for the file; the tests run
+// in order (the first one logs the administrator in).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input, takeMessage;
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage({ binary: 'kestrum_items_program' }));
+  ({ form, comp, input, takeMessage } = formsOn(page));
+  await logInAsNewAdministrator(page, program);
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+async function openPanelButton(panel, button, name) {
+  await comp('MainForm', panel).click();
+  await comp('MainForm', button).waitFor({ state: 'visible' });
+  await comp('MainForm', button).click();
+  await form(name).waitFor();
+}
+
+async function closeScreen(name) {
+  await comp(name, 'btnClose').click();
+  await form(name).waitFor({ state: 'detached' });
+}
+
+async function answerPrompt(text) {
+  const box = page.locator('.k-dialog');
+  await box.waitFor();
+  await box.locator('input.k-dialog-input').fill(text);
+  await box.locator('input.k-dialog-input').press('Enter');
+  await box.waitFor({ state: 'detached' });
+}
+
+const node = (text) => comp('GroupTree', 'Tree').locator('.k-node', { hasText: text });
+
+test('a top group and a sub-group are added and the sub-group is found by its name', async () => {
+  await openPanelButton('btnSetupData', 'btnGroups', 'GroupTree');
+  await comp('GroupTree', 'btnRoot').click();
+  await input('GroupTree', 'xS1').fill('أدوية');
+  await input('GroupTree', 'xS2').fill('Medicines');
+  await comp('GroupTree', 'btnOk').click();
+  await node('1:0: Medicines').waitFor();
+  await node('1:0: Medicines').click();
+  await comp('GroupTree', 'btnAdd').click();
+  await input('GroupTree', 'xS1').fill('شراب');
+  await input('GroupTree', 'xS2').fill('Syrups');
+  await comp('GroupTree', 'btnOk').click();
+  await node('2:1: Syrups').waitFor();
+  await comp('GroupTree', 'btnFind').click();
+  await answerPrompt('syr');
+  await comp('GroupTree', 'Tree').locator('.k-node.k-selected', { hasText: '2:1: Syrups' }).waitFor();
+  assert.equal(sqlite(program, 'SELECT Group_id || Group_name_e || coalesce(Parent_id, \'-\') FROM IGroups ORDER BY 1'),
+    '1Medicines-\n2Syrups1');
+  await closeScreen('GroupTree');
+});
+
+test('a unit of measure is added with its English name in both columns', async () => {
+  await openPanelButton('btnSetupData', 'btnUnits', 'ListUnits');
+  await comp('ListUnits', 'btnAdd').click();
+  const row = comp('ListUnits', 'G').locator('.k-tr.k-current');
+  await row.locator('[data-field="Name_e"]').click();
+  await page.keyboard.type('Strip');
+  await page.keyboard.press('Enter');
+  await comp('ListUnits', 'G').locator('.k-tr', { hasText: 'Strip' }).waitFor();
+  let stored = '';
+  for (let i = 0; i < 50 && !stored; i++) {
+    stored = sqlite(program, "SELECT Item_id || '|' || Name_a || '|' || Name_e FROM LUnit WHERE Name_e = 'Strip'");
+    if (!stored) await page.waitForTimeout(100);
+  }
+  assert.match(stored, /^\d+\|Strip\|Strip$/);
+  await closeScreen('ListUnits');
+});
+
+// A 1x1 PNG picture.
+const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==',
+  'base64');
+
+const item = (name) => comp('ItemEdit', name);
+
+test('an item is added with its code in lower case, gets its base unit, barcode, a second unit and a photo, and is found by a barcode', async () => {
+  sqlite(program, "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (10, 'علبة', 'Box'), (11, 'شريط', 'Tape');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('ZZ9', 'زنك', 'Zinc', 10);");
+  await openPanelButton('btnSetupData', 'btnItems', 'ItemEdit');
+  await item('btnAdd').click();
+  await input('ItemEdit', 'xItem_id').fill('pan-12');
+  await input('ItemEdit', 'xName_e').fill('Panadol Extra');
+  await input('ItemEdit', 'xUnit_id').fill('10');
+  await item('btnSave').click();
+  await item('G2').locator('.k-tr', { hasText: 'Box' }).waitFor();
+  await item('GBrCode').locator('.k-tr', { hasText: 'PAN-12' }).waitFor();
+  assert.equal(sqlite(program, "SELECT Item_id || '|' || Name_a FROM Items WHERE Item_id = 'PAN-12'"), 'PAN-12|Panadol Extra');
+
+  await item('btnAdd2').click();
+  const row = item('G2').locator('.k-tr.k-current');
+  await row.locator('[data-field="Unit_id"]').first().click();
+  await page.keyboard.type('11');
+  await row.locator('[data-field="Qty"]').click();
+  await page.keyboard.type('12');
+  await item('btnSave2').click();
+  await item('G2').locator('.k-tr', { hasText: 'Tape' }).waitFor();
+  assert.equal(sqlite(program, "SELECT CAST(Qty AS INTEGER) FROM Items_units WHERE Item_id = 'PAN-12' AND Unit_id = 11"), '12');
+
+  await item('Pages').getByText('Item photo').click();
+  await item('btnAddPhoto').click();
+  await item('UniFileUpload1').locator('input[type=file]').setInputFiles({ name: 'pan.png', mimeType: 'image/png', buffer: png });
+  await item('UniFileUpload1').getByRole('button', { name: 'Upload' }).click();
+  await page.waitForFunction(() => {
+    const img = document.querySelector('.k-form[data-form-name="ItemEdit"] [data-name="Img"] img');
+    return img && img.complete && img.naturalWidth > 0;
+  });
+  assert.match(sqlite(program, "SELECT Photo FROM Items_Photos WHERE Item_ID = 'PAN-12'"), /^[0-9A-F]{32}\.png$/);
+
+  sqlite(program, "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('PAN-12', '6221234')");
+  await item('btnLast').click();
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="ItemEdit"] [data-name="xItem_id"] input')?.value === 'ZZ9');
+  await item('btnGoto').click();
+  await page.locator('.k-menu').waitFor();
+  await page.locator('.k-menu').getByText('Item Code').click();
+  await answerPrompt('6221234');
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="ItemEdit"] [data-name="xItem_id"] input')?.value === 'PAN-12');
+  await closeScreen('ItemEdit');
+});
+
+test('the code of an item in use is changed on the item-code screen and the item is found under it', async () => {
+  sqlite(program, "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty) " +
+    "VALUES (1, 7, 1, 1, 'PAN-12', 20240105, 10, 1);");
+  await openPanelButton('btnItemsPanel', 'btnStockAdjust', 'secItemID');
+  await input('secItemID', 'CurItemID').fill('PAN-12');
+  await input('secItemID', 'NewItemID').fill('PAN-13');
+  await comp('secItemID', 'btnOk').click();
+  assert.equal(await takeMessage(), 'Item Code is Changed Successfully.');
+  assert.equal(sqlite(program, "SELECT Item_id FROM Trans_b WHERE Trans_id = 1 AND Trans_type = 7"), 'PAN-13');
+  await comp('secItemID', 'btnCancel').click();
+  await form('secItemID').waitFor({ state: 'detached' });
+  await openPanelButton('btnSetupData', 'btnItems', 'ItemEdit');
+  await item('btnGoto').click();
+  await page.locator('.k-menu').waitFor();
+  await page.locator('.k-menu').getByText('Item Code').click();
+  await answerPrompt('PAN-13');
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="ItemEdit"] [data-name="xItem_id"] input')?.value === 'PAN-13');
+  await item('GBrCode').locator('.k-tr', { hasText: 'PAN-13' }).waitFor();
+  await closeScreen('ItemEdit');
+});
+
+test('in an Arabic session the item picker narrows as the first letters of a name are typed', async () => {
+  sqlite(program, "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('P1', 'بنادول', 'Panadol', 1)," +
+    " ('P2', 'بنسلين', 'Penicillin', 1), ('V1', 'فيتامين', 'Vitamin', 1);");
+  // The language button starts the session again in Arabic: log in once more.
+  await comp('MainForm', 'UniSpeedButton1').click();
+  await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+  await form('MainForm').waitFor();
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await input('SecLogin', 'XUserName').fill('Admin');
+  await input('SecLogin', 'XPassword').fill('First-Pass-1');
+  await input('SecLogin', 'XPassword').press('Enter');
+  await form('SecLogin').waitFor({ state: 'detached' });
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  await openPanelButton('btnItemsPanel', 'btnStockTaking', 'ItemPickerProbe');
+  await comp('ItemPickerProbe', 'btnPick').click();
+  await form('FormSelectItem').waitFor();
+  const rows = comp('FormSelectItem', 'G').locator('.k-tr');
+  assert.equal(await rows.count(), 0, 'nothing listed before typing');
+  const box = input('FormSelectItem', 'xUnitName');
+  await box.click();
+  await page.keyboard.type('بن');
+  await comp('FormSelectItem', 'G').locator('.k-tr', { hasText: 'بنسلين' }).waitFor();
+  assert.equal(await rows.count(), 2);
+  await page.keyboard.type('س');
+  await comp('FormSelectItem', 'G').locator('.k-tr', { hasText: 'بنادول' }).waitFor({ state: 'detached' });
+  assert.equal(await rows.count(), 1);
+  await page.keyboard.press('Enter');
+  await form('FormSelectItem').waitFor({ state: 'detached' });
+  await comp('ItemPickerProbe', 'lblChosen').filter({ hasText: 'P2/1' }).waitFor();
+});

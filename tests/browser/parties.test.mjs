@@ -1,0 +1,200 @@
+// Vendors, customers, zones, banks, stores and terminals as a pharmacist keeps them, in the
+// real program, each opened from the Setup Data panel: a customer with a zone picked by
+// Space and a discount class, printed and sent a status e-mail (a local SMTP server takes
+// it), and the stores' main-store box. One database for the file; the tests run in order.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createServer } from 'node:net';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root } from './harness.mjs';
+
+let program, browser, page, smtp;
+let form, comp, input, takeMessage;
+const mails = [];
+
+// A local SMTP server: PLAIN login with one password, every accepted message kept.
+function startSmtp(password) {
+  return new Promise((ready) => {
+    const server = createServer((socket) => {
+      let buffer = '';
+      let data = null;
+      let authing = false;
+      let mail = { recipients: [] };
+      const say = (line) => socket.write(line + '\r\n');
+      say('220 fake.test ESMTP');
+      socket.on('data', (chunk) => {
+        buffer += chunk.toString('utf8');
+        let at;
+        while ((at = buffer.indexOf('\r\n')) >= 0) {
+          const line = buffer.slice(0, at);
+          buffer = buffer.slice(at + 2);
+          if (data !== null) {
+            if (line === '.') {
+              mails.push({ ...mail, data });
+              mail = { recipients: [] };
+              data = null;
+              say('250 OK queued');
+            } else {
+              data += line + '\n';
+            }
+          } else if (/^EHLO/i.test(line)) {
+            say('250-fake.test\r\n250-AUTH PLAIN\r\n250 8BITMIME');
+          } else if (authing || /^AUTH PLAIN/i.test(line)) {
+            // The credentials come with the command or on the next line.
+            const encoded = authing ? line : line.slice(11);
+            authing = !authing && encoded === '';
+            if (authing) {
+              say('334 ');
+              continue;
+            }
+            const parts = Buffer.from(encoded, 'base64').toString('utf8').split('\0');
+            say(parts[2] === password ? '235 OK' : '535 Authentication credentials invalid');
+          } else if (/^MAIL FROM:/i.test(line)) {
+            mail.from = line.slice(line.indexOf('<') + 1, line.lastIndexOf('>'));
+            say('250 OK');
+          } else if (/^RCPT TO:/i.test(line)) {
+            mail.recipients.push(line.slice(line.indexOf('<') + 1, line.lastIndexOf('>')));
+            say('250 OK');
+          } else if (/^DATA/i.test(line)) {
+            data = '';
+            say('354 End data with <CR><LF>.<CR><LF>');
+          } else if (/^QUIT/i.test(line)) {
+            say('221 Bye');
+            socket.end();
+          } else {
+            say('250 OK');
+          }
+        }
+      });
+    });
+    server.listen(0, '127.0.0.1', () => ready(server));
+  });
+}
+
+before(async () => {
+  smtp = await startSmtp('Mail-Pass-9');
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input, takeMessage } = formsOn(page));
+  await logInAsNewAdministrator(page, program);
+  // The shipped templates, as an installation has them.
+  cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+  smtp?.close();
+});
+
+async function openSetupScreen(button, name) {
+  await comp('MainForm', 'btnSetupData').click();
+  await comp('MainForm', button).waitFor({ state: 'visible' });
+  await comp('MainForm', button).click();
+  await form(name).waitFor();
+}
+
+async function closeScreen(name) {
+  await comp(name, 'btnClose').click();
+  await form(name).waitFor({ state: 'detached' });
+}
+
+async function buttonEnabled(formName, name, enabled = true) {
+  await page.waitForFunction(([f, n, on]) => {
+    const b = document.querySelector(`.k-form[data-form-name="${f}"] [data-name="${n}"]`);
+    return b && b.disabled === !on;
+  }, [formName, name, enabled]);
+}
+
+// The text of the PDF the report page shows; the page is closed.
+async function reportText() {
+  await form('FormUrlView').waitFor();
+  const src = await comp('FormUrlView', 'URLFrame').locator('iframe').getAttribute('src');
+  const reply = await page.request.get(new URL(src, program.url).href);
+  assert.equal(reply.status(), 200);
+  const dir = mkdtempSync(join(tmpdir(), 'kestrum-card-'));
+  try {
+    writeFileSync(join(dir, 'card.pdf'), await reply.body());
+    return execFileSync('pdftotext', ['-layout', join(dir, 'card.pdf'), '-']).toString();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+    await comp('FormUrlView', 'btnClose').click();
+    await form('FormUrlView').waitFor({ state: 'detached' });
+  }
+}
+
+test('a customer gets a zone by Space and a discount class, prints a card and is sent a status e-mail', async () => {
+  const setting = (id, value) =>
+    `DELETE FROM Settings WHERE Setting_id = ${id};` +
+    `INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (${id}, 'Mail${id}', '${value}', 0, 0);`;
+  sqlite(program, "INSERT INTO Areas (Area_id, Area_name, Parent_id) VALUES (1, 'Cairo', 0), (2, 'Giza', 0);" +
+    "INSERT INTO Cust_class (Class_id, Name_a, Name_e, Disc) VALUES (1, 'تجزئة', 'Retail', 5);" +
+    setting(260, 'True') + setting(261, 'pharmacy@example.test') + setting(262, 'Mail-Pass-9') +
+    setting(263, '127.0.0.1') + setting(264, smtp.address().port) + setting(266, 'copy@example.test'));
+  // The options are read again by the next login.
+  await comp('MainForm', 'btnTools').click();
+  await comp('MainForm', 'btnChangeUser').click();
+  await form('SecLogin').waitFor();
+  await input('SecLogin', 'XUserName').fill('Admin');
+  await input('SecLogin', 'XPassword').fill('First-Pass-1');
+  await input('SecLogin', 'XPassword').press('Enter');
+  await form('SecLogin').waitFor({ state: 'detached' });
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  await openSetupScreen('btnCustomers', 'CustEdit');
+  await input('CustEdit', 'xCust_name').fill('صيدلية الشفاء');
+  await input('CustEdit', 'xCust_nameE').fill('Shifa Pharmacy');
+  await input('CustEdit', 'xEMail').fill('shifa@example.test');
+  await input('CustEdit', 'xArea_id').focus();
+  await page.keyboard.press('Space');
+  await form('UniFormSelectArea').waitFor();
+  await comp('UniFormSelectArea', 'Tree').locator('.k-node', { hasText: 'Giza' }).click();
+  await comp('UniFormSelectArea', 'btnOk').click();
+  await form('UniFormSelectArea').waitFor({ state: 'detached' });
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="CustEdit"] [data-name="xAreaName"] input')?.value === 'Giza');
+  await comp('CustEdit', 'xClass_id').locator('.k-side:not(.k-clear)').click();
+  await page.locator('.k-droplist .k-option', { hasText: 'Retail' }).click();
+  await comp('CustEdit', 'btnSave').click();
+  await buttonEnabled('CustEdit', 'btnSave', false);
+  assert.equal(sqlite(program, "SELECT Cust_id || '|' || Cust_Code || '|' || Area_id || '|' || Class_id FROM Customers WHERE Cust_nameE = 'Shifa Pharmacy'"),
+    '1|1|2|1');
+
+  await comp('CustEdit', 'btnPrint').click();
+  const card = await reportText();
+  assert.match(card, /Customer details/);
+  assert.match(card, /Shifa Pharmacy/);
+  assert.match(card, /Giza/);
+  assert.match(card, /Retail/);
+
+  await comp('CustEdit', 'PageControl1').locator('.k-tab-btn', { hasText: 'Mail Sender' }).click();
+  assert.equal(await input('CustEdit', 'MTo').inputValue(), 'shifa@example.test');
+  assert.equal(await input('CustEdit', 'edTUniForm').inputValue(), 'pharmacy@example.test');
+  await comp('CustEdit', 'btnSendMail').click();
+  assert.equal(await takeMessage(), 'The e-mail was sent.');
+  assert.equal(mails.length, 1);
+  assert.deepEqual(mails[0].recipients, ['shifa@example.test', 'copy@example.test']);
+  assert.match(mails[0].data, /Subject: Customer Status/);
+  assert.match(mails[0].data, /You ACtivation status is/);
+  assert.equal(await page.content().then((html) => html.includes('Mail-Pass-9')), false, 'the password stays on the server');
+  await closeScreen('CustEdit');
+});
+
+test('the main store box is disabled on a second store while the first holds it', async () => {
+  sqlite(program, 'UPDATE Stores SET Is_Main_store = 1 WHERE Store_id = 1;');
+  await openSetupScreen('btnStores', 'StoreEdit');
+  await input('StoreEdit', 'xStore_nameE').fill('North branch');
+  await comp('StoreEdit', 'btnSave').click();
+  await buttonEnabled('StoreEdit', 'btnSave', false);
+  assert.equal(sqlite(program, "SELECT Store_id || '|' || Store_name FROM Stores WHERE Store_nameE = 'North branch'"),
+    '2|North branch');
+  assert.equal(await comp('StoreEdit', 'xIs_Main_store').locator('input').isDisabled(), true);
+  await comp('StoreEdit', 'btnFirst').click();
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="StoreEdit"] [data-name="xStore_id"] input')?.value === '1');
+  assert.equal(await comp('StoreEdit', 'xIs_Main_store').locator('input').isDisabled(), false);
+  await closeScreen('StoreEdit');
+});

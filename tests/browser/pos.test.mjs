@@ -1,0 +1,135 @@
+// The till in headless Chromium on the real program: a cashier whose terminal is 1 opens
+// the POS invoice, scans two items, chooses the batch of the dated one with Space, takes
+// 100 in cash on a net of 80, sees the receipt with the change as Due and a new empty
+// invoice, and sees the batch's stock fall under "Current Item Ledger".
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startProgramPage, formsOn, firstAdminLogin, root } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input;
+const pageErrors = [];
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input } = formsOn(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
+const till = (name) => comp('PosInvoice', name);
+const cell = (row, field) => till('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const netIs = (n) => page.waitForFunction(
+  ([v]) => Number(document.querySelector('[data-form-name="PosInvoice"] [data-name="xNet_cost"] input')?.value) === v, [n]);
+
+async function reportText() {
+  await form('FormUrlView').waitFor();
+  const src = await comp('FormUrlView', 'URLFrame').locator('iframe').getAttribute('src');
+  const reply = await page.request.get(new URL(src, program.url).href);
+  assert.equal(reply.status(), 200);
+  const dir = mkdtempSync(join(tmpdir(), 'kestrum-receipt-'));
+  try {
+    const pdf = join(dir, 'receipt.pdf');
+    writeFileSync(pdf, await reply.body());
+    return execFileSync('pdftotext', ['-layout', pdf, '-']).toString();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+async function scan(row, barcode) {
+  await cell(row, 'Item_id').waitFor();
+  await cell(row, 'Item_id').click();
+  await page.keyboard.type(barcode);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(
+    ([r]) => document.querySelector(
+      `[data-form-name="PosInvoice"] [data-name="G"] .k-tr[data-row="${r}"] .k-td[data-field="Item_id"]`)
+      ?.textContent?.endsWith('1'),
+    [row]);
+}
+
+test('a till sale of two scanned items paid in cash, with its receipt', async () => {
+  // The shipped receipt templates, where the program's files folder keeps them.
+  cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
+  await page.goto(program.url);
+  await form('MainForm').waitFor();
+  sql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
+    "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1);" +
+    "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
+    "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);" +
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0, 0), " +
+    "('D1', 'قطرة', 'Eye drops', 1, 0, 1);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 20, 30), ('D1', 1, 1, 30, 50);" +
+    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A1', '6220001'), ('D1', '6220002');" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES " +
+    "(1, 'A1', 0, 0, 10, 0), (1, 'D1', 7, 20301231, 10, 0), (1, 'D1', 8, 20311231, 10, 0);");
+
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  await comp('MainForm', 'btnPOS').click();
+  await comp('MainForm', 'btnPOSInvoice').click();
+  await form('PosInvoice').waitFor();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === '1');
+
+  // The first item: scanned, F12 saves the line and the next one starts.
+  await till('G').click();
+  await page.keyboard.press('F4');
+  await scan(0, '6220001');
+  await page.keyboard.press('F12');
+  await netIs(30);
+
+  // The dated item: Space opens its batches; the first is chosen, F12 saves.
+  await scan(1, '6220002');
+  await page.keyboard.press(' ');
+  await form('UniFormSelectItemStock').waitFor();
+  await comp('UniFormSelectItemStock', 'G').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectItemStock').waitFor({ state: 'detached' });
+  await page.keyboard.press('F12');
+  await netIs(80);
+  assert.equal(sql("SELECT Item_id || ':' || Batch_id || ':' || Qty_out FROM Items_stock WHERE Qty_out > 0 ORDER BY Item_id;"),
+    'A1:0:1.0\nD1:7:1.0');
+
+  // 100 in cash with the receipt asked for: 80 kept, 20 handed back.
+  await till('CPrintinvoice').click();
+  await input('PosInvoice', 'xAmount_Cash').fill('100');
+  await input('PosInvoice', 'xAmount_Cash').press('Tab');
+  await till('btnSave_db1').click();
+  const text = await reportText();
+  assert.match(text, /-20\.00/);
+  assert.match(text, /Eye drops/);
+  assert.equal(sql('SELECT Amount_Cash || ":" || V_Cash_Id FROM Trans_pos_a WHERE Trans_id = 1;'), '80.0:1');
+  assert.equal(sql('SELECT Credits FROM POS_Vouchers WHERE Source_id = 1;'), '80.0');
+  assert.equal(sql('SELECT Trans_debits FROM POS_Cash_ledger WHERE POS_id = 1;'), '80.0');
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+
+  // The next invoice is waiting, empty.
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === '2');
+
+  // Back on the sale: the chosen batch shows what is left of it.
+  await till('btnPrior_db1').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === '1');
+  await cell(1, 'Item_id').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="lblCurItemLedger"]')?.textContent === '9.00');
+  assert.deepEqual(pageErrors, []);
+});

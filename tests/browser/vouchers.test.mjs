@@ -1,0 +1,121 @@
+// The account vouchers in headless Chromium: a pharmacist records a cash receipt against a
+// customer's sales invoice (the invoice picked with Space), deletes it, then records a
+// cheque payment to the customer and prints it.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startProgramPage, formsOn, firstAdminLogin, root } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input, takeMessage;
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage({}));
+  ({ form, comp, input, takeMessage } = formsOn(page));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+const database = () => join(program.dir, 'files', 'Kestrum.db');
+const sql = (statement) => execFileSync('sqlite3', [database(), statement]).toString().trim();
+const paid = () => sql('SELECT Amount FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = 12;');
+const cash = () => sql('SELECT COALESCE(SUM(Trans_debits - Trans_credits), 0) FROM Cash_ledger;');
+
+async function waitFor(check, expected) {
+  for (let i = 0; i < 50 && Number(check()) !== expected; i++) await page.waitForTimeout(100);
+  assert.equal(Number(check()), expected);
+}
+
+async function pdfText() {
+  await form('FormUrlView').waitFor();
+  const src = await comp('FormUrlView', 'URLFrame').locator('iframe').getAttribute('src');
+  const reply = await page.request.get(new URL(src, program.url).href);
+  assert.equal(reply.status(), 200);
+  const dir = mkdtempSync(join(tmpdir(), 'kestrum-voucher-'));
+  try {
+    const pdf = join(dir, 'voucher.pdf');
+    writeFileSync(pdf, await reply.body());
+    return execFileSync('pdftotext', ['-layout', pdf, '-']).toString();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test('a cash receipt settles an invoice and its deletion gives everything back; a cheque payment prints', async () => {
+  await page.goto(program.url);
+  await form('MainForm').waitFor();
+  execFileSync('sqlite3', [database(),
+    "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
+    "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C1', 'صيدلية النور', 'Al Noor');" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) ' +
+    'VALUES (1, 7, 12, 20240105, 1, 300, 0, 0);' +
+    "INSERT INTO Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE) VALUES (1, 'B1', 'بنك', 'Bank');"]);
+  cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
+
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  // The receipt: the customer typed, his invoice picked with Space, its due typed, saved.
+  await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnCustPay').click();
+  await form('CustPay').waitFor();
+  await input('CustPay', 'xCust_id').fill('1');
+  await input('CustPay', 'xCust_id').press('Tab');
+  await input('CustPay', 'xSource_id').click();
+  await page.keyboard.press(' ');
+  await form('UniFormCustInvoice').waitFor();
+  await comp('UniFormCustInvoice', 'G').locator('.k-tr[data-row="0"]').click();
+  await comp('UniFormCustInvoice', 'btnOk').click();
+  await form('UniFormCustInvoice').waitFor({ state: 'detached' });
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="CustPay"] [data-name="xSource_id"] input')?.value === '12');
+  await input('CustPay', 'xCredits').fill('300');
+  await input('CustPay', 'xCredits').press('Tab');
+  await comp('CustPay', 'btnSave_db1').click();
+  await waitFor(paid, 300);
+  await waitFor(cash, 300);
+
+  // Deleted: the invoice is due again and the money leaves the box.
+  await comp('CustPay', 'btnDel_db1').click();
+  const question = page.locator('.k-dialog');
+  await question.waitFor();
+  await question.locator('button', { hasText: 'Yes' }).click();
+  await waitFor(paid, 0);
+  await waitFor(cash, 0);
+  assert.equal(sql('SELECT Deleted FROM Vouchers WHERE Trans_type = 0;'), '1');
+  // Its list now empty, the screen closes by itself.
+  await form('CustPay').waitFor({ state: 'detached' });
+
+  // A cheque payment to the customer, saved and printed.
+  if (!(await comp('MainForm', 'btnCustOutlay').isVisible())) await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnCustOutlay').click();
+  await form('CustOutlay').waitFor();
+  await input('CustOutlay', 'xCust_id').fill('1');
+  await input('CustOutlay', 'xSource_id').fill('12');
+  await input('CustOutlay', 'xDebits').fill('45.5');
+  await comp('CustOutlay', 'cbPay_mode').locator('button.k-side').first().click();
+  await page.locator('.k-droplist .k-option', { hasText: 'Cheque' }).click();
+  await input('CustOutlay', 'xCheck_id').waitFor();
+  await input('CustOutlay', 'xCheck_id').fill('CH-77');
+  await input('CustOutlay', 'xCheck_date').fill('31/01/2030');
+  await input('CustOutlay', 'xBank_ID').fill('1');
+  await input('CustOutlay', 'xBank_ID').press('Tab');
+  await comp('CustOutlay', 'btnSave_db1').click();
+  await waitFor(paid, -45.5);
+  assert.equal(sql("SELECT Check_bank || '/' || Check_date FROM Vouchers WHERE Trans_type = 1;"), 'بنك/20300131');
+  await comp('CustOutlay', 'btnPrint').click();
+  const text = await pdfText();
+  assert.match(text, /Payment Voucher/);
+  assert.match(text, /45\.50/);
+  assert.match(text, /ONLY Forty Five/);
+});

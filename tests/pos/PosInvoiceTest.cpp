@@ -1,0 +1,521 @@
+// The till headless on both engines: payment and vouchers with the terminal's cash box,
+// the lines' stock and item ledger, the locks of a paid invoice, the reuse of an empty
+// invoice, the buttons, refusals that leave everything as it was, and two terminals
+// selling the last units of one batch at once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "DocumentSession.h"
+#include "foundation/routines/Dates.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "pos/PosInvoice.h"
+#include "pos/PosLedgerCalls.h"
+
+namespace docstest {
+namespace {
+
+class PosTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main')");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'كرتونة', 'Carton')");
+    seed->item("A", "Aspirin");
+    seed->unit("A", 1, "1", "6", "10");
+    seed->unit("A", 2, "10", "60", "90");
+    seed->stockRow(1, "A", 0, 0, "100", "0");
+    seed->item("D", "Drops");
+    seed->unit("D", 1, "1", "3", "25");
+    seed->exec("UPDATE Items SET Use_date = 1 WHERE Item_id = 'D'");
+    seed->stockRow(1, "D", 1, 20301231, "10", "0");
+    seed->stockRow(1, "D", 2, 20311231, "3", "0");
+    seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A', '6221000')");
+    one = session();
+    today = TodayIntDate();
+  }
+  void TearDown() override {
+    two.reset();
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+
+  std::unique_ptr<DocSession> session(int terminal = 1) {
+    auto s = std::make_unique<DocSession>(*database);
+    s->settings->POSNo = terminal;
+    return s;
+  }
+  TPosInvoice* open(DocSession& s) {
+    TPosInvoice* f = nullptr;
+    s.t->run([&] {
+      OpenPosInvoice();
+      f = OpenDocumentScreen<TPosInvoice>();
+    });
+    return f;
+  }
+  TPosInvoice* open() { return open(*one); }
+  int number(TPosInvoice& f) { return f.CurrentKey().Trans_id; }
+  bool set(TPosInvoice& f, const char* field, const db::Value& v, DocSession* s = nullptr) {
+    return (s ? *s : *one).event([&] {
+      if (!f.Header().IsEditing()) f.Header().Edit();
+      f.Header().FieldByName(field).setValue(v);
+    });
+  }
+  // Saves the header as the Save button does; true when nothing was refused.
+  bool save(TPosInvoice& f) {
+    const std::size_t shown = one->t->messages().size();
+    one->event([&] { f.SaveInvoice(); });
+    return one->t->messages().size() == shown && !f.Header().IsEditing();
+  }
+  bool pay(TPosInvoice& f, const char* cash, const char* card) {
+    EXPECT_TRUE(set(f, "Amount_Cash", std::string(cash)));
+    EXPECT_TRUE(set(f, "Amount_Credit", std::string(card)));
+    return save(f);
+  }
+  // An invoice with one line of qty units of A at price (net qty x price).
+  TPosInvoice* invoice(const char* qty, const char* price) {
+    TPosInvoice* f = open();
+    if (!f) return nullptr;
+    EXPECT_TRUE(one->addLine(*f, "A", qty, price)) << one->lastMessage();
+    return f;
+  }
+  Currency money(const std::string& sql, const db::Params& p = {}) {
+    const db::Value v = one->scalar(sql, p);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  int count(const std::string& sql, const db::Params& p = {}) {
+    return static_cast<int>(one->scalar(sql, p).AsInteger());
+  }
+  Currency header(int id, const char* column) {
+    return money(std::string("SELECT ") + column + " FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ?", {id});
+  }
+  int headerInt(int id, const char* column) {
+    return count(std::string("SELECT COALESCE(") + column + ", 0) FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ?",
+                 {id});
+  }
+  Currency box(int pos = 1) {
+    return money("SELECT COALESCE(SUM(Trans_debits - Trans_credits), 0) FROM POS_Cash_ledger WHERE POS_id = ?", {pos});
+  }
+  Currency voucher(int id, int payMode) {
+    return money("SELECT Credits FROM POS_Vouchers WHERE Source_type = 7 AND Source_id = ? AND Pay_mode = ?",
+                 {id, payMode});
+  }
+  int vouchers(int id) { return count("SELECT COUNT(*) FROM POS_Vouchers WHERE Source_type = 7 AND Source_id = ?", {id}); }
+  Currency stockOut(const std::string& item = "A", int batch = 0, int exp = 0) {
+    return seed->row(1, item, batch, exp)->out;
+  }
+  Currency ledgerOut(const std::string& item = "A") {
+    return money("SELECT COALESCE(SUM(Qty_out), 0) FROM Items_ledger WHERE Store_id = 1 AND Item_id = ?", {item});
+  }
+  bool goTo(TPosInvoice& f, int id) {
+    return one->event([&] { f.GotoNumber(id); }) && number(f) == id;
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one, two;
+  int today = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Opening and the reuse of an empty invoice
+
+using Opening = PosTest;
+
+TEST_P(Opening, WithoutTerminalNothingOpensAndNothingIsShown) {
+  one->settings->POSNo = 0;
+  EXPECT_EQ(open(), nullptr);
+  EXPECT_TRUE(one->t->messages().empty());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_a"), 0);
+}
+
+TEST_P(Opening, ANewInvoiceIsStoredAtOnceAndAnEmptyOneIsTakenUpAgain) {
+  seed->exec("INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1)");
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  const int first = number(*f);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(headerInt(first, "Cashier_id"), 1);
+  EXPECT_EQ(count("SELECT Is_active FROM POS WHERE POS_id = 1"), 0);
+  // A second session of the same terminal sees the empty invoice again.
+  two = session();
+  TPosInvoice* g = open(*two);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(number(*g), first);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_a"), 1);
+  // Closing keeps the stored empty invoice; opening again takes no new number.
+  one->event([&] { f->Close(); });
+  f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(number(*f), first);
+  // Taken up again, it is the cashier's new invoice: lines need no Edit right.
+  one->rights(true, true, false, true, "Pos_Invoice");
+  EXPECT_TRUE(one->addLine(*f, "A", "1", "10")) << one->lastMessage();
+  // With lines, the next invoice takes the next number.
+  one->event([&] { f->StartInvoice(); });
+  EXPECT_EQ(number(*f), first + 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Payment and vouchers
+
+using Payment = PosTest;
+
+TEST_P(Payment, TenderSettlesTheNetWritesVouchersAndMovesTheCashBox) {
+  struct Case {
+    const char* cash;
+    const char* card;
+    const char* message;  // empty: accepted
+    Currency keptCash, keptCard, change;
+  } cases[] = {
+      {"100", "0", "", C("80"), C("0"), C("-20")},
+      {"0", "90", "Paid Amount greater than net cost.  ", C("0"), C("0"), C("0")},
+      {"50", "50", "", C("30"), C("50"), C("-20")},
+      {"80", "0", "", C("80"), C("0"), C("0")},
+  };
+  Currency inBox;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cash) + " / " + c.card);
+    TPosInvoice* f = invoice("8", "10");
+    ASSERT_NE(f, nullptr);
+    const int id = number(*f);
+    ASSERT_EQ(header(id, "Net_cost"), C("80"));
+    const bool saved = pay(*f, c.cash, c.card);
+    if (*c.message) {
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(one->lastMessage(), c.message);
+      EXPECT_EQ(vouchers(id), 0);
+      EXPECT_EQ(header(id, "Amount_Credit"), C("0"));
+      EXPECT_EQ(box(), inBox);
+      one->event([&] { f->Header().Cancel(); });
+      one->event([&] { f->Close(); });
+      continue;
+    }
+    ASSERT_TRUE(saved) << one->lastMessage();
+    EXPECT_EQ(f->ChangeAmount(), Currency{}) << "the next invoice starts without change";
+    EXPECT_NE(number(*f), id) << "the next invoice is started";
+    EXPECT_EQ(header(id, "Amount_Cash"), c.keptCash);
+    EXPECT_EQ(header(id, "Amount_Credit"), c.keptCard);
+    EXPECT_EQ(voucher(id, 0), c.keptCash);
+    EXPECT_EQ(voucher(id, 2), c.keptCard);
+    EXPECT_EQ(vouchers(id), (c.keptCash > Currency{} ? 1 : 0) + (c.keptCard > Currency{} ? 1 : 0));
+    inBox += c.keptCash;
+    EXPECT_EQ(box(), inBox) << "only cash reaches the terminal's box";
+    EXPECT_EQ(headerInt(id, "V_Cash_POS"), c.keptCash > Currency{} ? 1 : 0);
+    one->event([&] { f->Close(); });
+  }
+  // Voucher numbers run per terminal over cash and card alike.
+  EXPECT_EQ(count("SELECT MAX(Trans_id) FROM POS_Vouchers WHERE POS_id = 1"), 4);
+}
+
+TEST_P(Payment, ChangeIsKeptForTheReceiptOfTheSavedInvoice) {
+  TPosInvoice* f = invoice("8", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Amount_Cash", std::string("100")));
+  // The header's own save (not the Save button) keeps the invoice on screen.
+  ASSERT_TRUE(one->event([&] { f->Header().Post(); }));
+  EXPECT_EQ(f->ChangeAmount(), C("-20"));
+}
+
+TEST_P(Payment, DiscountPercentGivesTheAmountAndTheNet) {
+  TPosInvoice* f = invoice("20", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Disc_b", std::string("10")));
+  ASSERT_TRUE(set(*f, "Extra_cost", std::string("5")));
+  ASSERT_TRUE(one->event([&] { f->Header().Post(); })) << one->lastMessage();
+  const int id = number(*f);
+  EXPECT_EQ(header(id, "Disc_a"), C("20"));
+  EXPECT_EQ(header(id, "Net_cost"), C("185"));
+  // And back: an amount gives its percent.
+  ASSERT_TRUE(set(*f, "Disc_a", std::string("50")));
+  EXPECT_EQ(f->Header().FieldByName("Disc_b").AsCurrency(), C("25"));
+}
+
+TEST_P(Payment, VoucherLifeCycleOfAPartlyPaidInvoice) {
+  TPosInvoice* f = invoice("8", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  ASSERT_TRUE(pay(*f, "30", "20")) << one->lastMessage();
+  EXPECT_EQ(box(), C("30"));
+  ASSERT_TRUE(goTo(*f, id));
+  // Partly paid: still open to payment. Cash 30 -> 0: the box gives 30 back, the voucher goes.
+  ASSERT_TRUE(set(*f, "Amount_Cash", std::string("0")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(box(), C("0"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM POS_Vouchers WHERE Source_id = ? AND Pay_mode = 0", {id}), 0);
+  EXPECT_EQ(headerInt(id, "V_Cash_Id"), 0);
+  EXPECT_EQ(voucher(id, 2), C("20"));
+  // Card -> 0 removes the card voucher only.
+  ASSERT_TRUE(goTo(*f, id));
+  ASSERT_TRUE(pay(*f, "10", "0")) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM POS_Vouchers WHERE Source_id = ? AND Pay_mode = 2", {id}), 0);
+  EXPECT_EQ(headerInt(id, "V_Credit_ID"), 0);
+  EXPECT_EQ(voucher(id, 0), C("10"));
+  EXPECT_EQ(box(), C("10"));
+}
+
+TEST_P(Payment, LoweringCashBelowWhatTheBoxHoldsChangesNothing) {
+  TPosInvoice* f = invoice("8", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  ASSERT_TRUE(pay(*f, "30", "0")) << one->lastMessage();
+  // 25 drawn from the box since: 5 left.
+  ASSERT_TRUE(one->event([&] { ASSERT_TRUE(POSUpdateCashLedgerAt(today, "(POS_ID=1)", Currency{}, C("25"))); }));
+  ASSERT_EQ(box(), C("5"));
+  ASSERT_TRUE(goTo(*f, id));
+  ASSERT_TRUE(set(*f, "Amount_Cash", std::string("0")));
+  EXPECT_FALSE(save(*f));
+  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(box(), C("5"));
+  EXPECT_EQ(voucher(id, 0), C("30"));
+  EXPECT_EQ(header(id, "Amount_Cash"), C("30"));
+  EXPECT_GT(headerInt(id, "V_Cash_Id"), 0);
+}
+
+TEST_P(Payment, FullPaymentButtonsActOnlyOnAnUnpaidInvoiceWithLinesAndANet) {
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  const int empty = number(*f);
+  one->event([&] { f->FullCashPayment(); });
+  EXPECT_EQ(number(*f), empty) << "no lines: nothing";
+  // Net 0: nothing.
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "0")) << one->lastMessage();
+  one->event([&] { f->FullCardPayment(); });
+  EXPECT_EQ(vouchers(empty), 0);
+  // A line with a price: the card pays it all.
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "10")) << one->lastMessage();
+  one->event([&] { f->FullCardPayment(); });
+  EXPECT_EQ(voucher(empty, 2), C("20"));
+  EXPECT_EQ(box(), Currency{});
+  EXPECT_NE(number(*f), empty);
+  // Already paid: nothing more.
+  ASSERT_TRUE(goTo(*f, empty));
+  one->event([&] { f->FullCashPayment(); });
+  EXPECT_EQ(vouchers(empty), 1);
+  EXPECT_EQ(header(empty, "Amount_Cash"), Currency{});
+}
+
+TEST_P(Payment, AFullyPaidInvoiceIsClosedAndItsLinesToo) {
+  TPosInvoice* f = invoice("2", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  ASSERT_TRUE(pay(*f, "20", "0"));
+  ASSERT_TRUE(goTo(*f, id));
+  const char* paid = "Some payments or some items has been rejected. Can't delete or edit .";
+  EXPECT_FALSE(set(*f, "Remarks", std::string("x")));
+  EXPECT_EQ(one->lastMessage(), paid);
+  EXPECT_FALSE(one->addLine(*f, "A", "1", "10"));
+  EXPECT_EQ(one->lastMessage(), paid);
+  EXPECT_FALSE(one->event([&] { f->Lines().Edit(); }));
+  EXPECT_EQ(one->lastMessage(), paid);
+  EXPECT_FALSE(one->event([&] { f->Lines().Delete(); }));
+  EXPECT_EQ(one->lastMessage(), paid);
+  EXPECT_EQ(stockOut(), C("2"));
+}
+
+TEST_P(Payment, PrintOnAnUnpaidInvoiceWarnsFirstThenPrintsAndStartsTheNext) {
+  TPosInvoice* f = invoice("2", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  one->event([&] { f->PrintButton(); });
+  EXPECT_TRUE(f->WarningShown());
+  EXPECT_EQ(number(*f), id);
+  one->event([&] { f->PrintButton(); });
+  EXPECT_FALSE(f->WarningShown());
+  EXPECT_NE(number(*f), id);
+  EXPECT_EQ(header(id, "Amount_Cash"), Currency{}) << "printing pays nothing";
+}
+
+// ---------------------------------------------------------------------------------------
+// Lines
+
+using Lines = PosTest;
+
+TEST_P(Lines, AScannedBarcodeFillsTheLineAndItsStockLeaves) {
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  ASSERT_TRUE(one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Item_id","value":"6221000"})").ok());
+  db::Dataset& l = f->Lines();
+  EXPECT_EQ(l.FieldByName("Item_id").AsString(), "A");
+  EXPECT_EQ(l.FieldByName("Unit_id").AsInteger(), 1);
+  EXPECT_EQ(l.FieldByName("Price").AsCurrency(), C("10"));
+  EXPECT_EQ(l.FieldByName("Qty").AsCurrency(), C("1"));
+  ASSERT_TRUE(one->t->event(*f, "G", "gridpost").ok()) << one->lastMessage();
+  EXPECT_EQ(stockOut(), C("1"));
+  EXPECT_EQ(ledgerOut(), C("1"));
+  const int id = number(*f);
+  EXPECT_EQ(header(id, "Items_cost"), C("10"));
+  // The purchase cost of the unit, no batch price stored: the unit's own cost.
+  EXPECT_EQ(money("SELECT Cost FROM Trans_pos_b WHERE Trans_id = ?", {id}), C("6"));
+  EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_id = ?", {id}), C("4"));
+}
+
+TEST_P(Lines, ChangedQuantityUnitAndBatchMoveOnlyTheDifference) {
+  one->settings->UseExpireDate = true;
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "10")) << one->lastMessage();
+  // The carton: ten base units each.
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Unit_id").setAsInteger(2);
+    f->Lines().FieldByName("Price").setAsString("90");
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(stockOut(), C("20"));
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Qty").setAsString("5");
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(stockOut(), C("50")) << "2 -> 5 cartons takes 30 more";
+  EXPECT_EQ(ledgerOut(), C("50"));
+
+  // A dated item: batch 1 -> batch 2 gives back to 1 and takes from 2.
+  ASSERT_TRUE(one->addLine(*f, "D", "2", "25", 1, 20301231)) << one->lastMessage();
+  EXPECT_EQ(stockOut("D", 1, 20301231), C("2"));
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Batch_id").setAsInteger(2);
+    f->Lines().FieldByName("Exp_date").setAsInteger(20311231);
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(stockOut("D", 1, 20301231), C("0"));
+  EXPECT_EQ(stockOut("D", 2, 20311231), C("2"));
+  // More than batch 2 holds: refused, and both batches stay as they were.
+  const bool refused = !one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Qty").setAsString("4");  // batch 2 holds 3
+    f->Lines().Post();
+  });
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(stockOut("D", 1, 20301231), C("0"));
+  EXPECT_EQ(stockOut("D", 2, 20311231), C("2"));
+  EXPECT_EQ(ledgerOut("D"), C("2"));
+  EXPECT_EQ(header(number(*f), "Items_cost"), C("500"));
+}
+
+TEST_P(Lines, ProfitUsesTheBatchCostWhereOneIsStored) {
+  one->settings->UseExpireDate = true;
+  seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
+             "VALUES ('D', 1, 1, 20301231, 4, 25)");
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "D", "2", "25", 1, 20301231)) << one->lastMessage();
+  ASSERT_TRUE(one->addLine(*f, "D", "1", "25", 2, 20311231)) << one->lastMessage();
+  const int id = number(*f);
+  // Batch 1 has its own cost; batch 2 has none stored and takes the unit's.
+  EXPECT_EQ(money("SELECT Cost FROM Trans_pos_b WHERE Trans_id = ? AND Batch_id = 1", {id}), C("4"));
+  EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_id = ? AND Batch_id = 1", {id}), C("42"));
+  EXPECT_EQ(money("SELECT Cost FROM Trans_pos_b WHERE Trans_id = ? AND Batch_id = 2", {id}), C("3"));
+  EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_id = ? AND Batch_id = 2", {id}), C("22"));
+}
+
+TEST_P(Lines, DeletingTheOnlyLineGivesTheStockBackAndClearsTheDiscount) {
+  TPosInvoice* f = invoice("1", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  ASSERT_TRUE(set(*f, "Disc_a", std::string("5")));
+  ASSERT_TRUE(one->event([&] { f->Header().Post(); })) << one->lastMessage();
+  ASSERT_TRUE(one->event([&] { f->Lines().Delete(); })) << one->lastMessage();
+  EXPECT_EQ(stockOut(), C("0"));
+  EXPECT_EQ(ledgerOut(), C("0"));
+  EXPECT_EQ(header(id, "Items_cost"), C("0"));
+  EXPECT_EQ(header(id, "Disc_a"), C("0"));
+  EXPECT_EQ(header(id, "Net_cost"), C("0"));
+}
+
+TEST_P(Lines, ChecksRefuseInOrderAndWriteNothing) {
+  struct Case {
+    const char* item;
+    const char* qty;
+    const char* price;
+    const char* message;
+  } cases[] = {
+      {"NOPE", "1", "10", "Incorrect item number."},
+      {"A", "0", "10", "Invalid quantity."},
+      {"A", "1", "-1", "Invalid price."},
+      {"A", "500", "10", ""},  // more than in stock: the stock engine's reason
+  };
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item + std::string(" ") + c.qty);
+    EXPECT_FALSE(one->addLine(*f, c.item, c.qty, c.price));
+    if (*c.message) {
+      EXPECT_EQ(one->lastMessage(), c.message);
+    }
+    one->event([&] {
+      if (f->Lines().IsEditing()) f->Lines().Cancel();
+    });
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b"), 0);
+  EXPECT_EQ(stockOut(), C("0"));
+  EXPECT_EQ(ledgerOut(), C("0"));
+  EXPECT_EQ(header(number(*f), "Items_cost"), C("0"));
+}
+
+TEST_P(Lines, AReturnedQuantityLocksItsLine) {
+  TPosInvoice* f = invoice("3", "10");
+  ASSERT_NE(f, nullptr);
+  seed->exec("UPDATE Trans_pos_b SET Qty_in = 1");
+  one->event([&] { f->RefreshDocument(); });
+  one->event([&] { f->Lines().Requery(); });
+  EXPECT_FALSE(one->event([&] { f->Lines().Edit(); }));
+  EXPECT_EQ(one->lastMessage(), "Some quantity has been rejected. Can't edit or delete record.");
+}
+
+TEST_P(Lines, ABatchLabelFillsItemBatchAndExpiryAndSavesTheLine) {
+  one->settings->UseExpireDate = true;
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  ASSERT_TRUE(one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Item_id","value":"D$2$311231"})").ok());
+  one->event([&] {
+    f->Lines().FieldByName("Unit_id").setAsInteger(1);
+    f->Lines().FieldByName("Price").setAsString("25");
+  });
+  f->Grid().SelectedField = "Item_id";
+  ASSERT_TRUE(one->t->key(*f, "G", " ").ok()) << one->lastMessage();
+  EXPECT_EQ(stockOut("D", 2, 20311231), C("1"));
+  EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert) << "the next line is started";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Item_id = 'D' AND Batch_id = 2"), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Two terminals, the last units of one batch
+
+using Concurrency = PosTest;
+
+TEST_P(Concurrency, TwoTerminalsSellingTheLastUnitsOneIsRefused) {
+  two = session(2);
+  TPosInvoice* f = open();
+  TPosInvoice* g = open(*two);
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(g, nullptr);
+  seed->exec("UPDATE Items_stock SET Qty_out = 94 WHERE Item_id = 'A'");  // 6 left
+  std::atomic<int> saved{0};
+  std::thread a([&] { saved += one->addLine(*f, "A", "4", "10") ? 1 : 0; });
+  std::thread b([&] { saved += two->addLine(*g, "A", "4", "10") ? 1 : 0; });
+  a.join();
+  b.join();
+  EXPECT_EQ(saved.load(), 1);
+  EXPECT_EQ(stockOut(), C("98"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Items_stock WHERE Qty_out > Qty_in"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b"), 1);
+}
+
+DOCUMENT_ENGINES(Opening);
+DOCUMENT_ENGINES(Payment);
+DOCUMENT_ENGINES(Lines);
+DOCUMENT_ENGINES(Concurrency);
+
+}  // namespace
+}  // namespace docstest

@@ -1,0 +1,68 @@
+// The till receipt read back through pdftotext on the report kit's fixture, and the
+// receipt options that lay its templates out again.
+#include <gtest/gtest.h>
+
+#include "foundation/settings/AppSetupData.h"
+#include "reports/kit/ReportKit.h"
+#include "platform/report/TemplateXml.h"
+#include "platform/ui/controls/Edit.h"
+#include "pos/PosReceipt.h"
+#include "pos/ReceiptOptions.h"
+
+namespace {
+
+using reportkit::Engine;
+
+class PosReceipt : public testing::TestWithParam<Engine> {};
+
+TEST_P(PosReceipt, ShowsHeaderLinesItemsDueAndTheCashier) {
+  reportkit::ReportSession s({.engine = GetParam()});
+  if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+  s.setup().RecieptInfo.Header1 = "Al Noor Till";
+  s.setup().RecieptInfo.Footer2 = "Thank you";
+  const reportkit::ReportRun run =
+      reportkit::RunPrint(s, [] { PrintRep443({1, 501, 1, std::string("-20.00")}); });
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  for (const char* expected : {"Al Noor Till", "Thank you", "Panadol 500", "Amoxil 250", "-20.00", "Salma", "80.00", "501"})
+    EXPECT_NE(run.text.find(expected), std::string::npos) << expected << "\n" << run.text;
+}
+
+TEST_P(PosReceipt, DefaultWritesEightyMillimetresAndEmptyLines) {
+  reportkit::ReportSession s({.engine = GetParam()});
+  if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+  auto& f = s.open<TRecieptOptions>();
+  s.t().setText(f, "txtRecieptWidth", "58");
+  ASSERT_TRUE(s.t().click(f, "btnDefault").ok());
+  EXPECT_EQ(f.txtRecieptWidth->Text, "80");
+  EXPECT_EQ(s.setup().RecieptInfo.rWidth, 80);
+  EXPECT_EQ(s.setup().RecieptInfo.Header1, "");
+  for (const char* file : {"Reports/443.fr3", "Reports/443e.fr3"}) {
+    const report::TemplateLoad t = report::LoadTemplateFile(s.files() + file);
+    ASSERT_TRUE(t.value.has_value()) << file;
+    EXPECT_EQ(t.value->page.pageWidth(), 80);
+  }
+  // The box takes digits only; a width of 0 saves nothing.
+  s.t().setText(f, "txtRecieptWidth", "0");
+  s.takeMessages();
+  s.t().click(f, "BtnOk");
+  const auto refused = s.takeMessages();
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0], "The width must be a whole number.");
+  EXPECT_FALSE(f.closed());
+  EXPECT_EQ(s.setup().RecieptInfo.rWidth, 80);
+  // 58 mm: the templates follow, and the screen closes.
+  s.t().setText(f, "txtRecieptWidth", "58");
+  s.t().setText(f, "txtHeader1", "Shop");
+  ASSERT_TRUE(s.t().click(f, "BtnOk").ok());
+  EXPECT_TRUE(f.closed());
+  EXPECT_EQ(s.setup().RecieptInfo.rWidth, 58);
+  EXPECT_EQ(s.setup().RecieptInfo.Header1, "Shop");
+  const report::TemplateLoad t = report::LoadTemplateFile(s.files() + "Reports/443e.fr3");
+  ASSERT_TRUE(t.value.has_value());
+  EXPECT_EQ(t.value->page.pageWidth(), 58);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PosReceipt, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const auto& info) { return info.param == Engine::Sqlite ? "Sqlite" : "Postgres"; });
+
+}  // namespace

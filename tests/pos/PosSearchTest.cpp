@@ -1,0 +1,127 @@
+// The point-of-sale invoice search and line view headless on both engines: which invoices
+// are listed, the item list with ranges, the unit only with items, and the result.
+#include <gtest/gtest.h>
+
+#include "DocumentSession.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "pos/PosInvoiceSearch.h"
+
+namespace docstest {
+namespace {
+
+class PosSearch : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    if (IsSkipped()) return;
+    one->settings->POSNo = 1;
+    // Invoice: number, terminal, deleted, item, qty out, qty in, date.
+    struct Row {
+      int id, pos, deleted;
+      const char* item;
+      int out, in, date;
+    } rows[] = {
+        {1, 1, 0, "A1", 2, 0, 20250101}, {2, 1, 0, "A6", 1, 0, 20250102}, {3, 1, 0, "B1", 3, 3, 20250102},
+        {4, 2, 0, "A1", 2, 0, 20250101}, {5, 1, 1, "A1", 2, 0, 20250101}, {6, 1, 0, "A9", 1, 0, 20250103},
+        {7, 1, 0, "A3", 1, 0, 20250103},
+    };
+    for (const Row& r : rows) {
+      seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Net_cost, "
+                 "Amount_Cash, Amount_Credit, Deleted) VALUES (?, 1, 7, ?, ?, 10, 10, 0, ?)",
+                 {r.pos, r.id, r.date, r.deleted});
+      seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, "
+                 "Unit_id, Unit_qty, Qty, Qty_out, Qty_in, Price) VALUES (1, 7, ?, ?, 1, ?, ?, ?, 1, ?, ?, ?, 5)",
+                 {r.id, r.pos, r.item, r.date, r.id == 6 ? 2 : 1, r.out, r.out, r.in});
+    }
+  }
+  TSearchPOsSalesInvoiceForm* open() {
+    TSearchPOsSalesInvoiceForm* form = nullptr;
+    one->event([&] { ShowPOSInvoiceSearch([&](TSearchPOsSalesInvoiceForm& f, int) { (void)f; }); });
+    one->event([&] { form = &ui::FormInstance<TSearchPOsSalesInvoiceForm>(); });
+    return form;
+  }
+  std::vector<int> listed(TSearchPOsSalesInvoiceForm& f) {
+    std::vector<int> ids;
+    db::Dataset* rows = f.Rows();
+    if (!rows) return ids;
+    one->event([&] {
+      for (rows->First(); !rows->Eof(); rows->Next()) ids.push_back(static_cast<int>(rows->FieldByName("Trans_id").AsInteger()));
+    });
+    return ids;
+  }
+};
+
+TEST_P(PosSearch, OnlyTheTerminalsUndeletedInvoicesWithAReturnableLine) {
+  TSearchPOsSalesInvoiceForm* f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(listed(*f), (std::vector<int>{1, 2, 6, 7}));
+  // A date narrows the list; clearing it lists every date again.
+  one->event([&] {
+    f->FilterDate = 20250103;
+    f->DateBox->Text = "3/1/2025";
+    f->RefreshList();
+  });
+  EXPECT_EQ(listed(*f), (std::vector<int>{6, 7}));
+  one->event([&] { f->ClearDate(); });
+  EXPECT_EQ(listed(*f), (std::vector<int>{1, 2, 6, 7}));
+}
+
+TEST_P(PosSearch, ItemListWithRangesAndAUnitOnlyWithItems) {
+  TSearchPOsSalesInvoiceForm* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->setText(*f, "F2", "A1,A5-A9").ok());
+  EXPECT_EQ(listed(*f), (std::vector<int>{1, 2, 6}));
+  // A unit applies with the items: invoice 6 sold its item in unit 2.
+  seed->exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('A9', 'أ9', 'A nine', 1)");
+  ASSERT_TRUE(one->t->setText(*f, "F2", "A9").ok());
+  one->event([&] { f->SetUnit(1); });
+  EXPECT_EQ(listed(*f), (std::vector<int>{}));
+  one->event([&] { f->SetUnit(2); });
+  EXPECT_EQ(listed(*f), (std::vector<int>{6}));
+  // Changing the items clears the unit.
+  ASSERT_TRUE(one->t->setText(*f, "F2", "A1").ok());
+  EXPECT_EQ(f->FilterUnit_id, 0);
+  EXPECT_EQ(listed(*f), (std::vector<int>{1}));
+}
+
+TEST_P(PosSearch, OkHandsBackTheInvoiceOrZeroOnAnEmptyList) {
+  int chosen = -1, result = 0;
+  one->event([&] {
+    ShowPOSInvoiceSearch([&](TSearchPOsSalesInvoiceForm& f, int r) {
+      chosen = f.SelTrans_id;
+      result = r;
+    });
+  });
+  TSearchPOsSalesInvoiceForm* shown = nullptr;
+  one->event([&] { shown = &ui::FormInstance<TSearchPOsSalesInvoiceForm>(); });
+  auto& f = *shown;
+  ASSERT_TRUE(one->t->click(f, "btnOk").ok());
+  EXPECT_EQ(result, ui::mrOk);
+  EXPECT_EQ(chosen, 1);
+  one->event([&] {
+    ShowPOSInvoiceSearch([&](TSearchPOsSalesInvoiceForm& form, int r) {
+      chosen = form.SelTrans_id;
+      result = r;
+    });
+  });
+  one->event([&] { shown = &ui::FormInstance<TSearchPOsSalesInvoiceForm>(); });
+  ASSERT_TRUE(one->t->setText(*shown, "F2", "ZZ").ok());
+  ASSERT_TRUE(one->t->click(*shown, "btnOk").ok());
+  EXPECT_EQ(result, ui::mrOk);
+  EXPECT_EQ(chosen, 0);
+}
+
+TEST_P(PosSearch, TheLineViewShowsTheInvoicesLines) {
+  one->event([&] { ShowPOSInvoiceLines({}, 7, 6, 1); });
+  TPOS_Invoice_details* v = nullptr;
+  one->event([&] { v = &ui::FormInstance<TPOS_Invoice_details>(); });
+  ASSERT_NE(v->Rows(), nullptr);
+  EXPECT_EQ(v->Rows()->RecordCount(), 1);
+  EXPECT_EQ(v->Rows()->FieldByName("Item_id").AsString(), "A9");
+}
+
+DOCUMENT_ENGINES(PosSearch);
+
+}  // namespace
+}  // namespace docstest

@@ -1,0 +1,742 @@
+// The purchase invoice screen headless: header checks, the postings of lines and header
+// (stock, item ledger, order delivery, vendor ledger, payment voucher, cash box) and their
+// reversal, refusals that leave every table as it was, line entry and checks, deletes,
+// the removal on close, and the list's own rules.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+#include "DocumentSession.h"
+#include "engines/stock/ItemChecks.h"
+#include "foundation/routines/Dates.h"
+#include "frame/dialogs/AskFor.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "purchasing/PurchaseInvoice.h"
+
+namespace docstest {
+namespace {
+
+class PurchaseInvoiceTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main'), "
+               "(2, 'الفرع', 'Branch')");
+    seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
+               "(0, '0', 'مورد عام', 'General vendor', 1), (1, 'V100', 'مورد أول', 'First vendor', 1), "
+               "(2, 'V200', 'مورد موقوف', 'Suspended vendor', 0)");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'كرتونة', 'Carton')");
+    seed->item("A", "Aspirin");
+    seed->unit("A", 1, "1", "10", "10");
+    seed->unit("A", 2, "12", "100", "100");
+    seed->item("K", "Kit", true);
+    seed->unit("K", 1, "1", "1", "1");
+    seed->exec("UPDATE Items SET Has_VAT = 0");
+    seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A', '622001')");
+    one = std::make_unique<DocSession>(*database);
+    today = TodayIntDate();
+  }
+  void TearDown() override {
+    SetItemPicker({});
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+
+  TPurchaseInvoice* open(bool fresh = true) {
+    TPurchaseInvoice* f = one->open<TPurchaseInvoice>(false);
+    if (f && fresh) one->event([&] { f->AddInvoice(); });
+    return f;
+  }
+  bool set(TPurchaseInvoice& f, const char* field, const db::Value& v) {
+    return one->event([&] {
+      if (!f.Header().IsEditing()) f.Header().Edit();
+      f.Header().FieldByName(field).setValue(v);
+    });
+  }
+  bool vendor(TPurchaseInvoice& f, const std::string& code) {
+    return one->event([&] {
+      f.VendorCodeBox().Text = code;
+      f.ResolveVendorCode();
+    });
+  }
+  bool save(TPurchaseInvoice& f) {
+    const std::size_t shown = one->t->messages().size();
+    one->event([&] {
+      if (f.Header().IsEditing()) f.Header().Post();
+    });
+    return one->t->messages().size() == shown && !f.Header().IsEditing();
+  }
+  // One line typed into the grid: item, unit, quantities and price (units are stored
+  // with their cost equal to their price, so the price typed is the net cost).
+  bool line(TPurchaseInvoice& f, const char* item, const char* qty, const char* price, int unit = 1,
+            const char* bonus = "0", int batch = 0, int exp = 0) {
+    const std::size_t shown = errors();
+    if (!one->t->event(f, "G", "gridinsert", R"({"append":true})").ok()) return false;
+    const int row = f.Lines().RecNo() - 1;
+    auto edit = [&](const std::string& field, const std::string& value) {
+      one->t->event(f, "G", "gridedit",
+                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    };
+    if (!f.Lines().IsEditing()) return false;
+    edit("Item_id", item);
+    if (unit != 1) edit("Unit_id", std::to_string(unit));
+    edit("Qty", qty);
+    edit("Bonus_Qty", bonus);
+    edit("Price", price);
+    if (batch) edit("Batch_id", std::to_string(batch));
+    if (exp) edit("Exp_date", std::to_string(exp));
+    one->t->event(f, "G", "gridpost");
+    return errors() == shown && !f.Lines().IsEditing();
+  }
+  // Error boxes shown so far (the price questions after a save are not errors).
+  std::size_t errors() {
+    std::size_t n = 0;
+    for (const auto& d : one->t->dialogs()) n += d.kind != "confirm";
+    return n;
+  }
+  // An invoice of vendor V100 with one line of qty boxes of A at price.
+  TPurchaseInvoice* invoice(const char* qty, const char* price) {
+    TPurchaseInvoice* f = open();
+    if (!f) return nullptr;
+    EXPECT_TRUE(vendor(*f, "V100"));
+    EXPECT_TRUE(line(*f, "A", qty, price)) << one->lastMessage();
+    return f;
+  }
+  Currency money(const std::string& sql, const db::Params& p = {}) {
+    const db::Value v = one->scalar(sql, p);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  int count(const std::string& sql, const db::Params& p = {}) { return static_cast<int>(one->scalar(sql, p).AsInteger()); }
+  Currency stockIn(int batch = 0, int exp = 0) {
+    auto r = seed->row(1, "A", batch, exp);
+    return r ? r->in - r->out : Currency{};
+  }
+  Currency ledgerIn() {
+    return money("SELECT SUM(Qty_in) FROM Items_ledger WHERE Store_id = 1 AND Item_id = 'A' AND Year_id = ? AND "
+                 "Month_id = ?",
+                 {today / 10000, today / 100 % 100});
+  }
+  // The vendor's balance (credits less debits) over its ledger months, and the copy kept
+  // on its Vendors row.
+  Currency vendorBalance(int v = 1) {
+    return money("SELECT SUM(Trans_credits) - SUM(Trans_debits) FROM Vendors_ledger WHERE Vendor_id = ?", {v});
+  }
+  Currency vendorCopy(int v = 1) { return money("SELECT Credits - Debits FROM Vendors WHERE Vendor_id = ?", {v}); }
+  Currency cashOut() { return money("SELECT SUM(Trans_credits) FROM Cash_ledger"); }
+  void depositCash(const char* amount) {
+    seed->exec("INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, "
+               "End_debits, End_credits) VALUES (?, ?, 0, 0, ?, 0, ?, 0)",
+               {today / 10000, today / 100 % 100, C(amount), C(amount)});
+  }
+  // Every table a save may touch, as text: equal before and after a refused event.
+  std::string tables() {
+    std::string out = seed->everything();
+    for (const char* sql : {"SELECT * FROM Vendors_ledger ORDER BY Vendor_id, Year_id, Month_id",
+                            "SELECT * FROM Cash_ledger ORDER BY Year_id, Month_id",
+                            "SELECT Trans_type, Trans_id, Vendor_ID, Debits, Source_id FROM Vouchers ORDER BY Trans_id",
+                            "SELECT Store_id, Trans_type, Trans_ID, Amount, Net_cost, Voucher_id FROM Trans_a "
+                            "ORDER BY Trans_ID",
+                            "SELECT Vendor_id, Debits, Credits FROM Vendors ORDER BY Vendor_id"}) {
+      const auto r = seed->conn().query(sql);
+      EXPECT_TRUE(r.ok) << r.error;
+      for (const auto& row : r.rows) {
+        for (const auto& v : row) out += (v.isNumber() ? v.AsCurrency().toString() : v.AsString()) + "|";
+        out += "\n";
+      }
+    }
+    return out;
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one;
+  int today = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Header checks
+
+using PurchaseHeader = PurchaseInvoiceTest;
+
+TEST_P(PurchaseHeader, EachCheckRefusesWithItsMessage) {
+  struct Case {
+    const char* name;
+    std::function<void(TPurchaseInvoice&)> change;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {"unknown vendor code", [](TPurchaseInvoice& f) { f.VendorCodeBox().Text = "NOPE"; }, "Incorrect vendor number."},
+      {"no vendor", [](TPurchaseInvoice& f) { f.VendorCodeBox().Text = ""; }, "The specified vendor is suspended."},
+      {"suspended vendor numbered 2", [](TPurchaseInvoice& f) { f.VendorCodeBox().Text = "V200"; },
+       "The specified vendor is suspended."},
+      {"unknown store", [](TPurchaseInvoice& f) { f.Header().FieldByName("Store_id").setAsInteger(9); },
+       "Please, Enter The Store No."},
+      {"repeated book id of another store", [](TPurchaseInvoice& f) { f.Header().FieldByName("book_id").setAsInteger(77); },
+       "Repeated book Id."},
+      {"bad date", [](TPurchaseInvoice& f) { f.Header().FieldByName("Trans_date").setAsInteger(20240231); },
+       "Incorrect voucher date."},
+      {"discount 1 on an empty invoice", [](TPurchaseInvoice& f) { f.Header().FieldByName("Disc_a").setAsString("1"); }, ""},
+      {"discount 1.01 on an empty invoice",
+       [](TPurchaseInvoice& f) { f.Header().FieldByName("Disc_a").setAsString("1.01"); },
+       "Invalid discount amount or percentage."},
+      {"a percent on an empty invoice", [](TPurchaseInvoice& f) { f.Header().FieldByName("Disc_b").setAsString("1"); },
+       "Invalid discount amount or percentage."},
+      {"negative extra cost", [](TPurchaseInvoice& f) { f.Header().FieldByName("Extra_cost").setAsString("-1"); },
+       "Invalid extra cost value."},
+      {"postponed for the general vendor",
+       [](TPurchaseInvoice& f) {
+         f.VendorCodeBox().Text = "0";
+         f.Header().FieldByName("Postponed").setAsInteger(1);
+       },
+       "Can't postponed invoice without vendor name."},
+      {"paid above the net",
+       [](TPurchaseInvoice& f) {
+         f.Header().FieldByName("Extra_cost").setAsString("10");
+         f.Header().FieldByName("Amount").setAsString("10.01");
+       },
+       "The amount greater than bill net cost."},
+  };
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, book_id, Vendor_id) VALUES "
+             "(2, 5, 40, 20240105, 77, 1)");
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty) "
+             "VALUES (2, 5, 40, 1, 'A', 20240105, 1, 1, 1)");
+  for (const auto& c : cases) {
+    TPurchaseInvoice* f = open();
+    ASSERT_NE(f, nullptr);
+    one->t->clearMessages();
+    ASSERT_TRUE(one->event([&] {
+      f->VendorCodeBox().Text = "V100";
+      c.change(*f);
+    })) << c.name;
+    EXPECT_EQ(save(*f), std::string(c.message).empty()) << c.name;
+    if (!std::string(c.message).empty()) {
+      EXPECT_EQ(one->lastMessage(), c.message) << c.name;
+    }
+    one->event([&] {
+      if (f->Header().IsEditing()) f->Header().Cancel();
+      f->Close();
+    });
+  }
+}
+
+TEST_P(PurchaseHeader, DiscountPercentLimitsWithLines) {
+  TPurchaseInvoice* f = invoice("1", "50");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Disc_b", C("100.01")));
+  EXPECT_FALSE(save(*f));
+  EXPECT_EQ(one->lastMessage(), "Invalid discount amount or percentage.");
+  one->event([&] { f->Header().Cancel(); });
+  ASSERT_TRUE(set(*f, "Disc_b", C("100")));
+  EXPECT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("Disc_a").AsCurrency(), C("50"));
+}
+
+TEST_P(PurchaseHeader, NumbersOverBothTypesAndTheBookIdFollows) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id) VALUES "
+             "(1, 5, 4, 20240105, 1), (2, 10, 5, 20240105, 1)");
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty) "
+             "VALUES (1, 5, 4, 1, 'A', 20240105, 1, 1, 1), (2, 10, 5, 1, 'A', 20240105, 1, 1, 1)");
+  TPurchaseInvoice* f = invoice("1", "10");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->CurrentKey().Trans_id, 6);
+  EXPECT_EQ(count("SELECT book_id FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 6"), 6);
+}
+
+TEST_P(PurchaseHeader, RoundedNetIsCreditedAndTheRemainderIsNot) {
+  one->settings->UseTotalsAproxNearstInt = true;
+  TPurchaseInvoice* f = invoice("1", "1234.5");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("1235"));
+  EXPECT_EQ(vendorBalance(), C("1235"));
+  ASSERT_TRUE(set(*f, "Amount", C("1000")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(one->t->comp<ui::Label>(*f, "lblRemainder").Caption.pick(false), "234.50");
+}
+
+DOCUMENT_ENGINES(PurchaseHeader);
+
+// ---------------------------------------------------------------------------------------
+// Lines: stock, item ledger, totals
+
+using PurchaseLines = PurchaseInvoiceTest;
+
+TEST_P(PurchaseLines, BonusAndBoxesComeIntoStockAndLedger) {
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  ASSERT_TRUE(line(*f, "A", "3", "100", 2, "1")) << one->lastMessage();
+  EXPECT_EQ(stockIn(), C("48"));
+  EXPECT_EQ(ledgerIn(), C("48"));
+  // The vendor is owed the three boxes bought, not the free one.
+  EXPECT_EQ(vendorBalance(), C("300"));
+  EXPECT_EQ(vendorCopy(), C("300"));
+  EXPECT_EQ(f->Header().FieldByName("Items_cost").AsCurrency(), C("300"));
+}
+
+TEST_P(PurchaseLines, FractionalQuantitiesRoundHalfToEvenAndBonusIsKept) {
+  struct Case {
+    const char* qty;
+    const char* bonus;
+    const char* saved;
+    const char* in;
+  } cases[] = {{"2.5", "0", "2", "2"}, {"3.5", "0.5", "4", "4.5"}};
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  Currency total;
+  for (const auto& c : cases) {
+    // The grid's quantity column takes digits only; a fraction reaches the line otherwise.
+    ASSERT_TRUE(one->event([&] {
+      f->Lines().Append();
+      f->Lines().FieldByName("Item_id").setAsString("A");
+      f->Lines().FieldByName("Qty").setAsString(c.qty);
+      f->Lines().FieldByName("Bonus_Qty").setAsString(c.bonus);
+      f->Lines().Post();
+    })) << c.qty << one->lastMessage();
+    EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C(c.saved)) << c.qty;
+    EXPECT_EQ(f->Lines().FieldByName("Bonus_Qty").AsCurrency(), C(c.bonus)) << c.qty;
+    total += C(c.in);
+    EXPECT_EQ(stockIn(), total) << c.qty;
+  }
+}
+
+TEST_P(PurchaseLines, EditsMoveTheDifferenceAndBatchChangesMoveTheQuantity) {
+  TPurchaseInvoice* f = invoice("10", "10");
+  ASSERT_NE(f, nullptr);
+  // 5 of the 10 are sold: going down to 6 needs only 4, which the batch holds.
+  seed->exec("UPDATE Items_stock SET Qty_out = 5 WHERE Store_id = 1 AND Item_id = 'A'");
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Qty").setAsString("6");
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(stockIn(), C("1"));  // 6 in, 5 out
+  EXPECT_EQ(ledgerIn(), C("6"));
+  EXPECT_EQ(vendorBalance(), C("60"));
+  // Down to 1 would take 5 more than the batch holds: refused, nothing moves.
+  const std::string before = tables();
+  EXPECT_FALSE(one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Qty").setAsString("1");
+    f->Lines().Post();
+  }));
+  EXPECT_EQ(tables(), before);
+  one->event([&] { f->Lines().Cancel(); });
+  seed->exec("UPDATE Items_stock SET Qty_out = 0 WHERE Store_id = 1 AND Item_id = 'A'");
+  // A new batch: the old one gives back its 6, the new one takes them.
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Batch_id").setAsInteger(5);
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(stockIn(0), Currency{});
+  EXPECT_EQ(stockIn(5), C("6"));
+  EXPECT_EQ(ledgerIn(), C("6"));
+}
+
+TEST_P(PurchaseLines, LineChecksRefuseWithTheirMessages) {
+  seed->exec("UPDATE Items SET Use_date = 1 WHERE Item_id = 'A'");
+  seed->item("N", "Not for buying");
+  seed->unit("N", 1, "1", "1", "1");
+  seed->exec("UPDATE Items SET Can_buy = 0 WHERE Item_id = 'N'");
+  one->settings->UseExpireDate = true;
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  struct Case {
+    const char* item;
+    const char* qty;
+    const char* message;
+  } cases[] = {
+      {"K", "1", "Can't add an assembled Item."},
+      {"N", "1", "The specified item is not allowed to buy."},
+      {"A", "0", "Invalid quantity value."},
+  };
+  for (const auto& c : cases) {
+    one->t->clearMessages();
+    EXPECT_FALSE(line(*f, c.item, c.qty, "10", 1, "0", 3, 20301231)) << c.item;
+    EXPECT_EQ(one->lastMessage(), c.message) << c.item;
+    one->event([&] { f->Lines().Cancel(); });
+  }
+  one->t->clearMessages();
+  EXPECT_FALSE(line(*f, "A", "1", "10"));
+  EXPECT_EQ(one->lastMessage(), "Either batch number or expire date incorrect.");
+  one->event([&] { f->Lines().Cancel(); });
+  EXPECT_TRUE(line(*f, "A", "1", "10", 1, "0", 3, 20301231)) << one->lastMessage();
+  EXPECT_EQ(stockIn(3, 20301231), C("1"));
+}
+
+TEST_P(PurchaseLines, ItemsAreTakenByNumberThenByBarcode) {
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  // One item's barcode names the item and fills its unit and prices.
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Item_id","value":"622001"})");
+  EXPECT_EQ(f->Lines().FieldByName("Item_id").AsString(), "A");
+  EXPECT_EQ(f->Lines().FieldByName("Unit_id").AsInteger(), 1);
+  EXPECT_EQ(f->Lines().FieldByName("Price").AsCurrency(), C("10"));
+  // An item number is taken as it is.
+  one->event([&] { f->Lines().Cancel(); });
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Item_id","value":"A"})");
+  EXPECT_EQ(f->Lines().FieldByName("Unit_qty").AsCurrency(), C("1"));
+  EXPECT_EQ(f->Lines().FieldByName("Cost").AsCurrency(), C("10"));
+  // A code that is neither says so.
+  one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Item_id","value":"ZZ"})");
+  EXPECT_EQ(one->lastMessage(), "Incorrect item number.");
+}
+
+TEST_P(PurchaseLines, UnitPricesBecomeTheFirstDiscountAndVatFollowsTheNetPrice) {
+  seed->exec("UPDATE Items_units SET Cost = 9 WHERE Item_id = 'A' AND Unit_id = 1");
+  seed->exec("UPDATE Items SET Has_VAT = 1 WHERE Item_id = 'A'");
+  one->settings->SalesTax = C("15");
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Item_id","value":"A"})");
+  one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Qty","value":"2"})");
+  const db::Dataset& l = f->Lines();
+  EXPECT_EQ(l.FieldByName("Price").AsCurrency(), C("10"));
+  EXPECT_EQ(l.FieldByName("Cost").AsCurrency(), C("9"));
+  EXPECT_EQ(l.FieldByName("Disc_a").AsCurrency(), C("1"));
+  EXPECT_EQ(l.FieldByName("TaxAmount").AsFloat(), 1.35);
+  one->t->event(*f, "G", "gridpost");
+  ASSERT_FALSE(f->Lines().IsEditing()) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("TaxAmount").AsFloat(), 2.7);
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("18"));  // tax not added
+  EXPECT_EQ(f->Lines().FieldByName("Gross").AsCurrency(), C("20.7"));
+}
+
+TEST_P(PurchaseLines, APriceDifferentFromTheStoredOneAsksToFixIt) {
+  TPurchaseInvoice* f = invoice("1", "12");
+  ASSERT_NE(f, nullptr);
+  const auto d = one->t->openDialogs();
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d.front().text, "Fix purchase price(A)");
+  one->t->answer(d.front().id, ui::mrYes);
+  EXPECT_EQ(seed->unitCost("A", 1), C("12"));
+}
+
+DOCUMENT_ENGINES(PurchaseLines);
+
+// ---------------------------------------------------------------------------------------
+// Vendor ledger and payment voucher
+
+using PurchasePayment = PurchaseInvoiceTest;
+
+TEST_P(PurchasePayment, VoucherIsCreatedRewrittenAndDetachedWithTheLedgers) {
+  one->settings->PurchaseAffectCashBox = true;
+  depositCash("1000");
+  TPurchaseInvoice* f = invoice("20", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Amount", C("150")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  const int voucher = static_cast<int>(f->Header().FieldByName("Voucher_id").AsInteger());
+  EXPECT_GT(voucher, 0);
+  EXPECT_EQ(f->Header().FieldByName("Vou_Trans_type").AsInteger(), 6);
+  EXPECT_EQ(money("SELECT Debits FROM Vouchers WHERE Trans_type = 6 AND Trans_id = ? AND Source_type = 5 AND "
+                  "Source_id = ? AND Pay_mode = 0",
+                  {voucher, f->CurrentKey().Trans_id}),
+            C("150"));
+  EXPECT_EQ(vendorBalance(), C("50"));
+  EXPECT_EQ(cashOut(), C("150"));
+  // Saved again unchanged, and then rewritten.
+  ASSERT_TRUE(set(*f, "Remarks", std::string("again")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(vendorBalance(), C("50"));
+  ASSERT_TRUE(set(*f, "Amount", C("100")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(vendorBalance(), C("100"));
+  EXPECT_EQ(cashOut(), C("100"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Vouchers"), 1);
+  // Paid 0: the voucher row goes and the ledgers are back.
+  ASSERT_TRUE(set(*f, "Amount", C("0")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_TRUE(f->Header().FieldByName("Voucher_id").IsNull());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Vouchers"), 0);
+  EXPECT_EQ(vendorBalance(), C("200"));
+  EXPECT_EQ(vendorCopy(), C("200"));
+  EXPECT_EQ(cashOut(), Currency{});
+}
+
+TEST_P(PurchasePayment, NewInvoicePaysOnlyFromItsSecondSave) {
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  ASSERT_TRUE(set(*f, "Extra_cost", C("60")));
+  ASSERT_TRUE(set(*f, "Amount", C("50")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Vouchers"), 0);
+  EXPECT_EQ(vendorBalance(), C("60"));
+  ASSERT_TRUE(line(*f, "A", "1", "40")) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Vouchers WHERE Trans_type = 6"), 1);
+  EXPECT_EQ(vendorBalance(), C("50"));
+}
+
+TEST_P(PurchasePayment, ANegativeCashBoxRefusesAndLeavesEveryTableThenARetryBalances) {
+  one->settings->PurchaseAffectCashBox = true;
+  depositCash("40");
+  TPurchaseInvoice* f = invoice("10", "10");
+  ASSERT_NE(f, nullptr);
+  const std::string before = tables();
+  ASSERT_TRUE(set(*f, "Amount", C("50")));
+  EXPECT_FALSE(save(*f));
+  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(tables(), before);
+  // A second try after the box got money: the old net is taken off once.
+  seed->exec("UPDATE Cash_ledger SET Trans_debits = 100, End_debits = 100");
+  EXPECT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(vendorBalance(), C("50"));
+  EXPECT_EQ(vendorCopy(), C("50"));
+  EXPECT_EQ(cashOut(), C("50"));
+}
+
+TEST_P(PurchasePayment, ChangingVendorMovesTheCredit) {
+  seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
+             "(3, 'V300', 'ثالث', 'Third', 1)");
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  ASSERT_TRUE(set(*f, "Extra_cost", C("25")));
+  ASSERT_TRUE(save(*f));
+  ASSERT_TRUE(vendor(*f, "V300"));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(vendorBalance(1), Currency{});
+  EXPECT_EQ(vendorBalance(3), C("25"));
+}
+
+DOCUMENT_ENGINES(PurchasePayment);
+
+// ---------------------------------------------------------------------------------------
+// Locks, deletes, the removal on close, postponed purchases
+
+using PurchaseDelete = PurchaseInvoiceTest;
+
+TEST_P(PurchaseDelete, RefusedWhileAReturnOrAVoucherRefersToIt) {
+  TPurchaseInvoice* f = invoice("5", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = f->CurrentKey().Trans_id;
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Purch_Rej_InvID, Purch_Rej_Store_ID, "
+             "Purch_Rej_trans_type) VALUES (1, 6, 1, 20240105, ?, 1, 5)",
+             {id});
+  one->event([&] { f->DeleteDocument(); });
+  EXPECT_EQ(one->lastMessage(), "Can't edit or delete this record because some of item quantity has been rejected.");
+  seed->exec("UPDATE Trans_a SET Deleted = 1 WHERE Trans_type = 6");
+  ASSERT_TRUE(set(*f, "Amount", C("20")));
+  ASSERT_TRUE(save(*f));
+  one->event([&] { f->DeleteDocument(); });
+  EXPECT_EQ(one->lastMessage(), "Some payments or some items has been rejected. Can't delete or edit.");
+  // A receipt voucher of the vendor on this invoice blocks edits and line changes too.
+  seed->exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_type, Source_id, Vendor_ID, Credits) "
+             "VALUES (5, 1, 20240105, 5, ?, 1, 5)",
+             {id});
+  one->t->clearMessages();
+  EXPECT_FALSE(set(*f, "Remarks", std::string("x")));
+  EXPECT_EQ(one->lastMessage(), "Some payments or some items has been rejected. Can't delete or edit.");
+  EXPECT_FALSE(line(*f, "A", "1", "10"));
+}
+
+TEST_P(PurchaseDelete, ReturnedLineBlocksItsEditAndDelete) {
+  TPurchaseInvoice* f = invoice("5", "10");
+  ASSERT_NE(f, nullptr);
+  seed->exec("UPDATE Trans_b SET Qty_out = 1");
+  one->event([&] { f->RefreshDocument(); });
+  const std::string msg = "Can't edit or delete this record because some of item quantity has been rejected.";
+  EXPECT_FALSE(one->event([&] { f->Lines().Edit(); }));
+  EXPECT_EQ(one->lastMessage(), msg);
+  EXPECT_FALSE(one->event([&] { f->Lines().Delete(); }));
+  EXPECT_EQ(one->lastMessage(), msg);
+  EXPECT_FALSE(set(*f, "Remarks", std::string("x")));
+  EXPECT_EQ(one->lastMessage(), msg);
+}
+
+TEST_P(PurchaseDelete, ADeletedLineGivesItsStockAndCreditBack) {
+  TPurchaseInvoice* f = invoice("5", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(line(*f, "A", "2", "10"));
+  one->event([&] { f->DeleteLine(); });
+  EXPECT_EQ(one->lastMessage(), "do you want to delete current record :Aspirin ?");
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(stockIn(), C("5"));
+  EXPECT_EQ(ledgerIn(), C("5"));
+  EXPECT_EQ(vendorBalance(), C("50"));
+  EXPECT_EQ(f->Header().FieldByName("Items_cost").AsCurrency(), C("50"));
+}
+
+TEST_P(PurchaseDelete, APaidInvoiceKeepsItsLines) {
+  TPurchaseInvoice* f = invoice("5", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Amount", C("20")));
+  ASSERT_TRUE(save(*f));
+  EXPECT_FALSE(one->event([&] { f->Lines().Delete(); }));
+  EXPECT_EQ(one->lastMessage(), "Some payments or some items has been rejected. Can't delete or edit.");
+  EXPECT_EQ(stockIn(), C("5"));
+}
+
+TEST_P(PurchaseDelete, CancelReversesStockAndVendorAndReleasesTheOrder) {
+  seed->exec("INSERT INTO Purchase_a (Store_id, Trans_type, Trans_id, Trans_date, Vendor_id, Posted, Invoice_id) "
+             "VALUES (1, 1, 7, 20240105, 1, 1, 99)");
+  seed->exec("INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty, Posted, "
+             "Delivered) VALUES (1, 7, 1, 1, 'A', 20, 1, 1, 1, 0)");
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  ASSERT_TRUE(set(*f, "Order_Id", 7));
+  ASSERT_TRUE(set(*f, "Order_Store_Id", 1));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  ASSERT_TRUE(line(*f, "A", "5", "10")) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Delivered FROM Purchase_b WHERE Trans_id = 7"), C("5"));
+  EXPECT_EQ(vendorBalance(), C("50"));
+  const int id = f->CurrentKey().Trans_id;
+  one->event([&] { f->DeleteDocument(); });
+  EXPECT_EQ(one->lastMessage(), "Attempt to delete transaction number (" + std::to_string(id) + ").");
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(count("SELECT Deleted FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ?", {id}), 1);
+  EXPECT_EQ(stockIn(), Currency{});
+  EXPECT_EQ(vendorBalance(), Currency{});
+  EXPECT_EQ(count("SELECT Posted FROM Purchase_a WHERE Trans_id = 7"), 0);
+  EXPECT_EQ(count("SELECT Invoice_id FROM Purchase_a WHERE Trans_id = 7"), 0);
+  EXPECT_EQ(count("SELECT Posted FROM Purchase_b WHERE Trans_id = 7"), 0);
+}
+
+TEST_P(PurchaseDelete, ClosingOnAPaidLinelessInvoiceGivesEverythingBack) {
+  one->settings->PurchaseAffectCashBox = true;
+  depositCash("100");
+  seed->exec("INSERT INTO Purchase_a (Store_id, Trans_type, Trans_id, Trans_date, Vendor_id, Posted, Invoice_id) "
+             "VALUES (1, 1, 3, 20240105, 1, 1, 1), (2, 1, 3, 20240105, 1, 1, 8)");
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  ASSERT_TRUE(set(*f, "Extra_cost", C("60")));
+  ASSERT_TRUE(set(*f, "Order_Id", 3));
+  ASSERT_TRUE(set(*f, "Order_Store_Id", 1));
+  ASSERT_TRUE(save(*f));
+  ASSERT_TRUE(set(*f, "Amount", C("50")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(cashOut(), C("50"));
+  EXPECT_EQ(vendorBalance(), C("10"));
+  one->t->closeForm(*f);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 5"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Vouchers"), 0);
+  EXPECT_EQ(cashOut(), Currency{});
+  EXPECT_EQ(vendorBalance(), Currency{});
+  EXPECT_EQ(vendorCopy(), Currency{});
+  EXPECT_EQ(count("SELECT Posted FROM Purchase_a WHERE Store_id = 1 AND Trans_id = 3"), 0);
+  EXPECT_TRUE(one->scalar("SELECT Invoice_id FROM Purchase_a WHERE Store_id = 1 AND Trans_id = 3").isNull());
+  EXPECT_EQ(count("SELECT Posted FROM Purchase_a WHERE Store_id = 2 AND Trans_id = 3"), 1);
+}
+
+TEST_P(PurchaseDelete, APostponedPurchasePostsNothingAndIsOnlyMarked) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Amount, Net_cost) VALUES "
+             "(1, 10, 3, ?, 1, 0, 0)",
+             {today});
+  TPurchaseInvoice* f = open(false);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->GotoKey({1, 10, 3}));
+  ASSERT_TRUE(line(*f, "A", "4", "10")) << one->lastMessage();
+  EXPECT_EQ(seed->row(1, "A"), std::nullopt);
+  EXPECT_EQ(vendorBalance(), Currency{});
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("40"));
+  one->event([&] { f->DeleteDocument(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(count("SELECT Deleted FROM Trans_a WHERE Trans_type = 10"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Deleted = 0"), 1);
+  EXPECT_EQ(vendorBalance(), Currency{});
+}
+
+DOCUMENT_ENGINES(PurchaseDelete);
+
+// ---------------------------------------------------------------------------------------
+// The list
+
+using PurchaseList = PurchaseInvoiceTest;
+
+TEST_P(PurchaseList, OpensEmptyMovesWithoutTouchingSettingsAndClosesWhenEmptied) {
+  TPurchaseInvoice* f = open(false);
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->closed());
+  EXPECT_TRUE(f->Header().IsEmpty());
+  ASSERT_TRUE(one->event([&] { f->AddInvoice(); }));
+  ASSERT_TRUE(vendor(*f, "V100"));
+  ASSERT_TRUE(save(*f));
+  one->event([&] { f->AddInvoice(); });  // no lines yet: no second invoice
+  EXPECT_EQ(f->Header().State(), db::DatasetState::Browse);
+  const int settingsRows = count("SELECT COUNT(*) FROM Settings");
+  one->t->click(*f, "btnFirst_db1");
+  one->t->click(*f, "btnLast_db1");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Settings"), settingsRows);
+  EXPECT_FALSE(one->settings->UseTotalsAproxNearstInt);
+  EXPECT_FALSE(one->settings->UseTotalsAproxHieghtHalf);
+  one->event([&] { f->DeleteDocument(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_TRUE(f->closed());
+}
+
+TEST_P(PurchaseList, ListsEveryStoreAndFindsByBookId) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, book_id) VALUES "
+             "(2, 10, 4, 20240105, 1, 77), (1, 5, 2, 20240105, 1, 2)");
+  TPurchaseInvoice* f = open(false);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Header().RecordCount(), 2);
+  one->event([&] { f->AskGotoBook(); });
+  TUniFormAskFor* ask = nullptr;
+  for (ui::Form* form : one->t->session().forms())
+    if (auto* a = dynamic_cast<TUniFormAskFor*>(form); a && !a->closed()) ask = a;
+  ASSERT_NE(ask, nullptr);
+  one->t->setText(*ask, "F1", "77");
+  one->t->click(*ask, "btnOk");
+  EXPECT_EQ(f->CurrentKey().Trans_id, 4);
+  EXPECT_EQ(f->CurrentKey().Store_id, 2);
+}
+
+DOCUMENT_ENGINES(PurchaseList);
+
+// ---------------------------------------------------------------------------------------
+// Two sessions of one vendor
+
+using PurchaseSessions = PurchaseInvoiceTest;
+
+TEST_P(PurchaseSessions, SavingAtOnceGivesTwoNumbersAndAnExactBalance) {
+  DocSession two(*database, 2);
+  TPurchaseInvoice* a = open();
+  TPurchaseInvoice* b = two.open<TPurchaseInvoice>(false);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  two.event([&] { b->AddInvoice(); });
+  constexpr int kRounds = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::latch start(2);
+    std::atomic<int> saved{0};
+    auto run = [&](DocSession& d, TPurchaseInvoice& f, const char* extra) {
+      d.event([&] {
+        if (f.Header().State() != db::DatasetState::Insert) f.Header().Append();
+        f.VendorCodeBox().Text = "V100";
+        f.Header().FieldByName("Extra_cost").setAsString(extra);
+      });
+      start.arrive_and_wait();
+      if (d.t->click(f, "btnSave_db1").ok() && f.Header().State() == db::DatasetState::Browse) ++saved;
+    };
+    std::thread ta(run, std::ref(*one), std::ref(*a), "10"), tb(run, std::ref(two), std::ref(*b), "5");
+    ta.join();
+    tb.join();
+    EXPECT_EQ(saved.load(), 2) << one->lastMessage() << two.lastMessage();
+  }
+  EXPECT_EQ(count("SELECT COUNT(DISTINCT Trans_ID) FROM Trans_a WHERE Trans_type = 5"), 2 * kRounds);
+  EXPECT_EQ(vendorBalance(), C("15") * kRounds);
+  EXPECT_EQ(vendorCopy(), C("15") * kRounds);
+}
+
+DOCUMENT_ENGINES(PurchaseSessions);
+
+}  // namespace
+}  // namespace docstest

@@ -1,0 +1,383 @@
+// The adjustment voucher headless on both engines: what its IN and OUT lines leave in the
+// batch stock and the item ledger (refusals leave nothing), its checks, the frozen header,
+// the lock of a voucher made by a stocktaking, and "Fill Grid" with its candidates.
+#include <gtest/gtest.h>
+
+#include "DocumentSession.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "stock/NegativeStockFill.h"
+#include "stock/StockAdjust.h"
+
+namespace docstest {
+namespace {
+
+constexpr int kJan = 20260115;
+
+class StockAdjustTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main'), "
+               "(2, 'الفرع', 'Branch')");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece'), (2, 'علبة', 'Box')");
+    seed->item("A", "Aspirin");
+    seed->unit("A", 1, "1", "2", "3");
+    seed->unit("A", 2, "12", "20", "30");
+    seed->item("K", "Kit", true);
+    seed->unit("K", 1, "1");
+    seed->exec("UPDATE Items SET Use_date = 1");
+    seed->stockRow(1, "A", 1, 0, "6", "0");
+    one = std::make_unique<DocSession>(*database);
+    one->settings->UseExpireDate = true;
+  }
+  void TearDown() override {
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+
+  std::size_t errors() {
+    std::size_t n = 0;
+    for (const auto& d : one->t->dialogs()) n += d.kind == "error";
+    return n;
+  }
+  std::string errorSince(std::size_t from) {
+    std::size_t n = 0;
+    for (const auto& d : one->t->dialogs())
+      if (d.kind == "error" && n++ == from) return d.text;
+    return "";
+  }
+  TStockAdjust* open() { return one->open<TStockAdjust>(true); }
+  bool saveHeader(TStockAdjust& f) {
+    const std::size_t shown = errors();
+    one->event([&] {
+      if (!f.Header().IsEditing()) f.Header().Edit();
+      f.Header().FieldByName("Trans_date").setAsInteger(kJan);
+      f.Header().Post();
+    });
+    return errors() == shown && !f.Header().IsEditing();
+  }
+  // A line of item (A unless given) with IN and OUT in base units.
+  bool line(TStockAdjust& f, const char* in, const char* out, int batch = 1, const std::string& item = "A", int unit = 1) {
+    const std::size_t shown = lastShown = errors();
+    one->event([&] {
+      db::Dataset& l = f.Lines();
+      l.Append();
+      l.FieldByName("Item_id").setAsString(item);
+      l.FieldByName("Unit_id").setAsInteger(unit);
+      l.FieldByName("Batch_id").setAsInteger(batch);
+      l.FieldByName("Qty_in").setAsString(in);
+      l.FieldByName("Qty_out").setAsString(out);
+      l.Post();
+    });
+    return errors() == shown && !f.Lines().IsEditing();
+  }
+  bool change(TStockAdjust& f, const char* in, const char* out) {
+    const std::size_t shown = lastShown = errors();
+    one->event([&] {
+      db::Dataset& l = f.Lines();
+      l.Edit();
+      l.FieldByName("Qty_in").setAsString(in);
+      l.FieldByName("Qty_out").setAsString(out);
+      l.Post();
+    });
+    return errors() == shown && !f.Lines().IsEditing();
+  }
+  stocktest::StockRow row(int batch, int store = 1) {
+    return seed->row(store, "A", batch).value_or(stocktest::StockRow{});
+  }
+  stocktest::LedgerRow month(int ym = 202601) {
+    for (const auto& r : seed->ledgerRows(1, "A"))
+      if (r.ym == ym) return r;
+    return {};
+  }
+  int count(const std::string& sql, const db::Params& p = {}) { return static_cast<int>(one->scalar(sql, p).AsInteger()); }
+  // A saved voucher of store 1 (with one IN line of 2 in batch 1 when withLine) made by
+  // stocktaking 70.
+  void stocktakingVoucher(int number, bool withLine) {
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 3, ?, ?, 0)",
+               {number, kJan});
+    if (withLine)
+      seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+                 "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 3, ?, 1, 'A', 1, 0, ?, 1, 1, 2, 2, 0, 0)",
+                 {number, kJan});
+    seed->exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted, V_Store_id, V_Trans_type, V_Serial_id) "
+               "VALUES (1, 70, ?, 1, 1, 3, ?)",
+               {kJan, number});
+  }
+  // A line of another document, with its header (the rebuild drops lines without one).
+  void docLine(int store, int type, int number, int batch, const char* in, const char* out, int tstore = 0) {
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id, Deleted) VALUES (?, ?, ?, ?, ?, 0)",
+               {store, type, number, kJan, tstore ? db::Value(tstore) : db::Value()});
+    seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+               "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (?, ?, ?, 1, 'A', ?, 0, ?, 1, 1, 1, ?, ?, 0)",
+               {store, type, number, batch, kJan, C(in), C(out)});
+  }
+  // Runs "Fill Grid" as the user does: Yes to the question, the typed initial quantity.
+  void fill(TStockAdjust& f, const std::string& typed) {
+    one->t->click(f, "btnFillGrid");
+    if (one->t->lastDialog().kind != "confirm" || !one->t->lastDialog().open) return;
+    one->t->answerLast(ui::mrYes);
+    ui::Form* ask = nullptr;
+    for (ui::Form* x : one->t->session().forms())
+      if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
+    ASSERT_NE(ask, nullptr);
+    ASSERT_TRUE(one->t->setText(*ask, "F1", typed).ok());
+    one->t->click(*ask, "btnOk");
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one;
+  std::size_t lastShown = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Lines
+
+using AdjustLines = StockAdjustTest;
+
+TEST_P(AdjustLines, ChecksRefuseWithTheirMessagesAndWriteNothing) {
+  seed->item("N", "No dates");
+  seed->unit("N", 1, "1");
+  seed->exec("UPDATE Items SET Use_date = 0 WHERE Item_id = 'N'");
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(saveHeader(*f));
+  struct Case {
+    const char* what;
+    const char *in, *out;
+    std::string item;
+    int unit;
+    const char* message;
+  } cases[] = {
+      {"IN 0 and OUT 0", "0", "0", "A", 1, "Please enter IN or OUT quantity."},
+      {"IN 5 and OUT 2", "5", "2", "A", 1, "Please enter IN or OUT quantity."},
+      {"IN -5", "-5", "0", "A", 1, "Invalid quantity value."},
+      {"a kit", "1", "0", "K", 1, "Assembled items is not adjustable."},
+      {"a unit other than the base unit", "1", "0", "A", 2, "Incorrect measurement unit."},
+      {"OUT 10 from a batch of 6", "0", "10", "A", 1, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(line(*f, c.in, c.out, 1, c.item, c.unit)) << c.what;
+    if (*c.message) {
+      EXPECT_EQ(errorSince(lastShown), c.message) << c.what;
+    } else {
+      EXPECT_NE(errorSince(lastShown).find("[OuTfrxomStock]"), std::string::npos) << errorSince(lastShown);
+    }
+    one->event([&] { f->Lines().Cancel(); });
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b"), 0);
+  EXPECT_EQ(row(1), (stocktest::StockRow{C("6"), C("0"), C("0")}));
+  EXPECT_TRUE(seed->ledgerRows(1, "A").empty());
+  // An item without dates keeps no batch.
+  ASSERT_TRUE(line(*f, "1", "0", 7, "N")) << errorSince(lastShown);
+  EXPECT_EQ(count("SELECT Batch_id FROM Trans_b WHERE Item_id = 'N'"), 0);
+}
+
+TEST_P(AdjustLines, PostingsOfSaveChangeDeleteAndRefusal) {
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(saveHeader(*f));
+  ASSERT_TRUE(line(*f, "10", "0")) << errorSince(lastShown);
+  EXPECT_EQ(row(1).in, C("16"));
+  EXPECT_EQ(month().in, C("10"));
+  EXPECT_EQ(one->scalar("SELECT Qty FROM Trans_b").AsCurrency(), C("10"));
+  // IN 10 changed to OUT 3: the 10 leave, then 3 more.
+  ASSERT_TRUE(change(*f, "0", "3")) << errorSince(lastShown);
+  EXPECT_EQ(row(1), (stocktest::StockRow{C("6"), C("3"), C("0")}));
+  EXPECT_EQ(month().in, C("0"));
+  EXPECT_EQ(month().out, C("3"));
+  // Back to IN 5; 4 of the batch's 11 are sold: saving IN 5 unchanged needs 5 back, refused.
+  ASSERT_TRUE(change(*f, "5", "0")) << errorSince(lastShown);
+  seed->exec("UPDATE Items_stock SET Qty_out = 7 WHERE Item_id = 'A' AND Batch_id = 1");
+  EXPECT_FALSE(change(*f, "5", "0"));
+  EXPECT_NE(errorSince(lastShown).find("[AddToStock]"), std::string::npos) << errorSince(lastShown);
+  EXPECT_EQ(row(1), (stocktest::StockRow{C("11"), C("7"), C("0")}));
+  EXPECT_EQ(month().in, C("5"));
+  EXPECT_EQ(month().out, C("0"));
+  one->event([&] { f->Lines().Cancel(); });
+  seed->exec("UPDATE Items_stock SET Qty_out = 0 WHERE Item_id = 'A' AND Batch_id = 1");
+  // Delete gives it back.
+  ASSERT_TRUE(one->event([&] { f->Lines().Delete(); }));
+  EXPECT_EQ(row(1).in, C("6"));
+  EXPECT_EQ(month().in, C("0"));
+}
+
+TEST_P(AdjustLines, TheHeaderIsFrozenOnceTheVoucherHasLines) {
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  one->event([&] { f->Header().FieldByName("Trans_date").setAsInteger(0); });
+  EXPECT_FALSE(one->event([&] { f->Header().Post(); }));
+  EXPECT_EQ(one->lastMessage(), "Invalid transaction date.");
+  ASSERT_TRUE(saveHeader(*f));
+  ASSERT_TRUE(line(*f, "2", "0"));
+  for (const char* field : {"Store_id", "Trans_date", "Remarks"}) {
+    SCOPED_TRACE(field);
+    const std::size_t shown = errors();
+    one->event([&] {
+      f->Header().Edit();
+      if (std::string(field) == "Remarks") f->Header().FieldByName(field).setAsString("later");
+      else f->Header().FieldByName(field).setAsInteger(std::string(field) == "Store_id" ? 2 : 20260120);
+      f->Header().Post();
+    });
+    EXPECT_EQ(errorSince(shown), "Editing is not allowed because relating with another Transactions.");
+    one->event([&] { f->Header().Cancel(); });
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Store_id = 1 AND Trans_date = ?", {kJan}), 1);
+}
+
+DOCUMENT_ENGINES(AdjustLines);
+
+// ---------------------------------------------------------------------------------------
+// A voucher made by a stocktaking
+
+using AdjustStocktaking = StockAdjustTest;
+
+TEST_P(AdjustStocktaking, IsLockedButItsLinesCanBeEditedAndItCanBeCancelled) {
+  stocktakingVoucher(9, true);
+  seed->exec("UPDATE Items_stock SET Qty_in = 8 WHERE Item_id = 'A' AND Batch_id = 1");
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  one->event([&] { f->Header().Cancel(); });
+  ASSERT_TRUE(one->event([&] { ASSERT_TRUE(f->GotoNumber(9)); }));
+  int serial = 0;
+  one->event([&] { serial = f->StocktakingNumber(); });
+  EXPECT_EQ(serial, 70);
+  const std::string locked = "Can't Delete or Edit this adjustment because it is related to Stocktaking.";
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } refused[] = {
+      {"new line", [&] { f->Lines().Append(); }},
+      {"line delete", [&] { f->Lines().Delete(); }},
+      {"header edit", [&] { f->Header().Edit(); }},
+      {"date button", [&] { one->t->click(*f, "edtTrans_date"); }},
+  };
+  for (const auto& r : refused) {
+    const std::size_t shown = errors();
+    if (std::string(r.what) == "date button") {
+      one->t->event(*f, "edtTrans_date", "button");
+    } else {
+      EXPECT_FALSE(one->event(r.act)) << r.what;
+    }
+    EXPECT_EQ(errorSince(shown), locked) << r.what;
+    one->event([&] {
+      if (f->Lines().IsEditing()) f->Lines().Cancel();
+      if (f->Header().IsEditing()) f->Header().Cancel();
+    });
+  }
+  // Its line's quantity may still change.
+  ASSERT_TRUE(change(*f, "3", "0")) << errorSince(lastShown);
+  EXPECT_EQ(row(1).in, C("9"));
+  // Cancelled with Delete: the stocktaking keeps its link.
+  one->t->click(*f, "btnDel_db1");
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  EXPECT_EQ(count("SELECT Deleted FROM Trans_a WHERE Trans_type = 3 AND Trans_ID = 9"), 1);
+  EXPECT_EQ(row(1).in, C("6"));
+  EXPECT_EQ(count("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = 70"), 9);
+}
+
+TEST_P(AdjustStocktaking, LeftWithoutLinesItIsRemovedOnCloseAndReleasesTheStocktaking) {
+  stocktakingVoucher(9, false);
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  one->event([&] { f->Header().Cancel(); });
+  ASSERT_TRUE(one->event([&] { ASSERT_TRUE(f->GotoNumber(9)); }));
+  const std::size_t shown = errors();
+  one->t->click(*f, "btnFillGrid");
+  EXPECT_EQ(errorSince(shown), "Can't Delete or Edit this adjustment because it is related to Stocktaking.");
+  one->t->closeForm(*f);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 3 AND Trans_ID = 9"), 0);
+  EXPECT_TRUE(one->scalar("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = 70").isNull());
+  EXPECT_EQ(count("SELECT Posted FROM Stock_a WHERE Trans_id = 70"), 1);
+}
+
+DOCUMENT_ENGINES(AdjustStocktaking);
+
+// ---------------------------------------------------------------------------------------
+// Fill Grid
+
+using AdjustFill = StockAdjustTest;
+
+TEST_P(AdjustFill, CandidatesAreTheNegativeBatchesThatDisagreeWithTheirDocuments) {
+  seed->stockRow(1, "A", 5, 0, "0", "0");  // documents: -3, stored 0: a candidate
+  docLine(1, 2, 50, 5, "0", "3");
+  seed->stockRow(1, "A", 6, 0, "0", "3");  // documents: -3, stored alike: not one
+  docLine(1, 2, 51, 6, "0", "3");
+  seed->stockRow(1, "A", 7, 0, "0", "0");  // 4 transferred in from store 2, 4 issued: 0
+  docLine(2, 4, 52, 7, "0", "4", 1);
+  docLine(1, 2, 53, 7, "0", "4");
+  seed->stockRow(1, "A", 8, 0, "0", "0");  // a sales return where nothing came in: -2
+  docLine(1, 8, 54, 8, "1", "0");
+  docLine(1, 2, 55, 8, "0", "2");
+  std::vector<TNegativeBatch> rows;
+  std::string error;
+  ASSERT_TRUE(NegativeStockCandidates(seed->conn(), 1, rows, error)) << error;
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Batch_id, 5);
+  EXPECT_EQ(rows[0].Balance, C("-3"));
+  EXPECT_EQ(rows[0].Unit_id, 1);
+  EXPECT_EQ(rows[1].Batch_id, 8);
+  EXPECT_EQ(rows[1].Balance, C("-2"));
+  ASSERT_TRUE(NegativeStockCandidates(seed->conn(), 2, rows, error)) << error;
+  EXPECT_TRUE(rows.empty());
+}
+
+TEST_P(AdjustFill, FillsTheDeficitOrTheInitialQuantityAndRebuildsTheStock) {
+  const struct {
+    const char* typed;
+    const char* line;   // the IN of the filled line
+    const char* stock;  // the batch's balance after the rebuild
+  } cases[] = {{"", "3", "0"}, {"abc", "3", "0"}, {"5", "5", "2"}};
+  int number = 50;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    seed->exec("DELETE FROM Items_stock WHERE Batch_id = 5");
+    seed->stockRow(1, "A", 5, 0, "0", "0");
+    docLine(1, 2, ++number, 5, "0", "3");
+    TStockAdjust* f = open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(saveHeader(*f));
+    const int voucher = f->CurrentKey().Trans_id;
+    fill(*f, c.typed);
+    EXPECT_EQ(one->lastMessage(), "Items stock and Ledger Recalculated");
+    EXPECT_EQ(one->scalar("SELECT Qty_in FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? AND Batch_id = 5", {voucher})
+                  .AsCurrency(),
+              C(c.line));
+    EXPECT_EQ(row(5).in - row(5).out, C(c.stock));
+    EXPECT_EQ(f->Lines().RecordCount(), 1);
+    // The fill takes place once: a voucher with lines is left as it is.
+    const std::size_t dialogs = one->t->dialogs().size();
+    one->t->click(*f, "btnFillGrid");
+    EXPECT_EQ(one->t->dialogs().size(), dialogs);
+    one->event([&] { f->Close(); });
+    // The filled voucher is cancelled again for the next case.
+    seed->exec("UPDATE Trans_b SET Deleted = 1 WHERE Trans_type = 3");
+    seed->exec("UPDATE Trans_b SET Deleted = 1 WHERE Trans_type = 2");
+  }
+}
+
+TEST_P(AdjustFill, AFailedRebuildLeavesNoLineAndSaysSo) {
+  seed->stockRow(1, "A", 5, 0, "0", "0");
+  docLine(1, 2, 50, 5, "0", "3");
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(saveHeader(*f));
+  seed->exec("ALTER TABLE Items_ledger RENAME TO Items_ledger_away");
+  const std::size_t shown = errors();
+  fill(*f, "");
+  seed->exec("ALTER TABLE Items_ledger_away RENAME TO Items_ledger");
+  EXPECT_NE(errorSince(shown).find("Failed to fix"), std::string::npos) << errorSince(shown);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3"), 0);
+  EXPECT_EQ(row(5), (stocktest::StockRow{C("0"), C("0"), C("0")}));
+}
+
+DOCUMENT_ENGINES(AdjustFill);
+
+}  // namespace
+}  // namespace docstest

@@ -3,6 +3,9 @@
 // until SIGINT/SIGTERM.
 #include "app/Program.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -33,6 +36,22 @@ std::string programFile(const char* argv0) {
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec || self.empty()) self = fs::absolute(argv0);
   return self.string();
+}
+
+// Handles kept for everything but client connections (database files, logs, reports).
+constexpr std::size_t kReservedHandles = 256;
+
+// The soft limit on open handles raised to the hard one (a server wants what it may have);
+// answers the limit in force.
+std::size_t RaiseHandleLimit() {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return 1024;
+  if (r.rlim_cur < r.rlim_max) {
+    rlimit raised = r;
+    raised.rlim_cur = r.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) r = raised;
+  }
+  return r.rlim_cur == RLIM_INFINITY ? std::size_t{1} << 20 : static_cast<std::size_t>(r.rlim_cur);
 }
 
 void logLine(const std::string& line) {
@@ -75,6 +94,7 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     {
       schema::TQVNAdoConnection first(schema::ReadFilesFolder(start));
       const schema::ConnectResult made = first.DoConnectDB();
+      if (!made.LogNote.empty()) logLine(made.LogNote);
       if (made.CreatedDefaultDatabase) std::cout << "Created the database " << made.DatabaseFile << std::endl;
     }
     if (registerFirst) registerFirst();
@@ -111,6 +131,18 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     });
     ServeLinkMethods(mainStock);
     options.rpc = [&mainStock](const web::RpcRequest& call) { return mainStock.Answer(call); };
+    // Sessions and open connections are capped so that no client, however many sockets
+    // it opens, uses up the handles that logged-in users' database connections need: the
+    // connections get at most half of what is left after a reserve.
+    const std::size_t handles = RaiseHandleLimit();
+    const std::size_t forSockets = handles > 2 * kReservedHandles ? (handles - kReservedHandles) / 2 : handles / 4;
+    auto capOf = [](long long v) { return static_cast<std::size_t>(std::max(0LL, v)); };
+    options.maxSessions = capOf(serverModule.MaxSessions);
+    options.maxSessionsPerAddress = capOf(serverModule.MaxSessionsPerAddress);
+    const std::size_t sockets = capOf(serverModule.MaxSockets);
+    options.maxSockets = sockets == 0 ? forSockets : std::min(sockets, forSockets);
+    options.maxSocketsPerAddress = capOf(serverModule.MaxSocketsPerAddress);
+    options.wsIdleTimeout = std::chrono::seconds(serverModule.SilentSocketSeconds);
 
     web::Server server(options);
     server.start();

@@ -44,12 +44,6 @@ TLinkAuthenticator::TOutcome TLinkAuthenticator::Check(const std::string& author
 TLinkAuthenticator::TOutcome TLinkAuthenticator::login(const std::string& credentials, const std::string& peer,
                                                        Tx11AdoConnection& conn, int today) {
   TOutcome out;
-  if (const int wait = LoginThrottle().WaitSeconds(peer); wait > 0) {
-    const std::string n = std::to_string(wait);
-    out.Refusal = {429, "محاولات دخول خاطئة كثيرة من هذا العنوان. حاول مرة أخرى بعد " + n + " ثانية.",
-                   "Too many failed logins from this address. Try again in " + n + " seconds."};
-    return out;
-  }
   std::string plain;
   try {
     plain = Base64Decode(credentials);
@@ -59,19 +53,26 @@ TLinkAuthenticator::TOutcome TLinkAuthenticator::login(const std::string& creden
   const auto colon = plain.find(':');
   const std::string name = colon == std::string::npos ? std::string() : plain.substr(0, colon);
   const std::string password = colon == std::string::npos ? std::string() : plain.substr(colon + 1);
+  // Counted before the check, so that calls arriving together cannot slip past the count.
+  if (const int wait = LoginThrottle().Begin(peer, name); wait > 0) {
+    const std::string n = std::to_string(wait);
+    out.Refusal = {429, "محاولات دخول خاطئة كثيرة من هذا العنوان. حاول مرة أخرى بعد " + n + " ثانية.",
+                   "Too many failed logins from this address. Try again in " + n + " seconds."};
+    return out;
+  }
 
   TUserSecurity security(conn);
   const TLoginCheck check = security.CheckAccount(name, password, today);
   if (check != TLoginCheck::Accepted) {
     const bool expired = check == TLoginCheck::Expired;
-    const int failures = LoginThrottle().Failed(peer);
+    const int failures = LoginThrottle().Failures(peer, name);
     ui::LogLine("Main-stock link: login refused from " + peer + " for user name " + forLog(name) + ": " +
                 (expired ? "account expired" : "wrong user name or password") + " (failure " +
-                std::to_string(failures) + " from this address)");
+                std::to_string(failures) + " of this name from this address)");
     out.Refusal = expired ? EServedRefusal{401, "انتهت صلاحية هذا الحساب.", "This account has expired."} : wrongLogin();
     return out;
   }
-  LoginThrottle().Succeeded(peer);
+  LoginThrottle().Succeeded(peer, name);
   auto r = conn.Db()->query("Select User_id, User_pass From secUsers Where User_name = ? And Parent_id > 0", {name});
   if (!r.ok || r.rows.empty()) {
     out.Refusal = wrongLogin();

@@ -3,7 +3,13 @@
 #include <libpq-fe.h>
 #include <sodium.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -27,6 +33,23 @@ Outcome CreationFailed(const std::string& detail) {
 void RemoveSqliteFiles(const std::string& file) {
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(file + suffix, ec);
+}
+
+// Renames a finished database file to its name, never over a file that appeared there
+// meanwhile, and makes the rename itself durable (the folder is synced).
+Outcome MoveIntoPlace(const std::string& from, const std::string& to) {
+  int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) {  // a file system without RENAME_NOREPLACE
+    std::error_code ec;
+    rc = fs::exists(to, ec) ? (errno = EEXIST, -1) : ::rename(from.c_str(), to.c_str());
+  }
+  if (rc != 0) return CreationFailed(std::string(std::strerror(errno)) + ": " + to);
+  const std::string folder = fs::path(to).parent_path().string();
+  if (int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return Outcome::Success();
 }
 
 // One statement on the server's maintenance database, outside any transaction (CREATE
@@ -141,10 +164,15 @@ Outcome CreateNewSqliteDatabase(TMMConnectionSettings& vConnSet) {
         .Append(file);
   fs::create_directories(fs::path(file).parent_path(), ec);
 
+  // Made under a name of its own and moved into place whole, once its schema is committed
+  // and the file closed: a start killed half-way leaves no file of the database's name
+  // (the next start makes it again), never one without tables that looks made.
+  const std::string building = file + ".creating";
+  RemoveSqliteFiles(building);  // what a killed attempt left
   RegisterSqliteFormatFunctions();
   Outcome result;
   {
-    auto conn = db::OpenSqlite(file);
+    auto conn = db::OpenSqlite(building);
     if (!conn->isOpen()) {
       result = CreationFailed(conn->lastError());
     } else {
@@ -157,8 +185,13 @@ Outcome CreateNewSqliteDatabase(TMMConnectionSettings& vConnSet) {
       conn->close();
     }
   }
+  // Closing moved everything from the write-ahead log into the file; a log still there
+  // holds part of the database, which the file alone would lack.
+  if (result && fs::file_size(building + "-wal", ec) > 0 && !ec)
+    result = CreationFailed("the write-ahead log was not emptied");
+  if (result) result = MoveIntoPlace(building, file);
   if (!result) {
-    RemoveSqliteFiles(file);
+    RemoveSqliteFiles(building);
     return result;
   }
   vConnSet.EngineType = etSQLite;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include <sqlite3.h>
+
 #include "foundation/library/IniFile.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/FormatFunctions.h"
@@ -21,6 +23,24 @@ namespace fs = std::filesystem;
 std::mutex& DefaultDatabaseCreation() {
   static std::mutex m;
   return m;
+}
+
+// A file SQLite reads as a database without a single table: what a start killed while it
+// made the default database in place (older programs did) leaves behind. A file that is
+// not a database at all, or cannot be read, is not this.
+bool IsSqliteFileWithoutTables(const std::string& file) {
+  sqlite3* db = nullptr;
+  bool empty = false;
+  // Read-write (never creating): a log left beside the file is rolled back as it opens.
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      empty = sqlite3_column_int64(st, 0) == 0;
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return empty;
 }
 
 bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
@@ -110,6 +130,7 @@ ConnectResult TQVNAdoConnection::DoConnectDB() {
   s.InitConn();
 
   bool createdDefault = false;
+  std::string note;
   if (IsBlank(name)) {
     // A database server described in the main settings file, else the default file.
     if (s.ReadDBSettings("")) {
@@ -125,6 +146,11 @@ ConnectResult TQVNAdoConnection::DoConnectDB() {
       // one's failure removed the other's file.
       std::lock_guard creating(DefaultDatabaseCreation());
       std::error_code ec;
+      if (fs::exists(s.DatabaseFile(), ec) && IsSqliteFileWithoutTables(s.DatabaseFile())) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(s.DatabaseFile() + suffix, ec);
+        note = "The default database " + s.DatabaseFile() +
+               " had no tables (a first start was interrupted): it was removed and is made again.";
+      }
       if (!fs::exists(s.DatabaseFile(), ec)) {
         s.AdminGroupName = kDefaultAdminGroup;
         s.AdminUserName = kDefaultAdminUser;
@@ -134,6 +160,7 @@ ConnectResult TQVNAdoConnection::DoConnectDB() {
           ConnectResult r;
           r.outcome = made;
           r.NeedsNewConnection = true;
+          r.LogNote = note;
           return r;
         }
         createdDefault = true;
@@ -152,6 +179,7 @@ ConnectResult TQVNAdoConnection::DoConnectDB() {
 
   ConnectResult r = OpenMainModuleSpecificConnection();
   r.CreatedDefaultDatabase = createdDefault && r.outcome.ok;
+  r.LogNote = note;
   return r;
 }
 

@@ -28,6 +28,9 @@ struct ConnectResult {
   std::string DatabaseFile;
   // No usable data source: the session should offer a new connection instead of a login.
   bool NeedsNewConnection = false;
+  // A line for the server log about what was found and done (an empty default database
+  // file removed and made again); "" when nothing worth saying.
+  std::string LogNote;
 };
 
 class TQVNAdoConnection {

@@ -1,5 +1,7 @@
 #include "foundation/session/UniServerModule.h"
 
+#include <algorithm>
+
 #include "foundation/library/IniFile.h"
 
 #include <atomic>
@@ -54,4 +56,19 @@ TUniServerModule::TUniServerModule(std::string startPath) : StartPath(std::move(
   // HTTPS stays off unless the settings file switches it on.
   const std::string ssl = ReadIniSetting("SSL", "Enabled", "0");
   SslEnabled = !ssl.empty() && ssl != "0" && ssl != "False" && ssl != "false";
+  // Caps on browser sessions and open connections; a value that is not a number keeps the
+  // default, 0 leaves a cap off.
+  auto cap = [](const char* key, long long fallback) {
+    try {
+      const long long v = std::stoll(ReadIniSetting("Limits", key, fallback));
+      return v < 0 ? fallback : v;
+    } catch (...) {
+      return fallback;
+    }
+  };
+  MaxSessions = cap("Sessions", MaxSessions);
+  MaxSessionsPerAddress = cap("SessionsPerAddress", MaxSessionsPerAddress);
+  MaxSockets = cap("Sockets", MaxSockets);
+  MaxSocketsPerAddress = cap("SocketsPerAddress", MaxSocketsPerAddress);
+  SilentSocketSeconds = std::max<long long>(1, cap("SilentSocketSeconds", SilentSocketSeconds));
 }

@@ -1,29 +1,46 @@
 #pragma once
-// Slows password guessing from one network address: after a few failed logins from an
-// address, each further attempt from it must wait, longer after every failure, before it
-// is checked at all. It never locks an account (an attacker could lock out its owner), and
-// an address that stays quiet for a while is forgotten. Shared by all sessions.
+// Slows password guessing. Every attempt is counted before its password is checked, in
+// one step, so attempts arriving together cannot slip past the count while the slow check
+// runs; a right password takes its attempt back.
+//
+// Two counts, each with a few free failures and then a wait that doubles with every further
+// one (1 s up to 5 minutes):
+//   - per user name from one address: one user's wrong guesses make only that name wait
+//     from that address, so everyone else behind the same address (an office behind one
+//     router, a reverse proxy on the server) still logs in;
+//   - per address over all names, with more free failures: guessing across many names.
+// It never locks an account (an attacker could lock out its owner), and an entry that
+// stays quiet for a while is forgotten. Shared by all sessions.
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 class TLoginThrottle {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Failures an address may have before it has to wait.
+  // Failures one name may have from one address before it has to wait.
   static constexpr int kFreeFailures = 5;
-  // The longest wait, and how long a quiet address is remembered.
+  // Failures one address may have over all names before it has to wait.
+  static constexpr int kFreeAddressFailures = 30;
+  // The longest wait, and how long a quiet entry is remembered.
   static constexpr std::chrono::seconds kMaxDelay{300};
   static constexpr std::chrono::minutes kForgetAfter{15};
+  // Entries kept at most; the quietest go first.
+  static constexpr std::size_t kMaxEntries = 20000;
 
-  // Whole seconds (rounded up) the address must still wait; 0 when it may try now.
-  int WaitSeconds(const std::string& address, Clock::time_point now = Clock::now());
-  // A failed attempt from the address; answers the failures counted so far.
-  int Failed(const std::string& address, Clock::time_point now = Clock::now());
-  // A successful login from the address clears its failures.
-  void Succeeded(const std::string& address);
+  // Counts an attempt of the name from the address, before its password is checked.
+  // Answers 0 when it may be checked now, else the whole seconds (rounded up) to wait; a
+  // waiting attempt is not counted and must not be checked.
+  int Begin(const std::string& address, const std::string& name, Clock::time_point now = Clock::now());
+  // The attempt was right: the name starts afresh from that address, and the address's
+  // count takes the attempt back.
+  void Succeeded(const std::string& address, const std::string& name);
+  // Failures counted so far for the name from the address (for the log).
+  int Failures(const std::string& address, const std::string& name) const;
   void Reset();
 
  private:
@@ -32,10 +49,13 @@ class TLoginThrottle {
     Clock::time_point last{};
     Clock::time_point until{};
   };
+  static void count(Entry& e, int free, Clock::time_point now);
+  static int waitOf(const Entry* e, Clock::time_point now);
   void forgetQuiet(Clock::time_point now);
 
-  std::mutex mutex_;
-  std::map<std::string, Entry> entries_;
+  mutable std::mutex mutex_;
+  std::map<std::pair<std::string, std::string>, Entry> names_;  // (address, name)
+  std::map<std::string, Entry> addresses_;
 };
 
 // The process's throttle of staff logins.

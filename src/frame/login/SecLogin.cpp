@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <typeinfo>
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
@@ -19,6 +21,7 @@
 #include "frame/security/UserSecurity.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Session.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
@@ -163,6 +166,7 @@ void TSecLogin::formShow() {
   XPassword->Text.clear();
   showConfirm(false);
   attemptsLeft_ = 3;
+  checking_ = false;
   ModalResult = 0;
   XUserName->SetFocus();
 }
@@ -170,15 +174,13 @@ void TSecLogin::formShow() {
 void TSecLogin::btnOkClick() {
   TUniMainModule* m = UniMainModule();
   if (!m) return;
+  // A second press while the first one's password is being checked does nothing.
+  if (checking_) return;
   const std::string address = ClientAddress();
   // Typed as they are: no trimming, and letter case matters.
   const std::string name = XUserName->Text;
   const std::string password = XPassword->Text;
 
-  if (const int wait = LoginThrottle().WaitSeconds(address); wait > 0) {
-    ShowErrorMsg(this, ReplaceStr(Fx.GetItem(3), "@", std::to_string(wait), 0));
-    return;
-  }
   if (!m->UserSecurity || !SessionConnectedNow()) {
     ShowErrorMsg(this, Fx.GetItem(6));
     return;
@@ -187,7 +189,43 @@ void TSecLogin::btnOkClick() {
     firstPassword(name, password);
     return;
   }
-  switch (m->UserSecurity->CheckAccount(name, password, TodayIntDate())) {
+  if (!mayTry(address, name)) return;
+  const TAccountCheck account = m->UserSecurity->PrepareAccountCheck(name, TodayIntDate());
+  ui::Session* session = ui::Session::current();
+  if (!session) {
+    checked(account, name, password, TUserSecurity::VerifyAccountPassword(account, password));
+    return;
+  }
+  // The hash takes a good part of a CPU second's tenth: it runs on the side pool, and the
+  // answer comes back as an event of this session, so that a burst of logins does not
+  // hold the workers every other session's clicks need.
+  checking_ = true;
+  session->offload<PasswordCheck>(
+      [account, password] { return TUserSecurity::VerifyAccountPassword(account, password); },
+      [account, name, password](std::optional<PasswordCheck> check) {
+        ui::Session* s = ui::Session::current();
+        auto* f = s ? dynamic_cast<TSecLogin*>(s->formOfType(typeid(TSecLogin))) : nullptr;
+        if (!f || !f->checking_) return;  // closed or shown anew meanwhile
+        f->checking_ = false;
+        f->checked(account, name, password, check);
+      });
+}
+
+bool TSecLogin::mayTry(const std::string& address, const std::string& name) {
+  // Counted before the slow check, in one step, so that attempts pressed at the same
+  // moment in many sessions cannot all pass the count while their checks run.
+  const int wait = LoginThrottle().Begin(address, name);
+  if (wait > 0) ShowErrorMsg(this, ReplaceStr(Fx.GetItem(3), "@", std::to_string(wait), 0));
+  return wait == 0;
+}
+
+void TSecLogin::checked(const TAccountCheck& account, const std::string& name, const std::string& password,
+                        std::optional<PasswordCheck> check) {
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->UserSecurity) return;
+  const TLoginCheck result =
+      check ? m->UserSecurity->FinishAccountCheck(account, *check, password) : TLoginCheck::Refused;
+  switch (result) {
     case TLoginCheck::Accepted:
       accept(name);
       return;
@@ -200,7 +238,7 @@ void TSecLogin::btnOkClick() {
       refuse(name, "account expired", true);
       return;
     case TLoginCheck::Refused:
-      refuse(name, "wrong user name or password");
+      refuse(name, check ? "wrong user name or password" : "the password could not be checked");
       return;
   }
 }
@@ -219,12 +257,14 @@ void TSecLogin::firstPassword(const std::string& userName, const std::string& pa
     ShowErrorMsg(this, Fx.GetItem(5), XConfirm);
     return;
   }
+  // A typing slip above is no guess; a setup key is.
+  const std::string address = ClientAddress();
+  if (!ClientIsTrusted() && !mayTry(address, userName)) return;
   if (!ClientIsTrusted() && !CheckSetupKey(XSetupKey->Text)) {
     XSetupKey->Text.clear();
-    const std::string address = ClientAddress();
-    const int failures = LoginThrottle().Failed(address);
     ui::LogLine("First password refused from " + address + " for user name \"" + LogSafe(userName) +
-                "\": no valid setup key (failure " + std::to_string(failures) + " from this address)");
+                "\": no valid setup key (failure " + std::to_string(LoginThrottle().Failures(address, userName)) +
+                " of this name from this address)");
     ShowErrorMsg(this, Fx.GetItem(7));
     return;
   }
@@ -239,9 +279,9 @@ void TSecLogin::firstPassword(const std::string& userName, const std::string& pa
 
 void TSecLogin::refuse(const std::string& userName, const std::string& reason, bool expired) {
   const std::string address = ClientAddress();
-  const int failures = LoginThrottle().Failed(address);
   ui::LogLine("Login failed from " + address + " for user name \"" + LogSafe(userName) + "\": " + reason +
-              " (failure " + std::to_string(failures) + " from this address)");
+              " (failure " + std::to_string(LoginThrottle().Failures(address, userName)) +
+              " of this name from this address)");
   if (--attemptsLeft_ >= 1) {
     ShowErrorMsg(this, Fx.GetItem(expired ? 2 : 1));
     return;
@@ -262,7 +302,8 @@ void TSecLogin::accept(const std::string& userName) {
     refuse(userName, "the user's data could not be read");
     return;
   }
-  LoginThrottle().Succeeded(ClientAddress());
+  LoginThrottle().Succeeded(ClientAddress(), userName);
+  if (ui::Session* s = ui::Session::current()) s->setLoggedIn(true);
   LoadSetupData(m->UserInfo->User_ID, 0);
   // Records the kind of the configured data source in the main settings file.
   schema::DetectDBType(m->AppPath);

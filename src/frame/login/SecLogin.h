@@ -6,11 +6,17 @@
 //
 // The first user of a new database has no password yet: that user chooses one here (typed
 // twice) and is logged in with it. Failures are written to the server log with the
-// client's address, and an address with many failures is made to wait (LoginThrottle.h).
+// client's address, and a name or an address with many failures is made to wait
+// (LoginThrottle.h). The password itself is checked off the session's thread: the result
+// comes back as a later event of the session (see Session::offload).
 #include <functional>
+#include <optional>
 
 #include "foundation/library/MsgHolder.h"
+#include "frame/security/PasswordHash.h"
 #include "platform/ui/Form.h"
+
+struct TAccountCheck;
 
 namespace ui {
 class Edit;
@@ -47,6 +53,12 @@ class TSecLogin : public ui::Form {
 
  private:
   void formShow();
+  // Counts an attempt of the name from the address; false (and the user told how long to
+  // wait) when it must not be checked now.
+  bool mayTry(const std::string& address, const std::string& name);
+  // The answer of a password check that ran off the session's thread.
+  void checked(const TAccountCheck& account, const std::string& name, const std::string& password,
+               std::optional<PasswordCheck> check);
   void accept(const std::string& userName);
   void refuse(const std::string& userName, const std::string& reason, bool expired = false);
   void firstPassword(const std::string& userName, const std::string& password);
@@ -54,6 +66,7 @@ class TSecLogin : public ui::Form {
 
   int attemptsLeft_ = 3;
   bool choosingPassword_ = false;
+  bool checking_ = false;  // a password check is out
 };
 
 // The session's login dialog (made on first use).

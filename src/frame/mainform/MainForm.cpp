@@ -80,10 +80,7 @@ TMainForm::TMainForm() {
 
   Fx.Add(5, "سيتم إغلاق البرنامج لعمل التغيير فى اللغة", "The program wil be closed to take effect.");
   buildTopBar();
-  buildButtonRow();
   buildBottomBar();
-  buildPanels();
-  buildMenus();
 
   Timer1 = &add<ui::Timer>("Timer1");
   Timer1->TimerEnabled = false;
@@ -100,9 +97,7 @@ TMainForm::TMainForm() {
       tempFolder_ = m->AppPath;
       ClearSessionTempFolder(m->AppPath, sessionId_);
     }
-    InitForm(*this, 2, 0, 4, {&Fx});
-    // The page fills the browser whatever the common setup chose.
-    FormPosition = ui::Position::Fill;
+    applyFormSetup();
     loadLogo();
   };
   OnShow = [this] { formShow(); };
@@ -113,6 +108,22 @@ TMainForm::TMainForm() {
 TMainForm::~TMainForm() {
   // The form goes with its session: so does the session's temporary folder.
   RemoveSessionTempFolder(tempFolder_, sessionId_);
+}
+
+void TMainForm::applyFormSetup() {
+  InitForm(*this, 2, 0, 4, {&Fx});
+  // The page fills the browser whatever the common setup chose.
+  FormPosition = ui::Position::Fill;
+}
+
+void TMainForm::ensureWorkArea() {
+  if (PF1) return;
+  buildButtonRow();
+  buildPanels();
+  buildMenus();
+  applyFormSetup();
+  // The browser has the page without them: it is sent whole again.
+  if (sent()) markSent(false);
 }
 
 void TMainForm::buildTopBar() {
@@ -346,6 +357,8 @@ void TMainForm::formShow() {
   if (opened.ok) {
     connectionError_.clear();
     ShowFirmData();
+    // The firm's data is shown; until someone logs in, the session holds no connection.
+    if (LoggedInUserId() == 0) ReleaseSessionDatabase();
     return;
   }
   connectionError_ = opened.Text(SessionIsRTL());
@@ -441,6 +454,7 @@ void TMainForm::dropPreviousUsersWork() {
 }
 
 void TMainForm::LoginSucceeded() {
+  ensureWorkArea();
   const std::string name = LoggedInUserName();
   xLogedin->setCaption("تم دخول الموظف  :" + name, "Employee logged in :" + name);
   ApplyLanguage();
@@ -481,7 +495,7 @@ void TMainForm::logOut() {
   ClearLoggedInUser();
   Timer1->TimerEnabled = false;
   ShowPanel("");
-  PF1->Visible = false;
+  if (PF1) PF1->Visible = false;
   btnCurrStore->Visible = false;
   btnCurrStore->setCaption("المستودع", "Select Store");
   xLogedin->Caption = ui::BiStr("");
@@ -514,6 +528,7 @@ void TMainForm::PanelButtonClick(const std::string& buttonName) {
 void TMainForm::SyncMainStockMenus() {
   TUniMainModule* m = UniMainModule();
   const bool linked = m && m->SetupData && m->SetupData->LinktoMainStock;
+  if (!ImportFromServer || !ExportToServer) return;  // no one has logged in yet
   for (ui::MenuItem* group : {ImportFromServer, ExportToServer}) {
     group->Visible = linked;
     for (auto& item : group->Items) item->Visible = linked;

@@ -64,6 +64,10 @@ class TMainForm : public ui::Form {
  private:
   void buildTopBar();
   void buildBottomBar();
+  // The button row, the panels and the menus are made at the first login: a session nobody
+  // logs in to (most that a hostile client opens) carries the two bars only.
+  void ensureWorkArea();
+  void applyFormSetup();
   void buildButtonRow();
   void buildPanels();
   void buildMenus();

@@ -5,6 +5,7 @@
 #include "frame/security/UserSecurity.h"
 #include "frame/login/SecLogin.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Session.h"
 
 void ShowLoginDialog(std::function<void(int)> done) {
   TSecLogin& login = GetSecLoginForm();
@@ -32,6 +33,7 @@ void ClearLoggedInUser() {
   if (!m) return;
   if (m->UserInfo) m->UserInfo->Clear();
   m->UserSecurity.reset();
+  if (ui::Session* s = ui::Session::current()) s->setLoggedIn(false);
 }
 
 bool UserHasPermission(const std::string& key, const std::string& operation) {

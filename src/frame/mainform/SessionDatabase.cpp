@@ -20,6 +20,17 @@ void CreateSessionEngines() {
   m->StockAdm = TTStock::CreateUser(*m->Conn);
 }
 
+void ReleaseSessionDatabase() {
+  TUniMainModule* m = UniMainModule();
+  if (!m) return;
+  // The engines and the security service hold the connection: they go first.
+  m->UserSecurity.reset();
+  m->StockAdm.reset();
+  m->CashAdm.reset();
+  m->Conn.reset();
+  m->DBConnection.reset();
+}
+
 schema::Outcome OpenSessionDatabase() {
   TUniMainModule* m = UniMainModule();
   if (!m) {

@@ -11,3 +11,8 @@ schema::Outcome OpenSessionDatabase();
 
 // Makes the session's engines on its open connection (replacing earlier ones).
 void CreateSessionEngines();
+
+// Lets the session's connection and engines go (the settings record stays): a session
+// nobody has logged in to holds no database handles and little memory; the login opens
+// the connection again when it needs it.
+void ReleaseSessionDatabase();

@@ -28,6 +28,16 @@ std::string HashPassword(const std::string& plain) {
 
 bool IsPasswordHash(const std::string& stored) { return stored.rfind("$argon2", 0) == 0; }
 
+const std::string& DummyPasswordHash() {
+  static const std::string hash = [] {
+    EnsureSodium();
+    unsigned char secret[32];
+    randombytes_buf(secret, sizeof secret);
+    return HashPassword(std::string(reinterpret_cast<const char*>(secret), sizeof secret));
+  }();
+  return hash;
+}
+
 PasswordCheck CheckStoredPassword(const std::string& stored, const std::string& plain) {
   if (stored.empty()) return PasswordCheck::NotSet;
   EnsureSodium();
@@ -36,7 +46,9 @@ PasswordCheck CheckStoredPassword(const std::string& stored, const std::string& 
     return crypto_pwhash_str_needs_rehash(stored.c_str(), kOps, kMem) != 0 ? PasswordCheck::MatchRehash
                                                                           : PasswordCheck::Match;
   }
-  // The old letter code: compared in constant time so its length is all a timing shows.
+  // The old letter code: compared in constant time, after a verification of the usual
+  // cost, so that its timing is that of a hash.
+  [[maybe_unused]] const int spent = crypto_pwhash_str_verify(DummyPasswordHash().c_str(), plain.data(), plain.size());
   const std::string old = LetterHexToStr(stored);
   if (old.size() != plain.size() || old.empty()) return PasswordCheck::Mismatch;
   return sodium_memcmp(old.data(), plain.data(), old.size()) == 0 ? PasswordCheck::MatchRehash

@@ -17,3 +17,7 @@ PasswordCheck CheckStoredPassword(const std::string& stored, const std::string& 
 
 // True when the stored value is a hash of this kind (not the old letter code).
 bool IsPasswordHash(const std::string& stored);
+
+// A hash of a secret nobody knows, made once: verifying a password against it takes the
+// time of a real verification (for names that do not exist).
+const std::string& DummyPasswordHash();

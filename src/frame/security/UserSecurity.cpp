@@ -107,51 +107,80 @@ bool TUserSecurity::IsAccountValid(const std::string& pUserName, const std::stri
   return CheckAccount(pUserName, pPassword, TodayIntDate()) == TLoginCheck::Accepted;
 }
 
-TLoginCheck TUserSecurity::checkRow(const char* table, const char* keyColumn, const std::string& criteria,
-                                    const std::string& nameValue, const std::string& password, int today) {
+TAccountCheck TUserSecurity::prepareRow(const char* table, const char* keyColumn, const std::string& criteria,
+                                        const std::string& nameValue, int today) {
+  TAccountCheck a;
+  a.table = table;
+  a.keyColumn = keyColumn;
   db::Connection* c = OpenDb(Conn);
   if (!c) {
-    ErrorMsg = "The database is not connected.";
-    return TLoginCheck::Refused;
+    a.error = "The database is not connected.";
+    return a;
   }
   const std::string sql = std::string("Select ") + keyColumn + ", User_pass, Expires, Expire_date From " + table +
                           " Where " + criteria;
   auto r = c->query(sql, {nameValue});
   if (!r.ok) {
-    ErrorMsg = r.error;
+    a.error = r.error;
+    return a;
+  }
+  if (r.rows.empty()) return a;
+  const auto& row = r.rows[0];
+  a.found = true;
+  a.key = row[0].AsInteger();
+  a.stored = row[1].AsString();
+  a.expired = row[2].AsInteger() != 0 && row[3].AsInteger() > 0 && today > row[3].AsInteger();
+  return a;
+}
+
+PasswordCheck TUserSecurity::VerifyAccountPassword(const TAccountCheck& account, const std::string& password) {
+  // One slow verification whatever was found, so that the time taken does not tell a
+  // name that exists (or has no password yet) from one that does not.
+  if (!account.found || account.stored.empty()) {
+    CheckStoredPassword(DummyPasswordHash(), password);
+    return account.found ? PasswordCheck::NotSet : PasswordCheck::Mismatch;
+  }
+  return CheckStoredPassword(account.stored, password);
+}
+
+TLoginCheck TUserSecurity::FinishAccountCheck(const TAccountCheck& account, PasswordCheck check,
+                                              const std::string& password) {
+  if (!account.error.empty()) ErrorMsg = account.error;
+  if (!account.found) return TLoginCheck::Refused;
+  db::Connection* c = OpenDb(Conn);
+  if (!c) {
+    ErrorMsg = "The database is not connected.";
     return TLoginCheck::Refused;
   }
-  if (r.rows.empty()) return TLoginCheck::Refused;
-  const auto& row = r.rows[0];
-  const db::Value key = row[0];
-  const std::string stored = row[1].AsString();
-  const bool expired = row[2].AsInteger() != 0 && row[3].AsInteger() > 0 && today > row[3].AsInteger();
-
-  const PasswordCheck check = CheckStoredPassword(stored, password);
   if (check == PasswordCheck::NotSet) {
     // Only the first user of a new database may still be without a password; any other
     // empty password matches nothing.
-    if (std::string(table) != "secUsers") return TLoginCheck::Refused;
+    if (account.table != "secUsers") return TLoginCheck::Refused;
     if (c->query("Select Count(*) From secUsers Where Parent_id > 0 And User_pass Is Not Null And User_pass <> ''")
             .scalar()
             .AsInteger() != 0)
       return TLoginCheck::Refused;
-    return expired ? TLoginCheck::Expired : TLoginCheck::NoPassword;
+    return account.expired ? TLoginCheck::Expired : TLoginCheck::NoPassword;
   }
   if (check == PasswordCheck::Mismatch) return TLoginCheck::Refused;
-  if (expired) return TLoginCheck::Expired;
+  if (account.expired) return TLoginCheck::Expired;
   if (check == PasswordCheck::MatchRehash) {
     const std::string hash = HashPassword(password);
     // A failed re-store does not refuse the login: the old value still works next time.
     if (!hash.empty())
-      ExecInUnit(Conn, std::string("Update ") + table + " Set User_pass = ? Where " + keyColumn + " = ?", {hash, key},
-              ErrorMsg);
+      ExecInUnit(Conn, "Update " + account.table + " Set User_pass = ? Where " + account.keyColumn + " = ?",
+                 {hash, account.key}, ErrorMsg);
   }
   return TLoginCheck::Accepted;
 }
 
+TAccountCheck TUserSecurity::PrepareAccountCheck(const std::string& pUserName, int today) {
+  return prepareRow("secUsers", "User_id", "User_name = ? And Parent_id > 0", pUserName, today);
+}
+
 TLoginCheck TUserSecurity::CheckAccount(const std::string& pUserName, const std::string& pPassword, int today) {
-  return checkRow("secUsers", "User_id", "User_name = ? And Parent_id > 0", pUserName, pPassword, today);
+  const TAccountCheck account = PrepareAccountCheck(pUserName, today);
+  return FinishAccountCheck(account, VerifyAccountPassword(account, pPassword), pPassword);
 }
 
 bool TUserSecurity::SetFirstPassword(const std::string& pUserName, const std::string& pPassword) {
@@ -320,7 +349,8 @@ TLoginCheck TUserSecurity::CheckCustAccount(const std::string& pCustUserName, co
                                             int today) {
   const auto coded = StrToLetterHex(pCustUserName);
   if (!coded || coded->empty()) return TLoginCheck::Refused;
-  return checkRow("Customers", "Cust_id", "User_name = ?", *coded, pPassword, today);
+  const TAccountCheck account = prepareRow("Customers", "Cust_id", "User_name = ?", *coded, today);
+  return FinishAccountCheck(account, VerifyAccountPassword(account, pPassword), pPassword);
 }
 
 bool TUserSecurity::IsCustUserNameValid(int pCust_Id, const std::string& pCustUserName) {

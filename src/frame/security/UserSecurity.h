@@ -11,8 +11,11 @@
 //
 // Passwords are stored as argon2id hashes (PasswordHash.h); a letter-coded password of an
 // older database logs in once and is stored hashed by that login.
+#include <cstdint>
 #include <memory>
 #include <string>
+
+#include "frame/security/PasswordHash.h"
 
 class Tx11AdoConnection;
 
@@ -38,6 +41,16 @@ enum class TLoginCheck {
   NoPassword,    // the first user of a new database, no password set yet
 };
 
+// What a login check read of an account (see TUserSecurity::PrepareAccountCheck).
+struct TAccountCheck {
+  bool found = false;
+  std::string table, keyColumn;
+  std::int64_t key = 0;
+  std::string stored;  // the stored password (hash, letter code or empty)
+  bool expired = false;
+  std::string error;   // the database's text when the account could not be read
+};
+
 class TUserSecurity {
  public:
   explicit TUserSecurity(Tx11AdoConnection& Conn1);
@@ -51,6 +64,13 @@ class TUserSecurity {
   // (Parent_id > 0) can log in; the name must match exactly. A right password stored
   // letter-coded or with weaker limits is stored again as a new hash.
   TLoginCheck CheckAccount(const std::string& pUserName, const std::string& pPassword, int today);
+  // The same check in three steps, for a caller that must not wait for the slow hash on
+  // the session's thread: Prepare reads the account (session thread), Verify compares the
+  // password (any thread, no database, and as slow for a name that does not exist as for
+  // one that does), Finish decides and stores a new hash when one is due (session thread).
+  TAccountCheck PrepareAccountCheck(const std::string& pUserName, int today);
+  static PasswordCheck VerifyAccountPassword(const TAccountCheck& account, const std::string& password);
+  TLoginCheck FinishAccountCheck(const TAccountCheck& account, PasswordCheck check, const std::string& password);
   // Sets the password of the first user of a new database: only while CheckAccount would
   // answer NoPassword for that name. False for an empty password.
   bool SetFirstPassword(const std::string& pUserName, const std::string& pPassword);
@@ -88,8 +108,8 @@ class TUserSecurity {
   Tx11AdoConnection& Conn;
 
  private:
-  TLoginCheck checkRow(const char* table, const char* keyColumn, const std::string& criteria,
-                       const std::string& nameValue, const std::string& password, int today);
+  TAccountCheck prepareRow(const char* table, const char* keyColumn, const std::string& criteria,
+                           const std::string& nameValue, int today);
 };
 
 // Percent-encodes, then letter-codes (and back).

@@ -1,14 +1,18 @@
 #include "platform/ui/Session.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "platform/ui/Abort.h"
 #include "platform/ui/Form.h"
@@ -111,7 +115,12 @@ struct Session::Impl {
   std::vector<json> pendingPush;
   std::map<std::pair<std::string, std::string>, std::int64_t> uploadLimits;
   std::atomic<bool> ended{false};
+  std::atomic<bool> loggedIn{false};
   std::atomic<std::int64_t> lastActive{nowTicks()};
+  // Offloaded work still out (under mu), and a signal for headless sessions when a
+  // continuation was posted or the last work came back.
+  int outside = 0;
+  std::condition_variable posted;
 
   // Owned by the session's thread.
   bool rtl = false;
@@ -133,7 +142,10 @@ struct Session::Impl {
   std::deque<std::pair<std::string, std::chrono::steady_clock::time_point>> lateForms;
   bool inEvent = false;
   json ops = json::array();
-  std::map<const Component*, json> sentProps;
+  // What the browser was last sent of each component: a hash of each property's name and
+  // one of its value, sorted by name. A session keeps it for every component it shows, so it must be small:
+  // the properties themselves, kept as JSON, took several times the form's own memory.
+  std::unordered_map<const Component*, std::vector<std::pair<std::uint64_t, std::uint64_t>>> sentProps;
   struct Dialog {
     DialogSpec desc;
     std::function<void(int, const std::string&)> callback;
@@ -202,12 +214,30 @@ struct Session::Impl {
   // the browser had before (a refused entry) must send it again.
   void noteTyped(const Component& c, const std::string& text) {
     auto it = sentProps.find(&c);
-    if (it != sentProps.end() && it->second.is_object() && it->second.contains("text")) it->second["text"] = text;
+    if (it == sentProps.end()) return;
+    const std::uint64_t key = keyHash("text");
+    auto& props = it->second;
+    auto at = std::lower_bound(props.begin(), props.end(), std::pair<std::uint64_t, std::uint64_t>{key, 0});
+    if (at != props.end() && at->first == key) at->second = valueHash(json(text));
+  }
+
+  static std::uint64_t keyHash(const std::string& key) { return std::hash<std::string>{}(key); }
+  static std::uint64_t valueHash(const json& value) {
+    return std::hash<std::string>{}(value.dump(-1, ' ', false, json::error_handler_t::replace));
+  }
+
+  // (name, value) hashes of the properties, sorted by name.
+  static std::vector<std::pair<std::uint64_t, std::uint64_t>> fingerprint(const json& props) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+    out.reserve(props.size());
+    for (auto it = props.begin(); it != props.end(); ++it) out.emplace_back(keyHash(it.key()), valueHash(it.value()));
+    std::sort(out.begin(), out.end());
+    return out;
   }
 
   void snapshot(const Form& f) {
-    sentProps[&f] = propsOf(f);
-    for (const auto& c : f.components()) sentProps[c.get()] = propsOf(*c);
+    sentProps[&f] = fingerprint(propsOf(f));
+    for (const auto& c : f.components()) sentProps[c.get()] = fingerprint(propsOf(*c));
   }
 
   json openOp(const Form& f) {
@@ -234,17 +264,22 @@ struct Session::Impl {
       if (!f.sent()) continue;
       auto diff = [&](const Component& c, bool isForm) {
         json now = propsOf(c);
-        json& before = sentProps[&c];
+        auto& before = sentProps[&c];
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> fresh;
+        fresh.reserve(now.size());
         json changed = json::object();
         for (auto it = now.begin(); it != now.end(); ++it) {
-          if (!before.is_object() || !before.contains(it.key()) || before[it.key()] != it.value())
-            changed[it.key()] = it.value();
+          const std::pair<std::uint64_t, std::uint64_t> h{keyHash(it.key()), valueHash(it.value())};
+          fresh.push_back(h);
+          auto was = std::lower_bound(before.begin(), before.end(), std::pair<std::uint64_t, std::uint64_t>{h.first, 0});
+          if (was == before.end() || *was != h) changed[it.key()] = it.value();
         }
         if (!changed.empty()) {
           json op = isForm ? json{{"op", "form.set"}, {"form", f.id()}, {"props", changed}}
                            : json{{"op", "set"}, {"form", f.id()}, {"comp", c.name()}, {"props", changed}};
           out.push_back(std::move(op));
-          before = std::move(now);
+          std::sort(fresh.begin(), fresh.end());
+          before = std::move(fresh);
         }
       };
       diff(f, true);
@@ -420,6 +455,65 @@ void Session::uploaded(const std::string& form, const std::string& comp, const s
   }
 }
 
+void Session::post(std::function<void()> fn) {
+  if (impl_->ended) return;
+  bool schedule = false;
+  {
+    std::lock_guard lk(impl_->mu);
+    impl_->inbox.push_back([this, fn = std::move(fn)] {
+      if (impl_->ended) return;
+      try {
+        runEvent(fn);
+      } catch (const Refused&) {
+        // logged by runEvent; nobody is waiting for a reply
+      }
+    });
+    if (impl_->manager && !impl_->scheduled) {
+      impl_->scheduled = true;
+      schedule = true;
+    }
+  }
+  impl_->posted.notify_all();
+  if (schedule) impl_->manager->schedule(shared_from_this());
+}
+
+void Session::offloadJob(std::function<std::function<void()>()> job) {
+  auto self = shared_from_this();
+  {
+    std::lock_guard lk(impl_->mu);
+    ++impl_->outside;
+  }
+  // Counts the work back in however it ends: run, or dropped by a stopping pool.
+  struct Out {
+    explicit Out(std::shared_ptr<Session> session) : s(std::move(session)) {}
+    Out(const Out&) = delete;
+    Out& operator=(const Out&) = delete;
+    std::shared_ptr<Session> s;
+    ~Out() {
+      {
+        std::lock_guard lk(s->impl_->mu);
+        --s->impl_->outside;
+      }
+      s->impl_->posted.notify_all();
+    }
+  };
+  auto out = std::make_shared<Out>(self);
+  auto run = [out, job = std::move(job)]() mutable { out->s->post(job()); };
+  if (impl_->manager)
+    impl_->manager->runAside(std::move(run));
+  else
+    run();
+}
+
+bool Session::waitForPosted() {
+  std::unique_lock lk(impl_->mu);
+  impl_->posted.wait(lk, [&] { return !impl_->inbox.empty() || impl_->outside == 0; });
+  return !impl_->inbox.empty();
+}
+
+void Session::setLoggedIn(bool on) { impl_->loggedIn = on; }
+bool Session::loggedIn() const { return impl_->loggedIn; }
+
 void Session::end() {
   if (impl_->ended.exchange(true)) return;
   if (impl_->manager) impl_->manager->forget(impl_->id);
@@ -512,6 +606,10 @@ void Session::process(const std::string& text) {
   const bool isEvent = t == "ev", isDialog = t == "dlg";
   if (!isEvent && !isDialog) return refuse("Unknown message type '" + t + "'");
   if (!msg.contains("seq") || !msg["seq"].is_number_integer()) return refuse("Message without seq");
+  // A positive integer (a negative one, or one past what the reply can carry, is no seq).
+  if (!msg["seq"].is_number_unsigned() || msg["seq"].get<std::uint64_t>() == 0 ||
+      msg["seq"].get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+    return refuse("The seq of a message must be a positive integer");
   const std::int64_t seq = msg["seq"].get<std::int64_t>();
   auto reply = [&](json ops, const std::string& refused) {
     json r = {{"t", "reply"}, {"seq", seq}, {"ops", std::move(ops)}};

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -128,6 +129,31 @@ class Session : public std::enable_shared_from_this<Session> {
   // Ends this session and tells the browser to start a new one (language change).
   void restart();
 
+  // Runs fn later as an event of this session, after the messages queued before it; its
+  // changes reach the browser as a push. Any thread; nothing happens once the session ended.
+  void post(std::function<void()> fn);
+  // Slow work of the running event that must not hold the session workers (a password
+  // hash): `work` runs on the manager's side pool, without a current session and without
+  // touching the session, and `then` gets its result in a later event of this session
+  // (nullopt when the work threw). Without a manager (headless tests) the work runs here
+  // and `then` after the event.
+  template <class R>
+  void offload(std::function<R()> work, std::function<void(std::optional<R>)> then) {
+    offloadJob([work = std::move(work), then = std::move(then)]() mutable -> std::function<void()> {
+      std::optional<R> result;
+      try {
+        result = work();
+      } catch (...) {
+      }
+      return [then = std::move(then), result = std::move(result)]() mutable { then(std::move(result)); };
+    });
+  }
+
+  // The session holds a user who logged in (set by the login, cleared at logout): a session
+  // that never did ends soon after its browser goes (see SessionManager::sweepIdle).
+  void setLoggedIn(bool on);
+  bool loggedIn() const;
+
   // ---- forms (used by Form) -------------------------------------------------------------
   std::string nextFormId();
   void adoptForm(std::shared_ptr<Form> form);
@@ -146,6 +172,11 @@ class Session : public std::enable_shared_from_this<Session> {
   // event, so that a test may still ask a form it holds whether it closed.
   void keepClosedForms();
   void attach(SessionManager* manager);
+  // The work of offload(): returns the continuation to post.
+  void offloadJob(std::function<std::function<void()>()> job);
+  // Headless: waits while offloaded work is out and nothing is queued; true when a job is
+  // queued to run (TestSession runs them on its thread).
+  bool waitForPosted();
 };
 
 // Makes s the current session of this thread for the scope's lifetime.

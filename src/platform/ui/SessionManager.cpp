@@ -1,5 +1,6 @@
 #include "platform/ui/SessionManager.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -19,6 +20,8 @@ struct SessionManager::Impl {
   mutable std::mutex rootMu;
   std::filesystem::path filesRoot = std::filesystem::temp_directory_path() / "kestrum-files";
   unsigned workerCount = 0;
+  SessionLimits limits;
+  std::map<std::string, std::size_t> perAddress;  // sessions by client address (under mu)
 
   // Worker pool: sessions with queued messages wait here; a session is queued at most once
   // at a time, so its messages run one after the other.
@@ -74,13 +77,68 @@ struct SessionManager::Impl {
     qcv.notify_all();
     for (auto& t : joining) t.join();
   }
+
+  // Side pool: slow work that must not hold a worker (Session::offload).
+  std::mutex amu;
+  std::condition_variable acv;
+  std::deque<std::function<void()>> aside;
+  std::vector<std::thread> asideWorkers;
+  unsigned asideCount = 0;
+  bool asideStopping = false;
+
+  void asideWork() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lk(amu);
+        acv.wait(lk, [&] { return asideStopping || !aside.empty(); });
+        if (asideStopping) return;
+        job = std::move(aside.front());
+        aside.pop_front();
+      }
+      try {
+        job();
+      } catch (const std::exception& e) {
+        LogLine(std::string("side work failed: ") + e.what());
+      }
+    }
+  }
+
+  void stopAside() {
+    std::vector<std::thread> joining;
+    std::deque<std::function<void()>> dropped;
+    {
+      std::lock_guard lk(amu);
+      asideStopping = true;
+      dropped.swap(aside);
+      joining.swap(asideWorkers);
+    }
+    acv.notify_all();
+    for (auto& t : joining) t.join();
+  }
+
+  // The session to end to make room at a cap: one nobody is connected to and nobody logged
+  // in to, left the longest ago; of the given address when one is given. Under mu.
+  std::shared_ptr<Session> abandoned(const std::string* address) const {
+    std::shared_ptr<Session> best;
+    for (const auto& [id, s] : sessions) {
+      if (address && s->client().ip != *address) continue;
+      if (s->ended() || s->loggedIn() || s->connected()) continue;
+      if (!best || s->lastActive() < best->lastActive()) best = s;
+    }
+    return best;
+  }
 };
 
 SessionManager::SessionManager() : impl_(std::make_unique<Impl>()) {}
 
-SessionManager::~SessionManager() { impl_->stopWorkers(); }
+SessionManager::~SessionManager() {
+  impl_->stopAside();
+  impl_->stopWorkers();
+}
 
 void SessionManager::shutdown() {
+  impl_->stopAside();
   impl_->stopWorkers();
   endAll();
 }
@@ -93,12 +151,28 @@ std::shared_ptr<Session> SessionManager::find(const std::string& id) {
 
 std::shared_ptr<Session> SessionManager::create(const std::string& id, const ClientInfo& client) {
   std::shared_ptr<Session> s;
-  {
-    std::lock_guard lk(impl_->mu);
-    if (auto it = impl_->sessions.find(id); it != impl_->sessions.end()) return it->second;
-    s = std::make_shared<Session>(id, client);
-    s->attach(this);
-    impl_->sessions[id] = s;
+  for (int attempt = 0;; ++attempt) {
+    std::shared_ptr<Session> evict;
+    {
+      std::lock_guard lk(impl_->mu);
+      if (auto it = impl_->sessions.find(id); it != impl_->sessions.end()) return it->second;
+      const auto& l = impl_->limits;
+      const bool addressFull = l.perAddress && impl_->perAddress[client.ip] >= l.perAddress;
+      const bool allFull = l.total && impl_->sessions.size() >= l.total;
+      if (!addressFull && !allFull) {
+        s = std::make_shared<Session>(id, client);
+        s->attach(this);
+        impl_->sessions[id] = s;
+        ++impl_->perAddress[client.ip];
+        break;
+      }
+      if (attempt < 3) evict = impl_->abandoned(addressFull ? &client.ip : nullptr);
+      if (!evict) {
+        if (impl_->perAddress[client.ip] == 0) impl_->perAddress.erase(client.ip);
+        return nullptr;
+      }
+    }
+    evict->end();
   }
   if (impl_->moduleFactory) {
     SessionScope scope(s.get());
@@ -113,17 +187,25 @@ std::shared_ptr<Session> SessionManager::create(const std::string& id, const Cli
   return s;
 }
 
+void SessionManager::setLimits(SessionLimits limits) {
+  std::lock_guard lk(impl_->mu);
+  impl_->limits = limits;
+}
+
 std::size_t SessionManager::sweepIdle(std::chrono::minutes idle) {
   return sweepIdle(std::chrono::duration_cast<std::chrono::steady_clock::duration>(idle));
 }
 
-std::size_t SessionManager::sweepIdle(std::chrono::steady_clock::duration idle) {
+std::size_t SessionManager::sweepIdle(std::chrono::steady_clock::duration idle) { return sweepIdle(idle, idle); }
+
+std::size_t SessionManager::sweepIdle(std::chrono::steady_clock::duration idle,
+                                      std::chrono::steady_clock::duration anonymousIdle) {
   std::vector<std::shared_ptr<Session>> idleOnes;
   const auto now = std::chrono::steady_clock::now();
   {
     std::lock_guard lk(impl_->mu);
     for (const auto& [id, s] : impl_->sessions)
-      if (!s->connected() && now - s->lastActive() > idle) idleOnes.push_back(s);
+      if (!s->connected() && now - s->lastActive() > (s->loggedIn() ? idle : anonymousIdle)) idleOnes.push_back(s);
   }
   for (auto& s : idleOnes) s->end();
   return idleOnes.size();
@@ -159,6 +241,24 @@ std::filesystem::path SessionManager::filesRoot() const {
   return impl_->filesRoot;
 }
 void SessionManager::setWorkerCount(unsigned n) { impl_->workerCount = n; }
+void SessionManager::setSideWorkerCount(unsigned n) {
+  std::lock_guard lk(impl_->amu);
+  impl_->asideCount = n;
+}
+
+void SessionManager::runAside(std::function<void()> job) {
+  {
+    std::lock_guard lk(impl_->amu);
+    if (impl_->asideStopping) return;  // shut down: the job is dropped
+    if (impl_->asideWorkers.empty()) {
+      const unsigned n = impl_->asideCount ? impl_->asideCount
+                                           : std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
+      for (unsigned i = 0; i < n; ++i) impl_->asideWorkers.emplace_back([this] { impl_->asideWork(); });
+    }
+    impl_->aside.push_back(std::move(job));
+  }
+  impl_->acv.notify_one();
+}
 
 void SessionManager::schedule(std::shared_ptr<Session> s) {
   {
@@ -178,6 +278,8 @@ void SessionManager::forget(const std::string& id) {
     if (it == impl_->sessions.end()) return;
     s = std::move(it->second);
     impl_->sessions.erase(it);
+    auto n = impl_->perAddress.find(s->client().ip);
+    if (n != impl_->perAddress.end() && --n->second == 0) impl_->perAddress.erase(n);
   }
   // The session is freed when the last holder lets go (a worker may still be running it).
 }

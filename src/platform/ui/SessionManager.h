@@ -12,6 +12,13 @@
 
 namespace ui {
 
+// Caps on the number of sessions (0: none). A pharmacy with a few hundred users never
+// meets the defaults the program sets; a client opening sessions by the thousand does.
+struct SessionLimits {
+  std::size_t total = 0;
+  std::size_t perAddress = 0;
+};
+
 class SessionManager {
  public:
   SessionManager();
@@ -21,11 +28,16 @@ class SessionManager {
 
   std::shared_ptr<Session> find(const std::string& id);
   // Creates the session with the id the web layer drew, runs the module factory for it and
-  // registers it. An id already in use returns the existing session.
+  // registers it. An id already in use returns the existing session. At a cap, the session
+  // of that address (else of any) that was left longest ago without anyone logging in is
+  // ended to make room; when there is none, nothing is made and the answer is null.
   std::shared_ptr<Session> create(const std::string& id, const ClientInfo& client);
+  void setLimits(SessionLimits limits);
   // Ends sessions without a connection and idle for longer than idle; returns how many.
+  // Sessions in which nobody logged in end after anonymousIdle instead.
   std::size_t sweepIdle(std::chrono::minutes idle);
   std::size_t sweepIdle(std::chrono::steady_clock::duration idle);
+  std::size_t sweepIdle(std::chrono::steady_clock::duration idle, std::chrono::steady_clock::duration anonymousIdle);
   std::size_t count() const;
   // Ends every session (process shutdown).
   void endAll();
@@ -45,9 +57,13 @@ class SessionManager {
   std::filesystem::path filesRoot() const;
   // Number of worker threads (before the first event; default: hardware threads, at least 2).
   void setWorkerCount(unsigned n);
+  // Number of threads of the side pool for slow work (Session::offload), before its first
+  // use; default: a quarter of the hardware threads, between 1 and 4.
+  void setSideWorkerCount(unsigned n);
 
   // Used by Session.
   void schedule(std::shared_ptr<Session> s);
+  void runAside(std::function<void()> job);
   void forget(const std::string& id);
   const UnitOfWork& unitOfWork() const;
   const std::function<std::shared_ptr<void>(Session&)>& moduleFactory() const;

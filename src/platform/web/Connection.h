@@ -22,6 +22,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -54,6 +55,9 @@ struct Shared {
       : options(std::move(o)), files(options.clientDir, options.title), secure(options.https) {}
 
   void log(const std::string& line) const;
+  // The same, at most once every few seconds per key (the rest are counted and the count
+  // goes with the next line): a flood of refusals must not become a flood of log lines.
+  void logSome(const std::string& key, const std::string& line);
 
   // The WebSocket currently attached to each session: a second tab of the same browser
   // session takes the session over and the first is told so.
@@ -74,19 +78,43 @@ struct Shared {
   bool sinksOpen = true;
 
   // Every open connection, with what closes it on its own executor: stop() closes them all
-  // and waits for them to go before the I/O threads stop.
+  // and waits for them to go before the I/O threads stop. Counted per client address for
+  // the caps.
+  struct Open {
+    std::string address;
+    std::function<void()> closer;
+  };
   std::mutex connMutex;
   std::condition_variable connGone;
   std::uint64_t lastConn = 0;
-  std::unordered_map<std::uint64_t, std::function<void()>> open;
+  std::unordered_map<std::uint64_t, Open> open;
+  std::unordered_map<std::string, std::size_t> openByAddress;
 
-  std::uint64_t track(std::function<void()> closer);
+  // A new connection from the address, or 0 when a cap on open connections refuses it.
+  std::uint64_t track(const std::string& address);
   void retarget(std::uint64_t id, std::function<void()> closer);
   void untrack(std::uint64_t id);
   void closeAll();
   // Waits until no connection is open or the time is up; true when none is left.
   bool waitAllClosed(std::chrono::milliseconds limit);
+
+  std::mutex logMutex;
+  struct Quiet {
+    std::chrono::steady_clock::time_point last{};
+    std::size_t held = 0;
+  };
+  std::unordered_map<std::string, Quiet> quiet;
 };
+
+// Writes a short plain answer on a socket that is not served further, and closes it. The
+// text fits the socket's buffer, so nothing waits.
+void refuseAndClose(tcp::socket& socket, std::string_view status, std::string_view text);
+
+// The bilingual texts of the refusals.
+inline constexpr std::string_view kTooManyConnections =
+    "اتصالات كثيرة جداً بالخادم. حاول مرة أخرى بعد قليل. / Too many connections to the server. Try again in a moment.";
+inline constexpr std::string_view kTooManySessions =
+    "عدد الجلسات المفتوحة كبير جداً. حاول مرة أخرى بعد قليل. / Too many sessions are open. Try again in a moment.";
 
 // One connection's entry in Shared::open, removed when the connection goes. It passes from
 // the HTTP connection to the WebSocket made from it.

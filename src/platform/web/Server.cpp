@@ -2,6 +2,11 @@
 
 #include <boost/asio/signal_set.hpp>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <fstream>
@@ -37,10 +42,42 @@ tcp::socket& lowestSocket(beast::ssl_stream<beast::tcp_stream>& s) {
   return beast::get_lowest_layer(s).socket();
 }
 
-// The host part of an Origin header value ("https://host:port" -> "host:port").
-std::string_view originHost(std::string_view origin) {
-  auto p = origin.find("://");
-  return p == std::string_view::npos ? origin : origin.substr(p + 3);
+std::string lowered(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// "scheme://host[:port]" with the scheme's own port left out, in lower case.
+std::string normalOrigin(std::string_view scheme, std::string_view hostAndPort) {
+  std::string h = lowered(hostAndPort);
+  const std::string defaultPort = scheme == "https" ? ":443" : ":80";
+  if (h.size() > defaultPort.size() && h.ends_with(defaultPort)) h.resize(h.size() - defaultPort.size());
+  return std::string(scheme) + "://" + h;
+}
+
+// The Origin a browser sends for a page of this server: the server's scheme and the host
+// (and port) the browser asked for.
+bool isOwnOrigin(std::string_view origin, std::string_view host, bool secure) {
+  const std::string o = lowered(origin);
+  const auto sep = o.find("://");
+  if (sep == std::string::npos || host.empty()) return false;
+  const std::string scheme = o.substr(0, sep);
+  if (scheme != (secure ? "https" : "http")) return false;
+  return normalOrigin(scheme, std::string_view(o).substr(sep + 3)) == normalOrigin(scheme, host);
+}
+
+// The names of this computer that no DNS answer can change.
+bool isLoopbackHost(std::string_view hostAndPort) {
+  std::string h = lowered(hostAndPort);
+  if (h.starts_with("[")) {
+    const auto end = h.find(']');
+    if (end == std::string::npos) return false;
+    h = h.substr(0, end + 1);
+  } else if (const auto colon = h.find(':'); colon != std::string::npos) {
+    h = h.substr(0, colon);
+  }
+  return h == "localhost" || h == "127.0.0.1" || h == "[::1]";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -59,7 +96,13 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
       });
     });
     beast::get_lowest_layer(ws_).expires_never();
-    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // A socket that says nothing is pinged half-way through the idle time (a browser
+    // answers by itself) and closed when not even the answer came: silent sockets must not
+    // hold handles for ever.
+    auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+    timeouts.idle_timeout = shared_->options.wsIdleTimeout;
+    timeouts.keep_alive_pings = true;
+    ws_.set_option(timeouts);
     ws_.set_option(websocket::stream_base::decorator([setCookie](websocket::response_type& res) {
       res.set(http::field::server, "Kestrum");
       if (!setCookie.empty()) res.set(http::field::set_cookie, setCookie);
@@ -91,6 +134,12 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
  private:
   void onAccept(beast::error_code ec) {
     if (ec) return;
+    if (!session_) {
+      // No room for a new session: the browser is told why and tries again later.
+      queueWrite(refusal(std::string(kTooManySessions)));
+      closing_ = true;
+      return;
+    }
     attach();
     read();
   }
@@ -144,8 +193,11 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
 
   void onRead(beast::error_code ec, std::size_t) {
     if (ec) {
-      if (ec != websocket::error::closed && ec != net::error::operation_aborted &&
-          ec != beast::error::timeout && ec != net::error::eof && ec != net::error::connection_reset)
+      if (ec == beast::error::timeout)
+        shared_->logSome("idle:" + peer_, "web: WebSocket of " + peer_ + " closed: no answer within " +
+                                              std::to_string(shared_->options.wsIdleTimeout.count()) + " ms");
+      else if (ec != websocket::error::closed && ec != net::error::operation_aborted && ec != net::error::eof &&
+               ec != net::error::connection_reset)
         shared_->log("web: WebSocket of " + peer_ + " failed: " + ec.message());
       detach();
       return;
@@ -178,13 +230,18 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
   }
 
   void queueWrite(std::string text) {
-    if (closing_) return;
+    if (closing_ && session_) return;
     queued_ += text.size();
-    // A browser that stopped reading must not make the server keep unbounded replies.
-    if (queued_ > (256u << 20)) {
-      shared_->log("web: WebSocket of " + peer_ + " closed: client does not read its replies");
+    // A browser that stopped reading must not make the server keep its replies without
+    // end: past the cap the connection goes, and with it what it held.
+    if (queued_ > shared_->options.maxUnsentBytes) {
+      shared_->logSome("unread:" + peer_, "web: WebSocket of " + peer_ + " closed: client does not read its replies (" +
+                                              std::to_string(queued_ >> 10) + " KiB unsent)");
       closing_ = true;
-      beast::get_lowest_layer(ws_).socket().close();
+      outbox_.clear();
+      queued_ = 0;
+      returnMemory_ = true;
+      abort();
       return;
     }
     outbox_.push_back(std::move(text));
@@ -200,11 +257,17 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
   void onWrite(beast::error_code ec, std::size_t) {
     if (ec) {
       outbox_.clear();
+      queued_ = 0;
       return;  // the read side notices and detaches
     }
     queued_ -= outbox_.front().size();
     outbox_.pop_front();
-    if (!outbox_.empty()) write();
+    if (!outbox_.empty()) return write();
+    if (!session_ && closing_) {
+      // The refusal is out: close now.
+      ws_.async_close(websocket::close_reason(websocket::close_code::try_again_later),
+                      [self = this->shared_from_this()](beast::error_code) {});
+    }
   }
 
   std::shared_ptr<Shared> shared_;
@@ -219,6 +282,16 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
   bool closing_ = false;
   bool detached_ = false;
   bool detachDone_ = false;
+  bool returnMemory_ = false;  // held many unsent replies: the allocator gives them back
+
+ public:
+  ~WsConnection() {
+    if (returnMemory_) {
+      outbox_.clear();
+      outbox_.shrink_to_fit();
+      ::malloc_trim(0);
+    }
+  }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -226,19 +299,17 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
 template <class Stream>
 class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
  public:
-  HttpConnection(std::shared_ptr<Shared> shared, Stream&& stream)
-      : shared_(std::move(shared)), stream_(std::move(stream)) {
-    peer_ = peerOf(lowestSocket(stream_));
-    loopback_ = isLoopback(lowestSocket(stream_));
+  HttpConnection(std::shared_ptr<Shared> shared, Stream&& stream, std::string peer, Tracked tracked)
+      : shared_(std::move(shared)), tracked_(std::move(tracked)), stream_(std::move(stream)), peer_(std::move(peer)) {
+    peerLoopback_ = isLoopback(lowestSocket(stream_));
   }
 
   void run() {
-    tracked_ = Tracked(shared_, shared_->track([weak = std::weak_ptr<HttpConnection>(this->shared_from_this()),
-                                                 ex = stream_.get_executor()] {
+    tracked_.retarget([weak = std::weak_ptr<HttpConnection>(this->shared_from_this()), ex = stream_.get_executor()] {
       net::post(ex, [weak] {
         if (auto c = weak.lock()) c->abort();
       });
-    }));
+    });
     if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
       readHeader();
     } else {
@@ -264,6 +335,13 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   }
 
   void onHeader(beast::error_code ec, std::size_t) {
+    if (ec == http::error::header_limit) {
+      shared_->logSome("header:" + peer_, "web: request refused (" + peer_ + "): header over 16 KiB");
+      auto res = textResponse(Request{}, http::status::request_header_fields_too_large,
+                              "Request header fields too large.");
+      res.keep_alive(false);
+      return send(std::move(res));
+    }
     if (ec) return closeQuietly(ec);
     const Request& header = parser_->get();
     std::string_view target(header.target().data(), header.target().size());
@@ -341,18 +419,23 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
 
   void upgrade(Request req) {
     // A page of another site must not drive a session: the browser always sends Origin
-    // with a WebSocket handshake, and it must name this host.
+    // with a WebSocket handshake, and it must be this server's own, scheme and port too.
     auto origin = req.find(http::field::origin);
     auto host = req.find(http::field::host);
-    if (origin != req.end() && host != req.end() &&
-        originHost(std::string_view(origin->value().data(), origin->value().size())) !=
-            std::string_view(host->value().data(), host->value().size())) {
-      shared_->log("web: WebSocket refused (" + peer_ + "): origin " + std::string(origin->value()) +
-                   " is not this server");
+    const std::string_view hostText =
+        host == req.end() ? std::string_view{} : std::string_view(host->value().data(), host->value().size());
+    if (origin != req.end() &&
+        !isOwnOrigin(std::string_view(origin->value().data(), origin->value().size()), hostText, shared_->secure)) {
+      shared_->logSome("origin:" + peer_, "web: WebSocket refused (" + peer_ + "): origin " +
+                                              std::string(origin->value()) + " is not this server");
       auto res = textResponse(req, http::status::forbidden, "Cross-origin WebSocket refused.");
       res.keep_alive(false);
       return send(std::move(res));
     }
+    // "A browser on the server computer" (the first password without the setup key, the
+    // new-connection wizard): a loopback peer that asked for a loopback name. A Host the
+    // page chose (a rebound DNS name pointing at 127.0.0.1) does not count.
+    const bool local = peerLoopback_ && isLoopbackHost(hostText);
     std::string id = sessionIdOf(req);
     std::shared_ptr<ui::Session> session;
     if (!id.empty()) session = ui::Sessions().find(id);
@@ -364,9 +447,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
       id = newSessionId();
       std::string agent;
       if (auto ua = req.find(http::field::user_agent); ua != req.end()) agent = std::string(ua->value());
-      session = ui::Sessions().create(id, ui::ClientInfo{peer_, agent, loopback_});
-      setCookie = sessionSetCookie(id, shared_->secure);
+      session = ui::Sessions().create(id, ui::ClientInfo{peer_, agent, local});
+      if (!session) {
+        shared_->logSome("sessions:" + peer_, "web: session refused (" + peer_ + "): too many sessions");
+      } else {
+        setCookie = sessionSetCookie(id, shared_->secure);
+      }
     }
+    // Refused, the socket still opens: the browser reads why, and its next try may find room.
     auto ws = std::make_shared<WsConnection<Stream>>(shared_, std::move(stream_), peer_, std::move(tracked_));
     ws->run(std::move(req), std::move(session), std::move(setCookie));
   }
@@ -424,7 +512,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::string peer_;
-  bool loopback_ = false;
+  bool peerLoopback_ = false;
 };
 
 std::string readFile(const std::filesystem::path& p) {
@@ -437,21 +525,32 @@ std::string readFile(const std::filesystem::path& p) {
 
 }  // namespace
 
-std::uint64_t Shared::track(std::function<void()> closer) {
+std::uint64_t Shared::track(const std::string& address) {
   std::lock_guard lock(connMutex);
+  std::size_t& mine = openByAddress[address];
+  if ((options.maxSockets && open.size() >= options.maxSockets) ||
+      (options.maxSocketsPerAddress && mine >= options.maxSocketsPerAddress)) {
+    if (mine == 0) openByAddress.erase(address);
+    return 0;
+  }
+  ++mine;
   const std::uint64_t id = ++lastConn;
-  open.emplace(id, std::move(closer));
+  open.emplace(id, Open{address, {}});
   return id;
 }
 
 void Shared::retarget(std::uint64_t id, std::function<void()> closer) {
   std::lock_guard lock(connMutex);
-  if (auto it = open.find(id); it != open.end()) it->second = std::move(closer);
+  if (auto it = open.find(id); it != open.end()) it->second.closer = std::move(closer);
 }
 
 void Shared::untrack(std::uint64_t id) {
   std::lock_guard lock(connMutex);
-  open.erase(id);
+  auto it = open.find(id);
+  if (it == open.end()) return;
+  if (auto n = openByAddress.find(it->second.address); n != openByAddress.end() && --n->second == 0)
+    openByAddress.erase(n);
+  open.erase(it);
   if (open.empty()) connGone.notify_all();
 }
 
@@ -459,9 +558,40 @@ void Shared::closeAll() {
   std::vector<std::function<void()>> closers;
   {
     std::lock_guard lock(connMutex);
-    for (const auto& [id, closer] : open) closers.push_back(closer);
+    for (const auto& [id, o] : open)
+      if (o.closer) closers.push_back(o.closer);
   }
   for (auto& c : closers) c();
+}
+
+void Shared::logSome(const std::string& key, const std::string& line) {
+  constexpr auto kEvery = std::chrono::seconds(10);
+  const auto now = std::chrono::steady_clock::now();
+  std::size_t held = 0;
+  {
+    std::lock_guard lock(logMutex);
+    if (quiet.size() > 10000) quiet.clear();  // bounded, whatever the keys
+    Quiet& q = quiet[key];
+    if (q.last != std::chrono::steady_clock::time_point{} && now - q.last < kEvery) {
+      ++q.held;
+      return;
+    }
+    q.last = now;
+    held = std::exchange(q.held, 0);
+  }
+  log(held ? line + " (and " + std::to_string(held) + " more like it)" : line);
+}
+
+void refuseAndClose(tcp::socket& socket, std::string_view status, std::string_view text) {
+  std::string answer = "HTTP/1.1 " + std::string(status) +
+                       "\r\nServer: Kestrum\r\nContent-Type: text/plain; charset=utf-8\r\nRetry-After: 5\r\n"
+                       "Connection: close\r\nContent-Length: " +
+                       std::to_string(text.size()) + "\r\n\r\n" + std::string(text);
+  beast::error_code ec;
+  socket.non_blocking(true, ec);
+  socket.write_some(net::buffer(answer), ec);
+  socket.shutdown(tcp::socket::shutdown_both, ec);
+  socket.close(ec);
 }
 
 bool Shared::waitAllClosed(std::chrono::milliseconds limit) {
@@ -491,27 +621,76 @@ struct Server::Impl {
   std::thread sweeper;
 
   explicit Impl(ServerOptions o) : shared(std::make_shared<Shared>(std::move(o))), ioc(std::max(1, shared->options.ioThreads)) {}
+  ~Impl() {
+    if (spare >= 0) ::close(spare);
+  }
+
+  // Accepting. A failure (handles used up, most often) starts an episode: one log line,
+  // then the next try after a growing pause instead of at once, and the spare handle lets
+  // the waiting connection be taken and told, not left hanging. Its end is logged too.
+  net::steady_timer acceptPause{acceptStrand};
+  std::chrono::milliseconds pause{0};
+  std::size_t failedAccepts = 0;
+  int spare = -1;
+
+  void keepSpare() {
+    if (spare < 0) spare = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
 
   void accept() {
     acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
       if (shared->stopping || !acceptor.is_open()) return;
-      if (ec) {
-        if (ec == net::error::operation_aborted) return;
-        shared->log("web: accept failed: " + ec.message());
-      } else {
-        socket.set_option(tcp::no_delay(true), ec);
-        if (tls) {
-          auto c = std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(
-              shared, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls));
-          c->run();
-        } else {
-          auto c = std::make_shared<HttpConnection<beast::tcp_stream>>(
-              shared, beast::tcp_stream(std::move(socket)));
-          c->run();
-        }
+      if (ec == net::error::operation_aborted) return;
+      if (ec) return acceptFailed(ec);
+      if (failedAccepts) {
+        shared->log("web: accepting again after " + std::to_string(failedAccepts) + " failed accept(s)");
+        failedAccepts = 0;
+        pause = std::chrono::milliseconds(0);
       }
+      serve(std::move(socket));
       accept();
     });
+  }
+
+  void acceptFailed(const beast::error_code& ec) {
+    if (failedAccepts++ == 0) shared->log("web: accept failed: " + ec.message() + "; trying again with pauses");
+    if (spare >= 0) {
+      ::close(spare);
+      spare = -1;
+      beast::error_code e2;
+      tcp::socket waiting(ioc);
+      acceptor.accept(waiting, e2);  // the acceptor does not block: nothing waiting is fine
+      if (!e2) refuseAndClose(waiting, "503 Service Unavailable", kTooManyConnections);
+      keepSpare();
+    }
+    pause = std::clamp(pause * 2, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
+    acceptPause.expires_after(pause);
+    acceptPause.async_wait([this](beast::error_code e) {
+      if (!e && !shared->stopping && acceptor.is_open()) accept();
+    });
+  }
+
+  void serve(tcp::socket socket) {
+    beast::error_code ec;
+    const std::string peer = peerOf(socket);
+    const std::uint64_t id = shared->track(peer);
+    if (!id) {
+      shared->logSome("sockets:" + peer, "web: connection refused (" + peer + "): too many open connections");
+      refuseAndClose(socket, "503 Service Unavailable", kTooManyConnections);
+      return;
+    }
+    Tracked tracked(shared, id);
+    socket.set_option(tcp::no_delay(true), ec);
+    if (tls) {
+      auto c = std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(
+          shared, beast::ssl_stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls), peer,
+          std::move(tracked));
+      c->run();
+    } else {
+      auto c = std::make_shared<HttpConnection<beast::tcp_stream>>(shared, beast::tcp_stream(std::move(socket)), peer,
+                                                                   std::move(tracked));
+      c->run();
+    }
   }
 
   void loadTls() {
@@ -541,7 +720,7 @@ struct Server::Impl {
       if (stopped) break;
       lock.unlock();
       try {
-        std::size_t n = ui::Sessions().sweepIdle(shared->options.idleTimeout);
+        std::size_t n = ui::Sessions().sweepIdle(shared->options.idleTimeout, shared->options.anonymousIdleTimeout);
         if (n) shared->log("web: " + std::to_string(n) + " idle session(s) ended");
       } catch (const std::exception& e) {
         shared->log(std::string("web: idle sweep failed: ") + e.what());
@@ -602,6 +781,9 @@ void Server::start() {
                              ": " + ec.message());
   }
   im.port = im.acceptor.local_endpoint().port();
+  im.acceptor.non_blocking(true, ec);
+  im.keepSpare();
+  ui::Sessions().setLimits(ui::SessionLimits{o.maxSessions, o.maxSessionsPerAddress});
   im.accept();
   {
     std::lock_guard lock(im.stateMutex);
@@ -645,6 +827,7 @@ void Server::stop() {
     net::post(im.acceptStrand, [&im, &closed] {
       beast::error_code ec;
       im.acceptor.close(ec);
+      im.acceptPause.cancel();
       closed.set_value();
     });
     closed.get_future().wait();

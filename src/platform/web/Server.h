@@ -50,9 +50,24 @@ struct ServerOptions {
   std::string rootCertFile = "root.pem";
   std::string certFile = "cert.pem";
   std::string keyFile = "key.pem";
-  // A session without a connection ends after idleTimeout; the sweep looks every sweepEvery.
+  // A session without a connection ends after idleTimeout, one in which nobody logged in
+  // after anonymousIdleTimeout; the sweep looks every sweepEvery.
   std::chrono::seconds idleTimeout = std::chrono::minutes(30);
+  std::chrono::seconds anonymousIdleTimeout = std::chrono::minutes(1);
   std::chrono::milliseconds sweepEvery = std::chrono::seconds(30);
+  // Caps (0: none). Sessions, per client address and overall: at a cap the session left
+  // longest ago without a login makes room, else the browser is told to try again later.
+  // Open connections (HTTP and WebSocket), per client address and overall: one over a cap
+  // is answered "503" and closed.
+  std::size_t maxSessions = 0;
+  std::size_t maxSessionsPerAddress = 0;
+  std::size_t maxSockets = 0;
+  std::size_t maxSocketsPerAddress = 0;
+  // Replies a client has not read yet, per connection; past this it is closed.
+  std::size_t maxUnsentBytes = 4u << 20;
+  // A WebSocket that says nothing is pinged half-way through this and closed when nothing
+  // (not even the answer to the ping) came by its end.
+  std::chrono::milliseconds wsIdleTimeout = std::chrono::seconds(60);
   int ioThreads = 2;
   std::size_t maxMessageBytes = 1 << 20;  // one WebSocket message; larger ones are refused
   std::size_t maxRequestBodyBytes = 64u << 20;  // any upload, whatever the control allows

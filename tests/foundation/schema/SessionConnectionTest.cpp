@@ -2,8 +2,14 @@
 // file or server, and failures that stay with the session that met them.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -13,6 +19,7 @@
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/SchemaFixtures.h"
 #include "foundation/schema/SessionConnection.h"
+#include "PropertySeed.h"
 #include "platform/db/Open.h"
 
 namespace {
@@ -70,6 +77,95 @@ TEST_F(SessionConnection, SessionsArrivingTogetherShareOneNewDefaultDatabase) {
   }
   EXPECT_EQ(made, 1);
   EXPECT_EQ(db::OpenSqlite(files_ + "Kestrum.db")->query("PRAGMA integrity_check").scalar().AsString(), "ok");
+}
+
+// The program killed at any moment while it makes the default database: what is left is
+// either no database file at all or a whole one, and the next start opens a whole one with
+// its administrator waiting for the first password.
+TEST_F(SessionConnection, AFirstStartKilledAtAnyMomentLeavesNoHalfMadeDatabase) {
+  const std::string file = files_ + "Kestrum.db";
+  auto startInChild = [&] {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      schema::TQVNAdoConnection c(files_);
+      ::_exit(c.DoConnectDB().outcome.ok ? 0 : 1);
+    }
+    return pid;
+  };
+  // How long one creation takes here, so that the kills fall all over it.
+  const auto t0 = std::chrono::steady_clock::now();
+  {
+    const pid_t pid = startInChild();
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+  std::mt19937 random(proptest::Seed(5401));
+  int killedBeforeTheEnd = 0;
+  // Each round starts from a fresh installation: no database, no data source recorded.
+  auto freshInstallation = [&] {
+    fs::remove_all(files_);
+    fs::create_directories(files_);
+    fs::remove(dir_.path() + "Kestrum.ini");
+  };
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    freshInstallation();
+    const auto at = std::chrono::microseconds(random() % std::max<long long>(1, whole.count()));
+    const pid_t pid = startInChild();
+    std::this_thread::sleep_for(at);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status)) ++killedBeforeTheEnd;
+    if (fs::exists(file)) {
+      auto c = db::OpenSqlite(file);
+      EXPECT_TRUE(schema::ValidateApplicationDatabase(*c)) << "killed after " << at.count() << " us";
+    }
+  }
+  EXPECT_GT(killedBeforeTheEnd, 0);
+
+  schema::TQVNAdoConnection next(files_);
+  auto r = next.DoConnectDB();
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(schema::ValidateApplicationDatabase(*r.Conn));
+  const auto admin = r.Conn->query("SELECT User_name, User_pass FROM secUsers WHERE Parent_id > 0");
+  ASSERT_EQ(admin.size(), 1u);
+  EXPECT_EQ(admin.rows[0][0].AsString(), "Admin");
+  EXPECT_TRUE(admin.rows[0][1].isNull());
+}
+
+// A default database file without a single table (left by an interrupted first start of an
+// older program) is no database: it is removed and made again, and the log says so.
+TEST_F(SessionConnection, ADefaultDatabaseFileWithoutTablesIsMadeAgain) {
+  const std::string file = files_ + "Kestrum.db";
+  for (const bool zeroBytes : {true, false}) {
+    SCOPED_TRACE(zeroBytes ? "empty file" : "database without tables");
+    fs::remove_all(files_);
+    fs::create_directories(files_);
+    fs::remove(dir_.path() + "Kestrum.ini");
+    if (zeroBytes) {
+      std::ofstream(file).close();
+    } else {
+      auto c = db::OpenSqlite(file);
+      c->exec("CREATE TABLE t (x INTEGER)");
+      c->exec("DROP TABLE t");
+      c->commit();
+    }
+    schema::TQVNAdoConnection c(files_);
+    auto r = c.DoConnectDB();
+    ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+    EXPECT_TRUE(r.CreatedDefaultDatabase);
+    EXPECT_NE(r.LogNote.find("had no tables"), std::string::npos);
+    EXPECT_TRUE(schema::ValidateApplicationDatabase(*r.Conn));
+  }
+  // A whole database is never touched, and nothing is said.
+  schema::TQVNAdoConnection again(files_);
+  auto r = again.DoConnectDB();
+  ASSERT_TRUE(r.outcome.ok);
+  EXPECT_FALSE(r.CreatedDefaultDatabase);
+  EXPECT_EQ(r.LogNote, "");
 }
 
 TEST_F(SessionConnection, FailuresStayWithTheSession) {

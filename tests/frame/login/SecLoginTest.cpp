@@ -1,7 +1,12 @@
 // The login dialog, driven headless on a fresh SQLite database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "foundation/library/LetterCode.h"
 #include "foundation/settings/AppSetupData.h"
@@ -168,6 +173,10 @@ TEST_F(Login, FailuresAreLoggedWithTheClientAddressAndManyMakeTheAddressWait) {
   EXPECT_EQ(failures, TLoginThrottle::kFreeFailures);
   EXPECT_NE(s.t->messages().back().find("Too many failed logins from this address"), std::string::npos)
       << s.t->messages().back();
+  // Only that name waits: another user behind the same address logs in at once.
+  auto& again = Show(&result);
+  ASSERT_TRUE(Try(again, "Admin", "admin pw").ok());
+  EXPECT_EQ(result, ui::mrOk);
   // Not an account lock: the same user logs in from another address at once.
   SecSession other(Engine::Sqlite, "10.2.0.99");
   other.exec("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (3, 1, 'Sara', ?)",
@@ -182,7 +191,7 @@ TEST_F(Login, FailuresAreLoggedWithTheClientAddressAndManyMakeTheAddressWait) {
   other.t->setText(*f2, "XPassword", "sara pw");
   other.t->click(*f2, "btnOk");
   EXPECT_EQ(r2, ui::mrOk);
-  LoginThrottle().Succeeded(ip_);
+  LoginThrottle().Succeeded(ip_, "Sara");
 }
 
 class FirstLogin : public ::testing::Test {
@@ -245,7 +254,6 @@ TEST_F(FirstLogin, TheFirstAdministratorChoosesThePasswordTypedTwice) {
   EXPECT_EQ(s.module->UserInfo->User_ID, 2);
   const std::string stored = s.scalar("Select User_pass From secUsers Where User_id = 2").AsString();
   EXPECT_EQ(CheckStoredPassword(stored, "new pw 1"), PasswordCheck::Match);
-  LoginThrottle().Succeeded("10.3.0.1");
 }
 
 // On the server computer itself no key is asked for, nor from a browser whose user already
@@ -275,31 +283,149 @@ TEST(FirstLoginWithoutKey, OnTheServerOrAfterTheKeyWasTyped) {
   }
 }
 
-TEST(LoginThrottleRule, WaitsGrowAfterTheFreeFailuresAndQuietAddressesAreForgotten) {
+TEST(LoginThrottleRule, WaitsGrowPerNameAndAddressAndQuietOnesAreForgotten) {
   TLoginThrottle th;
   const auto t0 = TLoginThrottle::Clock::time_point{} + std::chrono::hours(1);
   using std::chrono::seconds;
-  for (int i = 1; i < TLoginThrottle::kFreeFailures; ++i) {
-    th.Failed("a", t0);
-    EXPECT_EQ(th.WaitSeconds("a", t0), 0) << i;
-  }
-  th.Failed("a", t0);  // the fifth
-  EXPECT_EQ(th.WaitSeconds("a", t0), 1);
-  EXPECT_EQ(th.WaitSeconds("b", t0), 0);  // other addresses are not touched
-  th.Failed("a", t0 + seconds(1));
-  EXPECT_EQ(th.WaitSeconds("a", t0 + seconds(1)), 2);
-  th.Failed("a", t0 + seconds(3));
-  EXPECT_EQ(th.WaitSeconds("a", t0 + seconds(3)), 4);
-  EXPECT_EQ(th.WaitSeconds("a", t0 + seconds(6)), 1);
-  EXPECT_EQ(th.WaitSeconds("a", t0 + seconds(7)), 0);
-  for (int i = 0; i < 40; ++i) th.Failed("a", t0 + seconds(10));
-  EXPECT_EQ(th.WaitSeconds("a", t0 + seconds(10)), 300);  // capped
+  // Every attempt is counted when it begins; the fifth failure starts the wait.
+  for (int i = 1; i <= TLoginThrottle::kFreeFailures; ++i) EXPECT_EQ(th.Begin("a", "Sara", t0), 0) << i;
+  EXPECT_EQ(th.Failures("a", "Sara"), TLoginThrottle::kFreeFailures);
+  EXPECT_EQ(th.Begin("a", "Sara", t0), 1);
+  EXPECT_EQ(th.Failures("a", "Sara"), TLoginThrottle::kFreeFailures);  // a waiting attempt is not counted
+  EXPECT_EQ(th.Begin("a", "Omar", t0), 0);  // other names from the address go on
+  EXPECT_EQ(th.Begin("b", "Sara", t0), 0);  // and the name from other addresses
+  EXPECT_EQ(th.Begin("a", "Sara", t0 + seconds(1)), 0);
+  EXPECT_EQ(th.Begin("a", "Sara", t0 + seconds(1)), 2);
+  EXPECT_EQ(th.Begin("a", "Sara", t0 + seconds(3)), 0);
+  EXPECT_EQ(th.Begin("a", "Sara", t0 + seconds(6)), 1);
+  for (int i = 0; i < 40; ++i) th.Begin("a", "Sara", t0 + seconds(10) + seconds(300) * i);
+  EXPECT_LE(th.Begin("a", "Sara", t0 + seconds(10) + seconds(300) * 39), 300);  // capped
+  // Right at last: the name starts afresh.
+  th.Succeeded("a", "Sara");
+  EXPECT_EQ(th.Failures("a", "Sara"), 0);
   // Quiet for the forgetting time: a clean start.
-  const auto later = t0 + seconds(10) + TLoginThrottle::kForgetAfter;
-  EXPECT_EQ(th.WaitSeconds("a", later), 0);
-  EXPECT_EQ(th.Failed("a", later), 1);
-  th.Succeeded("a");
-  EXPECT_EQ(th.Failed("a", later), 1);
+  const auto later = t0 + seconds(20000) + TLoginThrottle::kForgetAfter;
+  th.Begin("a", "Ali", t0 + seconds(20000));
+  EXPECT_EQ(th.Begin("a", "Ali", later), 0);
+  EXPECT_EQ(th.Failures("a", "Ali"), 1);
+}
+
+// Guessing across many names from one address meets the address's own, wider bound.
+TEST(LoginThrottleRule, GuessingManyNamesFromOneAddressMakesItWait) {
+  TLoginThrottle th;
+  const auto t0 = TLoginThrottle::Clock::time_point{} + std::chrono::hours(1);
+  for (int i = 0; i < TLoginThrottle::kFreeAddressFailures; ++i)
+    ASSERT_EQ(th.Begin("a", "user" + std::to_string(i), t0), 0) << i;
+  EXPECT_GT(th.Begin("a", "yet another", t0), 0);
+  EXPECT_EQ(th.Begin("b", "yet another", t0), 0);
+  // A right password takes its attempt back from the address's count.
+  th.Succeeded("a", "user0");
+  EXPECT_EQ(th.Begin("a", "yet another", t0), 0);
+}
+
+// Twenty browsers from one address press OK with a wrong password at the same moment: no
+// more of them are checked than the free failures allow, and another user behind the same
+// address still logs in.
+TEST(LoginThrottleRule, ParallelWrongGuessesAreCountedBeforeTheirCheck) {
+  const std::string ip = "10.9.0.1";
+  SecSession s(Engine::Sqlite, ip);
+  s.exec("Update secUsers Set User_pass = ? Where User_id = 2", {HashPassword("admin pw")});
+  s.exec("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (3, 1, 'Sara', ?)",
+         {HashPassword("sara pw")});
+  auto browser = [&] {
+    auto t = std::make_unique<ui::testing::TestSession>(
+        [&](ui::Session& session) {
+          auto m = std::make_shared<TUniMainModule>(&session);
+          m->Conn = std::make_shared<Tx11AdoConnection>(s.db.openAnother());
+          m->AppPath = s.db.dir();
+          return std::shared_ptr<void>(m);
+        },
+        ui::ClientInfo{ip, "test", false});
+    return t;
+  };
+  std::vector<std::string> lines;
+  std::mutex mu;
+  ui::SetLogSink([&](const std::string& l) {
+    std::lock_guard lk(mu);
+    lines.push_back(l);
+  });
+  constexpr int kBrowsers = 20;
+  std::vector<std::unique_ptr<ui::testing::TestSession>> ts;
+  std::vector<TSecLogin*> forms;
+  for (int i = 0; i < kBrowsers; ++i) {
+    ts.push_back(browser());
+    TSecLogin* f = nullptr;
+    ts.back()->run([&] {
+      f = &GetSecLoginForm();
+      f->ShowModal([](int) {});
+    });
+    ts.back()->setText(*f, "XUserName", "Sara");
+    ts.back()->setText(*f, "XPassword", "guess " + std::to_string(i));
+    forms.push_back(f);
+  }
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kBrowsers; ++i)
+    threads.emplace_back([&, i] {
+      ++ready;
+      while (ready < kBrowsers) std::this_thread::yield();
+      ts[i]->click(*forms[i], "btnOk");
+    });
+  for (auto& t : threads) t.join();
+  ui::SetLogSink(nullptr);
+
+  int checked = 0, waited = 0;
+  for (const auto& l : lines)
+    if (l.find("Login failed from " + ip + " for user name \"Sara\"") != std::string::npos) ++checked;
+  for (auto& t : ts)
+    for (const auto& m : t->messages())
+      if (m.find("Too many failed logins") != std::string::npos) ++waited;
+  EXPECT_EQ(checked, TLoginThrottle::kFreeFailures);
+  EXPECT_EQ(waited, kBrowsers - TLoginThrottle::kFreeFailures);
+
+  auto admin = browser();
+  TSecLogin* f = nullptr;
+  int result = 0;
+  admin->run([&] {
+    f = &GetSecLoginForm();
+    f->ShowModal([&](int r) { result = r; });
+  });
+  admin->setText(*f, "XUserName", "Admin");
+  admin->setText(*f, "XPassword", "admin pw");
+  admin->click(*f, "btnOk");
+  EXPECT_EQ(result, ui::mrOk);
+  LoginThrottle().Reset();
+}
+
+// A wrong password takes as long for a name that does not exist (or an account whose
+// password is still letter-coded) as for a user that does: the time does not tell which
+// names exist.
+TEST(LoginTiming, UnknownNamesTakeAsLongAsKnownOnes) {
+  SecSession s(Engine::Sqlite, "10.9.0.2");
+  s.exec("Update secUsers Set User_pass = ? Where User_id = 2", {HashPassword("admin pw")});
+  s.exec("Insert Into secUsers (User_id, Parent_id, User_name, User_pass) Values (3, 1, 'Old', ?)",
+         {StrToLetterHex("old pw").value_or("")});
+  TUserSecurity sec(*s.module->Conn);
+  auto median = [&](const std::string& name) {
+    std::vector<double> ms;
+    for (int i = 0; i < 3; ++i) {
+      const auto t = std::chrono::steady_clock::now();
+      EXPECT_EQ(sec.CheckAccount(name, "wrong", 20250101), TLoginCheck::Refused) << name;
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[1];
+  };
+  sec.CheckAccount("Nobody", "wrong", 20250101);  // the first check makes the comparison hash once
+  const double known = median("Admin");
+  // Without the comparison hash an unknown name answered some sixty times faster; the
+  // margin is wide for a busy machine.
+  for (const std::string name : {"Nobody", "Old"}) {
+    SCOPED_TRACE(name);
+    const double other = median(name);
+    EXPECT_GT(other, known / 4);
+    EXPECT_LT(other, known * 4);
+  }
 }
 
 }  // namespace

@@ -133,7 +133,9 @@ TEST_F(MainFormNewConnectionTest, AfterFinishTheSessionConnectsShowsTheFirmAndAs
   c->close();
   auto next = inst.newSession("127.0.0.1");
   TMainForm& g = next->open<TMainForm>();
-  EXPECT_TRUE(connected(inst.module(*next)));
+  // It read the firm from the database and let the connection go until someone logs in.
+  EXPECT_FALSE(connected(inst.module(*next)));
+  EXPECT_EQ(g.connectionError(), "");
   EXPECT_EQ(openForm<TSelectNewConnectionForm>(*next), nullptr);
   EXPECT_EQ(captionOf(*next, g, "xFirmName"), "Delta Pharmacy");
 }
@@ -158,7 +160,7 @@ TEST_F(MainFormNewConnectionTest, AFreshInstallationMakesItsDefaultDatabaseWitho
     SCOPED_TRACE(ip);
     auto t = inst.newSession(ip);
     TMainForm& f = t->open<TMainForm>();
-    EXPECT_TRUE(connected(inst.module(*t)));
+    EXPECT_FALSE(connected(inst.module(*t)));  // made, read, and let go until the login
     EXPECT_EQ(f.connectionError(), "");
     EXPECT_TRUE(fs::exists(inst.files() + "Kestrum.db"));
     EXPECT_EQ(openForm<TSelectNewConnectionForm>(*t), nullptr);

@@ -79,7 +79,11 @@ TEST_F(MainFormRightsTest, TheExchangeMenusRunNothingBeforeLoginOrAfterLogout) {
   auto t = inst.newSession("10.0.30.1");
   TMainForm& f = t->open<TMainForm>();
 
-  ClickEveryExchangeEntry(*t, f);
+  // Before anyone logs in the menus are not made at all: a forged click finds nothing.
+  for (const char* name : {"ImportMenu", "ExportMenu"}) {
+    EXPECT_EQ(f.findComponent(name), nullptr);
+    EXPECT_FALSE(t->event(f, name, "click", "{\"item\":1}").ok());
+  }
   EXPECT_EQ(runs, 0) << "an exchange command ran before anyone logged in";
 
   logIn(*t, f, "ex", "pw");

@@ -21,6 +21,7 @@
 #include "frame/security/SecRecords.h"
 #include "frame/wizard/NotConfiguredForm.h"
 #include "frame/wizard/SelectNewConnectionForm.h"
+#include "platform/db/Open.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -95,12 +96,15 @@ TEST_F(MainFormTest, FirstShowMakesTheDatabaseAndShowsTheFirm) {
   TMainForm& f = t->open<TMainForm>();
   TUniMainModule* m = inst.module(*t);
   EXPECT_EQ(f.connectionError(), "");
-  ASSERT_TRUE(m->Conn && m->Conn->Connected());
   EXPECT_TRUE(fs::exists(inst.files() + "Kestrum.db"));
-  EXPECT_NE(m->StockAdm, nullptr);
-  EXPECT_NE(m->CashAdm, nullptr);
+  // The settings are read; until someone logs in the session holds no connection and no
+  // engines (a session nobody logs in to costs no database handles).
   ASSERT_NE(m->SetupData, nullptr);
-  EXPECT_EQ(m->Conn->ReadSetting(1, db::Value(std::string())).AsString(), "3.0.23");
+  EXPECT_TRUE(!m->Conn && !m->StockAdm && !m->CashAdm);
+  EXPECT_EQ(db::OpenSqlite(inst.files() + "Kestrum.db")->query("Select Setting_value From Settings Where Setting_id = 1")
+                .scalar()
+                .AsString(),
+            "3.0.23");
   // Before a login only the top bar is there.
   EXPECT_FALSE(visible(f, "PF1"));
   EXPECT_FALSE(visible(f, "btnCurrStore"));

@@ -163,4 +163,23 @@ TEST_F(HostileMessages, DeepNestingAndWrongTypesAreRefusedAndTheSessionGoesOn) {
   EXPECT_EQ(f->clicks, 1);
 }
 
+// seq is a positive integer: zero, a negative one or one past 64 bits is refused before the
+// event runs, and a good one is answered with exactly the seq it came with.
+TEST_F(HostileMessages, ASeqThatIsNotAPositiveIntegerIsRefused) {
+  const auto item = t.comp<ui::PopupMenu>(*f, "pm").items().front()->id;
+  auto click = [&](const std::string& seq) {
+    return t.raw(R"({"t":"ev","seq":)" + seq + R"(,"form":")" + f->id() +
+                 R"(","comp":"pm","ev":"click","args":{"item":)" + std::to_string(item) + "}}");
+  };
+  for (const char* seq : {"0", "-1", "-9223372036854775808", "9223372036854775808", "18446744073709551615"}) {
+    SCOPED_TRACE(seq);
+    EXPECT_FALSE(click(seq).refused.empty());
+  }
+  EXPECT_EQ(f->clicks, 0);
+  const auto ok = click("9223372036854775807");
+  EXPECT_TRUE(ok.ok()) << ok.refused;
+  EXPECT_NE(ok.raw.find("\"seq\":9223372036854775807"), std::string::npos);
+  EXPECT_EQ(f->clicks, 1);
+}
+
 }  // namespace

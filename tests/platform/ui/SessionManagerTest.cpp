@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -120,6 +121,123 @@ TEST(SessionManager, IdleDisconnectedSessionsEnd) {
   EXPECT_EQ(manager.find("idle"), nullptr);
   EXPECT_EQ(manager.count(), 1u);
   connected->setSink(nullptr);
+}
+
+// At a cap, the session left longest ago by a browser, with nobody logged in, makes room;
+// sessions in use (connected, or with a user) never do, and then nothing is made.
+TEST(SessionManager, CapsMakeRoomFromAbandonedSessionsOnly) {
+  ui::SessionManager manager;
+  manager.setLimits({.total = 4, .perAddress = 2});
+  auto live = [](std::shared_ptr<ui::Session> s) {
+    s->setSink([](std::string) {});
+    return s;
+  };
+  auto a1 = live(manager.create("a1", {"10.0.0.1", "t", false}));
+  auto a2 = manager.create("a2", {"10.0.0.1", "t", false});  // left: no browser, no user
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Another browser of the same address takes a2's place.
+  auto a3 = manager.create("a3", {"10.0.0.1", "t", false});
+  ASSERT_NE(a3, nullptr);
+  EXPECT_TRUE(a2->ended());
+  EXPECT_EQ(manager.find("a2"), nullptr);
+  // a1 is connected and a3 now has a user: the address is full.
+  a3->setLoggedIn(true);
+  EXPECT_EQ(manager.create("a4", {"10.0.0.1", "t", false}), nullptr);
+  EXPECT_EQ(manager.find("a4"), nullptr);
+  // Other addresses until the whole is full; then the oldest left session of any address.
+  auto b1 = manager.create("b1", {"10.0.0.2", "t", false});
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  auto b2 = live(manager.create("b2", {"10.0.0.2", "t", false}));
+  ASSERT_NE(b1, nullptr);
+  ASSERT_NE(b2, nullptr);
+  auto c1 = manager.create("c1", {"10.0.0.3", "t", false});
+  ASSERT_NE(c1, nullptr);
+  EXPECT_TRUE(b1->ended());
+  EXPECT_EQ(manager.count(), 4u);
+  for (auto& s : {a1, b2}) s->setSink(nullptr);
+}
+
+// Slow work handed aside (a password hash) does not hold the workers: with one worker,
+// another session's click is answered while the work of the first is still out; the
+// work's result then comes back as an event of its own session.
+TEST(SessionManager, WorkHandedAsideLeavesTheWorkersToOtherSessions) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(1);
+  manager.setSideWorkerCount(1);
+  std::mutex gate;
+  std::unique_lock held(gate);
+  std::atomic<int> answered{0};
+  std::atomic<bool> otherSession{false};
+  TSlow* forms[2] = {};
+  manager.setStartHook([&](ui::Session& s) {
+    auto& f = ui::FormInstance<TSlow>();
+    f.Show();
+    forms[s.id() == "slow" ? 0 : 1] = &f;
+    if (s.id() != "slow") return;
+    static_cast<ui::Button*>(f.findComponent("btnWork"))->OnClick = [&] {
+      ui::Session::current()->offload<int>(
+          [&] {
+            std::lock_guard wait(gate);  // out until the test lets it finish
+            return 42;
+          },
+          [&](std::optional<int> r) {
+            answered = r.value_or(0);
+            otherSession = ui::Session::current() && ui::Session::current()->id() == "slow";
+          });
+    };
+  });
+  Collector cs, co;
+  auto slow = manager.create("slow", {});
+  auto other = manager.create("other", {});
+  slow->setSink(cs.sink());
+  other->setSink(co.sink());
+  slow->deliver(R"({"t":"hello"})");
+  other->deliver(R"({"t":"hello"})");
+  ASSERT_TRUE(cs.waitFor(1));
+  ASSERT_TRUE(co.waitFor(1));
+  slow->deliver(click(*forms[0], 1));
+  ASSERT_TRUE(cs.waitFor(2));  // its reply comes at once; the work is still out
+  other->deliver(click(*forms[1], 1));
+  EXPECT_TRUE(co.waitFor(2));
+  EXPECT_EQ(answered.load(), 0);
+  held.unlock();
+  for (int i = 0; i < 500 && answered == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(answered.load(), 42);
+  EXPECT_TRUE(otherSession.load());
+  slow->setSink(nullptr);
+  other->setSink(nullptr);
+}
+
+// Shut down while an event runs: it finishes, what was queued behind it is dropped, the
+// sessions end, and nothing runs afterwards.
+TEST(SessionManager, ShutdownLetsTheRunningEventFinishAndDropsTheRest) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(2);
+  TSlow* form = nullptr;
+  manager.setStartHook([&](ui::Session&) {
+    form = &ui::FormInstance<TSlow>();
+    form->Show();
+  });
+  Collector c;
+  auto s = manager.create("s", {});
+  s->setSink(c.sink());
+  s->deliver(R"({"t":"hello"})");
+  ASSERT_TRUE(c.waitFor(1));
+  running = 0;
+  maxRunning = 0;
+  for (int i = 1; i <= 20; ++i) s->deliver(click(*form, i));
+  while (maxRunning == 0) std::this_thread::yield();
+  manager.shutdown();
+  const auto done = form->order.size();
+  EXPECT_GE(done, 1u);
+  EXPECT_LT(done, 20u);
+  EXPECT_EQ(running.load(), 0);
+  EXPECT_TRUE(s->ended());
+  EXPECT_EQ(manager.count(), 0u);
+  s->deliver(click(*form, 99));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(form->order.size(), done);
+  s->setSink(nullptr);
 }
 
 TEST(SessionManager, UploadsKnowTheirLimitAndReachTheControl) {

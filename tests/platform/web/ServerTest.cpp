@@ -5,6 +5,15 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +76,8 @@ class TUploadForm : public ui::Form {
     b.OnClick = [] { ui::ShowMessage(ui::MsgKind::Info, "Hello from the server"); };
     // Ends the session after its reply, as a change of language does.
     add<ui::Button>("btnRestart").OnClick = [] { ui::Session::current()->restart(); };
+    // A long answer (about 100 KiB).
+    add<ui::Button>("btnBig").OnClick = [] { ui::ShowMessage(ui::MsgKind::Info, std::string(100000, 'b')); };
     // Keeps sending progress until the test lets it go (and for a while after), then
     // answers with a message box.
     add<ui::Button>("btnSlow").OnClick = [] {
@@ -334,16 +345,51 @@ TEST_F(WebServer, MessagesQueuedBehindTheEventThatEndsTheSessionAreAnswered) {
   EXPECT_EQ(next->find("Hello from the server"), std::string::npos);
 }
 
-TEST_F(WebServer, CrossOriginWebSocketIsRefused) {
-  net::io_context ioc;
-  websocket::stream<beast::tcp_stream> ws(ioc);
-  beast::get_lowest_layer(ws).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
-  ws.set_option(websocket::stream_base::decorator(
-      [](websocket::request_type& req) { req.set(http::field::origin, "http://evil.example"); }));
-  beast::error_code ec;
-  ws.handshake("127.0.0.1:" + std::to_string(port_), "/ws", ec);
-  EXPECT_TRUE(ec);
-  EXPECT_TRUE(logged("origin"));
+// The WebSocket handshake's Origin must be this server's own, scheme, host and port; and
+// only a loopback peer that asked for a loopback name counts as a browser on the server
+// computer (a DNS name rebound to 127.0.0.1 does not).
+TEST_F(WebServer, OriginAndHostDecideTheUpgradeAndWhetherTheBrowserIsLocal) {
+  const std::string p = std::to_string(port_);
+  struct Case {
+    std::string origin, host;
+    bool upgraded, local;
+  };
+  const std::vector<Case> cases = {
+      {"", "127.0.0.1:" + p, true, true},
+      {"http://127.0.0.1:" + p, "127.0.0.1:" + p, true, true},
+      {"http://localhost:" + p, "localhost:" + p, true, true},
+      {"HTTP://LocalHost:" + p, "localhost:" + p, true, true},
+      {"http://[::1]:" + p, "[::1]:" + p, true, true},
+      {"http://pharmacy.lan:" + p, "pharmacy.lan:" + p, true, false},
+      // A rebound name: same origin as its Host, but the Host is the page's own choice.
+      {"http://evil.example:" + p, "evil.example:" + p, true, false},
+      {"", "evil.example:" + p, true, false},
+      {"https://127.0.0.1:" + p, "127.0.0.1:" + p, false, false},  // another scheme
+      {"http://127.0.0.1:1", "127.0.0.1:" + p, false, false},       // another port
+      {"http://127.0.0.1", "127.0.0.1:" + p, false, false},
+      {"http://evil.example", "127.0.0.1:" + p, false, false},
+      {"http://evil.example:" + p, "127.0.0.1:" + p, false, false},
+      {"null", "127.0.0.1:" + p, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin + " / " + c.host);
+    net::io_context ioc;
+    websocket::stream<beast::tcp_stream> ws(ioc);
+    beast::get_lowest_layer(ws).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
+    ws.set_option(websocket::stream_base::decorator([&](websocket::request_type& req) {
+      if (!c.origin.empty()) req.set(http::field::origin, c.origin);
+    }));
+    websocket::response_type res;
+    beast::error_code ec;
+    ws.handshake(res, c.host, "/ws", ec);
+    EXPECT_EQ(!ec, c.upgraded) << ec.message();
+    if (ec) continue;
+    const std::string id = cookieOf(std::string(res[http::field::set_cookie]));
+    auto s = ui::Sessions().find(id);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->client().loopback, c.local);
+  }
+  EXPECT_TRUE(logged("is not this server"));
 }
 
 TEST_F(WebServer, DownloadsBelongToTheirOwnSessionOnly) {
@@ -519,6 +565,7 @@ TEST_F(WebServer, ATabClosingWhileItsEventRunsFindsTheResultWhenItComesBack) {
 class WebServerShortIdle : public WebServer {
   void configure(web::ServerOptions& o) override {
     o.idleTimeout = std::chrono::seconds(1);
+    o.anonymousIdleTimeout = std::chrono::seconds(1);
     o.sweepEvery = std::chrono::milliseconds(100);
   }
 };
@@ -594,6 +641,238 @@ TEST(WebServerStart, ManyServersAskingForAFreePortAtOnceAllStart) {
   for (auto& s : servers) s->stop();
   std::error_code ec;
   fs::remove_all(dir, ec);
+}
+
+// A session nobody logged in to ends soon after its browser goes; one with a user waits
+// the whole idle time.
+class WebServerAnonymousIdle : public WebServer {
+  void configure(web::ServerOptions& o) override {
+    o.idleTimeout = std::chrono::seconds(60);
+    o.anonymousIdleTimeout = std::chrono::seconds(1);
+    o.sweepEvery = std::chrono::milliseconds(100);
+  }
+};
+
+TEST_F(WebServerAnonymousIdle, OnlySessionsWithoutAUserEndSoonAfterTheBrowserGoes) {
+  std::string anonymous, user;
+  {
+    auto a = openSession();
+    auto b = openSession();
+    anonymous = a->session();
+    user = b->session();
+    ui::Sessions().find(user)->setLoggedIn(true);
+  }
+  auto gone = [](const std::string& id) {
+    auto s = ui::Sessions().find(id);
+    return !s || s->ended();
+  };
+  EXPECT_TRUE(waitFor([&] { return gone(anonymous); }, std::chrono::seconds(10)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(gone(user));
+}
+
+// Silent WebSockets: pinged, and closed when not even the answer comes. A browser answers
+// pings by itself (the test client does while it reads).
+class WebServerPing : public WebServer {
+  void configure(web::ServerOptions& o) override { o.wsIdleTimeout = std::chrono::milliseconds(600); }
+};
+
+TEST_F(WebServerPing, ASocketThatDoesNotAnswerThePingIsClosed) {
+  auto silent = openSession();
+  auto answering = openSession();
+  auto session = ui::Sessions().find(answering->session());
+  // The answering one waits with a read pending (and so answers pings) for three idle
+  // times, then the server has something to say to it; the silent one reads nothing.
+  auto said = answering->readAfterQuiet(std::chrono::milliseconds(1800), [&] {
+    session->post([] {
+      ui::Session::current()->pushNow([](ui::Writer& w) {
+        w.prop("op", "progress");
+        w.prop("text", "still here");
+      });
+    });
+  });
+  ASSERT_TRUE(said) << answering->lastError().message();
+  EXPECT_NE(said->find("still here"), std::string::npos);
+  EXPECT_TRUE(session->connected());
+  EXPECT_TRUE(logged("closed: no answer within 600 ms"));
+  EXPECT_FALSE(silent->read(std::chrono::seconds(2)));
+  EXPECT_FALSE(ui::Sessions().find(silent->session())->connected());
+}
+
+// A client that never reads its replies is cut off at the cap (and what it held goes),
+// while another client is served all along.
+class WebServerSmallOutbox : public WebServer {
+  void configure(web::ServerOptions& o) override { o.maxUnsentBytes = 256u << 10; }
+};
+
+TEST_F(WebServerSmallOutbox, AClientThatNeverReadsIsCutOffAndOthersAreServed) {
+  auto greedy = openSession();
+  auto other = openSession();
+  const auto gf = ui::Sessions().find(greedy->session())->forms().at(0)->id();
+  const auto of = ui::Sessions().find(other->session())->forms().at(0)->id();
+  const std::string bigClick = R"({"t":"ev","seq":1,"form":")" + gf + R"(","comp":"btnBig","ev":"click","args":{}})";
+  // Each click answers about 100 KiB; the greedy client sends 400 and reads none. The
+  // writes stop failing once the server closed the socket.
+  for (int i = 0; i < 400; ++i) {
+    try {
+      greedy->send(bigClick);
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  other->send(R"({"t":"ev","seq":5,"form":")" + of + R"(","comp":"btnHello","ev":"click","args":{}})");
+  auto reply = other->readUntil("\"seq\":5");
+  ASSERT_TRUE(reply);
+  EXPECT_NE(reply->find("Hello from the server"), std::string::npos);
+  EXPECT_TRUE(waitFor([&] { return logged("does not read its replies"); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(waitFor([&] { return !ui::Sessions().find(greedy->session())->connected(); }));
+}
+
+// The process out of handles: accept() fails. The server says so once, pauses between
+// tries instead of spinning, still answers a waiting connection with a refusal (it keeps a
+// spare handle for that), and serves again once handles are free.
+TEST_F(WebServer, AcceptFailingForWantOfHandlesIsLoggedOnceAndWaitingClientsAreTold) {
+  auto countFailures = [&] {
+    std::lock_guard lock(logMutex_);
+    return std::count_if(log_.begin(), log_.end(), [](const std::string& l) { return l.find("accept failed") != std::string::npos; });
+  };
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct Restore {
+    rlimit r;
+    ~Restore() { ::setrlimit(RLIMIT_NOFILE, &r); }
+  } restore{before};
+  // Room for exactly two more handles: two connections are taken, the rest find none.
+  auto freeHandles = [] {
+    std::vector<int> probes;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) probes.push_back(fd);
+    for (int fd : probes) ::close(fd);
+    return static_cast<long>(probes.size());
+  };
+  rlimit tight = before;
+  long opened = 0;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) (void)e, ++opened;
+  tight.rlim_cur = static_cast<rlim_t>(opened + 2);
+  for (int tries = 0; tries < 10; ++tries) {
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const long room = freeHandles();
+    if (room == 2) break;
+    tight.rlim_cur = static_cast<rlim_t>(static_cast<long>(tight.rlim_cur) + 2 - room);
+  }
+  ASSERT_EQ(freeHandles(), 2);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Plain sockets (nothing of the parent's threads is used here): connect six, and tell
+    // for each whether it was refused in words.
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    std::string result;
+    std::vector<int> socks;
+    for (int i = 0; i < 6; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(port_);
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      socks.push_back(fd);
+      timeval tv{2, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      char buf[512];
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      result += n > 0 && std::string(buf, n).find(" 503 ") != std::string::npos ? 'R' : '-';
+    }
+    (void)!::write(pipeFds[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  char buf[16] = {};
+  const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto failures = countFailures();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+
+  const std::string seen(buf, n > 0 ? n : 0);
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_NE(seen.find('R'), std::string::npos) << seen;  // refused in words, not left hanging
+  EXPECT_EQ(failures, 1);                                 // one line for the whole episode
+  // Handles free again: served as before, and the end of the episode is said.
+  EXPECT_TRUE(waitFor([&] {
+    try {
+      return get(port_, "/").result() == http::status::ok;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }));
+  EXPECT_TRUE(waitFor([&] { return logged("accepting again"); }));
+}
+
+// A request whose header alone passes 16 KiB is answered 431, not dropped without a word.
+TEST_F(WebServer, AHeaderOver16KiBIsAnswered431) {
+  auto r = get(port_, "/", {}, {{"X-Filler", std::string(20000, 'x')}});
+  EXPECT_EQ(r.result(), http::status::request_header_fields_too_large);
+  EXPECT_TRUE(logged("header over 16 KiB"));
+  EXPECT_EQ(get(port_, "/").result(), http::status::ok);
+}
+
+// Open connections and sessions are capped per client address: one over is told why (in
+// both languages) instead of served, and one that goes makes room again.
+class WebServerCaps : public WebServer {
+  void configure(web::ServerOptions& o) override {
+    o.maxSocketsPerAddress = 3;
+    o.maxSessionsPerAddress = 2;
+    ui::Sessions().endAll();  // sessions of earlier tests would count (all come from 127.0.0.1)
+  }
+};
+
+TEST_F(WebServerCaps, AConnectionOverTheCapIsRefusedAndOneThatGoesMakesRoom) {
+  net::io_context ioc;
+  std::vector<std::unique_ptr<tcp::socket>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(std::make_unique<tcp::socket>(ioc));
+    held.back()->connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port_));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Response refused;
+  ASSERT_NO_THROW(refused = get(port_, "/"));
+  EXPECT_EQ(refused.result(), http::status::service_unavailable);
+  EXPECT_NE(refused.body().find("Too many connections"), std::string::npos);
+  EXPECT_NE(refused.body().find("اتصالات كثيرة"), std::string::npos);
+  EXPECT_TRUE(logged("too many open connections"));
+  held.pop_back();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(get(port_, "/").result(), http::status::ok);
+}
+
+TEST_F(WebServerCaps, ASessionOverTheCapIsRefusedUnlessOneWasLeftBehind) {
+  auto a = openSession();
+  auto b = openSession();
+  ui::Sessions().find(a->session())->setLoggedIn(true);
+  // Both are in use: the third browser is told to try again later.
+  {
+    Ws third(port_);
+    EXPECT_TRUE(third.setCookie().empty());
+    auto m = third.read();
+    ASSERT_TRUE(m);
+    EXPECT_NE(m->find("Too many sessions"), std::string::npos);
+    EXPECT_NE(m->find("الجلسات"), std::string::npos);
+    EXPECT_FALSE(third.read());
+    EXPECT_EQ(third.closeReason().code, websocket::close_code::try_again_later);
+  }
+  EXPECT_TRUE(logged("too many sessions"));
+  // b's browser goes without anyone having logged in: its session makes room.
+  const std::string left = b->session();
+  b->close();
+  b.reset();
+  ASSERT_TRUE(waitFor([&] { return !ui::Sessions().find(left)->connected(); }));
+  auto fourth = openSession();
+  EXPECT_NE(fourth->session(), left);
+  EXPECT_EQ(ui::Sessions().find(left), nullptr);
+  EXPECT_NE(ui::Sessions().find(a->session()), nullptr);
 }
 
 }  // namespace

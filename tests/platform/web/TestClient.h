@@ -7,6 +7,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -89,6 +90,39 @@ class Ws {
     ws_.async_read(b, [&](beast::error_code e, std::size_t) { ec = e; });
     ioc_.restart();
     ioc_.run();
+    if (ec) {
+      lastError_ = ec;
+      return std::nullopt;
+    }
+    return beast::buffers_to_string(b.data());
+  }
+
+  // Waits as an idle browser does, with a read pending, so that pings are answered; after
+  // `quiet`, runs `then` (which should make the server send something) and answers the
+  // next message, or nullopt when none came within the timeout or the socket closed.
+  std::optional<std::string> readAfterQuiet(std::chrono::milliseconds quiet, const std::function<void()>& then,
+                                            std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    beast::get_lowest_layer(ws_).expires_never();
+    beast::flat_buffer b;
+    beast::error_code ec;
+    bool done = false;
+    ws_.async_read(b, [&](beast::error_code e, std::size_t) {
+      ec = e;
+      done = true;
+    });
+    ioc_.restart();
+    ioc_.run_for(quiet);
+    if (!done) then();
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done && std::chrono::steady_clock::now() < until) ioc_.run_for(std::chrono::milliseconds(20));
+    if (!done) {
+      // Nothing came: give up on the connection (a pending read cannot be taken back).
+      beast::get_lowest_layer(ws_).close();
+      ioc_.restart();
+      ioc_.run();
+      lastError_ = beast::error::timeout;
+      return std::nullopt;
+    }
     if (ec) {
       lastError_ = ec;
       return std::nullopt;

@@ -56,17 +56,28 @@ void TestSession::received(const std::string& msg) {
 }
 
 std::string TestSession::run(const std::function<void()>& fn) {
+  std::string refused;
   try {
     session_->runEvent(fn);
   } catch (const Refused& r) {
-    return r.what();
+    refused = r.what();
   }
-  return {};
+  settle();
+  return refused;
+}
+
+void TestSession::settle() {
+  // What the event handed to other threads comes back as later events: they run here, as
+  // the worker pool would run them, before the test looks.
+  while (session_->waitForPosted())
+    while (session_->runQueued()) {
+    }
 }
 
 Reply TestSession::raw(const std::string& text) {
   const std::size_t before = sent_.size();
   session_->process(text);
+  settle();
   Reply r;
   for (std::size_t i = before; i < sent_.size(); ++i) {
     json j = json::parse(sent_[i], nullptr, false);
@@ -134,6 +145,7 @@ void TestSession::upload(const Form& form, const std::string& comp, const std::s
   session_->uploaded(form.id(), comp, storedPath, originalName);
   while (session_->runQueued()) {
   }
+  settle();
 }
 
 std::string TestSession::hello() {

@@ -103,6 +103,7 @@ class TestSession {
 
  private:
   void received(const std::string& msg);
+  void settle();
   std::shared_ptr<Session> session_;
   std::vector<std::string> sent_;
   std::vector<DialogSeen> dialogs_;

@@ -109,6 +109,8 @@ test('a driver is added with remarks and an unused one is deleted without a ques
   await comp('DriverEdit', 'btnSave').click();
   await buttonEnabled('DriverEdit', 'btnSave', false);
   await comp('DriverEdit', 'btnAdd').click();
+  // The new row is on screen (Add greyed) before the name is typed into it.
+  await buttonEnabled('DriverEdit', 'btnAdd', false);
   await input('DriverEdit', 'xDriver_name').fill('Temporary');
   await comp('DriverEdit', 'btnSave').click();
   await buttonEnabled('DriverEdit', 'btnSave', false);

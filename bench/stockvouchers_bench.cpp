@@ -63,7 +63,7 @@ void OpenVoucher(benchmark::State& state, db::Kind kind) {
     const auto start = std::chrono::steady_clock::now();
     fx.one->event([&] {
       f = ShowDocumentScreen<F>(false);
-      if (f) f->GotoKey({1, f->Spec().Type, kVouchers});
+      if (f) f->GotoKey({1, f->Decl().Type, kVouchers});
     });
     const auto end = std::chrono::steady_clock::now();
     if (!f || f->Lines().RecordCount() != kLines) {
@@ -85,7 +85,7 @@ void SaveLine(benchmark::State& state, db::Kind kind) {
   F* f = nullptr;
   fx.one->event([&] {
     f = ShowDocumentScreen<F>(false);
-    if (f) f->GotoKey({1, f->Spec().Type, kVouchers});
+    if (f) f->GotoKey({1, f->Decl().Type, kVouchers});
   });
   if (!f) {
     state.SkipWithError("the voucher did not open");

@@ -30,9 +30,9 @@ namespace {
 const std::string kCredits = "Credits";
 const std::string kDebits = "Debits";
 
-TDocumentSpec CashDocument(const TCashVoucherSpec& c) {
+TDocumentDecl CashDocument(const TCashVoucherDecl& c) {
   const bool deposit = c.Type == 3;
-  TDocumentSpec d;
+  TDocumentDecl d;
   if (c.Editor) {
     d.FormName = deposit ? "VoucherDeposit" : "VoucherDraw";
     d.Caption = deposit ? ui::BiStr("إيداع نقدي بالصندوق", "  Cash deposit")
@@ -99,9 +99,9 @@ int IntOf(const db::Field& f, bool old) {
 
 }  // namespace
 
-TCashVoucher::TCashVoucher(TCashVoucherSpec spec) : TDocumentScreen(CashDocument(spec)), cspec_(spec) {
+TCashVoucher::TCashVoucher(TCashVoucherDecl decl) : TDocumentScreen(CashDocument(decl)), cdecl_(decl) {
   const bool deposit = IsDeposit();
-  if (!cspec_.Editor) {
+  if (!cdecl_.Editor) {
     Fx.SetItems({
         {1, "التاريخ غير صحيح.", "Incorrect date."},
         {2, "المبلغ غير صحيح.", "Incorrect amount of money."},
@@ -130,9 +130,9 @@ TCashVoucher::TCashVoucher(TCashVoucherSpec spec) : TDocumentScreen(CashDocument
     };
   }
   AddHeaderEdit(deposit ? "xCredits" : "xDebits", AmountField(),
-                cspec_.Editor ? ui::BiStr("المبلغ :", "Amount :") : ui::BiStr("المبلغ", "Amount"), 110);
+                cdecl_.Editor ? ui::BiStr("المبلغ :", "Amount :") : ui::BiStr("المبلغ", "Amount"), 110);
   AddHeaderEdit("xRemarks", "Remarks", {"ملاحظات", "Remarks"}, 300).MaxLength = 100;
-  if (!cspec_.Editor) {
+  if (!cdecl_.Editor) {
     add<ui::Label>("lblCurCash", &HeaderPanel()).Caption = ui::BiStr("الرصيد", "Balance");
     curCash_ = &add<ui::Label>("xCurCash", &HeaderPanel());
     OnHeaderField("Trans_date", [this](db::Field&) { showCash(); });
@@ -170,9 +170,9 @@ void TCashVoucher::OpenVoucher(int Trans_id) {
 }
 
 void TCashVoucher::ListStatement(std::string& sql, db::Params& params) const {
-  if (cspec_.Editor) {
+  if (cdecl_.Editor) {
     sql = "SELECT * FROM Vouchers WHERE (Trans_type = ?) AND (Trans_id = ?)";
-    params = {cspec_.Type, number_};
+    params = {cdecl_.Type, number_};
     return;
   }
   TDocumentScreen::ListStatement(sql, params);
@@ -183,7 +183,7 @@ void TCashVoucher::HeaderDefaults(db::Dataset& h) {
   h.FieldByName(kCredits).setAsCurrency(Currency());
   h.FieldByName("User_id").setAsInteger(SessionUserId());
   // The editors stamp a new voucher with the time of day the journal orders by.
-  if (cspec_.Editor) h.FieldByName("Trans_time").setAsInteger(NowHhmm());
+  if (cdecl_.Editor) h.FieldByName("Trans_time").setAsInteger(NowHhmm());
 }
 
 void TCashVoucher::CheckHeader(db::Dataset& h) {
@@ -191,7 +191,7 @@ void TCashVoucher::CheckHeader(db::Dataset& h) {
   if (date <= 0 || !IsValidDateInt(date)) refuse(1);
   const Currency amount = FieldAsCurr(h.FieldByName(AmountField()), false);
   if (amount <= Currency()) refuse(2);
-  if (cspec_.Editor && !IsDeposit()) {
+  if (cdecl_.Editor && !IsDeposit()) {
     // The cash up to the draw's date, the stored draw given back when it falls in it.
     Currency available = Module().CashAdm->CashAmount(date);
     const bool stored = h.State() != db::DatasetState::Insert;
@@ -205,7 +205,7 @@ void TCashVoucher::CheckHeader(db::Dataset& h) {
 void TCashVoucher::PostHeader(db::Dataset& h, TPosting p) {
   auto values = [&](bool old) {
     TVoucherValues v;
-    v.Trans_type = cspec_.Type;
+    v.Trans_type = cdecl_.Type;
     v.Trans_date = IntOf(h.FieldByName("Trans_date"), old);
     v.Debits = FieldAsCurr(h.FieldByName(kDebits), old);
     v.Credits = FieldAsCurr(h.FieldByName(kCredits), old);
@@ -222,7 +222,7 @@ void TCashVoucher::PostHeader(db::Dataset& h, TPosting p) {
   TVoucherPosting posting(*Module().CashAdm, Db(), SessionIsRTL());
   if (posting.Save(stored ? &stored->values : nullptr, values(false))) return;
   if (posting.CashRefused) {
-    if (!cspec_.Editor) refuse(117);
+    if (!cdecl_.Editor) refuse(117);
     if (!IsDeposit()) refuse(1);
   }
   RaiseError(posting.ErrorMsg, this);

@@ -17,16 +17,16 @@ namespace ui {
 class Label;
 }
 
-struct TCashVoucherSpec {
+struct TCashVoucherDecl {
   int Type = 3;         // 3 deposit, 4 draw
   bool Editor = false;  // the journal's editor of one voucher
 };
 
 class TCashVoucher : public TDocumentScreen {
  public:
-  explicit TCashVoucher(TCashVoucherSpec spec);
+  explicit TCashVoucher(TCashVoucherDecl decl);
 
-  bool IsDeposit() const { return cspec_.Type == 3; }
+  bool IsDeposit() const { return cdecl_.Type == 3; }
   const std::string& AmountField() const;
   // The cash in the box up to the current voucher's date, never below 0 ("Balance").
   Currency CurCash() const;
@@ -45,7 +45,7 @@ class TCashVoucher : public TDocumentScreen {
   [[noreturn]] void refuse(int number);
   void showCash();
 
-  TCashVoucherSpec cspec_;
+  TCashVoucherDecl cdecl_;
   int number_ = 0;  // editors: the voucher shown
   ui::Label* curCash_ = nullptr;
   struct TStored;

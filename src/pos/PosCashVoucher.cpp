@@ -32,8 +32,8 @@ int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInt
 Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
 Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
-TDocumentSpec CashVoucherSpec(bool draw) {
-  TDocumentSpec d;
+TDocumentDecl CashVoucherDecl(bool draw) {
+  TDocumentDecl d;
   d.FormName = draw ? "POSCashDraw" : "POSCashDeposit";
   d.Caption = draw ? ui::BiStr("سند سحب من صندوق  نقاط البيع", "POS Cash draw voucher")
                    : ui::BiStr("سند إيداع بالصندوق نقاط بيع", "POS Cash deposit voucher");
@@ -71,7 +71,7 @@ db::Connection& sessionDb() {
 
 }  // namespace
 
-TPOSCashVoucher::TPOSCashVoucher(bool draw) : TDocumentScreen(CashVoucherSpec(draw)), draw_(draw) {
+TPOSCashVoucher::TPOSCashVoucher(bool draw) : TDocumentScreen(CashVoucherDecl(draw)), draw_(draw) {
   Fx.SetItems({
       {1, "التاريخ غير صحيح.", "Incorrect date."},
       {2, "المبلغ غير صحيح.", "Incorrect amount of money."},

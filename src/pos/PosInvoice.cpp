@@ -32,8 +32,8 @@ TPosRejectOpener& rejectOpener() {
   return opener;
 }
 
-TDocumentSpec PosInvoiceSpec() {
-  TDocumentSpec s;
+TDocumentDecl PosInvoiceDecl() {
+  TDocumentDecl s;
   s.FormName = "PosInvoice";
   s.Caption = {"  فواتير نقاط البيع", "  POS invoices"};
   s.ScreenKey = "Pos_Invoice";
@@ -65,7 +65,7 @@ Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurren
 
 void SetPosRejectOpener(TPosRejectOpener opener) { rejectOpener() = std::move(opener); }
 
-TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceSpec()) {
+TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
   Fx.SetItems({
       {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
       {2, "سجل محدد", "Go to"},

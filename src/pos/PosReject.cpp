@@ -30,8 +30,8 @@
 
 namespace {
 
-TDocumentSpec PosRejectSpec() {
-  TDocumentSpec s;
+TDocumentDecl PosRejectDecl() {
+  TDocumentDecl s;
   s.FormName = "POSReject";
   s.Caption = {"  مرتجع مبيعات نقاط البيع", "  Returned POS"};
   s.ScreenKey = "Sales_POS_Reject";
@@ -70,7 +70,7 @@ db::Connection* sessionDb() {
 
 }  // namespace
 
-TPOSReject::TPOSReject() : TDocumentScreen(PosRejectSpec()) {
+TPOSReject::TPOSReject() : TDocumentScreen(PosRejectDecl()) {
   Fx.SetItems({
       {1, "رقم السند المحدد غير موجود.", "Specified voucher not found."},
       {2, "لم يمكن استعادة بيانات الصنف من فاتورة المبيعات!.", "Failed to retreive item information from sales invoice."},

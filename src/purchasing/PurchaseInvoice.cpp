@@ -44,8 +44,8 @@ void notRegistered(const std::string& name) {
   ShowErrorMsg(nullptr, "The specified procedure [" + name + "] not registered.");
 }
 
-TDocumentSpec PurchaseInvoiceSpec() {
-  TDocumentSpec s;
+TDocumentDecl PurchaseInvoiceDecl() {
+  TDocumentDecl s;
   s.FormName = "PurchaseInvoice";
   s.Caption = {"فاتورة مشتريات", "  Purchases invoice"};
   s.ScreenKey = "TPurchaseInvoice";
@@ -87,7 +87,7 @@ void SetPurchaseInvoiceAction(const std::string& name, TPurchaseInvoiceAction ac
   actions()[name] = std::move(action);
 }
 
-TPurchaseInvoice::TPurchaseInvoice() : TDocumentScreen(PurchaseInvoiceSpec()) {
+TPurchaseInvoice::TPurchaseInvoice() : TDocumentScreen(PurchaseInvoiceDecl()) {
   Fx.SetItems({
       {1, "السند المحدد غير موجود.", "Specified voucher not found."},
       {2, "تاريخ السند غير صحيح.", "Incorrect voucher date."},

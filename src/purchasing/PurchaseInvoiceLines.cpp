@@ -306,7 +306,7 @@ void TPurchaseInvoice::unitEntered(db::Field& f) {
 
 bool TPurchaseInvoice::linesOpenToKeys() const {
   if (!Lines().Active() || IsDeleted() || IsPosted() || !HasNoOtherPayments()) return false;
-  return IsNewDocument() || HasPermission(Spec().ScreenKey, "Edit");
+  return IsNewDocument() || HasPermission(Decl().ScreenKey, "Edit");
 }
 
 void TPurchaseInvoice::itemColumnSpace() {

@@ -27,8 +27,8 @@
 
 namespace {
 
-TDocumentSpec PurchaseOrderSpec() {
-  TDocumentSpec s;
+TDocumentDecl PurchaseOrderDecl() {
+  TDocumentDecl s;
   s.FormName = "PurchaseOrder";
   s.Caption = {"طلبات الشراء", "Purchase orders"};
   s.ScreenKey = "Purchase_Order";
@@ -75,7 +75,7 @@ db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
 
 }  // namespace
 
-TPurchaseOrder::TPurchaseOrder() : TDocumentScreen(PurchaseOrderSpec()) {
+TPurchaseOrder::TPurchaseOrder() : TDocumentScreen(PurchaseOrderDecl()) {
   Fx.SetItems({
       {1, "السند المحدد غير موجود.", "Specified voucher not found."},
       {2, "رقم المورد غير صحيح.", "Incorrect vendor number."},
@@ -259,7 +259,7 @@ void TPurchaseOrder::CheckLine(db::Dataset& l) {
 
 void TPurchaseOrder::PickItem() {
   if (!Lines().Active() || IsDeleted() || IsPosted()) return;
-  if (!IsNewDocument() && !HasPermission(Spec().ScreenKey, "Edit")) return;
+  if (!IsNewDocument() && !HasPermission(Decl().ScreenKey, "Edit")) return;
   db::Dataset& l = Lines();
   if (l.IsEditing() && !l.FieldByName("Item_id").AsString().empty()) return;
   auto later = Later(*this);

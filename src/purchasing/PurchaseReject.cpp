@@ -30,8 +30,8 @@
 
 namespace {
 
-TDocumentSpec PurchaseRejectSpec() {
-  TDocumentSpec s;
+TDocumentDecl PurchaseRejectDecl() {
+  TDocumentDecl s;
   s.FormName = "PurchaseReject";
   s.Caption = {"مرتجع مشتريات", "Rejected purchases"};
   s.ScreenKey = "Purchase_Reject";
@@ -85,7 +85,7 @@ const char* const kInvoiceLineKey = " WHERE Store_id = ? AND Trans_type = 5 AND 
 
 }  // namespace
 
-TPurchaseReject::TPurchaseReject() : TDocumentScreen(PurchaseRejectSpec()) {
+TPurchaseReject::TPurchaseReject() : TDocumentScreen(PurchaseRejectDecl()) {
   Fx.SetItems({
       {1, "السند المحدد غير موجود.", "Specified voucher not found."},
       {2, "تعذر قراءة بيانات الصنف من فاتورة المشتريات.", "Failed to retreive item information from purchase invoice."},

@@ -12,8 +12,8 @@
 
 namespace {
 
-TVoucherSpec VendorOutlaySpec() {
-  TVoucherSpec s;
+TVoucherDecl VendorOutlayDecl() {
+  TVoucherDecl s;
   s.Doc.FormName = "VendorOutlay";
   s.Doc.Caption = {"سند صرف لمورد", "  Vendor outlay payment"};
   s.Doc.ScreenKey = "Vendor_Outlay";
@@ -29,7 +29,7 @@ TVoucherSpec VendorOutlaySpec() {
 
 }  // namespace
 
-TVendorOutlay::TVendorOutlay() : TVoucherScreen(VendorOutlaySpec()) {
+TVendorOutlay::TVendorOutlay() : TVoucherScreen(VendorOutlayDecl()) {
   Fx.SetItems({
       {1, "لا يمكن التعديل أو الإلغاء لأن هذه الحركة ملغاة من قبل.",
        "Editing or deleteing is not allowed because this transaction is already deleted."},

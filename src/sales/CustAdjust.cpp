@@ -6,8 +6,8 @@
 
 namespace {
 
-TVoucherSpec CustAdjustSpec() {
-  TVoucherSpec s;
+TVoucherDecl CustAdjustDecl() {
+  TVoucherDecl s;
   s.Doc.FormName = "CustAdjust";
   s.Doc.Caption = {"تسويات العملاء المالية", "  Customers' adjustments"};
   s.Doc.ScreenKey = "Cust_Adjust";
@@ -25,7 +25,7 @@ TVoucherSpec CustAdjustSpec() {
 
 }  // namespace
 
-TCustAdjust::TCustAdjust() : TCustVoucher(CustAdjustSpec()) {
+TCustAdjust::TCustAdjust() : TCustVoucher(CustAdjustDecl()) {
   auto m = With(CommonMessages(), 8, "قيمة المدين أو الدائن غير صحيحة.", "Either amount of debits or credits incorrect.");
   m = With(std::move(m), 9, "من فضلك أدخل المدين أو الدائن فقط.", "Please enter only debits or credits.");
   m = With(std::move(m), 14, "من فضلك أدخل بيان التسوية", "Please enter adjustment remark");

@@ -4,8 +4,8 @@
 
 namespace {
 
-TVoucherSpec CustOutlaySpec() {
-  TVoucherSpec s;
+TVoucherDecl CustOutlayDecl() {
+  TVoucherDecl s;
   s.Doc.FormName = "CustOutlay";
   s.Doc.Caption = {"سند صرف لعميل", "  Customer outlay payment"};
   s.Doc.ScreenKey = "Cust_Outlay";
@@ -22,6 +22,6 @@ TVoucherSpec CustOutlaySpec() {
 
 }  // namespace
 
-TCustOutlay::TCustOutlay() : TCustVoucher(CustOutlaySpec()) { Fx.SetItems(CommonMessages()); }
+TCustOutlay::TCustOutlay() : TCustVoucher(CustOutlayDecl()) { Fx.SetItems(CommonMessages()); }
 
 void ShowCustOutlay() { ShowDocumentScreen<TCustOutlay>(true); }

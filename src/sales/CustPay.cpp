@@ -6,8 +6,8 @@
 
 namespace {
 
-TVoucherSpec CustPaySpec() {
-  TVoucherSpec s;
+TVoucherDecl CustPayDecl() {
+  TVoucherDecl s;
   s.Doc.FormName = "CustPay";
   s.Doc.Caption = {"سند قبض لعميل", "  Customer payment"};
   s.Doc.ScreenKey = "Cust_Pay";
@@ -25,7 +25,7 @@ TVoucherSpec CustPaySpec() {
 
 }  // namespace
 
-TCustPay::TCustPay() : TCustVoucher(CustPaySpec()) {
+TCustPay::TCustPay() : TCustVoucher(CustPayDecl()) {
   // The receipt keeps its own wording of the invoice refusal.
   Fx.SetItems(With(CommonMessages(), 6, "الفاتورة رقم (@) غير موجودة أو لا تخص المورد المحدد.",
                    "Invoice number (@) not found or not belongs to the specified vendor."));

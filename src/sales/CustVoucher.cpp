@@ -6,7 +6,7 @@
 #include "frame/dialogs/InvoicePickers.h"
 #include "platform/ui/MessageBox.h"
 
-TCustVoucher::TCustVoucher(TVoucherSpec spec) : TVoucherScreen(std::move(spec)) {}
+TCustVoucher::TCustVoucher(TVoucherDecl decl) : TVoucherScreen(std::move(decl)) {}
 
 std::vector<MsgHolderItemRec> TCustVoucher::CommonMessages() {
   return {

@@ -8,7 +8,7 @@
 
 class TCustVoucher : public TVoucherScreen {
  public:
-  explicit TCustVoucher(TVoucherSpec spec);
+  explicit TCustVoucher(TVoucherDecl decl);
 
  protected:
   // The messages every customer voucher shows; a screen adds or replaces its own after.

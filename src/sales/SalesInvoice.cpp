@@ -35,8 +35,8 @@ TCustomerPicker& customerPicker() {
   return picker;
 }
 
-TDocumentSpec SalesInvoiceSpec() {
-  TDocumentSpec s;
+TDocumentDecl SalesInvoiceDecl() {
+  TDocumentDecl s;
   s.FormName = "SalesInvoice";
   s.Caption = {"فواتير المبيعات", "Sales invoices"};
   s.ScreenKey = "Sales_Invoice";
@@ -72,7 +72,7 @@ bool ShowSalesCustomerPicker(std::function<void(int Cust_id)> answer) {
   return true;
 }
 
-TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceSpec()) {
+TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceDecl()) {
   Fx.SetItems({
       {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
       {4, "هذه الحركة ملغاة من قبل. لا يمكن التعديل أو الإلغاء.", "This transaction already deleted. Can't edit or delete."},

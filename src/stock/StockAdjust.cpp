@@ -35,8 +35,8 @@
 
 namespace {
 
-TDocumentSpec StockAdjustSpec() {
-  TDocumentSpec s;
+TDocumentDecl StockAdjustDecl() {
+  TDocumentDecl s;
   s.FormName = "StockAdjust";
   s.Caption = {"بيانات سند تسوية", "Adjustment transaction"};
   s.ScreenKey = "Stock_Adjust";
@@ -58,7 +58,7 @@ TDocumentSpec StockAdjustSpec() {
 
 }  // namespace
 
-TStockAdjust::TStockAdjust() : TStockVoucher(StockAdjustSpec()) {
+TStockAdjust::TStockAdjust() : TStockVoucher(StockAdjustDecl()) {
   Fx.SetItems(StockVoucherMessages(StockVoucherKind::Adjustment));
   AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60);
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 240);
@@ -77,7 +77,7 @@ TStockAdjust::TStockAdjust() : TStockVoucher(StockAdjustSpec()) {
       if (!HasDocument() && Header().State() != db::DatasetState::Insert) return;
       if (IsDeleted()) return;
       checkStocktaking();
-      if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+      if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
       AskDate();
     };
 
@@ -172,7 +172,7 @@ void TStockAdjust::PickBatch() {
   const TUniMainModule* m = UniMainModule();
   if (!m || !m->SetupData || !m->SetupData->UseExpireDate || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
   if (IsDeleted() || !LineUsesDates(l)) return;
-  if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+  if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
   if (!l.IsEditing()) l.Edit();
   Currency price;
   auto later = Later(*this);
@@ -273,8 +273,8 @@ void TStockAdjust::FillGrid() {
   if (Header().IsEditing()) Header().Post();
   if (Lines().IsEditing()) Lines().Post();
   if (!HasDocument() || HasLines(CurrentKey())) return;
-  if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
-  CheckAddPermission(Spec().ScreenKey);
+  if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
+  CheckAddPermission(Decl().ScreenKey);
   checkStocktaking();
   const TDocumentKey key = CurrentKey();
   auto later = Later(*this);

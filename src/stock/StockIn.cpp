@@ -28,8 +28,8 @@
 
 namespace {
 
-TDocumentSpec StockInSpec() {
-  TDocumentSpec s;
+TDocumentDecl StockInDecl() {
+  TDocumentDecl s;
   s.FormName = "StockIn";
   s.Caption = {"سند إدخال", "  Receiving voucher"};
   s.ScreenKey = "Stock_In";
@@ -49,7 +49,7 @@ TDocumentSpec StockInSpec() {
 
 }  // namespace
 
-TStockIn::TStockIn() : TStockVoucher(StockInSpec()) {
+TStockIn::TStockIn() : TStockVoucher(StockInDecl()) {
   Fx.SetItems(StockVoucherMessages(StockVoucherKind::Receiving));
   AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60);
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks "}, 240);

@@ -22,8 +22,8 @@
 
 namespace {
 
-TDocumentSpec StockOutSpec() {
-  TDocumentSpec s;
+TDocumentDecl StockOutDecl() {
+  TDocumentDecl s;
   s.FormName = "StockOut";
   s.Caption = {"سند إخراج", "  Outlay voucher"};
   s.ScreenKey = "Stock_Out";
@@ -43,7 +43,7 @@ TDocumentSpec StockOutSpec() {
 
 }  // namespace
 
-TStockOut::TStockOut() : TStockVoucher(StockOutSpec()) {
+TStockOut::TStockOut() : TStockVoucher(StockOutDecl()) {
   Fx.SetItems(StockVoucherMessages(StockVoucherKind::Outlay));
   AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60);
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks "}, 240);
@@ -115,7 +115,7 @@ void TStockOut::PickBatch() {
   const TUniMainModule* m = UniMainModule();
   if (!m || !m->SetupData || !m->SetupData->UseExpireDate || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
   if (IsDeleted() || !LineUsesDates(l)) return;
-  if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+  if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
   if (!l.IsEditing()) l.Edit();
   Currency price;
   auto later = Later(*this);

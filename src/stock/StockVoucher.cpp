@@ -42,7 +42,7 @@ bool lineOpen(const db::Dataset& l) { return l.Active() && (l.IsEditing() || !l.
 
 void SetStockUnitPicker(TStockUnitPicker picker) { unitPicker() = std::move(picker); }
 
-TStockVoucher::TStockVoucher(TDocumentSpec spec) : TDocumentScreen(std::move(spec)) {
+TStockVoucher::TStockVoucher(TDocumentDecl decl) : TDocumentScreen(std::move(decl)) {
   OnLineField("Item_id", [this](db::Field& f) { itemEntered(f); });
   OnLineField("Unit_id", [this](db::Field& f) { unitEntered(f); });
   SetLinePicker("Item_id", [this] { ItemColumnSpace(); });
@@ -58,7 +58,7 @@ TStockVoucher::TStockVoucher(TDocumentSpec spec) : TDocumentScreen(std::move(spe
 
 void TStockVoucher::ListStatement(std::string& sql, db::Params& params) const {
   const TUniMainModule* m = UniMainModule();
-  sql = "SELECT * FROM Trans_a WHERE (Store_id = ?) AND (Trans_type = " + std::to_string(Spec().Type) + ")";
+  sql = "SELECT * FROM Trans_a WHERE (Store_id = ?) AND (Trans_type = " + std::to_string(Decl().Type) + ")";
   params.emplace_back(m ? m->CurStore_id : 0);
   if (!(m && m->SetupData && m->SetupData->Show_Del_Document)) sql += " AND (Deleted = 0)";
   sql += " ORDER BY Trans_date, Trans_id";
@@ -226,7 +226,7 @@ void TStockVoucher::CheckStockLine(db::Dataset& l, StockVoucherKind kind) {
 void TStockVoucher::PickExpiry() {
   db::Dataset& l = Lines();
   if (!lineOpen(l) || IsDeleted() || !LineUsesDates(l)) return;
-  if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+  if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
   auto later = Later(*this);
   ShowCalendar(
       [later](TTUniFormCalendar& cal, int result) {
@@ -247,7 +247,7 @@ void TStockVoucher::PickExpiry() {
 void TStockVoucher::ItemColumnSpace() {
   db::Dataset& l = Lines();
   if (!l.Active() || IsDeleted()) return;
-  if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+  if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
   const std::string text = l.IsEditing() ? l.FieldByName("Item_id").AsString() : std::string();
   std::string item;
   int batch = 0, exp = 0;
@@ -278,7 +278,7 @@ void TStockVoucher::ItemColumnSpace() {
 void TStockVoucher::UnitColumnSpace() {
   db::Dataset& l = Lines();
   if (!lineOpen(l) || IsDeleted()) return;
-  if (!IsNewDocument()) CheckEditPermission(Spec().ScreenKey);
+  if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
   const std::string item = l.FieldByName("Item_id").AsString();
   if (item.empty()) return;
   if (unitPicker()) {
@@ -401,7 +401,7 @@ void TStockVoucher::MoveLinesToHeaderDate(db::Dataset& h) {
 void TStockVoucher::SilentDeleteButton() {
   if (auto* del = dynamic_cast<ui::Button*>(findComponent("btnDel_db1")))
     del->OnClick = [this] {
-      if (!HasPermission(Spec().ScreenKey, "Delete")) return;
+      if (!HasPermission(Decl().ScreenKey, "Delete")) return;
       DeleteDocument();
     };
 }

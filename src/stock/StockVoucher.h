@@ -27,7 +27,7 @@ void SetStockUnitPicker(TStockUnitPicker picker);
 
 class TStockVoucher : public TDocumentScreen {
  public:
-  explicit TStockVoucher(TDocumentSpec spec);
+  explicit TStockVoucher(TDocumentDecl decl);
   ~TStockVoucher() override;
 
   // ---- grid keys (Space in a column) ----

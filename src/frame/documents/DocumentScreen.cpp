@@ -120,10 +120,10 @@ ui::SpeedButton& toolButton(ui::Form& f, ui::Component& bar, const std::string& 
 // ---------------------------------------------------------------------------------------
 // Building
 
-TDocumentScreen::TDocumentScreen(TDocumentSpec spec)
-    : Fx("Fx", spec.FormName), Msg1("Msg1", spec.FormName), spec_(std::move(spec)) {
-  setName(spec_.FormName);
-  Caption = spec_.Caption;
+TDocumentScreen::TDocumentScreen(TDocumentDecl decl)
+    : Fx("Fx", decl.FormName), Msg1("Msg1", decl.FormName), decl_(std::move(decl)) {
+  setName(decl_.FormName);
+  Caption = decl_.Caption;
   Width = 900;
   Height = 600;
   db1_ = std::make_unique<Tx60ADODataSet>();
@@ -186,7 +186,7 @@ void TDocumentScreen::buildForm() {
 
   Menu_ = &add<ui::PopupMenu>("Menu");
   Menu_->add({"برقم الحركة", "By number"}, [this] { AskGotoNumber(); });
-  if (!spec_.Party.Field.empty()) {
+  if (!decl_.Party.Field.empty()) {
     Menu_->add({"برقم الحساب", "By code"}, [this] { AskGotoParty(false); });
     Menu_->add({"بالاسم", "By name"}, [this] { AskGotoParty(true); });
   }
@@ -198,9 +198,9 @@ void TDocumentScreen::buildForm() {
   header_->Columns = 6;
   header_->Gap = 4;
   header_->Padding = 6;
-  auto& number = AddHeaderEdit("edtTrans_id", spec_.NumberField, {"الرقم", "Number"}, 90);
+  auto& number = AddHeaderEdit("edtTrans_id", decl_.NumberField, {"الرقم", "Number"}, 90);
   number.ReadOnly = true;
-  edtDate_ = &AddHeaderEdit("edtTrans_date", spec_.DateField, {"التاريخ", "Date"}, 110);
+  edtDate_ = &AddHeaderEdit("edtTrans_date", decl_.DateField, {"التاريخ", "Date"}, 110);
   edtDate_->SideButton = true;
   edtDate_->OnButtonClick = [this] { AskDate(); };
 
@@ -263,15 +263,15 @@ void TDocumentScreen::bindFieldHandlers() {
   bind(*db2_, lineHandlers_);
   // The date shows in the session's order and is typed in it; a Hijri date is stored as
   // its Gregorian day, a day that does not exist is refused.
-  std::vector<std::string> dates = spec_.OtherDateFields;
-  dates.insert(dates.begin(), spec_.DateField);
+  std::vector<std::string> dates = decl_.OtherDateFields;
+  dates.insert(dates.begin(), decl_.DateField);
   for (const std::string& name : dates) {
     db::Field* d = fieldOf(*db1_, name);
     if (!d) continue;
     d->OnGetText = [](const db::Field& f) { return IntDateToStr(static_cast<int>(f.AsInteger())); };
     d->OnSetText = [this](db::Field& f, const std::string& text) {
       const int date = StoredDate(EnteredDateToInt(text));
-      if (date == 0) RaiseError(Text(spec_.Messages.BadDate, kBadDateA, kBadDateE), this);
+      if (date == 0) RaiseError(Text(decl_.Messages.BadDate, kBadDateA, kBadDateE), this);
       f.setAsInteger(date);
     };
   }
@@ -283,25 +283,25 @@ void TDocumentScreen::bindFieldHandlers() {
 void TDocumentScreen::wireHeader() {
   Tx60ADODataSet& h = *db1_;
   h.BeforeInsert = [this](db::Dataset&) {
-    if (spec_.AskAddRight) CheckAddPermission(spec_.ScreenKey);
+    if (decl_.AskAddRight) CheckAddPermission(decl_.ScreenKey);
   };
   h.OnNewRecord = [this](db::Dataset& ds) {
     auto set = [&ds](const std::string& name, const db::Value& v) {
       if (db::Field* f = fieldOf(ds, name)) f->setValue(v);
     };
-    set(spec_.TypeField, spec_.Type);
-    set(spec_.NumberField, 0);
-    set(spec_.DateField, TodayIntDate());
-    if (spec_.Locks.Deleted) set("Deleted", 0);
-    if (spec_.Locks.Posted) set("Posted", 0);
-    if (!spec_.Party.Field.empty()) set(spec_.Party.Field, spec_.Party.Default);
+    set(decl_.TypeField, decl_.Type);
+    set(decl_.NumberField, 0);
+    set(decl_.DateField, TodayIntDate());
+    if (decl_.Locks.Deleted) set("Deleted", 0);
+    if (decl_.Locks.Posted) set("Posted", 0);
+    if (!decl_.Party.Field.empty()) set(decl_.Party.Field, decl_.Party.Default);
     const TUniMainModule* m = UniMainModule();
     int store = m ? m->CurStore_id : 0;
-    if (spec_.Store == TDocumentStoreRule::DefaultStore && m && m->SetupData && m->SetupData->UseDefaultStore) {
+    if (decl_.Store == TDocumentStoreRule::DefaultStore && m && m->SetupData && m->SetupData->UseDefaultStore) {
       const int dflt = StrToIntDef0(m->SetupData->DStoreNo);
       if (dflt > 0) store = dflt;
     }
-    set(spec_.StoreField, store);
+    set(decl_.StoreField, store);
     isNew_ = true;
     HeaderDefaults(ds);
   };
@@ -322,7 +322,7 @@ void TDocumentScreen::wireHeader() {
 }
 
 void TDocumentScreen::headerBeforeEdit() {
-  if (!isNew_ && !savingTotals_ && spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
+  if (!isNew_ && !savingTotals_ && decl_.AskEditRight) CheckEditPermission(decl_.ScreenKey);
   checkLocks();
 }
 
@@ -330,25 +330,25 @@ void TDocumentScreen::headerBeforePost() {
   db::Dataset& h = *db1_;
   const bool inserting = h.State() == db::DatasetState::Insert;
   CheckHeader(h);
-  if (!inserting && (spec_.Locks.StoreFixedOnceLines || spec_.Locks.DateFixedOnceLines)) {
-    const db::Field* store = fieldOf(h, spec_.StoreField);
-    const db::Field* date = fieldOf(h, spec_.DateField);
-    const bool storeMoved = spec_.Locks.StoreFixedOnceLines && store && store->OldValue() != store->AsValue();
-    const bool dateMoved = spec_.Locks.DateFixedOnceLines && date && date->OldValue() != date->AsValue();
+  if (!inserting && (decl_.Locks.StoreFixedOnceLines || decl_.Locks.DateFixedOnceLines)) {
+    const db::Field* store = fieldOf(h, decl_.StoreField);
+    const db::Field* date = fieldOf(h, decl_.DateField);
+    const bool storeMoved = decl_.Locks.StoreFixedOnceLines && store && store->OldValue() != store->AsValue();
+    const bool dateMoved = decl_.Locks.DateFixedOnceLines && date && date->OldValue() != date->AsValue();
     if (storeMoved || dateMoved) {
       TDocumentKey stored = CurrentKey();
       if (store) stored.Store_id = static_cast<int>(store->OldValue().AsInteger());
       if (HasLines(stored)) {
-        if (storeMoved) RaiseError(Text(spec_.Messages.StoreFixed, kStoreFixedA, kStoreFixedE), this);
-        RaiseError(Text(spec_.Messages.DateFixed, kDateFixedA, kDateFixedE), this);
+        if (storeMoved) RaiseError(Text(decl_.Messages.StoreFixed, kStoreFixedA, kStoreFixedE), this);
+        RaiseError(Text(decl_.Messages.DateFixed, kDateFixedA, kDateFixedE), this);
       }
     }
   }
-  if (db::Field* d = fieldOf(h, spec_.DateField); d && StoredDate(static_cast<int>(d->AsInteger())) == 0)
-    RaiseError(Text(spec_.Messages.BadDate, kBadDateA, kBadDateE), this);
+  if (db::Field* d = fieldOf(h, decl_.DateField); d && StoredDate(static_cast<int>(d->AsInteger())) == 0)
+    RaiseError(Text(decl_.Messages.BadDate, kBadDateA, kBadDateE), this);
   // A header being inserted always draws its number: a number left from a save that was
   // rolled back may belong to another document by now.
-  if (inserting) h.FieldByName(spec_.NumberField).setAsInteger(newNumber());
+  if (inserting) h.FieldByName(decl_.NumberField).setAsInteger(newNumber());
   if (db::Field* u = h.FindField("User_id")) u->setAsInteger(SessionUserId());
   joinUnitOfWork();
   if (!inserting) PostHeader(h, TPosting::TakeBack);
@@ -379,17 +379,17 @@ int TDocumentScreen::newNumber() {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   db::Connection& c = *conn->Db();
-  std::vector<int> types = spec_.NumberTypes.empty() ? std::vector<int>{spec_.Type} : spec_.NumberTypes;
+  std::vector<int> types = decl_.NumberTypes.empty() ? std::vector<int>{decl_.Type} : decl_.NumberTypes;
   std::sort(types.begin(), types.end());
   types.erase(std::unique(types.begin(), types.end()), types.end());
-  std::string sql = "SELECT MAX(" + spec_.NumberField + ") FROM " + spec_.HeaderTable;
+  std::string sql = "SELECT MAX(" + decl_.NumberField + ") FROM " + decl_.HeaderTable;
   bool locked = true;
-  if (spec_.TypeField.empty()) {
-    locked = c.lockNextKey(spec_.HeaderTable, spec_.NumberField);
+  if (decl_.TypeField.empty()) {
+    locked = c.lockNextKey(decl_.HeaderTable, decl_.NumberField);
   } else {
     // One lock per type, in one order, keyed as every other draw of that type is.
-    for (int t : types) locked = locked && c.lockNextKey(spec_.HeaderTable, spec_.NumberField + "#" + std::to_string(t));
-    sql += " WHERE " + spec_.TypeField + " IN (" + joinInts(types) + ")";
+    for (int t : types) locked = locked && c.lockNextKey(decl_.HeaderTable, decl_.NumberField + "#" + std::to_string(t));
+    sql += " WHERE " + decl_.TypeField + " IN (" + joinInts(types) + ")";
   }
   if (!locked) RaiseError(c.lastError());
   const auto r = c.query(sql);
@@ -409,9 +409,9 @@ void TDocumentScreen::wireLines() {
     auto set = [&ds](const std::string& name, const db::Value& v) {
       if (db::Field* f = fieldOf(ds, name)) f->setValue(v);
     };
-    for (const std::string* name : {&spec_.StoreField, &spec_.TypeField, &spec_.NumberField, &spec_.DateField})
+    for (const std::string* name : {&decl_.StoreField, &decl_.TypeField, &decl_.NumberField, &decl_.DateField})
       if (db::Field* hf = fieldOf(*db1_, *name)) set(*name, hf->AsValue());
-    set(spec_.RowField, 0);
+    set(decl_.RowField, 0);
     set("Deleted", 0);
     LineDefaults(ds);
   };
@@ -428,8 +428,8 @@ bool TDocumentScreen::mayChangeLines() const {
 
 void TDocumentScreen::lineBeforeInsert() {
   if (!mayChangeLines()) throw ui::Abort{};
-  if (!isNew_) CheckEditPermission(spec_.ScreenKey);
-  CheckAddPermission(spec_.ScreenKey);
+  if (!isNew_) CheckEditPermission(decl_.ScreenKey);
+  CheckAddPermission(decl_.ScreenKey);
   // Every line is saved under a numbered header: a new or edited header is saved first.
   if (db1_->IsEditing()) db1_->Post();
   checkLocks();
@@ -437,7 +437,7 @@ void TDocumentScreen::lineBeforeInsert() {
 
 void TDocumentScreen::lineBeforeEdit() {
   if (!mayChangeLines()) throw ui::Abort{};
-  if (!isNew_) CheckEditPermission(spec_.ScreenKey);
+  if (!isNew_) CheckEditPermission(decl_.ScreenKey);
   if (db1_->IsEditing()) db1_->Post();
   checkLocks();
 }
@@ -450,9 +450,9 @@ void TDocumentScreen::lineBeforePost() {
     Tx11AdoConnection* conn = SessionConn();
     db::Params params;
     const std::string criteria = keyCriteria(params, CurrentKey());
-    const db::Value next = conn ? conn->GetNextID(spec_.LineTable, spec_.RowField, criteria, params) : db::Value();
+    const db::Value next = conn ? conn->GetNextID(decl_.LineTable, decl_.RowField, criteria, params) : db::Value();
     if (next.isNull()) RaiseError(conn ? conn->ErrorMessage : std::string("GetNextID"));
-    l.FieldByName(spec_.RowField).setAsInteger(next.AsInteger());
+    l.FieldByName(decl_.RowField).setAsInteger(next.AsInteger());
   }
   lockLineRows(!inserting);
   if (!inserting) PostLine(l, TPosting::TakeBack);
@@ -460,8 +460,8 @@ void TDocumentScreen::lineBeforePost() {
 }
 
 void TDocumentScreen::lineBeforeDelete() {
-  CheckDeletePermission(spec_.ScreenKey);
-  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
+  CheckDeletePermission(decl_.ScreenKey);
+  if (decl_.AskEditRight) CheckEditPermission(decl_.ScreenKey);
   checkLocks();
   lockLineRows(false);
   PostLine(*db2_, TPosting::TakeBack);
@@ -469,11 +469,11 @@ void TDocumentScreen::lineBeforeDelete() {
 
 void TDocumentScreen::lockLineRows(bool withOld) {
   db::Dataset& l = *db2_;
-  const db::Field* item = fieldOf(l, spec_.LineItemField);
+  const db::Field* item = fieldOf(l, decl_.LineItemField);
   if (!item) return;
-  const db::Field* store = fieldOf(l, spec_.StoreField);
-  const db::Field* batch = fieldOf(l, spec_.LineBatchField);
-  const db::Field* exp = fieldOf(l, spec_.LineExpField);
+  const db::Field* store = fieldOf(l, decl_.StoreField);
+  const db::Field* batch = fieldOf(l, decl_.LineBatchField);
+  const db::Field* exp = fieldOf(l, decl_.LineExpField);
   auto key = [&](bool old) {
     auto num = [old](const db::Field* f) { return f ? static_cast<int>((old ? f->OldValue() : f->AsValue()).AsInteger()) : 0; };
     return TTStock::TRowKey{num(store), (old ? item->OldValue() : item->AsValue()).AsString(), num(batch), num(exp)};
@@ -491,7 +491,7 @@ void TDocumentScreen::lineChanged() {
   // with its postings, in the same unit of work as the line.
   db::Dataset& h = *db1_;
   if (!HasDocument()) return;
-  if (!spec_.HeaderFollowsLines) {
+  if (!decl_.HeaderFollowsLines) {
     DocumentChanged();
     return;
   }
@@ -500,9 +500,9 @@ void TDocumentScreen::lineChanged() {
   try {
     if (started) h.Edit();
     RecomputeTotals(h);
-    if (db::Field* cost = fieldOf(h, spec_.ItemsCostField); cost && cost->AsCurrency() <= Currency{}) {
-      if (db::Field* a = fieldOf(h, spec_.DiscAField)) a->setAsCurrency(Currency{});
-      if (db::Field* b = fieldOf(h, spec_.DiscBField)) b->setAsCurrency(Currency{});
+    if (db::Field* cost = fieldOf(h, decl_.ItemsCostField); cost && cost->AsCurrency() <= Currency{}) {
+      if (db::Field* a = fieldOf(h, decl_.DiscAField)) a->setAsCurrency(Currency{});
+      if (db::Field* b = fieldOf(h, decl_.DiscBField)) b->setAsCurrency(Currency{});
     }
     h.Post();
   } catch (...) {
@@ -521,12 +521,12 @@ void TDocumentScreen::DeleteLine() {
     return;
   }
   if (!l.Active() || l.IsEmpty()) return;
-  const db::Value row = l.FieldByName(spec_.RowField).AsValue();
+  const db::Value row = l.FieldByName(decl_.RowField).AsValue();
   const TDocumentKey key = CurrentKey();
   auto later = Later(*this);
   const std::string question =
-      spec_.Messages.ConfirmLineDelete > 0
-          ? ReplaceStr(Fx.GetItem(spec_.Messages.ConfirmLineDelete), "@", LineCaption(), 0)
+      decl_.Messages.ConfirmLineDelete > 0
+          ? ReplaceStr(Fx.GetItem(decl_.Messages.ConfirmLineDelete), "@", LineCaption(), 0)
           : LangText("سيتم حذف هذا السجل ", "This record will be deleted ");
   ui::Confirm(question, [later, key, row](int answer) {
     if (answer != ui::mrYes) return;
@@ -534,7 +534,7 @@ void TDocumentScreen::DeleteLine() {
       if (!f.GotoKey(key)) return;
       db::Dataset& lines = f.Lines();
       if (lines.IsEditing()) lines.Cancel();
-      if (lines.Locate(f.Spec().RowField, row)) lines.Delete();
+      if (lines.Locate(f.Decl().RowField, row)) lines.Delete();
     });
   });
 }
@@ -543,24 +543,24 @@ void TDocumentScreen::DeleteLine() {
 // Locks, state, keys
 
 void TDocumentScreen::checkLocks() const {
-  if (IsDeleted()) RaiseError(Text(spec_.Messages.AlreadyDeleted, kDeletedA, kDeletedE));
-  if (IsPosted()) RaiseError(Text(spec_.Messages.Posted, kPostedA, kPostedE));
+  if (IsDeleted()) RaiseError(Text(decl_.Messages.AlreadyDeleted, kDeletedA, kDeletedE));
+  if (IsPosted()) RaiseError(Text(decl_.Messages.Posted, kPostedA, kPostedE));
 }
 
 bool TDocumentScreen::HasDocument() const {
   const db::Dataset& h = *db1_;
   if (!h.Active() || h.IsEmpty() || h.State() == db::DatasetState::Insert) return false;
-  const db::Field* n = h.FindField(spec_.NumberField);
+  const db::Field* n = h.FindField(decl_.NumberField);
   return n && n->AsInteger() > 0;
 }
 
 bool TDocumentScreen::IsDeleted() const {
-  const db::Field* f = spec_.Locks.Deleted ? fieldOf(*db1_, "Deleted") : nullptr;
+  const db::Field* f = decl_.Locks.Deleted ? fieldOf(*db1_, "Deleted") : nullptr;
   return f && HasDocument() && f->AsInteger() != 0;
 }
 
 bool TDocumentScreen::IsPosted() const {
-  const db::Field* f = spec_.Locks.Posted ? fieldOf(*db1_, "Posted") : nullptr;
+  const db::Field* f = decl_.Locks.Posted ? fieldOf(*db1_, "Posted") : nullptr;
   return f && HasDocument() && f->AsInteger() != 0;
 }
 
@@ -568,9 +568,9 @@ TDocumentKey TDocumentScreen::CurrentKey() const {
   TDocumentKey k;
   if (!HasDocument()) return k;
   const db::Dataset& h = *db1_;
-  if (const db::Field* s = fieldOf(h, spec_.StoreField)) k.Store_id = static_cast<int>(s->AsInteger());
-  if (const db::Field* t = fieldOf(h, spec_.TypeField)) k.Trans_type = static_cast<int>(t->AsInteger());
-  k.Trans_id = static_cast<int>(h.FieldByName(spec_.NumberField).AsInteger());
+  if (const db::Field* s = fieldOf(h, decl_.StoreField)) k.Store_id = static_cast<int>(s->AsInteger());
+  if (const db::Field* t = fieldOf(h, decl_.TypeField)) k.Trans_type = static_cast<int>(t->AsInteger());
+  k.Trans_id = static_cast<int>(h.FieldByName(decl_.NumberField).AsInteger());
   return k;
 }
 
@@ -581,9 +581,9 @@ std::string TDocumentScreen::keyCriteria(db::Params& params, const TDocumentKey&
     sql += (sql.empty() ? "" : " AND ") + col + " = ?";
     params.emplace_back(v);  // made in place: nothing half-moved for GCC 12 to warn about
   };
-  add(spec_.StoreField, key.Store_id);
-  add(spec_.TypeField, key.Trans_type);
-  add(spec_.NumberField, key.Trans_id);
+  add(decl_.StoreField, key.Store_id);
+  add(decl_.TypeField, key.Trans_type);
+  add(decl_.NumberField, key.Trans_id);
   return sql;
 }
 
@@ -591,7 +591,7 @@ bool TDocumentScreen::HasLines(const TDocumentKey& key) const {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   db::Params params;
-  const std::string sql = "SELECT COUNT(*) FROM " + spec_.LineTable + " WHERE " + keyCriteria(params, key);
+  const std::string sql = "SELECT COUNT(*) FROM " + decl_.LineTable + " WHERE " + keyCriteria(params, key);
   const auto r = conn->Db()->query(sql, params);
   // A count that cannot be read must not pass for "no lines": that would remove a header.
   if (!r) RaiseError(r.error + "\r\n" + sql);
@@ -616,15 +616,15 @@ void TDocumentScreen::refreshControls() {
   const bool editable = mayChangeLines() && !locked;
   Toolbar2_->Enabled = editable;
   G_->ReadOnly = !editable;
-  Toolbar2_->Visible = spec_.Lines;
-  G_->Visible = spec_.Lines;
+  Toolbar2_->Visible = decl_.Lines;
+  G_->Visible = decl_.Lines;
   Status_->Visible = IsDeleted();
   Status_->Height = Status_->Visible ? 32 : 0;
 }
 
 void TDocumentScreen::closeIfEmpty(bool deleted) {
-  if (spec_.OpenWhenEmpty && !deleted) return;
-  if (spec_.CloseWhenEmpty && opened_ && db1_->Active() && db1_->IsEmpty() && !db1_->IsEditing()) Close();
+  if (decl_.OpenWhenEmpty && !deleted) return;
+  if (decl_.CloseWhenEmpty && opened_ && db1_->Active() && db1_->IsEmpty() && !db1_->IsEditing()) Close();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -632,16 +632,16 @@ void TDocumentScreen::closeIfEmpty(bool deleted) {
 
 void TDocumentScreen::ListStatement(std::string& sql, db::Params& params) const {
   const TUniMainModule* m = UniMainModule();
-  std::vector<int> types = spec_.ListTypes.empty() ? std::vector<int>{spec_.Type} : spec_.ListTypes;
-  sql = "SELECT * FROM " + spec_.HeaderTable + " WHERE (1 = 1)";
-  if (!spec_.StoreField.empty()) {
-    sql += " AND (" + spec_.StoreField + " = ?)";
+  std::vector<int> types = decl_.ListTypes.empty() ? std::vector<int>{decl_.Type} : decl_.ListTypes;
+  sql = "SELECT * FROM " + decl_.HeaderTable + " WHERE (1 = 1)";
+  if (!decl_.StoreField.empty()) {
+    sql += " AND (" + decl_.StoreField + " = ?)";
     params.emplace_back(m ? m->CurStore_id : 0);
   }
-  if (!spec_.TypeField.empty()) sql += " AND (" + spec_.TypeField + " IN (" + joinInts(types) + "))";
+  if (!decl_.TypeField.empty()) sql += " AND (" + decl_.TypeField + " IN (" + joinInts(types) + "))";
   const bool showDeleted = m && m->SetupData && m->SetupData->Show_Del_Document;
-  if (spec_.Locks.Deleted && !showDeleted) sql += " AND (Deleted = 0)";
-  sql += " ORDER BY " + spec_.NumberField;
+  if (decl_.Locks.Deleted && !showDeleted) sql += " AND (Deleted = 0)";
+  sql += " ORDER BY " + decl_.NumberField;
 }
 
 void TDocumentScreen::openList() {
@@ -659,9 +659,9 @@ void TDocumentScreen::openList() {
     ShowErrorMsg(this, e.message(SessionIsRTL()) + "\r\n" + sql);
     return;
   }
-  if (spec_.Lines && !db2_->Active() && db2_->Master() == nullptr) {
+  if (decl_.Lines && !db2_->Active() && db2_->Master() == nullptr) {
     std::vector<std::string> cols;
-    for (const std::string* c : {&spec_.StoreField, &spec_.TypeField, &spec_.NumberField})
+    for (const std::string* c : {&decl_.StoreField, &decl_.TypeField, &decl_.NumberField})
       if (!c->empty()) cols.push_back(*c);
     std::string where, link;
     for (const auto& c : cols) {
@@ -669,18 +669,18 @@ void TDocumentScreen::openList() {
       link += (link.empty() ? "" : ";") + c;
     }
     db2_->setConnection(conn->Db());
-    db2_->setCommandText("SELECT * FROM " + spec_.LineTable + " WHERE " + where + " ORDER BY " + spec_.RowField);
+    db2_->setCommandText("SELECT * FROM " + decl_.LineTable + " WHERE " + where + " ORDER BY " + decl_.RowField);
     db2_->setMaster(db1_.get(), link, link);
   }
   bindFieldHandlers();
 }
 
 bool TDocumentScreen::MayOpen() {
-  if (spec_.Opener == TDocumentOpener::StoreBound && !CheckBranchSelected()) {
+  if (decl_.Opener == TDocumentOpener::StoreBound && !CheckBranchSelected()) {
     Close();
     return false;
   }
-  if (spec_.AskOpenRight && !HasPermission(spec_.ScreenKey, "Open")) {
+  if (decl_.AskOpenRight && !HasPermission(decl_.ScreenKey, "Open")) {
     Close();
     ShowErrorMsg(nullptr, LangText("ليس لديك الصلاحية لعمل هذه الوظيفة", "You do not have permission to do this task"));
     return false;
@@ -731,14 +731,14 @@ void TDocumentScreen::DeleteDocument() {
     return;
   }
   if (!HasDocument()) return;
-  CheckDeletePermission(spec_.ScreenKey);
-  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
+  CheckDeletePermission(decl_.ScreenKey);
+  if (decl_.AskEditRight) CheckEditPermission(decl_.ScreenKey);
   if (h.IsEditing()) h.Cancel();
   checkLocks();
   CheckDelete(h);
   const TDocumentKey key = CurrentKey();
   auto later = Later(*this);
-  const std::string text = ReplaceStr(Text(spec_.Messages.ConfirmDelete, kConfirmDeleteA, kConfirmDeleteE), "@",
+  const std::string text = ReplaceStr(Text(decl_.Messages.ConfirmDelete, kConfirmDeleteA, kConfirmDeleteE), "@",
                                       std::to_string(key.Trans_id), 0);
   ui::Confirm(text, [later, key](int answer) {
     if (answer != ui::mrYes) return;
@@ -751,11 +751,11 @@ void TDocumentScreen::deleteConfirmed(const TDocumentKey& key) {
   if (!GotoKey(key)) return;
   db::Dataset& h = *db1_;
   if (h.IsEditing()) h.Cancel();
-  CheckDeletePermission(spec_.ScreenKey);
-  if (spec_.AskEditRight) CheckEditPermission(spec_.ScreenKey);
+  CheckDeletePermission(decl_.ScreenKey);
+  if (decl_.AskEditRight) CheckEditPermission(decl_.ScreenKey);
   checkLocks();
   CheckDelete(h);
-  if (spec_.Lines && !HasLines(key)) {
+  if (decl_.Lines && !HasLines(key)) {
     h.Delete();
     return;
   }
@@ -777,9 +777,9 @@ void TDocumentScreen::CancelDocument(const TDocumentKey& key) {
 }
 
 void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
-  if (!spec_.Lines || !opened_ || !db1_->Active()) return;
+  if (!decl_.Lines || !opened_ || !db1_->Active()) return;
   if (db1_->IsEditing()) db1_->Cancel();
-  if (!HasDocument() || !spec_.RemoveLinelessOnClose) return;
+  if (!HasDocument() || !decl_.RemoveLinelessOnClose) return;
   const TDocumentKey key = CurrentKey();
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return;
@@ -797,7 +797,7 @@ void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
     }
     takeBackHeader();
     db::Params params;
-    const std::string sql = "DELETE FROM " + spec_.HeaderTable + " WHERE " + keyCriteria(params, key);
+    const std::string sql = "DELETE FROM " + decl_.HeaderTable + " WHERE " + keyCriteria(params, key);
     const auto r = c.exec(sql, params);
     if (!r) RaiseError(r.error + "\r\n" + sql, this);
     if (!c.CommitTrans()) RaiseError(c.lastError(), this);
@@ -835,16 +835,16 @@ bool TDocumentScreen::GotoKey(const TDocumentKey& key) {
     fields += (fields.empty() ? "" : ";") + col;
     values.emplace_back(v);
   };
-  add(spec_.StoreField, key.Store_id);
-  add(spec_.TypeField, key.Trans_type);
-  add(spec_.NumberField, key.Trans_id);
+  add(decl_.StoreField, key.Store_id);
+  add(decl_.TypeField, key.Trans_type);
+  add(decl_.NumberField, key.Trans_id);
   return h.Locate(fields, values);
 }
 
 bool TDocumentScreen::GotoNumber(int number) {
   db::Dataset& h = *db1_;
-  if (h.Active() && number > 0 && h.Locate(spec_.NumberField, db::Value(number))) return true;
-  ShowErrorMsg(this, Text(spec_.Messages.NotFound, kNotFoundA, kNotFoundE));
+  if (h.Active() && number > 0 && h.Locate(decl_.NumberField, db::Value(number))) return true;
+  ShowErrorMsg(this, Text(decl_.Messages.NotFound, kNotFoundA, kNotFoundE));
   return false;
 }
 
@@ -859,14 +859,14 @@ void TDocumentScreen::AskGotoNumber() {
         const int number = StrToIntDef0(form.Text());
         later([number](TDocumentScreen& f) { f.GotoNumber(number); });
       },
-      LangText("انتقال الى", "Go to"), Text(spec_.Messages.GotoPrompt, kGotoPromptA, kGotoPromptE), current, 1,
+      LangText("انتقال الى", "Go to"), Text(decl_.Messages.GotoPrompt, kGotoPromptA, kGotoPromptE), current, 1,
       2147483647);
 }
 
 void TDocumentScreen::AskGotoParty(bool byName) {
-  if (spec_.Party.Field.empty()) return;
+  if (decl_.Party.Field.empty()) return;
   auto later = Later(*this);
-  const ui::BiStr& prompt = byName ? spec_.Party.NamePrompt : spec_.Party.CodePrompt;
+  const ui::BiStr& prompt = byName ? decl_.Party.NamePrompt : decl_.Party.CodePrompt;
   AskForString(
       [later, byName](TUniFormAskFor& form, int result) {
         if (result != ui::mrOk) return;
@@ -877,7 +877,7 @@ void TDocumentScreen::AskGotoParty(bool byName) {
 }
 
 void TDocumentScreen::gotoParty(const std::string& typed, bool byName) {
-  const TDocumentParty& p = spec_.Party;
+  const TDocumentParty& p = decl_.Party;
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return;
   db::Connection& c = *conn->Db();
@@ -898,13 +898,13 @@ void TDocumentScreen::gotoParty(const std::string& typed, bool byName) {
   if (!r) RaiseError(r.error + "\r\n" + sql, this);
   // No party of that code or name: never the documents of party 0.
   if (r.rows.empty() || !db1_->Active() || !db1_->Locate(p.Field, r.rows[0][0])) {
-    ShowErrorMsg(this, Text(spec_.Messages.NotFound, kNotFoundA, kNotFoundE));
+    ShowErrorMsg(this, Text(decl_.Messages.NotFound, kNotFoundA, kNotFoundE));
   }
 }
 
 void TDocumentScreen::AskGotoDate() {
   auto later = Later(*this);
-  if (spec_.Messages.GotoDatePrompt) {
+  if (decl_.Messages.GotoDatePrompt) {
     AskForString(
         [later](TUniFormAskFor& form, int result) {
           if (result != ui::mrOk) return;
@@ -913,7 +913,7 @@ void TDocumentScreen::AskGotoDate() {
           typed.erase(typed.find_last_not_of(' ') + 1);
           later([typed](TDocumentScreen& f) { f.GotoTypedDate(typed); });
         },
-        LangText("انتقال الى", "Go to"), Fx.GetItem(spec_.Messages.GotoDatePrompt), "", false);
+        LangText("انتقال الى", "Go to"), Fx.GetItem(decl_.Messages.GotoDatePrompt), "", false);
     return;
   }
   ShowCalendar(
@@ -922,8 +922,8 @@ void TDocumentScreen::AskGotoDate() {
         const int date = StoredDate(cal.SelDate);
         if (date == 0) return;
         later([date](TDocumentScreen& f) {
-          if (!f.Header().Active() || !f.Header().Locate(f.Spec().DateField, db::Value(date)))
-            ShowErrorMsg(&f, f.Text(f.Spec().Messages.NotFound, kNotFoundA, kNotFoundE));
+          if (!f.Header().Active() || !f.Header().Locate(f.Decl().DateField, db::Value(date)))
+            ShowErrorMsg(&f, f.Text(f.Decl().Messages.NotFound, kNotFoundA, kNotFoundE));
         });
       },
       usesHijriCalendar(), 0);
@@ -935,8 +935,8 @@ bool TDocumentScreen::GotoTypedDate(const std::string& typed) {
     return c >= '0' && c <= '9';
   });
   const int date = StoredDate(digits ? std::stoi(typed) : EnteredDateToInt(typed));
-  if (date != 0 && Header().Active() && Header().Locate(spec_.DateField, db::Value(date))) return true;
-  ShowErrorMsg(this, Text(spec_.Messages.NotFound, kNotFoundA, kNotFoundE));
+  if (date != 0 && Header().Active() && Header().Locate(decl_.DateField, db::Value(date))) return true;
+  ShowErrorMsg(this, Text(decl_.Messages.NotFound, kNotFoundA, kNotFoundE));
   return false;
 }
 
@@ -954,10 +954,10 @@ void TDocumentScreen::AskDate() {
 
 void TDocumentScreen::SetDocumentDate(int date) {
   const int stored = StoredDate(date);
-  if (stored == 0) RaiseError(Text(spec_.Messages.BadDate, kBadDateA, kBadDateE), this);
+  if (stored == 0) RaiseError(Text(decl_.Messages.BadDate, kBadDateA, kBadDateE), this);
   db::Dataset& h = *db1_;
   if (!h.IsEditing()) h.Edit();
-  h.FieldByName(spec_.DateField).setAsInteger(stored);
+  h.FieldByName(decl_.DateField).setAsInteger(stored);
 }
 
 void TDocumentScreen::RefreshDocument() {
@@ -971,12 +971,12 @@ void TDocumentScreen::RefreshDocument() {
 }
 
 void TDocumentScreen::PrintDocument() {
-  if (spec_.PrintName.empty() || !HasDocument()) return;
+  if (decl_.PrintName.empty() || !HasDocument()) return;
   db::Dataset& h = *db1_;
   if (h.IsEditing()) h.Post();
   db::Params keys;
-  for (const std::string& k : spec_.PrintKeys) keys.push_back(h.FieldByName(k).AsValue());
-  CallPrint(spec_.PrintName, keys);
+  for (const std::string& k : decl_.PrintKeys) keys.push_back(h.FieldByName(k).AsValue());
+  CallPrint(decl_.PrintName, keys);
 }
 
 TDocumentScreen::TLineSums TDocumentScreen::LineSums() const {
@@ -986,7 +986,7 @@ TDocumentScreen::TLineSums TDocumentScreen::LineSums() const {
   if (!conn || !conn->Db() || k.Trans_id <= 0) return sums;
   db::Params params;
   const std::string sql = "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0), COALESCE(SUM(Qty * (Cost + Disc_a_2)), 0) "
-                          "FROM " + spec_.LineTable + " WHERE " + keyCriteria(params, k);
+                          "FROM " + decl_.LineTable + " WHERE " + keyCriteria(params, k);
   const auto r = conn->Db()->query(sql, params);
   if (!r || r.empty() || r.rows[0][0].AsInteger() == 0) return sums;
   sums.Any = true;

@@ -1,7 +1,7 @@
 #pragma once
 // The frame of every document screen: a header row with its lines (sales invoice, return,
 // offer, booking, purchase order, stock voucher ...). A screen derives from
-// TDocumentScreen, passes its declaration (DocumentSpec.h) and overrides the hooks it
+// TDocumentScreen, passes its declaration (DocumentDecl.h) and overrides the hooks it
 // needs; the frame owns the rest. How to declare a new screen: README.md beside this file.
 //
 // What the frame does:
@@ -36,7 +36,7 @@
 
 #include "foundation/datasets/Tx60ADODataSet.h"
 #include "foundation/library/MsgHolder.h"
-#include "frame/documents/DocumentSpec.h"
+#include "frame/documents/DocumentDecl.h"
 #include "platform/db/Money.h"
 #include "platform/db/Value.h"
 #include "platform/ui/Form.h"
@@ -71,10 +71,10 @@ enum class TPosting {
 
 class TDocumentScreen : public ui::Form {
  public:
-  explicit TDocumentScreen(TDocumentSpec spec);
+  explicit TDocumentScreen(TDocumentDecl decl);
   ~TDocumentScreen() override;
 
-  const TDocumentSpec& Spec() const { return spec_; }
+  const TDocumentDecl& Decl() const { return decl_; }
   Tx60MsgHolder Fx;    // the screen's messages
   Tx60MsgHolder Msg1;  // the screen's statements
 
@@ -237,7 +237,7 @@ class TDocumentScreen : public ui::Form {
   bool mayChangeLines() const;
   std::string keyCriteria(db::Params& params, const TDocumentKey& key) const;
 
-  TDocumentSpec spec_;
+  TDocumentDecl decl_;
   std::unique_ptr<Tx60ADODataSet> db1_, db2_;
   ui::DBGrid* G_ = nullptr;
   ui::Panel* header_ = nullptr;

@@ -36,7 +36,7 @@ const std::string kVendor = "Vendor_id";
 const std::string kCredits = "Credits";
 const std::string kDebits = "Debits";
 
-TDocumentSpec VoucherDocument(TDocumentSpec d, bool vendor) {
+TDocumentDecl VoucherDocument(TDocumentDecl d, bool vendor) {
   d.HeaderTable = "Vouchers";
   d.LineTable.clear();
   d.StoreField.clear();
@@ -89,9 +89,9 @@ TVoucherPickers& VoucherPickers() {
   return pickers;
 }
 
-TVoucherScreen::TVoucherScreen(TVoucherSpec spec)
-    : TDocumentScreen(VoucherDocument(spec.Doc, spec.Vendor)), vspec_(std::move(spec)) {
-  const bool v = vspec_.Vendor;
+TVoucherScreen::TVoucherScreen(TVoucherDecl decl)
+    : TDocumentScreen(VoucherDocument(decl.Doc, decl.Vendor)), vdecl_(std::move(decl)) {
+  const bool v = vdecl_.Vendor;
   auto& party = AddHeaderEdit(v ? "xVendor_id" : "xCust_id", PartyField(),
                               v ? ui::BiStr("المورد", "Vendor") : ui::BiStr("العميل", "Customer"), 80);
   party.SideButton = true;
@@ -103,21 +103,21 @@ TVoucherScreen::TVoucherScreen(TVoucherSpec spec)
   invoice.OnButtonClick = [this] { PickInvoice(); };
   spaceOpens(invoice, &TVoucherScreen::PickInvoice);
 
-  if (!vspec_.PayModes.empty()) {
+  if (!vdecl_.PayModes.empty()) {
     add<ui::Label>("lblPay_mode", &HeaderPanel()).Caption = ui::BiStr("طريقة الدفع", "Pay method");
     payMode_ = &add<ui::LookupCombo>("cbPay_mode", &HeaderPanel());
     payMode_->OnChange = [this] { payModeChanged(); };
   }
-  if (vspec_.Amount == TVoucherAmount::Either) {
+  if (vdecl_.Amount == TVoucherAmount::Either) {
     AddHeaderEdit("xDebits", kDebits, {"مدين", "Debits"}, 100);
     AddHeaderEdit("xCredits", kCredits, {"دائن", "Credits"}, 100);
   } else {
-    AddHeaderEdit(vspec_.Amount == TVoucherAmount::Credits ? "xCredits" : "xDebits", AmountField(),
+    AddHeaderEdit(vdecl_.Amount == TVoucherAmount::Credits ? "xCredits" : "xDebits", AmountField(),
                   {"المبلغ", "Amount"}, 100);
   }
   AddHeaderEdit("xRemarks", "Remarks", {"ملاحظات", "Remarks"}, 300);
 
-  if (!vspec_.PayModes.empty()) {
+  if (!vdecl_.PayModes.empty()) {
     cheque_ = &add<ui::Panel>("P2");
     cheque_->Alignment = ui::Align::Top;
     cheque_->ChildLayout = ui::Layout::Grid;
@@ -138,7 +138,7 @@ TVoucherScreen::TVoucherScreen(TVoucherSpec spec)
     spaceOpens(bank, &TVoucherScreen::PickBank);
     bankName_ = &add<ui::Label>("lblBankName", cheque_);
   }
-  const bool cards = std::find(vspec_.PayModes.begin(), vspec_.PayModes.end(), 2) != vspec_.PayModes.end();
+  const bool cards = std::find(vdecl_.PayModes.begin(), vdecl_.PayModes.end(), 2) != vdecl_.PayModes.end();
   if (cards) {
     card_ = &add<ui::Panel>("P3");
     card_->Alignment = ui::Align::Top;
@@ -167,10 +167,10 @@ TVoucherScreen::TVoucherScreen(TVoucherSpec spec)
   OnHeaderField("Pay_mode", [this](db::Field&) { payModeChanged(); });
 }
 
-const std::string& TVoucherScreen::PartyField() const { return vspec_.Vendor ? kVendor : kCust; }
+const std::string& TVoucherScreen::PartyField() const { return vdecl_.Vendor ? kVendor : kCust; }
 
 const std::string& TVoucherScreen::AmountField() const {
-  return vspec_.Amount == TVoucherAmount::Credits ? kCredits : kDebits;
+  return vdecl_.Amount == TVoucherAmount::Credits ? kCredits : kDebits;
 }
 
 void TVoucherScreen::spaceOpens(ui::DBEdit& box, void (TVoucherScreen::*picker)()) {
@@ -194,7 +194,7 @@ void TVoucherScreen::spaceOpens(ui::DBEdit& box, void (TVoucherScreen::*picker)(
 void TVoucherScreen::OpenLookups() {
   if (payMode_) {
     std::string modes;
-    for (int m : vspec_.PayModes) modes += (modes.empty() ? "" : ",") + std::to_string(m);
+    for (int m : vdecl_.PayModes) modes += (modes.empty() ? "" : ",") + std::to_string(m);
     payMode_->Link.bind(&Header(), "Pay_mode");
     SetupLookupComboX60(this, *payMode_, payModes_, "Name_e", "Name_a", "Item_id", "Pay_mode",
                         "SELECT * FROM LPayMethod WHERE Item_id IN (" + modes + ") ORDER BY Item_id");
@@ -212,7 +212,7 @@ void TVoucherScreen::ListStatement(std::string& sql, db::Params& params) const {
   // Every store's vouchers; the party column tells the screen's vouchers from others of
   // the same type.
   sql = "SELECT * FROM Vouchers WHERE (Trans_type = ?) AND (" + PartyField() + " >= 0)";
-  params = {Spec().Type};
+  params = {Decl().Type};
   if (!showDeleted) sql += " AND (Deleted = 0)";
   sql += " ORDER BY Trans_id";
 }
@@ -224,12 +224,12 @@ void TVoucherScreen::HeaderDefaults(db::Dataset& h) {
   set(kDebits, Currency());
   set(kCredits, Currency());
   set("Pay_mode", 0);
-  set("Source_type", SettledInvoiceType(Spec().Type));
+  set("Source_type", SettledInvoiceType(Decl().Type));
   set("Source_id", 0);
   set("Bank_ID", 0);
   set("Card_type", 0);
   // A customer voucher never names a vendor, nor a vendor voucher a customer.
-  set(vspec_.Vendor ? kCust : kVendor, -1);
+  set(vdecl_.Vendor ? kCust : kVendor, -1);
   set("User_id", SessionUserId());
 }
 
@@ -251,7 +251,7 @@ void TVoucherScreen::showNames() {
     if (!r.ok || r.rows.empty()) return {};
     return r.rows[0][SessionIsRTL() ? 0 : 1].AsString();
   };
-  const TDocumentParty& p = Spec().Party;
+  const TDocumentParty& p = Decl().Party;
   const std::string party = name(p.Table, p.IdColumn, p.NameAColumn, p.NameEColumn, PartyField());
   partyName_->Caption = ui::BiStr(party, party);
   if (bankName_) {
@@ -278,12 +278,12 @@ void TVoucherScreen::payModeChanged() {
 
 void TVoucherScreen::CheckHeader(db::Dataset& h) {
   db::Connection& c = Db();
-  const int date = static_cast<int>(h.FieldByName(Spec().DateField).AsInteger());
+  const int date = static_cast<int>(h.FieldByName(Decl().DateField).AsInteger());
   if (date <= 0 || !IsValidDateInt(date)) refuse(3);
   const db::Field& partyField = h.FieldByName(PartyField());
   const int party = partyField.IsNull() ? -1 : static_cast<int>(partyField.AsInteger());
   if (party < 0) refuse(4);
-  const TDocumentParty& p = Spec().Party;
+  const TDocumentParty& p = Decl().Party;
   const auto known = c.query("SELECT COUNT(*) FROM " + p.Table + " WHERE " + p.IdColumn + " = ?", {party});
   if (!known) RaiseError(known.error, this);
   if (known.scalar().AsInteger() == 0) refuse(4);
@@ -296,34 +296,34 @@ void TVoucherScreen::CheckHeader(db::Dataset& h) {
   const int store = storeField && !storeField->IsNull() ? static_cast<int>(storeField->AsInteger()) : -1;
   const auto inv = c.query("SELECT Store_id, Deleted FROM Trans_a WHERE (Trans_type = ?) AND (Trans_ID = ?) AND (" +
                                PartyField() + " = ?) ORDER BY CASE WHEN Store_id = ? THEN 0 ELSE 1 END, Store_id",
-                           {SettledInvoiceType(Spec().Type), invoice, party, store});
+                           {SettledInvoiceType(Decl().Type), invoice, party, store});
   if (!inv) RaiseError(inv.error, this);
   if (inv.rows.empty()) refuse(6, invoice);
   if (inv.rows[0][1].AsInteger() != 0) refuse(7, invoice);
   if (storeField) storeField->setAsInteger(static_cast<int>(inv.rows[0][0].AsInteger()));
-  if (h.FindField("Source_type")) h.FieldByName("Source_type").setAsInteger(SettledInvoiceType(Spec().Type));
+  if (h.FindField("Source_type")) h.FieldByName("Source_type").setAsInteger(SettledInvoiceType(Decl().Type));
 
   const Currency debits = FieldAsCurr(h.FieldByName(kDebits), false);
   const Currency credits = FieldAsCurr(h.FieldByName(kCredits), false);
-  if (vspec_.Amount == TVoucherAmount::Either) {
+  if (vdecl_.Amount == TVoucherAmount::Either) {
     if (debits < Currency() || credits < Currency()) refuse(8);
     const bool none = debits == Currency() && credits == Currency();
     const bool both = debits > Currency() && credits > Currency();
     if (none || both) refuse(9);
   } else {
-    if ((vspec_.Amount == TVoucherAmount::Credits ? credits : debits) <= Currency()) refuse(8);
+    if ((vdecl_.Amount == TVoucherAmount::Credits ? credits : debits) <= Currency()) refuse(8);
   }
   const db::Field* modeField = h.FindField("Pay_mode");
   const int mode = modeField && !modeField->IsNull() ? static_cast<int>(modeField->AsInteger()) : 0;
-  if (!vspec_.PayModes.empty() && mode == 1) {
+  if (!vdecl_.PayModes.empty() && mode == 1) {
     const int due = static_cast<int>(h.FieldByName("Check_date").AsInteger());
     if (Blank(h, "Check_id") || due <= 0 || !IsValidDateInt(due) || Blank(h, "Check_bank")) refuse(9);
   }
-  if (!vspec_.PayModes.empty() && mode == 2) {
+  if (!vdecl_.PayModes.empty() && mode == 2) {
     const db::Field* card = h.FindField("Card_type");
     if (!card || card->IsNull() || card->AsInteger() == 0 || Blank(h, "Check_id")) refuse(10);
   }
-  if (vspec_.RemarkRequired && h.FieldByName("Remarks").AsString().empty()) refuse(14);
+  if (vdecl_.RemarkRequired && h.FieldByName("Remarks").AsString().empty()) refuse(14);
 }
 
 namespace {
@@ -348,7 +348,7 @@ void TVoucherScreen::PostHeader(db::Dataset& h, TPosting p) {
   if (p == TPosting::TakeBack) {
     // Taken back together with the application below, so the cash box sees the net move.
     stored_ = std::make_shared<TStored>();
-    stored_->values = ValuesOf(h, Spec().Type, PartyField(), true);
+    stored_->values = ValuesOf(h, Decl().Type, PartyField(), true);
     return;
   }
   const std::shared_ptr<TStored> stored = std::move(stored_);
@@ -356,7 +356,7 @@ void TVoucherScreen::PostHeader(db::Dataset& h, TPosting p) {
   TUniMainModule* m = UniMainModule();
   if (!m || !m->CashAdm) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
   TVoucherPosting posting(*m->CashAdm, Db(), SessionIsRTL());
-  const TVoucherValues current = ValuesOf(h, Spec().Type, PartyField(), false);
+  const TVoucherValues current = ValuesOf(h, Decl().Type, PartyField(), false);
   if (!posting.Save(stored ? &stored->values : nullptr, current)) {
     if (posting.CashRefused) refuse(117);
     RaiseError(posting.ErrorMsg, this);
@@ -375,7 +375,7 @@ void TVoucherScreen::checkPicker() {
   if (!Header().Active()) throw ui::Abort{};
   if (IsDeleted()) refuse(1);
   if (IsPosted()) refuse(15);
-  CheckEditPermission(Spec().ScreenKey);
+  CheckEditPermission(Decl().ScreenKey);
 }
 
 namespace {
@@ -394,10 +394,10 @@ std::function<void(int)> OnScreen(std::function<void(std::function<void(TDocumen
 
 void TVoucherScreen::PickParty() {
   checkPicker();
-  const auto& picker = vspec_.Vendor ? VoucherPickers().Vendor : VoucherPickers().Customer;
+  const auto& picker = vdecl_.Vendor ? VoucherPickers().Vendor : VoucherPickers().Customer;
   if (!picker) {
     // Until the party list is installed the number is typed in the box.
-    if (vspec_.Vendor)
+    if (vdecl_.Vendor)
       RaiseError(LangText("قائمة الموردين غير متاحة. اكتب رقم المورد.",
                           "The vendors' list is not available: type the vendor's number."),
                  this);
@@ -444,11 +444,11 @@ void TVoucherScreen::SetInvoice(int Trans_id) {
   db::Dataset& h = Header();
   if (!h.IsEditing()) h.Edit();
   h.FieldByName("Source_id").setAsInteger(Trans_id);
-  h.FieldByName("Source_type").setAsInteger(SettledInvoiceType(Spec().Type));
+  h.FieldByName("Source_type").setAsInteger(SettledInvoiceType(Decl().Type));
   const db::Field& party = h.FieldByName(PartyField());
   const auto r = Db().query("SELECT Store_id FROM Trans_a WHERE (Trans_type = ?) AND (Trans_ID = ?) AND (" +
                                 PartyField() + " = ?) ORDER BY Store_id",
-                            {SettledInvoiceType(Spec().Type), Trans_id, party.AsValue()});
+                            {SettledInvoiceType(Decl().Type), Trans_id, party.AsValue()});
   if (r.ok && !r.rows.empty()) h.FieldByName("Source_Store_id").setValue(r.rows[0][0]);
 }
 
@@ -466,6 +466,6 @@ void TVoucherScreen::PresetForInvoice(int party, int invoice, Currency amount) {
   if (h.State() != db::DatasetState::Insert) h.Append();
   h.FieldByName(PartyField()).setAsInteger(party);
   SetInvoice(invoice);
-  if (vspec_.Amount != TVoucherAmount::Either) h.FieldByName(AmountField()).setAsCurrency(amount);
+  if (vdecl_.Amount != TVoucherAmount::Either) h.FieldByName(AmountField()).setAsCurrency(amount);
   showNames();
 }

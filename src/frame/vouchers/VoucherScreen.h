@@ -1,7 +1,7 @@
 #pragma once
 // The frame of the account-voucher screens (customer receipt, payment and adjustment,
 // vendor payment): one Vouchers row without lines that settles one invoice, over the
-// document frame. The screen declares its kind (TVoucherSpec); the frame builds the boxes,
+// document frame. The screen declares its kind (TVoucherDecl); the frame builds the boxes,
 // runs the checks shared by every kind in their fixed order, posts through TVoucherPosting
 // (a save takes back the stored effects and applies the new ones, all or nothing), deletes
 // through the ledger engine's DeleteVoucher and opens the pickers.
@@ -28,8 +28,8 @@ enum class TVoucherAmount {
   Either,   // one of the two (adjustment)
 };
 
-struct TVoucherSpec {
-  TDocumentSpec Doc;  // form, caption, screen key, type, opener, print; the rest is filled here
+struct TVoucherDecl {
+  TDocumentDecl Doc;  // form, caption, screen key, type, opener, print; the rest is filled here
   bool Vendor = false;
   TVoucherAmount Amount = TVoucherAmount::Credits;
   // The pay modes offered (Item_id of LPayMethod); empty: no pay mode (adjustment).
@@ -48,9 +48,9 @@ TVoucherPickers& VoucherPickers();
 
 class TVoucherScreen : public TDocumentScreen {
  public:
-  explicit TVoucherScreen(TVoucherSpec spec);
+  explicit TVoucherScreen(TVoucherDecl decl);
 
-  const TVoucherSpec& Voucher() const { return vspec_; }
+  const TVoucherDecl& Voucher() const { return vdecl_; }
   const std::string& PartyField() const;
   const std::string& AmountField() const;
 
@@ -85,7 +85,7 @@ class TVoucherScreen : public TDocumentScreen {
   void spaceOpens(ui::DBEdit& box, void (TVoucherScreen::*picker)());
   [[noreturn]] void refuse(int number, int invoice = 0);
 
-  TVoucherSpec vspec_;
+  TVoucherDecl vdecl_;
   ui::Label* partyName_ = nullptr;
   ui::Label* bankName_ = nullptr;
   ui::Panel* cheque_ = nullptr;

@@ -58,7 +58,7 @@ void ShowMessage(MsgKind kind, const std::string& text, const std::string& capti
     if (onClose) onClose(mrOk);
     return;
   }
-  DialogSpec d;
+  DialogDecl d;
   d.kind = kindName(kind);
   d.caption = caption.empty() ? defaultCaption(*s, kind) : caption;
   d.text = text;
@@ -76,7 +76,7 @@ void Confirm(const std::string& text, std::function<void(int)> callback, bool de
     if (callback) callback(defaultYes ? mrYes : mrNo);
     return;
   }
-  DialogSpec d;
+  DialogDecl d;
   d.kind = "confirm";
   d.caption = s->pick("تأكيد", "Confirm");
   d.text = text;
@@ -96,7 +96,7 @@ void PromptText(const std::string& caption, const std::string& text, const std::
     if (callback) callback(mrCancel, std::string());
     return;
   }
-  DialogSpec d;
+  DialogDecl d;
   d.kind = "prompt";
   d.caption = caption;
   d.text = text;
@@ -120,7 +120,7 @@ void PromptInt(const std::string& caption, const std::string& text, std::int64_t
     if (callback) callback(mrCancel, initial);
     return;
   }
-  DialogSpec d;
+  DialogDecl d;
   d.kind = "prompt";
   d.caption = caption;
   d.text = text;

@@ -84,7 +84,7 @@ json describe(const Component& c) {
   return node;
 }
 
-json dialogOp(int id, const DialogSpec& d) {
+json dialogOp(int id, const DialogDecl& d) {
   json op = {{"op", "dialog"}, {"id", id}, {"kind", d.kind}, {"caption", d.caption},
              {"text", d.text}, {"default", d.defaultResult}};
   json buttons = json::array();
@@ -147,7 +147,7 @@ struct Session::Impl {
   // the properties themselves, kept as JSON, took several times the form's own memory.
   std::unordered_map<const Component*, std::vector<std::pair<std::uint64_t, std::uint64_t>>> sentProps;
   struct Dialog {
-    DialogSpec desc;
+    DialogDecl desc;
     std::function<void(int, const std::string&)> callback;
   };
   std::map<int, Dialog> dialogs;
@@ -728,7 +728,7 @@ void Session::emit(const std::function<void(Writer&)>& fn) {
 
 void Session::pushNow(const std::function<void(Writer&)>& fn) { impl_->push(buildOp(fn)); }
 
-int Session::openDialog(DialogSpec desc, std::function<void(int, const std::string&)> callback) {
+int Session::openDialog(DialogDecl desc, std::function<void(int, const std::string&)> callback) {
   const int id = impl_->nextDialog++;
   json op = dialogOp(id, desc);
   impl_->dialogs[id] = Impl::Dialog{std::move(desc), std::move(callback)};

@@ -39,7 +39,7 @@ struct UnitOfWork {
 };
 
 // A dialog as the browser shows it (see PROTOCOL.md, op "dialog").
-struct DialogSpec {
+struct DialogDecl {
   std::string kind;                                // error, info, warning, confirm, prompt
   std::string caption;
   std::string text;
@@ -118,7 +118,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void pushNow(const std::function<void(Writer&)>& fn);
 
   // Opens a dialog; the callback receives the modal result and the typed value.
-  int openDialog(DialogSpec desc, std::function<void(int, const std::string&)> callback);
+  int openDialog(DialogDecl desc, std::function<void(int, const std::string&)> callback);
   std::size_t openDialogCount() const;
 
   // A file of filesDir() for the browser to download.

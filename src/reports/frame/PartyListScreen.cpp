@@ -46,16 +46,16 @@ TPartyListScreen::TPartyListScreen(TReportSetup setup, TPartyListSetup list)
       {72, "من فضلك أدخل رقم الفاكس.", "Please enter fax number."},
       {73, "من فضلك أدخل رقم الهاتف الخلوي.", "Please enter mobile phone number."},
   });
-  Numbers = &Criterion<TPartyListCriterion>(TPartyListSpec{.Kind = list_.Kind,
+  Numbers = &Criterion<TPartyListCriterion>(TPartyListDecl{.Kind = list_.Kind,
                                                            .Column = list_.IdColumn,
                                                            .Message = list_.NumberMessage,
                                                            .Caption = list_.NumberCaption,
                                                            .Code = list_.Code,
                                                            .Button = list_.Button,
                                                            .EmptyCodeForgets = list_.EmptyCodeForgets});
-  Criterion<TTextCriterion>(TTextSpec{
+  Criterion<TTextCriterion>(TTextDecl{
       .Column = list_.NameColumn, .Message = 68, .Caption = list_.NameCaption, .Check = "C2", .Edit = "F2"});
-  Criterion<TTextCriterion>(TTextSpec{
+  Criterion<TTextCriterion>(TTextDecl{
       .Column = "Contact", .Message = 69, .Caption = {"اسم المسئول", "Contact"}, .Check = "C3", .Edit = "F3"});
   struct Phone {
     const char* column;
@@ -67,7 +67,7 @@ TPartyListScreen::TPartyListScreen(TReportSetup setup, TPartyListSetup list)
                           {"Fax", 72, {"رقم الفاكس", "Fax"}},
                           {"Mobile", 73, {"رقم الموبايل", "Moblie"}}};
   for (int i = 0; i < 4; ++i)
-    Criterion<TTextCriterion>(TTextSpec{.Column = phones[i].column,
+    Criterion<TTextCriterion>(TTextDecl{.Column = phones[i].column,
                                         .Match = TTextMatch::Equal,
                                         .Message = phones[i].message,
                                         .Caption = phones[i].caption,
@@ -75,7 +75,7 @@ TPartyListScreen::TPartyListScreen(TReportSetup setup, TPartyListSetup list)
                                         .Edit = "F" + std::to_string(i + 4),
                                         .MaxLength = 15});
   // "Active only" is entry 1 and "Non-active only" entry 2, as deleted and undeleted are.
-  Status = &Criterion<TStatusCriterion>(TStatusSpec{.Column = "Is_active", .Combo = "F8"});
+  Status = &Criterion<TStatusCriterion>(TStatusDecl{.Column = "Is_active", .Combo = "F8"});
   Sorting = Criterion<TSortCriterion>(std::string("F9")).Combo;
 }
 

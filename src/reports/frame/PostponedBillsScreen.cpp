@@ -14,9 +14,9 @@ TPostponedBillsScreen::TPostponedBillsScreen(TReportSetup setup, const std::stri
       {9, "آجل", "Credit"},
   });
   Stores = &Criterion<TStoreCriterion>(
-      TStoreSpec{.Column = "Trans_a.Store_id", .List = TNumberList::Plain, .Message = 7});
-  Numbers = &Criterion<TNumbersCriterion>(TNumbersSpec{.Column = "Trans_a.Trans_id", .Message = 4});
-  Dates = &Criterion<TDateRangeCriterion>(TDateRangeSpec{.Column = "Trans_a.Trans_date", .Message = 5});
+      TStoreDecl{.Column = "Trans_a.Store_id", .List = TNumberList::Plain, .Message = 7});
+  Numbers = &Criterion<TNumbersCriterion>(TNumbersDecl{.Column = "Trans_a.Trans_id", .Message = 4});
+  Dates = &Criterion<TDateRangeCriterion>(TDateRangeDecl{.Column = "Trans_a.Trans_date", .Message = 5});
   auto& kind = Criterion<TFixedCriterion>("(Trans_a.Trans_type In (" + Types + ")) And (Trans_a.Postponed<>0)");
   auto& open = Criterion<TFixedCriterion>(std::string(
       "(Trans_a.Deleted=0) And (Trans_a.Pay_Method_no=1) And (Trans_a.Amount<Trans_a.Net_cost)"));

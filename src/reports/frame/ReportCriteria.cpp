@@ -80,20 +80,20 @@ ui::Edit& addEdit(TReportScreen& s, const std::string& name, ui::Component& row,
 
 // ---- stores ------------------------------------------------------------------------------
 
-TStoreCriterion::TStoreCriterion(TReportScreen& screen, TStoreSpec spec) : TCriterion(screen), spec_(std::move(spec)) {
-  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Edit);
-  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
-  Check->Visible = spec_.Optional;
-  if (!spec_.Optional) {
-    auto& caption = screen.add<ui::Label>("lbl" + spec_.Edit, &row);
+TStoreCriterion::TStoreCriterion(TReportScreen& screen, TStoreDecl decl) : TCriterion(screen), decl_(std::move(decl)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + decl_.Edit);
+  Check = &addCheck(screen, decl_.Check, row, decl_.Caption);
+  Check->Visible = decl_.Optional;
+  if (!decl_.Optional) {
+    auto& caption = screen.add<ui::Label>("lbl" + decl_.Edit, &row);
     caption.Caption = ui::BiStr("رقم المستودع", "Store no.");
     caption.TextFont.bold = true;
     caption.Width = kCaptionWidth;
   }
-  Edit = &addEdit(screen, spec_.Edit, row, 110);
+  Edit = &addEdit(screen, decl_.Edit, row, 110);
   Edit->Filter = ui::KeyFilter::NumberList;
   Edit->OnChange = [this] { showName(); };
-  Button = &addDots(screen, spec_.Button, row);
+  Button = &addDots(screen, decl_.Button, row);
   Button->OnClick = [this] {
     if (!Check->Checked) return;
     const TReportAsk ask = screen_.Ask();
@@ -104,7 +104,7 @@ TStoreCriterion::TStoreCriterion(TReportScreen& screen, TStoreSpec spec) : TCrit
       Edit->SetFocus();
     });
   };
-  Name = &addEdit(screen, spec_.Name, row, 230);
+  Name = &addEdit(screen, decl_.Name, row, 230);
   Name->ReadOnly = true;
 }
 
@@ -121,40 +121,40 @@ void TStoreCriterion::showName() {
 }
 
 void TStoreCriterion::Validate() {
-  if (!spec_.Optional && !Check->Checked) screen_.Refuse(spec_.Message);
-  if (Check->Checked && blank(Edit->Text)) screen_.Refuse(spec_.Message);
+  if (!decl_.Optional && !Check->Checked) screen_.Refuse(decl_.Message);
+  if (Check->Checked && blank(Edit->Text)) screen_.Refuse(decl_.Message);
 }
 
 BoundCriteria TStoreCriterion::Condition() const {
   if (!Check->Checked) return {};
-  return spec_.List == TNumberList::Ranges ? NumberListCriteriaBound(Edit->Text, spec_.Column)
-                                           : InListCriteriaBound(Edit->Text, spec_.Column);
+  return decl_.List == TNumberList::Ranges ? NumberListCriteriaBound(Edit->Text, decl_.Column)
+                                           : InListCriteriaBound(Edit->Text, decl_.Column);
 }
 
 void TStoreCriterion::Publish(report::Report& Report) const {
-  const bool shown = Check->Checked || spec_.PublishUnticked;
+  const bool shown = Check->Checked || decl_.PublishUnticked;
   Report.setTextVariable("StoreID", shown ? Edit->Text : std::string());
   Report.setTextVariable("StoreName", shown ? Name->Text : std::string());
 }
 
 // ---- document numbers --------------------------------------------------------------------
 
-TNumbersCriterion::TNumbersCriterion(TReportScreen& screen, TNumbersSpec spec)
-    : TCriterion(screen), spec_(std::move(spec)) {
-  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Edit);
-  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
-  Edit = &addEdit(screen, spec_.Edit, row, 280);
+TNumbersCriterion::TNumbersCriterion(TReportScreen& screen, TNumbersDecl decl)
+    : TCriterion(screen), decl_(std::move(decl)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + decl_.Edit);
+  Check = &addCheck(screen, decl_.Check, row, decl_.Caption);
+  Edit = &addEdit(screen, decl_.Edit, row, 280);
   Edit->Filter = ui::KeyFilter::NumberList;
 }
 
 void TNumbersCriterion::Validate() {
-  if (Check->Checked && blank(Edit->Text)) screen_.Refuse(spec_.Message);
+  if (Check->Checked && blank(Edit->Text)) screen_.Refuse(decl_.Message);
 }
 
 BoundCriteria TNumbersCriterion::Condition() const {
   if (!Check->Checked) return {};
-  return spec_.List == TNumberList::Ranges ? NumberListCriteriaBound(Edit->Text, spec_.Column)
-                                           : InListCriteriaBound(Edit->Text, spec_.Column);
+  return decl_.List == TNumberList::Ranges ? NumberListCriteriaBound(Edit->Text, decl_.Column)
+                                           : InListCriteriaBound(Edit->Text, decl_.Column);
 }
 
 // ---- date range --------------------------------------------------------------------------
@@ -173,10 +173,10 @@ int gregorianOf(const std::string& text) {
 
 }  // namespace
 
-TDateRangeCriterion::TDateRangeCriterion(TReportScreen& screen, TDateRangeSpec spec)
-    : TCriterion(screen), spec_(std::move(spec)) {
-  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.From);
-  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
+TDateRangeCriterion::TDateRangeCriterion(TReportScreen& screen, TDateRangeDecl decl)
+    : TCriterion(screen), decl_(std::move(decl)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + decl_.From);
+  Check = &addCheck(screen, decl_.Check, row, decl_.Caption);
   auto side = [&](const std::string& label, const ui::BiStr& caption, const std::string& edit,
                   const std::string& button, ui::Edit*& e, ui::Button*& b) {
     auto& l = screen.add<ui::Label>(label, &row);
@@ -188,8 +188,8 @@ TDateRangeCriterion::TDateRangeCriterion(TReportScreen& screen, TDateRangeSpec s
     ui::Edit* target = e;
     b->OnClick = [this, target] { pick(target); };
   };
-  side("lbl" + spec_.From, ui::BiStr("من", "From"), spec_.From, spec_.PickFrom, From, PickFrom);
-  side("lbl" + spec_.To, ui::BiStr("إلى", "To"), spec_.To, spec_.PickTo, To, PickTo);
+  side("lbl" + decl_.From, ui::BiStr("من", "From"), decl_.From, decl_.PickFrom, From, PickFrom);
+  side("lbl" + decl_.To, ui::BiStr("إلى", "To"), decl_.To, decl_.PickTo, To, PickTo);
 }
 
 void TDateRangeCriterion::pick(ui::Edit* edit) {
@@ -214,12 +214,12 @@ int TDateRangeCriterion::ToDate() const { return Active() ? gregorianOf(To->Text
 void TDateRangeCriterion::Validate() {
   if (!Active()) return;
   if (FromDate() == 0 || ToDate() == 0)
-    screen_.Refuse(spec_.Message, "من فضلك أدخل التاريخ أو مجال الفترة.", "Please enter date or date range.");
+    screen_.Refuse(decl_.Message, "من فضلك أدخل التاريخ أو مجال الفترة.", "Please enter date or date range.");
 }
 
 BoundCriteria TDateRangeCriterion::Condition() const {
   if (!Active()) return {};
-  return BoundCriteria{spec_.Column + " Between ? And ?", {FromDate(), ToDate()}};
+  return BoundCriteria{decl_.Column + " Between ? And ?", {FromDate(), ToDate()}};
 }
 
 void TDateRangeCriterion::Publish(report::Report& Report) const {
@@ -255,10 +255,10 @@ std::string codeOf(TPartyKind kind, const TPickedRow& row) {
 
 }  // namespace
 
-TPartyCriterion::TPartyCriterion(TReportScreen& screen, TPartySpec spec) : TCriterion(screen), spec_(std::move(spec)) {
-  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Code);
-  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
-  Code = &addEdit(screen, spec_.Code, row, 70);
+TPartyCriterion::TPartyCriterion(TReportScreen& screen, TPartyDecl decl) : TCriterion(screen), decl_(std::move(decl)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + decl_.Code);
+  Check = &addCheck(screen, decl_.Check, row, decl_.Caption);
+  Code = &addEdit(screen, decl_.Code, row, 70);
   Code->MaxLength = 4;
   Code->Filter = ui::KeyFilter::NumberList;
   Code->OnChange = [this] {
@@ -266,14 +266,14 @@ TPartyCriterion::TPartyCriterion(TReportScreen& screen, TPartySpec spec) : TCrit
     Id->Text.clear();
     showName();
   };
-  Button = &addDots(screen, spec_.Button, row);
+  Button = &addDots(screen, decl_.Button, row);
   Button->OnClick = [this] { openPicker(); };
-  Name = &addEdit(screen, spec_.Name, row, 270);
+  Name = &addEdit(screen, decl_.Name, row, 270);
   Name->ReadOnly = true;
-  Id = &addEdit(screen, spec_.Id, row, 50);
+  Id = &addEdit(screen, decl_.Id, row, 50);
   Id->Visible = false;
   Id->OnChange = [this] { showName(); };
-  for (const std::string& name : spec_.SpaceOpens) {
+  for (const std::string& name : decl_.SpaceOpens) {
     auto* edit = dynamic_cast<ui::Edit*>(screen.findComponent(name));
     if (!edit) continue;
     edit->Keys.push_back(" ");
@@ -288,9 +288,9 @@ TPartyCriterion::TPartyCriterion(TReportScreen& screen, TPartySpec spec) : TCrit
 void TPartyCriterion::openPicker() {
   if (!Check->Checked) return;
   const TReportAsk ask = screen_.Ask();
-  OpenReportPicker(tableOf(spec_.Kind).picker, [this, ask](const TPickedRow& row) {
+  OpenReportPicker(tableOf(decl_.Kind).picker, [this, ask](const TPickedRow& row) {
     if (!TReportScreen::Asked(ask) || keyOf(row.Key) < 0) return;
-    Choose(keyOf(row.Key), codeOf(spec_.Kind, row));
+    Choose(keyOf(row.Key), codeOf(decl_.Kind, row));
   });
 }
 
@@ -300,22 +300,22 @@ void TPartyCriterion::Choose(int id, const std::string& code) {
   showName();
 }
 
-void TPartyCriterion::showName() { Name->Text = nameOf(tableOf(spec_.Kind).names, keyOf(Id->Text)); }
+void TPartyCriterion::showName() { Name->Text = nameOf(tableOf(decl_.Kind).names, keyOf(Id->Text)); }
 
 void TPartyCriterion::Validate() {
   if (!Check->Checked) return;
   const int id = keyOf(Id->Text);
   db::Connection* conn = sessionDb();
-  if (id < 0 || !conn) screen_.Refuse(spec_.Message);
-  const db::QueryResult r = conn->query(tableOf(spec_.Kind).count, {id});
+  if (id < 0 || !conn) screen_.Refuse(decl_.Message);
+  const db::QueryResult r = conn->query(tableOf(decl_.Kind).count, {id});
   // A count that fails is no proof the party exists.
   if (!r.ok) RaiseError(r.error, &screen_);
-  if (r.scalar().AsInteger() == 0) screen_.Refuse(spec_.Message);
+  if (r.scalar().AsInteger() == 0) screen_.Refuse(decl_.Message);
 }
 
 BoundCriteria TPartyCriterion::Condition() const {
   if (!Check->Checked) return {};
-  return BoundCriteria{spec_.Column + " = ?", {keyOf(Id->Text)}};
+  return BoundCriteria{decl_.Column + " = ?", {keyOf(Id->Text)}};
 }
 
 // ---- several vendors or customers -------------------------------------------------------
@@ -330,18 +330,18 @@ void appendToList(std::string& list, const std::string& item) {
 
 }  // namespace
 
-TPartyListCriterion::TPartyListCriterion(TReportScreen& screen, TPartyListSpec spec)
-    : TCriterion(screen), spec_(std::move(spec)) {
-  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Code);
-  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
-  Code = &addEdit(screen, spec_.Code, row, 280);
-  if (spec_.EmptyCodeForgets)
+TPartyListCriterion::TPartyListCriterion(TReportScreen& screen, TPartyListDecl decl)
+    : TCriterion(screen), decl_(std::move(decl)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + decl_.Code);
+  Check = &addCheck(screen, decl_.Check, row, decl_.Caption);
+  Code = &addEdit(screen, decl_.Code, row, 280);
+  if (decl_.EmptyCodeForgets)
     Code->OnChange = [this] {
       if (blank(Code->Text)) Id->Text.clear();
     };
-  Button = &addDots(screen, spec_.Button, row);
+  Button = &addDots(screen, decl_.Button, row);
   Button->OnClick = [this] { openPicker(); };
-  Id = &addEdit(screen, spec_.Id, row, 50);
+  Id = &addEdit(screen, decl_.Id, row, 50);
   Id->Visible = false;
   Code->Keys.push_back(" ");
   Code->OnKeyDown = [this](ui::KeyEvent& key) {
@@ -354,9 +354,9 @@ TPartyListCriterion::TPartyListCriterion(TReportScreen& screen, TPartyListSpec s
 void TPartyListCriterion::openPicker() {
   if (!Check->Checked) return;
   const TReportAsk ask = screen_.Ask();
-  OpenReportPicker(tableOf(spec_.Kind).picker, [this, ask](const TPickedRow& row) {
+  OpenReportPicker(tableOf(decl_.Kind).picker, [this, ask](const TPickedRow& row) {
     if (!TReportScreen::Asked(ask) || keyOf(row.Key) < 0) return;
-    Add(keyOf(row.Key), codeOf(spec_.Kind, row));
+    Add(keyOf(row.Key), codeOf(decl_.Kind, row));
   });
 }
 
@@ -369,68 +369,68 @@ void TPartyListCriterion::Add(int id, const std::string& code) {
 }
 
 void TPartyListCriterion::Validate() {
-  if (Check->Checked && blank(Id->Text)) screen_.Refuse(spec_.Message);
+  if (Check->Checked && blank(Id->Text)) screen_.Refuse(decl_.Message);
 }
 
 BoundCriteria TPartyListCriterion::Condition() const {
   if (!Check->Checked) return {};
-  return NumberListCriteriaBound(Id->Text, spec_.Column);
+  return NumberListCriteriaBound(Id->Text, decl_.Column);
 }
 
 // ---- a typed text ------------------------------------------------------------------------
 
-TTextCriterion::TTextCriterion(TReportScreen& screen, TTextSpec spec) : TCriterion(screen), spec_(std::move(spec)) {
-  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Edit);
-  Check = &addCheck(screen, spec_.Check, row, spec_.Caption);
-  Edit = &addEdit(screen, spec_.Edit, row, 280);
-  Edit->MaxLength = spec_.MaxLength;
+TTextCriterion::TTextCriterion(TReportScreen& screen, TTextDecl decl) : TCriterion(screen), decl_(std::move(decl)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + decl_.Edit);
+  Check = &addCheck(screen, decl_.Check, row, decl_.Caption);
+  Edit = &addEdit(screen, decl_.Edit, row, 280);
+  Edit->MaxLength = decl_.MaxLength;
 }
 
 void TTextCriterion::Validate() {
-  if (Check->Checked && blank(Edit->Text)) screen_.Refuse(spec_.Message);
+  if (Check->Checked && blank(Edit->Text)) screen_.Refuse(decl_.Message);
 }
 
 BoundCriteria TTextCriterion::Condition() const {
   if (!Check->Checked) return {};
-  if (spec_.Match == TTextMatch::Equal) return BoundCriteria{spec_.Column + " = ?", {Edit->Text}};
+  if (decl_.Match == TTextMatch::Equal) return BoundCriteria{decl_.Column + " = ?", {Edit->Text}};
   // What the user typed matches itself; only "*" is a wildcard.
   std::string pattern;
   for (char ch : Edit->Text) {
     if (ch == '\\' || ch == '%' || ch == '_') pattern += '\\';
     pattern += ch == '*' ? '%' : ch;
   }
-  return BoundCriteria{"Lower(" + spec_.Column + ") Like Lower(?) Escape '\\'", {pattern}};
+  return BoundCriteria{"Lower(" + decl_.Column + ") Like Lower(?) Escape '\\'", {pattern}};
 }
 
 // ---- record status -----------------------------------------------------------------------
 
-TStatusCriterion::TStatusCriterion(TReportScreen& screen, TStatusSpec spec) : TCriterion(screen), spec_(std::move(spec)) {
-  ui::Panel& row = screen.CriteriaRow("pnl" + spec_.Combo);
-  auto& caption = screen.add<ui::Label>("lbl" + spec_.Combo, &row);
-  caption.Caption = spec_.Caption;
+TStatusCriterion::TStatusCriterion(TReportScreen& screen, TStatusDecl decl) : TCriterion(screen), decl_(std::move(decl)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + decl_.Combo);
+  auto& caption = screen.add<ui::Label>("lbl" + decl_.Combo, &row);
+  caption.Caption = decl_.Caption;
   caption.TextFont.bold = true;
   caption.Width = kCaptionWidth;
-  Combo = &screen.add<ui::ComboBox>(spec_.Combo, &row);
+  Combo = &screen.add<ui::ComboBox>(decl_.Combo, &row);
   Combo->Width = 200;
 }
 
 void TStatusCriterion::Defaults() {
   Combo->clear();
-  for (int id : {spec_.All, spec_.Deleted, spec_.Undeleted}) Combo->addItem(screen_.Message(id));
+  for (int id : {decl_.All, decl_.Deleted, decl_.Undeleted}) Combo->addItem(screen_.Message(id));
   Combo->ItemIndex = 0;
 }
 
 BoundCriteria TStatusCriterion::Condition() const {
-  if (Combo->ItemIndex == 1) return BoundCriteria{spec_.Column + "<>0", {}};
-  if (Combo->ItemIndex == 2) return BoundCriteria{spec_.Column + "=0", {}};
+  if (Combo->ItemIndex == 1) return BoundCriteria{decl_.Column + "<>0", {}};
+  if (Combo->ItemIndex == 2) return BoundCriteria{decl_.Column + "=0", {}};
   return {};
 }
 
 // ---- check boxes of fixed conditions -----------------------------------------------------
 
-TChoiceCriterion::TChoiceCriterion(TReportScreen& screen, TChoiceSpec spec) : TCriterion(screen), spec_(std::move(spec)) {
-  ui::Panel& row = screen.CriteriaRow("pnl" + (spec_.Entries.empty() ? std::string("Choice") : spec_.Entries[0].Check));
-  for (const TChoiceEntry& e : spec_.Entries) {
+TChoiceCriterion::TChoiceCriterion(TReportScreen& screen, TChoiceDecl decl) : TCriterion(screen), decl_(std::move(decl)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + (decl_.Entries.empty() ? std::string("Choice") : decl_.Entries[0].Check));
+  for (const TChoiceEntry& e : decl_.Entries) {
     ui::CheckBox& c = addCheck(screen, e.Check, row, e.Caption);
     c.Width = 0;
     Checks.push_back(&c);
@@ -440,8 +440,8 @@ TChoiceCriterion::TChoiceCriterion(TReportScreen& screen, TChoiceSpec spec) : TC
 BoundCriteria TChoiceCriterion::Condition() const {
   std::string ticked;
   for (std::size_t i = 0; i < Checks.size(); ++i)
-    if (Checks[i]->Checked) AddCriteria(spec_.Entries[i].Condition, ticked, false);
-  if (ticked.empty()) return BoundCriteria{spec_.WhenNone, {}};
+    if (Checks[i]->Checked) AddCriteria(decl_.Entries[i].Condition, ticked, false);
+  if (ticked.empty()) return BoundCriteria{decl_.WhenNone, {}};
   return BoundCriteria{"(" + ticked + ")", {}};
 }
 

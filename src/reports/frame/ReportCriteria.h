@@ -8,8 +8,8 @@
 // A screen declares them with designated initializers; the component names default to
 // those of the purchases report and are given where a screen names them differently:
 //
-//   stores_ = &Criterion<TStoreCriterion>(TStoreSpec{.Column = "Trans_a.Store_id"});
-//   vendor_ = &Criterion<TPartyCriterion>(TPartySpec{.Kind = TPartyKind::Vendor,
+//   stores_ = &Criterion<TStoreCriterion>(TStoreDecl{.Column = "Trans_a.Store_id"});
+//   vendor_ = &Criterion<TPartyCriterion>(TPartyDecl{.Kind = TPartyKind::Vendor,
 //                                                    .Column = "Trans_a.Vendor_id", .Message = 21});
 #include <string>
 #include <vector>
@@ -56,7 +56,7 @@ class TCriterion {
 
 // ---- stores ------------------------------------------------------------------------------
 
-struct TStoreSpec {
+struct TStoreDecl {
   std::string Column{};                    // "Trans_a.Store_id"
   TNumberList List = TNumberList::Ranges;
   // A visible check box that may be cleared (every store); otherwise it stays hidden and
@@ -74,7 +74,7 @@ struct TStoreSpec {
 // StoreName.
 class TStoreCriterion : public TCriterion {
  public:
-  TStoreCriterion(TReportScreen& screen, TStoreSpec spec);
+  TStoreCriterion(TReportScreen& screen, TStoreDecl decl);
   void Defaults() override;
   void Validate() override;
   BoundCriteria Condition() const override;
@@ -87,12 +87,12 @@ class TStoreCriterion : public TCriterion {
 
  private:
   void showName();
-  TStoreSpec spec_;
+  TStoreDecl decl_;
 };
 
 // ---- document numbers --------------------------------------------------------------------
 
-struct TNumbersSpec {
+struct TNumbersDecl {
   std::string Column{};                    // "Trans_a.Trans_id"
   TNumberList List = TNumberList::Plain;
   int Message = 43;                        // ticked and blank
@@ -102,7 +102,7 @@ struct TNumbersSpec {
 
 class TNumbersCriterion : public TCriterion {
  public:
-  TNumbersCriterion(TReportScreen& screen, TNumbersSpec spec);
+  TNumbersCriterion(TReportScreen& screen, TNumbersDecl decl);
   void Validate() override;
   BoundCriteria Condition() const override;
 
@@ -110,12 +110,12 @@ class TNumbersCriterion : public TCriterion {
   ui::Edit* Edit = nullptr;
 
  private:
-  TNumbersSpec spec_;
+  TNumbersDecl decl_;
 };
 
 // ---- date range --------------------------------------------------------------------------
 
-struct TDateRangeSpec {
+struct TDateRangeDecl {
   std::string Column{};                    // "Trans_a.Trans_date"
   int Message = 44;                        // an end is empty or no date
   ui::BiStr Caption = {"خلال فترة", "Date range"};
@@ -129,7 +129,7 @@ struct TDateRangeSpec {
 // when the range is off).
 class TDateRangeCriterion : public TCriterion {
  public:
-  TDateRangeCriterion(TReportScreen& screen, TDateRangeSpec spec);
+  TDateRangeCriterion(TReportScreen& screen, TDateRangeDecl decl);
   void Validate() override;
   BoundCriteria Condition() const override;
   void Publish(report::Report& Report) const override;
@@ -147,14 +147,14 @@ class TDateRangeCriterion : public TCriterion {
 
  private:
   void pick(ui::Edit* edit);
-  TDateRangeSpec spec_;
+  TDateRangeDecl decl_;
 };
 
 // ---- a vendor or a customer --------------------------------------------------------------
 
 enum class TPartyKind { Vendor, Customer };
 
-struct TPartySpec {
+struct TPartyDecl {
   TPartyKind Kind = TPartyKind::Vendor;
   std::string Column{};                    // "Trans_a.Vendor_id"
   int Message = 21;                        // no party chosen, or the number has no row
@@ -168,7 +168,7 @@ struct TPartySpec {
 // name are shown. Emptying the code forgets the party.
 class TPartyCriterion : public TCriterion {
  public:
-  TPartyCriterion(TReportScreen& screen, TPartySpec spec);
+  TPartyCriterion(TReportScreen& screen, TPartyDecl decl);
   void Validate() override;
   BoundCriteria Condition() const override;
 
@@ -184,12 +184,12 @@ class TPartyCriterion : public TCriterion {
  private:
   void showName();
   void openPicker();
-  TPartySpec spec_;
+  TPartyDecl decl_;
 };
 
 // ---- several vendors or customers -------------------------------------------------------
 
-struct TPartyListSpec {
+struct TPartyListDecl {
   TPartyKind Kind = TPartyKind::Vendor;
   std::string Column{};                    // "Vendor_id"
   int Message = 21;                        // ticked and nothing chosen
@@ -203,7 +203,7 @@ struct TPartyListSpec {
 // codes shown; the list reads as numbers and ranges.
 class TPartyListCriterion : public TCriterion {
  public:
-  TPartyListCriterion(TReportScreen& screen, TPartyListSpec spec);
+  TPartyListCriterion(TReportScreen& screen, TPartyListDecl decl);
   void Validate() override;
   BoundCriteria Condition() const override;
 
@@ -217,7 +217,7 @@ class TPartyListCriterion : public TCriterion {
 
  private:
   void openPicker();
-  TPartyListSpec spec_;
+  TPartyListDecl decl_;
 };
 
 // ---- a typed text ------------------------------------------------------------------------
@@ -227,7 +227,7 @@ enum class TTextMatch {
   Equal,  // the text as typed
 };
 
-struct TTextSpec {
+struct TTextDecl {
   std::string Column{};                    // "Vendor_name"
   TTextMatch Match = TTextMatch::Like;
   int Message = 0;                         // ticked and blank
@@ -238,7 +238,7 @@ struct TTextSpec {
 
 class TTextCriterion : public TCriterion {
  public:
-  TTextCriterion(TReportScreen& screen, TTextSpec spec);
+  TTextCriterion(TReportScreen& screen, TTextDecl decl);
   void Validate() override;
   BoundCriteria Condition() const override;
 
@@ -246,12 +246,12 @@ class TTextCriterion : public TCriterion {
   ui::Edit* Edit = nullptr;
 
  private:
-  TTextSpec spec_;
+  TTextDecl decl_;
 };
 
 // ---- record status -----------------------------------------------------------------------
 
-struct TStatusSpec {
+struct TStatusDecl {
   std::string Column{};                    // "Trans_a.Deleted"
   // Messages of the entries: all records, deleted records, undeleted records.
   int All = 1, Deleted = 2, Undeleted = 3;
@@ -261,14 +261,14 @@ struct TStatusSpec {
 
 class TStatusCriterion : public TCriterion {
  public:
-  TStatusCriterion(TReportScreen& screen, TStatusSpec spec);
+  TStatusCriterion(TReportScreen& screen, TStatusDecl decl);
   void Defaults() override;
   BoundCriteria Condition() const override;
 
   ui::ComboBox* Combo = nullptr;
 
  private:
-  TStatusSpec spec_;
+  TStatusDecl decl_;
 };
 
 // ---- check boxes of fixed conditions -----------------------------------------------------
@@ -279,7 +279,7 @@ struct TChoiceEntry {
   std::string Condition;                   // "Trans_a.Trans_type=5"
 };
 
-struct TChoiceSpec {
+struct TChoiceDecl {
   std::vector<TChoiceEntry> Entries{};
   // The ticked entries' conditions joined with " Or "; this when none is ticked.
   std::string WhenNone{};
@@ -287,13 +287,13 @@ struct TChoiceSpec {
 
 class TChoiceCriterion : public TCriterion {
  public:
-  TChoiceCriterion(TReportScreen& screen, TChoiceSpec spec);
+  TChoiceCriterion(TReportScreen& screen, TChoiceDecl decl);
   BoundCriteria Condition() const override;
 
   std::vector<ui::CheckBox*> Checks;
 
  private:
-  TChoiceSpec spec_;
+  TChoiceDecl decl_;
 };
 
 // ---- a condition every run holds ------------------------------------------------------

@@ -11,7 +11,7 @@
 //                                       .Title = {"...", "Purchases & rejections"},
 //                                       .Template = "402", .Select = kSelect, .OrderBy = kOrderBy}) {
 //     Fx.SetItems({{4, "...", "Incorrect Store number."}, ...});
-//     auto& stores = Criterion<TStoreCriterion>(TStoreSpec{.Column = "Trans_a.Store_id"});
+//     auto& stores = Criterion<TStoreCriterion>(TStoreDecl{.Column = "Trans_a.Store_id"});
 //     ...
 //     WhereOrder({&types, &numbers, &dates, &stores});
 //   }
@@ -76,9 +76,9 @@ class TReportScreen : public ui::Form {
   // The screen's numbered messages, in the session's language.
   Tx60MsgHolder Fx;
   // Adds a criterion; its controls take the next row of the screen.
-  template <class C, class Spec>
-  C& Criterion(Spec spec) {
-    auto c = std::make_unique<C>(*this, std::move(spec));
+  template <class C, class Decl>
+  C& Criterion(Decl decl) {
+    auto c = std::make_unique<C>(*this, std::move(decl));
     C& ref = *c;
     criteria_.push_back(std::move(c));
     return ref;

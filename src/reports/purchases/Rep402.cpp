@@ -31,13 +31,13 @@ TRep402::TRep402()
       {43, "من فضلك أدخل رقم أو أرقام السندات.", "Please enter transaction(s) number(s)."},
       {44, "من فضلك أدخل التاريخ أو مجال الفترة.", "Please enter date or date range."},
   });
-  Stores = &Criterion<TStoreCriterion>(TStoreSpec{.Column = "Trans_a.Store_id"});
-  Numbers = &Criterion<TNumbersCriterion>(TNumbersSpec{.Column = "Trans_a.Trans_id"});
-  Dates = &Criterion<TDateRangeCriterion>(TDateRangeSpec{.Column = "Trans_a.Trans_date"});
-  Vendor = &Criterion<TPartyCriterion>(TPartySpec{.Kind = TPartyKind::Vendor, .Column = "Trans_a.Vendor_id"});
-  Status = &Criterion<TStatusCriterion>(TStatusSpec{.Column = "Trans_a.Deleted"});
+  Stores = &Criterion<TStoreCriterion>(TStoreDecl{.Column = "Trans_a.Store_id"});
+  Numbers = &Criterion<TNumbersCriterion>(TNumbersDecl{.Column = "Trans_a.Trans_id"});
+  Dates = &Criterion<TDateRangeCriterion>(TDateRangeDecl{.Column = "Trans_a.Trans_date"});
+  Vendor = &Criterion<TPartyCriterion>(TPartyDecl{.Kind = TPartyKind::Vendor, .Column = "Trans_a.Vendor_id"});
+  Status = &Criterion<TStatusCriterion>(TStatusDecl{.Column = "Trans_a.Deleted"});
   // Postponed documents are left out only when neither type is ticked.
-  Types = &Criterion<TChoiceCriterion>(TChoiceSpec{
+  Types = &Criterion<TChoiceCriterion>(TChoiceDecl{
       .Entries = {{"C5", {"الفواتير", "Invoices"}, "Trans_a.Trans_type=5"},
                   {"C6", {"المرتجعات", "Rejections"}, "Trans_a.Trans_type=6"}},
       .WhenNone = "(Trans_a.Trans_type In (5,6)) And (Trans_a.Postponed=0)"});

@@ -28,12 +28,12 @@ TRep419::TRep419()
       {43, "لاتوجد أرقام.", "No numbers."},
   });
   Stores = &Criterion<TStoreCriterion>(
-      TStoreSpec{.Column = "Purchase_a.Store_id", .Message = 5, .Check = "C5", .Edit = "F5", .Button = "B5"});
+      TStoreDecl{.Column = "Purchase_a.Store_id", .Message = 5, .Check = "C5", .Edit = "F5", .Button = "B5"});
   Numbers = &Criterion<TNumbersCriterion>(
-      TNumbersSpec{.Column = "Purchase_a.Trans_id", .List = TNumberList::Ranges, .Check = "C1", .Edit = "F1"});
+      TNumbersDecl{.Column = "Purchase_a.Trans_id", .List = TNumberList::Ranges, .Check = "C1", .Edit = "F1"});
   // No date message of its own: the frame's.
-  Dates = &Criterion<TDateRangeCriterion>(TDateRangeSpec{.Column = "Purchase_a.Trans_date", .Message = 0, .Check = "C2"});
-  Vendor = &Criterion<TPartyCriterion>(TPartySpec{.Kind = TPartyKind::Vendor,
+  Dates = &Criterion<TDateRangeCriterion>(TDateRangeDecl{.Column = "Purchase_a.Trans_date", .Message = 0, .Check = "C2"});
+  Vendor = &Criterion<TPartyCriterion>(TPartyDecl{.Kind = TPartyKind::Vendor,
                                                   .Column = "Purchase_a.Vendor_id",
                                                   .Message = 4,
                                                   .Caption = {"كود المورد", "Vendor Code"},
@@ -41,7 +41,7 @@ TRep419::TRep419()
                                                   .Button = "B3",
                                                   .Id = "F3",
                                                   .SpaceOpens = {"F3", "F5", "VendorCode"}});
-  Status = &Criterion<TStatusCriterion>(TStatusSpec{.Column = "Purchase_a.Deleted", .Combo = "F4"});
+  Status = &Criterion<TStatusCriterion>(TStatusDecl{.Column = "Purchase_a.Deleted", .Combo = "F4"});
   // Lacking-items lists share the table and are never listed.
   auto& orders = Criterion<TFixedCriterion>(std::string("Purchase_a.Trans_type=1"));
   WhereOrder({Numbers, Dates, Vendor, Status, Stores, &orders});

@@ -78,17 +78,17 @@ TRep429::TRep429()
       {6, "رقم العميل غير صحيح.", "Incorrect customer number."},
       {7, "من فضلك أدخل رقم المستودع.", "Please, Enter Store number."},
   });
-  Stores = &Criterion<TOneStoreCriterion>(TStoreSpec{.Column = "Offers_a.Store_id",
+  Stores = &Criterion<TOneStoreCriterion>(TStoreDecl{.Column = "Offers_a.Store_id",
                                                      .List = TNumberList::Plain,
                                                      .Message = 7,
                                                      .Check = "CStore_id",
                                                      .Edit = "Storeid",
                                                      .Button = "btnPickStore"});
-  Numbers = &Criterion<TNumbersCriterion>(TNumbersSpec{
+  Numbers = &Criterion<TNumbersCriterion>(TNumbersDecl{
       .Column = "Offers_a.Trans_id", .List = TNumberList::Ranges, .Message = 4, .Check = "cTrans_id", .Edit = "Transid"});
   Dates = &Criterion<TDateRangeCriterion>(
-      TDateRangeSpec{.Column = "Offers_a.Trans_date", .Message = 5, .Check = "cDateRange"});
-  Customer = &Criterion<TPartyCriterion>(TPartySpec{.Kind = TPartyKind::Customer,
+      TDateRangeDecl{.Column = "Offers_a.Trans_date", .Message = 5, .Check = "cDateRange"});
+  Customer = &Criterion<TPartyCriterion>(TPartyDecl{.Kind = TPartyKind::Customer,
                                                     .Column = "Offers_a.Cust_id",
                                                     .Message = 6,
                                                     .Caption = {"كود العميل", "Customer Code"},
@@ -100,7 +100,7 @@ TRep429::TRep429()
                                                     .SpaceOpens = {"Custid", "CustCode"}});
   auto& commissary = Criterion<TCommissaryCriterion>(std::string("Commid"));
   Commid = commissary.Combo;
-  Status = &Criterion<TStatusCriterion>(TStatusSpec{.Column = "Offers_a.Deleted", .Combo = "Status"});
+  Status = &Criterion<TStatusCriterion>(TStatusDecl{.Column = "Offers_a.Deleted", .Combo = "Status"});
   WhereOrder({Numbers, Dates, Customer, &commissary, Status, Stores});
 }
 

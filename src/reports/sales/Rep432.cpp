@@ -37,10 +37,10 @@ TRep432::TRep432()
       {9, "آجل", "Credit"},
   });
   Stores = &Criterion<TStoreCriterion>(
-      TStoreSpec{.Column = "Trans_a.Store_id", .List = TNumberList::Plain, .Message = 7});
-  Numbers = &Criterion<TNumbersCriterion>(TNumbersSpec{.Column = "Trans_a.Trans_id", .Message = 4});
-  Dates = &Criterion<TDateRangeCriterion>(TDateRangeSpec{.Column = "Trans_a.Trans_date", .Message = 5});
-  Customer = &Criterion<TPartyCriterion>(TPartySpec{.Kind = TPartyKind::Customer,
+      TStoreDecl{.Column = "Trans_a.Store_id", .List = TNumberList::Plain, .Message = 7});
+  Numbers = &Criterion<TNumbersCriterion>(TNumbersDecl{.Column = "Trans_a.Trans_id", .Message = 4});
+  Dates = &Criterion<TDateRangeCriterion>(TDateRangeDecl{.Column = "Trans_a.Trans_date", .Message = 5});
+  Customer = &Criterion<TPartyCriterion>(TPartyDecl{.Kind = TPartyKind::Customer,
                                                     .Column = "Trans_a.Cust_id",
                                                     .Message = 6,
                                                     .Caption = {"عميل محدد", "Specific customer"},
@@ -48,11 +48,11 @@ TRep432::TRep432()
                                                     .Name = "CustName",
                                                     .SpaceOpens = {"F1", "F4", "CustCode"}});
   // Postponed documents are left out only when neither type is ticked.
-  Types = &Criterion<TChoiceCriterion>(TChoiceSpec{
+  Types = &Criterion<TChoiceCriterion>(TChoiceDecl{
       .Entries = {{"C5", {"الفواتير", "Invoices"}, "Trans_a.Trans_type=7"},
                   {"C6", {"المرتجعات", "Rejections"}, "Trans_a.Trans_type=8"}},
       .WhenNone = "(Trans_a.Trans_type In (7,8)) And (Trans_a.Postponed=0)"});
-  Status = &Criterion<TStatusCriterion>(TStatusSpec{.Column = "Trans_a.Deleted"});
+  Status = &Criterion<TStatusCriterion>(TStatusDecl{.Column = "Trans_a.Deleted"});
   auto& user = Criterion<TUserCriterion>(std::string("Trans_a.User_id"));
   WhereOrder({Types, Numbers, Dates, Customer, Status, &user, Stores});
 }

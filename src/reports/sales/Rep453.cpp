@@ -34,18 +34,18 @@ TRep453::TRep453()
       {8, "نقدي.", "Cash."},
       {9, "آجل.", "Credit."},
   });
-  Stores = &Criterion<TStoreCriterion>(TStoreSpec{.Column = "Trans_pos_a.Store_id",
+  Stores = &Criterion<TStoreCriterion>(TStoreDecl{.Column = "Trans_pos_a.Store_id",
                                                   .List = TNumberList::Plain,
                                                   .Optional = true,
                                                   .PublishUnticked = true,
                                                   .Message = 7});
-  Numbers = &Criterion<TNumbersCriterion>(TNumbersSpec{.Column = "Trans_pos_a.Trans_id", .Message = 4});
-  Dates = &Criterion<TDateRangeCriterion>(TDateRangeSpec{.Column = "Trans_pos_a.Trans_date", .Message = 5});
-  Types = &Criterion<TChoiceCriterion>(TChoiceSpec{
+  Numbers = &Criterion<TNumbersCriterion>(TNumbersDecl{.Column = "Trans_pos_a.Trans_id", .Message = 4});
+  Dates = &Criterion<TDateRangeCriterion>(TDateRangeDecl{.Column = "Trans_pos_a.Trans_date", .Message = 5});
+  Types = &Criterion<TChoiceCriterion>(TChoiceDecl{
       .Entries = {{"C5", {"الفواتير", "Invoices"}, "Trans_pos_a.Trans_type=7"},
                   {"C6", {"المرتجعات", "Rejections"}, "Trans_pos_a.Trans_type=8"}},
       .WhenNone = "Trans_pos_a.Trans_type In (7,8)"});
-  Status = &Criterion<TStatusCriterion>(TStatusSpec{.Column = "Trans_pos_a.Deleted"});
+  Status = &Criterion<TStatusCriterion>(TStatusDecl{.Column = "Trans_pos_a.Deleted"});
   auto& user = Criterion<TUserCriterion>(std::string("Trans_pos_a.User_id"));
   WhereOrder({Types, Numbers, Dates, Status, &user, Stores});
 }

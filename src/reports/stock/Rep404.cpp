@@ -31,16 +31,16 @@ TRep404_::TRep404_()
       {12, "السجلات الملغية فقط", "Deleted records only"},
       {13, "السجلات الغير ملغية فقط", "Undeleted records only"},
   });
-  Stores = &Criterion<TStoreCriterion>(TStoreSpec{.Column = "Trans_a.Store_id", .Message = 2});
-  Dates = &Criterion<TDateRangeCriterion>(TDateRangeSpec{
+  Stores = &Criterion<TStoreCriterion>(TStoreDecl{.Column = "Trans_a.Store_id", .Message = 2});
+  Dates = &Criterion<TDateRangeCriterion>(TDateRangeDecl{
       .Column = "Trans_a.Trans_date", .Message = 1, .Check = "C2"});
-  Types = &Criterion<TChoiceCriterion>(TChoiceSpec{
+  Types = &Criterion<TChoiceCriterion>(TChoiceDecl{
       .Entries = {{"C3", {"سندات الإضافة", "Additions vouchers"}, "Trans_a.Trans_type=1"},
                   {"C4", {"سندات الإخراج", "Outlay vouchers"}, "Trans_a.Trans_type=2"},
                   {"C5", {"سندات التحويل", "Transfer vouchers"}, "Trans_a.Trans_type=4"},
                   {"C6", {"سندات التسوية", "Adjustment vouchers"}, "Trans_a.Trans_type=3"}},
       .WhenNone = "Trans_a.Trans_type In (1,2,3,4)"});
-  Status = &Criterion<TStatusCriterion>(TStatusSpec{.Column = "Trans_a.Deleted",
+  Status = &Criterion<TStatusCriterion>(TStatusDecl{.Column = "Trans_a.Deleted",
                                                     .All = 11,
                                                     .Deleted = 12,
                                                     .Undeleted = 13,

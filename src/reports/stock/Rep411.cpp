@@ -29,16 +29,16 @@ TRep411::TRep411()
       {44, "من فضلك أدخل التاريخ أو مجال الفترة.", "Please enter date or date range."},
       {45, "من فضلك أدخل رقم المستودع.", "Please, Enter the Store Number."},
   });
-  Stores = &Criterion<TStoreCriterion>(TStoreSpec{.Column = "Trans_a.Store_id", .Message = 45});
-  Numbers = &Criterion<TNumbersCriterion>(TNumbersSpec{.Column = "Trans_a.Trans_id"});
-  Dates = &Criterion<TDateRangeCriterion>(TDateRangeSpec{.Column = "Trans_a.Trans_date"});
-  Types = &Criterion<TChoiceCriterion>(TChoiceSpec{
+  Stores = &Criterion<TStoreCriterion>(TStoreDecl{.Column = "Trans_a.Store_id", .Message = 45});
+  Numbers = &Criterion<TNumbersCriterion>(TNumbersDecl{.Column = "Trans_a.Trans_id"});
+  Dates = &Criterion<TDateRangeCriterion>(TDateRangeDecl{.Column = "Trans_a.Trans_date"});
+  Types = &Criterion<TChoiceCriterion>(TChoiceDecl{
       .Entries = {{"C4", {"إضافة", "Addition"}, "Trans_a.Trans_type=1"},
                   {"C5", {"إخراج", "Outlay"}, "Trans_a.Trans_type=2"},
                   {"C6", {"تسوية", "Adjustment"}, "Trans_a.Trans_type=3"},
                   {"C7", {"تحويل", "Transfer "}, "Trans_a.Trans_type=4"}},
       .WhenNone = "Trans_a.Trans_type In (1,2,3,4)"});
-  Status = &Criterion<TStatusCriterion>(TStatusSpec{.Column = "Trans_a.Deleted", .Combo = "Status"});
+  Status = &Criterion<TStatusCriterion>(TStatusDecl{.Column = "Trans_a.Deleted", .Combo = "Status"});
   WhereOrder({Stores, Types, Numbers, Dates, Status});
 }
 

@@ -17,8 +17,8 @@
 
 namespace {
 
-TDocumentSpec TestSpec() {
-  TDocumentSpec s;
+TDocumentDecl TestDecl() {
+  TDocumentDecl s;
   s.FormName = "TestDocument";
   s.Caption = {"مستند تجريبي", "Test document"};
   s.ScreenKey = "TestDocument";
@@ -49,7 +49,7 @@ std::vector<db::Params>& TTestDocument::Prints() {
   return prints;
 }
 
-TTestDocument::TTestDocument() : TDocumentScreen(TestSpec()) {
+TTestDocument::TTestDocument() : TDocumentScreen(TestDecl()) {
   Fx.SetItems({
       {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
       {2, "هذه الفاتورة ملغاة من قبل.", "This invoice is already deleted."},

@@ -90,7 +90,7 @@ TEST_F(HostileMessages, DialogAnswersAreReadAtFullWidth) {
   int id = 0, result = -1;
   std::string value;
   t.run([&] {
-    ui::DialogSpec d;
+    ui::DialogDecl d;
     d.kind = "prompt";
     d.inputType = "int";
     id = t.session().openDialog(d, [&](int r, const std::string& v) {

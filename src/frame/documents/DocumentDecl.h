@@ -62,7 +62,7 @@ struct TDocumentMessages {
   int GotoDatePrompt = 0;
 };
 
-struct TDocumentSpec {
+struct TDocumentDecl {
   // Identity.
   std::string FormName;  // the form's name ("SalesInvoice")
   ui::BiStr Caption;

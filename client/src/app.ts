@@ -7,6 +7,7 @@ import { Grid } from './controls/grid';
 import { closeMenus, PopupMenu } from './controls/menu';
 import { Timer } from './controls/media';
 import { isFunctionKey } from './keys';
+import { sequence } from './sequence';
 
 const texts = {
   connecting: ['جارٍ الاتصال…', 'Connecting…'],
@@ -102,7 +103,12 @@ export class App {
           if (sent.timer) this.pendingTimers.delete(sent.timer);
           if (sent.busy) this.busy(-1);
         }
-        this.applyOps(m.ops ?? []);
+        sequence.answering = m.seq;
+        try {
+          this.applyOps(m.ops ?? []);
+        } finally {
+          sequence.answering = 0;
+        }
         if (m.refused) this.notice(m.refused);
         break;
       }

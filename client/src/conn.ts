@@ -1,5 +1,6 @@
 // The one WebSocket of this tab: connects, says hello, and reconnects when the line drops.
 import type { ServerMessage } from './protocol';
+import { sequence } from './sequence';
 
 export type ConnState = 'connecting' | 'open' | 'lost' | 'elsewhere' | 'ended';
 
@@ -28,6 +29,7 @@ export class Connection {
     ws.onopen = () => {
       this.attempts = 0;
       this.seq = 0;
+      sequence.lastSent = 0;
       this.setState('open');
       this.sendRaw({ t: 'hello', w: window.innerWidth, h: window.innerHeight });
     };
@@ -85,6 +87,7 @@ export class Connection {
   send(msg: Record<string, unknown>): number {
     if (!this.isOpen()) return 0;
     const seq = ++this.seq;
+    sequence.lastSent = seq;
     this.sendRaw({ ...msg, seq });
     return seq;
   }

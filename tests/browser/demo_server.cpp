@@ -50,6 +50,9 @@ class TDemoForm : public ui::Form {
     greet.OnClick = [this, &ed] {
       ui::ShowMessage(ui::MsgKind::Info, rtl() ? "مرحبا، " + ed.Text : "Hello, " + ed.Text);
     };
+    auto& clear = add<ui::Button>("btnClear", &top);
+    clear.Caption = ui::BiStr("مسح", "Clear");
+    clear.OnClick = [&ed] { ed.Text.clear(); };
     auto& total = add<ui::Button>("btnTotal", &top);
     total.Caption = ui::BiStr("المجموع", "Total");
     total.Glyph = "adjust";

@@ -140,6 +140,47 @@ test('a file upload reaches its control, and one over the limit is refused', asy
   assert.match(await up.locator('.k-upload-status').textContent(), /Upload Error/);
 });
 
+test('text typed right after a click survives the slow reply to the click', async () => {
+  // A second browser whose server messages can be held back, as on a slow line.
+  const other = await startBrowser();
+  try {
+    const p = other.context.pages()[0] ?? (await other.context.newPage());
+    p.setDefaultTimeout(10000);
+    let slow = false;
+    let replied;
+    const replyArrived = new Promise((ok) => (replied = ok));
+    await p.routeWebSocket(/\/ws$/, (ws) => {
+      const srv = ws.connectToServer();
+      ws.onMessage((m) => srv.send(m));
+      srv.onMessage((m) => {
+        if (!slow) return ws.send(m);
+        setTimeout(() => {
+          ws.send(m);
+          if (JSON.parse(m).t === 'reply') replied();
+        }, 600);
+      });
+    });
+    await p.goto(server.url);
+    const c = (n) => p.locator(`.k-form[data-form-name="DemoForm"] [data-name="${n}"]`);
+    const input = c('edName').locator('input');
+    await input.fill('Old');
+    slow = true;
+    await c('btnClear').click();  // the server clears the edit, but its answer is late
+    await input.selectText();
+    await input.pressSequentially('New');
+    await replyArrived;
+    await p.evaluate(() => new Promise((ok) => setTimeout(ok, 100)));
+    assert.equal(await input.inputValue(), 'New');
+    // The typing reaches the server with the next event.
+    slow = false;
+    await c('btnGreet').click();
+    await p.locator('.k-dialog').waitFor();
+    assert.equal(await p.locator('.k-dialog-text').textContent(), 'Hello, New');
+  } finally {
+    await other.close();
+  }
+});
+
 test('a dropped connection shows its state and finds its session again', async () => {
   await comp('edName').locator('input').fill('Kept');
   await comp('btnGreet').click();  // the text reaches the server with the click

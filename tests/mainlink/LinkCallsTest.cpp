@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "LinkFixture.h"
+#include "frame/login/LoginThrottle.h"
 #include "frame/security/PasswordHash.h"
 #include "frame/security/SecuritySession.h"
 #include "mainlink/LinkConnection.h"
@@ -187,6 +188,12 @@ TEST_P(LinkCalls, RepeatedFailuresFromOneAddressMakeItWait) {
   Branch branch(GetParam());
   branch.storeLink(1, main.port(), 0, "127.0.0.1", "", linktest::kBranchUser, "guess");
   for (int i = 0; i < 5; ++i) branch.t().run([] { UniMainModule()->ConnectDataSnap(true); });
+  // The link's wrong logins are the throttle's failures of that name from that address.
+  EXPECT_EQ(LoginThrottle().Failures("127.0.0.1", linktest::kBranchUser), TLoginThrottle::kFreeFailures);
+  // The wait after the fifth is one second, which a busy machine may spend before the next
+  // call: three further failures, each after the wait before it, make it long enough to meet.
+  const auto now = TLoginThrottle::Clock::now();
+  for (int s : {2, 5, 10}) ASSERT_EQ(LoginThrottle().Begin("127.0.0.1", linktest::kBranchUser, now + std::chrono::seconds(s)), 0);
   // Even the right password now waits.
   EXPECT_FALSE(Connect(branch, main));
   EXPECT_NE(branch.t().lastDialog().text.find("Too many failed logins from this address."), std::string::npos)

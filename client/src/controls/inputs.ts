@@ -3,6 +3,7 @@ import type { Props } from '../protocol';
 import { icon } from '../icons';
 import { keyArgs, wantsKey } from '../keys';
 import { captionText, Control } from './base';
+import { sequence } from '../sequence';
 
 // Text alignment arrives as the screens name it: left, right or center. Forms are drawn in
 // either reading direction, and a screen's "left" means the edge where reading starts, so
@@ -54,6 +55,9 @@ export function filterAccepts(filter: string | undefined, ch: string): boolean {
 abstract class TextControl extends Control {
   protected input!: HTMLInputElement | HTMLTextAreaElement;
   private sent = '';
+  // The last event sent before the user's latest keystroke here: a reply to it or to an
+  // earlier event was worked out without that keystroke.
+  private typedAfter = 0;
 
   protected wire(): void {
     const i = this.input;
@@ -62,6 +66,7 @@ abstract class TextControl extends Control {
       return i.value;
     });
     i.addEventListener('input', () => {
+      this.typedAfter = sequence.lastSent;
       if (this.props.upper) {
         const pos = i.selectionStart;
         i.value = i.value.toUpperCase();
@@ -112,7 +117,11 @@ abstract class TextControl extends Control {
 
   protected update(p: Props, _first: boolean): void {
     const i = this.input;
-    if ('text' in p) {
+    // A reply to an event sent before the user typed here keeps what was typed: the server's
+    // text answers the older state (a click on Add, say, that clears this edit), and the
+    // typing is reported in its turn.
+    const stale = sequence.answering > 0 && sequence.answering <= this.typedAfter;
+    if ('text' in p && !stale) {
       const v = p.text ?? '';
       if (i.value !== v) {
         const focused = document.activeElement === i;

@@ -125,11 +125,13 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     options.log = [](const std::string& line) { ui::LogLine(line); };
     // As a main stock, this installation answers its branches' link calls on the same port,
     // each on a connection of its own to the configured database.
-    TMainStockService mainStock([files = schema::ReadFilesFolder(start)]() -> std::unique_ptr<db::Connection> {
+    const std::string mainStockFiles = schema::ReadFilesFolder(start);
+    TMainStockService mainStock([files = mainStockFiles]() -> std::unique_ptr<db::Connection> {
       schema::TQVNAdoConnection source(files);
       return std::move(source.DoConnectDB().Conn);
     });
     ServeLinkMethods(mainStock);
+    ServePackageMethods(mainStock, mainStockFiles);
     options.rpc = [&mainStock](const web::RpcRequest& call) { return mainStock.Answer(call); };
     // Sessions and open connections are capped so that no client, however many sockets
     // it opens, uses up the handles that logged-in users' database connections need: the

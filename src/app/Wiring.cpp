@@ -27,6 +27,7 @@
 #include "frame/reports/ServerPrinters.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
+#include "mainlink/LinkOperations.h"
 #include "mainlink/MainStockConnect.h"
 #include "mainlink/SetupConnection.h"
 #include "masters/ItemEdit.h"
@@ -166,6 +167,7 @@ void InstallFrameServices() {
   };
   SetAdminPickers(std::move(pickers));
   InstallMainStockLink();
+  InstallLinkOperations();
 
   // Report screens pick stores from every store of the database.
   SetReportPicker(TReportPicker::Store, [](const std::string&, TPickedCallback onPick) {

@@ -68,7 +68,7 @@ web::RpcResponse TMainStockService::Answer(const web::RpcRequest& call) {
       return refusal({404, "المستودع الرئيسي لا يقدم هذه العملية: " + call.name,
                       "The main stock does not serve this method: " + call.name});
     }
-    TServedCall served(params, *conn.Db(), *who.User);
+    TServedCall served(params, *conn.Db(), *who.User, &conn);
     try {
       method->second(served);
     } catch (const EServedRefusal& r) {

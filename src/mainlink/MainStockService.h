@@ -55,3 +55,13 @@ class TMainStockService {
 // test of a branch's connection) and "TMethodAdmin.GetStoresList" (its stores: number, both
 // names, main and expiry flags).
 void ServeLinkMethods(TMainStockService& service);
+
+// The package methods of a main stock: "TMethodAdmin.DownloadStoresData",
+// "TMethodAdmin.Download_Items_Data", "TMethodAdmin.Download_Items_data_Update" send the
+// stores, all item data and the item changes as package files; "TMethodAdmin.UploadAllItemStock",
+// "TMethodAdmin.UploadItemStockChanges" and "TMethodAdmin.Upload_ItemLacking_Request" read a
+// branch store's stock, its stock changes and a lacking request. Each acts only for the calling
+// user's allowed stores; a refusal changes nothing. filesFolder (trailing "/") holds the
+// operation log and the "Temp" folder of the package files ("" for none and the system's
+// temporary folder).
+void ServePackageMethods(TMainStockService& service, const std::string& filesFolder);

@@ -14,6 +14,7 @@
 namespace db {
 class Connection;
 }
+class Tx11AdoConnection;
 
 // The user of the main stock a call runs for.
 struct TLinkUser {
@@ -30,8 +31,10 @@ struct EServedRefusal {
 
 class TServedCall {
  public:
-  TServedCall(const nlohmann::json& params, db::Connection& conn, TLinkUser user)
-      : params_(params), conn_(conn), user_(std::move(user)) {}
+  // ado, when given, is the connection conn belongs to (what the package readers and
+  // writers take).
+  TServedCall(const nlohmann::json& params, db::Connection& conn, TLinkUser user, Tx11AdoConnection* ado = nullptr)
+      : params_(params), conn_(conn), ado_(ado), user_(std::move(user)) {}
 
   std::size_t ParamCount() const { return params_.size(); }
   bool IsNull(std::size_t i) const;
@@ -50,6 +53,7 @@ class TServedCall {
   static nlohmann::json StreamValue(const std::string& bytes);
 
   db::Connection& Db() { return conn_; }
+  Tx11AdoConnection* Ado() { return ado_; }
   const TLinkUser& User() const { return user_; }
   nlohmann::json& Reply() { return reply_; }
 
@@ -57,6 +61,7 @@ class TServedCall {
   const nlohmann::json& at(std::size_t i) const;
   const nlohmann::json& params_;
   db::Connection& conn_;
+  Tx11AdoConnection* ado_;
   TLinkUser user_;
   nlohmann::json reply_ = nlohmann::json::object();
 };

@@ -1,7 +1,8 @@
 // The main-stock link between two running programs in headless Chromium: on the branch,
 // the administrator opens the options, ticks "Link to main Stock", presses "Build
 // connection", chooses "Network" with the main stock's address, port and the branch's user
-// there, and the three store lists fill from the main stock's stores.
+// there, and the three store lists fill from the main stock's stores. Then "Import/Export"
+// downloads the main stock's stores and items and uploads the branch store's stock.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -10,7 +11,7 @@ import { join } from 'node:path';
 import { startProgram, startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
 
 let main, program, browser, page;
-let form, comp, input;
+let form, comp, input, takeMessage;
 const pageErrors = [];
 
 const mainComp = (name) => comp('MainForm', name);
@@ -31,7 +32,7 @@ const options = (name) => comp('GeneralOptions', name).locator('select option');
 before(async () => {
   main = await startProgram();
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, takeMessage } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   // The main stock: its stores, and the branch's user allowed the branch's store.
   sql(main,
@@ -97,3 +98,54 @@ test('Build connection fills the three store lists from the main stock', async (
   assert.doesNotMatch(ini, /North-Pass-1/);
   assert.deepEqual(pageErrors, []);
 });
+
+// Opens a menu button's menu and runs the entry of a group; the server groups show once the
+// main form's timer has seen the link switched on, so the menu is opened again until then.
+async function runMenuEntry(button, group, entry) {
+  const groupItem = page.locator('.k-menu .k-menu-item', { hasText: new RegExp(`^${group}$`) });
+  for (let i = 0; i < 20; i++) {
+    await mainComp(button).click();
+    await page.locator('.k-menu').first().waitFor();
+    if (await groupItem.count()) break;
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(500);
+  }
+  await groupItem.click();
+  await page.locator('.k-menu .k-menu-item', { hasText: new RegExp(`^${entry}$`) }).last().click();
+}
+
+test('Import/Export brings the main stock\'s stores and items and sends the branch\'s stock', async () => {
+  sql(main, "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('P1', 'بانادول', 'Panadol', 1);");
+  sql(program, "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) " +
+    "VALUES (5, 'P1', 0, 0, 12, 2);");
+
+  await mainComp('btnSetupData').click();
+  await mainComp('btnImportMenu').waitFor({ state: 'visible' });
+  await runMenuEntry('btnImportMenu', 'Import From Server', 'Download stores data');
+  assert.equal(await takeMessage(), 'Operation done Successfully');
+  // The branch's store 1 now carries the main stock's name for it.
+  await mainComp('btnCurrStore').click();
+  await form('UniFormSelectStore').waitFor();
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr', { hasText: 'Head office' }).waitFor();
+  await comp('UniFormSelectStore', 'btnCancel').click();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  await runMenuEntry('btnImportMenu', 'Import From Server', 'Download all items data');
+  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(sqlite3(program, "SELECT Name_e FROM Items WHERE Item_id = 'P1'"), 'Panadol');
+
+  await mainComp('btnItemsPanel').click();
+  await mainComp('btnItemsImport').waitFor({ state: 'visible' });
+  await runMenuEntry('btnItemsImport', 'Export To Server', 'Upload all Items stocks to server');
+  assert.equal(await takeMessage(), 'Operation done Successfully');
+  // The main stock holds the branch store's stock, and both sides recorded the operations.
+  assert.equal(sqlite3(main, 'SELECT Item_id, CAST(Qty_in AS INTEGER), CAST(Qty_out AS INTEGER) FROM Items_stock WHERE Store_id = 5'), 'P1|12|2');
+  assert.equal(sqlite3(program, 'SELECT Operation_Id, Operation_Status FROM Operation_Log ORDER BY P_Id'),
+    '6|-1\n4|-1\n7|-1');
+  assert.deepEqual(pageErrors, []);
+});
+
+function sqlite3(prog, statement) {
+  return execFileSync('sqlite3', [join(prog.dir, 'files', 'Kestrum.db'), statement], { encoding: 'utf8' }).trim();
+}

@@ -35,12 +35,20 @@ MainStock::MainStock(Engine e, const std::string& certDir) : db_(e) {
 
   service_ = std::make_unique<TMainStockService>([this] { return db_.openAnother(); });
   ServeLinkMethods(*service_);
+  ServePackageMethods(*service_, dir());
   web::ServerOptions o;
   o.port = 0;
   o.bindAddress = "127.0.0.1";
   o.ioThreads = 1;
   o.log = [](const std::string&) {};
-  o.rpc = [this](const web::RpcRequest& call) { return service_->Answer(call); };
+  o.rpc = [this](const web::RpcRequest& call) {
+    web::RpcResponse r = service_->Answer(call);
+    if (dropNextReply_.exchange(false)) {
+      r.status = 502;
+      r.body = "{}";
+    }
+    return r;
+  };
   if (!certDir.empty()) {
     o.https = true;
     o.certDir = certDir;
@@ -61,6 +69,40 @@ void MainStock::exec(const std::string& sql, const db::Params& params) {
   auto r = conn->exec(sql, params);
   if (!r.ok) throw std::runtime_error(r.error + "\n" + sql);
   if (conn->inUnitOfWork() && !conn->commit()) throw std::runtime_error(conn->lastError());
+}
+
+std::string MainStock::rows(const std::string& sql) { return RowsText(*db_.openAnother(), sql); }
+
+namespace {
+// A decimal the engine handed over as text (PostgreSQL's numeric).
+bool IsNumberText(const std::string& t) {
+  if (t.empty()) return false;
+  char* end = nullptr;
+  std::strtod(t.c_str(), &end);
+  return end == t.c_str() + t.size();
+}
+}  // namespace
+
+std::string RowsText(db::Connection& c, const std::string& sql) {
+  const auto r = c.query(sql);
+  if (!r.ok) throw std::runtime_error(r.error + "\n" + sql);
+  std::string out;
+  for (const auto& row : r.rows) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (i) out += "|";
+      if (row[i].isNull()) {
+        out += "NULL";
+      } else if (const std::string t = row[i].AsString(); row[i].isText() && !IsNumberText(t)) {
+        out += t;
+      } else {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", row[i].isText() ? std::strtod(t.c_str(), nullptr) : row[i].AsFloat());
+        out += buf;
+      }
+    }
+    out += "\n";
+  }
+  return out;
 }
 
 db::Value MainStock::scalar(const std::string& sql, const db::Params& params) {

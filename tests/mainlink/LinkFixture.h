@@ -5,6 +5,7 @@
 // or HTTPS with a certificate the test made), answering link calls as the program does. The
 // branch: a program folder of its own (its "Kestrum.ini" and files folder), its own database
 // and a browser session logged in as its administrator, with the program's link wiring.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,15 +42,22 @@ class MainStock {
   // The main stock stops answering (its port is then closed).
   void stop();
   TMainStockService& service() { return *service_; }
+  // The program folder, which is also its files folder (trailing "/").
+  const std::string& dir() const { return db_.dir(); }
+  // The next call's reply is lost on the way back (the call itself runs).
+  void dropNextReply() { dropNextReply_ = true; }
   void exec(const std::string& sql, const db::Params& params = {});
   db::Value scalar(const std::string& sql, const db::Params& params = {});
   int count(const std::string& sql) { return static_cast<int>(scalar(sql).AsInteger()); }
+  // The rows of a select as text (RowsText).
+  std::string rows(const std::string& sql);
 
  private:
   settingstest::EngineDb db_;
   std::unique_ptr<TMainStockService> service_;
   std::unique_ptr<web::Server> server_;
   std::uint16_t port_ = 0;
+  std::atomic<bool> dropNextReply_{false};
 };
 
 class Branch {
@@ -67,6 +75,10 @@ class Branch {
 
   admintest::AdminSession a;
 };
+
+// The rows of a select as text, one line per row, values separated by "|": numbers in their
+// shortest decimal form whatever the engine's type, null as "NULL".
+std::string RowsText(db::Connection& c, const std::string& sql);
 
 // A free TCP port on 127.0.0.1 that nobody listens on (just now).
 std::uint16_t UnusedPort();

@@ -247,7 +247,7 @@ void TMainForm::buildPanels() {
     panel.Color = kBandColor;
     panel.Visible = false;
     for (const TMainPanelButton& b : p.Buttons) {
-      if (std::string(b.Name) == kImportMenuButton) {
+      if (std::string(b.Name) == kImportMenuButton || std::string(b.Name) == kItemsImportButton) {
         auto& mb = add<ui::MenuButton>(b.Name, &panel);
         mb.setCaption(b.CaptionA, b.CaptionE);
         mb.Height = 44;
@@ -315,9 +315,19 @@ void TMainForm::buildMenus() {
       if (!local) item.Visible = false;
     }
   }
+  // The server's packages handed to the browser as files.
+  const Entry serverToFile[] = {
+      {"Download all items data to File", TMainStockCommand::DownloadAllItemsDataToFile},
+      {"Download stores data to file", TMainStockCommand::DownloadStoresDataToFile},
+  };
+  for (const Entry& e : serverToFile) {
+    const int cmd = static_cast<int>(e.command);
+    ImportFromServer->add(ui::BiStr(e.caption), [this, cmd] { runImport(cmd, false); }).Visible = false;
+  }
   if (auto* mb = dynamic_cast<ui::MenuButton*>(findComponent(kImportMenuButton))) mb->Menu = ImportMenu;
 
-  // The export menu: no control opens it; only its server group follows the link setting.
+  // The export menu, under the Items panel's "Import/Export"; its server group follows the
+  // link setting.
   ExportMenu = &add<ui::PopupMenu>("ExportMenu");
   ExportToServer = &ExportMenu->add(ui::BiStr("Export To Server"));
   ExportToServer->Visible = false;
@@ -331,6 +341,7 @@ void TMainForm::buildMenus() {
       runImport(static_cast<int>(TMainStockCommand::UploadItemsStockChanges), local);
     });
   }
+  if (auto* mb = dynamic_cast<ui::MenuButton*>(findComponent(kItemsImportButton))) mb->Menu = ExportMenu;
 }
 
 void TMainForm::loadLogo() {
@@ -548,8 +559,12 @@ void TMainForm::runImport(int command, bool local) {
   // logged-in user exchanges data with the main stock.
   if (LoggedInUserId() == 0) return;
   const auto& run = MainFormServices().MainStockCommand;
-  const bool ok = run && run(static_cast<TMainStockCommand>(command), local);
-  ShowOperationResult(ok);
+  if (!run) {
+    ShowOperationResult(false);
+    return;
+  }
+  // A command from a file finishes in the later event that brings the file.
+  run(static_cast<TMainStockCommand>(command), local, [this](bool ok) { ShowOperationResult(ok); });
 }
 
 namespace {

@@ -13,6 +13,8 @@ enum class TMainStockCommand {
   DownloadStoresDataCmd,
   UploadAllItemsStockData,
   UploadItemsStockChanges,
+  DownloadAllItemsDataToFile,
+  DownloadStoresDataToFile,
 };
 
 struct TMainFormServices {
@@ -23,8 +25,10 @@ struct TMainFormServices {
   std::function<void()> ShowRepGenric;
   // Recalculates item stock and ledger (only the items with problems when asked).
   std::function<void(bool OnlyWithProb)> RecalcItemStockAndLedger;
-  // Runs a main-stock command (Local: from a package file instead of the server).
-  std::function<bool(TMainStockCommand, bool Local)> MainStockCommand;
+  // Runs a main-stock command (Local: from or to a package file instead of the server) and
+  // calls Done with its result, at once or, from a file, in the event that brings the file;
+  // a command that ends the event with a message of its own calls nothing.
+  std::function<void(TMainStockCommand, bool Local, std::function<void(bool Done)> Done)> MainStockCommand;
   // Runs once after each successful staff login, once the form shows the logged-in user
   // (the daily database backup).
   std::function<void()> AfterLogin;

@@ -29,5 +29,5 @@ const TMainPanel* PanelOfButton(const std::string& buttonName);
 
 // Name of the button that holds no action but drops down the import menu.
 inline constexpr const char* kImportMenuButton = "btnImportMenu";
-// Name of the Items panel's "Import/Export" button, which does nothing.
+// Name of the Items panel's "Import/Export" button, which drops down the export menu.
 inline constexpr const char* kItemsImportButton = "btnItemsImport";

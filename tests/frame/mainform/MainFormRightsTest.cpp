@@ -71,9 +71,9 @@ TEST_F(MainFormRightsTest, TheExchangeMenusRunNothingBeforeLoginOrAfterLogout) {
   inst.addUser(30, "ex", "pw");
   int runs = 0;
   TMainFormServices services;
-  services.MainStockCommand = [&](TMainStockCommand, bool) {
+  services.MainStockCommand = [&](TMainStockCommand, bool, std::function<void(bool)> done) {
     ++runs;
-    return true;
+    done(true);
   };
   SetMainFormServices(services);
   auto t = inst.newSession("10.0.30.1");
@@ -90,11 +90,11 @@ TEST_F(MainFormRightsTest, TheExchangeMenusRunNothingBeforeLoginOrAfterLogout) {
   t->run([] { UniMainModule()->SetupData->LinktoMainStock = true; });
   ASSERT_TRUE(t->event(f, "Timer1", "timer").ok());
   for (const auto& r : ClickEveryExchangeEntry(*t, f)) EXPECT_TRUE(r.ok()) << r.refused;
-  EXPECT_EQ(runs, 10);  // 3 + 3 imports, 2 + 2 exports: a logged-in user runs them all
+  EXPECT_EQ(runs, 12);  // 3 + 2 + 3 imports, 2 + 2 exports: a logged-in user runs them all
 
   logOut(*t, f);
   ClickEveryExchangeEntry(*t, f);
-  EXPECT_EQ(runs, 10) << "an exchange command ran after the user logged out";
+  EXPECT_EQ(runs, 12) << "an exchange command ran after the user logged out";
 }
 
 TEST_F(MainFormRightsTest, ARecalcQuestionAnsweredAfterLogoutRunsNothing) {

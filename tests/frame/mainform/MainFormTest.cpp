@@ -400,9 +400,9 @@ TEST_F(MainFormTest, ImportMenuFollowsTheLinkSettingAndReportsTheResult) {
   inst.addUser(19, "imp", "pw");
   std::vector<std::pair<TMainStockCommand, bool>> calls;
   TMainFormServices services;
-  services.MainStockCommand = [&](TMainStockCommand c, bool local) {
+  services.MainStockCommand = [&](TMainStockCommand c, bool local, std::function<void(bool)> done) {
     calls.emplace_back(c, local);
-    return c == TMainStockCommand::DownloadStoresDataCmd;
+    done(c == TMainStockCommand::DownloadStoresDataCmd);
   };
   SetMainFormServices(services);
   auto t = inst.newSession("10.0.10.1");

@@ -1,0 +1,374 @@
+#include "mainlink/LinkOperations.h"
+
+#include <ctime>
+#include <stdexcept>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/IniFile.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/SecUserInfo.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "foundation/settings/Options.h"
+#include "frame/data/SessionSettings.h"
+#include "frame/dialogs/SharedHelpers.h"
+#include "frame/mainform/MainFormServices.h"
+#include "mainlink/LinkConnection.h"
+#include "mainlink/LinkOperationLog.h"
+#include "mainlink/MethodAdminClient.h"
+#include "mainlink/PackageTempFile.h"
+#include "mainlink/exchange/ExpVoucher.h"
+#include "mainlink/exchange/ImportVoucher.h"
+#include "mainlink/exchange/PackageFiles.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+// The Options row (user -1) of the last item change received from the main stock; the
+// item-change reader moves it with the changes it applies.
+constexpr const char* kItemsLogPosition = "Items_Log_P_ID";
+
+struct TLines {
+  const char* begin;
+  const char* end;
+};
+
+TLines LinesOf(TLinkDownload what) {
+  switch (what) {
+    case TLinkDownload::StoresData: return {"Download_Stores_data  ", "Download_Stores_data  "};
+    case TLinkDownload::AllItemsData: return {"DownloadAllItemsData", "DownloadAllItemsData  "};
+    case TLinkDownload::ItemsDataChanges: break;
+  }
+  return {"DownlaodItemsDataChange  ", "DownlaodItemsDataChange  "};
+}
+
+TLinkOperationId OperationOf(TLinkDownload what) {
+  switch (what) {
+    case TLinkDownload::StoresData: return TLinkOperationId::StoresData;
+    case TLinkDownload::AllItemsData: return TLinkOperationId::AllItemsData;
+    case TLinkDownload::ItemsDataChanges: break;
+  }
+  return TLinkOperationId::ItemsDataChanges;
+}
+
+void LogQuietly(const std::string& line) {
+  if (TUniMainModule* m = UniMainModule()) LinkLogLine(m->AppPath, line);
+}
+
+// One operation of this session: its lines, its row and its failure.
+class TBranchOperation {
+ public:
+  TBranchOperation(TLinkOperationId op, TLines lines) : op_(op), end_(lines.end) {
+    m_ = UniMainModule();
+    if (!m_ || !m_->SetupData || !m_->Conn || !m_->Conn->Db())
+      throw std::logic_error("A link operation needs a logged-in session.");
+    LogQuietly(lines.begin);
+    user_ = ReadIniSetting("Login", "User name", std::string());
+    store_ = m_->SetupData->ClientStock_ID;
+  }
+
+  TUniMainModule& m() { return *m_; }
+  TAppSetupDataRec& setup() { return *m_->SetupData; }
+  Tx11AdoConnection& ado() { return *m_->Conn; }
+  db::Connection& db() { return *m_->Conn->Db(); }
+  const std::string& user() const { return user_; }
+  std::int16_t store() const { return static_cast<std::int16_t>(store_); }
+  int userId() const { return m_->UserInfo ? m_->UserInfo->User_ID : 0; }
+
+  // The link is on (or a file is used) and open.
+  bool linkReady(bool file) {
+    if (file) return true;
+    if (!setup().LinktoMainStock) return false;
+    if (m_->ConMain && m_->ConMain->Connected() && m_->MethodAdminClient) return true;
+    return m_->ConnectDataSnap(true) && m_->MethodAdminClient;
+  }
+  TMethodAdminClient& proxy() { return *m_->MethodAdminClient; }
+
+  // The outcome: what was done is committed with a done row; a failure undoes it and keeps a
+  // failed row. The row's own failure (no Operation_Log table) stops nothing.
+  bool finish(bool done, const std::string& why = {}) {
+    db::Connection& c = db();
+    if (done) {
+      std::string error;
+      InsertOperationLogRow(c, store_, user_, op_, true, error);
+      done = c.commit();
+    }
+    if (!done) {
+      if (!why.empty()) m_->LastLinkError = why;
+      c.rollback();
+      std::string error;
+      InsertOperationLogRow(c, store_, user_, op_, false, error);
+      c.commit();
+    }
+    LogQuietly(end_);
+    return done;
+  }
+  void endLine() { LogQuietly(end_); }
+
+  // Runs body; an exception (the link failed) becomes a failed row kept beyond the
+  // event's rollback and "Server Error:" with its reason, which ends the event.
+  template <class F>
+  bool guarded(F&& body) {
+    std::string message;
+    try {
+      return body();
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    m_->LastLinkError = message;
+    finishFailed();
+    LogQuietly("Server Error:" + message);
+    RaiseInfo(LangText("خطأ في الخادم:", "Server Error:") + message);
+  }
+
+ private:
+  void finishFailed() {
+    db::Connection& c = db();
+    c.rollback();
+    std::string error;
+    InsertOperationLogRow(c, store_, user_, op_, false, error);
+    c.commit();
+    LogQuietly(end_);
+  }
+
+  TUniMainModule* m_ = nullptr;
+  TLinkOperationId op_;
+  std::string end_;
+  std::string user_;
+  int store_ = 0;
+};
+
+// The package a package file holds; throws when it holds none.
+std::string ReadPackageFile(const std::string& path) {
+  TImportVoucher imp;
+  std::string xml = imp.CompressedFileToConvertXmlStr(path);
+  if (!imp.ErrorMsg.empty()) throw std::runtime_error(imp.ErrorMsg);
+  return xml;
+}
+
+// A package file's name by date and time: yyyymmdd_hhmmss.
+std::string PackageFileName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char name[32];
+  std::strftime(name, sizeof name, "%Y%m%d_%H%M%S", &local);
+  return name;
+}
+
+// The main stock's package of a download, as its text ("" when it sent none); position is
+// where item changes start, index receives the main stock's last item change.
+std::string FetchPackage(TBranchOperation& op, TLinkDownload what, int position, int& index, bool& sent) {
+  TLinkStream s;
+  index = 0;
+  switch (what) {
+    case TLinkDownload::StoresData: s = op.proxy().DownloadStoresData(op.user(), op.store(), op.userId(), index); break;
+    case TLinkDownload::AllItemsData:
+      s = op.proxy().Download_Items_Data(op.user(), op.store(), op.userId(), index);
+      break;
+    case TLinkDownload::ItemsDataChanges:
+      s = op.proxy().Download_Items_data_Update(position, op.user(), op.store(), op.userId(), index);
+      break;
+  }
+  sent = !s.Data.empty();
+  if (!sent) return {};
+  TPackageTempFile file(op.m().NewTempFileName(".zip", true));
+  file.Write(s.Data);
+  return ReadPackageFile(file.Path());
+}
+
+// Applies a downloaded package in the session's unit of work (committed by finish).
+bool ImportPackage(TBranchOperation& op, TLinkDownload what, const std::string& xml, std::string& why) {
+  op.db().beginUnit();
+  TImportVoucher imp;
+  bool ok = false;
+  switch (what) {
+    case TLinkDownload::StoresData: ok = imp.Stores_Data_Update(op.ado(), xml); break;
+    case TLinkDownload::AllItemsData: ok = imp.Items_Data_Import_All(op.ado(), xml); break;
+    case TLinkDownload::ItemsDataChanges: ok = imp.Item_Log_Changes_Import(op.ado(), xml); break;
+  }
+  why = imp.ErrorMsg;
+  if (ok && what == TLinkDownload::ItemsDataChanges) op.setup().Items_Log_Stock_Time = TodayIntDate();
+  return ok;
+}
+
+int ItemsLogPosition(TBranchOperation& op) {
+  const db::Value v = ReadOption(op.ado(), kItemsLogPosition, db::Value("0"), -1);
+  try {
+    return std::stoi(v.AsString());
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+void DownloadCmd(TLinkDownload what, bool FromFile, TLinkDone Done) {
+  if (!FromFile) {
+    const bool ok = DownloadFromMainStock(what);
+    if (Done) Done(ok);
+    return;
+  }
+  PromptOpenFileName(kPackageFileExt, kPackageFileFilter, [what, Done = std::move(Done)](const std::string& file) {
+    const bool ok = ImportDownloadFile(what, file);
+    if (Done) Done(ok);
+  });
+}
+
+enum class TUpload { AllItemsStock, ItemsStockChanges, LackingRequest };
+
+struct TLackingRequest {
+  short Store_ID = 0, Trans_type = 0;
+  int Trans_Id = 0, Transdate = 0;
+  short UserId = 0;
+};
+
+void SaveSettings(TBranchOperation& op) { SaveSetupData(op.userId(), 0); }
+
+bool Upload(TUpload what, bool ToFile, const TLackingRequest& req) {
+  static const TLines lines[] = {{"UploadAllItemsStockData start ", "UploadAllItemsStockData End "},
+                                 {"UploadItemsStockChanges  ", "UploadItemsStockChanges  "},
+                                 {"Upload_ItemLacking_Request start ", "Upload_ItemLacking_Request End"}};
+  static const TLinkOperationId ids[] = {TLinkOperationId::AllItemsStock, TLinkOperationId::ItemsStockChanges,
+                                         TLinkOperationId::LackingRequest};
+  const int k = static_cast<int>(what);
+  TBranchOperation op(ids[k], lines[k]);
+  if (!op.linkReady(ToFile)) return false;
+  return op.guarded([&] {
+    TExpVoucher exp;
+    int position = op.setup().Items_Stock_Log_P_ID;
+    std::string xml;
+    switch (what) {
+      case TUpload::AllItemsStock: xml = exp.ItemsStock_Export_Rec_gen(op.ado(), op.store(), position); break;
+      case TUpload::ItemsStockChanges:
+        xml = exp.Item_Stock_Log_Changes_Export(op.ado(), op.store(), position);
+        break;
+      case TUpload::LackingRequest:
+        xml = exp.ItemLacking_Export_Rec_Gen(op.ado(), req.Store_ID, req.Trans_type, req.Trans_Id, req.Transdate,
+                                             req.UserId);
+        break;
+    }
+    const bool stock = what != TUpload::LackingRequest;
+    if (xml.empty()) {
+      if (!exp.ErrorMsg.empty()) return op.finish(false, exp.ErrorMsg);
+      if (what == TUpload::ItemsStockChanges) SaveSettings(op);
+      return op.finish(true);  // nothing to send
+    }
+    if (ToFile) {
+      std::string error;
+      const bool sent = DownloadPackage(xml, PackageFileName(), error);
+      if (what == TUpload::ItemsStockChanges) SaveSettings(op);
+      return op.finish(sent, error);
+    }
+    TPackageTempFile file(op.m().NewTempFileName(".Temp", true));
+    if (!exp.ConvertXmlStrToCompressedFile(file.Path(), xml)) throw std::runtime_error(exp.ErrorMsg);
+    const TLinkStream package{file.Read()};
+    bool done = false;
+    switch (what) {
+      case TUpload::AllItemsStock:
+        done = op.proxy().UploadAllItemStock(op.user(), op.store(), nullptr, op.userId(), package);
+        break;
+      case TUpload::ItemsStockChanges:
+        done = op.proxy().UploadItemStockChanges(op.user(), op.store(), nullptr, op.userId(), package);
+        break;
+      case TUpload::LackingRequest:
+        done = op.proxy().Upload_ItemLacking_Request(op.user(), op.store(), nullptr, op.userId(), package);
+        break;
+    }
+    // The stock-change position moves only once the main stock holds what it covers.
+    if (done && stock) op.setup().Items_Stock_Log_P_ID = position;
+    if (done && what == TUpload::AllItemsStock) op.setup().Items_Log_Stock_Time = TodayIntDate();
+    if (stock) SaveSettings(op);
+    return op.finish(done, done ? std::string() : LangText("رفض المستودع الرئيسي الحزمة.", "The main stock refused the package."));
+  });
+}
+
+// The main stock's package of a download handed to the browser.
+bool DownloadToFile(TLinkDownload what) {
+  TBranchOperation op(OperationOf(what), LinesOf(what));
+  if (!op.linkReady(false)) return false;
+  return op.guarded([&] {
+    int index = 0;
+    bool sent = false;
+    const std::string xml = FetchPackage(op, what, 0, index, sent);
+    if (xml.empty()) return op.finish(sent || what != TLinkDownload::AllItemsData);
+    std::string error;
+    if (!DownloadPackage(xml, PackageFileName(), error)) return op.finish(false, error);
+    op.endLine();
+    ui::ShowMessage(ui::MsgKind::Info, LangText("تمت العملية بنجاح", "Process done"));
+    return true;
+  });
+}
+
+}  // namespace
+
+bool DownloadFromMainStock(TLinkDownload what) {
+  TBranchOperation op(OperationOf(what), LinesOf(what));
+  if (!op.linkReady(false)) return false;
+  return op.guarded([&] {
+    const int position = what == TLinkDownload::ItemsDataChanges ? ItemsLogPosition(op) : 0;
+    int index = 0;
+    bool sent = false;
+    const std::string xml = FetchPackage(op, what, position, index, sent);
+    // Nothing new of the stores or the items: done. All item data always comes.
+    if (xml.empty()) return op.finish(what != TLinkDownload::AllItemsData);
+    std::string why;
+    bool ok = ImportPackage(op, what, xml, why);
+    // The next changes start after the last change the full package holds.
+    if (ok && what == TLinkDownload::AllItemsData &&
+        !WriteOption(op.ado(), kItemsLogPosition, db::Value(std::to_string(index)), -1)) {
+      ok = false;
+      why = op.ado().ErrorMessage;
+    }
+    return op.finish(ok, why);
+  });
+}
+
+bool ImportDownloadFile(TLinkDownload what, const std::string& ZipFileName) {
+  TBranchOperation op(OperationOf(what), LinesOf(what));
+  return op.guarded([&] {
+    TImportVoucher imp;
+    const std::string xml = imp.CompressedFileToConvertXmlStr(ZipFileName);
+    if (xml.empty()) return op.finish(false, imp.ErrorMsg);
+    std::string why;
+    const bool ok = ImportPackage(op, what, xml, why);
+    return op.finish(ok, why);
+  });
+}
+
+void DownloadStoresDataCmd(bool FromFile, TLinkDone Done) { DownloadCmd(TLinkDownload::StoresData, FromFile, std::move(Done)); }
+void DownloadAllItemsData(bool FromFile, TLinkDone Done) { DownloadCmd(TLinkDownload::AllItemsData, FromFile, std::move(Done)); }
+void DownloadItemsDataChanges(bool FromFile, TLinkDone Done) {
+  DownloadCmd(TLinkDownload::ItemsDataChanges, FromFile, std::move(Done));
+}
+
+bool UploadAllItemsStockData(bool ToFile) { return Upload(TUpload::AllItemsStock, ToFile, {}); }
+bool UploadItemsStockChanges(bool ToFile) { return Upload(TUpload::ItemsStockChanges, ToFile, {}); }
+bool UploadItemLackingRequest(short Store_ID, short Trans_type, int Trans_Id, int Transdate, short UserId,
+                              bool ToFile) {
+  return Upload(TUpload::LackingRequest, ToFile, {Store_ID, Trans_type, Trans_Id, Transdate, UserId});
+}
+
+bool DownloadStoresDataFile() { return DownloadToFile(TLinkDownload::StoresData); }
+bool ExportAllItemsDataFile() { return DownloadToFile(TLinkDownload::AllItemsData); }
+
+void InstallLinkOperations() {
+  TMainFormServices services = MainFormServices();
+  services.MainStockCommand = [](TMainStockCommand c, bool local, std::function<void(bool)> done) {
+    switch (c) {
+      case TMainStockCommand::DownloadAllItemsData: return DownloadAllItemsData(local, std::move(done));
+      case TMainStockCommand::DownloadItemsDataChanges: return DownloadItemsDataChanges(local, std::move(done));
+      case TMainStockCommand::DownloadStoresDataCmd: return DownloadStoresDataCmd(local, std::move(done));
+      case TMainStockCommand::UploadAllItemsStockData: return done(UploadAllItemsStockData(local));
+      case TMainStockCommand::UploadItemsStockChanges: return done(UploadItemsStockChanges(local));
+      // These show "Process done" themselves when the file went.
+      case TMainStockCommand::DownloadAllItemsDataToFile:
+        if (!ExportAllItemsDataFile()) done(false);
+        return;
+      case TMainStockCommand::DownloadStoresDataToFile:
+        if (!DownloadStoresDataFile()) done(false);
+        return;
+    }
+  };
+  SetMainFormServices(std::move(services));
+}

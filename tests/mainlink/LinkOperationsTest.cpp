@@ -1,0 +1,306 @@
+// The link operations between a running main stock and a branch, each with its own
+// database (the main stock on SQLite and on PostgreSQL): every download and upload brings
+// its rows across and records its Operation_Log rows; refusals, refused packages and a
+// stopped main stock change nothing and are recorded as failed; a resend after a lost reply
+// applies once; package files go to the browser and come back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "LinkFixture.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/OperationLog.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/dialogs/OpenFileDialog.h"
+#include "frame/security/SecuritySession.h"
+#include "mainlink/LinkError.h"
+#include "mainlink/LinkOperations.h"
+#include "mainlink/MethodAdminClient.h"
+#include "mainlink/exchange/ExpVoucher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using linktest::Branch;
+using linktest::MainStock;
+using linktest::RowsText;
+
+constexpr const char* kLogRows =
+    "Select Store_Id, User_Name, Operation_Id, Operation_Status, Operation_date From Operation_Log Order By P_Id";
+constexpr const char* kStores =
+    "Select Store_id, Store_name, Store_nameE, Case When Is_Main_store <> 0 Then 1 Else 0 End From Stores Order By Store_id";
+constexpr const char* kItems =
+    "Select Item_id, Name_a, Name_e, Unit_id From Items Order By Item_id";
+constexpr const char* kStock =
+    "Select Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out From Items_stock Where Store_id = 5 "
+    "Order By Item_id, Batch_id";
+
+// "store|user|operation|status|today" lines.
+std::string LogLines(std::initializer_list<std::pair<int, int>> rows, int store = linktest::kBranchStore) {
+  std::string out;
+  for (auto [op, status] : rows)
+    out += std::to_string(store) + "|North|" + std::to_string(op) + "|" + std::to_string(status) + "|" +
+           std::to_string(TodayIntDate()) + "\n";
+  return out;
+}
+
+// A branch linked to its main stock as store 5, logged in and connected.
+struct Linked {
+  explicit Linked(sectest::Engine e) : main(e), b(e) {
+    b.storeLink(1, main.port(), 0, "127.0.0.1");
+    auto setup = std::make_shared<TAppSetupDataRec>();
+    setup->LinktoMainStock = true;
+    setup->ClientStock_ID = linktest::kBranchStore;
+    b.module().SetupData = setup;
+  }
+  TAppSetupDataRec& setup() { return *b.module().SetupData; }
+  TUniMainModule& m() { return b.module(); }
+
+  // A download as the menu runs it: Done's result, false when Done never ran.
+  bool download(void (*cmd)(bool, TLinkDone)) {
+    bool done = false;
+    b.t().run([&] { cmd(false, [&](bool ok) { done = ok; }); });
+    shown = b.a.takeMessages();
+    return done;
+  }
+  bool run(const std::function<bool()>& cmd) {
+    bool done = false;
+    b.t().run([&] { done = cmd(); });
+    shown = b.a.takeMessages();
+    return done;
+  }
+  std::string rows(const std::string& sql) { return RowsText(b.a.s.db.conn(), sql); }
+  std::string itemsLogPosition() {
+    return rows("Select Option_data From Options Where Option_name = 'Items_Log_P_ID' And User_id = -1");
+  }
+  bool serverErrorShown() const {
+    for (const auto& s : shown)
+      if (s.rfind("Server Error:", 0) == 0) return true;
+    return false;
+  }
+
+  MainStock main;
+  Branch b;
+  std::vector<std::string> shown;
+};
+
+void SeedItems(MainStock& main) {
+  main.exec("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'علبة', 'Box')");
+  main.exec("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('P1', 'بانادول', 'Panadol', 1), "
+            "('P2', 'شراب', 'Syrup', 1)");
+}
+
+class LinkOperations : public sectest::BothEngines {};
+
+TEST_P(LinkOperations, DownloadsBringTheMainStocksDataAndMoveTheItemPosition) {
+  Linked l(GetParam());
+  SeedItems(l.main);
+
+  ASSERT_TRUE(l.download(DownloadStoresDataCmd)) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.rows(kStores), l.main.rows(kStores));
+
+  ASSERT_TRUE(l.download(DownloadAllItemsData)) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.rows(kItems), l.main.rows(kItems));
+  const std::string lastChange = l.main.rows("Select Max(P_Id) From Items_Log");
+  ASSERT_NE(lastChange, "NULL\n") << "the main stock logs its item changes";
+  EXPECT_EQ(l.itemsLogPosition(), lastChange);
+
+  // Changes made after the full download arrive with the next update, and only they: the
+  // earlier inserts would be refused as duplicates if they came again.
+  l.main.exec("Update Items Set Name_e = 'Panadol Extra' Where Item_id = 'P1'");
+  l.main.exec("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('P3', 'مرهم', 'Cream', 1)");
+  l.setup().Items_Log_Stock_Time = 0;
+  ASSERT_TRUE(l.download(DownloadItemsDataChanges)) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.rows(kItems), l.main.rows(kItems));
+  EXPECT_NE(l.rows(kItems).find("Panadol Extra"), std::string::npos);
+  EXPECT_EQ(l.itemsLogPosition(), l.main.rows("Select Max(P_Id) From Items_Log"));
+  EXPECT_EQ(l.setup().Items_Log_Stock_Time, TodayIntDate());
+
+  // Nothing new: done, the position stays.
+  const std::string position = l.itemsLogPosition();
+  ASSERT_TRUE(l.download(DownloadItemsDataChanges));
+  EXPECT_EQ(l.itemsLogPosition(), position);
+
+  EXPECT_EQ(l.rows(kLogRows), LogLines({{6, -1}, {4, -1}, {5, -1}, {5, -1}}));
+  // The main stock records what the branch cannot see: the empty change package.
+  EXPECT_EQ(l.main.rows(kLogRows), LogLines({{5, -1}}));
+  std::ifstream branchLog(OperationLogFile(l.b.dir())), mainLog(OperationLogFile(l.main.dir()));
+  const std::string branchText((std::istreambuf_iterator<char>(branchLog)), {});
+  const std::string mainText((std::istreambuf_iterator<char>(mainLog)), {});
+  for (const char* line : {"Download_Stores_data  \n", "DownloadAllItemsData\n", "DownloadAllItemsData  \n",
+                           "DownlaodItemsDataChange  \n"})
+    EXPECT_NE(branchText.find(line), std::string::npos) << line;
+  for (const char* line : {"DownloadStoresData Start \n", "DownloadStoresData End\n", "Download_Items_Data Start \n",
+                           "Download_Items_data_Update Start \n"})
+    EXPECT_NE(mainText.find(line), std::string::npos) << line;
+}
+
+TEST_P(LinkOperations, UploadsApplyOnceAndMoveThePositionOnlyWhenTheMainStockCommitted) {
+  Linked l(GetParam());
+  l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
+             "(5, 'P1', 0, 0, 10, 0), (5, 'P2', 3, 20271231, 4, 1)");
+  l.main.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (5, 'OLD', 0, 0, 7)");
+
+  ASSERT_TRUE(l.run([] { return UploadAllItemsStockData(false); })) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
+  const int afterAll = l.setup().Items_Stock_Log_P_ID;
+  EXPECT_EQ(std::to_string(afterAll) + "\n", l.rows("Select Max(P_Id) From Items_Stock_Log Where Store_Id = 5"));
+  EXPECT_EQ(l.setup().Items_Log_Stock_Time, TodayIntDate());
+
+  l.b.a.exec("Update Items_stock Set Qty_out = 3 Where Item_id = 'P1'");
+  ASSERT_TRUE(l.run([] { return UploadItemsStockChanges(false); })) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
+  const int afterChanges = l.setup().Items_Stock_Log_P_ID;
+  EXPECT_GT(afterChanges, afterAll);
+
+  // The reply is lost after the main stock applied a new batch: the position stays, and the
+  // resend is applied once (a second insert of the batch would be refused).
+  l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (5, 'P3', 1, 20280101, 6)");
+  l.main.dropNextReply();
+  EXPECT_FALSE(l.run([] { return UploadItemsStockChanges(false); }));
+  EXPECT_TRUE(l.serverErrorShown()) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.setup().Items_Stock_Log_P_ID, afterChanges);
+  EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
+  ASSERT_TRUE(l.run([] { return UploadItemsStockChanges(false); })) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
+  EXPECT_GT(l.setup().Items_Stock_Log_P_ID, afterChanges);
+
+  // Nothing new: done, nothing sent, the position stays.
+  const int last = l.setup().Items_Stock_Log_P_ID;
+  ASSERT_TRUE(l.run([] { return UploadItemsStockChanges(false); }));
+  EXPECT_EQ(l.setup().Items_Stock_Log_P_ID, last);
+
+  EXPECT_EQ(l.rows(kLogRows), LogLines({{7, -1}, {8, -1}, {8, 0}, {8, -1}, {8, -1}}));
+  EXPECT_EQ(l.main.rows(kLogRows), LogLines({{7, -1}, {8, -1}, {8, -1}, {8, -1}}));
+}
+
+TEST_P(LinkOperations, APackageTheMainStockRefusesChangesNothingOnEitherSide) {
+  Linked l(GetParam());
+  l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (5, 'P1', 0, 0, 10)");
+  ASSERT_TRUE(l.run([] { return UploadAllItemsStockData(false); }));
+  const int position = l.setup().Items_Stock_Log_P_ID;
+  const std::string mainStock = l.main.rows(kStock);
+
+  // A change the main stock will not replay: a statement on another table.
+  l.b.a.exec("Update Items_stock Set Qty_in = 12 Where Item_id = 'P1'");
+  l.b.a.exec("Insert Into Items_Stock_Log (Store_Id, Ch_date, Ch_Time, SQL_Batch) Values (5, 20250101, 1, "
+             "'DELETE FROM Stores WHERE Store_id = 1')");
+  EXPECT_FALSE(l.run([] { return UploadItemsStockChanges(false); }));
+  EXPECT_EQ(l.main.rows(kStock), mainStock);
+  EXPECT_EQ(l.main.count("Select Count(*) From Stores Where Store_id = 1"), 1);
+  EXPECT_EQ(l.setup().Items_Stock_Log_P_ID, position);
+  EXPECT_EQ(l.rows(kLogRows), LogLines({{7, -1}, {8, 0}}));
+  EXPECT_EQ(l.main.rows(kLogRows), LogLines({{7, -1}, {8, 0}}));
+}
+
+TEST_P(LinkOperations, AStoreOutsideTheUsersAllowedStoresIsRefused) {
+  Linked l(GetParam());
+  l.main.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (6, 'S1', 0, 0, 7)");
+  const std::string store6 = "Select Item_id, Qty_in From Items_stock Where Store_id = 6";
+  const std::string before = l.main.rows(store6);
+
+  // The branch's settings name store 6, which its user at the main stock may not use.
+  l.setup().ClientStock_ID = 6;
+  l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (6, 'X', 0, 0, 1)");
+  EXPECT_FALSE(l.download(DownloadStoresDataCmd));
+  EXPECT_TRUE(l.serverErrorShown()) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.rows("Select Count(*) From Stores"), "0\n");
+  EXPECT_FALSE(l.run([] { return UploadAllItemsStockData(false); }));
+  EXPECT_TRUE(l.serverErrorShown());
+  EXPECT_EQ(l.main.rows(store6), before);
+  EXPECT_EQ(l.rows(kLogRows), LogLines({{6, 0}, {7, 0}}, 6));
+  EXPECT_EQ(l.main.rows(kLogRows), LogLines({{6, 0}, {7, 0}}, 6));
+
+  // A package of store 6 sent as store 5's stock, and a lacking request of store 6.
+  struct Case {
+    const char* what;
+    std::string xml;
+    bool (TMethodAdminClient::*method)(const std::string&, std::int16_t, TDBXCallback*, int, const TLinkStream&);
+  } cases[] = {
+      {"stock", "<Items_stock Store_Id=\"6\"><R Store_Id=\"6\" I=\"S1\" B=\"0\" E=\"0\" QI=\"99\"/></Items_stock>",
+       &TMethodAdminClient::UploadAllItemStock},
+      {"lacking",
+       "<LackingRequest><ItemLacking UserName=\"x\" StoreId=\"6\" Trans_type=\"20\" Trans_Id=\"4\" "
+       "Trans_date=\"0\"/></LackingRequest>",
+       &TMethodAdminClient::Upload_ItemLacking_Request},
+  };
+  for (const Case& c : cases) {
+    const std::string zip = l.b.dir() + "package.zip";
+    TExpVoucher exp;
+    ASSERT_TRUE(exp.ConvertXmlStrToCompressedFile(zip, c.xml));
+    std::ifstream in(zip, std::ios::binary);
+    const TLinkStream package{std::string((std::istreambuf_iterator<char>(in)), {})};
+    EXPECT_THROW(((*l.m().MethodAdminClient).*c.method)("North", 5, nullptr, 2, package), ELinkError) << c.what;
+  }
+  EXPECT_EQ(l.main.rows(store6), before);
+  EXPECT_EQ(l.main.count("Select Count(*) From Rec_Lack_item_A"), 0);
+}
+
+TEST_P(LinkOperations, WithoutTheLinkOrWithTheMainStockStoppedNothingIsDone) {
+  Linked l(GetParam());
+  l.setup().LinktoMainStock = false;
+  EXPECT_FALSE(l.download(DownloadStoresDataCmd));
+  EXPECT_FALSE(l.run([] { return UploadAllItemsStockData(false); }));
+  EXPECT_EQ(l.rows(kLogRows), "");
+  EXPECT_FALSE(l.m().ConMain) << "no connection is made for a link that is off";
+
+  l.setup().LinktoMainStock = true;
+  ASSERT_TRUE(l.download(DownloadStoresDataCmd));
+  l.main.stop();
+  EXPECT_FALSE(l.download(DownloadStoresDataCmd));
+  EXPECT_TRUE(l.serverErrorShown()) << testing::PrintToString(l.shown);
+  EXPECT_NE(l.m().LastLinkError, "");
+  EXPECT_EQ(l.rows(kLogRows), LogLines({{6, -1}, {6, 0}}));
+}
+
+TEST_P(LinkOperations, PackageFilesGoToTheBrowserAndComeBack) {
+  Linked l(GetParam());
+  ASSERT_TRUE(l.run([] { return DownloadStoresDataFile(); })) << testing::PrintToString(l.shown);
+  EXPECT_EQ(l.shown, std::vector<std::string>{"Process done"});
+  ASSERT_EQ(l.b.t().ops("download").size(), 1u);
+  fs::path zip;
+  for (const auto& e : fs::directory_iterator(l.b.t().session().filesDir()))
+    if (e.path().extension() == ".Zip") zip = e.path();
+  ASSERT_FALSE(zip.empty());
+  EXPECT_EQ(l.rows("Select Count(*) From Stores"), "0\n");
+
+  auto fromFile = [&](const fs::path& file) {
+    std::optional<bool> done;
+    l.b.t().run([&] { DownloadStoresDataCmd(true, [&](bool ok) { done = ok; }); });
+    TOpenFileDialog* dialog = l.b.a.form<TOpenFileDialog>();
+    EXPECT_NE(dialog, nullptr);
+    if (dialog) l.b.t().upload(*dialog, "upFile", file.string(), file.filename().string());
+    l.shown = l.b.a.takeMessages();
+    return done;
+  };
+  // Without the link: the file still imports.
+  l.setup().LinktoMainStock = false;
+  EXPECT_EQ(fromFile(zip), std::optional<bool>(true));
+  EXPECT_EQ(l.rows(kStores), l.main.rows(kStores));
+
+  const fs::path plain = l.b.t().session().filesDir() / "plain.zip";
+  std::ofstream(plain) << "<Stores/>";
+  EXPECT_EQ(fromFile(plain), std::optional<bool>(false));
+  EXPECT_EQ(l.rows(kLogRows), LogLines({{6, -1}, {6, 0}}));
+}
+
+TEST_P(LinkOperations, ALackingRequestIsReceivedOnce) {
+  Linked l(GetParam());
+  l.b.a.exec("Insert Into Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) "
+             "Values (5, 8, 20, 1, 'P1', 10, 1, 1)");
+  auto upload = [](bool toFile) { return UploadItemLackingRequest(5, 20, 8, 20250301, 2, toFile); };
+  ASSERT_TRUE(l.run([&] { return upload(false); })) << testing::PrintToString(l.shown);
+  EXPECT_FALSE(l.run([&] { return upload(false); }));
+  EXPECT_EQ(l.main.rows("Select Store_id, Trans_id, Trans_Date, User_Id From Rec_Lack_item_A"), "5|8|20250301|1\n");
+  EXPECT_EQ(l.main.rows("Select Item_id, Qty From Rec_Lack_item_B"), "P1|10\n");
+  ASSERT_TRUE(l.run([&] { return upload(true); }));
+  EXPECT_EQ(l.b.t().ops("download").size(), 1u);
+  EXPECT_EQ(l.rows(kLogRows), LogLines({{1, -1}, {1, 0}, {1, -1}}));
+  EXPECT_EQ(l.main.rows(kLogRows), LogLines({{1, -1}, {1, 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LinkOperations, testing::Values(sectest::Engine::Sqlite, sectest::Engine::Postgres),
+                         [](const auto& info) { return settingstest::EngineName(info.param); });
+
+}  // namespace

@@ -46,6 +46,7 @@
 #include "sales/CustVoucherRegistration.h"
 #include "sales/SalesDueLists.h"
 #include "sales/SalesInvoice.h"
+#include "sales/SalesReject.h"
 #include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
@@ -112,6 +113,7 @@ void RegisterScreens() {
   RegisterReports();
   RegisterSalesInvoice();
   RegisterSalesDueLists();
+  RegisterSalesReject();
   RegisterCustVouchers();
   RegisterVendorOutlay();
   // The point of sale.

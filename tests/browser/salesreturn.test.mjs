@@ -4,11 +4,9 @@
 // return cancelled, both come back.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { cpSync } from 'node:fs';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, logInAsNewAdministrator, root, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, printedText, root, sqlite } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input;
@@ -28,21 +26,6 @@ after(async () => {
 const rej = (name) => comp('SalesReject', name);
 const cell = (row, field) => rej('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
 const stock = () => sqlite(program, "SELECT Qty_in - Qty_out FROM Items_stock WHERE Item_id = 'A1';");
-// The text of the PDF the open print view shows.
-async function pdfText() {
-  await form('FormUrlView').waitFor();
-  const src = await comp('FormUrlView', 'URLFrame').locator('iframe').getAttribute('src');
-  const reply = await page.request.get(new URL(src, program.url).href);
-  assert.equal(reply.status(), 200);
-  const dir = mkdtempSync(join(tmpdir(), 'kestrum-salesreturn-'));
-  try {
-    const pdf = join(dir, 'return.pdf');
-    writeFileSync(pdf, await reply.body());
-    return execFileSync('pdftotext', ['-layout', pdf, '-']).toString();
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-}
 const balance = () => Number(sqlite(program, 'SELECT Debits - Credits FROM Customers WHERE Cust_id = 1;'));
 
 test('boxes a customer brought back go into stock and off his balance', async () => {
@@ -104,7 +87,7 @@ test('boxes a customer brought back go into stock and off his balance', async ()
 
   // The return's print: its customer, item and amount.
   await rej('btnPrint').click();
-  const text = await pdfText();
+  const text = await printedText(page, program);
   assert.match(text, /Nour pharmacy/);
   assert.match(text, /Aspirin/);
   assert.match(text, /144\.00/);

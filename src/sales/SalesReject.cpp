@@ -13,6 +13,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/InvoicePickers.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/documents/SourcePicks.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -89,7 +90,6 @@ TSalesReject::TSalesReject() : TDocumentScreen(SalesRejectDecl()) {
     else
       CheckTypedInvoice(static_cast<int>(f.AsInteger()));
   });
-  SetLinePicker("Item_id", [this] { DoSelectRecord(); });
   // A new line is chosen from the invoice's lines at once, except while the fill makes them.
   auto afterInsert = Lines().AfterInsert;
   Lines().AfterInsert = [this, afterInsert](db::Dataset& ds) {
@@ -152,6 +152,11 @@ void TSalesReject::buildGrid() {
   g.addColumn("Bonus_Qty", ui::BiStr("مجاني", "Bonus"), 60).Filter = ui::KeyFilter::Number;
   g.addColumn("Price", ui::BiStr("السعر", "Price"), 70).Filter = ui::KeyFilter::Number;
   g.addColumn("Gross", ui::BiStr("الإجمالي", "Total"), 80).ReadOnly = true;
+  // Lines of a cancelled return are grey.
+  g.RowColorField = "Deleted";
+  g.RowColors = {{"1", "#c0c0c0"}};
+  SetLinePicker("Item_id", [this] { SpaceOnItem(); });
+  SetLinePicker(ar ? "ItemNameA" : "ItemNameE", [this] { SpaceOnItem(); });
   auto& hint = add<ui::Label>("lblSpaceHint");
   hint.Caption = ui::BiStr("اضغط المسافة لاختيار الأصناف المرتجعة", "Press space to select rejected items");
 }
@@ -221,16 +226,7 @@ void TSalesReject::GetCustInvoiceData() {
   auto later = Later(*this);
   SelectCustInvoice(
       [later](TUniFormCustInvoice& picker, int result) {
-        if (result != ui::mrOk) return;
-        const int chosen = picker.SelTrans_id;
-        later([chosen](TDocumentScreen& s) {
-          auto& f = static_cast<TSalesReject&>(s);
-          if (chosen == 0) {
-            if (f.Header().IsEditing()) f.Header().Cancel();
-            return;
-          }
-          f.CheckTypedInvoice(chosen);
-        });
+        documents::SourcePicked(later, result == ui::mrOk, picker.SelTrans_id, &TSalesReject::CheckTypedInvoice);
       },
       "");
 }
@@ -249,17 +245,21 @@ void TSalesReject::DoSelectRecord() {
   auto later = Later(*this);
   SalesSelectItem(
       [later](TSalesSelectItem& picker, int result) {
-        const int row = result == ui::mrOk ? picker.SelRow_id : 0;
-        later([row](TDocumentScreen& s) {
-          auto& f = static_cast<TSalesReject&>(s);
-          if (row != 0) {
-            f.LoadSoldLine(row);
-          } else if (f.Lines().State() == db::DatasetState::Insert) {
-            f.Lines().Cancel();
-          }
-        });
+        documents::SourceLinePicked(later, result == ui::mrOk, picker.SelRow_id, &TSalesReject::LoadSoldLine);
       },
       AsInt(h.FieldByName("Sales_Store_id")), AsInt(h.FieldByName("Sales_Trans_ID")), false);
+}
+
+void TSalesReject::SpaceOnItem() {
+  db::Dataset& l = Lines();
+  if (l.State() == db::DatasetState::Insert) {
+    DoSelectRecord();
+    return;
+  }
+  if (!linesOpen() || l.IsEmpty()) return;
+  // A stored line: its sold line stays; the quantities are typed from the third column on.
+  if (Grid().Columns.size() > 2) Grid().SelectedField = Grid().Columns[2].FieldName;
+  if (!l.IsEditing()) l.Edit();
 }
 
 void TSalesReject::LoadSoldLine(int Row_id) {

@@ -23,6 +23,9 @@ class TSalesReject : public TDocumentScreen {
   void ClearInvoice();
   // The line picker of the invoice's returnable lines, for the new line.
   void DoSelectRecord();
+  // Space on the item columns: the line picker for a new line; a stored line goes into
+  // edit at the third column.
+  void SpaceOnItem();
   // The new line takes sold line Row_id's item, batch, expiry, unit, net price and its whole
   // quantity and bonus; message 2 when the invoice has no such line.
   void LoadSoldLine(int Row_id);

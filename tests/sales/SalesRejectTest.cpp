@@ -5,6 +5,10 @@
 // and lineless close.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <thread>
+
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "frame/dialogs/InvoicePickers.h"
@@ -412,6 +416,41 @@ TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {
   EXPECT_EQ(paid(23), Currency{});
   EXPECT_EQ(returned(1, 23), Currency{});
   EXPECT_EQ(money("SELECT COUNT(*) FROM Cust_ledger"), Currency{});
+}
+
+TEST_P(SalesReject, TwoSessionsReturningTheLastBoxAtOnceReturnItOnce) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20));
+  ASSERT_TRUE(line(*one, *f, 1, "4"));
+  two = std::make_unique<DocSession>(*database);
+  TSalesReject* g = open(*two);
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(header(*two, *g, 20));
+  // Each session has the last box picked and typed, not yet saved.
+  auto ready = [&](DocSession& s, TSalesReject& r) {
+    ASSERT_TRUE(s.t->event(r, "G", "gridinsert", R"({"append":true})").ok());
+    ASSERT_TRUE(pick(s, 1));
+    const int row = r.Lines().RecNo() - 1;
+    s.t->event(r, "G", "gridedit", "{\"row\":" + std::to_string(row) + R"(,"field":"Qty","value":"1"})");
+    ASSERT_TRUE(r.Lines().IsEditing());
+  };
+  ready(*one, *f);
+  ready(*two, *g);
+  std::latch start(2);
+  std::atomic<int> saved{0};
+  auto save = [&](DocSession& s, TSalesReject& r) {
+    start.arrive_and_wait();
+    s.t->event(r, "G", "gridpost");
+    if (!r.Lines().IsEditing()) ++saved;
+  };
+  std::thread ta(save, std::ref(*one), std::ref(*f)), tb(save, std::ref(*two), std::ref(*g));
+  ta.join();
+  tb.join();
+  EXPECT_EQ(saved.load(), 1) << one->lastMessage() << "\n" << two->lastMessage();
+  EXPECT_EQ(returned(), C("50"));
+  EXPECT_EQ(stockIn(), C("150"));
+  EXPECT_EQ(money("SELECT SUM(Qty_in) FROM Trans_b WHERE Trans_type = 8"), C("50"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesReject, testing::Values(db::Kind::Sqlite, db::Kind::Postgres), EngineName);

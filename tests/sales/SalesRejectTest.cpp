@@ -418,6 +418,47 @@ TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {
   EXPECT_EQ(money("SELECT COUNT(*) FROM Cust_ledger"), Currency{});
 }
 
+TEST_P(SalesReject, AddNeedsLinesAndTheInvoiceIsFixedOnceLinesExist) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20));
+  const int id = f->CurrentKey().Trans_id;
+  // Add on a return without lines stays on it.
+  ASSERT_TRUE(one->event([&] { f->AddReturn(); }));
+  EXPECT_EQ(f->Header().State(), db::DatasetState::Browse);
+  EXPECT_EQ(f->CurrentKey().Trans_id, id);
+  // Without lines the invoice may still change; with a line, typing or the picker does nothing.
+  ASSERT_TRUE(one->event([&] { f->CheckTypedInvoice(22); }));
+  EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 2);
+  ASSERT_TRUE(one->event([&] { f->CheckTypedInvoice(20); }));
+  ASSERT_TRUE(header(*one, *f, 20));
+  ASSERT_TRUE(line(*one, *f, 2, "1"));
+  ASSERT_TRUE(one->event([&] {
+    f->CheckTypedInvoice(22);
+    f->ClearInvoice();
+    f->GetCustInvoiceData();
+  }));
+  EXPECT_FALSE(f->Header().IsEditing());
+  EXPECT_EQ(f->Header().FieldByName("Sales_Trans_ID").AsInteger(), 20);
+  EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 1);
+  for (ui::Form* x : one->t->session().forms())
+    EXPECT_FALSE(dynamic_cast<TUniFormCustInvoice*>(x) && !x->closed()) << "the invoice picker opened";
+  // A go-to by a customer code that names no customer finds no return.
+  one->t->clearMessages();
+  one->event([&] { f->AskGotoParty(false); });
+  ui::Form* ask = nullptr;
+  for (ui::Form* x : one->t->session().forms())
+    if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
+  ASSERT_NE(ask, nullptr);
+  ASSERT_TRUE(one->t->setText(*ask, "F1", "ZZ9").ok());
+  ASSERT_TRUE(one->t->click(*ask, "btnOk").ok());
+  EXPECT_EQ(one->lastMessage(), "Specified voucher not found.");
+  // Add from a return with lines starts a new one.
+  ASSERT_TRUE(one->event([&] { f->AddReturn(); }));
+  EXPECT_EQ(f->Header().State(), db::DatasetState::Insert);
+  EXPECT_EQ(f->Header().FieldByName("Cust_id").AsInteger(), -1);
+}
+
 TEST_P(SalesReject, TwoSessionsReturningTheLastBoxAtOnceReturnItOnce) {
   TSalesReject* f = open(*one);
   ASSERT_NE(f, nullptr);

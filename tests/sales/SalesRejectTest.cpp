@@ -391,6 +391,18 @@ TEST_P(SalesReject, AnotherStoresInvoiceIsReturnedUnderThatStore) {
   EXPECT_EQ(ledgerIn(today, 2), C("21"));
   EXPECT_EQ(paid(22), C("170"));
   EXPECT_EQ(credits(), C("170"));
+  // A line delete and the cancel act on that return too.
+  one->event([&] { f->DeleteLine(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(stockIn(2), C("120"));
+  EXPECT_EQ(paid(22), C("160"));
+  one->event([&] { f->DeleteDocument(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(money("SELECT Deleted FROM Trans_a WHERE Store_id = 2 AND Trans_type = 8"), C("1"));
+  EXPECT_EQ(stockIn(2), C("100"));
+  EXPECT_EQ(returned(1, 22), Currency{});
+  EXPECT_EQ(paid(22), Currency{});
+  EXPECT_EQ(credits(), Currency{});
 }
 
 TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {

@@ -4,18 +4,14 @@
 
 #include <string>
 
-#include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
-#include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
-#include "frame/data/SessionConn.h"
 #include "frame/dialogs/InvoicePickers.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/documents/SourcePicks.h"
 #include "frame/security/Registries.h"
-#include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"

@@ -47,6 +47,7 @@
 #include "sales/CustVoucherRegistration.h"
 #include "sales/SalesDueLists.h"
 #include "sales/SalesInvoice.h"
+#include "sales/SalesReject.h"
 #include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
@@ -113,6 +114,7 @@ void RegisterScreens() {
   RegisterReports();
   RegisterSalesInvoice();
   RegisterSalesDueLists();
+  RegisterSalesReject();
   RegisterCustVouchers();
   RegisterVendorOutlay();
   // The point of sale.

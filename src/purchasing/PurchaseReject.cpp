@@ -16,6 +16,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentAmounts.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/documents/SourcePicks.h"
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -225,16 +226,7 @@ void TPurchaseReject::GetVendorInvoiceData() {
   auto later = Later(*this);
   ShowSelectVendorInvoice(
       [later](TUniFormVendorInvoice& picker, int result) {
-        if (result != ui::mrOk) return;
-        const int chosen = picker.SelTrans_id;
-        later([chosen](TDocumentScreen& s) {
-          auto& f = static_cast<TPurchaseReject&>(s);
-          if (chosen == 0) {
-            if (f.Header().IsEditing()) f.Header().Cancel();
-            return;
-          }
-          f.CheckInvoiceNumber(chosen);
-        });
+        documents::SourcePicked(later, result == ui::mrOk, picker.SelTrans_id, &TPurchaseReject::CheckInvoiceNumber);
       },
       "");
 }
@@ -253,15 +245,7 @@ void TPurchaseReject::DoSelectRecord() {
   auto later = Later(*this);
   ShowPurchaseSelectItem(
       [later](TPurchaseSelectItem& picker, int result) {
-        const int row = result == ui::mrOk ? picker.SelRow_id : 0;
-        later([row](TDocumentScreen& s) {
-          auto& f = static_cast<TPurchaseReject&>(s);
-          if (row != 0) {
-            f.LoadInvoiceLine(row);
-          } else if (f.Lines().State() == db::DatasetState::Insert) {
-            f.Lines().Cancel();
-          }
-        });
+        documents::SourceLinePicked(later, result == ui::mrOk, picker.SelRow_id, &TPurchaseReject::LoadInvoiceLine);
       },
       asInt(h.FieldByName("Store_id")), asInt(h.FieldByName("Purch_Rej_InvID")), false);
 }

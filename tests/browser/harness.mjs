@@ -209,3 +209,20 @@ export async function logInAsNewAdministrator(page, program) {
 export function sqlite(program, sql) {
   return execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), sql], { encoding: 'utf8' }).trim();
 }
+
+// The text of the PDF the open print view ("FormUrlView") of a page shows, by pdftotext.
+export async function printedText(page, program) {
+  const { form, comp } = formsOn(page);
+  await form('FormUrlView').waitFor();
+  const src = await comp('FormUrlView', 'URLFrame').locator('iframe').getAttribute('src');
+  const reply = await page.request.get(new URL(src, program.url).href);
+  if (reply.status() !== 200) throw new Error(`the print answered ${reply.status()}`);
+  const dir = mkdtempSync(join(tmpdir(), 'kestrum-print-'));
+  try {
+    const pdf = join(dir, 'print.pdf');
+    writeFileSync(pdf, await reply.body());
+    return execFileSync('pdftotext', ['-layout', pdf, '-']).toString();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}

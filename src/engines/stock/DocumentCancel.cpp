@@ -101,8 +101,15 @@ bool TTStock::cancelImpl(int store, int tstore, int type, int id) {
     switch (type) {
       case 5: ok = CashAdm->UpdateVendorLedger(static_cast<int>(h[1].AsInteger()), 0, date, 0, Currency{}, net, false); break;
       case 6: ok = CashAdm->UpdateVendorLedger(static_cast<int>(h[1].AsInteger()), 0, date, 0, net, Currency{}, false); break;
-      case 7: ok = CashAdm->UpdateCustLedger(static_cast<int>(h[2].AsInteger()), 0, date, 0, net, Currency{}, false); break;
-      case 8: ok = CashAdm->UpdateCustLedger(static_cast<int>(h[2].AsInteger()), 0, date, 0, Currency{}, net, false); break;
+      // Customer -1 is no customer: a sale or return without one posted to no ledger.
+      case 7:
+      case 8: {
+        const int cust = h[2].isNull() ? -1 : static_cast<int>(h[2].AsInteger());
+        if (cust < 0) break;
+        ok = type == 7 ? CashAdm->UpdateCustLedger(cust, 0, date, 0, net, Currency{}, false)
+                       : CashAdm->UpdateCustLedger(cust, 0, date, 0, Currency{}, net, false);
+        break;
+      }
     }
     if (!ok) {
       ErrorMsg = kCancelPrefix + CashAdm->ErrorMessage();

@@ -1,0 +1,512 @@
+// The sales return screen headless: the invoice it returns against, lines picked from the
+// sold lines, the quantity still returnable, and the postings of lines and header (stock,
+// item ledger, the sold line's returned quantity, the invoice's paid amount, the
+// customer's ledger) with their reversal on edit, date change, line delete, cancel, fill
+// and lineless close.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <thread>
+
+#include "DocumentSession.h"
+#include "foundation/routines/Dates.h"
+#include "frame/dialogs/InvoicePickers.h"
+#include "platform/ui/MessageBox.h"
+#include "sales/SalesReject.h"
+
+namespace docstest {
+namespace {
+
+class SalesRejectTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main'), "
+               "(2, 'الفرع', 'Branch')");
+    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES "
+               "(1, 'C100', 'عميل أول', 'First customer')");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'علبة', 'Box')");
+    seed->item("A", "Aspirin");
+    seed->unit("A", 1, "1", "6", "10");
+    seed->unit("A", 2, "10", "60", "90");
+    today = TodayIntDate();
+    // Invoice 20 of store 1 to customer 1: 5 boxes of 10 at 90 less 10, and 3 pieces plus
+    // 1 bonus at 10. Invoice 21 the same with a header discount of 30; 22 of store 2; 23
+    // without a customer; 24 cancelled; 25 postponed; 26 of a store that does not exist.
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Disc_a, "
+               "Net_cost, Amount, Postponed, Deleted, Posted) VALUES (1, 7, 20, ?, 1, 430, 0, 430, 0, 0, 0, 0), "
+               "(1, 7, 21, ?, 1, 430, 30, 400, 0, 0, 0, 0), (2, 7, 22, ?, 1, 430, 0, 430, 0, 0, 0, 0), "
+               "(1, 7, 23, ?, -1, 430, 0, 430, 0, 0, 0, 0), (1, 7, 24, ?, 1, 430, 0, 430, 0, 0, 1, 0), "
+               "(1, 7, 25, ?, 1, 430, 0, 430, 0, 1, 0, 0), (3, 7, 26, ?, 1, 430, 0, 430, 0, 0, 0, 0)",
+               {today, today, today, today, today, today, today});
+    for (int inv : {20, 21, 22, 23, 24, 25, 26})
+      seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
+                 "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Deleted) VALUES "
+                 "(?, 7, ?, 1, 'A', 0, 0, 2, 10, ?, 5, 0, 0, 50, 90, 10, 0), "
+                 "(?, 7, ?, 2, 'A', 0, 0, 1, 1, ?, 3, 1, 0, 4, 10, 0, 0)",
+                 {inv == 22 ? 2 : inv == 26 ? 3 : 1, inv, today, inv == 22 ? 2 : inv == 26 ? 3 : 1, inv, today});
+    seed->stockRow(1, "A", 0, 0, "100", "54");
+    seed->stockRow(2, "A", 0, 0, "100", "54");
+    one = std::make_unique<DocSession>(*database);
+  }
+  void TearDown() override {
+    two.reset();
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+
+  TSalesReject* open(DocSession& s) { return s.open<TSalesReject>(true); }
+  // The return tied to a typed invoice number and saved.
+  bool header(DocSession& s, TSalesReject& f, int invoice, const char* extra = nullptr) {
+    const std::size_t shown = s.t->messages().size();
+    s.event([&] {
+      f.CheckTypedInvoice(invoice);
+      if (extra) f.Header().FieldByName("Extra_cost").setAsCurrency(C(extra));
+      f.Header().Post();
+    });
+    return s.t->messages().size() == shown && !f.Header().IsEditing();
+  }
+  // A new line: the sold line taken from the picker, then its quantities typed.
+  bool line(DocSession& s, TSalesReject& f, int row, const char* qty, const char* bonus = "0") {
+    const std::size_t shown = s.t->messages().size();
+    if (!s.t->event(f, "G", "gridinsert", R"({"append":true})").ok()) return false;
+    if (!pick(s, row)) return false;
+    return type(s, f, qty, bonus, shown);
+  }
+  bool pick(DocSession& s, int row) {
+    TSalesSelectItem* p = nullptr;
+    for (ui::Form* x : s.t->session().forms())
+      if (auto* i = dynamic_cast<TSalesSelectItem*>(x); i && !i->closed()) p = i;
+    if (!p || !p->Rows()) return false;
+    int at = 0;
+    for (p->Rows()->First(); !p->Rows()->Eof(); p->Rows()->Next(), ++at)
+      if (p->Rows()->FieldByName("Row_id").AsInteger() == row) break;
+    if (p->Rows()->Eof()) return false;
+    s.t->event(*p, "G", "gridrow", "{\"row\":" + std::to_string(at) + "}");
+    return s.t->click(*p, "btnOk").ok();
+  }
+  bool type(DocSession& s, TSalesReject& f, const char* qty, const char* bonus, std::size_t shown) {
+    const int r = f.Lines().RecNo() - 1;
+    auto edit = [&](const std::string& field, const std::string& value) {
+      s.t->event(f, "G", "gridedit",
+                 "{\"row\":" + std::to_string(r) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    };
+    if (!f.Lines().IsEditing()) s.event([&] { f.Lines().Edit(); });
+    edit("Qty", qty);
+    edit("Bonus_Qty", bonus);
+    s.t->event(f, "G", "gridpost");
+    return s.t->messages().size() == shown && !f.Lines().IsEditing();
+  }
+  void cancelLine(DocSession& s, TSalesReject& f) {
+    s.event([&] {
+      if (f.Lines().IsEditing()) f.Lines().Cancel();
+    });
+  }
+  Currency money(const std::string& sql, const db::Params& p = {}) {
+    const db::Value v = one->scalar(sql, p);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  Currency stockIn(int store = 1) { return seed->row(store, "A")->in; }
+  Currency returned(int row = 1, int invoice = 20) {
+    return money("SELECT Qty_in FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ? AND Row_id = ?", {invoice, row});
+  }
+  Currency ledgerIn(int date, int store = 1) {
+    return money("SELECT SUM(Qty_in) FROM Items_ledger WHERE Store_id = ? AND Item_id = 'A' AND Year_id = ? AND "
+                 "Month_id = ?",
+                 {store, date / 10000, date / 100 % 100});
+  }
+  Currency paid(int invoice = 20) { return money("SELECT Amount FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}); }
+  // Credits of customer 1 in a month (0: all months).
+  Currency credits(int date = 0, int cust = 1) {
+    if (date == 0) return money("SELECT SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = ?", {cust});
+    return money("SELECT SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = ? AND Year_id = ? AND Month_id = ?",
+                 {cust, date / 10000, date / 100 % 100});
+  }
+  Currency unitCost() { return money("SELECT Cost FROM Items_units WHERE Item_id = 'A' AND Unit_id = 2"); }
+  std::string tables() {
+    std::string out = seed->everything();
+    for (const char* sql : {"SELECT * FROM Cust_ledger ORDER BY Cust_id, Year_id, Month_id",
+                            "SELECT Store_id, Trans_type, Trans_ID, Amount, Net_cost, Deleted FROM Trans_a "
+                            "ORDER BY Trans_type, Store_id, Trans_ID",
+                            "SELECT Store_id, Trans_type, Trans_id, Row_id, Qty, Qty_in, Trans_date FROM Trans_b "
+                            "ORDER BY Trans_type, Store_id, Trans_id, Row_id"}) {
+      const auto r = seed->conn().query(sql);
+      EXPECT_TRUE(r.ok) << r.error;
+      for (const auto& row : r.rows) {
+        for (const auto& v : row) out += (v.isNumber() ? v.AsCurrency().toString() : v.AsString()) + "|";
+        out += "\n";
+      }
+    }
+    return out;
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one, two;
+  int today = 0;
+};
+
+using SalesReject = SalesRejectTest;
+
+TEST_P(SalesReject, ALinePutsStockBackAndEveryChangeRepostsFromWhatIsStored) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20)) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 1);
+  EXPECT_EQ(f->Header().FieldByName("Cust_id").AsInteger(), 1);
+  EXPECT_EQ(f->Header().FieldByName("Sales_Store_id").AsInteger(), 1);
+  ASSERT_TRUE(line(*one, *f, 1, "3")) << one->lastMessage();
+  // The line is valued at the sold price less its discount.
+  EXPECT_EQ(f->Lines().FieldByName("Price").AsCurrency(), C("80"));
+  EXPECT_EQ(f->Lines().FieldByName("Qty_in").AsCurrency(), C("30"));
+  EXPECT_EQ(stockIn(), C("130"));
+  EXPECT_EQ(ledgerIn(today), C("30"));
+  EXPECT_EQ(returned(), C("30"));
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("240"));
+  EXPECT_EQ(paid(), C("240"));
+  EXPECT_EQ(credits(), C("240"));
+
+  // An edit from 3 to 2 boxes: the 3 go back first, then 2 are posted.
+  ASSERT_TRUE(type(*one, *f, "2", "0", one->t->messages().size())) << one->lastMessage();
+  EXPECT_EQ(stockIn(), C("120"));
+  EXPECT_EQ(ledgerIn(today), C("20"));
+  EXPECT_EQ(returned(), C("20"));
+  EXPECT_EQ(paid(), C("160"));
+  EXPECT_EQ(credits(), C("160"));
+
+  // Saving the header unchanged leaves everything as it was.
+  const std::string before = tables();
+  ASSERT_TRUE(one->event([&] {
+    f->Header().Edit();
+    f->Header().Post();
+  }));
+  EXPECT_EQ(tables(), before);
+
+  // A line delete takes everything back; the item's stored cost never moved.
+  one->event([&] { f->DeleteLine(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(f->Lines().RecordCount(), 0);
+  EXPECT_EQ(stockIn(), C("100"));
+  EXPECT_EQ(ledgerIn(today), Currency{});
+  EXPECT_EQ(returned(), Currency{});
+  EXPECT_EQ(paid(), Currency{});
+  EXPECT_EQ(credits(), Currency{});
+  EXPECT_EQ(unitCost(), C("60"));
+}
+
+TEST_P(SalesReject, NeverMoreThanWasSoldAndACancelGivesTheQuantityBack) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20));
+  ASSERT_TRUE(line(*one, *f, 1, "5")) << one->lastMessage();
+  EXPECT_EQ(returned(), C("50"));
+
+  // A second return of the same sold line: 1 more box is refused and writes nothing.
+  two = std::make_unique<DocSession>(*database);
+  TSalesReject* g = open(*two);
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(header(*two, *g, 20));
+  const std::string before = tables();
+  ASSERT_TRUE(two->t->event(*g, "G", "gridinsert", R"({"append":true})").ok());
+  // The picker offers only the sold line with quantity left.
+  TSalesSelectItem* p = nullptr;
+  for (ui::Form* x : two->t->session().forms())
+    if (auto* i = dynamic_cast<TSalesSelectItem*>(x); i && !i->closed()) p = i;
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->Rows(), nullptr);
+  EXPECT_EQ(p->Rows()->RecordCount(), 1);
+  EXPECT_EQ(p->Rows()->FieldByName("Row_id").AsInteger(), 2);
+  ASSERT_TRUE(two->t->click(*p, "btnCancel").ok());
+  EXPECT_FALSE(g->Lines().IsEditing());
+  // The sold line named anyway (as a line in edit holds it): refused.
+  ASSERT_TRUE(two->t->event(*g, "G", "gridinsert", R"({"append":true})").ok());
+  two->event([&] { g->LoadSoldLine(1); });
+  EXPECT_FALSE(type(*two, *g, "1", "0", two->t->messages().size()));
+  EXPECT_EQ(two->lastMessage(), "Returned quantity greater than selled quantity.");
+  cancelLine(*two, *g);
+  EXPECT_EQ(tables(), before);
+
+  // The first return cancelled: its goods leave stock again and the sold line can be
+  // returned again.
+  const int id = f->CurrentKey().Trans_id;
+  one->event([&] { f->DeleteDocument(); });
+  EXPECT_EQ(one->lastMessage(), "Attempt to delete transaction number (" + std::to_string(id) + ").");
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(money("SELECT Deleted FROM Trans_a WHERE Trans_type = 8 AND Trans_ID = ?", {id}), C("1"));
+  EXPECT_EQ(returned(), Currency{});
+  EXPECT_EQ(stockIn(), C("100"));
+  EXPECT_EQ(ledgerIn(today), Currency{});
+  EXPECT_EQ(paid(), Currency{});
+  EXPECT_EQ(credits(), Currency{});
+  ASSERT_TRUE(line(*two, *g, 1, "5")) << two->lastMessage();
+  EXPECT_EQ(returned(), C("50"));
+  EXPECT_EQ(stockIn(), C("150"));
+}
+
+TEST_P(SalesReject, EachCheckRefusesWithItsMessageAndWritesNothing) {
+  struct Line {
+    const char* name;
+    int row;
+    const char *qty, *bonus;
+    const char* message;
+  } lines[] = {
+      {"nothing returned", 1, "0", "0", "Invalid quantity value."},
+      {"bonus the line did not give", 1, "1", "1", "The Bonus Quantity greater than Bill bonus quantity"},
+      {"more boxes than sold", 1, "6", "0", "The Quantity Is greater than Bil bill quantity "},
+      {"more bonus than sold", 2, "1", "2", "The Bonus Quantity greater than Bill bonus quantity"},
+  };
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20));
+  for (const Line& c : lines) {
+    SCOPED_TRACE(c.name);
+    const std::string before = tables();
+    EXPECT_FALSE(line(*one, *f, c.row, c.qty, c.bonus));
+    EXPECT_EQ(one->lastMessage(), c.message);
+    cancelLine(*one, *f);
+    EXPECT_EQ(tables(), before);
+  }
+  // 3 pieces and the 1 bonus go back whole.
+  ASSERT_TRUE(line(*one, *f, 2, "3", "1")) << one->lastMessage();
+  EXPECT_EQ(returned(2), C("4"));
+  EXPECT_EQ(f->Header().FieldByName("Items_cost").AsCurrency(), C("30"));
+
+  struct Header {
+    const char* name;
+    int invoice;
+    const char* extra;
+    int date;
+    const char* message;
+  } headers[] = {
+      {"no invoice", 0, "0", 0, "Incorrect sales invoice number."},
+      {"unknown invoice", 99, "0", 0, "Incorrect sales invoice number."},
+      {"cancelled invoice", 24, "0", 0, "Incorrect sales invoice number."},
+      {"postponed invoice", 25, "0", 0, "Incorrect sales invoice number."},
+      {"store that does not exist", 26, "0", 0, "Please, Enter the Store No."},
+      {"no such day", 20, "0", 20260231, "Incorrect voucher date."},
+      {"negative extra cost", 20, "-1", 0, "Invalid extra cost value."},
+  };
+  TSalesReject* g = f;
+  ASSERT_TRUE(one->event([&] { g->AddReturn(); }));
+  ASSERT_EQ(g->Header().State(), db::DatasetState::Insert);
+  for (const Header& c : headers) {
+    SCOPED_TRACE(c.name);
+    if (c.date) one->event([&] { g->Header().FieldByName("Trans_date").setAsInteger(c.date); });
+    EXPECT_FALSE(header(*one, *g, c.invoice, c.extra));
+    EXPECT_EQ(one->lastMessage(), c.message);
+    if (c.date) one->event([&] { g->Header().FieldByName("Trans_date").setAsInteger(today); });
+  }
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 8"), C("1"));
+}
+
+TEST_P(SalesReject, ADateInAnotherMonthMovesTheLinesAndTheCredit) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20));
+  ASSERT_TRUE(line(*one, *f, 1, "3"));
+  const int id = f->CurrentKey().Trans_id;
+  const int moved = IncMonthInt(today, -1);
+  ASSERT_TRUE(one->event([&] {
+    f->Header().Edit();
+    f->Header().FieldByName("Trans_date").setAsInteger(moved);
+    f->Header().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Trans_date FROM Trans_b WHERE Trans_type = 8 AND Trans_id = ?", {id}),
+            Currency::fromInt(moved));
+  EXPECT_EQ(ledgerIn(today), Currency{});
+  EXPECT_EQ(ledgerIn(moved), C("30"));
+  EXPECT_EQ(credits(today), Currency{});
+  EXPECT_EQ(credits(moved), C("240"));
+  // The line's delete takes it back from the month it is in now.
+  one->event([&] { f->DeleteLine(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(ledgerIn(moved), Currency{});
+  EXPECT_EQ(ledgerIn(today), Currency{});
+  EXPECT_EQ(stockIn(), C("100"));
+}
+
+TEST_P(SalesReject, ALinelessReturnClosedTakesItsExtraCostBack) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20, "5")) << one->lastMessage();
+  const int id = f->CurrentKey().Trans_id;
+  EXPECT_EQ(paid(), C("5"));
+  EXPECT_EQ(credits(), C("5"));
+  // Another store's return of that number stays.
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Deleted, Posted) VALUES "
+             "(2, 8, ?, ?, 1, 0, 0)",
+             {id, today});
+  one->t->closeForm(*f);
+  EXPECT_EQ(paid(), Currency{});
+  EXPECT_EQ(credits(), Currency{});
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 8 AND Trans_ID = ?", {id}), C("1"));
+  EXPECT_EQ(money("SELECT Store_id FROM Trans_a WHERE Trans_type = 8 AND Trans_ID = ?", {id}), C("2"));
+}
+
+TEST_P(SalesReject, TheFillReturnsTheWholeInvoiceInOneUnit) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 21));
+  one->event([&] { f->FillRejectedBill(); });
+  // The lines are kept; the header discount of the invoice shows as the difference.
+  EXPECT_EQ(one->lastMessage(),
+            "The rejected bill cost differ from the orignal bill cost with (30.00) . You should make adjustment to it ");
+  EXPECT_EQ(f->Lines().RecordCount(), 2);
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("430"));
+  EXPECT_EQ(returned(1, 21), C("50"));
+  EXPECT_EQ(returned(2, 21), C("4"));
+  EXPECT_EQ(stockIn(), C("154"));
+  EXPECT_EQ(paid(21), C("430"));
+
+  // A fill that meets a partly returned line keeps none of its lines.
+  ASSERT_TRUE(one->event([&] { f->AddReturn(); }));
+  ASSERT_TRUE(header(*one, *f, 20));
+  ASSERT_TRUE(line(*one, *f, 2, "1"));
+  TSalesReject* g = f;
+  ASSERT_TRUE(one->event([&] { g->AddReturn(); }));
+  ASSERT_TRUE(header(*one, *g, 20));
+  const std::string before = tables();
+  one->event([&] { g->FillRejectedBill(); });
+  EXPECT_EQ(one->lastMessage(), "Returned quantity greater than selled quantity.");
+  EXPECT_EQ(tables(), before);
+  EXPECT_EQ(g->Lines().RecordCount(), 0);
+}
+
+TEST_P(SalesReject, AnotherStoresInvoiceIsReturnedUnderThatStore) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 22)) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 2);
+  ASSERT_TRUE(line(*one, *f, 1, "2")) << one->lastMessage();
+  ASSERT_TRUE(line(*one, *f, 2, "1")) << one->lastMessage();
+  EXPECT_EQ(f->CurrentKey().Store_id, 2);
+  EXPECT_EQ(f->Header().FieldByName("Items_cost").AsCurrency(), C("170"));
+  EXPECT_EQ(stockIn(2), C("121"));
+  EXPECT_EQ(stockIn(1), C("100"));
+  EXPECT_EQ(ledgerIn(today, 2), C("21"));
+  EXPECT_EQ(paid(22), C("170"));
+  EXPECT_EQ(credits(), C("170"));
+  // A line delete and the cancel act on that return too.
+  one->event([&] { f->DeleteLine(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(stockIn(2), C("120"));
+  EXPECT_EQ(paid(22), C("160"));
+  one->event([&] { f->DeleteDocument(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(money("SELECT Deleted FROM Trans_a WHERE Store_id = 2 AND Trans_type = 8"), C("1"));
+  EXPECT_EQ(stockIn(2), C("100"));
+  EXPECT_EQ(returned(1, 22), Currency{});
+  EXPECT_EQ(paid(22), Currency{});
+  EXPECT_EQ(credits(), Currency{});
+}
+
+TEST_P(SalesReject, NoCustomerNoLedgerAndGoodsSoldAgainStayReturned) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 23));
+  EXPECT_EQ(f->Header().FieldByName("Cust_id").AsInteger(), -1);
+  ASSERT_TRUE(line(*one, *f, 1, "3"));
+  EXPECT_EQ(paid(23), C("240"));
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Cust_ledger"), Currency{});
+  // The returned boxes were sold again: the line cannot be deleted.
+  seed->exec("UPDATE Items_stock SET Qty_out = 130 WHERE Store_id = 1");
+  const std::string before = tables();
+  one->event([&] { f->DeleteLine(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_NE(one->lastMessage().find("[AddToStock]"), std::string::npos) << one->lastMessage();
+  EXPECT_EQ(tables(), before);
+  EXPECT_EQ(f->Lines().RecordCount(), 1);
+  // Given back to stock, the return is cancelled, and still nothing reaches a ledger.
+  seed->exec("UPDATE Items_stock SET Qty_out = 54 WHERE Store_id = 1");
+  one->event([&] { f->DeleteDocument(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(paid(23), Currency{});
+  EXPECT_EQ(returned(1, 23), Currency{});
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Cust_ledger"), Currency{});
+}
+
+TEST_P(SalesReject, AddNeedsLinesAndTheInvoiceIsFixedOnceLinesExist) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20));
+  const int id = f->CurrentKey().Trans_id;
+  // Add on a return without lines stays on it.
+  ASSERT_TRUE(one->event([&] { f->AddReturn(); }));
+  EXPECT_EQ(f->Header().State(), db::DatasetState::Browse);
+  EXPECT_EQ(f->CurrentKey().Trans_id, id);
+  // Without lines the invoice may still change; with a line, typing or the picker does nothing.
+  ASSERT_TRUE(one->event([&] { f->CheckTypedInvoice(22); }));
+  EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 2);
+  ASSERT_TRUE(one->event([&] { f->CheckTypedInvoice(20); }));
+  ASSERT_TRUE(header(*one, *f, 20));
+  ASSERT_TRUE(line(*one, *f, 2, "1"));
+  ASSERT_TRUE(one->event([&] {
+    f->CheckTypedInvoice(22);
+    f->ClearInvoice();
+    f->GetCustInvoiceData();
+  }));
+  EXPECT_FALSE(f->Header().IsEditing());
+  EXPECT_EQ(f->Header().FieldByName("Sales_Trans_ID").AsInteger(), 20);
+  EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 1);
+  for (ui::Form* x : one->t->session().forms())
+    EXPECT_FALSE(dynamic_cast<TUniFormCustInvoice*>(x) && !x->closed()) << "the invoice picker opened";
+  // A go-to by a customer code that names no customer finds no return.
+  one->t->clearMessages();
+  one->event([&] { f->AskGotoParty(false); });
+  ui::Form* ask = nullptr;
+  for (ui::Form* x : one->t->session().forms())
+    if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
+  ASSERT_NE(ask, nullptr);
+  ASSERT_TRUE(one->t->setText(*ask, "F1", "ZZ9").ok());
+  ASSERT_TRUE(one->t->click(*ask, "btnOk").ok());
+  EXPECT_EQ(one->lastMessage(), "Specified voucher not found.");
+  // Add from a return with lines starts a new one.
+  ASSERT_TRUE(one->event([&] { f->AddReturn(); }));
+  EXPECT_EQ(f->Header().State(), db::DatasetState::Insert);
+  EXPECT_EQ(f->Header().FieldByName("Cust_id").AsInteger(), -1);
+}
+
+TEST_P(SalesReject, TwoSessionsReturningTheLastBoxAtOnceReturnItOnce) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20));
+  ASSERT_TRUE(line(*one, *f, 1, "4"));
+  two = std::make_unique<DocSession>(*database);
+  TSalesReject* g = open(*two);
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(header(*two, *g, 20));
+  // Each session has the last box picked and typed, not yet saved.
+  auto ready = [&](DocSession& s, TSalesReject& r) {
+    ASSERT_TRUE(s.t->event(r, "G", "gridinsert", R"({"append":true})").ok());
+    ASSERT_TRUE(pick(s, 1));
+    const int row = r.Lines().RecNo() - 1;
+    s.t->event(r, "G", "gridedit", "{\"row\":" + std::to_string(row) + R"(,"field":"Qty","value":"1"})");
+    ASSERT_TRUE(r.Lines().IsEditing());
+  };
+  ready(*one, *f);
+  ready(*two, *g);
+  std::latch start(2);
+  std::atomic<int> saved{0};
+  auto save = [&](DocSession& s, TSalesReject& r) {
+    start.arrive_and_wait();
+    s.t->event(r, "G", "gridpost");
+    if (!r.Lines().IsEditing()) ++saved;
+  };
+  std::thread ta(save, std::ref(*one), std::ref(*f)), tb(save, std::ref(*two), std::ref(*g));
+  ta.join();
+  tb.join();
+  EXPECT_EQ(saved.load(), 1) << one->lastMessage() << "\n" << two->lastMessage();
+  EXPECT_EQ(returned(), C("50"));
+  EXPECT_EQ(stockIn(), C("150"));
+  EXPECT_EQ(money("SELECT SUM(Qty_in) FROM Trans_b WHERE Trans_type = 8"), C("50"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SalesReject, testing::Values(db::Kind::Sqlite, db::Kind::Postgres), EngineName);
+
+}  // namespace
+}  // namespace docstest

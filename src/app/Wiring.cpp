@@ -63,6 +63,8 @@
 #include "purchasing/PurchaseReject.h"
 #include "pos/PosCashVoucher.h"
 #include "pos/PosBoxCheckOut.h"
+// The web shop.
+#include "webshop/WebShopScreens.h"
 
 namespace {
 
@@ -131,6 +133,8 @@ void RegisterScreens() {
   });
   // The main cash box.
   RegisterCashBox();
+  // The web shop.
+  RegisterWebShop();
 }
 
 void InstallSessionHooks() {

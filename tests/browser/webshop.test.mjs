@@ -1,0 +1,104 @@
+// The web shop in the real program, as a customer meets it: the address "/?shop" opens the
+// start page; a visitor registers and picks Dammam as the location; once the customer is
+// approved and the login enabled, the customer logs in, opens an item from the start page,
+// adds it twice, switches the cart line to its box and sees price and total follow, and
+// goes on with "Make Order" to the order page, which books the cart.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input, takeMessage;
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input, takeMessage } = formsOn(page));
+  // The administrator's first login creates the database.
+  await logInAsNewAdministrator(page, program);
+  sqlite(program,
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece'), (2, 'علبة', 'Box');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, WebSitePrice, Visible_inWebPage, WebSiteShotDesc)" +
+    " VALUES ('P1', 'بنادول', 'Panadol', 1, 10, 1, 'Pain relief'), ('H1', 'مخفي', 'Hidden', 1, 5, 0, '');" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Price) VALUES ('P1', 1, 1, 10), ('P1', 2, 12, 0), ('H1', 1, 1, 5);" +
+    'INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, \'P1\', 1, 0, 30, 0);');
+  // A browser of its own: the shop's session is not the administrator's.
+  await browser.context.clearCookies();
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+const text = (f, n) => comp(f, n).textContent();
+
+test('a visitor registers, is approved, logs in, fills the cart and makes the order', async () => {
+  await page.goto(program.url + '?shop');
+  await form('ShopStart').waitFor();
+  assert.equal(await comp('ShopStart', 'item_0').count(), 1);
+  assert.equal(await comp('ShopStart', 'item_1').count(), 0, 'an item not shown on the web stays off');
+
+  await comp('ShopStart', 'btnRegister').click();
+  await form('CustREgEdit').waitFor();
+  await input('CustREgEdit', 'Cust_nameE').fill('Nour Pharmacy');
+  await input('CustREgEdit', 'EMail').fill('nour@example.test');
+  await input('CustREgEdit', 'Mobile').fill('0500-1');
+  await input('CustREgEdit', 'edUserName').fill('nour');
+  await input('CustREgEdit', 'edPassword').fill('Shop-Pass-1');
+  await input('CustREgEdit', 'edConfirm').fill('Shop-Pass-1');
+  await comp('CustREgEdit', 'UniSpeedButton1').click();
+  await form('UniMiscellaneousGoogleMaps').waitFor();
+  await comp('UniMiscellaneousGoogleMaps', 'gridCities').locator('.k-tr[data-row="4"]').click();
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="UniMiscellaneousGoogleMaps"] [data-name="lblLocation"]')
+      ?.textContent.startsWith('Latitude: 26.399'));
+  await comp('UniMiscellaneousGoogleMaps', 'btnOk').click();
+  await form('UniMiscellaneousGoogleMaps').waitFor({ state: 'detached' });
+  assert.match(await text('CustREgEdit', 'lblLocation'), /^Lat:26\.399\d\| Long:49\.9844$/);
+  await comp('CustREgEdit', 'btnSave').click();
+  assert.equal(await takeMessage(), 'Registration done, system will call you or send you email for activation');
+  await form('CustREgEdit').waitFor({ state: 'detached' });
+  assert.match(sqlite(program, "SELECT Is_active || EnableLogin || Approved || '|' || gps_location FROM Customers WHERE Cust_nameE = 'Nour Pharmacy'"),
+    /^000\|Lat:26\.399\d\| Long:49\.9844$/);
+
+  // Before staff approve the customer the login is refused.
+  await comp('ShopStart', 'btnLogin').click();
+  await form('ShopLogin').waitFor();
+  await input('ShopLogin', 'XUserName').fill('nour');
+  await input('ShopLogin', 'XPassword').fill('Shop-Pass-1');
+  await comp('ShopLogin', 'btnOk').click();
+  assert.equal(await takeMessage(), 'This account is not activated yet or has expired.');
+  sqlite(program, "UPDATE Customers SET Is_active = 1, Approved = 1, EnableLogin = 1, Favourite_Store_id = 1 WHERE Cust_nameE = 'Nour Pharmacy'");
+  await comp('ShopLogin', 'btnOk').click();
+  await form('ShopLogin').waitFor({ state: 'detached' });
+  await comp('ShopStart', 'btnCart').waitFor({ state: 'visible' });
+
+  await comp('ShopStart', 'item_0').click();
+  await form('ItemWebEdit').waitFor();
+  assert.equal(await text('ItemWebEdit', 'lblPrice'), 'Piece : 10     SAR');
+  await comp('ItemWebEdit', 'btnCart').click();
+  await comp('ItemWebEdit', 'btnCart').click();
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="ShopStart"] [data-name="btnCart"]')?.textContent.includes('Cart (1)'));
+  await comp('ItemWebEdit', 'btnClose').click();
+  await form('ItemWebEdit').waitFor({ state: 'detached' });
+
+  await comp('ShopStart', 'btnCart').click();
+  await form('CartForm').waitFor();
+  assert.equal(await text('CartForm', 'lblMainNetCost'), 'Total :  20  SAR');
+  await comp('CartForm', '_1_P1_ComboUnitType').locator('select').selectOption('Box');
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="CartForm"] [data-name="lblMainNetCost"]')?.textContent === 'Total :  120  SAR');
+  assert.equal(await text('CartForm', '_1_P1_lb2'), '120  SAR');
+  const quantities = await comp('CartForm', '_1_P1_CombQtyType').locator('option').allTextContents();
+  assert.deepEqual(quantities, ['0', '1', '2']);
+
+  await comp('CartForm', 'btnCart').click();
+  await form('CartPayment').waitFor();
+  await comp('CartPayment', 'btnCart').click();
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="CartPayment"] [data-name="edInvoiceNo"] input')?.value === '1');
+  assert.equal(await input('CartPayment', 'edNetCost').inputValue(), '120');
+  assert.equal(sqlite(program, 'SELECT DeliveryStatus_id || \'|\' || Net_cost FROM Trans_a WHERE Trans_type = 9'), '3|120');
+  assert.equal(sqlite(program, 'SELECT Sum(Qty_book) FROM Items_stock'), '12');
+});

@@ -20,6 +20,7 @@
 #include "platform/ui/controls/Media.h"
 #include "platform/ui/controls/Panel.h"
 #include "webshop/ItemWebEdit.h"
+#include "webshop/ShopControls.h"
 #include "webshop/ShopSession.h"
 
 namespace {
@@ -92,18 +93,9 @@ TCartForm::TCartForm() {
   lblMainNetCost->TextFont.size = 14;
   lblMainNetCost->TextAlignment = ui::TextAlign::Right;
 
-  auto& buttons = add<ui::Panel>("pnlButtons");
-  buttons.Alignment = ui::Align::Bottom;
-  buttons.ChildLayout = ui::Layout::Row;
-  buttons.Gap = 8;
-  buttons.Padding = 10;
-  auto& order = add<ui::Button>("btnCart", &buttons);
-  order.setCaption("إتمام الطلب", "Make Order");
-  order.OnClick = [this] { btnCartClick(); };
-  auto& close = add<ui::Button>("btnClose", &buttons);
-  close.setCaption("إغلاق", "Close");
-  close.Cancel = true;
-  close.OnClick = [this] { Close(); };
+  auto& buttons = webshop::ButtonBar(*this);
+  webshop::BarButton(*this, buttons, "btnCart", "إتمام الطلب", "Make Order", [this] { btnCartClick(); });
+  webshop::BarButton(*this, buttons, "btnClose", "إغلاق", "Close", [this] { Close(); }).Cancel = true;
   OnCreate = [this] {
     InitForm(*this, 2, 0, 4);
     buildCart();
@@ -269,6 +261,6 @@ void TCartForm::btnCartClick() {
 }
 
 void ShowCartForm() {
-  auto& f = ui::CreateForm<TCartForm>();
+  auto& f = ui::FormInstance<TCartForm>();
   f.ShowModal([](int) {});
 }

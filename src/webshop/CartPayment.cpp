@@ -20,6 +20,7 @@
 #include "webshop/BookingPrint.h"
 #include "webshop/OrderMail.h"
 #include "webshop/OrderPlacement.h"
+#include "webshop/ShopControls.h"
 #include "webshop/ShopSession.h"
 
 namespace {
@@ -31,16 +32,11 @@ constexpr const char* kLinesSelect =
     "Left Join LUnit On LUnit.Item_id = Trans_b.Unit_id "
     "Where Trans_b.Trans_type = 9 And Trans_b.Store_id = ? And Trans_b.Trans_id = ? Order By Trans_b.Row_id";
 
+// A read-only money box followed by the currency's name.
 ui::Edit& Field(ui::Form& f, ui::Component& grid, const std::string& name, const char* arabic, const char* english,
                 bool money) {
-  f.add<ui::Label>("lbl" + name, &grid).setCaption(arabic, english);
-  auto& row = f.add<ui::Panel>("pnl" + name, &grid);
-  row.ChildLayout = ui::Layout::Row;
-  row.Gap = 4;
-  auto& e = f.add<ui::Edit>(name, &row);
-  e.ReadOnly = true;
-  e.Flex = 1;
-  if (money) f.add<ui::Label>("lblSAR" + name, &row).setCaption("ريال ", "SAR");
+  ui::Edit& e = webshop::CaptionedEdit(f, grid, name, arabic, english, true);
+  if (money) f.add<ui::Label>("lblSAR" + name, &grid).setCaption("ريال ", "SAR");
   return e;
 }
 
@@ -51,12 +47,7 @@ TCartPayment::TCartPayment() {
   Caption = ui::BiStr("طلب شراء", "Purchase Order");
   Width = 760;
   Height = 600;
-  auto& head = add<ui::Panel>("pnlHeader");
-  head.Alignment = ui::Align::Top;
-  head.ChildLayout = ui::Layout::Grid;
-  head.Columns = 4;
-  head.Gap = 6;
-  head.Padding = 10;
+  auto& head = webshop::BoxGrid(*this, "pnlHeader", ui::Align::Top, 6);
   edInvoiceNo = &Field(*this, head, "edInvoiceNo", "رقم الفاتورة", "Invoice no.", false);
   edDate = &Field(*this, head, "edDate", "التاريخ", "Date ", false);
   edCustomer = &Field(*this, head, "edCustomer", "العميل", "Customer ", false);
@@ -78,20 +69,10 @@ TCartPayment::TCartPayment() {
   gridLines->Alignment = ui::Align::Client;
   gridLines->ReadOnly = true;
 
-  auto& buttons = add<ui::Panel>("pnlButtons");
-  buttons.Alignment = ui::Align::Bottom;
-  buttons.ChildLayout = ui::Layout::Row;
-  buttons.Gap = 8;
-  buttons.Padding = 10;
-  auto button = [&](const char* n, const char* ar, const char* en, std::function<void()> click) {
-    auto& b = add<ui::Button>(n, &buttons);
-    b.setCaption(ar, en);
-    b.OnClick = std::move(click);
-    return &b;
-  };
-  button("btnCart", "إتمام الطلب", "Make Order", [this] { btnCartClick(); });
-  button("btnPrint", "طباعة", "Print", [this] { btnPrintClick(); });
-  button("btnClose", "إغلاق", "Close", [this] { Close(); })->Cancel = true;
+  auto& buttons = webshop::ButtonBar(*this);
+  webshop::BarButton(*this, buttons, "btnCart", "إتمام الطلب", "Make Order", [this] { btnCartClick(); });
+  webshop::BarButton(*this, buttons, "btnPrint", "طباعة", "Print", [this] { btnPrintClick(); });
+  webshop::BarButton(*this, buttons, "btnClose", "إغلاق", "Close", [this] { Close(); }).Cancel = true;
   OnCreate = [this] {
     InitForm(*this, 2, 0, 4);
     const bool arabic = SessionIsRTL();

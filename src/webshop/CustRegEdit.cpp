@@ -19,6 +19,7 @@
 #include "platform/ui/controls/Panel.h"
 #include "webshop/MapPicker.h"
 #include "webshop/Registration.h"
+#include "webshop/ShopControls.h"
 #include "webshop/ShopSession.h"
 
 namespace {
@@ -26,8 +27,7 @@ namespace {
 constexpr const char* kScreenKey = "Cust_REg_Edit";
 
 ui::Edit& Row(ui::Form& f, ui::Component& grid, const std::string& name, const char* arabic, const char* english) {
-  f.add<ui::Label>("lbl" + name, &grid).setCaption(arabic, english);
-  return f.add<ui::Edit>(name, &grid);
+  return webshop::CaptionedEdit(f, grid, name, arabic, english);
 }
 
 // Phones take digits and "-" only.
@@ -45,12 +45,7 @@ TCustREgEdit::TCustREgEdit() {
   Caption = ui::BiStr("تسجيل عميل جديد", "New Customer registration ");
   Width = 560;
 
-  auto& grid = add<ui::Panel>("pnlBody");
-  grid.Alignment = ui::Align::Client;
-  grid.ChildLayout = ui::Layout::Grid;
-  grid.Columns = 2;
-  grid.Gap = 6;
-  grid.Padding = 10;
+  auto& grid = webshop::BoxGrid(*this, "pnlBody", ui::Align::Client, 2);
   Cust_name = &Row(*this, grid, "Cust_name", "اسم العميل", "Customer name");
   Cust_nameE = &Row(*this, grid, "Cust_nameE", "الاسم بالإنجليزية", "English name");
   EMail = &Row(*this, grid, "EMail", "الايميل", "E-mail");
@@ -82,11 +77,7 @@ TCustREgEdit::TCustREgEdit() {
   edConfirm = &Row(*this, grid, "edConfirm", "تأكيد كلمة السر", "Confirm password");
   edPassword->PasswordChar = edConfirm->PasswordChar = "#";
 
-  auto& buttons = add<ui::Panel>("pnlButtons");
-  buttons.Alignment = ui::Align::Bottom;
-  buttons.ChildLayout = ui::Layout::Row;
-  buttons.Gap = 8;
-  buttons.Padding = 10;
+  auto& buttons = webshop::ButtonBar(*this);
   const auto added =
       AddDialogButtons(*this, buttons,
                        {{.name = "btnSave", .arabic = "حفظ", .english = "Save", .glyph = "save"},

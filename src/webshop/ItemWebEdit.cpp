@@ -10,12 +10,14 @@
 #include "frame/dialogs/Cart.h"
 #include "frame/dialogs/ListImage.h"
 #include "frame/forms/FormSetup.h"
+#include "masters/ItemEdit.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Media.h"
 #include "platform/ui/controls/Memo.h"
 #include "platform/ui/controls/Panel.h"
+#include "webshop/ShopControls.h"
 #include "webshop/ShopSession.h"
 
 namespace {
@@ -68,31 +70,16 @@ TItemWebEdit::TItemWebEdit() {
   lblPrice = &add<ui::Label>("lblPrice", &body);
   lblPrice->TextFont.bold = true;
 
-  auto& buttons = add<ui::Panel>("pnlButtons");
-  buttons.Alignment = ui::Align::Bottom;
-  buttons.ChildLayout = ui::Layout::Row;
-  buttons.Gap = 8;
-  buttons.Padding = 10;
-  auto& cart = add<ui::Button>("btnCart", &buttons);
-  cart.setCaption("أضف إلى العربة", "Add To Cart");
-  cart.OnClick = [this] { btnCartClick(); };
-  auto& close = add<ui::Button>("btnClose", &buttons);
-  close.setCaption("إغلاق", "Close");
-  close.Cancel = true;
-  close.OnClick = [this] { Close(); };
+  auto& buttons = webshop::ButtonBar(*this);
+  webshop::BarButton(*this, buttons, "btnCart", "أضف إلى العربة", "Add To Cart", [this] { btnCartClick(); });
+  webshop::BarButton(*this, buttons, "btnClose", "إغلاق", "Close", [this] { Close(); }).Cancel = true;
   OnCreate = [this] { InitForm(*this, 2, 0, 4); };
 }
 
 TItemWebEdit::~TItemWebEdit() = default;
 
-std::string TItemWebEdit::PhotosFolder() {
-  std::string root;
-  if (const TUniServerModule* server = UniServerModule())
-    root = server->filesDir();
-  else if (const TUniMainModule* m = UniMainModule())
-    root = m->AppPath;
-  return root + "Items/";
-}
+// Where the item screen of master data stores them.
+std::string TItemWebEdit::PhotosFolder() { return TItemEdit::PhotosFolder(); }
 
 void TItemWebEdit::OpenItem(const std::string& Item_id) {
   itemId_ = Item_id;

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
+#include "webshop/ShopControls.h"
 
 namespace {
 
@@ -70,10 +71,8 @@ TUniMiscellaneousGoogleMaps::TUniMiscellaneousGoogleMaps() {
   edits.ChildLayout = ui::Layout::Grid;
   edits.Columns = 2;
   edits.Gap = 6;
-  add<ui::Label>("lblLatitude", &edits).setCaption("خط العرض", "Latitude");
-  edLatitude = &add<ui::Edit>("edLatitude", &edits);
-  add<ui::Label>("lblLongitude", &edits).setCaption("خط الطول", "Longitude");
-  edLongitude = &add<ui::Edit>("edLongitude", &edits);
+  edLatitude = &webshop::CaptionedEdit(*this, edits, "edLatitude", "خط العرض", "Latitude");
+  edLongitude = &webshop::CaptionedEdit(*this, edits, "edLongitude", "خط الطول", "Longitude");
   edLatitude->OnExit = edLongitude->OnExit = [this] { choose(edLatitude->Text, edLongitude->Text); };
 
   Cities = std::make_unique<db::Dataset>();
@@ -96,11 +95,7 @@ TUniMiscellaneousGoogleMaps::TUniMiscellaneousGoogleMaps() {
   lblLocation = &add<ui::Label>("lblLocation", &body);
   lblLocation->setCaption("اضغط على الخريطة!", "Click on map!");
 
-  auto& buttons = add<ui::Panel>("pnlButtons");
-  buttons.Alignment = ui::Align::Bottom;
-  buttons.ChildLayout = ui::Layout::Row;
-  buttons.Gap = 8;
-  buttons.Padding = 10;
+  auto& buttons = webshop::ButtonBar(*this);
   const auto added = AddDialogButtons(
       *this, buttons,
       {{.name = "btnOk", .arabic = "موافق", .english = "OK", .glyph = "ok", .isDefault = true},

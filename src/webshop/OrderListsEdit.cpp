@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
 #include "webshop/BookingStates.h"
+#include "webshop/ShopControls.h"
 #include "webshop/ShopSession.h"
 
 namespace {
@@ -30,10 +31,7 @@ constexpr const char* kOrders =
     "Order By Trans_a.Trans_date, Trans_a.Trans_ID";
 
 ui::Edit& Box(ui::Form& f, ui::Component& grid, const std::string& name, const char* arabic, const char* english) {
-  f.add<ui::Label>("lbl" + name, &grid).setCaption(arabic, english);
-  auto& e = f.add<ui::Edit>(name, &grid);
-  e.ReadOnly = true;
-  return e;
+  return webshop::CaptionedEdit(f, grid, name, arabic, english, true);
 }
 
 }  // namespace
@@ -63,12 +61,7 @@ TOrderListsEdit::TOrderListsEdit() {
   gridOrders->addColumn("Trans_ID", ui::BiStr("#", "#"), 70);
   gridOrders->addColumn("Trans_datestr", ui::BiStr("التاريخ", "Date"), 110);
 
-  auto& head = add<ui::Panel>("pnlHeader");
-  head.Alignment = ui::Align::Client;
-  head.ChildLayout = ui::Layout::Grid;
-  head.Columns = 4;
-  head.Gap = 6;
-  head.Padding = 10;
+  auto& head = webshop::BoxGrid(*this, "pnlHeader", ui::Align::Client, 4);
   edTrans_date = &Box(*this, head, "edTrans_date", "التاريخ", "Date");
   edTrans_ID = &Box(*this, head, "edTrans_ID", "رقم الطلب", "Order no.");
   edCustomer = &Box(*this, head, "edCustomer", "العميل", "Customer");
@@ -84,16 +77,9 @@ TOrderListsEdit::TOrderListsEdit() {
   edState = &Box(*this, head, "edState", "حالة الطلب", "Order Status");
   edRemarks = &Box(*this, head, "edRemarks", "ملاحظات", "Remarks");
 
-  auto& buttons = add<ui::Panel>("pnlButtons");
-  buttons.Alignment = ui::Align::Bottom;
-  buttons.ChildLayout = ui::Layout::Row;
-  buttons.Gap = 8;
-  buttons.Padding = 10;
+  auto& buttons = webshop::ButtonBar(*this);
   auto button = [&](const char* n, const char* ar, const char* en, std::function<void()> click) {
-    auto& b = add<ui::Button>(n, &buttons);
-    b.setCaption(ar, en);
-    b.OnClick = std::move(click);
-    return &b;
+    return &webshop::BarButton(*this, buttons, n, ar, en, std::move(click));
   };
   btnDelete = button("btnDelete", "إلغاء الطلب", "Delete order", [this] { btnDeleteClick(); });
   button("btnFirst", "الأول", "First", [this] {

@@ -21,7 +21,9 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
 #include "webshop/CustRegEdit.h"
+#include "webshop/ShopControls.h"
 #include "webshop/ShopSession.h"
+#include "webshop/ShopStart.h"
 
 namespace webshop {
 
@@ -85,22 +87,11 @@ TShopLogin::TShopLogin() {
   setName("ShopLogin");
   Caption = ui::BiStr("دخول العملاء", "Customer login");
   Width = 380;
-  auto& body = add<ui::Panel>("pnlBody");
-  body.Alignment = ui::Align::Client;
-  body.ChildLayout = ui::Layout::Grid;
-  body.Columns = 2;
-  body.Gap = 6;
-  body.Padding = 10;
-  add<ui::Label>("lblUserName", &body).setCaption("اسم المستخدم", "User name");
-  XUserName = &add<ui::Edit>("XUserName", &body);
-  add<ui::Label>("lblPassword", &body).setCaption("كلمة المرور", "Password");
-  XPassword = &add<ui::Edit>("XPassword", &body);
+  auto& body = webshop::BoxGrid(*this, "pnlBody", ui::Align::Client, 2);
+  XUserName = &webshop::CaptionedEdit(*this, body, "XUserName", "اسم المستخدم", "User name");
+  XPassword = &webshop::CaptionedEdit(*this, body, "XPassword", "كلمة المرور", "Password");
   XPassword->PasswordChar.assign(1, '#');
-  auto& buttons = add<ui::Panel>("pnlButtons");
-  buttons.Alignment = ui::Align::Bottom;
-  buttons.ChildLayout = ui::Layout::Row;
-  buttons.Gap = 8;
-  buttons.Padding = 10;
+  auto& buttons = webshop::ButtonBar(*this);
   const auto added = AddDialogButtons(
       *this, buttons,
       {{.name = "btnOk", .arabic = "دخول", .english = "Login", .glyph = "ok", .isDefault = true},
@@ -169,7 +160,8 @@ void TShopLogin::checked(const webshop::TCustomerAccount& account, const std::st
   XPassword->Text.clear();
   ModalResult = ui::mrOk;
   Close();
-  webshop::RefreshCart();
+  // The customer's store may show other items.
+  ReopenShopStart();
 }
 
 void ShowShopLogin() {

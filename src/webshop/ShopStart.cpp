@@ -15,6 +15,7 @@
 #include "platform/ui/controls/Panel.h"
 #include "webshop/ItemWebEdit.h"
 #include "webshop/ShopLogin.h"
+#include "webshop/ShopControls.h"
 #include "webshop/ShopSession.h"
 
 namespace {
@@ -26,16 +27,9 @@ TShopStart::TShopStart() {
   Caption = ui::BiStr("المتجر", "Shop");
   FormPosition = ui::Position::Fill;
   Border = ui::BorderStyle::None;
-  auto& bar = add<ui::Panel>("pnlBar");
-  bar.Alignment = ui::Align::Top;
-  bar.ChildLayout = ui::Layout::Row;
-  bar.Gap = 8;
-  bar.Padding = 8;
+  auto& bar = webshop::ButtonBar(*this, ui::Align::Top, "pnlBar");
   auto button = [&](const char* n, const char* ar, const char* en, std::function<void()> click) {
-    auto& b = add<ui::Button>(n, &bar);
-    b.setCaption(ar, en);
-    b.OnClick = std::move(click);
-    return &b;
+    return &webshop::BarButton(*this, bar, n, ar, en, std::move(click));
   };
   btnRegister = button("btnRegister", "تسجيل عميل جديد", "Register", [] { CallProc("CusTReguniEdit"); });
   btnLogin = button("btnLogin", "دخول", "Login", [] { ShowShopLogin(); });
@@ -59,12 +53,7 @@ void TShopStart::buildItems() {
   const TUniMainModule* m = UniMainModule();
   const TAppSetupDataRec* setup = m && m->SetupData ? m->SetupData.get() : nullptr;
   const int columns = setup && setup->NoOfColumnMainPage > 0 ? setup->NoOfColumnMainPage : 3;
-  auto& grid = add<ui::Panel>("pnlItems");
-  grid.Alignment = ui::Align::Client;
-  grid.ChildLayout = ui::Layout::Grid;
-  grid.Columns = columns;
-  grid.Gap = 10;
-  grid.Padding = 10;
+  auto& grid = webshop::BoxGrid(*this, "pnlItems", ui::Align::Client, columns);
 
   // Only items in stock in the customer's store when the settings ask for it.
   const char* sql =
@@ -101,4 +90,10 @@ void ShowShopStart() {
   if (!s) return;
   if (ui::Form* old = s->formOfType(typeid(TShopStart)); old && !old->closed()) old->Close();
   ui::FormInstance<TShopStart>().Show();
+}
+
+void ReopenShopStart() {
+  ui::Session* s = ui::Session::current();
+  ui::Form* open = s ? s->formOfType(typeid(TShopStart)) : nullptr;
+  if (open && !open->closed()) ShowShopStart();
 }

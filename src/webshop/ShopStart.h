@@ -28,3 +28,5 @@ class TShopStart : public ui::Form {
 
 // Opens the start page anew (after a login or a logout its items may differ).
 void ShowShopStart();
+// The same, only when the start page is open.
+void ReopenShopStart();

@@ -7,6 +7,7 @@
 #include "webshop/CartForm.h"
 #include "webshop/CartPayment.h"
 #include "webshop/CustRegEdit.h"
+#include "webshop/DeliveryBoard.h"
 #include "webshop/OrderListsEdit.h"
 #include "webshop/ShopStart.h"
 
@@ -15,6 +16,8 @@ void RegisterWebShop() {
   RegisterCustomerProc("CartListInvoice", [] { ShowCartForm(); });
   RegisterCustomerProc("CartPayMentList", [] { ShowCartPayment(); });
   RegisterCustomerProc("OrderListsEditC", [] { ShowOrderListsEdit(); });
+  RegisterProc("BookCustomersDeliveryList", [] { ShowDeliveryList(); });
+  RegisterScreen("Book_Edit", "Book Customers Delivery List", "سند حجز أصناف");
   RegisterScreen("Cust_REg_Edit", "New Customer registration ", "تسجيل عميل جديد");
   RegisterScreen("Rep442_1_Booking_Site", "Web booking", "حجز الموقع");
 }

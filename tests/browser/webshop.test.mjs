@@ -20,7 +20,10 @@ before(async () => {
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, WebSitePrice, Visible_inWebPage, WebSiteShotDesc)" +
     " VALUES ('P1', 'بنادول', 'Panadol', 1, 10, 1, 'Pain relief'), ('H1', 'مخفي', 'Hidden', 1, 5, 0, '');" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Price) VALUES ('P1', 1, 1, 10), ('P1', 2, 12, 0), ('H1', 1, 1, 5);" +
-    'INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, \'P1\', 1, 0, 30, 0);');
+    'INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, \'P1\', 1, 0, 30, 0);' +
+    // A sales tax of 15 %.
+    "DELETE FROM Settings WHERE Setting_id = 252;" +
+    "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (252, 'SalesTax', '15', 0, 0);");
   // A browser of its own: the shop's session is not the administrator's.
   await browser.context.clearCookies();
 });
@@ -75,7 +78,7 @@ test('a visitor registers, is approved, logs in, fills the cart and makes the or
 
   await comp('ShopStart', 'item_0').click();
   await form('ItemWebEdit').waitFor();
-  assert.equal(await text('ItemWebEdit', 'lblPrice'), 'Piece : 10     SAR');
+  assert.equal(await text('ItemWebEdit', 'lblPrice'), 'Piece : Price 10 : Tax 1.5   SAR');
   await comp('ItemWebEdit', 'btnCart').click();
   await comp('ItemWebEdit', 'btnCart').click();
   await page.waitForFunction(() =>
@@ -85,12 +88,12 @@ test('a visitor registers, is approved, logs in, fills the cart and makes the or
 
   await comp('ShopStart', 'btnCart').click();
   await form('CartForm').waitFor();
-  assert.equal(await text('CartForm', 'lblMainNetCost'), 'Total :  20  SAR');
+  assert.equal(await text('CartForm', 'lblMainNetCost'), 'Total :  23  SAR');
   await comp('CartForm', '_1_P1_ComboUnitType').locator('select').selectOption('Box');
   await page.waitForFunction(() =>
-    document.querySelector('.k-form[data-form-name="CartForm"] [data-name="lblMainNetCost"]')?.textContent === 'Total :  120  SAR');
-  assert.equal(await text('CartForm', '_1_P1_lb2'), '120  SAR');
-  const quantities = await comp('CartForm', '_1_P1_CombQtyType').locator('option').allTextContents();
+    document.querySelector('.k-form[data-form-name="CartForm"] [data-name="lblMainNetCost"]')?.textContent === 'Total :  138  SAR');
+  assert.equal(await text('CartForm', '_1_P1_lb2'), '138  SAR');
+  const quantities = await comp('CartForm', '_1_P1_CombQtyType').locator('select option').allTextContents();
   assert.deepEqual(quantities, ['0', '1', '2']);
 
   await comp('CartForm', 'btnCart').click();
@@ -98,7 +101,7 @@ test('a visitor registers, is approved, logs in, fills the cart and makes the or
   await comp('CartPayment', 'btnCart').click();
   await page.waitForFunction(() =>
     document.querySelector('.k-form[data-form-name="CartPayment"] [data-name="edInvoiceNo"] input')?.value === '1');
-  assert.equal(await input('CartPayment', 'edNetCost').inputValue(), '120');
-  assert.equal(sqlite(program, 'SELECT DeliveryStatus_id || \'|\' || Net_cost FROM Trans_a WHERE Trans_type = 9'), '3|120');
-  assert.equal(sqlite(program, 'SELECT Sum(Qty_book) FROM Items_stock'), '12');
+  assert.equal(await input('CartPayment', 'edNetCost').inputValue(), '138');
+  assert.equal(sqlite(program, "SELECT DeliveryStatus_id || '|' || printf('%.2f', Net_cost) FROM Trans_a WHERE Trans_type = 9"), '3|138.00');
+  assert.equal(sqlite(program, "SELECT printf('%.2f', Sum(Qty_book)) FROM Items_stock"), '12.00', 'a box of 12 reserved');
 });

@@ -1,23 +1,13 @@
 #include "webshop/BookingStates.h"
 
-#include <ctime>
-
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/TimeOfDay.h"
 #include "foundation/routines/Messages.h"
 #include "platform/db/Connection.h"
 #include "webshop/ShopSession.h"
 
 namespace webshop {
-
-namespace {
-int NowHhmm() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm.tm_hour * 100 + tm.tm_min;
-}
-}  // namespace
 
 std::string ChangeBookingState(int store, int number, int next, int userId) {
   Tx11AdoConnection& conn = ShopConn();

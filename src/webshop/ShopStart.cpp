@@ -38,6 +38,7 @@ TShopStart::TShopStart() {
   btnOrders = button("btnOrders", "قائمة الطلبات", "Orders List", [] { CallProc("OrderListsEditC"); });
   btnLogout = button("btnLogout", "خروج", "Logout", [] {
     if (TUniMainModule* m = UniMainModule()) m->UserInfo.reset();
+    if (ui::Session* s = ui::Session::current()) s->setLoggedIn(false);
     EmptySessionCart();
     ShowShopStart();
   });

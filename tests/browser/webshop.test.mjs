@@ -7,58 +7,13 @@
 // user moves the second one on the delivery board and prints it. The tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createServer } from 'node:net';
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, startSmtp } from './harness.mjs';
 
-let program, browser, page, smtp;
-const mails = [];
-
-// A local SMTP server without a login: every accepted message kept with its recipients.
-function startSmtp() {
-  return new Promise((ready) => {
-    const server = createServer((socket) => {
-      let buffer = '';
-      let data = null;
-      let mail = { recipients: [] };
-      const say = (line) => socket.write(line + '\r\n');
-      say('220 fake.test ESMTP');
-      socket.on('data', (chunk) => {
-        buffer += chunk.toString('utf8');
-        let at;
-        while ((at = buffer.indexOf('\r\n')) >= 0) {
-          const line = buffer.slice(0, at);
-          buffer = buffer.slice(at + 2);
-          if (data !== null) {
-            if (line === '.') {
-              mails.push({ ...mail, data });
-              mail = { recipients: [] };
-              data = null;
-              say('250 OK queued');
-            } else {
-              data += line + '\n';
-            }
-          } else if (/^RCPT TO:/i.test(line)) {
-            mail.recipients.push(line.slice(line.indexOf('<') + 1, line.lastIndexOf('>')));
-            say('250 OK');
-          } else if (/^DATA/i.test(line)) {
-            data = '';
-            say('354 End data with <CR><LF>.<CR><LF>');
-          } else if (/^QUIT/i.test(line)) {
-            say('221 Bye');
-            socket.end();
-          } else {
-            say(/^EHLO/i.test(line) ? '250 fake.test' : '250 OK');
-          }
-        }
-      });
-    });
-    server.listen(0, '127.0.0.1', () => ready(server));
-  });
-}
+let program, browser, page, smtp, mails;
 let form, comp, input, takeMessage;
 
 before(async () => {
@@ -162,11 +117,11 @@ test('a visitor registers, is approved, logs in, fills the cart and makes the or
 });
 
 test('a second order is mailed, the first is cancelled, and staff deliver the second', async () => {
-  smtp = await startSmtp();
+  ({ server: smtp, mails } = await startSmtp('Shop-Mail-1'));
   const setting = (id, value) =>
     `DELETE FROM Settings WHERE Setting_id = ${id};` +
     `INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (${id}, 'Mail${id}', '${value}', 0, 0);`;
-  sqlite(program, setting(260, 'True') + setting(261, 'shop@example.test') + setting(262, '') +
+  sqlite(program, setting(260, 'True') + setting(261, 'shop@example.test') + setting(262, 'Shop-Mail-1') +
     setting(263, '127.0.0.1') + setting(264, smtp.address().port) + setting(266, 'copy@example.test'));
   await comp('CartPayment', 'btnClose').click();
   await form('CartPayment').waitFor({ state: 'detached' });
@@ -190,6 +145,7 @@ test('a second order is mailed, the first is cancelled, and staff deliver the se
   assert.deepEqual(mails[0].recipients, ['nour@example.test', 'copy@example.test']);
   assert.match(mails[0].data, /Subject: Purchase Order/);
   assert.match(mails[0].data, /Purchase order released no :2/);
+  assert.equal(await page.content().then((html) => html.includes('Shop-Mail-1')), false, 'the mail password stays on the server');
   await comp('CartPayment', 'btnClose').click();
   await form('CartPayment').waitFor({ state: 'detached' });
 

@@ -172,6 +172,16 @@ TEST_F(Registration, APickedLocationIsStoredAsTextAndCoordinates) {
   EXPECT_DOUBLE_EQ(r.rows[0][2].AsFloat(), 46.7386);
 }
 
+TEST_F(Registration, AStaffUserNeedsTheScreensAddRight) {
+  shop.staff({masterstest::Right("Cust_REg_Edit", true, false, true, true)});
+  EXPECT_EQ(save({.name = "Walk-in"}),
+            std::vector<std::string>{"You do not have permission to do this task"});
+  EXPECT_EQ(customers(), 1);
+  shop.staff({masterstest::Right("Cust_REg_Edit", true, true, true, true)});
+  save({.name = "Walk-in"});
+  EXPECT_EQ(customers(), 2);
+}
+
 class ConcurrentRegistration : public masterstest::BothEngines {};
 
 TEST_P(ConcurrentRegistration, TwoSavesAtOnceGetTwoNumbers) {

@@ -28,6 +28,14 @@ Shop::Shop(settingstest::Engine e, bool arabic) : s(e, {.arabic = arabic}) {
 
 void Shop::visitor() { module().UserInfo.reset(); }
 
+void Shop::staff(std::vector<TzSecUsersFormPreviliges> rights) {
+  auto u = std::make_shared<TzSecUserInfo>();
+  u->User_ID = 2;
+  u->Parent_ID = 1;
+  u->UserRights = std::move(rights);
+  module().UserInfo = u;
+}
+
 void Shop::customer(int id, int store) {
   auto u = std::make_shared<TzSecUserInfo>();
   u->ISCustomer = true;

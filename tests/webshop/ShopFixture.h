@@ -23,6 +23,8 @@ class Shop {
 
   // Nobody logged in.
   void visitor();
+  // Staff user 2 logged in with these rights (none given: every right).
+  void staff(std::vector<TzSecUsersFormPreviliges> rights = {});
   // Customer id logged in, shopping in the store.
   void customer(int id, int store);
   // Items P1 (web price 10, box of 12 "Box") and P2 (web price 100), stores 1 and 2.

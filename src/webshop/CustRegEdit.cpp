@@ -30,14 +30,6 @@ ui::Edit& Row(ui::Form& f, ui::Component& grid, const std::string& name, const c
   return webshop::CaptionedEdit(f, grid, name, arabic, english);
 }
 
-// Phones take digits and "-" only.
-void PhoneKeys(ui::Edit& e) {
-  e.OnKeyPress = [](std::string& key) {
-    if (key.size() == 1 && ((key[0] >= '0' && key[0] <= '9') || key[0] == '-' || key[0] == '\b')) return;
-    key.clear();
-  };
-}
-
 }  // namespace
 
 TCustREgEdit::TCustREgEdit() {
@@ -53,9 +45,10 @@ TCustREgEdit::TCustREgEdit() {
   Phone_1 = &Row(*this, grid, "Phone_1", "هاتف 1", "Phone 1");
   Phone_2 = &Row(*this, grid, "Phone_2", "هاتف 2", "Phone 2");
   Mobile = &Row(*this, grid, "Mobile", "الجوال", "Mobile");
+  // Phones take digits and "-" only.
   for (ui::Edit* e : {Phone_1, Phone_2, Mobile}) {
     e->MaxLength = 15;
-    PhoneKeys(*e);
+    e->Filter = ui::KeyFilter::Phone;
   }
   add<ui::Label>("lblAddress", &grid).setCaption("العنوان", "Address");
   Address = &add<ui::Memo>("Address", &grid);

@@ -134,6 +134,26 @@ TBookCustomersDeliveryList::TBookCustomersDeliveryList() {
   button("btnPrintSummary", "طباعة ملخص", "Print Summary", [this] { PrintBoard(false, true); });
   button("btnClose", "إغلاق", "Close", [this] { Close(); })->Cancel = true;
 
+  // The current booking, read-only.
+  auto& current = webshop::BoxGrid(*this, "pnlCurrent", ui::Align::Right, 2);
+  current.Width = 380;
+  const struct {
+    const char *field, *arabic, *english;
+  } boxes[] = {{"Trans_date", "التاريخ", "Date"},          {"Cust_id", "رقم العميل", "Customer no."},
+               {"Cust_Code", "كود العميل", "Customer code"}, {"CustName", "العميل", "Customer"},
+               {"Items_cost", "الإجمالي", "Gross "},        {"Disc_a", "الخصم", "Discount"},
+               {"Disc_b", "نسبة الخصم", "Disc.%"},          {"Extra_cost", "مصاريف إضافية", "Extra cost"},
+               {"TaxAmount", "الضريبة", "Tax Amount"},      {"TaxPercent", "نسبة الضريبة", "Tax Percent"},
+               {"Net_cost", "الصافي", "Net cost"},          {"Remarks", "ملاحظات", "Remarks"},
+               {"StoreName", "المستودع", "Store"},          {"StateName", "الحالة", "State"},
+               {"Mobile", "الجوال", "Mobile"},              {"Phone_1", "هاتف 1", "Phone 1"},
+               {"Phone_2", "هاتف 2", "Phone 2"},            {"EMail", "الايميل", "EMail"},
+               {"Address", "العنوان", "Address"},           {"gps_Latitude", "خط العرض", "Latitude"},
+               {"gps_Longitude", "خط الطول", "Longitude"},  {"Distance", "المسافة كم", "Distance KM"}};
+  for (const auto& b : boxes)
+    CurrentBoxes.emplace_back(b.field,
+                              &webshop::CaptionedEdit(*this, current, std::string("cur") + b.field, b.arabic, b.english, true));
+
   gridBookings = &add<ui::DBGrid>("gridBookings");
   gridBookings->Alignment = ui::Align::Client;
   gridBookings->ReadOnly = true;
@@ -220,7 +240,25 @@ void TBookCustomersDeliveryList::FindBookings() {
   openLines();
 }
 
+void TBookCustomersDeliveryList::showCurrent() {
+  const bool any = Bookings && Bookings->Active() && !Bookings->IsEmpty();
+  auto text = [&](const char* field) { return any ? Bookings->FieldByName(field).AsString() : std::string(); };
+  for (auto& [field, box] : CurrentBoxes) {
+    if (field == "CustName")
+      box->Text = any ? LangText(text("Cust_name"), text("Cust_nameE")) : std::string();
+    else if (field == "StoreName")
+      box->Text = any ? text("Store_id") + ": " + LangText(text("Store_name"), text("Store_nameE")) : std::string();
+    else if (field == "StateName")
+      box->Text = any ? LangText(text("DStateNAmea"), text("DStateNAmeE")) : std::string();
+    else if (field == "Trans_date")
+      box->Text = any ? IntDateToStr(static_cast<int>(Bookings->FieldByName(field).AsInteger())) : std::string();
+    else
+      box->Text = text(field.c_str());
+  }
+}
+
 void TBookCustomersDeliveryList::openLines() {
+  showCurrent();
   gridLines->setDataSource(nullptr);
   Lines.reset();
   if (!Bookings || !Bookings->Active() || Bookings->IsEmpty()) return;

@@ -3,6 +3,7 @@
 // and number, each with the customer's contact data and distance from the store, the lines
 // of the current one, one button per delivery state and three prints.
 #include <memory>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -30,6 +31,8 @@ class TBookCustomersDeliveryList : public ui::Form {
   std::string CustomerNumbers;  // the picked customers' numbers, "," between them
   ui::DBGrid *gridBookings = nullptr, *gridLines = nullptr;
   std::unique_ptr<db::Dataset> Bookings, Lines;
+  // The current booking's boxes, by the field each shows.
+  std::vector<std::pair<std::string, ui::Edit*>> CurrentBoxes;
 
   void FindBookings();
   void ClearFilter();
@@ -40,6 +43,7 @@ class TBookCustomersDeliveryList : public ui::Form {
 
  private:
   void openLines();
+  void showCurrent();
   void pickDate(ui::Edit& box);
   void pickCustomer();
   std::string filter_;

@@ -122,6 +122,10 @@ TEST_F(Board, DistanceFromTheStore) {
   // decimals (24.7743, 46.7386 and 26.3993, 49.9844), rounded to four decimals.
   EXPECT_EQ(km[0], "372.2861");
   EXPECT_EQ(km[1], "0") << "a customer without coordinates";
+  // The current booking's boxes.
+  EXPECT_EQ(shop.t().comp<ui::Edit>(*f, "curCustName").Text, "Nour");
+  EXPECT_EQ(shop.t().comp<ui::Edit>(*f, "curDistance").Text, "372.2861");
+  EXPECT_EQ(shop.t().comp<ui::Edit>(*f, "curStateName").Text, "Waiting- Processing");
 }
 
 TEST_F(Board, StateButtons) {

@@ -42,6 +42,7 @@ class Registration : public ::testing::Test {
     t.setText(*f, "edUserName", in.user);
     t.setText(*f, "edPassword", in.pass);
     t.setText(*f, "edConfirm", in.confirm);
+    t.setText(*f, "Mobile", "05x0-12 34");
     if (in.area) t.run([&] { f->Area_id->Text = std::to_string(in.area); });
     t.click(*f, "btnSave");
     return shop.s.takeMessages();
@@ -94,7 +95,8 @@ TEST_F(Registration, ANewRowIsInactiveWithItsLoginCodedAndHashed) {
             std::vector<std::string>{"Registration done, system will call you or send you email for activation"});
   auto r = shop.s.s.db.conn().query(
       "Select Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_active, Approved, EnableLogin, Features, Reg_Date, "
-      "User_name, User_pass, Area_id, Expires, Expire_date, Max_credits, gps_location From Customers Where Cust_id = 6");
+      "User_name, User_pass, Area_id, Expires, Expire_date, Max_credits, gps_location, Mobile From Customers "
+      "Where Cust_id = 6");
   ASSERT_EQ(r.rows.size(), 1u) << "greatest number + 1";
   const auto& row = r.rows[0];
   EXPECT_EQ(row[1].AsString(), "6");
@@ -111,6 +113,7 @@ TEST_F(Registration, ANewRowIsInactiveWithItsLoginCodedAndHashed) {
   EXPECT_EQ(row[11].AsInteger(), 4);
   EXPECT_EQ(row[12].AsInteger(), 0);
   EXPECT_EQ(row[15].AsString(), "") << "no location until one is picked";
+  EXPECT_EQ(row[16].AsString(), "050-1234") << "a phone keeps digits and \"-\" only";
 }
 
 TEST_F(Registration, TheUserNameAbIsStoredAsBGCG) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ShopFixture.h"
+#include "foundation/routines/Dates.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/ComboBox.h"
@@ -71,6 +72,16 @@ TEST_F(Board, FindFiltersTheStoresBookings) {
   t.setText(*f, "edTo", "31-01-2026");
   t.click(*f, "btnFind");
   EXPECT_EQ(found(*f), (std::vector<int>{10, 11}));
+  // The same month typed in the Hijri calendar.
+  std::string hijriFrom, hijriTo;
+  t.run([&] {
+    hijriFrom = IntDateToStr(ConvertIntDateCalendar(20260101));
+    hijriTo = IntDateToStr(ConvertIntDateCalendar(20260131));
+  });
+  t.setText(*f, "edFrom", hijriFrom);
+  t.setText(*f, "edTo", hijriTo);
+  t.click(*f, "btnFind");
+  EXPECT_EQ(found(*f), (std::vector<int>{10, 11})) << hijriFrom << " " << hijriTo;
   t.click(*f, "btnClear");
   t.run([&] {
     f->CustomerNumbers = "8";

@@ -188,6 +188,8 @@ TBookCustomersDeliveryList::TBookCustomersDeliveryList() {
     gridLines->addColumn(arabic ? "UnitNameA" : "UnitNameE", ui::BiStr("الوحدة", "Unit"), 80);
     gridLines->addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
     gridLines->addColumn("Price", ui::BiStr("السعر", "Price"), 70);
+    gridLines->addColumn("Disc_a", ui::BiStr("الخصم", "Disc.A"), 60);
+    gridLines->addColumn("Disc_b", ui::BiStr("نسبة الخصم", "Disc.%"), 60);
     gridLines->addColumn("Gross", ui::BiStr("الصافي", "Net"), 80);
     gridLines->addColumn("TaxAmount", ui::BiStr("الضريبة", "Tax Amount"), 70);
     gridLines->addColumn("TaxPercent", ui::BiStr("نسبة الضريبة", "Tax Percent"), 70);

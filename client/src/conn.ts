@@ -6,6 +6,11 @@ export type ConnState = 'connecting' | 'open' | 'lost' | 'elsewhere' | 'ended';
 
 const TAKEN_OVER = 4000;
 
+// The start page the address asks for: "/?shop" opens the web shop instead of the main form.
+function startEntry(): { entry?: string } {
+  return new URLSearchParams(location.search).has('shop') ? { entry: 'shop' } : {};
+}
+
 export class Connection {
   private ws: WebSocket | null = null;
   private seq = 0;
@@ -31,7 +36,7 @@ export class Connection {
       this.seq = 0;
       sequence.lastSent = 0;
       this.setState('open');
-      this.sendRaw({ t: 'hello', w: window.innerWidth, h: window.innerHeight });
+      this.sendRaw({ t: 'hello', w: window.innerWidth, h: window.innerHeight, ...startEntry() });
     };
     ws.onmessage = (e) => {
       let m: ServerMessage;

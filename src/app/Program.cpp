@@ -26,6 +26,7 @@
 #include "platform/ui/Log.h"
 #include "platform/ui/SessionManager.h"
 #include "platform/web/Server.h"
+#include "webshop/WebShopScreens.h"
 
 namespace fs = std::filesystem;
 
@@ -103,6 +104,8 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     InstallSessionHooks();
     InstallFrameServices();
     InstallMainFormStart(ui::Sessions());
+    // "/?shop" opens the web shop's start page instead.
+    InstallShopEntry(ui::Sessions());
 
     web::ServerOptions options;
     options.port = static_cast<std::uint16_t>(serverModule.Port);

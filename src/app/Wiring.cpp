@@ -65,6 +65,8 @@
 #include "purchasing/PurchaseReject.h"
 #include "pos/PosCashVoucher.h"
 #include "pos/PosBoxCheckOut.h"
+// The web shop.
+#include "webshop/WebShopScreens.h"
 
 namespace {
 
@@ -134,6 +136,8 @@ void RegisterScreens() {
   });
   // The main cash box.
   RegisterCashBox();
+  // The web shop.
+  RegisterWebShop();
 }
 
 void InstallSessionHooks() {

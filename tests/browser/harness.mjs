@@ -226,3 +226,64 @@ export async function printedText(page, program) {
     rmSync(dir, { recursive: true, force: true });
   }
 }
+
+// A local SMTP server for the mail tests: PLAIN login with one password (when the client
+// logs in), every accepted message kept with its envelope. Resolves to { server, mails }.
+export function startSmtp(password) {
+  const mails = [];
+  return new Promise((ready) => {
+    const server = createServer((socket) => {
+      let buffer = '';
+      let data = null;
+      let authing = false;
+      let mail = { recipients: [] };
+      const say = (line) => socket.write(line + '\r\n');
+      say('220 fake.test ESMTP');
+      socket.on('data', (chunk) => {
+        buffer += chunk.toString('utf8');
+        let at;
+        while ((at = buffer.indexOf('\r\n')) >= 0) {
+          const line = buffer.slice(0, at);
+          buffer = buffer.slice(at + 2);
+          if (data !== null) {
+            if (line === '.') {
+              mails.push({ ...mail, data });
+              mail = { recipients: [] };
+              data = null;
+              say('250 OK queued');
+            } else {
+              data += line + '\n';
+            }
+          } else if (/^EHLO/i.test(line)) {
+            say('250-fake.test\r\n250-AUTH PLAIN\r\n250 8BITMIME');
+          } else if (authing || /^AUTH PLAIN/i.test(line)) {
+            // The credentials come with the command or on the next line.
+            const encoded = authing ? line : line.slice(11);
+            authing = !authing && encoded === '';
+            if (authing) {
+              say('334 ');
+              continue;
+            }
+            const parts = Buffer.from(encoded, 'base64').toString('utf8').split('\0');
+            say(parts[2] === password ? '235 OK' : '535 Authentication credentials invalid');
+          } else if (/^MAIL FROM:/i.test(line)) {
+            mail.from = line.slice(line.indexOf('<') + 1, line.lastIndexOf('>'));
+            say('250 OK');
+          } else if (/^RCPT TO:/i.test(line)) {
+            mail.recipients.push(line.slice(line.indexOf('<') + 1, line.lastIndexOf('>')));
+            say('250 OK');
+          } else if (/^DATA/i.test(line)) {
+            data = '';
+            say('354 End data with <CR><LF>.<CR><LF>');
+          } else if (/^QUIT/i.test(line)) {
+            say('221 Bye');
+            socket.end();
+          } else {
+            say('250 OK');
+          }
+        }
+      });
+    });
+    server.listen(0, '127.0.0.1', () => ready({ server, mails }));
+  });
+}

@@ -1,10 +1,10 @@
 // A web customer's order: the cart becomes a booking document (type 9) whose lines hold
 // stock reserved batch by batch.
-#include <ctime>
 #include <vector>
 
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/TimeOfDay.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/CartData.h"
 #include "foundation/session/SecUserInfo.h"
@@ -15,13 +15,6 @@ namespace {
 
 constexpr const char* kBookingPrefix = "[InserWebCustBook]\r\n";
 constexpr int kWaitingForProcessing = 3;
-
-int NowHhmm() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm.tm_hour * 100 + tm.tm_min;
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/TimeOfDay.h"
 
 #include <chrono>
 #include <cmath>
@@ -142,6 +143,13 @@ int TodayIntDate() {
   std::tm local{};
   localtime_r(&now, &local);
   return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+
+int NowHhmm() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 100 + local.tm_min;
 }
 
 std::string FormatIntDateLong(int IntDate, int DayShift, bool WithTime, bool UseHijri) {

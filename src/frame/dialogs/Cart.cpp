@@ -82,7 +82,7 @@ void FillCartItem(TCart& CartItem, db::Dataset& Data) {
   CartItem.CurrentQty = m && m->StockAdm
                             ? m->StockAdm->GetCurrentQuantity(CartItem.Store_id, CartItem.Item_id, 0, 0)
                             : Currency{};
-  CartItem.Unit_qty = Currency{};
+  CartItem.Unit_qty = Currency::fromInt(1);
   if (CartItem.Unit_id > 0 && m && m->Conn) {
     const Currency q = m->Conn
                            ->DLookup("Items_units", "Qty", "Item_id = ? And Unit_id = ?",
@@ -125,8 +125,10 @@ void AddCartItem(TCartList& CartList, const TCart& CartItem) {
   const int at = FindCartItem(CartList, CartItem.Item_id, CartItem.Store_id);
   if (at >= 0) {
     TCart& line = CartList.Cart[static_cast<std::size_t>(at)];
+    // The stock is in base units, the line's quantity in its chosen unit.
     const Currency wanted = line.Qty + Currency::fromInt(1);
-    if (line.CurrentQty >= wanted) line.Qty = wanted;
+    const Currency factor = line.Unit_qty > Currency{} ? line.Unit_qty : Currency::fromInt(1);
+    if (line.CurrentQty >= wanted.mul(factor)) line.Qty = wanted;
     return;
   }
   TCart line = CartItem;

@@ -63,6 +63,7 @@ std::vector<TMainPanel> buildPanels() {
                    {"btnSalesInvoice", "فواتير ", "Invoices", "SalesInvoice"},
                    {"btnSalesPost2", "تحويل حجز لفاتورة", "Booking to invoice", "SalesPost2"},
                    {"btnBookEdit", "حجز أصناف", "Booking", "BookEdit"},
+                   {"btnDeliveryList", "قائمة التسليم للعملاء", "Delivery list", "BookCustomersDeliveryList"},
                    {"btnSalesPost", "تحويل عرض لفاتورة", "Offer to invoice", "SalesPost"},
                    {"btnOfferEdit", "عروض الأسعار", "Offers", "OfferEdit"},
                    {"btnSalesInvoiceOutlay", "مصروفات فاتورة", "Invoice Outlay", "SalesInvoiceOutlay"},

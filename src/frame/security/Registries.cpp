@@ -4,6 +4,8 @@
 #include <shared_mutex>
 
 #include "foundation/routines/Messages.h"
+#include "foundation/session/SecUserInfo.h"
+#include "frame/security/SecRecords.h"
 
 namespace {
 
@@ -36,7 +38,12 @@ bool SameTextAscii(const std::string& a, const std::string& b) {
 
 void RegisterProc(const std::string& Name, TProcPtr Proc) {
   std::unique_lock lk(registryMutex);
-  procList().push_back({Name, std::move(Proc)});
+  procList().push_back({Name, std::move(Proc), false});
+}
+
+void RegisterCustomerProc(const std::string& Name, TProcPtr Proc) {
+  std::unique_lock lk(registryMutex);
+  procList().push_back({Name, std::move(Proc), true});
 }
 
 bool ProcRegistered(const std::string& Name) {
@@ -48,14 +55,21 @@ bool ProcRegistered(const std::string& Name) {
 
 void CallProc(const std::string& Name) {
   TProcPtr proc;
+  bool forCustomers = false;
   {
     std::shared_lock lk(registryMutex);
     for (const auto& p : procList()) {
       if (SameTextAscii(p.Proc_Name, Name)) {
         proc = p.Proc_Ptr;
+        forCustomers = p.ForCustomers;
         break;
       }
     }
+  }
+  // A web customer reaches the shop's pages only.
+  if (proc && !forCustomers) {
+    const TzSecUserInfo* u = SessionUser();
+    if (u && u->ISCustomer) return;
   }
   if (!proc) {
     ShowErrorMsg(nullptr, "The specified procedure [" + Name + "] not registered.");

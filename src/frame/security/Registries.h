@@ -15,6 +15,7 @@ using TProcPtr = std::function<void()>;
 struct ProcListItemRec {
   std::string Proc_Name;
   TProcPtr Proc_Ptr;
+  bool ForCustomers = false;
 };
 
 struct TScreen_List {
@@ -24,6 +25,9 @@ struct TScreen_List {
 };
 
 void RegisterProc(const std::string& Name, TProcPtr Proc);
+// The same for a procedure a logged-in web customer may also call (the shop's pages). Every
+// other procedure refuses a customer's session and opens nothing.
+void RegisterCustomerProc(const std::string& Name, TProcPtr Proc);
 // Runs the procedure of the first entry whose name equals Name without regard to ASCII
 // letter case. An unknown name shows "The specified procedure [Name] not registered."
 // and returns normally. The procedure's own aborts pass through.

@@ -148,6 +148,8 @@ int SessionUserId() {
 bool HasPermission(const std::string& ScreenKey, const std::string& Operation) {
   const TzSecUserInfo* u = SessionUser();
   if (!u) return true;
+  // A web customer holds no staff right, whatever the screen.
+  if (u->ISCustomer) return false;
   for (const auto& r : u->UserRights) {
     if (r.ScreenKey != ScreenKey) continue;
     std::string op;

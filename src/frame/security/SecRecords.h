@@ -32,7 +32,8 @@ TzSecUsersFormPreviligesList DecodePermText(const std::string& PermText);
 
 // Whether the current session's user may perform Operation ("Open", "Add", "Edit",
 // "Delete", any letter case) on the screen. The first entry of the key decides; a key
-// without an entry is allowed; an unknown operation on a listed key is refused.
+// without an entry is allowed; an unknown operation on a listed key is refused. A web
+// customer holds no right at all.
 bool HasPermission(const std::string& ScreenKey, const std::string& Operation);
 
 // The current session's logged-in user, or null (no session module, or nobody yet).

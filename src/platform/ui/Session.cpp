@@ -124,6 +124,7 @@ struct Session::Impl {
 
   // Owned by the session's thread.
   bool rtl = false;
+  std::string entry;  // the page the browser asked for at its first hello ("" = the main form)
   std::shared_ptr<void> module;
   std::optional<UnitOfWork> uow;
   std::vector<std::shared_ptr<Form>> forms;      // opening order, last on top
@@ -370,6 +371,7 @@ Session::~Session() {
 
 const std::string& Session::id() const { return impl_->id; }
 const ClientInfo& Session::client() const { return impl_->client; }
+const std::string& Session::entry() const { return impl_->entry; }
 
 void Session::deliver(std::string msg) {
   if (impl_->ended) return impl_->tellEnded();
@@ -562,6 +564,14 @@ void Session::process(const std::string& text) {
 
   if (t == "hello") {
     SessionScope scope(this);
+    // A short plain word only: it chooses among the program's start pages, nothing more.
+    if (m.forms.empty() && msg.contains("entry") && msg["entry"].is_string()) {
+      const std::string e = msg["entry"].get<std::string>();
+      const bool plain = e.size() <= 32 && std::all_of(e.begin(), e.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      });
+      m.entry = plain ? e : std::string();
+    }
     if (m.forms.empty() && m.manager && m.manager->startHook()) {
       try {
         std::string refused;

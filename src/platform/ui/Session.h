@@ -61,6 +61,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // ---- web side -------------------------------------------------------------------------
   const std::string& id() const;
   const ClientInfo& client() const;
+  // The start page the browser asked for in its first hello ("entry"); "" for the main form.
+  const std::string& entry() const;
   // Queues one client message (a JSON text); it runs later on the worker pool, after the
   // messages queued before it.
   void deliver(std::string json);

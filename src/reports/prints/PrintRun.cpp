@@ -36,6 +36,11 @@ bool TPrintRun::Allowed(const std::string& ScreenKey, TPrintRight Right) {
 }
 
 db::Dataset& TPrintRun::Open(const std::string& Name, const std::string& Sql, const db::Params& Params) {
+  return Open(Name, Sql, Params, {});
+}
+
+db::Dataset& TPrintRun::Open(const std::string& Name, const std::string& Sql, const db::Params& Params,
+                             const std::function<void(db::Dataset&)>& Prepare) {
   db::Connection* db = sessionDb();
   if (!db) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
   // The statements of one print read one state of the database.
@@ -48,6 +53,7 @@ db::Dataset& TPrintRun::Open(const std::string& Name, const std::string& Sql, co
   ds->ReadOnly = true;
   ds->setCommandText(Sql);
   ds->setParams(Params);
+  if (Prepare) Prepare(*ds);
   try {
     ds->Open();
   } catch (const db::DatasetError& e) {

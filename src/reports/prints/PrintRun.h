@@ -10,6 +10,7 @@
 //   p.Open("db1", kHeader, {storeId, transId});
 //   p.Open("db2", kLines, {storeId, transId});
 //   p.Show("420");
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,6 +39,9 @@ class TPrintRun {
   // Opens one statement with its bound values into a dataset the template reads as Name.
   // A statement the database refuses shows its reason and the SQL and ends the event.
   db::Dataset& Open(const std::string& Name, const std::string& Sql, const db::Params& Params);
+  // The same with the dataset prepared before it opens (calculated fields and their handler).
+  db::Dataset& Open(const std::string& Name, const std::string& Sql, const db::Params& Params,
+                    const std::function<void(db::Dataset&)>& Prepare);
   db::Dataset* Data(const std::string& Name) const;
   // A text variable of the template (any text: it is handed over as a value).
   void Variable(std::string Name, std::string Value);

@@ -1,0 +1,219 @@
+// Registration and profile edits: the checks in order with their bilingual messages, what a
+// new row holds, the login stored letter-coded and the password hashed, a profile edit that
+// touches only the customer's own row, and numbers drawn apart under concurrent saves.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "ShopFixture.h"
+#include "foundation/routines/Dates.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "webshop/CustRegEdit.h"
+#include "webshop/MapPicker.h"
+#include "webshop/Registration.h"
+
+namespace shoptest {
+namespace {
+
+struct Typed {
+  std::string name{}, nameE{}, email = "new@example.test", user = "newuser", pass = "pw-1", confirm = "pw-1";
+  int area = 0;
+};
+
+class Registration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shop.items();
+    shop.s.exec("Insert Into Areas (Area_id, Area_name, Parent_id) Values (4, 'Olaya', 0)");
+    shop.customerRow(5, "Existing", "ab", true, true, true);
+    shop.visitor();
+  }
+  // Opens the page as the session's user and types the boxes; the messages shown by Save.
+  std::vector<std::string> save(const Typed& in) {
+    shop.s.takeMessages();
+    f = shop.s.open<TCustREgEdit>("CusTReguniEdit");
+    EXPECT_NE(f, nullptr);
+    if (!f) return {};
+    auto& t = shop.t();
+    t.setText(*f, "Cust_name", in.name);
+    t.setText(*f, "Cust_nameE", in.nameE);
+    t.setText(*f, "EMail", in.email);
+    t.setText(*f, "edUserName", in.user);
+    t.setText(*f, "edPassword", in.pass);
+    t.setText(*f, "edConfirm", in.confirm);
+    t.setText(*f, "Mobile", "05x0-12 34");
+    if (in.area) t.run([&] { f->Area_id->Text = std::to_string(in.area); });
+    t.click(*f, "btnSave");
+    return shop.s.takeMessages();
+  }
+  int customers() { return shop.s.count("Select Count(*) From Customers"); }
+  Shop shop;
+  TCustREgEdit* f = nullptr;
+};
+
+TEST_F(Registration, RefusalsShowTheirMessageAndWriteNothing) {
+  struct Case {
+    const char* what;
+    Typed in;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no name", {.name = " ", .nameE = ""}, "Incorrect customer name."},
+      {"blank e-mail", {.name = "Nour", .email = "   "}, "Incorrect Email"},
+      {"name of another customer", {.name = "Existing"}, "Customer name already exists in another record."},
+      {"unknown area", {.name = "Nour", .area = 99}, "incorrect city/zone number."},
+      {"blank user name", {.name = "Nour", .user = "  "}, "Incorrect user name"},
+      {"blank password", {.name = "Nour", .pass = "", .confirm = ""}, "Incorrect password"},
+      {"confirmation differs", {.name = "Nour", .pass = "pw-1", .confirm = "pw-2"}, "Password does not match"},
+      {"another customer's user name", {.name = "Nour", .user = "ab"}, "User name is repeated"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(save(c.in), std::vector<std::string>{c.message}) << c.what;
+    EXPECT_EQ(customers(), 1) << c.what;
+    if (f) shop.t().closeForm(*f);
+  }
+}
+
+TEST_F(Registration, ADuplicateNameIsAnInformationBox) {
+  shop.t().clearMessages();
+  f = shop.s.open<TCustREgEdit>("CusTReguniEdit");
+  ASSERT_NE(f, nullptr);
+  shop.t().setText(*f, "Cust_name", "Existing");
+  shop.t().setText(*f, "EMail", "x@example.test");
+  shop.t().setText(*f, "edUserName", "u2");
+  shop.t().setText(*f, "edPassword", "p");
+  shop.t().setText(*f, "edConfirm", "p");
+  shop.t().click(*f, "btnSave");
+  const auto d = shop.t().lastDialog();
+  EXPECT_EQ(d.kind, "info");
+  EXPECT_EQ(d.text, "Customer name already exists in another record.");
+}
+
+TEST_F(Registration, ANewRowIsInactiveWithItsLoginCodedAndHashed) {
+  EXPECT_EQ(save({.nameE = "O'Brien Pharmacy", .user = "ab2", .pass = "s3cret", .confirm = "s3cret", .area = 4}),
+            std::vector<std::string>{"Registration done, system will call you or send you email for activation"});
+  auto r = shop.s.s.db.conn().query(
+      "Select Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_active, Approved, EnableLogin, Features, Reg_Date, "
+      "User_name, User_pass, Area_id, Expires, Expire_date, Max_credits, gps_location, Mobile From Customers "
+      "Where Cust_id = 6");
+  ASSERT_EQ(r.rows.size(), 1u) << "greatest number + 1";
+  const auto& row = r.rows[0];
+  EXPECT_EQ(row[1].AsString(), "6");
+  EXPECT_EQ(row[2].AsString(), "O'Brien Pharmacy") << "the other name copied";
+  EXPECT_EQ(row[3].AsString(), "O'Brien Pharmacy");
+  EXPECT_EQ(row[4].AsInteger(), 0);
+  EXPECT_EQ(row[5].AsInteger(), 0);
+  EXPECT_EQ(row[6].AsInteger(), 0);
+  EXPECT_EQ(row[7].AsInteger(), 4095);
+  EXPECT_EQ(row[8].AsInteger(), TodayIntDate());
+  EXPECT_EQ(row[9].AsString(), "BGCGCD") << "\"ab2\" letter-coded";
+  EXPECT_EQ(row[10].AsString().rfind("$argon2id$", 0), 0u) << "stored hashed";
+  EXPECT_EQ(row[10].AsString().find("s3cret"), std::string::npos);
+  EXPECT_EQ(row[11].AsInteger(), 4);
+  EXPECT_EQ(row[12].AsInteger(), 0);
+  EXPECT_EQ(row[15].AsString(), "") << "no location until one is picked";
+  EXPECT_EQ(row[16].AsString(), "050-1234") << "a phone keeps digits and \"-\" only";
+}
+
+TEST_F(Registration, TheUserNameAbIsStoredAsBGCG) {
+  shop.s.exec("Update Customers Set User_name = 'XX' Where Cust_id = 5");
+  save({.name = "Nour", .user = "ab"});
+  EXPECT_EQ(shop.s.scalar("Select User_name From Customers Where Cust_name = 'Nour'").AsString(), "BGCG");
+}
+
+TEST_F(Registration, AProfileEditTouchesOnlyTheOwnRowAndKeepsABlankPassword) {
+  shop.customerRow(8, "Other", "other", true, true, true);
+  const std::string hash = shop.s.scalar("Select User_pass From Customers Where Cust_id = 5").AsString();
+  shop.customer(5, 1);
+  shop.s.takeMessages();
+  f = shop.s.open<TCustREgEdit>("CusTReguniEdit");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->CustomerId(), 5);
+  EXPECT_EQ(f->edUserName->Text, "ab") << "shown decoded";
+  EXPECT_EQ(f->edPassword->Text, "") << "never shown";
+  shop.t().setText(*f, "Cust_nameE", "Existing Co");
+  shop.t().setText(*f, "Mobile", "0500");
+  shop.t().click(*f, "btnSave");
+  EXPECT_TRUE(shop.s.takeMessages().empty()) << "the own unchanged user name is accepted";
+  EXPECT_EQ(shop.s.scalar("Select Cust_nameE From Customers Where Cust_id = 5").AsString(), "Existing Co");
+  EXPECT_EQ(shop.s.scalar("Select User_pass From Customers Where Cust_id = 5").AsString(), hash);
+  EXPECT_EQ(shop.s.scalar("Select Cust_nameE From Customers Where Cust_id = 8").AsString(), "Other");
+  EXPECT_EQ(customers(), 2) << "no new row";
+}
+
+TEST_F(Registration, AVisitorCannotReachAnotherCustomersRow) {
+  // Whatever the page held, a visitor's save writes a new row and leaves row 5 alone.
+  f = shop.s.open<TCustREgEdit>("CusTReguniEdit");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->CustomerId(), 0);
+  EXPECT_EQ(f->Cust_name->Text, "");
+  save({.name = "Intruder", .user = "intr"});
+  EXPECT_EQ(shop.s.scalar("Select Cust_name From Customers Where Cust_id = 5").AsString(), "Existing");
+  EXPECT_EQ(customers(), 2);
+}
+
+TEST_F(Registration, APickedLocationIsStoredAsTextAndCoordinates) {
+  f = shop.s.open<TCustREgEdit>("CusTReguniEdit");
+  ASSERT_NE(f, nullptr);
+  shop.t().click(*f, "UniSpeedButton1");
+  auto* picker = shop.s.form<TUniMiscellaneousGoogleMaps>();
+  ASSERT_NE(picker, nullptr);
+  shop.t().click(*picker, "btnOk");  // Riyadh, chosen on opening
+  EXPECT_EQ(f->lblLocation->Caption.en, "Lat:24.7743| Long:46.7386");
+  shop.t().setText(*f, "Cust_name", "Located");
+  shop.t().setText(*f, "EMail", "l@example.test");
+  shop.t().setText(*f, "edUserName", "loc");
+  shop.t().setText(*f, "edPassword", "p");
+  shop.t().setText(*f, "edConfirm", "p");
+  shop.t().click(*f, "btnSave");
+  auto r = shop.s.s.db.conn().query(
+      "Select gps_location, gps_Latitude, gps_Longitude From Customers Where Cust_name = 'Located'");
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(r.rows[0][0].AsString(), "Lat:24.7743| Long:46.7386");
+  EXPECT_DOUBLE_EQ(r.rows[0][1].AsFloat(), 24.7743);
+  EXPECT_DOUBLE_EQ(r.rows[0][2].AsFloat(), 46.7386);
+}
+
+TEST_F(Registration, AStaffUserNeedsTheScreensAddRight) {
+  shop.staff({masterstest::Right("Cust_REg_Edit", true, false, true, true)});
+  EXPECT_EQ(save({.name = "Walk-in"}),
+            std::vector<std::string>{"You do not have permission to do this task"});
+  EXPECT_EQ(customers(), 1);
+  shop.staff({masterstest::Right("Cust_REg_Edit", true, true, true, true)});
+  save({.name = "Walk-in"});
+  EXPECT_EQ(customers(), 2);
+}
+
+class ConcurrentRegistration : public masterstest::BothEngines {};
+
+TEST_P(ConcurrentRegistration, TwoSavesAtOnceGetTwoNumbers) {
+  Shop shop(GetParam());
+  if (!shop.available()) GTEST_SKIP();
+  shop.visitor();
+  auto other = shop.s.anotherBrowser();
+  other->run([] { UniMainModule()->UserInfo.reset(); });
+  webshop::TRegistrationResult a, b;
+  auto registration = [](const char* name) {
+    webshop::TRegistration r;
+    r.Cust_name = name;
+    r.EMail = "x@example.test";
+    r.UserName = name;
+    r.Password = r.Confirm = "p";
+    return r;
+  };
+  std::thread second([&] { other->run([&] { b = webshop::SaveRegistration(registration("second"), 0); }); });
+  shop.t().run([&] { a = webshop::SaveRegistration(registration("first"), 0); });
+  second.join();
+  EXPECT_TRUE(a.ok) << a.message;
+  EXPECT_TRUE(b.ok) << b.message;
+  EXPECT_NE(a.Cust_id, b.Cust_id);
+  EXPECT_EQ(shop.s.count("Select Count(Distinct Cust_id) From Customers"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentRegistration,
+                         ::testing::Values(settingstest::Engine::Sqlite, settingstest::Engine::Postgres),
+                         masterstest::EngineName);
+
+}  // namespace
+}  // namespace shoptest

@@ -44,6 +44,7 @@
 #include "reports/registry/ReportsRegistry.h"
 #include "sales/CustPay.h"
 #include "sales/CustVoucherRegistration.h"
+#include "sales/SalesDocsRegistration.h"
 #include "sales/SalesDueLists.h"
 #include "sales/SalesInvoice.h"
 #include "stock/StockAdjust.h"
@@ -112,6 +113,7 @@ void RegisterScreens() {
   RegisterReports();
   RegisterSalesInvoice();
   RegisterSalesDueLists();
+  RegisterSalesDocuments();
   RegisterCustVouchers();
   RegisterVendorOutlay();
   // The point of sale.

@@ -1,0 +1,5 @@
+#include "sales/SalesDocsRegistration.h"
+
+#include "sales/CashSale.h"
+
+void RegisterSalesDocuments() { RegisterSalesCashInvoice(); }

@@ -1,5 +1,11 @@
 #include "sales/SalesDocsRegistration.h"
 
 #include "sales/CashSale.h"
+#include "sales/OfferPost.h"
+#include "sales/SalesOffer.h"
 
-void RegisterSalesDocuments() { RegisterSalesCashInvoice(); }
+void RegisterSalesDocuments() {
+  RegisterSalesCashInvoice();
+  RegisterOfferEdit();
+  RegisterSalesPost();
+}

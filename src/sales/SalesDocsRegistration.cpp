@@ -1,6 +1,8 @@
 #include "sales/SalesDocsRegistration.h"
 
+#include "sales/BookingPost.h"
 #include "sales/CashSale.h"
+#include "sales/ItemBooking.h"
 #include "sales/OfferPost.h"
 #include "sales/SalesOffer.h"
 
@@ -8,4 +10,6 @@ void RegisterSalesDocuments() {
   RegisterSalesCashInvoice();
   RegisterOfferEdit();
   RegisterSalesPost();
+  RegisterBookEdit();
+  RegisterSalesPost2();
 }

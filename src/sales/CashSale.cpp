@@ -31,6 +31,7 @@
 #include "platform/ui/controls/Panel.h"
 #include "sales/OneDiscountLines.h"
 #include "sales/SaleLines.h"
+#include "sales/SalesDocParts.h"
 
 namespace {
 
@@ -58,25 +59,9 @@ const TAppSetupDataRec* setup() {
   return m && m->SetupData ? m->SetupData.get() : nullptr;
 }
 
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
-
-db::Connection& connection() {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db())
-    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
-  return *conn->Db();
-}
-
-db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
-  return r;
-}
 
 void execOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().exec(sql, p);
+  auto r = sales::SessionDb().exec(sql, p);
   if (!r) RaiseError(r.error + "\r\n" + sql);
 }
 
@@ -136,36 +121,11 @@ TSalesCashInvoice::TSalesCashInvoice() : TDocumentScreen(SalesCashInvoiceDecl())
   btnPay_->OnClick = [this] { Pay(); };
 
   db::Dataset& l = Lines();
-  for (const char* f : {"ItemName", "UnitName", "Exp_datestr"}) l.AddCalcField(f, db::FieldType::Text, 100);
-  l.AddCalcField("Gross", db::FieldType::Currency);
-  l.OnCalcFields = [](db::Dataset& d) {
-    auto& c = connection();
-    const auto i = c.query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {d.FieldByName("Item_id").AsString()});
-    d.FieldByName("ItemName").setAsString(i && !i.empty() ? LangText(i.rows[0][0].AsString(), i.rows[0][1].AsString())
-                                                          : std::string());
-    const auto u = c.query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {asInt(d.FieldByName("Unit_id"))});
-    d.FieldByName("UnitName").setAsString(u && !u.empty() ? LangText(u.rows[0][0].AsString(), u.rows[0][1].AsString())
-                                                          : std::string());
-    const int exp = asInt(d.FieldByName("Exp_date"));
-    d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : IntDateToStr(exp));
-    d.FieldByName("Gross").setAsCurrency((money(d.FieldByName("Price")) - money(d.FieldByName("Disc_a")))
-                                             .mul(money(d.FieldByName("Qty")), db::Rounding::HalfEven));
-  };
+  sales::AddLineDisplay(l, false);
   const TAppSetupDataRec* s = setup();
   const bool batches = s && s->UseExpireDate;
-  ui::DBGrid& g = Grid();
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item code"), 100);
-  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
-  if (batches) {
-    g.addColumn("Batch_id", ui::BiStr("التشغيلة", "Batch"), 70);
-    g.addColumn("Exp_datestr", ui::BiStr("الصلاحية", "Exp. date"), 90).ReadOnly = true;
-  }
-  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
-  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
-  g.addColumn("Price", ui::BiStr("السعر", "Price"), 70);
-  g.addColumn("Disc_a", ui::BiStr("الخصم", "Discount"), 70);
-  g.addColumn("Disc_b", ui::BiStr("النسبة", "Percent"), 60);
-  g.addColumn("Gross", ui::BiStr("الإجمالي", "Total"), 90).ReadOnly = true;
+  sales::AddLineColumns(*this, batches,
+                        {{"التشغيلة", "Batch"}, {"الخصم", "Discount"}, {"النسبة", "Percent"}, {"الإجمالي", "Total"}});
   auto later = Later(*this);
   SetLinePicker("Item_id", [this, later] {
     if (!paid()) sales::PickLineItem(*this, later);
@@ -204,21 +164,7 @@ TSalesCashInvoice::TSalesCashInvoice() : TDocumentScreen(SalesCashInvoiceDecl())
 
 TSalesCashInvoice::~TSalesCashInvoice() = default;
 
-void TSalesCashInvoice::OpenLookups() {
-  const TUniMainModule* m = UniMainModule();
-  if (auto* c = dynamic_cast<ui::LookupCombo*>(findComponent("xStoreName_"))) {
-    SetupLookupCombo(this, *c, stores_, "NameE", "NameA", "Store_id", "Store_id",
-                     "SELECT Store_id, Store_Name AS NameA, Store_NameE AS NameE FROM Stores WHERE Store_id = " +
-                         std::to_string(m ? m->CurStore_id : 0));
-    c->Link.bind(&Header(), "Store_id");
-  }
-  if (auto* c = dynamic_cast<ui::LookupCombo*>(findComponent("xComm_id_"))) {
-    SetupLookupCombo(this, *c, comms_, "NameE", "NameA", "Comm_id", "Comm_id",
-                     "SELECT Comm_id, Comm_name AS NameA, Comm_name AS NameE FROM Commissary WHERE Is_active <> 0 "
-                     "ORDER BY Comm_id");
-    c->Link.bind(&Header(), "Comm_id");
-  }
-}
+void TSalesCashInvoice::OpenLookups() { sales::OpenStoreAndRepCombos(*this, stores_, comms_); }
 
 void TSalesCashInvoice::ListStatement(std::string& sql, db::Params& params) const {
   // The cash customer's sales of every store, cancelled ones included.
@@ -245,17 +191,17 @@ void TSalesCashInvoice::LineDefaults(db::Dataset& l) {
     l.FieldByName(f).setAsCurrency(Currency{});
   l.FieldByName("Batch_id").setAsInteger(0);
   l.FieldByName("Exp_date").setAsInteger(0);
-  const auto c = connection().query(
+  const auto c = sales::SessionDb().query(
       "SELECT Cust_class.Disc FROM Customers JOIN Cust_class ON Cust_class.Class_id = Customers.Class_id "
       "WHERE Customers.Cust_id = ? AND Customers.Class_id > 0",
-      {asInt(Header().FieldByName("Cust_id"))});
-  if (c && !c.empty()) l.FieldByName("Disc_b").setAsCurrency(money(c.rows[0][0]));
+      {sales::Int(Header().FieldByName("Cust_id"))});
+  if (c && !c.empty()) l.FieldByName("Disc_b").setAsCurrency(sales::Money(c.rows[0][0]));
   *lineGuard_ = false;
 }
 
 void TSalesCashInvoice::deriveNet(db::Dataset& h) {
-  const Currency net = money(h.FieldByName("Items_cost")) + money(h.FieldByName("Extra_cost")) - money(h.FieldByName("Disc_a"));
-  if (money(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
+  const Currency net = sales::Money(h.FieldByName("Items_cost")) + sales::Money(h.FieldByName("Extra_cost")) - sales::Money(h.FieldByName("Disc_a"));
+  if (sales::Money(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
     h.FieldByName("Net_cost").setAsCurrency(net);
 }
 
@@ -264,38 +210,27 @@ void TSalesCashInvoice::deriveNet(db::Dataset& h) {
 
 bool TSalesCashInvoice::paid() const {
   const db::Dataset& h = Header();
-  return h.Active() && !h.IsEmpty() && h.State() != db::DatasetState::Insert && money(h.FieldByName("Amount")) > Currency{};
+  return h.Active() && !h.IsEmpty() && h.State() != db::DatasetState::Insert && sales::Money(h.FieldByName("Amount")) > Currency{};
 }
 
 void TSalesCashInvoice::checkPaidLocks(bool header) {
   const db::Dataset& l = Lines();
   const bool currentLine = l.Active() && !l.IsEmpty() && (header || l.State() == db::DatasetState::Browse);
-  if (currentLine && money(l.FieldByName("Qty_in")) > Currency{}) RaiseError(Fx.GetItem(16), this);
+  if (currentLine && sales::Money(l.FieldByName("Qty_in")) > Currency{}) RaiseError(Fx.GetItem(16), this);
   if (paid()) RaiseError(Fx.GetItem(18), this);
   // An invoice made from another document keeps the lines it was given.
-  if (!header && HasDocument() && asInt(Header().FieldByName("Serial_id")) > 0) throw ui::Abort{};
+  if (!header && HasDocument() && sales::Int(Header().FieldByName("Serial_id")) > 0) throw ui::Abort{};
 }
 
 void TSalesCashInvoice::CheckHeader(db::Dataset& h) {
+  sales::CheckStoreAndDate(h, Fx.GetItem(19), Fx.GetItem(6), this);
   Tx11AdoConnection* conn = SessionConn();
-  if (conn->DCount("Stores", "Store_id = ?", {asInt(h.FieldByName("Store_id"))}) == 0) RaiseError(Fx.GetItem(19), this);
-  const int date = asInt(h.FieldByName("Trans_date"));
-  if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(6), this);
-  const int comm = asInt(h.FieldByName("Comm_id"));
+  const int comm = sales::Int(h.FieldByName("Comm_id"));
   if (comm > 0 && conn->DCount("Commissary", "Comm_id = ? AND Is_active = 0", {comm}) > 0) RaiseError(Fx.GetItem(9), this);
+  sales::CheckHeaderDiscount(h, Fx.GetItem(10), this, *headerGuard_);
   *headerGuard_ = true;
   // A negative extra cost is taken as none before the net is stored and posted.
-  if (money(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
-  const Currency discA = money(h.FieldByName("Disc_a")), discB = money(h.FieldByName("Disc_b"));
-  if (money(h.FieldByName("Items_cost")) <= Currency{} && (discB > Currency{} || discA > Currency::fromInt(1))) {
-    h.FieldByName("Net_cost").setAsCurrency(Currency{});
-    h.FieldByName("Disc_b").setAsCurrency(Currency{});
-    *headerGuard_ = false;
-    RaiseError(Fx.GetItem(10), this);
-  }
-  *headerGuard_ = false;
-  if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(10), this);
-  *headerGuard_ = true;
+  if (sales::Money(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
   deriveNet(h);
   *headerGuard_ = false;
 }
@@ -305,31 +240,31 @@ void TSalesCashInvoice::CheckLine(db::Dataset& l) {
   if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   const TAppSetupDataRec* s = setup();
   if (s && s->UseExpireDate &&
-      connection().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
+      sales::SessionDb().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
               .size() > 0 &&
-      (asInt(l.FieldByName("Batch_id")) <= 0 || asInt(l.FieldByName("Exp_date")) <= 0))
+      (sales::Int(l.FieldByName("Batch_id")) <= 0 || sales::Int(l.FieldByName("Exp_date")) <= 0))
     RaiseError(Fx.GetItem(11), this);
-  if (asInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
-  const Currency qty = money(l.FieldByName("Qty"));
+  if (sales::Int(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
+  const Currency qty = sales::Money(l.FieldByName("Qty"));
   if (qty < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
-  const Currency price = money(l.FieldByName("Price"));
+  const Currency price = sales::Money(l.FieldByName("Price"));
   if (price < Currency{}) RaiseError(Fx.GetItem(14), this);
-  const Currency discA = money(l.FieldByName("Disc_a")), discB = money(l.FieldByName("Disc_b"));
+  const Currency discA = sales::Money(l.FieldByName("Disc_a")), discB = sales::Money(l.FieldByName("Disc_b"));
   if (discA < Currency{} || discA > price || discB < Currency{} || discB > Currency::fromInt(100))
     RaiseError(Fx.GetItem(10), this);
   const Currency gross = (price - discA).mul(qty, db::Rounding::HalfEven);
-  const Currency avail = ledger().CreditsAvail(asInt(Header().FieldByName("Cust_id")), SessionIsRTL());
+  const Currency avail = ledger().CreditsAvail(sales::Int(Header().FieldByName("Cust_id")), SessionIsRTL());
   if (avail != Currency::fromInt(-1) && avail < gross) RaiseError(Fx.GetItem(15), this);
-  l.FieldByName("Qty_out").setAsCurrency(money(l.FieldByName("Unit_qty")).mul(qty, db::Rounding::HalfEven));
+  l.FieldByName("Qty_out").setAsCurrency(sales::Money(l.FieldByName("Unit_qty")).mul(qty, db::Rounding::HalfEven));
   l.FieldByName("Profit").setAsCurrency(sales::LineProfit(
       qty, price - discA,
-      sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), asInt(l.FieldByName("Unit_id")),
-                              asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date")))));
+      sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), sales::Int(l.FieldByName("Unit_id")),
+                              sales::Int(l.FieldByName("Batch_id")), sales::Int(l.FieldByName("Exp_date")))));
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
 }
 
 void TSalesCashInvoice::CheckDelete(db::Dataset& h) {
-  if (money(h.FieldByName("Amount")) > Currency{}) RaiseError(Fx.GetItem(18), this);
+  if (sales::Money(h.FieldByName("Amount")) > Currency{}) RaiseError(Fx.GetItem(18), this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -349,13 +284,13 @@ void TSalesCashInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLi
 
 void TSalesCashInvoice::RecomputeTotals(db::Dataset& h) {
   const TDocumentKey k = CurrentKey();
-  const auto r = queryOrRaise("SELECT SUM(Qty * (Price - Disc_a)) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND "
+  const auto r = sales::QueryOrRaise("SELECT SUM(Qty * (Price - Disc_a)) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND "
                               "Trans_id = ?",
                               {k.Store_id, k.Trans_type, k.Trans_id});
   *headerGuard_ = true;
-  h.FieldByName("Items_cost").setAsCurrency(money(r.scalar()).rounded(4, db::Rounding::HalfEven));
+  h.FieldByName("Items_cost").setAsCurrency(sales::Money(r.scalar()).rounded(4, db::Rounding::HalfEven));
   deriveNet(h);
-  if (money(h.FieldByName("Net_cost")) < Currency{})
+  if (sales::Money(h.FieldByName("Net_cost")) < Currency{})
     for (const char* f : {"Net_cost", "Disc_a", "Disc_b"}) h.FieldByName(f).setAsCurrency(Currency{});
   *headerGuard_ = false;
 }
@@ -364,23 +299,14 @@ void TSalesCashInvoice::RecomputeTotals(db::Dataset& h) {
 // Buttons
 
 void TSalesCashInvoice::DocumentChanged() {
-  const bool locked = paid() || (HasDocument() && asInt(Header().FieldByName("Serial_id")) > 0);
+  const bool locked = paid() || (HasDocument() && sales::Int(Header().FieldByName("Serial_id")) > 0);
   if (locked) {
     LineBar().Enabled = false;
     Grid().ReadOnly = true;
   }
 }
 
-void TSalesCashInvoice::AddInvoice() {
-  db::Dataset& h = Header();
-  if (!h.Active()) return;
-  if (h.IsEmpty()) {
-    h.Append();
-    return;
-  }
-  if (h.State() == db::DatasetState::Insert || !HasLines(CurrentKey())) return;
-  h.Append();
-}
+void TSalesCashInvoice::AddInvoice() { sales::AddAfterLines(*this); }
 
 void TSalesCashInvoice::Pay() {
   db::Dataset& h = Header();
@@ -393,13 +319,13 @@ void TSalesCashInvoice::Pay() {
   if (Lines().IsEditing()) Lines().Post();
   if (h.IsEditing()) h.Post();
   const TDocumentKey k = CurrentKey();
-  const Currency net = money(h.FieldByName("Net_cost"));
+  const Currency net = sales::Money(h.FieldByName("Net_cost"));
   if (!HasLines(k) || net <= Currency{}) RaiseError(Fx.GetItem(119), this);
-  const int date = asInt(h.FieldByName("Trans_date")), cust = asInt(h.FieldByName("Cust_id"));
-  db::Connection& c = connection();
+  const int date = sales::Int(h.FieldByName("Trans_date")), cust = sales::Int(h.FieldByName("Cust_id"));
+  db::Connection& c = sales::SessionDb();
   if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
   if (!c.lockNextKey("Vouchers", "Trans_id#0")) RaiseError(c.lastError());
-  const db::Value last = queryOrRaise("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 0", {}).scalar();
+  const db::Value last = sales::QueryOrRaise("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 0", {}).scalar();
   const long long voucher = (last.isNull() ? 0 : last.AsInteger()) + 1;
   if (voucher > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
   execOrRaise(

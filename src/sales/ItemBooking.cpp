@@ -33,7 +33,7 @@
 #include "platform/ui/controls/Panel.h"
 #include "sales/BookingPosting.h"
 #include "sales/OneDiscountLines.h"
-#include "sales/SalesInvoice.h"
+#include "sales/SalesDocParts.h"
 #include "stock/BatchPicker.h"
 
 namespace {
@@ -63,22 +63,6 @@ const TAppSetupDataRec* setup() {
   return m && m->SetupData ? m->SetupData.get() : nullptr;
 }
 
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
-
-db::Connection& connection() {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db())
-    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
-  return *conn->Db();
-}
-
-db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
-  return r;
-}
 
 }  // namespace
 
@@ -113,18 +97,7 @@ TBookEdit::TBookEdit() : TDocumentScreen(BookingDecl()), Fx2("Fx2", "BookEdit") 
   AddHeaderEdit("xStore_id", "Store_id", {"رقم المخزن", "Store no."}, 60).Filter = ui::KeyFilter::Digits;
   add<ui::LookupCombo>("xStoreName_", &p);
   AddHeaderEdit("edtSales_Trans_ID", "Sales_Trans_ID", {"رقم الفاتورة", "Invoice no. "}, 80).ReadOnly = true;
-  add<ui::Label>("lblCust_Code", &p).Caption = ui::BiStr("العميل", "Customer ");
-  edtCust_Code_ = &add<ui::Edit>("xCust_Code", &p);
-  edtCust_Code_->SideButton = true;
-  edtCust_Code_->OnButtonClick = [this] { PickCustomer(); };
-  edtCust_Code_->OnChange = [this] { CustomerCodeTyped(); };
-  edtCust_Code_->OnKeyPress = [this](std::string& key) {
-    if (key == " ") {
-      key.clear();
-      PickCustomer();
-    }
-  };
-  lblCustName_ = &add<ui::Label>("lblCust_name", &p);
+  customer_.Build(*this);
   add<ui::Label>("lblComm", &p).Caption = ui::BiStr("المندوب", "Commissary ");
   add<ui::LookupCombo>("xComm_id_", &p);
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks "}, 200);
@@ -140,43 +113,21 @@ TBookEdit::TBookEdit() : TDocumentScreen(BookingDecl()), Fx2("Fx2", "BookEdit") 
   post.OnClick = [this] { ConvertToInvoice(); };
 
   db::Dataset& l = Lines();
-  for (const char* f : {"ItemName_a", "UnitName_a", "Exp_datestr"}) l.AddCalcField(f, db::FieldType::Text, 100);
-  l.AddCalcField("Gross", db::FieldType::Currency);
-  l.OnCalcFields = [](db::Dataset& d) {
-    auto& c = connection();
-    const auto i = c.query("SELECT Name_a FROM Items WHERE Item_id = ?", {d.FieldByName("Item_id").AsString()});
-    d.FieldByName("ItemName_a").setAsString(i && !i.empty() ? i.rows[0][0].AsString() : std::string());
-    const auto u = c.query("SELECT Name_a FROM LUnit WHERE Item_id = ?", {asInt(d.FieldByName("Unit_id"))});
-    d.FieldByName("UnitName_a").setAsString(u && !u.empty() ? u.rows[0][0].AsString() : std::string());
-    const int exp = asInt(d.FieldByName("Exp_date"));
-    d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : IntDateToStr(exp));
-    d.FieldByName("Gross").setAsCurrency((money(d.FieldByName("Price")) - money(d.FieldByName("Disc_a")))
-                                             .mul(money(d.FieldByName("Qty")), db::Rounding::HalfEven));
-  };
+  sales::AddLineDisplay(l, true);
   const TAppSetupDataRec* s = setup();
   const bool batches = s && s->UseExpireDate;
+  sales::AddLineColumns(*this, batches,
+                        {{"رقم التشغيلة", "Batch no."}, {"الخصم", "Disc.A"}, {"الخصم %", "Disc.%"}, {"الصافي", "Net"}});
   ui::DBGrid& g = Grid();
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item code"), 100);
-  g.addColumn("ItemName_a", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
-  if (batches) {
-    g.addColumn("Batch_id", ui::BiStr("رقم التشغيلة", "Batch no."), 70);
-    g.addColumn("Exp_datestr", ui::BiStr("الصلاحية", "Exp. date"), 90).ReadOnly = true;
-  }
-  g.addColumn("UnitName_a", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
-  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
-  g.addColumn("Price", ui::BiStr("السعر", "Price"), 70);
-  g.addColumn("Disc_a", ui::BiStr("الخصم", "Disc.A"), 70);
-  g.addColumn("Disc_b", ui::BiStr("الخصم %", "Disc.%"), 60);
-  g.addColumn("Gross", ui::BiStr("الصافي", "Net"), 90).ReadOnly = true;
   g.addColumn("TaxAmount", ui::BiStr("الضريبة", "Tax Amount"), 70);
   g.addColumn("TaxPercent", ui::BiStr("نسبة الضريبة", "Tax Percent"), 60);
   auto later = Later(*this);
   auto mayPick = [this] { return !IsPosted() && (IsNewDocument() || HasPermission(Decl().ScreenKey, "Edit")); };
-  for (const char* col : {"Item_id", "ItemName_a"})
+  for (const char* col : {"Item_id", "ItemName"})
     SetLinePicker(col, [this, mayPick] {
       if (mayPick()) ItemColumnSpace();
     });
-  SetLinePicker("UnitName_a", [this, later, mayPick] {
+  SetLinePicker("UnitName", [this, later, mayPick] {
     if (mayPick()) sales::PickLineUnit(*this, later);
   });
   for (const char* col : {"Batch_id", "Exp_datestr"})
@@ -184,7 +135,6 @@ TBookEdit::TBookEdit() : TDocumentScreen(BookingDecl()), Fx2("Fx2", "BookEdit") 
       if (mayPick()) PickBatch();
     });
   sales::BindOneDiscountLines(*this, {.BatchCodes = true});
-  OnHeaderField("Cust_id", [this](db::Field&) { DocumentChanged(); });
 
   if (auto* add = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) add->OnClick = [this] { AddBooking(); };
   // A booking taken into a sales invoice keeps its lines.
@@ -207,21 +157,7 @@ TBookEdit::TBookEdit() : TDocumentScreen(BookingDecl()), Fx2("Fx2", "BookEdit") 
 
 TBookEdit::~TBookEdit() = default;
 
-void TBookEdit::OpenLookups() {
-  const TUniMainModule* m = UniMainModule();
-  if (auto* c = dynamic_cast<ui::LookupCombo*>(findComponent("xStoreName_"))) {
-    SetupLookupCombo(this, *c, stores_, "NameE", "NameA", "Store_id", "Store_id",
-                     "SELECT Store_id, Store_Name AS NameA, Store_NameE AS NameE FROM Stores WHERE Store_id = " +
-                         std::to_string(m ? m->CurStore_id : 0));
-    c->Link.bind(&Header(), "Store_id");
-  }
-  if (auto* c = dynamic_cast<ui::LookupCombo*>(findComponent("xComm_id_"))) {
-    SetupLookupCombo(this, *c, comms_, "NameE", "NameA", "Comm_id", "Comm_id",
-                     "SELECT Comm_id, Comm_name AS NameA, Comm_name AS NameE FROM Commissary WHERE Is_active <> 0 "
-                     "ORDER BY Comm_id");
-    c->Link.bind(&Header(), "Comm_id");
-  }
-}
+void TBookEdit::OpenLookups() { sales::OpenStoreAndRepCombos(*this, stores_, comms_); }
 
 void TBookEdit::ListStatement(std::string& sql, db::Params& params) const {
   const TUniMainModule* m = UniMainModule();
@@ -237,7 +173,6 @@ void TBookEdit::HeaderDefaults(db::Dataset& h) {
     h.FieldByName(f).setAsCurrency(Currency{});
   h.FieldByName("TaxAmount").setAsFloat(0);
   h.FieldByName("TaxPercent").setAsFloat(0);
-  if (edtCust_Code_) edtCust_Code_->Text.clear();
 }
 
 void TBookEdit::LineDefaults(db::Dataset& l) {
@@ -252,48 +187,14 @@ void TBookEdit::LineDefaults(db::Dataset& l) {
 }
 
 bool TBookEdit::linesLocked() const {
-  return HasDocument() && asInt(Header().FieldByName("Sales_Trans_ID")) > 0;
+  return HasDocument() && sales::Int(Header().FieldByName("Sales_Trans_ID")) > 0;
 }
 
 // ---------------------------------------------------------------------------------------
 // Customer and display
 
-void TBookEdit::PickCustomer() {
-  if (!Header().Active() || (HasDocument() && (IsDeleted() || IsPosted()))) return;
-  if (!IsNewDocument() && !HasPermission(Decl().ScreenKey, "Edit")) return;
-  auto later = Later(*this);
-  ShowSalesCustomerPicker([later](int cust) {
-    if (cust <= 0) return;
-    later([cust](TDocumentScreen& s) {
-      db::Dataset& h = s.Header();
-      if (!h.IsEditing()) h.Edit();
-      h.FieldByName("Cust_id").setAsInteger(cust);
-    });
-  });
-}
-
-void TBookEdit::CustomerCodeTyped() {
-  db::Dataset& h = Header();
-  if (!h.Active()) return;
-  const auto r = queryOrRaise("SELECT Cust_id FROM Customers WHERE Cust_Code = ?", {edtCust_Code_->Text});
-  if (!h.IsEditing()) h.Edit();
-  h.FieldByName("Cust_id").setAsInteger(r.empty() ? -1 : static_cast<int>(r.rows[0][0].AsInteger()));
-}
-
 void TBookEdit::DocumentChanged() {
-  const db::Dataset& h = Header();
-  if (!lblCustName_ || !h.Active()) return;
-  std::string code, name;
-  if (!h.IsEmpty() || h.IsEditing()) {
-    const auto r = connection().query("SELECT Cust_Code, Cust_name, Cust_nameE FROM Customers WHERE Cust_id = ?",
-                                      {asInt(h.FieldByName("Cust_id"))});
-    if (r && !r.empty() && !h.FieldByName("Cust_id").IsNull()) {
-      code = r.rows[0][0].AsString();
-      name = LangText(r.rows[0][1].AsString(), r.rows[0][2].AsString());
-    }
-  }
-  if (edtCust_Code_->Text != code && !h.IsEditing()) edtCust_Code_->Text = code;
-  lblCustName_->Caption = name;
+  customer_.Show();
   // A booking with lines keeps its store: its reservations are in that store.
   const bool hasLines = HasDocument() && HasLines(CurrentKey());
   if (auto* store = dynamic_cast<ui::Edit*>(findComponent("xStore_id"))) store->ReadOnly = hasLines;
@@ -307,29 +208,13 @@ void TBookEdit::DocumentChanged() {
 // Checks, reservations and totals
 
 void TBookEdit::CheckHeader(db::Dataset& h) {
-  if (queryOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {asInt(h.FieldByName("Store_id"))}).scalar().AsInteger() == 0)
-    RaiseError(Fx.GetItem(16), this);
-  const int date = asInt(h.FieldByName("Trans_date"));
-  if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(6), this);
-  const int cust = h.FieldByName("Cust_id").IsNull() ? -1 : asInt(h.FieldByName("Cust_id"));
-  if (cust <= 0) RaiseError(Fx.GetItem(7), this);
-  const auto c = queryOrRaise("SELECT Is_Active FROM Customers WHERE Cust_id = ?", {cust});
-  if (c.size() != 1) RaiseError(Fx.GetItem(7), this);
-  if (c.rows[0][0].isNull() || c.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(8), this);
-  const int comm = asInt(h.FieldByName("Comm_id"));
-  if (comm > 0 && queryOrRaise("SELECT COUNT(*) FROM Commissary WHERE Comm_id = ? AND Is_active = 0", {comm})
-                          .scalar()
-                          .AsInteger() > 0)
-    RaiseError(Fx.GetItem(9), this);
-  const Currency discA = money(h.FieldByName("Disc_a")), discB = money(h.FieldByName("Disc_b"));
-  if (money(h.FieldByName("Items_cost")) <= Currency{} && (discB > Currency{} || discA > Currency::fromInt(1))) {
-    h.FieldByName("Net_cost").setAsCurrency(Currency{});
-    h.FieldByName("Disc_b").setAsCurrency(Currency{});
-    RaiseError(Fx.GetItem(10), this);
-  }
-  if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(10), this);
-  if (money(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
-  h.FieldByName("Net_cost").setAsCurrency(money(h.FieldByName("Items_cost")) + money(h.FieldByName("Extra_cost")) - discA);
+  sales::CheckStoreAndDate(h, Fx.GetItem(16), Fx.GetItem(6), this);
+  sales::CheckCustomerAndRep(h, {Fx.GetItem(7), Fx.GetItem(8), Fx.GetItem(9)}, this);
+  bool guard = false;
+  sales::CheckHeaderDiscount(h, Fx.GetItem(10), this, guard);
+  const Currency discA = sales::Money(h.FieldByName("Disc_a"));
+  if (sales::Money(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
+  h.FieldByName("Net_cost").setAsCurrency(sales::Money(h.FieldByName("Items_cost")) + sales::Money(h.FieldByName("Extra_cost")) - discA);
 }
 
 void TBookEdit::CheckLine(db::Dataset& l) {
@@ -337,18 +222,18 @@ void TBookEdit::CheckLine(db::Dataset& l) {
   if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   const TAppSetupDataRec* s = setup();
   if (s && s->UseExpireDate &&
-      connection().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
+      sales::SessionDb().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
               .size() > 0 &&
-      (asInt(l.FieldByName("Batch_id")) <= 0 || asInt(l.FieldByName("Exp_date")) <= 0))
+      (sales::Int(l.FieldByName("Batch_id")) <= 0 || sales::Int(l.FieldByName("Exp_date")) <= 0))
     RaiseError(Fx.GetItem(11), this);
-  if (asInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
-  const Currency qty = money(l.FieldByName("Qty"));
+  if (sales::Int(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
+  const Currency qty = sales::Money(l.FieldByName("Qty"));
   if (qty < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
-  if (money(l.FieldByName("Price")) < Currency{}) RaiseError(Fx.GetItem(14), this);
-  const Currency discB = money(l.FieldByName("Disc_b"));
+  if (sales::Money(l.FieldByName("Price")) < Currency{}) RaiseError(Fx.GetItem(14), this);
+  const Currency discB = sales::Money(l.FieldByName("Disc_b"));
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(10), this);
-  if (money(l.FieldByName("Unit_qty")) <= Currency{}) l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
-  l.FieldByName("Qty_out").setAsCurrency(qty.mul(money(l.FieldByName("Unit_qty")), db::Rounding::HalfEven));
+  if (sales::Money(l.FieldByName("Unit_qty")) <= Currency{}) l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  l.FieldByName("Qty_out").setAsCurrency(qty.mul(sales::Money(l.FieldByName("Unit_qty")), db::Rounding::HalfEven));
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
 }
 
@@ -370,10 +255,10 @@ void TBookEdit::PostLine(db::Dataset& l, TPosting p) {
 
 void TBookEdit::RecomputeTotals(db::Dataset& h) {
   const TDocumentKey k = CurrentKey();
-  const auto r = queryOrRaise("SELECT SUM(Qty * (Price - Disc_a)) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND "
+  const auto r = sales::QueryOrRaise("SELECT SUM(Qty * (Price - Disc_a)) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND "
                               "Trans_id = ?",
                               {k.Store_id, k.Trans_type, k.Trans_id});
-  h.FieldByName("Items_cost").setAsCurrency(money(r.scalar()).rounded(4, db::Rounding::HalfEven));
+  h.FieldByName("Items_cost").setAsCurrency(sales::Money(r.scalar()).rounded(4, db::Rounding::HalfEven));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -403,10 +288,10 @@ void TBookEdit::PickBatch() {
   const TAppSetupDataRec* s = setup();
   if (!s || !s->UseExpireDate || !l.Active() || (l.IsEmpty() && !l.IsEditing()) || linesLocked()) return;
   const std::string item = l.FieldByName("Item_id").AsString();
-  if (item.empty() || connection().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {item}).size() == 0)
+  if (item.empty() || sales::SessionDb().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {item}).size() == 0)
     return;
   if (!l.IsEditing()) l.Edit();
-  const Currency price = money(l.FieldByName("Price"));
+  const Currency price = sales::Money(l.FieldByName("Price"));
   Currency batchPrice;
   auto later = Later(*this);
   SelectItemStockBatchD(
@@ -421,25 +306,16 @@ void TBookEdit::PickBatch() {
           lines.FieldByName("Exp_date").setAsInteger(exp);
         });
       },
-      asInt(Header().FieldByName("Store_id")), item, false, asInt(l.FieldByName("Unit_id")), batchPrice,
+      sales::Int(Header().FieldByName("Store_id")), item, false, sales::Int(l.FieldByName("Unit_id")), batchPrice,
       l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
   // The booking keeps its own price whichever batch it takes.
-  if (money(l.FieldByName("Price")) != price) l.FieldByName("Price").setAsCurrency(price);
+  if (sales::Money(l.FieldByName("Price")) != price) l.FieldByName("Price").setAsCurrency(price);
 }
 
 // ---------------------------------------------------------------------------------------
 // Add and Convert
 
-void TBookEdit::AddBooking() {
-  db::Dataset& h = Header();
-  if (!h.Active()) return;
-  if (h.IsEmpty()) {
-    h.Append();
-    return;
-  }
-  if (h.State() == db::DatasetState::Insert || !HasLines(CurrentKey())) return;
-  h.Append();
-}
+void TBookEdit::AddBooking() { sales::AddAfterLines(*this); }
 
 void TBookEdit::ConvertToInvoice() {
   if (!HasDocument() || !HasLines(CurrentKey())) return;
@@ -458,7 +334,7 @@ void TBookEdit::Convert() {
   // From this screen the book id is the booking's number and the customer's month the
   // booking's date.
   const int invoice = sales::ConvertBookingToInvoice(k.Store_id, k.Trans_id, k.Trans_id,
-                                                     asInt(Header().FieldByName("Trans_date")),
+                                                     sales::Int(Header().FieldByName("Trans_date")),
                                                      {Fx2.GetItem(5), Fx.GetItem(15), Fx.GetItem(4)});
   OperationDone(ReplaceStr(Fx2.GetItem(1), "@", std::to_string(invoice), rfReplaceAll));
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/library/MsgHolder.h"
 #include "frame/documents/DocumentScreen.h"
+#include "sales/SalesDocParts.h"
 
 namespace ui {
 class Edit;
@@ -21,14 +22,12 @@ class TBookEdit : public TDocumentScreen {
   Tx60MsgHolder Fx2;  // the messages of Convert
 
   void AddBooking();      // Add: only from a booking with lines
-  void PickCustomer();    // the "..." of the customer
-  void CustomerCodeTyped();
   void ConvertToInvoice();  // "Convert to Inv": the question, then the conversion
   // The conversion of the current booking, as one event's work (after the question).
   void Convert();
   void ItemColumnSpace();   // Space in the item column: the picker, or a typed batch code
   void PickBatch();         // Space in the batch or expiry column
-  ui::Edit& CustomerCodeBox() const { return *edtCust_Code_; }
+  ui::Edit& CustomerCodeBox() const { return customer_.Code(); }
 
  protected:
   void OpenLookups() override;
@@ -44,8 +43,7 @@ class TBookEdit : public TDocumentScreen {
  private:
   bool linesLocked() const;
   std::unique_ptr<db::Dataset> stores_, comms_;
-  ui::Edit* edtCust_Code_ = nullptr;
-  ui::Label* lblCustName_ = nullptr;
+  sales::TCustomerBox customer_;
 };
 
 // The action "BookEdit", the screen key "Book_Edit" and its titles.

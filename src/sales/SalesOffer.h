@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "frame/documents/DocumentScreen.h"
+#include "sales/SalesDocParts.h"
 
 namespace ui {
 class Edit;
@@ -18,9 +19,7 @@ class TOfferEdit : public TDocumentScreen {
   ~TOfferEdit() override;
 
   void AddOffer();       // Add: only from an offer with lines
-  void PickCustomer();   // the "..." of the customer
-  void CustomerCodeTyped();
-  ui::Edit& CustomerCodeBox() const { return *edtCust_Code_; }
+  ui::Edit& CustomerCodeBox() const { return customer_.Code(); }
 
  protected:
   void OpenLookups() override;
@@ -36,8 +35,7 @@ class TOfferEdit : public TDocumentScreen {
   std::unique_ptr<db::Dataset> stores_, comms_;
   std::shared_ptr<bool> headerGuard_;
   bool deletingLine_ = false;
-  ui::Edit* edtCust_Code_ = nullptr;
-  ui::Label* lblCustName_ = nullptr;
+  sales::TCustomerBox customer_;
 };
 
 // The action "OfferEdit", the screen key "Offer_Edit" and its titles.

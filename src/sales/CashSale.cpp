@@ -26,6 +26,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/LookupCombo.h"
 #include "platform/ui/controls/Panel.h"
@@ -136,6 +137,10 @@ TSalesCashInvoice::TSalesCashInvoice() : TDocumentScreen(SalesCashInvoiceDecl())
   SetLinePicker("UnitName", [this, later] {
     if (!paid()) sales::PickLineUnit(*this, later);
   });
+  for (const char* col : {"Batch_id", "Exp_datestr"})
+    SetLinePicker(col, [this, later] {
+      if (!paid() && !IsDeleted() && !IsPosted()) sales::PickLineBatch(*this, later, true);
+    });
   lineGuard_ = sales::BindOneDiscountLines(*this, {});
   headerGuard_ = sales::BindHeaderDiscount(*this, false, [this] { deriveNet(Header()); });
 
@@ -299,6 +304,8 @@ void TSalesCashInvoice::RecomputeTotals(db::Dataset& h) {
 // Buttons
 
 void TSalesCashInvoice::DocumentChanged() {
+  // The store of an invoice with lines stays.
+  if (auto* store = dynamic_cast<ui::Edit*>(findComponent("xStore_id"))) store->ReadOnly = HasDocument() && HasLines(CurrentKey());
   const bool locked = paid() || (HasDocument() && sales::Int(Header().FieldByName("Serial_id")) > 0);
   if (locked) {
     LineBar().Enabled = false;

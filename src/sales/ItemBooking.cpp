@@ -284,32 +284,8 @@ void TBookEdit::ItemColumnSpace() {
 }
 
 void TBookEdit::PickBatch() {
-  db::Dataset& l = Lines();
-  const TAppSetupDataRec* s = setup();
-  if (!s || !s->UseExpireDate || !l.Active() || (l.IsEmpty() && !l.IsEditing()) || linesLocked()) return;
-  const std::string item = l.FieldByName("Item_id").AsString();
-  if (item.empty() || sales::SessionDb().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {item}).size() == 0)
-    return;
-  if (!l.IsEditing()) l.Edit();
-  const Currency price = sales::Money(l.FieldByName("Price"));
-  Currency batchPrice;
-  auto later = Later(*this);
-  SelectItemStockBatchD(
-      [later](TUniFormSelectItemStock& picker, int result) {
-        if (result != ui::mrOk) return;
-        const int batch = picker.SelBatch_id, exp = picker.SelExp_date, unit = picker.SelUnit_id;
-        later([=](TDocumentScreen& f) {
-          db::Dataset& lines = f.Lines();
-          if (!lines.IsEditing()) lines.Edit();
-          if (unit > 0) lines.FieldByName("Unit_id").setAsInteger(unit);
-          lines.FieldByName("Batch_id").setAsInteger(batch);
-          lines.FieldByName("Exp_date").setAsInteger(exp);
-        });
-      },
-      sales::Int(Header().FieldByName("Store_id")), item, false, sales::Int(l.FieldByName("Unit_id")), batchPrice,
-      l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
   // The booking keeps its own price whichever batch it takes.
-  if (sales::Money(l.FieldByName("Price")) != price) l.FieldByName("Price").setAsCurrency(price);
+  if (!linesLocked()) sales::PickLineBatch(*this, Later(*this), false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -329,7 +305,7 @@ void TBookEdit::ConvertToInvoice() {
 
 void TBookEdit::Convert() {
   if (!HasDocument()) return;
-  if (Header().IsEditing()) Header().Cancel();
+  if (Header().IsEditing()) Header().Post();
   const TDocumentKey k = CurrentKey();
   // From this screen the book id is the booking's number and the customer's month the
   // booking's date.

@@ -11,7 +11,11 @@
 #include "frame/documents/DocumentScreen.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "platform/ui/MessageBox.h"
 #include "sales/SalesInvoice.h"
+#include "stock/BatchPicker.h"
 
 namespace sales {
 
@@ -164,6 +168,36 @@ void PickLineUnit(TDocumentScreen& s, TLater later) {
       lines.FieldByName("Price").setAsCurrency(r && !r.empty() ? money(r.rows[0][0]) : Currency{});
     });
   });
+}
+
+void PickLineBatch(TDocumentScreen& s, TLater later, bool TakePrice) {
+  db::Dataset& l = s.Lines();
+  const TUniMainModule* m = UniMainModule();
+  if (!m || !m->SetupData || !m->SetupData->UseExpireDate || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const auto dated = lookup("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {item});
+  if (item.empty() || !dated || dated.empty()) return;
+  if (!l.IsEditing()) l.Edit();
+  const Currency price = money(l.FieldByName("Price"));
+  Currency batchPrice;
+  SelectItemStockBatchD(
+      [later, TakePrice](TUniFormSelectItemStock& picker, int result) {
+        if (result != ui::mrOk) return;
+        const int batch = picker.SelBatch_id, exp = picker.SelExp_date, unit = picker.SelUnit_id;
+        const Currency chosenPrice = picker.SelPrice;
+        later([=](TDocumentScreen& f) {
+          db::Dataset& lines = f.Lines();
+          if (!lines.IsEditing()) lines.Edit();
+          if (unit > 0) lines.FieldByName("Unit_id").setAsInteger(unit);
+          lines.FieldByName("Batch_id").setAsInteger(batch);
+          lines.FieldByName("Exp_date").setAsInteger(exp);
+          if (TakePrice && chosenPrice > Currency{}) lines.FieldByName("Price").setAsCurrency(chosenPrice);
+        });
+      },
+      asInt(s.Header().FieldByName("Store_id")), item, false, asInt(l.FieldByName("Unit_id")), batchPrice,
+      l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
+  const Currency kept = TakePrice && batchPrice > Currency{} ? batchPrice : price;
+  if (money(l.FieldByName("Price")) != kept) l.FieldByName("Price").setAsCurrency(kept);
 }
 
 }  // namespace sales

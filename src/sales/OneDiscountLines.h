@@ -37,5 +37,10 @@ void PickLineItem(TDocumentScreen& screen, TLater later);
 // Space in the unit column: the unit picker of the line's item; a chosen unit is written
 // with its price.
 void PickLineUnit(TDocumentScreen& screen, TLater later);
+// Space in the batch or expiry column (batches in use, an item that uses them): the item's
+// batches with stock in the header's store; one is written at once, several open the batch
+// picker, whose choice writes the base unit, batch and expiry. With TakePrice the line
+// takes the batch's price when it has one; otherwise its price stays.
+void PickLineBatch(TDocumentScreen& screen, TLater later, bool TakePrice);
 
 }  // namespace sales

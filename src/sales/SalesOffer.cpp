@@ -47,6 +47,7 @@ TDocumentDecl OfferDecl() {
   s.Messages.ConfirmDelete = 12;
   s.Messages.GotoPrompt = 112;
   s.Messages.BadDate = 2;
+  s.OtherDateFields = {"Valid_end"};
   s.LineItemField.clear();  // an offer moves no stock
   s.PrintName = "PrintRep441";
   return s;

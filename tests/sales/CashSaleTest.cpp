@@ -159,6 +159,17 @@ TEST_P(CashSalePostings, NegativeExtraCostIsNoneInTheNetAndTheLedger) {
   EXPECT_EQ(custDebits(), C("100"));
 }
 
+TEST_P(CashSalePostings, ALinelessInvoiceLeavesTheLedgerAsItWasOnClose) {
+  TSalesCashInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, "Extra_cost", C("5"))) << one->lastMessage();
+  EXPECT_EQ(custDebits(), C("5"));
+  ASSERT_TRUE(one->event([&] { f->Close(); }));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a"), 0);
+  EXPECT_EQ(custDebits(), Currency{});
+  EXPECT_EQ(money("SELECT Debits FROM Customers WHERE Cust_id = 0"), Currency{});
+}
+
 TEST_P(CashSalePostings, ChecksRefuseWithTheirMessagesAndWriteNothing) {
   one->settings->UseExpireDate = true;
   seed->exec("UPDATE Customers SET Class_id = 0");

@@ -142,6 +142,15 @@ TEST_P(BookingReservations, LinesReserveGiveBackAndRefuseWithoutATrace) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Deleted = 0"), 0);
 }
 
+TEST_P(BookingReservations, TheStoreOfABookingWithLinesStays) {
+  TBookEdit* f = booking("1");
+  ASSERT_NE(f, nullptr);
+  const std::string before = seed->everything();
+  EXPECT_FALSE(header(*f, [](db::Dataset& h) { h.FieldByName("Store_id").setAsInteger(2); }));
+  EXPECT_EQ(seed->everything(), before);
+  EXPECT_EQ(batch7().book, C("10"));
+}
+
 TEST_P(BookingReservations, BatchesAndBatchCodes) {
   one->settings->UseExpireDate = true;
   seed->exec("UPDATE Items SET Use_date = 1");

@@ -55,11 +55,6 @@ TDocumentDecl SalesCashInvoiceDecl() {
   return s;
 }
 
-const TAppSetupDataRec* setup() {
-  const TUniMainModule* m = UniMainModule();
-  return m && m->SetupData ? m->SetupData.get() : nullptr;
-}
-
 
 void execOrRaise(const std::string& sql, const db::Params& p) {
   auto r = sales::SessionDb().exec(sql, p);
@@ -76,7 +71,7 @@ TCashLedger& ledger() {
 }  // namespace
 
 int TSalesCashInvoice::CashCustomer() {
-  const TAppSetupDataRec* s = setup();
+  const TAppSetupDataRec* s = sales::Setup();
   return s ? s->CashCustomer : 0;
 }
 
@@ -123,7 +118,7 @@ TSalesCashInvoice::TSalesCashInvoice() : TDocumentScreen(SalesCashInvoiceDecl())
 
   db::Dataset& l = Lines();
   sales::AddLineDisplay(l, false);
-  const TAppSetupDataRec* s = setup();
+  const TAppSetupDataRec* s = sales::Setup();
   const bool batches = s && s->UseExpireDate;
   sales::AddLineColumns(*this, batches,
                         {{"التشغيلة", "Batch"}, {"الخصم", "Discount"}, {"النسبة", "Percent"}, {"الإجمالي", "Total"}});
@@ -243,7 +238,7 @@ void TSalesCashInvoice::CheckHeader(db::Dataset& h) {
 void TSalesCashInvoice::CheckLine(db::Dataset& l) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  const TAppSetupDataRec* s = setup();
+  const TAppSetupDataRec* s = sales::Setup();
   if (s && s->UseExpireDate &&
       sales::SessionDb().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
               .size() > 0 &&

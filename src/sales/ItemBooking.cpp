@@ -58,11 +58,6 @@ TDocumentDecl BookingDecl() {
   return s;
 }
 
-const TAppSetupDataRec* setup() {
-  const TUniMainModule* m = UniMainModule();
-  return m && m->SetupData ? m->SetupData.get() : nullptr;
-}
-
 
 }  // namespace
 
@@ -114,7 +109,7 @@ TBookEdit::TBookEdit() : TDocumentScreen(BookingDecl()), Fx2("Fx2", "BookEdit") 
 
   db::Dataset& l = Lines();
   sales::AddLineDisplay(l, true);
-  const TAppSetupDataRec* s = setup();
+  const TAppSetupDataRec* s = sales::Setup();
   const bool batches = s && s->UseExpireDate;
   sales::AddLineColumns(*this, batches,
                         {{"رقم التشغيلة", "Batch no."}, {"الخصم", "Disc.A"}, {"الخصم %", "Disc.%"}, {"الصافي", "Net"}});
@@ -220,7 +215,7 @@ void TBookEdit::CheckHeader(db::Dataset& h) {
 void TBookEdit::CheckLine(db::Dataset& l) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  const TAppSetupDataRec* s = setup();
+  const TAppSetupDataRec* s = sales::Setup();
   if (s && s->UseExpireDate &&
       sales::SessionDb().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
               .size() > 0 &&

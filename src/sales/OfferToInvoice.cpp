@@ -9,17 +9,9 @@
 #include "foundation/routines/Messages.h"
 #include "platform/db/Connection.h"
 #include "sales/SaleFromSource.h"
+#include "sales/SalesDocParts.h"
 
 namespace {
-
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
-int asInt(const db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.AsInteger()); }
-
-db::QueryResult queryOrRaise(db::Connection& c, const std::string& sql, const db::Params& p) {
-  auto r = c.query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
-  return r;
-}
 
 struct TOfferLine {
   std::string Item_id;
@@ -27,21 +19,20 @@ struct TOfferLine {
   Currency Qty, Unit_qty, Price, Disc_a, Disc_b, Need;
 };
 
-std::vector<TOfferLine> offerLines(db::Connection& c, int store, int id) {
-  const auto r = queryOrRaise(c,
-                              "SELECT Item_id, Unit_id, Qty, Unit_qty, Price, Disc_a, Disc_b FROM Offers_b WHERE "
+std::vector<TOfferLine> offerLines(int store, int id) {
+  const auto r = sales::QueryOrRaise("SELECT Item_id, Unit_id, Qty, Unit_qty, Price, Disc_a, Disc_b FROM Offers_b WHERE "
                               "Store_id = ? AND Trans_id = ? ORDER BY Row_id",
                               {store, id});
   std::vector<TOfferLine> out;
   for (const auto& row : r.rows) {
     TOfferLine l;
     l.Item_id = row[0].AsString();
-    l.Unit_id = asInt(row[1]);
-    l.Qty = money(row[2]);
-    l.Unit_qty = money(row[3]);
-    l.Price = money(row[4]);
-    l.Disc_a = money(row[5]);
-    l.Disc_b = money(row[6]);
+    l.Unit_id = sales::Int(row[1]);
+    l.Qty = sales::Money(row[2]);
+    l.Unit_qty = sales::Money(row[3]);
+    l.Price = sales::Money(row[4]);
+    l.Disc_a = sales::Money(row[5]);
+    l.Disc_b = sales::Money(row[6]);
     l.Need = l.Qty.mul(l.Unit_qty, db::Rounding::HalfEven);
     out.push_back(std::move(l));
   }
@@ -49,14 +40,14 @@ std::vector<TOfferLine> offerLines(db::Connection& c, int store, int id) {
 }
 
 // Whether the store's batches hold each item's summed need.
-bool stockSuffices(db::Connection& c, int store, const std::vector<TOfferLine>& lines) {
+bool stockSuffices(int store, const std::vector<TOfferLine>& lines) {
   std::map<std::string, Currency> need;
   for (const auto& l : lines) need[l.Item_id] += l.Need;
   for (const auto& [item, qty] : need) {
     if (qty <= Currency{}) continue;
-    const auto r = queryOrRaise(c, "SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = ?",
+    const auto r = sales::QueryOrRaise("SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = ?",
                                 {store, item});
-    if (money(r.scalar()) < qty) return false;
+    if (sales::Money(r.scalar()) < qty) return false;
   }
   return true;
 }
@@ -64,26 +55,25 @@ bool stockSuffices(db::Connection& c, int store, const std::vector<TOfferLine>& 
 }  // namespace
 
 bool OfferStockSuffices(int Store_id, int Trans_id) {
-  db::Connection& c = sales::ConversionUnit();
-  return stockSuffices(c, Store_id, offerLines(c, Store_id, Trans_id));
+  return stockSuffices(Store_id, offerLines(Store_id, Trans_id));
 }
 
 int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOfferToInvoiceTexts& texts) {
   db::Connection& c = sales::ConversionUnit();
   TTStock* stock = SessionStock();
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
-  const std::vector<TOfferLine> lines = offerLines(c, Store_id, Trans_id);
+  const std::vector<TOfferLine> lines = offerLines(Store_id, Trans_id);
 
   // Every batch of the offer's items is locked in the fixed order before anything is read
   // for the check or moved.
   std::vector<TTStock::TRowKey> keys;
   for (const auto& l : lines) {
-    const auto b = queryOrRaise(c, "SELECT Batch_id, Exp_date FROM Items_stock WHERE Store_id = ? AND Item_id = ?",
+    const auto b = sales::QueryOrRaise("SELECT Batch_id, Exp_date FROM Items_stock WHERE Store_id = ? AND Item_id = ?",
                                 {Store_id, l.Item_id});
-    for (const auto& row : b.rows) keys.push_back({Store_id, l.Item_id, asInt(row[0]), asInt(row[1])});
+    for (const auto& row : b.rows) keys.push_back({Store_id, l.Item_id, sales::Int(row[0]), sales::Int(row[1])});
   }
   if (!stock->LockStockRows(keys)) RaiseError(stock->ErrorMessage());
-  if (!stockSuffices(c, Store_id, lines)) RaiseError(texts.NotEnough);
+  if (!stockSuffices(Store_id, lines)) RaiseError(texts.NotEnough);
   if (sales::BookIdUsed(Book_Id)) RaiseError(texts.RepeatedBook);
 
   sales::TSaleHeader h;
@@ -101,18 +91,17 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
   if (taken.affected != 1) RaiseError(texts.NoLongerOpen);
   auto linesPosted = c.exec("UPDATE Offers_b SET Posted = -1 WHERE Store_id = ? AND Trans_id = ?", {Store_id, Trans_id});
   if (!linesPosted) RaiseError(linesPosted.error);
-  const auto o = queryOrRaise(c,
-                              "SELECT Cust_id, Comm_id, Items_cost, Disc_a, Disc_b, Extra_cost, Net_cost FROM "
+  const auto o = sales::QueryOrRaise("SELECT Cust_id, Comm_id, Items_cost, Disc_a, Disc_b, Extra_cost, Net_cost FROM "
                               "Offers_a WHERE Store_id = ? AND Trans_id = ?",
                               {Store_id, Trans_id});
   const auto& row = o.rows.at(0);
-  h.Cust_id = asInt(row[0]);
-  h.Comm_id = asInt(row[1]);
-  h.Items_cost = money(row[2]);
-  h.Disc_a = money(row[3]);
-  h.Disc_b = money(row[4]);
-  h.Extra_cost = money(row[5]);
-  h.Net_cost = money(row[6]);
+  h.Cust_id = sales::Int(row[0]);
+  h.Comm_id = sales::Int(row[1]);
+  h.Items_cost = sales::Money(row[2]);
+  h.Disc_a = sales::Money(row[3]);
+  h.Disc_b = sales::Money(row[4]);
+  h.Extra_cost = sales::Money(row[5]);
+  h.Net_cost = sales::Money(row[6]);
   sales::InsertSaleHeader(h);
 
   const std::string store = std::to_string(Store_id);
@@ -120,13 +109,12 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
   for (const auto& l : lines) {
     Currency need = l.Need;
     if (need <= Currency{}) continue;
-    const auto batches = queryOrRaise(c,
-                                      "SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Store_id = ? "
+    const auto batches = sales::QueryOrRaise("SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Store_id = ? "
                                       "AND Item_id = ? AND Qty_in > Qty_out ORDER BY Exp_date, Batch_id",
                                       {Store_id, l.Item_id});
     for (const auto& b : batches.rows) {
       if (need <= Currency{}) break;
-      const Currency available = money(b[2]);
+      const Currency available = sales::Money(b[2]);
       const Currency take = need > available ? available : need;
       sales::TSaleLine s;
       s.Row_id = ++nextRow;
@@ -138,8 +126,8 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
       s.Price = l.Price;
       s.Disc_a = l.Disc_a;
       s.Disc_b = l.Disc_b;
-      s.Batch_id = asInt(b[0]);
-      s.Exp_date = asInt(b[1]);
+      s.Batch_id = sales::Int(b[0]);
+      s.Exp_date = sales::Int(b[1]);
       if (!stock->DoOuTfrxomStock(store, l.Item_id, s.Batch_id, s.Exp_date, l.Unit_id, l.Unit_qty, take))
         RaiseError(stock->ErrorMessage());
       sales::InsertSaleLine(h, s);

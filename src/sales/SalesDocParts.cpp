@@ -5,6 +5,7 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
 #include "frame/data/ComboFillers.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentScreen.h"
@@ -38,6 +39,12 @@ db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p) {
 Currency Money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
 Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 int Int(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+int Int(const db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.AsInteger()); }
+
+const TAppSetupDataRec* Setup() {
+  const TUniMainModule* m = UniMainModule();
+  return m && m->SetupData ? m->SetupData.get() : nullptr;
+}
 
 void OpenStoreAndRepCombos(TDocumentScreen& s, std::unique_ptr<db::Dataset>& stores, std::unique_ptr<db::Dataset>& comms) {
   const TUniMainModule* m = UniMainModule();

@@ -10,6 +10,7 @@
 #include "platform/db/Value.h"
 #include "platform/ui/Component.h"
 
+class TAppSetupDataRec;
 class TDocumentScreen;
 namespace db {
 class Connection;
@@ -30,6 +31,9 @@ db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p);
 Currency Money(const db::Field& f);
 Currency Money(const db::Value& v);
 int Int(const db::Field& f);
+int Int(const db::Value& v);
+// The session's settings record (null before the database is open).
+const TAppSetupDataRec* Setup();
 
 // The store combo "xStoreName_" (the current store only) and the representative combo
 // "xComm_id_" (active ones) of the screen, bound to Store_id and Comm_id.

@@ -39,15 +39,35 @@ std::vector<TOfferLine> offerLines(int store, int id) {
   return out;
 }
 
-// Whether the store's batches hold each item's summed need.
-bool stockSuffices(int store, const std::vector<TOfferLine>& lines) {
+// The store's batches of the offer's items with what each still holds, the earliest
+// expiry first: one read for the check, the row locks and the walk.
+struct TBatch {
+  int Batch_id = 0, Exp_date = 0;
+  Currency Available;
+};
+using TBatches = std::map<std::string, std::vector<TBatch>>;
+
+TBatches offerBatches(int store, int id) {
+  const auto r = sales::QueryOrRaise(
+      "SELECT Item_id, Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Store_id = ? AND Item_id IN "
+      "(SELECT Item_id FROM Offers_b WHERE Store_id = ? AND Trans_id = ?) ORDER BY Item_id, Exp_date, Batch_id",
+      {store, store, id});
+  TBatches out;
+  for (const auto& row : r.rows)
+    out[row[0].AsString()].push_back({sales::Int(row[1]), sales::Int(row[2]), sales::Money(row[3])});
+  return out;
+}
+
+// Whether the batches hold each item's summed need.
+bool stockSuffices(const TBatches& batches, const std::vector<TOfferLine>& lines) {
   std::map<std::string, Currency> need;
   for (const auto& l : lines) need[l.Item_id] += l.Need;
   for (const auto& [item, qty] : need) {
     if (qty <= Currency{}) continue;
-    const auto r = sales::QueryOrRaise("SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = ?",
-                                {store, item});
-    if (sales::Money(r.scalar()) < qty) return false;
+    Currency held;
+    if (auto it = batches.find(item); it != batches.end())
+      for (const TBatch& b : it->second) held += b.Available;
+    if (held < qty) return false;
   }
   return true;
 }
@@ -55,7 +75,7 @@ bool stockSuffices(int store, const std::vector<TOfferLine>& lines) {
 }  // namespace
 
 bool OfferStockSuffices(int Store_id, int Trans_id) {
-  return stockSuffices(Store_id, offerLines(Store_id, Trans_id));
+  return stockSuffices(offerBatches(Store_id, Trans_id), offerLines(Store_id, Trans_id));
 }
 
 int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOfferToInvoiceTexts& texts) {
@@ -64,16 +84,14 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
   const std::vector<TOfferLine> lines = offerLines(Store_id, Trans_id);
 
-  // Every batch of the offer's items is locked in the fixed order before anything is read
-  // for the check or moved.
+  // Every batch of the offer's items is locked in the fixed order, then read again for the
+  // check and the walk.
   std::vector<TTStock::TRowKey> keys;
-  for (const auto& l : lines) {
-    const auto b = sales::QueryOrRaise("SELECT Batch_id, Exp_date FROM Items_stock WHERE Store_id = ? AND Item_id = ?",
-                                {Store_id, l.Item_id});
-    for (const auto& row : b.rows) keys.push_back({Store_id, l.Item_id, sales::Int(row[0]), sales::Int(row[1])});
-  }
+  for (const auto& [item, batches] : offerBatches(Store_id, Trans_id))
+    for (const TBatch& b : batches) keys.push_back({Store_id, item, b.Batch_id, b.Exp_date});
   if (!stock->LockStockRows(keys)) RaiseError(stock->ErrorMessage());
-  if (!stockSuffices(Store_id, lines)) RaiseError(texts.NotEnough);
+  TBatches batches = offerBatches(Store_id, Trans_id);
+  if (!stockSuffices(batches, lines)) RaiseError(texts.NotEnough);
   if (sales::BookIdUsed(Book_Id)) RaiseError(texts.RepeatedBook);
 
   sales::TSaleHeader h;
@@ -109,12 +127,10 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
   for (const auto& l : lines) {
     Currency need = l.Need;
     if (need <= Currency{}) continue;
-    const auto batches = sales::QueryOrRaise("SELECT Batch_id, Exp_date, Qty_in - Qty_out FROM Items_stock WHERE Store_id = ? "
-                                      "AND Item_id = ? AND Qty_in > Qty_out ORDER BY Exp_date, Batch_id",
-                                      {Store_id, l.Item_id});
-    for (const auto& b : batches.rows) {
+    for (TBatch& b : batches[l.Item_id]) {
       if (need <= Currency{}) break;
-      const Currency available = sales::Money(b[2]);
+      if (b.Available <= Currency{}) continue;
+      const Currency available = b.Available;
       const Currency take = need > available ? available : need;
       sales::TSaleLine s;
       s.Row_id = ++nextRow;
@@ -126,11 +142,12 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
       s.Price = l.Price;
       s.Disc_a = l.Disc_a;
       s.Disc_b = l.Disc_b;
-      s.Batch_id = sales::Int(b[0]);
-      s.Exp_date = sales::Int(b[1]);
+      s.Batch_id = b.Batch_id;
+      s.Exp_date = b.Exp_date;
       if (!stock->DoOuTfrxomStock(store, l.Item_id, s.Batch_id, s.Exp_date, l.Unit_id, l.Unit_qty, take))
         RaiseError(stock->ErrorMessage());
       sales::InsertSaleLine(h, s);
+      b.Available -= take;
       need -= take;
     }
     if (!stock->DoUpdateItemLedger(store, l.Item_id, IntDateYear(h.Trans_date), h.Trans_date / 100 % 100, Currency{},

@@ -45,6 +45,7 @@
 #include "reports/registry/ReportsRegistry.h"
 #include "sales/CustPay.h"
 #include "sales/CustVoucherRegistration.h"
+#include "sales/SalesDocsRegistration.h"
 #include "sales/SalesDueLists.h"
 #include "sales/SalesInvoice.h"
 #include "sales/SalesReject.h"
@@ -117,6 +118,7 @@ void RegisterScreens() {
   RegisterSalesInvoice();
   RegisterSalesDueLists();
   RegisterSalesReject();
+  RegisterSalesDocuments();
   RegisterCustVouchers();
   RegisterVendorOutlay();
   // The point of sale.

@@ -40,6 +40,8 @@ bool ShowSalesCustomerPicker(std::function<void(int Cust_id)> answer);
 // then Space on a unit column does nothing.
 using TSalesUnitPicker = std::function<void(const std::string& Item_id, std::function<void(int Unit_id)> answer)>;
 void SetSalesUnitPicker(TSalesUnitPicker picker);
+// Opens the installed unit picker; false (and nothing opens) while none is installed.
+bool ShowSalesUnitPicker(const std::string& Item_id, std::function<void(int Unit_id)> answer);
 
 class TSalesInvoice : public TDocumentScreen {
  public:

@@ -22,6 +22,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
+#include "sales/SaleLines.h"
 #include "sales/SalesInvoice.h"
 #include "stock/BatchPicker.h"
 
@@ -51,6 +52,11 @@ TSalesUnitPicker& salesUnitPicker() {
 }  // namespace
 
 void SetSalesUnitPicker(TSalesUnitPicker picker) { salesUnitPicker() = std::move(picker); }
+bool ShowSalesUnitPicker(const std::string& Item_id, std::function<void(int Unit_id)> answer) {
+  if (!salesUnitPicker()) return false;
+  salesUnitPicker()(Item_id, std::move(answer));
+  return true;
+}
 
 void TSalesInvoice::buildGrid() {
   ui::DBGrid& g = Grid();
@@ -438,26 +444,11 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
 }
 
 Currency TSalesInvoice::purchaseCost(db::Dataset& l) const {
-  const std::string item = l.FieldByName("Item_id").AsString();
-  const int unit = asInt(l.FieldByName("Unit_id"));
-  const auto b = lookup("SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?",
-                        {item, unit, asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date"))});
-  if (b && !b.empty() && !b.rows[0][0].isNull()) return money(b.rows[0][0]);
-  const auto u = lookup("SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
-  return u && !u.empty() ? money(u.rows[0][0]) : Currency{};
+  return sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), asInt(l.FieldByName("Unit_id")),
+                                 asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date")));
 }
 
-void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) {
-  const bool old = p == TPosting::TakeBack;
-  const Currency base = AmountFor(l.FieldByName("Qty_out"), p);
-  const Currency q = old ? -base : base;
-  if (q.isZero()) return;
-  OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), AmountFor(l.FieldByName("Unit_qty"), p), q,
-                     old);
-  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
-                             Currency{}, q, old);
-}
+void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineStock(l, p == TPosting::TakeBack); }
 
 void TSalesInvoice::askPriceFix() {
   const db::Dataset& l = Lines();

@@ -1,5 +1,6 @@
 #include "webshop/CartPayment.h"
 
+#include "frame/security/PrintRegistry.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/LetterCode.h"
 #include "foundation/routines/Dates.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Memo.h"
 #include "platform/ui/controls/Panel.h"
-#include "webshop/BookingPrint.h"
 #include "webshop/OrderMail.h"
 #include "webshop/OrderPlacement.h"
 #include "webshop/ShopControls.h"
@@ -121,7 +121,7 @@ void TCartPayment::btnCartClick() {
 
 void TCartPayment::btnPrintClick() {
   // Before an order the page asks for booking 0 of the customer's store, which prints nothing.
-  PrintWebBooking(BookingNumber > 0 ? BookingStore : webshop::ShopStoreId(), BookingNumber);
+  CallPrint("PrintWebBooking", {BookingNumber > 0 ? BookingStore : webshop::ShopStoreId(), BookingNumber});
 }
 
 void ShowCartPayment() {

@@ -8,7 +8,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "reports/kit/ReportKit.h"
-#include "webshop/BookingPrint.h"
+#include "frame/security/PrintRegistry.h"
+#include "reports/prints/DocumentPrints.h"
 #include "webshop/DeliveryBoard.h"
 #include "webshop/WebShopScreens.h"
 
@@ -23,6 +24,7 @@ void Bookings(ReportSession& s) {
   if (written) return;
   written = true;
   RegisterWebShop();
+  RegisterDocumentPrints();
   db::Connection& c = *s.module().Conn->Db();
   for (const char* sql : {
            "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, ISWebSite, "
@@ -45,16 +47,17 @@ TEST(WebShopPrints, TheWebBookingInBothLanguages) {
   for (bool arabic : {false, true}) {
     ReportSession s({.arabic = arabic});
     Bookings(s);
-    const ReportRun run = reportkit::RunPrint(s, [] { PrintWebBooking(1, 901); });
+    // The page's Print runs the booking print of the registry.
+    const ReportRun run = reportkit::RunPrint(s, [] { CallPrint("PrintWebBooking", {1, 901}); });
     ASSERT_TRUE(run.shown()) << arabic;
-    EXPECT_TRUE(Has(run, arabic ? "حجز الموقع" : "Web booking")) << run.text;
+    EXPECT_TRUE(Has(run, arabic ? "سند حجز أصناف" : "Items booking details")) << run.text;
     EXPECT_TRUE(Has(run, "901")) << run.text;
     // (pdftotext splits the Arabic lam-alef ligature: the names are checked without it.)
     EXPECT_TRUE(Has(run, arabic ? "صيدلية" : "Al Amal Pharmacy")) << run.text;
     EXPECT_TRUE(Has(run, arabic ? "بنادول" : "Panadol 500")) << run.text;
     EXPECT_FALSE(Has(run, arabic ? "فيتامين" : "Vitamin C")) << "another booking's line";
     // A booking that is not there prints nothing.
-    EXPECT_FALSE(reportkit::RunPrint(s, [] { PrintWebBooking(1, 0); }).shown());
+    EXPECT_FALSE(reportkit::RunPrint(s, [] { CallPrint("PrintWebBooking", {1, 0}); }).shown());
   }
 }
 

@@ -51,7 +51,8 @@ bool TTStock::bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& 
   TStockCall call(*this);
   if (!call.begun()) return false;
   // Booking numbers run over all stores.
-  if (!c.lockNextKey("Trans_a", "9")) return fail();
+  // Keyed as the booking screen draws its numbers, so the two never take the same one.
+  if (!c.lockNextKey("Trans_a", "Trans_id#9")) return fail();
   const auto next = c.query("SELECT COALESCE(MAX(Trans_id), 0) + 1 FROM Trans_a WHERE Trans_type = 9");
   if (!next) return fail();
   number = static_cast<int>(next.scalar().AsInteger());

@@ -61,6 +61,7 @@ std::vector<TMainPanel> buildPanels() {
                {
                    {"btnSalesNotPaid", "الفواتير الغير مدفوعة", "Not paied Invoices", "SelectNotPaiedSalesInvoice"},
                    {"btnSalesInvoice", "فواتير ", "Invoices", "SalesInvoice"},
+                   {"btnSalesCashInvoice", "فواتير نقدية", "Cash invoices", "SalesCashInvoice"},
                    {"btnSalesPost2", "تحويل حجز لفاتورة", "Booking to invoice", "SalesPost2"},
                    {"btnBookEdit", "حجز أصناف", "Booking", "BookEdit"},
                    {"btnDeliveryList", "قائمة التسليم للعملاء", "Delivery list", "BookCustomersDeliveryList"},

@@ -11,6 +11,7 @@
 void PrintRep422(const db::Params& Keys);  // sales invoice
 void PrintRep450(const db::Params& Keys);  // sales return
 void PrintRep441(const db::Params& Keys);  // sales offer
+void PrintWebBooking(const db::Params& Keys);  // item booking (template 442_1)
 void PrintRep420(const db::Params& Keys);  // purchase order
 void PrintRep467(const db::Params& Keys);  // lacking-items list
 void PrintRep462(const db::Params& Keys);  // purchase price request, with the vendors asked

@@ -10,6 +10,7 @@ void RegisterDocumentPrints() {
   RegisterPrint("PrintRep421", PrintRep421);
   RegisterPrint("PrintOutlayReceipt", PrintOutlayReceipt);
   RegisterPrint("PrintRep441", PrintRep441);
+  RegisterPrint("PrintWebBooking", PrintWebBooking);
   RegisterPrint("PrintRep420", PrintRep420);
   RegisterPrint("PrintRep467", PrintRep467);
   RegisterPrint("PrintRep437", PrintRep437);

@@ -1,16 +1,14 @@
-#include "webshop/BookingPrint.h"
-
-#include "foundation/ado/Tx11AdoConnection.h"
-#include "foundation/session/SecUserInfo.h"
-#include "platform/db/Connection.h"
+// The item booking print (template 442_1), from the booking screen and the web shop's
+// payment screen, by the booking's store and number.
+#include "foundation/routines/Messages.h"
 #include "platform/db/Dataset.h"
+#include "reports/prints/DocumentPrints.h"
 #include "reports/prints/PrintRun.h"
-#include "webshop/ShopSession.h"
 
 namespace {
 
-constexpr const char* kHeader =
-    "Select Trans_a.*, Customers.Cust_Code, Customers.Cust_name, Customers.Cust_nameE, Commissary.Comm_name, "
+const char* kBookingHeader =
+    "Select Trans_a.*, Customers.Cust_name, Customers.Cust_nameE, Customers.Cust_Code, Commissary.Comm_name, "
     "secUsers.User_name, Stores.Store_name, Stores.Store_nameE "
     "From (((Trans_a Left Join Customers On Trans_a.Cust_id = Customers.Cust_id) "
     "Left Join Commissary On Trans_a.Comm_id = Commissary.Comm_id) "
@@ -18,7 +16,7 @@ constexpr const char* kHeader =
     "Left Join Stores On Trans_a.Store_id = Stores.Store_id "
     "Where (Trans_a.Trans_type = 9) And (Trans_a.Trans_id = ?) And (Trans_a.Store_id = ?)";
 
-constexpr const char* kLines =
+const char* kBookingLines =
     "Select Trans_b.*, (Trans_b.Price - Coalesce(Trans_b.Disc_a, 0)) * Trans_b.Qty As Gross, "
     "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
     "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
@@ -27,17 +25,15 @@ constexpr const char* kLines =
 
 }  // namespace
 
-void PrintWebBooking(int Store_id, int Trans_id) {
+void PrintWebBooking(const db::Params& Keys) {
   TPrintRun p;
-  if (const TzSecUserInfo* customer = webshop::ShopCustomer()) {
-    auto owner = webshop::ShopConn().Db()->query(
-        "Select Cust_id From Trans_a Where Trans_type = 9 And Trans_id = ? And Store_id = ?", {Trans_id, Store_id});
-    if (!owner.ok || owner.rows.empty() || owner.rows[0][0].AsInteger() != customer->User_ID) return;
-  } else if (!p.Allowed("Rep442_1_Booking_Site", TPrintRight::Message)) {
-    return;
-  }
-  const db::Params keys{Trans_id, Store_id};
-  if (p.Open("db1", kHeader, keys).IsEmpty()) return;
-  p.Open("db2", kLines, keys);
+  if (!p.Allowed("Rep442_1_Booking_Site", TPrintRight::Message)) return;
+  const db::Params params{PrintKey(Keys, 1), PrintKey(Keys, 0)};
+  db::Dataset& h = p.Open("db1", kBookingHeader, params);
+  std::string store;
+  if (!h.Eof() && PrintKey(Keys, 0) != 0)
+    store = LangText(h.FieldByName("Store_name").AsString(), h.FieldByName("Store_nameE").AsString());
+  p.Variable("StoreName", store);
+  p.Open("db2", kBookingLines, params);
   p.Show("442_1");
 }

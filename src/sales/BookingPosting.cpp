@@ -1,0 +1,92 @@
+#include "sales/BookingPosting.h"
+
+#include <vector>
+
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "platform/db/Connection.h"
+#include "sales/SaleFromSource.h"
+#include "sales/SalesDocParts.h"
+
+namespace sales {
+
+bool PostBookingReservation(TTStock& stock, const TBookingReservation& r) {
+  if (r.Qty_out.isZero()) return true;
+  const std::string store = std::to_string(r.Store_id);
+  if (!stock.DoReserveStock(store, r.Item_id, r.Batch_id, r.Exp_date, r.Unit_id, r.Unit_qty, r.Qty_out)) return false;
+  return stock.DoUpdateItemLedger(store, r.Item_id, IntDateYear(r.Trans_date), r.Trans_date / 100 % 100, Currency{},
+                                  r.Qty_out);
+}
+
+int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int LedgerDate,
+                            const TBookingToInvoiceTexts& texts) {
+  db::Connection& c = ConversionUnit();
+  TTStock* stock = SessionStock();
+  if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
+  const auto lines = sales::QueryOrRaise("SELECT Row_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, "
+                                  "Disc_a, Disc_b FROM Trans_b WHERE Store_id = ? AND Trans_type = 9 AND Trans_id = ? "
+                                  "AND Deleted = 0 ORDER BY Row_id",
+                                  {Store_id, Trans_id});
+  std::vector<TTStock::TRowKey> keys;
+  for (const auto& l : lines.rows) keys.push_back({Store_id, l[1].AsString(), sales::Int(l[2]), sales::Int(l[3])});
+  if (!stock->LockStockRows(keys)) RaiseError(stock->ErrorMessage());
+
+  const auto b = sales::QueryOrRaise("SELECT Deleted, Posted, Cust_id, Comm_id, Items_cost, Disc_a, Disc_b, Extra_cost, "
+                              "Net_cost FROM Trans_a WHERE Store_id = ? AND Trans_type = 9 AND Trans_ID = ?",
+                              {Store_id, Trans_id});
+  if (b.empty()) RaiseError(texts.Deleted);
+  const auto& row = b.rows[0];
+  if (sales::Int(row[1]) != 0) RaiseError(texts.Posted);
+  if (sales::Int(row[0]) != 0) RaiseError(texts.Deleted);
+  if (BookIdUsed(Book_Id)) RaiseError(texts.RepeatedBook);
+
+  TSaleHeader h;
+  h.Store_id = Store_id;
+  h.Trans_id = DrawSaleNumber();
+  h.Book_Id = Book_Id;
+  h.Trans_date = TodayIntDate();
+  h.Serial_id = Trans_id;
+  h.Cust_id = sales::Int(row[2]);
+  h.Comm_id = sales::Int(row[3]);
+  h.Items_cost = sales::Money(row[4]);
+  h.Disc_a = sales::Money(row[5]);
+  h.Disc_b = sales::Money(row[6]);
+  h.Extra_cost = sales::Money(row[7]);
+  h.Net_cost = sales::Money(row[8]);
+  // Taken by one statement that requires it still open: of two conversions of one
+  // booking, the second finds it posted and writes nothing.
+  auto taken = c.exec("UPDATE Trans_a SET Posted = -1, Serial_id = ? WHERE Store_id = ? AND Trans_type = 9 AND "
+                      "Trans_ID = ? AND Deleted = 0 AND Posted = 0",
+                      {h.Trans_id, Store_id, Trans_id});
+  if (!taken) RaiseError(taken.error);
+  if (taken.affected != 1) RaiseError(texts.Posted);
+  InsertSaleHeader(h);
+
+  const std::string store = std::to_string(Store_id);
+  for (const auto& l : lines.rows) {
+    TSaleLine s;
+    s.Row_id = sales::Int(l[0]);
+    s.Item_id = l[1].AsString();
+    s.Batch_id = sales::Int(l[2]);
+    s.Exp_date = sales::Int(l[3]);
+    s.Unit_id = sales::Int(l[4]);
+    s.Unit_qty = sales::Money(l[5]);
+    s.Qty = sales::Money(l[6]);
+    s.Qty_out = sales::Money(l[7]);
+    s.Price = sales::Money(l[8]);
+    s.Disc_a = sales::Money(l[9]);
+    s.Disc_b = sales::Money(l[10]);
+    // The reservation given back, then the same quantity taken out of the same batch.
+    if (!stock->DoReserveStock(store, s.Item_id, s.Batch_id, s.Exp_date, s.Unit_id, s.Unit_qty, -s.Qty_out))
+      RaiseError(stock->ErrorMessage());
+    if (!stock->DoOuTfrxomStock(store, s.Item_id, s.Batch_id, s.Exp_date, s.Unit_id, s.Unit_qty, s.Qty_out))
+      RaiseError(stock->ErrorMessage());
+    InsertSaleLine(h, s);
+  }
+  DebitCustomer(h.Cust_id, LedgerDate, h.Net_cost);
+  return h.Trans_id;
+}
+
+}  // namespace sales

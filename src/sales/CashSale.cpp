@@ -1,0 +1,362 @@
+// The cash-customer sales invoice: declaration, controls, rules, checks, postings and Pay.
+#include "sales/CashSale.h"
+
+#include <string>
+
+#include "engines/ledger/CashLedger.h"
+#include "engines/stock/ItemChecks.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/DateInt.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/ComboFillers.h"
+#include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/Permissions.h"
+#include "frame/security/PrintRegistry.h"
+#include "frame/security/Registries.h"
+#include "frame/security/SecRecords.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/LookupCombo.h"
+#include "platform/ui/controls/Panel.h"
+#include "sales/OneDiscountLines.h"
+#include "sales/SaleLines.h"
+#include "sales/SalesDocParts.h"
+
+namespace {
+
+TDocumentDecl SalesCashInvoiceDecl() {
+  TDocumentDecl s;
+  s.FormName = "SalesCashInvoice";
+  s.Caption = {"فواتير المبيعات النقدية", "  Sales cash invoices"};
+  s.ScreenKey = "Sales_Cash_Invoice";
+  s.Type = 7;
+  s.NumberTypes = {7, 11};  // postponed sales share the range
+  s.Store = TDocumentStoreRule::Typed;
+  s.Locks.Posted = true;
+  s.Messages.NotFound = 1;
+  s.Messages.AlreadyDeleted = 4;
+  s.Messages.Posted = 17;
+  s.Messages.ConfirmDelete = 5;
+  s.Messages.GotoPrompt = 112;
+  s.Messages.BadDate = 6;
+  s.PrintName = "PrintRep422";
+  return s;
+}
+
+
+void execOrRaise(const std::string& sql, const db::Params& p) {
+  auto r = sales::SessionDb().exec(sql, p);
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+}
+
+TCashLedger& ledger() {
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->CashAdm)
+    RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
+  return *m->CashAdm;
+}
+
+}  // namespace
+
+int TSalesCashInvoice::CashCustomer() {
+  const TAppSetupDataRec* s = sales::Setup();
+  return s ? s->CashCustomer : 0;
+}
+
+bool TSalesCashInvoice::CashCustomerExists() {
+  Tx11AdoConnection* conn = SessionConn();
+  return conn && conn->DCount("Customers", "Cust_id = ?", {CashCustomer()}) > 0;
+}
+
+TSalesCashInvoice::TSalesCashInvoice() : TDocumentScreen(SalesCashInvoiceDecl()) {
+  Fx.SetItems({
+      {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
+      {4, "هذه الحركة ملغاة من قبل. لا يمكن التعديل أو الإلغاء.", "This transaction already deleted. Can't edit or delete."},
+      {5, "سيتم إلغاء الحركة رقم (@).", "Attempt to delete transaction number (@)."},
+      {6, "تاريخ الحركة غير صحيح.", "Incorrect transaction date."},
+      {9, "المندوب المحدد موقوف حالياً.", "The specified commissary is currently suspended."},
+      {10, "نسبة أو قيمة الخصم غير صحيحة.", "Invalid discount percentage or amount."},
+      {11, "رقم التشغيلة أو تاريخ الصلاحية غير صحيح.", "Either batch number or expire date incorrect."},
+      {12, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},
+      {13, "الكمية غير صحيحة.", "Invalid quantity."},
+      {14, "السعر غير صحيح.", "Invalid price."},
+      {15, "تجاوز العميل حد الائتمان.", "The customer exceeded his credits limit."},
+      {16, "تم إرجاع بعض الكمية. لا يمكن التعديل أو الحذف.", "Some quantity has been rejected. Can't edit or delete record."},
+      {17, "لا يمكن التعديل أو الإلغاء لأن هذه الحركة مرحلة للحسابات.",
+       "Editing or deleteing is not allowed because this transaction is posted to Accounts."},
+      {18, "توجد مدفوعات أو مرتجعات على الفاتورة. لا يمكن الحذف.",
+       "Some payments or some items has been rejected. Can't delete."},
+      {19, "من فضلك أدخل رقم المخزن.", "Please, Enter the Store Number."},
+      {112, "رقم الفاتورة", "Invoice Code"},
+      {119, "لا توجد أصناف، لا يمكن سداد هذه الفاتورة.", "No items exist,Cann't pay this invoice. "},
+  });
+  ui::Panel& p = HeaderPanel();
+  AddHeaderEdit("xStore_id", "Store_id", {"رقم المخزن", "Store no."}, 60).Filter = ui::KeyFilter::Digits;
+  add<ui::LookupCombo>("xStoreName_", &p);
+  add<ui::Label>("lblComm", &p).Caption = ui::BiStr("المندوب", "Commissary");
+  add<ui::LookupCombo>("xComm_id_", &p);
+  AddHeaderEdit("edtItems_cost", "Items_cost", {"الإجمالي", "Gross"}, 90).ReadOnly = true;
+  AddHeaderEdit("edtDisc_a", "Disc_a", {"قيمة الخصم", "Disc. amount"}, 80);
+  AddHeaderEdit("edtDisc_b", "Disc_b", {"نسبة الخصم", "Disc. percent"}, 60);
+  AddHeaderEdit("edtNet_cost", "Net_cost", {"الصافي", "Net Cost"}, 90).ReadOnly = true;
+  AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
+  btnPay_ = &add<ui::Button>("btnPay", &p);
+  btnPay_->Caption = ui::BiStr("سداد", "Pay");
+  btnPay_->OnClick = [this] { Pay(); };
+
+  db::Dataset& l = Lines();
+  sales::AddLineDisplay(l, false);
+  const TAppSetupDataRec* s = sales::Setup();
+  const bool batches = s && s->UseExpireDate;
+  sales::AddLineColumns(*this, batches,
+                        {{"التشغيلة", "Batch"}, {"الخصم", "Discount"}, {"النسبة", "Percent"}, {"الإجمالي", "Total"}});
+  auto later = Later(*this);
+  SetLinePicker("Item_id", [this, later] {
+    if (!paid()) sales::PickLineItem(*this, later);
+  });
+  SetLinePicker("ItemName", [this, later] {
+    if (!paid()) sales::PickLineItem(*this, later);
+  });
+  SetLinePicker("UnitName", [this, later] {
+    if (!paid()) sales::PickLineUnit(*this, later);
+  });
+  for (const char* col : {"Batch_id", "Exp_datestr"})
+    SetLinePicker(col, [this, later] {
+      if (!paid() && !IsDeleted() && !IsPosted()) sales::PickLineBatch(*this, later, true);
+    });
+  lineGuard_ = sales::BindOneDiscountLines(*this, {});
+  headerGuard_ = sales::BindHeaderDiscount(*this, false, [this] { deriveNet(Header()); });
+
+  if (auto* add = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) add->OnClick = [this] { AddInvoice(); };
+  auto headerBeforeEdit = Header().BeforeEdit;
+  Header().BeforeEdit = [this, headerBeforeEdit](db::Dataset& ds) {
+    if (headerBeforeEdit) headerBeforeEdit(ds);
+    checkPaidLocks(true);
+  };
+  auto beforeEdit = l.BeforeEdit, beforeInsert = l.BeforeInsert, beforeDelete = l.BeforeDelete;
+  l.BeforeEdit = [this, beforeEdit](db::Dataset& ds) {
+    checkPaidLocks(false);
+    if (beforeEdit) beforeEdit(ds);
+  };
+  l.BeforeInsert = [this, beforeInsert](db::Dataset& ds) {
+    if (HasDocument()) checkPaidLocks(false);
+    if (beforeInsert) beforeInsert(ds);
+  };
+  l.BeforeDelete = [this, beforeDelete](db::Dataset& ds) {
+    checkPaidLocks(false);
+    if (beforeDelete) beforeDelete(ds);
+  };
+  KeyPreview = true;
+  OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
+}
+
+TSalesCashInvoice::~TSalesCashInvoice() = default;
+
+void TSalesCashInvoice::OpenLookups() { sales::OpenStoreAndRepCombos(*this, stores_, comms_); }
+
+void TSalesCashInvoice::ListStatement(std::string& sql, db::Params& params) const {
+  // The cash customer's sales of every store, cancelled ones included.
+  sql = "SELECT * FROM Trans_a WHERE Trans_type = 7 AND Cust_id = ? ORDER BY Trans_ID";
+  params.emplace_back(CashCustomer());
+}
+
+void TSalesCashInvoice::HeaderDefaults(db::Dataset& h) {
+  *headerGuard_ = true;
+  h.FieldByName("Cust_id").setAsInteger(CashCustomer());
+  h.FieldByName("Serial_id").setAsInteger(0);
+  for (const char* f : {"Amount", "Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost"})
+    h.FieldByName(f).setAsCurrency(Currency{});
+  h.FieldByName("Postponed").setAsInteger(0);
+  h.FieldByName("Pay_Method_no").setAsInteger(1);
+  *headerGuard_ = false;
+}
+
+void TSalesCashInvoice::LineDefaults(db::Dataset& l) {
+  *lineGuard_ = true;
+  l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
+  l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  for (const char* f : {"Qty_in", "Qty_out", "Price", "Cost", "Disc_a", "Disc_b", "Disc_a_2", "Disc_b_2", "Profit"})
+    l.FieldByName(f).setAsCurrency(Currency{});
+  l.FieldByName("Batch_id").setAsInteger(0);
+  l.FieldByName("Exp_date").setAsInteger(0);
+  const auto c = sales::SessionDb().query(
+      "SELECT Cust_class.Disc FROM Customers JOIN Cust_class ON Cust_class.Class_id = Customers.Class_id "
+      "WHERE Customers.Cust_id = ? AND Customers.Class_id > 0",
+      {sales::Int(Header().FieldByName("Cust_id"))});
+  if (c && !c.empty()) l.FieldByName("Disc_b").setAsCurrency(sales::Money(c.rows[0][0]));
+  *lineGuard_ = false;
+}
+
+void TSalesCashInvoice::deriveNet(db::Dataset& h) {
+  const Currency net = sales::Money(h.FieldByName("Items_cost")) + sales::Money(h.FieldByName("Extra_cost")) - sales::Money(h.FieldByName("Disc_a"));
+  if (sales::Money(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
+    h.FieldByName("Net_cost").setAsCurrency(net);
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks and locks
+
+bool TSalesCashInvoice::paid() const {
+  const db::Dataset& h = Header();
+  return h.Active() && !h.IsEmpty() && h.State() != db::DatasetState::Insert && sales::Money(h.FieldByName("Amount")) > Currency{};
+}
+
+void TSalesCashInvoice::checkPaidLocks(bool header) {
+  const db::Dataset& l = Lines();
+  const bool currentLine = l.Active() && !l.IsEmpty() && (header || l.State() == db::DatasetState::Browse);
+  if (currentLine && sales::Money(l.FieldByName("Qty_in")) > Currency{}) RaiseError(Fx.GetItem(16), this);
+  if (paid()) RaiseError(Fx.GetItem(18), this);
+  // An invoice made from another document keeps the lines it was given.
+  if (!header && HasDocument() && sales::Int(Header().FieldByName("Serial_id")) > 0) throw ui::Abort{};
+}
+
+void TSalesCashInvoice::CheckHeader(db::Dataset& h) {
+  sales::CheckStoreAndDate(h, Fx.GetItem(19), Fx.GetItem(6), this);
+  Tx11AdoConnection* conn = SessionConn();
+  const int comm = sales::Int(h.FieldByName("Comm_id"));
+  if (comm > 0 && conn->DCount("Commissary", "Comm_id = ? AND Is_active = 0", {comm}) > 0) RaiseError(Fx.GetItem(9), this);
+  sales::CheckHeaderDiscount(h, Fx.GetItem(10), this, *headerGuard_);
+  *headerGuard_ = true;
+  // A negative extra cost is taken as none before the net is stored and posted.
+  if (sales::Money(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
+  deriveNet(h);
+  *headerGuard_ = false;
+}
+
+void TSalesCashInvoice::CheckLine(db::Dataset& l) {
+  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  const TAppSetupDataRec* s = sales::Setup();
+  if (s && s->UseExpireDate &&
+      sales::SessionDb().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
+              .size() > 0 &&
+      (sales::Int(l.FieldByName("Batch_id")) <= 0 || sales::Int(l.FieldByName("Exp_date")) <= 0))
+    RaiseError(Fx.GetItem(11), this);
+  if (sales::Int(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
+  const Currency qty = sales::Money(l.FieldByName("Qty"));
+  if (qty < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
+  const Currency price = sales::Money(l.FieldByName("Price"));
+  if (price < Currency{}) RaiseError(Fx.GetItem(14), this);
+  const Currency discA = sales::Money(l.FieldByName("Disc_a")), discB = sales::Money(l.FieldByName("Disc_b"));
+  if (discA < Currency{} || discA > price || discB < Currency{} || discB > Currency::fromInt(100))
+    RaiseError(Fx.GetItem(10), this);
+  const Currency gross = (price - discA).mul(qty, db::Rounding::HalfEven);
+  const Currency avail = ledger().CreditsAvail(sales::Int(Header().FieldByName("Cust_id")), SessionIsRTL());
+  if (avail != Currency::fromInt(-1) && avail < gross) RaiseError(Fx.GetItem(15), this);
+  l.FieldByName("Qty_out").setAsCurrency(sales::Money(l.FieldByName("Unit_qty")).mul(qty, db::Rounding::HalfEven));
+  l.FieldByName("Profit").setAsCurrency(sales::LineProfit(
+      qty, price - discA,
+      sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), sales::Int(l.FieldByName("Unit_id")),
+                              sales::Int(l.FieldByName("Batch_id")), sales::Int(l.FieldByName("Exp_date")))));
+  l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
+}
+
+void TSalesCashInvoice::CheckDelete(db::Dataset& h) {
+  if (sales::Money(h.FieldByName("Amount")) > Currency{}) RaiseError(Fx.GetItem(18), this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Postings
+
+void TSalesCashInvoice::PostHeader(db::Dataset& h, TPosting p) {
+  if (ValueFor(h.FieldByName("Cust_id"), p).isNull()) return;
+  const int cust = IntFor(h.FieldByName("Cust_id"), p), date = IntFor(h.FieldByName("Trans_date"), p);
+  const Currency net = AmountFor(h.FieldByName("Net_cost"), p);
+  const Currency debits = p == TPosting::TakeBack ? -net : net;
+  if (cust < 0 || debits.isZero()) return;
+  TCashLedger& l = ledger();
+  if (!l.UpdateCustLedger(cust, cust, date, date, debits, Currency{}, false)) RaiseError(l.ErrorMessage(), this);
+}
+
+void TSalesCashInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineStock(l, p == TPosting::TakeBack); }
+
+void TSalesCashInvoice::RecomputeTotals(db::Dataset& h) {
+  const TDocumentKey k = CurrentKey();
+  const auto r = sales::QueryOrRaise("SELECT SUM(Qty * (Price - Disc_a)) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND "
+                              "Trans_id = ?",
+                              {k.Store_id, k.Trans_type, k.Trans_id});
+  *headerGuard_ = true;
+  h.FieldByName("Items_cost").setAsCurrency(sales::Money(r.scalar()).rounded(4, db::Rounding::HalfEven));
+  deriveNet(h);
+  if (sales::Money(h.FieldByName("Net_cost")) < Currency{})
+    for (const char* f : {"Net_cost", "Disc_a", "Disc_b"}) h.FieldByName(f).setAsCurrency(Currency{});
+  *headerGuard_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Buttons
+
+void TSalesCashInvoice::DocumentChanged() {
+  // The store of an invoice with lines stays.
+  if (auto* store = dynamic_cast<ui::Edit*>(findComponent("xStore_id"))) store->ReadOnly = HasDocument() && HasLines(CurrentKey());
+  const bool locked = paid() || (HasDocument() && sales::Int(Header().FieldByName("Serial_id")) > 0);
+  if (locked) {
+    LineBar().Enabled = false;
+    Grid().ReadOnly = true;
+  }
+}
+
+void TSalesCashInvoice::AddInvoice() { sales::AddAfterLines(*this); }
+
+void TSalesCashInvoice::Pay() {
+  db::Dataset& h = Header();
+  if (!h.Active() || (h.IsEmpty() && h.State() != db::DatasetState::Insert)) return;
+  if (HasDocument() && IsDeleted()) RaiseError(Fx.GetItem(4), this);
+  if (HasDocument() && IsPosted()) RaiseError(Fx.GetItem(17), this);
+  if (paid()) RaiseError(Fx.GetItem(18), this);
+  CheckOpenPermission(Decl().ScreenKey);
+  // The invoice is saved first, so the voucher names its number.
+  if (Lines().IsEditing()) Lines().Post();
+  if (h.IsEditing()) h.Post();
+  const TDocumentKey k = CurrentKey();
+  const Currency net = sales::Money(h.FieldByName("Net_cost"));
+  if (!HasLines(k) || net <= Currency{}) RaiseError(Fx.GetItem(119), this);
+  const int date = sales::Int(h.FieldByName("Trans_date")), cust = sales::Int(h.FieldByName("Cust_id"));
+  db::Connection& c = sales::SessionDb();
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
+  if (!c.lockNextKey("Vouchers", "Trans_id#0")) RaiseError(c.lastError());
+  const db::Value last = sales::QueryOrRaise("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 0", {}).scalar();
+  const long long voucher = (last.isNull() ? 0 : last.AsInteger()) + 1;
+  if (voucher > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
+  execOrRaise(
+      "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Cust_id, Source_id, Debits, Credits, "
+      "User_id, Source_Store_id) VALUES (0, ?, ?, 7, 0, ?, ?, 0, ?, ?, ?)",
+      {static_cast<int>(voucher), date, cust, k.Trans_id, net, SessionUserId(), k.Store_id});
+  TCashLedger& l = ledger();
+  if (!l.UpdateCustLedger(cust, cust, date, date, Currency{}, net, false)) RaiseError(l.ErrorMessage(), this);
+  if (!l.UpdateCashLedger(date, date, net, Currency{}, SessionIsRTL(), false)) RaiseError(l.ErrorMessage(), this);
+  execOrRaise("UPDATE Trans_a SET Amount = ?, User_id = ? WHERE Store_id = ? AND Trans_type = ? AND Trans_ID = ?",
+              {net, SessionUserId(), k.Store_id, k.Trans_type, k.Trans_id});
+  ReopenList(k);
+  // The receipt prints once the payment is committed.
+  if (ui::Session* s = ui::Session::current())
+    s->post([voucher] { CallPrint("PrintRep413", {static_cast<int>(voucher), 0}); });
+}
+
+TSalesCashInvoice* OpenSalesCashInvoice() {
+  const TUniMainModule* m = UniMainModule();
+  if (m && m->CurStore_id > 0 && !TSalesCashInvoice::CashCustomerExists()) {
+    ui::ShowMessage(ui::MsgKind::Error,
+                    LangText("رقم عميل المبيعات النقدية غير محدد. من فضلك راجع وظيفة [خيارات التشغيل].",
+                             "Unspecified Cash Sales Customer. Please refer to [Program Options]."));
+    return nullptr;
+  }
+  return ShowDocumentScreen<TSalesCashInvoice>(true);
+}
+
+void RegisterSalesCashInvoice() {
+  RegisterProc("SalesCashInvoice", [] { OpenSalesCashInvoice(); });
+  RegisterScreen("Sales_Cash_Invoice", "Sales cash invoices", "فواتير المبيعات النقدية");
+}

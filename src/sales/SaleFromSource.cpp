@@ -1,0 +1,98 @@
+#include "sales/SaleFromSource.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engines/ledger/CashLedger.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "frame/data/SessionConn.h"
+#include "frame/security/SecRecords.h"
+#include "platform/db/Connection.h"
+#include "sales/SaleLines.h"
+
+namespace sales {
+
+namespace {
+
+db::QueryResult queryOrRaise(db::Connection& c, const std::string& sql, const db::Params& p) {
+  auto r = c.query(sql, p);
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+  return r;
+}
+
+void execOrRaise(db::Connection& c, const std::string& sql, const db::Params& p) {
+  auto r = c.exec(sql, p);
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+}
+
+}  // namespace
+
+db::Connection& ConversionUnit() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db())
+    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  db::Connection& c = *conn->Db();
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
+  return c;
+}
+
+double BookIdOf(const std::string& typed) {
+  const char* s = typed.c_str();
+  char* end = nullptr;
+  const double v = std::strtod(s, &end);
+  if (end == s) return 0;
+  while (*end == ' ') ++end;
+  if (*end != 0 || !std::isfinite(v)) return 0;
+  return std::round(v * 10000) / 10000;
+}
+
+bool BookIdUsed(double Book_Id) {
+  db::Connection& c = ConversionUnit();
+  return queryOrRaise(c, "SELECT COUNT(*) FROM Trans_a WHERE book_id = ? AND +Trans_type = 7", {Book_Id})
+             .scalar()
+             .AsInteger() > 0;
+}
+
+int DrawSaleNumber() {
+  db::Connection& c = ConversionUnit();
+  // Keyed and ordered as the sales invoice screen draws its numbers.
+  for (const char* key : {"Trans_id#7", "Trans_id#11"})
+    if (!c.lockNextKey("Trans_a", key)) RaiseError(c.lastError());
+  const auto next = queryOrRaise(c, "SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type IN (7, 11)", {}).scalar();
+  const long long n = (next.isNull() ? 0 : next.AsInteger()) + 1;
+  if (n > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
+  return static_cast<int>(n);
+}
+
+void InsertSaleHeader(const TSaleHeader& h) {
+  execOrRaise(ConversionUnit(),
+              "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, book_id, Trans_date, Cust_id, Net_cost, Items_cost, "
+              "User_id, Comm_id, Extra_cost, Disc_a, Disc_b, Serial_id, Pay_Method_no, Amount, Deleted, Posted, "
+              "Postponed) VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0)",
+              {h.Store_id, h.Trans_id, h.Book_Id, h.Trans_date, h.Cust_id, h.Net_cost, h.Items_cost, SessionUserId(),
+               h.Comm_id, h.Extra_cost, h.Disc_a, h.Disc_b, h.Serial_id});
+}
+
+void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l) {
+  const Currency profit =
+      LineProfit(l.Qty, l.Price - l.Disc_a, UnitPurchaseCost(l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date));
+  execOrRaise(ConversionUnit(),
+              "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
+              "Qty_out, Price, Disc_a, Disc_b, Batch_id, Exp_date, Profit, Cost, Bonus_Qty, Qty_in, Disc_a_2, Disc_b_2, "
+              "TaxAmount, TaxPercent, Deleted) VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0)",
+              {h.Store_id, h.Trans_id, h.Trans_date, l.Row_id, l.Item_id, l.Unit_id, l.Unit_qty, l.Qty, l.Qty_out,
+               l.Price, l.Disc_a, l.Disc_b, l.Batch_id, l.Exp_date, profit});
+}
+
+void DebitCustomer(int Cust_id, int Trans_date, Currency Net_cost) {
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->CashAdm)
+    RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
+  if (Net_cost.isZero() || Cust_id < 0) return;
+  if (!m->CashAdm->UpdateCustLedger(Cust_id, Cust_id, Trans_date, Trans_date, Net_cost, Currency{}, false))
+    RaiseError(m->CashAdm->ErrorMessage());
+}
+
+}  // namespace sales

@@ -1,0 +1,53 @@
+#pragma once
+// Writing a sales invoice (type 7) straight from another document (an offer, a booking):
+// the parts the conversions share. Every call works in the session's open unit of work and
+// raises (RaiseError) on a failed statement, so a conversion either writes all or nothing.
+#include <string>
+
+#include "platform/db/Money.h"
+
+namespace db {
+class Connection;
+}
+
+namespace sales {
+
+// The session's connection with its unit of work begun.
+db::Connection& ConversionUnit();
+
+// The book id as typed: a number of up to four decimals, 0 when the text is no number.
+double BookIdOf(const std::string& typed);
+// A sales invoice of any store already carries that book id.
+bool BookIdUsed(double Book_Id);
+
+// The next sales invoice number, drawn under the next-number lock of the sales range
+// (postponed sales share it).
+int DrawSaleNumber();
+
+struct TSaleHeader {
+  int Store_id = 0;
+  int Trans_id = 0;
+  double Book_Id = 0;
+  int Trans_date = 0;
+  int Cust_id = 0;
+  int Comm_id = 0;
+  int Serial_id = 0;  // the source document's number
+  Currency Items_cost, Disc_a, Disc_b, Extra_cost, Net_cost;
+};
+void InsertSaleHeader(const TSaleHeader& h);
+
+struct TSaleLine {
+  int Row_id = 0;
+  std::string Item_id;
+  int Unit_id = 0;
+  Currency Unit_qty, Qty, Qty_out, Price, Disc_a, Disc_b;
+  int Batch_id = 0;
+  int Exp_date = 0;
+};
+// Inserts the line under the invoice, its Profit measured against the batch's purchase cost.
+void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l);
+
+// Debits the customer with the invoice's net in the month of Trans_date.
+void DebitCustomer(int Cust_id, int Trans_date, Currency Net_cost);
+
+}  // namespace sales

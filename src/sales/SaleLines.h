@@ -1,0 +1,27 @@
+#pragma once
+// What every sale line shares, whichever screen or conversion writes it: the purchase cost
+// its profit is measured against, the profit itself, and the stock a saved line takes out
+// of its batch with its item-ledger month.
+#include <string>
+
+#include "platform/db/Money.h"
+
+namespace db {
+class Dataset;
+}
+
+namespace sales {
+
+// The purchase cost of one unit of the item's batch: the batch's purchase price in the
+// item's prices where one is stored, else the unit's cost (0 when neither is).
+Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date);
+
+// Qty x (net unit price - purchase cost of that unit), four decimals.
+Currency LineProfit(Currency Qty, Currency NetPrice, Currency PurchaseCost);
+
+// Takes the line's Qty_out (base units) out of its batch and books it as issued in the
+// month of its Trans_date; with TakeBack the stored values are put back instead. A stock
+// refusal shows the engine's text and ends the event.
+void PostSaleLineStock(db::Dataset& Line, bool TakeBack);
+
+}  // namespace sales

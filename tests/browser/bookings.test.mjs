@@ -1,0 +1,116 @@
+// Item bookings in headless Chromium on the real program: a booking for a customer with a
+// line whose batch is taken with Space, the batch's reserved quantity, "Convert to Inv"
+// into a sales invoice seen on the sales invoice screen, and the booking's print.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input, takeMessage;
+const pageErrors = [];
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input, takeMessage } = formsOn(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+const cell = (row, field) => comp('BookEdit', 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const cellText = (row, field, text) =>
+  page.waitForFunction(
+    ([r, f, t]) => document.querySelector(
+      `[data-form-name="BookEdit"] [data-name="G"] .k-tr[data-row="${r}"] .k-td[data-field="${f}"]`)?.textContent === t,
+    [row, field, text]);
+const answer = async (button) => {
+  await page.locator('.k-dialog').first().waitFor();
+  const id = await page.locator('.k-dialog').first().getAttribute('data-dialog');
+  const box = page.locator(`.k-dialog[data-dialog="${id}"]`);
+  const text = await box.locator('.k-dialog-text').textContent();
+  await box.getByRole('button', { name: button }).click();
+  await box.waitFor({ state: 'detached' });
+  return text;
+};
+async function reportText() {
+  await form('FormUrlView').waitFor();
+  const src = await comp('FormUrlView', 'URLFrame').locator('iframe').getAttribute('src');
+  const reply = await page.request.get(new URL(src, program.url).href);
+  assert.equal(reply.status(), 200);
+  const dir = mkdtempSync(join(tmpdir(), 'kestrum-booking-'));
+  try {
+    writeFileSync(join(dir, 'booking.pdf'), await reply.body());
+    return execFileSync('pdftotext', ['-layout', join(dir, 'booking.pdf'), '-']).toString();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+    await comp('FormUrlView', 'btnClose').click();
+    await form('FormUrlView').waitFor({ state: 'detached' });
+  }
+}
+
+test('a booking with its batch reserved, converted into an invoice and printed', async () => {
+  await logInAsNewAdministrator(page, program);
+  cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
+  sqlite(program, "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 1, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 7, 20271231, 50, 0);" +
+    "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES " +
+    "(1, 'C100', 'صيدلية النور', 'Nour pharmacy', 1);");
+
+  await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnBookEdit').click();
+  await form('BookEdit').waitFor();
+  await input('BookEdit', 'xCust_Code').fill('C100');
+  await input('BookEdit', 'xCust_Code').press('Tab');
+  await comp('BookEdit', 'lblCust_name').filter({ hasText: 'Nour pharmacy' }).waitFor();
+
+  // A line of A1; Space in the batch column takes the item's only batch.
+  await comp('BookEdit', 'G').click();
+  await page.keyboard.press('F4');
+  await cell(0, 'Item_id').waitFor();
+  await cell(0, 'Item_id').click();
+  await page.keyboard.type('A1');
+  await page.keyboard.press('Enter');
+  await cellText(0, 'Item_id', 'A1');
+  await cell(0, 'Batch_id').click();
+  await page.keyboard.press(' ');
+  await cellText(0, 'Batch_id', '7');
+  await page.keyboard.press('F12');
+  await page.waitForFunction(
+    () => Number(document.querySelector('[data-form-name="BookEdit"] [data-name="edtNet_cost"] input')?.value) === 3);
+  assert.equal(sqlite(program, "SELECT Qty_out || ':' || Qty_book FROM Items_stock;"), '1.0:1.0');
+
+  // Convert to Inv: the reservation becomes a sale out of the same batch.
+  await comp('BookEdit', 'btnPost').click();
+  assert.equal(await answer('Yes'), 'Will post Items booking record (1) to a sales invoice');
+  assert.equal(await takeMessage(), 'Items booking record posted to invoice no. (1)');
+  assert.equal(sqlite(program, "SELECT Qty_out || ':' || Qty_book FROM Items_stock;"), '1.0:0.0');
+
+  // The booking's print.
+  await comp('BookEdit', 'btnPrint').click();
+  const text = await reportText();
+  assert.match(text, /Items booking details/);
+  assert.match(text, /Nour pharmacy/);
+  assert.match(text, /Net Amount\s+3\.00/);
+  await comp('BookEdit', 'btnClose').click();
+  await form('BookEdit').waitFor({ state: 'detached' });
+
+  // The new invoice on the sales invoice screen.
+  await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnSalesInvoice').click();
+  await form('SalesInvoice').waitFor();
+  await comp('SalesInvoice', 'btnCancel_db1').click();
+  await page.waitForFunction(
+    () => Number(document.querySelector('[data-form-name="SalesInvoice"] [data-name="edtNet_cost"] input')?.value) === 3);
+  await page.waitForFunction(() => document.querySelector(
+    '[data-form-name="SalesInvoice"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="Batch_id"]')?.textContent === '7');
+  assert.deepEqual(pageErrors, []);
+});

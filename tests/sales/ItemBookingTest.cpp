@@ -1,0 +1,353 @@
+// Item bookings headless: the reservation each line holds in its batch and the item ledger,
+// refusals that leave everything as it was, the header's checks and totals, and the
+// conversion into a sales invoice from the booking screen and from the conversion screen
+// (book ids, the customer's month, two conversions of one booking, a web order).
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "DocumentSession.h"
+#include "foundation/routines/Dates.h"
+#include "foundation/session/CartData.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/MessageBox.h"
+#include "sales/BookingPost.h"
+#include "sales/ItemBooking.h"
+
+namespace docstest {
+namespace {
+
+class ItemBookingTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main'), (2, 'الفرع', 'Branch')");
+    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES "
+               "(0, '0', 'نقدي', 'Cash', 1), (1, 'C1', 'عميل', 'Client', 1), (2, 'C2', 'موقوف', 'Away', 0)");
+    seed->exec("INSERT INTO Commissary (Comm_id, Comm_name, Is_active) VALUES (2, 'Away', 0)");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'كرتونة', 'Pack')");
+    seed->item("A", "Aspirin");
+    seed->unit("A", 1, "1", "4", "10");
+    seed->unit("A", 2, "10", "40", "100");
+    seed->stockRow(1, "A", 7, 20270101, "100", "0");
+    seed->stockRow(1, "A", 0, 0, "100", "0");
+    one = std::make_unique<DocSession>(*database);
+    today = TodayIntDate();
+  }
+  void TearDown() override {
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+
+  TBookEdit* open(DocSession& s) { return s.open<TBookEdit>(true); }
+  TBookEdit* open() { return open(*one); }
+  bool header(TBookEdit& f, const std::function<void(db::Dataset&)>& change) {
+    return one->event([&] {
+      if (!f.Header().IsEditing()) f.Header().Edit();
+      change(f.Header());
+      f.Header().Post();
+    });
+  }
+  bool line(TBookEdit& f, int unit, const char* qty, int batch = 7, const char* price = "100") {
+    return one->event([&] {
+      db::Dataset& l = f.Lines();
+      l.Append();
+      l.FieldByName("Item_id").setAsString("A");
+      l.FieldByName("Unit_id").setAsInteger(unit);
+      l.FieldByName("Qty").setAsCurrency(C(qty));
+      l.FieldByName("Batch_id").setAsInteger(batch);
+      l.FieldByName("Exp_date").setAsInteger(batch == 7 ? 20270101 : 0);
+      l.FieldByName("Price").setAsCurrency(C(price));
+      l.Post();
+    });
+  }
+  bool editQty(TBookEdit& f, const char* qty) {
+    return one->event([&] {
+      f.Lines().Edit();
+      f.Lines().FieldByName("Qty").setAsCurrency(C(qty));
+      f.Lines().Post();
+    });
+  }
+  // A booking of customer 1 with one line of packs of 10 from batch 7.
+  TBookEdit* booking(const char* packs) {
+    TBookEdit* f = open();
+    if (!f) return nullptr;
+    EXPECT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Cust_id").setAsInteger(1); })) << one->lastMessage();
+    EXPECT_TRUE(line(*f, 2, packs)) << one->lastMessage();
+    return f;
+  }
+  stocktest::StockRow batch7() { return *seed->row(1, "A", 7, 20270101); }
+  Currency money(const std::string& sql, const db::Params& p = {}) {
+    const db::Value v = one->scalar(sql, p);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  Currency ledgerOut() { return money("SELECT SUM(Qty_out) FROM Items_ledger WHERE Item_id = 'A'"); }
+  int count(const std::string& sql) { return static_cast<int>(one->scalar(sql).AsInteger()); }
+  bool convertFromList(DocSession& s, int booking, const std::string& book) {
+    return s.event([&] {
+      auto& f = ui::FormInstance<TSalesPost2>();
+      f.OpenLists();
+      f.Convert(1, booking, book);
+    });
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one;
+  int today = 0;
+};
+
+using BookingReservations = ItemBookingTest;
+
+TEST_P(BookingReservations, LinesReserveGiveBackAndRefuseWithoutATrace) {
+  TBookEdit* f = booking("3");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(batch7(), (stocktest::StockRow{C("100"), C("30"), C("30")}));
+  EXPECT_EQ(ledgerOut(), C("30"));
+  ASSERT_TRUE(editQty(*f, "2")) << one->lastMessage();
+  EXPECT_EQ(batch7(), (stocktest::StockRow{C("100"), C("20"), C("20")}));
+  EXPECT_EQ(ledgerOut(), C("20"));
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a"), C("200"));
+
+  // Above what the batch still holds: the engine's reason, nothing moves.
+  const std::string before = seed->everything();
+  one->t->clearMessages();
+  EXPECT_FALSE(line(*f, 2, "9"));
+  EXPECT_FALSE(one->lastMessage().empty());
+  EXPECT_EQ(seed->everything(), before);
+  one->event([&] { f->Lines().Cancel(); });
+  // An edit above it keeps the old reservation.
+  EXPECT_FALSE(editQty(*f, "11"));
+  EXPECT_EQ(seed->everything(), before);
+  one->event([&] { f->Lines().Cancel(); });
+
+  // A delete gives the quantity back and the totals follow.
+  ASSERT_TRUE(line(*f, 1, "5", 0, "10")) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a"), C("250"));
+  ASSERT_TRUE(one->event([&] { f->Lines().Delete(); })) << one->lastMessage();
+  EXPECT_EQ(seed->row(1, "A", 0, 0)->out, Currency{});
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a"), C("200"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a"), C("200"));
+
+  // Cancelling the booking gives back every line and marks lines and header deleted.
+  one->event([&] { f->DeleteDocument(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(batch7(), (stocktest::StockRow{C("100"), Currency{}, Currency{}}));
+  EXPECT_EQ(ledgerOut(), Currency{});
+  EXPECT_NE(count("SELECT Deleted FROM Trans_a"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Deleted = 0"), 0);
+}
+
+TEST_P(BookingReservations, TheStoreOfABookingWithLinesStays) {
+  TBookEdit* f = booking("1");
+  ASSERT_NE(f, nullptr);
+  const std::string before = seed->everything();
+  EXPECT_FALSE(header(*f, [](db::Dataset& h) { h.FieldByName("Store_id").setAsInteger(2); }));
+  EXPECT_EQ(seed->everything(), before);
+  EXPECT_EQ(batch7().book, C("10"));
+}
+
+TEST_P(BookingReservations, BatchesAndBatchCodes) {
+  one->settings->UseExpireDate = true;
+  seed->exec("UPDATE Items SET Use_date = 1");
+  TBookEdit* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Cust_id").setAsInteger(1); }));
+  EXPECT_FALSE(line(*f, 1, "1", 0, "10"));
+  EXPECT_EQ(one->lastMessage(), "Either batch number or expire date incorrect.");
+  one->event([&] { f->Lines().Cancel(); });
+  // item$batch$yymmdd typed into the item cell and Space: saved, and the next line starts.
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Append();
+    f->Lines().FieldByName("Item_id").setAsString("A$7$270101");
+    f->ItemColumnSpace();
+  })) << one->lastMessage();
+  EXPECT_EQ(batch7().book, C("1"));
+  EXPECT_EQ(count("SELECT Exp_date FROM Trans_b WHERE Batch_id = 7"), 20270101);
+  EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+}
+
+DOCUMENT_ENGINES(BookingReservations);
+
+using BookingHeader = ItemBookingTest;
+
+TEST_P(BookingHeader, ChecksAndTheNet) {
+  struct Case {
+    const char* name;
+    std::function<void(db::Dataset&)> change;
+    const char* message;
+  } cases[] = {
+      {"unknown store", [](db::Dataset& h) { h.FieldByName("Store_id").setAsInteger(9); }, "please, Enter the Store No."},
+      {"bad date", [](db::Dataset& h) { h.FieldByName("Trans_date").setAsInteger(20240230); }, "Incorrect transaction date."},
+      {"the cash customer", [](db::Dataset& h) { h.FieldByName("Cust_id").setAsInteger(0); }, "Incorrect customer number."},
+      {"no customer", [](db::Dataset& h) { h.FieldByName("Cust_id").setAsInteger(-1); }, "Incorrect customer number."},
+      {"unknown customer", [](db::Dataset& h) { h.FieldByName("Cust_id").setAsInteger(44); }, "Incorrect customer number."},
+      {"suspended customer", [](db::Dataset& h) { h.FieldByName("Cust_id").setAsInteger(2); },
+       "The specified customer is currently suspended."},
+      {"suspended representative",
+       [](db::Dataset& h) {
+         h.FieldByName("Cust_id").setAsInteger(1);
+         h.FieldByName("Comm_id").setAsInteger(2);
+       },
+       "The specified commissary is currently suspended."},
+      {"a percent without lines",
+       [](db::Dataset& h) {
+         h.FieldByName("Cust_id").setAsInteger(1);
+         h.FieldByName("Disc_b").setAsCurrency(C("3"));
+       },
+       "Invalid discount percentage or amount."},
+  };
+  for (const auto& c : cases) {
+    TBookEdit* f = open();
+    ASSERT_NE(f, nullptr);
+    one->t->clearMessages();
+    EXPECT_FALSE(header(*f, c.change)) << c.name;
+    EXPECT_EQ(one->lastMessage(), c.message) << c.name;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a"), 0) << c.name;
+    one->event([&] {
+      f->Header().Cancel();
+      f->Close();
+    });
+  }
+  TBookEdit* f = booking("1");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, [](db::Dataset& h) {
+    h.FieldByName("Disc_a").setAsCurrency(C("10"));
+    h.FieldByName("Extra_cost").setAsCurrency(C("-5"));
+  })) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Extra_cost FROM Trans_a"), Currency{});
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a"), C("90"));
+  ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Extra_cost").setAsCurrency(C("5")); }));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a"), C("95"));
+  // No money moves while it is a booking.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Cust_ledger"), 0);
+  // A lineless booking is removed by store, type and number when the screen closes.
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) VALUES (1, 7, 2, 20240101, 1)");
+  ASSERT_TRUE(one->event([&] { f->Header().Append(); }));
+  ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Cust_id").setAsInteger(1); }));
+  EXPECT_EQ(f->CurrentKey().Trans_id, 2);
+  one->event([&] { f->Close(); });
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_ID = 2"), 1) << "the sale of that number stays";
+}
+
+DOCUMENT_ENGINES(BookingHeader);
+
+using BookingConversion = ItemBookingTest;
+
+TEST_P(BookingConversion, FromTheBookingScreenTheBookIsTheBookingNumber) {
+  TBookEdit* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, [](db::Dataset& h) {
+    h.FieldByName("Cust_id").setAsInteger(1);
+    h.FieldByName("Trans_date").setAsInteger(20240115);
+  })) << one->lastMessage();
+  ASSERT_TRUE(line(*f, 2, "2")) << one->lastMessage();
+  const int id = f->CurrentKey().Trans_id;
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (2, 11, 40, 20240101)");
+  ASSERT_TRUE(one->event([&] { f->ConvertToInvoice(); }));
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(one->lastMessage(), "Items booking record posted to invoice no. (41)");
+  EXPECT_EQ(batch7(), (stocktest::StockRow{C("100"), C("20"), Currency{}}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 7 AND Trans_id = 41 AND Row_id = 1 AND Qty = 2 AND "
+                  "Qty_out = 20 AND Batch_id = 7 AND Unit_id = 2"),
+            1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = 41 AND Serial_id = " +
+                  std::to_string(id) + " AND book_id = " + std::to_string(id) + " AND Trans_date = " +
+                  std::to_string(today)),
+            1);
+  // The customer in the booking's month; the item ledger stays where the booking put it.
+  EXPECT_EQ(money("SELECT Trans_debits FROM Cust_ledger WHERE Cust_id = 1 AND Year_id = 2024 AND Month_id = 1"), C("200"));
+  EXPECT_EQ(money("SELECT SUM(Qty_out) FROM Items_ledger WHERE Year_id = 2024 AND Month_id = 1"), C("20"));
+  EXPECT_EQ(money("SELECT SUM(Qty_out) FROM Items_ledger WHERE Year_id = ? AND Month_id = ?",
+                  {today / 10000, today / 100 % 100}),
+            Currency{});
+  EXPECT_EQ(money("SELECT Profit FROM Trans_b WHERE Trans_type = 7"), C("120"));  // 2 x (100 - 40)
+  EXPECT_NE(count("SELECT Posted FROM Trans_a WHERE Trans_type = 9"), 0);
+  EXPECT_EQ(count("SELECT Serial_id FROM Trans_a WHERE Trans_type = 9"), 41);
+  // Converted: no second conversion, no change.
+  const std::string before = seed->everything();
+  one->t->clearMessages();
+  EXPECT_FALSE(one->event([&] { f->Convert(); }));
+  EXPECT_EQ(one->lastMessage(), "Editing or deleteing is not allowed because this transaction is converted to sales invoice.");
+  EXPECT_FALSE(line(*f, 1, "1", 0, "10"));
+  EXPECT_EQ(seed->everything(), before);
+}
+
+TEST_P(BookingConversion, FromTheListWithATypedBookIdInTodaysMonth) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, book_id) VALUES (2, 7, 3, 20240101, 77)");
+  TBookEdit* f = booking("2");
+  ASSERT_NE(f, nullptr);
+  const int id = f->CurrentKey().Trans_id;
+  one->event([&] { f->Close(); });
+  const std::string before = seed->everything();
+  one->t->clearMessages();
+  EXPECT_FALSE(convertFromList(*one, id, "77"));
+  EXPECT_EQ(one->lastMessage(), "Repeated book id");
+  EXPECT_EQ(seed->everything(), before);
+  ASSERT_TRUE(convertFromList(*one, id, "78")) << one->lastMessage();
+  EXPECT_EQ(one->lastMessage(), "Items booking record posted to invoice no. (4)");
+  EXPECT_EQ(money("SELECT Trans_debits FROM Cust_ledger WHERE Cust_id = 1 AND Year_id = ? AND Month_id = ?",
+                  {today / 10000, today / 100 % 100}),
+            C("200"));
+  EXPECT_EQ(batch7(), (stocktest::StockRow{C("100"), C("20"), Currency{}}));
+  EXPECT_FALSE(convertFromList(*one, id, "79"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7"), 2);
+}
+
+TEST_P(BookingConversion, AWebOrderConvertsWithItsOwnNetAndDeliveryState) {
+  // The web shop books for its logged-in customer (user 7 of the session).
+  seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES (7, 'W7', 'ويب', 'Web', 1)");
+  TCartList cart;
+  TCart row;
+  row.Store_id = 1;
+  row.Cust_id = 1;
+  row.Item_id = "A";
+  row.MainUnit_id = 1;
+  row.Unit_qty = C("1");
+  row.Qty = C("4");
+  row.Price = C("10");
+  row.TaxAmount = C("1.5");
+  cart.Cart.push_back(row);
+  int id = 0;
+  ASSERT_TRUE(one->event([&] {
+    Currency items, tax, net;
+    id = one->s.stock->InserWebCustBook(cart, items, tax, net);
+  })) << one->lastMessage();
+  ASSERT_GT(id, 0);
+  const int state = count("SELECT DeliveryStatus_id FROM Trans_a WHERE Trans_type = 9");
+  ASSERT_TRUE(convertFromList(*one, id, "")) << one->lastMessage();
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("46"));
+  EXPECT_EQ(count("SELECT DeliveryStatus_id FROM Trans_a WHERE Trans_type = 9"), state);
+  EXPECT_EQ(money("SELECT SUM(Qty_book) FROM Items_stock"), Currency{});
+  EXPECT_EQ(money("SELECT SUM(Qty_out) FROM Items_stock"), C("4"));
+}
+
+DOCUMENT_ENGINES(BookingConversion);
+
+using BookingConversionRace = ItemBookingTest;
+
+TEST_P(BookingConversionRace, TwoSessionsConvertingOneBookingMakeOneInvoice) {
+  TBookEdit* f = booking("2");
+  ASSERT_NE(f, nullptr);
+  const int id = f->CurrentKey().Trans_id;
+  one->event([&] { f->Close(); });
+  DocSession two(*database);
+  bool a = false, b = false;
+  std::thread t1([&] { a = convertFromList(*one, id, "1"); });
+  std::thread t2([&] { b = convertFromList(two, id, "2"); });
+  t1.join();
+  t2.join();
+  EXPECT_NE(a, b) << "exactly one conversion succeeds";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7"), 1);
+  EXPECT_EQ(batch7(), (stocktest::StockRow{C("100"), C("20"), Currency{}}));
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 1"), C("200"));
+}
+
+DOCUMENT_ENGINES(BookingConversionRace);
+
+}  // namespace
+}  // namespace docstest

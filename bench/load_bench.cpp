@@ -30,11 +30,13 @@ constexpr int kBurst = 100;
 const std::string kPassword = "load bench pw";
 
 // Every browser of the benchmark comes from this machine's address: the program's caps per
-// address are raised past what the benchmark opens, and its browsers, which do not answer
-// pings while they wait their turn, may stay silent for longer.
+// address are raised past what the benchmark opens (a login under way counts against its
+// address until its password is found right, so a burst of logins from one address meets
+// the address's bound), and its browsers, which do not answer pings while they wait their
+// turn, may stay silent for longer.
 const std::string kIni =
     "[Limits]\nSessionsPerAddress=5000\nSessions=10000\nSocketsPerAddress=5000\nSockets=10000\n"
-    "SilentSocketSeconds=3600\n";
+    "SilentSocketSeconds=3600\nLoginFailuresPerAddress=5000\n";
 
 // Staff users "user0".. in the program's database, all with the benchmark's password: the
 // logins of a burst are of different users, as at a shift change (the same name pressed by
@@ -169,6 +171,11 @@ void BM_ClickDuringLoginBurst(benchmark::State& state) {
     std::vector<std::pair<Clock::time_point, double>> clicks;
     std::atomic<bool> stop{false};
     std::atomic<int> arrived{0}, failed{0};
+    std::string firstFailure;
+    auto fail = [&](const std::string& why) {
+      std::lock_guard lk(mu);
+      if (failed++ == 0) firstFailure = why;
+    };
     // The probe clicks every 10 ms by the clock; a click counts from when it was due, so a
     // stalled click also counts the ones it held back.
     std::thread prober([&] {
@@ -182,8 +189,8 @@ void BM_ClickDuringLoginBurst(benchmark::State& state) {
           std::lock_guard lk(mu);
           clicks.emplace_back(due, ms);
         }
-      } catch (const std::exception&) {
-        ++failed;
+      } catch (const std::exception& e) {
+        fail(std::string("the probe's click: ") + e.what());
       }
     });
     const auto start = Clock::now();
@@ -194,16 +201,16 @@ void BM_ClickDuringLoginBurst(benchmark::State& state) {
         while (arrived < kBurst) std::this_thread::yield();
         try {
           burst[i]->pressOk();
-          if (!burst[i]->loggedIn()) ++failed;
-        } catch (const std::exception&) {
-          ++failed;
+          if (!burst[i]->loggedIn()) fail("the login of " + user(i) + " ended with:\n" + burst[i]->lastSeen());
+        } catch (const std::exception& e) {
+          fail("the login of " + user(i) + ": " + e.what());
         }
       });
     for (auto& t : ts) t.join();
     const auto end = Clock::now();
     stop = true;
     prober.join();
-    if (failed) throw std::runtime_error("some logins or clicks failed");
+    if (failed) throw std::runtime_error(std::to_string(failed.load()) + " logins or clicks failed; the first: " + firstFailure);
 
     std::vector<double> during;
     for (const auto& [t, ms] : clicks)

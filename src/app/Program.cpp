@@ -18,6 +18,7 @@
 #include "foundation/session/ServerDialogs.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/session/UniServerModule.h"
+#include "frame/login/LoginThrottle.h"
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/SessionTemp.h"
 #include "frame/security/SetupKey.h"
@@ -148,6 +149,8 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     options.maxSockets = sockets == 0 ? forSockets : std::min(sockets, forSockets);
     options.maxSocketsPerAddress = capOf(serverModule.MaxSocketsPerAddress);
     options.wsIdleTimeout = std::chrono::seconds(serverModule.SilentSocketSeconds);
+    LoginThrottle().SetFreeAddressFailures(
+        static_cast<int>(std::min<long long>(serverModule.LoginFailuresPerAddress, 1'000'000)));
 
     web::Server server(options);
     server.start();

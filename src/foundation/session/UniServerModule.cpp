@@ -71,4 +71,5 @@ TUniServerModule::TUniServerModule(std::string startPath) : StartPath(std::move(
   MaxSockets = cap("Sockets", MaxSockets);
   MaxSocketsPerAddress = cap("SocketsPerAddress", MaxSocketsPerAddress);
   SilentSocketSeconds = std::max<long long>(1, cap("SilentSocketSeconds", SilentSocketSeconds));
+  LoginFailuresPerAddress = cap("LoginFailuresPerAddress", LoginFailuresPerAddress);
 }

@@ -54,6 +54,9 @@ class TUniServerModule {
   long long MaxSockets = 10000, MaxSocketsPerAddress = 1000;
   // A browser's socket that stays silent this long, not even answering a ping, is closed.
   long long SilentSocketSeconds = 60;
+  // Wrong logins one client address may have over all user names before it has to wait
+  // (each name also has its own, smaller bound).
+  long long LoginFailuresPerAddress = 30;
   std::string ConnectionErrorText = "Connection Error";
   std::string RetryText = "Retrying...";
 

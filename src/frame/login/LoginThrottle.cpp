@@ -34,7 +34,7 @@ int TLoginThrottle::Begin(const std::string& address, const std::string& name, C
     addr = addresses_.find(address);
   }
   count(pair == names_.end() ? names_[key] : pair->second, kFreeFailures, now);
-  count(addr == addresses_.end() ? addresses_[address] : addr->second, kFreeAddressFailures, now);
+  count(addr == addresses_.end() ? addresses_[address] : addr->second, freeAddressFailures_, now);
   return 0;
 }
 
@@ -46,7 +46,7 @@ void TLoginThrottle::Succeeded(const std::string& address, const std::string& na
   Entry& e = addr->second;
   if (--e.failures <= 0) {
     addresses_.erase(addr);
-  } else if (e.failures < kFreeAddressFailures) {
+  } else if (e.failures < freeAddressFailures_) {
     e.until = {};
   }
 }
@@ -55,6 +55,16 @@ int TLoginThrottle::Failures(const std::string& address, const std::string& name
   std::lock_guard lk(mutex_);
   auto it = names_.find(std::make_pair(address, name));
   return it == names_.end() ? 0 : it->second.failures;
+}
+
+void TLoginThrottle::SetFreeAddressFailures(int n) {
+  std::lock_guard lk(mutex_);
+  freeAddressFailures_ = std::max(n, kFreeFailures);
+}
+
+int TLoginThrottle::FreeAddressFailures() const {
+  std::lock_guard lk(mutex_);
+  return freeAddressFailures_;
 }
 
 void TLoginThrottle::Reset() {

@@ -24,7 +24,10 @@ class TLoginThrottle {
 
   // Failures one name may have from one address before it has to wait.
   static constexpr int kFreeFailures = 5;
-  // Failures one address may have over all names before it has to wait.
+  // Failures one address may have over all names before it has to wait, unless the
+  // settings file says otherwise (SetFreeAddressFailures). An attempt counts until its
+  // password is found right, so this is also how many logins of different users one
+  // address may have under way at the same moment.
   static constexpr int kFreeAddressFailures = 30;
   // The longest wait, and how long a quiet entry is remembered.
   static constexpr std::chrono::seconds kMaxDelay{300};
@@ -41,6 +44,9 @@ class TLoginThrottle {
   void Succeeded(const std::string& address, const std::string& name);
   // Failures counted so far for the name from the address (for the log).
   int Failures(const std::string& address, const std::string& name) const;
+  // The address's bound: at least kFreeFailures, so that it never binds before a name's.
+  void SetFreeAddressFailures(int n);
+  int FreeAddressFailures() const;
   void Reset();
 
  private:
@@ -56,6 +62,7 @@ class TLoginThrottle {
   mutable std::mutex mutex_;
   std::map<std::pair<std::string, std::string>, Entry> names_;  // (address, name)
   std::map<std::string, Entry> addresses_;
+  int freeAddressFailures_ = kFreeAddressFailures;
 };
 
 // The process's throttle of staff logins.

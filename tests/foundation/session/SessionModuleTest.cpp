@@ -70,6 +70,28 @@ TEST_F(ProgramFolder, PortIsReadAndWrittenBack) {
   EXPECT_EQ(TUniServerModule(start).filesDir(), start + "files/");
 }
 
+TEST_F(ProgramFolder, LimitsComeFromTheSettingsFileOrTheirDefaults) {
+  InitLibraryPaths(start + "kestrum");
+  {
+    TUniServerModule m(start);
+    EXPECT_EQ(m.MaxSessionsPerAddress, 1000);
+    EXPECT_EQ(m.LoginFailuresPerAddress, 30);
+  }
+  IniFile ini(start + "kestrum.ini");
+  ini.WriteString("Limits", "SessionsPerAddress", "12");
+  ini.WriteString("Limits", "LoginFailuresPerAddress", "500");
+  {
+    TUniServerModule m(start);
+    EXPECT_EQ(m.MaxSessionsPerAddress, 12);
+    EXPECT_EQ(m.LoginFailuresPerAddress, 500);
+  }
+  // Not a number, or below zero: the default.
+  ini.WriteString("Limits", "LoginFailuresPerAddress", "many");
+  EXPECT_EQ(TUniServerModule(start).LoginFailuresPerAddress, 30);
+  ini.WriteString("Limits", "LoginFailuresPerAddress", "-4");
+  EXPECT_EQ(TUniServerModule(start).LoginFailuresPerAddress, 30);
+}
+
 TEST_F(ProgramFolder, LanguageIsRememberedPerClientAddress) {
   IniFile(start + "Kestrum.ini").WriteString("Lang", "RTL_192.168.1.20_0_0_0", "1");
   TestSession arabic(factory("192.168.1.20"));

@@ -323,6 +323,23 @@ TEST(LoginThrottleRule, GuessingManyNamesFromOneAddressMakesItWait) {
   EXPECT_EQ(th.Begin("a", "yet another", t0), 0);
 }
 
+// The address's bound comes from the settings: a burst of logins of different users from
+// one address (an office behind one router at a shift change) passes a raised bound, and the
+// bound is never below a single name's.
+TEST(LoginThrottleRule, TheAddressBoundIsSetAndNeverBelowANamesBound) {
+  const auto t0 = TLoginThrottle::Clock::time_point{} + std::chrono::hours(1);
+  struct Case {
+    int set, passing;
+  } cases[] = {{100, 100}, {2, TLoginThrottle::kFreeFailures}, {TLoginThrottle::kFreeFailures, TLoginThrottle::kFreeFailures}};
+  for (const Case& c : cases) {
+    TLoginThrottle th;
+    th.SetFreeAddressFailures(c.set);
+    EXPECT_EQ(th.FreeAddressFailures(), c.passing) << c.set;
+    for (int i = 0; i < c.passing; ++i) ASSERT_EQ(th.Begin("a", "user" + std::to_string(i), t0), 0) << c.set << " " << i;
+    EXPECT_GT(th.Begin("a", "one more", t0), 0) << c.set;
+  }
+}
+
 // Twenty browsers from one address press OK with a wrong password at the same moment: no
 // more of them are checked than the free failures allow, and another user behind the same
 // address still logs in.

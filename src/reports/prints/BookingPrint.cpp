@@ -30,8 +30,10 @@ void PrintWebBooking(const db::Params& Keys) {
   if (!p.Allowed("Rep442_1_Booking_Site", TPrintRight::Message)) return;
   const db::Params params{PrintKey(Keys, 1), PrintKey(Keys, 0)};
   db::Dataset& h = p.Open("db1", kBookingHeader, params);
+  // No such booking in that store (the order page before its order): nothing to print.
+  if (h.Eof()) return;
   std::string store;
-  if (!h.Eof() && PrintKey(Keys, 0) != 0)
+  if (PrintKey(Keys, 0) != 0)
     store = LangText(h.FieldByName("Store_name").AsString(), h.FieldByName("Store_nameE").AsString());
   p.Variable("StoreName", store);
   p.Open("db2", kBookingLines, params);

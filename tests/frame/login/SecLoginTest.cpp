@@ -161,15 +161,24 @@ TEST_F(Login, FailuresAreLoggedWithTheClientAddressAndManyMakeTheAddressWait) {
     lines.push_back(l);
   });
   int result = 0;
-  for (int round = 0; round < 2; ++round) {
-    auto& f = Show(&result);
-    for (int i = 0; i < 3 && !f.closed(); ++i) Try(f, "Sara", "guess" + std::to_string(i));
-  }
-  ui::SetLogSink(nullptr);
+  auto& first = Show(&result);
+  for (int i = 0; i < 3 && !first.closed(); ++i) Try(first, "Sara", "guess" + std::to_string(i));
+  auto& second = Show(&result);
+  for (int i = 3; i < TLoginThrottle::kFreeFailures; ++i) Try(second, "Sara", "guess" + std::to_string(i));
   int failures = 0;
   for (const auto& l : lines)
     if (l.find("Login failed from " + ip_ + " for user name \"Sara\"") != std::string::npos) ++failures;
-  // The fifth failure starts the wait: the sixth attempt is not even checked.
+  EXPECT_EQ(failures, TLoginThrottle::kFreeFailures);
+  // The fifth failure starts a wait of one second, which a busy machine may spend before the
+  // next try: three further failures, each after the wait before it, make it long enough.
+  const auto now = TLoginThrottle::Clock::now();
+  for (int sec : {2, 5, 10}) ASSERT_EQ(LoginThrottle().Begin(ip_, "Sara", now + std::chrono::seconds(sec)), 0);
+  // The next attempt is not even checked.
+  Try(second, "Sara", "guess 5");
+  ui::SetLogSink(nullptr);
+  failures = 0;
+  for (const auto& l : lines)
+    if (l.find("Login failed from " + ip_ + " for user name \"Sara\"") != std::string::npos) ++failures;
   EXPECT_EQ(failures, TLoginThrottle::kFreeFailures);
   EXPECT_NE(s.t->messages().back().find("Too many failed logins from this address"), std::string::npos)
       << s.t->messages().back();

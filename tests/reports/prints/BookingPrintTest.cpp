@@ -108,6 +108,14 @@ TEST_P(BookingPrint, WithoutTheRightTheMessageAndNoPrint) {
   EXPECT_EQ(run.messages, std::vector<std::string>{"You do not have permission to do this task"});
 }
 
+TEST_P(BookingPrint, ANumberThatIsNoBookingOfThatStorePrintsNothing) {
+  if (reportkit::FixtureDb(GetParam())) addBookings(GetParam());
+  ReportSession s({.engine = GetParam()});
+  if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+  for (int booking : {0, 999}) EXPECT_FALSE(print(s, GetParam(), 1, booking).shown()) << booking;
+  EXPECT_FALSE(print(s, GetParam(), 2, 61).shown()) << "booking 61 is of store 1";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, BookingPrint, testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const testing::TestParamInfo<Engine>& i) {
                            return i.param == Engine::Sqlite ? std::string("Sqlite") : std::string("Postgres");

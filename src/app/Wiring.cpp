@@ -57,7 +57,10 @@
 #include "pos/PosPickers.h"
 #include "pos/PosReject.h"
 // Purchase returns.
+#include "purchasing/OfferCollect.h"
+#include "purchasing/PriceRequest.h"
 #include "purchasing/PurchaseOrder.h"
+#include "purchasing/VendorOffer.h"
 #include "purchasing/PurchasePost.h"
 #include "purchasing/PurchaseOfferPost.h"
 #include "purchasing/PurchaseReject.h"
@@ -265,4 +268,11 @@ void InstallFrameServices() {
   RegisterPurchaseOrder();
   RegisterPurchasePost();
   RegisterPurchaseOfferPost();
+  // Price requests, vendor offers and their collections; they ask active vendors.
+  ActiveVendorPicker() = [](std::function<void(int)> answer) {
+    masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, true);
+  };
+  RegisterPriceRequest();
+  RegisterVendorOffer();
+  RegisterOfferCollect();
 }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "DocumentSession.h"
 
@@ -64,7 +65,7 @@ class BuyingChainTest : public testing::TestWithParam<db::Kind> {
     return v.isNull() ? Currency{} : v.AsCurrency();
   }
   // Every row of the tables, as text: what a refusal must leave exactly as it was.
-  std::string tables(std::initializer_list<const char*> names) {
+  std::string tables(const std::vector<const char*>& names) {
     std::string out;
     for (const char* t : names) {
       const auto r = seed->conn().query(std::string("SELECT * FROM ") + t);

@@ -56,12 +56,6 @@ TDocumentDecl PriceRequestDecl() {
 
 int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
-std::string nameOf(const char* sql, const db::Value& key) {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return {};
-  const auto r = conn->Db()->query(sql, {key});
-  return r && !r.empty() ? LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString()) : std::string();
-}
 
 }  // namespace
 
@@ -189,17 +183,7 @@ TPurchaseOrderPriceRequest::~TPurchaseOrderPriceRequest() {
 }
 
 void TPurchaseOrderPriceRequest::OpenLookups() {
-  db::Dataset& l = Lines();
-  if (!l.FindField("ItemName")) {
-    l.AddCalcField("ItemName", db::FieldType::Text, 100);
-    l.AddCalcField("UnitName", db::FieldType::Text, 50);
-    l.OnCalcFields = [](db::Dataset& ds) {
-      ds.FieldByName("ItemName")
-          .setAsString(nameOf("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", ds.FieldByName("Item_id").AsValue()));
-      ds.FieldByName("UnitName")
-          .setAsString(nameOf("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", ds.FieldByName("Unit_id").AsValue()));
-    };
-  }
+  AddLineNames();
   if (db3_->Master() != nullptr) return;
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return;
@@ -364,10 +348,6 @@ void TPurchaseOrderPriceRequest::PrintRequest() {
 
 void TPurchaseOrderPriceRequest::DocumentChanged() { SetDBButtons(*this); }
 
-std::string TPurchaseOrderPriceRequest::LineCaption() const {
-  const db::Dataset& l = Lines();
-  return l.Active() && !l.IsEmpty() ? l.FieldByName("ItemName").AsString() : std::string();
-}
 
 void RegisterPriceRequest() {
   RegisterProc("PurchaseOrderRequest", [] { ShowDocumentScreen<TPurchaseOrderPriceRequest>(true); });

@@ -39,7 +39,6 @@ class TPurchaseOrderPriceRequest : public TPurchaseItemLines {
   void ReleaseLinks(db::Dataset& header) override;
   void CancelDocument(const TDocumentKey& key) override;
   void DocumentChanged() override;
-  std::string LineCaption() const override;
 
  private:
   bool hasVendors() const;

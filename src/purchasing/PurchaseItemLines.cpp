@@ -125,6 +125,29 @@ void TPurchaseItemLines::CheckBuyableItem(db::Dataset& l, int KitMessage, int Qt
     RaiseError(Fx.GetItem(QtyMessage), this);
 }
 
+void TPurchaseItemLines::AddLineNames(std::function<void(db::Dataset&)> More) {
+  db::Dataset& l = Lines();
+  if (l.FindField("ItemName")) return;
+  l.AddCalcField("ItemName", db::FieldType::Text, 100);
+  l.AddCalcField("UnitName", db::FieldType::Text, 50);
+  l.OnCalcFields = [More = std::move(More)](db::Dataset& ds) {
+    auto name = [](const char* sql, const db::Value& key) {
+      const auto r = connection().query(sql, {key});
+      return r && !r.empty() ? LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString()) : std::string();
+    };
+    ds.FieldByName("ItemName").setAsString(name("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?",
+                                                ds.FieldByName("Item_id").AsValue()));
+    ds.FieldByName("UnitName").setAsString(name("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?",
+                                                ds.FieldByName("Unit_id").AsValue()));
+    if (More) More(ds);
+  };
+}
+
+std::string TPurchaseItemLines::LineCaption() const {
+  const db::Dataset& l = Lines();
+  return l.Active() && !l.IsEmpty() ? l.FieldByName("ItemName").AsString() : std::string();
+}
+
 // ---------------------------------------------------------------------------------------
 // Vendor box
 

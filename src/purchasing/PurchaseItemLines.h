@@ -45,6 +45,11 @@ class TPurchaseItemLines : public TDocumentScreen {
   // Unknown item (silent, focus stays), an item that may not be bought (its own message),
   // a kit (KitMessage) and a quantity not above 0 (QtyMessage, 0: not checked here).
   void CheckBuyableItem(db::Dataset& line, int KitMessage, int QtyMessage);
+  // The lines' ItemName and UnitName in the session's language (once); More computes the
+  // screen's own further fields of a line.
+  void AddLineNames(std::function<void(db::Dataset&)> More = {});
+  // The current line's item name, for the question before it is deleted.
+  std::string LineCaption() const override;
 
   // Adds the vendor box to the header panel; the picker offers active vendors only, or all.
   void AddVendorBox(bool activeOnly);

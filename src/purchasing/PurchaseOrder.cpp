@@ -130,20 +130,8 @@ TPurchaseOrder::TPurchaseOrder() : TPurchaseItemLines(PurchaseOrderDecl()) {
 
 TPurchaseOrder::~TPurchaseOrder() = default;
 
-void TPurchaseOrder::OpenLookups() {
-  db::Dataset& l = Lines();
-  if (l.FindField("ItemName")) return;
-  l.AddCalcField("ItemName", db::FieldType::Text, 100);
-  l.AddCalcField("UnitName", db::FieldType::Text, 50);
-  l.OnCalcFields = [](db::Dataset& ds) {
-    const auto i = connection().query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {ds.FieldByName("Item_id").AsString()});
-    ds.FieldByName("ItemName")
-        .setAsString(i && !i.empty() ? LangText(i.rows[0][0].AsString(), i.rows[0][1].AsString()) : std::string());
-    const auto u = connection().query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {asInt(ds.FieldByName("Unit_id"))});
-    ds.FieldByName("UnitName")
-        .setAsString(u && !u.empty() ? LangText(u.rows[0][0].AsString(), u.rows[0][1].AsString()) : std::string());
-  };
-}
+
+void TPurchaseOrder::OpenLookups() { AddLineNames(); }
 
 void TPurchaseOrder::HeaderDefaults(db::Dataset& h) { h.FieldByName("Vendor_id").setValue(db::Value()); }
 
@@ -198,10 +186,6 @@ void TPurchaseOrder::CheckLine(db::Dataset& l) {
 // ---------------------------------------------------------------------------------------
 // Item and unit entry
 
-std::string TPurchaseOrder::LineCaption() const {
-  const db::Dataset& l = Lines();
-  return l.Active() && !l.IsEmpty() ? l.FieldByName("ItemName").AsString() : std::string();
-}
 
 // ---------------------------------------------------------------------------------------
 // Add, delete and the removal of a lineless order

@@ -24,7 +24,6 @@ class TPurchaseOrder : public TPurchaseItemLines {
   void ReleaseLinks(db::Dataset& header) override;
   void CancelDocument(const TDocumentKey& key) override;
   void DocumentChanged() override;
-  std::string LineCaption() const override;
 
  private:
   void checkLineChange();

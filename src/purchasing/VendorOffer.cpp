@@ -58,12 +58,6 @@ TDocumentDecl VendorOfferDecl() {
 Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
 int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
-std::string nameOf(const char* sql, const db::Value& key) {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return {};
-  const auto r = conn->Db()->query(sql, {key});
-  return r && !r.empty() ? LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString()) : std::string();
-}
 
 }  // namespace
 
@@ -180,17 +174,11 @@ TOfferPurchaseEdit::TOfferPurchaseEdit() : TPurchaseItemLines(VendorOfferDecl())
 void TOfferPurchaseEdit::OpenLookups() {
   db::Dataset& l = Lines();
   if (l.FindField("ItemName")) return;
-  l.AddCalcField("ItemName", db::FieldType::Text, 100);
-  l.AddCalcField("UnitName", db::FieldType::Text, 50);
   l.AddCalcField("Gross", db::FieldType::Currency, 0);
-  l.OnCalcFields = [](db::Dataset& ds) {
-    ds.FieldByName("ItemName")
-        .setAsString(nameOf("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", ds.FieldByName("Item_id").AsValue()));
-    ds.FieldByName("UnitName")
-        .setAsString(nameOf("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", ds.FieldByName("Unit_id").AsValue()));
+  AddLineNames([](db::Dataset& ds) {
     ds.FieldByName("Gross").setAsCurrency(
         (money(ds.FieldByName("Cost")) - money(ds.FieldByName("Disc_a"))).mul(money(ds.FieldByName("Qty"))));
-  };
+  });
 }
 
 void TOfferPurchaseEdit::ListStatement(std::string& sql, db::Params&) const {
@@ -377,10 +365,6 @@ void TOfferPurchaseEdit::DocumentChanged() {
   SetDBButtons(*this);
 }
 
-std::string TOfferPurchaseEdit::LineCaption() const {
-  const db::Dataset& l = Lines();
-  return l.Active() && !l.IsEmpty() ? l.FieldByName("ItemName").AsString() : std::string();
-}
 
 void RegisterVendorOffer() {
   RegisterProc("PurchaseOfferEdit", [] { ShowDocumentScreen<TOfferPurchaseEdit>(true); });

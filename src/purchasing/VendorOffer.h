@@ -35,7 +35,6 @@ class TOfferPurchaseEdit : public TPurchaseItemLines {
   void CheckDelete(db::Dataset& header) override;
   void CancelDocument(const TDocumentKey& key) override;
   void DocumentChanged() override;
-  std::string LineCaption() const override;
 
  private:
   void headerDiscount(db::Field& changed);

@@ -59,8 +59,10 @@
 // Purchase returns.
 #include "purchasing/OfferCollect.h"
 #include "purchasing/PriceRequest.h"
+#include "purchasing/PurchaseDueLists.h"
 #include "purchasing/PurchaseOrder.h"
 #include "purchasing/VendorOffer.h"
+#include "purchasing/VendorReceipt.h"
 #include "purchasing/PurchasePost.h"
 #include "purchasing/PurchaseOfferPost.h"
 #include "purchasing/PurchaseReject.h"
@@ -275,4 +277,7 @@ void InstallFrameServices() {
   RegisterPriceRequest();
   RegisterVendorOffer();
   RegisterOfferCollect();
+  // Vendor receipts and adjustments, and the lists of purchase invoices still due.
+  RegisterVendorReceipts();
+  RegisterPurchaseDueLists();
 }

@@ -50,7 +50,7 @@ void showSearch(TPickerCallback<F> callback) {
 
 }  // namespace
 
-TOfferSearchBase::TOfferSearchBase(const std::string& name, ui::BiStr caption) : TRowPicker(name, true, "إهمال [ESC]") {
+TVendorDateList::TVendorDateList(const std::string& name, ui::BiStr caption) : TRowPicker(name, true, "إهمال [ESC]") {
   Caption = std::move(caption);
   DateSource_ = "Trans_date";
   DateText_ = "Trans_datestr";
@@ -71,7 +71,7 @@ TOfferSearchBase::TOfferSearchBase(const std::string& name, ui::BiStr caption) :
       picker([formId](int vendor) {
         if (vendor == -1) return;
         ui::Session* s = ui::Session::current();
-        if (auto* f = s ? dynamic_cast<TOfferSearchBase*>(s->formById(formId)) : nullptr) f->SetVendor(vendor);
+        if (auto* f = s ? dynamic_cast<TVendorDateList*>(s->formById(formId)) : nullptr) f->SetVendor(vendor);
       });
     } else if (k.key == "Delete" || k.key == "Backspace") {
       k.handled = true;
@@ -91,7 +91,7 @@ TOfferSearchBase::TOfferSearchBase(const std::string& name, ui::BiStr caption) :
           [formId](TTUniFormCalendar& cal, int result) {
             if (result != ui::mrOk || cal.SelDate == 0) return;
             ui::Session* s = ui::Session::current();
-            if (auto* f = s ? dynamic_cast<TOfferSearchBase*>(s->formById(formId)) : nullptr)
+            if (auto* f = s ? dynamic_cast<TVendorDateList*>(s->formById(formId)) : nullptr)
               f->SetDate(cal.SelDate);
           },
           false, 0);
@@ -102,7 +102,7 @@ TOfferSearchBase::TOfferSearchBase(const std::string& name, ui::BiStr caption) :
   };
 }
 
-void TOfferSearchBase::OpenList() {
+void TVendorDateList::OpenList() {
   SelTrans_id = 0;
   vendor_ = -1;
   date_ = 0;
@@ -112,7 +112,7 @@ void TOfferSearchBase::OpenList() {
   LoadList(Msg1.GetStrE(1), {});
 }
 
-void TOfferSearchBase::SetVendor(int Vendor_id) {
+void TVendorDateList::SetVendor(int Vendor_id) {
   vendor_ = Vendor_id;
   std::string code, name;
   Tx11AdoConnection* conn = SessionConn();
@@ -129,13 +129,13 @@ void TOfferSearchBase::SetVendor(int Vendor_id) {
   applyFilter();
 }
 
-void TOfferSearchBase::SetDate(int Trans_date) {
+void TVendorDateList::SetDate(int Trans_date) {
   date_ = Trans_date;
   edtTrans_date_->Text = date_ ? IntDateToStr(date_) : std::string();
   applyFilter();
 }
 
-void TOfferSearchBase::filterBy(std::function<bool(db::Dataset&)> keep) {
+void TVendorDateList::filterBy(std::function<bool(db::Dataset&)> keep) {
   if (!db_) return;
   if (!keep) {
     db_->setFiltered(false);
@@ -145,14 +145,14 @@ void TOfferSearchBase::filterBy(std::function<bool(db::Dataset&)> keep) {
   db_->setFiltered(true);
 }
 
-void TOfferSearchBase::takeResult() {
+void TVendorDateList::takeResult() {
   SelTrans_id = db_ && !db_->IsEmpty() ? intOf(*db_, "Trans_id") : 0;
 }
 
 // ---------------------------------------------------------------------------------------
 
 TSearchPurchaseOffersRequest::TSearchPurchaseOffersRequest()
-    : TOfferSearchBase("SearchPurchaseOffersRequest", {"بحث طلبات عروض أسعار مشتريات", "Search purchase offer request"}) {
+    : TVendorDateList("SearchPurchaseOffersRequest", {"بحث طلبات عروض أسعار مشتريات", "Search purchase offer request"}) {
   Msg1.SetItems({{1, kRequestsSql, kRequestsSql}});
   G_->addColumn("Trans_id", ui::BiStr("رقم طلب العرض", "Offer  Req. no."), 100);
   G_->addColumn("Trans_datestr", ui::BiStr("التاريخ", "Date"), 100);
@@ -170,7 +170,7 @@ void TSearchPurchaseOffersRequest::applyFilter() {
 }
 
 TSearchPurchaseOffers::TSearchPurchaseOffers()
-    : TOfferSearchBase("SearchPurchaseOffers", {"بحث عروض أسعار مشتريات", "Search purchase Offer"}) {
+    : TVendorDateList("SearchPurchaseOffers", {"بحث عروض أسعار مشتريات", "Search purchase Offer"}) {
   Msg1.SetItems({{1, kOffersSql, kOffersSql}});
   G_->addColumn("Trans_id", ui::BiStr("رقم العرض", "Offer no."), 90);
   G_->addColumn("Trans_datestr", ui::BiStr("التاريخ", "Date"), 100);

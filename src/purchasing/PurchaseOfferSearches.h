@@ -1,15 +1,16 @@
 #pragma once
-// The two modal searches of the buying chain: open purchase price requests (the vendor
-// offer imports one) and open vendor offers (an offer collection adds one). Both list the
-// documents that are neither deleted nor posted and narrow the open list by a vendor box
-// and a date box (Space picks, Delete or Backspace clears); OK, Enter or a double click
-// hands back the current row's number (0 on an empty list).
+// Lists of purchasing documents narrowed by a vendor box and a date box (Space picks,
+// Delete or Backspace clears), each change filtering the open list: the two modal searches
+// of the buying chain, open purchase price requests (the vendor offer imports one) and open
+// vendor offers (an offer collection adds one), where OK, Enter or a double click hands
+// back the current row's number (0 on an empty list); and the lists of purchase invoices
+// still due (PurchaseDueLists.h).
 #include <functional>
 #include <string>
 
 #include "frame/dialogs/InvoicePickers.h"
 
-class TOfferSearchBase : public TRowPicker {
+class TVendorDateList : public TRowPicker {
  public:
   int SelTrans_id = 0;
   // The chosen vendor (-1: none) and date (yyyymmdd, 0: none); each change refilters.
@@ -21,7 +22,7 @@ class TOfferSearchBase : public TRowPicker {
   void OpenList();
 
  protected:
-  TOfferSearchBase(const std::string& name, ui::BiStr caption);
+  TVendorDateList(const std::string& name, ui::BiStr caption);
   // Filters the open list by the two boxes.
   virtual void applyFilter() = 0;
   void filterBy(std::function<bool(db::Dataset&)> keep);
@@ -38,7 +39,7 @@ class TOfferSearchBase : public TRowPicker {
 // "Search purchase offer request": open price requests of every store. The vendor box
 // narrows nothing (requests carry no vendor); the date does while no vendor other than
 // the general one is chosen.
-class TSearchPurchaseOffersRequest : public TOfferSearchBase {
+class TSearchPurchaseOffersRequest : public TVendorDateList {
  public:
   TSearchPurchaseOffersRequest();
 
@@ -47,7 +48,7 @@ class TSearchPurchaseOffersRequest : public TOfferSearchBase {
 };
 
 // "Search purchase Offer": open offers of known vendors, narrowed by vendor and date.
-class TSearchPurchaseOffers : public TOfferSearchBase {
+class TSearchPurchaseOffers : public TVendorDateList {
  public:
   TSearchPurchaseOffers();
 

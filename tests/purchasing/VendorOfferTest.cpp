@@ -202,7 +202,7 @@ TEST_P(VendorOffer, SearchFilters) {
   seed->exec("INSERT INTO Purchase_Offers_a (Trans_id, Trans_date, Vendor_ID, Deleted, Posted) VALUES "
              "(1, 20240101, 0, 0, 0), (2, 20240101, 1, 0, 0), (3, 20240102, 1, 0, 0), (4, 20240101, 1, 1, 0), "
              "(5, 20240101, 1, 0, 1), (6, 20240101, 9, 0, 0)");
-  auto listed = [](TOfferSearchBase& s) {
+  auto listed = [](TVendorDateList& s) {
     std::string out;
     db::Dataset& d = *s.Rows();
     for (d.First(); !d.Eof(); d.Next()) out += std::to_string(d.FieldByName("Trans_id").AsInteger()) + " ";
@@ -231,7 +231,7 @@ TEST_P(VendorOffer, SearchFilters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.vendor) + " " + std::to_string(c.date));
     one->event([&] {
-      for (TOfferSearchBase* s : {static_cast<TOfferSearchBase*>(r), static_cast<TOfferSearchBase*>(o)}) {
+      for (TVendorDateList* s : {static_cast<TVendorDateList*>(r), static_cast<TVendorDateList*>(o)}) {
         s->SetDate(c.date);
         s->SetVendor(c.vendor);
       }

@@ -61,6 +61,7 @@ TVendorDateList::TVendorDateList(const std::string& name, ui::BiStr caption) : T
   add<ui::Label>("lblVendor", &p).Caption = ui::BiStr("المورد", "Vendor");
   edtVendor_Code_ = &add<ui::Edit>("xVendor_Code", &p);
   edtVendor_Code_->ReadOnly = true;
+  edtVendor_Code_->Keys = {" ", "Delete", "Backspace"};
   edtVendor_Code_->OnKeyDown = [this](ui::KeyEvent& k) {
     if (k.shift || k.ctrl || k.alt) return;
     if (k.key == " ") {
@@ -82,6 +83,7 @@ TVendorDateList::TVendorDateList(const std::string& name, ui::BiStr caption) : T
   add<ui::Label>("lblDate", &p).Caption = ui::BiStr("التاريخ", "Date");
   edtTrans_date_ = &add<ui::Edit>("xTrans_date", &p);
   edtTrans_date_->ReadOnly = true;
+  edtTrans_date_->Keys = {" ", "Delete", "Backspace"};
   edtTrans_date_->OnKeyDown = [this](ui::KeyEvent& k) {
     if (k.shift || k.ctrl || k.alt) return;
     if (k.key == " ") {

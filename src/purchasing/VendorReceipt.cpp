@@ -33,7 +33,7 @@ TVoucherDecl VendorAdjustDecl() {
   s.Doc.AskAddRight = false;
   s.Doc.AskEditRight = false;
   s.Doc.PrintName = "PrintRep421";
-  s.Doc.PrintKeys = {"Trans_id"};
+  s.Doc.PrintKeys = {"Trans_id", "Trans_type"};
   s.Vendor = true;
   s.Amount = TVoucherAmount::Either;
   s.PayModes = {};

@@ -57,6 +57,7 @@
 #include "pos/PosPickers.h"
 #include "pos/PosReject.h"
 // Purchase returns.
+#include "purchasing/LackingItems.h"
 #include "purchasing/OfferCollect.h"
 #include "purchasing/PriceRequest.h"
 #include "purchasing/PurchaseDueLists.h"
@@ -280,4 +281,5 @@ void InstallFrameServices() {
   // Vendor receipts and adjustments, and the lists of purchase invoices still due.
   RegisterVendorReceipts();
   RegisterPurchaseDueLists();
+  RegisterLackingItems();
 }

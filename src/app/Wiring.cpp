@@ -57,6 +57,7 @@
 #include "pos/PosPickers.h"
 #include "pos/PosReject.h"
 // Purchase returns.
+#include "purchasing/LackingCollect.h"
 #include "purchasing/LackingItems.h"
 #include "purchasing/OfferCollect.h"
 #include "purchasing/PriceRequest.h"
@@ -282,4 +283,5 @@ void InstallFrameServices() {
   RegisterVendorReceipts();
   RegisterPurchaseDueLists();
   RegisterLackingItems();
+  RegisterLackingCollect();
 }

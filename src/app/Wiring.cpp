@@ -62,6 +62,7 @@
 #include "purchasing/OfferCollect.h"
 #include "purchasing/PriceRequest.h"
 #include "purchasing/PurchaseDueLists.h"
+#include "purchasing/PurchaseExport.h"
 #include "purchasing/PurchaseOrder.h"
 #include "purchasing/VendorOffer.h"
 #include "purchasing/VendorReceipt.h"
@@ -284,4 +285,5 @@ void InstallFrameServices() {
   RegisterPurchaseDueLists();
   RegisterLackingItems();
   RegisterLackingCollect();
+  RegisterPurchaseExports();
 }

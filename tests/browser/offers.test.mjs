@@ -28,6 +28,16 @@ const typeInto = async (formName, grid, row, field, text) => {
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');
 };
+// Answers the open question and waits until that box (not the one it opens) is gone.
+const answer = async (button) => {
+  await page.locator('.k-dialog').first().waitFor();
+  const id = await page.locator('.k-dialog').first().getAttribute('data-dialog');
+  const box = page.locator(`.k-dialog[data-dialog="${id}"]`);
+  const text = await box.locator('.k-dialog-text').textContent();
+  await box.getByRole('button', { name: button }).click();
+  await box.waitFor({ state: 'detached' });
+  return text;
+};
 const openScreen = async (button, name) => {
   await comp('MainForm', 'btnPurchases').click();
   await comp('MainForm', button).click();
@@ -123,7 +133,7 @@ test('a request priced by two vendors, collected and turned into orders', async 
   await form('UniFormSelectStore').waitFor();
   await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="1"]').dblclick();
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
-  assert.equal(await takeMessage(), 'It will be converted to purchase order');
+  assert.equal(await answer('Yes'), 'It will be converted to purchase order');
   assert.equal(await takeMessage(), 'Convert completed to purchase orders number :\r\n(1 )(2 )');
   assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Store_id || ':' || Vendor_id || ':' || Item_id, ' ') FROM " +
     '(SELECT a.Store_id, a.Vendor_id, b.Item_id FROM Purchase_a a JOIN Purchase_b b ON b.Trans_id = a.Trans_id ' +

@@ -1,6 +1,8 @@
 // Vendor accounts in headless Chromium on the real program: from the unpaid purchase
 // invoices a vendor is picked and the due of an invoice paid on the outlay voucher; then
-// the vendor pays 100 back in cash on the vendor receipt, which is saved and printed.
+// the vendor pays 100 back in cash on the vendor receipt, which is saved and printed; a
+// credit adjustment lowers what was paid; a postponed purchase is released into stock and
+// its due offered on the outlay voucher.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -10,12 +12,12 @@ import { join } from 'node:path';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input;
+let form, comp, input, takeMessage;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, takeMessage } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -64,7 +66,8 @@ test('an unpaid invoice paid from its list, then a cash receipt from the vendor 
   await comp('MainForm', 'btnPurchaseNotPaid').click();
   const list = 'NotPaiedPurchaseForm';
   await form(list).waitFor();
-  assert.equal(await comp(list, 'G').locator('.k-tr').count(), 2);
+  await page.waitForFunction(
+    () => document.querySelectorAll('[data-form-name="NotPaiedPurchaseForm"] [data-name="G"] .k-tr').length === 2);
   await input(list, 'xVendor_Code').click();
   await page.keyboard.press(' ');
   await form('UniFormSelectVendor').waitFor();
@@ -107,5 +110,47 @@ test('an unpaid invoice paid from its list, then a cash receipt from the vendor 
   await comp('VendorPay', 'btnPrint').click();
   const text = await pdfText();
   assert.match(text, /100\.00/);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  await comp('VendorPay', 'btnClose').click();
+  await form('VendorPay').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});
+
+test('a credit adjustment with its remark, and a postponed purchase released', async () => {
+  const paid = () => sqlite(program, 'SELECT Amount FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 12;');
+  if (!(await comp('MainForm', 'btnVendorAdjust').isVisible())) await comp('MainForm', 'btnPurchases').click();
+  await comp('MainForm', 'btnVendorAdjust').click();
+  const a = 'VendorAdjust';
+  await form(a).waitFor();
+  await input(a, 'xVendor_id').fill('3');
+  await input(a, 'xSource_id').fill('12');
+  await input(a, 'xCredits').fill('50');
+  await input(a, 'xCredits').press('Tab');
+  await comp(a, 'btnSave_db1').click();
+  assert.equal(await takeMessage(), 'Please enter adjustment remark');
+  await comp(a, 'xRemarks').locator('textarea, input').first().fill('price difference');
+  await comp(a, 'xRemarks').locator('textarea, input').first().press('Tab');
+  await comp(a, 'btnSave_db1').click();
+  await waitFor(paid, '350.0');
+  await comp(a, 'btnClose').click();
+  await form(a).waitFor({ state: 'detached' });
+
+  // Postponed purchase 30 of the main store: net 900, 300 paid, two lines.
+  sqlite(program, 'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, ' +
+    'Deleted, Postponed, Pay_Method_no) VALUES (1, 10, 30, 20240301, 3, 900, 300, 0, 1, 1);' +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0);" +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Price, Cost) VALUES (1, 10, 30, 1, 20240301, 'A1', 0, 0, 1, 1, 6, 6, 0, 1, 1);");
+  if (!(await comp('MainForm', 'btnPurchasePostponed').isVisible())) await comp('MainForm', 'btnPurchases').click();
+  await comp('MainForm', 'btnPurchasePostponed').click();
+  const p = 'PostPonedPurchaseForm';
+  await form(p).waitFor();
+  await comp(p, 'G').locator('.k-tr[data-row="0"]').dblclick();
+  assert.equal(await takeMessage(), 'This invoice is postponed. Postponed will be canceled then make payment.');
+  await form('VendorOutlay').waitFor();
+  assert.equal(Number(await input('VendorOutlay', 'xDebits').inputValue()), 600);
+  assert.equal(sqlite(program, "SELECT Trans_type || ':' || Postponed FROM Trans_a WHERE Trans_ID = 30;"), '5:0');
+  assert.equal(sqlite(program, "SELECT Qty_in FROM Items_stock WHERE Item_id = 'A1';"), '6.0');
   assert.deepEqual(pageErrors, []);
 });

@@ -108,35 +108,9 @@ TPurchaseItemsLacking::TPurchaseItemsLacking() : TPurchaseItemLines(LackingDecl(
   button("btnUpload", {"رفع", "Upload"}, [this] { UploadList(); }).Visible = false;
   button("btnExportFile", {"تصدير إلى ملف", "Export to File"}, [this] { ExportToFile(); }).Visible = false;
 
-  ui::DBGrid& g = Grid();
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 90);
-  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 220).ReadOnly = true;
-  g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit no."), 50);
-  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
-  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
-  g.addColumn("CurrentItemQty", ui::BiStr("الرصيد الحالي", "Current ledger"), 80).ReadOnly = true;
-  g.addColumn("LastMonthSoldItemQty", ui::BiStr("استهلاك آخر شهر", "Last month consumed"), 90).ReadOnly = true;
-  SetLinePicker("Item_id", [this] { PickItem(); });
-  SetLinePicker("ItemName", [this] { PickItem(); });
-  OnLineField("Item_id", [this](db::Field& f) { EnterItem(f, asInt(Header().FieldByName("Store_id"))); });
-  OnLineField("Unit_id", [this](db::Field& f) { EnterUnit(f); });
+  AddOrderedItemsGrid({"الرصيد الحالي", "Current ledger"}, {"استهلاك آخر شهر", "Last month consumed"});
   if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) b->OnClick = [this] { AddDocument(); };
-  // A line partly delivered stays as it is, silently.
-  db::Dataset& l = Lines();
-  auto delivered = [](db::Dataset& ds) {
-    if (!ds.IsEmpty() && ds.State() == db::DatasetState::Browse && !ds.FieldByName("Delivered").IsNull() &&
-        ds.FieldByName("Delivered").AsCurrency() > Currency{})
-      throw ui::Abort{};
-  };
-  auto beforeEdit = l.BeforeEdit, beforeDelete = l.BeforeDelete;
-  l.BeforeEdit = [beforeEdit, delivered](db::Dataset& ds) {
-    if (beforeEdit) beforeEdit(ds);
-    delivered(ds);
-  };
-  l.BeforeDelete = [beforeDelete, delivered](db::Dataset& ds) {
-    delivered(ds);
-    if (beforeDelete) beforeDelete(ds);
-  };
+  LockDeliveredLines();
   KeyPreview = true;
   OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
 }

@@ -90,20 +90,7 @@ TPurchaseOrderPriceRequest::TPurchaseOrderPriceRequest() : TPurchaseItemLines(Pr
   AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60).ReadOnly = true;
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 300);
 
-  ui::DBGrid& g = Grid();
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 90);
-  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 220).ReadOnly = true;
-  g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit no."), 50);
-  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
-  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
-  g.addColumn("CurrentItemQty", ui::BiStr("الرصيد الحالي", "Current ledger"), 80).ReadOnly = true;
-  g.addColumn("LastMonthSoldItemQty", ui::BiStr("استهلاك آخر شهر", "Last month consumed"), 90).ReadOnly = true;
-  SetLinePicker("Item_id", [this] { PickItem(); });
-  SetLinePicker("ItemName", [this] { PickItem(); });
-  // The stock figures are the header store's when the item is entered; a later change
-  // of store does not refresh them.
-  OnLineField("Item_id", [this](db::Field& f) { EnterItem(f, asInt(Header().FieldByName("Store_id"))); });
-  OnLineField("Unit_id", [this](db::Field& f) { EnterUnit(f); });
+  AddOrderedItemsGrid({"الرصيد الحالي", "Current ledger"}, {"استهلاك آخر شهر", "Last month consumed"});
   if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) b->OnClick = [this] { AddDocument(); };
   if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnDel_db1"))) b->OnClick = [this] { DeleteRequest(); };
   if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnPrint"))) b->OnClick = [this] { PrintRequest(); };

@@ -12,6 +12,7 @@
 #include "platform/db/Dataset.h"
 #include "frame/vouchers/VoucherScreen.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
@@ -123,6 +124,44 @@ void TPurchaseItemLines::CheckBuyableItem(db::Dataset& l, int KitMessage, int Qt
     RaiseError(Fx.GetItem(KitMessage), this);
   if (QtyMessage && (l.FieldByName("Qty").IsNull() || l.FieldByName("Qty").AsCurrency() <= Currency{}))
     RaiseError(Fx.GetItem(QtyMessage), this);
+}
+
+void TPurchaseItemLines::LockDeliveredLines() {
+  db::Dataset& l = Lines();
+  auto delivered = [](db::Dataset& ds) {
+    if (!ds.IsEmpty() && ds.State() == db::DatasetState::Browse && !ds.FieldByName("Delivered").IsNull() &&
+        ds.FieldByName("Delivered").AsCurrency() > Currency{})
+      throw ui::Abort{};
+  };
+  auto beforeEdit = l.BeforeEdit, beforeDelete = l.BeforeDelete;
+  l.BeforeEdit = [beforeEdit, delivered](db::Dataset& ds) {
+    if (beforeEdit) beforeEdit(ds);
+    delivered(ds);
+  };
+  l.BeforeDelete = [beforeDelete, delivered](db::Dataset& ds) {
+    delivered(ds);
+    if (beforeDelete) beforeDelete(ds);
+  };
+}
+
+void TPurchaseItemLines::AddOrderedItemsGrid(ui::BiStr CurrentCaption, ui::BiStr LastMonthCaption) {
+  ui::DBGrid& g = Grid();
+  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 90);
+  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 220).ReadOnly = true;
+  g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit no."), 50);
+  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
+  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
+  g.addColumn("CurrentItemQty", std::move(CurrentCaption), 80).ReadOnly = true;
+  g.addColumn("LastMonthSoldItemQty", std::move(LastMonthCaption), 90).ReadOnly = true;
+  SetLinePicker("Item_id", [this] { PickItem(); });
+  SetLinePicker("ItemName", [this] { PickItem(); });
+  // The stock figures are the header store's when the item is entered; a later change of
+  // store does not refresh them.
+  OnLineField("Item_id", [this](db::Field& f) {
+    const db::Field& store = Header().FieldByName("Store_id");
+    EnterItem(f, store.IsNull() ? 0 : static_cast<int>(store.AsInteger()));
+  });
+  OnLineField("Unit_id", [this](db::Field& f) { EnterUnit(f); });
 }
 
 void TPurchaseItemLines::AddLineNames(std::function<void(db::Dataset&)> More) {

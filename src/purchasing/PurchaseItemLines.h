@@ -45,6 +45,12 @@ class TPurchaseItemLines : public TDocumentScreen {
   // Unknown item (silent, focus stays), an item that may not be bought (its own message),
   // a kit (KitMessage) and a quantity not above 0 (QtyMessage, 0: not checked here).
   void CheckBuyableItem(db::Dataset& line, int KitMessage, int QtyMessage);
+  // A line partly delivered (Delivered above 0) is neither edited nor deleted, silently.
+  void LockDeliveredLines();
+  // The grid of an order-like list: item, its name, unit, its name, quantity, and the
+  // store's stock and last month's sales captured when the item is entered (the header's
+  // store); Space on the item columns opens the item picker.
+  void AddOrderedItemsGrid(ui::BiStr CurrentCaption, ui::BiStr LastMonthCaption);
   // The lines' ItemName and UnitName in the session's language (once); More computes the
   // screen's own further fields of a line.
   void AddLineNames(std::function<void(db::Dataset&)> More = {});

@@ -100,30 +100,10 @@ TPurchaseOrder::TPurchaseOrder() : TPurchaseItemLines(PurchaseOrderDecl()) {
   AddVendorBox(false);
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
 
-  ui::DBGrid& g = Grid();
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 90);
-  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
-  g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit no."), 50);
-  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
-  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
-  g.addColumn("CurrentItemQty", ui::BiStr("الرصيد الحالي", "Current Ledger"), 80).ReadOnly = true;
-  g.addColumn("LastMonthSoldItemQty", ui::BiStr("استهلاك آخر شهر", "Last Month Consumed"), 80).ReadOnly = true;
-  SetLinePicker("Item_id", [this] { PickItem(); });
-  SetLinePicker("ItemName", [this] { PickItem(); });
-  OnLineField("Item_id", [this](db::Field& f) { EnterItem(f, asInt(Header().FieldByName("Store_id"))); });
-  OnLineField("Unit_id", [this](db::Field& f) { EnterUnit(f); });
+  AddOrderedItemsGrid({"الرصيد الحالي", "Current Ledger"}, {"استهلاك آخر شهر", "Last Month Consumed"});
   if (auto* add = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) add->OnClick = [this] { AddDocument(); };
 
-  db::Dataset& l = Lines();
-  auto beforeEdit = l.BeforeEdit, beforeDelete = l.BeforeDelete;
-  l.BeforeEdit = [this, beforeEdit](db::Dataset& ds) {
-    if (beforeEdit) beforeEdit(ds);
-    checkLineChange();
-  };
-  l.BeforeDelete = [this, beforeDelete](db::Dataset& ds) {
-    checkLineChange();
-    if (beforeDelete) beforeDelete(ds);
-  };
+  LockDeliveredLines();
   KeyPreview = true;
   OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
 }
@@ -159,14 +139,6 @@ void TPurchaseOrder::CheckHeader(db::Dataset& h) {
   const auto v = queryOrRaise("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor});
   if (v.empty()) RaiseError(Fx.GetItem(2), this);
   if (v.rows[0][0].isNull() || v.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(3), this);
-}
-
-void TPurchaseOrder::checkLineChange() {
-  const db::Dataset& l = Lines();
-  // A line partly received on a purchase invoice stays as it is, silently.
-  if (!l.IsEmpty() && l.State() == db::DatasetState::Browse && !l.FieldByName("Delivered").IsNull() &&
-      l.FieldByName("Delivered").AsCurrency() > Currency{})
-    throw ui::Abort{};
 }
 
 void TPurchaseOrder::CheckLine(db::Dataset& l) {

@@ -26,7 +26,6 @@ class TPurchaseOrder : public TPurchaseItemLines {
   void DocumentChanged() override;
 
  private:
-  void checkLineChange();
 };
 
 // The action "PurchaseOrder", the screen key "Purchase_Order" and its titles.

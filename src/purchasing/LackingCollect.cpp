@@ -26,6 +26,7 @@
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Panel.h"
+#include "platform/ui/controls/PopupMenu.h"
 #include "purchasing/PurchaseItemLines.h"
 
 namespace {
@@ -115,6 +116,11 @@ void ShowSelectLackingItems(TPickerCallback<TSelectLackingItems> Callback) {
 // ---------------------------------------------------------------------------------------
 // Screen
 
+std::function<void(TCollectImportPurchase&)>& ImportFromLackingTransfer() {
+  static std::function<void(TCollectImportPurchase&)> hook;
+  return hook;
+}
+
 TCollectImportPurchase::TCollectImportPurchase() : TDocumentScreen(CollectDecl()) {
   Fx.SetItems({
       {1, "السند المحدد غير موجود.", "Specified voucher not found."},
@@ -140,6 +146,16 @@ TCollectImportPurchase::TCollectImportPurchase() : TDocumentScreen(CollectDecl()
   import.setCaption("استيراد", "Import");
   import.OnClick = [this] { ImportLackingItems(); };
   if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) b->OnClick = [this] { AddCollection(); };
+  // The hidden import menu: from a file (nothing yet) or from a branch's lacking transfer.
+  auto& more = add<ui::Button>("btnImportMenu", &bar);
+  more.setCaption("استيراد", "Import");
+  more.Visible = false;
+  auto& menu = add<ui::PopupMenu>("ImportMenu");
+  menu.add({"استيراد من ملف", "Import from file"}, [] {});
+  menu.add({"استيراد أصناف من تحويل نواقص", "Import items from lacking transfer"}, [this] {
+    if (ImportFromLackingTransfer()) ImportFromLackingTransfer()(*this);
+  });
+  more.OnClick = [this, &menu, &more] { menu.Popup(more); };
 
   ui::DBGrid& g = Grid();
   g.addColumn("Store_id", ui::BiStr("رقم المستودع", "Store code"), 60).ReadOnly = true;

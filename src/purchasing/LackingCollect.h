@@ -3,6 +3,7 @@
 // lacking lists of any store, each source line taken once, made into one purchase price
 // request for the buying store by "Collect" (summed per item and unit), after which the
 // collection is posted and locked. Its picker of open lacking lists is here too.
+#include <functional>
 #include <string>
 
 #include "frame/dialogs/InvoicePickers.h"
@@ -48,6 +49,10 @@ class TCollectImportPurchase : public TDocumentScreen {
  private:
   bool open() const;
 };
+
+// The hidden "Import" menu's "Import items from lacking transfer": the branch link installs
+// the received-request picker and its import here; not installed, the entry does nothing.
+std::function<void(TCollectImportPurchase& Screen)>& ImportFromLackingTransfer();
 
 // The action "CollectLackingItems" and the screen key "Collect_Purchase_Lacking".
 void RegisterLackingCollect();

@@ -11,6 +11,7 @@
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/AskFor.h"
+#include "frame/documents/DocumentOpeners.h"
 #include "frame/security/AskedBy.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -237,6 +238,8 @@ void exportAction(const TDocumentKey& invoice, bool transfer) {
         if (result != ui::mrOk || !asker.StillAsked()) return;
         const int collection = static_cast<int>(std::stoll("0" + form.Text()));
         const std::string numbers = ExportInvoice(invoice.Store_id, invoice.Trans_id, collection, transfer);
+        // The invoice on screen shows its new remark.
+        if (TPurchaseInvoice* f = OpenDocumentScreen<TPurchaseInvoice>(); f && f->GotoKey(invoice)) f->RefreshDocument();
         ui::ShowMessage(ui::MsgKind::Info, text(130) + numbers);
       },
       text(134), text(134), found, 0, 2147483647);

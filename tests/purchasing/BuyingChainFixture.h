@@ -64,6 +64,22 @@ class BuyingChainTest : public testing::TestWithParam<db::Kind> {
     const db::Value v = one->scalar(sql, p);
     return v.isNull() ? Currency{} : v.AsCurrency();
   }
+  // Inserts into the table of rows meeting the condition fail from now on, on either
+  // engine, until allowInserts: a failure half-way through a unit of work.
+  void refuseInserts(const std::string& table, const std::string& condition) {
+    if (GetParam() == db::Kind::Sqlite) {
+      seed->exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON " + table + " WHEN " + condition +
+                 " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+      return;
+    }
+    seed->exec("CREATE OR REPLACE FUNCTION refuse_insert() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; "
+               "END $$ LANGUAGE plpgsql");
+    seed->exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON " + table + " FOR EACH ROW WHEN (" + condition +
+               ") EXECUTE FUNCTION refuse_insert()");
+  }
+  void allowInserts(const std::string& table) {
+    seed->exec(GetParam() == db::Kind::Sqlite ? "DROP TRIGGER refuse_insert" : "DROP TRIGGER refuse_insert ON " + table);
+  }
   // Every row of the tables, as text: what a refusal must leave exactly as it was.
   std::string tables(const std::vector<const char*>& names) {
     std::string out;

@@ -78,9 +78,7 @@ TEST_P(LackingCollect, AFailingRequestLeavesNothingAndTheCollectionOpen) {
   one->event([&] { f->CollectPurchaseOrders(); });
   EXPECT_EQ(count("SELECT COUNT(*) FROM Purchase_a_REQ"), 0);
   one->event([&] { f->ImportLackingList(5, 2); });
-  if (GetParam() != db::Kind::Sqlite) GTEST_SKIP() << "the failure is injected with an SQLite trigger";
-  seed->exec("CREATE TRIGGER refuse_second BEFORE INSERT ON Purchase_b_REQ WHEN NEW.Row_id = 2 "
-             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  refuseInserts("Purchase_b_REQ", "NEW.Row_id = 2");
   const std::string before = tables({"Purchase_a_REQ", "Purchase_b_REQ", "Imported_Data_a"});
   one->event([&] { f->MakePriceRequest(1); });
   EXPECT_EQ(one->lastMessage(), "Invalid file, please choose correct file.");

@@ -143,17 +143,14 @@ TEST_P(PurchaseExport, RefusalsWriteNothing) {
   EXPECT_EQ(one->lastMessage(),
             "Item ledger will be negative" + one->scalar("SELECT Name_a FROM Items WHERE Item_id = 'A'").AsString());
   EXPECT_EQ(tables(written), short_);
-  seed->exec("UPDATE Items_stock SET Qty_out = 0");
-  if (GetParam() == db::Kind::Sqlite) {
-    // The second store's document fails: the first one and its stock move go too.
-    seed->exec("CREATE TRIGGER refuse_42 BEFORE INSERT ON Trans_a WHEN NEW.Trans_ID = 42 "
-               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    const std::string whole = tables(written);
-    run(12, false);
-    EXPECT_EQ(one->lastMessage().rfind("process of stock out failed.", 0), 0u) << one->lastMessage();
-    EXPECT_EQ(tables(written), whole);
-  }
-  (void)before;
+  seed->exec("UPDATE Items_stock SET Qty_out = 0 WHERE Store_id = 1 AND Batch_id = 2");
+  // The second store's document fails: the first one and its stock move go too.
+  refuseInserts("Trans_a", "NEW.Trans_ID = 42");
+  const std::string whole = tables(written);
+  run(12, false);
+  EXPECT_EQ(one->lastMessage().rfind("process of stock out failed.", 0), 0u) << one->lastMessage();
+  EXPECT_EQ(tables(written), whole);
+  EXPECT_EQ(tables(written), before);
 }
 
 DOCUMENT_ENGINES(PurchaseExport);

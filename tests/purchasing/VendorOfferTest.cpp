@@ -125,7 +125,7 @@ TEST_P(VendorOffer, ImportOfARequestIsAllOrNothing) {
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(header(*f, "V100"));
   const int id = f->CurrentKey().Trans_id;
-  const auto chain = {"Purchase_Offers_a", "Purchase_Offers_b"};
+  const std::vector<const char*> chain = {"Purchase_Offers_a", "Purchase_Offers_b"};
   const std::string before = tables(chain);
   one->event([&] { f->ImportRequest(99); });
   EXPECT_EQ(one->lastMessage(), "Invalid purchase prices offer request number");
@@ -134,15 +134,12 @@ TEST_P(VendorOffer, ImportOfARequestIsAllOrNothing) {
   one->event([&] { f->ImportRequest(8); });
   EXPECT_EQ(one->lastMessage(), "Import operation failed");
   EXPECT_EQ(tables(chain), before);
-  if (GetParam() == db::Kind::Sqlite) {
-    // The second line's insert fails: the first is not kept either.
-    seed->exec("CREATE TRIGGER refuse_second BEFORE INSERT ON Purchase_Offers_b WHEN NEW.Row_id = 2 "
-               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    one->event([&] { f->ImportRequest(7); });
-    EXPECT_EQ(one->lastMessage(), "Import operation failed");
-    EXPECT_EQ(tables(chain), before);
-    seed->exec("DROP TRIGGER refuse_second");
-  }
+  // The second line's insert fails: the first is not kept either.
+  refuseInserts("Purchase_Offers_b", "NEW.Row_id = 2");
+  one->event([&] { f->ImportRequest(7); });
+  EXPECT_EQ(one->lastMessage(), "Import operation failed");
+  EXPECT_EQ(tables(chain), before);
+  allowInserts("Purchase_Offers_b");
   one->event([&] { f->ImportRequest(7); });
   EXPECT_EQ(one->lastMessage(), "Import operation completed successfully.7");
   EXPECT_EQ(count("SELECT P_Offer_Req_ID FROM Purchase_Offers_a WHERE Trans_id = ?", {id}), 7);

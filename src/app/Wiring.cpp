@@ -60,7 +60,15 @@
 #include "pos/PosPickers.h"
 #include "pos/PosReject.h"
 // Purchase returns.
+#include "purchasing/LackingCollect.h"
+#include "purchasing/LackingItems.h"
+#include "purchasing/OfferCollect.h"
+#include "purchasing/PriceRequest.h"
+#include "purchasing/PurchaseDueLists.h"
+#include "purchasing/PurchaseExport.h"
 #include "purchasing/PurchaseOrder.h"
+#include "purchasing/VendorOffer.h"
+#include "purchasing/VendorReceipt.h"
 #include "purchasing/PurchasePost.h"
 #include "purchasing/PurchaseOfferPost.h"
 #include "purchasing/PurchaseReject.h"
@@ -275,4 +283,17 @@ void InstallFrameServices() {
   RegisterPurchaseOrder();
   RegisterPurchasePost();
   RegisterPurchaseOfferPost();
+  // Price requests, vendor offers and their collections; they ask active vendors.
+  ActiveVendorPicker() = [](std::function<void(int)> answer) {
+    masters::ShowVendorPicker([answer](const masters::TPickedRow& row) { answer(row.id); }, true);
+  };
+  RegisterPriceRequest();
+  RegisterVendorOffer();
+  RegisterOfferCollect();
+  // Vendor receipts and adjustments, and the lists of purchase invoices still due.
+  RegisterVendorReceipts();
+  RegisterPurchaseDueLists();
+  RegisterLackingItems();
+  RegisterLackingCollect();
+  RegisterPurchaseExports();
 }

@@ -75,7 +75,7 @@ db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
 
 }  // namespace
 
-TPurchaseOrder::TPurchaseOrder() : TDocumentScreen(PurchaseOrderDecl()) {
+TPurchaseOrder::TPurchaseOrder() : TPurchaseItemLines(PurchaseOrderDecl()) {
   Fx.SetItems({
       {1, "السند المحدد غير موجود.", "Specified voucher not found."},
       {2, "رقم المورد غير صحيح.", "Incorrect vendor number."},
@@ -93,69 +93,25 @@ TPurchaseOrder::TPurchaseOrder() : TDocumentScreen(PurchaseOrderDecl()) {
       {19, "من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."},
       {21, "هذا الصنف موجود بالطلب", "This item already exist in order"},
   });
-  ui::Panel& p = HeaderPanel();
   AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60).Filter = ui::KeyFilter::Digits;
   AddHeaderEdit("edtInvoice_id", "Invoice_id", {"رقم الفاتورة", "Invoice no."}, 80).ReadOnly = true;
   AddHeaderEdit("edtP_Offer_Coll_ID", "P_Offer_Coll_ID", {"رقم مجموعة العروض", "Offer collection No."}, 80).ReadOnly =
       true;
-  add<ui::Label>("lblVendor_Code", &p).Caption = ui::BiStr("المورد", "Vendor");
-  edtVendor_Code_ = &add<ui::Edit>("xVendor_Code", &p);
-  edtVendor_Code_->SideButton = true;
-  edtVendor_Code_->OnButtonClick = [this] { PickVendor(); };
-  edtVendor_Code_->OnChange = [this] { ResolveVendorCode(); };
-  edtVendor_Code_->OnKeyPress = [this](std::string& key) {
-    if (key == " ") {
-      key.clear();
-      PickVendor();
-    }
-  };
-  lblVendorName_ = &add<ui::Label>("lblVendor_name", &p);
+  AddVendorBox(false);
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
 
-  ui::DBGrid& g = Grid();
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 90);
-  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
-  g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit no."), 50);
-  g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
-  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60);
-  g.addColumn("CurrentItemQty", ui::BiStr("الرصيد الحالي", "Current Ledger"), 80).ReadOnly = true;
-  g.addColumn("LastMonthSoldItemQty", ui::BiStr("استهلاك آخر شهر", "Last Month Consumed"), 80).ReadOnly = true;
-  SetLinePicker("Item_id", [this] { PickItem(); });
-  SetLinePicker("ItemName", [this] { PickItem(); });
-  OnLineField("Item_id", [this](db::Field& f) { itemEntered(f); });
-  OnLineField("Unit_id", [this](db::Field& f) { unitEntered(f); });
-  if (auto* add = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) add->OnClick = [this] { AddOrder(); };
+  AddOrderedItemsGrid({"الرصيد الحالي", "Current Ledger"}, {"استهلاك آخر شهر", "Last Month Consumed"});
+  if (auto* add = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) add->OnClick = [this] { AddDocument(); };
 
-  db::Dataset& l = Lines();
-  auto beforeEdit = l.BeforeEdit, beforeDelete = l.BeforeDelete;
-  l.BeforeEdit = [this, beforeEdit](db::Dataset& ds) {
-    if (beforeEdit) beforeEdit(ds);
-    checkLineChange();
-  };
-  l.BeforeDelete = [this, beforeDelete](db::Dataset& ds) {
-    checkLineChange();
-    if (beforeDelete) beforeDelete(ds);
-  };
+  LockDeliveredLines();
   KeyPreview = true;
   OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
 }
 
 TPurchaseOrder::~TPurchaseOrder() = default;
 
-void TPurchaseOrder::OpenLookups() {
-  db::Dataset& l = Lines();
-  if (l.FindField("ItemName")) return;
-  l.AddCalcField("ItemName", db::FieldType::Text, 100);
-  l.AddCalcField("UnitName", db::FieldType::Text, 50);
-  l.OnCalcFields = [](db::Dataset& ds) {
-    const auto i = connection().query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {ds.FieldByName("Item_id").AsString()});
-    ds.FieldByName("ItemName")
-        .setAsString(i && !i.empty() ? LangText(i.rows[0][0].AsString(), i.rows[0][1].AsString()) : std::string());
-    const auto u = connection().query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {asInt(ds.FieldByName("Unit_id"))});
-    ds.FieldByName("UnitName")
-        .setAsString(u && !u.empty() ? LangText(u.rows[0][0].AsString(), u.rows[0][1].AsString()) : std::string());
-  };
-}
+
+void TPurchaseOrder::OpenLookups() { AddLineNames(); }
 
 void TPurchaseOrder::HeaderDefaults(db::Dataset& h) { h.FieldByName("Vendor_id").setValue(db::Value()); }
 
@@ -169,50 +125,7 @@ void TPurchaseOrder::LineDefaults(db::Dataset& l) {
 // ---------------------------------------------------------------------------------------
 // Vendor
 
-void TPurchaseOrder::PickVendor() {
-  const auto& picker = VoucherPickers().Vendor;
-  if (!picker || !Header().Active() || IsDeleted() || IsPosted()) return;
-  auto later = Later(*this);
-  picker([later](int vendor) {
-    if (vendor == -1) return;
-    later([vendor](TDocumentScreen& s) {
-      db::Dataset& h = s.Header();
-      if (!h.IsEditing()) h.Edit();
-      h.FieldByName("Vendor_id").setAsInteger(vendor);
-      static_cast<TPurchaseOrder&>(s).DocumentChanged();
-    });
-  });
-}
-
-void TPurchaseOrder::ResolveVendorCode() {
-  db::Dataset& h = Header();
-  if (!h.Active()) return;
-  const std::string code = edtVendor_Code_->Text;
-  // A code matching no vendor finds nothing: the save then refuses the vendor.
-  const auto r = queryOrRaise("SELECT Vendor_id FROM Vendors WHERE Vendor_Code = ?", {code});
-  if (!h.IsEditing()) h.Edit();
-  if (r.empty())
-    h.FieldByName("Vendor_id").setValue(db::Value());
-  else
-    h.FieldByName("Vendor_id").setValue(r.rows[0][0]);
-  DocumentChanged();
-}
-
-void TPurchaseOrder::DocumentChanged() {
-  const db::Dataset& h = Header();
-  if (!lblVendorName_ || !h.Active()) return;
-  std::string code, name;
-  if (!h.IsEmpty() || h.IsEditing()) {
-    const auto r = connection().query("SELECT Vendor_Code, Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
-                                      {h.FieldByName("Vendor_id").AsValue()});
-    if (r && !r.empty() && !h.FieldByName("Vendor_id").IsNull()) {
-      code = r.rows[0][0].AsString();
-      name = LangText(r.rows[0][1].AsString(), r.rows[0][2].AsString());
-    }
-  }
-  if (edtVendor_Code_->Text != code && !h.IsEditing()) edtVendor_Code_->Text = code;
-  lblVendorName_->Caption = name;
-}
+void TPurchaseOrder::DocumentChanged() { ShowVendor(); }
 
 // ---------------------------------------------------------------------------------------
 // Checks
@@ -228,21 +141,9 @@ void TPurchaseOrder::CheckHeader(db::Dataset& h) {
   if (v.rows[0][0].isNull() || v.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(3), this);
 }
 
-void TPurchaseOrder::checkLineChange() {
-  const db::Dataset& l = Lines();
-  // A line partly received on a purchase invoice stays as it is, silently.
-  if (!l.IsEmpty() && l.State() == db::DatasetState::Browse && !l.FieldByName("Delivered").IsNull() &&
-      l.FieldByName("Delivered").AsCurrency() > Currency{})
-    throw ui::Abort{};
-}
-
 void TPurchaseOrder::CheckLine(db::Dataset& l) {
-  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  if (!CheckCanBuy(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  CheckBuyableItem(l, 4, 5);
   const std::string item = l.FieldByName("Item_id").AsString();
-  const auto a = queryOrRaise("SELECT Is_Asm FROM Items WHERE Item_id = ?", {item});
-  if (!a.empty() && !a.rows[0][0].isNull() && a.rows[0][0].AsInteger() != 0) RaiseError(Fx.GetItem(4), this);
-  if (l.FieldByName("Qty").IsNull() || l.FieldByName("Qty").AsCurrency() <= Currency{}) RaiseError(Fx.GetItem(5), this);
   const TDocumentKey k = CurrentKey();
   if (queryOrRaise("SELECT COUNT(*) FROM Purchase_b WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ? AND "
                    "Item_id = ? AND Row_id <> ?",
@@ -251,88 +152,15 @@ void TPurchaseOrder::CheckLine(db::Dataset& l) {
           .AsInteger() > 0)
     RaiseError(Fx.GetItem(21), this);
   l.FieldByName("User_id").setAsInteger(SessionUserId());
-  if (l.FieldByName("Unit_qty").IsNull()) unitEntered(l.FieldByName("Unit_id"));
+  if (l.FieldByName("Unit_qty").IsNull()) EnterUnit(l.FieldByName("Unit_id"));
 }
 
 // ---------------------------------------------------------------------------------------
 // Item and unit entry
 
-void TPurchaseOrder::PickItem() {
-  if (!Lines().Active() || IsDeleted() || IsPosted()) return;
-  if (!IsNewDocument() && !HasPermission(Decl().ScreenKey, "Edit")) return;
-  db::Dataset& l = Lines();
-  if (l.IsEditing() && !l.FieldByName("Item_id").AsString().empty()) return;
-  auto later = Later(*this);
-  ShowItemPicker("Items.Can_buy <> 0 AND Items.Is_Asm = 0", {}, [later](const std::string& item) {
-    if (item.empty()) return;
-    later([item](TDocumentScreen& s) {
-      db::Dataset& lines = s.Lines();
-      if (!lines.IsEditing()) lines.Edit();
-      lines.FieldByName("Item_id").setAsString(item);
-    });
-  });
-}
-
-void TPurchaseOrder::itemEntered(db::Field& f) {
-  if (lineGuard_) return;
-  std::string code = f.AsString();
-  if (code.empty()) return;
-  db::Dataset& l = Lines();
-  lineGuard_ = true;
-  try {
-    if (queryOrRaise("SELECT COUNT(*) FROM Items WHERE Item_id = ?", {code}).scalar().AsInteger() == 0) {
-      const auto b = queryOrRaise("SELECT Item_ID FROM Items_Barcode WHERE BarCode = ?", {code});
-      if (b.rows.size() == 1) {
-        code = b.rows[0][0].AsString();
-        f.setAsString(code);
-      }
-    }
-    const auto u = queryOrRaise("SELECT Unit_id FROM Items WHERE Item_id = ?", {code});
-    if (!u.empty()) {
-      l.FieldByName("Unit_id").setValue(u.rows[0][0]);
-      // The line's factor is its unit's: an order of boxes of 12 brings 12 a box.
-      lineGuard_ = false;
-      unitEntered(l.FieldByName("Unit_id"));
-      lineGuard_ = true;
-      const int store = asInt(Header().FieldByName("Store_id"));
-      if (TTStock* stock = SessionStock()) {
-        l.FieldByName("CurrentItemQty").setAsCurrency(stock->GetCurItemQty(code, store));
-        l.FieldByName("LastMonthSoldItemQty").setAsCurrency(stock->GetLastMonthItemConsumedQty(code, store));
-      }
-    }
-  } catch (...) {
-    lineGuard_ = false;
-    throw;
-  }
-  lineGuard_ = false;
-}
-
-void TPurchaseOrder::unitEntered(db::Field& f) {
-  if (lineGuard_) return;
-  db::Dataset& l = Lines();
-  const auto r = queryOrRaise("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
-                              {l.FieldByName("Item_id").AsString(), asInt(f)});
-  l.FieldByName("Unit_qty").setAsCurrency(r.empty() || r.rows[0][0].isNull() ? Currency::fromInt(1) : r.rows[0][0].AsCurrency());
-}
-
-std::string TPurchaseOrder::LineCaption() const {
-  const db::Dataset& l = Lines();
-  return l.Active() && !l.IsEmpty() ? l.FieldByName("ItemName").AsString() : std::string();
-}
 
 // ---------------------------------------------------------------------------------------
 // Add, delete and the removal of a lineless order
-
-void TPurchaseOrder::AddOrder() {
-  db::Dataset& h = Header();
-  if (!h.Active()) return;
-  if (h.IsEmpty()) {
-    h.Append();
-    return;
-  }
-  if (h.State() == db::DatasetState::Insert || !HasLines(CurrentKey())) return;
-  h.Append();
-}
 
 void TPurchaseOrder::ReleaseLinks(db::Dataset& h) {
   // The offer collection it came from no longer points at it.

@@ -7,22 +7,13 @@
 // with a delivered quantity.
 #include <string>
 
-#include "frame/documents/DocumentScreen.h"
+#include "purchasing/PurchaseItemLines.h"
 
-namespace ui {
-class Edit;
-}  // namespace ui
-
-class TPurchaseOrder : public TDocumentScreen {
+class TPurchaseOrder : public TPurchaseItemLines {
  public:
   TPurchaseOrder();
   ~TPurchaseOrder() override;
 
-  void AddOrder();          // Add: only from an order with lines (or an empty list)
-  void PickVendor();        // the "..." of the vendor box
-  void ResolveVendorCode(); // the vendor code typed
-  void PickItem();          // Space in the item column
-  ui::Edit& VendorCodeBox() const { return *edtVendor_Code_; }
 
  protected:
   void OpenLookups() override;
@@ -33,15 +24,8 @@ class TPurchaseOrder : public TDocumentScreen {
   void ReleaseLinks(db::Dataset& header) override;
   void CancelDocument(const TDocumentKey& key) override;
   void DocumentChanged() override;
-  std::string LineCaption() const override;
 
  private:
-  void itemEntered(db::Field& f);
-  void unitEntered(db::Field& f);
-  void checkLineChange();
-  ui::Edit* edtVendor_Code_ = nullptr;
-  ui::Label* lblVendorName_ = nullptr;
-  bool lineGuard_ = false;
 };
 
 // The action "PurchaseOrder", the screen key "Purchase_Order" and its titles.

@@ -7,8 +7,6 @@
 #include "frame/security/Permissions.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Dataset.h"
-#include "platform/ui/MessageBox.h"
-#include "purchasing/VendorInvoicePicker.h"
 
 namespace {
 
@@ -29,38 +27,7 @@ TVoucherDecl VendorOutlayDecl() {
 
 }  // namespace
 
-TVendorOutlay::TVendorOutlay() : TVoucherScreen(VendorOutlayDecl()) {
-  Fx.SetItems({
-      {1, "لا يمكن التعديل أو الإلغاء لأن هذه الحركة ملغاة من قبل.",
-       "Editing or deleteing is not allowed because this transaction is already deleted."},
-      {2, "السند المحدد غير موجود.", "Specified voucher not found."},
-      {3, "تاريخ السند غير صحيح.", "Incorrect voucher date."},
-      {4, "رقم المورد غير صحيح.", "Incorrect vendor number."},
-      {6, "الفاتورة رقم (@) غير موجودة أو لا تخص المورد المحدد.",
-       "Invoice number (@) not found or not belongs to the specified vendor."},
-      {7, "الفاتورة رقم (@) ملغاة من قبل.", "Invoice number (@) already deleted."},
-      {8, "المبلغ غير صحيح.", "Incorrect amount of money."},
-      {9, "من فضلك أدخل بيانات الشيك كاملة وبشكل صحيح.", "Please enter all cheque information correctly."},
-      {10, "من فضلك أدخل بيانات البطاقة الائتمانية بشكل صحيح.", "Please enter credit card information correctly."},
-      {13, "سيتم إلغاء الحركة رقم (@).", "Attempt to delete transaction number (@)."},
-      {15, "لا يمكن التعديل أو الإلغاء لأن هذه الحركة مرحلة للحسابات.",
-       "Editing or deleteing is not allowed because this transaction is posted to Accounts."},
-      {112, "رقم السند", "Voucher no."},
-      {113, "رقم المورد", "Vendor Code."},
-      {114, "اسم المورد", "Vendor name"},
-      {116, "رقم الفاتورة غير صحيح.", "Invalid Invoice no."},
-      {117, "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.",
-       "Cash becomes negative amount. Can't continue this process."},
-  });
-}
-
-void TVendorOutlay::OpenInvoicePicker(int party, std::function<void(int Trans_id)> picked) {
-  ShowSelectVendorInvoice(
-      [picked = std::move(picked)](TUniFormVendorInvoice& form, int result) {
-        if (result == ui::mrOk && form.SelTrans_id > 0) picked(form.SelTrans_id);
-      },
-      "Vendor_id=" + std::to_string(party));
-}
+TVendorOutlay::TVendorOutlay() : TVendorVoucher(VendorOutlayDecl(), false) { SetMessages({}); }
 
 void ShowVendorOutlayScreen() { ShowDocumentScreen<TVendorOutlay>(true); }
 

@@ -2,15 +2,12 @@
 // The payment to a vendor: money paid against one of his purchase invoices, in cash or by
 // cheque (voucher type 6, the amount in Debits). Cash leaves the cash box only when the
 // company's PurchaseAffectCashBox is on.
-#include "frame/vouchers/VoucherScreen.h"
+#include "purchasing/VendorVoucher.h"
 #include "platform/db/Money.h"
 
-class TVendorOutlay : public TVoucherScreen {
+class TVendorOutlay : public TVendorVoucher {
  public:
   TVendorOutlay();
-
- protected:
-  void OpenInvoicePicker(int party, std::function<void(int Trans_id)> picked) override;
 };
 
 // The main form's opener (the Open right; no store is needed).

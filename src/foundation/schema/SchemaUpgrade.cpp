@@ -148,8 +148,11 @@ class Upgrader {
       return false;
     }
     // A database of this version made before its last additions (the cash journal's
-    // columns and tables) gets them too; otherwise it is left alone.
-    if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes")) return true;
+    // columns and tables, the purchase-order link of invoice lines) gets them too;
+    // otherwise it is left alone.
+    if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") &&
+        FieldExists("Trans_b", "Serial_id"))
+      return true;
 
     // The upgrade's own moves of data are not item changes: the change logs are off
     // until the end, when they are made again as this version writes them.

@@ -18,7 +18,7 @@ int MonthOf(int date) { return date / 100; }
 
 }  // namespace
 
-bool IsVendorVoucher(int Trans_type) { return Trans_type == 6; }
+bool IsVendorVoucher(int Trans_type) { return Trans_type == 5 || Trans_type == 6 || Trans_type == 7; }
 bool IsCashBoxVoucher(int Trans_type) { return Trans_type == 3 || Trans_type == 4; }
 int SettledInvoiceType(int Trans_type) { return IsVendorVoucher(Trans_type) ? 5 : 7; }
 
@@ -34,7 +34,7 @@ bool TVoucherPosting::movesCash(const TVoucherValues& v) {
   if (v.Trans_type == 3 || v.Trans_type == 4) return true;
   if (v.Pay_mode != 0) return false;
   if (v.Trans_type == 0 || v.Trans_type == 1) return true;
-  return v.Trans_type == 6 && ledger_.PurchaseAffectsCashBox();
+  return (v.Trans_type == 5 || v.Trans_type == 6) && ledger_.PurchaseAffectsCashBox();
 }
 
 bool TVoucherPosting::partyLedger(const TVoucherValues& v, int sign) {
@@ -42,7 +42,7 @@ bool TVoucherPosting::partyLedger(const TVoucherValues& v, int sign) {
   const Currency d = sign > 0 ? v.Debits : -v.Debits;
   const Currency c = sign > 0 ? v.Credits : -v.Credits;
   // Each kind moves only its own side (a receipt its credits, a payment its debits).
-  const Currency debits = v.Trans_type == 0 ? Currency() : d;
+  const Currency debits = (v.Trans_type == 0 || v.Trans_type == 5) ? Currency() : d;
   const Currency credits = (v.Trans_type == 1 || v.Trans_type == 6) ? Currency() : c;
   const bool ok = IsVendorVoucher(v.Trans_type)
                       ? ledger_.UpdateVendorLedger(v.Party, v.Party, v.Trans_date, v.Trans_date, debits, credits, false)
@@ -57,6 +57,8 @@ bool TVoucherPosting::invoiceAmount(const TVoucherValues& v, int sign) {
     case 0: paid = v.Credits; break;
     case 1: paid = -v.Debits; break;
     case 2: paid = v.Credits - v.Debits; break;
+    case 5: paid = -v.Credits; break;
+    case 7: paid = v.Debits - v.Credits; break;
     default: paid = v.Debits; break;
   }
   if (sign < 0) paid = -paid;

@@ -8,8 +8,11 @@
 //   0 customer receipt     customer credits + Credits   cash in  + Credits   sale Amount + Credits
 //   1 customer payment     customer debits  + Debits    cash out + Debits    sale Amount - Debits
 //   2 customer adjustment  customer debits/credits      never                sale Amount + (Credits - Debits)
+//   5 vendor receipt       vendor credits   + Credits   cash in  + Credits   purchase Amount - Credits
 //   6 vendor payment       vendor debits    + Debits    cash out + Debits    purchase Amount + Debits
-//      (the vendor payment moves the cash box only with the company's PurchaseAffectCashBox)
+//      (the vendor receipt and payment move the cash box only with the company's
+//      PurchaseAffectCashBox)
+//   7 vendor adjustment    vendor debits/credits      never                purchase Amount + (Debits - Credits)
 //   3 cash deposit         no party                cash in  + Credits   none
 //   4 cash draw            no party                cash out + Debits    none
 #include <string>

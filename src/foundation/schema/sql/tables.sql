@@ -732,6 +732,7 @@ CREATE TABLE Trans_b (
   TaxAmount FLOAT DEFAULT 0,
   TaxPercent FLOAT DEFAULT 0,
   Return_id INTEGER,
+  Serial_id INTEGER DEFAULT 0,
   ISWebSite INTEGER NOT NULL DEFAULT 0,
   CONSTRAINT PK_TRANS_B PRIMARY KEY (Store_id, Trans_type, Trans_id, Row_id)
 );

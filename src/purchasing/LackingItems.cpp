@@ -1,0 +1,237 @@
+// The lacking items list: declaration, messages, checks, the fill from reorder levels and
+// the upload.
+#include "purchasing/LackingItems.h"
+
+#include <string>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/forms/FormSetup.h"
+#include "frame/security/Permissions.h"
+#include "frame/security/Registries.h"
+#include "frame/security/SecRecords.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Panel.h"
+
+namespace {
+
+const char* const kKey = "TPurchaseItemsLacking";
+
+TDocumentDecl LackingDecl() {
+  TDocumentDecl s;
+  s.FormName = "PurchaseItemsLacking";
+  s.Caption = {"نواقص الأصناف", "Lacking Items"};
+  s.ScreenKey = kKey;
+  s.Opener = TDocumentOpener::SingleWindow;
+  s.HeaderTable = "Purchase_a";
+  s.LineTable = "Purchase_b";
+  s.TypeField = "Trans_Type";
+  s.Type = 2;
+  // Lists are shown beside the orders on the order screen: the two share one number range.
+  s.NumberTypes = {1, 2};
+  s.Store = TDocumentStoreRule::DefaultStore;
+  s.Party = {"Vendor_id", "Vendors", "Vendor_id", "Vendor_Code", "Vendor_name", "Vendor_nameE", -1,
+             {"كود المورد", "Vendor Code"}, {"اسم المورد", "Vendor name"}};
+  s.Locks.Posted = true;
+  s.Messages.NotFound = 1;
+  s.Messages.AlreadyDeleted = 8;
+  s.Messages.Posted = 10;
+  s.Messages.ConfirmDelete = 9;
+  s.Messages.GotoPrompt = 12;
+  s.Messages.BadDate = 20;
+  s.Messages.StoreFixed = 25;
+  s.LineItemField.clear();  // a list moves no stock
+  s.ItemsCostField.clear();
+  s.DiscAField.clear();
+  s.DiscBField.clear();
+  s.HeaderFollowsLines = false;
+  s.PrintName = "PrintRep467";
+  s.OpenWhenEmpty = true;
+  return s;
+}
+
+int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
+
+}  // namespace
+
+TLackingLinkHooks& LackingLinkHooks() {
+  static TLackingLinkHooks hooks;
+  return hooks;
+}
+
+TPurchaseItemsLacking::TPurchaseItemsLacking() : TPurchaseItemLines(LackingDecl()) {
+  Fx.SetItems({
+      {1, "السند المحدد غير موجود.", "Specified voucher not found."},
+      {2, "رقم المورد غير صحيح.", "Incorrect vendor number."},
+      {3, "التعامل مع هذا المورد غير متاح.", "The specified vendor is suspended."},
+      {4, "لايمكن إضافة صنف مجمع.", "Can't add an assembled Item."},
+      {5, "الكمية غير صحيحة.", "Invalid quantity value."},
+      {8, "لايمكن إلغاء أو تعديل سند ملغي.",
+       "Editing or deleteing is not allowed because this transaction is already deleted."},
+      {9, "سيتم إلغاء طلب الشراء رقم (@).", "Attempt to delete purchase order no.(@)."},
+      {10, "تم تحويل هذا الطلب لفاتورة ولا يمكن تعديلة او الغاءة",
+       "This Order converted to an invoice and can't be edited or deleted"},
+      {11, "تحديد", "Go to"},
+      {12, "رقم الطلب", "Order no."},
+      {13, "كود المورد", "Vendor Code"},
+      {14, "اسم المورد", "Vendor name"},
+      {19, "من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."},
+      {20, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
+      {21, "هذا الصنف موجود بالفعل فى الطلب", "This item already exist in order"},
+      {24, "تم التصدير  بنجاح الى الملف :", "Export completed successfully to file :"},
+      {25, "لا بمكن تغيير رقم المستودع لوجود اصناف.", "You can't change store as there are items."},
+      {26, "تم التصدير لهذا السند فى نفس المسار مسبقا.\r\nاسم الملف :",
+       "Export operation already done to this file at this path.\r\nFile name : "},
+      {27, "فشل فى عملية التصدير ", "Export Operation Failed"},
+  });
+  AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60).Filter = ui::KeyFilter::Digits;
+  AddVendorBox(false);
+  AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 250);
+  ui::Toolbar& bar = *dynamic_cast<ui::Toolbar*>(findComponent("ToolBar"));
+  auto button = [this, &bar](const char* name, ui::BiStr caption, std::function<void()> fn) -> ui::Button& {
+    auto& b = add<ui::Button>(name, &bar);
+    b.Caption = std::move(caption);
+    b.OnClick = std::move(fn);
+    return b;
+  };
+  button("btnFill", {"تعبئة النواقص", "Fill"}, [this] { FillItemLacking(); });
+  button("btnUpload", {"رفع", "Upload"}, [this] { UploadList(); }).Visible = false;
+  button("btnExportFile", {"تصدير إلى ملف", "Export to File"}, [this] { ExportToFile(); }).Visible = false;
+
+  AddOrderedItemsGrid({"الرصيد الحالي", "Current ledger"}, {"استهلاك آخر شهر", "Last month consumed"});
+  if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) b->OnClick = [this] { AddDocument(); };
+  LockDeliveredLines();
+  KeyPreview = true;
+  OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
+}
+
+void TPurchaseItemsLacking::OpenLookups() {
+  AddLineNames();
+  const TUniMainModule* m = UniMainModule();
+  const bool linked = m && m->SetupData && m->SetupData->LinktoMainStock;
+  if (auto* b = findComponent("btnUpload")) b->Visible = linked && LackingLinkHooks().Upload != nullptr;
+  if (auto* b = findComponent("btnExportFile")) b->Visible = LackingLinkHooks().ExportToFile != nullptr;
+}
+
+void TPurchaseItemsLacking::ListStatement(std::string& sql, db::Params&) const {
+  const TUniMainModule* m = UniMainModule();
+  sql = m && m->SetupData && m->SetupData->Show_Del_Document
+            ? "SELECT * FROM Purchase_a WHERE Trans_Type = 2 ORDER BY Trans_id"
+            : "SELECT * FROM Purchase_a WHERE Trans_Type = 2 AND Deleted = 0 ORDER BY Trans_id";
+}
+
+void TPurchaseItemsLacking::HeaderDefaults(db::Dataset& h) { h.FieldByName("Vendor_id").setValue(db::Value()); }
+
+void TPurchaseItemsLacking::LineDefaults(db::Dataset& l) {
+  l.FieldByName("Qty").setAsInteger(1);
+  l.FieldByName("Unit_id").setAsInteger(1);
+  l.FieldByName("Delivered").setAsInteger(0);
+  l.FieldByName("Posted").setAsInteger(0);
+}
+
+void TPurchaseItemsLacking::CheckHeader(db::Dataset& h) {
+  const int store = asInt(h.FieldByName("Store_id"));
+  if (BuyingQuery("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
+    RaiseError(Fx.GetItem(19), this);
+  db::Field& vendor = h.FieldByName("Vendor_id");
+  // A vendor of 0 is no vendor.
+  if (!vendor.IsNull() && vendor.AsInteger() == 0) vendor.setValue(db::Value());
+  if (!vendor.IsNull() && vendor.AsInteger() > 0) {
+    const auto v = BuyingQuery("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor.AsValue()});
+    if (v.empty()) RaiseError(Fx.GetItem(2), this);
+    if (!v.rows[0][0].isNull() && v.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(3), this);
+  }
+}
+
+void TPurchaseItemsLacking::CheckLine(db::Dataset& l) {
+  CheckBuyableItem(l, 4, 5);
+  if (l.FieldByName("Unit_qty").IsNull()) EnterUnit(l.FieldByName("Unit_id"));
+  // One item stands once per list in each unit.
+  const TDocumentKey k = CurrentKey();
+  if (BuyingQuery("SELECT COUNT(*) FROM Purchase_b WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ? AND "
+                  "Item_id = ? AND Unit_id = ? AND Row_id <> ?",
+                  {k.Store_id, k.Trans_id, l.FieldByName("Item_id").AsString(), asInt(l.FieldByName("Unit_id")),
+                   asInt(l.FieldByName("Row_id"))})
+          .scalar()
+          .AsInteger() > 0)
+    RaiseError(Fx.GetItem(21), this);
+}
+
+void TPurchaseItemsLacking::CancelDocument(const TDocumentKey& key) {
+  // A list moves nothing: it is only marked cancelled.
+  if (BuyingExec("UPDATE Purchase_a SET Deleted = 1 WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ? AND "
+                 "Deleted = 0",
+                 {key.Store_id, key.Trans_id}) != 1)
+    RaiseError(Fx.GetItem(8), this);
+}
+
+void TPurchaseItemsLacking::DocumentChanged() {
+  ShowVendor();
+  SetDBButtons(*this);
+}
+
+void TPurchaseItemsLacking::FillItemLacking() {
+  db::Dataset& h = Header();
+  if (!h.Active() || IsDeleted() || IsPosted()) return;
+  if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
+  if (h.IsEditing()) h.Post();
+  if (!HasDocument()) return;
+  const int store = CurrentKey().Store_id;
+  const auto items = BuyingQuery(
+      "SELECT Items.Item_id, Items.Unit_id, Items.Qty_ask, Items.Qty_order FROM Items_stock INNER JOIN Items ON "
+      "Items_stock.Item_id = Items.Item_id WHERE Items.Qty_ask > 0 AND Items_stock.Store_id = ? "
+      "GROUP BY Items.Item_id, Items.Unit_id, Items.Qty_ask, Items.Qty_order "
+      "HAVING SUM(Items_stock.Qty_in - Items_stock.Qty_out) <= Items.Qty_ask ORDER BY Items.Item_id",
+      {store});
+  Tx11AdoConnection* conn = SessionConn();
+  db::Connection& c = *conn->Db();
+  db::Dataset& l = Lines();
+  // Each line is kept once saved: a refusal further on keeps the lines before it.
+  for (const auto& row : items.rows) {
+    l.Append();
+    l.FieldByName("Item_id").setAsString(row[0].AsString());
+    l.FieldByName("Unit_id").setValue(row[1]);
+    l.FieldByName("Qty").setAsCurrency(row[3].isNull() ? Currency{} : row[3].AsCurrency());
+    l.Post();
+    if (c.inUnitOfWork() && !c.commit()) RaiseError(c.lastError(), this);
+  }
+  ReopenList(CurrentKey());
+}
+
+void TPurchaseItemsLacking::UploadList() {
+  db::Dataset& h = Header();
+  if (!HasDocument() || IsDeleted() || !HasLines(CurrentKey())) return;
+  if (IsPosted()) {
+    ui::ShowMessage(ui::MsgKind::Info, Fx.GetItem(26));
+    return;
+  }
+  const auto& upload = LackingLinkHooks().Upload;
+  const TDocumentKey k = CurrentKey();
+  if (!upload || !upload(k.Store_id, 2, SessionUserId(), asInt(h.FieldByName("Trans_date")), k.Trans_id)) {
+    ShowErrorMsg(this, Fx.GetItem(27));
+    return;
+  }
+  if (BuyingExec("UPDATE Purchase_a SET Posted = 1 WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ?",
+                 {k.Store_id, k.Trans_id}) != 1)
+    RaiseError(Fx.GetItem(27), this);
+  OperationDone(Fx.GetItem(24));
+}
+
+void TPurchaseItemsLacking::ExportToFile() {
+  if (LackingLinkHooks().ExportToFile) LackingLinkHooks().ExportToFile(*this);
+}
+
+void RegisterLackingItems() {
+  RegisterProc("ItemsLacking", [] { ShowDocumentScreen<TPurchaseItemsLacking>(true); });
+  RegisterScreen(kKey, "Lacking items", "نواقص الأصناف");
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The lacking items list ("Lacking Items"): what a store is short of, by hand or filled
+// from the items' reorder levels, each line with the store's stock and last 30 days' sales
+// when the item was entered. It moves no stock. A list is printed, uploaded to the
+// main-stock installation (then locked) or taken into a collection of lacking lists.
+#include <functional>
+#include <string>
+
+#include "purchasing/PurchaseItemLines.h"
+
+class TPurchaseItemsLacking;
+
+// What the branch link installs for this screen: the upload of a list to the main-stock
+// installation (true when sent; a server error it shows itself and answers false) and the
+// "Export to File" button's work. Neither installed: the buttons are not shown.
+struct TLackingLinkHooks {
+  std::function<bool(int Store_id, int Trans_type, int User_id, int Trans_date, int Trans_id)> Upload;
+  std::function<void(TPurchaseItemsLacking& Screen)> ExportToFile;
+};
+TLackingLinkHooks& LackingLinkHooks();
+
+class TPurchaseItemsLacking : public TPurchaseItemLines {
+ public:
+  TPurchaseItemsLacking();
+
+  // The fill button: a line for every item of the store at or below its reorder level,
+  // asking its order quantity; stops at the first line refused, keeping those before it.
+  void FillItemLacking();
+  // The "Upload" button: a list with lines, not deleted, sent once; then it is locked.
+  void UploadList();
+  // The "Export to File" button.
+  void ExportToFile();
+
+ protected:
+  void OpenLookups() override;
+  void ListStatement(std::string& sql, db::Params& params) const override;
+  void HeaderDefaults(db::Dataset& header) override;
+  void LineDefaults(db::Dataset& line) override;
+  void CheckHeader(db::Dataset& header) override;
+  void CheckLine(db::Dataset& line) override;
+  void CancelDocument(const TDocumentKey& key) override;
+  void DocumentChanged() override;
+};
+
+// The action "ItemsLacking" and the screen key "TPurchaseItemsLacking".
+void RegisterLackingItems();

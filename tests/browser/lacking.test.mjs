@@ -1,0 +1,121 @@
+// The lacking-items chain in headless Chromium on the real program: lacking lists of two
+// branches are collected into a price request of the main store; the purchase invoice that
+// the chain ends in is exported to transfer vouchers, one per branch.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input, takeMessage;
+const pageErrors = [];
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input, takeMessage } = formsOn(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+const cellOf = (formName, row, field) =>
+  comp(formName, 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const typeInto = async (formName, row, field, text) => {
+  await cellOf(formName, row, field).click();
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+};
+// Waits until the statement's answer is the expected one (a save reaches the database).
+async function saved(sql, expected) {
+  for (let i = 0; i < 50 && sqlite(program, sql) !== expected; i++) await page.waitForTimeout(100);
+  assert.equal(sqlite(program, sql), expected);
+}
+const openScreen = async (button, name) => {
+  if (!(await comp('MainForm', button).isVisible())) await comp('MainForm', 'btnPurchases').click();
+  await comp('MainForm', button).click();
+  await form(name).waitFor();
+};
+
+test('two branches lacking an item: collected, bought, exported to transfers', async () => {
+  await logInAsNewAdministrator(page, program);
+  sqlite(program, "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (2, 'الفرع الأول', 'Branch one'), " +
+    "(3, 'الفرع الثاني', 'Branch two');" +
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3);");
+
+  // Store 2 lacks 30, store 3 lacks 10.
+  const l = 'PurchaseItemsLacking';
+  await openScreen('btnItemsLacking', l);
+  for (const [row, store, qty] of [[0, '2', '30'], [1, '3', '10']]) {
+    if (row > 0) {
+      await comp(l, 'btnAdd_db1').click();
+      await page.waitForFunction(() => !document.querySelector(
+        '[data-form-name="PurchaseItemsLacking"] [data-name="G"] .k-tr[data-row="0"]'));
+    }
+    await input(l, 'edtStore_id').fill(store);
+    await input(l, 'edtStore_id').press('Tab');
+    await comp(l, 'G').click();
+    await page.keyboard.press('F4');
+    await cellOf(l, 0, 'Item_id').waitFor();
+    await typeInto(l, 0, 'Item_id', 'A1');
+    await typeInto(l, 0, 'Qty', qty);
+    await page.keyboard.press('F12');
+    await saved('SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2;', String(row + 1));
+  }
+  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Store_id || ':' || Qty, ' ') FROM " +
+    '(SELECT a.Store_id, b.Qty FROM Purchase_a a JOIN Purchase_b b ON b.Trans_id = a.Trans_id AND ' +
+    'b.Trans_Type = a.Trans_Type AND b.Store_id = a.Store_id WHERE a.Trans_Type = 2 ORDER BY a.Store_id);'),
+  '2:30.0 3:10.0');
+  await comp(l, 'btnClose').click();
+  await form(l).waitFor({ state: 'detached' });
+
+  // Both lists collected into a price request of store 1.
+  const c = 'CollectImportPurchase';
+  await openScreen('btnCollectLacking', c);
+  for (const row of [0, 1]) {
+    await comp(c, 'btnImportLacking').click();
+    await form('SelectLackingItems').waitFor();
+    await comp('SelectLackingItems', 'G').locator(`.k-tr[data-row="${row}"]`).click();
+    await comp('SelectLackingItems', 'btnOk').click();
+    assert.equal(await takeMessage(), 'Process Done ');
+  }
+  await comp(c, 'btnCollect').click();
+  await form('UniFormSelectStore').waitFor();
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  assert.equal(await takeMessage(), 'Collection completed at Purchase price offer request number : 1');
+  assert.equal(sqlite(program, 'SELECT Qty FROM Purchase_b_REQ WHERE Trans_id = 1;'), '40.0');
+  await comp(c, 'btnClose').click();
+  await form(c).waitFor({ state: 'detached' });
+
+  // The chain bought 40 on invoice 9 of store 1: an offer answering the request, its order.
+  sqlite(program, 'INSERT INTO Purchase_Offers_a (Trans_id, Trans_date, Vendor_ID, Deleted, Posted, Invoice_id, ' +
+    'Inv_trans_type, Inv_Store_ID, P_Offer_Req_ID) VALUES (1, 20240101, 0, 0, 1, 1, 1, 1, 1);' +
+    'INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Deleted, Posted, Invoice_id) VALUES ' +
+    '(1, 1, 1, 20240101, 0, 1, 9);' +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted, ' +
+    "Postponed, Remarks) VALUES (1, 5, 9, 20240301, 0, 80, 80, 0, 0, 'bought');" +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Price, Cost) VALUES (1, 5, 9, 1, 20240301, 'A1', 0, 0, 1, 1, 40, 40, 0, 3, 2);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 40, 0);");
+
+  await openScreen('btnPurchaseInvoice', 'PurchaseInvoice');
+  // A new invoice, where one is started, gives way to the last one.
+  if (await comp('PurchaseInvoice', 'btnCancel_db1').isEnabled()) await comp('PurchaseInvoice', 'btnCancel_db1').click();
+  await page.waitForFunction(() =>
+    document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="edtTrans_id"] input')?.value === '9');
+  await comp('PurchaseInvoice', 'btnExportTransfer').click();
+  // The collection behind the invoice is offered.
+  await form('UniFormAskFor').waitFor();
+  assert.equal(await input('UniFormAskFor', 'F1').inputValue(), '1');
+  await comp('UniFormAskFor', 'btnOk').click();
+  assert.equal(await takeMessage(), 'Stock out process completed successfully in voucher numbers : (1)(2)');
+  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(TStore_id || ':' || Qty, ' ') FROM " +
+    '(SELECT a.TStore_id, b.Qty FROM Trans_a a JOIN Trans_b b ON b.Trans_id = a.Trans_ID AND ' +
+    'b.Trans_type = a.Trans_type WHERE a.Trans_type = 4 ORDER BY a.TStore_id);'), '2:30.0 3:10.0');
+  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Store_id || ':' || (Qty_in - Qty_out), ' ') FROM " +
+    "(SELECT * FROM Items_stock WHERE Item_id = 'A1' ORDER BY Store_id);"), '1:0.0 2:30.0 3:10.0');
+  assert.deepEqual(pageErrors, []);
+});

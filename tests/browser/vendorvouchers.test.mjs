@@ -1,0 +1,156 @@
+// Vendor accounts in headless Chromium on the real program: from the unpaid purchase
+// invoices a vendor is picked and the due of an invoice paid on the outlay voucher; then
+// the vendor pays 100 back in cash on the vendor receipt, which is saved and printed; a
+// credit adjustment lowers what was paid; a postponed purchase is released into stock and
+// its due offered on the outlay voucher.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input, takeMessage;
+const pageErrors = [];
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input, takeMessage } = formsOn(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+async function waitFor(check, expected) {
+  for (let i = 0; i < 50 && check() !== expected; i++) await page.waitForTimeout(100);
+  assert.equal(check(), expected);
+}
+
+async function pdfText() {
+  await form('FormUrlView').waitFor();
+  const src = await comp('FormUrlView', 'URLFrame').locator('iframe').getAttribute('src');
+  const reply = await page.request.get(new URL(src, program.url).href);
+  assert.equal(reply.status(), 200);
+  const dir = mkdtempSync(join(tmpdir(), 'kestrum-vendor-'));
+  try {
+    const pdf = join(dir, 'receipt.pdf');
+    writeFileSync(pdf, await reply.body());
+    return execFileSync('pdftotext', ['-layout', pdf, '-']).toString();
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test('an unpaid invoice paid from its list, then a cash receipt from the vendor printed', async () => {
+  await logInAsNewAdministrator(page, program);
+  cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
+  sqlite(program, "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES " +
+    "(3, 'V3', 'شركة الدواء', 'Drug company', 1), (4, 'V4', 'شركة أخرى', 'Other company', 1);" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted, ' +
+    'Postponed, Pay_Method_no) VALUES (1, 5, 12, 20240301, 3, 500, 200, 0, 0, 0), ' +
+    '(1, 5, 14, 20240301, 4, 800, 0, 0, 0, 0);');
+  // The box is empty: the payment is made outside it.
+  const purchasesMoveCash = (on) => sqlite(program, 'DELETE FROM Settings WHERE Setting_id = 186;' +
+    'INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) ' +
+    `VALUES (186, 'PurchaseAffectCashBox', '${on ? 'True' : 'False'}', 0, -1);`);
+  purchasesMoveCash(false);
+  const paid = () => sqlite(program, 'SELECT Amount FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 12;');
+
+  // The unpaid list narrowed to vendor V3; Pay on invoice 12 (net 500, paid 200).
+  await comp('MainForm', 'btnPurchases').click();
+  await comp('MainForm', 'btnPurchaseNotPaid').click();
+  const list = 'NotPaiedPurchaseForm';
+  await form(list).waitFor();
+  await page.waitForFunction(
+    () => document.querySelectorAll('[data-form-name="NotPaiedPurchaseForm"] [data-name="G"] .k-tr').length === 2);
+  await input(list, 'xVendor_Code').click();
+  await page.keyboard.press(' ');
+  await form('UniFormSelectVendor').waitFor();
+  await comp('UniFormSelectVendor', 'G').locator('.k-tr', { hasText: 'Drug company' }).dblclick();
+  await form('UniFormSelectVendor').waitFor({ state: 'detached' });
+  await page.waitForFunction(
+    () => document.querySelectorAll('[data-form-name="NotPaiedPurchaseForm"] [data-name="G"] .k-tr').length === 1);
+  await comp(list, 'G').locator('.k-tr[data-row="0"]').click();
+  await comp(list, 'btnPay').click();
+  await form('VendorOutlay').waitFor();
+  assert.equal(Number(await input('VendorOutlay', 'xDebits').inputValue()), 300);
+  await comp('VendorOutlay', 'btnSave_db1').click();
+  await waitFor(paid, '500.0');
+  await comp('VendorOutlay', 'btnClose').click();
+  await form('VendorOutlay').waitFor({ state: 'detached' });
+  if (await form(list).isVisible()) {
+    await comp(list, 'btnCancel').click();
+    await form(list).waitFor({ state: 'detached' });
+  }
+
+  // The vendor pays 100 back in cash against invoice 12; cash of purchases goes to the box.
+  purchasesMoveCash(true);
+  if (!(await comp('MainForm', 'btnVendorPay').isVisible())) await comp('MainForm', 'btnPurchases').click();
+  await comp('MainForm', 'btnVendorPay').click();
+  await form('VendorPay').waitFor();
+  await input('VendorPay', 'xVendor_id').fill('3');
+  await input('VendorPay', 'xVendor_id').press('Tab');
+  await input('VendorPay', 'xSource_id').click();
+  await page.keyboard.press(' ');
+  await form('UniFormVendorInvoice').waitFor();
+  await comp('UniFormVendorInvoice', 'G').locator('.k-tr', { hasText: '12' }).first().click();
+  await comp('UniFormVendorInvoice', 'btnOk').click();
+  await form('UniFormVendorInvoice').waitFor({ state: 'detached' });
+  await input('VendorPay', 'xCredits').fill('100');
+  await input('VendorPay', 'xCredits').press('Tab');
+  await comp('VendorPay', 'btnSave_db1').click();
+  await waitFor(paid, '400.0');
+  assert.equal(sqlite(program, 'SELECT SUM(Trans_credits) FROM Vendors_ledger WHERE Vendor_id = 3;'), '100.0');
+  assert.equal(sqlite(program, 'SELECT SUM(Trans_debits) FROM Cash_ledger;'), '100.0');
+  await comp('VendorPay', 'btnPrint').click();
+  const text = await pdfText();
+  assert.match(text, /100\.00/);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  await comp('VendorPay', 'btnClose').click();
+  await form('VendorPay').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});
+
+test('a credit adjustment with its remark, and a postponed purchase released', async () => {
+  const paid = () => sqlite(program, 'SELECT Amount FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 12;');
+  if (!(await comp('MainForm', 'btnVendorAdjust').isVisible())) await comp('MainForm', 'btnPurchases').click();
+  await comp('MainForm', 'btnVendorAdjust').click();
+  const a = 'VendorAdjust';
+  await form(a).waitFor();
+  await input(a, 'xVendor_id').fill('3');
+  await input(a, 'xSource_id').fill('12');
+  await input(a, 'xCredits').fill('50');
+  await input(a, 'xCredits').press('Tab');
+  await comp(a, 'btnSave_db1').click();
+  assert.equal(await takeMessage(), 'Please enter adjustment remark');
+  await comp(a, 'xRemarks').locator('textarea, input').first().fill('price difference');
+  await comp(a, 'xRemarks').locator('textarea, input').first().press('Tab');
+  await comp(a, 'btnSave_db1').click();
+  await waitFor(paid, '350.0');
+  await comp(a, 'btnClose').click();
+  await form(a).waitFor({ state: 'detached' });
+
+  // Postponed purchase 30 of the main store: net 900, 300 paid, two lines.
+  sqlite(program, 'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, ' +
+    'Deleted, Postponed, Pay_Method_no) VALUES (1, 10, 30, 20240301, 3, 900, 300, 0, 1, 1);' +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0);" +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Price, Cost) VALUES (1, 10, 30, 1, 20240301, 'A1', 0, 0, 1, 1, 6, 6, 0, 1, 1);");
+  if (!(await comp('MainForm', 'btnPurchasePostponed').isVisible())) await comp('MainForm', 'btnPurchases').click();
+  await comp('MainForm', 'btnPurchasePostponed').click();
+  const p = 'PostPonedPurchaseForm';
+  await form(p).waitFor();
+  await comp(p, 'G').locator('.k-tr[data-row="0"]').dblclick();
+  assert.equal(await takeMessage(), 'This invoice is postponed. Postponed will be canceled then make payment.');
+  await form('VendorOutlay').waitFor();
+  assert.equal(Number(await input('VendorOutlay', 'xDebits').inputValue()), 600);
+  assert.equal(sqlite(program, "SELECT Trans_type || ':' || Postponed FROM Trans_a WHERE Trans_ID = 30;"), '5:0');
+  assert.equal(sqlite(program, "SELECT Qty_in FROM Items_stock WHERE Item_id = 'A1';"), '6.0');
+  assert.deepEqual(pageErrors, []);
+});

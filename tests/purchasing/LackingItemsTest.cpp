@@ -1,0 +1,165 @@
+// The lacking items list headless on both engines: the fill from reorder levels, its stop
+// at the first refused line, the header's store and vendor rules, the upload through the
+// branch link (a stub here) and the delete and close rules.
+#include <gtest/gtest.h>
+
+#include "BuyingChainFixture.h"
+#include "platform/ui/MessageBox.h"
+#include "purchasing/LackingItems.h"
+
+namespace docstest {
+namespace {
+
+class LackingItems : public BuyingChainTest {
+ protected:
+  void SetUp() override {
+    BuyingChainTest::SetUp();
+    if (IsSkipped()) return;
+    // Reorder levels in store 1: A holds 25 (30 in, 5 out) against 25, B 11 against 10
+    // (just above), C 0 in two batches against 5, D no stock row at all, E no level.
+    seed->item("C", "Cotton");
+    seed->unit("C", 1, "1", "1", "1");
+    seed->item("D", "Dressing");
+    seed->unit("D", 1, "1", "1", "1");
+    seed->item("E", "Elastic");
+    seed->unit("E", 1, "1", "1", "1");
+    seed->stockRow(1, "B", 0, 0, "11", "0");
+    seed->stockRow(1, "C", 1, 0, "2", "2");
+    seed->stockRow(1, "C", 2, 0, "0", "0");
+    seed->stockRow(1, "E", 0, 0, "0", "0");
+    seed->exec("UPDATE Items SET Qty_ask = 25, Qty_order = 40.5 WHERE Item_id = 'A'");
+    seed->exec("UPDATE Items SET Qty_ask = 10, Qty_order = 7 WHERE Item_id = 'B'");
+    seed->exec("UPDATE Items SET Qty_ask = 5, Qty_order = 12 WHERE Item_id = 'C'");
+    seed->exec("UPDATE Items SET Qty_ask = 5, Qty_order = 9 WHERE Item_id = 'D'");
+    seed->exec("UPDATE Items SET Qty_ask = 0, Qty_order = 9 WHERE Item_id = 'E'");
+    LackingLinkHooks() = {};
+  }
+  void TearDown() override {
+    LackingLinkHooks() = {};
+    BuyingChainTest::TearDown();
+  }
+  TPurchaseItemsLacking* openList() {
+    TPurchaseItemsLacking* f = one->open<TPurchaseItemsLacking>(true);
+    if (f) one->event([&] { f->Header().Post(); });
+    return f;
+  }
+  std::string lines(int id) {
+    std::string out;
+    const auto r = seed->conn().query(
+        "SELECT Item_id, Qty FROM Purchase_b WHERE Trans_Type = 2 AND Trans_id = ? ORDER BY Row_id", {id});
+    for (const auto& row : r.rows) out += row[0].AsString() + ":" + row[1].AsCurrency().toString() + " ";
+    return out;
+  }
+};
+
+TEST_P(LackingItems, FillTakesItemsAtOrBelowTheirLevelAndStopsAtARefusal) {
+  TPurchaseItemsLacking* f = openList();
+  ASSERT_NE(f, nullptr);
+  const int id = f->CurrentKey().Trans_id;
+  one->event([&] { f->FillItemLacking(); });
+  EXPECT_EQ(lines(id), "A:40.5 C:12 ");
+  EXPECT_EQ(money("SELECT CurrentItemQty FROM Purchase_b WHERE Trans_Type = 2 AND Item_id = 'A'"), C("25"));
+
+  // A second list already holding C: the fill keeps A and stops at C.
+  seed->exec("UPDATE Items SET Qty_ask = 11 WHERE Item_id = 'B'");
+  one->event([&] { f->Header().Append(); });
+  one->event([&] { f->Header().Post(); });
+  const int second = f->CurrentKey().Trans_id;
+  ASSERT_TRUE(line(*f, {{"Item_id", "C"}, {"Qty", "1"}}));
+  one->event([&] { f->FillItemLacking(); });
+  EXPECT_EQ(one->lastMessage(), "This item already exist in order");
+  EXPECT_EQ(lines(second), "C:1 A:40.5 B:7 ");
+}
+
+TEST_P(LackingItems, HeaderRules) {
+  seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
+             "(5, 'V500', 'مورد', 'Fifth', 1)");
+  TPurchaseItemsLacking* f = openList();
+  ASSERT_NE(f, nullptr);
+  const int id = f->CurrentKey().Trans_id;
+  auto setVendor = [&](int vendor) {
+    const std::size_t shown = one->t->messages().size();
+    one->event([&] {
+      f->Header().Edit();
+      f->Header().FieldByName("Vendor_id").setAsInteger(vendor);
+      f->Header().Post();
+    });
+    const bool ok = one->t->messages().size() == shown;
+    one->event([&] {
+      if (f->Header().IsEditing()) f->Header().Cancel();
+    });
+    return ok;
+  };
+  EXPECT_TRUE(setVendor(0));
+  EXPECT_TRUE(one->scalar("SELECT Vendor_id FROM Purchase_a WHERE Trans_Type = 2 AND Trans_id = ?", {id}).isNull());
+  EXPECT_FALSE(setVendor(3));
+  EXPECT_EQ(one->lastMessage(), "The specified vendor is suspended.");
+  EXPECT_FALSE(setVendor(77));
+  EXPECT_EQ(one->lastMessage(), "Incorrect vendor number.");
+  EXPECT_TRUE(setVendor(5));
+  // The store of a list with lines stays.
+  ASSERT_TRUE(line(*f, {{"Item_id", "A"}, {"Qty", "2"}}));
+  one->event([&] {
+    f->Header().Edit();
+    f->Header().FieldByName("Store_id").setAsInteger(2);
+    f->Header().Post();
+  });
+  EXPECT_EQ(one->lastMessage(), "You can't change store as there are items.");
+  EXPECT_EQ(count("SELECT Store_id FROM Purchase_a WHERE Trans_Type = 2 AND Trans_id = ?", {id}), 1);
+}
+
+TEST_P(LackingItems, UploadSendsOnceThenLocks) {
+  one->module->SetupData->LinktoMainStock = true;
+  int sent = 0;
+  bool answer = false;
+  LackingLinkHooks().Upload = [&](int store, int type, int, int, int) {
+    ++sent;
+    return store == 1 && type == 2 && answer;
+  };
+  TPurchaseItemsLacking* f = openList();
+  ASSERT_NE(f, nullptr);
+  const TDocumentKey k = f->CurrentKey();
+  // Without lines nothing is sent.
+  one->event([&] { f->UploadList(); });
+  EXPECT_EQ(sent, 0);
+  ASSERT_TRUE(line(*f, {{"Item_id", "A"}, {"Qty", "2"}}));
+  one->event([&] { f->UploadList(); });
+  EXPECT_EQ(one->lastMessage(), "Export Operation Failed");
+  EXPECT_EQ(count("SELECT Posted FROM Purchase_a WHERE Trans_Type = 2 AND Trans_id = ?", {k.Trans_id}), 0);
+  answer = true;
+  one->event([&] { f->UploadList(); });
+  EXPECT_EQ(one->lastMessage(), "Export completed successfully to file :");
+  EXPECT_EQ(count("SELECT Posted FROM Purchase_a WHERE Trans_Type = 2 AND Trans_id = ?", {k.Trans_id}), 1);
+  one->event([&] { f->UploadList(); });
+  EXPECT_EQ(one->lastMessage(), "Export operation already done to this file at this path.\r\nFile name : ");
+  EXPECT_EQ(sent, 2);
+  // Uploaded: locked.
+  EXPECT_FALSE(line(*f, {{"Item_id", "B"}, {"Qty", "1"}}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2 AND Trans_id = ?", {k.Trans_id}), 1);
+  one->event([&] { f->DeleteDocument(); });
+  EXPECT_EQ(one->lastMessage(), "This Order converted to an invoice and can't be edited or deleted");
+}
+
+TEST_P(LackingItems, DeleteMarksAListWithLinesAndCloseRemovesALinelessOne) {
+  one->settings->Show_Del_Document = true;
+  TPurchaseItemsLacking* f = openList();
+  ASSERT_NE(f, nullptr);
+  const int id = f->CurrentKey().Trans_id;
+  ASSERT_TRUE(line(*f, {{"Item_id", "A"}, {"Qty", "2"}}));
+  one->event([&] { f->DeleteDocument(); });
+  one->t->answerLast(ui::mrYes);
+  EXPECT_EQ(count("SELECT Deleted FROM Purchase_a WHERE Trans_Type = 2 AND Trans_id = ?", {id}), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2 AND Trans_id = ?", {id}), 1);
+  one->event([&] { f->Header().Append(); });
+  one->event([&] { f->Header().Post(); });
+  const int empty = f->CurrentKey().Trans_id;
+  ASSERT_GT(empty, id);
+  one->t->closeForm(*f);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Purchase_a WHERE Trans_Type = 2 AND Trans_id = ?", {empty}), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Purchase_a WHERE Trans_Type = 2 AND Trans_id = ?", {id}), 1);
+}
+
+DOCUMENT_ENGINES(LackingItems);
+
+}  // namespace
+}  // namespace docstest

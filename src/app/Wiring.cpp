@@ -28,6 +28,7 @@
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
 #include "mainlink/MainStockConnect.h"
+#include "mainlink/exchange/PackageFiles.h"
 #include "mainlink/SetupConnection.h"
 #include "masters/ItemEdit.h"
 #include "masters/MasterScreens.h"
@@ -49,6 +50,8 @@
 #include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
+#include "stock/StockTransfer.h"
+#include "stock/StockTransferPostponed.h"
 #include "purchasing/PurchaseInvoice.h"
 // The point of sale.
 #include "masters/UnitPickers.h"
@@ -124,6 +127,12 @@ void RegisterScreens() {
   RegisterStockIn();
   RegisterStockOut();
   RegisterStockAdjust();
+  RegisterStockTransfer();
+  RegisterStockTransferPostponed();
+  // The postponed transfer reads an exchange package from a file (nothing of it is kept).
+  SetTransferPackageImport([](std::function<void()> done) {
+    UploadPackage([done](const std::string&) { done(); });
+  });
   SetStockUnitPicker([](const std::string& item, std::function<void(int)> answer) {
     ShowSelectItemUnit(item, [answer](TUniFormSelectItemUnit& picker, int result) {
       if (result == ui::mrOk && picker.SelUnit_id > 0) answer(picker.SelUnit_id);

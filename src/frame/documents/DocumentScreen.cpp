@@ -482,6 +482,13 @@ void TDocumentScreen::lockLineRows(bool withOld) {
   const bool browsing = l.State() == db::DatasetState::Browse;
   keys.push_back(key(browsing));
   if (withOld) keys.push_back(key(true));
+  const std::size_t own = keys.size();
+  for (int other : OtherLineStores())
+    for (std::size_t i = 0; i < own; ++i) {
+      TTStock::TRowKey k = keys[i];
+      k.Store_id = other;
+      keys.push_back(std::move(k));
+    }
   TTStock* stock = SessionStock();
   if (stock && !stock->LockStockRows(std::move(keys))) RaiseError(stock->ErrorMessage());
 }

@@ -2,6 +2,7 @@
 // through the stock engine and the print choice.
 #include "stock/StockTransfer.h"
 
+#include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/routines/Messages.h"
@@ -77,6 +78,14 @@ void TStockTransfer::HeaderDefaults(db::Dataset&) { C1_->Checked = false; }
 std::vector<int> TStockTransfer::OtherLineStores() const {
   const db::Field& to = Header().FieldByName("TStore_id");
   return {StoreOf(to)};
+}
+
+void TStockTransfer::UnitFilled(db::Dataset& l) {
+  // The unit's own prices.
+  Currency purch, sales;
+  GetUnitPrices(l.FieldByName("Item_id").AsString(), AsInt(l.FieldByName("Unit_id")), purch, sales);
+  l.FieldByName("Price").setAsCurrency(sales);
+  l.FieldByName("Cost").setAsCurrency(purch);
 }
 
 void TStockTransfer::PostLine(db::Dataset& l, TPosting p) {

@@ -25,6 +25,7 @@ class TStockTransfer : public TTransferScreen {
   void PostLine(db::Dataset& line, TPosting p) override;
   void CancelDocument(const TDocumentKey& key) override;
   std::vector<int> OtherLineStores() const override;
+  void UnitFilled(db::Dataset& line) override;
 
  private:
   ui::CheckBox* C1_ = nullptr;

@@ -229,6 +229,7 @@ void TStockVoucher::unitEntered(db::Field& f) {
   const db::Value q = Lookup("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
                              {l.FieldByName("Item_id").AsString(), AsInt(f)});
   if (!q.isNull() && q.AsCurrency() > Currency{}) l.FieldByName("Unit_qty").setAsCurrency(q.AsCurrency());
+  UnitFilled(l);
 }
 
 void TStockVoucher::UnitPicked(int unit) {

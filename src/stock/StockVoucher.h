@@ -50,6 +50,8 @@ class TStockVoucher : public TDocumentScreen {
   virtual std::string ItemPickerFilter() const { return SimpleItemsOnly() ? "Items.Is_asm = 0" : ""; }
   // Whether the line's unit factor follows a typed unit (the adjustment keeps 1).
   virtual bool UnitSetsFactor() const { return true; }
+  // After an accepted unit change (and its factor): what else the unit sets in the line.
+  virtual void UnitFilled(db::Dataset& line) { (void)line; }
 
   // Without expiry dates in use the grid has no batch or expiry column.
   void OpenLookups() override;

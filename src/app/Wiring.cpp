@@ -50,6 +50,7 @@
 #include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
+#include "stock/StockTaking.h"
 #include "stock/StockTransfer.h"
 #include "stock/StockTransferPostponed.h"
 #include "purchasing/PurchaseInvoice.h"
@@ -129,6 +130,7 @@ void RegisterScreens() {
   RegisterStockAdjust();
   RegisterStockTransfer();
   RegisterStockTransferPostponed();
+  RegisterStockTaking();
   // The postponed transfer reads an exchange package from a file (nothing of it is kept).
   SetTransferPackageImport([](std::function<void()> done) {
     UploadPackage([done](const std::string&) { done(); });

@@ -446,7 +446,7 @@ void TDocumentScreen::lineBeforePost() {
   db::Dataset& l = *db2_;
   const bool inserting = l.State() == db::DatasetState::Insert;
   CheckLine(l);
-  if (inserting) {
+  if (inserting && !decl_.RowField.empty()) {  // lines keyed by their own columns have no number
     Tx11AdoConnection* conn = SessionConn();
     db::Params params;
     const std::string criteria = keyCriteria(params, CurrentKey());
@@ -676,7 +676,8 @@ void TDocumentScreen::openList() {
       link += (link.empty() ? "" : ";") + c;
     }
     db2_->setConnection(conn->Db());
-    db2_->setCommandText("SELECT * FROM " + decl_.LineTable + " WHERE " + where + " ORDER BY " + decl_.RowField);
+    db2_->setCommandText("SELECT * FROM " + decl_.LineTable + " WHERE " + where +
+                         (decl_.RowField.empty() ? std::string() : " ORDER BY " + decl_.RowField));
     db2_->setMaster(db1_.get(), link, link);
   }
   bindFieldHandlers();

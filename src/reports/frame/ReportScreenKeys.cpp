@@ -23,6 +23,7 @@ const TReportScreenKey kScreenKeys[] = {
     {"Rep411_ItemsTrans", "Items' transactions", "حركات الأصناف"},
     {"Rep412_StockAdjustVoucher", "Stock-adjust voucher", "سند تسوية"},
     {"Rep413_CollectingReceipt", "Collecting receipt", "سند قبض"},
+    {"Rep415_StocktakingVoucher", "Stocktaking voucher", "سند جرد"},
     {"Rep449_TransferVoucher", "Transfer voucher", "سند تحويل"},
     {"Rep417_VendorsList", "Vendors' list", "قوائم الموردين"},
     {"Rep419_PurchaseOrders", "Purchase orders", "طلبات الشراء"},

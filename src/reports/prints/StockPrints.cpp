@@ -1,7 +1,8 @@
 // The stock voucher prints: the receiving voucher (409) and the outlay voucher (410), each
 // by its store and number; the adjustment voucher (412) by its number, with the number of
 // the stocktaking that made it; the transfer voucher with purchase prices (449) or without
-// (449-1), by its source store, destination store and number.
+// (449-1), by its source store, destination store and number; the stocktaking (415) as a
+// print or a spreadsheet, with the lines its screen lists in the screen's order.
 #include "frame/data/SessionConn.h"
 #include "frame/security/PrintRegistry.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -109,7 +110,62 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
   return text;
 }
 
+// The stocktaking's header; ? are the number and the store.
+const char* kStocktakingHeader =
+    "Select Stock_a.*, secUsers.User_Name, Case When Stock_a.Store_id > 0 Then %1 Else '' End As StoreName "
+    "From (Stock_a Left Join secUsers On Stock_a.User_id = secUsers.User_id) "
+    "Left Join Stores On Stock_a.Store_id = Stores.Store_id "
+    "Where (Stock_a.Trans_id = ?) And (Stock_a.Store_id = ?)";
+
+const char* kStocktakingLines =
+    "Select Stock_b.*, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
+    "LUnit.Name_e As UnitNameE, Stock_b.Qty * Stock_b.Price As CurPrice, Stock_b.Qty * Stock_b.cost As CurCost, "
+    "Stock_b.Qty_Stock * Stock_b.Price As StockPrice, Stock_b.Qty_Stock * Stock_b.cost As StockCost, "
+    "Stock_b.Difference * Stock_b.Price As DiffPrice, Stock_b.Difference * Stock_b.cost As DiffCost "
+    "From (Stock_b Left Join Items On Stock_b.Item_id = Items.Item_id) "
+    "Left Join LUnit On Stock_b.Unit_id = LUnit.Item_id "
+    "Where (Stock_b.Trans_id = ?) And (Stock_b.Store_id = ?)";
+
+// The orders the stocktaking screen offers; anything else is its default order.
+std::string StocktakingOrder(const std::string& asked) {
+  static const char* const kOrders[] = {
+      "Stock_b.Item_id, Stock_b.Batch_id, Stock_b.Exp_date",
+      "Stock_b.Item_id ASC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC",
+      "Items.Name_A ASC, Stock_b.Item_id ASC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC",
+      "Items.Name_E ASC, Stock_b.Item_id ASC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC",
+      "Stock_b.Item_id DESC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC",
+      "Items.Name_A DESC, Stock_b.Item_id DESC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC",
+      "Items.Name_E DESC, Stock_b.Item_id DESC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC"};
+  for (const char* o : kOrders)
+    if (asked == o) return asked;
+  return kOrders[0];
+}
+
+// (Store_id, Trans_id, order, filter on Items, the filter's values ...)
+void stocktaking(const db::Params& keys, bool spreadsheet) {
+  TPrintRun p;
+  if (!p.Allowed("Rep415_StocktakingVoucher", TPrintRight::Message)) return;
+  const long long store = PrintKey(keys, 0), id = PrintKey(keys, 1);
+  const std::string order = StocktakingOrder(keys.size() > 2 && !keys[2].isNull() ? keys[2].AsString() : "");
+  const std::string filter = keys.size() > 3 && !keys[3].isNull() ? keys[3].AsString() : "";
+  std::string lines = kStocktakingLines;
+  db::Params params{id, store};
+  if (!filter.empty()) {
+    lines += " And (Stock_b.Item_id In (Select Items.Item_id From Items Where " + filter + "))";
+    params.insert(params.end(), keys.begin() + 4, keys.end());
+  }
+  lines += " Order By " + order;
+  p.Open("db1", Replaced(kStocktakingHeader, "%1", SessionIsRTL() ? "Stores.Store_name" : "Stores.Store_nameE"),
+         {id, store});
+  p.Open("db2", lines, params);
+  if (spreadsheet) p.ShowSpreadsheet("415");
+  else p.Show("415");
+}
+
 }  // namespace
+
+void PrintStocktaking(const db::Params& Keys) { stocktaking(Keys, false); }
+void ExportStocktaking(const db::Params& Keys) { stocktaking(Keys, true); }
 
 void PrintStockAdjustVoucher(const db::Params& Keys) {
   TPrintRun p;
@@ -148,4 +204,6 @@ void RegisterStockVoucherPrints() {
   RegisterPrint("PrintOutlayVoucher", PrintOutlayVoucher);
   RegisterPrint("PrintStockAdjustVoucher", PrintStockAdjustVoucher);
   RegisterPrint("PrintTransferVoucher", PrintTransferVoucher);
+  RegisterPrint("PrintStocktaking", PrintStocktaking);
+  RegisterPrint("ExportStocktaking", ExportStocktaking);
 }

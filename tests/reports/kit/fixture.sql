@@ -198,6 +198,12 @@ INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, 
   VALUES (1, 3, 25, 2, 'AMX250', 7, 20240305, 20250630, 1, 1, 3, 0, 3, 20.5, 30, 0);
 INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Deleted)
   VALUES (1, 3, 26, 1, 'VITC', 0, 20240306, 0, 1, 1, 1, 0, 1, 1, 2, 1);
+INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_Stock, Difference, cost, Price)
+  VALUES (1, 7, 'P500', 3, 20261130, 1, 1, 2, 4, 2, 7.25, 9.5);
+INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_Stock, Difference, cost, Price)
+  VALUES (1, 7, 'P500', 5, 20271031, 1, 1, 6, 5, -1, 7.25, 9.5);
+INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_Stock, Difference, cost, Price)
+  VALUES (1, 7, 'AMX250', 7, 20250630, 2, 1, 3, 3, 0, 20.5, 30);
 INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id, User_id, Remarks, Deleted, Posted) VALUES (1, 4, 28, 20240307, 4, 3, 'To the north', 0, 0);
 INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Cost, Price, Deleted)
   VALUES (1, 4, 28, 1, 'P500', 3, 20240307, 20261130, 2, 10, 2, 20, 7.25, 9.5, 0);

@@ -231,11 +231,14 @@ std::string TStockTaking::orderText() const { return order_.empty() ? kDefaultOr
 void TStockTaking::reopenLines() {
   db::Dataset& l = Lines();
   if (l.IsEditing()) l.Cancel();
+  const bool wasOpen = l.Active();
   l.setBaseTable("Stock_b");
   l.setCommandText("SELECT Stock_b.* FROM Stock_b INNER JOIN Items ON Stock_b.Item_id = Items.Item_id "
                    "WHERE Stock_b.Store_id = ? AND Stock_b.Trans_id = ? ORDER BY " +
                    orderText());
+  // A new order closes the lines: they open again on the same stocktaking.
   if (l.Active()) l.Requery();
+  else if (wasOpen) l.Open();
 }
 
 void TStockTaking::HeaderDefaults(db::Dataset& h) {

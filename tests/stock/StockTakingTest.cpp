@@ -10,6 +10,7 @@
 
 #include "DocumentSession.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Edit.h"
 #include "stock/StockTaking.h"
 
 namespace docstest {
@@ -328,6 +329,40 @@ TEST_P(Stocktaking, TwoConversionsAtOnceMakeOneVoucher) {
   EXPECT_EQ(done.load(), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 3"), 1);
   EXPECT_EQ(seed->row(1, "A", 5, 20270131)->out, C("5"));
+}
+
+TEST_P(Stocktaking, FilterAndOrderOfTheLines) {
+  seed->exec("UPDATE Items SET Group_id = 4, Location = 'R1' WHERE Item_id IN ('A', 'C')");
+  seed->item("X_1", "Xylo");
+  seed->unit("X_1", 1, "1");
+  seed->item("X21", "Xylo two");
+  seed->unit("X21", 1, "1");
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  for (const char* item : {"A", "B", "C", "X_1", "X21"}) ASSERT_TRUE(line(*f, item, 1, "1")) << item;
+  auto shown = [&] {
+    std::string out;
+    db::Dataset& l = f->Lines();
+    for (l.First(); !l.Eof(); l.Next()) out += l.FieldByName("Item_id").AsString() + " ";
+    return out;
+  };
+  auto filter = [&](const char* box, const char* text) {
+    one->event([&] {
+      for (const char* b : {"edtFilterCode", "edtFilterName", "edtFilterLocation", "edtFilterGroup", "edtFilterVendor"})
+        dynamic_cast<ui::Edit*>(f->findComponent(b))->Text = std::string(b) == box ? text : "";
+      f->ApplyFilter();
+    });
+    return shown();
+  };
+  EXPECT_EQ(filter("edtFilterGroup", "4"), "A C ");
+  EXPECT_EQ(filter("edtFilterLocation", "R1"), "A C ");
+  EXPECT_EQ(filter("edtFilterCode", "X_"), "X_1 ") << "an underscore matches itself";
+  EXPECT_EQ(filter("edtFilterName", "Xylo"), "X21 X_1 ");
+  EXPECT_EQ(filter("edtFilterName", "x' OR '1'='1"), "") << "typed text is bound";
+  EXPECT_EQ(filter("edtFilterCode", ""), "A B C X21 X_1 ");
+  one->event([&] { f->SortBy(2); });
+  EXPECT_EQ(shown(), "X_1 X21 C B A ");
 }
 
 DOCUMENT_ENGINES(Stocktaking);

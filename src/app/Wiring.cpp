@@ -49,6 +49,7 @@
 #include "sales/SalesInvoice.h"
 #include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
+#include "stock/BarcodePrint.h"
 #include "stock/StockOut.h"
 #include "stock/StockTaking.h"
 #include "stock/StockTransfer.h"
@@ -131,6 +132,12 @@ void RegisterScreens() {
   RegisterStockTransfer();
   RegisterStockTransferPostponed();
   RegisterStockTaking();
+  RegisterBarcodeScreens();
+  SetLabelInvoicePicker([](std::function<void(int)> picked) {
+    ShowSearchVendorInvoice([picked](TSelectVendorInvoice& f, int result) {
+      if (result == ui::mrOk && f.SelTrans_id > 0) picked(f.SelTrans_id);
+    }, "");
+  });
   // The postponed transfer reads an exchange package from a file (nothing of it is kept).
   SetTransferPackageImport([](std::function<void()> done) {
     UploadPackage([done](const std::string&) { done(); });

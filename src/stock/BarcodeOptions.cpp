@@ -1,6 +1,7 @@
 // The label options screen.
 #include "stock/BarcodeOptions.h"
 
+#include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -30,7 +31,7 @@ void storeSettings() {
 }  // namespace
 
 TBarcodeoptions::TBarcodeoptions() {
-  setName("Barcodeoptions");
+  setName("BarcodeSetupOptions");
   Caption = ui::BiStr("خيارات الباركود", "Barcode Options");
   Width = 560;
   Height = 430;
@@ -81,11 +82,10 @@ void TBarcodeoptions::LoadBoxes() {
   storeSettings();
   TAppSetupDataRec* s = setup();
   if (!s) return;
-  // A setting never stored yet shows its default.
-  for (const TLabelBox& b : LabelBoxes()) {
-    const std::string& v = s->BarcodeLabel.*(b.Field);
-    SetBox(b.Name, v.empty() ? b.Default : v);
-  }
+  // A layout never stored (no label size yet) shows the defaults.
+  auto positive = [](const std::string& v) { return StrToIntDef0(v) > 0; };
+  const bool stored = positive(s->BarcodeLabel.LabelWidth) && positive(s->BarcodeLabel.LabelHeight);
+  for (const TLabelBox& b : LabelBoxes()) SetBox(b.Name, stored ? s->BarcodeLabel.*(b.Field) : b.Default);
 }
 
 void TBarcodeoptions::ApplyLayout() {

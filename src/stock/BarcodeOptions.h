@@ -9,8 +9,8 @@
 class TBarcodeoptions : public ui::Form {
  public:
   TBarcodeoptions();
-  // The session's settings stored, then the boxes show the 30 label settings (a setting
-  // never stored shows its default).
+  // The session's settings stored, then the boxes show the 30 label settings (the
+  // defaults while no label size was ever stored).
   void LoadBoxes();
   // Boxes into the template and the settings; a box that is not a whole number refuses
   // with a message naming it, and nothing is written.

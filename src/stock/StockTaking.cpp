@@ -565,4 +565,5 @@ void TStockTaking::ExportExcel() {
 void RegisterStockTaking() {
   RegisterProc("StockTaking", [] { ShowDocumentScreen<TStockTaking>(true); });
   RegisterScreen("Stock_Taking", "Stocktaking voucher", "سند جرد مستودع");
+  RegisterScreen("Rep415_StocktakingVoucher", "Stocktaking voucher", "سند جرد");  // its print's key
 }

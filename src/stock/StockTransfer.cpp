@@ -121,4 +121,7 @@ void TStockTransfer::Print() {
 void RegisterStockTransfer() {
   RegisterProc("StockTransfer", [] { ShowDocumentScreen<TStockTransfer>(true); });
   RegisterScreen("Stock_Transfer", "Transfer voucher", "سند تحويل");
+  // The keys of the adjustment and transfer prints, so that their rights can be granted.
+  RegisterScreen("Rep412_StockAdjustVoucher", "Stock-adjust voucher", "سند تسوية");
+  RegisterScreen("Rep449_TransferVoucher", "Transfer voucher", "سند تحويل");
 }

@@ -15,6 +15,7 @@
 #include "frame/security/Registries.h"
 #include "reports/frame/ReportOpeners.h"
 #include "reports/kit/ReportKit.h"
+#include "StockDocumentRows.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ std::vector<Case> cases() {
 class Prints : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(Prints, ShowTheirDocumentOnly) {
+  stockprints::AddStockDocuments(GetParam());
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.what);
     ReportSession s({.engine = GetParam(), .arabic = c.arabic});

@@ -10,6 +10,7 @@
 #include "platform/ui/Session.h"
 #include "reports/kit/ReportKit.h"
 #include "reports/prints/DocumentPrints.h"
+#include "StockDocumentRows.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ constexpr const char* kByCodeDown = "Stock_b.Item_id DESC, Stock_b.Batch_id ASC,
 
 TEST(StocktakingPrint, ListsTheScreensLinesInItsOrder) {
   registerOnce();
+  stockprints::AddStockDocuments(reportkit::Engine::Sqlite);
   ReportSession s;
   // Every line, the codes from Z to A: Panadol's two batches before Amoxil.
   ReportRun all = reportkit::RunPrint(s, [] { CallPrint("PrintStocktaking", {1, 7, kByCodeDown, ""}); });

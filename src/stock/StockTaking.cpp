@@ -22,6 +22,7 @@
 #include "foundation/session/UniServerModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
+#include "frame/dialogs/AskFor.h"
 #include "frame/dialogs/SharedHelpers.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/MyCallBack.h"
@@ -198,6 +199,12 @@ TStockTaking::TStockTaking() : TStockVoucher(StockTakingDecl()) {
   sort.add({"اسم الصنف أ..ي", "Item Name A..Z"}, [this] { SortBy(1); });
   sort.add({"كود الصنف ي..أ", "Item Code Z..A"}, [this] { SortBy(2); });
   sort.add({"اسم الصنف ي..أ", "Item Name Z..A"}, [this] { SortBy(3); });
+  auto& find = add<ui::PopupMenu>("LineGotoMenu");
+  find.add({"كود الصنف", "Item Code"}, [this] { AskLineByCode(); });
+  find.add({"اسم الصنف", "Item Name"}, [this] { AskLineByName(); });
+  auto& findButton = add<ui::SpeedButton>("btnLineGoto", &LineBar());
+  findButton.Caption = ui::BiStr("انتقال", "Go to");
+  findButton.OnClick = [&find, &findButton] { find.Popup(findButton); };
   auto& sortButton = add<ui::SpeedButton>("btnSort", &LineBar());
   sortButton.Caption = ui::BiStr("ترتيب", "Sort");
   sortButton.OnClick = [&sort, &sortButton] { sort.Popup(sortButton); };
@@ -560,6 +567,44 @@ void TStockTaking::ExportExcel() {
   db::Params keys{k.Store_id, k.Trans_id, orderText(), filter_.Where};
   keys.insert(keys.end(), filter_.Params.begin(), filter_.Params.end());
   CallPrint("ExportStocktaking", keys);
+}
+
+bool TStockTaking::GotoLineByCode(const std::string& code) {
+  if (code.empty()) return false;
+  if (Lines().Active() && Lines().Locate("Item_id", code)) return true;
+  RaiseError(Fx.GetItem(121), this);
+}
+
+bool TStockTaking::GotoLineByName(const std::string& name) {
+  if (name.empty()) return false;
+  const TDocumentKey k = CurrentKey();
+  const db::Value item = Lookup("SELECT MIN(Stock_b.Item_id) FROM Stock_b JOIN Items ON Stock_b.Item_id = Items.Item_id "
+                                "WHERE Stock_b.Store_id = ? AND Stock_b.Trans_id = ? AND Items.Name_a LIKE ? ESCAPE '!'",
+                                {k.Store_id, k.Trans_id, likePrefix(name)});
+  if (!item.isNull() && Lines().Active() && Lines().Locate("Item_id", item.AsString())) return true;
+  RaiseError(Fx.GetItem(122), this);
+}
+
+void TStockTaking::AskLineByCode() {
+  auto later = Later(*this);
+  AskForString(
+      [later](TUniFormAskFor& form, int result) {
+        if (result != ui::mrOk) return;
+        const std::string text = form.Text();
+        later([text](TDocumentScreen& s) { static_cast<TStockTaking&>(s).GotoLineByCode(text); });
+      },
+      LangText("انتقال الى", "Go to"), Fx.GetItem(119), "", true);
+}
+
+void TStockTaking::AskLineByName() {
+  auto later = Later(*this);
+  AskForString(
+      [later](TUniFormAskFor& form, int result) {
+        if (result != ui::mrOk) return;
+        const std::string text = form.Text();
+        later([text](TDocumentScreen& s) { static_cast<TStockTaking&>(s).GotoLineByName(text); });
+      },
+      LangText("انتقال الى", "Go to"), Fx.GetItem(120), "", true);
 }
 
 void RegisterStockTaking() {

@@ -45,6 +45,12 @@ class TStockTaking : public TStockVoucher {
   void SortBy(int Order);
   void Print();
   void ExportExcel();
+  // The lines' Go to: the first line of an item code, or of an item whose Arabic name
+  // starts with the text (messages 121 and 122 when there is none).
+  void AskLineByCode();
+  void AskLineByName();
+  bool GotoLineByCode(const std::string& Code);
+  bool GotoLineByName(const std::string& Name);
   const TStocktakingFilter& Filter() const { return filter_; }
   const std::string& Order() const { return order_; }
   std::string TotalPurchText() const;

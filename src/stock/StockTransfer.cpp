@@ -63,6 +63,10 @@ TStockTransfer::TStockTransfer() : TTransferScreen(StockTransferDecl(), StockVou
   C1_->Caption = ui::BiStr("طباعة سعر الشراء.", "Print purchase price.");
   C1_->Hint = ui::BiStr("ظهور سعر الشراء في الطباعة", "Show the purchase prices in the print");
   if (auto* print = dynamic_cast<ui::Button*>(findComponent("btnPrint"))) print->OnClick = [this] { Print(); };
+  // Export is kept hidden and does nothing.
+  auto& exportButton = add<ui::SpeedButton>("btnExport", findComponent("ToolBar"));
+  exportButton.Caption = ui::BiStr("تصدير", "Export");
+  exportButton.Visible = false;
 }
 
 TStockTransfer::~TStockTransfer() = default;

@@ -363,6 +363,16 @@ TEST_P(Stocktaking, FilterAndOrderOfTheLines) {
   EXPECT_EQ(filter("edtFilterCode", ""), "A B C X21 X_1 ");
   one->event([&] { f->SortBy(2); });
   EXPECT_EQ(shown(), "X_1 X21 C B A ");
+  // Go to a line by its code or its item's Arabic name.
+  ASSERT_TRUE(one->event([&] { f->GotoLineByCode("C"); }));
+  EXPECT_EQ(f->Lines().FieldByName("Item_id").AsString(), "C");
+  seed->exec("UPDATE Items SET Name_a = 'قطن طبي' WHERE Item_id = 'B'");
+  ASSERT_TRUE(one->event([&] { f->GotoLineByName("قطن"); }));
+  EXPECT_EQ(f->Lines().FieldByName("Item_id").AsString(), "B");
+  EXPECT_FALSE(one->event([&] { f->GotoLineByCode("Q"); }));
+  EXPECT_EQ(one->lastMessage(), "Item code not found.");
+  EXPECT_FALSE(one->event([&] { f->GotoLineByName("%"); }));
+  EXPECT_EQ(one->lastMessage(), "Item name not found.");
 }
 
 DOCUMENT_ENGINES(Stocktaking);

@@ -269,6 +269,20 @@ void TStockTaking::UnitFilled(db::Dataset& l) {
   l.FieldByName("cost").setAsCurrency(purch);
 }
 
+void TStockTaking::ItemPicked(db::Dataset& l) {
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const db::Value counting = Lookup("SELECT Stocktaking_Unit FROM Items WHERE Item_id = ?", {item});
+  if (!counting.isNull() && counting.AsInteger() > 0) l.FieldByName("Unit_id").setAsInteger(counting.AsInteger());
+  Currency factor = Money(l.FieldByName("Unit_qty"));
+  if (factor <= Currency{}) factor = Currency::fromInt(1);
+  const int batch = AsInt(l.FieldByName("Batch_id")), exp = AsInt(l.FieldByName("Exp_date"));
+  const Currency book = bookQuantity(item, batch, exp);
+  const Currency counted = countedByOthers(item, batch, exp, 0);
+  l.FieldByName("Qty_Stock").setAsCurrency(book);
+  l.FieldByName("Qty").setAsCurrency((book - counted).div(factor, db::Rounding::HalfEven));
+  l.FieldByName("Difference").setAsCurrency(Currency{});
+}
+
 void TStockTaking::CheckHeader(db::Dataset& h) {
   const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {AsInt(h.FieldByName("Store_id"))});
   if (store.isNull() || store.AsInteger() == 0) RaiseError(Fx.GetItem(6), this, findComponent("edtStore_id"));

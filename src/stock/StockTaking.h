@@ -74,6 +74,9 @@ class TStockTaking : public TStockVoucher {
   void DocumentChanged() override;
   void ItemFilled(db::Dataset& line, const std::string& item, int unit) override;
   void UnitFilled(db::Dataset& line) override;
+  // A picked item is counted in its stocktaking unit (else its base unit), and the line
+  // proposes what is not counted yet of its batch, in that unit.
+  void ItemPicked(db::Dataset& line) override;
 
  private:
   // Book quantity (exact) of the key in the stocktaking's store, and what the other lines

@@ -373,6 +373,7 @@ void TStockVoucher::ItemColumnSpace() {
       db::Dataset& lines = s.Lines();
       if (!lines.IsEditing()) lines.Edit();
       lines.FieldByName("Item_id").setAsString(chosen);
+      static_cast<TStockVoucher&>(s).ItemPicked(lines);
     });
   });
 }

@@ -52,6 +52,8 @@ class TStockVoucher : public TDocumentScreen {
   virtual bool UnitSetsFactor() const { return true; }
   // After an accepted unit change (and its factor): what else the unit sets in the line.
   virtual void UnitFilled(db::Dataset& line) { (void)line; }
+  // After the item picker wrote its choice into the line (and the item's rules ran).
+  virtual void ItemPicked(db::Dataset& line) { (void)line; }
 
   // Without expiry dates in use the grid has no batch or expiry column.
   void OpenLookups() override;

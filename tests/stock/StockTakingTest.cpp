@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "DocumentSession.h"
+#include "engines/stock/ItemChecks.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "stock/StockTaking.h"
@@ -171,6 +172,26 @@ TEST_P(Stocktaking, DifferencesFollowEveryLineOfTheBatch) {
   }));
   EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Store_id = 1"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_a WHERE Store_id = 2"), 0);
+}
+
+TEST_P(Stocktaking, PickedItemIsCountedInItsStocktakingUnit) {
+  one->settings->UseExpireDate = false;
+  seed->exec("UPDATE Items SET Stocktaking_Unit = 2 WHERE Item_id = 'A'");
+  SetItemPicker([](const std::string&, const std::vector<db::Value>&, TItemPickerAnswer answer) { answer("A"); });
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Append();
+    f->ItemColumnSpace();
+  })) << one->lastMessage();
+  SetItemPicker(nullptr);
+  db::Dataset& l = f->Lines();
+  EXPECT_EQ(l.FieldByName("Unit_id").AsInteger(), 2);
+  EXPECT_EQ(l.FieldByName("Qty_Stock").AsCurrency(), C("30"));
+  EXPECT_EQ(l.FieldByName("Qty").AsCurrency(), C("2.5")) << "30 pieces proposed as boxes of 12";
+  ASSERT_TRUE(one->event([&] { l.Post(); })) << one->lastMessage();
+  EXPECT_EQ(value("Difference", "A", 2), C("0"));
 }
 
 TEST_P(Stocktaking, FillFromTheStore) {

@@ -219,8 +219,9 @@ TStockTaking::TStockTaking() : TStockVoucher(StockTakingDecl()) {
   g.addColumn("Price", ui::BiStr("السعر", "Price"), 70);
   g.addColumn("TotalPurch", ui::BiStr("اجمالى التكلفة", "Total cost"), 90).ReadOnly = true;
   g.addColumn("TotalSales", ui::BiStr("اجمالى السعر", "Total Price"), 90).ReadOnly = true;
-  SetLinePicker("Batch_id", [this] { PickLineBatch(false, false); });
-  SetLinePicker("Exp_date", [this] { PickLineBatch(false, false); });
+  // A count may name a batch the store no longer holds.
+  SetLinePicker("Batch_id", [this] { PickLineBatch(false, false, true); });
+  SetLinePicker("Exp_date", [this] { PickLineBatch(false, false, true); });
   BindBatchPrices();
   Lines().setFilter([this](db::Dataset& d) { return filterItems_.count(d.FieldByName("Item_id").AsString()) > 0; });
 }

@@ -312,7 +312,7 @@ void TStockVoucher::batchEntered() {
   ShowCurrentStock();
 }
 
-void TStockVoucher::PickLineBatch(bool positivePriceOnly, bool saveChosen) {
+void TStockVoucher::PickLineBatch(bool positivePriceOnly, bool saveChosen, bool allowZero) {
   db::Dataset& l = Lines();
   const TUniMainModule* m = UniMainModule();
   if (!m || !m->SetupData || !m->SetupData->UseExpireDate || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
@@ -339,8 +339,8 @@ void TStockVoucher::PickLineBatch(bool positivePriceOnly, bool saveChosen) {
           }
         });
       },
-      AsInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(), false, AsInt(l.FieldByName("Unit_id")),
-      price, l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
+      AsInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(), allowZero,
+      AsInt(l.FieldByName("Unit_id")), price, l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
 }
 
 // ---------------------------------------------------------------------------------------

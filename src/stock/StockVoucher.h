@@ -81,8 +81,8 @@ class TStockVoucher : public TDocumentScreen {
   // The batch picker of the line's item in the voucher's store (with expiry dates in use,
   // for an item with dates): the chosen unit, batch and expiry fill the line, and its price
   // (only a price above 0 with PositivePriceOnly); with SaveChosen a line whose chosen batch
-  // is 0 or more is saved and the next one started.
-  void PickLineBatch(bool PositivePriceOnly, bool SaveChosen);
+  // is 0 or more is saved and the next one started; AllowZero offers batches without stock.
+  void PickLineBatch(bool PositivePriceOnly, bool SaveChosen, bool AllowZero = false);
   // A new item's unit prices (purchase into Cost, sales into Price), batch and expiry 0.
   void FillUnitPrices(db::Dataset& line, const std::string& item, int unit);
   // A typed batch or expiry takes that batch's prices (with expiry dates in use), then the

@@ -29,6 +29,7 @@
 #include "frame/security/StoresAllowed.h"
 #include "mainlink/LinkOperations.h"
 #include "mainlink/MainStockConnect.h"
+#include "mainlink/exchange/PackageFiles.h"
 #include "mainlink/SetupConnection.h"
 #include "masters/ItemEdit.h"
 #include "masters/MasterScreens.h"
@@ -51,7 +52,11 @@
 #include "sales/SalesReject.h"
 #include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
+#include "stock/BarcodePrint.h"
 #include "stock/StockOut.h"
+#include "stock/StockTaking.h"
+#include "stock/StockTransfer.h"
+#include "stock/StockTransferPostponed.h"
 #include "purchasing/PurchaseInvoice.h"
 // The point of sale.
 #include "masters/UnitPickers.h"
@@ -139,6 +144,19 @@ void RegisterScreens() {
   RegisterStockIn();
   RegisterStockOut();
   RegisterStockAdjust();
+  RegisterStockTransfer();
+  RegisterStockTransferPostponed();
+  RegisterStockTaking();
+  RegisterBarcodeScreens();
+  SetLabelInvoicePicker([](std::function<void(int)> picked) {
+    ShowSearchVendorInvoice([picked](TSelectVendorInvoice& f, int result) {
+      if (result == ui::mrOk && f.SelTrans_id > 0) picked(f.SelTrans_id);
+    }, "");
+  });
+  // The postponed transfer reads an exchange package from a file (nothing of it is kept).
+  SetTransferPackageImport([](std::function<void()> done) {
+    UploadPackage([done](const std::string&) { done(); });
+  });
   SetStockUnitPicker([](const std::string& item, std::function<void(int)> answer) {
     ShowSelectItemUnit(item, [answer](TUniFormSelectItemUnit& picker, int result) {
       if (result == ui::mrOk && picker.SelUnit_id > 0) answer(picker.SelUnit_id);

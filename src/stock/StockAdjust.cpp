@@ -127,14 +127,6 @@ void TStockAdjust::checkStocktaking() {
   if (StocktakingNumber() != 0) RaiseError(Fx.GetItem(10), this);
 }
 
-void TStockAdjust::OpenLookups() {
-  const TUniMainModule* m = UniMainModule();
-  if (m && m->SetupData && !m->SetupData->UseExpireDate) {
-    Grid().removeColumn("Batch_id");
-    Grid().removeColumn("Exp_date");
-  }
-}
-
 void TStockAdjust::LineDefaults(db::Dataset& l) {
   l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
   for (const char* f : {"Qty", "Qty_in", "Qty_out", "Cost", "Price"}) l.FieldByName(f).setAsCurrency(Currency{});

@@ -30,7 +30,6 @@ class TStockAdjust : public TStockVoucher {
   std::string TotalSalesText() const;
 
  protected:
-  void OpenLookups() override;
   void LineDefaults(db::Dataset& line) override;
   void CheckHeader(db::Dataset& header) override;
   void CheckLine(db::Dataset& line) override;

@@ -86,14 +86,6 @@ TStockIn::TStockIn() : TStockVoucher(StockInDecl()) {
 
 TStockIn::~TStockIn() = default;
 
-void TStockIn::OpenLookups() {
-  const TUniMainModule* m = UniMainModule();
-  if (m && m->SetupData && !m->SetupData->UseExpireDate) {
-    Grid().removeColumn("Batch_id");
-    Grid().removeColumn("Exp_date");
-  }
-}
-
 void TStockIn::LineDefaults(db::Dataset& l) {
   l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
   l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
@@ -154,19 +146,8 @@ void TStockIn::DocumentChanged() { showTotals(); }
 
 void TStockIn::showTotals() {
   if (!lblPurch_) return;
-  std::string purch = "0", sales = "0";
-  const TDocumentKey k = CurrentKey();
-  Tx11AdoConnection* conn = SessionConn();
-  if (conn && conn->Db() && k.Trans_id > 0) {
-    const auto r = conn->Db()->query(
-        "SELECT COUNT(*), COALESCE(SUM(Qty * Cost), 0), COALESCE(SUM(Qty * Price), 0) FROM Trans_b "
-        "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
-        {k.Store_id, k.Trans_type, k.Trans_id});
-    if (r && !r.empty() && r.rows[0][0].AsInteger() > 0) {
-      purch = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
-      sales = Currency::fromDouble(r.rows[0][2].AsFloat()).toFixed(2);
-    }
-  }
+  std::string purch, sales;
+  StoredTotals(purch, sales);
   lblPurch_->Caption = purch;
   lblSales_->Caption = sales;
 }

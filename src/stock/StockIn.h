@@ -18,7 +18,6 @@ class TStockIn : public TStockVoucher {
   std::string TotalSalesText() const;
 
  protected:
-  void OpenLookups() override;
   void LineDefaults(db::Dataset& line) override;
   void CheckHeader(db::Dataset& header) override;
   void CheckLine(db::Dataset& line) override;

@@ -2,7 +2,6 @@
 // checks and postings.
 #include "stock/StockOut.h"
 
-#include "engines/stock/ItemPrices.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Messages.h"
@@ -18,7 +17,6 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
-#include "stock/BatchPicker.h"
 
 namespace {
 
@@ -59,83 +57,14 @@ TStockOut::TStockOut() : TStockVoucher(StockOutDecl()) {
   SetLinePicker("Batch_id", [this] { PickBatch(); });
   SetLinePicker("Exp_date", [this] { PickBatch(); });
   AddCurrentStockLabel();
-  OnLineField("Batch_id", [this](db::Field&) { batchEntered(); });
-  OnLineField("Exp_date", [this](db::Field&) { batchEntered(); });
+  BindBatchPrices();
 }
 
 TStockOut::~TStockOut() = default;
 
-void TStockOut::OpenLookups() {
-  const TUniMainModule* m = UniMainModule();
-  if (m && m->SetupData && !m->SetupData->UseExpireDate) {
-    Grid().removeColumn("Batch_id");
-    Grid().removeColumn("Exp_date");
-  }
-}
+void TStockOut::ItemFilled(db::Dataset& l, const std::string& item, int unit) { FillUnitPrices(l, item, unit); }
 
-void TStockOut::LineDefaults(db::Dataset& l) {
-  l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
-  l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
-  for (const char* f : {"Qty_in", "Qty_out", "Price", "Cost"}) l.FieldByName(f).setAsCurrency(Currency{});
-  l.FieldByName("Batch_id").setAsInteger(0);
-  l.FieldByName("Exp_date").setAsInteger(0);
-  ShowCurrentStock();
-}
-
-void TStockOut::ItemFilled(db::Dataset& l, const std::string& item, int unit) {
-  Currency purch, sales;
-  GetUnitPrices(item, unit, purch, sales);
-  batchGuard_ = true;
-  l.FieldByName("Price").setAsCurrency(sales);
-  l.FieldByName("Cost").setAsCurrency(purch);
-  l.FieldByName("Batch_id").setAsInteger(0);
-  l.FieldByName("Exp_date").setAsInteger(0);
-  batchGuard_ = false;
-}
-
-void TStockOut::batchEntered() {
-  if (!batchGuard_) {
-    db::Dataset& l = Lines();
-    const TUniMainModule* m = UniMainModule();
-    if (m && m->SetupData && m->SetupData->UseExpireDate && l.IsEditing()) {
-      batchGuard_ = true;
-      Currency purch, sales;
-      GetItemPrices(l.FieldByName("Item_id").AsString(), AsInt(l.FieldByName("Unit_id")),
-                    AsInt(l.FieldByName("Batch_id")), AsInt(l.FieldByName("Exp_date")), purch, sales);
-      l.FieldByName("Price").setAsCurrency(sales);
-      l.FieldByName("Cost").setAsCurrency(purch);
-      batchGuard_ = false;
-    }
-  }
-  ShowCurrentStock();
-}
-
-void TStockOut::PickBatch() {
-  db::Dataset& l = Lines();
-  const TUniMainModule* m = UniMainModule();
-  if (!m || !m->SetupData || !m->SetupData->UseExpireDate || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
-  if (IsDeleted() || !LineUsesDates(l)) return;
-  if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
-  if (!l.IsEditing()) l.Edit();
-  Currency price;
-  auto later = Later(*this);
-  SelectItemStockBatch(
-      [later](TUniFormSelectItemStock& picker, int result) {
-        if (result != ui::mrOk) return;
-        const int batch = picker.SelBatch_id, exp = picker.SelExp_date, unit = picker.SelUnit_id;
-        const Currency chosenPrice = picker.SelPrice;
-        later([=](TDocumentScreen& f) {
-          db::Dataset& lines = f.Lines();
-          if (!lines.IsEditing()) lines.Edit();
-          if (unit > 0) lines.FieldByName("Unit_id").setAsInteger(unit);
-          lines.FieldByName("Batch_id").setAsInteger(batch);
-          lines.FieldByName("Exp_date").setAsInteger(exp);
-          lines.FieldByName("Price").setAsCurrency(chosenPrice);
-        });
-      },
-      AsInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(), false, AsInt(l.FieldByName("Unit_id")),
-      price, l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
-}
+void TStockOut::PickBatch() { PickLineBatch(false, false); }
 
 void TStockOut::ItemNumberSpace() {
   // An item with batches goes on to its batch; another is saved and the next line starts.
@@ -173,15 +102,8 @@ void TStockOut::DocumentChanged() {
 
 void TStockOut::showTotals() {
   if (!lblSales_) return;
-  std::string sales = "0";
-  const TDocumentKey k = CurrentKey();
-  Tx11AdoConnection* conn = SessionConn();
-  if (conn && conn->Db() && k.Trans_id > 0) {
-    const auto r = conn->Db()->query(
-        "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
-        {k.Store_id, k.Trans_type, k.Trans_id});
-    if (r && !r.empty() && r.rows[0][0].AsInteger() > 0) sales = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
-  }
+  std::string purch, sales;
+  StoredTotals(purch, sales);
   lblSales_->Caption = sales;
 }
 

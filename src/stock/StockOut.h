@@ -19,8 +19,6 @@ class TStockOut : public TStockVoucher {
   std::string TotalSalesText() const;
 
  protected:
-  void OpenLookups() override;
-  void LineDefaults(db::Dataset& line) override;
   void CheckHeader(db::Dataset& header) override;
   void CheckLine(db::Dataset& line) override;
   void PostHeader(db::Dataset& header, TPosting p) override;
@@ -30,10 +28,8 @@ class TStockOut : public TStockVoucher {
   void ItemNumberSpace() override;
 
  private:
-  void batchEntered();
   void showTotals();
   ui::Label* lblSales_ = nullptr;
-  bool batchGuard_ = false;
 };
 
 // The action "StockOut", the screen key "Stock_Out" and its titles.

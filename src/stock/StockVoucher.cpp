@@ -7,6 +7,7 @@
 
 #include "engines/stock/FieldCalls.h"
 #include "engines/stock/ItemChecks.h"
+#include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
+#include "stock/BatchPicker.h"
 
 namespace {
 
@@ -72,6 +74,37 @@ void TStockVoucher::requeryMovedLines() {
   const db::Value row = l.IsEmpty() ? db::Value() : l.FieldByName("Row_id").AsValue();
   l.Requery();
   if (!row.isNull()) l.Locate("Row_id", row);
+}
+
+void TStockVoucher::OpenLookups() {
+  const TUniMainModule* m = UniMainModule();
+  if (m && m->SetupData && !m->SetupData->UseExpireDate) {
+    Grid().removeColumn("Batch_id");
+    Grid().removeColumn("Exp_date");
+  }
+}
+
+void TStockVoucher::LineDefaults(db::Dataset& l) {
+  l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
+  l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  for (const char* f : {"Qty_in", "Qty_out", "Price", "Cost"}) l.FieldByName(f).setAsCurrency(Currency{});
+  l.FieldByName("Batch_id").setAsInteger(0);
+  l.FieldByName("Exp_date").setAsInteger(0);
+  ShowCurrentStock();
+}
+
+void TStockVoucher::StoredTotals(std::string& purch, std::string& sales) const {
+  purch = sales = "0";
+  const TDocumentKey k = CurrentKey();
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db() || k.Trans_id <= 0) return;
+  const auto r = conn->Db()->query(
+      "SELECT COUNT(*), COALESCE(SUM(Qty * Cost), 0), COALESCE(SUM(Qty * Price), 0) FROM Trans_b "
+      "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+      {k.Store_id, k.Trans_type, k.Trans_id});
+  if (!r || r.empty() || r.rows[0][0].AsInteger() == 0) return;
+  purch = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
+  sales = Currency::fromDouble(r.rows[0][2].AsFloat()).toFixed(2);
 }
 
 Currency TStockVoucher::BaseQuantity(const db::Dataset& l) {
@@ -196,6 +229,7 @@ void TStockVoucher::unitEntered(db::Field& f) {
   const db::Value q = Lookup("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
                              {l.FieldByName("Item_id").AsString(), AsInt(f)});
   if (!q.isNull() && q.AsCurrency() > Currency{}) l.FieldByName("Unit_qty").setAsCurrency(q.AsCurrency());
+  UnitFilled(l);
 }
 
 void TStockVoucher::UnitPicked(int unit) {
@@ -211,7 +245,11 @@ void TStockVoucher::CheckStockLine(db::Dataset& l, StockVoucherKind kind) {
   const db::Value kit = Lookup("SELECT Is_asm FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
   if (!kit.isNull() && kit.AsInteger() != 0) RaiseError(Fx.GetItem(37), this);
   const TUniMainModule* m = UniMainModule();
-  if (m && m->SetupData && m->SetupData->UseExpireDate) {
+  const bool transfer = kind == StockVoucherKind::Transfer || kind == StockVoucherKind::PostponedTransfer;
+  if (transfer) {
+    // A transfer names its batch as it is, with expiry dates in use or not.
+    if (AsInt(l.FieldByName("Batch_id")) < 0 || AsInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
+  } else if (m && m->SetupData && m->SetupData->UseExpireDate) {
     if (LineUsesDates(l)) {
       if (AsInt(l.FieldByName("Batch_id")) < 0 || AsInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
     } else if (kind == StockVoucherKind::Outlay) {
@@ -241,6 +279,70 @@ void TStockVoucher::PickExpiry() {
       false, 0);
 }
 
+void TStockVoucher::FillUnitPrices(db::Dataset& l, const std::string& item, int unit) {
+  Currency purch, sales;
+  GetUnitPrices(item, unit, purch, sales);
+  batchGuard_ = true;
+  l.FieldByName("Price").setAsCurrency(sales);
+  l.FieldByName("Cost").setAsCurrency(purch);
+  l.FieldByName("Batch_id").setAsInteger(0);
+  l.FieldByName("Exp_date").setAsInteger(0);
+  batchGuard_ = false;
+}
+
+void TStockVoucher::BindBatchPrices() {
+  OnLineField("Batch_id", [this](db::Field&) { batchEntered(); });
+  OnLineField("Exp_date", [this](db::Field&) { batchEntered(); });
+}
+
+void TStockVoucher::batchEntered() {
+  if (!batchGuard_) {
+    db::Dataset& l = Lines();
+    const TUniMainModule* m = UniMainModule();
+    if (m && m->SetupData && m->SetupData->UseExpireDate && l.IsEditing()) {
+      batchGuard_ = true;
+      Currency purch, sales;
+      GetItemPrices(l.FieldByName("Item_id").AsString(), AsInt(l.FieldByName("Unit_id")),
+                    AsInt(l.FieldByName("Batch_id")), AsInt(l.FieldByName("Exp_date")), purch, sales);
+      l.FieldByName("Price").setAsCurrency(sales);
+      l.FieldByName("Cost").setAsCurrency(purch);
+      batchGuard_ = false;
+    }
+  }
+  ShowCurrentStock();
+}
+
+void TStockVoucher::PickLineBatch(bool positivePriceOnly, bool saveChosen, bool allowZero) {
+  db::Dataset& l = Lines();
+  const TUniMainModule* m = UniMainModule();
+  if (!m || !m->SetupData || !m->SetupData->UseExpireDate || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
+  if (IsDeleted() || !LineUsesDates(l)) return;
+  if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
+  if (!l.IsEditing()) l.Edit();
+  Currency price;
+  auto later = Later(*this);
+  SelectItemStockBatch(
+      [later, positivePriceOnly, saveChosen](TUniFormSelectItemStock& picker, int result) {
+        if (result != ui::mrOk) return;
+        const int batch = picker.SelBatch_id, exp = picker.SelExp_date, unit = picker.SelUnit_id;
+        const Currency chosenPrice = picker.SelPrice;
+        later([=](TDocumentScreen& f) {
+          db::Dataset& lines = f.Lines();
+          if (!lines.IsEditing()) lines.Edit();
+          if (unit > 0) lines.FieldByName("Unit_id").setAsInteger(unit);
+          lines.FieldByName("Batch_id").setAsInteger(batch);
+          lines.FieldByName("Exp_date").setAsInteger(exp);
+          if (!positivePriceOnly || chosenPrice > Currency{}) lines.FieldByName("Price").setAsCurrency(chosenPrice);
+          if (saveChosen && batch >= 0) {
+            lines.Post();
+            lines.Append();
+          }
+        });
+      },
+      AsInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(), allowZero,
+      AsInt(l.FieldByName("Unit_id")), price, l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
+}
+
 // ---------------------------------------------------------------------------------------
 // Grid keys
 
@@ -265,12 +367,13 @@ void TStockVoucher::ItemColumnSpace() {
     return;
   }
   auto later = Later(*this);
-  ShowItemPicker(SimpleItemsOnly() ? "Items.Is_asm = 0" : "", {}, [later](const std::string& chosen) {
+  ShowItemPicker(ItemPickerFilter(), {}, [later](const std::string& chosen) {
     if (chosen.empty()) return;
     later([chosen](TDocumentScreen& s) {
       db::Dataset& lines = s.Lines();
       if (!lines.IsEditing()) lines.Edit();
       lines.FieldByName("Item_id").setAsString(chosen);
+      static_cast<TStockVoucher&>(s).ItemPicked(lines);
     });
   });
 }

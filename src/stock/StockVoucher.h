@@ -34,7 +34,7 @@ class TStockVoucher : public TDocumentScreen {
   void ItemColumnSpace();  // a batch label fills the line and starts the next; else the item picker
   void UnitColumnSpace();  // the unit picker of the line's item
   // The line's unit: written as a typed unit is (its factor follows).
-  void UnitPicked(int Unit_id);
+  virtual void UnitPicked(int Unit_id);
   // The current stock of the line's store, item, batch and expiry as shown.
   std::string CurrentStockText() const;
 
@@ -46,9 +46,22 @@ class TStockVoucher : public TDocumentScreen {
   virtual void ItemNumberSpace() {}
   // Whether Space in the item column opens the picker on simple items only.
   virtual bool SimpleItemsOnly() const { return false; }
+  // The condition on Items of the item picker that Space in the item column opens.
+  virtual std::string ItemPickerFilter() const { return SimpleItemsOnly() ? "Items.Is_asm = 0" : ""; }
   // Whether the line's unit factor follows a typed unit (the adjustment keeps 1).
   virtual bool UnitSetsFactor() const { return true; }
+  // After an accepted unit change (and its factor): what else the unit sets in the line.
+  virtual void UnitFilled(db::Dataset& line) { (void)line; }
+  // After the item picker wrote its choice into the line (and the item's rules ran).
+  virtual void ItemPicked(db::Dataset& line) { (void)line; }
 
+  // Without expiry dates in use the grid has no batch or expiry column.
+  void OpenLookups() override;
+  // A new line: one unit of factor 1, no batch, expiry, quantities or prices.
+  void LineDefaults(db::Dataset& line) override;
+  // The stored lines' Qty x Cost and Qty x Price of the current voucher, as shown ("0"
+  // when it has no lines).
+  void StoredTotals(std::string& purch, std::string& sales) const;
   // The current store's vouchers of the screen's type by date and number (cancelled ones
   // with ShowDeletedDocument).
   void ListStatement(std::string& sql, db::Params& params) const override;
@@ -59,11 +72,22 @@ class TStockVoucher : public TDocumentScreen {
   void PostOneWay(db::Dataset& line, TPosting p, bool in);
   // The checks of a receiving or outlay line, in order: the item, its unit, no kit (37),
   // batch and expiry not negative for an item with dates (40; an outlay line of an item
-  // without dates keeps none), a unit (23), a quantity of at least 1 (39).
+  // without dates keeps none; a transfer line's never), a unit (23), a quantity of at
+  // least 1 (39).
   void CheckStockLine(db::Dataset& line, StockVoucherKind kind);
   // Space in the expiry column of an item with dates: the calendar, whose day becomes the
   // line's expiry.
   void PickExpiry();
+  // The batch picker of the line's item in the voucher's store (with expiry dates in use,
+  // for an item with dates): the chosen unit, batch and expiry fill the line, and its price
+  // (only a price above 0 with PositivePriceOnly); with SaveChosen a line whose chosen batch
+  // is 0 or more is saved and the next one started; AllowZero offers batches without stock.
+  void PickLineBatch(bool PositivePriceOnly, bool SaveChosen, bool AllowZero = false);
+  // A new item's unit prices (purchase into Cost, sales into Price), batch and expiry 0.
+  void FillUnitPrices(db::Dataset& line, const std::string& item, int unit);
+  // A typed batch or expiry takes that batch's prices (with expiry dates in use), then the
+  // current stock follows. Bound by BindBatchPrices.
+  void BindBatchPrices();
   // The line's base quantity: Qty x Unit_qty to four decimals, halves to even.
   static Currency BaseQuantity(const db::Dataset& line);
 
@@ -93,6 +117,8 @@ class TStockVoucher : public TDocumentScreen {
   std::string nameOf(const char* table, const char* key, const db::Value& value);
   ui::Label* lblStock_ = nullptr;
   std::map<std::pair<std::string, std::string>, std::string> names_;  // (table, key) -> name
+  void batchEntered();
   bool guard_ = false;       // an entry rule is writing the line's fields
+  bool batchGuard_ = false;  // the line's batch is written by an entry rule, not typed
   bool linesMoved_ = false;  // a header save rewrote the stored lines
 };

@@ -64,6 +64,31 @@ std::vector<MsgHolderItemRec> StockVoucherMessages(StockVoucherKind kind) {
           {119, "عدد الاصناف التى تم تسويتها ", "Number of adjusted items "},
       });
       break;
+    case StockVoucherKind::Transfer:
+    case StockVoucherKind::PostponedTransfer:
+      add({
+          {5, "السجل المحدد غير موجود.", "The specified record not found."},
+          {6, "من فضلك أدخل رقم صحيح للمستودع الصادر منه أصناف.", "Please, Enter a valid no. for the source store."},
+          {7, "من فضلك أدخل رقم صحيح للمستودع المحول إليه أصناف", "Please, Enter a valid no. for the destination store."},
+          {8, "رقم المستودع الوارد او الصادر غير صحيح.", "Incorrect Store IN or Store Out. "},
+          {9, "لا يمكن تعديل سند التحويل .", "Editing is not allowed."},
+          {10, "لا يمكن تغيير السند لوجود معاملات مرتبطه به.", "Editing is not allowed."},
+          {11, "تاريخ الحركة غير صحيح.", "Invalid Trans. date."},
+          {23, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},
+          {37, "لا يمكن اضافة صنف مجمع.", "Can't add an assembled Item."},
+          {116, "لا يمكن تغيير رقم المستودع الصادر أو الوارد فى عملية التحويل بعد إدخال الأصناف.",
+           "Can't change the source Store no. or the destination Store no. after adding the items."},
+          {117, "لا يمكن تغيير تاريخ الحركة فى عملية التحويل بعد إدخال الأصناف.",
+           "Can't change the transaction date after adding the items."},
+      });
+      if (kind == StockVoucherKind::PostponedTransfer)
+        add({
+            {118, "تم التحويل إلى سند رقم :", "Convert completed to voucher No.:"},
+            {119, "تمت العملية إلى سند تحويل رقم : ", "Operation completed to transfer voucher No: "},
+            {120, "لا يمكن الالغاء أو التعديل لهذا السند لانه محول الى سند آخر.",
+             "You can't delete or change this voucher because it is converted to another voucher."},
+        });
+      break;
   }
   return m;
 }

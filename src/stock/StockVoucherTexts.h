@@ -4,6 +4,6 @@
 
 #include "foundation/library/MsgHolder.h"
 
-enum class StockVoucherKind { Receiving, Outlay, Adjustment };
+enum class StockVoucherKind { Receiving, Outlay, Adjustment, Transfer, PostponedTransfer };
 
 std::vector<MsgHolderItemRec> StockVoucherMessages(StockVoucherKind kind);

@@ -219,9 +219,12 @@ class TTStock {
 
   // ---- stocktaking posting ----
   // Turns the counted stocktaking sheet into an adjustment document (type 3) dated with
-  // the sheet's date: shortages taken out, surpluses added, the item ledger moved in that
-  // month, the sheet marked posted with the new document's number, which is returned. On
-  // a refusal nothing is written, and the reason is shown and ends the event (RaiseError).
+  // the sheet's date: each item, batch and expiry is adjusted once by its book quantity
+  // (Qty_Stock) less all its counted lines (Qty x Unit_qty), shortages taken out and
+  // surpluses added, the item ledger moved in that month, the sheet marked posted (only
+  // while it is not: of two postings at once one is refused) with the new document's
+  // number, which is returned. On a refusal nothing is written, and the reason is shown
+  // and ends the event (RaiseError).
   int AdaptStocktaking(int Store_id, int Trans_id, int User_id, int Trans_date, const TProgressCallback& pCallBack = {});
 
   // ---- web order booking ----

@@ -16,11 +16,13 @@ bool TTStock::stocktakingImpl(int store, int sheet, int user, int date, int& num
   TStockCall call(*this);
   if (!call.begun()) return false;
 
-  // A sheet posted once has moved its stock already; a second posting would count its
-  // differences twice.
-  const auto posted = c.query("SELECT Posted FROM Stock_a WHERE Store_id = ? AND Trans_id = ?", {store, sheet});
-  if (!posted) return fail();
-  if (!posted.rows.empty() && posted.rows[0][0].AsInteger() != 0) {
+  // The sheet is marked first, only while it is not posted: of two postings at once the
+  // second finds it marked (or waits for the first and then does) and writes nothing. A
+  // sheet posted once has moved its stock already; a second posting would count it twice.
+  const auto marked = c.exec("UPDATE Stock_a SET Posted = 1 WHERE Store_id = ? AND Trans_id = ? AND Posted = 0",
+                             {store, sheet});
+  if (!marked) return fail();
+  if (marked.affected != 1) {
     ErrorMsg = kStocktakingPrefix + TStockText::Pick("تم ترحيل هذا الجرد من قبل.", "This stocktaking is already posted.");
     return false;
   }
@@ -38,21 +40,21 @@ bool TTStock::stocktakingImpl(int store, int sheet, int user, int date, int& num
               {store, number, date, user}))
     return fail();
 
-  // A difference is the item's (and batch's), repeated on each unit the item was counted
-  // in: each distinct one is posted once.
+  // Each item, batch and expiry is adjusted once, by its book quantity less everything
+  // counted of it, however many lines and units it was counted on.
   const auto lines = c.query(
-      "SELECT DISTINCT b.Item_id, b.Batch_id, b.Exp_date, b.Difference, b.Cost, b.Price, i.Unit_id "
+      "SELECT b.Item_id, b.Batch_id, b.Exp_date, MAX(b.Qty_Stock) - SUM(b.Qty * b.Unit_qty), MAX(b.Cost), "
+      "MAX(b.Price), MAX(i.Unit_id) "
       "FROM Stock_b b JOIN Items i ON i.Item_id = b.Item_id WHERE b.Store_id = ? AND b.Trans_id = ? "
-      "ORDER BY b.Item_id, b.Batch_id, b.Exp_date",
+      "GROUP BY b.Item_id, b.Batch_id, b.Exp_date ORDER BY b.Item_id, b.Batch_id, b.Exp_date",
       {store, sheet});
-  if (!lines) return fail();
   const int y = IntDateYear(date), m = IntDateMonth(date);
   int row = 0;
   for (const auto& l : lines.rows) {
     const std::string item = l[0].AsString();
     const int batch = static_cast<int>(l[1].AsInteger()), exp = static_cast<int>(l[2].AsInteger());
     const int unit = static_cast<int>(l[6].AsInteger());
-    const Currency diff = l[3].AsCurrency();
+    const Currency diff = l[3].isNull() ? Currency{} : l[3].AsCurrency();
     if (diff.isZero()) continue;
     const bool shortage = diff > Currency{};
     const Currency qty = shortage ? diff : -diff;
@@ -72,7 +74,7 @@ bool TTStock::stocktakingImpl(int store, int sheet, int user, int date, int& num
       return fail();
   }
 
-  if (!c.exec("UPDATE Stock_a SET Posted = 1, V_Serial_id = ?, V_Trans_type = 3, V_Store_id = ? "
+  if (!c.exec("UPDATE Stock_a SET V_Serial_id = ?, V_Trans_type = 3, V_Store_id = ? "
               "WHERE Trans_id = ? AND Store_id = ?",
               {number, store, sheet, store}))
     return fail();

@@ -81,7 +81,7 @@ struct TDocumentDecl {
   std::string StoreField = "Store_id";
   std::string TypeField = "Trans_type";
   std::string NumberField = "Trans_id";
-  std::string RowField = "Row_id";
+  std::string RowField = "Row_id";  // empty: lines are keyed by their own columns
   std::string DateField = "Trans_date";
   // Further header dates shown and typed like the document's date (a cheque's due date).
   std::vector<std::string> OtherDateFields;

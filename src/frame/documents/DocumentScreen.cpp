@@ -446,7 +446,7 @@ void TDocumentScreen::lineBeforePost() {
   db::Dataset& l = *db2_;
   const bool inserting = l.State() == db::DatasetState::Insert;
   CheckLine(l);
-  if (inserting) {
+  if (inserting && !decl_.RowField.empty()) {  // lines keyed by their own columns have no number
     Tx11AdoConnection* conn = SessionConn();
     db::Params params;
     const std::string criteria = keyCriteria(params, CurrentKey());
@@ -482,6 +482,13 @@ void TDocumentScreen::lockLineRows(bool withOld) {
   const bool browsing = l.State() == db::DatasetState::Browse;
   keys.push_back(key(browsing));
   if (withOld) keys.push_back(key(true));
+  const std::size_t own = keys.size();
+  for (int other : OtherLineStores())
+    for (std::size_t i = 0; i < own; ++i) {
+      TTStock::TRowKey k = keys[i];
+      k.Store_id = other;
+      keys.push_back(std::move(k));
+    }
   TTStock* stock = SessionStock();
   if (stock && !stock->LockStockRows(std::move(keys))) RaiseError(stock->ErrorMessage());
 }
@@ -669,7 +676,8 @@ void TDocumentScreen::openList() {
       link += (link.empty() ? "" : ";") + c;
     }
     db2_->setConnection(conn->Db());
-    db2_->setCommandText("SELECT * FROM " + decl_.LineTable + " WHERE " + where + " ORDER BY " + decl_.RowField);
+    db2_->setCommandText("SELECT * FROM " + decl_.LineTable + " WHERE " + where +
+                         (decl_.RowField.empty() ? std::string() : " ORDER BY " + decl_.RowField));
     db2_->setMaster(db1_.get(), link, link);
   }
   bindFieldHandlers();

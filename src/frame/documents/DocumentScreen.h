@@ -175,6 +175,9 @@ class TDocumentScreen : public ui::Form {
     (void)line;
     (void)p;
   }
+  // The other stores whose row of the line's item, batch and expiry a line save or delete
+  // moves too (a transfer's destination): their rows are locked with the line's own.
+  virtual std::vector<int> OtherLineStores() const { return {}; }
   // Sets the header's totals from its stored lines (one recomputation), after every line
   // change; the frame then saves the header.
   virtual void RecomputeTotals(db::Dataset& header) { (void)header; }

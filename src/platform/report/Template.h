@@ -115,6 +115,9 @@ void SetCustomPaper(PageSetup& page, double width, double height);
 struct Template {
   std::string name;
   PageSetup page;
+  // The file gives band heights and object places and sizes in pixels at 96 per inch
+  // (units="px"); in memory they are millimetres as always. The page is in millimetres.
+  bool pixelUnits = false;
   // Name -> expression text (a text value is written in single quotes).
   std::vector<std::pair<std::string, std::string>> variables;
   std::vector<Band> bands;

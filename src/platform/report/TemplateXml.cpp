@@ -161,6 +161,27 @@ void WriteObject(pugi::xml_node parent, const ReportObject& o) {
 
 }  // namespace
 
+namespace {
+
+constexpr double kMmPerPixel = 25.4 / 96.0;
+
+// Band heights and object geometry multiplied by factor; written pixels are kept to four
+// decimals, so that a whole number of pixels reads back whole.
+void ScaleGeometry(Template& t, double factor, bool toFile) {
+  auto scale = [factor, toFile](double& v) { v = toFile ? std::round(v * factor * 1e4) / 1e4 : v * factor; };
+  for (Band& b : t.bands) {
+    scale(b.height);
+    for (ReportObject& o : b.objects) {
+      scale(o.left);
+      scale(o.top);
+      scale(o.width);
+      scale(o.height);
+    }
+  }
+}
+
+}  // namespace
+
 TemplateLoad ParseTemplateXml(const std::string& xml) {
   TemplateLoad result;
   pugi::xml_document doc;
@@ -233,6 +254,8 @@ TemplateLoad ParseTemplateXml(const std::string& xml) {
     result.error = r.error;
     return result;
   }
+  t.pixelUnits = std::string_view(root.attribute("units").value()) == "px";
+  if (t.pixelUnits) ScaleGeometry(t, kMmPerPixel, false);
   result.value = std::move(t);
   return result;
 }
@@ -254,13 +277,20 @@ TemplateLoad LoadTemplateFile(const std::string& path) {
   return r;
 }
 
-std::string TemplateToXml(const Template& t) {
+std::string TemplateToXml(const Template& source) {
+  Template scaled;
+  if (source.pixelUnits) {
+    scaled = source;
+    ScaleGeometry(scaled, 1.0 / kMmPerPixel, true);
+  }
+  const Template& t = source.pixelUnits ? scaled : source;
   pugi::xml_document doc;
   pugi::xml_node decl = doc.append_child(pugi::node_declaration);
   decl.append_attribute("version") = "1.0";
   decl.append_attribute("encoding") = "UTF-8";
   pugi::xml_node root = doc.append_child("Report");
   root.append_attribute("name") = t.name.c_str();
+  if (t.pixelUnits) root.append_attribute("units") = "px";
   pugi::xml_node page = root.append_child("Page");
   page.append_attribute("paper") = t.page.paper.c_str();
   page.append_attribute("width") = Num(t.page.width).c_str();

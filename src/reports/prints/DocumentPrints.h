@@ -46,4 +46,13 @@ void RegisterDocumentPrints();
 // Stock vouchers, (Store_id, Trans_id): receiving (409) and outlay (410).
 void PrintReceivingVoucher(const db::Params& Keys);
 void PrintOutlayVoucher(const db::Params& Keys);
+// (Trans_id): the adjustment voucher (412).
+void PrintStockAdjustVoucher(const db::Params& Keys);
+// (Store_id, TStore_id, Trans_id, with purchase prices 1/0): the transfer voucher, 449 with
+// purchase prices and their total, 449-1 without.
+void PrintTransferVoucher(const db::Params& Keys);
+// (Store_id, Trans_id, order, filter, the filter's values): the stocktaking (415) as PDF
+// or as a spreadsheet download, its lines filtered and ordered as its screen lists them.
+void PrintStocktaking(const db::Params& Keys);
+void ExportStocktaking(const db::Params& Keys);
 void RegisterStockVoucherPrints();

@@ -74,7 +74,11 @@ void TPrintRun::Variable(std::string Name, std::string Value) {
   variables_.emplace_back(std::move(Name), std::move(Value));
 }
 
-void TPrintRun::Show(const std::string& Template, int PrinterIndex) {
+void TPrintRun::Show(const std::string& Template, int PrinterIndex) { show(Template, PrinterIndex, false); }
+
+void TPrintRun::ShowSpreadsheet(const std::string& Template) { show(Template, -1, true); }
+
+void TPrintRun::show(const std::string& Template, int PrinterIndex, bool spreadsheet) {
   if (ownUnit_) {
     if (db::Connection* db = sessionDb(); db && db->inUnitOfWork()) db->commit();
     ownUnit_ = false;
@@ -87,7 +91,8 @@ void TPrintRun::Show(const std::string& Template, int PrinterIndex) {
     rows.push_back(std::make_unique<report::DatasetRowSource>(*ds, name));
     rep.addDataset(*rows.back());
   }
-  DataFrTools().MyFrxShow(rep);
+  if (spreadsheet) DataFrTools().MyFrxShowExcel(rep);
+  else DataFrTools().MyFrxShow(rep);
 }
 
 long long PrintKey(const db::Params& Keys, size_t Index) {

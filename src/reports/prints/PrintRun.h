@@ -48,8 +48,11 @@ class TPrintRun {
   // Loads the template pair and shows the PDF; a template that does not load ends the
   // print after its message.
   void Show(const std::string& Template, int PrinterIndex = -1);
+  // The same report as a spreadsheet download.
+  void ShowSpreadsheet(const std::string& Template);
 
  private:
+  void show(const std::string& Template, int PrinterIndex, bool spreadsheet);
   std::vector<std::pair<std::string, std::unique_ptr<db::Dataset>>> datasets_;
   std::vector<std::pair<std::string, std::string>> variables_;
   bool ownUnit_ = false;

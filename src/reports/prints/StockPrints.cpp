@@ -1,6 +1,14 @@
 // The stock voucher prints: the receiving voucher (409) and the outlay voucher (410), each
-// by its store and number.
+// by its store and number; the adjustment voucher (412) by its number, with the number of
+// the stocktaking that made it; the transfer voucher with purchase prices (449) or without
+// (449-1), by its source store, destination store and number; the stocktaking (415) as a
+// print or a spreadsheet, with the lines its screen lists in the screen's order.
+#include "frame/data/SessionConn.h"
 #include "frame/security/PrintRegistry.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Money.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/prints/PrintRun.h"
 
@@ -34,7 +42,154 @@ void printVoucher(const db::Params& keys, const char* screenKey, TPrintRight rig
   p.Show(templ);
 }
 
+// The adjustment voucher's header: ? is the number (one range over all stores). Serial_id
+// is the stocktaking that made it, 0 for one typed by hand.
+const char* kAdjustHeader =
+    "Select Trans_a.Store_Id, Trans_a.Trans_type, Trans_a.Trans_id, Trans_a.Trans_date, Trans_a.Remarks, "
+    "Trans_a.Deleted, secUsers.User_Name, "
+    "Coalesce((Select Max(Stock_a.Trans_Id) From Stock_a Where Stock_a.V_Store_id = Trans_a.Store_Id "
+    "And Stock_a.V_Trans_type = Trans_a.Trans_type And Stock_a.V_Serial_id = Trans_a.Trans_id), 0) As Serial_id "
+    "From Trans_a Left Join secUsers On Trans_a.User_id = secUsers.User_id "
+    "Where (Trans_a.Trans_type = 3) And (Trans_a.Trans_id = ?)";
+
+const char* kAdjustLines =
+    "Select Trans_b.Row_id, Trans_b.Trans_Id, Trans_b.Trans_type, Trans_b.Item_id, Items.Name_a As ItemNameA, "
+    "Items.Name_e As ItemNameE, Trans_b.Batch_id, Trans_b.Exp_date, LUnit.Name_a As UnitNameA, "
+    "LUnit.Name_e As UnitNameE, Trans_b.Qty_in, Trans_b.Qty_out, Trans_b.Cost, Trans_b.Price, "
+    "Trans_b.Qty_in * Trans_b.Cost + Trans_b.Qty_out * Trans_b.Cost As TotalCost, "
+    "Trans_b.Qty_in * Trans_b.Price + Trans_b.Qty_out * Trans_b.Price As TotalPrice, "
+    "Trans_b.Price * Trans_b.Qty_out As SalesOut, Trans_b.Price * Trans_b.Qty_in As SalesIn, "
+    "Trans_b.Cost * Trans_b.Qty_in As PurchIn, Trans_b.Cost * Trans_b.Qty_out As PurchOut "
+    "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
+    "Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id "
+    "Where (Trans_b.Trans_type = 3) And (Trans_b.Trans_id = ?) Order By Trans_b.Row_id";
+
+// The transfer's header: ? are the number, the source and the destination; the store
+// names follow the session's language.
+const char* kTransferHeader =
+    "Select Trans_a.Trans_type, Trans_a.Store_id, Trans_a.TStore_id, Trans_a.Trans_id, Trans_a.Trans_date, "
+    "Trans_a.Remarks, Trans_a.Deleted, secUsers.User_Name, "
+    "Case When Trans_a.Store_id > 0 Then %1 Else '' End As StoreName, "
+    "Case When Trans_a.TStore_id > 0 Then %2 Else '' End As StoreName2 "
+    "From ((Trans_a Left Join secUsers On Trans_a.User_id = secUsers.User_id) "
+    "Left Join Stores S1 On Trans_a.Store_id = S1.Store_id) Left Join Stores S2 On Trans_a.TStore_id = S2.Store_id "
+    "Where (Trans_a.Trans_type = 4) And (Trans_a.Trans_id = ?) And (Trans_a.Store_id = ?) And (Trans_a.TStore_id = ?)";
+
+// The lines that left the source store; ? are the number and the source.
+const char* kTransferLines =
+    "Select Trans_b.Row_id, Trans_b.Trans_type, Trans_b.Trans_ID, Trans_b.Item_id, Items.Name_a As ItemNameA, "
+    "Items.Name_e As ItemNameE, Trans_b.Unit_id, Trans_b.Batch_id, Trans_b.Exp_date, LUnit.Name_a As UnitNameA, "
+    "LUnit.Name_e As UnitNameE, Trans_b.Qty, Trans_b.Cost, Trans_b.Price, "
+    "Case When Trans_b.Item_id <> '' And Trans_b.Unit_id <> 0 Then Trans_b.Qty * Trans_b.Cost Else 0 End "
+    "As TotalPurchasePrice, "
+    "Case When Trans_b.Item_id <> '' And Trans_b.Unit_id <> 0 Then Trans_b.Qty * Trans_b.Price Else 0 End "
+    "As TotalSalesPrice "
+    "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
+    "Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id "
+    "Where (Trans_b.Trans_type = 4) And (Trans_b.Trans_id = ?) And (Trans_b.Store_id = ?) "
+    "And (Trans_b.Qty_out > 0) Order By Trans_b.Row_id";
+
+// The sum of Qty x column over every line of the transfer in its source store (lines that
+// moved nothing included).
+std::string TransferSum(const char* column, long long id, long long store) {
+  Tx11AdoConnection* conn = SessionConn();
+  Currency sum;
+  if (conn && conn->Db()) {
+    const auto r = conn->Db()->query(std::string("Select Coalesce(Sum(Qty * ") + column +
+                                         "), 0) From Trans_b Where Trans_type = 4 And Trans_id = ? And Store_id = ?",
+                                     {id, store});
+    if (!r) RaiseError(r.error);
+    sum = Currency::fromDouble(r.scalar().AsFloat());
+  }
+  return sum.toFixed(2);
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  const auto at = text.find(what);
+  if (at != std::string::npos) text.replace(at, what.size(), with);
+  return text;
+}
+
+// The stocktaking's header; ? are the number and the store.
+const char* kStocktakingHeader =
+    "Select Stock_a.*, secUsers.User_Name, Case When Stock_a.Store_id > 0 Then %1 Else '' End As StoreName "
+    "From (Stock_a Left Join secUsers On Stock_a.User_id = secUsers.User_id) "
+    "Left Join Stores On Stock_a.Store_id = Stores.Store_id "
+    "Where (Stock_a.Trans_id = ?) And (Stock_a.Store_id = ?)";
+
+const char* kStocktakingLines =
+    "Select Stock_b.*, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
+    "LUnit.Name_e As UnitNameE, Stock_b.Qty * Stock_b.Price As CurPrice, Stock_b.Qty * Stock_b.cost As CurCost, "
+    "Stock_b.Qty_Stock * Stock_b.Price As StockPrice, Stock_b.Qty_Stock * Stock_b.cost As StockCost, "
+    "Stock_b.Difference * Stock_b.Price As DiffPrice, Stock_b.Difference * Stock_b.cost As DiffCost "
+    "From (Stock_b Left Join Items On Stock_b.Item_id = Items.Item_id) "
+    "Left Join LUnit On Stock_b.Unit_id = LUnit.Item_id "
+    "Where (Stock_b.Trans_id = ?) And (Stock_b.Store_id = ?)";
+
+// The orders the stocktaking screen offers; anything else is its default order.
+std::string StocktakingOrder(const std::string& asked) {
+  static const char* const kOrders[] = {
+      "Stock_b.Item_id, Stock_b.Batch_id, Stock_b.Exp_date",
+      "Stock_b.Item_id ASC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC",
+      "Items.Name_A ASC, Stock_b.Item_id ASC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC",
+      "Items.Name_E ASC, Stock_b.Item_id ASC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC",
+      "Stock_b.Item_id DESC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC",
+      "Items.Name_A DESC, Stock_b.Item_id DESC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC",
+      "Items.Name_E DESC, Stock_b.Item_id DESC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC"};
+  for (const char* o : kOrders)
+    if (asked == o) return asked;
+  return kOrders[0];
+}
+
+// (Store_id, Trans_id, order, filter on Items, the filter's values ...)
+void stocktaking(const db::Params& keys, bool spreadsheet) {
+  TPrintRun p;
+  if (!p.Allowed("Rep415_StocktakingVoucher", TPrintRight::Message)) return;
+  const long long store = PrintKey(keys, 0), id = PrintKey(keys, 1);
+  const std::string order = StocktakingOrder(keys.size() > 2 && !keys[2].isNull() ? keys[2].AsString() : "");
+  const std::string filter = keys.size() > 3 && !keys[3].isNull() ? keys[3].AsString() : "";
+  std::string lines = kStocktakingLines;
+  db::Params params{id, store};
+  if (!filter.empty()) {
+    lines += " And (Stock_b.Item_id In (Select Items.Item_id From Items Where " + filter + "))";
+    params.insert(params.end(), keys.begin() + 4, keys.end());
+  }
+  lines += " Order By " + order;
+  p.Open("db1", Replaced(kStocktakingHeader, "%1", SessionIsRTL() ? "Stores.Store_name" : "Stores.Store_nameE"),
+         {id, store});
+  p.Open("db2", lines, params);
+  if (spreadsheet) p.ShowSpreadsheet("415");
+  else p.Show("415");
+}
+
 }  // namespace
+
+void PrintStocktaking(const db::Params& Keys) { stocktaking(Keys, false); }
+void ExportStocktaking(const db::Params& Keys) { stocktaking(Keys, true); }
+
+void PrintStockAdjustVoucher(const db::Params& Keys) {
+  TPrintRun p;
+  if (!p.Allowed("Rep412_StockAdjustVoucher", TPrintRight::Message)) return;
+  const db::Params params{PrintKey(Keys, 0)};
+  p.Open("db1", kAdjustHeader, params);
+  p.Open("db2", kAdjustLines, params);
+  p.Show("412");
+}
+
+void PrintTransferVoucher(const db::Params& Keys) {
+  TPrintRun p;
+  if (!p.Allowed("Rep449_TransferVoucher", TPrintRight::Message)) return;
+  const long long store = PrintKey(Keys, 0), tstore = PrintKey(Keys, 1), id = PrintKey(Keys, 2);
+  const bool withPurchase = PrintKey(Keys, 3) != 0;
+  const char* name = SessionIsRTL() ? "Store_name" : "Store_nameE";
+  const std::string header =
+      Replaced(Replaced(kTransferHeader, "%1", std::string("S1.") + name), "%2", std::string("S2.") + name);
+  p.Open("db1", header, {id, store, tstore});
+  p.Open("db2", kTransferLines, {id, store});
+  p.Variable("TotalPrice", TransferSum("Price", id, store));
+  if (withPurchase) p.Variable("TotalPurch", TransferSum("Cost", id, store));
+  p.Show(withPurchase ? "449" : "449-1");
+}
 
 void PrintReceivingVoucher(const db::Params& Keys) {
   printVoucher(Keys, "Rep409_ReceivingVoucher", TPrintRight::Silent, 1, "409");
@@ -47,4 +202,8 @@ void PrintOutlayVoucher(const db::Params& Keys) {
 void RegisterStockVoucherPrints() {
   RegisterPrint("PrintReceivingVoucher", PrintReceivingVoucher);
   RegisterPrint("PrintOutlayVoucher", PrintOutlayVoucher);
+  RegisterPrint("PrintStockAdjustVoucher", PrintStockAdjustVoucher);
+  RegisterPrint("PrintTransferVoucher", PrintTransferVoucher);
+  RegisterPrint("PrintStocktaking", PrintStocktaking);
+  RegisterPrint("ExportStocktaking", ExportStocktaking);
 }

@@ -18,18 +18,20 @@ class StocktakingPosting : public StockTest {
     s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date) VALUES (2, 3, 40, 20240101)");
     s->exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date) VALUES (1, 8, 20240320)");
   }
-  void count(const char* item, int batch, int unit, const char* diff) {
-    s->exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Difference, cost, Price) "
-            "VALUES (1, 8, ?, ?, 0, ?, ?, 2, 3)",
-            {std::string(item), batch, unit, C(diff)});
+  // A counted line: qty units of factor, of a batch whose book quantity was book. The
+  // stored Difference is left stale on purpose: the posting works from the counts.
+  void count(const char* item, int batch, int unit, const char* factor, const char* qty, const char* book) {
+    s->exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_Stock, "
+            "Difference, cost, Price) VALUES (1, 8, ?, ?, 0, ?, ?, ?, ?, 99, 2, 3)",
+            {std::string(item), batch, unit, C(factor), C(qty), C(book)});
   }
 };
 
 TEST_P(StocktakingPosting, ShortageSurplusAndNothing) {
-  count("A", 4, 1, "3");
-  count("A", 4, 2, "3");  // the same difference on a second unit: posted once
-  count("B", 7, 1, "-2");  // surplus of a batch that has no row yet
-  count("C", 0, 1, "0");
+  count("A", 4, 1, "1", "1", "10");
+  count("A", 4, 2, "2", "3", "10");  // the same batch counted in a second unit: 7 in all, posted once
+  count("B", 7, 1, "1", "2", "0");   // surplus of a batch that has no row yet
+  count("C", 0, 1, "1", "5", "5");
   const int number = stock().AdaptStocktaking(1, 8, 5, 20240320);
   EXPECT_EQ(number, 41) << "adjustment numbers run over all stores";
   EXPECT_EQ(s->row(1, "A", 4), (StockRow{C("10"), C("3"), C("0")}));
@@ -59,8 +61,8 @@ TEST_P(StocktakingPosting, ShortageSurplusAndNothing) {
 }
 
 TEST_P(StocktakingPosting, ShortageLargerThanTheBatchPostsNothing) {
-  count("B", 7, 1, "-2");
-  count("A", 4, 1, "11");
+  count("B", 7, 1, "1", "2", "0");
+  count("A", 4, 1, "1", "0", "11");
   const std::string before = s->everything();
   EXPECT_THROW(stock().AdaptStocktaking(1, 8, 5, 20240320), ui::Abort);
   EXPECT_EQ(stock().ErrorMsg.rfind("[OuTfrxomStock]\r\nBalance of item (A - Aspirin ) is (10)", 0), 0u)
@@ -71,7 +73,7 @@ TEST_P(StocktakingPosting, ShortageLargerThanTheBatchPostsNothing) {
 }
 
 TEST_P(StocktakingPosting, SheetWithoutDifferencesStillPosts) {
-  count("C", 0, 1, "0");
+  count("C", 0, 1, "1", "5", "5");
   EXPECT_EQ(stock().AdaptStocktaking(1, 8, 5, 20240320), 41);
   EXPECT_EQ(s->conn().query("SELECT 1 FROM Trans_b WHERE Trans_type = 3").size(), 0u);
   EXPECT_EQ(s->conn().query("SELECT Posted FROM Stock_a").scalar().AsInteger(), 1);

@@ -15,6 +15,7 @@
 #include "frame/security/Registries.h"
 #include "reports/frame/ReportOpeners.h"
 #include "reports/kit/ReportKit.h"
+#include "StockDocumentRows.h"
 
 namespace {
 
@@ -146,12 +147,35 @@ std::vector<Case> cases() {
        {"سند إخراج", "فرع الشمال", "فيتامين سي", "10.00"}, {"بنادول", "ملغ"}},
       {"outlay voucher 14 is not one of store 1", false, doc("PrintOutlayVoucher", {1, 14}),
        {"Outlay voucher"}, {"Vitamin C", "North branch"}},
+      {"adjustment made by a stocktaking", false, doc("PrintStockAdjustVoucher", {25}),
+       {"Stock-adjust voucher", "25", "05-03-2024", "March count", "Stocktaking no. :", "7", "Panadol 500", "2.00",
+        "14.50", "19.00", "Amoxil 250", "61.50", "90.00", "Total sales price out", "90.00", "Total sales price in", "19.00",
+        "Total purch. price in", "14.50", "Total purch. price out", "61.50"},
+       {"cancelled", "Vitamin C"}},
+      {"cancelled adjustment typed by hand", false, doc("PrintStockAdjustVoucher", {26}),
+       {"Stock-adjust voucher", "Broken box", "Stocktaking no. : 0", "This voucher is cancelled", "Vitamin C"},
+       {"Panadol"}},
+      {"adjustment in Arabic", true, doc("PrintStockAdjustVoucher", {25}),
+       {"سند تسوية", "رقم سند الجرد", "بنادول ٥٠٠", "أموكسيل ٢٥٠"}, {"ملغ"}},
+      {"transfer with purchase prices", false, doc("PrintTransferVoucher", {1, 4, 28, 1}),
+       {"Transfer voucher", "From store :", "1 Main branch", "To store :", "4 North branch", "28", "To the north",
+        "Salma", "Panadol 500", "Strip", "2.00", "7.25", "9.50", "14.50", "19.00", "Total price", "219.00",
+        "Total cost", "114.50"},
+       {"Amoxil", "cancelled"}},
+      {"transfer without purchase prices", false, doc("PrintTransferVoucher", {1, 4, 28, 0}),
+       {"Transfer voucher", "Panadol 500", "9.50", "19.00", "Total price", "219.00"},
+       {"Total cost", "114.50", "7.25"}},
+      {"transfer printed with another destination", false, doc("PrintTransferVoucher", {1, 1, 28, 1}),
+       {"Transfer voucher"}, {"Panadol", "To the north", "North branch"}},
+      {"transfer in Arabic", true, doc("PrintTransferVoucher", {1, 4, 28, 1}),
+       {"سند تحويل أصناف", "فرع الشمال", "بنادول ٥٠٠", "219.00", "114.50"}, {"Amoxil"}},
   };
 }
 
 class Prints : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(Prints, ShowTheirDocumentOnly) {
+  stockprints::AddStockDocuments(GetParam());
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.what);
     ReportSession s({.engine = GetParam(), .arabic = c.arabic});

@@ -1,0 +1,629 @@
+// The stocktaking screen: its declaration and controls, the line rules (book quantity and
+// difference), the fill, the collector file, the conversion, the filter and order, the
+// print and the spreadsheet.
+#include "stock/StockTaking.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <utility>
+
+#include "engines/stock/ItemChecks.h"
+#include "engines/stock/ItemPrices.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/DateInt.h"
+#include "foundation/library/StringRoutines.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/session/UniServerModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/dialogs/AskFor.h"
+#include "frame/dialogs/SharedHelpers.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/MyCallBack.h"
+#include "frame/security/Permissions.h"
+#include "frame/security/PrintRegistry.h"
+#include "frame/security/Registries.h"
+#include "frame/security/SecRecords.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+#include "platform/ui/controls/PopupMenu.h"
+#include "stock/StocktakingFill.h"
+#include "stock/StocktakingImport.h"
+
+namespace {
+
+constexpr std::int64_t kMaxCollectorFile = 10485760;
+constexpr const char* kDefaultOrder = "Stock_b.Item_id, Stock_b.Batch_id, Stock_b.Exp_date";
+
+std::string& logFolder() {
+  static std::string folder;
+  return folder;
+}
+
+TDocumentDecl StockTakingDecl() {
+  TDocumentDecl s;
+  s.FormName = "StockTaking";
+  s.Caption = {"سند جرد مستودع", "  Stocktaking voucher"};
+  s.ScreenKey = "Stock_Taking";
+  s.Opener = TDocumentOpener::SingleWindow;
+  s.HeaderTable = "Stock_a";
+  s.LineTable = "Stock_b";
+  s.TypeField.clear();
+  s.RowField.clear();
+  s.LineItemField.clear();  // counting moves no stock
+  s.HeaderFollowsLines = false;
+  s.RemoveLinelessOnClose = false;
+  s.Locks.Deleted = false;
+  s.Locks.Posted = true;
+  s.Messages.Posted = 10;
+  s.Messages.NotFound = 5;
+  s.Messages.GotoPrompt = 112;
+  s.Messages.GotoDatePrompt = 115;
+  return s;
+}
+
+std::vector<MsgHolderItemRec> StockTakingMessages() {
+  return {
+      {5, "السجل المحدد غير موجود.", "The specified record not found."},
+      {6, "من فضلك أدخل رقم مستودع صحيح.", "Please, Enter a valid Store No."},
+      {8, "سيتم اعتماد سند الجرد رقم (@) إلى سند تسوية. ", "Will post StockTaking no. (@) to adjustment."},
+      {9, "تم تحويل سند الجرد لسند تسوية رقم (@).", "StockTaking converted to Adjustment no. (@)."},
+      {10, "تم تحويل سند الجرد هذا إلى سند تسوية ولا يمكن تعديله أو إلغاءه.",
+       "This StockTaking converted to an adjustment and can't be edited or deleted"},
+      {39, "الكمية غير صحيحة.", "Invalid quantity value."},
+      {40, "رقم الشحنة أو تاريخ إنتهاء الصلاحية غير صحيح.", "Either batch number or expire date incorrect."},
+      {55, "هذا السجل مكرر.", "Duplicated record."},
+      {112, "رقم السند", "Trans no."},
+      {115, "تاريخ السند", "Trans date"},
+      {117, "من فضلك اختر وحدة الصنف .", "Please select item unit ."},
+      {118, "تعبئة الاصناف التى تم عليها حركات ادخال أو إخراج فقط.",
+       "Fill grid with only items that has transaction in or out."},
+      {119, "كود الصنف.", "Item Code."},
+      {120, "اسم الصنف.", "Item name."},
+      {121, "كود الصنف غير موجود.", "Item code not found."},
+      {122, "أسم الصنف غير موجود.", "Item name not found."},
+      {123, "Name_A", "Name_E"},
+      {124, "Group_name", "Group_name_e"},
+      {125, "سيتم عمل جرد للأصناف", "Stocktaking will be done to items"},
+  };
+}
+
+Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
+
+// LIKE text: "%", "_" and the escape itself match themselves; "%" added at the end.
+std::string likePrefix(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '%' || ch == '_' || ch == '!') out += '!';
+    out += ch;
+  }
+  return out + "%";
+}
+
+// The item code filter keeps digits, Latin letters, "_()-/:" and the Arabic letters.
+std::string codeChars(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char ch = static_cast<unsigned char>(text[i]);
+    if (std::isalnum(ch) || std::string("_()-/:").find(static_cast<char>(ch)) != std::string::npos) {
+      out += static_cast<char>(ch);
+    } else if ((ch == 0xD8 || ch == 0xD9) && i + 1 < text.size()) {
+      // U+0621 .. U+064A: D8 A1 .. D9 8A in UTF-8.
+      const unsigned code = ((ch & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+      if (code >= 0x621 && code <= 0x64A) out += text.substr(i, 2);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void TStockTaking::SetCollectorLogFolder(std::string folder) { logFolder() = std::move(folder); }
+
+TStockTaking::TStockTaking() : TStockVoucher(StockTakingDecl()) {
+  Fx.SetItems(StockTakingMessages());
+  AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60);
+  AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks "}, 240);
+  AddHeaderEdit("edtV_Serial_id", "V_Serial_id", {"سند التسوية", "Adjust. voucher "}, 80).ReadOnly = true;
+  ui::Panel& p = HeaderPanel();
+  add<ui::Label>("lblPurchCaption", &p).Caption = ui::BiStr("إجمالي سعر الشراء", "Total Purch. Price");
+  lblPurch_ = &add<ui::Label>("lblTotalPurch", &p);
+  add<ui::Label>("lblSalesCaption", &p).Caption = ui::BiStr("إجمالي سعر البيع", "Total Sales price");
+  lblSales_ = &add<ui::Label>("lblTotalSales", &p);
+  lblImport_ = &add<ui::Label>("lblImport", &p);
+
+  ui::Component* bar = findComponent("ToolBar");
+  auto button = [&](const char* name, ui::BiStr caption, std::function<void()> click) {
+    auto& b = add<ui::SpeedButton>(name, bar);
+    b.Caption = std::move(caption);
+    b.OnClick = std::move(click);
+  };
+  button("btnAdapt", {"اعتماد", "Adapt"}, [this] { Adapt(); });
+  button("btnFillGrid", {"تعبئة الجدول", "Fill Grid"}, [this] { FillGrid(); });
+  button("btnReadFile", {"قراءة ملف", "Read file"}, [this] { ReadFile(); });
+  button("btnExportExcel", {"تصدير إكسل", "Export Excel"}, [this] { ExportExcel(); });
+  if (auto* print = dynamic_cast<ui::Button*>(findComponent("btnPrint"))) print->OnClick = [this] { Print(); };
+  if (auto* addButton = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1")))
+    addButton->OnClick = [this] {
+      // Another stocktaking only from one that has lines.
+      if (Header().State() == db::DatasetState::Insert) return;
+      if (HasDocument() && !HasLines(CurrentKey())) return;
+      Header().Append();
+    };
+  if (auto* del = dynamic_cast<ui::Button*>(findComponent("btnDel_db1")))
+    del->OnClick = [this] {
+      if (!HasDocument()) return;
+      CheckDeletePermission(Decl().ScreenKey);
+      CheckEditPermission(Decl().ScreenKey);
+      CancelDocument(CurrentKey());
+    };
+  if (auto* del = dynamic_cast<ui::Button*>(findComponent("btnDel_db2"))) del->OnClick = [this] { DeleteCurrentLine(); };
+
+  // The filter boxes.
+  auto& filter = add<ui::Panel>("pnlFilter");
+  filter.Alignment = ui::Align::Top;
+  filter.ChildLayout = ui::Layout::Grid;
+  filter.Columns = 11;
+  filter.Gap = 4;
+  auto box = [&](const char* name, ui::BiStr caption) {
+    add<ui::Label>(std::string("lbl") + name, &filter).Caption = std::move(caption);
+    add<ui::Edit>(name, &filter);
+  };
+  box("edtFilterCode", {"كود الصنف", "Item code"});
+  box("edtFilterName", {"اسم الصنف", "Item name"});
+  box("edtFilterLocation", {"مكانه على الرف", "Loc. on shelf "});
+  box("edtFilterGroup", {"المجموعة", "Group"});
+  box("edtFilterVendor", {"المورد", "Vendor"});
+  auto& apply = add<ui::Button>("btnFilter", &filter);
+  apply.Caption = ui::BiStr("تصفية", "Filter");
+  apply.OnClick = [this] { ApplyFilter(); };
+
+  // The sort menu of the lines.
+  auto& sort = add<ui::PopupMenu>("SortMenu");
+  sort.add({"كود الصنف أ..ي", "Item Code A..Z"}, [this] { SortBy(0); });
+  sort.add({"اسم الصنف أ..ي", "Item Name A..Z"}, [this] { SortBy(1); });
+  sort.add({"كود الصنف ي..أ", "Item Code Z..A"}, [this] { SortBy(2); });
+  sort.add({"اسم الصنف ي..أ", "Item Name Z..A"}, [this] { SortBy(3); });
+  auto& find = add<ui::PopupMenu>("LineGotoMenu");
+  find.add({"كود الصنف", "Item Code"}, [this] { AskLineByCode(); });
+  find.add({"اسم الصنف", "Item Name"}, [this] { AskLineByName(); });
+  auto& findButton = add<ui::SpeedButton>("btnLineGoto", &LineBar());
+  findButton.Caption = ui::BiStr("انتقال", "Go to");
+  findButton.OnClick = [&find, &findButton] { find.Popup(findButton); };
+  auto& sortButton = add<ui::SpeedButton>("btnSort", &LineBar());
+  sortButton.Caption = ui::BiStr("ترتيب", "Sort");
+  sortButton.OnClick = [&sort, &sortButton] { sort.Popup(sortButton); };
+
+  ui::DBGrid& g = Grid();
+  AddItemColumns(ui::BiStr("كود الصنف", "Item Code."), ui::BiStr("رقم الوحدة", "Unit no"));
+  g.addColumn("Qty_Stock", ui::BiStr("الرصيد بالوحدة الرئيسية", "Balance in main unit"), 80).ReadOnly = true;
+  g.addColumn("Qty", ui::BiStr("الكمية الفعلية", "Actual Qty"), 70);
+  g.addColumn("Difference", ui::BiStr("الفرق بالوحدة الرئيسية", "Diff. in main unit"), 80).ReadOnly = true;
+  g.addColumn("Remarks", ui::BiStr("ملاحظات", "Remarks"), 120);
+  g.addColumn("cost", ui::BiStr("التكلفة", "Cost"), 70);
+  g.addColumn("Price", ui::BiStr("السعر", "Price"), 70);
+  g.addColumn("TotalPurch", ui::BiStr("اجمالى التكلفة", "Total cost"), 90).ReadOnly = true;
+  g.addColumn("TotalSales", ui::BiStr("اجمالى السعر", "Total Price"), 90).ReadOnly = true;
+  // A count may name a batch the store no longer holds.
+  SetLinePicker("Batch_id", [this] { PickLineBatch(false, false, true); });
+  SetLinePicker("Exp_date", [this] { PickLineBatch(false, false, true); });
+  BindBatchPrices();
+  Lines().setFilter([this](db::Dataset& d) { return filterItems_.count(d.FieldByName("Item_id").AsString()) > 0; });
+}
+
+TStockTaking::~TStockTaking() = default;
+
+void TStockTaking::ListStatement(std::string& sql, db::Params& params) const {
+  const TUniMainModule* m = UniMainModule();
+  sql = "SELECT * FROM Stock_a WHERE Store_id = ? ORDER BY Trans_id";
+  params.emplace_back(m ? m->CurStore_id : 0);
+}
+
+std::string TStockTaking::orderText() const { return order_.empty() ? kDefaultOrder : order_; }
+
+void TStockTaking::reopenLines() {
+  db::Dataset& l = Lines();
+  if (l.IsEditing()) l.Cancel();
+  const bool wasOpen = l.Active();
+  l.setBaseTable("Stock_b");
+  l.setCommandText("SELECT Stock_b.* FROM Stock_b INNER JOIN Items ON Stock_b.Item_id = Items.Item_id "
+                   "WHERE Stock_b.Store_id = ? AND Stock_b.Trans_id = ? ORDER BY " +
+                   orderText());
+  // A new order closes the lines: they open again on the same stocktaking.
+  if (l.Active()) l.Requery();
+  else if (wasOpen) l.Open();
+}
+
+void TStockTaking::HeaderDefaults(db::Dataset& h) {
+  h.FieldByName("Posted").setAsInteger(0);
+  if (lblImport_) lblImport_->Caption = std::string();
+}
+
+void TStockTaking::LineDefaults(db::Dataset& l) {
+  for (const char* f : {"Qty", "Qty_Stock", "Difference", "cost", "Price"}) l.FieldByName(f).setAsCurrency(Currency{});
+  l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  l.FieldByName("Batch_id").setAsInteger(0);
+  l.FieldByName("Exp_date").setAsInteger(0);
+}
+
+void TStockTaking::ItemFilled(db::Dataset& l, const std::string& item, int unit) { FillUnitPrices(l, item, unit); }
+
+void TStockTaking::UnitFilled(db::Dataset& l) {
+  Currency purch, sales;
+  GetUnitPrices(l.FieldByName("Item_id").AsString(), AsInt(l.FieldByName("Unit_id")), purch, sales);
+  l.FieldByName("Price").setAsCurrency(sales);
+  l.FieldByName("cost").setAsCurrency(purch);
+}
+
+void TStockTaking::ItemPicked(db::Dataset& l) {
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const db::Value counting = Lookup("SELECT Stocktaking_Unit FROM Items WHERE Item_id = ?", {item});
+  if (!counting.isNull() && counting.AsInteger() > 0) l.FieldByName("Unit_id").setAsInteger(counting.AsInteger());
+  Currency factor = Money(l.FieldByName("Unit_qty"));
+  if (factor <= Currency{}) factor = Currency::fromInt(1);
+  const int batch = AsInt(l.FieldByName("Batch_id")), exp = AsInt(l.FieldByName("Exp_date"));
+  const Currency book = bookQuantity(item, batch, exp);
+  const Currency counted = countedByOthers(item, batch, exp, 0);
+  l.FieldByName("Qty_Stock").setAsCurrency(book);
+  l.FieldByName("Qty").setAsCurrency((book - counted).div(factor, db::Rounding::HalfEven));
+  l.FieldByName("Difference").setAsCurrency(Currency{});
+}
+
+void TStockTaking::CheckHeader(db::Dataset& h) {
+  const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {AsInt(h.FieldByName("Store_id"))});
+  if (store.isNull() || store.AsInteger() == 0) RaiseError(Fx.GetItem(6), this, findComponent("edtStore_id"));
+  // The date dates the adjustment the count becomes.
+  const int date = AsInt(h.FieldByName("Trans_date"));
+  if (date <= 0 || !IsValidDateInt(date)) RaiseError(LangText("تاريخ الحركة غير صحيح.", "Invalid Trans. date."), this);
+}
+
+Currency TStockTaking::bookQuantity(const std::string& item, int batch, int exp) const {
+  const TUniMainModule* m = UniMainModule();
+  const bool dated = m && m->SetupData && m->SetupData->UseExpireDate;
+  std::string sql = "SELECT Qty_in - Qty_out FROM Items_stock WHERE Store_id = ? AND Item_id = ?";
+  db::Params p{CurrentKey().Store_id, item};
+  if (dated) {
+    sql += " AND Batch_id = ? AND Exp_date = ?";
+    p.emplace_back(batch);
+    p.emplace_back(exp);
+  }
+  sql += " ORDER BY Batch_id, Exp_date";
+  return money(Lookup(sql, p));
+}
+
+Currency TStockTaking::countedByOthers(const std::string& item, int batch, int exp, int unit) const {
+  // The other lines of the key; the line of (item, batch, expiry, unit) is left out.
+  const TDocumentKey k = CurrentKey();
+  return money(Lookup("SELECT SUM(Unit_qty * Qty) FROM Stock_b WHERE Store_id = ? AND Trans_id = ? AND Item_id = ? "
+                      "AND Batch_id = ? AND Exp_date = ? AND Unit_id <> ?",
+                      {k.Store_id, k.Trans_id, item, batch, exp, unit}));
+}
+
+void TStockTaking::CheckLine(db::Dataset& l) {
+  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
+  const int unit = AsInt(l.FieldByName("Unit_id"));
+  const db::Value unitName = Lookup("SELECT Name_a FROM LUnit WHERE Item_id = ?", {unit});
+  if (unit <= 0 || unitName.isNull() || unitName.AsString().empty()) RaiseError(Fx.GetItem(117), this);
+  const TUniMainModule* m = UniMainModule();
+  if (m && m->SetupData && m->SetupData->UseExpireDate && LineUsesDates(l)) {
+    if (AsInt(l.FieldByName("Batch_id")) < 0 || AsInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
+  } else {
+    l.FieldByName("Batch_id").setAsInteger(0);
+    l.FieldByName("Exp_date").setAsInteger(0);
+  }
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const int batch = AsInt(l.FieldByName("Batch_id")), exp = AsInt(l.FieldByName("Exp_date"));
+  const bool stored = l.State() == db::DatasetState::Edit;
+  auto moved = [](const db::Field& f) { return f.OldValue() != f.AsValue(); };
+  if (!stored || moved(l.FieldByName("Item_id")) || moved(l.FieldByName("Batch_id")) ||
+      moved(l.FieldByName("Exp_date")) || moved(l.FieldByName("Unit_id"))) {
+    const TDocumentKey k = CurrentKey();
+    const db::Value twins = Lookup("SELECT COUNT(*) FROM Stock_b WHERE Store_id = ? AND Trans_id = ? AND Item_id = ? AND "
+                                   "Batch_id = ? AND Exp_date = ? AND Unit_id = ?",
+                                   {k.Store_id, k.Trans_id, item, batch, exp, unit});
+    if (!twins.isNull() && twins.AsInteger() > 0) RaiseError(Fx.GetItem(55), this);
+  }
+  if (Money(l.FieldByName("Qty")) < Currency{}) RaiseError(Fx.GetItem(39), this);
+  const Currency book = bookQuantity(item, batch, exp);
+  l.FieldByName("Qty_Stock").setAsCurrency(book);
+  Currency factor = Money(l.FieldByName("Unit_qty"));
+  if (factor <= Currency{}) factor = Currency::fromInt(1);
+  // A zero count saved again takes the book quantity, in the line's unit.
+  if (stored && Money(l.FieldByName("Qty")).isZero() && money(l.FieldByName("Qty").OldValue()).isZero())
+    l.FieldByName("Qty").setAsCurrency(book.div(factor, db::Rounding::HalfEven));
+  const Currency own = Money(l.FieldByName("Qty")).mul(factor, db::Rounding::HalfEven);
+  l.FieldByName("Difference").setAsCurrency(book - countedByOthers(item, batch, exp, unit) - own);
+}
+
+void TStockTaking::PostLine(db::Dataset& l, TPosting p) {
+  // A deleted line's siblings carry the difference without it.
+  if (p != TPosting::TakeBack || l.State() == db::DatasetState::Edit) return;
+  const std::string item = ValueFor(l.FieldByName("Item_id"), p).AsString();
+  const int batch = IntFor(l.FieldByName("Batch_id"), p), exp = IntFor(l.FieldByName("Exp_date"), p);
+  const int unit = IntFor(l.FieldByName("Unit_id"), p);
+  const Currency d = AmountFor(l.FieldByName("Qty_Stock"), p) - countedByOthers(item, batch, exp, unit);
+  const TDocumentKey k = CurrentKey();
+  const auto r = SessionConn()->Db()->exec(
+      "UPDATE Stock_b SET Difference = ? WHERE Store_id = ? AND Trans_id = ? AND Item_id = ? AND Batch_id = ? "
+      "AND Exp_date = ?",
+      {d, k.Store_id, k.Trans_id, item, batch, exp});
+  if (!r) RaiseError(r.error, this);
+}
+
+void TStockTaking::DeleteCurrentLine() {
+  db::Dataset& l = Lines();
+  if (l.State() == db::DatasetState::Insert) {
+    l.Cancel();
+    return;
+  }
+  if (!l.Active() || l.IsEmpty()) return;
+  if (l.IsEditing()) l.Cancel();
+  l.Delete();
+}
+
+void TStockTaking::CancelDocument(const TDocumentKey& key) {
+  // Delete: a stocktaking that made an adjustment stays; another goes with its lines.
+  db::Dataset& h = Header();
+  if (h.IsEditing()) h.Cancel();
+  if (IsPosted()) RaiseError(Fx.GetItem(10), this);
+  if (AsInt(h.FieldByName("V_Serial_id")) > 0) return;
+  const auto r = SessionConn()->Db()->exec("DELETE FROM Stock_b WHERE Store_id = ? AND Trans_id = ?", {key.Store_id, key.Trans_id});
+  if (!r) RaiseError(r.error, this);
+  h.Delete();
+}
+
+void TStockTaking::DocumentChanged() {
+  if (Lines().CommandText().find("INNER JOIN Items") == std::string::npos) reopenLines();
+  showTotals();
+}
+
+void TStockTaking::showTotals() {
+  std::string purch = "0", sales = "0";
+  const TDocumentKey k = CurrentKey();
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db() && k.Trans_id > 0) {
+    const auto r = conn->Db()->query(
+        "SELECT COUNT(*), COALESCE(SUM(Qty * cost), 0), COALESCE(SUM(Qty * Price), 0) FROM Stock_b "
+        "WHERE Store_id = ? AND Trans_id = ?",
+        {k.Store_id, k.Trans_id});
+    if (r && !r.empty() && r.rows[0][0].AsInteger() > 0) {
+      purch = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
+      sales = Currency::fromDouble(r.rows[0][2].AsFloat()).toFixed(2);
+    }
+  }
+  lblPurch_->Caption = purch;
+  lblSales_->Caption = sales;
+}
+
+std::string TStockTaking::TotalPurchText() const { return lblPurch_->Caption.pick(false); }
+std::string TStockTaking::TotalSalesText() const { return lblSales_->Caption.pick(false); }
+
+// ---------------------------------------------------------------------------------------
+// Fill, collector file, conversion
+
+void TStockTaking::requireOpenSheet() {
+  if (Header().IsEditing()) Header().Post();
+  if (Lines().IsEditing()) Lines().Post();
+  if (!HasDocument()) throw ui::Abort{};
+  if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
+  CheckAddPermission(Decl().ScreenKey);
+  if (IsPosted()) RaiseError(Fx.GetItem(10), this);
+}
+
+void TStockTaking::FillGrid() {
+  requireOpenSheet();
+  auto later = Later(*this);
+  ui::Confirm(Fx.GetItem(125), [this, later](int answer) {
+    if (answer != ui::mrYes) return;
+    ui::Confirm(Fx.GetItem(118), [later](int moved) {
+      later([moved](TDocumentScreen& s) { static_cast<TStockTaking&>(s).Fill(moved == ui::mrYes); });
+    });
+  });
+}
+
+void TStockTaking::Fill(bool movedOnly) {
+  requireOpenSheet();
+  const TDocumentKey k = CurrentKey();
+  std::string error;
+  TMyCallBack_ progress;
+  if (!FillStocktaking(k.Store_id, k.Trans_id, movedOnly, error, [&progress](const std::string& step) { progress.Execute(step); }))
+    RaiseError(error, this);
+  reopenLines();
+  showTotals();
+}
+
+void TStockTaking::ReadFile() {
+  requireOpenSheet();
+  auto later = Later(*this);
+  PromptOpenFileName("txt", "Text files|*.txt;*.csv", [later](const std::string& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > static_cast<std::uintmax_t>(kMaxCollectorFile))
+      RaiseError(LangText("الملف أكبر من 10 ميجابايت أو لا يمكن قراءته.", "The file is larger than 10 MB or cannot be read."));
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find('\0') != std::string::npos)
+      RaiseError(LangText("الملف ليس ملفا نصيا.", "The file is not a text file."));
+    later([text](TDocumentScreen& s) { static_cast<TStockTaking&>(s).ImportText(text); });
+  });
+}
+
+void TStockTaking::ImportText(const std::string& text) {
+  requireOpenSheet();
+  const TDocumentKey k = CurrentKey();
+  std::string folder = logFolder();
+  if (folder.empty()) {
+    const TUniServerModule* server = UniServerModule();
+    folder = server ? server->StartPath : std::filesystem::current_path().string();
+  }
+  TMyCallBack_ progress;
+  const TStocktakingImportResult r = ImportCollectorText(k.Store_id, k.Trans_id, text, CollectorLogPath(folder, k.Store_id, k.Trans_id),
+                                                         [&progress](const std::string& step) { progress.Execute(step); });
+  if (!r.Ok) RaiseError(r.Error, this);
+  importRead_ = r.Read;
+  importRejected_ = r.Rejected;
+  lblImport_->Caption = ui::BiStr("تمت قراءة " + std::to_string(r.Read) + "، مرفوض " + std::to_string(r.Rejected),
+                                  "Read " + std::to_string(r.Read) + ", rejected " + std::to_string(r.Rejected));
+  reopenLines();
+  showTotals();
+}
+
+void TStockTaking::Adapt() {
+  if (Header().IsEditing()) Header().Post();
+  if (Lines().IsEditing()) Lines().Post();
+  if (!HasDocument() || !HasLines(CurrentKey())) return;
+  if (IsPosted()) RaiseError(Fx.GetItem(10), this);
+  auto later = Later(*this);
+  ui::Confirm(ReplaceStr(Fx.GetItem(8), "@", std::to_string(CurrentKey().Trans_id), 0), [later](int answer) {
+    if (answer != ui::mrYes) return;
+    later([](TDocumentScreen& s) { static_cast<TStockTaking&>(s).Convert(); });
+  });
+}
+
+void TStockTaking::Convert() {
+  if (!HasDocument()) return;
+  if (IsPosted()) RaiseError(Fx.GetItem(10), this);
+  TTStock* stock = SessionStock();
+  if (!stock) throw ui::Abort{};
+  const TDocumentKey k = CurrentKey();
+  TMyCallBack_ progress;
+  const int number = stock->AdaptStocktaking(k.Store_id, k.Trans_id, SessionUserId(), AsInt(Header().FieldByName("Trans_date")),
+                                             [&progress](const std::string& step) { progress.Execute(step); });
+  OperationDone(ReplaceStr(Fx.GetItem(9), "@", std::to_string(number), 0));
+}
+
+// ---------------------------------------------------------------------------------------
+// Filter, order, print, spreadsheet
+
+void TStockTaking::ApplyFilter() {
+  if (Header().IsEditing()) return;
+  auto text = [this](const char* name) {
+    auto* e = dynamic_cast<ui::Edit*>(findComponent(name));
+    return e ? e->Text : std::string();
+  };
+  TStocktakingFilter f;
+  auto add = [&f](const std::string& cond) { f.Where += (f.Where.empty() ? "" : " AND ") + cond; };
+  std::string vendors;
+  std::stringstream codes(text("edtFilterVendor"));
+  for (std::string code; std::getline(codes, code, ',');) {
+    code.erase(0, code.find_first_not_of(' '));
+    code.erase(code.find_last_not_of(' ') + 1);
+    if (code.empty()) continue;
+    vendors += vendors.empty() ? "?" : ", ?";
+    f.Params.emplace_back(code);
+  }
+  if (!vendors.empty()) add("Items.Vendor_id IN (SELECT Vendor_id FROM Vendors WHERE Vendor_Code IN (" + vendors + "))");
+  if (const std::string code = codeChars(text("edtFilterCode")); !code.empty()) {
+    add("Items.Item_id LIKE ? ESCAPE '!'");
+    f.Params.emplace_back(likePrefix(code));
+  }
+  if (const std::string name = text("edtFilterName"); !name.empty()) {
+    add(SessionIsRTL() ? "Items.Name_a LIKE ? ESCAPE '!'" : "Items.Name_e LIKE ? ESCAPE '!'");
+    f.Params.emplace_back(likePrefix(name));
+  }
+  if (const std::string group = text("edtFilterGroup"); !group.empty()) {
+    add("Items.Group_id = ?");
+    f.Params.emplace_back(static_cast<int>(StrToIntDef0(group)));
+  }
+  if (const std::string location = text("edtFilterLocation"); !location.empty()) {
+    add("Items.Location = ?");
+    f.Params.emplace_back(location);
+  }
+  filter_ = std::move(f);
+  filterItems_.clear();
+  if (!filter_.Where.empty()) {
+    const auto r = SessionConn()->Db()->query("SELECT Items.Item_id FROM Items WHERE " + filter_.Where, filter_.Params);
+    if (!r) RaiseError(r.error, this);
+    for (const auto& row : r.rows) filterItems_.insert(row[0].AsString());
+  }
+  Lines().setFiltered(!filter_.Where.empty());
+  reopenLines();
+}
+
+void TStockTaking::SortBy(int order) {
+  const std::string name = std::string("Items.") + (SessionIsRTL() ? "Name_A" : "Name_E");
+  switch (order) {
+    case 0: order_ = "Stock_b.Item_id ASC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC"; break;
+    case 1: order_ = name + " ASC, Stock_b.Item_id ASC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC"; break;
+    case 2: order_ = "Stock_b.Item_id DESC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC"; break;
+    default: order_ = name + " DESC, Stock_b.Item_id DESC, Stock_b.Batch_id ASC, Stock_b.Exp_date ASC"; break;
+  }
+  reopenLines();
+}
+
+void TStockTaking::Print() {
+  if (!HasDocument()) return;
+  if (Header().IsEditing()) Header().Post();
+  const TDocumentKey k = CurrentKey();
+  db::Params keys{k.Store_id, k.Trans_id, orderText(), filter_.Where};
+  keys.insert(keys.end(), filter_.Params.begin(), filter_.Params.end());
+  CallPrint("PrintStocktaking", keys);
+}
+
+void TStockTaking::ExportExcel() {
+  if (!HasDocument()) return;
+  if (Header().IsEditing()) Header().Post();
+  const TDocumentKey k = CurrentKey();
+  db::Params keys{k.Store_id, k.Trans_id, orderText(), filter_.Where};
+  keys.insert(keys.end(), filter_.Params.begin(), filter_.Params.end());
+  CallPrint("ExportStocktaking", keys);
+}
+
+bool TStockTaking::GotoLineByCode(const std::string& code) {
+  if (code.empty()) return false;
+  if (Lines().Active() && Lines().Locate("Item_id", code)) return true;
+  RaiseError(Fx.GetItem(121), this);
+}
+
+bool TStockTaking::GotoLineByName(const std::string& name) {
+  if (name.empty()) return false;
+  const TDocumentKey k = CurrentKey();
+  const db::Value item = Lookup("SELECT MIN(Stock_b.Item_id) FROM Stock_b JOIN Items ON Stock_b.Item_id = Items.Item_id "
+                                "WHERE Stock_b.Store_id = ? AND Stock_b.Trans_id = ? AND Items.Name_a LIKE ? ESCAPE '!'",
+                                {k.Store_id, k.Trans_id, likePrefix(name)});
+  if (!item.isNull() && Lines().Active() && Lines().Locate("Item_id", item.AsString())) return true;
+  RaiseError(Fx.GetItem(122), this);
+}
+
+void TStockTaking::AskLineByCode() {
+  auto later = Later(*this);
+  AskForString(
+      [later](TUniFormAskFor& form, int result) {
+        if (result != ui::mrOk) return;
+        const std::string text = form.Text();
+        later([text](TDocumentScreen& s) { static_cast<TStockTaking&>(s).GotoLineByCode(text); });
+      },
+      LangText("انتقال الى", "Go to"), Fx.GetItem(119), "", true);
+}
+
+void TStockTaking::AskLineByName() {
+  auto later = Later(*this);
+  AskForString(
+      [later](TUniFormAskFor& form, int result) {
+        if (result != ui::mrOk) return;
+        const std::string text = form.Text();
+        later([text](TDocumentScreen& s) { static_cast<TStockTaking&>(s).GotoLineByName(text); });
+      },
+      LangText("انتقال الى", "Go to"), Fx.GetItem(120), "", true);
+}
+
+void RegisterStockTaking() {
+  RegisterProc("StockTaking", [] { ShowDocumentScreen<TStockTaking>(true); });
+  RegisterScreen("Stock_Taking", "Stocktaking voucher", "سند جرد مستودع");
+  RegisterScreen("Rep415_StocktakingVoucher", "Stocktaking voucher", "سند جرد");  // its print's key
+}

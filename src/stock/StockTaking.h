@@ -1,0 +1,101 @@
+#pragma once
+// The stocktaking (Stock_a, Stock_b): a count of one store. Each line names an item, a
+// batch and an expiry, the unit it was counted in and the count in that unit, the book
+// quantity of the batch (base units) and the difference book - counted for the item,
+// batch and expiry as a whole (all its lines, whatever their unit). Lines are typed or
+// scanned, filled from the store's stock, or read from a data collector's file. Nothing
+// here moves stock: "Adapt" converts the whole count into an adjustment voucher, after
+// which the stocktaking is locked. The lines can be filtered, sorted, printed and
+// exported with the screen's filter and order.
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/db/Value.h"
+#include "stock/StockVoucher.h"
+
+namespace ui {
+class Edit;
+class Label;
+}  // namespace ui
+
+// The lines filter: a condition on Items with its bound values (empty: every line).
+struct TStocktakingFilter {
+  std::string Where;
+  db::Params Params;
+};
+
+class TStockTaking : public TStockVoucher {
+ public:
+  TStockTaking();
+  ~TStockTaking() override;
+
+  // "Fill Grid": asks what to fill, then fills in one unit of work.
+  void FillGrid();
+  void Fill(bool MovedOnly);
+  // "Read file": the collector file upload; ImportText reads one file's text.
+  void ReadFile();
+  void ImportText(const std::string& Text);
+  // "Adapt": asks, then converts the stocktaking into an adjustment voucher.
+  void Adapt();
+  void Convert();
+  // "Filter": the filter boxes (item code, item name, location, group, vendor code).
+  void ApplyFilter();
+  // The sort menu's orders: 0 code A..Z, 1 name A..Z, 2 code Z..A, 3 name Z..A.
+  void SortBy(int Order);
+  void Print();
+  void ExportExcel();
+  // The lines' Go to: the first line of an item code, or of an item whose Arabic name
+  // starts with the text (messages 121 and 122 when there is none).
+  void AskLineByCode();
+  void AskLineByName();
+  bool GotoLineByCode(const std::string& Code);
+  bool GotoLineByName(const std::string& Name);
+  const TStocktakingFilter& Filter() const { return filter_; }
+  const std::string& Order() const { return order_; }
+  std::string TotalPurchText() const;
+  std::string TotalSalesText() const;
+  // The lines' "Delete": no question.
+  void DeleteCurrentLine();
+  // The counts of the last collector import.
+  int ImportRead() const { return importRead_; }
+  int ImportRejected() const { return importRejected_; }
+  // The folder of the collector logs (the program's folder unless set).
+  static void SetCollectorLogFolder(std::string Folder);
+
+ protected:
+  void ListStatement(std::string& sql, db::Params& params) const override;
+  void HeaderDefaults(db::Dataset& header) override;
+  void LineDefaults(db::Dataset& line) override;
+  void CheckHeader(db::Dataset& header) override;
+  void CheckLine(db::Dataset& line) override;
+  void PostLine(db::Dataset& line, TPosting p) override;
+  void CancelDocument(const TDocumentKey& key) override;
+  void DocumentChanged() override;
+  void ItemFilled(db::Dataset& line, const std::string& item, int unit) override;
+  void UnitFilled(db::Dataset& line) override;
+  // A picked item is counted in its stocktaking unit (else its base unit), and the line
+  // proposes what is not counted yet of its batch, in that unit.
+  void ItemPicked(db::Dataset& line) override;
+
+ private:
+  // Book quantity (exact) of the key in the stocktaking's store, and what the other lines
+  // of that key (not the one of Unit) count in base units.
+  Currency bookQuantity(const std::string& item, int batch, int exp) const;
+  Currency countedByOthers(const std::string& item, int batch, int exp, int unit) const;
+  void reopenLines();
+  void requireOpenSheet();
+  void showTotals();
+  std::string orderText() const;
+  std::string filterCondition() const;
+  ui::Label* lblPurch_ = nullptr;
+  ui::Label* lblSales_ = nullptr;
+  ui::Label* lblImport_ = nullptr;
+  TStocktakingFilter filter_;
+  std::string order_;
+  std::set<std::string> filterItems_;
+  int importRead_ = 0, importRejected_ = 0;
+};
+
+// The action "StockTaking", the screen key "Stock_Taking" and its titles.
+void RegisterStockTaking();

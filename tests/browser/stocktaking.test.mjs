@@ -1,0 +1,106 @@
+// The stocktaking in headless Chromium on the real program: a storekeeper fills the count
+// from the store's moved items, corrects one count, reads a data collector's file with one
+// unknown code, converts the count into an adjustment voucher, sees the batches hold the
+// counts and downloads the spreadsheet.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { cpSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+let program, browser, page;
+let form, comp, input;
+const pageErrors = [];
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input } = formsOn(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
+const cell = (row, field) => comp('StockTaking', 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const box = () => page.locator('.k-dialog');
+async function answer(text, button) {
+  const dialog = box().filter({ hasText: text });
+  await dialog.waitFor();
+  await dialog.getByRole('button', { name: button }).click();
+  await dialog.waitFor({ state: 'detached' });
+}
+async function until(check) {
+  for (let i = 0; i < 100 && !(await check()); i++) await page.waitForTimeout(100);
+  assert.ok(await check());
+}
+
+test('a count filled, corrected, read from a collector file, converted and exported', async () => {
+  await page.goto(program.url);
+  await form('MainForm').waitFor();
+  sql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0), " +
+    "('B2', 'شاش', 'Bandage', 1, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('B2', 1, 1, 1, 2);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 10, 0), " +
+    "(1, 'B2', 0, 0, 5, 0);");
+  cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
+
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  await comp('MainForm', 'btnItemsPanel').click();
+  await comp('MainForm', 'btnStockTaking').click();
+  await form('StockTaking').waitFor();
+  await comp('StockTaking', 'btnSave_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '1');
+
+  // Fill Grid with the moved items: one line each, counted at the book quantity.
+  await comp('StockTaking', 'btnFillGrid').click();
+  await answer('Stocktaking will be done to items', 'Yes');
+  await answer('Fill grid with only items that has transaction in or out.', 'Yes');
+  await cell(1, 'Item_id').waitFor();
+  assert.equal(sql('SELECT Item_id || ":" || Qty FROM Stock_b ORDER BY Item_id;'), 'A1:10.0\nB2:5.0');
+
+  // Aspirin counted 8.
+  await cell(0, 'Qty').click();
+  await page.keyboard.type('8');
+  await page.keyboard.press('Enter');
+  await comp('StockTaking', 'btnSave_db2').click();
+  await until(() => sql("SELECT Difference FROM Stock_b WHERE Item_id = 'A1';") === '2.0');
+
+  // The collector's file: 1 more Bandage, 2 more Aspirin, and a code nobody knows.
+  await comp('StockTaking', 'btnReadFile').click();
+  await form('OpenFileDialog').waitFor();
+  await comp('OpenFileDialog', 'upFile').locator('input[type=file]').setInputFiles(
+    { name: 'count.txt', mimeType: 'text/plain', buffer: Buffer.from('B2,1\nA1,2\nXX9,4\n') });
+  await comp('OpenFileDialog', 'upFile').getByRole('button', { name: 'Upload' }).click();
+  await until(async () => (await comp('StockTaking', 'lblImport').textContent()) === 'Read 3, rejected 1');
+  assert.equal(sql('SELECT Item_id || ":" || Qty FROM Stock_b ORDER BY Item_id;'), 'A1:10.0\nB2:6.0');
+
+  // Adapt: the adjustment voucher, and the batches hold the counts.
+  await comp('StockTaking', 'btnAdapt').click();
+  await answer('Will post StockTaking no. (1) to adjustment.', 'Yes');
+  await box().waitFor();
+  assert.equal(await box().locator('.k-dialog-text').textContent(), 'StockTaking converted to Adjustment no. (1).');
+  await box().locator('button').first().click();
+  assert.equal(sql('SELECT Item_id || ":" || (Qty_in - Qty_out) FROM Items_stock ORDER BY Item_id;'), 'A1:10.0\nB2:6.0');
+  assert.equal(sql('SELECT Posted || ":" || V_Serial_id FROM Stock_a;'), '1:1');
+
+  // The spreadsheet.
+  const download = page.waitForEvent('download');
+  await comp('StockTaking', 'btnExportExcel').click();
+  const file = await download;
+  assert.match(file.suggestedFilename(), /\.xlsx$/);
+  assert.deepEqual(pageErrors, []);
+});

@@ -1,0 +1,402 @@
+// The stocktaking headless on both engines: book quantities and differences as lines are
+// saved and deleted, the header's rules, the fill, the data collector's file and the
+// conversion into an adjustment voucher (one of two conversions at once).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "DocumentSession.h"
+#include "engines/stock/ItemChecks.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "stock/StockTaking.h"
+
+namespace docstest {
+namespace {
+
+constexpr int kDate = 20260115;
+
+class StocktakingTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main'), "
+               "(2, 'الفرع', 'Branch')");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece'), (2, 'علبة', 'Box')");
+    seed->item("A", "Aspirin");
+    seed->unit("A", 1, "1", "2", "3");
+    seed->unit("A", 2, "12", "20", "30");
+    seed->item("B", "Bandage");
+    seed->unit("B", 1, "1", "1", "2");
+    seed->item("C", "Cotton");
+    seed->unit("C", 1, "1");
+    seed->exec("UPDATE Items SET Use_date = 1 WHERE Item_id = 'A'");
+    seed->stockRow(1, "A", 5, 20270131, "30", "0");
+    seed->stockRow(1, "B", 0, 0, "2.5", "0");
+    one = std::make_unique<DocSession>(*database);
+    one->settings->UseExpireDate = true;
+    logDir = std::filesystem::temp_directory_path() /
+             ("kestrum-count-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(logDir);
+    TStockTaking::SetCollectorLogFolder(logDir.string());
+  }
+  void TearDown() override {
+    one.reset();
+    seed.reset();
+    database.reset();
+    std::filesystem::remove_all(logDir);
+  }
+
+  std::size_t errors() {
+    std::size_t n = 0;
+    for (const auto& d : one->t->dialogs()) n += d.kind == "error";
+    return n;
+  }
+  TStockTaking* open() { return one->open<TStockTaking>(true); }
+  bool header(TStockTaking& f, int date = kDate) {
+    const std::size_t shown = errors();
+    one->event([&] {
+      db::Dataset& h = f.Header();
+      if (!h.IsEditing()) h.Edit();
+      h.FieldByName("Trans_date").setAsInteger(date);
+      h.Post();
+    });
+    return errors() == shown && !f.Header().IsEditing();
+  }
+  bool line(TStockTaking& f, const std::string& item, int unit, const char* qty, int batch = 0, int exp = 0) {
+    const std::size_t shown = errors();
+    one->event([&] {
+      db::Dataset& l = f.Lines();
+      l.Append();
+      l.FieldByName("Item_id").setAsString(item);
+      l.FieldByName("Unit_id").setAsInteger(unit);
+      l.FieldByName("Qty").setAsString(qty);
+      l.FieldByName("Batch_id").setAsInteger(batch);
+      l.FieldByName("Exp_date").setAsInteger(exp);
+      l.Post();
+    });
+    return errors() == shown && !f.Lines().IsEditing();
+  }
+  bool locate(TStockTaking& f, const std::string& item, int unit) {
+    db::Dataset& l = f.Lines();
+    for (l.First(); !l.Eof(); l.Next())
+      if (l.FieldByName("Item_id").AsString() == item && l.FieldByName("Unit_id").AsInteger() == unit) return true;
+    return false;
+  }
+  Currency value(const std::string& column, const std::string& item, int unit) {
+    return one->scalar("SELECT " + column + " FROM Stock_b WHERE Item_id = ? AND Unit_id = ?", {item, unit}).AsCurrency();
+  }
+  int count(const std::string& sql, const db::Params& p = {}) { return static_cast<int>(one->scalar(sql, p).AsInteger()); }
+  // Every table a stocktaking operation may write, as text.
+  std::string snapshot() {
+    std::string out = seed->everything();
+    for (const char* sql : {"SELECT Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Qty, Qty_Stock, Difference "
+                            "FROM Stock_b ORDER BY Item_id, Batch_id, Exp_date, Unit_id",
+                            "SELECT Store_id, Trans_id, Posted, V_Serial_id FROM Stock_a ORDER BY Trans_id",
+                            "SELECT Store_id, Trans_type, Trans_id FROM Trans_a ORDER BY Trans_id",
+                            "SELECT Item_id, Use_date FROM Items ORDER BY Item_id"}) {
+      const auto r = seed->conn().query(sql);
+      for (const auto& row : r.rows) {
+        for (const auto& v : row) out += v.AsString() + "|";
+        out += "\n";
+      }
+    }
+    return out;
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one;
+  std::filesystem::path logDir;
+};
+
+using Stocktaking = StocktakingTest;
+
+TEST_P(Stocktaking, DifferencesFollowEveryLineOfTheBatch) {
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f)) << one->lastMessage();
+  // Counted 0: the whole book quantity is missing; saved again with 0 it becomes the book.
+  ASSERT_TRUE(line(*f, "A", 1, "0", 5, 20270131)) << one->lastMessage();
+  EXPECT_EQ(value("Qty_Stock", "A", 1), C("30"));
+  EXPECT_EQ(value("Difference", "A", 1), C("30"));
+  ASSERT_TRUE(one->event([&] {
+    ASSERT_TRUE(locate(*f, "A", 1));
+    f->Lines().Edit();
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(value("Qty", "A", 1), C("30"));
+  EXPECT_EQ(value("Difference", "A", 1), C("0"));
+  // 6 pieces and 2 boxes of 12: the line saved last carries 30 - 6 - 24.
+  ASSERT_TRUE(one->event([&] {
+    ASSERT_TRUE(locate(*f, "A", 1));
+    f->Lines().Edit();
+    f->Lines().FieldByName("Qty").setAsInteger(6);
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(value("Difference", "A", 1), C("24"));
+  ASSERT_TRUE(line(*f, "A", 2, "2", 5, 20270131)) << one->lastMessage();
+  EXPECT_EQ(value("Difference", "A", 2), C("0"));
+  // The same item, batch, expiry and unit again: refused.
+  EXPECT_FALSE(line(*f, "A", 2, "1", 5, 20270131));
+  EXPECT_EQ(one->lastMessage(), "Duplicated record.");
+  one->event([&] { f->Lines().Cancel(); });
+  // Deleting the boxes: the pieces' line is book - its own count.
+  ASSERT_TRUE(one->event([&] {
+    ASSERT_TRUE(locate(*f, "A", 2));
+    f->DeleteCurrentLine();
+  })) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b"), 1);
+  EXPECT_EQ(value("Difference", "A", 1), C("24"));
+  // Book quantities are exact, and a negative count is refused.
+  ASSERT_TRUE(line(*f, "B", 1, "1")) << one->lastMessage();
+  EXPECT_EQ(value("Qty_Stock", "B", 1), C("2.5"));
+  EXPECT_EQ(value("Difference", "B", 1), C("1.5"));
+  EXPECT_FALSE(line(*f, "C", 1, "-1"));
+  EXPECT_EQ(one->lastMessage(), "Invalid quantity value.");
+  one->event([&] { f->Lines().Cancel(); });
+  // Nothing counted moves stock.
+  EXPECT_EQ(seed->row(1, "A", 5, 20270131)->out, C("0"));
+
+  // The store of a stocktaking with lines stays; its lines are never dropped.
+  EXPECT_FALSE(one->event([&] {
+    f->Header().Edit();
+    f->Header().FieldByName("Store_id").setAsInteger(2);
+    f->Header().Post();
+  }));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Store_id = 1"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_a WHERE Store_id = 2"), 0);
+}
+
+TEST_P(Stocktaking, PickedItemIsCountedInItsStocktakingUnit) {
+  one->settings->UseExpireDate = false;
+  seed->exec("UPDATE Items SET Stocktaking_Unit = 2 WHERE Item_id = 'A'");
+  SetItemPicker([](const std::string&, const std::vector<db::Value>&, TItemPickerAnswer answer) { answer("A"); });
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Append();
+    f->ItemColumnSpace();
+  })) << one->lastMessage();
+  SetItemPicker(nullptr);
+  db::Dataset& l = f->Lines();
+  EXPECT_EQ(l.FieldByName("Unit_id").AsInteger(), 2);
+  EXPECT_EQ(l.FieldByName("Qty_Stock").AsCurrency(), C("30"));
+  EXPECT_EQ(l.FieldByName("Qty").AsCurrency(), C("2.5")) << "30 pieces proposed as boxes of 12";
+  ASSERT_TRUE(one->event([&] { l.Post(); })) << one->lastMessage();
+  EXPECT_EQ(value("Difference", "A", 2), C("0"));
+}
+
+TEST_P(Stocktaking, FillFromTheStore) {
+  seed->stockRow(1, "C", 3, 0, "4", "4");
+  for (bool movedOnly : {true, false}) {
+    SCOPED_TRACE(movedOnly);
+    TStockTaking* f = open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(header(*f)) << one->lastMessage();
+    ASSERT_TRUE(line(*f, "A", 1, "7", 5, 20270131)) << one->lastMessage();
+    ASSERT_TRUE(one->event([&] { f->Fill(movedOnly); })) << one->lastMessage();
+    const int id = f->CurrentKey().Trans_id;
+    auto lineOf = [&](const std::string& item, int batch) {
+      return one->s.conn().query("SELECT Qty, Qty_Stock, Difference, Unit_id FROM Stock_b WHERE Trans_id = ? AND "
+                                 "Item_id = ? AND Batch_id = ?",
+                                 {id, item, batch});
+    };
+    EXPECT_EQ(lineOf("A", 5).rows[0][0].AsCurrency(), C("7")) << "a counted line is kept";
+    EXPECT_EQ(lineOf("A", 5).size(), 1u);
+    EXPECT_EQ(lineOf("B", 0).rows[0][0].AsCurrency(), C("2.5"));
+    EXPECT_EQ(lineOf("B", 0).rows[0][2].AsCurrency(), C("0"));
+    EXPECT_EQ(lineOf("C", 3).size(), 1u);
+    EXPECT_EQ(lineOf("C", 3).rows[0][1].AsCurrency(), C("0"));
+    EXPECT_EQ(f->Lines().RecordCount(), 3) << "the list shows the filled lines at once";
+    one->t->closeForm(*f);
+  }
+  // All items: an item the store never held has its line and an empty stock row.
+  seed->item("D", "Dressing");
+  TStockTaking* f = open();
+  ASSERT_TRUE(header(*f));
+  ASSERT_TRUE(one->event([&] { f->Fill(false); })) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Item_id = 'D' AND Batch_id = 0 AND Exp_date = 0 AND Qty = 0"), 1);
+  ASSERT_TRUE(seed->row(1, "D", 0).has_value());
+}
+
+TEST_P(Stocktaking, CollectorFile) {
+  seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('B', '622100')");
+  seed->stockRow(1, "A", 8, 20250115, "9", "0");
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  const int id = f->CurrentKey().Trans_id;
+  const std::string text =
+      "ZZZ,4\n"           // unknown: logged and rejected
+      "B,\n"              // no quantity: rejected, not logged
+      "\n"                // skipped
+      "622100,2\n"        // barcode of B
+      "622100,1.5\n"      // adds up
+      "A,3,202501\n"      // January 2025: the batch of that month
+      "A,1,202502\n"      // no February batch: the 28th
+      "A,2,202503,5\n"    // 5 drops the expiry read
+      "A,2,202504,123456\n"  // 123456 is the batch
+      "C,1,77\n";         // a batch for an item without dates: it gets dates
+  ASSERT_TRUE(one->event([&] { f->ImportText(text); })) << one->lastMessage();
+  EXPECT_EQ(f->ImportRead(), 9);
+  EXPECT_EQ(f->ImportRejected(), 2);
+  std::ifstream log(logDir / ("1_" + std::to_string(id) + ".Tx11t"));
+  std::stringstream logText;
+  logText << log.rdbuf();
+  EXPECT_EQ(logText.str(), "Barcode:ZZZ,StrLine:ZZZ,4\r\n");
+  auto qty = [&](const std::string& item, int batch, int exp) {
+    return one->scalar("SELECT Qty FROM Stock_b WHERE Item_id = ? AND Batch_id = ? AND Exp_date = ?", {item, batch, exp})
+        .AsCurrency();
+  };
+  EXPECT_EQ(qty("B", 0, 0), C("3.5"));
+  EXPECT_EQ(qty("A", 8, 20250115), C("3"));
+  EXPECT_EQ(qty("A", 0, 20250228), C("1"));
+  EXPECT_EQ(qty("A", 0, 0), C("2"));
+  EXPECT_EQ(qty("A", 123456, 20250428), C("2"));
+  EXPECT_EQ(qty("C", 77, 0), C("1"));
+  EXPECT_EQ(count("SELECT Use_date FROM Items WHERE Item_id = 'C'"), 1);
+  EXPECT_EQ(one->scalar("SELECT Difference FROM Stock_b WHERE Item_id = 'A' AND Batch_id = 8").AsCurrency(), C("6"));
+  EXPECT_EQ(seed->row(1, "A", 8, 20250115)->out, C("0"));
+
+  // A quantity that is not a number ends the run: nothing of it stays, the line is named.
+  const std::string before = snapshot();
+  EXPECT_FALSE(one->event([&] { f->ImportText("B,1\nA,2\nA,two\n"); }));
+  EXPECT_NE(one->lastMessage().find("Line 3"), std::string::npos) << one->lastMessage();
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_P(Stocktaking, ConversionAdjustsEachBatchOnce) {
+  seed->stockRow(1, "C", 0, 0, "4", "0");
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 20260110));
+  ASSERT_TRUE(line(*f, "A", 1, "6", 5, 20270131));   // with the boxes below: 30 counted of 30
+  ASSERT_TRUE(line(*f, "A", 2, "2", 5, 20270131));
+  ASSERT_TRUE(line(*f, "B", 1, "4")) << one->lastMessage();  // 2.5 held: 1.5 surplus
+  ASSERT_TRUE(line(*f, "C", 1, "1")) << one->lastMessage();  // 3 short
+  const int id = f->CurrentKey().Trans_id;
+  one->t->click(*f, "btnAdapt");
+  EXPECT_EQ(one->t->lastDialog().text, "Will post StockTaking no. (" + std::to_string(id) + ") to adjustment.");
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+  const int number = count("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = ?", {id});
+  EXPECT_GT(number, 0);
+  EXPECT_EQ(one->lastMessage(), "StockTaking converted to Adjustment no. (" + std::to_string(number) + ").");
+  EXPECT_EQ(seed->row(1, "A", 5, 20270131)->out, C("0"));
+  EXPECT_EQ(seed->row(1, "B", 0)->in, C("4"));
+  EXPECT_EQ(seed->row(1, "C", 0)->out, C("3"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3"), 2);
+  EXPECT_EQ(count("SELECT Trans_date FROM Trans_a WHERE Trans_type = 3"), 20260110);
+  EXPECT_TRUE(f->IsPosted());
+
+  // A converted stocktaking takes no change.
+  const std::string after = snapshot();
+  const std::string locked = "This StockTaking converted to an adjustment and can't be edited or deleted";
+  EXPECT_FALSE(line(*f, "C", 1, "9", 1));
+  EXPECT_EQ(one->lastMessage(), locked);
+  one->event([&] {
+    if (f->Lines().IsEditing()) f->Lines().Cancel();
+  });
+  EXPECT_FALSE(one->event([&] { f->Fill(true); }));
+  EXPECT_EQ(one->lastMessage(), locked);
+  EXPECT_FALSE(one->event([&] {
+    f->Lines().First();
+    f->Lines().Edit();
+  }));
+  EXPECT_EQ(one->lastMessage(), locked);
+  one->t->click(*f, "btnDel_db1");
+  EXPECT_EQ(one->lastMessage(), locked);
+  EXPECT_EQ(snapshot(), after);
+}
+
+TEST_P(Stocktaking, ShortageLargerThanTheBatchConvertsNothing) {
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  ASSERT_TRUE(line(*f, "A", 1, "0", 5, 20270131));
+  seed->exec("UPDATE Items_stock SET Qty_out = 20 WHERE Item_id = 'A'");  // issued since the count
+  const std::string before = snapshot();
+  ASSERT_TRUE(one->event([&] { f->Convert(); }) == false);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_P(Stocktaking, TwoConversionsAtOnceMakeOneVoucher) {
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  ASSERT_TRUE(line(*f, "A", 1, "25", 5, 20270131));
+  const int id = f->CurrentKey().Trans_id;
+  std::atomic<int> done{0};
+  auto convert = [&](DocSession& s) {
+    TTStock& stock = *s.s.stock;
+    try {
+      stock.AdaptStocktaking(1, id, 7, kDate);
+      ++done;
+    } catch (...) {
+    }
+  };
+  DocSession a(*database), b(*database);
+  std::thread ta([&] { a.t->run([&] { convert(a); }); });
+  std::thread tb([&] { b.t->run([&] { convert(b); }); });
+  ta.join();
+  tb.join();
+  EXPECT_EQ(done.load(), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 3"), 1);
+  EXPECT_EQ(seed->row(1, "A", 5, 20270131)->out, C("5"));
+}
+
+TEST_P(Stocktaking, FilterAndOrderOfTheLines) {
+  seed->exec("UPDATE Items SET Group_id = 4, Location = 'R1' WHERE Item_id IN ('A', 'C')");
+  seed->item("X_1", "Xylo");
+  seed->unit("X_1", 1, "1");
+  seed->item("X21", "Xylo two");
+  seed->unit("X21", 1, "1");
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  for (const char* item : {"A", "B", "C", "X_1", "X21"}) ASSERT_TRUE(line(*f, item, 1, "1")) << item;
+  auto shown = [&] {
+    std::string out;
+    db::Dataset& l = f->Lines();
+    for (l.First(); !l.Eof(); l.Next()) out += l.FieldByName("Item_id").AsString() + " ";
+    return out;
+  };
+  auto filter = [&](const char* box, const char* text) {
+    one->event([&] {
+      for (const char* b : {"edtFilterCode", "edtFilterName", "edtFilterLocation", "edtFilterGroup", "edtFilterVendor"})
+        dynamic_cast<ui::Edit*>(f->findComponent(b))->Text = std::string(b) == box ? text : "";
+      f->ApplyFilter();
+    });
+    return shown();
+  };
+  EXPECT_EQ(filter("edtFilterGroup", "4"), "A C ");
+  EXPECT_EQ(filter("edtFilterLocation", "R1"), "A C ");
+  EXPECT_EQ(filter("edtFilterCode", "X_"), "X_1 ") << "an underscore matches itself";
+  EXPECT_EQ(filter("edtFilterName", "Xylo"), "X21 X_1 ");
+  EXPECT_EQ(filter("edtFilterName", "x' OR '1'='1"), "") << "typed text is bound";
+  EXPECT_EQ(filter("edtFilterCode", ""), "A B C X21 X_1 ");
+  one->event([&] { f->SortBy(2); });
+  EXPECT_EQ(shown(), "X_1 X21 C B A ");
+  // Go to a line by its code or its item's Arabic name.
+  ASSERT_TRUE(one->event([&] { f->GotoLineByCode("C"); }));
+  EXPECT_EQ(f->Lines().FieldByName("Item_id").AsString(), "C");
+  seed->exec("UPDATE Items SET Name_a = 'قطن طبي' WHERE Item_id = 'B'");
+  ASSERT_TRUE(one->event([&] { f->GotoLineByName("قطن"); }));
+  EXPECT_EQ(f->Lines().FieldByName("Item_id").AsString(), "B");
+  EXPECT_FALSE(one->event([&] { f->GotoLineByCode("Q"); }));
+  EXPECT_EQ(one->lastMessage(), "Item code not found.");
+  EXPECT_FALSE(one->event([&] { f->GotoLineByName("%"); }));
+  EXPECT_EQ(one->lastMessage(), "Item name not found.");
+}
+
+DOCUMENT_ENGINES(Stocktaking);
+
+}  // namespace
+}  // namespace docstest

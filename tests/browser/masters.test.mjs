@@ -40,6 +40,15 @@ async function buttonEnabled(formName, name, enabled = true) {
   }, [formName, name, enabled]);
 }
 
+// Waits until an edit of a form shows a text: the prompt closes before the server's answer
+// to it has arrived.
+async function inputShows(formName, name, text) {
+  await page.waitForFunction(([f, n, t]) => {
+    const i = document.querySelector(`.k-form[data-form-name="${f}"] [data-name="${n}"] input`);
+    return i && i.value === t;
+  }, [formName, name, text]);
+}
+
 // Answers the open prompt with a text.
 async function answerPrompt(text) {
   const box = page.locator('.k-dialog');
@@ -90,12 +99,12 @@ test('a representative is added, found by a name ending in *, and one named on a
   await comp('CommEdit', 'btnFirst').click();
   await comp('CommEdit', 'btnGoto').click();
   await answerPrompt('Hass*');
+  await inputShows('CommEdit', 'xComm_id', '8');
   assert.equal(await input('CommEdit', 'xComm_name').inputValue(), 'Hassan Ali');
-  assert.equal(await input('CommEdit', 'xComm_id').inputValue(), '8');
 
   await comp('CommEdit', 'btnGoto').click();
   await answerPrompt('Mona Saleh');
-  assert.equal(await input('CommEdit', 'xComm_id').inputValue(), '7');
+  await inputShows('CommEdit', 'xComm_id', '7');
   await comp('CommEdit', 'btnDel').click();
   assert.equal(await takeMessage(), "Can't delete this record because it is currently deployed.");
   assert.equal(sqlite(program, 'SELECT COUNT(*) FROM Commissary WHERE Comm_id = 7'), '1');

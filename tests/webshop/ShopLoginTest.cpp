@@ -83,6 +83,10 @@ TEST_F(Login, TheSessionUserIsTheCustomer) {
 TEST_F(Login, FailuresAreSlowedLikeTheStaffs) {
   shop.customerRow(12, "Nour", "nour", true, true, true);
   for (int i = 0; i < TLoginThrottle::kFreeFailures; ++i) logIn("nour", "wrong");
+  // The fifth failure starts a wait of one second, which a busy machine may spend before the
+  // next try: three further failures, each after the wait before it, make it long enough.
+  const auto now = TLoginThrottle::Clock::now();
+  for (int sec : {2, 5, 10}) ASSERT_EQ(LoginThrottle().Begin(shop.t().session().client().ip, "nour", now + std::chrono::seconds(sec)), 0);
   const auto shown = logIn("nour", "pass-1234");
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("Too many failed logins"), std::string::npos) << shown[0];

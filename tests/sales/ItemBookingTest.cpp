@@ -326,6 +326,56 @@ TEST_P(BookingConversion, AWebOrderConvertsWithItsOwnNetAndDeliveryState) {
   EXPECT_EQ(money("SELECT SUM(Qty_out) FROM Items_stock"), C("4"));
 }
 
+TEST_P(BookingConversion, AWebOrderOfPacksHoldsItsLinesAsTheBookingScreenAndInvoicesThem) {
+  seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES (7, 'W7', 'ويب', 'Web', 1)");
+  // The booking screen's line of 2 packs of 10 at 100, to hold the web line against.
+  TBookEdit* f = booking("2");
+  ASSERT_NE(f, nullptr);
+  const int staff = f->CurrentKey().Trans_id;
+  one->event([&] { f->Close(); });
+  TCartList cart;
+  TCart row;
+  row.Store_id = 1;
+  row.Item_id = "A";
+  row.MainUnit_id = 1;
+  row.Unit_id = 2;
+  row.Unit_qty = C("10");
+  row.Qty = C("2");
+  row.Price = C("100");
+  row.TaxAmount = C("15");
+  cart.Cart.push_back(row);
+  int id = 0;
+  Currency items, tax, net;
+  ASSERT_TRUE(one->event([&] { id = one->s.stock->InserWebCustBook(cart, items, tax, net); })) << one->lastMessage();
+  ASSERT_GT(id, staff);
+  const char* lineSql =
+      "SELECT Unit_id, Unit_qty, Qty, Qty_out, Price, Disc_a, (Price - Disc_a) * Qty FROM Trans_b WHERE Trans_type = ? "
+      "AND Trans_id = ?";
+  const auto web = one->s.conn().query(lineSql, {9, id});
+  const auto screen = one->s.conn().query(lineSql, {9, staff});
+  ASSERT_EQ(web.size(), 1u);
+  ASSERT_EQ(screen.size(), 1u);
+  for (std::size_t c = 0; c < 7; ++c)
+    EXPECT_EQ(web.rows[0][c].AsCurrency(), screen.rows[0][c].AsCurrency()) << "column " << c;
+  EXPECT_EQ(web.rows[0][6].AsCurrency(), C("200")) << "the line's net";
+  EXPECT_EQ(items, C("200"));
+  EXPECT_EQ(net, C("230"));
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 9 AND Trans_ID = ?", {id}), C("200"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 9 AND Trans_ID = ?", {id}), C("230"));
+  // The 20 pieces are reserved in the first batch holding them.
+  EXPECT_EQ(*seed->row(1, "A", 0, 0), (stocktest::StockRow{C("100"), C("20"), C("20")}));
+
+  ASSERT_TRUE(convertFromList(*one, id, "")) << one->lastMessage();
+  const int invoice = count("SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type = 7");
+  const auto sold = one->s.conn().query(lineSql, {7, invoice});
+  ASSERT_EQ(sold.size(), 1u);
+  for (std::size_t c = 0; c < 7; ++c) EXPECT_EQ(sold.rows[0][c].AsCurrency(), web.rows[0][c].AsCurrency()) << "column " << c;
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), C("200"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), C("230"));
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("230"));
+  EXPECT_EQ(*seed->row(1, "A", 0, 0), (stocktest::StockRow{C("100"), C("20"), Currency{}}));
+}
+
 DOCUMENT_ENGINES(BookingConversion);
 
 using BookingConversionRace = ItemBookingTest;

@@ -391,6 +391,13 @@ bool TSalesInvoice::InvoiceIsEditable() const {
   const int type = asInt(h.FieldByName("Trans_type")), id = asInt(h.FieldByName("Trans_ID"));
   if (conn->DCount("Vouchers", "Trans_type IN (1, 2) AND Source_type = ? AND Source_id = ? AND Deleted = 0", {type, id}) > 0)
     return false;
+  // A live return is counted in the invoice's Amount, from which the invoice's own receipt
+  // is made: while one stands, a save of the invoice would move that receipt and the cash
+  // box by money that never came in.
+  if (conn->DCount("Trans_a", "Trans_type = 8 AND Sales_Trans_ID = ? AND Sales_Store_id = ? AND Sales_Trans_type = ? "
+                   "AND Deleted = 0",
+                   {id, asInt(h.FieldByName("Store_id")), type}) > 0)
+    return false;
   if (h.FieldByName("Voucher_id").IsNull()) return true;
   const int own = asInt(h.FieldByName("Voucher_id"));
   return conn->DCount("Vouchers", "Trans_type = 0 AND Trans_id <> ? AND Source_type = ? AND Source_id = ? AND Deleted = 0",

@@ -45,7 +45,7 @@ TPlacedOrder PlaceWebOrder() {
   db::Connection& c = *ShopConn().Db();
   // What the store could serve of each line, in base units.
   std::map<std::string, Currency> booked;
-  auto rows = c.query("Select Item_id, Sum(Qty) From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? "
+  auto rows = c.query("Select Item_id, Sum(Qty_out) From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? "
                       "Group By Item_id",
                       {store, placed.number});
   for (const auto& r : rows.rows) booked[r[0].AsString()] = r[1].AsCurrency();

@@ -80,6 +80,34 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
     EXPECT_TRUE(line(*f, 2, packs)) << one->lastMessage();
     return f;
   }
+  // The number of a saved booking of packs, its screen closed.
+  int closedBooking(const char* packs) {
+    TBookEdit* f = booking(packs);
+    if (!f) return 0;
+    const int id = f->CurrentKey().Trans_id;
+    one->event([&] { f->Close(); });
+    return id;
+  }
+  // A web order of item A in store 1 by the session's customer (user 7); its number.
+  int webOrder(int unit, const char* factor, const char* qty, const char* price, const char* taxAmount) {
+    TCartList cart;
+    TCart row;
+    row.Store_id = 1;
+    row.Item_id = "A";
+    row.MainUnit_id = 1;
+    row.Unit_id = unit;
+    row.Unit_qty = C(factor);
+    row.Qty = C(qty);
+    row.Price = C(price);
+    row.TaxAmount = C(taxAmount);
+    cart.Cart.push_back(row);
+    int id = 0;
+    EXPECT_TRUE(one->event([&] {
+      Currency items, tax, net;
+      id = one->s.stock->InserWebCustBook(cart, items, tax, net);
+    })) << one->lastMessage();
+    return id;
+  }
   stocktest::StockRow batch7() { return *seed->row(1, "A", 7, 20270101); }
   Currency money(const std::string& sql, const db::Params& p = {}) {
     const db::Value v = one->scalar(sql, p);
@@ -279,10 +307,8 @@ TEST_P(BookingConversion, FromTheBookingScreenTheBookIsTheBookingNumber) {
 
 TEST_P(BookingConversion, FromTheListWithATypedBookIdInTodaysMonth) {
   seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, book_id) VALUES (2, 7, 3, 20240101, 77)");
-  TBookEdit* f = booking("2");
-  ASSERT_NE(f, nullptr);
-  const int id = f->CurrentKey().Trans_id;
-  one->event([&] { f->Close(); });
+  const int id = closedBooking("2");
+  ASSERT_GT(id, 0);
   const std::string before = seed->everything();
   one->t->clearMessages();
   EXPECT_FALSE(convertFromList(*one, id, "77"));
@@ -301,22 +327,7 @@ TEST_P(BookingConversion, FromTheListWithATypedBookIdInTodaysMonth) {
 TEST_P(BookingConversion, AWebOrderConvertsWithItsOwnNetAndDeliveryState) {
   // The web shop books for its logged-in customer (user 7 of the session).
   seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES (7, 'W7', 'ويب', 'Web', 1)");
-  TCartList cart;
-  TCart row;
-  row.Store_id = 1;
-  row.Cust_id = 1;
-  row.Item_id = "A";
-  row.MainUnit_id = 1;
-  row.Unit_qty = C("1");
-  row.Qty = C("4");
-  row.Price = C("10");
-  row.TaxAmount = C("1.5");
-  cart.Cart.push_back(row);
-  int id = 0;
-  ASSERT_TRUE(one->event([&] {
-    Currency items, tax, net;
-    id = one->s.stock->InserWebCustBook(cart, items, tax, net);
-  })) << one->lastMessage();
+  const int id = webOrder(1, "1", "4", "10", "1.5");
   ASSERT_GT(id, 0);
   const int state = count("SELECT DeliveryStatus_id FROM Trans_a WHERE Trans_type = 9");
   ASSERT_TRUE(convertFromList(*one, id, "")) << one->lastMessage();
@@ -326,15 +337,46 @@ TEST_P(BookingConversion, AWebOrderConvertsWithItsOwnNetAndDeliveryState) {
   EXPECT_EQ(money("SELECT SUM(Qty_out) FROM Items_stock"), C("4"));
 }
 
+TEST_P(BookingConversion, AWebOrderOfPacksHoldsItsLinesAsTheBookingScreenAndInvoicesThem) {
+  seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES (7, 'W7', 'ويب', 'Web', 1)");
+  // The booking screen's line of 2 packs of 10 at 100, to hold the web line against.
+  const int staff = closedBooking("2");
+  ASSERT_GT(staff, 0);
+  const int id = webOrder(2, "10", "2", "100", "15");
+  ASSERT_GT(id, staff);
+  const char* lineSql =
+      "SELECT Unit_id, Unit_qty, Qty, Qty_out, Price, Disc_a, (Price - Disc_a) * Qty FROM Trans_b WHERE Trans_type = ? "
+      "AND Trans_id = ?";
+  const auto web = one->s.conn().query(lineSql, {9, id});
+  const auto screen = one->s.conn().query(lineSql, {9, staff});
+  ASSERT_EQ(web.size(), 1u);
+  ASSERT_EQ(screen.size(), 1u);
+  for (std::size_t c = 0; c < 7; ++c)
+    EXPECT_EQ(web.rows[0][c].AsCurrency(), screen.rows[0][c].AsCurrency()) << "column " << c;
+  EXPECT_EQ(web.rows[0][6].AsCurrency(), C("200")) << "the line's net";
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 9 AND Trans_ID = ?", {id}), C("200"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 9 AND Trans_ID = ?", {id}), C("230"));
+  // The 20 pieces are reserved in the first batch holding them.
+  EXPECT_EQ(*seed->row(1, "A", 0, 0), (stocktest::StockRow{C("100"), C("20"), C("20")}));
+
+  ASSERT_TRUE(convertFromList(*one, id, "")) << one->lastMessage();
+  const int invoice = count("SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type = 7");
+  const auto sold = one->s.conn().query(lineSql, {7, invoice});
+  ASSERT_EQ(sold.size(), 1u);
+  for (std::size_t c = 0; c < 7; ++c) EXPECT_EQ(sold.rows[0][c].AsCurrency(), web.rows[0][c].AsCurrency()) << "column " << c;
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), C("200"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), C("230"));
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("230"));
+  EXPECT_EQ(*seed->row(1, "A", 0, 0), (stocktest::StockRow{C("100"), C("20"), Currency{}}));
+}
+
 DOCUMENT_ENGINES(BookingConversion);
 
 using BookingConversionRace = ItemBookingTest;
 
 TEST_P(BookingConversionRace, TwoSessionsConvertingOneBookingMakeOneInvoice) {
-  TBookEdit* f = booking("2");
-  ASSERT_NE(f, nullptr);
-  const int id = f->CurrentKey().Trans_id;
-  one->event([&] { f->Close(); });
+  const int id = closedBooking("2");
+  ASSERT_GT(id, 0);
   DocSession two(*database);
   bool a = false, b = false;
   std::thread t1([&] { a = convertFromList(*one, id, "1"); });

@@ -13,6 +13,7 @@
 #include "foundation/routines/Dates.h"
 #include "frame/dialogs/InvoicePickers.h"
 #include "platform/ui/MessageBox.h"
+#include "sales/SalesInvoice.h"
 #include "sales/SalesReject.h"
 
 namespace docstest {
@@ -504,6 +505,84 @@ TEST_P(SalesReject, TwoSessionsReturningTheLastBoxAtOnceReturnItOnce) {
   EXPECT_EQ(returned(), C("50"));
   EXPECT_EQ(stockIn(), C("150"));
   EXPECT_EQ(money("SELECT SUM(Qty_in) FROM Trans_b WHERE Trans_type = 8"), C("50"));
+}
+
+TEST_P(SalesReject, ALiveReturnLocksItsInvoiceSoItsReceiptNeverTakesTheReturn) {
+  const std::string locked = "Some payments or some items has been rejected. Can't delete or edit .";
+  auto cash = [&] { return money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cash_ledger"); };
+  struct Case {
+    const char* name;
+    int row;            // the sold line returned (1 box), 0: none
+    const char* extra;  // the return's extra cost
+    const char* net;    // what the return adds to the invoice's Amount and credits the customer
+  };
+  for (const Case& c : {Case{"a returned line that is not the invoice's current line", 1, nullptr, "10"},
+                        Case{"a lineless return with an extra cost", 0, "5", "5"}}) {
+    SCOPED_TRACE(c.name);
+    // A new invoice of customer 1: 3 and 2 pieces at 10, 20 of its 50 paid by its receipt.
+    TSalesInvoice* inv = one->open<TSalesInvoice>(true);
+    ASSERT_NE(inv, nullptr);
+    ASSERT_TRUE(one->event([&] {
+      inv->Header().FieldByName("Cust_id").setAsInteger(1);
+      inv->Header().Post();
+    })) << one->lastMessage();
+    ASSERT_TRUE(one->addLine(*inv, "A", "3", "10")) << one->lastMessage();
+    ASSERT_TRUE(one->addLine(*inv, "A", "2", "10")) << one->lastMessage();
+    const TDocumentKey key = inv->CurrentKey();
+    ASSERT_TRUE(one->event([&] {
+      inv->Header().Edit();
+      inv->Header().FieldByName("Amount").setAsCurrency(C("20"));
+      inv->Header().Post();
+    })) << one->lastMessage();
+    auto receipt = [&] {
+      return money("SELECT Credits FROM Vouchers WHERE Trans_type = 0 AND Source_type = 7 AND Source_id = ?",
+                   {key.Trans_id});
+    };
+    ASSERT_EQ(receipt(), C("20"));
+    const Currency cashPaid = cash(), custCredits = credits();
+
+    TSalesReject* f = open(*one);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(header(*one, *f, key.Trans_id, c.extra)) << one->lastMessage();
+    if (c.row) {
+      ASSERT_TRUE(line(*one, *f, c.row, "1")) << one->lastMessage();
+    }
+    EXPECT_EQ(paid(key.Trans_id), C("20") + C(c.net));
+    EXPECT_EQ(credits(), custCredits + C(c.net));
+
+    // The invoice as stored now, on its last line (not returned): its header is refused.
+    auto saveHeader = [&] {
+      return one->event([&] {
+        inv->ReopenList(key);
+        inv->Lines().Last();
+        inv->Header().Edit();
+        inv->Header().FieldByName("Remarks").setAsString("checked");
+        inv->Header().Post();
+      });
+    };
+    one->t->clearMessages();
+    EXPECT_FALSE(saveHeader());
+    EXPECT_EQ(one->lastMessage(), locked);
+    EXPECT_FALSE(one->addLine(*inv, "A", "1", "10")) << "a new line re-saves the header too";
+    EXPECT_EQ(receipt(), C("20"));
+    EXPECT_EQ(cash(), cashPaid);
+    EXPECT_EQ(credits(), custCredits + C(c.net));
+    EXPECT_EQ(paid(key.Trans_id), C("20") + C(c.net));
+
+    // Once the return is gone the invoice opens again, with its receipt as it was.
+    if (c.row) {
+      one->event([&] { f->DeleteLine(); });
+      one->t->answerLast(ui::mrYes);
+    }
+    one->t->closeForm(*f);
+    EXPECT_EQ(paid(key.Trans_id), C("20"));
+    one->t->clearMessages();
+    EXPECT_TRUE(saveHeader()) << one->lastMessage();
+    EXPECT_EQ(receipt(), C("20"));
+    EXPECT_EQ(cash(), cashPaid);
+    EXPECT_EQ(credits(), custCredits);
+    one->t->closeForm(*inv);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SalesReject, testing::Values(db::Kind::Sqlite, db::Kind::Postgres), EngineName);

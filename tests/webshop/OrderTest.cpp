@@ -20,7 +20,9 @@ namespace {
 
 class Order : public ::testing::Test {
  protected:
+  explicit Order(settingstest::Engine engine = settingstest::Engine::Sqlite) : shop(engine) {}
   void SetUp() override {
+    if (!shop.available()) GTEST_SKIP();
     shop.items();
     shop.customerRow(7, "Nour", "nour", true, true, true);
     shop.customer(7, 1);
@@ -127,6 +129,50 @@ TEST_F(Order, ShortStockIsBookedAsStoredAndNamed) {
   EXPECT_EQ(page->edNetCost->Text, "11.5") << "charged for what was reserved";
   EXPECT_EQ(shop.s.scalar("Select Net_cost From Trans_a").AsCurrency(), *Currency::parse("11.5"));
 }
+
+// The same order page on either engine.
+class OrderOn : public Order, public ::testing::WithParamInterface<settingstest::Engine> {
+ protected:
+  OrderOn() : Order(GetParam()) {}
+};
+
+TEST_P(OrderOn, ABoxLineIsBookedInTheBoxAtTheBoxPrice) {
+  shop.stock(1, "P1", "30");
+  add("P1", 1);
+  // One box of 12 chosen on the cart page: 12 x the web price of 10, and its tax.
+  shop.t().run([&] {
+    TCart& line = shop.module().CartList->Cart[0];
+    line.Unit_id = 2;
+    line.Unit_qty = Currency::fromInt(12);
+    line.Price = Currency::fromInt(120);
+    line.TaxAmount = Currency::fromInt(18);
+  });
+  EXPECT_EQ(order(), std::vector<std::string>{"Thank you for your order."}) << "nothing was booked short";
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->edGross->Text, "120");
+  EXPECT_EQ(page->edTaxAmount->Text, "18");
+  EXPECT_EQ(page->edNetCost->Text, "138");
+  auto line = shop.s.s.db.conn().query("Select Unit_id, Unit_qty, Qty, Qty_out, Price, TaxAmount From Trans_b "
+                                       "Where Trans_type = 9 And Trans_id = 1");
+  ASSERT_EQ(line.rows.size(), 1u);
+  EXPECT_EQ(line.rows[0][0].AsInteger(), 2);
+  EXPECT_EQ(line.rows[0][1].AsCurrency(), Currency::fromInt(12));
+  EXPECT_EQ(line.rows[0][2].AsCurrency(), Currency::fromInt(1));
+  EXPECT_EQ(line.rows[0][3].AsCurrency(), Currency::fromInt(12));
+  EXPECT_EQ(line.rows[0][4].AsCurrency(), Currency::fromInt(120));
+  EXPECT_EQ(line.rows[0][5].AsCurrency(), Currency::fromInt(18));
+  // The page's lines show the box with its net and tax.
+  ASSERT_EQ(page->Lines->RecordCount(), 1);
+  EXPECT_EQ(page->Lines->FieldByName("UnitNameE").AsString(), "Box");
+  EXPECT_EQ(page->Lines->FieldByName("Qty").AsCurrency(), Currency::fromInt(1));
+  EXPECT_EQ(page->Lines->FieldByName("Gross").AsCurrency(), Currency::fromInt(138));
+  EXPECT_EQ(shop.s.scalar("Select Sum(Qty_book) From Items_stock").AsCurrency(), Currency::fromInt(12));
+  EXPECT_EQ(shop.s.scalar("Select Net_cost From Trans_a").AsCurrency(), Currency::fromInt(138));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OrderOn,
+                         ::testing::Values(settingstest::Engine::Sqlite, settingstest::Engine::Postgres),
+                         masterstest::EngineName);
 
 class OrderMailTest : public Order {
  protected:

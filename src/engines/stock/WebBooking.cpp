@@ -16,6 +16,24 @@ namespace {
 constexpr const char* kBookingPrefix = "[InserWebCustBook]\r\n";
 constexpr int kWaitingForProcessing = 3;
 
+// What one booking line holds for the base quantity taken from one batch, held as the
+// booking screen holds its lines: Qty in the line's unit, Qty_out = Qty x Unit_qty, and
+// the price, discount and tax of one line unit, so that (Price - Disc_a) x Qty is its net.
+struct TBookedPart {
+  int Unit_id = 0;
+  Currency Unit_qty, Qty, Price, Disc_a, TaxAmount;
+};
+
+TBookedPart BookedPart(const TCart& r, Currency factor, Currency take) {
+  // Whole units of the customer's unit stay in that unit at its price. A batch that holds
+  // part of a unit only (a box split over two batches) gives main units at the price of
+  // one main unit, so the quantities stay exact whatever the split.
+  const Currency units = take.div(factor);
+  if (units.rounded(0) == units && units.mul(factor) == take)
+    return {r.Unit_id > 0 ? r.Unit_id : r.MainUnit_id, factor, units, r.Price, r.Disc_a, r.TaxAmount};
+  return {r.MainUnit_id, Currency::fromInt(1), take, r.Price.div(factor), r.Disc_a.div(factor), r.TaxAmount.div(factor)};
+}
+
 }  // namespace
 
 bool TTStock::bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& tax, int& number) {
@@ -70,7 +88,6 @@ bool TTStock::bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& 
         "AND Qty_in > Qty_out ORDER BY Batch_id, Exp_date",
         {r.Item_id, store});
     if (!batches) return fail();
-    Currency reserved;
     for (const auto& b : batches.rows) {
       if (need <= Currency{}) break;
       const int batch = static_cast<int>(b[0].AsInteger()), exp = static_cast<int>(b[1].AsInteger());
@@ -81,20 +98,19 @@ bool TTStock::bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& 
       if (!outImpl(Out::Reserve, store, r.Item_id, batch, exp, take, Wording::Full, 0)) continue;
       if (!ledgerImpl(store, r.Item_id, IntDateYear(date), IntDateMonth(date), Currency{}, take)) return false;
       ++row;
+      const TBookedPart part = BookedPart(r, factor, take);
       if (!c.exec("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, "
-                  "Qty, Qty_out, Batch_id, Exp_date, Cost, Price, TaxAmount, TaxPercent, ISWebSite) "
-                  "VALUES (9, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, 0, ?, ?, ?, 1)",
-                  {store, number, date, row, r.Item_id, r.MainUnit_id, take, take, batch, exp, r.Price, r.TaxAmount,
-                   r.TaxPercent}))
+                  "Qty, Qty_out, Batch_id, Exp_date, Cost, Price, Disc_a, TaxAmount, TaxPercent, ISWebSite) "
+                  "VALUES (9, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1)",
+                  {store, number, date, row, r.Item_id, part.Unit_id, part.Unit_qty, part.Qty, take, batch, exp,
+                   part.Price, part.Disc_a, part.TaxAmount, r.TaxPercent}))
         return fail();
       need -= take;
-      reserved += take;
+      // The customer is charged for what the booking holds, line by line, so the header
+      // is the sum of the nets its lines show.
+      tax += part.Qty.mul(part.TaxAmount);
+      itemsCost += part.Qty.mul(part.Price - part.Disc_a);
     }
-    // The customer is charged for what the booking holds: the reserved base quantity in
-    // the row's unit.
-    const Currency units = reserved.div(factor);
-    tax += units.mul(r.TaxAmount);
-    itemsCost += units.mul(r.Price - r.Disc_a);
   }
 
   if (!c.exec("INSERT INTO Trans_a (Trans_type, Store_id, Trans_id, Cust_id, Trans_date, User_id, TaxAmount, TaxPercent, "

@@ -26,6 +26,7 @@ class WebBooking : public StockTest {
     c.Qty = C(qty);
     c.Unit_qty = C(factor);
     c.MainUnit_id = 1;
+    c.Unit_id = std::string(factor) == "1" ? 1 : 2;
     c.Trans_date = 20240315;
     c.Price = C(price);
     c.Disc_a = C("1");
@@ -33,11 +34,17 @@ class WebBooking : public StockTest {
     c.Cust_id = 6;
     return c;
   }
+  // Row:item/batch/base quantity reserved, then the line as its net is read from it:
+  // quantity x unit (of factor) at price - discount, tax per unit.
   std::string lines() {
     std::string out;
-    for (const auto& r : s->conn().query("SELECT Row_id, Item_id, Batch_id, Qty_out FROM Trans_b WHERE Trans_id = 21 "
-                                          "AND Trans_type = 9 ORDER BY Row_id").rows)
-      out += r[0].AsString() + ":" + r[1].AsString() + "/" + r[2].AsString() + "/" + r[3].AsCurrency().toString() + " ";
+    for (const auto& r : s->conn()
+                             .query("SELECT Row_id, Item_id, Batch_id, Qty_out, Qty, Unit_id, Unit_qty, Price, Disc_a, "
+                                    "TaxAmount FROM Trans_b WHERE Trans_id = 21 AND Trans_type = 9 ORDER BY Row_id")
+                             .rows)
+      out += r[0].AsString() + ":" + r[1].AsString() + "/" + r[2].AsString() + "/" + r[3].AsCurrency().toString() + " " +
+             r[4].AsCurrency().toString() + "xU" + r[5].AsString() + "(" + r[6].AsCurrency().toString() + ")@" +
+             r[7].AsCurrency().toString() + "-" + r[8].AsCurrency().toString() + "+" + r[9].AsCurrency().toString() + " ";
     return out;
   }
 };
@@ -50,7 +57,8 @@ TEST_P(WebBooking, ReservesBatchesInOrderAndChargesWhatWasReserved) {
   Currency cost, tax, net;
   const int number = stock().InserWebCustBook(cart, cost, tax, net);
   EXPECT_EQ(number, 21) << "booking numbers run over all stores";
-  EXPECT_EQ(lines(), "1:A/5/12 2:A/8/18 3:B/0/4 ");
+  // A batch part that breaks a box is booked in pieces at the price of a piece.
+  EXPECT_EQ(lines(), "1:A/5/12 12xU1(1)@1.1-0.1+0.05 2:A/8/18 18xU1(1)@1.1-0.1+0.05 3:B/0/4 4xU1(1)@2-1+0.5 ");
   EXPECT_EQ(s->row(1, "A", 5), (StockRow{C("12"), C("12"), C("12")}));
   EXPECT_EQ(s->row(1, "A", 8), (StockRow{C("40"), C("18"), C("18")}));
   EXPECT_EQ(s->row(1, "B"), (StockRow{C("4"), C("4"), C("4")}));
@@ -72,6 +80,26 @@ TEST_P(WebBooking, ReservesBatchesInOrderAndChargesWhatWasReserved) {
   ASSERT_TRUE(stock().DelTransaction(1, 9, 21)) << stock().ErrorMsg;
   EXPECT_EQ(s->row(1, "A", 8), (StockRow{C("40"), C("0"), C("0")}));
   EXPECT_EQ(s->row(1, "B"), (StockRow{C("4"), C("0"), C("0")}));
+}
+
+TEST_P(WebBooking, WholeBoxesAreBookedInTheBoxAtTheBoxPrice) {
+  TCartList cart;
+  cart.Cart = {row("A", "3", "12", "24")};  // 36 pieces: 12 from batch 5, 24 from batch 8
+  Currency cost, tax, net;
+  ASSERT_EQ(stock().InserWebCustBook(cart, cost, tax, net), 21);
+  EXPECT_EQ(lines(), "1:A/5/12 1xU2(12)@24-1+0.5 2:A/8/24 2xU2(12)@24-1+0.5 ");
+  EXPECT_EQ(s->row(1, "A", 5), (StockRow{C("12"), C("12"), C("12")}));
+  EXPECT_EQ(s->row(1, "A", 8), (StockRow{C("40"), C("24"), C("24")}));
+  // The lines' nets add up to the header: 3 boxes at 24 - 1, tax 0.5 a box.
+  EXPECT_EQ(s->conn().query("SELECT SUM((Price - Disc_a) * Qty) FROM Trans_b WHERE Trans_id = 21").scalar().AsCurrency(),
+            C("69"));
+  EXPECT_EQ(cost, C("69"));
+  EXPECT_EQ(tax, C("1.5"));
+  EXPECT_EQ(net, C("70.5"));
+  const auto h = s->conn().query("SELECT Items_cost, Net_cost FROM Trans_a WHERE Trans_id = 21");
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h.rows[0][0].AsCurrency(), C("69"));
+  EXPECT_EQ(h.rows[0][1].AsCurrency(), C("70.5"));
 }
 
 TEST_P(WebBooking, ItemWithoutStockWritesNoLineAndCostsNothing) {

@@ -171,7 +171,7 @@ TEST_F(Login, FailuresAreLoggedWithTheClientAddressAndManyMakeTheAddressWait) {
     if (l.find("Login failed from " + ip_ + " for user name \"Sara\"") != std::string::npos) ++failures;
   // The fifth failure starts the wait: the sixth attempt is not even checked.
   EXPECT_EQ(failures, TLoginThrottle::kFreeFailures);
-  EXPECT_NE(s.t->messages().back().find("Too many failed logins from this address"), std::string::npos)
+  EXPECT_NE(s.t->messages().back().find("Too many failed logins. Try again in "), std::string::npos)
       << s.t->messages().back();
   // Only that name waits: another user behind the same address logs in at once.
   auto& again = Show(&result);

@@ -56,8 +56,8 @@ TLinkAuthenticator::TOutcome TLinkAuthenticator::login(const std::string& creden
   // Counted before the check, so that calls arriving together cannot slip past the count.
   if (const int wait = LoginThrottle().Begin(peer, name); wait > 0) {
     const std::string n = std::to_string(wait);
-    out.Refusal = {429, "محاولات دخول خاطئة كثيرة من هذا العنوان. حاول مرة أخرى بعد " + n + " ثانية.",
-                   "Too many failed logins from this address. Try again in " + n + " seconds."};
+    out.Refusal = {429, "محاولات دخول خاطئة كثيرة. حاول مرة أخرى بعد " + n + " ثانية.",
+                   "Too many failed logins. Try again in " + n + " seconds."};
     return out;
   }
 

@@ -113,8 +113,8 @@ void TShopLogin::btnOkClick() {
   const std::string name = XUserName->Text, password = XPassword->Text;
   const int wait = LoginThrottle().Begin(address, name);
   if (wait > 0) {
-    ShowErrorMsg(this, ReplaceStr(LangText("محاولات دخول خاطئة كثيرة من هذا العنوان. حاول مرة أخرى بعد @ ثانية.",
-                                           "Too many failed logins from this address. Try again in @ seconds."),
+    ShowErrorMsg(this, ReplaceStr(LangText("محاولات دخول خاطئة كثيرة. حاول مرة أخرى بعد @ ثانية.",
+                                           "Too many failed logins. Try again in @ seconds."),
                                   "@", std::to_string(wait), 0));
     return;
   }

@@ -196,7 +196,7 @@ TEST_P(LinkCalls, RepeatedFailuresFromOneAddressMakeItWait) {
   for (int s : {2, 5, 10}) ASSERT_EQ(LoginThrottle().Begin("127.0.0.1", linktest::kBranchUser, now + std::chrono::seconds(s)), 0);
   // Even the right password now waits.
   EXPECT_FALSE(Connect(branch, main));
-  EXPECT_NE(branch.t().lastDialog().text.find("Too many failed logins from this address."), std::string::npos)
+  EXPECT_NE(branch.t().lastDialog().text.find("Too many failed logins. Try again"), std::string::npos)
       << branch.t().lastDialog().text;
 }
 

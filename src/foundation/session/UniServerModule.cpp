@@ -56,15 +56,13 @@ TUniServerModule::TUniServerModule(std::string startPath) : StartPath(std::move(
   // HTTPS stays off unless the settings file switches it on.
   const std::string ssl = ReadIniSetting("SSL", "Enabled", "0");
   SslEnabled = !ssl.empty() && ssl != "0" && ssl != "False" && ssl != "false";
-  // Caps on browser sessions and open connections; a value that is not a number keeps the
-  // default, 0 leaves a cap off.
-  auto cap = [](const char* key, long long fallback) {
-    try {
-      const long long v = std::stoll(ReadIniSetting("Limits", key, fallback));
-      return v < 0 ? fallback : v;
-    } catch (...) {
-      return fallback;
-    }
+  // Caps on browser sessions and open connections, in the main settings file beside the
+  // program (whatever the program file is called); a value that is not a whole number of
+  // zero or more keeps the default, 0 leaves a cap off.
+  const IniFile settings(StartPath + "Kestrum.ini");
+  auto cap = [&settings](const char* key, long long fallback) {
+    const long long v = settings.ReadInteger("Limits", key, fallback);
+    return v < 0 ? fallback : v;
   };
   MaxSessions = cap("Sessions", MaxSessions);
   MaxSessionsPerAddress = cap("SessionsPerAddress", MaxSessionsPerAddress);

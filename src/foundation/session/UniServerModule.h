@@ -47,7 +47,7 @@ class TUniServerModule {
   // TLS files, read only when HTTPS is switched on in the settings file.
   std::string RootCertFile = "root.pem", CertFile = "cert.pem", KeyFile = "key.pem";
   bool SslEnabled = false;
-  // Caps (section "Limits" of the settings file): browser sessions and open connections,
+  // Caps (section "Limits" of Kestrum.ini in the program folder): browser sessions and open connections,
   // overall and per client address. A pharmacy with a few hundred users, all behind one
   // address, stays far below them; 0 switches one off.
   long long MaxSessions = 5000, MaxSessionsPerAddress = 1000;

@@ -72,8 +72,9 @@ TSecLogin::TSecLogin() {
   Height = 0;
   Fx.SetItems({{1, "اسم المستخدم  أو كلمة المرور غير صحيحة.", "Incorrect user name or password."},
                {2, "انتهت صلاحية هذا الحساب.", "This account has expired."},
-               {3, "محاولات دخول خاطئة كثيرة من هذا العنوان. حاول مرة أخرى بعد @ ثانية.",
-                "Too many failed logins from this address. Try again in @ seconds."},
+               // The wait is kept per user name and address, and per address over all names.
+               {3, "محاولات دخول خاطئة كثيرة. حاول مرة أخرى بعد @ ثانية.",
+                "Too many failed logins. Try again in @ seconds."},
                {4, "هذا المستخدم ليس له كلمة مرور بعد: اختر كلمة مرور واكتبها مرة أخرى في \"تأكيد كلمة المرور\".",
                 "This user has no password yet: choose one and type it again in \"Confirm password\"."},
                {5, "كلمتا المرور غير متطابقتين.", "The two passwords differ."},

@@ -70,26 +70,40 @@ TEST_F(ProgramFolder, PortIsReadAndWrittenBack) {
   EXPECT_EQ(TUniServerModule(start).filesDir(), start + "files/");
 }
 
-TEST_F(ProgramFolder, LimitsComeFromTheSettingsFileOrTheirDefaults) {
-  InitLibraryPaths(start + "kestrum");
-  {
-    TUniServerModule m(start);
-    EXPECT_EQ(m.MaxSessionsPerAddress, 1000);
-    EXPECT_EQ(m.LoginFailuresPerAddress, 30);
+// The caps on sessions and connections come from section "Limits" of Kestrum.ini, the
+// main settings file, even when the program file has another name (its own settings file
+// holds only the port and HTTPS); what is not a whole number of zero or more keeps the
+// default, and a silent socket is given at least a second.
+TEST_F(ProgramFolder, LimitsAreReadFromTheMainSettingsFile) {
+  InitLibraryPaths(start + "kestrum");  // before any session, as the program starts
+  const TUniServerModule defaults(start);
+  struct Case {
+    const char* key;
+    const char* value;
+    long long TUniServerModule::*field;
+    long long expected;  // -1: the default
+  };
+  const std::vector<Case> cases = {
+      {"Sessions", "40", &TUniServerModule::MaxSessions, 40},
+      {"SessionsPerAddress", "0", &TUniServerModule::MaxSessionsPerAddress, 0},
+      {"Sockets", "-5", &TUniServerModule::MaxSockets, -1},
+      {"SocketsPerAddress", "12abc", &TUniServerModule::MaxSocketsPerAddress, -1},
+      {"SilentSocketSeconds", "0", &TUniServerModule::SilentSocketSeconds, 1},
+      {"SilentSocketSeconds", "25", &TUniServerModule::SilentSocketSeconds, 25},
+      {"LoginFailuresPerAddress", "500", &TUniServerModule::LoginFailuresPerAddress, 500},
+      {"LoginFailuresPerAddress", "many", &TUniServerModule::LoginFailuresPerAddress, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    fs::remove(start + "Kestrum.ini");
+    IniFile(start + "Kestrum.ini").WriteString("Limits", c.key, c.value);
+    const TUniServerModule m(start);
+    EXPECT_EQ(m.*c.field, c.expected < 0 ? defaults.*c.field : c.expected);
   }
-  IniFile ini(start + "kestrum.ini");
-  ini.WriteString("Limits", "SessionsPerAddress", "12");
-  ini.WriteString("Limits", "LoginFailuresPerAddress", "500");
-  {
-    TUniServerModule m(start);
-    EXPECT_EQ(m.MaxSessionsPerAddress, 12);
-    EXPECT_EQ(m.LoginFailuresPerAddress, 500);
-  }
-  // Not a number, or below zero: the default.
-  ini.WriteString("Limits", "LoginFailuresPerAddress", "many");
-  EXPECT_EQ(TUniServerModule(start).LoginFailuresPerAddress, 30);
-  ini.WriteString("Limits", "LoginFailuresPerAddress", "-4");
-  EXPECT_EQ(TUniServerModule(start).LoginFailuresPerAddress, 30);
+  // The program's own file is not where they live.
+  fs::remove(start + "Kestrum.ini");
+  IniFile(start + "kestrum.ini").WriteString("Limits", "Sessions", "40");
+  EXPECT_EQ(TUniServerModule(start).MaxSessions, defaults.MaxSessions);
 }
 
 TEST_F(ProgramFolder, LanguageIsRememberedPerClientAddress) {

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <map>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "foundation/library/LetterCode.h"
 #include "foundation/settings/AppSetupData.h"
@@ -20,6 +24,7 @@
 #include "frame/security/SecuritySession.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/SessionManager.h"
 #include "platform/ui/controls/Edit.h"
 
 namespace {
@@ -180,7 +185,7 @@ TEST_F(Login, FailuresAreLoggedWithTheClientAddressAndManyMakeTheAddressWait) {
   for (const auto& l : lines)
     if (l.find("Login failed from " + ip_ + " for user name \"Sara\"") != std::string::npos) ++failures;
   EXPECT_EQ(failures, TLoginThrottle::kFreeFailures);
-  EXPECT_NE(s.t->messages().back().find("Too many failed logins from this address"), std::string::npos)
+  EXPECT_NE(s.t->messages().back().find("Too many failed logins. Try again in "), std::string::npos)
       << s.t->messages().back();
   // Only that name waits: another user behind the same address logs in at once.
   auto& again = Show(&result);
@@ -420,6 +425,90 @@ TEST(LoginThrottleRule, ParallelWrongGuessesAreCountedBeforeTheirCheck) {
   admin->setText(*f, "XPassword", "admin pw");
   admin->click(*f, "btnOk");
   EXPECT_EQ(result, ui::mrOk);
+  LoginThrottle().Reset();
+}
+
+// The slow password check runs beside the workers: with one worker, eight browsers pressing
+// OK together do not hold up another session's event until all their hashes are done.
+TEST(LoginHashPool, ABurstOfLoginsDoesNotHoldUpOtherSessions) {
+  settingstest::EngineDb db(Engine::Sqlite);
+  ASSERT_TRUE(db.conn().exec("Update secUsers Set User_pass = ? Where User_id = 2", {HashPassword("admin pw")}).ok);
+  ASSERT_TRUE(db.conn().commit());
+  constexpr int kLogins = 8;
+  ui::SessionManager manager;
+  manager.setWorkerCount(1);
+  manager.setSideWorkerCount(1);
+  std::mutex mu;
+  std::condition_variable cv;
+  std::map<std::string, TSecLogin*> forms;
+  std::map<std::string, std::vector<std::string>> received;
+  std::atomic<int> accepted{0};
+  manager.setModuleFactory([&](ui::Session& s) {
+    auto m = std::make_shared<TUniMainModule>(&s);
+    m->Conn = std::make_shared<Tx11AdoConnection>(db.openAnother());
+    m->AppPath = db.dir();
+    return std::shared_ptr<void>(m);
+  });
+  manager.setStartHook([&](ui::Session& s) {
+    TSecLogin& f = GetSecLoginForm();
+    f.ShowModal([&](int r) {
+      if (r == ui::mrOk) ++accepted;
+    });
+    std::lock_guard lk(mu);
+    forms[s.id()] = &f;
+  });
+  auto replyOf = [&](const std::string& id, int seq) {
+    std::unique_lock lk(mu);
+    const std::string mark = "\"seq\":" + std::to_string(seq) + ",";
+    return cv.wait_for(lk, std::chrono::seconds(20), [&] {
+      for (const auto& m : received[id])
+        if (m.find("\"t\":\"reply\"") != std::string::npos && m.find(mark) != std::string::npos) return true;
+      return false;
+    });
+  };
+  auto event = [&](const std::string& id, int seq, const std::string& comp, const std::string& ev,
+                   nlohmann::json args) {
+    std::string formId;
+    {
+      std::lock_guard lk(mu);
+      formId = forms.at(id)->id();
+    }
+    return nlohmann::json{{"t", "ev"}, {"seq", seq}, {"form", formId}, {"comp", comp}, {"ev", ev}, {"args", args}}
+        .dump();
+  };
+  std::vector<std::shared_ptr<ui::Session>> sessions;
+  for (int i = 0; i <= kLogins; ++i) {
+    const std::string id = "s" + std::to_string(i);
+    // Addresses of their own: the burst is not a guessing attempt.
+    auto s = manager.create(id, {"10.9.1." + std::to_string(i + 1), "test", false});
+    s->setSink([&, id](std::string m) {
+      std::lock_guard lk(mu);
+      received[id].push_back(std::move(m));
+      cv.notify_all();
+    });
+    s->deliver(R"({"t":"hello"})");
+    sessions.push_back(s);
+  }
+  ASSERT_TRUE(std::all_of(sessions.begin(), sessions.end(), [&](auto& s) {
+    std::unique_lock lk(mu);
+    return cv.wait_for(lk, std::chrono::seconds(20), [&] { return forms.count(s->id()) && !received[s->id()].empty(); });
+  }));
+  for (int i = 1; i <= kLogins; ++i) {
+    const std::string id = "s" + std::to_string(i);
+    sessions[i]->deliver(event(id, 1, "XUserName", "change", {{"value", "Admin"}}));
+    sessions[i]->deliver(event(id, 2, "XPassword", "change", {{"value", "admin pw"}}));
+    ASSERT_TRUE(replyOf(id, 2));
+  }
+  for (int i = 1; i <= kLogins; ++i) sessions[i]->deliver(event("s" + std::to_string(i), 3, "btnOk", "click", {}));
+  // Behind all of them in the one worker's queue: another session's keystroke.
+  sessions[0]->deliver(event("s0", 1, "XUserName", "change", {{"value", "S"}}));
+  ASSERT_TRUE(replyOf("s0", 1));
+  EXPECT_LT(accepted.load(), kLogins) << "the keystroke waited for every hash";
+  // And every login still succeeds.
+  for (int i = 0; i < 2000 && accepted < kLogins; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(accepted.load(), kLogins);
+  for (auto& s : sessions) s->setSink(nullptr);
+  manager.shutdown();
   LoginThrottle().Reset();
 }
 

@@ -811,9 +811,11 @@ TEST_F(WebServer, AcceptFailingForWantOfHandlesIsLoggedOnceAndWaitingClientsAreT
   EXPECT_TRUE(waitFor([&] { return logged("accepting again"); }));
 }
 
-// A request whose header alone passes 16 KiB is answered 431, not dropped without a word.
+// A request whose header alone passes 16 KiB is answered 431, not dropped without a word;
+// one a little under is served.
 TEST_F(WebServer, AHeaderOver16KiBIsAnswered431) {
-  auto r = get(port_, "/", {}, {{"X-Filler", std::string(20000, 'x')}});
+  EXPECT_EQ(get(port_, "/", {}, {{"X-Filler", std::string(15000, 'x')}}).result(), http::status::ok);
+  auto r = get(port_, "/", {}, {{"X-Filler", std::string(17000, 'x')}});
   EXPECT_EQ(r.result(), http::status::request_header_fields_too_large);
   EXPECT_TRUE(logged("header over 16 KiB"));
   EXPECT_EQ(get(port_, "/").result(), http::status::ok);

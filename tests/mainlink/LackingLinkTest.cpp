@@ -23,6 +23,16 @@ using linktest::RowsText;
 constexpr const char* kPosted = "Select Trans_id, Posted From Purchase_a Where Trans_Type = 2 Order By Trans_id";
 constexpr const char* kLogRows = "Select Operation_Id, Operation_Status From Operation_Log Order By P_Id";
 
+// A branch linked to its main stock as store 5, with the program's lacking hooks.
+struct Linked {
+  explicit Linked(sectest::Engine e) : main(e), b(e) {
+    linktest::LinkTo(b, main);
+    InstallLackingLink();
+  }
+  MainStock main;
+  Branch b;
+};
+
 class LackingLink : public sectest::BothEngines {
  protected:
   void TearDown() override {
@@ -32,14 +42,9 @@ class LackingLink : public sectest::BothEngines {
 };
 
 TEST_P(LackingLink, UploadedListsArriveOnceAndLockOnlyWhenTheMainStockTookThem) {
-  MainStock main(GetParam());
-  Branch b(GetParam());
-  b.storeLink(1, main.port(), 0, "127.0.0.1");
-  auto setup = std::make_shared<TAppSetupDataRec>();
-  setup->LinktoMainStock = true;
-  setup->ClientStock_ID = linktest::kBranchStore;
-  b.module().SetupData = setup;
-  InstallLackingLink();
+  Linked l(GetParam());
+  MainStock& main = l.main;
+  Branch& b = l.b;
 
   // Lists 8 and 9 of the branch store, each with lines.
   b.a.exec("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (5, 'فرع الشمال', 'North branch')");
@@ -93,14 +98,9 @@ TEST_P(LackingLink, UploadedListsArriveOnceAndLockOnlyWhenTheMainStockTookThem) 
 }
 
 TEST_P(LackingLink, TheReceivedRequestIsTakenIntoACollectionThroughThePicker) {
-  MainStock main(GetParam());
-  Branch b(GetParam());
-  b.storeLink(1, main.port(), 0, "127.0.0.1");
-  auto setup = std::make_shared<TAppSetupDataRec>();
-  setup->LinktoMainStock = true;
-  setup->ClientStock_ID = linktest::kBranchStore;
-  b.module().SetupData = setup;
-  InstallLackingLink();
+  Linked l(GetParam());
+  MainStock& main = l.main;
+  Branch& b = l.b;
   b.a.exec("Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, User_id, Deleted, Posted) Values "
            "(5, 2, 8, 20250301, 2, 0, 0)");
   b.a.exec("Insert Into Purchase_b (Store_id, Trans_Type, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, "

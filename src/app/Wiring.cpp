@@ -27,6 +27,7 @@
 #include "frame/reports/ServerPrinters.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/StoresAllowed.h"
+#include "mainlink/LackingLink.h"
 #include "mainlink/LinkOperations.h"
 #include "mainlink/MainStockConnect.h"
 #include "mainlink/exchange/PackageFiles.h"
@@ -202,6 +203,7 @@ void InstallFrameServices() {
   SetAdminPickers(std::move(pickers));
   InstallMainStockLink();
   InstallLinkOperations();
+  InstallLackingLink();
 
   // Report screens pick stores from every store of the database.
   SetReportPicker(TReportPicker::Store, [](const std::string&, TPickedCallback onPick) {

@@ -116,9 +116,9 @@ void ShowSelectLackingItems(TPickerCallback<TSelectLackingItems> Callback) {
 // ---------------------------------------------------------------------------------------
 // Screen
 
-std::function<void(TCollectImportPurchase&)>& ImportFromLackingTransfer() {
-  static std::function<void(TCollectImportPurchase&)> hook;
-  return hook;
+std::function<void(TTakeReceivedRequest)>& ReceivedLackingPicker() {
+  static std::function<void(TTakeReceivedRequest)> picker;
+  return picker;
 }
 
 TCollectImportPurchase::TCollectImportPurchase() : TDocumentScreen(CollectDecl()) {
@@ -146,15 +146,14 @@ TCollectImportPurchase::TCollectImportPurchase() : TDocumentScreen(CollectDecl()
   import.setCaption("استيراد", "Import");
   import.OnClick = [this] { ImportLackingItems(); };
   if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) b->OnClick = [this] { AddCollection(); };
-  // The hidden import menu: from a file (nothing yet) or from a branch's lacking transfer.
+  // The import menu: from a file (no action) or from a request a branch sent; shown once
+  // the branch link lends its picker of received requests.
   auto& more = add<ui::Button>("btnImportMenu", &bar);
   more.setCaption("استيراد", "Import");
-  more.Visible = false;
+  more.Visible = ReceivedLackingPicker() != nullptr;
   auto& menu = add<ui::PopupMenu>("ImportMenu");
   menu.add({"استيراد من ملف", "Import from file"}, [] {});
-  menu.add({"استيراد أصناف من تحويل نواقص", "Import items from lacking transfer"}, [this] {
-    if (ImportFromLackingTransfer()) ImportFromLackingTransfer()(*this);
-  });
+  menu.add({"استيراد أصناف من تحويل نواقص", "Import items from lacking transfer"}, [this] { ImportLackingTransfer(); });
   more.OnClick = [this, &menu, &more] { menu.Popup(more); };
 
   ui::DBGrid& g = Grid();
@@ -222,16 +221,20 @@ void TCollectImportPurchase::AddCollection() {
   h.Append();
 }
 
-void TCollectImportPurchase::ImportLackingItems() {
+bool TCollectImportPurchase::readyToImport() {
   db::Dataset& h = Header();
-  if (!h.Active() || IsDeleted()) return;
+  if (!h.Active() || IsDeleted()) return false;
   if (IsPosted()) {
     ui::ShowMessage(ui::MsgKind::Info, LangText("لقد تم ترحيل هذا السجل", "This record posted"));
-    return;
+    return false;
   }
   // The lines carry the collection's number.
   if (h.IsEditing()) h.Post();
-  if (!HasDocument()) return;
+  return HasDocument();
+}
+
+void TCollectImportPurchase::ImportLackingItems() {
+  if (!readyToImport()) return;
   auto later = Later(*this);
   ShowSelectLackingItems([later](TSelectLackingItems& picker, int result) {
     if (result != ui::mrOk || picker.SelTrans_id == 0) return;
@@ -240,24 +243,55 @@ void TCollectImportPurchase::ImportLackingItems() {
   });
 }
 
+void TCollectImportPurchase::ImportLackingTransfer() {
+  if (!ReceivedLackingPicker() || !readyToImport()) return;
+  auto later = Later(*this);
+  ReceivedLackingPicker()([later](int id, int store) {
+    if (id == 0) return;
+    later([id, store](TDocumentScreen& s) { static_cast<TCollectImportPurchase&>(s).ImportReceivedRequest(id, store); });
+  });
+}
+
 void TCollectImportPurchase::ImportLackingList(int Trans_id, int Store_id) {
   if (!open()) return;
   db::Connection& c = connection();
+  importLines(c.query("SELECT User_id FROM Purchase_a WHERE Trans_Type = 2 AND Trans_id = ? AND Store_id = ?",
+                      {Trans_id, Store_id}),
+              c.query("SELECT Row_id, Item_id, Qty, Unit_qty, CurrentItemQty, LastMonthSoldItemQty, Unit_id, "
+                      "Store_id FROM Purchase_b WHERE Trans_Type = 2 AND Trans_id = ? AND Store_id = ? "
+                      "ORDER BY Row_id",
+                      {Trans_id, Store_id}),
+              Trans_id, Store_id, false);
+}
+
+void TCollectImportPurchase::ImportReceivedRequest(int Trans_id, int Store_id) {
+  if (!open()) return;
+  db::Connection& c = connection();
+  importLines(c.query("SELECT User_Id, COALESCE(Trans_Date, 0) FROM Rec_Lack_item_A WHERE Trans_id = ? AND "
+                      "Store_id = ?",
+                      {Trans_id, Store_id}),
+              c.query("SELECT Row_id, Item_id, Qty, Unit_qty, CurrentItemQty, LastMonthSoldItemQty, Unit_id, "
+                      "Store_id FROM Rec_Lack_item_B WHERE Trans_id = ? AND Store_id = ? ORDER BY Row_id",
+                      {Trans_id, Store_id}),
+              Trans_id, Store_id, true);
+}
+
+void TCollectImportPurchase::importLines(const db::QueryResult& user, const db::QueryResult& lines, int Trans_id,
+                                         int Store_id, bool received) {
+  db::Connection& c = connection();
   const int coll = CurrentKey().Trans_id;
   const auto failed = [this] { RaiseError(LangText("فشل الاجراء ", "Process failed"), this); };
-  const auto user = c.query("SELECT User_id FROM Purchase_a WHERE Trans_Type = 2 AND Trans_id = ? AND Store_id = ?",
-                            {Trans_id, Store_id});
-  const auto lines = c.query("SELECT Row_id, Item_id, Qty, Unit_qty, CurrentItemQty, LastMonthSoldItemQty, Unit_id, "
-                             "Store_id FROM Purchase_b WHERE Trans_Type = 2 AND Trans_id = ? AND Store_id = ? "
-                             "ORDER BY Row_id",
-                             {Trans_id, Store_id});
   if (!user || !lines) failed();
   const db::Value userId = user.empty() ? db::Value() : user.rows[0][0];
+  // A line of a request received from a branch carries the request's date, one of a local
+  // list none: a list here and a branch's request may share store and number.
+  const db::Value date = !received ? db::Value() : user.empty() ? db::Value(0) : user.rows[0][1];
+  const std::string sameSource = received ? " AND TransDate IS NOT NULL" : " AND TransDate IS NULL";
   // Each line is kept once written: a new run takes what a failure left out, once.
   for (const auto& l : lines.rows) {
     if (!c.inUnitOfWork() && !c.beginUnit()) failed();
     const auto taken = c.query("SELECT COUNT(*) FROM Imported_Data_b WHERE Trans_id = ? AND Source_Trans_Id = ? AND "
-                               "Source_Row_ID = ? AND Store_id = ?",
+                               "Source_Row_ID = ? AND Store_id = ?" + sameSource,
                                {coll, Trans_id, l[0], Store_id});
     if (!taken) failed();
     if (taken.scalar().AsInteger() > 0) continue;
@@ -268,10 +302,10 @@ void TCollectImportPurchase::ImportLackingList(int Trans_id, int Store_id) {
     item.erase(item.find_last_not_of(' ') + 1);
     const auto r = c.exec("INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, "
                           "CurrentItemQty, LastMonthSoldItemQty, Store_id, Source_UserID, Source_Trans_Id, "
-                          "Source_Row_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                          "Source_Row_ID, TransDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                           {coll, row.scalar(), item, money(l[2]), l[6], db::Value(money(l[3]).truncated()),
                            db::Value(money(l[4]).truncated()), db::Value(money(l[5]).truncated()), l[7], userId,
-                           Trans_id, l[0]});
+                           Trans_id, l[0], date});
     if (!r) failed();
     if (c.inUnitOfWork() && !c.commit()) failed();
   }

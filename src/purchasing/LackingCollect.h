@@ -8,6 +8,7 @@
 
 #include "frame/dialogs/InvoicePickers.h"
 #include "frame/documents/DocumentScreen.h"
+#include "platform/db/Connection.h"
 
 // "Select item lacking request": the lacking lists not uploaded, of every store.
 class TSelectLackingItems : public TRowPicker {
@@ -30,6 +31,11 @@ class TCollectImportPurchase : public TDocumentScreen {
   // Takes the lines of lacking list Trans_id of Store_id not taken yet; each line is kept
   // once saved.
   void ImportLackingList(int Trans_id, int Store_id);
+  // "Import items from lacking transfer": the picker of received requests, then
+  // ImportReceivedRequest of the chosen one.
+  void ImportLackingTransfer();
+  // The same for the request Trans_id that branch store Store_id sent to this main stock.
+  void ImportReceivedRequest(int Trans_id, int Store_id);
   // "Collect": the buying store (the default store, else the store picker), then
   // MakePriceRequest.
   void CollectPurchaseOrders();
@@ -48,11 +54,18 @@ class TCollectImportPurchase : public TDocumentScreen {
 
  private:
   bool open() const;
+  // Saves the header and answers whether lines may be taken into the collection now.
+  bool readyToImport();
+  // Takes the source's lines not taken yet (user: the source's user, and for a request
+  // received from a branch its date).
+  void importLines(const db::QueryResult& user, const db::QueryResult& lines, int Trans_id, int Store_id,
+                   bool received);
 };
 
-// The hidden "Import" menu's "Import items from lacking transfer": the branch link installs
-// the received-request picker and its import here; not installed, the entry does nothing.
-std::function<void(TCollectImportPurchase& Screen)>& ImportFromLackingTransfer();
+// The received-request picker the branch link lends the "Import" menu: it calls Take with the
+// chosen request's number and store. Not installed: the menu is not shown.
+using TTakeReceivedRequest = std::function<void(int Trans_id, int Store_id)>;
+std::function<void(TTakeReceivedRequest Take)>& ReceivedLackingPicker();
 
 // The action "CollectLackingItems" and the screen key "Collect_Purchase_Lacking".
 void RegisterLackingCollect();

@@ -120,7 +120,7 @@ void TPurchaseItemsLacking::OpenLookups() {
   const TUniMainModule* m = UniMainModule();
   const bool linked = m && m->SetupData && m->SetupData->LinktoMainStock;
   if (auto* b = findComponent("btnUpload")) b->Visible = linked && LackingLinkHooks().Upload != nullptr;
-  if (auto* b = findComponent("btnExportFile")) b->Visible = LackingLinkHooks().ExportToFile != nullptr;
+  if (auto* b = findComponent("btnExportFile")) b->Visible = LackingLinkHooks().Upload != nullptr;
 }
 
 void TPurchaseItemsLacking::ListStatement(std::string& sql, db::Params&) const {
@@ -208,7 +208,7 @@ void TPurchaseItemsLacking::FillItemLacking() {
   ReopenList(CurrentKey());
 }
 
-void TPurchaseItemsLacking::UploadList() {
+void TPurchaseItemsLacking::UploadList(bool ToFile) {
   db::Dataset& h = Header();
   if (!HasDocument() || IsDeleted() || !HasLines(CurrentKey())) return;
   if (IsPosted()) {
@@ -217,7 +217,7 @@ void TPurchaseItemsLacking::UploadList() {
   }
   const auto& upload = LackingLinkHooks().Upload;
   const TDocumentKey k = CurrentKey();
-  if (!upload || !upload(k.Store_id, 2, SessionUserId(), asInt(h.FieldByName("Trans_date")), k.Trans_id)) {
+  if (!upload || !upload(k.Store_id, 2, SessionUserId(), asInt(h.FieldByName("Trans_date")), k.Trans_id, ToFile)) {
     ShowErrorMsg(this, Fx.GetItem(27));
     return;
   }
@@ -225,10 +225,6 @@ void TPurchaseItemsLacking::UploadList() {
                  {k.Store_id, k.Trans_id}) != 1)
     RaiseError(Fx.GetItem(27), this);
   OperationDone(Fx.GetItem(24));
-}
-
-void TPurchaseItemsLacking::ExportToFile() {
-  if (LackingLinkHooks().ExportToFile) LackingLinkHooks().ExportToFile(*this);
 }
 
 void RegisterLackingItems() {

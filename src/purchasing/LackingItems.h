@@ -10,12 +10,12 @@
 
 class TPurchaseItemsLacking;
 
-// What the branch link installs for this screen: the upload of a list to the main-stock
-// installation (true when sent; a server error it shows itself and answers false) and the
-// "Export to File" button's work. Neither installed: the buttons are not shown.
+// What the branch link installs for this screen: the sending of a list to the main-stock
+// installation, or (ToFile) as a package file to the browser; true when sent. A server error
+// it shows itself and ends the event. Not installed: "Upload" and "Export to File" are not
+// shown.
 struct TLackingLinkHooks {
-  std::function<bool(int Store_id, int Trans_type, int User_id, int Trans_date, int Trans_id)> Upload;
-  std::function<void(TPurchaseItemsLacking& Screen)> ExportToFile;
+  std::function<bool(int Store_id, int Trans_type, int User_id, int Trans_date, int Trans_id, bool ToFile)> Upload;
 };
 TLackingLinkHooks& LackingLinkHooks();
 
@@ -26,10 +26,10 @@ class TPurchaseItemsLacking : public TPurchaseItemLines {
   // The fill button: a line for every item of the store at or below its reorder level,
   // asking its order quantity; stops at the first line refused, keeping those before it.
   void FillItemLacking();
-  // The "Upload" button: a list with lines, not deleted, sent once; then it is locked.
-  void UploadList();
-  // The "Export to File" button.
-  void ExportToFile();
+  // The "Upload" button (ToFile: "Export to File"): a list with lines, not deleted, sent
+  // once; then it is locked.
+  void UploadList(bool ToFile = false);
+  void ExportToFile() { UploadList(true); }
 
  protected:
   void OpenLookups() override;

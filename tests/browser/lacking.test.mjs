@@ -1,6 +1,7 @@
 // The lacking-items chain in headless Chromium on the real program: lacking lists of two
 // branches are collected into a price request of the main store; the purchase invoice that
-// the chain ends in is exported to transfer vouchers, one per branch.
+// the chain ends in is exported to transfer vouchers, one per branch; a request a branch sent
+// is taken into a collection.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
@@ -117,5 +118,22 @@ test('two branches lacking an item: collected, bought, exported to transfers', a
     'b.Trans_type = a.Trans_type WHERE a.Trans_type = 4 ORDER BY a.TStore_id);'), '2:30.0 3:10.0');
   assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Store_id || ':' || (Qty_in - Qty_out), ' ') FROM " +
     "(SELECT * FROM Items_stock WHERE Item_id = 'A1' ORDER BY Store_id);"), '1:0.0 2:30.0 3:10.0');
+  await comp('PurchaseInvoice', 'btnClose').click();
+  await form('PurchaseInvoice').waitFor({ state: 'detached' });
+
+  // A request that branch store 3 sent here is taken into a new collection from the import menu.
+  sqlite(program, 'INSERT INTO Rec_Lack_item_A (Store_id, Trans_id, Trans_Date, User_Id, Posted) VALUES ' +
+    '(3, 6, 20240105, 1, 0);' +
+    'INSERT INTO Rec_Lack_item_B (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, ' +
+    "LastMonthSoldItemQty) VALUES (3, 6, 1, 'A1', 7, 1, 1, 0, 2);");
+  await openScreen('btnCollectLacking', c);
+  await comp(c, 'btnImportMenu').click();
+  await page.locator('.k-menu .k-menu-item', { hasText: /^Import items from lacking transfer$/ }).click();
+  await form('SelectPostpondVouchers').waitFor();
+  await comp('SelectPostpondVouchers', 'G').locator('.k-tr', { hasText: 'الفرع الثاني' }).click();
+  await comp('SelectPostpondVouchers', 'btnSelect').click();
+  assert.equal(await takeMessage(), 'Process Done ');
+  assert.equal(sqlite(program, "SELECT Store_id || ':' || Item_id || ':' || Qty FROM Imported_Data_b " +
+    'WHERE Source_Trans_Id = 6;'), '3:A1:7.0');
   assert.deepEqual(pageErrors, []);
 });

@@ -5,6 +5,7 @@
 #include "foundation/library/LetterCode.h"
 #include "foundation/library/LibraryPaths.h"
 #include "foundation/session/UniServerModule.h"
+#include "foundation/settings/AppSetupData.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/login/LoginThrottle.h"
 #include "frame/security/PasswordHash.h"
@@ -137,6 +138,14 @@ void Branch::storeLink(int type, int tcp, int http, const std::string& host, con
                                             {"Path", path},
                                             {"Password", StrToLetterHex(password).value()}});
   ini().WriteString("Login", "User name", user);
+}
+
+void LinkTo(Branch& b, MainStock& main) {
+  b.storeLink(1, main.port(), 0, "127.0.0.1");
+  auto setup = std::make_shared<TAppSetupDataRec>();
+  setup->LinktoMainStock = true;
+  setup->ClientStock_ID = kBranchStore;
+  b.module().SetupData = setup;
 }
 
 std::uint16_t UnusedPort() {

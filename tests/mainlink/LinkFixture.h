@@ -76,6 +76,9 @@ class Branch {
   admintest::AdminSession a;
 };
 
+// Links the branch to the main stock as its store kBranchStore, the link switched on.
+void LinkTo(Branch& b, MainStock& main);
+
 // The rows of a select as text, one line per row, values separated by "|": numbers in their
 // shortest decimal form whatever the engine's type, null as "NULL".
 std::string RowsText(db::Connection& c, const std::string& sql);

@@ -48,11 +48,7 @@ std::string LogLines(std::initializer_list<std::pair<int, int>> rows, int store 
 // A branch linked to its main stock as store 5, logged in and connected.
 struct Linked {
   explicit Linked(sectest::Engine e) : main(e), b(e) {
-    b.storeLink(1, main.port(), 0, "127.0.0.1");
-    auto setup = std::make_shared<TAppSetupDataRec>();
-    setup->LinktoMainStock = true;
-    setup->ClientStock_ID = linktest::kBranchStore;
-    b.module().SetupData = setup;
+    linktest::LinkTo(b, main);
   }
   TAppSetupDataRec& setup() { return *b.module().SetupData; }
   TUniMainModule& m() { return b.module(); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BuyingChainFixture.h"
+#include "platform/ui/controls/Button.h"
 #include "purchasing/LackingCollect.h"
 
 namespace docstest {
@@ -21,6 +22,10 @@ class LackingCollect : public BuyingChainTest {
                "CurrentItemQty, LastMonthSoldItemQty, Delivered, Posted) VALUES "
                "(1, 2, 4, 1, 'A', 3, 1, 1, 25, 4, 0, 0), (2, 2, 5, 1, 'A', 2.5, 1, 1, 10, 1, 0, 0), "
                "(2, 2, 5, 2, 'A', 1, 2, 12, 10, 1, 0, 0)");
+  }
+  void TearDown() override {
+    ReceivedLackingPicker() = nullptr;
+    BuyingChainTest::TearDown();
   }
   TCollectImportPurchase* openCollection() {
     TCollectImportPurchase* f = one->open<TCollectImportPurchase>(true);
@@ -84,6 +89,44 @@ TEST_P(LackingCollect, AFailingRequestLeavesNothingAndTheCollectionOpen) {
   EXPECT_EQ(one->lastMessage(), "Invalid file, please choose correct file.");
   EXPECT_EQ(tables({"Purchase_a_REQ", "Purchase_b_REQ", "Imported_Data_a"}), before);
   EXPECT_EQ(count("SELECT Posted FROM Imported_Data_a WHERE Trans_id = ?", {coll}), 0);
+}
+
+TEST_P(LackingCollect, ARequestReceivedFromABranchIsTakenFromTheImportMenuOnce) {
+  // Request 5 of branch store 2 as the main stock received it: two lines, one of them of an
+  // item code sent with blanks; list 5 of store 2 kept locally has the same number.
+  seed->exec("INSERT INTO Rec_Lack_item_A (Store_id, Trans_id, Trans_Date, User_Id) VALUES (2, 5, 20240102, 1)");
+  seed->exec("INSERT INTO Rec_Lack_item_B (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, "
+             "LastMonthSoldItemQty) VALUES (2, 5, 1, 'B  ', 4.25, 1, 1, 3.9, 7), (2, 5, 2, 'A', 2, 2, 12, 0, 1)");
+  int asked = 0;
+  ReceivedLackingPicker() = [&](TTakeReceivedRequest take) {
+    ++asked;
+    take(5, 2);
+  };
+  TCollectImportPurchase* f = openCollection();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(one->t->comp<ui::Button>(*f, "btnImportMenu").Visible);
+  const int coll = f->CurrentKey().Trans_id;
+  for (int run = 0; run < 2; ++run) one->event([&] { f->ImportLackingTransfer(); });
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(one->lastMessage(), "Process Done ");
+  const auto r = seed->conn().query("SELECT Store_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, Source_UserID, "
+                                    "Source_Trans_Id, Source_Row_ID FROM Imported_Data_b WHERE Trans_id = ? ORDER BY Row_id",
+                                    {coll});
+  std::string got;
+  for (const auto& row : r.rows)
+    got += row[0].AsString() + "|" + row[1].AsString() + "|" + row[2].AsCurrency().toString() + "|" + row[3].AsString() +
+           "|" + row[4].AsCurrency().toString() + "|" + row[5].AsCurrency().toString() + "|" + row[6].AsString() + "|" +
+           row[7].AsString() + "|" + row[8].AsString() + "\n";
+  // Quantities exactly, the unit factor and stock as whole numbers, the item trimmed.
+  EXPECT_EQ(got, "2|B|4.25|1|1|3|1|5|1\n2|A|2|2|12|0|1|5|2\n");
+  // The local list of the same number is still taken in full beside it.
+  one->event([&] { f->ImportLackingList(5, 2); });
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Imported_Data_b WHERE Trans_id = ?", {coll}), 4);
+  // Posted: the menu says so and asks nothing.
+  one->event([&] { f->MakePriceRequest(1); });
+  one->event([&] { f->ImportLackingTransfer(); });
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(one->lastMessage(), "This record posted");
 }
 
 DOCUMENT_ENGINES(LackingCollect);

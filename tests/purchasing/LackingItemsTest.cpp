@@ -112,7 +112,7 @@ TEST_P(LackingItems, UploadSendsOnceThenLocks) {
   one->module->SetupData->LinktoMainStock = true;
   int sent = 0;
   bool answer = false;
-  LackingLinkHooks().Upload = [&](int store, int type, int, int, int) {
+  LackingLinkHooks().Upload = [&](int store, int type, int, int, int, bool) {
     ++sent;
     return store == 1 && type == 2 && answer;
   };

@@ -128,6 +128,9 @@ TDocumentScreen::TDocumentScreen(TDocumentDecl decl)
   Height = 600;
   db1_ = std::make_unique<Tx60ADODataSet>();
   db1_->Name = "db1";
+  // A list may hold years of documents: the screen shows one at a time, so only the keys
+  // are read when it opens and a header when it is shown.
+  db1_->FetchOnDemand = true;
   db2_ = std::make_unique<Tx60ADODataSet>();
   db2_->Name = "db2";
   buildForm();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "DocumentSession.h"
+#include "TmpfsDir.h"
 #include "frame/documents/DocumentOpeners.h"
 
 namespace docbench {
@@ -32,9 +33,12 @@ struct Fixture {
   std::unique_ptr<stocktest::StockSession> seed;
   std::unique_ptr<docstest::DocSession> one;
 
-  Fixture(db::Kind kind, const TBenchDocument& d) {
+  Fixture(db::Kind kind, const TBenchDocument& d, bool onTmpfs = false) {
     if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) return;
-    database = std::make_unique<stocktest::TestDatabase>(kind);
+    {
+      const TTmpfsDir tmpfs(onTmpfs);
+      database = std::make_unique<stocktest::TestDatabase>(kind);
+    }
     if (!database->available()) return;
     seed = std::make_unique<stocktest::StockSession>(*database);
     seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'م', 'Main')");
@@ -83,8 +87,8 @@ void OpenAndGoto(benchmark::State& state, db::Kind kind, const TBenchDocument& d
 }
 
 template <class F>
-void SaveLine(benchmark::State& state, db::Kind kind, const TBenchDocument& d) {
-  Fixture fx(kind, d);
+void SaveLine(benchmark::State& state, db::Kind kind, const TBenchDocument& d, bool onTmpfs = false) {
+  Fixture fx(kind, d, onTmpfs);
   if (!fx.one) {
     state.SkipWithError("no database");
     return;
@@ -119,15 +123,20 @@ void SaveLine(benchmark::State& state, db::Kind kind, const TBenchDocument& d) {
 
 }  // namespace docbench
 
-// Registers the two benchmarks of screen F on both engines.
+// Registers the two benchmarks of screen F on both engines; the line save also on SQLite
+// files on tmpfs, which shows the save without the commit's wait for the disk.
 #define DOCUMENT_BENCHMARKS(F, Doc)                                                                          \
   void OpenAndGoto(benchmark::State& state, db::Kind kind) { docbench::OpenAndGoto<F>(state, kind, Doc); }  \
-  void SaveLine(benchmark::State& state, db::Kind kind) { docbench::SaveLine<F>(state, kind, Doc); }        \
+  void SaveLine(benchmark::State& state, db::Kind kind, bool onTmpfs = false) {                           \
+    docbench::SaveLine<F>(state, kind, Doc, onTmpfs);                                                   \
+  }                                                                                                    \
   BENCHMARK_CAPTURE(OpenAndGoto, Sqlite, db::Kind::Sqlite)                                                    \
       ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);                                      \
   BENCHMARK_CAPTURE(OpenAndGoto, Postgres, db::Kind::Postgres)                                                \
       ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);                                      \
   BENCHMARK_CAPTURE(SaveLine, Sqlite, db::Kind::Sqlite)                                                       \
+      ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true); \
+  BENCHMARK_CAPTURE(SaveLine, SqliteOnTmpfs, db::Kind::Sqlite, true)                                          \
       ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true); \
   BENCHMARK_CAPTURE(SaveLine, Postgres, db::Kind::Postgres)                                                   \
       ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true)

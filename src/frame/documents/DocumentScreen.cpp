@@ -594,11 +594,13 @@ bool TDocumentScreen::HasLines(const TDocumentKey& key) const {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   db::Params params;
-  const std::string sql = "SELECT COUNT(*) FROM " + decl_.LineTable + " WHERE " + keyCriteria(params, key);
+  // The first line answers: a long document is not counted through.
+  const std::string sql = "SELECT 1 FROM " + decl_.LineTable + " WHERE " + keyCriteria(params, key) +
+                          conn->Db()->dialect().limitClause(1);
   const auto r = conn->Db()->query(sql, params);
-  // A count that cannot be read must not pass for "no lines": that would remove a header.
+  // A query that cannot be read must not pass for "no lines": that would remove a header.
   if (!r) RaiseError(r.error + "\r\n" + sql);
-  return r.scalar().AsInteger() > 0;
+  return !r.rows.empty();
 }
 
 std::string TDocumentScreen::Text(int number, const char* arabic, const char* english) const {

@@ -698,7 +698,7 @@ CREATE INDEX Trans_a_Key_11 ON Trans_a (book_id);
 CREATE INDEX Trans_a_Key_3 ON Trans_a (Comm_id);
 CREATE INDEX Trans_a_Key_4 ON Trans_a (Driver_id);
 CREATE INDEX Trans_a_Key_5 ON Trans_a (Trans_date);
-CREATE INDEX Trans_a_Key_9 ON Trans_a (Trans_type);
+CREATE INDEX Trans_a_Key_9 ON Trans_a (Trans_type, Trans_ID, Store_id, Deleted);
 CREATE INDEX Index_11 ON Trans_a (Vendor_Inv_ID);
 
 CREATE TABLE Trans_b (

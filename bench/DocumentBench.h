@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,24 @@ struct Fixture {
   }
 };
 
+// Times one event that opens a screen and moves it to a document of `lines` lines (open
+// returns the screen, null when it did not open), then closes the screen, each iteration.
+template <class F>
+void TimeOpenings(benchmark::State& state, docstest::DocSession& one, const std::function<F*()>& open, int lines) {
+  for (auto _ : state) {
+    F* f = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    one.event([&] { f = open(); });
+    const auto end = std::chrono::steady_clock::now();
+    if (!f || f->Lines().RecordCount() != lines) {
+      state.SkipWithError("the document did not open");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    one.event([&] { f->Close(); });
+  }
+}
+
 template <class F>
 void OpenAndGoto(benchmark::State& state, db::Kind kind, const TBenchDocument& d) {
   Fixture fx(kind, d);
@@ -69,21 +88,11 @@ void OpenAndGoto(benchmark::State& state, db::Kind kind, const TBenchDocument& d
     state.SkipWithError("no database");
     return;
   }
-  for (auto _ : state) {
-    F* f = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    fx.one->event([&] {
-      f = ShowDocumentScreen<F>(false);
-      if (f) f->GotoKey({1, d.Type, kInvoices});
-    });
-    const auto end = std::chrono::steady_clock::now();
-    if (!f || f->Lines().RecordCount() != kLines) {
-      state.SkipWithError("the invoice did not open");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    fx.one->event([&] { f->Close(); });
-  }
+  TimeOpenings<F>(state, *fx.one, [&]() -> F* {
+    F* f = ShowDocumentScreen<F>(false);
+    if (f) f->GotoKey({1, d.Type, kInvoices});
+    return f;
+  }, kLines);
 }
 
 template <class F>

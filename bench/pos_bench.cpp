@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "DocumentSession.h"
+#include "DocumentBench.h"
 #include "TmpfsDir.h"
 #include "pos/PosInvoice.h"
 
@@ -102,22 +102,12 @@ void OpenAndGoto(benchmark::State& state, db::Kind kind) {
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                 "SELECT 1, 7, ?, 1, i, 'I' || i, 20240105, 1, 1, 1, 1, 2, 1 FROM n",
                 {kLines, kInvoices});
-  for (auto _ : state) {
-    TPosInvoice* f = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    fx.one->event([&] {
-      OpenPosInvoice();
-      f = OpenDocumentScreen<TPosInvoice>();
-      if (f) f->GotoKey({1, 7, kInvoices});
-    });
-    const auto end = std::chrono::steady_clock::now();
-    if (!f || f->Lines().RecordCount() != kLines) {
-      state.SkipWithError("the invoice did not open");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    fx.one->event([&] { f->Close(); });
-  }
+  docbench::TimeOpenings<TPosInvoice>(state, *fx.one, [&]() -> TPosInvoice* {
+    OpenPosInvoice();
+    TPosInvoice* f = OpenDocumentScreen<TPosInvoice>();
+    if (f) f->GotoKey({1, 7, kInvoices});
+    return f;
+  }, kLines);
 }
 
 BENCHMARK_CAPTURE(OpenAndGoto, Sqlite, db::Kind::Sqlite)

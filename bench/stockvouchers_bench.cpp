@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "DocumentBench.h"
 #include "TmpfsDir.h"
-#include "frame/documents/DocumentSession.h"
 #include "stock/NegativeStockFill.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
@@ -63,21 +63,11 @@ void OpenVoucher(benchmark::State& state, db::Kind kind) {
     state.SkipWithError("no database");
     return;
   }
-  for (auto _ : state) {
-    F* f = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    fx.one->event([&] {
-      f = ShowDocumentScreen<F>(false);
-      if (f) f->GotoKey({1, f->Decl().Type, kVouchers});
-    });
-    const auto end = std::chrono::steady_clock::now();
-    if (!f || f->Lines().RecordCount() != kLines) {
-      state.SkipWithError("the voucher did not open");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    fx.one->event([&] { f->Close(); });
-  }
+  docbench::TimeOpenings<F>(state, *fx.one, [&]() -> F* {
+    F* f = ShowDocumentScreen<F>(false);
+    if (f) f->GotoKey({1, f->Decl().Type, kVouchers});
+    return f;
+  }, kLines);
 }
 
 template <class F>

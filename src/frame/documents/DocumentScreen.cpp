@@ -989,14 +989,23 @@ TDocumentScreen::TLineSums TDocumentScreen::LineSums() const {
   Tx11AdoConnection* conn = SessionConn();
   const TDocumentKey k = CurrentKey();
   if (!conn || !conn->Db() || k.Trans_id <= 0) return sums;
+  // A save shows its totals several times (the header's fields, the header, the line):
+  // inside its unit of work, with nothing written since, the sums read last still hold.
+  db::Connection& c = *conn->Db();
+  const bool keep = c.inUnitOfWork();
+  if (keep && sumsKept_.valid && sumsKept_.conn == &c && sumsKept_.changes == c.changeCount() && sumsKept_.key == k)
+    return sumsKept_.sums;
+  sumsKept_.valid = false;
   db::Params params;
   const std::string sql = "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0), COALESCE(SUM(Qty * (Cost + Disc_a_2)), 0) "
                           "FROM " + decl_.LineTable + " WHERE " + keyCriteria(params, k);
-  const auto r = conn->Db()->query(sql, params);
-  if (!r || r.empty() || r.rows[0][0].AsInteger() == 0) return sums;
-  sums.Any = true;
-  sums.Total = Currency::fromDouble(r.rows[0][1].AsFloat());
-  sums.AfterFirstDiscount = Currency::fromDouble(r.rows[0][2].AsFloat());
+  const auto r = c.query(sql, params);
+  if (r && !r.empty() && r.rows[0][0].AsInteger() != 0) {
+    sums.Any = true;
+    sums.Total = Currency::fromDouble(r.rows[0][1].AsFloat());
+    sums.AfterFirstDiscount = Currency::fromDouble(r.rows[0][2].AsFloat());
+  }
+  if (r && keep) sumsKept_ = {true, &c, c.changeCount(), k, sums};
   return sums;
 }
 

@@ -571,6 +571,38 @@ TEST_P(NavigationList, PrintHandsTheDocumentsKeysToItsRoutine) {
 DOCUMENT_SQLITE(NavigationList);
 
 // ---------------------------------------------------------------------------------------
+// The sums under the lines
+
+using LineSumsOfAnEvent = DocumentTest;
+
+TEST_P(LineSumsOfAnEvent, FollowEveryWriteOfTheEvent) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "3")) << one->lastMessage();
+  ASSERT_TRUE(one->event([&] {
+    db::Connection& c = one->s.conn();
+    ASSERT_TRUE(c.beginUnit());
+    EXPECT_EQ(f->LineSums().Total, C("6"));
+    EXPECT_EQ(f->LineSums().Total, C("6"));
+    ASSERT_TRUE(c.exec("UPDATE Trans_b SET Qty = 5 WHERE Item_id = 'A'").ok);
+    EXPECT_EQ(f->LineSums().Total, C("15")) << "a write of the same unit is seen";
+    ASSERT_TRUE(c.query("UPDATE Trans_b SET Price = 4 WHERE Item_id = 'A' RETURNING Row_id").ok);
+    EXPECT_EQ(f->LineSums().Total, C("20")) << "a writing query too";
+    c.rollback();
+    ASSERT_TRUE(c.beginUnit());
+    EXPECT_EQ(f->LineSums().Total, C("6")) << "and the rollback";
+  }));
+  // Another session's line, between two events.
+  seed->exec("UPDATE Trans_b SET Qty = 7 WHERE Item_id = 'A'");
+  ASSERT_TRUE(one->event([&] {
+    ASSERT_TRUE(one->s.conn().beginUnit());
+    EXPECT_EQ(f->LineSums().Total, C("21"));
+  }));
+}
+
+DOCUMENT_ENGINES(LineSumsOfAnEvent);
+
+// ---------------------------------------------------------------------------------------
 // A long list: the screen reads a header when it shows it
 
 class LongList : public DocumentTest {

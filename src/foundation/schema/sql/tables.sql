@@ -798,7 +798,7 @@ CREATE INDEX Trans_pos_a_Key_3 ON Trans_pos_a (Comm_id);
 CREATE INDEX Trans_pos_a_Key_4 ON Trans_pos_a (Driver_id);
 CREATE INDEX Trans_pos_a_Key_5 ON Trans_pos_a (Trans_date);
 CREATE INDEX Trans_pos_a_Key_7 ON Trans_pos_a (User_id);
-CREATE INDEX Trans_pos_a_Key_9 ON Trans_pos_a (Trans_type);
+CREATE INDEX Trans_pos_a_Key_9 ON Trans_pos_a (Trans_type, Trans_id, Store_id, Deleted, Cashier_id);
 
 CREATE TABLE Trans_pos_b (
   Store_id INTEGER NOT NULL,

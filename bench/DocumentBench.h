@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "DocumentSession.h"
+#include "TmpfsDir.h"
 #include "frame/documents/DocumentOpeners.h"
 
 namespace docbench {
@@ -32,9 +34,12 @@ struct Fixture {
   std::unique_ptr<stocktest::StockSession> seed;
   std::unique_ptr<docstest::DocSession> one;
 
-  Fixture(db::Kind kind, const TBenchDocument& d) {
+  Fixture(db::Kind kind, const TBenchDocument& d, bool onTmpfs = false) {
     if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) return;
-    database = std::make_unique<stocktest::TestDatabase>(kind);
+    {
+      const TTmpfsDir tmpfs(onTmpfs);
+      database = std::make_unique<stocktest::TestDatabase>(kind);
+    }
     if (!database->available()) return;
     seed = std::make_unique<stocktest::StockSession>(*database);
     seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'م', 'Main')");
@@ -58,6 +63,24 @@ struct Fixture {
   }
 };
 
+// Times one event that opens a screen and moves it to a document of `lines` lines (open
+// returns the screen, null when it did not open), then closes the screen, each iteration.
+template <class F>
+void TimeOpenings(benchmark::State& state, docstest::DocSession& one, const std::function<F*()>& open, int lines) {
+  for (auto _ : state) {
+    F* f = nullptr;
+    const auto start = std::chrono::steady_clock::now();
+    one.event([&] { f = open(); });
+    const auto end = std::chrono::steady_clock::now();
+    if (!f || f->Lines().RecordCount() != lines) {
+      state.SkipWithError("the document did not open");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    one.event([&] { f->Close(); });
+  }
+}
+
 template <class F>
 void OpenAndGoto(benchmark::State& state, db::Kind kind, const TBenchDocument& d) {
   Fixture fx(kind, d);
@@ -65,26 +88,16 @@ void OpenAndGoto(benchmark::State& state, db::Kind kind, const TBenchDocument& d
     state.SkipWithError("no database");
     return;
   }
-  for (auto _ : state) {
-    F* f = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    fx.one->event([&] {
-      f = ShowDocumentScreen<F>(false);
-      if (f) f->GotoKey({1, d.Type, kInvoices});
-    });
-    const auto end = std::chrono::steady_clock::now();
-    if (!f || f->Lines().RecordCount() != kLines) {
-      state.SkipWithError("the invoice did not open");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    fx.one->event([&] { f->Close(); });
-  }
+  TimeOpenings<F>(state, *fx.one, [&]() -> F* {
+    F* f = ShowDocumentScreen<F>(false);
+    if (f) f->GotoKey({1, d.Type, kInvoices});
+    return f;
+  }, kLines);
 }
 
 template <class F>
-void SaveLine(benchmark::State& state, db::Kind kind, const TBenchDocument& d) {
-  Fixture fx(kind, d);
+void SaveLine(benchmark::State& state, db::Kind kind, const TBenchDocument& d, bool onTmpfs = false) {
+  Fixture fx(kind, d, onTmpfs);
   if (!fx.one) {
     state.SkipWithError("no database");
     return;
@@ -119,15 +132,20 @@ void SaveLine(benchmark::State& state, db::Kind kind, const TBenchDocument& d) {
 
 }  // namespace docbench
 
-// Registers the two benchmarks of screen F on both engines.
+// Registers the two benchmarks of screen F on both engines; the line save also on SQLite
+// files on tmpfs, which shows the save without the commit's wait for the disk.
 #define DOCUMENT_BENCHMARKS(F, Doc)                                                                          \
   void OpenAndGoto(benchmark::State& state, db::Kind kind) { docbench::OpenAndGoto<F>(state, kind, Doc); }  \
-  void SaveLine(benchmark::State& state, db::Kind kind) { docbench::SaveLine<F>(state, kind, Doc); }        \
+  void SaveLine(benchmark::State& state, db::Kind kind, bool onTmpfs = false) {                           \
+    docbench::SaveLine<F>(state, kind, Doc, onTmpfs);                                                   \
+  }                                                                                                    \
   BENCHMARK_CAPTURE(OpenAndGoto, Sqlite, db::Kind::Sqlite)                                                    \
       ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);                                      \
   BENCHMARK_CAPTURE(OpenAndGoto, Postgres, db::Kind::Postgres)                                                \
       ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);                                      \
   BENCHMARK_CAPTURE(SaveLine, Sqlite, db::Kind::Sqlite)                                                       \
+      ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true); \
+  BENCHMARK_CAPTURE(SaveLine, SqliteOnTmpfs, db::Kind::Sqlite, true)                                          \
       ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true); \
   BENCHMARK_CAPTURE(SaveLine, Postgres, db::Kind::Postgres)                                                   \
       ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true)

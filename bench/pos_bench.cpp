@@ -2,7 +2,8 @@
 // lookup, stock out, item ledger, the header's totals and its re-save), the commit
 // included (target <= 1 ms median on SQLite), with 100 and with 50,000 earlier invoices in
 // the store's list (the list is copied when a unit of work first writes through it, so its
-// length shows in the figure). PostgreSQL runs too when KESTRUM_PG_DSN is set.
+// length shows in the figure); and opening the till on 100,000 invoices and moving to one of
+// 1,000 lines. PostgreSQL runs too when KESTRUM_PG_DSN is set.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "DocumentSession.h"
+#include "DocumentBench.h"
+#include "TmpfsDir.h"
 #include "pos/PosInvoice.h"
 
 namespace {
@@ -22,9 +24,12 @@ struct Fixture {
   std::unique_ptr<stocktest::StockSession> seed;
   std::unique_ptr<docstest::DocSession> one;
 
-  Fixture(db::Kind kind, int invoices) {
+  Fixture(db::Kind kind, int invoices, bool onTmpfs = false) {
     if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) return;
-    database = std::make_unique<stocktest::TestDatabase>(kind);
+    {
+      const TTmpfsDir tmpfs(onTmpfs);
+      database = std::make_unique<stocktest::TestDatabase>(kind);
+    }
     if (!database->available()) return;
     seed = std::make_unique<stocktest::StockSession>(*database);
     seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'م', 'Main')");
@@ -49,8 +54,8 @@ struct Fixture {
   }
 };
 
-void ScanToSavedLine(benchmark::State& state, db::Kind kind) {
-  Fixture fx(kind, static_cast<int>(state.range(0)));
+void ScanToSavedLine(benchmark::State& state, db::Kind kind, bool onTmpfs = false) {
+  Fixture fx(kind, static_cast<int>(state.range(0)), onTmpfs);
   if (!fx.one) {
     state.SkipWithError("no database");
     return;
@@ -83,7 +88,37 @@ void ScanToSavedLine(benchmark::State& state, db::Kind kind) {
   }
 }
 
+// Opening the till on a list of 100,000 invoices and moving to an invoice of 1,000 lines
+// (target <= 100 ms server time).
+void OpenAndGoto(benchmark::State& state, db::Kind kind) {
+  constexpr int kInvoices = 100000, kLines = 1000;
+  Fixture fx(kind, kInvoices);
+  if (!fx.one) {
+    state.SkipWithError("no database");
+    return;
+  }
+  fx.seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, "
+                "Unit_id, Unit_qty, Qty, Qty_out, Price, Cost) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "SELECT 1, 7, ?, 1, i, 'I' || i, 20240105, 1, 1, 1, 1, 2, 1 FROM n",
+                {kLines, kInvoices});
+  docbench::TimeOpenings<TPosInvoice>(state, *fx.one, [&]() -> TPosInvoice* {
+    OpenPosInvoice();
+    TPosInvoice* f = OpenDocumentScreen<TPosInvoice>();
+    if (f) f->GotoKey({1, 7, kInvoices});
+    return f;
+  }, kLines);
+}
+
+BENCHMARK_CAPTURE(OpenAndGoto, Sqlite, db::Kind::Sqlite)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(OpenAndGoto, Postgres, db::Kind::Postgres)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(ScanToSavedLine, Sqlite, db::Kind::Sqlite)
+    ->Arg(100)->Arg(50000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+// The same on SQLite files on tmpfs: the save without the commit's wait for the disk.
+BENCHMARK_CAPTURE(ScanToSavedLine, SqliteOnTmpfs, db::Kind::Sqlite, true)
     ->Arg(100)->Arg(50000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(ScanToSavedLine, Postgres, db::Kind::Postgres)

@@ -1,6 +1,7 @@
-// The stock vouchers: opening the receiving voucher on a voucher of 1,000 lines (target
-// <= 100 ms server time); saving one receiving or outlay line with its stock and ledger
-// postings, the commit included (target <= 1 ms median on SQLite); and the adjustment's
+// The stock vouchers, 100,000 of each kind in Trans_a: opening the receiving voucher and
+// moving to a voucher of 1,000 lines (target <= 100 ms server time); saving one receiving
+// or outlay line with its stock and ledger postings, the commit included (target <= 1 ms
+// median on SQLite; also measured on tmpfs, without the commit's wait); and the adjustment's
 // "Fill Grid" candidates of a store among 1,000,000 document lines (target <= 5 s on
 // SQLite and PostgreSQL). PostgreSQL runs when KESTRUM_PG_DSN is set.
 #include <benchmark/benchmark.h>
@@ -10,14 +11,15 @@
 #include <memory>
 #include <vector>
 
-#include "frame/documents/DocumentSession.h"
+#include "DocumentBench.h"
+#include "TmpfsDir.h"
 #include "stock/NegativeStockFill.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
 
 namespace {
 
-constexpr int kVouchers = 10000;
+constexpr int kVouchers = 100000;
 constexpr int kLines = 1000;
 
 struct Fixture {
@@ -25,9 +27,12 @@ struct Fixture {
   std::unique_ptr<stocktest::StockSession> seed;
   std::unique_ptr<docstest::DocSession> one;
 
-  explicit Fixture(db::Kind kind) {
+  explicit Fixture(db::Kind kind, bool onTmpfs = false) {
     if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) return;
-    database = std::make_unique<stocktest::TestDatabase>(kind);
+    {
+      const TTmpfsDir tmpfs(onTmpfs);
+      database = std::make_unique<stocktest::TestDatabase>(kind);
+    }
     if (!database->available()) return;
     seed = std::make_unique<stocktest::StockSession>(*database);
     seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'م', 'Main'), (2, 'ف', 'Branch')");
@@ -58,26 +63,16 @@ void OpenVoucher(benchmark::State& state, db::Kind kind) {
     state.SkipWithError("no database");
     return;
   }
-  for (auto _ : state) {
-    F* f = nullptr;
-    const auto start = std::chrono::steady_clock::now();
-    fx.one->event([&] {
-      f = ShowDocumentScreen<F>(false);
-      if (f) f->GotoKey({1, f->Decl().Type, kVouchers});
-    });
-    const auto end = std::chrono::steady_clock::now();
-    if (!f || f->Lines().RecordCount() != kLines) {
-      state.SkipWithError("the voucher did not open");
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    fx.one->event([&] { f->Close(); });
-  }
+  docbench::TimeOpenings<F>(state, *fx.one, [&]() -> F* {
+    F* f = ShowDocumentScreen<F>(false);
+    if (f) f->GotoKey({1, f->Decl().Type, kVouchers});
+    return f;
+  }, kLines);
 }
 
 template <class F>
-void SaveLine(benchmark::State& state, db::Kind kind) {
-  Fixture fx(kind);
+void SaveLine(benchmark::State& state, db::Kind kind, bool onTmpfs) {
+  Fixture fx(kind, onTmpfs);
   if (!fx.one) {
     state.SkipWithError("no database");
     return;
@@ -158,8 +153,12 @@ void FillCandidates(benchmark::State& state, db::Kind kind) {
 }
 
 void OpenReceiving(benchmark::State& state, db::Kind kind) { OpenVoucher<TStockIn>(state, kind); }
-void SaveReceivingLine(benchmark::State& state, db::Kind kind) { SaveLine<TStockIn>(state, kind); }
-void SaveOutlayLine(benchmark::State& state, db::Kind kind) { SaveLine<TStockOut>(state, kind); }
+void SaveReceivingLine(benchmark::State& state, db::Kind kind, bool onTmpfs = false) {
+  SaveLine<TStockIn>(state, kind, onTmpfs);
+}
+void SaveOutlayLine(benchmark::State& state, db::Kind kind, bool onTmpfs = false) {
+  SaveLine<TStockOut>(state, kind, onTmpfs);
+}
 
 BENCHMARK_CAPTURE(OpenReceiving, Sqlite, db::Kind::Sqlite)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -169,7 +168,14 @@ BENCHMARK_CAPTURE(SaveReceivingLine, Sqlite, db::Kind::Sqlite)
     ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(SaveOutlayLine, Sqlite, db::Kind::Sqlite)
     ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
+// The same saves on SQLite files on tmpfs: without the commit's wait for the disk.
+BENCHMARK_CAPTURE(SaveReceivingLine, SqliteOnTmpfs, db::Kind::Sqlite, true)
+    ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(SaveOutlayLine, SqliteOnTmpfs, db::Kind::Sqlite, true)
+    ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(SaveReceivingLine, Postgres, db::Kind::Postgres)
+    ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(SaveOutlayLine, Postgres, db::Kind::Postgres)
     ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(FillCandidates, Sqlite, db::Kind::Sqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(FillCandidates, Postgres, db::Kind::Postgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

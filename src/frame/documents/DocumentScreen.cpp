@@ -128,6 +128,9 @@ TDocumentScreen::TDocumentScreen(TDocumentDecl decl)
   Height = 600;
   db1_ = std::make_unique<Tx60ADODataSet>();
   db1_->Name = "db1";
+  // A list may hold years of documents: the screen shows one at a time, so only the keys
+  // are read when it opens and a header when it is shown.
+  db1_->FetchOnDemand = true;
   db2_ = std::make_unique<Tx60ADODataSet>();
   db2_->Name = "db2";
   buildForm();
@@ -598,11 +601,13 @@ bool TDocumentScreen::HasLines(const TDocumentKey& key) const {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   db::Params params;
-  const std::string sql = "SELECT COUNT(*) FROM " + decl_.LineTable + " WHERE " + keyCriteria(params, key);
+  // The first line answers: a long document is not counted through.
+  const std::string sql = "SELECT 1 FROM " + decl_.LineTable + " WHERE " + keyCriteria(params, key) +
+                          conn->Db()->dialect().limitClause(1);
   const auto r = conn->Db()->query(sql, params);
-  // A count that cannot be read must not pass for "no lines": that would remove a header.
+  // A query that cannot be read must not pass for "no lines": that would remove a header.
   if (!r) RaiseError(r.error + "\r\n" + sql);
-  return r.scalar().AsInteger() > 0;
+  return !r.rows.empty();
 }
 
 std::string TDocumentScreen::Text(int number, const char* arabic, const char* english) const {
@@ -992,14 +997,23 @@ TDocumentScreen::TLineSums TDocumentScreen::LineSums() const {
   Tx11AdoConnection* conn = SessionConn();
   const TDocumentKey k = CurrentKey();
   if (!conn || !conn->Db() || k.Trans_id <= 0) return sums;
+  // A save shows its totals several times (the header's fields, the header, the line):
+  // inside its unit of work, with nothing written since, the sums read last still hold.
+  db::Connection& c = *conn->Db();
+  const bool keep = c.inUnitOfWork();
+  if (keep && sumsKept_.valid && sumsKept_.conn == &c && sumsKept_.changes == c.changeCount() && sumsKept_.key == k)
+    return sumsKept_.sums;
+  sumsKept_.valid = false;
   db::Params params;
   const std::string sql = "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0), COALESCE(SUM(Qty * (Cost + Disc_a_2)), 0) "
                           "FROM " + decl_.LineTable + " WHERE " + keyCriteria(params, k);
-  const auto r = conn->Db()->query(sql, params);
-  if (!r || r.empty() || r.rows[0][0].AsInteger() == 0) return sums;
-  sums.Any = true;
-  sums.Total = Currency::fromDouble(r.rows[0][1].AsFloat());
-  sums.AfterFirstDiscount = Currency::fromDouble(r.rows[0][2].AsFloat());
+  const auto r = c.query(sql, params);
+  if (r && !r.empty() && r.rows[0][0].AsInteger() != 0) {
+    sums.Any = true;
+    sums.Total = Currency::fromDouble(r.rows[0][1].AsFloat());
+    sums.AfterFirstDiscount = Currency::fromDouble(r.rows[0][2].AsFloat());
+  }
+  if (r && keep) sumsKept_ = {true, &c, c.changeCount(), k, sums};
   return sums;
 }
 

@@ -28,6 +28,7 @@
 // failed statement) rolls back everything the event wrote and leaves the datasets as the
 // user left them. Questions, prompts and calendars act on what they were asked about, and
 // only while the user who was asked is still the session's user.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "platform/ui/Form.h"
 
 namespace db {
+class Connection;
 class Dataset;
 class Field;
 }  // namespace db
@@ -254,6 +256,15 @@ class TDocumentScreen : public ui::Form {
   std::map<std::string, std::function<void()>> linePickers_;
   std::unique_ptr<class TDocumentObserver> observer_;
   std::unique_ptr<class THeaderResave> resave_;
+  // The line sums last read inside a unit of work, and what they were read under.
+  struct TKeptSums {
+    bool valid = false;
+    const db::Connection* conn = nullptr;
+    std::uint64_t changes = 0;
+    TDocumentKey key;
+    TLineSums sums;
+  };
+  mutable TKeptSums sumsKept_;
   bool isNew_ = false;
   bool savingTotals_ = false;  // the header save that follows a line change
   bool opened_ = false;

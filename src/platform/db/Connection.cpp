@@ -142,6 +142,7 @@ QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& pa
 }
 
 ExecResult Connection::exec(std::string_view sql, const Params& params) {
+  ++changes_;
   ExecResult r;
   if (!prepareCall(sql, r.error)) {
     setError(r.error);
@@ -156,6 +157,8 @@ ExecResult Connection::exec(std::string_view sql, const Params& params) {
 }
 
 QueryResult Connection::query(std::string_view sql, const Params& params) {
+  const size_t start = sql.find_first_not_of(" \t\r\n(");
+  if (start == std::string_view::npos || AsciiLower(sql.substr(start, 6)) != "select") ++changes_;
   QueryResult r;
   if (!prepareCall(sql, r.error)) {
     setError(r.error);
@@ -222,6 +225,7 @@ bool Connection::beginUnit() {
     return false;
   }
   inUnit_ = true;
+  ++changes_;
   savepoints_ = 0;
   return true;
 }
@@ -332,6 +336,7 @@ void Connection::detach(AttachedDataset* d) { std::erase(attached_, d); }
 
 void Connection::endUnit(bool committed) {
   inUnit_ = false;
+  ++changes_;
   savepoints_ = 0;
   pendingLocks_.clear();
   // Participants enlisted while we notify belong to the next unit; one delisted meanwhile

@@ -113,6 +113,10 @@ class Connection {
 
   ExecResult exec(std::string_view sql, const Params& params = {});
   QueryResult query(std::string_view sql, const Params& params = {});
+  // Grows with every statement that may write (exec, a query that is not a SELECT) and
+  // every start and end of a unit of work: a reader that kept what it read can tell
+  // whether anything may have changed since.
+  std::uint64_t changeCount() const { return changes_; }
 
   // Tables of the database (system tables excluded), in the database's own spelling.
   std::vector<std::string> tables();
@@ -218,6 +222,7 @@ class Connection {
   Dialect dialect_;
   std::string lastError_;
   bool inUnit_ = false;
+  std::uint64_t changes_ = 0;
   size_t savepoints_ = 0;
   std::vector<Statement> pendingLocks_;  // see lockWithNext
   size_t pendingLocksLevel_ = 0;         // the BeginTrans level they were queued at

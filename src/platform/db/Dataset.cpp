@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
@@ -227,18 +228,18 @@ std::vector<Field*> Dataset::fieldList(const std::string& names) const {
 
 Dataset::Row* Dataset::currentRow() const {
   if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return nullptr;
-  return view_[static_cast<size_t>(cur_)];
+  return fetched(view_[static_cast<size_t>(cur_)]);
 }
 
 Dataset::Row* Dataset::rowAt(int i) const {
   if (i < 0 || i >= static_cast<int>(view_.size())) return nullptr;
-  return view_[static_cast<size_t>(i)];
+  return fetched(view_[static_cast<size_t>(i)]);
 }
 
 // The record whose values fields read: the one being calculated or filtered, else the
 // edit buffer while editing, else the current record.
 const Dataset::Row* Dataset::readRow() const {
-  if (ctxRow_) return ctxRow_;
+  if (ctxRow_) return fetched(const_cast<Row*>(ctxRow_));
   if (IsEditing()) return buffer_.get();
   return currentRow();
 }
@@ -380,9 +381,40 @@ void Dataset::Close() {
 }
 
 void Dataset::loadResult() {
+  if (FetchOnDemand && loadKeys()) return;
   QueryResult r = conn_->query(sql_, params_);
   if (!r.ok) throw DatasetError(r.error, r.error, sql_);
+  defineFields(r);
+  lazyKeySlots_.clear();
+  size_t width = fields_.size();
+  replaceAllRows();
+  rows_.reserve(r.rows.size());
+  // Money columns hold Currency values whatever the engine handed back (PostgreSQL
+  // gives whole amounts as integers), so readers see one type per field.
+  std::vector<size_t> moneyCols;
+  for (size_t c = 0; c < r.columns.size(); ++c)
+    if (fields_[c]->DataType() == FieldType::Currency) moneyCols.push_back(c);
+  for (auto& src : r.rows) {
+    auto row = std::make_unique<Row>();
+    row->v = std::move(src);
+    for (size_t c : moneyCols) NormalizeMoney(row->v[c]);
+    row->v.resize(width);
+    row->id = nextId_++;
+    rows_.push_back(std::move(row));
+  }
+  finishLoad();
+}
 
+void Dataset::finishLoad() {
+  buffer_.reset();
+  modified_ = false;
+  rebuildView();
+  cur_ = view_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = view_.empty();
+}
+
+void Dataset::defineFields(const QueryResult& r) {
   // Keep field objects whose names survive; calculated fields always stay (after the data).
   std::vector<std::unique_ptr<Field>> old = std::move(fields_);
   fields_.clear();
@@ -434,29 +466,6 @@ void Dataset::loadResult() {
   }
   reindexFields();
   tableResolved_ = false;
-
-  size_t width = fields_.size();
-  replaceAllRows();
-  rows_.reserve(r.rows.size());
-  // Money columns hold Currency values whatever the engine handed back (PostgreSQL
-  // gives whole amounts as integers), so readers see one type per field.
-  std::vector<size_t> moneyCols;
-  for (size_t c = 0; c < r.columns.size(); ++c)
-    if (fields_[c]->DataType() == FieldType::Currency) moneyCols.push_back(c);
-  for (auto& src : r.rows) {
-    auto row = std::make_unique<Row>();
-    row->v = std::move(src);
-    for (size_t c : moneyCols) NormalizeMoney(row->v[c]);
-    row->v.resize(width);
-    row->id = nextId_++;
-    rows_.push_back(std::move(row));
-  }
-  buffer_.reset();
-  modified_ = false;
-  rebuildView();
-  cur_ = view_.empty() ? -1 : 0;
-  bof_ = true;
-  eof_ = view_.empty();
 }
 
 void Dataset::Requery() {
@@ -487,7 +496,7 @@ void Dataset::Refresh() {
     for (size_t i = 0; i < view_.size(); ++i) {
       bool same = true;
       for (size_t k = 0; k < keySlots_.size() && same; ++k)
-        same = view_[i]->v[static_cast<size_t>(keySlots_[k])] == key[k];
+        same = slotValue(*view_[i], keySlots_[k]) == key[k];
       if (same) {
         cur_ = static_cast<int>(i);
         break;
@@ -524,7 +533,7 @@ void Dataset::rebuildView() {
   const Row* saved = ctxRow_;
   try {
     for (auto& r : rows_) {
-      ctxRow_ = r.get();
+      ctxRow_ = fetched(r.get());
       if (filter_(*this)) view_.push_back(r.get());
     }
   } catch (...) {
@@ -679,11 +688,11 @@ bool Dataset::GotoBookmark(Bookmark b) {
 // Locate and Lookup
 
 bool Dataset::rowMatches(const Row& r, const std::vector<Field*>& fs, const std::vector<Value>& vals,
-                         LocateOptions opt) const {
+                         const std::vector<std::optional<Value>>& typed, LocateOptions opt) const {
   for (size_t i = 0; i < fs.size(); ++i) {
     const Field& f = *fs[i];
-    if (f.IsCalculated()) ensureCalc(r);
-    const Value& have = r.v[static_cast<size_t>(f.column_)];
+    if (f.IsCalculated()) ensureCalc(*fetched(const_cast<Row*>(&r)));
+    const Value& have = slotValue(r, f.column_);
     const Value& want = vals[i];
     if (want.isNull() || have.isNull()) {
       if (want.isNull() != have.isNull()) return false;
@@ -698,9 +707,7 @@ bool Dataset::rowMatches(const Row& r, const std::vector<Field*>& fs, const std:
       if (opt.partialKey ? a.compare(0, b.size(), b) != 0 : a != b) return false;
       continue;
     }
-    Value w;
-    if (!ConvertToFieldType(f.DataType(), want, w)) return false;
-    if (!(have == w)) return false;
+    if (!typed[i] || !(have == *typed[i])) return false;
   }
   return true;
 }
@@ -712,13 +719,11 @@ bool Dataset::Locate(const std::string& keyFields, const std::vector<Value>& val
   if (fs.empty() || fs.size() != values.size())
     throw DatasetError("عدد قيم البحث لا يطابق عدد الحقول: " + keyFields,
                        "Locate needs one value per field: " + keyFields);
-  for (size_t i = 0; i < view_.size(); ++i) {
-    if (!rowMatches(*view_[i], fs, values, opt)) continue;
-    moveTo(static_cast<int>(i));
-    bof_ = eof_ = false;
-    return true;
-  }
-  return false;
+  const int i = findIndex(fs, values, opt);
+  if (i < 0) return false;
+  moveTo(i);
+  bof_ = eof_ = false;
+  return true;
 }
 
 bool Dataset::Locate(const std::string& keyFields, const Value& value, LocateOptions opt) {
@@ -731,16 +736,15 @@ std::vector<Value> Dataset::Lookup(const std::string& keyFields, const std::vect
   std::vector<Field*> fs = fieldList(keyFields);
   std::vector<Field*> rs = fieldList(resultFields);
   if (fs.size() != values.size()) return {};
-  for (const Row* r : view_) {
-    if (!rowMatches(*r, fs, values, {})) continue;
-    std::vector<Value> out;
-    for (Field* f : rs) {
-      if (f->IsCalculated()) ensureCalc(*r);
-      out.push_back(r->v[static_cast<size_t>(f->column_)]);
-    }
-    return out;
+  const int i = findIndex(fs, values, {});
+  if (i < 0) return {};
+  const Row* r = rowAt(i);
+  std::vector<Value> out;
+  for (Field* f : rs) {
+    if (f->IsCalculated()) ensureCalc(*r);
+    out.push_back(r->v[static_cast<size_t>(f->column_)]);
   }
-  return {};
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------

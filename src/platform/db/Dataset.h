@@ -58,6 +58,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,7 @@
 namespace db {
 
 class Connection;
+struct QueryResult;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -110,6 +112,12 @@ class Dataset {
   void setParams(std::vector<Value> p) { params_ = std::move(p); }
   // Refuse every change (Edit/Insert/Delete throw DatasetError).
   bool ReadOnly = false;
+  // Read only the primary keys of the rows on Open, and each row's values when it is
+  // first read (the current record, a grid's window, a Locate on other columns). Taken
+  // when the command is "SELECT * FROM <table> ..." over a table with a primary key;
+  // any other command loads every row as usual. For long lists a screen moves through
+  // one record at a time (documents): opening costs the keys, not every column.
+  bool FetchOnDemand = false;
   // Base table written by Post; empty = detect from the command text on Open.
   void setBaseTable(std::string table);
   // The table Post writes ("" when read-only); known once the dataset is open.
@@ -254,7 +262,8 @@ class Dataset {
  private:
   friend class Field;
   struct Row {
-    std::vector<Value> v;  // one slot per field (data and calculated)
+    std::vector<Value> v;  // one slot per field (data and calculated); empty until fetched
+    std::vector<Value> keys;  // fetched on demand: the primary key values, in lazyKeySlots_ order
     Bookmark id = 0;
     bool calcDone = false;
   };
@@ -284,12 +293,20 @@ class Dataset {
   void rebuildView();
   void applyFilterChange();
   void loadResult();
+  void defineFields(const QueryResult& r);
+  void finishLoad();
+  bool loadKeys();  // FetchOnDemand: the keys only; false when the command does not allow it
+  Row* fetched(Row* r) const;  // the row with its values, fetched when not yet read
+  const Value& slotValue(const Row& r, int slot) const;
+  int findIndex(const std::vector<Field*>& fs, const std::vector<Value>& values, LocateOptions opt) const;
+  bool findByQuery(const std::vector<Field*>& fs, const std::vector<Value>& values, int& found) const;
   void startInsert(bool append);
   void dropPendingInsert();
   Field* addFieldInternal(const std::string& name, FieldType type, FieldKind kind, int size);
   void reindexFields();
+  // typed: each searched value converted to its field's type once (empty when it cannot be).
   bool rowMatches(const Row& r, const std::vector<Field*>& fs, const std::vector<Value>& vals,
-                  LocateOptions opt) const;
+                  const std::vector<std::optional<Value>>& typed, LocateOptions opt) const;
   std::vector<Field*> fieldList(const std::string& names) const;
 
   // writing (DatasetWrite.cpp)
@@ -329,6 +346,11 @@ class Dataset {
   std::vector<Value> params_;
   std::string baseTableSet_;
   bool inMemory_ = false;
+  // Fetch on demand: the table, the statement that reads one row by key, and the slots of
+  // the key columns (empty when every row was read whole).
+  std::string lazyTable_, lazyFetchSql_;
+  std::vector<std::string> lazyKeyNames_;
+  std::vector<int> lazyKeySlots_;
 
   // what the base table allows, worked out on first need after each open
   mutable bool tableResolved_ = false;

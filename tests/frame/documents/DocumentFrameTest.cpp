@@ -570,6 +570,162 @@ TEST_P(NavigationList, PrintHandsTheDocumentsKeysToItsRoutine) {
 
 DOCUMENT_SQLITE(NavigationList);
 
+// ---------------------------------------------------------------------------------------
+// The sums under the lines
+
+using LineSumsOfAnEvent = DocumentTest;
+
+TEST_P(LineSumsOfAnEvent, FollowEveryWriteOfTheEvent) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "3")) << one->lastMessage();
+  ASSERT_TRUE(one->event([&] {
+    db::Connection& c = one->s.conn();
+    ASSERT_TRUE(c.beginUnit());
+    EXPECT_EQ(f->LineSums().Total, C("6"));
+    EXPECT_EQ(f->LineSums().Total, C("6"));
+    ASSERT_TRUE(c.exec("UPDATE Trans_b SET Qty = 5 WHERE Item_id = 'A'").ok);
+    EXPECT_EQ(f->LineSums().Total, C("15")) << "a write of the same unit is seen";
+    ASSERT_TRUE(c.query("UPDATE Trans_b SET Price = 4 WHERE Item_id = 'A' RETURNING Row_id").ok);
+    EXPECT_EQ(f->LineSums().Total, C("20")) << "a writing query too";
+    c.rollback();
+    ASSERT_TRUE(c.beginUnit());
+    EXPECT_EQ(f->LineSums().Total, C("6")) << "and the rollback";
+  }));
+  // Another session's line, between two events.
+  seed->exec("UPDATE Trans_b SET Qty = 7 WHERE Item_id = 'A'");
+  ASSERT_TRUE(one->event([&] {
+    ASSERT_TRUE(one->s.conn().beginUnit());
+    EXPECT_EQ(f->LineSums().Total, C("21"));
+  }));
+}
+
+DOCUMENT_ENGINES(LineSumsOfAnEvent);
+
+// ---------------------------------------------------------------------------------------
+// A long list: the screen reads a header when it shows it
+
+class LongList : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // Documents 2, 4 .. 600 of store 1, every hundredth cancelled, stored from the last to
+    // the first; another store's 601 and a postponed sale 603 share the number range but
+    // not the list. Party 2 and the dates of 2025 belong to a few documents.
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Deleted, Extra_cost) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+               "SELECT 1, 7, 602 - 2 * i, 20240101 + i % 28, 1, CASE WHEN i % 50 = 1 THEN 1 ELSE 0 END, i "
+               "FROM n");
+    seed->exec("UPDATE Trans_a SET Cust_id = 2 WHERE Trans_ID IN (450, 350)");
+    seed->exec("UPDATE Trans_a SET Trans_date = 20250101 WHERE Trans_ID IN (502, 498)");
+    seed->exec("UPDATE Trans_a SET Trans_date = 20250202 WHERE Trans_ID = 100");
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) VALUES "
+               "(2, 7, 601, 20250303, 1), (1, 11, 603, 20250303, 1)");
+    f = one->open(false);
+    ASSERT_NE(f, nullptr);
+  }
+
+  // What the screen shows of its header, against what is stored for that number.
+  void expectShown(int number) {
+    ASSERT_EQ(f->CurrentKey().Trans_id, number);
+    const auto r = one->s.conn().query("SELECT Trans_date, Cust_id, Extra_cost FROM Trans_a "
+                                       "WHERE Store_id = 1 AND Trans_type = 7 AND Trans_ID = ?", {number});
+    ASSERT_TRUE(r.ok && !r.rows.empty()) << r.error;
+    const db::Dataset& h = f->Header();
+    EXPECT_EQ(h.FieldByName("Trans_date").AsInteger(), r.rows[0][0].AsInteger());
+    EXPECT_EQ(h.FieldByName("Cust_id").AsInteger(), r.rows[0][1].AsInteger());
+    EXPECT_EQ(h.FieldByName("Extra_cost").AsCurrency(), r.rows[0][2].AsCurrency());
+  }
+
+  void gotoParty(const std::string& code) {
+    one->t->clearMessages();
+    ASSERT_TRUE(one->event([&] { f->AskGotoParty(false); }));
+    ui::Form* ask = nullptr;
+    for (ui::Form* x : one->t->session().forms())
+      if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
+    ASSERT_NE(ask, nullptr);
+    ASSERT_TRUE(one->t->setText(*ask, "F1", code).ok());
+    ASSERT_TRUE(one->t->click(*ask, "btnOk").ok());
+  }
+
+  TTestDocument* f = nullptr;
+};
+
+TEST_P(LongList, MovesAndGoesToAnyDocumentShowingItsStoredHeader) {
+  struct Step {
+    const char* what;
+    std::function<void()> go;
+    int expect;  // the document shown after the step
+    bool found = true;
+  };
+  auto click = [&](const char* button) { return [this, button] { ASSERT_TRUE(one->t->click(*f, button).ok()); }; };
+  auto number = [&](int n) { return [this, n] { one->event([&] { f->GotoNumber(n); }); }; };
+  auto date = [&](const char* typed) { return [this, typed] { one->event([&] { f->GotoTypedDate(typed); }); }; };
+  const std::vector<Step> steps = {
+      {"the list opens on its first document", [] {}, 2},
+      {"last: 600 is cancelled", click("btnLast_db1"), 598},
+      {"prior", click("btnPrior_db1"), 596},
+      {"first", click("btnFirst_db1"), 2},
+      {"next", click("btnNext_db1"), 4},
+      {"number in the middle", number(398), 398},
+      {"next skips the cancelled 400", click("btnNext_db1"), 402},
+      {"a cancelled number is not listed", number(100), 402, false},
+      {"another store's number", number(601), 402, false},
+      {"a postponed sale is not listed", number(603), 402, false},
+      {"date of two documents: the first by number", date("20250101"), 498},
+      {"date of a cancelled document only", date("20250202"), 498, false},
+      {"date of other lists only", date("20250303"), 498, false},
+      {"party of two documents: the first by number", [&] { gotoParty("C_2%"); }, 350},
+      {"prior after a go-to", click("btnPrior_db1"), 348},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    one->t->clearMessages();
+    s.go();
+    expectShown(s.expect);
+    if (s.found) EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+    else EXPECT_EQ(one->lastMessage(), "The specified record number not found.");
+    for (const auto& d : one->t->openDialogs()) one->t->answer(d.id, ui::mrOk);
+  }
+}
+
+TEST_P(LongList, TheLastDocumentRemovedThenANewOneJoinsTheEnd) {
+  // 598, the last listed and without lines, is removed: the document before it is shown.
+  ASSERT_TRUE(one->t->click(*f, "btnLast_db1").ok());
+  ASSERT_TRUE(one->t->click(*f, "btnDel_db1").ok());
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  EXPECT_EQ(headerCount(*one, "Trans_ID = 598"), 0);
+  expectShown(596);
+  ASSERT_TRUE(one->t->click(*f, "btnLast_db1").ok());
+  expectShown(596);
+  ASSERT_TRUE(one->t->click(*f, "btnAdd_db1").ok());
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "3")) << one->lastMessage();
+  EXPECT_EQ(f->CurrentKey().Trans_id, 604) << "the number after the range's largest, 603";
+  ASSERT_TRUE(one->t->click(*f, "btnPrior_db1").ok());
+  expectShown(596);
+  ASSERT_TRUE(one->t->click(*f, "btnLast_db1").ok());
+  EXPECT_EQ(f->CurrentKey().Trans_id, 604);
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("6"));
+  ASSERT_TRUE(one->t->click(*f, "btnNext_db1").ok());
+  EXPECT_EQ(f->CurrentKey().Trans_id, 604) << "past the last the screen stays on it";
+}
+
+TEST_P(LongList, ShowDeletedDocumentListsTheCancelledOnes) {
+  one->settings->Show_Del_Document = true;
+  ASSERT_TRUE(one->event([&] { f->ReopenList(); }));
+  ASSERT_TRUE(one->t->click(*f, "btnLast_db1").ok());
+  expectShown(600);
+  EXPECT_TRUE(f->IsDeleted());
+  ASSERT_TRUE(one->event([&] { f->GotoTypedDate("20250202"); }));
+  expectShown(100);
+  ASSERT_TRUE(one->t->click(*f, "btnNext_db1").ok());
+  expectShown(102);
+  EXPECT_FALSE(f->IsDeleted());
+}
+
+DOCUMENT_ENGINES(LongList);
+
 TEST(PrintRegistry, AnUnregisteredNameAnswersLikeAnUnregisteredProcedure) {
   ui::testing::TestSession t;
   t.run([] { CallPrint("PrintNobody", {db::Value(1)}); });

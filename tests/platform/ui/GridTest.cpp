@@ -102,7 +102,12 @@ TEST_F(GridTest, EditingInPlaceDrivesEditAndPost) {
   EXPECT_EQ(f->lines.FieldByName("Qty").AsInteger(), 12) << "the column's digit filter applies";
   ASSERT_TRUE(t.event(*f, "grid", "gridpost").ok());
   EXPECT_EQ(f->lines.State(), db::DatasetState::Browse);
-  EXPECT_EQ(lastRows(t)["rows"][1]["c"][1], "12");
+  // Only the saved row goes again; the browser keeps the others.
+  const json rows = lastRows(t);
+  EXPECT_EQ(rows["from"], 1);
+  ASSERT_EQ(rows["rows"].size(), 1u);
+  EXPECT_EQ(rows["rows"][0]["c"][1], "12");
+  EXPECT_EQ(rows["reset"], false);
 }
 
 TEST_F(GridTest, CancelRestoresTheRow) {

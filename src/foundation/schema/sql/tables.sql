@@ -698,7 +698,7 @@ CREATE INDEX Trans_a_Key_11 ON Trans_a (book_id);
 CREATE INDEX Trans_a_Key_3 ON Trans_a (Comm_id);
 CREATE INDEX Trans_a_Key_4 ON Trans_a (Driver_id);
 CREATE INDEX Trans_a_Key_5 ON Trans_a (Trans_date);
-CREATE INDEX Trans_a_Key_9 ON Trans_a (Trans_type);
+CREATE INDEX Trans_a_Key_9 ON Trans_a (Trans_type, Trans_ID, Store_id, Deleted);
 CREATE INDEX Index_11 ON Trans_a (Vendor_Inv_ID);
 
 CREATE TABLE Trans_b (
@@ -799,7 +799,7 @@ CREATE INDEX Trans_pos_a_Key_3 ON Trans_pos_a (Comm_id);
 CREATE INDEX Trans_pos_a_Key_4 ON Trans_pos_a (Driver_id);
 CREATE INDEX Trans_pos_a_Key_5 ON Trans_pos_a (Trans_date);
 CREATE INDEX Trans_pos_a_Key_7 ON Trans_pos_a (User_id);
-CREATE INDEX Trans_pos_a_Key_9 ON Trans_pos_a (Trans_type);
+CREATE INDEX Trans_pos_a_Key_9 ON Trans_pos_a (Trans_type, Trans_id, Store_id, Deleted, Cashier_id);
 
 CREATE TABLE Trans_pos_b (
   Store_id INTEGER NOT NULL,

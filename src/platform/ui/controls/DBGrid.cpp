@@ -176,6 +176,7 @@ void DBGrid::sendRows(int from, int count, bool reset) {
   from = std::clamp(from, 0, std::max(0, total));
   count = std::clamp(count, 0, kMaxFetch);
   const int end = std::min(total, from + count);
+  sentTotal_ = total;
   const std::string formId = form()->id(), comp = name();
   bool anyCheck = false;
   for (const auto& c : Columns) anyCheck = anyCheck || kindOf(c) == ColumnKind::Check;
@@ -222,28 +223,47 @@ int DBGrid::rowCount() const {
 }
 
 void DBGrid::afterSync(bool opened) {
-  if (!opened && !dirty_) return;
+  if (!opened && !dirty_ && !moved_ && changedRows_.empty()) return;
   const int cur = ds_ && ds_->Active() ? ds_->RecNo() - 1 : 0;
   // Keep the window the browser last asked for while it holds the current row.
+  bool whole = opened || dirty_ || rowCount() != sentTotal_;
   if (cur < winFrom_ || cur >= winFrom_ + winCount_) {
     winFrom_ = std::max(0, cur - kWindow / 2);
     winCount_ = kWindow;
+    whole = true;
   }
-  sendRows(winFrom_, winCount_, opened || reset_);
-  dirty_ = reset_ = false;
+  // Only the records whose values changed go again when nothing else moved: a line saved
+  // in a long document sends its own row, not the window around it.
+  if (whole) {
+    sendRows(winFrom_, winCount_, opened || reset_);
+  } else {
+    for (int row : changedRows_)
+      if (row >= winFrom_ && row < winFrom_ + winCount_) sendRows(row, 1, false);
+  }
+  dirty_ = reset_ = moved_ = false;
+  changedRows_.clear();
 }
 
 void DBGrid::dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field*) {
-  if (ev == db::DataEvent::Destroyed) {
-    if (&ds == ds_) ds_ = nullptr;
-    dirty_ = reset_ = true;
-    return;
+  switch (ev) {
+    case db::DataEvent::Destroyed:
+      if (&ds == ds_) ds_ = nullptr;
+      dirty_ = reset_ = true;
+      return;
+    case db::DataEvent::Scrolled:
+      moved_ = true;
+      return;
+    case db::DataEvent::RecordChanged:
+    case db::DataEvent::FieldChanged:
+    case db::DataEvent::StateChanged:
+      if (ds.Active() && ds.RecNo() > 0) changedRows_.insert(ds.RecNo() - 1);
+      else dirty_ = true;
+      return;
+    case db::DataEvent::DatasetChanged:
+      break;
   }
-  dirty_ = true;
-  if (ev == db::DataEvent::DatasetChanged) {
-    reset_ = true;
-    ++version_;
-  }
+  dirty_ = reset_ = true;
+  ++version_;
 }
 
 void DBGrid::moveTo(std::int64_t row) {

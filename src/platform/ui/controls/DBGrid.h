@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,9 @@ class DBGrid : public Component, private db::DatasetObserver {
   db::Dataset* ds_ = nullptr;
   int version_ = 1;
   bool dirty_ = true, reset_ = true;
+  bool moved_ = false;          // the current record moved since the last sync
+  std::set<int> changedRows_;   // rows whose values changed since the last sync
+  int sentTotal_ = -1;          // the row count the browser was last told
   int winFrom_ = 0, winCount_ = kWindow;
 };
 

@@ -8,6 +8,7 @@
 #include "foundation/routines/Messages.h"
 #include "platform/db/Connection.h"
 #include "sales/SaleFromSource.h"
+#include "sales/SaleLines.h"
 #include "sales/SalesDocParts.h"
 
 namespace sales {
@@ -26,15 +27,15 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
   TTStock* stock = SessionStock();
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
   const auto lines = sales::QueryOrRaise("SELECT Row_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, "
-                                  "Disc_a, Disc_b FROM Trans_b WHERE Store_id = ? AND Trans_type = 9 AND Trans_id = ? "
+                                  "Disc_a, Disc_b, TaxAmount, TaxPercent FROM Trans_b WHERE Store_id = ? AND Trans_type = 9 AND Trans_id = ? "
                                   "AND Deleted = 0 ORDER BY Row_id",
                                   {Store_id, Trans_id});
   std::vector<TTStock::TRowKey> keys;
   for (const auto& l : lines.rows) keys.push_back({Store_id, l[1].AsString(), sales::Int(l[2]), sales::Int(l[3])});
   if (!stock->LockStockRows(keys)) RaiseError(stock->ErrorMessage());
 
-  const auto b = sales::QueryOrRaise("SELECT Deleted, Posted, Cust_id, Comm_id, Items_cost, Disc_a, Disc_b, Extra_cost, "
-                              "Net_cost FROM Trans_a WHERE Store_id = ? AND Trans_type = 9 AND Trans_ID = ?",
+  const auto b = sales::QueryOrRaise("SELECT Deleted, Posted, Cust_id, Comm_id, Disc_a, Disc_b, Extra_cost, TaxPercent "
+                              "FROM Trans_a WHERE Store_id = ? AND Trans_type = 9 AND Trans_ID = ?",
                               {Store_id, Trans_id});
   if (b.empty()) RaiseError(texts.Deleted);
   const auto& row = b.rows[0];
@@ -50,11 +51,10 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
   h.Serial_id = Trans_id;
   h.Cust_id = sales::Int(row[2]);
   h.Comm_id = sales::Int(row[3]);
-  h.Items_cost = sales::Money(row[4]);
-  h.Disc_a = sales::Money(row[5]);
-  h.Disc_b = sales::Money(row[6]);
-  h.Extra_cost = sales::Money(row[7]);
-  h.Net_cost = sales::Money(row[8]);
+  h.Disc_a = sales::Money(row[4]);
+  h.Disc_b = sales::Money(row[5]);
+  h.Extra_cost = sales::Money(row[6]);
+  h.TaxPercent = row[7].isNull() ? 0 : row[7].AsFloat();
   // Taken by one statement that requires it still open: of two conversions of one
   // booking, the second finds it posted and writes nothing.
   auto taken = c.exec("UPDATE Trans_a SET Posted = -1, Serial_id = ? WHERE Store_id = ? AND Trans_type = 9 AND "
@@ -62,7 +62,6 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
                       {h.Trans_id, Store_id, Trans_id});
   if (!taken) RaiseError(taken.error);
   if (taken.affected != 1) RaiseError(texts.Posted);
-  InsertSaleHeader(h);
 
   const std::string store = std::to_string(Store_id);
   for (const auto& l : lines.rows) {
@@ -78,6 +77,8 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
     s.Price = sales::Money(l[8]);
     s.Disc_a = sales::Money(l[9]);
     s.Disc_b = sales::Money(l[10]);
+    s.TaxAmount = l[11].isNull() ? 0 : l[11].AsFloat();
+    s.TaxPercent = l[12].isNull() ? 0 : l[12].AsFloat();
     // The reservation given back, then the same quantity taken out of the same batch.
     if (!stock->DoReserveStock(store, s.Item_id, s.Batch_id, s.Exp_date, s.Unit_id, s.Unit_qty, -s.Qty_out))
       RaiseError(stock->ErrorMessage());
@@ -85,6 +86,13 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
       RaiseError(stock->ErrorMessage());
     InsertSaleLine(h, s);
   }
+  // The invoice holds its lines' tax in Items_cost as it does when its own lines change,
+  // so that a later change of a line keeps the net the booking had.
+  const TSaleLineTotals totals = SaleLineTotals(Store_id, 7, h.Trans_id);
+  h.Items_cost = totals.Items_cost;
+  h.TaxAmount = totals.TaxAmount;
+  h.Net_cost = h.Items_cost + h.Extra_cost - h.Disc_a;
+  InsertSaleHeader(h);
   DebitCustomer(h.Cust_id, LedgerDate, h.Net_cost);
   return h.Trans_id;
 }

@@ -37,8 +37,10 @@ struct TBookingToInvoiceTexts {
 
 // Carries a booking into a sales invoice dated today in one unit of work: every line gives
 // back its reservation and the same quantity leaves the same batch, an invoice line is
-// written with the booking line's Row_id, the customer is debited with the booking's net
-// in the month of LedgerDate, and the booking is marked posted with the invoice's number.
+// written with the booking line's Row_id and its tax, the invoice's Items_cost holds the
+// lines with their tax as the invoice's own totals do, the customer is debited with the
+// net (the booking's: lines, tax and extra cost less the discount) in the month of
+// LedgerDate, and the booking is marked posted with the invoice's number.
 // The item ledger is not moved again. A refusal raises and leaves every table as it was.
 // Answers the invoice's number.
 int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int LedgerDate,

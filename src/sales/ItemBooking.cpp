@@ -33,6 +33,7 @@
 #include "platform/ui/controls/Panel.h"
 #include "sales/BookingPosting.h"
 #include "sales/OneDiscountLines.h"
+#include "sales/SaleLines.h"
 #include "sales/SalesDocParts.h"
 #include "stock/BatchPicker.h"
 
@@ -209,7 +210,14 @@ void TBookEdit::CheckHeader(db::Dataset& h) {
   sales::CheckHeaderDiscount(h, Fx.GetItem(10), this, guard);
   const Currency discA = sales::Money(h.FieldByName("Disc_a"));
   if (sales::Money(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
-  h.FieldByName("Net_cost").setAsCurrency(sales::Money(h.FieldByName("Items_cost")) + sales::Money(h.FieldByName("Extra_cost")) - discA);
+  // Items_cost is the lines without their tax (a web order's lines carry it); the net
+  // holds it, as the invoice the booking becomes does.
+  const Currency tax =
+      Currency::fromDouble(
+          sales::SaleLineTotals(sales::Int(h.FieldByName("Store_id")), 9, sales::Int(h.FieldByName("Trans_ID"))).TaxAmount)
+          .rounded(4);
+  h.FieldByName("Net_cost").setAsCurrency(sales::Money(h.FieldByName("Items_cost")) + tax +
+                                          sales::Money(h.FieldByName("Extra_cost")) - discA);
 }
 
 void TBookEdit::CheckLine(db::Dataset& l) {

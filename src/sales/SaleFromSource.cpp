@@ -69,10 +69,10 @@ int DrawSaleNumber() {
 void InsertSaleHeader(const TSaleHeader& h) {
   execOrRaise(ConversionUnit(),
               "INSERT INTO Trans_a (Trans_type, Store_id, Trans_ID, book_id, Trans_date, Cust_id, Net_cost, Items_cost, "
-              "User_id, Comm_id, Extra_cost, Disc_a, Disc_b, Serial_id, Pay_Method_no, Amount, Deleted, Posted, "
-              "Postponed) VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0)",
+              "User_id, Comm_id, Extra_cost, Disc_a, Disc_b, Serial_id, TaxAmount, TaxPercent, Pay_Method_no, Amount, "
+              "Deleted, Posted, Postponed) VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0)",
               {h.Store_id, h.Trans_id, h.Book_Id, h.Trans_date, h.Cust_id, h.Net_cost, h.Items_cost, SessionUserId(),
-               h.Comm_id, h.Extra_cost, h.Disc_a, h.Disc_b, h.Serial_id});
+               h.Comm_id, h.Extra_cost, h.Disc_a, h.Disc_b, h.Serial_id, h.TaxAmount, h.TaxPercent});
 }
 
 void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l) {
@@ -81,9 +81,9 @@ void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l) {
   execOrRaise(ConversionUnit(),
               "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
               "Qty_out, Price, Disc_a, Disc_b, Batch_id, Exp_date, Profit, Cost, Bonus_Qty, Qty_in, Disc_a_2, Disc_b_2, "
-              "TaxAmount, TaxPercent, Deleted) VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0)",
+              "TaxAmount, TaxPercent, Deleted) VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, ?, ?, 0)",
               {h.Store_id, h.Trans_id, h.Trans_date, l.Row_id, l.Item_id, l.Unit_id, l.Unit_qty, l.Qty, l.Qty_out,
-               l.Price, l.Disc_a, l.Disc_b, l.Batch_id, l.Exp_date, profit});
+               l.Price, l.Disc_a, l.Disc_b, l.Batch_id, l.Exp_date, profit, l.TaxAmount, l.TaxPercent});
 }
 
 void DebitCustomer(int Cust_id, int Trans_date, Currency Net_cost) {

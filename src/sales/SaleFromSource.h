@@ -33,6 +33,7 @@ struct TSaleHeader {
   int Comm_id = 0;
   int Serial_id = 0;  // the source document's number
   Currency Items_cost, Disc_a, Disc_b, Extra_cost, Net_cost;
+  double TaxAmount = 0, TaxPercent = 0;  // the lines' tax, the percent of the source
 };
 void InsertSaleHeader(const TSaleHeader& h);
 
@@ -43,6 +44,7 @@ struct TSaleLine {
   Currency Unit_qty, Qty, Qty_out, Price, Disc_a, Disc_b;
   int Batch_id = 0;
   int Exp_date = 0;
+  double TaxAmount = 0, TaxPercent = 0;  // the tax of one line unit and its percent
 };
 // Inserts the line under the invoice, its Profit measured against the batch's purchase cost.
 void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l);

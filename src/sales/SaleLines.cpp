@@ -3,6 +3,7 @@
 #include "engines/stock/FieldCalls.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Converters.h"
+#include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -20,6 +21,17 @@ db::QueryResult lookup(const std::string& sql, const db::Params& p) {
 }
 
 }  // namespace
+
+TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  const std::string sql =
+      "SELECT COALESCE(SUM(Qty * (TaxAmount + Price - Disc_a - Disc_a_2)), 0), COALESCE(SUM(Qty * TaxAmount), 0) "
+      "FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?";
+  const auto r = conn->Db()->query(sql, {Store_id, Trans_type, Trans_id});
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+  return {Currency::fromDouble(r.rows[0][0].AsFloat()).rounded(4), r.rows[0][1].AsFloat()};
+}
 
 Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date) {
   const auto b = lookup("SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "

@@ -19,6 +19,14 @@ Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id,
 // Qty x (net unit price - purchase cost of that unit), four decimals.
 Currency LineProfit(Currency Qty, Currency NetPrice, Currency PurchaseCost);
 
+// What the stored lines of a sale (an invoice, a booking) give its header: Items_cost, the sum of the lines' gross with
+// their tax, and TaxAmount, the sum of their tax. A failed statement raises.
+struct TSaleLineTotals {
+  Currency Items_cost;
+  double TaxAmount = 0;
+};
+TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id);
+
 // Takes the line's Qty_out (base units) out of its batch and books it as issued in the
 // month of its Trans_date; with TakeBack the stored values are put back instead. A stock
 // refusal shows the engine's text and ends the event.

@@ -18,6 +18,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
+#include "sales/SaleLines.h"
 #include "sales/SalesInvoice.h"
 
 namespace {
@@ -366,12 +367,9 @@ void TSalesInvoice::rememberCustomer(const db::Dataset& h) {
 
 void TSalesInvoice::RecomputeTotals(db::Dataset& h) {
   const TDocumentKey k = CurrentKey();
-  auto r = queryOrRaise(
-      "SELECT COALESCE(SUM(Qty * (TaxAmount + Price - Disc_a - Disc_a_2)), 0), COALESCE(SUM(Qty * TaxAmount), 0) "
-      "FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
-      {k.Store_id, k.Trans_type, k.Trans_id});
-  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(r.rows[0][0].AsFloat()).rounded(4));
-  h.FieldByName("TaxAmount").setAsFloat(r.rows[0][1].AsFloat());
+  const sales::TSaleLineTotals t = sales::SaleLineTotals(k.Store_id, k.Trans_type, k.Trans_id);
+  h.FieldByName("Items_cost").setAsCurrency(t.Items_cost);
+  h.FieldByName("TaxAmount").setAsFloat(t.TaxAmount);
   deriveNet(h);
   if (h.FieldByName("Net_cost").AsCurrency() < Currency{}) {
     headerGuard_ = true;

@@ -1,10 +1,11 @@
 // Item bookings headless: the reservation each line holds in its batch and the item ledger,
 // refusals that leave everything as it was, the header's checks and totals, and the
 // conversion into a sales invoice from the booking screen and from the conversion screen
-// (book ids, the customer's month, two conversions of one booking, a web order).
+// (book ids, the customer's month, two conversions of one booking, a web order and its tax).
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/MessageBox.h"
 #include "sales/BookingPost.h"
 #include "sales/ItemBooking.h"
+#include "sales/SalesInvoice.h"
 
 namespace docstest {
 namespace {
@@ -89,7 +91,8 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
     return id;
   }
   // A web order of item A in store 1 by the session's customer (user 7); its number.
-  int webOrder(int unit, const char* factor, const char* qty, const char* price, const char* taxAmount) {
+  int webOrder(int unit, const char* factor, const char* qty, const char* price, const char* taxAmount,
+               const char* taxPercent = "0") {
     TCartList cart;
     TCart row;
     row.Store_id = 1;
@@ -100,6 +103,7 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
     row.Qty = C(qty);
     row.Price = C(price);
     row.TaxAmount = C(taxAmount);
+    row.TaxPercent = C(taxPercent);
     cart.Cart.push_back(row);
     int id = 0;
     EXPECT_TRUE(one->event([&] {
@@ -364,10 +368,60 @@ TEST_P(BookingConversion, AWebOrderOfPacksHoldsItsLinesAsTheBookingScreenAndInvo
   const auto sold = one->s.conn().query(lineSql, {7, invoice});
   ASSERT_EQ(sold.size(), 1u);
   for (std::size_t c = 0; c < 7; ++c) EXPECT_EQ(sold.rows[0][c].AsCurrency(), web.rows[0][c].AsCurrency()) << "column " << c;
-  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), C("200"));
+  // The invoice holds its lines with their tax, as its own totals do.
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), C("230"));
   EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), C("230"));
   EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("230"));
   EXPECT_EQ(*seed->row(1, "A", 0, 0), (stocktest::StockRow{C("100"), C("20"), Currency{}}));
+}
+
+TEST_P(BookingConversion, AWebOrdersTaxStaysWithTheBookingAndTheInvoiceMadeOfIt) {
+  seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES (7, 'W7', 'ويب', 'Web', 1)");
+  one->settings->SalesTax = C("15");
+  // 4 boxes at 10 with 1.50 tax each: 40 of goods, 6 of tax.
+  const int id = webOrder(1, "1", "4", "10", "1.5", "15");
+  ASSERT_GT(id, 0);
+  const char* bookingNet = "SELECT Net_cost FROM Trans_a WHERE Trans_type = 9";
+  ASSERT_EQ(money(bookingNet), C("46"));
+
+  // The booking screen's header save keeps the tax in the net.
+  TBookEdit* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->event([&] { f->GotoNumber(id); })) << one->lastMessage();
+  ASSERT_EQ(f->CurrentKey().Trans_id, id);
+  ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Extra_cost").setAsCurrency(C("5")); })) << one->lastMessage();
+  EXPECT_EQ(money(bookingNet), C("51"));
+  ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Extra_cost").setAsCurrency(Currency{}); }));
+  EXPECT_EQ(money(bookingNet), C("46"));
+  one->event([&] { f->Close(); });
+
+  ASSERT_TRUE(convertFromList(*one, id, "")) << one->lastMessage();
+  const int invoice = count("SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type = 7");
+  const auto line = one->s.conn().query("SELECT TaxAmount, TaxPercent FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ?",
+                                        {invoice});
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_DOUBLE_EQ(line.rows[0][0].AsFloat(), 1.5);
+  EXPECT_DOUBLE_EQ(line.rows[0][1].AsFloat(), 15);
+  const auto totals = [&] {
+    const auto r = one->s.conn().query("SELECT Items_cost, TaxAmount, Net_cost, TaxPercent FROM Trans_a WHERE Trans_type = 7 "
+                                       "AND Trans_ID = ?",
+                                       {invoice});
+    EXPECT_EQ(r.size(), 1u);
+    return std::tuple{r.rows.at(0)[0].AsCurrency(), r.rows.at(0)[1].AsFloat(), r.rows.at(0)[2].AsCurrency(),
+                      r.rows.at(0)[3].AsFloat()};
+  };
+  EXPECT_EQ(totals(), std::tuple(C("46"), 6.0, C("46"), 15.0));
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("46"));
+
+  // A box added on the invoice screen (1.50 tax of its own) leaves the converted line's tax
+  // in the totals.
+  TSalesInvoice* inv = one->open<TSalesInvoice>(true);
+  ASSERT_NE(inv, nullptr);
+  ASSERT_TRUE(one->event([&] { inv->GotoKey({1, 7, invoice}); })) << one->lastMessage();
+  ASSERT_EQ(inv->CurrentKey().Trans_id, invoice);
+  ASSERT_TRUE(one->addLine(*inv, "A", "1", "10")) << one->lastMessage();
+  EXPECT_EQ(totals(), std::tuple(C("57.5"), 7.5, C("57.5"), 15.0));
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("57.5"));
 }
 
 DOCUMENT_ENGINES(BookingConversion);

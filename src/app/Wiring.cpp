@@ -32,6 +32,7 @@
 #include "mainlink/MainStockConnect.h"
 #include "mainlink/exchange/PackageFiles.h"
 #include "mainlink/SetupConnection.h"
+#include "masters/GroupPicker.h"
 #include "masters/ItemEdit.h"
 #include "masters/MasterScreens.h"
 #include "frame/vouchers/VoucherScreen.h"
@@ -264,6 +265,14 @@ void InstallFrameServices() {
   };
   SetItemVendorPicker(anyVendor);
   SetBillSearchVendorPicker(anyVendor);
+  // The stocktaking's filter chooses an item group and any vendor.
+  SetStocktakingPickers(
+      [](std::function<void(int)> answer) {
+        ShowSelectGroup([answer](TUniFormSelectGroup& picker, int result) {
+          if (result == ui::mrOk && picker.SelGroup_id != 0) answer(picker.SelGroup_id);
+        });
+      },
+      anyVendor);
   // Reports choose any vendor, any customer and a zone.
   auto asReportRow = [](TPickedCallback onPick) {
     return [onPick = std::move(onPick)](const masters::TPickedRow& row) {

@@ -17,6 +17,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/library/StringRoutines.h"
+#include "foundation/routines/Converters.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/session/UniServerModule.h"
@@ -39,6 +40,7 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/LookupCombo.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/PopupMenu.h"
 #include "stock/StocktakingFill.h"
@@ -53,6 +55,18 @@ std::string& logFolder() {
   static std::string folder;
   return folder;
 }
+
+TStocktakingPicker& groupPicker() {
+  static TStocktakingPicker picker;
+  return picker;
+}
+
+TStocktakingPicker& vendorPicker() {
+  static TStocktakingPicker picker;
+  return picker;
+}
+
+bool plainSpace(const ui::KeyEvent& k) { return k.key == " " && !k.shift && !k.ctrl && !k.alt; }
 
 TDocumentDecl StockTakingDecl() {
   TDocumentDecl s;
@@ -135,12 +149,20 @@ std::string codeChars(const std::string& text) {
 
 void TStockTaking::SetCollectorLogFolder(std::string folder) { logFolder() = std::move(folder); }
 
+void SetStocktakingPickers(TStocktakingPicker group, TStocktakingPicker vendor) {
+  groupPicker() = std::move(group);
+  vendorPicker() = std::move(vendor);
+}
+
 TStockTaking::TStockTaking() : TStockVoucher(StockTakingDecl()) {
   Fx.SetItems(StockTakingMessages());
-  AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60);
+  ui::Panel& p = HeaderPanel();
+  ui::DBEdit& store = AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60);
+  store.MaxLength = 4;
+  store.Filter = ui::KeyFilter::Digits;
+  add<ui::LookupCombo>("cmbStore_id", &p);
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks "}, 240);
   AddHeaderEdit("edtV_Serial_id", "V_Serial_id", {"سند التسوية", "Adjust. voucher "}, 80).ReadOnly = true;
-  ui::Panel& p = HeaderPanel();
   add<ui::Label>("lblPurchCaption", &p).Caption = ui::BiStr("إجمالي سعر الشراء", "Total Purch. Price");
   lblPurch_ = &add<ui::Label>("lblTotalPurch", &p);
   add<ui::Label>("lblSalesCaption", &p).Caption = ui::BiStr("إجمالي سعر البيع", "Total Sales price");
@@ -178,17 +200,36 @@ TStockTaking::TStockTaking() : TStockVoucher(StockTakingDecl()) {
   auto& filter = add<ui::Panel>("pnlFilter");
   filter.Alignment = ui::Align::Top;
   filter.ChildLayout = ui::Layout::Grid;
-  filter.Columns = 11;
+  filter.Columns = 13;
   filter.Gap = 4;
-  auto box = [&](const char* name, ui::BiStr caption) {
+  auto box = [&](const char* name, ui::BiStr caption) -> ui::Edit& {
     add<ui::Label>(std::string("lbl") + name, &filter).Caption = std::move(caption);
-    add<ui::Edit>(name, &filter);
+    return add<ui::Edit>(name, &filter);
   };
-  box("edtFilterCode", {"كود الصنف", "Item code"});
+  // A number box whose "..." button and Space open a picker.
+  auto picked = [](ui::Edit& e, std::function<void()> pick) {
+    e.Filter = ui::KeyFilter::Digits;
+    e.SideButton = true;
+    e.Keys = {" "};
+    e.OnButtonClick = pick;
+    e.OnKeyDown = [pick](ui::KeyEvent& k) {
+      if (!plainSpace(k)) return;
+      k.handled = true;
+      pick();
+    };
+  };
+  box("edtFilterCode", {"كود الصنف", "Item code"}).Filter = ui::KeyFilter::Code;
   box("edtFilterName", {"اسم الصنف", "Item name"});
   box("edtFilterLocation", {"مكانه على الرف", "Loc. on shelf "});
-  box("edtFilterGroup", {"المجموعة", "Group"});
-  box("edtFilterVendor", {"المورد", "Vendor"});
+  ui::Edit& group = box("edtFilterGroup", {"المجموعة", "Group"});
+  picked(group, [this] { PickGroup(); });
+  group.OnChange = [this] { showGroupName(); };
+  add<ui::Edit>("edtFilterGroupName", &filter).ReadOnly = true;
+  ui::Edit& vendor = box("edtFilterVendor", {"المورد", "Vendor"});
+  picked(vendor, [this] { PickVendor(); });
+  vendor.OnChange = [this] { vendorCodeTyped(); };
+  add<ui::Edit>("edtFilterVendorName", &filter).ReadOnly = true;
+  add<ui::Edit>("edtFilterVendors", &filter).Visible = false;  // the chosen vendors' numbers
   auto& apply = add<ui::Button>("btnFilter", &filter);
   apply.Caption = ui::BiStr("تصفية", "Filter");
   apply.OnClick = [this] { ApplyFilter(); };
@@ -232,6 +273,11 @@ void TStockTaking::ListStatement(std::string& sql, db::Params& params) const {
   const TUniMainModule* m = UniMainModule();
   sql = "SELECT * FROM Stock_a WHERE Store_id = ? ORDER BY Trans_id";
   params.emplace_back(m ? m->CurStore_id : 0);
+}
+
+void TStockTaking::OpenLookups() {
+  TStockVoucher::OpenLookups();
+  BindStoreCombo("cmbStore_id", stores_, "Store_id", CurrentStoreStatement());
 }
 
 std::string TStockTaking::orderText() const { return order_.empty() ? kDefaultOrder : order_; }
@@ -512,22 +558,17 @@ void TStockTaking::Convert() {
 
 void TStockTaking::ApplyFilter() {
   if (Header().IsEditing()) return;
-  auto text = [this](const char* name) {
-    auto* e = dynamic_cast<ui::Edit*>(findComponent(name));
-    return e ? e->Text : std::string();
-  };
+  auto text = [this](const char* name) { return filterBox(name).Text; };
   TStocktakingFilter f;
   auto add = [&f](const std::string& cond) { f.Where += (f.Where.empty() ? "" : " AND ") + cond; };
   std::string vendors;
-  std::stringstream codes(text("edtFilterVendor"));
-  for (std::string code; std::getline(codes, code, ',');) {
-    code.erase(0, code.find_first_not_of(' '));
-    code.erase(code.find_last_not_of(' ') + 1);
-    if (code.empty()) continue;
+  std::stringstream chosen(text("edtFilterVendors"));
+  for (std::string number; std::getline(chosen, number, ',');) {
+    if (!IsIntegerText(number)) continue;
     vendors += vendors.empty() ? "?" : ", ?";
-    f.Params.emplace_back(code);
+    f.Params.emplace_back(static_cast<int>(StrToIntDef0(number)));
   }
-  if (!vendors.empty()) add("Items.Vendor_id IN (SELECT Vendor_id FROM Vendors WHERE Vendor_Code IN (" + vendors + "))");
+  if (!vendors.empty()) add("Items.Vendor_id IN (" + vendors + ")");
   if (const std::string code = codeChars(text("edtFilterCode")); !code.empty()) {
     add("Items.Item_id LIKE ? ESCAPE '!'");
     f.Params.emplace_back(likePrefix(code));
@@ -553,6 +594,63 @@ void TStockTaking::ApplyFilter() {
   }
   Lines().setFiltered(!filter_.Where.empty());
   reopenLines();
+}
+
+ui::Edit& TStockTaking::filterBox(const char* name) const {
+  return *dynamic_cast<ui::Edit*>(const_cast<TStockTaking*>(this)->findComponent(name));
+}
+
+void TStockTaking::pick(const TStocktakingPicker& picker, void (TStockTaking::*picked)(int)) {
+  if (!picker) return;
+  auto later = Later(*this);
+  picker([later, picked](int chosen) {
+    later([picked, chosen](TDocumentScreen& s) { (static_cast<TStockTaking&>(s).*picked)(chosen); });
+  });
+}
+
+void TStockTaking::PickGroup() { pick(groupPicker(), &TStockTaking::GroupPicked); }
+
+void TStockTaking::PickVendor() { pick(vendorPicker(), &TStockTaking::VendorPicked); }
+
+void TStockTaking::GroupPicked(int group) {
+  if (group == 0) return;
+  filterBox("edtFilterGroup").Text = std::to_string(group);
+  showGroupName();
+}
+
+void TStockTaking::showGroupName() {
+  const std::string group = filterBox("edtFilterGroup").Text;
+  std::string name;
+  if (!group.empty()) {
+    const std::string column = SessionIsRTL() ? "Group_name" : "Group_name_e";
+    const db::Value v = Lookup("SELECT " + column + " FROM IGroups WHERE Group_id = ?", {static_cast<int>(StrToIntDef0(group))});
+    if (!v.isNull()) name = v.AsString();
+  }
+  filterBox("edtFilterGroupName").Text = name;
+}
+
+void TStockTaking::VendorPicked(int vendor) {
+  if (vendor <= 0) return;
+  const auto r = SessionConn()->Db()->query("SELECT Vendor_Code, Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?", {vendor});
+  if (!r || r.empty()) return;
+  ui::Edit& chosen = filterBox("edtFilterVendors");
+  if (!chosen.Text.empty() && chosen.Text.back() != '-') chosen.Text += ",";
+  chosen.Text += std::to_string(vendor);
+  vendorCode_ = r.rows[0][0].AsString();
+  filterBox("edtFilterVendor").Text = vendorCode_;
+  filterBox("edtFilterVendorName").Text = r.rows[0][SessionIsRTL() ? 1 : 2].AsString();
+}
+
+void TStockTaking::vendorCodeTyped() {
+  // The code box shows the vendor picked last; emptied, it forgets every chosen vendor.
+  ui::Edit& code = filterBox("edtFilterVendor");
+  if (!code.Text.empty()) {
+    code.Text = vendorCode_;
+    return;
+  }
+  vendorCode_.clear();
+  filterBox("edtFilterVendors").Text.clear();
+  filterBox("edtFilterVendorName").Text.clear();
 }
 
 void TStockTaking::SortBy(int order) {

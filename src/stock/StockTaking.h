@@ -7,6 +7,7 @@
 // here moves stock: "Adapt" converts the whole count into an adjustment voucher, after
 // which the stocktaking is locked. The lines can be filtered, sorted, printed and
 // exported with the screen's filter and order.
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +26,12 @@ struct TStocktakingFilter {
   db::Params Params;
 };
 
+// The filter's group and vendor pickers, installed at start-up by the master-data screens:
+// each opens, and later hands the chosen number to the answer (not at all when nothing was
+// chosen).
+using TStocktakingPicker = std::function<void(std::function<void(int)> answer)>;
+void SetStocktakingPickers(TStocktakingPicker Group, TStocktakingPicker Vendor);
+
 class TStockTaking : public TStockVoucher {
  public:
   TStockTaking();
@@ -39,8 +46,16 @@ class TStockTaking : public TStockVoucher {
   // "Adapt": asks, then converts the stocktaking into an adjustment voucher.
   void Adapt();
   void Convert();
-  // "Filter": the filter boxes (item code, item name, location, group, vendor code).
+  // "Filter": the filter boxes (item code, item name, location, group, the chosen vendors).
   void ApplyFilter();
+  // The filter's "..." pickers (also Space in the group box and the vendor code box). A
+  // picked group fills the group box and its name; each picked vendor joins the vendors
+  // the filter keeps, and the code and name boxes show it. Emptying the code box forgets
+  // the vendors.
+  void PickGroup();
+  void PickVendor();
+  void GroupPicked(int Group_id);
+  void VendorPicked(int Vendor_id);
   // The sort menu's orders: 0 code A..Z, 1 name A..Z, 2 code Z..A, 3 name Z..A.
   void SortBy(int Order);
   void Print();
@@ -65,6 +80,7 @@ class TStockTaking : public TStockVoucher {
 
  protected:
   void ListStatement(std::string& sql, db::Params& params) const override;
+  void OpenLookups() override;
   void HeaderDefaults(db::Dataset& header) override;
   void LineDefaults(db::Dataset& line) override;
   void CheckHeader(db::Dataset& header) override;
@@ -88,12 +104,19 @@ class TStockTaking : public TStockVoucher {
   void showTotals();
   std::string orderText() const;
   std::string filterCondition() const;
+  // Opens a filter picker; its answer goes to Picked on this screen.
+  void pick(const TStocktakingPicker& picker, void (TStockTaking::*Picked)(int));
+  void showGroupName();
+  void vendorCodeTyped();
+  ui::Edit& filterBox(const char* name) const;
   ui::Label* lblPurch_ = nullptr;
   ui::Label* lblSales_ = nullptr;
   ui::Label* lblImport_ = nullptr;
   TStocktakingFilter filter_;
   std::string order_;
   std::set<std::string> filterItems_;
+  std::string vendorCode_;  // the code of the vendor picked last
+  std::unique_ptr<db::Dataset> stores_;
   int importRead_ = 0, importRejected_ = 0;
 };
 

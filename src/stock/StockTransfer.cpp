@@ -71,11 +71,7 @@ TStockTransfer::TStockTransfer() : TTransferScreen(StockTransferDecl(), StockVou
 
 TStockTransfer::~TStockTransfer() = default;
 
-std::string TStockTransfer::SourceStoresStatement() const {
-  const TUniMainModule* m = UniMainModule();
-  return "SELECT Store_id, Store_Name AS NameA, Store_NameE AS NameE FROM Stores WHERE Store_id = " +
-         std::to_string(m ? m->CurStore_id : 0);
-}
+std::string TStockTransfer::SourceStoresStatement() const { return CurrentStoreStatement(); }
 
 void TStockTransfer::HeaderDefaults(db::Dataset&) { C1_->Checked = false; }
 

@@ -17,6 +17,7 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/ComboFillers.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/security/Permissions.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/LookupCombo.h"
 #include "platform/ui/controls/Panel.h"
 #include "stock/BatchPicker.h"
 
@@ -82,6 +84,20 @@ void TStockVoucher::OpenLookups() {
     Grid().removeColumn("Batch_id");
     Grid().removeColumn("Exp_date");
   }
+}
+
+void TStockVoucher::BindStoreCombo(const char* name, std::unique_ptr<db::Dataset>& list, const char* field,
+                                   const std::string& statement) {
+  auto* c = dynamic_cast<ui::LookupCombo*>(findComponent(name));
+  if (!c) return;
+  SetupLookupCombo(this, *c, list, "NameE", "NameA", "Store_id", field, statement);
+  c->Link.bind(&Header(), field);
+}
+
+std::string TStockVoucher::CurrentStoreStatement() {
+  const TUniMainModule* m = UniMainModule();
+  return "SELECT Store_id, Store_Name AS NameA, Store_NameE AS NameE FROM Stores WHERE Store_id = " +
+         std::to_string(m ? m->CurStore_id : 0);
 }
 
 void TStockVoucher::LineDefaults(db::Dataset& l) {

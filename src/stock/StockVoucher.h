@@ -57,6 +57,12 @@ class TStockVoucher : public TDocumentScreen {
 
   // Without expiry dates in use the grid has no batch or expiry column.
   void OpenLookups() override;
+  // Opens the list of a header's store drop-down (Store_id, NameA, NameE from Statement)
+  // and binds the drop-down Name to the header's Field.
+  void BindStoreCombo(const char* Name, std::unique_ptr<db::Dataset>& List, const char* Field,
+                      const std::string& Statement);
+  // The session's current store alone, as a store drop-down lists it.
+  static std::string CurrentStoreStatement();
   // A new line: one unit of factor 1, no batch, expiry, quantities or prices.
   void LineDefaults(db::Dataset& line) override;
   // The stored lines' Qty x Cost and Qty x Price of the current voucher, as shown ("0"

@@ -8,7 +8,6 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
-#include "frame/data/ComboFillers.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -53,15 +52,9 @@ int TTransferScreen::StoreOf(const db::Field& f) { return f.IsNull() ? 0 : stati
 
 void TTransferScreen::OpenLookups() {
   TStockVoucher::OpenLookups();
-  auto combo = [this](const char* name, std::unique_ptr<db::Dataset>& list, const char* field, const std::string& sql) {
-    auto* c = dynamic_cast<ui::LookupCombo*>(findComponent(name));
-    if (!c) return;
-    SetupLookupCombo(this, *c, list, "NameE", "NameA", "Store_id", field, sql);
-    c->Link.bind(&Header(), field);
-  };
-  combo("cmbStore_id", sourceStores_, "Store_id", SourceStoresStatement());
-  combo("cmbTStore_id", destStores_, "TStore_id",
-        "SELECT Store_id, Store_Name AS NameA, Store_NameE AS NameE FROM Stores ORDER BY Store_id");
+  BindStoreCombo("cmbStore_id", sourceStores_, "Store_id", SourceStoresStatement());
+  BindStoreCombo("cmbTStore_id", destStores_, "TStore_id",
+                 "SELECT Store_id, Store_Name AS NameA, Store_NameE AS NameE FROM Stores ORDER BY Store_id");
 }
 
 void TTransferScreen::AddVoucher() {

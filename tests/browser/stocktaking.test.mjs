@@ -1,7 +1,7 @@
 // The stocktaking in headless Chromium on the real program: a storekeeper fills the count
 // from the store's moved items, corrects one count, reads a data collector's file with one
 // unknown code, converts the count into an adjustment voucher, sees the batches hold the
-// counts and downloads the spreadsheet.
+// counts, downloads the spreadsheet and narrows the lines by a picked group and vendor.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -46,8 +46,11 @@ test('a count filled, corrected, read from a collector file, converted and expor
   sql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
     "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece');" +
-    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0), " +
-    "('B2', 'شاش', 'Bandage', 1, 0);" +
+    "INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (1, 'مسكنات', 'Pain relief');" +
+    "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES " +
+    "(1, '10', 'شركة الدواء', 'Drug company', 1), (2, '20', 'شركة الشاش', 'Gauze company', 1);" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Group_id, Vendor_id) VALUES " +
+    "('A1', 'أسبرين', 'Aspirin', 1, 0, 1, 1), ('B2', 'شاش', 'Bandage', 1, 0, 0, 2);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('B2', 1, 1, 1, 2);" +
     "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 10, 0), " +
     "(1, 'B2', 0, 0, 5, 0);");
@@ -62,6 +65,7 @@ test('a count filled, corrected, read from a collector file, converted and expor
   await comp('MainForm', 'btnItemsPanel').click();
   await comp('MainForm', 'btnStockTaking').click();
   await form('StockTaking').waitFor();
+  await until(async () => (await input('StockTaking', 'cmbStore_id').inputValue()) === 'Main store');
   await comp('StockTaking', 'btnSave_db1').click();
   await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '1');
 
@@ -102,5 +106,27 @@ test('a count filled, corrected, read from a collector file, converted and expor
   await comp('StockTaking', 'btnExportExcel').click();
   const file = await download;
   assert.match(file.suggestedFilename(), /\.xlsx$/);
+
+  // The filter: a group from the groups tree, then a vendor from the vendors list.
+  const rows = () => comp('StockTaking', 'G').locator('.k-tr[data-row]').count();
+  await comp('StockTaking', 'edtFilterGroup').locator('.k-side').click();
+  await form('FormSelectGroup').waitFor();
+  await comp('FormSelectGroup', 'Tree').locator('.k-node', { hasText: 'Pain relief' }).click();
+  await comp('FormSelectGroup', 'btnOk').click();
+  await form('FormSelectGroup').waitFor({ state: 'detached' });
+  await until(async () => (await input('StockTaking', 'edtFilterGroupName').inputValue()) === 'Pain relief');
+  await comp('StockTaking', 'btnFilter').click();
+  await until(async () => (await rows()) === 1);
+  assert.equal(await cell(0, 'Item_id').textContent(), 'A1');
+  await input('StockTaking', 'edtFilterGroup').fill('');
+  await input('StockTaking', 'edtFilterVendor').click();
+  await page.keyboard.press(' ');
+  await form('UniFormSelectVendor').waitFor();
+  await comp('UniFormSelectVendor', 'G').locator('.k-tr', { hasText: 'Gauze company' }).dblclick();
+  await form('UniFormSelectVendor').waitFor({ state: 'detached' });
+  await until(async () => (await input('StockTaking', 'edtFilterVendor').inputValue()) === '20');
+  assert.equal(await input('StockTaking', 'edtFilterVendorName').inputValue(), 'Gauze company');
+  await comp('StockTaking', 'btnFilter').click();
+  await until(async () => (await cell(0, 'Item_id').textContent()) === 'B2' && (await rows()) === 1);
   assert.deepEqual(pageErrors, []);
 });

@@ -12,6 +12,7 @@
 #include "engines/stock/ItemChecks.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/LookupCombo.h"
 #include "stock/StockTaking.h"
 
 namespace docstest {
@@ -394,6 +395,107 @@ TEST_P(Stocktaking, FilterAndOrderOfTheLines) {
   EXPECT_EQ(one->lastMessage(), "Item code not found.");
   EXPECT_FALSE(one->event([&] { f->GotoLineByName("%"); }));
   EXPECT_EQ(one->lastMessage(), "Item name not found.");
+}
+
+TEST_P(Stocktaking, FilterPickersChooseTheGroupAndTheVendors) {
+  seed->exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (4, 'مسكنات', 'Pain relief')");
+  seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) VALUES "
+             "(3, '30', 'المورد الأول', 'First vendor'), (5, '50', 'المورد الثاني', 'Second vendor')");
+  seed->exec("UPDATE Items SET Group_id = 4 WHERE Item_id IN ('A', 'C')");
+  seed->exec("UPDATE Items SET Vendor_id = 3 WHERE Item_id = 'A'");
+  seed->exec("UPDATE Items SET Vendor_id = 5 WHERE Item_id = 'B'");
+  seed->exec("UPDATE Items SET Vendor_id = 9 WHERE Item_id = 'C'");
+  // The pickers answer what the storekeeper chooses next (nothing: no answer at all).
+  std::vector<int> groups, vendors;
+  auto next = [](std::vector<int>& chosen) {
+    return [&chosen](std::function<void(int)> answer) {
+      if (chosen.empty()) return;
+      const int pick = chosen.front();
+      chosen.erase(chosen.begin());
+      answer(pick);
+    };
+  };
+  SetStocktakingPickers(next(groups), next(vendors));
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  for (const char* item : {"A", "B", "C"}) ASSERT_TRUE(line(*f, item, 1, "1")) << item;
+  auto text = [&](const char* box) { return dynamic_cast<ui::Edit*>(f->findComponent(box))->Text; };
+  auto shown = [&] {
+    EXPECT_TRUE(one->t->click(*f, "btnFilter").ok());
+    std::string out;
+    db::Dataset& l = f->Lines();
+    for (l.First(); !l.Eof(); l.Next()) out += l.FieldByName("Item_id").AsString() + " ";
+    return out;
+  };
+
+  // The group: its "..." button, then its name beside it.
+  groups = {4};
+  ASSERT_TRUE(one->t->event(*f, "edtFilterGroup", "button").ok());
+  EXPECT_EQ(text("edtFilterGroup"), "4");
+  EXPECT_EQ(text("edtFilterGroupName"), "Pain relief");
+  EXPECT_EQ(shown(), "A C ");
+  // A typed group shows its name when the box is left; emptied, the name goes too.
+  ASSERT_TRUE(one->t->setText(*f, "edtFilterGroup", "7").ok());
+  EXPECT_EQ(text("edtFilterGroupName"), "");
+  ASSERT_TRUE(one->t->setText(*f, "edtFilterGroup", "").ok());
+  EXPECT_EQ(text("edtFilterGroupName"), "");
+  EXPECT_EQ(shown(), "A B C ");
+
+  // Two vendors, one by the button and one by Space: the filter keeps both.
+  vendors = {3};
+  ASSERT_TRUE(one->t->event(*f, "edtFilterVendor", "button").ok());
+  EXPECT_EQ(text("edtFilterVendor"), "30");
+  EXPECT_EQ(text("edtFilterVendorName"), "First vendor");
+  EXPECT_EQ(shown(), "A ");
+  vendors = {5};
+  ASSERT_TRUE(one->t->key(*f, "edtFilterVendor", " ").ok());
+  EXPECT_EQ(text("edtFilterVendor"), "50");
+  EXPECT_EQ(text("edtFilterVendorName"), "Second vendor");
+  EXPECT_EQ(text("edtFilterVendors"), "3,5");
+  EXPECT_EQ(shown(), "A B ");
+  // A cancelled picker changes nothing; a typed code goes back to the vendor picked last.
+  ASSERT_TRUE(one->t->event(*f, "edtFilterVendor", "button").ok());
+  ASSERT_TRUE(one->t->setText(*f, "edtFilterVendor", "9").ok());
+  EXPECT_EQ(text("edtFilterVendor"), "50");
+  EXPECT_EQ(shown(), "A B ");
+  // The chosen vendors go to the print's filter too.
+  EXPECT_EQ(f->Filter().Params.size(), 2u);
+  // Emptying the code box forgets every chosen vendor.
+  ASSERT_TRUE(one->t->setText(*f, "edtFilterVendor", "").ok());
+  EXPECT_EQ(text("edtFilterVendors"), "");
+  EXPECT_EQ(text("edtFilterVendorName"), "");
+  EXPECT_EQ(shown(), "A B C ");
+  SetStocktakingPickers({}, {});
+}
+
+TEST_P(Stocktaking, StoreDropDownListsTheCurrentStoreOnly) {
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  auto& combo = one->t->comp<ui::LookupCombo>(*f, "cmbStore_id");
+  EXPECT_EQ(combo.key(), "1");
+  EXPECT_EQ(combo.textOf("1"), "Main");
+  EXPECT_EQ(combo.textOf("2"), "") << "another store is not offered";
+  EXPECT_FALSE(one->t->change(*f, "cmbStore_id", "\"2\"").ok());
+  // An unknown store typed in the number box is refused at the save.
+  ASSERT_TRUE(one->t->setText(*f, "edtStore_id", "9").ok());
+  EXPECT_EQ(combo.key(), "9");
+  one->t->click(*f, "btnSave_db1");
+  EXPECT_EQ(one->lastMessage(), "Please, Enter a valid Store No.");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_a"), 0);
+  // Back to the current store through the drop-down, the stocktaking saves.
+  ASSERT_TRUE(one->t->change(*f, "cmbStore_id", "\"1\"").ok());
+  EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 1);
+  ASSERT_TRUE(header(*f)) << one->lastMessage();
+  ASSERT_TRUE(line(*f, "B", 1, "2"));
+  // With lines, another store typed in the number box is refused and the lines stay.
+  ASSERT_TRUE(one->t->setText(*f, "edtStore_id", "2").ok());
+  const std::size_t shown = errors();
+  one->t->click(*f, "btnSave_db1");
+  EXPECT_GT(errors(), shown);
+  EXPECT_EQ(one->lastMessage(), "The store can't be changed because the transaction has items.");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_a WHERE Store_id = 1"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Store_id = 1"), 1);
 }
 
 DOCUMENT_ENGINES(Stocktaking);

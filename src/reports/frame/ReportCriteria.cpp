@@ -176,6 +176,12 @@ int gregorianOf(const std::string& text) {
 TDateRangeCriterion::TDateRangeCriterion(TReportScreen& screen, TDateRangeDecl decl)
     : TCriterion(screen), decl_(std::move(decl)) {
   ui::Panel& row = screen.CriteriaRow("pnl" + decl_.From);
+  if (decl_.Always) {
+    auto& caption = screen.add<ui::Label>("lbl" + decl_.Check, &row);
+    caption.Caption = decl_.Caption;
+    caption.TextFont.bold = true;
+    caption.Width = kCaptionWidth;
+  }
   Check = &addCheck(screen, decl_.Check, row, decl_.Caption);
   auto side = [&](const std::string& label, const ui::BiStr& caption, const std::string& edit,
                   const std::string& button, ui::Edit*& e, ui::Button*& b) {
@@ -190,6 +196,10 @@ TDateRangeCriterion::TDateRangeCriterion(TReportScreen& screen, TDateRangeDecl d
   };
   side("lbl" + decl_.From, ui::BiStr("من", "From"), decl_.From, decl_.PickFrom, From, PickFrom);
   side("lbl" + decl_.To, ui::BiStr("إلى", "To"), decl_.To, decl_.PickTo, To, PickTo);
+  if (decl_.Always) {
+    Check->Visible = false;
+    Check->Checked = true;
+  }
 }
 
 void TDateRangeCriterion::pick(ui::Edit* edit) {
@@ -207,9 +217,17 @@ void TDateRangeCriterion::pick(ui::Edit* edit) {
       false, 0);
 }
 
-bool TDateRangeCriterion::Active() const { return Check->Checked; }
-int TDateRangeCriterion::FromDate() const { return Active() ? gregorianOf(From->Text) : 0; }
-int TDateRangeCriterion::ToDate() const { return Active() ? gregorianOf(To->Text) : 0; }
+bool TDateRangeCriterion::Active() const { return decl_.Always || Check->Checked; }
+int TDateRangeCriterion::FromDate() const {
+  if (!Active()) return 0;
+  if (decl_.OneDate && blank(From->Text)) return gregorianOf(To->Text);
+  return gregorianOf(From->Text);
+}
+int TDateRangeCriterion::ToDate() const {
+  if (!Active()) return 0;
+  if (decl_.OneDate && blank(To->Text)) return gregorianOf(From->Text);
+  return gregorianOf(To->Text);
+}
 
 void TDateRangeCriterion::Validate() {
   if (!Active()) return;
@@ -248,6 +266,16 @@ PartyTable tableOf(TPartyKind kind) {
           "Select Vendor_Code, Vendor_Code From Vendors Where Vendor_id = ?"};
 }
 
+// The number of the party a typed code belongs to, "" when none does.
+std::string idOfCode(TPartyKind kind, const std::string& code) {
+  db::Connection* conn = sessionDb();
+  if (!conn) return {};
+  const char* sql = kind == TPartyKind::Customer ? "Select Cust_id From Customers Where Cust_Code = ?"
+                                                 : "Select Vendor_id From Vendors Where Vendor_Code = ?";
+  const db::QueryResult r = conn->query(sql, {code});
+  return r.ok && !r.rows.empty() ? r.rows[0][0].AsString() : std::string();
+}
+
 // The code a picked row is known by: the picker's, else the table's.
 std::string codeOf(TPartyKind kind, const TPickedRow& row) {
   return row.Code.empty() ? nameOf(tableOf(kind).codes, keyOf(row.Key)) : row.Code;
@@ -257,13 +285,19 @@ std::string codeOf(TPartyKind kind, const TPickedRow& row) {
 
 TPartyCriterion::TPartyCriterion(TReportScreen& screen, TPartyDecl decl) : TCriterion(screen), decl_(std::move(decl)) {
   ui::Panel& row = screen.CriteriaRow("pnl" + decl_.Code);
+  if (decl_.Always) {
+    auto& caption = screen.add<ui::Label>("lbl" + decl_.Code, &row);
+    caption.Caption = decl_.Caption;
+    caption.TextFont.bold = true;
+    caption.Width = kCaptionWidth;
+  }
   Check = &addCheck(screen, decl_.Check, row, decl_.Caption);
   Code = &addEdit(screen, decl_.Code, row, 70);
   Code->MaxLength = 4;
   Code->Filter = ui::KeyFilter::NumberList;
   Code->OnChange = [this] {
-    if (!blank(Code->Text)) return;
-    Id->Text.clear();
+    if (!blank(Code->Text) && !decl_.TypedCodeChooses) return;
+    Id->Text = blank(Code->Text) ? std::string() : idOfCode(decl_.Kind, Code->Text);
     showName();
   };
   Button = &addDots(screen, decl_.Button, row);
@@ -282,6 +316,10 @@ TPartyCriterion::TPartyCriterion(TReportScreen& screen, TPartyDecl decl) : TCrit
       key.handled = true;
       openPicker();
     };
+  }
+  if (decl_.Always) {
+    Check->Visible = false;
+    Check->Checked = true;
   }
 }
 
@@ -341,8 +379,13 @@ TPartyListCriterion::TPartyListCriterion(TReportScreen& screen, TPartyListDecl d
     };
   Button = &addDots(screen, decl_.Button, row);
   Button->OnClick = [this] { openPicker(); };
+  if (!decl_.Name.empty()) {
+    Name = &addEdit(screen, decl_.Name, row, 200);
+    Name->ReadOnly = true;
+  }
   Id = &addEdit(screen, decl_.Id, row, 50);
   Id->Visible = false;
+  Id->OnChange = [this] { showName(); };
   Code->Keys.push_back(" ");
   Code->OnKeyDown = [this](ui::KeyEvent& key) {
     if (key.key != " " || key.shift || key.ctrl || key.alt) return;
@@ -358,6 +401,10 @@ void TPartyListCriterion::openPicker() {
     if (!TReportScreen::Asked(ask) || keyOf(row.Key) < 0) return;
     Add(keyOf(row.Key), codeOf(decl_.Kind, row));
   });
+}
+
+void TPartyListCriterion::showName() {
+  if (Name) Name->Text = nameOf(tableOf(decl_.Kind).names, keyOf(Id->Text));
 }
 
 void TPartyListCriterion::Add(int id, const std::string& code) {

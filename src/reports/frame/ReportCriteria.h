@@ -121,6 +121,10 @@ struct TDateRangeDecl {
   ui::BiStr Caption = {"خلال فترة", "Date range"};
   std::string Check = "C3", From = "DateRange_a", To = "DateRange_b", PickFrom = "btnPickDate_a",
               PickTo = "btnPickDate_b";
+  // No check box: every run has a range.
+  bool Always = false;
+  // One end filled is the range of that one day.
+  bool OneDate = false;
 };
 
 // Two date edits, typed or filled by the calendar (which may be switched to Hijri), read in
@@ -162,6 +166,10 @@ struct TPartyDecl {
   std::string Check = "C4", Code = "VendorCode", Button = "B4", Name = "VendorName", Id = "F4";
   // Edits where Space (without a modifier) opens the picker.
   std::vector<std::string> SpaceOpens = {"F1", "F4", "VendorCode"};
+  // No check box: every run is about one party.
+  bool Always = false;
+  // A code typed (not picked) chooses the party it belongs to.
+  bool TypedCodeChooses = false;
 };
 
 // The party is chosen with its picker: its number goes into the hidden edit, its code and
@@ -197,6 +205,8 @@ struct TPartyListDecl {
   std::string Check = "C1", Code = "VendorCode", Button = "btnPickVendor", Id = "F1";
   // Emptying the codes forgets the chosen numbers.
   bool EmptyCodeForgets = true;
+  // A read-only edit showing the party's name while the list holds one number ("": none).
+  std::string Name{};
 };
 
 // Each pick of the picker adds the party's number to the hidden list and its code to the
@@ -214,9 +224,11 @@ class TPartyListCriterion : public TCriterion {
   ui::Edit* Code = nullptr;
   ui::Button* Button = nullptr;
   ui::Edit* Id = nullptr;
+  ui::Edit* Name = nullptr;
 
  private:
   void openPicker();
+  void showName();
   TPartyListDecl decl_;
 };
 

@@ -7,9 +7,11 @@
 #include "reports/purchases/Rep402.h"
 #include "reports/purchases/Rep417.h"
 #include "reports/purchases/Rep419.h"
+#include "reports/purchases/Rep423.h"
 #include "reports/purchases/Rep456.h"
 #include "reports/sales/Rep428.h"
 #include "reports/sales/Rep429.h"
+#include "reports/sales/Rep430.h"
 #include "reports/sales/Rep432.h"
 #include "reports/sales/Rep453.h"
 #include "reports/sales/Rep455.h"
@@ -36,6 +38,9 @@ void RegisterReports() {
   // Stock voucher lists.
   RegisterReportOpener("PrintRep404", PrintRep404);
   RegisterReportOpener("PrintRep411", PrintRep411);
+  // Accounts: statements.
+  RegisterReportOpener("PrintRep423", PrintRep423);
+  RegisterReportOpener("PrintRep430", PrintRep430);
 
   RegisterDocumentPrints();
 }

@@ -8,11 +8,15 @@
 #include "reports/purchases/Rep417.h"
 #include "reports/purchases/Rep419.h"
 #include "reports/purchases/Rep423.h"
+#include "reports/purchases/Rep424.h"
+#include "reports/purchases/Rep425.h"
 #include "reports/purchases/Rep456.h"
 #include "reports/sales/Rep428.h"
 #include "reports/sales/Rep429.h"
 #include "reports/sales/Rep430.h"
+#include "reports/sales/Rep431.h"
 #include "reports/sales/Rep432.h"
+#include "reports/sales/Rep433.h"
 #include "reports/sales/Rep453.h"
 #include "reports/sales/Rep455.h"
 #include "reports/stock/Rep404.h"
@@ -41,6 +45,11 @@ void RegisterReports() {
   // Accounts: statements.
   RegisterReportOpener("PrintRep423", PrintRep423);
   RegisterReportOpener("PrintRep430", PrintRep430);
+  // Accounts: monthly ledgers and balances.
+  RegisterReportOpener("PrintRep424", PrintRep424);
+  RegisterReportOpener("PrintRep431", PrintRep431);
+  RegisterReportOpener("PrintRep425", PrintRep425);
+  RegisterReportOpener("PrintRep433", PrintRep433);
 
   RegisterDocumentPrints();
 }

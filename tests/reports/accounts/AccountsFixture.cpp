@@ -64,6 +64,20 @@ const std::vector<std::string>& Rows() {
       "VALUES (0, 9405, 20191201, 41, 0, 200, 2, 0, 0)",
       "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Net_cost, Amount, Deleted, "
       "Postponed, Pay_Method_no) VALUES (1, 7, 9407, 20200103, 41, 2, 200, 0, 0, 0, 0)",
+      // Ledger months: vendor 40 closed November 2019 owed 100; vendor 41 has a row only in
+      // March 2020; customer 40 has December 2019 and a January 2020 with a movement of 30.
+      "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active, Debits, Credits) "
+      "VALUES (41, '141', 'مورد لاحق', 'Later Vendor', 1, 25, 0)",
+      "UPDATE Vendors SET Debits = 0, Credits = 60 WHERE Vendor_id = 40",
+      "UPDATE Customers SET Debits = 75, Credits = 0 WHERE Cust_id = 40",
+      "INSERT INTO Vendors_ledger (Vendor_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
+      "Trans_credits, End_debits, End_credits) VALUES (40, 2019, 11, 0, 0, 0, 100, 0, 100)",
+      "INSERT INTO Vendors_ledger (Vendor_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
+      "Trans_credits, End_debits, End_credits) VALUES (41, 2020, 3, 0, 0, 0, 70, 0, 70)",
+      "INSERT INTO Cust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
+      "Trans_credits, End_debits, End_credits) VALUES (40, 2019, 12, 0, 0, 500, 0, 500, 0)",
+      "INSERT INTO Cust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
+      "Trans_credits, End_debits, End_credits) VALUES (40, 2020, 1, 500, 0, 30, 0, 530, 0)",
   };
   return rows;
 }

@@ -473,6 +473,34 @@ BoundCriteria TStatusCriterion::Condition() const {
   return {};
 }
 
+// ---- one entry of a code list -------------------------------------------------------------
+
+TLookupCriterion::TLookupCriterion(TReportScreen& screen, TLookupDecl decl) : TCriterion(screen), decl_(std::move(decl)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + decl_.Combo);
+  auto& caption = screen.add<ui::Label>("lbl" + decl_.Combo, &row);
+  caption.Caption = decl_.Caption;
+  caption.TextFont.bold = true;
+  caption.Width = kCaptionWidth;
+  Combo = &screen.add<ui::ComboBox>(decl_.Combo, &row);
+  Combo->Width = 280;
+}
+
+void TLookupCriterion::Defaults() {
+  Combo->clear();
+  db::Connection* conn = sessionDb();
+  if (!conn) return;
+  const db::QueryResult r = conn->query(decl_.Sql, {});
+  if (!r.ok) return;
+  for (const auto& row : r.rows)
+    Combo->addItem(row[0].AsString() + ": " + row[SessionIsRTL() ? 1 : 2].AsString(), row[0].AsString());
+}
+
+BoundCriteria TLookupCriterion::Condition() const {
+  const int key = keyOf(Combo->selectedKey());
+  if (key < 0) return {};
+  return BoundCriteria{decl_.Column + " = ?", {key}};
+}
+
 // ---- check boxes of fixed conditions -----------------------------------------------------
 
 TChoiceCriterion::TChoiceCriterion(TReportScreen& screen, TChoiceDecl decl) : TCriterion(screen), decl_(std::move(decl)) {

@@ -283,6 +283,28 @@ class TStatusCriterion : public TCriterion {
   TStatusDecl decl_;
 };
 
+// ---- one entry of a code list -------------------------------------------------------------
+
+struct TLookupDecl {
+  std::string Column{};                    // "Vouchers.Pay_mode"
+  std::string Sql{};                       // its entries: number, Arabic name, English name
+  ui::BiStr Caption{};
+  std::string Combo;
+};
+
+// A combo of "<number>: <name>" entries; none chosen (the start) is no condition.
+class TLookupCriterion : public TCriterion {
+ public:
+  TLookupCriterion(TReportScreen& screen, TLookupDecl decl);
+  void Defaults() override;
+  BoundCriteria Condition() const override;
+
+  ui::ComboBox* Combo = nullptr;
+
+ private:
+  TLookupDecl decl_;
+};
+
 // ---- check boxes of fixed conditions -----------------------------------------------------
 
 struct TChoiceEntry {

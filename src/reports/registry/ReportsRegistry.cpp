@@ -10,6 +10,7 @@
 #include "reports/purchases/Rep423.h"
 #include "reports/purchases/Rep424.h"
 #include "reports/purchases/Rep425.h"
+#include "reports/purchases/Rep426.h"
 #include "reports/purchases/Rep456.h"
 #include "reports/sales/Rep428.h"
 #include "reports/sales/Rep429.h"
@@ -17,6 +18,8 @@
 #include "reports/sales/Rep431.h"
 #include "reports/sales/Rep432.h"
 #include "reports/sales/Rep433.h"
+#include "reports/sales/Rep434.h"
+#include "reports/sales/Rep445.h"
 #include "reports/sales/Rep453.h"
 #include "reports/sales/Rep455.h"
 #include "reports/stock/Rep404.h"
@@ -50,6 +53,10 @@ void RegisterReports() {
   RegisterReportOpener("PrintRep431", PrintRep431);
   RegisterReportOpener("PrintRep425", PrintRep425);
   RegisterReportOpener("PrintRep433", PrintRep433);
+  // Accounts: financial vouchers and debt ages.
+  RegisterReportOpener("PrintRep426", PrintRep426);
+  RegisterReportOpener("PrintRep434", PrintRep434);
+  RegisterReportOpener("PrintRep445", PrintRep445);
 
   RegisterDocumentPrints();
 }

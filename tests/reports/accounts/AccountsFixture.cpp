@@ -28,8 +28,8 @@ const std::vector<std::string>& Rows() {
       // the account on the 10th, a deleted purchase, a postponed purchase and a return.
       "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Net_cost, Deleted, "
       "Postponed, Pay_Method_no) VALUES (1, 5, 9402, 20200105, 40, 2, 300, 0, 0, 1)",
-      "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Debits, Credits, User_id, Pay_mode, Deleted) "
-      "VALUES (7, 9403, 20200105, 40, 50, 20, 2, 1, 0)",
+      "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Debits, Credits, User_id, Pay_mode, Deleted, "
+      "Source_id) VALUES (7, 9403, 20200105, 40, 50, 20, 2, 1, 0, 9402)",
       "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Net_cost, Deleted, "
       "Postponed, Pay_Method_no) VALUES (1, 5, 9405, 20200110, 40, 2, 230, 0, 0, 0)",
       "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Net_cost, Deleted, "

@@ -175,3 +175,42 @@ test('a pharmacist prints the postponed sales bills of the store still owed, the
   await form('RepGenric').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
 });
+
+test("a pharmacist prints a customer's statement for a month: the balance brought forward, each line's balance, the closing balance", async () => {
+  // Logged in on North branch by the first test.
+  await comp('MainForm', 'btnReports').click();
+  await form('RepGenric').waitFor();
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: 'Customer transactions' }).dblclick();
+  await form('Rep430').waitFor();
+  await comp('Rep430', 'btnPickCust').click();
+  await form('UniFormSelectCust').waitFor();
+  await comp('UniFormSelectCust', 'G').locator('.k-tr', { hasText: 'صيدلية الأمل' }).dblclick();
+  await form('UniFormSelectCust').waitFor({ state: 'detached' });
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="Rep430"] [data-name="CustName"] input')?.value === 'Al Amal Pharmacy');
+  await input('Rep430', 'DateRange_a').fill('01-02-2024');
+  await input('Rep430', 'DateRange_b').fill('29-02-2024');
+  await comp('Rep430', 'btnOk').click();
+  const text = await reportText();
+  // January's sale of 300 is brought forward; February's sales, returns and receipts follow
+  // in date order; the deleted sales are not lines.
+  assert.match(text, /Opening balance\s*:\s*Debit\s+300\.00/);
+  for (const line of [/101\s.*500\.00/, /103\s.*560\.00/, /107\s.*535\.00/, /Collecting slip\s.*385\.00/, /23\s.*223\.00/])
+    assert.match(text, line);
+  assert.ok(!/\b104\b/.test(text) && !/\b24\b.*45\.00/.test(text), `no deleted sale in\n${text}`);
+  // The closing balance is what the customer owes at the end of February.
+  assert.match(text, /Closing balance\s*:\s*Debit\s+223\.00\s+Credit\s+0\.00/);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+
+  // Without a customer nothing is printed.
+  await input('Rep430', 'CustCode').fill('');
+  await comp('Rep430', 'btnOk').click();
+  assert.equal(await takeMessage(), 'Incorrect customer number.');
+  assert.equal(await form('FormUrlView').count(), 0);
+  await comp('Rep430', 'btnCancel').click();
+  await form('Rep430').waitFor({ state: 'detached' });
+  await comp('RepGenric', 'btnClose').click();
+  await form('RepGenric').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});

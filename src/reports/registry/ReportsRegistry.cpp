@@ -22,6 +22,7 @@
 #include "reports/sales/Rep445.h"
 #include "reports/sales/Rep453.h"
 #include "reports/sales/Rep455.h"
+#include "reports/stock/Rep403.h"
 #include "reports/stock/Rep404.h"
 #include "reports/stock/Rep411.h"
 
@@ -43,6 +44,7 @@ void RegisterReports() {
   RegisterReportOpener("PrintRep455", PrintRep455);
   RegisterReportOpener("PrintRep456", PrintRep456);
   // Stock voucher lists.
+  RegisterReportOpener("PrintRep403", PrintRep403);
   RegisterReportOpener("PrintRep404", PrintRep404);
   RegisterReportOpener("PrintRep411", PrintRep411);
   // Accounts: statements.

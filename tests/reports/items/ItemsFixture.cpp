@@ -1,0 +1,55 @@
+#include "reports/items/ItemsFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace items_test {
+
+void Seed() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const std::vector<std::string> rows = {
+      "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (7, 'مستودع الاختبار', 'Test store')",
+      "INSERT INTO IGroups (Group_id, Group_name, Group_name_e, Parent_id) VALUES (3, 'مستلزمات', 'Supplies', 0)",
+      "INSERT INTO IGroups (Group_id, Group_name, Group_name_e, Parent_id) VALUES (5, 'مسكنات', 'Pain relief', 0)",
+      "INSERT INTO IGroups (Group_id, Group_name, Group_name_e, Parent_id) VALUES (7, 'أقراص', 'Tablets', 5)",
+      "INSERT INTO IGroups (Group_id, Group_name, Group_name_e, Parent_id) VALUES (9, 'شراب', 'Syrups', 5)",
+      "INSERT INTO IGroups (Group_id, Group_name, Group_name_e, Parent_id) VALUES (11, 'شراب أطفال', 'Children syrups', 9)",
+      "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (3, 'قطعة', 'Piece')",
+      "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (4, 'علبة ١٢', 'Box of 12')",
+      // IT1: pieces, boxes of 12, reorder at 25; filed directly under group 5.
+      "INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Vendor_id, Unit_id, Use_date, Qty_order, Can_buy, Can_sell, "
+      "Is_asm, Country_Of_Origin_id) VALUES ('IT1', 'صنف أول', 'First item', 5, 1, 3, 1, 25, 1, 0, 0, 20)",
+      "INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Vendor_id, Unit_id, Use_date, Qty_order, Can_buy, Can_sell, "
+      "Is_asm, Country_Of_Origin_id) VALUES ('IT2', 'صنف ثان', 'Second item', 11, 2, 3, 1, 10, 1, 1, 1, 962)",
+      "INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Vendor_id, Unit_id, Use_date, Qty_order, Can_buy, Can_sell, "
+      "Is_asm, Country_Of_Origin_id) VALUES ('IT3', 'صنف ثالث', 'Third item', 3, 2, 3, 0, 0, 0, 1, 0, 20)",
+      "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('IT1', 3, 1, 2, 3)",
+      "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('IT1', 4, 12, 24, 36)",
+      "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('IT2', 3, 1, 5, 8)",
+      "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (7, 'IT1', 1, 20270101, 20, 0)",
+      "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (7, 'IT1', 2, 20270601, 10, 0)",
+      "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (7, 'IT1', 5, 20250301, 3, 3)",
+      "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (7, 'IT2', 3, 20250101, 5, 5)",
+      "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (7, 'IT2', 4, 20251231, 8, 2)",
+      "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (7, 'IT2', 6, 20250215, 4, 0)",
+      "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (7, 'IT3', 0, 20250101, 5, 0)",
+      // Batch prices: IT1's first batch buys at 0 (its unit's cost stands in).
+      "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES ('IT1', 3, 1, 20270101, 0, 4)",
+      "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES ('IT1', 3, 2, 20270601, 2.5, 3.5)",
+      "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES ('IT2', 3, 4, 20251231, 6, 9)",
+      "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES ('IT3', 3, 0, 20250101, 1, 2)",
+  };
+  for (reportkit::Engine e : {reportkit::Engine::Sqlite, reportkit::Engine::Postgres}) {
+    settingstest::EngineDb* fixture = reportkit::FixtureDb(e);
+    if (!fixture) continue;
+    for (const std::string& sql : rows) {
+      const db::ExecResult r = fixture->conn().exec(sql);
+      EXPECT_TRUE(r.ok) << r.error << "\n" << sql;
+    }
+    EXPECT_TRUE(fixture->conn().commit()) << fixture->conn().lastError();
+  }
+}
+
+}  // namespace items_test

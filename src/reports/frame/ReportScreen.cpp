@@ -185,7 +185,8 @@ void TReportScreen::RunReport(TReportOutput output) {
   if (ownUnit && !setup_.Writes) db->commit();
 
   TfrxReport rep;
-  if (!LoadReportFile(rep, setup_.Template, -1)) return;
+  const std::string templateName = TemplateName();
+  if (!LoadReportFile(rep, templateName, -1)) return;
   for (const auto& c : criteria_) c->Publish(rep);
   for (const auto& [name, value] : variables_) rep.setTextVariable(name, value());
   PrepareReport(rep);
@@ -203,7 +204,7 @@ void TReportScreen::RunReport(TReportOutput output) {
   if (CbDesign->Visible && CbDesign->Checked) {
     std::vector<const db::Dataset*> data;
     for (const auto& entry : datasets_) data.push_back(entry.second.get());
-    SendReportDesign(rep, ReportTemplatePath(setup_.Template), data);
+    SendReportDesign(rep, ReportTemplatePath(templateName), data);
     return;
   }
   if (output == TReportOutput::Spreadsheet) DataFrTools().MyFrxShowExcel(rep);

@@ -132,6 +132,10 @@ class TReportScreen : public ui::Form {
   // Rows built in code and variables computed by the run, handed to the template once it
   // is loaded (default: nothing more).
   virtual void PrepareReport(report::Report& Report) { (void)Report; }
+  // The template pair a run prints from (default: the setup's), asked once the data is open.
+  virtual std::string TemplateName() const { return setup_.Template; }
+  // The main statement of a run that builds its own (read back by LastStatement).
+  void SetLastStatement(db::Statement statement) { statement_ = std::move(statement); }
   // The order of the rows of a run (default: the setup's).
   virtual std::string OrderBy() const { return setup_.OrderBy; }
   // The conditions of a run: each criterion in WhereOrder, joined with " And ".

@@ -24,6 +24,7 @@
 #include "reports/sales/Rep455.h"
 #include "reports/stock/Rep403.h"
 #include "reports/stock/Rep404.h"
+#include "reports/stock/Rep406.h"
 #include "reports/stock/Rep411.h"
 
 void RegisterReports() {
@@ -46,6 +47,7 @@ void RegisterReports() {
   // Stock voucher lists.
   RegisterReportOpener("PrintRep403", PrintRep403);
   RegisterReportOpener("PrintRep404", PrintRep404);
+  RegisterReportOpener("PrintRep406", PrintRep406);
   RegisterReportOpener("PrintRep411", PrintRep411);
   // Accounts: statements.
   RegisterReportOpener("PrintRep423", PrintRep423);

@@ -202,20 +202,23 @@ TDateRangeCriterion::TDateRangeCriterion(TReportScreen& screen, TDateRangeDecl d
   }
 }
 
-void TDateRangeCriterion::pick(ui::Edit* edit) {
-  const TReportAsk ask = screen_.Ask();
+void PickDateInto(TReportScreen& screen, ui::Edit& edit) {
+  const TReportAsk ask = screen.Ask();
+  ui::Edit* target = &edit;
   ShowCalendar(
-      [this, ask, edit](TTUniFormCalendar& calendar, int result) {
+      [ask, target](TTUniFormCalendar& calendar, int result) {
         if (result != ui::mrOk || !TReportScreen::Asked(ask)) return;
         // The day in the calendar the picker shows at closing.
         int date = calendar.SelDate;
         if (calendar.Hijri != IsHijriDateInt(date)) date = ConvertCalendarInt(date);
         if (date == 0) return;
-        edit->Text = IntDateToStr(date);
-        edit->SetFocus();
+        target->Text = IntDateToStr(date);
+        target->SetFocus();
       },
       false, 0);
 }
+
+void TDateRangeCriterion::pick(ui::Edit* edit) { PickDateInto(screen_, *edit); }
 
 bool TDateRangeCriterion::Active() const { return decl_.Always || Check->Checked; }
 int TDateRangeCriterion::FromDate() const {

@@ -154,6 +154,10 @@ class TDateRangeCriterion : public TCriterion {
   TDateRangeDecl decl_;
 };
 
+// The frame's calendar for a date edit: the chosen day (Gregorian or Hijri, as the calendar
+// shows it at closing) is written into the edit while the screen is still open.
+void PickDateInto(TReportScreen& screen, ui::Edit& edit);
+
 // ---- a vendor or a customer --------------------------------------------------------------
 
 enum class TPartyKind { Vendor, Customer };

@@ -25,6 +25,7 @@
 #include "reports/stock/Rep403.h"
 #include "reports/stock/Rep404.h"
 #include "reports/stock/Rep406.h"
+#include "reports/stock/Rep459.h"
 #include "reports/stock/Rep411.h"
 
 void RegisterReports() {
@@ -48,6 +49,7 @@ void RegisterReports() {
   RegisterReportOpener("PrintRep403", PrintRep403);
   RegisterReportOpener("PrintRep404", PrintRep404);
   RegisterReportOpener("PrintRep406", PrintRep406);
+  RegisterReportOpener("PrintRep459", PrintRep459);
   RegisterReportOpener("PrintRep411", PrintRep411);
   // Accounts: statements.
   RegisterReportOpener("PrintRep423", PrintRep423);

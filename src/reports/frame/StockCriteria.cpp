@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engines/stock/Stock.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
@@ -68,7 +69,17 @@ void spaceOpens(ui::Edit& edit, std::function<void()> open) {
 
 TItemsCriterion::TItemsCriterion(TReportScreen& screen, TItemsDecl decl) : TCriterion(screen), decl_(std::move(decl)) {
   ui::Panel& row = screen.CriteriaRow("pnl" + decl_.Edit);
+  if (decl_.Always) {
+    auto& caption = screen.add<ui::Label>("lbl" + decl_.Edit, &row);
+    caption.Caption = decl_.Caption;
+    caption.TextFont.bold = true;
+    caption.Width = 170;
+  }
   Check = &check(screen, decl_.Check, row, decl_.Caption);
+  if (decl_.Always) {
+    Check->Visible = false;
+    Check->Checked = true;
+  }
   Edit = &screen.add<ui::Edit>(decl_.Edit, &row);
   Edit->Width = 160;
   if (decl_.MaxLength > 0) Edit->MaxLength = decl_.MaxLength;
@@ -113,7 +124,7 @@ void TItemsCriterion::typed() {
 }
 
 void TItemsCriterion::Add(const std::string& Item_id) {
-  std::string list = Edit->Text;
+  std::string list = decl_.PickReplaces ? std::string() : Edit->Text;
   appendToList(list, Item_id);
   Edit->Text = list;
   typed();
@@ -225,4 +236,57 @@ int TRadioCriterion::Chosen() const {
   for (std::size_t i = 0; i < Buttons.size(); ++i)
     if (Buttons[i]->Checked) return static_cast<int>(i);
   return 0;
+}
+
+// ---- the unit of one item ------------------------------------------------------------------
+
+TItemUnitCriterion::TItemUnitCriterion(TReportScreen& screen, TItemUnitDecl decl)
+    : TCriterion(screen), decl_(std::move(decl)) {
+  TItemsCriterion& items = *decl_.Items;
+  auto* row = dynamic_cast<ui::Panel*>(items.Edit->parent());
+  auto& label = screen.add<ui::Label>("lbl" + decl_.Edit, row);
+  label.Caption = {"الوحدة", "Unit"};
+  Edit = &screen.add<ui::Edit>(decl_.Edit, row);
+  Edit->Width = 100;
+  Edit->ReadOnly = true;
+  Edit->Keys.push_back(" ");
+  Edit->OnKeyDown = [this, &items](ui::KeyEvent& key) {
+    key.handled = true;
+    if (key.key != " " || key.shift || key.ctrl || key.alt || items.Name->Text.empty()) return;
+    const TReportAsk ask = screen_.Ask();
+    OpenReportPicker(
+        TReportPicker::Unit,
+        [this, ask, &items](const TPickedRow& picked) {
+          db::Connection* conn = sessionDb();
+          int unit = 0;
+          std::from_chars(picked.Key.data(), picked.Key.data() + picked.Key.size(), unit);
+          if (!TReportScreen::Asked(ask) || items.Name->Text.empty() || !conn || unit <= 0) return;
+          const db::QueryResult r = conn->query("Select Name_a, Name_e From LUnit Where Item_id = ?", {unit});
+          if (r.ok && !r.rows.empty()) Edit->Text = r.rows[0][SessionIsRTL() ? 0 : 1].AsString();
+        },
+        trimmed(items.Edit->Text));
+  };
+  const auto itemTyped = items.Edit->OnChange;
+  items.Edit->OnChange = [this, itemTyped] {
+    Edit->Text.clear();
+    if (itemTyped) itemTyped();
+  };
+}
+
+TItemUnitCriterion::Unit TItemUnitCriterion::Read() const {
+  Unit u;
+  db::Connection* conn = sessionDb();
+  if (!decl_.Items->Check->Checked || blank(Edit->Text) || !conn) return u;
+  const db::QueryResult r = conn->query(
+      std::string("Select Items_units.Qty, Items_units.Cost, Items_units.Price From Items_units Inner Join LUnit On "
+                  "LUnit.Item_id = Items_units.Unit_id Where Items_units.Item_id = ? And LUnit.") +
+          (SessionIsRTL() ? "Name_a" : "Name_e") + " = ?",
+      {trimmed(decl_.Items->Edit->Text), Edit->Text});
+  if (!r.ok) RaiseError(r.error, &screen_);
+  if (r.rows.empty()) return u;
+  const Currency qty = r.rows[0][0].AsCurrency();
+  u.Qty = qty < Currency::fromInt(1) ? Currency::fromInt(1) : qty;
+  u.Cost = r.rows[0][1].AsCurrency();
+  u.Price = r.rows[0][2].AsCurrency();
+  return u;
 }

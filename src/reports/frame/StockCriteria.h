@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/Money.h"
 #include "reports/frame/ReportCriteria.h"
 
 namespace ui {
@@ -16,6 +17,10 @@ struct TItemsDecl {
   ui::BiStr Caption = {"رقم الصنف", "Item number"};
   std::string Check = "C2", Edit = "F2", Button = "B2", Name = "ItemName";
   int MaxLength = 0;
+  // No check box: every run is about the items typed.
+  bool Always = false;
+  // A pick replaces the text (one item) instead of adding to the list.
+  bool PickReplaces = false;
 };
 
 // Item codes separated by commas, ranges with a dash; the picker appends its item, and a
@@ -67,6 +72,31 @@ class TGroupsCriterion : public TCriterion {
 
  private:
   TGroupsDecl decl_;
+};
+
+struct TItemUnitDecl {
+  TItemsCriterion* Items = nullptr;        // the item whose unit is chosen
+  std::string Edit = "xUnit";
+};
+
+// The unit one item's quantities are counted in: a read-only edit beside the item, filled
+// by the picker of the item's units (Space), emptied when the item changes. No condition.
+class TItemUnitCriterion : public TCriterion {
+ public:
+  TItemUnitCriterion(TReportScreen& screen, TItemUnitDecl decl);
+  BoundCriteria Condition() const override { return {}; }
+
+  // The chosen unit of the single item typed: its factor (at least 1), cost and price; 1,
+  // 1, 1 without a unit.
+  struct Unit {
+    Currency Qty = Currency::fromInt(1), Cost = Currency::fromInt(1), Price = Currency::fromInt(1);
+  };
+  Unit Read() const;
+
+  ui::Edit* Edit = nullptr;
+
+ private:
+  TItemUnitDecl decl_;
 };
 
 struct TRadioEntry {

@@ -128,35 +128,8 @@ TRep406::TRep406()
   Store = &Criterion<TStoreCriterion>(TStoreDecl{.Column = "Items_stock.Store_id", .Message = 5});
   Items = &Criterion<TItemsCriterion>(TItemsDecl{.Column = "Items.Item_id", .Message = 1});
   // The unit the item's stock is counted in: chosen with the picker of the item's units.
-  ui::Panel& unitRow = *dynamic_cast<ui::Panel*>(findComponent("pnlF2"));
-  auto& unitLabel = add<ui::Label>("lblxUnit", &unitRow);
-  unitLabel.Caption = {"الوحدة", "Unit"};
-  xUnit = &add<ui::Edit>("xUnit", &unitRow);
-  xUnit->Width = 100;
-  xUnit->ReadOnly = true;
-  xUnit->Keys.push_back(" ");
-  xUnit->OnKeyDown = [this](ui::KeyEvent& key) {
-    key.handled = true;
-    if (key.key != " " || key.shift || key.ctrl || key.alt || Items->Name->Text.empty()) return;
-    const TReportAsk ask = Ask();
-    const std::string item = Items->Edit->Text;
-    OpenReportPicker(
-        TReportPicker::Unit,
-        [this, ask](const TPickedRow& picked) {
-          if (!TReportScreen::Asked(ask) || Items->Name->Text.empty()) return;
-          Tx11AdoConnection* c = SessionConn();
-          if (!c || !c->Connected()) return;
-          const db::QueryResult r =
-              c->Db()->query("Select Name_a, Name_e From LUnit Where Item_id = ?", {std::stoi(picked.Key)});
-          if (r.ok && !r.rows.empty()) xUnit->Text = r.rows[0][SessionIsRTL() ? 0 : 1].AsString();
-        },
-        item);
-  };
-  const auto itemTyped = Items->Edit->OnChange;
-  Items->Edit->OnChange = [this, itemTyped] {
-    xUnit->Text.clear();
-    if (itemTyped) itemTyped();
-  };
+  Unit = &Criterion<TItemUnitCriterion>(TItemUnitDecl{.Items = Items});
+  xUnit = Unit->Edit;
   Groups = &Criterion<TGroupsCriterion>(TGroupsDecl{.Message = 2});
   Vendors = &Criterion<TPartyListCriterion>(TPartyListDecl{.Kind = TPartyKind::Vendor,
                                                            .Column = "Items.Vendor_id",
@@ -183,21 +156,10 @@ TRep406::TRep406()
 }
 
 void TRep406::readUnit() {
-  qtyUnit_ = itemCost_ = itemPrice_ = Currency::fromInt(1);
-  if (!Items->Check->Checked || xUnit->Text.find_first_not_of(' ') == std::string::npos) return;
-  Tx11AdoConnection* c = SessionConn();
-  if (!c || !c->Connected()) return;
-  const db::QueryResult r = c->Db()->query(
-      std::string("Select Items_units.Qty, Items_units.Cost, Items_units.Price From Items_units Inner Join LUnit On "
-                  "LUnit.Item_id = Items_units.Unit_id Where Items_units.Item_id = ? And LUnit.") +
-          (SessionIsRTL() ? "Name_a" : "Name_e") + " = ?",
-      {Items->Edit->Text, xUnit->Text});
-  if (!r.ok) RaiseError(r.error, this);
-  if (r.rows.empty()) return;
-  const Currency qty = r.rows[0][0].AsCurrency();
-  qtyUnit_ = qty < Currency::fromInt(1) ? Currency::fromInt(1) : qty;
-  itemCost_ = r.rows[0][1].AsCurrency();
-  itemPrice_ = r.rows[0][2].AsCurrency();
+  const TItemUnitCriterion::Unit u = Unit->Read();
+  qtyUnit_ = u.Qty;
+  itemCost_ = u.Cost;
+  itemPrice_ = u.Price;
 }
 
 void TRep406::OpenData(const BoundCriteria& where) {

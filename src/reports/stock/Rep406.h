@@ -25,6 +25,7 @@ class TRep406 : public TReportScreen {
 
   TStoreCriterion* Store = nullptr;
   TItemsCriterion* Items = nullptr;
+  TItemUnitCriterion* Unit = nullptr;
   TGroupsCriterion* Groups = nullptr;
   TPartyListCriterion* Vendors = nullptr;
   TRadioCriterion* Type = nullptr;

@@ -40,6 +40,13 @@ void Seed() {
       "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES ('IT1', 3, 2, 20270601, 2.5, 3.5)",
       "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES ('IT2', 3, 4, 20251231, 6, 9)",
       "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES ('IT3', 3, 0, 20250101, 1, 2)",
+      // Monthly ledger of store 7 (and one row of store 8 that no store-7 report shows).
+      "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (8, 'مستودع ثامن', 'Eighth store')",
+      "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (9, 'مستودع تاسع', 'Ninth store')",
+      "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES "
+      "(7, 'IT1', 2019, 3, 0, 24, 0, 24), (7, 'IT2', 2019, 4, 0, 5, 1, 4), (7, 'IT1', 2019, 5, 24, 12, 0, 36), "
+      "(7, 'IT1', 2019, 11, 36, 0, 6, 30), (7, 'IT1', 2020, 2, 30, 0, 0, 30), (7, 'IT1', 2020, 6, 30, 0, 0, 30), "
+      "(7, 'IT1', 2021, 5, 30, 0, 0, 30), (7, 'IT1', 2021, 6, 30, 0, 0, 30), (8, 'IT1', 2019, 3, 0, 9, 0, 9)",
   };
   for (reportkit::Engine e : {reportkit::Engine::Sqlite, reportkit::Engine::Postgres}) {
     settingstest::EngineDb* fixture = reportkit::FixtureDb(e);

@@ -26,6 +26,7 @@
 #include "reports/stock/Rep404.h"
 #include "reports/stock/Rep406.h"
 #include "reports/stock/Rep407.h"
+#include "reports/stock/Rep408.h"
 #include "reports/stock/Rep459.h"
 #include "reports/stock/Rep411.h"
 
@@ -51,6 +52,7 @@ void RegisterReports() {
   RegisterReportOpener("PrintRep404", PrintRep404);
   RegisterReportOpener("PrintRep406", PrintRep406);
   RegisterReportOpener("PrintRep407", PrintRep407);
+  RegisterReportOpener("PrintRep408", PrintRep408);
   RegisterReportOpener("PrintRep459", PrintRep459);
   RegisterReportOpener("PrintRep411", PrintRep411);
   // Accounts: statements.

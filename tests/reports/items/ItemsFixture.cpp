@@ -47,6 +47,28 @@ void Seed() {
       "(7, 'IT1', 2019, 3, 0, 24, 0, 24), (7, 'IT2', 2019, 4, 0, 5, 1, 4), (7, 'IT1', 2019, 5, 24, 12, 0, 36), "
       "(7, 'IT1', 2019, 11, 36, 0, 6, 30), (7, 'IT1', 2020, 2, 30, 0, 0, 30), (7, 'IT1', 2020, 6, 30, 0, 0, 30), "
       "(7, 'IT1', 2021, 5, 30, 0, 0, 30), (7, 'IT1', 2021, 6, 30, 0, 0, 30), (8, 'IT1', 2019, 3, 0, 9, 0, 9)",
+      // IT4 moves in store 8; store 9 sends it two transfers (3 in December, 5 in January).
+      "INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Vendor_id, Unit_id, Use_date) "
+      "VALUES ('IT4', 'صنف رابع', 'Fourth item', 1, 1, 3, 0)",
+      "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('IT4', 3, 1, 1, 2), ('IT4', 4, 12, 12, 24)",
+      "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES "
+      "(8, 'IT4', 0, 0, 34, 7), (9, 'IT4', 0, 0, 10, 8)",
+      "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, TStore_id, Deleted, Posted) VALUES "
+      "(9, 4, 9801, 20241231, 2, 8, 0, 0), (9, 4, 9802, 20250120, 2, 8, 0, 0), (9, 4, 9803, 20250121, 2, 8, 1, 0)",
+      "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, "
+      "Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES "
+      "(9, 1, 9800, 1, 'IT4', 0, 20241201, 0, 3, 1, 10, 10, 0, 0), "
+      "(9, 4, 9801, 1, 'IT4', 0, 20241231, 0, 3, 1, 3, 0, 3, 0), "
+      "(9, 4, 9802, 1, 'IT4', 0, 20250120, 0, 3, 1, 5, 0, 5, 0), "
+      "(9, 4, 9803, 1, 'IT4', 0, 20250121, 0, 3, 1, 7, 0, 7, 1), "
+      "(8, 1, 9804, 1, 'IT4', 0, 20250105, 0, 3, 1, 20, 20, 0, 0), "
+      "(8, 7, 9805, 1, 'IT4', 0, 20250110, 0, 3, 1, 4, 0, 4, 0), "
+      "(8, 2, 9806, 1, 'IT4', 0, 20250115, 0, 4, 0, 2, 0, 2, 0), "
+      "(8, 5, 9807, 1, 'IT4', 0, 20250115, 0, 3, 1, 6, 6, 0, 0), "
+      "(8, 7, 9808, 1, 'IT4', 0, 20250116, 0, 3, 1, 9, 0, 9, 1)",
+      "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, "
+      "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES "
+      "(8, 7, 9809, 2, 1, 'IT4', 0, 20250125, 0, 3, 1, 1, 0, 1, 0)",
   };
   for (reportkit::Engine e : {reportkit::Engine::Sqlite, reportkit::Engine::Postgres}) {
     settingstest::EngineDb* fixture = reportkit::FixtureDb(e);

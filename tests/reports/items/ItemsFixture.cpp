@@ -69,6 +69,16 @@ void Seed() {
       "INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, "
       "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES "
       "(8, 7, 9809, 2, 1, 'IT4', 0, 20250125, 0, 3, 1, 1, 0, 1, 0)",
+      // Bonus lines of February 2025 in store 7; a purchase of store 8 shares a number.
+      "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Deleted, Posted) VALUES "
+      "(7, 5, 9901, 20250210, 1, 2, 0, 0), (8, 5, 9901, 20250210, 2, 2, 0, 0)",
+      "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, "
+      "Unit_qty, Qty, Bonus_Qty, Qty_in, Qty_out, Cost, Price, Deleted) VALUES "
+      "(7, 5, 9901, 1, 'IT1', 0, 20250210, 0, 3, 1, 48, 24, 72, 0, 2, 0, 0), "
+      "(7, 7, 9902, 1, 'IT1', 0, 20250212, 0, 4, 12, 2, 1, 0, 36, 0, 36, 0), "
+      "(7, 8, 9903, 1, 'IT1', 0, 20250213, 0, 3, 1, 1, 0, 1, 0, 0, 3, 0), "
+      "(7, 5, 9904, 1, 'IT1', 0, 20250214, 0, 3, 1, 5, 5, 10, 0, 2, 0, 1), "
+      "(8, 5, 9901, 1, 'IT4', 0, 20250210, 0, 3, 1, 6, 6, 12, 0, 1, 0, 0)",
   };
   for (reportkit::Engine e : {reportkit::Engine::Sqlite, reportkit::Engine::Postgres}) {
     settingstest::EngineDb* fixture = reportkit::FixtureDb(e);

@@ -28,6 +28,7 @@
 #include "reports/stock/Rep407.h"
 #include "reports/stock/Rep408.h"
 #include "reports/stock/Rep447.h"
+#include "reports/stock/Rep472.h"
 #include "reports/stock/Rep459.h"
 #include "reports/stock/Rep411.h"
 
@@ -55,6 +56,7 @@ void RegisterReports() {
   RegisterReportOpener("PrintRep407", PrintRep407);
   RegisterReportOpener("PrintRep408", PrintRep408);
   RegisterReportOpener("PrintRep447", PrintRep447);
+  RegisterReportOpener("PrintRep472", PrintRep472);
   RegisterReportOpener("PrintRep459", PrintRep459);
   RegisterReportOpener("PrintRep411", PrintRep411);
   // Accounts: statements.

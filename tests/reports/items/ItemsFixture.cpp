@@ -79,6 +79,13 @@ void Seed() {
       "(7, 8, 9903, 1, 'IT1', 0, 20250213, 0, 3, 1, 1, 0, 1, 0, 0, 3, 0), "
       "(7, 5, 9904, 1, 'IT1', 0, 20250214, 0, 3, 1, 5, 5, 10, 0, 2, 0, 1), "
       "(8, 5, 9901, 1, 'IT4', 0, 20250210, 0, 3, 1, 6, 6, 12, 0, 1, 0, 0)",
+      // A transfer from store 9 to store 7: one line expired when it left, one without expiry.
+      "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, User_id, TStore_id, Deleted, Posted) VALUES "
+      "(9, 4, 9810, 20250125, 2, 7, 0, 0)",
+      "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, "
+      "Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Deleted) VALUES "
+      "(9, 4, 9810, 1, 'IT1', 1, 20250125, 20250101, 3, 1, 2, 0, 2, 2, 3, 0), "
+      "(9, 4, 9810, 2, 'IT2', 0, 20250125, 0, 3, 1, 1, 0, 1, 5, 8, 0)",
   };
   for (reportkit::Engine e : {reportkit::Engine::Sqlite, reportkit::Engine::Postgres}) {
     settingstest::EngineDb* fixture = reportkit::FixtureDb(e);

@@ -1,6 +1,7 @@
 #include "reports/registry/ReportsRegistry.h"
 
 #include "frame/security/Registries.h"
+#include "reports/accounting/CashReports.h"
 #include "reports/frame/ReportOpeners.h"
 #include "reports/frame/ReportScreenKeys.h"
 #include "reports/prints/DocumentPrints.h"
@@ -67,6 +68,10 @@ void RegisterReports() {
   RegisterReportOpener("PrintRep431", PrintRep431);
   RegisterReportOpener("PrintRep425", PrintRep425);
   RegisterReportOpener("PrintRep433", PrintRep433);
+  // The main cash box: cash book, financial transactions, the users' vouchers.
+  RegisterReportOpener("PrintRep435", PrintRep435);
+  RegisterReportOpener("PrintRep436", PrintRep436);
+  RegisterReportOpener("PrintRep454", PrintRep454);
   // Accounts: financial vouchers and debt ages.
   RegisterReportOpener("PrintRep426", PrintRep426);
   RegisterReportOpener("PrintRep434", PrintRep434);

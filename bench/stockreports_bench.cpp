@@ -14,7 +14,7 @@ std::string addStock(db::Connection& c) {
   const std::string steps[] = {
       "Insert Into Stores (Store_id, Store_name, Store_nameE) Values (5, 'مخزن كبير', 'Big store')",
       "Insert Into Items (Item_id, Name_a, Name_e, Group_id, Vendor_id, Unit_id, Use_date) With Recursive n(i) As "
-      "(Select 0 Union All Select i + 1 From n Where i < 9999) Select 'B' || i, 'صنف', 'Item ' || i, 1, 1, 1, 1 From n",
+      "(Select 0 Union All Select i + 1 From n Where i < 9999) Select 'B' || i, 'صنف ' || i, 'Item ' || i, 1, 1, 1, 1 From n",
       "Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) With Recursive n(i) As (Select 0 Union All "
       "Select i + 1 From n Where i < 9999) Select 'B' || i, 1, 1, 2, 3 From n",
       // Ten batches per item.

@@ -46,8 +46,8 @@ const hijriMonths = ['Muharram', 'Safar', 'Rabei 1st', 'Rabei 2nd', 'Jumada 1st'
   'Shawwal', 'Dul-Quida', 'Dul-Hija'];
 
 // Picks a day in the calendar a date button opens, in the Gregorian or the Hijri calendar.
-async function pickDate(button, { hijri, day, month, year }) {
-  await comp('Rep402', button).click();
+async function pickDate(button, { hijri, day, month, year }, screen = 'Rep402') {
+  await comp(screen, button).click();
   const calendar = 'TUniFormCalendar';
   await form(calendar).waitFor();
   if (hijri) {
@@ -277,6 +277,32 @@ test("a pharmacist prints an item's stock in its box of 12, then the items made 
   await form('FormUrlView').waitFor({ state: 'detached' });
   await comp('Rep403', 'btnCancel').click();
   await form('Rep403').waitFor({ state: 'detached' });
+  await comp('RepGenric', 'btnClose').click();
+  await form('RepGenric').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});
+
+test('a pharmacist prints the cash book of February with both dates picked in the calendar', async () => {
+  // Logged in on North branch by the first test.
+  await comp('MainForm', 'btnReports').click();
+  await form('RepGenric').waitFor();
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: /^\s*Cash book\s*$/ }).dblclick();
+  await form('Rep435').waitFor();
+  await comp('Rep435', 'cDateRange').locator('input').check();
+  await pickDate('btnPickDate_a', { hijri: false, day: 1, month: 2, year: 2024 }, 'Rep435');
+  await pickDate('btnPickDate_b', { hijri: false, day: 29, month: 2, year: 2024 }, 'Rep435');
+  assert.equal(await input('Rep435', 'DateRange_a').inputValue(), '01-02-2024');
+  await comp('Rep435', 'btnOk').click();
+  const text = await reportText();
+  // The cash receipt of 150 and the deposit of 700; the receipts by cheque and by card are
+  // not cash, the deleted draw is not listed.
+  for (const expected of ['Cash book', 'Customer Collecting slip', 'Deposit', '150.00', '700.00'])
+    assert.ok(text.includes(expected), `${expected} in\n${text}`);
+  for (const absent of ['80.00', 'Draw']) assert.ok(!text.includes(absent), `${absent} in\n${text}`);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  await comp('Rep435', 'btnCancel').click();
+  await form('Rep435').waitFor({ state: 'detached' });
   await comp('RepGenric', 'btnClose').click();
   await form('RepGenric').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);

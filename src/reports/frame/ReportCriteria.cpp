@@ -498,6 +498,10 @@ void TLookupCriterion::Defaults() {
     Combo->addItem(row[0].AsString() + ": " + row[SessionIsRTL() ? 1 : 2].AsString(), row[0].AsString());
 }
 
+void TLookupCriterion::Validate() {
+  if (decl_.Required != 0 && keyOf(Combo->selectedKey()) < 0) screen_.Refuse(decl_.Required);
+}
+
 BoundCriteria TLookupCriterion::Condition() const {
   const int key = keyOf(Combo->selectedKey());
   if (key < 0) return {};

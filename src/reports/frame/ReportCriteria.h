@@ -294,13 +294,16 @@ struct TLookupDecl {
   std::string Sql{};                       // its entries: number, Arabic name, English name
   ui::BiStr Caption{};
   std::string Combo;
+  int Required = 0;                        // the message when nothing is chosen (0: optional)
 };
 
-// A combo of "<number>: <name>" entries; none chosen (the start) is no condition.
+// A combo of "<number>: <name>" entries; none chosen (the start) is no condition, or, when a
+// choice is required, refused with its message.
 class TLookupCriterion : public TCriterion {
  public:
   TLookupCriterion(TReportScreen& screen, TLookupDecl decl);
   void Defaults() override;
+  void Validate() override;
   BoundCriteria Condition() const override;
 
   ui::ComboBox* Combo = nullptr;

@@ -21,6 +21,7 @@
 #include "reports/sales/Rep433.h"
 #include "reports/sales/Rep434.h"
 #include "reports/sales/Rep445.h"
+#include "reports/sales/CommissaryReports.h"
 #include "reports/sales/Rep453.h"
 #include "reports/sales/Rep455.h"
 #include "reports/stock/Rep403.h"
@@ -76,6 +77,9 @@ void RegisterReports() {
   RegisterReportOpener("PrintRep426", PrintRep426);
   RegisterReportOpener("PrintRep434", PrintRep434);
   RegisterReportOpener("PrintRep445", PrintRep445);
+  // Sales representatives: collections and sales.
+  RegisterReportOpener("PrintRep446", PrintRep446);
+  RegisterReportOpener("PrintRep457", PrintRep457);
 
   RegisterDocumentPrints();
 }

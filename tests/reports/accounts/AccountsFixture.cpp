@@ -78,6 +78,16 @@ const std::vector<std::string>& Rows() {
       "Trans_credits, End_debits, End_credits) VALUES (40, 2019, 12, 0, 0, 500, 0, 500, 0)",
       "INSERT INTO Cust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
       "Trans_credits, End_debits, End_credits) VALUES (40, 2020, 1, 500, 0, 30, 0, 530, 0)",
+      // Mona Fathy (representative 2): collections and sales of January 2020, from customer 44.
+      "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_active) "
+      "VALUES (44, '244', 'عميل المندوب', 'Round customer', 1)",
+      "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, User_id, Pay_mode, Deleted, "
+      "Collect_id, Source_id) VALUES (0, 9601, 20200107, 44, 0, 45, 2, 0, 0, 2, 9611), "
+      "(0, 9602, 20200108, 44, 0, 55, 2, 0, 1, 2, 9611), (0, 9603, 20191231, 44, 0, 65, 2, 0, 0, 2, 0)",
+      "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Net_cost, Amount, Deleted, "
+      "Postponed, Pay_Method_no, Comm_id) VALUES (1, 7, 9611, 20200111, 44, 2, 110, 0, 0, 0, 0, 2), "
+      "(1, 7, 9612, 20200112, 44, 2, 120, 0, 1, 0, 0, 2), (1, 7, 9613, 20200113, 44, 2, 130, 0, 0, 1, 0, 2), "
+      "(1, 7, 9614, 20200214, 44, 2, 140, 0, 0, 0, 0, 2)",
   };
   return rows;
 }

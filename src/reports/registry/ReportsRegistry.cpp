@@ -3,6 +3,7 @@
 #include "frame/security/Registries.h"
 #include "reports/accounting/CashReports.h"
 #include "reports/frame/ReportOpeners.h"
+#include "reports/pos/Rep444.h"
 #include "reports/frame/ReportScreenKeys.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/purchases/Rep402.h"
@@ -69,6 +70,8 @@ void RegisterReports() {
   RegisterReportOpener("PrintRep431", PrintRep431);
   RegisterReportOpener("PrintRep425", PrintRep425);
   RegisterReportOpener("PrintRep433", PrintRep433);
+  // Points of sale: the shift report.
+  RegisterReportOpener("PrintRep444", PrintRep444);
   // The main cash box: cash book, financial transactions, the users' vouchers.
   RegisterReportOpener("PrintRep435", PrintRep435);
   RegisterReportOpener("PrintRep436", PrintRep436);

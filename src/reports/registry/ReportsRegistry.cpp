@@ -4,6 +4,7 @@
 #include "reports/accounting/CashReports.h"
 #include "reports/frame/ReportOpeners.h"
 #include "reports/pos/Rep444.h"
+#include "reports/pos/Rep470.h"
 #include "reports/frame/ReportScreenKeys.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/purchases/Rep402.h"
@@ -72,6 +73,10 @@ void RegisterReports() {
   RegisterReportOpener("PrintRep433", PrintRep433);
   // Points of sale: the shift report.
   RegisterReportOpener("PrintRep444", PrintRep444);
+  // The browser prints today's book of the session's terminal; the procedure of the same
+  // name shows the screen.
+  RegisterReportOpener("PrintRep470", PrintTodayPOSCashBook);
+  RegisterProc("PrintRep470", ShowRep470);
   // The main cash box: cash book, financial transactions, the users' vouchers.
   RegisterReportOpener("PrintRep435", PrintRep435);
   RegisterReportOpener("PrintRep436", PrintRep436);

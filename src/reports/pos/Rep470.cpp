@@ -11,6 +11,7 @@
 #include "frame/security/Permissions.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Session.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Edit.h"
 
@@ -141,22 +142,37 @@ void TRep470::PrintTerminalBook(int From, int To) {
 
 namespace {
 
-TRep470* sessionBook() {
-  TRep470& f = ui::FormInstance<TRep470>();
-  return f.closed() ? nullptr : &f;
+// Prints on the session's screen without showing it; an instance made for the print is
+// closed after it.
+void printBook(int From, int To) {
+  bool existed = false;
+  if (ui::Session* session = ui::Session::current())
+    for (ui::Form* f : session->forms())
+      if (dynamic_cast<TRep470*>(f) && !f->closed()) existed = true;
+  TRep470& book = ui::FormInstance<TRep470>();
+  if (book.closed()) return;
+  struct Done {
+    TRep470& book;
+    bool existed;
+    ~Done() {
+      if (!existed && !book.closed()) book.Close();
+    }
+  } done{book, existed};
+  book.PrintTerminalBook(From, To);
 }
 
 }  // namespace
 
 void PrintTodayPOSCashBook() {
   if (!CheckOpenPermission(TRep470::kScreenKey)) return;
-  if (TRep470* book = sessionBook()) book->PrintTerminalBook(TodayIntDate(), TodayIntDate());
+  printBook(TodayIntDate(), TodayIntDate());
 }
 
 void PrintPOSBoxCashBook(const std::string& FromDate, const std::string& ToDate) {
-  if (TRep470* book = sessionBook()) book->PrintTerminalBook(dateOf(FromDate), dateOf(ToDate));
+  printBook(dateOf(FromDate), dateOf(ToDate));
 }
 
 void ShowRep470() {
-  if (TRep470* book = sessionBook()) book->Show();
+  TRep470& book = ui::FormInstance<TRep470>();
+  if (!book.closed()) book.Show();
 }

@@ -32,8 +32,10 @@
 #include "mainlink/MainStockConnect.h"
 #include "mainlink/exchange/PackageFiles.h"
 #include "mainlink/SetupConnection.h"
+#include "masters/CountryPicker.h"
 #include "masters/GroupPicker.h"
 #include "masters/ItemEdit.h"
+#include "masters/ItemPicker.h"
 #include "masters/MasterScreens.h"
 #include "frame/vouchers/VoucherScreen.h"
 #include "masters/Pickers.h"
@@ -287,6 +289,30 @@ void InstallFrameServices() {
   });
   SetReportPicker(TReportPicker::Area, [asReportRow](const std::string&, TPickedCallback onPick) {
     masters::ShowAreaPicker(asReportRow(std::move(onPick)));
+  });
+  // Reports choose any item, one item's unit and a group of the tree.
+  SetReportPicker(TReportPicker::Item, [](const std::string&, TPickedCallback onPick) {
+    ShowSelectItem([onPick = std::move(onPick)](TUniFormSelectItem& picker, int result) {
+      if (result == ui::mrOk && !picker.SelItem_id.empty() && onPick)
+        onPick({picker.SelItem_id, picker.SelItem_id, picker.SelName_a, picker.SelName_e});
+    }, 0);
+  });
+  SetReportPicker(TReportPicker::Unit, [](const std::string& item, TPickedCallback onPick) {
+    ShowSelectItemUnit(item, [onPick = std::move(onPick)](TUniFormSelectItemUnit& picker, int result) {
+      if (result == ui::mrOk && picker.SelUnit_id > 0 && onPick) onPick({std::to_string(picker.SelUnit_id), {}, {}, {}});
+    });
+  });
+  SetReportPicker(TReportPicker::Country, [](const std::string&, TPickedCallback onPick) {
+    ShowSelectCountry([onPick = std::move(onPick)](TUniFormSelectCountry& picker, int result) {
+      if (result == ui::mrOk && picker.SelCountry_id > 0 && onPick)
+        onPick({std::to_string(picker.SelCountry_id), {}, picker.SelName_a, picker.SelName_e});
+    });
+  });
+  SetReportPicker(TReportPicker::Group, [](const std::string&, TPickedCallback onPick) {
+    ShowSelectGroup([onPick = std::move(onPick)](TUniFormSelectGroup& picker, int result) {
+      if (result == ui::mrOk && picker.SelGroup_id > 0 && onPick)
+        onPick({std::to_string(picker.SelGroup_id), {}, picker.SelGroupText, picker.SelGroupText});
+    });
   });
   // The purchase invoice: its payment voucher on the vendor payment screen, and the units
   // of its line's item.

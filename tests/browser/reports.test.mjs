@@ -46,8 +46,8 @@ const hijriMonths = ['Muharram', 'Safar', 'Rabei 1st', 'Rabei 2nd', 'Jumada 1st'
   'Shawwal', 'Dul-Quida', 'Dul-Hija'];
 
 // Picks a day in the calendar a date button opens, in the Gregorian or the Hijri calendar.
-async function pickDate(button, { hijri, day, month, year }) {
-  await comp('Rep402', button).click();
+async function pickDate(button, { hijri, day, month, year }, screen = 'Rep402') {
+  await comp(screen, button).click();
   const calendar = 'TUniFormCalendar';
   await form(calendar).waitFor();
   if (hijri) {
@@ -171,6 +171,138 @@ test('a pharmacist prints the postponed sales bills of the store still owed, the
   await form('FormUrlView').waitFor({ state: 'detached' });
   await comp('Rep428', 'btnCancel').click();
   await form('Rep428').waitFor({ state: 'detached' });
+  await comp('RepGenric', 'btnClose').click();
+  await form('RepGenric').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});
+
+test("a pharmacist prints a customer's statement for a month: the balance brought forward, each line's balance, the closing balance", async () => {
+  // Logged in on North branch by the first test.
+  await comp('MainForm', 'btnReports').click();
+  await form('RepGenric').waitFor();
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: 'Customer transactions' }).dblclick();
+  await form('Rep430').waitFor();
+  await comp('Rep430', 'btnPickCust').click();
+  await form('UniFormSelectCust').waitFor();
+  await comp('UniFormSelectCust', 'G').locator('.k-tr', { hasText: 'صيدلية الأمل' }).dblclick();
+  await form('UniFormSelectCust').waitFor({ state: 'detached' });
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="Rep430"] [data-name="CustName"] input')?.value === 'Al Amal Pharmacy');
+  await input('Rep430', 'DateRange_a').fill('01-02-2024');
+  await input('Rep430', 'DateRange_b').fill('29-02-2024');
+  await comp('Rep430', 'btnOk').click();
+  const text = await reportText();
+  // January's sale of 300 is brought forward; February's sales, returns and receipts follow
+  // in date order; the deleted sales are not lines.
+  assert.match(text, /Opening balance\s*:\s*Debit\s+300\.00/);
+  for (const line of [/101\s.*500\.00/, /103\s.*560\.00/, /107\s.*535\.00/, /Collecting slip\s.*385\.00/, /23\s.*223\.00/])
+    assert.match(text, line);
+  assert.ok(!/\b104\b/.test(text) && !/\b24\b.*45\.00/.test(text), `no deleted sale in\n${text}`);
+  // The closing balance is what the customer owes at the end of February.
+  assert.match(text, /Closing balance\s*:\s*Debit\s+223\.00\s+Credit\s+0\.00/);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+
+  // Without a customer nothing is printed.
+  await input('Rep430', 'CustCode').fill('');
+  await comp('Rep430', 'btnOk').click();
+  assert.equal(await takeMessage(), 'Incorrect customer number.');
+  assert.equal(await form('FormUrlView').count(), 0);
+  await comp('Rep430', 'btnCancel').click();
+  await form('Rep430').waitFor({ state: 'detached' });
+  await comp('RepGenric', 'btnClose').click();
+  await form('RepGenric').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});
+
+test("a pharmacist prints an item's stock in its box of 12, then the items made in a country picked from the list", async () => {
+  // Logged in on North branch by the first test. An item kept in pieces and sold in boxes of 12.
+  const db = join(program.dir, 'files', 'Kestrum.db');
+  execFileSync('sqlite3', [db], { input: `
+    INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (3, 'قطعة', 'Piece'), (4, 'علبة ١٢', 'Box of 12');
+    INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Vendor_id, Unit_id, Use_date, Country_Of_Origin_id)
+      VALUES ('IT1', 'صنف أول', 'First item', 1, 1, 3, 1, 962);
+    INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('IT1', 3, 1, 2, 3), ('IT1', 4, 12, 24, 36);
+    INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out)
+      VALUES (4, 'IT1', 1, 20270101, 20, 0), (4, 'IT1', 2, 20270601, 10, 0);` });
+  await comp('MainForm', 'btnReports').click();
+  await form('RepGenric').waitFor();
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: "Items' stock" }).dblclick();
+  await form('Rep406').waitFor();
+  await comp('Rep406', 'C2').locator('input').check();
+  await input('Rep406', 'F2').fill('IT1');
+  await input('Rep406', 'F2').press('Tab');
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="Rep406"] [data-name="ItemName"] input')?.value === 'First item');
+  await input('Rep406', 'xUnit').press(' ');
+  await form('FormSelectItemUnit').waitFor();
+  await comp('FormSelectItemUnit', 'x60DBGrid1').locator('.k-tr', { hasText: 'علبة ١٢' }).click();
+  await comp('FormSelectItemUnit', 'btnOk').click();
+  await form('FormSelectItemUnit').waitFor({ state: 'detached' });
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="Rep406"] [data-name="xUnit"] input')?.value === 'Box of 12');
+  await comp('Rep406', 'btnOk').click();
+  const stock = await reportText();
+  // 30 pieces: 2 boxes and 6 pieces, worth 2 x 24 + 6 x 2.
+  assert.match(stock, /Box of 12/);
+  assert.match(stock, /IT1\s+First item\s+Piece(\s+[\d.,]+){4}\s+2\.00\s+6\.00\s+60\.00\s+90\.00/);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  await comp('Rep406', 'btnCancel').click();
+  await form('Rep406').waitFor({ state: 'detached' });
+
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: 'Items list' }).dblclick();
+  await form('Rep403').waitFor();
+  await comp('Rep403', 'C7').locator('input').check();
+  await comp('Rep403', 'B4').click();
+  await form('FormSelectCountry').waitFor();
+  // Find moves to the first country whose Arabic name begins with the text typed.
+  await comp('FormSelectCountry', 'btnFind').click();
+  const box = page.locator('.k-dialog');
+  await box.waitFor();
+  await box.locator('input.k-dialog-input').fill('الأرد');
+  await box.locator('input.k-dialog-input').press('Enter');
+  await box.waitFor({ state: 'detached' });
+  await comp('FormSelectCountry', 'btnOk').click();
+  await form('FormSelectCountry').waitFor({ state: 'detached' });
+  assert.equal(await input('Rep403', 'F4').inputValue(), '962');
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="Rep403"] [data-name="CountryName"] input')?.value === 'Jordan');
+  await comp('Rep403', 'btnOk').click();
+  const items = await reportText();
+  assert.match(items, /IT1\s+First item/);
+  assert.match(items, /Jordan/);
+  assert.ok(!items.includes('Panadol'), `only the items of Jordan in\n${items}`);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  await comp('Rep403', 'btnCancel').click();
+  await form('Rep403').waitFor({ state: 'detached' });
+  await comp('RepGenric', 'btnClose').click();
+  await form('RepGenric').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});
+
+test('a pharmacist prints the cash book of February with both dates picked in the calendar', async () => {
+  // Logged in on North branch by the first test.
+  await comp('MainForm', 'btnReports').click();
+  await form('RepGenric').waitFor();
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: /^\s*Cash book\s*$/ }).dblclick();
+  await form('Rep435').waitFor();
+  await comp('Rep435', 'cDateRange').locator('input').check();
+  await pickDate('btnPickDate_a', { hijri: false, day: 1, month: 2, year: 2024 }, 'Rep435');
+  await pickDate('btnPickDate_b', { hijri: false, day: 29, month: 2, year: 2024 }, 'Rep435');
+  assert.equal(await input('Rep435', 'DateRange_a').inputValue(), '01-02-2024');
+  await comp('Rep435', 'btnOk').click();
+  const text = await reportText();
+  // The cash receipt of 150 and the deposit of 700; the receipts by cheque and by card are
+  // not cash, the deleted draw is not listed.
+  for (const expected of ['Cash book', 'Customer Collecting slip', 'Deposit', '150.00', '700.00'])
+    assert.ok(text.includes(expected), `${expected} in\n${text}`);
+  for (const absent of ['80.00', 'Draw']) assert.ok(!text.includes(absent), `${absent} in\n${text}`);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  await comp('Rep435', 'btnCancel').click();
+  await form('Rep435').waitFor({ state: 'detached' });
   await comp('RepGenric', 'btnClose').click();
   await form('RepGenric').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);

@@ -176,6 +176,12 @@ int gregorianOf(const std::string& text) {
 TDateRangeCriterion::TDateRangeCriterion(TReportScreen& screen, TDateRangeDecl decl)
     : TCriterion(screen), decl_(std::move(decl)) {
   ui::Panel& row = screen.CriteriaRow("pnl" + decl_.From);
+  if (decl_.Always) {
+    auto& caption = screen.add<ui::Label>("lbl" + decl_.Check, &row);
+    caption.Caption = decl_.Caption;
+    caption.TextFont.bold = true;
+    caption.Width = kCaptionWidth;
+  }
   Check = &addCheck(screen, decl_.Check, row, decl_.Caption);
   auto side = [&](const std::string& label, const ui::BiStr& caption, const std::string& edit,
                   const std::string& button, ui::Edit*& e, ui::Button*& b) {
@@ -190,26 +196,41 @@ TDateRangeCriterion::TDateRangeCriterion(TReportScreen& screen, TDateRangeDecl d
   };
   side("lbl" + decl_.From, ui::BiStr("من", "From"), decl_.From, decl_.PickFrom, From, PickFrom);
   side("lbl" + decl_.To, ui::BiStr("إلى", "To"), decl_.To, decl_.PickTo, To, PickTo);
+  if (decl_.Always) {
+    Check->Visible = false;
+    Check->Checked = true;
+  }
 }
 
-void TDateRangeCriterion::pick(ui::Edit* edit) {
-  const TReportAsk ask = screen_.Ask();
+void PickDateInto(TReportScreen& screen, ui::Edit& edit) {
+  const TReportAsk ask = screen.Ask();
+  ui::Edit* target = &edit;
   ShowCalendar(
-      [this, ask, edit](TTUniFormCalendar& calendar, int result) {
+      [ask, target](TTUniFormCalendar& calendar, int result) {
         if (result != ui::mrOk || !TReportScreen::Asked(ask)) return;
         // The day in the calendar the picker shows at closing.
         int date = calendar.SelDate;
         if (calendar.Hijri != IsHijriDateInt(date)) date = ConvertCalendarInt(date);
         if (date == 0) return;
-        edit->Text = IntDateToStr(date);
-        edit->SetFocus();
+        target->Text = IntDateToStr(date);
+        target->SetFocus();
       },
       false, 0);
 }
 
-bool TDateRangeCriterion::Active() const { return Check->Checked; }
-int TDateRangeCriterion::FromDate() const { return Active() ? gregorianOf(From->Text) : 0; }
-int TDateRangeCriterion::ToDate() const { return Active() ? gregorianOf(To->Text) : 0; }
+void TDateRangeCriterion::pick(ui::Edit* edit) { PickDateInto(screen_, *edit); }
+
+bool TDateRangeCriterion::Active() const { return decl_.Always || Check->Checked; }
+int TDateRangeCriterion::FromDate() const {
+  if (!Active()) return 0;
+  if (decl_.OneDate && blank(From->Text)) return gregorianOf(To->Text);
+  return gregorianOf(From->Text);
+}
+int TDateRangeCriterion::ToDate() const {
+  if (!Active()) return 0;
+  if (decl_.OneDate && blank(To->Text)) return gregorianOf(From->Text);
+  return gregorianOf(To->Text);
+}
 
 void TDateRangeCriterion::Validate() {
   if (!Active()) return;
@@ -248,6 +269,16 @@ PartyTable tableOf(TPartyKind kind) {
           "Select Vendor_Code, Vendor_Code From Vendors Where Vendor_id = ?"};
 }
 
+// The number of the party a typed code belongs to, "" when none does.
+std::string idOfCode(TPartyKind kind, const std::string& code) {
+  db::Connection* conn = sessionDb();
+  if (!conn) return {};
+  const char* sql = kind == TPartyKind::Customer ? "Select Cust_id From Customers Where Cust_Code = ?"
+                                                 : "Select Vendor_id From Vendors Where Vendor_Code = ?";
+  const db::QueryResult r = conn->query(sql, {code});
+  return r.ok && !r.rows.empty() ? r.rows[0][0].AsString() : std::string();
+}
+
 // The code a picked row is known by: the picker's, else the table's.
 std::string codeOf(TPartyKind kind, const TPickedRow& row) {
   return row.Code.empty() ? nameOf(tableOf(kind).codes, keyOf(row.Key)) : row.Code;
@@ -257,13 +288,19 @@ std::string codeOf(TPartyKind kind, const TPickedRow& row) {
 
 TPartyCriterion::TPartyCriterion(TReportScreen& screen, TPartyDecl decl) : TCriterion(screen), decl_(std::move(decl)) {
   ui::Panel& row = screen.CriteriaRow("pnl" + decl_.Code);
+  if (decl_.Always) {
+    auto& caption = screen.add<ui::Label>("lbl" + decl_.Code, &row);
+    caption.Caption = decl_.Caption;
+    caption.TextFont.bold = true;
+    caption.Width = kCaptionWidth;
+  }
   Check = &addCheck(screen, decl_.Check, row, decl_.Caption);
   Code = &addEdit(screen, decl_.Code, row, 70);
   Code->MaxLength = 4;
   Code->Filter = ui::KeyFilter::NumberList;
   Code->OnChange = [this] {
-    if (!blank(Code->Text)) return;
-    Id->Text.clear();
+    if (!blank(Code->Text) && !decl_.TypedCodeChooses) return;
+    Id->Text = blank(Code->Text) ? std::string() : idOfCode(decl_.Kind, Code->Text);
     showName();
   };
   Button = &addDots(screen, decl_.Button, row);
@@ -282,6 +319,10 @@ TPartyCriterion::TPartyCriterion(TReportScreen& screen, TPartyDecl decl) : TCrit
       key.handled = true;
       openPicker();
     };
+  }
+  if (decl_.Always) {
+    Check->Visible = false;
+    Check->Checked = true;
   }
 }
 
@@ -341,8 +382,13 @@ TPartyListCriterion::TPartyListCriterion(TReportScreen& screen, TPartyListDecl d
     };
   Button = &addDots(screen, decl_.Button, row);
   Button->OnClick = [this] { openPicker(); };
+  if (!decl_.Name.empty()) {
+    Name = &addEdit(screen, decl_.Name, row, 200);
+    Name->ReadOnly = true;
+  }
   Id = &addEdit(screen, decl_.Id, row, 50);
   Id->Visible = false;
+  Id->OnChange = [this] { showName(); };
   Code->Keys.push_back(" ");
   Code->OnKeyDown = [this](ui::KeyEvent& key) {
     if (key.key != " " || key.shift || key.ctrl || key.alt) return;
@@ -358,6 +404,10 @@ void TPartyListCriterion::openPicker() {
     if (!TReportScreen::Asked(ask) || keyOf(row.Key) < 0) return;
     Add(keyOf(row.Key), codeOf(decl_.Kind, row));
   });
+}
+
+void TPartyListCriterion::showName() {
+  if (Name) Name->Text = nameOf(tableOf(decl_.Kind).names, keyOf(Id->Text));
 }
 
 void TPartyListCriterion::Add(int id, const std::string& code) {
@@ -424,6 +474,38 @@ BoundCriteria TStatusCriterion::Condition() const {
   if (Combo->ItemIndex == 1) return BoundCriteria{decl_.Column + "<>0", {}};
   if (Combo->ItemIndex == 2) return BoundCriteria{decl_.Column + "=0", {}};
   return {};
+}
+
+// ---- one entry of a code list -------------------------------------------------------------
+
+TLookupCriterion::TLookupCriterion(TReportScreen& screen, TLookupDecl decl) : TCriterion(screen), decl_(std::move(decl)) {
+  ui::Panel& row = screen.CriteriaRow("pnl" + decl_.Combo);
+  auto& caption = screen.add<ui::Label>("lbl" + decl_.Combo, &row);
+  caption.Caption = decl_.Caption;
+  caption.TextFont.bold = true;
+  caption.Width = kCaptionWidth;
+  Combo = &screen.add<ui::ComboBox>(decl_.Combo, &row);
+  Combo->Width = 280;
+}
+
+void TLookupCriterion::Defaults() {
+  Combo->clear();
+  db::Connection* conn = sessionDb();
+  if (!conn) return;
+  const db::QueryResult r = conn->query(decl_.Sql, {});
+  if (!r.ok) return;
+  for (const auto& row : r.rows)
+    Combo->addItem(row[0].AsString() + ": " + row[SessionIsRTL() ? 1 : 2].AsString(), row[0].AsString());
+}
+
+void TLookupCriterion::Validate() {
+  if (decl_.Required != 0 && keyOf(Combo->selectedKey()) < 0) screen_.Refuse(decl_.Required);
+}
+
+BoundCriteria TLookupCriterion::Condition() const {
+  const int key = keyOf(Combo->selectedKey());
+  if (key < 0) return {};
+  return BoundCriteria{decl_.Column + " = ?", {key}};
 }
 
 // ---- check boxes of fixed conditions -----------------------------------------------------

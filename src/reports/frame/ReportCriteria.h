@@ -121,6 +121,10 @@ struct TDateRangeDecl {
   ui::BiStr Caption = {"خلال فترة", "Date range"};
   std::string Check = "C3", From = "DateRange_a", To = "DateRange_b", PickFrom = "btnPickDate_a",
               PickTo = "btnPickDate_b";
+  // No check box: every run has a range.
+  bool Always = false;
+  // One end filled is the range of that one day.
+  bool OneDate = false;
 };
 
 // Two date edits, typed or filled by the calendar (which may be switched to Hijri), read in
@@ -150,6 +154,10 @@ class TDateRangeCriterion : public TCriterion {
   TDateRangeDecl decl_;
 };
 
+// The frame's calendar for a date edit: the chosen day (Gregorian or Hijri, as the calendar
+// shows it at closing) is written into the edit while the screen is still open.
+void PickDateInto(TReportScreen& screen, ui::Edit& edit);
+
 // ---- a vendor or a customer --------------------------------------------------------------
 
 enum class TPartyKind { Vendor, Customer };
@@ -162,6 +170,10 @@ struct TPartyDecl {
   std::string Check = "C4", Code = "VendorCode", Button = "B4", Name = "VendorName", Id = "F4";
   // Edits where Space (without a modifier) opens the picker.
   std::vector<std::string> SpaceOpens = {"F1", "F4", "VendorCode"};
+  // No check box: every run is about one party.
+  bool Always = false;
+  // A code typed (not picked) chooses the party it belongs to.
+  bool TypedCodeChooses = false;
 };
 
 // The party is chosen with its picker: its number goes into the hidden edit, its code and
@@ -197,6 +209,8 @@ struct TPartyListDecl {
   std::string Check = "C1", Code = "VendorCode", Button = "btnPickVendor", Id = "F1";
   // Emptying the codes forgets the chosen numbers.
   bool EmptyCodeForgets = true;
+  // A read-only edit showing the party's name while the list holds one number ("": none).
+  std::string Name{};
 };
 
 // Each pick of the picker adds the party's number to the hidden list and its code to the
@@ -214,9 +228,11 @@ class TPartyListCriterion : public TCriterion {
   ui::Edit* Code = nullptr;
   ui::Button* Button = nullptr;
   ui::Edit* Id = nullptr;
+  ui::Edit* Name = nullptr;
 
  private:
   void openPicker();
+  void showName();
   TPartyListDecl decl_;
 };
 
@@ -269,6 +285,31 @@ class TStatusCriterion : public TCriterion {
 
  private:
   TStatusDecl decl_;
+};
+
+// ---- one entry of a code list -------------------------------------------------------------
+
+struct TLookupDecl {
+  std::string Column{};                    // "Vouchers.Pay_mode"
+  std::string Sql{};                       // its entries: number, Arabic name, English name
+  ui::BiStr Caption{};
+  std::string Combo;
+  int Required = 0;                        // the message when nothing is chosen (0: optional)
+};
+
+// A combo of "<number>: <name>" entries; none chosen (the start) is no condition, or, when a
+// choice is required, refused with its message.
+class TLookupCriterion : public TCriterion {
+ public:
+  TLookupCriterion(TReportScreen& screen, TLookupDecl decl);
+  void Defaults() override;
+  void Validate() override;
+  BoundCriteria Condition() const override;
+
+  ui::ComboBox* Combo = nullptr;
+
+ private:
+  TLookupDecl decl_;
 };
 
 // ---- check boxes of fixed conditions -----------------------------------------------------

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-enum class TReportPicker { Store, Vendor, Customer, Item, Unit, Group, Area };
+enum class TReportPicker { Store, Vendor, Customer, Item, Unit, Group, Area, Country };
 
 struct TPickedRow {
   std::string Key;    // the row's number (an item's code for items)

@@ -173,13 +173,27 @@ void TReportScreen::RunReport(TReportOutput output) {
   db::Connection* db = conn && conn->Connected() ? conn->Db() : nullptr;
   const bool ownUnit = db && !db->inUnitOfWork();
   if (ownUnit && !db->beginUnit()) RaiseError(db->lastError(), this);
+  // A run that writes keeps its unit until the report is out; leaving early undoes it.
+  struct UnitEnd {
+    db::Connection* db;
+    bool open;
+    ~UnitEnd() {
+      if (open && db->inUnitOfWork()) db->rollback();
+    }
+  } unitEnd{db, ownUnit && setup_.Writes};
   OpenData(lastCriteria_);
-  if (ownUnit) db->commit();
+  if (ownUnit && !setup_.Writes) db->commit();
 
   TfrxReport rep;
-  if (!LoadReportFile(rep, setup_.Template, -1)) return;
+  const std::string templateName = TemplateName();
+  if (!LoadReportFile(rep, templateName, -1)) return;
   for (const auto& c : criteria_) c->Publish(rep);
   for (const auto& [name, value] : variables_) rep.setTextVariable(name, value());
+  PrepareReport(rep);
+  if (unitEnd.open) {
+    if (!db->commit()) RaiseError(db->lastError(), this);
+    unitEnd.open = false;
+  }
   std::vector<std::unique_ptr<report::DatasetRowSource>> rows;
   for (const auto& [name, ds] : datasets_) {
     rows.push_back(std::make_unique<report::DatasetRowSource>(*ds, name));
@@ -190,7 +204,7 @@ void TReportScreen::RunReport(TReportOutput output) {
   if (CbDesign->Visible && CbDesign->Checked) {
     std::vector<const db::Dataset*> data;
     for (const auto& entry : datasets_) data.push_back(entry.second.get());
-    SendReportDesign(rep, ReportTemplatePath(setup_.Template), data);
+    SendReportDesign(rep, ReportTemplatePath(templateName), data);
     return;
   }
   if (output == TReportOutput::Spreadsheet) DataFrTools().MyFrxShowExcel(rep);

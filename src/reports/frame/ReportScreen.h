@@ -41,6 +41,9 @@
 namespace db {
 class Dataset;
 }
+namespace report {
+class Report;
+}
 namespace ui {
 class Button;
 class CheckBox;
@@ -55,6 +58,9 @@ struct TReportSetup {
   std::string Select;       // the statement up to its conditions
   std::string OrderBy;      // appended after them (begins with a blank)
   std::string Dataset = "dbx";  // the name the template reads the rows by
+  // The run writes (a ledger brought up to date before it is read): its unit of work
+  // holds until the report is shown, and a run that ends earlier leaves nothing written.
+  bool Writes = false;
 };
 
 struct TReportAsk {
@@ -123,6 +129,13 @@ class TReportScreen : public ui::Form {
   // Opens one statement with its bound values into a dataset the template reads as name.
   // A statement the database refuses shows its reason and the SQL and ends the run.
   db::Dataset& OpenQuery(const std::string& name, const std::string& sql, const db::Params& params);
+  // Rows built in code and variables computed by the run, handed to the template once it
+  // is loaded (default: nothing more).
+  virtual void PrepareReport(report::Report& Report) { (void)Report; }
+  // The template pair a run prints from (default: the setup's), asked once the data is open.
+  virtual std::string TemplateName() const { return setup_.Template; }
+  // The main statement of a run that builds its own (read back by LastStatement).
+  void SetLastStatement(db::Statement statement) { statement_ = std::move(statement); }
   // The order of the rows of a run (default: the setup's).
   virtual std::string OrderBy() const { return setup_.OrderBy; }
   // The conditions of a run: each criterion in WhereOrder, joined with " And ".

@@ -1,0 +1,227 @@
+#include "reports/stock/Rep406.h"
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "frame/data/SessionConn.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/report/Report.h"
+#include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+#include "reports/frame/ReportOpeners.h"
+#include "reports/frame/ReportPickers.h"
+
+namespace {
+
+// Movements behind the stock, summed per item and store (Totals) or per batch (Detailed):
+// out (outlays, adjustments, transfers, sales) with purchase returns, in (additions,
+// adjustments, transfers, purchases) with sales returns.
+std::string movements(const std::string& column, const std::string& types, const std::string& name,
+                      const std::string& rejectType, const std::string& rejectName, bool batches) {
+  const std::string keys = batches ? "Item_id, Store_id, Batch_id, Exp_date" : "Item_id, Store_id";
+  const std::string on = batches ? "M.Item_id = R.Item_id And M.Store_id = R.Store_id And M.Batch_id = R.Batch_id "
+                                   "And M.Exp_date = R.Exp_date"
+                                 : "M.Item_id = R.Item_id And M.Store_id = R.Store_id";
+  const std::string mkeys = batches ? "M.Item_id, M.Store_id, M.Batch_id, M.Exp_date" : "M.Item_id, M.Store_id";
+  return "(Select " + mkeys + ", M." + name + ", R." + rejectName + " From (Select " + keys + ", Sum(" + column +
+         ") As " + name + " From Trans_b Where Trans_type In (" + types + ") And Deleted = 0 Group By " + keys +
+         ") M Left Join (Select " + keys + ", Sum(" + column + ") As " + rejectName +
+         " From Trans_b Where Trans_type = " + rejectType + " And Deleted = 0 Group By " + keys + ") R On " + on +
+         ")";
+}
+
+std::string totalsSelect() {
+  return "Select Items_stock.Store_id, Items.Group_id, Items_stock.Item_id, Items.Name_a, Items.Name_e, "
+         "IGroups.Group_name, IGroups.Group_name_e, Sum(Items_stock.Qty_in) As Total_in, "
+         "Sum(Items_stock.Qty_out) As Total_out, Sum(Items_stock.Qty_book) As Total_book, "
+         "Sum(Items_stock.Qty_in - Items_stock.Qty_out) As Stock, Items.Unit_id, LUnit.Name_a As UnitnameA, "
+         "LUnit.Name_e As UnitnameE, F.StockOut, F.PurReject, L.StockIn, L.SalesReject, Items_units.Cost, "
+         "Items_units.Price, Items_units.Cost As Purch, Items_units.Price As Pr "
+         "From (((((Items_stock Left Join Items On Items_stock.Item_id = Items.Item_id) "
+         "Left Join IGroups On Items.Group_id = IGroups.Group_id) "
+         "Left Join LUnit On Items.Unit_id = LUnit.Item_id) "
+         "Left Join " +
+         movements("Qty_out", "2, 3, 4, 7", "StockOut", "6", "PurReject", false) +
+         " F On F.Item_id = Items_stock.Item_id And F.Store_id = Items_stock.Store_id) "
+         "Left Join " +
+         movements("Qty_in", "1, 3, 4, 5", "StockIn", "8", "SalesReject", false) +
+         " L On L.Item_id = Items_stock.Item_id And L.Store_id = Items_stock.Store_id) "
+         "Left Join Items_units On Items_units.Item_id = Items_stock.Item_id And Items_units.Unit_id = Items.Unit_id";
+}
+const char* kTotalsGroupBy =
+    " Group By Items.Group_id, Items_stock.Store_id, Items_stock.Item_id, Items.Name_a, Items.Name_e, "
+    "IGroups.Group_name, IGroups.Group_name_e, Items.Unit_id, LUnit.Name_a, LUnit.Name_e, F.StockOut, F.PurReject, "
+    "L.StockIn, L.SalesReject, Items_units.Cost, Items_units.Price, Items.Qty_order";
+
+std::string batchKeys(const char* alias) {
+  const std::string a = alias;
+  return a + ".Item_id = Items_stock.Item_id And " + a + ".Store_id = Items_stock.Store_id And " + a +
+         ".Batch_id = Items_stock.Batch_id And " + a + ".Exp_date = Items_stock.Exp_date";
+}
+
+std::string posSum(const char* column, int type, const char* name) {
+  return std::string("(Select Item_id, Store_id, Batch_id, Exp_date, Sum(") + column + ") As " + name +
+         " From Trans_pos_b Where Trans_type = " + std::to_string(type) +
+         " And Deleted = 0 Group By Item_id, Store_id, Batch_id, Exp_date)";
+}
+
+std::string detailedSelect() {
+  return "Select Items_stock.Store_id, Items_stock.Item_id, Items.Name_a, Items.Name_e, Items.Group_id, "
+         "IGroups.Group_name, IGroups.Group_name_e, Items_stock.Batch_id, Items_stock.Exp_date, Items.Use_date, "
+         "Items_stock.Qty_in, Items_stock.Qty_out, Items_stock.Qty_book, Items_stock.Qty_in - Items_stock.Qty_out As Stock, "
+         "Items.Unit_id, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE, F.StockOut, F.PurReject, "
+         "COALESCE(L.StockIn, 0) + COALESCE(K.TransferIn, 0) As StockIn, L.SalesReject, E.POS, X.POSReject, "
+         "Items_units.Price, Items_units.Cost, Items_prices.Sales_Price, Items_prices.Purch_Price, "
+         "Case When Items_prices.Purch_Price > 0 Then Items_prices.Purch_Price Else Items_units.Cost End As Purch, "
+         "Case When Items_prices.Sales_Price > 0 Then Items_prices.Sales_Price Else Items_units.Price End As Pr "
+         "From (((((((((Items_stock Left Join Items On Items_stock.Item_id = Items.Item_id) "
+         "Left Join IGroups On Items.Group_id = IGroups.Group_id) "
+         "Left Join LUnit On Items.Unit_id = LUnit.Item_id) "
+         "Left Join " +
+         movements("Qty_out", "2, 3, 4, 7", "StockOut", "6", "PurReject", true) + " F On " + batchKeys("F") +
+         ") Left Join " + movements("Qty_in", "1, 3, 4, 5", "StockIn", "8", "SalesReject", true) + " L On " +
+         batchKeys("L") + ") Left Join " + posSum("Qty_out", 7, "POS") + " E On " + batchKeys("E") +
+         ") Left Join " + posSum("Qty_in", 8, "POSReject") + " X On " + batchKeys("X") +
+         ") Left Join Items_units On Items_units.Item_id = Items_stock.Item_id And Items_units.Unit_id = Items.Unit_id) "
+         "Left Join Items_prices On Items_prices.Item_id = Items_stock.Item_id And Items_prices.Unit_id = "
+         "Items_units.Unit_id And Items_prices.Batch_ID = Items_stock.Batch_id And Items_prices.Exp_Date = "
+         "Items_stock.Exp_date) "
+         // What transfers brought into each store, by the store they went to.
+         "Left Join (Select Trans_b.Item_id, Trans_a.TStore_id As Store_id, Trans_b.Batch_id, Trans_b.Exp_date, "
+         "Sum(Trans_b.Qty_out) As TransferIn From Trans_b Inner Join Trans_a On Trans_a.Store_id = Trans_b.Store_id "
+         "And Trans_a.Trans_type = Trans_b.Trans_type And Trans_a.Trans_ID = Trans_b.Trans_id "
+         "Where Trans_b.Trans_type = 4 And Trans_b.Deleted = 0 "
+         "Group By Trans_b.Item_id, Trans_a.TStore_id, Trans_b.Batch_id, Trans_b.Exp_date) K On " +
+         batchKeys("K");
+}
+
+// A whole number of units and the rest in base units.
+void split(Currency qty, Currency factor, Currency& units, Currency& rest) {
+  if (factor <= Currency::fromInt(1)) {
+    units = Currency();
+    rest = qty;
+    return;
+  }
+  const int64_t whole = qty.raw() / factor.raw();
+  units = Currency::fromInt(whole);
+  rest = qty - factor * whole;
+}
+
+}  // namespace
+
+TRep406::TRep406()
+    : TReportScreen({.FormName = "Rep406",
+                     .ScreenKey = kScreenKey,
+                     .Title = {"أرصدة الأصناف الحالية", "  Current items' stock"},
+                     .Template = "406-1_1",
+                     .Select = {},
+                     .OrderBy = {}}) {
+  Fx.SetItems({
+      {1, "رقم الصنف غير صحيح.", "incorrect item number(s)."},
+      {2, "رقم المجموعة غير صحيح.", "Incorrect group number(s)."},
+      {3, "رقم المورد غير صحيح.", "Incorrect vendor number."},
+      {5, "من فضلك أدخل رقم المستودع المطلوب معرفة رصيده.", "Please, Enter The required Store No."},
+      {8, "Items.Name_a", "Items.Name_e"},
+  });
+  Store = &Criterion<TStoreCriterion>(TStoreDecl{.Column = "Items_stock.Store_id", .Message = 5});
+  Items = &Criterion<TItemsCriterion>(TItemsDecl{.Column = "Items.Item_id", .Message = 1});
+  // The unit the item's stock is counted in: chosen with the picker of the item's units.
+  Unit = &Criterion<TItemUnitCriterion>(TItemUnitDecl{.Items = Items});
+  xUnit = Unit->Edit;
+  Groups = &Criterion<TGroupsCriterion>(TGroupsDecl{.Message = 2});
+  Vendors = &Criterion<TPartyListCriterion>(TPartyListDecl{.Kind = TPartyKind::Vendor,
+                                                           .Column = "Items.Vendor_id",
+                                                           .Message = 3,
+                                                           .Caption = {"مورد / موردين", "Specific vendor(s)"},
+                                                           .Check = "C4",
+                                                           .Code = "VendorCode",
+                                                           .Button = "B4",
+                                                           .Id = "F4",
+                                                           .Name = "VendorName"});
+  Type = &Criterion<TRadioCriterion>(TRadioDecl{
+      .Group = "Type", .Caption = {"  النوع  ", "  Type  "}, .Entries = {{"R1", {"إجمــالي", "Totals"}}, {"R2", {"تفصيلي", "Detailed"}}}});
+  ui::Panel& options = CriteriaRow("pnlOptions");
+  auto option = [&](const char* name, ui::BiStr caption) {
+    auto& c = add<ui::CheckBox>(name, &options);
+    c.Caption = std::move(caption);
+    return &c;
+  };
+  C5 = option("C5", {"عرض التقرير حسب المجموعات", "View report by groups"});
+  C6 = option("C6", {"عرض الاصناف التي رصيدها صفر", "Show zero stock items"});
+  C7 = option("C7", {"ترتيب الاصناف حسب الاسم ", "Arrange items by name"});
+  C8 = option("C8", {"الاصناف الواجب طلبها ", "Items to be requested"});
+  WhereOrder({Store, Items, Groups, Vendors});
+}
+
+void TRep406::readUnit() {
+  const TItemUnitCriterion::Unit u = Unit->Read();
+  qtyUnit_ = u.Qty;
+  itemCost_ = u.Cost;
+  itemPrice_ = u.Price;
+}
+
+void TRep406::OpenData(const BoundCriteria& where) {
+  readUnit();
+  const bool detailed = Type->Chosen() == 1;
+  const bool grouped = C5->Checked;
+  template_ = std::string("406-") + (grouped ? (detailed ? "4" : "2") : (detailed ? "3" : "1")) +
+              (qtyUnit_ > Currency::fromInt(1) ? "" : "_1");
+
+  // Rows with stock only (per batch row), unless zero stock is asked for.
+  BoundCriteria all;
+  if (!C6->Checked) all.sql = "(Items_stock.Qty_in <> Items_stock.Qty_out)";
+  AddCriteria(where, all);
+  std::string sql = (detailed ? detailedSelect() : totalsSelect()) + (all.empty() ? "" : " Where " + all.sql);
+  if (!detailed) {
+    sql += kTotalsGroupBy;
+    // An item to reorder: its whole stock in the store at or below its reorder level.
+    if (C8->Checked) sql += " Having Sum(Items_stock.Qty_in - Items_stock.Qty_out) <= Items.Qty_order";
+  }
+  if (C7->Checked) sql += std::string(" Order By ") + (grouped ? "Items.Group_id, " : "") + Fx.GetItem(8) + ", Items_stock.Item_id";
+  else sql += " Order By Items.Group_id, Items_stock.Item_id";
+  if (detailed) sql += ", Items_stock.Batch_id, Items_stock.Exp_date";
+  SetLastStatement({sql, all.params});
+  db::Dataset& ds = OpenQuery("Stock", sql, all.params);
+
+  // The rows as printed: every column read, then the stock in whole units and the rest,
+  // and its value at cost and at price.
+  std::vector<report::MemoryRowSource::Field> fields;
+  for (int i = 0; i < ds.FieldCount(); ++i) {
+    const db::FieldType t = ds.Fields(i).DataType();
+    const bool number = t == db::FieldType::Integer || t == db::FieldType::Float || t == db::FieldType::Currency;
+    fields.push_back({ds.Fields(i).Name(), number ? report::FieldType::Number : report::FieldType::Text});
+  }
+  for (const char* extra : {"Units", "Rest", "CostValue", "PriceValue"}) fields.push_back({extra, report::FieldType::Number});
+  rows_ = std::make_unique<report::MemoryRowSource>("dbx", fields);
+  const auto column = [&ds](const char* name) {
+    for (int i = 0; i < ds.FieldCount(); ++i)
+      if (ui::SameTextCI(ds.Fields(i).Name(), name)) return i;
+    return -1;
+  };
+  for (int row = 0; row < ds.RecordCount(); ++row) {
+    std::vector<std::string> values;
+    for (int i = 0; i < ds.FieldCount(); ++i) values.push_back(ds.ValueAt(row, i).AsString());
+    const Currency stock = ds.ValueAt(row, column("Stock")).AsCurrency();
+    const Currency purch = ds.ValueAt(row, column("Purch")).AsCurrency();
+    const Currency pr = ds.ValueAt(row, column("Pr")).AsCurrency();
+    Currency units, rest;
+    split(stock, qtyUnit_, units, rest);
+    const bool inUnits = qtyUnit_ > Currency::fromInt(1);
+    const Currency cost = inUnits ? itemCost_.mul(units) + purch.mul(rest) : purch.mul(stock);
+    const Currency price = inUnits ? itemPrice_.mul(units) + pr.mul(rest) : pr.mul(stock);
+    for (Currency v : {units, rest, cost, price}) values.push_back(v.toString());
+    rows_->addRow(std::move(values));
+  }
+}
+
+void TRep406::PrepareReport(report::Report& Report) {
+  if (rows_) Report.addDataset(*rows_);
+  Report.setVariable("QtyUnit", qtyUnit_.toString());
+  Report.setVariable("Item_Cost", itemCost_.toString());
+  Report.setVariable("Item_Price", itemPrice_.toString());
+  Report.setTextVariable("UNITNAM", Items->Check->Checked ? xUnit->Text : std::string());
+}
+
+void PrintRep406() { ShowReportScreen<TRep406>(); }

@@ -1,0 +1,115 @@
+#include "reports/stock/Rep459.h"
+
+#include "foundation/routines/Dates.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/CheckBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
+#include "reports/frame/ReportOpeners.h"
+
+namespace {
+
+const char* kSelect =
+    "Select Items_stock.Store_id, Stores.Store_name As StoreNameA, Stores.Store_nameE As StoreNameE, "
+    "Items_stock.Item_id, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
+    "LUnit.Name_e As UnitNameE, Items_stock.Batch_id, Items_stock.Exp_date, Items_stock.Qty_in, Items_stock.Qty_out, "
+    "Items.Vendor_id, Vendors.Vendor_name, Vendors.Vendor_nameE, Items_prices.Sales_Price, Items_prices.Purch_Price "
+    "From ((((Items_stock Inner Join Stores On Items_stock.Store_id = Stores.Store_id) "
+    "Inner Join Items On Items_stock.Item_id = Items.Item_id) "
+    "Inner Join LUnit On Items.Unit_id = LUnit.Item_id) "
+    "Left Join Vendors On Items.Vendor_id = Vendors.Vendor_id) "
+    "Left Join Items_prices On Items_stock.Item_id = Items_prices.Item_id And "
+    "Items_stock.Batch_id = Items_prices.Batch_ID And Items_stock.Exp_date = Items_prices.Exp_Date";
+const char* kOrderBy = " Order By Items_stock.Store_id, Items.Vendor_id, Items_stock.Item_id, Items_stock.Batch_id";
+
+// A Gregorian day typed in the session's order (a Hijri one converted); 0 when none.
+int dayOf(const std::string& text) {
+  if (text.find_first_not_of(' ') == std::string::npos) return 0;
+  int date = EnteredDateToInt(text);
+  if (!IsValidDateInt(date)) return 0;
+  if (IsHijriDateInt(date)) date = ConvertCalendarInt(date);
+  return IsValidDateInt(date) && !IsHijriDateInt(date) ? date : 0;
+}
+
+// The expiry window: up to a date (required), from a date when one is typed. Batches with
+// stock, a batch number and a price row of the item's base unit only.
+class TExpiryCriterion : public TCriterion {
+ public:
+  TExpiryCriterion(TReportScreen& screen, int message) : TCriterion(screen), message_(message) {
+    ui::Panel& row = screen.CriteriaRow("pnlExpiry");
+    auto side = [&](const char* label, ui::BiStr caption, const char* edit, const char* button) {
+      auto& l = screen.add<ui::Label>(label, &row);
+      l.Caption = std::move(caption);
+      l.TextFont.bold = true;
+      auto& e = screen.add<ui::Edit>(edit, &row);
+      e.Width = 100;
+      e.MaxLength = 10;
+      auto& b = screen.add<ui::Button>(button, &row);
+      b.Caption = ui::BiStr("...");
+      b.Width = 30;
+      ui::Edit* target = &e;
+      b.OnClick = [this, target] { PickDateInto(screen_, *target); };
+      return &e;
+    };
+    From = side("lbltxtDateFrom", {"من تاريخ", "From Date"}, "txtDateFrom", "btnPickDateFrom");
+    To = side("lblDateRange", {"إلى", "To"}, "DateRange", "btnPickDate");
+  }
+  void Validate() override {
+    if (dayOf(To->Text) == 0) screen_.Refuse(message_);
+    if (From->Text.find_first_not_of(' ') != std::string::npos && dayOf(From->Text) == 0) screen_.Refuse(message_);
+  }
+  BoundCriteria Condition() const override {
+    // Without a first date: every expiry up to the last one (0 is no expiry).
+    const int from = dayOf(From->Text);
+    return BoundCriteria{"(Items_stock.Exp_date Between ? And ?) And ((Items_stock.Qty_in - Items_stock.Qty_out) > 0) "
+                         "And (Items_stock.Batch_id > 0) And (Items_prices.Unit_id = Items.Unit_id)",
+                         {from == 0 ? 1 : from, dayOf(To->Text)}};
+  }
+
+  ui::Edit* From = nullptr;
+  ui::Edit* To = nullptr;
+
+ private:
+  int message_;
+};
+
+}  // namespace
+
+TRep459::TRep459()
+    : TReportScreen({.FormName = "Rep459",
+                     .ScreenKey = kScreenKey,
+                     .Title = {"الاصناف منتهية الصلاحية", "Expired items"},
+                     .Template = "459",
+                     .Select = kSelect,
+                     .OrderBy = kOrderBy,
+                     .Dataset = "dsExpired"}) {
+  Fx.SetItems({
+      {1, "من فضلك أدخل رقم المستودع.", "Please, Enter the Store number."},
+      {2, "رقم الصنف غير صحيح.", "Incorrect item number."},
+      {3, "من فضلك ادخل تاريخ انتهاء الصلاحية.", "Please, Enter the expire date."},
+      {5, "رقم المجموعة غير صحيح", "Incorrect group number(s)."},
+      {6, "رقم المورد غير صحيح.", "Incorrect vendor number."},
+  });
+  Store = &Criterion<TStoreCriterion>(
+      TStoreDecl{.Column = "Items_stock.Store_id", .List = TNumberList::Plain, .Message = 1});
+  Groups = &Criterion<TGroupsCriterion>(TGroupsDecl{.Message = 5, .PickReplaces = true});
+  Vendors = &Criterion<TPartyListCriterion>(TPartyListDecl{.Kind = TPartyKind::Vendor,
+                                                           .Column = "Items.Vendor_id",
+                                                           .Message = 6,
+                                                           .Caption = {"مورد / موردين", "Specific vendor(s)"},
+                                                           .Check = "C4",
+                                                           .Code = "VendorCode",
+                                                           .Button = "B4",
+                                                           .Id = "F4",
+                                                           .Name = "VendorName"});
+  Items = &Criterion<TItemsCriterion>(
+      TItemsDecl{.Column = "Items_stock.Item_id", .Message = 2, .Caption = {"رقم الصنف", "Item number(s)"}, .MaxLength = 10});
+  auto& expiry = Criterion<TExpiryCriterion>(3);
+  txtDateFrom = expiry.From;
+  DateRange = expiry.To;
+  WhereOrder({Store, Items, &expiry, Groups, Vendors});
+  Variable("GroupName", [this] { return Groups->Check->Checked ? Groups->Name->Text : std::string(); });
+}
+
+void PrintRep459() { ShowReportScreen<TRep459>(); }

@@ -1,0 +1,79 @@
+// The batches that expire by a date: the window, batch 0 and batches without a price row
+// left out, the refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/db/Dataset.h"
+#include "platform/ui/controls/Edit.h"
+#include "reports/items/ItemsFixture.h"
+#include "reports/stock/Rep459.h"
+
+namespace {
+
+std::vector<std::string> Batches(const TReportScreen& rep) {
+  std::vector<std::string> out;
+  db::Dataset* ds = rep.Data("dsExpired");
+  if (!ds) return out;
+  for (ds->First(); !ds->Eof(); ds->Next())
+    out.push_back(ds->FieldByName("Item_id").AsString() + "/" + ds->FieldByName("Batch_id").AsString());
+  return out;
+}
+
+TEST(Rep459, TheExpiryWindowListsBatchesWithStockAndAPrice) {
+  items_test::Seed();
+  const struct {
+    const char* name;
+    const char* from;
+    const char* to;
+    std::vector<std::string> listed;
+    const char* refusal = nullptr;
+  } cases[] = {
+      // IT2/6 has stock but no price row; IT3/0 is batch 0; IT1/5 and IT2/3 hold nothing.
+      {"up to a date: already expired batches too", "", "31/12/2025", {"IT2/4"}},
+      {"up to a later date", "", "31/12/2027", {"IT1/1", "IT1/2", "IT2/4"}},
+      {"a window", "01/01/2027", "31/03/2027", {"IT1/1"}},
+      {"an empty window", "01/01/2026", "31/12/2026", {}},
+      {"no last date", "01/01/2025", "", {}, "Please, Enter the expire date."},
+      {"a last date that is no date", "", "31/13/2025", {}, "Please, Enter the expire date."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reportkit::ReportSession s({.store = 7});
+    TRep459& rep = s.open<TRep459>();
+    ASSERT_TRUE(s.t().setText(rep, "txtDateFrom", c.from).ok());
+    ASSERT_TRUE(s.t().setText(rep, "DateRange", c.to).ok());
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    if (c.refusal) {
+      EXPECT_EQ(run.messages, std::vector<std::string>{c.refusal});
+      EXPECT_FALSE(run.shown());
+      continue;
+    }
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    EXPECT_EQ(Batches(rep), c.listed);
+    EXPECT_TRUE(reportkit::SameRowsOnBothEngines(rep.LastStatement()));
+  }
+}
+
+TEST(Rep459, AGroupPickReplacesTheListAndPrints) {
+  items_test::Seed();
+  for (bool arabic : {false, true}) {
+    reportkit::ReportSession s({.arabic = arabic, .store = 7});
+    TRep459& rep = s.open<TRep459>();
+    ASSERT_TRUE(s.t().change(rep, "C3", "true").ok());
+    ASSERT_TRUE(s.t().setText(rep, "F3", "3").ok());
+    s.t().run([&] { rep.Groups->Pick(5, arabic ? "مسكنات" : "Pain relief"); });
+    EXPECT_EQ(rep.Groups->Edit->Text, "5, 7, 9, 11");
+    ASSERT_TRUE(s.t().setText(rep, "DateRange", arabic ? "2027-12-31" : "31/12/2027").ok());
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    ASSERT_TRUE(run.shown());
+    EXPECT_EQ(Batches(rep), (std::vector<std::string>{"IT1/1", "IT1/2", "IT2/4"}));
+    for (const char* shown : {"Test store", "IT2", "31/12/2025", "6.00", arabic ? "مسكنات" : "Pain relief"}) {
+      if (arabic && std::string(shown) == "Test store") continue;
+      EXPECT_NE(run.text.find(shown), std::string::npos) << shown << "\n" << run.text;
+    }
+  }
+}
+
+}  // namespace

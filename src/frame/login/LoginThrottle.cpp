@@ -20,6 +20,20 @@ int TLoginThrottle::waitOf(const Entry* e, Clock::time_point now) {
   return static_cast<int>((left + 999) / 1000);
 }
 
+int TLoginThrottle::Begin(const std::string& address, const std::string& name) {
+  Clock::time_point now;
+  {
+    std::lock_guard lk(mutex_);
+    now = clock_ ? clock_() : Clock::now();
+  }
+  return Begin(address, name, now);
+}
+
+void TLoginThrottle::SetClock(std::function<Clock::time_point()> clock) {
+  std::lock_guard lk(mutex_);
+  clock_ = std::move(clock);
+}
+
 int TLoginThrottle::Begin(const std::string& address, const std::string& name, Clock::time_point now) {
   std::lock_guard lk(mutex_);
   const auto key = std::make_pair(address, name);

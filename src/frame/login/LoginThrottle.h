@@ -13,6 +13,7 @@
 // stays quiet for a while is forgotten. Shared by all sessions.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -38,7 +39,8 @@ class TLoginThrottle {
   // Counts an attempt of the name from the address, before its password is checked.
   // Answers 0 when it may be checked now, else the whole seconds (rounded up) to wait; a
   // waiting attempt is not counted and must not be checked.
-  int Begin(const std::string& address, const std::string& name, Clock::time_point now = Clock::now());
+  int Begin(const std::string& address, const std::string& name);
+  int Begin(const std::string& address, const std::string& name, Clock::time_point now);
   // The attempt was right: the name starts afresh from that address, and the address's
   // count takes the attempt back.
   void Succeeded(const std::string& address, const std::string& name);
@@ -47,6 +49,9 @@ class TLoginThrottle {
   // The address's bound: at least kFreeFailures, so that it never binds before a name's.
   void SetFreeAddressFailures(int n);
   int FreeAddressFailures() const;
+  // The time the throttle reads (the steady clock; a test holds it still to make attempts
+  // that arrive over a second on a busy machine count as arriving together). Empty: the clock.
+  void SetClock(std::function<Clock::time_point()> clock);
   void Reset();
 
  private:
@@ -63,6 +68,7 @@ class TLoginThrottle {
   std::map<std::pair<std::string, std::string>, Entry> names_;  // (address, name)
   std::map<std::string, Entry> addresses_;
   int freeAddressFailures_ = kFreeAddressFailures;
+  std::function<Clock::time_point()> clock_;
 };
 
 // The process's throttle of staff logins.

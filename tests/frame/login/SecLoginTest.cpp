@@ -381,6 +381,13 @@ TEST(LoginThrottleRule, ParallelWrongGuessesAreCountedBeforeTheirCheck) {
     lines.push_back(l);
   });
   constexpr int kBrowsers = 20;
+  // The presses are meant to arrive together; on a busy machine they may spread over more
+  // than the first wait of a second, so the throttle's clock stands still meanwhile.
+  const auto t0 = TLoginThrottle::Clock::now();
+  LoginThrottle().SetClock([t0] { return t0; });
+  struct ClockBack {
+    ~ClockBack() { LoginThrottle().SetClock({}); }
+  } clockBack;
   std::vector<std::unique_ptr<ui::testing::TestSession>> ts;
   std::vector<TSecLogin*> forms;
   for (int i = 0; i < kBrowsers; ++i) {

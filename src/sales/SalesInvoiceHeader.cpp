@@ -246,6 +246,9 @@ void TSalesInvoice::CheckHeader(db::Dataset& h) {
 // Postings
 
 void TSalesInvoice::postCustomerLedger(db::Dataset& h, TPosting p) {
+  // A postponed sale (type 11) is on no ledger: taking it back from postponement posts its
+  // net, once. A sale of type 7 posts here, postponed or not; its release posts nothing.
+  if (IntFor(h.FieldByName("Trans_type"), p) == 11) return;
   // Customer -1 is no customer: nothing goes to a ledger. The cash customer 0 posts.
   const int cust = IntFor(h.FieldByName("Cust_id"), p);
   if (ValueFor(h.FieldByName("Cust_id"), p).isNull() || cust < 0) return;

@@ -1,16 +1,19 @@
 // The unpaid and postponed sales invoice lists headless: which invoices each lists under
 // which filters, OK on an empty list, and taking a postponed invoice back (ledger, stock,
-// type) with the receipt that follows only a successful Yes.
+// type) with the receipt that follows only a successful Yes; a postponed invoice moves the
+// customer's ledger once through saves, release and cancel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "DocumentSession.h"
+#include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "sales/CustPay.h"
 #include "sales/SalesDueLists.h"
+#include "sales/SalesInvoice.h"
 
 namespace docstest {
 namespace {
@@ -192,7 +195,8 @@ TEST_P(SalesDueLists, TakingAnInvoiceBackFromPostponement) {
     const auto after = one->t->messages();
     EXPECT_EQ(after.size() > messages ? after.back() : std::string(), c.message);
     EXPECT_EQ(receipt() != nullptr, c.done);
-    EXPECT_EQ(custDebits(1), c.done ? before + C("30") : before);
+    // A sale's net went to the ledger with its saves; a postponed sale's goes now.
+    EXPECT_EQ(custDebits(1), c.done && c.type == 11 ? before + C("30") : before);
     const db::Value type = one->scalar("SELECT Trans_type FROM Trans_a WHERE Trans_ID = ?", {id});
     EXPECT_EQ(type.AsInteger(), c.done ? 7 : c.type);
     EXPECT_EQ(one->scalar("SELECT Trans_type FROM Trans_b WHERE Trans_id = ?", {id}).AsInteger(), c.done ? 7 : c.type);
@@ -203,6 +207,122 @@ TEST_P(SalesDueLists, TakingAnInvoiceBackFromPostponement) {
     const Currency out = seed->row(1, "A", 0)->out;
     EXPECT_EQ(out, c.type == 11 && c.done ? C("3") : Currency{});
     if (TCustPay* r = receipt()) one->event([&] { r->Close(); });
+  }
+}
+
+// A postponed invoice is on the customer's ledger exactly once: a sale (type 7) from its
+// saves, a postponed sale (type 11) from its release; a cancel, before or after the
+// release, takes back what stands. The ledger's month, the customer's copy and the balance
+// the statement reads from the documents agree at every step.
+TEST_P(SalesDueLists, APostponedInvoiceMovesTheCustomerLedgerOnce) {
+  const int today = TodayIntDate();
+  auto money = [&](const std::string& sql, const db::Params& p) {
+    const db::Value v = one->scalar(sql, p);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  };
+  auto expectOwes = [&](const char* amount, const char* step) {
+    SCOPED_TRACE(step);
+    const Currency owed = C(amount);
+    EXPECT_EQ(money("SELECT End_debits - End_credits FROM Cust_ledger WHERE Cust_id = 1 AND Year_id = ? AND Month_id = ?",
+                    {today / 10000, today / 100 % 100}),
+              owed);
+    EXPECT_EQ(money("SELECT Debits - Credits FROM Customers WHERE Cust_id = 1", {}), owed);
+    EXPECT_EQ(one->module->CashAdm->CustBalanceBefore(1, 29991231), owed);
+  };
+  auto screenOn = [&](const TDocumentKey& key) {
+    TSalesInvoice* f = one->open<TSalesInvoice>(true);
+    EXPECT_NE(f, nullptr);
+    if (!f) return f;
+    EXPECT_TRUE(one->event([&] {
+      if (f->Header().IsEditing()) f->Header().Cancel();
+      ASSERT_TRUE(f->GotoKey(key));
+    }));
+    return f;
+  };
+  auto cancel = [&](const TDocumentKey& key) {
+    TSalesInvoice* f = screenOn(key);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->t->click(*f, "btnDel_db1").ok());
+    ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+    EXPECT_EQ(one->scalar("SELECT Deleted FROM Trans_a WHERE Trans_ID = ?", {key.Trans_id}).AsInteger(), 1);
+    one->event([&] { f->Close(); });
+  };
+  auto release = [&](int id) {
+    TPostPonedSalesForm* l = list<TPostPonedSalesForm>(&OpenPostponedSalesList);
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(one->event([&] { ASSERT_TRUE(l->Rows()->Locate("Trans_id", db::Value(id))); }));
+    ASSERT_TRUE(one->event([&] { l->Ok(); }));
+    const std::size_t messages = one->t->messages().size();
+    one->t->answerLast(ui::mrYes);
+    EXPECT_EQ(one->t->messages().size(), messages) << one->lastMessage();
+    EXPECT_EQ(one->scalar("SELECT Trans_type FROM Trans_a WHERE Trans_ID = ?", {id}).AsInteger(), 7);
+    EXPECT_EQ(one->scalar("SELECT Postponed FROM Trans_a WHERE Trans_ID = ?", {id}).AsInteger(), 0);
+    if (TCustPay* r = receipt()) one->event([&] { r->Close(); });
+  };
+
+  const struct {
+    const char* name;
+    int type;
+    bool released;
+  } cases[] = {
+      {"a sale cancelled while postponed", 7, false},
+      {"a sale released, then cancelled", 7, true},
+      {"a postponed sale cancelled as such", 11, false},
+      {"a postponed sale released, then cancelled", 11, true},
+  };
+  seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box')");
+  int made = 900;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    seed->exec("UPDATE Items_stock SET Qty_in = 10, Qty_out = 0");
+    TDocumentKey key{1, c.type, 0};
+    if (c.type == 7) {
+      // Saved as an ordinary sale, set aside, then a line changed while postponed.
+      TSalesInvoice* f = one->open<TSalesInvoice>(true);
+      ASSERT_NE(f, nullptr);
+      ASSERT_TRUE(one->event([&] {
+        if (!f->Header().IsEditing()) f->Header().Edit();
+        f->Header().FieldByName("Cust_id").setAsInteger(1);
+      }));
+      ASSERT_TRUE(one->addLine(*f, "A", "3", "10")) << one->lastMessage();
+      key = f->CurrentKey();
+      one->event([&] { f->Close(); });
+      expectOwes("30", "saved");
+      seed->exec("UPDATE Trans_a SET Postponed = 1, Pay_Method_no = 1 WHERE Trans_ID = ?", {key.Trans_id});
+      f = screenOn(key);
+      ASSERT_NE(f, nullptr);
+      const std::size_t shown = one->t->messages().size();
+      ASSERT_TRUE(one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Qty","value":"5"})").ok());
+      ASSERT_TRUE(one->t->event(*f, "G", "gridpost").ok());
+      EXPECT_EQ(one->t->messages().size(), shown) << one->lastMessage();
+      one->event([&] { f->Close(); });
+      expectOwes("50", "a line changed while postponed");
+    } else {
+      // Made elsewhere; its header edited here while postponed.
+      key.Trans_id = ++made;
+      invoice(1, 11, key.Trans_id, today, 1, 30, 0, 1, 0, 1);
+      seed->exec("UPDATE Trans_a SET Items_cost = 30 WHERE Trans_ID = ?", {key.Trans_id});
+      seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
+                 "Qty, Qty_out, Price, Batch_id, Exp_date) VALUES (1, 11, ?, 1, 'A', ?, 1, 1, 3, 3, 10, 0, 0)",
+                 {key.Trans_id, today});
+      TSalesInvoice* f = screenOn(key);
+      ASSERT_NE(f, nullptr);
+      ASSERT_TRUE(one->event([&] {
+        f->Header().Edit();
+        f->Header().FieldByName("Extra_cost").setAsInteger(20);
+        f->Header().Post();
+      })) << one->lastMessage();
+      EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_ID = ?", {key.Trans_id}), C("50"));
+      one->event([&] { f->Close(); });
+      expectOwes("0", "edited while postponed");
+    }
+    if (c.released) {
+      release(key.Trans_id);
+      expectOwes("50", "released");
+      key.Trans_type = 7;
+    }
+    cancel(key);
+    expectOwes("0", "cancelled");
   }
 }
 

@@ -307,3 +307,72 @@ test('a pharmacist prints the cash book of February with both dates picked in th
   await form('RepGenric').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
 });
+
+test("a cashier whose session has its terminal prints today's cash book of that terminal from the reports browser", async () => {
+  const now = new Date();
+  const today = now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
+  // Terminal 1 today: cash in 120, a card of 45 still in the box, a deleted receipt of 999;
+  // terminal 2 today: 77. Salma works at terminal 1 (read at her login); purchases no longer
+  // go through the main box (for the next test).
+  execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'),
+    "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1), (2, 'Till 2', 1);" +
+    'INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Store_id, Trans_date, Debits, Credits, User_id, Pay_mode, ' +
+    `Deleted, Out_Of_Box) VALUES (1, 0, 7061, 1, ${today}, 0, 120, 3, 0, 0, 0), (1, 0, 7062, 1, ${today}, 0, 45, 3, 2, 0, 0), ` +
+    `(1, 0, 7063, 1, ${today}, 0, 999, 3, 0, 1, 0), (2, 0, 7064, 1, ${today}, 0, 77, 2, 0, 0, 0);` +
+    'INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES ' +
+    "(249, 'UsePOS', '1', 0, 3), (250, 'POSNo', '1', 0, 3), (186, 'PurchaseAffectCashBox', '0', 0, -1);" +
+    // Salma's password is the administrator's.
+    "UPDATE secUsers SET User_pass = (SELECT User_pass FROM secUsers WHERE User_name = 'Admin') WHERE User_id = 3;"]);
+
+  await comp('MainForm', 'btnTools').click();
+  await comp('MainForm', 'btnChangeUser').click();
+  await form('SecLogin').waitFor();
+  await input('SecLogin', 'XUserName').fill('Salma');
+  await input('SecLogin', 'XPassword').fill('First-Pass-1');
+  await input('SecLogin', 'XPassword').press('Enter');
+  await form('SecLogin').waitFor({ state: 'detached' });
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr', { hasText: 'Main branch' }).dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  await comp('MainForm', 'btnReports').click();
+  await form('RepGenric').waitFor();
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: /^\s*P\.O\.S Cash book\s*$/ }).dblclick();
+  const text = await reportText();
+  for (const expected of ['Till 1', '7061', '7062', '120.00', '45.00', 'Box total : 165.00'])
+    assert.ok(text.includes(expected), `${expected} in\n${text}`);
+  for (const absent of ['7063', '999', 'Till 2', '7064', '77.00']) assert.ok(!text.includes(absent), `${absent} in\n${text}`);
+  // The book printed without its screen leaves none behind.
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  assert.equal(await form('Rep470').count(), 0);
+  await comp('RepGenric', 'btnClose').click();
+  await form('RepGenric').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});
+
+test('without purchases through the box, the financial transactions screen is shorter, with no vendor row', async () => {
+  // Salma, logged in by the test before, with purchases outside the box.
+  await comp('MainForm', 'btnReports').click();
+  await form('RepGenric').waitFor();
+  // The items' transactions come first in the tree; the financial ones are under Accounting.
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: /^\s*Transactions\s*$/ }).last().dblclick();
+  await form('Rep436').waitFor();
+  const screen = await form('Rep436').boundingBox();
+  assert.equal(Math.round(screen.height), 329);
+  assert.equal(await comp('Rep436', 'cVendor_id').isVisible(), false);
+  // Nothing the user needs is cut off by the shorter screen.
+  for (const name of ['cCust_id', 'cDateRange', 'Status', 'PayMode', 'btnOk', 'btnCancel']) {
+    const box = await comp('Rep436', name).boundingBox();
+    assert.ok(box && box.y >= screen.y && box.y + box.height <= screen.y + screen.height, `${name} inside the screen`);
+  }
+  await comp('Rep436', 'btnOk').click();
+  const text = await reportText();
+  assert.ok(text.includes('Financial transaction'), text);
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  await comp('Rep436', 'btnCancel').click();
+  await form('Rep436').waitFor({ state: 'detached' });
+  await comp('RepGenric', 'btnClose').click();
+  await form('RepGenric').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+});

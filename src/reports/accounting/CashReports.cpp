@@ -178,6 +178,8 @@ TRep436::TRep436()
     Vendor->Check->parent()->Visible = vendors;
     Purchases->Check->parent()->Visible = vendors;
     VType->Combo->parent()->Visible = vendors;
+    // The screen keeps one height, shorter by the vendor panel when it is hidden.
+    Height = MinHeight = vendors ? 450 : 329;
     if (!vendors) {
       Vendor->Check->Checked = false;
       Purchases->Check->Checked = false;

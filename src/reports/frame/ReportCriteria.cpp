@@ -78,6 +78,15 @@ ui::Edit& addEdit(TReportScreen& s, const std::string& name, ui::Component& row,
 
 }  // namespace
 
+void SpaceOpensPicker(ui::Edit& edit, std::function<void()> open) {
+  edit.Keys.push_back(" ");
+  edit.OnKeyDown = [open = std::move(open)](ui::KeyEvent& key) {
+    if (key.key != " " || key.shift || key.ctrl || key.alt) return;
+    key.handled = true;
+    open();
+  };
+}
+
 // ---- stores ------------------------------------------------------------------------------
 
 TStoreCriterion::TStoreCriterion(TReportScreen& screen, TStoreDecl decl) : TCriterion(screen), decl_(std::move(decl)) {
@@ -94,18 +103,21 @@ TStoreCriterion::TStoreCriterion(TReportScreen& screen, TStoreDecl decl) : TCrit
   Edit->Filter = ui::KeyFilter::NumberList;
   Edit->OnChange = [this] { showName(); };
   Button = &addDots(screen, decl_.Button, row);
-  Button->OnClick = [this] {
-    if (!Check->Checked) return;
-    const TReportAsk ask = screen_.Ask();
-    OpenReportPicker(TReportPicker::Store, [this, ask](const TPickedRow& row) {
-      if (!TReportScreen::Asked(ask)) return;
-      Edit->Text = row.Key;
-      showName();
-      Edit->SetFocus();
-    });
-  };
+  Button->OnClick = [this] { openPicker(); };
+  if (decl_.SpaceOpens) SpaceOpensPicker(*Edit, [this] { openPicker(); });
   Name = &addEdit(screen, decl_.Name, row, 230);
   Name->ReadOnly = true;
+}
+
+void TStoreCriterion::openPicker() {
+  if (!Check->Checked) return;
+  const TReportAsk ask = screen_.Ask();
+  OpenReportPicker(TReportPicker::Store, [this, ask](const TPickedRow& row) {
+    if (!TReportScreen::Asked(ask)) return;
+    Edit->Text = row.Key;
+    showName();
+    Edit->SetFocus();
+  });
 }
 
 void TStoreCriterion::Defaults() {
@@ -313,12 +325,7 @@ TPartyCriterion::TPartyCriterion(TReportScreen& screen, TPartyDecl decl) : TCrit
   for (const std::string& name : decl_.SpaceOpens) {
     auto* edit = dynamic_cast<ui::Edit*>(screen.findComponent(name));
     if (!edit) continue;
-    edit->Keys.push_back(" ");
-    edit->OnKeyDown = [this](ui::KeyEvent& key) {
-      if (key.key != " " || key.shift || key.ctrl || key.alt) return;
-      key.handled = true;
-      openPicker();
-    };
+    SpaceOpensPicker(*edit, [this] { openPicker(); });
   }
   if (decl_.Always) {
     Check->Visible = false;

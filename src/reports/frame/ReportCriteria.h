@@ -11,6 +11,7 @@
 //   stores_ = &Criterion<TStoreCriterion>(TStoreDecl{.Column = "Trans_a.Store_id"});
 //   vendor_ = &Criterion<TPartyCriterion>(TPartyDecl{.Kind = TPartyKind::Vendor,
 //                                                    .Column = "Trans_a.Vendor_id", .Message = 21});
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ namespace report {
 class Report;
 }
 class TReportScreen;
+
+// Space without a modifier in the edit opens its picker (open) instead of being typed.
+void SpaceOpensPicker(ui::Edit& edit, std::function<void()> open);
 
 // How a typed list of numbers reads: Ranges "1,3 5-9" (each item a number or a range),
 // Plain "4, 7 12" (numbers only; a "-" is refused).
@@ -67,6 +71,8 @@ struct TStoreDecl {
   int Message = 4;                         // the store list is missing
   ui::BiStr Caption = {"رقم المستودع", "Store number"};
   std::string Check = "C1", Edit = "F1", Button = "B1", Name = "StoreName";
+  // Space (without a modifier) in the number opens the store picker, as the button does.
+  bool SpaceOpens = false;
 };
 
 // Store numbers: the edit starts with the session's current store, the button opens the
@@ -87,6 +93,7 @@ class TStoreCriterion : public TCriterion {
 
  private:
   void showName();
+  void openPicker();
   TStoreDecl decl_;
 };
 

@@ -54,15 +54,6 @@ ui::Button& dots(TReportScreen& s, const std::string& name, ui::Panel& row) {
   return b;
 }
 
-void spaceOpens(ui::Edit& edit, std::function<void()> open) {
-  edit.Keys.push_back(" ");
-  edit.OnKeyDown = [open = std::move(open)](ui::KeyEvent& key) {
-    if (key.key != " " || key.shift || key.ctrl || key.alt) return;
-    key.handled = true;
-    open();
-  };
-}
-
 }  // namespace
 
 // ---- items -------------------------------------------------------------------------------
@@ -95,7 +86,7 @@ TItemsCriterion::TItemsCriterion(TReportScreen& screen, TItemsDecl decl) : TCrit
     });
   };
   Button->OnClick = open;
-  spaceOpens(*Edit, open);
+  SpaceOpensPicker(*Edit, open);
   Name = &screen.add<ui::Edit>(decl_.Name, &row);
   Name->Width = 250;
   Name->ReadOnly = true;
@@ -187,7 +178,7 @@ TGroupsCriterion::TGroupsCriterion(TReportScreen& screen, TGroupsDecl decl) : TC
     });
   };
   Button->OnClick = open;
-  spaceOpens(*Edit, open);
+  SpaceOpensPicker(*Edit, open);
   Name = &screen.add<ui::Edit>(decl_.Name, &row);
   Name->Width = 250;
   Name->ReadOnly = true;

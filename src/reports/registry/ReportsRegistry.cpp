@@ -1,5 +1,6 @@
 #include "reports/registry/ReportsRegistry.h"
 
+#include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
 #include "reports/accounting/CashReports.h"
 #include "reports/frame/ReportOpeners.h"
@@ -77,6 +78,10 @@ void RegisterReports() {
   // name shows the screen.
   RegisterReportOpener("PrintRep470", PrintTodayPOSCashBook);
   RegisterProc("PrintRep470", ShowRep470);
+  // The cash box's check-out prints the book of the period it shows: from and to dates.
+  RegisterPrint("PrintPOSBoxCashBook", [](const db::Params& keys) {
+    PrintPOSBoxCashBook(keys.size() > 0 ? keys[0].AsString() : "", keys.size() > 1 ? keys[1].AsString() : "");
+  });
   // The main cash box: cash book, financial transactions, the users' vouchers.
   RegisterReportOpener("PrintRep435", PrintRep435);
   RegisterReportOpener("PrintRep436", PrintRep436);

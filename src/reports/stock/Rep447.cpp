@@ -69,7 +69,7 @@ TRep447::TRep447()
       {48, "المبيعات ", "Sales"},
   });
   Store = &Criterion<TStoreCriterion>(
-      TStoreDecl{.Column = "Trans_b.Store_id", .List = TNumberList::Plain, .Message = 45});
+      TStoreDecl{.Column = "Trans_b.Store_id", .List = TNumberList::Plain, .Message = 45, .SpaceOpens = true});
   Item = &Criterion<TItemsCriterion>(TItemsDecl{.Column = "Trans_b.Item_id",
                                                 .Message = 36,
                                                 .Caption = {" رقم الصنف", " Item number"},

@@ -104,7 +104,8 @@ TRep472::TRep472()
                                                      .Check = "cbFromStore",
                                                      .Edit = "txTfrxomStoreNo",
                                                      .Button = "BtnFromStore",
-                                                     .Name = "txTfrxomStoreName"});
+                                                     .Name = "txTfrxomStoreName",
+                                                     .SpaceOpens = true});
   ToStore = &Criterion<TToStoreCriterion>(TStoreDecl{.Column = "Trans_a.TStore_id",
                                                      .List = TNumberList::Plain,
                                                      .Optional = true,
@@ -113,7 +114,8 @@ TRep472::TRep472()
                                                      .Check = "cbToStore",
                                                      .Edit = "txtToStoreNo",
                                                      .Button = "btnToStore",
-                                                     .Name = "txtToStoreName"});
+                                                     .Name = "txtToStoreName",
+                                                     .SpaceOpens = true});
   Items = &Criterion<TItemsCriterion>(TItemsDecl{.Column = "Trans_b.Item_id",
                                                  .Message = 6,
                                                  .Check = "cbItemNo",

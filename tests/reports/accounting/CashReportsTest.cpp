@@ -95,6 +95,8 @@ TEST(Rep436, WithoutPurchasesInTheBoxTheVendorPanelIsHidden) {
     TRep436& rep = s.open<TRep436>();
     EXPECT_EQ(rep.Vendor->Check->parent()->Visible, on);
     EXPECT_EQ(rep.Purchases->Check->parent()->Visible, on);
+    EXPECT_EQ(rep.Height, on ? 450 : 329);
+    EXPECT_EQ(rep.MinHeight, rep.Height);
   }
 }
 

@@ -8,8 +8,10 @@
 
 #include "foundation/settings/AppSetupData.h"
 #include "platform/report/ReportTestSupport.h"  // pdfinfo
+#include "pos/PosBoxCheckOut.h"
 #include "reports/kit/ReportKit.h"
 #include "reports/pos/Rep470.h"
+#include "reports/registry/ReportsRegistry.h"
 
 namespace {
 
@@ -90,6 +92,29 @@ TEST(PosCashBook, TheSessionsTerminalPrintsItsPeriodOnRollPaper) {
   const reportkit::ReportRun today = reportkit::RunPrint(s, PrintTodayPOSCashBook);
   ASSERT_TRUE(today.shown()) << (today.messages.empty() ? "" : today.messages[0]);
   EXPECT_NE(today.text.find("Box total : 0.00"), std::string::npos) << today.text;
+}
+
+// The check-out's Print reaches the book through the program's registrations, with the
+// range the screen shows.
+TEST(PosCashBook, TheCashBoxCheckOutPrintsTheBookOfItsRange) {
+  Seed();
+  static const bool registered = (RegisterReports(), true);
+  (void)registered;
+  reportkit::ReportSession s;
+  s.setup().POSNo = 1;
+  TPOSBOXCheckOUT& box = s.open<TPOSBOXCheckOUT>();
+  ASSERT_FALSE(box.closed());
+  // Today's range: nothing of the 17th.
+  reportkit::ReportRun run = reportkit::RunClick(s, box, "btnPrint");
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  EXPECT_NE(run.text.find("Box total : 0.00"), std::string::npos) << run.text;
+  s.t().run([&] { box.SetRange(20240217, 20240217); });
+  run = reportkit::RunClick(s, box, "btnPrint");
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  EXPECT_NE(run.text.find("Box total : 450.00"), std::string::npos) << run.text;
+  // The screen stays open; the book's own screen was never left behind.
+  EXPECT_FALSE(box.closed());
+  for (ui::Form* f : s.t().session().forms()) EXPECT_TRUE(!dynamic_cast<TRep470*>(f) || f->closed());
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Transfers out of a store in their four forms, with the criteria each form takes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/db/Dataset.h"
+#include "platform/ui/controls/Edit.h"
+#include "reports/frame/ReportPickers.h"
 #include "reports/items/ItemsFixture.h"
+#include "reports/stock/Rep447.h"
 #include "reports/stock/Rep472.h"
 
 namespace {
@@ -96,6 +100,50 @@ TEST(Rep472, EachFormPrintsItsTotalsInBothLanguages) {
       EXPECT_NE(run.text.find(expected), std::string::npos) << expected << "\n" << run.text;
     }
   }
+}
+
+// Space in a store number opens the store picker; the picked store and its name fill the
+// row. A shifted Space and a store box left unticked open nothing.
+TEST(StorePickers, SpaceInTheTransferAndBonusStoreNumbersOpensThePicker) {
+  items_test::Seed();
+  int opened = 0;
+  SetReportPicker(TReportPicker::Store, [&](const std::string&, TPickedCallback onPick) {
+    ++opened;
+    onPick({"8", {}, {}, {}});
+  });
+  using Open = std::function<ui::Form&(reportkit::ReportSession&)>;
+  const Open transfers = [](reportkit::ReportSession& s) -> ui::Form& { return s.open<TRep472>(); };
+  const Open bonus = [](reportkit::ReportSession& s) -> ui::Form& { return s.open<TRep447>(); };
+  const struct {
+    const char* name;
+    Open open;
+    const char* tick;  // the store's check box, ticked first when given
+    const char* edit;
+    const char* shown;
+  } cases[] = {
+      {"transfers, from store", transfers, nullptr, "txTfrxomStoreNo", "txTfrxomStoreName"},
+      {"transfers, to store", transfers, "cbToStore", "txtToStoreNo", "txtToStoreName"},
+      {"bonus items, store", bonus, nullptr, "F1", "StoreName"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reportkit::ReportSession s({.store = 9});
+    ui::Form& rep = c.open(s);
+    if (c.tick) {
+      // Unticked, Space opens nothing.
+      ASSERT_TRUE(s.t().key(rep, c.edit, " ").ok());
+      EXPECT_EQ(opened, 0);
+      ASSERT_TRUE(s.t().change(rep, c.tick, "true").ok());
+    }
+    ASSERT_TRUE(s.t().key(rep, c.edit, " ", /*shift=*/true).ok());
+    EXPECT_EQ(opened, 0);
+    ASSERT_TRUE(s.t().key(rep, c.edit, " ").ok());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(s.t().comp<ui::Edit>(rep, c.edit).Text, "8");
+    EXPECT_EQ(s.t().comp<ui::Edit>(rep, c.shown).Text, "Eighth store");
+    opened = 0;
+  }
+  SetReportPicker(TReportPicker::Store, nullptr);
 }
 
 }  // namespace

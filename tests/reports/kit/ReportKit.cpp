@@ -182,12 +182,14 @@ ReportRun collectRun(ReportSession& s, const std::function<void()>& action) {
 
 }  // namespace
 
-ReportRun RunReport(ReportSession& s, const ui::Form& screen) {
+ReportRun RunClick(ReportSession& s, const ui::Form& screen, const std::string& button) {
   return collectRun(s, [&] {
-    const ui::testing::Reply reply = s.t().click(screen, "btnOk");
+    const ui::testing::Reply reply = s.t().click(screen, button);
     EXPECT_TRUE(reply.ok()) << reply.refused;
   });
 }
+
+ReportRun RunReport(ReportSession& s, const ui::Form& screen) { return RunClick(s, screen, "btnOk"); }
 
 ReportRun RunPrint(ReportSession& s, const std::function<void()>& print) {
   return collectRun(s, [&] { s.t().run(print); });

@@ -90,6 +90,9 @@ struct ReportRun {
 // Clicks OK (btnOk) on the screen and collects what that run showed.
 ReportRun RunReport(ReportSession& s, const ui::Form& screen);
 
+// Clicks a button of a screen and collects what that event showed.
+ReportRun RunClick(ReportSession& s, const ui::Form& screen, const std::string& button);
+
 // Runs a print routine as one event of the session and collects what it showed.
 ReportRun RunPrint(ReportSession& s, const std::function<void()>& print);
 

@@ -47,6 +47,9 @@ Currency LineProfit(Currency Qty, Currency NetPrice, Currency PurchaseCost) {
 }
 
 void PostSaleLineStock(db::Dataset& l, bool TakeBack) {
+  // A postponed sale (type 11) holds no stock: its lines leave stock together when it is
+  // taken back from postponement, and its cancel has nothing to give back.
+  if (FieldAsInt(l.FieldByName("Trans_type"), TakeBack) == 11) return;
   const Currency base = FieldAsCurr(l.FieldByName("Qty_out"), TakeBack);
   const Currency q = TakeBack ? -base : base;
   if (q.isZero()) return;

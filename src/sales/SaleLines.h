@@ -28,8 +28,9 @@ struct TSaleLineTotals {
 TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id);
 
 // Takes the line's Qty_out (base units) out of its batch and books it as issued in the
-// month of its Trans_date; with TakeBack the stored values are put back instead. A stock
-// refusal shows the engine's text and ends the event.
+// month of its Trans_date; with TakeBack the stored values are put back instead. A line of
+// a postponed sale (type 11) moves nothing. A stock refusal shows the engine's text and ends
+// the event.
 void PostSaleLineStock(db::Dataset& Line, bool TakeBack);
 
 }  // namespace sales

@@ -1,7 +1,7 @@
 // The unpaid and postponed sales invoice lists headless: which invoices each lists under
 // which filters, OK on an empty list, and taking a postponed invoice back (ledger, stock,
 // type) with the receipt that follows only a successful Yes; a postponed invoice moves the
-// customer's ledger once through saves, release and cancel.
+// customer's ledger once through saves, release and cancel, and a postponed sale its stock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +29,7 @@ class SalesDueLists : public testing::TestWithParam<db::Kind> {
     seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES "
                "(0, '0', 'نقدي', 'Cash'), (1, 'C100', 'أول', 'First'), (2, 'C200', 'ثان', 'Second')");
     seed->item("A", "Aspirin");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box')");
     seed->unit("A", 1, "1", "6", "10");
     seed->stockRow(1, "A", 0, 0, "10", "0");
     one = std::make_unique<DocSession>(*database);
@@ -68,6 +69,39 @@ class SalesDueLists : public testing::TestWithParam<db::Kind> {
   Currency custDebits(int cust) {
     const db::Value v = one->scalar("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = ?", {cust});
     return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  // The sales invoice screen standing on an invoice.
+  TSalesInvoice* screenOn(const TDocumentKey& key) {
+    TSalesInvoice* f = one->open<TSalesInvoice>(true);
+    EXPECT_NE(f, nullptr);
+    if (!f) return f;
+    EXPECT_TRUE(one->event([&] {
+      if (f->Header().IsEditing()) f->Header().Cancel();
+      ASSERT_TRUE(f->GotoKey(key));
+    }));
+    return f;
+  }
+  // Delete on the sales invoice screen, answered Yes.
+  void cancel(const TDocumentKey& key) {
+    TSalesInvoice* f = screenOn(key);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->t->click(*f, "btnDel_db1").ok());
+    ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+    EXPECT_EQ(one->scalar("SELECT Deleted FROM Trans_a WHERE Trans_ID = ?", {key.Trans_id}).AsInteger(), 1);
+    one->event([&] { f->Close(); });
+  }
+  // OK on the postponed list, answered Yes: the invoice is an ordinary sale afterwards.
+  void release(int id) {
+    TPostPonedSalesForm* l = list<TPostPonedSalesForm>(&OpenPostponedSalesList);
+    ASSERT_NE(l, nullptr);
+    ASSERT_TRUE(one->event([&] { ASSERT_TRUE(l->Rows()->Locate("Trans_id", db::Value(id))); }));
+    ASSERT_TRUE(one->event([&] { l->Ok(); }));
+    const std::size_t messages = one->t->messages().size();
+    one->t->answerLast(ui::mrYes);
+    EXPECT_EQ(one->t->messages().size(), messages) << one->lastMessage();
+    EXPECT_EQ(one->scalar("SELECT Trans_type FROM Trans_a WHERE Trans_ID = ?", {id}).AsInteger(), 7);
+    EXPECT_EQ(one->scalar("SELECT Postponed FROM Trans_a WHERE Trans_ID = ?", {id}).AsInteger(), 0);
+    if (TCustPay* r = receipt()) one->event([&] { r->Close(); });
   }
 
   std::unique_ptr<stocktest::TestDatabase> database;
@@ -229,37 +263,6 @@ TEST_P(SalesDueLists, APostponedInvoiceMovesTheCustomerLedgerOnce) {
     EXPECT_EQ(money("SELECT Debits - Credits FROM Customers WHERE Cust_id = 1", {}), owed);
     EXPECT_EQ(one->module->CashAdm->CustBalanceBefore(1, 29991231), owed);
   };
-  auto screenOn = [&](const TDocumentKey& key) {
-    TSalesInvoice* f = one->open<TSalesInvoice>(true);
-    EXPECT_NE(f, nullptr);
-    if (!f) return f;
-    EXPECT_TRUE(one->event([&] {
-      if (f->Header().IsEditing()) f->Header().Cancel();
-      ASSERT_TRUE(f->GotoKey(key));
-    }));
-    return f;
-  };
-  auto cancel = [&](const TDocumentKey& key) {
-    TSalesInvoice* f = screenOn(key);
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(one->t->click(*f, "btnDel_db1").ok());
-    ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
-    EXPECT_EQ(one->scalar("SELECT Deleted FROM Trans_a WHERE Trans_ID = ?", {key.Trans_id}).AsInteger(), 1);
-    one->event([&] { f->Close(); });
-  };
-  auto release = [&](int id) {
-    TPostPonedSalesForm* l = list<TPostPonedSalesForm>(&OpenPostponedSalesList);
-    ASSERT_NE(l, nullptr);
-    ASSERT_TRUE(one->event([&] { ASSERT_TRUE(l->Rows()->Locate("Trans_id", db::Value(id))); }));
-    ASSERT_TRUE(one->event([&] { l->Ok(); }));
-    const std::size_t messages = one->t->messages().size();
-    one->t->answerLast(ui::mrYes);
-    EXPECT_EQ(one->t->messages().size(), messages) << one->lastMessage();
-    EXPECT_EQ(one->scalar("SELECT Trans_type FROM Trans_a WHERE Trans_ID = ?", {id}).AsInteger(), 7);
-    EXPECT_EQ(one->scalar("SELECT Postponed FROM Trans_a WHERE Trans_ID = ?", {id}).AsInteger(), 0);
-    if (TCustPay* r = receipt()) one->event([&] { r->Close(); });
-  };
-
   const struct {
     const char* name;
     int type;
@@ -270,7 +273,6 @@ TEST_P(SalesDueLists, APostponedInvoiceMovesTheCustomerLedgerOnce) {
       {"a postponed sale cancelled as such", 11, false},
       {"a postponed sale released, then cancelled", 11, true},
   };
-  seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box')");
   int made = 900;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,6 +325,51 @@ TEST_P(SalesDueLists, APostponedInvoiceMovesTheCustomerLedgerOnce) {
     }
     cancel(key);
     expectOwes("0", "cancelled");
+  }
+}
+
+// A postponed sale (type 11) leaves stock once, at its release: its lines saved and changed
+// on the sales invoice screen before that move nothing, a cancel while it is postponed has
+// nothing to give back, and a cancel after the release gives back what the release took.
+// The batch and the item ledger's month agree at every step.
+TEST_P(SalesDueLists, APostponedSaleMovesItsStockOnce) {
+  const int today = TodayIntDate();
+  auto expectOut = [&](const char* qty, const char* step) {
+    SCOPED_TRACE(step);
+    const auto batch = seed->row(1, "A", 0);
+    ASSERT_TRUE(batch.has_value());
+    EXPECT_EQ(batch->out, C(qty)) << "batch out " << batch->out.toFixed(2);
+    const db::Value month = one->scalar("SELECT SUM(Qty_out) FROM Items_ledger WHERE Store_id = 1 AND Item_id = 'A' AND "
+                                        "Year_id = ? AND Month_id = ?",
+                                        {today / 10000, today / 100 % 100});
+    const Currency ledgerOut = month.isNull() ? Currency{} : month.AsCurrency();
+    EXPECT_EQ(ledgerOut, C(qty)) << "ledger out " << ledgerOut.toFixed(2);
+  };
+  for (const bool released : {false, true}) {
+    SCOPED_TRACE(released ? "released, then cancelled" : "cancelled while postponed");
+    seed->exec("UPDATE Items_stock SET Qty_in = 10, Qty_out = 0");
+    seed->exec("DELETE FROM Items_ledger");
+    TDocumentKey key{1, 11, released ? 2 : 1};
+    invoice(1, 11, key.Trans_id, today, 1, 0, 0, 1, 0, 1);
+    TSalesInvoice* f = screenOn(key);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->addLine(*f, "A", "3", "10")) << one->lastMessage();
+    expectOut("0", "a line saved");
+    const std::size_t shown = one->t->messages().size();
+    ASSERT_TRUE(one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Qty","value":"5"})").ok());
+    ASSERT_TRUE(one->t->event(*f, "G", "gridpost").ok());
+    EXPECT_EQ(one->t->messages().size(), shown) << one->lastMessage();
+    EXPECT_EQ(one->scalar("SELECT Qty_out FROM Trans_b WHERE Trans_type = 11 AND Trans_id = ?", {key.Trans_id}).AsCurrency(),
+              C("5"));
+    expectOut("0", "its quantity changed");
+    one->event([&] { f->Close(); });
+    if (released) {
+      release(key.Trans_id);
+      expectOut("5", "released");
+      key.Trans_type = 7;
+    }
+    cancel(key);
+    expectOut("0", "cancelled");
   }
 }
 

@@ -17,14 +17,8 @@ using Codes = std::vector<std::string>;
 class ItemSearch : public ::testing::TestWithParam<db::Kind> {
  protected:
   void SetUp() override {
-    if (GetParam() == db::Kind::Postgres) {
-      if (PgDsn().empty()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
-      pg_ = std::make_unique<TempPgDatabase>();
-      conn_ = NewPgSchema(*pg_);
-    } else {
-      conn_ = NewSqliteSchema(dir_.path() + "items.db");
-    }
-    ASSERT_TRUE(conn_);
+    conn_ = fresh_.open(GetParam());
+    if (!conn_) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     Run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES "
         "('A100', 'باراسيتامول أقراص', 'Paracetamol Tablets', 1), "
         "('B200', 'أموكسيسيلين', 'Amoxicillin 500', 1), "
@@ -48,8 +42,7 @@ class ItemSearch : public ::testing::TestWithParam<db::Kind> {
     return codes;
   }
 
-  TempDir dir_;
-  std::unique_ptr<TempPgDatabase> pg_;
+  FreshSchema fresh_;
   std::unique_ptr<db::Connection> conn_;
 };
 

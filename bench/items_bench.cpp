@@ -1,7 +1,9 @@
 // The item screens on a table of 300,000 items with Arabic and English names: each keystroke
 // in the item picker's name box answers with its first window of rows (target <= 20 ms
 // server time, median, on SQLite); opening the item screen and moving to the next item with
-// its units, barcodes and prices shown (target <= 50 ms server time on SQLite). PostgreSQL
+// its units, barcodes and prices shown (target <= 50 ms server time on SQLite); each keystroke
+// in a drop-down that matches anywhere in the code or name of the session language, over the
+// items' substring index (target <= 30 ms, median, on SQLite and PostgreSQL). PostgreSQL
 // runs too when KESTRUM_PG_DSN is set.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "DocumentSession.h"
+#include "frame/data/ItemSearch.h"
 #include "masters/ItemEdit.h"
 #include "masters/ItemPicker.h"
 #include "masters/frame/MasterOpener.h"
@@ -37,7 +40,7 @@ struct Fixture {
   std::unique_ptr<stocktest::TestDatabase> database;
   std::unique_ptr<stocktest::StockSession> seed;
   std::unique_ptr<docstest::DocSession> one;
-  std::vector<std::string> namesE;
+  std::vector<std::string> namesE, namesA;
 
   explicit Fixture(db::Kind kind, bool details = false) {
     if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) return;
@@ -59,7 +62,8 @@ struct Fixture {
         sql += (i == from ? "" : ", ") + std::string("(?, ?, ?, 1, ?, 1, 1)");
         namesE.push_back(RandomName(rng, latin, i));
         p.emplace_back("I" + std::to_string(i));
-        p.emplace_back(RandomName(rng, arabic, i));
+        namesA.push_back(RandomName(rng, arabic, i));
+        p.emplace_back(namesA.back());
         p.emplace_back(namesE.back());
         p.emplace_back(i % 50 == 0 ? 1 : 0);
       }
@@ -92,6 +96,71 @@ std::vector<std::string> Keystrokes(const std::vector<std::string>& names) {
     for (size_t len = 1; len <= 4 && len <= name.size(); ++len) k.push_back(name.substr(0, len));
   }
   return k;
+}
+
+// The UTF-8 characters of a text.
+std::vector<std::string> Characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) out.emplace_back();
+    out.back() += static_cast<char>(c);
+  }
+  return out;
+}
+
+// Keystrokes typing a piece from anywhere in a name: one to six characters from a random
+// place, alternately from English and Arabic names (the session's language).
+std::vector<std::pair<std::string, bool>> InsideKeystrokes(const Fixture& fx) {
+  std::vector<std::pair<std::string, bool>> k;
+  std::mt19937 rng(13);
+  std::uniform_int_distribution<size_t> pick(0, fx.namesE.size() - 1);
+  for (int n = 0; n < 100; ++n) {
+    const bool arabic = n % 2 == 1;
+    const auto chars = Characters((arabic ? fx.namesA : fx.namesE)[pick(rng)]);
+    std::uniform_int_distribution<size_t> from(0, chars.size() > 6 ? chars.size() - 6 : 0);
+    const size_t start = from(rng);
+    std::string typed;
+    for (size_t len = 1; len <= 6 && start + len <= chars.size(); ++len) {
+      typed += chars[start + len - 1];
+      k.emplace_back(typed, arabic);
+    }
+  }
+  return k;
+}
+
+// One keystroke in the drop-down: the items containing the text so far, a query each.
+void ContainsKeystroke(benchmark::State& state, db::Kind kind) {
+  Fixture fx(kind);
+  if (!fx.one) {
+    state.SkipWithError("no database");
+    return;
+  }
+  db::Connection& conn = fx.seed->conn();
+  const auto keys = InsideKeystrokes(fx);
+  std::vector<double> all, indexed;
+  size_t next = 0;
+  for (auto _ : state) {
+    const auto& [text, arabic] = keys[next++ % keys.size()];
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = ItemsContaining(conn, text, arabic, "Can_sell <> 0");
+    const auto end = std::chrono::steady_clock::now();
+    if (!r.ok || (Characters(text).size() >= 3 && r.empty())) {
+      state.SkipWithError(("nothing found for " + text + ": " + r.error).c_str());
+      return;
+    }
+    const double t = std::chrono::duration<double>(end - start).count();
+    all.push_back(t);
+    if (Characters(text).size() >= 3) indexed.push_back(t);
+    state.SetIterationTime(t);
+  }
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2] * 1000;
+  };
+  state.counters["median_ms"] = median(all);
+  state.counters["p90_ms"] = all.empty() ? 0.0 : all[all.size() * 9 / 10] * 1000;
+  state.counters["median_3plus_ms"] = median(indexed);
+  state.counters["max_3plus_ms"] = indexed.empty() ? 0.0 : indexed.back() * 1000;
 }
 
 void PickerKeystroke(benchmark::State& state, db::Kind kind) {
@@ -194,6 +263,10 @@ BENCHMARK_CAPTURE(PickerKeystroke, Sqlite, db::Kind::Sqlite)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK_CAPTURE(PickerKeystroke, Postgres, db::Kind::Postgres)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK_CAPTURE(ContainsKeystroke, Sqlite, db::Kind::Sqlite)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK_CAPTURE(ContainsKeystroke, Postgres, db::Kind::Postgres)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(500);
 
 }  // namespace
 

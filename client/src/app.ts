@@ -198,6 +198,11 @@ export class App {
         if (g instanceof Grid) g.rowsArrived(op);
         break;
       }
+      case 'grid.search': {
+        const g = this.form(op.form)?.find(op.comp);
+        if (g instanceof Grid) g.searchArrived(op);
+        break;
+      }
       case 'dialog':
         this.dialogs.show(op);
         break;

@@ -2,6 +2,8 @@
 // key (item, unit and batch pickers, batch labels), the checks and the stock posting of a
 // saved line, the locks of a paid invoice, and the header's totals from the stored lines.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engines/ledger/CashLedger.h"
 #include "engines/stock/FieldCalls.h"
@@ -14,6 +16,7 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/ItemSearch.h"
 #include "frame/data/SessionConn.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
@@ -69,7 +72,19 @@ void TPosInvoice::buildGrid() {
         (tax + money(l.FieldByName("Price")) - money(l.FieldByName("Disc_a"))).mul(money(l.FieldByName("Qty"))));
   };
   g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item code"), 120);
-  g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
+  // The name is typed through a drop-down of the items that may be sold whose code or name
+  // holds the text anywhere; the chosen item fills the line as its typed code does.
+  ui::GridColumn& name = g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 200);
+  name.SearchKeyField = "Item_id";
+  name.Search = [](const std::string& typed) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    Tx11AdoConnection* conn = SessionConn();
+    if (!conn || !conn->Db()) return rows;
+    const bool ar = SessionIsRTL();
+    const auto r = ItemsContaining(*conn->Db(), typed, ar, "Can_sell <> 0");
+    for (const auto& row : r.rows) rows.emplace_back(row[0].AsString(), row[0].AsString() + " - " + row[ar ? 1 : 2].AsString());
+    return rows;
+  };
   g.addColumn("Batch_id", ui::BiStr("الشحنة", "Batch"), 70);
   g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
   g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;

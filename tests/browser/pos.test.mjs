@@ -171,6 +171,32 @@ test('the return of one sold unit from the sale on screen', async () => {
   assert.deepEqual(pageErrors, []);
 });
 
+test('an item picked by a piece of its name typed in the item name column', async () => {
+  // The next, empty invoice: a new line, "spir" typed where the name goes.
+  await till('btnNext_db1').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === '2');
+  await till('G').click();
+  await page.keyboard.press('F4');
+  await cell(0, 'ItemName').waitFor();
+  await cell(0, 'ItemName').click();
+  await page.keyboard.type('spir');
+  const option = page.locator('.k-droplist:not([hidden]) .k-option');
+  await option.filter({ hasText: 'A1 - Aspirin' }).waitFor();
+  assert.equal(await option.count(), 1);
+  await option.first().click();
+  await page.waitForFunction(() => document.querySelector(
+    '[data-form-name="PosInvoice"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="Item_id"]')?.textContent === 'A1');
+  await page.waitForFunction(() => document.querySelector(
+    '[data-form-name="PosInvoice"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="ItemName"]')?.textContent === 'Aspirin');
+  // Given up with Escape: the invoice stays empty.
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.querySelector(
+    '[data-form-name="PosInvoice"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="Item_id"]')?.textContent);
+  assert.equal(sql('SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = 2;'), '0');
+  assert.deepEqual(pageErrors, []);
+});
+
 const posMenu = async (name) => {
   if (!(await comp('MainForm', name).isVisible())) await comp('MainForm', 'btnPOS').click();
   await comp('MainForm', name).click();

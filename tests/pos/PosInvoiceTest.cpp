@@ -357,6 +357,27 @@ TEST_P(Lines, AScannedBarcodeFillsTheLineAndItsStockLeaves) {
   EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_id = ?", {id}), C("4"));
 }
 
+TEST_P(Lines, TheItemNameDropDownFindsTheTextAnywhereAndThePickedItemFillsTheLine) {
+  seed->item("N", "Aspirin Nasal Spray");
+  seed->exec("UPDATE Items SET Can_sell = 0 WHERE Item_id = 'N'");
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  ASSERT_TRUE(one->t->event(*f, "G", "gridsearch", R"({"field":"ItemName","text":"SPIR"})").ok());
+  const auto found = one->t->ops("grid.search");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NE(found[0].find(R"("items":[["A","A - Aspirin"]])"), std::string::npos) << found[0];  // N may not be sold
+  ASSERT_TRUE(one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"ItemName","value":"A"})").ok());
+  db::Dataset& l = f->Lines();
+  EXPECT_EQ(l.FieldByName("Item_id").AsString(), "A");
+  EXPECT_EQ(l.FieldByName("Price").AsCurrency(), C("10"));
+  // A text wiped out names no item: the line keeps its item.
+  ASSERT_TRUE(one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"ItemName","value":""})").ok());
+  EXPECT_EQ(l.FieldByName("Item_id").AsString(), "A");
+  ASSERT_TRUE(one->t->event(*f, "G", "gridpost").ok()) << one->lastMessage();
+  EXPECT_EQ(stockOut(), C("1"));
+}
+
 TEST_P(Lines, ChangedQuantityUnitAndBatchMoveOnlyTheDifference) {
   one->settings->UseExpireDate = true;
   TPosInvoice* f = open();

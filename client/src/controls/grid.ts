@@ -14,6 +14,7 @@ interface Column {
   readOnly: boolean;
   kind: 'text' | 'check' | 'lookup' | 'number';
   items?: Item[];
+  search?: boolean; // the server fills the drop-down as the text is typed
   filter?: string;
   align?: string;
 }
@@ -22,6 +23,14 @@ interface Row {
   c: string[];
   bg?: string;
   chk?: boolean[];
+}
+
+interface Editor {
+  input: HTMLInputElement;
+  row: number;
+  field: string;
+  list?: DropList;
+  found?: Item[]; // a search column's rows for the text typed
 }
 
 const ROW_H = 24;
@@ -44,7 +53,7 @@ export class Grid extends Control {
   private asked = new Set<number>(); // window starts asked for and not yet answered
   private cols: { col: Column; index: number }[] = [];
   private template = '';
-  private editor: { input: HTMLInputElement; row: number; field: string; list?: DropList } | null = null;
+  private editor: Editor | null = null;
   private renderQueued = false;
   private stale = false;
 
@@ -326,14 +335,19 @@ export class Grid extends Control {
     input.className = 'k-cell-editor';
     input.spellcheck = false;
     input.value = initial ?? row?.c[index] ?? '';
-    const ed: { input: HTMLInputElement; row: number; field: string; list?: DropList } = { input, row: this.cur, field: col.field };
+    const ed: Editor = { input, row: this.cur, field: col.field };
+    // A lookup narrows its own rows; a search column asks the server at every keystroke.
+    const typed = (): void => {
+      if (col.search) this.send('gridsearch', { field: col.field, text: input.value });
+      else ed.list!.show(input, col.items ?? [], input.value, true);
+    };
     if (col.kind === 'lookup') {
       ed.list = new DropList(([key, text]) => {
         input.value = text;
         input.dataset.key = key;
         this.closeEditor(true);
       });
-      input.addEventListener('input', () => ed.list!.show(input, col.items ?? [], input.value, true));
+      input.addEventListener('input', typed);
     }
     if (col.filter)
       input.addEventListener('beforeinput', (e) => {
@@ -348,7 +362,15 @@ export class Grid extends Control {
     this.render();
     input.focus();
     if (initial === undefined) input.select();
-    else if (col.kind === 'lookup') ed.list!.show(input, col.items ?? [], input.value, true);
+    else if (col.kind === 'lookup') typed();
+  }
+
+  // A search column's rows, shown when the editor still holds the text they answer.
+  searchArrived(op: Props): void {
+    const ed = this.editor;
+    if (!ed?.list || ed.field !== op.field || ed.input.value !== op.text) return;
+    ed.found = op.items as Item[];
+    ed.list.show(ed.input, ed.found, '', true);
   }
 
   private closeEditor(commit: boolean): void {
@@ -361,7 +383,8 @@ export class Grid extends Control {
       let value: string | undefined = ed.input.value;
       if (col.kind === 'lookup') {
         // The key of the chosen row, or of the row whose text was typed in full.
-        value = ed.input.dataset.key ?? (col.items ?? []).find(([, t]) => t === ed.input.value)?.[0];
+        const items = col.search ? ed.found ?? [] : col.items ?? [];
+        value = ed.input.dataset.key ?? items.find(([, t]) => t === ed.input.value)?.[0];
         if (ed.input.value === '') value = '';
       }
       const index = this.cols.find(({ col: c }) => c.field === ed.field)!.index;

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/ItemSearchIndex.h"
 #include "platform/db/AsciiCase.h"
 
 namespace schema::sql {
@@ -183,6 +184,7 @@ std::string ReadSQL(db::Kind kind) {
 std::vector<std::string> SchemaStatements(db::Kind kind) {
   std::vector<std::string> all = ScriptStatements(kind);
   for (auto& s : ChangeLogTriggerStatements(kind)) all.push_back(std::move(s));
+  for (auto& s : ItemSearchIndexStatements(kind)) all.push_back(std::move(s));
   return all;
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/ItemSearchIndex.h"
 #include "foundation/schema/SchemaScript.h"
 #include "foundation/schema/SchemaVersion.h"
 #include "platform/db/AsciiCase.h"
@@ -115,6 +116,14 @@ class Upgrader {
     return true;
   }
 
+  // The substring index of the item drop-downs, made and filled where it is missing.
+  bool AddItemSearchIndex() {
+    if (ItemSearchIndexExists(conn_)) return true;
+    for (const auto& s : ItemSearchIndexStatements(kind_))
+      if (!Exec(s)) return false;
+    return true;
+  }
+
   bool DropChangeLogTriggers() {
     for (const auto& t : ChangeLogTables()) {
       if (!TableExists(t.table)) continue;
@@ -151,7 +160,7 @@ class Upgrader {
     // columns and tables, the purchase-order link of invoice lines) gets them too;
     // otherwise it is left alone.
     if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") &&
-        FieldExists("Trans_b", "Serial_id"))
+        FieldExists("Trans_b", "Serial_id") && ItemSearchIndexExists(conn_))
       return true;
 
     // The upgrade's own moves of data are not item changes: the change logs are off
@@ -161,6 +170,7 @@ class Upgrader {
     if (!AddMissingTablesAndColumns()) return false;
     if (CompareVersions(v, "3.0.17") < 0 && !AddCashCreditCustomer()) return false;
     if (!RefreshLogsAndRoutines()) return false;
+    if (!AddItemSearchIndex()) return false;
     if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion)) return Fail();
     changed_ = true;
     return true;

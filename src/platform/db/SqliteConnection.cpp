@@ -143,7 +143,9 @@ class SqliteConnection final : public Connection {
 
   std::vector<std::string> engineTables(std::string& err) override {
     std::vector<std::string> out;
-    auto r = engineQuery("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name", {});
+    // Data tables only: a full-text index's virtual table and its shadow tables are not.
+    auto r = engineQuery("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name", {});
     if (!r.ok) {
       err = r.error;
       return out;

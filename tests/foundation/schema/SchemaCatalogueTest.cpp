@@ -54,16 +54,10 @@ std::map<std::string, std::vector<ColumnShape>> Catalogue(db::Connection& conn) 
 class SchemaBothEngines : public ::testing::TestWithParam<db::Kind> {
  protected:
   void SetUp() override {
-    if (GetParam() == db::Kind::Postgres) {
-      if (PgDsn().empty()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
-      pg_ = std::make_unique<TempPgDatabase>();
-      conn_ = NewPgSchema(*pg_);
-    } else {
-      conn_ = NewSqliteSchema(dir_.path() + "schema.db");
-    }
+    conn_ = fresh_.open(GetParam());
+    if (!conn_) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
   }
-  TempDir dir_;
-  std::unique_ptr<TempPgDatabase> pg_;
+  FreshSchema fresh_;
   std::unique_ptr<db::Connection> conn_;
 };
 

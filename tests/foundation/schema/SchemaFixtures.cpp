@@ -118,4 +118,11 @@ std::unique_ptr<db::Connection> NewPgSchema(const TempPgDatabase& database) {
   return conn;
 }
 
+std::unique_ptr<db::Connection> FreshSchema::open(db::Kind kind) {
+  if (kind == db::Kind::Sqlite) return NewSqliteSchema(dir_.path() + "schema.db");
+  if (PgDsn().empty()) return nullptr;
+  pg_ = std::make_unique<TempPgDatabase>();
+  return NewPgSchema(*pg_);
+}
+
 }  // namespace schematest

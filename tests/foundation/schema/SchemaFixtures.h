@@ -54,4 +54,15 @@ std::unique_ptr<db::Connection> NewSqliteSchema(const std::string& file);
 // The whole schema in a fresh PostgreSQL database (no first users).
 std::unique_ptr<db::Connection> NewPgSchema(const TempPgDatabase& database);
 
+// A fresh database with the whole schema on the engine of a test: a SQLite file in a
+// folder of its own, or a PostgreSQL database (null when PostgreSQL is not available; the
+// test skips then). Both go with the object.
+class FreshSchema {
+ public:
+  std::unique_ptr<db::Connection> open(db::Kind kind);
+ private:
+  TempDir dir_;
+  std::unique_ptr<TempPgDatabase> pg_;
+};
+
 }  // namespace schematest

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "foundation/schema/ItemSearchIndex.h"
 #include "foundation/schema/SchemaFixtures.h"
 #include "foundation/schema/SchemaUpgrade.h"
 #include "foundation/schema/SchemaVersion.h"
@@ -57,6 +58,14 @@ class SchemaUpgrade : public ::testing::TestWithParam<db::Kind> {
     };
     for (const auto& [t, c] : kLaterColumns) run(std::string("ALTER TABLE ") + t + " DROP COLUMN " + c);
     for (const char* t : kLaterTables) run(std::string("DROP TABLE ") + t);
+    if (GetParam() == db::Kind::Sqlite) {
+      for (const char* t : {"Items_Search_Insert", "Items_Search_Update", "Items_Search_Delete"})
+        run(std::string("DROP TRIGGER ") + t);
+      run("DROP TABLE Items_Search");
+    } else {
+      for (const char* i : {"Items_Id_Trgm", "Items_Name_a_Trgm", "Items_Name_e_Trgm"})
+        run(std::string("DROP INDEX ") + i);
+    }
     run("ALTER TABLE Items DROP COLUMN Photo");
     run("ALTER TABLE Items ADD COLUMN Photo TEXT");
     run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Photo) VALUES ('P1', 'ص', 'Pic', 1, 'pills.jpg')");
@@ -104,6 +113,12 @@ TEST_P(SchemaUpgrade, OlderVersionsReachTheCurrentOneAndASecondRunChangesNothing
     ASSERT_TRUE(conn->exec("UPDATE Items SET Name_e = 'Pic2' WHERE Item_id = 'P1'").ok);
     ASSERT_TRUE(conn->commit());
     EXPECT_EQ(conn->query("SELECT COUNT(*) FROM Items_Log WHERE SQL_Batch LIKE 'UPDATE Items%'").scalar().AsInteger(), 1);
+    // The substring index is made, holds the items that were there and follows a rename.
+    EXPECT_TRUE(schema::ItemSearchIndexExists(*conn));
+    if (GetParam() == db::Kind::Sqlite) {
+      EXPECT_EQ(conn->query("SELECT Item_id FROM Items_Search WHERE Items_Search MATCH '\"ic2\"'").scalar().AsString(),
+                "P1");
+    }
 
     const auto second = schema::RunSchemaUpgrade(*conn);
     EXPECT_TRUE(second.outcome.ok) << second.outcome.english;
@@ -142,6 +157,33 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithoutTheCashJournalColumnsGetsThem
                          "VALUES (3, 1, 20240105, 1435, 10)")
                   .ok);
   EXPECT_EQ(conn->query("SELECT Trans_time FROM Vouchers WHERE Trans_type = 3").scalar().AsInteger(), 1435);
+  EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
+}
+
+TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithoutTheItemSearchIndexGetsItFilled) {
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('Q7', 'مرهم', 'Zinc Ointment', 1)");
+  if (GetParam() == db::Kind::Sqlite) {
+    run("DROP TRIGGER Items_Search_Insert");
+    run("DROP TABLE Items_Search");
+  } else {
+    run("DROP INDEX Items_Name_e_Trgm");
+  }
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(conn->commit());
+  ASSERT_FALSE(schema::ItemSearchIndexExists(*conn));
+
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  EXPECT_TRUE(schema::ItemSearchIndexExists(*conn));
+  if (GetParam() == db::Kind::Sqlite) {
+    EXPECT_EQ(conn->query("SELECT Item_id FROM Items_Search WHERE Items_Search MATCH '\"ointm\"'").scalar().AsString(),
+              "Q7");
+    // The index is no data table of the database (a copy to another engine skips it).
+    for (const auto& t : conn->tables()) EXPECT_EQ(t.rfind("Items_Search", 0), std::string::npos) << t;
+  }
   EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
 }
 

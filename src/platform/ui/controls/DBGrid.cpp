@@ -57,7 +57,7 @@ void DBGrid::removeColumn(std::string_view field) {
 
 ColumnKind DBGrid::kindOf(const GridColumn& c) const {
   if (c.Kind != ColumnKind::Auto) return c.Kind;
-  if (c.LookupSource || !c.PickList.empty()) return ColumnKind::Lookup;
+  if (c.LookupSource || !c.PickList.empty() || c.Search) return ColumnKind::Lookup;
   db::Field* f = ds_ ? ds_->FindField(c.FieldName) : nullptr;
   if (!f) return ColumnKind::Text;
   switch (f->DataType()) {
@@ -112,7 +112,13 @@ void DBGrid::writeProps(Writer& w) const {
     w.prop("title", !c.Title.empty() ? c.Title.pick(r) : (f ? f->Label() : c.FieldName));
     w.prop("w", c.Width);
     w.prop("visible", c.Visible && (!f || f->Visible));
-    w.prop("readOnly", c.ReadOnly || !f || f->ReadOnly || f->IsCalculated());
+    if (c.Search) {
+      db::Field* key = editedField(c);
+      w.prop("readOnly", c.ReadOnly || !key || key->ReadOnly);
+      w.prop("search", true);
+    } else {
+      w.prop("readOnly", c.ReadOnly || !f || f->ReadOnly || f->IsCalculated());
+    }
     w.prop("kind", kindName(kind));
     w.prop("filter", KeyFilterName(c.Filter));  // one name per filter, as edits send it
     if (c.Alignment) w.prop("align", TextAlignName(*c.Alignment));
@@ -274,11 +280,16 @@ void DBGrid::moveTo(std::int64_t row) {
   if (ds_->RecNo() != row + 1) ds_->setRecNo(static_cast<int>(row + 1));
 }
 
+db::Field* DBGrid::editedField(const GridColumn& c) const {
+  if (!ds_) return nullptr;
+  return ds_->FindField(c.Search ? c.SearchKeyField : c.FieldName);
+}
+
 const GridColumn& DBGrid::editableColumn(const std::string& field) const {
   if (ReadOnly || !ds_ || ds_->ReadOnly) throw Refused("'" + name() + "' is read-only");
   for (const auto& c : Columns) {
     if (!SameTextCI(c.FieldName, field)) continue;
-    db::Field* f = ds_->FindField(c.FieldName);
+    db::Field* f = editedField(c);
     if (!f || c.ReadOnly || f->ReadOnly || f->IsCalculated() || !c.Visible)
       throw Refused("'" + name() + "': column " + field + " is read-only");
     return c;
@@ -323,11 +334,12 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
     if (args.has("row") && !(ds_->State() == db::DatasetState::Insert && args.num("row") == ds_->RecNo() - 1))
       moveTo(args.num("row", -1));
     if (!ds_->IsEditing()) ds_->Edit();
-    db::Field& f = *ds_->FindField(c.FieldName);
+    db::Field& f = *editedField(c);
     switch (kindOf(c)) {
       case ColumnKind::Check: f.setAsBoolean(args.flag("value")); break;
       case ColumnKind::Lookup: {
         const std::string key = args.str("value");
+        if (key.empty() && c.Search) break;  // a search text wiped out names nothing: the key stays
         if (key.empty()) f.Clear();
         else f.setAsString(key);
         break;
@@ -340,6 +352,29 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
       }
     }
     SelectedField = c.FieldName;
+  } else if (ev == "gridsearch") {
+    // The rows of a search column for the text typed so far, back to the browser's editor.
+    const std::string field = args.str("field"), text = args.str("text");
+    const GridColumn& c = editableColumn(field);
+    if (!c.Search) throw Refused("'" + name() + "': column " + field + " has no search");
+    const auto rows = c.Search(text);
+    const std::string formId = form() ? form()->id() : std::string(), comp = name();
+    session().emit([&](Writer& w) {
+      w.prop("op", "grid.search");
+      w.prop("form", formId);
+      w.prop("comp", comp);
+      w.prop("field", c.FieldName);
+      w.prop("text", text);
+      w.key("items");
+      w.beginArray();
+      for (const auto& [key, shown] : rows) {
+        w.beginArray();
+        w.value(key);
+        w.value(shown);
+        w.endArray();
+      }
+      w.endArray();
+    });
   } else if (ev == "gridpost") {
     if (ds_ && ds_->IsEditing()) ds_->Post();
   } else if (ev == "gridcancel") {

@@ -36,6 +36,11 @@ struct GridColumn {
   std::string LookupKeyField, LookupResultA, LookupResultE;
   // A fixed drop-down list (key, text) instead of a lookup source.
   std::vector<std::pair<std::string, std::string>> PickList;
+  // A drop-down the server fills as the user types: Search answers the (key, text) rows of
+  // the typed text, one call per keystroke; the chosen key is written into SearchKeyField,
+  // while the column's own field (a calculated one may do) shows the text.
+  std::function<std::vector<std::pair<std::string, std::string>>(const std::string& typed)> Search;
+  std::string SearchKeyField;
 };
 
 class DBGrid : public Component, private db::DatasetObserver {
@@ -68,6 +73,9 @@ class DBGrid : public Component, private db::DatasetObserver {
   // Whether Enter goes to OnKeyDown when that is set (pickers choose with it). A grid whose
   // rows are typed in turns it off: Enter then moves to the next column and posts the row.
   bool EnterToServer = true;
+
+  // The field a cell edit of the column writes: its own, or the key field of a search column.
+  db::Field* editedField(const GridColumn& c) const;
 
   // The current column (field name).
   std::string SelectedField;

@@ -17,6 +17,7 @@
 #include "frame/documents/DocumentAmounts.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/documents/SourcePicks.h"
+#include "frame/documents/SourceReturns.h"
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -40,15 +41,7 @@ TDocumentDecl PurchaseRejectDecl() {
   s.Type = 6;
   s.Party = {"Vendor_id", "Vendors", "Vendor_id", "Vendor_Code", "Vendor_name", "Vendor_nameE", -1,
              {"رقم المورد", "Vendor Code"}, {"اسم المورد", "Vendor name"}};
-  s.Locks.Posted = true;
-  s.Messages.NotFound = 1;
-  s.Messages.AlreadyDeleted = 12;
-  s.Messages.Posted = 17;
-  s.Messages.ConfirmDelete = 13;
-  s.Messages.GotoPrompt = 112;
-  s.DiscAField.clear();
-  s.DiscBField.clear();
-  s.OpenWhenEmpty = true;
+  documents::ReturnDeclShape(s);
   return s;
 }
 
@@ -128,18 +121,12 @@ TPurchaseReject::~TPurchaseReject() = default;
 
 void TPurchaseReject::buildHeader() {
   ui::Panel& p = HeaderPanel();
-  edtInvoice_ = &AddHeaderEdit("edtPurch_Rej_InvID", "Purch_Rej_InvID", {"رقم الفاتورة", "Invoice no."}, 80);
-  edtInvoice_->Filter = ui::KeyFilter::Digits;
-  edtInvoice_->SideButton = true;
-  edtInvoice_->OnButtonClick = [this] { GetVendorInvoiceData(); };
+  edtInvoice_ = &documents::AddSourceEdit(*this, "edtPurch_Rej_InvID", "Purch_Rej_InvID", [this] { GetVendorInvoiceData(); });
   add<ui::Label>("lblVendorCaption", &p).Caption = ui::BiStr("المورد", "Vendor");
   lblVendor_ = &add<ui::Label>("lblVendor", &p);
   add<ui::Label>("lblStoreCaption", &p).Caption = ui::BiStr("المستودع", "Store");
   lblStore_ = &add<ui::Label>("lblStore", &p);
-  AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
-  AddHeaderEdit("edtItems_cost", "Items_cost", {"الإجمالي", "Gross"}, 90).ReadOnly = true;
-  AddHeaderEdit("edtExtra_cost", "Extra_cost", {"تكلفة إضافية", "Extra cost"}, 90).Filter = ui::KeyFilter::Number;
-  AddHeaderEdit("edtNet_cost", "Net_cost", {"صافي التكلفة", "Net Cost"}, 90).ReadOnly = true;
+  documents::AddReturnTotals(*this);
 }
 
 void TPurchaseReject::buildGrid() {
@@ -197,32 +184,23 @@ void TPurchaseReject::HeaderDefaults(db::Dataset& h) {
 // The invoice
 
 void TPurchaseReject::CheckInvoiceNumber(int N) {
-  db::Dataset& h = Header();
-  if (!h.Active() || IsDeleted() || IsPosted()) return;
-  if (HasDocument() && HasLines(CurrentKey())) return;
+  if (documents::SourceFixed(*this)) return;
   // An open purchase invoice: not cancelled, not postponed.
   const auto r = queryOrRaise(
       "SELECT Vendor_id, Store_id FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ? AND Deleted = 0 AND "
       "COALESCE(Postponed, 0) = 0 ORDER BY Store_id",
       {N});
-  if (!h.IsEditing()) h.Edit();
-  settingInvoice_ = true;
-  try {
+  documents::TieSource(Header(), settingInvoice_, [&](db::Dataset& h) {
     if (asInt(h.FieldByName("Purch_Rej_InvID")) != N) h.FieldByName("Purch_Rej_InvID").setAsInteger(N);
     const bool found = N > 0 && !r.empty();
     h.FieldByName("Vendor_id").setAsInteger(found ? static_cast<int>(r.rows[0][0].AsInteger()) : 0);
     h.FieldByName("Store_id").setAsInteger(found ? static_cast<int>(r.rows[0][1].AsInteger()) : 0);
-  } catch (...) {
-    settingInvoice_ = false;
-    throw;
-  }
-  settingInvoice_ = false;
+  });
   DocumentChanged();
 }
 
 void TPurchaseReject::GetVendorInvoiceData() {
-  if (!Header().Active() || IsDeleted() || IsPosted()) return;
-  if (HasDocument() && HasLines(CurrentKey())) return;
+  if (documents::SourceFixed(*this)) return;
   auto later = Later(*this);
   ShowSelectVendorInvoice(
       [later](TUniFormVendorInvoice& picker, int result) {
@@ -234,13 +212,10 @@ void TPurchaseReject::GetVendorInvoiceData() {
 // ---------------------------------------------------------------------------------------
 // Lines
 
-bool TPurchaseReject::linesOpen() const {
-  return Lines().Active() && HasDocument() && !IsDeleted() && !IsPosted();
-}
+bool TPurchaseReject::linesOpen() const { return documents::ReturnLinesOpen(*this); }
 
 void TPurchaseReject::DoSelectRecord() {
-  db::Dataset& l = Lines();
-  if (!linesOpen() || l.State() != db::DatasetState::Insert) return;
+  if (!documents::SourceLineWanted(*this)) return;
   const db::Dataset& h = Header();
   auto later = Later(*this);
   ShowPurchaseSelectItem(
@@ -440,7 +415,7 @@ void TPurchaseReject::DocumentChanged() {
   lblVendor_->Caption = vendor;
   lblStore_->Caption = store;
   // The invoice is chosen only while the return has no lines.
-  if (edtInvoice_) edtInvoice_->ReadOnly = HasDocument() && HasLines(CurrentKey());
+  documents::LockSourceEdit(*this, edtInvoice_);
 }
 
 void RegisterPurchaseReject() {

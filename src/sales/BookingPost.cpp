@@ -4,22 +4,19 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "frame/dialogs/SharedHelpers.h"
-#include "frame/security/AskedBy.h"
 #include "frame/security/Registries.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Session.h"
 #include "sales/BookingPosting.h"
 #include "sales/SaleFromSource.h"
 
 TSalesPost2::TSalesPost2()
-    : TSourcePost({"SalesPost2",
+    : TConversionList(SalesSourceDecl("SalesPost2",
                    {"تحويل حجوزات الأصناف لفواتير", "Convert items booking to  invoices"},
                    {"رقم الحجز", "Reservation No."},
                    "SELECT Trans_a.*, Customers.Cust_name FROM Trans_a INNER JOIN Customers ON Trans_a.Cust_id = "
                    "Customers.Cust_id WHERE Trans_a.Deleted = 0 AND Trans_a.Posted = 0 AND Trans_a.Trans_type = 9 AND "
                    "Trans_a.Store_id = ? ORDER BY Trans_a.Trans_ID",
                    "SELECT * FROM Trans_b WHERE Store_id = ? AND Trans_type = 9 AND Trans_id = ? AND Deleted = 0 "
-                   "ORDER BY Row_id"}) {
+                   "ORDER BY Row_id")) {
   Fx.SetItems({
       {1, "تم تحويل حجز الأصناف إلى الفاتورة رقم (@)", "Items booking record posted to invoice no. (@)"},
       {2, "سيتم تحويل حجز الأصناف رقم (@) إلى فاتورة مبيعات", "Will post Items booking record (@) to a sales invoice"},
@@ -30,24 +27,16 @@ TSalesPost2::TSalesPost2()
   });
 }
 
-void TSalesPost2::AskConvert(int store, int id) {
-  const std::string caption = Fx.GetItem(4);
-  const TAskedBy asker;
-  ui::Confirm(ReplaceStr(Fx.GetItem(2), "@", std::to_string(id), rfReplaceAll), [=](int answer) {
-    if (answer != ui::mrYes || !asker.StillAsked()) return;
-    ui::PromptText(caption, caption, "", [=](int result, const std::string& book) {
-      if (result != ui::mrOk || !asker.StillAsked()) return;
-      if (ui::Session* s = ui::Session::current())
-        if (auto* f = dynamic_cast<TSalesPost2*>(s->findFormCI("SalesPost2")); f && !f->closed())
-          f->Convert(store, id, book);
-    });
-  });
+void TSalesPost2::AskConvert() {
+  const int store = Current("Store_id"), id = Current("Trans_id");
+  AskBook(ReplaceStr(Fx.GetItem(2), "@", std::to_string(id), rfReplaceAll), Fx.GetItem(4), nullptr,
+          [=](TConversionList& f, const std::string& book) { static_cast<TSalesPost2&>(f).Convert(store, id, book); });
 }
 
-std::string TSalesPost2::ConvertDocument(int store, int id, const std::string& book) {
+void TSalesPost2::Convert(int store, int id, const std::string& book) {
   const int invoice = sales::ConvertBookingToInvoice(store, id, sales::BookIdOf(book), TodayIntDate(),
                                                      {Fx.GetItem(5), Fx.GetItem(6), Fx.GetItem(7)});
-  return ReplaceStr(Fx.GetItem(1), "@", std::to_string(invoice), rfReplaceAll);
+  Converted(ReplaceStr(Fx.GetItem(1), "@", std::to_string(invoice), rfReplaceAll));
 }
 
 void RegisterSalesPost2() {

@@ -33,6 +33,7 @@
 #include "sales/OneDiscountLines.h"
 #include "sales/SaleLines.h"
 #include "sales/SalesDocParts.h"
+#include "sales/SalesInvoice.h"
 
 namespace {
 
@@ -41,17 +42,8 @@ TDocumentDecl SalesCashInvoiceDecl() {
   s.FormName = "SalesCashInvoice";
   s.Caption = {"فواتير المبيعات النقدية", "  Sales cash invoices"};
   s.ScreenKey = "Sales_Cash_Invoice";
-  s.Type = 7;
-  s.NumberTypes = {7, 11};  // postponed sales share the range
+  SalesInvoiceDeclBasics(s);
   s.Store = TDocumentStoreRule::Typed;
-  s.Locks.Posted = true;
-  s.Messages.NotFound = 1;
-  s.Messages.AlreadyDeleted = 4;
-  s.Messages.Posted = 17;
-  s.Messages.ConfirmDelete = 5;
-  s.Messages.GotoPrompt = 112;
-  s.Messages.BadDate = 6;
-  s.PrintName = "PrintRep422";
   return s;
 }
 
@@ -81,27 +73,12 @@ bool TSalesCashInvoice::CashCustomerExists() {
 }
 
 TSalesCashInvoice::TSalesCashInvoice() : TDocumentScreen(SalesCashInvoiceDecl()) {
-  Fx.SetItems({
-      {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
-      {4, "هذه الحركة ملغاة من قبل. لا يمكن التعديل أو الإلغاء.", "This transaction already deleted. Can't edit or delete."},
-      {5, "سيتم إلغاء الحركة رقم (@).", "Attempt to delete transaction number (@)."},
-      {6, "تاريخ الحركة غير صحيح.", "Incorrect transaction date."},
-      {9, "المندوب المحدد موقوف حالياً.", "The specified commissary is currently suspended."},
-      {10, "نسبة أو قيمة الخصم غير صحيحة.", "Invalid discount percentage or amount."},
-      {11, "رقم التشغيلة أو تاريخ الصلاحية غير صحيح.", "Either batch number or expire date incorrect."},
-      {12, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},
-      {13, "الكمية غير صحيحة.", "Invalid quantity."},
-      {14, "السعر غير صحيح.", "Invalid price."},
-      {15, "تجاوز العميل حد الائتمان.", "The customer exceeded his credits limit."},
-      {16, "تم إرجاع بعض الكمية. لا يمكن التعديل أو الحذف.", "Some quantity has been rejected. Can't edit or delete record."},
-      {17, "لا يمكن التعديل أو الإلغاء لأن هذه الحركة مرحلة للحسابات.",
-       "Editing or deleteing is not allowed because this transaction is posted to Accounts."},
+  Fx.SetItems(SalesInvoiceMessages({
       {18, "توجد مدفوعات أو مرتجعات على الفاتورة. لا يمكن الحذف.",
        "Some payments or some items has been rejected. Can't delete."},
       {19, "من فضلك أدخل رقم المخزن.", "Please, Enter the Store Number."},
       {112, "رقم الفاتورة", "Invoice Code"},
-      {119, "لا توجد أصناف، لا يمكن سداد هذه الفاتورة.", "No items exist,Cann't pay this invoice. "},
-  });
+  }));
   ui::Panel& p = HeaderPanel();
   AddHeaderEdit("xStore_id", "Store_id", {"رقم المخزن", "Store no."}, 60).Filter = ui::KeyFilter::Digits;
   add<ui::LookupCombo>("xStoreName_", &p);

@@ -10,7 +10,6 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/library/StringRoutines.h"
-#include "foundation/routines/Converters.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
@@ -18,6 +17,7 @@
 #include "frame/data/ComboFillers.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/documents/ItemColumn.h"
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -275,15 +275,7 @@ void TBookEdit::ItemColumnSpace() {
     sales::PickLineItem(*this, Later(*this));
     return;
   }
-  std::string item;
-  int batch = 0, exp = 0;
-  if (!ParseBatchCode(text, item, batch, exp)) return;
-  // item$batch$yymmdd: the line takes the three, is saved and the next one starts.
-  l.FieldByName("Item_id").setAsString(item);
-  l.FieldByName("Batch_id").setAsInteger(batch);
-  l.FieldByName("Exp_date").setAsInteger(exp);
-  l.Post();
-  l.Append();
+  documents::TakeBatchCode(l, text);
 }
 
 void TBookEdit::PickBatch() {

@@ -9,6 +9,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentAmounts.h"
 #include "frame/documents/DocumentScreen.h"
+#include "frame/documents/ItemColumn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "foundation/session/UniMainModule.h"
@@ -142,15 +143,7 @@ void PickLineItem(TDocumentScreen& s, TLater later) {
   db::Dataset& l = s.Lines();
   if (!l.Active() || s.IsDeleted() || s.IsPosted()) return;
   if (l.IsEditing() && !l.FieldByName("Item_id").AsString().empty()) return;
-  auto answer = [later](const std::string& item) {
-    if (item.empty()) return;
-    later([item](TDocumentScreen& f) {
-      db::Dataset& lines = f.Lines();
-      if (!lines.IsEditing()) lines.Edit();
-      lines.FieldByName("Item_id").setAsString(item);
-    });
-  };
-  ShowItemPicker("Items.Can_buy <> 0 AND Items.Is_Asm = 0", {}, answer);
+  ShowItemPicker("Items.Can_buy <> 0 AND Items.Is_Asm = 0", {}, documents::ItemPicked(std::move(later)));
 }
 
 void PickLineUnit(TDocumentScreen& s, TLater later) {

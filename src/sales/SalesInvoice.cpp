@@ -41,22 +41,13 @@ TDocumentDecl SalesInvoiceDecl() {
   s.Caption = {"فواتير المبيعات", "Sales invoices"};
   s.ScreenKey = "Sales_Invoice";
   s.Opener = TDocumentOpener::SingleWindow;
-  s.Type = 7;
+  SalesInvoiceDeclBasics(s);
   s.ListTypes = {7, 11};
-  s.NumberTypes = {7, 11};  // postponed sales share the range
   s.Store = TDocumentStoreRule::DefaultStore;
   s.Party = {"Cust_id", "Customers", "Cust_id", "Cust_Code", "Cust_name", "Cust_nameE", 0,
              {"رقم العميل", "Customer code"}, {"اسم العميل", "Customer name"}};
-  s.Locks.Posted = true;
   s.Locks.DateFixedOnceLines = true;
-  s.Messages.NotFound = 1;
-  s.Messages.AlreadyDeleted = 4;
-  s.Messages.Posted = 17;
-  s.Messages.ConfirmDelete = 5;
-  s.Messages.GotoPrompt = 112;
-  s.Messages.BadDate = 6;
   s.Messages.StoreFixed = 120;
-  s.PrintName = "PrintRep422";
   return s;
 }
 
@@ -64,21 +55,25 @@ int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInt
 
 }  // namespace
 
-void SetInvoiceDuesOpener(TInvoiceDuesOpener opener) { duesOpener() = std::move(opener); }
-void SetSalesCustomerPicker(TCustomerPicker picker) { customerPicker() = std::move(picker); }
-bool ShowSalesCustomerPicker(std::function<void(int Cust_id)> answer) {
-  if (!customerPicker()) return false;
-  customerPicker()(std::move(answer));
-  return true;
+void SalesInvoiceDeclBasics(TDocumentDecl& s) {
+  s.Type = 7;
+  s.NumberTypes = {7, 11};  // postponed sales share the range
+  s.Locks.Posted = true;
+  s.Messages.NotFound = 1;
+  s.Messages.AlreadyDeleted = 4;
+  s.Messages.Posted = 17;
+  s.Messages.ConfirmDelete = 5;
+  s.Messages.GotoPrompt = 112;
+  s.Messages.BadDate = 6;
+  s.PrintName = "PrintRep422";
 }
 
-TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceDecl()) {
-  Fx.SetItems({
+std::vector<MsgHolderItemRec> SalesInvoiceMessages(std::vector<MsgHolderItemRec> own) {
+  own.insert(own.end(), {
       {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
       {4, "هذه الحركة ملغاة من قبل. لا يمكن التعديل أو الإلغاء.", "This transaction already deleted. Can't edit or delete."},
       {5, "سيتم إلغاء الحركة رقم (@).", "Attempt to delete transaction number (@)."},
       {6, "تاريخ الحركة غير صحيح.", "Incorrect transaction date."},
-      {7, "رقم العميل غير صحيح.", "Incorrect customer number."},
       {9, "المندوب المحدد موقوف حالياً.", "The specified commissary is currently suspended."},
       {10, "نسبة أو قيمة الخصم غير صحيحة.", "Invalid discount percentage or amount."},
       {11, "رقم التشغيلة أو تاريخ الصلاحية غير صحيح.", "Either batch number or expire date incorrect."},
@@ -89,6 +84,22 @@ TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceDecl()) {
       {16, "تم إرجاع بعض الكمية. لا يمكن التعديل أو الحذف.", "Some quantity has been rejected. Can't edit or delete record."},
       {17, "لا يمكن التعديل أو الإلغاء لأن هذه الحركة مرحلة للحسابات.",
        "Editing or deleteing is not allowed because this transaction is posted to Accounts."},
+      {119, "لا توجد أصناف، لا يمكن سداد هذه الفاتورة.", "No items exist,Cann't pay this invoice. "},
+  });
+  return own;
+}
+
+void SetInvoiceDuesOpener(TInvoiceDuesOpener opener) { duesOpener() = std::move(opener); }
+void SetSalesCustomerPicker(TCustomerPicker picker) { customerPicker() = std::move(picker); }
+bool ShowSalesCustomerPicker(std::function<void(int Cust_id)> answer) {
+  if (!customerPicker()) return false;
+  customerPicker()(std::move(answer));
+  return true;
+}
+
+TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceDecl()) {
+  Fx.SetItems(SalesInvoiceMessages({
+      {7, "رقم العميل غير صحيح.", "Incorrect customer number."},
       {18, "توجد مدفوعات أو مرتجعات على الفاتورة. لا يمكن الحذف أو التعديل.",
        "Some payments or some items has been rejected. Can't delete or edit ."},
       {19, "من فضلك أدخل رقم المخزن.", "Please, Enter The Store No."},
@@ -96,7 +107,6 @@ TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceDecl()) {
       {112, "رقم الفاتورة", "Invoice no."},
       {113, "رقم العميل", "Customer code"},
       {114, "اسم العميل", "Customer name"},
-      {119, "لا توجد أصناف، لا يمكن سداد هذه الفاتورة.", "No items exist,Cann't pay this invoice. "},
       {120, "لا يمكن تغيير المخزن لأن الفاتورة بها أصناف.",
        "Changing stock no. is not allowed, the invoice has items related to it."},
       {121, "قيمة المصاريف الإضافية غير صحيحة.", "Invalid extra cost value."},
@@ -108,7 +118,8 @@ TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceDecl()) {
       {132, "المبلغ أكبر من صافي الفاتورة.", "The amount greater than bill net cost."},
       {133, "لا يمكن تغيير العميل لأن للفاتورة مبلغاً مسدداً.", "Can't change client as  bill has amount value.  "},
       {134, "سيصبح المبلغ أكبر من صافي الفاتورة.", "The amount will be greater than the net cost."},
-  });
+
+  }));
   buildHeader();
   buildGrid();
   bindHeaderRules();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frame/documents/DocumentScreen.h"
 #include "sales/SalesInvoicePricing.h"
@@ -42,6 +43,14 @@ using TSalesUnitPicker = std::function<void(const std::string& Item_id, std::fun
 void SetSalesUnitPicker(TSalesUnitPicker picker);
 // Opens the installed unit picker; false (and nothing opens) while none is installed.
 bool ShowSalesUnitPicker(const std::string& Item_id, std::function<void(int Unit_id)> answer);
+
+// What the sales invoice screens (this one and the cash customer's) declare alike: type 7
+// numbered with the postponed sales, posted invoices locked, the frame's messages at the
+// same numbers and the print.
+void SalesInvoiceDeclBasics(TDocumentDecl& s);
+// The messages both keep with the same texts after the screen's own items (the first of
+// equal numbers stays).
+std::vector<MsgHolderItemRec> SalesInvoiceMessages(std::vector<MsgHolderItemRec> own);
 
 class TSalesInvoice : public TDocumentScreen {
  public:

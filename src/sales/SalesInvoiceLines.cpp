@@ -15,6 +15,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/ItemColumn.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -302,25 +303,10 @@ void TSalesInvoice::itemColumnSpace() {
   const std::string text = l.IsEditing() ? l.FieldByName("Item_id").AsString() : std::string();
   if (text.empty()) {
     auto later = Later(*this);
-    ShowItemPicker("Items.Can_sell <> 0", {}, [later](const std::string& item) {
-      if (item.empty()) return;
-      later([item](TDocumentScreen& s) {
-        db::Dataset& lines = s.Lines();
-        if (!lines.IsEditing()) lines.Edit();
-        lines.FieldByName("Item_id").setAsString(item);
-      });
-    });
+    ShowItemPicker("Items.Can_sell <> 0", {}, documents::ItemPicked(later));
     return;
   }
-  std::string item;
-  int batch = 0, exp = 0;
-  if (!ParseBatchCode(text, item, batch, exp)) return;
-  // item$batch$yymmdd: the line takes the three, is saved and the next one starts.
-  l.FieldByName("Item_id").setAsString(item);
-  l.FieldByName("Batch_id").setAsInteger(batch);
-  l.FieldByName("Exp_date").setAsInteger(exp);
-  l.Post();
-  l.Append();
+  documents::TakeBatchCode(l, text);
 }
 
 void TSalesInvoice::pickUnit() {

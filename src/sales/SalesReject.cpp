@@ -11,6 +11,7 @@
 #include "frame/dialogs/InvoicePickers.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/documents/SourcePicks.h"
+#include "frame/documents/SourceReturns.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/MessageBox.h"
@@ -33,17 +34,9 @@ TDocumentDecl SalesRejectDecl() {
   s.Type = 8;
   s.Party = {"Cust_id", "Customers", "Cust_id", "Cust_Code", "Cust_name", "Cust_name", -1,
              {"رقم العميل", "Customer no."}, {"اسم العميل", "Customer name"}};
-  s.Locks.Posted = true;
-  s.Messages.NotFound = 1;
+  documents::ReturnDeclShape(s);
   s.Messages.BadDate = 6;
-  s.Messages.AlreadyDeleted = 12;
-  s.Messages.Posted = 17;
-  s.Messages.ConfirmDelete = 13;
-  s.Messages.GotoPrompt = 112;
-  s.DiscAField.clear();
-  s.DiscBField.clear();
   s.PrintName = "PrintRep450";
-  s.OpenWhenEmpty = true;
   return s;
 }
 
@@ -116,11 +109,8 @@ void TSalesReject::buildHeader() {
   ui::Panel& p = HeaderPanel();
   add<ui::Label>("lblStoreCaption", &p).Caption = ui::BiStr("المستودع", "Store");
   lblStore_ = &add<ui::Label>("lblStore", &p);
-  edtInvoice_ = &AddHeaderEdit("xSerial_id", "Sales_Trans_ID", {"رقم الفاتورة", "Invoice no."}, 80);
-  edtInvoice_->Filter = ui::KeyFilter::Digits;
-  edtInvoice_->SideButton = true;
+  edtInvoice_ = &documents::AddSourceEdit(*this, "xSerial_id", "Sales_Trans_ID", [this] { GetCustInvoiceData(); });
   edtInvoice_->Keys = {" "};
-  edtInvoice_->OnButtonClick = [this] { GetCustInvoiceData(); };
   edtInvoice_->OnKeyDown = [this](ui::KeyEvent& k) {
     if (k.key != " ") return;
     k.handled = true;
@@ -128,12 +118,7 @@ void TSalesReject::buildHeader() {
   };
   add<ui::Label>("lblCustCaption", &p).Caption = ui::BiStr("العميل", "Customer");
   lblCust_ = &add<ui::Label>("lblCust", &p);
-  AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
-  AddHeaderEdit("edtItems_cost", "Items_cost", {"الإجمالي", "Gross"}, 90).ReadOnly = true;
-  auto& extra = AddHeaderEdit("edtExtra_cost", "Extra_cost", {"تكلفة إضافية", "Extra cost"}, 90);
-  extra.Filter = ui::KeyFilter::Number;
-  extra.MaxLength = 14;
-  AddHeaderEdit("edtNet_cost", "Net_cost", {"صافي التكلفة", "Net Cost"}, 90).ReadOnly = true;
+  documents::AddReturnTotals(*this).MaxLength = 14;
 }
 
 void TSalesReject::buildGrid() {
@@ -180,26 +165,17 @@ void TSalesReject::HeaderDefaults(db::Dataset& h) {
 // ---------------------------------------------------------------------------------------
 // The invoice
 
-bool TSalesReject::invoiceFixed() const {
-  return !Header().Active() || IsDeleted() || IsPosted() || (HasDocument() && HasLines(CurrentKey()));
-}
+bool TSalesReject::invoiceFixed() const { return documents::SourceFixed(*this); }
 
 void TSalesReject::setInvoice(int N, int Store_id, int Cust_id) {
-  db::Dataset& h = Header();
-  if (!h.IsEditing()) h.Edit();
-  settingInvoice_ = true;
-  try {
+  documents::TieSource(Header(), settingInvoice_, [&](db::Dataset& h) {
     if (h.FieldByName("Sales_Trans_ID").AsInteger() != N || h.FieldByName("Sales_Trans_ID").IsNull())
       h.FieldByName("Sales_Trans_ID").setAsInteger(N);
     h.FieldByName("Cust_id").setAsInteger(Cust_id);
     h.FieldByName("Store_id").setAsInteger(Store_id);
     h.FieldByName("Sales_Store_id").setAsInteger(Store_id);
     h.FieldByName("Sales_Trans_type").setAsInteger(7);
-  } catch (...) {
-    settingInvoice_ = false;
-    throw;
-  }
-  settingInvoice_ = false;
+  });
   DocumentChanged();
 }
 
@@ -230,13 +206,10 @@ void TSalesReject::GetCustInvoiceData() {
 // ---------------------------------------------------------------------------------------
 // Lines
 
-bool TSalesReject::linesOpen() const {
-  return Lines().Active() && HasDocument() && !IsDeleted() && !IsPosted();
-}
+bool TSalesReject::linesOpen() const { return documents::ReturnLinesOpen(*this); }
 
 void TSalesReject::DoSelectRecord() {
-  db::Dataset& l = Lines();
-  if (!linesOpen() || l.State() != db::DatasetState::Insert) return;
+  if (!documents::SourceLineWanted(*this)) return;
   const db::Dataset& h = Header();
   auto later = Later(*this);
   SalesSelectItem(
@@ -330,7 +303,7 @@ void TSalesReject::DocumentChanged() {
   lblCust_->Caption = cust;
   lblStore_->Caption = store;
   // The invoice is chosen only while the return has no lines.
-  if (edtInvoice_) edtInvoice_->ReadOnly = HasDocument() && HasLines(CurrentKey());
+  documents::LockSourceEdit(*this, edtInvoice_);
 }
 
 void RegisterSalesReject() {

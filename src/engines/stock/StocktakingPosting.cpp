@@ -27,8 +27,9 @@ bool TTStock::stocktakingImpl(int store, int sheet, int user, int date, int& num
     return false;
   }
 
-  // Adjustment numbers run over all stores.
-  if (!c.lockNextKey("Trans_a", "3")) return fail();
+  // Adjustment numbers run over all stores, drawn under the same lock as the adjustment
+  // screen's own (table, number field and type), so the two never draw one number.
+  if (!c.lockNextKey("Trans_a", "Trans_id#3")) return fail();
   const auto next = c.query("SELECT COALESCE(MAX(Trans_id), 0) + 1 FROM Trans_a WHERE Trans_type = 3");
   if (!next) return fail();
   number = static_cast<int>(next.scalar().AsInteger());

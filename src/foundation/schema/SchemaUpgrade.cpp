@@ -6,6 +6,7 @@
 #include <set>
 
 #include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/DocumentListIndexes.h"
 #include "foundation/schema/ItemSearchIndex.h"
 #include "foundation/schema/SchemaScript.h"
 #include "foundation/schema/SchemaVersion.h"
@@ -124,6 +125,13 @@ class Upgrader {
     return true;
   }
 
+  // The document lists' type indexes, made again where they still hold the type alone.
+  bool WidenDocumentListIndexes() {
+    for (const auto& s : DocumentListIndexStatements(conn_))
+      if (!Exec(s)) return false;
+    return true;
+  }
+
   bool DropChangeLogTriggers() {
     for (const auto& t : ChangeLogTables()) {
       if (!TableExists(t.table)) continue;
@@ -157,10 +165,11 @@ class Upgrader {
       return false;
     }
     // A database of this version made before its last additions (the cash journal's
-    // columns and tables, the purchase-order link of invoice lines) gets them too;
-    // otherwise it is left alone.
+    // columns and tables, the purchase-order link of invoice lines, the wider list
+    // indexes) gets them too; otherwise it is left alone.
     if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") &&
-        FieldExists("Trans_b", "Serial_id") && ItemSearchIndexExists(conn_))
+        FieldExists("Trans_b", "Serial_id") && ItemSearchIndexExists(conn_) &&
+        DocumentListIndexStatements(conn_).empty())
       return true;
 
     // The upgrade's own moves of data are not item changes: the change logs are off
@@ -171,6 +180,7 @@ class Upgrader {
     if (CompareVersions(v, "3.0.17") < 0 && !AddCashCreditCustomer()) return false;
     if (!RefreshLogsAndRoutines()) return false;
     if (!AddItemSearchIndex()) return false;
+    if (!WidenDocumentListIndexes()) return false;
     if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion)) return Fail();
     changed_ = true;
     return true;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <thread>
 
 #include "foundation/schema/ItemSearchIndex.h"
@@ -29,6 +30,52 @@ const std::pair<const char*, const char*> kLaterColumns[] = {
 };
 const char* const kLaterTables[] = {"Stores_user",        "Items_Photos", "LDeliveryState",
                                     "Trans_A_Action_Log", "VoucherTypes", "FileTypes"};
+
+// The document lists' type indexes: as older versions made them, and as they are now.
+struct ListIndex {
+  const char* table;
+  const char* index;
+  const char* columns;  // lower case, as the catalogue is read below
+};
+const ListIndex kListIndexes[] = {
+    {"Trans_a", "Trans_a_Key_9", "trans_type, trans_id, store_id, deleted"},
+    {"Trans_pos_a", "Trans_pos_a_Key_9", "trans_type, trans_id, store_id, deleted, cashier_id"},
+};
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The columns of an index read straight from the engine's catalogue, "" when it is missing.
+std::string CatalogueIndexColumns(db::Connection& conn, const char* index) {
+  if (conn.kind() == db::Kind::Postgres) {
+    const auto r = conn.query("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?",
+                              {Lower(index)});
+    if (r.empty()) return "";
+    const std::string def = r.scalar().AsString();
+    const auto open = def.find('(');
+    return def.substr(open + 1, def.rfind(')') - open - 1);
+  }
+  std::string cols;
+  for (const auto& row : conn.query(std::string("PRAGMA index_info('") + index + "')").rows) {
+    if (!cols.empty()) cols += ", ";
+    cols += Lower(row[2].AsString());  // seqno, cid, name
+  }
+  return cols;
+}
+
+// Makes the list indexes again on Trans_type alone, as databases of earlier builds hold them.
+void NarrowListIndexes(db::Connection& conn) {
+  for (const auto& li : kListIndexes) {
+    for (const std::string& sql : {std::string("DROP INDEX ") + li.index,
+                                  std::string("CREATE INDEX ") + li.index + " ON " + li.table + " (Trans_type)"}) {
+      const auto r = conn.exec(sql);
+      ASSERT_TRUE(r.ok) << sql << ": " << r.error;
+    }
+    ASSERT_EQ(CatalogueIndexColumns(conn, li.index), "trans_type");
+  }
+}
 
 class SchemaUpgrade : public ::testing::TestWithParam<db::Kind> {
  protected:
@@ -66,6 +113,7 @@ class SchemaUpgrade : public ::testing::TestWithParam<db::Kind> {
       for (const char* i : {"Items_Id_Trgm", "Items_Name_a_Trgm", "Items_Name_e_Trgm"})
         run(std::string("DROP INDEX ") + i);
     }
+    NarrowListIndexes(*conn);
     run("ALTER TABLE Items DROP COLUMN Photo");
     run("ALTER TABLE Items ADD COLUMN Photo TEXT");
     run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Photo) VALUES ('P1', 'ص', 'Pic', 1, 'pills.jpg')");
@@ -119,6 +167,7 @@ TEST_P(SchemaUpgrade, OlderVersionsReachTheCurrentOneAndASecondRunChangesNothing
       EXPECT_EQ(conn->query("SELECT Item_id FROM Items_Search WHERE Items_Search MATCH '\"ic2\"'").scalar().AsString(),
                 "P1");
     }
+    for (const auto& li : kListIndexes) EXPECT_EQ(CatalogueIndexColumns(*conn, li.index), li.columns) << li.index;
 
     const auto second = schema::RunSchemaUpgrade(*conn);
     EXPECT_TRUE(second.outcome.ok) << second.outcome.english;
@@ -185,6 +234,36 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithoutTheItemSearchIndexGetsItFille
     for (const auto& t : conn->tables()) EXPECT_EQ(t.rfind("Items_Search", 0), std::string::npos) << t;
   }
   EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
+}
+
+TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWiderOnes) {
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  run("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 7, 1, 20240101, 0)");
+  run("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (2, 7, 2, 20240102, 1)");
+  run("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date) VALUES (5, 1, 1, 9, 20240103)");
+  NarrowListIndexes(*conn);
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(conn->commit());
+
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  for (const auto& li : kListIndexes) EXPECT_EQ(CatalogueIndexColumns(*conn, li.index), li.columns) << li.index;
+  // The documents are as they were, and a list of one kind is read through the new index.
+  const auto docs = conn->query("SELECT Trans_ID, Store_id, Deleted FROM Trans_a WHERE Trans_type = 7 ORDER BY Trans_ID");
+  ASSERT_EQ(docs.size(), 2u);
+  EXPECT_EQ(docs.rows[0][1].AsInteger(), 1);
+  EXPECT_EQ(docs.rows[1][1].AsInteger(), 2);
+  EXPECT_EQ(docs.rows[1][2].AsInteger(), 1);
+  EXPECT_EQ(conn->query("SELECT Cashier_id FROM Trans_pos_a WHERE Trans_type = 1 AND Trans_id = 9").scalar().AsInteger(),
+            5);
+  EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), schema::kSchemaVersion);
+
+  const auto second = schema::RunSchemaUpgrade(*conn);
+  EXPECT_TRUE(second.outcome.ok) << second.outcome.english;
+  EXPECT_FALSE(second.changed);
+  for (const auto& li : kListIndexes) EXPECT_EQ(CatalogueIndexColumns(*conn, li.index), li.columns) << li.index;
 }
 
 TEST_P(SchemaUpgrade, AFailingStepLeavesTheDatabaseAsItWas) {

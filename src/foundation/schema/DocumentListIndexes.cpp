@@ -1,0 +1,87 @@
+#include "foundation/schema/DocumentListIndexes.h"
+
+#include <cctype>
+
+#include "foundation/schema/SchemaScript.h"
+#include "platform/db/AsciiCase.h"
+#include "platform/db/Connection.h"
+
+namespace schema {
+namespace {
+
+struct ListIndex {
+  const char* table;
+  const char* index;
+};
+constexpr ListIndex kListIndexes[] = {{"Trans_a", "Trans_a_Key_9"}, {"Trans_pos_a", "Trans_pos_a_Key_9"}};
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// The script's CREATE INDEX statement of `index` on `table`, "" when it has none.
+std::string ScriptIndexStatement(db::Kind kind, std::string_view table, std::string_view index) {
+  const std::string want = db::AsciiLower(index);
+  for (const auto& s : IndexStatements(kind, table)) {
+    const std::string lower = db::AsciiLower(s);
+    const size_t at = lower.find(" index ");
+    if (at == std::string::npos) continue;
+    size_t b = at + 7;
+    while (b < lower.size() && std::isspace(static_cast<unsigned char>(lower[b]))) ++b;
+    size_t e = b;
+    while (e < lower.size() && !std::isspace(static_cast<unsigned char>(lower[e]))) ++e;
+    if (lower.compare(b, e - b, want) == 0) return s;
+  }
+  return {};
+}
+
+// The column list of a CREATE INDEX statement, in lower case.
+std::vector<std::string> StatementColumns(std::string_view create) {
+  std::vector<std::string> cols;
+  const size_t open = create.find('(');
+  const size_t close = create.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return cols;
+  const std::string_view list = create.substr(open + 1, close - open - 1);
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos) comma = list.size();
+    cols.push_back(db::AsciiLower(Trim(list.substr(start, comma - start))));
+    start = comma + 1;
+  }
+  return cols;
+}
+
+}  // namespace
+
+std::vector<std::string> IndexColumns(db::Connection& conn, std::string_view index) {
+  const db::QueryResult r =
+      conn.kind() == db::Kind::Postgres
+          ? conn.query("SELECT pg_get_indexdef(c.oid, k, true) FROM pg_class c "
+                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "JOIN pg_index i ON i.indexrelid = c.oid "
+                       "CROSS JOIN generate_series(1, i.indnatts) AS k "
+                       "WHERE n.nspname = current_schema() AND c.relname = ? ORDER BY k",
+                       {db::AsciiLower(index)})
+          : conn.query("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {std::string(index)});
+  std::vector<std::string> cols;
+  if (!r.ok) return cols;
+  for (const auto& row : r.rows) cols.push_back(db::AsciiLower(row[0].AsString()));
+  return cols;
+}
+
+std::vector<std::string> DocumentListIndexStatements(db::Connection& conn) {
+  std::vector<std::string> out;
+  for (const auto& li : kListIndexes) {
+    const std::string create = ScriptIndexStatement(conn.kind(), li.table, li.index);
+    if (create.empty() || IndexColumns(conn, li.index) == StatementColumns(create)) continue;
+    out.push_back(std::string("DROP INDEX IF EXISTS ") + li.index);
+    out.push_back(create);
+  }
+  return out;
+}
+
+}  // namespace schema

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/report/Barcode.h"
+#include "platform/report/BorderLines.h"
 #include "platform/report/Pictures.h"
 #include "platform/report/Renderers.h"
 #include "platform/report/TextLayouts.h"
@@ -47,6 +48,10 @@ class PdfPainter {
   void draw(const PreparedItem& item) {
     const ReportObject& o = *item.object;
     double x = item.x * kPt, y = item.y * kPt, w = item.width * kPt, h = item.height * kPt;
+    // The frames gathered so far go down before anything that paints over an area,
+    // so that a later box still covers an earlier frame as it would have. Texts
+    // alone keep them waiting, and so stay in one text object of the PDF.
+    if (o.fill || o.kind != ObjectKind::Text) strokeBorders();
     cairo_save(cr_);
     if (o.fill && (o.kind == ObjectKind::Text || o.kind == ObjectKind::Rect)) {
       SetColor(cr_, *o.fill);
@@ -80,8 +85,22 @@ class PdfPainter {
         drawCheckBox(item, x, y, w, h);
         break;
     }
-    if (o.kind != ObjectKind::Line && o.kind != ObjectKind::Rect) drawBorder(o, x, y, w, h);
     cairo_restore(cr_);
+    if (o.kind != ObjectKind::Line && o.kind != ObjectKind::Rect) addBorder(o, x, y, w, h);
+  }
+
+  // Strokes the frames gathered, one path and one stroke per pen.
+  void strokeBorders() {
+    if (borders_.empty()) return;
+    for (const BorderPen& pen : borders_.take()) {
+      SetColor(cr_, pen.color);
+      cairo_set_line_width(cr_, pen.width);
+      for (const BorderLine& l : pen.lines) {
+        cairo_move_to(cr_, l.x1, l.y1);
+        cairo_line_to(cr_, l.x2, l.y2);
+      }
+      cairo_stroke(cr_);
+    }
   }
 
  private:
@@ -89,6 +108,7 @@ class PdfPainter {
   std::vector<BiText>& problems_;
   std::set<std::string> reported_;
   TextLayouts texts_;
+  BorderLines borders_;
   std::map<std::string, cairo_surface_t*> pictures_;
   std::string pictureFolder_;
 
@@ -123,20 +143,13 @@ class PdfPainter {
     if (overflows) cairo_reset_clip(cr_);
   }
 
-  void drawBorder(const ReportObject& o, double x, double y, double w, double h) {
+  void addBorder(const ReportObject& o, double x, double y, double w, double h) {
     const Border& b = o.border;
-    if (!(b.left || b.top || b.right || b.bottom)) return;
-    SetColor(cr_, b.color);
-    cairo_set_line_width(cr_, b.width * kPt);
-    auto line = [&](double x1, double y1, double x2, double y2) {
-      cairo_move_to(cr_, x1, y1);
-      cairo_line_to(cr_, x2, y2);
-    };
+    auto line = [&](double x1, double y1, double x2, double y2) { borders_.add(b.color, b.width * kPt, x1, y1, x2, y2); };
     if (b.left) line(x, y, x, y + h);
     if (b.right) line(x + w, y, x + w, y + h);
     if (b.top) line(x, y, x + w, y);
     if (b.bottom) line(x, y + h, x + w, y + h);
-    cairo_stroke(cr_);
   }
 
   cairo_surface_t* picture(const std::string& source) {
@@ -244,6 +257,7 @@ BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vec
       cairo_pdf_surface_set_size(surface, page.width * kPt, page.height * kPt);
       painter.paper(page.width * kPt, page.height * kPt);
       for (const PreparedItem& item : page.items) painter.draw(item);
+      painter.strokeBorders();
       cairo_show_page(cr);
     }
   }

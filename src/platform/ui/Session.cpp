@@ -20,6 +20,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SessionManager.h"
 #include "platform/ui/detail/Json.h"
+#include "platform/ui/detail/PropHashes.h"
 
 namespace ui {
 
@@ -216,29 +217,24 @@ struct Session::Impl {
   void noteTyped(const Component& c, const std::string& text) {
     auto it = sentProps.find(&c);
     if (it == sentProps.end()) return;
-    const std::uint64_t key = keyHash("text");
+    const std::uint64_t key = detail::propKeyHash("text");
     auto& props = it->second;
-    auto at = std::lower_bound(props.begin(), props.end(), std::pair<std::uint64_t, std::uint64_t>{key, 0});
-    if (at != props.end() && at->first == key) at->second = valueHash(json(text));
+    auto at = std::lower_bound(props.begin(), props.end(), detail::PropHash{key, 0});
+    if (at != props.end() && at->first == key) at->second = detail::propTextHash(text);
   }
 
-  static std::uint64_t keyHash(const std::string& key) { return std::hash<std::string>{}(key); }
-  static std::uint64_t valueHash(const json& value) {
-    return std::hash<std::string>{}(value.dump(-1, ' ', false, json::error_handler_t::replace));
-  }
-
-  // (name, value) hashes of the properties, sorted by name.
-  static std::vector<std::pair<std::uint64_t, std::uint64_t>> fingerprint(const json& props) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
-    out.reserve(props.size());
-    for (auto it = props.begin(); it != props.end(); ++it) out.emplace_back(keyHash(it.key()), valueHash(it.value()));
-    std::sort(out.begin(), out.end());
-    return out;
+  // Hashes of a component's properties, written straight from the component: every
+  // component is looked at after each event, and few of them changed.
+  detail::PropHashWriter hasher;
+  std::vector<detail::PropHash> fingerprint(const Component& c) {
+    hasher.reset();
+    c.writeProps(hasher);
+    return hasher.take();
   }
 
   void snapshot(const Form& f) {
-    sentProps[&f] = fingerprint(propsOf(f));
-    for (const auto& c : f.components()) sentProps[c.get()] = fingerprint(propsOf(*c));
+    sentProps[&f] = fingerprint(f);
+    for (const auto& c : f.components()) sentProps[c.get()] = fingerprint(*c);
   }
 
   json openOp(const Form& f) {
@@ -264,24 +260,24 @@ struct Session::Impl {
       }
       if (!f.sent()) continue;
       auto diff = [&](const Component& c, bool isForm) {
-        json now = propsOf(c);
+        std::vector<detail::PropHash> fresh = fingerprint(c);
         auto& before = sentProps[&c];
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> fresh;
-        fresh.reserve(now.size());
+        std::vector<std::uint64_t> changedKeys;
+        for (const detail::PropHash& h : fresh) {
+          auto was = std::lower_bound(before.begin(), before.end(), detail::PropHash{h.first, 0});
+          if (was == before.end() || *was != h) changedKeys.push_back(h.first);
+        }
+        if (changedKeys.empty()) return;
+        // Only a component that changed is written out as JSON, for the members that did.
+        json now = propsOf(c);
         json changed = json::object();
-        for (auto it = now.begin(); it != now.end(); ++it) {
-          const std::pair<std::uint64_t, std::uint64_t> h{keyHash(it.key()), valueHash(it.value())};
-          fresh.push_back(h);
-          auto was = std::lower_bound(before.begin(), before.end(), std::pair<std::uint64_t, std::uint64_t>{h.first, 0});
-          if (was == before.end() || *was != h) changed[it.key()] = it.value();
-        }
-        if (!changed.empty()) {
-          json op = isForm ? json{{"op", "form.set"}, {"form", f.id()}, {"props", changed}}
-                           : json{{"op", "set"}, {"form", f.id()}, {"comp", c.name()}, {"props", changed}};
-          out.push_back(std::move(op));
-          std::sort(fresh.begin(), fresh.end());
-          before = std::move(fresh);
-        }
+        for (auto it = now.begin(); it != now.end(); ++it)
+          if (std::binary_search(changedKeys.begin(), changedKeys.end(), detail::propKeyHash(it.key())))
+            changed[it.key()] = it.value();
+        json op = isForm ? json{{"op", "form.set"}, {"form", f.id()}, {"props", std::move(changed)}}
+                         : json{{"op", "set"}, {"form", f.id()}, {"comp", c.name()}, {"props", std::move(changed)}};
+        out.push_back(std::move(op));
+        before = std::move(fresh);
       };
       diff(f, true);
       for (const auto& c : f.components()) diff(*c, false);

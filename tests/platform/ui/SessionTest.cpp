@@ -1,6 +1,11 @@
 // The event dispatcher: units of work, aborts, errors, refusals and the protocol's edges.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/ui/Abort.h"
@@ -260,3 +265,92 @@ TEST(MessageBoxWithoutSession, IsLoggedAndAnsweredWithTheDefault) {
 }
 
 }  // namespace
+
+// A control with properties of every shape a control writes; each case of the test below
+// changes some of them in a click and checks the reply carries exactly those.
+struct ProbeState {
+  std::string text = "a";
+  std::int64_t number = 5;
+  bool numberAsText = false;
+  bool flag = false;
+  std::vector<std::string> list{"x", "y"};
+  std::string member = "v";
+  std::string dupFirst = "p", dupLast = "q";
+};
+
+class TProbe : public ui::Component {
+ public:
+  const char* type() const override { return "probe"; }
+  void writeProps(ui::Writer& w) const override {
+    w.prop("text", s.text);
+    if (s.numberAsText)
+      w.prop("number", std::to_string(s.number));
+    else
+      w.prop("number", s.number);
+    w.prop("flag", s.flag);
+    w.prop("list", s.list);
+    w.key("obj");
+    w.beginObject();
+    w.prop("k", s.member);
+    w.key("inner");
+    w.beginArray();
+    w.value(s.number);
+    w.endArray();
+    w.endObject();
+    // Written twice: the browser gets the last value.
+    w.prop("dup", s.dupFirst);
+    w.prop("dup", s.dupLast);
+  }
+  ProbeState s;
+};
+
+class TProbeForm : public ui::Form {
+ public:
+  TProbeForm() {
+    setName("ProbeForm");
+    probe = &add<TProbe>("probe");
+    add<ui::Label>("lblQuiet").Caption = "still";
+    add<ui::Button>("btnGo").OnClick = [this] { change(probe->s); };
+  }
+  TProbe* probe;
+  std::function<void(ProbeState&)> change;
+};
+
+TEST_F(SessionTest, ReplyCarriesExactlyThePropertiesAHandlerChanged) {
+  struct Case {
+    const char* what;
+    std::function<void(ProbeState&)> change;
+    json props;  // null: no op at all
+  };
+  const std::vector<Case> cases = {
+      {"text", [](ProbeState& s) { s.text = "b"; }, {{"text", "b"}}},
+      {"number to the text of its digits", [](ProbeState& s) { s.numberAsText = true; }, {{"number", "5"}}},
+      {"flag", [](ProbeState& s) { s.flag = true; }, {{"flag", true}}},
+      {"one element of a list", [](ProbeState& s) { s.list[1] = "z"; }, {{"list", {"x", "z"}}}},
+      {"a member of a nested object", [](ProbeState& s) { s.member = "w"; },
+       {{"obj", {{"inner", {5}}, {"k", "w"}}}}},
+      {"a number written in two places", [](ProbeState& s) { s.number = 6; },
+       {{"number", 6}, {"obj", {{"inner", {6}}, {"k", "v"}}}}},
+      {"changed and put back in the same event", [](ProbeState& s) { s.text = "x"; s.text = "a"; }, nullptr},
+      {"a repeated key's overwritten value", [](ProbeState& s) { s.dupFirst = "r"; }, nullptr},
+      {"a repeated key's last value", [](ProbeState& s) { s.dupLast = "r"; }, {{"dup", "r"}}},
+  };
+  auto& f = t.open<TProbeForm>();
+  for (const Case& c : cases) {
+    // Back to the first state, which the browser is sent before the case begins.
+    f.change = [](ProbeState& s) { s = ProbeState{}; };
+    t.click(f, "btnGo");
+    f.change = c.change;
+    const json ops = json::parse(t.click(f, "btnGo").raw)["ops"];
+    if (c.props.is_null()) {
+      EXPECT_TRUE(ops.empty()) << c.what << ": " << ops.dump();
+    } else {
+      ASSERT_EQ(ops.size(), 1u) << c.what << ": " << ops.dump();
+      EXPECT_EQ(ops[0]["comp"], "probe") << c.what;
+      EXPECT_EQ(ops[0]["props"], c.props) << c.what;
+    }
+    // What was sent is remembered: the same click again changes nothing.
+    f.change = [](ProbeState&) {};
+    EXPECT_TRUE(json::parse(t.click(f, "btnGo").raw)["ops"].empty()) << c.what;
+  }
+}

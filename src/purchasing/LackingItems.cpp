@@ -28,35 +28,18 @@ namespace {
 const char* const kKey = "TPurchaseItemsLacking";
 
 TDocumentDecl LackingDecl() {
-  TDocumentDecl s;
+  TDocumentDecl s = PurchaseListDeclBasics();
   s.FormName = "PurchaseItemsLacking";
   s.Caption = {"نواقص الأصناف", "Lacking Items"};
   s.ScreenKey = kKey;
-  s.Opener = TDocumentOpener::SingleWindow;
-  s.HeaderTable = "Purchase_a";
-  s.LineTable = "Purchase_b";
-  s.TypeField = "Trans_Type";
   s.Type = 2;
   // Lists are shown beside the orders on the order screen: the two share one number range.
-  s.NumberTypes = {1, 2};
   s.Store = TDocumentStoreRule::DefaultStore;
   s.Party = {"Vendor_id", "Vendors", "Vendor_id", "Vendor_Code", "Vendor_name", "Vendor_nameE", -1,
              {"كود المورد", "Vendor Code"}, {"اسم المورد", "Vendor name"}};
-  s.Locks.Posted = true;
-  s.Messages.NotFound = 1;
-  s.Messages.AlreadyDeleted = 8;
-  s.Messages.Posted = 10;
-  s.Messages.ConfirmDelete = 9;
-  s.Messages.GotoPrompt = 12;
   s.Messages.BadDate = 20;
   s.Messages.StoreFixed = 25;
-  s.LineItemField.clear();  // a list moves no stock
-  s.ItemsCostField.clear();
-  s.DiscAField.clear();
-  s.DiscBField.clear();
-  s.HeaderFollowsLines = false;
   s.PrintName = "PrintRep467";
-  s.OpenWhenEmpty = true;
   return s;
 }
 

@@ -30,6 +30,28 @@ int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInt
 
 }  // namespace
 
+TDocumentDecl PurchaseListDeclBasics() {
+  TDocumentDecl s;
+  s.Opener = TDocumentOpener::SingleWindow;
+  s.HeaderTable = "Purchase_a";
+  s.LineTable = "Purchase_b";
+  s.TypeField = "Trans_Type";
+  s.NumberTypes = {1, 2};
+  s.Locks.Posted = true;
+  s.Messages.NotFound = 1;
+  s.Messages.AlreadyDeleted = 8;
+  s.Messages.Posted = 10;
+  s.Messages.ConfirmDelete = 9;
+  s.Messages.GotoPrompt = 12;
+  s.LineItemField.clear();  // no stock moves
+  s.ItemsCostField.clear();
+  s.DiscAField.clear();
+  s.DiscBField.clear();
+  s.HeaderFollowsLines = false;
+  s.OpenWhenEmpty = true;
+  return s;
+}
+
 db::QueryResult BuyingQuery(const std::string& sql, const db::Params& p) {
   auto r = connection().query(sql, p);
   if (!r) RaiseError(r.error + "\r\n" + sql);

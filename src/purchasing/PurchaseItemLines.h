@@ -72,5 +72,11 @@ class TPurchaseItemLines : public TDocumentScreen {
 
 // Shared statement helpers of the buying screens: the session's connection and a query or
 // statement whose failure refuses the event with the database's text.
+// What the purchase orders and the lacking lists declare alike: Purchase_a/Purchase_b by
+// Trans_Type, one number range for types 1 and 2, the vendor as the party, the posted
+// lock and their common message numbers, no stock moved and a header that keeps its own
+// totals. Each screen adds its form, caption, key, type, store rule and print.
+TDocumentDecl PurchaseListDeclBasics();
+
 db::QueryResult BuyingQuery(const std::string& sql, const db::Params& p);
 long long BuyingExec(const std::string& sql, const db::Params& p);

@@ -28,33 +28,16 @@
 namespace {
 
 TDocumentDecl PurchaseOrderDecl() {
-  TDocumentDecl s;
+  TDocumentDecl s = PurchaseListDeclBasics();
   s.FormName = "PurchaseOrder";
   s.Caption = {"طلبات الشراء", "Purchase orders"};
   s.ScreenKey = "Purchase_Order";
-  s.Opener = TDocumentOpener::SingleWindow;
-  s.HeaderTable = "Purchase_a";
-  s.LineTable = "Purchase_b";
-  s.TypeField = "Trans_Type";
   s.Type = 1;
   s.ListTypes = {1, 2};
-  s.NumberTypes = {1, 2};
   s.Store = TDocumentStoreRule::Typed;
   s.Party = {"Vendor_id", "Vendors", "Vendor_id", "Vendor_Code", "Vendor_name", "Vendor_nameE", -1,
              {"رقم المورد", "Vendor Code"}, {"اسم المورد", "Vendor name"}};
-  s.Locks.Posted = true;
-  s.Messages.NotFound = 1;
-  s.Messages.AlreadyDeleted = 8;
-  s.Messages.Posted = 10;
-  s.Messages.ConfirmDelete = 9;
-  s.Messages.GotoPrompt = 12;
-  s.LineItemField.clear();  // an order moves no stock
-  s.ItemsCostField.clear();
-  s.DiscAField.clear();
-  s.DiscBField.clear();
-  s.HeaderFollowsLines = false;
   s.PrintName = "PrintRep420";
-  s.OpenWhenEmpty = true;
   return s;
 }
 

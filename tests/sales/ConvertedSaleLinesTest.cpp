@@ -1,5 +1,6 @@
 // Sales lines that a conversion writes and lines typed on the sales invoice, held side by
-// side: a converted line carries what a typed one derives (its net unit price and profit).
+// side: a converted line carries what a typed one derives (its net unit price and profit),
+// and a saved line keeps its own tax on a later edit unless its item or unit changes.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -205,6 +206,67 @@ TEST_P(ConvertedLines, ProfitIsMeasuredAgainstTheBatchsStoredPurchasePrice) {
 }
 
 DOCUMENT_ENGINES(ConvertedLines);
+
+using EditedLines = ConvertedSaleLinesTest;
+
+// A line of 2 boxes at 10 saved while VAT was 5 %, edited after the settings moved to 15 %:
+// its percent stays unless another item or unit is chosen, and the tax follows the price.
+TEST_P(EditedLines, KeepTheirTaxPercentUnlessTheItemOrUnitChanges) {
+  seed->exec("UPDATE Items SET Has_VAT = 1");
+  struct Case {
+    const char* name;
+    std::function<void(db::Dataset&)> edit;
+    double percent, amount;
+    const char* discA;
+    const char* discA2;
+  } cases[] = {
+      {"quantity", [](db::Dataset& l) { l.FieldByName("Qty").setAsInteger(3); }, 5, 0.5, "0", "0"},
+      {"price", [](db::Dataset& l) { l.FieldByName("Price").setAsInteger(20); }, 5, 1, "0", "0"},
+      {"first discount", [](db::Dataset& l) { l.FieldByName("Disc_a").setAsInteger(1); }, 5, 0.5, "1", "0"},
+      {"second discount percent", [](db::Dataset& l) { l.FieldByName("Disc_b_2").setAsInteger(10); }, 5, 0.5, "0", "1"},
+      {"second discount", [](db::Dataset& l) { l.FieldByName("Disc_a_2").setAsInteger(2); }, 5, 0.5, "0", "2"},
+      {"unit", [](db::Dataset& l) { l.FieldByName("Unit_id").setAsInteger(2); }, 15, 15, "0", "0"},
+      {"item", [](db::Dataset& l) { l.FieldByName("Item_id").setAsString("B"); }, 15, 4.5, "0", "0"},
+  };
+  for (const auto& c : cases) {
+    one->settings->SalesTax = C("5");
+    TSalesInvoice* f = one->open<TSalesInvoice>(true);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(header(*f, 1)) << c.name;
+    ASSERT_TRUE(one->event([&] {
+      f->Lines().Append();
+      f->Lines().FieldByName("Item_id").setAsString("A");
+      f->Lines().FieldByName("Qty").setAsInteger(2);
+      f->Lines().Post();
+    })) << c.name << ": " << one->lastMessage();
+    const int invoice = f->CurrentKey().Trans_id;
+    ASSERT_DOUBLE_EQ(one->scalar("SELECT TaxPercent FROM Trans_b WHERE Trans_id = ?", {invoice}).AsFloat(), 5) << c.name;
+
+    one->settings->SalesTax = C("15");
+    ASSERT_TRUE(one->event([&] {
+      f->Lines().Edit();
+      c.edit(f->Lines());
+      f->Lines().Post();
+    })) << c.name << ": " << one->lastMessage();
+    const auto r = one->s.conn().query(
+        "SELECT TaxPercent, TaxAmount, Disc_a, Disc_a_2, Cost, Price, Qty FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ?",
+        {invoice});
+    ASSERT_EQ(r.size(), 1u) << c.name;
+    const auto& row = r.rows[0];
+    EXPECT_DOUBLE_EQ(row[0].AsFloat(), c.percent) << c.name;
+    EXPECT_DOUBLE_EQ(row[1].AsFloat(), c.amount) << c.name;
+    EXPECT_EQ(row[2].AsCurrency(), C(c.discA)) << c.name;
+    EXPECT_EQ(row[3].AsCurrency(), C(c.discA2)) << c.name;
+    EXPECT_EQ(row[4].AsCurrency(), row[5].AsCurrency() - C(c.discA) - C(c.discA2)) << c.name;
+    // The header holds the line as saved.
+    const Currency gross = (row[5].AsCurrency() + Currency::fromDouble(c.amount) - C(c.discA) - C(c.discA2))
+                               .mul(row[6].AsCurrency());
+    EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), gross) << c.name;
+    one->event([&] { f->Close(); });
+  }
+}
+
+DOCUMENT_ENGINES(EditedLines);
 
 }  // namespace
 }  // namespace docstest

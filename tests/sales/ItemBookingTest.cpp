@@ -1,7 +1,8 @@
 // Item bookings headless: the reservation each line holds in its batch and the item ledger,
 // refusals that leave everything as it was, the header's checks and totals, and the
 // conversion into a sales invoice from the booking screen and from the conversion screen
-// (book ids, the customer's month, two conversions of one booking, a web order and its tax).
+// (book ids, the customer's month, two conversions of one booking, a web order and its tax,
+// kept when its line is edited on the invoice).
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -422,6 +423,37 @@ TEST_P(BookingConversion, AWebOrdersTaxStaysWithTheBookingAndTheInvoiceMadeOfIt)
   ASSERT_TRUE(one->addLine(*inv, "A", "1", "10")) << one->lastMessage();
   EXPECT_EQ(totals(), std::tuple(C("57.5"), 7.5, C("57.5"), 15.0));
   EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("57.5"));
+}
+
+TEST_P(BookingConversion, AWebOrderLineKeepsItsTaxWhenEditedOnTheInvoice) {
+  // The order charged 5 % (0.50 a box) on an item that carries no VAT flag today, while the
+  // settings now ask 15 %.
+  seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES (7, 'W7', 'ويب', 'Web', 1)");
+  seed->exec("UPDATE Items SET Has_VAT = 0");
+  one->settings->SalesTax = C("15");
+  const int id = webOrder(1, "1", "4", "10", "0.5", "5");
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(convertFromList(*one, id, "")) << one->lastMessage();
+  const int invoice = count("SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type = 7");
+  ASSERT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7"), C("42"));
+
+  TSalesInvoice* inv = one->open<TSalesInvoice>(true);
+  ASSERT_NE(inv, nullptr);
+  ASSERT_TRUE(one->event([&] { inv->GotoKey({1, 7, invoice}); })) << one->lastMessage();
+  ASSERT_EQ(inv->CurrentKey().Trans_id, invoice);
+  ASSERT_TRUE(one->event([&] {
+    inv->Lines().Edit();
+    inv->Lines().FieldByName("Qty").setAsInteger(3);
+    inv->Lines().Post();
+  })) << one->lastMessage();
+  const auto l = one->s.conn().query("SELECT TaxAmount, TaxPercent, Cost FROM Trans_b WHERE Trans_type = 7");
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_DOUBLE_EQ(l.rows[0][0].AsFloat(), 0.5);
+  EXPECT_DOUBLE_EQ(l.rows[0][1].AsFloat(), 5);
+  EXPECT_EQ(l.rows[0][2].AsCurrency(), C("10"));
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7"), C("31.5"));
+  EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxAmount FROM Trans_a WHERE Trans_type = 7").AsFloat(), 1.5);
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("31.5"));
 }
 
 DOCUMENT_ENGINES(BookingConversion);

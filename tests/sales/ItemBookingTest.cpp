@@ -267,6 +267,59 @@ TEST_P(BookingHeader, ChecksAndTheNet) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_ID = 2"), 1) << "the sale of that number stays";
 }
 
+TEST_P(BookingHeader, TheHeadersTaxIsTheLinesTaxAfterEveryChange) {
+  TBookEdit* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Cust_id").setAsInteger(1); })) << one->lastMessage();
+  auto taxed = [&](int unit, const char* qty, const char* price, double tax) {
+    return one->event([&] {
+      db::Dataset& l = f->Lines();
+      l.Append();
+      l.FieldByName("Item_id").setAsString("A");
+      l.FieldByName("Unit_id").setAsInteger(unit);
+      l.FieldByName("Qty").setAsCurrency(C(qty));
+      l.FieldByName("Batch_id").setAsInteger(7);
+      l.FieldByName("Exp_date").setAsInteger(20270101);
+      l.FieldByName("Price").setAsCurrency(C(price));
+      l.FieldByName("TaxAmount").setAsFloat(tax);
+      l.Post();
+    });
+  };
+  struct Step {
+    const char* name;
+    std::function<bool()> run;
+    double tax;
+    const char* net;  // lines + their tax + extra cost - discount
+  } steps[] = {
+      {"a line of 3 packs at 100 taxed 5 a pack", [&] { return taxed(2, "3", "100", 5); }, 15, "315"},
+      {"a tax typed into the header",
+       [&] { return header(*f, [](db::Dataset& h) { h.FieldByName("TaxAmount").setAsFloat(99); }); }, 15, "315"},
+      {"the line cut to 2 packs", [&] { return editQty(*f, "2"); }, 10, "210"},
+      {"a line of 5 boxes at 10 taxed 0.50", [&] { return taxed(1, "5", "10", 0.5); }, 12.5, "262.5"},
+      {"that line deleted", [&] { return one->event([&] { f->Lines().Delete(); }); }, 10, "210"},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(step.run()) << step.name << ": " << one->lastMessage();
+    EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxAmount FROM Trans_a WHERE Trans_type = 9").AsFloat(), step.tax) << step.name;
+    EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 9").toFixed(4), C(step.net).toFixed(4)) << step.name;
+  }
+  one->event([&] { f->Close(); });
+
+  // A web order of 4 boxes at 10 taxed 1.50 each, cut to 2 on the booking screen.
+  seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES (7, 'W7', 'ويب', 'Web', 1)");
+  const int id = webOrder(1, "1", "4", "10", "1.5");
+  ASSERT_GT(id, 0);
+  const std::string web = "SELECT TaxAmount FROM Trans_a WHERE Trans_type = 9 AND Trans_ID = " + std::to_string(id);
+  ASSERT_DOUBLE_EQ(one->scalar(web).AsFloat(), 6);
+  f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->event([&] { f->GotoNumber(id); })) << one->lastMessage();
+  ASSERT_EQ(f->CurrentKey().Trans_id, id);
+  ASSERT_TRUE(editQty(*f, "2")) << one->lastMessage();
+  EXPECT_DOUBLE_EQ(one->scalar(web).AsFloat(), 3);
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 9 AND Trans_ID = ?", {id}), C("23"));
+}
+
 DOCUMENT_ENGINES(BookingHeader);
 
 using BookingConversion = ItemBookingTest;

@@ -14,13 +14,11 @@
 
 namespace {
 
-// Every received request not yet taken into a collection (Posted marks it taken), with its
-// store's names; no order of its own.
+// Every received request with its store's names; no filter and no order of its own.
 constexpr const char* kListSql =
     "Select Rec_Lack_item_A.Store_id, Rec_Lack_item_A.Trans_id, Rec_Lack_item_A.Trans_Date, "
     "Rec_Lack_item_A.User_Id, Rec_Lack_item_A.Posted, Stores.Store_name, Stores.Store_nameE "
-    "From Rec_Lack_item_A Inner Join Stores On (Rec_Lack_item_A.Store_id = Stores.Store_id) "
-    "Where Rec_Lack_item_A.Posted = 0";
+    "From Rec_Lack_item_A Inner Join Stores On (Rec_Lack_item_A.Store_id = Stores.Store_id)";
 
 }  // namespace
 

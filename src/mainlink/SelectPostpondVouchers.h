@@ -1,8 +1,8 @@
 #pragma once
 // The picker of the lacking requests received from branches: every received request of
-// every store not yet taken into a collection, with its number, date and the store's
-// Arabic name. Select hands back the current row's request number and store (modal result
-// 1, both 0 on an empty list); Close (or Escape) closes with 2 and hands back nothing new.
+// every store, posted or not, with its number, date and the store's Arabic name. Select
+// hands back the current row's request number and store (modal result 1, both 0 on an
+// empty list); Close (or Escape) closes with 2 and hands back nothing new.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -208,29 +208,6 @@ void TCollectImportPurchase::CancelDocument(const TDocumentKey& key) {
   if (BuyingExec("UPDATE Imported_Data_a SET Deleted = 1 WHERE Trans_id = ? AND Deleted = 0 AND Posted = 0",
                  {key.Trans_id}) != 1)
     RaiseError(Fx.GetItem(8), this);
-  releaseReceived(key.Trans_id, 0);
-}
-
-void TCollectImportPurchase::PostLine(db::Dataset& l, TPosting p) {
-  // A line given up (deleted, not edited): the branch request it came from is free again
-  // once no collection holds any of its lines.
-  if (p != TPosting::TakeBack || l.State() != db::DatasetState::Browse || l.FieldByName("TransDate").IsNull())
-    return;
-  releaseReceived(CurrentKey().Trans_id, static_cast<int>(l.FieldByName("Row_id").AsInteger()));
-}
-
-void TCollectImportPurchase::releaseReceived(int coll, int row) {
-  // The requests behind collection coll's lines (only line row's when row is not 0), unless
-  // a collection not cancelled holds another line of them.
-  BuyingExec(std::string("UPDATE Rec_Lack_item_A SET Posted = 0 WHERE Posted <> 0 AND EXISTS (SELECT 1 FROM "
-                         "Imported_Data_b g WHERE g.Trans_id = ?") +
-                 (row > 0 ? " AND g.Row_id = ?" : "") +
-                 " AND g.TransDate IS NOT NULL AND g.Store_id = Rec_Lack_item_A.Store_id AND g.Source_Trans_Id = "
-                 "Rec_Lack_item_A.Trans_id) AND NOT EXISTS (SELECT 1 FROM Imported_Data_b h INNER JOIN "
-                 "Imported_Data_a a ON a.Trans_id = h.Trans_id WHERE a.Deleted = 0 AND h.TransDate IS NOT NULL AND "
-                 "h.Store_id = Rec_Lack_item_A.Store_id AND h.Source_Trans_Id = Rec_Lack_item_A.Trans_id AND NOT "
-                 "(h.Trans_id = ? AND h.Row_id = ?))",
-             row > 0 ? db::Params{coll, row, coll, row} : db::Params{coll, coll, row});
 }
 
 void TCollectImportPurchase::DocumentChanged() { SetDBButtons(*this); }
@@ -290,15 +267,6 @@ void TCollectImportPurchase::ImportLackingList(int Trans_id, int Store_id) {
 void TCollectImportPurchase::ImportReceivedRequest(int Trans_id, int Store_id) {
   if (!open()) return;
   db::Connection& c = connection();
-  // A branch's request goes whole into one collection: it is marked taken by one statement
-  // that requires it untaken, so of two sessions taking it at once the second writes nothing,
-  // and the picker no longer offers it.
-  const auto taken = c.exec("UPDATE Rec_Lack_item_A SET Posted = 1 WHERE Trans_id = ? AND Store_id = ? AND Posted = 0",
-                            {Trans_id, Store_id});
-  if (!taken) RaiseError(LangText("فشل الاجراء ", "Process failed"), this);
-  if (taken.affected == 0)
-    RaiseError(LangText("طلب النواقص هذا مأخوذ في تجميعة من قبل.", "This lacking request was already taken into a collection."),
-               this);
   importLines(c.query("SELECT User_Id, COALESCE(Trans_Date, 0) FROM Rec_Lack_item_A WHERE Trans_id = ? AND "
                       "Store_id = ?",
                       {Trans_id, Store_id}),
@@ -319,8 +287,7 @@ void TCollectImportPurchase::importLines(const db::QueryResult& user, const db::
   // list none: a list here and a branch's request may share store and number.
   const db::Value date = !received ? db::Value() : user.empty() ? db::Value(0) : user.rows[0][1];
   const std::string sameSource = received ? " AND TransDate IS NOT NULL" : " AND TransDate IS NULL";
-  // A local list's lines are each kept once written: a new run takes what a failure left
-  // out, once. A branch's request is taken whole or not at all, with its mark.
+  // Each line is kept once written: a new run takes what a failure left out, once.
   for (const auto& l : lines.rows) {
     if (!c.inUnitOfWork() && !c.beginUnit()) failed();
     const auto taken = c.query("SELECT COUNT(*) FROM Imported_Data_b WHERE Trans_id = ? AND Source_Trans_Id = ? AND "
@@ -340,9 +307,8 @@ void TCollectImportPurchase::importLines(const db::QueryResult& user, const db::
                            db::Value(money(l[4]).truncated()), db::Value(money(l[5]).truncated()), l[7], userId,
                            Trans_id, l[0], date});
     if (!r) failed();
-    if (!received && c.inUnitOfWork() && !c.commit()) failed();
+    if (c.inUnitOfWork() && !c.commit()) failed();
   }
-  if (c.inUnitOfWork() && !c.commit()) failed();
   ReopenList(CurrentKey());
   ui::ShowMessage(ui::MsgKind::Info, LangText("تم الاجراء", "Process Done "));
 }

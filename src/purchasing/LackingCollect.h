@@ -34,9 +34,7 @@ class TCollectImportPurchase : public TDocumentScreen {
   // "Import items from lacking transfer": the picker of received requests, then
   // ImportReceivedRequest of the chosen one.
   void ImportLackingTransfer();
-  // Takes the request Trans_id that branch store Store_id sent to this main stock, whole,
-  // and marks it taken (Posted); a request already taken is refused. Cancelling the
-  // collection, or deleting the last of its lines there, makes it free again.
+  // The same for the request Trans_id that branch store Store_id sent to this main stock.
   void ImportReceivedRequest(int Trans_id, int Store_id);
   // "Collect": the buying store (the default store, else the store picker), then
   // MakePriceRequest.
@@ -51,7 +49,6 @@ class TCollectImportPurchase : public TDocumentScreen {
   void ListStatement(std::string& sql, db::Params& params) const override;
   void LineDefaults(db::Dataset& line) override;
   void CheckLine(db::Dataset& line) override;
-  void PostLine(db::Dataset& line, TPosting p) override;
   void CancelDocument(const TDocumentKey& key) override;
   void DocumentChanged() override;
 
@@ -63,9 +60,6 @@ class TCollectImportPurchase : public TDocumentScreen {
   // received from a branch its date).
   void importLines(const db::QueryResult& user, const db::QueryResult& lines, int Trans_id, int Store_id,
                    bool received);
-  // Frees the branch requests behind collection coll's lines (row: that line only) that no
-  // collection still in use holds a line of.
-  void releaseReceived(int coll, int row);
 };
 
 // The received-request picker the branch link lends the "Import" menu: it calls Take with the

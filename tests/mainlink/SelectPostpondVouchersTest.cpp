@@ -1,6 +1,5 @@
-// The picker of received lacking requests: every request of every store not yet taken into
-// a collection, with its store's Arabic name and its date (empty for none); Select hands
-// back the current row, Close 2.
+// The picker of received lacking requests: every request of every store with its store's
+// Arabic name and its date (empty for none); Select hands back the current row, Close 2.
 #include <gtest/gtest.h>
 
 #include "AdminSession.h"
@@ -34,13 +33,12 @@ std::vector<std::string> Shown(admintest::AdminSession& a, TSelectPostpondVouche
   return rows;
 }
 
-TEST(SelectPostpondVouchers, ListsEveryStoresUntakenRequestsAndHandsBackTheChosenOne) {
+TEST(SelectPostpondVouchers, ListsEveryStoresRequestsAndHandsBackTheChosenOne) {
   admintest::AdminSession a;
   a.exec("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (5, 'فرع الشمال', 'North branch'), "
          "(6, 'فرع الجنوب', 'South branch')");
-  // Request 7 of store 5 is already taken into a collection: not offered again.
   a.exec("Insert Into Rec_Lack_item_A (Store_id, Trans_id, Trans_Date, User_Id, Posted) Values "
-         "(5, 8, 0, 1, 0), (6, 9, 20250301, 1, 0), (5, 7, 20250228, 1, 1)");
+         "(5, 8, 0, 1, 0), (6, 9, 20250301, 1, 1)");
   Picked picked;
   TSelectPostpondVouchers* f = Open(a, picked);
   ASSERT_NE(f, nullptr);

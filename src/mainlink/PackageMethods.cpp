@@ -183,29 +183,30 @@ void Serve(TMainStockService& service, const std::string& folder) {
   });
 
   // The uploads (UserName, StoreId, callback, pUser_ID, the package file): True when the
-  // reader committed the package.
+  // reader committed the package. A reader that records who took the package in records the
+  // calling user of this main stock.
   struct Upload {
     const char* method;
     TLinkOperationId op;
     const char* begin;
     const char* end;
-    bool (*read)(TImportVoucher&, Tx11AdoConnection&, const std::string&);
+    bool (*read)(TImportVoucher&, Tx11AdoConnection&, const std::string&, int user);
   };
   static const Upload uploads[] = {
       {"TMethodAdmin.UploadAllItemStock", TLinkOperationId::AllItemsStock, "UploadAllItemStock Start",
        "UploadAllItemStock End ",
-       [](TImportVoucher& imp, Tx11AdoConnection& c, const std::string& xml) {
+       [](TImportVoucher& imp, Tx11AdoConnection& c, const std::string& xml, int) {
          return imp.ItemsStock_Import_Rec_gen(c, xml);
        }},
       {"TMethodAdmin.UploadItemStockChanges", TLinkOperationId::ItemsStockChanges, "UploadItemStockChanges End ",
        "UploadItemStockChanges End ",
-       [](TImportVoucher& imp, Tx11AdoConnection& c, const std::string& xml) {
+       [](TImportVoucher& imp, Tx11AdoConnection& c, const std::string& xml, int) {
          return imp.Items_Stock_Log_Changes_Import(c, xml);
        }},
       {"TMethodAdmin.Upload_ItemLacking_Request", TLinkOperationId::LackingRequest,
        "Upload_ItemLacking_Request Begin ", "Upload_ItemLacking_Request End ",
-       [](TImportVoucher& imp, Tx11AdoConnection& c, const std::string& xml) {
-         return imp.ItemLacking_Import_Rec(c, xml, 1);
+       [](TImportVoucher& imp, Tx11AdoConnection& c, const std::string& xml, int user) {
+         return imp.ItemLacking_Import_Rec(c, xml, static_cast<short>(user));
        }},
   };
   for (const Upload& u : uploads) {
@@ -225,7 +226,7 @@ void Serve(TMainStockService& service, const std::string& folder) {
         }
       }
       TImportVoucher imp;
-      const bool done = u.read(imp, op.ado(), xml);
+      const bool done = u.read(imp, op.ado(), xml, call.User().User_id);
       if (!done) {
         if (call.Db().inUnitOfWork()) call.Db().rollback();
         LinkLogLine(op.folder(), u.method + std::string(": ") + imp.ErrorMsg);

@@ -50,6 +50,8 @@ TDocumentDecl PosInvoiceDecl() {
   // The till stores a new invoice at once and takes an empty one up again later.
   s.CloseWhenEmpty = false;
   s.RemoveLinelessOnClose = false;
+  // Items_cost: Qty x (Price - Disc_a); TaxAmount: Qty x TaxAmount.
+  s.LineSums = {{{"Price"}, {"Disc_a"}}, {{"TaxAmount"}, {}}};
   return s;
 }
 

@@ -386,14 +386,10 @@ void TPosInvoice::PostLine(db::Dataset& l, TPosting p) {
 }
 
 void TPosInvoice::RecomputeTotals(db::Dataset& h) {
-  const TDocumentKey k = CurrentKey();
-  const auto r = lookup("SELECT COALESCE(SUM(Qty * (Price - Disc_a)), 0), COALESCE(SUM(Qty * TaxAmount), 0) "
-                        "FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
-                        {k.Store_id, k.Trans_type, k.Trans_id});
-  if (!r) RaiseError(r.error, this);
+  const TLineTotals& t = LineTotals();
   headerGuard_ = true;
-  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(r.rows[0][0].AsFloat()));
-  h.FieldByName("TaxAmount").setAsFloat(r.rows[0][1].AsFloat());
+  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(t.Sums[0]));
+  h.FieldByName("TaxAmount").setAsFloat(t.Sums[1]);
   headerGuard_ = false;
   deriveNet(h);
   if (money(h.FieldByName("Net_cost")) < Currency{}) {

@@ -185,7 +185,7 @@ bool TPostPonedPurchaseForm::Release(int Trans_type, int Trans_id, int Store_id)
     if (!ledger) RaiseError(LangText("دفتر الحسابات غير متاح.", "The ledger is not available."), this);
     if (vendor >= 0 && !ledger->UpdateVendorLedger(vendor, vendor, date, date, Currency{}, net, false))
       RaiseError(ledger->ErrorMessage(), this);
-    if (!AddBillToStock(this, 10, Trans_id, true))
+    if (!AddBillToStock(this, 10, Trans_id, Store_id, true))
       RaiseError(LangText("تعذر إدخال أصناف الفاتورة إلى المخزون.", "The invoice's items could not enter stock."), this);
     if (!ChangeTransTypeAndId(this, 10, Trans_id, Store_id, 5, Trans_id, false))
       RaiseError(LangText("تعذر تحويل الفاتورة المعلقة إلى فاتورة مشتريات.",

@@ -67,6 +67,8 @@ TDocumentDecl PurchaseInvoiceDecl() {
   s.PrintName = "PrintRep437";
   s.PrintKeys = {"Store_id", "Trans_ID", "Trans_type"};
   s.OpenWhenEmpty = true;
+  // In the order of TPurchaseSum.
+  s.LineSums = {{{"Cost"}, {}}, {{"TaxAmount"}, {}}, {{"Price"}, {}}, {{"Cost", "Disc_a_2"}, {}}};
   return s;
 }
 
@@ -245,15 +247,15 @@ void TPurchaseInvoice::showTotals() {
   const Currency net = h.FieldByName("Items_cost").AsCurrency() + h.FieldByName("Extra_cost").AsCurrency() -
                        h.FieldByName("Disc_a").AsCurrency();
   lblRemainder_->Caption = (net - h.FieldByName("Amount").AsCurrency()).toFixed(2);
-  const TLineSums sums = LineSums();
-  const std::string total = sums.Any ? sums.Total.toFixed(2) : "0";
-  const std::string disc = sums.Any ? sums.AfterFirstDiscount.toFixed(2) : "0";
+  const TLineTotals& t = LineTotals();
+  const std::string total = t.Any ? Currency::fromDouble(t.Sums[kPurchaseGross]).toFixed(2) : "0";
+  const std::string disc = t.Any ? Currency::fromDouble(t.Sums[kPurchaseAfterFirstDiscount]).toFixed(2) : "0";
   // Once the invoice has lines its store, date, numbers and vendor stay; the amount paid
   // is typed only against lines with a net to pay.
   for (const char* name : {"edtStore_id", "edtTrans_date", "edtBook_id", "edtVendor_Inv_ID", "xVendor_Code"})
-    if (auto* e = dynamic_cast<ui::Edit*>(findComponent(name))) e->ReadOnly = sums.Any;
+    if (auto* e = dynamic_cast<ui::Edit*>(findComponent(name))) e->ReadOnly = t.Any;
   if (auto* e = dynamic_cast<ui::Edit*>(findComponent("edtAmount")))
-    e->ReadOnly = !sums.Any || h.FieldByName("Net_cost").AsCurrency() <= Currency{};
+    e->ReadOnly = !t.Any || h.FieldByName("Net_cost").AsCurrency() <= Currency{};
   lblTotal_->Caption = total;
   lblTotalDisc1_->Caption = disc;
 }

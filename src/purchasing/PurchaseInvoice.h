@@ -35,6 +35,11 @@ void SetPurchaseVoucherOpener(std::function<void(int Voucher_id)> opener);
 using TPurchaseInvoiceAction = std::function<void(const TDocumentKey& invoice)>;
 void SetPurchaseInvoiceAction(const std::string& name, TPurchaseInvoiceAction action);
 
+// The sums over the invoice's lines it keeps (its LineSums): Qty x Cost, the header's
+// Items_cost; Qty x TaxAmount; Qty x Price, the amount before discounts; Qty x (Cost +
+// Disc_a_2), the amount after the first discount.
+enum TPurchaseSum { kPurchaseNet, kPurchaseTax, kPurchaseGross, kPurchaseAfterFirstDiscount };
+
 class TPurchaseInvoice : public TDocumentScreen {
  public:
   TPurchaseInvoice();

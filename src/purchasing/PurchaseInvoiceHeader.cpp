@@ -353,17 +353,13 @@ void TPurchaseInvoice::removePayment(db::Dataset& h) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Totals after a line change: one statement over the stored lines. The vendor is owed
-// what each line costs after both its discounts.
+// Totals after a line change: the lines' sums kept by the frame. The vendor is owed what
+// each line costs after both its discounts.
 
 void TPurchaseInvoice::RecomputeTotals(db::Dataset& h) {
-  const TDocumentKey k = CurrentKey();
-  auto r = queryOrRaise(
-      "SELECT COALESCE(SUM(Qty * Cost), 0), COALESCE(SUM(Qty * TaxAmount), 0) FROM Trans_b "
-      "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
-      {k.Store_id, k.Trans_type, k.Trans_id});
-  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(r.rows[0][0].AsFloat()).rounded(4));
-  h.FieldByName("TaxAmount").setAsFloat(Currency::fromDouble(r.rows[0][1].AsFloat()).rounded(4).toDouble());
+  const TLineTotals& t = LineTotals();
+  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(t.Sums[kPurchaseNet]).rounded(4));
+  h.FieldByName("TaxAmount").setAsFloat(Currency::fromDouble(t.Sums[kPurchaseTax]).rounded(4).toDouble());
   deriveNet(h);
 }
 

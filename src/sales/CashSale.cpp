@@ -43,6 +43,7 @@ TDocumentDecl SalesCashInvoiceDecl() {
   s.Caption = {"فواتير المبيعات النقدية", "  Sales cash invoices"};
   s.ScreenKey = "Sales_Cash_Invoice";
   SalesInvoiceDeclBasics(s);
+  s.LineSums = {{{"Price"}, {"Disc_a"}}};  // Items_cost
   s.Store = TDocumentStoreRule::Typed;
   return s;
 }
@@ -260,12 +261,9 @@ void TSalesCashInvoice::PostHeader(db::Dataset& h, TPosting p) {
 void TSalesCashInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineStock(l, p == TPosting::TakeBack); }
 
 void TSalesCashInvoice::RecomputeTotals(db::Dataset& h) {
-  const TDocumentKey k = CurrentKey();
-  const auto r = sales::QueryOrRaise("SELECT SUM(Qty * (Price - Disc_a)) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND "
-                              "Trans_id = ?",
-                              {k.Store_id, k.Trans_type, k.Trans_id});
+  const Currency items = Currency::fromDouble(LineTotals().Sums[0]);
   *headerGuard_ = true;
-  h.FieldByName("Items_cost").setAsCurrency(sales::Money(r.scalar()).rounded(4, db::Rounding::HalfEven));
+  h.FieldByName("Items_cost").setAsCurrency(items.rounded(4, db::Rounding::HalfEven));
   deriveNet(h);
   if (sales::Money(h.FieldByName("Net_cost")) < Currency{})
     for (const char* f : {"Net_cost", "Disc_a", "Disc_b"}) h.FieldByName(f).setAsCurrency(Currency{});

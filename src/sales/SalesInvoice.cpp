@@ -48,6 +48,9 @@ TDocumentDecl SalesInvoiceDecl() {
              {"رقم العميل", "Customer code"}, {"اسم العميل", "Customer name"}};
   s.Locks.DateFixedOnceLines = true;
   s.Messages.StoreFixed = 120;
+  // In the order of TSaleSum.
+  s.LineSums = {{{"TaxAmount", "Price"}, {"Disc_a", "Disc_a_2"}}, {{"TaxAmount"}, {}}, {{"Price"}, {}},
+                {{"Cost", "Disc_a_2"}, {}}};
   return s;
 }
 
@@ -268,9 +271,9 @@ void TSalesInvoice::showRemainder() {
 void TSalesInvoice::showTotals() {
   if (!lblTotal_ || !Header().Active()) return;
   showRemainder();
-  const TLineSums sums = LineSums();
-  const std::string total = sums.Any ? sums.Total.toFixed(2) : "0";
-  const std::string disc = sums.Any ? sums.AfterFirstDiscount.toFixed(2) : "0";
+  const TLineTotals& t = LineTotals();
+  const std::string total = t.Any ? Currency::fromDouble(t.Sums[kSaleGross]).toFixed(2) : "0";
+  const std::string disc = t.Any ? Currency::fromDouble(t.Sums[kSaleAfterFirstDiscount]).toFixed(2) : "0";
   lblTotal_->Caption = total;
   lblTotalDisc_->Caption = disc;
 }

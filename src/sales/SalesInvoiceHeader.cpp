@@ -366,13 +366,12 @@ void TSalesInvoice::rememberCustomer(const db::Dataset& h) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Totals after a line change: one statement over the stored lines.
+// Totals after a line change: the lines' sums kept by the frame.
 
 void TSalesInvoice::RecomputeTotals(db::Dataset& h) {
-  const TDocumentKey k = CurrentKey();
-  const sales::TSaleLineTotals t = sales::SaleLineTotals(k.Store_id, k.Trans_type, k.Trans_id);
-  h.FieldByName("Items_cost").setAsCurrency(t.Items_cost);
-  h.FieldByName("TaxAmount").setAsFloat(t.TaxAmount);
+  const TLineTotals& t = LineTotals();
+  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(t.Sums[kSaleNet]).rounded(4));
+  h.FieldByName("TaxAmount").setAsFloat(t.Sums[kSaleTax]);
   deriveNet(h);
   if (h.FieldByName("Net_cost").AsCurrency() < Currency{}) {
     headerGuard_ = true;

@@ -46,7 +46,17 @@ bool lineOpen(const db::Dataset& l) { return l.Active() && (l.IsEditing() || !l.
 
 void SetStockUnitPicker(TStockUnitPicker picker) { unitPicker() = std::move(picker); }
 
-TStockVoucher::TStockVoucher(TDocumentDecl decl) : TDocumentScreen(std::move(decl)) {
+namespace {
+
+// The shown totals: Qty x Cost and Qty x Price.
+TDocumentDecl withVoucherSums(TDocumentDecl decl) {
+  decl.LineSums = {{{"Cost"}, {}}, {{"Price"}, {}}};
+  return decl;
+}
+
+}  // namespace
+
+TStockVoucher::TStockVoucher(TDocumentDecl decl) : TDocumentScreen(withVoucherSums(std::move(decl))) {
   OnLineField("Item_id", [this](db::Field& f) { itemEntered(f); });
   OnLineField("Unit_id", [this](db::Field& f) { unitEntered(f); });
   SetLinePicker("Item_id", [this] { ItemColumnSpace(); });
@@ -111,16 +121,10 @@ void TStockVoucher::LineDefaults(db::Dataset& l) {
 
 void TStockVoucher::StoredTotals(std::string& purch, std::string& sales) const {
   purch = sales = "0";
-  const TDocumentKey k = CurrentKey();
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db() || k.Trans_id <= 0) return;
-  const auto r = conn->Db()->query(
-      "SELECT COUNT(*), COALESCE(SUM(Qty * Cost), 0), COALESCE(SUM(Qty * Price), 0) FROM Trans_b "
-      "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
-      {k.Store_id, k.Trans_type, k.Trans_id});
-  if (!r || r.empty() || r.rows[0][0].AsInteger() == 0) return;
-  purch = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
-  sales = Currency::fromDouble(r.rows[0][2].AsFloat()).toFixed(2);
+  const TLineTotals& t = LineTotals();
+  if (!t.Any) return;
+  purch = Currency::fromDouble(t.Sums[0]).toFixed(2);
+  sales = Currency::fromDouble(t.Sums[1]).toFixed(2);
 }
 
 Currency TStockVoucher::BaseQuantity(const db::Dataset& l) {

@@ -288,7 +288,9 @@ TEST_P(LinkOperations, ALackingRequestIsReceivedOnce) {
   auto upload = [](bool toFile) { return UploadItemLackingRequest(5, 20, 8, 20250301, 2, toFile); };
   ASSERT_TRUE(l.run([&] { return upload(false); })) << testing::PrintToString(l.shown);
   EXPECT_FALSE(l.run([&] { return upload(false); }));
-  EXPECT_EQ(l.main.rows("Select Store_id, Trans_id, Trans_Date, User_Id From Rec_Lack_item_A"), "5|8|20250301|1\n");
+  // Recorded as taken in by the branch's user at the main stock (North, user 3 there), not
+  // by the branch's own user 2 nor by the administrator.
+  EXPECT_EQ(l.main.rows("Select Store_id, Trans_id, Trans_Date, User_Id From Rec_Lack_item_A"), "5|8|20250301|3\n");
   EXPECT_EQ(l.main.rows("Select Item_id, Qty From Rec_Lack_item_B"), "P1|10\n");
   ASSERT_TRUE(l.run([&] { return upload(true); }));
   EXPECT_EQ(l.b.t().ops("download").size(), 1u);

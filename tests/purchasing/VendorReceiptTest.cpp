@@ -245,24 +245,25 @@ TEST_P(VendorVouchers, UnpaidListFiltersAndPaysTheDue) {
 
 TEST_P(VendorVouchers, ReleasingAPostponedPurchasePostsItOnce) {
   // Postponed purchase 30 of store 2 (type 10), two lines, net 900, 300 paid; postponed
-  // invoice 31 of store 1 (type 5); and postponed purchase 32 whose number store 1 holds
-  // already as an invoice.
+  // invoice 31 of store 1 (type 5); postponed purchase 32 whose number store 1 holds
+  // already as an invoice; and a postponed purchase 30 of store 1 too, of vendor 4.
   seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted, "
              "Postponed, Pay_Method_no) VALUES (2, 10, 30, 20240301, 3, 900, 300, 0, 1, 1), "
              "(1, 5, 31, 20240301, 3, 400, 0, 0, 1, 1), (1, 10, 32, 20240301, 3, 100, 0, 0, 1, 1), "
-             "(1, 5, 32, 20240301, 4, 100, 0, 0, 0, 1)");
+             "(1, 5, 32, 20240301, 4, 100, 0, 0, 0, 1), (1, 10, 30, 20240301, 4, 20, 0, 0, 1, 1)");
   seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, "
              "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Cost) VALUES "
              "(2, 10, 30, 1, 20240301, 'A', 0, 0, 1, 1, 6, 6, 0, 1, 1), "
              "(2, 10, 30, 2, 20240301, 'B', 0, 0, 1, 1, 4, 4, 0, 1, 1), "
-             "(1, 10, 32, 1, 20240301, 'A', 0, 0, 1, 1, 1, 1, 0, 1, 1)");
+             "(1, 10, 32, 1, 20240301, 'A', 0, 0, 1, 1, 1, 1, 0, 1, 1), "
+             "(1, 10, 30, 1, 20240301, 'A', 0, 0, 1, 1, 2, 2, 0, 1, 1)");
   seed->conn().commit();
   TPostPonedPurchaseForm* f = nullptr;
   one->event([&] {
     f = &ui::FormInstance<TPostPonedPurchaseForm>();
     f->OpenList();
   });
-  ASSERT_EQ(f->Rows()->RecordCount(), 3);
+  ASSERT_EQ(f->Rows()->RecordCount(), 4);
   auto stock = [&](int store, const char* item) {
     const db::Value v = one->scalar("SELECT SUM(Qty_in) FROM Items_stock WHERE Store_id = ? AND Item_id = ?", {store, item});
     return v.isNull() ? Currency{} : v.AsCurrency();
@@ -285,6 +286,7 @@ TEST_P(VendorVouchers, ReleasingAPostponedPurchasePostsItOnce) {
   EXPECT_EQ(vendor(3), C("900"));
   EXPECT_EQ(stock(2, "A"), C("6"));
   EXPECT_EQ(stock(2, "B"), C("4"));
+  EXPECT_EQ(stock(1, "A"), C("100")) << "store 1's postponed purchase 30 is another document";
   EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Trans_a WHERE Store_id = 2 AND Trans_type = 5 AND Trans_ID = 30 AND "
                         "Postponed = 0")
                 .AsInteger(),
@@ -304,6 +306,11 @@ TEST_P(VendorVouchers, ReleasingAPostponedPurchasePostsItOnce) {
   EXPECT_EQ(vendor(3), C("900"));
   EXPECT_EQ(one->scalar("SELECT Postponed FROM Trans_a WHERE Store_id = 1 AND Trans_type = 5 AND Trans_ID = 31").AsInteger(),
             0);
+  // Store 1's own postponed purchase 30, released in its turn, brings in its own line once.
+  ASSERT_TRUE(one->event([&] { f->Release(10, 30, 1); })) << one->lastMessage();
+  EXPECT_EQ(stock(1, "A"), C("102"));
+  EXPECT_EQ(stock(2, "A"), C("6"));
+  EXPECT_EQ(vendor(4), C("20"));
 }
 
 TEST_P(VendorVouchers, RegisteredActionsOpenOneScreenEach) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,10 +24,14 @@ TTStock& Engine() {
   return *e;
 }
 
-// The document's lines in Row_id order; a failure to read them is shown and ends the event.
-std::unique_ptr<db::Dataset> Lines(TTStock& e, int type, int id) {
-  auto ds = e.DBStockCon.OpenRecordSet("SELECT * FROM Trans_b WHERE Trans_type = ? AND Trans_id = ? ORDER BY Row_id",
-                                       true, {type, id});
+// The document's lines in Row_id order, of one store when store is given; a failure to
+// read them is shown and ends the event.
+std::unique_ptr<db::Dataset> Lines(TTStock& e, int type, int id, std::optional<int> store = std::nullopt) {
+  auto ds = store ? e.DBStockCon.OpenRecordSet("SELECT * FROM Trans_b WHERE Trans_type = ? AND Trans_id = ? AND "
+                                               "Store_id = ? ORDER BY Row_id",
+                                               true, {type, id, *store})
+                  : e.DBStockCon.OpenRecordSet(
+                        "SELECT * FROM Trans_b WHERE Trans_type = ? AND Trans_id = ? ORDER BY Row_id", true, {type, id});
   if (!ds) RaiseError(e.DBStockCon.ErrorMessage);
   return ds;
 }
@@ -115,11 +120,9 @@ bool ValidateBeforeOut(ui::Form*, int Trans_type, int Trans_id, bool ShowMsg) {
   return true;
 }
 
-bool AddBillToStock(ui::Form*, int Trans_type, int Trans_id, bool Add) {
+bool AddBillToStock(ui::Form*, int Trans_type, int Trans_id, int Store_id, bool Add) {
   TTStock& e = Engine();
-  auto ds = Lines(e, Trans_type, Trans_id);
-  // A postponed purchase line carries no link to a purchase order (the purchase invoice
-  // counts deliveries against the order named in its header), so no order is touched.
+  auto ds = Lines(e, Trans_type, Trans_id, Store_id);
   return WholeDocument(e, [&] {
     for (ds->First(); !ds->Eof(); ds->Next()) {
       const Currency q = Add ? ds->FieldByName("Qty_in").AsCurrency() : -ds->FieldByName("Qty_in").AsCurrency();
@@ -128,6 +131,10 @@ bool AddBillToStock(ui::Form*, int Trans_type, int Trans_id, bool Add) {
                        ds->FieldByName("Unit_qty").AsCurrency(), q, Currency{}, false);
       UpdateItemLedgerFromFields(ds->FieldByName("Store_id"), ds->FieldByName("Item_id"),
                                  ds->FieldByName("Trans_date"), q, Currency{}, false);
+      const db::Field& order = ds->FieldByName("Serial_id");
+      if (!order.IsNull() && order.AsInteger() > 0 &&
+          !UpdatePurchaseOrderFields(ds->FieldByName("Store_id"), order, ds->FieldByName("Item_id"), false, q))
+        RaiseError(e.ErrorMessage());
     }
   });
 }

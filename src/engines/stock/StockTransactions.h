@@ -18,8 +18,11 @@ bool ChangeTransTypeAndId(ui::Form* Sender, int OldType, int OldId, int Store_id
 // With ShowMsg a shortfall is shown in the session's language and ends the event.
 bool ValidateBeforeOut(ui::Form* Sender, int Trans_type, int Trans_id, bool ShowMsg);
 
-// Adds every line's Qty_in to stock and to the item ledger (Add false: removes it again).
-// All lines or none: a refused line shows the refusal and ends the event with nothing done.
-bool AddBillToStock(ui::Form* Sender, int Trans_type, int Trans_id, bool Add);
+// Adds every line's Qty_in of the store's document to stock and to the item ledger (Add
+// false: removes it again); a line bought against a purchase order (Serial_id, the order's
+// number in the line's store) also counts as delivered on that order. The same number in
+// another store is another document and is left alone. All lines or none: a refused line
+// shows the refusal and ends the event with nothing done.
+bool AddBillToStock(ui::Form* Sender, int Trans_type, int Trans_id, int Store_id, bool Add);
 // Takes every line's Qty_out from stock (Out false: gives it back); all lines or none.
 bool OutBillFromStock(ui::Form* Sender, int Trans_type, int Trans_id, bool Out);

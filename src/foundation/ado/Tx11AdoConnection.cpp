@@ -46,6 +46,7 @@ void Tx11AdoConnection::ensureConnection() {
   if (kind_ == db::Kind::Postgres && !login_.empty()) target += " " + login_;
   dbOpt.reset();
   conn_ = kind_ == db::Kind::Sqlite ? db::OpenSqlite(target) : db::OpenPostgres(target);
+  keyColumns_.clear();
   conn_->close();  // made closed; Open() opens it and counts the open
   targetChanged_ = false;
 }
@@ -208,13 +209,17 @@ db::Value Tx11AdoConnection::GetNextID(const std::string& TableName, const std::
                                        const std::string& Criteria, const db::Params& params) {
   if (!Connected()) return db::Value();
   const db::ColumnInfo* column = nullptr;
-  auto columns = conn_->columns(TableName);
-  for (const auto& c : columns)
-    if (db::SameName(c.name, FieldName)) column = &c;
+  const std::string known = db::AsciiLower(TableName + "." + FieldName);
+  if (auto it = keyColumns_.find(known); it != keyColumns_.end()) column = &it->second;
   if (!column) {
-    ErrorMessage = "GetNextID: " + TableName + "." + FieldName + " does not exist.";
-    if (!conn_->lastError().empty() && columns.empty()) ErrorMessage += " " + conn_->lastError();
-    return db::Value();
+    auto columns = conn_->columns(TableName);
+    for (const auto& c : columns)
+      if (db::SameName(c.name, FieldName)) column = &keyColumns_.emplace(known, c).first->second;
+    if (!column) {
+      ErrorMessage = "GetNextID: " + TableName + "." + FieldName + " does not exist.";
+      if (!conn_->lastError().empty() && columns.empty()) ErrorMessage += " " + conn_->lastError();
+      return db::Value();
+    }
   }
   auto family = db::typeFamily(column->declaredType);
   bool text = family == db::TypeFamily::Text;

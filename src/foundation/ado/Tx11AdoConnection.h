@@ -7,6 +7,7 @@
 // neutral value (0, empty, false, nullptr) and keep the database's text in ErrorMessage,
 // which only a caught error changes. Every method that takes criteria text also has a
 // form with bound values ("?" placeholders): values a user typed go through that form.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,4 +139,7 @@ class Tx11AdoConnection {
   std::unique_ptr<db::Connection> conn_;
   std::unique_ptr<db::Dataset> dbOpt;
   int FTotalUsers = 0;
+  // GetNextID's key columns as the catalogue described them ("table.column" in lower
+  // case): every new line draws a number, and the schema does not change under a session.
+  std::map<std::string, db::ColumnInfo> keyColumns_;
 };

@@ -1,8 +1,10 @@
 #pragma once
-// The type indexes the document lists open from: Trans_a_Key_9 and Trans_pos_a_Key_9 lead
-// with Trans_type and carry the list's key columns, so a list of one kind of document is
-// read from the index alone. Databases made before they were widened hold them on
-// Trans_type only; the upgrade makes them again as the current script writes them.
+// The indexes the documents are read by, made wider than they first were: Trans_a_Key_9
+// and Trans_pos_a_Key_9 lead with Trans_type and carry the list's key columns, so a list of
+// one kind of document is read from the index alone; Trans_pos_b_Key_5 leads with the
+// invoice number and carries the rest of a till line's key but the cashier. Databases made
+// before they were widened hold them on Trans_type or Trans_id only; the upgrade makes them
+// again as the current script writes them.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -20,6 +20,21 @@ enum class TDocumentOpener {
   StoreBound,    // as SingleWindow, but only once a store is chosen ("Please Select Branch")
 };
 
+// The key of one document.
+struct TDocumentKey {
+  int Store_id = 0;
+  int Trans_type = 0;
+  int Trans_id = 0;
+  bool operator==(const TDocumentKey&) const = default;
+};
+
+// One sum over a document's lines: each line adds its Qty times its Plus columns less its
+// Minus columns (Qty * (A + B - C - D), a null anywhere adding nothing).
+struct TLineSum {
+  std::vector<std::string> Plus;
+  std::vector<std::string> Minus;
+};
+
 // The party a document belongs to (customer or vendor), for the new header's default and
 // the go-to by party code or name. No Field: the document has no party.
 struct TDocumentParty {
@@ -111,6 +126,11 @@ struct TDocumentDecl {
   std::string ItemsCostField = "Items_cost";
   std::string DiscAField = "Disc_a";
   std::string DiscBField = "Disc_b";
+
+  // The sums over the lines that the screen shows or stores in its header, in the order
+  // LineTotals() gives them. The frame reads them once per document and then moves them
+  // by what each line save or delete changed, rather than reading every line again.
+  std::vector<TLineSum> LineSums;
 
   // The print routine (PrintRegistry.h) and the header columns handed to it as its keys.
   std::string PrintName;

@@ -124,6 +124,7 @@ TDocumentScreen::TDocumentScreen(TDocumentDecl decl)
     : Fx("Fx", decl.FormName), Msg1("Msg1", decl.FormName), decl_(std::move(decl)) {
   setName(decl_.FormName);
   Caption = decl_.Caption;
+  totals_ = std::make_unique<TLineTotalsKeeper>(decl_.LineTable, decl_.LineSums, lineRowKey());
   Width = 900;
   Height = 600;
   db1_ = std::make_unique<Tx60ADODataSet>();
@@ -421,8 +422,14 @@ void TDocumentScreen::wireLines() {
   l.BeforeEdit = [this](db::Dataset&) { lineBeforeEdit(); };
   l.BeforePost = [this](db::Dataset&) { lineBeforePost(); };
   l.BeforeDelete = [this](db::Dataset&) { lineBeforeDelete(); };
-  l.AfterPost = [this](db::Dataset&) { lineChanged(); };
-  l.AfterDelete = [this](db::Dataset&) { lineChanged(); };
+  l.AfterPost = [this](db::Dataset&) {
+    afterLineWrite(false);
+    lineChanged();
+  };
+  l.AfterDelete = [this](db::Dataset&) {
+    afterLineWrite(true);
+    lineChanged();
+  };
 }
 
 bool TDocumentScreen::mayChangeLines() const {
@@ -449,6 +456,7 @@ void TDocumentScreen::lineBeforePost() {
   db::Dataset& l = *db2_;
   const bool inserting = l.State() == db::DatasetState::Insert;
   CheckLine(l);
+  beforeLineWrite(inserting, false);
   if (inserting && !decl_.RowField.empty()) {  // lines keyed by their own columns have no number
     Tx11AdoConnection* conn = SessionConn();
     db::Params params;
@@ -466,6 +474,7 @@ void TDocumentScreen::lineBeforeDelete() {
   CheckDeletePermission(decl_.ScreenKey);
   if (decl_.AskEditRight) CheckEditPermission(decl_.ScreenKey);
   checkLocks();
+  beforeLineWrite(false, true);
   lockLineRows(false);
   PostLine(*db2_, TPosting::TakeBack);
 }
@@ -992,29 +1001,49 @@ void TDocumentScreen::PrintDocument() {
   CallPrint(decl_.PrintName, keys);
 }
 
-TDocumentScreen::TLineSums TDocumentScreen::LineSums() const {
-  TLineSums sums;
+const TLineTotals& TDocumentScreen::LineTotals() const {
+  static const TLineTotals none;
   Tx11AdoConnection* conn = SessionConn();
   const TDocumentKey k = CurrentKey();
-  if (!conn || !conn->Db() || k.Trans_id <= 0) return sums;
-  // A save shows its totals several times (the header's fields, the header, the line):
-  // inside its unit of work, with nothing written since, the sums read last still hold.
-  db::Connection& c = *conn->Db();
-  const bool keep = c.inUnitOfWork();
-  if (keep && sumsKept_.valid && sumsKept_.conn == &c && sumsKept_.changes == c.changeCount() && sumsKept_.key == k)
-    return sumsKept_.sums;
-  sumsKept_.valid = false;
+  if (!conn || !conn->Db() || k.Trans_id <= 0) return none;
   db::Params params;
-  const std::string sql = "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0), COALESCE(SUM(Qty * (Cost + Disc_a_2)), 0) "
-                          "FROM " + decl_.LineTable + " WHERE " + keyCriteria(params, k);
-  const auto r = c.query(sql, params);
-  if (r && !r.empty() && r.rows[0][0].AsInteger() != 0) {
-    sums.Any = true;
-    sums.Total = Currency::fromDouble(r.rows[0][1].AsFloat());
-    sums.AfterFirstDiscount = Currency::fromDouble(r.rows[0][2].AsFloat());
+  const std::string where = keyCriteria(params, k);
+  return totals_->Totals(*conn->Db(), k, where, params);
+}
+
+// The columns naming one line: its document's key and its number (none when the lines are
+// keyed by their own columns).
+std::vector<std::string> TDocumentScreen::lineRowKey() const {
+  if (decl_.RowField.empty()) return {};
+  std::vector<std::string> key;
+  for (const std::string* c : {&decl_.StoreField, &decl_.TypeField, &decl_.NumberField, &decl_.RowField})
+    if (!c->empty()) key.push_back(*c);
+  return key;
+}
+
+// The line's row key, as stored or as current.
+db::Params TDocumentScreen::lineRowValues(bool stored) const {
+  db::Params values;
+  for (const std::string& c : lineRowKey()) {
+    const db::Field* f = fieldOf(*db2_, c);
+    if (!f) return {};
+    values.push_back(stored ? f->OldValue() : f->AsValue());
   }
-  if (r && keep) sumsKept_ = {true, &c, c.changeCount(), k, sums};
-  return sums;
+  return values;
+}
+
+// The line about to be written (saved or deleted) and the line just written move the kept
+// totals of its document.
+void TDocumentScreen::beforeLineWrite(bool inserting, bool deleting) {
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db())
+    totals_->BeforeLineWrite(*conn->Db(), CurrentKey(), inserting ? db::Params{} : lineRowValues(true), inserting,
+                             deleting);
+}
+
+void TDocumentScreen::afterLineWrite(bool deleted) {
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db()) totals_->AfterLineWrite(*conn->Db(), CurrentKey(), deleted ? db::Params{} : lineRowValues(false));
 }
 
 void TDocumentScreen::DocumentKeys(ui::KeyEvent& k) {

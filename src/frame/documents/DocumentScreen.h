@@ -38,6 +38,7 @@
 #include "foundation/datasets/Tx60ADODataSet.h"
 #include "foundation/library/MsgHolder.h"
 #include "frame/documents/DocumentDecl.h"
+#include "frame/documents/LineTotals.h"
 #include "platform/db/Money.h"
 #include "platform/db/Value.h"
 #include "platform/ui/Form.h"
@@ -56,14 +57,6 @@ class Panel;
 class PopupMenu;
 class Toolbar;
 }  // namespace ui
-
-// The key of one document.
-struct TDocumentKey {
-  int Store_id = 0;
-  int Trans_type = 0;
-  int Trans_id = 0;
-  bool operator==(const TDocumentKey&) const = default;
-};
 
 // Which values a posting hook works from.
 enum class TPosting {
@@ -110,13 +103,9 @@ class TDocumentScreen : public ui::Form {
   // The text of a message of Fx by number, or the frame's own text when the number is 0.
   std::string Text(int number, const char* arabic, const char* english) const;
 
-  // The sums of the stored lines of the current document shown under the totals: Qty x
-  // Price and Qty x (Cost + Disc_a_2), the amount before and after the first discount.
-  struct TLineSums {
-    bool Any = false;  // the document has lines
-    Currency Total, AfterFirstDiscount;
-  };
-  TLineSums LineSums() const;
+  // The declared sums (Decl().LineSums) over the stored lines of the current document, with
+  // whether it has lines; all zero without a saved document. A failed read refuses.
+  const TLineTotals& LineTotals() const;
 
   // ---- opening ----
   // The opener's checks: a chosen store (store-bound screens: "Please Select Branch") and
@@ -230,6 +219,10 @@ class TDocumentScreen : public ui::Form {
   void lineBeforePost();
   void lineBeforeDelete();
   void lineChanged();
+  void beforeLineWrite(bool inserting, bool deleting);
+  void afterLineWrite(bool deleted);
+  std::vector<std::string> lineRowKey() const;
+  db::Params lineRowValues(bool stored) const;
   void checkLocks() const;
   void takeBackHeader();
   void joinUnitOfWork();
@@ -256,15 +249,7 @@ class TDocumentScreen : public ui::Form {
   std::map<std::string, std::function<void()>> linePickers_;
   std::unique_ptr<class TDocumentObserver> observer_;
   std::unique_ptr<class THeaderResave> resave_;
-  // The line sums last read inside a unit of work, and what they were read under.
-  struct TKeptSums {
-    bool valid = false;
-    const db::Connection* conn = nullptr;
-    std::uint64_t changes = 0;
-    TDocumentKey key;
-    TLineSums sums;
-  };
-  mutable TKeptSums sumsKept_;
+  std::unique_ptr<TLineTotalsKeeper> totals_;
   bool isNew_ = false;
   bool savingTotals_ = false;  // the header save that follows a line change
   bool opened_ = false;

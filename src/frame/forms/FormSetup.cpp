@@ -1,6 +1,7 @@
 #include "frame/forms/FormSetup.h"
 
 #include <cctype>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/datasets/Tx60ADODataSet.h"
@@ -25,6 +26,15 @@ std::string upperTrim(std::string_view s) {
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
+
+std::string_view trimmed(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool containsCI(std::string_view text, std::string_view part) { return upperTrim(text).find(upperTrim(part)) != std::string::npos; }
 
@@ -93,6 +103,28 @@ DbAction actionOf(const std::string& n, std::string& datasetName,
   return DbAction::None;
 }
 
+// What a button's name makes it in SetDBButtons: its action and its dataset's name. The
+// names are few and the same on every form, so each is read once per thread.
+struct ButtonRole {
+  DbAction action = DbAction::None;
+  std::string dataset;
+};
+
+const ButtonRole& roleOf(const std::string& name) {
+  thread_local std::unordered_map<std::string, ButtonRole> known;
+  if (auto it = known.find(name); it != known.end()) return it->second;
+  ButtonRole r;
+  const std::string n = normaliseButtonName(name);
+  if (upperTrim(n).find("_DB") != std::string::npos)
+    r.action = actionOf(n, r.dataset,
+                        {{"btn_Add_", DbAction::Add}, {"btn_Edit_", DbAction::Edit},
+                         {"btn_Cancel_", DbAction::Cancel}, {"btn_Save_", DbAction::Save},
+                         {"btn_Del_", DbAction::Del}, {"btnFirst_", DbAction::First},
+                         {"btnPrior_", DbAction::Prior}, {"btnNext_", DbAction::Next},
+                         {"btnLast_", DbAction::Last}});
+  return known.emplace(name, std::move(r)).first->second;
+}
+
 db::Dataset* datasetNamed(const ui::Form& form, const std::string& name) {
   auto* ref = dynamic_cast<ui::DataSetRef*>(FindComponentCI(form, name));
   if (!ref) return nullptr;
@@ -101,12 +133,20 @@ db::Dataset* datasetNamed(const ui::Form& form, const std::string& name) {
 
 }  // namespace
 
-bool SameNameCI(std::string_view a, std::string_view b) { return upperTrim(a) == upperTrim(b); }
+// Names are compared without building upper-case copies: a form refreshes its buttons
+// after every change of its data, each button looking up its dataset by name.
+bool SameNameCI(std::string_view a, std::string_view b) {
+  a = trimmed(a);
+  b = trimmed(b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
+  return true;
+}
 
 ui::Component* FindComponentCI(const ui::Form& form, std::string_view name) {
-  const std::string want = upperTrim(name);
   for (const auto& c : form.components())
-    if (upperTrim(c->name()) == want) return c.get();
+    if (SameNameCI(c->name(), name)) return c.get();
   return nullptr;
 }
 
@@ -226,17 +266,10 @@ void SetDBButtons(ui::Form& form) {
   for (const auto& up : form.components()) {
     auto* b = dynamic_cast<ui::Button*>(up.get());
     if (!b || !(dynamic_cast<ui::SpeedButton*>(b) || dynamic_cast<ui::BitBtn*>(b))) continue;
-    const std::string n = normaliseButtonName(b->name());
-    if (upperTrim(n).find("_DB") == std::string::npos) continue;
-    std::string dsName;
-    const DbAction a = actionOf(n, dsName,
-                                {{"btn_Add_", DbAction::Add}, {"btn_Edit_", DbAction::Edit},
-                                 {"btn_Cancel_", DbAction::Cancel}, {"btn_Save_", DbAction::Save},
-                                 {"btn_Del_", DbAction::Del}, {"btnFirst_", DbAction::First},
-                                 {"btnPrior_", DbAction::Prior}, {"btnNext_", DbAction::Next},
-                                 {"btnLast_", DbAction::Last}});
+    const ButtonRole& role = roleOf(b->name());
+    const DbAction a = role.action;
     if (a == DbAction::None) continue;
-    db::Dataset* ds = datasetNamed(form, dsName);
+    db::Dataset* ds = datasetNamed(form, role.dataset);
     if (!ds) {
       b->Enabled = false;
       continue;

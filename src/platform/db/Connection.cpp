@@ -141,8 +141,32 @@ QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& pa
                                  [&] { return fenced<QueryResult>([&] { return engineQuery(sql, params); }); });
 }
 
-ExecResult Connection::exec(std::string_view sql, const Params& params) {
+void Connection::noteWrite(std::string_view sql) {
   ++changes_;
+  const std::string table = writtenTable(sql);
+  if (table.empty()) {
+    ++untoldWrites_;
+    return;
+  }
+  for (auto& [name, count] : tableWrites_)
+    if (name == table) {
+      ++count;
+      return;
+    }
+  tableWrites_.emplace_back(table, 1);
+}
+
+std::uint64_t Connection::tableWriteCount(std::string_view table) const {
+  const std::string want = lower(table);
+  for (const auto& [name, count] : tableWrites_)
+    if (name == want) return untoldWrites_ + count;
+  return untoldWrites_;
+}
+
+std::uint64_t Connection::othersVersion() { return inUnit_ ? unitVersion_ : ++versions_; }
+
+ExecResult Connection::exec(std::string_view sql, const Params& params) {
+  noteWrite(sql);
   ExecResult r;
   if (!prepareCall(sql, r.error)) {
     setError(r.error);
@@ -158,7 +182,7 @@ ExecResult Connection::exec(std::string_view sql, const Params& params) {
 
 QueryResult Connection::query(std::string_view sql, const Params& params) {
   const size_t start = sql.find_first_not_of(" \t\r\n(");
-  if (start == std::string_view::npos || AsciiLower(sql.substr(start, 6)) != "select") ++changes_;
+  if (start == std::string_view::npos || AsciiLower(sql.substr(start, 6)) != "select") noteWrite(sql);
   QueryResult r;
   if (!prepareCall(sql, r.error)) {
     setError(r.error);
@@ -226,6 +250,7 @@ bool Connection::beginUnit() {
   }
   inUnit_ = true;
   ++changes_;
+  unitVersion_ = ++versions_;
   savepoints_ = 0;
   return true;
 }
@@ -289,6 +314,9 @@ bool Connection::RollbackTrans() {
   dropLocksOfLevel();
   std::string name = "kestrum_sp" + std::to_string(savepoints_);
   std::string err;
+  // What the level wrote is undone: any table may have changed.
+  ++changes_;
+  ++untoldWrites_;
   bool ok = engineControl("ROLLBACK TO SAVEPOINT " + name, err) && engineControl("RELEASE SAVEPOINT " + name, err);
   if (!ok) setError(err);
   if (inUnit_) --savepoints_;
@@ -337,6 +365,7 @@ void Connection::detach(AttachedDataset* d) { std::erase(attached_, d); }
 void Connection::endUnit(bool committed) {
   inUnit_ = false;
   ++changes_;
+  if (!committed) ++untoldWrites_;  // what the unit wrote is undone, whatever the table
   savepoints_ = 0;
   pendingLocks_.clear();
   // Participants enlisted while we notify belong to the next unit; one delisted meanwhile

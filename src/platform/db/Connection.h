@@ -117,6 +117,18 @@ class Connection {
   // every start and end of a unit of work: a reader that kept what it read can tell
   // whether anything may have changed since.
   std::uint64_t changeCount() const { return changes_; }
+  // Grows with every statement on this connection that may write `table` (as the statement
+  // names it, matched ignoring case), with every write whose table the connection cannot
+  // tell (a WITH ... statement) and with every rollback of a unit or a savepoint: a reader
+  // that kept sums over the table, even ones read inside a unit, can tell whether they may
+  // have changed since. Writes of other connections are not seen.
+  std::uint64_t tableWriteCount(std::string_view table) const;
+  // A number that stays the same only while no other connection can have committed a change
+  // since it was last given. SQLite tells (its data_version); an engine that cannot tell
+  // gives one number for the whole of a unit of work (others' commits meanwhile counting as
+  // unseen, as for a reader that keeps what it read inside the unit) and a new number at
+  // every call outside one.
+  virtual std::uint64_t othersVersion();
 
   // Tables of the database (system tables excluded), in the database's own spelling.
   std::vector<std::string> tables();
@@ -223,6 +235,10 @@ class Connection {
   std::string lastError_;
   bool inUnit_ = false;
   std::uint64_t changes_ = 0;
+  void noteWrite(std::string_view sql);
+  std::vector<std::pair<std::string, std::uint64_t>> tableWrites_;  // lower-case table, writes
+  std::uint64_t untoldWrites_ = 0;                                  // writes of no known table
+  std::uint64_t versions_ = 0, unitVersion_ = 0;                    // see othersVersion
   size_t savepoints_ = 0;
   std::vector<Statement> pendingLocks_;  // see lockWithNext
   size_t pendingLocksLevel_ = 0;         // the BeginTrans level they were queued at

@@ -153,6 +153,59 @@ bool isWritingStatement(std::string_view sql) {
   return true;
 }
 
+std::string writtenTable(std::string_view sql) {
+  size_t i = 0;
+  auto blanks = [&] {
+    while (i < sql.size()) {
+      if (std::isspace(static_cast<unsigned char>(sql[i]))) {
+        ++i;
+      } else if (size_t k = skippable(sql, i); k && (sql[i] == '-' || sql[i] == '/')) {
+        i += k;
+      } else {
+        break;
+      }
+    }
+  };
+  auto word = [&] {
+    blanks();
+    std::string w;
+    while (i < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_'))
+      w += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+    return w;
+  };
+  auto name = [&]() -> std::string {
+    blanks();
+    std::string n;
+    if (i < sql.size() && sql[i] == '"') {
+      const size_t close = sql.find('"', i + 1);
+      if (close == std::string_view::npos) return {};
+      n.assign(sql.substr(i + 1, close - i - 1));
+      if (n.find('"') != std::string::npos) return {};
+      i = close + 1;
+    } else {
+      while (i < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_')) n += sql[i++];
+    }
+    if (i < sql.size() && sql[i] == '.') return {};  // schema-qualified
+    for (auto& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return n;
+  };
+  std::string k = word();
+  if (k == "INSERT" || k == "UPDATE") {
+    const size_t at = i;
+    if (word() == "OR") {
+      word();  // the conflict clause's action
+    } else {
+      i = at;
+    }
+    if (k == "UPDATE") return name();
+    k = word();
+    return k == "INTO" ? name() : std::string();
+  }
+  if (k == "REPLACE") return word() == "INTO" ? name() : std::string();
+  if (k == "DELETE") return word() == "FROM" ? name() : std::string();
+  return {};
+}
+
 bool isTransactionControl(std::string_view sql) {
   auto w = keywords(sql, 2);
   if (w.empty()) return false;

@@ -25,6 +25,11 @@ std::string firstKeyword(std::string_view sql);
 // reads, and WITH ... SELECT without a writing clause).
 bool isWritingStatement(std::string_view sql);
 
+// The table an INSERT, REPLACE, UPDATE or DELETE statement writes, in lower case and
+// without its quotes; "" for any other statement and for one whose target is not a plain
+// table name (a schema-qualified name, a WITH ... statement).
+std::string writtenTable(std::string_view sql);
+
 // Whether a statement is transaction control (BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT,
 // RELEASE, START TRANSACTION), which must go through the connection's own calls.
 bool isTransactionControl(std::string_view sql);

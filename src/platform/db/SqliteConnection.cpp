@@ -133,6 +133,20 @@ class SqliteConnection final : public Connection {
     return r;
   }
 
+  // Moves when another connection committed (not with this connection's own commits).
+  std::uint64_t othersVersion() override {
+    std::string err;
+    sqlite3_stmt* st = isOpen() ? statement("PRAGMA data_version", {}, err) : nullptr;
+    if (!st || sqlite3_step(st) != SQLITE_ROW) {
+      if (st) sqlite3_reset(st);
+      return (Connection::othersVersion() << 1) | 1;
+    }
+    const auto v = static_cast<std::uint64_t>(sqlite3_column_int64(st, 0));
+    sqlite3_reset(st);
+    // Kept apart from the numbers of the fallback above.
+    return v << 1;
+  }
+
   bool engineBegin(std::string& err) override { return run("BEGIN IMMEDIATE", err); }
   bool engineCommit(std::string& err) override { return run("COMMIT", err); }
   bool engineRollback(std::string& err) override {

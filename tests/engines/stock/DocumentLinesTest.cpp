@@ -238,24 +238,53 @@ TEST_P(DocumentLines, OutBillIsAllOrNothing) {
             2);
 }
 
-TEST_P(DocumentLines, AddBillAndItsReversal) {
+// Postponed purchase 7 of store 2, its line of A bought against purchase order 4 of that
+// store, beside a postponed purchase 7 of store 3, which is another document.
+TEST_P(DocumentLines, AddBillTakesInItsStoresDocumentAndItsOrderDeliveries) {
   line(2, 10, 7, 1, "A", 3, 20240310, "10", "0");
   line(2, 10, 7, 2, "B", 0, 20240310, "2", "0");
+  s->exec("UPDATE Trans_b SET Serial_id = 4 WHERE Store_id = 2 AND Item_id = 'A'");
   s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Postponed) VALUES "
           "(2, 10, 7, 20240310, 1), (3, 10, 7, 20240310, 1)");
-  line(3, 10, 7, 1, "A", 3, 20240310, "1", "0");  // the same number in another store
-  EXPECT_TRUE(event([&] {
-    // lines of both stores: documents are numbered per type over all stores
-    EXPECT_TRUE(AddBillToStock(nullptr, 10, 7, true));
-  }));
+  line(3, 10, 7, 1, "A", 3, 20240310, "1", "0");
+  s->exec("UPDATE Trans_b SET Serial_id = 4 WHERE Store_id = 3");
+  // Order 4 of store 2 asked 12 of A and 5 of B; store 3 has an order 4 of its own.
+  s->exec("INSERT INTO Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Delivered) VALUES "
+          "(2, 4, 1, 1, 'A', 12, 0), (2, 4, 1, 2, 'B', 5, 0), (3, 4, 1, 1, 'A', 3, 0)");
+  const auto delivered = [&](int store, const char* item) {
+    return s->conn()
+        .query("SELECT Delivered FROM Purchase_b WHERE Store_id = ? AND Trans_id = 4 AND Item_id = ?", {store, item})
+        .scalar()
+        .AsCurrency();
+  };
+  EXPECT_TRUE(event([&] { EXPECT_TRUE(AddBillToStock(nullptr, 10, 7, 2, true)); }));
   EXPECT_EQ(s->row(2, "A", 3), R("10", "0"));
-  EXPECT_EQ(s->row(3, "A", 3), R("1", "0"));
+  EXPECT_EQ(s->row(2, "B"), R("2", "0"));
   EXPECT_EQ(s->ledgerRows(2, "A"), std::vector{L(202403, "0", "10", "0", "10")});
-  s->exec("UPDATE Items_stock SET Qty_out = 1 WHERE Item_id = 'B'");  // one of B sold since
-  const std::string before = s->everything();
-  EXPECT_FALSE(event([&] { AddBillToStock(nullptr, 10, 7, false); }));
+  EXPECT_EQ(delivered(2, "A"), C("10"));
+  EXPECT_EQ(delivered(2, "B"), C("0")) << "a line bought without an order delivers nothing";
+  EXPECT_EQ(s->row(3, "A", 3), std::nullopt) << "store 3's document 7 is not taken in";
+  EXPECT_EQ(delivered(3, "A"), C("0"));
+
+  // Taking it out again gives the delivery back; one of B sold since refuses it all.
+  s->exec("UPDATE Items_stock SET Qty_out = 1 WHERE Item_id = 'B'");
+  std::string before = s->everything();
+  EXPECT_FALSE(event([&] { AddBillToStock(nullptr, 10, 7, 2, false); }));
   EXPECT_EQ(lastError().rfind("[AddToStock]\r\nBalance of item (B - Bandage ) is (1)", 0), 0u) << lastError();
   EXPECT_EQ(s->everything(), before);
+  s->exec("UPDATE Items_stock SET Qty_out = 0 WHERE Item_id = 'B'");
+  EXPECT_TRUE(event([&] { EXPECT_TRUE(AddBillToStock(nullptr, 10, 7, 2, false)); }));
+  EXPECT_EQ(s->row(2, "A", 3), R("0", "0"));
+  EXPECT_EQ(delivered(2, "A"), C("0"));
+
+  // An order that does not hold the line's item refuses the whole document.
+  s->exec("UPDATE Trans_b SET Serial_id = 4 WHERE Store_id = 2 AND Item_id = 'B'");
+  s->exec("DELETE FROM Purchase_b WHERE Store_id = 2 AND Item_id = 'B'");
+  before = s->everything();
+  EXPECT_FALSE(event([&] { AddBillToStock(nullptr, 10, 7, 2, true); }));
+  EXPECT_EQ(lastError(), "[UpdatePurchaseOrder]\r\nEither store number, purchase order or item number is incorrect.");
+  EXPECT_EQ(s->everything(), before);
+
   EXPECT_TRUE(event([&] { EXPECT_TRUE(ChangeTransTypeAndId(nullptr, 10, 7, 2, 5, 7, false)); }));
   const auto heads = s->conn().query("SELECT Store_id, Trans_type, Postponed FROM Trans_a ORDER BY Store_id");
   ASSERT_EQ(heads.rows.size(), 2u);

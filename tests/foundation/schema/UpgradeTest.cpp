@@ -36,10 +36,12 @@ struct ListIndex {
   const char* table;
   const char* index;
   const char* columns;  // lower case, as the catalogue is read below
+  const char* narrow;   // as databases made before the widening hold it
 };
 const ListIndex kListIndexes[] = {
-    {"Trans_a", "Trans_a_Key_9", "trans_type, trans_id, store_id, deleted"},
-    {"Trans_pos_a", "Trans_pos_a_Key_9", "trans_type, trans_id, store_id, deleted, cashier_id"},
+    {"Trans_a", "Trans_a_Key_9", "trans_type, trans_id, store_id, deleted", "trans_type"},
+    {"Trans_pos_a", "Trans_pos_a_Key_9", "trans_type, trans_id, store_id, deleted, cashier_id", "trans_type"},
+    {"Trans_pos_b", "Trans_pos_b_Key_5", "trans_id, store_id, trans_type, row_id", "trans_id"},
 };
 
 std::string Lower(std::string s) {
@@ -69,11 +71,11 @@ std::string CatalogueIndexColumns(db::Connection& conn, const char* index) {
 void NarrowListIndexes(db::Connection& conn) {
   for (const auto& li : kListIndexes) {
     for (const std::string& sql : {std::string("DROP INDEX ") + li.index,
-                                  std::string("CREATE INDEX ") + li.index + " ON " + li.table + " (Trans_type)"}) {
+                                  std::string("CREATE INDEX ") + li.index + " ON " + li.table + " (" + li.narrow + ")"}) {
       const auto r = conn.exec(sql);
       ASSERT_TRUE(r.ok) << sql << ": " << r.error;
     }
-    ASSERT_EQ(CatalogueIndexColumns(conn, li.index), "trans_type");
+    ASSERT_EQ(CatalogueIndexColumns(conn, li.index), li.narrow);
   }
 }
 

@@ -579,25 +579,93 @@ TEST_P(LineSumsOfAnEvent, FollowEveryWriteOfTheEvent) {
   TTestDocument* f = one->open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(one->addLine(*f, "A", "2", "3")) << one->lastMessage();
+  auto total = [&] { return f->LineTotals().Sums[0]; };
   ASSERT_TRUE(one->event([&] {
     db::Connection& c = one->s.conn();
     ASSERT_TRUE(c.beginUnit());
-    EXPECT_EQ(f->LineSums().Total, C("6"));
-    EXPECT_EQ(f->LineSums().Total, C("6"));
+    EXPECT_EQ(total(), 6);
+    EXPECT_EQ(total(), 6);
     ASSERT_TRUE(c.exec("UPDATE Trans_b SET Qty = 5 WHERE Item_id = 'A'").ok);
-    EXPECT_EQ(f->LineSums().Total, C("15")) << "a write of the same unit is seen";
+    EXPECT_EQ(total(), 15) << "a write of the same unit is seen";
     ASSERT_TRUE(c.query("UPDATE Trans_b SET Price = 4 WHERE Item_id = 'A' RETURNING Row_id").ok);
-    EXPECT_EQ(f->LineSums().Total, C("20")) << "a writing query too";
+    EXPECT_EQ(total(), 20) << "a writing query too";
     c.rollback();
     ASSERT_TRUE(c.beginUnit());
-    EXPECT_EQ(f->LineSums().Total, C("6")) << "and the rollback";
+    EXPECT_EQ(total(), 6) << "and the rollback";
   }));
-  // Another session's line, between two events.
+  // Another session's line, between two events, in and out of a unit of work.
   seed->exec("UPDATE Trans_b SET Qty = 7 WHERE Item_id = 'A'");
   ASSERT_TRUE(one->event([&] {
     ASSERT_TRUE(one->s.conn().beginUnit());
-    EXPECT_EQ(f->LineSums().Total, C("21"));
+    EXPECT_EQ(total(), 21);
   }));
+  seed->exec("UPDATE Trans_b SET Qty = 8 WHERE Item_id = 'A'");
+  ASSERT_TRUE(one->event([&] { EXPECT_EQ(total(), 24); }));
+}
+
+// The totals a line save moves instead of reading the lines again stay the totals of the
+// stored lines, through inserts, edits, nulls, deletes, refusals and others' writes.
+TEST_P(LineSumsOfAnEvent, KeptTotalsStayTheStoredLinesTotals) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  const auto stored = [&](const char* expr) {
+    return one->scalar(std::string("SELECT COALESCE(SUM(") + expr + "), 0) FROM Trans_b WHERE Trans_id = ?",
+                       {f->CurrentKey().Trans_id}).AsFloat();
+  };
+  const auto check = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    one->t->run([&] {
+      const TLineTotals& t = f->LineTotals();
+      EXPECT_NEAR(t.Sums[0], stored("Qty * Price"), 1e-9);
+      EXPECT_NEAR(t.Sums[1], stored("Qty * (Price + TaxAmount - Disc_a)"), 1e-9);
+      EXPECT_EQ(t.Any, stored("1") > 0);
+    });
+    EXPECT_EQ(one->scalar("SELECT Items_cost FROM Trans_a WHERE Trans_ID = ?", {f->CurrentKey().Trans_id}).AsCurrency(),
+              Currency::fromDouble(stored("Qty * Price")).rounded(4));
+  };
+  const auto editLine = [&](const char* item, const std::function<void(db::Dataset&)>& change) {
+    return one->event([&] {
+      db::Dataset& l = f->Lines();
+      ASSERT_TRUE(l.Locate("Item_id", db::Value(item)));
+      l.Edit();
+      change(l);
+      l.Post();
+    });
+  };
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "3.25")) << one->lastMessage();
+  check("first line");
+  ASSERT_TRUE(one->addLine(*f, "B", "3", "1.1")) << one->lastMessage();
+  check("second line");
+  ASSERT_TRUE(editLine("A", [](db::Dataset& l) {
+    l.FieldByName("Qty").setAsInteger(5);
+    l.FieldByName("Disc_a").setAsCurrency(Currency::fromDouble(0.75));
+    l.FieldByName("TaxAmount").setAsFloat(0.4875);
+  }));
+  check("quantity, discount and tax changed");
+  ASSERT_TRUE(editLine("B", [](db::Dataset& l) { l.FieldByName("TaxAmount").Clear(); }));
+  check("a null tax leaves the line out of the second sum");
+  ASSERT_TRUE(editLine("B", [](db::Dataset& l) { l.FieldByName("TaxAmount").setAsFloat(0.2); }));
+  check("and back");
+  // A refused save (the stock cannot give 500) changes nothing.
+  EXPECT_FALSE(editLine("B", [](db::Dataset& l) { l.FieldByName("Qty").setAsInteger(500); }));
+  ASSERT_TRUE(one->event([&] { f->Lines().Cancel(); }));
+  check("after a refused save");
+  // A save refused after the header was written is rolled back whole.
+  TTestDocument::Refusal() = TTestDocument::TRefusal::AfterHeaderWritten;
+  EXPECT_FALSE(editLine("A", [](db::Dataset& l) { l.FieldByName("Qty").setAsInteger(1); }));
+  TTestDocument::Refusal() = TTestDocument::TRefusal::None;
+  ASSERT_TRUE(one->event([&] { f->Lines().Cancel(); }));
+  check("after a save rolled back");
+  // Another session changes a line between two saves of this one.
+  seed->exec("UPDATE Trans_b SET Price = 10 WHERE Item_id = 'B'");
+  ASSERT_TRUE(editLine("A", [](db::Dataset& l) { l.FieldByName("Qty").setAsInteger(4); }));
+  check("after another session's write");
+  ASSERT_TRUE(one->event([&] {
+    db::Dataset& l = f->Lines();
+    ASSERT_TRUE(l.Locate("Item_id", db::Value("B")));
+    l.Delete();
+  }));
+  check("a line deleted");
 }
 
 DOCUMENT_ENGINES(LineSumsOfAnEvent);

@@ -29,6 +29,9 @@ TDocumentDecl TestDecl() {
   s.Locks.Posted = true;
   s.Messages = {1, 2, 3, 4, 8, 7, 10, 0};
   s.PrintName = "PrintTestDocument";
+  // Items_cost: Qty x Price; and Qty x (Price + TaxAmount - Disc_a), which a null tax
+  // leaves out.
+  s.LineSums = {{{"Price"}, {}}, {{"Price", "TaxAmount"}, {"Disc_a"}}};
   return s;
 }
 
@@ -115,12 +118,7 @@ void TTestDocument::PostLine(db::Dataset& l, TPosting p) {
 }
 
 void TTestDocument::RecomputeTotals(db::Dataset& h) {
-  Tx11AdoConnection* conn = SessionConn();
-  const auto r = conn->Db()->query(
-      "SELECT COALESCE(SUM(Qty * Price), 0) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
-      {CurrentKey().Store_id, CurrentKey().Trans_type, CurrentKey().Trans_id});
-  if (!r) RaiseError(r.error, this);
-  h.FieldByName("Items_cost").setAsCurrency(r.scalar().AsCurrency().rounded(4));
+  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(LineTotals().Sums[0]).rounded(4));
 }
 
 void TTestDocument::PostHeader(db::Dataset& h, TPosting p) {

@@ -65,3 +65,20 @@ TEST(StatementKinds, Table) {
     EXPECT_EQ(db::isTransactionControl(c.sql), c.control) << c.sql;
   }
 }
+
+TEST(WrittenTable, Table) {
+  struct Case { const char* sql; const char* table; };
+  const Case cases[] = {
+      {"INSERT INTO Trans_b (a) VALUES (1)", "trans_b"},
+      {"insert or replace into \"Trans_b\" (a) values (1)", "trans_b"},
+      {"  -- note\n /* c */ UPDATE \"Trans_B\" SET Qty = 1", "trans_b"},
+      {"UPDATE OR IGNORE Items_stock SET Qty_in = 1", "items_stock"},
+      {"DELETE FROM Trans_b WHERE Row_id = 1", "trans_b"},
+      {"REPLACE INTO Items_ledger VALUES (1)", "items_ledger"},
+      {"INSERT INTO main.Trans_b VALUES (1)", ""},
+      {"WITH a AS (SELECT 1) DELETE FROM Trans_b", ""},
+      {"SELECT * FROM Trans_b", ""},
+      {"CREATE TABLE t (a INT)", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::writtenTable(c.sql), c.table) << c.sql;
+}

@@ -76,6 +76,34 @@ TEST_P(UnitStart, NestedLevelsBegunFirstKeepTheirOwnOutcome) {
   EXPECT_EQ(rows.rows[1][0].AsInteger(), 3);
 }
 
+// A reader keeping sums over Items trusts them while Items' write count stands still.
+TEST_P(UnitStart, TableWriteCountMovesWithWritesThatMayTouchTheTable) {
+  ASSERT_TRUE(conn->exec("CREATE TABLE Other (a INTEGER)").ok);
+  auto items = [&] { return conn->tableWriteCount("ITEMS"); };
+  uint64_t was = items();
+  ASSERT_TRUE(conn->exec("INSERT INTO Other (a) VALUES (1)").ok);
+  ASSERT_TRUE(conn->query("SELECT COUNT(*) FROM Items").ok);
+  EXPECT_EQ(items(), was) << "neither another table's write nor a read moves it";
+  ASSERT_TRUE(conn->exec("UPDATE ITEMS SET Item_id = 2 WHERE Item_id = 1").ok);
+  EXPECT_EQ(items(), ++was);
+  ASSERT_TRUE(conn->query("INSERT INTO items (Item_id) VALUES (5) RETURNING Item_id").ok);
+  EXPECT_EQ(items(), ++was);
+  ASSERT_TRUE(conn->exec("WITH n AS (SELECT 1) DELETE FROM Other").ok);
+  EXPECT_GT(items(), was) << "a statement whose table is not told may write any";
+  was = items();
+  ASSERT_TRUE(conn->BeginTrans());
+  ASSERT_TRUE(conn->exec("INSERT INTO Other (a) VALUES (2)").ok);
+  const uint64_t inside = items();
+  EXPECT_EQ(inside, was);
+  ASSERT_TRUE(conn->RollbackTrans());
+  EXPECT_GT(items(), inside) << "a rollback to a savepoint may undo writes of any table";
+  ASSERT_TRUE(conn->commit());
+  was = items();
+  ASSERT_TRUE(conn->exec("INSERT INTO Other (a) VALUES (3)").ok);
+  ASSERT_TRUE(conn->rollback());
+  EXPECT_GT(items(), was) << "so may a unit rolled back";
+}
+
 KESTRUM_BOTH_ENGINES(UnitStart);
 
 }  // namespace

@@ -830,7 +830,9 @@ CREATE TABLE Trans_pos_b (
 CREATE INDEX Trans_pos_b_Key_1 ON Trans_pos_b (Trans_date);
 CREATE INDEX Trans_pos_b_Key_2 ON Trans_pos_b (Item_id, Batch_id);
 CREATE INDEX Trans_pos_b_Key_4 ON Trans_pos_b (Trans_type);
-CREATE INDEX Trans_pos_b_Key_5 ON Trans_pos_b (Trans_id);
+-- Leads with the invoice number and carries the rest of a line's key but the cashier: a
+-- till finds an invoice's lines, and a line by its number, without reading the others.
+CREATE INDEX Trans_pos_b_Key_5 ON Trans_pos_b (Trans_id, Store_id, Trans_type, Row_id);
 
 CREATE TABLE Offers_a (
   Store_id INTEGER NOT NULL,

@@ -1,0 +1,75 @@
+#pragma once
+// The declared sums over the stored lines of the current document (TDocumentDecl::LineSums),
+// kept between saves. They are read by one statement when first asked for a document; after
+// that each line save or delete of the screen moves them by what that line changed, the
+// line read by its key before and after its write, so a save on a document of a thousand
+// lines does not read the thousand lines again. They are read again whenever something
+// else may have written the lines: another document, any other statement on the line table
+// of this connection (the connection counts them), a unit of work or savepoint rolled back,
+// a commit of another connection (where the engine tells; elsewhere they are kept only
+// inside one unit of work).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/documents/DocumentDecl.h"
+#include "platform/db/Value.h"
+
+namespace db {
+class Connection;
+}  // namespace db
+
+struct TLineTotals {
+  bool Any = false;          // the document has lines
+  std::vector<double> Sums;  // one per declared sum, in their order
+};
+
+class TLineTotalsKeeper {
+ public:
+  // rowKey: the line table's key columns (document key and line number); empty when the
+  // lines have no such key, and the totals are then read again after every line write.
+  TLineTotalsKeeper(std::string lineTable, std::vector<TLineSum> sums, std::vector<std::string> rowKey,
+                    std::string qtyField = "Qty");
+
+  // The totals of document `key`, whose lines `where` (with `params`) selects.
+  const TLineTotals& Totals(db::Connection& c, const TDocumentKey& key, const std::string& where,
+                            const db::Params& params);
+  // Before a line of document `key` is written: the stored line of that row key (none for
+  // a line being inserted) is what the write takes away, if the totals are current.
+  void BeforeLineWrite(db::Connection& c, const TDocumentKey& key, const db::Params& storedRow, bool inserting,
+                       bool deleting);
+  // After that single write: the stored line of that row key is what it added (nothing
+  // after a delete). When anything else wrote the line table meanwhile, the totals are read
+  // again instead.
+  void AfterLineWrite(db::Connection& c, const TDocumentKey& key, const db::Params& writtenRow);
+
+ private:
+  // What the stored line of that row key adds to each sum (nothing when there is none);
+  // false when it could not be read.
+  bool storedContributions(db::Connection& c, const db::Params& row, std::vector<double>& out) const;
+  bool current(db::Connection& c, const TDocumentKey& key) const;
+
+  std::string table_, qty_;
+  std::vector<TLineSum> sums_;
+  std::vector<std::string> rowKey_;
+  std::string sql_;     // "SELECT COUNT(*), COALESCE(SUM(...), 0), ... FROM table WHERE "
+  std::string rowSql_;  // the columns of the sums of one line, by its row key
+  std::vector<std::string> columns_;  // rowSql_'s columns: the quantity, then the terms
+  // What the totals hold and what they were read or moved under.
+  bool valid_ = false;
+  const db::Connection* conn_ = nullptr;
+  TDocumentKey key_;
+  std::uint64_t writes_ = 0;
+  std::uint64_t others_ = 0;  // the connection's othersVersion()
+  std::int64_t count_ = 0;
+  TLineTotals totals_;
+  // The line write in progress.
+  struct TPending {
+    bool active = false;
+    TDocumentKey key;
+    std::uint64_t writes = 0;
+    std::int64_t countDelta = 0;
+    bool deleting = false;
+    std::vector<double> before;
+  } pending_;
+};

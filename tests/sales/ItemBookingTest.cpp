@@ -55,7 +55,7 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
       f.Header().Post();
     });
   }
-  bool line(TBookEdit& f, int unit, const char* qty, int batch = 7, const char* price = "100") {
+  bool line(TBookEdit& f, int unit, const char* qty, int batch = 7, const char* price = "100", double tax = 0) {
     return one->event([&] {
       db::Dataset& l = f.Lines();
       l.Append();
@@ -65,6 +65,7 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
       l.FieldByName("Batch_id").setAsInteger(batch);
       l.FieldByName("Exp_date").setAsInteger(batch == 7 ? 20270101 : 0);
       l.FieldByName("Price").setAsCurrency(C(price));
+      l.FieldByName("TaxAmount").setAsFloat(tax);
       l.Post();
     });
   }
@@ -271,31 +272,17 @@ TEST_P(BookingHeader, TheHeadersTaxIsTheLinesTaxAfterEveryChange) {
   TBookEdit* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Cust_id").setAsInteger(1); })) << one->lastMessage();
-  auto taxed = [&](int unit, const char* qty, const char* price, double tax) {
-    return one->event([&] {
-      db::Dataset& l = f->Lines();
-      l.Append();
-      l.FieldByName("Item_id").setAsString("A");
-      l.FieldByName("Unit_id").setAsInteger(unit);
-      l.FieldByName("Qty").setAsCurrency(C(qty));
-      l.FieldByName("Batch_id").setAsInteger(7);
-      l.FieldByName("Exp_date").setAsInteger(20270101);
-      l.FieldByName("Price").setAsCurrency(C(price));
-      l.FieldByName("TaxAmount").setAsFloat(tax);
-      l.Post();
-    });
-  };
   struct Step {
     const char* name;
     std::function<bool()> run;
     double tax;
     const char* net;  // lines + their tax + extra cost - discount
   } steps[] = {
-      {"a line of 3 packs at 100 taxed 5 a pack", [&] { return taxed(2, "3", "100", 5); }, 15, "315"},
+      {"a line of 3 packs at 100 taxed 5 a pack", [&] { return line(*f, 2, "3", 7, "100", 5); }, 15, "315"},
       {"a tax typed into the header",
        [&] { return header(*f, [](db::Dataset& h) { h.FieldByName("TaxAmount").setAsFloat(99); }); }, 15, "315"},
       {"the line cut to 2 packs", [&] { return editQty(*f, "2"); }, 10, "210"},
-      {"a line of 5 boxes at 10 taxed 0.50", [&] { return taxed(1, "5", "10", 0.5); }, 12.5, "262.5"},
+      {"a line of 5 boxes at 10 taxed 0.50", [&] { return line(*f, 1, "5", 7, "10", 0.5); }, 12.5, "262.5"},
       {"that line deleted", [&] { return one->event([&] { f->Lines().Delete(); }); }, 10, "210"},
   };
   for (const auto& step : steps) {

@@ -102,7 +102,7 @@ TBookEdit::TBookEdit() : TDocumentScreen(BookingDecl()), Fx2("Fx2", "BookEdit") 
   AddHeaderEdit("edtDisc_b", "Disc_b", {"نسبة الخصم", "Disc. percent "}, 60);
   AddHeaderEdit("edtExtra_cost", "Extra_cost", {"مصاريف إضافية", "Extra cost "}, 80);
   AddHeaderEdit("edtNet_cost", "Net_cost", {"الصافي", "Net Cost "}, 90).ReadOnly = true;
-  AddHeaderEdit("edtTaxAmount", "TaxAmount", {"الضريبة", "Tax"}, 80);
+  AddHeaderEdit("edtTaxAmount", "TaxAmount", {"الضريبة", "Tax"}, 80).ReadOnly = true;  // the lines' tax
   AddHeaderEdit("edtTaxPercent", "TaxPercent", {"نسبة الضريبة", "Tax Percent"}, 60);
   auto& post = add<ui::Button>("btnPost", &p);
   post.Caption = ui::BiStr("تحويل لفاتورة", "Convert to Inv");
@@ -210,12 +210,13 @@ void TBookEdit::CheckHeader(db::Dataset& h) {
   sales::CheckHeaderDiscount(h, Fx.GetItem(10), this, guard);
   const Currency discA = sales::Money(h.FieldByName("Disc_a"));
   if (sales::Money(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
-  // Items_cost is the lines without their tax (a web order's lines carry it); the net
-  // holds it, as the invoice the booking becomes does.
+  // Items_cost is the lines without their tax (a web order's lines carry it); the header's
+  // tax is the lines' and the net holds it, as in the invoice the booking becomes.
   const Currency tax =
       Currency::fromDouble(
           sales::SaleLineTotals(sales::Int(h.FieldByName("Store_id")), 9, sales::Int(h.FieldByName("Trans_ID"))).TaxAmount)
           .rounded(4);
+  h.FieldByName("TaxAmount").setAsFloat(tax.toDouble());
   h.FieldByName("Net_cost").setAsCurrency(sales::Money(h.FieldByName("Items_cost")) + tax +
                                           sales::Money(h.FieldByName("Extra_cost")) - discA);
 }

@@ -76,14 +76,16 @@ void InsertSaleHeader(const TSaleHeader& h) {
 }
 
 void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l) {
-  const Currency profit =
-      LineProfit(l.Qty, l.Price - l.Disc_a, UnitPurchaseCost(l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date));
+  // The net price and profit a line typed on the invoice stores, so the invoice's totals,
+  // reports and later edits read the same columns whichever way the line came.
+  const TSaleLineNet net = SaleLineNet(l.Qty, l.Price, l.Disc_a, Currency{},
+                                       UnitPurchaseCost(l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date));
   execOrRaise(ConversionUnit(),
               "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
               "Qty_out, Price, Disc_a, Disc_b, Batch_id, Exp_date, Profit, Cost, Bonus_Qty, Qty_in, Disc_a_2, Disc_b_2, "
-              "TaxAmount, TaxPercent, Deleted) VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, ?, ?, 0)",
+              "TaxAmount, TaxPercent, Deleted) VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, 0)",
               {h.Store_id, h.Trans_id, h.Trans_date, l.Row_id, l.Item_id, l.Unit_id, l.Unit_qty, l.Qty, l.Qty_out,
-               l.Price, l.Disc_a, l.Disc_b, l.Batch_id, l.Exp_date, profit, l.TaxAmount, l.TaxPercent});
+               l.Price, l.Disc_a, l.Disc_b, l.Batch_id, l.Exp_date, net.Profit, net.Cost, l.TaxAmount, l.TaxPercent});
 }
 
 void DebitCustomer(int Cust_id, int Trans_date, Currency Net_cost) {

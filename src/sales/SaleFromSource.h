@@ -46,7 +46,8 @@ struct TSaleLine {
   int Exp_date = 0;
   double TaxAmount = 0, TaxPercent = 0;  // the tax of one line unit and its percent
 };
-// Inserts the line under the invoice, its Profit measured against the batch's purchase cost.
+// Inserts the line under the invoice with the Cost (net unit price) and Profit a line typed on
+// the invoice derives, its profit measured against the batch's purchase cost.
 void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l);
 
 // Debits the customer with the invoice's net in the month of Trans_date.

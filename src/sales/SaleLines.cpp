@@ -37,13 +37,18 @@ Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id,
   const auto b = lookup("SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
                         "Exp_Date = ?",
                         {Item_id, Unit_id, Batch_id, Exp_date});
-  if (b && !b.empty() && !b.rows[0][0].isNull()) return money(b.rows[0][0]);
+  if (b && !b.empty() && money(b.rows[0][0]) > Currency{}) return money(b.rows[0][0]);
   const auto u = lookup("SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id, Unit_id});
   return u && !u.empty() ? money(u.rows[0][0]) : Currency{};
 }
 
 Currency LineProfit(Currency Qty, Currency NetPrice, Currency PurchaseCost) {
   return (NetPrice - PurchaseCost).mul(Qty, db::Rounding::HalfEven);
+}
+
+TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency Disc_a_2, Currency PurchaseCost) {
+  const Currency cost = Price - Disc_a - Disc_a_2;
+  return {cost, LineProfit(Qty, cost, PurchaseCost)};
 }
 
 void PostSaleLineStock(db::Dataset& l, bool TakeBack) {

@@ -45,6 +45,18 @@ db::QueryResult lookup(const std::string& sql, const db::Params& p) {
 Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
 Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
+// Holds the line guard for one rule's writes: the values it sets start no further rule.
+class TLineGuard {
+ public:
+  explicit TLineGuard(bool& guard) : guard_(guard) { guard_ = true; }
+  ~TLineGuard() { guard_ = false; }
+  TLineGuard(const TLineGuard&) = delete;
+  TLineGuard& operator=(const TLineGuard&) = delete;
+
+ private:
+  bool& guard_;
+};
+
 TSalesUnitPicker& salesUnitPicker() {
   static TSalesUnitPicker picker;
   return picker;
@@ -186,30 +198,30 @@ void TSalesInvoice::applyVat(sales::TLinePrice& p) const {
   sales::ApplyVat(p, hasVat, s ? s->SalesTax : Currency{});
 }
 
+// With vat (another item or unit chosen) the line takes today's VAT; otherwise it keeps its
+// own percent, and the VAT follows a price the rule changed.
 void TSalesInvoice::lineRule(const std::function<void(sales::TLinePrice&)>& rule, bool vat) {
   if (lineGuard_) return;
-  lineGuard_ = true;
-  try {
-    sales::TLinePrice p = linePrice();
-    rule(p);
-    if (vat) applyVat(p);
-    setLinePrice(p);
-  } catch (...) {
-    lineGuard_ = false;
-    throw;
-  }
-  lineGuard_ = false;
+  const TLineGuard hold(lineGuard_);
+  sales::TLinePrice p = linePrice();
+  const Currency price = p.Price;
+  rule(p);
+  if (vat)
+    applyVat(p);
+  else if (p.Price != price)
+    sales::VatAtLinePercent(p);
+  setLinePrice(p);
 }
 
 void TSalesInvoice::bindLineRules() {
-  OnLineField("Price", [this](db::Field&) { lineRule(sales::PriceOrDiscAChanged, false); });
+  OnLineField("Price", [this](db::Field&) { lineRule(sales::PriceChanged, false); });
   OnLineField("Disc_a", [this](db::Field&) { lineRule(sales::PriceOrDiscAChanged, false); });
   OnLineField("Disc_b", [this](db::Field&) { lineRule(sales::DiscBChanged, false); });
   OnLineField("Disc_a_2", [this](db::Field&) {
-    if (!Lines().FieldByName("Item_id").AsString().empty()) lineRule(sales::DiscA2Changed, true);
+    if (!Lines().FieldByName("Item_id").AsString().empty()) lineRule(sales::DiscA2Changed, false);
   });
-  OnLineField("Disc_b_2", [this](db::Field&) { lineRule(sales::DiscB2Changed, true); });
-  OnLineField("Cost", [this](db::Field&) { lineRule(sales::CostChanged, true); });
+  OnLineField("Disc_b_2", [this](db::Field&) { lineRule(sales::DiscB2Changed, false); });
+  OnLineField("Cost", [this](db::Field&) { lineRule(sales::CostChanged, false); });
   OnLineField("Item_id", [this](db::Field& f) { itemEntered(f); });
   OnLineField("Unit_id", [this](db::Field& f) { unitEntered(f); });
   OnLineField("Batch_id", [this](db::Field&) { showCurrentStock(); });
@@ -422,10 +434,15 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
   const Currency qty = money(l.FieldByName("Qty")).rounded(0, db::Rounding::HalfEven);
   l.FieldByName("Qty").setAsCurrency(qty);
   l.FieldByName("Qty_out").setAsCurrency(money(l.FieldByName("Unit_qty")).mul(qty + money(l.FieldByName("Bonus_Qty"))));
-  // The net unit price always takes both discounts off the price.
+  // The net unit price always takes both discounts off the price. It is derived, not typed:
+  // the rule of a typed Cost stays quiet (it would move a second discount into the first).
   const sales::TLinePrice p = linePrice();
-  l.FieldByName("Cost").setAsCurrency(p.Price - p.Disc_a - p.Disc_a_2);
-  l.FieldByName("Profit").setAsCurrency((money(l.FieldByName("Cost")) - purchaseCost(l)).mul(qty));
+  const sales::TSaleLineNet net = sales::SaleLineNet(qty, p.Price, p.Disc_a, p.Disc_a_2, purchaseCost(l));
+  {
+    const TLineGuard hold(lineGuard_);
+    l.FieldByName("Cost").setAsCurrency(net.Cost);
+    l.FieldByName("Profit").setAsCurrency(net.Profit);
+  }
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
 }
 

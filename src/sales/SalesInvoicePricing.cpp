@@ -15,6 +15,15 @@ void ApplyVat(TLinePrice& l, bool hasVat, Currency percent) {
   l.TaxAmount = l.Price.mul(percent).div(kHundred);
 }
 
+void VatAtLinePercent(TLinePrice& l) {
+  if (l.TaxPercent > Currency{}) l.TaxAmount = l.Price.mul(l.TaxPercent).div(kHundred);
+}
+
+void PriceChanged(TLinePrice& l) {
+  PriceOrDiscAChanged(l);
+  VatAtLinePercent(l);
+}
+
 void PriceOrDiscAChanged(TLinePrice& l) {
   if (l.Price > Currency{}) l.Disc_b = PercentOf(l.Disc_a, l.Price);
 }

@@ -1,7 +1,8 @@
 // Item bookings headless: the reservation each line holds in its batch and the item ledger,
 // refusals that leave everything as it was, the header's checks and totals, and the
 // conversion into a sales invoice from the booking screen and from the conversion screen
-// (book ids, the customer's month, two conversions of one booking, a web order and its tax).
+// (book ids, the customer's month, two conversions of one booking, a web order and its tax,
+// kept when its line is edited on the invoice).
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -54,7 +55,7 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
       f.Header().Post();
     });
   }
-  bool line(TBookEdit& f, int unit, const char* qty, int batch = 7, const char* price = "100") {
+  bool line(TBookEdit& f, int unit, const char* qty, int batch = 7, const char* price = "100", double tax = 0) {
     return one->event([&] {
       db::Dataset& l = f.Lines();
       l.Append();
@@ -64,6 +65,7 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
       l.FieldByName("Batch_id").setAsInteger(batch);
       l.FieldByName("Exp_date").setAsInteger(batch == 7 ? 20270101 : 0);
       l.FieldByName("Price").setAsCurrency(C(price));
+      l.FieldByName("TaxAmount").setAsFloat(tax);
       l.Post();
     });
   }
@@ -266,6 +268,45 @@ TEST_P(BookingHeader, ChecksAndTheNet) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_ID = 2"), 1) << "the sale of that number stays";
 }
 
+TEST_P(BookingHeader, TheHeadersTaxIsTheLinesTaxAfterEveryChange) {
+  TBookEdit* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Cust_id").setAsInteger(1); })) << one->lastMessage();
+  struct Step {
+    const char* name;
+    std::function<bool()> run;
+    double tax;
+    const char* net;  // lines + their tax + extra cost - discount
+  } steps[] = {
+      {"a line of 3 packs at 100 taxed 5 a pack", [&] { return line(*f, 2, "3", 7, "100", 5); }, 15, "315"},
+      {"a tax typed into the header",
+       [&] { return header(*f, [](db::Dataset& h) { h.FieldByName("TaxAmount").setAsFloat(99); }); }, 15, "315"},
+      {"the line cut to 2 packs", [&] { return editQty(*f, "2"); }, 10, "210"},
+      {"a line of 5 boxes at 10 taxed 0.50", [&] { return line(*f, 1, "5", 7, "10", 0.5); }, 12.5, "262.5"},
+      {"that line deleted", [&] { return one->event([&] { f->Lines().Delete(); }); }, 10, "210"},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(step.run()) << step.name << ": " << one->lastMessage();
+    EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxAmount FROM Trans_a WHERE Trans_type = 9").AsFloat(), step.tax) << step.name;
+    EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 9").toFixed(4), C(step.net).toFixed(4)) << step.name;
+  }
+  one->event([&] { f->Close(); });
+
+  // A web order of 4 boxes at 10 taxed 1.50 each, cut to 2 on the booking screen.
+  seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES (7, 'W7', 'ويب', 'Web', 1)");
+  const int id = webOrder(1, "1", "4", "10", "1.5");
+  ASSERT_GT(id, 0);
+  const std::string web = "SELECT TaxAmount FROM Trans_a WHERE Trans_type = 9 AND Trans_ID = " + std::to_string(id);
+  ASSERT_DOUBLE_EQ(one->scalar(web).AsFloat(), 6);
+  f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->event([&] { f->GotoNumber(id); })) << one->lastMessage();
+  ASSERT_EQ(f->CurrentKey().Trans_id, id);
+  ASSERT_TRUE(editQty(*f, "2")) << one->lastMessage();
+  EXPECT_DOUBLE_EQ(one->scalar(web).AsFloat(), 3);
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 9 AND Trans_ID = ?", {id}), C("23"));
+}
+
 DOCUMENT_ENGINES(BookingHeader);
 
 using BookingConversion = ItemBookingTest;
@@ -422,6 +463,37 @@ TEST_P(BookingConversion, AWebOrdersTaxStaysWithTheBookingAndTheInvoiceMadeOfIt)
   ASSERT_TRUE(one->addLine(*inv, "A", "1", "10")) << one->lastMessage();
   EXPECT_EQ(totals(), std::tuple(C("57.5"), 7.5, C("57.5"), 15.0));
   EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("57.5"));
+}
+
+TEST_P(BookingConversion, AWebOrderLineKeepsItsTaxWhenEditedOnTheInvoice) {
+  // The order charged 5 % (0.50 a box) on an item that carries no VAT flag today, while the
+  // settings now ask 15 %.
+  seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES (7, 'W7', 'ويب', 'Web', 1)");
+  seed->exec("UPDATE Items SET Has_VAT = 0");
+  one->settings->SalesTax = C("15");
+  const int id = webOrder(1, "1", "4", "10", "0.5", "5");
+  ASSERT_GT(id, 0);
+  ASSERT_TRUE(convertFromList(*one, id, "")) << one->lastMessage();
+  const int invoice = count("SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type = 7");
+  ASSERT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7"), C("42"));
+
+  TSalesInvoice* inv = one->open<TSalesInvoice>(true);
+  ASSERT_NE(inv, nullptr);
+  ASSERT_TRUE(one->event([&] { inv->GotoKey({1, 7, invoice}); })) << one->lastMessage();
+  ASSERT_EQ(inv->CurrentKey().Trans_id, invoice);
+  ASSERT_TRUE(one->event([&] {
+    inv->Lines().Edit();
+    inv->Lines().FieldByName("Qty").setAsInteger(3);
+    inv->Lines().Post();
+  })) << one->lastMessage();
+  const auto l = one->s.conn().query("SELECT TaxAmount, TaxPercent, Cost FROM Trans_b WHERE Trans_type = 7");
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_DOUBLE_EQ(l.rows[0][0].AsFloat(), 0.5);
+  EXPECT_DOUBLE_EQ(l.rows[0][1].AsFloat(), 5);
+  EXPECT_EQ(l.rows[0][2].AsCurrency(), C("10"));
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7"), C("31.5"));
+  EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxAmount FROM Trans_a WHERE Trans_type = 7").AsFloat(), 1.5);
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("31.5"));
 }
 
 DOCUMENT_ENGINES(BookingConversion);

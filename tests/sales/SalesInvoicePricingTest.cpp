@@ -96,4 +96,26 @@ TEST(LinePricing, VatOnTheUndiscountedPriceAndTheGross) {
   EXPECT_EQ(sales::LineGross(p), C("32"));
 }
 
+TEST(LinePricing, ANewPriceTakesTheLinesOwnVatPercent) {
+  struct Case {
+    const char* name;
+    const char* percent;
+    const char* amount;  // before
+    const char* taxed;   // on the new price of 30
+  } cases[] = {
+      {"5 % stays 5 %", "5", "1", "1.5"},
+      {"no percent keeps what the line carries", "0", "0.75", "0.75"},
+      {"no tax", "0", "0", "0"},
+  };
+  for (const auto& c : cases) {
+    TLinePrice p{C("1"), C("30"), C("3")};
+    p.TaxPercent = C(c.percent);
+    p.TaxAmount = C(c.amount);
+    sales::PriceChanged(p);
+    EXPECT_EQ(p.TaxPercent, C(c.percent)) << c.name;
+    EXPECT_EQ(p.TaxAmount, C(c.taxed)) << c.name;
+    EXPECT_EQ(p.Disc_b, C("10")) << c.name;
+  }
+}
+
 }  // namespace

@@ -75,8 +75,9 @@ void Component::SetFocus() {
 }
 
 void Component::writeProps(Writer& w) const {
-  w.prop("caption", caption());
-  w.prop("hint", hint());
+  const bool r = rtl();
+  w.prop("caption", Caption.pick(r));
+  w.prop("hint", Hint.pick(r));
   w.prop("enabled", Enabled);
   w.prop("visible", Visible);
   w.prop("color", Color);

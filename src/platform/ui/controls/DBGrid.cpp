@@ -169,10 +169,11 @@ void DBGrid::writeProps(Writer& w) const {
                             : ds_->State() == db::DatasetState::Insert ? "insert"
                                                                        : "browse")
                          : "inactive");
-  std::vector<std::string> keys = Keys;
-  if (OnKeyDown && EnterToServer && std::find(keys.begin(), keys.end(), "Enter") == keys.end())
-    keys.push_back("Enter");
-  w.prop("keys", keys);
+  w.key("keys");
+  w.beginArray();
+  for (const auto& k : Keys) w.value(k);
+  if (OnKeyDown && EnterToServer && std::find(Keys.begin(), Keys.end(), "Enter") == Keys.end()) w.value("Enter");
+  w.endArray();
   w.prop("version", version_);
 }
 

@@ -300,12 +300,13 @@ struct Session::Impl {
         sent.wholeKnown = true;
         if (changedKeys.empty()) return;
         // Only a component that changed is written out as JSON, for the members that did.
-        json changed = json::object();
+        json& op = out.emplace_back(json::object());
+        op["op"] = isForm ? "form.set" : "set";
+        op["form"] = f.id();
+        if (!isForm) op["comp"] = c.name();
+        json& changed = op["props"] = json::object();
         detail::ChangedPropsWriter pick(changed, changedKeys);
         c.writeProps(pick);
-        json op = isForm ? json{{"op", "form.set"}, {"form", f.id()}, {"props", std::move(changed)}}
-                         : json{{"op", "set"}, {"form", f.id()}, {"comp", c.name()}, {"props", std::move(changed)}};
-        out.push_back(std::move(op));
         before = std::move(fresh);
       };
       diff(f, true);

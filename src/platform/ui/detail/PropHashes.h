@@ -82,11 +82,19 @@ inline std::uint64_t propTextHash(std::string_view text) {
   return h.finish();
 }
 
+// Feeds the members of Writer::commonProps into h (defined beside them, in Component.cpp).
+void hashCommonProps(const Component& c, StreamHash& h);
+
 // Hashes the calls of a writeProps as a stream of tagged, length-prefixed tokens, so that two
 // call sequences hash alike only when they are the same sequence (barring a 64-bit
-// collision).
+// collision). The common members of a component are one token: a tag, then their values in
+// their fixed order.
 class WritePropsHash : public Writer {
  public:
+  void commonProps(const Component& c) override {
+    h_.word('C');
+    hashCommonProps(c, h_);
+  }
   void key(std::string_view k) override { h_.text('k', k); }
   void value(std::string_view v) override { h_.text('s', v); }
   void value(std::int64_t v) override {
@@ -179,9 +187,15 @@ class PropHashWriter : public Writer {
     h.word(static_cast<unsigned char>(tag));
     return h.finish();
   }
-  // Sorted by name, one per name: the last one written, as in the JSON.
+  // Sorted by name, one per name: the last one written, as in the JSON. An insertion sort:
+  // stable, no scratch memory, and a component writes a few dozen members at most.
   static void sortUnique(std::vector<PropHash>& v) {
-    std::stable_sort(v.begin(), v.end(), [](const PropHash& a, const PropHash& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < v.size(); ++i) {
+      const PropHash h = v[i];
+      std::size_t j = i;
+      for (; j > 0 && v[j - 1].first > h.first; --j) v[j] = v[j - 1];
+      v[j] = h;
+    }
     std::size_t n = 0;
     for (const PropHash& h : v) {
       if (n > 0 && v[n - 1].first == h.first)

@@ -295,19 +295,20 @@ struct Session::Impl {
           auto was = std::lower_bound(before.begin(), before.end(), detail::PropHash{h.first, 0});
           if (was == before.end() || *was != h) changedKeys.push_back(h.first);
         }
+        if (!changedKeys.empty()) {
+          // Only a component that changed is written out as JSON, for the members that did.
+          json& op = out.emplace_back(json::object());
+          op["op"] = isForm ? "form.set" : "set";
+          op["form"] = f.id();
+          if (!isForm) op["comp"] = c.name();
+          json& changed = op["props"] = json::object();
+          detail::ChangedPropsWriter pick(changed, changedKeys);
+          c.writeProps(pick);
+          before = std::move(fresh);
+        }
         // Every member written now matches what was sent; the whole hash stands for them.
         sent.whole = whole;
         sent.wholeKnown = true;
-        if (changedKeys.empty()) return;
-        // Only a component that changed is written out as JSON, for the members that did.
-        json& op = out.emplace_back(json::object());
-        op["op"] = isForm ? "form.set" : "set";
-        op["form"] = f.id();
-        if (!isForm) op["comp"] = c.name();
-        json& changed = op["props"] = json::object();
-        detail::ChangedPropsWriter pick(changed, changedKeys);
-        c.writeProps(pick);
-        before = std::move(fresh);
       };
       diff(f, true);
       for (const auto& c : f.components()) diff(*c, false);

@@ -266,6 +266,20 @@ TEST(MessageBoxWithoutSession, IsLoggedAndAnsweredWithTheDefault) {
 
 }  // namespace
 
+namespace {
+// The ops of a reply to a click that changed one component: a single "set" of exactly
+// `props` (none at all when props is null).
+void expectSetOf(const json& ops, const char* comp, const json& props, const char* what) {
+  if (props.is_null()) {
+    EXPECT_TRUE(ops.empty()) << what << ": " << ops.dump();
+    return;
+  }
+  ASSERT_EQ(ops.size(), 1u) << what << ": " << ops.dump();
+  EXPECT_EQ(ops[0]["comp"], comp) << what;
+  EXPECT_EQ(ops[0]["props"], props) << what;
+}
+}  // namespace
+
 // A control with properties of every shape a control writes; each case of the test below
 // changes some of them in a click and checks the reply carries exactly those.
 struct ProbeState {
@@ -362,14 +376,7 @@ TEST_F(SessionTest, ReplyCarriesExactlyThePropertiesAHandlerChanged) {
     f.change = [](ProbeState& s) { s = ProbeState{}; };
     t.click(f, "btnGo");
     f.change = c.change;
-    const json ops = json::parse(t.click(f, "btnGo").raw)["ops"];
-    if (c.props.is_null()) {
-      EXPECT_TRUE(ops.empty()) << c.what << ": " << ops.dump();
-    } else {
-      ASSERT_EQ(ops.size(), 1u) << c.what << ": " << ops.dump();
-      EXPECT_EQ(ops[0]["comp"], "probe") << c.what;
-      EXPECT_EQ(ops[0]["props"], c.props) << c.what;
-    }
+    expectSetOf(json::parse(t.click(f, "btnGo").raw)["ops"], "probe", c.props, c.what);
     // What was sent is remembered: the same click again changes nothing.
     f.change = [](ProbeState&) {};
     EXPECT_TRUE(json::parse(t.click(f, "btnGo").raw)["ops"].empty()) << c.what;
@@ -389,6 +396,7 @@ class TCommonForm : public ui::Form {
   std::function<void(ui::Label&)> change;
 };
 
+namespace {
 void resetLabel(ui::Label& l) {
   l.Caption = "ab";
   l.Hint = ui::BiStr();
@@ -402,6 +410,7 @@ void resetLabel(ui::Label& l) {
   l.Columns = l.Gap = l.Padding = 0;
   l.WordWrap = false;
 }
+}  // namespace
 
 TEST_F(SessionTest, EveryCommonMemberAChangeTouchesIsSent) {
   const json plainFont = {{"name", ""}, {"size", 0}, {"bold", false}, {"italic", false}, {"color", ""}};
@@ -447,14 +456,7 @@ TEST_F(SessionTest, EveryCommonMemberAChangeTouchesIsSent) {
     f.change = resetLabel;
     t.click(f, "btnGo");
     f.change = c.change;
-    const json ops = json::parse(t.click(f, "btnGo").raw)["ops"];
-    if (c.props.is_null()) {
-      EXPECT_TRUE(ops.empty()) << c.what << ": " << ops.dump();
-    } else {
-      ASSERT_EQ(ops.size(), 1u) << c.what << ": " << ops.dump();
-      EXPECT_EQ(ops[0]["comp"], "lbl") << c.what;
-      EXPECT_EQ(ops[0]["props"], c.props) << c.what;
-    }
+    expectSetOf(json::parse(t.click(f, "btnGo").raw)["ops"], "lbl", c.props, c.what);
     f.change = [](ui::Label&) {};
     EXPECT_TRUE(json::parse(t.click(f, "btnGo").raw)["ops"].empty()) << c.what;
   }

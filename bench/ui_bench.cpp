@@ -3,6 +3,9 @@
 //   - round trip of one field change over the WebSocket (target: median <= 1 ms);
 //   - server memory per idle session with 1,000 sessions open (target: <= 1 MiB each);
 //   - time from process start to accepting connections (target: <= 200 ms).
+// And in process, without the network: the server time an event spends building its reply
+// on a form of 100 controls of which a few changed (the property diff of every control, the
+// reply's JSON and its text).
 #include <benchmark/benchmark.h>
 
 #include <boost/asio/connect.hpp>
@@ -24,6 +27,13 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "platform/ui/Form.h"
+#include "platform/ui/Session.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
 
 extern char** environ;
 
@@ -225,6 +235,55 @@ void BM_StartToAccepting(benchmark::State& state) {
   if (!ms.empty()) state.counters["median_ms"] = ms[ms.size() / 2];
 }
 BENCHMARK(BM_StartToAccepting)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A form the size of a document screen: 40 labels, 30 edits, 20 buttons, 10 panels.
+class TSyncForm : public ui::Form {
+ public:
+  TSyncForm() {
+    setName("SyncForm");
+    for (int i = 0; i < 10; ++i) {
+      auto& p = add<ui::Panel>("pnl" + std::to_string(i));
+      p.Alignment = ui::Align::Top;
+      p.Height = 40;
+    }
+    for (int i = 0; i < 40; ++i) {
+      auto& l = add<ui::Label>("lbl" + std::to_string(i));
+      l.setCaption("التسمية " + std::to_string(i), "Label " + std::to_string(i));
+      labels.push_back(&l);
+    }
+    for (int i = 0; i < 30; ++i) {
+      auto& e = add<ui::Edit>("ed" + std::to_string(i));
+      e.Text = std::to_string(i * 100) + ".00";
+      e.MaxLength = 20;
+    }
+    for (int i = 0; i < 20; ++i) add<ui::Button>("btn" + std::to_string(i)).setCaption("زر", "Button");
+  }
+  std::vector<ui::Label*> labels;
+};
+
+// One event that sets the captions of `range(0)` labels, reply sent, each iteration.
+void BM_ReplyOfAnEvent(benchmark::State& state) {
+  const int changed = static_cast<int>(state.range(0));
+  auto session = std::make_shared<ui::Session>("bench-sync", ui::ClientInfo{"127.0.0.1", "bench", true});
+  std::size_t bytes = 0;
+  session->setSink([&](std::string m) { bytes += m.size(); });
+  TSyncForm* f = nullptr;
+  session->runEvent([&] {
+    f = &ui::FormInstance<TSyncForm>();
+    f->Show();
+  });
+  bytes = 0;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    ++n;
+    session->runEvent([&] {
+      for (int i = 0; i < changed; ++i) f->labels[static_cast<std::size_t>(i)]->Caption = std::to_string(n);
+    });
+  }
+  state.counters["controls"] = static_cast<double>(f->components().size());
+  state.counters["reply_bytes"] = n > 0 ? static_cast<double>(bytes) / static_cast<double>(n) : 0.0;
+}
+BENCHMARK(BM_ReplyOfAnEvent)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/Writer.h"
+#include "platform/ui/detail/PropHashes.h"
 
 namespace ui {
 
@@ -74,30 +75,70 @@ void Component::SetFocus() {
   });
 }
 
-void Component::writeProps(Writer& w) const {
-  w.prop("caption", caption());
-  w.prop("hint", hint());
-  w.prop("enabled", Enabled);
-  w.prop("visible", Visible);
-  w.prop("color", Color);
-  w.key("font");
-  w.beginObject();
-  w.prop("name", TextFont.name);
-  w.prop("size", TextFont.size);
-  w.prop("bold", TextFont.bold);
-  w.prop("italic", TextFont.italic);
-  w.prop("color", TextFont.color);
-  w.endObject();
-  w.prop("tag", Tag);
-  w.prop("align", alignName(Alignment));
-  w.prop("w", Width);
-  w.prop("h", Height);
-  w.prop("flex", Flex);
-  w.prop("layout", layoutName(ChildLayout));
-  w.prop("cols", Columns);
-  w.prop("gap", Gap);
-  w.prop("pad", Padding);
+namespace {
+// The members every component writes, in one list for the two ways they are read: written
+// out member by member (Writer), or hashed as one block (WritePropsHash).
+template <class Out>
+void commonMembers(const Component& c, Out& out) {
+  const bool r = c.rtl();
+  out.text("caption", c.Caption.pick(r));
+  out.text("hint", c.Hint.pick(r));
+  out.flag("enabled", c.Enabled);
+  out.flag("visible", c.Visible);
+  out.text("color", c.Color);
+  out.beginObject("font");
+  out.text("name", c.TextFont.name);
+  out.number("size", c.TextFont.size);
+  out.flag("bold", c.TextFont.bold);
+  out.flag("italic", c.TextFont.italic);
+  out.text("color", c.TextFont.color);
+  out.endObject();
+  out.number("tag", c.Tag);
+  out.text("align", alignName(c.Alignment));
+  out.number("w", c.Width);
+  out.number("h", c.Height);
+  out.number("flex", c.Flex);
+  out.text("layout", layoutName(c.ChildLayout));
+  out.number("cols", c.Columns);
+  out.number("gap", c.Gap);
+  out.number("pad", c.Padding);
 }
+
+struct MemberWriter {
+  Writer& w;
+  void text(std::string_view k, std::string_view v) { w.prop(k, v); }
+  void flag(std::string_view k, bool v) { w.prop(k, v); }
+  void number(std::string_view k, std::int64_t v) { w.prop(k, v); }
+  void beginObject(std::string_view k) {
+    w.key(k);
+    w.beginObject();
+  }
+  void endObject() { w.endObject(); }
+};
+
+// The names are the same every time, so only the values go into the hash; each value's
+// form is fixed by its place in the list.
+struct MemberHasher {
+  detail::StreamHash& h;
+  void text(std::string_view, std::string_view v) { h.text('s', v); }
+  void flag(std::string_view, bool v) { h.word(v ? 1 : 0); }
+  void number(std::string_view, std::int64_t v) { h.word(static_cast<std::uint64_t>(v)); }
+  void beginObject(std::string_view) {}
+  void endObject() {}
+};
+}  // namespace
+
+void Writer::commonProps(const Component& c) {
+  MemberWriter out{*this};
+  commonMembers(c, out);
+}
+
+void detail::hashCommonProps(const Component& c, StreamHash& h) {
+  MemberHasher out{h};
+  commonMembers(c, out);
+}
+
+void Component::writeProps(Writer& w) const { w.commonProps(*this); }
 
 namespace {
 // The first component on the way from c up to its form that the user cannot reach, or

@@ -145,9 +145,16 @@ struct Session::Impl {
   bool inEvent = false;
   json ops = json::array();
   // What the browser was last sent of each component: a hash of each property's name and
-  // one of its value, sorted by name. A session keeps it for every component it shows, so it must be small:
-  // the properties themselves, kept as JSON, took several times the form's own memory.
-  std::unordered_map<const Component*, std::vector<std::pair<std::uint64_t, std::uint64_t>>> sentProps;
+  // one of its value, sorted by name, and the hash of the whole writeProps that matches
+  // them (unknown after the browser reported a typed text). A session keeps it for every
+  // component it shows, so it must be small: the properties themselves, kept as JSON, took
+  // several times the form's own memory.
+  struct SentProps {
+    std::vector<detail::PropHash> props;
+    std::uint64_t whole = 0;
+    bool wholeKnown = false;
+  };
+  std::unordered_map<const Component*, SentProps> sentProps;
   struct Dialog {
     DialogDecl desc;
     std::function<void(int, const std::string&)> callback;
@@ -218,9 +225,14 @@ struct Session::Impl {
     auto it = sentProps.find(&c);
     if (it == sentProps.end()) return;
     const std::uint64_t key = detail::propKeyHash("text");
-    auto& props = it->second;
+    auto& props = it->second.props;
     auto at = std::lower_bound(props.begin(), props.end(), detail::PropHash{key, 0});
-    if (at != props.end() && at->first == key) at->second = detail::propTextHash(text);
+    if (at != props.end() && at->first == key) {
+      at->second = detail::propTextHash(text);
+      // The component's properties no longer match what the browser shows: the next reply
+      // compares them one by one.
+      it->second.wholeKnown = false;
+    }
   }
 
   // Hashes of a component's properties, written straight from the component: every
@@ -231,10 +243,22 @@ struct Session::Impl {
     c.writeProps(hasher);
     return hasher.take();
   }
+  detail::WritePropsHash wholeHasher;
+  std::uint64_t wholeHash(const Component& c) {
+    wholeHasher.reset();
+    c.writeProps(wholeHasher);
+    return wholeHasher.take();
+  }
+  void remember(const Component& c) {
+    SentProps& s = sentProps[&c];
+    s.props = fingerprint(c);
+    s.whole = wholeHash(c);
+    s.wholeKnown = true;
+  }
 
   void snapshot(const Form& f) {
-    sentProps[&f] = fingerprint(f);
-    for (const auto& c : f.components()) sentProps[c.get()] = fingerprint(*c);
+    remember(f);
+    for (const auto& c : f.components()) remember(*c);
   }
 
   json openOp(const Form& f) {
@@ -260,24 +284,31 @@ struct Session::Impl {
       }
       if (!f.sent()) continue;
       auto diff = [&](const Component& c, bool isForm) {
+        // Most components wrote the same as last time: one hash tells, without a closer look.
+        const std::uint64_t whole = wholeHash(c);
+        SentProps& sent = sentProps[&c];
+        if (sent.wholeKnown && sent.whole == whole) return;
         std::vector<detail::PropHash> fresh = fingerprint(c);
-        auto& before = sentProps[&c];
+        auto& before = sent.props;
         std::vector<std::uint64_t> changedKeys;
         for (const detail::PropHash& h : fresh) {
           auto was = std::lower_bound(before.begin(), before.end(), detail::PropHash{h.first, 0});
           if (was == before.end() || *was != h) changedKeys.push_back(h.first);
         }
-        if (changedKeys.empty()) return;
-        // Only a component that changed is written out as JSON, for the members that did.
-        json now = propsOf(c);
-        json changed = json::object();
-        for (auto it = now.begin(); it != now.end(); ++it)
-          if (std::binary_search(changedKeys.begin(), changedKeys.end(), detail::propKeyHash(it.key())))
-            changed[it.key()] = it.value();
-        json op = isForm ? json{{"op", "form.set"}, {"form", f.id()}, {"props", std::move(changed)}}
-                         : json{{"op", "set"}, {"form", f.id()}, {"comp", c.name()}, {"props", std::move(changed)}};
-        out.push_back(std::move(op));
-        before = std::move(fresh);
+        if (!changedKeys.empty()) {
+          // Only a component that changed is written out as JSON, for the members that did.
+          json& op = out.emplace_back(json::object());
+          op["op"] = isForm ? "form.set" : "set";
+          op["form"] = f.id();
+          if (!isForm) op["comp"] = c.name();
+          json& changed = op["props"] = json::object();
+          detail::ChangedPropsWriter pick(changed, changedKeys);
+          c.writeProps(pick);
+          before = std::move(fresh);
+        }
+        // Every member written now matches what was sent; the whole hash stands for them.
+        sent.whole = whole;
+        sent.wholeKnown = true;
       };
       diff(f, true);
       for (const auto& c : f.components()) diff(*c, false);

@@ -9,6 +9,8 @@
 
 namespace ui {
 
+class Component;
+
 class Writer {
  public:
   virtual ~Writer() = default;
@@ -39,6 +41,11 @@ class Writer {
     for (const auto& s : list) value(std::string_view(s));
     endArray();
   }
+
+  // The members every component writes first (caption, hint, font, layout ...), as
+  // Component::writeProps writes them. A writer that only compares what is written may
+  // read them in one go instead.
+  virtual void commonProps(const Component& c);
 };
 
 // Read access to the arguments of a client event ("args" of an "ev" message).

@@ -266,6 +266,20 @@ TEST(MessageBoxWithoutSession, IsLoggedAndAnsweredWithTheDefault) {
 
 }  // namespace
 
+namespace {
+// The ops of a reply to a click that changed one component: a single "set" of exactly
+// `props` (none at all when props is null).
+void expectSetOf(const json& ops, const char* comp, const json& props, const char* what) {
+  if (props.is_null()) {
+    EXPECT_TRUE(ops.empty()) << what << ": " << ops.dump();
+    return;
+  }
+  ASSERT_EQ(ops.size(), 1u) << what << ": " << ops.dump();
+  EXPECT_EQ(ops[0]["comp"], comp) << what;
+  EXPECT_EQ(ops[0]["props"], props) << what;
+}
+}  // namespace
+
 // A control with properties of every shape a control writes; each case of the test below
 // changes some of them in a click and checks the reply carries exactly those.
 struct ProbeState {
@@ -276,6 +290,8 @@ struct ProbeState {
   std::vector<std::string> list{"x", "y"};
   std::string member = "v";
   std::string dupFirst = "p", dupLast = "q";
+  bool nestedReversed = false;
+  std::string nestedDupFirst = "m", nestedDupLast = "n";
 };
 
 class TProbe : public ui::Component {
@@ -291,11 +307,22 @@ class TProbe : public ui::Component {
     w.prop("list", s.list);
     w.key("obj");
     w.beginObject();
-    w.prop("k", s.member);
-    w.key("inner");
-    w.beginArray();
-    w.value(s.number);
-    w.endArray();
+    auto member = [&] { w.prop("k", s.member); };
+    auto inner = [&] {
+      w.key("inner");
+      w.beginArray();
+      w.value(s.number);
+      w.endArray();
+    };
+    if (s.nestedReversed) {
+      inner();
+      member();
+    } else {
+      member();
+      inner();
+    }
+    w.prop("d", s.nestedDupFirst);
+    w.prop("d", s.nestedDupLast);
     w.endObject();
     // Written twice: the browser gets the last value.
     w.prop("dup", s.dupFirst);
@@ -327,10 +354,18 @@ TEST_F(SessionTest, ReplyCarriesExactlyThePropertiesAHandlerChanged) {
       {"number to the text of its digits", [](ProbeState& s) { s.numberAsText = true; }, {{"number", "5"}}},
       {"flag", [](ProbeState& s) { s.flag = true; }, {{"flag", true}}},
       {"one element of a list", [](ProbeState& s) { s.list[1] = "z"; }, {{"list", {"x", "z"}}}},
+      {"two elements of a list swapped", [](ProbeState& s) { std::swap(s.list[0], s.list[1]); },
+       {{"list", {"y", "x"}}}},
       {"a member of a nested object", [](ProbeState& s) { s.member = "w"; },
-       {{"obj", {{"inner", {5}}, {"k", "w"}}}}},
+       {{"obj", {{"d", "n"}, {"inner", {5}}, {"k", "w"}}}}},
       {"a number written in two places", [](ProbeState& s) { s.number = 6; },
-       {{"number", 6}, {"obj", {{"inner", {6}}, {"k", "v"}}}}},
+       {{"number", 6}, {"obj", {{"d", "n"}, {"inner", {6}}, {"k", "v"}}}}},
+      // The JSON of a nested object does not keep the order its members were written in.
+      {"a nested object's members written in another order", [](ProbeState& s) { s.nestedReversed = true; },
+       nullptr},
+      {"a nested repeated key's overwritten value", [](ProbeState& s) { s.nestedDupFirst = "r"; }, nullptr},
+      {"a nested repeated key's last value", [](ProbeState& s) { s.nestedDupLast = "r"; },
+       {{"obj", {{"d", "r"}, {"inner", {5}}, {"k", "v"}}}}},
       {"changed and put back in the same event", [](ProbeState& s) { s.text = "x"; s.text = "a"; }, nullptr},
       {"a repeated key's overwritten value", [](ProbeState& s) { s.dupFirst = "r"; }, nullptr},
       {"a repeated key's last value", [](ProbeState& s) { s.dupLast = "r"; }, {{"dup", "r"}}},
@@ -341,16 +376,119 @@ TEST_F(SessionTest, ReplyCarriesExactlyThePropertiesAHandlerChanged) {
     f.change = [](ProbeState& s) { s = ProbeState{}; };
     t.click(f, "btnGo");
     f.change = c.change;
-    const json ops = json::parse(t.click(f, "btnGo").raw)["ops"];
-    if (c.props.is_null()) {
-      EXPECT_TRUE(ops.empty()) << c.what << ": " << ops.dump();
-    } else {
-      ASSERT_EQ(ops.size(), 1u) << c.what << ": " << ops.dump();
-      EXPECT_EQ(ops[0]["comp"], "probe") << c.what;
-      EXPECT_EQ(ops[0]["props"], c.props) << c.what;
-    }
+    expectSetOf(json::parse(t.click(f, "btnGo").raw)["ops"], "probe", c.props, c.what);
     // What was sent is remembered: the same click again changes nothing.
     f.change = [](ProbeState&) {};
     EXPECT_TRUE(json::parse(t.click(f, "btnGo").raw)["ops"].empty()) << c.what;
   }
+}
+
+// A label whose every common member a click may change: the members every control writes
+// are compared as one block, so each one of them must still reach the browser alone.
+class TCommonForm : public ui::Form {
+ public:
+  TCommonForm() {
+    setName("CommonForm");
+    lbl = &add<ui::Label>("lbl");
+    add<ui::Button>("btnGo").OnClick = [this] { change(*lbl); };
+  }
+  ui::Label* lbl;
+  std::function<void(ui::Label&)> change;
+};
+
+namespace {
+void resetLabel(ui::Label& l) {
+  l.Caption = "ab";
+  l.Hint = ui::BiStr();
+  l.Enabled = l.Visible = true;
+  l.Color.clear();
+  l.TextFont = ui::Font{};
+  l.Tag = 0;
+  l.Alignment = ui::Align::None;
+  l.Width = l.Height = l.Flex = 0;
+  l.ChildLayout = ui::Layout::Dock;
+  l.Columns = l.Gap = l.Padding = 0;
+  l.WordWrap = false;
+}
+}  // namespace
+
+TEST_F(SessionTest, EveryCommonMemberAChangeTouchesIsSent) {
+  const json plainFont = {{"name", ""}, {"size", 0}, {"bold", false}, {"italic", false}, {"color", ""}};
+  auto font = [&](const char* k, json v) {
+    json f = plainFont;
+    f[k] = std::move(v);
+    return json{{"font", f}};
+  };
+  struct Case {
+    const char* what;
+    std::function<void(ui::Label&)> change;
+    json props;
+  };
+  const std::vector<Case> cases = {
+      {"caption", [](ui::Label& l) { l.Caption = "abc"; }, {{"caption", "abc"}}},
+      {"text moved from the caption to the hint", [](ui::Label& l) { l.Caption = ""; l.Hint = "ab"; },
+       {{"caption", ""}, {"hint", "ab"}}},
+      {"hint", [](ui::Label& l) { l.Hint = "tip"; }, {{"hint", "tip"}}},
+      {"enabled", [](ui::Label& l) { l.Enabled = false; }, {{"enabled", false}}},
+      {"visible", [](ui::Label& l) { l.Visible = false; }, {{"visible", false}}},
+      {"colour", [](ui::Label& l) { l.Color = "red"; }, {{"color", "red"}}},
+      {"font name", [](ui::Label& l) { l.TextFont.name = "Tahoma"; }, font("name", "Tahoma")},
+      {"font size", [](ui::Label& l) { l.TextFont.size = 12; }, font("size", 12)},
+      {"font bold", [](ui::Label& l) { l.TextFont.bold = true; }, font("bold", true)},
+      {"font italic", [](ui::Label& l) { l.TextFont.italic = true; }, font("italic", true)},
+      {"font colour", [](ui::Label& l) { l.TextFont.color = "blue"; }, font("color", "blue")},
+      {"font colour moved to the colour", [](ui::Label& l) { l.TextFont.color = "red"; l.Color = ""; },
+       font("color", "red")},
+      {"tag beyond 32 bits", [](ui::Label& l) { l.Tag = std::int64_t{1} << 40; }, {{"tag", std::int64_t{1} << 40}}},
+      {"alignment", [](ui::Label& l) { l.Alignment = ui::Align::Client; }, {{"align", "client"}}},
+      {"width", [](ui::Label& l) { l.Width = 80; }, {{"w", 80}}},
+      {"height", [](ui::Label& l) { l.Height = 20; }, {{"h", 20}}},
+      {"flex", [](ui::Label& l) { l.Flex = 1; }, {{"flex", 1}}},
+      {"layout", [](ui::Label& l) { l.ChildLayout = ui::Layout::Row; }, {{"layout", "row"}}},
+      {"columns", [](ui::Label& l) { l.Columns = 3; }, {{"cols", 3}}},
+      {"gap", [](ui::Label& l) { l.Gap = 4; }, {{"gap", 4}}},
+      {"padding", [](ui::Label& l) { l.Padding = 6; }, {{"pad", 6}}},
+      {"a member of the label itself", [](ui::Label& l) { l.WordWrap = true; }, {{"wrap", true}}},
+      {"changed and put back", [](ui::Label& l) { l.TextFont.bold = true; l.TextFont.bold = false; }, nullptr},
+  };
+  auto& f = t.open<TCommonForm>();
+  for (const Case& c : cases) {
+    f.change = resetLabel;
+    t.click(f, "btnGo");
+    f.change = c.change;
+    expectSetOf(json::parse(t.click(f, "btnGo").raw)["ops"], "lbl", c.props, c.what);
+    f.change = [](ui::Label&) {};
+    EXPECT_TRUE(json::parse(t.click(f, "btnGo").raw)["ops"].empty()) << c.what;
+  }
+}
+
+// The browser keeps hidden controls up to date: what changed while hidden is not sent again
+// when the control is shown, so it must go when it changes.
+TEST_F(SessionTest, HiddenControlsChangesAreSentWhileHidden) {
+  auto& f = t.open<TCommonForm>();
+  f.change = [](ui::Label& l) {
+    l.Visible = false;
+    l.Caption = "hidden";
+  };
+  json ops = json::parse(t.click(f, "btnGo").raw)["ops"];
+  ASSERT_EQ(ops.size(), 1u) << ops.dump();
+  EXPECT_EQ(ops[0]["props"], json({{"caption", "hidden"}, {"visible", false}}));
+  f.change = [](ui::Label& l) { l.TextFont.size = 14; };
+  ops = json::parse(t.click(f, "btnGo").raw)["ops"];
+  ASSERT_EQ(ops.size(), 1u) << ops.dump();
+  EXPECT_EQ(ops[0]["props"]["font"]["size"], 14);
+  f.change = [](ui::Label& l) { l.Visible = true; };
+  ops = json::parse(t.click(f, "btnGo").raw)["ops"];
+  ASSERT_EQ(ops.size(), 1u) << ops.dump();
+  EXPECT_EQ(ops[0]["props"], json({{"visible", true}}));
+}
+
+// The form's own members go as "form.set".
+TEST_F(SessionTest, FormCaptionChangeIsAFormSet) {
+  auto& f = t.open<TCommonForm>();
+  f.change = [&f](ui::Label&) { f.Caption = "Invoice 7"; };
+  const json ops = json::parse(t.click(f, "btnGo").raw)["ops"];
+  ASSERT_EQ(ops.size(), 1u) << ops.dump();
+  EXPECT_EQ(ops[0]["op"], "form.set");
+  EXPECT_EQ(ops[0]["props"], json({{"caption", "Invoice 7"}}));
 }

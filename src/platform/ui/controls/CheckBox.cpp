@@ -13,7 +13,8 @@ bool CheckBox::checked() const {
 void CheckBox::writeProps(Writer& w) const {
   Component::writeProps(w);
   w.prop("checked", checked());
-  w.prop("readOnly", ReadOnly || (Link.field() && !Link.canWrite()));
+  const db::Field* f = Link.field();
+  w.prop("readOnly", ReadOnly || (f && !Link.canWrite(f)));
 }
 
 void CheckBox::handleEvent(const std::string& ev, const Args& args) {

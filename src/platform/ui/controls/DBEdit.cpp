@@ -6,8 +6,9 @@ namespace ui {
 
 void DBEdit::writeProps(Writer& w) const {
   Edit::writeProps(w);
-  w.prop("text", Link.field() ? Link.text() : Text);
-  w.prop("readOnly", ReadOnly || (Link.field() && !Link.canWrite()));
+  const db::Field* f = Link.field();
+  w.prop("text", f ? Link.text(f) : Text);
+  w.prop("readOnly", ReadOnly || (f && !Link.canWrite(f)));
 }
 
 void DBEdit::textTyped() {

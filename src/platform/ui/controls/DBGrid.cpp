@@ -58,7 +58,12 @@ void DBGrid::removeColumn(std::string_view field) {
 ColumnKind DBGrid::kindOf(const GridColumn& c) const {
   if (c.Kind != ColumnKind::Auto) return c.Kind;
   if (c.LookupSource || !c.PickList.empty() || c.Search) return ColumnKind::Lookup;
-  db::Field* f = ds_ ? ds_->FindField(c.FieldName) : nullptr;
+  return kindOf(c, ds_ ? ds_->FindField(c.FieldName) : nullptr);
+}
+
+ColumnKind DBGrid::kindOf(const GridColumn& c, const db::Field* f) const {
+  if (c.Kind != ColumnKind::Auto) return c.Kind;
+  if (c.LookupSource || !c.PickList.empty() || c.Search) return ColumnKind::Lookup;
   if (!f) return ColumnKind::Text;
   switch (f->DataType()) {
     case db::FieldType::Boolean: return ColumnKind::Check;
@@ -71,9 +76,13 @@ ColumnKind DBGrid::kindOf(const GridColumn& c) const {
 
 std::string DBGrid::cellText(int row, const GridColumn& c) const {
   if (!ds_ || !ds_->Active()) return {};
-  db::Field* f = ds_->FindField(c.FieldName);
-  if (!f) return {};
-  if (kindOf(c) == ColumnKind::Lookup) {
+  const db::Field* f = ds_->FindField(c.FieldName);
+  return cellText(row, c, f, kindOf(c, f));
+}
+
+std::string DBGrid::cellText(int row, const GridColumn& c, const db::Field* f, ColumnKind kind) const {
+  if (!ds_ || !ds_->Active() || !f) return {};
+  if (kind == ColumnKind::Lookup) {
     const std::string key = ds_->ValueAt(row, f->Index()).AsString();
     if (key.empty()) return {};
     for (const auto& [k, t] : c.PickList)
@@ -106,7 +115,7 @@ void DBGrid::writeProps(Writer& w) const {
   w.beginArray();
   for (const auto& c : Columns) {
     db::Field* f = ds_ ? ds_->FindField(c.FieldName) : nullptr;
-    const ColumnKind kind = kindOf(c);
+    const ColumnKind kind = kindOf(c, f);
     w.beginObject();
     w.prop("field", c.FieldName);
     w.prop("title", !c.Title.empty() ? c.Title.pick(r) : (f ? f->Label() : c.FieldName));
@@ -169,10 +178,11 @@ void DBGrid::writeProps(Writer& w) const {
                             : ds_->State() == db::DatasetState::Insert ? "insert"
                                                                        : "browse")
                          : "inactive");
-  std::vector<std::string> keys = Keys;
-  if (OnKeyDown && EnterToServer && std::find(keys.begin(), keys.end(), "Enter") == keys.end())
-    keys.push_back("Enter");
-  w.prop("keys", keys);
+  w.key("keys");
+  w.beginArray();
+  for (const auto& k : Keys) w.value(k);
+  if (OnKeyDown && EnterToServer && std::find(Keys.begin(), Keys.end(), "Enter") == Keys.end()) w.value("Enter");
+  w.endArray();
   w.prop("version", version_);
 }
 
@@ -184,8 +194,19 @@ void DBGrid::sendRows(int from, int count, bool reset) {
   const int end = std::min(total, from + count);
   sentTotal_ = total;
   const std::string formId = form()->id(), comp = name();
+  // Each column's field and kind, looked up once for all the rows.
+  struct Resolved {
+    const db::Field* field;
+    ColumnKind kind;
+  };
+  std::vector<Resolved> cols;
+  cols.reserve(Columns.size());
   bool anyCheck = false;
-  for (const auto& c : Columns) anyCheck = anyCheck || kindOf(c) == ColumnKind::Check;
+  for (const auto& c : Columns) {
+    const db::Field* f = ds_ ? ds_->FindField(c.FieldName) : nullptr;
+    cols.push_back({f, kindOf(c, f)});
+    anyCheck = anyCheck || cols.back().kind == ColumnKind::Check;
+  }
   session().emit([&](Writer& w) {
     w.prop("op", "grid.rows");
     w.prop("form", formId);
@@ -199,19 +220,14 @@ void DBGrid::sendRows(int from, int count, bool reset) {
       w.beginObject();
       w.key("c");
       w.beginArray();
-      for (const auto& c : Columns) w.value(kindOf(c) == ColumnKind::Check ? std::string() : cellText(row, c));
+      for (std::size_t i = 0; i < Columns.size(); ++i)
+        w.value(cols[i].kind == ColumnKind::Check ? std::string() : cellText(row, Columns[i], cols[i].field, cols[i].kind));
       w.endArray();
       if (anyCheck) {
         w.key("chk");
         w.beginArray();
-        for (const auto& c : Columns) {
-          bool on = false;
-          if (kindOf(c) == ColumnKind::Check)
-            if (db::Field* f = ds_->FindField(c.FieldName)) {
-              on = ds_->ValueAt(row, f->Index()).AsBoolean();
-            }
-          w.value(on);
-        }
+        for (const Resolved& c : cols)
+          w.value(c.kind == ColumnKind::Check && c.field && ds_->ValueAt(row, c.field->Index()).AsBoolean());
         w.endArray();
       }
       const std::string bg = rowColor(row);

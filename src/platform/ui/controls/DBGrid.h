@@ -96,6 +96,9 @@ class DBGrid : public Component, private db::DatasetObserver {
   static constexpr int kMaxFetch = 500;
 
  private:
+  // kindOf and cellText for the column's field, looked up once for many cells.
+  ColumnKind kindOf(const GridColumn& c, const db::Field* f) const;
+  std::string cellText(int row, const GridColumn& c, const db::Field* f, ColumnKind kind) const;
   void dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field* field) override;
   void moveTo(std::int64_t row);
   const GridColumn& editableColumn(const std::string& field) const;

@@ -87,9 +87,11 @@ void Edit::writeProps(Writer& w) const {
   w.prop("sideButton", SideButton);
   w.prop("changeEvents", ChangeEvents);
   w.prop("keyPress", static_cast<bool>(OnKeyPress));
-  std::vector<std::string> keys = Keys;
-  if (OnKeyDown && keys.empty()) keys.push_back("*");
-  w.prop("keys", keys);
+  w.key("keys");
+  w.beginArray();
+  for (const auto& k : Keys) w.value(k);
+  if (OnKeyDown && Keys.empty()) w.value("*");
+  w.endArray();
 }
 
 void Edit::handleEvent(const std::string& ev, const Args& args) {

@@ -22,14 +22,12 @@ db::Field* FieldLink::field() const {
   return ds_->FindField(field_);
 }
 
-std::string FieldLink::text() const {
-  db::Field* f = field();
+std::string FieldLink::text(const db::Field* f) const {
   if (!f || (ds_->IsEmpty() && !ds_->IsEditing())) return {};
   return f->DisplayText();
 }
 
-bool FieldLink::canWrite() const {
-  db::Field* f = field();
+bool FieldLink::canWrite(const db::Field* f) const {
   return f && !f->ReadOnly && !ds_->ReadOnly && (ds_->IsEditing() || ds_->CanModify());
 }
 

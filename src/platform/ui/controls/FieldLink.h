@@ -22,8 +22,11 @@ class FieldLink : public db::DatasetObserver {
   // The bound field when the dataset is open and has it; null otherwise.
   db::Field* field() const;
   // The current record's display text ("" without a record).
-  std::string text() const;
-  bool canWrite() const;
+  std::string text() const { return text(field()); }
+  bool canWrite() const { return canWrite(field()); }
+  // The same for the field() just looked up (a control describing itself asks for both).
+  std::string text(const db::Field* f) const;
+  bool canWrite(const db::Field* f) const;
   // Writes typed text (Edit first when browsing). Dataset errors go to the caller.
   void write(const std::string& text);
   void writeBool(bool v);

@@ -7,8 +7,9 @@ namespace ui {
 
 void Memo::writeProps(Writer& w) const {
   Component::writeProps(w);
-  w.prop("text", Link.field() ? Link.text() : Text);
-  w.prop("readOnly", ReadOnly || (Link.field() && !Link.canWrite()));
+  const db::Field* f = Link.field();
+  w.prop("text", f ? Link.text(f) : Text);
+  w.prop("readOnly", ReadOnly || (f && !Link.canWrite(f)));
   w.prop("maxLength", MaxLength);
   w.prop("wrap", WordWrap);
 }

@@ -13,7 +13,10 @@ using json = nlohmann::json;
 class JsonWriter : public Writer {
  public:
   explicit JsonWriter(json& root) { stack_.push_back(&root); }
-  void key(std::string_view k) override { key_ = std::string(k); hasKey_ = true; }
+  void key(std::string_view k) override {
+    key_.assign(k);
+    hasKey_ = true;
+  }
   void value(std::string_view v) override { put(json(std::string(v))); }
   void value(std::int64_t v) override { put(json(v)); }
   void value(bool v) override { put(json(v)); }
@@ -32,10 +35,10 @@ class JsonWriter : public Writer {
       return top.back();
     }
     if (!top.is_object()) top = json::object();
-    std::string k = hasKey_ ? key_ : std::string("?");
+    json& slot = hasKey_ ? top[key_] : top["?"];
     hasKey_ = false;
-    top[k] = std::move(v);
-    return top[k];
+    slot = std::move(v);
+    return slot;
   }
   std::vector<json*> stack_;
   std::string key_;

@@ -14,6 +14,7 @@
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/Button.h"
@@ -76,8 +77,7 @@ TPurchaseDueList::TPurchaseDueList(const std::string& name, ui::BiStr caption, c
 }
 
 int TPurchaseDueList::intOf(const char* field) const {
-  const db::Field& f = Rows()->FieldByName(field);
-  return f.IsNull() ? 0 : static_cast<int>(f.AsInteger());
+  return FieldInt(Rows()->FieldByName(field));
 }
 
 void TPurchaseDueList::applyFilter() {

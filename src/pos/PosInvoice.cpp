@@ -165,7 +165,7 @@ void TPosInvoice::StartInvoice() {
         "AND Trans_date = ? AND Deleted = 0",
         {terminal(), store, TodayIntDate()});
     if (!r) RaiseError(r.error, this);
-    const int newest = r.scalar().isNull() ? 0 : static_cast<int>(r.scalar().AsInteger());
+    const int newest = ValueInt(r.scalar());
     const TDocumentKey key{store, 7, newest};
     if (newest > 0 && !HasLines(key) && GotoKey(key)) {
       MarkNewDocument();

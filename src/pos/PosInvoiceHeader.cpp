@@ -249,7 +249,7 @@ void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
   if (!v) RaiseError(v.error, this);
   if (v.empty())
     RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + std::to_string(id) + ")", this);
-  const Currency old = v.rows[0][0].isNull() ? Currency{} : v.rows[0][0].AsCurrency();
+  const Currency old = ValueMoney(v.rows[0][0]);
   const int voucherDate = static_cast<int>(v.rows[0][1].AsInteger());
   if (cash && amount != old) {
     // The box of the voucher's terminal, in the voucher's month: all of it or nothing.

@@ -103,8 +103,8 @@ TPOSReject::TPOSReject() : TDocumentScreen(PosRejectDecl()) {
   });
   OnHeaderField("Extra_cost", [this](db::Field&) {
     db::Dataset& h = Header();
-    const Currency items = h.FieldByName("Items_cost").IsNull() ? Currency{} : h.FieldByName("Items_cost").AsCurrency();
-    const Currency extra = h.FieldByName("Extra_cost").IsNull() ? Currency{} : h.FieldByName("Extra_cost").AsCurrency();
+    const Currency items = FieldMoney(h.FieldByName("Items_cost"));
+    const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
     h.FieldByName("Net_cost").setAsCurrency(items + extra);
   });
   if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db2"))) b->OnClick = [this] { AddReturnLine(); };
@@ -138,8 +138,8 @@ void TPOSReject::buildControls() {
   Lines().AddCalcField("ItemName", db::FieldType::Text, 100);
   Lines().AddCalcField("Gross", db::FieldType::Currency);
   Lines().OnCalcFields = [](db::Dataset& l) {
-    const Currency q = l.FieldByName("Qty").IsNull() ? Currency{} : l.FieldByName("Qty").AsCurrency();
-    const Currency pr = l.FieldByName("Price").IsNull() ? Currency{} : l.FieldByName("Price").AsCurrency();
+    const Currency q = FieldMoney(l.FieldByName("Qty"));
+    const Currency pr = FieldMoney(l.FieldByName("Price"));
     l.FieldByName("Gross").setAsCurrency(q.mul(pr));
     std::string name;
     if (db::Connection* c = sessionDb()) {

@@ -95,7 +95,7 @@ void TSelectLackingItems::OpenList() {
 
 void TSelectLackingItems::takeResult() {
   if (!db_ || db_->IsEmpty()) return;
-  auto num = [this](const char* f) { return db_->FieldByName(f).IsNull() ? 0 : static_cast<int>(db_->FieldByName(f).AsInteger()); };
+  auto num = [this](const char* f) { return FieldInt(db_->FieldByName(f)); };
   SelTrans_id = num("Trans_id");
   SelTrans_date = num("Trans_date");
   SelStore_id = num("Store_id");

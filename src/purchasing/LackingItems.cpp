@@ -183,7 +183,7 @@ void TPurchaseItemsLacking::FillItemLacking() {
     l.Append();
     l.FieldByName("Item_id").setAsString(row[0].AsString());
     l.FieldByName("Unit_id").setValue(row[1]);
-    l.FieldByName("Qty").setAsCurrency(row[3].isNull() ? Currency{} : row[3].AsCurrency());
+    l.FieldByName("Qty").setAsCurrency(ValueMoney(row[3]));
     l.Post();
     if (c.inUnitOfWork() && !c.commit()) RaiseError(c.lastError(), this);
   }

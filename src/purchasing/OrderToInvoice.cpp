@@ -58,7 +58,7 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
     TOrderInvoiceLine l;
     l.Row_id = static_cast<int>(row[0].AsInteger());
     l.Item_id = row[1].AsString();
-    l.Unit_id = row[2].isNull() ? 0 : static_cast<int>(row[2].AsInteger());
+    l.Unit_id = ValueInt(row[2]);
     l.Qty = ValueMoney(row[3]);
     l.Unit_qty = row[4].isNull() ? Currency::fromInt(1) : ValueMoney(row[4]);
     l.Qty_in = l.Qty.mul(l.Unit_qty, db::Rounding::HalfEven);

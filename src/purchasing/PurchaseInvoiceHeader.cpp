@@ -86,7 +86,7 @@ TPayment readPayment(int voucher, int type, int id) {
   r.found = true;
   r.Vendor_id = q.rows[0][0].isNull() ? -1 : static_cast<int>(q.rows[0][0].AsInteger());
   r.Trans_date = static_cast<int>(q.rows[0][1].AsInteger());
-  r.Debits = q.rows[0][2].isNull() ? Currency{} : q.rows[0][2].AsCurrency();
+  r.Debits = ValueMoney(q.rows[0][2]);
   return r;
 }
 

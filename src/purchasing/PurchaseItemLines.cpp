@@ -180,7 +180,7 @@ void TPurchaseItemLines::AddOrderedItemsGrid(ui::BiStr CurrentCaption, ui::BiStr
   // store does not refresh them.
   OnLineField("Item_id", [this](db::Field& f) {
     const db::Field& store = Header().FieldByName("Store_id");
-    EnterItem(f, store.IsNull() ? 0 : static_cast<int>(store.AsInteger()));
+    EnterItem(f, FieldInt(store));
   });
   OnLineField("Unit_id", [this](db::Field& f) { EnterUnit(f); });
 }

@@ -181,7 +181,7 @@ void TSalesDueList::openList() {
   ds->setCommandText(listSql(condition_));
   ds->AddCalcField("Trans_datestr", db::FieldType::Text, 20);
   ds->OnCalcFields = [](db::Dataset& d) {
-    const int date = d.FieldByName("Trans_date").IsNull() ? 0 : static_cast<int>(d.FieldByName("Trans_date").AsInteger());
+    const int date = FieldInt(d.FieldByName("Trans_date"));
     d.FieldByName("Trans_datestr").setAsString(date == 0 ? std::string() : IntDateToStr(date));
   };
   ds->setFilter([this](db::Dataset& d) {

@@ -292,7 +292,7 @@ TReceipt readReceipt(const db::Dataset& h, int voucher) {
   r.found = true;
   r.Cust_id = q.rows[0][0].isNull() ? -1 : static_cast<int>(q.rows[0][0].AsInteger());
   r.Trans_date = static_cast<int>(q.rows[0][1].AsInteger());
-  r.Credits = q.rows[0][2].isNull() ? Currency{} : q.rows[0][2].AsCurrency();
+  r.Credits = ValueMoney(q.rows[0][2]);
   return r;
 }
 

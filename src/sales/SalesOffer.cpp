@@ -201,7 +201,7 @@ void TOfferEdit::CancelDocument(const TDocumentKey& key) {
   const int cust = o.rows[0][0].isNull() ? -1 : static_cast<int>(o.rows[0][0].AsInteger());
   const auto c = sales::QueryOrRaise("SELECT Is_Active FROM Customers WHERE Cust_id = ?", {cust});
   if (c.empty() || c.rows[0][0].isNull() || c.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(4), this);
-  const int comm = o.rows[0][1].isNull() ? 0 : static_cast<int>(o.rows[0][1].AsInteger());
+  const int comm = ValueInt(o.rows[0][1]);
   if (comm > 0 && sales::QueryOrRaise("SELECT COUNT(*) FROM Commissary WHERE Comm_id = ? AND Is_active = 0", {comm})
                           .scalar()
                           .AsInteger() > 0)

@@ -119,7 +119,7 @@ void TSalesReject::CheckHeader(db::Dataset& h) {
 void TSalesReject::moveLinesDate(db::Dataset& h) {
   const db::Field& date = h.FieldByName("Trans_date");
   const int id = FieldInt(h.FieldByName("Trans_ID")), store = FieldInt(h.FieldByName("Store_id"));
-  const int from = date.OldValue().isNull() ? 0 : static_cast<int>(date.OldValue().AsInteger());
+  const int from = ValueInt(date.OldValue());
   const int to = FieldInt(date);
   if (id <= 0 || from == to) return;
   const auto lines = QueryOrRaise("SELECT Item_id, Qty_in, Trans_date FROM Trans_b WHERE Store_id = ? AND "

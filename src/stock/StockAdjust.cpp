@@ -121,7 +121,7 @@ int TStockAdjust::StocktakingNumber() const {
   if (k.Trans_id <= 0 || k.Store_id <= 0) return 0;
   const db::Value v = Lookup("SELECT Trans_id FROM Stock_a WHERE V_Store_id = ? AND V_Trans_type = ? AND V_Serial_id = ?",
                              {k.Store_id, k.Trans_type, k.Trans_id});
-  return v.isNull() ? 0 : static_cast<int>(v.AsInteger());
+  return ValueInt(v);
 }
 
 void TStockAdjust::checkStocktaking() {

@@ -97,7 +97,7 @@ void TStockIn::LineDefaults(db::Dataset& l) {
 
 void TStockIn::ItemFilled(db::Dataset& l, const std::string& item, int unit) {
   const db::Value price = Lookup("SELECT Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
-  l.FieldByName("Price").setAsCurrency(price.isNull() ? Currency{} : price.AsCurrency());
+  l.FieldByName("Price").setAsCurrency(ValueMoney(price));
   l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
   l.FieldByName("Batch_id").setAsInteger(0);
   l.FieldByName("Exp_date").setAsInteger(0);

@@ -225,7 +225,7 @@ void TStockVoucher::itemEntered(db::Field& f) {
   if (!CheckItemIdField(f, true)) return;
   db::Dataset& l = Lines();
   const db::Value u = Lookup("SELECT Unit_id FROM Items WHERE Item_id = ?", {code});
-  const int unit = u.isNull() ? 0 : static_cast<int>(u.AsInteger());
+  const int unit = ValueInt(u);
   guard_ = true;
   try {
     l.FieldByName("Unit_id").setAsInteger(unit);
@@ -506,8 +506,8 @@ void TStockVoucher::MoveLinesToHeaderDate(db::Dataset& h) {
   for (const auto& row : r.rows) {
     const int lineDate = static_cast<int>(row[1].AsInteger());
     if (lineDate == to) continue;
-    const Currency in = row[2].isNull() ? Currency{} : row[2].AsCurrency();
-    const Currency out = row[3].isNull() ? Currency{} : row[3].AsCurrency();
+    const Currency in = ValueMoney(row[2]);
+    const Currency out = ValueMoney(row[3]);
     const std::string item = row[0].AsString();
     if (!stock->DoUpdateItemLedger(storeText, item, IntDateYear(lineDate), IntDateMonth(lineDate), -in, -out) ||
         !stock->DoUpdateItemLedger(storeText, item, IntDateYear(to), IntDateMonth(to), in, out))

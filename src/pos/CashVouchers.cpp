@@ -14,6 +14,7 @@
 #include "frame/security/SecRecords.h"
 #include "frame/vouchers/VoucherPosting.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/report/Value.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -94,7 +95,7 @@ int NowHhmm() {
 
 int IntOf(const db::Field& f, bool old) {
   const db::Value v = old ? f.OldValue() : f.AsValue();
-  return v.isNull() ? 0 : static_cast<int>(v.AsInteger());
+  return ValueInt(v);
 }
 
 }  // namespace

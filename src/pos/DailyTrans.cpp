@@ -16,6 +16,7 @@
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/report/Value.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -51,8 +52,6 @@ const char* deleteKey(int type) {
     default: return nullptr;
   }
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 bool useHijri() {
   const TUniMainModule* m = UniMainModule();
@@ -158,7 +157,7 @@ void TDailyTrans::ShowDay(int day) {
     ds->AddCalcField("TransTimeStr", db::FieldType::Text, 10);
     ds->OnCalcFields = [](db::Dataset& d) {
       const db::Field& t = d.FieldByName("Trans_time");
-      d.FieldByName("TransTimeStr").setAsString(t.IsNull() ? std::string() : IntTimeToStr(asInt(t), false));
+      d.FieldByName("TransTimeStr").setAsString(t.IsNull() ? std::string() : IntTimeToStr(FieldInt(t), false));
     };
     ds->AfterScroll = [this](db::Dataset&) { scrolled(); };
     ds->Open();
@@ -193,7 +192,7 @@ void TDailyTrans::ShowDay(int day) {
 void TDailyTrans::scrolled() { btnDel_->Enabled = DeleteEnabled(); }
 
 bool TDailyTrans::DeleteEnabled() const {
-  return db_ && db_->Active() && !db_->IsEmpty() && asInt(db_->FieldByName("Deleted")) == 0;
+  return db_ && db_->Active() && !db_->IsEmpty() && FieldInt(db_->FieldByName("Deleted")) == 0;
 }
 
 void TDailyTrans::stepDay(int days) {
@@ -228,16 +227,16 @@ void TDailyTrans::AddDraw() {
 
 void TDailyTrans::EditCurrent() {
   if (!db_ || !db_->Active() || db_->IsEmpty()) return;
-  const int type = asInt(db_->FieldByName("Trans_type"));
-  const int id = asInt(db_->FieldByName("Trans_id"));
+  const int type = FieldInt(db_->FieldByName("Trans_type"));
+  const int id = FieldInt(db_->FieldByName("Trans_id"));
   if (type == 3 && HasPermission("Voucher_Deposit", "Edit")) OpenVoucherDeposit(id);
   if (type == 4 && HasPermission("Voucher_Draw", "Edit")) OpenVoucherDraw(id);
 }
 
 void TDailyTrans::DeleteCurrent() {
   if (!DeleteEnabled()) return;
-  const int type = asInt(db_->FieldByName("Trans_type"));
-  const int id = asInt(db_->FieldByName("Trans_id"));
+  const int type = FieldInt(db_->FieldByName("Trans_type"));
+  const int id = FieldInt(db_->FieldByName("Trans_id"));
   if (const char* key = deleteKey(type); key && !HasPermission(key, "Delete")) return;
   const std::string kind = db_->FieldByName(SessionIsRTL() ? "TransTypeA" : "TransTypeE").AsString();
   const std::string text = Fx.GetItem(2) + " " + kind + " " + std::to_string(id);
@@ -264,7 +263,7 @@ void TDailyTrans::deleteConfirmed(int type, int id) {
 bool TDailyTrans::locate(int type, int id) {
   if (!db_ || !db_->Active()) return false;
   for (db_->First(); !db_->Eof(); db_->Next())
-    if (asInt(db_->FieldByName("Trans_type")) == type && asInt(db_->FieldByName("Trans_id")) == id) return true;
+    if (FieldInt(db_->FieldByName("Trans_type")) == type && FieldInt(db_->FieldByName("Trans_id")) == id) return true;
   db_->First();
   return false;
 }
@@ -272,8 +271,8 @@ bool TDailyTrans::locate(int type, int id) {
 void TDailyTrans::Reactivated() {
   if (!db_ || !db_->Active()) return;
   const bool any = !db_->IsEmpty();
-  const int type = any ? asInt(db_->FieldByName("Trans_type")) : -1;
-  const int id = any ? asInt(db_->FieldByName("Trans_id")) : 0;
+  const int type = any ? FieldInt(db_->FieldByName("Trans_type")) : -1;
+  const int id = any ? FieldInt(db_->FieldByName("Trans_id")) : 0;
   ShowDay(day_);
   if (any) locate(type, id);
 }

@@ -14,6 +14,7 @@
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -27,10 +28,6 @@ int terminal() {
   const TUniMainModule* m = UniMainModule();
   return m && m->SetupData ? m->SetupData->POSNo : 0;
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 TDocumentDecl CashVoucherDecl(bool draw) {
   TDocumentDecl d;
@@ -104,7 +101,7 @@ void TPOSCashVoucher::HeaderDefaults(db::Dataset& h) {
 }
 
 void TPOSCashVoucher::CheckHeader(db::Dataset& h) {
-  if (money(h.FieldByName(amountField())) <= Currency{}) RaiseError(Fx.GetItem(2), this);
+  if (FieldMoney(h.FieldByName(amountField())) <= Currency{}) RaiseError(Fx.GetItem(2), this);
 }
 
 void TPOSCashVoucher::PostHeader(db::Dataset& h, TPosting p) {
@@ -112,12 +109,12 @@ void TPOSCashVoucher::PostHeader(db::Dataset& h, TPosting p) {
   // one go; there is nothing to take back first.
   if (p == TPosting::TakeBack) return;
   const bool stored = h.State() == db::DatasetState::Edit;
-  const int pos = asInt(h.FieldByName("POS_id"));
+  const int pos = FieldInt(h.FieldByName("POS_id"));
   const int type = draw_ ? 4 : 3;
-  const int date = asInt(h.FieldByName("Trans_date"));
-  const Currency credits = money(h.FieldByName("Credits")), debits = money(h.FieldByName("Debits"));
-  const Currency oldCredits = stored ? money(h.FieldByName("Credits").OldValue()) : Currency{};
-  const Currency oldDebits = stored ? money(h.FieldByName("Debits").OldValue()) : Currency{};
+  const int date = FieldInt(h.FieldByName("Trans_date"));
+  const Currency credits = FieldMoney(h.FieldByName("Credits")), debits = FieldMoney(h.FieldByName("Debits"));
+  const Currency oldCredits = stored ? ValueMoney(h.FieldByName("Credits").OldValue()) : Currency{};
+  const Currency oldDebits = stored ? ValueMoney(h.FieldByName("Debits").OldValue()) : Currency{};
   const int oldDate = stored ? static_cast<int>(h.FieldByName("Trans_date").OldValue().AsInteger()) : 0;
   if (!POSValidateCashLedgerF(date, true, type, credits, debits, oldCredits, oldDebits, POSCriterionOf(pos)))
     RaiseError(Fx.GetItem(117), this);
@@ -152,8 +149,8 @@ void TPOSCashVoucher::CancelDocument(const TDocumentKey& key) {
   if (!r) RaiseError(r.error, this);
   if (r.empty()) RaiseError(Fx.GetItem(2), this);
   const std::string cri = POSCriterionOf(key.Store_id);
-  if (!POSValidateCashLedgerF(static_cast<int>(r.rows[0][0].AsInteger()), false, key.Trans_type, -money(r.rows[0][1]),
-                              -money(r.rows[0][2]), Currency{}, Currency{}, cri))
+  if (!POSValidateCashLedgerF(static_cast<int>(r.rows[0][0].AsInteger()), false, key.Trans_type, -ValueMoney(r.rows[0][1]),
+                              -ValueMoney(r.rows[0][2]), Currency{}, Currency{}, cri))
     RaiseError(Fx.GetItem(117), this);
   TUniMainModule* m = UniMainModule();
   if (!m || !m->CashAdm || !m->CashAdm->POSDeleteVoucher(key.Trans_type, key.Trans_id, SessionIsRTL(), cri, key.Store_id))
@@ -163,7 +160,7 @@ void TPOSCashVoucher::CancelDocument(const TDocumentKey& key) {
 void TPOSCashVoucher::DocumentChanged() {
   if (!balance_ || !Header().Active() || Header().IsEmpty()) return;
   const db::Dataset& h = Header();
-  const int date = asInt(h.FieldByName("Trans_date"));
+  const int date = FieldInt(h.FieldByName("Trans_date"));
   Currency cash = date < 1 ? Currency{} : POSCashAmountF(date, POSCriterionOf(terminal()));
   if (cash < Currency{}) cash = Currency{};
   balance_->Caption = cash.toFixed(2);

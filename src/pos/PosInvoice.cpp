@@ -17,6 +17,7 @@
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -59,9 +60,6 @@ int terminal() {
   const TUniMainModule* m = UniMainModule();
   return m && m->SetupData ? m->SetupData->POSNo : 0;
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
 
 }  // namespace
 
@@ -137,7 +135,7 @@ TPosInvoice::~TPosInvoice() = default;
 bool TPosInvoice::IsPaid() const {
   const db::Dataset& h = Header();
   return h.Active() && !h.IsEmpty() &&
-         (money(h.FieldByName("Amount_Cash")) > Currency{} || money(h.FieldByName("Amount_Credit")) > Currency{});
+         (FieldMoney(h.FieldByName("Amount_Cash")) > Currency{} || FieldMoney(h.FieldByName("Amount_Credit")) > Currency{});
 }
 
 void TPosInvoice::OpenLookups() {
@@ -167,7 +165,7 @@ void TPosInvoice::StartInvoice() {
         "AND Trans_date = ? AND Deleted = 0",
         {terminal(), store, TodayIntDate()});
     if (!r) RaiseError(r.error, this);
-    const int newest = r.scalar().isNull() ? 0 : static_cast<int>(r.scalar().AsInteger());
+    const int newest = ValueInt(r.scalar());
     const TDocumentKey key{store, 7, newest};
     if (newest > 0 && !HasLines(key) && GotoKey(key)) {
       MarkNewDocument();
@@ -176,7 +174,7 @@ void TPosInvoice::StartInvoice() {
     }
   }
   h.Append();
-  if (asInt(h.FieldByName("Store_id")) > 0) h.Post();
+  if (FieldInt(h.FieldByName("Store_id")) > 0) h.Post();
 }
 
 void TPosInvoice::SaveInvoice() {
@@ -197,7 +195,7 @@ void TPosInvoice::fullPayment(const char* field) {
   if (!HasDocument() || !HasLines(CurrentKey()) || IsPaid()) return;
   if (Lines().IsEditing()) NewLineAfterSave();
   if (Lines().State() == db::DatasetState::Insert) Lines().Cancel();
-  const Currency net = money(h.FieldByName("Net_cost"));
+  const Currency net = FieldMoney(h.FieldByName("Net_cost"));
   if (net.isZero()) return;
   if (!h.IsEditing()) h.Edit();
   h.FieldByName(field).setAsCurrency(net);
@@ -237,9 +235,9 @@ void TPosInvoice::showWarning(bool shown) {
 void TPosInvoice::PrintReceipt() {
   if (!HasDocument()) return;
   const db::Dataset& h = Header();
-  const Currency remainder = money(h.FieldByName("Items_cost")) + money(h.FieldByName("Extra_cost")) -
-                             money(h.FieldByName("Disc_a")) - money(h.FieldByName("Amount_Cash")) -
-                             money(h.FieldByName("Amount_Credit")) - money(h.FieldByName("AmountRejected"));
+  const Currency remainder = FieldMoney(h.FieldByName("Items_cost")) + FieldMoney(h.FieldByName("Extra_cost")) -
+                             FieldMoney(h.FieldByName("Disc_a")) - FieldMoney(h.FieldByName("Amount_Cash")) -
+                             FieldMoney(h.FieldByName("Amount_Credit")) - FieldMoney(h.FieldByName("AmountRejected"));
   const Currency due = change_.isZero() ? remainder : change_;
   try {
     CallPrint("PrintRep443", {h.FieldByName("Store_id").AsValue(), h.FieldByName("Trans_id").AsValue(),
@@ -259,8 +257,8 @@ void TPosInvoice::RejectItems() {
     ShowErrorMsg(nullptr, "The specified procedure [ShowPOSReject] not registered.");
     return;
   }
-  rejectOpener()(asInt(h.FieldByName("Trans_id")), asInt(h.FieldByName("Store_id")),
-                 asInt(h.FieldByName("Cashier_id")));
+  rejectOpener()(FieldInt(h.FieldByName("Trans_id")), FieldInt(h.FieldByName("Store_id")),
+                 FieldInt(h.FieldByName("Cashier_id")));
 }
 
 // ---------------------------------------------------------------------------------------

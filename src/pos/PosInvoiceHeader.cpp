@@ -11,6 +11,7 @@
 #include "frame/routines/Criteria.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
@@ -23,9 +24,6 @@
 #include "pos/PosPayment.h"
 
 namespace {
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
 
 int terminal() {
   const TUniMainModule* m = UniMainModule();
@@ -139,7 +137,7 @@ void TPosInvoice::deriveNet(db::Dataset& h) {
   const bool guarded = headerGuard_;
   headerGuard_ = true;
   h.FieldByName("Net_cost").setAsCurrency(
-      pos::NetCost(money(h.FieldByName("Items_cost")), money(h.FieldByName("Extra_cost")), money(h.FieldByName("Disc_a"))));
+      pos::NetCost(FieldMoney(h.FieldByName("Items_cost")), FieldMoney(h.FieldByName("Extra_cost")), FieldMoney(h.FieldByName("Disc_a"))));
   headerGuard_ = guarded;
 }
 
@@ -148,10 +146,10 @@ void TPosInvoice::bindHeaderRules() {
     if (headerGuard_) return;
     db::Dataset& h = Header();
     headerGuard_ = true;
-    const Currency items = money(h.FieldByName("Items_cost"));
+    const Currency items = FieldMoney(h.FieldByName("Items_cost"));
     if (items > Currency{}) {
-      if (fromPercent) h.FieldByName("Disc_a").setAsCurrency(pos::DiscAmountFromPercent(items, money(h.FieldByName("Disc_b"))));
-      else h.FieldByName("Disc_b").setAsCurrency(pos::DiscPercentFromAmount(items, money(h.FieldByName("Disc_a"))));
+      if (fromPercent) h.FieldByName("Disc_a").setAsCurrency(pos::DiscAmountFromPercent(items, FieldMoney(h.FieldByName("Disc_b"))));
+      else h.FieldByName("Disc_b").setAsCurrency(pos::DiscPercentFromAmount(items, FieldMoney(h.FieldByName("Disc_a"))));
     }
     headerGuard_ = false;
     deriveNet(h);
@@ -169,11 +167,11 @@ void TPosInvoice::checkHeaderEdit() {
   // line is dropped.
   if (l.State() == db::DatasetState::Insert && l.FieldByName("Item_id").AsString().empty()) l.Cancel();
   else if (l.IsEditing()) l.Post();
-  if (l.Active() && !l.IsEmpty() && money(l.FieldByName("Qty_in")) > Currency{}) RaiseError(Fx.GetItem(16), this);
+  if (l.Active() && !l.IsEmpty() && FieldMoney(l.FieldByName("Qty_in")) > Currency{}) RaiseError(Fx.GetItem(16), this);
   const db::Dataset& h = Header();
-  const Currency paid = money(h.FieldByName("Amount_Cash")) + money(h.FieldByName("Amount_Credit"));
+  const Currency paid = FieldMoney(h.FieldByName("Amount_Cash")) + FieldMoney(h.FieldByName("Amount_Credit"));
   // A fully paid invoice is closed; a partly paid one may still be settled.
-  if (IsPaid() && paid == money(h.FieldByName("Net_cost"))) RaiseError(Fx.GetItem(18), this);
+  if (IsPaid() && paid == FieldMoney(h.FieldByName("Net_cost"))) RaiseError(Fx.GetItem(18), this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -181,21 +179,21 @@ void TPosInvoice::checkHeaderEdit() {
 
 void TPosInvoice::CheckHeader(db::Dataset& h) {
   headerGuard_ = true;
-  if (money(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
+  if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
   headerGuard_ = false;
   deriveNet(h);
-  const Currency items = money(h.FieldByName("Items_cost"));
+  const Currency items = FieldMoney(h.FieldByName("Items_cost"));
   if (items <= Currency{} &&
-      (money(h.FieldByName("Disc_b")) > Currency{} || money(h.FieldByName("Disc_a")) > Currency::fromInt(1)))
+      (FieldMoney(h.FieldByName("Disc_b")) > Currency{} || FieldMoney(h.FieldByName("Disc_a")) > Currency::fromInt(1)))
     RaiseError(Fx.GetItem(10), this);
-  const Currency net = money(h.FieldByName("Net_cost"));
-  Currency cash = money(h.FieldByName("Amount_Cash"));
-  const Currency card = money(h.FieldByName("Amount_Credit"));
+  const Currency net = FieldMoney(h.FieldByName("Net_cost"));
+  Currency cash = FieldMoney(h.FieldByName("Amount_Cash"));
+  const Currency card = FieldMoney(h.FieldByName("Amount_Credit"));
   Currency change = change_;
   if (pos::SettlePayment(net, cash, card, change) == pos::TSettle::CardOverNet) RaiseError(Fx.GetItem(119), this);
-  if (cash != money(h.FieldByName("Amount_Cash"))) h.FieldByName("Amount_Cash").setAsCurrency(cash);
+  if (cash != FieldMoney(h.FieldByName("Amount_Cash"))) h.FieldByName("Amount_Cash").setAsCurrency(cash);
   change_ = change;
-  if (asInt(h.FieldByName("Store_id")) <= 0) RaiseError(Fx.GetItem(121), this);
+  if (FieldInt(h.FieldByName("Store_id")) <= 0) RaiseError(Fx.GetItem(121), this);
 }
 
 void TPosInvoice::PostHeader(db::Dataset& h, TPosting p) {
@@ -219,19 +217,19 @@ int TPosInvoice::nextVoucherNumber(int pos) {
 void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
   const TVoucherLink& link = cash ? kCash : kCard;
   db::Connection& c = sessionDb();
-  const Currency amount = money(h.FieldByName(link.Amount));
-  const int id = asInt(h.FieldByName(link.Id));
-  const int invoice = asInt(h.FieldByName("Trans_id"));
-  const int date = asInt(h.FieldByName("Trans_date"));
+  const Currency amount = FieldMoney(h.FieldByName(link.Amount));
+  const int id = FieldInt(h.FieldByName(link.Id));
+  const int invoice = FieldInt(h.FieldByName("Trans_id"));
+  const int date = FieldInt(h.FieldByName("Trans_date"));
   if (id == 0) {
     if (amount <= Currency{}) return;
-    const int pos = asInt(h.FieldByName("Cashier_id"));
+    const int pos = FieldInt(h.FieldByName("Cashier_id"));
     const int number = nextVoucherNumber(pos);
     const auto w = c.exec(
         "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Source_id, Debits, "
         "Credits, User_id, Store_id, Cashier_id) VALUES (?, 0, ?, ?, 7, ?, ?, 0, ?, ?, ?, ?)",
-        {pos, number, date, link.PayMode, invoice, amount, asInt(h.FieldByName("User_id")),
-         asInt(h.FieldByName("Store_id")), cash ? pos : terminal()});
+        {pos, number, date, link.PayMode, invoice, amount, FieldInt(h.FieldByName("User_id")),
+         FieldInt(h.FieldByName("Store_id")), cash ? pos : terminal()});
     if (!w || w.affected != 1) RaiseError(w ? std::string("POS_Vouchers") : w.error, this);
     if (cash) {
       const std::string cri = POSCriterionOf(pos);
@@ -245,13 +243,13 @@ void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
     return;
   }
   if (amount < Currency{}) return;
-  const int pos = asInt(h.FieldByName(link.Pos));
+  const int pos = FieldInt(h.FieldByName(link.Pos));
   const std::string key = "(Source_type = 7) AND (Source_id = ?) AND (Trans_type = 0) AND (Trans_id = ?) AND (POS_id = ?)";
   const auto v = c.query("SELECT Credits, Trans_date FROM POS_Vouchers WHERE " + key, {invoice, id, pos});
   if (!v) RaiseError(v.error, this);
   if (v.empty())
     RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + std::to_string(id) + ")", this);
-  const Currency old = v.rows[0][0].isNull() ? Currency{} : v.rows[0][0].AsCurrency();
+  const Currency old = ValueMoney(v.rows[0][0]);
   const int voucherDate = static_cast<int>(v.rows[0][1].AsInteger());
   if (cash && amount != old) {
     // The box of the voucher's terminal, in the voucher's month: all of it or nothing.
@@ -281,7 +279,7 @@ void TPosInvoice::DocumentChanged() {
   const bool hasLines = HasDocument() && HasLines(CurrentKey());
   lblNotPaid_->Visible = !paid && hasLines;
   // Money is taken only for an invoice with lines and a net to pay.
-  const bool payable = hasLines && money(Header().FieldByName("Net_cost")) > Currency{};
+  const bool payable = hasLines && FieldMoney(Header().FieldByName("Net_cost")) > Currency{};
   edtCash_->ReadOnly = edtCard_->ReadOnly = !payable;
   btnReject_->Visible = paid;
   btnReject_->Enabled = paid;

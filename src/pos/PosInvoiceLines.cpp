@@ -21,6 +21,7 @@
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -31,10 +32,6 @@
 #include "stock/BatchPicker.h"
 
 namespace {
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 const TAppSetupDataRec* setup() {
   const TUniMainModule* m = UniMainModule();
@@ -65,11 +62,11 @@ void TPosInvoice::buildGrid() {
     const bool ar = SessionIsRTL();
     const auto item = lookup("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
     l.FieldByName("ItemName").setAsString(item && !item.empty() ? item.rows[0][ar ? 0 : 1].AsString() : std::string());
-    const auto unit = lookup("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {asInt(l.FieldByName("Unit_id"))});
+    const auto unit = lookup("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {FieldInt(l.FieldByName("Unit_id"))});
     l.FieldByName("UnitName").setAsString(unit && !unit.empty() ? unit.rows[0][ar ? 0 : 1].AsString() : std::string());
     const Currency tax = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
     l.FieldByName("Gross").setAsCurrency(
-        (tax + money(l.FieldByName("Price")) - money(l.FieldByName("Disc_a"))).mul(money(l.FieldByName("Qty"))));
+        (tax + FieldMoney(l.FieldByName("Price")) - FieldMoney(l.FieldByName("Disc_a"))).mul(FieldMoney(l.FieldByName("Qty"))));
   };
   g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item code"), 120);
   // The name is typed through a drop-down of the items that may be sold whose code or name
@@ -139,11 +136,11 @@ void TPosInvoice::bindLineRules() {
 void TPosInvoice::discountRule(bool fromPercent) {
   if (lineGuard_) return;
   db::Dataset& l = Lines();
-  const Currency price = money(l.FieldByName("Price"));
+  const Currency price = FieldMoney(l.FieldByName("Price"));
   if (price <= Currency{}) return;
   lineGuard_ = true;
-  if (fromPercent) l.FieldByName("Disc_a").setAsCurrency(pos::DiscAmountFromPercent(price, money(l.FieldByName("Disc_b"))));
-  else l.FieldByName("Disc_b").setAsCurrency(pos::DiscPercentFromAmount(price, money(l.FieldByName("Disc_a"))));
+  if (fromPercent) l.FieldByName("Disc_a").setAsCurrency(pos::DiscAmountFromPercent(price, FieldMoney(l.FieldByName("Disc_b"))));
+  else l.FieldByName("Disc_b").setAsCurrency(pos::DiscPercentFromAmount(price, FieldMoney(l.FieldByName("Disc_a"))));
   lineGuard_ = false;
 }
 
@@ -177,7 +174,7 @@ void TPosInvoice::itemEntered(db::Field& f) {
   lineGuard_ = true;
   if (r && !r.empty()) {
     l.FieldByName("Unit_id").setAsInteger(static_cast<int>(r.rows[0][0].AsInteger()));
-    l.FieldByName("Price").setAsCurrency(money(r.rows[0][1]));
+    l.FieldByName("Price").setAsCurrency(ValueMoney(r.rows[0][1]));
     if (lblItemName_) lblItemName_->Caption = r.rows[0][SessionIsRTL() ? 2 : 3].AsString();
   }
   l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
@@ -190,12 +187,12 @@ void TPosInvoice::itemEntered(db::Field& f) {
 void TPosInvoice::unitEntered(db::Field& f) {
   db::Dataset& l = Lines();
   const std::string item = l.FieldByName("Item_id").AsString();
-  const int unit = asInt(f);
+  const int unit = FieldInt(f);
   if (unit < 1 || item.empty()) return;
   const auto r = lookup("SELECT Qty, Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
   const bool defined = r && !r.empty();
-  if (defined && money(r.rows[0][0]) > Currency{}) l.FieldByName("Unit_qty").setAsCurrency(money(r.rows[0][0]));
-  l.FieldByName("Price").setAsCurrency(defined ? money(r.rows[0][1]) : Currency{});
+  if (defined && ValueMoney(r.rows[0][0]) > Currency{}) l.FieldByName("Unit_qty").setAsCurrency(ValueMoney(r.rows[0][0]));
+  l.FieldByName("Price").setAsCurrency(defined ? ValueMoney(r.rows[0][1]) : Currency{});
 }
 
 void TPosInvoice::showCurrentStock() {
@@ -206,8 +203,8 @@ void TPosInvoice::showCurrentStock() {
     lblCurItemLedger_->Caption = std::string();
     return;
   }
-  const Currency q = stock->GetCurrentQuantity(asInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(),
-                                               asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date")));
+  const Currency q = stock->GetCurrentQuantity(FieldInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(),
+                                               FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
   lblCurItemLedger_->Caption = q.toFixed(2);
 }
 
@@ -280,7 +277,7 @@ void TPosInvoice::pickBatch(bool saveAfter) {
           if (saveAfter && batch >= 0) static_cast<TPosInvoice&>(s).NewLineAfterSave();
         });
       },
-      asInt(Header().FieldByName("Store_id")), item, false, asInt(l.FieldByName("Unit_id")), price,
+      FieldInt(Header().FieldByName("Store_id")), item, false, FieldInt(l.FieldByName("Unit_id")), price,
       l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
   // A single batch was taken without a dialog: no price, and the line stays in edit.
 }
@@ -298,7 +295,7 @@ void TPosInvoice::unitSpace() {
       // The highest price the unit was sold at on sales invoices, else its own price.
       const auto r = lookup("SELECT MAX(Price) FROM Trans_b WHERE Item_id = ? AND Unit_id = ? AND Trans_type = 7",
                             {item, unit});
-      const Currency sold = r && !r.empty() ? money(r.rows[0][0]) : Currency{};
+      const Currency sold = r && !r.empty() ? ValueMoney(r.rows[0][0]) : Currency{};
       if (sold > Currency{}) lines.FieldByName("Price").setAsCurrency(sold);
     });
   });
@@ -309,7 +306,7 @@ void TPosInvoice::unitSpace() {
 
 void TPosInvoice::checkLineLocks(bool editing) {
   db::Dataset& l = Lines();
-  if (editing && !l.IsEmpty() && l.State() != db::DatasetState::Insert && money(l.FieldByName("Qty_in")) > Currency{})
+  if (editing && !l.IsEmpty() && l.State() != db::DatasetState::Insert && FieldMoney(l.FieldByName("Qty_in")) > Currency{})
     RaiseError(Fx.GetItem(16), this);
   if (IsPaid()) RaiseError(Fx.GetItem(18), this);
 }
@@ -333,9 +330,9 @@ void TPosInvoice::wrapLineEvents() {
   l.AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
     if (ds.IsEmpty()) return;
-    Check_Item_Prices_Change(ds.FieldByName("Item_id").AsString(), asInt(ds.FieldByName("Unit_id")),
-                             asInt(ds.FieldByName("Batch_id")), asInt(ds.FieldByName("Exp_date")),
-                             money(ds.FieldByName("Cost")), money(ds.FieldByName("Price")), false, false);
+    Check_Item_Prices_Change(ds.FieldByName("Item_id").AsString(), FieldInt(ds.FieldByName("Unit_id")),
+                             FieldInt(ds.FieldByName("Batch_id")), FieldInt(ds.FieldByName("Exp_date")),
+                             FieldMoney(ds.FieldByName("Cost")), FieldMoney(ds.FieldByName("Price")), false, false);
   };
   l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
     if (afterScroll) afterScroll(ds);
@@ -347,27 +344,27 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
-  if (asInt(l.FieldByName("Batch_id")) < 0 || asInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(11), this);
-  if (asInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
-  const Currency qty = money(l.FieldByName("Qty"));
+  if (FieldInt(l.FieldByName("Batch_id")) < 0 || FieldInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(11), this);
+  if (FieldInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
+  const Currency qty = FieldMoney(l.FieldByName("Qty"));
   if (qty < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
-  const Currency price = money(l.FieldByName("Price"));
+  const Currency price = FieldMoney(l.FieldByName("Price"));
   if (price < Currency{}) RaiseError(Fx.GetItem(14), this);
-  const Currency discA = money(l.FieldByName("Disc_a")), discB = money(l.FieldByName("Disc_b"));
+  const Currency discA = FieldMoney(l.FieldByName("Disc_a")), discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discA < Currency{} || discA > price || discB < Currency{} || discB > Currency::fromInt(100))
     RaiseError(Fx.GetItem(10), this);
   const Currency tax = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
   if (TUniMainModule* m = UniMainModule(); m && m->CashAdm) {
     // The till has no customer: the cash customer's limit applies (-1: none).
-    const Currency avail = m->CashAdm->CreditsAvail(asInt(Header().FieldByName("Cust_id")), SessionIsRTL());
+    const Currency avail = m->CashAdm->CreditsAvail(FieldInt(Header().FieldByName("Cust_id")), SessionIsRTL());
     if (avail != Currency::fromInt(-1) && avail < (tax + price - discA).mul(qty)) RaiseError(Fx.GetItem(15), this);
   }
   // The cost is what the unit was bought at: the batch's cost, else the unit's own.
   Currency cost, sales;
-  GetItemPrices(l.FieldByName("Item_id").AsString(), asInt(l.FieldByName("Unit_id")), asInt(l.FieldByName("Batch_id")),
-                asInt(l.FieldByName("Exp_date")), cost, sales);
+  GetItemPrices(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")), FieldInt(l.FieldByName("Batch_id")),
+                FieldInt(l.FieldByName("Exp_date")), cost, sales);
   l.FieldByName("Cost").setAsCurrency(cost);
-  l.FieldByName("Qty_out").setAsCurrency(money(l.FieldByName("Unit_qty")).mul(qty));
+  l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty));
   l.FieldByName("Profit").setAsCurrency((price - discA - cost).mul(qty));
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
   l.FieldByName("Cashier_id").setValue(Header().FieldByName("Cashier_id").AsValue());
@@ -392,7 +389,7 @@ void TPosInvoice::RecomputeTotals(db::Dataset& h) {
   h.FieldByName("TaxAmount").setAsFloat(t.Sums[1]);
   headerGuard_ = false;
   deriveNet(h);
-  if (money(h.FieldByName("Net_cost")) < Currency{}) {
+  if (FieldMoney(h.FieldByName("Net_cost")) < Currency{}) {
     headerGuard_ = true;
     h.FieldByName("Disc_a").setAsCurrency(Currency{});
     h.FieldByName("Disc_b").setAsCurrency(Currency{});

@@ -4,6 +4,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldReads.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ int terminal() {
 
 int dateOf(const db::Field& f, bool old) {
   const db::Value v = old ? f.OldValue() : f.AsValue();
-  return v.isNull() ? 0 : static_cast<int>(v.AsInteger());
+  return ValueInt(v);
 }
 
 }  // namespace

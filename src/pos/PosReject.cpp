@@ -18,6 +18,7 @@
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -61,8 +62,6 @@ int terminal() {
   return m && m->SetupData ? m->SetupData->POSNo : 0;
 }
 
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-
 db::Connection* sessionDb() {
   Tx11AdoConnection* conn = SessionConn();
   return conn ? conn->Db() : nullptr;
@@ -100,12 +99,12 @@ TPOSReject::TPOSReject() : TDocumentScreen(PosRejectDecl()) {
   });
   buildControls();
   OnHeaderField("Rej_Trans_id", [this](db::Field& f) {
-    if (!typing_) SetSoldInvoiceFromNumber(asInt(f));
+    if (!typing_) SetSoldInvoiceFromNumber(FieldInt(f));
   });
   OnHeaderField("Extra_cost", [this](db::Field&) {
     db::Dataset& h = Header();
-    const Currency items = h.FieldByName("Items_cost").IsNull() ? Currency{} : h.FieldByName("Items_cost").AsCurrency();
-    const Currency extra = h.FieldByName("Extra_cost").IsNull() ? Currency{} : h.FieldByName("Extra_cost").AsCurrency();
+    const Currency items = FieldMoney(h.FieldByName("Items_cost"));
+    const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
     h.FieldByName("Net_cost").setAsCurrency(items + extra);
   });
   if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db2"))) b->OnClick = [this] { AddReturnLine(); };
@@ -139,8 +138,8 @@ void TPOSReject::buildControls() {
   Lines().AddCalcField("ItemName", db::FieldType::Text, 100);
   Lines().AddCalcField("Gross", db::FieldType::Currency);
   Lines().OnCalcFields = [](db::Dataset& l) {
-    const Currency q = l.FieldByName("Qty").IsNull() ? Currency{} : l.FieldByName("Qty").AsCurrency();
-    const Currency pr = l.FieldByName("Price").IsNull() ? Currency{} : l.FieldByName("Price").AsCurrency();
+    const Currency q = FieldMoney(l.FieldByName("Qty"));
+    const Currency pr = FieldMoney(l.FieldByName("Price"));
     l.FieldByName("Gross").setAsCurrency(q.mul(pr));
     std::string name;
     if (db::Connection* c = sessionDb()) {
@@ -258,8 +257,8 @@ void TPOSReject::AddReturnLine() {
           if (result == ui::mrOk && row > 0) static_cast<TPOSReject&>(s).TakeSoldLine(row);
         });
       },
-      asInt(h.FieldByName("Rej_Store_id")), asInt(h.FieldByName("Rej_Cashier_id")),
-      asInt(h.FieldByName("Rej_Trans_id")), false);
+      FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Cashier_id")),
+      FieldInt(h.FieldByName("Rej_Trans_id")), false);
 }
 
 void TPOSReject::TakeSoldLine(int Row_id) {
@@ -269,8 +268,8 @@ void TPOSReject::TakeSoldLine(int Row_id) {
   const auto r = c->query(
       "SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Price - COALESCE(Disc_a, 0), Qty "
       "FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ? AND Row_id = ?",
-      {asInt(h.FieldByName("Rej_Store_id")), asInt(h.FieldByName("Rej_Trans_id")),
-       asInt(h.FieldByName("Rej_Cashier_id")), Row_id});
+      {FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Trans_id")),
+       FieldInt(h.FieldByName("Rej_Cashier_id")), Row_id});
   if (!r) RaiseError(r.error, this);
   if (r.empty()) RaiseError(Fx.GetItem(2), this);
   db::Dataset& l = Lines();

@@ -9,16 +9,13 @@
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "pos/PosLedgerCalls.h"
 #include "pos/PosReject.h"
 
 namespace {
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 db::Connection& sessionDb() {
   Tx11AdoConnection* conn = SessionConn();
@@ -47,38 +44,38 @@ void moveSoldAmounts(int Store_id, int Trans_id, int Cashier_id, Currency Amount
 }  // namespace
 
 void TPOSReject::CheckHeader(db::Dataset& h) {
-  const auto r = sessionDb().query("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {asInt(h.FieldByName("Store_id"))});
+  const auto r = sessionDb().query("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {FieldInt(h.FieldByName("Store_id"))});
   if (!r) RaiseError(r.error, this);
-  if (r.scalar().AsInteger() == 0 || asInt(h.FieldByName("Rej_Trans_id")) <= 0) RaiseError(Fx.GetItem(19), this);
-  if (money(h.FieldByName("Extra_cost")) < Currency{}) RaiseError(Fx.GetItem(7), this);
-  h.FieldByName("Net_cost").setAsCurrency(money(h.FieldByName("Items_cost")) + money(h.FieldByName("Extra_cost")));
+  if (r.scalar().AsInteger() == 0 || FieldInt(h.FieldByName("Rej_Trans_id")) <= 0) RaiseError(Fx.GetItem(19), this);
+  if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) RaiseError(Fx.GetItem(7), this);
+  h.FieldByName("Net_cost").setAsCurrency(FieldMoney(h.FieldByName("Items_cost")) + FieldMoney(h.FieldByName("Extra_cost")));
 }
 
 void TPOSReject::CheckLine(db::Dataset& l) {
   const db::Dataset& h = Header();
-  if (asInt(l.FieldByName("Return_id")) <= 0) RaiseError(Fx.GetItem(2), this);
-  const Currency qty = money(l.FieldByName("Qty"));
+  if (FieldInt(l.FieldByName("Return_id")) <= 0) RaiseError(Fx.GetItem(2), this);
+  const Currency qty = FieldMoney(l.FieldByName("Qty"));
   if (qty < Currency::fromInt(1)) RaiseError(Fx.GetItem(8), this);
   const bool stored = l.State() == db::DatasetState::Edit;
-  const Currency before = stored ? money(l.FieldByName("Qty_in").OldValue()) : Currency{};
-  const Currency base = qty.mul(money(l.FieldByName("Unit_qty")));
+  const Currency before = stored ? ValueMoney(l.FieldByName("Qty_in").OldValue()) : Currency{};
+  const Currency base = qty.mul(FieldMoney(l.FieldByName("Unit_qty")));
   const auto r = sessionDb().query(std::string("SELECT Qty_out - COALESCE(Qty_in, 0) FROM Trans_pos_b WHERE ") + kSoldLine,
-                                   {asInt(h.FieldByName("Rej_Store_id")), asInt(h.FieldByName("Rej_Trans_id")),
-                                    asInt(h.FieldByName("Rej_Cashier_id")), asInt(l.FieldByName("Return_id"))});
+                                   {FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Trans_id")),
+                                    FieldInt(h.FieldByName("Rej_Cashier_id")), FieldInt(l.FieldByName("Return_id"))});
   if (!r) RaiseError(r.error, this);
   if (r.empty()) RaiseError(Fx.GetItem(2), this);
-  if (base - before > money(r.scalar())) RaiseError(Fx.GetItem(9), this);
+  if (base - before > ValueMoney(r.scalar())) RaiseError(Fx.GetItem(9), this);
   l.FieldByName("Qty_in").setAsCurrency(base);
   l.FieldByName("Trans_type").setAsInteger(8);
   l.FieldByName("Trans_date").setValue(h.FieldByName("Trans_date").AsValue());
   l.FieldByName("Cashier_id").setValue(h.FieldByName("Cashier_id").AsValue());
   // The box must pay what this line adds to the refund; what is paid already counts.
-  const Currency was = stored ? money(l.FieldByName("Qty").OldValue()).mul(money(l.FieldByName("Price").OldValue()))
+  const Currency was = stored ? ValueMoney(l.FieldByName("Qty").OldValue()).mul(ValueMoney(l.FieldByName("Price").OldValue()))
                               : Currency{};
-  const Currency more = qty.mul(money(l.FieldByName("Price"))) - was;
+  const Currency more = qty.mul(FieldMoney(l.FieldByName("Price"))) - was;
   if (more > Currency{} &&
-      !POSValidateCashLedgerF(asInt(h.FieldByName("Trans_date")), false, 1, Currency{}, more, Currency{}, Currency{},
-                              POSCriterionOf(asInt(h.FieldByName("Cashier_id")))))
+      !POSValidateCashLedgerF(FieldInt(h.FieldByName("Trans_date")), false, 1, Currency{}, more, Currency{}, Currency{},
+                              POSCriterionOf(FieldInt(h.FieldByName("Cashier_id")))))
     RaiseError(Fx.GetItem(127), this);
 }
 
@@ -86,9 +83,9 @@ void TPOSReject::raiseSoldLine(const db::Dataset& l, TPosting p, Currency q) {
   const db::Dataset& h = Header();
   const db::Params params{q,
                           q,
-                          asInt(h.FieldByName("Rej_Store_id")),
-                          asInt(h.FieldByName("Rej_Trans_id")),
-                          asInt(h.FieldByName("Rej_Cashier_id")),
+                          FieldInt(h.FieldByName("Rej_Store_id")),
+                          FieldInt(h.FieldByName("Rej_Trans_id")),
+                          FieldInt(h.FieldByName("Rej_Cashier_id")),
                           IntFor(l.FieldByName("Return_id"), p)};
   // Conditional, so that two returns of one sold line at once cannot pass together.
   const auto r = sessionDb().exec(
@@ -120,7 +117,7 @@ void TPOSReject::RecomputeTotals(db::Dataset& h) {
       {k.Store_id, k.Trans_type, k.Trans_id});
   if (!r) RaiseError(r.error, this);
   h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(r.scalar().AsFloat()));
-  h.FieldByName("Net_cost").setAsCurrency(money(h.FieldByName("Items_cost")) + money(h.FieldByName("Extra_cost")));
+  h.FieldByName("Net_cost").setAsCurrency(FieldMoney(h.FieldByName("Items_cost")) + FieldMoney(h.FieldByName("Extra_cost")));
 }
 
 void TPOSReject::PostHeader(db::Dataset& h, TPosting p) {
@@ -132,8 +129,8 @@ void TPOSReject::PostHeader(db::Dataset& h, TPosting p) {
     return;
   }
   postRefund(h);
-  moveSoldAmounts(asInt(h.FieldByName("Rej_Store_id")), asInt(h.FieldByName("Rej_Trans_id")),
-                  asInt(h.FieldByName("Rej_Cashier_id")), money(h.FieldByName("Net_cost")));
+  moveSoldAmounts(FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Trans_id")),
+                  FieldInt(h.FieldByName("Rej_Cashier_id")), FieldMoney(h.FieldByName("Net_cost")));
 }
 
 int TPOSReject::nextVoucherNumber(int pos) {
@@ -148,13 +145,13 @@ int TPOSReject::nextVoucherNumber(int pos) {
 
 void TPOSReject::postRefund(db::Dataset& h) {
   db::Connection& c = sessionDb();
-  const Currency net = money(h.FieldByName("Net_cost"));
-  const int id = asInt(h.FieldByName("V_Cash_Id"));
-  const int number = asInt(h.FieldByName("Trans_id"));
-  const int date = asInt(h.FieldByName("Trans_date"));
+  const Currency net = FieldMoney(h.FieldByName("Net_cost"));
+  const int id = FieldInt(h.FieldByName("V_Cash_Id"));
+  const int number = FieldInt(h.FieldByName("Trans_id"));
+  const int date = FieldInt(h.FieldByName("Trans_date"));
   if (id == 0) {
     if (net <= Currency{}) return;
-    const int pos = asInt(h.FieldByName("Cashier_id"));
+    const int pos = FieldInt(h.FieldByName("Cashier_id"));
     const std::string cri = POSCriterionOf(pos);
     if (!POSValidateCashLedgerF(date, false, 1, Currency{}, net, Currency{}, Currency{}, cri))
       RaiseError(Fx.GetItem(127), this);
@@ -162,7 +159,7 @@ void TPOSReject::postRefund(db::Dataset& h) {
     const auto w = c.exec(
         "INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Source_id, Debits, "
         "Credits, User_id, Store_id, Cashier_id) VALUES (?, 1, ?, ?, 8, 0, ?, ?, 0, ?, ?, ?)",
-        {pos, voucher, date, number, net, asInt(h.FieldByName("User_id")), asInt(h.FieldByName("Store_id")), pos});
+        {pos, voucher, date, number, net, FieldInt(h.FieldByName("User_id")), FieldInt(h.FieldByName("Store_id")), pos});
     checked(w, "POS_Vouchers");
     if (!POSUpdateCashLedgerAt(date, cri, Currency{}, net)) RaiseError(Fx.GetItem(127), this);
     h.FieldByName("V_Cash_Id").setAsInteger(voucher);
@@ -170,14 +167,14 @@ void TPOSReject::postRefund(db::Dataset& h) {
     h.FieldByName("V_Cash_POS").setAsInteger(pos);
     return;
   }
-  const int pos = asInt(h.FieldByName("V_Cash_POS"));
+  const int pos = FieldInt(h.FieldByName("V_Cash_POS"));
   const std::string key = "(Trans_type = 1) AND (Trans_id = ?) AND (POS_id = ?) AND (Deleted = 0)";
   const auto v = c.query("SELECT Debits, Trans_date FROM POS_Vouchers WHERE " + key, {id, pos});
   if (!v) RaiseError(v.error, this);
   if (v.empty())
     RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + std::to_string(id) + ")",
                this);
-  const Currency old = money(v.rows[0][0]);
+  const Currency old = ValueMoney(v.rows[0][0]);
   const int voucherDate = static_cast<int>(v.rows[0][1].AsInteger());
   if (net == old) return;
   const std::string cri = POSCriterionOf(pos);
@@ -209,24 +206,24 @@ void TPOSReject::CancelDocument(const TDocumentKey& key) {
       "ORDER BY Store_id, Item_id, Batch_id, Exp_date, Row_id");
   l.setParams({key.Store_id, key.Trans_type, key.Trans_id});
   l.Open();
-  const int soldStore = asInt(h.FieldByName("Rej_Store_id")), soldId = asInt(h.FieldByName("Rej_Trans_id")),
-            soldCashier = asInt(h.FieldByName("Rej_Cashier_id"));
+  const int soldStore = FieldInt(h.FieldByName("Rej_Store_id")), soldId = FieldInt(h.FieldByName("Rej_Trans_id")),
+            soldCashier = FieldInt(h.FieldByName("Rej_Cashier_id"));
   for (l.First(); !l.Eof(); l.Next()) {
-    const Currency q = money(l.FieldByName("Qty_in"));
+    const Currency q = FieldMoney(l.FieldByName("Qty_in"));
     if (q.isZero()) continue;
     AddToStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), money(l.FieldByName("Unit_qty")), -q,
+                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), FieldMoney(l.FieldByName("Unit_qty")), -q,
                      Currency{}, false);
     UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"), -q,
                                Currency{}, false);
     checked(c.exec(std::string("UPDATE Trans_pos_b SET Qty_in = COALESCE(Qty_in, 0) - ? WHERE ") + kSoldLine,
-                   {q, soldStore, soldId, soldCashier, asInt(l.FieldByName("Return_id"))}),
+                   {q, soldStore, soldId, soldCashier, FieldInt(l.FieldByName("Return_id"))}),
             "Trans_pos_b");
   }
-  moveSoldAmounts(soldStore, soldId, soldCashier, -money(h.FieldByName("Net_cost")));
-  if (asInt(h.FieldByName("V_Cash_Id")) > 0 &&
+  moveSoldAmounts(soldStore, soldId, soldCashier, -FieldMoney(h.FieldByName("Net_cost")));
+  if (FieldInt(h.FieldByName("V_Cash_Id")) > 0 &&
       !POSDeleteVoucherF(h.FieldByName("V_Cash_Type"), h.FieldByName("V_Cash_Id"),
-                         POSCriterionOf(asInt(h.FieldByName("V_Cash_POS")))))
+                         POSCriterionOf(FieldInt(h.FieldByName("V_Cash_POS")))))
     throw ui::Abort{};
   const db::Params k{key.Store_id, key.Trans_type, key.Trans_id};
   for (const char* table : {"Trans_pos_b", "Trans_pos_a"}) {

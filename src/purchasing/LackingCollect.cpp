@@ -20,6 +20,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -68,8 +69,6 @@ db::Connection& connection() {
   return *conn->Db();
 }
 
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -96,7 +95,7 @@ void TSelectLackingItems::OpenList() {
 
 void TSelectLackingItems::takeResult() {
   if (!db_ || db_->IsEmpty()) return;
-  auto num = [this](const char* f) { return db_->FieldByName(f).IsNull() ? 0 : static_cast<int>(db_->FieldByName(f).AsInteger()); };
+  auto num = [this](const char* f) { return FieldInt(db_->FieldByName(f)); };
   SelTrans_id = num("Trans_id");
   SelTrans_date = num("Trans_date");
   SelStore_id = num("Store_id");
@@ -201,7 +200,7 @@ void TCollectImportPurchase::LineDefaults(db::Dataset& l) {
 }
 
 void TCollectImportPurchase::CheckLine(db::Dataset& l) {
-  if (money(l.FieldByName("Qty").AsValue()) <= Currency{}) RaiseError(Fx.GetItem(5), this);
+  if (ValueMoney(l.FieldByName("Qty").AsValue()) <= Currency{}) RaiseError(Fx.GetItem(5), this);
 }
 
 void TCollectImportPurchase::CancelDocument(const TDocumentKey& key) {
@@ -303,8 +302,8 @@ void TCollectImportPurchase::importLines(const db::QueryResult& user, const db::
     const auto r = c.exec("INSERT INTO Imported_Data_b (Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, "
                           "CurrentItemQty, LastMonthSoldItemQty, Store_id, Source_UserID, Source_Trans_Id, "
                           "Source_Row_ID, TransDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                          {coll, row.scalar(), item, money(l[2]), l[6], db::Value(money(l[3]).truncated()),
-                           db::Value(money(l[4]).truncated()), db::Value(money(l[5]).truncated()), l[7], userId,
+                          {coll, row.scalar(), item, ValueMoney(l[2]), l[6], db::Value(ValueMoney(l[3]).truncated()),
+                           db::Value(ValueMoney(l[4]).truncated()), db::Value(ValueMoney(l[5]).truncated()), l[7], userId,
                            Trans_id, l[0], date});
     if (!r) failed();
     if (c.inUnitOfWork() && !c.commit()) failed();
@@ -354,7 +353,7 @@ void TCollectImportPurchase::MakePriceRequest(int Store_id) {
   for (const auto& s : sums.rows)
     if (!c.exec("INSERT INTO Purchase_b_REQ (Trans_id, Store_id, Row_id, Qty, Item_id, Unit_id, Unit_qty, "
                 "CurrentItemQty, LastMonthSoldItemQty, Posted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)",
-                {request, Store_id, ++row, money(s[3]), s[0], s[1], money(s[2]), money(s[4]), money(s[5])}))
+                {request, Store_id, ++row, ValueMoney(s[3]), s[0], s[1], ValueMoney(s[2]), ValueMoney(s[4]), ValueMoney(s[5])}))
       refuse();
   // The vendors asked are those this collection's lines name.
   const auto vendors = c.query("SELECT DISTINCT Vendor_id FROM Imported_Data_b WHERE Trans_id = ? AND Vendor_id IS NOT NULL "

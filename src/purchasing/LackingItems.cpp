@@ -16,6 +16,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -42,8 +43,6 @@ TDocumentDecl LackingDecl() {
   s.PrintName = "PrintRep467";
   return s;
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 }  // namespace
 
@@ -123,7 +122,7 @@ void TPurchaseItemsLacking::LineDefaults(db::Dataset& l) {
 }
 
 void TPurchaseItemsLacking::CheckHeader(db::Dataset& h) {
-  const int store = asInt(h.FieldByName("Store_id"));
+  const int store = FieldInt(h.FieldByName("Store_id"));
   if (BuyingQuery("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
     RaiseError(Fx.GetItem(19), this);
   db::Field& vendor = h.FieldByName("Vendor_id");
@@ -143,8 +142,8 @@ void TPurchaseItemsLacking::CheckLine(db::Dataset& l) {
   const TDocumentKey k = CurrentKey();
   if (BuyingQuery("SELECT COUNT(*) FROM Purchase_b WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ? AND "
                   "Item_id = ? AND Unit_id = ? AND Row_id <> ?",
-                  {k.Store_id, k.Trans_id, l.FieldByName("Item_id").AsString(), asInt(l.FieldByName("Unit_id")),
-                   asInt(l.FieldByName("Row_id"))})
+                  {k.Store_id, k.Trans_id, l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
+                   FieldInt(l.FieldByName("Row_id"))})
           .scalar()
           .AsInteger() > 0)
     RaiseError(Fx.GetItem(21), this);
@@ -184,7 +183,7 @@ void TPurchaseItemsLacking::FillItemLacking() {
     l.Append();
     l.FieldByName("Item_id").setAsString(row[0].AsString());
     l.FieldByName("Unit_id").setValue(row[1]);
-    l.FieldByName("Qty").setAsCurrency(row[3].isNull() ? Currency{} : row[3].AsCurrency());
+    l.FieldByName("Qty").setAsCurrency(ValueMoney(row[3]));
     l.Post();
     if (c.inUnitOfWork() && !c.commit()) RaiseError(c.lastError(), this);
   }
@@ -200,7 +199,7 @@ void TPurchaseItemsLacking::UploadList(bool ToFile) {
   }
   const auto& upload = LackingLinkHooks().Upload;
   const TDocumentKey k = CurrentKey();
-  if (!upload || !upload(k.Store_id, 2, SessionUserId(), asInt(h.FieldByName("Trans_date")), k.Trans_id, ToFile)) {
+  if (!upload || !upload(k.Store_id, 2, SessionUserId(), FieldInt(h.FieldByName("Trans_date")), k.Trans_id, ToFile)) {
     ShowErrorMsg(this, Fx.GetItem(27));
     return;
   }

@@ -19,6 +19,7 @@
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -58,9 +59,6 @@ TDocumentDecl OfferCollectDecl() {
   s.PrintKeys = {"Trans_id"};
   return s;
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 db::Connection& unitOfWork() {
   Tx11AdoConnection* conn = SessionConn();
@@ -150,11 +148,11 @@ void TOfferPurchaseCollect::OpenLookups() {
       db::Field& f = ds.FieldByName(kLineColumns[i]);
       if (!found) f.setValue(db::Value());
       else if (i == 0) f.setAsString(r.rows[0][i].AsString());
-      else f.setAsCurrency(money(r.rows[0][i]));
+      else f.setAsCurrency(ValueMoney(r.rows[0][i]));
     }
     ds.FieldByName("ItemName").setAsString(found ? LangText(r.rows[0][10].AsString(), r.rows[0][11].AsString()) : "");
     ds.FieldByName("UnitName").setAsString(found ? LangText(r.rows[0][12].AsString(), r.rows[0][13].AsString()) : "");
-    ds.FieldByName("Gross").setAsCurrency(found ? money(r.rows[0][5]).mul(money(r.rows[0][3])) : Currency{});
+    ds.FieldByName("Gross").setAsCurrency(found ? ValueMoney(r.rows[0][5]).mul(ValueMoney(r.rows[0][3])) : Currency{});
   };
   auto afterScroll = l.AfterScroll;
   l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
@@ -183,7 +181,7 @@ void TOfferPurchaseCollect::showVendor() {
   if (!lblVendor_) return;
   const db::Dataset& l = Lines();
   std::string name;
-  if (l.Active() && !l.IsEmpty() && asInt(l.FieldByName("Vendor_id")) > 0) {
+  if (l.Active() && !l.IsEmpty() && FieldInt(l.FieldByName("Vendor_id")) > 0) {
     const auto r = BuyingQuery("SELECT Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
                                {l.FieldByName("Vendor_id").AsValue()});
     if (!r.empty()) name = LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString());
@@ -258,7 +256,7 @@ void TOfferPurchaseCollect::DeleteHigherCostOffers() {
   std::vector<db::Value> dearer;
   for (const auto& r : rows.rows) {
     const auto key = std::make_tuple(r[1].AsString(), r[2].AsInteger());
-    const Currency cost = money(r[3]);
+    const Currency cost = ValueMoney(r[3]);
     const auto it = lowest.find(key);
     if (it == lowest.end()) lowest.emplace(key, cost);
     else if (cost > it->second) dearer.push_back(r[0]);
@@ -331,7 +329,7 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
       const auto& r = rows.rows[i];
       BuyingExec("INSERT INTO Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
                  "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty) VALUES (1, ?, ?, ?, ?, ?, 0, ?, ?, 0, 0, 0)",
-                 {order, Store_id, ++line, r[3], money(r[4]), r[5], money(r[6])});
+                 {order, Store_id, ++line, r[3], ValueMoney(r[4]), r[5], ValueMoney(r[6])});
     }
     BuyingExec(std::string("UPDATE Purchase_Offer_Collect_b SET Invoice_id = ?, Inv_Trans_type = 1, Inv_Store_Id = ? "
                            "WHERE Trans_id = ? AND ") +

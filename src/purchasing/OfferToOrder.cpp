@@ -8,6 +8,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldReads.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ long long execOrRaise(const std::string& sql, const db::Params& p) {
   if (!r) RaiseError(r.error + "\r\n" + sql);
   return r.affected;
 }
-
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 }  // namespace
 
@@ -71,8 +70,8 @@ int ConvertOfferToOrder(int Offer_id, int Store_id, const std::string& AlreadyPo
     execOrRaise("INSERT INTO Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
                 "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty, Cost) VALUES (1, ?, ?, ?, ?, ?, 0, ?, ?, 0, "
                 "?, ?, ?)",
-                {N, Store_id, ++row, item, money(l[1]), l[2], money(l[3]), stock->GetCurItemQty(item, Store_id),
-                 stock->GetLastMonthItemConsumedQty(item, Store_id), money(l[4]) - money(l[5])});
+                {N, Store_id, ++row, item, ValueMoney(l[1]), l[2], ValueMoney(l[3]), stock->GetCurItemQty(item, Store_id),
+                 stock->GetLastMonthItemConsumedQty(item, Store_id), ValueMoney(l[4]) - ValueMoney(l[5])});
   }
   return N;
 }

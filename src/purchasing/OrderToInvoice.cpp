@@ -13,6 +13,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldReads.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ long long execOrRaise(const std::string& sql, const db::Params& p) {
   if (!r) RaiseError(r.error + "\r\n" + sql);
   return r.affected;
 }
-
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 // The typed book number as an integer, 0 when it is none.
 long long bookNumber(const std::string& text) {
@@ -59,11 +58,11 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
     TOrderInvoiceLine l;
     l.Row_id = static_cast<int>(row[0].AsInteger());
     l.Item_id = row[1].AsString();
-    l.Unit_id = row[2].isNull() ? 0 : static_cast<int>(row[2].AsInteger());
-    l.Qty = money(row[3]);
-    l.Unit_qty = row[4].isNull() ? Currency::fromInt(1) : money(row[4]);
+    l.Unit_id = ValueInt(row[2]);
+    l.Qty = ValueMoney(row[3]);
+    l.Unit_qty = row[4].isNull() ? Currency::fromInt(1) : ValueMoney(row[4]);
     l.Qty_in = l.Qty.mul(l.Unit_qty, db::Rounding::HalfEven);
-    l.Cost = money(row[5]);
+    l.Cost = ValueMoney(row[5]);
     l.Gross = l.Cost.mul(l.Qty, db::Rounding::HalfEven);
     out.push_back(std::move(l));
   }

@@ -18,6 +18,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DatasetObserver.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -53,8 +54,6 @@ TDocumentDecl PriceRequestDecl() {
   s.PrintName = "PrintRep462";
   return s;
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 
 }  // namespace
@@ -205,7 +204,7 @@ void TPurchaseOrderPriceRequest::LineDefaults(db::Dataset& l) {
 }
 
 void TPurchaseOrderPriceRequest::CheckHeader(db::Dataset& h) {
-  const int store = asInt(h.FieldByName("Store_id"));
+  const int store = FieldInt(h.FieldByName("Store_id"));
   if (store < 1 || BuyingQuery("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
     RaiseError(Fx.GetItem(19), this);
 }
@@ -216,7 +215,7 @@ void TPurchaseOrderPriceRequest::CheckLine(db::Dataset& l) {
   const TDocumentKey k = CurrentKey();
   if (BuyingQuery("SELECT COUNT(*) FROM Purchase_b_REQ WHERE Item_id = ? AND Trans_id = ? AND Store_id = ? AND "
                   "Row_id <> ?",
-                  {l.FieldByName("Item_id").AsString(), k.Trans_id, k.Store_id, asInt(l.FieldByName("Row_id"))})
+                  {l.FieldByName("Item_id").AsString(), k.Trans_id, k.Store_id, FieldInt(l.FieldByName("Row_id"))})
           .scalar()
           .AsInteger() > 0)
     RaiseError(Fx.GetItem(21), this);
@@ -255,7 +254,7 @@ void TPurchaseOrderPriceRequest::vendorBeforePost() {
     p.push_back(vendor.OldValue());
   }
   if (BuyingQuery(sql, p).scalar().AsInteger() > 0) RaiseError(Fx.GetItem(24), this);
-  if (asInt(v.FieldByName("Store_id")) == 0) v.FieldByName("Store_id").setAsInteger(k.Store_id);
+  if (FieldInt(v.FieldByName("Store_id")) == 0) v.FieldByName("Store_id").setAsInteger(k.Store_id);
   if (BuyingQuery("SELECT COUNT(*) FROM Vendors WHERE Vendor_id = ?", {vendor.AsValue()}).scalar().AsInteger() == 0)
     RaiseError(Fx.GetItem(2), this);
 }
@@ -283,7 +282,7 @@ void TPurchaseOrderPriceRequest::PickVendor() {
 
 void TPurchaseOrderPriceRequest::CheckDelete(db::Dataset& h) {
   // Any offer that answers it, cancelled ones included.
-  if (BuyingQuery("SELECT COUNT(*) FROM Purchase_Offers_a WHERE P_Offer_Req_ID = ?", {asInt(h.FieldByName("Trans_id"))})
+  if (BuyingQuery("SELECT COUNT(*) FROM Purchase_Offers_a WHERE P_Offer_Req_ID = ?", {FieldInt(h.FieldByName("Trans_id"))})
           .scalar()
           .AsInteger() > 0)
     RaiseError(Fx.GetItem(25), this);
@@ -326,7 +325,7 @@ void TPurchaseOrderPriceRequest::CancelDocument(const TDocumentKey& key) {
 
 void TPurchaseOrderPriceRequest::ReleaseLinks(db::Dataset& h) {
   BuyingExec("UPDATE Imported_Data_a SET Invoice_id = NULL, Posted = 0 WHERE Invoice_id = ?",
-             {asInt(h.FieldByName("Trans_id"))});
+             {FieldInt(h.FieldByName("Trans_id"))});
 }
 
 void TPurchaseOrderPriceRequest::PrintRequest() {

@@ -14,6 +14,7 @@
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/Button.h"
@@ -76,8 +77,7 @@ TPurchaseDueList::TPurchaseDueList(const std::string& name, ui::BiStr caption, c
 }
 
 int TPurchaseDueList::intOf(const char* field) const {
-  const db::Field& f = Rows()->FieldByName(field);
-  return f.IsNull() ? 0 : static_cast<int>(f.AsInteger());
+  return FieldInt(Rows()->FieldByName(field));
 }
 
 void TPurchaseDueList::applyFilter() {
@@ -91,7 +91,7 @@ void TPurchaseDueList::applyFilter() {
   }
   filterBy([this, vendor, date](db::Dataset& d) {
     const db::Field& v = d.FieldByName("Vendor_ID");
-    const int rowVendor = v.IsNull() ? 0 : static_cast<int>(v.AsInteger());
+    const int rowVendor = FieldInt(v);
     if (vendor > 0 ? rowVendor != vendor : rowVendor <= 0) return false;
     return date == 0 || d.FieldByName("Trans_date").AsInteger() == date;
   });
@@ -164,8 +164,8 @@ bool TPostPonedPurchaseForm::Release(int Trans_type, int Trans_id, int Store_id)
   const auto& row = inv.rows[0];
   const int vendor = row[0].isNull() ? -1 : static_cast<int>(row[0].AsInteger());
   const int date = static_cast<int>(row[1].AsInteger());
-  const Currency net = row[2].isNull() ? Currency{} : row[2].AsCurrency();
-  const Currency due = net - (row[3].isNull() ? Currency{} : row[3].AsCurrency());
+  const Currency net = ValueMoney(row[2]);
+  const Currency due = net - ValueMoney(row[3]);
   if (Trans_type == 10) {
     // Its number as an invoice must be free in the store before anything is written.
     const auto taken = c.query("SELECT COUNT(*) FROM Trans_a WHERE Store_id = ? AND Trans_type = 5 AND Trans_ID = ?",

@@ -15,6 +15,7 @@
 #include "frame/security/AskedBy.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 #include "purchasing/PurchaseInvoice.h"
@@ -58,8 +59,6 @@ void exec(const std::string& sql, const db::Params& p) {
   auto r = connection().exec(sql, p);
   if (!r) failed(r.error);
 }
-
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 // a x b / c to whole units, halves to even.
 Currency ShareOf(Currency total, Currency part, Currency whole) {
@@ -155,7 +154,7 @@ std::string ExportInvoice(int Store_id, int Invoice_id, int Collection, bool Tra
   std::vector<TInvoicedBatch> batches;
   for (const auto& l : lines.rows)
     batches.push_back({l[0].AsString(), static_cast<int>(l[1].AsInteger()), static_cast<int>(l[2].AsInteger()),
-                       money(l[3]), Currency::fromDouble(l[4].AsFloat()), Currency::fromDouble(l[5].AsFloat())});
+                       ValueMoney(l[3]), Currency::fromDouble(l[4].AsFloat()), Currency::fromDouble(l[5].AsFloat())});
   const auto asked = query("SELECT Store_id, Item_id, SUM(Qty * Unit_qty) FROM Imported_Data_b WHERE Trans_id = ? AND "
                            "Item_id IN (SELECT Item_id FROM Trans_b WHERE Store_id = ? AND Trans_type = 5 AND "
                            "Trans_id = ?) GROUP BY Store_id, Item_id ORDER BY Store_id, Item_id",
@@ -164,7 +163,7 @@ std::string ExportInvoice(int Store_id, int Invoice_id, int Collection, bool Tra
   std::vector<int> stores;
   for (const auto& r : asked.rows) {
     const int s = static_cast<int>(r[0].AsInteger());
-    requests.push_back({s, r[1].AsString(), money(r[2])});
+    requests.push_back({s, r[1].AsString(), ValueMoney(r[2])});
     if (std::find(stores.begin(), stores.end(), s) == stores.end()) stores.push_back(s);
   }
   const std::vector<TExportLine> share = ShareInvoice(batches, requests);

@@ -18,6 +18,7 @@
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -71,8 +72,6 @@ TDocumentDecl PurchaseInvoiceDecl() {
   s.LineSums = {{{"Cost"}, {}}, {{"TaxAmount"}, {}}, {{"Price"}, {}}, {{"Cost", "Disc_a_2"}, {}}};
   return s;
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 ui::SpeedButton& barButton(ui::Form& f, const std::string& name, ui::BiStr caption) {
   auto* bar = f.findComponent("ToolBar");
@@ -235,7 +234,7 @@ void TPurchaseInvoice::DocumentChanged() {
   const bool browsing = h.Active() && h.State() == db::DatasetState::Browse && HasDocument();
   const db::Dataset& l = Lines();
   const bool lineReturned = l.Active() && !l.IsEmpty() && l.FieldByName("Qty_out").AsCurrency() > Currency{};
-  const bool show = browsing && asInt(h.FieldByName("Voucher_id")) > 0 && !lineReturned && HasNoOtherPayments();
+  const bool show = browsing && FieldInt(h.FieldByName("Voucher_id")) > 0 && !lineReturned && HasNoOtherPayments();
   btnEditVoucher_->Visible = show;
   btnPrintVoucher_->Visible = show;
 }
@@ -276,7 +275,7 @@ void TPurchaseInvoice::AddInvoice() {
 
 void TPurchaseInvoice::EditPaymentVoucher() {
   if (!HasDocument() || !HasNoOtherPayments()) return;
-  const int voucher = asInt(Header().FieldByName("Voucher_id"));
+  const int voucher = FieldInt(Header().FieldByName("Voucher_id"));
   if (voucher <= 0) return;
   if (!voucherOpener()) {
     notRegistered("ShowVendorOutlay");
@@ -287,7 +286,7 @@ void TPurchaseInvoice::EditPaymentVoucher() {
 
 void TPurchaseInvoice::PrintPaymentVoucher() {
   if (!HasDocument() || !HasNoOtherPayments()) return;
-  const int voucher = asInt(Header().FieldByName("Voucher_id"));
+  const int voucher = FieldInt(Header().FieldByName("Voucher_id"));
   if (voucher > 0) CallPrint("PrintOutlayReceipt", {voucher, 6});
 }
 
@@ -328,7 +327,7 @@ void TPurchaseInvoice::AskGotoBook() {
 
 void TPurchaseInvoice::AskGotoBill() {
   auto later = Later(*this);
-  const int vendor = Header().Active() && !Header().IsEmpty() ? asInt(Header().FieldByName("Vendor_id")) : -1;
+  const int vendor = Header().Active() && !Header().IsEmpty() ? FieldInt(Header().FieldByName("Vendor_id")) : -1;
   ShowSearchVendorInvoice(
       [later](TSelectVendorInvoice& search, int result) {
         if (result != ui::mrOk || search.SelTrans_id <= 0) return;

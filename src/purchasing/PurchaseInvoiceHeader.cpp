@@ -17,6 +17,7 @@
 #include "frame/vouchers/VoucherScreen.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "purchasing/PurchaseInvoice.h"
@@ -67,8 +68,6 @@ void execOrRaise(const std::string& sql, const db::Params& p) {
 // A count that cannot be read refuses: it must never pass for "none".
 std::int64_t countOrRaise(const std::string& sql, const db::Params& p) { return queryOrRaise(sql, p).scalar().AsInteger(); }
 
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-
 // The invoice's own payment voucher as it is stored.
 struct TPayment {
   bool found = false;
@@ -87,7 +86,7 @@ TPayment readPayment(int voucher, int type, int id) {
   r.found = true;
   r.Vendor_id = q.rows[0][0].isNull() ? -1 : static_cast<int>(q.rows[0][0].AsInteger());
   r.Trans_date = static_cast<int>(q.rows[0][1].AsInteger());
-  r.Debits = q.rows[0][2].isNull() ? Currency{} : q.rows[0][2].AsCurrency();
+  r.Debits = ValueMoney(q.rows[0][2]);
   return r;
 }
 
@@ -157,7 +156,7 @@ void TPurchaseInvoice::bindHeaderRules() {
 void TPurchaseInvoice::showVendor() {
   if (!edtVendor_Code_ || !Header().Active()) return;
   const db::Field& f = Header().FieldByName("Vendor_id");
-  const int vendor = f.IsNull() ? -1 : asInt(f);
+  const int vendor = f.IsNull() ? -1 : FieldInt(f);
   std::string code, name;
   Tx11AdoConnection* conn = SessionConn();
   if (vendor >= 0 && conn && conn->Db()) {
@@ -183,7 +182,7 @@ int TPurchaseInvoice::resolveVendor(db::Dataset& h) {
     vendor = static_cast<int>(r.rows[0][0].AsInteger());
   }
   db::Field& f = h.FieldByName("Vendor_id");
-  if (f.IsNull() || asInt(f) != vendor) {
+  if (f.IsNull() || FieldInt(f) != vendor) {
     if (!h.IsEditing()) h.Edit();
     f.setAsInteger(vendor);
   }
@@ -217,15 +216,15 @@ void TPurchaseInvoice::CheckHeader(db::Dataset& h) {
   if (h.FieldByName("Amount").IsNull()) h.FieldByName("Amount").setAsCurrency(Currency{});
   const int vendor = resolveVendor(h);
   Tx11AdoConnection* conn = SessionConn();
-  const int store = asInt(h.FieldByName("Store_id"));
+  const int store = FieldInt(h.FieldByName("Store_id"));
   if (countOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}) == 0) RaiseError(Fx.GetItem(19), this);
-  const int type = asInt(h.FieldByName("Trans_type"));
+  const int type = FieldInt(h.FieldByName("Trans_type"));
   if (type != 5 && type != 10) h.FieldByName("Trans_type").setAsInteger(5);
   const double book = h.FieldByName("book_id").IsNull() ? 0 : h.FieldByName("book_id").AsFloat();
   if (book != 0 && countOrRaise("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = ? AND Trans_ID <> ? AND book_id = ?",
-                                {asInt(h.FieldByName("Trans_type")), asInt(h.FieldByName("Trans_ID")), book}) > 0)
+                                {FieldInt(h.FieldByName("Trans_type")), FieldInt(h.FieldByName("Trans_ID")), book}) > 0)
     RaiseError(Fx.GetItem(124), this);
-  const int date = asInt(h.FieldByName("Trans_date"));
+  const int date = FieldInt(h.FieldByName("Trans_date"));
   if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(2), this);
   // Every vendor is checked, whatever its number; no vendor is refused the same way.
   if (countOrRaise("SELECT COUNT(*) FROM Vendors WHERE Vendor_id = ? AND Is_active <> 0", {vendor}) == 0)
@@ -237,7 +236,7 @@ void TPurchaseInvoice::CheckHeader(db::Dataset& h) {
   if (items <= Currency{} && (discB > Currency{} || discA > Currency::fromInt(1))) RaiseError(Fx.GetItem(5), this);
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(5), this);
   if (h.FieldByName("Extra_cost").AsCurrency() < Currency{}) RaiseError(Fx.GetItem(6), this);
-  if (vendor < 1 && asInt(h.FieldByName("Postponed")) != 0) RaiseError(Fx.GetItem(122), this);
+  if (vendor < 1 && FieldInt(h.FieldByName("Postponed")) != 0) RaiseError(Fx.GetItem(122), this);
   // Only a paid amount is held against the net: a discount of up to 1.00 on an empty
   // invoice (a net of -1.00) is accepted while nothing is paid.
   const Currency amount = h.FieldByName("Amount").AsCurrency();
@@ -251,7 +250,7 @@ void TPurchaseInvoice::CheckHeader(db::Dataset& h) {
 
 bool TPurchaseInvoice::postsNothing(const db::Dataset& h) const {
   // A postponed purchase is posted once, when it is released from the postponed list.
-  return asInt(h.FieldByName("Trans_type")) == 10;
+  return FieldInt(h.FieldByName("Trans_type")) == 10;
 }
 
 void TPurchaseInvoice::postVendorLedger(db::Dataset& h, TPosting p) {
@@ -283,14 +282,14 @@ void TPurchaseInvoice::PostHeader(db::Dataset& h, TPosting p) {
 
 void TPurchaseInvoice::postPayment(db::Dataset& h) {
   const Currency amount = h.FieldByName("Amount").AsCurrency();
-  const int voucher = asInt(h.FieldByName("Voucher_id"));
-  const int type = asInt(h.FieldByName("Trans_type")), id = asInt(h.FieldByName("Trans_ID"));
+  const int voucher = FieldInt(h.FieldByName("Voucher_id"));
+  const int type = FieldInt(h.FieldByName("Trans_type")), id = FieldInt(h.FieldByName("Trans_ID"));
   TCashLedger& l = ledger();
   const bool cash = cashBoxFollows();
   if (voucher <= 0) {
     if (amount <= Currency{}) return;
-    const int date = asInt(h.FieldByName("Trans_date"));
-    const int vendor = asInt(h.FieldByName("Vendor_id"));
+    const int date = FieldInt(h.FieldByName("Trans_date"));
+    const int vendor = FieldInt(h.FieldByName("Vendor_id"));
     if (cash && !l.ValidateCashLedger(Currency{}, amount, Currency{}, Currency{}, date, false, 6))
       RaiseError(Fx.GetItem(127), this);
     db::Connection& c = connection();
@@ -301,7 +300,7 @@ void TPurchaseInvoice::postPayment(db::Dataset& h) {
     execOrRaise(
         "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Vendor_ID, Source_id, Debits, "
         "Credits, User_id, Source_Store_id) VALUES (6, ?, ?, ?, 0, ?, ?, ?, 0, ?, ?)",
-        {static_cast<int>(next), date, type, vendor, id, amount, SessionUserId(), asInt(h.FieldByName("Store_id"))});
+        {static_cast<int>(next), date, type, vendor, id, amount, SessionUserId(), FieldInt(h.FieldByName("Store_id"))});
     if (vendor >= 0 && !l.UpdateVendorLedger(vendor, vendor, date, date, amount, Currency{}, false))
       RaiseError(l.ErrorMessage(), this);
     if (cash && !l.UpdateCashLedger(date, date, Currency{}, amount, SessionIsRTL(), false))
@@ -336,9 +335,9 @@ void TPurchaseInvoice::postPayment(db::Dataset& h) {
 }
 
 void TPurchaseInvoice::removePayment(db::Dataset& h) {
-  const int voucher = asInt(h.FieldByName("Voucher_id"));
+  const int voucher = FieldInt(h.FieldByName("Voucher_id"));
   if (voucher <= 0) return;
-  const int type = asInt(h.FieldByName("Trans_type")), id = asInt(h.FieldByName("Trans_ID"));
+  const int type = FieldInt(h.FieldByName("Trans_type")), id = FieldInt(h.FieldByName("Trans_ID"));
   const TPayment r = readPayment(voucher, type, id);
   TCashLedger& l = ledger();
   if (r.found && !r.Debits.isZero()) {
@@ -369,8 +368,8 @@ void TPurchaseInvoice::RecomputeTotals(db::Dataset& h) {
 bool TPurchaseInvoice::HasNoOtherPayments() const {
   const db::Dataset& h = Header();
   if (!h.Active() || h.IsEmpty() || h.FieldByName("Voucher_id").IsNull()) return true;
-  const int type = asInt(h.FieldByName("Trans_type")), id = asInt(h.FieldByName("Trans_ID"));
-  const int own = asInt(h.FieldByName("Voucher_id"));
+  const int type = FieldInt(h.FieldByName("Trans_type")), id = FieldInt(h.FieldByName("Trans_ID"));
+  const int own = FieldInt(h.FieldByName("Voucher_id"));
   return countOrRaise(
              "SELECT COUNT(*) FROM Vouchers WHERE Source_type = ? AND Source_id = ? AND Deleted = 0 AND "
              "(Trans_type IN (5, 7) OR (Trans_type = 6 AND Trans_id <> ?))",
@@ -387,8 +386,8 @@ void TPurchaseInvoice::checkHeaderEdit() {
 }
 
 void TPurchaseInvoice::CheckDelete(db::Dataset& h) {
-  const int store = asInt(h.FieldByName("Store_id")), type = asInt(h.FieldByName("Trans_type")),
-            id = asInt(h.FieldByName("Trans_ID"));
+  const int store = FieldInt(h.FieldByName("Store_id")), type = FieldInt(h.FieldByName("Trans_type")),
+            id = FieldInt(h.FieldByName("Trans_ID"));
   if (!HasNoOtherPayments()) RaiseError(Fx.GetItem(16), this);
   if (countOrRaise("SELECT COUNT(*) FROM Trans_a WHERE Purch_Rej_InvID = ? AND Purch_Rej_Store_ID = ? AND "
                    "Purch_Rej_trans_type = ? AND Deleted = 0",
@@ -402,10 +401,10 @@ void TPurchaseInvoice::CheckDelete(db::Dataset& h) {
 }
 
 void TPurchaseInvoice::releaseOrder(const db::Dataset& h, bool clearInvoice) {
-  const int order = asInt(h.FieldByName("Order_Id"));
+  const int order = FieldInt(h.FieldByName("Order_Id"));
   if (order <= 0) return;
-  const int store = asInt(h.FieldByName("Order_Store_Id")) > 0 ? asInt(h.FieldByName("Order_Store_Id"))
-                                                                 : asInt(h.FieldByName("Store_id"));
+  const int store = FieldInt(h.FieldByName("Order_Store_Id")) > 0 ? FieldInt(h.FieldByName("Order_Store_Id"))
+                                                                 : FieldInt(h.FieldByName("Store_id"));
   execOrRaise(clearInvoice ? "UPDATE Purchase_a SET Posted = 0, Invoice_id = NULL, Inv_Store_id = NULL, "
                              "Inv_Trans_type = NULL WHERE Trans_type = 1 AND Trans_id = ? AND Store_id = ?"
                            : "UPDATE Purchase_a SET Posted = 0, Invoice_id = 0 WHERE Trans_type = 1 AND Trans_id = ? "

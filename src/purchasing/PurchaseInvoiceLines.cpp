@@ -25,6 +25,7 @@
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -32,8 +33,6 @@
 #include "purchasing/PurchaseInvoice.h"
 
 namespace {
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 const TAppSetupDataRec* setup() {
   const TUniMainModule* m = UniMainModule();
@@ -56,9 +55,6 @@ bool itemFlag(const std::string& item, const char* column) {
   const auto r = lookup(std::string("SELECT ") + column + " FROM Items WHERE Item_id = ?", {item});
   return r && !r.empty() && !r.rows[0][0].isNull() && r.rows[0][0].AsInteger() != 0;
 }
-
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 TPurchaseUnitPicker& unitPicker() {
   static TPurchaseUnitPicker picker;
@@ -126,7 +122,7 @@ void TPurchaseInvoice::calcLine(db::Dataset& l) {
   l.FieldByName("Gross_A0").setAsCurrency(purchasing::LineTotal(p));
   l.FieldByName("Gross_A").setAsCurrency(purchasing::LineAfterFirstDisc(p));
   l.FieldByName("Gross").setAsCurrency(purchasing::LineGross(p));
-  l.FieldByName("PhCost").setAsCurrency(purchasing::UnitCostWithBonus(p, money(l.FieldByName("Bonus_Qty"))));
+  l.FieldByName("PhCost").setAsCurrency(purchasing::UnitCostWithBonus(p, FieldMoney(l.FieldByName("Bonus_Qty"))));
   TNames& names = namesOf()[this];
   const std::string item = l.FieldByName("Item_id").AsString();
   auto i = names.items.find(item);
@@ -136,7 +132,7 @@ void TPurchaseInvoice::calcLine(db::Dataset& l) {
                                                   : std::make_pair(std::string(), std::string()))
             .first;
   }
-  const int unit = asInt(l.FieldByName("Unit_id"));
+  const int unit = FieldInt(l.FieldByName("Unit_id"));
   auto u = names.units.find(unit);
   if (u == names.units.end()) {
     const auto r = lookup("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {unit});
@@ -168,13 +164,13 @@ void TPurchaseInvoice::LineDefaults(db::Dataset& l) {
 documents::TLinePrice TPurchaseInvoice::linePrice() const {
   const db::Dataset& l = Lines();
   documents::TLinePrice p;
-  p.Qty = money(l.FieldByName("Qty"));
-  p.Price = money(l.FieldByName("Price"));
-  p.Disc_a = money(l.FieldByName("Disc_a"));
-  p.Disc_b = money(l.FieldByName("Disc_b"));
-  p.Disc_a_2 = money(l.FieldByName("Disc_a_2"));
-  p.Disc_b_2 = money(l.FieldByName("Disc_b_2"));
-  p.Cost = money(l.FieldByName("Cost"));
+  p.Qty = FieldMoney(l.FieldByName("Qty"));
+  p.Price = FieldMoney(l.FieldByName("Price"));
+  p.Disc_a = FieldMoney(l.FieldByName("Disc_a"));
+  p.Disc_b = FieldMoney(l.FieldByName("Disc_b"));
+  p.Disc_a_2 = FieldMoney(l.FieldByName("Disc_a_2"));
+  p.Disc_b_2 = FieldMoney(l.FieldByName("Disc_b_2"));
+  p.Cost = FieldMoney(l.FieldByName("Cost"));
   p.TaxPercent = Currency::fromDouble(l.FieldByName("TaxPercent").AsFloat());
   p.TaxAmount = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
   return p;
@@ -183,7 +179,7 @@ documents::TLinePrice TPurchaseInvoice::linePrice() const {
 void TPurchaseInvoice::setLinePrice(const documents::TLinePrice& p) {
   db::Dataset& l = Lines();
   auto set = [&l](const char* f, Currency v) {
-    if (money(l.FieldByName(f)) != v) l.FieldByName(f).setAsCurrency(v);
+    if (FieldMoney(l.FieldByName(f)) != v) l.FieldByName(f).setAsCurrency(v);
   };
   set("Price", p.Price);
   set("Disc_a", p.Disc_a);
@@ -287,16 +283,16 @@ void TPurchaseInvoice::unitEntered(db::Field& f) {
   const std::string item = l.FieldByName("Item_id").AsString();
   if (item.empty()) return;
   if (!CheckItemUnit(l.FieldByName("Item_id"), f, true)) throw ui::Abort{};
-  const int unit = asInt(f);
+  const int unit = FieldInt(f);
   // The unit's factor and stored prices; a net price below the list price shows as the
   // first discount.
   const auto r = lookup("SELECT Qty, Cost, Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
   lineRule([&](documents::TLinePrice& p) {
     const bool found = r && !r.empty();
-    const Currency factor = found ? money(r.rows[0][0]) : Currency{};
+    const Currency factor = found ? ValueMoney(r.rows[0][0]) : Currency{};
     l.FieldByName("Unit_qty").setAsCurrency(factor > Currency{} ? factor : Currency::fromInt(1));
-    p.Price = found ? money(r.rows[0][2]) : Currency{};
-    p.Cost = found ? money(r.rows[0][1]) : Currency{};
+    p.Price = found ? ValueMoney(r.rows[0][2]) : Currency{};
+    p.Cost = found ? ValueMoney(r.rows[0][1]) : Currency{};
     p.Disc_a = p.Disc_a_2 = Currency{};
     purchasing::CostChanged(p);
   });
@@ -384,8 +380,8 @@ void TPurchaseInvoice::discountColumnSpace() {
           f.lineGuard_ = false;
         });
       },
-      l.FieldByName("Item_id").AsString(), asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date")),
-      asInt(l.FieldByName("Unit_id")), v);
+      l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
+      FieldInt(l.FieldByName("Unit_id")), v);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -393,11 +389,11 @@ void TPurchaseInvoice::discountColumnSpace() {
 
 void TPurchaseInvoice::checkLineChange(bool deleting) {
   db::Dataset& l = Lines();
-  if (!l.IsEmpty() && l.State() != db::DatasetState::Insert && money(l.FieldByName("Qty_out")) > Currency{})
+  if (!l.IsEmpty() && l.State() != db::DatasetState::Insert && FieldMoney(l.FieldByName("Qty_out")) > Currency{})
     RaiseError(Fx.GetItem(12), this);
   if (!HasNoOtherPayments()) RaiseError(Fx.GetItem(16), this);
   // A paid invoice has its payment removed before lines are deleted.
-  if (deleting && money(Header().FieldByName("Amount")) > Currency{}) RaiseError(Fx.GetItem(16), this);
+  if (deleting && FieldMoney(Header().FieldByName("Amount")) > Currency{}) RaiseError(Fx.GetItem(16), this);
 }
 
 void TPurchaseInvoice::wrapLineEvents() {
@@ -450,11 +446,11 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   const std::string item = l.FieldByName("Item_id").AsString();
   if (itemFlag(item, "Is_Asm")) RaiseError(Fx.GetItem(7), this);
   if (usesExpiry() && itemFlag(item, "Use_Date") &&
-      (asInt(l.FieldByName("Batch_id")) <= 0 || asInt(l.FieldByName("Exp_date")) <= 0))
+      (FieldInt(l.FieldByName("Batch_id")) <= 0 || FieldInt(l.FieldByName("Exp_date")) <= 0))
     RaiseError(Fx.GetItem(8), this);
-  if (asInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(9), this);
-  if (money(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(10), this);
-  const Currency discB = money(l.FieldByName("Disc_b"));
+  if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(9), this);
+  if (FieldMoney(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(10), this);
+  const Currency discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(5), this);
   // The net price always takes both discounts off the price.
   documents::TLinePrice p = linePrice();
@@ -466,10 +462,10 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   try {
     setLinePrice(p);
     // A whole quantity, halves to the even neighbour; the bonus comes in with it.
-    const Currency qty = money(l.FieldByName("Qty")).rounded(0, db::Rounding::HalfEven);
+    const Currency qty = FieldMoney(l.FieldByName("Qty")).rounded(0, db::Rounding::HalfEven);
     l.FieldByName("Qty").setAsCurrency(qty);
     l.FieldByName("Qty_in")
-        .setAsCurrency(money(l.FieldByName("Unit_qty")).mul(qty + money(l.FieldByName("Bonus_Qty")), db::Rounding::HalfEven));
+        .setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty + FieldMoney(l.FieldByName("Bonus_Qty")), db::Rounding::HalfEven));
     l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
   } catch (...) {
     lineGuard_ = false;
@@ -489,7 +485,7 @@ void TPurchaseInvoice::PostLine(db::Dataset& l, TPosting p) {
                     same(l.FieldByName("Batch_id")) && same(l.FieldByName("Exp_date")) &&
                     same(l.FieldByName("Trans_date"));
     if (sameStockRow_) {
-      oldQtyIn_ = money(l.FieldByName("Qty_in").OldValue());
+      oldQtyIn_ = ValueMoney(l.FieldByName("Qty_in").OldValue());
       return;
     }
   }
@@ -507,7 +503,7 @@ void TPurchaseInvoice::PostLine(db::Dataset& l, TPosting p) {
   UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"), q,
                              Currency{}, old);
   const db::Dataset& h = Header();
-  if (asInt(h.FieldByName("Order_Id")) > 0 &&
+  if (FieldInt(h.FieldByName("Order_Id")) > 0 &&
       !UpdatePurchaseOrderFields(h.FieldByName("Order_Store_Id"), h.FieldByName("Order_Id"), l.FieldByName("Item_id"),
                                  old, q)) {
     TTStock* stock = SessionStock();
@@ -518,7 +514,7 @@ void TPurchaseInvoice::PostLine(db::Dataset& l, TPosting p) {
 void TPurchaseInvoice::askPriceFix() {
   const db::Dataset& l = Lines();
   if (l.IsEmpty()) return;
-  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), asInt(l.FieldByName("Unit_id")),
-                           asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date")),
-                           money(l.FieldByName("Cost")), money(l.FieldByName("Price")), true, false);
+  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
+                           FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
+                           FieldMoney(l.FieldByName("Cost")), FieldMoney(l.FieldByName("Price")), true, false);
 }

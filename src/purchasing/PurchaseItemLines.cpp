@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "frame/vouchers/VoucherScreen.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
@@ -25,8 +26,6 @@ db::Connection& connection() {
     RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   return *conn->Db();
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 }  // namespace
 
@@ -132,7 +131,7 @@ void TPurchaseItemLines::EnterUnit(db::Field& f) {
   if (lineGuard_) return;
   db::Dataset& l = Lines();
   const auto r = BuyingQuery("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
-                             {l.FieldByName("Item_id").AsString(), asInt(f)});
+                             {l.FieldByName("Item_id").AsString(), FieldInt(f)});
   l.FieldByName("Unit_qty").setAsCurrency(r.empty() || r.rows[0][0].isNull() || r.rows[0][0].AsCurrency() <= Currency{}
                                               ? Currency::fromInt(1)
                                               : r.rows[0][0].AsCurrency());
@@ -181,7 +180,7 @@ void TPurchaseItemLines::AddOrderedItemsGrid(ui::BiStr CurrentCaption, ui::BiStr
   // store does not refresh them.
   OnLineField("Item_id", [this](db::Field& f) {
     const db::Field& store = Header().FieldByName("Store_id");
-    EnterItem(f, store.IsNull() ? 0 : static_cast<int>(store.AsInteger()));
+    EnterItem(f, FieldInt(store));
   });
   OnLineField("Unit_id", [this](db::Field& f) { EnterUnit(f); });
 }

@@ -11,6 +11,7 @@
 #include "frame/vouchers/VoucherScreen.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -31,8 +32,7 @@ const char* const kOffersSql =
     "Order By Purchase_Offers_a.Trans_id";
 
 int intOf(db::Dataset& d, const char* field) {
-  const db::Field& f = d.FieldByName(field);
-  return f.IsNull() ? 0 : static_cast<int>(f.AsInteger());
+  return FieldInt(d.FieldByName(field));
 }
 
 // Opens the session's instance of F with its list read afresh.

@@ -17,6 +17,7 @@
 #include "frame/vouchers/VoucherScreen.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -40,8 +41,6 @@ TDocumentDecl PurchaseOrderDecl() {
   s.PrintName = "PrintRep420";
   return s;
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 db::Connection& connection() {
   Tx11AdoConnection* conn = SessionConn();
@@ -114,10 +113,10 @@ void TPurchaseOrder::DocumentChanged() { ShowVendor(); }
 // Checks
 
 void TPurchaseOrder::CheckHeader(db::Dataset& h) {
-  const int store = asInt(h.FieldByName("Store_id"));
+  const int store = FieldInt(h.FieldByName("Store_id"));
   if (queryOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
     RaiseError(Fx.GetItem(19), this);
-  const int vendor = h.FieldByName("Vendor_id").IsNull() ? -1 : asInt(h.FieldByName("Vendor_id"));
+  const int vendor = h.FieldByName("Vendor_id").IsNull() ? -1 : FieldInt(h.FieldByName("Vendor_id"));
   if (vendor < 1) RaiseError(Fx.GetItem(2), this);
   const auto v = queryOrRaise("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor});
   if (v.empty()) RaiseError(Fx.GetItem(2), this);
@@ -130,7 +129,7 @@ void TPurchaseOrder::CheckLine(db::Dataset& l) {
   const TDocumentKey k = CurrentKey();
   if (queryOrRaise("SELECT COUNT(*) FROM Purchase_b WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ? AND "
                    "Item_id = ? AND Row_id <> ?",
-                   {k.Store_id, k.Trans_type, k.Trans_id, item, asInt(l.FieldByName("Row_id"))})
+                   {k.Store_id, k.Trans_type, k.Trans_id, item, FieldInt(l.FieldByName("Row_id"))})
           .scalar()
           .AsInteger() > 0)
     RaiseError(Fx.GetItem(21), this);
@@ -149,8 +148,8 @@ void TPurchaseOrder::ReleaseLinks(db::Dataset& h) {
   // The offer collection it came from no longer points at it.
   auto r = connection().exec("UPDATE Purchase_a SET P_Offer_Coll_ID = NULL WHERE Store_id = ? AND Trans_Type = ? AND "
                              "Trans_id = ?",
-                             {asInt(h.FieldByName("Store_id")), asInt(h.FieldByName("Trans_Type")),
-                              asInt(h.FieldByName("Trans_id"))});
+                             {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_Type")),
+                              FieldInt(h.FieldByName("Trans_id"))});
   if (!r) RaiseError(r.error);
 }
 

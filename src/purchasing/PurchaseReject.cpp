@@ -22,6 +22,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -44,10 +45,6 @@ TDocumentDecl PurchaseRejectDecl() {
   documents::ReturnDeclShape(s);
   return s;
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 db::Connection& connection() {
   Tx11AdoConnection* conn = SessionConn();
@@ -104,7 +101,7 @@ TPurchaseReject::TPurchaseReject() : TDocumentScreen(PurchaseRejectDecl()) {
   buildHeader();
   buildGrid();
   OnHeaderField("Purch_Rej_InvID", [this](db::Field& f) {
-    if (!settingInvoice_) CheckInvoiceNumber(asInt(f));
+    if (!settingInvoice_) CheckInvoiceNumber(FieldInt(f));
   });
   SetLinePicker("Item_id", [this] { DoSelectRecord(); });
   // A new line is chosen from the invoice's lines at once.
@@ -161,11 +158,11 @@ void TPurchaseReject::OpenLookups() {
       if (r && !r.empty())
         l.FieldByName("ItemName").setAsString(LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString()));
       const auto u = connection().query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?",
-                                        {asInt(l.FieldByName("Unit_id"))});
+                                        {FieldInt(l.FieldByName("Unit_id"))});
       if (u && !u.empty())
         l.FieldByName("UnitName").setAsString(LangText(u.rows[0][0].AsString(), u.rows[0][1].AsString()));
     }
-    l.FieldByName("Gross").setAsCurrency(money(l.FieldByName("Qty")).mul(money(l.FieldByName("Cost"))));
+    l.FieldByName("Gross").setAsCurrency(FieldMoney(l.FieldByName("Qty")).mul(FieldMoney(l.FieldByName("Cost"))));
   };
 }
 
@@ -191,7 +188,7 @@ void TPurchaseReject::CheckInvoiceNumber(int N) {
       "COALESCE(Postponed, 0) = 0 ORDER BY Store_id",
       {N});
   documents::TieSource(Header(), settingInvoice_, [&](db::Dataset& h) {
-    if (asInt(h.FieldByName("Purch_Rej_InvID")) != N) h.FieldByName("Purch_Rej_InvID").setAsInteger(N);
+    if (FieldInt(h.FieldByName("Purch_Rej_InvID")) != N) h.FieldByName("Purch_Rej_InvID").setAsInteger(N);
     const bool found = N > 0 && !r.empty();
     h.FieldByName("Vendor_id").setAsInteger(found ? static_cast<int>(r.rows[0][0].AsInteger()) : 0);
     h.FieldByName("Store_id").setAsInteger(found ? static_cast<int>(r.rows[0][1].AsInteger()) : 0);
@@ -222,7 +219,7 @@ void TPurchaseReject::DoSelectRecord() {
       [later](TPurchaseSelectItem& picker, int result) {
         documents::SourceLinePicked(later, result == ui::mrOk, picker.SelRow_id, &TPurchaseReject::LoadInvoiceLine);
       },
-      asInt(h.FieldByName("Store_id")), asInt(h.FieldByName("Purch_Rej_InvID")), false);
+      FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Purch_Rej_InvID")), false);
 }
 
 void TPurchaseReject::LoadInvoiceLine(int Row_id) {
@@ -233,7 +230,7 @@ void TPurchaseReject::LoadInvoiceLine(int Row_id) {
   const auto r = queryOrRaise(std::string("SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Cost "
                                           "FROM Trans_b") +
                                   kInvoiceLineKey + " AND Deleted = 0",
-                              {asInt(h.FieldByName("Store_id")), asInt(h.FieldByName("Purch_Rej_InvID")), Row_id});
+                              {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Purch_Rej_InvID")), Row_id});
   if (r.empty()) {
     ShowErrorMsg(this, Fx.GetItem(2));
     return;
@@ -247,32 +244,32 @@ void TPurchaseReject::LoadInvoiceLine(int Row_id) {
   l.FieldByName("Exp_date").setValue(v[3]);
   l.FieldByName("Unit_id").setValue(v[4]);
   l.FieldByName("Unit_qty").setValue(v[5]);
-  l.FieldByName("Cost").setAsCurrency(money(v[6]));
+  l.FieldByName("Cost").setAsCurrency(ValueMoney(v[6]));
 }
 
 void TPurchaseReject::CheckLine(db::Dataset& l) {
   const db::Dataset& h = Header();
-  const Currency qty = money(l.FieldByName("Qty")), bonus = money(l.FieldByName("Bonus_Qty"));
+  const Currency qty = FieldMoney(l.FieldByName("Qty")), bonus = FieldMoney(l.FieldByName("Bonus_Qty"));
   if (qty < Currency{} || bonus < Currency{} || qty + bonus < Currency::fromInt(1)) RaiseError(Fx.GetItem(8), this);
-  const int store = asInt(h.FieldByName("Store_id")), invoice = asInt(h.FieldByName("Purch_Rej_InvID"));
-  const int row = asInt(l.FieldByName("Return_id"));
+  const int store = FieldInt(h.FieldByName("Store_id")), invoice = FieldInt(h.FieldByName("Purch_Rej_InvID"));
+  const int row = FieldInt(l.FieldByName("Return_id"));
   const auto r = queryOrRaise(std::string("SELECT Qty, Bonus_Qty, Qty_in, Qty_out FROM Trans_b") + kInvoiceLineKey +
                                   " AND Deleted = 0",
                               {store, invoice, row});
   if (row <= 0 || r.empty()) RaiseError(Fx.GetItem(2), this);
   const auto& v = r.rows[0];
-  if (bonus > money(v[1])) RaiseError(Fx.GetItem(118), this);
-  if (qty > money(v[0])) RaiseError(Fx.GetItem(119), this);
+  if (bonus > ValueMoney(v[1])) RaiseError(Fx.GetItem(118), this);
+  if (qty > ValueMoney(v[0])) RaiseError(Fx.GetItem(119), this);
   const bool stored = l.State() == db::DatasetState::Edit;
-  const Currency before = stored ? money(l.FieldByName("Qty_out").OldValue()) : Currency{};
-  const Currency out = money(l.FieldByName("Unit_qty")).mul(qty + bonus);
+  const Currency before = stored ? ValueMoney(l.FieldByName("Qty_out").OldValue()) : Currency{};
+  const Currency out = FieldMoney(l.FieldByName("Unit_qty")).mul(qty + bonus);
   // What the invoice line still holds, its own earlier return counted back.
-  if (money(v[2]) - money(v[3]) + before - out < Currency{}) RaiseError(Fx.GetItem(9), this);
+  if (ValueMoney(v[2]) - ValueMoney(v[3]) + before - out < Currency{}) RaiseError(Fx.GetItem(9), this);
   const std::string item = l.FieldByName("Item_id").AsString();
   TTStock* stock = SessionStock();
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
   const Currency onHand =
-      stock->GetCurrentItemAmount(item, store, asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date"))) +
+      stock->GetCurrentItemAmount(item, store, FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date"))) +
       before;
   if (out > onHand) {
     const auto n = queryOrRaise("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {item});
@@ -311,7 +308,7 @@ void TPurchaseReject::PostLine(db::Dataset& l, TPosting p) {
                   {out, key[0], key[1], key[2], out}) != 1)
     RaiseError(Fx.GetItem(9), this);
   OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), money(l.FieldByName("Unit_qty")), out, false);
+                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), FieldMoney(l.FieldByName("Unit_qty")), out, false);
   UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
                              Currency{}, out, false);
 }
@@ -325,7 +322,7 @@ std::string TPurchaseReject::LineCaption() const {
 // Header
 
 void TPurchaseReject::CheckHeader(db::Dataset& h) {
-  const int invoice = asInt(h.FieldByName("Purch_Rej_InvID")), store = asInt(h.FieldByName("Store_id"));
+  const int invoice = FieldInt(h.FieldByName("Purch_Rej_InvID")), store = FieldInt(h.FieldByName("Store_id"));
   if (invoice <= 0 || store <= 0) RaiseError(Fx.GetItem(5), this);
   if (queryOrRaise("SELECT Store_id FROM Stores WHERE Store_id = ?", {store}).empty()) RaiseError(Fx.GetItem(19), this);
   // The invoice must still be an open purchase of that store.
@@ -334,12 +331,12 @@ void TPurchaseReject::CheckHeader(db::Dataset& h) {
                    {store, invoice})
           .empty())
     RaiseError(Fx.GetItem(5), this);
-  const Currency extra = money(h.FieldByName("Extra_cost"));
+  const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
   if (extra < Currency{}) RaiseError(Fx.GetItem(7), this);
   const TAppSetupDataRec* s = setup();
-  const Currency net = documents::InvoiceNet(money(h.FieldByName("Items_cost")), extra, Currency{},
+  const Currency net = documents::InvoiceNet(FieldMoney(h.FieldByName("Items_cost")), extra, Currency{},
                                              s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf);
-  if (money(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
+  if (FieldMoney(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
     h.FieldByName("Net_cost").setAsCurrency(net);
   h.FieldByName("Cust_id").setAsInteger(-1);
 }
@@ -347,7 +344,7 @@ void TPurchaseReject::CheckHeader(db::Dataset& h) {
 void TPurchaseReject::PostHeader(db::Dataset& h, TPosting p) {
   const Currency net = AmountFor(h.FieldByName("Net_cost"), p);
   const int store = IntFor(h.FieldByName("Store_id"), p), invoice = IntFor(h.FieldByName("Purch_Rej_InvID"), p);
-  const int id = asInt(h.FieldByName("Trans_ID"));
+  const int id = FieldInt(h.FieldByName("Trans_ID"));
   // The lines follow the header's date; their item ledger months stay where they were.
   if (p == TPosting::Apply && h.State() == db::DatasetState::Edit && id > 0)
     execOrRaise("UPDATE Trans_b SET Trans_date = ? WHERE Store_id = ? AND Trans_type = 6 AND Trans_id = ?",
@@ -371,8 +368,8 @@ void TPurchaseReject::RecomputeTotals(db::Dataset& h) {
   const auto r = queryOrRaise("SELECT SUM(Qty * Cost) FROM Trans_b WHERE Store_id = ? AND Trans_type = 6 AND "
                               "Trans_id = ? AND Deleted = 0",
                               {k.Store_id, k.Trans_id});
-  const Currency items = r.empty() ? Currency{} : money(r.rows[0][0]);
-  if (money(h.FieldByName("Items_cost")) != items) h.FieldByName("Items_cost").setAsCurrency(items);
+  const Currency items = r.empty() ? Currency{} : ValueMoney(r.rows[0][0]);
+  if (FieldMoney(h.FieldByName("Items_cost")) != items) h.FieldByName("Items_cost").setAsCurrency(items);
 }
 
 void TPurchaseReject::CancelDocument(const TDocumentKey& key) {
@@ -389,10 +386,10 @@ void TPurchaseReject::CancelDocument(const TDocumentKey& key) {
   const int invoice = static_cast<int>(h.rows[0][0].AsInteger());
   for (const auto& row : lines.rows)
     execOrRaise(std::string("UPDATE Trans_b SET Qty_out = Qty_out - ?") + kInvoiceLineKey,
-                {money(row[1]), key.Store_id, invoice, static_cast<int>(row[0].AsInteger())});
+                {ValueMoney(row[1]), key.Store_id, invoice, static_cast<int>(row[0].AsInteger())});
   execOrRaise("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) - ? WHERE Store_id = ? AND Trans_type = 5 AND "
               "Trans_ID = ?",
-              {money(h.rows[0][1]), key.Store_id, invoice});
+              {ValueMoney(h.rows[0][1]), key.Store_id, invoice});
 }
 
 void TPurchaseReject::DocumentChanged() {
@@ -401,10 +398,10 @@ void TPurchaseReject::DocumentChanged() {
   std::string vendor, store;
   if (!h.IsEmpty() || h.IsEditing()) {
     const auto v = connection().query("SELECT Vendor_Code, Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
-                                      {asInt(h.FieldByName("Vendor_id"))});
-    if (v && !v.empty() && asInt(h.FieldByName("Purch_Rej_InvID")) > 0)
+                                      {FieldInt(h.FieldByName("Vendor_id"))});
+    if (v && !v.empty() && FieldInt(h.FieldByName("Purch_Rej_InvID")) > 0)
       vendor = v.rows[0][0].AsString() + "  " + LangText(v.rows[0][1].AsString(), v.rows[0][2].AsString());
-    int s = asInt(h.FieldByName("Store_id"));
+    int s = FieldInt(h.FieldByName("Store_id"));
     if (s <= 0) {
       const TUniMainModule* m = UniMainModule();
       s = m ? m->CurStore_id : 0;

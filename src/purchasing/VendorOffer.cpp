@@ -17,6 +17,7 @@
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -54,9 +55,6 @@ TDocumentDecl VendorOfferDecl() {
   s.PrintKeys = {"Trans_id"};
   return s;
 }
-
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 
 }  // namespace
@@ -125,7 +123,7 @@ TOfferPurchaseEdit::TOfferPurchaseEdit() : TPurchaseItemLines(VendorOfferDecl())
               const TUniMainModule* m = UniMainModule();
               const int days = m && m->SetupData ? m->SetupData->Valid_days : 0;
               db::Dataset& h = f.Header();
-              h.FieldByName("Valid_end").setAsInteger(IncDayInt(asInt(h.FieldByName("Trans_date")), days));
+              h.FieldByName("Valid_end").setAsInteger(IncDayInt(FieldInt(h.FieldByName("Trans_date")), days));
             });
           },
           false, 0);
@@ -155,7 +153,7 @@ TOfferPurchaseEdit::TOfferPurchaseEdit() : TPurchaseItemLines(VendorOfferDecl())
       Lines().FieldByName("Qty").setAsInteger(1);
   });
   OnLineField("Unit_id", [this](db::Field& f) {
-    if (asInt(f) >= 1) EnterUnit(f);
+    if (FieldInt(f) >= 1) EnterUnit(f);
   });
   for (const char* name : {"Disc_a", "Cost", "Qty", "Disc_b"})
     OnLineField(name, [this](db::Field& f) { lineDiscount(f); });
@@ -177,7 +175,7 @@ void TOfferPurchaseEdit::OpenLookups() {
   l.AddCalcField("Gross", db::FieldType::Currency, 0);
   AddLineNames([](db::Dataset& ds) {
     ds.FieldByName("Gross").setAsCurrency(
-        (money(ds.FieldByName("Cost")) - money(ds.FieldByName("Disc_a"))).mul(money(ds.FieldByName("Qty"))));
+        (FieldMoney(ds.FieldByName("Cost")) - FieldMoney(ds.FieldByName("Disc_a"))).mul(FieldMoney(ds.FieldByName("Qty"))));
   });
 }
 
@@ -191,7 +189,7 @@ void TOfferPurchaseEdit::ListStatement(std::string& sql, db::Params&) const {
 void TOfferPurchaseEdit::HeaderDefaults(db::Dataset& h) {
   const TUniMainModule* m = UniMainModule();
   const int days = m && m->SetupData ? m->SetupData->Valid_days : 0;
-  h.FieldByName("Valid_end").setAsInteger(IncDayInt(asInt(h.FieldByName("Trans_date")), days));
+  h.FieldByName("Valid_end").setAsInteger(IncDayInt(FieldInt(h.FieldByName("Trans_date")), days));
   for (const char* f : {"Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost"})
     h.FieldByName(f).setAsCurrency(Currency{});
 }
@@ -208,26 +206,26 @@ void TOfferPurchaseEdit::LineDefaults(db::Dataset& l) {
 void TOfferPurchaseEdit::headerDiscount(db::Field& changed) {
   if (busy_) return;
   db::Dataset& h = Header();
-  const Currency items = money(h.FieldByName("Items_cost"));
+  const Currency items = FieldMoney(h.FieldByName("Items_cost"));
   if (items <= Currency{}) return;
   busy_ = true;
   if (ui::SameTextCI(changed.Name(), "Disc_a"))
-    h.FieldByName("Disc_b").setAsCurrency(documents::PercentOf(money(h.FieldByName("Disc_a")), items));
+    h.FieldByName("Disc_b").setAsCurrency(documents::PercentOf(FieldMoney(h.FieldByName("Disc_a")), items));
   else
-    h.FieldByName("Disc_a").setAsCurrency(documents::AmountOf(money(h.FieldByName("Disc_b")), items));
+    h.FieldByName("Disc_a").setAsCurrency(documents::AmountOf(FieldMoney(h.FieldByName("Disc_b")), items));
   busy_ = false;
 }
 
 void TOfferPurchaseEdit::lineDiscount(db::Field& changed) {
   if (busy_) return;
   db::Dataset& l = Lines();
-  const Currency cost = money(l.FieldByName("Cost"));
-  if (cost <= Currency{} || money(l.FieldByName("Qty")) <= Currency{}) return;
+  const Currency cost = FieldMoney(l.FieldByName("Cost"));
+  if (cost <= Currency{} || FieldMoney(l.FieldByName("Qty")) <= Currency{}) return;
   busy_ = true;
   if (ui::SameTextCI(changed.Name(), "Disc_b"))
-    l.FieldByName("Disc_a").setAsCurrency(documents::AmountOf(money(l.FieldByName("Disc_b")), cost));
+    l.FieldByName("Disc_a").setAsCurrency(documents::AmountOf(FieldMoney(l.FieldByName("Disc_b")), cost));
   else
-    l.FieldByName("Disc_b").setAsCurrency(documents::PercentOf(money(l.FieldByName("Disc_a")), cost));
+    l.FieldByName("Disc_b").setAsCurrency(documents::PercentOf(FieldMoney(l.FieldByName("Disc_a")), cost));
   busy_ = false;
 }
 
@@ -240,8 +238,8 @@ void TOfferPurchaseEdit::CheckHeader(db::Dataset& h) {
                                  : BuyingQuery("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor.AsValue()});
   if (v.rows.empty()) RaiseError(Fx.GetItem(3), this);
   if (v.rows[0][0].isNull() || v.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(4), this);
-  const Currency items = money(h.FieldByName("Items_cost"));
-  const Currency discA = money(h.FieldByName("Disc_a")), discB = money(h.FieldByName("Disc_b"));
+  const Currency items = FieldMoney(h.FieldByName("Items_cost"));
+  const Currency discA = FieldMoney(h.FieldByName("Disc_a")), discB = FieldMoney(h.FieldByName("Disc_b"));
   if (items <= Currency{} && (discB > Currency{} || discA > Currency::fromInt(1))) {
     busy_ = true;
     h.FieldByName("Net_cost").setAsCurrency(Currency{});
@@ -250,19 +248,19 @@ void TOfferPurchaseEdit::CheckHeader(db::Dataset& h) {
     RaiseError(Fx.GetItem(6), this);
   }
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(6), this);
-  const Currency extra = money(h.FieldByName("Extra_cost"));
+  const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
   if (extra < Currency{}) RaiseError(Fx.GetItem(7), this);
   h.FieldByName("Net_cost").setAsCurrency(items + extra - discA);
 }
 
 void TOfferPurchaseEdit::CheckLine(db::Dataset& l) {
   CheckBuyableItem(l, 0, 0);
-  const int unit = asInt(l.FieldByName("Unit_id"));
+  const int unit = FieldInt(l.FieldByName("Unit_id"));
   if (unit < 1) RaiseError(Fx.GetItem(8), this);
-  const Currency qty = money(l.FieldByName("Qty")), bonus = money(l.FieldByName("Bonus_Qty"));
+  const Currency qty = FieldMoney(l.FieldByName("Qty")), bonus = FieldMoney(l.FieldByName("Bonus_Qty"));
   if (qty <= Currency{} || bonus < Currency{}) RaiseError(Fx.GetItem(9), this);
-  if (money(l.FieldByName("Cost")) <= Currency{}) RaiseError(Fx.GetItem(10), this);
-  const Currency discB = money(l.FieldByName("Disc_b"));
+  if (FieldMoney(l.FieldByName("Cost")) <= Currency{}) RaiseError(Fx.GetItem(10), this);
+  const Currency discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(6), this);
   const db::Field& item = l.FieldByName("Item_id");
   const db::Field& unitF = l.FieldByName("Unit_id");
@@ -270,13 +268,13 @@ void TOfferPurchaseEdit::CheckLine(db::Dataset& l) {
     // The same item may stand in two units, never twice in one.
     if (BuyingQuery("SELECT COUNT(*) FROM Purchase_Offers_b WHERE Trans_id = ? AND Item_id = ? AND Unit_id = ? AND "
                     "Row_id <> ?",
-                    {CurrentKey().Trans_id, item.AsString(), unit, asInt(l.FieldByName("Row_id"))})
+                    {CurrentKey().Trans_id, item.AsString(), unit, FieldInt(l.FieldByName("Row_id"))})
             .scalar()
             .AsInteger() > 0)
       RaiseError(Fx.GetItem(121), this);
   }
   l.FieldByName("Item_Cost").setAsCurrency(
-      OfferItemCost(money(l.FieldByName("Cost")), money(l.FieldByName("Disc_a")), qty, bonus));
+      OfferItemCost(FieldMoney(l.FieldByName("Cost")), FieldMoney(l.FieldByName("Disc_a")), qty, bonus));
 }
 
 void TOfferPurchaseEdit::RecomputeTotals(db::Dataset& h) {
@@ -299,7 +297,7 @@ void TOfferPurchaseEdit::RecomputeTotals(db::Dataset& h) {
 }
 
 void TOfferPurchaseEdit::CheckDelete(db::Dataset& h) {
-  if (asInt(h.FieldByName("Invoice_id")) > 0) RaiseError(Fx.GetItem(122), this);
+  if (FieldInt(h.FieldByName("Invoice_id")) > 0) RaiseError(Fx.GetItem(122), this);
 }
 
 void TOfferPurchaseEdit::CancelDocument(const TDocumentKey& key) {
@@ -314,7 +312,7 @@ void TOfferPurchaseEdit::CancelDocument(const TDocumentKey& key) {
 void TOfferPurchaseEdit::ImportPurchOfferRequestItems() {
   db::Dataset& h = Header();
   if (!h.Active() || IsDeleted() || IsPosted()) return;
-  if (asInt(h.FieldByName("P_Offer_Req_ID")) > 0) RaiseError(Fx.GetItem(120), this);
+  if (FieldInt(h.FieldByName("P_Offer_Req_ID")) > 0) RaiseError(Fx.GetItem(120), this);
   // The imported lines carry the offer's number.
   if (h.IsEditing()) h.Post();
   if (!HasDocument()) return;
@@ -329,14 +327,14 @@ void TOfferPurchaseEdit::ImportPurchOfferRequestItems() {
 void TOfferPurchaseEdit::ImportRequest(int Trans_id) {
   db::Dataset& h = Header();
   if (!HasDocument() || IsDeleted() || IsPosted()) return;
-  if (asInt(h.FieldByName("P_Offer_Req_ID")) > 0) RaiseError(Fx.GetItem(120), this);
+  if (FieldInt(h.FieldByName("P_Offer_Req_ID")) > 0) RaiseError(Fx.GetItem(120), this);
   if (BuyingQuery("SELECT COUNT(*) FROM Purchase_a_REQ WHERE Trans_id = ?", {Trans_id}).scalar().AsInteger() == 0)
     RaiseError(Fx.GetItem(119), this);
   Tx11AdoConnection* conn = SessionConn();
   db::Connection& c = *conn->Db();
   if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
   const int offer = CurrentKey().Trans_id;
-  const int date = asInt(h.FieldByName("Trans_date"));
+  const int date = FieldInt(h.FieldByName("Trans_date"));
   // Every statement is checked: any failure leaves the offer as it was, with message 118.
   const auto lines = c.query("SELECT Store_id, Item_id, Unit_id, Unit_qty FROM Purchase_b_REQ WHERE Trans_id = ? "
                              "ORDER BY Store_id, Row_id",

@@ -7,6 +7,7 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldReads.h"
 #include "sales/SaleFromSource.h"
 #include "sales/SaleLines.h"
 #include "sales/SalesDocParts.h"
@@ -31,7 +32,7 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
                                   "AND Deleted = 0 ORDER BY Row_id",
                                   {Store_id, Trans_id});
   std::vector<TTStock::TRowKey> keys;
-  for (const auto& l : lines.rows) keys.push_back({Store_id, l[1].AsString(), sales::Int(l[2]), sales::Int(l[3])});
+  for (const auto& l : lines.rows) keys.push_back({Store_id, l[1].AsString(), ValueInt(l[2]), ValueInt(l[3])});
   if (!stock->LockStockRows(keys)) RaiseError(stock->ErrorMessage());
 
   const auto b = sales::QueryOrRaise("SELECT Deleted, Posted, Cust_id, Comm_id, Disc_a, Disc_b, Extra_cost, TaxPercent "
@@ -39,8 +40,8 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
                               {Store_id, Trans_id});
   if (b.empty()) RaiseError(texts.Deleted);
   const auto& row = b.rows[0];
-  if (sales::Int(row[1]) != 0) RaiseError(texts.Posted);
-  if (sales::Int(row[0]) != 0) RaiseError(texts.Deleted);
+  if (ValueInt(row[1]) != 0) RaiseError(texts.Posted);
+  if (ValueInt(row[0]) != 0) RaiseError(texts.Deleted);
   if (BookIdUsed(Book_Id)) RaiseError(texts.RepeatedBook);
 
   TSaleHeader h;
@@ -49,11 +50,11 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
   h.Book_Id = Book_Id;
   h.Trans_date = TodayIntDate();
   h.Serial_id = Trans_id;
-  h.Cust_id = sales::Int(row[2]);
-  h.Comm_id = sales::Int(row[3]);
-  h.Disc_a = sales::Money(row[4]);
-  h.Disc_b = sales::Money(row[5]);
-  h.Extra_cost = sales::Money(row[6]);
+  h.Cust_id = ValueInt(row[2]);
+  h.Comm_id = ValueInt(row[3]);
+  h.Disc_a = ValueMoney(row[4]);
+  h.Disc_b = ValueMoney(row[5]);
+  h.Extra_cost = ValueMoney(row[6]);
   h.TaxPercent = row[7].isNull() ? 0 : row[7].AsFloat();
   // Taken by one statement that requires it still open: of two conversions of one
   // booking, the second finds it posted and writes nothing.
@@ -66,17 +67,17 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
   const std::string store = std::to_string(Store_id);
   for (const auto& l : lines.rows) {
     TSaleLine s;
-    s.Row_id = sales::Int(l[0]);
+    s.Row_id = ValueInt(l[0]);
     s.Item_id = l[1].AsString();
-    s.Batch_id = sales::Int(l[2]);
-    s.Exp_date = sales::Int(l[3]);
-    s.Unit_id = sales::Int(l[4]);
-    s.Unit_qty = sales::Money(l[5]);
-    s.Qty = sales::Money(l[6]);
-    s.Qty_out = sales::Money(l[7]);
-    s.Price = sales::Money(l[8]);
-    s.Disc_a = sales::Money(l[9]);
-    s.Disc_b = sales::Money(l[10]);
+    s.Batch_id = ValueInt(l[2]);
+    s.Exp_date = ValueInt(l[3]);
+    s.Unit_id = ValueInt(l[4]);
+    s.Unit_qty = ValueMoney(l[5]);
+    s.Qty = ValueMoney(l[6]);
+    s.Qty_out = ValueMoney(l[7]);
+    s.Price = ValueMoney(l[8]);
+    s.Disc_a = ValueMoney(l[9]);
+    s.Disc_b = ValueMoney(l[10]);
     s.TaxAmount = l[11].isNull() ? 0 : l[11].AsFloat();
     s.TaxPercent = l[12].isNull() ? 0 : l[12].AsFloat();
     // The reservation given back, then the same quantity taken out of the same batch.

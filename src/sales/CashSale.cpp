@@ -20,6 +20,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
@@ -172,14 +173,14 @@ void TSalesCashInvoice::LineDefaults(db::Dataset& l) {
   const auto c = sales::SessionDb().query(
       "SELECT Cust_class.Disc FROM Customers JOIN Cust_class ON Cust_class.Class_id = Customers.Class_id "
       "WHERE Customers.Cust_id = ? AND Customers.Class_id > 0",
-      {sales::Int(Header().FieldByName("Cust_id"))});
-  if (c && !c.empty()) l.FieldByName("Disc_b").setAsCurrency(sales::Money(c.rows[0][0]));
+      {FieldInt(Header().FieldByName("Cust_id"))});
+  if (c && !c.empty()) l.FieldByName("Disc_b").setAsCurrency(ValueMoney(c.rows[0][0]));
   *lineGuard_ = false;
 }
 
 void TSalesCashInvoice::deriveNet(db::Dataset& h) {
-  const Currency net = sales::Money(h.FieldByName("Items_cost")) + sales::Money(h.FieldByName("Extra_cost")) - sales::Money(h.FieldByName("Disc_a"));
-  if (sales::Money(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
+  const Currency net = FieldMoney(h.FieldByName("Items_cost")) + FieldMoney(h.FieldByName("Extra_cost")) - FieldMoney(h.FieldByName("Disc_a"));
+  if (FieldMoney(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
     h.FieldByName("Net_cost").setAsCurrency(net);
 }
 
@@ -188,27 +189,27 @@ void TSalesCashInvoice::deriveNet(db::Dataset& h) {
 
 bool TSalesCashInvoice::paid() const {
   const db::Dataset& h = Header();
-  return h.Active() && !h.IsEmpty() && h.State() != db::DatasetState::Insert && sales::Money(h.FieldByName("Amount")) > Currency{};
+  return h.Active() && !h.IsEmpty() && h.State() != db::DatasetState::Insert && FieldMoney(h.FieldByName("Amount")) > Currency{};
 }
 
 void TSalesCashInvoice::checkPaidLocks(bool header) {
   const db::Dataset& l = Lines();
   const bool currentLine = l.Active() && !l.IsEmpty() && (header || l.State() == db::DatasetState::Browse);
-  if (currentLine && sales::Money(l.FieldByName("Qty_in")) > Currency{}) RaiseError(Fx.GetItem(16), this);
+  if (currentLine && FieldMoney(l.FieldByName("Qty_in")) > Currency{}) RaiseError(Fx.GetItem(16), this);
   if (paid()) RaiseError(Fx.GetItem(18), this);
   // An invoice made from another document keeps the lines it was given.
-  if (!header && HasDocument() && sales::Int(Header().FieldByName("Serial_id")) > 0) throw ui::Abort{};
+  if (!header && HasDocument() && FieldInt(Header().FieldByName("Serial_id")) > 0) throw ui::Abort{};
 }
 
 void TSalesCashInvoice::CheckHeader(db::Dataset& h) {
   sales::CheckStoreAndDate(h, Fx.GetItem(19), Fx.GetItem(6), this);
   Tx11AdoConnection* conn = SessionConn();
-  const int comm = sales::Int(h.FieldByName("Comm_id"));
+  const int comm = FieldInt(h.FieldByName("Comm_id"));
   if (comm > 0 && conn->DCount("Commissary", "Comm_id = ? AND Is_active = 0", {comm}) > 0) RaiseError(Fx.GetItem(9), this);
   sales::CheckHeaderDiscount(h, Fx.GetItem(10), this, *headerGuard_);
   *headerGuard_ = true;
   // A negative extra cost is taken as none before the net is stored and posted.
-  if (sales::Money(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
+  if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
   deriveNet(h);
   *headerGuard_ = false;
 }
@@ -220,29 +221,29 @@ void TSalesCashInvoice::CheckLine(db::Dataset& l) {
   if (s && s->UseExpireDate &&
       sales::SessionDb().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
               .size() > 0 &&
-      (sales::Int(l.FieldByName("Batch_id")) <= 0 || sales::Int(l.FieldByName("Exp_date")) <= 0))
+      (FieldInt(l.FieldByName("Batch_id")) <= 0 || FieldInt(l.FieldByName("Exp_date")) <= 0))
     RaiseError(Fx.GetItem(11), this);
-  if (sales::Int(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
-  const Currency qty = sales::Money(l.FieldByName("Qty"));
+  if (FieldInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
+  const Currency qty = FieldMoney(l.FieldByName("Qty"));
   if (qty < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
-  const Currency price = sales::Money(l.FieldByName("Price"));
+  const Currency price = FieldMoney(l.FieldByName("Price"));
   if (price < Currency{}) RaiseError(Fx.GetItem(14), this);
-  const Currency discA = sales::Money(l.FieldByName("Disc_a")), discB = sales::Money(l.FieldByName("Disc_b"));
+  const Currency discA = FieldMoney(l.FieldByName("Disc_a")), discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discA < Currency{} || discA > price || discB < Currency{} || discB > Currency::fromInt(100))
     RaiseError(Fx.GetItem(10), this);
   const Currency gross = (price - discA).mul(qty, db::Rounding::HalfEven);
-  const Currency avail = ledger().CreditsAvail(sales::Int(Header().FieldByName("Cust_id")), SessionIsRTL());
+  const Currency avail = ledger().CreditsAvail(FieldInt(Header().FieldByName("Cust_id")), SessionIsRTL());
   if (avail != Currency::fromInt(-1) && avail < gross) RaiseError(Fx.GetItem(15), this);
-  l.FieldByName("Qty_out").setAsCurrency(sales::Money(l.FieldByName("Unit_qty")).mul(qty, db::Rounding::HalfEven));
+  l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty, db::Rounding::HalfEven));
   l.FieldByName("Profit").setAsCurrency(sales::LineProfit(
       qty, price - discA,
-      sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), sales::Int(l.FieldByName("Unit_id")),
-                              sales::Int(l.FieldByName("Batch_id")), sales::Int(l.FieldByName("Exp_date")))));
+      sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
+                              FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")))));
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
 }
 
 void TSalesCashInvoice::CheckDelete(db::Dataset& h) {
-  if (sales::Money(h.FieldByName("Amount")) > Currency{}) RaiseError(Fx.GetItem(18), this);
+  if (FieldMoney(h.FieldByName("Amount")) > Currency{}) RaiseError(Fx.GetItem(18), this);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -265,7 +266,7 @@ void TSalesCashInvoice::RecomputeTotals(db::Dataset& h) {
   *headerGuard_ = true;
   h.FieldByName("Items_cost").setAsCurrency(items.rounded(4, db::Rounding::HalfEven));
   deriveNet(h);
-  if (sales::Money(h.FieldByName("Net_cost")) < Currency{})
+  if (FieldMoney(h.FieldByName("Net_cost")) < Currency{})
     for (const char* f : {"Net_cost", "Disc_a", "Disc_b"}) h.FieldByName(f).setAsCurrency(Currency{});
   *headerGuard_ = false;
 }
@@ -276,7 +277,7 @@ void TSalesCashInvoice::RecomputeTotals(db::Dataset& h) {
 void TSalesCashInvoice::DocumentChanged() {
   // The store of an invoice with lines stays.
   if (auto* store = dynamic_cast<ui::Edit*>(findComponent("xStore_id"))) store->ReadOnly = HasDocument() && HasLines(CurrentKey());
-  const bool locked = paid() || (HasDocument() && sales::Int(Header().FieldByName("Serial_id")) > 0);
+  const bool locked = paid() || (HasDocument() && FieldInt(Header().FieldByName("Serial_id")) > 0);
   if (locked) {
     LineBar().Enabled = false;
     Grid().ReadOnly = true;
@@ -296,9 +297,9 @@ void TSalesCashInvoice::Pay() {
   if (Lines().IsEditing()) Lines().Post();
   if (h.IsEditing()) h.Post();
   const TDocumentKey k = CurrentKey();
-  const Currency net = sales::Money(h.FieldByName("Net_cost"));
+  const Currency net = FieldMoney(h.FieldByName("Net_cost"));
   if (!HasLines(k) || net <= Currency{}) RaiseError(Fx.GetItem(119), this);
-  const int date = sales::Int(h.FieldByName("Trans_date")), cust = sales::Int(h.FieldByName("Cust_id"));
+  const int date = FieldInt(h.FieldByName("Trans_date")), cust = FieldInt(h.FieldByName("Cust_id"));
   db::Connection& c = sales::SessionDb();
   if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
   if (!c.lockNextKey("Vouchers", "Trans_id#0")) RaiseError(c.lastError());

@@ -22,6 +22,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -183,7 +184,7 @@ void TBookEdit::LineDefaults(db::Dataset& l) {
 }
 
 bool TBookEdit::linesLocked() const {
-  return HasDocument() && sales::Int(Header().FieldByName("Sales_Trans_ID")) > 0;
+  return HasDocument() && FieldInt(Header().FieldByName("Sales_Trans_ID")) > 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -208,17 +209,17 @@ void TBookEdit::CheckHeader(db::Dataset& h) {
   sales::CheckCustomerAndRep(h, {Fx.GetItem(7), Fx.GetItem(8), Fx.GetItem(9)}, this);
   bool guard = false;
   sales::CheckHeaderDiscount(h, Fx.GetItem(10), this, guard);
-  const Currency discA = sales::Money(h.FieldByName("Disc_a"));
-  if (sales::Money(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
+  const Currency discA = FieldMoney(h.FieldByName("Disc_a"));
+  if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
   // Items_cost is the lines without their tax (a web order's lines carry it); the header's
   // tax is the lines' and the net holds it, as in the invoice the booking becomes.
   const Currency tax =
       Currency::fromDouble(
-          sales::SaleLineTotals(sales::Int(h.FieldByName("Store_id")), 9, sales::Int(h.FieldByName("Trans_ID"))).TaxAmount)
+          sales::SaleLineTotals(FieldInt(h.FieldByName("Store_id")), 9, FieldInt(h.FieldByName("Trans_ID"))).TaxAmount)
           .rounded(4);
   h.FieldByName("TaxAmount").setAsFloat(tax.toDouble());
-  h.FieldByName("Net_cost").setAsCurrency(sales::Money(h.FieldByName("Items_cost")) + tax +
-                                          sales::Money(h.FieldByName("Extra_cost")) - discA);
+  h.FieldByName("Net_cost").setAsCurrency(FieldMoney(h.FieldByName("Items_cost")) + tax +
+                                          FieldMoney(h.FieldByName("Extra_cost")) - discA);
 }
 
 void TBookEdit::CheckLine(db::Dataset& l) {
@@ -228,16 +229,16 @@ void TBookEdit::CheckLine(db::Dataset& l) {
   if (s && s->UseExpireDate &&
       sales::SessionDb().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
               .size() > 0 &&
-      (sales::Int(l.FieldByName("Batch_id")) <= 0 || sales::Int(l.FieldByName("Exp_date")) <= 0))
+      (FieldInt(l.FieldByName("Batch_id")) <= 0 || FieldInt(l.FieldByName("Exp_date")) <= 0))
     RaiseError(Fx.GetItem(11), this);
-  if (sales::Int(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
-  const Currency qty = sales::Money(l.FieldByName("Qty"));
+  if (FieldInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
+  const Currency qty = FieldMoney(l.FieldByName("Qty"));
   if (qty < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
-  if (sales::Money(l.FieldByName("Price")) < Currency{}) RaiseError(Fx.GetItem(14), this);
-  const Currency discB = sales::Money(l.FieldByName("Disc_b"));
+  if (FieldMoney(l.FieldByName("Price")) < Currency{}) RaiseError(Fx.GetItem(14), this);
+  const Currency discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(10), this);
-  if (sales::Money(l.FieldByName("Unit_qty")) <= Currency{}) l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
-  l.FieldByName("Qty_out").setAsCurrency(qty.mul(sales::Money(l.FieldByName("Unit_qty")), db::Rounding::HalfEven));
+  if (FieldMoney(l.FieldByName("Unit_qty")) <= Currency{}) l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  l.FieldByName("Qty_out").setAsCurrency(qty.mul(FieldMoney(l.FieldByName("Unit_qty")), db::Rounding::HalfEven));
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
 }
 
@@ -262,7 +263,7 @@ void TBookEdit::RecomputeTotals(db::Dataset& h) {
   const auto r = sales::QueryOrRaise("SELECT SUM(Qty * (Price - Disc_a)) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND "
                               "Trans_id = ?",
                               {k.Store_id, k.Trans_type, k.Trans_id});
-  h.FieldByName("Items_cost").setAsCurrency(sales::Money(r.scalar()).rounded(4, db::Rounding::HalfEven));
+  h.FieldByName("Items_cost").setAsCurrency(ValueMoney(r.scalar()).rounded(4, db::Rounding::HalfEven));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -306,7 +307,7 @@ void TBookEdit::Convert() {
   // From this screen the book id is the booking's number and the customer's month the
   // booking's date.
   const int invoice = sales::ConvertBookingToInvoice(k.Store_id, k.Trans_id, k.Trans_id,
-                                                     sales::Int(Header().FieldByName("Trans_date")),
+                                                     FieldInt(Header().FieldByName("Trans_date")),
                                                      {Fx2.GetItem(5), Fx.GetItem(15), Fx.GetItem(4)});
   OperationDone(ReplaceStr(Fx2.GetItem(1), "@", std::to_string(invoice), rfReplaceAll));
 }

@@ -8,6 +8,7 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldReads.h"
 #include "sales/SaleFromSource.h"
 #include "sales/SalesDocParts.h"
 
@@ -27,12 +28,12 @@ std::vector<TOfferLine> offerLines(int store, int id) {
   for (const auto& row : r.rows) {
     TOfferLine l;
     l.Item_id = row[0].AsString();
-    l.Unit_id = sales::Int(row[1]);
-    l.Qty = sales::Money(row[2]);
-    l.Unit_qty = sales::Money(row[3]);
-    l.Price = sales::Money(row[4]);
-    l.Disc_a = sales::Money(row[5]);
-    l.Disc_b = sales::Money(row[6]);
+    l.Unit_id = ValueInt(row[1]);
+    l.Qty = ValueMoney(row[2]);
+    l.Unit_qty = ValueMoney(row[3]);
+    l.Price = ValueMoney(row[4]);
+    l.Disc_a = ValueMoney(row[5]);
+    l.Disc_b = ValueMoney(row[6]);
     l.Need = l.Qty.mul(l.Unit_qty, db::Rounding::HalfEven);
     out.push_back(std::move(l));
   }
@@ -54,7 +55,7 @@ TBatches offerBatches(int store, int id) {
       {store, store, id});
   TBatches out;
   for (const auto& row : r.rows)
-    out[row[0].AsString()].push_back({sales::Int(row[1]), sales::Int(row[2]), sales::Money(row[3])});
+    out[row[0].AsString()].push_back({ValueInt(row[1]), ValueInt(row[2]), ValueMoney(row[3])});
   return out;
 }
 
@@ -113,13 +114,13 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
                               "Offers_a WHERE Store_id = ? AND Trans_id = ?",
                               {Store_id, Trans_id});
   const auto& row = o.rows.at(0);
-  h.Cust_id = sales::Int(row[0]);
-  h.Comm_id = sales::Int(row[1]);
-  h.Items_cost = sales::Money(row[2]);
-  h.Disc_a = sales::Money(row[3]);
-  h.Disc_b = sales::Money(row[4]);
-  h.Extra_cost = sales::Money(row[5]);
-  h.Net_cost = sales::Money(row[6]);
+  h.Cust_id = ValueInt(row[0]);
+  h.Comm_id = ValueInt(row[1]);
+  h.Items_cost = ValueMoney(row[2]);
+  h.Disc_a = ValueMoney(row[3]);
+  h.Disc_b = ValueMoney(row[4]);
+  h.Extra_cost = ValueMoney(row[5]);
+  h.Net_cost = ValueMoney(row[6]);
   sales::InsertSaleHeader(h);
 
   const std::string store = std::to_string(Store_id);

@@ -14,6 +14,7 @@
 #include "platform/db/Dataset.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/SalesInvoice.h"
 #include "stock/BatchPicker.h"
@@ -21,10 +22,6 @@
 namespace sales {
 
 namespace {
-
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 db::QueryResult lookup(const std::string& sql, const db::Params& p) {
   Tx11AdoConnection* conn = SessionConn();
@@ -56,28 +53,28 @@ std::shared_ptr<bool> BindOneDiscountLines(TDocumentScreen& s, TOneDiscountOptio
   TDocumentScreen* screen = &s;
   auto percentFromAmount = [screen] {
     db::Dataset& l = screen->Lines();
-    const Currency price = money(l.FieldByName("Price"));
-    if (price > Currency{}) setMoney(l.FieldByName("Disc_b"), documents::PercentOf(money(l.FieldByName("Disc_a")), price));
+    const Currency price = FieldMoney(l.FieldByName("Price"));
+    if (price > Currency{}) setMoney(l.FieldByName("Disc_b"), documents::PercentOf(FieldMoney(l.FieldByName("Disc_a")), price));
   };
   auto amountFromPercent = [screen] {
     db::Dataset& l = screen->Lines();
-    const Currency price = money(l.FieldByName("Price"));
-    if (price > Currency{}) setMoney(l.FieldByName("Disc_a"), documents::AmountOf(money(l.FieldByName("Disc_b")), price));
+    const Currency price = FieldMoney(l.FieldByName("Price"));
+    if (price > Currency{}) setMoney(l.FieldByName("Disc_a"), documents::AmountOf(FieldMoney(l.FieldByName("Disc_b")), price));
   };
   s.OnLineField("Disc_a", [guard, percentFromAmount](db::Field&) { guarded(*guard, percentFromAmount); });
   s.OnLineField("Disc_b", [guard, amountFromPercent](db::Field&) { guarded(*guard, amountFromPercent); });
   if (options.PriceMovesPercent)
     s.OnLineField("Price", [guard, percentFromAmount](db::Field& f) {
-      if (f.AsValue() == f.OldValue() || money(f) <= Currency{}) return;
+      if (f.AsValue() == f.OldValue() || FieldMoney(f) <= Currency{}) return;
       guarded(*guard, percentFromAmount);
     });
   s.OnLineField("Unit_id", [guard, screen](db::Field& f) {
     guarded(*guard, [&] {
       db::Dataset& l = screen->Lines();
       const std::string item = l.FieldByName("Item_id").AsString();
-      if (asInt(f) < 1 || item.empty()) return;
-      const auto r = lookup("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, asInt(f)});
-      if (r && !r.empty() && money(r.rows[0][0]) > Currency{}) setMoney(l.FieldByName("Unit_qty"), money(r.rows[0][0]));
+      if (FieldInt(f) < 1 || item.empty()) return;
+      const auto r = lookup("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, FieldInt(f)});
+      if (r && !r.empty() && ValueMoney(r.rows[0][0]) > Currency{}) setMoney(l.FieldByName("Unit_qty"), ValueMoney(r.rows[0][0]));
     });
   });
   s.OnLineField("Item_id", [guard, screen, options, amountFromPercent](db::Field& f) {
@@ -94,16 +91,16 @@ std::shared_ptr<bool> BindOneDiscountLines(TDocumentScreen& s, TOneDiscountOptio
       l.FieldByName("Unit_id").setAsInteger(unit);
       const auto p = lookup("SELECT Price, Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {code, unit});
       const bool has = p && !p.empty();
-      l.FieldByName("Price").setAsCurrency(has ? money(p.rows[0][0]) : Currency{});
+      l.FieldByName("Price").setAsCurrency(has ? ValueMoney(p.rows[0][0]) : Currency{});
       l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
-      const Currency factor = has ? money(p.rows[0][1]) : Currency{};
+      const Currency factor = has ? ValueMoney(p.rows[0][1]) : Currency{};
       l.FieldByName("Unit_qty").setAsCurrency(factor > Currency{} ? factor : Currency::fromInt(1));
       const auto c = lookup(
           "SELECT Cust_class.Disc FROM Customers JOIN Cust_class ON Cust_class.Class_id = Customers.Class_id "
           "WHERE Customers.Cust_id = ? AND Customers.Class_id > 0",
-          {asInt(screen->Header().FieldByName("Cust_id"))});
+          {FieldInt(screen->Header().FieldByName("Cust_id"))});
       if (c && !c.empty()) {
-        l.FieldByName("Disc_b").setAsCurrency(money(c.rows[0][0]));
+        l.FieldByName("Disc_b").setAsCurrency(ValueMoney(c.rows[0][0]));
         amountFromPercent();
       }
     });
@@ -119,14 +116,14 @@ std::shared_ptr<bool> BindHeaderDiscount(TDocumentScreen& s, bool AmountFollowsI
   };
   auto percentFromAmount = [screen, then] {
     db::Dataset& h = screen->Header();
-    const Currency items = money(h.FieldByName("Items_cost"));
-    if (items > Currency{}) setMoney(h.FieldByName("Disc_b"), documents::PercentOf(money(h.FieldByName("Disc_a")), items));
+    const Currency items = FieldMoney(h.FieldByName("Items_cost"));
+    if (items > Currency{}) setMoney(h.FieldByName("Disc_b"), documents::PercentOf(FieldMoney(h.FieldByName("Disc_a")), items));
     then();
   };
   auto amountFromPercent = [screen, then] {
     db::Dataset& h = screen->Header();
-    const Currency items = money(h.FieldByName("Items_cost"));
-    if (items > Currency{}) setMoney(h.FieldByName("Disc_a"), documents::AmountOf(money(h.FieldByName("Disc_b")), items));
+    const Currency items = FieldMoney(h.FieldByName("Items_cost"));
+    if (items > Currency{}) setMoney(h.FieldByName("Disc_a"), documents::AmountOf(FieldMoney(h.FieldByName("Disc_b")), items));
     then();
   };
   s.OnHeaderField("Disc_a", [guard, percentFromAmount](db::Field&) { guarded(*guard, percentFromAmount); });
@@ -158,7 +155,7 @@ void PickLineUnit(TDocumentScreen& s, TLater later) {
       if (!lines.IsEditing()) lines.Edit();
       lines.FieldByName("Unit_id").setAsInteger(unit);
       const auto r = lookup("SELECT Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
-      lines.FieldByName("Price").setAsCurrency(r && !r.empty() ? money(r.rows[0][0]) : Currency{});
+      lines.FieldByName("Price").setAsCurrency(r && !r.empty() ? ValueMoney(r.rows[0][0]) : Currency{});
     });
   });
 }
@@ -171,7 +168,7 @@ void PickLineBatch(TDocumentScreen& s, TLater later, bool TakePrice) {
   const auto dated = lookup("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {item});
   if (item.empty() || !dated || dated.empty()) return;
   if (!l.IsEditing()) l.Edit();
-  const Currency price = money(l.FieldByName("Price"));
+  const Currency price = FieldMoney(l.FieldByName("Price"));
   Currency batchPrice;
   SelectItemStockBatchD(
       [later, TakePrice](TUniFormSelectItemStock& picker, int result) {
@@ -187,10 +184,10 @@ void PickLineBatch(TDocumentScreen& s, TLater later, bool TakePrice) {
           if (TakePrice && chosenPrice > Currency{}) lines.FieldByName("Price").setAsCurrency(chosenPrice);
         });
       },
-      asInt(s.Header().FieldByName("Store_id")), item, false, asInt(l.FieldByName("Unit_id")), batchPrice,
+      FieldInt(s.Header().FieldByName("Store_id")), item, false, FieldInt(l.FieldByName("Unit_id")), batchPrice,
       l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
   const Currency kept = TakePrice && batchPrice > Currency{} ? batchPrice : price;
-  if (money(l.FieldByName("Price")) != kept) l.FieldByName("Price").setAsCurrency(kept);
+  if (FieldMoney(l.FieldByName("Price")) != kept) l.FieldByName("Price").setAsCurrency(kept);
 }
 
 }  // namespace sales

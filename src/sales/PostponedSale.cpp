@@ -9,6 +9,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldReads.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TPostponedInvoice storedSale(const TPostponedInvoice& inv, ui::Form* form) {
   TPostponedInvoice now = inv;
   now.Cust_id = r.rows[0][0].isNull() ? -1 : static_cast<int>(r.rows[0][0].AsInteger());
   now.Trans_date = static_cast<int>(r.rows[0][1].AsInteger());
-  now.Net_cost = r.rows[0][2].isNull() ? Currency{} : r.rows[0][2].AsCurrency();
+  now.Net_cost = ValueMoney(r.rows[0][2]);
   return now;
 }
 

@@ -7,12 +7,11 @@
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 
 namespace sales {
 
 namespace {
-
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 db::QueryResult lookup(const std::string& sql, const db::Params& p) {
   Tx11AdoConnection* conn = SessionConn();
@@ -37,9 +36,9 @@ Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id,
   const auto b = lookup("SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
                         "Exp_Date = ?",
                         {Item_id, Unit_id, Batch_id, Exp_date});
-  if (b && !b.empty() && money(b.rows[0][0]) > Currency{}) return money(b.rows[0][0]);
+  if (b && !b.empty() && ValueMoney(b.rows[0][0]) > Currency{}) return ValueMoney(b.rows[0][0]);
   const auto u = lookup("SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id, Unit_id});
-  return u && !u.empty() ? money(u.rows[0][0]) : Currency{};
+  return u && !u.empty() ? ValueMoney(u.rows[0][0]) : Currency{};
 }
 
 Currency LineProfit(Currency Qty, Currency NetPrice, Currency PurchaseCost) {

@@ -13,6 +13,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
@@ -35,11 +36,6 @@ db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p) {
   if (!r) RaiseError(r.error + "\r\n" + sql);
   return r;
 }
-
-Currency Money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
-int Int(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-int Int(const db::Value& v) { return v.isNull() ? 0 : static_cast<int>(v.AsInteger()); }
 
 const TAppSetupDataRec* Setup() {
   const TUniMainModule* m = UniMainModule();
@@ -112,7 +108,7 @@ void TCustomerBox::Show() {
   std::string code, name;
   if ((!h.IsEmpty() || h.IsEditing()) && !h.FieldByName("Cust_id").IsNull()) {
     const auto r = SessionDb().query("SELECT Cust_Code, Cust_name, Cust_nameE FROM Customers WHERE Cust_id = ?",
-                                     {Int(h.FieldByName("Cust_id"))});
+                                     {FieldInt(h.FieldByName("Cust_id"))});
     if (r && !r.empty()) {
       code = r.rows[0][0].AsString();
       name = LangText(r.rows[0][1].AsString(), r.rows[0][2].AsString());
@@ -123,12 +119,12 @@ void TCustomerBox::Show() {
 }
 
 void CheckCustomerAndRep(const db::Dataset& h, const TPartyTexts& texts, TDocumentScreen* screen) {
-  const int cust = h.FieldByName("Cust_id").IsNull() ? -1 : Int(h.FieldByName("Cust_id"));
+  const int cust = h.FieldByName("Cust_id").IsNull() ? -1 : FieldInt(h.FieldByName("Cust_id"));
   if (cust <= 0) RaiseError(texts.BadCustomer, screen);
   const auto c = QueryOrRaise("SELECT Is_Active FROM Customers WHERE Cust_id = ?", {cust});
   if (c.size() != 1) RaiseError(texts.BadCustomer, screen);
   if (c.rows[0][0].isNull() || c.rows[0][0].AsInteger() == 0) RaiseError(texts.SuspendedCustomer, screen);
-  const int comm = Int(h.FieldByName("Comm_id"));
+  const int comm = FieldInt(h.FieldByName("Comm_id"));
   if (comm > 0 &&
       QueryOrRaise("SELECT COUNT(*) FROM Commissary WHERE Comm_id = ? AND Is_active = 0", {comm}).scalar().AsInteger() > 0)
     RaiseError(texts.SuspendedRep, screen);
@@ -136,15 +132,15 @@ void CheckCustomerAndRep(const db::Dataset& h, const TPartyTexts& texts, TDocume
 
 void CheckStoreAndDate(const db::Dataset& h, const std::string& storeText, const std::string& dateText,
                        TDocumentScreen* screen) {
-  if (QueryOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {Int(h.FieldByName("Store_id"))}).scalar().AsInteger() == 0)
+  if (QueryOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {FieldInt(h.FieldByName("Store_id"))}).scalar().AsInteger() == 0)
     RaiseError(storeText, screen);
-  const int date = Int(h.FieldByName("Trans_date"));
+  const int date = FieldInt(h.FieldByName("Trans_date"));
   if (date <= 0 || !IsValidDateInt(date)) RaiseError(dateText, screen);
 }
 
 void CheckHeaderDiscount(db::Dataset& h, const std::string& text, TDocumentScreen* screen, bool& guard) {
-  const Currency discA = Money(h.FieldByName("Disc_a")), discB = Money(h.FieldByName("Disc_b"));
-  if (Money(h.FieldByName("Items_cost")) <= Currency{} && (discB > Currency{} || discA > Currency::fromInt(1))) {
+  const Currency discA = FieldMoney(h.FieldByName("Disc_a")), discB = FieldMoney(h.FieldByName("Disc_b"));
+  if (FieldMoney(h.FieldByName("Items_cost")) <= Currency{} && (discB > Currency{} || discA > Currency::fromInt(1))) {
     guard = true;
     h.FieldByName("Net_cost").setAsCurrency(Currency{});
     h.FieldByName("Disc_b").setAsCurrency(Currency{});
@@ -182,13 +178,13 @@ void AddLineDisplay(db::Dataset& l, bool ArabicNames) {
     d.FieldByName("ItemName").setAsString(
         name(c.query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {d.FieldByName("Item_id").AsString()})));
     d.FieldByName("UnitName").setAsString(
-        name(c.query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {Int(d.FieldByName("Unit_id"))})));
+        name(c.query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {FieldInt(d.FieldByName("Unit_id"))})));
     if (db::Field* e = d.FindField("Exp_date")) {
-      const int exp = Int(*e);
+      const int exp = FieldInt(*e);
       d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : IntDateToStr(exp));
     }
-    d.FieldByName("Gross").setAsCurrency((Money(d.FieldByName("Price")) - Money(d.FieldByName("Disc_a")))
-                                             .mul(Money(d.FieldByName("Qty")), db::Rounding::HalfEven));
+    d.FieldByName("Gross").setAsCurrency((FieldMoney(d.FieldByName("Price")) - FieldMoney(d.FieldByName("Disc_a")))
+                                             .mul(FieldMoney(d.FieldByName("Qty")), db::Rounding::HalfEven));
   };
 }
 

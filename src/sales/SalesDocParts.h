@@ -15,7 +15,6 @@ class TDocumentScreen;
 namespace db {
 class Connection;
 class Dataset;
-class Field;
 struct QueryResult;
 }  // namespace db
 namespace ui {
@@ -28,10 +27,6 @@ namespace sales {
 db::Connection& SessionDb();
 // A statement that must run: its failure shows the reason with the SQL and ends the event.
 db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p);
-Currency Money(const db::Field& f);
-Currency Money(const db::Value& v);
-int Int(const db::Field& f);
-int Int(const db::Value& v);
 // The session's settings record (null before the database is open).
 const TAppSetupDataRec* Setup();
 

@@ -17,6 +17,7 @@
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -180,7 +181,7 @@ void TSalesDueList::openList() {
   ds->setCommandText(listSql(condition_));
   ds->AddCalcField("Trans_datestr", db::FieldType::Text, 20);
   ds->OnCalcFields = [](db::Dataset& d) {
-    const int date = d.FieldByName("Trans_date").IsNull() ? 0 : static_cast<int>(d.FieldByName("Trans_date").AsInteger());
+    const int date = FieldInt(d.FieldByName("Trans_date"));
     d.FieldByName("Trans_datestr").setAsString(date == 0 ? std::string() : IntDateToStr(date));
   };
   ds->setFilter([this](db::Dataset& d) {
@@ -249,13 +250,11 @@ void TSalesDueList::PickDate() {
 }
 
 int TSalesDueList::intOf(const char* field) const {
-  const db::Field& f = db_->FieldByName(field);
-  return f.IsNull() ? 0 : static_cast<int>(f.AsInteger());
+  return FieldInt(db_->FieldByName(field));
 }
 
 Currency TSalesDueList::moneyOf(const char* field) const {
-  const db::Field& f = db_->FieldByName(field);
-  return f.IsNull() ? Currency{} : f.AsCurrency();
+  return FieldMoney(db_->FieldByName(field));
 }
 
 void TSalesDueList::BrowseLines() {

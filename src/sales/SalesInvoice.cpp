@@ -14,6 +14,7 @@
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -53,8 +54,6 @@ TDocumentDecl SalesInvoiceDecl() {
                 {{"Cost", "Disc_a_2"}, {}}};
   return s;
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 }  // namespace
 
@@ -199,7 +198,7 @@ void TSalesInvoice::buildHeader() {
   btnPrintVoucher_->Caption = ui::BiStr("طباعة السند", "Print voucher");
   btnPrintVoucher_->OnClick = [this] {
     if (!HasDocument() || !InvoiceIsEditable()) return;
-    const int voucher = asInt(Header().FieldByName("Voucher_id"));
+    const int voucher = FieldInt(Header().FieldByName("Voucher_id"));
     if (voucher > 0) CallPrint("PrintRep413", {voucher, 0});
   };
   add<ui::Label>("lblRemainderCaption", &p).Caption = ui::BiStr("المتبقي", "Remainder");
@@ -257,7 +256,7 @@ void TSalesInvoice::DocumentChanged() {
   showTotals();
   headerKeyRules();
   const bool browsing = Header().Active() && Header().State() == db::DatasetState::Browse && HasDocument();
-  btnPrintVoucher_->Visible = browsing && asInt(Header().FieldByName("Voucher_id")) > 0 && InvoiceIsEditable() &&
+  btnPrintVoucher_->Visible = browsing && FieldInt(Header().FieldByName("Voucher_id")) > 0 && InvoiceIsEditable() &&
                               (!Lines().Active() || Lines().IsEmpty() ||
                                Lines().FieldByName("Qty_in").AsCurrency() <= Currency{});
 }
@@ -312,10 +311,10 @@ void TSalesInvoice::PayDues() {
   if (Header().IsEditing()) Header().Post();
   const db::Dataset& h = Header();
   TInvoiceDues dues;
-  dues.Store_id = asInt(h.FieldByName("Store_id"));
-  dues.Trans_type = asInt(h.FieldByName("Trans_type"));
-  dues.Trans_id = asInt(h.FieldByName("Trans_ID"));
-  dues.Cust_id = asInt(h.FieldByName("Cust_id"));
+  dues.Store_id = FieldInt(h.FieldByName("Store_id"));
+  dues.Trans_type = FieldInt(h.FieldByName("Trans_type"));
+  dues.Trans_id = FieldInt(h.FieldByName("Trans_ID"));
+  dues.Cust_id = FieldInt(h.FieldByName("Cust_id"));
   const Currency net = h.FieldByName("Net_cost").AsCurrency(), paid = h.FieldByName("Amount").AsCurrency();
   const Currency bearAmount = h.FieldByName("Cust_Bear_Amount").AsCurrency();
   const bool bears = bearAmount > Currency{} || h.FieldByName("Cust_Bear_Percent").AsCurrency() > Currency{};

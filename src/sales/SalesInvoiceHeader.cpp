@@ -16,6 +16,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "sales/SaleLines.h"
@@ -86,8 +87,6 @@ void writeUserSetting(int id, const char* name, int value) {
   execOrRaise("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (?, ?, ?, 0, ?)",
               {id, std::string(name), std::to_string(value), user});
 }
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 }  // namespace
 
@@ -165,7 +164,7 @@ void TSalesInvoice::bindHeaderRules() {
 
 void TSalesInvoice::showCustomer() {
   if (!edtCust_Code_ || !Header().Active()) return;
-  const int cust = Header().FieldByName("Cust_id").IsNull() ? -1 : asInt(Header().FieldByName("Cust_id"));
+  const int cust = Header().FieldByName("Cust_id").IsNull() ? -1 : FieldInt(Header().FieldByName("Cust_id"));
   std::string code, name;
   if (cust >= 0) {
     Tx11AdoConnection* conn = SessionConn();
@@ -193,7 +192,7 @@ void TSalesInvoice::resolveCustomerCode(db::Dataset& h) {
     cust = static_cast<int>(r.rows[0][0].AsInteger());
   }
   db::Field& f = h.FieldByName("Cust_id");
-  if (f.IsNull() || asInt(f) != cust) f.setAsInteger(cust);
+  if (f.IsNull() || FieldInt(f) != cust) f.setAsInteger(cust);
 }
 
 void TSalesInvoice::CheckHeader(db::Dataset& h) {
@@ -201,25 +200,25 @@ void TSalesInvoice::CheckHeader(db::Dataset& h) {
   if (h.FieldByName("Amount").IsNull()) h.FieldByName("Amount").setAsCurrency(Currency{});
   resolveCustomerCode(h);
   Tx11AdoConnection* conn = SessionConn();
-  const int store = asInt(h.FieldByName("Store_id"));
+  const int store = FieldInt(h.FieldByName("Store_id"));
   if (conn->DCount("Stores", "Store_id = ?", {store}) == 0) RaiseError(Fx.GetItem(19), this);
   if (!inserting && h.FieldByName("Store_id").OldValue() != h.FieldByName("Store_id").AsValue()) {
     TDocumentKey stored = CurrentKey();
     stored.Store_id = static_cast<int>(h.FieldByName("Store_id").OldValue().AsInteger());
     if (HasLines(stored)) RaiseError(Fx.GetItem(120), this);
   }
-  const int type = asInt(h.FieldByName("Trans_type"));
+  const int type = FieldInt(h.FieldByName("Trans_type"));
   if (type != 7 && type != 11) h.FieldByName("Trans_type").setAsInteger(7);
   const double book = h.FieldByName("book_id").IsNull() ? 0 : h.FieldByName("book_id").AsFloat();
   // The book number's own index finds the few invoices that share it; the type's index
   // would walk every sale ("+" keeps SQLite from choosing it).
   if (book != 0 &&
       conn->DCount("Trans_a", "book_id = ? AND +Trans_type = ? AND Trans_ID <> ?",
-                   {book, asInt(h.FieldByName("Trans_type")), asInt(h.FieldByName("Trans_ID"))}) > 0)
+                   {book, FieldInt(h.FieldByName("Trans_type")), FieldInt(h.FieldByName("Trans_ID"))}) > 0)
     RaiseError(Fx.GetItem(127), this);
-  const int date = asInt(h.FieldByName("Trans_date"));
+  const int date = FieldInt(h.FieldByName("Trans_date"));
   if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(6), this);
-  const int comm = asInt(h.FieldByName("Comm_id"));
+  const int comm = FieldInt(h.FieldByName("Comm_id"));
   if (comm > 0 && conn->DCount("Commissary", "Comm_id = ? AND Is_active = 0", {comm}) > 0) RaiseError(Fx.GetItem(9), this);
   deriveNet(h);
   const Currency items = h.FieldByName("Items_cost").AsCurrency();
@@ -228,9 +227,9 @@ void TSalesInvoice::CheckHeader(db::Dataset& h) {
   if (items <= Currency{} && (discB > Currency{} || discA > Currency::fromInt(1))) RaiseError(Fx.GetItem(10), this);
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(10), this);
   if (h.FieldByName("Extra_cost").AsCurrency() < Currency{}) RaiseError(Fx.GetItem(121), this);
-  const int cust = asInt(h.FieldByName("Cust_id"));
+  const int cust = FieldInt(h.FieldByName("Cust_id"));
   if (cust < -1) RaiseError(Fx.GetItem(128), this);
-  const bool postponed = asInt(h.FieldByName("Postponed")) != 0;
+  const bool postponed = FieldInt(h.FieldByName("Postponed")) != 0;
   if (postponed && cust < 1) RaiseError(Fx.GetItem(125), this);
   const Currency amount = h.FieldByName("Amount").AsCurrency();
   if (amount > Currency{} && postponed) RaiseError(Fx.GetItem(130), this);
@@ -288,12 +287,12 @@ TReceipt readReceipt(const db::Dataset& h, int voucher) {
   auto q = queryOrRaise(
       "SELECT Cust_id, Trans_date, Credits FROM Vouchers WHERE Trans_type = 0 AND Trans_id = ? AND Source_type = ? "
       "AND Source_id = ?",
-      {voucher, asInt(h.FieldByName("Trans_type")), asInt(h.FieldByName("Trans_ID"))});
+      {voucher, FieldInt(h.FieldByName("Trans_type")), FieldInt(h.FieldByName("Trans_ID"))});
   if (q.empty()) return r;
   r.found = true;
   r.Cust_id = q.rows[0][0].isNull() ? -1 : static_cast<int>(q.rows[0][0].AsInteger());
   r.Trans_date = static_cast<int>(q.rows[0][1].AsInteger());
-  r.Credits = q.rows[0][2].isNull() ? Currency{} : q.rows[0][2].AsCurrency();
+  r.Credits = ValueMoney(q.rows[0][2]);
   return r;
 }
 
@@ -301,10 +300,10 @@ TReceipt readReceipt(const db::Dataset& h, int voucher) {
 
 void TSalesInvoice::postReceipt(db::Dataset& h) {
   const Currency amount = h.FieldByName("Amount").AsCurrency();
-  const int voucher = asInt(h.FieldByName("Voucher_id"));
+  const int voucher = FieldInt(h.FieldByName("Voucher_id"));
   TCashLedger& l = ledger();
-  const int date = asInt(h.FieldByName("Trans_date"));
-  const int cust = asInt(h.FieldByName("Cust_id"));
+  const int date = FieldInt(h.FieldByName("Trans_date"));
+  const int cust = FieldInt(h.FieldByName("Cust_id"));
   if (voucher <= 0) {
     if (amount <= Currency{}) return;
     db::Connection& c = connection();
@@ -314,8 +313,8 @@ void TSalesInvoice::postReceipt(db::Dataset& h) {
     execOrRaise(
         "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Cust_id, Source_id, Debits, "
         "Credits, User_id, Source_Store_id) VALUES (0, ?, ?, 7, 0, ?, ?, 0, ?, ?, ?)",
-        {static_cast<int>(next), date, cust, asInt(h.FieldByName("Trans_ID")), amount, SessionUserId(),
-         asInt(h.FieldByName("Store_id"))});
+        {static_cast<int>(next), date, cust, FieldInt(h.FieldByName("Trans_ID")), amount, SessionUserId(),
+         FieldInt(h.FieldByName("Store_id"))});
     if (cust >= 0 && !l.UpdateCustLedger(cust, cust, date, date, Currency{}, amount, false))
       RaiseError(l.ErrorMessage(), this);
     if (!l.UpdateCashLedger(date, date, amount, Currency{}, SessionIsRTL(), false)) RaiseError(Fx.GetItem(131), this);
@@ -332,7 +331,7 @@ void TSalesInvoice::postReceipt(db::Dataset& h) {
     if (!l.UpdateCashLedger(r.Trans_date, r.Trans_date, diff, Currency{}, SessionIsRTL(), false))
       RaiseError(Fx.GetItem(131), this);
   }
-  const db::Params key = {voucher, asInt(h.FieldByName("Trans_type")), asInt(h.FieldByName("Trans_ID"))};
+  const db::Params key = {voucher, FieldInt(h.FieldByName("Trans_type")), FieldInt(h.FieldByName("Trans_ID"))};
   if (amount <= Currency{}) {
     execOrRaise("DELETE FROM Vouchers WHERE Trans_type = 0 AND Trans_id = ? AND Source_type = ? AND Source_id = ?", key);
     h.FieldByName("Voucher_id").setValue(db::Value());
@@ -344,7 +343,7 @@ void TSalesInvoice::postReceipt(db::Dataset& h) {
 }
 
 void TSalesInvoice::removeReceipt(db::Dataset& h) {
-  const int voucher = asInt(h.FieldByName("Voucher_id"));
+  const int voucher = FieldInt(h.FieldByName("Voucher_id"));
   if (voucher <= 0) return;
   const TReceipt r = readReceipt(h, voucher);
   TCashLedger& l = ledger();
@@ -356,13 +355,13 @@ void TSalesInvoice::removeReceipt(db::Dataset& h) {
       RaiseError(Fx.GetItem(131), this);
   }
   execOrRaise("DELETE FROM Vouchers WHERE Trans_type = 0 AND Trans_id = ? AND Source_type = ? AND Source_id = ?",
-              {voucher, asInt(h.FieldByName("Trans_type")), asInt(h.FieldByName("Trans_ID"))});
+              {voucher, FieldInt(h.FieldByName("Trans_type")), FieldInt(h.FieldByName("Trans_ID"))});
 }
 
 void TSalesInvoice::rememberCustomer(const db::Dataset& h) {
-  writeUserSetting(kLastCustomerSetting, "SalesInvoice.LastCustomer", asInt(h.FieldByName("Cust_id")));
+  writeUserSetting(kLastCustomerSetting, "SalesInvoice.LastCustomer", FieldInt(h.FieldByName("Cust_id")));
   if (!h.FieldByName("Main_Cust_id").IsNull())
-    writeUserSetting(kLastMainCustomerSetting, "SalesInvoice.LastMainCustomer", asInt(h.FieldByName("Main_Cust_id")));
+    writeUserSetting(kLastMainCustomerSetting, "SalesInvoice.LastMainCustomer", FieldInt(h.FieldByName("Main_Cust_id")));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -388,7 +387,7 @@ bool TSalesInvoice::InvoiceIsEditable() const {
   if (!h.Active() || h.IsEmpty()) return true;
   Tx11AdoConnection* conn = SessionConn();
   if (!conn) return true;
-  const int type = asInt(h.FieldByName("Trans_type")), id = asInt(h.FieldByName("Trans_ID"));
+  const int type = FieldInt(h.FieldByName("Trans_type")), id = FieldInt(h.FieldByName("Trans_ID"));
   if (conn->DCount("Vouchers", "Trans_type IN (1, 2) AND Source_type = ? AND Source_id = ? AND Deleted = 0", {type, id}) > 0)
     return false;
   // A live return is counted in the invoice's Amount, from which the invoice's own receipt
@@ -396,10 +395,10 @@ bool TSalesInvoice::InvoiceIsEditable() const {
   // box by money that never came in.
   if (conn->DCount("Trans_a", "Trans_type = 8 AND Sales_Trans_ID = ? AND Sales_Store_id = ? AND Sales_Trans_type = ? "
                    "AND Deleted = 0",
-                   {id, asInt(h.FieldByName("Store_id")), type}) > 0)
+                   {id, FieldInt(h.FieldByName("Store_id")), type}) > 0)
     return false;
   if (h.FieldByName("Voucher_id").IsNull()) return true;
-  const int own = asInt(h.FieldByName("Voucher_id"));
+  const int own = FieldInt(h.FieldByName("Voucher_id"));
   return conn->DCount("Vouchers", "Trans_type = 0 AND Trans_id <> ? AND Source_type = ? AND Source_id = ? AND Deleted = 0",
                       {own, type, id}) == 0;
 }
@@ -414,8 +413,8 @@ void TSalesInvoice::checkHeaderLocks() {
 
 void TSalesInvoice::CheckDelete(db::Dataset& h) {
   Tx11AdoConnection* conn = SessionConn();
-  const int store = asInt(h.FieldByName("Store_id")), type = asInt(h.FieldByName("Trans_type")),
-            id = asInt(h.FieldByName("Trans_ID"));
+  const int store = FieldInt(h.FieldByName("Store_id")), type = FieldInt(h.FieldByName("Trans_type")),
+            id = FieldInt(h.FieldByName("Trans_ID"));
   if (conn->DCount("Trans_a", "Sales_Trans_ID = ? AND Sales_Store_id = ? AND Sales_Trans_type = ? AND Deleted = 0",
                    {id, store, type}) > 0)
     RaiseError(Fx.GetItem(18), this);
@@ -426,15 +425,15 @@ void TSalesInvoice::CheckDelete(db::Dataset& h) {
 }
 
 void TSalesInvoice::ReleaseLinks(db::Dataset& h) {
-  if (asInt(h.FieldByName("Off_Trans_id")) > 0)
+  if (FieldInt(h.FieldByName("Off_Trans_id")) > 0)
     execOrRaise("UPDATE Offers_a SET Posted = 0, Invoice_id = NULL, Inv_Trans_type = NULL, Inv_Store_Id = NULL "
                 "WHERE Trans_id = ? AND Store_id = ?",
-                {asInt(h.FieldByName("Off_Trans_id")), asInt(h.FieldByName("Off_Store_id"))});
-  if (asInt(h.FieldByName("V_Book_Id")) > 0)
+                {FieldInt(h.FieldByName("Off_Trans_id")), FieldInt(h.FieldByName("Off_Store_id"))});
+  if (FieldInt(h.FieldByName("V_Book_Id")) > 0)
     execOrRaise("UPDATE Trans_a SET Posted = 0, Sales_Trans_type = NULL, Sales_Trans_ID = NULL, Sales_Store_id = NULL "
                 "WHERE Trans_id = ? AND Store_id = ? AND Trans_type = ?",
-                {asInt(h.FieldByName("V_Book_Id")), asInt(h.FieldByName("V_Book_Store_ID")),
-                 asInt(h.FieldByName("V_Book_Trans_type"))});
+                {FieldInt(h.FieldByName("V_Book_Id")), FieldInt(h.FieldByName("V_Book_Store_ID")),
+                 FieldInt(h.FieldByName("V_Book_Trans_type"))});
 }
 
 void TSalesInvoice::CancelDocument(const TDocumentKey& key) {
@@ -452,7 +451,7 @@ void TSalesInvoice::AutoPayCashInvoice() {
   if (!s || !s->AutomaticInvoicePayment || !HasDocument()) return;
   db::Dataset& h = Header();
   if (h.IsEditing() || !HasLines(CurrentKey()) || h.FieldByName("Amount").AsCurrency() > Currency{} || IsDeleted() ||
-      IsPosted() || asInt(h.FieldByName("Cust_id")) != 0 || !InvoiceIsEditable())
+      IsPosted() || FieldInt(h.FieldByName("Cust_id")) != 0 || !InvoiceIsEditable())
     return;
   h.Edit();
   h.FieldByName("Amount").setAsCurrency(h.FieldByName("Net_cost").AsCurrency());

@@ -19,6 +19,7 @@
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -28,8 +29,6 @@
 #include "stock/BatchPicker.h"
 
 namespace {
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 const TAppSetupDataRec* setup() {
   const TUniMainModule* m = UniMainModule();
@@ -41,9 +40,6 @@ db::QueryResult lookup(const std::string& sql, const db::Params& p) {
   if (!conn || !conn->Db()) return {};
   return conn->Db()->query(sql, p);
 }
-
-Currency money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 // Holds the line guard for one rule's writes: the values it sets start no further rule.
 class TLineGuard {
@@ -84,14 +80,14 @@ void TSalesInvoice::buildGrid() {
     const bool hasItem = item && !item.empty();
     d.FieldByName("ItemNameA").setAsString(hasItem ? item.rows[0][0].AsString() : std::string());
     d.FieldByName("ItemnameE").setAsString(hasItem ? item.rows[0][1].AsString() : std::string());
-    const auto unit = lookup("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {asInt(d.FieldByName("Unit_id"))});
+    const auto unit = lookup("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {FieldInt(d.FieldByName("Unit_id"))});
     const bool hasUnit = unit && !unit.empty();
     d.FieldByName("UnitNameA").setAsString(hasUnit ? unit.rows[0][0].AsString() : std::string());
     d.FieldByName("UnitNameE").setAsString(hasUnit ? unit.rows[0][1].AsString() : std::string());
-    const int exp = asInt(d.FieldByName("Exp_date"));
+    const int exp = FieldInt(d.FieldByName("Exp_date"));
     d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : IntDateToStr(exp));
-    const Currency qty = money(d.FieldByName("Qty")), price = money(d.FieldByName("Price"));
-    const Currency disc = money(d.FieldByName("Disc_a")) + money(d.FieldByName("Disc_a_2"));
+    const Currency qty = FieldMoney(d.FieldByName("Qty")), price = FieldMoney(d.FieldByName("Price"));
+    const Currency disc = FieldMoney(d.FieldByName("Disc_a")) + FieldMoney(d.FieldByName("Disc_a_2"));
     const Currency tax = Currency::fromDouble(d.FieldByName("TaxAmount").AsFloat());
     d.FieldByName("Gross_A0").setAsCurrency(price.mul(qty));
     d.FieldByName("Gross_A").setAsCurrency(disc.mul(qty));
@@ -129,7 +125,7 @@ void TSalesInvoice::buildGrid() {
     db::Dataset& l = Lines();
     if (!l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
     if (!l.IsEditing()) l.Edit();
-    l.FieldByName("Disc_b").setAsCurrency(sales::NextDiscStep(money(l.FieldByName("Disc_b"))));
+    l.FieldByName("Disc_b").setAsCurrency(sales::NextDiscStep(FieldMoney(l.FieldByName("Disc_b"))));
   });
   SetLinePicker("Bonus_Qty", [this] {
     db::Dataset& l = Lines();
@@ -137,8 +133,8 @@ void TSalesInvoice::buildGrid() {
     if (!stock || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
     if (!l.IsEditing()) l.Edit();
     l.FieldByName("Bonus_Qty").setAsInteger(stock->GetLastItemBonus(l.FieldByName("Item_id").AsString(),
-                                                                     asInt(l.FieldByName("Batch_id")),
-                                                                     asInt(l.FieldByName("Exp_date"))));
+                                                                     FieldInt(l.FieldByName("Batch_id")),
+                                                                     FieldInt(l.FieldByName("Exp_date"))));
   });
 }
 
@@ -163,13 +159,13 @@ void TSalesInvoice::LineDefaults(db::Dataset& l) {
 sales::TLinePrice TSalesInvoice::linePrice() const {
   const db::Dataset& l = Lines();
   sales::TLinePrice p;
-  p.Qty = money(l.FieldByName("Qty"));
-  p.Price = money(l.FieldByName("Price"));
-  p.Disc_a = money(l.FieldByName("Disc_a"));
-  p.Disc_b = money(l.FieldByName("Disc_b"));
-  p.Disc_a_2 = money(l.FieldByName("Disc_a_2"));
-  p.Disc_b_2 = money(l.FieldByName("Disc_b_2"));
-  p.Cost = money(l.FieldByName("Cost"));
+  p.Qty = FieldMoney(l.FieldByName("Qty"));
+  p.Price = FieldMoney(l.FieldByName("Price"));
+  p.Disc_a = FieldMoney(l.FieldByName("Disc_a"));
+  p.Disc_b = FieldMoney(l.FieldByName("Disc_b"));
+  p.Disc_a_2 = FieldMoney(l.FieldByName("Disc_a_2"));
+  p.Disc_b_2 = FieldMoney(l.FieldByName("Disc_b_2"));
+  p.Cost = FieldMoney(l.FieldByName("Cost"));
   p.TaxPercent = Currency::fromDouble(l.FieldByName("TaxPercent").AsFloat());
   p.TaxAmount = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
   return p;
@@ -178,7 +174,7 @@ sales::TLinePrice TSalesInvoice::linePrice() const {
 void TSalesInvoice::setLinePrice(const sales::TLinePrice& p) {
   db::Dataset& l = Lines();
   auto set = [&l](const char* f, Currency v) {
-    if (money(l.FieldByName(f)) != v) l.FieldByName(f).setAsCurrency(v);
+    if (FieldMoney(l.FieldByName(f)) != v) l.FieldByName(f).setAsCurrency(v);
   };
   set("Price", p.Price);
   set("Disc_a", p.Disc_a);
@@ -233,14 +229,14 @@ void TSalesInvoice::unitEntered(db::Field& f) {
   db::Dataset& l = Lines();
   if (!CheckItemUnit(l.FieldByName("Item_id"), f, true)) throw ui::Abort{};
   const std::string item = l.FieldByName("Item_id").AsString();
-  const int unit = asInt(f);
+  const int unit = FieldInt(f);
   if (unit < 1 || item.empty()) return;
   lineRule(
       [&](sales::TLinePrice& p) {
         const auto r = lookup("SELECT Qty, Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
         if (!r || r.empty()) return;
-        if (money(r.rows[0][0]) > Currency{}) l.FieldByName("Unit_qty").setAsCurrency(money(r.rows[0][0]));
-        p.Price = money(r.rows[0][1]);
+        if (ValueMoney(r.rows[0][0]) > Currency{}) l.FieldByName("Unit_qty").setAsCurrency(ValueMoney(r.rows[0][0]));
+        p.Price = ValueMoney(r.rows[0][1]);
       },
       true);
 }
@@ -277,7 +273,7 @@ void TSalesInvoice::itemEntered(db::Field& f) {
       [&](sales::TLinePrice& p) {
         l.FieldByName("Unit_id").setAsInteger(unit);
         const auto u = lookup("SELECT Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {code, unit});
-        p.Price = u && !u.empty() ? money(u.rows[0][0]) : Currency{};
+        p.Price = u && !u.empty() ? ValueMoney(u.rows[0][0]) : Currency{};
         p.Qty = Currency::fromInt(1);
         l.FieldByName("Qty").setAsCurrency(p.Qty);
         l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
@@ -286,8 +282,8 @@ void TSalesInvoice::itemEntered(db::Field& f) {
         const auto c = lookup(
             "SELECT Cust_class.Disc FROM Customers JOIN Cust_class ON Cust_class.Class_id = Customers.Class_id "
             "WHERE Customers.Cust_id = ? AND Customers.Class_id > 0",
-            {asInt(Header().FieldByName("Cust_id"))});
-        if (c && !c.empty()) p.Disc_b = money(c.rows[0][0]);
+            {FieldInt(Header().FieldByName("Cust_id"))});
+        if (c && !c.empty()) p.Disc_b = ValueMoney(c.rows[0][0]);
       },
       true);
   showCurrentStock();
@@ -301,8 +297,8 @@ void TSalesInvoice::showCurrentStock() {
     lblCurItemLedger_->Caption = std::string();
     return;
   }
-  const Currency q = stock->GetCurrentQuantity(asInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(),
-                                               asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date")));
+  const Currency q = stock->GetCurrentQuantity(FieldInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(),
+                                               FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
   lblCurItemLedger_->Caption = q.toFixed(2);
 }
 
@@ -334,7 +330,7 @@ void TSalesInvoice::pickUnit() {
       if (!lines.IsEditing()) lines.Edit();
       lines.FieldByName("Unit_id").setAsInteger(unit);
       const auto r = lookup("SELECT Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
-      lines.FieldByName("Price").setAsCurrency(r && !r.empty() ? money(r.rows[0][0]) : Currency{});
+      lines.FieldByName("Price").setAsCurrency(r && !r.empty() ? ValueMoney(r.rows[0][0]) : Currency{});
     });
   });
 }
@@ -363,7 +359,7 @@ void TSalesInvoice::pickBatch() {
           if (chosenPrice > Currency{}) lines.FieldByName("Price").setAsCurrency(chosenPrice);
         });
       },
-      asInt(Header().FieldByName("Store_id")), item, false, asInt(l.FieldByName("Unit_id")), price,
+      FieldInt(Header().FieldByName("Store_id")), item, false, FieldInt(l.FieldByName("Unit_id")), price,
       l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
   if (stock > Currency{} && price > Currency{}) l.FieldByName("Price").setAsCurrency(price);
 }
@@ -373,14 +369,14 @@ void TSalesInvoice::pickBatch() {
 
 void TSalesInvoice::checkLineLocks(bool deleting) {
   db::Dataset& l = Lines();
-  if (!l.IsEmpty() && l.State() != db::DatasetState::Insert && money(l.FieldByName("Qty_in")) > Currency{})
+  if (!l.IsEmpty() && l.State() != db::DatasetState::Insert && FieldMoney(l.FieldByName("Qty_in")) > Currency{})
     RaiseError(Fx.GetItem(16), this);
   if (!InvoiceIsEditable()) RaiseError(Fx.GetItem(18), this);
   if (!deleting) return;
   const db::Dataset& h = Header();
-  const Currency amount = money(h.FieldByName("Amount"));
+  const Currency amount = FieldMoney(h.FieldByName("Amount"));
   sales::TLinePrice p = linePrice();
-  if (amount > Currency{} && amount > money(h.FieldByName("Net_cost")) - sales::LineGross(p))
+  if (amount > Currency{} && amount > FieldMoney(h.FieldByName("Net_cost")) - sales::LineGross(p))
     RaiseError(Fx.GetItem(134), this);
 }
 
@@ -414,15 +410,15 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
-  if (asInt(l.FieldByName("Batch_id")) < 0 || asInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(11), this);
-  if (asInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(12), this);
-  if (money(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
-  const Currency price = money(l.FieldByName("Price"));
+  if (FieldInt(l.FieldByName("Batch_id")) < 0 || FieldInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(11), this);
+  if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(12), this);
+  if (FieldMoney(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
+  const Currency price = FieldMoney(l.FieldByName("Price"));
   if (price < Currency{}) RaiseError(Fx.GetItem(14), this);
-  const Currency discA = money(l.FieldByName("Disc_a")), discB = money(l.FieldByName("Disc_b"));
+  const Currency discA = FieldMoney(l.FieldByName("Disc_a")), discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discA < Currency{} || discA > price || discB < Currency{} || discB > Currency::fromInt(100))
     RaiseError(Fx.GetItem(10), this);
-  const int cust = asInt(Header().FieldByName("Cust_id"));
+  const int cust = FieldInt(Header().FieldByName("Cust_id"));
   if (cust >= 0) {
     TUniMainModule* m = UniMainModule();
     if (m && m->CashAdm) {
@@ -431,9 +427,9 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
     }
   }
   // A whole quantity, halves to the even neighbour; the bonus leaves stock with it.
-  const Currency qty = money(l.FieldByName("Qty")).rounded(0, db::Rounding::HalfEven);
+  const Currency qty = FieldMoney(l.FieldByName("Qty")).rounded(0, db::Rounding::HalfEven);
   l.FieldByName("Qty").setAsCurrency(qty);
-  l.FieldByName("Qty_out").setAsCurrency(money(l.FieldByName("Unit_qty")).mul(qty + money(l.FieldByName("Bonus_Qty"))));
+  l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty + FieldMoney(l.FieldByName("Bonus_Qty"))));
   // The net unit price always takes both discounts off the price. It is derived, not typed:
   // the rule of a typed Cost stays quiet (it would move a second discount into the first).
   const sales::TLinePrice p = linePrice();
@@ -447,8 +443,8 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
 }
 
 Currency TSalesInvoice::purchaseCost(db::Dataset& l) const {
-  return sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), asInt(l.FieldByName("Unit_id")),
-                                 asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date")));
+  return sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
+                                 FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
 }
 
 void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineStock(l, p == TPosting::TakeBack); }
@@ -456,7 +452,7 @@ void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineSt
 void TSalesInvoice::askPriceFix() {
   const db::Dataset& l = Lines();
   if (l.IsEmpty()) return;
-  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), asInt(l.FieldByName("Unit_id")),
-                           asInt(l.FieldByName("Batch_id")), asInt(l.FieldByName("Exp_date")),
-                           money(l.FieldByName("Cost")), money(l.FieldByName("Price")), false, false);
+  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
+                           FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
+                           FieldMoney(l.FieldByName("Cost")), FieldMoney(l.FieldByName("Price")), false, false);
 }

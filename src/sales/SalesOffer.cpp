@@ -16,6 +16,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -129,7 +130,7 @@ void TOfferEdit::HeaderDefaults(db::Dataset& h) {
   *headerGuard_ = true;
   const TUniMainModule* m = UniMainModule();
   const int days = m && m->SetupData ? m->SetupData->Valid_days : 7;
-  h.FieldByName("Valid_end").setAsInteger(IncDayInt(sales::Int(h.FieldByName("Trans_date")), days));
+  h.FieldByName("Valid_end").setAsInteger(IncDayInt(FieldInt(h.FieldByName("Trans_date")), days));
   for (const char* f : {"Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost"}) h.FieldByName(f).setAsCurrency(Currency{});
   *headerGuard_ = false;
 }
@@ -155,22 +156,22 @@ void TOfferEdit::CheckHeader(db::Dataset& h) {
   sales::CheckStoreAndDate(h, Fx.GetItem(19), Fx.GetItem(2), this);
   sales::CheckCustomerAndRep(h, {Fx.GetItem(3), Fx.GetItem(4), Fx.GetItem(5)}, this);
   sales::CheckHeaderDiscount(h, Fx.GetItem(6), this, *headerGuard_);
-  const Currency discA = sales::Money(h.FieldByName("Disc_a"));
-  if (sales::Money(h.FieldByName("Extra_cost")) < Currency{}) RaiseError(Fx.GetItem(7), this);
+  const Currency discA = FieldMoney(h.FieldByName("Disc_a"));
+  if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) RaiseError(Fx.GetItem(7), this);
   *headerGuard_ = true;
-  h.FieldByName("Net_cost").setAsCurrency(sales::Money(h.FieldByName("Items_cost")) + sales::Money(h.FieldByName("Extra_cost")) - discA);
+  h.FieldByName("Net_cost").setAsCurrency(FieldMoney(h.FieldByName("Items_cost")) + FieldMoney(h.FieldByName("Extra_cost")) - discA);
   *headerGuard_ = false;
 }
 
 void TOfferEdit::CheckLine(db::Dataset& l) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  if (sales::Int(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(8), this);
-  if (sales::Money(l.FieldByName("Qty")) <= Currency{}) RaiseError(Fx.GetItem(9), this);
-  if (sales::Money(l.FieldByName("Price")) <= Currency{}) RaiseError(Fx.GetItem(10), this);
-  const Currency discB = sales::Money(l.FieldByName("Disc_b"));
+  if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(8), this);
+  if (FieldMoney(l.FieldByName("Qty")) <= Currency{}) RaiseError(Fx.GetItem(9), this);
+  if (FieldMoney(l.FieldByName("Price")) <= Currency{}) RaiseError(Fx.GetItem(10), this);
+  const Currency discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(6), this);
-  if (sales::Money(l.FieldByName("Unit_qty")) <= Currency{}) l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  if (FieldMoney(l.FieldByName("Unit_qty")) <= Currency{}) l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
 }
 
 void TOfferEdit::RecomputeTotals(db::Dataset& h) {
@@ -182,7 +183,7 @@ void TOfferEdit::RecomputeTotals(db::Dataset& h) {
   const bool keepAmount = !deletingLine_;
   deletingLine_ = false;
   if (keepAmount) *headerGuard_ = true;
-  h.FieldByName("Items_cost").setAsCurrency(sales::Money(r.scalar()).rounded(4, db::Rounding::HalfEven));
+  h.FieldByName("Items_cost").setAsCurrency(ValueMoney(r.scalar()).rounded(4, db::Rounding::HalfEven));
   if (keepAmount) *headerGuard_ = false;
 }
 
@@ -200,7 +201,7 @@ void TOfferEdit::CancelDocument(const TDocumentKey& key) {
   const int cust = o.rows[0][0].isNull() ? -1 : static_cast<int>(o.rows[0][0].AsInteger());
   const auto c = sales::QueryOrRaise("SELECT Is_Active FROM Customers WHERE Cust_id = ?", {cust});
   if (c.empty() || c.rows[0][0].isNull() || c.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(4), this);
-  const int comm = o.rows[0][1].isNull() ? 0 : static_cast<int>(o.rows[0][1].AsInteger());
+  const int comm = ValueInt(o.rows[0][1]);
   if (comm > 0 && sales::QueryOrRaise("SELECT COUNT(*) FROM Commissary WHERE Comm_id = ? AND Is_active = 0", {comm})
                           .scalar()
                           .AsInteger() > 0)

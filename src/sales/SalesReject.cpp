@@ -14,6 +14,7 @@
 #include "frame/documents/SourceReturns.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -216,7 +217,7 @@ void TSalesReject::DoSelectRecord() {
       [later](TSalesSelectItem& picker, int result) {
         documents::SourceLinePicked(later, result == ui::mrOk, picker.SelRow_id, &TSalesReject::LoadSoldLine);
       },
-      AsInt(h.FieldByName("Sales_Store_id")), AsInt(h.FieldByName("Sales_Trans_ID")), false);
+      FieldInt(h.FieldByName("Sales_Store_id")), FieldInt(h.FieldByName("Sales_Trans_ID")), false);
 }
 
 void TSalesReject::SpaceOnItem() {
@@ -235,7 +236,7 @@ void TSalesReject::LoadSoldLine(int Row_id) {
   db::Dataset& l = Lines();
   if (!linesOpen()) return;
   const db::Dataset& h = Header();
-  const auto r = ReadSoldLines(AsInt(h.FieldByName("Sales_Store_id")), AsInt(h.FieldByName("Sales_Trans_ID")), Row_id);
+  const auto r = ReadSoldLines(FieldInt(h.FieldByName("Sales_Store_id")), FieldInt(h.FieldByName("Sales_Trans_ID")), Row_id);
   if (r.empty()) {
     ShowErrorMsg(this, Fx.GetItem(2));
     return;
@@ -250,7 +251,7 @@ void TSalesReject::FillRejectedBill() {
   if (Lines().IsEditing()) Lines().Post();
   if (h.IsEditing()) h.Post();
   if (!HasDocument()) return;
-  const int store = AsInt(h.FieldByName("Sales_Store_id")), invoice = AsInt(h.FieldByName("Sales_Trans_ID"));
+  const int store = FieldInt(h.FieldByName("Sales_Store_id")), invoice = FieldInt(h.FieldByName("Sales_Trans_ID"));
   const auto sold = ReadSoldLines(store, invoice, 0);
   if (sold.empty()) ShowErrorMsg(this, Fx.GetItem(2));
   // One unit of work: a line a check refuses ends the event and no line of the fill stays.
@@ -267,7 +268,7 @@ void TSalesReject::FillRejectedBill() {
   }
   filling_ = false;
   const TInvoiceTotals inv = ReadInvoiceTotals(store, invoice);
-  const Currency net = Money(h.FieldByName("Net_cost"));
+  const Currency net = FieldMoney(h.FieldByName("Net_cost"));
   if (net > inv.Net_cost || inv.Extra_cost > Currency{}) {
     const Currency diff = net > inv.Net_cost ? net - inv.Net_cost : inv.Net_cost - net;
     // Information once the filled lines are kept: the event goes on and commits.
@@ -297,8 +298,8 @@ void TSalesReject::DocumentChanged() {
   if (!lblCust_ || !h.Active()) return;
   std::string cust, store;
   if (!h.IsEmpty() || h.IsEditing()) {
-    cust = CustomerCaption(AsInt(h.FieldByName("Cust_id")));
-    store = StoreCaption(AsInt(h.FieldByName("Store_id")));
+    cust = CustomerCaption(FieldInt(h.FieldByName("Cust_id")));
+    store = StoreCaption(FieldInt(h.FieldByName("Store_id")));
   }
   lblCust_->Caption = cust;
   lblStore_->Caption = store;

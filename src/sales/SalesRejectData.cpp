@@ -5,6 +5,7 @@
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 
 namespace salesreject {
 
@@ -17,10 +18,6 @@ db::Connection& conn() {
 }
 
 }  // namespace
-
-int AsInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-Currency Money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p) {
   auto r = conn().query(sql, p);
@@ -64,10 +61,10 @@ void CopySoldLine(db::Dataset& l, const std::vector<db::Value>& v) {
   l.FieldByName("Batch_id").setValue(v[2]);
   l.FieldByName("Exp_date").setValue(v[3]);
   l.FieldByName("Unit_id").setValue(v[4]);
-  l.FieldByName("Unit_qty").setAsCurrency(Money(v[5]));
-  l.FieldByName("Price").setAsCurrency(Money(v[6]));
-  l.FieldByName("Qty").setAsCurrency(Money(v[7]));
-  l.FieldByName("Bonus_Qty").setAsCurrency(Money(v[8]));
+  l.FieldByName("Unit_qty").setAsCurrency(ValueMoney(v[5]));
+  l.FieldByName("Price").setAsCurrency(ValueMoney(v[6]));
+  l.FieldByName("Qty").setAsCurrency(ValueMoney(v[7]));
+  l.FieldByName("Bonus_Qty").setAsCurrency(ValueMoney(v[8]));
 }
 
 TInvoiceTotals ReadInvoiceTotals(int Store_id, int Trans_id) {
@@ -75,7 +72,7 @@ TInvoiceTotals ReadInvoiceTotals(int Store_id, int Trans_id) {
       "SELECT Net_cost, Extra_cost, Disc_a FROM Trans_a WHERE Store_id = ? AND Trans_type = 7 AND Trans_ID = ?",
       {Store_id, Trans_id});
   if (r.empty()) return {};
-  return {Money(r.rows[0][0]), Money(r.rows[0][1]), Money(r.rows[0][2])};
+  return {ValueMoney(r.rows[0][0]), ValueMoney(r.rows[0][1]), ValueMoney(r.rows[0][2])};
 }
 
 void AddLineNames(db::Dataset& lines) {
@@ -89,13 +86,13 @@ void AddLineNames(db::Dataset& lines) {
     const bool hasItem = item && !item.empty();
     l.FieldByName("ItemNameA").setAsString(hasItem ? item.rows[0][0].AsString() : std::string());
     l.FieldByName("ItemNameE").setAsString(hasItem ? item.rows[0][1].AsString() : std::string());
-    const auto unit = c.query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {AsInt(l.FieldByName("Unit_id"))});
+    const auto unit = c.query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {FieldInt(l.FieldByName("Unit_id"))});
     const bool hasUnit = unit && !unit.empty();
     l.FieldByName("UnitNameA").setAsString(hasUnit ? unit.rows[0][0].AsString() : std::string());
     l.FieldByName("UnitNameE").setAsString(hasUnit ? unit.rows[0][1].AsString() : std::string());
-    const int exp = AsInt(l.FieldByName("Exp_date"));
+    const int exp = FieldInt(l.FieldByName("Exp_date"));
     l.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : IntDateToStr(exp));
-    l.FieldByName("Gross").setAsCurrency(Money(l.FieldByName("Qty")).mul(Money(l.FieldByName("Price"))));
+    l.FieldByName("Gross").setAsCurrency(FieldMoney(l.FieldByName("Qty")).mul(FieldMoney(l.FieldByName("Price"))));
   };
 }
 

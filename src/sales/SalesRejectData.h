@@ -11,14 +11,9 @@
 
 namespace db {
 class Dataset;
-class Field;
 }  // namespace db
 
 namespace salesreject {
-
-int AsInt(const db::Field& f);
-Currency Money(const db::Field& f);
-Currency Money(const db::Value& v);
 
 db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p);
 // Rows changed.

@@ -15,12 +15,11 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/documents/DocumentAmounts.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "sales/SalesReject.h"
 #include "sales/SalesRejectData.h"
 
-using salesreject::AsInt;
 using salesreject::ExecOrRaise;
-using salesreject::Money;
 using salesreject::QueryOrRaise;
 
 namespace {
@@ -39,25 +38,25 @@ const char* const kInvoiceKey = " WHERE Store_id = ? AND Trans_type = 7 AND Tran
 
 void TSalesReject::CheckLine(db::Dataset& l) {
   const db::Dataset& h = Header();
-  const Currency qty = Money(l.FieldByName("Qty")), bonus = Money(l.FieldByName("Bonus_Qty"));
+  const Currency qty = FieldMoney(l.FieldByName("Qty")), bonus = FieldMoney(l.FieldByName("Bonus_Qty"));
   if (qty < Currency{} || bonus < Currency{} || qty + bonus < Currency::fromInt(1)) RaiseError(Fx.GetItem(8), this);
-  const int store = AsInt(h.FieldByName("Sales_Store_id")), invoice = AsInt(h.FieldByName("Sales_Trans_ID"));
-  const int row = AsInt(l.FieldByName("Return_id"));
+  const int store = FieldInt(h.FieldByName("Sales_Store_id")), invoice = FieldInt(h.FieldByName("Sales_Trans_ID"));
+  const int row = FieldInt(l.FieldByName("Return_id"));
   const auto r = QueryOrRaise(std::string("SELECT Qty, COALESCE(Bonus_Qty, 0), Qty_out - COALESCE(Qty_in, 0) "
                                           "FROM Trans_b") +
                                   kSoldLineKey + " AND Deleted = 0",
                               {store, invoice, row});
   if (row <= 0 || r.empty()) RaiseError(Fx.GetItem(2), this);
   const auto& sold = r.rows[0];
-  if (bonus > Money(sold[1])) RaiseError(Fx.GetItem(120), this);
-  if (qty > Money(sold[0])) RaiseError(Fx.GetItem(121), this);
+  if (bonus > ValueMoney(sold[1])) RaiseError(Fx.GetItem(120), this);
+  if (qty > ValueMoney(sold[0])) RaiseError(Fx.GetItem(121), this);
   // What the sold line still holds, this line's own earlier return counted back.
   const bool stored = l.State() == db::DatasetState::Edit;
-  const Currency before = stored ? Money(l.FieldByName("Qty_in").OldValue()) : Currency{};
-  const Currency in = Money(l.FieldByName("Unit_qty")).mul(qty + bonus);
-  if (in > Money(sold[2]) + before) RaiseError(Fx.GetItem(9), this);
+  const Currency before = stored ? ValueMoney(l.FieldByName("Qty_in").OldValue()) : Currency{};
+  const Currency in = FieldMoney(l.FieldByName("Unit_qty")).mul(qty + bonus);
+  if (in > ValueMoney(sold[2]) + before) RaiseError(Fx.GetItem(9), this);
   l.FieldByName("Qty_in").setAsCurrency(in);
-  l.FieldByName("Store_id").setAsInteger(AsInt(h.FieldByName("Store_id")));
+  l.FieldByName("Store_id").setAsInteger(FieldInt(h.FieldByName("Store_id")));
 }
 
 void TSalesReject::addSoldLineQty(int Store_id, int Invoice, int Row_id, Currency qty) {
@@ -79,7 +78,7 @@ void TSalesReject::PostLine(db::Dataset& l, TPosting p) {
   const Currency in = AmountFor(l.FieldByName("Qty_in"), p);
   if (in.isZero()) return;
   const db::Dataset& h = Header();
-  const int store = AsInt(h.FieldByName("Sales_Store_id")), invoice = AsInt(h.FieldByName("Sales_Trans_ID"));
+  const int store = FieldInt(h.FieldByName("Sales_Store_id")), invoice = FieldInt(h.FieldByName("Sales_Trans_ID"));
   const int row = IntFor(l.FieldByName("Return_id"), p);
   const Currency q = old ? -in : in;
   if (!old) addSoldLineQty(store, invoice, row, q);
@@ -96,32 +95,32 @@ void TSalesReject::PostLine(db::Dataset& l, TPosting p) {
 // Header
 
 void TSalesReject::CheckHeader(db::Dataset& h) {
-  const int invoice = AsInt(h.FieldByName("Sales_Trans_ID")), store = AsInt(h.FieldByName("Store_id"));
+  const int invoice = FieldInt(h.FieldByName("Sales_Trans_ID")), store = FieldInt(h.FieldByName("Store_id"));
   if (invoice <= 0 || store <= 0) RaiseError(Fx.GetItem(5), this);
   if (QueryOrRaise("SELECT Store_id FROM Stores WHERE Store_id = ?", {store}).empty()) RaiseError(Fx.GetItem(19), this);
-  if (!IsValidDateInt(AsInt(h.FieldByName("Trans_date")))) RaiseError(Fx.GetItem(6), this);
-  const Currency extra = Money(h.FieldByName("Extra_cost"));
+  if (!IsValidDateInt(FieldInt(h.FieldByName("Trans_date")))) RaiseError(Fx.GetItem(6), this);
+  const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
   if (extra < Currency{}) RaiseError(Fx.GetItem(7), this);
   // The invoice must still be an open sale of that store; the return takes its customer.
   const salesreject::TOpenInvoice inv = salesreject::FindOpenInvoice(invoice);
   if (!inv.Found || inv.Store_id != store) RaiseError(Fx.GetItem(5), this);
-  if (AsInt(h.FieldByName("Cust_id")) != inv.Cust_id || h.FieldByName("Cust_id").IsNull())
+  if (FieldInt(h.FieldByName("Cust_id")) != inv.Cust_id || h.FieldByName("Cust_id").IsNull())
     h.FieldByName("Cust_id").setAsInteger(inv.Cust_id);
-  if (AsInt(h.FieldByName("Sales_Store_id")) != store) h.FieldByName("Sales_Store_id").setAsInteger(store);
-  if (AsInt(h.FieldByName("Sales_Trans_type")) != 7) h.FieldByName("Sales_Trans_type").setAsInteger(7);
+  if (FieldInt(h.FieldByName("Sales_Store_id")) != store) h.FieldByName("Sales_Store_id").setAsInteger(store);
+  if (FieldInt(h.FieldByName("Sales_Trans_type")) != 7) h.FieldByName("Sales_Trans_type").setAsInteger(7);
   const TUniMainModule* m = UniMainModule();
   const TAppSetupDataRec* s = m && m->SetupData ? m->SetupData.get() : nullptr;
-  const Currency net = documents::InvoiceNet(Money(h.FieldByName("Items_cost")), extra, Currency{},
+  const Currency net = documents::InvoiceNet(FieldMoney(h.FieldByName("Items_cost")), extra, Currency{},
                                              s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf);
-  if (Money(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
+  if (FieldMoney(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
     h.FieldByName("Net_cost").setAsCurrency(net);
 }
 
 void TSalesReject::moveLinesDate(db::Dataset& h) {
   const db::Field& date = h.FieldByName("Trans_date");
-  const int id = AsInt(h.FieldByName("Trans_ID")), store = AsInt(h.FieldByName("Store_id"));
-  const int from = date.OldValue().isNull() ? 0 : static_cast<int>(date.OldValue().AsInteger());
-  const int to = AsInt(date);
+  const int id = FieldInt(h.FieldByName("Trans_ID")), store = FieldInt(h.FieldByName("Store_id"));
+  const int from = ValueInt(date.OldValue());
+  const int to = FieldInt(date);
   if (id <= 0 || from == to) return;
   const auto lines = QueryOrRaise("SELECT Item_id, Qty_in, Trans_date FROM Trans_b WHERE Store_id = ? AND "
                                   "Trans_type = 8 AND Trans_id = ? AND Deleted = 0",
@@ -131,7 +130,7 @@ void TSalesReject::moveLinesDate(db::Dataset& h) {
   if (!stock) notOpen();
   for (const auto& l : lines.rows) {
     const int was = static_cast<int>(l[2].AsInteger());
-    const Currency in = Money(l[1]);
+    const Currency in = ValueMoney(l[1]);
     if (in.isZero() || IntDateYear(was) * 100 + IntDateMonth(was) == IntDateYear(to) * 100 + IntDateMonth(to)) continue;
     const std::string item = l[0].AsString(), s = std::to_string(store);
     if (!stock->DoUpdateItemLedger(s, item, IntDateYear(was), IntDateMonth(was), -in, Currency{}) ||
@@ -170,9 +169,9 @@ void TSalesReject::PostHeader(db::Dataset& h, TPosting p) {
 void TSalesReject::RecomputeTotals(db::Dataset& h) {
   const auto r = QueryOrRaise("SELECT SUM(Qty * Price) FROM Trans_b WHERE Store_id = ? AND Trans_type = 8 AND "
                               "Trans_id = ? AND Deleted = 0",
-                              {AsInt(h.FieldByName("Store_id")), AsInt(h.FieldByName("Trans_ID"))});
-  const Currency items = r.empty() ? Currency{} : Money(r.rows[0][0]);
-  if (Money(h.FieldByName("Items_cost")) != items) h.FieldByName("Items_cost").setAsCurrency(items);
+                              {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_ID"))});
+  const Currency items = r.empty() ? Currency{} : ValueMoney(r.rows[0][0]);
+  if (FieldMoney(h.FieldByName("Items_cost")) != items) h.FieldByName("Items_cost").setAsCurrency(items);
 }
 
 void TSalesReject::CancelDocument(const TDocumentKey& key) {
@@ -189,8 +188,8 @@ void TSalesReject::CancelDocument(const TDocumentKey& key) {
   if (h.empty()) return;
   const int store = static_cast<int>(h.rows[0][0].AsInteger()), invoice = static_cast<int>(h.rows[0][1].AsInteger());
   for (const auto& row : lines.rows)
-    if (!Money(row[1]).isZero()) addSoldLineQty(store, invoice, static_cast<int>(row[0].AsInteger()), -Money(row[1]));
-  const Currency net = Money(h.rows[0][2]);
+    if (!ValueMoney(row[1]).isZero()) addSoldLineQty(store, invoice, static_cast<int>(row[0].AsInteger()), -ValueMoney(row[1]));
+  const Currency net = ValueMoney(h.rows[0][2]);
   if (!net.isZero() && ExecOrRaise(std::string("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) - ?") + kInvoiceKey,
                                    {net, store, invoice}) != 1)
     RaiseError(Fx.GetItem(5), this);

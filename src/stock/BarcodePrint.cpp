@@ -15,6 +15,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -105,8 +106,8 @@ void TBarCodePrint::FillFromDocument(int id, int type) {
   for (const auto& row : r.rows) {
     db2_->Append();
     db2_->FieldByName("Item_id").setAsString(row[0].AsString());
-    db2_->FieldByName("Qty").setAsCurrency(row[1].isNull() ? Currency{} : row[1].AsCurrency());
-    db2_->FieldByName("Price").setAsCurrency(row[2].isNull() ? Currency{} : row[2].AsCurrency());
+    db2_->FieldByName("Qty").setAsCurrency(ValueMoney(row[1]));
+    db2_->FieldByName("Price").setAsCurrency(ValueMoney(row[2]));
     db2_->Post();
   }
 }
@@ -127,9 +128,9 @@ int TBarCodePrint::PrintLabels() {
   int shown = 0;
   for (db2_->First(); !db2_->Eof(); db2_->Next()) {
     const std::string item = db2_->FieldByName("Item_id").AsString();
-    const Currency price = db2_->FieldByName("Price").IsNull() ? Currency{} : db2_->FieldByName("Price").AsCurrency();
+    const Currency price = FieldMoney(db2_->FieldByName("Price"));
     if (item.empty() || !CheckItemId(item, false) || price.rounded(0, db::Rounding::HalfEven) <= Currency{}) continue;
-    const Currency qty = db2_->FieldByName("Qty").IsNull() ? Currency{} : db2_->FieldByName("Qty").AsCurrency();
+    const Currency qty = FieldMoney(db2_->FieldByName("Qty"));
     const long long copies = qty.rounded(0, db::Rounding::HalfEven).truncated();
     ShowLabelPdf(path, item, db2_->FieldByName("ItemName").AsString(), copies, price.toFixed(2));
     ++shown;

@@ -1,6 +1,7 @@
 #include "stock/NegativeStockFill.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/FieldReads.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ bool NegativeStockCandidates(db::Connection& c, int Store_id, std::vector<TNegat
   for (const auto& row : r.rows) {
     TNegativeBatch b;
     b.Item_id = row[0].AsString();
-    b.Batch_id = row[1].isNull() ? 0 : static_cast<int>(row[1].AsInteger());
-    b.Exp_date = row[2].isNull() ? 0 : static_cast<int>(row[2].AsInteger());
+    b.Batch_id = ValueInt(row[1]);
+    b.Exp_date = ValueInt(row[2]);
     b.Balance = row[3].isNull() ? Currency{} : Currency::fromDouble(row[3].AsFloat());
-    b.Unit_id = row[4].isNull() ? 0 : static_cast<int>(row[4].AsInteger());
+    b.Unit_id = ValueInt(row[4]);
     Out.push_back(b);
   }
   return true;

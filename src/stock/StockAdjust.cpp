@@ -23,6 +23,7 @@
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -120,7 +121,7 @@ int TStockAdjust::StocktakingNumber() const {
   if (k.Trans_id <= 0 || k.Store_id <= 0) return 0;
   const db::Value v = Lookup("SELECT Trans_id FROM Stock_a WHERE V_Store_id = ? AND V_Trans_type = ? AND V_Serial_id = ?",
                              {k.Store_id, k.Trans_type, k.Trans_id});
-  return v.isNull() ? 0 : static_cast<int>(v.AsInteger());
+  return ValueInt(v);
 }
 
 void TStockAdjust::checkStocktaking() {
@@ -150,8 +151,8 @@ void TStockAdjust::batchEntered() {
   if (!batchGuard_ && m && m->SetupData && m->SetupData->UseExpireDate && l.IsEditing()) {
     batchGuard_ = true;
     Currency purch, sales;
-    GetItemPrices(l.FieldByName("Item_id").AsString(), AsInt(l.FieldByName("Unit_id")), AsInt(l.FieldByName("Batch_id")),
-                  AsInt(l.FieldByName("Exp_date")), purch, sales);
+    GetItemPrices(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")), FieldInt(l.FieldByName("Batch_id")),
+                  FieldInt(l.FieldByName("Exp_date")), purch, sales);
     l.FieldByName("Price").setAsCurrency(sales);
     l.FieldByName("Cost").setAsCurrency(purch);
     batchGuard_ = false;
@@ -180,7 +181,7 @@ void TStockAdjust::PickBatch() {
           lines.FieldByName("Exp_date").setAsInteger(exp);
         });
       },
-      AsInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(), true, AsInt(l.FieldByName("Unit_id")),
+      FieldInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(), true, FieldInt(l.FieldByName("Unit_id")),
       price, l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
 }
 
@@ -193,7 +194,7 @@ void TStockAdjust::CheckHeader(db::Dataset& h) {
     stored.Store_id = static_cast<int>(h.FieldByName("Store_id").OldValue().AsInteger());
     if (HasLines(stored)) RaiseError(Fx.GetItem(6), this);
   }
-  if (AsInt(h.FieldByName("Trans_date")) < 1) RaiseError(Fx.GetItem(41), this);
+  if (FieldInt(h.FieldByName("Trans_date")) < 1) RaiseError(Fx.GetItem(41), this);
 }
 
 void TStockAdjust::CheckLine(db::Dataset& l) {
@@ -201,13 +202,13 @@ void TStockAdjust::CheckLine(db::Dataset& l) {
   const std::string item = l.FieldByName("Item_id").AsString();
   const db::Value kit = Lookup("SELECT Is_asm FROM Items WHERE Item_id = ?", {item});
   if (!kit.isNull() && kit.AsInteger() != 0) RaiseError(Fx.GetItem(47), this);
-  const Currency in = Money(l.FieldByName("Qty_in")), out = Money(l.FieldByName("Qty_out"));
+  const Currency in = FieldMoney(l.FieldByName("Qty_in")), out = FieldMoney(l.FieldByName("Qty_out"));
   if (in.isZero() == out.isZero()) RaiseError(Fx.GetItem(48), this);
   if (in < Currency{} || out < Currency{}) RaiseError(Fx.GetItem(39), this);
   const TUniMainModule* m = UniMainModule();
   if (m && m->SetupData && m->SetupData->UseExpireDate) {
     if (LineUsesDates(l)) {
-      if (AsInt(l.FieldByName("Batch_id")) < 0 || AsInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
+      if (FieldInt(l.FieldByName("Batch_id")) < 0 || FieldInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
     } else {
       l.FieldByName("Batch_id").setAsInteger(0);
       l.FieldByName("Exp_date").setAsInteger(0);
@@ -215,7 +216,7 @@ void TStockAdjust::CheckLine(db::Dataset& l) {
   }
   // IN and OUT are base quantities: the line's unit is the item's base unit.
   const db::Value base = Lookup("SELECT Unit_id FROM Items WHERE Item_id = ?", {item});
-  if (base.isNull() || AsInt(l.FieldByName("Unit_id")) != base.AsInteger()) RaiseError(Fx.GetItem(23), this);
+  if (base.isNull() || FieldInt(l.FieldByName("Unit_id")) != base.AsInteger()) RaiseError(Fx.GetItem(23), this);
   l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
   l.FieldByName("Qty").setAsCurrency(in + out);
 }
@@ -300,7 +301,7 @@ void TStockAdjust::FillWithNegativeStock(int initialQty) {
   db::Connection& c = *conn->Db();
   if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError(), this);
   const TDocumentKey key = CurrentKey();
-  const int date = AsInt(Header().FieldByName("Trans_date"));
+  const int date = FieldInt(Header().FieldByName("Trans_date"));
   std::vector<TNegativeBatch> batches;
   std::string error;
   if (!NegativeStockCandidates(c, key.Store_id, batches, error)) RaiseError(Fx.GetItem(117) + "\r\n" + error, this);
@@ -341,10 +342,10 @@ void TStockAdjust::showTotals() {
     lblSales_->Caption = std::string("0");
     return;
   }
-  if (l.FieldByName("Item_id").AsString().empty() || AsInt(l.FieldByName("Unit_id")) == 0) return;
+  if (l.FieldByName("Item_id").AsString().empty() || FieldInt(l.FieldByName("Unit_id")) == 0) return;
   // The side of the line under the cursor.
-  const char* side = Money(l.FieldByName("Qty_in")) > Currency{}    ? "Qty_in"
-                     : Money(l.FieldByName("Qty_out")) > Currency{} ? "Qty_out"
+  const char* side = FieldMoney(l.FieldByName("Qty_in")) > Currency{}    ? "Qty_in"
+                     : FieldMoney(l.FieldByName("Qty_out")) > Currency{} ? "Qty_out"
                                                                     : nullptr;
   std::string purch = "0", sales = "0";
   if (side) {

@@ -18,6 +18,7 @@
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -96,16 +97,16 @@ void TStockIn::LineDefaults(db::Dataset& l) {
 
 void TStockIn::ItemFilled(db::Dataset& l, const std::string& item, int unit) {
   const db::Value price = Lookup("SELECT Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
-  l.FieldByName("Price").setAsCurrency(price.isNull() ? Currency{} : price.AsCurrency());
+  l.FieldByName("Price").setAsCurrency(ValueMoney(price));
   l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
   l.FieldByName("Batch_id").setAsInteger(0);
   l.FieldByName("Exp_date").setAsInteger(0);
 }
 
 void TStockIn::CheckHeader(db::Dataset& h) {
-  const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {AsInt(h.FieldByName("Store_id"))});
+  const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {FieldInt(h.FieldByName("Store_id"))});
   if (store.isNull() || store.AsInteger() == 0) RaiseError(Fx.GetItem(6), this, findComponent("edtStore_id"));
-  const int date = AsInt(h.FieldByName("Trans_date"));
+  const int date = FieldInt(h.FieldByName("Trans_date"));
   if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(41), this);
 }
 
@@ -119,7 +120,7 @@ void TStockIn::PostLine(db::Dataset& l, TPosting p) { PostOneWay(l, p, true); }
 void TStockIn::PostHeader(db::Dataset& h, TPosting p) {
   if (p != TPosting::Apply || h.State() != db::DatasetState::Edit) return;
   const db::Field& store = h.FieldByName("Store_id");
-  const int from = static_cast<int>(store.OldValue().AsInteger()), to = AsInt(store);
+  const int from = static_cast<int>(store.OldValue().AsInteger()), to = FieldInt(store);
   if (from != to) {
     // The lines' stock and ledger move to the new store, and the lines with them.
     const TDocumentKey key = CurrentKey();
@@ -137,9 +138,9 @@ void TStockIn::PostHeader(db::Dataset& h, TPosting p) {
 void TStockIn::askPrices() {
   const db::Dataset& l = Lines();
   if (!l.Active() || l.IsEmpty()) return;
-  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), AsInt(l.FieldByName("Unit_id")),
-                           AsInt(l.FieldByName("Batch_id")), AsInt(l.FieldByName("Exp_date")),
-                           Money(l.FieldByName("Cost")), Money(l.FieldByName("Price")), true, false);
+  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
+                           FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
+                           FieldMoney(l.FieldByName("Cost")), FieldMoney(l.FieldByName("Price")), true, false);
 }
 
 void TStockIn::DocumentChanged() { showTotals(); }

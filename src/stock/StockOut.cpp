@@ -13,6 +13,7 @@
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
@@ -78,9 +79,9 @@ void TStockOut::ItemNumberSpace() {
 }
 
 void TStockOut::CheckHeader(db::Dataset& h) {
-  const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {AsInt(h.FieldByName("Store_id"))});
+  const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {FieldInt(h.FieldByName("Store_id"))});
   if (store.isNull() || store.AsInteger() == 0) RaiseError(Fx.GetItem(6), this, findComponent("edtStore_id"));
-  const int date = AsInt(h.FieldByName("Trans_date"));
+  const int date = FieldInt(h.FieldByName("Trans_date"));
   if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(41), this);
 }
 

@@ -33,6 +33,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -115,8 +116,6 @@ std::vector<MsgHolderItemRec> StockTakingMessages() {
       {125, "سيتم عمل جرد للأصناف", "Stocktaking will be done to items"},
   };
 }
-
-Currency money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 // LIKE text: "%", "_" and the escape itself match themselves; "%" added at the end.
 std::string likePrefix(const std::string& text) {
@@ -311,7 +310,7 @@ void TStockTaking::ItemFilled(db::Dataset& l, const std::string& item, int unit)
 
 void TStockTaking::UnitFilled(db::Dataset& l) {
   Currency purch, sales;
-  GetUnitPrices(l.FieldByName("Item_id").AsString(), AsInt(l.FieldByName("Unit_id")), purch, sales);
+  GetUnitPrices(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")), purch, sales);
   l.FieldByName("Price").setAsCurrency(sales);
   l.FieldByName("cost").setAsCurrency(purch);
 }
@@ -320,9 +319,9 @@ void TStockTaking::ItemPicked(db::Dataset& l) {
   const std::string item = l.FieldByName("Item_id").AsString();
   const db::Value counting = Lookup("SELECT Stocktaking_Unit FROM Items WHERE Item_id = ?", {item});
   if (!counting.isNull() && counting.AsInteger() > 0) l.FieldByName("Unit_id").setAsInteger(counting.AsInteger());
-  Currency factor = Money(l.FieldByName("Unit_qty"));
+  Currency factor = FieldMoney(l.FieldByName("Unit_qty"));
   if (factor <= Currency{}) factor = Currency::fromInt(1);
-  const int batch = AsInt(l.FieldByName("Batch_id")), exp = AsInt(l.FieldByName("Exp_date"));
+  const int batch = FieldInt(l.FieldByName("Batch_id")), exp = FieldInt(l.FieldByName("Exp_date"));
   const Currency book = bookQuantity(item, batch, exp);
   const Currency counted = countedByOthers(item, batch, exp, 0);
   l.FieldByName("Qty_Stock").setAsCurrency(book);
@@ -331,10 +330,10 @@ void TStockTaking::ItemPicked(db::Dataset& l) {
 }
 
 void TStockTaking::CheckHeader(db::Dataset& h) {
-  const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {AsInt(h.FieldByName("Store_id"))});
+  const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {FieldInt(h.FieldByName("Store_id"))});
   if (store.isNull() || store.AsInteger() == 0) RaiseError(Fx.GetItem(6), this, findComponent("edtStore_id"));
   // The date dates the adjustment the count becomes.
-  const int date = AsInt(h.FieldByName("Trans_date"));
+  const int date = FieldInt(h.FieldByName("Trans_date"));
   if (date <= 0 || !IsValidDateInt(date)) RaiseError(LangText("تاريخ الحركة غير صحيح.", "Invalid Trans. date."), this);
 }
 
@@ -349,31 +348,31 @@ Currency TStockTaking::bookQuantity(const std::string& item, int batch, int exp)
     p.emplace_back(exp);
   }
   sql += " ORDER BY Batch_id, Exp_date";
-  return money(Lookup(sql, p));
+  return ValueMoney(Lookup(sql, p));
 }
 
 Currency TStockTaking::countedByOthers(const std::string& item, int batch, int exp, int unit) const {
   // The other lines of the key; the line of (item, batch, expiry, unit) is left out.
   const TDocumentKey k = CurrentKey();
-  return money(Lookup("SELECT SUM(Unit_qty * Qty) FROM Stock_b WHERE Store_id = ? AND Trans_id = ? AND Item_id = ? "
+  return ValueMoney(Lookup("SELECT SUM(Unit_qty * Qty) FROM Stock_b WHERE Store_id = ? AND Trans_id = ? AND Item_id = ? "
                       "AND Batch_id = ? AND Exp_date = ? AND Unit_id <> ?",
                       {k.Store_id, k.Trans_id, item, batch, exp, unit}));
 }
 
 void TStockTaking::CheckLine(db::Dataset& l) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  const int unit = AsInt(l.FieldByName("Unit_id"));
+  const int unit = FieldInt(l.FieldByName("Unit_id"));
   const db::Value unitName = Lookup("SELECT Name_a FROM LUnit WHERE Item_id = ?", {unit});
   if (unit <= 0 || unitName.isNull() || unitName.AsString().empty()) RaiseError(Fx.GetItem(117), this);
   const TUniMainModule* m = UniMainModule();
   if (m && m->SetupData && m->SetupData->UseExpireDate && LineUsesDates(l)) {
-    if (AsInt(l.FieldByName("Batch_id")) < 0 || AsInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
+    if (FieldInt(l.FieldByName("Batch_id")) < 0 || FieldInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
   } else {
     l.FieldByName("Batch_id").setAsInteger(0);
     l.FieldByName("Exp_date").setAsInteger(0);
   }
   const std::string item = l.FieldByName("Item_id").AsString();
-  const int batch = AsInt(l.FieldByName("Batch_id")), exp = AsInt(l.FieldByName("Exp_date"));
+  const int batch = FieldInt(l.FieldByName("Batch_id")), exp = FieldInt(l.FieldByName("Exp_date"));
   const bool stored = l.State() == db::DatasetState::Edit;
   auto moved = [](const db::Field& f) { return f.OldValue() != f.AsValue(); };
   if (!stored || moved(l.FieldByName("Item_id")) || moved(l.FieldByName("Batch_id")) ||
@@ -384,15 +383,15 @@ void TStockTaking::CheckLine(db::Dataset& l) {
                                    {k.Store_id, k.Trans_id, item, batch, exp, unit});
     if (!twins.isNull() && twins.AsInteger() > 0) RaiseError(Fx.GetItem(55), this);
   }
-  if (Money(l.FieldByName("Qty")) < Currency{}) RaiseError(Fx.GetItem(39), this);
+  if (FieldMoney(l.FieldByName("Qty")) < Currency{}) RaiseError(Fx.GetItem(39), this);
   const Currency book = bookQuantity(item, batch, exp);
   l.FieldByName("Qty_Stock").setAsCurrency(book);
-  Currency factor = Money(l.FieldByName("Unit_qty"));
+  Currency factor = FieldMoney(l.FieldByName("Unit_qty"));
   if (factor <= Currency{}) factor = Currency::fromInt(1);
   // A zero count saved again takes the book quantity, in the line's unit.
-  if (stored && Money(l.FieldByName("Qty")).isZero() && money(l.FieldByName("Qty").OldValue()).isZero())
+  if (stored && FieldMoney(l.FieldByName("Qty")).isZero() && ValueMoney(l.FieldByName("Qty").OldValue()).isZero())
     l.FieldByName("Qty").setAsCurrency(book.div(factor, db::Rounding::HalfEven));
-  const Currency own = Money(l.FieldByName("Qty")).mul(factor, db::Rounding::HalfEven);
+  const Currency own = FieldMoney(l.FieldByName("Qty")).mul(factor, db::Rounding::HalfEven);
   l.FieldByName("Difference").setAsCurrency(book - countedByOthers(item, batch, exp, unit) - own);
 }
 
@@ -427,7 +426,7 @@ void TStockTaking::CancelDocument(const TDocumentKey& key) {
   db::Dataset& h = Header();
   if (h.IsEditing()) h.Cancel();
   if (IsPosted()) RaiseError(Fx.GetItem(10), this);
-  if (AsInt(h.FieldByName("V_Serial_id")) > 0) return;
+  if (FieldInt(h.FieldByName("V_Serial_id")) > 0) return;
   const auto r = SessionConn()->Db()->exec("DELETE FROM Stock_b WHERE Store_id = ? AND Trans_id = ?", {key.Store_id, key.Trans_id});
   if (!r) RaiseError(r.error, this);
   h.Delete();
@@ -548,7 +547,7 @@ void TStockTaking::Convert() {
   if (!stock) throw ui::Abort{};
   const TDocumentKey k = CurrentKey();
   TMyCallBack_ progress;
-  const int number = stock->AdaptStocktaking(k.Store_id, k.Trans_id, SessionUserId(), AsInt(Header().FieldByName("Trans_date")),
+  const int number = stock->AdaptStocktaking(k.Store_id, k.Trans_id, SessionUserId(), FieldInt(Header().FieldByName("Trans_date")),
                                              [&progress](const std::string& step) { progress.Execute(step); });
   OperationDone(ReplaceStr(Fx.GetItem(9), "@", std::to_string(number), 0));
 }

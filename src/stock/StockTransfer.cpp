@@ -11,6 +11,7 @@
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
@@ -44,14 +45,8 @@ TTransferLine LineValues(const db::Dataset& l, bool stored) {
     const db::Field& f = l.FieldByName(name);
     return stored ? f.OldValue() : f.AsValue();
   };
-  auto num = [&](const char* name) {
-    const db::Value v = value(name);
-    return v.isNull() ? 0 : static_cast<int>(v.AsInteger());
-  };
-  auto money = [&](const char* name) {
-    const db::Value v = value(name);
-    return v.isNull() ? Currency{} : v.AsCurrency();
-  };
+  auto num = [&](const char* name) { return ValueInt(value(name)); };
+  auto money = [&](const char* name) { return ValueMoney(value(name)); };
   return {value("Item_id").AsString(), num("Batch_id"), num("Exp_date"), num("Unit_id"), money("Unit_qty"),
           money("Qty_out")};
 }
@@ -77,13 +72,13 @@ void TStockTransfer::HeaderDefaults(db::Dataset&) { C1_->Checked = false; }
 
 std::vector<int> TStockTransfer::OtherLineStores() const {
   const db::Field& to = Header().FieldByName("TStore_id");
-  return {StoreOf(to)};
+  return {FieldInt(to)};
 }
 
 void TStockTransfer::UnitFilled(db::Dataset& l) {
   // The unit's own prices.
   Currency purch, sales;
-  GetUnitPrices(l.FieldByName("Item_id").AsString(), AsInt(l.FieldByName("Unit_id")), purch, sales);
+  GetUnitPrices(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")), purch, sales);
   l.FieldByName("Price").setAsCurrency(sales);
   l.FieldByName("Cost").setAsCurrency(purch);
 }
@@ -97,8 +92,8 @@ void TStockTransfer::PostLine(db::Dataset& l, TPosting p) {
   if (!stock) throw ui::Abort{};
   const TTransferLine before = LineValues(l, true), now = LineValues(l, false);
   const bool deleting = p == TPosting::TakeBack;
-  if (!PostTransferLine(*stock, StoreOf(h.FieldByName("Store_id")), StoreOf(h.FieldByName("TStore_id")),
-                        AsInt(h.FieldByName("Trans_date")), deleting || stored ? &before : nullptr,
+  if (!PostTransferLine(*stock, FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("TStore_id")),
+                        FieldInt(h.FieldByName("Trans_date")), deleting || stored ? &before : nullptr,
                         deleting ? nullptr : &now))
     RaiseError(stock->ErrorMessage(), this);
 }
@@ -106,7 +101,7 @@ void TStockTransfer::PostLine(db::Dataset& l, TPosting p) {
 void TStockTransfer::CancelDocument(const TDocumentKey& key) {
   TTStock* stock = SessionStock();
   if (!stock) throw ui::Abort{};
-  if (!stock->DelTransaction4(key.Store_id, StoreOf(Header().FieldByName("TStore_id")), key.Trans_type, key.Trans_id))
+  if (!stock->DelTransaction4(key.Store_id, FieldInt(Header().FieldByName("TStore_id")), key.Trans_type, key.Trans_id))
     RaiseError(stock->ErrorMessage(), this);
 }
 
@@ -114,7 +109,7 @@ void TStockTransfer::Print() {
   if (!HasDocument()) return;
   if (Header().IsEditing()) Header().Post();
   const db::Dataset& h = Header();
-  CallPrint("PrintTransferVoucher", {StoreOf(h.FieldByName("Store_id")), StoreOf(h.FieldByName("TStore_id")),
+  CallPrint("PrintTransferVoucher", {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("TStore_id")),
                                      CurrentKey().Trans_id, C1_->checked() ? 1 : 0});
 }
 

@@ -13,6 +13,7 @@
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/PopupMenu.h"
 
@@ -92,7 +93,7 @@ void TStockTransferPostponed::UnitPicked(int unit) {
   db::Value price = Lookup("SELECT MAX(Price) FROM Trans_b WHERE Trans_type = 7 AND Item_id = ? AND Unit_id = ?", {item, unit});
   if (price.isNull() || price.AsCurrency().isZero())
     price = Lookup("SELECT Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, unit});
-  l.FieldByName("Price").setAsCurrency(price.isNull() ? Currency{} : price.AsCurrency());
+  l.FieldByName("Price").setAsCurrency(ValueMoney(price));
 }
 
 void TStockTransferPostponed::ImportFromFile() {

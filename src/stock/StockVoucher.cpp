@@ -24,6 +24,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -128,7 +129,7 @@ void TStockVoucher::StoredTotals(std::string& purch, std::string& sales) const {
 }
 
 Currency TStockVoucher::BaseQuantity(const db::Dataset& l) {
-  return Money(l.FieldByName("Qty")).mul(Money(l.FieldByName("Unit_qty")), db::Rounding::HalfEven);
+  return FieldMoney(l.FieldByName("Qty")).mul(FieldMoney(l.FieldByName("Unit_qty")), db::Rounding::HalfEven);
 }
 
 void TStockVoucher::PostOneWay(db::Dataset& l, TPosting p, bool in) {
@@ -184,9 +185,6 @@ db::Value TStockVoucher::Lookup(const std::string& sql, const db::Params& params
   return r && !r.empty() ? r.rows[0][0] : db::Value();
 }
 
-int TStockVoucher::AsInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
-Currency TStockVoucher::Money(const db::Field& f) { return f.IsNull() ? Currency{} : f.AsCurrency(); }
-
 bool TStockVoucher::LineUsesDates(const db::Dataset& l) const {
   const TUniMainModule* m = UniMainModule();
   if (!m || !m->SetupData || !m->SetupData->UseExpireDate) return false;
@@ -227,7 +225,7 @@ void TStockVoucher::itemEntered(db::Field& f) {
   if (!CheckItemIdField(f, true)) return;
   db::Dataset& l = Lines();
   const db::Value u = Lookup("SELECT Unit_id FROM Items WHERE Item_id = ?", {code});
-  const int unit = u.isNull() ? 0 : static_cast<int>(u.AsInteger());
+  const int unit = ValueInt(u);
   guard_ = true;
   try {
     l.FieldByName("Unit_id").setAsInteger(unit);
@@ -247,7 +245,7 @@ void TStockVoucher::unitEntered(db::Field& f) {
   if (!CheckItemUnit(l.FieldByName("Item_id"), f, true)) throw ui::Abort{};
   if (!UnitSetsFactor()) return;
   const db::Value q = Lookup("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
-                             {l.FieldByName("Item_id").AsString(), AsInt(f)});
+                             {l.FieldByName("Item_id").AsString(), FieldInt(f)});
   if (!q.isNull() && q.AsCurrency() > Currency{}) l.FieldByName("Unit_qty").setAsCurrency(q.AsCurrency());
   UnitFilled(l);
 }
@@ -268,17 +266,17 @@ void TStockVoucher::CheckStockLine(db::Dataset& l, StockVoucherKind kind) {
   const bool transfer = kind == StockVoucherKind::Transfer || kind == StockVoucherKind::PostponedTransfer;
   if (transfer) {
     // A transfer names its batch as it is, with expiry dates in use or not.
-    if (AsInt(l.FieldByName("Batch_id")) < 0 || AsInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
+    if (FieldInt(l.FieldByName("Batch_id")) < 0 || FieldInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
   } else if (m && m->SetupData && m->SetupData->UseExpireDate) {
     if (LineUsesDates(l)) {
-      if (AsInt(l.FieldByName("Batch_id")) < 0 || AsInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
+      if (FieldInt(l.FieldByName("Batch_id")) < 0 || FieldInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
     } else if (kind == StockVoucherKind::Outlay) {
       l.FieldByName("Batch_id").setAsInteger(0);
       l.FieldByName("Exp_date").setAsInteger(0);
     }
   }
-  if (AsInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(23), this);
-  if (Money(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(39), this);
+  if (FieldInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(23), this);
+  if (FieldMoney(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(39), this);
 }
 
 void TStockVoucher::PickExpiry() {
@@ -322,8 +320,8 @@ void TStockVoucher::batchEntered() {
     if (m && m->SetupData && m->SetupData->UseExpireDate && l.IsEditing()) {
       batchGuard_ = true;
       Currency purch, sales;
-      GetItemPrices(l.FieldByName("Item_id").AsString(), AsInt(l.FieldByName("Unit_id")),
-                    AsInt(l.FieldByName("Batch_id")), AsInt(l.FieldByName("Exp_date")), purch, sales);
+      GetItemPrices(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
+                    FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")), purch, sales);
       l.FieldByName("Price").setAsCurrency(sales);
       l.FieldByName("Cost").setAsCurrency(purch);
       batchGuard_ = false;
@@ -359,8 +357,8 @@ void TStockVoucher::PickLineBatch(bool positivePriceOnly, bool saveChosen, bool 
           }
         });
       },
-      AsInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(), allowZero,
-      AsInt(l.FieldByName("Unit_id")), price, l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
+      FieldInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(), allowZero,
+      FieldInt(l.FieldByName("Unit_id")), price, l.FieldByName("Exp_date"), l.FieldByName("Batch_id"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -416,7 +414,7 @@ void TStockVoucher::UnitColumnSpace() {
   if (!conn || !conn->Db()) return;
   const auto r = conn->Db()->query("SELECT Unit_id FROM Items_units WHERE Item_id = ? ORDER BY Unit_id", {item});
   if (!r || r.empty()) return;
-  const int current = AsInt(l.FieldByName("Unit_id"));
+  const int current = FieldInt(l.FieldByName("Unit_id"));
   int next = static_cast<int>(r.rows[0][0].AsInteger());
   for (const auto& row : r.rows)
     if (row[0].AsInteger() > current) {
@@ -439,10 +437,10 @@ void TStockVoucher::AddItemColumns(const ui::BiStr& itemCaption, const ui::BiStr
     ds.FieldByName("ItemName").setAsString(nameOf("Items", "Item_id", ds.FieldByName("Item_id").AsValue()));
     ds.FieldByName("UnitName").setAsString(nameOf("LUnit", "Item_id", ds.FieldByName("Unit_id").AsValue()));
     // Only a line with an item and a unit has totals.
-    const bool priced = !ds.FieldByName("Item_id").AsString().empty() && AsInt(ds.FieldByName("Unit_id")) != 0;
-    const Currency qty = Money(ds.FieldByName("Qty"));
-    ds.FieldByName("TotalPurch").setAsCurrency(priced ? Money(ds.FieldByName("Cost")).mul(qty) : Currency{});
-    ds.FieldByName("TotalSales").setAsCurrency(priced ? Money(ds.FieldByName("Price")).mul(qty) : Currency{});
+    const bool priced = !ds.FieldByName("Item_id").AsString().empty() && FieldInt(ds.FieldByName("Unit_id")) != 0;
+    const Currency qty = FieldMoney(ds.FieldByName("Qty"));
+    ds.FieldByName("TotalPurch").setAsCurrency(priced ? FieldMoney(ds.FieldByName("Cost")).mul(qty) : Currency{});
+    ds.FieldByName("TotalSales").setAsCurrency(priced ? FieldMoney(ds.FieldByName("Price")).mul(qty) : Currency{});
   };
   ui::DBGrid& g = Grid();
   g.addColumn("Item_id", itemCaption, 110);
@@ -482,8 +480,8 @@ void TStockVoucher::ShowCurrentStock() {
     lblStock_->Caption = std::string();
     return;
   }
-  const Currency q = stock->GetCurrentQuantity(AsInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(),
-                                               AsInt(l.FieldByName("Batch_id")), AsInt(l.FieldByName("Exp_date")));
+  const Currency q = stock->GetCurrentQuantity(FieldInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(),
+                                               FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
   lblStock_->Caption = q.toFixed(2);
 }
 
@@ -498,7 +496,7 @@ void TStockVoucher::MoveLinesToHeaderDate(db::Dataset& h) {
   if (!conn || !conn->Db() || !stock) return;
   db::Connection& c = *conn->Db();
   // The lines are found where they are stored now: a store change has moved them first.
-  const int store = AsInt(h.FieldByName("Store_id"));
+  const int store = FieldInt(h.FieldByName("Store_id"));
   const auto r = c.query(
       "SELECT Item_id, Trans_date, Qty_in, Qty_out FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? "
       "AND Deleted = 0 ORDER BY Item_id, Row_id",
@@ -508,8 +506,8 @@ void TStockVoucher::MoveLinesToHeaderDate(db::Dataset& h) {
   for (const auto& row : r.rows) {
     const int lineDate = static_cast<int>(row[1].AsInteger());
     if (lineDate == to) continue;
-    const Currency in = row[2].isNull() ? Currency{} : row[2].AsCurrency();
-    const Currency out = row[3].isNull() ? Currency{} : row[3].AsCurrency();
+    const Currency in = ValueMoney(row[2]);
+    const Currency out = ValueMoney(row[3]);
     const std::string item = row[0].AsString();
     if (!stock->DoUpdateItemLedger(storeText, item, IntDateYear(lineDate), IntDateMonth(lineDate), -in, -out) ||
         !stock->DoUpdateItemLedger(storeText, item, IntDateYear(to), IntDateMonth(to), in, out))

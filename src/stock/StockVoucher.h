@@ -112,8 +112,6 @@ class TStockVoucher : public TDocumentScreen {
   bool LineUsesDates(const db::Dataset& line) const;
   // A lookup on the session's connection (empty on failure).
   static db::Value Lookup(const std::string& sql, const db::Params& params);
-  static int AsInt(const db::Field& f);
-  static Currency Money(const db::Field& f);
 
  private:
   void itemEntered(db::Field& f);

@@ -7,6 +7,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldReads.h"
 #include "platform/db/Money.h"
 
 bool FillStocktaking(int store, int trans, bool movedOnly, std::string& error,
@@ -48,9 +49,9 @@ bool FillStocktaking(int store, int trans, bool movedOnly, std::string& error,
     if (progress) progress("Update:1");
     const std::string item = r[0].AsString();
     const int batch = static_cast<int>(r[1].AsInteger()), exp = static_cast<int>(r[2].AsInteger());
-    const int unit = r[4].isNull() ? 0 : static_cast<int>(r[4].AsInteger());
+    const int unit = ValueInt(r[4]);
     if (!have.emplace(item, batch, exp, unit).second) continue;
-    const Currency q = r[3].isNull() ? Currency{} : r[3].AsCurrency();
+    const Currency q = ValueMoney(r[3]);
     if (r[5].AsInteger() == 0) {
       const auto s = c.exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
                             "VALUES (?, ?, ?, ?, 0, 0, 0)",

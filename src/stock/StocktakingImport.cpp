@@ -16,6 +16,7 @@
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FieldReads.h"
 #include "platform/db/Money.h"
 #include "stock/BatchPicker.h"
 
@@ -106,8 +107,7 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
   for (const auto& row : r.rows) {
     TKey k{row[0].AsString(), static_cast<int>(row[1].AsInteger()), static_cast<int>(row[2].AsInteger())};
     if (lines.count(k)) continue;
-    lines[k] = {static_cast<int>(row[3].AsInteger()), row[4].isNull() ? Currency{} : row[4].AsCurrency(),
-                row[5].isNull() ? Currency{} : row[5].AsCurrency(), true, false, {}, {}};
+    lines[k] = {static_cast<int>(row[3].AsInteger()), ValueMoney(row[4]), ValueMoney(row[5]), true, false, {}, {}};
   }
 
   std::vector<std::string> fileLines;
@@ -217,8 +217,8 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
       continue;
     }
     TLine l;
-    const int baseUnit = it.rows[0][1].isNull() ? 0 : static_cast<int>(it.rows[0][1].AsInteger());
-    const int countUnit = it.rows[0][2].isNull() ? 0 : static_cast<int>(it.rows[0][2].AsInteger());
+    const int baseUnit = ValueInt(it.rows[0][1]);
+    const int countUnit = ValueInt(it.rows[0][2]);
     l.unit = countUnit > 0 ? countUnit : baseUnit;
     const auto f2 = c.query("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, l.unit});
     if (!f2) return lineError(f2.error);

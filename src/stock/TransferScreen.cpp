@@ -11,6 +11,7 @@
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
@@ -47,8 +48,6 @@ TTransferScreen::TTransferScreen(TDocumentDecl decl, StockVoucherKind kind)
 }
 
 TTransferScreen::~TTransferScreen() = default;
-
-int TTransferScreen::StoreOf(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 void TTransferScreen::OpenLookups() {
   TStockVoucher::OpenLookups();
@@ -88,11 +87,11 @@ void TTransferScreen::CheckHeader(db::Dataset& h) {
   const db::Field& store = h.FieldByName("Store_id");
   const db::Field& tstore = h.FieldByName("TStore_id");
   const db::Field& date = h.FieldByName("Trans_date");
-  if (!storeExists(StoreOf(store))) RaiseError(Fx.GetItem(6), this, findComponent("edtStore_id"));
-  const int day = AsInt(date);
+  if (!storeExists(FieldInt(store))) RaiseError(Fx.GetItem(6), this, findComponent("edtStore_id"));
+  const int day = FieldInt(date);
   if (day <= 0 || !IsValidDateInt(day)) RaiseError(Fx.GetItem(11), this);
-  if (tstore.IsNull() || !storeExists(StoreOf(tstore))) RaiseError(Fx.GetItem(7), this, findComponent("edtTStore_id"));
-  if (StoreOf(store) == StoreOf(tstore)) RaiseError(Fx.GetItem(8), this);
+  if (tstore.IsNull() || !storeExists(FieldInt(tstore))) RaiseError(Fx.GetItem(7), this, findComponent("edtTStore_id"));
+  if (FieldInt(store) == FieldInt(tstore)) RaiseError(Fx.GetItem(8), this);
   if (h.State() != db::DatasetState::Edit) return;
   // Once the voucher has lines its date and stores stay: a change of either is discarded
   // with its message (the remarks alone may still change).

@@ -35,7 +35,6 @@ class TTransferScreen : public TStockVoucher {
   void DocumentChanged() override;
   void ItemFilled(db::Dataset& line, const std::string& item, int unit) override;
   void ItemNumberSpace() override;
-  static int StoreOf(const db::Field& f);
 
  private:
   void showTotals();

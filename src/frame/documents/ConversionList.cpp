@@ -13,6 +13,7 @@
 #include "frame/security/AskedBy.h"
 #include "frame/security/Permissions.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/Button.h"
@@ -20,8 +21,6 @@
 #include "platform/ui/controls/Panel.h"
 
 namespace {
-
-int asInt(const db::Field& f) { return f.IsNull() ? 0 : static_cast<int>(f.AsInteger()); }
 
 void addColumns(ui::DBGrid& g, const std::vector<TConversionColumn>& columns) {
   for (const auto& c : columns) g.addColumn(c.Field, c.Title, c.Width);
@@ -101,7 +100,7 @@ void TConversionList::OpenLists() {
   if (!decl_.DateText.empty()) {
     ds->AddCalcField(decl_.DateText, db::FieldType::Text, 20);
     ds->OnCalcFields = [name = decl_.DateText](db::Dataset& d) {
-      const int date = asInt(d.FieldByName("Trans_date"));
+      const int date = FieldInt(d.FieldByName("Trans_date"));
       d.FieldByName(name).setAsString(date ? IntDateToStr(date) : std::string());
     };
   }
@@ -124,7 +123,7 @@ void TConversionList::openLines() {
   ds->ReadOnly = true;
   ds->setCommandText(decl_.LinesSql);
   db::Params keys;
-  for (const auto& k : decl_.LineKeys) keys.emplace_back(asInt(docs_->FieldByName(k)));  // in place: GCC 12 warns otherwise
+  for (const auto& k : decl_.LineKeys) keys.emplace_back(FieldInt(docs_->FieldByName(k)));  // in place: GCC 12 warns otherwise
   ds->setParams(keys);
   if (!open(*ds)) return;
   lines_ = std::move(ds);
@@ -140,7 +139,7 @@ void TConversionList::ConvertCurrent() {
 }
 
 int TConversionList::Current(const char* field) const {
-  return docs_ && !docs_->IsEmpty() ? asInt(docs_->FieldByName(field)) : 0;
+  return docs_ && !docs_->IsEmpty() ? FieldInt(docs_->FieldByName(field)) : 0;
 }
 
 void TConversionList::Converted(const std::string& text) {

@@ -184,7 +184,20 @@ void Dataset::reindexFields() {
     fields_[i]->column_ = static_cast<int>(i);
   }
   hasCalc_ = std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->IsCalculated(); });
+  byName_.clear();
+  for (const auto& f : fields_) byName_.emplace(f->Name(), f.get());
 }
+
+size_t Dataset::NameHash::operator()(std::string_view s) const {
+  size_t h = 14695981039346656037ull;  // FNV-1a over the lower-case bytes
+  for (char c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  }
+  return h;
+}
+
+bool Dataset::NameEqual::operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
 
 Field& Dataset::AddField(const std::string& name, FieldType type, int size) {
   if (Active())
@@ -199,9 +212,8 @@ Field& Dataset::AddCalcField(const std::string& name, FieldType type, int size) 
 }
 
 Field* Dataset::FindField(std::string_view name) const {
-  for (const auto& f : fields_)
-    if (SameName(f->Name(), name)) return f.get();
-  return nullptr;
+  const auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 Field& Dataset::FieldByName(std::string_view name) const {

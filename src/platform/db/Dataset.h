@@ -61,6 +61,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/DatasetError.h"
@@ -363,6 +364,17 @@ class Dataset {
   mutable std::string readOnlyWhyA_, readOnlyWhyE_;
 
   std::vector<std::unique_ptr<Field>> fields_;
+  // The fields by name, ignoring ASCII case (the first of a name wins), made again with the
+  // field indexes: controls and screens look fields up by name many times per event.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const;
+  };
+  struct NameEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  std::unordered_map<std::string, Field*, NameHash, NameEqual> byName_;
   std::vector<std::unique_ptr<Field>> retired_;  // columns gone after a reopen; kept so pointers stay valid
   bool hasCalc_ = false;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -232,6 +233,77 @@ struct TAligned : TLines {
 
 // A column without an alignment of its own leaves it to the browser, which ends numbers at
 // the far edge; one given an alignment keeps it.
+// The rows as the browser keeps them from the grid.rows ops it was sent: a reset clears
+// them, each op puts its rows from its first on, and rows past the total are dropped.
+struct BrowserRows {
+  std::map<int, std::string> rows;  // row -> its item code cell
+  int total = 0;
+  std::size_t seen = 0;
+  int lastCount = 0;  // rows carried by the ops since the previous catchUp
+  void catchUp(const TestSession& t) {
+    const auto ops = t.ops("grid.rows");
+    lastCount = 0;
+    for (; seen < ops.size(); ++seen) {
+      const json op = json::parse(ops[seen]);
+      if (op["reset"].get<bool>()) rows.clear();
+      total = op["total"];
+      const int from = op["from"];
+      for (std::size_t i = 0; i < op["rows"].size(); ++i) rows[from + static_cast<int>(i)] = op["rows"][i]["c"][0];
+      lastCount += static_cast<int>(op["rows"].size());
+      for (auto it = rows.begin(); it != rows.end();) it = it->first >= total ? rows.erase(it) : std::next(it);
+    }
+  }
+};
+
+// Lines added, inserted in the middle, typed, saved, cancelled and deleted: after each event
+// the browser's rows are the dataset's, while a line added at the end sends that line alone.
+TEST_F(GridTest, AddedLinesTravelAloneAndTheBrowsersRowsStayTheDatasets) {
+  BrowserRows b;
+  b.catchUp(t);
+  const auto check = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    b.catchUp(t);
+    t.run([&] {
+      ASSERT_EQ(b.total, f->lines.RecordCount() + (f->lines.State() == db::DatasetState::Insert ? 1 : 0));
+      auto& g = t.comp<ui::DBGrid>(*f, "grid");
+      for (const auto& [row, code] : b.rows) EXPECT_EQ(code, g.cellText(row, *g.column("Item_id"))) << "row " << row;
+    });
+  };
+  ASSERT_TRUE(t.event(*f, "grid", "gridinsert", R"({"append":true})").ok());
+  check("a line started at the end");
+  EXPECT_EQ(b.lastCount, 1);
+  t.event(*f, "grid", "gridedit", R"({"row":3,"field":"Item_id","value":"D4"})");
+  t.event(*f, "grid", "gridedit", R"({"row":3,"field":"Qty","value":"2"})");
+  check("typed");
+  ASSERT_TRUE(t.event(*f, "grid", "gridpost").ok());
+  check("typed and saved");
+  EXPECT_EQ(b.lastCount, 1) << "the saved line alone";
+  t.run([&] {
+    f->lines.Append();
+    f->lines.FieldByName("Item_id").setAsString("E5");
+    f->lines.FieldByName("Qty").setAsInteger(1);
+    f->lines.Post();
+  });
+  check("a line added and saved in one event");
+  EXPECT_EQ(b.lastCount, 1);
+  t.run([&] {
+    f->lines.setRecNo(2);
+    f->lines.Insert();
+    f->lines.FieldByName("Item_id").setAsString("M1");
+    f->lines.FieldByName("Qty").setAsInteger(1);
+    f->lines.Post();
+  });
+  check("a line inserted in the middle moves the rows after it");
+  ASSERT_TRUE(t.event(*f, "grid", "gridinsert", R"({"append":true})").ok());
+  t.run([&] { f->lines.Cancel(); });
+  check("a started line cancelled");
+  t.run([&] {
+    f->lines.setRecNo(1);
+    f->lines.Delete();
+  });
+  check("the first line deleted");
+}
+
 TEST(GridColumns, AlignmentIsSentOnlyWhenTheColumnHasOne) {
   TestSession t;
   t.open<TAligned>();

@@ -245,10 +245,18 @@ int DBGrid::rowCount() const {
 }
 
 void DBGrid::afterSync(bool opened) {
-  if (!opened && !dirty_ && !moved_ && changedRows_.empty()) return;
+  if (!opened && !dirty_ && !moved_ && changedRows_.empty() && shiftedFrom_ < 0) return;
   const int cur = ds_ && ds_->Active() ? ds_->RecNo() - 1 : 0;
+  const int total = rowCount();
+  bool whole = opened || dirty_;
+  // Records only inserted since the last sync (a line added to a document): the rows before
+  // the first of them are as the browser holds them; from it on they are new or moved.
+  int from = -1;
+  if (!whole && total != sentTotal_) {
+    if (shiftedFrom_ >= 0 && total > sentTotal_) from = shiftedFrom_;
+    else whole = true;
+  }
   // Keep the window the browser last asked for while it holds the current row.
-  bool whole = opened || dirty_ || rowCount() != sentTotal_;
   if (cur < winFrom_ || cur >= winFrom_ + winCount_) {
     winFrom_ = std::max(0, cur - kWindow / 2);
     winCount_ = kWindow;
@@ -259,10 +267,17 @@ void DBGrid::afterSync(bool opened) {
   if (whole) {
     sendRows(winFrom_, winCount_, opened || reset_);
   } else {
+    const int end = std::min(total, winFrom_ + winCount_);
     for (int row : changedRows_)
-      if (row >= winFrom_ && row < winFrom_ + winCount_) sendRows(row, 1, false);
+      if (row >= winFrom_ && row < end && (from < 0 || row < from)) sendRows(row, 1, false);
+    // The inserted and moved rows of the window, and the new count in any case.
+    if (from >= 0) {
+      const int first = std::min(std::max(from, winFrom_), total);
+      sendRows(first, std::max(0, end - first), false);
+    }
   }
   dirty_ = reset_ = moved_ = false;
+  shiftedFrom_ = -1;
   changedRows_.clear();
 }
 
@@ -278,8 +293,14 @@ void DBGrid::dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field*) {
     case db::DataEvent::RecordChanged:
     case db::DataEvent::FieldChanged:
     case db::DataEvent::StateChanged:
-      if (ds.Active() && ds.RecNo() > 0) changedRows_.insert(ds.RecNo() - 1);
-      else dirty_ = true;
+      if (ds.Active() && ds.RecNo() > 0) {
+        changedRows_.insert(ds.RecNo() - 1);
+        // A record inserted here moves the rows after it (none when it is appended).
+        if (ev == db::DataEvent::StateChanged && ds.State() == db::DatasetState::Insert)
+          shiftedFrom_ = shiftedFrom_ < 0 ? ds.RecNo() - 1 : std::min(shiftedFrom_, ds.RecNo() - 1);
+      } else {
+        dirty_ = true;
+      }
       return;
     case db::DataEvent::DatasetChanged:
       break;

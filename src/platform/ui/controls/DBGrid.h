@@ -113,6 +113,8 @@ class DBGrid : public Component, private db::DatasetObserver {
   bool moved_ = false;          // the current record moved since the last sync
   std::set<int> changedRows_;   // rows whose values changed since the last sync
   int sentTotal_ = -1;          // the row count the browser was last told
+  int shiftedFrom_ = -1;        // a record was inserted here since the last sync: the rows
+                                // from it on are new or moved (-1: none was)
   int winFrom_ = 0, winCount_ = kWindow;
 };
 

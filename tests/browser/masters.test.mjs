@@ -60,7 +60,12 @@ async function answerPrompt(text) {
 
 // Types a new row into the classes grid: its English name and discount, then Enter.
 async function typeClass(name, disc) {
+  // The new row is typed into once the server's answer shows it: before that the current
+  // row is still the one saved last.
+  const rows = '.k-form[data-form-name="CustClasses"] [data-name="G"] .k-tr';
+  const before = await page.locator(rows).count();
   await comp('CustClasses', 'btnAdd').click();
+  await page.waitForFunction(([sel, n]) => document.querySelectorAll(sel).length > n, [rows, before]);
   const row = comp('CustClasses', 'G').locator('.k-tr.k-current');
   await row.locator('[data-field="Name_e"]').click();
   await page.keyboard.type(name);

@@ -227,8 +227,14 @@ test("a pharmacist prints an item's stock in its box of 12, then the items made 
       VALUES (4, 'IT1', 1, 20270101, 20, 0), (4, 'IT1', 2, 20270601, 10, 0);` });
   await comp('MainForm', 'btnReports').click();
   await form('RepGenric').waitFor();
-  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: "Items' stock" }).dblclick();
+  const stockNode = comp('RepGenric', 'tv1').locator('.k-node', { hasText: "Items' stock" });
+  await stockNode.evaluate((el) => { el.dataset.probe = 'kept'; });
+  await stockNode.dblclick();
   await form('Rep406').waitFor();
+  // The clicks and the server's answers to them mark the selected row in place: the row the
+  // user double-clicked is still the one on the page (rows rebuilt between the two clicks
+  // lose the double click).
+  assert.equal(await page.locator('.k-node.k-selected[data-probe="kept"]').count(), 1);
   await comp('Rep406', 'C2').locator('input').check();
   await input('Rep406', 'F2').fill('IT1');
   await input('Rep406', 'F2').press('Tab');

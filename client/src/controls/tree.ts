@@ -40,7 +40,15 @@ export class Tree extends Control {
     // A fully expanded tree stays so when its nodes are replaced: a reload gives every node
     // a new id, and only the changed nodes arrive.
     if (('expanded' in p || 'nodes' in p) && this.props.expanded) this.expandAll((this.props.nodes ?? []) as Node[]);
-    if ('nodes' in p || 'expanded' in p || 'selected' in p) this.render();
+    if ('nodes' in p || 'expanded' in p) this.render();
+    else if ('selected' in p) this.showSelected();
+  }
+
+  // A new selection marks its row in place: rows rebuilt between the two clicks of a double
+  // click (the server's answer to the first arriving meanwhile) would lose the double click.
+  private showSelected(): void {
+    for (const r of this.rows) r.el.classList.toggle('k-selected', r.node.id === this.props.selected);
+    this.el.querySelector('.k-selected')?.scrollIntoView({ block: 'nearest' });
   }
 
   private expandAll(nodes: Node[]): void {
@@ -95,7 +103,7 @@ export class Tree extends Control {
   private select(n: Node): void {
     if (!this.enabled() || n.id === this.props.selected) return;
     this.props.selected = n.id;
-    this.render();
+    this.showSelected();
     this.send('select', { node: n.id });
   }
 

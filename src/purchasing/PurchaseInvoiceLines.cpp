@@ -21,6 +21,7 @@
 #include "frame/dialogs/CalcDiscOnUnit.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/documents/ItemColumn.h"
+#include "frame/documents/LinePriceFields.h"
 #include "frame/security/SecRecords.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
@@ -161,35 +162,9 @@ void TPurchaseInvoice::LineDefaults(db::Dataset& l) {
 // ---------------------------------------------------------------------------------------
 // Pricing rules
 
-documents::TLinePrice TPurchaseInvoice::linePrice() const {
-  const db::Dataset& l = Lines();
-  documents::TLinePrice p;
-  p.Qty = FieldMoney(l.FieldByName("Qty"));
-  p.Price = FieldMoney(l.FieldByName("Price"));
-  p.Disc_a = FieldMoney(l.FieldByName("Disc_a"));
-  p.Disc_b = FieldMoney(l.FieldByName("Disc_b"));
-  p.Disc_a_2 = FieldMoney(l.FieldByName("Disc_a_2"));
-  p.Disc_b_2 = FieldMoney(l.FieldByName("Disc_b_2"));
-  p.Cost = FieldMoney(l.FieldByName("Cost"));
-  p.TaxPercent = Currency::fromDouble(l.FieldByName("TaxPercent").AsFloat());
-  p.TaxAmount = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
-  return p;
-}
+documents::TLinePrice TPurchaseInvoice::linePrice() const { return documents::ReadLinePrice(Lines()); }
 
-void TPurchaseInvoice::setLinePrice(const documents::TLinePrice& p) {
-  db::Dataset& l = Lines();
-  auto set = [&l](const char* f, Currency v) {
-    if (FieldMoney(l.FieldByName(f)) != v) l.FieldByName(f).setAsCurrency(v);
-  };
-  set("Price", p.Price);
-  set("Disc_a", p.Disc_a);
-  set("Disc_b", p.Disc_b);
-  set("Disc_a_2", p.Disc_a_2);
-  set("Disc_b_2", p.Disc_b_2);
-  set("Cost", p.Cost);
-  l.FieldByName("TaxPercent").setAsFloat(p.TaxPercent.toDouble());
-  l.FieldByName("TaxAmount").setAsFloat(p.TaxAmount.toDouble());
-}
+void TPurchaseInvoice::setLinePrice(const documents::TLinePrice& p) { documents::WriteLinePrice(Lines(), p); }
 
 void TPurchaseInvoice::applyTax(documents::TLinePrice& p) const {
   const TAppSetupDataRec* s = setup();

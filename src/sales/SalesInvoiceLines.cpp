@@ -16,6 +16,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/ItemColumn.h"
+#include "frame/documents/LinePriceFields.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -156,35 +157,9 @@ void TSalesInvoice::LineDefaults(db::Dataset& l) {
 // ---------------------------------------------------------------------------------------
 // Pricing rules
 
-sales::TLinePrice TSalesInvoice::linePrice() const {
-  const db::Dataset& l = Lines();
-  sales::TLinePrice p;
-  p.Qty = FieldMoney(l.FieldByName("Qty"));
-  p.Price = FieldMoney(l.FieldByName("Price"));
-  p.Disc_a = FieldMoney(l.FieldByName("Disc_a"));
-  p.Disc_b = FieldMoney(l.FieldByName("Disc_b"));
-  p.Disc_a_2 = FieldMoney(l.FieldByName("Disc_a_2"));
-  p.Disc_b_2 = FieldMoney(l.FieldByName("Disc_b_2"));
-  p.Cost = FieldMoney(l.FieldByName("Cost"));
-  p.TaxPercent = Currency::fromDouble(l.FieldByName("TaxPercent").AsFloat());
-  p.TaxAmount = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
-  return p;
-}
+sales::TLinePrice TSalesInvoice::linePrice() const { return documents::ReadLinePrice(Lines()); }
 
-void TSalesInvoice::setLinePrice(const sales::TLinePrice& p) {
-  db::Dataset& l = Lines();
-  auto set = [&l](const char* f, Currency v) {
-    if (FieldMoney(l.FieldByName(f)) != v) l.FieldByName(f).setAsCurrency(v);
-  };
-  set("Price", p.Price);
-  set("Disc_a", p.Disc_a);
-  set("Disc_b", p.Disc_b);
-  set("Disc_a_2", p.Disc_a_2);
-  set("Disc_b_2", p.Disc_b_2);
-  set("Cost", p.Cost);
-  l.FieldByName("TaxPercent").setAsFloat(p.TaxPercent.toDouble());
-  l.FieldByName("TaxAmount").setAsFloat(p.TaxAmount.toDouble());
-}
+void TSalesInvoice::setLinePrice(const sales::TLinePrice& p) { documents::WriteLinePrice(Lines(), p); }
 
 void TSalesInvoice::applyVat(sales::TLinePrice& p) const {
   const std::string item = Lines().FieldByName("Item_id").AsString();

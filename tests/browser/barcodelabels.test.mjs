@@ -8,7 +8,7 @@ import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 let program, browser, page;
@@ -26,7 +26,7 @@ after(async () => {
   await program?.stop();
 });
 
-const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
+const sql = (text) => sqlite(program, text);
 const viewers = () => page.locator('[data-form-name="FormUrlView"]');
 async function until(check) {
   for (let i = 0; i < 100 && !(await check()); i++) await page.waitForTimeout(100);

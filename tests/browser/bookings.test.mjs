@@ -10,12 +10,12 @@ import { join } from 'node:path';
 import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage;
+let form, comp, input, takeMessage, cellShows, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage } = formsOn(page));
+  ({ form, comp, input, takeMessage, cellShows, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -24,12 +24,8 @@ after(async () => {
   await program?.stop();
 });
 
-const cell = (row, field) => comp('BookEdit', 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
-const cellText = (row, field, text) =>
-  page.waitForFunction(
-    ([r, f, t]) => document.querySelector(
-      `[data-form-name="BookEdit"] [data-name="G"] .k-tr[data-row="${r}"] .k-td[data-field="${f}"]`)?.textContent === t,
-    [row, field, text]);
+const cell = (row, field) => gridCell('BookEdit', row, field);
+const cellText = (row, field, text) => cellShows('BookEdit', row, field, text);
 const answer = async (button) => {
   await page.locator('.k-dialog').first().waitFor();
   const id = await page.locator('.k-dialog').first().getAttribute('data-dialog');

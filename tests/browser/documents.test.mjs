@@ -8,12 +8,12 @@ import { join } from 'node:path';
 import { startProgramPage, formsOn } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage;
+let form, comp, input, takeMessage, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage({ binary: 'kestrum_docs_program' }));
-  ({ form, comp, input, takeMessage } = formsOn(page));
+  ({ form, comp, input, takeMessage, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -23,7 +23,7 @@ after(async () => {
 });
 
 const doc = (name) => comp('TestDocument', name);
-const cell = (row, field) => doc('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const cell = (row, field) => gridCell('TestDocument', row, field);
 
 test('a document with a line whose batch is picked with Space, found by number and cancelled', async () => {
   await page.goto(program.url);

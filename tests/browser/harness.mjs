@@ -159,8 +159,8 @@ export async function startProgramPage(options) {
   return { program, browser, page };
 }
 
-// The program's forms on a page: a form, a component of it, the input of an edit, and the
-// answer to the open message box.
+// The program's forms on a page: a form, a component of it, the input of an edit, the
+// answer to the open message box, and a grid's cells.
 export function formsOn(page) {
   const form = (name) => page.locator(`.k-form[data-form-name="${name}"]`);
   const comp = (formName, name) => form(formName).locator(`[data-name="${name}"]`);
@@ -174,7 +174,15 @@ export function formsOn(page) {
     await box.waitFor({ state: 'detached' });
     return text;
   }
-  return { form, comp, input, takeMessage };
+  // A cell of a form's grid, and a wait until it shows a text.
+  const cell = (formName, row, field, grid = 'G') =>
+    comp(formName, grid).locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+  const cellShows = (formName, row, field, text, grid = 'G') =>
+    page.waitForFunction(
+      ([s, g, r, f, t]) => document.querySelector(
+        `[data-form-name="${s}"] [data-name="${g}"] .k-tr[data-row="${r}"] .k-td[data-field="${f}"]`)?.textContent === t,
+      [formName, grid, row, field, text]);
+  return { form, comp, input, takeMessage, cell, cellShows };
 }
 
 // The administrator's first login on a new database, from the open login dialog: the name,

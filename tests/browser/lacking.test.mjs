@@ -7,12 +7,12 @@ import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage;
+let form, comp, input, takeMessage, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage } = formsOn(page));
+  ({ form, comp, input, takeMessage, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -21,8 +21,7 @@ after(async () => {
   await program?.stop();
 });
 
-const cellOf = (formName, row, field) =>
-  comp(formName, 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const cellOf = (formName, row, field) => gridCell(formName, row, field);
 const typeInto = async (formName, row, field, text) => {
   await cellOf(formName, row, field).click();
   await page.keyboard.type(text);

@@ -10,15 +10,15 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, firstAdminLogin, root } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, root, sqlite } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input;
+let form, comp, input, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -27,9 +27,9 @@ after(async () => {
   await program?.stop();
 });
 
-const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
+const sql = (text) => sqlite(program, text);
 const till = (name) => comp('PosInvoice', name);
-const cell = (row, field) => till('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const cell = (row, field) => gridCell('PosInvoice', row, field);
 const netIs = (n) => page.waitForFunction(
   ([v]) => Number(document.querySelector('[data-form-name="PosInvoice"] [data-name="xNet_cost"] input')?.value) === v, [n]);
 

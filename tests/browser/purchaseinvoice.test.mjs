@@ -10,12 +10,12 @@ import { join } from 'node:path';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input;
+let form, comp, input, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -25,7 +25,7 @@ after(async () => {
 });
 
 const inv = (name) => comp('PurchaseInvoice', name);
-const cell = (row, field) => inv('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const cell = (row, field) => gridCell('PurchaseInvoice', row, field);
 const cellText = (row, field) =>
   page.waitForFunction(
     ([r, f]) => document.querySelector(

@@ -7,12 +7,12 @@ import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage;
+let form, comp, input, takeMessage, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage } = formsOn(page));
+  ({ form, comp, input, takeMessage, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -22,7 +22,7 @@ after(async () => {
 });
 
 const ord = (name) => comp('PurchaseOrder', name);
-const cell = (row, field) => ord('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const cell = (row, field) => gridCell('PurchaseOrder', row, field);
 const typeInto = async (row, field, text) => {
   await cell(row, field).click();
   await page.keyboard.type(text);

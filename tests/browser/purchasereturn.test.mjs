@@ -7,12 +7,12 @@ import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
 
 let program, browser, page;
-let form, comp;
+let form, comp, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp } = formsOn(page));
+  ({ form, comp, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -22,7 +22,7 @@ after(async () => {
 });
 
 const rej = (name) => comp('PurchaseReject', name);
-const cell = (row, field) => rej('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const cell = (row, field) => gridCell('PurchaseReject', row, field);
 
 test('expired boxes of a purchase go back to the vendor', async () => {
   await logInAsNewAdministrator(page, program);

@@ -3,9 +3,7 @@
 // opens for its due.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
-import { startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input;
@@ -22,7 +20,7 @@ after(async () => {
   await program?.stop();
 });
 
-const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
+const sql = (text) => sqlite(program, text);
 
 test('an unpaid invoice chosen from the list is settled by the receipt that opens', async () => {
   await page.goto(program.url);

@@ -4,17 +4,15 @@
 // ends at the Print button.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
-import { startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input;
+let form, comp, input, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -23,9 +21,9 @@ after(async () => {
   await program?.stop();
 });
 
-const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
+const sql = (text) => sqlite(program, text);
 const inv = (name) => comp('SalesInvoice', name);
-const cell = (row, field) => inv('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const cell = (row, field) => gridCell('SalesInvoice', row, field);
 const waitValue = (name, value) =>
   page.waitForFunction(
     ([n, v]) => document.querySelector(`[data-form-name="SalesInvoice"] [data-name="${n}"] input`)?.value === v,

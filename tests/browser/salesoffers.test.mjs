@@ -9,12 +9,12 @@ import { join } from 'node:path';
 import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage;
+let form, comp, input, takeMessage, cellShows, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage } = formsOn(page));
+  ({ form, comp, input, takeMessage, cellShows, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -23,13 +23,8 @@ after(async () => {
   await program?.stop();
 });
 
-const cellOf = (screen) => (row, field) =>
-  comp(screen, 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
-const cellText = (screen, row, field, text) =>
-  page.waitForFunction(
-    ([s, r, f, t]) => document.querySelector(
-      `[data-form-name="${s}"] [data-name="G"] .k-tr[data-row="${r}"] .k-td[data-field="${f}"]`)?.textContent === t,
-    [screen, row, field, text]);
+const cellOf = (screen) => (row, field) => gridCell(screen, row, field);
+const cellText = (screen, row, field, text) => cellShows(screen, row, field, text);
 // Answers the open question and waits until that box (not the one it opens) is gone.
 const answer = async (button) => {
   await page.locator('.k-dialog').first().waitFor();

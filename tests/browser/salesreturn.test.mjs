@@ -9,12 +9,12 @@ import { join } from 'node:path';
 import { startProgramPage, formsOn, logInAsNewAdministrator, printedText, root, sqlite } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input;
+let form, comp, input, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -24,7 +24,7 @@ after(async () => {
 });
 
 const rej = (name) => comp('SalesReject', name);
-const cell = (row, field) => rej('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const cell = (row, field) => gridCell('SalesReject', row, field);
 const stock = () => sqlite(program, "SELECT Qty_in - Qty_out FROM Items_stock WHERE Item_id = 'A1';");
 const balance = () => Number(sqlite(program, 'SELECT Debits - Credits FROM Customers WHERE Cust_id = 1;'));
 

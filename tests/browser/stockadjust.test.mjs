@@ -3,17 +3,15 @@
 // finds that the voucher a stocktaking made takes no new line.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
-import { startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input;
+let form, comp, input, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -22,9 +20,9 @@ after(async () => {
   await program?.stop();
 });
 
-const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
+const sql = (text) => sqlite(program, text);
 const adj = (name) => comp('StockAdjust', name);
-const cell = (row, field) => adj('G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const cell = (row, field) => gridCell('StockAdjust', row, field);
 const stockShown = (text) =>
   page.waitForFunction(
     (t) => document.querySelector('[data-form-name="StockAdjust"] [data-name="lblCurItemLedger"]')?.textContent === t, text);

@@ -4,20 +4,19 @@
 // counts, downloads the spreadsheet and narrows the lines by a picked group and vendor.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { cpSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 let program, browser, page;
-let form, comp, input;
+let form, comp, input, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -26,8 +25,8 @@ after(async () => {
   await program?.stop();
 });
 
-const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
-const cell = (row, field) => comp('StockTaking', 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const sql = (text) => sqlite(program, text);
+const cell = (row, field) => gridCell('StockTaking', row, field);
 const box = () => page.locator('.k-dialog');
 async function answer(text, button) {
   const dialog = box().filter({ hasText: text });

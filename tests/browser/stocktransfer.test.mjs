@@ -8,16 +8,16 @@ import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 let program, browser, page;
-let form, comp, input;
+let form, comp, input, cellShows, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, cellShows, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -26,13 +26,9 @@ after(async () => {
   await program?.stop();
 });
 
-const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
-const cell = (row, field) => comp('StockTransfer', 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
-const cellText = (row, field, text) =>
-  page.waitForFunction(
-    ([r, f, t]) => document.querySelector(
-      `[data-form-name="StockTransfer"] [data-name="G"] .k-tr[data-row="${r}"] .k-td[data-field="${f}"]`)?.textContent === t,
-    [row, field, text]);
+const sql = (text) => sqlite(program, text);
+const cell = (row, field) => gridCell('StockTransfer', row, field);
+const cellText = (row, field, text) => cellShows('StockTransfer', row, field, text);
 const labelText = (name, text) =>
   page.waitForFunction(
     ([n, t]) => document.querySelector(`[data-form-name="StockTransfer"] [data-name="${n}"]`)?.textContent === t,

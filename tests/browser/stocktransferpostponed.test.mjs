@@ -3,17 +3,15 @@
 // boxes of 12; the plan is kept, and no stock moves.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { join } from 'node:path';
-import { startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input;
+let form, comp, input, cellShows, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, cellShows, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -22,13 +20,9 @@ after(async () => {
   await program?.stop();
 });
 
-const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
-const cell = (row, field) => comp('StockTransferPostponed', 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
-const cellText = (row, field, text) =>
-  page.waitForFunction(
-    ([r, f, t]) => document.querySelector(
-      `[data-form-name="StockTransferPostponed"] [data-name="G"] .k-tr[data-row="${r}"] .k-td[data-field="${f}"]`)?.textContent === t,
-    [row, field, text]);
+const sql = (text) => sqlite(program, text);
+const cell = (row, field) => gridCell('StockTransferPostponed', row, field);
+const cellText = (row, field, text) => cellShows('StockTransferPostponed', row, field, text);
 
 // Waits until the box shows the value.
 async function valueOf(name, value) {

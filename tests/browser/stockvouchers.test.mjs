@@ -9,16 +9,16 @@ import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 let program, browser, page;
-let form, comp, input;
+let form, comp, input, cellShows, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, cellShows, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -27,9 +27,8 @@ after(async () => {
   await program?.stop();
 });
 
-const sql = (text) => execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), text]).toString().trim();
-const cellOf = (screen) => (row, field) =>
-  comp(screen, 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+const sql = (text) => sqlite(program, text);
+const cellOf = (screen) => (row, field) => gridCell(screen, row, field);
 // Space in the unit column: the item's units in the unit picker, the box chosen.
 async function pickBox(screen, cell) {
   await cell(0, 'Unit_id').click();
@@ -40,11 +39,7 @@ async function pickBox(screen, cell) {
   await form('FormSelectItemUnit').waitFor({ state: 'detached' });
   await cellText(screen, 0, 'Unit_id', '2');
 }
-const cellText = (screen, row, field, text) =>
-  page.waitForFunction(
-    ([s, r, f, t]) => document.querySelector(
-      `[data-form-name="${s}"] [data-name="G"] .k-tr[data-row="${r}"] .k-td[data-field="${f}"]`)?.textContent === t,
-    [screen, row, field, text]);
+const cellText = (screen, row, field, text) => cellShows(screen, row, field, text);
 
 test('3 boxes received into a batch, one box of it issued and the outlay voucher printed', async () => {
   await page.goto(program.url);

@@ -1,5 +1,7 @@
 #include "foundation/settings/SettingsCatalogue.h"
 
+#include "foundation/settings/FirmShown.h"
+
 namespace {
 constexpr auto S = SettingScope::Shared;
 constexpr auto C = SettingScope::Company;
@@ -16,10 +18,10 @@ void VisitStoredSettings(TAppSetupDataRec& r, TSettingsExtras& x, const TSetting
   v.Text(4, "BackupPath", S, r.BackupPath, programDir + "BackUp/");
   v.Integer(5, "BackupLastDate", S, r.BackupLastDate, 0);
   v.Integer(6, "BackupCount", S, r.BackupCount, 10);
-  v.Text(100, "SetupData.FirmInfo.FirmName", S, r.FirmInfo.FirmName, "إسم المنشأة");
-  v.Text(101, "SetupData.FirmInfo.Address", S, r.FirmInfo.Address, "العنوان");
-  v.Text(102, "SetupData.FirmInfo.Phone", S, r.FirmInfo.Phone, "الهاتف");
-  v.Text(103, "SetupData.FirmInfo.Fax", S, r.FirmInfo.Fax, "الفاكس");
+  v.Text(100, "SetupData.FirmInfo.FirmName", S, r.FirmInfo.FirmName, kFirmPlaceholders[0]);
+  v.Text(101, "SetupData.FirmInfo.Address", S, r.FirmInfo.Address, kFirmPlaceholders[1]);
+  v.Text(102, "SetupData.FirmInfo.Phone", S, r.FirmInfo.Phone, kFirmPlaceholders[2]);
+  v.Text(103, "SetupData.FirmInfo.Fax", S, r.FirmInfo.Fax, kFirmPlaceholders[3]);
   v.Text(104, "CurrNames[1]", S, x.CurrNames[1], names[1]);
   v.Text(105, "CurrNames[2]", S, x.CurrNames[2], names[2]);
   v.Text(106, "CurrNames[3]", S, x.CurrNames[3], names[3]);

@@ -8,6 +8,7 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "foundation/settings/FirmShown.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/mainform/MainFormLogin.h"
 #include "frame/mainform/MainFormServices.h"
@@ -404,11 +405,14 @@ void TMainForm::ShowFirmData() {
   TUniMainModule* m = UniMainModule();
   TFirmInfo firm;
   if (m && m->SetupData) firm = m->SetupData->FirmInfo;
-  xFirmName->Caption = ui::BiStr(firm.FirmName);
-  xFirmName2->setCaption("اسم الشركة :" + firm.FirmName, "Firm name :" + firm.FirmName);
-  Adress->setCaption("العنوان :" + firm.Address, "Adress :" + firm.Address);
-  Phone->setCaption("الهاتف :" + firm.Phone, "Phone :" + firm.Phone);
-  Fax->setCaption("الفاكس :" + firm.Fax, "Fax :" + firm.Fax);
+  // Each language's captions with the firm as that language shows it.
+  const TFirmInfo a = FirmShown(firm, true), e = FirmShown(firm, false);
+  // A blank English name stays blank rather than falling back to the Arabic placeholder.
+  xFirmName->Caption = ui::BiStr(a.FirmName, e.FirmName.empty() ? " " : e.FirmName);
+  xFirmName2->setCaption("اسم الشركة :" + a.FirmName, "Firm name :" + e.FirmName);
+  Adress->setCaption("العنوان :" + a.Address, "Adress :" + e.Address);
+  Phone->setCaption("الهاتف :" + a.Phone, "Phone :" + e.Phone);
+  Fax->setCaption("الفاكس :" + a.Fax, "Fax :" + e.Fax);
 }
 
 void TMainForm::ApplyLanguage() {

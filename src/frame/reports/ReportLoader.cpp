@@ -6,6 +6,7 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "foundation/settings/FirmShown.h"
 #include "frame/reports/ReportVariables.h"
 #include "frame/reports/ServerPrinters.h"
 #include "platform/report/TemplateFiles.h"
@@ -14,7 +15,7 @@ namespace {
 
 TFirmInfo sessionFirm() {
   const TUniMainModule* m = UniMainModule();
-  if (m && m->SetupData) return m->SetupData->FirmInfo;
+  if (m && m->SetupData) return FirmShown(m->SetupData->FirmInfo, SessionIsRTL());
   return {};
 }
 

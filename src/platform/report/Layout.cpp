@@ -139,7 +139,8 @@ class Engine : public EvalContext {
 
   void startPage();
   void finishPage();
-  std::string objectText(const CompiledObject& co, std::optional<double>* number);
+  std::string objectText(const CompiledObject& co, PreparedItem* item);
+  bool formattedValue(const ExprNode* n, PreparedItem& item, std::string& text);
   double growth(int b);
   void place(int b, double height, double growth = 0);
   void emit(int b, const LogEntry* row = nullptr);
@@ -434,14 +435,46 @@ void Engine::finishPage() {
   scopeStart_ = savedScope;
 }
 
-std::string Engine::objectText(const CompiledObject& co, std::optional<double>* number) {
+std::string Engine::objectText(const CompiledObject& co, PreparedItem* item) {
   if (co.text.empty()) return {};
   if (co.object->kind == ObjectKind::Text && co.text.size() == 1 && !co.text[0].expr.empty()) {
+    if (item) {
+      std::string text;
+      if (formattedValue(co.text[0].expr.root(), *item, text)) return text;
+    }
     Value v = Evaluate(co.text[0].expr, *this);
-    if (number && v.kind == Value::Kind::Number) *number = static_cast<double>(v.num) / 10000.0;
+    if (item && v.kind == Value::Kind::Number) item->number = static_cast<double>(v.num) / 10000.0;
     return ValueToText(v, options_.datePattern);
   }
   return EvaluateText(co.text, *this);
+}
+
+// A text that is one FORMATNUMBER or FORMATDATE with a written pattern keeps its value and
+// pattern, or its day, beside the text: a spreadsheet made of the report then holds
+// numbers it can sum and dates it can sort. False for any other expression.
+bool Engine::formattedValue(const ExprNode* n, PreparedItem& item, std::string& text) {
+  if (!n || n->type != ExprNode::Type::Call || n->args.size() != 2 || n->args[0]->type != ExprNode::Type::Literal ||
+      n->args[0]->literal.kind != Value::Kind::Text)
+    return false;
+  const bool number = n->a == "FORMATNUMBER";
+  if (!number && n->a != "FORMATDATE") return false;
+  const std::string& pattern = n->args[0]->literal.text;
+  const Value v = Evaluate(n->args[1].get(), *this);
+  std::int64_t fixed = 0;
+  const bool numeric = v.toFixed4(fixed);
+  if (number) {
+    if (v.isNull()) return text.clear(), true;
+    text = FormatNumber(fixed, pattern);
+    if (numeric) {
+      item.number = static_cast<double>(fixed) / 10000.0;
+      item.numberFormat = pattern;
+    }
+    return true;
+  }
+  const std::int64_t day = v.kind == Value::Kind::Date ? v.num : fixed / 10000;
+  text = FormatDate(static_cast<int>(day), pattern);
+  if (day >= 19000101 && day <= 99991231) item.date = static_cast<int>(day);
+  return true;
 }
 
 // How much band b must grow for the texts of its stretching objects to fit.
@@ -479,7 +512,7 @@ void Engine::place(int b, double height, double growth) {
     if (o.kind == ObjectKind::CheckBox) {
       item.checked = !co.checked.empty() && Evaluate(co.checked, *this).truthy();
     } else {
-      item.text = objectText(co, &item.number);
+      item.text = objectText(co, &item);
     }
     page.items.push_back(std::move(item));
   }

@@ -16,6 +16,10 @@ struct PreparedItem {
   double x = 0, y = 0, width = 0, height = 0;  // millimetres on the page
   std::string text;  // Text: final text; Barcode: data; Picture: file name or picture bytes
   std::optional<double> number;  // a Text object that is one numeric expression
+  // A Text object that is one FORMATNUMBER or FORMATDATE: the number format its value had
+  // (number set) or the date it showed (yyyymmdd), for the spreadsheet's cells.
+  std::string numberFormat;
+  int date = 0;
   bool checked = false;          // CheckBox
 };
 

@@ -57,11 +57,29 @@ BiText ExportXlsxFile(const PreparedReport& report, const std::string& path) {
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Report");
   for (auto& [key, width] : columns)
     worksheet_set_column(ws, colOf[key], colOf[key], std::max(4.0, width / 2.0), nullptr);
+  // One cell format per number pattern of the report, and one for dates.
+  std::map<std::string, lxw_format*> numberFormats;
+  auto numberFormat = [&](const std::string& pattern) -> lxw_format* {
+    if (pattern.empty()) return nullptr;
+    lxw_format*& f = numberFormats[pattern];
+    if (!f) {
+      f = workbook_add_format(wb);
+      format_set_num_format(f, pattern.c_str());
+    }
+    return f;
+  };
+  lxw_format* dateFormat = workbook_add_format(wb);
+  format_set_num_format(dateFormat, "dd/mm/yyyy");
   for (const Cell& c : cells) {
     lxw_row_t r = rowOf[c.row];
     lxw_col_t col = colOf[c.col];
-    if (c.item->number) worksheet_write_number(ws, r, col, *c.item->number, nullptr);
-    else if (!c.item->text.empty()) {
+    if (c.item->date) {
+      const int d = c.item->date;
+      lxw_datetime when = {d / 10000, d / 100 % 100, d % 100, 0, 0, 0};
+      worksheet_write_datetime(ws, r, col, &when, dateFormat);
+    } else if (c.item->number) {
+      worksheet_write_number(ws, r, col, *c.item->number, numberFormat(c.item->numberFormat));
+    } else if (!c.item->text.empty()) {
       // A text that is not UTF-8 would make the sheet's XML unreadable, and one
       // longer than a cell holds would be refused and lost: both are written as
       // much as a cell can take.

@@ -17,7 +17,10 @@ namespace {
 
 const char* kVouchers =
     "Select Vouchers.*, LVType.Name_a As TypeNameA, LVType.Name_e As TypeNameE, Customers.Cust_name, "
-    "Customers.Cust_nameE, Customers.Cust_Code, Vendors.Vendor_Code, Vendors.Vendor_name, Vendors.Vendor_nameE "
+    "Customers.Cust_nameE, Customers.Cust_Code, Vendors.Vendor_Code, Vendors.Vendor_name, Vendors.Vendor_nameE, "
+    // A cancelled voucher is listed but counts nothing.
+    "Case When Vouchers.Deleted = 0 Then Vouchers.Debits Else 0 End As LiveDebits, "
+    "Case When Vouchers.Deleted = 0 Then Vouchers.Credits Else 0 End As LiveCredits "
     "From ((Vouchers Left Join LVType On Vouchers.Trans_type = LVType.Item_id) "
     "Left Join Customers On Vouchers.Cust_id = Customers.Cust_id) "
     "Left Join Vendors On Vouchers.Vendor_id = Vendors.Vendor_id";
@@ -246,9 +249,7 @@ TRep454::TRep454()
                                                          .Always = true,
                                                          .OneDate = true});
   WhereOrder({&user, &live, &types, Dates});
-  Variable("_Title", [this] {
-    return "(" + IntDateToStr(Dates->FromDate()) + ")  -  (" + IntDateToStr(Dates->ToDate()) + ")";
-  });
+  Variable("_Title", [this] { return Dates->RangeText(); });
 }
 
 void PrintRep435() { ShowReportScreen<TRep435>(); }

@@ -104,8 +104,9 @@ class TBalanceSideCriterion : public TCriterion {
     if (Combo->ItemIndex < 0) screen_.Refuse(9);
   }
   BoundCriteria Condition() const override {
-    if (Combo->ItemIndex == 1) return BoundCriteria{"Credits > 0", {}};
-    if (Combo->ItemIndex == 2) return BoundCriteria{"Debits > 0", {}};
+    // The side of the balance, not of the movements: an account settled in full is neither.
+    if (Combo->ItemIndex == 1) return BoundCriteria{"Credits - Debits > 0", {}};
+    if (Combo->ItemIndex == 2) return BoundCriteria{"Debits - Credits > 0", {}};
     return {};
   }
 

@@ -248,6 +248,21 @@ void TDateRangeCriterion::Validate() {
   if (!Active()) return;
   if (FromDate() == 0 || ToDate() == 0)
     screen_.Refuse(decl_.Message, "من فضلك أدخل التاريخ أو مجال الفترة.", "Please enter date or date range.");
+  RefuseReversedRange(screen_, FromDate(), ToDate());
+}
+
+void RefuseReversedRange(TReportScreen& screen, int from, int to) {
+  if (from > to) RaiseError(LangText("تاريخ بداية الفترة بعد تاريخ نهايتها.", "The period starts after it ends."), &screen);
+}
+
+std::string TDateRangeCriterion::RangeText() const {
+  return Active() ? DateRangeText(FromDate(), ToDate()) : std::string();
+}
+
+std::string DateRangeText(int from, int to) {
+  // Each date is kept left to right inside the Arabic line, so the line reads from its start.
+  const std::string a = IntDateToStr(from), b = IntDateToStr(to);
+  return LangText("من \u2066" + a + "\u2069 إلى \u2066" + b + "\u2069", "from " + a + " to " + b);
 }
 
 BoundCriteria TDateRangeCriterion::Condition() const {

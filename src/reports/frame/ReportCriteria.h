@@ -149,6 +149,8 @@ class TDateRangeCriterion : public TCriterion {
   bool Active() const;
   int FromDate() const;
   int ToDate() const;
+  // "from … to …" in the session's language ("" when the range is off).
+  std::string RangeText() const;
 
   ui::CheckBox* Check = nullptr;
   ui::Edit* From = nullptr;
@@ -160,6 +162,13 @@ class TDateRangeCriterion : public TCriterion {
   void pick(ui::Edit* edit);
   TDateRangeDecl decl_;
 };
+
+// A period that ends before it starts is refused with a message (a Gregorian yyyymmdd each).
+void RefuseReversedRange(TReportScreen& screen, int from, int to);
+
+// A period as a report prints it: "from 01/02/2024 to 17/02/2024", or in Arabic
+// "من … إلى …" read from the right, each date left to right.
+std::string DateRangeText(int from, int to);
 
 // The frame's calendar for a date edit: the chosen day (Gregorian or Hijri, as the calendar
 // shows it at closing) is written into the edit while the screen is still open.

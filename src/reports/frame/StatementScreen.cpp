@@ -195,6 +195,5 @@ void TStatementScreen::PrepareReport(report::Report& Report) {
   Report.setTextVariable(decl_.Kind == TPartyKind::Vendor ? "Vendor_id" : "Cust_id", Party->Id->Text);
   Report.setTextVariable(decl_.Kind == TPartyKind::Vendor ? "VendorCode" : "CustCode", Party->Code->Text);
   Report.setTextVariable(decl_.Kind == TPartyKind::Vendor ? "VendorName" : "CustName", Party->Name->Text);
-  Report.setTextVariable("DateName", Message(3) + " (" + IntDateToStr(Dates->FromDate()) + ") " + Message(4) + " (" +
-                                         IntDateToStr(Dates->ToDate()) + ")");
+  Report.setTextVariable("DateName", Dates->RangeText());
 }

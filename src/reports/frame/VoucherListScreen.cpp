@@ -12,7 +12,10 @@ std::string selectOf(TPartyKind kind) {
          "Vouchers.Vendor_id, " +
          party +
          ", Vouchers.Source_id, Vouchers.Debits, Vouchers.Credits, LPayMethod.Name_a As PayModeA, "
-         "LPayMethod.Name_e As PayModeE, Vouchers.Deleted "
+         "LPayMethod.Name_e As PayModeE, Vouchers.Deleted, "
+         // A cancelled voucher is listed but counts nothing.
+         "Case When Vouchers.Deleted = 0 Then Vouchers.Debits Else 0 End As LiveDebits, "
+         "Case When Vouchers.Deleted = 0 Then Vouchers.Credits Else 0 End As LiveCredits "
          "From (" +
          join + "Left Join LVType On Vouchers.Trans_type = LVType.Item_id) " +
          "Left Join LPayMethod On Vouchers.Pay_mode = LPayMethod.Item_id";

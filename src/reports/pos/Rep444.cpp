@@ -38,9 +38,7 @@ TRep444::TRep444()
   ui::Panel& options = CriteriaRow("pnlOptions");
   cDetailed = &add<ui::CheckBox>("cDetailed", &options);
   cDetailed->Caption = {"تقرير تفصيلي", "Detailed report"};
-  Variable("DateName", [this] {
-    return Dates->Active() ? Dates->From->Text + " " + Dates->To->Text : std::string();
-  });
+  Variable("DateName", [this] { return Dates->RangeText(); });
 }
 
 void TRep444::OpenData(const BoundCriteria& where) {

@@ -99,7 +99,7 @@ void TRep470::OpenData(const BoundCriteria& where) {
 void TRep470::PrepareReport(report::Report& Report) {
   const int from = terminal_ ? from_ : Dates->Active() ? Dates->FromDate() : 0;
   const int to = terminal_ ? to_ : Dates->Active() ? Dates->ToDate() : 0;
-  Report.setTextVariable("DateName", from == 0 ? std::string() : "(" + IntDateToStr(from) + ")  -  (" + IntDateToStr(to) + ")");
+  Report.setTextVariable("DateName", from == 0 ? std::string() : DateRangeText(from, to));
   Report.setVariable("TotalAmount", CalcTotalAmount(from, to, terminal_).toString());
   if (roll_) {
     // A roll as wide as the receipt printer's paper (a width below 20 is in centimetres),

@@ -8,7 +8,11 @@ const char* kSelect =
     "Select Trans_a.Trans_type, Trans_a.Trans_date, LTType.Name_a As TransNameA, LTType.Name_e As TransNameE, "
     "Trans_a.Trans_id, Trans_a.Vendor_id, Vendors.Vendor_name, Vendors.Vendor_nameE, Vendors.Vendor_Code, "
     "Trans_a.Purch_Rej_InvID, Trans_a.Net_cost, Trans_a.Deleted, Trans_a.User_id, Trans_a.Store_id, "
-    "Trans_a.Vendor_Inv_ID "
+    "Trans_a.Vendor_Inv_ID, "
+    // A cancelled document is listed but counts nothing; a return counts against the purchases.
+    "Case When Trans_a.Deleted = 0 Then Trans_a.Net_cost Else 0 End As Live_cost, "
+    "Case When Trans_a.Deleted <> 0 Then 0 When Trans_a.Trans_type = 6 Then -Trans_a.Net_cost "
+    "Else Trans_a.Net_cost End As Signed_cost "
     "From (Trans_a Left Join LTType On Trans_a.Trans_type = LTType.Item_id) "
     "Left Join Vendors On Trans_a.Vendor_id = Vendors.Vendor_id";
 const char* kOrderBy = "  Order By Trans_a.Trans_type, Trans_a.Trans_date, Trans_a.Trans_id, Trans_a.Store_id";

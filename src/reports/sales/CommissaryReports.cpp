@@ -65,9 +65,7 @@ TRep457::TRep457()
                                                         .Required = 5});
   Dates = &Criterion<TDateRangeCriterion>(TDateRangeDecl{.Column = "Trans_a.Trans_date", .Check = "cDateRange"});
   WhereOrder({&sales, Dates, Commissary});
-  Variable("DateName", [this] {
-    return Dates->Active() ? "(" + Dates->From->Text + " )(" + Dates->To->Text + ")" : std::string("  ");
-  });
+  Variable("DateName", [this] { return Dates->RangeText(); });
 }
 
 void PrintRep446() { ShowReportScreen<TRep446>(); }

@@ -8,12 +8,16 @@ const char* kSelect =
     "Select Trans_a.Trans_type, Trans_a.Trans_date, Trans_a.Store_id, LTType.Name_a As TransNameA, "
     "LTType.Name_e As TransNameE, Trans_a.Trans_id, Trans_a.Cust_id, Customers.Cust_name, Customers.Cust_nameE, "
     "Customers.Cust_Code, Trans_a.Net_cost, Trans_a.Deleted, Trans_a.User_id, Trans_a.Sales_Trans_ID, "
-    "Trans_a.Pay_Method_no, Payment_methods.name_a, Payment_methods.name_e "
+    "Trans_a.Pay_Method_no, Payment_methods.name_a, Payment_methods.name_e, "
+    // A cancelled document is listed but counts nothing; a return counts against the sales.
+    "Case When Trans_a.Deleted = 0 Then Trans_a.Net_cost Else 0 End As Live_cost, "
+    "Case When Trans_a.Deleted <> 0 Then 0 When Trans_a.Trans_type = 8 Then -Trans_a.Net_cost "
+    "Else Trans_a.Net_cost End As Signed_cost "
     "From ((Trans_a Left Join LTType On Trans_a.Trans_type = LTType.Item_id) "
     "Left Join Customers On Trans_a.Cust_id = Customers.Cust_id) "
     "Left Join Payment_methods On Payment_methods.id = Trans_a.Pay_Method_no";
 const char* kOrderBy =
-    " Order By Trans_a.Deleted, Trans_a.Trans_date, Trans_a.Trans_type, Trans_a.Trans_id, Trans_a.Store_id";
+    " Order By Trans_a.Trans_type, Trans_a.Deleted, Trans_a.Trans_date, Trans_a.Trans_id, Trans_a.Store_id";
 
 }  // namespace
 

@@ -8,11 +8,16 @@ const char* kSelect =
     "Select Trans_pos_a.Trans_type, Trans_pos_a.Store_id, Trans_pos_a.Trans_date, LTType.Name_a As TransNameA, "
     "LTType.Name_e As TransNameE, Trans_pos_a.Trans_id, Trans_pos_a.Cust_id, Customers.Cust_name, "
     "Customers.Cust_nameE, Trans_pos_a.Net_cost, Trans_pos_a.Deleted, Trans_pos_a.User_id, "
-    "Trans_pos_a.Rej_Trans_id, Trans_pos_a.Rej_Store_id, Trans_pos_a.Rej_Cashier_id "
+    "Trans_pos_a.Rej_Trans_id, Trans_pos_a.Rej_Store_id, Trans_pos_a.Rej_Cashier_id, "
+    // A cancelled document is listed but counts nothing; a return counts against the sales.
+    "Case When Trans_pos_a.Deleted = 0 Then Trans_pos_a.Net_cost Else 0 End As Live_cost, "
+    "Case When Trans_pos_a.Deleted <> 0 Then 0 When Trans_pos_a.Trans_type = 8 Then -Trans_pos_a.Net_cost "
+    "Else Trans_pos_a.Net_cost End As Signed_cost "
     "From (Trans_pos_a Left Join LTType On Trans_pos_a.Trans_type = LTType.Item_id) "
     "Left Join Customers On Trans_pos_a.Cust_id = Customers.Cust_id";
 const char* kOrderBy =
-    " Order By Trans_pos_a.Trans_date, Trans_pos_a.Trans_type, Trans_pos_a.Trans_id, Trans_pos_a.Store_id";
+    " Order By Trans_pos_a.Trans_type, Trans_pos_a.Deleted, Trans_pos_a.Trans_date, Trans_pos_a.Trans_id, "
+    "Trans_pos_a.Store_id";
 
 }  // namespace
 

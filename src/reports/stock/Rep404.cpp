@@ -6,14 +6,17 @@ namespace {
 
 const char* kSelect =
     "Select Trans_a.Trans_type, Trans_a.Store_id, Trans_a.Trans_id, Trans_a.Trans_date, LTType.Name_a As TransTypeA, "
-    "LTType.Name_e As TransTypeE, secUsers.User_Name, Trans_a.Deleted, a.Netpurch, a.NetSale "
+    "LTType.Name_e As TransTypeE, secUsers.User_Name, Trans_a.Deleted, a.Netpurch, a.NetSale, "
+    // A cancelled voucher is listed but counts nothing.
+    "Case When Trans_a.Deleted = 0 Then a.Netpurch Else 0 End As LiveNetpurch "
     "From ((Trans_a Inner Join (Select Trans_b.Store_id, Trans_b.Trans_type, Trans_b.Trans_id, "
     "Sum(Trans_b.Cost * Trans_b.Qty) As Netpurch, Sum(Trans_b.Price * Trans_b.Qty) As NetSale From Trans_b "
     "Group By Trans_b.Store_id, Trans_b.Trans_type, Trans_b.Trans_id) a "
     "On Trans_a.Store_id = a.Store_id And Trans_a.Trans_type = a.Trans_type And Trans_a.Trans_id = a.Trans_id) "
     "Left Join secUsers On Trans_a.User_id = secUsers.User_id) "
     "Left Join LTType On Trans_a.Trans_type = LTType.Item_id";
-const char* kOrderBy = " Order By Trans_a.Store_id, Trans_a.Trans_date, Trans_a.Trans_type, Trans_a.Trans_id";
+// The type first: its vouchers make one group with one subtotal.
+const char* kOrderBy = " Order By Trans_a.Trans_type, Trans_a.Store_id, Trans_a.Trans_date, Trans_a.Trans_id";
 
 }  // namespace
 

@@ -15,21 +15,31 @@
 
 namespace {
 
-// Movements behind the stock, summed per item and store (Totals) or per batch (Detailed):
-// out (outlays, adjustments, transfers, sales) with purchase returns, in (additions,
-// adjustments, transfers, purchases) with sales returns.
-std::string movements(const std::string& column, const std::string& types, const std::string& name,
-                      const std::string& rejectType, const std::string& rejectName, bool batches) {
+// Every movement behind the stock of an item in a store (Totals) or of a batch (Detailed),
+// summed into the printed columns so that In - Out + Sales returns - Purchase returns is the
+// stock: In holds additions, adjustments, purchases and the transfers the store received;
+// Out holds outlays, adjustments, the transfers it sent, sales and the till's sales; the
+// till's returns are sales returns.
+std::string movements(bool batches) {
   const std::string keys = batches ? "Item_id, Store_id, Batch_id, Exp_date" : "Item_id, Store_id";
-  const std::string on = batches ? "M.Item_id = R.Item_id And M.Store_id = R.Store_id And M.Batch_id = R.Batch_id "
-                                   "And M.Exp_date = R.Exp_date"
-                                 : "M.Item_id = R.Item_id And M.Store_id = R.Store_id";
-  const std::string mkeys = batches ? "M.Item_id, M.Store_id, M.Batch_id, M.Exp_date" : "M.Item_id, M.Store_id";
-  return "(Select " + mkeys + ", M." + name + ", R." + rejectName + " From (Select " + keys + ", Sum(" + column +
-         ") As " + name + " From Trans_b Where Trans_type In (" + types + ") And Deleted = 0 Group By " + keys +
-         ") M Left Join (Select " + keys + ", Sum(" + column + ") As " + rejectName +
-         " From Trans_b Where Trans_type = " + rejectType + " And Deleted = 0 Group By " + keys + ") R On " + on +
-         ")";
+  const std::string batch = batches ? ", Batch_id, Exp_date" : "";
+  const std::string sentBatch = batches ? ", Trans_b.Batch_id, Trans_b.Exp_date" : "";
+  return "(Select " + keys +
+         ", Sum(QIn) As StockIn, Sum(QOut) As StockOut, Sum(QSalesRet) As SalesReject, "
+         "Sum(QPurRet) As PurReject From ("
+         "Select Item_id, Store_id" + batch +
+         ", Case When Trans_type In (1, 3, 4, 5) Then Qty_in Else 0 End As QIn, "
+         "Case When Trans_type In (2, 3, 4, 7) Then Qty_out Else 0 End As QOut, "
+         "Case When Trans_type = 8 Then Qty_in Else 0 End As QSalesRet, "
+         "Case When Trans_type = 6 Then Qty_out Else 0 End As QPurRet "
+         "From Trans_b Where Trans_type Between 1 And 8 And Deleted = 0 "
+         "Union All Select Trans_b.Item_id, Trans_a.TStore_id" + sentBatch +
+         ", Trans_b.Qty_out, 0, 0, 0 From Trans_b Inner Join Trans_a On Trans_a.Store_id = Trans_b.Store_id "
+         "And Trans_a.Trans_type = Trans_b.Trans_type And Trans_a.Trans_ID = Trans_b.Trans_id "
+         "Where Trans_b.Trans_type = 4 And Trans_b.Deleted = 0 "
+         "Union All Select Item_id, Store_id" + batch +
+         ", 0, Case When Trans_type = 7 Then Qty_out Else 0 End, Case When Trans_type = 8 Then Qty_in Else 0 End, 0 "
+         "From Trans_pos_b Where Trans_type In (7, 8) And Deleted = 0) Q Group By " + keys + ")";
 }
 
 std::string totalsSelect() {
@@ -37,23 +47,20 @@ std::string totalsSelect() {
          "IGroups.Group_name, IGroups.Group_name_e, Sum(Items_stock.Qty_in) As Total_in, "
          "Sum(Items_stock.Qty_out) As Total_out, Sum(Items_stock.Qty_book) As Total_book, "
          "Sum(Items_stock.Qty_in - Items_stock.Qty_out) As Stock, Items.Unit_id, LUnit.Name_a As UnitnameA, "
-         "LUnit.Name_e As UnitnameE, F.StockOut, F.PurReject, L.StockIn, L.SalesReject, Items_units.Cost, "
+         "LUnit.Name_e As UnitnameE, M.StockOut, M.PurReject, M.StockIn, M.SalesReject, Items_units.Cost, "
          "Items_units.Price, Items_units.Cost As Purch, Items_units.Price As Pr "
-         "From (((((Items_stock Left Join Items On Items_stock.Item_id = Items.Item_id) "
+         "From ((((Items_stock Left Join Items On Items_stock.Item_id = Items.Item_id) "
          "Left Join IGroups On Items.Group_id = IGroups.Group_id) "
          "Left Join LUnit On Items.Unit_id = LUnit.Item_id) "
          "Left Join " +
-         movements("Qty_out", "2, 3, 4, 7", "StockOut", "6", "PurReject", false) +
-         " F On F.Item_id = Items_stock.Item_id And F.Store_id = Items_stock.Store_id) "
-         "Left Join " +
-         movements("Qty_in", "1, 3, 4, 5", "StockIn", "8", "SalesReject", false) +
-         " L On L.Item_id = Items_stock.Item_id And L.Store_id = Items_stock.Store_id) "
+         movements(false) +
+         " M On M.Item_id = Items_stock.Item_id And M.Store_id = Items_stock.Store_id) "
          "Left Join Items_units On Items_units.Item_id = Items_stock.Item_id And Items_units.Unit_id = Items.Unit_id";
 }
 const char* kTotalsGroupBy =
     " Group By Items.Group_id, Items_stock.Store_id, Items_stock.Item_id, Items.Name_a, Items.Name_e, "
-    "IGroups.Group_name, IGroups.Group_name_e, Items.Unit_id, LUnit.Name_a, LUnit.Name_e, F.StockOut, F.PurReject, "
-    "L.StockIn, L.SalesReject, Items_units.Cost, Items_units.Price, Items.Qty_order";
+    "IGroups.Group_name, IGroups.Group_name_e, Items.Unit_id, LUnit.Name_a, LUnit.Name_e, M.StockOut, M.PurReject, "
+    "M.StockIn, M.SalesReject, Items_units.Cost, Items_units.Price, Items.Qty_order";
 
 std::string batchKeys(const char* alias) {
   const std::string a = alias;
@@ -61,40 +68,24 @@ std::string batchKeys(const char* alias) {
          ".Batch_id = Items_stock.Batch_id And " + a + ".Exp_date = Items_stock.Exp_date";
 }
 
-std::string posSum(const char* column, int type, const char* name) {
-  return std::string("(Select Item_id, Store_id, Batch_id, Exp_date, Sum(") + column + ") As " + name +
-         " From Trans_pos_b Where Trans_type = " + std::to_string(type) +
-         " And Deleted = 0 Group By Item_id, Store_id, Batch_id, Exp_date)";
-}
-
 std::string detailedSelect() {
   return "Select Items_stock.Store_id, Items_stock.Item_id, Items.Name_a, Items.Name_e, Items.Group_id, "
          "IGroups.Group_name, IGroups.Group_name_e, Items_stock.Batch_id, Items_stock.Exp_date, Items.Use_date, "
          "Items_stock.Qty_in, Items_stock.Qty_out, Items_stock.Qty_book, Items_stock.Qty_in - Items_stock.Qty_out As Stock, "
-         "Items.Unit_id, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE, F.StockOut, F.PurReject, "
-         "COALESCE(L.StockIn, 0) + COALESCE(K.TransferIn, 0) As StockIn, L.SalesReject, E.POS, X.POSReject, "
+         "Items.Unit_id, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE, M.StockOut, M.PurReject, "
+         "M.StockIn, M.SalesReject, "
          "Items_units.Price, Items_units.Cost, Items_prices.Sales_Price, Items_prices.Purch_Price, "
          "Case When Items_prices.Purch_Price > 0 Then Items_prices.Purch_Price Else Items_units.Cost End As Purch, "
          "Case When Items_prices.Sales_Price > 0 Then Items_prices.Sales_Price Else Items_units.Price End As Pr "
-         "From (((((((((Items_stock Left Join Items On Items_stock.Item_id = Items.Item_id) "
+         "From (((((Items_stock Left Join Items On Items_stock.Item_id = Items.Item_id) "
          "Left Join IGroups On Items.Group_id = IGroups.Group_id) "
          "Left Join LUnit On Items.Unit_id = LUnit.Item_id) "
          "Left Join " +
-         movements("Qty_out", "2, 3, 4, 7", "StockOut", "6", "PurReject", true) + " F On " + batchKeys("F") +
-         ") Left Join " + movements("Qty_in", "1, 3, 4, 5", "StockIn", "8", "SalesReject", true) + " L On " +
-         batchKeys("L") + ") Left Join " + posSum("Qty_out", 7, "POS") + " E On " + batchKeys("E") +
-         ") Left Join " + posSum("Qty_in", 8, "POSReject") + " X On " + batchKeys("X") +
+         movements(true) + " M On " + batchKeys("M") +
          ") Left Join Items_units On Items_units.Item_id = Items_stock.Item_id And Items_units.Unit_id = Items.Unit_id) "
          "Left Join Items_prices On Items_prices.Item_id = Items_stock.Item_id And Items_prices.Unit_id = "
          "Items_units.Unit_id And Items_prices.Batch_ID = Items_stock.Batch_id And Items_prices.Exp_Date = "
-         "Items_stock.Exp_date) "
-         // What transfers brought into each store, by the store they went to.
-         "Left Join (Select Trans_b.Item_id, Trans_a.TStore_id As Store_id, Trans_b.Batch_id, Trans_b.Exp_date, "
-         "Sum(Trans_b.Qty_out) As TransferIn From Trans_b Inner Join Trans_a On Trans_a.Store_id = Trans_b.Store_id "
-         "And Trans_a.Trans_type = Trans_b.Trans_type And Trans_a.Trans_ID = Trans_b.Trans_id "
-         "Where Trans_b.Trans_type = 4 And Trans_b.Deleted = 0 "
-         "Group By Trans_b.Item_id, Trans_a.TStore_id, Trans_b.Batch_id, Trans_b.Exp_date) K On " +
-         batchKeys("K");
+         "Items_stock.Exp_date";
 }
 
 // A whole number of units and the rest in base units.

@@ -16,12 +16,16 @@
 namespace {
 
 // The columns of one part of the movements; a line without a unit factor counts as 1.
-std::string columns(const std::string& t) {
+// Issue is 0 for what comes into the store, 1 for what leaves it: a day's receipts are
+// listed before its issues.
+std::string columns(const std::string& t, bool received = false) {
+  const std::string issue =
+      received ? "0" : "Case When " + t + ".Qty_out > " + t + ".Qty_in Then 1 Else 0 End";
   const std::string factor = "(Case When " + t + ".Unit_qty = 0 Then 1 Else " + t + ".Unit_qty End)";
   return "Select " + t + ".Store_id, " + t + ".Trans_date, " + t + ".Trans_type, LTType.Name_a As TypeNameA, " +
          "LTType.Name_e As TypeNameE, " + t + ".Trans_id, " + t + ".Batch_id, " + t + ".Exp_date, " + t + ".Qty_in, " +
          t + ".Qty_out, " + t + ".Unit_qty, " + t + ".Unit_id, LUnit.Name_a, LUnit.Name_e, " + t + ".Qty_in / " +
-         factor + " As oinqty, " + t + ".Qty_out / " + factor + " As ooutqty From ";
+         factor + " As oinqty, " + t + ".Qty_out / " + factor + " As ooutqty, " + t + ".Row_id, " + issue + " As Issue From ";
 }
 
 std::string joins(const std::string& t) {
@@ -93,14 +97,16 @@ void TRep408_::OpenData(const BoundCriteria& where) {
   const std::string sql = columns("Trans_b") + joins("Trans_b") +
                           " Where Trans_b.Store_id = ? And Trans_b.Trans_date Between ? And ? And Trans_b.Item_id = ? "
                           "And Trans_b.Deleted = 0 Union All " +
-                          columns("Trans_b") + kTransfersIn +
+                          columns("Trans_b", true) + kTransfersIn +
                           " Where Trans_a.TStore_id = ? And Trans_b.Store_id <> ? And Trans_b.Trans_type = 4 "
                           "And Trans_b.Trans_date Between ? And ? And Trans_b.Item_id = ? And Trans_b.Deleted = 0 "
                           "Union All " +
                           columns("Trans_pos_b") + joins("Trans_pos_b") +
                           " Where Trans_pos_b.Store_id = ? And Trans_pos_b.Trans_date Between ? And ? And "
                           "Trans_pos_b.Item_id = ? And Trans_pos_b.Deleted = 0 "
-                          "Order By 2, 10, 3, 6";
+                          // Day by day, receipts first, then each document's lines in order: no row twice and none
+                          // placed by its quantity.
+                          "Order By 2, 18, 3, 6, 1, 17";
   const db::Params params{store, from, to, item, store, store, from, to, item, store, from, to, item};
   SetLastStatement({sql, params});
   db::Dataset& ds = OpenQuery("Moves", sql, params);
@@ -147,7 +153,7 @@ void TRep408_::OpenData(const BoundCriteria& where) {
 void TRep408_::PrepareReport(report::Report& Report) {
   if (rows_) Report.addDataset(*rows_);
   Report.setVariable("QtyStart", qtyStart_.toString());
-  Report.setTextVariable("DateName", "  (" + IntDateToStr(Dates->FromDate()) + ")  -  (" + IntDateToStr(Dates->ToDate()) + ")");
+  Report.setTextVariable("DateName", Dates->RangeText());
   Report.setTextVariable("ItemID", Item->Edit->Text);
   Report.setTextVariable("ItemName", Item->Name->Text);
   std::string unit;

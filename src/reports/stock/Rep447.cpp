@@ -96,8 +96,7 @@ void TRep447::OpenData(const BoundCriteria& where) {
 }
 
 void TRep447::PrepareReport(report::Report& Report) {
-  Report.setTextVariable("DateName",
-                         "(" + IntDateToStr(Dates->FromDate()) + ")  -  (" + IntDateToStr(Dates->ToDate()) + ")");
+  Report.setTextVariable("DateName", Dates->RangeText());
   // The templates divide by the factor: 1 without a unit.
   Report.setVariable("QtyUnit", Unit->Read().Qty.toString());
   Report.setTextVariable("UNITNAM", Item->Check->Checked ? Unit->Edit->Text : std::string());

@@ -55,9 +55,15 @@ class TExpiryCriterion : public TCriterion {
     From = side("lbltxtDateFrom", {"من تاريخ", "From Date"}, "txtDateFrom", "btnPickDateFrom");
     To = side("lblDateRange", {"إلى", "To"}, "DateRange", "btnPickDate");
   }
+  // Offered at the start: every batch expired by today.
+  void Defaults() override {
+    From->Text.clear();
+    To->Text = IntDateToStr(TodayIntDate());
+  }
   void Validate() override {
     if (dayOf(To->Text) == 0) screen_.Refuse(message_);
     if (From->Text.find_first_not_of(' ') != std::string::npos && dayOf(From->Text) == 0) screen_.Refuse(message_);
+    RefuseReversedRange(screen_, dayOf(From->Text), dayOf(To->Text));
   }
   BoundCriteria Condition() const override {
     // Without a first date: every expiry up to the last one (0 is no expiry).

@@ -145,10 +145,7 @@ TRep472::TRep472()
   cbShowOnlyExpired->Caption = {"اظهار الاصناف منتهية الصلاحية فقط ", "Show only Expired Items"};
   // The voucher forms have no lines to be expired.
   for (int i : {2, 3}) Form->Buttons[i]->OnChange = [this] { cbShowOnlyExpired->Checked = false; };
-  Variable("DateName", [this] {
-    if (!Dates->Active()) return std::string("  ");
-    return "  (" + IntDateToStr(Dates->FromDate()) + ")  -  (" + IntDateToStr(Dates->ToDate()) + ")";
-  });
+  Variable("DateName", [this] { return Dates->RangeText(); });
 }
 
 void TRep472::OpenData(const BoundCriteria& where) {

@@ -111,6 +111,9 @@ TEST_F(MainFormTest, FirstShowMakesTheDatabaseAndShowsTheFirm) {
   EXPECT_TRUE(visible(f, "btnLogin"));
   t->click(f, "btnSetupData");  // a forged click on the hidden row opens nothing
   EXPECT_FALSE(visible(f, "pnlSetup"));
+  // A firm not set yet: no Arabic placeholder on the English form.
+  EXPECT_EQ(captionOf(*t, f, "xFirmName2"), "Firm name :");
+  EXPECT_EQ(captionOf(*t, f, "Fax"), "Fax :");
 
   inst.exec("Update Settings Set Setting_value = 'Nile Pharmacy' Where Setting_id = 100 And User_ID = 0");
   inst.exec("Delete From Settings Where Setting_id In (101, 102, 103)");

@@ -88,6 +88,26 @@ TEST(Rep436, ByPartyStatusTypeAndPayMode) {
   for (const Case& c : cases) Check<TRep436>(c, {"CustCode", "VendorCode", "Trans_id", "Sales", "Purchases"});
 }
 
+TEST(Rep436, TotalsLeaveTheCancelledVouchersOut) {
+  // The cancelled cash draw (250.00) is listed, marked, and counts nothing.
+  const reportkit::Rows sums = reportkit::FixtureRows(
+      reportkit::Engine::Sqlite, {"Select COALESCE(Sum(Debits), 0), COALESCE(Sum(Credits), 0) From Vouchers "
+                                  "Where Deleted = 0 And Trans_type In (0, 1, 2, 3, 4)", {}});
+  ASSERT_EQ(sums.size(), 1u);
+  const std::string debit = reportkit::Figure(*Currency::parse(sums[0][0]));
+  const std::string credit = reportkit::Figure(*Currency::parse(sums[0][1]));
+  for (bool arabic : {false, true}) {
+    reportkit::ReportSession s({.arabic = arabic});
+    TRep436& rep = s.open<TRep436>();
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    ASSERT_TRUE(run.shown());
+    // pdftotext runs the Arabic total line together: its credit figure is enough there.
+    const std::string total = arabic ? "دائن " + credit : "Total : Debit " + debit + " Credit " + credit;
+    EXPECT_NE(run.text.find(total), std::string::npos) << run.text;
+    EXPECT_NE(run.text.find(arabic ? "ملغي" : "Deleted"), std::string::npos) << run.text;
+  }
+}
+
 TEST(Rep436, WithoutPurchasesInTheBoxTheVendorPanelIsHidden) {
   for (bool on : {false, true}) {
     reportkit::ReportSession s;

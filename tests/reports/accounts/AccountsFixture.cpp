@@ -55,6 +55,9 @@ const std::vector<std::string>& Rows() {
       "Postponed, Pay_Method_no) VALUES (1, 8, 9403, 20200102, 40, 2, 50, 0, 0, 0, 1)",
       "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, User_id, Pay_mode, Deleted) "
       "VALUES (0, 9404, 20200110, 40, 0, 550, 2, 0, 0)",
+      // A receipt of customer 40 cancelled.
+      "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, User_id, Pay_mode, Deleted) "
+      "VALUES (0, 9409, 20200112, 40, 0, 777, 2, 0, 1)",
       "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Net_cost, Amount, Deleted, "
       "Postponed, Pay_Method_no) VALUES (1, 7, 9405, 20200115, 40, 2, 999, 0, 1, 0, 0)",
       "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Net_cost, Amount, Deleted, "
@@ -69,6 +72,10 @@ const std::vector<std::string>& Rows() {
       "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active, Debits, Credits) "
       "VALUES (41, '141', 'مورد لاحق', 'Later Vendor', 1, 25, 0)",
       "UPDATE Vendors SET Debits = 0, Credits = 60 WHERE Vendor_id = 40",
+      // Vendor 42 was paid all it was owed; vendor 43 was paid more than it was owed.
+      "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active, Debits, Credits) "
+      "VALUES (42, '142', 'مورد مسدد', 'Settled Vendor', 1, 80, 80), "
+      "(43, '143', 'مورد مدفوع مقدما', 'Prepaid Vendor', 1, 100, 50)",
       "UPDATE Customers SET Debits = 75, Credits = 0 WHERE Cust_id = 40",
       "INSERT INTO Vendors_ledger (Vendor_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, "
       "Trans_credits, End_debits, End_credits) VALUES (40, 2019, 11, 0, 0, 0, 100, 0, 100)",

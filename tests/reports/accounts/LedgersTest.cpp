@@ -115,8 +115,9 @@ TEST(Balances, CategoryStatusAndListChooseTheAccounts) {
     Ids picks;
     Ids listed;  // empty: every vendor
   } cases[] = {
+      // The side of the balance decides: the settled vendor 42 is neither.
       {"creditors only", {{"Balance", "1"}}, {}, {40}},
-      {"debitors only", {{"Balance", "2"}}, {}, {41}},
+      {"debitors only", {{"Balance", "2"}}, {}, {41, 43}},
       {"a list of two, picked", {{"C1", "true"}}, {41, 40}, {40, 41}},
       {"unticked list ignored", {}, {41}, {}},
   };

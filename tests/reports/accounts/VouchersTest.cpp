@@ -87,8 +87,10 @@ TEST(CustomerVouchers, ListOnlyRealCustomersDeletedLastAndPrint) {
   ASSERT_TRUE(s.t().setText(rep, "CustCode", "240").ok());
   rep.Party->Choose(40, "240");
   run = reportkit::RunReport(s, rep);
-  EXPECT_EQ(reportkit::Listed(rep, "dbx"), (Ids{9401, 9404}));
+  // The cancelled receipt is listed, marked, and counts nothing.
+  EXPECT_EQ(reportkit::Listed(rep, "dbx"), (Ids{9401, 9404, 9409}));
   EXPECT_NE(run.text.find("Total : Debit 0.00 Credit 850.00"), std::string::npos) << run.text;
+  EXPECT_NE(run.text.find("Deleted"), std::string::npos) << run.text;
   EXPECT_NE(run.text.find("(240) Ledger Customer"), std::string::npos) << run.text;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/routines/Dates.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/Edit.h"
 #include "reports/items/ItemsFixture.h"
@@ -37,6 +38,7 @@ TEST(Rep459, TheExpiryWindowListsBatchesWithStockAndAPrice) {
       {"an empty window", "01/01/2026", "31/12/2026", {}},
       {"no last date", "01/01/2025", "", {}, "Please, Enter the expire date."},
       {"a last date that is no date", "", "31/13/2025", {}, "Please, Enter the expire date."},
+      {"a window that ends before it starts", "31/03/2027", "01/01/2027", {}, "The period starts after it ends."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,6 +56,21 @@ TEST(Rep459, TheExpiryWindowListsBatchesWithStockAndAPrice) {
     EXPECT_EQ(Batches(rep), c.listed);
     EXPECT_TRUE(reportkit::SameRowsOnBothEngines(rep.LastStatement()));
   }
+}
+
+TEST(Rep459, OffersTheBatchesExpiredByToday) {
+  items_test::Seed();
+  reportkit::ReportSession s({.store = 7});
+  TRep459& rep = s.open<TRep459>();
+  std::string from, to;
+  s.t().run([&] {
+    from = rep.txtDateFrom->Text;
+    to = rep.DateRange->Text;
+  });
+  EXPECT_EQ(from, "");
+  EXPECT_EQ(to, IntDateToStr(TodayIntDate()));
+  const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+  EXPECT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
 }
 
 TEST(Rep459, AGroupPickReplacesTheListAndPrints) {

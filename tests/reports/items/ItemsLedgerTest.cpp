@@ -88,6 +88,12 @@ TEST(Rep407, QuantitiesInTheChosenUnitGroupedOrNot) {
     // May 2019 in boxes of 12: 2 at the start, 1 in, 3 at the end.
     for (const char* shown : {"2.00", "1.00", "3.00", arabic ? "مايو 2019" : "May 2019", arabic ? "مسكنات" : "Pain relief"})
       EXPECT_NE(run.text.find(shown), std::string::npos) << shown << "\n" << run.text;
+    if (arabic) {
+      // The store's column heading is whole: once there and once in the store's line.
+      std::size_t whole = 0;
+      for (auto p = run.text.find("المستودع"); p != std::string::npos; p = run.text.find("المستودع", p + 1)) ++whole;
+      EXPECT_GE(whole, 2u) << run.text;
+    }
   }
   SetReportPicker(TReportPicker::Unit, nullptr);
 }

@@ -89,8 +89,8 @@ TzSecUsersFormPreviliges OpenRight(const std::string& key, bool open) {
 }
 
 ReportSession::ReportSession(SessionOptions o) {
-  settingstest::EngineDb* fixture = FixtureDb(o.engine);
-  if (!fixture) return;
+  settingstest::EngineDb* fixture = o.connect ? nullptr : FixtureDb(o.engine);
+  if (!fixture && !o.connect) return;
   static int sessions = 0;
   files_ = FilesRoot().path() + "files" + std::to_string(++sessions) + "/";
   fs::create_directories(files_ + "items");
@@ -98,7 +98,7 @@ ReportSession::ReportSession(SessionOptions o) {
 
   t_ = std::make_unique<ui::testing::TestSession>([this, fixture, o](ui::Session& s) {
     auto m = std::make_shared<TUniMainModule>(&s);
-    m->Conn = std::make_shared<Tx11AdoConnection>(fixture->openAnother());
+    m->Conn = std::make_shared<Tx11AdoConnection>(fixture ? fixture->openAnother() : o.connect());
     m->AppPath = files_;
     m->RTL = o.arabic;
     s.setRtl(o.arabic);
@@ -232,6 +232,18 @@ std::vector<int> Listed(const TReportScreen& screen, const std::string& dataset,
   if (!ds) return ids;
   for (ds->First(); !ds->Eof(); ds->Next()) ids.push_back(static_cast<int>(ds->FieldByName(column).AsInteger()));
   return ids;
+}
+
+std::string Figure(Currency c) {
+  const std::string fixed = c.toFixed(2);
+  const bool negative = !fixed.empty() && fixed[0] == '-';
+  const std::string digits = fixed.substr(negative ? 1 : 0, fixed.find('.') - (negative ? 1 : 0));
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return (negative ? "-" : "") + grouped + fixed.substr(fixed.find('.'));
 }
 
 }  // namespace reportkit

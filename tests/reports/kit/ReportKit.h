@@ -44,6 +44,8 @@ struct SessionOptions {
   std::vector<TzSecUsersFormPreviliges> rights = {};   // none: every screen allowed
   int store = 1;                                       // the current store
   std::string firmName = "Al Noor's Pharmacy";
+  // Another database than the fixture: each session's connection to it.
+  std::function<std::unique_ptr<db::Connection>()> connect = {};
 };
 
 // A right entry of one screen key: Open as given, the other three rights granted.
@@ -107,5 +109,8 @@ Rows FixtureRows(Engine e, const db::Statement& statement);
 // report's order (empty when it read nothing).
 std::vector<int> Listed(const TReportScreen& screen, const std::string& dataset,
                         const std::string& column = "Trans_id");
+
+// An amount as the templates print it: "#,##0.00".
+std::string Figure(Currency c);
 
 }  // namespace reportkit

@@ -57,11 +57,12 @@ void Type(ReportSession& s, ui::Form& r, const char* name, const std::string& te
 
 TEST(Rep453, EachCriterionListsThePointOfSaleDocumentsOnBothEngines) {
   const std::vector<Case<TRep453>> cases = {
-      {"invoices and returns of store 1", [](ReportSession&, TRep453&) {}, {201, 202, 501, 204, 31}},
+      // Grouped by type, cancelled documents last in their group.
+      {"invoices and returns of store 1", [](ReportSession&, TRep453&) {}, {201, 501, 204, 202, 31}},
       {"invoices", [](ReportSession& s, TRep453& r) { Set(s, r, "C5", "true"); }, {201, 501, 204}},
       {"returns", [](ReportSession& s, TRep453& r) { Set(s, r, "C6", "true"); }, {202, 31}},
-      {"every store", [](ReportSession& s, TRep453& r) { Set(s, r, "C1", "false"); }, {201, 202, 203, 501, 204, 31}},
-      {"undeleted", [](ReportSession& s, TRep453& r) { Set(s, r, "F5", "2"); }, {201, 202, 501, 31}},
+      {"every store", [](ReportSession& s, TRep453& r) { Set(s, r, "C1", "false"); }, {201, 203, 501, 204, 202, 31}},
+      {"undeleted", [](ReportSession& s, TRep453& r) { Set(s, r, "F5", "2"); }, {201, 501, 202, 31}},
       {"user 3 in every store", [](ReportSession& s, TRep453& r) { Set(s, r, "C1", "false"); }, {203, 501, 204, 31}, nullptr,
        true, 3},
       {"no store", [](ReportSession& s, TRep453& r) { Type(s, r, "F1", ""); }, {}, "Please,Enter the store number."},
@@ -73,7 +74,7 @@ TEST(Rep453, EachCriterionListsThePointOfSaleDocumentsOnBothEngines) {
          Type(s, r, "DateRange_a", "11-02-2024");
          Type(s, r, "DateRange_b", "13-02-2024");
        },
-       {202, 501, 204, 31}},
+       {501, 204, 202, 31}},
   };
   for (const auto& c : cases) Check(c);
 }
@@ -144,9 +145,11 @@ TEST(DocumentLists, PrintInArabicAndEnglish) {
          Set(s, r, "C1", "false");
          return reportkit::RunReport(s, r);
        },
-       {"POS Sales & rejections", "Store : 1 Main branch", "Al Amal Pharmacy", "D'Souza Clinic", "283.50", "201"}},
+       // Sales 55 + 80 + 66 less returns 11 + 27.50; the cancelled 44 counts nothing.
+       {"POS Sales & rejections", "Store : 1 Main branch", "Al Amal Pharmacy", "D'Souza Clinic", "201.00", "38.50",
+        "162.50"}},
       {true, [](ReportSession& s) { return reportkit::RunReport(s, s.open<TRep453>()); },
-       {"الفرع الرئيسي", "عيادة دي سوزا", "217.50"}},
+       {"الفرع الرئيسي", "عيادة دي سوزا", "135.00", "38.50", "96.50"}},
       {false, [](ReportSession& s) { return reportkit::RunReport(s, s.open<TRep419>()); },
        {"Purchase Order Report", "United Medicine Co.", "O'Neil Pharma", "Cancelled order", "Orders : 2"}},
       {true, [](ReportSession& s) { return reportkit::RunReport(s, s.open<TRep419>()); },

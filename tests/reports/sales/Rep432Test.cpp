@@ -39,7 +39,8 @@ struct Case {
 
 TEST(Rep432, EachCriterionListsTheDocumentsMeantOnBothEngines) {
   const std::vector<Case> cases = {
-      {"no type ticked leaves postponed out", [](ReportSession&, TRep432&) {}, {21, 22, 23, 24}},
+      // Grouped by type, cancelled documents last in their group.
+      {"no type ticked leaves postponed out", [](ReportSession&, TRep432&) {}, {21, 22, 24, 23}},
       {"store 4 without a type: postponed bills left out",
        [](ReportSession& s, TRep432& r) { Type(s, r, "F1", "4"); }, {21, 106}},
       {"store 4 invoices: postponed bills in",
@@ -49,7 +50,7 @@ TEST(Rep432, EachCriterionListsTheDocumentsMeantOnBothEngines) {
        },
        {21, 101, 103, 105, 106, 104}},
       {"rejections", [](ReportSession& s, TRep432& r) { Tick(s, r, "C6"); }, {23}},
-      {"stores 1 and 4", [](ReportSession& s, TRep432& r) { Type(s, r, "F1", "1,4"); }, {21, 21, 106, 22, 23, 24}},
+      {"stores 1 and 4", [](ReportSession& s, TRep432& r) { Type(s, r, "F1", "1,4"); }, {21, 21, 106, 22, 24, 23}},
       {"store range refused", [](ReportSession& s, TRep432& r) { Type(s, r, "F1", "1-4"); }, {}, "No numbers."},
       {"no store", [](ReportSession& s, TRep432& r) { Type(s, r, "F1", ""); }, {}, "Please,Enter the store number."},
       {"deleted records", [](ReportSession& s, TRep432& r) { s.t().change(r, "F5", "1"); }, {24}},
@@ -128,8 +129,8 @@ TEST(Rep432, PrintsInArabicAndEnglish) {
   const Lang langs[] = {
       {false,
        {"Sales & rejections", "Store : 1 Main branch", "Al Amal Pharmacy", "D'Souza Clinic", "Cash", "Credit",
-        "Documents : 4", "495.00", "Deleted"}},
-      {true, {"المبيعات والمرتجعات", "الفرع الرئيسي", "عيادة دي سوزا", "نقدي", "آجل", "495.00", "ملغي"}},
+        "Documents : 4", "Deleted", "420.00", "30.00", "390.00"}},
+      {true, {"المبيعات والمرتجعات", "الفرع الرئيسي", "عيادة دي سوزا", "نقدي", "آجل", "420.00", "30.00", "390.00", "ملغي"}},
   };
   for (const Lang& l : langs) {
     SCOPED_TRACE(l.arabic ? "Arabic" : "English");
@@ -138,6 +139,8 @@ TEST(Rep432, PrintsInArabicAndEnglish) {
     const ReportRun run = reportkit::RunReport(s, rep);
     ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
     for (const std::string& t : l.texts) EXPECT_NE(run.text.find(t), std::string::npos) << t << "\n" << run.text;
+    // Sales less the return, the cancelled invoice (45.00) listed but not counted.
+    EXPECT_EQ(run.text.find("495.00"), std::string::npos) << run.text;
   }
 }
 

@@ -55,7 +55,8 @@ TEST(Rep404, EachCriterionListsTheVouchersWithLinesOnBothEngines) {
       {"deleted only", {{"R1", "1"}}, {13, 12}},
       {"undeleted only", {{"R1", "2"}}, {12, 15}},
       {"period", {{"C2", "true"}, {"DateRange_a", "01-03-2024"}, {"DateRange_b", "02-03-2024"}}, {12, 13}},
-      {"stores 1-4", {{"F1", "1-4"}}, {12, 13, 12, 15, 14}},
+      // Grouped by type whatever the store.
+      {"stores 1-4", {{"F1", "1-4"}}, {12, 13, 12, 14, 15}},
       {"no store", {{"F1", ""}}, {}, "Please, Enter the Store number."},
       {"end left empty", {{"C2", "true"}, {"DateRange_a", "01-03-2024"}}, {}, "Please enter date or date range."},
   };
@@ -85,9 +86,10 @@ TEST(StockVoucherLists, PrintInArabicAndEnglish) {
     std::vector<std::string> texts;
   };
   const Print prints[] = {
-      // Net purchase 59 + 6 + 14.50 + 10, net sale 78 + 12 + 19 + 16.
-      {false, true, {"Additions and outlays and Transfers", "Main branch", "Salma", "59.00", "78.00", "89.50", "Vouchers : 4"}},
-      {true, true, {"تقرير السندات", "الفرع الرئيسي", "Salma", "59.00", "89.50"}},
+      // Net purchase 59 + 6 + 14.50 + 10, net sale 78 + 12 + 19 + 16; the cancelled 6 and
+      // 14.50 listed but not counted: 69.00, not 89.50.
+      {false, true, {"Additions and outlays and Transfers", "Main branch", "Salma", "59.00", "78.00", "69.00", "Vouchers : 4"}},
+      {true, true, {"تقرير السندات", "الفرع الرئيسي", "Salma", "59.00", "69.00"}},
       {false, false, {"Item Transactions", "Main branch", "Opening stock", "Empty transfer", "Count of March", "Vouchers : 5"}},
       {true, false, {"البيان", "الفرع الرئيسي", "Empty transfer", "Damaged"}},
   };
@@ -97,6 +99,9 @@ TEST(StockVoucherLists, PrintInArabicAndEnglish) {
     const ReportRun run = p.values ? reportkit::RunReport(s, s.open<TRep404_>()) : reportkit::RunReport(s, s.open<TRep411>());
     ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
     for (const std::string& t : p.texts) EXPECT_NE(run.text.find(t), std::string::npos) << t << "\n" << run.text;
+    if (p.values) {
+      EXPECT_EQ(run.text.find("89.50"), std::string::npos) << run.text;
+    }
   }
 }
 

@@ -119,7 +119,8 @@ TEST_F(MainFormNewConnectionTest, AfterFinishTheSessionConnectsShowsTheFirmAndAs
   EXPECT_EQ(f.connectionError(), "");
   EXPECT_EQ(ReadIniSetting("Connection", "DataSource", std::string()), "Branch1");
   ASSERT_NE(m->SetupData, nullptr);
-  EXPECT_EQ(captionOf(*t, f, "xFirmName2"), "Firm name :" + m->SetupData->FirmInfo.FirmName);
+  // A new database has no firm name yet: its Arabic placeholder is not shown in English.
+  EXPECT_EQ(captionOf(*t, f, "xFirmName2"), "Firm name :");
   EXPECT_NE(openForm<TSecLogin>(*t), nullptr);
 
   // The firm data comes from the new database: a name written there shows in the next

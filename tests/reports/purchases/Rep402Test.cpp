@@ -199,10 +199,11 @@ TEST(Rep402, PrintsInArabicAndEnglish) {
   const Lang langs[] = {
       {false,
        {"Al Noor's Pharmacy", "Purchases & rejections", "Store : 1 Main branch", "United Medicine Co.",
-        "O'Neil Pharma", "Period from 01-01-2024 to 29-02-2024", "2,740.75", "Page 1 From 1", "Deleted"}},
+        "O'Neil Pharma", "Period from 01-01-2024 to 29-02-2024", "2,320.75", "120.00", "2,200.75", "Page 1 From 1",
+        "Deleted"}},
       {true,
-       {"فواتير المشتريات والمرتجعات", "الفرع الرئيسي", "شركة الدواء المتحدة", "مؤسسة أونيل الطبية", "2,740.75",
-        "ملغي"}},
+       {"فواتير المشتريات والمرتجعات", "الفرع الرئيسي", "شركة الدواء المتحدة", "مؤسسة أونيل الطبية", "2,320.75",
+        "120.00", "2,200.75", "ملغي"}},
   };
   for (const Lang& l : langs) {
     SCOPED_TRACE(l.arabic ? "Arabic" : "English");
@@ -218,6 +219,8 @@ TEST(Rep402, PrintsInArabicAndEnglish) {
       EXPECT_NE(run.text.find(number), std::string::npos) << number;
     // The postponed invoice and the other store's documents are not listed.
     EXPECT_EQ(run.text.find("9004"), std::string::npos);
+    // Purchases 1,500.50 + 820.25 less the return 120; the cancelled 300 counts nothing.
+    EXPECT_EQ(run.text.find("2,740.75"), std::string::npos) << run.text;
     EXPECT_EQ(run.text.find("9005"), std::string::npos);
   }
 }

@@ -17,6 +17,7 @@
 #include "reports/sales/Rep453.h"
 #include "reports/stock/Rep406.h"
 #include "reports/stock/Rep408.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ TEST(Reconcile, ItemsStockColumnsAddUpToTheStockInEveryRow) {
           EXPECT_EQ(seen[item], MovesOf(*b, store, item).stock() == Currency() ? 0 : 1) << item;
       }
     }
+    // The books the reports were held to balance with their documents.
+    ExpectBooksBalance(b->stock().conn());
   }
 }
 

@@ -237,7 +237,9 @@ TEST(Rep402, RunsOnPostgres) {
   const ReportRun run = reportkit::RunReport(s, rep);
   ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
   EXPECT_EQ(Listed(rep), (Ids{9, 12, 16, 7, 17}));
-  EXPECT_NE(run.text.find("2,285.50"), std::string::npos) << run.text;
+  // Purchases 820.25 + 999.75 less returns 120 + 45.50; the cancelled 300 counts nothing.
+  for (const char* total : {"1,820.00", "165.50", "1,654.50"})
+    EXPECT_NE(run.text.find(total), std::string::npos) << total << "\n" << run.text;
   EXPECT_FALSE(s.module().Conn->Db()->inUnitOfWork()) << "the run's read unit is over";
 }
 

@@ -151,6 +151,13 @@ TEST(Reconcile, DocumentListsTotalReturnsAgainstTheirDocumentsAndLeaveCancelledO
   }
 }
 
+// Types the period into the screen's range and runs the report.
+ReportRun RunOver(ReportSession& s, const ui::Form& rep, const char* from, const char* to) {
+  EXPECT_TRUE(s.t().setText(rep, "DateRange_a", from).ok());
+  EXPECT_TRUE(s.t().setText(rep, "DateRange_b", to).ok());
+  return reportkit::RunReport(s, rep);
+}
+
 TEST(Reconcile, ItemTransactionsComeInTheOrderOfTheDaysAndOnce) {
   for (db::Kind kind : kEngines) {
     Books* b = reconcile::BooksOf(kind);
@@ -158,9 +165,7 @@ TEST(Reconcile, ItemTransactionsComeInTheOrderOfTheDaysAndOnce) {
     ReportSession s(b->session(false));
     TRep408_& rep = s.open<TRep408_>();
     ASSERT_TRUE(s.t().setText(rep, "F2", "PAR").ok());
-    ASSERT_TRUE(s.t().setText(rep, "DateRange_a", "01/01/2024").ok());
-    ASSERT_TRUE(s.t().setText(rep, "DateRange_b", "31/03/2024").ok());
-    const ReportRun run = reportkit::RunReport(s, rep);
+    const ReportRun run = RunOver(s, rep, "01/01/2024", "31/03/2024");
     ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
     // The store's movements of the item from the documents, day by day.
     std::vector<std::string> want;
@@ -188,9 +193,7 @@ TEST(Reconcile, RangesReadFromTheirStartInBothLanguages) {
     ReportSession s(b->session(arabic));
     TRep408_& rep = s.open<TRep408_>();
     ASSERT_TRUE(s.t().setText(rep, "F2", "PAR").ok());
-    ASSERT_TRUE(s.t().setText(rep, "DateRange_a", "01/02/2024").ok());
-    ASSERT_TRUE(s.t().setText(rep, "DateRange_b", "29/02/2024").ok());
-    const ReportRun run = reportkit::RunReport(s, rep);
+    const ReportRun run = RunOver(s, rep, "01/02/2024", "29/02/2024");
     ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
     std::string from, to;
     s.t().run([&] {
@@ -217,9 +220,7 @@ TEST(Reconcile, AReversedRangeIsRefused) {
     ReportSession s(b->session(arabic));
     TRep432& rep = s.open<TRep432>();
     ASSERT_TRUE(s.t().change(rep, "C3", "true").ok());
-    ASSERT_TRUE(s.t().setText(rep, "DateRange_a", "29/02/2024").ok());
-    ASSERT_TRUE(s.t().setText(rep, "DateRange_b", "01/02/2024").ok());
-    const ReportRun run = reportkit::RunReport(s, rep);
+    const ReportRun run = RunOver(s, rep, "29/02/2024", "01/02/2024");
     EXPECT_FALSE(run.shown());
     EXPECT_EQ(run.messages, std::vector<std::string>{arabic ? "تاريخ بداية الفترة بعد تاريخ نهايتها."
                                                             : "The period starts after it ends."});

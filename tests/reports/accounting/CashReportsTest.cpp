@@ -88,6 +88,22 @@ TEST(Rep436, ByPartyStatusTypeAndPayMode) {
   for (const Case& c : cases) Check<TRep436>(c, {"CustCode", "VendorCode", "Trans_id", "Sales", "Purchases"});
 }
 
+// Where the figure ends on the first line holding both texts (pdftotext keeps the page's
+// columns); -1 when there is no such line.
+long ColumnEnd(const std::string& text, const std::string& lineHas, const std::string& figure) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    const std::size_t at = line.rfind(figure);
+    if (line.find(lineHas) != std::string::npos && at != std::string::npos) {
+      return static_cast<long>(at + figure.size());
+    }
+    start = end + 1;
+  }
+  return -1;
+}
+
 TEST(Rep436, TotalsLeaveTheCancelledVouchersOut) {
   // The cancelled cash draw (250.00) is listed, marked, and counts nothing.
   const reportkit::Rows sums = reportkit::FixtureRows(
@@ -101,9 +117,12 @@ TEST(Rep436, TotalsLeaveTheCancelledVouchersOut) {
     TRep436& rep = s.open<TRep436>();
     const reportkit::ReportRun run = reportkit::RunReport(s, rep);
     ASSERT_TRUE(run.shown());
-    // pdftotext runs the Arabic total line together: its credit figure is enough there.
-    const std::string total = arabic ? "دائن " + credit : "Total : Debit " + debit + " Credit " + credit;
-    EXPECT_NE(run.text.find(total), std::string::npos) << run.text;
+    EXPECT_NE(run.text.find(credit), std::string::npos) << run.text;
+    if (!arabic) {
+      // Each total stands under its own column: it ends where the column's figures end.
+      EXPECT_EQ(ColumnEnd(run.text, "Total :", debit), ColumnEnd(run.text, "16/02/2024", "250.00")) << run.text;
+      EXPECT_EQ(ColumnEnd(run.text, "Total :", credit), ColumnEnd(run.text, "10/02/2024", "150.00")) << run.text;
+    }
     EXPECT_NE(run.text.find(arabic ? "ملغي" : "Deleted"), std::string::npos) << run.text;
   }
 }

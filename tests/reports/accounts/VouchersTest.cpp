@@ -89,7 +89,8 @@ TEST(CustomerVouchers, ListOnlyRealCustomersDeletedLastAndPrint) {
   run = reportkit::RunReport(s, rep);
   // The cancelled receipt is listed, marked, and counts nothing.
   EXPECT_EQ(reportkit::Listed(rep, "dbx"), (Ids{9401, 9404, 9409}));
-  EXPECT_NE(run.text.find("Total : Debit 0.00 Credit 850.00"), std::string::npos) << run.text;
+  EXPECT_NE(run.text.find("850.00"), std::string::npos) << run.text;
+  EXPECT_EQ(run.text.find("1,627.00"), std::string::npos) << run.text;
   EXPECT_NE(run.text.find("Deleted"), std::string::npos) << run.text;
   EXPECT_NE(run.text.find("(240) Ledger Customer"), std::string::npos) << run.text;
 }

@@ -20,6 +20,7 @@
 #include "frame/admin/GroupsUsersSec.h"
 #include "frame/data/SessionSettings.h"
 #include "frame/dialogs/CalendarForm.h"
+#include "frame/mainform/MainForm.h"
 #include "frame/mainform/MainFormLogin.h"
 #include "frame/mainform/MainFormServices.h"
 #include "frame/mainform/UniFormSelectStore.h"
@@ -185,7 +186,8 @@ void InstallFrameServices() {
   // Services another part installed stay as they are; only the administration ones are set.
   TMainFormServices services = MainFormServices();
   services.ShowGroupsUsers = [] { ShowGroupsUsers(); };
-  services.ShowOptions = [] { ShowGeneralOptions(); };
+  // The main form shows the firm's saved name and address at once.
+  services.ShowOptions = [] { ShowGeneralOptions([] { MainForm().ShowFirmData(); }); };
   services.ShowAbout = [] { ShowAppAbout(); };
   // The daily backup, when the settings ask for one. A failed backup does not undo the
   // login: the user is told, and the server log keeps the reason.

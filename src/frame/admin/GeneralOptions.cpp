@@ -491,7 +491,9 @@ bool TGeneralOptions::LoadMainStockLists(std::string& error) {
   return true;
 }
 
-void ShowGeneralOptions() {
+void ShowGeneralOptions(std::function<void()> saved) {
   TGeneralOptions& f = ui::FormInstance<TGeneralOptions>();
-  if (!f.closed()) f.Show();
+  if (f.closed()) return;
+  f.Saved = std::move(saved);
+  f.Show();
 }

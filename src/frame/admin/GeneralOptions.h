@@ -6,6 +6,7 @@
 // OK checks every value first and only then writes: the cash customer and general vendor
 // rows, the settings, the terminal and the process-wide currency names change together
 // in one unit of work, or not at all.
+#include <functional>
 #include <string>
 
 #include "foundation/library/MsgHolder.h"
@@ -84,6 +85,9 @@ class TGeneralOptions : public ui::Form {
   // Shows a store number and its name from Stores (blank when it has none).
   void SetStore(const std::string& number);
 
+  // Run after each save (see ShowGeneralOptions).
+  std::function<void()> Saved;
+
  private:
   void buildGeneralPage();
   void buildMailPage();
@@ -94,8 +98,9 @@ class TGeneralOptions : public ui::Form {
 };
 
 // Shows the session's program options screen (it closes itself without the user's Open
-// right on "Settings_General").
-void ShowGeneralOptions();
+// right on "Settings_General"); saved runs after each save, once the session holds the
+// new settings (what shows the firm refreshes itself there).
+void ShowGeneralOptions(std::function<void()> saved = {});
 
 // The key of a main-stock combo entry "12: name": the text before the first ":" as an
 // integer; 0 when there is none or it is not a number.

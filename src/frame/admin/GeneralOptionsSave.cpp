@@ -167,5 +167,6 @@ void TGeneralOptions::Apply() {
 
   *m->SetupData = rec;
   SetCurrNames(names[1], names[2], names[3], names[4]);
+  if (Saved) Saved();
   Close();
 }

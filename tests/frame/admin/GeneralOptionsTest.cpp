@@ -103,6 +103,18 @@ TEST(GeneralOptions, ARefusalChangesNothing) {
   }
 }
 
+TEST(GeneralOptions, ASaveTellsWhatShowsTheFirmOnceTheSessionHoldsIt) {
+  AdminSession a;
+  std::vector<std::string> seen;  // the firm's name each time the hook ran
+  a.t().run([&] { ShowGeneralOptions([&] { seen.push_back(a.s.module->SetupData->FirmInfo.FirmName); }); });
+  TGeneralOptions* f = a.form<TGeneralOptions>();
+  ASSERT_NE(f, nullptr);
+  a.t().setText(*f, "FirmName", "Nile Pharmacy");
+  a.t().click(*f, "btnOk");
+  ASSERT_TRUE(a.takeMessages().empty());
+  EXPECT_EQ(seen, std::vector<std::string>{"Nile Pharmacy"});
+}
+
 TEST(GeneralOptions, SavingKeepsTheCashCustomerAndVendorRowsInStep) {
   AdminSession a;
   const CurrencyNames before = GetCurrNames();

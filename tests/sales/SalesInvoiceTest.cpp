@@ -3,6 +3,7 @@
 // reversal, line pricing and checks, and the screen's own buttons.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
@@ -279,6 +280,30 @@ TEST_P(Postings, UnitFactorBonusBatchChangeAndShortBatch) {
   EXPECT_EQ(seed->everything(), before);
   EXPECT_EQ(custDebits(1), debits);
   EXPECT_TRUE(f->Lines().IsEditing()) << "the line stays in edit with the user's values";
+}
+
+// With expiry dates in use, a dated item's line names its batch: one that names none is
+// refused as a wrong batch (the stock is not asked), and named it sells from that batch.
+TEST_P(Postings, ADatedItemWithNoBatchIsAWrongBatchNotAShortStock) {
+  one->settings->UseExpireDate = true;
+  seed->exec("UPDATE Items SET Use_date = 1 WHERE Item_id = 'A'");
+  const books::Baseline seeded = books::TakeBaseline(one->s.conn());
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  ASSERT_TRUE(save(*f));
+  const std::string before = seed->everything();
+  one->t->clearMessages();
+  EXPECT_FALSE(one->addLine(*f, "A", "1", "10"));
+  EXPECT_EQ(one->lastMessage(), "Either batch number or expire date incorrect.");
+  EXPECT_EQ(seed->everything(), before);
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().FieldByName("Batch_id").setAsInteger(5);
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(stockOut(5), C("1"));
+  EXPECT_EQ(stockOut(0), Currency{});
+  ExpectBooksBalance(one->s.conn(), &seeded);
 }
 
 TEST_P(Postings, QuantityRoundsHalfToEvenAndProfitUsesThePurchaseCost) {

@@ -415,6 +415,12 @@ export class Grid extends Control {
   }
 
   private editorKey(e: KeyboardEvent): void {
+    // A function key the grid does not take ends the typing and goes on to the form (F12
+    // saves a line whose quantity was just typed).
+    if (/^F([1-9]|1[0-2])$/.test(e.key) && !wantsKey(this.props.keys, e)) {
+      this.closeEditor(true);
+      return;
+    }
     e.stopPropagation();
     (e as any).kestrumHandled = true;
     if (this.editor?.list?.key(e)) {

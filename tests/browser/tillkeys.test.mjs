@@ -40,11 +40,18 @@ const focus = () => page.evaluate(() => {
     tag: a?.tagName ?? '',
   };
 });
-const focusIs = (formName, compName, field) => page.waitForFunction(([f, c, fld]) => {
-  const a = document.activeElement;
-  if (a?.closest('.k-form')?.dataset.formName !== f || a?.closest('[data-name]')?.dataset.name !== c) return false;
-  return !fld || a.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field === fld;
-}, [formName, compName, field]);
+async function focusIs(formName, compName, field) {
+  try {
+    await page.waitForFunction(([f, c, fld]) => {
+      const a = document.activeElement;
+      if (a?.closest('.k-form')?.dataset.formName !== f || a?.closest('[data-name]')?.dataset.name !== c) return false;
+      return !fld || a.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field === fld;
+    }, [formName, compName, field], { timeout: 5000 });
+  } catch {
+    const grid = await page.evaluate(() => [...document.querySelectorAll('[data-form-name="PosInvoice"] [data-name="G"] .k-tr')].map((r) => r.dataset.row + ':' + r.className + ':' + r.textContent).join('|') + ' state=' + document.querySelector('[data-form-name="PosInvoice"] [data-name="G"]')?.dataset.state);
+    assert.fail(grid + ` the keyboard is not in ${formName}/${compName} ${field ?? ''}: ${JSON.stringify(await focus())}`);
+  }
+}
 const invoiceNo = () => input('PosInvoice', 'edtTrans_id').inputValue();
 
 let presses = 0;
@@ -73,7 +80,15 @@ test('a two-item sale scanned and paid from the keyboard in a handful of presses
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('S1', 1, 1, 20, 30), ('D1', 1, 1, 30, 50);" +
     "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('S1', '6220001'), ('D1', '6220002');" +
     "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES " +
-    "(1, 'S1', 5, 20320101, 10, 0), (1, 'D1', 7, 20301231, 10, 0), (1, 'D1', 8, 20311231, 10, 0);");
+    "(1, 'S1', 5, 20320101, 10, 0), (1, 'D1', 7, 20301231, 10, 0), (1, 'D1', 8, 20311231, 10, 0);" +
+    // The stock came in on a receiving voucher of today, booked in the month's item ledger.
+    "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Batch_id, Exp_date, " +
+    "Qty, Qty_in, Qty_out, Trans_date, Deleted) SELECT Store_id, 1, 1, Batch_id, Item_id, 1, 1, Batch_id, Exp_date, " +
+    "Qty_in, Qty_in, 0, CAST(strftime('%Y%m%d', 'now', 'localtime') AS INTEGER), 0 FROM Items_stock;" +
+    "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) " +
+    "SELECT Store_id, Item_id, CAST(strftime('%Y', 'now', 'localtime') AS INTEGER), " +
+    "CAST(strftime('%m', 'now', 'localtime') AS INTEGER), 0, SUM(Qty_in), 0, SUM(Qty_in) FROM Items_stock " +
+    "GROUP BY Store_id, Item_id;");
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
   await firstAdminLogin(page);

@@ -203,6 +203,16 @@ TEST_F(GridTest, AnEditEndedWithEnterMovesOnToTheNextColumnTypedIn) {
   EXPECT_EQ(f->lines.FieldByName("Item_id").AsString(), "K9");
 }
 
+// The focus passing through a data-aware box that was not typed in leaves the record as it
+// was: the box's own text is the field's, whatever it showed when the form was built.
+TEST_F(GridTest, LeavingADataBoxUntypedDoesNotEditTheRecord) {
+  ASSERT_TRUE(t.event(*f, "edItem", "exit", R"({"value":"A1"})").ok());
+  EXPECT_EQ(f->lines.State(), db::DatasetState::Browse);
+  ASSERT_TRUE(t.event(*f, "edItem", "exit", R"({"value":"A2"})").ok());
+  EXPECT_EQ(f->lines.State(), db::DatasetState::Edit);
+  EXPECT_EQ(f->lines.FieldByName("Item_id").AsString(), "A2");
+}
+
 TEST_F(GridTest, KeysMoveToTheirRowBeforeTheHandlerRuns) {
   t.key(*f, "grid", "F4", false, false, false, R"({"row":2,"field":"Qty"})");
   t.key(*f, "grid", "Delete", false, true, false, R"({"row":1})");

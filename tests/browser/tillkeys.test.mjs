@@ -204,6 +204,7 @@ test('the prompt and the calendar take the keyboard, keep Tab, answer Enter and 
   // Typed and Enter: the paid sale is shown.
   await gotoMenu('By number');
   await focusIs('UniFormAskFor', 'F1');
+  await page.keyboard.press('Control+a');
   await page.keyboard.type('1');
   await page.keyboard.press('Enter');
   await form('UniFormAskFor').waitFor({ state: 'detached' });

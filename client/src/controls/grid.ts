@@ -430,7 +430,10 @@ export class Grid extends Control {
     if (e.key === 'Enter' || e.key === 'Tab') {
       e.preventDefault();
       const step = e.shiftKey ? -1 : 1;
-      if (!this.closeEditor(true, step)) this.advance(step);
+      // With an edit the server moves on (its rules may send the user elsewhere); the next
+      // cell is taken here at once as well, so that typing goes on without waiting.
+      if (this.closeEditor(true, step)) this.advance(step, false);
+      else this.advance(step);
     } else if (e.key === 'Escape') {
       e.preventDefault();
       this.closeEditor(false);
@@ -447,12 +450,18 @@ export class Grid extends Control {
 
   // Enter moves to the next column typed in, in the order they show; past the last one the
   // row is posted.
-  private advance(step: number): void {
+  // tell: false when the server moves on by itself (an edit sent with `next`).
+  private advance(step: number, tell = true): void {
     const i = this.cols.findIndex(({ col }) => col.field === this.field);
     let n = i + step;
     while (n >= 0 && n < this.cols.length && !this.canEdit(this.cols[n].col)) n += step;
-    if (n >= 0 && n < this.cols.length) this.moveTo(this.cur, this.cols[n].col.field);
-    else if (step > 0 && this.editing()) this.send('gridpost');
+    if (n >= 0 && n < this.cols.length) {
+      if (tell) this.moveTo(this.cur, this.cols[n].col.field);
+      else {
+        this.props.col = this.cols[n].col.field;
+        this.queueRender();
+      }
+    } else if (step > 0 && this.editing() && tell) this.send('gridpost');
   }
 
   // Enter on a list that is not typed in: its row is chosen as a double click chooses it.

@@ -175,8 +175,9 @@ export class App {
     // The control that had the keyboard was disabled, hidden or taken away (Add disables
     // itself as the new record starts): the focus goes to the first field to type in.
     const now = document.activeElement;
+    // (An element taken out of the page, such as a grid's cell editor, is left to its control.)
     if (owner && !owner.closed && !this.dialogs.count() && (!now || now === document.body || now === before) &&
-        before instanceof HTMLElement && (!before.isConnected || (before as HTMLInputElement).disabled || before.offsetParent === null))
+        before instanceof HTMLElement && before.isConnected && ((before as HTMLInputElement).disabled || before.offsetParent === null))
       owner.restoreFocus();
   }
 

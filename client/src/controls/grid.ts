@@ -540,6 +540,15 @@ export class Grid extends Control {
     (e as any).kestrumHandled = true;
   }
 
+  // A cell being typed in is sent before any other event of the form (a tool bar button
+  // clicked while the cell editor still has the keyboard).
+  dirty(): boolean {
+    return !!this.editor;
+  }
+  flush(): void {
+    this.closeEditor(true);
+  }
+
   focusTarget(): HTMLElement {
     return this.el;
   }

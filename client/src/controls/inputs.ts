@@ -396,9 +396,9 @@ export class Button extends Control {
       if (this.glyph) this.el.prepend(this.glyph);
     }
     if ('flat' in p) {
-      // A tool bar's flat button acts on a click or its key and leaves the keyboard where
-      // the user is typing: it is no Tab stop and never holds the focus, so an Enter meant
-      // for a list or a box cannot press it.
+      // A tool bar's flat button acts on a click or its key and leaves the keyboard where the
+      // user works: it is no Tab stop and a click does not take the focus, so an Enter meant
+      // for a list or a box never presses it (a cell being typed is sent before its click).
       this.el.classList.toggle('k-flat', !!p.flat);
       this.el.tabIndex = p.flat ? -1 : 0;
     }

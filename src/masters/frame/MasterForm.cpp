@@ -128,10 +128,7 @@ void TMasterForm::SetButtons() {
   }
 }
 
-void TMasterForm::AddClick() {
-  db_->Insert();
-  SetFocus();  // the form's first field to type in
-}
+void TMasterForm::AddClick() { db_->Insert(); }
 
 void TMasterForm::MoveFirst() { db_->First(); }
 void TMasterForm::MovePrior() { db_->Prior(); }

@@ -35,7 +35,12 @@ export class App {
     const layer = document.createElement('div');
     layer.id = 'k-layer';
     document.body.appendChild(layer);
-    this.dialogs = new Dialogs(layer, (a) => this.sendDialog(a.id, a.result, a.value), () => this.rtl());
+    this.dialogs = new Dialogs(
+      layer,
+      (a) => this.sendDialog(a.id, a.result, a.value),
+      () => this.rtl(),
+      () => this.forms[this.forms.length - 1]?.restoreFocus(),
+    );
     this.progress = new ProgressBoxes(layer);
     this.status = document.createElement('div');
     this.status.id = 'k-conn';
@@ -49,6 +54,7 @@ export class App {
     Timer.busy = (form, comp) => this.pendingTimers.has(`${form}/${comp}`);
     this.conn = new Connection((m) => this.receive(m), (s) => this.connState(s));
     document.addEventListener('keydown', (e) => this.pageKey(e));
+    document.addEventListener('focusin', (e) => this.keepFocus(e));
     window.addEventListener('resize', () => this.forms.forEach((f) => f.props.position !== 'fill' || f.attached()));
   }
 
@@ -157,6 +163,8 @@ export class App {
         if (f) f.closed = true;
       }
     }
+    const before = document.activeElement;
+    const owner = this.forms.find((f) => before instanceof Node && f.el.contains(before));
     for (const op of ops) {
       try {
         this.applyOp(op);
@@ -164,6 +172,13 @@ export class App {
         console.error('kestrum: could not apply', op, e);
       }
     }
+    // The control that had the keyboard was disabled, hidden or taken away (Add disables
+    // itself as the new record starts): the focus goes to the first field to type in.
+    const now = document.activeElement;
+    // (An element taken out of the page, such as a grid's cell editor, is left to its control.)
+    if (owner && !owner.closed && !this.dialogs.count() && (!now || now === document.body || now === before) &&
+        before instanceof HTMLElement && before.isConnected && ((before as HTMLInputElement).disabled || before.offsetParent === null))
+      owner.restoreFocus();
   }
 
   private applyOp(op: Op): void {
@@ -176,7 +191,8 @@ export class App {
         if (f) {
           this.dropForm(f);
           this.restack();
-          this.forms[this.forms.length - 1]?.focusFirst();
+          // Back where the user was on the form under it (the cell that opened a picker).
+          if (!this.dialogs.refocus()) this.forms[this.forms.length - 1]?.restoreFocus();
         }
         break;
       }
@@ -209,9 +225,18 @@ export class App {
       case 'dialog.close':
         this.dialogs.close(op.id);
         break;
-      case 'focus':
-        this.form(op.form)?.find(op.comp)?.focus();
+      case 'focus': {
+        const f = this.form(op.form);
+        const c = op.comp ? f?.find(op.comp) : f;
+        if (!f || !c) break;
+        // Behind an open box the control waits until the box is answered; under a modal
+        // form only the modal form itself takes it.
+        const t = c.focusTarget() ?? c.el;
+        if (this.dialogs.count()) this.dialogs.keepBehind(t);
+        else if (this.blockedByModal(f)) f.remember(t);
+        else c.focus();
         break;
+      }
       case 'popup': {
         const f = this.form(op.form);
         const menu = f?.find(op.menu);
@@ -264,7 +289,32 @@ export class App {
     f.attached();
     if (f.props.visible === false) f.el.classList.add('k-hidden');
     this.restack();
-    f.focusFirst();
+    if (!this.dialogs.refocus()) f.focusFirst();
+  }
+
+  // Whether a modal form lies above this one.
+  private blockedByModal(f: FormView): boolean {
+    return this.forms.slice(this.forms.indexOf(f) + 1).some((x) => x.props.modal && x.props.visible !== false && !x.closed);
+  }
+
+  // The keyboard stays inside the box on top, else inside the modal form on top: focus that
+  // lands behind them (a click, a Tab past the end, a control the server focused) is taken
+  // back, and a box remembers it as where to return.
+  private keepFocus(e: FocusEvent): void {
+    const t = e.target;
+    if (!(t instanceof HTMLElement)) return;
+    const box = this.dialogs.top();
+    if (box) {
+      if (box.contains(t)) return;
+      this.dialogs.keepBehind(t);
+      this.dialogs.refocus();
+      return;
+    }
+    if (t.closest('.k-droplist, .k-menu, #k-layer, #k-conn')) return;
+    const owner = this.forms.find((f) => f.el.contains(t));
+    if (!owner || !this.blockedByModal(owner)) return;
+    const modal = [...this.forms].reverse().find((x) => x.props.modal && x.props.visible !== false);
+    modal?.restoreFocus();
   }
 
   // Forgets the form first, then takes it out of the page: removing the focused control

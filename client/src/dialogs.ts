@@ -15,10 +15,36 @@ const kindIcon: Record<string, string> = { error: 'error', info: 'info', warning
 export class Dialogs {
   private open = new Map<number, { el: HTMLElement; back: Element | null }>();
 
-  constructor(private layer: HTMLElement, private answer: (a: DialogAnswer) => void, private rtl: () => boolean) {}
+  constructor(
+    private layer: HTMLElement,
+    private answer: (a: DialogAnswer) => void,
+    private rtl: () => boolean,
+    private lostFocus: () => void = () => {},
+  ) {}
 
   count(): number {
     return this.open.size;
+  }
+
+  // The box on top, which holds the keyboard while it is open.
+  top(): HTMLElement | null {
+    const d = [...this.open.values()].pop();
+    return d ? d.el.querySelector<HTMLElement>('.k-dialog') : null;
+  }
+
+  // Where the focus goes when the boxes are answered: a control the server or the user moved
+  // the focus to while a box was open waits behind it.
+  keepBehind(el: Element): void {
+    const d = [...this.open.values()].pop();
+    if (d) d.back = el;
+  }
+
+  // Takes the focus back into the box on top; false when none is open.
+  refocus(): boolean {
+    const box = this.top();
+    if (!box) return false;
+    (box.querySelector<HTMLElement>('input') ?? box.querySelector<HTMLElement>('button.k-default') ?? box.querySelector<HTMLElement>('button'))?.focus();
+    return true;
   }
 
   show(op: Op): void {
@@ -128,8 +154,12 @@ export class Dialogs {
     this.open.delete(id);
     d.el.remove();
     const top = [...this.open.values()].pop();
-    if (top) top.el.querySelector<HTMLElement>('input, button')?.focus();
-    else if (d.back instanceof HTMLElement && d.back.isConnected) d.back.focus();
+    if (top) {
+      // The box under it now holds the keyboard and comes back to where this one was.
+      if (!top.back || !(top.back as HTMLElement).isConnected) top.back = d.back;
+      this.refocus();
+    } else if (d.back instanceof HTMLElement && d.back.isConnected) d.back.focus();
+    else this.lostFocus();
   }
 
   clear(): void {

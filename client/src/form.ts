@@ -46,6 +46,9 @@ export class FormView extends Control implements Host {
   backdrop: HTMLElement | null = null;
   // Set once the server closed the form: nothing more is sent for it.
   closed = false;
+  // The control the user was in last: the focus comes back to it when a box or picker this
+  // form opened closes.
+  private lastFocus: HTMLElement | null = null;
 
   constructor(private owner: FormOwner, desc: FormDesc) {
     super(null as unknown as Host, '', 'form');
@@ -102,6 +105,9 @@ export class FormView extends Control implements Host {
     this.title.addEventListener('pointerdown', (e) => this.drag(e));
     el.addEventListener('pointerdown', () => this.owner.raise(this), true);
     el.addEventListener('keydown', (e) => this.formKey(e));
+    el.addEventListener('focusin', (e) => {
+      if (e.target instanceof HTMLElement && e.target !== el) this.lastFocus = e.target;
+    });
     return el;
   }
 
@@ -112,6 +118,10 @@ export class FormView extends Control implements Host {
   protected update(p: Props, first: boolean): void {
     if ('caption' in p) this.caption.textContent = captionText(p.caption);
     if ('rtl' in p) this.el.dir = p.rtl ? 'rtl' : 'ltr';
+    if ('modal' in p) {
+      if (p.modal) this.el.setAttribute('aria-modal', 'true');
+      else this.el.removeAttribute('aria-modal');
+    }
     if ('border' in p) {
       this.el.dataset.border = p.border;
       this.title.hidden = p.border === 'none';
@@ -183,19 +193,31 @@ export class FormView extends Control implements Host {
 
   // Keys no component took. Enter and Escape go to the default and cancel buttons first,
   // as dialog keys do on the desktop (a form's key preview never sees a key a default or
-  // cancel button takes); Enter on a focused button clicks that button. Then the form's key
-  // preview, then Escape closes a dialog form.
+  // cancel button takes); Enter on a focused button clicks that button, and Enter on a list
+  // that is not typed in chooses its row (the default button, else as a double click does).
+  // Then the form's key preview, then a function key written on a button's caption
+  // ("Save [F12]") presses that button, then Escape closes a dialog form. Tab stays inside a
+  // modal form.
   private formKey(e: KeyboardEvent): void {
     if ((e as any).kestrumHandled || e.defaultPrevented) return;
     const target = e.target as HTMLElement;
     const plain = !e.ctrlKey && !e.metaKey && !e.altKey && !e.shiftKey;
+    if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey && this.props.modal) {
+      if (this.cycleTab(target, e.shiftKey)) e.preventDefault();
+      return;
+    }
     if (e.key === 'Enter' && plain && target.closest('button')) return;
-    if (e.key === 'Enter' && plain && !target.closest('textarea, .k-grid, .k-tree')) {
+    if (e.key === 'Enter' && plain && !target.closest('textarea, .k-tree')) {
       const b = this.button('default');
       if (b) {
         e.preventDefault();
         this.flushEdits();
         b.press();
+        return;
+      }
+      const grid = this.all().find((c): c is Grid => c instanceof Grid && c.el.contains(target));
+      if (grid?.choose()) {
+        e.preventDefault();
         return;
       }
     }
@@ -213,6 +235,15 @@ export class FormView extends Control implements Host {
       e.preventDefault();
       return;
     }
+    if (isFunctionKey(e) && plain) {
+      const b = this.buttonOfKey(e.key);
+      if (b) {
+        e.preventDefault();
+        this.flushEdits();
+        b.press();
+        return;
+      }
+    }
     if (e.key === 'Escape' && (this.props.border === 'dialog' || this.props.modal)) {
       e.preventDefault();
       this.post('', 'close');
@@ -221,16 +252,64 @@ export class FormView extends Control implements Host {
     if (isFunctionKey(e)) e.preventDefault();
   }
 
+  // The visible, enabled button whose caption names the key ("[F11]").
+  private buttonOfKey(key: string): Button | undefined {
+    const mark = `[${key.toLowerCase()}]`;
+    return this.all().find(
+      (c): c is Button =>
+        c instanceof Button && c.enabled() && c.el.offsetParent !== null &&
+        captionText(c.props.caption).toLowerCase().replace(/\s+/g, '').includes(mark),
+    );
+  }
+
+  // The controls a Tab stops at, in page order.
+  private tabStops(): HTMLElement[] {
+    return [...this.el.querySelectorAll<HTMLElement>('.k-form-body input, .k-form-body textarea, .k-form-body select, .k-form-body button, .k-form-body [tabindex]')]
+      .filter((x) => x.tabIndex >= 0 && !(x as HTMLInputElement).disabled && x.offsetParent !== null);
+  }
+
+  // Tab past the last stop comes round to the first (Shift+Tab the other way). True when it
+  // moved the focus itself.
+  private cycleTab(from: HTMLElement, back: boolean): boolean {
+    const stops = this.tabStops();
+    if (!stops.length) return true;
+    const i = stops.findIndex((x) => x === from || x.contains(from));
+    if (i < 0) stops[back ? stops.length - 1 : 0].focus();
+    else if (!back && i === stops.length - 1) stops[0].focus();
+    else if (back && i === 0) stops[stops.length - 1].focus();
+    else return false;
+    return true;
+  }
+
   attached(): void {
     layoutChildren(this);
     super.attached();
     this.place();
   }
 
+  // The first place to type in: an editable box, else a list, else the default button,
+  // else any button. Read-only boxes and hidden controls are passed over.
   focusFirst(): void {
-    const c = this.el.querySelector<HTMLElement>(
-      '.k-form-body input:not([disabled]):not([hidden]), .k-form-body textarea:not([disabled]), .k-form-body select:not([disabled]), .k-form-body .k-grid, .k-form-body button:not([disabled])',
-    );
+    const usable = (x: HTMLElement) => !(x as HTMLInputElement).disabled && x.tabIndex >= 0 && x.offsetParent !== null;
+    const pick = (sel: string) => [...this.el.querySelectorAll<HTMLElement>(sel)].find(usable);
+    const c =
+      pick('.k-form-body input:not([readonly]), .k-form-body textarea:not([readonly]), .k-form-body select') ??
+      pick('.k-form-body .k-grid') ??
+      this.button('default')?.focusTarget() ??
+      pick('.k-form-body button');
     (c ?? this.el).focus({ preventScroll: true });
+  }
+
+  // Where the focus goes back to once the form is on top again.
+  remember(el: HTMLElement): void {
+    if (this.el.contains(el)) this.lastFocus = el;
+  }
+
+  // Back to the control the user was in, when it can still take the keyboard.
+  restoreFocus(): void {
+    const last = this.lastFocus;
+    if (last && last.isConnected && this.el.contains(last) && !(last as HTMLInputElement).disabled && last.offsetParent !== null)
+      last.focus({ preventScroll: true });
+    else this.focusFirst();
   }
 }

@@ -3,9 +3,11 @@
 #include "pos/PosInvoice.h"
 
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
@@ -20,11 +22,13 @@
 #include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Session.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
 #include "pos/PosReceipt.h"
 #include "pos/ReceiptOptions.h"
+#include "pos/TerminalClaims.h"
 
 namespace {
 
@@ -121,6 +125,14 @@ TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
   };
   KeyPreview = true;
   OnKeyDown = [this](ui::KeyEvent& k) { screenKey(k); };
+  // The terminal is free again as soon as its till closes.
+  auto close = OnClose;
+  OnClose = [this, close](ui::CloseAction& action) {
+    if (close) close(action);
+    if (action == ui::CloseAction::None) return;
+    pos::ReleaseTerminal(claim_);
+    claim_ = {};
+  };
   auto create = OnCreate;
   OnCreate = [this, create] {
     if (create) create();
@@ -130,7 +142,7 @@ TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
   };
 }
 
-TPosInvoice::~TPosInvoice() = default;
+TPosInvoice::~TPosInvoice() { pos::ReleaseTerminal(claim_); }
 
 bool TPosInvoice::IsPaid() const {
   const db::Dataset& h = Header();
@@ -170,11 +182,25 @@ void TPosInvoice::StartInvoice() {
     if (newest > 0 && !HasLines(key) && GotoKey(key)) {
       MarkNewDocument();
       DocumentChanged();
+      StartLine();
       return;
     }
   }
   h.Append();
   if (FieldInt(h.FieldByName("Store_id")) > 0) h.Post();
+  StartLine();
+}
+
+void TPosInvoice::StartLine() {
+  db::Dataset& l = Lines();
+  if (!HasDocument() || Header().IsEditing() || IsPaid() || IsDeleted() || !l.Active()) return;
+  // An empty line already waiting is the one to type in.
+  if (!(l.State() == db::DatasetState::Insert && l.FieldByName("Item_id").AsString().empty())) {
+    if (l.IsEditing()) l.Post();
+    l.Append();
+  }
+  Grid().SelectedField = "Item_id";
+  Grid().SetFocus();
 }
 
 void TPosInvoice::SaveInvoice() {
@@ -186,21 +212,33 @@ void TPosInvoice::SaveInvoice() {
 
 void TPosInvoice::afterPaidSave() {
   if (!IsPaid()) return;
+  showLastSale();
   if (PrintAfterPayment) PrintReceipt();
   StartInvoice();
 }
 
 void TPosInvoice::fullPayment(const char* field) {
   db::Dataset& h = Header();
-  if (!HasDocument() || !HasLines(CurrentKey()) || IsPaid()) return;
-  if (Lines().IsEditing()) NewLineAfterSave();
-  if (Lines().State() == db::DatasetState::Insert) Lines().Cancel();
+  // Paid as stored: a tender typed into the cash box and not saved yet is still to be paid.
+  const bool paid = h.IsEditing() ? ValueMoney(h.FieldByName("Amount_Cash").OldValue()) > Currency{} ||
+                                        ValueMoney(h.FieldByName("Amount_Credit").OldValue()) > Currency{}
+                                  : IsPaid();
+  if (!HasDocument() || paid) return;
+  // A line still being typed is saved first: it is part of what is paid.
+  db::Dataset& l = Lines();
+  if (l.IsEditing() && !l.FieldByName("Item_id").AsString().empty()) l.Post();
+  if (l.State() == db::DatasetState::Insert) l.Cancel();
+  if (!HasLines(CurrentKey())) {
+    StartLine();
+    return;
+  }
   const Currency net = FieldMoney(h.FieldByName("Net_cost"));
   if (net.isZero()) return;
   if (!h.IsEditing()) h.Edit();
-  h.FieldByName(field).setAsCurrency(net);
+  // Cash tendered over the net is taken as it was typed: the change goes back.
+  const bool tendered = std::string_view(field) == "Amount_Cash" && FieldMoney(h.FieldByName(field)) >= net;
+  if (!tendered) h.FieldByName(field).setAsCurrency(net);
   SaveInvoice();
-  Grid().SelectedField = "Item_id";
 }
 
 void TPosInvoice::FullCashPayment() { fullPayment("Amount_Cash"); }
@@ -224,7 +262,6 @@ void TPosInvoice::PrintButton() {
   }
   PrintReceipt();
   StartInvoice();
-  Grid().SelectedField = "Item_id";
 }
 
 void TPosInvoice::showWarning(bool shown) {
@@ -280,7 +317,7 @@ void TPosInvoice::screenKey(ui::KeyEvent& k) {
     else if (l.IsEditing()) l.Cancel();
   } else if (plain && k.key == "F4") {
     k.handled = true;
-    l.Append();
+    StartLine();
   } else if (plain && k.key == "F12") {
     k.handled = true;
     if (h.IsEditing()) SaveInvoice();
@@ -303,10 +340,30 @@ void TPosInvoice::screenKey(ui::KeyEvent& k) {
 void OpenPosInvoice() {
   CheckOpenPermission("Pos_Invoice");
   const int pos = terminal();
-  if (pos <= 0) return;
+  if (pos <= 0) {
+    ShowErrorMsg(nullptr, LangText("لم يتم اختيار نقطة بيع لهذه الجلسة. اخترها من الأدوات > الاعدادات، نقطة البيع.",
+                                   "No POS terminal is chosen for this session. Choose one in Tools > Options, POS."));
+    return;
+  }
   const bool wasOpen = OpenDocumentScreen<TPosInvoice>() != nullptr;
+  pos::TTerminalClaim claim;
+  if (!wasOpen) {
+    const ui::Session* session = ui::Session::current();
+    const Tx11AdoConnection* conn = SessionConn();
+    claim = {conn ? conn->ConnectionString() : std::string(), pos, session ? session->id() : std::string()};
+    if (!pos::ClaimTerminal(claim)) {
+      ShowErrorMsg(nullptr, ReplaceStr(LangText("نقطة البيع (@) مفتوحة في جلسة أخرى. أغلق شاشة البيع هناك أو اختر نقطة بيع أخرى من الأدوات > الاعدادات، نقطة البيع.",
+                                                "The POS terminal (@) is in use by another session. Close its till there, or choose another terminal in Tools > Options, POS."),
+                                       "@", std::to_string(pos), 0));
+      return;
+    }
+  }
   TPosInvoice* f = ShowDocumentScreen<TPosInvoice>(false);
-  if (!f || wasOpen) return;
+  if (!f || wasOpen) {
+    if (!wasOpen) pos::ReleaseTerminal(claim);
+    return;
+  }
+  f->HoldTerminal(claim);
   f->SetInvoiceToShow(0);
   f->StartInvoice();
   // The terminal is marked in use by the options screen; the till clears the mark.

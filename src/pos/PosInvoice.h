@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "frame/documents/DocumentScreen.h"
+#include "pos/TerminalClaims.h"
 
 namespace ui {
 class Button;
@@ -34,6 +36,10 @@ class TPosInvoice : public TDocumentScreen {
   // Starts the next invoice: the terminal's newest invoice of today in this store is taken
   // up again while it has no lines; otherwise a new one is stored at once.
   void StartInvoice();
+  // The keyboard goes to the item cell of a new line (an empty one waiting is taken).
+  void StartLine();
+  // The terminal this till holds; let go when the till closes.
+  void HoldTerminal(pos::TTerminalClaim claim) { claim_ = std::move(claim); }
 
   // ---- buttons and keys ----
   void SaveInvoice();      // Save [F12]: the header, then the steps of a paid invoice
@@ -66,6 +72,8 @@ class TPosInvoice : public TDocumentScreen {
  private:
   // Header (PosInvoiceHeader.cpp).
   void buildHeader();
+  void buildTotals();
+  void showLastSale();
   void bindHeaderRules();
   void deriveNet(db::Dataset& h);
   void postVoucher(db::Dataset& h, bool cash);
@@ -87,6 +95,7 @@ class TPosInvoice : public TDocumentScreen {
   void unitSpace();
   void pickBatch(bool saveAfter);
   bool usesBatches() const;
+  void batchAfterItem(const std::string& item);
   // Screen (PosInvoice.cpp).
   void screenKey(ui::KeyEvent& k);
   void fullPayment(const char* field);
@@ -101,12 +110,15 @@ class TPosInvoice : public TDocumentScreen {
   ui::Label* lblItemName_ = nullptr;
   ui::Label* lblNotPaid_ = nullptr;
   ui::Label* lblChange_ = nullptr;
+  ui::Label* lblDue_ = nullptr;
+  ui::Label* lblLastSale_ = nullptr;
   ui::Button* btnReject_ = nullptr;
   ui::Button* btnWarn_ = nullptr;
   ui::CheckBox* chkPrint_ = nullptr;
   ui::DBEdit* edtCash_ = nullptr;
   ui::DBEdit* edtCard_ = nullptr;
   std::unique_ptr<db::Dataset> stores_;
+  pos::TTerminalClaim claim_;
 };
 
 // The action "PosInvoice", the screen key "Pos_Invoice" and its titles, the receipt print

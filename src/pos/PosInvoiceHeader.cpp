@@ -85,6 +85,7 @@ void TPosInvoice::buildHeader() {
   btnReject_ = &add<ui::Button>("btnReject", &p);
   btnReject_->Caption = ui::BiStr("ارتجاع صنف", "Item Reject");
   btnReject_->OnClick = [this] { RejectItems(); };
+  buildTotals();
   add<ui::Label>("lblItemNameCaption", &p).Caption = ui::BiStr("الصنف", "Item");
   lblItemName_ = &add<ui::Label>("lblItemName", &p);
   add<ui::Label>("lblCurItemLedgerCaption", &p).Caption = ui::BiStr("الرصيد الحالي للصنف", "Current Item Ledger");
@@ -102,6 +103,38 @@ void TPosInvoice::buildHeader() {
           LangText("تحديد", "Go to"), Fx.GetItem(116), "", false);
     });
   }
+}
+
+// Under the lines, in large type: what the customer of the open invoice pays, and what the
+// last paid invoice took and handed back (it stays in sight once the next invoice starts).
+void TPosInvoice::buildTotals() {
+  auto& bar = add<ui::Panel>("pnlDue");
+  bar.Alignment = ui::Align::Bottom;
+  bar.ChildLayout = ui::Layout::Row;
+  bar.Gap = 12;
+  bar.Padding = 6;
+  ui::Font big;
+  big.size = 22;
+  big.bold = true;
+  auto& caption = add<ui::Label>("lblDueCaption", &bar);
+  caption.Caption = ui::BiStr("المطلوب", "Due");
+  caption.TextFont = big;
+  lblDue_ = &add<ui::Label>("lblDue", &bar);
+  lblDue_->TextFont = big;
+  lblDue_->Width = 180;
+  lblLastSale_ = &add<ui::Label>("lblLastSale", &bar);
+  lblLastSale_->TextFont.size = 14;
+}
+
+void TPosInvoice::showLastSale() {
+  const db::Dataset& h = Header();
+  const Currency cash = FieldMoney(h.FieldByName("Amount_Cash")), card = FieldMoney(h.FieldByName("Amount_Credit"));
+  // The change is kept as a negative amount: what was tendered over the net.
+  const Currency handedBack = change_ < Currency{} ? -change_ : Currency{};
+  lblLastSale_->Caption = ui::BiStr("الفاتورة " + h.FieldByName("Trans_id").AsString() + ": المدفوع " + (cash + card + handedBack).toFixed(2) +
+                                        "  الباقي " + handedBack.toFixed(2),
+                                    "Invoice " + h.FieldByName("Trans_id").AsString() + ": paid " + (cash + card + handedBack).toFixed(2) +
+                                        "  change " + handedBack.toFixed(2));
 }
 
 void TPosInvoice::gotoCustomer(const std::string& typed) {
@@ -284,4 +317,5 @@ void TPosInvoice::DocumentChanged() {
   btnReject_->Visible = paid;
   btnReject_->Enabled = paid;
   lblChange_->Caption = change_.toFixed(2);
+  lblDue_->Caption = (paid ? Currency{} : FieldMoney(Header().FieldByName("Net_cost"))).toFixed(2);
 }

@@ -18,6 +18,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/ItemSearch.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/LineBatch.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -180,9 +181,25 @@ void TPosInvoice::itemEntered(db::Field& f) {
   l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
   l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
   lineGuard_ = false;
-  Grid().SelectedField = usesBatches() ? "Batch_id" : "Gross";
   showCurrentStock();
+  batchAfterItem(code);
 }
+
+// A dated item's batch right after its item: the only batch in the store is taken at once,
+// several open their picker (whose choice saves the line), none leaves the batch cell to
+// the cashier. Otherwise the quantity is next.
+void TPosInvoice::batchAfterItem(const std::string& item) {
+  Grid().SelectedField = "Qty";
+  if (!ItemUsesDates(item)) return;
+  const auto r = lookup("SELECT COUNT(*) FROM Items_stock WHERE Store_id = ? AND Item_id = ? "
+                        "AND ROUND(COALESCE(Qty_in, 0), 4) > ROUND(COALESCE(Qty_out, 0), 4)",
+                        {FieldInt(Header().FieldByName("Store_id")), item});
+  const auto batches = r && !r.empty() ? r.rows[0][0].AsInteger() : 0;
+  if (batches != 1) Grid().SelectedField = "Batch_id";
+  if (batches > 0) pickBatch(batches > 1);
+}
+
+
 
 void TPosInvoice::unitEntered(db::Field& f) {
   db::Dataset& l = Lines();
@@ -216,8 +233,7 @@ void TPosInvoice::NewLineAfterSave() {
   // The next line is already waiting.
   if (l.State() == db::DatasetState::Insert && l.FieldByName("Item_id").AsString().empty()) return;
   if (l.IsEditing()) l.Post();
-  l.Append();
-  Grid().SelectedField = "Item_id";
+  StartLine();
 }
 
 void TPosInvoice::itemSpace() {
@@ -245,9 +261,7 @@ void TPosInvoice::itemSpace() {
     NewLineAfterSave();
     return;
   }
-  const auto r = lookup("SELECT Use_date FROM Items WHERE Item_id = ?", {text});
-  const bool dated = r && !r.empty() && r.rows[0][0].AsInteger() != 0;
-  if (usesBatches() && dated) {
+  if (ItemUsesDates(text)) {
     pickBatch(true);
     return;
   }
@@ -258,8 +272,7 @@ void TPosInvoice::pickBatch(bool saveAfter) {
   db::Dataset& l = Lines();
   if (!usesBatches() || !l.Active() || (l.IsEmpty() && !l.IsEditing())) return;
   const std::string item = l.FieldByName("Item_id").AsString();
-  const auto r = lookup("SELECT Use_date FROM Items WHERE Item_id = ?", {item});
-  if (item.empty() || !r || r.empty() || r.rows[0][0].AsInteger() == 0) return;
+  if (!ItemUsesDates(item)) return;
   if (!l.IsEditing()) l.Edit();
   Currency price;
   auto later = Later(*this);
@@ -344,7 +357,10 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
-  if (FieldInt(l.FieldByName("Batch_id")) < 0 || FieldInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(11), this);
+  if (!LineNamesBatch(l)) {
+    Grid().SelectedField = "Batch_id";
+    RaiseError(Fx.GetItem(11), this);
+  }
   if (FieldInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
   const Currency qty = FieldMoney(l.FieldByName("Qty"));
   if (qty < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);

@@ -31,7 +31,14 @@ int ReceiptWidthMm(int stored) { return stored < 20 ? stored * 10 : stored; }
 
 int ReceiptPrintableWidth(int widthMm) { return roundHalfEven(widthMm * 96 * 10, 254) - 20; }
 
-std::optional<TReceiptPlace> ReceiptPlace(std::string_view name, bool isLine, int V) {
+std::optional<TReceiptPlace> ReceiptPlace(std::string_view name, bool isLine, int V, bool leftToRight) {
+  auto place = ReceiptPlaceRightToLeft(name, isLine, V);
+  // Read from the left, the columns come in the other order: the item first, the total last.
+  if (place && leftToRight) place->Left = 2 * 10 + V - place->Left - place->Width;
+  return place;
+}
+
+std::optional<TReceiptPlace> ReceiptPlaceRightToLeft(std::string_view name, bool isLine, int V) {
   constexpr int m = 10;
   const int half = roundHalfEven(V, 2), twoThirds = roundHalfEven(2 * V, 3);
   const int total = roundHalfEven(3 * V, 16), qty = roundHalfEven(2 * V, 16), price = roundHalfEven(3 * V, 16);
@@ -48,7 +55,7 @@ std::optional<TReceiptPlace> ReceiptPlace(std::string_view name, bool isLine, in
   return std::nullopt;
 }
 
-void LayoutReceipt(report::Template& t, int widthMm) {
+void LayoutReceipt(report::Template& t, int widthMm, bool leftToRight) {
   report::PageSetup& page = t.page;
   report::SetCustomPaper(page, widthMm, page.height > 0 ? page.height : 150);
   page.orientation = report::Orientation::Portrait;
@@ -57,7 +64,7 @@ void LayoutReceipt(report::Template& t, int widthMm) {
   const int V = ReceiptPrintableWidth(widthMm);
   for (report::Band& band : t.bands)
     for (report::ReportObject& o : band.objects) {
-      const auto place = ReceiptPlace(o.name, o.kind == report::ObjectKind::Line, V);
+      const auto place = ReceiptPlace(o.name, o.kind == report::ObjectKind::Line, V, leftToRight);
       if (!place) continue;
       // Pixels at 96 per inch, kept to a tenth of a millimetre.
       o.left = std::round(place->Left / kPixelsPerMm * 10) / 10;

@@ -22,10 +22,13 @@ struct TReceiptPlace {
   int Width = 0;
 };
 // Where an object of the receipt goes (pixels), by its name; every line object spans the
-// width; another object keeps its place (empty answer).
-std::optional<TReceiptPlace> ReceiptPlace(std::string_view name, bool isLine, int V);
+// width; another object keeps its place (empty answer). The Arabic receipt reads from the
+// right (Total | Qty | Price | Item from the left edge); the English one, leftToRight, is
+// its mirror image (Item | Price | Qty | Total).
+std::optional<TReceiptPlace> ReceiptPlace(std::string_view name, bool isLine, int V, bool leftToRight = false);
+std::optional<TReceiptPlace> ReceiptPlaceRightToLeft(std::string_view name, bool isLine, int V);
 // Lays the template out for a receipt W millimetres wide: the page W wide without side
 // margins, its length fitted to the content, and every object placed.
-void LayoutReceipt(report::Template& t, int widthMm);
+void LayoutReceipt(report::Template& t, int widthMm, bool leftToRight = false);
 
 }  // namespace pos

@@ -124,7 +124,7 @@ void TRecieptOptions::LayoutReceipt() {
     const std::string path = folder + variant;
     report::TemplateLoad loaded = report::LoadTemplateFile(path);
     if (!loaded.value) continue;  // no template to lay out: the print keeps its own design
-    pos::LayoutReceipt(*loaded.value, width);
+    pos::LayoutReceipt(*loaded.value, width, std::string_view(variant) == "443e.fr3");
     const report::BiText error = report::SaveTemplateFile(*loaded.value, path);
     if (!error.en.empty() || !error.ar.empty()) RaiseError(LangText(error.ar, error.en), this);
   }

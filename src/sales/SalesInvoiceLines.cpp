@@ -16,6 +16,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/ItemColumn.h"
+#include "frame/documents/LineBatch.h"
 #include "frame/documents/LinePriceFields.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
@@ -385,7 +386,7 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
-  if (FieldInt(l.FieldByName("Batch_id")) < 0 || FieldInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(11), this);
+  if (!LineNamesBatch(l)) RaiseError(Fx.GetItem(11), this);
   if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(12), this);
   if (FieldMoney(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
   const Currency price = FieldMoney(l.FieldByName("Price"));

@@ -19,6 +19,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/ComboFillers.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/LineBatch.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/SecRecords.h"
@@ -269,7 +270,10 @@ void TStockVoucher::CheckStockLine(db::Dataset& l, StockVoucherKind kind) {
     if (FieldInt(l.FieldByName("Batch_id")) < 0 || FieldInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
   } else if (m && m->SetupData && m->SetupData->UseExpireDate) {
     if (LineUsesDates(l)) {
-      if (FieldInt(l.FieldByName("Batch_id")) < 0 || FieldInt(l.FieldByName("Exp_date")) < 0) RaiseError(Fx.GetItem(40), this);
+      // Stock going out comes from a named batch; one coming in may still be unnamed.
+      if (FieldInt(l.FieldByName("Batch_id")) < 0 || FieldInt(l.FieldByName("Exp_date")) < 0 ||
+          (kind == StockVoucherKind::Outlay && !LineNamesBatch(l)))
+        RaiseError(Fx.GetItem(40), this);
     } else if (kind == StockVoucherKind::Outlay) {
       l.FieldByName("Batch_id").setAsInteger(0);
       l.FieldByName("Exp_date").setAsInteger(0);

@@ -44,7 +44,7 @@ test('the first administrator creates the first store, allows it and works in it
   await form('StoreEdit').waitFor({ state: 'detached' });
 
   await openSetupScreen('btnStoresAllowed', 'StoresAllowed');
-  await comp('StoresAllowed', 'grdUsers').getByRole('row', { name: 'Admin', exact: true }).click();
+  await comp('StoresAllowed', 'grdUsers').getByRole('row', { name: 'Admin User', exact: true }).click();
   await comp('StoresAllowed', 'grdStores').locator('.k-tr', { hasText: 'First branch' }).click();
   await comp('StoresAllowed', 'btnAdd').click();
   await comp('StoresAllowed', 'grdStores').locator('.k-tr', { hasText: 'First branch' }).waitFor({ state: 'detached' });

@@ -1,5 +1,5 @@
 // The till in headless Chromium on the real program: a cashier whose terminal is 1 opens
-// the POS invoice, scans two items, chooses the batch of the dated one with Space, takes
+// the POS invoice, scans two items, chooses the batch of the dated one in the picker its scan opens, takes
 // 100 in cash on a net of 80, sees the receipt with the change as Due and a new empty
 // invoice, and sees the batch's stock fall under "Current Item Ledger"; then takes one unit
 // back through "Item Reject" and sees the returned amount on the sale; puts cash into the
@@ -97,9 +97,8 @@ test('a till sale of two scanned items paid in cash, with its receipt', async ()
   await page.keyboard.press('F12');
   await netIs(30);
 
-  // The dated item: Space opens its batches; the first is chosen, F12 saves.
+  // The dated item: its scan opens its two batches; the first is chosen and the line saved.
   await scan(1, '6220002');
-  await page.keyboard.press(' ');
   await form('UniFormSelectItemStock').waitFor();
   await comp('UniFormSelectItemStock', 'G').locator('.k-tr[data-row="0"]').dblclick();
   await form('UniFormSelectItemStock').waitFor({ state: 'detached' });
@@ -115,7 +114,8 @@ test('a till sale of two scanned items paid in cash, with its receipt', async ()
   await till('btnSave_db1').click();
   const text = await reportText();
   assert.match(text, /-20\.00/);
-  assert.match(text, /Eye drops/);
+  // The English receipt reads from the left: item, price, quantity, total.
+  assert.match(text, /Eye drops\s+50\.00\s+\S+\s+50\.00/);
   assert.equal(sql('SELECT Amount_Cash || ":" || V_Cash_Id FROM Trans_pos_a WHERE Trans_id = 1;'), '80.0:1');
   assert.equal(sql('SELECT Credits FROM POS_Vouchers WHERE Source_id = 1;'), '80.0');
   assert.equal(sql('SELECT Trans_debits FROM POS_Cash_ledger WHERE POS_id = 1;'), '80.0');
@@ -237,7 +237,9 @@ test('the end of day lists the refund and draws the whole box', async () => {
   // The sale, the refund, the deposit and the draw of today.
   await g1.locator('.k-tr[data-row="3"]').waitFor();
   assert.equal(await g1.locator('.k-td[data-field="Debits"]', { hasText: '30' }).count(), 1);
-  await comp('POSBOXCheckOUT', 'btncheckall').click();
+  // "Full Check Out [F11]" answers its key.
+  await page.waitForFunction(() => document.activeElement?.closest('.k-form')?.dataset.formName === 'POSBOXCheckOUT');
+  await page.keyboard.press('F11');
   await page.waitForFunction(() => {
     const t = document.querySelector('[data-form-name="POSBOXCheckOUT"] [data-name="pCash"]')?.textContent ?? '';
     return t === '0.00';

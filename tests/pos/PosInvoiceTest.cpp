@@ -11,8 +11,10 @@
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Label.h"
 #include "pos/PosInvoice.h"
 #include "pos/PosLedgerCalls.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
@@ -128,11 +130,38 @@ class PosTest : public testing::TestWithParam<db::Kind> {
 
 using Opening = PosTest;
 
-TEST_P(Opening, WithoutTerminalNothingOpensAndNothingIsShown) {
+TEST_P(Opening, WithoutTerminalNothingOpensAndTheTillSaysWhereToChooseOne) {
   one->settings->POSNo = 0;
   EXPECT_EQ(open(), nullptr);
-  EXPECT_TRUE(one->t->messages().empty());
+  ASSERT_EQ(one->t->messages().size(), 1u);
+  EXPECT_NE(one->lastMessage().find("Tools > Options, POS"), std::string::npos) << one->lastMessage();
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_a"), 0);
+}
+
+// One till per terminal: a second session is refused once, with a reason, and takes the
+// terminal as soon as the first one lets it go. Another terminal is not held up.
+TEST_P(Opening, ATerminalOpenInAnotherSessionIsRefusedUntilItsTillCloses) {
+  const books::Baseline seeded = books::TakeBaseline(one->s.conn());
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(open(), nullptr) << "the session's own till opens again";
+  EXPECT_TRUE(one->t->messages().empty());
+  two = session(1);
+  EXPECT_EQ(open(*two), nullptr);
+  ASSERT_EQ(two->t->messages().size(), 1u);
+  EXPECT_NE(two->lastMessage().find("in use by another session"), std::string::npos) << two->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_a"), 1);
+  auto other = session(2);
+  EXPECT_NE(open(*other), nullptr);
+  one->event([&] { f->Close(); });
+  TPosInvoice* g = open(*two);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(number(*g), 1) << "the terminal's empty invoice, taken up again";
+  EXPECT_EQ(two->t->messages().size(), 1u);
+  EXPECT_TRUE(two->addLine(*g, "A", "1", "10")) << two->lastMessage();
+  EXPECT_EQ(stockOut(), C("1"));
+  other.reset();
+  ExpectBooksBalance(one->s.conn(), &seeded);
 }
 
 TEST_P(Opening, ANewInvoiceIsStoredAtOnceAndAnEmptyOneIsTakenUpAgain) {
@@ -143,14 +172,9 @@ TEST_P(Opening, ANewInvoiceIsStoredAtOnceAndAnEmptyOneIsTakenUpAgain) {
   EXPECT_EQ(first, 1);
   EXPECT_EQ(headerInt(first, "Cashier_id"), 1);
   EXPECT_EQ(count("SELECT Is_active FROM POS WHERE POS_id = 1"), 0);
-  // A second session of the same terminal sees the empty invoice again.
-  two = session();
-  TPosInvoice* g = open(*two);
-  ASSERT_NE(g, nullptr);
-  EXPECT_EQ(number(*g), first);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_a"), 1);
   // Closing keeps the stored empty invoice; opening again takes no new number.
   one->event([&] { f->Close(); });
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_a"), 1);
   f = open();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(number(*f), first);
@@ -491,6 +515,93 @@ TEST_P(Lines, AReturnedQuantityLocksItsLine) {
   one->event([&] { f->Lines().Requery(); });
   EXPECT_FALSE(one->event([&] { f->Lines().Edit(); }));
   EXPECT_EQ(one->lastMessage(), "Some quantity has been rejected. Can't edit or delete record.");
+}
+
+// A cashier's scan of a dated item, Enter ending it as a scanner does: the only batch in the
+// store is taken at once and the quantity is next; several open the batch picker, whose
+// Enter saves the line and starts the next one; with no batch in stock the line is refused
+// as a wrong batch, never as out of stock. F12 saves a line and the item cell of the next
+// one is where the keyboard goes.
+TEST_P(Lines, AScannedDatedItemTakesItsOnlyBatchOrOpensItsPicker) {
+  one->settings->UseExpireDate = true;
+  seed->item("S", "Syrup");
+  seed->unit("S", 1, "1", "4", "20");
+  seed->item("E", "Eye gel");
+  seed->unit("E", 1, "1", "4", "15");
+  seed->exec("UPDATE Items SET Use_date = 1 WHERE Item_id IN ('S', 'E')");
+  seed->stockRow(1, "S", 5, 20320101, "20", "0");
+  seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('S', '6221005'), ('D', '6221004'), ('E', '6221006')");
+  const books::Baseline seeded = books::TakeBaseline(one->s.conn());
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ui::DBGrid& g = f->Grid();
+  db::Dataset& l = f->Lines();
+  EXPECT_EQ(l.State(), db::DatasetState::Insert) << "the till opens on a new line";
+  EXPECT_EQ(g.SelectedField, "Item_id");
+  auto scan = [&](const char* barcode) {
+    const std::string row = std::to_string(l.RecNo() - 1);
+    return one->t->event(*f, "G", "gridedit",
+                         R"({"row":)" + row + R"(,"field":"Item_id","value":")" + barcode + R"(","next":1})");
+  };
+  auto picker = [&]() -> ui::Form* {
+    for (ui::Form* x : one->t->session().forms())
+      if (x->name() == "UniFormSelectItemStock" && x->showing()) return x;
+    return nullptr;
+  };
+  // One batch: taken, no picker, the quantity next; F12 saves and starts the next line.
+  ASSERT_TRUE(scan("6221005").ok());
+  EXPECT_EQ(l.FieldByName("Batch_id").AsInteger(), 5);
+  EXPECT_EQ(l.FieldByName("Exp_date").AsInteger(), 20320101);
+  EXPECT_EQ(picker(), nullptr);
+  EXPECT_EQ(g.SelectedField, "Qty");
+  ASSERT_TRUE(one->t->key(*f, "G", "F12").ok());
+  EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+  EXPECT_EQ(stockOut("S", 5, 20320101), C("1"));
+  EXPECT_EQ(l.State(), db::DatasetState::Insert);
+  EXPECT_EQ(g.SelectedField, "Item_id");
+  // Two batches: the batch cell and its picker; Enter there chooses, saves, starts the next.
+  ASSERT_TRUE(scan("6221004").ok());
+  EXPECT_EQ(g.SelectedField, "Batch_id");
+  ui::Form* p = picker();
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(one->t->key(*p, "G", "Enter", false, false, false, R"({"row":1})").ok());
+  EXPECT_EQ(picker(), nullptr);
+  EXPECT_EQ(stockOut("D", 2, 20311231), C("1"));
+  EXPECT_EQ(l.State(), db::DatasetState::Insert);
+  EXPECT_EQ(l.FieldByName("Item_id").AsString(), "");
+  EXPECT_EQ(g.SelectedField, "Item_id");
+  // No batch in stock: the line stays with the cashier and is refused as a wrong batch.
+  ASSERT_TRUE(scan("6221006").ok());
+  EXPECT_EQ(picker(), nullptr);
+  EXPECT_EQ(g.SelectedField, "Batch_id");
+  const std::string before = seed->everything();
+  one->t->key(*f, "G", "F12");
+  EXPECT_EQ(one->lastMessage(), "Either batch number or expire date incorrect.");
+  EXPECT_EQ(seed->everything(), before);
+  EXPECT_TRUE(l.IsEditing());
+  ExpectBooksBalance(one->s.conn(), &seeded);
+}
+
+// F11 with a line still in edit saves that line first and then takes the whole net in cash;
+// the next invoice is waiting on a new line.
+TEST_P(Lines, FullCashPaymentSavesTheLineInEditFirst) {
+  const books::Baseline seeded = books::TakeBaseline(one->s.conn());
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  const std::string row = std::to_string(f->Lines().RecNo() - 1);
+  ASSERT_TRUE(one->t->event(*f, "G", "gridedit", R"({"row":)" + row + R"(,"field":"Item_id","value":"6221000","next":1})").ok());
+  ASSERT_TRUE(f->Lines().IsEditing());
+  ASSERT_TRUE(one->t->key(*f, "G", "F11").ok());
+  EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+  EXPECT_EQ(header(id, "Amount_Cash"), C("10"));
+  EXPECT_EQ(voucher(id, 0), C("10"));
+  EXPECT_EQ(box(), C("10"));
+  EXPECT_EQ(stockOut(), C("1"));
+  EXPECT_EQ(number(*f), id + 1);
+  EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+  EXPECT_NE(one->t->comp<ui::Label>(*f, "lblLastSale").Caption.en.find("paid 10.00"), std::string::npos);
+  ExpectBooksBalance(one->s.conn(), &seeded);
 }
 
 TEST_P(Lines, ABatchLabelFillsItemBatchAndExpiryAndSavesTheLine) {

@@ -69,6 +69,29 @@ TEST(ReceiptLayout, EightyMillimetresPlacesEveryNamedObject) {
   EXPECT_FALSE(pos::ReceiptPlace("mLogo", false, V).has_value());
 }
 
+// The English receipt reads from the left: Item | Price | Qty | Total, captions before
+// their amounts; what spans the width stays where it is.
+TEST(ReceiptLayout, TheEnglishReceiptIsTheMirrorImage) {
+  const int V = pos::ReceiptPrintableWidth(80);
+  struct Case {
+    const char* name;
+    bool line;
+    int left, width;
+  } cases[] = {
+      {"mItem", false, 10, 141},    {"mPrice", false, 151, 53},    {"mQty", false, 204, 35},
+      {"mhTotal", false, 239, 53},  {"mTotal", false, 239, 53},    {"mfhDue", false, 10, 141},
+      {"mfTotal", false, 151, 141}, {"mfhCasher", false, 10, 94},  {"mfCasher", false, 104, 188},
+      {"mHeader1", false, 10, 282}, {"Line2", true, 10, 282},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto place = pos::ReceiptPlace(c.name, c.line, V, true);
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->Left, c.left);
+    EXPECT_EQ(place->Width, c.width);
+  }
+}
+
 TEST(ReceiptLayout, TemplateGetsRollPaperAndMillimetrePlaces) {
   report::Template t;
   report::Band band;

@@ -197,6 +197,16 @@ export class Grid extends Control {
     }
     if (missing >= 0) this.fetch(Math.max(0, missing - 20));
     if (this.editor && !this.rowEls.has(this.editor.row)) this.closeEditor(false);
+    this.revealCell();
+  }
+
+  // The active cell is always in view: a column past the grid's edge scrolls in sideways.
+  private revealCell(): void {
+    const td = this.rowEls.get(this.cur)?.querySelector<HTMLElement>('.k-cell, .k-editing');
+    if (!td) return;
+    const box = this.scroller.getBoundingClientRect(), cell = td.getBoundingClientRect();
+    if (cell.left < box.left) this.scroller.scrollLeft -= box.left - cell.left;
+    else if (cell.right > box.right) this.scroller.scrollLeft += Math.min(cell.right - box.right, cell.left - box.left);
   }
 
   private fetch(from: number): void {
@@ -373,9 +383,13 @@ export class Grid extends Control {
     ed.list.show(ed.input, ed.found, '', true);
   }
 
-  private closeEditor(commit: boolean): void {
+  // Ends the cell's edit; `next` (an Enter or Tab) asks the server to move on to the next
+  // column with the edit, unless what was typed moves the focus itself (a scanned item going
+  // to its batch). True when the edit was sent.
+  private closeEditor(commit: boolean, next = 0): boolean {
     const ed = this.editor;
-    if (!ed) return;
+    if (!ed) return false;
+    let sent = false;
     this.editor = null;
     ed.list?.dispose();
     const col = this.column(ed.field);
@@ -389,15 +403,24 @@ export class Grid extends Control {
       }
       const index = this.cols.find(({ col: c }) => c.field === ed.field)!.index;
       const old = this.rows.get(ed.row)?.c[index];
-      if (value !== undefined && (ed.input.value !== old || ed.input.dataset.key !== undefined))
-        this.send('gridedit', { row: ed.row, field: ed.field, value });
+      if (value !== undefined && (ed.input.value !== old || ed.input.dataset.key !== undefined)) {
+        this.send('gridedit', next ? { row: ed.row, field: ed.field, value, next } : { row: ed.row, field: ed.field, value });
+        sent = true;
+      }
     }
     if (document.activeElement === ed.input || !document.activeElement || document.activeElement === document.body)
       this.el.focus({ preventScroll: true });
     this.render();
+    return sent;
   }
 
   private editorKey(e: KeyboardEvent): void {
+    // A function key the grid does not take ends the typing and goes on to the form (F12
+    // saves a line whose quantity was just typed).
+    if (/^F([1-9]|1[0-2])$/.test(e.key) && !wantsKey(this.props.keys, e)) {
+      this.closeEditor(true);
+      return;
+    }
     e.stopPropagation();
     (e as any).kestrumHandled = true;
     if (this.editor?.list?.key(e)) {
@@ -406,8 +429,11 @@ export class Grid extends Control {
     }
     if (e.key === 'Enter' || e.key === 'Tab') {
       e.preventDefault();
-      this.closeEditor(true);
-      this.advance(e.shiftKey ? -1 : 1);
+      const step = e.shiftKey ? -1 : 1;
+      // With an edit the server moves on (its rules may send the user elsewhere); the next
+      // cell is taken here at once as well, so that typing goes on without waiting.
+      if (this.closeEditor(true, step)) this.advance(step, false);
+      else this.advance(step);
     } else if (e.key === 'Escape') {
       e.preventDefault();
       this.closeEditor(false);
@@ -422,9 +448,28 @@ export class Grid extends Control {
     }
   }
 
-  // Enter moves to the next column; past the last one the row is posted.
-  private advance(step: number): void {
-    if (!this.moveCol(step) && step > 0 && this.editing()) this.send('gridpost');
+  // Enter moves to the next column typed in, in the order they show; past the last one the
+  // row is posted.
+  // tell: false when the server moves on by itself (an edit sent with `next`).
+  private advance(step: number, tell = true): void {
+    const i = this.cols.findIndex(({ col }) => col.field === this.field);
+    let n = i + step;
+    while (n >= 0 && n < this.cols.length && !this.canEdit(this.cols[n].col)) n += step;
+    if (n >= 0 && n < this.cols.length) {
+      if (tell) this.moveTo(this.cur, this.cols[n].col.field);
+      else {
+        this.props.col = this.cols[n].col.field;
+        this.queueRender();
+      }
+    } else if (step > 0 && this.editing() && tell) this.send('gridpost');
+  }
+
+  // Enter on a list that is not typed in: its row is chosen as a double click chooses it.
+  // False when the grid is typed in (Enter there is no choice).
+  choose(): boolean {
+    if (!this.props.readOnly && !this.props.rowSelect) return false;
+    if (this.cur >= 0) this.send('dblclick', { row: this.cur, field: this.field });
+    return true;
   }
 
   private key(e: KeyboardEvent): void {
@@ -467,7 +512,8 @@ export class Grid extends Control {
         break;
       case 'Enter':
         if (this.editing()) this.advance(1);
-        else this.openEditor();
+        else if (this.canEdit(col) && col?.kind !== 'check') this.openEditor();
+        else return; // the form's default button, or the row chosen (Form.formKey)
         break;
       case 'F2':
         this.openEditor();
@@ -492,6 +538,15 @@ export class Grid extends Control {
     }
     e.preventDefault();
     (e as any).kestrumHandled = true;
+  }
+
+  // A cell being typed in is sent before any other event of the form (a tool bar button
+  // clicked while the cell editor still has the keyboard).
+  dirty(): boolean {
+    return !!this.editor;
+  }
+  flush(): void {
+    this.closeEditor(true);
   }
 
   focusTarget(): HTMLElement {

@@ -130,7 +130,11 @@ abstract class TextControl extends Control {
       }
       this.sent = v;
     }
-    if ('readOnly' in p) i.readOnly = !!p.readOnly;
+    if ('readOnly' in p) {
+      // A box that only shows a value is no stop for Tab.
+      i.readOnly = !!p.readOnly;
+      i.tabIndex = p.readOnly ? -1 : 0;
+    }
     if ('maxLength' in p) {
       if (p.maxLength > 0) i.maxLength = p.maxLength;
       else i.removeAttribute('maxlength');
@@ -352,7 +356,10 @@ export class DateEdit extends Control {
   }
   protected update(p: Props): void {
     if ('value' in p) this.input.value = toIsoDate(p.value);
-    if ('readOnly' in p) this.input.readOnly = !!p.readOnly;
+    if ('readOnly' in p) {
+      this.input.readOnly = !!p.readOnly;
+      this.input.tabIndex = p.readOnly ? -1 : 0;
+    }
   }
   focusTarget(): HTMLElement {
     return this.input;
@@ -369,6 +376,9 @@ export class Button extends Control {
     el.appendChild(this.text);
     this.trackFocus(el);
     el.addEventListener('click', () => this.press());
+    el.addEventListener('mousedown', (e) => {
+      if (this.props.flat) e.preventDefault();
+    });
     return el;
   }
   press(): void {
@@ -385,7 +395,13 @@ export class Button extends Control {
       this.glyph = p.glyph ? icon(p.glyph) : null;
       if (this.glyph) this.el.prepend(this.glyph);
     }
-    if ('flat' in p) this.el.classList.toggle('k-flat', !!p.flat);
+    if ('flat' in p) {
+      // A tool bar's flat button acts on a click or its key and leaves the keyboard where the
+      // user works: it is no Tab stop and a click does not take the focus, so an Enter meant
+      // for a list or a box never presses it (a cell being typed is sent before its click).
+      this.el.classList.toggle('k-flat', !!p.flat);
+      this.el.tabIndex = p.flat ? -1 : 0;
+    }
     if ('default' in p) this.el.classList.toggle('k-default', !!p.default);
     if (this.type === 'menubutton' && !this.el.querySelector('.k-caret')) {
       const caret = icon('menu', 'k-caret');

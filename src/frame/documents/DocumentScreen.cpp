@@ -172,7 +172,10 @@ void TDocumentScreen::buildForm() {
   Toolbar_->Alignment = ui::Align::Top;
   auto generic = [this](ui::SpeedButton& b) { b.OnClick = [this, &b] { Button_BDClick_(*this, b); }; };
   // New documents go to the end of the list, where their numbers belong.
-  toolButton(*this, *Toolbar_, "btnAdd_db1", {"جديد", "New"}).OnClick = [this] { db1_->Append(); };
+  toolButton(*this, *Toolbar_, "btnAdd_db1", {"جديد", "New"}).OnClick = [this] {
+    db1_->Append();
+    SetFocus();  // the header's first field to type in
+  };
   generic(toolButton(*this, *Toolbar_, "btnEdit_db1", {"تعديل", "Edit"}));
   generic(toolButton(*this, *Toolbar_, "btnSave_db1", {"حفظ", "Save"}));
   generic(toolButton(*this, *Toolbar_, "btnCancel_db1", {"تراجع", "Cancel"}));
@@ -218,7 +221,10 @@ void TDocumentScreen::buildForm() {
 
   Toolbar2_ = &add<ui::Toolbar>("Toolbar2");
   Toolbar2_->Alignment = ui::Align::Top;
-  toolButton(*this, *Toolbar2_, "btnAdd_db2", {"سطر جديد", "New line"}).OnClick = [this] { db2_->Append(); };
+  toolButton(*this, *Toolbar2_, "btnAdd_db2", {"سطر جديد", "New line"}).OnClick = [this] {
+    db2_->Append();
+    FocusNewLine();
+  };
   generic(toolButton(*this, *Toolbar2_, "btnSave_db2", {"حفظ السطر", "Save line"}));
   generic(toolButton(*this, *Toolbar2_, "btnCancel_db2", {"تراجع", "Cancel"}));
   toolButton(*this, *Toolbar2_, "btnDel_db2", {"حذف السطر", "Delete line"}).OnClick = [this] { DeleteLine(); };
@@ -1046,6 +1052,15 @@ void TDocumentScreen::afterLineWrite(bool deleted) {
   if (conn && conn->Db()) totals_->AfterLineWrite(*conn->Db(), CurrentKey(), deleted ? db::Params{} : lineRowValues(false));
 }
 
+void TDocumentScreen::FocusNewLine() {
+  for (const ui::GridColumn& c : G_->Columns)
+    if (c.Visible && !c.ReadOnly) {
+      G_->SelectedField = c.FieldName;
+      break;
+    }
+  G_->SetFocus();
+}
+
 void TDocumentScreen::DocumentKeys(ui::KeyEvent& k) {
   db::Dataset& h = *db1_;
   db::Dataset& l = *db2_;
@@ -1063,6 +1078,7 @@ void TDocumentScreen::DocumentKeys(ui::KeyEvent& k) {
   } else if (!k.ctrl && !k.alt && k.key == "F4") {
     k.handled = true;
     l.Append();
+    FocusNewLine();
   } else if (!k.ctrl && !k.alt && k.key == "F12") {
     k.handled = true;
     if (h.IsEditing()) h.Post();

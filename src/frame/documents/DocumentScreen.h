@@ -192,6 +192,8 @@ class TDocumentScreen : public ui::Form {
   // current line, Alt+X closes, Ctrl+Z cancels the header's edit or else the line's, F4
   // starts a line, F12 saves the header in edit or else the line.
   void DocumentKeys(ui::KeyEvent& k);
+  // The keyboard goes to the lines, on the first column typed in.
+  void FocusNewLine();
 
   // For an answer that comes later (a question, a picker, the calendar): the returned
   // function runs its argument on this screen, when it is still open and the user who was

@@ -1,6 +1,7 @@
 #include "frame/security/StoresAllowed.h"
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
 #include "frame/data/DataSetOpeners.h"
 #include "frame/data/SessionConn.h"
 #include "frame/forms/FormSetup.h"
@@ -54,7 +55,8 @@ TStoresAllowed::TStoresAllowed() {
   grdUsers->Width = 240;
   grdUsers->ReadOnly = true;
   grdUsers->RowSelect = true;
-  grdUsers->addColumn("User_Name", ui::BiStr("اسم المستخدم", "User name"), 220);
+  grdUsers->addColumn("User_Name", ui::BiStr("اسم المستخدم", "User name"), 160);
+  grdUsers->addColumn("Kind", ui::BiStr("النوع", "Kind"), 70);
 
   auto& right = add<ui::Panel>("pnlStores");
   right.Alignment = ui::Align::Client;
@@ -99,8 +101,14 @@ TStoresAllowed::~TStoresAllowed() {
 int TStoresAllowed::SelectedUserId() const { return IntField(db1.get(), "User_id"); }
 
 void TStoresAllowed::openUsers() {
-  OpenDataSet(this, db1, kDataSetName, true, "", "Select * From secUsers Where User_id > 0 Order By User_id");
+  // A store allowed to a group does not let its members choose it: each row says whether
+  // it is a group or a user, and the list opens on the user who is logged in.
+  const std::string kind = SessionIsRTL() ? "CASE WHEN Parent_id > 0 THEN 'مستخدم' ELSE 'مجموعة' END"
+                                          : "CASE WHEN Parent_id > 0 THEN 'User' ELSE 'Group' END";
+  OpenDataSet(this, db1, kDataSetName, true, "",
+              "Select secUsers.*, " + kind + " As Kind From secUsers Where User_id > 0 Order By User_id");
   grdUsers->setDataSource(db1.get());
+  if (db1 && db1->Active()) db1->Locate("User_id", SessionUserId());
   if (db1) db1->AfterScroll = [this](db::Dataset&) { ReloadStores(); };
   ReloadStores();
 }

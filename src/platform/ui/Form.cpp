@@ -1,5 +1,7 @@
 #include "platform/ui/Form.h"
 
+#include "platform/ui/controls/Button.h"
+
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Writer.h"
 
@@ -120,6 +122,24 @@ void Form::dispatchKey(Component* target, KeyEvent& key) {
     if (key.handled) return;
   }
   target->keyDown(key);
+  if (!key.handled) pressButtonOfKey(key);
+}
+
+void Form::pressButtonOfKey(KeyEvent& key) {
+  if (key.ctrl || key.alt || key.shift || key.key.size() < 2 || key.key[0] != 'F') return;
+  const std::string mark = "[" + key.key + "]";
+  for (const auto& c : components_) {
+    auto* b = dynamic_cast<Button*>(c.get());
+    if (!b || !b->reachable()) continue;
+    if (b->Caption.ar.find(mark) == std::string::npos && b->Caption.en.find(mark) == std::string::npos) continue;
+    key.handled = true;
+    if (b->OnClick) b->OnClick();
+    if (b->ModalResult != 0) {
+      ModalResult = b->ModalResult;
+      Close();
+    }
+    return;
+  }
 }
 
 void Form::writeProps(Writer& w) const {

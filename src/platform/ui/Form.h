@@ -91,12 +91,14 @@ class Form : public Component {
   bool needsOpen() const { return shown_ && !closed_ && !sent_; }
   void markSent(bool sent) { sent_ = sent; }
   bool sent() const { return sent_; }
-  // Runs the form's key preview and then the component's key handling.
+  // Runs the form's key preview and then the component's key handling; a function key
+  // neither took presses the button whose caption names it ("Print [F10]").
   void dispatchKey(Component* target, KeyEvent& key);
   // Runs OnCreate; the form may have closed itself.
   void created();
 
  private:
+  void pressButtonOfKey(KeyEvent& key);
   void adopt(std::unique_ptr<Component> c, std::string name, Component* parent);
   friend class Component;
 

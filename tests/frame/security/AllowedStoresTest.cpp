@@ -76,13 +76,20 @@ TEST(StoresAllowedScreen, AddMovesAStoreAndClearEmptiesTheUsersList) {
   auto& t = *l.s.t;
   auto& f = t.open<TStoresAllowed>();
   ASSERT_FALSE(f.closed());
-  // Users (groups too) by id: the group 1 first.
+  // Users and groups by id, each row saying which it is; the list opens on the user who is
+  // logged in (a store allowed to a group lets none of its members choose it).
   ASSERT_TRUE(f.db1);
   EXPECT_EQ(f.db1->RecordCount(), 2);
+  EXPECT_EQ(f.SelectedUserId(), 2);
+  EXPECT_EQ(f.lblUser->caption(), "Admin");
+  auto& users = t.comp<ui::DBGrid>(f, "grdUsers");
+  ASSERT_NE(users.column("Kind"), nullptr);
+  EXPECT_EQ(users.cellText(0, *users.column("Kind")), "Group");
+  EXPECT_EQ(users.cellText(1, *users.column("Kind")), "User");
+  t.event(f, "grdUsers", "gridrow", R"({"row":0})");
   EXPECT_EQ(f.SelectedUserId(), 1);
   t.event(f, "grdUsers", "gridrow", R"({"row":1})");
   EXPECT_EQ(f.SelectedUserId(), 2);
-  EXPECT_EQ(f.lblUser->caption(), "Admin");
   EXPECT_EQ(f.db2->RecordCount(), 3);
   EXPECT_EQ(f.db3->RecordCount(), 0);
   EXPECT_FALSE(f.btnDel->Enabled);

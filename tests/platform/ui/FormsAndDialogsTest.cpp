@@ -130,6 +130,32 @@ TEST(Forms, KeyPreviewRunsFirstAndMayConsumeTheKey) {
   EXPECT_EQ(f.keys, "form:Enter;edit:Enter;form:F4;");
 }
 
+// A function key written on a button's caption presses that button when nothing else took
+// it: the key preview's own keys win, a hidden or disabled button is not pressed.
+TEST(Forms, AFunctionKeyOnAButtonsCaptionPressesIt) {
+  TestSession t;
+  auto& f = t.open<TAsker>();
+  std::string pressed;
+  auto& print = t.comp<ui::Button>(f, "btnDel");
+  print.Caption = ui::BiStr("طباعة [F10]", "Print [F10]");
+  print.OnClick = [&] { pressed += "print;"; };
+  auto& hidden = t.comp<ui::Button>(f, "btnAskThenClose");
+  hidden.Caption = ui::BiStr("[F9]", "Draw [F9]");
+  hidden.OnClick = [&] { pressed += "draw;"; };
+  hidden.Visible = false;
+  print.Caption.en = "Print [F4]";  // the preview takes F4 itself
+  t.key(f, "edCode", "F4");
+  EXPECT_EQ(pressed, "");
+  print.Caption.en = "Print [F10]";
+  t.key(f, "edCode", "F10");
+  t.key(f, "edCode", "F9");
+  t.key(f, "edCode", "F10", true);  // Shift+F10 is another key
+  EXPECT_EQ(pressed, "print;");
+  print.Enabled = false;
+  t.key(f, "edCode", "F10");
+  EXPECT_EQ(pressed, "print;");
+}
+
 TEST(Dialogs, TwoConfirmationsOpenAtOnceAnsweredInAnyOrder) {
   TestSession t;
   std::string answers;

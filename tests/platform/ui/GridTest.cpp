@@ -165,6 +165,54 @@ TEST_F(GridTest, ReadOnlyGridsAndColumnsRefuseEdits) {
   EXPECT_FALSE(t.event(*f, "grid", "gridrow", R"({"row":3})").ok()) << "no such row";
 }
 
+// Enter or Tab with an edit moves on over the visible columns typed in; a rule of the edit
+// that chose the next column itself keeps its choice; past the last one the row is saved.
+TEST_F(GridTest, AnEditEndedWithEnterMovesOnToTheNextColumnTypedIn) {
+  auto& g = t.comp<ui::DBGrid>(*f, "grid");
+  g.column("Done")->Visible = false;
+  struct Case {
+    const char* field;
+    int next;
+    const char* jumpTo;  // where the field's rule sends the user, or nothing
+    const char* expected;
+  } cases[] = {
+      {"Item_id", 1, nullptr, "Qty"},
+      {"Qty", 1, nullptr, "Unit_id"},  // the hidden column is passed over
+      {"Unit_id", -1, nullptr, "Qty"},
+      {"Item_id", 1, "Unit_id", "Unit_id"},
+      {"Qty", 0, nullptr, "Qty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.next));
+    f->lines.FieldByName(c.field).OnChange = [&](db::Field&) {
+      if (c.jumpTo) g.SelectedField = c.jumpTo;
+    };
+    const std::string value = std::string(c.field) == "Item_id" ? "K9" : "2";
+    ASSERT_TRUE(t.event(*f, "grid", "gridedit",
+                        R"({"row":0,"field":")" + std::string(c.field) + R"(","value":")" + value +
+                            R"(","next":)" + std::to_string(c.next) + "}")
+                    .ok());
+    EXPECT_EQ(g.SelectedField, c.expected);
+    EXPECT_TRUE(f->lines.IsEditing());
+    f->lines.FieldByName(c.field).OnChange = nullptr;
+  }
+  // Past the last column typed in the row is saved.
+  ASSERT_TRUE(t.event(*f, "grid", "gridedit", R"({"row":0,"field":"Unit_id","value":"2","next":1})").ok());
+  EXPECT_EQ(f->lines.State(), db::DatasetState::Browse);
+  EXPECT_EQ(f->lines.FieldByName("Unit_id").AsInteger(), 2);
+  EXPECT_EQ(f->lines.FieldByName("Item_id").AsString(), "K9");
+}
+
+// The focus passing through a data-aware box that was not typed in leaves the record as it
+// was: the box's own text is the field's, whatever it showed when the form was built.
+TEST_F(GridTest, LeavingADataBoxUntypedDoesNotEditTheRecord) {
+  ASSERT_TRUE(t.event(*f, "edItem", "exit", R"({"value":"A1"})").ok());
+  EXPECT_EQ(f->lines.State(), db::DatasetState::Browse);
+  ASSERT_TRUE(t.event(*f, "edItem", "exit", R"({"value":"A2"})").ok());
+  EXPECT_EQ(f->lines.State(), db::DatasetState::Edit);
+  EXPECT_EQ(f->lines.FieldByName("Item_id").AsString(), "A2");
+}
+
 TEST_F(GridTest, KeysMoveToTheirRowBeforeTheHandlerRuns) {
   t.key(*f, "grid", "F4", false, false, false, R"({"row":2,"field":"Qty"})");
   t.key(*f, "grid", "Delete", false, true, false, R"({"row":1})");

@@ -11,6 +11,15 @@ void DBEdit::writeProps(Writer& w) const {
   w.prop("readOnly", ReadOnly || (f && !Link.canWrite(f)));
 }
 
+void DBEdit::handleEvent(const std::string& ev, const Args& args) {
+  // The box shows the field's text: the same text sent back (the focus leaving a box that
+  // was not typed in) is no typing, and must not put the record into edit.
+  if (const db::Field* f = Link.field(); f && (ev == "change" || ev == "exit") && args.has("value") &&
+                                          accept(args.str("value")) == Link.text(f))
+    Text = Link.text(f);
+  Edit::handleEvent(ev, args);
+}
+
 void DBEdit::textTyped() {
   if (Link.field()) Link.write(Text);
 }

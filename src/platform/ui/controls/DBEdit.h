@@ -11,6 +11,7 @@ class DBEdit : public Edit {
   void bind(db::Dataset* ds, std::string fieldName) { Link.bind(ds, std::move(fieldName)); }
   std::string DataField() const { return Link.fieldName(); }
   void writeProps(Writer& w) const override;
+  void handleEvent(const std::string& ev, const Args& args) override;
 
  protected:
   void textTyped() override;

@@ -334,6 +334,22 @@ const GridColumn& DBGrid::editableColumn(const std::string& field) const {
   throw Refused("'" + name() + "': no column " + field);
 }
 
+void DBGrid::advance(int step) {
+  auto at = std::find_if(Columns.begin(), Columns.end(), [&](const GridColumn& c) { return SameTextCI(c.FieldName, SelectedField); });
+  if (at == Columns.end()) return;
+  auto typedIn = [this](const GridColumn& c) {
+    const db::Field* f = ds_ ? editedField(c) : nullptr;
+    return c.Visible && !c.ReadOnly && f && !f->ReadOnly && !f->IsCalculated();
+  };
+  for (auto i = at - Columns.begin() + step; i >= 0 && i < static_cast<std::ptrdiff_t>(Columns.size()); i += step)
+    if (typedIn(Columns[static_cast<std::size_t>(i)])) {
+      SelectedField = Columns[static_cast<std::size_t>(i)].FieldName;
+      if (OnColEnter) OnColEnter();
+      return;
+    }
+  if (step > 0 && ds_ && ds_->IsEditing()) ds_->Post();
+}
+
 void DBGrid::beforeKey(const Args& args) {
   if (args.has("row") && ds_ && ds_->Active()) {
     const auto row = args.num("row", -1);
@@ -371,6 +387,8 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
     if (args.has("row") && !(ds_->State() == db::DatasetState::Insert && args.num("row") == ds_->RecNo() - 1))
       moveTo(args.num("row", -1));
     if (!ds_->IsEditing()) ds_->Edit();
+    // The cell typed in is the current one while its rules run; they may move on themselves.
+    SelectedField = c.FieldName;
     db::Field& f = *editedField(c);
     switch (kindOf(c)) {
       case ColumnKind::Check: f.setAsBoolean(args.flag("value")); break;
@@ -388,7 +406,9 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
         f.setText(filter.accept(args.str("value")));
       }
     }
-    SelectedField = c.FieldName;
+    // Enter or Tab with the edit: on to the next column typed in, unless the edit's rules
+    // already chose where the user goes; past the last one the row is saved.
+    if (const auto step = args.num("next", 0); step != 0 && SameTextCI(SelectedField, c.FieldName)) advance(step > 0 ? 1 : -1);
   } else if (ev == "gridsearch") {
     // The rows of a search column for the text typed so far, back to the browser's editor.
     const std::string field = args.str("field"), text = args.str("text");

@@ -101,6 +101,9 @@ class DBGrid : public Component, private db::DatasetObserver {
   std::string cellText(int row, const GridColumn& c, const db::Field* f, ColumnKind kind) const;
   void dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field* field) override;
   void moveTo(std::int64_t row);
+  // The next (step 1) or previous (-1) column typed in becomes current; past the last one
+  // the row is saved.
+  void advance(int step);
   const GridColumn& editableColumn(const std::string& field) const;
   void sendRows(int from, int count, bool reset);
   std::string rowColor(int row) const;

@@ -1,0 +1,24 @@
+#include "frame/documents/LineBatch.h"
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
+
+bool ItemUsesDates(const std::string& item) {
+  const TUniMainModule* m = UniMainModule();
+  if (!m || !m->SetupData || !m->SetupData->UseExpireDate || item.empty()) return false;
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return false;
+  const auto r = conn->Db()->query("SELECT Use_date FROM Items WHERE Item_id = ?", {item});
+  return r && !r.empty() && ValueInt(r.rows[0][0]) != 0;
+}
+
+bool LineNamesBatch(const db::Dataset& line) {
+  const int batch = FieldInt(line.FieldByName("Batch_id")), exp = FieldInt(line.FieldByName("Exp_date"));
+  if (batch < 0 || exp < 0) return false;
+  return batch != 0 || exp != 0 || !ItemUsesDates(line.FieldByName("Item_id").AsString());
+}

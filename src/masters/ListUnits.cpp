@@ -76,7 +76,7 @@ void TListUnits::FindName(const std::string& text) {
                           LikeCriterion(d, HasArabicLetter(text) ? "Name_a" : "Name_e") + " Order By Item_id" +
                           d.limitClause(1);
   const db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, true)});
-  if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+  if (!r.ok) RaiseDatabaseError(r.error, sql, this);
   if (r.rows.empty() || !GotoId(r.rows[0][0])) ShowErrorMsg(this, Fx.GetItem(5));
 }
 

@@ -397,7 +397,7 @@ int TDocumentScreen::newNumber() {
   }
   if (!locked) RaiseError(c.lastError());
   const auto r = c.query(sql);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   const std::int64_t next = r.scalar().AsInteger() + 1;
   if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
   return static_cast<int>(next);
@@ -615,7 +615,7 @@ bool TDocumentScreen::HasLines(const TDocumentKey& key) const {
                           conn->Db()->dialect().limitClause(1);
   const auto r = conn->Db()->query(sql, params);
   // A query that cannot be read must not pass for "no lines": that would remove a header.
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return !r.rows.empty();
 }
 
@@ -821,7 +821,7 @@ void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
     db::Params params;
     const std::string sql = "DELETE FROM " + decl_.HeaderTable + " WHERE " + keyCriteria(params, key);
     const auto r = c.exec(sql, params);
-    if (!r) RaiseError(r.error + "\r\n" + sql, this);
+    if (!r) RaiseDatabaseError(r.error, sql, this);
     if (!c.CommitTrans()) RaiseError(c.lastError(), this);
   } catch (const ui::Abort&) {
     c.RollbackTrans();
@@ -917,7 +917,7 @@ void TDocumentScreen::gotoParty(const std::string& typed, bool byName) {
   }
   sql += c.dialect().limitClause(1);
   const auto r = c.query(sql, params);
-  if (!r) RaiseError(r.error + "\r\n" + sql, this);
+  if (!r) RaiseDatabaseError(r.error, sql, this);
   // No party of that code or name: never the documents of party 0.
   if (r.rows.empty() || !db1_->Active() || !db1_->Locate(p.Field, r.rows[0][0])) {
     ShowErrorMsg(this, Text(decl_.Messages.NotFound, kNotFoundA, kNotFoundE));

@@ -216,7 +216,7 @@ db::Value TMasterForm::GuardValue(const std::string& sql, const db::Params& para
   Tx11AdoConnection* c = SessionConn();
   if (!c || !c->Db()) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), this);
   db::QueryResult r = c->Db()->query(sql, params);
-  if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+  if (!r.ok) RaiseDatabaseError(r.error, sql, this);
   return r.scalar();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Writer.h"
+#include "platform/ui/controls/FieldCaption.h"
 
 namespace ui {
 
@@ -385,7 +386,11 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
         Edit filter;
         filter.Filter = c.Filter;
         filter.MaxLength = f.Size();
-        f.setText(filter.accept(args.str("value")));
+        try {
+          f.setText(filter.accept(args.str("value")));
+        } catch (const db::FieldValueError& e) {
+          ThrowNamed(e, c.Title.empty() ? BiStr(f.Label()) : c.Title);
+        }
       }
     }
     SelectedField = c.FieldName;

@@ -40,8 +40,8 @@ TListUnits::TListUnits()
                {5, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
                {7, "الاسم", "Name"}});
   AddColumn("Item_id", ui::BiStr("#", "#"), 60).ReadOnly = true;
-  AddColumn("Name_a", ui::BiStr("الاسم", "الاسم"), 200);
-  AddColumn("Name_e", ui::BiStr("Name", "Name"), 200);
+  AddColumn("Name_a", ui::BiStr("الاسم العربي", "Arabic name"), 200);
+  AddColumn("Name_e", ui::BiStr("الاسم الانجليزي", "English name"), 200);
   // A saved unit is shown in the list read again.
   Data().AfterPost = [this](db::Dataset&) {
     const db::Value id = F("Item_id").AsValue();

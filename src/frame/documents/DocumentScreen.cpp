@@ -20,6 +20,7 @@
 #include "frame/routines/Criteria.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SessionDates.h"
 #include "frame/security/AskedBy.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/PrintRegistry.h"
@@ -272,13 +273,17 @@ void TDocumentScreen::bindFieldHandlers() {
   for (const std::string& name : dates) {
     db::Field* d = fieldOf(*db1_, name);
     if (!d) continue;
-    d->OnGetText = [](const db::Field& f) { return IntDateToStr(static_cast<int>(f.AsInteger())); };
+    d->OnGetText = [](const db::Field& f) { return SessionDateText(static_cast<int>(f.AsInteger())); };
     d->OnSetText = [this](db::Field& f, const std::string& text) {
-      const int date = StoredDate(EnteredDateToInt(text));
+      const int date = SessionDateValue(text);
       if (date == 0) RaiseError(Text(decl_.Messages.BadDate, kBadDateA, kBadDateE), this);
       f.setAsInteger(date);
     };
   }
+  // A line's expiry the same way, in the grid as in the header.
+  if (db::Field* exp = decl_.LineExpField.empty() ? nullptr : db2_->FindField(decl_.LineExpField);
+      exp && exp->DataType() == db::FieldType::Integer)
+    BindSessionDateField(*exp);
 }
 
 // ---------------------------------------------------------------------------------------

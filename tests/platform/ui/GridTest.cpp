@@ -334,6 +334,51 @@ TEST(FieldRefusals, DatabaseRefusalsSayNothingWasSavedAndLogTheStatement) {
   EXPECT_TRUE(zones.IsEmpty());
 }
 
+// Names kept in two columns (or in a lookup's two fields) show in the session's language,
+// and in the other one where the session's is blank.
+class TNamed : public ui::Form {
+ public:
+  TNamed() {
+    setName("Named");
+    units.AddField("Unit_id", db::FieldType::Integer);
+    units.AddField("Name_a", db::FieldType::Text);
+    units.AddField("Name_e", db::FieldType::Text);
+    units.CreateDataSet();
+    units.AppendRecord({1, "علبة", "Box"});
+    units.AppendRecord({2, "شريط", ""});
+    stores.AddField("Store_name", db::FieldType::Text);
+    stores.AddField("Store_nameE", db::FieldType::Text);
+    stores.AddField("Unit_id", db::FieldType::Integer);
+    stores.CreateDataSet();
+    stores.AppendRecord({"الرئيسي", "Main", 1});
+    stores.AppendRecord({"الفرع", "", 2});
+    auto& g = add<ui::DBGrid>("grid");
+    g.setDataSource(&stores);
+    g.addColumn("Store_name", ui::BiStr("المخزن", "Store")).FieldNameE = "Store_nameE";
+    auto& unit = g.addColumn("Unit_id", ui::BiStr("الوحدة", "Unit"));
+    unit.LookupSource = &units;
+    unit.LookupResultA = "Name_a";
+    unit.LookupResultE = "Name_e";
+  }
+  db::Dataset units, stores;
+};
+
+TEST(NamedColumns, ShowTheSessionsLanguageAndTheOtherWhereItIsBlank) {
+  for (bool arabic : {false, true}) {
+    TestSession t;
+    t.session().setRtl(arabic);
+    t.open<TNamed>();
+    auto rows = t.ops("grid.rows");
+    ASSERT_FALSE(rows.empty());
+    const json r = json::parse(rows.back())["rows"];
+    ASSERT_EQ(r.size(), 2u);
+    const std::vector<std::vector<std::string>> want =
+        arabic ? std::vector<std::vector<std::string>>{{"الرئيسي", "علبة"}, {"الفرع", "شريط"}}
+               : std::vector<std::vector<std::string>>{{"Main", "Box"}, {"الفرع", "شريط"}};
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(r[i]["c"].get<std::vector<std::string>>(), want[i]) << arabic;
+  }
+}
+
 // The grid's column descriptions as the browser receives them when the form opens.
 json OpenedColumns(const TestSession& t) {
   std::function<json(const json&)> find = [&](const json& j) -> json {

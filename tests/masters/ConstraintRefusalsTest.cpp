@@ -11,6 +11,7 @@
 #include "masters/AreaTree.h"
 #include "masters/CustEdit.h"
 #include "masters/ItemGroups.h"
+#include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/Tree.h"
 
 namespace masterstest {
@@ -103,11 +104,15 @@ TEST_P(ConstraintRefusals, ACustomerNameTypedPastItsColumnIsCutToIt) {
   s.takeMessages();
   if (f->Data().State() != db::DatasetState::Insert) s.t().click(*f, "btnAdd");
   const std::string name(101, 'n');
+  const int limit = s.t().comp<ui::DBEdit>(*f, "xCust_name").CharLimit();
+  ASSERT_GT(limit, 0);
+  ASSERT_LE(limit, 100) << "the column holds 100";
   s.t().setText(*f, "xCust_name", name);
   s.t().click(*f, "btnSave");
   const auto shown = s.takeMessages();
   EXPECT_TRUE(shown.empty()) << shown.front();
-  EXPECT_EQ(s.scalar("Select Cust_name From Customers Where Cust_name Like 'nnn%'").AsString(), name.substr(0, 100));
+  EXPECT_EQ(s.scalar("Select Cust_name From Customers Where Cust_name Like 'nnn%'").AsString(),
+            name.substr(0, static_cast<std::size_t>(limit)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConstraintRefusals, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);

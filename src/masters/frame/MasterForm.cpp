@@ -319,7 +319,7 @@ void TMasterForm::CodeFromNewId() {
   if (!FieldIsEmpty(F(Table.codeField)) && F(Table.idField).AsInteger() > 0) return;
   TakeNextId();
   const std::string typed = TrimText(F(Table.codeField).AsString()), given = F(Table.idField).AsString();
-  if (!typed.empty() && typed != given) replacedCode_ = typed;
+  if (!typed.empty() && typed != "0" && typed != given) replacedCode_ = typed;  // "0": the new row's default
   F(Table.codeField).setAsString(given);
 }
 

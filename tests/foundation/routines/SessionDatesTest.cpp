@@ -1,6 +1,7 @@
-// Dates as every box and grid column takes and shows them: the session's order in either
-// language, the separators a person types, both calendars, the stored form, and the shared
-// check (years 1900-2099, or 1300-1499 in the Hijri calendar, and a real day).
+// Dates as every box and grid column takes and shows them: the options' format in either
+// language, typed with the separators a person types in the format's order or year first,
+// in both calendars or as the stored form, and the shared check (years 1900-2099, or
+// 1300-1499 in the Hijri calendar, and a real day).
 #include "foundation/routines/SessionDates.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,17 @@
 
 namespace {
 
-// yyyy-mm-dd in Arabic sessions, dd-mm-yyyy in English ones.
-std::string Shown(int stored, bool arabic) {
-  char y[8], m[4], d[4];
-  std::snprintf(y, sizeof y, "%04d", stored / 10000);
-  std::snprintf(m, sizeof m, "%02d", stored / 100 % 100);
-  std::snprintf(d, sizeof d, "%02d", stored % 100);
-  return arabic ? std::string(y) + "-" + m + "-" + d : std::string(d) + "-" + m + "-" + y;
+// The options' format when none is chosen: dd/mm/yyyy, in either language.
+std::string Shown(int stored) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", stored % 100, stored / 100 % 100, stored / 10000);
+  return text;
 }
 
 TEST(SessionDates, EveryFormatAndSeparatorInBothLanguagesAndCalendars) {
   struct Case {
-    const char* english;  // typed in an English session (day first)
-    const char* arabic;   // the same date typed in an Arabic session (year first)
+    const char* english;  // typed in the format's order (day first)
+    const char* arabic;   // the same date typed year first, as Arabic sessions write it
     int stored;           // 0: refused
   } cases[] = {
       {"30/06/2028", "2028/06/30", 20280630},
@@ -65,7 +64,7 @@ TEST(SessionDates, EveryFormatAndSeparatorInBothLanguagesAndCalendars) {
       EXPECT_EQ(exp.AsInteger(), c.stored);
       // Shown in the session's order, and taken back as it is shown.
       const std::string shown = exp.DisplayText();
-      EXPECT_EQ(shown, Shown(c.stored, arabic));
+      EXPECT_EQ(shown, Shown(c.stored));
       EXPECT_EQ(SessionDateValue(shown), c.stored);
     }
     // A blank text clears the date.

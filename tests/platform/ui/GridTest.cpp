@@ -332,6 +332,21 @@ TEST(FieldRefusals, DatabaseRefusalsSayNothingWasSavedAndLogTheStatement) {
   }
   ui::SetLogSink(nullptr);
   EXPECT_TRUE(zones.IsEmpty());
+  // A row another user changed since it was read: said in the session's language.
+  ASSERT_TRUE(conn->exec("INSERT INTO Zones VALUES (1, 'Giza')", {}).ok);
+  zones.Close();
+  zones.Open();
+  ASSERT_TRUE(conn->exec("UPDATE Zones SET Zone_name = 'Gizeh'", {}).ok);
+  t.session().setRtl(true);
+  t.clearMessages();
+  t.run([&] {
+    zones.Edit();
+    zones.FieldByName("Zone_name").setAsString("Dokki");
+    zones.Post();
+  });
+  EXPECT_EQ(t.messages(), std::vector<std::string>{
+                              "تم تعديل هذا السجل أو حذفه من مستخدم آخر بعد قراءته، ولم تحفظ التعديلات. أعد تحميل "
+                              "البيانات ثم حاول مرة أخرى."});
 }
 
 // Names kept in two columns (or in a lookup's two fields) show in the session's language,

@@ -39,6 +39,11 @@ void DBEdit::textTyped() {
   } catch (const db::FieldValueError& e) {
     refused_ = std::move(before);
     ThrowNamed(e, CaptionOfControl(*this, e.field()));
+  } catch (...) {
+    // Refused by the screen (its message already shown): the text stays, and leaving the
+    // box with it does not ask again.
+    refused_ = std::move(before);
+    throw;
   }
 }
 

@@ -55,7 +55,7 @@ export class App {
     this.conn = new Connection((m) => this.receive(m), (s) => this.connState(s));
     document.addEventListener('keydown', (e) => this.pageKey(e));
     document.addEventListener('focusin', (e) => this.keepFocus(e));
-    window.addEventListener('resize', () => this.forms.forEach((f) => f.props.position !== 'fill' || f.attached()));
+    window.addEventListener('resize', () => this.forms.forEach((f) => (f.props.position === 'fill' ? f.attached() : f.fit())));
   }
 
   start(): void {

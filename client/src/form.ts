@@ -90,6 +90,9 @@ export class FormView extends Control implements Host {
     this.title.className = 'k-titlebar';
     this.caption = document.createElement('span');
     this.caption.className = 'k-caption';
+    // The window is named by its caption.
+    this.caption.id = `k-cap-${this.formIdForName()}`;
+    el.setAttribute('aria-labelledby', this.caption.id);
     const close = document.createElement('button');
     close.type = 'button';
     close.className = 'k-close';
@@ -113,6 +116,11 @@ export class FormView extends Control implements Host {
 
   container(): HTMLElement {
     return this.bodyEl;
+  }
+
+  private static captions = 0;
+  private formIdForName(): number {
+    return ++FormView.captions;
   }
 
   protected update(p: Props, first: boolean): void {
@@ -140,8 +148,20 @@ export class FormView extends Control implements Host {
       s.width = s.height = '';
       return;
     }
-    s.width = p.w > 0 ? `${p.w}px` : '';
-    s.height = p.h > 0 ? `${p.h}px` : '';
+    // A window never outgrows the browser's viewport; its body scrolls or shrinks instead.
+    const vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+    s.width = p.w > 0 ? `${Math.min(p.w, vw)}px` : '';
+    s.height = p.h > 0 ? `${Math.min(p.h, vh)}px` : '';
+  }
+
+  // The browser's window changed size: the window is sized and placed in it again.
+  fit(): void {
+    if (this.props.position === 'fill') return;
+    this.size();
+    const vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+    const r = this.el.getBoundingClientRect();
+    if (r.right > vw) this.el.style.left = `${Math.max(0, vw - r.width)}px`;
+    if (r.bottom > vh) this.el.style.top = `${Math.max(0, vh - r.height)}px`;
   }
 
   // Placed once it is in the page (centred forms need their size).
@@ -244,12 +264,19 @@ export class FormView extends Control implements Host {
         return;
       }
     }
-    if (e.key === 'Escape' && (this.props.border === 'dialog' || this.props.modal)) {
+    // Escape closes a dialog, a modal form, or a list window (one whose lists are not typed in).
+    if (e.key === 'Escape' && (this.props.border === 'dialog' || this.props.modal || (plain && this.isList()))) {
       e.preventDefault();
       this.post('', 'close');
       return;
     }
     if (isFunctionKey(e)) e.preventDefault();
+  }
+
+  private isList(): boolean {
+    if (this.props.position === 'fill') return false;
+    const grids = this.all().filter((c): c is Grid => c instanceof Grid);
+    return grids.length > 0 && grids.every((g) => g.props.readOnly || g.props.rowSelect);
   }
 
   // The visible, enabled button whose caption names the key ("[F11]").

@@ -42,7 +42,7 @@ int findZone(const std::string& text, ui::Form* form) {
   const std::string sql =
       "Select Area_id From Areas Where " + LikeCriterion(d, "Area_name") + " Order By Area_id" + d.limitClause(1);
   db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, false)});
-  if (!r.ok) RaiseError(r.error + "\r\n" + sql, form);
+  if (!r.ok) RaiseDatabaseError(r.error, sql, form);
   return r.rows.empty() ? 0 : static_cast<int>(r.rows[0][0].AsInteger());
 }
 

@@ -89,7 +89,7 @@ void TsecItemID::OkClick() {
   if (!conn || !conn->Db()) RaiseError(Fx.GetItem(4), this);
   auto count = [&](const std::string& sql, const db::Params& params) {
     const db::QueryResult r = conn->Db()->query(sql, params);
-    if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+    if (!r.ok) RaiseDatabaseError(r.error, sql, this);
     return r.scalar().AsInteger();
   };
   if (count("Select Count(*) From Items Where Item_id = ?", {c}) == 0) RaiseError(Fx.GetItem(1), this);

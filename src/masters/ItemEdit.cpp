@@ -250,7 +250,7 @@ std::string TItemEdit::neighbour(const std::string& compare, const std::string& 
   db::Params p;
   if (!compare.empty() && !current.empty()) p.emplace_back(current);
   const db::QueryResult r = c.query(sql, p);
-  if (!r.ok) RaiseError(r.error + "\r\n" + sql, const_cast<TItemEdit*>(this));
+  if (!r.ok) RaiseDatabaseError(r.error, sql, const_cast<TItemEdit*>(this));
   return r.rows.empty() ? std::string() : r.rows[0][0].AsString();
 }
 
@@ -347,7 +347,7 @@ void TItemEdit::SearchItemCode(const std::string& text) {
   const std::string sql = "Select Item_id From Items Where " + LikeCriterion(c.dialect(), "Item_id") +
                           " Order By Item_id" + c.dialect().limitClause(1);
   const db::QueryResult r = c.query(sql, {UserLikePattern(text, true)});
-  if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+  if (!r.ok) RaiseDatabaseError(r.error, sql, this);
   std::string code = r.rows.empty() ? std::string() : r.rows[0][0].AsString();
   if (code.empty() || code == "0") {
     // A barcode: one item goes to it; several open the picker on them.

@@ -82,6 +82,18 @@ void TItemEdit::buildPhotos() {
   Img = &add<ui::Image>("Img", tab);
   Img->Alignment = ui::Align::Client;
 
+  // A photo belongs to a saved item: nothing of the photos changes while the item itself is
+  // being added or edited (its Cancel would leave a photo row without an item), and the
+  // main-photo box of an item without photos has no row to mark.
+  auto savedItemFirst = [this] {
+    if (db_->IsEditing() || Code().empty())
+      RaiseError(LangText("احفظ الصنف أولاً ثم أضف صوره.", "Save the item first, then add its photos."), this);
+  };
+  Photos->BeforeInsert = [savedItemFirst](db::Dataset&) { savedItemFirst(); };
+  Photos->BeforeEdit = [this, savedItemFirst](db::Dataset& ds) {
+    savedItemFirst();
+    if (ds.IsEmpty()) RaiseError(LangText("لا توجد صورة للصنف بعد.", "The item has no photo yet."), this);
+  };
   Photos->OnNewRecord = [](db::Dataset& ds) {
     ds.FieldByName("Photo").setAsString("");
     ds.FieldByName("IMainPhoto").setAsInteger(0);

@@ -40,8 +40,8 @@ TListUnits::TListUnits()
                {5, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
                {7, "الاسم", "Name"}});
   AddColumn("Item_id", ui::BiStr("#", "#"), 60).ReadOnly = true;
-  AddColumn("Name_a", ui::BiStr("الاسم", "الاسم"), 200);
-  AddColumn("Name_e", ui::BiStr("Name", "Name"), 200);
+  AddColumn("Name_a", ui::BiStr("الاسم العربي", "Arabic name"), 200);
+  AddColumn("Name_e", ui::BiStr("الاسم الانجليزي", "English name"), 200);
   // A saved unit is shown in the list read again.
   Data().AfterPost = [this](db::Dataset&) {
     const db::Value id = F("Item_id").AsValue();
@@ -76,7 +76,7 @@ void TListUnits::FindName(const std::string& text) {
                           LikeCriterion(d, HasArabicLetter(text) ? "Name_a" : "Name_e") + " Order By Item_id" +
                           d.limitClause(1);
   const db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, true)});
-  if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+  if (!r.ok) RaiseDatabaseError(r.error, sql, this);
   if (r.rows.empty() || !GotoId(r.rows[0][0])) ShowErrorMsg(this, Fx.GetItem(5));
 }
 

@@ -52,8 +52,8 @@ TUniFormSelectPOS::TUniFormSelectPOS() : TMasterPicker("FormSelectPOS", ui::BiSt
   FindMsg = 3;
   UsesKeys = true;
   HideNameBox();
-  AddColumn("POS_id", ui::BiStr("الرقم", "POS_id"), 80);
-  AddColumn("POS_name", ui::BiStr("الاسم", "POS_name"), 300);
+  AddColumn("POS_id", ui::BiStr("الرقم", "Number"), 80);
+  AddColumn("POS_name", ui::BiStr("الاسم", "Name"), 300);
   FinishLayout();
 }
 

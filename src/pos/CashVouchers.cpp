@@ -5,6 +5,7 @@
 
 #include "engines/ledger/CashLedger.h"
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
@@ -111,8 +112,7 @@ TCashVoucher::TCashVoucher(TCashVoucherDecl decl) : TDocumentScreen(CashDocument
         {6, "سيتم إلغاء سند رقم (@).", "Attempt to delete transaction number (@)."},
         {112, "رقم الحركة", "Trans. number"},
         {115, "تاريخ السند", "Trans date"},
-        {117, "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.",
-         "Cash becomes negative amount. Can't continue this process."},
+        {117, kMainCashShortA, kMainCashShortE},
     });
   } else {
     Fx.SetItems({

@@ -117,7 +117,8 @@ TPOSBOXCheckOUT::TPOSBOXCheckOUT() : Fx("Fx", "POSBOXCheckOUT") {
   G1_->Flex = 1;
   G1_->addColumn("Trans_id", ui::BiStr("رقم الحركة", "Trans ID"), 70).ReadOnly = true;
   G1_->addColumn("Trans_date", ui::BiStr("التاريخ", "Trans date"), 90).ReadOnly = true;
-  G1_->addColumn("TypeNameA", ui::BiStr("نوع الحركة", "Trans Type"), 130).ReadOnly = true;
+  G1_->addColumn("TypeNameA", ui::BiStr("نوع الحركة", "Trans Type"), 130).FieldNameE = "TypeNameE";
+  G1_->Columns.back().ReadOnly = true;
   G1_->addColumn("Source_id", ui::BiStr("رقم الفاتورة/المرتجع", "(Inv-Rej) Id"), 90).ReadOnly = true;
   G1_->addColumn("Credits", ui::BiStr("داخل", "In"), 90).ReadOnly = true;
   G1_->addColumn("Debits", ui::BiStr("خارج", "Out"), 90).ReadOnly = true;
@@ -136,7 +137,8 @@ TPOSBOXCheckOUT::TPOSBOXCheckOUT() : Fx("Fx", "POSBOXCheckOUT") {
   G2_ = &add<ui::DBGrid>("G2", &card);
   G2_->Flex = 1;
   G2_->addColumn("Trans_date", ui::BiStr("التاريخ", "Trans date"), 90).ReadOnly = true;
-  G2_->addColumn("TypeNameA", ui::BiStr("نوع الحركة", "Trans Type"), 130).ReadOnly = true;
+  G2_->addColumn("TypeNameA", ui::BiStr("نوع الحركة", "Trans Type"), 130).FieldNameE = "TypeNameE";
+  G2_->Columns.back().ReadOnly = true;
   G2_->addColumn("Trans_id", ui::BiStr("رقم الحركة", "Trans ID"), 70).ReadOnly = true;
   G2_->addColumn("Source_id", ui::BiStr("رقم الفاتورة", "Invoice id"), 80).ReadOnly = true;
   G2_->addColumn("Credits", ui::BiStr("داخل", "In"), 90).ReadOnly = true;

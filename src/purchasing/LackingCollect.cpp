@@ -134,6 +134,7 @@ TCollectImportPurchase::TCollectImportPurchase() : TDocumentScreen(CollectDecl()
       {20, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
       {25, "تم التحويل الى  طلب عرض سعر شراء رقم : ", "Collection completed at Purchase price offer request number : "},
       {26, "الملف غير صحيح من تأكد من صحة الملف.", "Invalid file, please choose correct file."},
+      {27, "اختر صنف السطر أولاً.", "Choose the line's item first."},
   });
   AddHeaderEdit("edtInvoice_id", "Invoice_id", {"رقم طلب عرض السعر", "Price request no."}, 80).ReadOnly = true;
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 250);
@@ -200,6 +201,8 @@ void TCollectImportPurchase::LineDefaults(db::Dataset& l) {
 }
 
 void TCollectImportPurchase::CheckLine(db::Dataset& l) {
+  const std::string item = l.FieldByName("Item_id").AsString();
+  if (item.find_first_not_of(" \t") == std::string::npos) RaiseError(Fx.GetItem(27), this);
   if (ValueMoney(l.FieldByName("Qty").AsValue()) <= Currency{}) RaiseError(Fx.GetItem(5), this);
 }
 

@@ -21,13 +21,13 @@ db::Connection& connection() {
 
 db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return r;
 }
 
 long long execOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().exec(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return r.affected;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
@@ -121,7 +122,7 @@ TPurchaseInvoice::TPurchaseInvoice() : TDocumentScreen(PurchaseInvoiceDecl()) {
       {125, "لا يمكن تغيير رقم المستودع لفاتورة بها أصناف.",
        "Changing stock no. is not allowed, the invoice has items related to it."},
       {126, "قيمة المسدد أكبر من قيمة الفاتورة.", "The amount greater than bill net cost."},
-      {127, "سيصبح رصيد الصندوق مكشوفا.لا يمكن الاستمرار.", "Cash becomes negative amount. Can't continue this process."},
+      {127, kMainCashShortA, kMainCashShortE},
       {135, "الرقم الدفترى", "Book ID"},
   });
   buildHeader();

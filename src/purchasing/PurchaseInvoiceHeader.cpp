@@ -56,13 +56,13 @@ bool cashBoxFollows() {
 
 db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return r;
 }
 
 void execOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().exec(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
 }
 
 // A count that cannot be read refuses: it must never pass for "none".

@@ -51,7 +51,7 @@ db::Connection& connection() {
 
 db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return r;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/routines/CashBoxTexts.h"
 #include "foundation/routines/Messages.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/MessageBox.h"
@@ -31,8 +32,7 @@ void TVendorVoucher::SetMessages(const std::vector<MsgHolderItemRec>& Own) {
       {113, "رقم المورد", "Vendor Code."},
       {114, "اسم المورد", "Vendor name"},
       {116, "رقم الفاتورة غير صحيح.", "Invalid Invoice no."},
-      {117, "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.",
-       "Cash becomes negative amount. Can't continue this process."},
+      {117, kMainCashShortA, kMainCashShortE},
   };
   for (const MsgHolderItemRec& own : Own) {
     bool replaced = false;

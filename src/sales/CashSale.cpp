@@ -52,7 +52,7 @@ TDocumentDecl SalesCashInvoiceDecl() {
 
 void execOrRaise(const std::string& sql, const db::Params& p) {
   auto r = sales::SessionDb().exec(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
 }
 
 TCashLedger& ledger() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/routines/CashBoxTexts.h"
 #include "frame/dialogs/InvoicePickers.h"
 #include "platform/ui/MessageBox.h"
 
@@ -28,8 +29,7 @@ std::vector<MsgHolderItemRec> TCustVoucher::CommonMessages() {
       {113, "رقم العميل", "Customer Code"},
       {114, "اسم العميل", "Customer name"},
       {116, "رقم الفاتورة غير صحيح.", "Invalid Invoice no."},
-      {117, "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.",
-       "Cash becomes negative amount. Can't continue this process."},
+      {117, kMainCashShortA, kMainCashShortE},
   };
 }
 

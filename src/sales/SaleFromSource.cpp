@@ -18,13 +18,13 @@ namespace {
 
 db::QueryResult queryOrRaise(db::Connection& c, const std::string& sql, const db::Params& p) {
   auto r = c.query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return r;
 }
 
 void execOrRaise(db::Connection& c, const std::string& sql, const db::Params& p) {
   auto r = c.exec(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
       "SELECT COALESCE(SUM(Qty * (TaxAmount + Price - Disc_a - Disc_a_2)), 0), COALESCE(SUM(Qty * TaxAmount), 0) "
       "FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?";
   const auto r = conn->Db()->query(sql, {Store_id, Trans_type, Trans_id});
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return {Currency::fromDouble(r.rows[0][0].AsFloat()).rounded(4), r.rows[0][1].AsFloat()};
 }
 

@@ -33,7 +33,7 @@ db::Connection& SessionDb() {
 
 db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p) {
   auto r = SessionDb().query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return r;
 }
 

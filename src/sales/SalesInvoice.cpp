@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -116,7 +117,7 @@ TSalesInvoice::TSalesInvoice() : TDocumentScreen(SalesInvoiceDecl()) {
       {127, "رقم الدفتر مكرر.", "Repeated book  Id."},
       {128, "رقم العميل غير صحيح.", "Incorrect Customer Id."},
       {130, "لا يمكن عمل سند لفاتورة مؤجلة.", "You can't make voucher to postponeded bill."},
-      {131, "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.", "Cash becomes negative amount. Can't continue this process."},
+      {131, kMainCashShortA, kMainCashShortE},
       {132, "المبلغ أكبر من صافي الفاتورة.", "The amount greater than bill net cost."},
       {133, "لا يمكن تغيير العميل لأن للفاتورة مبلغاً مسدداً.", "Can't change client as  bill has amount value.  "},
       {134, "سيصبح المبلغ أكبر من صافي الفاتورة.", "The amount will be greater than the net cost."},

@@ -56,13 +56,13 @@ const TAppSetupDataRec* setup() {
 
 db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return r;
 }
 
 void execOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().exec(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
 }
 
 int readUserSetting(int id, int fallback) {

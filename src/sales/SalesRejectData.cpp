@@ -21,13 +21,13 @@ db::Connection& conn() {
 
 db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p) {
   auto r = conn().query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return r;
 }
 
 long long ExecOrRaise(const std::string& sql, const db::Params& p) {
   auto r = conn().exec(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return r.affected;
 }
 

@@ -87,7 +87,8 @@ test('a deposit, a refused and an accepted draw, and the day in the journal', as
   await input('CashDraw', 'xDebits').fill('700');
   await input('CashDraw', 'xDebits').press('Tab');
   await comp('CashDraw', 'btnSave_db1').click();
-  assert.equal(await takeMessage(), "Cash becomes negative amount. Can't continue this process.");
+  assert.equal(await takeMessage(), "Cash becomes negative amount. Can't continue this process. " +
+    'The main cash box holds too little: put cash in it first on Accounting > Cash deposit.');
   assert.equal(cash(), 500);
   await input('CashDraw', 'xDebits').fill('200');
   await input('CashDraw', 'xDebits').press('Tab');

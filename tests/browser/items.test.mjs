@@ -132,6 +132,36 @@ test('an item is added with its code in lower case, gets its base unit, barcode,
   await closeScreen('ItemEdit');
 });
 
+// Typed as a person types: each box clicked and typed into, the focus moved by the next click.
+async function typeInto(name, text) {
+  await input('ItemEdit', name).click();
+  await page.keyboard.type(text);
+}
+
+test('values typed again after Cancel and Add reach the new item', async () => {
+  await openPanelButton('btnSetupData', 'btnItems', 'ItemEdit');
+  await item('btnAdd').click();
+  await typeInto('xItem_id', 'AMX-5');
+  await typeInto('xName_e', 'Amoxil 500');
+  await typeInto('xUnit_id', '10');
+  await input('ItemEdit', 'xName_e').click();
+  await item('btnCancel').click();
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="ItemEdit"] [data-name="xItem_id"] input')?.value !== 'AMX-5');
+  await item('btnAdd').click();
+  await typeInto('xItem_id', 'AMX-5');
+  await typeInto('xName_e', 'Amoxil 500');
+  await typeInto('xUnit_id', '10');
+  await input('ItemEdit', 'xName_e').click();
+  for (const [box, shown] of [['xItem_id', 'AMX-5'], ['xName_e', 'Amoxil 500'], ['xUnit_id', '10']])
+    assert.equal(await input('ItemEdit', box).inputValue(), shown, `${box} keeps what was typed`);
+  await item('btnSave').click();
+  await item('G2').locator('.k-tr', { hasText: 'Box' }).waitFor();
+  assert.equal(sqlite(program, "SELECT Item_id || '|' || Name_e || '|' || Unit_id FROM Items WHERE Item_id = 'AMX-5'"),
+    'AMX-5|Amoxil 500|10');
+  await closeScreen('ItemEdit');
+});
+
 test('the code of an item in use is changed on the item-code screen and the item is found under it', async () => {
   sqlite(program, "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty) " +
     "VALUES (1, 7, 1, 1, 'PAN-12', 20240105, 10, 1);");

@@ -83,7 +83,7 @@ test('a pharmacist prints the purchases and rejections of a store for a period p
 
   await comp('MainForm', 'btnReports').click();
   await form('RepGenric').waitFor();
-  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: 'Purchases && rejections' }).dblclick();
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: 'Purchases & rejections' }).dblclick();
   await form('Rep402').waitFor();
   // The screen starts on the store the user works in; the picker changes it.
   assert.equal(await input('Rep402', 'F1').inputValue(), '4');

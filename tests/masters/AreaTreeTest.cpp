@@ -1,5 +1,5 @@
 // Zones and cities: top and child zones, the rename prompt offering the current name (an
-// empty answer writes nothing), a name the database refuses, the delete guards, Find
+// empty answer writes nothing), a name another zone holds, the delete guards, Find
 // exact and with "*", and the zone picker with and without choosing allowed.
 #include <gtest/gtest.h>
 
@@ -49,11 +49,11 @@ TEST_F(Zones, AddTopAndChildAndRename) {
   s.t().click(*f, "btnEdit");
   ASSERT_TRUE(s.answer(ui::mrOk, "6th of October"));
   EXPECT_EQ(nameOf(3), "6th of October");
-  // A name another zone holds: the database's reason is shown and nothing changes.
+  // A name another zone holds: the screen says so and nothing changes.
   select(3);
   s.t().click(*f, "btnEdit");
   ASSERT_TRUE(s.answer(ui::mrOk, "Cairo"));
-  EXPECT_EQ(s.takeMessages().size(), 1u);
+  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"The name \"Cairo\" already exists."});
   EXPECT_EQ(nameOf(3), "6th of October");
   // Nothing selected: Edit adds a top zone.
   select(0);

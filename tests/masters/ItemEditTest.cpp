@@ -426,6 +426,21 @@ TEST_F(ItemPhotos, ATextFileNamedPngIsRefusedAndAFailedCopySavesNoRow) {
   EXPECT_EQ(count("Select Count(*) From Items_Photos"), 0);
 }
 
+// While a new item is being added its photos cannot change: ticking the main-photo box is
+// refused with the screen's words, and Cancel then leaves neither the item nor a photo row.
+TEST_F(ItemScreen, TheMainPhotoBoxOfAnItemBeingAddedIsRefusedAndCancelLeavesNothing) {
+  s.t().click(*f, "btnAdd");
+  set({{"xItem_id", "NEW1"}, {"xName_e", "New one"}});
+  s.t().change(*f, "xIMainPhoto", "true");
+  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Save the item first, then add its photos."});
+  s.t().click(*f, "btnCancel");
+  EXPECT_TRUE(s.takeMessages().empty());
+  EXPECT_EQ(f->Data().State(), db::DatasetState::Browse);
+  EXPECT_FALSE(f->Photos->IsEditing());
+  EXPECT_EQ(count("Select Count(*) From Items Where Item_id = 'NEW1'"), 0);
+  EXPECT_EQ(count("Select Count(*) From Items_Photos"), 0);
+}
+
 // ---- delete, on both engines ----
 
 class ItemDelete : public BothEngines {
@@ -488,8 +503,9 @@ TEST_P(ItemDelete, AnUnusedItemLeavesNoRowAndAFailureLeavesThemAll) {
   s->t().click(*f, "btnDel");
   ASSERT_TRUE(s->answer(ui::mrYes));
   const auto shown = s->takeMessages();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("injected failure"), std::string::npos) << shown[0];
+  // The database's reason goes to the log; the user reads that nothing was saved.
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "The data could not be saved: the database refused it. The details are in the program's log."});
   EXPECT_EQ(Rows(*s, "1201"), before);
 
   s->t().run([&] { f->GotoItem("C3"); });

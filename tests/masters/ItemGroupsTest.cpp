@@ -90,19 +90,17 @@ TEST_F(Groups, AddingTopAndSubGroupsAndTheGuardOfAGroupWithItems) {
   EXPECT_FALSE(f->pnlGroupEdit->Visible);
 }
 
-TEST_F(Groups, RenameAndARefusedStatementShowsItsReasonAndTheTreeAsStored) {
+TEST_F(Groups, RenameAndATakenNameRefusedWithTheTreeAsStored) {
   select(13);
   s.t().click(*f, "btnEdit");
   EXPECT_EQ(f->xS2->Text, "Tablets");
   typeNames("أقراص", "Tablets 'n' pills");
   EXPECT_EQ(s.scalar("Select Group_name_e From IGroups Where Group_id = 13").AsString(), "Tablets 'n' pills");
-  // The Arabic name is unique: a second group of the same name is refused by the database.
+  // The Arabic name is unique: a second group of the same name is refused by the screen.
   s.takeMessages();
   s.t().click(*f, "btnRoot");
   typeNames("أقراص", "Other");
-  const auto shown = s.takeMessages();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("Insert Into IGroups"), std::string::npos) << shown[0];
+  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"The name \"أقراص\" already exists."});
   EXPECT_EQ(s.count("Select Count(*) From IGroups"), 5);
   EXPECT_EQ(Texts(*f->Tree).size(), 5u);
 }

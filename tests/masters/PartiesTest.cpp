@@ -96,8 +96,12 @@ TEST_F(Parties, SavesOfNewAndEditedRows) {
     masters::TMasterForm* f = open(p);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->Data().State(), db::DatasetState::Insert);
-    // A typed code is replaced by the new id.
-    EXPECT_TRUE(save(*f, {{p.code, "ABC"}, {p.nameA, "جديد"}}).empty());
+    // A typed code is replaced by the new id, and the user is told the code it was saved under.
+    EXPECT_EQ(save(*f, {{p.code, "ABC"}, {p.nameA, "جديد"}}),
+              std::vector<std::string>{
+                  "The program gives the code: the record was saved with code 10; the code typed, \"ABC\", was not "
+                  "kept."});
+    EXPECT_EQ(lastKind, "info");
     EXPECT_EQ(s.scalar("Select " + p.code + " From " + p.table + " Where " + p.nameA + " = 'جديد'").AsString(), "10");
     EXPECT_EQ(s.scalar("Select " + p.nameE + " From " + p.table + " Where " + p.id + " = 10").AsString(), "جديد")
         << "the blank English name takes the Arabic one";

@@ -150,7 +150,7 @@ class TFailingCountCommEdit : public TCommEdit {
   }
 };
 
-TEST(RepresentativesSave, AFailingDuplicateCountRefusesWithTheDatabasesReason) {
+TEST(RepresentativesSave, AFailingDuplicateCountRefusesSayingNothingWasSaved) {
   MasterSession s;
   s.t().run([] { ui::FormInstance<TFailingCountCommEdit>().Show(); });
   auto* f = s.form<TFailingCountCommEdit>();
@@ -159,7 +159,8 @@ TEST(RepresentativesSave, AFailingDuplicateCountRefusesWithTheDatabasesReason) {
   s.t().click(*f, "btnSave");
   const auto shown = s.takeMessages();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("No_such_column"), std::string::npos) << shown[0];
+  // The database's reason and the statement go to the log only.
+  EXPECT_EQ(shown[0], "The data could not be saved: the database refused it. The details are in the program's log.");
   EXPECT_EQ(s.count("Select Count(*) From Commissary"), 0);
   EXPECT_EQ(f->Data().State(), db::DatasetState::Insert);
 }

@@ -97,7 +97,8 @@ TEST(PartyEditor, TheCleanUpAndTheDeletionAreOneUnitOfWork) {
   }
   const auto shown = s.takeMessages();
   ASSERT_FALSE(shown.empty());
-  EXPECT_NE(shown.back().find("party 3 is kept"), std::string::npos) << shown.back();
+  // The trigger's text goes to the log; the user reads that nothing was saved.
+  EXPECT_EQ(shown.back(), "The data could not be saved: the database refused it. The details are in the program's log.");
   EXPECT_EQ(s.count("Select Count(*) From Test_Party_Notes Where Party_id = 3"), 2) << "the clean-up was undone";
   EXPECT_EQ(s.count("Select Count(*) From Test_Parties Where Party_id = 3"), 1);
   EXPECT_EQ(s.count("Select Count(*) From Test_Party_Notes Where Party_id = 4"), 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DocumentSession.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Label.h"
@@ -60,7 +61,7 @@ class CashVouchers : public DocumentTest {
       if (auto* x = dynamic_cast<F*>(f); x && !x->closed()) return x;
     return nullptr;
   }
-  const std::string k117 = "Cash becomes negative amount. Can't continue this process.";
+  const std::string k117 = kMainCashShortE;
 };
 DOCUMENT_ENGINES(CashVouchers);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "BuyingChainFixture.h"
+#include "support/ExpectBooksBalance.h"
 #include "platform/ui/controls/Button.h"
 #include "purchasing/LackingCollect.h"
 
@@ -89,6 +90,20 @@ TEST_P(LackingCollect, AFailingRequestLeavesNothingAndTheCollectionOpen) {
   EXPECT_EQ(one->lastMessage(), "Invalid file, please choose correct file.");
   EXPECT_EQ(tables({"Purchase_a_REQ", "Purchase_b_REQ", "Imported_Data_a"}), before);
   EXPECT_EQ(count("SELECT Posted FROM Imported_Data_a WHERE Trans_id = ?", {coll}), 0);
+}
+
+TEST_P(LackingCollect, ALineWithoutAnItemIsRefusedByTheScreen) {
+  const books::Baseline baseline = books::TakeBaseline(seed->conn());
+  TCollectImportPurchase* f = openCollection();
+  ASSERT_NE(f, nullptr);
+  const int coll = f->CurrentKey().Trans_id;
+  one->event([&] {
+    f->Lines().Append();
+    f->Lines().Post();
+  });
+  EXPECT_EQ(one->lastMessage(), "Choose the line's item first.");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Imported_Data_b WHERE Trans_id = ?", {coll}), 0);
+  ExpectBooksBalance(seed->conn(), &baseline);
 }
 
 TEST_P(LackingCollect, ARequestReceivedFromABranchIsTakenFromTheImportMenuOnce) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DocumentSession.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/SecRecords.h"
 #include "platform/ui/MessageBox.h"
@@ -154,7 +155,7 @@ TEST_P(CustVouchers, PaymentThatWouldEmptyALaterCashMonthIsRefusedWithNothingWri
   const std::vector<std::pair<std::string, db::Value>> payment = {
       {"Trans_date", 20240310}, {"Cust_id", 1}, {"Source_id", 12}, {"Debits", M("100")}};
   EXPECT_FALSE(save(*f, payment));
-  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(one->lastMessage(), kMainCashShortE) << "says where the cash comes from";
   EXPECT_EQ(amount(12), M("200"));
   EXPECT_EQ(cash(), M("50"));
   EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Cust_ledger").AsInteger(), 0);

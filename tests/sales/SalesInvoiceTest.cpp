@@ -6,6 +6,7 @@
 #include "support/ExpectBooksBalance.h"
 
 #include "DocumentSession.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -402,7 +403,7 @@ TEST_P(Receipt, LoweringRefusedByALaterCashMonthLeavesAllAsItWas) {
   const Currency cust = custCopy(1);
   ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(10)));
   EXPECT_FALSE(save(*f));
-  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(one->lastMessage(), kMainCashShortE) << "says where the cash comes from";
   EXPECT_EQ(seed->everything(), before);
   EXPECT_EQ(custCopy(1), cust);
   EXPECT_EQ(money("SELECT Credits FROM Vouchers"), C("50"));

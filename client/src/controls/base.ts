@@ -50,7 +50,10 @@ export abstract class Control {
     if ('enabled' in p) this.setEnabled(p.enabled !== false);
     if ('color' in p) this.el.style.backgroundColor = p.color || '';
     if ('font' in p) applyFont(this.el, p.font);
-    if (!first && ['align', 'w', 'h', 'flex'].some((k) => k in p && p[k] !== before[k]) && this.parent)
+    const relayout = ['align', 'w', 'h', 'flex'].some((k) => k in p && p[k] !== before[k]) ||
+      // A control shown or hidden in a grid moves the cells after it.
+      ('visible' in p && p.visible !== before.visible && this.parent?.props.layout === 'grid');
+    if (!first && relayout && this.parent)
       layoutChildren(this.parent);
     else if (!first) placeSelf(this);
     this.update(p, first);
@@ -130,7 +133,11 @@ function placeSelf(c: Control): void {
   const p = c.props;
   const s = c.el.style;
   const parentLayout = c.parent?.props.layout ?? 'dock';
-  s.width = p.w > 0 ? `${p.w}px` : '';
+  // A caption takes the room its text needs in the session's language: the designed width
+  // is its least, never a limit that cuts a longer translation.
+  const grows = c.type === 'label' || c.type === 'checkbox' || c.type === 'button' || c.type === 'menubutton';
+  s.width = p.w > 0 && !grows ? `${p.w}px` : '';
+  s.minWidth = p.w > 0 && grows ? `${p.w}px` : '';
   s.height = p.h > 0 ? `${p.h}px` : '';
   if (parentLayout === 'row' || parentLayout === 'column') {
     s.flex = p.flex > 0 ? `${p.flex} 1 0` : '0 0 auto';
@@ -154,10 +161,15 @@ export function layoutChildren(parent: Control): void {
   box.style.gridTemplateColumns = '';
   for (const k of kids) placeSelf(k);
 
+  nameBoxes(kids);
   if (layout === 'row' || layout === 'column' || layout === 'grid') {
     box.classList.add('k-lay-' + layout);
-    if (layout === 'grid') box.style.gridTemplateColumns = `repeat(${Math.max(1, parent.props.cols || 1)}, auto)`;
     for (const k of kids) if (!k.el.classList.contains('k-nolayout')) box.appendChild(k.el);
+    if (layout === 'grid') {
+      const cols = Math.max(1, parent.props.cols || 1);
+      box.style.gridTemplateColumns = `repeat(${cols}, auto)`;
+      placeInCells(kids.filter((k) => !k.el.classList.contains('k-nolayout')), cols);
+    }
     return;
   }
 
@@ -184,4 +196,71 @@ export function layoutChildren(parent: Control): void {
   for (const c of clients) center.appendChild(c.el);
   // Empty middles take no room: a form of top-docked panels ends where they end.
   if (!lefts.length && !rights.length && !clients.length && !nones.length) mid.classList.add('k-empty');
+}
+
+// The kinds of control a caption label names: the one that follows it is its box.
+const boxKinds = new Set(['edit', 'lookup', 'combo', 'date', 'memo']);
+const shown = (k: Control) => k.props.visible !== false;
+
+// A caption label and what it names: a label followed by a box, or a label followed by a
+// value label that no box of its own follows ("Total" and the total's text).
+function pairs(kids: Control[]): Set<Control> {
+  const seen = kids.filter(shown);
+  const firsts = new Set<Control>();
+  for (let i = 0; i + 1 < seen.length; i++) {
+    const a = seen[i], b = seen[i + 1];
+    if (a.type !== 'label' || firsts.has(seen[i - 1])) continue;
+    const bIsCaption = b.type === 'label' && i + 2 < seen.length && boxKinds.has(seen[i + 2].type);
+    if (boxKinds.has(b.type) || (b.type === 'label' && !bIsCaption)) firsts.add(a);
+  }
+  return firsts;
+}
+
+let labelIds = 0;
+
+// Each box is named by the caption label just before it, for assistive technology; a box
+// that follows another without a label of its own (the name shown beside a typed code)
+// shares that one's caption.
+function nameBoxes(kids: Control[]): void {
+  let caption: HTMLElement | null = null;
+  for (const k of kids) {
+    if (k.type === 'label') {
+      caption = k.el;
+      continue;
+    }
+    if (!boxKinds.has(k.type)) {
+      caption = null;
+      continue;
+    }
+    const target = k.focusTarget();
+    if (!caption || !target) continue;
+    if (!caption.id) caption.id = `k-l${++labelIds}`;
+    target.setAttribute('aria-labelledby', caption.id);
+  }
+}
+
+// Cells of a grid layout, in component order, with each caption and its box kept on one
+// row beside each other: a pair never starts in the last column, and in a grid of pairs
+// (an even number of columns) every pair starts in a caption column, so that a lone value
+// before it does not push every later caption onto the row's end and its box onto the next.
+function placeInCells(kids: Control[], cols: number): void {
+  const firsts = pairs(kids);
+  let row = 1, col = 1;
+  let i = 0;
+  const items = kids.filter(shown);
+  for (const k of kids) if (!shown(k)) k.el.style.gridArea = '';
+  while (i < items.length) {
+    const k = items[i];
+    const pair = firsts.has(k) && cols > 1;
+    if (pair && (col === cols || (cols % 2 === 0 && col % 2 === 0))) {
+      col = col === cols ? 1 : col + 1;
+      if (col === 1) row++;
+    }
+    const span = pair ? [k, items[i + 1]] : [k];
+    for (const c of span) {
+      c.el.style.gridArea = `${row} / ${col}`;
+      if (++col > cols) { col = 1; row++; }
+    }
+    i += span.length;
+  }
 }

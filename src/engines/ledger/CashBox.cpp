@@ -4,6 +4,7 @@
 #include "engines/ledger/LedgerSql.h"
 #include "engines/ledger/MonthLedger.h"
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "foundation/settings/SettingValueText.h"
 #include "platform/db/Connection.h"
 
@@ -43,7 +44,9 @@ bool TCashLedger::PostCashBox(const std::string& table, const std::string& keyCr
   std::string error;
   switch (ledger::PostToMonth(c, key, Year_id, Month_id, Debits, Credits, ledger::BalanceGuard::NonNegative, error)) {
     case ledger::PostOutcome::Posted: return true;
-    case ledger::PostOutcome::Refused: return Fail(ISRight ? kCashNegativeAr : kCashNegativeEn);
+    case ledger::PostOutcome::Refused:
+      if (table == "Cash_ledger") return Fail(ISRight ? kMainCashShortA : kMainCashShortE);
+      return Fail(ISRight ? kCashNegativeAr : kCashNegativeEn);
     case ledger::PostOutcome::Failed: break;
   }
   return Fail(errorPrefix + error);

@@ -5,6 +5,7 @@
 #include "engines/ledger/LedgerSql.h"
 #include "engines/ledger/MonthLedger.h"
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "platform/db/Connection.h"
 
 namespace {
@@ -70,8 +71,7 @@ bool TCashLedger::DeleteVoucher(int Voucher_type, int Trans_id, bool ISRight) {
     if (!ledger::PostingKeepsNonNegative(*c, box, year, month, -v.credits, -v.debits, fits, error))
       return Fail(prefix + error);
     if (!fits)
-      return Fail(ISRight ? "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار."
-                          : "Cash becomes negative amount. Can't continue this process.");
+      return Fail(ISRight ? kMainCashShortA : kMainCashShortE);
   }
 
   ledger::Unit unit(c);

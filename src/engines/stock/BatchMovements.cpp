@@ -91,6 +91,7 @@ bool TTStock::addImpl(int store, const std::string& item, int batch, int exp, in
 bool TTStock::DoAddToStock(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
                            int Unit_id, Currency /*Unit_qty*/, Currency Qty_in, Currency Cost) {
   if (Qty_in.isZero()) return true;
+  const TRefusalUnit lineUnit(Item_id, Unit_id);
   int store = 0;
   if (!storeNumber(Store_id, store)) return false;
   TStockCall call(*this);
@@ -171,8 +172,9 @@ bool Atomic(TTStock& e, F&& body) {
 }  // namespace
 
 bool TTStock::DoOuTfrxomStock(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
-                              int /*Unit_id*/, Currency /*Unit_qty*/, Currency Qty_out) {
+                              int Unit_id, Currency /*Unit_qty*/, Currency Qty_out) {
   if (Qty_out.isZero()) return true;
+  const TRefusalUnit lineUnit(Item_id, Unit_id);
   int store = 0;
   if (!storeNumber(Store_id, store)) return false;
   // A single statement is atomic by itself: no savepoint needed when it goes through.
@@ -205,8 +207,9 @@ bool TTStock::DoOuTfrxomStock_(const std::string& Store_id, const std::string& I
 }
 
 bool TTStock::DoReserveStock(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
-                             int /*Unit_id*/, Currency /*Unit_qty*/, Currency Qty) {
+                             int Unit_id, Currency /*Unit_qty*/, Currency Qty) {
   if (Qty.isZero()) return true;
+  const TRefusalUnit lineUnit(Item_id, Unit_id);
   int store = 0;
   if (!storeNumber(Store_id, store)) return false;
   return Atomic(*this, [&] { return outImpl(Out::Reserve, store, Item_id, Batch_id, Exp_date, Qty, Wording::Full, 0); });

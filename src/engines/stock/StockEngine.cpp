@@ -66,9 +66,13 @@ std::string TStockText::BalanceRefusal(TTStock& e, const std::string& item, Curr
   const size_t p2 = t.find("@2", p1 == std::string::npos ? 0 : p1 + item.size());
   if (p2 != std::string::npos) t.replace(p2, 2, name);
   const size_t p3 = t.find("@3", p2 == std::string::npos ? 0 : p2 + name.size());
-  if (p3 != std::string::npos) t.replace(p3, 2, balance.toString());
+  const int unit = TRefusalUnit::unitFor(item);
+  if (p3 != std::string::npos)
+    t.replace(p3, 2, unit ? stockdb::BalanceInUnit(e.Db(), item, unit, balance) : balance.toString());
   return t;
 }
+
+thread_local TRefusalUnit::Line TRefusalUnit::current_;
 
 std::string TStockText::OutOfStock() { return Pick("لايوجد رصيد للصنف.", "Out of stock for item."); }
 
@@ -108,9 +112,26 @@ bool KitParts(db::Connection& c, const std::string& kit, std::vector<TKitPart>& 
 }
 
 std::string ItemName(db::Connection& c, const std::string& item) {
-  const auto r = c.query(std::string("SELECT ") + LangTextGlobal("Name_a", "Name_e") + " FROM Items WHERE Item_id = ?",
-                         {item});
+  const std::string mine = LangTextGlobal("Name_a", "Name_e"), other = LangTextGlobal("Name_e", "Name_a");
+  const auto r = c.query("SELECT COALESCE(NULLIF(" + mine + ", ''), " + other + ") FROM Items WHERE Item_id = ?", {item});
   return r.ok && !r.rows.empty() ? r.rows[0][0].AsString() : std::string();
+}
+
+std::string BalanceInUnit(db::Connection& c, const std::string& item, int unit, Currency balance) {
+  const std::string mine = LangTextGlobal("Name_a", "Name_e"), other = LangTextGlobal("Name_e", "Name_a");
+  auto name = [&](const char* u) {
+    return std::string("COALESCE(NULLIF(") + u + "." + mine + ", ''), " + u + "." + other + ")";
+  };
+  const auto r = c.query("SELECT iu.Qty, " + name("lu") + ", " + name("bu") +
+                             " FROM Items i JOIN Items_units iu ON iu.Item_id = i.Item_id AND iu.Unit_id = ?"
+                             " LEFT JOIN LUnit lu ON lu.Item_id = iu.Unit_id LEFT JOIN LUnit bu ON bu.Item_id = i.Unit_id"
+                             " WHERE i.Item_id = ? AND i.Unit_id <> iu.Unit_id",
+                         {unit, item});
+  if (!r.ok || r.rows.empty()) return balance.toString();
+  const Currency per = Money(r.rows[0][0]);
+  if (per <= Currency::fromInt(1)) return balance.toString();
+  return balance.div(per).toString() + " " + r.rows[0][1].AsString() + " = " + balance.toString() + " " +
+         r.rows[0][2].AsString();
 }
 
 bool RowBalance(db::Connection& c, int store, const std::string& item, int batch, int exp, Currency& balance) {

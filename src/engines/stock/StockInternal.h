@@ -33,6 +33,28 @@ class TStockCall {
   bool done_ = false;
 };
 
+// The item and unit of the line whose movement runs on this thread: a balance refusal of
+// that item (not of a kit's component) says the balance in the line's unit too.
+class TRefusalUnit {
+ public:
+  TRefusalUnit(const std::string& item, int unit) : previous_(current_) { current_ = {&item, unit}; }
+  ~TRefusalUnit() { current_ = previous_; }
+  TRefusalUnit(const TRefusalUnit&) = delete;
+  TRefusalUnit& operator=(const TRefusalUnit&) = delete;
+  // The line's unit when the refusal is of its item, else 0.
+  static int unitFor(const std::string& item) {
+    return current_.item && *current_.item == item ? current_.unit : 0;
+  }
+
+ private:
+  struct Line {
+    const std::string* item = nullptr;
+    int unit = 0;
+  };
+  Line previous_;
+  static thread_local Line current_;
+};
+
 // The engine's texts: Arabic/English pairs, chosen by the session's language.
 struct TStockText {
   static std::string Pick(const char* arabic, const char* english);
@@ -58,8 +80,12 @@ namespace stockdb {
 bool IsKit(db::Connection& c, const std::string& item);
 // The kit's components in the database's order; false when they cannot be read.
 bool KitParts(db::Connection& c, const std::string& kit, std::vector<TKitPart>& parts);
-// Name of the item in the session's language ("" when unknown).
+// Name of the item in the session's language, the other one when it is blank ("" when
+// unknown).
 std::string ItemName(db::Connection& c, const std::string& item);
+// A balance in base units as a person reads it for a line in `unit`: "8.5 Box = 85 Strip"
+// when the unit holds more than one base unit, else the plain number.
+std::string BalanceInUnit(db::Connection& c, const std::string& item, int unit, Currency balance);
 // Balance (Qty_in - Qty_out) of one batch row; false when there is no row or it cannot
 // be read.
 bool RowBalance(db::Connection& c, int store, const std::string& item, int batch, int exp, Currency& balance);

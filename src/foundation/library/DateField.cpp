@@ -8,8 +8,9 @@
 namespace {
 
 // Stores a parsed, non-empty text or refuses it before anything changes.
-void storeParsed(db::Field& field, const DateFieldParse& parsed) {
-  if (parsed.status == DateFieldParse::Status::Invalid) throw db::DatasetError(parsed.errorArabic, parsed.errorEnglish);
+void storeParsed(db::Field& field, const DateFieldParse& parsed, const std::string& text) {
+  if (parsed.status == DateFieldParse::Status::Invalid)
+    throw db::FieldValueError(field.Label(), text, parsed.errorArabic, parsed.errorEnglish);
   field.setAsInteger(parsed.value);
 }
 
@@ -26,7 +27,7 @@ void Tx11DateField::Bind(db::Field& field) {
       f.Clear();
       return;
     }
-    storeParsed(f, parsed);
+    storeParsed(f, parsed, text);
   };
 }
 
@@ -42,7 +43,7 @@ void Tx11DateField::SetAsText(db::Field& field, const std::string& text) {
     field.Clear();
     return;
   }
-  storeParsed(field, parsed);
+  storeParsed(field, parsed, text);
 }
 
 TDateTime Tx11DateField::AsDateTime(const db::Field& field) {

@@ -8,6 +8,7 @@
 #include "foundation/library/LetterCode.h"
 #include "foundation/session/UniMainModule.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 
@@ -66,6 +67,10 @@ void ShowErrorMsg(ui::Form*, const std::string& Text, ui::Component*) {
 void RaiseError(const std::string& Text, ui::Form* Form, ui::Component* Control) {
   ShowErrorMsg(Form, Text, Control);
   throw ui::Abort{};
+}
+
+void RaiseDatabaseError(const std::string& DatabaseText, const std::string& Sql, ui::Form* Form) {
+  RaiseError(ui::DatabaseFailureText(DatabaseText, Sql), Form);
 }
 
 void RaiseInfo(const std::string& Text, ui::Form*) {

@@ -19,6 +19,11 @@ void ShowErrorMsg(ui::Form* Form, const std::string& Text, ui::Component* Contro
 // ShowErrorMsg, then ends the current event silently (throws ui::Abort).
 [[noreturn]] void RaiseError(const std::string& Text, ui::Form* Form = nullptr,
                              ui::Component* Control = nullptr);
+// The database refused a statement no check caught first: the user reads that nothing was
+// saved, in the session's language; the database's text and the statement go to the log.
+// Then the silent abort.
+[[noreturn]] void RaiseDatabaseError(const std::string& DatabaseText, const std::string& Sql,
+                                     ui::Form* Form = nullptr);
 // An information box with one OK button, then the silent abort.
 [[noreturn]] void RaiseInfo(const std::string& Text, ui::Form* Form = nullptr);
 

@@ -175,9 +175,9 @@ TSalesSelectItem::TSalesSelectItem(const std::string& name, bool dblClickChooses
   const char* sql = pos ? kPosLinesSql : kSalesLinesSql;
   Msg1.SetItems({{1, sql, sql}});
   G_->addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 90);
-  G_->addColumn("ItemNameA", ui::BiStr("اسم الصنف", "Item name"), 200);
+  G_->addColumn("ItemNameA", ui::BiStr("اسم الصنف", "Item name"), 200).FieldNameE = "ItemNameE";
   G_->addColumn("Exp_datestr", ui::BiStr("تاريخ الصلاحية", "Exp.date"), 90);
-  G_->addColumn("UnitNameA", ui::BiStr("الوحدة", "Unit"), 70);
+  G_->addColumn("UnitNameA", ui::BiStr("الوحدة", "Unit"), 70).FieldNameE = "UnitNameE";
   G_->addColumn("Q", ui::BiStr("الكمية", "Qty"), 60);
   G_->addColumn("ItemCost", ui::BiStr("القيمة", "Cost"), 80);
 

@@ -20,6 +20,7 @@
 #include "frame/routines/Criteria.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SessionDates.h"
 #include "frame/security/AskedBy.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/PrintRegistry.h"
@@ -278,13 +279,17 @@ void TDocumentScreen::bindFieldHandlers() {
   for (const std::string& name : dates) {
     db::Field* d = fieldOf(*db1_, name);
     if (!d) continue;
-    d->OnGetText = [](const db::Field& f) { return IntDateToStr(static_cast<int>(f.AsInteger())); };
+    d->OnGetText = [](const db::Field& f) { return SessionDateText(static_cast<int>(f.AsInteger())); };
     d->OnSetText = [this](db::Field& f, const std::string& text) {
-      const int date = StoredDate(EnteredDateToInt(text));
+      const int date = SessionDateValue(text);
       if (date == 0) RaiseError(Text(decl_.Messages.BadDate, kBadDateA, kBadDateE), this);
       f.setAsInteger(date);
     };
   }
+  // A line's expiry the same way, in the grid as in the header.
+  if (db::Field* exp = decl_.LineExpField.empty() ? nullptr : db2_->FindField(decl_.LineExpField);
+      exp && exp->DataType() == db::FieldType::Integer)
+    BindSessionDateField(*exp);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -403,7 +408,7 @@ int TDocumentScreen::newNumber() {
   }
   if (!locked) RaiseError(c.lastError());
   const auto r = c.query(sql);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   const std::int64_t next = r.scalar().AsInteger() + 1;
   if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
   return static_cast<int>(next);
@@ -621,7 +626,7 @@ bool TDocumentScreen::HasLines(const TDocumentKey& key) const {
                           conn->Db()->dialect().limitClause(1);
   const auto r = conn->Db()->query(sql, params);
   // A query that cannot be read must not pass for "no lines": that would remove a header.
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   return !r.rows.empty();
 }
 
@@ -827,7 +832,7 @@ void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
     db::Params params;
     const std::string sql = "DELETE FROM " + decl_.HeaderTable + " WHERE " + keyCriteria(params, key);
     const auto r = c.exec(sql, params);
-    if (!r) RaiseError(r.error + "\r\n" + sql, this);
+    if (!r) RaiseDatabaseError(r.error, sql, this);
     if (!c.CommitTrans()) RaiseError(c.lastError(), this);
   } catch (const ui::Abort&) {
     c.RollbackTrans();
@@ -923,7 +928,7 @@ void TDocumentScreen::gotoParty(const std::string& typed, bool byName) {
   }
   sql += c.dialect().limitClause(1);
   const auto r = c.query(sql, params);
-  if (!r) RaiseError(r.error + "\r\n" + sql, this);
+  if (!r) RaiseDatabaseError(r.error, sql, this);
   // No party of that code or name: never the documents of party 0.
   if (r.rows.empty() || !db1_->Active() || !db1_->Locate(p.Field, r.rows[0][0])) {
     ShowErrorMsg(this, Text(decl_.Messages.NotFound, kNotFoundA, kNotFoundE));

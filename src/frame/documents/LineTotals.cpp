@@ -49,7 +49,7 @@ const TLineTotals& TLineTotalsKeeper::Totals(db::Connection& c, const TDocumentK
   // Taken before the read: a commit of another connection after it is seen next time.
   others_ = c.othersVersion();
   const auto r = c.query(sql_ + where, params);
-  if (!r || r.empty()) RaiseError(r.error + "\r\n" + sql_ + where);
+  if (!r || r.empty()) RaiseDatabaseError(r.error, sql_ + where);
   count_ = r.rows[0][0].AsInteger();
   totals_.Any = count_ > 0;
   totals_.Sums.assign(sums_.size(), 0.0);

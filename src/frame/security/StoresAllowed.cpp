@@ -70,12 +70,12 @@ TStoresAllowed::TStoresAllowed() {
   grdStores->Flex = 1;
   grdStores->ReadOnly = true;
   grdStores->RowSelect = true;
-  grdStores->addColumn("Store_nameE", ui::BiStr("المخازن", "Stores"), 220);
+  grdStores->addColumn("Store_name", ui::BiStr("المخازن", "Stores"), 220).FieldNameE = "Store_nameE";
   grdAllowed = &add<ui::DBGrid>("grdAllowed", &lists);
   grdAllowed->Flex = 1;
   grdAllowed->ReadOnly = true;
   grdAllowed->RowSelect = true;
-  grdAllowed->addColumn("Store_name", ui::BiStr("المخازن المتاحة", "Allowed Stores"), 220);
+  grdAllowed->addColumn("Store_name", ui::BiStr("المخازن المتاحة", "Allowed Stores"), 220).FieldNameE = "Store_nameE";
 
   btnAdd->OnClick = [this] { btnAddClick(); };
   btnDel->OnClick = [this] { btnDelClick(); };

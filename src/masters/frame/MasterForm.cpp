@@ -163,7 +163,17 @@ std::string KeepCodeChars(const std::string& text) {
 
 void TMasterForm::SaveClick() {
   if (!db_->IsEditing()) return;
+  replacedCode_.clear();
   db_->Post();
+  if (!replacedCode_.empty()) {
+    const std::string given = F(Table.codeField).AsString();
+    ui::ShowMessage(ui::MsgKind::Info,
+                    LangText("الكود يعطيه البرنامج: حفظ السجل بالكود " + given + "، ولم يحفظ الكود المكتوب «" +
+                                 replacedCode_ + "».",
+                             "The program gives the code: the record was saved with code " + given +
+                                 "; the code typed, \"" + replacedCode_ + "\", was not kept."));
+    replacedCode_.clear();
+  }
   if (!RequeryAfterSave) return;
   const int saved = CurrentId();
   TMasterForm::OpenData();
@@ -216,7 +226,7 @@ db::Value TMasterForm::GuardValue(const std::string& sql, const db::Params& para
   Tx11AdoConnection* c = SessionConn();
   if (!c || !c->Db()) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), this);
   db::QueryResult r = c->Db()->query(sql, params);
-  if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+  if (!r.ok) RaiseDatabaseError(r.error, sql, this);
   return r.scalar();
 }
 
@@ -308,7 +318,9 @@ void TMasterForm::CodeFromNewId() {
   if (db_->State() != db::DatasetState::Insert) return;
   if (!FieldIsEmpty(F(Table.codeField)) && F(Table.idField).AsInteger() > 0) return;
   TakeNextId();
-  F(Table.codeField).setAsString(F(Table.idField).AsString());
+  const std::string typed = TrimText(F(Table.codeField).AsString()), given = F(Table.idField).AsString();
+  if (!typed.empty() && typed != "0" && typed != given) replacedCode_ = typed;  // "0": the new row's default
+  F(Table.codeField).setAsString(given);
 }
 
 void TMasterForm::RefuseDuplicate(const std::string& field, int msg, bool asInformation) {

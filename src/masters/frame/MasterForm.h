@@ -138,7 +138,8 @@ class TMasterForm : public ui::Form {
   // Refuses with message msg when both names (or the one name) are blank.
   void RequireName(int msg);
   // A new row whose code is blank or whose id is not above 0 takes the next id, and its
-  // code becomes that id whatever was typed (a later edit keeps a typed code).
+  // code becomes that id whatever was typed (a later edit keeps a typed code). A typed code
+  // so replaced is told once the row is saved, with the code it was saved under.
   void CodeFromNewId();
 
   // A blank name takes the other one.
@@ -174,6 +175,7 @@ class TMasterForm : public ui::Form {
  private:
   void wireDataset();
   std::vector<std::pair<ui::Button*, TButtonState>> buttons_;
+  std::string replacedCode_;  // the typed code CodeFromNewId replaced in the save running
 };
 
 // The text without the blanks (spaces, tabs, line breaks) at its ends.

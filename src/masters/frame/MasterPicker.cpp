@@ -205,7 +205,7 @@ void TMasterPicker::FindFor(const std::string& text) {
   if (const std::string where = listCriterion(params); !where.empty()) sql += " And " + where;
   sql += " Order By " + Table.idField + d.limitClause(1);
   db::QueryResult r = c->Db()->query(sql, params);
-  if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+  if (!r.ok) RaiseDatabaseError(r.error, sql, this);
   // No match, or a row the list does not show: the grid stays where it is.
   if (!r.rows.empty()) db_->Locate(Table.idField, r.rows[0][0]);
 }

@@ -187,7 +187,7 @@ void TRecordEditor::deleteNow(const db::Value& id) {
     // leaves every row as it was.
     for (const db::Statement& st : DeleteCleanup(id)) {
       std::string error;
-      if (!ExecInUnit(*c, st.sql, st.params, error)) RaiseError(error + "\r\n" + st.sql, this);
+      if (!ExecInUnit(*c, st.sql, st.params, error)) RaiseDatabaseError(error, st.sql, this);
     }
   }
   db_->Delete();
@@ -221,7 +221,7 @@ void TRecordEditor::SearchFor(const TGotoSearch& search, const std::string& text
                             " Where " + LikeCriterion(c->Db()->dialect(), column) + " Order By " + idColumn +
                             c->Db()->dialect().limitClause(1);
     db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, search.appendStar)});
-    if (!r.ok) RaiseError(r.error + "\r\n" + sql, this);
+    if (!r.ok) RaiseDatabaseError(r.error, sql, this);
     if (!r.rows.empty()) found = r.rows[0][0];
   }
   // Nothing matched, or the match is not in the list: the screen stays where it is.

@@ -12,6 +12,7 @@
 #include "masters/frame/AskerGuard.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Tree.h"
 
 namespace masters {
@@ -24,7 +25,34 @@ Tx11AdoConnection& connection(ui::Form* form) {
   return *c;
 }
 
+// The characters a text column holds (0: no limit declared).
+int columnChars(Tx11AdoConnection& c, const std::string& table, const std::string& column) {
+  db::Dataset shape(c.Db());
+  shape.ReadOnly = true;
+  shape.setCommandText("Select " + column + " From " + table + " Where 1 = 0");
+  shape.Open();
+  return shape.FieldCount() > 0 ? shape.Fields(0).Size() : 0;
+}
+
 }  // namespace
+
+// What the table would refuse, refused first with the screen's own words: a name longer
+// than its column, or the name of another node.
+void TTreeEditor::CheckNode(int id, const std::vector<std::pair<std::string, db::Value>>& values) {
+  Tx11AdoConnection& c = connection(this);
+  for (const auto& [column, value] : values) {
+    if (!value.isText()) continue;
+    const std::string& text = value.text();
+    const int limit = columnChars(c, Table.name, column);
+    if (limit > 0 && static_cast<int>(ui::Utf8Length(text)) > limit)
+      RaiseError(LangText("الاسم أطول من المسموح: " + std::to_string(limit) + " حرفاً على الأكثر.",
+                          "The name is too long: " + std::to_string(limit) + " characters at most."),
+                 this);
+    // The first name is the table's unique one.
+    if (column == Table.nameA && GuardCount(Table.name, column + " = ? And " + Table.idField + " <> ?", {value, id}) > 0)
+      RaiseError(LangText("الاسم «" + text + "» موجود بالفعل.", "The name \"" + text + "\" already exists."), this);
+  }
+}
 
 TTreeEditor::TTreeEditor(const std::string& formName, const ui::BiStr& caption) : TMasterForm(formName, caption) {
   Width = 480;
@@ -54,6 +82,7 @@ void TTreeEditor::SelectId(int id) {
 }
 
 int TTreeEditor::WriteNode(int id, int parent, const std::vector<std::pair<std::string, db::Value>>& values) {
+  CheckNode(id, values);
   Tx11AdoConnection& c = connection(this);
   std::string sql;
   db::Params params;
@@ -82,7 +111,7 @@ int TTreeEditor::WriteNode(int id, int parent, const std::vector<std::pair<std::
     sql = "Insert Into " + Table.name + " (" + columns + ") Values (" + marks + ")";
   }
   std::string error;
-  if (!ExecInUnit(c, sql, params, error)) RaiseError(error + "\r\n" + sql, this);
+  if (!ExecInUnit(c, sql, params, error)) RaiseDatabaseError(error, sql, this);
   LoadTree();
   return id;
 }
@@ -111,7 +140,7 @@ void TTreeEditor::deleteNow(int id) {
   if (IsUsed(id)) RaiseError(Fx.GetItem(InUseMsg), this);
   std::string error;
   const std::string sql = "Delete From " + Table.name + " Where " + Table.idField + " = ?";
-  if (!ExecInUnit(connection(this), sql, {id}, error)) RaiseError(error + "\r\n" + sql, this);
+  if (!ExecInUnit(connection(this), sql, {id}, error)) RaiseDatabaseError(error, sql, this);
   LoadTree();
 }
 
@@ -132,7 +161,7 @@ ui::TreeNode* FindTreeNodeByName(ui::Form* form, const ui::Tree& tree, const TMa
   const std::string sql = "Select " + table.idField + " From " + table.name + " Where " + LikeCriterion(d, column) +
                           " Order By " + table.idField + d.limitClause(1);
   db::QueryResult r = c.Db()->query(sql, {UserLikePattern(text, appendStar)});
-  if (!r.ok) RaiseError(r.error + "\r\n" + sql, form);
+  if (!r.ok) RaiseDatabaseError(r.error, sql, form);
   return r.rows.empty() ? nullptr : FindTreeNodeById(tree, static_cast<int>(r.rows[0][0].AsInteger()));
 }
 

@@ -52,6 +52,9 @@ class TTreeEditor : public TMasterForm {
   // existing one gets the values. A refused statement ends the event with its reason.
   // The tree is reloaded; answers the row's id.
   int WriteNode(int id, int parent, const std::vector<std::pair<std::string, db::Value>>& values);
+  // Refuses, with the screen's message, a name too long for its column or already another
+  // node's (the first name is unique).
+  void CheckNode(int id, const std::vector<std::pair<std::string, db::Value>>& values);
 
   void DeleteClick() override;
   void FindClick();

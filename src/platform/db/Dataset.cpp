@@ -309,9 +309,7 @@ void Dataset::setFieldValue(Field& f, Value v) {
   }
   Value converted;
   if (!ConvertToFieldType(f.DataType(), v, converted)) {
-    std::string shown = v.AsString();
-    throw DatasetError("'" + shown + "' ليست قيمة صحيحة للحقل " + f.Name(),
-                       "'" + shown + "' is not a valid value for field '" + f.Name() + "'.");
+    throw FieldValueError(f.Label(), v.AsString(), {}, {});
   }
   if (f.Size() > 0 && converted.isText() && f.DataType() == FieldType::Text) {
     // Cut at the declared length in characters, never inside a UTF-8 sequence.
@@ -395,7 +393,7 @@ void Dataset::Close() {
 void Dataset::loadResult() {
   if (FetchOnDemand && loadKeys()) return;
   QueryResult r = conn_->query(sql_, params_);
-  if (!r.ok) throw DatasetError(r.error, r.error, sql_);
+  if (!r.ok) throw DatasetError::Database(r.error, sql_);
   defineFields(r);
   lazyKeySlots_.clear();
   size_t width = fields_.size();

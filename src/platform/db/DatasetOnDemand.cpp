@@ -61,14 +61,14 @@ bool Dataset::loadKeys() {
   if (keys.empty()) return false;
   const std::string shapeSql = "SELECT * FROM " + quotedName(table) + " WHERE 1 = 0";
   QueryResult shape = conn_->query(shapeSql);
-  if (!shape.ok) throw DatasetError(shape.error, shape.error, shapeSql);
+  if (!shape.ok) throw DatasetError::Database(shape.error, shapeSql);
   std::string cols, where;
   for (const std::string& k : keys) {
     cols += (cols.empty() ? "" : ", ") + quotedName(k);
     where += (where.empty() ? "" : " AND ") + quotedName(k) + " = ?";
   }
   QueryResult r = conn_->query("SELECT " + cols + " " + sql_.substr(from), params_);
-  if (!r.ok) throw DatasetError(r.error, r.error, sql_);
+  if (!r.ok) throw DatasetError::Database(r.error, sql_);
   defineFields(shape);
   lazyKeySlots_.clear();
   for (const std::string& k : keys) {
@@ -99,7 +99,7 @@ Dataset::Row* Dataset::fetched(Row* r) const {
     values[static_cast<size_t>(lazyKeySlots_[k])] = r->keys[k];
   if (conn_) {
     QueryResult q = conn_->query(lazyFetchSql_, r->keys);
-    if (!q.ok) throw DatasetError(q.error, q.error, lazyFetchSql_);
+    if (!q.ok) throw DatasetError::Database(q.error, lazyFetchSql_);
     // A row gone from the table since the keys were read keeps only its key.
     if (!q.rows.empty()) {
       std::vector<Value>& src = q.rows[0];
@@ -166,7 +166,7 @@ bool Dataset::findByQuery(const std::vector<Field*>& fs, const std::vector<Value
   for (const std::string& k : lazyKeyNames_) cols += (cols.empty() ? "" : ", ") + quotedName(k);
   const std::string sql = "SELECT " + cols + " FROM " + quotedName(lazyTable_) + " WHERE " + where;
   const QueryResult q = conn_->query(sql, params);
-  if (!q.ok) throw DatasetError(q.error, q.error, sql);
+  if (!q.ok) throw DatasetError::Database(q.error, sql);
   if (q.rows.empty()) return true;
   std::unordered_set<std::string> matching;
   for (const auto& row : q.rows) {

@@ -198,7 +198,7 @@ void Dataset::writeInsert(Row& buf) {
   bool fresh = beginWrite();
   QueryResult r = conn_->query(sql, params);
   endWrite(fresh, r.ok);
-  if (!r.ok) throw DatasetError(r.error, r.error, sql);
+  if (!r.ok) throw DatasetError::Database(r.error, sql);
   // Identity and defaulted columns as the database filled them.
   if (r.rows.size() == 1) {
     for (size_t c = 0; c < r.columns.size(); ++c) {
@@ -264,7 +264,7 @@ void Dataset::writeUpdate(Row& buf, const Row& before) {
   bool fresh = beginWrite();
   ExecResult e = conn_->exec(sql, params);
   endWrite(fresh, e.ok && e.affected > 0);
-  if (!e.ok) throw DatasetError(e.error, e.error, sql);
+  if (!e.ok) throw DatasetError::Database(e.error, sql);
   if (e.affected == 0)
     throw DatasetConflict(
         "تم تعديل هذا السجل أو حذفه من مستخدم آخر بعد قراءته، ولم تحفظ التعديلات. أعد تحميل البيانات ثم حاول مرة أخرى.",
@@ -281,7 +281,7 @@ void Dataset::writeDelete(const Row& row) {
   bool fresh = beginWrite();
   ExecResult e = conn_->exec(sql, params);
   endWrite(fresh, e.ok && e.affected > 0);
-  if (!e.ok) throw DatasetError(e.error, e.error, sql);
+  if (!e.ok) throw DatasetError::Database(e.error, sql);
   if (e.affected == 0)
     throw DatasetConflict("تم تعديل هذا السجل أو حذفه من مستخدم آخر بعد قراءته، ولم يحذف. أعد تحميل البيانات.",
                           "This record was changed or deleted by another user since it was read; it was not "
@@ -312,7 +312,7 @@ void Dataset::RefreshRecord() {
   while (!stmt.empty() && (stmt.back() == ';' || std::isspace(static_cast<unsigned char>(stmt.back())))) stmt.pop_back();
   std::string sql = "SELECT * FROM (" + stmt + ") q WHERE " + where;
   QueryResult r = conn_->query(sql, params);
-  if (!r.ok) throw DatasetError(r.error, r.error, sql);
+  if (!r.ok) throw DatasetError::Database(r.error, sql);
   if (r.rows.empty()) {
     // Gone from the database: gone from the cache.
     removeRow(row);

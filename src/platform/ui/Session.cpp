@@ -14,7 +14,9 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "platform/db/DatasetError.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
@@ -358,6 +360,9 @@ struct Session::Impl {
     } catch (const Refused& r) {
       rollback();
       refused = r.what();
+    } catch (const db::DatasetError& e) {
+      rollback();
+      ShowMessage(MsgKind::Error, e.fromDatabase() ? DatabaseFailureText(e.message(false), e.sql()) : e.message(self.rtl()));
     } catch (const std::exception& e) {
       rollback();
       LogLine("session " + id + ": event failed: " + e.what());

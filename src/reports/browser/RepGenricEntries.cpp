@@ -1,14 +1,13 @@
 #include "reports/browser/RepGenricEntries.h"
 
 const std::vector<TRepGenricCategory>& RepGenricCategories() {
-  // "&&" stands in the captions as the menu has always shown it.
   static const std::vector<TRepGenricCategory> categories = {
       {"الأصناف", "Items", {
           {"قوائم الأصناف", "Items list", "PrintRep403"},
           {"أرصدة الأصناف بالمستودع", "Items' stock", "PrintRep406"},
           {"أستاذ الأصناف الشهري", "Items' monthly ledger", "PrintRep407"},
           {"حركة صنف", "Item transactions", "PrintRep408"},
-          {"تقرير السندات", "Additions && Outlays", "PrintRep404"},
+          {"تقرير السندات", "Additions & Outlays", "PrintRep404"},
           {"حركات الأصناف", "Transactions", "PrintRep411"},
           {"الاصناف البونص", "Bonus items", "PrintRep447"},
           {"الاصناف منتهية الصلاحية", "Expired items", "PrintRep459"},
@@ -17,7 +16,7 @@ const std::vector<TRepGenricCategory>& RepGenricCategories() {
        }},
       {"المشتريات", "Purchases", {
           {"طلبات الشراء", "Purchase Orders", "PrintRep419"},
-          {"المشتريات والمرتجعات", "Purchases && rejections", "PrintRep402"},
+          {"المشتريات والمرتجعات", "Purchases & rejections", "PrintRep402"},
           {"الفواتير المعلقة مشتريات", "Postponed purchase invoices", "PrintRep456"},
           {"قوائم الموردين", "Vendors list", "PrintRep417"},
           {"أرصدة الموردين", "Vendors balance", "PrintRep425"},
@@ -29,7 +28,7 @@ const std::vector<TRepGenricCategory>& RepGenricCategories() {
           {"قوائم السائقين", "Drivers' list", "PrintRep427"},
           {"المناطق", "Areas", "PrintRep400"},
           {"عروض الأسعار", "Sales offers", "PrintRep429"},
-          {"المبيعات والمرتجعات", "Sales && rejections", "PrintRep432"},
+          {"المبيعات والمرتجعات", "Sales & rejections", "PrintRep432"},
           {"الفواتير المعلقة مبيعات", "Postponed sales invoices", "PrintRep455"},
           {"قوائم العملاء", "Customers' list", "PrintRep428"},
           {"أرصدة العملاء", "Customers' balance", "PrintRep433"},

@@ -10,8 +10,13 @@ namespace {
 class CashBox : public OnEachEngine {};
 LEDGER_ON_EACH_ENGINE(CashBox);
 
-const char* kNegativeEn = "Cash becomes negative amount. Can't continue this process.";
-const char* kNegativeAr = "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.";
+// The main box's refusal says where its cash comes from.
+const char* kNegativeEn =
+    "Cash becomes negative amount. Can't continue this process. The main cash box holds too little: put cash in it "
+    "first on Accounting > Cash deposit.";
+const char* kNegativeAr =
+    "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار. لا يكفي ما في الصندوق الرئيسي: أودع فيه نقداً أولاً من الماليات > "
+    "إيداع بالصندوق.";
 
 struct CashStep {
   int date;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EngineParam.h"
+#include "foundation/routines/CashBoxTexts.h"
 
 namespace ledgertest {
 namespace {
@@ -71,7 +72,7 @@ TEST_P(Concurrency, ABoxIsNeverOverdrawn) {
       for (int i = 0; i < 25; ++i) {
         if (engine.UpdateCashLedger(20240305, 0, M("0"), M("1"), false, false))
           ++accepted;
-        else if (engine.ErrorMsg == "Cash becomes negative amount. Can't continue this process.")
+        else if (engine.ErrorMsg == kMainCashShortE)
           ++refused;
         else
           ++failed;

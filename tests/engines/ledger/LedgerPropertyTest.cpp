@@ -16,6 +16,7 @@
 
 #include "PropertySeed.h"
 #include "EngineParam.h"
+#include "foundation/routines/CashBoxTexts.h"
 
 namespace ledgertest {
 namespace {
@@ -180,7 +181,7 @@ TEST_P(LedgerProperty, RandomPostingsKeepEveryLedgerConsistent) {
         Post(m.cash, Ym(date), d, c);
       } else {
         ++refusals;
-        ASSERT_EQ(E().ErrorMsg, "Cash becomes negative amount. Can't continue this process.");
+        ASSERT_EQ(E().ErrorMsg, kMainCashShortE);
         ASSERT_EQ(Snapshot(C()), before) << at << ": a refused posting changed something";
       }
     } else if (op < 11) {  // a point-of-sale box
@@ -318,7 +319,7 @@ TEST_P(LedgerProperty, ConcurrentSessionsKeepExactlyTheAcceptedPostings) {
           const Currency d = in ? a : Currency(), c = in ? Currency() : a;
           if (engine.UpdateCashLedger(date, 0, d, c, false, false)) {
             done[s].push_back({1, 0, Ym(date), d, c});
-          } else if (engine.ErrorMsg != "Cash becomes negative amount. Can't continue this process." &&
+          } else if (engine.ErrorMsg != kMainCashShortE &&
                      errors[s].empty()) {
             errors[s] = engine.ErrorMsg;
           }

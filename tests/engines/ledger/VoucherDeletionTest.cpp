@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineParam.h"
+#include "foundation/routines/CashBoxTexts.h"
 
 namespace ledgertest {
 namespace {
@@ -51,7 +52,7 @@ TEST_P(VoucherDeletion, RefusedCashReversalChangesNothing) {
   ASSERT_TRUE(E().UpdateCashLedger(20240320, 0, M("0"), M("40"), false, false));
   const std::string before = Snapshot(C());
   EXPECT_FALSE(E().DeleteVoucher(0, 5, false));
-  EXPECT_EQ(E().ErrorMsg, "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(E().ErrorMsg, kMainCashShortE);
   EXPECT_EQ(Snapshot(C()), before);
   EXPECT_FALSE(E().DeleteVoucher(0, 5, true));
   EXPECT_EQ(E().ErrorMsg, "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "StockTestBase.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace stocktest {
 namespace {
@@ -206,6 +207,43 @@ TEST_P(Movements, ItemValuesAreBound) {
   EXPECT_EQ(stock().ErrorMsg, "[OuTfrxomStock]\r\nBalance of item (" + odd + " - Quote's item ) is (3) disallow "
                               "operation to be completed. ");
   EXPECT_EQ(stock().GetCurrentItemAmount(odd, 1, 0, 0), C("3"));
+}
+
+// A refusal of a line in a unit bigger than the base one says the balance in both; a line in
+// the base unit, a unit the item lacks, and a kit's component keep the plain number.
+TEST_P(Movements, BalanceRefusalsSayTheLinesUnit) {
+  s->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'شريط', 'Strip'), (2, 'علبة', 'Box'), (3, 'كرتونة', '')");
+  s->item("A", "Aspirin");
+  s->item("K", "Kit", true);
+  s->part("K", "A", "1");
+  s->unit("A", 1, "1", "0");
+  s->unit("A", 2, "10", "0");
+  s->unit("A", 3, "100", "0");
+  s->unit("K", 2, "10", "0");
+  s->stockRow(1, "A", 0, 0, "85", "0");
+  const books::Baseline baseline = books::TakeBaseline(s->conn());
+  struct Case {
+    const char* item;
+    int unit;
+    std::string balance;
+  } cases[] = {
+      {"A", 2, "8.5 Box = 85 Strip"},
+      {"A", 3, "0.85 كرتونة = 85 Strip"},  // a unit without an English name takes the Arabic one
+      {"A", 1, "85"},
+      {"A", 9, "85"},
+      {"K", 2, "85"},  // the refusal names the component, whose balance is in its own units
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.balance);
+    EXPECT_FALSE(stock().DoOuTfrxomStock("1", c.item, 0, 0, c.unit, C("1"), C("90")));
+    EXPECT_EQ(stock().ErrorMsg, "[OuTfrxomStock]\r\nBalance of item (A - Aspirin ) is (" + c.balance +
+                                    ") disallow operation to be completed. ");
+  }
+  // The unit is the line's only while its movement runs.
+  EXPECT_FALSE(stock().DoOuTfrxomStock_("1", "A", 0, 0, C("90")));
+  EXPECT_EQ(stock().ErrorMsg, "[OuTfrxomStock]\r\n" + kTemplateEn + "85");
+  EXPECT_EQ(s->row(1, "A"), R("85", "0"));
+  ExpectBooksBalance(s->conn(), &baseline);
 }
 
 TEST_P(Movements, TerseTwinsWordTheirRefusalsForTheRecalculation) {

@@ -45,9 +45,12 @@ TEST_F(DateFieldTest, RefusedTextKeepsTheOldValueAndTheEditState) {
     try {
       trans->setText(c.text);
       ADD_FAILURE() << c.text << " was accepted";
-    } catch (const db::DatasetError& e) {
-      EXPECT_EQ(e.english(), c.english) << c.text;
-      EXPECT_EQ(e.arabic(), c.arabic) << c.text;
+    } catch (const db::FieldValueError& e) {
+      // The reason, the field and the text as typed, so the screen can name its box.
+      EXPECT_EQ(e.english(), std::string("Trans_date: ") + c.english + " ('" + c.text + "')");
+      EXPECT_EQ(e.arabic(), std::string("Trans_date: ") + c.arabic + " ('" + c.text + "')");
+      EXPECT_EQ(e.named("Expiry", false), std::string("Expiry: ") + c.english + " ('" + c.text + "')");
+      EXPECT_EQ(e.typed(), c.text);
     }
     EXPECT_EQ(trans->AsInteger(), 20240105) << c.text;
     EXPECT_EQ(ds.State(), db::DatasetState::Insert);

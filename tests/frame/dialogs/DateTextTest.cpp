@@ -38,4 +38,37 @@ TEST(DateText, TheSessionsSettingsAndCalendar) {
   EXPECT_EQ(none, "");
 }
 
+// Every format and separator of the options, in both calendars and languages: what a box
+// shows is taken back as the same stored date, the other separators and a year-first text
+// are taken too, and a day that does not exist is refused.
+TEST(DateText, WhatIsShownIsTakenBackInEveryFormatCalendarAndLanguage) {
+  DialogsSession s;
+  const char* formats[] = {"dd/mm/yyyy", "mm/dd/yyyy", "yyyy/mm/dd", "dd/mm/yy"};
+  const char* separators[] = {"/", "-", "."};
+  for (bool arabic : {false, true})
+    for (bool hijri : {false, true})
+      for (const char* format : formats)
+        for (const char* separator : separators) {
+          SCOPED_TRACE(std::string(format) + " " + separator + (hijri ? " hijri" : "") + (arabic ? " arabic" : ""));
+          s.t->session().setRtl(arabic);
+          s.module->SetupData->DateFormat = format;
+          s.module->SetupData->DateSeparator = separator;
+          s.module->SetupData->UseHijri = hijri && std::string(format).find("yyyy") != std::string::npos;
+          s.t->run([&] {
+            for (int stored : {20280630, 20271231, 20240105}) {
+              const std::string shown = SessionDateText(stored);
+              EXPECT_EQ(SessionDateValue(shown), stored) << shown;
+              for (const char* other : {"/", "-", "."}) {
+                std::string typed = shown;
+                for (char& c : typed)
+                  if (c == separator[0]) c = other[0];
+                EXPECT_EQ(SessionDateValue(typed), stored) << typed;
+              }
+            }
+            EXPECT_EQ(SessionDateValue("2028-06-30"), 20280630) << "year first";
+            EXPECT_EQ(SessionDateValue(FormatDateText(20270231, format, separator)), 0) << "no 31 February";
+          });
+        }
+}
+
 }  // namespace

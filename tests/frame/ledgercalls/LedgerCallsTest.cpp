@@ -81,8 +81,12 @@ TEST(LedgerCalls, CashCallsFollowTheSessionLanguage) {
     db::Field* date = &ds->FieldByName("Trans_date");
     s.t().run([&] {
       EXPECT_FALSE(UpdateCashLedgerF(date, false, M("0"), M("1")));
-      EXPECT_EQ(UniMainModule()->CashAdm->ErrorMsg, arabic ? "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار."
-                                                           : "Cash becomes negative amount. Can't continue this process.");
+      // The refusal says where the main box's cash comes from.
+      EXPECT_EQ(UniMainModule()->CashAdm->ErrorMsg,
+                arabic ? "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار. لا يكفي ما في الصندوق الرئيسي: أودع فيه نقداً "
+                         "أولاً من الماليات > إيداع بالصندوق."
+                       : "Cash becomes negative amount. Can't continue this process. The main cash box holds too "
+                         "little: put cash in it first on Accounting > Cash deposit.");
       EXPECT_TRUE(UpdateCashLedgerF_2(date, false, M("40"), M("0")));
       EXPECT_EQ(CashAmountF(date), M("40"));
     });

@@ -6,13 +6,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/Open.h"
+#include "platform/ui/Log.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/LookupCombo.h"
 #include "platform/ui/testing/TestSession.h"
 
@@ -256,6 +260,186 @@ TEST_F(GridTest, DataEditWritesItsFieldAndFollowsTheCursor) {
     if (op["comp"] == "edItem" && op["props"].contains("text")) sawC3 = op["props"]["text"] == "C3";
   }
   EXPECT_TRUE(sawC3) << "the edit shows the new current record";
+}
+
+// The same text typed again after Cancel and Insert reaches the new record: the box showed
+// the empty new record, not the text typed before.
+TEST_F(GridTest, TextTypedAgainAfterCancelReachesTheNewRecord) {
+  t.run([&] { f->lines.Insert(); });
+  ASSERT_TRUE(t.setText(*f, "edItem", "Z7").ok());
+  EXPECT_EQ(f->lines.FieldByName("Item_id").AsString(), "Z7");
+  t.run([&] {
+    f->lines.Cancel();
+    f->lines.Insert();
+  });
+  ASSERT_TRUE(f->lines.FieldByName("Item_id").IsNull());
+  ASSERT_TRUE(t.setText(*f, "edItem", "Z7").ok());
+  EXPECT_EQ(f->lines.FieldByName("Item_id").AsString(), "Z7");
+  // Moving to another record and typing what the edit last held writes it there too.
+  t.run([&] {
+    f->lines.Cancel();
+    f->lines.First();
+  });
+  ASSERT_TRUE(t.setText(*f, "edItem", "Z7").ok());
+  EXPECT_EQ(f->lines.FieldByName("Item_id").AsString(), "Z7");
+}
+
+// A priced line: a whole-number quantity typed in a box under its label, a price typed in
+// the grid's cell.
+class TPriced : public ui::Form {
+ public:
+  TPriced() {
+    setName("Priced");
+    line.AddField("Qty", db::FieldType::Integer);
+    line.AddField("Price", db::FieldType::Currency);
+    line.CreateDataSet();
+    line.AppendRecord({2, db::Value()});
+    add<ui::Label>("lbledQty").Caption = ui::BiStr("الكمية المطلوبة:", "Quantity wanted:");
+    add<ui::DBEdit>("edQty").bind(&line, "Qty");
+    auto& g = add<ui::DBGrid>("grid");
+    g.setDataSource(&line);
+    g.addColumn("Price", ui::BiStr("سعر الوحدة", "Unit price"));
+  }
+  db::Dataset line;
+};
+
+// A value the field cannot hold is refused in the session's language, naming the box by the
+// caption beside it (or the grid's column title), never the field's name; the typed text
+// stays in the box to be mended, and the record keeps its value.
+TEST(FieldRefusals, NameTheirBoxInTheSessionsLanguageAndKeepTheTypedText) {
+  TestSession t;
+  auto& f = t.open<TPriced>();
+  const auto& box = dynamic_cast<const ui::Edit&>(*f.findComponent("edQty"));
+  struct Case {
+    bool arabic;
+    const char* comp;
+    const char* typed;
+    std::string want;
+  } cases[] = {
+      {false, "edQty", "abc", "'abc' is not a valid value for 'Quantity wanted'."},
+      {true, "edQty", "x1", "'x1' ليست قيمة صحيحة لـ «الكمية المطلوبة»."},
+      {false, "grid", "12x", "'12x' is not a valid value for 'Unit price'."},
+      {true, "grid", "12x", "'12x' ليست قيمة صحيحة لـ «سعر الوحدة»."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    t.session().setRtl(c.arabic);
+    t.clearMessages();
+    if (std::string(c.comp) == "edQty") {
+      ASSERT_TRUE(t.setText(f, c.comp, c.typed).ok());
+      EXPECT_EQ(box.shownText(), c.typed) << "the typed text stays in the box";
+    } else {
+      t.event(f, "grid", "gridedit", std::string(R"({"field":"Price","row":0,"value":")") + c.typed + "\"}");
+    }
+    // Said once, though the box is left with the text still in it.
+    EXPECT_EQ(t.messages(), std::vector<std::string>{c.want});
+    t.answerLast(ui::mrOk);
+    EXPECT_EQ(f.line.FieldByName("Qty").AsInteger(), 2);
+    EXPECT_TRUE(f.line.FieldByName("Price").IsNull());
+  }
+  // A good value then reaches the record and the box shows it.
+  t.session().setRtl(false);
+  t.clearMessages();
+  ASSERT_TRUE(t.setText(f, "edQty", "7").ok());
+  EXPECT_TRUE(t.messages().empty());
+  EXPECT_EQ(f.line.FieldByName("Qty").AsInteger(), 7);
+  EXPECT_EQ(box.shownText(), "7");
+}
+
+// A statement the database refuses reaches the user as the bilingual "could not be saved",
+// never the database's text or the statement, which go to the log; an empty database text
+// still gives the message.
+TEST(FieldRefusals, DatabaseRefusalsSayNothingWasSavedAndLogTheStatement) {
+  auto conn = db::OpenSqlite(":memory:");
+  ASSERT_TRUE(conn && conn->isOpen());
+  ASSERT_TRUE(conn->exec("CREATE TABLE Zones (Zone_id INTEGER PRIMARY KEY, Zone_name VARCHAR(20) NOT NULL)", {}).ok);
+  db::Dataset zones(conn.get());
+  zones.setCommandText("SELECT * FROM Zones");
+  zones.Open();
+  std::vector<std::string> logged;
+  ui::SetLogSink([&](const std::string& line) { logged.push_back(line); });
+  TestSession t;
+  for (bool arabic : {false, true}) {
+    t.session().setRtl(arabic);
+    t.clearMessages();
+    logged.clear();
+    t.run([&] {
+      zones.Insert();
+      zones.FieldByName("Zone_id").setAsInteger(1);
+      zones.Post();
+    });
+    EXPECT_EQ(t.messages(), std::vector<std::string>{
+                                arabic ? "تعذر حفظ البيانات: رفضتها قاعدة البيانات. التفاصيل في سجل البرنامج."
+                                       : "The data could not be saved: the database refused it. The details are "
+                                         "in the program's log."});
+    t.answerLast(ui::mrOk);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("NOT NULL"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("INSERT INTO"), std::string::npos) << logged[0];
+    if (zones.IsEditing()) zones.Cancel();
+  }
+  ui::SetLogSink(nullptr);
+  EXPECT_TRUE(zones.IsEmpty());
+  // A row another user changed since it was read: said in the session's language.
+  ASSERT_TRUE(conn->exec("INSERT INTO Zones VALUES (1, 'Giza')", {}).ok);
+  zones.Close();
+  zones.Open();
+  ASSERT_TRUE(conn->exec("UPDATE Zones SET Zone_name = 'Gizeh'", {}).ok);
+  t.session().setRtl(true);
+  t.clearMessages();
+  t.run([&] {
+    zones.Edit();
+    zones.FieldByName("Zone_name").setAsString("Dokki");
+    zones.Post();
+  });
+  EXPECT_EQ(t.messages(), std::vector<std::string>{
+                              "تم تعديل هذا السجل أو حذفه من مستخدم آخر بعد قراءته، ولم تحفظ التعديلات. أعد تحميل "
+                              "البيانات ثم حاول مرة أخرى."});
+}
+
+// Names kept in two columns (or in a lookup's two fields) show in the session's language,
+// and in the other one where the session's is blank.
+class TNamed : public ui::Form {
+ public:
+  TNamed() {
+    setName("Named");
+    units.AddField("Unit_id", db::FieldType::Integer);
+    units.AddField("Name_a", db::FieldType::Text);
+    units.AddField("Name_e", db::FieldType::Text);
+    units.CreateDataSet();
+    units.AppendRecord({1, "علبة", "Box"});
+    units.AppendRecord({2, "شريط", ""});
+    stores.AddField("Store_name", db::FieldType::Text);
+    stores.AddField("Store_nameE", db::FieldType::Text);
+    stores.AddField("Unit_id", db::FieldType::Integer);
+    stores.CreateDataSet();
+    stores.AppendRecord({"الرئيسي", "Main", 1});
+    stores.AppendRecord({"الفرع", "", 2});
+    auto& g = add<ui::DBGrid>("grid");
+    g.setDataSource(&stores);
+    g.addColumn("Store_name", ui::BiStr("المخزن", "Store")).FieldNameE = "Store_nameE";
+    auto& unit = g.addColumn("Unit_id", ui::BiStr("الوحدة", "Unit"));
+    unit.LookupSource = &units;
+    unit.LookupResultA = "Name_a";
+    unit.LookupResultE = "Name_e";
+  }
+  db::Dataset units, stores;
+};
+
+TEST(NamedColumns, ShowTheSessionsLanguageAndTheOtherWhereItIsBlank) {
+  for (bool arabic : {false, true}) {
+    TestSession t;
+    t.session().setRtl(arabic);
+    t.open<TNamed>();
+    auto rows = t.ops("grid.rows");
+    ASSERT_FALSE(rows.empty());
+    const json r = json::parse(rows.back())["rows"];
+    ASSERT_EQ(r.size(), 2u);
+    const std::vector<std::vector<std::string>> want =
+        arabic ? std::vector<std::vector<std::string>>{{"الرئيسي", "علبة"}, {"الفرع", "شريط"}}
+               : std::vector<std::vector<std::string>>{{"Main", "Box"}, {"الفرع", "شريط"}};
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(r[i]["c"].get<std::vector<std::string>>(), want[i]) << arabic;
+  }
 }
 
 // The grid's column descriptions as the browser receives them when the form opens.

@@ -71,7 +71,7 @@ TEST(RepGenric, ShowsTheSixCategoriesInTheSessionsLanguage) {
     EXPECT_EQ(tops, want);
     const ui::TreeNode& purchases = *b.tv1->items()[1];
     ASSERT_EQ(purchases.Items.size(), 8u);
-    EXPECT_EQ(purchases.Items[1]->Text, arabic ? "المشتريات والمرتجعات" : "Purchases && rejections");
+    EXPECT_EQ(purchases.Items[1]->Text, arabic ? "المشتريات والمرتجعات" : "Purchases & rejections");
     EXPECT_EQ(purchases.Items[1]->DataText, "PrintRep402");
     EXPECT_GE(b.Width, 415);
     EXPECT_GE(b.Height, 500);
@@ -107,7 +107,7 @@ TEST(RepGenric, EveryEntryWithAReportOpensItAndTheOthersDoNothing) {
 TEST(RepGenric, AUserWithoutAReportsOpenRightGetsNoScreen) {
   ReportSession s({.rights = {reportkit::OpenRight(TRep402::kScreenKey, false)}});
   TRepGenric& b = OpenBrowser(s);
-  Choose(s, b, "Purchases && rejections");
+  Choose(s, b, "Purchases & rejections");
   ui::Form* rep = s.t().session().formOfType(typeid(TRep402));
   EXPECT_TRUE(rep == nullptr || rep->closed());
   EXPECT_TRUE(s.takeMessages().empty());

@@ -1,27 +1,50 @@
 #include "platform/ui/controls/DBEdit.h"
 
 #include "platform/ui/Writer.h"
+#include "platform/ui/controls/FieldCaption.h"
 
 namespace ui {
 
 void DBEdit::writeProps(Writer& w) const {
   Edit::writeProps(w);
   const db::Field* f = Link.field();
-  w.prop("text", f ? Link.text(f) : Text);
+  w.prop("text", f ? shown(f) : Text);
   w.prop("readOnly", ReadOnly || (f && !Link.canWrite(f)));
 }
 
-void DBEdit::handleEvent(const std::string& ev, const Args& args) {
-  // The box shows the field's text: the same text sent back (the focus leaving a box that
-  // was not typed in) is no typing, and must not put the record into edit.
-  if (const db::Field* f = Link.field(); f && (ev == "change" || ev == "exit") && args.has("value") &&
-                                          accept(args.str("value")) == Link.text(f))
-    Text = Link.text(f);
-  Edit::handleEvent(ev, args);
+int DBEdit::CharLimit() const {
+  return Link.charLimit(MaxLength);
+}
+
+std::string DBEdit::shown(const db::Field* f) const {
+  std::string text = Link.text(f);
+  const db::Dataset* ds = Link.dataset();
+  const bool stands = refused_ && refused_->over == text && ds->RecNo() == refused_->recNo;
+  return stands ? refused_->typed : text;
+}
+
+std::string DBEdit::shownText() const {
+  const db::Field* f = Link.field();
+  return f ? shown(f) : Text;
 }
 
 void DBEdit::textTyped() {
-  if (Link.field()) Link.write(Text);
+  const db::Field* f = Link.field();
+  if (!f) return;
+  const db::Dataset* ds = Link.dataset();
+  Kept before{Text, Link.text(f), ds->RecNo()};
+  try {
+    Link.write(Text);
+    refused_.reset();
+  } catch (const db::FieldValueError& e) {
+    refused_ = std::move(before);
+    ThrowNamed(e, CaptionOfControl(*this, e.field()));
+  } catch (...) {
+    // Refused by the screen (its message already shown): the text stays, and leaving the
+    // box with it does not ask again.
+    refused_ = std::move(before);
+    throw;
+  }
 }
 
 }  // namespace ui

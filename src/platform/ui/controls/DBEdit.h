@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/FieldLink.h"
 
@@ -11,9 +13,20 @@ class DBEdit : public Edit {
   void bind(db::Dataset* ds, std::string fieldName) { Link.bind(ds, std::move(fieldName)); }
   std::string DataField() const { return Link.fieldName(); }
   void writeProps(Writer& w) const override;
-  void handleEvent(const std::string& ev, const Args& args) override;
+  int CharLimit() const override;
+  std::string shownText() const override;
 
  protected:
+  // A refused text stays in the box (to be mended, not typed again) while the record and
+  // the field's text are still those it was refused over.
+  struct Kept {
+    std::string typed, over;
+    int recNo;
+  };
+  std::optional<Kept> refused_;
+  // The text the box shows for field f: the refused text while it stands, else the field's.
+  std::string shown(const db::Field* f) const;
+
   void textTyped() override;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Writer.h"
+#include "platform/ui/controls/FieldCaption.h"
 
 namespace ui {
 
@@ -90,11 +91,25 @@ std::string DBGrid::cellText(int row, const GridColumn& c, const db::Field* f, C
     if (c.LookupSource && c.LookupSource->Active()) {
       const std::string& res = rtl() ? (c.LookupResultA.empty() ? c.LookupResultE : c.LookupResultA)
                                      : (c.LookupResultE.empty() ? c.LookupResultA : c.LookupResultE);
-      auto v = c.LookupSource->Lookup(c.LookupKeyField.empty() ? c.FieldName : c.LookupKeyField,
-                                      {ds_->ValueAt(row, f->Index())}, res);
-      return v.empty() ? std::string() : v.front().AsString();
+      const std::string& other = res == c.LookupResultA ? c.LookupResultE : c.LookupResultA;
+      const std::string keyField = c.LookupKeyField.empty() ? c.FieldName : c.LookupKeyField;
+      // The session's language, the other one where that name is blank.
+      for (const std::string* field : {&res, &other}) {
+        if (field->empty()) continue;
+        auto v = c.LookupSource->Lookup(keyField, {ds_->ValueAt(row, f->Index())}, *field);
+        if (!v.empty() && !v.front().AsString().empty()) return v.front().AsString();
+      }
+      return {};
     }
     return key;
+  }
+  if (!c.FieldNameE.empty()) {
+    const db::Field* e = ds_->FindField(c.FieldNameE);
+    const db::Field* mine = rtl() || !e ? f : e;
+    const db::Field* other = mine == f ? e : f;
+    std::string text = ds_->DisplayTextAt(row, mine->Index());
+    if (text.empty() && other) text = ds_->DisplayTextAt(row, other->Index());
+    return text;
   }
   return ds_->DisplayTextAt(row, f->Index());
 }
@@ -403,7 +418,11 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
         Edit filter;
         filter.Filter = c.Filter;
         filter.MaxLength = f.Size();
-        f.setText(filter.accept(args.str("value")));
+        try {
+          f.setText(filter.accept(args.str("value")));
+        } catch (const db::FieldValueError& e) {
+          ThrowNamed(e, c.Title.empty() ? BiStr(f.Label()) : c.Title);
+        }
       }
     }
     // Enter or Tab with the edit: on to the next column typed in, unless the edit's rules

@@ -41,6 +41,9 @@ struct GridColumn {
   // while the column's own field (a calculated one may do) shows the text.
   std::function<std::vector<std::pair<std::string, std::string>>(const std::string& typed)> Search;
   std::string SearchKeyField;
+  // A name in two columns: FieldName holds the Arabic name and FieldNameE the English one;
+  // the cell shows the session's language, the other one where that is blank.
+  std::string FieldNameE;
 };
 
 class DBGrid : public Component, private db::DatasetObserver {

@@ -70,15 +70,15 @@ std::string Edit::accept(const std::string& typed) const {
     }
     i += len;
   }
-  if (MaxLength > 0 && Utf8Length(out) > static_cast<std::size_t>(MaxLength))
-    out = utf8Prefix(out, static_cast<std::size_t>(MaxLength));
+  if (const int limit = CharLimit(); limit > 0 && Utf8Length(out) > static_cast<std::size_t>(limit))
+    out = utf8Prefix(out, static_cast<std::size_t>(limit));
   return out;
 }
 
 void Edit::writeProps(Writer& w) const {
   Component::writeProps(w);
   w.prop("text", Text);
-  w.prop("maxLength", MaxLength);
+  w.prop("maxLength", CharLimit());
   w.prop("readOnly", ReadOnly);
   w.prop("password", PasswordChar);
   w.prop("placeholder", Placeholder.pick(rtl()));
@@ -100,7 +100,7 @@ void Edit::handleEvent(const std::string& ev, const Args& args) {
       if (ev == "change") throw Refused("'" + name() + "' is read-only");
     } else {
       std::string v = accept(args.str("value"));
-      const bool changed = v != Text;
+      const bool changed = v != shownText();
       Text = std::move(v);
       if (changed) {
         textTyped();

@@ -45,6 +45,12 @@ class Edit : public Component {
 
   // The text as the control accepts it: filter, upper case and length applied.
   std::string accept(const std::string& typed) const;
+  // The characters the box takes (0 = unlimited): MaxLength, and for a data-aware box never
+  // more than its column holds.
+  virtual int CharLimit() const { return MaxLength; }
+  // What the box shows now: a typed value is new when it differs from this. A data-aware
+  // edit shows its field, so Text (what was last typed) may be stale after Cancel or a scroll.
+  virtual std::string shownText() const { return Text; }
 
  protected:
   // Data-aware edits write the accepted text through.

@@ -31,6 +31,13 @@ bool FieldLink::canWrite(const db::Field* f) const {
   return f && !f->ReadOnly && !ds_->ReadOnly && (ds_->IsEditing() || ds_->CanModify());
 }
 
+int FieldLink::charLimit(int own) const {
+  const db::Field* f = field();
+  const int column = f && f->DataType() == db::FieldType::Text ? f->Size() : 0;
+  if (column <= 0) return own;
+  return own > 0 && own < column ? own : column;
+}
+
 void FieldLink::ensureEditing() {
   if (!field()) throw Refused("no field '" + field_ + "' to write");
   if (!ds_->IsEditing()) ds_->Edit();

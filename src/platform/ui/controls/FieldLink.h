@@ -27,6 +27,9 @@ class FieldLink : public db::DatasetObserver {
   // The same for the field() just looked up (a control describing itself asks for both).
   std::string text(const db::Field* f) const;
   bool canWrite(const db::Field* f) const;
+  // The characters a box bound here takes: `own` (0 = unlimited), never more than a text
+  // column declares.
+  int charLimit(int own) const;
   // Writes typed text (Edit first when browsing). Dataset errors go to the caller.
   void write(const std::string& text);
   void writeBool(bool v);

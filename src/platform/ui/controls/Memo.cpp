@@ -10,20 +10,27 @@ void Memo::writeProps(Writer& w) const {
   const db::Field* f = Link.field();
   w.prop("text", f ? Link.text(f) : Text);
   w.prop("readOnly", ReadOnly || (f && !Link.canWrite(f)));
-  w.prop("maxLength", MaxLength);
+  w.prop("maxLength", CharLimit());
   w.prop("wrap", WordWrap);
+}
+
+int Memo::CharLimit() const {
+  return Link.charLimit(MaxLength);
 }
 
 void Memo::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change" || (ev == "exit" && args.has("value"))) {
     if (!ReadOnly && reachable()) {
       std::string v = args.str("value");
-      if (MaxLength > 0 && Utf8Length(v) > static_cast<std::size_t>(MaxLength)) {
+      if (const int limit = CharLimit(); limit > 0 && Utf8Length(v) > static_cast<std::size_t>(limit)) {
         Edit cut;
-        cut.MaxLength = MaxLength;
+        cut.MaxLength = limit;
         v = cut.accept(v);
       }
-      if (v != Text) {
+      const db::Field* f = Link.field();
+      // Compared with what the box shows: the field's text when bound (the last typed text
+      // may be stale after Cancel or a scroll).
+      if (v != (f ? Link.text(f) : Text)) {
         Text = std::move(v);
         if (Link.field()) Link.write(Text);
         if (OnChange) OnChange();

@@ -19,6 +19,8 @@ class Memo : public Component {
   std::function<void()> OnChange;
   void writeProps(Writer& w) const override;
   void handleEvent(const std::string& ev, const Args& args) override;
+  // MaxLength, never more than the bound column holds (0 = unlimited).
+  int CharLimit() const;
 };
 
 }  // namespace ui

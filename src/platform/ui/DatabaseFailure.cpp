@@ -1,0 +1,16 @@
+#include "platform/ui/DatabaseFailure.h"
+
+#include "platform/ui/Log.h"
+#include "platform/ui/Session.h"
+
+namespace ui {
+
+std::string DatabaseFailureText(const std::string& databaseText, const std::string& sql) {
+  LogLine("database refused a statement: " + (databaseText.empty() ? std::string("(no text)") : databaseText) +
+          (sql.empty() ? std::string() : " / " + sql));
+  const Session* s = Session::current();
+  return s && s->rtl() ? "تعذر حفظ البيانات: رفضتها قاعدة البيانات. التفاصيل في سجل البرنامج."
+                       : "The data could not be saved: the database refused it. The details are in the program's log.";
+}
+
+}  // namespace ui

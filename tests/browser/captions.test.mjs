@@ -1,0 +1,102 @@
+// How the client lays out a grid of captions and boxes, on a window it is sent without a
+// server: each caption in the row of its box on the reading side, whatever lone values
+// come before it; every box named by its caption; a window taller or wider than the
+// viewport kept inside it.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { root, startBrowser } from './harness.mjs';
+
+let browser, page;
+const dist = join(root, 'client', 'dist');
+
+const label = (name, caption) => ({ name, type: 'label', props: { caption }, children: [] });
+const edit = (name) => ({ name, type: 'edit', props: { text: '' }, children: [] });
+
+// A header as the invoices lay theirs out: pairs, a lone value after the customer's code,
+// a caption with its value label, and a hidden box in the middle.
+const header = [
+  label('lblBook', 'Book no.'), edit('edtBook'),
+  label('lblStore', 'Store'), edit('edtStore'),
+  label('lblCust', 'Customer code'), edit('edtCust'),
+  label('lblCustName', 'A customer with a long name'),
+  label('lblPay', 'Pay method'), edit('edtPay'),
+  label('lblMain', 'Main customer'), edit('edtMain'),
+  { ...edit('edtHidden'), props: { visible: false } },
+  label('lblTotalCaption', 'Total'), label('lblTotal', '12.50'),
+  label('lblDisc', 'Discount %'), edit('edtDisc'),
+  label('lblNet', 'Net'), edit('edtNet'),
+];
+
+async function open(rtl, w, h) {
+  const desc = {
+    id: 'f1', name: 'Header', cls: 'THeader',
+    props: { caption: 'Header', rtl, w, h, position: 'center', border: 'sizeable' },
+    children: [{ name: 'pnl', type: 'panel', props: { align: 'top', layout: 'grid', cols: 6, gap: 4 }, children: header }],
+  };
+  await page.routeWebSocket(/\/ws$/, (ws) => {
+    ws.onMessage((m) => {
+      if (JSON.parse(m).t === 'hello') ws.send(JSON.stringify({ t: 'state', rtl, title: 'x', ops: [{ op: 'form.open', form: desc }] }));
+    });
+  });
+  await page.goto('http://kestrum.test/');
+  await page.locator('.k-form[data-form-name="Header"]').waitFor();
+}
+
+before(async () => {
+  browser = await startBrowser();
+  page = await browser.context.newPage();
+  await page.route(/^http:\/\/kestrum\.test\//, (route) => {
+    const file = new URL(route.request().url()).pathname.slice(1) || 'index.html';
+    const type = file.endsWith('.js') ? 'text/javascript' : file.endsWith('.css') ? 'text/css' : 'text/html';
+    route.fulfill({ body: readFileSync(join(dist, file)), contentType: type });
+  });
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+for (const rtl of [false, true]) {
+  test(`every caption sits in the row of its box on the reading side and names it (${rtl ? 'right to left' : 'left to right'})`, async () => {
+    await page.setViewportSize({ width: 1024, height: 768 });
+    await open(rtl, 700, 300);
+    const faults = await page.evaluate((rtl) => {
+      const out = [];
+      for (const input of document.querySelectorAll('.k-form input')) {
+        const box = input.closest('.k-c');
+        if (box.offsetParent === null) continue;
+        const cap = document.getElementById(input.getAttribute('aria-labelledby') ?? '');
+        if (!cap) {
+          out.push(`${box.dataset.name} unnamed`);
+          continue;
+        }
+        const l = cap.getBoundingClientRect(), b = box.getBoundingClientRect();
+        if (Math.abs(l.top + l.height / 2 - (b.top + b.height / 2)) > 6) out.push(`${cap.textContent} not in the row of ${box.dataset.name}`);
+        if (rtl ? l.left < b.right - 1 : l.right > b.left + 1) out.push(`${cap.textContent} not before ${box.dataset.name}`);
+      }
+      const cap = document.querySelector('[data-name="lblTotalCaption"]').getBoundingClientRect();
+      const value = document.querySelector('[data-name="lblTotal"]').getBoundingClientRect();
+      if (Math.abs(cap.top - value.top) > 2) out.push('the total not in the row of its caption');
+      return out;
+    }, rtl);
+    assert.deepEqual(faults, []);
+    // The window is named by its caption.
+    const named = await page.locator('.k-form[role="dialog"]').evaluate((f) => document.getElementById(f.getAttribute('aria-labelledby'))?.textContent);
+    assert.equal(named, 'Header');
+  });
+}
+
+test('a window designed larger than the viewport is kept inside it, and again when the viewport shrinks', async () => {
+  await page.setViewportSize({ width: 1024, height: 768 });
+  await open(false, 1200, 900);
+  const fits = () => page.locator('.k-form').evaluate((f) => {
+    const r = f.getBoundingClientRect();
+    return r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+  });
+  assert.ok(await fits(), 'inside 1024x768');
+  await page.setViewportSize({ width: 768, height: 600 });
+  await page.waitForTimeout(100);
+  assert.ok(await fits(), 'inside 768x600');
+});

@@ -15,8 +15,9 @@ documents::TLineSums StoredSaleSums(const std::string& lineTable, int Store_id, 
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   const std::string sql =
-      "SELECT COALESCE(SUM(Qty * Price), 0), COALESCE(SUM(Qty * (Price - Disc_a - Disc_a_2)), 0), "
-      "COALESCE(SUM(Qty * TaxAmount), 0) FROM " + lineTable + " WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?";
+      "SELECT COALESCE(SUM(Qty * Price), 0), "
+      "COALESCE(SUM(Qty * (Price - COALESCE(Disc_a, 0) - COALESCE(Disc_a_2, 0))), 0), "
+      "COALESCE(SUM(Qty * COALESCE(TaxAmount, 0)), 0) FROM " + lineTable + " WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?";
   const auto r = conn->Db()->query(sql, {Store_id, Trans_type, Trans_id});
   if (!r) RaiseError(r.error + "\r\n" + sql);
   documents::TLineSums s;

@@ -1,9 +1,6 @@
 #include "sales/SalesReturnCredit.h"
 
-#include <map>
-#include <vector>
-
-#include "platform/db/FieldReads.h"
+#include "frame/documents/ReturnCredit.h"
 #include "sales/SalesRejectData.h"
 
 namespace sales {
@@ -18,7 +15,6 @@ documents::TReturnCredit SalesReturnCredit(int Store_id, int Invoice, int Return
       "SELECT COALESCE(Disc_a, 0), COALESCE(TaxAmount, 0), COALESCE(Extra_cost, 0), COALESCE(Net_cost, 0) FROM Trans_a "
       "WHERE Store_id = ? AND Trans_type = 7 AND Trans_ID = ?",
       {Store_id, Invoice});
-  if (head.empty()) return {};
   // Quantities returned per sold line by the returns before this one, and by this one.
   const auto returned = QueryOrRaise(
       "SELECT b.Return_id, COALESCE(SUM(CASE WHEN b.Trans_id < ? THEN b.Qty ELSE 0 END), 0), "
@@ -27,27 +23,7 @@ documents::TReturnCredit SalesReturnCredit(int Store_id, int Invoice, int Return
       "WHERE b.Trans_type = 8 AND b.Store_id = ? AND b.Deleted = 0 AND a.Deleted = 0 AND a.Sales_Trans_ID = ? "
       "AND a.Sales_Store_id = ? AND b.Trans_id <= ? GROUP BY b.Return_id",
       {Return_id, Return_id, Store_id, Invoice, Store_id, Return_id});
-  std::map<int64_t, std::pair<Currency, Currency>> byRow;
-  for (const auto& r : returned.rows) byRow[r[0].AsInteger()] = {db::ValueMoney(r[1]), db::ValueMoney(r[2])};
-  std::vector<documents::TLineMoney> money;
-  std::vector<Currency> before, after;
-  documents::TLineSums sums;
-  for (const auto& r : lines.rows) {
-    documents::TLineMoney m{db::ValueMoney(r[1]), db::ValueMoney(r[2]), db::ValueMoney(r[3]), db::ValueMoney(r[4]),
-                            Currency::fromDouble(r[5].AsFloat())};
-    sums.Add(m);
-    money.push_back(m);
-    const auto it = byRow.find(r[0].AsInteger());
-    const Currency was = it == byRow.end() ? Currency{} : it->second.first;
-    const Currency now = it == byRow.end() ? Currency{} : it->second.second;
-    before.push_back(was);
-    after.push_back(was + now);
-  }
-  const auto& h = head.rows[0];
-  const documents::TDocumentTotals totals =
-      documents::StoredTotals(sums, db::ValueMoney(h[0]), Currency::fromDouble(h[1].AsFloat()), db::ValueMoney(h[2]),
-                              db::ValueMoney(h[3]), Currency{});
-  return documents::ReturnCredit(money, totals, before, after);
+  return documents::ReturnCreditOf(lines, head, returned);
 }
 
 }  // namespace sales

@@ -1,10 +1,7 @@
 #pragma once
 // What a sales return credits: the returned quantities' share of what the invoice charged
-// for its lines (their discounts, the invoice discount's share and their VAT), by the
-// documents' arithmetic. The returns of one invoice are counted in their numbers' order,
-// each crediting what the invoice's charge grows by once its quantities are returned too,
-// so together they credit exactly the net of what they returned, and the invoice's whole
-// net once everything is back.
+// for its lines (their discounts, the invoice discount's share and their VAT), the returns
+// of one invoice counted in their numbers' order (ReturnCredit.h).
 #include "frame/documents/DocumentMoney.h"
 
 namespace sales {

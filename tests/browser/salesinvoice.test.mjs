@@ -4,7 +4,7 @@
 // ends at the Print button.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, logInAgainInArabic, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell;
@@ -89,6 +89,7 @@ test('an invoice of two scanned items for a customer, paid in part', async () =>
 
   // The Print button hands the invoice to the print registry.
   await inv('btnPrint').waitFor({ state: 'visible' });
+  expectBooksBalance(program);
   assert.deepEqual(pageErrors, []);
 });
 
@@ -102,12 +103,8 @@ const typeInto = async (name, text) => {
   await page.keyboard.type(text);
   await page.keyboard.press('Tab');
 };
-const stored = (column) => sql(`SELECT ${column} FROM Trans_a WHERE Trans_type = 7 ORDER BY Trans_ID DESC LIMIT 1;`);
-
-test('decimal amounts, a discount as amount and as percent, Arabic digits', async () => {
-  // A new invoice of two bandages at 5.
-  await inv('btnAdd_db1').click();
-  await input('SalesInvoice', 'xCust_Code').fill('C100');
+// A line of one scanned bandage: F4, the barcode in the item column, F12.
+const scanBandage = async () => {
   await inv('G').click();
   await page.keyboard.press('F4');
   await cell(0, 'Item_id').waitFor();
@@ -116,6 +113,14 @@ test('decimal amounts, a discount as amount and as percent, Arabic digits', asyn
   await page.keyboard.press('Enter');
   await page.keyboard.press('F12');
   await waitValue('edtNet_cost', '5.00');
+};
+const stored = (column) => sql(`SELECT ${column} FROM Trans_a WHERE Trans_type = 7 ORDER BY Trans_ID DESC LIMIT 1;`);
+
+test('decimal amounts, a discount as amount and as percent, Arabic digits', async () => {
+  // A new invoice of two bandages at 5.
+  await inv('btnAdd_db1').click();
+  await input('SalesInvoice', 'xCust_Code').fill('C100');
+  await scanBandage();
   await cell(0, 'Qty').click();
   await page.keyboard.type('2');
   await page.keyboard.press('F12');
@@ -139,30 +144,13 @@ test('decimal amounts, a discount as amount and as percent, Arabic digits', asyn
 test('an Arabic session types the amounts in Arabic-Indic digits', async () => {
   await inv('btnClose').click();
   await form('SalesInvoice').waitFor({ state: 'detached' });
-  await comp('MainForm', 'UniSpeedButton1').click();
-  await page.waitForFunction(() => document.documentElement.dir === 'rtl');
-  await form('MainForm').waitFor();
-  await comp('MainForm', 'btnLogin').click();
-  await form('SecLogin').waitFor();
-  await input('SecLogin', 'XUserName').fill('Admin');
-  await input('SecLogin', 'XPassword').fill('First-Pass-1');
-  await input('SecLogin', 'XPassword').press('Enter');
-  await form('SecLogin').waitFor({ state: 'detached' });
-  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
-  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+  await logInAgainInArabic(page);
   await comp('MainForm', 'btnSales').click();
   await comp('MainForm', 'btnSalesInvoice').click();
   await form('SalesInvoice').waitFor();
 
   await input('SalesInvoice', 'xCust_Code').fill('C100');
-  await inv('G').click();
-  await page.keyboard.press('F4');
-  await cell(0, 'Item_id').waitFor();
-  await cell(0, 'Item_id').click();
-  await page.keyboard.type('6220002');
-  await page.keyboard.press('Enter');
-  await page.keyboard.press('F12');
-  await waitValue('edtNet_cost', '5.00');
+  await scanBandage();
 
   await typeInto('edtDisc_a', '٠٫٥');
   await typeInto('edtAmount', '٢٫٢٥');

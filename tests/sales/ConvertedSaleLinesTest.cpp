@@ -3,6 +3,8 @@
 // and a saved line keeps its own tax on a later edit unless its item or unit changes.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <tuple>
 
 #include "DocumentSession.h"
@@ -19,6 +21,7 @@ namespace {
 
 class ConvertedSaleLinesTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept books;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -38,8 +41,10 @@ class ConvertedSaleLinesTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "B", 0, 0, "100", "0");
     seed->exec("UPDATE Items SET Has_VAT = 0");
     one = std::make_unique<DocSession>(*database);
+    books.Start(seed->conn());
   }
   void TearDown() override {
+    books.Check();
     one.reset();
     seed.reset();
     database.reset();

@@ -5,6 +5,8 @@
 // and lineless close.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <atomic>
 #include <latch>
 #include <thread>
@@ -21,6 +23,7 @@ namespace {
 
 class SalesRejectTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept books;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -53,8 +56,10 @@ class SalesRejectTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "A", 0, 0, "100", "54");
     seed->stockRow(2, "A", 0, 0, "100", "54");
     one = std::make_unique<DocSession>(*database);
+    books.Start(seed->conn());
   }
   void TearDown() override {
+    books.Check();
     two.reset();
     one.reset();
     seed.reset();

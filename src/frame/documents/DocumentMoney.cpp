@@ -38,7 +38,6 @@ Currency Part(Currency whole, Currency part, Currency of) {
 
 Currency Shown(Currency v) { return v.rounded(kMoneyDecimals, db::Rounding::HalfAwayFromZero); }
 
-std::string MoneyText(Currency v) { return v.toFixed(kMoneyDecimals, db::Rounding::HalfAwayFromZero); }
 
 Currency RoundTotal(Currency net, TTotalsRounding r) {
   net = Shown(net);

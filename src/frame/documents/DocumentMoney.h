@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "platform/db/Money.h"
+#include "platform/db/MoneyText.h"
 
 namespace documents {
 
-// The decimals money is shown, printed and rounded to.
-inline constexpr int kMoneyDecimals = 2;
+// The decimals money is shown, printed and rounded to, and its text (MoneyText.h).
+using db::kMoneyDecimals;
+using db::MoneyText;
 
 // A value rounded to the shown decimals (halves away from zero).
 Currency Shown(Currency v);
-// The text of money on screens, grids, pickers and prints: always kMoneyDecimals decimals.
-std::string MoneyText(Currency v);
 
 // The settings' totals rounding, applied to a positive net after the shown decimals: to a
 // whole number (halves away from zero) and/or up to the next multiple of 0.50.

@@ -284,13 +284,8 @@ void TDocumentScreen::bindFieldHandlers() {
 }
 
 void TDocumentScreen::bindNumberFields() {
-  auto money = [](db::Dataset& ds, const std::vector<std::string>& names) {
-    for (const std::string& name : names)
-      if (db::Field* f = ds.FindField(name))
-        f->OnGetText = [](const db::Field& v) { return v.IsNull() ? std::string() : documents::MoneyText(v.AsCurrency()); };
-  };
-  money(*db1_, decl_.MoneyFields);
-  money(*db2_, decl_.LineMoneyFields);
+  db::ShowAsMoney(*db1_, decl_.MoneyFields);
+  db::ShowAsMoney(*db2_, decl_.LineMoneyFields);
   auto listed = [](const std::string& name, const std::vector<std::string>& a, const std::vector<std::string>& b) {
     return std::find(a.begin(), a.end(), name) != a.end() || std::find(b.begin(), b.end(), name) != b.end();
   };

@@ -52,7 +52,9 @@ class TPosInvoice : public TDocumentScreen {
 
   // ---- state ----
   const std::string& POSCriterion() const { return posCriterion_; }
-  // Net less what was tendered when the tender exceeded it (negative); 0 otherwise.
+  // The last payment taken here: what was tendered (cash and card) and what was handed
+  // back. Shown until the next payment, on the next invoice too.
+  Currency TenderedAmount() const { return tendered_; }
   Currency ChangeAmount() const { return change_; }
   bool WarningShown() const { return warning_; }
   bool IsPaid() const;
@@ -102,7 +104,8 @@ class TPosInvoice : public TDocumentScreen {
   void showWarning(bool shown);
 
   std::string posCriterion_;
-  Currency change_;
+  Currency tendered_, change_;
+  TDocumentKey paidKey_;  // the invoice they were tendered for
   bool warning_ = false;
   bool headerGuard_ = false;
   bool lineGuard_ = false;
@@ -112,6 +115,7 @@ class TPosInvoice : public TDocumentScreen {
   ui::Label* lblChange_ = nullptr;
   ui::Label* lblDue_ = nullptr;
   ui::Label* lblLastSale_ = nullptr;
+  ui::Label* lblTendered_ = nullptr;
   ui::Button* btnReject_ = nullptr;
   ui::Button* btnWarn_ = nullptr;
   ui::CheckBox* chkPrint_ = nullptr;

@@ -15,6 +15,7 @@
 #include "frame/security/AskedBy.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/Registries.h"
+#include "platform/db/MoneyText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -196,6 +197,7 @@ void TSalesDueList::openList() {
     ShowErrorMsg(this, name() + ": " + e.what());
     return;
   }
+  db::ShowAsMoney(*ds, {"Net_cost", "Due", "Amount", "TaxAmount"});
   db_ = std::move(ds);
   G_->setDataSource(db_.get());
 }

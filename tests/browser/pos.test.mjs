@@ -113,7 +113,10 @@ test('a till sale of two scanned items paid in cash, with its receipt', async ()
   await input('PosInvoice', 'xAmount_Cash').press('Tab');
   await till('btnSave_db1').click();
   const text = await reportText();
-  assert.match(text, /-20\.00/);
+  // The receipt reads what was tendered and the change handed back, never a negative due.
+  assert.match(text, /Tendered\s+100\.00|100\.00\s+Tendered/);
+  assert.match(text, /Change\s+20\.00|20\.00\s+Change/);
+  assert.doesNotMatch(text, /-20\.00/);
   // The English receipt reads from the left: item, price, quantity, total.
   assert.match(text, /Eye drops\s+50\.00\s+\S+\s+50\.00/);
   assert.equal(sql('SELECT Amount_Cash || ":" || V_Cash_Id FROM Trans_pos_a WHERE Trans_id = 1;'), '80.0:1');
@@ -121,6 +124,10 @@ test('a till sale of two scanned items paid in cash, with its receipt', async ()
   assert.equal(sql('SELECT Trans_debits FROM POS_Cash_ledger WHERE POS_id = 1;'), '80.0');
   await comp('FormUrlView', 'btnClose').click();
   await form('FormUrlView').waitFor({ state: 'detached' });
+  // The till still shows what was tendered and the change, on the next invoice too.
+  await page.waitForFunction(() =>
+    document.querySelector('[data-form-name="PosInvoice"] [data-name="lblTendered"]')?.textContent === '100.00' &&
+    document.querySelector('[data-form-name="PosInvoice"] [data-name="lblChange"]')?.textContent === '20.00');
 
   // The next invoice is waiting, empty.
   await page.waitForFunction(

@@ -78,7 +78,7 @@ test('boxes a customer brought back go into stock and off his balance', async ()
   await page.keyboard.press('Enter');
   await page.keyboard.press('F12');
   await page.waitForFunction(
-    () => document.querySelector('[data-form-name="SalesReject"] [data-name="edtNet_cost"] input')?.value === '144');
+    () => document.querySelector('[data-form-name="SalesReject"] [data-name="edtNet_cost"] input')?.value === '144.00');
 
   assert.equal(stock(), '128.0');
   assert.equal(sqlite(program, 'SELECT Qty_in FROM Trans_b WHERE Trans_type = 7;'), '48.0');

@@ -9,6 +9,7 @@
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/MoneyText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -138,6 +139,8 @@ bool TRowPicker::loadRows(const std::string& SQL, const db::Params& Params) {
     db_.reset();
     return false;
   }
+  // Money shows with its two decimals, never as a floating value.
+  db::ShowAsMoney(*ds, {"Net_cost", "Due", "ItemCost", "Price", "TaxAmount", "Amount"});
   db_ = std::move(ds);
   G_->setDataSource(db_.get());
   return true;

@@ -15,6 +15,7 @@
 #include "frame/dialogs/AskFor.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/dialogs/SharedHelpers.h"
+#include "frame/documents/DocumentMoney.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Converters.h"
 #include "frame/routines/Criteria.h"
@@ -272,6 +273,7 @@ void TDocumentScreen::bindFieldHandlers() {
   };
   bind(*db1_, headerHandlers_);
   bind(*db2_, lineHandlers_);
+  bindNumberFields();
   // The date shows in the session's order and is typed in it; a Hijri date is stored as
   // its Gregorian day, a day that does not exist is refused.
   std::vector<std::string> dates = decl_.OtherDateFields;
@@ -290,6 +292,20 @@ void TDocumentScreen::bindFieldHandlers() {
   if (db::Field* exp = decl_.LineExpField.empty() ? nullptr : db2_->FindField(decl_.LineExpField);
       exp && exp->DataType() == db::FieldType::Integer)
     BindSessionDateField(*exp);
+}
+
+void TDocumentScreen::bindNumberFields() {
+  db::ShowAsMoney(*db1_, decl_.MoneyFields);
+  db::ShowAsMoney(*db2_, decl_.LineMoneyFields);
+  auto listed = [](const std::string& name, const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return std::find(a.begin(), a.end(), name) != a.end() || std::find(b.begin(), b.end(), name) != b.end();
+  };
+  for (ui::Component* c : header_->children())
+    if (auto* box = dynamic_cast<ui::DBEdit*>(c); box && listed(box->DataField(), decl_.MoneyFields, decl_.NumberFields))
+      box->Filter = ui::KeyFilter::Number;
+  if (G_)
+    for (ui::GridColumn& col : G_->Columns)
+      if (listed(col.FieldName, decl_.LineMoneyFields, decl_.LineNumberFields)) col.Filter = ui::KeyFilter::Number;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -42,7 +42,8 @@ struct SessionManager::Impl {
   static constexpr auto kStallAfter = std::chrono::milliseconds(50);
   static constexpr auto kNewcomerPatience = std::chrono::milliseconds(500);
   std::mutex qmu;
-  std::condition_variable qcv;
+  std::condition_variable qcv;        // the workers wait here
+  std::condition_variable reserveCv;  // the reserve workers wait here
   std::condition_variable watchCv;
   std::deque<Queued> ready;
   std::deque<Queued> newcomers;
@@ -64,15 +65,17 @@ struct SessionManager::Impl {
     watch = std::thread([this] { watchStalls(); });
   }
 
-  // Under qmu: the line a session's next turn waits in.
+  // Under qmu: the line a session's next turn waits in, and a worker told of it.
   void enqueue(std::shared_ptr<Session> s) {
     const auto now = std::chrono::steady_clock::now();
     if (s->loggedIn()) {
       ready.push_back({std::move(s), now});
+      reserveCv.notify_one();
       watchCv.notify_one();
     } else {
       newcomers.push_back({std::move(s), now});
     }
+    qcv.notify_one();
   }
 
   // Under qmu: whether a worker may take a newcomer now, and whether it should before the
@@ -90,7 +93,10 @@ struct SessionManager::Impl {
       bool newcomer = false;
       {
         std::unique_lock lk(qmu);
-        qcv.wait(lk, [&] { return stopping || !ready.empty() || (!reserveOnly && newcomerAllowed()); });
+        if (reserveOnly)
+          reserveCv.wait(lk, [&] { return stopping || !ready.empty(); });
+        else
+          qcv.wait(lk, [&] { return stopping || !ready.empty() || newcomerAllowed(); });
         if (stopping) return;
         newcomer = !reserveOnly && newcomerFirst();
         std::deque<Queued>& line = newcomer ? newcomers : ready;
@@ -102,14 +108,13 @@ struct SessionManager::Impl {
       // session does not hold a worker forever.
       bool more = true;
       for (int i = 0; i < 8 && more && !stoppingNow(); ++i) more = s->runQueued();
-      {
-        std::lock_guard lk(qmu);
-        if (newcomer) --runningNewcomers;
-        if (stopping) return;
-        if (more) enqueue(std::move(s));
+      std::lock_guard lk(qmu);
+      if (stopping) return;
+      if (newcomer) {
+        --runningNewcomers;
+        if (!newcomers.empty()) qcv.notify_one();  // its place is free again
       }
-      // A newcomer's place may be free again, and only some workers may take one.
-      if (newcomer || more) qcv.notify_all();
+      if (more) enqueue(std::move(s));
     }
   }
 
@@ -150,6 +155,7 @@ struct SessionManager::Impl {
       watcher = std::move(watch);
     }
     qcv.notify_all();
+    reserveCv.notify_all();
     watchCv.notify_all();
     for (auto& t : joining) t.join();
     if (watcher.joinable()) watcher.join();
@@ -344,8 +350,6 @@ void SessionManager::schedule(std::shared_ptr<Session> s) {
     impl_->startWorkers();
     impl_->enqueue(std::move(s));
   }
-  // Not every worker may take every session: wake them all, the right one goes.
-  impl_->qcv.notify_all();
 }
 
 void SessionManager::forget(const std::string& id) {

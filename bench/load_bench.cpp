@@ -103,6 +103,14 @@ std::vector<std::unique_ptr<Browser>> openBrowsers(const Program& p, int n) {
   return out;
 }
 
+// The administrator of a new installation, who chose the password and is logged in.
+std::unique_ptr<Browser> loggedInAdmin(const Program& p) {
+  auto admin = std::make_unique<Browser>(p.port());
+  admin->hello();
+  admin->choosePassword("Admin", kPassword);
+  return admin;
+}
+
 void settle() { std::this_thread::sleep_for(std::chrono::seconds(2)); }
 
 // A failure ends the benchmark with its reason (and the program with it), not the process.
@@ -118,9 +126,7 @@ void guarded(benchmark::State& state, Fn fn) {
 void BM_MemoryPerSession(benchmark::State& state) {
   for (auto _ : state) guarded(state, [&] {
     Program p(kIni);
-    Browser admin(p.port());
-    admin.hello();
-    admin.choosePassword("Admin", kPassword);
+    auto admin = loggedInAdmin(p);
     addUsers(p, kSessions + 2);
     // What the process makes once (caches, the worker threads, the first connections) is
     // made before the count starts.
@@ -230,13 +236,11 @@ std::string allAtOnce(int n, Fn fn) {
 void BM_ClickDuringLoginBurst(benchmark::State& state) {
   for (auto _ : state) guarded(state, [&] {
     Program p(kIni);
-    Browser admin(p.port());
-    admin.hello();
-    admin.choosePassword("Admin", kPassword);
+    auto admin = loggedInAdmin(p);
     addUsers(p, kBurst);
     auto burst = openBrowsers(p, kBurst);
     inParallel(kBurst, 16, [&](int i) { burst[i]->openLogin(user(i), kPassword); });
-    clicksDuring(state, admin, [&] {
+    clicksDuring(state, *admin, [&] {
       return allAtOnce(kBurst, [&](int i) -> std::string {
         burst[i]->pressOk();
         if (!burst[i]->loggedIn()) return "the login of " + user(i) + " ended with:\n" + burst[i]->lastSeen();
@@ -252,12 +256,10 @@ BENCHMARK(BM_ClickDuringLoginBurst)->Iterations(1)->Unit(benchmark::kSecond)->Us
 void BM_ClickDuringHelloBurst(benchmark::State& state) {
   for (auto _ : state) guarded(state, [&] {
     Program p(kIni);
-    Browser admin(p.port());
-    admin.hello();
-    admin.choosePassword("Admin", kPassword);
+    auto admin = loggedInAdmin(p);
     std::vector<std::unique_ptr<Browser>> tabs(kBurst);
     inParallel(kBurst, 16, [&](int i) { tabs[i] = std::make_unique<Browser>(p.port()); });
-    clicksDuring(state, admin, [&] {
+    clicksDuring(state, *admin, [&] {
       return allAtOnce(kBurst, [&](int i) -> std::string {
         tabs[i]->hello();
         return {};

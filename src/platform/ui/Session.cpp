@@ -163,7 +163,8 @@ struct Session::Impl {
   std::map<int, Dialog> dialogs;
   int nextDialog = 1;
   // Grows with everything an event does that outlives its unit of work (a push sent at
-  // once, work handed aside or posted): such an event is not run again after a conflict.
+  // once, work handed aside or posted, a form closed): such an event is not run again
+  // after a conflict.
   std::atomic<std::uint64_t> leftEvent{0};
   static constexpr int kConflictAttempts = 3;
 
@@ -405,9 +406,9 @@ struct Session::Impl {
       if (conflict) {
         // The unit met another session's (a deadlock, a serialization failure) and was
         // rolled back whole. What this attempt said goes with it. The event runs again when
-        // it did nothing that outlives the unit (opened a form, pushed, handed work
-        // aside), as the user pressing again would; else, and after the last attempt, the
-        // user is asked to try again.
+        // it did nothing that outlives the unit (opened or closed a form, pushed, handed
+        // work aside), as the user pressing again would; else, and after the last attempt,
+        // the user is asked to try again.
         dropDialogsSince(dialogMark);
         const bool again = attempt < kConflictAttempts && formCounter == formMark && leftEvent == leftMark;
         LogLine("session " + id + ": the unit of work met another's (attempt " + std::to_string(attempt) + ")" +
@@ -871,6 +872,7 @@ std::string Session::nextFormId() { return "f" + std::to_string(++impl_->formCou
 void Session::adoptForm(std::shared_ptr<Form> form) { impl_->forms.push_back(std::move(form)); }
 
 void Session::formClosed(Form& form) {
+  ++impl_->leftEvent;  // the form stays closed whatever becomes of the unit
   if (form.sent()) {
     const std::string id = form.id();
     impl_->rememberClosed(id);

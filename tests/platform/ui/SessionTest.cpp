@@ -96,11 +96,23 @@ class TSaveForm : public ui::Form {
       ui::Session::current()->pushNow([](ui::Writer& w) { w.prop("op", "progress"); });
       if (!gStore->write("line")) throw ui::Abort{};
     };
+    // Closes the form `closing` (when set), then writes: it cannot be run a second time.
+    add<ui::Button>("btnCloseThenWrite").OnClick = [this] {
+      ++gStore->runs;
+      if (closing) closing->Close();
+      if (!gStore->write("line")) throw ui::Abort{};
+    };
     auto& off = add<ui::Button>("btnOff");
     off.Enabled = false;
     off.OnClick = [] { gStore->pending.push_back("should not happen"); };
   }
   int count = 0;
+  ui::Form* closing = nullptr;
+};
+
+class TOtherForm : public ui::Form {
+ public:
+  TOtherForm() { setName("OtherForm"); }
 };
 
 class SessionTest : public ::testing::Test {
@@ -172,6 +184,7 @@ TEST_F(SessionTest, AConflictRunsTheEventAgainThenAsksToTryAgain) {
       {"btnTwoWrites", 50, 3, {}, true},
       {"btnCareless", 1, 2, {"line"}, false},
       {"btnPushThenWrite", 1, 1, {}, true},
+      {"btnCloseThenWrite", 1, 1, {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.button) + " meeting " + std::to_string(c.conflicts) + " conflicts");
@@ -180,6 +193,7 @@ TEST_F(SessionTest, AConflictRunsTheEventAgainThenAsksToTryAgain) {
     gStore = &fresh;
     session.session().setUnitOfWork(fresh.hooks());
     auto& f = session.open<TSaveForm>();
+    f.closing = &session.open<TOtherForm>();
     fresh.conflicts = c.conflicts;
     const auto r = session.click(f, c.button);
     EXPECT_EQ(fresh.runs, c.runs);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -211,12 +212,13 @@ std::string allAtOnce(int n, Fn fn) {
   std::mutex mu;
   std::string first;
   int failed = 0;
-  std::atomic<int> arrived{0};
+  // The threads wait blocked, not spinning: a thousand spinning threads would take the
+  // machine from the program being measured.
+  std::latch go(1);
   std::vector<std::thread> ts;
   for (int i = 0; i < n; ++i)
     ts.emplace_back([&, i] {
-      ++arrived;
-      while (arrived < n) std::this_thread::yield();
+      go.wait();
       std::string why;
       try {
         why = fn(i);
@@ -227,6 +229,7 @@ std::string allAtOnce(int n, Fn fn) {
       std::lock_guard lk(mu);
       if (failed++ == 0) first = why;
     });
+  go.count_down();
   for (auto& t : ts) t.join();
   return failed ? std::to_string(failed) + " failed; the first: " + first : std::string();
 }

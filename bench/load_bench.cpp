@@ -246,7 +246,8 @@ void BM_ClickDuringLoginBurst(benchmark::State& state) {
     clicksDuring(state, *admin, [&] {
       return allAtOnce(kBurst, [&](int i) -> std::string {
         burst[i]->pressOk();
-        if (!burst[i]->loggedIn()) return "the login of " + user(i) + " ended with:\n" + burst[i]->lastSeen();
+        // A thousand password checks take minutes on a small machine: waited for, not failed.
+        if (!burst[i]->loggedIn(std::chrono::seconds(600))) return "the login of " + user(i) + " ended with:\n" + burst[i]->lastSeen();
         return {};
       });
     });

@@ -2,13 +2,15 @@
 // as a child in a folder of its own, on a new database):
 //   - memory and file handles per session at 1,000 sessions: sessions that only said hello,
 //     then the same sessions logged in (targets: 64 KiB for a session that has not logged in);
-//   - a click's latency on one session while 100 others log in at the same moment
-//     (target: p99 50 ms);
+//   - a click's latency on one logged-in session while 1,000 others log in at the same
+//     moment, and while 1,000 new tabs of one address say hello (targets: p99 50 ms, max
+//     200 ms);
 //   - the round trip of a click with 1,000 sessions, each clicking once every 5 s.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -26,7 +28,7 @@ const int kSessions = [] {
   const char* v = std::getenv("KESTRUM_LOAD_SESSIONS");
   return v && std::atoi(v) > 0 ? std::atoi(v) : 1000;
 }();
-constexpr int kBurst = 100;
+constexpr int kBurst = 1000;
 const std::string kPassword = "load bench pw";
 
 // Every browser of the benchmark comes from this machine's address: the program's caps per
@@ -102,6 +104,14 @@ std::vector<std::unique_ptr<Browser>> openBrowsers(const Program& p, int n) {
   return out;
 }
 
+// The administrator of a new installation, who chose the password and is logged in.
+std::unique_ptr<Browser> loggedInAdmin(const Program& p) {
+  auto admin = std::make_unique<Browser>(p.port());
+  admin->hello();
+  admin->choosePassword("Admin", kPassword);
+  return admin;
+}
+
 void settle() { std::this_thread::sleep_for(std::chrono::seconds(2)); }
 
 // A failure ends the benchmark with its reason (and the program with it), not the process.
@@ -117,9 +127,7 @@ void guarded(benchmark::State& state, Fn fn) {
 void BM_MemoryPerSession(benchmark::State& state) {
   for (auto _ : state) guarded(state, [&] {
     Program p(kIni);
-    Browser admin(p.port());
-    admin.hello();
-    admin.choosePassword("Admin", kPassword);
+    auto admin = loggedInAdmin(p);
     addUsers(p, kSessions + 2);
     // What the process makes once (caches, the worker threads, the first connections) is
     // made before the count starts.
@@ -154,75 +162,116 @@ void BM_MemoryPerSession(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryPerSession)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// Clicks of a logged-in session, every 10 ms by the clock, while burst() runs; a click
+// counts from when it was due, so a stalled click also counts the ones it held back.
+// burst() answers "" or why it failed.
+template <class Burst>
+void clicksDuring(benchmark::State& state, Browser& probe, Burst burst) {
+  for (int i = 0; i < 20; ++i) probe.click(probe.mainForm(), "xFirmName");
+  std::mutex mu;
+  std::vector<std::pair<Clock::time_point, double>> clicks;
+  std::atomic<bool> stop{false};
+  std::string probeFailure;
+  std::thread prober([&] {
+    try {
+      const auto first = Clock::now();
+      for (int k = 0; !stop; ++k) {
+        const auto due = first + std::chrono::milliseconds(10) * k;
+        std::this_thread::sleep_until(due);
+        probe.click(probe.mainForm(), "xFirmName");
+        const double ms = msSince(due);
+        std::lock_guard lk(mu);
+        clicks.emplace_back(due, ms);
+      }
+    } catch (const std::exception& e) {
+      std::lock_guard lk(mu);
+      probeFailure = std::string("the probe's click: ") + e.what();
+    }
+  });
+  const auto start = Clock::now();
+  const std::string failure = burst();
+  const auto end = Clock::now();
+  stop = true;
+  prober.join();
+  if (!failure.empty()) throw std::runtime_error(failure);
+  if (!probeFailure.empty()) throw std::runtime_error(probeFailure);
+  std::vector<double> during;
+  for (const auto& [t, ms] : clicks)
+    if (t >= start && t <= end) during.push_back(ms);
+  state.counters["click_p50_ms"] = percentile(during, 50);
+  state.counters["click_p99_ms"] = percentile(during, 99);
+  state.counters["click_max_ms"] = percentile(during, 100);
+  state.counters["clicks"] = static_cast<double>(during.size());
+  state.counters["burst_s"] = std::chrono::duration<double>(end - start).count();
+}
+
+// Runs fn(i) for i in [0, n), each on a thread of its own, all let go at the same moment;
+// answers the first failure's text ("" when none).
+template <class Fn>
+std::string allAtOnce(int n, Fn fn) {
+  std::mutex mu;
+  std::string first;
+  int failed = 0;
+  // The threads wait blocked, not spinning: a thousand spinning threads would take the
+  // machine from the program being measured.
+  std::latch go(1);
+  std::vector<std::thread> ts;
+  for (int i = 0; i < n; ++i)
+    ts.emplace_back([&, i] {
+      go.wait();
+      std::string why;
+      try {
+        why = fn(i);
+      } catch (const std::exception& e) {
+        why = e.what();
+      }
+      if (why.empty()) return;
+      std::lock_guard lk(mu);
+      if (failed++ == 0) first = why;
+    });
+  go.count_down();
+  for (auto& t : ts) t.join();
+  return failed ? std::to_string(failed) + " failed; the first: " + first : std::string();
+}
+
+// A logged-in session clicks while kBurst sessions press OK on their logins at once
+// (targets: click p99 50 ms, max 200 ms).
 void BM_ClickDuringLoginBurst(benchmark::State& state) {
   for (auto _ : state) guarded(state, [&] {
     Program p(kIni);
-    Browser admin(p.port());
-    admin.hello();
-    admin.choosePassword("Admin", kPassword);
+    auto admin = loggedInAdmin(p);
     addUsers(p, kBurst);
     auto burst = openBrowsers(p, kBurst);
     inParallel(kBurst, 16, [&](int i) { burst[i]->openLogin(user(i), kPassword); });
-    Browser probe(p.port());
-    probe.hello();
-    for (int i = 0; i < 20; ++i) probe.click(probe.mainForm(), "xFirmName");
-
-    std::mutex mu;
-    std::vector<std::pair<Clock::time_point, double>> clicks;
-    std::atomic<bool> stop{false};
-    std::atomic<int> arrived{0}, failed{0};
-    std::string firstFailure;
-    auto fail = [&](const std::string& why) {
-      std::lock_guard lk(mu);
-      if (failed++ == 0) firstFailure = why;
-    };
-    // The probe clicks every 10 ms by the clock; a click counts from when it was due, so a
-    // stalled click also counts the ones it held back.
-    std::thread prober([&] {
-      try {
-        const auto first = Clock::now();
-        for (int k = 0; !stop; ++k) {
-          const auto due = first + std::chrono::milliseconds(10) * k;
-          std::this_thread::sleep_until(due);
-          probe.click(probe.mainForm(), "xFirmName");
-          const double ms = msSince(due);
-          std::lock_guard lk(mu);
-          clicks.emplace_back(due, ms);
-        }
-      } catch (const std::exception& e) {
-        fail(std::string("the probe's click: ") + e.what());
-      }
-    });
-    const auto start = Clock::now();
-    std::vector<std::thread> ts;
-    for (int i = 0; i < kBurst; ++i)
-      ts.emplace_back([&, i] {
-        ++arrived;
-        while (arrived < kBurst) std::this_thread::yield();
-        try {
-          burst[i]->pressOk();
-          if (!burst[i]->loggedIn()) fail("the login of " + user(i) + " ended with:\n" + burst[i]->lastSeen());
-        } catch (const std::exception& e) {
-          fail("the login of " + user(i) + ": " + e.what());
-        }
+    clicksDuring(state, *admin, [&] {
+      return allAtOnce(kBurst, [&](int i) -> std::string {
+        burst[i]->pressOk();
+        // A thousand password checks take minutes on a small machine: waited for, not failed.
+        if (!burst[i]->loggedIn(std::chrono::seconds(600))) return "the login of " + user(i) + " ended with:\n" + burst[i]->lastSeen();
+        return {};
       });
-    for (auto& t : ts) t.join();
-    const auto end = Clock::now();
-    stop = true;
-    prober.join();
-    if (failed) throw std::runtime_error(std::to_string(failed.load()) + " logins or clicks failed; the first: " + firstFailure);
-
-    std::vector<double> during;
-    for (const auto& [t, ms] : clicks)
-      if (t >= start && t <= end) during.push_back(ms);
-    state.counters["click_p50_ms"] = percentile(during, 50);
-    state.counters["click_p99_ms"] = percentile(during, 99);
-    state.counters["click_max_ms"] = percentile(during, 100);
-    state.counters["clicks"] = static_cast<double>(during.size());
-    state.counters["burst_s"] = std::chrono::duration<double>(end - start).count();
+    });
   });
 }
 BENCHMARK(BM_ClickDuringLoginBurst)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A logged-in session clicks while kBurst new tabs of one address say hello at once, each
+// getting its start form (targets: click p99 50 ms, max 200 ms).
+void BM_ClickDuringHelloBurst(benchmark::State& state) {
+  for (auto _ : state) guarded(state, [&] {
+    Program p(kIni);
+    auto admin = loggedInAdmin(p);
+    std::vector<std::unique_ptr<Browser>> tabs(kBurst);
+    inParallel(kBurst, 16, [&](int i) { tabs[i] = std::make_unique<Browser>(p.port()); });
+    clicksDuring(state, *admin, [&] {
+      return allAtOnce(kBurst, [&](int i) -> std::string {
+        tabs[i]->hello();
+        return {};
+      });
+    });
+  });
+}
+BENCHMARK(BM_ClickDuringHelloBurst)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_RoundTripWith1000Sessions(benchmark::State& state) {
   constexpr int kDrivers = 16;

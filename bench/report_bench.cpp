@@ -1,6 +1,7 @@
 // Rendering speed of the report engine: list reports of 1,000 and 5,000 rows with
 // Arabic and English columns (also with name columns that stretch), and a one-page
-// invoice, each filled and written to PDF.
+// invoice, each filled and written to PDF; and one word of 10,000 to 100,000 letters in a
+// wrapping box (a card whose address has no space), whose time grows with its length.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -124,8 +125,25 @@ void BM_OnePageInvoice(benchmark::State& state) {
 
 }  // namespace
 
+// One word of state.range(0) letters in a wrapping, stretching box.
+void BM_LongWord(benchmark::State& state) {
+  const std::string xml = R"(<Report name="card"><Page paper="A4" marginLeft="10" marginTop="10" marginRight="10" marginBottom="10"/>
+    <Bands><Band kind="MasterData" name="MD" dataset="db" height="6"><Text name="a" width="90" height="5" stretch="1">[db."Address"]</Text></Band></Bands></Report>)";
+  std::string pdf = (std::filesystem::temp_directory_path() / "kestrum-report-bench-word.pdf").string();
+  for (auto _ : state) {
+    report::MemoryRowSource db("db", {{"Address"}});
+    db.addRow({std::string(static_cast<std::size_t>(state.range(0)), 'x')});
+    report::Report r(*report::ParseTemplateXml(xml).value);
+    r.addDataset(db);
+    if (!r.exportPdf(pdf)) state.SkipWithError("the card did not print");
+  }
+  state.counters["letters"] = static_cast<double>(state.range(0));
+  std::remove(pdf.c_str());
+}
+
 BENCHMARK(BM_List1000Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_List5000Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_List5000RowsStretching)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnePageInvoice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongWord)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

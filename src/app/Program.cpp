@@ -42,6 +42,8 @@ std::string programFile(const char* argv0) {
 
 // Handles kept for everything but client connections (database files, logs, reports).
 constexpr std::size_t kReservedHandles = 256;
+// The open connections of one client address are at most this fraction of all of them.
+constexpr std::size_t kSocketShares = 4;
 
 // The soft limit on open handles raised to the hard one (a server wants what it may have);
 // answers the limit in force.
@@ -147,7 +149,11 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     options.maxSessionsPerAddress = capOf(serverModule.MaxSessionsPerAddress);
     const std::size_t sockets = capOf(serverModule.MaxSockets);
     options.maxSockets = sockets == 0 ? forSockets : std::min(sockets, forSockets);
-    options.maxSocketsPerAddress = capOf(serverModule.MaxSocketsPerAddress);
+    // One address (a client opening sockets by the hundred) never takes more than a fair
+    // share of them, so the others still get in; its own setting may only lower that.
+    const std::size_t fairShare = std::max<std::size_t>(1, options.maxSockets / kSocketShares);
+    const std::size_t perAddress = capOf(serverModule.MaxSocketsPerAddress);
+    options.maxSocketsPerAddress = perAddress == 0 ? fairShare : std::min(perAddress, fairShare);
     options.wsIdleTimeout = std::chrono::seconds(serverModule.SilentSocketSeconds);
     LoginThrottle().SetFreeAddressFailures(
         static_cast<int>(std::min<long long>(serverModule.LoginFailuresPerAddress, 1'000'000)));

@@ -310,6 +310,10 @@ void InstallSessionModule(ui::SessionManager& sessions, const std::string& start
     db::Connection* c = connOf(s);
     if (c && c->inUnitOfWork()) c->rollback();
   };
+  uow.conflicted = [connOf](ui::Session& s) {
+    db::Connection* c = connOf(s);
+    return c && c->takeConflict();
+  };
   sessions.setUnitOfWork(std::move(uow));
   // The library's texts follow the session; its dialogs are the server-side ones.
   SetLanguageProvider([] {

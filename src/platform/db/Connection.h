@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Dialect.h"
@@ -142,6 +143,10 @@ class Connection {
 
   // --- units of work ---
   bool inUnitOfWork() const { return inUnit_; }
+  // Whether a statement or the commit failed since last asked because another connection's
+  // unit stood in the way (a deadlock, a serialization failure): the unit can only succeed
+  // when rolled back and run again whole. Forgets it.
+  bool takeConflict() { return std::exchange(conflicted_, false); }
   // Begin now rather than at the first write (for read-then-write sequences that must
   // see a stable database). A no-op inside a unit. An engine may send the BEGIN with the
   // unit's first statement instead of on its own: the unit's snapshot is then taken by
@@ -220,6 +225,8 @@ class Connection {
   virtual bool reopenIfLost(std::string& err) = 0;
 
   void setError(std::string e) { lastError_ = std::move(e); }
+  // Called by the engine when a statement met another unit (see takeConflict).
+  void noteConflict() { conflicted_ = true; }
   void endUnit(bool committed);  // notify participants and reset unit state
 
  private:
@@ -234,6 +241,7 @@ class Connection {
   Dialect dialect_;
   std::string lastError_;
   bool inUnit_ = false;
+  bool conflicted_ = false;
   std::uint64_t changes_ = 0;
   void noteWrite(std::string_view sql);
   std::vector<std::pair<std::string, std::uint64_t>> tableWrites_;  // lower-case table, writes

@@ -276,6 +276,7 @@ class PgConnection final : public Connection {
     PgResult r(PQexec(conn_, text.c_str()));
     if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) {
       err = trimmedMessage(r.r ? PQresultErrorMessage(r.r) : PQerrorMessage(conn_));
+      if (isConflict(r.r)) noteConflict();
       if (checkLost(err)) return false;
       if (withBegin) {
         beginPending_ = false;
@@ -576,6 +577,7 @@ class PgConnection final : public Connection {
     }
     const Call& c = calls[k];
     const char* state = bad ? PQresultErrorField(bad, PG_DIAG_SQLSTATE) : nullptr;
+    if (isConflict(bad)) noteConflict();
     if (attempt == 0 && c.prepared && !c.prepareNow && steps[failed].kind == StepKind::Statement && state &&
         std::string_view(state) == "0A000" && (fence || !inUnitOfWork())) {
       // A table changed shape since the statement was prepared: prepare it again (inside
@@ -597,6 +599,12 @@ class PgConnection final : public Connection {
       return;
     }
     failFrom(k, err);
+  }
+
+  // A deadlock, or a serializable unit that another committed unit overtook.
+  static bool isConflict(const PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state && (std::string_view(state) == "40P01" || std::string_view(state) == "40001");
   }
 
   int sendControl(const char* sql) {

@@ -22,6 +22,19 @@ constexpr double kMaxWidthPoints = 1e6;
 // FreeType refuses glyphs of more than 65535 pixels, and the failure then spoils
 // the whole PDF surface; no printed letter comes near this size (3.5 m).
 constexpr double kMaxFontPoints = 1e4;
+// Characters of a run without white space before it may be broken (see BreakLongRuns).
+constexpr size_t kLongestRun = 64;
+// More text than a box can show would only be shaped to be cut: a one-line box is
+// ellipsized, and a band (stretched or not) is never taller than a page.
+constexpr size_t kOneLineLetters = 2048;
+// The letters a wrapped box w points wide can show on the tallest page (A3), with lines
+// no lower than the font size and letters no narrower than a fifth of it.
+size_t LettersABoxShows(double w, double fontPoints) {
+  constexpr double kTallestPagePoints = 1191;
+  const double size = std::max(fontPoints, 1.0);
+  const double lines = kTallestPagePoints / size, perLine = w / (0.2 * size);
+  return static_cast<size_t>(std::clamp(lines * perLine, 256.0, 1e6));
+}
 
 }  // namespace
 
@@ -115,8 +128,13 @@ PangoLayout* TextLayouts::text(const ReportObject& o, const std::string& text, d
   else if ((o.hAlign == HAlign::Right) != rtl) align = PANGO_ALIGN_RIGHT;
   pango_layout_set_alignment(layout, align);
   // Bytes that are not UTF-8 would make Pango refuse the text and the PDF surface
-  // fail as a whole; they print as U+FFFD instead.
-  const std::string valid = ValidUtf8(text);
+  // fail as a whole; they print as U+FFFD instead. A box shows no more than the start of
+  // a text longer than a page holds; in a wrapped one a long word is broken anywhere.
+  std::string valid = ValidUtf8(text);
+  const size_t shown = o.wordWrap ? LettersABoxShows(innerW, o.font.size) : kOneLineLetters;
+  if (g_utf8_strlen(valid.data(), static_cast<gssize>(valid.size())) > static_cast<glong>(shown))
+    valid.resize(static_cast<size_t>(g_utf8_offset_to_pointer(valid.data(), static_cast<glong>(shown)) - valid.data()));
+  valid = BreakLongRuns(valid, kLongestRun);
   pango_layout_set_text(layout, valid.c_str(), static_cast<int>(valid.size()));
   p.byText.emplace(text, layout);
   return layout;

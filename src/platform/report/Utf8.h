@@ -10,6 +10,11 @@ namespace report {
 // character (a NUL among them) is replaced by U+FFFD.
 std::string ValidUtf8(std::string_view text);
 
+// Valid UTF-8 text with an invisible break opportunity (U+200B) after every maxRun
+// characters of a run without white space: Pango's line breaking slows down with the
+// square of a word's length, and a word of a hundred thousand letters took seconds.
+std::string BreakLongRuns(std::string_view valid, size_t maxRun);
+
 // At most maxBytes of text, cut before a character that would not fit whole.
 std::string_view CutUtf8(std::string_view text, size_t maxBytes);
 

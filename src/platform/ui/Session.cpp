@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -163,6 +164,20 @@ struct Session::Impl {
   };
   std::map<int, Dialog> dialogs;
   int nextDialog = 1;
+  // Grows with everything an event does that outlives its unit of work (a push sent at
+  // once, work handed aside or posted, a form closed): such an event is not run again
+  // after a conflict.
+  std::atomic<std::uint64_t> leftEvent{0};
+  static constexpr int kConflictAttempts = 3;
+
+  // Forgets the dialogs opened from `mark` on, and their ops not yet sent.
+  void dropDialogsSince(int mark) {
+    for (auto it = dialogs.lower_bound(mark); it != dialogs.end();) it = dialogs.erase(it);
+    json kept = json::array();
+    for (auto& op : ops)
+      if (!(op.value("op", "") == "dialog" && op.value("id", 0) >= mark)) kept.push_back(std::move(op));
+    ops = std::move(kept);
+  }
   std::filesystem::path filesDir;
   bool restartAfterReply = false;
 
@@ -351,26 +366,80 @@ struct Session::Impl {
         LogLine("session " + id + ": rollback failed");
       }
     };
-    try {
-      if (u.begin) u.begin(self);
-      fn();
-      if (u.commit) u.commit(self);
-    } catch (const Abort&) {
-      rollback();
-    } catch (const Refused& r) {
-      rollback();
-      refused = r.what();
-    } catch (const db::DatasetError& e) {
-      rollback();
-      ShowMessage(MsgKind::Error, e.fromDatabase() ? DatabaseFailureText(e.message(false), e.sql()) : e.message(self.rtl()));
-    } catch (const std::exception& e) {
-      rollback();
-      LogLine("session " + id + ": event failed: " + e.what());
-      ShowMessage(MsgKind::Error, e.what());
-    } catch (...) {
-      rollback();
-      LogLine("session " + id + ": event failed with an unknown exception");
-      ShowMessage(MsgKind::Error, self.pick("حدث خطأ غير معروف", "An unknown error occurred"));
+    auto takeConflict = [&] {
+      try {
+        return u.conflicted && u.conflicted(self);
+      } catch (...) {
+        return false;
+      }
+    };
+    takeConflict();  // one left by work outside this event is not this event's
+    for (int attempt = 1;; ++attempt) {
+      const int dialogMark = nextDialog, formMark = formCounter;
+      const std::uint64_t leftMark = leftEvent;
+      std::optional<std::string> failure;  // an exception's text, shown when it was no conflict
+      std::optional<std::string> datasetText;  // a dataset's refusal, in the user's words
+      bool failed = false, unknown = false;
+      try {
+        if (u.begin) u.begin(self);
+        fn();
+      } catch (const Abort&) {
+        failed = true;
+      } catch (const Refused& r) {
+        failed = true;
+        refused = r.what();
+      } catch (const db::DatasetError& e) {
+        failed = true;
+        datasetText = e.fromDatabase() ? DatabaseFailureText(e.message(false), e.sql()) : e.message(self.rtl());
+      } catch (const std::exception& e) {
+        failed = true;
+        failure = e.what();
+      } catch (...) {
+        failed = unknown = true;
+      }
+      bool conflict = takeConflict();
+      if (failed || conflict) {
+        rollback();
+      } else if (u.commit) {
+        try {
+          u.commit(self);
+        } catch (const std::exception& e) {
+          rollback();
+          failure = e.what();
+          conflict = takeConflict();
+        }
+      }
+      if (conflict) {
+        // The unit met another session's (a deadlock, a serialization failure) and was
+        // rolled back whole. What this attempt said goes with it. The event runs again when
+        // it did nothing that outlives the unit (opened or closed a form, pushed, handed
+        // work aside), as the user pressing again would; else, and after the last attempt,
+        // the user is asked to try again.
+        dropDialogsSince(dialogMark);
+        const bool again = attempt < kConflictAttempts && formCounter == formMark && leftEvent == leftMark;
+        LogLine("session " + id + ": the unit of work met another's (attempt " + std::to_string(attempt) + ")" +
+                (again ? "; running the event again" : ""));
+        if (again) {
+          ops = json::array();
+          refused.clear();
+          std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+          continue;
+        }
+        refused.clear();
+        ShowMessage(MsgKind::Error,
+                    self.pick("كان مستخدم آخر يغيّر البيانات نفسها في اللحظة ذاتها، فلم يُحفظ شيء. أعد المحاولة.",
+                              "Another user was changing the same data at the same moment, so nothing was saved. "
+                              "Please try again."));
+      } else if (datasetText) {
+        ShowMessage(MsgKind::Error, *datasetText);
+      } else if (unknown) {
+        LogLine("session " + id + ": event failed with an unknown exception");
+        ShowMessage(MsgKind::Error, self.pick("حدث خطأ غير معروف", "An unknown error occurred"));
+      } else if (failure) {
+        LogLine("session " + id + ": event failed: " + *failure);
+        ShowMessage(MsgKind::Error, *failure);
+      }
+      break;
     }
     json out = sync();
     for (auto& op : ops) out.push_back(std::move(op));
@@ -491,6 +560,7 @@ void Session::uploaded(const std::string& form, const std::string& comp, const s
 
 void Session::post(std::function<void()> fn) {
   if (impl_->ended) return;
+  ++impl_->leftEvent;
   bool schedule = false;
   {
     std::lock_guard lk(impl_->mu);
@@ -513,6 +583,7 @@ void Session::post(std::function<void()> fn) {
 
 void Session::offloadJob(std::function<std::function<void()>()> job) {
   auto self = shared_from_this();
+  ++impl_->leftEvent;
   {
     std::lock_guard lk(impl_->mu);
     ++impl_->outside;
@@ -768,7 +839,10 @@ void Session::emit(const std::function<void(Writer&)>& fn) {
   else impl_->push(std::move(op));
 }
 
-void Session::pushNow(const std::function<void(Writer&)>& fn) { impl_->push(buildOp(fn)); }
+void Session::pushNow(const std::function<void(Writer&)>& fn) {
+  ++impl_->leftEvent;
+  impl_->push(buildOp(fn));
+}
 
 int Session::openDialog(DialogDecl desc, std::function<void(int, const std::string&)> callback) {
   const int id = impl_->nextDialog++;
@@ -806,6 +880,7 @@ std::string Session::nextFormId() { return "f" + std::to_string(++impl_->formCou
 void Session::adoptForm(std::shared_ptr<Form> form) { impl_->forms.push_back(std::move(form)); }
 
 void Session::formClosed(Form& form) {
+  ++impl_->leftEvent;  // the form stays closed whatever becomes of the unit
   if (form.sent()) {
     const std::string id = form.id();
     impl_->rememberClosed(id);

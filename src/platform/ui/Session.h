@@ -36,6 +36,10 @@ struct UnitOfWork {
   std::function<void(Session&)> begin;
   std::function<void(Session&)> commit;
   std::function<void(Session&)> rollback;
+  // Whether the unit met another connection's since last asked (a deadlock, a serialization
+  // failure), and forgets it: such an event is rolled back and run again a few times (when
+  // nothing it did outlives the unit), then the user is asked to try again.
+  std::function<bool(Session&)> conflicted;
 };
 
 // A dialog as the browser shows it (see PROTOCOL.md, op "dialog").

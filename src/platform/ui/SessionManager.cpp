@@ -23,39 +23,114 @@ struct SessionManager::Impl {
   SessionLimits limits;
   std::map<std::string, std::size_t> perAddress;  // sessions by client address (under mu)
 
-  // Worker pool: sessions with queued messages wait here; a session is queued at most once
-  // at a time, so its messages run one after the other.
+  // Worker pool. Sessions with queued messages wait in one of two lines; a session is in a
+  // line at most once at a time, so its messages run one after the other.
+  //  - `ready`: sessions with a user logged in. Any worker takes them first.
+  //  - `newcomers`: sessions nobody logged in to yet (a new tab's first hello builds its
+  //    start form; a login checks a password). At most `newcomerLimit` workers run them at
+  //    once, so a burst of new tabs or logins leaves workers to the users already at work.
+  //    A newcomer that waited long is taken ahead of the established ones (within that
+  //    limit), so a steady stream of clicks never starves a login.
+  // A worker held by a long event (a print, a report) cannot answer anyone else; when an
+  // established session's turn has waited kStallAfter for a worker, the watch adds a
+  // reserve worker that serves established sessions only (up to four times the pool, so only
+  // that many long events at once could hold everyone up again).
+  struct Queued {
+    std::shared_ptr<Session> session;
+    std::chrono::steady_clock::time_point since;
+  };
+  static constexpr auto kStallAfter = std::chrono::milliseconds(50);
+  static constexpr auto kNewcomerPatience = std::chrono::milliseconds(500);
   std::mutex qmu;
-  std::condition_variable qcv;
-  std::deque<std::shared_ptr<Session>> ready;
+  std::condition_variable qcv;        // the workers wait here
+  std::condition_variable reserveCv;  // the reserve workers wait here
+  std::condition_variable watchCv;
+  std::deque<Queued> ready;
+  std::deque<Queued> newcomers;
+  unsigned newcomerLimit = 1;
+  unsigned runningNewcomers = 0;
+  unsigned reserveLimit = 0;
   std::vector<std::thread> workers;
+  std::vector<std::thread> reserve;
+  std::thread watch;
   bool stopping = false;
 
+  // Under qmu.
   void startWorkers() {
     if (!workers.empty()) return;
-    unsigned n = workerCount ? workerCount : std::max(2u, std::thread::hardware_concurrency());
-    for (unsigned i = 0; i < n; ++i) workers.emplace_back([this] { work(); });
+    const unsigned n = workerCount ? workerCount : std::max(2u, std::thread::hardware_concurrency());
+    newcomerLimit = std::max(1u, n / 2);
+    reserveLimit = std::min(64u, 4 * n);
+    for (unsigned i = 0; i < n; ++i) workers.emplace_back([this] { work(false); });
+    watch = std::thread([this] { watchStalls(); });
   }
 
-  void work() {
+  // Under qmu: the line a session's next turn waits in, and a worker told of it.
+  void enqueue(std::shared_ptr<Session> s) {
+    const auto now = std::chrono::steady_clock::now();
+    if (s->loggedIn()) {
+      ready.push_back({std::move(s), now});
+      reserveCv.notify_one();
+      watchCv.notify_one();
+    } else {
+      newcomers.push_back({std::move(s), now});
+    }
+    qcv.notify_one();
+  }
+
+  // Under qmu: whether a worker may take a newcomer now, and whether it should before the
+  // established sessions.
+  bool newcomerAllowed() const { return !newcomers.empty() && runningNewcomers < newcomerLimit; }
+  bool newcomerFirst() const {
+    return newcomerAllowed() &&
+           (ready.empty() || std::chrono::steady_clock::now() - newcomers.front().since > kNewcomerPatience);
+  }
+
+  // reserveOnly: a reserve worker, which serves established sessions only.
+  void work(bool reserveOnly) {
     for (;;) {
       std::shared_ptr<Session> s;
+      bool newcomer = false;
       {
         std::unique_lock lk(qmu);
-        qcv.wait(lk, [&] { return stopping || !ready.empty(); });
+        if (reserveOnly)
+          reserveCv.wait(lk, [&] { return stopping || !ready.empty(); });
+        else
+          qcv.wait(lk, [&] { return stopping || !ready.empty() || newcomerAllowed(); });
         if (stopping) return;
-        s = std::move(ready.front());
-        ready.pop_front();
+        newcomer = !reserveOnly && newcomerFirst();
+        std::deque<Queued>& line = newcomer ? newcomers : ready;
+        s = std::move(line.front().session);
+        line.pop_front();
+        if (newcomer) ++runningNewcomers;
       }
       // A few messages per turn, then back to the end of the line so that one busy
       // session does not hold a worker forever.
       bool more = true;
       for (int i = 0; i < 8 && more && !stoppingNow(); ++i) more = s->runQueued();
-      if (more) {
-        std::lock_guard lk(qmu);
-        if (stopping) continue;
-        ready.push_back(std::move(s));
-        qcv.notify_one();
+      std::lock_guard lk(qmu);
+      if (stopping) return;
+      if (newcomer) {
+        --runningNewcomers;
+        if (!newcomers.empty()) qcv.notify_one();  // its place is free again
+      }
+      if (more) enqueue(std::move(s));
+    }
+  }
+
+  // Adds a reserve worker whenever an established session waited too long for one.
+  void watchStalls() {
+    std::unique_lock lk(qmu);
+    for (;;) {
+      if (ready.empty())
+        watchCv.wait(lk, [&] { return stopping || !ready.empty(); });
+      else
+        watchCv.wait_for(lk, kStallAfter / 2);
+      if (stopping) return;
+      if (!ready.empty() && reserve.size() < reserveLimit &&
+          std::chrono::steady_clock::now() - ready.front().since >= kStallAfter) {
+        reserve.emplace_back([this] { work(true); });
+        LogLine("workers: all busy; a reserve worker joins (" + std::to_string(reserve.size()) + ")");
       }
     }
   }
@@ -67,15 +142,23 @@ struct SessionManager::Impl {
 
   void stopWorkers() {
     std::vector<std::thread> joining;
-    std::deque<std::shared_ptr<Session>> dropped;
+    std::deque<Queued> dropped, droppedNew;
+    std::thread watcher;
     {
       std::lock_guard lk(qmu);
       stopping = true;
       dropped.swap(ready);
+      droppedNew.swap(newcomers);
       joining.swap(workers);
+      for (auto& t : reserve) joining.push_back(std::move(t));
+      reserve.clear();
+      watcher = std::move(watch);
     }
     qcv.notify_all();
+    reserveCv.notify_all();
+    watchCv.notify_all();
     for (auto& t : joining) t.join();
+    if (watcher.joinable()) watcher.join();
   }
 
   // Side pool: slow work that must not hold a worker (Session::offload).
@@ -265,9 +348,8 @@ void SessionManager::schedule(std::shared_ptr<Session> s) {
     std::lock_guard lk(impl_->qmu);
     if (impl_->stopping) return;  // shut down: nothing runs any more
     impl_->startWorkers();
-    impl_->ready.push_back(std::move(s));
+    impl_->enqueue(std::move(s));
   }
-  impl_->qcv.notify_one();
 }
 
 void SessionManager::forget(const std::string& id) {

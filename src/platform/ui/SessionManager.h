@@ -56,6 +56,9 @@ class SessionManager {
   void setFilesRoot(std::filesystem::path root);
   std::filesystem::path filesRoot() const;
   // Number of worker threads (before the first event; default: hardware threads, at least 2).
+  // Sessions nobody logged in to yet (new tabs, logins) get at most half of them at once;
+  // when a logged-in session waits for a worker because long events hold them all, reserve
+  // workers join for the logged-in sessions.
   void setWorkerCount(unsigned n);
   // Number of threads of the side pool for slow work (Session::offload), before its first
   // use; default: a quarter of the hardware threads, between 1 and 4.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <glib.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 
@@ -202,6 +203,31 @@ TEST(ReportHostileInput, TextsThatAreNotUtf8StillPrint) {
     std::string pdf = dir.file(std::string("bad-") + align + ".pdf");
     ASSERT_TRUE(r.exportPdf(pdf)) << r.problems().back().en;
     EXPECT_NE(report_test::PdfText(pdf).find("Last row"), std::string::npos);
+  }
+}
+
+// A word of a hundred thousand letters (an address typed by a shop visitor) prints in a
+// wrapping box and in a one-line box within moments, broken or cut, never in seconds.
+TEST(ReportHostileInput, AWordOfAHundredThousandLettersPrintsAtOnce) {
+  TempDir dir;
+  for (const char* wrap : {"1", "0"}) {
+    Template t = OneBand(std::string(R"(<Text width="60" height="5" stretch=")") + wrap + R"(" wordWrap=")" + wrap +
+                         R"(">[db."F"]</Text>)");
+    MemoryRowSource db("db", {{"F"}});
+    db.addRow({std::string(100000, 'x')});
+    db.addRow({Repeat("ب", 100000)});
+    db.addRow({"Last row"});
+    Report r(std::move(t));
+    r.addDataset(db);
+    const std::string pdf = dir.file(std::string("long-") + wrap + ".pdf");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(r.exportPdf(pdf)) << r.problems().back().en;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Generous: the word took over ten seconds when Pango had to find its breaks.
+    EXPECT_LT(seconds, 4.0) << "wordWrap " << wrap;
+    const std::string text = report_test::PdfText(pdf);
+    EXPECT_NE(text.find("Last row"), std::string::npos);
+    EXPECT_NE(text.find(std::string(20, 'x')), std::string::npos) << "the word prints";
   }
 }
 

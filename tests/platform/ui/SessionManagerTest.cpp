@@ -349,4 +349,116 @@ TEST(SessionManager, WebThreadsWorkersAndTheSweepShareSessionsSafely) {
   std::filesystem::remove_all(root, ec);
 }
 
+// A form whose button answers at once, or after `hold` when the session is one of the
+// slow ones (a long print).
+class TQuick : public ui::Form {
+ public:
+  explicit TQuick(std::chrono::milliseconds hold = {}) {
+    setName("Quick");
+    add<ui::Button>("btnWork").OnClick = [hold] { std::this_thread::sleep_for(hold); };
+  }
+};
+
+class TLongPrint : public TQuick {
+ public:
+  TLongPrint() : TQuick(std::chrono::milliseconds(3000)) { setName("LongPrint"); }
+};
+
+// How long one click of a session takes to be answered, the sink being c.
+double clickMs(ui::Session& s, Collector& c, const ui::Form& f, int seq) {
+  std::size_t before = 0;
+  {
+    std::lock_guard lk(c.mu);
+    before = c.msgs.size();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  s.deliver(click(f, seq));
+  if (!c.waitFor(before + 1)) return 1e9;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A user at work keeps being answered while a burst of new tabs arrives from one address,
+// each building its start form (here 25 ms each): the new tabs wait, the user does not.
+TEST(SessionManager, ABurstOfNewTabsDoesNotHoldUpAUserAtWork) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(4);
+  TQuick* userForm = nullptr;
+  manager.setStartHook([&](ui::Session& s) {
+    if (s.id() == "user") {
+      userForm = &ui::FormInstance<TQuick>();
+      userForm->Show();
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ui::FormInstance<TQuick>().Show();
+  });
+  Collector cu;
+  auto user = manager.create("user", {"10.0.0.1", "t", false});
+  user->setLoggedIn(true);
+  user->setSink(cu.sink());
+  user->deliver(R"({"t":"hello"})");
+  ASSERT_TRUE(cu.waitFor(1));
+
+  constexpr int kBurst = 400;  // 10 s of start forms, 2.5 s on four workers in one line
+  std::vector<std::shared_ptr<ui::Session>> burst;
+  for (int i = 0; i < kBurst; ++i) {
+    burst.push_back(manager.create("new" + std::to_string(i), {"10.0.0.2", "t", false}));
+    burst.back()->setSink([](std::string) {});
+    burst.back()->deliver(R"({"t":"hello"})");
+  }
+  double worst = 0;
+  for (int seq = 1; seq <= 20; ++seq) {
+    worst = std::max(worst, clickMs(*user, cu, *userForm, seq));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // A generous bound: a stall behind the burst takes seconds.
+  EXPECT_LT(worst, 1000.0);
+  manager.shutdown();
+  user->setSink(nullptr);
+  for (auto& s : burst) s->setSink(nullptr);
+}
+
+// Long events (prints of a long text) on every worker at once: a user's click is still
+// answered, by a worker that joins when it waited.
+TEST(SessionManager, LongEventsOnEveryWorkerLeaveRoomForAClick) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(2);
+  std::vector<const TQuick*> printers;
+  TQuick* userForm = nullptr;
+  std::mutex formsMu;
+  manager.setStartHook([&](ui::Session& s) {
+    std::lock_guard lk(formsMu);
+    if (s.id() == "user") {
+      userForm = &ui::FormInstance<TQuick>();
+      userForm->Show();
+    } else {
+      auto& f = ui::FormInstance<TLongPrint>();
+      f.Show();
+      printers.push_back(&f);
+    }
+  });
+  Collector cu;
+  auto user = manager.create("user", {"10.0.0.1", "t", false});
+  user->setLoggedIn(true);
+  user->setSink(cu.sink());
+  user->deliver(R"({"t":"hello"})");
+  ASSERT_TRUE(cu.waitFor(1));
+  std::vector<std::shared_ptr<ui::Session>> printing;
+  std::vector<std::unique_ptr<Collector>> seen;
+  for (int i = 0; i < 4; ++i) {
+    seen.push_back(std::make_unique<Collector>());
+    printing.push_back(manager.create("print" + std::to_string(i), {"10.0.0.3", "t", false}));
+    printing.back()->setLoggedIn(true);
+    printing.back()->setSink(seen.back()->sink());
+    printing.back()->deliver(R"({"t":"hello"})");
+    ASSERT_TRUE(seen.back()->waitFor(1));
+  }
+  for (std::size_t i = 0; i < printing.size(); ++i) printing[i]->deliver(click(*printers[i], 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // every worker is printing
+  EXPECT_LT(clickMs(*user, cu, *userForm, 1), 1000.0);
+  manager.shutdown();
+  user->setSink(nullptr);
+  for (auto& s : printing) s->setSink(nullptr);
+}
+
 }  // namespace

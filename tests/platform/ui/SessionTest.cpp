@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,9 +25,23 @@ using ui::testing::TestSession;
 namespace {
 
 // A tiny store with transactions: writes are visible to readers only after commit.
+// It may also meet another session's unit: `conflicts` writes from now on are turned
+// down that way (the handler sees a failed write; the unit says it met a conflict).
 struct FakeStore {
   std::vector<std::string> committed, pending;
-  int begins = 0, commits = 0, rollbacks = 0;
+  int begins = 0, commits = 0, rollbacks = 0, runs = 0;
+  int conflicts = 0;
+  bool conflicted = false;
+  // A write; false when it met a conflict.
+  bool write(const std::string& row) {
+    if (conflicts > 0) {
+      --conflicts;
+      conflicted = true;
+      return false;
+    }
+    pending.push_back(row);
+    return true;
+  }
   ui::UnitOfWork hooks() {
     return {[this](ui::Session&) { ++begins; pending.clear(); },
             [this](ui::Session&) {
@@ -34,7 +49,8 @@ struct FakeStore {
               committed.insert(committed.end(), pending.begin(), pending.end());
               pending.clear();
             },
-            [this](ui::Session&) { ++rollbacks; pending.clear(); }};
+            [this](ui::Session&) { ++rollbacks; pending.clear(); },
+            [this](ui::Session&) { return std::exchange(conflicted, false); }};
   }
 };
 
@@ -61,11 +77,42 @@ class TSaveForm : public ui::Form {
     lbl.Caption = "0";
     auto& inc = add<ui::Button>("btnInc");
     inc.OnClick = [this, &lbl] { lbl.Caption = std::to_string(++count); };
+    // Two writes; a failed one is shown with the store's own text, as an engine's error.
+    add<ui::Button>("btnTwoWrites").OnClick = [] {
+      ++gStore->runs;
+      if (!gStore->write("header") || !gStore->write("line")) {
+        ui::ShowMessage(ui::MsgKind::Error, "ERROR: deadlock detected");
+        throw ui::Abort{};
+      }
+    };
+    // A write whose failure the handler does not look at.
+    add<ui::Button>("btnCareless").OnClick = [] {
+      ++gStore->runs;
+      gStore->write("line");
+    };
+    // Tells the browser at once, then writes: it cannot be run a second time.
+    add<ui::Button>("btnPushThenWrite").OnClick = [] {
+      ++gStore->runs;
+      ui::Session::current()->pushNow([](ui::Writer& w) { w.prop("op", "progress"); });
+      if (!gStore->write("line")) throw ui::Abort{};
+    };
+    // Closes the form `closing` (when set), then writes: it cannot be run a second time.
+    add<ui::Button>("btnCloseThenWrite").OnClick = [this] {
+      ++gStore->runs;
+      if (closing) closing->Close();
+      if (!gStore->write("line")) throw ui::Abort{};
+    };
     auto& off = add<ui::Button>("btnOff");
     off.Enabled = false;
     off.OnClick = [] { gStore->pending.push_back("should not happen"); };
   }
   int count = 0;
+  ui::Form* closing = nullptr;
+};
+
+class TOtherForm : public ui::Form {
+ public:
+  TOtherForm() { setName("OtherForm"); }
 };
 
 class SessionTest : public ::testing::Test {
@@ -117,6 +164,51 @@ TEST_F(SessionTest, OtherExceptionIsLoggedShownAndTheSessionGoesOn) {
   EXPECT_NE(log.back().find("disk full"), std::string::npos);
   ASSERT_TRUE(t.click(f, "btnWriteOk").ok());
   EXPECT_EQ(store.committed, std::vector<std::string>{"row"});
+}
+
+// A unit that met another session's is rolled back and the event runs again, a bounded
+// number of times; then, and for an event that did something outside its unit, the user
+// reads a "try again" in the session's language, never the database's text.
+TEST_F(SessionTest, AConflictRunsTheEventAgainThenAsksToTryAgain) {
+  struct Case {
+    const char* button;
+    int conflicts;
+    int runs;
+    std::vector<std::string> committed;
+    bool tryAgain;
+  };
+  const std::vector<Case> cases = {
+      {"btnTwoWrites", 1, 2, {"header", "line"}, false},
+      {"btnTwoWrites", 2, 3, {"header", "line"}, false},
+      {"btnTwoWrites", 3, 3, {}, true},
+      {"btnTwoWrites", 50, 3, {}, true},
+      {"btnCareless", 1, 2, {"line"}, false},
+      {"btnPushThenWrite", 1, 1, {}, true},
+      {"btnCloseThenWrite", 1, 1, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " meeting " + std::to_string(c.conflicts) + " conflicts");
+    TestSession session;
+    FakeStore fresh;
+    gStore = &fresh;
+    session.session().setUnitOfWork(fresh.hooks());
+    auto& f = session.open<TSaveForm>();
+    f.closing = &session.open<TOtherForm>();
+    fresh.conflicts = c.conflicts;
+    const auto r = session.click(f, c.button);
+    EXPECT_EQ(fresh.runs, c.runs);
+    EXPECT_EQ(fresh.committed, c.committed);
+    EXPECT_EQ(r.raw.find("deadlock"), std::string::npos) << r.raw;
+    if (c.tryAgain) {
+      ASSERT_EQ(session.session().openDialogCount(), 1u);
+      EXPECT_NE(session.lastDialog().text.find("Please try again"), std::string::npos) << session.lastDialog().text;
+    } else {
+      EXPECT_EQ(session.session().openDialogCount(), 0u) << session.lastDialog().text;
+    }
+    fresh.conflicts = 0;
+    ASSERT_TRUE(session.click(f, "btnCareless").ok()) << "the session goes on";
+  }
+  gStore = &store;
 }
 
 TEST_F(SessionTest, BadMessagesAreRefusedAndTheSessionGoesOn) {

@@ -175,7 +175,7 @@ TBookCustomersDeliveryList::TBookCustomersDeliveryList() {
     const bool arabic = SessionIsRTL();
     gridBookings->addColumn("Trans_ID", ui::BiStr("رقم الحجز", "Book ID"), 70);
     gridBookings->addColumn(arabic ? "Cust_name" : "Cust_nameE", ui::BiStr("العميل", "Customer"), 180);
-    gridBookings->addColumn("Net_cost", ui::BiStr("الصافي", "Net_cost"), 80);
+    gridBookings->addColumn("Net_cost", ui::BiStr("الصافي", "Net"), 80);
     gridBookings->addColumn(arabic ? "DStateNAmea" : "DStateNAmeE", ui::BiStr("الحالة", "State"), 120);
     gridBookings->addColumn("EMail", ui::BiStr("الايميل", "EMail"), 150);
     gridBookings->addColumn("gps_location", ui::BiStr("الموقع", "GPS Location"), 160);

@@ -50,7 +50,9 @@ TEST(ScreensWalk, BoxesTakeNoMoreThanTheirColumnsAndGridsAreHeadedInTheSessionsL
   ASSERT_TRUE(t->setText(*login, "XUserName", "keeper").ok());
   ASSERT_TRUE(t->setText(*login, "XPassword", "pw").ok());
   ASSERT_TRUE(t->click(*login, "btnOk").ok());
-  if (auto* stores = openForm<TUniFormSelectStore>(*t)) ASSERT_TRUE(t->click(*stores, "btnOk").ok());
+  if (auto* stores = openForm<TUniFormSelectStore>(*t)) {
+    ASSERT_TRUE(t->click(*stores, "btnOk").ok());
+  }
 
   int boxes = 0, grids = 0;
   for (const std::string& proc : ProcNames()) {

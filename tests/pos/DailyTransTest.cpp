@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DocumentSession.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Label.h"
 #include "pos/CashVouchers.h"
@@ -149,7 +150,7 @@ TEST_P(DailyTransTest, DeleteAsksTheRightOfTheVouchersKind) {
   ASSERT_TRUE(select(3, 1));
   ASSERT_TRUE(one->event([&] { j->DeleteCurrent(); }));
   one->t->answerLast(ui::mrYes);
-  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(one->lastMessage(), kMainCashShortE);
   EXPECT_EQ(one->scalar("SELECT Deleted FROM Vouchers WHERE Trans_type = 3 AND Trans_id = 1").AsInteger(), 0);
 }
 

@@ -10,6 +10,7 @@
 
 #include "DocumentSession.h"
 #include "engines/stock/ItemChecks.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "foundation/routines/Dates.h"
 #include "frame/dialogs/AskFor.h"
 #include "platform/ui/MessageBox.h"
@@ -490,7 +491,7 @@ TEST_P(PurchasePayment, ANegativeCashBoxRefusesAndLeavesEveryTableThenARetryBala
   const std::string before = tables();
   ASSERT_TRUE(set(*f, "Amount", C("50")));
   EXPECT_FALSE(save(*f));
-  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(one->lastMessage(), kMainCashShortE);
   EXPECT_EQ(tables(), before);
   // A second try after the box got money: the old net is taken off once.
   seed->exec("UPDATE Cash_ledger SET Trans_debits = 100, End_debits = 100");

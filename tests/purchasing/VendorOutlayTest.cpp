@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DocumentSession.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/SecRecords.h"
 #include "platform/ui/MessageBox.h"
@@ -83,7 +84,7 @@ TEST_P(VendorPayments, CashThatWouldRunOutIsRefusedOnlyWhenPurchasesMoveTheBox) 
   TVendorOutlay* f = openFor("5000");
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(post(*f));
-  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(one->lastMessage(), kMainCashShortE);
   EXPECT_EQ(amount(2), M("100"));
   EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Vendors_ledger").AsInteger(), 0);
   purchasesMoveCash(false);

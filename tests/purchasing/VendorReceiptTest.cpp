@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DocumentSession.h"
+#include "foundation/routines/CashBoxTexts.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/Registries.h"
 #include "platform/ui/MessageBox.h"
@@ -150,7 +151,7 @@ TEST_P(VendorVouchers, DeletingAReceiptChecksTheBoxOnlyForCash) {
   seed->conn().commit();
   const std::string before = vouchers();
   remove(*f);
-  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(one->lastMessage(), kMainCashShortE);
   EXPECT_EQ(vouchers(), before);
   // The cheque receipt goes: the invoice and the vendor take their 100 back.
   one->event([&] { f->GotoNumber(1); });

@@ -5,6 +5,7 @@
 
 #include "DocumentSession.h"
 #include "foundation/routines/CashBoxTexts.h"
+#include "support/ExpectBooksBalance.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/SecRecords.h"
 #include "platform/ui/MessageBox.h"
@@ -149,6 +150,7 @@ TEST_P(CustVouchers, PaymentThatWouldEmptyALaterCashMonthIsRefusedWithNothingWri
   // April takes the box down to 50: a March cash payment of 100 would turn April negative.
   ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240402, 0, M("0"), M("950"), false, false));
   seed->conn().commit();
+  const books::Baseline baseline = books::TakeBaseline(seed->conn());
   TCustOutlay* f = nullptr;
   ASSERT_TRUE(one->event([&] { f = ShowDocumentScreen<TCustOutlay>(true); }));
   ASSERT_NE(f, nullptr);
@@ -167,6 +169,7 @@ TEST_P(CustVouchers, PaymentThatWouldEmptyALaterCashMonthIsRefusedWithNothingWri
   ASSERT_TRUE(save(*f, cheque)) << one->lastMessage();
   EXPECT_EQ(amount(12), M("100"));
   EXPECT_EQ(one->scalar("SELECT Vendor_id FROM Vouchers WHERE Trans_type = 1").AsInteger(), -1);
+  ExpectBooksBalance(seed->conn(), &baseline);
 }
 
 TEST_P(CustVouchers, AdjustmentChecksAndEffects) {

@@ -55,7 +55,7 @@ TEST_P(VoucherDeletion, RefusedCashReversalChangesNothing) {
   EXPECT_EQ(E().ErrorMsg, kMainCashShortE);
   EXPECT_EQ(Snapshot(C()), before);
   EXPECT_FALSE(E().DeleteVoucher(0, 5, true));
-  EXPECT_EQ(E().ErrorMsg, "سيصبح رصيد الصندوق مكشوفاً ، لايمكن الاستمرار.");
+  EXPECT_EQ(E().ErrorMsg, kMainCashShortA);
   // Inside the caller's unit the refusal leaves the unit's own earlier work in place.
   ASSERT_TRUE(C().beginUnit());
   ASSERT_TRUE(C().exec("UPDATE Customers SET Remarks = 'kept' WHERE Cust_id = 3").ok);

@@ -17,7 +17,7 @@ namespace {
 
 class SalesInvoiceTest : public testing::TestWithParam<db::Kind> {
  protected:
-  BooksKept books;
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -38,10 +38,10 @@ class SalesInvoiceTest : public testing::TestWithParam<db::Kind> {
     seed->exec("UPDATE Items SET Has_VAT = 0");
     one = std::make_unique<DocSession>(*database);
     today = TodayIntDate();
-    books.Start(seed->conn());
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
-    books.Check();
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();
@@ -397,7 +397,6 @@ TEST_P(Receipt, LoweringRefusedByALaterCashMonthLeavesAllAsItWas) {
   seed->exec("INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Trans_credits, End_debits, End_credits) "
              "VALUES (?, 1, 50, 45, 50, 45)",
              {later});
-  books.Start(seed->conn());  // the rows seeded just above count as opening figures
   const std::string before = seed->everything();
   const Currency cust = custCopy(1);
   ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(10)));
@@ -475,7 +474,6 @@ TEST_P(Screen, BatchCodeSavesTheLineAndStartsTheNext) {
   ASSERT_TRUE(set(*f, "Cust_id", 1));
   seed->exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES "
              "(1, 'A', 7, 20271231, 20, 0)");
-  books.Start(seed->conn());  // the rows seeded just above count as opening figures
   ASSERT_TRUE(one->event([&] {
     f->Lines().Append();
     f->Lines().FieldByName("Item_id").setAsString("A$7$271231");
@@ -597,7 +595,6 @@ TEST_P(Screen, GridColumnsUnitPickerAndHeaderBoxes) {
   ASSERT_TRUE(set(*f, "Cust_id", 1));
   ASSERT_TRUE(one->addLine(*f, "A", "3", "10")) << one->lastMessage();
   seed->exec("UPDATE Trans_b SET Exp_date = 20271231, Disc_a = 1, Disc_a_2 = 0.5, TaxAmount = 2");
-  books.Start(seed->conn());  // the line was altered by hand just above
   ASSERT_TRUE(one->event([&] { f->Lines().Refresh(); }));
   db::Dataset& l = f->Lines();
   EXPECT_EQ(l.FieldByName("ItemnameE").AsString(), "Aspirin");

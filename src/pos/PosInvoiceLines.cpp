@@ -356,7 +356,7 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   const Currency tax = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
   if (TUniMainModule* m = UniMainModule(); m && m->CashAdm) {
     // The till has no customer: the cash customer's limit applies (-1: none).
-    const Currency avail = m->CashAdm->CreditsAvail(FieldInt(Header().FieldByName("Cust_id")), SessionIsRTL());
+    const Currency avail = m->CashAdm->CreditsAvailHeld(FieldInt(Header().FieldByName("Cust_id")), SessionIsRTL());
     if (avail != Currency::fromInt(-1) && avail < (tax + price - discA).mul(qty)) RaiseError(Fx.GetItem(15), this);
   }
   // The cost is what the unit was bought at: the batch's cost, else the unit's own.

@@ -3,6 +3,8 @@
 // reversal, line pricing and checks, and the screen's own buttons.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/ExpectBooksBalance.h"
 
 #include "DocumentSession.h"
@@ -357,6 +359,45 @@ TEST_P(Postings, CancelGivesBackStockAndLedgers) {
 }
 
 DOCUMENT_ENGINES(Postings);
+
+using CreditRace = SalesInvoiceTest;
+
+// Two sessions sell to a customer allowed 15 at the same moment, each a line of 10: the
+// second check waits for the first sale's debit, so the customer never owes above 15.
+TEST_P(CreditRace, TwoSessionsNeverSellPastTheLimitTogether) {
+  DocSession two(*database);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int cust = 10 + round;
+    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Max_credits) VALUES (?, ?, 'ع', "
+               "'Racer', 15)",
+               {cust, "R" + std::to_string(cust)});
+    DocSession* sessions[] = {one.get(), &two};
+    TSalesInvoice* forms[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      forms[i] = sessions[i]->open<TSalesInvoice>(true);
+      ASSERT_NE(forms[i], nullptr);
+      ASSERT_TRUE(sessions[i]->event([&] {
+        forms[i]->Header().Edit();
+        forms[i]->Header().FieldByName("Cust_id").setValue(cust);
+      }));
+    }
+    bool saved[2] = {};
+    std::thread a([&] { saved[0] = one->addLine(*forms[0], "A", "1", "10"); });
+    std::thread b([&] { saved[1] = two.addLine(*forms[1], "A", "1", "10"); });
+    a.join();
+    b.join();
+    EXPECT_NE(saved[0], saved[1]) << "exactly one sale passes";
+    EXPECT_EQ(custDebits(cust), C("10"));
+    for (int i = 0; i < 2; ++i)
+      sessions[i]->event([&] {
+        if (forms[i]->Lines().IsEditing()) forms[i]->Lines().Cancel();
+        forms[i]->Close();
+      });
+  }
+}
+
+DOCUMENT_ENGINES(CreditRace);
 
 // ---------------------------------------------------------------------------------------
 // The invoice's receipt voucher

@@ -378,7 +378,7 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   l.FieldByName("TaxAmount").setAsFloat(documents::UnitVat(money).toDouble());
   if (TUniMainModule* m = UniMainModule(); m && m->CashAdm) {
     // The till has no customer: the cash customer's limit applies (-1: none).
-    const Currency avail = m->CashAdm->CreditsAvail(FieldInt(Header().FieldByName("Cust_id")), SessionIsRTL());
+    const Currency avail = m->CashAdm->CreditsAvailHeld(FieldInt(Header().FieldByName("Cust_id")), SessionIsRTL());
     if (avail != Currency::fromInt(-1) && avail < documents::LineGoods(money) + documents::LineVat(money))
       RaiseError(Fx.GetItem(15), this);
   }

@@ -231,7 +231,7 @@ void TSalesCashInvoice::CheckLine(db::Dataset& l) {
   if (discA < Currency{} || discA > price || discB < Currency{} || discB > Currency::fromInt(100))
     RaiseError(Fx.GetItem(10), this);
   const Currency gross = (price - discA).mul(qty, db::Rounding::HalfEven);
-  const Currency avail = ledger().CreditsAvail(FieldInt(Header().FieldByName("Cust_id")), SessionIsRTL());
+  const Currency avail = ledger().CreditsAvailHeld(FieldInt(Header().FieldByName("Cust_id")), SessionIsRTL());
   if (avail != Currency::fromInt(-1) && avail < gross) RaiseError(Fx.GetItem(15), this);
   l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty, db::Rounding::HalfEven));
   l.FieldByName("Profit").setAsCurrency(sales::LineProfit(

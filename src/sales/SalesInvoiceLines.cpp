@@ -398,7 +398,7 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
   if (cust >= 0) {
     TUniMainModule* m = UniMainModule();
     if (m && m->CashAdm) {
-      const Currency avail = m->CashAdm->CreditsAvail(cust, SessionIsRTL());
+      const Currency avail = m->CashAdm->CreditsAvailHeld(cust, SessionIsRTL());
       if (avail != Currency::fromInt(-1) && avail < sales::LineGross(linePrice())) RaiseError(Fx.GetItem(15), this);
     }
   }

@@ -32,6 +32,7 @@ class DailyTransTest : public DocumentTest {
     j = find<TDailyTrans>();
     ASSERT_NE(j, nullptr);
     ASSERT_TRUE(one->event([&] { j->ShowDay(20240131); }));
+    booksCheck.Start(*seed);
   }
   template <class F>
   F* find() {
@@ -143,9 +144,11 @@ TEST_P(DailyTransTest, DeleteAsksTheRightOfTheVouchersKind) {
   // The deposit whose cash was drawn is refused with the engine's reason; nothing changes.
   one->rights(true, true, true, true, "Voucher_Deposit");
   ASSERT_TRUE(one->event([&] { seed->exec("UPDATE Vouchers SET Debits = 520 WHERE Trans_type = 4"); }));
-  ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240131, 0, Currency(), Currency::parse("520").value(), false,
-                                                      false));
-  seed->conn().commit();
+  booksCheck.ByHand([&] {
+    ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240131, 0, Currency(), Currency::parse("520").value(), false,
+                                                        false));
+    seed->conn().commit();
+  });
   ASSERT_TRUE(one->event([&] { j->Refresh(); }));
   ASSERT_TRUE(select(3, 1));
   ASSERT_TRUE(one->event([&] { j->DeleteCurrent(); }));

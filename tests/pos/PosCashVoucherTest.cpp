@@ -4,6 +4,8 @@
 // day: its lists and totals, the full check-out and a refused draw that marks nothing.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
@@ -19,6 +21,7 @@ constexpr const char* kNegative = "Cash becomes negative amount. Can't continue 
 
 class CashBoxTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -27,8 +30,10 @@ class CashBoxTest : public testing::TestWithParam<db::Kind> {
     seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main')");
     one = std::make_unique<DocSession>(*database);
     one->settings->POSNo = 1;
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();
@@ -137,7 +142,7 @@ TEST_P(CashBox, EditsAndDeletesOfADepositWhoseMoneyWasDrawn) {
 
 TEST_P(CashBox, NumbersAndEditsFollowTheVouchersOwnTerminal) {
   // Terminal 2 has deposits 1 and 2 already; terminal 1's first is 1.
-  one->t->run([&] { ASSERT_TRUE(POSUpdateCashLedgerOf(2, TodayIntDate(), C("50"), Currency{})); });
+  booksCheck.ByHand([&] { one->t->run([&] { ASSERT_TRUE(POSUpdateCashLedgerOf(2, TodayIntDate(), C("50"), Currency{})); }); });
   seed->exec("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted) "
              "VALUES (2, 3, 1, ?, 20, 0, 0, 0), (2, 3, 2, ?, 30, 0, 0, 0)",
              {TodayIntDate(), TodayIntDate()});
@@ -172,6 +177,7 @@ class EndOfDayTest : public CashBoxTest {
                {today, today, today, today, yesterday, today, today, today, today});
     // The ledger holds what the cash vouchers leave: 95.
     one->t->run([&] { ASSERT_TRUE(POSUpdateCashLedgerOf(1, today, C("95"), Currency{})); });
+    booksCheck.Start(*seed);
   }
   TPOSBOXCheckOUT* open() {
     TPOSBOXCheckOUT* f = nullptr;

@@ -4,6 +4,8 @@
 // selling the last units of one batch at once.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <atomic>
 #include <thread>
 
@@ -21,6 +23,7 @@ namespace {
 
 class PosTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -40,8 +43,10 @@ class PosTest : public testing::TestWithParam<db::Kind> {
     seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A', '6221000')");
     one = session();
     today = TodayIntDate();
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     two.reset();
     one.reset();
     seed.reset();
@@ -334,7 +339,7 @@ TEST_P(Payment, LoweringCashBelowWhatTheBoxHoldsChangesNothing) {
   const int id = number(*f);
   ASSERT_TRUE(pay(*f, "30", "0")) << one->lastMessage();
   // 25 drawn from the box since: 5 left.
-  ASSERT_TRUE(one->event([&] { ASSERT_TRUE(POSUpdateCashLedgerAt(today, "(POS_ID=1)", Currency{}, C("25"))); }));
+  booksCheck.ByHand([&] { ASSERT_TRUE(one->event([&] { ASSERT_TRUE(POSUpdateCashLedgerAt(today, "(POS_ID=1)", Currency{}, C("25"))); })); });
   ASSERT_EQ(box(), C("5"));
   ASSERT_TRUE(goTo(*f, id));
   ASSERT_TRUE(set(*f, "Amount_Cash", std::string("0")));

@@ -4,6 +4,8 @@
 // the cancel of a whole return, and two sessions returning one sold line at once.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <atomic>
 #include <thread>
 
@@ -18,6 +20,7 @@ namespace {
 
 class PosRejectTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -38,8 +41,10 @@ class PosRejectTest : public testing::TestWithParam<db::Kind> {
                "(1, 7, 1, 1, 1, 'A', 0, ?, 0, 1, 1, 5, 0, 5, 16, 1), (1, 7, 1, 1, 2, 'A', 0, ?, 0, 2, 10, 1, 0, 10, 25, 0)",
                {today, today});
     one = session();
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     two.reset();
     one.reset();
     seed.reset();
@@ -53,7 +58,8 @@ class PosRejectTest : public testing::TestWithParam<db::Kind> {
   }
   // Puts cash into the terminal's box.
   void cash(const char* amount) {
-    one->t->run([&] { ASSERT_TRUE(POSUpdateCashLedgerAt(today, POSCriterionOf(1), C(amount), Currency{})); });
+    booksCheck.ByHand(
+        [&] { one->t->run([&] { ASSERT_TRUE(POSUpdateCashLedgerAt(today, POSCriterionOf(1), C(amount), Currency{})); }); });
   }
   TPOSReject* open(DocSession& s, int sold = 1) {
     TPOSReject* f = nullptr;

@@ -4,6 +4,8 @@
 // carton of 12 with stock in store 1, a second item and a kit; one session in store 1.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@ namespace docstest {
 
 class BuyingChainTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -35,8 +38,10 @@ class BuyingChainTest : public testing::TestWithParam<db::Kind> {
     seed->unit("K", 1, "1", "1", "1");
     seed->stockRow(1, "A", 0, 0, "30", "5");
     one = std::make_unique<DocSession>(*database);
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();

@@ -4,6 +4,8 @@
 // second session converting the same order) that leave every table as it was.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
@@ -14,6 +16,7 @@ namespace {
 
 class OrderToInvoiceTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -37,8 +40,10 @@ class OrderToInvoiceTest : public testing::TestWithParam<db::Kind> {
                "(1, 5, 6, 20240101, 1, 77, 0)");
     one = std::make_unique<DocSession>(*database);
     today = TodayIntDate();
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();

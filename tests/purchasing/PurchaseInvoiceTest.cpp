@@ -4,6 +4,8 @@
 // the removal on close, and the list's own rules.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <atomic>
 #include <latch>
 #include <thread>
@@ -23,6 +25,7 @@ namespace {
 
 class PurchaseInvoiceTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -43,8 +46,19 @@ class PurchaseInvoiceTest : public testing::TestWithParam<db::Kind> {
     seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A', '622001')");
     one = std::make_unique<DocSession>(*database);
     today = TodayIntDate();
+    purchasesMoveCash(false);
+    booksCheck.Start(*seed);
+  }
+  // The company setting, in the session's record and in the table the vouchers read.
+  void purchasesMoveCash(bool on) {
+    one->settings->PurchaseAffectCashBox = on;
+    seed->exec("DELETE FROM Settings WHERE Setting_id = 186");
+    seed->exec("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) "
+               "VALUES (186, 'PurchaseAffectCashBox', ?, 0, -1)",
+               {on ? "True" : "False"});
   }
   void TearDown() override {
+    booksCheck.Check();
     SetItemPicker({});
     one.reset();
     seed.reset();
@@ -435,7 +449,7 @@ DOCUMENT_ENGINES(PurchaseLines);
 using PurchasePayment = PurchaseInvoiceTest;
 
 TEST_P(PurchasePayment, VoucherIsCreatedRewrittenAndDetachedWithTheLedgers) {
-  one->settings->PurchaseAffectCashBox = true;
+  purchasesMoveCash(true);
   depositCash("1000");
   TPurchaseInvoice* f = invoice("20", "10");
   ASSERT_NE(f, nullptr);
@@ -484,7 +498,7 @@ TEST_P(PurchasePayment, NewInvoicePaysOnlyFromItsSecondSave) {
 }
 
 TEST_P(PurchasePayment, ANegativeCashBoxRefusesAndLeavesEveryTableThenARetryBalances) {
-  one->settings->PurchaseAffectCashBox = true;
+  purchasesMoveCash(true);
   depositCash("40");
   TPurchaseInvoice* f = invoice("10", "10");
   ASSERT_NE(f, nullptr);
@@ -610,7 +624,7 @@ TEST_P(PurchaseDelete, CancelReversesStockAndVendorAndReleasesTheOrder) {
 }
 
 TEST_P(PurchaseDelete, ClosingOnAPaidLinelessInvoiceGivesEverythingBack) {
-  one->settings->PurchaseAffectCashBox = true;
+  purchasesMoveCash(true);
   depositCash("100");
   seed->exec("INSERT INTO Purchase_a (Store_id, Trans_type, Trans_id, Trans_date, Vendor_id, Posted, Invoice_id) "
              "VALUES (1, 1, 3, 20240105, 1, 1, 1), (2, 1, 3, 20240105, 1, 1, 8)");

@@ -4,6 +4,8 @@
 // vendor's ledger) and their reversal on edit, line delete, cancel and lineless close.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
@@ -15,6 +17,7 @@ namespace {
 
 class PurchaseRejectTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -43,8 +46,10 @@ class PurchaseRejectTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "A", 0, 0, "120", "0");
     seed->stockRow(1, "A", 5, 20301231, "144", "0");
     one = std::make_unique<DocSession>(*database);
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();

@@ -28,6 +28,7 @@ class VendorPayments : public DocumentTest {
                "Deleted) VALUES (2, 5, 21, 20240301, 4, 700, 100, 0), (1, 5, 21, 20240301, NULL, 50, 0, 0)");
     ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240105, 0, M("1000"), M("0"), false, false));
     seed->conn().commit();
+    booksCheck.Start(*seed);
   }
 
   void purchasesMoveCash(bool on) {

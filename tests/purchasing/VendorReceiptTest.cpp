@@ -32,6 +32,7 @@ class VendorVouchers : public DocumentTest {
     ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240105, 0, C("1000"), C("0"), false, false));
     seed->conn().commit();
     purchasesMoveCash(true);
+    booksCheck.Start(*seed);
   }
   void purchasesMoveCash(bool on) {
     seed->exec("DELETE FROM Settings WHERE Setting_id = 186");
@@ -147,7 +148,7 @@ TEST_P(VendorVouchers, DeletingAReceiptChecksTheBoxOnlyForCash) {
   ASSERT_TRUE(save(*f, {3, 13, "300"})) << one->lastMessage();
   EXPECT_EQ(books(), "vendor 400 inv12 100 inv13 -100 cash 1300");
   // The box pays 1250 out elsewhere: it holds 50, less than either receipt.
-  ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240320, 0, C("0"), C("1250"), false, false));
+  booksCheck.ByHand([&] { ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240320, 0, C("0"), C("1250"), false, false)); });
   seed->conn().commit();
   const std::string before = vouchers();
   remove(*f);

@@ -21,7 +21,7 @@ namespace {
 
 class ConvertedSaleLinesTest : public testing::TestWithParam<db::Kind> {
  protected:
-  BooksKept books;
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -41,10 +41,10 @@ class ConvertedSaleLinesTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "B", 0, 0, "100", "0");
     seed->exec("UPDATE Items SET Has_VAT = 0");
     one = std::make_unique<DocSession>(*database);
-    books.Start(seed->conn());
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
-    books.Check();
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();

@@ -31,6 +31,7 @@ class CustVouchers : public DocumentTest {
     seed->exec("INSERT INTO Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE) VALUES (3, 'B3', 'بنك', 'Bank')");
     ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240105, 0, M("1000"), M("0"), false, false));
     seed->conn().commit();
+    booksCheck.Start(*seed);
   }
 
   void rightsOn(const std::string& key, bool open, bool add, bool edit, bool del) {
@@ -148,7 +149,7 @@ TEST_P(CustVouchers, ReceiptChecksInTheirOrder) {
 
 TEST_P(CustVouchers, PaymentThatWouldEmptyALaterCashMonthIsRefusedWithNothingWritten) {
   // April takes the box down to 50: a March cash payment of 100 would turn April negative.
-  ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240402, 0, M("0"), M("950"), false, false));
+  booksCheck.ByHand([&] { ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240402, 0, M("0"), M("950"), false, false)); });
   seed->conn().commit();
   const books::Baseline baseline = books::TakeBaseline(seed->conn());
   TCustOutlay* f = nullptr;

@@ -24,7 +24,7 @@ namespace {
 
 class ItemBookingTest : public testing::TestWithParam<db::Kind> {
  protected:
-  BooksKept books;
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -42,10 +42,10 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "A", 0, 0, "100", "0");
     one = std::make_unique<DocSession>(*database);
     today = TodayIntDate();
-    books.Start(seed->conn());
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
-    books.Check();
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();
@@ -320,7 +320,7 @@ TEST_P(BookingConversion, FromTheBookingScreenTheBookIsTheBookingNumber) {
   // Known disagreement: from this screen the conversion debits the customer and leaves
   // the item ledger in the booking's month (2024-01) while the invoice is dated today, so
   // the customer's and the item's monthly ledgers differ from the invoice's month.
-  books.Skip();
+  booksCheck.Skip();
   TBookEdit* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(header(*f, [](db::Dataset& h) {

@@ -4,6 +4,8 @@
 // customer's ledger once through saves, release and cancel, and a postponed sale its stock.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -20,6 +22,7 @@ namespace {
 
 class SalesDueLists : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -33,8 +36,10 @@ class SalesDueLists : public testing::TestWithParam<db::Kind> {
     seed->unit("A", 1, "1", "6", "10");
     seed->stockRow(1, "A", 0, 0, "10", "0");
     one = std::make_unique<DocSession>(*database);
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();

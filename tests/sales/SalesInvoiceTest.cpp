@@ -3,6 +3,8 @@
 // reversal, line pricing and checks, and the screen's own buttons.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/ExpectBooksBalance.h"
 
 #include "DocumentSession.h"
@@ -18,7 +20,7 @@ namespace {
 
 class SalesInvoiceTest : public testing::TestWithParam<db::Kind> {
  protected:
-  BooksKept books;
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -39,10 +41,10 @@ class SalesInvoiceTest : public testing::TestWithParam<db::Kind> {
     seed->exec("UPDATE Items SET Has_VAT = 0");
     one = std::make_unique<DocSession>(*database);
     today = TodayIntDate();
-    books.Start(seed->conn());
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
-    books.Check();
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();
@@ -359,6 +361,45 @@ TEST_P(Postings, CancelGivesBackStockAndLedgers) {
 
 DOCUMENT_ENGINES(Postings);
 
+using CreditRace = SalesInvoiceTest;
+
+// Two sessions sell to a customer allowed 15 at the same moment, each a line of 10: the
+// second check waits for the first sale's debit, so the customer never owes above 15.
+TEST_P(CreditRace, TwoSessionsNeverSellPastTheLimitTogether) {
+  DocSession two(*database);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int cust = 10 + round;
+    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Max_credits) VALUES (?, ?, 'ع', "
+               "'Racer', 15)",
+               {cust, "R" + std::to_string(cust)});
+    DocSession* sessions[] = {one.get(), &two};
+    TSalesInvoice* forms[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      forms[i] = sessions[i]->open<TSalesInvoice>(true);
+      ASSERT_NE(forms[i], nullptr);
+      ASSERT_TRUE(sessions[i]->event([&] {
+        forms[i]->Header().Edit();
+        forms[i]->Header().FieldByName("Cust_id").setValue(cust);
+      }));
+    }
+    bool saved[2] = {};
+    std::thread a([&] { saved[0] = one->addLine(*forms[0], "A", "1", "10"); });
+    std::thread b([&] { saved[1] = two.addLine(*forms[1], "A", "1", "10"); });
+    a.join();
+    b.join();
+    EXPECT_NE(saved[0], saved[1]) << "exactly one sale passes";
+    EXPECT_EQ(custDebits(cust), C("10"));
+    for (int i = 0; i < 2; ++i)
+      sessions[i]->event([&] {
+        if (forms[i]->Lines().IsEditing()) forms[i]->Lines().Cancel();
+        forms[i]->Close();
+      });
+  }
+}
+
+DOCUMENT_ENGINES(CreditRace);
+
 // ---------------------------------------------------------------------------------------
 // The invoice's receipt voucher
 
@@ -398,7 +439,6 @@ TEST_P(Receipt, LoweringRefusedByALaterCashMonthLeavesAllAsItWas) {
   seed->exec("INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Trans_credits, End_debits, End_credits) "
              "VALUES (?, 1, 50, 45, 50, 45)",
              {later});
-  books.Start(seed->conn());  // the rows seeded just above count as opening figures
   const std::string before = seed->everything();
   const Currency cust = custCopy(1);
   ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(10)));
@@ -478,7 +518,6 @@ TEST_P(Screen, BatchCodeSavesTheLineAndStartsTheNext) {
   ASSERT_TRUE(set(*f, "Cust_id", 1));
   seed->exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES "
              "(1, 'A', 7, 20271231, 20, 0)");
-  books.Start(seed->conn());  // the rows seeded just above count as opening figures
   ASSERT_TRUE(one->event([&] {
     f->Lines().Append();
     f->Lines().FieldByName("Item_id").setAsString("A$7$271231");
@@ -600,7 +639,6 @@ TEST_P(Screen, GridColumnsUnitPickerAndHeaderBoxes) {
   ASSERT_TRUE(set(*f, "Cust_id", 1));
   ASSERT_TRUE(one->addLine(*f, "A", "3", "10")) << one->lastMessage();
   seed->exec("UPDATE Trans_b SET Exp_date = 20271231, Disc_a = 1, Disc_a_2 = 0.5, TaxAmount = 2");
-  books.Start(seed->conn());  // the line was altered by hand just above
   ASSERT_TRUE(one->event([&] { f->Lines().Refresh(); }));
   db::Dataset& l = f->Lines();
   EXPECT_EQ(l.FieldByName("ItemnameE").AsString(), "Aspirin");

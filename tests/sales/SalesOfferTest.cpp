@@ -20,7 +20,7 @@ namespace {
 
 class SalesOfferTest : public testing::TestWithParam<db::Kind> {
  protected:
-  BooksKept books;
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -40,10 +40,10 @@ class SalesOfferTest : public testing::TestWithParam<db::Kind> {
     one = std::make_unique<DocSession>(*database);
     one->settings->Valid_days = 7;
     today = TodayIntDate();
-    books.Start(seed->conn());
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
-    books.Check();
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();

@@ -23,7 +23,7 @@ namespace {
 
 class SalesRejectTest : public testing::TestWithParam<db::Kind> {
  protected:
-  BooksKept books;
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -56,10 +56,10 @@ class SalesRejectTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "A", 0, 0, "100", "54");
     seed->stockRow(2, "A", 0, 0, "100", "54");
     one = std::make_unique<DocSession>(*database);
-    books.Start(seed->conn());
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
-    books.Check();
+    booksCheck.Check();
     two.reset();
     one.reset();
     seed.reset();

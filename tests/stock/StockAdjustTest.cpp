@@ -3,6 +3,8 @@
 // the lock of a voucher made by a stocktaking, and "Fill Grid" with its candidates.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include "DocumentSession.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -16,6 +18,7 @@ constexpr int kJan = 20260115;
 
 class StockAdjustTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -33,8 +36,10 @@ class StockAdjustTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "A", 1, 0, "6", "0");
     one = std::make_unique<DocSession>(*database);
     one->settings->UseExpireDate = true;
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();
@@ -346,6 +351,8 @@ TEST_P(AdjustFill, FillsTheDeficitOrTheInitialQuantityAndRebuildsTheStock) {
     const int voucher = f->CurrentKey().Trans_id;
     fill(*f, c.typed);
     EXPECT_EQ(one->lastMessage(), "Items stock and Ledger Recalculated");
+    // The rebuild leaves every batch and ledger month exactly as the documents say.
+    ExpectBooksBalance(seed->conn());
     EXPECT_EQ(one->scalar("SELECT Qty_in FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? AND Batch_id = 5", {voucher})
                   .AsCurrency(),
               C(c.line));
@@ -360,6 +367,9 @@ TEST_P(AdjustFill, FillsTheDeficitOrTheInitialQuantityAndRebuildsTheStock) {
     seed->exec("UPDATE Trans_b SET Deleted = 1 WHERE Trans_type = 3");
     seed->exec("UPDATE Trans_b SET Deleted = 1 WHERE Trans_type = 2");
   }
+  // Checked after each rebuild above: the cancellations by hand that end each case leave
+  // the books off by design.
+  booksCheck.Skip();
 }
 
 TEST_P(AdjustFill, AFailedRebuildLeavesNoLineAndSaysSo) {

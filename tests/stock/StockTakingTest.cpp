@@ -3,6 +3,8 @@
 // conversion into an adjustment voucher (one of two conversions at once).
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +24,7 @@ constexpr int kDate = 20260115;
 
 class StocktakingTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -46,8 +49,10 @@ class StocktakingTest : public testing::TestWithParam<db::Kind> {
              ("kestrum-count-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(logDir);
     TStockTaking::SetCollectorLogFolder(logDir.string());
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();

@@ -4,6 +4,8 @@
 // voucher that never moves stock.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include "DocumentSession.h"
 #include "platform/ui/MessageBox.h"
 #include "stock/StockTransfer.h"
@@ -16,6 +18,7 @@ constexpr int kJan = 20260115;
 
 class TransferTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -34,8 +37,10 @@ class TransferTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "A", 6, 0, "3", "0");
     one = std::make_unique<DocSession>(*database);
     one->settings->UseExpireDate = true;
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();

@@ -4,6 +4,8 @@
 // rights.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
@@ -18,6 +20,7 @@ constexpr int kJan = 20260115, kFeb = 20260210;
 
 class StockVoucherTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept booksCheck;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -36,8 +39,10 @@ class StockVoucherTest : public testing::TestWithParam<db::Kind> {
     seed->exec("UPDATE Items SET Use_date = 1");
     one = std::make_unique<DocSession>(*database);
     one->settings->UseExpireDate = true;
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     one.reset();
     seed.reset();
     database.reset();

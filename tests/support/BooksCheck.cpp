@@ -300,11 +300,22 @@ std::vector<Figure> Figures(db::Connection& conn) {
   return s.figures();
 }
 
-Baseline TakeBaseline(db::Connection& conn) {
-  Baseline b;
+std::map<std::string, Currency> Offsets(db::Connection& conn) {
+  std::map<std::string, Currency> offsets;
   for (const Figure& f : Figures(conn))
-    if (f.kept != f.derived) b.offsets[f.what] = f.kept - f.derived;
-  return b;
+    if (f.kept != f.derived) offsets[f.what] = f.kept - f.derived;
+  return offsets;
+}
+
+Baseline TakeBaseline(db::Connection& conn) { return {Offsets(conn)}; }
+
+void AddWrittenByHand(db::Connection& conn, Baseline& baseline, const std::function<void()>& write) {
+  const auto before = Offsets(conn);
+  write();
+  const auto after = Offsets(conn);
+  for (const auto& [what, offset] : after) baseline.offsets[what] += offset;
+  for (const auto& [what, offset] : before) baseline.offsets[what] -= offset;
+  std::erase_if(baseline.offsets, [](const auto& o) { return o.second.isZero(); });
 }
 
 }  // namespace books

@@ -9,6 +9,7 @@
 // amounts. A fixture that seeds stock or balances directly (rows with no document behind
 // them) takes a baseline after seeding; the check then holds every figure to the
 // difference it had at the baseline.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,11 +32,16 @@ struct Figure {
 // Every figure; on a failing read, one figure whose `what` names the failure.
 std::vector<Figure> Figures(db::Connection& conn);
 
-// Kept less derived, per figure, at the moment it was taken.
+// Kept less derived, per figure that is off.
+std::map<std::string, Currency> Offsets(db::Connection& conn);
+
+// The offsets at the moment it was taken, plus what rows written by hand added since.
 struct Baseline {
   std::map<std::string, Currency> offsets;
 };
 Baseline TakeBaseline(db::Connection& conn);
+// Runs a write by hand (a test's seeding) and adds what it moved to the baseline.
+void AddWrittenByHand(db::Connection& conn, Baseline& baseline, const std::function<void()>& write);
 
 }  // namespace books
 

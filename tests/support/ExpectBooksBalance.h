@@ -12,9 +12,23 @@ class BooksKept {
     conn_ = &conn;
     baseline_ = books::TakeBaseline(conn);
   }
+  // The same, on a seeding session (a stocktest::StockSession): whatever it writes by hand
+  // later in the test is added to the baseline, what the screens and engines post is not.
+  template <class Seed>
+  void Start(Seed& seed) {
+    Start(seed.conn());
+    seed.seeding = [this](const std::function<void()>& write) { ByHand(write); };
+  }
   void Check() {
     if (conn_) ExpectBooksBalance(*conn_, &baseline_);
     conn_ = nullptr;
+  }
+  // Runs a posting made by hand (a ledger set up through an engine call, not a document).
+  void ByHand(const std::function<void()>& write) {
+    if (conn_)
+      books::AddWrittenByHand(*conn_, baseline_, write);
+    else
+      write();
   }
   // For a test whose books are known to disagree: its comment names the disagreement.
   void Skip() { conn_ = nullptr; }

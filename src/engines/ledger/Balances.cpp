@@ -1,5 +1,6 @@
 // Balances of vendors, customers and the cash box, and a customer's remaining credit.
-// Read-only: nothing here writes to the database.
+// Read-only: nothing here writes to the database (the held credit only begins the unit
+// of work and takes the customer's ledger lock).
 #include "engines/ledger/CashLedger.h"
 #include "engines/ledger/LedgerSql.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -102,4 +103,19 @@ Currency TCashLedger::CreditsAvail(int Cust_id, bool ISRight) {
   if (max.isZero()) return Currency::fromInt(-1);
   const Currency balance = CustBalance(Cust_id, ISRight, 0, 0);
   return max > balance ? max - balance : Currency();
+}
+
+Currency TCashLedger::CreditsAvailHeld(int Cust_id, bool ISRight) {
+  db::Connection* c = conn();
+  if (!c) {
+    Fail("CreditsAvail: " + DBCashConn.ErrorMessage);
+    return Currency();
+  }
+  // SQLite: the unit holds the database's write lock. PostgreSQL: the lock every posting
+  // to this customer's ledger takes, held to the end of the unit.
+  if (!c->beginUnit() || !ledger::LockLedgerKey(*c, "Cust_ledger:" + std::to_string(Cust_id))) {
+    Fail("CreditsAvail: " + c->lastError());
+    return Currency();
+  }
+  return CreditsAvail(Cust_id, ISRight);
 }

@@ -80,6 +80,11 @@ class TCashLedger {
   Currency CustBalanceBefore(int Cust_id, int ADate);
   // Max_credits less the customer's latest balance, 0 when used up, -1 for no limit.
   Currency CreditsAvail(int Cust_id, bool ISRight);
+  // The same, read inside the unit of work that will write the debit (begun here when
+  // none is open) with the customer's ledger held until it ends: a second session's
+  // debit of the customer waits, so two sales can never pass the limit together. A
+  // failure to begin or hold answers 0 (no credit) with the reason in ErrorMsg.
+  Currency CreditsAvailHeld(int Cust_id, bool ISRight);
 
   // ---- main cash box ----
   // End_debits - End_credits of the month (both 0: the latest month); checks as VendorBalance.

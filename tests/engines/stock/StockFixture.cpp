@@ -95,9 +95,15 @@ StockSession::StockSession(const TestDatabase& database) : ado(database.connect(
 }
 
 void StockSession::exec(const std::string& sql, const db::Params& p) {
-  const auto r = conn().exec(sql, p);
-  ASSERT_TRUE(r.ok) << r.error << "\n" << sql;
-  ASSERT_TRUE(conn().commit()) << conn().lastError();
+  const auto write = [&] {
+    const auto r = conn().exec(sql, p);
+    ASSERT_TRUE(r.ok) << r.error << "\n" << sql;
+    ASSERT_TRUE(conn().commit()) << conn().lastError();
+  };
+  if (seeding)
+    seeding(write);
+  else
+    write();
 }
 
 void StockSession::item(const std::string& id, const std::string& nameE, bool kit, const std::string& nameA) {

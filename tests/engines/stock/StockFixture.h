@@ -4,6 +4,7 @@
 // that seed items and read batch rows and ledger months back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ class StockSession {
   std::unique_ptr<TTStock> stock;
   db::Connection& conn() { return *ado.Db(); }
 
+  // Seeding (committed at once). Every seeding write runs through `seeding` when one is
+  // set, so a watcher can tell the rows written by hand from those the engines post.
+  std::function<void(const std::function<void()>& write)> seeding;
   // Seeding (committed at once).
   void exec(const std::string& sql, const db::Params& p = {});
   void item(const std::string& id, const std::string& nameE, bool kit = false, const std::string& nameA = "");

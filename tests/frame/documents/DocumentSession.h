@@ -19,6 +19,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/testing/TestSession.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 
@@ -144,8 +145,10 @@ class DocumentTest : public testing::TestWithParam<db::Kind> {
     TTestDocument::Refusal() = TTestDocument::TRefusal::None;
     TTestDocument::Prints().clear();
     one = std::make_unique<DocSession>(*database);
+    booksCheck.Start(*seed);
   }
   void TearDown() override {
+    booksCheck.Check();
     TTestDocument::Refusal() = TTestDocument::TRefusal::None;
     one.reset();
     seed.reset();
@@ -164,6 +167,8 @@ class DocumentTest : public testing::TestWithParam<db::Kind> {
   std::unique_ptr<stocktest::TestDatabase> database;
   std::unique_ptr<stocktest::StockSession> seed;
   std::unique_ptr<DocSession> one;
+  // Held to the seeding above; a fixture that seeds more takes it again at its end.
+  BooksKept booksCheck;
 };
 
 inline std::string EngineName(const testing::TestParamInfo<db::Kind>& info) {

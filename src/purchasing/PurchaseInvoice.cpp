@@ -137,7 +137,7 @@ TPurchaseInvoice::TPurchaseInvoice() : TDocumentScreen(PurchaseInvoiceDecl()) {
   barButton(*this, "btnExportTransfer", {"تصدير لسند تحويل", "Export to Transfer"}).OnClick = [this] {
     RunAction("ExportToTransferVoucher");
   };
-  barButton(*this, "btnBarcode", {"طباعة باركود", "Barcode"}).OnClick = [this] { RunAction("BarcodeLabels"); };
+  barButton(*this, "btnBarcode", {"طباعة باركود", "Barcode"}).OnClick = [this] { PrintBarcodes(); };
   AddGotoItem({"الرقم الدفترى", "Book ID"}, [this] { AskGotoBook(); });
   AddGotoItem({"فاتورة", "Invoice"}, [this] { AskGotoBill(); });
 
@@ -145,6 +145,12 @@ TPurchaseInvoice::TPurchaseInvoice() : TDocumentScreen(PurchaseInvoiceDecl()) {
   Header().BeforeEdit = [this, headerBeforeEdit](db::Dataset& ds) {
     if (headerBeforeEdit) headerBeforeEdit(ds);
     checkHeaderEdit();
+  };
+  // A cancel shows the stored figures again (a refused save left the typed ones shown).
+  auto headerAfterCancel = Header().AfterCancel;
+  Header().AfterCancel = [this, headerAfterCancel](db::Dataset& ds) {
+    if (headerAfterCancel) headerAfterCancel(ds);
+    if (!closed() && Header().Active()) DocumentChanged();
   };
   KeyPreview = true;
   OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
@@ -208,8 +214,11 @@ void TPurchaseInvoice::OpenLookups() {
   combo("xStoreN", stores_, "NameE", "NameA", "Store_id", "Store_id",
         "SELECT Store_id, Store_Name AS NameA, Store_NameE AS NameE FROM Stores WHERE Store_id = " +
             std::to_string(m ? m->CurStore_id : 0));
-  combo("ComPayMethod", payMethods_, "Name_E", "Name_a", "Item_id", "Pay_Method_no",
-        "SELECT Item_id, Name_a, Name_E FROM LPayMethod WHERE Item_id IN (0, 1) ORDER BY Item_id");
+  // An invoice's payment method is named from Payment_methods (0 credit, 1 cash), as the
+  // sales invoice, the unpaid and postponed lists and the prints name it; LPayMethod holds
+  // the vouchers' pay modes (cash, cheque, card), another list.
+  combo("ComPayMethod", payMethods_, "name_e", "name_a", "id", "Pay_Method_no",
+        "SELECT id, name_a, name_e FROM Payment_methods WHERE id IN (0, 1) ORDER BY id");
   addCalcFields();
 }
 
@@ -290,9 +299,16 @@ void TPurchaseInvoice::PrintPaymentVoucher() {
   if (voucher > 0) CallPrint("PrintOutlayReceipt", {voucher, 6});
 }
 
-void TPurchaseInvoice::RunAction(const std::string& name) {
+void TPurchaseInvoice::PrintBarcodes() {
   if (!HasDocument()) return;
-  if (name != "BarcodeLabels" && (IsDeleted() || !HasLines(CurrentKey()))) return;
+  if (Header().IsEditing()) Header().Post();
+  if (Lines().IsEditing()) Lines().Post();
+  const TDocumentKey k = CurrentKey();
+  CallPrint("PrintVoucherBarcodes", {k.Trans_id, k.Trans_type});
+}
+
+void TPurchaseInvoice::RunAction(const std::string& name) {
+  if (!HasDocument() || IsDeleted() || !HasLines(CurrentKey())) return;
   auto it = actions().find(name);
   if (it == actions().end() || !it->second) {
     notRegistered(name);

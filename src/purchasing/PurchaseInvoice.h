@@ -28,10 +28,9 @@ void SetPurchaseUnitPicker(TPurchaseUnitPicker picker);
 // The vendor payment voucher screen on one voucher ("Edit outlay voucher"). Installed by
 // the vendor vouchers at start-up; without one the button answers "not registered".
 void SetPurchaseVoucherOpener(std::function<void(int Voucher_id)> opener);
-// What the invoice hands to the screens of other packages: the barcode labels of its lines
-// ("BarcodeLabels") and its exports into outlay and transfer vouchers
-// ("ExportToStockOutVoucher", "ExportToTransferVoucher"). Installed by those packages;
-// without one the button answers "not registered".
+// What the invoice hands to the screens of other packages: its exports into outlay and
+// transfer vouchers ("ExportToStockOutVoucher", "ExportToTransferVoucher"). Installed by
+// those packages; without one the button answers "not registered".
 using TPurchaseInvoiceAction = std::function<void(const TDocumentKey& invoice)>;
 void SetPurchaseInvoiceAction(const std::string& name, TPurchaseInvoiceAction action);
 
@@ -51,8 +50,11 @@ class TPurchaseInvoice : public TDocumentScreen {
   void ResolveVendorCode();   // leaving the vendor code box
   void EditPaymentVoucher();  // "Edit outlay voucher"
   void PrintPaymentVoucher(); // the "..." print of the payment voucher
-  // Barcode labels ("BarcodeLabels") and the two exports, through the installed actions.
+  // The two exports, through the installed actions.
   void RunAction(const std::string& name);
+  // The Barcode button: the label screen with the invoice's lines (its print
+  // "PrintVoucherBarcodes", as the receiving voucher's button calls it).
+  void PrintBarcodes();
   void AskGotoBook();         // Goto "Book ID"
   void AskGotoBill();         // Goto "Invoice": the vendor bill search
   // Nothing but the invoice's own payment voucher settles it (true without a voucher).

@@ -56,13 +56,13 @@ bool cashBoxFollows() {
 
 db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDbError(r.error + "\r\n" + sql);
   return r;
 }
 
 void execOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().exec(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDbError(r.error + "\r\n" + sql);
 }
 
 // A count that cannot be read refuses: it must never pass for "none".
@@ -293,7 +293,7 @@ void TPurchaseInvoice::postPayment(db::Dataset& h) {
     if (cash && !l.ValidateCashLedger(Currency{}, amount, Currency{}, Currency{}, date, false, 6))
       RaiseError(Fx.GetItem(127), this);
     db::Connection& c = connection();
-    if (!c.lockNextKey("Vouchers", "Trans_id#6")) RaiseError(c.lastError());
+    if (!c.lockNextKey("Vouchers", "Trans_id#6")) RaiseDbError(c.lastError());
     const std::int64_t next =
         queryOrRaise("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 6", {}).scalar().AsInteger() + 1;
     if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));

@@ -53,13 +53,13 @@ TDocumentDecl PurchaseListDeclBasics() {
 
 db::QueryResult BuyingQuery(const std::string& sql, const db::Params& p) {
   auto r = connection().query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDbError(r.error + "\r\n" + sql);
   return r;
 }
 
 long long BuyingExec(const std::string& sql, const db::Params& p) {
   auto r = connection().exec(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDbError(r.error + "\r\n" + sql);
   return r.affected;
 }
 

@@ -55,14 +55,14 @@ db::Connection& connection() {
 
 db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().query(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDbError(r.error + "\r\n" + sql);
   return r;
 }
 
 // Rows changed; a failed statement ends the event.
 long long execOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().exec(sql, p);
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDbError(r.error + "\r\n" + sql);
   return r.affected;
 }
 
@@ -339,6 +339,11 @@ void TPurchaseReject::CheckHeader(db::Dataset& h) {
   if (FieldMoney(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
     h.FieldByName("Net_cost").setAsCurrency(net);
   h.FieldByName("Cust_id").setAsInteger(-1);
+  // The invoice is named by its whole key, so its delete finds the return.
+  if (FieldInt(h.FieldByName("Purch_Rej_Store_ID")) != store || h.FieldByName("Purch_Rej_Store_ID").IsNull())
+    h.FieldByName("Purch_Rej_Store_ID").setAsInteger(store);
+  if (FieldInt(h.FieldByName("Purch_Rej_trans_type")) != 5 || h.FieldByName("Purch_Rej_trans_type").IsNull())
+    h.FieldByName("Purch_Rej_trans_type").setAsInteger(5);
 }
 
 void TPurchaseReject::PostHeader(db::Dataset& h, TPosting p) {

@@ -130,7 +130,7 @@ void TStockIn::PostHeader(db::Dataset& h, TPosting p) {
     Tx11AdoConnection* conn = SessionConn();
     const auto r = conn->Db()->exec("UPDATE Trans_b SET Store_id = ? WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
                                     {to, from, key.Trans_type, key.Trans_id});
-    if (!r) RaiseError(r.error, this);
+    if (!r) RaiseDbError(r.error, this);
   }
   MoveLinesToHeaderDate(h);
 }

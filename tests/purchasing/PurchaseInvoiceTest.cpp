@@ -500,6 +500,23 @@ TEST_P(PurchasePayment, ANegativeCashBoxRefusesAndLeavesEveryTableThenARetryBala
   EXPECT_EQ(cashOut(), C("50"));
 }
 
+// A refused payment, then Cancel: the screen shows the stored figures again.
+TEST_P(PurchasePayment, CancelAfterARefusedSaveShowsTheStoredRemainder) {
+  one->settings->PurchaseAffectCashBox = true;
+  depositCash("40");
+  TPurchaseInvoice* f = invoice("20", "10");
+  ASSERT_NE(f, nullptr);
+  auto remainder = [&] { return dynamic_cast<ui::Label*>(f->findComponent("lblRemainder"))->Caption.pick(false); };
+  EXPECT_EQ(remainder(), "200.00");
+  ASSERT_TRUE(set(*f, "Amount", C("150")));
+  EXPECT_EQ(remainder(), "50.00");
+  EXPECT_FALSE(save(*f));
+  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  ASSERT_TRUE(one->event([&] { f->Header().Cancel(); }));
+  EXPECT_EQ(f->Header().FieldByName("Amount").AsCurrency(), Currency{});
+  EXPECT_EQ(remainder(), "200.00");
+}
+
 TEST_P(PurchasePayment, ChangingVendorMovesTheCredit) {
   seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
              "(3, 'V300', 'ثالث', 'Third', 1)");

@@ -8,7 +8,9 @@
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/Registries.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/LookupCombo.h"
 #include "purchasing/PurchaseDueLists.h"
+#include "purchasing/PurchaseInvoice.h"
 #include "purchasing/VendorOutlay.h"
 #include "purchasing/VendorReceipt.h"
 
@@ -241,6 +243,28 @@ TEST_P(VendorVouchers, UnpaidListFiltersAndPaysTheDue) {
   EXPECT_EQ(v->Header().FieldByName("Debits").AsCurrency(), C("300"));
   EXPECT_EQ(v->Header().FieldByName("Source_id").AsInteger(), 12);
   EXPECT_EQ(v->Header().FieldByName("Vendor_id").AsInteger(), 3);
+}
+
+// One name for an invoice's payment method: the invoice screen shows what the unpaid list
+// shows (0 credit, 1 cash).
+TEST_P(VendorVouchers, TheInvoiceAndTheUnpaidListNameThePaymentMethodAlike) {
+  seed->exec("UPDATE Trans_a SET Pay_Method_no = 1 WHERE Trans_type = 5 AND Trans_ID = 13");
+  TNotPaiedPurchaseForm* list = nullptr;
+  one->event([&] {
+    list = &ui::FormInstance<TNotPaiedPurchaseForm>();
+    list->OpenList();
+  });
+  TPurchaseInvoice* inv = one->open<TPurchaseInvoice>(false);
+  ASSERT_NE(inv, nullptr);
+  auto* combo = dynamic_cast<ui::LookupCombo*>(inv->findComponent("ComPayMethod"));
+  ASSERT_NE(combo, nullptr);
+  for (const auto& [id, name] : {std::pair<int, const char*>{12, "Credit"}, {13, "Cash"}}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(one->event([&] { ASSERT_TRUE(inv->GotoKey({1, 5, id})); }));
+    EXPECT_EQ(combo->textOf(combo->key()), name);
+    ASSERT_TRUE(list->Rows()->Locate("Trans_id", db::Value(id)));
+    EXPECT_EQ(list->Rows()->FieldByName("name_e").AsString(), name);
+  }
 }
 
 TEST_P(VendorVouchers, ReleasingAPostponedPurchasePostsItOnce) {

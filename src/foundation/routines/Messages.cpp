@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "foundation/library/LetterCode.h"
+#include "foundation/routines/OperationLog.h"
 #include "foundation/session/UniMainModule.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
@@ -66,6 +67,20 @@ void ShowErrorMsg(ui::Form*, const std::string& Text, ui::Component*) {
 void RaiseError(const std::string& Text, ui::Form* Form, ui::Component* Control) {
   ShowErrorMsg(Form, Text, Control);
   throw ui::Abort{};
+}
+
+std::string DbErrorText() {
+  return LangText("تعذر تنفيذ العملية على قاعدة البيانات ولم يتم حفظ شيء. حاول مرة أخرى.",
+                  "The database could not carry out the operation and nothing was saved. Please try again.");
+}
+
+void RaiseDbError(const std::string& Detail, ui::Form* Form) {
+  try {
+    WriteLog("Database refusal: " + Detail);
+  } catch (const std::exception&) {
+    // A log that cannot be written still leaves the user the plain refusal.
+  }
+  RaiseError(DbErrorText(), Form);
 }
 
 void RaiseInfo(const std::string& Text, ui::Form*) {

@@ -19,6 +19,12 @@ void ShowErrorMsg(ui::Form* Form, const std::string& Text, ui::Component* Contro
 // ShowErrorMsg, then ends the current event silently (throws ui::Abort).
 [[noreturn]] void RaiseError(const std::string& Text, ui::Form* Form = nullptr,
                              ui::Component* Control = nullptr);
+// A statement the database refused: its own text (Detail) goes to the operation log and
+// the user reads, in the session's language, that nothing was saved. Ends the event like
+// RaiseError. Database text is never shown to a user.
+[[noreturn]] void RaiseDbError(const std::string& Detail, ui::Form* Form = nullptr);
+// The text RaiseDbError shows, in the session's language.
+std::string DbErrorText();
 // An information box with one OK button, then the silent abort.
 [[noreturn]] void RaiseInfo(const std::string& Text, ui::Form* Form = nullptr);
 

@@ -42,10 +42,11 @@ export class Label extends Control {
 
 // The characters a key filter lets through.
 export function filterAccepts(filter: string | undefined, ch: string): boolean {
-  if (filter === 'digits') return /^[0-9]$/.test(ch);
-  if (filter === 'number') return /^[0-9.\-]$/.test(ch);
-  if (filter === 'numlist') return /^[0-9,\-]$/.test(ch);
-  if (filter === 'phone') return /^[0-9\-]$/.test(ch);
+  // Digits include the Arabic-Indic ones an Arabic keyboard types; the server reads them as 0-9.
+  if (filter === 'digits') return /^[0-9\u0660-\u0669\u06F0-\u06F9]$/.test(ch);
+  if (filter === 'number') return /^[0-9\u0660-\u0669\u06F0-\u06F9.\u066B\-]$/.test(ch);
+  if (filter === 'numlist') return /^[0-9\u0660-\u0669\u06F0-\u06F9,\-]$/.test(ch);
+  if (filter === 'phone') return /^[0-9\u0660-\u0669\u06F0-\u06F9\-]$/.test(ch);
   if (filter === 'code') return /^[0-9A-Za-z_\-()\/:\u0621-\u064A]$/.test(ch);
   return true;
 }

@@ -80,6 +80,8 @@ TEST(Controls, EditsAcceptWhatTheirFiltersAllow) {
       {"edCode", "ab-12345", "AB-12"}, {"edQty", "1a2-3.4", "1234"}, {"edPrice", "-1a2.5", "-12.5"},
       {"edStores", "1, 3-5;7.8'", "1,3-578"}, {"edName", "صيدلية", "صيد"} /* characters, not bytes */,
       {"edPhone", "+20 (2) 555-01.9x", "202555-019"},
+      // An Arabic keyboard's digits and decimal separator read as the number they show.
+      {"edPrice", "٢٫٥٥", "2.55"}, {"edPrice", "۱۲.۵", "12.5"}, {"edQty", "١٥", "15"},
       // Latin letters, digits, the few signs and the Arabic letters hamza to yeh; not the
       // Arabic-Indic digits, diacritics, Persian letters, spaces or other signs.
       {"edVendorCode", "Ab_-()/:9 #.%'\"ءيابة٣َپ", "Ab_-()/:9ءيابة"},

@@ -101,13 +101,15 @@ TEST_F(GridTest, EditingInPlaceDrivesEditAndPost) {
   EXPECT_EQ(f->lines.State(), db::DatasetState::Edit);
   EXPECT_EQ(f->lines.RecNo(), 2);
   EXPECT_EQ(f->lines.FieldByName("Qty").AsInteger(), 12) << "the column's digit filter applies";
+  ASSERT_TRUE(t.event(*f, "grid", "gridedit", R"({"row":1,"field":"Qty","value":"١٣"})").ok());
+  EXPECT_EQ(f->lines.FieldByName("Qty").AsInteger(), 13) << "Arabic-Indic digits read as 0-9";
   ASSERT_TRUE(t.event(*f, "grid", "gridpost").ok());
   EXPECT_EQ(f->lines.State(), db::DatasetState::Browse);
   // Only the saved row goes again; the browser keeps the others.
   const json rows = lastRows(t);
   EXPECT_EQ(rows["from"], 1);
   ASSERT_EQ(rows["rows"].size(), 1u);
-  EXPECT_EQ(rows["rows"][0]["c"][1], "12");
+  EXPECT_EQ(rows["rows"][0]["c"][1], "13");
   EXPECT_EQ(rows["reset"], false);
 }
 

@@ -385,7 +385,12 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
         Edit filter;
         filter.Filter = c.Filter;
         filter.MaxLength = f.Size();
-        f.setText(filter.accept(args.str("value")));
+        std::string typed = filter.accept(args.str("value"));
+        // A number typed on an Arabic keyboard reads as the same number.
+        const db::FieldType t = f.DataType();
+        if (t == db::FieldType::Integer || t == db::FieldType::Float || t == db::FieldType::Currency)
+          typed = NumericText(typed);
+        f.setText(typed);
       }
     }
     SelectedField = c.FieldName;

@@ -39,12 +39,38 @@ const char* KeyFilterName(KeyFilter f) {
   return "";
 }
 
+bool KeyFilterIsNumeric(KeyFilter f) {
+  return f == KeyFilter::Digits || f == KeyFilter::Number || f == KeyFilter::NumberList || f == KeyFilter::Phone;
+}
+
+namespace {
+bool ArabicDigit(char32_t ch) { return (ch >= 0x0660 && ch <= 0x0669) || (ch >= 0x06F0 && ch <= 0x06F9); }
+}  // namespace
+
+std::string NumericText(const std::string& typed) {
+  std::string out;
+  out.reserve(typed.size());
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const unsigned char a = static_cast<unsigned char>(typed[i]);
+    // U+0660-U+066C and U+06F0-U+06F9 are two bytes: D9 A0-AC, DB B0-B9.
+    if (i + 1 < typed.size() && (a == 0xD9 || a == 0xDB)) {
+      const unsigned char b = static_cast<unsigned char>(typed[i + 1]);
+      if (a == 0xD9 && b >= 0xA0 && b <= 0xA9) { out.push_back(static_cast<char>('0' + (b - 0xA0))); ++i; continue; }
+      if (a == 0xDB && b >= 0xB0 && b <= 0xB9) { out.push_back(static_cast<char>('0' + (b - 0xB0))); ++i; continue; }
+      if (a == 0xD9 && b == 0xAB) { out.push_back('.'); ++i; continue; }
+      if (a == 0xD9 && b == 0xAC) { ++i; continue; }
+    }
+    out.push_back(static_cast<char>(a));
+  }
+  return out;
+}
+
 bool KeyFilterAccepts(KeyFilter filter, char32_t ch) {
-  const bool digit = ch >= U'0' && ch <= U'9';
+  const bool digit = (ch >= U'0' && ch <= U'9') || ArabicDigit(ch);
   switch (filter) {
     case KeyFilter::None: return true;
     case KeyFilter::Digits: return digit;
-    case KeyFilter::Number: return digit || ch == U'-' || ch == U'.';
+    case KeyFilter::Number: return digit || ch == U'-' || ch == U'.' || ch == 0x066B;
     case KeyFilter::NumberList: return digit || ch == U'-' || ch == U',';
     case KeyFilter::Phone: return digit || ch == U'-';
     case KeyFilter::Code:
@@ -70,6 +96,7 @@ std::string Edit::accept(const std::string& typed) const {
     }
     i += len;
   }
+  if (KeyFilterIsNumeric(Filter)) out = NumericText(out);
   if (MaxLength > 0 && Utf8Length(out) > static_cast<std::size_t>(MaxLength))
     out = utf8Prefix(out, static_cast<std::size_t>(MaxLength));
   return out;

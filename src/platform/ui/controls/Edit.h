@@ -7,7 +7,8 @@
 
 namespace ui {
 
-// Which characters an edit accepts. Number: digits, "-" and "."; NumberList: digits, ","
+// Which characters an edit accepts. Digits are 0-9 and the Arabic-Indic digits (read as
+// 0-9). Number: digits, "-", "." and the Arabic decimal separator "٫"; NumberList: digits, ","
 // and "-" (lists such as "1,3-5"); Phone: digits and "-"; Code: digits, Latin letters, "_",
 // "-", "(", ")", "/", ":" and the Arabic letters hamza to yeh (U+0621 to U+064A).
 enum class KeyFilter { None, Digits, Number, NumberList, Phone, Code };
@@ -16,6 +17,12 @@ enum class KeyFilter { None, Digits, Number, NumberList, Phone, Code };
 bool KeyFilterAccepts(KeyFilter filter, char32_t ch);
 // The filter's name in the protocol ("" for none).
 const char* KeyFilterName(KeyFilter filter);
+// Whether the filter takes digits (a number, a list of numbers, a phone number).
+bool KeyFilterIsNumeric(KeyFilter filter);
+// A typed number as the server reads it: the Arabic-Indic and Eastern Arabic-Indic digits
+// an Arabic keyboard types become 0-9, the Arabic decimal separator "٫" becomes "." and the
+// Arabic thousands separator "٬" is dropped. Other text is left as it is.
+std::string NumericText(const std::string& typed);
 
 // A one-line text box.
 class Edit : public Component {

@@ -1,0 +1,188 @@
+#include "frame/documents/DocumentMoney.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "frame/documents/DocumentAmounts.h"
+
+namespace documents {
+
+namespace {
+
+using Wide = __int128;
+
+// a * b / c, rounded half away from zero; c > 0.
+int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
+  const Wide n = static_cast<Wide>(a) * b;
+  const Wide q = n / c, r = n % c;
+  Wide out = q;
+  if (2 * (r < 0 ? -r : r) >= c) out += (n < 0 ? -1 : 1);
+  return static_cast<int64_t>(out);
+}
+
+// The shown unit (one cent) in raw counts.
+constexpr int64_t kCent = [] {
+  int64_t s = Currency::kScale;
+  for (int i = 0; i < kMoneyDecimals; ++i) s /= 10;
+  return s;
+}();
+
+const Currency kHalf = Currency::fromRaw(Currency::kScale / 2);
+
+Currency Part(Currency whole, Currency part, Currency of) {
+  if (of <= Currency{}) return Currency{};
+  return Shown(Currency::fromRaw(MulDiv(whole.raw(), part.raw(), of.raw())));
+}
+
+}  // namespace
+
+Currency Shown(Currency v) { return v.rounded(kMoneyDecimals, db::Rounding::HalfAwayFromZero); }
+
+std::string MoneyText(Currency v) { return v.toFixed(kMoneyDecimals, db::Rounding::HalfAwayFromZero); }
+
+Currency RoundTotal(Currency net, TTotalsRounding r) {
+  net = Shown(net);
+  if (r.NearestInt && net > Currency{}) net = net.rounded(0, db::Rounding::HalfAwayFromZero);
+  if (r.UpToHalf && net > Currency{}) {
+    const int64_t step = kHalf.raw();
+    const int64_t rest = net.raw() % step;
+    if (rest != 0) net = Currency::fromRaw(net.raw() - rest + step);
+  }
+  return net;
+}
+
+Currency UnitNet(const TLineMoney& l) { return l.Price - l.Disc_a - l.Disc_a_2; }
+
+Currency UnitVat(const TLineMoney& l) {
+  if (l.TaxPercent.isZero()) return Currency{};
+  return Currency::fromRaw(MulDiv(UnitNet(l).raw(), l.TaxPercent.raw(), 100 * Currency::kScale));
+}
+
+Currency LineGross(const TLineMoney& l) { return l.Price.mul(l.Qty); }
+Currency LineGoods(const TLineMoney& l) { return UnitNet(l).mul(l.Qty); }
+Currency LineVat(const TLineMoney& l) { return UnitVat(l).mul(l.Qty); }
+
+void TLineSums::Add(const TLineMoney& l) {
+  Gross += LineGross(l);
+  Goods += LineGoods(l);
+  Vat += LineVat(l);
+}
+
+TDocumentTotals DocumentTotals(const TLineSums& lines, const THeaderMoney& header) {
+  TDocumentTotals t;
+  t.Gross = Shown(lines.Gross);
+  t.Goods = Shown(lines.Goods);
+  t.LineDiscount = t.Gross - t.Goods;
+  t.Discount = Shown(header.Discount);
+  // The lines' VAT scaled by what the header discount leaves of their goods: the sum of
+  // each line's VAT on its goods less its share of that discount.
+  if (lines.Goods > Currency{}) {
+    const Currency left = std::max(Currency{}, lines.Goods - t.Discount);
+    t.Vat = Shown(Currency::fromRaw(MulDiv(lines.Vat.raw(), left.raw(), lines.Goods.raw())));
+  } else {
+    t.Vat = Shown(lines.Vat);
+  }
+  t.Extra = Shown(header.Extra);
+  const Currency before = t.Goods - t.Discount + t.Vat + t.Extra;
+  t.Net = RoundTotal(before, header.Rounding);
+  t.Rounding = t.Net - before;
+  t.Paid = Shown(header.Paid);
+  t.Due = t.Net - t.Paid;
+  return t;
+}
+
+Currency DiscountForPercent(Currency percent, Currency goods) {
+  if (goods <= Currency{}) return Currency{};
+  return Shown(Currency::fromRaw(MulDiv(goods.raw(), percent.raw(), 100 * Currency::kScale)));
+}
+
+Currency PercentForDiscount(Currency amount, Currency goods) {
+  if (goods <= Currency{}) return Currency{};
+  return Currency::fromRaw(MulDiv(amount.raw(), 100 * Currency::kScale, goods.raw()));
+}
+
+std::vector<Currency> Spread(Currency total, const std::vector<Currency>& weights) {
+  const size_t n = weights.size();
+  std::vector<Currency> out(n);
+  if (n == 0) return out;
+  const int64_t cents = Shown(total).raw() / kCent;
+  std::vector<Wide> w(n);
+  Wide sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += (w[i] = weights[i].raw());
+  if (sum == 0) {
+    std::fill(w.begin(), w.end(), 1);
+    sum = static_cast<Wide>(n);
+  }
+  if (sum < 0) {
+    for (auto& x : w) x = -x;
+    sum = -sum;
+  }
+  std::vector<int64_t> share(n);
+  std::vector<Wide> rest(n);
+  int64_t given = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Wide num = static_cast<Wide>(cents) * w[i];
+    Wide q = num / sum, r = num % sum;
+    if (r < 0) {  // floor, not truncation
+      q -= 1;
+      r += sum;
+    }
+    share[i] = static_cast<int64_t>(q);
+    rest[i] = r;
+    given += share[i];
+  }
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rest[a] > rest[b]; });
+  for (int64_t left = cents - given, k = 0; left > 0; --left, ++k) share[order[static_cast<size_t>(k) % n]] += 1;
+  for (size_t i = 0; i < n; ++i) out[i] = Currency::fromRaw(share[i] * kCent);
+  return out;
+}
+
+std::vector<TLineCharge> LineCharges(const std::vector<TLineMoney>& lines, const TDocumentTotals& totals) {
+  std::vector<Currency> goods, vat;
+  goods.reserve(lines.size());
+  vat.reserve(lines.size());
+  for (const auto& l : lines) {
+    goods.push_back(LineGoods(l));
+    vat.push_back(LineVat(l));
+  }
+  // Every line's VAT after the header discount is its own VAT times one common factor, so
+  // the lines' VAT weighs the document's VAT as well.
+  const auto g = Spread(totals.Goods, goods), d = Spread(totals.Discount, goods), v = Spread(totals.Vat, vat);
+  std::vector<TLineCharge> out(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) out[i] = {g[i], d[i], v[i], g[i] - d[i] + v[i]};
+  return out;
+}
+
+namespace {
+
+TReturnCredit CreditUpTo(const std::vector<TLineMoney>& lines, const std::vector<TLineCharge>& charges,
+                         const TDocumentTotals& totals, const std::vector<Currency>& returned) {
+  bool whole = !lines.empty();
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (i >= returned.size() || returned[i] < lines[i].Qty) whole = false;
+  if (whole) return {totals.Goods, totals.Discount, totals.Vat, totals.Net};
+  TReturnCredit c;
+  for (size_t i = 0; i < lines.size() && i < returned.size(); ++i) {
+    const Currency q = lines[i].Qty;
+    const Currency r = std::clamp(returned[i], Currency{}, std::max(q, Currency{}));
+    c.Goods += Part(charges[i].Goods, r, q);
+    c.Discount += Part(charges[i].Discount, r, q);
+    c.Vat += Part(charges[i].Vat, r, q);
+  }
+  c.Net = c.Goods - c.Discount + c.Vat;
+  return c;
+}
+
+}  // namespace
+
+TReturnCredit ReturnCredit(const std::vector<TLineMoney>& lines, const TDocumentTotals& totals,
+                           const std::vector<Currency>& before, const std::vector<Currency>& after) {
+  const auto charges = LineCharges(lines, totals);
+  const TReturnCredit a = CreditUpTo(lines, charges, totals, after);
+  const TReturnCredit b = CreditUpTo(lines, charges, totals, before);
+  return {a.Goods - b.Goods, a.Discount - b.Discount, a.Vat - b.Vat, a.Net - b.Net};
+}
+
+}  // namespace documents

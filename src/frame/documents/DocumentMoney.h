@@ -1,0 +1,107 @@
+#pragma once
+// The money of a document, computed in one place for every document screen, conversion,
+// return, print and report. Pure functions over Currency values.
+//
+// A line's money:  gross  = Qty x Price
+//                  goods  = Qty x (Price - Disc_a - Disc_a_2)   (line discounts taken off)
+//                  VAT    = Qty x UnitVat, UnitVat = (Price - Disc_a - Disc_a_2) x TaxPercent / 100
+// The document:    goods less the header discount, plus its VAT (the lines' VAT on what
+//                  remains of their goods once the header discount's share is taken off),
+//                  plus the extra cost, is the net; the settings' totals rounding applies on
+//                  top of it. Every figure of the header is rounded to kMoneyDecimals where it
+//                  is computed, and the net is the sum of the rounded figures, so stored,
+//                  shown and printed amounts are the same numbers and add up as printed.
+// Bonus quantities are free goods: they move stock, never money.
+#include <string>
+#include <vector>
+
+#include "platform/db/Money.h"
+
+namespace documents {
+
+// The decimals money is shown, printed and rounded to.
+inline constexpr int kMoneyDecimals = 2;
+
+// A value rounded to the shown decimals (halves away from zero).
+Currency Shown(Currency v);
+// The text of money on screens, grids, pickers and prints: always kMoneyDecimals decimals.
+std::string MoneyText(Currency v);
+
+// The settings' totals rounding, applied to a positive net after the shown decimals: to a
+// whole number (halves away from zero) and/or up to the next multiple of 0.50.
+struct TTotalsRounding {
+  bool NearestInt = false;
+  bool UpToHalf = false;
+};
+Currency RoundTotal(Currency net, TTotalsRounding r);
+
+// One line, all prices per unit of the line.
+struct TLineMoney {
+  Currency Qty;         // in the line's unit
+  Currency Price;       // list price of one unit
+  Currency Disc_a;      // first discount of one unit
+  Currency Disc_a_2;    // second discount of one unit
+  Currency TaxPercent;  // 0 for an item without VAT
+};
+
+// Price less both discounts.
+Currency UnitNet(const TLineMoney& l);
+// VAT of one unit on its discounted price, at 4 decimals.
+Currency UnitVat(const TLineMoney& l);
+Currency LineGross(const TLineMoney& l);  // Qty x Price
+Currency LineGoods(const TLineMoney& l);  // Qty x UnitNet
+Currency LineVat(const TLineMoney& l);    // Qty x UnitVat
+
+// The sums over a document's lines, before any rounding (what a screen keeps between line
+// saves): Σ LineGross, Σ LineGoods, Σ LineVat.
+struct TLineSums {
+  Currency Gross, Goods, Vat;
+  void Add(const TLineMoney& l);
+};
+
+// What the header adds to its lines.
+struct THeaderMoney {
+  Currency Discount;  // header discount amount, off the goods
+  Currency Extra;     // extra cost (carries no VAT)
+  Currency Paid;
+  TTotalsRounding Rounding;
+};
+
+// A document's money, each figure at the shown decimals:
+// Gross - LineDiscount = Goods;  Goods - Discount + Vat + Extra + Rounding = Net;  Net - Paid = Due.
+struct TDocumentTotals {
+  Currency Gross, LineDiscount, Goods, Discount, Vat, Extra, Rounding, Net, Paid, Due;
+  Currency AllDiscounts() const { return LineDiscount + Discount; }
+};
+TDocumentTotals DocumentTotals(const TLineSums& lines, const THeaderMoney& header);
+
+// The header discount's amount for a percent of the goods (shown decimals), and the percent
+// an amount is of the goods (4 decimals); both 0 while the goods are not positive.
+Currency DiscountForPercent(Currency percent, Currency goods);
+Currency PercentForDiscount(Currency amount, Currency goods);
+
+// `total` (at the shown decimals) spread over `weights` in proportion, each share at the
+// shown decimals; the cents left by rounding go to the largest remainders (earliest first),
+// so the shares add up to `total` exactly. Weights that are all 0 spread evenly.
+std::vector<Currency> Spread(Currency total, const std::vector<Currency>& weights);
+
+// What one line was charged: its goods, its share of the header discount, its VAT on what
+// remains, and their sum. Over all lines each column adds up exactly to the document's
+// Goods, Discount and Vat (the extra cost and the totals rounding are the document's own).
+struct TLineCharge {
+  Currency Goods, Discount, Vat, Net;
+};
+std::vector<TLineCharge> LineCharges(const std::vector<TLineMoney>& lines, const TDocumentTotals& totals);
+
+// The credit of a return. `before` and `after` are the quantities of each line returned
+// before and after this return (in the lines' units, at most the line's Qty). The credit is
+// the returned quantities' share of what each line was charged; once every line is returned
+// whole, the returns together credit the whole net (extra cost and rounding included), so a
+// full return brings the customer back to where the document found him.
+struct TReturnCredit {
+  Currency Goods, Discount, Vat, Net;
+};
+TReturnCredit ReturnCredit(const std::vector<TLineMoney>& lines, const TDocumentTotals& totals,
+                           const std::vector<Currency>& before, const std::vector<Currency>& after);
+
+}  // namespace documents

@@ -1,0 +1,185 @@
+// A document's money: line VAT on the discounted price, the header discount taking its VAT
+// with it, figures rounded where they are computed so they add up as shown, the exact spread
+// of header amounts over lines, and returns crediting what was charged.
+#include "frame/documents/DocumentMoney.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "PropertySeed.h"
+
+namespace {
+
+using namespace documents;
+
+Currency C(const char* text) { return *Currency::parse(text); }
+
+TLineMoney Line(const char* qty, const char* price, const char* disc, const char* disc2, const char* vat) {
+  return {C(qty), C(price), C(disc), C(disc2), C(vat)};
+}
+
+TDocumentTotals Totals(const std::vector<TLineMoney>& lines, const char* disc, const char* extra = "0",
+                       const char* paid = "0", TTotalsRounding r = {}) {
+  TLineSums s;
+  for (const auto& l : lines) s.Add(l);
+  return DocumentTotals(s, {C(disc), C(extra), C(paid), r});
+}
+
+TEST(DocumentMoney, LineFigures) {
+  struct Case {
+    TLineMoney line;
+    const char *unitVat, *gross, *goods, *vat;
+  } cases[] = {
+      // A strip of a 15 % VAT item costs 3.45 wherever it is sold.
+      {Line("1", "3", "0", "0", "15"), "0.45", "3", "3", "0.45"},
+      // VAT on the price less both discounts.
+      {Line("2", "10", "1", "0.5", "15"), "1.275", "20", "17", "2.55"},
+      // An item without VAT.
+      {Line("3", "2.5", "0.25", "0", "0"), "0", "7.5", "6.75", "0"},
+      // A fraction of a unit (a part of a box).
+      {Line("1.5", "2.55", "0", "0", "5"), "0.1275", "3.825", "3.825", "0.1913"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UnitVat(c.line), C(c.unitVat)) << c.gross;
+    EXPECT_EQ(LineGross(c.line), C(c.gross));
+    EXPECT_EQ(LineGoods(c.line), C(c.goods));
+    EXPECT_EQ(LineVat(c.line), C(c.vat)) << c.gross;
+  }
+}
+
+TEST(DocumentMoney, DocumentTotalsTable) {
+  struct Case {
+    const char* what;
+    std::vector<TLineMoney> lines;
+    const char *disc, *extra, *paid;
+    TTotalsRounding rounding;
+    const char *gross, *lineDisc, *goods, *vat, *rounded, *net, *due;
+  } cases[] = {
+      {"one VAT strip", {Line("1", "3", "0", "0", "15")}, "0", "0", "0", {}, "3", "0", "3", "0.45", "0", "3.45", "3.45"},
+      // 10 % off goods of 37.00 takes the VAT from 5.55 down to 4.995, shown and charged as 5.00.
+      {"header discount takes its VAT",
+       {Line("10", "3.7", "0", "0", "15")}, "3.70", "0", "0", {}, "37", "0", "37", "5.00", "0", "38.30", "38.30"},
+      {"VAT and non-VAT lines with a header discount",
+       {Line("2", "10", "1", "0", "15"), Line("4", "5", "0", "0.5", "0")}, "3.60", "2", "10", {},
+       "40", "4", "36", "2.43", "0", "36.83", "26.83"},
+      // Figures rounded where computed: 4.945 of goods less nothing, plus VAT, paid in part.
+      // A discount of 4.945 is charged as the 4.95 shown, so the net is 44.50, not 44.51.
+      {"half cents", {Line("1", "49.45", "0", "0", "0")}, "4.945", "0", "44.50", {}, "49.45", "0", "49.45", "0", "0", "44.50", "0"},
+      {"nearest whole net", {Line("1", "12.3", "0", "0", "0")}, "0", "0", "0", {true, false}, "12.3", "0", "12.3", "0", "-0.30", "12", "12"},
+      {"up to the half", {Line("1", "10.2", "0", "0", "0")}, "0", "0", "0", {false, true}, "10.2", "0", "10.2", "0", "0.30", "10.50", "10.50"},
+      {"empty document", {}, "0", "0", "0", {true, true}, "0", "0", "0", "0", "0", "0", "0"},
+  };
+  for (const auto& c : cases) {
+    const TDocumentTotals t = Totals(c.lines, c.disc, c.extra, c.paid, c.rounding);
+    EXPECT_EQ(t.Gross, C(c.gross)) << c.what;
+    EXPECT_EQ(t.LineDiscount, C(c.lineDisc)) << c.what;
+    EXPECT_EQ(t.Goods, C(c.goods)) << c.what;
+    EXPECT_EQ(t.Vat, C(c.vat)) << c.what;
+    EXPECT_EQ(t.Rounding, C(c.rounded)) << c.what;
+    EXPECT_EQ(t.Net, C(c.net)) << c.what;
+    EXPECT_EQ(t.Due, C(c.due)) << c.what;
+    // The figures read as a sum, exactly as shown.
+    EXPECT_EQ(t.Gross - t.AllDiscounts() + t.Vat + t.Extra + t.Rounding, t.Net) << c.what;
+    EXPECT_EQ(MoneyText(t.Net), C(c.net).toFixed(2)) << c.what;
+  }
+}
+
+TEST(DocumentMoney, DiscountCouplingAndText) {
+  EXPECT_EQ(DiscountForPercent(C("10"), C("44.95")), C("4.50"));  // 4.495 shown as it is charged
+  EXPECT_EQ(PercentForDiscount(C("1"), C("3.45")), C("28.9855"));
+  EXPECT_EQ(DiscountForPercent(C("10"), Currency{}), Currency{});
+  EXPECT_EQ(PercentForDiscount(C("1"), C("-2")), Currency{});
+  struct Case {
+    const char *value, *text;
+  } texts[] = {{"5.550000", "5.55"}, {"44.505", "44.51"}, {"160", "160.00"}, {"12.5", "12.50"}, {"-2.005", "-2.01"},
+               {"0", "0.00"}};
+  for (const auto& t : texts) EXPECT_EQ(MoneyText(C(t.value)), t.text) << t.value;
+}
+
+TEST(DocumentMoney, SpreadAddsUpExactly) {
+  struct Case {
+    const char* total;
+    std::vector<const char*> weights;
+    std::vector<const char*> shares;
+  } cases[] = {
+      {"10", {"1", "1", "1"}, {"3.34", "3.33", "3.33"}},
+      {"0.01", {"1", "2"}, {"0", "0.01"}},
+      {"1", {"0", "0"}, {"0.50", "0.50"}},
+      {"-1", {"1", "1", "1"}, {"-0.33", "-0.33", "-0.34"}},
+      {"5", {"3", "0", "1"}, {"3.75", "0", "1.25"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Currency> w;
+    for (auto x : c.weights) w.push_back(C(x));
+    const auto s = Spread(C(c.total), w);
+    ASSERT_EQ(s.size(), c.shares.size());
+    for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i], C(c.shares[i])) << c.total << " share " << i;
+  }
+}
+
+TEST(DocumentMoney, ReturnCreditsWhatWasCharged) {
+  // A strip charged 3.00 less its 10 % share of the header discount plus VAT on the rest.
+  const std::vector<TLineMoney> lines = {Line("10", "3", "0", "0", "15")};
+  const TDocumentTotals t = Totals(lines, "3");
+  EXPECT_EQ(t.Net, C("31.05"));
+  const auto one = ReturnCredit(lines, t, {C("0")}, {C("1")});
+  EXPECT_EQ(one.Goods, C("3"));
+  EXPECT_EQ(one.Discount, C("0.30"));
+  EXPECT_EQ(one.Vat, C("0.41"));  // 0.405
+  EXPECT_EQ(one.Net, C("3.11"));
+  // The rest of the line credits what is left to the cent.
+  const auto rest = ReturnCredit(lines, t, {C("1")}, {C("10")});
+  EXPECT_EQ(one.Net + rest.Net, t.Net);
+  EXPECT_EQ(one.Vat + rest.Vat, t.Vat);
+}
+
+TEST(DocumentMoney, RandomDocumentsChargeAndReturnToTheCent) {
+  std::mt19937 rng(proptest::Seed(6201));
+  auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int doc = 0; doc < 300; ++doc) {
+    std::vector<TLineMoney> lines;
+    const int n = pick(1, 6);
+    for (int i = 0; i < n; ++i) {
+      TLineMoney l;
+      l.Qty = Currency::fromRaw(pick(1, 40) * (pick(0, 3) == 0 ? 2500 : 10000));  // quarters too
+      l.Price = Currency::fromRaw(pick(1, 500000));
+      l.Disc_a = Currency::fromRaw(l.Price.raw() * pick(0, 30) / 100);
+      l.Disc_a_2 = Currency::fromRaw((l.Price - l.Disc_a).raw() * pick(0, 10) / 100);
+      l.TaxPercent = pick(0, 1) ? Currency::fromInt(15) : Currency{};
+      lines.push_back(l);
+    }
+    TLineSums s;
+    for (const auto& l : lines) s.Add(l);
+    const Currency disc = DiscountForPercent(Currency::fromInt(pick(0, 25)), Shown(s.Goods));
+    const TDocumentTotals t =
+        DocumentTotals(s, {disc, Currency::fromRaw(pick(0, 3) * 5000), Currency{}, {pick(0, 1) == 1, pick(0, 1) == 1}});
+    ASSERT_EQ(t.Goods - t.Discount + t.Vat + t.Extra + t.Rounding, t.Net);
+    const auto charges = LineCharges(lines, t);
+    Currency g, d, v;
+    for (const auto& c : charges) {
+      g += c.Goods;
+      d += c.Discount;
+      v += c.Vat;
+    }
+    ASSERT_EQ(g, t.Goods);
+    ASSERT_EQ(d, t.Discount);
+    ASSERT_EQ(v, t.Vat);
+    // Return everything in random parts, in random order: the credits add up to the net.
+    std::vector<Currency> returned(lines.size());
+    Currency credited;
+    for (bool done = false; !done;) {
+      std::vector<Currency> next = returned;
+      const size_t i = static_cast<size_t>(pick(0, n - 1));
+      next[i] = std::min(lines[i].Qty, next[i] + Currency::fromRaw(pick(1, 20) * 10000));
+      const TReturnCredit c = ReturnCredit(lines, t, returned, next);
+      credited += c.Net;
+      returned = next;
+      done = true;
+      for (size_t k = 0; k < lines.size(); ++k) done = done && returned[k] == lines[k].Qty;
+    }
+    ASSERT_EQ(credited, t.Net) << "document " << doc;
+  }
+}
+
+}  // namespace

@@ -218,6 +218,18 @@ export function sqlite(program, sql) {
   return execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), sql], { encoding: 'utf8' }).trim();
 }
 
+// Fails with every disagreement when the program's books do not add up to their documents:
+// batch stock, item ledgers, customers', vendors', cash box and tills' ledgers (the books
+// check of the build folder on the program's database).
+export function expectBooksBalance(program) {
+  const db = join(program.dir, 'files', 'Kestrum.db');
+  try {
+    execFileSync(join(buildDir, 'kestrum_books_check'), [db], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  } catch (e) {
+    throw new Error(`the books disagree with their documents:\n${e.stdout ?? ''}${e.stderr ?? ''}`);
+  }
+}
+
 // The text of the PDF the open print view ("FormUrlView") of a page shows, by pdftotext.
 export async function printedText(page, program) {
   const { form, comp } = formsOn(page);

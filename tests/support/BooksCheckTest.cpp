@@ -1,0 +1,154 @@
+// The books check on a small set of books kept by the engines: silent while they balance,
+// and one line naming the row and both figures for each kind of figure put off by hand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engines/ledger/CashLedger.h"
+#include "engines/stock/StockFixture.h"
+#include "support/BooksCheck.h"
+
+namespace {
+
+using stocktest::C;
+
+constexpr int kNov = 20261110, kDec = 20261205;
+
+class BooksCheckTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    s = std::make_unique<stocktest::StockSession>(*database);
+    s->item("A", "Aspirin");
+    s->unit("A", 1, "1");
+    s->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (3, 'C3', 'عميل', 'Walk-in')");
+    s->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) VALUES (2, 'V2', 'مورد', 'Vendor')");
+  }
+
+  void document(int type, int id, int date, const char* net, const char* party, int qtyRow, const char* qin,
+                const char* qout) {
+    s->exec(std::string("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, ") + party +
+                ") VALUES (1, ?, ?, ?, ?, ?)",
+            {type, id, date, C(net), std::string(party) == "Cust_id" ? 3 : 2});
+    s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
+            "Qty, Qty_in, Qty_out) VALUES (1, ?, ?, ?, 'A', ?, 1, 1, 1, ?, ?)",
+            {type, id, qtyRow, date, C(qin), C(qout)});
+  }
+
+  // A purchase of 10 in November, a sale of 4 in December with 15 of 40 paid at once, a
+  // till receipt of 9: every ledger as the engines post them.
+  void keepBooks() {
+    document(5, 1, kNov, "100", "Vendor_id", 1, "10", "0");
+    document(7, 1, kDec, "40", "Cust_id", 1, "0", "4");
+    s->exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Pay_mode, Cust_id, Debits, Credits) "
+            "VALUES (0, 1, ?, 0, 3, 0, 15)",
+            {kDec});
+    s->exec("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Pay_mode, Debits, Credits) "
+            "VALUES (4, 0, 1, ?, 0, 0, 9)",
+            {kDec});
+    s->stockRow(1, "A", 0, 0, "10", "4");
+    ASSERT_TRUE(s->stock->DoUpdateItemLedger("1", "A", 2026, 11, C("10"), Currency()));
+    ASSERT_TRUE(s->stock->DoUpdateItemLedger("1", "A", 2026, 12, Currency(), C("4")));
+    TCashLedger& l = *s->stock->CashAdm;
+    ASSERT_TRUE(l.UpdateVendorLedger(2, 2, kNov, kNov, Currency(), C("100"), false)) << l.ErrorMsg;
+    ASSERT_TRUE(l.UpdateCustLedger(3, 3, kDec, kDec, C("40"), Currency(), false)) << l.ErrorMsg;
+    ASSERT_TRUE(l.UpdateCustLedger(3, 3, kDec, kDec, Currency(), C("15"), false)) << l.ErrorMsg;
+    ASSERT_TRUE(l.UpdateCashLedger(kDec, kDec, C("15"), Currency(), false, false)) << l.ErrorMsg;
+    ASSERT_TRUE(l.POSDoUpdateCashLedger(2026, 12, C("9"), Currency(), false, "", 4)) << l.ErrorMsg;
+  }
+
+  std::string all(const std::vector<std::string>& lines) {
+    std::string t;
+    for (const auto& l : lines) t += l + "\n";
+    return t;
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> s;
+};
+
+TEST_P(BooksCheckTest, BooksKeptByTheEnginesBalance) {
+  keepBooks();
+  EXPECT_EQ(all(BooksDisagreements(s->conn())), "");
+}
+
+struct Fault {
+  const char* name;
+  const char* sql;
+  const char* line;  // the disagreement it must cause, word for word
+};
+
+
+TEST_P(BooksCheckTest, EachFigurePutOffIsNamedWithBothAmounts) {
+  const Fault faults[] = {
+      {"batch sold once more", "UPDATE Items_stock SET Qty_out = 5",
+       "batch store 1 item A batch 0 expiry 0: Qty_out: kept 5, from its documents 4"},
+      {"line deleted without its stock", "UPDATE Trans_b SET Deleted = 1 WHERE Trans_type = 7",
+       "batch store 1 item A batch 0 expiry 0: Qty_out: kept 4, from its documents 0"},
+      {"item ledger month missed a sale", "UPDATE Items_ledger SET Qty_out = 0, Qty_end = 10 WHERE Month_id = 12",
+       "item ledger store 1 item A month 2026-12: Qty_out: kept 0, from its documents 4"},
+      {"item ledger month not carried",
+       "UPDATE Items_ledger SET Qty_start = 9, Qty_end = 5 WHERE Month_id = 12",
+       "item ledger store 1 item A month 2026-12: Qty_start (against the month before): kept 9, from its documents 10"},
+      {"invoice net changed without its posting", "UPDATE Trans_a SET Net_cost = 41 WHERE Trans_type = 7",
+       "customer 3 month 2026-12: moved: kept 25, from its documents 26"},
+      {"customer row not refreshed", "UPDATE Customers SET Debits = 30 WHERE Cust_id = 3",
+       "customer 3: balance on its Customers row: kept 30, from its documents 25"},
+      {"purchase net changed", "UPDATE Trans_a SET Net_cost = 90 WHERE Trans_type = 5",
+       "vendor 2 month 2026-11: moved: kept 100, from its documents 90"},
+      {"vendor closing off", "UPDATE Vendors_ledger SET End_credits = 99",
+       "vendor 2 month 2026-11: closing (against opening + moved): kept 99, from its documents 100"},
+      {"receipt voucher without its cash", "UPDATE Vouchers SET Credits = 16",
+       "main cash box month 2026-12: moved: kept 15, from its documents 16"},
+      {"till voucher deleted without its cash", "UPDATE POS_Vouchers SET Deleted = 1",
+       "till 4 month 2026-12: moved: kept 9, from its documents 0"},
+  };
+  keepBooks();
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(s->conn().beginUnit());
+    ASSERT_TRUE(s->conn().exec(f.sql)) << s->conn().lastError();
+    const std::string lines = all(BooksDisagreements(s->conn()));
+    ASSERT_TRUE(s->conn().rollback());
+    EXPECT_NE(lines.find(std::string(f.line) + "\n"), std::string::npos) << lines;
+  }
+  EXPECT_EQ(all(BooksDisagreements(s->conn())), "");
+}
+
+TEST_P(BooksCheckTest, SeededStockIsHeldToItsBaseline) {
+  keepBooks();
+  s->stockRow(1, "A", 7, 0, "50", "0");  // opening stock with no document behind it
+  EXPECT_EQ(all(BooksDisagreements(s->conn())),
+            "batch store 1 item A batch 7 expiry 0: Qty_in: kept 50, from its documents 0\n");
+  const books::Baseline base = books::TakeBaseline(s->conn());
+  EXPECT_EQ(all(BooksDisagreements(s->conn(), &base)), "");
+  s->exec("UPDATE Items_stock SET Qty_in = 49 WHERE Batch_id = 7");
+  EXPECT_EQ(all(BooksDisagreements(s->conn(), &base)),
+            "batch store 1 item A batch 7 expiry 0: Qty_in: kept 49, from its documents 0 (off by 50 at the start)\n");
+  s->exec("DELETE FROM Items_stock WHERE Batch_id = 7");
+  EXPECT_EQ(all(BooksDisagreements(s->conn(), &base)),
+            "batch store 1 item A batch 7 expiry 0: Qty_in: kept 0, from its documents 0 (off by 50 at the start)\n");
+}
+
+TEST_P(BooksCheckTest, AKitTakesOutItsPartsAndTakesInItselfAndItsParts) {
+  s->item("K", "Kit", true);
+  s->unit("K", 1, "1");
+  s->part("K", "A", "2");
+  document(8, 1, kDec, "0", "Cust_id", 1, "0", "0");
+  s->exec("UPDATE Trans_b SET Item_id = 'K', Qty_in = 1");
+  document(7, 2, kDec, "0", "Cust_id", 1, "0", "3");
+  s->exec("UPDATE Trans_b SET Item_id = 'K' WHERE Trans_type = 7");
+  s->stockRow(1, "K", 0, 0, "1", "0");
+  s->stockRow(1, "A", 0, 0, "2", "6");
+  ASSERT_TRUE(s->stock->DoUpdateItemLedger("1", "K", 2026, 12, C("1"), C("3")));
+  const std::string lines = all(BooksDisagreements(s->conn()));
+  EXPECT_EQ(lines.find("batch"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("item ledger"), std::string::npos) << lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BooksCheckTest, testing::Values(db::Kind::Sqlite, db::Kind::Postgres),
+                         [](const auto& info) { return info.param == db::Kind::Sqlite ? "Sqlite" : "Postgres"; });
+
+}  // namespace

@@ -10,8 +10,10 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentAmounts.h"
+#include "frame/documents/PurchaseMoney.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
@@ -51,7 +53,8 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
   // when the unit has none).
   const auto r = queryOrRaise(
       "SELECT Purchase_b.Row_id, Purchase_b.Item_id, Purchase_b.Unit_id, Purchase_b.Qty, Purchase_b.Unit_qty, "
-      "Items_units.Cost, Purchase_b.Cost, Items_units.Price FROM Purchase_b LEFT JOIN Items_units ON Items_units.Item_id = Purchase_b.Item_id AND "
+      "Items_units.Cost, Purchase_b.Cost, Items_units.Price, Items.Has_VAT FROM (Purchase_b LEFT JOIN Items ON "
+      "Items.Item_id = Purchase_b.Item_id) LEFT JOIN Items_units ON Items_units.Item_id = Purchase_b.Item_id AND "
       "Items_units.Unit_id = Purchase_b.Unit_id WHERE Purchase_b.Store_id = ? AND Purchase_b.Trans_Type = ? AND "
       "Purchase_b.Trans_id = ? ORDER BY Purchase_b.Row_id",
       {Store_id, Trans_Type, Trans_id});
@@ -68,6 +71,7 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
     l.Price = std::max(ValueMoney(row[7]), l.Cost);
     l.Disc_a = l.Price - l.Cost;
     l.Disc_b = documents::PercentOf(l.Disc_a, l.Price);
+    l.HasVat = ValueInt(row[8]) != 0;
     l.Gross = l.Cost.mul(l.Qty, db::Rounding::HalfEven);
     out.push_back(std::move(l));
   }
@@ -106,14 +110,28 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
   execOrRaise("UPDATE Purchase_b SET Posted = -1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
               {Store_id, Trans_Type, Trans_id});
 
-  const std::vector<TOrderInvoiceLine> lines = OrderInvoiceLines(Store_id, Trans_Type, Trans_id);
-  Currency net;
-  for (const auto& l : lines) net = net + l.Gross;
+  std::vector<TOrderInvoiceLine> lines = OrderInvoiceLines(Store_id, Trans_Type, Trans_id);
+  // The vendor is owed the goods plus their VAT, as the purchase invoice screen owes them.
+  const TAppSetupDataRec* s = m->SetupData.get();
+  const Currency vatPercent = s ? s->SalesTax : Currency{};
+  documents::TLineSums sums;
+  for (auto& l : lines) {
+    l.TaxPercent = l.HasVat ? vatPercent : Currency{};
+    const documents::TLineMoney money = documents::PurchaseLineMoney(l.Qty, l.Cost, l.Disc_a, Currency{}, l.TaxPercent);
+    l.TaxAmount = documents::UnitVat(money);
+    sums.Add(money);
+  }
+  documents::THeaderMoney header;
+  header.Rounding = {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf};
+  const documents::TDocumentTotals totals = documents::DocumentTotals(sums, header);
+  const Currency net = totals.Net;
   const int today = TodayIntDate();
   execOrRaise("INSERT INTO Trans_a (Trans_type, Store_id, Trans_id, Book_Id, Trans_date, Vendor_id, Net_cost, "
               "Items_Cost, User_id, Serial_id, Pay_Method_no, Cust_Id, Amount, Disc_a, Disc_b, Extra_cost, Deleted, "
-              "Posted, Postponed) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1, 0, 0, 0, 0, 0, 0, 0)",
-              {Store_id, T, B, today, vendor, net, net, SessionUserId(), Trans_id});
+              "Posted, Postponed, TaxAmount, TaxPercent) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1, 0, 0, 0, 0, 0, "
+              "0, 0, ?, ?)",
+              {Store_id, T, B, today, vendor, net, totals.Goods, SessionUserId(), Trans_id, totals.Vat.toDouble(),
+               vatPercent.toDouble()});
   // The stock rows in the fixed order first, then each line.
   std::vector<TTStock::TRowKey> keys;
   for (const auto& l : lines) keys.push_back({Store_id, l.Item_id, 0, 0});
@@ -127,9 +145,10 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
       RaiseError(stock->ErrorMessage());
     execOrRaise("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_Qty, "
                 "Qty, Qty_in, Cost, Batch_id, Exp_date, Bonus_Qty, Qty_out, Price, Disc_a, Disc_b, Disc_a_2, "
-                "Disc_b_2, Deleted) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, 0, 0, 0)",
+                "Disc_b_2, Deleted, TaxPercent, TaxAmount) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, 0, 0, "
+                "0, ?, ?)",
                 {Store_id, T, today, ++row, l.Item_id, l.Unit_id, l.Unit_qty, l.Qty, l.Qty_in, l.Cost, l.Price,
-                 l.Disc_a, l.Disc_b});
+                 l.Disc_a, l.Disc_b, l.TaxPercent.toDouble(), l.TaxAmount.toDouble()});
   }
   if (!net.isZero() && !m->CashAdm->UpdateVendorLedger(vendor, vendor, today, today, Currency{}, net, false))
     RaiseError(m->CashAdm->ErrorMessage());

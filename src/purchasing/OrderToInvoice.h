@@ -19,6 +19,10 @@ struct TOrderInvoiceLine {
   // The unit's sales price and the first discount that brings it down to Cost (the sales
   // price is raised to Cost when it is below it), so the line's prices hold together.
   Currency Price, Disc_a, Disc_b;
+  bool HasVat = false;
+  // Filled by the conversion: the VAT percent of the settings for an item with VAT, and
+  // the VAT of one unit.
+  Currency TaxPercent, TaxAmount;
 };
 
 // The lines of order (Store_id, Trans_Type, Trans_id), by Row_id.

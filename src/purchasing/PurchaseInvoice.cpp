@@ -69,7 +69,7 @@ TDocumentDecl PurchaseInvoiceDecl() {
   s.PrintKeys = {"Store_id", "Trans_ID", "Trans_type"};
   s.OpenWhenEmpty = true;
   // In the order of TPurchaseSum.
-  s.LineSums = {{{"Cost"}, {}}, {{"TaxAmount"}, {}}, {{"Price"}, {}}, {{"Cost", "Disc_a_2"}, {}}};
+  s.LineSums = {{{"Cost"}, {}}, {{"TaxAmount"}, {}}, {{"Price"}, {}}, {{"Cost", "Disc_a_2"}, {}}, {{"Disc_a", "Disc_a_2"}, {}}};
   return s;
 }
 
@@ -252,9 +252,8 @@ void TPurchaseInvoice::showTotals() {
   if (!lblTotal_ || !Header().Active()) return;
   const db::Dataset& h = Header();
   // The remainder is held against the net before its rounding.
-  const Currency net = h.FieldByName("Items_cost").AsCurrency() + h.FieldByName("Extra_cost").AsCurrency() -
-                       h.FieldByName("Disc_a").AsCurrency();
-  lblRemainder_->Caption = (net - h.FieldByName("Amount").AsCurrency()).toFixed(2);
+  const documents::TDocumentTotals totals = Totals();
+  lblRemainder_->Caption = documents::MoneyText(totals.Net - totals.Rounding - FieldMoney(h.FieldByName("Amount")));
   const TLineTotals& t = LineTotals();
   const std::string total = t.Any ? Currency::fromDouble(t.Sums[kPurchaseGross]).toFixed(2) : "0";
   const std::string disc = t.Any ? Currency::fromDouble(t.Sums[kPurchaseAfterFirstDiscount]).toFixed(2) : "0";

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/documents/DocumentMoney.h"
 #include "frame/documents/DocumentScreen.h"
 #include "purchasing/PurchaseInvoicePricing.h"
 
@@ -34,10 +35,11 @@ void SetPurchaseVoucherOpener(std::function<void(int Voucher_id)> opener);
 using TPurchaseInvoiceAction = std::function<void(const TDocumentKey& invoice)>;
 void SetPurchaseInvoiceAction(const std::string& name, TPurchaseInvoiceAction action);
 
-// The sums over the invoice's lines it keeps (its LineSums): Qty x Cost, the header's
-// Items_cost; Qty x TaxAmount; Qty x Price, the amount before discounts; Qty x (Cost +
-// Disc_a_2), the amount after the first discount.
-enum TPurchaseSum { kPurchaseNet, kPurchaseTax, kPurchaseGross, kPurchaseAfterFirstDiscount };
+// The sums over the invoice's lines it keeps (its LineSums): Qty x Cost, the goods after
+// the line discounts; Qty x TaxAmount, their VAT; Qty x Price, the "Total" shown; Qty x
+// (Cost + Disc_a_2), the amount after the first discount; Qty x (Disc_a + Disc_a_2), the
+// line discounts.
+enum TPurchaseSum { kPurchaseNet, kPurchaseTax, kPurchaseGross, kPurchaseAfterFirstDiscount, kPurchaseDiscounts };
 
 class TPurchaseInvoice : public TDocumentScreen {
  public:
@@ -57,6 +59,9 @@ class TPurchaseInvoice : public TDocumentScreen {
   void PrintBarcodes();
   void AskGotoBook();         // Goto "Book ID"
   void AskGotoBill();         // Goto "Invoice": the vendor bill search
+  // The invoice's money through the document arithmetic: the lines' sums with the
+  // header's discount, extra cost, paid amount and the settings' rounding.
+  documents::TDocumentTotals Totals() const;
   // Nothing but the invoice's own payment voucher settles it (true without a voucher).
   bool HasNoOtherPayments() const;
   // The vendor code box (its text is resolved when the header is saved).

@@ -137,36 +137,35 @@ TEST_P(OfferCollect, OrdersCarryTheChosenPricesAndTheOrderedOffersClose) {
   seed->exec("UPDATE Purchase_Offers_b SET Disc_a = 0.2 WHERE Trans_id = 1 AND Row_id = 1");
   TOfferPurchaseCollect* f = openCollection();
   ASSERT_NE(f, nullptr);
-  for (int offer : {1, 3}) one->event([&] { f->AddOffer(offer); });
+  const int coll = f->CurrentKey().Trans_id;
+  for (int offer : {1, 2, 3}) one->event([&] { f->AddOffer(offer); });
+  // Offer 2 converted on its own meanwhile: the collection orders nothing.
+  one->event([&] { ConvertOfferToOrder(2, 1, "already converted"); });
+  const std::string before = tables(written);
   one->event([&] { f->CreateOrders(1); });
-  ASSERT_EQ(one->lastMessage(), "Convert completed to purchase orders number :\r\n(1 )(2 )");
+  EXPECT_EQ(one->lastMessage(), "Offer no. (2) is already converted to an order: no order was made.");
+  EXPECT_EQ(tables(written), before);
+  // Without it, orders 2 (vendor 1) and 3 (vendor 2).
+  seed->exec("DELETE FROM Purchase_Offer_Collect_b WHERE Trans_id = ? AND Source_Trans_ID = 2", {coll});
+  one->event([&] { f->CreateOrders(1); });
+  ASSERT_EQ(one->lastMessage(), "Convert completed to purchase orders number :\r\n(2 )(3 )");
   std::string lines;
   for (const auto& r : seed->conn().query("SELECT Trans_id, Item_id, Cost FROM Purchase_b ORDER BY Trans_id, Row_id").rows)
     lines += r[0].AsString() + r[1].AsString() + "=" + r[2].AsCurrency().toString() + " ";
-  EXPECT_EQ(lines, "1A=4.8 1B=4 2A=6 2B=0 ");
+  EXPECT_EQ(lines, "1A=5 1A=50 2A=4.8 2B=4 3A=6 3B=0 ");
   std::string offers;
   for (const auto& r : seed->conn()
                            .query("SELECT Trans_id, Posted, COALESCE(Invoice_id, 0), COALESCE(Inv_trans_type, 0) FROM "
                                   "Purchase_Offers_a ORDER BY Trans_id")
                            .rows)
     offers += r[0].AsString() + ":" + r[1].AsString() + "," + r[2].AsString() + "," + r[3].AsString() + " ";
-  EXPECT_EQ(offers, "1:1,1,1 2:0,0,0 3:1,2,1 ");
-  EXPECT_EQ(count("SELECT COUNT(*) FROM Purchase_Offers_b WHERE Posted <> 0"), 4);
+  EXPECT_EQ(offers, "1:1,2,1 2:1,1,1 3:1,3,1 ");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Purchase_Offers_b WHERE Trans_id <> 2 AND Posted <> 0"), 4);
   // Offer 1 again on its own: refused, nothing written.
   const std::string ordered = tables(written);
   one->event([&] { ConvertOfferToOrder(1, 1, "already converted"); });
   EXPECT_EQ(one->lastMessage(), "already converted");
   EXPECT_EQ(tables(written), ordered);
-
-  // Offer 2 converted on its own first, then collected: the collection orders nothing.
-  one->event([&] { ConvertOfferToOrder(2, 1, "already converted"); });
-  TOfferPurchaseCollect* g = openCollection();
-  ASSERT_NE(g, nullptr);
-  one->event([&] { g->AddOffer(2); });
-  const std::string before = tables(written);
-  one->event([&] { g->CreateOrders(1); });
-  EXPECT_EQ(one->lastMessage(), "Offer no. (2) is already converted to an order: no order was made.");
-  EXPECT_EQ(tables(written), before);
 }
 
 TEST_P(OfferCollect, AVanishedOfferLineWritesNoOrder) {

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "purchasing/PurchaseInvoice.h"
 #include "purchasing/PurchasePost.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
@@ -38,7 +39,10 @@ class OrderToInvoiceTest : public testing::TestWithParam<db::Kind> {
                "(1, 5, 6, 20240101, 1, 77, 0)");
     one = std::make_unique<DocSession>(*database);
     today = TodayIntDate();
+    baseline = books::TakeBaseline(seed->conn());
   }
+  // The books of the whole database against their documents, seeded rows aside.
+  void expectBooks() { ExpectBooksBalance(seed->conn(), &baseline); }
   void TearDown() override {
     one.reset();
     seed.reset();
@@ -85,6 +89,7 @@ class OrderToInvoiceTest : public testing::TestWithParam<db::Kind> {
 
   std::unique_ptr<stocktest::TestDatabase> database;
   std::unique_ptr<stocktest::StockSession> seed;
+  books::Baseline baseline;
   std::unique_ptr<DocSession> one;
   int today = 0;
 };
@@ -124,6 +129,7 @@ TEST_P(OrderToInvoice, TheInvoiceBringsTheOrderIntoStockAndCreditsTheVendor) {
 // credit.
 TEST_P(OrderToInvoice, TheOrdersPriceIsInvoicedAndKeptWhenTheBatchIsTypedLater) {
   seed->exec("UPDATE Purchase_b SET Cost = 18 WHERE Trans_id = 4 AND Row_id = 1");
+  seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'كرتونة', 'Carton')");
   seed->exec("UPDATE Items SET Has_VAT = 0");
   TPurchasePost* f = open(*one);
   ASSERT_NE(f, nullptr);
@@ -144,11 +150,17 @@ TEST_P(OrderToInvoice, TheOrdersPriceIsInvoicedAndKeptWhenTheBatchIsTypedLater) 
   auto edit = [&](const std::string& field, const std::string& value) {
     one->t->event(*inv, "G", "gridedit", "{\"row\":0,\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
   };
-  const std::size_t shown = one->t->messages().size();
+  // Error boxes only: the new batch's price questions are no refusal.
+  auto errors = [&] {
+    std::size_t n = 0;
+    for (const auto& d : one->t->dialogs()) n += d.kind == "error";
+    return n;
+  };
+  const std::size_t shown = errors();
   edit("Batch_id", "900");
   edit("Exp_date", "20301231");
   one->t->event(*inv, "G", "gridpost");
-  ASSERT_EQ(one->t->messages().size(), shown) << one->lastMessage();
+  ASSERT_EQ(errors(), shown) << one->lastMessage();
   EXPECT_EQ(money("SELECT Cost FROM Trans_b WHERE Trans_id = 7 AND Row_id = 1"), C("18"));
   EXPECT_EQ(money("SELECT Batch_id FROM Trans_b WHERE Trans_id = 7 AND Row_id = 1"), C("900"));
   EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 7"), C("54"));
@@ -156,6 +168,7 @@ TEST_P(OrderToInvoice, TheOrdersPriceIsInvoicedAndKeptWhenTheBatchIsTypedLater) 
   auto batch = seed->row(1, "A", 900, 20301231);
   ASSERT_TRUE(batch);
   EXPECT_EQ(batch->in, C("36"));
+  expectBooks();
 }
 
 TEST_P(OrderToInvoice, RefusalsWriteNothing) {

@@ -10,6 +10,7 @@
 #include "purchasing/PurchaseInvoice.h"
 #include "purchasing/PurchaseReject.h"
 #include "purchasing/PurchaseSelectItem.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
@@ -44,7 +45,10 @@ class PurchaseRejectTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "A", 0, 0, "120", "0");
     seed->stockRow(1, "A", 5, 20301231, "144", "0");
     one = std::make_unique<DocSession>(*database);
+    baseline = books::TakeBaseline(seed->conn());
   }
+  // The books of the whole database against their documents, seeded rows aside.
+  void expectBooks() { ExpectBooksBalance(seed->conn(), &baseline); }
   void TearDown() override {
     one.reset();
     seed.reset();
@@ -133,6 +137,7 @@ class PurchaseRejectTest : public testing::TestWithParam<db::Kind> {
 
   std::unique_ptr<stocktest::TestDatabase> database;
   std::unique_ptr<stocktest::StockSession> seed;
+  books::Baseline baseline;
   std::unique_ptr<DocSession> one;
   int today = 0;
 };
@@ -323,6 +328,7 @@ TEST_P(PurchaseReject, TheInvoiceOfALiveReturnCannotBeDeleted) {
   const int id = f->CurrentKey().Trans_id;
   EXPECT_EQ(money("SELECT Purch_Rej_Store_ID FROM Trans_a WHERE Trans_type = 6 AND Trans_ID = ?", {id}), C("1"));
   EXPECT_EQ(money("SELECT Purch_Rej_trans_type FROM Trans_a WHERE Trans_type = 6 AND Trans_ID = ?", {id}), C("5"));
+  expectBooks();
   seed->exec("UPDATE Items_stock SET Qty_in = Qty_in + 60 WHERE Store_id = 1 AND Item_id = 'A' AND Batch_id = 0");
   const std::string before = tables();
   TPurchaseInvoice* inv = one->open<TPurchaseInvoice>(false);

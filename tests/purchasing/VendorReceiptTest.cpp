@@ -145,10 +145,11 @@ TEST_P(VendorVouchers, DeletingAReceiptChecksTheBoxOnlyForCash) {
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(save(*f, {3, 12, "100", "0", 1, "C-1"})) << one->lastMessage();
   one->event([&] { f->Header().Append(); });
-  ASSERT_TRUE(save(*f, {3, 13, "300"})) << one->lastMessage();
-  EXPECT_EQ(books(), "vendor 400 inv12 100 inv13 -100 cash 1300");
-  // The box pays 1250 out elsewhere: it holds 50, less than either receipt.
-  ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240320, 0, C("0"), C("1250"), false, false));
+  // Invoice 13's whole paid 200 back (a receipt never takes it below nothing paid).
+  ASSERT_TRUE(save(*f, {3, 13, "200"})) << one->lastMessage();
+  EXPECT_EQ(books(), "vendor 300 inv12 100 inv13 0 cash 1200");
+  // The box pays 1150 out elsewhere: it holds 50, less than either receipt.
+  ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240320, 0, C("0"), C("1150"), false, false));
   seed->conn().commit();
   const std::string before = vouchers();
   remove(*f);
@@ -157,7 +158,7 @@ TEST_P(VendorVouchers, DeletingAReceiptChecksTheBoxOnlyForCash) {
   // The cheque receipt goes: the invoice and the vendor take their 100 back.
   one->event([&] { f->GotoNumber(1); });
   remove(*f);
-  EXPECT_EQ(books(), "vendor 300 inv12 200 inv13 -100 cash 50");
+  EXPECT_EQ(books(), "vendor 200 inv12 200 inv13 0 cash 50");
   EXPECT_EQ(one->scalar("SELECT Deleted FROM Vouchers WHERE Trans_type = 5 AND Trans_id = 1").AsInteger(), 1);
 }
 
@@ -248,6 +249,7 @@ TEST_P(VendorVouchers, UnpaidListFiltersAndPaysTheDue) {
 // One name for an invoice's payment method: the invoice screen shows what the unpaid list
 // shows (0 credit, 1 cash).
 TEST_P(VendorVouchers, TheInvoiceAndTheUnpaidListNameThePaymentMethodAlike) {
+  seed->exec("UPDATE Trans_a SET Pay_Method_no = 0 WHERE Trans_type = 5 AND Trans_ID = 12");
   seed->exec("UPDATE Trans_a SET Pay_Method_no = 1 WHERE Trans_type = 5 AND Trans_ID = 13");
   TNotPaiedPurchaseForm* list = nullptr;
   one->event([&] {

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
 #include "sales/SalesInvoice.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
@@ -182,6 +183,7 @@ TEST_P(HeaderChecks, TheLastCustomerIsProposedPerUser) {
 // Twelve browsers of one user saving at once all keep their invoice; the user's last
 // customer is written by one statement and no database text ever reaches a screen.
 TEST_P(HeaderChecks, TwelveBrowsersOfOneUserSaveTheirCustomerAtOnce) {
+  const books::Baseline seeded = books::TakeBaseline(seed->conn());
   constexpr int kBrowsers = 12;
   std::vector<std::unique_ptr<DocSession>> browsers;
   std::vector<TSalesInvoice*> forms;
@@ -213,6 +215,7 @@ TEST_P(HeaderChecks, TwelveBrowsersOfOneUserSaveTheirCustomerAtOnce) {
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7"), 3 * kBrowsers);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Settings WHERE Setting_name = 'SalesInvoice.LastCustomer'"), 1);
+  ExpectBooksBalance(seed->conn(), &seeded);
 }
 
 DOCUMENT_ENGINES(HeaderChecks);

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/LookupCombo.h"
 #include "stock/StockAdjust.h"
 #include "stock/StockTaking.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
@@ -322,6 +323,7 @@ TEST_P(Stocktaking, ConversionAdjustsEachBatchOnce) {
 // stocktaking again; converted a second time, the stock is back at the count.
 TEST_P(Stocktaking, CancellingItsAdjustmentLetsTheCountBeConvertedAgain) {
   seed->stockRow(1, "C", 0, 0, "4", "0");
+  const books::Baseline seeded = books::TakeBaseline(seed->conn());
   TStockTaking* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(header(*f, 20260110));
@@ -346,6 +348,7 @@ TEST_P(Stocktaking, CancellingItsAdjustmentLetsTheCountBeConvertedAgain) {
   ASSERT_TRUE(one->event([&] { f->Convert(); })) << one->lastMessage();
   EXPECT_GT(count("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = ?", {id}), number);
   EXPECT_EQ(seed->row(1, "C", 0)->out, C("3"));
+  ExpectBooksBalance(seed->conn(), &seeded);
 }
 
 TEST_P(Stocktaking, ShortageLargerThanTheBatchConvertsNothing) {

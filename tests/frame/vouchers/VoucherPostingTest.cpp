@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "../../engines/ledger/EngineParam.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace ledgertest {
 namespace {
@@ -182,6 +183,7 @@ TEST_P(VoucherPostingTest, RefusedCashLeavesEveryTableAsBefore) {
 // customers and vendors alike, new or edited; a refusal is in the user's language and
 // leaves every table as it was.
 TEST_P(VoucherPostingTest, PaidAmountStaysBetweenNothingAndTheNet) {
+  const books::Baseline seeded = books::TakeBaseline(C());
   struct Case {
     const char* what;
     TVoucherValues v;
@@ -224,6 +226,8 @@ TEST_P(VoucherPostingTest, PaidAmountStaysBetweenNothingAndTheNet) {
   TVoucherPosting arabic(E(), C(), true);
   EXPECT_FALSE(arabic.Save(nullptr, V(5, "0", "20", 0, 2, 20240310, 5)));
   EXPECT_EQ(arabic.ErrorMsg, "لا يمكن أن يصبح المدفوع من الفاتورة رقم (2) أقل من صفر أو أكبر من صافيها.");
+  C().commit();
+  ExpectBooksBalance(C(), &seeded);
 }
 
 TEST_P(VoucherPostingTest, WithoutAnyCashMonth) {

@@ -105,7 +105,7 @@ TPOSBOXCheckOUT::TPOSBOXCheckOUT() : Fx("Fx", "POSBOXCheckOUT") {
   pCash_ = &add<ui::Label>("pCash", &cashBar);
   add<ui::Label>("lblDebits", &cashBar).Caption = ui::BiStr("مبلغ السحب", "Draw Amount");
   txtDebits = &add<ui::Edit>("txtDebits", &cashBar);
-  txtDebits->Filter = ui::KeyFilter::Digits;
+  txtDebits->Filter = ui::KeyFilter::Number;  // money, with its decimals
   txtDebits->Width = 100;
   add<ui::Label>("lblMemo", &cashBar).Caption = ui::BiStr("ملاحظات", "Remarks");
   txtMemo = &add<ui::Edit>("txtMemo", &cashBar);

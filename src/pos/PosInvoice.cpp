@@ -12,6 +12,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/documents/LineMoney.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
@@ -51,8 +52,12 @@ TDocumentDecl PosInvoiceDecl() {
   // The till stores a new invoice at once and takes an empty one up again later.
   s.CloseWhenEmpty = false;
   s.RemoveLinelessOnClose = false;
-  // Items_cost: Qty x (Price - Disc_a); TaxAmount: Qty x TaxAmount.
-  s.LineSums = {{{"Price"}, {"Disc_a"}}, {{"TaxAmount"}, {}}};
+  s.LineSums = documents::MoneyLineSums(false);
+  s.MoneyFields = {"Items_cost", "Disc_a", "Extra_cost", "TaxAmount", "Net_cost", "Amount_Cash", "Amount_Credit",
+                   "AmountRejected"};
+  s.NumberFields = {"Disc_b"};
+  s.LineMoneyFields = {"Price", "Disc_a", "Gross"};
+  s.LineNumberFields = {"Disc_b"};
   return s;
 }
 
@@ -153,7 +158,6 @@ void TPosInvoice::StartInvoice() {
   if (!h.Active()) return;
   if (h.IsEditing()) h.Cancel();
   showWarning(false);
-  change_ = Currency{};
   const TUniMainModule* m = UniMainModule();
   const int store = m ? m->CurStore_id : 0;
   Tx11AdoConnection* conn = SessionConn();
@@ -235,13 +239,16 @@ void TPosInvoice::showWarning(bool shown) {
 void TPosInvoice::PrintReceipt() {
   if (!HasDocument()) return;
   const db::Dataset& h = Header();
-  const Currency remainder = FieldMoney(h.FieldByName("Items_cost")) + FieldMoney(h.FieldByName("Extra_cost")) -
-                             FieldMoney(h.FieldByName("Disc_a")) - FieldMoney(h.FieldByName("Amount_Cash")) -
-                             FieldMoney(h.FieldByName("Amount_Credit")) - FieldMoney(h.FieldByName("AmountRejected"));
-  const Currency due = change_.isZero() ? remainder : change_;
+  // What was tendered and handed back, when this invoice was the one just paid; otherwise
+  // what was paid, and no change.
+  const Currency paid = FieldMoney(h.FieldByName("Amount_Cash")) + FieldMoney(h.FieldByName("Amount_Credit"));
+  const bool justPaid = paidKey_.Trans_id > 0 && paidKey_.Trans_id == FieldInt(h.FieldByName("Trans_id")) &&
+                        paidKey_.Store_id == FieldInt(h.FieldByName("Store_id"));
+  const Currency tendered = justPaid ? tendered_ : paid, change = justPaid ? change_ : Currency{};
   try {
     CallPrint("PrintRep443", {h.FieldByName("Store_id").AsValue(), h.FieldByName("Trans_id").AsValue(),
-                              h.FieldByName("Cashier_id").AsValue(), due.toFixed(2)});
+                              h.FieldByName("Cashier_id").AsValue(), documents::MoneyText(tendered),
+                              documents::MoneyText(change)});
   } catch (const ui::Abort&) {
     throw;
   } catch (const std::exception&) {

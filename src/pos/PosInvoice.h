@@ -46,7 +46,9 @@ class TPosInvoice : public TDocumentScreen {
 
   // ---- state ----
   const std::string& POSCriterion() const { return posCriterion_; }
-  // Net less what was tendered when the tender exceeded it (negative); 0 otherwise.
+  // The last payment taken here: what was tendered (cash and card) and what was handed
+  // back. Shown until the next payment, on the next invoice too.
+  Currency TenderedAmount() const { return tendered_; }
   Currency ChangeAmount() const { return change_; }
   bool WarningShown() const { return warning_; }
   bool IsPaid() const;
@@ -93,7 +95,8 @@ class TPosInvoice : public TDocumentScreen {
   void showWarning(bool shown);
 
   std::string posCriterion_;
-  Currency change_;
+  Currency tendered_, change_;
+  TDocumentKey paidKey_;  // the invoice they were tendered for
   bool warning_ = false;
   bool headerGuard_ = false;
   bool lineGuard_ = false;
@@ -101,6 +104,7 @@ class TPosInvoice : public TDocumentScreen {
   ui::Label* lblItemName_ = nullptr;
   ui::Label* lblNotPaid_ = nullptr;
   ui::Label* lblChange_ = nullptr;
+  ui::Label* lblTendered_ = nullptr;
   ui::Button* btnReject_ = nullptr;
   ui::Button* btnWarn_ = nullptr;
   ui::CheckBox* chkPrint_ = nullptr;

@@ -8,6 +8,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/AskFor.h"
+#include "frame/documents/LineMoney.h"
 #include "frame/routines/Criteria.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -64,7 +65,9 @@ void TPosInvoice::buildHeader() {
   edtCash_->Filter = edtCard_->Filter = ui::KeyFilter::Number;
   AddHeaderEdit("xAmountRejected", "AmountRejected", {"المرتجع", "Returned"}, 80).ReadOnly = true;
   AddHeaderEdit("xRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
-  add<ui::Label>("lblChangeCaption", &p).Caption = ui::BiStr("الباقي", "Change");
+  add<ui::Label>("lblTenderedCaption", &p).Caption = ui::BiStr("المدفوع من العميل", "Tendered");
+  lblTendered_ = &add<ui::Label>("lblTendered", &p);
+  add<ui::Label>("lblChangeCaption", &p).Caption = ui::BiStr("الباقي للعميل", "Change");
   lblChange_ = &add<ui::Label>("lblChange", &p);
   lblNotPaid_ = &add<ui::Label>("Lpaied", &p);
   lblNotPaid_->Caption = ui::BiStr("غير مسددة", "Not paid");
@@ -127,7 +130,6 @@ void TPosInvoice::HeaderDefaults(db::Dataset& h) {
     h.FieldByName(f).setAsInteger(0);
   h.FieldByName("Cashier_id").setAsInteger(terminal());
   headerGuard_ = false;
-  change_ = Currency{};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -136,8 +138,17 @@ void TPosInvoice::HeaderDefaults(db::Dataset& h) {
 void TPosInvoice::deriveNet(db::Dataset& h) {
   const bool guarded = headerGuard_;
   headerGuard_ = true;
-  h.FieldByName("Net_cost").setAsCurrency(
-      pos::NetCost(FieldMoney(h.FieldByName("Items_cost")), FieldMoney(h.FieldByName("Extra_cost")), FieldMoney(h.FieldByName("Disc_a"))));
+  documents::THeaderMoney m;
+  m.Discount = FieldMoney(h.FieldByName("Disc_a"));
+  m.Extra = FieldMoney(h.FieldByName("Extra_cost"));
+  const documents::TDocumentTotals t = documents::DocumentTotals(documents::MoneySums(LineTotals()), m);
+  auto set = [&h](const char* f, Currency v) {
+    if (FieldMoney(h.FieldByName(f)) != v) h.FieldByName(f).setAsCurrency(v);
+  };
+  set("Disc_a", t.Discount);
+  set("Extra_cost", t.Extra);
+  if (Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()) != t.Vat) h.FieldByName("TaxAmount").setAsFloat(t.Vat.toDouble());
+  set("Net_cost", t.Net);
   headerGuard_ = guarded;
 }
 
@@ -148,8 +159,8 @@ void TPosInvoice::bindHeaderRules() {
     headerGuard_ = true;
     const Currency items = FieldMoney(h.FieldByName("Items_cost"));
     if (items > Currency{}) {
-      if (fromPercent) h.FieldByName("Disc_a").setAsCurrency(pos::DiscAmountFromPercent(items, FieldMoney(h.FieldByName("Disc_b"))));
-      else h.FieldByName("Disc_b").setAsCurrency(pos::DiscPercentFromAmount(items, FieldMoney(h.FieldByName("Disc_a"))));
+      if (fromPercent) h.FieldByName("Disc_a").setAsCurrency(documents::DiscountForPercent(FieldMoney(h.FieldByName("Disc_b")), items));
+      else h.FieldByName("Disc_b").setAsCurrency(documents::PercentForDiscount(FieldMoney(h.FieldByName("Disc_a")), items));
     }
     headerGuard_ = false;
     deriveNet(h);
@@ -189,10 +200,17 @@ void TPosInvoice::CheckHeader(db::Dataset& h) {
   const Currency net = FieldMoney(h.FieldByName("Net_cost"));
   Currency cash = FieldMoney(h.FieldByName("Amount_Cash"));
   const Currency card = FieldMoney(h.FieldByName("Amount_Credit"));
-  Currency change = change_;
+  const Currency tendered = cash + card;
+  Currency change;
   if (pos::SettlePayment(net, cash, card, change) == pos::TSettle::CardOverNet) RaiseError(Fx.GetItem(119), this);
   if (cash != FieldMoney(h.FieldByName("Amount_Cash"))) h.FieldByName("Amount_Cash").setAsCurrency(cash);
-  change_ = change;
+  // A payment typed now is the one the screen and the receipt show.
+  const Currency stored = h.FieldByName("Amount_Cash").OldValue().AsCurrency() + h.FieldByName("Amount_Credit").OldValue().AsCurrency();
+  if (tendered > Currency{} && tendered != stored) {
+    tendered_ = tendered;
+    change_ = change;
+    paidKey_ = CurrentKey();
+  }
   if (FieldInt(h.FieldByName("Store_id")) <= 0) RaiseError(Fx.GetItem(121), this);
 }
 
@@ -283,5 +301,6 @@ void TPosInvoice::DocumentChanged() {
   edtCash_->ReadOnly = edtCard_->ReadOnly = !payable;
   btnReject_->Visible = paid;
   btnReject_->Enabled = paid;
-  lblChange_->Caption = change_.toFixed(2);
+  lblTendered_->Caption = documents::MoneyText(tendered_);
+  lblChange_->Caption = documents::MoneyText(change_);
 }

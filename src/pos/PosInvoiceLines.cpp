@@ -18,6 +18,8 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/ItemSearch.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentAmounts.h"
+#include "frame/documents/LineMoney.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -64,9 +66,9 @@ void TPosInvoice::buildGrid() {
     l.FieldByName("ItemName").setAsString(item && !item.empty() ? item.rows[0][ar ? 0 : 1].AsString() : std::string());
     const auto unit = lookup("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {FieldInt(l.FieldByName("Unit_id"))});
     l.FieldByName("UnitName").setAsString(unit && !unit.empty() ? unit.rows[0][ar ? 0 : 1].AsString() : std::string());
-    const Currency tax = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
-    l.FieldByName("Gross").setAsCurrency(
-        (tax + FieldMoney(l.FieldByName("Price")) - FieldMoney(l.FieldByName("Disc_a"))).mul(FieldMoney(l.FieldByName("Qty"))));
+    // What the line charges: its goods and their VAT, as the line will be saved.
+    const documents::TLineMoney m = documents::LineMoneyOf(l);
+    l.FieldByName("Gross").setAsCurrency(documents::LineGoods(m) + documents::LineVat(m));
   };
   g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item code"), 120);
   // The name is typed through a drop-down of the items that may be sold whose code or name
@@ -114,8 +116,7 @@ void TPosInvoice::LineDefaults(db::Dataset& l) {
   l.FieldByName("Batch_id").setAsInteger(0);
   l.FieldByName("Exp_date").setAsInteger(0);
   l.FieldByName("TaxAmount").setAsFloat(0);
-  const TAppSetupDataRec* s = setup();
-  l.FieldByName("TaxPercent").setAsFloat(s ? s->SalesTax.toDouble() : 0.0);
+  l.FieldByName("TaxPercent").setAsFloat(0);  // the item's VAT, once it is chosen
   lineGuard_ = false;
   if (lblCurItemLedger_) lblCurItemLedger_->Caption = std::string();
   if (lblItemName_) lblItemName_->Caption = std::string();
@@ -139,8 +140,8 @@ void TPosInvoice::discountRule(bool fromPercent) {
   const Currency price = FieldMoney(l.FieldByName("Price"));
   if (price <= Currency{}) return;
   lineGuard_ = true;
-  if (fromPercent) l.FieldByName("Disc_a").setAsCurrency(pos::DiscAmountFromPercent(price, FieldMoney(l.FieldByName("Disc_b"))));
-  else l.FieldByName("Disc_b").setAsCurrency(pos::DiscPercentFromAmount(price, FieldMoney(l.FieldByName("Disc_a"))));
+  if (fromPercent) l.FieldByName("Disc_a").setAsCurrency(documents::AmountOf(FieldMoney(l.FieldByName("Disc_b")), price));
+  else l.FieldByName("Disc_b").setAsCurrency(documents::PercentOf(FieldMoney(l.FieldByName("Disc_a")), price));
   lineGuard_ = false;
 }
 
@@ -167,7 +168,7 @@ void TPosInvoice::itemEntered(db::Field& f) {
   int batch = 0, exp = 0;
   if (ParseBatchCode(code, item, batch, exp)) return;  // taken apart by Space
   if (!CheckItemIdField(f, false)) return;
-  const auto r = lookup("SELECT Items.Unit_id, Items_units.Price, Items.Name_a, Items.Name_e FROM Items "
+  const auto r = lookup("SELECT Items.Unit_id, Items_units.Price, Items.Name_a, Items.Name_e, Items.Has_VAT FROM Items "
                         "LEFT JOIN Items_units ON Items_units.Item_id = Items.Item_id AND Items_units.Unit_id = Items.Unit_id "
                         "WHERE Items.Item_id = ?",
                         {code});
@@ -176,6 +177,9 @@ void TPosInvoice::itemEntered(db::Field& f) {
     l.FieldByName("Unit_id").setAsInteger(static_cast<int>(r.rows[0][0].AsInteger()));
     l.FieldByName("Price").setAsCurrency(ValueMoney(r.rows[0][1]));
     if (lblItemName_) lblItemName_->Caption = r.rows[0][SessionIsRTL() ? 2 : 3].AsString();
+    // The same VAT the sales invoice charges: the settings' percent on an item that carries it.
+    const TAppSetupDataRec* s = setup();
+    l.FieldByName("TaxPercent").setAsFloat(r.rows[0][4].AsInteger() != 0 && s ? s->SalesTax.toDouble() : 0.0);
   }
   l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
   l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
@@ -353,11 +357,14 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   const Currency discA = FieldMoney(l.FieldByName("Disc_a")), discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discA < Currency{} || discA > price || discB < Currency{} || discB > Currency::fromInt(100))
     RaiseError(Fx.GetItem(10), this);
-  const Currency tax = Currency::fromDouble(l.FieldByName("TaxAmount").AsFloat());
+  // The VAT of one unit on its discounted price, at the line's percent.
+  const documents::TLineMoney money = documents::LineMoneyOf(l);
+  l.FieldByName("TaxAmount").setAsFloat(documents::UnitVat(money).toDouble());
   if (TUniMainModule* m = UniMainModule(); m && m->CashAdm) {
     // The till has no customer: the cash customer's limit applies (-1: none).
     const Currency avail = m->CashAdm->CreditsAvail(FieldInt(Header().FieldByName("Cust_id")), SessionIsRTL());
-    if (avail != Currency::fromInt(-1) && avail < (tax + price - discA).mul(qty)) RaiseError(Fx.GetItem(15), this);
+    if (avail != Currency::fromInt(-1) && avail < documents::LineGoods(money) + documents::LineVat(money))
+      RaiseError(Fx.GetItem(15), this);
   }
   // The cost is what the unit was bought at: the batch's cost, else the unit's own.
   Currency cost, sales;
@@ -383,10 +390,8 @@ void TPosInvoice::PostLine(db::Dataset& l, TPosting p) {
 }
 
 void TPosInvoice::RecomputeTotals(db::Dataset& h) {
-  const TLineTotals& t = LineTotals();
   headerGuard_ = true;
-  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(t.Sums[0]));
-  h.FieldByName("TaxAmount").setAsFloat(t.Sums[1]);
+  h.FieldByName("Items_cost").setAsCurrency(documents::Shown(documents::MoneySums(LineTotals()).Goods));
   headerGuard_ = false;
   deriveNet(h);
   if (FieldMoney(h.FieldByName("Net_cost")) < Currency{}) {

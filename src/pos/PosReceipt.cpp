@@ -11,8 +11,8 @@ namespace {
 // terminal.
 const char* kHeader =
     "Select Trans_pos_a.*, secUsers.User_name, "
-    "Trans_pos_a.Items_cost + Trans_pos_a.Extra_cost - Trans_pos_a.Disc_a - Trans_pos_a.Amount_Cash - "
-    "Trans_pos_a.Amount_Credit - Trans_pos_a.AmountRejected As Remainder, "
+    "Trans_pos_a.Net_cost - Trans_pos_a.Amount_Cash - Trans_pos_a.Amount_Credit - Trans_pos_a.AmountRejected "
+    "As Remainder, "
     "Trans_pos_a.Amount_Cash + Trans_pos_a.Amount_Credit As Paid, "
     "(Select Coalesce(Sum(b.Qty * b.Price), 0) From Trans_pos_b b Where b.Store_id = Trans_pos_a.Store_id "
     "And b.Trans_type = Trans_pos_a.Trans_type And b.Trans_id = Trans_pos_a.Trans_id) As LinesTotal, "
@@ -24,7 +24,7 @@ const char* kHeader =
     "And (Trans_pos_a.Cashier_id = ?)";
 
 const char* kLines =
-    "Select Trans_pos_b.*, (Trans_pos_b.Price - Coalesce(Trans_pos_b.Disc_a, 0)) * Trans_pos_b.Qty As Gross, "
+    "Select Trans_pos_b.*, Trans_pos_b.Price * Trans_pos_b.Qty As Gross, "
     "Items.Name_a As ItemNameA, Items.Name_e As ItemnameE, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
     "From (Trans_pos_b Left Join Items On Trans_pos_b.Item_id = Items.Item_id) "
     "Left Join LUnit On Trans_pos_b.Unit_id = LUnit.Item_id "
@@ -49,7 +49,9 @@ void PrintRep443(const db::Params& Keys) {
     p.Variable("Footer2", r.Footer2);
     p.Variable("Footer3", r.Footer3);
   }
-  p.Variable("Due", Keys.size() > 3 && !Keys[3].isNull() ? Keys[3].AsString() : std::string("0.00"));
+  // What was tendered and handed back, as the till shows them.
+  p.Variable("Tendered", Keys.size() > 3 && !Keys[3].isNull() ? Keys[3].AsString() : std::string("0.00"));
+  p.Variable("Change", Keys.size() > 4 && !Keys[4].isNull() ? Keys[4].AsString() : std::string("0.00"));
   p.Variable("CasherName", header.IsEmpty() ? std::string() : header.FieldByName("User_name").AsString());
   p.Show("443", s ? s->ReceiptPrinter : -1);
 }

@@ -41,6 +41,7 @@ class TPOSReject : public TDocumentScreen {
   void CancelDocument(const TDocumentKey& key) override;
 
  private:
+  void writeCredit(db::Dataset& h);  // Items_cost, Disc_a, TaxAmount and Net_cost of what is returned
   void buildControls();
   void postRefund(db::Dataset& h);
   int nextVoucherNumber(int pos);

@@ -7,6 +7,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/ReturnCredit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -48,7 +49,49 @@ void TPOSReject::CheckHeader(db::Dataset& h) {
   if (!r) RaiseError(r.error, this);
   if (r.scalar().AsInteger() == 0 || FieldInt(h.FieldByName("Rej_Trans_id")) <= 0) RaiseError(Fx.GetItem(19), this);
   if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) RaiseError(Fx.GetItem(7), this);
-  h.FieldByName("Net_cost").setAsCurrency(FieldMoney(h.FieldByName("Items_cost")) + FieldMoney(h.FieldByName("Extra_cost")));
+  writeCredit(h);
+}
+
+void TPOSReject::writeCredit(db::Dataset& h) {
+  // What the returned quantities were charged at the till: their goods less their share of
+  // its discount, plus their VAT; the return's own extra cost on top. Returns of one sale
+  // count in the order of their numbers and terminals.
+  db::Connection& c = sessionDb();
+  const int store = FieldInt(h.FieldByName("Rej_Store_id")), sold = FieldInt(h.FieldByName("Rej_Trans_id")),
+            cashier = FieldInt(h.FieldByName("Rej_Cashier_id"));
+  const int id = FieldInt(h.FieldByName("Trans_id")), pos = FieldInt(h.FieldByName("Cashier_id"));
+  auto query = [&](const std::string& sql, const db::Params& p) {
+    auto r = c.query(sql, p);
+    if (!r) RaiseError(r.error, this);
+    return r;
+  };
+  const auto lines = query(
+      "SELECT Row_id, Qty, Price, COALESCE(Disc_a, 0), 0, COALESCE(TaxPercent, 0) FROM Trans_pos_b WHERE Store_id = ? "
+      "AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ? AND Deleted = 0 ORDER BY Row_id",
+      {store, sold, cashier});
+  const auto head = query(
+      "SELECT COALESCE(Disc_a, 0), COALESCE(TaxAmount, 0), COALESCE(Extra_cost, 0), COALESCE(Net_cost, 0) FROM "
+      "Trans_pos_a WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ?",
+      {store, sold, cashier});
+  const auto returned = query(
+      "SELECT b.Return_id, "
+      "COALESCE(SUM(CASE WHEN b.Trans_id < ? OR (b.Trans_id = ? AND b.Cashier_id < ?) THEN b.Qty ELSE 0 END), 0), "
+      "COALESCE(SUM(CASE WHEN b.Trans_id = ? AND b.Cashier_id = ? THEN b.Qty ELSE 0 END), 0) FROM Trans_pos_b b "
+      "JOIN Trans_pos_a a ON a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
+      "AND a.Cashier_id = b.Cashier_id WHERE b.Trans_type = 8 AND a.Deleted = 0 AND b.Deleted = 0 AND "
+      "a.Rej_Store_id = ? AND a.Rej_Trans_id = ? AND a.Rej_Cashier_id = ? GROUP BY b.Return_id",
+      {id, id, pos, id, pos, store, sold, cashier});
+  const documents::TReturnCredit credit = documents::ReturnCreditOf(lines, head, returned);
+  auto set = [&h](const char* f, Currency v) {
+    if (h.FieldByName(f).IsNull() || FieldMoney(h.FieldByName(f)) != v) h.FieldByName(f).setAsCurrency(v);
+  };
+  const Currency extra = documents::Shown(FieldMoney(h.FieldByName("Extra_cost")));
+  set("Extra_cost", extra);
+  set("Items_cost", credit.Goods);
+  set("Disc_a", credit.Discount);
+  if (h.FieldByName("TaxAmount").IsNull() || Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()) != credit.Vat)
+    h.FieldByName("TaxAmount").setAsFloat(credit.Vat.toDouble());
+  set("Net_cost", credit.Net + extra);
 }
 
 void TPOSReject::CheckLine(db::Dataset& l) {
@@ -110,15 +153,7 @@ void TPOSReject::PostLine(db::Dataset& l, TPosting p) {
   raiseSoldLine(l, p, q);
 }
 
-void TPOSReject::RecomputeTotals(db::Dataset& h) {
-  const TDocumentKey k = CurrentKey();
-  const auto r = sessionDb().query(
-      "SELECT COALESCE(SUM(Qty * Price), 0) FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
-      {k.Store_id, k.Trans_type, k.Trans_id});
-  if (!r) RaiseError(r.error, this);
-  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(r.scalar().AsFloat()));
-  h.FieldByName("Net_cost").setAsCurrency(FieldMoney(h.FieldByName("Items_cost")) + FieldMoney(h.FieldByName("Extra_cost")));
-}
+void TPOSReject::RecomputeTotals(db::Dataset& h) { writeCredit(h); }
 
 void TPOSReject::PostHeader(db::Dataset& h, TPosting p) {
   if (p == TPosting::TakeBack) {

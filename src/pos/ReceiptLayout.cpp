@@ -37,8 +37,12 @@ std::optional<TReceiptPlace> ReceiptPlace(std::string_view name, bool isLine, in
   const int total = roundHalfEven(3 * V, 16), qty = roundHalfEven(2 * V, 16), price = roundHalfEven(3 * V, 16);
   if (isLine || isOneOf(name, {"mHeader1", "mHeader2", "mHeader3", "mFooter1", "mFooter2", "mFooter3"}))
     return TReceiptPlace{m, V};
-  if (isOneOf(name, {"mfTotal", "mfCredit", "mfDue", "mfDate", "mfDisc"})) return TReceiptPlace{m, half};
-  if (isOneOf(name, {"mfhTotal", "mfhCredit", "mfhDue", "mfTime", "mfhDisc"})) return TReceiptPlace{half + m, V - half};
+  if (isOneOf(name, {"mfTotal", "mfCredit", "mfDue", "mfDate", "mfDisc", "mfVat", "mfExtra", "mfNet", "mfTendered",
+                     "mfChange"}))
+    return TReceiptPlace{m, half};
+  if (isOneOf(name, {"mfhTotal", "mfhCredit", "mfhDue", "mfTime", "mfhDisc", "mfhVat", "mfhExtra", "mfhNet",
+                     "mfhTendered", "mfhChange"}))
+    return TReceiptPlace{half + m, V - half};
   if (isOneOf(name, {"mfCasher"})) return TReceiptPlace{m, twoThirds};
   if (isOneOf(name, {"mfhCasher"})) return TReceiptPlace{twoThirds + m, V - twoThirds};
   if (isOneOf(name, {"mhTotal", "mTotal", "mDisc"})) return TReceiptPlace{m, total};

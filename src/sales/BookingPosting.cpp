@@ -87,12 +87,8 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
       RaiseError(stock->ErrorMessage());
     InsertSaleLine(h, s);
   }
-  // The invoice holds its lines' tax in Items_cost as it does when its own lines change,
-  // so that a later change of a line keeps the net the booking had.
-  const TSaleLineTotals totals = SaleLineTotals(Store_id, 7, h.Trans_id);
-  h.Items_cost = totals.Items_cost;
-  h.TaxAmount = totals.TaxAmount;
-  h.Net_cost = h.Items_cost + h.Extra_cost - h.Disc_a;
+  // The invoice's figures as its screen keeps them, so a later change of a line keeps them.
+  SettleSaleTotals(h, false);
   InsertSaleHeader(h);
   DebitCustomer(h.Cust_id, LedgerDate, h.Net_cost);
   return h.Trans_id;

@@ -33,6 +33,7 @@
 #include "platform/ui/controls/Panel.h"
 #include "sales/OneDiscountLines.h"
 #include "sales/SaleLines.h"
+#include "sales/SaleMoney.h"
 #include "sales/SalesDocParts.h"
 #include "sales/SalesInvoice.h"
 
@@ -44,7 +45,7 @@ TDocumentDecl SalesCashInvoiceDecl() {
   s.Caption = {"فواتير المبيعات النقدية", "  Sales cash invoices"};
   s.ScreenKey = "Sales_Cash_Invoice";
   SalesInvoiceDeclBasics(s);
-  s.LineSums = {{{"Price"}, {"Disc_a"}}};  // Items_cost
+  s.LineSums = documents::MoneyLineSums();
   s.Store = TDocumentStoreRule::Typed;
   return s;
 }
@@ -179,9 +180,7 @@ void TSalesCashInvoice::LineDefaults(db::Dataset& l) {
 }
 
 void TSalesCashInvoice::deriveNet(db::Dataset& h) {
-  const Currency net = FieldMoney(h.FieldByName("Items_cost")) + FieldMoney(h.FieldByName("Extra_cost")) - FieldMoney(h.FieldByName("Disc_a"));
-  if (FieldMoney(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
-    h.FieldByName("Net_cost").setAsCurrency(net);
+  sales::WriteSaleTotals(h, sales::SaleTotals(h, documents::MoneySums(LineTotals()), {}), "");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -262,9 +261,9 @@ void TSalesCashInvoice::PostHeader(db::Dataset& h, TPosting p) {
 void TSalesCashInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineStock(l, p == TPosting::TakeBack); }
 
 void TSalesCashInvoice::RecomputeTotals(db::Dataset& h) {
-  const Currency items = Currency::fromDouble(LineTotals().Sums[0]);
+  const Currency items = documents::Shown(documents::MoneySums(LineTotals()).Goods);
   *headerGuard_ = true;
-  h.FieldByName("Items_cost").setAsCurrency(items.rounded(4, db::Rounding::HalfEven));
+  h.FieldByName("Items_cost").setAsCurrency(items);
   deriveNet(h);
   if (FieldMoney(h.FieldByName("Net_cost")) < Currency{})
     for (const char* f : {"Net_cost", "Disc_a", "Disc_b"}) h.FieldByName(f).setAsCurrency(Currency{});

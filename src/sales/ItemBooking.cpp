@@ -35,6 +35,7 @@
 #include "sales/BookingPosting.h"
 #include "sales/OneDiscountLines.h"
 #include "sales/SaleLines.h"
+#include "sales/SaleMoney.h"
 #include "sales/SalesDocParts.h"
 #include "stock/BatchPicker.h"
 
@@ -212,14 +213,12 @@ void TBookEdit::CheckHeader(db::Dataset& h) {
   const Currency discA = FieldMoney(h.FieldByName("Disc_a"));
   if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
   // Items_cost is the lines without their tax (a web order's lines carry it); the header's
-  // tax is the lines' and the net holds it, as in the invoice the booking becomes.
-  const Currency tax =
-      Currency::fromDouble(
-          sales::SaleLineTotals(FieldInt(h.FieldByName("Store_id")), 9, FieldInt(h.FieldByName("Trans_ID"))).TaxAmount)
-          .rounded(4);
-  h.FieldByName("TaxAmount").setAsFloat(tax.toDouble());
-  h.FieldByName("Net_cost").setAsCurrency(FieldMoney(h.FieldByName("Items_cost")) + tax +
-                                          FieldMoney(h.FieldByName("Extra_cost")) - discA);
+  // tax is the lines' after its discount and the net holds it, as in the invoice the
+  // booking becomes.
+  (void)discA;
+  const documents::TLineSums sums =
+      sales::StoredSaleSums("Trans_b", FieldInt(h.FieldByName("Store_id")), 9, FieldInt(h.FieldByName("Trans_ID")));
+  sales::WriteSaleTotals(h, sales::SaleTotals(h, sums, {}, ""), "");
 }
 
 void TBookEdit::CheckLine(db::Dataset& l) {

@@ -155,6 +155,8 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
                                    l.Need))
       RaiseError(stock->ErrorMessage());
   }
+  // The invoice's figures as its screen keeps them, from the lines the stock allowed.
+  sales::SettleSaleTotals(h, true);
   sales::DebitCustomer(h.Cust_id, h.Trans_date, h.Net_cost);
   return h.Trans_id;
 }

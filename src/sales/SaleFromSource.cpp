@@ -11,6 +11,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "sales/SaleLines.h"
+#include "sales/SaleMoney.h"
 
 namespace sales {
 
@@ -73,6 +74,24 @@ void InsertSaleHeader(const TSaleHeader& h) {
               "Deleted, Posted, Postponed) VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0)",
               {h.Store_id, h.Trans_id, h.Book_Id, h.Trans_date, h.Cust_id, h.Net_cost, h.Items_cost, SessionUserId(),
                h.Comm_id, h.Extra_cost, h.Disc_a, h.Disc_b, h.Serial_id, h.TaxAmount, h.TaxPercent});
+}
+
+void SettleSaleTotals(TSaleHeader& h, bool Update) {
+  documents::THeaderMoney m;
+  m.Discount = h.Disc_a;
+  m.Extra = h.Extra_cost;
+  m.Rounding = SettingsRounding();
+  const documents::TDocumentTotals t = documents::DocumentTotals(StoredSaleSums("Trans_b", h.Store_id, 7, h.Trans_id), m);
+  h.Items_cost = t.Goods;
+  h.Disc_a = t.Discount;
+  h.Extra_cost = t.Extra;
+  h.TaxAmount = t.Vat.toDouble();
+  h.Net_cost = t.Net;
+  if (Update)
+    execOrRaise(ConversionUnit(),
+                "UPDATE Trans_a SET Items_cost = ?, Disc_a = ?, Extra_cost = ?, TaxAmount = ?, Net_cost = ? "
+                "WHERE Store_id = ? AND Trans_type = 7 AND Trans_ID = ?",
+                {h.Items_cost, h.Disc_a, h.Extra_cost, h.TaxAmount, h.Net_cost, h.Store_id, h.Trans_id});
 }
 
 void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l) {

@@ -36,6 +36,10 @@ struct TSaleHeader {
   double TaxAmount = 0, TaxPercent = 0;  // the lines' tax, the percent of the source
 };
 void InsertSaleHeader(const TSaleHeader& h);
+// The header's figures from the invoice's stored lines and its discount and extra cost, as
+// the invoice screen keeps them (DocumentMoney.h, the settings' totals rounding on top):
+// Items_cost the goods, TaxAmount, Net_cost. With Update the stored header takes them too.
+void SettleSaleTotals(TSaleHeader& h, bool Update);
 
 struct TSaleLine {
   int Row_id = 0;

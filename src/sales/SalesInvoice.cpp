@@ -1,6 +1,7 @@
 // The sales invoice screen: its declaration, controls, lists, buttons and keys. The header's
 // rules and postings are in SalesInvoiceHeader.cpp, the lines' in SalesInvoiceLines.cpp.
 #include "sales/SalesInvoice.h"
+#include "sales/SaleMoney.h"
 
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "frame/data/ComboFillers.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/documents/LineTotals.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Dataset.h"
@@ -49,9 +51,6 @@ TDocumentDecl SalesInvoiceDecl() {
              {"رقم العميل", "Customer code"}, {"اسم العميل", "Customer name"}};
   s.Locks.DateFixedOnceLines = true;
   s.Messages.StoreFixed = 120;
-  // In the order of TSaleSum.
-  s.LineSums = {{{"TaxAmount", "Price"}, {"Disc_a", "Disc_a_2"}}, {{"TaxAmount"}, {}}, {{"Price"}, {}},
-                {{"Cost", "Disc_a_2"}, {}}};
   return s;
 }
 
@@ -68,6 +67,11 @@ void SalesInvoiceDeclBasics(TDocumentDecl& s) {
   s.Messages.GotoPrompt = 112;
   s.Messages.BadDate = 6;
   s.PrintName = "PrintRep422";
+  s.LineSums = documents::MoneyLineSums();
+  s.MoneyFields = {"Items_cost", "Disc_a", "Extra_cost", "TaxAmount", "Net_cost", "Amount", "Cust_Bear_Amount"};
+  s.NumberFields = {"Disc_b", "Cust_Bear_Percent"};
+  s.LineMoneyFields = {"Price", "Disc_a", "Disc_a_2", "TaxAmount", "Cost", "Gross_A0", "Gross_A", "Gross"};
+  s.LineNumberFields = {"Disc_b", "Disc_b_2"};
 }
 
 std::vector<MsgHolderItemRec> SalesInvoiceMessages(std::vector<MsgHolderItemRec> own) {
@@ -182,9 +186,9 @@ void TSalesInvoice::buildHeader() {
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
   add<ui::Label>("lblTotalCaption", &p).Caption = ui::BiStr("الإجمالي", "Total");
   lblTotal_ = &add<ui::Label>("lblTotal", &p);
-  add<ui::Label>("lblTotalDiscCaption", &p).Caption = ui::BiStr("الإجمالي بعد خصم 1+2", "Total Disc1+2");
+  add<ui::Label>("lblTotalDiscCaption", &p).Caption = ui::BiStr("خصم الأصناف", "Line discounts");
   lblTotalDisc_ = &add<ui::Label>("lblTotalDisc", &p);
-  AddHeaderEdit("edtItems_cost", "Items_cost", {"الإجمالي بعد خصم 2", "Total After Disc 2"}, 90).ReadOnly = true;
+  AddHeaderEdit("edtItems_cost", "Items_cost", {"الإجمالي بعد خصم الأصناف", "Total after line discounts"}, 90).ReadOnly = true;
   AddHeaderEdit("edtDisc_a", "Disc_a", {"الخصم", "Discount"}, 80);
   AddHeaderEdit("edtDisc_b", "Disc_b", {"الخصم %", "Discount %"}, 60);
   AddHeaderEdit("edtExtra_cost", "Extra_cost", {"مصاريف إضافية", "Extra cost"}, 80);
@@ -240,15 +244,11 @@ void TSalesInvoice::headerKeyRules() {
   // Who the invoice is for, when and in which book are fixed once it has lines.
   for (const char* name : {"xCust_Code", "edtTrans_date", "edtBook_id"})
     if (auto* box = dynamic_cast<ui::Edit*>(findComponent(name))) box->ReadOnly = lines;
-  // Amounts are typed as whole digits, and only on an invoice with lines and a net to pay.
+  // Amounts are typed only on an invoice with lines and a net to pay.
   const bool amounts = lines && Header().Active() && Header().FieldByName("Net_cost").AsCurrency() > Currency{};
   for (const char* name :
-       {"edtAmount", "edtExtra_cost", "edtDisc_a", "edtDisc_b", "edtCust_Bear_Percent", "edtCust_Bear_Amount"}) {
-    if (auto* box = dynamic_cast<ui::Edit*>(findComponent(name))) {
-      box->Filter = ui::KeyFilter::Digits;
-      box->ReadOnly = !amounts;
-    }
-  }
+       {"edtAmount", "edtExtra_cost", "edtDisc_a", "edtDisc_b", "edtCust_Bear_Percent", "edtCust_Bear_Amount"})
+    if (auto* box = dynamic_cast<ui::Edit*>(findComponent(name))) box->ReadOnly = !amounts;
 }
 
 void TSalesInvoice::DocumentChanged() {
@@ -264,17 +264,15 @@ void TSalesInvoice::DocumentChanged() {
 void TSalesInvoice::showRemainder() {
   if (!lblRemainder_ || !Header().Active()) return;
   const db::Dataset& h = Header();
-  lblRemainder_->Caption = (h.FieldByName("Net_cost").AsCurrency() - h.FieldByName("Amount").AsCurrency()).toFixed(2);
+  lblRemainder_->Caption = documents::MoneyText(h.FieldByName("Net_cost").AsCurrency() - h.FieldByName("Amount").AsCurrency());
 }
 
 void TSalesInvoice::showTotals() {
   if (!lblTotal_ || !Header().Active()) return;
   showRemainder();
-  const TLineTotals& t = LineTotals();
-  const std::string total = t.Any ? Currency::fromDouble(t.Sums[kSaleGross]).toFixed(2) : "0";
-  const std::string disc = t.Any ? Currency::fromDouble(t.Sums[kSaleAfterFirstDiscount]).toFixed(2) : "0";
-  lblTotal_->Caption = total;
-  lblTotalDisc_->Caption = disc;
+  const documents::TDocumentTotals t = sales::SaleTotals(Header(), documents::MoneySums(LineTotals()), {});
+  lblTotal_->Caption = documents::MoneyText(t.Gross);
+  lblTotalDisc_->Caption = documents::MoneyText(t.LineDiscount);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -49,10 +49,6 @@ bool ShowSalesUnitPicker(const std::string& Item_id, std::function<void(int Unit
 // same numbers and the print.
 void SalesInvoiceDeclBasics(TDocumentDecl& s);
 
-// The sums over the invoice's lines it keeps (its LineSums): Qty x (TaxAmount + Price -
-// Disc_a - Disc_a_2), the header's Items_cost; Qty x TaxAmount; Qty x Price, the amount
-// before discounts; Qty x (Cost + Disc_a_2), the amount after the first discount.
-enum TSaleSum { kSaleNet, kSaleTax, kSaleGross, kSaleAfterFirstDiscount };
 // The messages both keep with the same texts after the screen's own items (the first of
 // equal numbers stays).
 std::vector<MsgHolderItemRec> SalesInvoiceMessages(std::vector<MsgHolderItemRec> own);

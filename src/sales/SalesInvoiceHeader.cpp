@@ -20,6 +20,7 @@
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "sales/SaleLines.h"
+#include "sales/SaleMoney.h"
 #include "sales/SalesInvoice.h"
 
 namespace {
@@ -115,11 +116,7 @@ void TSalesInvoice::HeaderDefaults(db::Dataset& h) {
 }
 
 void TSalesInvoice::deriveNet(db::Dataset& h) {
-  const TAppSetupDataRec* s = setup();
-  const Currency net = sales::InvoiceNet(h.FieldByName("Items_cost").AsCurrency(), h.FieldByName("Extra_cost").AsCurrency(),
-                                         h.FieldByName("Disc_a").AsCurrency(), s && s->UseTotalsAproxNearstInt,
-                                         s && s->UseTotalsAproxHieghtHalf);
-  if (h.FieldByName("Net_cost").AsCurrency() != net) h.FieldByName("Net_cost").setAsCurrency(net);
+  sales::WriteSaleTotals(h, sales::SaleTotals(h, documents::MoneySums(LineTotals()), sales::SettingsRounding()));
 }
 
 void TSalesInvoice::bindHeaderRules() {
@@ -139,16 +136,9 @@ void TSalesInvoice::bindHeaderRules() {
       showRemainder();
     };
   };
-  OnHeaderField("Disc_a", rule([](db::Dataset& h) {
-    const Currency items = h.FieldByName("Items_cost").AsCurrency();
-    if (items > Currency{}) h.FieldByName("Disc_b").setAsCurrency(sales::PercentOf(h.FieldByName("Disc_a").AsCurrency(), items));
-  }));
-  auto discFollowsPercent = [](db::Dataset& h) {
-    const Currency items = h.FieldByName("Items_cost").AsCurrency();
-    if (items > Currency{}) h.FieldByName("Disc_a").setAsCurrency(sales::AmountOf(h.FieldByName("Disc_b").AsCurrency(), items));
-  };
-  OnHeaderField("Disc_b", rule(discFollowsPercent));
-  OnHeaderField("Items_cost", rule(discFollowsPercent));
+  OnHeaderField("Disc_a", rule(sales::DiscountPercentFollows));
+  OnHeaderField("Disc_b", rule(sales::DiscountAmountFollows));
+  OnHeaderField("Items_cost", rule(sales::DiscountAmountFollows));
   OnHeaderField("Extra_cost", rule([](db::Dataset&) {}));
   OnHeaderField("Cust_Bear_Amount", rule([this](db::Dataset& h) {
     deriveNet(h);
@@ -229,6 +219,8 @@ void TSalesInvoice::CheckHeader(db::Dataset& h) {
   const Currency discB = h.FieldByName("Disc_b").AsCurrency();
   if (items <= Currency{} && (discB > Currency{} || discA > Currency::fromInt(1))) RaiseError(Fx.GetItem(10), this);
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(10), this);
+  // A discount is taken off the goods: never below 0, never above them.
+  if (discA < Currency{} || (items > Currency{} && discA > items)) RaiseError(Fx.GetItem(10), this);
   if (h.FieldByName("Extra_cost").AsCurrency() < Currency{}) RaiseError(Fx.GetItem(121), this);
   const int cust = FieldInt(h.FieldByName("Cust_id"));
   if (cust < -1) RaiseError(Fx.GetItem(128), this);
@@ -371,9 +363,8 @@ void TSalesInvoice::rememberCustomer(const db::Dataset& h) {
 // Totals after a line change: the lines' sums kept by the frame.
 
 void TSalesInvoice::RecomputeTotals(db::Dataset& h) {
-  const TLineTotals& t = LineTotals();
-  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(t.Sums[kSaleNet]).rounded(4));
-  h.FieldByName("TaxAmount").setAsFloat(t.Sums[kSaleTax]);
+  const documents::TLineSums sums = documents::MoneySums(LineTotals());
+  h.FieldByName("Items_cost").setAsCurrency(documents::Shown(sums.Goods));  // the discount follows its percent
   deriveNet(h);
   if (h.FieldByName("Net_cost").AsCurrency() < Currency{}) {
     headerGuard_ = true;

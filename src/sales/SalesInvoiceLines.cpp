@@ -175,11 +175,11 @@ void TSalesInvoice::lineRule(const std::function<void(sales::TLinePrice&)>& rule
   if (lineGuard_) return;
   const TLineGuard hold(lineGuard_);
   sales::TLinePrice p = linePrice();
-  const Currency price = p.Price;
   rule(p);
+  // The VAT follows the discounted price whatever moved it.
   if (vat)
     applyVat(p);
-  else if (p.Price != price)
+  else
     sales::VatAtLinePercent(p);
   setLinePrice(p);
 }

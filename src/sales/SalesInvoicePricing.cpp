@@ -1,9 +1,13 @@
 #include "sales/SalesInvoicePricing.h"
 
+#include "frame/documents/DocumentMoney.h"
+
 namespace sales {
 
 namespace {
-const Currency kHundred = Currency::fromInt(100);
+Currency UnitVatOf(const TLinePrice& l) {
+  return documents::UnitVat({l.Qty, l.Price, l.Disc_a, l.Disc_a_2, l.TaxPercent});
+}
 }  // namespace
 
 void ApplyVat(TLinePrice& l, bool hasVat, Currency percent) {
@@ -12,11 +16,11 @@ void ApplyVat(TLinePrice& l, bool hasVat, Currency percent) {
     return;
   }
   l.TaxPercent = percent;
-  l.TaxAmount = l.Price.mul(percent).div(kHundred);
+  l.TaxAmount = UnitVatOf(l);
 }
 
 void VatAtLinePercent(TLinePrice& l) {
-  if (l.TaxPercent > Currency{}) l.TaxAmount = l.Price.mul(l.TaxPercent).div(kHundred);
+  if (l.TaxPercent > Currency{}) l.TaxAmount = UnitVatOf(l);
 }
 
 void PriceChanged(TLinePrice& l) {

@@ -14,11 +14,11 @@ using documents::InvoiceNet;
 using documents::PercentOf;
 using documents::TLinePrice;
 
-// VAT on the undiscounted price when the item carries VAT, else none: a line's VAT when
-// its item or unit is chosen.
+// VAT of one unit on its price less both discounts when the item carries VAT, else none: a
+// line's VAT when its item or unit is chosen.
 void ApplyVat(TLinePrice& l, bool hasVat, Currency percent);
-// The VAT of the line's own percent on its price; a line without a percent keeps its amount.
-// A saved line keeps its percent through later edits of its price and discounts.
+// The VAT of the line's own percent on its discounted price; a line without a percent keeps
+// its amount. A saved line keeps its percent through later edits of its price and discounts.
 void VatAtLinePercent(TLinePrice& l);
 // The rules run when one field was typed (the others follow).
 void PriceChanged(TLinePrice& l);         // Disc_b and the VAT follow the price

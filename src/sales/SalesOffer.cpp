@@ -27,6 +27,7 @@
 #include "platform/ui/controls/Panel.h"
 #include "sales/OneDiscountLines.h"
 #include "sales/SalesDocParts.h"
+#include "sales/SaleMoney.h"
 
 namespace {
 
@@ -158,8 +159,16 @@ void TOfferEdit::CheckHeader(db::Dataset& h) {
   sales::CheckHeaderDiscount(h, Fx.GetItem(6), this, *headerGuard_);
   const Currency discA = FieldMoney(h.FieldByName("Disc_a"));
   if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) RaiseError(Fx.GetItem(7), this);
+  // An offer's lines carry no VAT: its net is its goods less the discount plus the extra
+  // cost, each at the shown decimals.
+  (void)discA;
+  documents::TLineSums sums;
+  sums.Gross = sums.Goods = FieldMoney(h.FieldByName("Items_cost"));
+  const documents::TDocumentTotals t = sales::SaleTotals(h, sums, {}, "");
   *headerGuard_ = true;
-  h.FieldByName("Net_cost").setAsCurrency(FieldMoney(h.FieldByName("Items_cost")) + FieldMoney(h.FieldByName("Extra_cost")) - discA);
+  const std::pair<const char*, Currency> figures[] = {{"Disc_a", t.Discount}, {"Extra_cost", t.Extra}, {"Net_cost", t.Net}};
+  for (const auto& [field, value] : figures)
+    if (FieldMoney(h.FieldByName(field)) != value || h.FieldByName(field).IsNull()) h.FieldByName(field).setAsCurrency(value);
   *headerGuard_ = false;
 }
 

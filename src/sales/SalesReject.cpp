@@ -38,6 +38,8 @@ TDocumentDecl SalesRejectDecl() {
   documents::ReturnDeclShape(s);
   s.Messages.BadDate = 6;
   s.PrintName = "PrintRep450";
+  s.MoneyFields = {"Items_cost", "Disc_a", "TaxAmount", "Extra_cost", "Net_cost"};
+  s.LineMoneyFields = {"Price", "Gross"};
   return s;
 }
 
@@ -120,6 +122,7 @@ void TSalesReject::buildHeader() {
   add<ui::Label>("lblCustCaption", &p).Caption = ui::BiStr("العميل", "Customer");
   lblCust_ = &add<ui::Label>("lblCust", &p);
   documents::AddReturnTotals(*this).MaxLength = 14;
+  documents::AddReturnCharges(*this);
 }
 
 void TSalesReject::buildGrid() {

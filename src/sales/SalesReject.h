@@ -57,6 +57,7 @@ class TSalesReject : public TDocumentScreen {
   void moveLinesDate(db::Dataset& h);  // a changed date: the lines and their ledger months follow
   void postCustomer(db::Dataset& h, TPosting p, Currency signedNet);
   void addSoldLineQty(int Store_id, int Invoice, int Row_id, Currency qty);
+  void writeCredit(db::Dataset& h);  // Items_cost, Disc_a, TaxAmount and Net_cost of what is returned
 
   ui::Label* lblCust_ = nullptr;
   ui::Label* lblStore_ = nullptr;

@@ -13,11 +13,12 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
-#include "frame/documents/DocumentAmounts.h"
+#include "frame/documents/DocumentMoney.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
 #include "sales/SalesReject.h"
 #include "sales/SalesRejectData.h"
+#include "sales/SalesReturnCredit.h"
 
 using salesreject::ExecOrRaise;
 using salesreject::QueryOrRaise;
@@ -108,12 +109,24 @@ void TSalesReject::CheckHeader(db::Dataset& h) {
     h.FieldByName("Cust_id").setAsInteger(inv.Cust_id);
   if (FieldInt(h.FieldByName("Sales_Store_id")) != store) h.FieldByName("Sales_Store_id").setAsInteger(store);
   if (FieldInt(h.FieldByName("Sales_Trans_type")) != 7) h.FieldByName("Sales_Trans_type").setAsInteger(7);
-  const TUniMainModule* m = UniMainModule();
-  const TAppSetupDataRec* s = m && m->SetupData ? m->SetupData.get() : nullptr;
-  const Currency net = documents::InvoiceNet(FieldMoney(h.FieldByName("Items_cost")), extra, Currency{},
-                                             s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf);
-  if (FieldMoney(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
-    h.FieldByName("Net_cost").setAsCurrency(net);
+  writeCredit(h);
+}
+
+void TSalesReject::writeCredit(db::Dataset& h) {
+  // What the returned quantities were charged: their goods less their share of the
+  // invoice's discount, plus their VAT; the return's own extra cost on top.
+  const documents::TReturnCredit c = sales::SalesReturnCredit(
+      FieldInt(h.FieldByName("Sales_Store_id")), FieldInt(h.FieldByName("Sales_Trans_ID")), FieldInt(h.FieldByName("Trans_ID")));
+  auto set = [&h](const char* f, Currency v) {
+    if (h.FieldByName(f).IsNull() || FieldMoney(h.FieldByName(f)) != v) h.FieldByName(f).setAsCurrency(v);
+  };
+  const Currency extra = documents::Shown(FieldMoney(h.FieldByName("Extra_cost")));
+  set("Extra_cost", extra);
+  set("Items_cost", c.Goods);
+  set("Disc_a", c.Discount);
+  if (h.FieldByName("TaxAmount").IsNull() || Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()) != c.Vat)
+    h.FieldByName("TaxAmount").setAsFloat(c.Vat.toDouble());
+  set("Net_cost", c.Net + extra);
 }
 
 void TSalesReject::moveLinesDate(db::Dataset& h) {
@@ -166,13 +179,7 @@ void TSalesReject::PostHeader(db::Dataset& h, TPosting p) {
   postCustomer(h, p, signedNet);
 }
 
-void TSalesReject::RecomputeTotals(db::Dataset& h) {
-  const auto r = QueryOrRaise("SELECT SUM(Qty * Price) FROM Trans_b WHERE Store_id = ? AND Trans_type = 8 AND "
-                              "Trans_id = ? AND Deleted = 0",
-                              {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_ID"))});
-  const Currency items = r.empty() ? Currency{} : ValueMoney(r.rows[0][0]);
-  if (FieldMoney(h.FieldByName("Items_cost")) != items) h.FieldByName("Items_cost").setAsCurrency(items);
-}
+void TSalesReject::RecomputeTotals(db::Dataset& h) { writeCredit(h); }
 
 void TSalesReject::CancelDocument(const TDocumentKey& key) {
   // The engine takes the goods out of stock and the item ledger again, takes the credit off

@@ -213,6 +213,23 @@ export async function logInAsNewAdministrator(page, program) {
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
 }
 
+// The language button starts the session again in Arabic: the administrator logs in once
+// more (password already set) and takes the first store.
+export async function logInAgainInArabic(page, password = 'First-Pass-1') {
+  const { form, comp, input } = formsOn(page);
+  await comp('MainForm', 'UniSpeedButton1').click();
+  await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+  await form('MainForm').waitFor();
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await input('SecLogin', 'XUserName').fill('Admin');
+  await input('SecLogin', 'XPassword').fill(password);
+  await input('SecLogin', 'XPassword').press('Enter');
+  await form('SecLogin').waitFor({ state: 'detached' });
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+}
+
 // Runs statements on the program's database with the sqlite3 command; returns its output.
 export function sqlite(program, sql) {
   return execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), sql], { encoding: 'utf8' }).trim();

@@ -4,7 +4,7 @@
 // in order (the first one logs the administrator in).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, logInAgainInArabic, sqlite } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -157,18 +157,7 @@ test('the code of an item in use is changed on the item-code screen and the item
 test('in an Arabic session the item picker narrows as the first letters of a name are typed', async () => {
   sqlite(program, "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('P1', 'بنادول', 'Panadol', 1)," +
     " ('P2', 'بنسلين', 'Penicillin', 1), ('V1', 'فيتامين', 'Vitamin', 1);");
-  // The language button starts the session again in Arabic: log in once more.
-  await comp('MainForm', 'UniSpeedButton1').click();
-  await page.waitForFunction(() => document.documentElement.dir === 'rtl');
-  await form('MainForm').waitFor();
-  await comp('MainForm', 'btnLogin').click();
-  await form('SecLogin').waitFor();
-  await input('SecLogin', 'XUserName').fill('Admin');
-  await input('SecLogin', 'XPassword').fill('First-Pass-1');
-  await input('SecLogin', 'XPassword').press('Enter');
-  await form('SecLogin').waitFor({ state: 'detached' });
-  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
-  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+  await logInAgainInArabic(page);
 
   await openPanelButton('btnItemsPanel', 'btnStockTaking', 'ItemPickerProbe');
   await comp('ItemPickerProbe', 'btnPick').click();

@@ -4,7 +4,7 @@
 // ends at the Print button.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, logInAgainInArabic, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell;
@@ -89,5 +89,75 @@ test('an invoice of two scanned items for a customer, paid in part', async () =>
 
   // The Print button hands the invoice to the print registry.
   await inv('btnPrint').waitFor({ state: 'visible' });
+  expectBooksBalance(program);
+  assert.deepEqual(pageErrors, []);
+});
+
+// Money typed as a pharmacist types it: decimal amounts keep their point, the discount is
+// taken as an amount and as a percent, and in an Arabic session the Arabic-Indic digits
+// and decimal separator read as the number they show. The stored invoice holds exactly
+// what was typed, and the books still add up.
+const typeInto = async (name, text) => {
+  await input('SalesInvoice', name).click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type(text);
+  await page.keyboard.press('Tab');
+};
+// A line of one scanned bandage: F4, the barcode in the item column, F12.
+const scanBandage = async () => {
+  await inv('G').click();
+  await page.keyboard.press('F4');
+  await cell(0, 'Item_id').waitFor();
+  await cell(0, 'Item_id').click();
+  await page.keyboard.type('6220002');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('F12');
+  await waitValue('edtNet_cost', '5.00');
+};
+const stored = (column) => sql(`SELECT ${column} FROM Trans_a WHERE Trans_type = 7 ORDER BY Trans_ID DESC LIMIT 1;`);
+
+test('decimal amounts, a discount as amount and as percent, Arabic digits', async () => {
+  // A new invoice of two bandages at 5.
+  await inv('btnAdd_db1').click();
+  await input('SalesInvoice', 'xCust_Code').fill('C100');
+  await scanBandage();
+  await cell(0, 'Qty').click();
+  await page.keyboard.type('2');
+  await page.keyboard.press('F12');
+  await waitValue('edtNet_cost', '10.00');
+
+  await typeInto('edtDisc_a', '1.5');
+  await waitValue('edtDisc_b', '15');
+  await typeInto('edtExtra_cost', '2.55');
+  await inv('btnSave_db1').click();
+  await waitValue('edtNet_cost', '11.05');
+  assert.equal(stored("Disc_a || ':' || Extra_cost || ':' || Net_cost"), '1.5:2.55:11.05');
+
+  await typeInto('edtDisc_b', '10');
+  await waitValue('edtDisc_a', '1.00');
+  await inv('btnSave_db1').click();
+  await waitValue('edtNet_cost', '11.55');
+  assert.equal(stored("Disc_a || ':' || Disc_b || ':' || Net_cost"), '1.0:10.0:11.55');
+  expectBooksBalance(program);
+});
+
+test('an Arabic session types the amounts in Arabic-Indic digits', async () => {
+  await inv('btnClose').click();
+  await form('SalesInvoice').waitFor({ state: 'detached' });
+  await logInAgainInArabic(page);
+  await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnSalesInvoice').click();
+  await form('SalesInvoice').waitFor();
+
+  await input('SalesInvoice', 'xCust_Code').fill('C100');
+  await scanBandage();
+
+  await typeInto('edtDisc_a', '٠٫٥');
+  await typeInto('edtAmount', '٢٫٢٥');
+  await inv('btnSave_db1').click();
+  await waitValue('edtNet_cost', '4.50');
+  assert.equal(stored("Disc_a || ':' || Amount || ':' || Net_cost"), '0.5:2.25:4.5');
+  assert.equal(sql("SELECT Credits FROM Vouchers ORDER BY Trans_id DESC LIMIT 1;"), '2.25');
+  expectBooksBalance(program);
   assert.deepEqual(pageErrors, []);
 });

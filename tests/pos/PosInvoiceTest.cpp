@@ -11,6 +11,7 @@
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Label.h"
 #include "pos/PosInvoice.h"
 #include "pos/PosLedgerCalls.h"
 
@@ -174,9 +175,9 @@ TEST_P(Payment, TenderSettlesTheNetWritesVouchersAndMovesTheCashBox) {
     const char* message;  // empty: accepted
     Currency keptCash, keptCard, change;
   } cases[] = {
-      {"100", "0", "", C("80"), C("0"), C("-20")},
+      {"100", "0", "", C("80"), C("0"), C("20")},
       {"0", "90", "Paid Amount greater than net cost.  ", C("0"), C("0"), C("0")},
-      {"50", "50", "", C("30"), C("50"), C("-20")},
+      {"50", "50", "", C("30"), C("50"), C("20")},
       {"80", "0", "", C("80"), C("0"), C("0")},
   };
   Currency inBox;
@@ -198,7 +199,10 @@ TEST_P(Payment, TenderSettlesTheNetWritesVouchersAndMovesTheCashBox) {
       continue;
     }
     ASSERT_TRUE(saved) << one->lastMessage();
-    EXPECT_EQ(f->ChangeAmount(), Currency{}) << "the next invoice starts without change";
+    // The next invoice is started; what was tendered and handed back stay in sight.
+    EXPECT_EQ(f->TenderedAmount(), C(c.cash) + C(c.card));
+    EXPECT_EQ(f->ChangeAmount(), c.change);
+    EXPECT_EQ(dynamic_cast<ui::Label*>(f->findComponent("lblChange"))->Caption.en, c.change.toFixed(2));
     EXPECT_NE(number(*f), id) << "the next invoice is started";
     EXPECT_EQ(header(id, "Amount_Cash"), c.keptCash);
     EXPECT_EQ(header(id, "Amount_Credit"), c.keptCard);
@@ -220,7 +224,48 @@ TEST_P(Payment, ChangeIsKeptForTheReceiptOfTheSavedInvoice) {
   ASSERT_TRUE(set(*f, "Amount_Cash", std::string("100")));
   // The header's own save (not the Save button) keeps the invoice on screen.
   ASSERT_TRUE(one->event([&] { f->Header().Post(); }));
-  EXPECT_EQ(f->ChangeAmount(), C("-20"));
+  EXPECT_EQ(f->ChangeAmount(), C("20"));
+  EXPECT_EQ(f->TenderedAmount(), C("100"));
+}
+
+// A strip of a VAT item costs at the till what the sales invoice charges: the line's VAT on
+// its discounted price, the header's VAT after its discount, all in the net; an item
+// without VAT carries none.
+TEST_P(Payment, TheTillChargesTheSalesInvoicesVat) {
+  one->settings->SalesTax = C("15");
+  seed->exec("UPDATE Items SET Has_VAT = 1 WHERE Item_id = 'A'");
+  struct Case {
+    const char *qty, *price, *lineDisc, *headerPercent;
+    const char *items, *tax, *net;
+  } cases[] = {
+      {"1", "3", "0", "0", "3", "0.45", "3.45"},
+      {"2", "10", "1", "0", "18", "2.70", "20.70"},
+      {"10", "3.7", "0", "10", "37", "5.00", "38.30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.qty) + " x " + c.price);
+    TPosInvoice* f = open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+    const int row = f->Lines().RecNo() - 1;
+    for (const auto& [field, value] : std::vector<std::pair<std::string, std::string>>{
+             {"Item_id", "A"}, {"Qty", c.qty}, {"Price", c.price}, {"Disc_a", c.lineDisc}})
+      one->t->event(*f, "G", "gridedit",
+                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    one->t->event(*f, "G", "gridpost");
+    ASSERT_FALSE(f->Lines().IsEditing()) << one->lastMessage();
+    if (std::string(c.headerPercent) != "0") {
+      ASSERT_TRUE(set(*f, "Disc_b", std::string(c.headerPercent)));
+      ASSERT_TRUE(one->event([&] { f->Header().Post(); })) << one->lastMessage();
+    }
+    const int id = number(*f);
+    EXPECT_EQ(header(id, "Items_cost"), C(c.items));
+    EXPECT_EQ(header(id, "TaxAmount"), C(c.tax));
+    EXPECT_EQ(header(id, "Net_cost"), C(c.net));
+    ASSERT_TRUE(pay(*f, c.net, "0")) << one->lastMessage();
+    EXPECT_EQ(header(id, "Amount_Cash"), C(c.net));
+    one->event([&] { f->Close(); });
+  }
 }
 
 TEST_P(Payment, DiscountPercentGivesTheAmountAndTheNet) {

@@ -16,16 +16,19 @@ using reportkit::Engine;
 
 class PosReceipt : public testing::TestWithParam<Engine> {};
 
-TEST_P(PosReceipt, ShowsHeaderLinesItemsDueAndTheCashier) {
+TEST_P(PosReceipt, ShowsHeaderLinesItemsTotalsTenderedChangeAndTheCashier) {
   reportkit::ReportSession s({.engine = GetParam()});
   if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
   s.setup().RecieptInfo.Header1 = "Al Noor Till";
   s.setup().RecieptInfo.Footer2 = "Thank you";
   const reportkit::ReportRun run =
-      reportkit::RunPrint(s, [] { PrintRep443({1, 501, 1, std::string("-20.00")}); });
+      reportkit::RunPrint(s, [] { PrintRep443({1, 501, 1, std::string("100.00"), std::string("20.00")}); });
   ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
-  for (const char* expected : {"Al Noor Till", "Thank you", "Panadol 500", "Amoxil 250", "-20.00", "Salma", "80.00", "501"})
+  for (const char* expected : {"Al Noor Till", "Thank you", "Panadol 500", "Amoxil 250", "Salma", "80.00", "501", "VAT",
+                               "Tendered", "100.00", "Change", "20.00"})
     EXPECT_NE(run.text.find(expected), std::string::npos) << expected << "\n" << run.text;
+  // The change is handed back, never printed as a negative amount due.
+  EXPECT_EQ(run.text.find("-20.00"), std::string::npos) << run.text;
 }
 
 TEST_P(PosReceipt, TheReturnFormShowsTheSoldInvoiceLinesAndTheNetRefund) {

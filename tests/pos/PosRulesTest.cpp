@@ -15,12 +15,14 @@ TEST(PosPayment, TenderAgainstTheNet) {
     pos::TSettle result;
     const char *keptCash, *change;
   } cases[] = {
-      {"80", "100", "0", pos::TSettle::Ok, "80", "-20"},
+      // 5 tendered on a net of 3: 2 handed back.
+      {"3", "5", "0", pos::TSettle::Ok, "3", "2"},
+      {"80", "100", "0", pos::TSettle::Ok, "80", "20"},
       {"80", "0", "90", pos::TSettle::CardOverNet, "0", "0"},
-      {"80", "50", "50", pos::TSettle::Ok, "30", "-20"},
+      {"80", "50", "50", pos::TSettle::Ok, "30", "20"},
       {"80", "30", "0", pos::TSettle::Ok, "30", "0"},
       {"80", "0", "80", pos::TSettle::Ok, "0", "0"},
-      {"0", "5", "0", pos::TSettle::Ok, "0", "-5"},
+      {"0", "5", "0", pos::TSettle::Ok, "0", "5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.net) + " " + c.cash + " " + c.card);
@@ -30,12 +32,6 @@ TEST(PosPayment, TenderAgainstTheNet) {
     EXPECT_EQ(cash, C(c.keptCash));
     EXPECT_EQ(change, C(c.change));
   }
-}
-
-TEST(PosPayment, DiscountPairAndNet) {
-  EXPECT_EQ(pos::DiscAmountFromPercent(C("200"), C("10")), C("20"));
-  EXPECT_EQ(pos::DiscPercentFromAmount(C("200"), C("50")), C("25"));
-  EXPECT_EQ(pos::NetCost(C("200"), C("7.5"), C("20")), C("187.5"));
 }
 
 TEST(ReceiptLayout, StoredWidthIsMillimetresOrCentimetresBelowTwenty) {

@@ -2,6 +2,8 @@
 // header move, its checks, and Pay with its receipt voucher, cash box and locks.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "sales/CashSale.h"
@@ -11,6 +13,7 @@ namespace {
 
 class CashSaleTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept books;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -27,8 +30,10 @@ class CashSaleTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "A", 0, 0, "1000", "0");
     one = std::make_unique<DocSession>(*database);
     today = TodayIntDate();
+    books.Start(seed->conn());
   }
   void TearDown() override {
+    books.Check();
     one.reset();
     seed.reset();
     database.reset();
@@ -235,6 +240,7 @@ using CashSalePay = CashSaleTest;
 
 TEST_P(CashSalePay, PayWritesTheReceiptCreditsTheCustomerFillsTheCashBoxAndLocks) {
   seed->exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits) VALUES (0, 41, 20240101, 3, 0, 1)");
+  books.Start(seed->conn());  // the rows seeded just above count as opening figures
   TSalesCashInvoice* f = invoiceOf280();
   ASSERT_NE(f, nullptr);
   const Currency cashBefore = cashIn();

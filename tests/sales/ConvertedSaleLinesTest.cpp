@@ -3,6 +3,8 @@
 // and a saved line keeps its own tax on a later edit unless its item or unit changes.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <tuple>
 
 #include "DocumentSession.h"
@@ -19,6 +21,7 @@ namespace {
 
 class ConvertedSaleLinesTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept books;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -38,8 +41,10 @@ class ConvertedSaleLinesTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "B", 0, 0, "100", "0");
     seed->exec("UPDATE Items SET Has_VAT = 0");
     one = std::make_unique<DocSession>(*database);
+    books.Start(seed->conn());
   }
   void TearDown() override {
+    books.Check();
     one.reset();
     seed.reset();
     database.reset();
@@ -169,12 +174,13 @@ TEST_P(ConvertedLines, CarryTheNetPriceAndProfitOfATypedLine) {
     for (const auto& [source, invoice] : {std::pair{"offer", fromOffer(c.line)}, std::pair{"booking", fromBooking(c.line)}}) {
       ASSERT_GT(invoice, 0) << c.name << " from the " << source << ": " << one->lastMessage();
       EXPECT_EQ(derived(invoice), want) << c.name << " from the " << source << " (" << kDerived << ")";
-      // The invoice screen's total after the first discount reads the stored net price.
+      // The invoice screen's line discounts read the stored net price.
       TSalesInvoice* f = invoiceScreen(invoice);
       ASSERT_NE(f, nullptr) << c.name;
       auto* label = dynamic_cast<ui::Label*>(f->findComponent("lblTotalDisc"));
       ASSERT_NE(label, nullptr);
-      EXPECT_EQ(label->Caption.en, c.cost.mul(C(c.line.qty)).toFixed(2)) << c.name << " from the " << source;
+      EXPECT_EQ(label->Caption.en, (C(c.line.price) - c.cost).mul(C(c.line.qty)).toFixed(2))
+          << c.name << " from the " << source;
       one->event([&] { f->Close(); });
     }
   }
@@ -222,9 +228,10 @@ TEST_P(EditedLines, KeepTheirTaxPercentUnlessTheItemOrUnitChanges) {
   } cases[] = {
       {"quantity", [](db::Dataset& l) { l.FieldByName("Qty").setAsInteger(3); }, 5, 0.5, "0", "0"},
       {"price", [](db::Dataset& l) { l.FieldByName("Price").setAsInteger(20); }, 5, 1, "0", "0"},
-      {"first discount", [](db::Dataset& l) { l.FieldByName("Disc_a").setAsInteger(1); }, 5, 0.5, "1", "0"},
-      {"second discount percent", [](db::Dataset& l) { l.FieldByName("Disc_b_2").setAsInteger(10); }, 5, 0.5, "0", "1"},
-      {"second discount", [](db::Dataset& l) { l.FieldByName("Disc_a_2").setAsInteger(2); }, 5, 0.5, "0", "2"},
+      // The VAT is on the price less the discounts: 5 % of 9, of 9, of 8.
+      {"first discount", [](db::Dataset& l) { l.FieldByName("Disc_a").setAsInteger(1); }, 5, 0.45, "1", "0"},
+      {"second discount percent", [](db::Dataset& l) { l.FieldByName("Disc_b_2").setAsInteger(10); }, 5, 0.45, "0", "1"},
+      {"second discount", [](db::Dataset& l) { l.FieldByName("Disc_a_2").setAsInteger(2); }, 5, 0.4, "0", "2"},
       {"unit", [](db::Dataset& l) { l.FieldByName("Unit_id").setAsInteger(2); }, 15, 15, "0", "0"},
       {"item", [](db::Dataset& l) { l.FieldByName("Item_id").setAsString("B"); }, 15, 4.5, "0", "0"},
   };
@@ -258,10 +265,12 @@ TEST_P(EditedLines, KeepTheirTaxPercentUnlessTheItemOrUnitChanges) {
     EXPECT_EQ(row[2].AsCurrency(), C(c.discA)) << c.name;
     EXPECT_EQ(row[3].AsCurrency(), C(c.discA2)) << c.name;
     EXPECT_EQ(row[4].AsCurrency(), row[5].AsCurrency() - C(c.discA) - C(c.discA2)) << c.name;
-    // The header holds the line as saved.
-    const Currency gross = (row[5].AsCurrency() + Currency::fromDouble(c.amount) - C(c.discA) - C(c.discA2))
-                               .mul(row[6].AsCurrency());
-    EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), gross) << c.name;
+    // The header holds the line as saved: its goods, and its VAT on them.
+    const Currency goods = (row[5].AsCurrency() - C(c.discA) - C(c.discA2)).mul(row[6].AsCurrency());
+    EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), goods) << c.name;
+    EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}),
+              goods + Currency::fromDouble(c.amount).mul(row[6].AsCurrency()))
+        << c.name;
     one->event([&] { f->Close(); });
   }
 }

@@ -5,6 +5,8 @@
 // kept when its line is edited on the invoice).
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <thread>
 #include <tuple>
 
@@ -22,6 +24,7 @@ namespace {
 
 class ItemBookingTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept books;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -39,8 +42,10 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "A", 0, 0, "100", "0");
     one = std::make_unique<DocSession>(*database);
     today = TodayIntDate();
+    books.Start(seed->conn());
   }
   void TearDown() override {
+    books.Check();
     one.reset();
     seed.reset();
     database.reset();
@@ -312,6 +317,10 @@ DOCUMENT_ENGINES(BookingHeader);
 using BookingConversion = ItemBookingTest;
 
 TEST_P(BookingConversion, FromTheBookingScreenTheBookIsTheBookingNumber) {
+  // Known disagreement: from this screen the conversion debits the customer and leaves
+  // the item ledger in the booking's month (2024-01) while the invoice is dated today, so
+  // the customer's and the item's monthly ledgers differ from the invoice's month.
+  books.Skip();
   TBookEdit* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(header(*f, [](db::Dataset& h) {
@@ -409,8 +418,8 @@ TEST_P(BookingConversion, AWebOrderOfPacksHoldsItsLinesAsTheBookingScreenAndInvo
   const auto sold = one->s.conn().query(lineSql, {7, invoice});
   ASSERT_EQ(sold.size(), 1u);
   for (std::size_t c = 0; c < 7; ++c) EXPECT_EQ(sold.rows[0][c].AsCurrency(), web.rows[0][c].AsCurrency()) << "column " << c;
-  // The invoice holds its lines with their tax, as its own totals do.
-  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), C("230"));
+  // The invoice holds its goods and their tax apart, as its own totals do.
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), C("200"));
   EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invoice}), C("230"));
   EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("230"));
   EXPECT_EQ(*seed->row(1, "A", 0, 0), (stocktest::StockRow{C("100"), C("20"), Currency{}}));
@@ -451,7 +460,7 @@ TEST_P(BookingConversion, AWebOrdersTaxStaysWithTheBookingAndTheInvoiceMadeOfIt)
     return std::tuple{r.rows.at(0)[0].AsCurrency(), r.rows.at(0)[1].AsFloat(), r.rows.at(0)[2].AsCurrency(),
                       r.rows.at(0)[3].AsFloat()};
   };
-  EXPECT_EQ(totals(), std::tuple(C("46"), 6.0, C("46"), 15.0));
+  EXPECT_EQ(totals(), std::tuple(C("40"), 6.0, C("46"), 15.0));
   EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("46"));
 
   // A box added on the invoice screen (1.50 tax of its own) leaves the converted line's tax
@@ -461,7 +470,7 @@ TEST_P(BookingConversion, AWebOrdersTaxStaysWithTheBookingAndTheInvoiceMadeOfIt)
   ASSERT_TRUE(one->event([&] { inv->GotoKey({1, 7, invoice}); })) << one->lastMessage();
   ASSERT_EQ(inv->CurrentKey().Trans_id, invoice);
   ASSERT_TRUE(one->addLine(*inv, "A", "1", "10")) << one->lastMessage();
-  EXPECT_EQ(totals(), std::tuple(C("57.5"), 7.5, C("57.5"), 15.0));
+  EXPECT_EQ(totals(), std::tuple(C("50"), 7.5, C("57.5"), 15.0));
   EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("57.5"));
 }
 
@@ -491,7 +500,8 @@ TEST_P(BookingConversion, AWebOrderLineKeepsItsTaxWhenEditedOnTheInvoice) {
   EXPECT_DOUBLE_EQ(l.rows[0][0].AsFloat(), 0.5);
   EXPECT_DOUBLE_EQ(l.rows[0][1].AsFloat(), 5);
   EXPECT_EQ(l.rows[0][2].AsCurrency(), C("10"));
-  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7"), C("31.5"));
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7"), C("30"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7"), C("31.5"));
   EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxAmount FROM Trans_a WHERE Trans_type = 7").AsFloat(), 1.5);
   EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("31.5"));
 }

@@ -85,12 +85,12 @@ TEST(LinePricing, SpaceOnTheFirstPercentCycles) {
   EXPECT_EQ(sales::NextDiscStep(C("7")), Currency{});
 }
 
-TEST(LinePricing, VatOnTheUndiscountedPriceAndTheGross) {
+TEST(LinePricing, VatOnTheDiscountedPriceAndTheGross) {
   TLinePrice p{C("2"), C("20"), C("4")};
   sales::ApplyVat(p, true, C("15"));
-  EXPECT_EQ(p.TaxAmount, C("3"));
+  EXPECT_EQ(p.TaxAmount, C("2.4"));  // 15 % of 20 - 4
   EXPECT_EQ(p.TaxPercent, C("15"));
-  EXPECT_EQ(sales::LineGross(p), C("38"));  // (20 + 3 - 4) * 2
+  EXPECT_EQ(sales::LineGross(p), C("36.8"));  // (20 + 2.4 - 4) * 2
   sales::ApplyVat(p, false, C("15"));
   EXPECT_EQ(p.TaxAmount, Currency{});
   EXPECT_EQ(sales::LineGross(p), C("32"));
@@ -103,7 +103,7 @@ TEST(LinePricing, ANewPriceTakesTheLinesOwnVatPercent) {
     const char* amount;  // before
     const char* taxed;   // on the new price of 30
   } cases[] = {
-      {"5 % stays 5 %", "5", "1", "1.5"},
+      {"5 % stays 5 %, on the price less its discount", "5", "1", "1.35"},
       {"no percent keeps what the line carries", "0", "0.75", "0.75"},
       {"no tax", "0", "0", "0"},
   };

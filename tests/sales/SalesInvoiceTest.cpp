@@ -6,19 +6,21 @@
 #include <latch>
 #include <thread>
 
+#include "support/ExpectBooksBalance.h"
+
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
 #include "sales/SalesInvoice.h"
-#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
 
 class SalesInvoiceTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept books;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -39,8 +41,10 @@ class SalesInvoiceTest : public testing::TestWithParam<db::Kind> {
     seed->exec("UPDATE Items SET Has_VAT = 0");
     one = std::make_unique<DocSession>(*database);
     today = TodayIntDate();
+    books.Start(seed->conn());
   }
   void TearDown() override {
+    books.Check();
     one.reset();
     seed.reset();
     database.reset();
@@ -434,6 +438,7 @@ TEST_P(Receipt, LoweringRefusedByALaterCashMonthLeavesAllAsItWas) {
   seed->exec("INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Trans_credits, End_debits, End_credits) "
              "VALUES (?, 1, 50, 45, 50, 45)",
              {later});
+  books.Start(seed->conn());  // the rows seeded just above count as opening figures
   const std::string before = seed->everything();
   const Currency cust = custCopy(1);
   ASSERT_TRUE(set(*f, "Amount", Currency::fromInt(10)));
@@ -502,7 +507,9 @@ TEST_P(Screen, LinePricingThroughTheGrid) {
   }));
   ASSERT_TRUE(one->event([&] { l.Post(); })) << one->lastMessage();
   EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxAmount FROM Trans_b").AsFloat(), 3.0);
-  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a"), C("46"));  // (20 + 3) * 2
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a"), C("40"));  // the goods, 20 * 2
+  EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxAmount FROM Trans_a").AsFloat(), 6.0);
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a"), C("46"));
 }
 
 TEST_P(Screen, BatchCodeSavesTheLineAndStartsTheNext) {
@@ -511,6 +518,7 @@ TEST_P(Screen, BatchCodeSavesTheLineAndStartsTheNext) {
   ASSERT_TRUE(set(*f, "Cust_id", 1));
   seed->exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES "
              "(1, 'A', 7, 20271231, 20, 0)");
+  books.Start(seed->conn());  // the rows seeded just above count as opening figures
   ASSERT_TRUE(one->event([&] {
     f->Lines().Append();
     f->Lines().FieldByName("Item_id").setAsString("A$7$271231");
@@ -632,6 +640,7 @@ TEST_P(Screen, GridColumnsUnitPickerAndHeaderBoxes) {
   ASSERT_TRUE(set(*f, "Cust_id", 1));
   ASSERT_TRUE(one->addLine(*f, "A", "3", "10")) << one->lastMessage();
   seed->exec("UPDATE Trans_b SET Exp_date = 20271231, Disc_a = 1, Disc_a_2 = 0.5, TaxAmount = 2");
+  books.Start(seed->conn());  // the line was altered by hand just above
   ASSERT_TRUE(one->event([&] { f->Lines().Refresh(); }));
   db::Dataset& l = f->Lines();
   EXPECT_EQ(l.FieldByName("ItemnameE").AsString(), "Aspirin");
@@ -643,7 +652,7 @@ TEST_P(Screen, GridColumnsUnitPickerAndHeaderBoxes) {
   EXPECT_TRUE(box("xCust_Code")->ReadOnly);
   EXPECT_TRUE(box("edtBook_id")->ReadOnly);
   EXPECT_FALSE(box("edtAmount")->ReadOnly);
-  EXPECT_EQ(box("edtAmount")->Filter, ui::KeyFilter::Digits);
+  EXPECT_EQ(box("edtAmount")->Filter, ui::KeyFilter::Number) << "money takes a decimal point";
   // Space on the unit name: the carton, at its price.
   f->Grid().SelectedField = "UnitNameE";
   one->t->event(*f, "G", "keydown", R"({"key":" "})");
@@ -680,6 +689,70 @@ TEST_P(Screen, ACashInvoiceIsPaidBeforeTheListMovesOn) {
 }
 
 DOCUMENT_SQLITE(Screen);
+
+// ---------------------------------------------------------------------------------------
+// The invoice's money, typed into the header's boxes as a user types: the header discount
+// as an amount or a percent with the VAT it takes along, decimal amounts (also in Arabic
+// digits), each figure stored, shown and posted to the cent.
+
+using Money = SalesInvoiceTest;
+
+TEST_P(Money, TypedAmountsAreChargedStoredShownAndPostedToTheCent) {
+  one->settings->SalesTax = C("15");
+  struct Case {
+    const char* what;
+    bool vat;
+    const char *qty, *price;
+    std::vector<std::pair<const char*, const char*>> typed;  // header box, text
+    const char *discA, *discB, *tax, *net, *paid;
+  } cases[] = {
+      {"a VAT strip costs what the till charges", true, "1", "3", {}, "0", "0", "0.45", "3.45", "0"},
+      // VAT on what remains after the header discount: 4.995, charged as 5.00.
+      {"a percent off takes its VAT along", true, "10", "3.7", {{"edtDisc_b", "10"}}, "3.70", "10", "5.00", "38.30", "0"},
+      {"a discount typed as an amount", true, "1", "3", {{"edtDisc_a", "1"}}, "1", "33.3333", "0.30", "2.30", "0"},
+      {"decimal amounts keep their point", false, "2", "10",
+       {{"edtDisc_a", "1.5"}, {"edtExtra_cost", "2.55"}, {"edtAmount", "10.5"}}, "1.50", "7.5", "0", "21.05", "10.50"},
+      {"Arabic digits and separator", false, "2", "10", {{"edtDisc_a", "١٫٥"}, {"edtAmount", "٢٫٥٥"}}, "1.50", "7.5", "0",
+       "18.50", "2.55"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    seed->exec(std::string("UPDATE Items SET Has_VAT = ") + (c.vat ? "1" : "0"));
+    seed->exec("UPDATE Items_units SET Price = ? WHERE Item_id = 'A' AND Unit_id = 1", {C(c.price)});
+    const Currency owed = custDebits(1) - custCredits(1);
+    TSalesInvoice* f = invoice(1, c.qty, c.price);
+    ASSERT_NE(f, nullptr);
+    for (const auto& [box, text] : c.typed) {
+      ASSERT_TRUE(one->t->setText(*f, box, text).ok()) << box;
+    }
+    ASSERT_TRUE(save(*f)) << one->lastMessage();
+    const int id = static_cast<int>(f->Header().FieldByName("Trans_ID").AsInteger());
+    auto stored = [&](const char* column) { return money(std::string("SELECT ") + column + " FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {id}); };
+    EXPECT_EQ(stored("Disc_a"), C(c.discA));
+    EXPECT_EQ(stored("Disc_b"), C(c.discB));
+    EXPECT_EQ(stored("TaxAmount"), C(c.tax));
+    EXPECT_EQ(stored("Net_cost"), C(c.net));
+    EXPECT_EQ(stored("Amount"), C(c.paid));
+    // The boxes show what is stored, with two decimals.
+    auto shown = [&](const char* field) { return f->Header().FieldByName(field).DisplayText(); };
+    EXPECT_EQ(shown("Net_cost"), C(c.net).toFixed(2));
+    EXPECT_EQ(shown("TaxAmount"), C(c.tax).toFixed(2));
+    EXPECT_EQ(shown("Disc_a"), C(c.discA).toFixed(2));
+    // The customer owes the net less what was paid.
+    EXPECT_EQ(custDebits(1) - custCredits(1) - owed, C(c.net) - C(c.paid));
+    ASSERT_TRUE(one->event([&] { f->Close(); }));
+  }
+}
+
+TEST_P(Money, ADiscountAboveTheGoodsIsRefused) {
+  TSalesInvoice* f = invoice(1, "1", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->setText(*f, "edtDisc_a", "10.01").ok());
+  EXPECT_FALSE(save(*f));
+  EXPECT_EQ(one->lastMessage(), "Invalid discount percentage or amount.");
+}
+
+DOCUMENT_ENGINES(Money);
 
 }  // namespace
 }  // namespace docstest

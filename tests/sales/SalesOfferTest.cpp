@@ -3,6 +3,8 @@
 // by earliest expiry, refusals that write nothing, two sessions converting one offer).
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <thread>
 
 #include "DocumentSession.h"
@@ -18,6 +20,7 @@ namespace {
 
 class SalesOfferTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept books;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -37,8 +40,10 @@ class SalesOfferTest : public testing::TestWithParam<db::Kind> {
     one = std::make_unique<DocSession>(*database);
     one->settings->Valid_days = 7;
     today = TodayIntDate();
+    books.Start(seed->conn());
   }
   void TearDown() override {
+    books.Check();
     one.reset();
     seed.reset();
     database.reset();

@@ -5,6 +5,8 @@
 // and lineless close.
 #include <gtest/gtest.h>
 
+#include "support/ExpectBooksBalance.h"
+
 #include <atomic>
 #include <latch>
 #include <thread>
@@ -21,6 +23,7 @@ namespace {
 
 class SalesRejectTest : public testing::TestWithParam<db::Kind> {
  protected:
+  BooksKept books;
   void SetUp() override {
     if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
     database = std::make_unique<stocktest::TestDatabase>(GetParam());
@@ -53,8 +56,10 @@ class SalesRejectTest : public testing::TestWithParam<db::Kind> {
     seed->stockRow(1, "A", 0, 0, "100", "54");
     seed->stockRow(2, "A", 0, 0, "100", "54");
     one = std::make_unique<DocSession>(*database);
+    books.Start(seed->conn());
   }
   void TearDown() override {
+    books.Check();
     two.reset();
     one.reset();
     seed.reset();
@@ -349,20 +354,65 @@ TEST_P(SalesReject, ALinelessReturnClosedTakesItsExtraCostBack) {
   EXPECT_EQ(money("SELECT Store_id FROM Trans_a WHERE Trans_type = 8 AND Trans_ID = ?", {id}), C("2"));
 }
 
+// A strip charged 3.00 less its share of a 10 % invoice discount plus 15 % VAT on the rest
+// is credited that, and the returns of the whole invoice credit exactly its net.
+TEST_P(SalesReject, AReturnCreditsWhatWasChargedForItsQuantity) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Disc_a, Disc_b, "
+             "TaxAmount, Net_cost, Amount, Postponed, Deleted, Posted) VALUES "
+             "(1, 7, 27, ?, 1, 30, 3, 10, 4.05, 31.05, 0, 0, 0, 0)",
+             {today});
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
+             "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, TaxPercent, TaxAmount, Deleted) "
+             "VALUES (1, 7, 27, 1, 'A', 0, 0, 1, 1, ?, 10, 0, 0, 10, 3, 0, 15, 0.45, 0)",
+             {today});
+  struct Step {
+    const char* qty;
+    const char *goods, *discount, *vat, *net;
+  } steps[] = {
+      {"1", "3", "0.30", "0.41", "3.11"},       // 0.405 of VAT
+      {"4", "12", "1.20", "1.62", "12.42"},
+      {"5", "15", "1.50", "2.02", "15.52"},     // the rest: together 31.05
+  };
+  const Currency before = credits();
+  Currency credited;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.qty);
+    TSalesReject* f = open(*one);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(header(*one, *f, 27)) << one->lastMessage();
+    ASSERT_TRUE(line(*one, *f, 1, s.qty)) << one->lastMessage();
+    const int id = static_cast<int>(f->Header().FieldByName("Trans_ID").AsInteger());
+    auto stored = [&](const char* column) {
+      return money(std::string("SELECT ") + column + " FROM Trans_a WHERE Trans_type = 8 AND Trans_ID = ?", {id});
+    };
+    EXPECT_EQ(stored("Items_cost"), C(s.goods));
+    EXPECT_EQ(stored("Disc_a"), C(s.discount));
+    EXPECT_EQ(stored("TaxAmount"), C(s.vat));
+    EXPECT_EQ(stored("Net_cost"), C(s.net));
+    credited += C(s.net);
+    EXPECT_EQ(credits() - before, credited) << "the customer is credited the return's net";
+    ASSERT_TRUE(one->event([&] { f->Close(); }));
+  }
+  EXPECT_EQ(credited, C("31.05"));
+  EXPECT_EQ(paid(27), C("31.05"));
+}
+
 TEST_P(SalesReject, TheFillReturnsTheWholeInvoiceInOneUnit) {
   TSalesReject* f = open(*one);
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(header(*one, *f, 21));
+  const std::size_t shown = one->t->messages().size();
   one->event([&] { f->FillRejectedBill(); });
-  // The lines are kept; the header discount of the invoice shows as the difference.
-  EXPECT_EQ(one->lastMessage(),
-            "The rejected bill cost differ from the orignal bill cost with (30.00) . You should make adjustment to it ");
+  // The lines are kept; the whole invoice returned credits its whole net, its header
+  // discount taken off, so there is no difference to adjust.
+  EXPECT_EQ(one->t->messages().size(), shown) << one->lastMessage();
   EXPECT_EQ(f->Lines().RecordCount(), 2);
-  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("430"));
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("400"));
+  EXPECT_EQ(f->Header().FieldByName("Disc_a").AsCurrency(), C("30"));
   EXPECT_EQ(returned(1, 21), C("50"));
   EXPECT_EQ(returned(2, 21), C("4"));
   EXPECT_EQ(stockIn(), C("154"));
-  EXPECT_EQ(paid(21), C("430"));
+  EXPECT_EQ(paid(21), C("400"));
 
   // A fill that meets a partly returned line keeps none of its lines.
   ASSERT_TRUE(one->event([&] { f->AddReturn(); }));

@@ -77,7 +77,16 @@ std::vector<Move> Moves(db::Connection& c, Sheet& s) {
          });
   };
   part("Trans_b", "2, 3, 4, 6, 7", 2, "Qty_out");
-  part("Trans_b", "9", 3, "Qty_out");
+  // A booking holds its stock until it becomes an invoice (its header posted); from then
+  // on the invoice's own lines take it out.
+  Rows(c, s,
+       "SELECT b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, b.Trans_date, SUM(COALESCE(b.Qty_out, 0)) FROM "
+       "Trans_b b JOIN Trans_a a ON a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = "
+       "b.Trans_id WHERE b.Trans_type = 9 AND b.Deleted = 0 AND COALESCE(a.Posted, 0) = 0 "
+       "GROUP BY b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, b.Trans_date",
+       [&](const Row& r) {
+         moves.push_back({Int(r[0]), r[1].AsString(), Int(r[2]), Int(r[3]), Int(r[4]) / 100, 3, Money(r[5])});
+       });
   part("Trans_pos_b", "7", 2, "Qty_out");
   part("Trans_b", "1, 3, 5, 8", 1, "Qty_in");
   part("Trans_pos_b", "8", 1, "Qty_in");

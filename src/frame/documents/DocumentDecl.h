@@ -127,6 +127,13 @@ struct TDocumentDecl {
   std::string DiscAField = "Disc_a";
   std::string DiscBField = "Disc_b";
 
+  // The money of the header and of the lines: shown with the money decimals
+  // (DocumentMoney.h) and typed as a number (a decimal point, the Arabic-Indic digits and
+  // the Arabic decimal separator). Quantities and percents that take a fraction are typed
+  // as numbers too, and shown as stored.
+  std::vector<std::string> MoneyFields, LineMoneyFields;
+  std::vector<std::string> NumberFields, LineNumberFields;
+
   // The sums over the lines that the screen shows or stores in its header, in the order
   // LineTotals() gives them. The frame reads them once per document and then moves them
   // by what each line save or delete changed, rather than reading every line again.

@@ -91,6 +91,22 @@ TDocumentTotals DocumentTotals(const TLineSums& lines, const THeaderMoney& heade
   return t;
 }
 
+TDocumentTotals StoredTotals(const TLineSums& lines, Currency discount, Currency vat, Currency extra, Currency net,
+                             Currency paid) {
+  TDocumentTotals t;
+  t.Gross = Shown(lines.Gross);
+  t.Goods = Shown(lines.Goods);
+  t.LineDiscount = t.Gross - t.Goods;
+  t.Discount = Shown(discount);
+  t.Vat = Shown(vat);
+  t.Extra = Shown(extra);
+  t.Net = Shown(net);
+  t.Rounding = t.Net - (t.Goods - t.Discount + t.Vat + t.Extra);
+  t.Paid = Shown(paid);
+  t.Due = t.Net - t.Paid;
+  return t;
+}
+
 Currency DiscountForPercent(Currency percent, Currency goods) {
   if (goods <= Currency{}) return Currency{};
   return Shown(Currency::fromRaw(MulDiv(goods.raw(), percent.raw(), 100 * Currency::kScale)));

@@ -75,6 +75,13 @@ struct TDocumentTotals {
 };
 TDocumentTotals DocumentTotals(const TLineSums& lines, const THeaderMoney& header);
 
+// A stored document's figures as they are shown and printed: gross and goods from its
+// lines, the discount, VAT, extra cost, net and paid as stored (each at the shown decimals);
+// Rounding is what the net holds beyond them, so the figures add up as printed also for a
+// document stored under other rules.
+TDocumentTotals StoredTotals(const TLineSums& lines, Currency discount, Currency vat, Currency extra, Currency net,
+                             Currency paid);
+
 // The header discount's amount for a percent of the goods (shown decimals), and the percent
 // an amount is of the goods (4 decimals); both 0 while the goods are not positive.
 Currency DiscountForPercent(Currency percent, Currency goods);

@@ -15,6 +15,7 @@
 #include "frame/dialogs/AskFor.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/dialogs/SharedHelpers.h"
+#include "frame/documents/DocumentMoney.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Converters.h"
 #include "frame/routines/Criteria.h"
@@ -265,6 +266,7 @@ void TDocumentScreen::bindFieldHandlers() {
   };
   bind(*db1_, headerHandlers_);
   bind(*db2_, lineHandlers_);
+  bindNumberFields();
   // The date shows in the session's order and is typed in it; a Hijri date is stored as
   // its Gregorian day, a day that does not exist is refused.
   std::vector<std::string> dates = decl_.OtherDateFields;
@@ -279,6 +281,25 @@ void TDocumentScreen::bindFieldHandlers() {
       f.setAsInteger(date);
     };
   }
+}
+
+void TDocumentScreen::bindNumberFields() {
+  auto money = [](db::Dataset& ds, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+      if (db::Field* f = ds.FindField(name))
+        f->OnGetText = [](const db::Field& v) { return v.IsNull() ? std::string() : documents::MoneyText(v.AsCurrency()); };
+  };
+  money(*db1_, decl_.MoneyFields);
+  money(*db2_, decl_.LineMoneyFields);
+  auto listed = [](const std::string& name, const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return std::find(a.begin(), a.end(), name) != a.end() || std::find(b.begin(), b.end(), name) != b.end();
+  };
+  for (ui::Component* c : header_->children())
+    if (auto* box = dynamic_cast<ui::DBEdit*>(c); box && listed(box->DataField(), decl_.MoneyFields, decl_.NumberFields))
+      box->Filter = ui::KeyFilter::Number;
+  if (G_)
+    for (ui::GridColumn& col : G_->Columns)
+      if (listed(col.FieldName, decl_.LineMoneyFields, decl_.LineNumberFields)) col.Filter = ui::KeyFilter::Number;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -208,6 +208,7 @@ class TDocumentScreen : public ui::Form {
   void wireHeader();
   void wireLines();
   void bindFieldHandlers();
+  void bindNumberFields();  // the declared money and number fields' text and key filters
   void refreshControls();
   void openList();
   int newNumber();

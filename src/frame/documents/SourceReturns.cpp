@@ -65,4 +65,9 @@ ui::DBEdit& AddReturnTotals(TDocumentScreen& s) {
   return extra;
 }
 
+void AddReturnCharges(TDocumentScreen& s) {
+  s.AddHeaderEdit("edtDisc_a", "Disc_a", {"حصة الخصم", "Discount share"}, 90).ReadOnly = true;
+  s.AddHeaderEdit("edtTaxAmount", "TaxAmount", {"الضريبة", "VAT"}, 90).ReadOnly = true;
+}
+
 }  // namespace documents

@@ -33,5 +33,7 @@ ui::DBEdit& AddSourceEdit(TDocumentScreen& s, const std::string& name, const std
 void LockSourceEdit(const TDocumentScreen& s, ui::DBEdit* edit);
 // Remarks, gross, extra cost and net; answers the extra cost's box.
 ui::DBEdit& AddReturnTotals(TDocumentScreen& s);
+// The share of the returned document's discount and the VAT a return gives back (read-only).
+void AddReturnCharges(TDocumentScreen& s);
 
 }  // namespace documents

@@ -3,6 +3,10 @@
 #include "reports/prints/DocumentPrints.h"
 #include "reports/prints/PrintRun.h"
 
+#include "frame/documents/DocumentMoney.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
+
 namespace {
 
 // The header of one sales document; ? are the type, the number and the store.
@@ -18,11 +22,11 @@ const char* kHeader =
     "Left Join Stores On Trans_a.Store_id = Stores.Store_id "
     "Where (Trans_a.Trans_type = ?) And (Trans_a.Trans_id = ?) And (Trans_a.Store_id = ?)";
 
-// The lines of that document only, in their order. The gross of a return line leaves its
-// second discount out.
-std::string lines(const char* gross) {
-  return std::string("Select Trans_b.*, ") + gross +
-         " As Gross, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, "
+// The lines of that document only, in their order, with the computed `columns`. The gross
+// of a return line leaves its second discount out.
+std::string lines(const std::string& columns) {
+  return std::string("Select Trans_b.*, ") + columns +
+         ", Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, "
          "LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
          "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
          "Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id "
@@ -36,15 +40,45 @@ void printSales(const db::Params& keys, const char* screenKey, TPrintRight right
   if (!p.Allowed(screenKey, right)) return;
   const db::Params params{type, PrintKey(keys, 1), PrintKey(keys, 0)};
   p.Open("db1", kHeader, params);
-  p.Open("db2", lines(gross), params);
+  p.Open("db2", lines(std::string(gross) + " As Gross"), params);
   p.Show(templ);
 }
 
 }  // namespace
 
 void PrintRep422(const db::Params& Keys) {
-  printSales(Keys, "Rep422_SalesInvoice", TPrintRight::Message, 7,
-             "(Trans_b.Price - Coalesce(Trans_b.Disc_a, 0) - Coalesce(Trans_b.Disc_a_2, 0)) * Trans_b.Qty", "422");
+  TPrintRun p;
+  if (!p.Allowed("Rep422_SalesInvoice", TPrintRight::Message)) return;
+  const db::Params params{7, PrintKey(Keys, 1), PrintKey(Keys, 0)};
+  db::Dataset& h = p.Open("db1", kHeader, params);
+  // A line shows its gross and its discounts; the totals read as a sum of what is stored.
+  p.Open("db2",
+         lines("Trans_b.Price * Trans_b.Qty As Gross, "
+               "(Coalesce(Trans_b.Disc_a, 0) + Coalesce(Trans_b.Disc_a_2, 0)) * Trans_b.Qty As LineDisc"),
+         params);
+  db::Dataset& sums = p.Open("sums",
+                             "Select Coalesce(Sum(Qty * Price), 0) As Gross, "
+                             "Coalesce(Sum(Qty * (Price - Coalesce(Disc_a, 0) - Coalesce(Disc_a_2, 0))), 0) As Goods "
+                             "From Trans_b Where (Trans_type = ?) And (Trans_id = ?) And (Store_id = ?)",
+                             params);
+  if (!h.IsEmpty()) {
+    documents::TLineSums s;
+    s.Gross = db::FieldMoney(sums.FieldByName("Gross"));
+    s.Goods = db::FieldMoney(sums.FieldByName("Goods"));
+    const documents::TDocumentTotals t = documents::StoredTotals(
+        s, db::FieldMoney(h.FieldByName("Disc_a")), Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()),
+        db::FieldMoney(h.FieldByName("Extra_cost")), db::FieldMoney(h.FieldByName("Net_cost")),
+        db::FieldMoney(h.FieldByName("Amount")));
+    p.Variable("Gross", documents::MoneyText(t.Gross));
+    p.Variable("Discount", documents::MoneyText(t.AllDiscounts()));
+    p.Variable("Vat", documents::MoneyText(t.Vat));
+    p.Variable("Extra", documents::MoneyText(t.Extra));
+    p.Variable("Rounding", documents::MoneyText(t.Rounding));
+    p.Variable("Net", documents::MoneyText(t.Net));
+    p.Variable("Paid", documents::MoneyText(t.Paid));
+    p.Variable("Due", documents::MoneyText(t.Due));
+  }
+  p.Show("422");
 }
 
 void PrintRep450(const db::Params& Keys) {

@@ -66,7 +66,8 @@ std::string NumericText(const std::string& typed) {
 }
 
 bool KeyFilterAccepts(KeyFilter filter, char32_t ch) {
-  const bool digit = (ch >= U'0' && ch <= U'9') || ArabicDigit(ch);
+  const bool ascii = ch >= U'0' && ch <= U'9';
+  const bool digit = ascii || ArabicDigit(ch);
   switch (filter) {
     case KeyFilter::None: return true;
     case KeyFilter::Digits: return digit;
@@ -74,7 +75,7 @@ bool KeyFilterAccepts(KeyFilter filter, char32_t ch) {
     case KeyFilter::NumberList: return digit || ch == U'-' || ch == U',';
     case KeyFilter::Phone: return digit || ch == U'-';
     case KeyFilter::Code:
-      return digit || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') || ch == U'_' || ch == U'-' ||
+      return ascii || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') || ch == U'_' || ch == U'-' ||
              ch == U'(' || ch == U')' || ch == U'/' || ch == U':' || (ch >= 0x0621 && ch <= 0x064A);
   }
   return true;

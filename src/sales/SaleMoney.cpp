@@ -1,0 +1,73 @@
+#include "sales/SaleMoney.h"
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
+
+namespace sales {
+
+documents::TLineSums StoredSaleSums(const std::string& lineTable, int Store_id, int Trans_type, int Trans_id) {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  const std::string sql =
+      "SELECT COALESCE(SUM(Qty * Price), 0), "
+      "COALESCE(SUM(Qty * (Price - COALESCE(Disc_a, 0) - COALESCE(Disc_a_2, 0))), 0), "
+      "COALESCE(SUM(Qty * COALESCE(TaxAmount, 0)), 0) FROM " + lineTable + " WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?";
+  const auto r = conn->Db()->query(sql, {Store_id, Trans_type, Trans_id});
+  if (!r) RaiseError(r.error + "\r\n" + sql);
+  documents::TLineSums s;
+  s.Gross = Currency::fromDouble(r.rows[0][0].AsFloat());
+  s.Goods = Currency::fromDouble(r.rows[0][1].AsFloat());
+  s.Vat = Currency::fromDouble(r.rows[0][2].AsFloat());
+  return s;
+}
+
+documents::TTotalsRounding SettingsRounding(bool rounded) {
+  const TUniMainModule* m = UniMainModule();
+  const TAppSetupDataRec* s = m && m->SetupData ? m->SetupData.get() : nullptr;
+  if (!rounded || !s) return {};
+  return {s->UseTotalsAproxNearstInt, s->UseTotalsAproxHieghtHalf};
+}
+
+documents::TDocumentTotals SaleTotals(const db::Dataset& h, const documents::TLineSums& sums,
+                                      documents::TTotalsRounding rounding, const std::string& paidField) {
+  documents::THeaderMoney m;
+  m.Discount = db::FieldMoney(h.FieldByName("Disc_a"));
+  m.Extra = db::FieldMoney(h.FieldByName("Extra_cost"));
+  if (!paidField.empty()) m.Paid = db::FieldMoney(h.FieldByName(paidField));
+  m.Rounding = rounding;
+  return documents::DocumentTotals(sums, m);
+}
+
+void WriteSaleTotals(db::Dataset& h, const documents::TDocumentTotals& t, const std::string& paidField) {
+  auto set = [&h](const std::string& f, Currency v) {
+    if (h.FieldByName(f).IsNull() || h.FieldByName(f).AsCurrency() != v) h.FieldByName(f).setAsCurrency(v);
+  };
+  set("Disc_a", t.Discount);
+  set("Extra_cost", t.Extra);
+  if (!paidField.empty()) set(paidField, t.Paid);
+  set("Items_cost", t.Goods);
+  // TaxAmount is a floating column: written from the rounded figure, read back exactly.
+  if (Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()) != t.Vat || h.FieldByName("TaxAmount").IsNull())
+    h.FieldByName("TaxAmount").setAsFloat(t.Vat.toDouble());
+  set("Net_cost", t.Net);
+}
+
+void DiscountPercentFollows(db::Dataset& h) {
+  const Currency goods = db::FieldMoney(h.FieldByName("Items_cost"));
+  if (goods > Currency{})
+    h.FieldByName("Disc_b").setAsCurrency(documents::PercentForDiscount(db::FieldMoney(h.FieldByName("Disc_a")), goods));
+}
+
+void DiscountAmountFollows(db::Dataset& h) {
+  const Currency goods = db::FieldMoney(h.FieldByName("Items_cost"));
+  if (goods > Currency{})
+    h.FieldByName("Disc_a").setAsCurrency(documents::DiscountForPercent(db::FieldMoney(h.FieldByName("Disc_b")), goods));
+}
+
+}  // namespace sales

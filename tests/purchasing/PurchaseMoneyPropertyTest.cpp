@@ -19,35 +19,22 @@
 namespace docstest {
 namespace {
 
-class PurchaseMoneyProperty : public testing::TestWithParam<db::Kind> {
+class PurchaseMoneyProperty : public DocumentTest {
  protected:
   void SetUp() override {
-    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
-    database = std::make_unique<stocktest::TestDatabase>(GetParam());
-    ASSERT_TRUE(database->available());
-    seed = std::make_unique<stocktest::StockSession>(*database);
-    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main')");
+    DocumentTest::SetUp();
+    if (IsSkipped()) return;
     seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
                "(1, 'V100', 'مورد أول', 'First vendor', 1)");
     seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'كرتونة', 'Carton')");
-    seed->item("A", "Aspirin");
-    seed->unit("A", 1, "1", "4", "5");
     seed->unit("A", 2, "12", "45", "60");
-    seed->item("B", "Bandage");
-    seed->unit("B", 1, "1", "2.5", "3");
-    seed->exec("UPDATE Items SET Has_VAT = 1 WHERE Item_id = 'A'");
-    seed->exec("UPDATE Items SET Has_VAT = 0 WHERE Item_id = 'B'");
+    seed->exec("UPDATE Items SET Has_VAT = CASE WHEN Item_id = 'A' THEN 1 ELSE 0 END");
     // Purchases leave the cash box alone, as the session's settings say.
     seed->exec("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) "
                "VALUES (186, 'PurchaseAffectCashBox', 'False', 0, -1)");
-    one = std::make_unique<DocSession>(*database);
     one->settings->SalesTax = C("15");
     one->settings->UseExpireDate = true;
-  }
-  void TearDown() override {
-    one.reset();
-    seed.reset();
-    database.reset();
+    seeded = books::TakeBaseline(seed->conn());
   }
   void edit(TPurchaseInvoice& f, int row, const std::string& field, const std::string& value) {
     one->t->event(f, "G", "gridedit",
@@ -90,9 +77,7 @@ class PurchaseMoneyProperty : public testing::TestWithParam<db::Kind> {
               money("SELECT SUM(Net_cost - Amount) FROM Trans_a WHERE Trans_type = 5 AND Deleted = 0"));
   }
 
-  std::unique_ptr<stocktest::TestDatabase> database;
-  std::unique_ptr<stocktest::StockSession> seed;
-  std::unique_ptr<DocSession> one;
+  books::Baseline seeded;  // the fixture's stock rows have no document behind them
 };
 
 TEST_P(PurchaseMoneyProperty, ScreenHeaderArithmeticAndLedgerAgreeAfterEveryStep) {
@@ -169,7 +154,7 @@ TEST_P(PurchaseMoneyProperty, ScreenHeaderArithmeticAndLedgerAgreeAfterEveryStep
     })) << one->lastMessage();
     agree(*f, "paid");
   }
-  ExpectBooksBalance(seed->conn());
+  ExpectBooksBalance(seed->conn(), &seeded);
 }
 
 DOCUMENT_ENGINES(PurchaseMoneyProperty);

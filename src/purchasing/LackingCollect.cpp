@@ -336,7 +336,7 @@ void TCollectImportPurchase::MakePriceRequest(int Store_id) {
   if (!open() || Store_id == 0) return;
   db::Connection& c = connection();
   const int coll = CurrentKey().Trans_id;
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError(), this);
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError(), this);
   // Every statement is checked: a failure takes back the whole request and says so.
   const auto refuse = [this] { RaiseError(Fx.GetItem(26), this); };
   if (!c.lockNextKey("Purchase_a_REQ", "Trans_id")) refuse();

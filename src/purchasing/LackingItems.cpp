@@ -185,7 +185,7 @@ void TPurchaseItemsLacking::FillItemLacking() {
     l.FieldByName("Unit_id").setValue(row[1]);
     l.FieldByName("Qty").setAsCurrency(ValueMoney(row[3]));
     l.Post();
-    if (c.inUnitOfWork() && !c.commit()) RaiseError(c.lastError(), this);
+    if (c.inUnitOfWork() && !c.commit()) RaiseDbError(c.lastError(), this);
   }
   ReopenList(CurrentKey());
 }

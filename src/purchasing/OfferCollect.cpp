@@ -64,7 +64,7 @@ db::Connection& unitOfWork() {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   db::Connection& c = *conn->Db();
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError());
   return c;
 }
 
@@ -299,8 +299,9 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
   if (BuyingExec("UPDATE Purchase_Offer_Collect_a SET Posted = 1 WHERE Trans_id = ? AND Posted = 0 AND Deleted = 0",
                  {coll}) != 1)
     RaiseError(Text(0, "تم تحويل هذا التجميع من قبل.", "This collection is already converted."), this);
-  const auto rows = BuyingQuery("SELECT c.Row_id, c.Vendor_id, b.Row_id, b.Item_id, b.Qty, b.Unit_id, b.Unit_qty "
-                                "FROM Purchase_Offer_Collect_b c LEFT JOIN Purchase_Offers_b b ON "
+  const auto rows = BuyingQuery("SELECT c.Row_id, c.Vendor_id, b.Row_id, b.Item_id, b.Qty, b.Unit_id, b.Unit_qty, "
+                                "b.Cost, b.Disc_a, c.Source_Trans_ID FROM Purchase_Offer_Collect_b c LEFT JOIN "
+                                "Purchase_Offers_b b ON "
                                 "b.Trans_id = c.Source_Trans_ID AND b.Row_id = c.SourceRow_ID WHERE c.Trans_id = ? "
                                 "ORDER BY c.Vendor_id, b.Item_id, b.Unit_id, b.Item_Cost, c.Row_id",
                                 {coll});
@@ -309,9 +310,17 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
       RaiseError(LangText("سطر عرض السعر المجمع لم يعد موجودا: لم يتم إنشاء أي طلب.",
                           "A collected offer line no longer exists: no order was made."),
                  this);
+  // An offer converted to an order on its own is not ordered a second time.
+  const auto converted = BuyingQuery("SELECT MIN(o.Trans_id) FROM Purchase_Offer_Collect_b c JOIN Purchase_Offers_a o ON "
+                                     "o.Trans_id = c.Source_Trans_ID WHERE c.Trans_id = ? AND o.Posted <> 0",
+                                     {coll});
+  if (!converted.scalar().isNull())
+    RaiseError(LangText("عرض السعر رقم (" + converted.scalar().AsString() + ") تم تحويله إلى طلب شراء من قبل: لم يتم إنشاء أي طلب.",
+                        "Offer no. (" + converted.scalar().AsString() + ") is already converted to an order: no order was made."),
+               this);
   // Order numbers are drawn under the lock the order screen draws its numbers under.
   for (const char* key : {"Trans_id#1", "Trans_id#2"})
-    if (!c.lockNextKey("Purchase_a", key)) RaiseError(c.lastError());
+    if (!c.lockNextKey("Purchase_a", key)) RaiseDbError(c.lastError());
   long long next = BuyingQuery("SELECT COALESCE(MAX(Trans_id), 0) FROM Purchase_a", {}).scalar().AsInteger();
   const int today = TodayIntDate();
   std::string list;
@@ -327,10 +336,21 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
     int line = 0;
     for (; i < rows.rows.size() && rows.rows[i][1] == vendor; ++i) {
       const auto& r = rows.rows[i];
+      // The order line carries the chosen vendor's unit price after its discount.
       BuyingExec("INSERT INTO Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
-                 "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty) VALUES (1, ?, ?, ?, ?, ?, 0, ?, ?, 0, 0, 0)",
-                 {order, Store_id, ++line, r[3], ValueMoney(r[4]), r[5], ValueMoney(r[6])});
+                 "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty, Cost) VALUES (1, ?, ?, ?, ?, ?, 0, ?, ?, 0, "
+                 "0, 0, ?)",
+                 {order, Store_id, ++line, r[3], ValueMoney(r[4]), r[5], ValueMoney(r[6]),
+                  ValueMoney(r[7]) - ValueMoney(r[8])});
+      BuyingExec("UPDATE Purchase_Offers_b SET Posted = 1 WHERE Trans_id = ? AND Row_id = ?", {r[9], r[2]});
     }
+    // The vendor's offers whose lines were ordered are closed with this order: no one
+    // converts them again.
+    BuyingExec(std::string("UPDATE Purchase_Offers_a SET Posted = 1, Invoice_id = ?, Inv_trans_type = 1, "
+                           "Inv_Store_ID = ? WHERE Posted = 0 AND Trans_id IN (SELECT Source_Trans_ID FROM "
+                           "Purchase_Offer_Collect_b WHERE Trans_id = ? AND ") +
+                   (vendor.isNull() ? "Vendor_id IS NULL)" : "Vendor_id = ?)"),
+               vendor.isNull() ? db::Params{order, Store_id, coll} : db::Params{order, Store_id, coll, vendor});
     BuyingExec(std::string("UPDATE Purchase_Offer_Collect_b SET Invoice_id = ?, Inv_Trans_type = 1, Inv_Store_Id = ? "
                            "WHERE Trans_id = ? AND ") +
                    (vendor.isNull() ? "Vendor_id IS NULL" : "Vendor_id = ?"),

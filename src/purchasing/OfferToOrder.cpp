@@ -35,7 +35,7 @@ long long execOrRaise(const std::string& sql, const db::Params& p) {
 
 int ConvertOfferToOrder(int Offer_id, int Store_id, const std::string& AlreadyPosted) {
   db::Connection& c = connection();
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError());
   TTStock* stock = SessionStock();
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
   const auto offer = queryOrRaise("SELECT Vendor_ID FROM Purchase_Offers_a WHERE Trans_id = ? AND Deleted = 0 AND "
@@ -45,7 +45,7 @@ int ConvertOfferToOrder(int Offer_id, int Store_id, const std::string& AlreadyPo
   // Drawn under the lock the order screen draws its numbers under; this conversion counts
   // orders only.
   for (const char* key : {"Trans_id#1", "Trans_id#2"})
-    if (!c.lockNextKey("Purchase_a", key)) RaiseError(c.lastError());
+    if (!c.lockNextKey("Purchase_a", key)) RaiseDbError(c.lastError());
   const long long next =
       queryOrRaise("SELECT MAX(Trans_id) FROM Purchase_a WHERE Trans_Type = 1", {}).scalar().AsInteger() + 1;
   if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));

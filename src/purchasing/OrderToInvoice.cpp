@@ -10,7 +10,10 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentAmounts.h"
+#include "frame/documents/PurchaseMoney.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
@@ -46,10 +49,12 @@ long long bookNumber(const std::string& text) {
 }  // namespace
 
 std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, int Trans_id) {
-  // The item's unit cost of the line's unit; 0 when the unit has none.
+  // The order line's own price; without one the item's unit cost of the line's unit (0
+  // when the unit has none).
   const auto r = queryOrRaise(
       "SELECT Purchase_b.Row_id, Purchase_b.Item_id, Purchase_b.Unit_id, Purchase_b.Qty, Purchase_b.Unit_qty, "
-      "Items_units.Cost FROM Purchase_b LEFT JOIN Items_units ON Items_units.Item_id = Purchase_b.Item_id AND "
+      "Items_units.Cost, Purchase_b.Cost, Items_units.Price, Items.Has_VAT FROM (Purchase_b LEFT JOIN Items ON "
+      "Items.Item_id = Purchase_b.Item_id) LEFT JOIN Items_units ON Items_units.Item_id = Purchase_b.Item_id AND "
       "Items_units.Unit_id = Purchase_b.Unit_id WHERE Purchase_b.Store_id = ? AND Purchase_b.Trans_Type = ? AND "
       "Purchase_b.Trans_id = ? ORDER BY Purchase_b.Row_id",
       {Store_id, Trans_Type, Trans_id});
@@ -62,7 +67,11 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
     l.Qty = ValueMoney(row[3]);
     l.Unit_qty = row[4].isNull() ? Currency::fromInt(1) : ValueMoney(row[4]);
     l.Qty_in = l.Qty.mul(l.Unit_qty, db::Rounding::HalfEven);
-    l.Cost = ValueMoney(row[5]);
+    l.Cost = ValueMoney(row[6]) > Currency{} ? ValueMoney(row[6]) : ValueMoney(row[5]);
+    l.Price = std::max(ValueMoney(row[7]), l.Cost);
+    l.Disc_a = l.Price - l.Cost;
+    l.Disc_b = documents::PercentOf(l.Disc_a, l.Price);
+    l.HasVat = ValueInt(row[8]) != 0;
     l.Gross = l.Cost.mul(l.Qty, db::Rounding::HalfEven);
     out.push_back(std::move(l));
   }
@@ -72,7 +81,7 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
 int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std::string& book,
                           const TOrderToInvoiceTexts& texts) {
   db::Connection& c = connection();
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError());
   TUniMainModule* m = UniMainModule();
   TTStock* stock = SessionStock();
   if (!m || !m->CashAdm || !stock)
@@ -88,7 +97,7 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
   // The invoice's number, drawn as the purchase invoice screen draws it (postponed
   // purchases share the range).
   for (const char* key : {"Trans_id#5", "Trans_id#10"})
-    if (!c.lockNextKey("Trans_a", key)) RaiseError(c.lastError());
+    if (!c.lockNextKey("Trans_a", key)) RaiseDbError(c.lastError());
   const long long next = queryOrRaise("SELECT MAX(Trans_id) FROM Trans_a WHERE Trans_type IN (5, 10)", {}).scalar().AsInteger() + 1;
   if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
   const int T = static_cast<int>(next);
@@ -101,14 +110,28 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
   execOrRaise("UPDATE Purchase_b SET Posted = -1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
               {Store_id, Trans_Type, Trans_id});
 
-  const std::vector<TOrderInvoiceLine> lines = OrderInvoiceLines(Store_id, Trans_Type, Trans_id);
-  Currency net;
-  for (const auto& l : lines) net = net + l.Gross;
+  std::vector<TOrderInvoiceLine> lines = OrderInvoiceLines(Store_id, Trans_Type, Trans_id);
+  // The vendor is owed the goods plus their VAT, as the purchase invoice screen owes them.
+  const TAppSetupDataRec* s = m->SetupData.get();
+  const Currency vatPercent = s ? s->SalesTax : Currency{};
+  documents::TLineSums sums;
+  for (auto& l : lines) {
+    l.TaxPercent = l.HasVat ? vatPercent : Currency{};
+    const documents::TLineMoney money = documents::PurchaseLineMoney(l.Qty, l.Cost, l.Disc_a, Currency{}, l.TaxPercent);
+    l.TaxAmount = documents::UnitVat(money);
+    sums.Add(money);
+  }
+  documents::THeaderMoney header;
+  header.Rounding = {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf};
+  const documents::TDocumentTotals totals = documents::DocumentTotals(sums, header);
+  const Currency net = totals.Net;
   const int today = TodayIntDate();
   execOrRaise("INSERT INTO Trans_a (Trans_type, Store_id, Trans_id, Book_Id, Trans_date, Vendor_id, Net_cost, "
               "Items_Cost, User_id, Serial_id, Pay_Method_no, Cust_Id, Amount, Disc_a, Disc_b, Extra_cost, Deleted, "
-              "Posted, Postponed) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1, 0, 0, 0, 0, 0, 0, 0)",
-              {Store_id, T, B, today, vendor, net, net, SessionUserId(), Trans_id});
+              "Posted, Postponed, TaxAmount, TaxPercent) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1, 0, 0, 0, 0, 0, "
+              "0, 0, ?, ?)",
+              {Store_id, T, B, today, vendor, net, totals.Goods, SessionUserId(), Trans_id, totals.Vat.toDouble(),
+               vatPercent.toDouble()});
   // The stock rows in the fixed order first, then each line.
   std::vector<TTStock::TRowKey> keys;
   for (const auto& l : lines) keys.push_back({Store_id, l.Item_id, 0, 0});
@@ -122,8 +145,10 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
       RaiseError(stock->ErrorMessage());
     execOrRaise("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_Qty, "
                 "Qty, Qty_in, Cost, Batch_id, Exp_date, Bonus_Qty, Qty_out, Price, Disc_a, Disc_b, Disc_a_2, "
-                "Disc_b_2, Deleted) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
-                {Store_id, T, today, ++row, l.Item_id, l.Unit_id, l.Unit_qty, l.Qty, l.Qty_in, l.Cost});
+                "Disc_b_2, Deleted, TaxPercent, TaxAmount) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, 0, 0, "
+                "0, ?, ?)",
+                {Store_id, T, today, ++row, l.Item_id, l.Unit_id, l.Unit_qty, l.Qty, l.Qty_in, l.Cost, l.Price,
+                 l.Disc_a, l.Disc_b, l.TaxPercent.toDouble(), l.TaxAmount.toDouble()});
   }
   if (!net.isZero() && !m->CashAdm->UpdateVendorLedger(vendor, vendor, today, today, Currency{}, net, false))
     RaiseError(m->CashAdm->ErrorMessage());

@@ -1,7 +1,7 @@
 #pragma once
 // Carries a purchase order into a purchase invoice in one unit of work: a type-5 header at
-// today's date, unpaid and on credit, one line per order line at the item's unit cost for
-// that unit, each line's quantity brought into the store's stock (batch 0, expiry 0) and
+// today's date, unpaid and on credit, one line per order line at the price the order
+// carries (the chosen vendor's) or, without one, the item's unit cost for that unit, each line's quantity brought into the store's stock (batch 0, expiry 0) and
 // the month's item ledger, the vendor credited with the invoice's net, and the order and
 // its lines marked posted with the invoice's number. A refusal (repeated book number, an
 // order already converted, a stock refusal) raises and leaves every table as it was.
@@ -16,6 +16,13 @@ struct TOrderInvoiceLine {
   std::string Item_id;
   int Unit_id = 0;
   Currency Qty, Unit_qty, Qty_in, Cost, Gross;
+  // The unit's sales price and the first discount that brings it down to Cost (the sales
+  // price is raised to Cost when it is below it), so the line's prices hold together.
+  Currency Price, Disc_a, Disc_b;
+  bool HasVat = false;
+  // Filled by the conversion: the VAT percent of the settings for an item with VAT, and
+  // the VAT of one unit.
+  Currency TaxPercent, TaxAmount;
 };
 
 // The lines of order (Store_id, Trans_Type, Trans_id), by Row_id.

@@ -178,7 +178,7 @@ bool TPostPonedPurchaseForm::Release(int Trans_type, int Trans_id, int Store_id)
   }
   // One unit from the first write: the engines would otherwise commit their own postings
   // before a later step is refused.
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError(), this);
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError(), this);
   if (Trans_type == 10) {
     TUniMainModule* m = UniMainModule();
     TCashLedger* ledger = m ? m->CashAdm.get() : nullptr;
@@ -196,13 +196,13 @@ bool TPostPonedPurchaseForm::Release(int Trans_type, int Trans_id, int Store_id)
     const auto r = c.exec("UPDATE Trans_a SET Postponed = 0 WHERE Store_id = ? AND Trans_type = 5 AND Trans_ID = ? AND "
                           "Postponed <> 0",
                           {Store_id, Trans_id});
-    if (!r) RaiseError(r.error, this);
+    if (!r) RaiseDbError(r.error, this);
     if (r.affected != 1)
       RaiseError(LangText("الفاتورة لم تعد معلقة أو لم تعد موجودة.", "The invoice is no longer postponed or no longer exists."),
                  this);
   }
   // The release stands before the payment is offered.
-  if (c.inUnitOfWork() && !c.commit()) RaiseError(c.lastError(), this);
+  if (c.inUnitOfWork() && !c.commit()) RaiseDbError(c.lastError(), this);
   Close();
   NewVendorOutlayForInvoice(vendor, Trans_id, 5, Store_id, due);
   return true;

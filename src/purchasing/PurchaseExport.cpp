@@ -9,6 +9,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/OperationLog.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/AskFor.h"
 #include "frame/documents/DocumentOpeners.h"
@@ -47,7 +48,14 @@ db::Connection& connection() {
 }
 
 // A failure while writing: message 129 with the reason.
-[[noreturn]] void failed(const std::string& reason) { RaiseError(text(129) + "\r\n" + reason); }
+// The database's own reason goes to the operation log; the user reads the screen's text.
+[[noreturn]] void failed(const std::string& reason) {
+  try {
+    WriteLog("Database refusal: " + reason);
+  } catch (const std::exception&) {
+  }
+  RaiseError(text(129));
+}
 
 db::QueryResult query(const std::string& sql, const db::Params& p) {
   auto r = connection().query(sql, p);

@@ -70,7 +70,7 @@ TDocumentDecl PurchaseInvoiceDecl() {
   s.PrintKeys = {"Store_id", "Trans_ID", "Trans_type"};
   s.OpenWhenEmpty = true;
   // In the order of TPurchaseSum.
-  s.LineSums = {{{"Cost"}, {}}, {{"TaxAmount"}, {}}, {{"Price"}, {}}, {{"Cost", "Disc_a_2"}, {}}};
+  s.LineSums = {{{"Cost"}, {}}, {{"TaxAmount"}, {}}, {{"Price"}, {}}, {{"Cost", "Disc_a_2"}, {}}, {{"Disc_a", "Disc_a_2"}, {}}};
   return s;
 }
 
@@ -138,7 +138,7 @@ TPurchaseInvoice::TPurchaseInvoice() : TDocumentScreen(PurchaseInvoiceDecl()) {
   barButton(*this, "btnExportTransfer", {"تصدير لسند تحويل", "Export to Transfer"}).OnClick = [this] {
     RunAction("ExportToTransferVoucher");
   };
-  barButton(*this, "btnBarcode", {"طباعة باركود", "Barcode"}).OnClick = [this] { RunAction("BarcodeLabels"); };
+  barButton(*this, "btnBarcode", {"طباعة باركود", "Barcode"}).OnClick = [this] { PrintBarcodes(); };
   AddGotoItem({"الرقم الدفترى", "Book ID"}, [this] { AskGotoBook(); });
   AddGotoItem({"فاتورة", "Invoice"}, [this] { AskGotoBill(); });
 
@@ -146,6 +146,12 @@ TPurchaseInvoice::TPurchaseInvoice() : TDocumentScreen(PurchaseInvoiceDecl()) {
   Header().BeforeEdit = [this, headerBeforeEdit](db::Dataset& ds) {
     if (headerBeforeEdit) headerBeforeEdit(ds);
     checkHeaderEdit();
+  };
+  // A cancel shows the stored figures again (a refused save left the typed ones shown).
+  auto headerAfterCancel = Header().AfterCancel;
+  Header().AfterCancel = [this, headerAfterCancel](db::Dataset& ds) {
+    if (headerAfterCancel) headerAfterCancel(ds);
+    if (!closed() && Header().Active()) DocumentChanged();
   };
   KeyPreview = true;
   OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
@@ -209,8 +215,11 @@ void TPurchaseInvoice::OpenLookups() {
   combo("xStoreN", stores_, "NameE", "NameA", "Store_id", "Store_id",
         "SELECT Store_id, Store_Name AS NameA, Store_NameE AS NameE FROM Stores WHERE Store_id = " +
             std::to_string(m ? m->CurStore_id : 0));
-  combo("ComPayMethod", payMethods_, "Name_E", "Name_a", "Item_id", "Pay_Method_no",
-        "SELECT Item_id, Name_a, Name_E FROM LPayMethod WHERE Item_id IN (0, 1) ORDER BY Item_id");
+  // An invoice's payment method is named from Payment_methods (0 credit, 1 cash), as the
+  // sales invoice, the unpaid and postponed lists and the prints name it; LPayMethod holds
+  // the vouchers' pay modes (cash, cheque, card), another list.
+  combo("ComPayMethod", payMethods_, "name_e", "name_a", "id", "Pay_Method_no",
+        "SELECT id, name_a, name_e FROM Payment_methods WHERE id IN (0, 1) ORDER BY id");
   addCalcFields();
 }
 
@@ -244,9 +253,8 @@ void TPurchaseInvoice::showTotals() {
   if (!lblTotal_ || !Header().Active()) return;
   const db::Dataset& h = Header();
   // The remainder is held against the net before its rounding.
-  const Currency net = h.FieldByName("Items_cost").AsCurrency() + h.FieldByName("Extra_cost").AsCurrency() -
-                       h.FieldByName("Disc_a").AsCurrency();
-  lblRemainder_->Caption = (net - h.FieldByName("Amount").AsCurrency()).toFixed(2);
+  const documents::TDocumentTotals totals = Totals();
+  lblRemainder_->Caption = documents::MoneyText(totals.Net - totals.Rounding - FieldMoney(h.FieldByName("Amount")));
   const TLineTotals& t = LineTotals();
   const std::string total = t.Any ? Currency::fromDouble(t.Sums[kPurchaseGross]).toFixed(2) : "0";
   const std::string disc = t.Any ? Currency::fromDouble(t.Sums[kPurchaseAfterFirstDiscount]).toFixed(2) : "0";
@@ -291,9 +299,16 @@ void TPurchaseInvoice::PrintPaymentVoucher() {
   if (voucher > 0) CallPrint("PrintOutlayReceipt", {voucher, 6});
 }
 
-void TPurchaseInvoice::RunAction(const std::string& name) {
+void TPurchaseInvoice::PrintBarcodes() {
   if (!HasDocument()) return;
-  if (name != "BarcodeLabels" && (IsDeleted() || !HasLines(CurrentKey()))) return;
+  if (Header().IsEditing()) Header().Post();
+  if (Lines().IsEditing()) Lines().Post();
+  const TDocumentKey k = CurrentKey();
+  CallPrint("PrintVoucherBarcodes", {k.Trans_id, k.Trans_type});
+}
+
+void TPurchaseInvoice::RunAction(const std::string& name) {
+  if (!HasDocument() || IsDeleted() || !HasLines(CurrentKey())) return;
   auto it = actions().find(name);
   if (it == actions().end() || !it->second) {
     notRegistered(name);

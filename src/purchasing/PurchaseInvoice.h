@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/documents/DocumentMoney.h"
 #include "frame/documents/DocumentScreen.h"
 #include "purchasing/PurchaseInvoicePricing.h"
 
@@ -28,17 +29,17 @@ void SetPurchaseUnitPicker(TPurchaseUnitPicker picker);
 // The vendor payment voucher screen on one voucher ("Edit outlay voucher"). Installed by
 // the vendor vouchers at start-up; without one the button answers "not registered".
 void SetPurchaseVoucherOpener(std::function<void(int Voucher_id)> opener);
-// What the invoice hands to the screens of other packages: the barcode labels of its lines
-// ("BarcodeLabels") and its exports into outlay and transfer vouchers
-// ("ExportToStockOutVoucher", "ExportToTransferVoucher"). Installed by those packages;
-// without one the button answers "not registered".
+// What the invoice hands to the screens of other packages: its exports into outlay and
+// transfer vouchers ("ExportToStockOutVoucher", "ExportToTransferVoucher"). Installed by
+// those packages; without one the button answers "not registered".
 using TPurchaseInvoiceAction = std::function<void(const TDocumentKey& invoice)>;
 void SetPurchaseInvoiceAction(const std::string& name, TPurchaseInvoiceAction action);
 
-// The sums over the invoice's lines it keeps (its LineSums): Qty x Cost, the header's
-// Items_cost; Qty x TaxAmount; Qty x Price, the amount before discounts; Qty x (Cost +
-// Disc_a_2), the amount after the first discount.
-enum TPurchaseSum { kPurchaseNet, kPurchaseTax, kPurchaseGross, kPurchaseAfterFirstDiscount };
+// The sums over the invoice's lines it keeps (its LineSums): Qty x Cost, the goods after
+// the line discounts; Qty x TaxAmount, their VAT; Qty x Price, the "Total" shown; Qty x
+// (Cost + Disc_a_2), the amount after the first discount; Qty x (Disc_a + Disc_a_2), the
+// line discounts.
+enum TPurchaseSum { kPurchaseNet, kPurchaseTax, kPurchaseGross, kPurchaseAfterFirstDiscount, kPurchaseDiscounts };
 
 class TPurchaseInvoice : public TDocumentScreen {
  public:
@@ -51,10 +52,16 @@ class TPurchaseInvoice : public TDocumentScreen {
   void ResolveVendorCode();   // leaving the vendor code box
   void EditPaymentVoucher();  // "Edit outlay voucher"
   void PrintPaymentVoucher(); // the "..." print of the payment voucher
-  // Barcode labels ("BarcodeLabels") and the two exports, through the installed actions.
+  // The two exports, through the installed actions.
   void RunAction(const std::string& name);
+  // The Barcode button: the label screen with the invoice's lines (its print
+  // "PrintVoucherBarcodes", as the receiving voucher's button calls it).
+  void PrintBarcodes();
   void AskGotoBook();         // Goto "Book ID"
   void AskGotoBill();         // Goto "Invoice": the vendor bill search
+  // The invoice's money through the document arithmetic: the lines' sums with the
+  // header's discount, extra cost, paid amount and the settings' rounding.
+  documents::TDocumentTotals Totals() const;
   // Nothing but the invoice's own payment voucher settles it (true without a voucher).
   bool HasNoOtherPayments() const;
   // The vendor code box (its text is resolved when the header is saved).

@@ -110,12 +110,31 @@ void TPurchaseInvoice::HeaderDefaults(db::Dataset& h) {
   showVendor();
 }
 
-void TPurchaseInvoice::deriveNet(db::Dataset& h) {
+documents::TDocumentTotals TPurchaseInvoice::Totals() const {
+  // The lines' sums the frame keeps, and what the header adds to them.
+  const TLineTotals& t = LineTotals();
+  const db::Dataset& h = Header();
+  auto sum = [&t](TPurchaseSum k) {
+    return k < static_cast<int>(t.Sums.size()) ? Currency::fromDouble(t.Sums[k]).rounded(4) : Currency{};
+  };
+  documents::TLineSums lines;
+  lines.Goods = sum(kPurchaseNet);
+  lines.Vat = sum(kPurchaseTax);
+  lines.Gross = lines.Goods + sum(kPurchaseDiscounts);
   const TAppSetupDataRec* s = setup();
-  const Currency net = documents::InvoiceNet(h.FieldByName("Items_cost").AsCurrency(),
-                                             h.FieldByName("Extra_cost").AsCurrency(), h.FieldByName("Disc_a").AsCurrency(),
-                                             s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf);
-  if (h.FieldByName("Net_cost").AsCurrency() != net) h.FieldByName("Net_cost").setAsCurrency(net);
+  documents::THeaderMoney money;
+  money.Discount = FieldMoney(h.FieldByName("Disc_a"));
+  money.Extra = FieldMoney(h.FieldByName("Extra_cost"));
+  money.Paid = FieldMoney(h.FieldByName("Amount"));
+  money.Rounding = {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf};
+  return documents::DocumentTotals(lines, money);
+}
+
+void TPurchaseInvoice::deriveNet(db::Dataset& h) {
+  // The vendor is owed the goods after the discounts plus their VAT (and the extra cost).
+  const documents::TDocumentTotals t = Totals();
+  if (h.FieldByName("TaxAmount").AsCurrency() != t.Vat) h.FieldByName("TaxAmount").setAsFloat(t.Vat.toDouble());
+  if (h.FieldByName("Net_cost").AsCurrency() != t.Net) h.FieldByName("Net_cost").setAsCurrency(t.Net);
 }
 
 void TPurchaseInvoice::bindHeaderRules() {
@@ -293,7 +312,7 @@ void TPurchaseInvoice::postPayment(db::Dataset& h) {
     if (cash && !l.ValidateCashLedger(Currency{}, amount, Currency{}, Currency{}, date, false, 6))
       RaiseError(Fx.GetItem(127), this);
     db::Connection& c = connection();
-    if (!c.lockNextKey("Vouchers", "Trans_id#6")) RaiseError(c.lastError());
+    if (!c.lockNextKey("Vouchers", "Trans_id#6")) RaiseDbError(c.lastError());
     const std::int64_t next =
         queryOrRaise("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 6", {}).scalar().AsInteger() + 1;
     if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
@@ -352,13 +371,11 @@ void TPurchaseInvoice::removePayment(db::Dataset& h) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Totals after a line change: the lines' sums kept by the frame. The vendor is owed what
-// each line costs after both its discounts.
+// Totals after a line change: the lines' sums kept by the frame, through the document
+// arithmetic.
 
 void TPurchaseInvoice::RecomputeTotals(db::Dataset& h) {
-  const TLineTotals& t = LineTotals();
-  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(t.Sums[kPurchaseNet]).rounded(4));
-  h.FieldByName("TaxAmount").setAsFloat(Currency::fromDouble(t.Sums[kPurchaseTax]).rounded(4).toDouble());
+  h.FieldByName("Items_cost").setAsCurrency(Totals().Goods);
   deriveNet(h);
 }
 

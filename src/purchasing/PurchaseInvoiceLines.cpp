@@ -413,6 +413,19 @@ void TPurchaseInvoice::wrapLineEvents() {
   };
 }
 
+namespace {
+
+// A price or discount of the edited line differs from what is stored.
+bool pricesTyped(const db::Dataset& l) {
+  for (const char* f : {"Price", "Disc_a", "Disc_b", "Disc_a_2", "Disc_b_2"}) {
+    const db::Field& x = l.FieldByName(f);
+    if (ValueMoney(x.OldValue()) != FieldMoney(x)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   if (IsDeleted()) RaiseError(Fx.GetItem(15), this);
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
@@ -427,9 +440,11 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   if (FieldMoney(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(10), this);
   const Currency discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(5), this);
-  // The net price always takes both discounts off the price.
+  // The net price takes both discounts off the price when one of them was typed; a saved
+  // line whose price and discounts stand as they were (one converted from an order, whose
+  // batch is typed now) keeps its cost.
   documents::TLinePrice p = linePrice();
-  p.Cost = p.Price - p.Disc_a - p.Disc_a_2;
+  if (!(l.State() == db::DatasetState::Edit && !pricesTyped(l))) p.Cost = p.Price - p.Disc_a - p.Disc_a_2;
   if (p.Cost < Currency{}) RaiseError(Fx.GetItem(11), this);
   applyTax(p);
   if (purchasing::LineGross(p) < Currency{}) RaiseError(Fx.GetItem(5), this);

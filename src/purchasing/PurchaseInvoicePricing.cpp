@@ -46,6 +46,14 @@ void CostChanged(TLinePrice& l) {
     percentsFollow(l);
     return;
   }
+  // The list price is the sales price: while the discounts can hold the difference the
+  // first one takes it, and the price follows only a net price above what it allows.
+  const Currency first = l.Price - l.Cost - l.Disc_a_2;
+  if (l.Price > Currency{} && first >= Currency{}) {
+    l.Disc_a = first;
+    percentsFollow(l);
+    return;
+  }
   l.Price = l.Cost + l.Disc_a + l.Disc_a_2;
   percentsFollow(l);
 }

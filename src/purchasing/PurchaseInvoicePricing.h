@@ -19,7 +19,8 @@ void DiscBChanged(TLinePrice& l);
 // net price follow.
 void DiscB2Changed(TLinePrice& l);
 // The net price typed: below the list price with no discount yet it becomes the first
-// discount; otherwise the list price follows.
+// discount (the second goes); with discounts, the first takes up the difference as long as
+// it stays at or above 0; only a net price above that moves the list price.
 void CostChanged(TLinePrice& l);
 // Tax per unit on the net price when the item carries VAT, else none.
 void ApplyTax(TLinePrice& l, bool hasVat, Currency percent);

@@ -150,14 +150,14 @@ void TPurchaseOrder::ReleaseLinks(db::Dataset& h) {
                              "Trans_id = ?",
                              {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_Type")),
                               FieldInt(h.FieldByName("Trans_id"))});
-  if (!r) RaiseError(r.error);
+  if (!r) RaiseDbError(r.error);
 }
 
 void TPurchaseOrder::CancelDocument(const TDocumentKey& key) {
   // An order moves nothing: it is only marked cancelled.
   auto r = connection().exec("UPDATE Purchase_a SET Deleted = 1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
                              {key.Store_id, key.Trans_type, key.Trans_id});
-  if (!r) RaiseError(r.error);
+  if (!r) RaiseDbError(r.error);
 }
 
 void RegisterPurchaseOrder() {

@@ -2,8 +2,10 @@
 // against, its lines' checks and postings, and its cancel.
 #include "purchasing/PurchaseReject.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engines/ledger/CashLedger.h"
 #include "engines/stock/FieldCalls.h"
@@ -16,6 +18,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentAmounts.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/documents/PurchaseMoney.h"
 #include "frame/documents/SourcePicks.h"
 #include "frame/documents/SourceReturns.h"
 #include "frame/security/Registries.h"
@@ -73,6 +76,38 @@ const TAppSetupDataRec* setup() {
 
 // The invoice line a return line returns: store, type 5, invoice number and row.
 const char* const kInvoiceLineKey = " WHERE Store_id = ? AND Trans_type = 5 AND Trans_id = ? AND Row_id = ?";
+
+documents::TTotalsRounding rounding() {
+  const TAppSetupDataRec* s = setup();
+  return {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf};
+}
+
+// What the vendor is debited for return `id` of invoice (store, invoice): the returned
+// quantities' share of what each invoice line was charged, VAT and discounts included,
+// counted after the invoice's other live returns. Zero for a return without lines.
+documents::TReturnCredit returnCredit(int store, int invoice, int id) {
+  documents::TPurchaseMoney inv;
+  if (!documents::ReadPurchaseMoney(connection(), store, 5, invoice, rounding(), inv))
+    RaiseDbError(connection().lastError());
+  const auto q = queryOrRaise(
+      "SELECT b.Return_id, SUM(CASE WHEN a.Trans_ID = ? THEN b.Qty ELSE 0 END), "
+      "SUM(CASE WHEN a.Trans_ID = ? THEN 0 ELSE b.Qty END) FROM Trans_a a JOIN Trans_b b ON b.Store_id = a.Store_id AND "
+      "b.Trans_type = a.Trans_type AND b.Trans_id = a.Trans_ID WHERE a.Store_id = ? AND a.Trans_type = 6 AND "
+      "a.Purch_Rej_InvID = ? AND a.Deleted = 0 AND b.Deleted = 0 GROUP BY b.Return_id",
+      {id, id, store, invoice});
+  std::vector<Currency> before(inv.Rows.size()), after(inv.Rows.size());
+  bool any = false;
+  for (const auto& r : q.rows)
+    for (std::size_t i = 0; i < inv.Rows.size(); ++i)
+      if (inv.Rows[i] == ValueInt(r[0])) {
+        const Currency mine = ValueMoney(r[1]), others = ValueMoney(r[2]);
+        before[i] = std::min(others, inv.Lines[i].Qty);
+        after[i] = std::min(others + mine, inv.Lines[i].Qty);
+        any = any || mine > Currency{};
+      }
+  if (!any) return {};
+  return documents::ReturnCredit(inv.Lines, inv.Totals, before, after);
+}
 
 }  // namespace
 
@@ -333,12 +368,15 @@ void TPurchaseReject::CheckHeader(db::Dataset& h) {
     RaiseError(Fx.GetItem(5), this);
   const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
   if (extra < Currency{}) RaiseError(Fx.GetItem(7), this);
-  const TAppSetupDataRec* s = setup();
-  const Currency net = documents::InvoiceNet(FieldMoney(h.FieldByName("Items_cost")), extra, Currency{},
-                                             s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf);
+  const Currency net = returnNet(h);
   if (FieldMoney(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
     h.FieldByName("Net_cost").setAsCurrency(net);
   h.FieldByName("Cust_id").setAsInteger(-1);
+  // The invoice is named by its whole key, so its delete finds the return.
+  if (FieldInt(h.FieldByName("Purch_Rej_Store_ID")) != store || h.FieldByName("Purch_Rej_Store_ID").IsNull())
+    h.FieldByName("Purch_Rej_Store_ID").setAsInteger(store);
+  if (FieldInt(h.FieldByName("Purch_Rej_trans_type")) != 5 || h.FieldByName("Purch_Rej_trans_type").IsNull())
+    h.FieldByName("Purch_Rej_trans_type").setAsInteger(5);
 }
 
 void TPurchaseReject::PostHeader(db::Dataset& h, TPosting p) {
@@ -363,14 +401,19 @@ void TPurchaseReject::PostHeader(db::Dataset& h, TPosting p) {
     RaiseError(m->CashAdm->ErrorMessage(), this);
 }
 
-void TPurchaseReject::RecomputeTotals(db::Dataset& h) {
-  const TDocumentKey k = CurrentKey();
-  const auto r = queryOrRaise("SELECT SUM(Qty * Cost) FROM Trans_b WHERE Store_id = ? AND Trans_type = 6 AND "
-                              "Trans_id = ? AND Deleted = 0",
-                              {k.Store_id, k.Trans_id});
-  const Currency items = r.empty() ? Currency{} : ValueMoney(r.rows[0][0]);
-  if (FieldMoney(h.FieldByName("Items_cost")) != items) h.FieldByName("Items_cost").setAsCurrency(items);
+Currency TPurchaseReject::returnNet(db::Dataset& h) {
+  // The returned goods, less their share of the invoice's discount, plus their VAT; the
+  // return's own extra cost on top, rounded as the settings round a net.
+  const documents::TReturnCredit c =
+      returnCredit(FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Purch_Rej_InvID")),
+                   FieldInt(h.FieldByName("Trans_ID")));
+  if (FieldMoney(h.FieldByName("Items_cost")) != c.Goods) h.FieldByName("Items_cost").setAsCurrency(c.Goods);
+  if (FieldMoney(h.FieldByName("Disc_a")) != c.Discount) h.FieldByName("Disc_a").setAsCurrency(c.Discount);
+  if (FieldMoney(h.FieldByName("TaxAmount")) != c.Vat) h.FieldByName("TaxAmount").setAsFloat(c.Vat.toDouble());
+  return documents::RoundTotal(c.Net + documents::Shown(FieldMoney(h.FieldByName("Extra_cost"))), rounding());
 }
+
+void TPurchaseReject::RecomputeTotals(db::Dataset& h) { h.FieldByName("Net_cost").setAsCurrency(returnNet(h)); }
 
 void TPurchaseReject::CancelDocument(const TDocumentKey& key) {
   // The engine gives the stock and the item ledger back and takes the net off the

@@ -3,7 +3,9 @@
 // sent back to its vendor, over the document frame. Each line returns part of one invoice
 // line (its item, batch, expiry, unit and net unit cost): its base quantity leaves that
 // batch and the item ledger and counts as returned on the invoice line, never above what
-// the line bought. The header's net debits the vendor and raises the invoice's paid Amount.
+// the line bought. The header's net (the returned quantities' share of what the invoice
+// charged for them, VAT and discounts included, plus the return's extra cost) debits the
+// vendor and raises the invoice's paid Amount.
 #include <memory>
 #include <string>
 
@@ -40,6 +42,9 @@ class TPurchaseReject : public TDocumentScreen {
   void buildHeader();
   void buildGrid();
   bool linesOpen() const;
+  // The return's net (what the vendor is debited), its goods, discount share and VAT
+  // written into the header on the way.
+  Currency returnNet(db::Dataset& h);
 
   ui::Label* lblVendor_ = nullptr;
   ui::Label* lblStore_ = nullptr;

@@ -332,7 +332,7 @@ void TOfferPurchaseEdit::ImportRequest(int Trans_id) {
     RaiseError(Fx.GetItem(119), this);
   Tx11AdoConnection* conn = SessionConn();
   db::Connection& c = *conn->Db();
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError());
   const int offer = CurrentKey().Trans_id;
   const int date = FieldInt(h.FieldByName("Trans_date"));
   // Every statement is checked: any failure leaves the offer as it was, with message 118.

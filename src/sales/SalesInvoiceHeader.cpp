@@ -82,11 +82,14 @@ int readUserSetting(int id, int fallback) {
   }
 }
 
+// One statement that inserts the user's row or rewrites it: several browsers of one user
+// saving at once never meet on the row's key.
 void writeUserSetting(int id, const char* name, int value) {
-  const int user = SessionUserId();
-  execOrRaise("DELETE FROM Settings WHERE Setting_id = ? AND Dept_ID = 0 AND User_ID = ?", {id, user});
-  execOrRaise("INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (?, ?, ?, 0, ?)",
-              {id, std::string(name), std::to_string(value), user});
+  db::Connection& c = connection();
+  const std::string sql = c.dialect().upsert("Settings", {"Setting_id", "Setting_name", "Setting_value", "Dept_ID", "User_ID"},
+                                             {"Setting_id", "Dept_ID", "User_ID"});
+  const auto r = c.exec(sql, {id, std::string(name), std::to_string(value), 0, SessionUserId()});
+  if (!r) RaiseDbError(r.error + "\r\n" + sql);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ void TBarCodePrint::FillFromDocument(int id, int type) {
                 : "SELECT b.Item_id, b.Qty, b.Price FROM Trans_b b WHERE b.Trans_type = 5 AND b.Trans_id = ? "
                   "ORDER BY b.Row_id",
       {id});
-  if (!r) RaiseError(r.error, this);
+  if (!r) RaiseDbError(r.error, this);
   if (db2_->IsEditing()) db2_->Post();
   for (const auto& row : r.rows) {
     db2_->Append();

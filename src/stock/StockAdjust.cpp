@@ -244,18 +244,29 @@ void TStockAdjust::PostLine(db::Dataset& l, TPosting p) {
   }
 }
 
-void TStockAdjust::ReleaseLinks(db::Dataset& h) {
-  // A voucher made by a stocktaking and left without lines frees the stocktaking's link.
-  const TDocumentKey k = CurrentKey();
-  (void)h;
+void TStockAdjust::releaseStocktaking(const TDocumentKey& k) {
+  // The stocktaking that made this voucher is open again: its count is no longer applied,
+  // so it may be converted again.
   if (k.Trans_id <= 0) return;
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return;
   const auto r = conn->Db()->exec(
-      "UPDATE Stock_a SET V_Serial_id = NULL, V_Store_id = NULL, V_Trans_type = NULL "
+      "UPDATE Stock_a SET Posted = 0, V_Serial_id = NULL, V_Store_id = NULL, V_Trans_type = NULL "
       "WHERE V_Store_id = ? AND V_Trans_type = ? AND V_Serial_id = ?",
       {k.Store_id, k.Trans_type, k.Trans_id});
-  if (!r) RaiseError(r.error, this);
+  if (!r) RaiseDbError(r.error, this);
+}
+
+void TStockAdjust::ReleaseLinks(db::Dataset& h) {
+  // A voucher made by a stocktaking and left without lines.
+  (void)h;
+  releaseStocktaking(CurrentKey());
+}
+
+void TStockAdjust::CancelDocument(const TDocumentKey& key) {
+  // A cancelled voucher gives its stock back: the stocktaking's count is no longer applied.
+  TStockVoucher::CancelDocument(key);
+  releaseStocktaking(key);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -299,7 +310,7 @@ void TStockAdjust::FillWithNegativeStock(int initialQty) {
   TTStock* stock = SessionStock();
   if (!conn || !conn->Db() || !stock) return;
   db::Connection& c = *conn->Db();
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError(), this);
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError(), this);
   const TDocumentKey key = CurrentKey();
   const int date = FieldInt(Header().FieldByName("Trans_date"));
   std::vector<TNegativeBatch> batches;

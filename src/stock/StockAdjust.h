@@ -35,6 +35,7 @@ class TStockAdjust : public TStockVoucher {
   void CheckLine(db::Dataset& line) override;
   void PostLine(db::Dataset& line, TPosting p) override;
   void ReleaseLinks(db::Dataset& header) override;
+  void CancelDocument(const TDocumentKey& key) override;
   void DocumentChanged() override;
   void ItemFilled(db::Dataset& line, const std::string& item, int unit) override;
   bool SimpleItemsOnly() const override { return true; }
@@ -42,6 +43,7 @@ class TStockAdjust : public TStockVoucher {
 
  private:
   void checkStocktaking();
+  void releaseStocktaking(const TDocumentKey& key);
   void batchEntered();
   void showTotals();
   ui::Label* lblPurch_ = nullptr;

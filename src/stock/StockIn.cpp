@@ -3,6 +3,7 @@
 #include "stock/StockIn.h"
 
 #include "engines/stock/ItemChecks.h"
+#include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -103,6 +104,19 @@ void TStockIn::ItemFilled(db::Dataset& l, const std::string& item, int unit) {
   l.FieldByName("Exp_date").setAsInteger(0);
 }
 
+void TStockIn::UnitFilled(db::Dataset& l) {
+  // Another unit takes that unit's own prices (a box is not sold at the piece's price).
+  const std::string item = l.FieldByName("Item_id").AsString();
+  const int unit = FieldInt(l.FieldByName("Unit_id")), batch = FieldInt(l.FieldByName("Batch_id")),
+            exp = FieldInt(l.FieldByName("Exp_date"));
+  Currency purch, sales;
+  if (batch != 0 || exp != 0)
+    GetItemPrices(item, unit, batch, exp, purch, sales);
+  if (sales.isZero() && purch.isZero()) GetUnitPrices(item, unit, purch, sales);
+  l.FieldByName("Price").setAsCurrency(sales);
+  l.FieldByName("Cost").setAsCurrency(purch);
+}
+
 void TStockIn::CheckHeader(db::Dataset& h) {
   const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {FieldInt(h.FieldByName("Store_id"))});
   if (store.isNull() || store.AsInteger() == 0) RaiseError(Fx.GetItem(6), this, findComponent("edtStore_id"));
@@ -130,7 +144,7 @@ void TStockIn::PostHeader(db::Dataset& h, TPosting p) {
     Tx11AdoConnection* conn = SessionConn();
     const auto r = conn->Db()->exec("UPDATE Trans_b SET Store_id = ? WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
                                     {to, from, key.Trans_type, key.Trans_id});
-    if (!r) RaiseError(r.error, this);
+    if (!r) RaiseDbError(r.error, this);
   }
   MoveLinesToHeaderDate(h);
 }

@@ -25,6 +25,7 @@ class TStockIn : public TStockVoucher {
   void PostLine(db::Dataset& line, TPosting p) override;
   void DocumentChanged() override;
   void ItemFilled(db::Dataset& line, const std::string& item, int unit) override;
+  void UnitFilled(db::Dataset& line) override;
 
  private:
   void showTotals();

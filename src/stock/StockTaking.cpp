@@ -407,7 +407,7 @@ void TStockTaking::PostLine(db::Dataset& l, TPosting p) {
       "UPDATE Stock_b SET Difference = ? WHERE Store_id = ? AND Trans_id = ? AND Item_id = ? AND Batch_id = ? "
       "AND Exp_date = ?",
       {d, k.Store_id, k.Trans_id, item, batch, exp});
-  if (!r) RaiseError(r.error, this);
+  if (!r) RaiseDbError(r.error, this);
 }
 
 void TStockTaking::DeleteCurrentLine() {
@@ -428,7 +428,7 @@ void TStockTaking::CancelDocument(const TDocumentKey& key) {
   if (IsPosted()) RaiseError(Fx.GetItem(10), this);
   if (FieldInt(h.FieldByName("V_Serial_id")) > 0) return;
   const auto r = SessionConn()->Db()->exec("DELETE FROM Stock_b WHERE Store_id = ? AND Trans_id = ?", {key.Store_id, key.Trans_id});
-  if (!r) RaiseError(r.error, this);
+  if (!r) RaiseDbError(r.error, this);
   h.Delete();
 }
 
@@ -588,7 +588,7 @@ void TStockTaking::ApplyFilter() {
   filterItems_.clear();
   if (!filter_.Where.empty()) {
     const auto r = SessionConn()->Db()->query("SELECT Items.Item_id FROM Items WHERE " + filter_.Where, filter_.Params);
-    if (!r) RaiseError(r.error, this);
+    if (!r) RaiseDbError(r.error, this);
     for (const auto& row : r.rows) filterItems_.insert(row[0].AsString());
   }
   Lines().setFiltered(!filter_.Where.empty());

@@ -82,7 +82,7 @@ void TStockTransferPostponed::CancelDocument(const TDocumentKey& key) {
   const db::Params k{key.Store_id, key.Trans_type, key.Trans_id};
   for (const char* sql : {"UPDATE Trans_b SET Deleted = 1 WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
                           "UPDATE Trans_a SET Deleted = 1 WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?"})
-    if (const auto r = c.exec(sql, k); !r) RaiseError(r.error, this);
+    if (const auto r = c.exec(sql, k); !r) RaiseDbError(r.error, this);
 }
 
 void TStockTransferPostponed::UnitPicked(int unit) {

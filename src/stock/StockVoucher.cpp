@@ -505,7 +505,7 @@ void TStockVoucher::MoveLinesToHeaderDate(db::Dataset& h) {
       "SELECT Item_id, Trans_date, Qty_in, Qty_out FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? "
       "AND Deleted = 0 ORDER BY Item_id, Row_id",
       {store, key.Trans_type, key.Trans_id});
-  if (!r) RaiseError(r.error, this);
+  if (!r) RaiseDbError(r.error, this);
   const std::string storeText = std::to_string(store);
   for (const auto& row : r.rows) {
     const int lineDate = static_cast<int>(row[1].AsInteger());

@@ -85,18 +85,16 @@ test('3 boxes received into a batch, one box of it issued and the outlay voucher
   await page.keyboard.press('Enter');
   await comp('StockIn', 'btnSave_db2').click();
 
-  // The line's sales price differs from the batch's: the question, answered Yes.
-  const box = page.locator('.k-dialog');
-  await box.waitFor();
-  assert.equal(await box.locator('.k-dialog-text').textContent(), 'Fix sales price(A1)');
-  await box.getByRole('button', { name: 'Yes' }).click();
-  await box.waitFor({ state: 'detached' });
-  await page.waitForFunction(() => document.querySelector('[data-form-name="StockIn"] [data-name="lblTotalSales"]')?.textContent === '9.00');
+  // The box's own prices (30 a box, not the piece's 3), which the batch holds already:
+  // nothing is asked and no stored price changes.
+  await page.waitForFunction(() => document.querySelector('[data-form-name="StockIn"] [data-name="lblTotalSales"]')?.textContent === '90.00');
+  assert.equal(await page.locator('.k-dialog').count(), 0);
   assert.equal(sql("SELECT Batch_id || ':' || Exp_date || ':' || Qty_in || ':' || Qty_out FROM Items_stock;"),
     '7:20271231:36.0:0.0');
-  assert.equal(Number(sql("SELECT Sales_Price FROM Items_prices WHERE Batch_ID = 7;")), 3);
+  assert.equal(Number(sql("SELECT Sales_Price FROM Items_prices WHERE Batch_ID = 7;")), 30);
+  assert.equal(Number(sql("SELECT Price FROM Items_units WHERE Unit_id = 2;")), 30);
   await page.waitForFunction(() => Number(document.querySelector(
-    '[data-form-name="StockIn"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="TotalSales"]')?.textContent) === 9);
+    '[data-form-name="StockIn"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="TotalSales"]')?.textContent) === 90);
   await comp('StockIn', 'btnClose').click();
   await form('StockIn').waitFor({ state: 'detached' });
 

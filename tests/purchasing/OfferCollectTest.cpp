@@ -11,6 +11,7 @@
 #include "frame/mainform/UniFormSelectStore.h"
 #include "platform/ui/MessageBox.h"
 #include "purchasing/OfferCollect.h"
+#include "purchasing/OfferToOrder.h"
 
 namespace docstest {
 namespace {
@@ -127,6 +128,44 @@ TEST_P(OfferCollect, CreateOrderMakesOneOrderPerVendorForTheChosenStore) {
   });
   EXPECT_EQ(one->t->dialogs().size(), asked);
   EXPECT_EQ(tables(written), after);
+}
+
+// Each order line carries the chosen offer line's unit price after its discount; the
+// offers whose lines were ordered are closed with their vendor's order and are not
+// converted again, and a collection holding an offer converted on its own orders nothing.
+TEST_P(OfferCollect, OrdersCarryTheChosenPricesAndTheOrderedOffersClose) {
+  seed->exec("UPDATE Purchase_Offers_b SET Disc_a = 0.2 WHERE Trans_id = 1 AND Row_id = 1");
+  TOfferPurchaseCollect* f = openCollection();
+  ASSERT_NE(f, nullptr);
+  const int coll = f->CurrentKey().Trans_id;
+  for (int offer : {1, 2, 3}) one->event([&] { f->AddOffer(offer); });
+  // Offer 2 converted on its own meanwhile: the collection orders nothing.
+  one->event([&] { ConvertOfferToOrder(2, 1, "already converted"); });
+  const std::string before = tables(written);
+  one->event([&] { f->CreateOrders(1); });
+  EXPECT_EQ(one->lastMessage(), "Offer no. (2) is already converted to an order: no order was made.");
+  EXPECT_EQ(tables(written), before);
+  // Without it, orders 2 (vendor 1) and 3 (vendor 2).
+  seed->exec("DELETE FROM Purchase_Offer_Collect_b WHERE Trans_id = ? AND Source_Trans_ID = 2", {coll});
+  one->event([&] { f->CreateOrders(1); });
+  ASSERT_EQ(one->lastMessage(), "Convert completed to purchase orders number :\r\n(2 )(3 )");
+  std::string lines;
+  for (const auto& r : seed->conn().query("SELECT Trans_id, Item_id, Cost FROM Purchase_b ORDER BY Trans_id, Row_id").rows)
+    lines += r[0].AsString() + r[1].AsString() + "=" + r[2].AsCurrency().toString() + " ";
+  EXPECT_EQ(lines, "1A=5 1A=50 2A=4.8 2B=4 3A=6 3B=0 ");
+  std::string offers;
+  for (const auto& r : seed->conn()
+                           .query("SELECT Trans_id, Posted, COALESCE(Invoice_id, 0), COALESCE(Inv_trans_type, 0) FROM "
+                                  "Purchase_Offers_a ORDER BY Trans_id")
+                           .rows)
+    offers += r[0].AsString() + ":" + r[1].AsString() + "," + r[2].AsString() + "," + r[3].AsString() + " ";
+  EXPECT_EQ(offers, "1:1,2,1 2:1,1,1 3:1,3,1 ");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Purchase_Offers_b WHERE Trans_id <> 2 AND Posted <> 0"), 4);
+  // Offer 1 again on its own: refused, nothing written.
+  const std::string ordered = tables(written);
+  one->event([&] { ConvertOfferToOrder(1, 1, "already converted"); });
+  EXPECT_EQ(one->lastMessage(), "already converted");
+  EXPECT_EQ(tables(written), ordered);
 }
 
 TEST_P(OfferCollect, AVanishedOfferLineWritesNoOrder) {

@@ -9,7 +9,9 @@
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
+#include "purchasing/PurchaseInvoice.h"
 #include "purchasing/PurchasePost.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
@@ -42,6 +44,8 @@ class OrderToInvoiceTest : public testing::TestWithParam<db::Kind> {
     today = TodayIntDate();
     booksCheck.Start(*seed);
   }
+  // The books of the whole database against their documents, seeded rows aside.
+  void expectBooks() { booksCheck.Expect(); }
   void TearDown() override {
     booksCheck.Check();
     one.reset();
@@ -120,6 +124,54 @@ TEST_P(OrderToInvoice, TheInvoiceBringsTheOrderIntoStockAndCreditsTheVendor) {
   EXPECT_NE(money("SELECT Posted FROM Purchase_a WHERE Trans_id = 4"), Currency{});
   EXPECT_EQ(money("SELECT COUNT(*) FROM Purchase_b WHERE Trans_id = 4 AND Posted = 0"), Currency{});
   EXPECT_EQ(f->Orders()->RecordCount(), 0);
+}
+
+// The order's own price (the vendor chosen in the comparison) is what the invoice pays;
+// the line's sales price and first discount hold together with it, so typing the line's
+// batch and expiry on the invoice screen later keeps its cost, the net and the vendor's
+// credit.
+TEST_P(OrderToInvoice, TheOrdersPriceIsInvoicedAndKeptWhenTheBatchIsTypedLater) {
+  seed->exec("UPDATE Purchase_b SET Cost = 18 WHERE Trans_id = 4 AND Row_id = 1");
+  seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'كرتونة', 'Carton')");
+  seed->exec("UPDATE Items SET Has_VAT = 0");
+  TPurchasePost* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  post(*f, "12");
+  ASSERT_EQ(one->lastMessage(), "Purchase order posted to invoice no. (7)");
+  const auto l = seed->conn().query("SELECT Cost, Price, Disc_a FROM Trans_b WHERE Trans_id = 7 AND Row_id = 1");
+  ASSERT_TRUE(l.ok && l.rows.size() == 1) << l.error;
+  EXPECT_EQ(l.rows[0][0].AsCurrency(), C("18"));
+  EXPECT_EQ(l.rows[0][1].AsCurrency(), C("30"));
+  EXPECT_EQ(l.rows[0][2].AsCurrency(), C("12"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 7"), C("54"));
+
+  one->settings->UseExpireDate = true;
+  TPurchaseInvoice* inv = one->open<TPurchaseInvoice>(false);
+  ASSERT_NE(inv, nullptr);
+  ASSERT_TRUE(one->event([&] { inv->GotoKey({1, 5, 7}); }));
+  ASSERT_TRUE(one->event([&] { inv->Lines().First(); }));
+  auto edit = [&](const std::string& field, const std::string& value) {
+    one->t->event(*inv, "G", "gridedit", "{\"row\":0,\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+  };
+  // Error boxes only: the new batch's price questions are no refusal.
+  auto errors = [&] {
+    std::size_t n = 0;
+    for (const auto& d : one->t->dialogs()) n += d.kind == "error";
+    return n;
+  };
+  const std::size_t shown = errors();
+  edit("Batch_id", "900");
+  edit("Exp_date", "20301231");
+  one->t->event(*inv, "G", "gridpost");
+  ASSERT_EQ(errors(), shown) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Cost FROM Trans_b WHERE Trans_id = 7 AND Row_id = 1"), C("18"));
+  EXPECT_EQ(money("SELECT Batch_id FROM Trans_b WHERE Trans_id = 7 AND Row_id = 1"), C("900"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 7"), C("54"));
+  EXPECT_EQ(money("SELECT SUM(Trans_credits) - SUM(Trans_debits) FROM Vendors_ledger WHERE Vendor_id = 1"), C("54"));
+  auto batch = seed->row(1, "A", 900, 20301231);
+  ASSERT_TRUE(batch);
+  EXPECT_EQ(batch->in, C("36"));
+  expectBooks();
 }
 
 TEST_P(OrderToInvoice, RefusalsWriteNothing) {

@@ -50,6 +50,30 @@ TEST(PurchasePricing, TypedCostBecomesTheFirstDiscountThenMovesThePrice) {
   EXPECT_EQ(l.Cost, l.Price - l.Disc_a - l.Disc_a_2);
 }
 
+// A net price typed over a line that already has discounts never moves its sales price
+// while the discounts can take the difference.
+TEST(PurchasePricing, TypedCostWithDiscountsKeepsThePrice) {
+  struct Case {
+    const char *disc1, *disc2, *cost, *price, *wantDisc1;
+  } cases[] = {
+      {"0.5", "0", "5", "6", "1"},      // item chosen at its last cost 5.5, net typed 5
+      {"0.5", "0", "5.9", "6", "0.1"},  // typed up, still below the price
+      {"1", "2", "2", "6", "2"},        // the second discount stays, the first takes the rest
+      {"1", "0", "6", "6", "0"},        // the whole price: no first discount left
+      {"1", "2", "5", "8", "1"},        // above what the discounts allow: the price follows
+  };
+  for (const auto& c : cases) {
+    TLinePrice l = line("6");
+    l.Disc_a = C(c.disc1);
+    l.Disc_a_2 = C(c.disc2);
+    l.Cost = C(c.cost);
+    purchasing::CostChanged(l);
+    EXPECT_EQ(l.Price, C(c.price)) << c.cost;
+    EXPECT_EQ(l.Disc_a, C(c.wantDisc1)) << c.cost;
+    EXPECT_EQ(l.Cost, l.Price - l.Disc_a - l.Disc_a_2) << c.cost;
+  }
+}
+
 TEST(PurchasePricing, TheSecondDiscountCountsWithoutAFirstOne) {
   TLinePrice l = line("100");
   l.Disc_a_2 = C("5");

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "purchasing/PurchaseInvoice.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
@@ -57,6 +58,8 @@ class PurchaseInvoiceTest : public testing::TestWithParam<db::Kind> {
                "VALUES (186, 'PurchaseAffectCashBox', ?, 0, -1)",
                {on ? "True" : "False"});
   }
+  // The books of the whole database against their documents, seeded rows aside.
+  void expectBooks() { booksCheck.Expect(); }
   void TearDown() override {
     booksCheck.Check();
     SetItemPicker({});
@@ -427,8 +430,78 @@ TEST_P(PurchaseLines, UnitPricesBecomeTheFirstDiscountAndVatFollowsTheNetPrice) 
   one->t->event(*f, "G", "gridpost");
   ASSERT_FALSE(f->Lines().IsEditing()) << one->lastMessage();
   EXPECT_EQ(f->Header().FieldByName("TaxAmount").AsFloat(), 2.7);
-  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("18"));  // tax not added
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("20.7"));  // the VAT is owed too
   EXPECT_EQ(f->Lines().FieldByName("Gross").AsCurrency(), C("20.7"));
+}
+
+// The vendor is owed what the invoice says: the goods after every discount plus the VAT on
+// what the header discount leaves of them. The header, the vendor's ledger, the remainder
+// and the bound of the amount paid all use that one net.
+TEST_P(PurchaseLines, TheVendorIsOwedTheGoodsAfterDiscountsPlusVat) {
+  seed->exec("UPDATE Items SET Has_VAT = 1 WHERE Item_id = 'A'");
+  one->settings->SalesTax = C("15");
+  TPurchaseInvoice* f = invoice("20", "10");
+  ASSERT_NE(f, nullptr);
+  auto remainder = [&] { return one->t->comp<ui::Label>(*f, "lblRemainder").Caption.pick(false); };
+  const db::Dataset& h = f->Header();
+  EXPECT_EQ(h.FieldByName("Items_cost").AsCurrency(), C("200"));
+  EXPECT_EQ(h.FieldByName("TaxAmount").AsCurrency(), C("30"));
+  EXPECT_EQ(h.FieldByName("Net_cost").AsCurrency(), C("230"));
+  EXPECT_EQ(vendorBalance(), C("230"));
+  EXPECT_EQ(remainder(), "230.00");
+  // A header discount of 20: VAT on the 180 left, 27; the net 207.
+  ASSERT_TRUE(set(*f, "Disc_a", C("20")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(h.FieldByName("TaxAmount").AsCurrency(), C("27"));
+  EXPECT_EQ(h.FieldByName("Net_cost").AsCurrency(), C("207"));
+  EXPECT_EQ(vendorBalance(), C("207"));
+  EXPECT_EQ(vendorCopy(), C("207"));
+  // Paid: the whole net is accepted, a cent more is not.
+  ASSERT_TRUE(set(*f, "Amount", C("207.01")));
+  EXPECT_FALSE(save(*f));
+  one->event([&] { f->Header().Cancel(); });
+  ASSERT_TRUE(set(*f, "Amount", C("207")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(remainder(), "0.00");
+  EXPECT_EQ(vendorBalance(), Currency{});
+  expectBooks();
+}
+
+// A typed net purchase price never moves the line's sales price, and a new batch takes the
+// line's prices as its own while the unit's stored prices change only through the
+// question, answered Yes.
+TEST_P(PurchaseLines, ATypedCostKeepsTheSalesPriceAndANewBatchAsksBeforeTheUnitChanges) {
+  one->settings->UseExpireDate = true;
+  seed->exec("UPDATE Items_units SET Cost = 9 WHERE Item_id = 'A' AND Unit_id = 1");
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  auto edit = [&](const std::string& field, const std::string& value) {
+    one->t->event(*f, "G", "gridedit", "{\"row\":0,\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+  };
+  edit("Item_id", "A");
+  edit("Qty", "5");
+  edit("Cost", "8");
+  const db::Dataset& l = f->Lines();
+  EXPECT_EQ(l.FieldByName("Price").AsCurrency(), C("10"));
+  EXPECT_EQ(l.FieldByName("Disc_a").AsCurrency(), C("2"));
+  edit("Batch_id", "900");
+  edit("Exp_date", "20301231");
+  const std::size_t shown = errors();
+  one->t->event(*f, "G", "gridpost");
+  ASSERT_EQ(errors(), shown) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Purch_Price FROM Items_prices WHERE Item_id = 'A' AND Batch_ID = 900"), C("8"));
+  EXPECT_EQ(money("SELECT Sales_Price FROM Items_prices WHERE Item_id = 'A' AND Batch_ID = 900"), C("10"));
+  EXPECT_EQ(seed->unitCost("A", 1), C("9"));
+  EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 1"), C("10"));
+  const auto d = one->t->openDialogs();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d.front().text, "Fix purchase price(A)");
+  one->t->answer(d.front().id, ui::mrYes);
+  EXPECT_EQ(seed->unitCost("A", 1), C("8"));
+  EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 1"), C("10"));
+  expectBooks();
 }
 
 TEST_P(PurchaseLines, APriceDifferentFromTheStoredOneAsksToFixIt) {
@@ -513,6 +586,24 @@ TEST_P(PurchasePayment, ANegativeCashBoxRefusesAndLeavesEveryTableThenARetryBala
   EXPECT_EQ(vendorBalance(), C("50"));
   EXPECT_EQ(vendorCopy(), C("50"));
   EXPECT_EQ(cashOut(), C("50"));
+}
+
+// A refused payment, then Cancel: the screen shows the stored figures again.
+TEST_P(PurchasePayment, CancelAfterARefusedSaveShowsTheStoredRemainder) {
+  purchasesMoveCash(true);
+  depositCash("40");
+  TPurchaseInvoice* f = invoice("20", "10");
+  ASSERT_NE(f, nullptr);
+  auto remainder = [&] { return dynamic_cast<ui::Label*>(f->findComponent("lblRemainder"))->Caption.pick(false); };
+  EXPECT_EQ(remainder(), "200.00");
+  ASSERT_TRUE(set(*f, "Amount", C("150")));
+  EXPECT_EQ(remainder(), "50.00");
+  EXPECT_FALSE(save(*f));
+  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  ASSERT_TRUE(one->event([&] { f->Header().Cancel(); }));
+  EXPECT_EQ(f->Header().FieldByName("Amount").AsCurrency(), Currency{});
+  EXPECT_EQ(remainder(), "200.00");
+  expectBooks();
 }
 
 TEST_P(PurchasePayment, ChangingVendorMovesTheCredit) {

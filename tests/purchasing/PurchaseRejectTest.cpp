@@ -9,8 +9,10 @@
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
+#include "purchasing/PurchaseInvoice.h"
 #include "purchasing/PurchaseReject.h"
 #include "purchasing/PurchaseSelectItem.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
@@ -48,6 +50,8 @@ class PurchaseRejectTest : public testing::TestWithParam<db::Kind> {
     one = std::make_unique<DocSession>(*database);
     booksCheck.Start(*seed);
   }
+  // The books of the whole database against their documents, seeded rows aside.
+  void expectBooks() { booksCheck.Expect(); }
   void TearDown() override {
     booksCheck.Check();
     one.reset();
@@ -315,6 +319,28 @@ TEST_P(PurchaseReject, DeleteLineCancelAndLinelessCloseGiveEverythingBack) {
   EXPECT_EQ(paid(), Currency{});
   EXPECT_EQ(vendorDebit(), Currency{});
   EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 6 AND Trans_ID = ?", {lineless}), C("1"));
+}
+
+// A return names its invoice by store, type and number; the invoice, even with its batch
+// refilled by another receipt, is then kept from being deleted while the return lives.
+TEST_P(PurchaseReject, TheInvoiceOfALiveReturnCannotBeDeleted) {
+  TPurchaseReject* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 10));
+  ASSERT_TRUE(line(*f, 1, "2")) << one->lastMessage();
+  const int id = f->CurrentKey().Trans_id;
+  EXPECT_EQ(money("SELECT Purch_Rej_Store_ID FROM Trans_a WHERE Trans_type = 6 AND Trans_ID = ?", {id}), C("1"));
+  EXPECT_EQ(money("SELECT Purch_Rej_trans_type FROM Trans_a WHERE Trans_type = 6 AND Trans_ID = ?", {id}), C("5"));
+  expectBooks();
+  seed->exec("UPDATE Items_stock SET Qty_in = Qty_in + 60 WHERE Store_id = 1 AND Item_id = 'A' AND Batch_id = 0");
+  const std::string before = tables();
+  TPurchaseInvoice* inv = one->open<TPurchaseInvoice>(false);
+  ASSERT_NE(inv, nullptr);
+  ASSERT_TRUE(one->event([&] { inv->GotoKey({1, 5, 10}); }));
+  ASSERT_EQ(inv->CurrentKey().Trans_id, 10);
+  one->event([&] { inv->DeleteDocument(); });
+  EXPECT_EQ(one->lastMessage(), "Can't edit or delete this record because some of item quantity has been rejected.");
+  EXPECT_EQ(tables(), before);
 }
 
 TEST_P(PurchaseReject, ThePickerOffersOnlyLinesWithQuantityLeft) {

@@ -69,11 +69,13 @@ TEST_P(VendorPayments, UnpaidListOpensAPaymentThatSettlesTheInvoice) {
   for (bool moves : {false, true}) {
     SCOPED_TRACE(moves);
     purchasesMoveCash(moves);
+    // Each round settles the invoice from its 100 paid (a payment never passes the net).
+    seed->exec("UPDATE Trans_a SET Amount = 100 WHERE Store_id = 2 AND Trans_type = 5 AND Trans_ID = 21");
     TVendorOutlay* f = openFor("600");
     ASSERT_NE(f, nullptr) << one->lastMessage();
     EXPECT_EQ(f->Header().FieldByName("Source_type").AsInteger(), 5);
     ASSERT_TRUE(post(*f)) << one->lastMessage();
-    EXPECT_EQ(amount(2), M(moves ? "1300" : "700"));
+    EXPECT_EQ(amount(2), M("700"));
     EXPECT_EQ(amount(1), M("0"));
     EXPECT_EQ(cash(), M(moves ? "400" : "1000"));
     EXPECT_EQ(one->scalar("SELECT Cust_id FROM Vouchers WHERE Trans_type = 6 ORDER BY Trans_id DESC").AsInteger(), -1);
@@ -82,6 +84,8 @@ TEST_P(VendorPayments, UnpaidListOpensAPaymentThatSettlesTheInvoice) {
 
 TEST_P(VendorPayments, CashThatWouldRunOutIsRefusedOnlyWhenPurchasesMoveTheBox) {
   purchasesMoveCash(true);
+  // An invoice large enough for the payment: only the box can refuse it.
+  seed->exec("UPDATE Trans_a SET Net_cost = 7000 WHERE Store_id = 2 AND Trans_type = 5 AND Trans_ID = 21");
   TVendorOutlay* f = openFor("5000");
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(post(*f));

@@ -9,7 +9,9 @@
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/Registries.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/LookupCombo.h"
 #include "purchasing/PurchaseDueLists.h"
+#include "purchasing/PurchaseInvoice.h"
 #include "purchasing/VendorOutlay.h"
 #include "purchasing/VendorReceipt.h"
 
@@ -145,10 +147,11 @@ TEST_P(VendorVouchers, DeletingAReceiptChecksTheBoxOnlyForCash) {
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(save(*f, {3, 12, "100", "0", 1, "C-1"})) << one->lastMessage();
   one->event([&] { f->Header().Append(); });
-  ASSERT_TRUE(save(*f, {3, 13, "300"})) << one->lastMessage();
-  EXPECT_EQ(books(), "vendor 400 inv12 100 inv13 -100 cash 1300");
-  // The box pays 1250 out elsewhere: it holds 50, less than either receipt.
-  booksCheck.ByHand([&] { ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240320, 0, C("0"), C("1250"), false, false)); });
+  // Invoice 13's whole paid 200 back (a receipt never takes it below nothing paid).
+  ASSERT_TRUE(save(*f, {3, 13, "200"})) << one->lastMessage();
+  EXPECT_EQ(books(), "vendor 300 inv12 100 inv13 0 cash 1200");
+  // The box pays 1150 out elsewhere: it holds 50, less than either receipt.
+  booksCheck.ByHand([&] { ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240320, 0, C("0"), C("1150"), false, false)); });
   seed->conn().commit();
   const std::string before = vouchers();
   remove(*f);
@@ -157,7 +160,7 @@ TEST_P(VendorVouchers, DeletingAReceiptChecksTheBoxOnlyForCash) {
   // The cheque receipt goes: the invoice and the vendor take their 100 back.
   one->event([&] { f->GotoNumber(1); });
   remove(*f);
-  EXPECT_EQ(books(), "vendor 300 inv12 200 inv13 -100 cash 50");
+  EXPECT_EQ(books(), "vendor 200 inv12 200 inv13 0 cash 50");
   EXPECT_EQ(one->scalar("SELECT Deleted FROM Vouchers WHERE Trans_type = 5 AND Trans_id = 1").AsInteger(), 1);
 }
 
@@ -243,6 +246,29 @@ TEST_P(VendorVouchers, UnpaidListFiltersAndPaysTheDue) {
   EXPECT_EQ(v->Header().FieldByName("Debits").AsCurrency(), C("300"));
   EXPECT_EQ(v->Header().FieldByName("Source_id").AsInteger(), 12);
   EXPECT_EQ(v->Header().FieldByName("Vendor_id").AsInteger(), 3);
+}
+
+// One name for an invoice's payment method: the invoice screen shows what the unpaid list
+// shows (0 credit, 1 cash).
+TEST_P(VendorVouchers, TheInvoiceAndTheUnpaidListNameThePaymentMethodAlike) {
+  seed->exec("UPDATE Trans_a SET Pay_Method_no = 0 WHERE Trans_type = 5 AND Trans_ID = 12");
+  seed->exec("UPDATE Trans_a SET Pay_Method_no = 1 WHERE Trans_type = 5 AND Trans_ID = 13");
+  TNotPaiedPurchaseForm* list = nullptr;
+  one->event([&] {
+    list = &ui::FormInstance<TNotPaiedPurchaseForm>();
+    list->OpenList();
+  });
+  TPurchaseInvoice* inv = one->open<TPurchaseInvoice>(false);
+  ASSERT_NE(inv, nullptr);
+  auto* combo = dynamic_cast<ui::LookupCombo*>(inv->findComponent("ComPayMethod"));
+  ASSERT_NE(combo, nullptr);
+  for (const auto& [id, name] : {std::pair<int, const char*>{12, "Credit"}, {13, "Cash"}}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(one->event([&] { ASSERT_TRUE(inv->GotoKey({1, 5, id})); }));
+    EXPECT_EQ(combo->textOf(combo->key()), name);
+    ASSERT_TRUE(list->Rows()->Locate("Trans_id", db::Value(id)));
+    EXPECT_EQ(list->Rows()->FieldByName("name_e").AsString(), name);
+  }
 }
 
 TEST_P(VendorVouchers, ReleasingAPostponedPurchasePostsItOnce) {

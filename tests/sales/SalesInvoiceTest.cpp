@@ -3,6 +3,7 @@
 // reversal, line pricing and checks, and the screen's own buttons.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <thread>
 
 #include "support/ExpectBooksBalance.h"
@@ -182,6 +183,44 @@ TEST_P(HeaderChecks, TheLastCustomerIsProposedPerUser) {
   f = open();
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->Header().FieldByName("Cust_id").AsInteger(), 0);
+}
+
+// Twelve browsers of one user saving at once all keep their invoice; the user's last
+// customer is written by one statement and no database text ever reaches a screen.
+TEST_P(HeaderChecks, TwelveBrowsersOfOneUserSaveTheirCustomerAtOnce) {
+  const books::Baseline seeded = books::TakeBaseline(seed->conn());
+  constexpr int kBrowsers = 12;
+  std::vector<std::unique_ptr<DocSession>> browsers;
+  std::vector<TSalesInvoice*> forms;
+  for (int i = 0; i < kBrowsers; ++i) {
+    browsers.push_back(std::make_unique<DocSession>(*database));
+    forms.push_back(browsers.back()->open<TSalesInvoice>(true));
+    ASSERT_NE(forms.back(), nullptr);
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::latch start(kBrowsers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kBrowsers; ++i)
+      threads.emplace_back([&, i] {
+        DocSession& d = *browsers[i];
+        TSalesInvoice& f = *forms[i];
+        d.event([&] {
+          if (f.Header().State() != db::DatasetState::Insert) f.Header().Append();
+          f.Header().FieldByName("Cust_id").setAsInteger(1 + i % 2);
+        });
+        start.arrive_and_wait();
+        d.t->click(f, "btnSave_db1");
+      });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kBrowsers; ++i) {
+      EXPECT_TRUE(browsers[i]->t->messages().empty()) << browsers[i]->lastMessage();
+      EXPECT_EQ(forms[i]->Header().State(), db::DatasetState::Browse) << i;
+    }
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7"), 3 * kBrowsers);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Settings WHERE Setting_name = 'SalesInvoice.LastCustomer'"), 1);
+  ExpectBooksBalance(seed->conn(), &seeded);
 }
 
 DOCUMENT_ENGINES(HeaderChecks);

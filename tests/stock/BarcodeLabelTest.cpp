@@ -18,6 +18,7 @@
 #include "platform/report/TemplateXml.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Media.h"
+#include "purchasing/PurchaseInvoice.h"
 #include "stock/BarcodeLabel.h"
 #include "stock/BarcodeOptions.h"
 #include "stock/BarcodePrint.h"
@@ -183,6 +184,32 @@ TEST_F(LabelTest, TwoLayoutsSavedAtOnceLeaveATemplateThatLoads) {
   auto t = report::LoadTemplateFile(path);
   ASSERT_TRUE(t.value) << t.error.en;
   EXPECT_NE(t.value->findObject("Bar1"), nullptr);
+}
+
+// The purchase invoice's Barcode button opens the label screen with the invoice's lines,
+// as the receiving voucher's does.
+TEST_F(LabelTest, ThePurchaseInvoicesBarcodeButtonFillsTheLabelScreen) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Deleted) VALUES "
+             "(1, 5, 9, 20260110, 0, 0)");
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+             "Unit_id, Unit_qty, Qty, Qty_in, Price, Cost, Deleted) VALUES "
+             "(1, 5, 9, 1, 'A100', 0, 0, 20260110, 1, 1, 4, 4, 3.5, 2, 0), "
+             "(1, 5, 9, 2, 'B200', 0, 0, 20260110, 1, 1, 6, 6, 1.25, 1, 0)");
+  TPurchaseInvoice* inv = one->open<TPurchaseInvoice>(false);
+  ASSERT_NE(inv, nullptr);
+  ASSERT_TRUE(one->event([&] { inv->GotoKey({1, 5, 9}); }));
+  const std::size_t shown = one->t->messages().size();
+  ASSERT_TRUE(one->t->click(*inv, "btnBarcode").ok());
+  EXPECT_EQ(one->t->messages().size(), shown) << one->lastMessage();
+  TBarCodePrint* f = nullptr;
+  ASSERT_TRUE(one->event([&] { f = OpenDocumentScreen<TBarCodePrint>(); }));
+  ASSERT_NE(f, nullptr);
+  std::string lines;
+  db::Dataset& l = f->List();
+  for (l.First(); !l.Eof(); l.Next())
+    lines += l.FieldByName("Item_id").AsString() + ":" + l.FieldByName("Qty").AsCurrency().toString() + ":" +
+             l.FieldByName("Price").AsCurrency().toString() + " ";
+  EXPECT_EQ(lines, "A100:4:3.5 B200:6:1.25 ");
 }
 
 TEST_F(LabelTest, PrintingGivesEachPricedLineItsLabel) {

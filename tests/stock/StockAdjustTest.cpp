@@ -279,12 +279,14 @@ TEST_P(AdjustStocktaking, IsLockedButItsLinesCanBeEditedAndItCanBeCancelled) {
   // Its line's quantity may still change.
   ASSERT_TRUE(change(*f, "3", "0")) << errorSince(lastShown);
   EXPECT_EQ(row(1).in, C("9"));
-  // Cancelled with Delete: the stocktaking keeps its link.
+  // Cancelled with Delete: its stock goes back and the stocktaking is open again, so its
+  // count can be converted once more.
   one->t->click(*f, "btnDel_db1");
   ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
   EXPECT_EQ(count("SELECT Deleted FROM Trans_a WHERE Trans_type = 3 AND Trans_ID = 9"), 1);
   EXPECT_EQ(row(1).in, C("6"));
-  EXPECT_EQ(count("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = 70"), 9);
+  EXPECT_TRUE(one->scalar("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = 70").isNull());
+  EXPECT_EQ(count("SELECT Posted FROM Stock_a WHERE Trans_id = 70"), 0);
 }
 
 TEST_P(AdjustStocktaking, LeftWithoutLinesItIsRemovedOnCloseAndReleasesTheStocktaking) {
@@ -299,7 +301,7 @@ TEST_P(AdjustStocktaking, LeftWithoutLinesItIsRemovedOnCloseAndReleasesTheStockt
   one->t->closeForm(*f);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 3 AND Trans_ID = 9"), 0);
   EXPECT_TRUE(one->scalar("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = 70").isNull());
-  EXPECT_EQ(count("SELECT Posted FROM Stock_a WHERE Trans_id = 70"), 1);
+  EXPECT_EQ(count("SELECT Posted FROM Stock_a WHERE Trans_id = 70"), 0);
 }
 
 DOCUMENT_ENGINES(AdjustStocktaking);

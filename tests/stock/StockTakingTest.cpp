@@ -15,7 +15,9 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/LookupCombo.h"
+#include "stock/StockAdjust.h"
 #include "stock/StockTaking.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
@@ -320,6 +322,38 @@ TEST_P(Stocktaking, ConversionAdjustsEachBatchOnce) {
   one->t->click(*f, "btnDel_db1");
   EXPECT_EQ(one->lastMessage(), locked);
   EXPECT_EQ(snapshot(), after);
+}
+
+// Cancelling the adjustment a stocktaking made gives its stock back and opens the
+// stocktaking again; converted a second time, the stock is back at the count.
+TEST_P(Stocktaking, CancellingItsAdjustmentLetsTheCountBeConvertedAgain) {
+  seed->stockRow(1, "C", 0, 0, "4", "0");
+  const books::Baseline seeded = books::TakeBaseline(seed->conn());
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 20260110));
+  ASSERT_TRUE(line(*f, "C", 1, "1")) << one->lastMessage();  // 3 short
+  const int id = f->CurrentKey().Trans_id;
+  ASSERT_TRUE(one->event([&] { f->Convert(); })) << one->lastMessage();
+  const int number = count("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = ?", {id});
+  ASSERT_GT(number, 0);
+  EXPECT_EQ(seed->row(1, "C", 0)->out, C("3"));
+
+  TStockAdjust* adj = one->open<TStockAdjust>(false);
+  ASSERT_NE(adj, nullptr);
+  ASSERT_TRUE(one->event([&] { ASSERT_TRUE(adj->GotoNumber(number)); }));
+  one->t->click(*adj, "btnDel_db1");
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
+  EXPECT_EQ(count("SELECT Deleted FROM Trans_a WHERE Trans_type = 3 AND Trans_ID = ?", {number}), 1);
+  EXPECT_EQ(seed->row(1, "C", 0)->out, C("0"));
+  EXPECT_EQ(count("SELECT Posted FROM Stock_a WHERE Trans_id = ?", {id}), 0);
+
+  ASSERT_TRUE(one->event([&] { f->RefreshDocument(); }));
+  EXPECT_FALSE(f->IsPosted());
+  ASSERT_TRUE(one->event([&] { f->Convert(); })) << one->lastMessage();
+  EXPECT_GT(count("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = ?", {id}), number);
+  EXPECT_EQ(seed->row(1, "C", 0)->out, C("3"));
+  ExpectBooksBalance(seed->conn(), &seeded);
 }
 
 TEST_P(Stocktaking, ShortageLargerThanTheBatchConvertsNothing) {

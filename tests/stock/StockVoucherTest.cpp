@@ -117,6 +117,10 @@ class StockVoucherTest : public testing::TestWithParam<db::Kind> {
     return Currency{};
   }
   int count(const std::string& sql, const db::Params& p = {}) { return static_cast<int>(one->scalar(sql, p).AsInteger()); }
+  Currency money(const std::string& sql) {
+    const db::Value v = one->scalar(sql);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
 
   std::unique_ptr<stocktest::TestDatabase> database;
   std::unique_ptr<stocktest::StockSession> seed;
@@ -175,6 +179,40 @@ TEST_P(Receiving, LinePostingsByCase) {
   ASSERT_TRUE(one->event([&] { f->Lines().Delete(); })) << one->lastMessage();
   EXPECT_EQ(stock(8), C("0"));
   EXPECT_EQ(ledger(202601), C("36"));
+}
+
+// A line received in boxes takes the box's prices; the new batch takes the line's prices,
+// and the box's stored price changes only when its question is answered Yes.
+TEST_P(Receiving, AUnitChangeTakesThatUnitsPricesAndStoredPricesAskFirst) {
+  TStockIn* f = open<TStockIn>();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(saveHeader(*f));
+  ASSERT_TRUE(one->event([&] {
+    db::Dataset& l = f->Lines();
+    l.Append();
+    l.FieldByName("Item_id").setAsString("A");
+  }));
+  EXPECT_EQ(f->Lines().FieldByName("Price").AsCurrency(), C("3"));
+  ASSERT_TRUE(one->event([&] { f->Lines().FieldByName("Unit_id").setAsInteger(2); }));
+  EXPECT_EQ(f->Lines().FieldByName("Price").AsCurrency(), C("30"));
+  EXPECT_EQ(f->Lines().FieldByName("Cost").AsCurrency(), C("20"));
+  EXPECT_EQ(f->Lines().FieldByName("Unit_qty").AsCurrency(), C("12"));
+  ASSERT_TRUE(one->event([&] {
+    db::Dataset& l = f->Lines();
+    l.FieldByName("Batch_id").setAsInteger(900);
+    l.FieldByName("Exp_date").setAsInteger(20301231);
+    l.FieldByName("Price").setAsString("28");
+    l.Post();
+  }));
+  EXPECT_EQ(money("SELECT Sales_Price FROM Items_prices WHERE Item_id = 'A' AND Unit_id = 2 AND Batch_ID = 900"),
+            C("28"));
+  EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 2"), C("30"));
+  const auto d = one->t->openDialogs();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d.front().text, "Fix sales price(A)");
+  one->t->answer(d.front().id, ui::mrYes);
+  EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 2"), C("28"));
+  EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 1"), C("3"));
 }
 
 TEST_P(Receiving, LineChecksRefuseInOrderWithTheirMessages) {

@@ -20,8 +20,12 @@ class BooksKept {
     seed.seeding = [this](const std::function<void()>& write) { ByHand(write); };
   }
   void Check() {
-    if (conn_) ExpectBooksBalance(*conn_, &baseline_);
+    Expect();
     conn_ = nullptr;
+  }
+  // Holds the books to the baseline now, in the middle of a test.
+  void Expect() {
+    if (conn_) ExpectBooksBalance(*conn_, &baseline_);
   }
   // Runs a posting made by hand (a ledger set up through an engine call, not a document).
   void ByHand(const std::function<void()>& write) {

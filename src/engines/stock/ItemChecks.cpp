@@ -100,6 +100,16 @@ void CheckOnePrice(bool purchase, const std::string& item, int unit, int batch, 
                                      {item, unit});
   const Currency stored = r.ok ? r.scalar().AsCurrency() : Currency{};
   if (stored == price) return;
+  if (hasBatch && stored.isZero() && !autoFix) {
+    // A new batch takes the line's price as its own; the unit's stored price is another
+    // matter, compared (and asked about) on its own.
+    if (purchase)
+      UpdateItemCost(item, unit, batch, exp, price);
+    else
+      UpdateItemSalesPrice(item, unit, batch, exp, price);
+    CheckOnePrice(purchase, item, unit, 0, 0, price, autoFix, ask);
+    return;
+  }
   auto apply = [=] {
     if (purchase) {
       if (hasBatch) UpdateItemCost(item, unit, batch, exp, price);

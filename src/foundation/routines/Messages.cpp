@@ -73,6 +73,10 @@ void RaiseDatabaseError(const std::string& DatabaseText, const std::string& Sql,
   RaiseError(ui::DatabaseFailureText(DatabaseText, Sql), Form);
 }
 
+void RaiseDbError(const std::string& Detail, ui::Form* Form) {
+  RaiseDatabaseError(Detail, std::string(), Form);
+}
+
 void RaiseInfo(const std::string& Text, ui::Form*) {
   ui::ShowMessage(ui::MsgKind::Info, Text);
   throw ui::Abort{};

@@ -24,6 +24,9 @@ void ShowErrorMsg(ui::Form* Form, const std::string& Text, ui::Component* Contro
 // Then the silent abort.
 [[noreturn]] void RaiseDatabaseError(const std::string& DatabaseText, const std::string& Sql,
                                      ui::Form* Form = nullptr);
+// The same for a refusal whose statement is not at hand (a lock, a unit of work that
+// could not begin or commit): Detail goes to the log.
+[[noreturn]] void RaiseDbError(const std::string& Detail, ui::Form* Form = nullptr);
 // An information box with one OK button, then the silent abort.
 [[noreturn]] void RaiseInfo(const std::string& Text, ui::Form* Form = nullptr);
 

@@ -132,6 +132,21 @@ class Upgrader {
     return true;
   }
 
+  // Purchase returns saved before a return named its invoice by store and type as well as
+  // by number: the invoice is a purchase (type 5) of the return's own store.
+  static constexpr const char* kReturnsWithoutInvoiceKey =
+      " WHERE Trans_type = 6 AND COALESCE(Purch_Rej_InvID, 0) > 0 AND "
+      "(Purch_Rej_Store_ID IS NULL OR Purch_Rej_trans_type IS NULL)";
+  bool ReturnsLackTheirInvoiceKey() {
+    const auto r = conn_.query(std::string("SELECT COUNT(*) FROM Trans_a") + kReturnsWithoutInvoiceKey);
+    return !r.ok || r.scalar().AsInteger() > 0;
+  }
+  bool FillReturnsInvoiceKey() {
+    return Exec(std::string("UPDATE Trans_a SET Purch_Rej_Store_ID = COALESCE(Purch_Rej_Store_ID, Store_id), "
+                            "Purch_Rej_trans_type = COALESCE(Purch_Rej_trans_type, 5)") +
+                kReturnsWithoutInvoiceKey);
+  }
+
   bool DropChangeLogTriggers() {
     for (const auto& t : ChangeLogTables()) {
       if (!TableExists(t.table)) continue;
@@ -169,7 +184,7 @@ class Upgrader {
     // indexes) gets them too; otherwise it is left alone.
     if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") &&
         FieldExists("Trans_b", "Serial_id") && ItemSearchIndexExists(conn_) &&
-        DocumentListIndexStatements(conn_).empty())
+        DocumentListIndexStatements(conn_).empty() && !ReturnsLackTheirInvoiceKey())
       return true;
 
     // The upgrade's own moves of data are not item changes: the change logs are off
@@ -181,6 +196,7 @@ class Upgrader {
     if (!RefreshLogsAndRoutines()) return false;
     if (!AddItemSearchIndex()) return false;
     if (!WidenDocumentListIndexes()) return false;
+    if (!FillReturnsInvoiceKey()) return false;
     if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion)) return Fail();
     changed_ = true;
     return true;

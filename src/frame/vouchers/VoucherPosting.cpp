@@ -25,6 +25,11 @@ int SettledInvoiceType(int Trans_type) { return IsVendorVoucher(Trans_type) ? 5 
 TVoucherPosting::TVoucherPosting(TCashLedger& ledger, db::Connection& conn, bool arabic)
     : ledger_(ledger), conn_(conn), arabic_(arabic) {}
 
+// A database refusal in the user's words: its own text is for the log, not for the user.
+std::string TVoucherPosting::unsaved() const {
+  return arabic_ ? "تعذر حفظ السند، حاول مرة أخرى." : "The voucher could not be saved; please try again.";
+}
+
 bool TVoucherPosting::fail(const std::string& text) {
   ErrorMsg = text;
   return false;
@@ -62,21 +67,44 @@ bool TVoucherPosting::invoiceAmount(const TVoucherValues& v, int sign) {
     default: paid = v.Debits; break;
   }
   if (sign < 0) paid = -paid;
-  db::Params p{paid, SettledInvoiceType(v.Trans_type), v.Source_id};
-  std::string sql = "UPDATE Trans_a SET Amount = COALESCE(Amount, 0) + ? WHERE (Trans_type = ?) AND (Trans_ID = ?)";
+  db::Params key{SettledInvoiceType(v.Trans_type), v.Source_id};
+  std::string where = " WHERE (Trans_type = ?) AND (Trans_ID = ?)";
   // Invoice numbers repeat between stores: the voucher's store, where it records one.
   if (v.Source_Store_id >= 0) {
-    sql += " AND (Store_id = ?)";
-    p.emplace_back(v.Source_Store_id);
+    where += " AND (Store_id = ?)";
+    key.emplace_back(v.Source_Store_id);
   }
-  auto r = conn_.exec(sql, p);
-  return r.ok || fail(r.error);
+  const std::string failed = arabic_ ? "تعذر تحديث المدفوع من الفاتورة." : "The invoice's paid amount could not be updated.";
+  if (sign < 0) {
+    // Taking a stored voucher back returns the invoice to what it was before it.
+    db::Params p{paid};
+    p.insert(p.end(), key.begin(), key.end());
+    return conn_.exec("UPDATE Trans_a SET Amount = ROUND(COALESCE(Amount, 0) + ?, 4)" + where, p).ok || fail(failed);
+  }
+  // What the voucher settles stays between nothing paid and the invoice's net: one
+  // conditional statement, so two sessions paying one invoice cannot pass it together.
+  const auto n = conn_.query("SELECT COUNT(*) FROM Trans_a" + where, key);
+  if (!n.ok) return fail(failed);
+  db::Params p{paid};
+  p.insert(p.end(), key.begin(), key.end());
+  p.insert(p.end(), {paid, paid});
+  const auto r = conn_.exec("UPDATE Trans_a SET Amount = ROUND(COALESCE(Amount, 0) + ?, 4)" + where +
+                                " AND ROUND(COALESCE(Amount, 0) + ?, 4) >= 0 AND ROUND(COALESCE(Amount, 0) + ?, 4) <= "
+                                "ROUND(COALESCE(Net_cost, 0), 4)",
+                            p);
+  if (!r.ok) return fail(failed);
+  if (r.affected != n.scalar().AsInteger()) {
+    const std::string no = std::to_string(v.Source_id);
+    return fail(arabic_ ? "لا يمكن أن يصبح المدفوع من الفاتورة رقم (" + no + ") أقل من صفر أو أكبر من صافيها."
+                        : "The paid amount of invoice no. (" + no + ") cannot go below 0 or above its net.");
+  }
+  return true;
 }
 
 bool TVoucherPosting::post(const TVoucherValues* takeBack, const TVoucherValues* apply) {
   ErrorMsg.clear();
   CashRefused = false;
-  if (!conn_.BeginTrans()) return fail(conn_.lastError());
+  if (!conn_.BeginTrans()) return fail(unsaved());
   auto undo = [&] {
     conn_.RollbackTrans();
     return false;
@@ -116,7 +144,7 @@ bool TVoucherPosting::post(const TVoucherValues* takeBack, const TVoucherValues*
     }
   }
   if (!conn_.CommitTrans()) {
-    fail(conn_.lastError());
+    fail(unsaved());
     return undo();
   }
   return true;

@@ -2,7 +2,8 @@
 // What an account voucher does to the books, and its undoing: the party's monthly ledger
 // (and its balance copy), the cash box for cash and the paid Amount of the invoice it
 // settles. A save takes back what the stored voucher did and applies what the new values
-// say, all of it or, on any refusal, none of it.
+// say, all of it or, on any refusal, none of it. A voucher that settles an invoice never
+// takes the invoice's paid amount below 0 or above its net.
 //
 // The voucher kinds (by Trans_type):
 //   0 customer receipt     customer credits + Credits   cash in  + Credits   sale Amount + Credits
@@ -62,6 +63,7 @@ class TVoucherPosting {
   bool invoiceAmount(const TVoucherValues& v, int sign);
   bool movesCash(const TVoucherValues& v);
   bool fail(const std::string& text);
+  std::string unsaved() const;
 
   TCashLedger& ledger_;
   db::Connection& conn_;

@@ -1,6 +1,17 @@
 // The purchasing documents: purchase orders and lacking-items lists (Purchase_a/b by
 // store, type and number), purchase invoices and returns (Trans_a/b), price requests and
 // the vendors' offers.
+#include <map>
+
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/data/SessionConn.h"
+#include "frame/documents/PurchaseMoney.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/prints/PrintRun.h"
 
@@ -22,8 +33,12 @@ const char* kOrderLines =
     "Where (Purchase_b.Trans_Type = ?) And (Purchase_b.Trans_id = ?) And (Purchase_b.Store_id = ?) "
     "Order By Purchase_b.Row_id";
 
+// The purchase invoice's header and lines; its money columns are the document arithmetic's
+// (calculated fields below), so the printed lines add up to the printed totals.
 const char* kInvoiceHeader =
-    "Select Trans_a.*, Vendors.Vendor_name, Vendors.Vendor_nameE, Vendors.Vendor_Code, secUsers.User_name, "
+    "Select Trans_a.Store_id, Trans_a.Trans_type, Trans_a.Trans_ID, Trans_a.Trans_date, Trans_a.book_id, "
+    "Trans_a.Vendor_Inv_ID, Trans_a.Vendor_id, Trans_a.Remarks, Trans_a.Extra_cost, Trans_a.Amount, "
+    "Trans_a.Pay_Method_no, Vendors.Vendor_name, Vendors.Vendor_nameE, Vendors.Vendor_Code, secUsers.User_name, "
     "Stores.Store_name, Stores.Store_nameE, LTType.Name_a As TransTypeA, LTType.Name_e As TransTypeE "
     "From (((Trans_a Left Join Vendors On Trans_a.Vendor_id = Vendors.Vendor_id) "
     "Left Join secUsers On Trans_a.User_id = secUsers.User_id) "
@@ -31,13 +46,17 @@ const char* kInvoiceHeader =
     "Left Join LTType On Trans_a.Trans_type = LTType.Item_id "
     "Where (Trans_a.Trans_type = ?) And (Trans_a.Trans_id = ?) And (Trans_a.Store_id = ?)";
 
+// A line's printed unit price is its net cost plus its discounts, its discount both of them.
 const char* kInvoiceLines =
-    "Select Trans_b.*, (Coalesce(Trans_b.TaxAmount, 0) + Trans_b.Cost - Coalesce(Trans_b.Disc_a, 0)) * Trans_b.Qty "
-    "As Gross, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
+    "Select Trans_b.Row_id, Trans_b.Item_id, Trans_b.Unit_id, Trans_b.Batch_id, Trans_b.Exp_date, Trans_b.Qty, "
+    "Trans_b.Bonus_Qty, Trans_b.TaxPercent, "
+    "Trans_b.Cost + Coalesce(Trans_b.Disc_a, 0) + Coalesce(Trans_b.Disc_a_2, 0) As Cost, "
+    "Coalesce(Trans_b.Disc_a, 0) + Coalesce(Trans_b.Disc_a_2, 0) As Disc_a, "
+    "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
     "LUnit.Name_e As UnitNameE "
     "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
     "Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id "
-    "Where (Trans_b.Trans_type = ?) And (Trans_b.Trans_id = ?) And (Trans_b.Store_id = ?) "
+    "Where (Trans_b.Trans_type = ?) And (Trans_b.Trans_id = ?) And (Trans_b.Store_id = ?) And (Trans_b.Deleted = 0) "
     "Order By Trans_b.Row_id";
 
 void printOrder(const db::Params& keys, const char* screenKey, TPrintRight right, int type, const char* templ) {
@@ -61,8 +80,34 @@ void PrintRep437(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep437_PInvoice", TPrintRight::Message)) return;
   const db::Params params{PrintKey(Keys, 2), PrintKey(Keys, 1), PrintKey(Keys, 0)};
-  p.Open("db1", kInvoiceHeader, params);
-  p.Open("db2", kInvoiceLines, params);
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return;
+  const TAppSetupDataRec* s = UniMainModule() ? UniMainModule()->SetupData.get() : nullptr;
+  documents::TPurchaseMoney money;
+  if (!documents::ReadPurchaseMoney(*conn->Db(), ValueInt(params[2]), ValueInt(params[0]), ValueInt(params[1]),
+                                    {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf}, money))
+    RaiseDbError(conn->Db()->lastError());
+  const documents::TDocumentTotals t = money.Totals;
+  p.Open("db1", kInvoiceHeader, params, [t](db::Dataset& d) {
+    for (const char* f : {"Items_cost", "Disc_a", "TaxAmount", "Net_cost"}) d.AddCalcField(f, db::FieldType::Currency);
+    d.OnCalcFields = [t](db::Dataset& ds) {
+      ds.FieldByName("Items_cost").setAsCurrency(t.Goods);
+      ds.FieldByName("Disc_a").setAsCurrency(t.Discount);
+      ds.FieldByName("TaxAmount").setAsCurrency(t.Vat);
+      ds.FieldByName("Net_cost").setAsCurrency(t.Net);
+    };
+  });
+  // Each line's goods as the arithmetic shares them out: they add up to the goods exactly.
+  std::map<int, Currency> goods;
+  const std::vector<documents::TLineCharge> charges = documents::LineCharges(money.Lines, t);
+  for (std::size_t i = 0; i < charges.size(); ++i) goods[money.Rows[i]] = charges[i].Goods;
+  p.Open("db2", kInvoiceLines, params, [goods](db::Dataset& d) {
+    d.AddCalcField("Gross", db::FieldType::Currency);
+    d.OnCalcFields = [goods](db::Dataset& ds) {
+      const auto g = goods.find(FieldInt(ds.FieldByName("Row_id")));
+      ds.FieldByName("Gross").setAsCurrency(g == goods.end() ? Currency{} : g->second);
+    };
+  });
   p.Show("437");
 }
 

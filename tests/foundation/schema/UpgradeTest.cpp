@@ -238,6 +238,31 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithoutTheItemSearchIndexGetsItFille
   EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
 }
 
+// Purchase returns saved while a return recorded only its invoice's number get the
+// invoice's store (their own) and type, so the invoice's delete finds them; a return that
+// already names its invoice fully and every other document are left as they are.
+TEST_P(SchemaUpgrade, PurchaseReturnsSavedWithoutTheirInvoiceKeyGetItFilled) {
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  run("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Purch_Rej_InvID) VALUES "
+      "(3, 6, 1, 20240101, 40), (2, 6, 2, 20240101, 41), (2, 6, 4, 20240101, 0), (2, 5, 40, 20240101, 9)");
+  run("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Purch_Rej_InvID, Purch_Rej_Store_ID, "
+      "Purch_Rej_trans_type) VALUES (2, 6, 3, 20240101, 42, 2, 5)");
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(conn->commit());
+
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  std::string rows;
+  for (const auto& row : conn->query("SELECT Trans_type, Trans_ID, COALESCE(Purch_Rej_Store_ID, -1), "
+                                     "COALESCE(Purch_Rej_trans_type, -1) FROM Trans_a ORDER BY Trans_type, Trans_ID")
+                             .rows)
+    rows += row[0].AsString() + "/" + row[1].AsString() + ":" + row[2].AsString() + "," + row[3].AsString() + " ";
+  EXPECT_EQ(rows, "5/40:-1,-1 6/1:3,5 6/2:2,5 6/3:2,5 6/4:-1,-1 ");
+  EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
+}
+
 TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWiderOnes) {
   auto conn = Fresh();
   auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "../../engines/ledger/EngineParam.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace ledgertest {
 namespace {
@@ -27,8 +28,9 @@ class VoucherPostingTest : public OnEachEngine {
     D().AddCustomer(3);
     D().AddCustomer(4);
     D().AddVendor(5);
-    // Two sales of customer 3 and two purchases of vendor 5, in store 1.
-    D().AddInvoice(1, 7, 1, 20240301, M("500"), M("0"), 0, 3);
+    // Two sales of customer 3 (100 of the first paid) and two purchases of vendor 5, in
+    // store 1.
+    D().AddInvoice(1, 7, 1, 20240301, M("500"), M("100"), 0, 3);
     D().AddInvoice(1, 7, 2, 20240301, M("300"), M("0"), 0, 3);
     D().AddInvoice(1, 5, 1, 20240301, M("500"), M("0"), 0, {}, 5);
     D().AddInvoice(1, 5, 2, 20240301, M("300"), M("0"), 0, {}, 5);
@@ -99,22 +101,22 @@ struct Step {
 TEST_P(VoucherPostingTest, EffectsOfEachKindThroughSaveEditAndDelete) {
   const std::vector<std::pair<int, std::vector<Step>>> lives = {
       {0,
-       {{"cash receipt 100", V(0, "0", "100"), {"0", "100", "1100", "100", "0"}},
-        {"edited to 60", V(0, "0", "60"), {"0", "60", "1060", "60", "0"}},
-        {"to cheque", V(0, "0", "60", 1), {"0", "60", "1000", "60", "0"}},
-        {"back to cash", V(0, "0", "60", 0), {"0", "60", "1060", "60", "0"}},
-        {"another invoice", V(0, "0", "60", 0, 2), {"0", "60", "1060", "0", "60"}},
-        {"another month", V(0, "0", "60", 0, 2, 20240415), {"0", "60", "1060", "0", "60"}},
-        {"deleted", V(-1, "0", "0"), {"0", "0", "1000", "0", "0"}}}},
+       {{"cash receipt 100", V(0, "0", "100"), {"0", "100", "1100", "200", "0"}},
+        {"edited to 60", V(0, "0", "60"), {"0", "60", "1060", "160", "0"}},
+        {"to cheque", V(0, "0", "60", 1), {"0", "60", "1000", "160", "0"}},
+        {"back to cash", V(0, "0", "60", 0), {"0", "60", "1060", "160", "0"}},
+        {"another invoice", V(0, "0", "60", 0, 2), {"0", "60", "1060", "100", "60"}},
+        {"another month", V(0, "0", "60", 0, 2, 20240415), {"0", "60", "1060", "100", "60"}},
+        {"deleted", V(-1, "0", "0"), {"0", "0", "1000", "100", "0"}}}},
       {1,
-       {{"cash payment 100", V(1, "100", "0"), {"100", "0", "900", "-100", "0"}},
-        {"edited to 60", V(1, "60", "0"), {"60", "0", "940", "-60", "0"}},
-        {"to cheque", V(1, "60", "0", 1), {"60", "0", "1000", "-60", "0"}},
-        {"deleted", V(-1, "0", "0"), {"0", "0", "1000", "0", "0"}}}},
+       {{"cash payment 100", V(1, "100", "0"), {"100", "0", "900", "0", "0"}},
+        {"edited to 60", V(1, "60", "0"), {"60", "0", "940", "40", "0"}},
+        {"to cheque", V(1, "60", "0", 1), {"60", "0", "1000", "40", "0"}},
+        {"deleted", V(-1, "0", "0"), {"0", "0", "1000", "100", "0"}}}},
       {2,
-       {{"credit adjustment 50", V(2, "0", "50"), {"0", "50", "1000", "50", "0"}},
-        {"turned into a debit", V(2, "50", "0"), {"50", "0", "1000", "-50", "0"}},
-        {"deleted", V(-1, "0", "0"), {"0", "0", "1000", "0", "0"}}}},
+       {{"credit adjustment 50", V(2, "0", "50"), {"0", "50", "1000", "150", "0"}},
+        {"turned into a debit", V(2, "50", "0"), {"50", "0", "1000", "50", "0"}},
+        {"deleted", V(-1, "0", "0"), {"0", "0", "1000", "100", "0"}}}},
       {6,
        {{"cash payment 100", V(6, "100", "0"), {"100", "0", "900", "100", "0"}},
         {"another invoice, cheque", V(6, "100", "0", 1, 2), {"100", "0", "1000", "0", "100"}},
@@ -150,8 +152,8 @@ TEST_P(VoucherPostingTest, AnotherCustomerTakesTheWholeEffect) {
 
 TEST_P(VoucherPostingTest, VendorPaymentLeavesTheBoxAloneWhenPurchasesDoNotMoveIt) {
   D().SetPurchaseAffectCashBox(false);
-  ASSERT_TRUE(Save(nullptr, V(6, "5000", "0"), 1)) << error;  // more than the box holds
-  Check({"5000", "0", "1000", "5000", "0"}, true, 5, "saved");
+  ASSERT_TRUE(Save(nullptr, V(6, "5000", "0", 0, 0), 1)) << error;  // more than the box holds, on account
+  Check({"5000", "0", "1000", "0", "0"}, true, 5, "saved");
   ASSERT_TRUE(E().DeleteVoucher(6, 1, false)) << E().ErrorMsg;
   Check({"0", "0", "1000", "0", "0"}, true, 5, "deleted");
 }
@@ -177,10 +179,61 @@ TEST_P(VoucherPostingTest, RefusedCashLeavesEveryTableAsBefore) {
   EXPECT_EQ(Snapshot(C()), cheque);
 }
 
+// A voucher that settles an invoice keeps its paid amount between 0 and its net, for
+// customers and vendors alike, new or edited; a refusal is in the user's language and
+// leaves every table as it was.
+TEST_P(VoucherPostingTest, PaidAmountStaysBetweenNothingAndTheNet) {
+  const books::Baseline seeded = books::TakeBaseline(C());
+  struct Case {
+    const char* what;
+    TVoucherValues v;
+    bool accepted;
+  } cases[] = {
+      {"vendor receipt on an unpaid purchase", V(5, "0", "20", 0, 1, 20240310, 5), false},
+      {"vendor payment above the net", V(6, "500.01", "0", 1), false},
+      {"vendor payment of the whole net", V(6, "500", "0", 1), true},
+      {"vendor adjustment below 0", V(7, "0", "0.01", 0, 2, 20240310, 5), false},
+      {"customer receipt above what is due", V(0, "0", "400.01", 1), false},
+      {"customer receipt of what is due", V(0, "0", "400", 1), true},
+      {"customer payment beyond what was paid", V(1, "100.01", "0", 1), false},
+      {"customer adjustment below 0", V(2, "0.01", "0", 0, 2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Snapshot(C());
+    error.clear();
+    const bool saved = Save(nullptr, c.v, 30 + static_cast<int>(&c - cases));
+    EXPECT_EQ(saved, c.accepted) << error;
+    if (saved) {
+      ASSERT_TRUE(E().DeleteVoucher(c.v.Trans_type, 30 + static_cast<int>(&c - cases), false)) << E().ErrorMsg;
+      C().commit();
+    } else {
+      EXPECT_EQ(error, "The paid amount of invoice no. (" + std::to_string(c.v.Source_id) +
+                           ") cannot go below 0 or above its net.");
+      EXPECT_FALSE(cashRefused);
+      EXPECT_EQ(Snapshot(C()), before);
+    }
+  }
+  // An edit is held to the same bounds; the stored voucher keeps its effects.
+  ASSERT_TRUE(Save(nullptr, V(6, "300", "0", 1), 41)) << error;
+  const std::string paid = Snapshot(C());
+  const TVoucherValues stored = V(6, "300", "0", 1);
+  EXPECT_FALSE(Save(&stored, V(6, "600", "0", 1), 41));
+  EXPECT_EQ(Snapshot(C()), paid);
+  EXPECT_TRUE(Save(&stored, V(6, "450", "0", 1), 41)) << error;
+  EXPECT_EQ(Scalar(C(), "SELECT Amount FROM Trans_a WHERE Trans_type = 5 AND Trans_id = 1"), M("450"));
+  // In an Arabic session the refusal is Arabic.
+  TVoucherPosting arabic(E(), C(), true);
+  EXPECT_FALSE(arabic.Save(nullptr, V(5, "0", "20", 0, 2, 20240310, 5)));
+  EXPECT_EQ(arabic.ErrorMsg, "لا يمكن أن يصبح المدفوع من الفاتورة رقم (2) أقل من صفر أو أكبر من صافيها.");
+  C().commit();
+  ExpectBooksBalance(C(), &seeded);
+}
+
 TEST_P(VoucherPostingTest, WithoutAnyCashMonth) {
   D().Exec("DELETE FROM Cash_ledger");
   EXPECT_TRUE(Save(nullptr, V(1, "100", "0", 1), 1)) << error;  // cheque payment
-  EXPECT_FALSE(Save(nullptr, V(1, "100", "0", 0), 2));           // cash payment
+  EXPECT_FALSE(Save(nullptr, V(1, "100", "0", 0, 0), 2));        // cash payment on account
   EXPECT_TRUE(cashRefused);
   EXPECT_TRUE(Save(nullptr, V(0, "0", "100", 0), 3)) << error;   // cash receipt
 }

@@ -95,8 +95,9 @@ std::vector<Case> cases() {
        {"Purchase order", "102 O'Neil Pharma", "North branch", "Vitamin C", "9"}, {"Panadol"}},
       {"lacking items", false, doc("PrintRep467", {1, 32}), {"Lacking items", "O'Neil Pharma", "Amoxil 250", "25"},
        {"Panadol"}},
+      // The totals are computed from the lines (the fixture's header holds another net).
       {"purchase invoice", false, doc("PrintRep437", {1, 5, 5}),
-       {"Purchase invoice", "101 United Medicine Co.", "9001", "Panadol 500", "1,000.00", "1,500.50"}, {"Amoxil"}},
+       {"Purchase invoice", "101 United Medicine Co.", "9001", "Panadol 500", "1,000.00"}, {"Amoxil", "1,500.50"}},
       {"purchase return", false, doc("PrintRep437", {1, 7, 6}), {"United Medicine Co.", "Panadol 500", "120.00"},
        {"9001", "Amoxil"}},
       {"price request 51 of store 1 with the vendors asked", false, doc("PrintRep462", {1, 51}),
@@ -198,6 +199,40 @@ TEST_P(Prints, ShowTheirDocumentOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, Prints, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return std::string(settingstest::EngineName(info.param)); });
+
+// The purchase invoice's print computes through the document arithmetic: a line's gross is
+// its goods after its discounts (20 x (12.50 - 4.50) = 160.00, each discount taken once),
+// the lines add up to the items total, and the net is the goods after the header discount
+// plus the VAT on what that discount leaves of them.
+TEST_P(Prints, PurchaseInvoiceLinesAddUpToItsTotals) {
+  settingstest::EngineDb* fixture = reportkit::FixtureDb(GetParam());
+  if (!fixture) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
+  static bool added[2] = {false, false};
+  bool& done = added[GetParam() == Engine::Sqlite ? 0 : 1];
+  if (!done) {
+    done = true;
+    for (const char* sql :
+         {"INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Disc_a, "
+          "TaxAmount, Net_cost, Deleted, Postponed) VALUES (1, 5, 95, 20240110, 1, 2, 825, 10, 30, 825, 0, 0)",
+          "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+          "Unit_id, Unit_qty, Qty, Qty_in, Price, Disc_a, Disc_a_2, Cost, TaxPercent, TaxAmount, Deleted) VALUES "
+          "(1, 5, 95, 1, 'P500', 0, 20240110, 0, 1, 1, 20, 20, 12.5, 4.5, 0, 8, 15, 1.2, 0), "
+          "(1, 5, 95, 2, 'AMX250', 0, 20240110, 0, 1, 1, 3, 3, 12, 1, 1, 10, 0, 0, 0)"}) {
+      const auto r = fixture->conn().exec(sql);
+      ASSERT_TRUE(r.ok) << r.error << "\n" << sql;
+    }
+    ASSERT_TRUE(fixture->conn().commit());
+  }
+  ReportSession s({.engine = GetParam()});
+  const ReportRun run = printDoc(s, "PrintRep437", {1, 95, 5});  // store, number, type
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  const std::string text = flat(run.text);
+  // Unit price 12.50 less 4.50; 12.00 less 2.00 for the second line; items 190.00, header
+  // discount 10.00, VAT 24 x 180 / 190 = 22.74, net 202.74.
+  for (const char* t : {"12.50", "4.50", "160.00", "12.00", "2.00", "30.00", "190.00", "10.00", "22.74", "202.74"})
+    EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
+  for (const char* t : {"70.00", "825.00"}) EXPECT_EQ(text.find(t), std::string::npos) << t << "\n" << text;
+}
 
 TEST(Receipt, TemplateByPayModeAndAmountInWords) {
   struct Mode {

@@ -65,6 +65,9 @@ class TBranchOperation {
     if (!m_ || !m_->SetupData || !m_->Conn || !m_->Conn->Db())
       throw std::logic_error("A link operation needs a logged-in session.");
     LogQuietly(lines.begin);
+    // What the previous command left is not this one's outcome.
+    m_->LastLinkError.clear();
+    m_->LastLinkFile.clear();
     user_ = ReadIniSetting("Login", "User name", std::string());
     store_ = m_->SetupData->ClientStock_ID;
   }
@@ -148,14 +151,31 @@ std::string ReadPackageFile(const std::string& path) {
   return xml;
 }
 
-// A package file's name by date and time: yyyymmdd_hhmmss.
-std::string PackageFileName() {
+// A package file's name by what it holds and when: "Stores_20261212_224500",
+// "StoreStock_5_20261212_224500".
+std::string PackageFileName(const std::string& what) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char name[32];
-  std::strftime(name, sizeof name, "%Y%m%d_%H%M%S", &local);
-  return name;
+  char when[32];
+  std::strftime(when, sizeof when, "%Y%m%d_%H%M%S", &local);
+  return what + "_" + when;
+}
+
+std::string PackageFileName(TLinkDownload what) {
+  switch (what) {
+    case TLinkDownload::StoresData: return PackageFileName("Stores");
+    case TLinkDownload::AllItemsData: return PackageFileName("ItemsData");
+    case TLinkDownload::ItemsDataChanges: break;
+  }
+  return PackageFileName("ItemsChanges");
+}
+
+// Hands the package to the browser under its name; the name is kept for the message.
+bool SendPackageFile(TBranchOperation& op, const std::string& xml, const std::string& name, std::string& error) {
+  if (!DownloadPackage(xml, name, error)) return false;
+  op.m().LastLinkFile = name + "." + kPackageFileExt;
+  return true;
 }
 
 // The main stock's package of a download, as its text ("" when it sent none); position is
@@ -255,8 +275,11 @@ bool Upload(TUpload what, bool ToFile, const TLackingRequest& req) {
       return op.finish(true);  // nothing to send
     }
     if (ToFile) {
+      static const char* kinds[] = {"StoreStock", "StockChanges", "LackingRequest"};
       std::string error;
-      const bool sent = DownloadPackage(xml, PackageFileName(), error);
+      const bool sent = SendPackageFile(
+          op, xml, PackageFileName(std::string(kinds[k]) + "_" + std::to_string(what == TUpload::LackingRequest ? req.Trans_Id : op.store())),
+          error);
       if (what == TUpload::ItemsStockChanges) SaveSettings(op);
       return op.finish(sent, error);
     }
@@ -293,7 +316,7 @@ bool DownloadToFile(TLinkDownload what) {
     const std::string xml = FetchPackage(op, what, 0, index, sent);
     if (xml.empty()) return op.finish(sent || what != TLinkDownload::AllItemsData);
     std::string error;
-    if (!DownloadPackage(xml, PackageFileName(), error)) return op.finish(false, error);
+    if (!SendPackageFile(op, xml, PackageFileName(what), error)) return op.finish(false, error);
     op.endLine();
     ui::ShowMessage(ui::MsgKind::Info, LangText("تمت العملية بنجاح", "Process done"));
     return true;

@@ -298,6 +298,21 @@ TEST_P(LinkOperations, ALackingRequestIsReceivedOnce) {
   EXPECT_EQ(l.main.rows(kLogRows), LogLines({{1, -1}, {1, 0}}));
 }
 
+TEST_P(LinkOperations, TheMainStockRecordsTheUserTheCallWasAuthenticatedAsNotTheNameItCarries) {
+  Linked l(GetParam());
+  bool connected = false;
+  l.b.t().run([&] {
+    TUniMainModule* m = UniMainModule();
+    connected = m->ConnectDataSnap(true) && m->MethodAdminClient;
+    if (!connected) return;
+    // Nothing after this position: the main stock records the empty package.
+    int index = 0;
+    m->MethodAdminClient->Download_Items_data_Update(1000000, "Mallory", linktest::kBranchStore, 1, index);
+  });
+  ASSERT_TRUE(connected);
+  EXPECT_EQ(l.main.rows(kLogRows), LogLines({{5, -1}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LinkOperations, testing::Values(sectest::Engine::Sqlite, sectest::Engine::Postgres),
                          [](const auto& info) { return settingstest::EngineName(info.param); });
 

@@ -344,6 +344,10 @@ void TGeneralOptions::buildMailPage() {
   edtPort->Text = "587";
   edtBCC = FieldEdit(*this, pnl1, "edtBCC", "نسخة مخفية", "BCC", 128);
   edtTo = FieldEdit(*this, pnl1, "edtTo", "نسخة", "CC", 128);
+  add<ui::Label>("lblMailTls", UniTabSheet2)
+      .setCaption("لا تُرسل كلمة السر إلا عبر اتصال مشفر (TLS): خادم لا يقدمه يُرفض، إلا خادما على هذا الجهاز نفسه.",
+                  "The password is sent only over an encrypted connection (TLS): a server that offers none is "
+                  "refused, unless it runs on this machine itself.");
   cAllowMailSender->OnChange = [this] { updateEnabled(); };
 }
 

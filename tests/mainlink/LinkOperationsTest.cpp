@@ -298,6 +298,28 @@ TEST_P(LinkOperations, ALackingRequestIsReceivedOnce) {
   EXPECT_EQ(l.main.rows(kLogRows), LogLines({{1, -1}, {1, 0}}));
 }
 
+TEST_P(LinkOperations, APackageFileOfAnotherKindOrABrokenOneSaysWhyAndImportsNothing) {
+  Linked l(GetParam());
+  const std::string stores = l.b.dir() + "stores.Zip", broken = l.b.dir() + "broken.Zip";
+  TExpVoucher exp;
+  ASSERT_TRUE(exp.ConvertXmlStrToCompressedFile(
+      stores, R"(<Stores><R Store_Id="9" Store_name="Far" Store_namee="Far" Is_Main_store="0" Is_Expiry_store="0"/></Stores>)"))
+      << exp.ErrorMsg;
+  std::ofstream(broken) << "not a package";
+  const std::string items = l.rows(kItems);
+  EXPECT_FALSE(l.run([&] { return ImportDownloadFile(TLinkDownload::AllItemsData, stores); }));
+  EXPECT_EQ(l.m().LastLinkError, "This file holds stores data, not all items data. Nothing was imported.");
+  EXPECT_FALSE(l.run([&] { return ImportDownloadFile(TLinkDownload::StoresData, broken); }));
+  EXPECT_FALSE(l.m().LastLinkError.empty()) << "a broken file says why";
+  EXPECT_EQ(l.m().LastLinkError.find("holds stores"), std::string::npos) << l.m().LastLinkError;
+  EXPECT_EQ(l.rows(kItems), items);
+  EXPECT_EQ(l.rows("Select Count(*) From Stores Where Store_id = 9"), "0\n");
+  EXPECT_EQ(l.rows(kLogRows), LogLines({{4, 0}, {6, 0}}));
+  // The right kind is taken.
+  EXPECT_TRUE(l.run([&] { return ImportDownloadFile(TLinkDownload::StoresData, stores); }));
+  EXPECT_EQ(l.rows("Select Store_name From Stores Where Store_id = 9"), "Far\n");
+}
+
 TEST_P(LinkOperations, TheMainStockRecordsTheUserTheCallWasAuthenticatedAsNotTheNameItCarries) {
   Linked l(GetParam());
   bool connected = false;

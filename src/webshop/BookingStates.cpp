@@ -47,18 +47,17 @@ std::string MoveBookingState(const TBookingMove& move) {
   if (upd.affected != 1) return BookingChangedText(move.store, move.number, move.from);
   auto web = c.query("Select ISWebSite From Trans_a Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
                      {move.store, move.number});
-  if (!web.ok) return DatabaseFailureText(web.error);
+  // From here the state has moved: a failure must not leave it moved without its history.
+  if (!web.ok) RaiseError(DatabaseFailureText(web.error));
   const bool isWeb = !web.rows.empty() && web.rows[0][0].AsInteger() != 0;
   const db::Value row = conn.GetNextID("Trans_A_Action_Log", "Row_id", "Store_id = ? And Trans_type = 9 And Trans_id = ?",
                                        {move.store, move.number});
-  if (row.isNull() || row.AsInteger() <= 0)
-    return LangText("لم يمكن الحصول على الرقم التالي.", "The next number could not be drawn.") + "\r\n" +
-           conn.ErrorMessage;
+  if (row.isNull() || row.AsInteger() <= 0) RaiseError(DatabaseFailureText(conn.ErrorMessage));
   auto ins = c.exec(
       "Insert Into Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, Trans_Time, "
       "BeforeSate_ID, NextSate_ID, ISWebSite) Values (?, 9, ?, ?, ?, ?, ?, ?, ?, ?)",
       {move.store, move.number, row, move.userId, TodayIntDate(), NowHhmm(), move.from, move.next, isWeb ? 1 : 0});
-  if (!ins.ok) return DatabaseFailureText(ins.error);
+  if (!ins.ok) RaiseError(DatabaseFailureText(ins.error));
   return {};
 }
 

@@ -27,8 +27,9 @@ struct TBookingMove {
   bool cancel = false;
 };
 
-// Moves the booking; "" when this call moved it, else the reason in the session language
-// (nothing was written).
+// Moves the booking; "" when this call moved it, else what happened to the booking (or why
+// the database refused) in the session language, and nothing was written. A failure after
+// the state moved (its history row) ends the event, so the unit of work undoes the move.
 std::string MoveBookingState(const TBookingMove& move);
 
 // What the booking is now, for one who expected it in state `expected`: cancelled,

@@ -27,6 +27,7 @@
 #include "platform/ui/Log.h"
 #include "platform/ui/SessionManager.h"
 #include "platform/web/Server.h"
+#include "webshop/RegistrationThrottle.h"
 #include "webshop/WebShopScreens.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +158,8 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     options.wsIdleTimeout = std::chrono::seconds(serverModule.SilentSocketSeconds);
     LoginThrottle().SetFreeAddressFailures(
         static_cast<int>(std::min<long long>(serverModule.LoginFailuresPerAddress, 1'000'000)));
+    RegistrationThrottle().SetPerHour(
+        static_cast<int>(std::min<long long>(serverModule.RegistrationsPerAddress, 1'000'000)));
 
     web::Server server(options);
     server.start();

@@ -44,6 +44,11 @@ std::size_t collect(char* data, std::size_t size, std::size_t n, void* user) {
   return bytes;
 }
 
+// Asked by libcurl while a call runs: a non-zero answer stops it.
+int stopWhenCancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 ELinkError::Kind kindOfStatus(long status) {
   switch (status) {
     case 401:
@@ -94,6 +99,7 @@ TLinkConnection::TLinkConnection(std::vector<std::string> params, TLinkLogin log
   auto address = LinkAddressOf(params_, reason);
   if (!address) throw ELinkError(ELinkError::Kind::Settings, reason);
   address_ = *address;
+  rtl_ = SessionIsRTL();
   if (!curl_->handle)
     throw ELinkError(ELinkError::Kind::Transport, LangText("تعذر تجهيز الإتصال.", "The connection could not be prepared."));
 }
@@ -125,6 +131,11 @@ bool TLinkConnection::HasToken() const {
 }
 
 std::string TLinkConnection::Post(const std::string& methodText, const std::string& body) {
+  // A cancel stops this call only: the next one starts afresh.
+  struct Clear {
+    std::atomic<bool>& flag;
+    ~Clear() { flag = false; }
+  } clear{cancelled_};
   const bool withToken = HasToken();
   TLinkReply r = send(methodText, body, withToken);
   if (r.Status == 401 && withToken) {
@@ -162,11 +173,15 @@ TLinkReply TLinkConnection::send(const std::string& methodText, const std::strin
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.Connect.count()));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.Call.count()));
+  const std::chrono::milliseconds limit = IsTransferMethod(methodText) ? limits_.Transfer : limits_.Call;
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stopWhenCancelled);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &cancelled_);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   if (address_.Secure && !certificateFile_.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, certificateFile_.c_str());
@@ -178,10 +193,35 @@ TLinkReply TLinkConnection::send(const std::string& methodText, const std::strin
     throw ELinkError(ELinkError::Kind::Transport, LangText("رد الخادم أكبر من " + n + " بايت.",
                                                            "The server's reply is larger than " + n + " bytes."));
   }
+  auto pick = [this](const std::string& arabic, const std::string& english) { return rtl_ ? arabic : english; };
+  if (rc == CURLE_ABORTED_BY_CALLBACK)
+    throw ELinkError(ELinkError::Kind::Transport, pick("ألغيت العملية. لم يتغير شيء.", "Cancelled. Nothing was changed."));
+  if (rc == CURLE_OPERATION_TIMEDOUT) {
+    curl_off_t connected = 0;
+    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
+    const bool answered = connected > 0;
+    const std::string secs = std::to_string(((answered ? limit : limits_.Connect).count() + 999) / 1000);
+    throw ELinkError(ELinkError::Kind::Transport,
+                     answered ? pick("لم يرد المستودع الرئيسي خلال " + secs + " ثانية. لم يتغير شيء.",
+                                     "The main stock did not answer within " + secs + " seconds. Nothing was changed.")
+                              : pick("تعذر الاتصال بالمستودع الرئيسي خلال " + secs + " ثانية. لم يتغير شيء.",
+                                         "The main stock could not be reached within " + secs +
+                                             " seconds. Nothing was changed."));
+  }
   if (rc != CURLE_OK)
     throw ELinkError(ELinkError::Kind::Transport, *errorText ? std::string(errorText) : curl_easy_strerror(rc));
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.Status);
   return reply;
+}
+
+bool IsTransferMethod(const std::string& methodText) {
+  static const char* const transfers[] = {"TMethodAdmin.DownloadStoresData",       "TMethodAdmin.Download_Items_Data",
+                                          "TMethodAdmin.Download_Items_data_Update", "TMethodAdmin.UploadAllItemStock",
+                                          "TMethodAdmin.UploadItemStockChanges",
+                                          "TMethodAdmin.Upload_ItemLacking_Request"};
+  for (const char* t : transfers)
+    if (methodText == t) return true;
+  return false;
 }
 
 std::string LinkCertificateFile(const std::string& filesFolder) {

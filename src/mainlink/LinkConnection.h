@@ -4,11 +4,13 @@
 //
 // The first call logs in with the user name and password; the main stock answers with a
 // short-lived token that later calls carry instead, and a call whose token has expired
-// logs in again once. Every call has a connect limit and a whole-call limit, and a reply
+// logs in again once. Every call has a connect limit and a whole-call limit (longer for the
+// methods that move a whole package: IsTransferMethod), and a reply
 // larger than its limit is refused. Over HTTPS the main stock's certificate is checked
 // against the system's trusted certificates, or against the certificate file given.
 //
 // One connection belongs to one session and is used by one event at a time.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -25,9 +27,13 @@ struct TLinkLogin {
   std::string Password;
 };
 
+// How long a call may take. An interactive call (a version, a lookup, a login) must be
+// answered within seconds, or the user waits on a main stock that accepted the connection
+// and went silent; a whole package downloaded or uploaded may take minutes.
 struct TLinkLimits {
   std::chrono::milliseconds Connect{std::chrono::seconds(5)};
-  std::chrono::milliseconds Call{std::chrono::minutes(5)};
+  std::chrono::milliseconds Call{std::chrono::seconds(15)};
+  std::chrono::milliseconds Transfer{std::chrono::minutes(5)};
   std::size_t MaxReplyBytes = 96u << 20;   // a reply carries a package base64-coded
   std::size_t MaxStreamBytes = 32u << 20;  // one file sent or received
 };
@@ -68,6 +74,11 @@ class TLinkConnection {
   void SetToken(std::string token);
   bool HasToken() const;
 
+  // Stops the call under way, or the next one when none is (the user's Cancel pressed
+  // before the call began), from any thread: it ends at once with "Cancelled". A call clears
+  // it when it ends.
+  void Cancel() { cancelled_ = true; }
+
  private:
   TLinkReply send(const std::string& methodText, const std::string& body, bool withToken);
 
@@ -81,9 +92,16 @@ class TLinkConnection {
   bool connected_ = false;
   std::string serverVersion_;
   int commandsCreated_ = 0;
+  std::atomic<bool> cancelled_{false};
+  // The language of the session that made the connection: a call made off that session's
+  // thread still answers in it.
+  bool rtl_ = false;
   struct Curl;
   std::unique_ptr<Curl> curl_;
 };
+
+// The main stock's methods that move a whole package, given the longer limit.
+bool IsTransferMethod(const std::string& methodText);
 
 // The certificate file a branch trusts for its main stock: "mainstock.pem" in the files
 // folder when it is there, else "" (the system's trusted certificates).

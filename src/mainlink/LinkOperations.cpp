@@ -1,6 +1,9 @@
 #include "mainlink/LinkOperations.h"
 
+#include <atomic>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -16,6 +19,7 @@
 #include "frame/mainform/MainFormServices.h"
 #include "mainlink/LinkConnection.h"
 #include "mainlink/LinkOperationLog.h"
+#include "mainlink/LinkTransferBox.h"
 #include "mainlink/MethodAdminClient.h"
 #include "mainlink/PackageTempFile.h"
 #include "mainlink/exchange/ExpVoucher.h"
@@ -23,6 +27,7 @@
 #include "mainlink/exchange/PackageFiles.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Session.h"
 
 namespace {
 
@@ -65,6 +70,9 @@ class TBranchOperation {
     if (!m_ || !m_->SetupData || !m_->Conn || !m_->Conn->Db())
       throw std::logic_error("A link operation needs a logged-in session.");
     LogQuietly(lines.begin);
+    // What the previous command left is not this one's outcome.
+    m_->LastLinkError.clear();
+    m_->LastLinkFile.clear();
     user_ = ReadIniSetting("Login", "User name", std::string());
     store_ = m_->SetupData->ClientStock_ID;
   }
@@ -148,35 +156,60 @@ std::string ReadPackageFile(const std::string& path) {
   return xml;
 }
 
-// A package file's name by date and time: yyyymmdd_hhmmss.
-std::string PackageFileName() {
+// A package file's name by what it holds and when: "Stores_20261212_224500",
+// "StoreStock_5_20261212_224500".
+std::string PackageFileName(const std::string& what) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char name[32];
-  std::strftime(name, sizeof name, "%Y%m%d_%H%M%S", &local);
-  return name;
+  char when[32];
+  std::strftime(when, sizeof when, "%Y%m%d_%H%M%S", &local);
+  return what + "_" + when;
 }
 
-// The main stock's package of a download, as its text ("" when it sent none); position is
-// where item changes start, index receives the main stock's last item change.
-std::string FetchPackage(TBranchOperation& op, TLinkDownload what, int position, int& index, bool& sent) {
-  TLinkStream s;
+std::string PackageFileName(TLinkDownload what) {
+  switch (what) {
+    case TLinkDownload::StoresData: return PackageFileName("Stores");
+    case TLinkDownload::AllItemsData: return PackageFileName("ItemsData");
+    case TLinkDownload::ItemsDataChanges: break;
+  }
+  return PackageFileName("ItemsChanges");
+}
+
+// Hands the package to the browser under its name; the name is kept for the message.
+bool SendPackageFile(TBranchOperation& op, const std::string& xml, const std::string& name, std::string& error) {
+  if (!DownloadPackage(xml, name, error)) return false;
+  op.m().LastLinkFile = name + "." + kPackageFileExt;
+  return true;
+}
+
+// The main stock's package file of a download (empty when it sent none); position is where
+// item changes start, index receives the main stock's last item change. Touches neither the
+// session nor its database: it may run off the session's thread.
+std::string FetchPackageFile(TMethodAdminClient& proxy, TLinkDownload what, const std::string& user, short store,
+                             int userId, int position, int& index) {
   index = 0;
   switch (what) {
-    case TLinkDownload::StoresData: s = op.proxy().DownloadStoresData(op.user(), op.store(), op.userId(), index); break;
-    case TLinkDownload::AllItemsData:
-      s = op.proxy().Download_Items_Data(op.user(), op.store(), op.userId(), index);
-      break;
+    case TLinkDownload::StoresData: return proxy.DownloadStoresData(user, store, userId, index).Data;
+    case TLinkDownload::AllItemsData: return proxy.Download_Items_Data(user, store, userId, index).Data;
     case TLinkDownload::ItemsDataChanges:
-      s = op.proxy().Download_Items_data_Update(position, op.user(), op.store(), op.userId(), index);
-      break;
+      return proxy.Download_Items_data_Update(position, user, store, userId, index).Data;
   }
-  sent = !s.Data.empty();
-  if (!sent) return {};
+  return {};
+}
+
+// The package a downloaded file holds, as its text ("" for none).
+std::string PackageOfFile(TBranchOperation& op, const std::string& bytes) {
+  if (bytes.empty()) return {};
   TPackageTempFile file(op.m().NewTempFileName(".zip", true));
-  file.Write(s.Data);
+  file.Write(bytes);
   return ReadPackageFile(file.Path());
+}
+
+std::string FetchPackage(TBranchOperation& op, TLinkDownload what, int position, int& index, bool& sent) {
+  const std::string bytes = FetchPackageFile(op.proxy(), what, op.user(), op.store(), op.userId(), position, index);
+  sent = !bytes.empty();
+  return PackageOfFile(op, bytes);
 }
 
 // Applies a downloaded package in the session's unit of work (committed by finish).
@@ -203,10 +236,98 @@ int ItemsLogPosition(TBranchOperation& op) {
   }
 }
 
+// Applies the main stock's package of a download and records the outcome.
+bool ApplyDownload(TBranchOperation& op, TLinkDownload what, const std::string& xml, int index) {
+  // Nothing new of the stores or the items: done. All item data always comes.
+  if (xml.empty()) return op.finish(what != TLinkDownload::AllItemsData);
+  std::string why;
+  bool ok = ImportPackage(op, what, xml, why);
+  // The next changes start after the last change the full package holds.
+  if (ok && what == TLinkDownload::AllItemsData &&
+      !WriteOption(op.ado(), kItemsLogPosition, db::Value(std::to_string(index)), -1)) {
+    ok = false;
+    why = op.ado().ErrorMessage;
+  }
+  return op.finish(ok, why);
+}
+
+std::string TransferText(TLinkDownload what) {
+  switch (what) {
+    case TLinkDownload::StoresData:
+      return LangText("جار تنزيل بيانات المستودعات من المستودع الرئيسي.", "Downloading the stores data from the main stock.");
+    case TLinkDownload::AllItemsData:
+      return LangText("جار تنزيل بيانات الأصناف كاملة من المستودع الرئيسي.",
+                      "Downloading all items data from the main stock.");
+    case TLinkDownload::ItemsDataChanges: break;
+  }
+  return LangText("جار تنزيل تعديلات الأصناف من المستودع الرئيسي.", "Downloading the items data changes from the main stock.");
+}
+
+// A download from the main stock: the link is opened in this event (an interactive call,
+// given seconds), the package moves off the session's thread under the transfer box (given
+// minutes, and a Cancel), and is applied in the event its arrival brings, where Done runs.
+void DownloadInBackground(TLinkDownload what, TLinkDone Done) {
+  auto op = std::make_shared<TBranchOperation>(OperationOf(what), LinesOf(what));
+  if (!op->linkReady(false)) {
+    if (Done) Done(false);
+    return;
+  }
+  const int position = what == TLinkDownload::ItemsDataChanges ? ItemsLogPosition(*op) : 0;
+  std::shared_ptr<TLinkConnection> link = op->m().ConMain;
+  std::shared_ptr<TMethodAdminClient> proxy = op->m().MethodAdminClient;
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  const std::string text =
+      TransferText(what) + "\r\n" +
+      LangText("قد يستغرق ذلك حتى " + std::to_string(link->Limits().Transfer.count() / 60000) +
+                   " دقائق؛ يمكنك متابعة العمل في الشاشات الأخرى.",
+               "This may take up to " + std::to_string(link->Limits().Transfer.count() / 60000) +
+                   " minutes; you may go on working on other screens.");
+  if (!OpenLinkTransferBox(text, [link, cancelled] {
+        *cancelled = true;
+        link->Cancel();
+      })) {
+    op->endLine();
+    RaiseError(LangText("يجري نقل آخر مع المستودع الرئيسي: انتظر انتهاءه أو ألغه.",
+                        "Another transfer with the main stock is under way: wait for it or cancel it."));
+  }
+  struct Fetched {
+    std::string bytes, error;
+    int index = 0;
+  };
+  ui::Session* session = ui::Session::current();
+  const std::string user = op->user();
+  const short store = op->store();
+  const int userId = op->userId();
+  session->offload<Fetched>(
+      [proxy, what, user, store, userId, position] {
+        Fetched f;
+        try {
+          f.bytes = FetchPackageFile(*proxy, what, user, store, userId, position, f.index);
+        } catch (const std::exception& e) {
+          f.error = e.what();
+          if (f.error.empty()) f.error = "?";
+        }
+        return f;
+      },
+      [op, what, cancelled, Done](std::optional<Fetched> f) {
+        CloseLinkTransferBox();
+        if (*cancelled) {
+          const bool ok = op->finish(false, LangText("ألغيت العملية. لم يتغير شيء.", "Cancelled. Nothing was changed."));
+          if (Done) Done(ok);
+          return;
+        }
+        const bool ok = op->guarded([&] {
+          if (!f) throw std::runtime_error(LangText("تعذر النقل.", "The transfer failed."));
+          if (!f->error.empty()) throw std::runtime_error(f->error);
+          return ApplyDownload(*op, what, PackageOfFile(*op, f->bytes), f->index);
+        });
+        if (Done) Done(ok);
+      });
+}
+
 void DownloadCmd(TLinkDownload what, bool FromFile, TLinkDone Done) {
   if (!FromFile) {
-    const bool ok = DownloadFromMainStock(what);
-    if (Done) Done(ok);
+    DownloadInBackground(what, std::move(Done));
     return;
   }
   PromptOpenFileName(kPackageFileExt, kPackageFileFilter, [what, Done = std::move(Done)](const std::string& file) {
@@ -255,8 +376,11 @@ bool Upload(TUpload what, bool ToFile, const TLackingRequest& req) {
       return op.finish(true);  // nothing to send
     }
     if (ToFile) {
+      static const char* kinds[] = {"StoreStock", "StockChanges", "LackingRequest"};
       std::string error;
-      const bool sent = DownloadPackage(xml, PackageFileName(), error);
+      const bool sent = SendPackageFile(
+          op, xml, PackageFileName(std::string(kinds[k]) + "_" + std::to_string(what == TUpload::LackingRequest ? req.Trans_Id : op.store())),
+          error);
       if (what == TUpload::ItemsStockChanges) SaveSettings(op);
       return op.finish(sent, error);
     }
@@ -293,7 +417,7 @@ bool DownloadToFile(TLinkDownload what) {
     const std::string xml = FetchPackage(op, what, 0, index, sent);
     if (xml.empty()) return op.finish(sent || what != TLinkDownload::AllItemsData);
     std::string error;
-    if (!DownloadPackage(xml, PackageFileName(), error)) return op.finish(false, error);
+    if (!SendPackageFile(op, xml, PackageFileName(what), error)) return op.finish(false, error);
     op.endLine();
     ui::ShowMessage(ui::MsgKind::Info, LangText("تمت العملية بنجاح", "Process done"));
     return true;
@@ -310,17 +434,7 @@ bool DownloadFromMainStock(TLinkDownload what) {
     int index = 0;
     bool sent = false;
     const std::string xml = FetchPackage(op, what, position, index, sent);
-    // Nothing new of the stores or the items: done. All item data always comes.
-    if (xml.empty()) return op.finish(what != TLinkDownload::AllItemsData);
-    std::string why;
-    bool ok = ImportPackage(op, what, xml, why);
-    // The next changes start after the last change the full package holds.
-    if (ok && what == TLinkDownload::AllItemsData &&
-        !WriteOption(op.ado(), kItemsLogPosition, db::Value(std::to_string(index)), -1)) {
-      ok = false;
-      why = op.ado().ErrorMessage;
-    }
-    return op.finish(ok, why);
+    return ApplyDownload(op, what, xml, index);
   });
 }
 

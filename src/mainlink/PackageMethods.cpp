@@ -24,10 +24,12 @@ constexpr int kItemsPackageAttempts = 3;
 // One served package operation: its operation log lines and its Operation_Log rows.
 class TServedPackage {
  public:
+  // The rows name the user the call was authenticated as; the user name the call carries
+  // among its parameters is the caller's own word and is not recorded.
   TServedPackage(TServedCall& call, std::string folder, TLinkOperationId op, std::string endLine, int store,
-                 std::string user, const std::string& beginLine)
+                 const std::string& beginLine)
       : call_(call), folder_(std::move(folder)), op_(op), end_(std::move(endLine)), store_(store),
-        user_(std::move(user)) {
+        user_(call.User().User_name) {
     LinkLogLine(folder_, beginLine);
   }
 
@@ -133,7 +135,7 @@ void Serve(TMainStockService& service, const std::string& folder) {
   // TMethodAdmin.DownloadStoresData(UserName, StoreId, pUser_ID, out FIndex): the stores.
   service.Serve("TMethodAdmin.DownloadStoresData", [folder](TServedCall& call) {
     TServedPackage op(call, folder, TLinkOperationId::StoresData, "DownloadStoresData End", call.SmallInt(1),
-                      call.String(0), "DownloadStoresData Start ");
+                      "DownloadStoresData Start ");
     op.requireAllowed(op.store());
     TExpVoucher exp;
     const std::string xml = exp.Stores_Export_Rec_gen(op.ado());
@@ -145,7 +147,7 @@ void Serve(TMainStockService& service, const std::string& folder) {
   // FIndex is the last item change the package holds, so the next changes start after it.
   service.Serve("TMethodAdmin.Download_Items_Data", [folder](TServedCall& call) {
     TServedPackage op(call, folder, TLinkOperationId::AllItemsData, "Download_Items_Data End ", call.SmallInt(1),
-                      call.String(0), "Download_Items_Data Start ");
+                      "Download_Items_Data Start ");
     op.requireAllowed(op.store());
     auto lastChange = [&] {
       const auto r = call.Db().query("Select Max(P_Id) From Items_Log");
@@ -173,7 +175,7 @@ void Serve(TMainStockService& service, const std::string& folder) {
   // the item changes after P_ID; FIndex the last one sent.
   service.Serve("TMethodAdmin.Download_Items_data_Update", [folder](TServedCall& call) {
     TServedPackage op(call, folder, TLinkOperationId::ItemsDataChanges, "Download_Items_data_Update Start ",
-                      call.SmallInt(2), call.String(1), "Download_Items_data_Update Start ");
+                      call.SmallInt(2), "Download_Items_data_Update Start ");
     op.requireAllowed(op.store());
     int position = call.Integer(0);
     TExpVoucher exp;
@@ -211,7 +213,7 @@ void Serve(TMainStockService& service, const std::string& folder) {
   };
   for (const Upload& u : uploads) {
     service.Serve(u.method, [folder, &u](TServedCall& call) {
-      TServedPackage op(call, folder, u.op, u.end, call.SmallInt(1), call.String(0), u.begin);
+      TServedPackage op(call, folder, u.op, u.end, call.SmallInt(1), u.begin);
       op.requireAllowed(op.store());
       const std::string xml = op.unzip(call.Stream(4));
       // A stock package is the stock of the store the call names; a lacking request comes

@@ -199,14 +199,17 @@ void TPurchaseItemsLacking::UploadList(bool ToFile) {
   }
   const auto& upload = LackingLinkHooks().Upload;
   const TDocumentKey k = CurrentKey();
+  const TUniMainModule* m = UniMainModule();
   if (!upload || !upload(k.Store_id, 2, SessionUserId(), FieldInt(h.FieldByName("Trans_date")), k.Trans_id, ToFile)) {
-    ShowErrorMsg(this, Fx.GetItem(27));
+    const std::string why = m ? m->LastLinkError : std::string();
+    ShowErrorMsg(this, Fx.GetItem(27) + (why.empty() ? "" : "\r\n" + why));
     return;
   }
   if (BuyingExec("UPDATE Purchase_a SET Posted = 1 WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ?",
                  {k.Store_id, k.Trans_id}) != 1)
     RaiseError(Fx.GetItem(27), this);
-  OperationDone(Fx.GetItem(24));
+  // The name of the file the browser received.
+  OperationDone(Fx.GetItem(24) + (ToFile && m ? " " + m->LastLinkFile : std::string()));
 }
 
 void RegisterLackingItems() {

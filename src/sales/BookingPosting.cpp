@@ -22,26 +22,40 @@ bool PostBookingReservation(TTStock& stock, const TBookingReservation& r) {
                                   r.Qty_out);
 }
 
+namespace {
+
+// Why a conversion found the booking taken: converted, cancelled (by whom) or deleted.
+std::string NotTakenText(int Store_id, int Trans_id, const TBookingToInvoiceTexts& texts) {
+  const auto h = sales::QueryOrRaise("SELECT Posted, DeliveryStatus_id FROM Trans_a WHERE Store_id = ? AND Trans_type = 9 "
+                                     "AND Trans_ID = ?",
+                                     {Store_id, Trans_id});
+  if (h.empty()) return texts.Deleted;
+  if (ValueInt(h.rows[0][0]) != 0) return texts.Posted;
+  switch (ValueInt(h.rows[0][1])) {
+    case 1:
+      return LangText("ألغى العميل هذا الطلب فلا يمكن تحويله لفاتورة.",
+                      "The customer has cancelled this order; it cannot be converted to an invoice.");
+    case 2:
+      return LangText("ألغى الموظف هذا الطلب فلا يمكن تحويله لفاتورة.",
+                      "This order was cancelled by staff; it cannot be converted to an invoice.");
+    default:
+      return texts.Deleted;
+  }
+}
+
+}  // namespace
+
 int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int LedgerDate,
                             const TBookingToInvoiceTexts& texts) {
   db::Connection& c = ConversionUnit();
   TTStock* stock = SessionStock();
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
-  const auto lines = sales::QueryOrRaise("SELECT Row_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, "
-                                  "Disc_a, Disc_b, TaxAmount, TaxPercent FROM Trans_b WHERE Store_id = ? AND Trans_type = 9 AND Trans_id = ? "
-                                  "AND Deleted = 0 ORDER BY Row_id",
-                                  {Store_id, Trans_id});
-  std::vector<TTStock::TRowKey> keys;
-  for (const auto& l : lines.rows) keys.push_back({Store_id, l[1].AsString(), ValueInt(l[2]), ValueInt(l[3])});
-  if (!stock->LockStockRows(keys)) RaiseError(stock->ErrorMessage());
-
   const auto b = sales::QueryOrRaise("SELECT Deleted, Posted, Cust_id, Comm_id, Disc_a, Disc_b, Extra_cost, TaxPercent "
                               "FROM Trans_a WHERE Store_id = ? AND Trans_type = 9 AND Trans_ID = ?",
                               {Store_id, Trans_id});
   if (b.empty()) RaiseError(texts.Deleted);
   const auto& row = b.rows[0];
-  if (ValueInt(row[1]) != 0) RaiseError(texts.Posted);
-  if (ValueInt(row[0]) != 0) RaiseError(texts.Deleted);
+  if (ValueInt(row[1]) != 0 || ValueInt(row[0]) != 0) RaiseError(NotTakenText(Store_id, Trans_id, texts));
   if (BookIdUsed(Book_Id)) RaiseError(texts.RepeatedBook);
 
   TSaleHeader h;
@@ -56,13 +70,23 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
   h.Disc_b = ValueMoney(row[5]);
   h.Extra_cost = ValueMoney(row[6]);
   h.TaxPercent = row[7].isNull() ? 0 : row[7].AsFloat();
-  // Taken by one statement that requires it still open: of two conversions of one
-  // booking, the second finds it posted and writes nothing.
+  // Taken by one statement that requires it still open and not cancelled by the customer
+  // or staff (delivery states 1 and 2): of two conversions, or of a conversion and a cancel
+  // of one booking, the second finds it taken and writes nothing. The header is held
+  // before any stock row, as a cancel holds them, so the two never wait in a circle.
   auto taken = c.exec("UPDATE Trans_a SET Posted = -1, Serial_id = ? WHERE Store_id = ? AND Trans_type = 9 AND "
-                      "Trans_ID = ? AND Deleted = 0 AND Posted = 0",
+                      "Trans_ID = ? AND Deleted = 0 AND Posted = 0 AND COALESCE(DeliveryStatus_id, 0) NOT IN (1, 2)",
                       {h.Trans_id, Store_id, Trans_id});
   if (!taken) RaiseError(taken.error);
-  if (taken.affected != 1) RaiseError(texts.Posted);
+  if (taken.affected != 1) RaiseError(NotTakenText(Store_id, Trans_id, texts));
+  // The lines as they stand once the booking is held.
+  const auto lines = sales::QueryOrRaise("SELECT Row_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, "
+                                  "Disc_a, Disc_b, TaxAmount, TaxPercent FROM Trans_b WHERE Store_id = ? AND Trans_type = 9 AND Trans_id = ? "
+                                  "AND Deleted = 0 ORDER BY Row_id",
+                                  {Store_id, Trans_id});
+  std::vector<TTStock::TRowKey> keys;
+  for (const auto& l : lines.rows) keys.push_back({Store_id, l[1].AsString(), ValueInt(l[2]), ValueInt(l[3])});
+  if (!stock->LockStockRows(keys)) RaiseError(stock->ErrorMessage());
 
   const std::string store = std::to_string(Store_id);
   for (const auto& l : lines.rows) {

@@ -97,8 +97,19 @@ void TCartPayment::openOrderLines() {
   gridLines->setDataSource(Lines.get());
 }
 
-void TCartPayment::btnCartClick() {
-  const webshop::TPlacedOrder placed = webshop::PlaceWebOrder();
+void TCartPayment::btnCartClick() { placeOrder(nullptr); }
+
+void TCartPayment::placeOrder(const std::vector<webshop::TBookedLine>* agreed) {
+  const webshop::TPlacedOrder placed = webshop::PlaceWebOrder(agreed);
+  if (!placed.kept) {
+    const auto lines = placed.lines;
+    ui::Confirm(webshop::ShortLinesText(lines) + "\r\n\r\n" +
+                    LangText("هل تريد إتمام الطلب بالمتوفر فقط؟", "Do you want to order what is available only?"),
+                [this, lines](int answer) {
+                  if (answer == ui::mrYes) placeOrder(&lines);
+                });
+    return;
+  }
   BookingNumber = placed.number;
   BookingStore = placed.store;
   const TzSecUserInfo* customer = webshop::ShopCustomer();
@@ -110,11 +121,11 @@ void TCartPayment::btnCartClick() {
   edNetCost->Text = webshop::MoneyText(placed.netCost);
   lblOrderStatus->setCaption("انتظار الاجراء", "Waiting- Processing");
   openOrderLines();
-  if (customer) webshop::SendOrderMail(webshop::OrderMail(customer->User_ID, placed.number), placed.number);
+  if (customer) webshop::SendOrderMail(webshop::OrderMail(customer->User_ID, placed.store, placed.number), placed.number);
 
   const TUniMainModule* m = UniMainModule();
   std::string message = m && m->SetupData ? LangText(m->SetupData->MessageOrderA, m->SetupData->MessageOrderE) : "";
-  const std::string shortText = webshop::ShortLinesText(placed.shortLines);
+  const std::string shortText = webshop::ShortLinesText(placed.lines);
   if (!shortText.empty()) message += (message.empty() ? "" : "\r\n\r\n") + shortText;
   if (!message.empty()) ui::ShowMessage(ui::MsgKind::Info, message);
 }

@@ -1,11 +1,16 @@
 #pragma once
-// The order page: "Make Order" books the cart (OrderPlacement.h), then shows the booking's
-// number, date, customer, totals and lines, mails the customer the order notice and shows
+// The order page: "Make Order" books the cart (OrderPlacement.h); when the store can book
+// only part of it, the customer is asked whether to order that part. A kept order shows the
+// booking's number, date, customer, totals and lines, mails the customer the order notice and shows
 // the shop's order message. "Print" prints the booking shown.
 #include <memory>
+#include <vector>
 
 #include "platform/ui/Form.h"
 
+namespace webshop {
+struct TBookedLine;
+}
 namespace db {
 class Dataset;
 }
@@ -32,6 +37,7 @@ class TCartPayment : public ui::Form {
   void btnPrintClick();
 
  private:
+  void placeOrder(const std::vector<webshop::TBookedLine>* agreed);
   void openOrderLines();
 };
 

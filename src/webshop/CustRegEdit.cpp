@@ -41,6 +41,7 @@ TCustREgEdit::TCustREgEdit() {
   Cust_name = &Row(*this, grid, "Cust_name", "اسم العميل", "Customer name");
   Cust_nameE = &Row(*this, grid, "Cust_nameE", "الاسم بالإنجليزية", "English name");
   EMail = &Row(*this, grid, "EMail", "الايميل", "E-mail");
+  Cust_name->MaxLength = Cust_nameE->MaxLength = 100;
   EMail->MaxLength = 50;
   Phone_1 = &Row(*this, grid, "Phone_1", "هاتف 1", "Phone 1");
   Phone_2 = &Row(*this, grid, "Phone_2", "هاتف 2", "Phone 2");

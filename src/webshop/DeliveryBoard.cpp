@@ -286,19 +286,23 @@ void TBookCustomersDeliveryList::SetDeliveryState(int state) {
   if (!Bookings || !Bookings->Active() || Bookings->IsEmpty()) return;
   const int store = static_cast<int>(Bookings->FieldByName("Store_id").AsInteger());
   const int number = static_cast<int>(Bookings->FieldByName("Trans_ID").AsInteger());
-  // Read again in this unit of work: another user may have moved it meanwhile.
-  auto r = webshop::ShopConn().Db()->query(
-      "Select DeliveryStatus_id, Deleted From Trans_a Where Store_id = ? And Trans_type = 9 And Trans_ID = ?",
-      {store, number});
-  if (!r.ok || r.rows.empty()) return;
-  const int now = static_cast<int>(r.rows[0][0].AsInteger());
-  const bool open = r.rows[0][1].AsInteger() == 0 && now >= webshop::kWaiting && now <= webshop::kSentBack;
-  if (!open || now == state)
+  // From the state the board shows: when another user or the customer moved the booking
+  // meanwhile, nothing changes and the board tells what happened.
+  const int shown = static_cast<int>(Bookings->FieldByName("DeliveryStatus_id").AsInteger());
+  const bool open = Bookings->FieldByName("Deleted").AsInteger() == 0 && shown >= webshop::kWaiting &&
+                    shown <= webshop::kSentBack;
+  if (!open || shown == state)
     RaiseError(LangText("لا يمكن نقل هذا الحجز إلى هذه الحالة: إنه ملغي أو منتهٍ أو في هذه الحالة بالفعل.",
                         "This booking cannot move to this state: it is cancelled, done or in that state already."),
                this);
-  const std::string failed = webshop::ChangeBookingState(store, number, state, SessionUserId());
-  if (!failed.empty()) RaiseError(failed, this);
+  webshop::TBookingMove move;
+  move.store = store;
+  move.number = number;
+  move.from = shown;
+  move.next = state;
+  move.userId = SessionUserId();
+  const std::string failed = webshop::MoveBookingState(move);
+  if (!failed.empty()) ShowErrorMsg(this, failed);
   FindBookings();
 }
 

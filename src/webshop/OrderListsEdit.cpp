@@ -188,19 +188,22 @@ void TOrderListsEdit::cancel(int customerId, int store, int number) {
   // The answer counts only for the customer who asked, still logged in.
   const TzSecUserInfo* customer = webshop::ShopCustomer();
   if (!customer || customer->User_ID != customerId) return;
-  Tx11AdoConnection& conn = webshop::ShopConn();
-  db::Connection& c = *conn.Db();
-  // Read again inside the unit of work: the booking may have moved on since it was shown.
-  auto r = c.query("Select DeliveryStatus_id, Deleted, Posted, ISWebSite From Trans_a "
-                   "Where Store_id = ? And Trans_type = 9 And Trans_ID = ? And Cust_id = ?",
-                   {store, number, customerId});
-  if (!r.ok || r.rows.empty()) return;
-  if (r.rows[0][1].AsInteger() != 0 || r.rows[0][2].AsInteger() != 0 ||
-      r.rows[0][0].AsInteger() != webshop::kWaiting)
-    RaiseError(LangText("لا يمكن إلغاء هذا الطلب: حالته تغيرت.", "This order cannot be cancelled: its state has changed."),
-               this);
-  const std::string failed = webshop::ChangeBookingState(store, number, webshop::kCancelledByCustomer, 0);
-  if (!failed.empty()) RaiseError(failed, this);
+  // From the state the list showed, in one statement with the stock given back after it:
+  // of a cancel racing a second cancel, a conversion or a state change on the board, one
+  // wins and the other is told what happened.
+  webshop::TBookingMove move;
+  move.store = store;
+  move.number = number;
+  move.from = webshop::kWaiting;
+  move.next = webshop::kCancelledByCustomer;
+  move.customer = customerId;
+  move.cancel = true;
+  const std::string failed = webshop::MoveBookingState(move);
+  if (!failed.empty()) {
+    ShowErrorMsg(this, failed);
+    LoadOrders(number);
+    return;
+  }
   TUniMainModule* m = UniMainModule();
   if (!m || !m->StockAdm || !m->StockAdm->DelTransaction(store, 9, number))
     RaiseError(m && m->StockAdm ? m->StockAdm->ErrorMsg : LangText("لا يوجد اتصال بقاعدة البيانات.",

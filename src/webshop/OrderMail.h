@@ -3,18 +3,22 @@
 // server through its SMTP client off the session's thread once the booking is committed: a
 // failure never touches the order and is written to the error log.
 #include <string>
+#include <vector>
 
 #include "platform/sys/SmtpMail.h"
 
 namespace webshop {
 
-// Subject and the four-line body of booking `number`, in the session language.
+// Subject and body of booking `number` with the lines booked ("name: quantity unit"), in
+// the session language.
 std::string OrderMailSubject();
-std::string OrderMailBody(int number);
+std::string OrderMailBody(int number, const std::vector<std::string>& lines);
+// The booked lines of booking (store, 9, number) as the mail lists them.
+std::vector<std::string> BookedLines(int store, int number);
 
 // The message for the customer's booking, or nothing to send (no e-mail address, mail
 // sending off in the settings): `to` is then empty.
-sys::TMailMessage OrderMail(int customerId, int number);
+sys::TMailMessage OrderMail(int customerId, int store, int number);
 
 // Sends it without holding the event; the outcome is logged.
 void SendOrderMail(const sys::TMailMessage& message, int number);

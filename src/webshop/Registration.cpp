@@ -7,6 +7,8 @@
 #include "foundation/routines/Messages.h"
 #include "frame/security/PasswordHash.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Session.h"
+#include "webshop/RegistrationThrottle.h"
 #include "webshop/ShopSession.h"
 
 namespace webshop {
@@ -31,6 +33,34 @@ TRegistrationResult refused(std::string text, bool info = false) {
 db::Value coordinate(const std::string& text) {
   if (IsEmptyStr(text)) return {};
   return db::Value(StrToFloatDef0(trim(text)));
+}
+
+size_t Characters(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char ch : s)
+    if ((ch & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+struct TFieldLimit {
+  const std::string* text;
+  size_t most;
+  const char* arabic;
+  const char* english;
+};
+
+// The first field longer than its column holds, as the refusal; "" when all fit.
+std::string TooLong(std::initializer_list<TFieldLimit> fields) {
+  for (const TFieldLimit& f : fields)
+    if (Characters(*f.text) > f.most)
+      return LangText(std::string(f.arabic) + " طويل جدا: " + std::to_string(f.most) + " حرفا على الأكثر.",
+                      std::string(f.english) + " is too long: at most " + std::to_string(f.most) + " characters.");
+  return {};
+}
+
+std::string ClientAddress() {
+  ui::Session* s = ui::Session::current();
+  return s ? s->client().ip : std::string();
 }
 
 }  // namespace
@@ -58,6 +88,20 @@ TRegistrationResult SaveRegistration(const TRegistration& in, int savedBy) {
   }
 
   std::string name = trim(in.Cust_name), nameE = trim(in.Cust_nameE);
+  const std::string email = trim(in.EMail);
+  // Each field within its column (the user name is stored two letters a byte in 200); the
+  // address and the password have no column bound and get one of their own.
+  const std::string tooLong = TooLong({{&name, 100, "اسم العميل", "The customer name"},
+                                       {&nameE, 100, "الاسم بالإنجليزية", "The English name"},
+                                       {&email, 50, "الايميل", "The e-mail"},
+                                       {&in.Phone_1, 15, "هاتف 1", "Phone 1"},
+                                       {&in.Phone_2, 15, "هاتف 2", "Phone 2"},
+                                       {&in.Mobile, 15, "الجوال", "The mobile"},
+                                       {&in.Address, 500, "العنوان", "The address"},
+                                       {&in.Password, 128, "كلمة السر", "The password"}});
+  if (!tooLong.empty()) return refused(tooLong);
+  if (in.UserName.size() > 100)
+    return refused(LangText("اسم المستخدم طويل جدا.", "The user name is too long."));
   if (name.empty() && nameE.empty())
     return refused(LangText("اسم العميل غير صحيح.", "Incorrect customer name."));
   if (IsEmptyStr(in.EMail)) return refused(LangText("الايميل غير صحيح", "Incorrect Email"));
@@ -106,22 +150,30 @@ TRegistrationResult SaveRegistration(const TRegistration& in, int savedBy) {
       return refused(LangText("رقم العميل مكرر.", "Duplicated customer number."));
     if (conn.DCount("Customers", "Cust_Code = ?", {code}) > 0)
       return refused(LangText("كود العميل مكرر.", "Duplicated customer Code."));
+    // Counted when written; a row that could not be written gives it back.
+    if (!RegistrationThrottle().Take(ClientAddress()))
+      return refused(LangText("سُجل من عنوانك عدد كبير من العملاء في الساعة الأخيرة. حاول مرة أخرى لاحقا.",
+                              "Too many registrations came from your address in the last hour. Please try again "
+                              "later."));
     auto r = c.exec(
         "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Area_id, Phone_1, Phone_2, Mobile, EMail, "
         "Address, Max_credits, Max_period, Is_active, Approved, EnableLogin, Expires, Expired, Reg_Date, Expire_date, "
         "Parent_id, User_name, User_pass, Features, User_id, gps_location, gps_Latitude, gps_Longitude, "
         "Favourite_Store_id) Values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0, ?, 0, 0, ?, ?, 4095, ?, ?, ?, "
         "?, ?)",
-        {id, code, name, nameE, area, in.Phone_1, in.Phone_2, in.Mobile, trim(in.EMail), in.Address, TodayIntDate(),
+        {id, code, name, nameE, area, in.Phone_1, in.Phone_2, in.Mobile, email, in.Address, TodayIntDate(),
          *codedUser, password, savedBy, location, lat, lng, store});
-    if (!r.ok) return refused(TranslatedErrorText(r.error));
+    if (!r.ok) {
+      RegistrationThrottle().GiveBack(ClientAddress());
+      return refused(DatabaseFailureText(r.error));
+    }
     done.Cust_id = id;
   } else {
     // The location is kept unless a new one was picked.
     std::string sql =
         "Update Customers Set Cust_name = ?, Cust_nameE = ?, Area_id = ?, Phone_1 = ?, Phone_2 = ?, Mobile = ?, "
         "EMail = ?, Address = ?, User_name = ?, User_pass = ?, User_id = ?, Favourite_Store_id = ?";
-    db::Params params{name, nameE, area, in.Phone_1, in.Phone_2, in.Mobile, trim(in.EMail), in.Address,
+    db::Params params{name, nameE, area, in.Phone_1, in.Phone_2, in.Mobile, email, in.Address,
                       *codedUser, password, savedBy, store};
     if (!location.empty()) {
       sql += ", gps_location = ?, gps_Latitude = ?, gps_Longitude = ?";
@@ -130,7 +182,7 @@ TRegistrationResult SaveRegistration(const TRegistration& in, int savedBy) {
     sql += " Where Cust_id = ?";
     params.push_back(in.Cust_id);
     auto r = c.exec(sql, params);
-    if (!r.ok) return refused(TranslatedErrorText(r.error));
+    if (!r.ok) return refused(DatabaseFailureText(r.error));
     done.Cust_id = in.Cust_id;
   }
   done.ok = true;

@@ -7,6 +7,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/mainform/SessionDatabase.h"
+#include "platform/ui/Log.h"
 #include "platform/ui/Session.h"
 #include "webshop/ShopLogin.h"
 #include "webshop/ShopStart.h"
@@ -48,5 +49,11 @@ void RefreshCart() {
 }
 
 void AskCustomerLogin() { ShowShopLogin(); }
+
+std::string DatabaseFailureText(const std::string& error) {
+  ui::LogLine("Web shop: the database refused a statement: " + error);
+  return LangText("تعذر حفظ ذلك في قاعدة البيانات، ولم يتغير شيء.",
+                  "The database could not take this; nothing was changed.");
+}
 
 }  // namespace webshop

@@ -26,5 +26,8 @@ std::string CurrencyName();
 void RefreshCart();
 // A page that needs a customer sends a visitor or a staff user to the shop's login.
 void AskCustomerLogin();
+// What the customer is told when the database refused a statement (the database's own text
+// goes to the server log, never to the page).
+std::string DatabaseFailureText(const std::string& error);
 
 }  // namespace webshop

@@ -4,6 +4,8 @@
 // through the received-request picker.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "LinkFixture.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/documents/DocumentOpeners.h"
@@ -76,7 +78,7 @@ TEST_P(LackingLink, UploadedListsArriveOnceAndLockOnlyWhenTheMainStockTookThem) 
   // The main stock already holds a request 9 of store 5: it refuses the list, which stays
   // open.
   main.exec("Insert Into Rec_Lack_item_A (Store_id, Trans_id, Trans_Date, User_Id) Values (5, 9, 0, 1)");
-  EXPECT_EQ(upload(9), std::vector<std::string>{"Export Operation Failed"});
+  EXPECT_EQ(upload(9), std::vector<std::string>{"Export Operation Failed\r\nThe main stock refused the package."});
   EXPECT_EQ(RowsText(b.a.s.db.conn(), kPosted), "8|1\n9|0\n");
   EXPECT_EQ(main.count("Select Count(*) From Rec_Lack_item_B"), 2);
 
@@ -91,8 +93,15 @@ TEST_P(LackingLink, UploadedListsArriveOnceAndLockOnlyWhenTheMainStockTookThem) 
   b.t().run([&] {
     if (f->GotoNumber(9)) f->ExportToFile();
   });
-  EXPECT_EQ(b.a.takeMessages(), std::vector<std::string>{"Export completed successfully to file :"});
-  EXPECT_EQ(b.t().ops("download").size(), 1u);
+  // The message names the file the browser received: what it holds and when.
+  const auto exported = b.a.takeMessages();
+  ASSERT_EQ(exported.size(), 1u);
+  EXPECT_TRUE(std::regex_match(exported[0], std::regex("Export completed successfully to file : "
+                                                       "LackingRequest_9_20[0-9]{6}_[0-9]{6}\\.Zip")))
+      << exported[0];
+  ASSERT_EQ(b.t().ops("download").size(), 1u);
+  EXPECT_NE(b.t().ops("download")[0].find(exported[0].substr(exported[0].find("LackingRequest"))), std::string::npos)
+      << b.t().ops("download")[0];
   EXPECT_EQ(RowsText(b.a.s.db.conn(), kPosted), "8|1\n9|1\n");
   EXPECT_EQ(RowsText(b.a.s.db.conn(), kLogRows), "1|-1\n1|0\n1|0\n1|-1\n");
 }

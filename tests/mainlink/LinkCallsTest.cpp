@@ -4,6 +4,11 @@
 // refused; a login's token stands for it only while the user's password and account stay.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "LinkFixture.h"
@@ -282,7 +287,8 @@ TEST(LinkLimits, WhatGoesBeyondALimitIsCutOffWithTheReason) {
       {"a file larger than the link carries",
        [&] { proxy.UploadAllItemStock("North", 5, nullptr, 3, TLinkStream{std::string(11, 'x')}); },
        "The file is larger than the 10 bytes the link carries."},
-      {"a call that takes too long", [&] { TMethodAdminClient(link).FreeFileList(1); }, "timed out"},
+      {"a call that takes too long", [&] { TMethodAdminClient(link).FreeFileList(1); },
+       "The main stock did not answer within 1 seconds. Nothing was changed."},
   };
   for (const Case& c : cases) {
     try {
@@ -292,6 +298,38 @@ TEST(LinkLimits, WhatGoesBeyondALimitIsCutOffWithTheReason) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.what << ": " << e.what();
     }
   }
+}
+
+TEST(LinkLimits, AMainStockThatAcceptsButNeverAnswersIsGivenUpWithinSeconds) {
+  // A port whose connections the system accepts and nobody ever reads or answers.
+  const int silent = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(silent, 8), 0);
+  socklen_t len = sizeof addr;
+  getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+  const std::vector<std::string> params = {"CommunicationProtocol=tcp/ip", "Port=" + std::to_string(ntohs(addr.sin_port)),
+                                           "HostName=127.0.0.1"};
+  TLinkLimits limits;
+  EXPECT_LE(limits.Call, std::chrono::seconds(15)) << "an interactive call waits seconds, not minutes";
+  EXPECT_GE(limits.Transfer, std::chrono::minutes(1)) << "a whole package has minutes";
+  EXPECT_TRUE(IsTransferMethod("TMethodAdmin.Download_Items_Data"));
+  EXPECT_FALSE(IsTransferMethod("TMethodAdmin.GetVersion"));
+  limits.Call = std::chrono::seconds(2);
+  TLinkConnection link(params, TLinkLogin{linktest::kBranchUser, linktest::kBranchPassword}, std::string(), limits);
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    link.Open();
+    ADD_FAILURE() << "a silent main stock connected";
+  } catch (const ELinkError& e) {
+    EXPECT_EQ(std::string(e.what()), "The main stock did not answer within 2 seconds. Nothing was changed.");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_FALSE(link.Connected());
+  close(silent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LinkCalls, ::testing::Values(Engine::Sqlite, Engine::Postgres),

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "LinkFixture.h"
 #include "foundation/routines/Dates.h"
@@ -16,6 +19,10 @@
 #include "frame/security/SecuritySession.h"
 #include "mainlink/LinkError.h"
 #include "mainlink/LinkOperations.h"
+#include "mainlink/LinkTransferBox.h"
+#include "mainlink/ServedCall.h"
+#include "mainlink/MainStockService.h"
+#include "platform/ui/controls/Label.h"
 #include "mainlink/MethodAdminClient.h"
 #include "mainlink/exchange/ExpVoucher.h"
 
@@ -296,6 +303,74 @@ TEST_P(LinkOperations, ALackingRequestIsReceivedOnce) {
   EXPECT_EQ(l.b.t().ops("download").size(), 1u);
   EXPECT_EQ(l.rows(kLogRows), LogLines({{1, -1}, {1, 0}, {1, -1}}));
   EXPECT_EQ(l.main.rows(kLogRows), LogLines({{1, -1}, {1, 0}}));
+}
+
+TEST_P(LinkOperations, APackageFileOfAnotherKindOrABrokenOneSaysWhyAndImportsNothing) {
+  Linked l(GetParam());
+  const std::string stores = l.b.dir() + "stores.Zip", broken = l.b.dir() + "broken.Zip";
+  TExpVoucher exp;
+  ASSERT_TRUE(exp.ConvertXmlStrToCompressedFile(
+      stores, R"(<Stores><R Store_Id="9" Store_name="Far" Store_namee="Far" Is_Main_store="0" Is_Expiry_store="0"/></Stores>)"))
+      << exp.ErrorMsg;
+  std::ofstream(broken) << "not a package";
+  const std::string items = l.rows(kItems);
+  EXPECT_FALSE(l.run([&] { return ImportDownloadFile(TLinkDownload::AllItemsData, stores); }));
+  EXPECT_EQ(l.m().LastLinkError, "This file holds stores data, not all items data. Nothing was imported.");
+  EXPECT_FALSE(l.run([&] { return ImportDownloadFile(TLinkDownload::StoresData, broken); }));
+  EXPECT_FALSE(l.m().LastLinkError.empty()) << "a broken file says why";
+  EXPECT_EQ(l.m().LastLinkError.find("holds stores"), std::string::npos) << l.m().LastLinkError;
+  EXPECT_EQ(l.rows(kItems), items);
+  EXPECT_EQ(l.rows("Select Count(*) From Stores Where Store_id = 9"), "0\n");
+  EXPECT_EQ(l.rows(kLogRows), LogLines({{4, 0}, {6, 0}}));
+  // The right kind is taken.
+  EXPECT_TRUE(l.run([&] { return ImportDownloadFile(TLinkDownload::StoresData, stores); }));
+  EXPECT_EQ(l.rows("Select Store_name From Stores Where Store_id = 9"), "Far\n");
+}
+
+TEST_P(LinkOperations, ADownloadRunsUnderABoxWhoseCancelStopsItAndAppliesNothing) {
+  Linked l(GetParam());
+  ui::testing::TestSession& t = l.b.t();
+  std::string boxText;
+  std::atomic<bool> served{false};
+  // The user presses Cancel while the main stock is still preparing the package.
+  l.main.service().Serve("TMethodAdmin.DownloadStoresData", [&](TServedCall& c) {
+    ui::Form* box = t.session().formOfType(typeid(TLinkTransferBox));
+    if (box && !box->closed()) {
+      auto* b = static_cast<TLinkTransferBox*>(box);
+      boxText = b->lblWhat->Caption.en;
+      if (b->OnCancel) b->OnCancel();
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    served = true;
+    c.SetResult(TServedCall::StreamValue("not reached"));
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(l.download(DownloadStoresDataCmd));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "Cancel does not wait for the answer";
+  EXPECT_EQ(boxText,
+            "Downloading the stores data from the main stock.\r\nThis may take up to 5 minutes; you may go on working "
+            "on other screens.");
+  EXPECT_EQ(l.m().LastLinkError, "Cancelled. Nothing was changed.");
+  ui::Form* box = t.session().formOfType(typeid(TLinkTransferBox));
+  EXPECT_TRUE(!box || box->closed()) << "the box closes with the outcome";
+  EXPECT_EQ(l.rows("Select Count(*) From Stores"), "0\n");
+  EXPECT_EQ(l.rows(kLogRows), LogLines({{6, 0}}));
+  for (int i = 0; i < 100 && !served; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST_P(LinkOperations, TheMainStockRecordsTheUserTheCallWasAuthenticatedAsNotTheNameItCarries) {
+  Linked l(GetParam());
+  bool connected = false;
+  l.b.t().run([&] {
+    TUniMainModule* m = UniMainModule();
+    connected = m->ConnectDataSnap(true) && m->MethodAdminClient;
+    if (!connected) return;
+    // Nothing after this position: the main stock records the empty package.
+    int index = 0;
+    m->MethodAdminClient->Download_Items_data_Update(1000000, "Mallory", linktest::kBranchStore, 1, index);
+  });
+  ASSERT_TRUE(connected);
+  EXPECT_EQ(l.main.rows(kLogRows), LogLines({{5, -1}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LinkOperations, testing::Values(sectest::Engine::Sqlite, sectest::Engine::Postgres),

@@ -64,11 +64,11 @@ std::string between(const std::string& s, char open, char close) {
 
 }  // namespace
 
-FakeSmtpServer::FakeSmtpServer(std::string password) : password_(std::move(password)) {
+FakeSmtpServer::FakeSmtpServer(std::string password, bool everyAddress) : password_(std::move(password)) {
   listener_ = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_addr.s_addr = htonl(everyAddress ? INADDR_ANY : INADDR_LOOPBACK);
   addr.sin_port = 0;
   bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   listen(listener_, 4);
@@ -87,6 +87,11 @@ FakeSmtpServer::~FakeSmtpServer() {
 std::vector<SmtpMessage> FakeSmtpServer::messages() {
   std::lock_guard<std::mutex> lock(mutex_);
   return messages_;
+}
+
+std::vector<std::string> FakeSmtpServer::passwordsSeen() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return passwordsSeen_;
 }
 
 void FakeSmtpServer::serve() {
@@ -111,6 +116,10 @@ void FakeSmtpServer::conversation(int client) {
     const auto first = plain.find('\0');
     const auto second = plain.find('\0', first + 1);
     const std::string user = plain.substr(first + 1, second - first - 1);
+    if (second != std::string::npos) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      passwordsSeen_.push_back(plain.substr(second + 1));
+    }
     if (second != std::string::npos && plain.substr(second + 1) == password_) {
       m.login = user;
       io.say("235 2.7.0 Authentication successful");

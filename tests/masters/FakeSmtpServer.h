@@ -1,5 +1,6 @@
 #pragma once
-// A local SMTP server for tests: one listening socket on 127.0.0.1, a thread answering
+// A local SMTP server for tests: one listening socket on 127.0.0.1 (or on every address of
+// the machine, to be reached as another host would reach it), a thread answering
 // one conversation at a time, PLAIN login checked against a password, every accepted
 // message kept with its envelope.
 #include <atomic>
@@ -19,10 +20,12 @@ struct SmtpMessage {
 
 class FakeSmtpServer {
  public:
-  explicit FakeSmtpServer(std::string password);
+  explicit FakeSmtpServer(std::string password, bool everyAddress = false);
   ~FakeSmtpServer();
   int port() const { return port_; }
   std::vector<SmtpMessage> messages();
+  // Logins the server was offered, accepted or not (the password sent, in clear).
+  std::vector<std::string> passwordsSeen();
 
  private:
   void serve();
@@ -33,6 +36,7 @@ class FakeSmtpServer {
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::vector<SmtpMessage> messages_;
+  std::vector<std::string> passwordsSeen_;
   std::thread thread_;
 };
 

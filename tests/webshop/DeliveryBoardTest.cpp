@@ -181,20 +181,40 @@ TEST_F(Board, StateButtons) {
 
 class ConcurrentStates : public masterstest::BothEngines {};
 
-TEST_P(ConcurrentStates, TwoStaffChangingOneBookingGetTwoHistoryRows) {
+TEST_P(ConcurrentStates, TwoStaffChangingOneBookingFromOneStateMakeOneChange) {
   Shop shop(GetParam());
   if (!shop.available()) GTEST_SKIP();
   shop.items();
-  shop.s.exec("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, ISWebSite, DeliveryStatus_id) "
-              "Values (1, 9, 5, 20260101, 0, 1, 3)");
   auto other = shop.s.anotherBrowser();
-  std::string a, b;
-  std::thread second([&] { other->run([&] { b = webshop::ChangeBookingState(1, 5, webshop::kSent, 3); }); });
-  shop.t().run([&] { a = webshop::ChangeBookingState(1, 5, webshop::kDelivered, 2); });
-  second.join();
-  EXPECT_EQ(a, "");
-  EXPECT_EQ(b, "");
-  EXPECT_EQ(shop.s.count("Select Count(Distinct Row_id) From Trans_A_Action_Log Where Trans_id = 5"), 2);
+  for (int round = 0; round < 20; ++round) {
+    const int n = 100 + round;
+    shop.s.exec("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, ISWebSite, "
+                "DeliveryStatus_id) Values (1, 9, ?, 20260101, 0, 1, 3)",
+                {n});
+    auto move = [n](int next, int user) {
+      webshop::TBookingMove m;
+      m.store = 1;
+      m.number = n;
+      m.from = webshop::kWaiting;
+      m.next = next;
+      m.userId = user;
+      return webshop::MoveBookingState(m);
+    };
+    std::string a, b;
+    std::thread second([&] { other->run([&] { b = move(webshop::kSent, 3); }); });
+    shop.t().run([&] { a = move(webshop::kDelivered, 2); });
+    second.join();
+    ASSERT_NE(a.empty(), b.empty()) << a << " / " << b;
+    const int now = shop.s.count("Select DeliveryStatus_id From Trans_a Where Trans_ID = ?", {n});
+    EXPECT_EQ(now, a.empty() ? webshop::kDelivered : webshop::kSent);
+    // The loser hears the state the winner set.
+    EXPECT_NE((a.empty() ? b : a).find(a.empty() ? "Delivered" : "Sent"), std::string::npos) << a << b;
+    auto log = shop.s.s.db.conn().query(
+        "Select Row_id, BeforeSate_ID, NextSate_ID From Trans_A_Action_Log Where Trans_id = ?", {n});
+    ASSERT_EQ(log.rows.size(), 1u);
+    EXPECT_EQ(log.rows[0][1].AsInteger(), 3);
+    EXPECT_EQ(log.rows[0][2].AsInteger(), now);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConcurrentStates,

@@ -3,12 +3,17 @@
 // the order mail against a local SMTP server, and two customers taking the last units at once.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include <thread>
 
 #include "ShopFixture.h"
 #include "foundation/session/CartData.h"
 #include "frame/dialogs/Cart.h"
 #include "masters/FakeSmtpServer.h"
+#include "support/ExpectBooksBalance.h"
 #include "platform/ui/controls/Edit.h"
 #include "webshop/CartPayment.h"
 #include "webshop/ItemWebEdit.h"
@@ -119,15 +124,56 @@ TEST_F(Order, TheCartBecomesABookingReservedByBatch) {
   EXPECT_EQ(page->Lines->RecordCount(), 2);
 }
 
-TEST_F(Order, ShortStockIsBookedAsStoredAndNamed) {
+TEST_F(Order, PartOfTheOrderIsKeptOnlyOnceTheCustomerHasSeenIt) {
   shop.stock(1, "P1", "2");
   add("P1", 2);
   shop.s.exec("Update Items_stock Set Qty_out = 1");  // sold meanwhile
-  const auto shown = order();
+  const books::Baseline seeded = books::TakeBaseline(shop.s.s.db.conn());
+  const Currency held = shop.s.scalar("Select Qty_out From Items_stock").AsCurrency();
+  // Asked first: nothing is kept while the question is open, and No keeps nothing.
+  EXPECT_TRUE(order().empty());
+  auto asked = shop.t().openDialogs();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].text.find("Panadol: 1 / 2"), std::string::npos) << asked[0].text;
+  EXPECT_NE(asked[0].text.find("order what is available only?"), std::string::npos) << asked[0].text;
+  EXPECT_EQ(count("Select Count(*) From Trans_a"), 0);
+  EXPECT_EQ(shop.s.scalar("Select Qty_out From Items_stock").AsCurrency(), held);
+  shop.s.answer(ui::mrNo);
+  EXPECT_EQ(count("Select Count(*) From Trans_a"), 0);
+  EXPECT_EQ(cartLines(), 1u);
+  EXPECT_EQ(page->edInvoiceNo->Text, "");
+  // Yes books what was shown.
+  shop.t().click(*page, "btnCart");
+  ASSERT_TRUE(shop.s.answer(ui::mrYes));
+  const auto shown = shop.s.takeMessages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("Panadol: 1 / 2"), std::string::npos) << shown[0];
+  EXPECT_EQ(page->edInvoiceNo->Text, "1");
   EXPECT_EQ(page->edNetCost->Text, "11.5") << "charged for what was reserved";
   EXPECT_EQ(shop.s.scalar("Select Net_cost From Trans_a").AsCurrency(), *Currency::parse("11.5"));
+  EXPECT_EQ(cartLines(), 0u);
+  ExpectBooksBalance(shop.s.s.db.conn(), &seeded);
+}
+
+TEST_F(Order, WhatTheCustomerSawMustStillHoldWhenHeSaysYes) {
+  shop.stock(1, "P1", "3");
+  add("P1", 3);
+  shop.s.exec("Update Items_stock Set Qty_out = 1");
+  order();
+  ASSERT_EQ(shop.t().openDialogs().size(), 1u);
+  EXPECT_NE(shop.t().openDialogs()[0].text.find("Panadol: 2 / 3"), std::string::npos);
+  // Another unit goes before the answer: the new outcome is asked again, nothing kept.
+  shop.s.exec("Update Items_stock Set Qty_out = 2");
+  const books::Baseline sold = books::TakeBaseline(shop.s.s.db.conn());
+  ASSERT_TRUE(shop.s.answer(ui::mrYes));
+  const auto again = shop.t().openDialogs();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_NE(again[0].text.find("Panadol: 1 / 3"), std::string::npos) << again[0].text;
+  EXPECT_EQ(count("Select Count(*) From Trans_a"), 0);
+  ASSERT_TRUE(shop.s.answer(ui::mrYes));
+  EXPECT_EQ(count("Select Count(*) From Trans_a"), 1);
+  EXPECT_EQ(shop.s.scalar("Select Sum(Qty) From Trans_b").AsCurrency(), Currency::fromInt(1));
+  ExpectBooksBalance(shop.s.s.db.conn(), &sold);
 }
 
 // The same order page on either engine.
@@ -199,7 +245,8 @@ TEST_F(OrderMailTest, TheCustomerGetsTheOrderNotice) {
   EXPECT_EQ(got[0].recipients,
             (std::vector<std::string>{"nour@example.test", "copy@example.test", "hidden@example.test"}));
   EXPECT_NE(got[0].data.find("Subject: Purchase Order\r\n"), std::string::npos);
-  EXPECT_NE(got[0].data.find("Dear :\r\nThanks for choosing our website\r\nPurchase order released no :1\r\nThanks"),
+  EXPECT_NE(got[0].data.find("Dear :\r\nThanks for choosing our website\r\nPurchase order released no :1\r\n"
+                             "Panadol: 1 Piece\r\nThanks"),
             std::string::npos)
       << got[0].data;
   for (const std::string& m : shop.t().sent()) EXPECT_EQ(m.find("Mail-Pass-9"), std::string::npos);
@@ -217,6 +264,38 @@ TEST_F(OrderMailTest, NoMailWithoutAnAddressOrWithMailOff) {
   EXPECT_EQ(count("Select Count(*) From Trans_a"), 2) << "both orders stand";
 }
 
+TEST_F(OrderMailTest, AnOrderWhoseItemsAreAllGoneBooksAndMailsNothingAndKeepsTheCart) {
+  add("P2", 1);
+  shop.t().run([&] { shop.module().CartList->Cart[1].Qty = Currency::fromInt(1); });
+  // The last units went to someone else first.
+  shop.s.exec("Update Items_stock Set Qty_out = Qty_in");
+  const books::Baseline seeded = books::TakeBaseline(shop.s.s.db.conn());
+  const auto shown = order();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0],
+            "Nothing of your order is in stock any more, so no order was placed. These items are no longer "
+            "available:\r\nPanadol\r\nVitamin");
+  EXPECT_EQ(count("Select Count(*) From Trans_a"), 0);
+  EXPECT_EQ(count("Select Count(*) From Trans_A_Action_Log"), 0);
+  EXPECT_EQ(cartLines(), 2u);
+  EXPECT_EQ(page->edInvoiceNo->Text, "");
+  EXPECT_TRUE(server.messages().empty());
+  ExpectBooksBalance(shop.s.s.db.conn(), &seeded);
+}
+
+TEST_F(OrderMailTest, ThePartOrderedIsWhatTheMailLists) {
+  add("P2", 1);
+  shop.stock(1, "P2", "1");
+  shop.t().run([&] { shop.module().CartList->Cart[1].Qty = Currency::fromInt(3); });
+  order();
+  ASSERT_TRUE(shop.s.answer(ui::mrYes));
+  const auto got = server.messages();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].data.find("Purchase order released no :1\r\nPanadol: 1 Piece\r\nVitamin: 1 Piece\r\nThanks"),
+            std::string::npos)
+      << got[0].data;
+}
+
 TEST_F(OrderMailTest, ARefusingServerLeavesTheOrderAndItsMessage) {
   shop.setup().MailSenderPassword = "wrong";
   EXPECT_EQ(order(), std::vector<std::string>{"Thank you for your order."});
@@ -225,15 +304,76 @@ TEST_F(OrderMailTest, ARefusingServerLeavesTheOrderAndItsMessage) {
   EXPECT_EQ(count("Select Count(*) From Trans_a Where DeliveryStatus_id = 3"), 1);
 }
 
+// An address of this machine that is not loopback, as another host would reach it; "" when
+// it has none.
+std::string OutsideAddress() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return {};
+  std::string found;
+  for (ifaddrs* a = list; a && found.empty(); a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+    char text[INET_ADDRSTRLEN] = {0};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text);
+    if (std::string(text).rfind("127.", 0) != 0) found = text;
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+TEST(OrderMailLogin, APasswordIsNeverSentInClearToAServerBeyondThisMachine) {
+  const std::string outside = OutsideAddress();
+  if (outside.empty()) GTEST_SKIP() << "no address beyond loopback";
+  // The server offers no STARTTLS.
+  masterstest::FakeSmtpServer server("Mail-Pass-9", true);
+  struct Case {
+    std::string host, password;
+    bool sent;
+  };
+  const Case cases[] = {
+      {outside, "Mail-Pass-9", false},  // a login over the network: refused before it
+      {outside, "", true},              // no login: nothing secret goes
+      {"127.0.0.1", "Mail-Pass-9", true},
+      {"localhost", "Mail-Pass-9", true},
+  };
+  for (const Case& c : cases) {
+    sys::TMailMessage m;
+    m.host = c.host;
+    m.port = server.port();
+    m.from = "shop@example.test";
+    m.password = c.password;
+    m.to = "nour@example.test";
+    m.subject = "Purchase Order";
+    m.body = "x";
+    m.timeoutSeconds = 10;
+    const size_t before = server.messages().size();
+    const std::string failed = sys::SendMail(m);
+    EXPECT_EQ(failed.empty(), c.sent) << c.host << " " << failed;
+    EXPECT_EQ(server.messages().size(), before + (c.sent ? 1 : 0)) << c.host;
+    if (!c.sent) {
+      EXPECT_NE(failed.find("offers no encrypted connection (TLS)"), std::string::npos) << failed;
+    }
+  }
+  EXPECT_EQ(server.passwordsSeen(), (std::vector<std::string>{"Mail-Pass-9", "Mail-Pass-9"}))
+      << "only the loopback servers heard the password";
+}
+
+TEST(OrderMailLogin, LoopbackHosts) {
+  for (const char* h : {"localhost", "LOCALHOST", "127.0.0.1", "127.8.9.10", "::1", "[::1]"})
+    EXPECT_TRUE(sys::IsLoopbackHost(h)) << h;
+  for (const char* h : {"", "smtp.example.test", "192.0.2.2", "127.0.0.1.example.test", "1127.0.0.1", "localhost.evil",
+                        "127.0.0.256"})
+    EXPECT_FALSE(sys::IsLoopbackHost(h)) << h;
+}
+
 TEST(OrderMailArabic, SubjectAndBodyInArabic) {
   Shop shop(settingstest::Engine::Sqlite, true);
   std::string subject, body;
   shop.t().run([&] {
     subject = webshop::OrderMailSubject();
-    body = webshop::OrderMailBody(57);
+    body = webshop::OrderMailBody(57, {"بنادول: 2 حبة"});
   });
   EXPECT_EQ(subject, "طلب شراء");
-  EXPECT_EQ(body, "عزيزى :\r\nشكرا لاختياركم موقعنا \r\nتم اصدار فاتورة شراء رقم :57\r\nوشكرا");
+  EXPECT_EQ(body, "عزيزى :\r\nشكرا لاختياركم موقعنا \r\nتم اصدار فاتورة شراء رقم :57\r\nبنادول: 2 حبة\r\nوشكرا");
 }
 
 class ConcurrentOrders : public masterstest::BothEngines {};

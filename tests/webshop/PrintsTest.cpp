@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/session/SecUserInfo.h"
 #include "foundation/session/UniMainModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -59,6 +60,20 @@ TEST(WebShopPrints, TheWebBookingInBothLanguages) {
     // A booking that is not there prints nothing.
     EXPECT_FALSE(reportkit::RunPrint(s, [] { CallPrint("PrintWebBooking", {1, 0}); }).shown());
   }
+}
+
+TEST(WebShopPrints, ACustomerPrintsHisOwnBookingAndNoOneElses) {
+  ReportSession s;
+  Bookings(s);
+  auto customer = std::make_shared<TzSecUserInfo>();
+  customer->ISCustomer = true;
+  customer->User_ID = 1;  // booking 901 is his, 902 another customer's
+  s.module().UserInfo = customer;
+  const ReportRun own = reportkit::RunPrint(s, [] { CallPrint("PrintWebBooking", {1, 901}); });
+  ASSERT_TRUE(own.shown()) << testing::PrintToString(s.t().messages());
+  EXPECT_TRUE(Has(own, "Panadol 500")) << own.text;
+  EXPECT_FALSE(reportkit::RunPrint(s, [] { CallPrint("PrintWebBooking", {1, 902}); }).shown());
+  for (const std::string& m : s.t().messages()) EXPECT_EQ(m.find("permission"), std::string::npos) << m;
 }
 
 TEST(WebShopPrints, TheBoardPrintsTheCurrentOrEveryBooking) {

@@ -3,6 +3,7 @@
 // touches only the customer's own row, and numbers drawn apart under concurrent saves.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "ShopFixture.h"
@@ -12,6 +13,7 @@
 #include "webshop/CustRegEdit.h"
 #include "webshop/MapPicker.h"
 #include "webshop/Registration.h"
+#include "webshop/RegistrationThrottle.h"
 
 namespace shoptest {
 namespace {
@@ -185,6 +187,120 @@ TEST_F(Registration, AStaffUserNeedsTheScreensAddRight) {
   EXPECT_EQ(customers(), 2);
 }
 
+webshop::TRegistration Filled(const std::string& name) {
+  webshop::TRegistration r;
+  r.Cust_name = name;
+  r.EMail = "x@example.test";
+  r.UserName = name;
+  r.Password = r.Confirm = "p";
+  return r;
+}
+
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string s;
+  for (size_t i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+TEST_F(Registration, AFieldLongerThanItsColumnIsRefusedByName) {
+  struct Case {
+    const char* what;
+    std::function<void(webshop::TRegistration&)> set;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"name", [](auto& r) { r.Cust_name = Repeat("n", 101); }, "The customer name is too long: at most 100 characters."},
+      {"Arabic name", [](auto& r) { r.Cust_name = Repeat("ن", 101); },
+       "The customer name is too long: at most 100 characters."},
+      {"English name", [](auto& r) { r.Cust_nameE = Repeat("e", 101); },
+       "The English name is too long: at most 100 characters."},
+      {"e-mail", [](auto& r) { r.EMail = Repeat("m", 45) + "@x.com"; }, "The e-mail is too long: at most 50 characters."},
+      {"phone", [](auto& r) { r.Phone_1 = Repeat("1", 16); }, "Phone 1 is too long: at most 15 characters."},
+      {"second phone", [](auto& r) { r.Phone_2 = Repeat("2", 16); }, "Phone 2 is too long: at most 15 characters."},
+      {"mobile", [](auto& r) { r.Mobile = Repeat("5", 16); }, "The mobile is too long: at most 15 characters."},
+      {"address", [](auto& r) { r.Address = Repeat("a", 501); }, "The address is too long: at most 500 characters."},
+      {"password", [](auto& r) { r.Password = r.Confirm = Repeat("p", 129); },
+       "The password is too long: at most 128 characters."},
+      {"user name", [](auto& r) { r.UserName = Repeat("u", 101); }, "The user name is too long."},
+      {"300,000 characters", [](auto& r) { r.Cust_name = Repeat("n", 300000); },
+       "The customer name is too long: at most 100 characters."},
+  };
+  for (const Case& c : cases) {
+    webshop::TRegistration r = Filled("Nour");
+    c.set(r);
+    webshop::TRegistrationResult result;
+    shop.t().run([&] { result = webshop::SaveRegistration(r, 0); });
+    EXPECT_FALSE(result.ok) << c.what;
+    EXPECT_EQ(result.message, c.message) << c.what;
+    EXPECT_EQ(customers(), 1) << c.what;
+  }
+}
+
+TEST_F(Registration, RegistrationsFromOneAddressAreBoundedPerHour) {
+  RegistrationThrottle().SetPerHour(3);
+  for (int i = 0; i < 3; ++i) {
+    webshop::TRegistrationResult r;
+    shop.t().run([&] { r = webshop::SaveRegistration(Filled("guest" + std::to_string(i)), 0); });
+    ASSERT_TRUE(r.ok) << i << ": " << r.message;
+  }
+  webshop::TRegistrationResult refused;
+  shop.t().run([&] { refused = webshop::SaveRegistration(Filled("guest3"), 0); });
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.message, "Too many registrations came from your address in the last hour. Please try again later.");
+  EXPECT_EQ(customers(), 4);
+  // A refused registration (a typing error) does not count: only rows written do.
+  RegistrationThrottle().Reset();
+  webshop::TRegistrationResult typo, ok;
+  shop.t().run([&] {
+    for (int i = 0; i < 5; ++i) typo = webshop::SaveRegistration(Filled(""), 0);
+    ok = webshop::SaveRegistration(Filled("guest4"), 0);
+  });
+  EXPECT_FALSE(typo.ok);
+  EXPECT_TRUE(ok.ok) << ok.message;
+}
+
+TEST(RegistrationThrottle, TheBoundIsPerAddressAndPerHourAndZeroSwitchesItOff) {
+  TRegistrationThrottle t;
+  t.SetPerHour(2);
+  const auto start = TRegistrationThrottle::Clock::now();
+  EXPECT_TRUE(t.Take("10.0.0.1", start));
+  EXPECT_TRUE(t.Take("10.0.0.1", start + std::chrono::minutes(10)));
+  EXPECT_FALSE(t.Take("10.0.0.1", start + std::chrono::minutes(20)));
+  EXPECT_TRUE(t.Take("10.0.0.2", start + std::chrono::minutes(20))) << "another address";
+  // An hour after the first, one place is free again; a second only after the second's hour.
+  EXPECT_TRUE(t.Take("10.0.0.1", start + std::chrono::minutes(60)));
+  EXPECT_FALSE(t.Take("10.0.0.1", start + std::chrono::minutes(65)));
+  t.GiveBack("10.0.0.1");
+  EXPECT_TRUE(t.Take("10.0.0.1", start + std::chrono::minutes(66))) << "a registration not written is given back";
+  t.SetPerHour(0);
+  for (int i = 0; i < 50; ++i) EXPECT_TRUE(t.Take("10.0.0.1", start + std::chrono::minutes(70)));
+}
+
+class RegistrationOn : public masterstest::BothEngines {};
+
+TEST_P(RegistrationOn, FieldsAtTheirBoundFitTheirColumns) {
+  Shop shop(GetParam());
+  if (!shop.available()) GTEST_SKIP();
+  shop.visitor();
+  webshop::TRegistration r = Filled(Repeat("ن", 100));
+  r.Cust_nameE = Repeat("e", 100);
+  r.EMail = Repeat("m", 44) + "@x.com";
+  r.Phone_1 = r.Phone_2 = r.Mobile = Repeat("1", 15);
+  r.Address = Repeat("ع", 500);
+  r.UserName = Repeat("u", 100);
+  r.Password = r.Confirm = Repeat("p", 128);
+  webshop::TRegistrationResult result;
+  shop.t().run([&] { result = webshop::SaveRegistration(r, 0); });
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(shop.s.scalar("Select Cust_name From Customers Where Cust_id = ?", {result.Cust_id}).AsString(),
+            Repeat("ن", 100));
+  EXPECT_EQ(shop.s.scalar("Select EMail From Customers Where Cust_id = ?", {result.Cust_id}).AsString().size(), 50u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RegistrationOn,
+                         ::testing::Values(settingstest::Engine::Sqlite, settingstest::Engine::Postgres),
+                         masterstest::EngineName);
+
 class ConcurrentRegistration : public masterstest::BothEngines {};
 
 TEST_P(ConcurrentRegistration, TwoSavesAtOnceGetTwoNumbers) {
@@ -194,14 +310,7 @@ TEST_P(ConcurrentRegistration, TwoSavesAtOnceGetTwoNumbers) {
   auto other = shop.s.anotherBrowser();
   other->run([] { UniMainModule()->UserInfo.reset(); });
   webshop::TRegistrationResult a, b;
-  auto registration = [](const char* name) {
-    webshop::TRegistration r;
-    r.Cust_name = name;
-    r.EMail = "x@example.test";
-    r.UserName = name;
-    r.Password = r.Confirm = "p";
-    return r;
-  };
+  auto registration = [](const char* name) { return Filled(name); };
   std::thread second([&] { other->run([&] { b = webshop::SaveRegistration(registration("second"), 0); }); });
   shop.t().run([&] { a = webshop::SaveRegistration(registration("first"), 0); });
   second.join();

@@ -2,6 +2,7 @@
 
 #include "foundation/library/LetterCode.h"
 #include "frame/security/PasswordHash.h"
+#include "webshop/RegistrationThrottle.h"
 #include "webshop/WebShopScreens.h"
 
 namespace shoptest {
@@ -18,6 +19,9 @@ void RegisterOnce() {
 
 Shop::Shop(settingstest::Engine e, bool arabic) : s(e, {.arabic = arabic}) {
   RegisterOnce();
+  // Every test starts with no registrations counted for its address.
+  RegistrationThrottle().Reset();
+  RegistrationThrottle().SetPerHour(TRegistrationThrottle::kPerHour);
   if (!available()) return;
   module().StockAdm = std::make_shared<TTStock>(*module().Conn);
   // 15 % sales tax, also for the pages that read the settings again.

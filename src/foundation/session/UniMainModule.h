@@ -88,6 +88,7 @@ class TUniMainModule {
   std::shared_ptr<TTStockClient> StockClient;
   std::shared_ptr<TCashLedgerClient> CashLedgerClient;
   std::string LastLinkError;  // the last failure of a link command
+  std::string LastLinkFile;   // the package file the last link command handed to the browser
   std::string DataSnapHost, DataSnapPath;
   int DataSnapType = 0;
 

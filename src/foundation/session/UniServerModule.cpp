@@ -70,4 +70,5 @@ TUniServerModule::TUniServerModule(std::string startPath) : StartPath(std::move(
   MaxSocketsPerAddress = cap("SocketsPerAddress", MaxSocketsPerAddress);
   SilentSocketSeconds = std::max<long long>(1, cap("SilentSocketSeconds", SilentSocketSeconds));
   LoginFailuresPerAddress = cap("LoginFailuresPerAddress", LoginFailuresPerAddress);
+  RegistrationsPerAddress = cap("RegistrationsPerAddress", RegistrationsPerAddress);
 }

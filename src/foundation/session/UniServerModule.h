@@ -57,6 +57,8 @@ class TUniServerModule {
   // Wrong logins one client address may have over all user names before it has to wait
   // (each name also has its own, smaller bound).
   long long LoginFailuresPerAddress = 30;
+  // New web-shop registrations one client address may make in an hour (0: no bound).
+  long long RegistrationsPerAddress = 10;
   std::string ConnectionErrorText = "Connection Error";
   std::string RetryText = "Retrying...";
 

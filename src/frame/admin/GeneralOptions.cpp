@@ -338,6 +338,11 @@ void TGeneralOptions::buildMailPage() {
   edTUniForm = FieldEdit(*this, pnl1, "edTUniForm", "من", "From", 128);
   edtPassword = FieldEdit(*this, pnl1, "edtPassword", "كلمة السر", "Password", 128);
   edtPassword->PasswordChar = "*";
+  // The rule of the mail client, said where the password is typed.
+  edtPassword->Hint = ui::BiStr(
+      "لا تُرسل كلمة السر إلا عبر اتصال مشفر (TLS): خادم لا يقدمه يُرفض، إلا خادما على هذا الجهاز نفسه.",
+      "The password is sent only over an encrypted connection (TLS): a server that offers none is refused, unless "
+      "it runs on this machine itself.");
   edtHost = FieldEdit(*this, pnl1, "edtHost", "الخادم", "Host", 128);
   edtHost->Text = "smtp.gmail.com";
   edtPort = FieldEdit(*this, pnl1, "edtPort", "المنفذ", "Port", 5);

@@ -554,7 +554,11 @@ void TMainForm::ShowOperationResult(bool ok) {
   if (ok) {
     ui::ShowMessage(ui::MsgKind::Info, LangText("تمت العملية بنجاح", "Operation done Successfully"));
   } else {
-    ui::ShowMessage(ui::MsgKind::Info, LangText("فشل فى اتمام العملية ", "Operation Failed"));
+    // With the reason the link command kept, when it kept one.
+    const TUniMainModule* m = UniMainModule();
+    const std::string why = m ? m->LastLinkError : std::string();
+    ui::ShowMessage(ui::MsgKind::Info,
+                    LangText("فشل فى اتمام العملية ", "Operation Failed") + (why.empty() ? "" : "\r\n" + why));
   }
 }
 

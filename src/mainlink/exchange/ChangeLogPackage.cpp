@@ -65,7 +65,7 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
     return false;
   };
   pugi::xml_document doc;
-  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, shape.root);
   if (loaded == Loaded::Empty) return true;
   if (loaded == Loaded::Failed) return failed(ErrorMsg);
   const pugi::xml_node root = doc.document_element();

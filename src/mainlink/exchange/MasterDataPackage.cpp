@@ -56,7 +56,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
     log.add("Import All Items (" + tn + ")(" + statement + ")Error:" + why);
     return false;
   };
-  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, "ItemsData");
   if (loaded == Loaded::Empty) return true;
   if (loaded == Loaded::Failed) return failed(ErrorMsg);
   db::Connection* c = OpenDb(Conn, ErrorMsg);

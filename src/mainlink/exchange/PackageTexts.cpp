@@ -14,6 +14,31 @@ std::string NotXml(const std::string& reason) {
 
 std::string NoDocument() { return LangText("الحزمة لا تحتوي على بيانات.", "The package holds no data."); }
 
+std::string KindName(const std::string& root) {
+  struct Kind {
+    const char* root;
+    const char* arabic;
+    const char* english;
+  };
+  static const Kind kinds[] = {
+      {"Stores", "بيانات المستودعات", "stores data"},
+      {"ItemsData", "بيانات الأصناف كاملة", "all items data"},
+      {"Items_stock", "مخزون مستودع", "a store's stock"},
+      {"Item_Log_Changes_Export", "تعديلات بيانات الأصناف", "items data changes"},
+      {"Item_Stock_Log_Changes_Export", "تعديلات مخزون مستودع", "a store's stock changes"},
+      {"LackingRequest", "طلب نواقص", "a lacking-items request"},
+      {"ItemTransfer", "سندات تحويل", "transfer vouchers"},
+  };
+  for (const Kind& k : kinds)
+    if (root == k.root) return LangText(k.arabic, k.english);
+  return LangText("حزمة غير معروفة (" + root + ")", "an unknown package (" + root + ")");
+}
+
+std::string WrongKind(const std::string& found, const std::string& expected) {
+  return LangText("هذا الملف يحتوي على " + KindName(found) + " وليس " + KindName(expected) + ". لم يتم استيراد شيء.",
+                  "This file holds " + KindName(found) + ", not " + KindName(expected) + ". Nothing was imported.");
+}
+
 std::string MissingAttr(const std::string& element, const std::string& attr) {
   return LangText("العنصر " + element + " بدون القيمة " + attr + ".",
                   "The element " + element + " has no " + attr + " value.");

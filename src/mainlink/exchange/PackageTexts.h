@@ -8,6 +8,10 @@ namespace exchange::text {
 std::string NotUtf8();
 std::string NotXml(const std::string& reason);
 std::string NoDocument();
+// What a package of this root element holds ("stores", "all item data" ...).
+std::string KindName(const std::string& root);
+// A package of kind `found` given to the import of kind `expected`.
+std::string WrongKind(const std::string& found, const std::string& expected);
 std::string MissingAttr(const std::string& element, const std::string& attr);
 std::string BadValue(const std::string& element, const std::string& attr, const std::string& value);
 // "<where>: <why>", the row a failure happened in.

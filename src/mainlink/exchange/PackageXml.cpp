@@ -201,7 +201,7 @@ std::string DocumentText(const pugi::xml_document& doc) {
   return std::move(out.text);
 }
 
-Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string& error) {
+Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string& error, const char* kind) {
   if (text.empty()) return Loaded::Empty;
   if (!ValidUtf8(text)) {
     error = text::NotUtf8();
@@ -219,6 +219,10 @@ Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string
   }
   if (!doc.document_element()) {
     error = text::NoDocument();
+    return Loaded::Failed;
+  }
+  if (kind && std::string_view(doc.document_element().name()) != kind) {
+    error = text::WrongKind(doc.document_element().name(), kind);
     return Loaded::Failed;
   }
   return Loaded::Document;

@@ -62,8 +62,10 @@ std::string DocumentText(const pugi::xml_document& doc);
 enum class Loaded { Empty, Document, Failed };
 // Reads a package text: Empty for the empty text; Document when it holds a root element;
 // Failed, with the reason in `error`, for text that is not UTF-8, not XML or holds no
-// element.
-Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string& error);
+// element. Every package names its kind by its root element (Stores, ItemsData,
+// Items_stock, Item_Log_Changes_Export, Item_Stock_Log_Changes_Export, LackingRequest):
+// given a kind, a package of another kind fails, naming both.
+Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string& error, const char* kind = nullptr);
 
 // The element children of a node, in document order.
 std::vector<pugi::xml_node> Elements(pugi::xml_node parent);

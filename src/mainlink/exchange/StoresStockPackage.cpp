@@ -72,7 +72,7 @@ bool TImportVoucher::Stores_Data_Update(Tx11AdoConnection& Conn, const std::stri
     return false;
   };
   pugi::xml_document doc;
-  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, "Stores");
   if (loaded == Loaded::Empty) return true;
   if (loaded == Loaded::Failed) return failed(ErrorMsg);
   db::Connection* c = OpenDb(Conn, ErrorMsg);
@@ -160,7 +160,7 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
     return false;
   };
   pugi::xml_document doc;
-  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, "Items_stock");
   if (loaded == Loaded::Empty) return true;
   if (loaded == Loaded::Failed) return failed(ErrorMsg);
   const auto rows = Elements(doc.document_element());

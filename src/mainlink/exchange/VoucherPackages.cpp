@@ -283,7 +283,7 @@ bool TImportVoucher::ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::
     return false;
   };
   pugi::xml_document doc;
-  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
+  const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, "LackingRequest");
   if (loaded == Loaded::Empty) return true;
   if (loaded == Loaded::Failed) return failed(ErrorMsg);
   const auto children = Elements(doc.document_element());

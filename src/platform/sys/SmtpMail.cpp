@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -104,6 +106,17 @@ std::string MailPayload(const TMailMessage& m, const std::string& date) {
   return out + "\r\n";
 }
 
+bool IsLoopbackHost(const std::string& host) {
+  std::string h;
+  for (char ch : host) h += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (h == "localhost" || h == "::1" || h == "[::1]") return true;
+  // 127.0.0.0/8, written as four numbers.
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  char rest = 0;
+  return std::sscanf(h.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &rest) == 4 && a == 127 && b < 256 && c < 256 &&
+         d < 256;
+}
+
 std::string SendMail(const TMailMessage& m) {
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == 0;
   if (!initialised) return "The mail library could not start.";
@@ -129,7 +142,10 @@ std::string SendMail(const TMailMessage& m) {
   curl_easy_setopt(c, CURLOPT_READFUNCTION, readPayload);
   curl_easy_setopt(c, CURLOPT_READDATA, &reader);
   curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  // A password never crosses the network in clear: with a login, TLS is required unless the
+  // server is on this machine.
+  const bool clearAllowed = m.password.empty() || IsLoopbackHost(m.host);
+  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(clearAllowed ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(m.timeoutSeconds > 0 ? m.timeoutSeconds : 30));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m.timeoutSeconds > 0 ? m.timeoutSeconds : 30));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -140,6 +156,9 @@ std::string SendMail(const TMailMessage& m) {
   }
   const CURLcode rc = curl_easy_perform(c);
   if (rc == CURLE_OK) return {};
+  if (rc == CURLE_USE_SSL_FAILED)
+    return "The mail server " + m.host + " offers no encrypted connection (TLS); the mail password is not sent "
+           "without one.";
   std::string reason = curl_easy_strerror(rc);
   if (error[0] && reason != error) reason += ": " + std::string(error);
   return reason;

@@ -1,7 +1,8 @@
 #pragma once
 // One plain-text e-mail sent through an SMTP server (libcurl): STARTTLS when the server
 // offers it (implicit TLS on port 465), a login when a password is given, and a time limit
-// on the whole exchange. The outcome is a value: empty on success, else the reason.
+// on the whole exchange. A login is never sent without TLS, except to a server on this
+// machine (loopback): a server that offers no TLS is then refused before the login. The outcome is a value: empty on success, else the reason.
 #include <string>
 
 namespace sys {
@@ -18,6 +19,9 @@ struct TMailMessage {
   std::string body;       // UTF-8; lines end in "\n" or "\r\n"
   int timeoutSeconds = 30;
 };
+
+// "localhost", "::1" or an address of 127.0.0.0/8.
+bool IsLoopbackHost(const std::string& host);
 
 // Sends the message; "" when the server accepted it, else the reason (refused login,
 // unreachable host, time-out, refused recipient).

@@ -1,6 +1,8 @@
 // The item booking print (template 442_1), from the booking screen and the web shop's
 // payment screen, by the booking's store and number.
 #include "foundation/routines/Messages.h"
+#include "foundation/session/SecUserInfo.h"
+#include "foundation/session/UniMainModule.h"
 #include "platform/db/Dataset.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/prints/PrintRun.h"
@@ -27,11 +29,16 @@ const char* kBookingLines =
 
 void PrintWebBooking(const db::Params& Keys) {
   TPrintRun p;
-  if (!p.Allowed("Rep442_1_Booking_Site", TPrintRight::Message)) return;
+  // A web customer holds no staff right: he prints his own bookings, and no one else's.
+  const TUniMainModule* m = UniMainModule();
+  const TzSecUserInfo* user = m && m->UserInfo ? m->UserInfo.get() : nullptr;
+  const bool customer = user && user->ISCustomer;
+  if (!customer && !p.Allowed("Rep442_1_Booking_Site", TPrintRight::Message)) return;
   const db::Params params{PrintKey(Keys, 1), PrintKey(Keys, 0)};
   db::Dataset& h = p.Open("db1", kBookingHeader, params);
   // No such booking in that store (the order page before its order): nothing to print.
   if (h.Eof()) return;
+  if (customer && h.FieldByName("Cust_id").AsInteger() != user->User_ID) return;
   std::string store;
   if (PrintKey(Keys, 0) != 0)
     store = LangText(h.FieldByName("Store_name").AsString(), h.FieldByName("Store_nameE").AsString());

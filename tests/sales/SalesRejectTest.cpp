@@ -365,7 +365,7 @@ TEST_P(SalesReject, AReturnCreditsWhatWasChargedForItsQuantity) {
              "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, TaxPercent, TaxAmount, Deleted) "
              "VALUES (1, 7, 27, 1, 'A', 0, 0, 1, 1, ?, 10, 0, 0, 10, 3, 0, 15, 0.45, 0)",
              {today});
-  books.Start(seed->conn());  // the seeded invoice is part of the starting books
+  booksCheck.Start(*seed);  // the seeded invoice is part of the starting books
   struct Step {
     const char* qty;
     const char *goods, *discount, *vat, *net;

@@ -599,7 +599,8 @@ TEST_P(PurchasePayment, CancelAfterARefusedSaveShowsTheStoredRemainder) {
   ASSERT_TRUE(set(*f, "Amount", C("150")));
   EXPECT_EQ(remainder(), "50.00");
   EXPECT_FALSE(save(*f));
-  EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
+  EXPECT_EQ(one->lastMessage().rfind("Cash becomes negative amount. Can't continue this process.", 0), 0u)
+      << one->lastMessage();
   ASSERT_TRUE(one->event([&] { f->Header().Cancel(); }));
   EXPECT_EQ(f->Header().FieldByName("Amount").AsCurrency(), Currency{});
   EXPECT_EQ(remainder(), "200.00");

@@ -191,7 +191,7 @@ void TCashVoucher::CheckHeader(db::Dataset& h) {
   const int date = IntOf(h.FieldByName("Trans_date"), false);
   if (date <= 0 || !IsValidDateInt(date)) refuse(1);
   const Currency amount = FieldAsCurr(h.FieldByName(AmountField()), false);
-  if (amount <= Currency()) refuse(2);
+  if (amount <= Currency() || !amount.inRange()) refuse(2);
   if (cdecl_.Editor && !IsDeposit()) {
     // The cash up to the draw's date, the stored draw given back when it falls in it.
     Currency available = Module().CashAdm->CashAmount(date);

@@ -101,7 +101,8 @@ void TPOSCashVoucher::HeaderDefaults(db::Dataset& h) {
 }
 
 void TPOSCashVoucher::CheckHeader(db::Dataset& h) {
-  if (FieldMoney(h.FieldByName(amountField())) <= Currency{}) RaiseError(Fx.GetItem(2), this);
+  const Currency amount = FieldMoney(h.FieldByName(amountField()));
+  if (amount <= Currency{} || !amount.inRange()) RaiseError(Fx.GetItem(2), this);
 }
 
 void TPOSCashVoucher::PostHeader(db::Dataset& h, TPosting p) {

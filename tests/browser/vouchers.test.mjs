@@ -117,5 +117,6 @@ test('a cash receipt settles an invoice and its deletion gives everything back; 
   const text = await pdfText();
   assert.match(text, /Payment Voucher/);
   assert.match(text, /45\.50/);
-  assert.match(text, /ONLY Forty Five/);
+  assert.match(text, /ONLY Forty Five Riyals/);
+  assert.match(text, /and 50\/100/);
 });

@@ -213,5 +213,42 @@ TEST_P(CashVouchers, EditorsCheckTheCashAndMoveTheLedger) {
   EXPECT_EQ(one->t->messages().size(), shown) << one->lastMessage();
 }
 
+// An amount beyond what money can hold, typed or sent as a number, is refused with the
+// screen's own message: no voucher, the cash ledger untouched, so the two never disagree.
+TEST_P(CashVouchers, AmountsBeyondTheMoneyRangeAreRefused) {
+  TCashDeposit* dep = one->open<TCashDeposit>();
+  ASSERT_NE(dep, nullptr);
+  ASSERT_TRUE(save(*dep, {{"Trans_date", 20240110}, {"Credits", M("500")}}));
+  struct Try {
+    const char* what;
+    db::Value amount;
+  };
+  const Try tries[] = {
+      {"10^15 typed", db::Value("1000000000000000")},
+      {"10^15 as a number", db::Value(1e15)},
+      {"10^15 as an integer", db::Value(1000000000000000LL)},
+      {"10^12 typed", db::Value("1000000000000")},
+      {"an exponent", db::Value("1e15")},
+      {"twenty-three nines", db::Value("99999999999999999999999")},
+      {"twenty-three nines negative", db::Value("-99999999999999999999999")},
+  };
+  for (const Try& t : tries) {
+    SCOPED_TRACE(t.what);
+    one->t->clearMessages();
+    EXPECT_FALSE(save(*dep, {{"Trans_date", 20240111}, {"Credits", t.amount}}, true));
+    EXPECT_NE(one->lastMessage().find("Incorrect amount of money."), std::string::npos) << one->lastMessage();
+    ASSERT_TRUE(one->event([&] {
+      if (dep->Header().IsEditing()) dep->Header().Cancel();
+    }));
+    EXPECT_EQ(vouchers(), "3/1/20240110/500");
+    EXPECT_EQ(months(), "202401:500");
+  }
+  // The largest amount that may be typed is saved, and the ledger carries it exactly.
+  ASSERT_TRUE(save(*dep, {{"Trans_date", 20240112}, {"Credits", db::Value("999999999999.99")}}, true));
+  EXPECT_EQ(one->scalar("SELECT End_debits - End_credits FROM Cash_ledger").AsCurrency().toFixed(2),
+            "1000000000499.99");
+  booksCheck.Check();
+}
+
 }  // namespace
 }  // namespace docstest

@@ -31,16 +31,37 @@ const char* const kEnglishScale[4] = {"", "Thousand", "Million", "Billion"};
 
 constexpr std::int64_t kUpperBound = 100000000000000;  // 10^12 whole units, in cents
 
-// The twelve integer digits of the amount rounded to two decimals, or "" when the amount
-// cannot be written (negative, or 10^12 and more).
-std::string TwelveDigits(std::int64_t amountScaled) {
-  if (amountScaled < 0) return {};
-  // Round to cents half away from zero, then drop the cents.
+// The amount rounded to cents half away from zero, or -1 when it cannot be written
+// (negative, or 10^12 and more).
+std::int64_t WritableCents(std::int64_t amountScaled) {
+  if (amountScaled < 0) return -1;
   const std::int64_t cents = amountScaled / 100 + (amountScaled % 100 >= 50 ? 1 : 0);
-  if (cents >= kUpperBound) return {};
+  return cents >= kUpperBound ? -1 : cents;
+}
+
+// The twelve integer digits of a writable amount in cents.
+std::string TwelveDigits(std::int64_t cents) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%012lld", static_cast<long long>(cents / 100));
   return buf;
+}
+
+// The cents as a fraction of the whole unit: "75/100", "05/100".
+std::string CentsFraction(std::int64_t cents) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02lld/100", static_cast<long long>(cents % 100));
+  return buf;
+}
+
+// The English name of the currency the Arabic words name, singular or plural; a name
+// not known here is written as the settings give it.
+std::string EnglishCurrencyName(const std::string& arabicSingular, bool plural) {
+  struct Known { const char* arabic; const char* english; };
+  static const Known known[] = {{"ريال", "Riyal"},   {"دينار", "Dinar"}, {"درهم", "Dirham"}, {"جنيه", "Pound"},
+                                {"ليرة", "Lira"},     {"دولار", "Dollar"}, {"يورو", "Euro"},  {"روبية", "Rupee"}};
+  for (const Known& k : known)
+    if (arabicSingular == k.arabic) return std::string(k.english) + (plural ? "s" : "");
+  return arabicSingular;
 }
 
 int Digit(const std::string& group, std::size_t i) {
@@ -151,9 +172,12 @@ void HundredsToEnglishWords(const std::string& Group, int Level, std::string& Wo
 }
 
 std::string AmountToArabicWords(Currency Amount) {
-  const std::string digits = TwelveDigits(Amount.raw());
-  if (digits.empty()) return {};
+  const std::int64_t cents = WritableCents(Amount.raw());
+  if (cents < 0) return {};
   const CurrencyNames names = GetCurrNames();
+  const std::string fraction = cents % 100 ? std::string(" ") + kAnd + CentsFraction(cents) : std::string();
+  if (cents < 100) return "صفر " + names[1] + fraction;
+  const std::string digits = TwelveDigits(cents);
   std::string w[4];
   int t[4];
   for (int level = 0; level < 4; ++level)
@@ -182,12 +206,13 @@ std::string AmountToArabicWords(Currency Amount) {
       if (allEmpty) r.clear();
     }
   }
-  return r;
+  return r + fraction;
 }
 
 std::string AmountToEnglishWords(Currency Amount) {
-  const std::string digits = TwelveDigits(Amount.raw());
-  if (digits.empty()) return {};
+  const std::int64_t cents = WritableCents(Amount.raw());
+  if (cents < 0) return {};
+  const std::string digits = TwelveDigits(cents);
   std::string r;
   for (int level = 3; level >= 0; --level) {
     const std::string group = digits.substr(static_cast<std::size_t>(9 - 3 * level), 3);
@@ -199,5 +224,8 @@ std::string AmountToEnglishWords(Currency Amount) {
     if (!r.empty()) r += " ";
     r += words;
   }
-  return r.empty() ? std::string("Zero") : r;
+  if (r.empty()) r = "Zero";
+  r += " " + EnglishCurrencyName(GetCurrNames()[1], cents / 100 != 1);
+  if (cents % 100) r += " and " + CentsFraction(cents);
+  return r;
 }

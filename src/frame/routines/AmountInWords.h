@@ -1,7 +1,7 @@
 #pragma once
-// Amounts written in words for the printed receipts: Arabic with the currency name in the
-// form the count requires, English without a currency name. Only the integer part of the
-// amount (rounded to two decimals first) is written.
+// Amounts written in words for the printed receipts: the whole amount, rounded to two
+// decimals, its cents as a fraction ("Twelve Riyals and 75/100"). Arabic names the currency
+// in the form the count requires; English names the same currency in English.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -29,7 +29,7 @@ void HundredsToArabicWords(const std::string& Group, int Level, int& TwoDigits, 
 void HundredsToEnglishWords(const std::string& Group, int Level, std::string& Words);
 
 // Amounts must be from 0 up to 999,999,999,999.99; anything else gives the empty text
-// (it cannot be written as a count of twelve digits).
+// (it cannot be written as a count of twelve digits). No cents write no fraction.
 std::string AmountToArabicWords(Currency Amount);
 std::string AmountToEnglishWords(Currency Amount);
 inline void AmountToArabicWords(std::string& Text, Currency Amount) { Text = AmountToArabicWords(Amount); }

@@ -306,12 +306,13 @@ void TVoucherScreen::CheckHeader(db::Dataset& h) {
   const Currency debits = FieldAsCurr(h.FieldByName(kDebits), false);
   const Currency credits = FieldAsCurr(h.FieldByName(kCredits), false);
   if (vdecl_.Amount == TVoucherAmount::Either) {
-    if (debits < Currency() || credits < Currency()) refuse(8);
+    if (debits < Currency() || credits < Currency() || !debits.inRange() || !credits.inRange()) refuse(8);
     const bool none = debits == Currency() && credits == Currency();
     const bool both = debits > Currency() && credits > Currency();
     if (none || both) refuse(9);
   } else {
-    if ((vdecl_.Amount == TVoucherAmount::Credits ? credits : debits) <= Currency()) refuse(8);
+    const Currency amount = vdecl_.Amount == TVoucherAmount::Credits ? credits : debits;
+    if (amount <= Currency() || !amount.inRange()) refuse(8);
   }
   const db::Field* modeField = h.FindField("Pay_mode");
   const int mode = modeField && !modeField->IsNull() ? static_cast<int>(modeField->AsInteger()) : 0;

@@ -307,6 +307,8 @@ void Dataset::setFieldValue(Field& f, Value v) {
     if (f.ReadOnly || f.IsCalculated())
       throw DatasetError("لا يمكن تعديل الحقل: " + f.Name(), "Field '" + f.Name() + "' cannot be modified.");
   }
+  if (f.DataType() == FieldType::Currency && MoneyOutOfRange(v))
+    throw FieldValueError(f.Label(), v.AsString(), "المبلغ غير صحيح.", "Incorrect amount of money.");
   Value converted;
   if (!ConvertToFieldType(f.DataType(), v, converted)) {
     throw FieldValueError(f.Label(), v.AsString(), {}, {});

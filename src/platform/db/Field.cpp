@@ -44,6 +44,25 @@ bool parseFloat(const std::string& t, double& out) {
 
 }  // namespace
 
+bool MoneyOutOfRange(const Value& v) {
+  constexpr double kLimit = 1e12;  // Currency::kLimitRaw in whole units, rounded up
+  switch (v.type()) {
+    case ValueType::Integer: {
+      const int64_t i = v.AsInteger();
+      return i >= 1'000'000'000'000LL || i <= -1'000'000'000'000LL;
+    }
+    case ValueType::Float: return !(std::fabs(v.AsFloat()) < kLimit);
+    case ValueType::Currency: return !v.AsCurrency().inRange();
+    case ValueType::Text: {
+      const std::string s = trimmed(v.text());
+      if (s.empty() || Currency::parse(s)) return false;
+      double d = 0;
+      return parseFloat(s, d) && !(std::fabs(d) < kLimit);
+    }
+    default: return false;
+  }
+}
+
 const char* FieldTypeName(FieldType t) {
   switch (t) {
     case FieldType::Integer: return "Integer";

@@ -45,6 +45,10 @@ FieldType FieldTypeFromDeclared(const std::string& declared);
 // Text. False when the value cannot be converted (text that is not a number...).
 bool ConvertToFieldType(FieldType t, const Value& v, Value& out);
 
+// A number beyond the amounts a money field takes (Currency::inRange), typed or computed:
+// "99999999999999999999999", "1e15", 1e15. Anything else, malformed text included, is not.
+bool MoneyOutOfRange(const Value& v);
+
 class Field {
  public:
   Field(const Field&) = delete;

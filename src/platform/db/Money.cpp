@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/db/DatasetError.h"
+
 namespace db {
 namespace {
 
@@ -12,9 +14,10 @@ using i128 = __int128;
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
-int64_t saturate(i128 v) {
-  if (v > i128(kMax)) return kMax;
-  if (v < i128(kMin)) return kMin;
+// A computed amount: beyond the int64 count it is an error, never a wrapped or clipped value.
+int64_t checked(i128 v) {
+  if (v > i128(kMax) || v < i128(kMin)) [[unlikely]] throw DatasetError(
+      "المبلغ الناتج يتجاوز الحد المسموح به للمبالغ.", "The resulting amount is beyond the range of money.");
   return static_cast<int64_t>(v);
 }
 
@@ -34,41 +37,9 @@ constexpr int64_t pow10(int n) {
   return p;
 }
 
-}  // namespace
-
-Currency Currency::fromDouble(double v, Rounding r) {
-  if (std::isnan(v)) return Currency();
-  double scaled = v * kScale;
-  if (scaled >= 9.2e18) return fromRaw(kMax);
-  if (scaled <= -9.2e18) return fromRaw(kMin);
-  // From 2^53 on the product is itself rounded (its step is two units of 10^-4 or more),
-  // so the value's exact decimal digits decide instead; they all fit in twenty decimals.
-  if (std::fabs(scaled) >= 9007199254740992.0) {
-    char exact[64];
-    std::snprintf(exact, sizeof exact, "%.20f", v);
-    if (auto c = parse(exact, r)) return *c;
-  }
-  // Clear of a half, the nearest integer of the product is the answer.
-  double nearest = std::nearbyint(scaled);
-  double off = std::fabs(scaled - nearest);
-  if (off < 0.4999) return fromRaw(static_cast<int64_t>(nearest));
-  // Near a half the product carries binary noise (1.00005 * 10000 = 10000.499999...).
-  // Decide the rounding on the shortest decimal form of v, which is what the user wrote.
-  // Fifteen digits keep the four decimals (and the one that rounds them) only below
-  // 10^10; above, all seventeen digits of the value decide rather than a text cut
-  // short in its decimals.
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*g", std::fabs(v) < 1e10 ? 15 : 17, v);
-  if (auto c = parse(buf, r)) return *c;
-  double f = std::floor(scaled);
-  double frac = scaled - f;
-  int64_t base = static_cast<int64_t>(f);
-  if (frac > 0.5 || (frac == 0.5 && (r == Rounding::HalfAwayFromZero ? base >= 0 : (base & 1) != 0)))
-    ++base;
-  return fromRaw(base);
-}
-
-std::optional<Currency> Currency::parse(std::string_view t, Rounding r) {
+// Text as Currency::parse reads it, to the whole int64 count (the digits of a double
+// are read here too, past the amounts a user types).
+std::optional<int64_t> parseRaw(std::string_view t, Rounding r) {
   size_t i = 0, n = t.size();
   while (i < n && (t[i] == ' ' || t[i] == '\t')) ++i;
   while (n > i && (t[n - 1] == ' ' || t[n - 1] == '\t')) --n;
@@ -81,7 +52,7 @@ std::optional<Currency> Currency::parse(std::string_view t, Rounding r) {
     whole = whole * 10 + (t[i++] - '0');
     // Past the money range whatever the decimals; stopping here also keeps the
     // rounding below (raw times up to 10^18) inside 128 bits.
-    if (whole > i128(kMax / kScale) + 1) return std::nullopt;
+    if (whole > i128(kMax / Currency::kScale) + 1) return std::nullopt;
     ++digits;
   }
   i128 frac = 0;
@@ -106,14 +77,59 @@ std::optional<Currency> Currency::parse(std::string_view t, Rounding r) {
   }
   if (i != n || digits == 0) return std::nullopt;
   while (fracDigits < 4) { frac *= 10; ++fracDigits; }
-  i128 raw = whole * kScale + frac;
+  i128 raw = whole * Currency::kScale + frac;
   if (extraDigits > 0) {
     i128 full = raw * pow10(extraDigits) + extra;
     raw = divRound(full, pow10(extraDigits), r);
   }
   if (neg) raw = -raw;
   if (raw > i128(kMax) || raw < i128(kMin)) return std::nullopt;
-  return fromRaw(static_cast<int64_t>(raw));
+  return static_cast<int64_t>(raw);
+}
+
+}  // namespace
+
+void Currency::overflowed() {
+  checked(i128(kMax) + 1);
+  __builtin_unreachable();
+}
+
+Currency Currency::fromDouble(double v, Rounding r) {
+  if (std::isnan(v)) return Currency();
+  double scaled = v * kScale;
+  if (scaled >= 9.2e18) return fromRaw(kMax);
+  if (scaled <= -9.2e18) return fromRaw(kMin);
+  // From 2^53 on the product is itself rounded (its step is two units of 10^-4 or more),
+  // so the value's exact decimal digits decide instead; they all fit in twenty decimals.
+  if (std::fabs(scaled) >= 9007199254740992.0) {
+    char exact[64];
+    std::snprintf(exact, sizeof exact, "%.20f", v);
+    if (auto c = parseRaw(exact, r)) return fromRaw(*c);
+  }
+  // Clear of a half, the nearest integer of the product is the answer.
+  double nearest = std::nearbyint(scaled);
+  double off = std::fabs(scaled - nearest);
+  if (off < 0.4999) return fromRaw(static_cast<int64_t>(nearest));
+  // Near a half the product carries binary noise (1.00005 * 10000 = 10000.499999...).
+  // Decide the rounding on the shortest decimal form of v, which is what the user wrote.
+  // Fifteen digits keep the four decimals (and the one that rounds them) only below
+  // 10^10; above, all seventeen digits of the value decide rather than a text cut
+  // short in its decimals.
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*g", std::fabs(v) < 1e10 ? 15 : 17, v);
+  if (auto c = parseRaw(buf, r)) return fromRaw(*c);
+  double f = std::floor(scaled);
+  double frac = scaled - f;
+  int64_t base = static_cast<int64_t>(f);
+  if (frac > 0.5 || (frac == 0.5 && (r == Rounding::HalfAwayFromZero ? base >= 0 : (base & 1) != 0)))
+    ++base;
+  return fromRaw(base);
+}
+
+std::optional<Currency> Currency::parse(std::string_view t, Rounding r) {
+  const auto raw = parseRaw(t, r);
+  if (!raw || *raw > kLimitRaw || *raw < -kLimitRaw) return std::nullopt;
+  return fromRaw(*raw);
 }
 
 std::string Currency::toString() const {
@@ -148,24 +164,28 @@ Currency Currency::rounded(int decimals, Rounding r) const {
   if (decimals >= 4) return *this;
   if (decimals < 0) decimals = 0;
   i128 unit = pow10(4 - decimals);
-  return fromRaw(saturate(divRound(i128(raw_), unit, r) * unit));
+  return fromRaw(checked(divRound(i128(raw_), unit, r) * unit));
 }
 
 Currency Currency::mul(Currency q, Rounding r) const {
-  return fromRaw(saturate(divRound(i128(raw_) * q.raw_, kScale, r)));
+  return fromRaw(checked(divRound(i128(raw_) * q.raw_, kScale, r)));
 }
 
 Currency Currency::mul(double factor, Rounding r) const {
   // Take the factor at 10 decimals from its decimal form, so 0.15 is exactly 15/100.
   if (std::isnan(factor)) return Currency();
-  if (std::fabs(factor) >= 1e8) return fromDouble(toDouble() * factor, r);
+  if (std::fabs(factor) >= 1e8) {
+    const double product = toDouble() * factor;
+    if (!(std::fabs(product) * kScale < 9.2e18)) overflowed();
+    return fromDouble(product, r);
+  }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.10f", std::fabs(factor));
   i128 f = 0;
   for (const char* c = buf; *c; ++c)
     if (*c >= '0' && *c <= '9') f = f * 10 + (*c - '0');
   if (factor < 0) f = -f;
-  return fromRaw(saturate(divRound(i128(raw_) * f, i128(pow10(10)), r)));
+  return fromRaw(checked(divRound(i128(raw_) * f, i128(pow10(10)), r)));
 }
 
 Currency Currency::div(Currency d, Rounding r) const {
@@ -173,7 +193,7 @@ Currency Currency::div(Currency d, Rounding r) const {
   i128 num = i128(raw_) * kScale;
   i128 den = d.raw_;
   if (den < 0) { num = -num; den = -den; }
-  return fromRaw(saturate(divRound(num, den, r)));
+  return fromRaw(checked(divRound(num, den, r)));
 }
 
 }  // namespace db

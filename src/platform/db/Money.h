@@ -16,17 +16,21 @@ enum class Rounding {
 class Currency {
  public:
   static constexpr int64_t kScale = 10000;
+  // The largest amount a user may type or a document may carry: 999,999,999,999.9999.
+  // Parsing refuses anything beyond it; arithmetic between amounts in range cannot wrap.
+  static constexpr int64_t kLimitRaw = 1'000'000'000'000LL * kScale - 1;
 
   constexpr Currency() = default;
 
   // From the scaled count itself: fromRaw(12345) is 1.2345.
   static constexpr Currency fromRaw(int64_t raw) { Currency c; c.raw_ = raw; return c; }
   // Whole units: fromInt(3) is 3.0000.
-  static constexpr Currency fromInt(int64_t units) { return fromRaw(units * kScale); }
+  static constexpr Currency fromInt(int64_t units) { return fromRaw(checkedMul(units, kScale)); }
   // Nearest value at 4 decimals. NaN gives 0; values beyond the range saturate.
   static Currency fromDouble(double v, Rounding r = Rounding::HalfAwayFromZero);
   // Text with "." as decimal separator, optional sign, no grouping ("-12.5", "3", ".25",
-  // "1e3" is refused). More than 4 decimals round by `r`. Blank or malformed text: nullopt.
+  // "1e3" is refused). More than 4 decimals round by `r`. Blank or malformed text, or an
+  // amount beyond kLimitRaw either way: nullopt.
   static std::optional<Currency> parse(std::string_view text, Rounding r = Rounding::HalfAwayFromZero);
 
   constexpr int64_t raw() const { return raw_; }
@@ -34,6 +38,8 @@ class Currency {
   // Whole units, the fraction dropped toward zero.
   constexpr int64_t truncated() const { return raw_ / kScale; }
   bool isZero() const { return raw_ == 0; }
+  // Within the amounts a user may type (kLimitRaw either way).
+  constexpr bool inRange() const { return raw_ <= kLimitRaw && raw_ >= -kLimitRaw; }
 
   // Shortest exact text with "." and no grouping: "12.5", "-3", "0.0001".
   std::string toString() const;
@@ -43,6 +49,8 @@ class Currency {
   // The value rounded to `decimals` (0..4) decimals.
   Currency rounded(int decimals, Rounding r = Rounding::HalfAwayFromZero) const;
 
+  // Arithmetic below never wraps: a result beyond the int64 count throws a bilingual
+  // db::DatasetError, which aborts the unit of work it happens in.
   // Price times a fixed-point quantity (itself 4 decimals), rounded back to 4 decimals.
   Currency mul(Currency quantity, Rounding r = Rounding::HalfAwayFromZero) const;
   // Times a floating factor (rates, percentages), rounded to 4 decimals.
@@ -50,18 +58,36 @@ class Currency {
   // Divided by a fixed-point divisor, rounded to 4 decimals. A zero divisor gives 0.
   Currency div(Currency divisor, Rounding r = Rounding::HalfAwayFromZero) const;
 
-  constexpr Currency operator-() const { return fromRaw(-raw_); }
-  constexpr Currency operator+(Currency o) const { return fromRaw(raw_ + o.raw_); }
-  constexpr Currency operator-(Currency o) const { return fromRaw(raw_ - o.raw_); }
-  constexpr Currency operator*(int64_t n) const { return fromRaw(raw_ * n); }
-  Currency& operator+=(Currency o) { raw_ += o.raw_; return *this; }
-  Currency& operator-=(Currency o) { raw_ -= o.raw_; return *this; }
-  Currency& operator*=(int64_t n) { raw_ *= n; return *this; }
+  constexpr Currency operator-() const { return fromRaw(checkedSub(0, raw_)); }
+  constexpr Currency operator+(Currency o) const { return fromRaw(checkedAdd(raw_, o.raw_)); }
+  constexpr Currency operator-(Currency o) const { return fromRaw(checkedSub(raw_, o.raw_)); }
+  constexpr Currency operator*(int64_t n) const { return fromRaw(checkedMul(raw_, n)); }
+  Currency& operator+=(Currency o) { raw_ = checkedAdd(raw_, o.raw_); return *this; }
+  Currency& operator-=(Currency o) { raw_ = checkedSub(raw_, o.raw_); return *this; }
+  Currency& operator*=(int64_t n) { raw_ = checkedMul(raw_, n); return *this; }
 
   constexpr auto operator<=>(const Currency&) const = default;
   constexpr bool operator==(const Currency&) const = default;
 
  private:
+  // Throws the bilingual overflow error; out of line so the checked paths stay small.
+  [[noreturn]] static void overflowed();
+  static constexpr int64_t checkedAdd(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_add_overflow(a, b, &r)) [[unlikely]] overflowed();
+    return r;
+  }
+  static constexpr int64_t checkedSub(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_sub_overflow(a, b, &r)) [[unlikely]] overflowed();
+    return r;
+  }
+  static constexpr int64_t checkedMul(int64_t a, int64_t b) {
+    int64_t r;
+    if (__builtin_mul_overflow(a, b, &r)) [[unlikely]] overflowed();
+    return r;
+  }
+
   int64_t raw_ = 0;
 };
 

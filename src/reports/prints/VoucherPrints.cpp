@@ -48,8 +48,8 @@ void PrintRep413(const db::Params& Keys) {
   p.Show(ReceiptTemplate(payMode));
 }
 
-// The payment voucher, to a customer (1) or a vendor (6): the words spell the whole units,
-// the figures carry the fraction; the payment footer lines of the settings.
+// The payment voucher, to a customer (1) or a vendor (6): the amount in words with its
+// fraction; the payment footer lines of the settings.
 void PrintOutlayReceipt(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep414_OutlayReceipt", TPrintRight::Message)) return;

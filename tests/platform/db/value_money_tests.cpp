@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <optional>
 
+#include "platform/db/DatasetError.h"
 #include "platform/db/Money.h"
 #include "platform/db/Value.h"
 
@@ -28,13 +31,20 @@ TEST(Currency, ParseTable) {
       {"1e3", Rounding::HalfAwayFromZero, false, 0},
       {"-", Rounding::HalfAwayFromZero, false, 0},
       {"99999999999999999999", Rounding::HalfAwayFromZero, false, 0},
-      // The ends of the range are kept exactly; one step past them is refused.
-      {"922337203685477.5807", Rounding::HalfAwayFromZero, true, std::numeric_limits<int64_t>::max()},
-      {"-922337203685477.5808", Rounding::HalfAwayFromZero, true, std::numeric_limits<int64_t>::min()},
-      {"922337203685477.5808", Rounding::HalfAwayFromZero, false, 0},
-      {"922337203685477.58075", Rounding::HalfAwayFromZero, false, 0},
-      {"-922337203685477.58085", Rounding::HalfEven, true, std::numeric_limits<int64_t>::min()},
-      {"-922337203685477.58086", Rounding::HalfEven, false, 0},
+      // The ends of the amounts a user may type are kept exactly; one step past them is
+      // refused, as is anything typed far beyond (never clipped to the largest count).
+      {"999999999999.9999", Rounding::HalfAwayFromZero, true, 9999999999999999},
+      {"-999999999999.9999", Rounding::HalfAwayFromZero, true, -9999999999999999},
+      {"1000000000000", Rounding::HalfAwayFromZero, false, 0},
+      {"-1000000000000", Rounding::HalfAwayFromZero, false, 0},
+      {"999999999999.99995", Rounding::HalfAwayFromZero, false, 0},  // rounds up past the end
+      {"999999999999.99994", Rounding::HalfAwayFromZero, true, 9999999999999999},
+      {"1000000000000000", Rounding::HalfAwayFromZero, false, 0},
+      {"1e15", Rounding::HalfAwayFromZero, false, 0},
+      {"99999999999999999999999", Rounding::HalfAwayFromZero, false, 0},
+      {"-99999999999999999999999", Rounding::HalfAwayFromZero, false, 0},
+      {"922337203685477.5807", Rounding::HalfAwayFromZero, false, 0},
+      {"-922337203685477.5808", Rounding::HalfAwayFromZero, false, 0},
       {"922337203685478", Rounding::HalfAwayFromZero, false, 0},
       // Far past the range with many decimals: refused, not rounded in an overflowing product.
       {"9223372036854775807.000012345678901234567", Rounding::HalfAwayFromZero, false, 0},
@@ -99,6 +109,59 @@ TEST(Currency, Arithmetic) {
   EXPECT_EQ(db::Currency::fromRaw(150).rounded(2).raw(), 200);
   EXPECT_EQ(db::Currency::fromRaw(250).rounded(2, Rounding::HalfEven).raw(), 200);
   EXPECT_LT(db::Currency::fromRaw(-1), db::Currency());
+}
+
+// Arithmetic past the int64 count is an error (the unit of work it happens in is rolled
+// back), never a wrapped or clipped amount; right at the ends it still computes.
+TEST(Currency, ArithmeticBeyondTheCountThrows) {
+  using C = db::Currency;
+  const C max = C::fromRaw(std::numeric_limits<int64_t>::max());
+  const C min = C::fromRaw(std::numeric_limits<int64_t>::min());
+  const C one = C::fromRaw(1);
+  const C big = C::fromRaw(C::kLimitRaw);
+  struct Case {
+    const char* what;
+    std::function<C()> run;
+    std::optional<int64_t> raw;  // nullopt: refused
+  };
+  const Case cases[] = {
+      {"max - 1 + 1", [&] { return max - one + one; }, std::numeric_limits<int64_t>::max()},
+      {"max + 1", [&] { return max + one; }, std::nullopt},
+      {"min - 1", [&] { return min - one; }, std::nullopt},
+      {"0 - min", [&] { return C() - min; }, std::nullopt},
+      {"-min", [&] { return -min; }, std::nullopt},
+      {"-max", [&] { return -max; }, -std::numeric_limits<int64_t>::max()},
+      {"limit - (-limit)", [&] { return big - (-big); }, 2 * C::kLimitRaw},
+      {"limit * 922", [&] { return big * 922; }, C::kLimitRaw * 922},
+      {"limit * 923", [&] { return big * 923; }, std::nullopt},
+      {"max * -1", [&] { return max * -1; }, -std::numeric_limits<int64_t>::max()},
+      {"min * -1", [&] { return min * -1; }, std::nullopt},
+      {"+= past max", [&] { C c = max; c += one; return c; }, std::nullopt},
+      {"-= past min", [&] { C c = min; c -= one; return c; }, std::nullopt},
+      {"*= past max", [&] { C c = big; c *= 1000; return c; }, std::nullopt},
+      {"fromInt past the count", [&] { return C::fromInt(922337203685478); }, std::nullopt},
+      {"limit times limit", [&] { return big.mul(big); }, std::nullopt},
+      {"limit times 922", [&] { return big.mul(C::fromInt(922)); }, C::kLimitRaw * 922},
+      {"limit times a rate of 1e9", [&] { return big.mul(1e9); }, std::nullopt},
+      {"limit times -1e7", [&] { return big.mul(-1e7); }, std::nullopt},
+      {"limit / 0.0001", [&] { return big.div(one); }, std::nullopt},
+      {"limit / 0.01", [&] { return big.div(C::fromRaw(100)); }, C::kLimitRaw * 100},
+      {"max rounded to whole units", [&] { return max.rounded(0); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.raw) {
+      EXPECT_EQ(c.run().raw(), *c.raw);
+    } else {
+      try {
+        const C wrong = c.run();
+        ADD_FAILURE() << "computed " << wrong.toString();
+      } catch (const db::DatasetError& e) {
+        EXPECT_EQ(e.english(), "The resulting amount is beyond the range of money.");
+        EXPECT_FALSE(e.arabic().empty());
+      }
+    }
+  }
 }
 
 TEST(Value, NeutralConversions) {

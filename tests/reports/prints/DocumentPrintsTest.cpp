@@ -242,10 +242,10 @@ TEST(Receipt, TemplateByPayModeAndAmountInWords) {
     std::vector<std::string> leavesOut;
   };
   const Mode modes[] = {
-      {2, false, {"Receipt voucher", "Al Amal Pharmacy", "150.00", "Cash", "ONLY " + AmountToEnglishWords(Currency::fromInt(150)),
+      {2, false, {"Receipt voucher", "Al Amal Pharmacy", "150.00", "Cash", "ONLY One Hundred And Fifty Riyals",
         "Cashier", "Manager"},
        {"Cheque", "Card"}},
-      {4, false, {"D'Souza Clinic", "1,250.75", "Cheque", "CH-778", "Misr Bank"}, {"Card No."}},
+      {4, false, {"D'Souza Clinic", "1,250.75", "One Thousand Two Hundred And Fifty Riyals and 75/100", "Cheque", "CH-778", "Misr Bank"}, {"Card No."}},
       {5, false, {"80.00", "Card", "VISA", "4111-22"}, {"Cheque"}},
       {6, false, {"12.00", "Cash"}, {"Cheque", "Card"}},  // an unknown pay mode prints as cash
       {2, true, {"سند قبض", "201", "150.00", "فقط " + withoutLastWord(AmountToArabicWords(Currency::fromInt(150)))}, {"ONLY"}},

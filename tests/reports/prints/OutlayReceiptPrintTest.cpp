@@ -29,8 +29,10 @@ TEST(OutlayReceiptPrint, VendorPaymentInFiguresAndWordsInBothLanguages) {
     bool arabic;
     const char* only;
     const char* words;
+    const char* fraction;  // the cents, apart: the Arabic currency name prints as shaped glyphs
   };
-  for (const Case& c : {Case{false, "ONLY", "One Thousand"}, Case{true, "فقط", "ألف"}}) {
+  for (const Case& c : {Case{false, "ONLY", "ONLY One Thousand Two Hundred And Fifty Riyals and 75/100", "and 75/100"},
+                      Case{true, "فقط", "فقط ألف ومائتان وخمسون", "و75/100"}}) {
     SCOPED_TRACE(c.arabic);
     reportkit::ReportSession s({.arabic = c.arabic});
     s.setup().Audit_2[1] = "Received by";
@@ -41,6 +43,7 @@ TEST(OutlayReceiptPrint, VendorPaymentInFiguresAndWordsInBothLanguages) {
     EXPECT_TRUE(Has(text, "1250.75")) << text;
     EXPECT_TRUE(Has(text, c.only)) << text;
     EXPECT_TRUE(Has(text, c.words)) << text;
+    EXPECT_TRUE(Has(text, c.fraction)) << text;
     EXPECT_TRUE(Has(text, "مؤسسة أونيل الطبية")) << text;
     EXPECT_TRUE(Has(text, "Rent share")) << text;
     EXPECT_TRUE(Has(text, "Received by")) << text;

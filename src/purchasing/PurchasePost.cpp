@@ -12,6 +12,7 @@ TConversionListDecl decl() {
   d.FormName = "PurchasePost";
   d.Caption = {"تحويل طلبات الشراء لفواتير", "Convert purchase orders to Invoices"};
   d.ConvertCaption = {"تحويل", "Post"};
+  d.WritesKey = "TPurchaseInvoice";
   // Open orders (and lacking-item lists with a vendor) of the store.
   d.ListSql =
       "SELECT Purchase_a.*, Vendors.Vendor_name FROM Purchase_a INNER JOIN Vendors ON Purchase_a.Vendor_id = "

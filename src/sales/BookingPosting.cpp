@@ -57,6 +57,7 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
   const auto& row = b.rows[0];
   if (ValueInt(row[1]) != 0 || ValueInt(row[0]) != 0) RaiseError(NotTakenText(Store_id, Trans_id, texts));
   if (BookIdUsed(Book_Id)) RaiseError(texts.RepeatedBook);
+  const Currency credit = HoldCustomerCredit(ValueInt(row[2]));
 
   TSaleHeader h;
   h.Store_id = Store_id;
@@ -114,7 +115,7 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
   // The invoice's figures as its screen keeps them, so a later change of a line keeps them.
   SettleSaleTotals(h, false);
   InsertSaleHeader(h);
-  DebitCustomer(h.Cust_id, LedgerDate, h.Net_cost);
+  DebitCustomer(h.Cust_id, LedgerDate, h.Net_cost, credit);
   return h.Trans_id;
 }
 

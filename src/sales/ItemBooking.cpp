@@ -18,6 +18,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/documents/ItemColumn.h"
+#include "frame/security/Permissions.h"
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -35,6 +36,7 @@
 #include "sales/BookingPosting.h"
 #include "sales/OneDiscountLines.h"
 #include "sales/SaleLines.h"
+#include "sales/SaleFromSource.h"
 #include "sales/SaleMoney.h"
 #include "sales/SalesDocParts.h"
 #include "stock/BatchPicker.h"
@@ -291,6 +293,7 @@ void TBookEdit::AddBooking() { sales::AddAfterLines(*this); }
 
 void TBookEdit::ConvertToInvoice() {
   if (!HasDocument() || !HasLines(CurrentKey())) return;
+  CheckAddPermission(sales::kSalesInvoiceKey);  // the conversion writes a sales invoice
   const int id = CurrentKey().Trans_id;
   auto later = Later(*this);
   ui::Confirm(ReplaceStr(Fx2.GetItem(2), "@", std::to_string(id), rfReplaceAll), [later](int answer) {

@@ -84,6 +84,10 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
   TTStock* stock = SessionStock();
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
   const std::vector<TOfferLine> lines = offerLines(Store_id, Trans_id);
+  const auto customer = sales::QueryOrRaise("SELECT Cust_id FROM Offers_a WHERE Store_id = ? AND Trans_id = ?",
+                                            {Store_id, Trans_id});
+  if (customer.empty()) RaiseError(texts.NoLongerOpen);
+  const Currency credit = sales::HoldCustomerCredit(ValueInt(customer.rows[0][0]));
 
   // Every batch of the offer's items is locked in the fixed order, then read again for the
   // check and the walk.
@@ -115,6 +119,9 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
                               {Store_id, Trans_id});
   const auto& row = o.rows.at(0);
   h.Cust_id = ValueInt(row[0]);
+  // Another session changed the offer's customer before it was taken: hold that one's credit.
+  const Currency owedCredit =
+      h.Cust_id == ValueInt(customer.rows[0][0]) ? credit : sales::HoldCustomerCredit(h.Cust_id);
   h.Comm_id = ValueInt(row[1]);
   h.Items_cost = ValueMoney(row[2]);
   h.Disc_a = ValueMoney(row[3]);
@@ -157,6 +164,6 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
   }
   // The invoice's figures as its screen keeps them, from the lines the stock allowed.
   sales::SettleSaleTotals(h, true);
-  sales::DebitCustomer(h.Cust_id, h.Trans_date, h.Net_cost);
+  sales::DebitCustomer(h.Cust_id, h.Trans_date, h.Net_cost, owedCredit);
   return h.Trans_id;
 }

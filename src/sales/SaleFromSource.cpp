@@ -107,13 +107,37 @@ void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l) {
                l.Price, l.Disc_a, l.Disc_b, l.Batch_id, l.Exp_date, net.Profit, net.Cost, l.TaxAmount, l.TaxPercent});
 }
 
-void DebitCustomer(int Cust_id, int Trans_date, Currency Net_cost) {
+namespace {
+
+TCashLedger& sessionLedger() {
   TUniMainModule* m = UniMainModule();
   if (!m || !m->CashAdm)
     RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
+  return *m->CashAdm;
+}
+
+const Currency kNoLimit = Currency::fromInt(-1);
+
+}  // namespace
+
+Currency HoldCustomerCredit(int Cust_id) {
+  if (Cust_id < 0) return kNoLimit;
+  TCashLedger& ledger = sessionLedger();
+  ConversionUnit();
+  ledger.ErrorMsg.clear();
+  const Currency avail = ledger.CreditsAvailHeld(Cust_id, SessionIsRTL());
+  // A hold that failed answers no credit: its reason is shown, not the limit's text.
+  if (!ledger.ErrorMsg.empty()) RaiseError(ledger.ErrorMsg);
+  return avail;
+}
+
+void DebitCustomer(int Cust_id, int Trans_date, Currency Net_cost, Currency Credit) {
+  TCashLedger& ledger = sessionLedger();
   if (Net_cost.isZero() || Cust_id < 0) return;
-  if (!m->CashAdm->UpdateCustLedger(Cust_id, Cust_id, Trans_date, Trans_date, Net_cost, Currency{}, false))
-    RaiseError(m->CashAdm->ErrorMessage());
+  if (Credit != kNoLimit && Credit < Net_cost)
+    RaiseError(LangText("تجاوز العميل حد الائتمان.", "The customer exceeded his credits limit."));
+  if (!ledger.UpdateCustLedger(Cust_id, Cust_id, Trans_date, Trans_date, Net_cost, Currency{}, false))
+    RaiseError(ledger.ErrorMessage());
 }
 
 }  // namespace sales

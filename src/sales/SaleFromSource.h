@@ -54,7 +54,17 @@ struct TSaleLine {
 // the invoice derives, its profit measured against the batch's purchase cost.
 void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l);
 
-// Debits the customer with the invoice's net in the month of Trans_date.
-void DebitCustomer(int Cust_id, int Trans_date, Currency Net_cost);
+// The customer's credit still open (-1: no limit, or no customer), read with the customer's
+// ledger held to the end of the unit of work. A conversion holds it before any stock row,
+// as the invoice screen does: a sale or conversion for the same customer in another session
+// waits, so two of them never pass the limit together.
+Currency HoldCustomerCredit(int Cust_id);
+
+// Debits the customer with the invoice's net in the month of Trans_date; a net above the
+// held Credit (when limited) is refused with the credit-limit text.
+void DebitCustomer(int Cust_id, int Trans_date, Currency Net_cost, Currency Credit);
+
+// The screen key of the sales invoice: a conversion that writes one asks its Add right.
+inline constexpr const char* kSalesInvoiceKey = "Sales_Invoice";
 
 }  // namespace sales

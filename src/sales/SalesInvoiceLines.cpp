@@ -374,7 +374,8 @@ void TSalesInvoice::wrapLineEvents() {
   };
   l.AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
-    askPriceFix();  // the totals follow with the header the line's save posts
+    showCurrentStock();  // the stock the saved line left
+    askPriceFix();       // the totals follow with the header the line's save posts
   };
   l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
     if (afterScroll) afterScroll(ds);

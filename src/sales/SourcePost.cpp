@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "sales/SaleFromSource.h"
+
 TConversionListDecl SalesSourceDecl(std::string formName, ui::BiStr caption, ui::BiStr numberCaption,
                                     std::string listSql, std::string linesSql) {
   TConversionListDecl d;
@@ -19,5 +21,6 @@ TConversionListDecl SalesSourceDecl(std::string formName, ui::BiStr caption, ui:
                    {"Qty_out", {"الكمية بالوحدة الصغرى", "Base qty"}, 80},
                    {"Price", {"السعر", "Price"}, 70}};
   d.ShowErrors = true;
+  d.WritesKey = sales::kSalesInvoiceKey;
   return d;
 }

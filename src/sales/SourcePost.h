@@ -2,7 +2,7 @@
 // The declaration shared by the lists that carry open documents of the current store into
 // sales invoices (offers, bookings): the documents with the customer's name, the lines of
 // the current one with their base quantity and price, a failing statement shown as an
-// error. Neither opening nor converting asks a right.
+// error. Opening asks no right; converting asks the sales invoice's Add right.
 #include <string>
 
 #include "frame/documents/ConversionList.h"

@@ -200,6 +200,25 @@ TEST_P(OrderToInvoice, RefusalsWriteNothing) {
   EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 5"), C("2"));
 }
 
+// Converting writes a purchase invoice: a user refused its Add right still sees the open
+// orders, is refused at Post and nothing is written; with the right the order converts.
+TEST_P(OrderToInvoice, ConvertingAsksThePurchaseInvoicesAddRight) {
+  one->rights(true, false, true, true, "TPurchaseInvoice");
+  TPurchasePost* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->Orders()->RecordCount(), 1);
+  const std::string before = tables();
+  const std::size_t shown = one->t->dialogs().size();
+  one->event([&] { f->PostOrder(); });
+  EXPECT_EQ(one->lastMessage(), "Sorry, you are not permitted to add.");
+  EXPECT_EQ(one->t->dialogs().size(), shown + 1) << "nothing is asked after the refusal";
+  EXPECT_EQ(tables(), before);
+  one->rights(true, true, true, true, "TPurchaseInvoice");
+  post(*f, "12");
+  EXPECT_EQ(one->lastMessage(), "Purchase order posted to invoice no. (7)");
+  EXPECT_EQ(money("SELECT Invoice_id FROM Purchase_a WHERE Trans_id = 4"), C("7"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OrderToInvoice, testing::Values(db::Kind::Sqlite, db::Kind::Postgres));
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Sales lines that a conversion writes and lines typed on the sales invoice, held side by
 // side: a converted line carries what a typed one derives (its net unit price and profit),
-// and a saved line keeps its own tax on a later edit unless its item or unit changes.
+// and a saved line keeps its own tax on a later edit unless its item or unit changes. A
+// conversion asks the sales invoice's Add right and keeps to the customer's credit limit.
 #include <gtest/gtest.h>
 
 #include "support/ExpectBooksBalance.h"
@@ -9,11 +10,13 @@
 
 #include "DocumentSession.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Label.h"
 #include "sales/BookingPost.h"
 #include "sales/ItemBooking.h"
 #include "sales/OfferPost.h"
 #include "sales/SalesInvoice.h"
+#include "sales/SaleFromSource.h"
 #include "sales/SalesOffer.h"
 
 namespace docstest {
@@ -100,10 +103,8 @@ class ConvertedSaleLinesTest : public testing::TestWithParam<db::Kind> {
   }
   // An invoice converted from an offer of customer 1 with one line; its number.
   int fromOffer(const TLineValues& v) {
-    TOfferEdit* f = one->open<TOfferEdit>(true);
-    if (!f || !header(*f, 1) || !typeLine(*f, v, 0)) return 0;
-    const int offer = f->CurrentKey().Trans_id;
-    one->event([&] { f->Close(); });
+    const int offer = newOffer(v);
+    if (!offer) return 0;
     if (!one->event([&] {
           auto& post = ui::FormInstance<TSalesPost>();
           post.OpenLists();
@@ -114,11 +115,20 @@ class ConvertedSaleLinesTest : public testing::TestWithParam<db::Kind> {
   }
   // An invoice converted from a booking of customer 1 with one line in batch 7; its number.
   int fromBooking(const TLineValues& v) {
-    TBookEdit* f = one->open<TBookEdit>(true);
-    if (!f || !header(*f, 1) || !typeLine(*f, v, 7)) return 0;
-    const int booking = f->CurrentKey().Trans_id;
+    const int booking = newBooking(v);
+    return booking && convertBooking(booking) ? lastInvoice() : 0;
+  }
+  // An offer of customer 1 with one line, and a booking of customer 1 with one line in
+  // batch 7, saved and closed; their numbers (0 when refused).
+  int newOffer(const TLineValues& v) { return saved<TOfferEdit>(v, 0); }
+  int newBooking(const TLineValues& v) { return saved<TBookEdit>(v, 7); }
+  template <class F>
+  int saved(const TLineValues& v, int batch) {
+    F* f = one->open<F>(true);
+    if (!f || !header(*f, 1) || !typeLine(*f, v, batch)) return 0;
+    const int id = f->CurrentKey().Trans_id;
     one->event([&] { f->Close(); });
-    return convertBooking(booking) ? lastInvoice() : 0;
+    return id;
   }
   bool convertBooking(int booking) {
     return one->event([&] {
@@ -212,6 +222,128 @@ TEST_P(ConvertedLines, ProfitIsMeasuredAgainstTheBatchsStoredPurchasePrice) {
 }
 
 DOCUMENT_ENGINES(ConvertedLines);
+
+// The three ways an open offer or booking becomes a sales invoice: the offers' list, the
+// bookings' list and the booking screen's own Convert. Each case clicks Convert on its
+// document; answering the question (and the book id the lists ask) converts it.
+class SourceConversionTest : public ConvertedSaleLinesTest {
+ protected:
+  struct TWay {
+    const char* name;
+    bool offer;      // converts an offer, else a booking
+    bool fromList;   // the conversion list, else the booking screen
+  };
+  static constexpr TWay kWays[] = {
+      {"offers' list", true, true}, {"bookings' list", false, true}, {"booking screen", false, false}};
+  int source(const TWay& w, const TLineValues& v) { return w.offer ? newOffer(v) : newBooking(v); }
+  // Clicks Convert on the document; the screen stays open in screen.
+  void click(const TWay& w, int id) {
+    if (w.fromList) {
+      one->event([&] {
+        TConversionList& f = w.offer ? static_cast<TConversionList&>(ui::FormInstance<TSalesPost>())
+                                     : static_cast<TConversionList&>(ui::FormInstance<TSalesPost2>());
+        f.OpenLists();
+        f.Show();
+        screen = &f;
+      });
+      one->event([&] { static_cast<TConversionList*>(screen)->ConvertCurrent(); });
+      return;
+    }
+    TBookEdit* f = one->open<TBookEdit>(true);
+    ASSERT_NE(f, nullptr);
+    screen = f;
+    ASSERT_TRUE(one->event([&] { f->GotoKey({1, 9, id}); }));
+    ASSERT_EQ(f->CurrentKey().Trans_id, id);
+    one->event([&] { f->ConvertToInvoice(); });
+  }
+  void answer(const TWay& w) {
+    one->t->answerLast(ui::mrYes);
+    if (w.fromList) one->t->answerLast(ui::mrOk, nextBook());
+  }
+  void close() {
+    if (screen) one->event([&] { screen->Close(); });
+    screen = nullptr;
+  }
+  bool stillOpen(const TWay& w, int id) {
+    return money(w.offer ? "SELECT COUNT(*) FROM Offers_a WHERE Posted = 0 AND Trans_id = ?"
+                         : "SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 9 AND Posted = 0 AND Trans_ID = ?",
+                 {id}) == C("1");
+  }
+  Currency invoices() { return money("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7"); }
+  Currency owed() { return money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 1"); }
+
+  ui::Form* screen = nullptr;
+};
+
+using ConversionRights = SourceConversionTest;
+
+// Each way writes a sales invoice: a user refused the invoice's Add right is refused at
+// Convert before any question and nothing is written, while the screens still open; with
+// the right the same document converts.
+TEST_P(ConversionRights, ConvertingAsksTheSalesInvoicesAddRight) {
+  const TLineValues line{1, "2", "4", "0"};
+  for (const TWay& w : kWays) {
+    one->module->UserInfo->UserRights.clear();
+    const int id = source(w, line);
+    ASSERT_GT(id, 0) << w.name << ": " << one->lastMessage();
+    const Currency before = invoices(), debt = owed();
+    const std::string stock = seed->everything();
+    const std::size_t shown = one->t->dialogs().size();
+    one->rights(true, false, true, true, sales::kSalesInvoiceKey);
+    click(w, id);
+    ASSERT_NE(screen, nullptr) << w.name << ": the screen opens without the right";
+    EXPECT_EQ(one->lastMessage(), "Sorry, you are not permitted to add.") << w.name;
+    EXPECT_EQ(one->t->dialogs().size(), shown + 1) << w.name << ": nothing is asked after the refusal";
+    EXPECT_EQ(invoices(), before) << w.name;
+    EXPECT_EQ(owed(), debt) << w.name;
+    EXPECT_EQ(seed->everything(), stock) << w.name;
+    EXPECT_TRUE(stillOpen(w, id)) << w.name;
+    close();
+
+    one->rights(true, true, true, true, sales::kSalesInvoiceKey);
+    click(w, id);
+    answer(w);
+    EXPECT_EQ(invoices(), before + C("1")) << w.name << ": " << one->lastMessage();
+    EXPECT_FALSE(stillOpen(w, id)) << w.name;
+    EXPECT_EQ(owed(), debt + C("8")) << w.name;
+    close();
+  }
+}
+
+DOCUMENT_ENGINES(ConversionRights);
+
+using ConversionCredit = SourceConversionTest;
+
+// A conversion debits the customer with the invoice's net: above the credit the customer
+// has left it is refused with the limit's text and writes nothing; a net the credit covers
+// exactly converts.
+TEST_P(ConversionCredit, ANetAboveTheCustomersCreditIsRefused) {
+  const TLineValues line{1, "2", "4", "0"};  // a net of 8
+  for (const TWay& w : kWays) {
+    const int id = source(w, line);
+    ASSERT_GT(id, 0) << w.name << ": " << one->lastMessage();
+    const Currency before = invoices(), debt = owed();
+    const std::string stock = seed->everything();
+    seed->exec("UPDATE Customers SET Max_credits = ? WHERE Cust_id = 1", {debt + C("7")});
+    click(w, id);
+    answer(w);
+    EXPECT_EQ(one->lastMessage(), "The customer exceeded his credits limit.") << w.name;
+    EXPECT_EQ(invoices(), before) << w.name;
+    EXPECT_EQ(owed(), debt) << w.name;
+    EXPECT_EQ(seed->everything(), stock) << w.name;
+    EXPECT_TRUE(stillOpen(w, id)) << w.name;
+    close();
+
+    seed->exec("UPDATE Customers SET Max_credits = ? WHERE Cust_id = 1", {debt + C("8")});
+    click(w, id);
+    answer(w);
+    EXPECT_EQ(invoices(), before + C("1")) << w.name << ": " << one->lastMessage();
+    EXPECT_EQ(owed(), debt + C("8")) << w.name;
+    close();
+  }
+}
+
+DOCUMENT_ENGINES(ConversionCredit);
 
 using EditedLines = ConvertedSaleLinesTest;
 

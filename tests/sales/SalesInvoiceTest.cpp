@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
 #include "sales/SalesInvoice.h"
 
 namespace docstest {
@@ -549,6 +550,38 @@ TEST_P(Screen, LinePricingThroughTheGrid) {
   EXPECT_EQ(money("SELECT Items_cost FROM Trans_a"), C("40"));  // the goods, 20 * 2
   EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxAmount FROM Trans_a").AsFloat(), 6.0);
   EXPECT_EQ(money("SELECT Net_cost FROM Trans_a"), C("46"));
+}
+
+// The current-stock label beside the lines shows what the store holds once the line is
+// saved: of the line's batch when batches are kept, of the whole item otherwise.
+TEST_P(Screen, CurrentStockLabelFollowsTheSavedLine) {
+  seed->exec("UPDATE Items SET Use_date = 1");
+  struct Case {
+    const char* name;
+    bool batches;
+    const char* afterFirst;   // 3 sold from batch 5
+    const char* afterSecond;  // 10 more
+  } cases[] = {
+      {"by batch", true, "47.00", "37.00"},
+      // 100 + 50 before the first case's 13.
+      {"whole item", false, "134.00", "124.00"},
+  };
+  for (const auto& c : cases) {
+    one->settings->UseExpireDate = c.batches;
+    TSalesInvoice* f = open();
+    ASSERT_NE(f, nullptr) << c.name;
+    ASSERT_TRUE(set(*f, "Cust_id", 1)) << c.name;
+    auto* label = dynamic_cast<ui::Label*>(f->findComponent("lblCurItemLedger"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(one->addLine(*f, "A", "3", "10", 5)) << c.name << ": " << one->lastMessage();
+    EXPECT_EQ(label->Caption.en, c.afterFirst) << c.name;
+    ASSERT_TRUE(one->addLine(*f, "A", "10", "10", 5)) << c.name << ": " << one->lastMessage();
+    EXPECT_EQ(label->Caption.en, c.afterSecond) << c.name;
+    // Back on the first line: the same store figure.
+    ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+    EXPECT_EQ(label->Caption.en, c.afterSecond) << c.name << ", first line";
+    one->event([&] { f->Close(); });
+  }
 }
 
 TEST_P(Screen, BatchCodeSavesTheLineAndStartsTheNext) {

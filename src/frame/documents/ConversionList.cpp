@@ -133,6 +133,7 @@ void TConversionList::openLines() {
 void TConversionList::ConvertCurrent() {
   if (!decl_.RightsKey.empty() && (!CheckAddPermission(decl_.RightsKey) || !CheckEditPermission(decl_.RightsKey)))
     return;
+  if (!decl_.WritesKey.empty() && !CheckAddPermission(decl_.WritesKey)) return;
   if (!docs_ || docs_->IsEmpty()) return;
   if (G2_ && (!lines_ || lines_->IsEmpty())) return;
   AskConvert();

@@ -50,6 +50,9 @@ struct TConversionListDecl {
   bool ConvertOnDoubleClick = false;
   // Empty: converting asks no right; else the Add and Edit rights of this screen key.
   std::string RightsKey;
+  // The screen key of the document a conversion writes: converting asks its Add right
+  // (opening the list asks nothing of it).
+  std::string WritesKey;
 };
 
 class TConversionList : public ui::Form {
@@ -61,7 +64,7 @@ class TConversionList : public ui::Form {
   db::Dataset* Lines() const { return lines_.get(); }
   // Opens the list and the lines of its current document again.
   void OpenLists();
-  // Convert: the rights (when declared), then the question on a current document that has
+  // Convert: the rights (when declared), the Add right of the written document, then the question on a current document that has
   // lines (when lines are declared).
   void ConvertCurrent();
 

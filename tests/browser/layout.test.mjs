@@ -7,16 +7,16 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { root, startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
+import { root, startProgramPage, formsOn, firstAdminLogin, logInAgain, sqlite } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input;
+let form, comp;
 const shots = join(root, process.env.KESTRUM_BUILD_DIR ?? 'build', 'layout');
 const sizes = [{ width: 1280, height: 800 }, { width: 1024, height: 768 }];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp } = formsOn(page));
   mkdirSync(shots, { recursive: true });
   await page.setViewportSize(sizes[0]);
   await page.goto(program.url);
@@ -173,14 +173,46 @@ test('every screen of the main form fits its window and the viewport and names i
   await comp('MainForm', 'btnToolsLanguage').click();
   await page.locator('.k-dialog button').first().click();
   await page.waitForFunction(() => document.documentElement.dir === 'rtl');
-  await form('MainForm').waitFor();
-  await comp('MainForm', 'btnLogin').click();
-  await form('SecLogin').waitFor();
-  await input('SecLogin', 'XUserName').fill('Admin');
-  await input('SecLogin', 'XPassword').fill('First-Pass-1');
-  await input('SecLogin', 'XPassword').press('Enter');
-  await form('SecLogin').waitFor({ state: 'detached' });
-  await takeStore();
+  await logInAgain(page);
   faults.push(...(await visitAll('ar')));
   assert.deepEqual(faults, []);
+});
+
+// The till on a tablet held upright: its Print and Close buttons inside the window, and the
+// lines' Price and Total columns in sight without scrolling the grid sideways.
+test('the till at 768 pixels wide keeps Print, Close and the lines\' money columns in sight', async () => {
+  const base = await page.locator('.k-form').count();
+  await page.setViewportSize({ width: 768, height: 1024 });
+  await comp('MainForm', 'btnPOS').click();
+  await comp('MainForm', 'btnPOSInvoice').click();
+  await form('PosInvoice').waitFor();
+  await page.waitForTimeout(200);
+  const hidden = await form('PosInvoice').evaluate((f) => {
+    const fr = f.getBoundingClientRect();
+    const out = [];
+    const within = (r, b) => r.width > 0 && r.left >= b.left - 1 && r.right <= b.right + 1 && r.top >= b.top - 1 && r.bottom <= b.bottom + 1;
+    for (const n of ['btnPrint', 'btnClose']) {
+      const b = f.querySelector(`[data-name="${n}"]`);
+      if (!b || b.offsetParent === null || !within(b.getBoundingClientRect(), fr)) out.push(n);
+    }
+    const scroll = f.querySelector('.k-grid .k-grid-scroll');
+    const sr = scroll.getBoundingClientRect();
+    for (const field of ['Price', 'Gross']) {
+      const cell = f.querySelector(`.k-grid .k-td[data-field="${field}"]`);
+      if (!cell || !within(cell.getBoundingClientRect(), sr)) out.push(field);
+    }
+    return out;
+  });
+  await page.screenshot({ path: join(shots, 'PosInvoice-768.png') });
+  await closeAbove(base);
+  await page.setViewportSize(sizes[0]);
+  // Known and not yet mended: each entry names its fault. An entry that no longer happens
+  // fails too, so that the list only ever holds what is still wrong.
+  const known = {
+    // The lines grid keeps every column at its designed width (about 960 px in all), so in a
+    // 768 px window the total is reached only by scrolling the grid sideways.
+    Gross: 'the total column lies beyond the right edge of the lines grid',
+  };
+  assert.deepEqual(hidden.filter((h) => !(h in known)), []);
+  assert.deepEqual(Object.keys(known).filter((k) => !hidden.includes(k)), [], 'a known fault is mended: take it off the list');
 });

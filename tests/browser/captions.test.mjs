@@ -29,11 +29,13 @@ const header = [
   label('lblNet', 'Net'), edit('edtNet'),
 ];
 
-async function open(rtl, w, h) {
+const headerPanel = { name: 'pnl', type: 'panel', props: { align: 'top', layout: 'grid', cols: 6, gap: 4 }, children: header };
+
+async function open(rtl, w, h, panel = headerPanel) {
   const desc = {
     id: 'f1', name: 'Header', cls: 'THeader',
     props: { caption: 'Header', rtl, w, h, position: 'center', border: 'sizeable' },
-    children: [{ name: 'pnl', type: 'panel', props: { align: 'top', layout: 'grid', cols: 6, gap: 4 }, children: header }],
+    children: [panel],
   };
   await page.routeWebSocket(/\/ws$/, (ws) => {
     ws.onMessage((m) => {
@@ -99,4 +101,34 @@ test('a window designed larger than the viewport is kept inside it, and again wh
   await page.setViewportSize({ width: 768, height: 600 });
   await page.waitForTimeout(100);
   assert.ok(await fits(), 'inside 768x600');
+});
+
+// A record's boxes as its editors lay them out: a second phone under a blank caption, a
+// check box that switches on the boxes after it, a caption before a row of a code, its
+// name and a picker, and more boxes than a short window holds.
+test('a box after a blank caption, a check box or in a row after a caption is named by it; a tall panel scrolls', async () => {
+  await page.setViewportSize({ width: 1024, height: 768 });
+  const check = (name, caption) => ({ name, type: 'checkbox', props: { caption }, children: [] });
+  const row = { name: 'pnlZone', type: 'panel', props: { layout: 'row', gap: 4 }, children: [edit('edtZone'), edit('edtZoneName')] };
+  const more = Array.from({ length: 12 }, (_, i) => [label(`lblMore${i}`, `More ${i}`), edit(`edtMore${i}`)]).flat();
+  await open(false, 500, 300, {
+    name: 'pnlFields', type: 'panel', props: { align: 'client', layout: 'grid', cols: 2, gap: 6 },
+    children: [label('lblPhones', 'Phones'), edit('edtPhone1'), label('lblBlank', ''), edit('edtPhone2'),
+      check('chkStore', 'Default store'), edit('edtStoreNo'), edit('edtStoreName'),
+      label('lblZone', 'City/zone'), row, ...more],
+  });
+  const names = await page.evaluate(() => Object.fromEntries([...document.querySelectorAll('.k-form .k-edit')].map((b) =>
+    [b.dataset.name, document.getElementById(b.querySelector('input').getAttribute('aria-labelledby') ?? '')?.textContent.trim() ?? null])));
+  assert.deepEqual(
+    ['edtPhone1', 'edtPhone2', 'edtStoreNo', 'edtStoreName', 'edtZone', 'edtZoneName', 'edtMore11'].map((n) => names[n]),
+    ['Phones', 'Phones', 'Default store', 'Default store', 'City/zone', 'City/zone', 'More 11']);
+  // The last box is reached by scrolling the panel, inside the window.
+  const reached = await page.evaluate(() => {
+    const panel = document.querySelector('[data-name="pnlFields"]');
+    const last = document.querySelector('[data-name="edtMore11"]');
+    panel.scrollTop = panel.scrollHeight;
+    const f = document.querySelector('.k-form').getBoundingClientRect(), r = last.getBoundingClientRect();
+    return getComputedStyle(panel).overflowY === 'auto' && r.bottom <= f.bottom && r.top >= f.top;
+  });
+  assert.ok(reached, 'the last box is out of reach');
 });

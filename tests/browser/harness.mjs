@@ -216,9 +216,15 @@ export async function logInAsNewAdministrator(page, program) {
 // The language button starts the session again in Arabic: the administrator logs in once
 // more (password already set) and takes the first store.
 export async function logInAgainInArabic(page, password = 'First-Pass-1') {
-  const { form, comp, input } = formsOn(page);
+  const { comp } = formsOn(page);
   await comp('MainForm', 'UniSpeedButton1').click();
   await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+  await logInAgain(page, password);
+}
+
+// The administrator logs in once more (password already set) and takes the first store.
+export async function logInAgain(page, password = 'First-Pass-1') {
+  const { form, comp, input } = formsOn(page);
   await form('MainForm').waitFor();
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();

@@ -218,24 +218,32 @@ function pairs(kids: Control[]): Set<Control> {
 
 let labelIds = 0;
 
-// Each box is named by the caption label just before it, for assistive technology; a box
-// that follows another without a label of its own (the name shown beside a typed code)
-// shares that one's caption.
+// Each box is named by the caption just before it, for assistive technology: a caption
+// label, or a check box that switches the boxes after it on. A box that follows another
+// without a caption of its own (the name shown beside a typed code, a second phone) shares
+// that one's caption, and a blank label between them does not take it away. The boxes of a
+// row panel that follows a caption (a code, its name and the picker) are named by it too.
 function nameBoxes(kids: Control[]): void {
   let caption: HTMLElement | null = null;
-  for (const k of kids) {
-    if (k.type === 'label') {
-      caption = k.el;
-      continue;
-    }
-    if (!boxKinds.has(k.type)) {
-      caption = null;
-      continue;
-    }
-    const target = k.focusTarget();
-    if (!caption || !target) continue;
+  const name = (target: HTMLElement | null) => {
+    if (!caption || !target) return;
     if (!caption.id) caption.id = `k-l${++labelIds}`;
     target.setAttribute('aria-labelledby', caption.id);
+  };
+  for (const k of kids) {
+    if (k.type === 'label' || k.type === 'checkbox') {
+      const blank = !k.el.textContent?.trim();
+      if (!blank || !caption) caption = k.el;
+      continue;
+    }
+    if (boxKinds.has(k.type)) {
+      name(k.focusTarget());
+      continue;
+    }
+    if (k.type === 'panel' && caption)
+      for (const box of k.children.filter((c) => boxKinds.has(c.type)))
+        if (!box.focusTarget()?.hasAttribute('aria-labelledby')) name(box.focusTarget());
+    caption = null;
   }
 }
 

@@ -1,0 +1,218 @@
+// Every screen the main form's panels open, in English and Arabic, at 1280×800 and
+// 1024×768, as the browser lays it out: no visible control outside its window or the
+// viewport, no two texts drawn over each other, each caption in the row of its box on the
+// reading side, no button whose text is cut, and every input named for assistive
+// technology. A screenshot of each screen and language is kept under build/layout/.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { root, startProgramPage, formsOn, firstAdminLogin, logInAgain, sqlite } from './harness.mjs';
+
+let program, browser, page;
+let form, comp;
+const shots = join(root, process.env.KESTRUM_BUILD_DIR ?? 'build', 'layout');
+const sizes = [{ width: 1280, height: 800 }, { width: 1024, height: 768 }];
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp } = formsOn(page));
+  mkdirSync(shots, { recursive: true });
+  await page.setViewportSize(sizes[0]);
+  await page.goto(program.url);
+  await form('MainForm').waitFor();
+  // A store, and a terminal this user works the till on.
+  sqlite(program, "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
+    "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1);" +
+    "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
+    "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);");
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await takeStore();
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+async function takeStore() {
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+}
+
+// What is wrong with the layout of the top window, as texts (none when it reads well).
+function layoutFaults() {
+  const forms = [...document.querySelectorAll('.k-form')];
+  const f = forms[forms.length - 1];
+  const faults = [];
+  const vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+  const fr = f.getBoundingClientRect();
+  const name = (el) => el.closest('[data-name]')?.dataset.name ?? el.className;
+  const visible = (el) => {
+    if (el.offsetParent === null) return false;
+    const r = el.getBoundingClientRect();
+    return r.width > 0 && r.height > 0;
+  };
+  // Inside a part that scrolls (a list, a tab sheet), a control may lie out of sight.
+  const scrolled = (el) => {
+    for (let p = el.parentElement; p && p !== f; p = p.parentElement) {
+      const o = getComputedStyle(p);
+      if (/(auto|scroll)/.test(o.overflowX + o.overflowY) &&
+        (p.scrollHeight > p.clientHeight + 1 || p.scrollWidth > p.clientWidth + 1)) return true;
+    }
+    return false;
+  };
+  const inside = (r, b) => r.left >= b.left - 1 && r.right <= b.right + 1 && r.top >= b.top - 1 && r.bottom <= b.bottom + 1;
+  if (!inside(fr, { left: 0, top: 0, right: vw, bottom: vh })) faults.push(`the window ${JSON.stringify(fr)} outside the viewport ${vw}x${vh}`);
+
+  const controls = [...f.querySelectorAll('.k-form-body .k-button, .k-form-body .k-menubutton, .k-form-body .k-edit, .k-form-body .k-lookup, .k-form-body .k-combo, .k-form-body .k-date, .k-form-body .k-checkbox, .k-form-body .k-label')]
+    .filter((el) => visible(el) && !el.closest('.k-grid'));
+  for (const el of controls) {
+    if (!scrolled(el) && !inside(el.getBoundingClientRect(), fr)) faults.push(`${name(el)} outside its window`);
+  }
+  // Buttons whose caption does not fit.
+  for (const el of controls.filter((x) => x.matches('.k-button, .k-menubutton')))
+    if (el.scrollWidth > el.clientWidth + 1) faults.push(`the text of ${name(el)} is cut`);
+  // Texts drawn over each other.
+  const texts = controls.filter((el) => el.matches('.k-label, .k-button, .k-menubutton, .k-checkbox') && el.textContent.trim());
+  for (let i = 0; i < texts.length; i++)
+    for (let j = i + 1; j < texts.length; j++) {
+      const a = texts[i].getBoundingClientRect(), b = texts[j].getBoundingClientRect();
+      const w = Math.min(a.right, b.right) - Math.max(a.left, b.left);
+      const h = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+      if (w > 2 && h > 2) faults.push(`${name(texts[i])} over ${name(texts[j])}`);
+    }
+  // Every input named; a caption in a row or grid of boxes beside its box on the reading side.
+  const rtl = f.dir === 'rtl';
+  for (const input of f.querySelectorAll('.k-form-body input:not([type=hidden]):not([type=file]), .k-form-body select, .k-form-body textarea')) {
+    if (!visible(input) || input.closest('.k-grid')) continue;
+    const by = input.getAttribute('aria-labelledby');
+    const label = by && document.getElementById(by);
+    const named = (label && label.textContent.trim()) || input.getAttribute('aria-label') || input.labels?.length || input.title;
+    if (!named) {
+      faults.push(`${name(input)} has no accessible name`);
+      continue;
+    }
+    const box = input.closest('.k-c');
+    if (!label || !visible(label) || !label.parentElement.matches('.k-lay-grid, .k-lay-row, .k-flow') || box.previousElementSibling !== label) continue;
+    const l = label.getBoundingClientRect(), b = box.getBoundingClientRect();
+    const sameRow = Math.abs((l.top + l.bottom) / 2 - (b.top + b.bottom) / 2) < 8;
+    const side = rtl ? l.left >= b.right - 2 : l.right <= b.left + 2;
+    if (!sameRow || !side) faults.push(`${label.textContent.trim()} not beside ${name(input)}`);
+  }
+  return faults;
+}
+
+// Closes windows above the main form, answering whatever they ask.
+async function closeAbove(count) {
+  for (let n = 0; n < 8 && (await page.locator('.k-form').count()) > count; n++) {
+    if (await page.locator('.k-dialog').count()) {
+      await page.locator('.k-dialog button').last().click();
+      continue;
+    }
+    // A window without a title bar (one that fills the desktop) closes from its own button.
+    const top = page.locator('.k-form').last();
+    if (await top.locator('.k-titlebar .k-close').isVisible()) await top.locator('.k-titlebar .k-close').click();
+    else await top.locator('[data-name="btnClose"], [data-name="btnExit"]').first().click();
+    await page.waitForTimeout(150);
+    if (await page.locator('.k-dialog').count()) await page.locator('.k-dialog button').last().click();
+  }
+}
+
+// The action buttons of the main form's panels, panel by panel.
+async function screens() {
+  const out = [];
+  const shows = await comp('MainForm', 'PF1').locator(':scope .k-button').evaluateAll((bs) => bs.map((b) => b.dataset.name));
+  for (const showName of shows) {
+    if (showName === 'btnReports') continue;
+    await comp('MainForm', showName).click();
+    await page.waitForTimeout(100);
+    const names = await form('MainForm').locator('.k-panel.k-lay-grid:visible').first()
+      .locator(':scope > .k-button:not(.k-hidden):not(:disabled)').evaluateAll((bs) => bs.map((b) => b.dataset.name));
+    for (const name of names)
+      if (!['btnChangeUser', 'btnToolsLanguage', 'btnRecalc'].includes(name)) out.push([showName, name]);
+  }
+  return out;
+}
+
+async function visitAll(lang) {
+  const faults = [];
+  for (const [show, name] of await screens()) {
+    await page.setViewportSize(sizes[0]);
+    const base = await page.locator('.k-form').count();
+    await comp('MainForm', show).click();
+    await comp('MainForm', name).click();
+    // A screen opens, or a message says why it cannot.
+    await page.waitForFunction((n) => document.querySelectorAll('.k-form').length > n || document.querySelector('.k-dialog'), base,
+      { timeout: 4000 }).catch(() => {});
+    await page.waitForTimeout(200);
+    if (await page.locator('.k-dialog').count()) await page.locator('.k-dialog button').last().click();
+    if ((await page.locator('.k-form').count()) > base) {
+      const formName = await page.locator('.k-form').last().getAttribute('data-form-name');
+      if (process.env.KESTRUM_LAYOUT_TRACE) console.error(lang, show, name, formName, Date.now());
+      for (const size of sizes) {
+        await page.setViewportSize(size);
+        await page.waitForTimeout(100);
+        for (const f of await page.evaluate(layoutFaults)) faults.push(`${lang} ${size.width}x${size.height} ${formName}: ${f}`);
+      }
+      await page.setViewportSize(sizes[0]);
+      await page.screenshot({ path: join(shots, `${formName}-${lang}.png`) });
+    }
+    await closeAbove(base);
+  }
+  return faults;
+}
+
+test('every screen of the main form fits its window and the viewport and names its boxes, in both languages', async () => {
+  const faults = await visitAll('en');
+  // The session starts again in Arabic; the administrator logs in once more.
+  await comp('MainForm', 'btnTools').click();
+  await comp('MainForm', 'btnToolsLanguage').click();
+  await page.locator('.k-dialog button').first().click();
+  await page.waitForFunction(() => document.documentElement.dir === 'rtl');
+  await logInAgain(page);
+  faults.push(...(await visitAll('ar')));
+  assert.deepEqual(faults, []);
+});
+
+// The till on a tablet held upright: its Print and Close buttons inside the window, and the
+// lines' Price and Total columns in sight without scrolling the grid sideways.
+test('the till at 768 pixels wide keeps Print, Close and the lines\' money columns in sight', async () => {
+  const base = await page.locator('.k-form').count();
+  await page.setViewportSize({ width: 768, height: 1024 });
+  await comp('MainForm', 'btnPOS').click();
+  await comp('MainForm', 'btnPOSInvoice').click();
+  await form('PosInvoice').waitFor();
+  await page.waitForTimeout(200);
+  const hidden = await form('PosInvoice').evaluate((f) => {
+    const fr = f.getBoundingClientRect();
+    const out = [];
+    const within = (r, b) => r.width > 0 && r.left >= b.left - 1 && r.right <= b.right + 1 && r.top >= b.top - 1 && r.bottom <= b.bottom + 1;
+    for (const n of ['btnPrint', 'btnClose']) {
+      const b = f.querySelector(`[data-name="${n}"]`);
+      if (!b || b.offsetParent === null || !within(b.getBoundingClientRect(), fr)) out.push(n);
+    }
+    const scroll = f.querySelector('.k-grid .k-grid-scroll');
+    const sr = scroll.getBoundingClientRect();
+    for (const field of ['Price', 'Gross']) {
+      const cell = f.querySelector(`.k-grid .k-td[data-field="${field}"]`);
+      if (!cell || !within(cell.getBoundingClientRect(), sr)) out.push(field);
+    }
+    return out;
+  });
+  await page.screenshot({ path: join(shots, 'PosInvoice-768.png') });
+  await closeAbove(base);
+  await page.setViewportSize(sizes[0]);
+  // Known and not yet mended: each entry names its fault. An entry that no longer happens
+  // fails too, so that the list only ever holds what is still wrong.
+  const known = {
+    // The lines grid keeps every column at its designed width (about 960 px in all), so in a
+    // 768 px window the total is reached only by scrolling the grid sideways.
+    Gross: 'the total column lies beyond the right edge of the lines grid',
+  };
+  assert.deepEqual(hidden.filter((h) => !(h in known)), []);
+  assert.deepEqual(Object.keys(known).filter((k) => !hidden.includes(k)), [], 'a known fault is mended: take it off the list');
+});

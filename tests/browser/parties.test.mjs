@@ -154,9 +154,12 @@ test('a vendor typed with a code is stored with its number as its code, and its 
   await input('VendorEdit', 'xVendor_name').fill('شركة النور');
   await input('VendorEdit', 'xVendor_nameE').fill('Nour Trading');
   await comp('VendorEdit', 'btnSave').click();
+  // The screen tells which code the record took instead of the one typed.
+  const told = await takeMessage();
   await buttonEnabled('VendorEdit', 'btnSave', false);
   const id = sqlite(program, "SELECT Vendor_id FROM Vendors WHERE Vendor_nameE = 'Nour Trading'");
   assert.equal(sqlite(program, `SELECT Vendor_Code FROM Vendors WHERE Vendor_id = ${id}`), id);
+  assert.equal(told, `The program gives the code: the record was saved with code ${id}; the code typed, "ABC", was not kept.`);
   await comp('VendorEdit', 'btnPrint').click();
   const details = await reportText();
   assert.match(details, /Vendor details/);

@@ -103,8 +103,14 @@ test('a pharmacist prints the purchases and rejections of a store for a period p
 
   await comp('Rep402', 'btnOk').click();
   const text = await reportText();
-  for (const expected of ['Purchases & rejections', 'Main branch', 'United Medicine Co.', "O'Neil Pharma", '9001', '9002', '9003', '2,740.75'])
+  for (const expected of ['Purchases & rejections', 'Main branch', 'United Medicine Co.', "O'Neil Pharma", '9001', '9002', '9003'])
     assert.ok(text.includes(expected), `${expected} in\n${text}`);
+  // Purchases 1,500.50 + 820.25; the deleted 9003 is listed but not counted; the return of
+  // 120.00 comes off the grand total.
+  assert.match(text, /9003\s+Deleted\s+300\.00/);
+  assert.match(text, /Total Purchase \(\d+\)\s+2,320\.75\n/);
+  assert.match(text, /Total Rejected \(\d+\)\s+120\.00\n/);
+  assert.match(text, /Report total\s+2,200\.75\n/);
   assert.ok(!text.includes('9004'), 'the postponed invoice is left out');
   await comp('FormUrlView', 'btnClose').click();
   await form('FormUrlView').waitFor({ state: 'detached' });

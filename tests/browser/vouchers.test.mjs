@@ -56,6 +56,8 @@ test('a cash receipt settles an invoice and its deletion gives everything back; 
     "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C1', 'صيدلية النور', 'Al Noor');" +
     'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) ' +
     'VALUES (1, 7, 12, 20240105, 1, 300, 0, 0);' +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) ' +
+    'VALUES (1, 7, 13, 20240106, 1, 100, 100, 0);' +
     "INSERT INTO Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE) VALUES (1, 'B1', 'بنك', 'Bank');"]);
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
 
@@ -110,8 +112,19 @@ test('a cash receipt settles an invoice and its deletion gives everything back; 
   await input('CustOutlay', 'xCheck_date').fill('31/01/2030');
   await input('CustOutlay', 'xBank_ID').fill('1');
   await input('CustOutlay', 'xBank_ID').press('Tab');
+  // Against invoice 12, on which nothing is paid now, the payment would take its paid
+  // amount below nothing: refused, and nothing is stored.
   await comp('CustOutlay', 'btnSave_db1').click();
-  await waitFor(paid, -45.5);
+  assert.equal(await takeMessage(), 'The paid amount of invoice no. (12) cannot go below 0 or above its net.');
+  assert.equal(Number(paid()), 0);
+  assert.equal(sql('SELECT COUNT(*) FROM Vouchers WHERE Trans_type = 1;'), '0');
+  // Against invoice 13, paid in full at the sale, it is saved and gives back part of it.
+  await input('CustOutlay', 'xSource_id').fill('13');
+  await input('CustOutlay', 'xSource_id').press('Tab');
+  await comp('CustOutlay', 'btnSave_db1').click();
+  await waitFor(() => sql('SELECT Amount FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = 13;'), 54.5);
+  assert.equal(sql('SELECT COUNT(*) FROM Vouchers WHERE Trans_type = 1;'), '1');
+  assert.equal(Number(paid()), 0);
   assert.equal(sql("SELECT Check_bank || '/' || Check_date FROM Vouchers WHERE Trans_type = 1;"), 'بنك/20300131');
   await comp('CustOutlay', 'btnPrint').click();
   const text = await pdfText();

@@ -93,8 +93,10 @@ test('a request priced by two vendors, collected and turned into orders', async 
   await page.keyboard.press('F12');
   await comp(r, 'btnAdd_db3').click();
   await cellOf(r, 'G3', 0, 'Vendor_id').waitFor();
+  // The vendor is the one column typed in: its Enter saves the row.
   await typeInto(r, 'G3', 0, 'Vendor_id', '1');
-  await comp(r, 'btnSave_db3').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseOrderPriceRequest"] [data-name="btnSave_db3"]')?.disabled === true);
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="PurchaseOrderPriceRequest"] [data-name="G3"] .k-tr[data-row="0"] ' +
       '.k-td[data-field="VendorName"]')?.textContent === 'Drug company');

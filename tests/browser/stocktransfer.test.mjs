@@ -86,7 +86,9 @@ test('a scanned batch label sent to the branch as 2 boxes and printed with purch
   await cell(0, 'Qty').click();
   await page.keyboard.type('2');
   await page.keyboard.press('Enter');
-  await comp('StockTransfer', 'btnSave_db2').click();
+  // Enter past the last column typed in saves the line: Save line goes grey.
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="StockTransfer"] [data-name="btnSave_db2"]')?.disabled === true);
   await cellText(0, 'TotalPurch', '40');
   await labelText('lblCurItemLedger', '76.00');
   assert.equal(sql("SELECT Store_id || ':' || (Qty_in - Qty_out) FROM Items_stock ORDER BY Store_id;"), '1:76.0\n2:24.0');

@@ -98,8 +98,8 @@ test('a pharmacist prints the purchases and rejections of a store for a period p
   // 10 Jumada al-Thani 1445 is late December 2023: before the first document.
   await pickDate('btnPickDate_a', { hijri: true, day: 10, month: 6, year: 1445 });
   await pickDate('btnPickDate_b', { hijri: false, day: 29, month: 2, year: 2024 });
-  assert.equal(await input('Rep402', 'DateRange_a').inputValue(), '10-06-1445');
-  assert.equal(await input('Rep402', 'DateRange_b').inputValue(), '29-02-2024');
+  assert.equal(await input('Rep402', 'DateRange_a').inputValue(), '10/06/1445');
+  assert.equal(await input('Rep402', 'DateRange_b').inputValue(), '29/02/2024');
 
   await comp('Rep402', 'btnOk').click();
   const text = await reportText();
@@ -297,7 +297,7 @@ test('a pharmacist prints the cash book of February with both dates picked in th
   await comp('Rep435', 'cDateRange').locator('input').check();
   await pickDate('btnPickDate_a', { hijri: false, day: 1, month: 2, year: 2024 }, 'Rep435');
   await pickDate('btnPickDate_b', { hijri: false, day: 29, month: 2, year: 2024 }, 'Rep435');
-  assert.equal(await input('Rep435', 'DateRange_a').inputValue(), '01-02-2024');
+  assert.equal(await input('Rep435', 'DateRange_a').inputValue(), '01/02/2024');
   await comp('Rep435', 'btnOk').click();
   const text = await reportText();
   // The cash receipt of 150 and the deposit of 700; the receipts by cheque and by card are

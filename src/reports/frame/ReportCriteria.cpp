@@ -217,9 +217,9 @@ void PickDateInto(TReportScreen& screen, ui::Edit& edit) {
         if (result != ui::mrOk || !TReportScreen::Asked(ask)) return;
         // The day in the calendar the picker shows at closing.
         int date = calendar.SelDate;
-        if (IsHijriDateInt(date)) date = ConvertCalendarInt(date);
+        if (calendar.Hijri != IsHijriDateInt(date)) date = ConvertCalendarInt(date);
         if (date == 0) return;
-        target->Text = SessionDateText(date);
+        target->Text = FormatDateText(date);
         target->SetFocus();
       },
       false, 0);

@@ -50,7 +50,8 @@ class DocSession {
                                 },
                                 [c](ui::Session&) {
                                   if (c->inUnitOfWork()) c->rollback();
-                                }});
+                                },
+                                {}});
   }
 
   // The user's rights on the test screen (a key without rights allows everything).

@@ -98,13 +98,19 @@ test('a pharmacist prints the purchases and rejections of a store for a period p
   // 10 Jumada al-Thani 1445 is late December 2023: before the first document.
   await pickDate('btnPickDate_a', { hijri: true, day: 10, month: 6, year: 1445 });
   await pickDate('btnPickDate_b', { hijri: false, day: 29, month: 2, year: 2024 });
-  assert.equal(await input('Rep402', 'DateRange_a').inputValue(), '10/06/1445');
-  assert.equal(await input('Rep402', 'DateRange_b').inputValue(), '29/02/2024');
+  assert.equal(await input('Rep402', 'DateRange_a').inputValue(), '10-06-1445');
+  assert.equal(await input('Rep402', 'DateRange_b').inputValue(), '29-02-2024');
 
   await comp('Rep402', 'btnOk').click();
   const text = await reportText();
-  for (const expected of ['Purchases & rejections', 'Main branch', 'United Medicine Co.', "O'Neil Pharma", '9001', '9002', '9003', '2,740.75'])
+  for (const expected of ['Purchases & rejections', 'Main branch', 'United Medicine Co.', "O'Neil Pharma", '9001', '9002', '9003'])
     assert.ok(text.includes(expected), `${expected} in\n${text}`);
+  // Purchases 1,500.50 + 820.25; the deleted 9003 is listed but not counted; the return of
+  // 120.00 comes off the grand total.
+  assert.match(text, /9003\s+Deleted\s+300\.00/);
+  assert.match(text, /Total Purchase \(\d+\)\s+2,320\.75\n/);
+  assert.match(text, /Total Rejected \(\d+\)\s+120\.00\n/);
+  assert.match(text, /Report total\s+2,200\.75\n/);
   assert.ok(!text.includes('9004'), 'the postponed invoice is left out');
   await comp('FormUrlView', 'btnClose').click();
   await form('FormUrlView').waitFor({ state: 'detached' });
@@ -297,7 +303,7 @@ test('a pharmacist prints the cash book of February with both dates picked in th
   await comp('Rep435', 'cDateRange').locator('input').check();
   await pickDate('btnPickDate_a', { hijri: false, day: 1, month: 2, year: 2024 }, 'Rep435');
   await pickDate('btnPickDate_b', { hijri: false, day: 29, month: 2, year: 2024 }, 'Rep435');
-  assert.equal(await input('Rep435', 'DateRange_a').inputValue(), '01/02/2024');
+  assert.equal(await input('Rep435', 'DateRange_a').inputValue(), '01-02-2024');
   await comp('Rep435', 'btnOk').click();
   const text = await reportText();
   // The cash receipt of 150 and the deposit of 700; the receipts by cheque and by card are

@@ -23,6 +23,12 @@ export function wantsKey(wanted: string[] | undefined, e: KeyboardEvent): boolea
   return false;
 }
 
+// The key that opens a box's drop-down: a list's rows, or the picker (the calendar of a
+// date box) behind an edit's side button.
+export function opensDropDown(e: KeyboardEvent): boolean {
+  return e.key === 'ArrowDown' && e.altKey && !e.ctrlKey && !e.metaKey;
+}
+
 // Keys that are commands rather than text: always worth a form's key preview.
 export function isCommandKey(e: KeyboardEvent): boolean {
   if (/^F([1-9]|1[0-2])$/.test(e.key)) return true;

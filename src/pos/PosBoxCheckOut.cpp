@@ -6,6 +6,7 @@
 #include "engines/ledger/CashLedger.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -181,8 +182,8 @@ TPOSBOXCheckOUT::~TPOSBOXCheckOUT() = default;
 void TPOSBOXCheckOUT::SetRange(int From, int To) {
   from_ = From;
   to_ = To;
-  edtFrom_->Text = IntDateToStr(From);
-  edtTo_->Text = IntDateToStr(To);
+  edtFrom_->Text = SessionDateText(From);
+  edtTo_->Text = SessionDateText(To);
 }
 
 std::string TPOSBOXCheckOUT::criterion(const char* payModes) const {

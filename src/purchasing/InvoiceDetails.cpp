@@ -9,6 +9,7 @@
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -104,7 +105,7 @@ void TInvoice_details::OpenLines() {
     if (type == 5) d.FieldByName("Gross").setAsCurrency((d.FieldByName("Cost").AsCurrency() - disc).mul(qty, db::Rounding::HalfEven));
     if (type == 7) d.FieldByName("Gross").setAsCurrency((d.FieldByName("Price").AsCurrency() - disc).mul(qty, db::Rounding::HalfEven));
     const int exp = static_cast<int>(d.FieldByName("Exp_date").AsInteger());
-    d.FieldByName("Exp_datestr").setAsString(exp ? IntDateToStr(exp) : std::string());
+    d.FieldByName("Exp_datestr").setAsString(exp ? SessionDateText(exp) : std::string());
   };
   db_.reset();
   if (!ds->connection()) return;

@@ -213,8 +213,6 @@ void TSelectVendorInvoice::openList() {
     ShowErrorMsg(this, name() + ": " + e.what());
     return;
   }
-  if (db::Field* d = ds->FindField("Trans_date"))
-    d->OnGetText = [](const db::Field& f) { return IntDateToStr(static_cast<int>(f.AsInteger())); };
   db_ = std::move(ds);
   G_->setDataSource(db_.get());
   rebuildFilter();

@@ -3,6 +3,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -181,7 +182,7 @@ void AddLineDisplay(db::Dataset& l, bool ArabicNames) {
         name(c.query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {FieldInt(d.FieldByName("Unit_id"))})));
     if (db::Field* e = d.FindField("Exp_date")) {
       const int exp = FieldInt(*e);
-      d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : IntDateToStr(exp));
+      d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : SessionDateText(exp));
     }
     d.FieldByName("Gross").setAsCurrency((FieldMoney(d.FieldByName("Price")) - FieldMoney(d.FieldByName("Disc_a")))
                                              .mul(FieldMoney(d.FieldByName("Qty")), db::Rounding::HalfEven));

@@ -5,6 +5,7 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionConn.h"
@@ -183,7 +184,7 @@ void TSalesDueList::openList() {
   ds->AddCalcField("Trans_datestr", db::FieldType::Text, 20);
   ds->OnCalcFields = [](db::Dataset& d) {
     const int date = FieldInt(d.FieldByName("Trans_date"));
-    d.FieldByName("Trans_datestr").setAsString(date == 0 ? std::string() : IntDateToStr(date));
+    d.FieldByName("Trans_datestr").setAsString(date == 0 ? std::string() : SessionDateText(date));
   };
   ds->setFilter([this](db::Dataset& d) {
     const db::Field& c = d.FieldByName("Cust_id");

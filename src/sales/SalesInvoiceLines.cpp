@@ -11,6 +11,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -87,7 +88,7 @@ void TSalesInvoice::buildGrid() {
     d.FieldByName("UnitNameA").setAsString(hasUnit ? unit.rows[0][0].AsString() : std::string());
     d.FieldByName("UnitNameE").setAsString(hasUnit ? unit.rows[0][1].AsString() : std::string());
     const int exp = FieldInt(d.FieldByName("Exp_date"));
-    d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : IntDateToStr(exp));
+    d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : SessionDateText(exp));
     const Currency qty = FieldMoney(d.FieldByName("Qty")), price = FieldMoney(d.FieldByName("Price"));
     const Currency disc = FieldMoney(d.FieldByName("Disc_a")) + FieldMoney(d.FieldByName("Disc_a_2"));
     const Currency tax = Currency::fromDouble(d.FieldByName("TaxAmount").AsFloat());

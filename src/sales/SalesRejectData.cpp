@@ -2,6 +2,7 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Dataset.h"
@@ -91,7 +92,7 @@ void AddLineNames(db::Dataset& lines) {
     l.FieldByName("UnitNameA").setAsString(hasUnit ? unit.rows[0][0].AsString() : std::string());
     l.FieldByName("UnitNameE").setAsString(hasUnit ? unit.rows[0][1].AsString() : std::string());
     const int exp = FieldInt(l.FieldByName("Exp_date"));
-    l.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : IntDateToStr(exp));
+    l.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : SessionDateText(exp));
     l.FieldByName("Gross").setAsCurrency(FieldMoney(l.FieldByName("Qty")).mul(FieldMoney(l.FieldByName("Price"))));
   };
 }

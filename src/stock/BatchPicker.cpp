@@ -13,6 +13,7 @@
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "frame/security/AskedBy.h"
 #include "platform/db/Connection.h"
@@ -199,7 +200,7 @@ bool TUniFormSelectItemStock::Open_DB(bool AllowZero, bool ShowMessages) {
     BatchPrices(item, unit, batch, exp, cost, price);
     d.FieldByName("Cost").setAsCurrency(cost);
     d.FieldByName("Price").setAsCurrency(price);
-    d.FieldByName("Exp_datestr").setAsString(exp ? IntDateToStr(exp) : std::string());
+    d.FieldByName("Exp_datestr").setAsString(exp ? SessionDateText(exp) : std::string());
   };
   db_.reset();
   try {

@@ -3,6 +3,7 @@
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/SecUserInfo.h"
 #include "foundation/session/UniMainModule.h"
@@ -120,7 +121,7 @@ void TOrderListsEdit::LoadOrders(int locate) {
   ds->AddCalcField("Trans_datestr", db::FieldType::Text, 20);
   ds->OnCalcFields = [](db::Dataset& d) {
     const int date = static_cast<int>(d.FieldByName("Trans_date").AsInteger());
-    d.FieldByName("Trans_datestr").setAsString(date > 0 ? IntDateToStr(date) : std::string());
+    d.FieldByName("Trans_datestr").setAsString(date > 0 ? SessionDateText(date) : std::string());
   };
   ds->AfterScroll = [this](db::Dataset&) { showCurrent(); };
   try {

@@ -715,7 +715,7 @@ TEST_P(Screen, GridColumnsUnitPickerAndHeaderBoxes) {
   db::Dataset& l = f->Lines();
   EXPECT_EQ(l.FieldByName("ItemnameE").AsString(), "Aspirin");
   EXPECT_EQ(l.FieldByName("UnitNameE").AsString(), "Box");
-  EXPECT_EQ(l.FieldByName("Exp_datestr").AsString(), IntDateToStr(20271231));
+  EXPECT_EQ(l.FieldByName("Exp_datestr").AsString(), "31/12/2027") << "as the options write dates";
   EXPECT_EQ(l.FieldByName("Gross_A0").AsCurrency(), C("30"));
   EXPECT_EQ(l.FieldByName("Gross_A").AsCurrency(), C("4.5"));
   EXPECT_EQ(l.FieldByName("Gross").AsCurrency(), C("31.5"));  // (10 + 2 - 1 - 0.5) * 3

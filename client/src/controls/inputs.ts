@@ -1,7 +1,7 @@
 // Labels, edits, memos, check boxes, radio buttons, combos, dates and buttons.
 import type { Props } from '../protocol';
 import { icon } from '../icons';
-import { keyArgs, wantsKey } from '../keys';
+import { keyArgs, opensDropDown, wantsKey } from '../keys';
 import { captionText, Control } from './base';
 import { sequence } from '../sequence';
 
@@ -163,7 +163,20 @@ export class Edit extends TextControl {
     this.input.spellcheck = false;
     el.appendChild(this.input);
     this.wire();
+    this.input.addEventListener('keydown', (e) => {
+      if (!this.side || this.side.hidden || !opensDropDown(e as KeyboardEvent)) return;
+      e.preventDefault();
+      (e as any).kestrumHandled = true;
+      this.pressSide();
+    });
     return el;
+  }
+
+  // The side button's picker (a date box's calendar), by click or by its key.
+  private pressSide(): void {
+    if (!this.enabled()) return;
+    this.flush();
+    this.send('button');
   }
 
   protected update(p: Props, first: boolean): void {
@@ -177,11 +190,7 @@ export class Edit extends TextControl {
         this.side.className = 'k-side';
         this.side.textContent = '…';
         this.side.tabIndex = -1;
-        this.side.addEventListener('click', () => {
-          if (!this.enabled()) return;
-          this.flush();
-          this.send('button');
-        });
+        this.side.addEventListener('click', () => this.pressSide());
         this.el.appendChild(this.side);
       } else if (this.side) {
         this.side.hidden = !p.sideButton;

@@ -3,6 +3,7 @@
 import type { Props } from '../protocol';
 import { icon } from '../icons';
 import { Control } from './base';
+import { opensDropDown } from '../keys';
 
 export type Item = [string, string];
 
@@ -133,7 +134,7 @@ export class Lookup extends Control {
         (e as any).kestrumHandled = true;
         return;
       }
-      if (e.key === 'ArrowDown' && e.altKey) {
+      if (opensDropDown(e)) {
         this.showList('');
         e.preventDefault();
       }

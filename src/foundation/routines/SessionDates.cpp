@@ -9,6 +9,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "platform/db/DatasetError.h"
 #include "platform/db/Field.h"
+#include "platform/ui/controls/DateColumn.h"
 
 namespace {
 
@@ -145,3 +146,12 @@ void BindSessionDateField(db::Field& Field) {
     f.setAsInteger(date);
   };
 }
+
+namespace {
+// The grids' date columns show and take dates as the date boxes do.
+[[maybe_unused]] const bool kGridDates = [] {
+  ui::SetDateTexts({[](std::int64_t stored) { return SessionDateText(static_cast<int>(stored)); },
+                    [](const std::string& typed) -> std::int64_t { return SessionDateValue(typed); }});
+  return true;
+}();
+}  // namespace

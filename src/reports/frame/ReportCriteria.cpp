@@ -8,6 +8,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -173,15 +174,9 @@ BoundCriteria TNumbersCriterion::Condition() const {
 
 namespace {
 
-// A date edit's text read in the session's date order, as the Gregorian day documents
-// are stored under; 0 when it is empty or no real day.
-int gregorianOf(const std::string& text) {
-  if (blank(text)) return 0;
-  int date = EnteredDateToInt(text);
-  if (!IsValidDateInt(date)) return 0;
-  if (IsHijriDateInt(date)) date = ConvertCalendarInt(date);
-  return IsValidDateInt(date) && !IsHijriDateInt(date) ? date : 0;
-}
+// A date box's text as the session types dates, as the Gregorian day documents are stored
+// under; 0 when it is empty or no real day.
+int gregorianOf(const std::string& text) { return blank(text) ? 0 : SessionDateValue(text); }
 
 }  // namespace
 
@@ -224,7 +219,7 @@ void PickDateInto(TReportScreen& screen, ui::Edit& edit) {
         int date = calendar.SelDate;
         if (calendar.Hijri != IsHijriDateInt(date)) date = ConvertCalendarInt(date);
         if (date == 0) return;
-        target->Text = IntDateToStr(date);
+        target->Text = FormatDateText(date);
         target->SetFocus();
       },
       false, 0);

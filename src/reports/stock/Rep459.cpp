@@ -1,6 +1,7 @@
 #include "reports/stock/Rep459.h"
 
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Edit.h"
@@ -58,7 +59,7 @@ class TExpiryCriterion : public TCriterion {
   // Offered at the start: every batch expired by today.
   void Defaults() override {
     From->Text.clear();
-    To->Text = IntDateToStr(TodayIntDate());
+    To->Text = SessionDateText(TodayIntDate());
   }
   void Validate() override {
     if (dayOf(To->Text) == 0) screen_.Refuse(message_);

@@ -8,8 +8,15 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DatasetError.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/testing/TestSession.h"
 
 namespace {
@@ -89,6 +96,98 @@ TEST(SessionDates, ARefusalCarriesTheFieldAndTheText) {
     EXPECT_EQ(e.named("Expiry", false), "Expiry: Incorrect date. ('31/02/2027')");
     EXPECT_EQ(e.named("الصلاحية", true), "الصلاحية: التاريخ غير صحيح. ('31/02/2027')");
   }
+}
+
+// Lines with an expiry, a day typed in a column of its own and a quantity, as a grid shows
+// them: the expiry is found a date by its name, the day column is declared one.
+class TDatedLines : public ui::Form {
+ public:
+  TDatedLines() {
+    setName("DatedLines");
+    lines.AddField("Exp_date", db::FieldType::Integer);
+    lines.AddField("Valid_end", db::FieldType::Integer);
+    lines.AddField("Qty", db::FieldType::Integer);
+    lines.CreateDataSet();
+    lines.AppendRecord({20280630, 20261212, 20261212});
+    auto& g = add<ui::DBGrid>("grid");
+    g.setDataSource(&lines);
+    g.addColumn("Exp_date", ui::BiStr("الصلاحية", "Expiry"));
+    g.addColumn("Valid_end", ui::BiStr("ينتهي", "Valid to")).Kind = ui::ColumnKind::Date;
+    g.addColumn("Qty", ui::BiStr("الكمية", "Qty"));
+  }
+  db::Dataset lines;
+};
+
+// Every grid's date columns show and take the session's format and calendar: the options'
+// order and separator, any separator a person types, year first, the stored form, and the
+// shared check, in both languages; a refused date stays in its cell with a message naming
+// the column, and a whole number beside it is still a number.
+TEST(SessionDates, GridDateColumnsInEveryFormatCalendarAndLanguage) {
+  std::shared_ptr<TAppSetupDataRec> setup = std::make_shared<TAppSetupDataRec>();
+  ui::testing::TestSession t([setup](ui::Session& s) {
+    auto m = std::make_shared<TUniMainModule>(&s);
+    m->SetupData = setup;
+    return std::shared_ptr<void>(m);
+  });
+  auto& f = t.open<TDatedLines>();
+  struct Case {
+    const char* format;
+    const char* separator;
+    bool hijri;
+    const char* expiry;   // 20280630 as the cell shows it
+    const char* typed;    // 20271231 typed with other separators or order
+    const char* refused;  // no such day in this format
+  } cases[] = {
+      {"dd/mm/yyyy", "/", false, "30/06/2028", "31-12-2027", "31/02/2027"},
+      {"dd/mm/yyyy", "-", false, "30-06-2028", "31.12.2027", "30-02-2028"},
+      {"mm/dd/yyyy", ".", false, "06.30.2028", "12/31/2027", "02.31.2027"},
+      {"yyyy/mm/dd", "-", false, "2028-06-30", "2027/12/31", "2027-02-31"},
+      {"dd/mm/yy", "/", false, "30/06/28", "31.12.27", "31/02/27"},
+      {"dd/mm/yyyy", "/", true, "08/02/1450", "03-08-1449", "30/02/1445"},
+      {"yyyy/mm/dd", ".", true, "1450.02.08", "1449-08-03", "1445.02.30"},
+  };
+  auto cells = [&] {
+    const auto rows = t.ops("grid.rows");
+    return nlohmann::json::parse(rows.back())["rows"][0]["c"];
+  };
+  for (bool arabic : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.format) + " " + c.separator + (c.hijri ? " hijri" : "") + (arabic ? " arabic" : ""));
+      setup->DateFormat = c.format;
+      setup->DateSeparator = c.separator;
+      setup->UseHijri = c.hijri;
+      t.session().setRtl(arabic);
+      t.run([&] {
+        f.lines.First();
+        f.lines.Edit();
+        f.lines.FieldByName("Exp_date").setAsInteger(20280630);
+        f.lines.Post();
+      });
+      EXPECT_EQ(cells()[0], c.expiry);
+      EXPECT_EQ(cells()[2], "20261212") << "a quantity is no date";
+      ASSERT_TRUE(t.event(f, "grid", "gridedit", std::string(R"({"row":0,"field":"Exp_date","value":")") + c.typed + "\"}").ok());
+      EXPECT_EQ(f.lines.FieldByName("Exp_date").AsInteger(), 20271231);
+      ASSERT_TRUE(t.event(f, "grid", "gridedit", R"({"row":0,"field":"Valid_end","value":"2029.1.15"})").ok());
+      EXPECT_EQ(f.lines.FieldByName("Valid_end").AsInteger(), 20290115) << "year first";
+      ASSERT_TRUE(t.event(f, "grid", "gridedit", R"({"row":0,"field":"Valid_end","value":"20261212"})").ok());
+      EXPECT_EQ(f.lines.FieldByName("Valid_end").AsInteger(), 20261212) << "the stored form";
+      // A day that does not exist: refused naming the column, the date unchanged, and the
+      // typing left in the cell to be mended.
+      t.clearMessages();
+      t.event(f, "grid", "gridedit", std::string(R"({"row":0,"field":"Exp_date","value":")") + c.refused + "\"}");
+      const std::string column = arabic ? "الصلاحية" : "Expiry";
+      ASSERT_EQ(t.messages().size(), 1u);
+      EXPECT_EQ(t.messages()[0].rfind(column + ": ", 0), 0u) << t.messages()[0];
+      EXPECT_NE(t.messages()[0].find(arabic ? "التاريخ غير صحيح." : "Incorrect date."), std::string::npos);
+      t.answerLast(ui::mrOk);
+      EXPECT_EQ(f.lines.FieldByName("Exp_date").AsInteger(), 20271231);
+      EXPECT_EQ(cells()[0], c.refused);
+      // A blank cell clears the date.
+      ASSERT_TRUE(t.event(f, "grid", "gridedit", R"({"row":0,"field":"Valid_end","value":" "})").ok());
+      EXPECT_TRUE(f.lines.FieldByName("Valid_end").IsNull());
+      t.run([&] { f.lines.Cancel(); });
+      EXPECT_EQ(cells()[0], c.expiry) << "cancelled, the cell shows the record again";
+    }
 }
 
 }  // namespace

@@ -332,6 +332,7 @@ TEST(FieldRefusals, NameTheirBoxInTheSessionsLanguageAndKeepTheTypedText) {
       EXPECT_EQ(box.shownText(), c.typed) << "the typed text stays in the box";
     } else {
       t.event(f, "grid", "gridedit", std::string(R"({"field":"Price","row":0,"value":")") + c.typed + "\"}");
+      EXPECT_EQ(lastRows(t)["rows"][0]["c"][0], c.typed) << "the typed text stays in the cell";
     }
     // Said once, though the box is left with the text still in it.
     EXPECT_EQ(t.messages(), std::vector<std::string>{c.want});
@@ -346,6 +347,9 @@ TEST(FieldRefusals, NameTheirBoxInTheSessionsLanguageAndKeepTheTypedText) {
   EXPECT_TRUE(t.messages().empty());
   EXPECT_EQ(f.line.FieldByName("Qty").AsInteger(), 7);
   EXPECT_EQ(box.shownText(), "7");
+  ASSERT_TRUE(t.event(f, "grid", "gridedit", R"({"field":"Price","row":0,"value":"12.5"})").ok());
+  EXPECT_EQ(f.line.FieldByName("Price").AsCurrency(), db::Currency::fromDouble(12.5));
+  EXPECT_EQ(lastRows(t)["rows"][0]["c"][0], f.line.FieldByName("Price").DisplayText()) << "the mended value shows";
 }
 
 // A statement the database refuses reaches the user as the bilingual "could not be saved",

@@ -268,4 +268,46 @@ TEST(ReportScreen, PicturesNamedByAFieldComeOnlyFromThePicturesFolder) {
   EXPECT_NE(logged.find("not in the pictures folder: /etc/passwd"), std::string::npos) << logged;
 }
 
+// The criteria's date boxes take dates as every date box does: the options' order with any
+// separator a person types, year first, the stored form, in either calendar and language;
+// a day that does not exist is no date.
+TEST(ReportScreen, DateCriteriaTakeTheSessionsDateFormat) {
+  struct Case {
+    const char* format;
+    bool hijri;
+    const char* from;
+    const char* to;
+    int fromDate, toDate;  // 0: no date
+  } cases[] = {
+      {"dd/mm/yyyy", false, "30/06/2028", "31-12-2028", 20280630, 20281231},
+      {"mm/dd/yyyy", false, "06.30.2028", "2028/12/31", 20280630, 20281231},
+      {"yyyy/mm/dd", false, "2028-6-30", "20281231", 20280630, 20281231},
+      {"dd/mm/yyyy", false, "31/02/2027", "30/06/2028", 0, 20280630},
+      {"dd/mm/yyyy", true, "1/9/1441", "1441.9.2", 20200423, 20200424},
+      {"dd/mm/yyyy", true, "30/2/1445", "1/1/2100", 0, 0},
+  };
+  for (bool arabic : {false, true}) {
+    ReportSession s({.arabic = arabic});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.format) + " " + c.from + (arabic ? " arabic" : ""));
+      s.setup().DateFormat = c.format;
+      s.setup().DateSeparator = "/";
+      s.setup().UseHijri = c.hijri;
+      TRep402& rep = s.open<TRep402>();
+      s.t().change(rep, "C3", "true");
+      s.t().setText(rep, "DateRange_a", c.from);
+      s.t().setText(rep, "DateRange_b", c.to);
+      int from = -1, to = -1;
+      s.t().run([&] {
+        from = rep.Dates->FromDate();
+        to = rep.Dates->ToDate();
+      });
+      EXPECT_EQ(from, c.fromDate);
+      EXPECT_EQ(to, c.toDate);
+      ASSERT_TRUE(s.t().click(rep, "btnCancel").ok());
+    }
+  }
+}
+
 }  // namespace
+

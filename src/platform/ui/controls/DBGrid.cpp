@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/db/DatasetError.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Writer.h"
+#include "platform/ui/controls/DateColumn.h"
 #include "platform/ui/controls/FieldCaption.h"
 
 namespace ui {
@@ -68,7 +70,7 @@ ColumnKind DBGrid::kindOf(const GridColumn& c, const db::Field* f) const {
   if (!f) return ColumnKind::Text;
   switch (f->DataType()) {
     case db::FieldType::Boolean: return ColumnKind::Check;
-    case db::FieldType::Integer:
+    case db::FieldType::Integer: return IsDateFieldName(f->Name()) ? ColumnKind::Date : ColumnKind::Number;
     case db::FieldType::Float:
     case db::FieldType::Currency: return ColumnKind::Number;
     default: return ColumnKind::Text;
@@ -82,7 +84,19 @@ std::string DBGrid::cellText(int row, const GridColumn& c) const {
 }
 
 std::string DBGrid::cellText(int row, const GridColumn& c, const db::Field* f, ColumnKind kind) const {
+  std::string text = fieldText(row, c, f, kind);
+  if (refused_ && refused_->row == row && SameTextCI(refused_->field, c.FieldName) && ds_ && ds_->IsEditing() &&
+      ds_->RecNo() - 1 == row && text == refused_->over)
+    return refused_->typed;
+  return text;
+}
+
+std::string DBGrid::fieldText(int row, const GridColumn& c, const db::Field* f, ColumnKind kind) const {
   if (!ds_ || !ds_->Active() || !f) return {};
+  if (kind == ColumnKind::Date && !f->OnGetText) {
+    const db::Value v = ds_->ValueAt(row, f->Index());
+    return v.isNull() ? std::string() : DateColumnText(v.AsInteger());
+  }
   if (kind == ColumnKind::Lookup) {
     const std::string key = ds_->ValueAt(row, f->Index()).AsString();
     if (key.empty()) return {};
@@ -112,6 +126,20 @@ std::string DBGrid::cellText(int row, const GridColumn& c, const db::Field* f, C
     return text;
   }
   return ds_->DisplayTextAt(row, f->Index());
+}
+
+void DBGrid::writeTyped(db::Field& f, ColumnKind kind, const std::string& typed) {
+  if (kind != ColumnKind::Date || f.OnSetText) {
+    f.setText(typed);
+    return;
+  }
+  if (typed.find_first_not_of(" \t") == std::string::npos) {
+    f.Clear();
+    return;
+  }
+  const std::int64_t date = DateColumnValue(typed);
+  if (date <= 0) throw db::FieldValueError(f.Label(), typed, "التاريخ غير صحيح.", "Incorrect date.");
+  f.setAsInteger(date);
 }
 
 std::string DBGrid::rowColor(int row) const {
@@ -423,10 +451,20 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
         const db::FieldType t = f.DataType();
         if (t == db::FieldType::Integer || t == db::FieldType::Float || t == db::FieldType::Currency)
           typed = NumericText(typed);
+        const int row = ds_->RecNo() - 1;
+        Refusal kept{row, c.FieldName, typed, fieldText(row, c, &f, kindOf(c, &f))};
         try {
-          f.setText(typed);
+          writeTyped(f, kindOf(c, &f), typed);
+          refused_.reset();
         } catch (const db::FieldValueError& e) {
+          refused_ = std::move(kept);
+          changedRows_.insert(row);
           ThrowNamed(e, c.Title.empty() ? BiStr(f.Label()) : c.Title);
+        } catch (...) {
+          // Refused by the screen (its message already shown): the typing stays in the cell.
+          refused_ = std::move(kept);
+          changedRows_.insert(row);
+          throw;
         }
       }
     }

@@ -18,7 +18,7 @@
 
 namespace ui {
 
-enum class ColumnKind { Auto, Text, Number, Check, Lookup };
+enum class ColumnKind { Auto, Text, Number, Check, Lookup, Date };
 
 struct GridColumn {
   std::string FieldName;
@@ -26,7 +26,9 @@ struct GridColumn {
   int Width = 0;
   bool Visible = true;
   bool ReadOnly = false;
-  ColumnKind Kind = ColumnKind::Auto;  // Auto: Boolean fields are check boxes, numbers numbers
+  // Auto: Boolean fields are check boxes, numbers numbers, an integer "...date" a date in
+  // the session's format (see DateColumn.h), typed the same way.
+  ColumnKind Kind = ColumnKind::Auto;
   KeyFilter Filter = KeyFilter::None;
   // None: the browser's default for the column's kind (numbers end at the far edge).
   std::optional<TextAlign> Alignment;
@@ -102,6 +104,8 @@ class DBGrid : public Component, private db::DatasetObserver {
   // kindOf and cellText for the column's field, looked up once for many cells.
   ColumnKind kindOf(const GridColumn& c, const db::Field* f) const;
   std::string cellText(int row, const GridColumn& c, const db::Field* f, ColumnKind kind) const;
+  // The field's own text of a cell (cellText shows a refused typing over it).
+  std::string fieldText(int row, const GridColumn& c, const db::Field* f, ColumnKind kind) const;
   void dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field* field) override;
   void moveTo(std::int64_t row);
   // The next (step 1) or previous (-1) column typed in becomes current; past the last one
@@ -122,6 +126,15 @@ class DBGrid : public Component, private db::DatasetObserver {
   int shiftedFrom_ = -1;        // a record was inserted here since the last sync: the rows
                                 // from it on are new or moved (-1: none was)
   int winFrom_ = 0, winCount_ = kWindow;
+  // A cell's text the field refused: the cell keeps showing it while its record is still
+  // being edited and the field still shows what it did then, so the user mends the typing.
+  struct Refusal {
+    int row = -1;
+    std::string field, typed, over;
+  };
+  std::optional<Refusal> refused_;
+  // Writes a typed text into the column's field, the date way for a date column.
+  void writeTyped(db::Field& f, ColumnKind kind, const std::string& typed);
 };
 
 }  // namespace ui

@@ -71,7 +71,7 @@ void decode(const json& v, TLinkParam& p, std::size_t streamLimit) {
       p.SetBoolean(v.get<bool>());
       return;
     case TLinkType::Currency: {
-      auto c = v.is_string() ? Currency::parse(v.get<std::string>()) : std::nullopt;
+      auto c = v.is_string() ? Currency::parseStored(v.get<std::string>()) : std::nullopt;
       if (!c) unreadable();
       p.SetCurrency(*c);
       return;

@@ -48,7 +48,7 @@ bool TServedCall::Boolean(std::size_t i) const {
 
 Currency TServedCall::Money(std::size_t i) const {
   const auto& v = at(i);
-  auto c = v.is_string() ? Currency::parse(v.get<std::string>()) : std::nullopt;
+  auto c = v.is_string() ? Currency::parseStored(v.get<std::string>()) : std::nullopt;
   if (!c) wrongParam(i, "an amount");
   return *c;
 }

@@ -12,7 +12,7 @@ interface Column {
   w: number;
   visible: boolean;
   readOnly: boolean;
-  kind: 'text' | 'check' | 'lookup' | 'number';
+  kind: 'text' | 'check' | 'lookup' | 'number' | 'date';
   items?: Item[];
   search?: boolean; // the server fills the drop-down as the text is typed
   filter?: string;
@@ -237,7 +237,7 @@ export class Grid extends Control {
         // starts at its left and, when too long, ends in an ellipsis instead of losing its
         // beginning), while the column keeps the alignment of the list's direction.
         td.dir = 'auto';
-        td.style.textAlign = cellAlign(col.align ? logicalAlign(col.align) : col.kind === 'number' ? 'end' : 'start', rtl);
+        td.style.textAlign = cellAlign(col.align ? logicalAlign(col.align) : col.kind === 'number' || col.kind === 'date' ? 'end' : 'start', rtl);
       }
       if (col.kind === 'check') {
         const box = document.createElement('span');

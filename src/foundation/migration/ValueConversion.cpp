@@ -103,7 +103,7 @@ Converted ToFixedPoint(const db::Value& v) {
         return {true, db::Value(v.AsCurrency()), {}};
       break;
     case db::ValueType::Text:
-      if (auto c = db::Currency::parse(Trim(v.text()))) return {true, db::Value(*c), {}};
+      if (auto c = db::Currency::parseStored(Trim(v.text()))) return {true, db::Value(*c), {}};
       break;
     default:
       break;

@@ -94,7 +94,7 @@ bool parseValue(const pugi::xml_node& v, db::FieldType t, db::Value& out) {
       }
     }
     case db::FieldType::Currency: {
-      const auto c = db::Currency::parse(text);
+      const auto c = db::Currency::parseStored(text);
       if (!c) return false;
       out = db::Value(*c);
       return true;

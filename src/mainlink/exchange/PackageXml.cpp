@@ -135,7 +135,7 @@ std::optional<Currency> ParseMoney(std::string_view t) {
       return std::nullopt;
   }
   if (!digits) return std::nullopt;
-  return Currency::parse(t);
+  return Currency::parseStored(t);
 }
 
 bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string& error) {

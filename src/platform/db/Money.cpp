@@ -132,6 +132,12 @@ std::optional<Currency> Currency::parse(std::string_view t, Rounding r) {
   return fromRaw(*raw);
 }
 
+std::optional<Currency> Currency::parseStored(std::string_view t, Rounding r) {
+  const auto raw = parseRaw(t, r);
+  if (!raw) return std::nullopt;
+  return fromRaw(*raw);
+}
+
 std::string Currency::toString() const {
   std::string s = toFixed(4, Rounding::HalfAwayFromZero);
   while (s.back() == '0') s.pop_back();

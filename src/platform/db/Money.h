@@ -32,6 +32,10 @@ class Currency {
   // "1e3" is refused). More than 4 decimals round by `r`. Blank or malformed text, or an
   // amount beyond kLimitRaw either way: nullopt.
   static std::optional<Currency> parse(std::string_view text, Rounding r = Rounding::HalfAwayFromZero);
+  // The same over the whole count Currency holds: for amounts already stored or sent by
+  // another installation (a database's numbers, packages, migration), which were bounded
+  // when they were typed and must arrive value for value.
+  static std::optional<Currency> parseStored(std::string_view text, Rounding r = Rounding::HalfAwayFromZero);
 
   constexpr int64_t raw() const { return raw_; }
   double toDouble() const { return static_cast<double>(raw_) / kScale; }

@@ -57,7 +57,7 @@ Value readNumeric(const char* s, int len) {
     auto r = std::from_chars(t.data(), t.data() + t.size(), i);
     if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return Value(i);
   } else if (t.size() - dot - 1 <= 4) {
-    if (auto c = Currency::parse(t)) return Value(*c);
+    if (auto c = Currency::parseStored(t)) return Value(*c);
   }
   double d = 0;
   std::from_chars(t.data(), t.data() + t.size(), d);

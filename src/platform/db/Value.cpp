@@ -130,7 +130,7 @@ db::Currency Value::AsCurrency() const {
     case ValueType::Currency: return std::get<db::Currency>(v_);
     case ValueType::Text: {
       const auto& s = std::get<std::string>(v_);
-      if (auto c = db::Currency::parse(s)) return *c;
+      if (auto c = db::Currency::parseStored(s)) return *c;
       double d;
       if (parseDouble(s, d)) return db::Currency::fromDouble(d);
       return {};

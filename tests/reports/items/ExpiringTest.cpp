@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/Edit.h"
 #include "reports/items/ItemsFixture.h"
@@ -62,13 +63,15 @@ TEST(Rep459, OffersTheBatchesExpiredByToday) {
   items_test::Seed();
   reportkit::ReportSession s({.store = 7});
   TRep459& rep = s.open<TRep459>();
-  std::string from, to;
+  std::string from, to, today;
   s.t().run([&] {
     from = rep.txtDateFrom->Text;
     to = rep.DateRange->Text;
+    today = SessionDateText(TodayIntDate());
   });
   EXPECT_EQ(from, "");
-  EXPECT_EQ(to, IntDateToStr(TodayIntDate()));
+  EXPECT_FALSE(today.empty());
+  EXPECT_EQ(to, today);
   const reportkit::ReportRun run = reportkit::RunReport(s, rep);
   EXPECT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
 }

@@ -182,7 +182,8 @@ TEST(Rep402, DatesPickedInTheHijriCalendarSelectTheirGregorianDays) {
       ASSERT_TRUE(s.t().click(*calendar, "btnOk").ok());
       EXPECT_TRUE(calendar->closed());
     }
-    EXPECT_EQ(s.t().comp<ui::Edit>(rep, "DateRange_a").Text, hijri ? Typed(20240125, true) : "25-01-2024");
+    // Written in the session's format (day/month/year with "/") in the calendar it was picked in.
+    EXPECT_EQ(s.t().comp<ui::Edit>(rep, "DateRange_a").Text, hijri ? "15/07/1445" : "25/01/2024");
     const ReportRun run = reportkit::RunReport(s, rep);
     EXPECT_TRUE(run.shown());
     EXPECT_EQ(Listed(rep), (Ids{9, 12, 7}));

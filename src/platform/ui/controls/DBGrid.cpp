@@ -17,6 +17,7 @@ const char* kindName(ColumnKind k) {
     case ColumnKind::Number: return "number";
     case ColumnKind::Check: return "check";
     case ColumnKind::Lookup: return "lookup";
+    case ColumnKind::Date: return "date";
     default: break;
   }
   return "text";

@@ -82,16 +82,7 @@ void TPOSReject::writeCredit(db::Dataset& h) {
       "a.Rej_Store_id = ? AND a.Rej_Trans_id = ? AND a.Rej_Cashier_id = ? GROUP BY b.Return_id",
       {id, id, pos, id, pos, store, sold, cashier});
   const documents::TReturnCredit credit = documents::ReturnCreditOf(lines, head, returned);
-  auto set = [&h](const char* f, Currency v) {
-    if (h.FieldByName(f).IsNull() || FieldMoney(h.FieldByName(f)) != v) h.FieldByName(f).setAsCurrency(v);
-  };
-  const Currency extra = documents::Shown(FieldMoney(h.FieldByName("Extra_cost")));
-  set("Extra_cost", extra);
-  set("Items_cost", credit.Goods);
-  set("Disc_a", credit.Discount);
-  if (h.FieldByName("TaxAmount").IsNull() || Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()) != credit.Vat)
-    h.FieldByName("TaxAmount").setAsFloat(credit.Vat.toDouble());
-  set("Net_cost", credit.Net + extra);
+  documents::WriteReturnCredit(h, credit);
 }
 
 void TPOSReject::CheckLine(db::Dataset& l) {

@@ -18,6 +18,7 @@
 #include "platform/db/FieldReads.h"
 #include "sales/SalesReject.h"
 #include "sales/SalesRejectData.h"
+#include "frame/documents/ReturnCredit.h"
 #include "sales/SalesReturnCredit.h"
 
 using salesreject::ExecOrRaise;
@@ -117,16 +118,7 @@ void TSalesReject::writeCredit(db::Dataset& h) {
   // invoice's discount, plus their VAT; the return's own extra cost on top.
   const documents::TReturnCredit c = sales::SalesReturnCredit(
       FieldInt(h.FieldByName("Sales_Store_id")), FieldInt(h.FieldByName("Sales_Trans_ID")), FieldInt(h.FieldByName("Trans_ID")));
-  auto set = [&h](const char* f, Currency v) {
-    if (h.FieldByName(f).IsNull() || FieldMoney(h.FieldByName(f)) != v) h.FieldByName(f).setAsCurrency(v);
-  };
-  const Currency extra = documents::Shown(FieldMoney(h.FieldByName("Extra_cost")));
-  set("Extra_cost", extra);
-  set("Items_cost", c.Goods);
-  set("Disc_a", c.Discount);
-  if (h.FieldByName("TaxAmount").IsNull() || Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()) != c.Vat)
-    h.FieldByName("TaxAmount").setAsFloat(c.Vat.toDouble());
-  set("Net_cost", c.Net + extra);
+  documents::WriteReturnCredit(h, c);
 }
 
 void TSalesReject::moveLinesDate(db::Dataset& h) {

@@ -33,4 +33,17 @@ TReturnCredit ReturnCreditOf(const db::QueryResult& lines, const db::QueryResult
   return ReturnCredit(money, totals, before, after);
 }
 
+void WriteReturnCredit(db::Dataset& h, const TReturnCredit& credit) {
+  auto set = [&h](const char* f, Currency v) {
+    if (h.FieldByName(f).IsNull() || FieldMoney(h.FieldByName(f)) != v) h.FieldByName(f).setAsCurrency(v);
+  };
+  const Currency extra = Shown(FieldMoney(h.FieldByName("Extra_cost")));
+  set("Extra_cost", extra);
+  set("Items_cost", credit.Goods);
+  set("Disc_a", credit.Discount);
+  if (h.FieldByName("TaxAmount").IsNull() || Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()) != credit.Vat)
+    h.FieldByName("TaxAmount").setAsFloat(credit.Vat.toDouble());
+  set("Net_cost", credit.Net + extra);
+}
+
 }  // namespace documents

@@ -6,6 +6,7 @@
 // and the document's whole net once everything is back.
 #include "frame/documents/DocumentMoney.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
 
 namespace documents {
 
@@ -14,5 +15,11 @@ namespace documents {
 // quantity the earlier returns took back and the quantity this return takes back.
 TReturnCredit ReturnCreditOf(const db::QueryResult& lines, const db::QueryResult& header,
                              const db::QueryResult& returned);
+
+// Writes a return's credit into its header: the goods, the discount share and the VAT it
+// credits, and its net with the return's own extra cost (at the shown decimals) on top.
+// Fields already holding those figures are left untouched, so an unchanged return stays
+// unchanged.
+void WriteReturnCredit(db::Dataset& header, const TReturnCredit& credit);
 
 }  // namespace documents

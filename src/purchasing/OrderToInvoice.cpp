@@ -72,7 +72,7 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
     l.Disc_a = l.Price - l.Cost;
     l.Disc_b = documents::PercentOf(l.Disc_a, l.Price);
     l.HasVat = ValueInt(row[8]) != 0;
-    l.Gross = l.Cost.mul(l.Qty, db::Rounding::HalfEven);
+    l.Gross = documents::LineGoods(documents::PurchaseLineMoney(l.Qty, l.Cost, l.Disc_a, Currency{}, Currency{}));
     out.push_back(std::move(l));
   }
   return out;

@@ -157,7 +157,7 @@ bool TPostPonedPurchaseForm::Release(int Trans_type, int Trans_id, int Store_id)
   const auto inv = c.query("SELECT Vendor_id, Trans_date, Net_cost, Amount FROM Trans_a WHERE Store_id = ? AND "
                            "Trans_type = ? AND Trans_ID = ? AND Deleted = 0 AND Postponed <> 0",
                            {Store_id, Trans_type, Trans_id});
-  if (!inv) RaiseError(inv.error, this);
+  if (!inv) RaiseDbError(inv.error, this);
   if (inv.rows.empty())
     RaiseError(LangText("الفاتورة لم تعد معلقة أو لم تعد موجودة.", "The invoice is no longer postponed or no longer exists."),
                this);
@@ -170,7 +170,7 @@ bool TPostPonedPurchaseForm::Release(int Trans_type, int Trans_id, int Store_id)
     // Its number as an invoice must be free in the store before anything is written.
     const auto taken = c.query("SELECT COUNT(*) FROM Trans_a WHERE Store_id = ? AND Trans_type = 5 AND Trans_ID = ?",
                                {Store_id, Trans_id});
-    if (!taken) RaiseError(taken.error, this);
+    if (!taken) RaiseDbError(taken.error, this);
     if (taken.scalar().AsInteger() > 0)
       RaiseError(LangText("توجد فاتورة مشتريات بنفس الرقم في هذا المستودع.",
                           "A purchase invoice of this number already exists in this store."),

@@ -16,6 +16,7 @@
 #include "foundation/routines/Messages.h"
 #include "frame/security/AskedBy.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -210,7 +211,7 @@ void TSelectVendorInvoice::openList() {
       throw std::runtime_error(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
     ds->Open();
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, name() + ": " + e.what());
+    ShowErrorMsg(this, ui::DatabaseFailureText(e.what(), sql));
     return;
   }
   db_ = std::move(ds);

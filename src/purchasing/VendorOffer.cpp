@@ -12,6 +12,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/documents/DocumentAmounts.h"
+#include "frame/documents/DocumentMoney.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/security/Registries.h"
@@ -69,6 +70,21 @@ Currency OfferItemCost(Currency Cost, Currency Disc_a, Currency Qty, Currency Bo
   const __int128 twice = (r < 0 ? -r : r) * 2;
   if (twice > units || (twice == units && (q % 2 != 0))) q += num < 0 ? -1 : 1;
   return Currency::fromRaw(static_cast<int64_t>(q));
+}
+
+documents::TLineMoney OfferLineMoney(Currency Qty, Currency Cost, Currency Disc_a) {
+  documents::TLineMoney l;
+  l.Qty = Qty;
+  l.Price = Cost;
+  l.Disc_a = Disc_a;
+  return l;
+}
+
+documents::TDocumentTotals OfferTotals(Currency Items_cost, Currency Disc_a, Currency Extra_cost) {
+  documents::THeaderMoney h;
+  h.Discount = Disc_a;
+  h.Extra = Extra_cost;
+  return documents::DocumentTotals({Items_cost, Items_cost, Currency{}}, h);
 }
 
 TOfferPurchaseEdit::TOfferPurchaseEdit() : TPurchaseItemLines(VendorOfferDecl()) {
@@ -174,8 +190,8 @@ void TOfferPurchaseEdit::OpenLookups() {
   if (l.FindField("ItemName")) return;
   l.AddCalcField("Gross", db::FieldType::Currency, 0);
   AddLineNames([](db::Dataset& ds) {
-    ds.FieldByName("Gross").setAsCurrency(
-        (FieldMoney(ds.FieldByName("Cost")) - FieldMoney(ds.FieldByName("Disc_a"))).mul(FieldMoney(ds.FieldByName("Qty"))));
+    ds.FieldByName("Gross").setAsCurrency(documents::LineGoods(OfferLineMoney(
+        FieldMoney(ds.FieldByName("Qty")), FieldMoney(ds.FieldByName("Cost")), FieldMoney(ds.FieldByName("Disc_a")))));
   });
 }
 
@@ -250,7 +266,7 @@ void TOfferPurchaseEdit::CheckHeader(db::Dataset& h) {
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(6), this);
   const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
   if (extra < Currency{}) RaiseError(Fx.GetItem(7), this);
-  h.FieldByName("Net_cost").setAsCurrency(items + extra - discA);
+  h.FieldByName("Net_cost").setAsCurrency(OfferTotals(items, discA, extra).Net);
 }
 
 void TOfferPurchaseEdit::CheckLine(db::Dataset& l) {
@@ -281,15 +297,15 @@ void TOfferPurchaseEdit::RecomputeTotals(db::Dataset& h) {
   const bool deleting = deletingLine_;
   deletingLine_ = false;
   const int offer = CurrentKey().Trans_id;
-  const auto r = BuyingQuery("SELECT COUNT(*), COALESCE(SUM(Qty * (Cost - Disc_a)), 0) FROM Purchase_Offers_b WHERE "
-                             "Trans_id = ?",
-                             {offer});
+  const auto r = BuyingQuery("SELECT Qty, Cost, Disc_a FROM Purchase_Offers_b WHERE Trans_id = ?", {offer});
+  documents::TLineSums sums;
+  for (const auto& row : r.rows) sums.Add(OfferLineMoney(ValueMoney(row[0]), ValueMoney(row[1]), ValueMoney(row[2])));
   // A saved line keeps the header's discount amount; a deleted one lets it follow the
   // percent.
   busy_ = !deleting;
-  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(r.rows[0][1].AsFloat()));
+  h.FieldByName("Items_cost").setAsCurrency(documents::DocumentTotals(sums, {}).Goods);
   busy_ = false;
-  if (r.rows[0][0].AsInteger() == 0) {
+  if (r.rows.empty()) {
     // The offer left without lines no longer answers its request.
     h.FieldByName("P_Offer_Req_ID").setValue(db::Value());
     h.FieldByName("P_Of_Req_Store_ID").setValue(db::Value());

@@ -6,6 +6,7 @@
 // after which it is locked.
 #include <string>
 
+#include "frame/documents/DocumentMoney.h"
 #include "platform/db/Money.h"
 #include "purchasing/PurchaseItemLines.h"
 
@@ -13,6 +14,11 @@
 // (Cost - Disc_a) x Qty / (Qty + Bonus_Qty), to 4 decimals, halves to even; 0 when
 // Qty + Bonus_Qty is not above 0.
 Currency OfferItemCost(Currency Cost, Currency Disc_a, Currency Qty, Currency Bonus_Qty);
+
+// An offer line's money in the document arithmetic: its unit cost less its discount, no VAT.
+documents::TLineMoney OfferLineMoney(Currency Qty, Currency Cost, Currency Disc_a);
+// The offer's totals from its lines' goods: less the header discount, plus the extra cost.
+documents::TDocumentTotals OfferTotals(Currency Items_cost, Currency Disc_a, Currency Extra_cost);
 
 class TOfferPurchaseEdit : public TPurchaseItemLines {
  public:

@@ -18,6 +18,7 @@
 #include "frame/security/AskedBy.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -209,7 +210,7 @@ bool TUniFormSelectItemStock::Open_DB(bool AllowZero, bool ShowMessages) {
     db_ = std::move(ds);
     G_->setDataSource(db_.get());
   } catch (const std::exception& e) {
-    if (ShowMessages) ShowErrorMsg(this, name() + ": " + e.what());
+    if (ShowMessages) ShowErrorMsg(this, ui::DatabaseFailureText(e.what(), {}));
     return true;
   }
   if (db_->IsEmpty() && ShowMessages) ShowErrorMsg(this, LangText("لاتوجد بيانات مسجلة.", "No Records"));

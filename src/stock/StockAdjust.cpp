@@ -25,6 +25,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -315,7 +316,7 @@ void TStockAdjust::FillWithNegativeStock(int initialQty) {
   const int date = FieldInt(Header().FieldByName("Trans_date"));
   std::vector<TNegativeBatch> batches;
   std::string error;
-  if (!NegativeStockCandidates(c, key.Store_id, batches, error)) RaiseError(Fx.GetItem(117) + "\r\n" + error, this);
+  if (!NegativeStockCandidates(c, key.Store_id, batches, error)) RaiseError(Fx.GetItem(117) + "\r\n" + ui::DatabaseFailureText(error, {}), this);
   if (batches.empty()) return;
   int row = 0;
   for (const TNegativeBatch& b : batches) {
@@ -324,7 +325,7 @@ void TStockAdjust::FillWithNegativeStock(int initialQty) {
         "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
         "Qty_in, Qty_out, Batch_id, Exp_date, Cost, Price, Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, 0, ?, ?, 0, 0, 0)",
         {key.Trans_type, key.Store_id, key.Trans_id, date, ++row, b.Item_id, b.Unit_id, qty, qty, b.Batch_id, b.Exp_date});
-    if (!r) RaiseError(Fx.GetItem(117) + "\r\n" + r.error, this);
+    if (!r) RaiseError(Fx.GetItem(117) + "\r\n" + ui::DatabaseFailureText(r.error, {}), this);
   }
   // The new lines take effect through the rebuild of the items with stock problems.
   if (!stock->RecalcItemsStock(true)) RaiseError(stock->ErrorMessage(), this);

@@ -487,7 +487,7 @@ void TStockTaking::Fill(bool movedOnly) {
   std::string error;
   TMyCallBack_ progress;
   if (!FillStocktaking(k.Store_id, k.Trans_id, movedOnly, error, [&progress](const std::string& step) { progress.Execute(step); }))
-    RaiseError(error, this);
+    RaiseDbError(error, this);
   reopenLines();
   showTotals();
 }

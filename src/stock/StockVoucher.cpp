@@ -19,6 +19,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/ComboFillers.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentMoney.h"
 #include "frame/documents/LineBatch.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/security/Permissions.h"
@@ -125,8 +126,8 @@ void TStockVoucher::StoredTotals(std::string& purch, std::string& sales) const {
   purch = sales = "0";
   const TLineTotals& t = LineTotals();
   if (!t.Any) return;
-  purch = Currency::fromDouble(t.Sums[0]).toFixed(2);
-  sales = Currency::fromDouble(t.Sums[1]).toFixed(2);
+  purch = documents::MoneyText(documents::Shown(Currency::fromDouble(t.Sums[0])));
+  sales = documents::MoneyText(documents::Shown(Currency::fromDouble(t.Sums[1])));
 }
 
 Currency TStockVoucher::BaseQuantity(const db::Dataset& l) {
@@ -443,8 +444,12 @@ void TStockVoucher::AddItemColumns(const ui::BiStr& itemCaption, const ui::BiStr
     // Only a line with an item and a unit has totals.
     const bool priced = !ds.FieldByName("Item_id").AsString().empty() && FieldInt(ds.FieldByName("Unit_id")) != 0;
     const Currency qty = FieldMoney(ds.FieldByName("Qty"));
-    ds.FieldByName("TotalPurch").setAsCurrency(priced ? FieldMoney(ds.FieldByName("Cost")).mul(qty) : Currency{});
-    ds.FieldByName("TotalSales").setAsCurrency(priced ? FieldMoney(ds.FieldByName("Price")).mul(qty) : Currency{});
+    documents::TLineMoney purch, sales;
+    purch.Qty = sales.Qty = qty;
+    purch.Price = FieldMoney(ds.FieldByName("Cost"));
+    sales.Price = FieldMoney(ds.FieldByName("Price"));
+    ds.FieldByName("TotalPurch").setAsCurrency(priced ? documents::LineGross(purch) : Currency{});
+    ds.FieldByName("TotalSales").setAsCurrency(priced ? documents::LineGross(sales) : Currency{});
   };
   ui::DBGrid& g = Grid();
   g.addColumn("Item_id", itemCaption, 110);
@@ -519,7 +524,7 @@ void TStockVoucher::MoveLinesToHeaderDate(db::Dataset& h) {
   }
   const auto u = c.exec("UPDATE Trans_b SET Trans_date = ? WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
                         {to, store, key.Trans_type, key.Trans_id});
-  if (!u) RaiseError(u.error, this);
+  if (!u) RaiseDbError(u.error, this);
   linesMoved_ = true;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
 #include "platform/db/Money.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "stock/BatchPicker.h"
 
 namespace {
@@ -92,6 +93,9 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
     return res;
   }
   db::Connection& c = *conn->Db();
+  // A refusal of the database reads as the bilingual "could not be saved"; its own text goes
+  // to the log.
+  auto refused = [](const std::string& databaseText) { return ui::DatabaseFailureText(databaseText, {}); };
   auto fail = [&](const std::string& why) {
     res.Ok = false;
     res.Error = why;
@@ -103,7 +107,7 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
   const auto r = c.query("SELECT Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty FROM Stock_b "
                          "WHERE Store_id = ? AND Trans_id = ? ORDER BY Item_id, Batch_id, Exp_date, Unit_id",
                          {store, trans});
-  if (!r) return fail(r.error);
+  if (!r) return fail(refused(r.error));
   for (const auto& row : r.rows) {
     TKey k{row[0].AsString(), static_cast<int>(row[1].AsInteger()), static_cast<int>(row[2].AsInteger())};
     if (lines.count(k)) continue;
@@ -149,7 +153,7 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
     int batch = 0, exp = 0;
     bool known = true;
     const auto bc = c.query("SELECT Item_ID FROM Items_Barcode WHERE BarCode = ?", {code});
-    if (!bc) return lineError(bc.error);
+    if (!bc) return lineError(refused(bc.error));
     if (bc.size() == 1) code = bc.rows[0][0].AsString();
     else if (bc.size() > 1) known = false;  // a barcode of several items names none of them
     std::string item = code;
@@ -176,7 +180,7 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
     }
     const auto it = known ? c.query("SELECT Use_date, Unit_id, Stocktaking_Unit FROM Items WHERE Item_id = ?", {item})
                           : db::QueryResult{};
-    if (known && !it) return lineError(it.error);
+    if (known && !it) return lineError(refused(it.error));
     if (!known || it.empty()) {
       ++res.Rejected;
       logLine("Barcode:" + item + ",StrLine:" + line);
@@ -184,7 +188,7 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
     }
     bool dated = !it.rows[0][0].isNull() && it.rows[0][0].AsInteger() != 0;
     if (!dated && (batch > 0 || exp > 0)) {
-      if (const auto u = c.exec("UPDATE Items SET Use_date = 1 WHERE Item_id = ?", {item}); !u) return lineError(u.error);
+      if (const auto u = c.exec("UPDATE Items SET Use_date = 1 WHERE Item_id = ?", {item}); !u) return lineError(refused(u.error));
       dated = true;
     }
     if (!dated) batch = exp = 0;
@@ -195,7 +199,7 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
         const auto d = c.query("SELECT MIN(Exp_date) FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? "
                                "AND Exp_date BETWEEN ? AND ?",
                                {store, item, batch, exp * 100 + 1, exp * 100 + 31});
-        if (!d) return lineError(d.error);
+        if (!d) return lineError(refused(d.error));
         exp = d.scalar().isNull() ? exp * 100 + 28 : static_cast<int>(d.scalar().AsInteger());
       } else {
         Currency price;
@@ -221,7 +225,7 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
     const int countUnit = ValueInt(it.rows[0][2]);
     l.unit = countUnit > 0 ? countUnit : baseUnit;
     const auto f2 = c.query("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {item, l.unit});
-    if (!f2) return lineError(f2.error);
+    if (!f2) return lineError(refused(f2.error));
     l.unitQty = f2.empty() || f2.scalar().isNull() ? Currency::fromInt(1) : f2.scalar().AsCurrency();
     l.qty = qty;
     l.changed = true;
@@ -235,7 +239,7 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
     const auto b = c.query("SELECT Qty_in - Qty_out FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? "
                            "AND Exp_date = ?",
                            {store, k.item, k.batch, k.exp});
-    if (!b) return fail(b.error);
+    if (!b) return fail(refused(b.error));
     const Currency book = b.empty() || b.scalar().isNull() ? Currency{} : b.scalar().AsCurrency();
     const Currency diff = book - l.qty.mul(l.unitQty, db::Rounding::HalfEven);
     const auto w =
@@ -245,7 +249,7 @@ TStocktakingImportResult ImportCollectorText(int store, int trans, const std::st
                  : c.exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, "
                           "Qty_Stock, Difference, cost, Price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                           {store, trans, k.item, k.batch, k.exp, l.unit, l.unitQty, l.qty, book, diff, l.cost, l.price});
-    if (!w) return fail(k.item + ": " + w.error);
+    if (!w) return fail(k.item + ": " + refused(w.error));
   }
   return res;
 }

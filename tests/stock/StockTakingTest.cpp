@@ -281,6 +281,23 @@ TEST_P(Stocktaking, CollectorFile) {
   EXPECT_EQ(snapshot(), before);
 }
 
+// A statement the database refuses during an import reads as "could not be saved" with the
+// line named; the database's own text stays out of the box.
+TEST_P(Stocktaking, CollectorFileRefusedByTheDatabase) {
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  seed->exec("DROP TABLE Items_Barcode");
+  const std::string before = snapshot();
+  EXPECT_FALSE(one->event([&] { f->ImportText("A,2\n"); }));
+  const std::string box = one->lastMessage();
+  EXPECT_NE(box.find("Line 1"), std::string::npos) << box;
+  EXPECT_NE(box.find("could not be saved"), std::string::npos) << box;
+  EXPECT_EQ(box.find("Items_Barcode"), std::string::npos) << box;
+  EXPECT_EQ(box.find("Items_barcode"), std::string::npos) << box;
+  EXPECT_EQ(snapshot(), before);
+}
+
 TEST_P(Stocktaking, ConversionAdjustsEachBatchOnce) {
   seed->stockRow(1, "C", 0, 0, "4", "0");
   TStockTaking* f = open();

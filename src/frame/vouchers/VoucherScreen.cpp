@@ -285,7 +285,7 @@ void TVoucherScreen::CheckHeader(db::Dataset& h) {
   if (party < 0) refuse(4);
   const TDocumentParty& p = Decl().Party;
   const auto known = c.query("SELECT COUNT(*) FROM " + p.Table + " WHERE " + p.IdColumn + " = ?", {party});
-  if (!known) RaiseError(known.error, this);
+  if (!known) RaiseDbError(known.error, this);
   if (known.scalar().AsInteger() == 0) refuse(4);
   const db::Field& sourceField = h.FieldByName("Source_id");
   const int invoice = sourceField.IsNull() ? 0 : static_cast<int>(sourceField.AsInteger());
@@ -297,7 +297,7 @@ void TVoucherScreen::CheckHeader(db::Dataset& h) {
   const auto inv = c.query("SELECT Store_id, Deleted FROM Trans_a WHERE (Trans_type = ?) AND (Trans_ID = ?) AND (" +
                                PartyField() + " = ?) ORDER BY CASE WHEN Store_id = ? THEN 0 ELSE 1 END, Store_id",
                            {SettledInvoiceType(Decl().Type), invoice, party, store});
-  if (!inv) RaiseError(inv.error, this);
+  if (!inv) RaiseDbError(inv.error, this);
   if (inv.rows.empty()) refuse(6, invoice);
   if (inv.rows[0][1].AsInteger() != 0) refuse(7, invoice);
   if (storeField) storeField->setAsInteger(static_cast<int>(inv.rows[0][0].AsInteger()));

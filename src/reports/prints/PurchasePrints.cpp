@@ -38,7 +38,7 @@ const char* kOrderLines =
 const char* kInvoiceHeader =
     "Select Trans_a.Store_id, Trans_a.Trans_type, Trans_a.Trans_ID, Trans_a.Trans_date, Trans_a.book_id, "
     "Trans_a.Vendor_Inv_ID, Trans_a.Vendor_id, Trans_a.Remarks, Trans_a.Extra_cost, Trans_a.Amount, "
-    "Trans_a.Pay_Method_no, Vendors.Vendor_name, Vendors.Vendor_nameE, Vendors.Vendor_Code, secUsers.User_name, "
+    "Trans_a.Pay_Method_no, Trans_a.Deleted, Vendors.Vendor_name, Vendors.Vendor_nameE, Vendors.Vendor_Code, secUsers.User_name, "
     "Stores.Store_name, Stores.Store_nameE, LTType.Name_a As TransTypeA, LTType.Name_e As TransTypeE "
     "From (((Trans_a Left Join Vendors On Trans_a.Vendor_id = Vendors.Vendor_id) "
     "Left Join secUsers On Trans_a.User_id = secUsers.User_id) "
@@ -89,12 +89,18 @@ void PrintRep437(const db::Params& Keys) {
     RaiseDbError(conn->Db()->lastError());
   const documents::TDocumentTotals t = money.Totals;
   p.Open("db1", kInvoiceHeader, params, [t](db::Dataset& d) {
-    for (const char* f : {"Items_cost", "Disc_a", "TaxAmount", "Net_cost"}) d.AddCalcField(f, db::FieldType::Currency);
+    // Items total - discount + VAT + extra cost + rounding = net; net - paid = due.
+    for (const char* f : {"Items_cost", "Disc_a", "TaxAmount", "Extra", "Rounding", "Net_cost", "Paid", "Due"})
+      d.AddCalcField(f, db::FieldType::Currency);
     d.OnCalcFields = [t](db::Dataset& ds) {
       ds.FieldByName("Items_cost").setAsCurrency(t.Goods);
       ds.FieldByName("Disc_a").setAsCurrency(t.Discount);
       ds.FieldByName("TaxAmount").setAsCurrency(t.Vat);
+      ds.FieldByName("Extra").setAsCurrency(t.Extra);
+      ds.FieldByName("Rounding").setAsCurrency(t.Rounding);
       ds.FieldByName("Net_cost").setAsCurrency(t.Net);
+      ds.FieldByName("Paid").setAsCurrency(t.Paid);
+      ds.FieldByName("Due").setAsCurrency(t.Due);
     };
   });
   // Each line's goods as the arithmetic shares them out: they add up to the goods exactly.

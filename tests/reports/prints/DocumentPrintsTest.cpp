@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "frame/routines/AmountInWords.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
+#include "platform/report/ReportTestSupport.h"
 #include "reports/frame/ReportOpeners.h"
 #include "reports/kit/ReportKit.h"
 #include "StockDocumentRows.h"
@@ -232,6 +234,71 @@ TEST_P(Prints, PurchaseInvoiceLinesAddUpToItsTotals) {
   for (const char* t : {"12.50", "4.50", "160.00", "12.00", "2.00", "30.00", "190.00", "10.00", "22.74", "202.74"})
     EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
   for (const char* t : {"70.00", "825.00"}) EXPECT_EQ(text.find(t), std::string::npos) << t << "\n" << text;
+}
+
+// The amount printed after a caption of the totals (below the lines), without its
+// thousands separators; "" when the caption is not there.
+std::string totalAfter(const std::string& text, const std::string& caption) {
+  const size_t from = text.find("Items total");
+  if (from == std::string::npos) return {};
+  const size_t at = text.find(caption, from);
+  if (at == std::string::npos) return {};
+  size_t b = text.find_first_of("-0123456789", at + caption.size());
+  std::string out;
+  for (; b < text.size() && (std::isdigit(static_cast<unsigned char>(text[b])) || text[b] == '.' || text[b] == ',' ||
+                             (out.empty() && text[b] == '-'));
+       ++b)
+    if (text[b] != ',') out += text[b];
+  return out;
+}
+
+// The totals below the lines read as a sum, each figure once: items total less the discount,
+// plus VAT, extra cost and the totals rounding is the net; the net less what was paid is due.
+// A cancelled invoice prints with its "Deleted" band.
+TEST_P(Prints, PurchaseInvoiceTotalsReadAsASum) {
+  settingstest::EngineDb* fixture = reportkit::FixtureDb(GetParam());
+  if (!fixture) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
+  static bool added[2] = {false, false};
+  bool& done = added[GetParam() == Engine::Sqlite ? 0 : 1];
+  if (!done) {
+    done = true;
+    for (const char* sql :
+         {"INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Disc_a, "
+          "TaxAmount, Extra_cost, Net_cost, Amount, Deleted, Postponed) VALUES "
+          "(1, 5, 96, 20240110, 1, 2, 190, 10, 22.74, 5, 208, 100, 0, 0), "
+          "(1, 5, 97, 20240110, 1, 2, 0, 0, 0, 0, 0, 0, 1, 0)",
+          "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+          "Unit_id, Unit_qty, Qty, Qty_in, Price, Disc_a, Disc_a_2, Cost, TaxPercent, TaxAmount, Deleted) VALUES "
+          "(1, 5, 96, 1, 'P500', 0, 20240110, 0, 1, 1, 20, 20, 12.5, 4.5, 0, 8, 15, 1.2, 0), "
+          "(1, 5, 96, 2, 'AMX250', 0, 20240110, 0, 1, 1, 3, 3, 12, 1, 1, 10, 0, 0, 0)"}) {
+      const auto r = fixture->conn().exec(sql);
+      ASSERT_TRUE(r.ok) << r.error << "\n" << sql;
+    }
+    ASSERT_TRUE(fixture->conn().commit());
+  }
+  ReportSession s({.engine = GetParam()});
+  s.setup().UseTotalsAproxNearstInt = true;
+  const ReportRun run = printDoc(s, "PrintRep437", {1, 96, 5});
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  // 190.00 - 10.00 + 22.74 + 5.00 = 207.74, rounded to the whole 208.00; 100.00 paid.
+  const std::pair<const char*, const char*> rows[] = {
+      {"Items total", "190.00"}, {"Discount", "10.00"}, {"Tax", "22.74"}, {"Extra cost", "5.00"},
+      {"Rounding", "0.26"},      {"Net", "208.00"},     {"Paid", "100.00"}, {"Due", "108.00"}};
+  for (const auto& [caption, amount] : rows) {
+    EXPECT_EQ(totalAfter(run.text, caption), amount) << caption << "\n" << run.text;
+    EXPECT_EQ(report_test::Count(run.text, caption), 1) << caption;
+  }
+  const auto at = [&](const char* c) {
+    const std::string v = totalAfter(run.text, c);
+    return v.empty() ? Currency{} : Currency::fromDouble(std::stod(v));
+  };
+  EXPECT_EQ(at("Items total") - at("Discount") + at("Tax") + at("Extra cost") + at("Rounding"), at("Net"));
+  EXPECT_EQ(at("Net") - at("Paid"), at("Due"));
+  // Only a cancelled invoice carries the band.
+  EXPECT_EQ(run.text.find("Deleted"), std::string::npos);
+  const ReportRun cancelled = printDoc(s, "PrintRep437", {1, 97, 5});
+  ASSERT_TRUE(cancelled.shown());
+  EXPECT_NE(cancelled.text.find("Deleted"), std::string::npos) << cancelled.text;
 }
 
 TEST(Receipt, TemplateByPayModeAndAmountInWords) {

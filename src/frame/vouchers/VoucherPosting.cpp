@@ -81,17 +81,21 @@ bool TVoucherPosting::invoiceAmount(const TVoucherValues& v, int sign) {
     p.insert(p.end(), key.begin(), key.end());
     return conn_.exec("UPDATE Trans_a SET Amount = ROUND(COALESCE(Amount, 0) + ?, 4)" + where, p).ok || fail(failed);
   }
-  // What the voucher settles stays between nothing paid and the invoice's net: one
-  // conditional statement, so two sessions paying one invoice cannot pass it together.
+  // What the voucher settles stays between nothing paid and the invoice's net: a voucher
+  // that raises the paid amount stops at the net, one that lowers it stops at nothing (an
+  // invoice a return has credited beyond its net can still be settled back towards it).
+  // One conditional statement, so two sessions paying one invoice cannot pass it together.
   const auto n = conn_.query("SELECT COUNT(*) FROM Trans_a" + where, key);
   if (!n.ok) return fail(failed);
   db::Params p{paid};
   p.insert(p.end(), key.begin(), key.end());
-  p.insert(p.end(), {paid, paid});
-  const auto r = conn_.exec("UPDATE Trans_a SET Amount = ROUND(COALESCE(Amount, 0) + ?, 4)" + where +
-                                " AND ROUND(COALESCE(Amount, 0) + ?, 4) >= 0 AND ROUND(COALESCE(Amount, 0) + ?, 4) <= "
-                                "ROUND(COALESCE(Net_cost, 0), 4)",
-                            p);
+  std::string bound;
+  if (paid != Currency{}) {
+    bound = paid > Currency{} ? " AND ROUND(COALESCE(Amount, 0) + ?, 4) <= ROUND(COALESCE(Net_cost, 0), 4)"
+                              : " AND ROUND(COALESCE(Amount, 0) + ?, 4) >= 0";
+    p.emplace_back(paid);
+  }
+  const auto r = conn_.exec("UPDATE Trans_a SET Amount = ROUND(COALESCE(Amount, 0) + ?, 4)" + where + bound, p);
   if (!r.ok) return fail(failed);
   if (r.affected != n.scalar().AsInteger()) {
     const std::string no = std::to_string(v.Source_id);

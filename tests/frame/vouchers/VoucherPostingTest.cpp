@@ -230,6 +230,32 @@ TEST_P(VoucherPostingTest, PaidAmountStaysBetweenNothingAndTheNet) {
   ExpectBooksBalance(C(), &seeded);
 }
 
+// An invoice a return credited beyond its net (paid 520 of 500) is settled back towards it:
+// a voucher that lowers the paid amount is held only at 0, one that raises it only at the net.
+TEST_P(VoucherPostingTest, AnInvoiceCreditedBeyondItsNetIsSettledBackTowardsIt) {
+  D().Exec("UPDATE Trans_a SET Amount = 520 WHERE Trans_id = 1");
+  C().commit();
+  struct Case {
+    const char* what;
+    TVoucherValues v;
+    bool accepted;
+    const char* amount;  // the invoice's paid amount afterwards
+  } cases[] = {
+      {"vendor receipt of part of the credit", V(5, "0", "10", 0, 1, 20240310, 5), true, "510"},
+      {"vendor payment raising it further", V(6, "0.01", "0", 1), false, "510"},
+      {"vendor receipt below 0", V(5, "0", "510.01", 0, 1, 20240310, 5), false, "510"},
+      {"customer payment of part of the credit", V(1, "10", "0", 1), true, "510"},
+      {"customer receipt raising it further", V(0, "0", "0.01", 1), false, "510"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    error.clear();
+    EXPECT_EQ(Save(nullptr, c.v, 50 + static_cast<int>(&c - cases)), c.accepted) << error;
+    const int type = IsVendorVoucher(c.v.Trans_type) ? 5 : 7;
+    EXPECT_EQ(Scalar(C(), "SELECT Amount FROM Trans_a WHERE Trans_type = ? AND Trans_id = 1", {type}), M(c.amount));
+  }
+}
+
 TEST_P(VoucherPostingTest, WithoutAnyCashMonth) {
   D().Exec("DELETE FROM Cash_ledger");
   EXPECT_TRUE(Save(nullptr, V(1, "100", "0", 1), 1)) << error;  // cheque payment

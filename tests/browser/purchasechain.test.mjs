@@ -1,0 +1,271 @@
+// The whole buying chain in headless Chromium on the real program, typed as a buyer types:
+// a lacking list, its collection into a price request, the request sent to two vendors,
+// both vendors' offers (one with a discount), their comparison with the dearer quotations
+// removed, the orders it makes, the first order posted into a purchase invoice whose line
+// then gets its batch and expiry (typed in the session's date form), and part of that
+// line sent back to the vendor. Each step's stock, vendor balance and invoice net are read
+// in the database; the books agree with their documents at the end.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance,
+} from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input, takeMessage, gridCell;
+const pageErrors = [];
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input, takeMessage, cell: gridCell } = formsOn(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+const typeInto = async (formName, row, field, text, grid = 'G') => {
+  await gridCell(formName, row, field, grid).click();
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+};
+// Waits until the statement's answer is the expected one (a save reaches the database).
+async function saved(sql, expected) {
+  for (let i = 0; i < 50 && sqlite(program, sql) !== expected; i++) await page.waitForTimeout(100);
+  assert.equal(sqlite(program, sql), expected, sql);
+}
+const number = (sql) => Number(sqlite(program, sql));
+const vendorBalance = (id) => number(`SELECT COALESCE(Credits, 0) - COALESCE(Debits, 0) FROM Vendors WHERE Vendor_id = ${id};`);
+const stock = (item) => sqlite(program, "SELECT GROUP_CONCAT(Batch_id || ':' || Exp_date || ':' || (Qty_in - Qty_out), ' ') " +
+  `FROM (SELECT * FROM Items_stock WHERE Item_id = '${item}' AND Qty_in - Qty_out <> 0 ORDER BY Batch_id);`);
+// Answers the open question and waits until that box (not the one it opens) is gone.
+const answer = async (button) => {
+  await page.locator('.k-dialog').first().waitFor();
+  const id = await page.locator('.k-dialog').first().getAttribute('data-dialog');
+  const box = page.locator(`.k-dialog[data-dialog="${id}"]`);
+  const text = await box.locator('.k-dialog-text').textContent();
+  await box.getByRole('button', { name: button }).click();
+  await box.waitFor({ state: 'detached' });
+  return text;
+};
+const openScreen = async (button, name) => {
+  if (!(await comp('MainForm', button).isVisible())) await comp('MainForm', 'btnPurchases').click();
+  await comp('MainForm', button).click();
+  await form(name).waitFor();
+};
+const close = async (name) => {
+  await comp(name, 'btnClose').click();
+  await form(name).waitFor({ state: 'detached' });
+};
+
+// One vendor's offer answering the request: its lines priced, the first one discounted.
+async function offer(code, costA, discA, costB) {
+  const f = 'OfferPurchaseEdit';
+  await input(f, 'xVendor_Code').fill(code);
+  await input(f, 'xVendor_Code').press('Tab');
+  await comp(f, 'btnImport').click();
+  await form('SearchPurchaseOffersRequest').waitFor();
+  await comp('SearchPurchaseOffersRequest', 'G').locator('.k-tr[data-row="0"]').click();
+  await comp('SearchPurchaseOffersRequest', 'btnOk').click();
+  assert.equal(await takeMessage(), 'Import operation completed successfully.1');
+  // The vendor quotes for the quantities asked.
+  for (const [row, qty, cost, disc] of [[0, '10', costA, discA], [1, '20', costB, '']]) {
+    await typeInto(f, row, 'Qty', qty);
+    await typeInto(f, row, 'Cost', cost);
+    if (disc) await typeInto(f, row, 'Disc_a', disc);
+    await page.keyboard.press('F12');
+  }
+}
+
+test('lacking list to purchase return, every figure in the database', async () => {
+  await page.goto(program.url);
+  await form('MainForm').waitFor();
+  // Goods with VAT at 15 %, as the company's settings say from the first login.
+  sqlite(program, "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
+    "DELETE FROM Settings WHERE Setting_id = 252;" +
+    "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (252, 'SalesTax', '15', 0, 0);" +
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 1, 1), " +
+    "('B1', 'شاش', 'Bandage', 1, 0, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 8), ('B1', 1, 1, 4, 9);" +
+    "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES " +
+    "(1, 'V100', 'شركة الدواء', 'Drug company', 1), (2, 'V200', 'شركة الشاش', 'Gauze company', 1);");
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await firstAdminLogin(page);
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+
+  // The lacking list of the main store: 10 of A1 and 20 of B1.
+  const l = 'PurchaseItemsLacking';
+  await openScreen('btnItemsLacking', l);
+  await input(l, 'edtStore_id').fill('1');
+  await input(l, 'edtStore_id').press('Tab');
+  await comp(l, 'G').click();
+  for (const [row, item, qty] of [[0, 'A1', '10'], [1, 'B1', '20']]) {
+    await page.keyboard.press('F4');
+    await gridCell(l, row, 'Item_id').waitFor();
+    await typeInto(l, row, 'Item_id', item);
+    await typeInto(l, row, 'Qty', qty);
+    await page.keyboard.press('F12');
+    await saved('SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2;', String(row + 1));
+  }
+  await close(l);
+
+  // Collected into the price request of the main store.
+  const c = 'CollectImportPurchase';
+  await openScreen('btnCollectLacking', c);
+  await comp(c, 'btnImportLacking').click();
+  await form('SelectLackingItems').waitFor();
+  await comp('SelectLackingItems', 'G').locator('.k-tr[data-row="0"]').click();
+  await comp('SelectLackingItems', 'btnOk').click();
+  assert.equal(await takeMessage(), 'Process Done ');
+  await comp(c, 'btnCollect').click();
+  await form('UniFormSelectStore').waitFor();
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  assert.equal(await takeMessage(), 'Collection completed at Purchase price offer request number : 1');
+  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Item_id || ':' || Qty, ' ') FROM " +
+    '(SELECT * FROM Purchase_b_REQ WHERE Trans_id = 1 ORDER BY Item_id);'), 'A1:10.0 B1:20.0');
+  await close(c);
+
+  // The request asks both vendors.
+  const r = 'PurchaseOrderPriceRequest';
+  await openScreen('btnPriceRequest', r);
+  // A new request, where one is started, gives way to the collected one.
+  if (await comp(r, 'btnCancel_db1').isEnabled()) await comp(r, 'btnCancel_db1').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseOrderPriceRequest"] [data-name="G"] .k-tr[data-row="1"]'));
+  for (const [rows, vendor, name] of [[1, '1', 'Drug company'], [2, '2', 'Gauze company']]) {
+    await comp(r, 'btnAdd_db3').click();
+    await gridCell(r, rows - 1, 'Vendor_id', 'G3').waitFor();
+    // The new row is the one without a vendor yet.
+    const row = await page.evaluate(() => [...document.querySelectorAll(
+      '[data-form-name="PurchaseOrderPriceRequest"] [data-name="G3"] .k-tr[data-row]')]
+      .find((tr) => !tr.querySelector('.k-td[data-field="Vendor_id"]')?.textContent.trim())?.dataset.row);
+    // The vendor is the one column typed in: its Enter saves the row.
+    await typeInto(r, Number(row), 'Vendor_id', vendor, 'G3');
+    await page.waitForFunction(
+      () => document.querySelector('[data-form-name="PurchaseOrderPriceRequest"] [data-name="btnSave_db3"]')?.disabled === true);
+    await page.waitForFunction((n) => [...document.querySelectorAll(
+      '[data-form-name="PurchaseOrderPriceRequest"] [data-name="G3"] .k-td[data-field="VendorName"]')]
+      .some((td) => td.textContent === n), name);
+  }
+  await saved('SELECT COUNT(*) FROM Purchase_Offers_Vend_Req WHERE Trans_id = 1;', '2');
+  await close(r);
+
+  // The offers: A1 at 5 less 0.50 and 6, B1 at 4 and 3.
+  await openScreen('btnPurchaseOffers', 'OfferPurchaseEdit');
+  await offer('V100', '5', '0.5', '4');
+  await comp('OfferPurchaseEdit', 'btnAdd_db1').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="OfferPurchaseEdit"] [data-name="G"] .k-tr[data-row="0"]') === null);
+  await offer('V200', '6', '', '3');
+  await saved("SELECT GROUP_CONCAT(Item_Cost, ' ') FROM (SELECT Item_Cost FROM Purchase_Offers_b ORDER BY Trans_id, Row_id);",
+    '4.5 4.0 6.0 3.0');
+  // Each offer's header is the sum of its lines: 10 x 4.50 + 20 x 4, and 10 x 6 + 20 x 3.
+  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Items_cost || ':' || Net_cost, ' ') FROM " +
+    '(SELECT * FROM Purchase_Offers_a ORDER BY Trans_id);'), '125.0:125.0 120.0:120.0');
+  await close('OfferPurchaseEdit');
+
+  // The comparison keeps the cheaper quotation of each item and orders it from its vendor
+  // (orders share their numbers with the lacking lists).
+  const o = 'OfferPurchaseCollect';
+  await openScreen('btnOfferCompare', o);
+  for (const row of [0, 1]) {
+    await comp(o, 'btnAddOffer').click();
+    await form('SearchPurchaseOffers').waitFor();
+    await comp('SearchPurchaseOffers', 'G').locator(`.k-tr[data-row="${row}"]`).click();
+    await comp('SearchPurchaseOffers', 'btnOk').click();
+    await form('SearchPurchaseOffers').waitFor({ state: 'detached' });
+  }
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="OfferPurchaseCollect"] [data-name="G"] .k-tr[data-row="3"]'));
+  await comp(o, 'btnDeleteHighest').click();
+  await page.waitForFunction(
+    () => !document.querySelector('[data-form-name="OfferPurchaseCollect"] [data-name="G"] .k-tr[data-row="2"]'));
+  await comp(o, 'btnCreateOrder').click();
+  await form('UniFormSelectStore').waitFor();
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+  assert.equal(await answer('Yes'), 'It will be converted to purchase order');
+  assert.equal(await takeMessage(), 'Convert completed to purchase orders number :\r\n(2 )(3 )');
+  // The orders carry the chosen prices.
+  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Vendor_id || ':' || Item_id || ':' || Qty || ':' || Cost, ' ') FROM " +
+    '(SELECT a.Vendor_id, b.Item_id, b.Qty, b.Cost FROM Purchase_a a JOIN Purchase_b b ON b.Trans_id = a.Trans_id ' +
+    'AND b.Trans_Type = a.Trans_Type AND b.Store_id = a.Store_id WHERE a.Trans_Type = 1 ORDER BY a.Trans_id);'),
+  '1:A1:10.0:4.5 2:B1:20.0:3.0');
+  await close(o);
+
+  // The first order posted into purchase invoice 1: 10 x 4.50 = 45 and 15 % VAT, 51.75.
+  await openScreen('btnPurchasePost', 'PurchasePost');
+  await comp('PurchasePost', 'G').locator('.k-tr[data-row="0"]').click();
+  await comp('PurchasePost', 'btnPost').click();
+  assert.equal(await answer('Yes'), 'Will post Order no. (2) to invoice');
+  const prompt = page.locator('.k-dialog');
+  await prompt.waitFor();
+  await prompt.locator('input').fill('55');
+  await prompt.getByRole('button', { name: 'OK' }).click();
+  assert.equal(await takeMessage(), 'Purchase order posted to invoice no. (1)');
+  await close('PurchasePost');
+  const invoiceNet = 'SELECT Net_cost FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 1;';
+  assert.equal(number(invoiceNet), 51.75);
+  assert.equal(vendorBalance(1), 51.75);
+  assert.equal(stock('A1'), '0:0:10.0');
+
+  // The buyer gives the line its batch and expiry: the cost, the net and the balance stay.
+  const p = 'PurchaseInvoice';
+  await openScreen('btnPurchaseInvoice', p);
+  if (await comp(p, 'btnCancel_db1').isEnabled()) await comp(p, 'btnCancel_db1').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="edtTrans_id"] input')?.value === '1');
+  await typeInto(p, 0, 'Batch_id', '7');
+  await typeInto(p, 0, 'Exp_date', '31/12/2030');
+  await page.keyboard.press('F12');
+  // The new batch's purchase price question is answered No: stored prices stay as they were.
+  assert.equal(await answer('No'), 'Fix purchase price(A1)');
+  await saved("SELECT Batch_id || ':' || Exp_date FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1;", '7:20301231');
+  assert.equal(number(invoiceNet), 51.75);
+  assert.equal(number("SELECT Cost FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1;"), 4.5);
+  assert.equal(vendorBalance(1), 51.75);
+  assert.equal(stock('A1'), '7:20301231:10.0');
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="edtNet_cost"] input')?.value === '51.75');
+  await close(p);
+
+  // 4 of the 10 go back: 4 x 4.50 = 18 and its VAT 2.70, 20.70 off what the vendor is owed.
+  const j = 'PurchaseReject';
+  await openScreen('btnPurchaseReject', j);
+  await comp(j, 'edtPurch_Rej_InvID').locator('.k-side').click();
+  await form('UniFormVendorInvoice').waitFor();
+  await comp('UniFormVendorInvoice', 'G').locator('.k-tr[data-row="0"]').click();
+  await comp('UniFormVendorInvoice', 'btnOk').click();
+  await form('UniFormVendorInvoice').waitFor({ state: 'detached' });
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="lblVendor"]')?.textContent
+      .includes('Drug company'));
+  await comp(j, 'btnSave_db1').click();
+  await comp(j, 'G').click();
+  await page.keyboard.press('F4');
+  await form('PurchaseSelectItem').waitFor();
+  await comp('PurchaseSelectItem', 'G').locator('.k-tr[data-row="0"]').click();
+  await comp('PurchaseSelectItem', 'btnOk').click();
+  await form('PurchaseSelectItem').waitFor({ state: 'detached' });
+  await gridCell(j, 0, 'Qty').click();
+  await page.keyboard.type('4');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('F12');
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="edtNet_cost"] input')?.value === '20.7');
+  assert.equal(number('SELECT Net_cost FROM Trans_a WHERE Trans_type = 6;'), 20.7);
+  assert.equal(stock('A1'), '7:20301231:6.0');
+  assert.equal(vendorBalance(1), 31.05);
+  assert.equal(number(invoiceNet), 51.75);
+  assert.equal(number('SELECT Amount FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 1;'), 20.7);
+  await close(j);
+
+  expectBooksBalance(program);
+  assert.deepEqual(pageErrors, []);
+});

@@ -119,6 +119,30 @@ TEST_P(VendorOffer, LineChecksAndTheEffectiveCost) {
   EXPECT_EQ(money("SELECT Net_cost FROM Purchase_Offers_a WHERE Trans_id = ?", {id}), C("150"));
 }
 
+// The offer's money is the document arithmetic's: lines whose goods carry more than the
+// shown decimals (3 x 1.333 and 7 x (1.2 - 0.089)) add up to the items total at the shown
+// decimals on the screen and in the stored header, and the net is items less the header
+// discount plus the extra cost, as the print shows them.
+TEST_P(VendorOffer, TotalsAtTheShownDecimals) {
+  TOfferPurchaseEdit* f = openOffer();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, "V100"));
+  ASSERT_TRUE(offerLine(*f, "A", "1", "3", "1.333")) << one->lastMessage();
+  ASSERT_TRUE(offerLine(*f, "B", "1", "7", "1.2", "0", "0.089")) << one->lastMessage();
+  // 3.999 + 7.777 = 11.776: 11.78; less 1.25, plus 2.50: 13.03.
+  ASSERT_TRUE(one->event([&] {
+    f->Header().Edit();
+    f->Header().FieldByName("Disc_a").setAsCurrency(C("1.25"));
+    f->Header().FieldByName("Extra_cost").setAsCurrency(C("2.5"));
+    f->Header().Post();
+  })) << one->lastMessage();
+  const int id = f->CurrentKey().Trans_id;
+  EXPECT_EQ(money("SELECT Items_cost FROM Purchase_Offers_a WHERE Trans_id = ?", {id}), C("11.78"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Purchase_Offers_a WHERE Trans_id = ?", {id}), C("13.03"));
+  EXPECT_EQ(f->Header().FieldByName("Items_cost").AsCurrency(), C("11.78"));
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("13.03"));
+}
+
 TEST_P(VendorOffer, ImportOfARequestIsAllOrNothing) {
   seedRequest();
   TOfferPurchaseEdit* f = openOffer();

@@ -6,12 +6,20 @@
 
 #include "support/ExpectBooksBalance.h"
 
+#include <filesystem>
+
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
+#include "frame/reports/FormUrlView.h"
+#include "frame/security/PrintRegistry.h"
+#include "platform/report/ReportTestSupport.h"
+#include "reports/prints/DocumentPrints.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Media.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
+#include "stock/StockVoucher.h"
 
 namespace docstest {
 namespace {
@@ -120,6 +128,17 @@ class StockVoucherTest : public testing::TestWithParam<db::Kind> {
   Currency money(const std::string& sql) {
     const db::Value v = one->scalar(sql);
     return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+
+  // The PDFs the session has shown, in order.
+  std::vector<std::string> printed() {
+    std::vector<std::string> out;
+    for (ui::Form* f : one->t->session().forms())
+      if (auto* v = dynamic_cast<TFormUrlView*>(f)) {
+        const std::string url = v->URLFrame->Url;
+        out.push_back((one->t->session().filesDir() / url.substr(url.rfind('/') + 1)).string());
+      }
+    return out;
   }
 
   std::unique_ptr<stocktest::TestDatabase> database;
@@ -531,6 +550,70 @@ TEST_P(Outlay, WithoutTheOpenRightTheScreenRefusesAndOpensNothing) {
 }
 
 DOCUMENT_ENGINES(Outlay);
+
+// ---------------------------------------------------------------------------------------
+// The money of both vouchers: the totals under the grid, the stored lines through the
+// document arithmetic, the stock moved and the printed total are the same figures, also
+// where line totals carry more than the shown decimals (3 x 2.333 and 7 x 1.111).
+
+using VoucherMoney = StockVoucherTest;
+
+TEST_P(VoucherMoney, ScreenStoredStockAndPrintAgree) {
+  static const bool registered = [] {
+    RegisterStockVoucherPrints();
+    return true;
+  }();
+  (void)registered;
+  one->event([&] {
+    const char* root = std::getenv("KESTRUM_SOURCE_DIR");
+    one->module->AppPath = std::string(root ? root : ".") + "/files/";
+  });
+  seed->stockRow(1, "A", 4, 20301231, "100", "0");
+  struct Case {
+    const char* what;
+    std::function<TStockVoucher*()> open;
+    int type;
+    const char* column;  // the money column the screen totals
+    const char* print;
+    bool in;
+    std::function<std::string(TStockVoucher&)> shown;  // the total under the grid
+  } cases[] = {
+      {"receiving", [&] { return static_cast<TStockVoucher*>(open<TStockIn>()); }, 1, "Cost", "PrintReceivingVoucher",
+       true, [](TStockVoucher& f) { return dynamic_cast<TStockIn&>(f).TotalPurchText(); }},
+      {"outlay", [&] { return static_cast<TStockVoucher*>(open<TStockOut>()); }, 2, "Price", "PrintOutlayVoucher",
+       false, [](TStockVoucher& f) { return dynamic_cast<TStockOut&>(f).TotalSalesText(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TStockVoucher* f = c.open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(saveHeader(*f)) << errorSince(lastShown);
+    for (const auto& [qty, money] : {std::pair{"3", "2.333"}, std::pair{"7", "1.111"}}) {
+      ASSERT_TRUE(line(*f, 1, qty, 4, 20301231)) << errorSince(lastShown);
+      ASSERT_TRUE(change(*f, [&](db::Dataset& l) { l.FieldByName(c.column).setAsString(money); }));
+    }
+    const TDocumentKey k = f->CurrentKey();
+    // 6.999 + 7.777 = 14.776, shown 14.78.
+    EXPECT_EQ(c.shown(*f), "14.78");
+    EXPECT_EQ(money("SELECT SUM(Qty * " + std::string(c.column) + ") FROM Trans_b WHERE Trans_type = " +
+                    std::to_string(c.type) + " AND Trans_id = " + std::to_string(k.Trans_id)),
+              C("14.776"));
+    const auto row = seed->row(1, "A", 4, 20301231);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(c.in ? row->in : row->out, c.in ? C("110") : C("10"));
+    const std::size_t pdfs = printed().size();
+    ASSERT_TRUE(one->event([&] { CallPrint(c.print, {k.Store_id, k.Trans_id}); })) << one->lastMessage();
+    ASSERT_EQ(printed().size(), pdfs + 1) << one->lastMessage();
+    const std::string text = report_test::PdfText(printed().back());
+    // The total below the lines (the last "Total" of the page).
+    const size_t at = text.rfind("Total");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text.substr(at, text.find('\n', at) - at).find("14.78"), std::string::npos) << text;
+    one->t->closeForm(*f);
+  }
+}
+
+DOCUMENT_ENGINES(VoucherMoney);
 
 }  // namespace
 }  // namespace docstest

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,23 @@ TEST_P(Prints, ShowTheirDocumentOnly) {
 INSTANTIATE_TEST_SUITE_P(Engines, Prints, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const auto& info) { return std::string(settingstest::EngineName(info.param)); });
 
+// Purchase invoice `number` of store 1 (its header as given) with two lines: 20 at 12.50 less
+// 4.50 with 15 % VAT, and 3 at 12 less 1 and 1; added once per engine.
+void addPurchaseInvoice(settingstest::EngineDb& fixture, Engine e, int number, const std::string& header) {
+  static std::set<std::pair<Engine, int>> added;
+  if (!added.insert({e, number}).second) return;
+  const std::string n = std::to_string(number);
+  for (const std::string& sql :
+       {header, "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+                "Unit_id, Unit_qty, Qty, Qty_in, Price, Disc_a, Disc_a_2, Cost, TaxPercent, TaxAmount, Deleted) VALUES "
+                "(1, 5, " + n + ", 1, 'P500', 0, 20240110, 0, 1, 1, 20, 20, 12.5, 4.5, 0, 8, 15, 1.2, 0), "
+                "(1, 5, " + n + ", 2, 'AMX250', 0, 20240110, 0, 1, 1, 3, 3, 12, 1, 1, 10, 0, 0, 0)"}) {
+    const auto r = fixture.conn().exec(sql);
+    ASSERT_TRUE(r.ok) << r.error << "\n" << sql;
+  }
+  ASSERT_TRUE(fixture.conn().commit());
+}
+
 // The purchase invoice's print computes through the document arithmetic: a line's gross is
 // its goods after its discounts (20 x (12.50 - 4.50) = 160.00, each discount taken once),
 // the lines add up to the items total, and the net is the goods after the header discount
@@ -209,22 +227,10 @@ INSTANTIATE_TEST_SUITE_P(Engines, Prints, ::testing::Values(Engine::Sqlite, Engi
 TEST_P(Prints, PurchaseInvoiceLinesAddUpToItsTotals) {
   settingstest::EngineDb* fixture = reportkit::FixtureDb(GetParam());
   if (!fixture) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
-  static bool added[2] = {false, false};
-  bool& done = added[GetParam() == Engine::Sqlite ? 0 : 1];
-  if (!done) {
-    done = true;
-    for (const char* sql :
-         {"INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Disc_a, "
-          "TaxAmount, Net_cost, Deleted, Postponed) VALUES (1, 5, 95, 20240110, 1, 2, 825, 10, 30, 825, 0, 0)",
-          "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
-          "Unit_id, Unit_qty, Qty, Qty_in, Price, Disc_a, Disc_a_2, Cost, TaxPercent, TaxAmount, Deleted) VALUES "
-          "(1, 5, 95, 1, 'P500', 0, 20240110, 0, 1, 1, 20, 20, 12.5, 4.5, 0, 8, 15, 1.2, 0), "
-          "(1, 5, 95, 2, 'AMX250', 0, 20240110, 0, 1, 1, 3, 3, 12, 1, 1, 10, 0, 0, 0)"}) {
-      const auto r = fixture->conn().exec(sql);
-      ASSERT_TRUE(r.ok) << r.error << "\n" << sql;
-    }
-    ASSERT_TRUE(fixture->conn().commit());
-  }
+  addPurchaseInvoice(*fixture, GetParam(), 95,
+                     "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, "
+                     "Disc_a, TaxAmount, Net_cost, Deleted, Postponed) VALUES "
+                     "(1, 5, 95, 20240110, 1, 2, 825, 10, 30, 825, 0, 0)");
   ReportSession s({.engine = GetParam()});
   const ReportRun run = printDoc(s, "PrintRep437", {1, 95, 5});  // store, number, type
   ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
@@ -258,24 +264,11 @@ std::string totalAfter(const std::string& text, const std::string& caption) {
 TEST_P(Prints, PurchaseInvoiceTotalsReadAsASum) {
   settingstest::EngineDb* fixture = reportkit::FixtureDb(GetParam());
   if (!fixture) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
-  static bool added[2] = {false, false};
-  bool& done = added[GetParam() == Engine::Sqlite ? 0 : 1];
-  if (!done) {
-    done = true;
-    for (const char* sql :
-         {"INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Disc_a, "
-          "TaxAmount, Extra_cost, Net_cost, Amount, Deleted, Postponed) VALUES "
-          "(1, 5, 96, 20240110, 1, 2, 190, 10, 22.74, 5, 208, 100, 0, 0), "
-          "(1, 5, 97, 20240110, 1, 2, 0, 0, 0, 0, 0, 0, 1, 0)",
-          "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
-          "Unit_id, Unit_qty, Qty, Qty_in, Price, Disc_a, Disc_a_2, Cost, TaxPercent, TaxAmount, Deleted) VALUES "
-          "(1, 5, 96, 1, 'P500', 0, 20240110, 0, 1, 1, 20, 20, 12.5, 4.5, 0, 8, 15, 1.2, 0), "
-          "(1, 5, 96, 2, 'AMX250', 0, 20240110, 0, 1, 1, 3, 3, 12, 1, 1, 10, 0, 0, 0)"}) {
-      const auto r = fixture->conn().exec(sql);
-      ASSERT_TRUE(r.ok) << r.error << "\n" << sql;
-    }
-    ASSERT_TRUE(fixture->conn().commit());
-  }
+  addPurchaseInvoice(*fixture, GetParam(), 96,
+                     "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, "
+                     "Disc_a, TaxAmount, Extra_cost, Net_cost, Amount, Deleted, Postponed) VALUES "
+                     "(1, 5, 96, 20240110, 1, 2, 190, 10, 22.74, 5, 208, 100, 0, 0), "
+                     "(1, 5, 97, 20240110, 1, 2, 0, 0, 0, 0, 0, 0, 1, 0)");
   ReportSession s({.engine = GetParam()});
   s.setup().UseTotalsAproxNearstInt = true;
   const ReportRun run = printDoc(s, "PrintRep437", {1, 96, 5});

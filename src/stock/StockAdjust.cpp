@@ -18,6 +18,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/AskFor.h"
+#include "frame/documents/DocumentMoney.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/Registries.h"
@@ -365,8 +366,8 @@ void TStockAdjust::showTotals() {
                                          side + "), 0) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
                                      {k.Store_id, k.Trans_type, k.Trans_id});
     if (r && !r.empty()) {
-      purch = Currency::fromDouble(r.rows[0][0].AsFloat()).toFixed(2);
-      sales = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
+      purch = documents::MoneyText(Currency::fromDouble(r.rows[0][0].AsFloat()));
+      sales = documents::MoneyText(Currency::fromDouble(r.rows[0][1].AsFloat()));
     }
   }
   lblPurch_->Caption = purch;

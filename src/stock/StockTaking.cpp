@@ -25,6 +25,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/AskFor.h"
 #include "frame/dialogs/SharedHelpers.h"
+#include "frame/documents/DocumentMoney.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/Permissions.h"
@@ -447,8 +448,8 @@ void TStockTaking::showTotals() {
         "WHERE Store_id = ? AND Trans_id = ?",
         {k.Store_id, k.Trans_id});
     if (r && !r.empty() && r.rows[0][0].AsInteger() > 0) {
-      purch = Currency::fromDouble(r.rows[0][1].AsFloat()).toFixed(2);
-      sales = Currency::fromDouble(r.rows[0][2].AsFloat()).toFixed(2);
+      purch = documents::MoneyText(Currency::fromDouble(r.rows[0][1].AsFloat()));
+      sales = documents::MoneyText(Currency::fromDouble(r.rows[0][2].AsFloat()));
     }
   }
   lblPurch_->Caption = purch;

@@ -126,8 +126,8 @@ void TStockVoucher::StoredTotals(std::string& purch, std::string& sales) const {
   purch = sales = "0";
   const TLineTotals& t = LineTotals();
   if (!t.Any) return;
-  purch = documents::MoneyText(documents::Shown(Currency::fromDouble(t.Sums[0])));
-  sales = documents::MoneyText(documents::Shown(Currency::fromDouble(t.Sums[1])));
+  purch = documents::MoneyText(Currency::fromDouble(t.Sums[0]));
+  sales = documents::MoneyText(Currency::fromDouble(t.Sums[1]));
 }
 
 Currency TStockVoucher::BaseQuantity(const db::Dataset& l) {

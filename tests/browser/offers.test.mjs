@@ -110,8 +110,10 @@ test('a request priced by two vendors, collected and turned into orders', async 
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="OfferPurchaseEdit"] [data-name="G"] .k-tr[data-row="0"]') === null);
   await offer('V200', '6', '3');
-  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Item_Cost, ' ') FROM " +
-    '(SELECT Item_Cost FROM Purchase_Offers_b ORDER BY Trans_id, Row_id);'), '5.0 4.0 6.0 3.0');
+  // The line's gross shows before its save ends: the database is asked until it has it.
+  const costs = "SELECT GROUP_CONCAT(Item_Cost, ' ') FROM (SELECT Item_Cost FROM Purchase_Offers_b ORDER BY Trans_id, Row_id);";
+  for (let i = 0; i < 50 && sqlite(program, costs) !== '5.0 4.0 6.0 3.0'; i++) await page.waitForTimeout(100);
+  assert.equal(sqlite(program, costs), '5.0 4.0 6.0 3.0');
   await close('OfferPurchaseEdit');
 
   // The collection: both offers, the dearer ones gone, orders for the branch.

@@ -9,69 +9,47 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
-
-namespace {
-
-db::Connection& connection() {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db())
-    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
-  return *conn->Db();
-}
-
-db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().query(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r;
-}
-
-long long execOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().exec(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r.affected;
-}
-
-}  // namespace
+#include "purchasing/PurchaseItemLines.h"
 
 int ConvertOfferToOrder(int Offer_id, int Store_id, const std::string& AlreadyPosted) {
-  db::Connection& c = connection();
+  db::Connection& c = BuyingConnection();
   if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError());
   TTStock* stock = SessionStock();
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
-  const auto offer = queryOrRaise("SELECT Vendor_ID FROM Purchase_Offers_a WHERE Trans_id = ? AND Deleted = 0 AND "
-                                  "Posted = 0",
-                                  {Offer_id});
+  const auto offer = BuyingQuery("SELECT Vendor_ID FROM Purchase_Offers_a WHERE Trans_id = ? AND Deleted = 0 AND "
+                                 "Posted = 0",
+                                 {Offer_id});
   if (offer.empty()) RaiseError(AlreadyPosted);
   // Drawn under the lock the order screen draws its numbers under; this conversion counts
   // orders only.
   for (const char* key : {"Trans_id#1", "Trans_id#2"})
     if (!c.lockNextKey("Purchase_a", key)) RaiseDbError(c.lastError());
   const long long next =
-      queryOrRaise("SELECT MAX(Trans_id) FROM Purchase_a WHERE Trans_Type = 1", {}).scalar().AsInteger() + 1;
+      BuyingQuery("SELECT MAX(Trans_id) FROM Purchase_a WHERE Trans_Type = 1", {}).scalar().AsInteger() + 1;
   if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
   const int N = static_cast<int>(next);
   // The offer is taken by one statement that requires it still open: of two sessions
   // converting it at once, the second writes nothing.
-  if (execOrRaise("UPDATE Purchase_Offers_a SET Posted = 1, Invoice_id = ?, Inv_trans_type = 1, Inv_Store_ID = ? "
-                  "WHERE Trans_id = ? AND Deleted = 0 AND Posted = 0",
-                  {N, Store_id, Offer_id}) != 1)
+  if (BuyingExec("UPDATE Purchase_Offers_a SET Posted = 1, Invoice_id = ?, Inv_trans_type = 1, Inv_Store_ID = ? "
+                 "WHERE Trans_id = ? AND Deleted = 0 AND Posted = 0",
+                 {N, Store_id, Offer_id}) != 1)
     RaiseError(AlreadyPosted);
   const int today = TodayIntDate();
-  execOrRaise("INSERT INTO Purchase_a (Trans_Type, Trans_id, Store_id, Trans_date, Vendor_id, User_id, Deleted, "
-              "Posted, Remarks) VALUES (1, ?, ?, ?, ?, ?, 0, 0, ?)",
-              {N, Store_id, today, offer.rows[0][0], SessionUserId(),
-               "محول من عرض سعر رقم (" + std::to_string(Offer_id) + ")"});
-  const auto lines = queryOrRaise("SELECT Item_id, Qty, Unit_id, Unit_qty, Cost, Disc_a FROM Purchase_Offers_b WHERE "
-                                  "Trans_id = ? ORDER BY Row_id",
-                                  {Offer_id});
+  BuyingExec("INSERT INTO Purchase_a (Trans_Type, Trans_id, Store_id, Trans_date, Vendor_id, User_id, Deleted, "
+             "Posted, Remarks) VALUES (1, ?, ?, ?, ?, ?, 0, 0, ?)",
+             {N, Store_id, today, offer.rows[0][0], SessionUserId(),
+              "محول من عرض سعر رقم (" + std::to_string(Offer_id) + ")"});
+  const auto lines = BuyingQuery("SELECT Item_id, Qty, Unit_id, Unit_qty, Cost, Disc_a FROM Purchase_Offers_b WHERE "
+                                 "Trans_id = ? ORDER BY Row_id",
+                                 {Offer_id});
   int row = 0;
   for (const auto& l : lines.rows) {
     const std::string item = l[0].AsString();
-    execOrRaise("INSERT INTO Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
-                "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty, Cost) VALUES (1, ?, ?, ?, ?, ?, 0, ?, ?, 0, "
-                "?, ?, ?)",
-                {N, Store_id, ++row, item, ValueMoney(l[1]), l[2], ValueMoney(l[3]), stock->GetCurItemQty(item, Store_id),
-                 stock->GetLastMonthItemConsumedQty(item, Store_id), ValueMoney(l[4]) - ValueMoney(l[5])});
+    BuyingExec("INSERT INTO Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
+               "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty, Cost) VALUES (1, ?, ?, ?, ?, ?, 0, ?, ?, 0, "
+               "?, ?, ?)",
+               {N, Store_id, ++row, item, ValueMoney(l[1]), l[2], ValueMoney(l[3]), stock->GetCurItemQty(item, Store_id),
+                stock->GetLastMonthItemConsumedQty(item, Store_id), ValueMoney(l[4]) - ValueMoney(l[5])});
   }
   return N;
 }

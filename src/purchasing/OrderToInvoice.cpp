@@ -17,27 +17,9 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
+#include "purchasing/PurchaseItemLines.h"
 
 namespace {
-
-db::Connection& connection() {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db())
-    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
-  return *conn->Db();
-}
-
-db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().query(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r;
-}
-
-long long execOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().exec(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r.affected;
-}
 
 // The typed book number as an integer, 0 when it is none.
 long long bookNumber(const std::string& text) {
@@ -51,7 +33,7 @@ long long bookNumber(const std::string& text) {
 std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, int Trans_id) {
   // The order line's own price; without one the item's unit cost of the line's unit (0
   // when the unit has none).
-  const auto r = queryOrRaise(
+  const auto r = BuyingQuery(
       "SELECT Purchase_b.Row_id, Purchase_b.Item_id, Purchase_b.Unit_id, Purchase_b.Qty, Purchase_b.Unit_qty, "
       "Items_units.Cost, Purchase_b.Cost, Items_units.Price, Items.Has_VAT FROM (Purchase_b LEFT JOIN Items ON "
       "Items.Item_id = Purchase_b.Item_id) LEFT JOIN Items_units ON Items_units.Item_id = Purchase_b.Item_id AND "
@@ -80,35 +62,35 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
 
 int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std::string& book,
                           const TOrderToInvoiceTexts& texts) {
-  db::Connection& c = connection();
+  db::Connection& c = BuyingConnection();
   if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError());
   TUniMainModule* m = UniMainModule();
   TTStock* stock = SessionStock();
   if (!m || !m->CashAdm || !stock)
     RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
-  const auto order = queryOrRaise("SELECT Vendor_id FROM Purchase_a WHERE Store_id = ? AND Trans_Type = ? AND "
-                                  "Trans_id = ? AND Deleted = 0 AND Posted = 0",
-                                  {Store_id, Trans_Type, Trans_id});
+  const auto order = BuyingQuery("SELECT Vendor_id FROM Purchase_a WHERE Store_id = ? AND Trans_Type = ? AND "
+                                 "Trans_id = ? AND Deleted = 0 AND Posted = 0",
+                                 {Store_id, Trans_Type, Trans_id});
   if (order.empty()) RaiseError(texts.AlreadyPosted);
   const int vendor = order.rows[0][0].isNull() ? -1 : static_cast<int>(order.rows[0][0].AsInteger());
   const long long B = bookNumber(book);
-  if (queryOrRaise("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 5 AND Book_Id = ?", {B}).scalar().AsInteger() > 0)
+  if (BuyingQuery("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 5 AND Book_Id = ?", {B}).scalar().AsInteger() > 0)
     RaiseError(texts.RepeatedBook);
   // The invoice's number, drawn as the purchase invoice screen draws it (postponed
   // purchases share the range).
   for (const char* key : {"Trans_id#5", "Trans_id#10"})
     if (!c.lockNextKey("Trans_a", key)) RaiseDbError(c.lastError());
-  const long long next = queryOrRaise("SELECT MAX(Trans_id) FROM Trans_a WHERE Trans_type IN (5, 10)", {}).scalar().AsInteger() + 1;
+  const long long next = BuyingQuery("SELECT MAX(Trans_id) FROM Trans_a WHERE Trans_type IN (5, 10)", {}).scalar().AsInteger() + 1;
   if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
   const int T = static_cast<int>(next);
   // The order is taken by one statement that requires it still open: of two sessions
   // converting it at once, the second finds it posted and writes nothing.
-  if (execOrRaise("UPDATE Purchase_a SET Posted = -1, Invoice_id = ? WHERE Store_id = ? AND Trans_Type = ? AND "
-                  "Trans_id = ? AND Deleted = 0 AND Posted = 0",
-                  {T, Store_id, Trans_Type, Trans_id}) != 1)
+  if (BuyingExec("UPDATE Purchase_a SET Posted = -1, Invoice_id = ? WHERE Store_id = ? AND Trans_Type = ? AND "
+                 "Trans_id = ? AND Deleted = 0 AND Posted = 0",
+                 {T, Store_id, Trans_Type, Trans_id}) != 1)
     RaiseError(texts.AlreadyPosted);
-  execOrRaise("UPDATE Purchase_b SET Posted = -1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
-              {Store_id, Trans_Type, Trans_id});
+  BuyingExec("UPDATE Purchase_b SET Posted = -1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
+             {Store_id, Trans_Type, Trans_id});
 
   std::vector<TOrderInvoiceLine> lines = OrderInvoiceLines(Store_id, Trans_Type, Trans_id);
   // The vendor is owed the goods plus their VAT, as the purchase invoice screen owes them.
@@ -126,12 +108,12 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
   const documents::TDocumentTotals totals = documents::DocumentTotals(sums, header);
   const Currency net = totals.Net;
   const int today = TodayIntDate();
-  execOrRaise("INSERT INTO Trans_a (Trans_type, Store_id, Trans_id, Book_Id, Trans_date, Vendor_id, Net_cost, "
-              "Items_Cost, User_id, Serial_id, Pay_Method_no, Cust_Id, Amount, Disc_a, Disc_b, Extra_cost, Deleted, "
-              "Posted, Postponed, TaxAmount, TaxPercent) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1, 0, 0, 0, 0, 0, "
-              "0, 0, ?, ?)",
-              {Store_id, T, B, today, vendor, net, totals.Goods, SessionUserId(), Trans_id, totals.Vat.toDouble(),
-               vatPercent.toDouble()});
+  BuyingExec("INSERT INTO Trans_a (Trans_type, Store_id, Trans_id, Book_Id, Trans_date, Vendor_id, Net_cost, "
+             "Items_Cost, User_id, Serial_id, Pay_Method_no, Cust_Id, Amount, Disc_a, Disc_b, Extra_cost, Deleted, "
+             "Posted, Postponed, TaxAmount, TaxPercent) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1, 0, 0, 0, 0, 0, "
+             "0, 0, ?, ?)",
+             {Store_id, T, B, today, vendor, net, totals.Goods, SessionUserId(), Trans_id, totals.Vat.toDouble(),
+              vatPercent.toDouble()});
   // The stock rows in the fixed order first, then each line.
   std::vector<TTStock::TRowKey> keys;
   for (const auto& l : lines) keys.push_back({Store_id, l.Item_id, 0, 0});
@@ -143,12 +125,12 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
       RaiseError(stock->ErrorMessage());
     if (!stock->DoUpdateItemLedger(store, l.Item_id, today / 10000, today / 100 % 100, l.Qty_in, Currency{}))
       RaiseError(stock->ErrorMessage());
-    execOrRaise("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_Qty, "
-                "Qty, Qty_in, Cost, Batch_id, Exp_date, Bonus_Qty, Qty_out, Price, Disc_a, Disc_b, Disc_a_2, "
-                "Disc_b_2, Deleted, TaxPercent, TaxAmount) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, 0, 0, "
-                "0, ?, ?)",
-                {Store_id, T, today, ++row, l.Item_id, l.Unit_id, l.Unit_qty, l.Qty, l.Qty_in, l.Cost, l.Price,
-                 l.Disc_a, l.Disc_b, l.TaxPercent.toDouble(), l.TaxAmount.toDouble()});
+    BuyingExec("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_Qty, "
+               "Qty, Qty_in, Cost, Batch_id, Exp_date, Bonus_Qty, Qty_out, Price, Disc_a, Disc_b, Disc_a_2, "
+               "Disc_b_2, Deleted, TaxPercent, TaxAmount) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, 0, 0, "
+               "0, ?, ?)",
+               {Store_id, T, today, ++row, l.Item_id, l.Unit_id, l.Unit_qty, l.Qty, l.Qty_in, l.Cost, l.Price,
+                l.Disc_a, l.Disc_b, l.TaxPercent.toDouble(), l.TaxAmount.toDouble()});
   }
   if (!net.isZero() && !m->CashAdm->UpdateVendorLedger(vendor, vendor, today, today, Currency{}, net, false))
     RaiseError(m->CashAdm->ErrorMessage());

@@ -51,6 +51,8 @@ TDocumentDecl PurchaseListDeclBasics() {
   return s;
 }
 
+db::Connection& BuyingConnection() { return connection(); }
+
 db::QueryResult BuyingQuery(const std::string& sql, const db::Params& p) {
   auto r = connection().query(sql, p);
   if (!r) RaiseDatabaseError(r.error, sql);

@@ -70,13 +70,15 @@ class TPurchaseItemLines : public TDocumentScreen {
   bool activeVendors_ = false;  // the item and unit rules do not run inside one another
 };
 
-// Shared statement helpers of the buying screens: the session's connection and a query or
-// statement whose failure refuses the event with the database's text.
 // What the purchase orders and the lacking lists declare alike: Purchase_a/Purchase_b by
 // Trans_Type, one number range for types 1 and 2, the vendor as the party, the posted
 // lock and their common message numbers, no stock moved and a header that keeps its own
 // totals. Each screen adds its form, caption, key, type, store rule and print.
 TDocumentDecl PurchaseListDeclBasics();
 
+// Shared statement helpers of the buying screens: the session's connection, and a query or
+// statement whose refusal ends the event with the bilingual "could not be saved" (the
+// database's text goes to the log); BuyingExec answers the rows changed.
+db::Connection& BuyingConnection();
 db::QueryResult BuyingQuery(const std::string& sql, const db::Params& p);
 long long BuyingExec(const std::string& sql, const db::Params& p);

@@ -25,6 +25,7 @@
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
+#include "purchasing/PurchaseItemLines.h"
 
 namespace {
 
@@ -40,19 +41,6 @@ TDocumentDecl PurchaseOrderDecl() {
              {"رقم المورد", "Vendor Code"}, {"اسم المورد", "Vendor name"}};
   s.PrintName = "PrintRep420";
   return s;
-}
-
-db::Connection& connection() {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db())
-    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
-  return *conn->Db();
-}
-
-db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().query(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r;
 }
 
 }  // namespace
@@ -92,7 +80,6 @@ TPurchaseOrder::TPurchaseOrder() : TPurchaseItemLines(PurchaseOrderDecl()) {
 
 TPurchaseOrder::~TPurchaseOrder() = default;
 
-
 void TPurchaseOrder::OpenLookups() { AddLineNames(); }
 
 void TPurchaseOrder::HeaderDefaults(db::Dataset& h) { h.FieldByName("Vendor_id").setValue(db::Value()); }
@@ -114,11 +101,11 @@ void TPurchaseOrder::DocumentChanged() { ShowVendor(); }
 
 void TPurchaseOrder::CheckHeader(db::Dataset& h) {
   const int store = FieldInt(h.FieldByName("Store_id"));
-  if (queryOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
+  if (BuyingQuery("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
     RaiseError(Fx.GetItem(19), this);
   const int vendor = h.FieldByName("Vendor_id").IsNull() ? -1 : FieldInt(h.FieldByName("Vendor_id"));
   if (vendor < 1) RaiseError(Fx.GetItem(2), this);
-  const auto v = queryOrRaise("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor});
+  const auto v = BuyingQuery("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor});
   if (v.empty()) RaiseError(Fx.GetItem(2), this);
   if (v.rows[0][0].isNull() || v.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(3), this);
 }
@@ -127,9 +114,9 @@ void TPurchaseOrder::CheckLine(db::Dataset& l) {
   CheckBuyableItem(l, 4, 5);
   const std::string item = l.FieldByName("Item_id").AsString();
   const TDocumentKey k = CurrentKey();
-  if (queryOrRaise("SELECT COUNT(*) FROM Purchase_b WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ? AND "
-                   "Item_id = ? AND Row_id <> ?",
-                   {k.Store_id, k.Trans_type, k.Trans_id, item, FieldInt(l.FieldByName("Row_id"))})
+  if (BuyingQuery("SELECT COUNT(*) FROM Purchase_b WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ? AND "
+                  "Item_id = ? AND Row_id <> ?",
+                  {k.Store_id, k.Trans_type, k.Trans_id, item, FieldInt(l.FieldByName("Row_id"))})
           .scalar()
           .AsInteger() > 0)
     RaiseError(Fx.GetItem(21), this);
@@ -140,13 +127,12 @@ void TPurchaseOrder::CheckLine(db::Dataset& l) {
 // ---------------------------------------------------------------------------------------
 // Item and unit entry
 
-
 // ---------------------------------------------------------------------------------------
 // Add, delete and the removal of a lineless order
 
 void TPurchaseOrder::ReleaseLinks(db::Dataset& h) {
   // The offer collection it came from no longer points at it.
-  auto r = connection().exec("UPDATE Purchase_a SET P_Offer_Coll_ID = NULL WHERE Store_id = ? AND Trans_Type = ? AND "
+  auto r = BuyingConnection().exec("UPDATE Purchase_a SET P_Offer_Coll_ID = NULL WHERE Store_id = ? AND Trans_Type = ? AND "
                              "Trans_id = ?",
                              {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_Type")),
                               FieldInt(h.FieldByName("Trans_id"))});
@@ -155,7 +141,7 @@ void TPurchaseOrder::ReleaseLinks(db::Dataset& h) {
 
 void TPurchaseOrder::CancelDocument(const TDocumentKey& key) {
   // An order moves nothing: it is only marked cancelled.
-  auto r = connection().exec("UPDATE Purchase_a SET Deleted = 1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
+  auto r = BuyingConnection().exec("UPDATE Purchase_a SET Deleted = 1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
                              {key.Store_id, key.Trans_type, key.Trans_id});
   if (!r) RaiseDbError(r.error);
 }

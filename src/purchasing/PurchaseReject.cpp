@@ -31,6 +31,7 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
+#include "purchasing/PurchaseItemLines.h"
 #include "purchasing/PurchaseSelectItem.h"
 #include "purchasing/VendorInvoicePicker.h"
 
@@ -47,26 +48,6 @@ TDocumentDecl PurchaseRejectDecl() {
              {"رقم المورد", "Vendor Code"}, {"اسم المورد", "Vendor name"}};
   documents::ReturnDeclShape(s);
   return s;
-}
-
-db::Connection& connection() {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db())
-    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
-  return *conn->Db();
-}
-
-db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().query(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r;
-}
-
-// Rows changed; a failed statement ends the event.
-long long execOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().exec(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r.affected;
 }
 
 const TAppSetupDataRec* setup() {
@@ -87,9 +68,9 @@ documents::TTotalsRounding rounding() {
 // counted after the invoice's other live returns. Zero for a return without lines.
 documents::TReturnCredit returnCredit(int store, int invoice, int id) {
   documents::TPurchaseMoney inv;
-  if (!documents::ReadPurchaseMoney(connection(), store, 5, invoice, rounding(), inv))
-    RaiseDbError(connection().lastError());
-  const auto q = queryOrRaise(
+  if (!documents::ReadPurchaseMoney(BuyingConnection(), store, 5, invoice, rounding(), inv))
+    RaiseDbError(BuyingConnection().lastError());
+  const auto q = BuyingQuery(
       "SELECT b.Return_id, SUM(CASE WHEN a.Trans_ID = ? THEN b.Qty ELSE 0 END), "
       "SUM(CASE WHEN a.Trans_ID = ? THEN 0 ELSE b.Qty END) FROM Trans_a a JOIN Trans_b b ON b.Store_id = a.Store_id AND "
       "b.Trans_type = a.Trans_type AND b.Trans_id = a.Trans_ID WHERE a.Store_id = ? AND a.Trans_type = 6 AND "
@@ -189,10 +170,10 @@ void TPurchaseReject::OpenLookups() {
   Lines().OnCalcFields = [](db::Dataset& l) {
     const std::string item = l.FieldByName("Item_id").AsString();
     if (!item.empty()) {
-      const auto r = connection().query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {item});
+      const auto r = BuyingConnection().query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {item});
       if (r && !r.empty())
         l.FieldByName("ItemName").setAsString(LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString()));
-      const auto u = connection().query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?",
+      const auto u = BuyingConnection().query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?",
                                         {FieldInt(l.FieldByName("Unit_id"))});
       if (u && !u.empty())
         l.FieldByName("UnitName").setAsString(LangText(u.rows[0][0].AsString(), u.rows[0][1].AsString()));
@@ -218,7 +199,7 @@ void TPurchaseReject::HeaderDefaults(db::Dataset& h) {
 void TPurchaseReject::CheckInvoiceNumber(int N) {
   if (documents::SourceFixed(*this)) return;
   // An open purchase invoice: not cancelled, not postponed.
-  const auto r = queryOrRaise(
+  const auto r = BuyingQuery(
       "SELECT Vendor_id, Store_id FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ? AND Deleted = 0 AND "
       "COALESCE(Postponed, 0) = 0 ORDER BY Store_id",
       {N});
@@ -262,10 +243,10 @@ void TPurchaseReject::LoadInvoiceLine(int Row_id) {
   if (!linesOpen()) return;
   const db::Dataset& h = Header();
   // The cost the invoice credited per unit: the line's Cost, after both its discounts.
-  const auto r = queryOrRaise(std::string("SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Cost "
-                                          "FROM Trans_b") +
-                                  kInvoiceLineKey + " AND Deleted = 0",
-                              {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Purch_Rej_InvID")), Row_id});
+  const auto r = BuyingQuery(std::string("SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Cost "
+                                         "FROM Trans_b") +
+                                 kInvoiceLineKey + " AND Deleted = 0",
+                             {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Purch_Rej_InvID")), Row_id});
   if (r.empty()) {
     ShowErrorMsg(this, Fx.GetItem(2));
     return;
@@ -288,9 +269,9 @@ void TPurchaseReject::CheckLine(db::Dataset& l) {
   if (qty < Currency{} || bonus < Currency{} || qty + bonus < Currency::fromInt(1)) RaiseError(Fx.GetItem(8), this);
   const int store = FieldInt(h.FieldByName("Store_id")), invoice = FieldInt(h.FieldByName("Purch_Rej_InvID"));
   const int row = FieldInt(l.FieldByName("Return_id"));
-  const auto r = queryOrRaise(std::string("SELECT Qty, Bonus_Qty, Qty_in, Qty_out FROM Trans_b") + kInvoiceLineKey +
-                                  " AND Deleted = 0",
-                              {store, invoice, row});
+  const auto r = BuyingQuery(std::string("SELECT Qty, Bonus_Qty, Qty_in, Qty_out FROM Trans_b") + kInvoiceLineKey +
+                                 " AND Deleted = 0",
+                             {store, invoice, row});
   if (row <= 0 || r.empty()) RaiseError(Fx.GetItem(2), this);
   const auto& v = r.rows[0];
   if (bonus > ValueMoney(v[1])) RaiseError(Fx.GetItem(118), this);
@@ -307,7 +288,7 @@ void TPurchaseReject::CheckLine(db::Dataset& l) {
       stock->GetCurrentItemAmount(item, store, FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date"))) +
       before;
   if (out > onHand) {
-    const auto n = queryOrRaise("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {item});
+    const auto n = BuyingQuery("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {item});
     const std::string name = n.empty() ? std::string() : LangText(n.rows[0][0].AsString(), n.rows[0][1].AsString());
     std::string text = Fx.GetItem(120);
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"@1", item}, {"@2", name}, {"@3", onHand.toString()}})
@@ -333,14 +314,14 @@ void TPurchaseReject::PostLine(db::Dataset& l, TPosting p) {
                        -out, true);
     UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
                                Currency{}, -out, true);
-    execOrRaise(std::string("UPDATE Trans_b SET Qty_out = Qty_out - ?") + kInvoiceLineKey,
-                {out, key[0], key[1], key[2]});
+    BuyingExec(std::string("UPDATE Trans_b SET Qty_out = Qty_out - ?") + kInvoiceLineKey,
+               {out, key[0], key[1], key[2]});
     return;
   }
   // One conditional statement: two sessions returning one line never pass what it bought.
-  if (execOrRaise(std::string("UPDATE Trans_b SET Qty_out = Qty_out + ?") + kInvoiceLineKey +
-                      " AND Qty_out + ? <= Qty_in",
-                  {out, key[0], key[1], key[2], out}) != 1)
+  if (BuyingExec(std::string("UPDATE Trans_b SET Qty_out = Qty_out + ?") + kInvoiceLineKey +
+                     " AND Qty_out + ? <= Qty_in",
+                 {out, key[0], key[1], key[2], out}) != 1)
     RaiseError(Fx.GetItem(9), this);
   OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
                      l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), FieldMoney(l.FieldByName("Unit_qty")), out, false);
@@ -359,11 +340,11 @@ std::string TPurchaseReject::LineCaption() const {
 void TPurchaseReject::CheckHeader(db::Dataset& h) {
   const int invoice = FieldInt(h.FieldByName("Purch_Rej_InvID")), store = FieldInt(h.FieldByName("Store_id"));
   if (invoice <= 0 || store <= 0) RaiseError(Fx.GetItem(5), this);
-  if (queryOrRaise("SELECT Store_id FROM Stores WHERE Store_id = ?", {store}).empty()) RaiseError(Fx.GetItem(19), this);
+  if (BuyingQuery("SELECT Store_id FROM Stores WHERE Store_id = ?", {store}).empty()) RaiseError(Fx.GetItem(19), this);
   // The invoice must still be an open purchase of that store.
-  if (queryOrRaise("SELECT Trans_ID FROM Trans_a WHERE Store_id = ? AND Trans_type = 5 AND Trans_ID = ? AND "
-                   "Deleted = 0 AND COALESCE(Postponed, 0) = 0",
-                   {store, invoice})
+  if (BuyingQuery("SELECT Trans_ID FROM Trans_a WHERE Store_id = ? AND Trans_type = 5 AND Trans_ID = ? AND "
+                  "Deleted = 0 AND COALESCE(Postponed, 0) = 0",
+                  {store, invoice})
           .empty())
     RaiseError(Fx.GetItem(5), this);
   const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
@@ -385,13 +366,13 @@ void TPurchaseReject::PostHeader(db::Dataset& h, TPosting p) {
   const int id = FieldInt(h.FieldByName("Trans_ID"));
   // The lines follow the header's date; their item ledger months stay where they were.
   if (p == TPosting::Apply && h.State() == db::DatasetState::Edit && id > 0)
-    execOrRaise("UPDATE Trans_b SET Trans_date = ? WHERE Store_id = ? AND Trans_type = 6 AND Trans_id = ?",
-                {h.FieldByName("Trans_date").AsValue(), store, id});
+    BuyingExec("UPDATE Trans_b SET Trans_date = ? WHERE Store_id = ? AND Trans_type = 6 AND Trans_id = ?",
+               {h.FieldByName("Trans_date").AsValue(), store, id});
   if (net.isZero() || invoice <= 0) return;
   const Currency signedNet = p == TPosting::TakeBack ? -net : net;
-  execOrRaise("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) + ? WHERE Store_id = ? AND Trans_type = 5 AND "
-              "Trans_ID = ?",
-              {signedNet, store, invoice});
+  BuyingExec("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) + ? WHERE Store_id = ? AND Trans_type = 5 AND "
+             "Trans_ID = ?",
+             {signedNet, store, invoice});
   const int vendor = IntFor(h.FieldByName("Vendor_id"), p);
   const int date = IntFor(h.FieldByName("Trans_date"), p);
   TUniMainModule* m = UniMainModule();
@@ -418,21 +399,21 @@ void TPurchaseReject::RecomputeTotals(db::Dataset& h) { h.FieldByName("Net_cost"
 void TPurchaseReject::CancelDocument(const TDocumentKey& key) {
   // The engine gives the stock and the item ledger back and takes the net off the
   // vendor's ledger; the invoice gets its lines' quantities and its paid amount back.
-  const auto h = queryOrRaise("SELECT Purch_Rej_InvID, Net_cost FROM Trans_a WHERE Store_id = ? AND Trans_type = 6 "
-                              "AND Trans_ID = ?",
-                              {key.Store_id, key.Trans_id});
-  const auto lines = queryOrRaise("SELECT Return_id, Qty_out FROM Trans_b WHERE Store_id = ? AND Trans_type = 6 AND "
-                                  "Trans_id = ? AND Deleted = 0",
-                                  {key.Store_id, key.Trans_id});
+  const auto h = BuyingQuery("SELECT Purch_Rej_InvID, Net_cost FROM Trans_a WHERE Store_id = ? AND Trans_type = 6 "
+                             "AND Trans_ID = ?",
+                             {key.Store_id, key.Trans_id});
+  const auto lines = BuyingQuery("SELECT Return_id, Qty_out FROM Trans_b WHERE Store_id = ? AND Trans_type = 6 AND "
+                                 "Trans_id = ? AND Deleted = 0",
+                                 {key.Store_id, key.Trans_id});
   TDocumentScreen::CancelDocument(key);
   if (h.empty()) return;
   const int invoice = static_cast<int>(h.rows[0][0].AsInteger());
   for (const auto& row : lines.rows)
-    execOrRaise(std::string("UPDATE Trans_b SET Qty_out = Qty_out - ?") + kInvoiceLineKey,
-                {ValueMoney(row[1]), key.Store_id, invoice, static_cast<int>(row[0].AsInteger())});
-  execOrRaise("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) - ? WHERE Store_id = ? AND Trans_type = 5 AND "
-              "Trans_ID = ?",
-              {ValueMoney(h.rows[0][1]), key.Store_id, invoice});
+    BuyingExec(std::string("UPDATE Trans_b SET Qty_out = Qty_out - ?") + kInvoiceLineKey,
+               {ValueMoney(row[1]), key.Store_id, invoice, static_cast<int>(row[0].AsInteger())});
+  BuyingExec("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) - ? WHERE Store_id = ? AND Trans_type = 5 AND "
+             "Trans_ID = ?",
+             {ValueMoney(h.rows[0][1]), key.Store_id, invoice});
 }
 
 void TPurchaseReject::DocumentChanged() {
@@ -440,7 +421,7 @@ void TPurchaseReject::DocumentChanged() {
   if (!lblVendor_ || !h.Active()) return;
   std::string vendor, store;
   if (!h.IsEmpty() || h.IsEditing()) {
-    const auto v = connection().query("SELECT Vendor_Code, Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
+    const auto v = BuyingConnection().query("SELECT Vendor_Code, Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
                                       {FieldInt(h.FieldByName("Vendor_id"))});
     if (v && !v.empty() && FieldInt(h.FieldByName("Purch_Rej_InvID")) > 0)
       vendor = v.rows[0][0].AsString() + "  " + LangText(v.rows[0][1].AsString(), v.rows[0][2].AsString());
@@ -449,7 +430,7 @@ void TPurchaseReject::DocumentChanged() {
       const TUniMainModule* m = UniMainModule();
       s = m ? m->CurStore_id : 0;
     }
-    const auto st = connection().query("SELECT Store_name, Store_nameE FROM Stores WHERE Store_id = ?", {s});
+    const auto st = BuyingConnection().query("SELECT Store_name, Store_nameE FROM Stores WHERE Store_id = ?", {s});
     if (st && !st.empty()) store = std::to_string(s) + "  " + LangText(st.rows[0][0].AsString(), st.rows[0][1].AsString());
   }
   lblVendor_->Caption = vendor;

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "BuyingChainFixture.h"
+#include "frame/reports/FormUrlView.h"
+#include "frame/security/PrintRegistry.h"
+#include "platform/report/ReportTestSupport.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Media.h"
+#include "reports/prints/DocumentPrints.h"
 #include "purchasing/PurchaseOfferSearches.h"
 #include "purchasing/VendorOffer.h"
 
@@ -122,7 +127,7 @@ TEST_P(VendorOffer, LineChecksAndTheEffectiveCost) {
 // The offer's money is the document arithmetic's: lines whose goods carry more than the
 // shown decimals (3 x 1.333 and 7 x (1.2 - 0.089)) add up to the items total at the shown
 // decimals on the screen and in the stored header, and the net is items less the header
-// discount plus the extra cost, as the print shows them.
+// discount plus the extra cost, on the screen, in the stored header and in the print.
 TEST_P(VendorOffer, TotalsAtTheShownDecimals) {
   TOfferPurchaseEdit* f = openOffer();
   ASSERT_NE(f, nullptr);
@@ -141,6 +146,24 @@ TEST_P(VendorOffer, TotalsAtTheShownDecimals) {
   EXPECT_EQ(money("SELECT Net_cost FROM Purchase_Offers_a WHERE Trans_id = ?", {id}), C("13.03"));
   EXPECT_EQ(f->Header().FieldByName("Items_cost").AsCurrency(), C("11.78"));
   EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("13.03"));
+  // The print's totals read as the same sum: items, discount, extra cost, net.
+  if (!PrintRegistered("PrintRep463")) RegisterPrint("PrintRep463", PrintRep463);
+  one->event([&] {
+    const char* root = std::getenv("KESTRUM_SOURCE_DIR");
+    one->module->AppPath = std::string(root ? root : ".") + "/files/";
+  });
+  ASSERT_TRUE(one->event([&] { CallPrint("PrintRep463", {id}); })) << one->lastMessage();
+  std::string pdf;
+  for (ui::Form* form : one->t->session().forms())
+    if (auto* v = dynamic_cast<TFormUrlView*>(form)) {
+      const std::string url = v->URLFrame->Url;
+      pdf = (one->t->session().filesDir() / url.substr(url.rfind('/') + 1)).string();
+    }
+  ASSERT_FALSE(pdf.empty()) << one->lastMessage();
+  const std::string text = report_test::PdfText(pdf);
+  for (const auto& [caption, amount] : {std::pair{"Items total", "11.78"}, std::pair{"Discount", "1.25"},
+                                        std::pair{"Extra cost", "2.50"}, std::pair{"Net", "13.03"}})
+    EXPECT_NE(report_test::LineWith(text, caption).find(amount), std::string::npos) << caption << "\n" << text;
 }
 
 TEST_P(VendorOffer, ImportOfARequestIsAllOrNothing) {

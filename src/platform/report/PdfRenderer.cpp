@@ -129,10 +129,13 @@ class PdfPainter {
     if (o.vAlign == VAlign::Center) top = y + (h - textH) / 2;
     else if (o.vAlign == VAlign::Bottom) top = y + h - textH;
     // Clip only a text that overflows its box; most do not, and every clip costs
-    // the PDF a path.
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(layout, &ink, &logical);
-    bool overflows = top < y || top + textH > y + h + 0.01 || ink.x < 0 || ink.x + ink.width > innerW + 0.01;
+    // the PDF a path. The logical extents are known once the text is laid out; the ink
+    // extents would ask the font for every glyph's outline box.
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const double left = static_cast<double>(logical.x) / PANGO_SCALE,
+                 width = static_cast<double>(logical.width) / PANGO_SCALE;
+    bool overflows = top < y || top + textH > y + h + 0.01 || left < -0.01 || left + width > innerW + 0.01;
     if (overflows) {
       cairo_rectangle(cr_, x, y, w, h);
       cairo_clip(cr_);

@@ -1,4 +1,5 @@
 #include <cairo-pdf.h>
+#include <malloc.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -7,6 +8,7 @@
 #include <map>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -240,10 +242,24 @@ class PdfPainter {
   }
 };
 
+// Each page's drawing is freed when the page is written and grown again for the next one.
+// glibc hands the top of the heap back to the system when more than a small amount is free
+// there, so every page paid a system call and a flush of every thread's address
+// translations (a tenth of a long report's time). The heap keeps up to 64 MB at its top,
+// and blocks up to 32 MB (a page's stream) come from the heap rather than mapped pages.
+void KeepHeapTop() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  });
+}
+
 }  // namespace
 
 BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vector<BiText>& problems,
                  const std::string& pictureFolder) {
+  KeepHeapTop();
   const BiText cantWrite{"لم يمكن كتابة ملف PDF: " + path, "Can't write the PDF file: " + path};
   if (report.pages.empty()) return {"لا توجد صفحات للتصدير", "The report has no pages to export"};
   const PreparedPage& first = report.pages.front();

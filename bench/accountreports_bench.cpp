@@ -1,5 +1,5 @@
 // Account reports on large books (targets: a customer statement of 10,000 lines to PDF in
-// 2 s; the debt ages of 10,000 customers over 300,000 invoices read in 1 s, on SQLite and
+// 2 s; the customers' vouchers of the 132,000-line set, some 645 pages, to PDF in 2 s; the debt ages of 10,000 customers over 300,000 invoices read in 1 s, on SQLite and
 // on PostgreSQL when KESTRUM_PG_DSN is set).
 #include <benchmark/benchmark.h>
 
@@ -8,7 +8,9 @@
 #include "foundation/routines/Dates.h"
 #include "platform/ui/controls/Edit.h"
 #include "reports/kit/ReportKit.h"
+#include "platform/report/ReportTestSupport.h"
 #include "reports/sales/Rep430.h"
+#include "reports/sales/Rep434.h"
 #include "reports/sales/Rep445.h"
 
 namespace {
@@ -92,6 +94,50 @@ void BM_DebtAgesOf10000CustomersSqlite(benchmark::State& state) { debtAges(state
 void BM_DebtAgesOf10000CustomersPostgres(benchmark::State& state) { debtAges(state, reportkit::Engine::Postgres); }
 BENCHMARK(BM_DebtAgesOf10000CustomersSqlite)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_DebtAgesOf10000CustomersPostgres)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The heaviest print of the 132,000-line set: its 18,000 customers' vouchers listed by the
+// customers' vouchers report (beside them 114,000 invoice lines).
+std::string addVouchers(db::Connection& c) {
+  const std::string steps[] = {
+      "Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) With Recursive n(i) As (Select 30000 Union "
+      "All Select i + 1 From n Where i < 30999) Select i, 'V' || i, 'عميل السندات ' || i, 'Voucher customer ' || i "
+      "From n",
+      std::string("Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Pay_mode, User_id, "
+                  "Deleted) With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where i < 18000) Select i % 2, "
+                  "500000 + i, ") +
+          kDay + ", 30000 + i % 1000, (i % 2) * (i % 300), (1 - i % 2) * (i % 700), i % 3 / 2, 2, i % 97 / 96 From n",
+      std::string("Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
+                  "Qty, Qty_out, Price, Deleted) With Recursive n(i) As (Select 1 Union All Select i + 1 From n Where "
+                  "i < 114000) Select 5, 7, 600000 + i / 4, i % 4, 'P500', ") +
+          kDay + ", 1, 1, 1, 1, 9.5, 0 From n",
+  };
+  for (const std::string& sql : steps)
+    if (db::ExecResult r = c.exec(sql); !r.ok) return r.error + "\n" + sql;
+  return c.commit() ? std::string() : c.lastError();
+}
+
+void BM_CustomersVouchersOf132000LinesToPdf(benchmark::State& state) {
+  static std::string failed = [] {
+    settingstest::EngineDb* fixture = reportkit::FixtureDb(reportkit::Engine::Sqlite);
+    return fixture ? addVouchers(fixture->conn()) : std::string("no database");
+  }();
+  if (!failed.empty()) {
+    state.SkipWithError(failed.c_str());
+    return;
+  }
+  static reportkit::ReportSession s;
+  TRep434& rep = s.open<TRep434>();
+  for (auto _ : state) {
+    if (!s.t().click(rep, "btnOk").ok()) {
+      state.SkipWithError("the customers' vouchers did not print");
+      break;
+    }
+  }
+  // Once more, untimed, for the pages of the PDF.
+  const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+  state.counters["pages"] = run.shown() ? report_test::PdfPages(run.pdf) : 0;
+}
+BENCHMARK(BM_CustomersVouchersOf132000LinesToPdf)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

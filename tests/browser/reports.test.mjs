@@ -205,7 +205,7 @@ test("a pharmacist prints a customer's statement for a month: the balance brough
     assert.match(text, line);
   assert.ok(!/\b104\b/.test(text) && !/\b24\b.*45\.00/.test(text), `no deleted sale in\n${text}`);
   // The closing balance is what the customer owes at the end of February.
-  assert.match(text, /Closing balance\s*:\s*Debit\s+223\.00\s+Credit\s+0\.00/);
+  assert.match(text, /Closing balance\s+223\.00\s+0\.00/);
   await comp('FormUrlView', 'btnClose').click();
   await form('FormUrlView').waitFor({ state: 'detached' });
 

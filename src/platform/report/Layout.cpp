@@ -141,6 +141,7 @@ class Engine : public EvalContext {
   void finishPage();
   std::string objectText(const CompiledObject& co, PreparedItem* item);
   bool formattedValue(const ExprNode* n, PreparedItem& item, std::string& text);
+  static bool stretches(const CompiledBand& cb, const ReportObject& o);
   double growth(int b);
   void place(int b, double height, double growth = 0);
   void emit(int b, const LogEntry* row = nullptr);
@@ -421,8 +422,10 @@ void Engine::startPage() {
   contentStart_ = y_;
   if (page_ == 1 && title_ >= 0) emit(title_);
   if (pageHeader_ >= 0 && visible(bands_[pageHeader_].visible)) place(pageHeader_, headerRoom_);
-  if (columnHeader_ >= 0 && visible(bands_[columnHeader_].visible))
-    place(columnHeader_, std::min(bandHeight(columnHeader_), std::max(0.0, limit_ - y_)));
+  if (columnHeader_ >= 0 && visible(bands_[columnHeader_].visible)) {
+    const double grow = growth(columnHeader_);
+    place(columnHeader_, std::min(bandHeight(columnHeader_) + grow, std::max(0.0, limit_ - y_)), grow);
+  }
   contentStart_ = y_;
 }
 
@@ -477,13 +480,20 @@ bool Engine::formattedValue(const ExprNode* n, PreparedItem& item, std::string& 
   return true;
 }
 
+// A column heading takes the room its text needs: every text and frame of the column
+// header grows with it, so the headings keep one height and their frames meet.
+bool Engine::stretches(const CompiledBand& cb, const ReportObject& o) {
+  if (o.stretch) return true;
+  return cb.band->kind == BandKind::ColumnHeader && (o.kind == ObjectKind::Text || o.kind == ObjectKind::Rect);
+}
+
 // How much band b must grow for the texts of its stretching objects to fit.
 double Engine::growth(int b) {
   if (!options_.measureText) return 0;
   double grow = 0;
   for (const CompiledObject& co : bands_[b].objects) {
     const ReportObject& o = *co.object;
-    if (!o.stretch || o.kind != ObjectKind::Text || !visible(co.visible)) continue;
+    if (!stretches(bands_[b], o) || o.kind != ObjectKind::Text || !o.wordWrap || !visible(co.visible)) continue;
     std::string text = objectText(co, nullptr);
     if (text.empty()) continue;
     grow = std::max(grow, options_.measureText(o, text) - o.height);
@@ -508,7 +518,7 @@ void Engine::place(int b, double height, double growth) {
     item.x = t_.page.marginLeft + o.left;
     item.y = y_ + o.top;
     item.width = o.width;
-    item.height = std::min(o.height + (o.stretch ? growth : 0), height - o.top);
+    item.height = std::min(o.height + (stretches(cb, o) ? growth : 0), height - o.top);
     if (o.kind == ObjectKind::CheckBox) {
       item.checked = !co.checked.empty() && Evaluate(co.checked, *this).truthy();
     } else {

@@ -1,4 +1,5 @@
 #include <cairo-pdf.h>
+#include <malloc.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -7,6 +8,7 @@
 #include <map>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -129,10 +131,13 @@ class PdfPainter {
     if (o.vAlign == VAlign::Center) top = y + (h - textH) / 2;
     else if (o.vAlign == VAlign::Bottom) top = y + h - textH;
     // Clip only a text that overflows its box; most do not, and every clip costs
-    // the PDF a path.
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(layout, &ink, &logical);
-    bool overflows = top < y || top + textH > y + h + 0.01 || ink.x < 0 || ink.x + ink.width > innerW + 0.01;
+    // the PDF a path. The logical extents are known once the text is laid out; the ink
+    // extents would ask the font for every glyph's outline box.
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const double left = static_cast<double>(logical.x) / PANGO_SCALE,
+                 width = static_cast<double>(logical.width) / PANGO_SCALE;
+    bool overflows = top < y || top + textH > y + h + 0.01 || left < -0.01 || left + width > innerW + 0.01;
     if (overflows) {
       cairo_rectangle(cr_, x, y, w, h);
       cairo_clip(cr_);
@@ -237,10 +242,24 @@ class PdfPainter {
   }
 };
 
+// Each page's drawing is freed when the page is written and grown again for the next one.
+// glibc hands the top of the heap back to the system when more than a small amount is free
+// there, so every page paid a system call and a flush of every thread's address
+// translations (a tenth of a long report's time). The heap keeps up to 64 MB at its top,
+// and blocks up to 32 MB (a page's stream) come from the heap rather than mapped pages.
+void KeepHeapTop() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  });
+}
+
 }  // namespace
 
 BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vector<BiText>& problems,
                  const std::string& pictureFolder) {
+  KeepHeapTop();
   const BiText cantWrite{"لم يمكن كتابة ملف PDF: " + path, "Can't write the PDF file: " + path};
   if (report.pages.empty()) return {"لا توجد صفحات للتصدير", "The report has no pages to export"};
   const PreparedPage& first = report.pages.front();

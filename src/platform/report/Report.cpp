@@ -75,10 +75,12 @@ bool Report::prepare() {
     options.today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
     options.now = local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec;
   }
-  // Measuring needs fonts loaded; only templates with stretching texts pay for it.
+  // Measuring needs fonts loaded; only templates with stretching texts or column
+  // headings pay for it.
   bool stretches = false;
   for (const Band& b : template_.bands)
-    for (const ReportObject& o : b.objects) stretches = stretches || (o.stretch && o.kind == ObjectKind::Text);
+    for (const ReportObject& o : b.objects)
+      stretches = stretches || (o.kind == ObjectKind::Text && (o.stretch || b.kind == BandKind::ColumnHeader));
   std::unique_ptr<TextMeasure> measure;
   if (stretches) {
     measure = std::make_unique<TextMeasure>();

@@ -63,6 +63,9 @@ struct ReportObject {
   // A stretching object grows its band when its text needs more lines than fit;
   // every stretching object of the band then grows with it (their borders and fills
   // reach the new bottom), the others keep their size.
+  // The texts and frames of a column header always stretch: a heading wraps between its
+  // words and its band grows to the tallest. A wrapped word wider than its box is set
+  // smaller rather than cut.
   bool stretch = false;
   Border border;
   std::optional<Color> fill;

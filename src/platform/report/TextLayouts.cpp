@@ -117,7 +117,8 @@ PangoLayout* TextLayouts::text(const ReportObject& o, const std::string& text, d
   double innerW = std::max(1.0, w - 2 * TextPadPoints(w));
   pango_layout_set_font_description(layout, font(o.font));
   pango_layout_set_width(layout, PangoUnits(innerW, kMaxWidthPoints));
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  // Lines break between words only: a word cut in two reads as two words.
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
   pango_layout_set_ellipsize(layout, o.wordWrap ? PANGO_ELLIPSIZE_NONE : PANGO_ELLIPSIZE_END);
   pango_layout_set_height(layout, o.wordWrap ? -1 : 0);  // 0: one line
   // Pango mirrors left and right for a right-to-left paragraph; the template's
@@ -136,8 +137,22 @@ PangoLayout* TextLayouts::text(const ReportObject& o, const std::string& text, d
     valid.resize(static_cast<size_t>(g_utf8_offset_to_pointer(valid.data(), static_cast<glong>(shown)) - valid.data()));
   valid = BreakLongRuns(valid, kLongestRun);
   pango_layout_set_text(layout, valid.c_str(), static_cast<int>(valid.size()));
+  if (o.wordWrap) fitLongestWord(layout, o.font, innerW);
   p.byText.emplace(text, layout);
   return layout;
+}
+
+// A word wider than its box is set smaller until it fits, rather than cut inside (a
+// heading's single word in a narrow column); no smaller than kSmallestScale of the font.
+void TextLayouts::fitLongestWord(PangoLayout* layout, const Font& f, double innerW) {
+  constexpr double kSmallestScale = 0.6;
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  const double widest = static_cast<double>(logical.width) / PANGO_SCALE;
+  if (widest <= innerW + 0.01) return;
+  Font smaller = f;
+  smaller.size = f.size * std::max(kSmallestScale, innerW / widest * 0.98);
+  pango_layout_set_font_description(layout, font(smaller));
 }
 
 PangoLayout* TextLayouts::plain(const Font& f, const std::string& text) {

@@ -50,6 +50,7 @@ class TextLayouts {
   std::unordered_map<const ReportObject*, PerObject> objects_;
 
   static void clear(PerObject& p);
+  void fitLongestWord(PangoLayout* layout, const Font& f, double innerW);
 };
 
 // Heights of texts as the PDF painter lays them out, without a page to draw on.

@@ -83,6 +83,11 @@ void TPrintRun::show(const std::string& Template, int PrinterIndex, bool spreads
     if (db::Connection* db = sessionDb(); db && db->inUnitOfWork()) db->commit();
     ownUnit_ = false;
   }
+  // A document not saved yet, or not there (another store's number), has no header: its
+  // first statement finds no row, and a blank page would read as a document without lines.
+  if (!datasets_.empty() && datasets_.front().second->IsEmpty())
+    RaiseInfo(LangText("لا يوجد ما يطبع: المستند فارغ أو لم يحفظ بعد.",
+                       "There is nothing to print: the document is empty or not saved yet."));
   TfrxReport rep;
   if (!LoadReportFile(rep, Template, PrinterIndex)) return;
   for (const auto& [name, value] : variables_) rep.setTextVariable(name, value);

@@ -62,6 +62,9 @@ class TExpiryCriterion : public TCriterion {
     To->Text = SessionDateText(TodayIntDate());
   }
   void Validate() override {
+    // No last date typed: the window offered at the start (up to today) is filled in and
+    // used, rather than a refusal of a report that has an obvious meaning.
+    if (To->Text.find_first_not_of(' ') == std::string::npos) To->Text = SessionDateText(TodayIntDate());
     if (dayOf(To->Text) == 0) screen_.Refuse(message_);
     if (From->Text.find_first_not_of(' ') != std::string::npos && dayOf(From->Text) == 0) screen_.Refuse(message_);
     RefuseReversedRange(screen_, dayOf(From->Text), dayOf(To->Text));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,69 @@ TEST(ReportStretch, BandTallerThanThePageIsCutWithANote) {
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[1].page, 1);  // moved to a fresh page, then cut there
   EXPECT_DOUBLE_EQ(names[1].item->y + names[1].item->height, 60 - 5 - 6);
+}
+
+// Column headings take the room their text needs: a heading that wraps grows the header
+// band on every page (its neighbours grow with it, so the frames meet), the rows start
+// below it, and a heading word wider than its column is set smaller, never cut in two.
+TEST(ReportStretch, ColumnHeadingsTakeTheRoomTheirWordsNeed) {
+  struct Case {
+    std::string heading;
+    double width;
+    bool grows;
+  };
+  const std::vector<Case> cases{
+      {"Item", 30, false},
+      {"Balance in the main unit", 18, true},
+      {"الرصيد بالوحدة الرئيسية", 18, true},
+      {"المستودع", 14, false},
+      {"Warehouses", 14, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.heading);
+    const std::string xml = R"(<Report name="heads">
+  <Page paper="Custom" width="120" height="80" marginLeft="5" marginTop="5" marginRight="5" marginBottom="5"/>
+  <Bands>
+    <Band kind="ColumnHeader" name="CH" height="8">
+      <Text name="h1" width=")" + std::to_string(c.width) + R"(" height="8" size="9" bold="1" hAlign="center" vAlign="center" border="ltrb" fill="#E6E6E6">)" + c.heading + R"(</Text>
+      <Text name="h2" left="40" width="30" height="8" size="9" bold="1" hAlign="center" vAlign="center" border="ltrb" fill="#E6E6E6">Qty</Text>
+    </Band>
+    <Band kind="MasterData" name="MD" dataset="rows" height="6">
+      <Text name="qty" left="40" width="30" height="6">[rows."Qty"]</Text>
+    </Band>
+  </Bands></Report>)";
+    TemplateLoad load = ParseTemplateXml(xml);
+    ASSERT_TRUE(load.value) << load.error.en;
+    MemoryRowSource rows("rows", {{"Qty"}});
+    for (int i = 0; i < 20; ++i) rows.addRow({std::to_string(100 + i)});
+    Report r(*load.value);
+    r.addDataset(rows);
+    ASSERT_TRUE(r.prepare());
+    ASSERT_GE(r.pageCount(), 2);
+    for (int page = 0; page < r.pageCount(); ++page) {
+      SCOPED_TRACE("page " + std::to_string(page + 1));
+      const PreparedItem *h1 = nullptr, *h2 = nullptr, *firstRow = nullptr;
+      for (const PreparedItem& i : r.prepared().pages[page].items) {
+        if (i.object->name == "h1") h1 = &i;
+        if (i.object->name == "h2") h2 = &i;
+        if (i.object->name == "qty" && !firstRow) firstRow = &i;
+      }
+      ASSERT_TRUE(h1 && h2 && firstRow);
+      EXPECT_EQ(h1->height > 8 + 1e-6, c.grows) << h1->height;
+      EXPECT_DOUBLE_EQ(h2->height, h1->height);
+      EXPECT_NEAR(firstRow->y, h1->y + h1->height, 1e-6);
+    }
+    TempDir dir;
+    const std::string pdf = dir.file("heads.pdf");
+    ASSERT_TRUE(r.exportPdf(pdf));
+    // pdftotext gives each heading word on its own when it is whole (Arabic read back
+    // letter by letter is only checked for its place above).
+    if (c.heading[0] != '\xD8' && c.heading[0] != '\xD9') {
+      const std::string text = PdfText(pdf);
+      std::istringstream words(c.heading);
+      for (std::string w; words >> w;) EXPECT_NE(text.find(w), std::string::npos) << w << "\n" << text;
+    }
+  }
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST(Balances, CategoryStatusAndListChooseTheAccounts) {
   ASSERT_TRUE(s.t().change(rep, "Balance", "2").ok());
   run = reportkit::RunReport(s, rep);
   EXPECT_EQ(reportkit::Listed(rep, "dbx", "Cust_id"), Ids{40});
-  EXPECT_NE(run.text.find("Total : Debit 75.00 Credit 0.00"), std::string::npos) << run.text;
+  EXPECT_TRUE(reportkit::OnOneLine(run.text, "Total ", {"75.00", "0.00"}));
   ASSERT_TRUE(s.t().change(rep, "C1", "true").ok());
   run = reportkit::RunReport(s, rep);
   EXPECT_EQ(run.messages, std::vector<std::string>{"Incorrect customer number."});

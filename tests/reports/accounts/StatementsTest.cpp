@@ -86,11 +86,12 @@ TEST(Statements, PrintTheOpeningRunningAndClosingBalances) {
     const reportkit::ReportRun run = reportkit::RunReport(s, rep);
     ASSERT_TRUE(run.shown());
     for (const char* shown : {"Ledger Vendor", "from 01-01-2020 to 31-01-2020", "Debit 500.00", "230.00",
-                              "Vendor leveling", "Closing balance : Debit 0.00 Credit 60.00"})
+                              "Vendor leveling"})
       EXPECT_NE(run.text.find(shown), std::string::npos) << shown << "\n" << run.text;
-    // Debits 500 + 50 + 40 and credits 300 + 20 + 230 + 100 with the opening sides.
-    EXPECT_NE(run.text.find("Total debits with opening : 590.00"), std::string::npos) << run.text;
-    EXPECT_NE(run.text.find("Total credits with opening : 650.00"), std::string::npos) << run.text;
+    // Under the debit and credit columns: the closing balance, and debits 500 + 50 + 40 and
+    // credits 300 + 20 + 230 + 100 with the opening sides.
+    EXPECT_TRUE(reportkit::OnOneLine(run.text, "Closing balance", {"0.00", "60.00"}));
+    EXPECT_TRUE(reportkit::OnOneLine(run.text, "Totals with the opening balance", {"590.00", "650.00"}));
     EXPECT_EQ(run.text.find("999.00"), std::string::npos) << "the deleted purchase";
   }
   {

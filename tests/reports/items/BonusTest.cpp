@@ -18,14 +18,14 @@ TEST(Rep447, KindsItemAndUnit) {
     const char* kind;  // F8 entry
     bool item;         // IT1 in its box of 12
     std::vector<int> listed;
-    const char* shown;
+    const char* shown;  // the total bonus
     const char* refusal = nullptr;
   } cases[] = {
       // The return without bonus, the deleted purchase and store 8's purchase of the same number are left out.
-      {"purchases and sales", "0", false, {9901, 9902}, "Total bonus : 36.00"},
-      {"purchases", "1", false, {9901}, "Total bonus : 24.00"},
-      {"sales", "2", false, {9902}, "Total bonus : 12.00"},
-      {"one item in boxes of 12", "0", true, {9901, 9902}, "Total bonus : 3.00"},
+      {"purchases and sales", "0", false, {9901, 9902}, "36.00"},
+      {"purchases", "1", false, {9901}, "24.00"},
+      {"sales", "2", false, {9902}, "12.00"},
+      {"one item in boxes of 12", "0", true, {9901, 9902}, "3.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -42,7 +42,7 @@ TEST(Rep447, KindsItemAndUnit) {
     const reportkit::ReportRun run = reportkit::RunReport(s, rep);
     ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
     EXPECT_EQ(reportkit::Listed(rep, "dbx"), c.listed);
-    EXPECT_NE(run.text.find(c.shown), std::string::npos) << run.text;
+    EXPECT_TRUE(reportkit::OnOneLine(run.text, "Total bonus", {c.shown}));
     EXPECT_TRUE(reportkit::SameRowsOnBothEngines(rep.LastStatement()));
   }
   SetReportPicker(TReportPicker::Unit, nullptr);

@@ -37,7 +37,6 @@ TEST(Rep459, TheExpiryWindowListsBatchesWithStockAndAPrice) {
       {"up to a later date", "", "31/12/2027", {"IT1/1", "IT1/2", "IT2/4"}},
       {"a window", "01/01/2027", "31/03/2027", {"IT1/1"}},
       {"an empty window", "01/01/2026", "31/12/2026", {}},
-      {"no last date", "01/01/2025", "", {}, "Please, Enter the expire date."},
       {"a last date that is no date", "", "31/13/2025", {}, "Please, Enter the expire date."},
       {"a window that ends before it starts", "31/03/2027", "01/01/2027", {}, "The period starts after it ends."},
   };
@@ -74,6 +73,30 @@ TEST(Rep459, OffersTheBatchesExpiredByToday) {
   EXPECT_EQ(to, today);
   const reportkit::ReportRun run = reportkit::RunReport(s, rep);
   EXPECT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+}
+
+// Emptied dates are not refused: the window of the start (every batch expired by today) is
+// filled in and printed, the same batches as typing it.
+TEST(Rep459, EmptyDatesTakeTheWindowUpToToday) {
+  items_test::Seed();
+  std::vector<std::string> typed;
+  std::string today;
+  for (bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "emptied" : "typed");
+    reportkit::ReportSession s({.store = 7});
+    TRep459& rep = s.open<TRep459>();
+    s.t().run([&] { today = SessionDateText(TodayIntDate()); });
+    ASSERT_TRUE(s.t().setText(rep, "txtDateFrom", "").ok());
+    ASSERT_TRUE(s.t().setText(rep, "DateRange", empty ? "" : today).ok());
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    EXPECT_TRUE(run.messages.empty());
+    std::string to;
+    s.t().run([&] { to = rep.DateRange->Text; });
+    EXPECT_EQ(to, today);
+    if (!empty) typed = Batches(rep);
+    else EXPECT_EQ(Batches(rep), typed);
+  }
 }
 
 TEST(Rep459, AGroupPickReplacesTheListAndPrints) {

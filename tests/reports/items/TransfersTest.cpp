@@ -84,9 +84,10 @@ TEST(Rep472, EachFormPrintsItsTotalsInBothLanguages) {
     const char* form;
     const char* english;
     const char* arabic;
-  } forms[] = {{"R1", "Total cost : 9.00", "9.00"},
+    const char* totalLine = nullptr;  // English: the caption whose line holds english
+  } forms[] = {{"R1", "9.00", "9.00", "Total cost"},
                {"R2", "From Ninth store to Eighth store", "مستودع ثامن"},
-               {"RTotal", "Total : 9.00", "9.00"},
+               {"RTotal", "9.00", "9.00", "Total "},
                {"rSummary", "9810", "9810"}};
   for (bool arabic : {false, true}) {
     for (const auto& f : forms) {
@@ -98,6 +99,9 @@ TEST(Rep472, EachFormPrintsItsTotalsInBothLanguages) {
       ASSERT_TRUE(run.shown());
       const std::string expected = arabic ? f.arabic : f.english;
       EXPECT_NE(run.text.find(expected), std::string::npos) << expected << "\n" << run.text;
+      if (!arabic && f.totalLine) {
+        EXPECT_TRUE(reportkit::OnOneLine(run.text, f.totalLine, {f.english}));
+      }
     }
   }
 }

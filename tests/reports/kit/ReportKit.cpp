@@ -1,10 +1,13 @@
 #include "reports/kit/ReportKit.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -13,6 +16,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/reports/FormUrlView.h"
 #include "platform/report/ReportTestSupport.h"
+#include "platform/report/TemplateXml.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Media.h"
 #include "platform/db/Dataset.h"
@@ -244,6 +248,132 @@ std::string Figure(Currency c) {
     grouped += digits[i];
   }
   return (negative ? "-" : "") + grouped + fixed.substr(fixed.find('.'));
+}
+
+namespace {
+
+bool HasArabic(const std::string& s) {
+  // U+0600..U+06FF and the presentation forms are lead bytes 0xD8..0xDB and 0xEF 0xAD..0xBB.
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0xD8 && c <= 0xDB) return true;
+    if (c == 0xEF && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0xAD) return true;
+  }
+  return false;
+}
+
+// pdftotext gives the letters of an Arabic word as words of their own, left to right as
+// they stand on the page. Letters that touch on one line are one word again, in reading
+// order.
+std::vector<PdfWord> JoinedGlyphs(const std::vector<PdfWord>& pieces) {
+  constexpr double kTouching = 0.3;  // points between two letters of one word
+  std::vector<PdfWord> words;
+  std::vector<std::string> run;
+  auto flush = [&] {
+    if (run.empty()) return;
+    if (HasArabic(words.back().text)) std::reverse(run.begin(), run.end());
+    words.back().text.clear();
+    for (const std::string& r : run) words.back().text += r;
+    run.clear();
+  };
+  for (const PdfWord& p : pieces) {
+    if (!words.empty() && !run.empty()) {
+      const PdfWord& last = words.back();
+      if (p.page == last.page && std::abs(p.yMin - last.yMin) < 1 && p.xMin - last.xMax < kTouching &&
+          p.xMin >= last.xMax - kTouching && HasArabic(p.text) && HasArabic(last.text)) {
+        words.back().xMax = p.xMax;
+        run.push_back(p.text);
+        continue;
+      }
+    }
+    flush();
+    words.push_back(p);
+    run = {p.text};
+  }
+  flush();
+  return words;
+}
+
+}  // namespace
+
+std::vector<PdfWord> Words(const std::string& pdf) {
+  // pdftotext -bbox writes one <word xMin=".." yMin=".." xMax=".." yMax="..">text</word>
+  // per word and a <page> element per page.
+  const std::string html = report_test::Run("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  std::vector<PdfWord> words;
+  int page = 0;
+  for (std::size_t at = 0; at < html.size();) {
+    const std::size_t pageAt = html.find("<page ", at), wordAt = html.find("<word ", at);
+    if (wordAt == std::string::npos) break;
+    if (pageAt < wordAt) {
+      ++page;
+      at = pageAt + 6;
+      continue;
+    }
+    PdfWord w;
+    w.page = page;
+    std::sscanf(html.c_str() + wordAt, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">", &w.xMin,
+                &w.yMin, &w.xMax, &w.yMax);
+    const std::size_t open = html.find('>', wordAt), close = html.find("</word>", open);
+    if (open == std::string::npos || close == std::string::npos) break;
+    w.text = html.substr(open + 1, close - open - 1);
+    for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"},
+                                    {"&quot;", "\""}, {"&apos;", "'"}})
+      for (std::size_t p = w.text.find(entity); p != std::string::npos; p = w.text.find(entity, p + 1))
+        w.text.replace(p, entity.size(), c);
+    words.push_back(std::move(w));
+    at = close + 7;
+  }
+  return JoinedGlyphs(words);
+}
+
+::testing::AssertionResult HeadingsWhole(const std::string& templatePath, const std::string& pdf) {
+  const report::TemplateLoad t = report::LoadTemplateFile(templatePath);
+  if (!t.value) return ::testing::AssertionFailure() << templatePath << ": " << t.error.en;
+  std::set<std::string> printed;
+  for (const PdfWord& w : Words(pdf)) printed.insert(w.text);
+  std::vector<std::string> headings, missing;
+  for (const report::Band& b : t.value->bands)
+    for (const report::ReportObject& o : b.objects)
+      if (o.kind == report::ObjectKind::Text && o.fill && o.text.find('[') == std::string::npos) {
+        headings.push_back(o.text);
+        std::istringstream words(o.text);
+        for (std::string w; words >> w;)
+          if (!printed.count(w)) missing.push_back(w);
+      }
+  if (headings.empty()) return ::testing::AssertionFailure() << templatePath << " has no headings";
+  if (missing.empty()) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure() << "heading words not printed whole:";
+  for (const std::string& m : missing) failure << " [" << m << "]";
+  return failure;
+}
+
+::testing::AssertionResult UnderItsColumn(const std::string& pdf, const std::string& total, const std::string& cell) {
+  const std::vector<PdfWord> words = Words(pdf);
+  const PdfWord *t = nullptr, *c = nullptr;
+  for (const PdfWord& w : words) {
+    if (w.text == cell && !c) c = &w;
+    if (w.text == total) t = &w;
+  }
+  if (!t || !c || t == c) return ::testing::AssertionFailure() << "no total " << total << " and cell " << cell;
+  constexpr double kPoint = 1.0;
+  if (std::abs(t->xMin - c->xMin) < kPoint || std::abs(t->xMax - c->xMax) < kPoint)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "total " << total << " at " << t->xMin << ".." << t->xMax << ", its column's "
+                                       << cell << " at " << c->xMin << ".." << c->xMax;
+}
+
+::testing::AssertionResult OnOneLine(const std::string& text, const std::string& caption,
+                                     const std::vector<std::string>& figures) {
+  const std::string line = report_test::LineWith(text, caption);
+  if (line.empty()) return ::testing::AssertionFailure() << "no line holds " << caption << "\n" << text;
+  std::size_t at = 0;
+  for (const std::string& f : figures) {
+    at = line.find(f, at);
+    if (at == std::string::npos) return ::testing::AssertionFailure() << "[" << line << "] lacks " << f;
+    at += f.size();
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace reportkit

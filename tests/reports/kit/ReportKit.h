@@ -110,6 +110,26 @@ Rows FixtureRows(Engine e, const db::Statement& statement);
 std::vector<int> Listed(const TReportScreen& screen, const std::string& dataset,
                         const std::string& column = "Trans_id");
 
+// A word of a PDF where pdftotext finds it (points from the page's top left corner).
+struct PdfWord {
+  int page = 0;
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  std::string text;
+};
+std::vector<PdfWord> Words(const std::string& pdf);
+
+// Every word of the template's headings (its shaded texts without expressions) is a whole
+// word of the PDF: none cut, clipped or broken across lines.
+::testing::AssertionResult HeadingsWhole(const std::string& templatePath, const std::string& pdf);
+// The total stands under its column: the last word reading `total` lines up (same left or
+// right edge, within a point) with the first word reading `cell`, a figure of that column.
+::testing::AssertionResult UnderItsColumn(const std::string& pdf, const std::string& total, const std::string& cell);
+
+// The printed line holding caption also holds the figures, in that order (a totals line:
+// its caption, then each total in its column).
+::testing::AssertionResult OnOneLine(const std::string& text, const std::string& caption,
+                                     const std::vector<std::string>& figures);
+
 // An amount as the templates print it: "#,##0.00".
 std::string Figure(Currency c);
 

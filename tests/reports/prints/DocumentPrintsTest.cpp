@@ -149,8 +149,6 @@ std::vector<Case> cases() {
        {"Vitamin C"}},
       {"outlay voucher 14 of store 4", true, doc("PrintOutlayVoucher", {4, 14}),
        {"سند إخراج", "فرع الشمال", "فيتامين سي", "10.00"}, {"بنادول", "ملغ"}},
-      {"outlay voucher 14 is not one of store 1", false, doc("PrintOutlayVoucher", {1, 14}),
-       {"Outlay voucher"}, {"Vitamin C", "North branch"}},
       {"adjustment made by a stocktaking", false, doc("PrintStockAdjustVoucher", {25}),
        {"Stock-adjust voucher", "25", "05-03-2024", "March count", "Stocktaking no. :", "7", "Panadol 500", "2.00",
         "14.50", "19.00", "Amoxil 250", "61.50", "90.00", "Total sales price out", "90.00", "Total sales price in", "19.00",
@@ -169,8 +167,6 @@ std::vector<Case> cases() {
       {"transfer without purchase prices", false, doc("PrintTransferVoucher", {1, 4, 28, 0}),
        {"Transfer voucher", "Panadol 500", "9.50", "19.00", "Total price", "219.00"},
        {"Total cost", "114.50", "7.25"}},
-      {"transfer printed with another destination", false, doc("PrintTransferVoucher", {1, 1, 28, 1}),
-       {"Transfer voucher"}, {"Panadol", "To the north", "North branch"}},
       {"transfer in Arabic", true, doc("PrintTransferVoucher", {1, 4, 28, 1}),
        {"سند تحويل أصناف", "فرع الشمال", "بنادول ٥٠٠", "219.00", "114.50"}, {"Amoxil"}},
   };
@@ -320,6 +316,30 @@ TEST(Receipt, TemplateByPayModeAndAmountInWords) {
     const std::string text = flat(run.text);
     for (const std::string& t : m.shows) EXPECT_NE(text.find(t), std::string::npos) << t << "\n" << text;
     for (const std::string& t : m.leavesOut) EXPECT_EQ(text.find(t), std::string::npos) << t << "\n" << text;
+  }
+}
+
+// Print on a document not saved yet (number 0) or not there: the print says there is
+// nothing to print, in the session's language, and shows no blank page.
+TEST(Prints, OfNothingSaySo) {
+  stockprints::AddStockDocuments(Engine::Sqlite);
+  const std::pair<const char*, db::Params> prints[] = {
+      {"PrintRep422", {1, 0}},          {"PrintRep420", {1, 0}},           {"PrintRep450", {1, 999}},
+      {"PrintStockAdjustVoucher", {0}}, {"PrintTransferVoucher", {1, 4, 0, 1}}, {"PrintOutlayVoucher", {1, 0}},
+      {"PrintReceivingVoucher", {1, 0}}, {"PrintRep463", {0}},
+      {"PrintOutlayVoucher", {1, 14}},  // outlay voucher 14 is one of store 4
+      {"PrintTransferVoucher", {1, 1, 28, 1}},  // transfer 28 went to store 4
+  };
+  for (bool arabic : {false, true}) {
+    for (const auto& [name, keys] : prints) {
+      SCOPED_TRACE(std::string(name) + (arabic ? " Arabic" : " English"));
+      ReportSession s({.arabic = arabic});
+      const ReportRun run = printDoc(s, name, keys);
+      EXPECT_FALSE(run.shown());
+      EXPECT_EQ(run.messages, std::vector<std::string>{arabic ? "لا يوجد ما يطبع: المستند فارغ أو لم يحفظ بعد."
+                                                              : "There is nothing to print: the document is empty or "
+                                                                "not saved yet."});
+    }
   }
 }
 

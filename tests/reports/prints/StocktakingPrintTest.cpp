@@ -68,4 +68,31 @@ TEST(StocktakingPrint, ListsTheScreensLinesInItsOrder) {
   EXPECT_NE(report_test::ZipEntry(file, "xl/worksheets/sheet1.xml").find("<v>76</v>"), std::string::npos);
 }
 
+// Both languages: every heading word printed whole (the long Arabic headings wrap in their
+// cells instead of being cut short), and each total under the column it adds up. Stocktaking 7
+// counts P500 batch 3 (2 of 4, price 9.50, cost 7.25), P500 batch 5 (6 of 5) and AMX250 (3 of 3,
+// price 30.00, cost 20.50).
+TEST(StocktakingPrint, HeadingsWholeAndTotalsUnderTheirColumns) {
+  registerOnce();
+  stockprints::AddStockDocuments(reportkit::Engine::Sqlite);
+  struct Column {
+    const char* total;
+    const char* cell;  // a figure only that column shows
+  };
+  const Column columns[] = {
+      {"166.00", "57.00"},  // current price: 19.00 + 57.00 + 90.00
+      {"119.50", "43.50"},  // current cost: 14.50 + 43.50 + 61.50
+      {"9.50", "-9.50"},    // difference at price: 19.00 - 9.50 + 0
+      {"7.25", "-7.25"},    // difference at cost: 14.50 - 7.25 + 0
+  };
+  for (bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    ReportSession s({.arabic = arabic});
+    ReportRun run = reportkit::RunPrint(s, [] { CallPrint("PrintStocktaking", {1, 7, kByCodeDown, ""}); });
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    EXPECT_TRUE(reportkit::HeadingsWhole(s.files() + "Reports/415" + (arabic ? "" : "e") + ".fr3", run.pdf));
+    for (const Column& c : columns) EXPECT_TRUE(reportkit::UnderItsColumn(run.pdf, c.total, c.cell)) << run.text;
+  }
+}
+
 }  // namespace

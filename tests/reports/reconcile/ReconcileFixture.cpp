@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "engines/ledger/CashLedger.h"
+
 namespace reconcile {
 
 using stocktest::C;
@@ -39,7 +41,46 @@ std::vector<Posted> Documents() {
   };
 }
 
+// {type, id, date, customer, vendor, debits, credits, pay mode, cancelled}; a deposit first, so
+// that the box never closes a month below zero.
+std::vector<Voucher> Vouchers() {
+  return {
+      {3, 1, 20240102, 0, 0, {}, C("2000")},
+      {0, 1, 20240120, 1, 0, {}, C("250")},
+      {6, 1, 20240125, 0, 1, C("500"), {}},
+      {0, 2, 20240210, 2, 0, {}, C("75"), 1},
+      {0, 3, 20240220, 2, 0, {}, C("777"), 0, true},
+      {6, 2, 20240228, 0, 2, C("120"), {}, 0, true},
+      {4, 1, 20240301, 0, 0, C("300"), {}},
+      {1, 1, 20240305, 1, 0, C("40"), {}},
+      {5, 1, 20240315, 0, 2, {}, C("30")},
+  };
+}
+
 }  // namespace
+
+// Written as the voucher screens save one: the row, its party's ledger, the cash box when
+// paid in cash; a cancelled one then goes through the ledger engine's cancel.
+void Books::postVoucher(const Voucher& v) {
+  stocktest::StockSession& s = *s_;
+  s.exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Vendor_id, Debits, Credits, Pay_mode, "
+         "User_id, Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 2, 0)",
+         {v.type, v.id, v.date, v.cust ? db::Value(v.cust) : db::Value(), v.vendor ? db::Value(v.vendor) : db::Value(),
+          v.debits, v.credits, v.payMode});
+  TCashLedger& l = *s.stock->CashAdm;
+  if (v.cust) {
+    EXPECT_TRUE(l.UpdateCustLedger(v.cust, v.cust, v.date, v.date, v.debits, v.credits, false)) << l.ErrorMsg;
+  }
+  if (v.vendor) {
+    EXPECT_TRUE(l.UpdateVendorLedger(v.vendor, v.vendor, v.date, v.date, v.debits, v.credits, false)) << l.ErrorMsg;
+  }
+  if (v.payMode == 0) {
+    EXPECT_TRUE(l.UpdateCashLedger(v.date, v.date, v.credits, v.debits, false, false)) << l.ErrorMsg;
+  }
+  if (v.cancelled) {
+    EXPECT_TRUE(l.DeleteVoucher(v.type, v.id, false)) << l.ErrorMsg;
+  }
+}
 
 Books::Books(db::Kind kind) {
   if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) return;
@@ -67,6 +108,8 @@ Books::Books(db::Kind kind) {
       EXPECT_TRUE(s.stock->DelTransaction(p.doc.store, p.doc.type, p.doc.id)) << s.stock->ErrorMsg;
     }
   }
+  vouchers_ = Vouchers();
+  for (const Voucher& v : vouchers_) postVoucher(v);
 }
 
 reportkit::SessionOptions Books::session(bool arabic, int store) const {

@@ -12,6 +12,8 @@ import { root, startProgramPage, formsOn, firstAdminLogin, logInAgain, sqlite } 
 let program, browser, page;
 let form, comp;
 const shots = join(root, process.env.KESTRUM_BUILD_DIR ?? 'build', 'layout');
+// KESTRUM_LAYOUT_ONLY=btnA,btnB looks at those screens alone (while mending one).
+const only = process.env.KESTRUM_LAYOUT_ONLY?.split(',');
 const sizes = [{ width: 1280, height: 800 }, { width: 1024, height: 768 }];
 
 before(async () => {
@@ -133,7 +135,8 @@ async function screens() {
     const names = await form('MainForm').locator('.k-panel.k-lay-grid:visible').first()
       .locator(':scope > .k-button:not(.k-hidden):not(:disabled)').evaluateAll((bs) => bs.map((b) => b.dataset.name));
     for (const name of names)
-      if (!['btnChangeUser', 'btnToolsLanguage', 'btnRecalc'].includes(name)) out.push([showName, name]);
+      if (only && !only.includes(name)) continue;
+      else if (!['btnChangeUser', 'btnToolsLanguage', 'btnRecalc'].includes(name)) out.push([showName, name]);
   }
   return out;
 }
@@ -166,8 +169,47 @@ async function visitAll(lang) {
   return faults;
 }
 
+// The till's window and its lines grid at a screen's size: Print and Close inside the window,
+// and every column of the lines in sight without scrolling the grid sideways.
+function tillFaults() {
+  const f = document.querySelector('.k-form[data-form-name="PosInvoice"]');
+  const fr = f.getBoundingClientRect();
+  const out = [];
+  const within = (r, b) => r.width > 0 && r.left >= b.left - 1 && r.right <= b.right + 1 && r.top >= b.top - 1 && r.bottom <= b.bottom + 1;
+  for (const n of ['btnPrint', 'btnClose']) {
+    const b = f.querySelector(`[data-name="${n}"]`);
+    if (!b || b.offsetParent === null || !within(b.getBoundingClientRect(), fr)) out.push(`${n} outside the window`);
+  }
+  const scroll = f.querySelector('[data-name="G"] .k-grid-scroll');
+  const sr = scroll.getBoundingClientRect();
+  for (const th of f.querySelectorAll('[data-name="G"] .k-th'))
+    if (!within(th.getBoundingClientRect(), sr)) out.push(`the column ${th.textContent} out of sight`);
+  return out;
+}
+
+const tillSizes = [...sizes, { width: 768, height: 1024 }];
+
+// The till at each size, a tablet held upright too.
+async function visitTill(lang) {
+  const faults = [];
+  const base = await page.locator('.k-form').count();
+  await comp('MainForm', 'btnPOS').click();
+  await comp('MainForm', 'btnPOSInvoice').click();
+  await form('PosInvoice').waitFor();
+  for (const size of tillSizes) {
+    await page.setViewportSize(size);
+    await page.waitForTimeout(150);
+    for (const f of await page.evaluate(tillFaults)) faults.push(`${lang} ${size.width}x${size.height} PosInvoice: ${f}`);
+  }
+  await page.screenshot({ path: join(shots, `PosInvoice-768-${lang}.png`) });
+  await page.setViewportSize(sizes[0]);
+  await closeAbove(base);
+  return faults;
+}
+
 test('every screen of the main form fits its window and the viewport and names its boxes, in both languages', async () => {
   const faults = await visitAll('en');
+  faults.push(...(await visitTill('en')));
   // The session starts again in Arabic; the administrator logs in once more.
   await comp('MainForm', 'btnTools').click();
   await comp('MainForm', 'btnToolsLanguage').click();
@@ -175,44 +217,6 @@ test('every screen of the main form fits its window and the viewport and names i
   await page.waitForFunction(() => document.documentElement.dir === 'rtl');
   await logInAgain(page);
   faults.push(...(await visitAll('ar')));
+  faults.push(...(await visitTill('ar')));
   assert.deepEqual(faults, []);
-});
-
-// The till on a tablet held upright: its Print and Close buttons inside the window, and the
-// lines' Price and Total columns in sight without scrolling the grid sideways.
-test('the till at 768 pixels wide keeps Print, Close and the lines\' money columns in sight', async () => {
-  const base = await page.locator('.k-form').count();
-  await page.setViewportSize({ width: 768, height: 1024 });
-  await comp('MainForm', 'btnPOS').click();
-  await comp('MainForm', 'btnPOSInvoice').click();
-  await form('PosInvoice').waitFor();
-  await page.waitForTimeout(200);
-  const hidden = await form('PosInvoice').evaluate((f) => {
-    const fr = f.getBoundingClientRect();
-    const out = [];
-    const within = (r, b) => r.width > 0 && r.left >= b.left - 1 && r.right <= b.right + 1 && r.top >= b.top - 1 && r.bottom <= b.bottom + 1;
-    for (const n of ['btnPrint', 'btnClose']) {
-      const b = f.querySelector(`[data-name="${n}"]`);
-      if (!b || b.offsetParent === null || !within(b.getBoundingClientRect(), fr)) out.push(n);
-    }
-    const scroll = f.querySelector('.k-grid .k-grid-scroll');
-    const sr = scroll.getBoundingClientRect();
-    for (const field of ['Price', 'Gross']) {
-      const cell = f.querySelector(`.k-grid .k-td[data-field="${field}"]`);
-      if (!cell || !within(cell.getBoundingClientRect(), sr)) out.push(field);
-    }
-    return out;
-  });
-  await page.screenshot({ path: join(shots, 'PosInvoice-768.png') });
-  await closeAbove(base);
-  await page.setViewportSize(sizes[0]);
-  // Known and not yet mended: each entry names its fault. An entry that no longer happens
-  // fails too, so that the list only ever holds what is still wrong.
-  const known = {
-    // The lines grid keeps every column at its designed width (about 960 px in all), so in a
-    // 768 px window the total is reached only by scrolling the grid sideways.
-    Gross: 'the total column lies beyond the right edge of the lines grid',
-  };
-  assert.deepEqual(hidden.filter((h) => !(h in known)), []);
-  assert.deepEqual(Object.keys(known).filter((k) => !hidden.includes(k)), [], 'a known fault is mended: take it off the list');
 });

@@ -28,7 +28,13 @@ before(async () => {
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
     "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1);" +
     "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
-    "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);");
+    "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);" +
+    // An item in stock, with a long name.
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES " +
+    "('A1', 'أسبرين أقراص مغلفة ١٠٠ ملغ للأطفال', 'Aspirin coated tablets 100 mg for children', 1, 0, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 20, 30);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 1250, 0);");
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
   await firstAdminLogin(page);
@@ -203,6 +209,20 @@ async function visitTill(lang) {
   }
   await page.screenshot({ path: join(shots, `PosInvoice-768-${lang}.png`) });
   await page.setViewportSize(sizes[0]);
+  // Nothing in the header moves when a line's item, and its stock with it, comes up.
+  const places = () => page.evaluate(() => Object.fromEntries(
+    [...document.querySelectorAll('.k-form[data-form-name="PosInvoice"] [data-name="pnlHeader"] > [data-name]')]
+      .filter((el) => el.offsetParent !== null)
+      .map((el) => { const r = el.getBoundingClientRect(); return [el.dataset.name, [Math.round(r.left), Math.round(r.top), Math.round(r.width)]]; })));
+  await page.waitForTimeout(150);
+  const before = await places();
+  await comp('PosInvoice', 'G').locator('.k-tr[data-row="0"] .k-td[data-field="Item_id"]').click();
+  await page.keyboard.type('A1');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('.k-form[data-form-name="PosInvoice"] [data-name="lblCurItemLedger"]')?.textContent);
+  const after = await places();
+  for (const [name, at] of Object.entries(before))
+    if (String(after[name]) !== String(at)) faults.push(`${lang} PosInvoice: ${name} moves from ${at} to ${after[name]} when the stock shows`);
   await closeAbove(base);
   return faults;
 }

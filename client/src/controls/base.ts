@@ -256,7 +256,10 @@ function placeInCells(kids: Control[], cols: number): void {
   let row = 1, col = 1;
   let i = 0;
   const items = kids.filter(shown);
-  for (const k of kids) if (!shown(k)) k.el.style.gridArea = '';
+  for (const k of kids) {
+    if (!shown(k)) k.el.style.gridArea = '';
+    k.el.classList.remove('k-value');
+  }
   while (i < items.length) {
     const k = items[i];
     const pair = firsts.has(k) && cols > 1;
@@ -265,6 +268,10 @@ function placeInCells(kids: Control[], cols: number): void {
       if (col === 1) row++;
     }
     const span = pair ? [k, items[i + 1]] : [k];
+    // A value shown beside its caption (an item's name, its stock) changes while the user
+    // works: it takes the width its column has and never sets it, so that nothing in the
+    // grid moves sideways when it fills.
+    if (span[1]?.type === 'label') span[1].el.classList.add('k-value');
     for (const c of span) {
       c.el.style.gridArea = `${row} / ${col}`;
       if (++col > cols) { col = 1; row++; }

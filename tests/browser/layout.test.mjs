@@ -1,5 +1,5 @@
-// Every screen the main form's panels open, in English and Arabic, at 1280×800 and
-// 1024×768, as the browser lays it out: no visible control outside its window or the
+// Every screen the main form's panels open, the shop's pages and the criteria screens of the
+// reports browser, in English and Arabic, at 1280×800 and 1024×768, as the browser lays it out: no visible control outside its window or the
 // viewport, no two texts drawn over each other, each caption in the row of its box on the
 // reading side, no button whose text is cut, and every input named for assistive
 // technology. A screenshot of each screen and language is kept under build/layout/.
@@ -7,12 +7,15 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { root, startProgramPage, formsOn, firstAdminLogin, logInAgain, sqlite } from './harness.mjs';
+import { root, startBrowser, startProgramPage, formsOn, firstAdminLogin, logInAgain, sqlite } from './harness.mjs';
 
 let program, browser, page;
+// A second browser, with sessions of its own, looks at the shop and the reports meanwhile.
+let other, otherPage;
 let form, comp;
 const shots = join(root, process.env.KESTRUM_BUILD_DIR ?? 'build', 'layout');
-// KESTRUM_LAYOUT_ONLY=btnA,btnB looks at those screens alone (while mending one).
+// KESTRUM_LAYOUT_ONLY=btnA,btnB looks at those screens of the main form alone (while mending
+// one); "shop" and "reports" in the list take those in.
 const only = process.env.KESTRUM_LAYOUT_ONLY?.split(',');
 const sizes = [{ width: 1280, height: 800 }, { width: 1024, height: 768 }];
 
@@ -31,17 +34,21 @@ before(async () => {
     "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);" +
     // An item in stock, with a long name.
     "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
-    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES " +
-    "('A1', 'أسبرين أقراص مغلفة ١٠٠ ملغ للأطفال', 'Aspirin coated tablets 100 mg for children', 1, 0, 0);" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date, Visible_inWebPage, WebSitePrice) VALUES " +
+    "('A1', 'أسبرين أقراص مغلفة ١٠٠ ملغ للأطفال', 'Aspirin coated tablets 100 mg for children', 1, 0, 0, 1, 30);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 20, 30);" +
     "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 1250, 0);");
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
   await firstAdminLogin(page);
   await takeStore();
+  other = await startBrowser();
+  otherPage = other.context.pages()[0] ?? (await other.context.newPage());
+  otherPage.setDefaultTimeout(15000);
 });
 
 after(async () => {
+  await other?.close();
   await browser?.close();
   await program?.stop();
 });
@@ -114,20 +121,44 @@ function layoutFaults() {
   return faults;
 }
 
-// Closes windows above the main form, answering whatever they ask.
-async function closeAbove(count) {
-  for (let n = 0; n < 8 && (await page.locator('.k-form').count()) > count; n++) {
-    if (await page.locator('.k-dialog').count()) {
-      await page.locator('.k-dialog button').last().click();
+// Closes windows above the first `count`, answering whatever they ask.
+async function closeAbove(count, pg = page) {
+  for (let n = 0; n < 8 && (await pg.locator('.k-form').count()) > count; n++) {
+    if (await pg.locator('.k-dialog').count()) {
+      await pg.locator('.k-dialog button').last().click();
       continue;
     }
     // A window without a title bar (one that fills the desktop) closes from its own button.
-    const top = page.locator('.k-form').last();
+    const top = pg.locator('.k-form').last();
     if (await top.locator('.k-titlebar .k-close').isVisible()) await top.locator('.k-titlebar .k-close').click();
-    else await top.locator('[data-name="btnClose"], [data-name="btnExit"]').first().click();
-    await page.waitForTimeout(150);
-    if (await page.locator('.k-dialog').count()) await page.locator('.k-dialog button').last().click();
+    else await top.locator('[data-name="btnClose"], [data-name="btnExit"], [data-name="btnCancel"]').first().click();
+    await pg.waitForTimeout(150);
+    if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').last().click();
   }
+}
+
+// The faults of the window on top at both sizes, and its screenshot.
+async function lookAt(pg, lang, faults) {
+  const formName = await pg.locator('.k-form').last().getAttribute('data-form-name');
+  if (process.env.KESTRUM_LAYOUT_TRACE) console.error(lang, formName, Date.now());
+  for (const size of sizes) {
+    await pg.setViewportSize(size);
+    await pg.waitForTimeout(100);
+    for (const f of await pg.evaluate(layoutFaults)) faults.push(`${lang} ${size.width}x${size.height} ${formName}: ${f}`);
+  }
+  await pg.setViewportSize(sizes[0]);
+  await pg.screenshot({ path: join(shots, `${formName}-${lang}.png`) });
+  return formName;
+}
+
+// Waits for a new window above the first `base`, or a message saying why none opens (which
+// is answered); true when a window opened.
+async function opened(pg, base) {
+  await pg.waitForFunction((n) => document.querySelectorAll('.k-form').length > n || document.querySelector('.k-dialog'), base,
+    { timeout: 4000 }).catch(() => {});
+  await pg.waitForTimeout(200);
+  if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').last().click();
+  return (await pg.locator('.k-form').count()) > base;
 }
 
 // The action buttons of the main form's panels, panel by panel.
@@ -154,24 +185,107 @@ async function visitAll(lang) {
     const base = await page.locator('.k-form').count();
     await comp('MainForm', show).click();
     await comp('MainForm', name).click();
-    // A screen opens, or a message says why it cannot.
-    await page.waitForFunction((n) => document.querySelectorAll('.k-form').length > n || document.querySelector('.k-dialog'), base,
-      { timeout: 4000 }).catch(() => {});
-    await page.waitForTimeout(200);
-    if (await page.locator('.k-dialog').count()) await page.locator('.k-dialog button').last().click();
-    if ((await page.locator('.k-form').count()) > base) {
-      const formName = await page.locator('.k-form').last().getAttribute('data-form-name');
-      if (process.env.KESTRUM_LAYOUT_TRACE) console.error(lang, show, name, formName, Date.now());
-      for (const size of sizes) {
-        await page.setViewportSize(size);
-        await page.waitForTimeout(100);
-        for (const f of await page.evaluate(layoutFaults)) faults.push(`${lang} ${size.width}x${size.height} ${formName}: ${f}`);
-      }
-      await page.setViewportSize(sizes[0]);
-      await page.screenshot({ path: join(shots, `${formName}-${lang}.png`) });
-    }
+    if (await opened(page, base)) await lookAt(page, lang, faults);
     await closeAbove(base);
   }
+  return faults;
+}
+
+// The shop as a customer meets it, in a session of its own: the start page, registration
+// with its map, login, an item, the cart, the payment page, the order list and the profile.
+// In English the customer registers, is let in and logs in; in Arabic logs in again.
+async function visitShop(lang) {
+  const pg = otherPage;
+  const { form: f, comp: c, input } = formsOn(pg);
+  const faults = [];
+  const look = async (name) => {
+    await f(name).waitFor();
+    await pg.waitForTimeout(150);
+    await lookAt(pg, lang, faults);
+  };
+  await other.context.clearCookies();
+  await pg.setViewportSize(sizes[0]);
+  await pg.goto(program.url + '?shop');
+  await look('ShopStart');
+  await c('ShopStart', 'btnRegister').click();
+  await look('CustREgEdit');
+  if (lang === 'en') {
+    await input('CustREgEdit', 'Cust_nameE').fill('Nour Pharmacy');
+    await input('CustREgEdit', 'EMail').fill('nour@example.test');
+    await input('CustREgEdit', 'Mobile').fill('0500-1');
+    await input('CustREgEdit', 'edUserName').fill('nour');
+    await input('CustREgEdit', 'edPassword').fill('Shop-Pass-1');
+    await input('CustREgEdit', 'edConfirm').fill('Shop-Pass-1');
+  }
+  await c('CustREgEdit', 'UniSpeedButton1').click();
+  await look('UniMiscellaneousGoogleMaps');
+  await c('UniMiscellaneousGoogleMaps', 'gridCities').locator('.k-tr[data-row="4"]').click();
+  await c('UniMiscellaneousGoogleMaps', 'btnOk').click();
+  await f('UniMiscellaneousGoogleMaps').waitFor({ state: 'detached' });
+  if (lang === 'en') {
+    await c('CustREgEdit', 'btnSave').click();
+    await pg.locator('.k-dialog button').first().click();
+    sqlite(program, "UPDATE Customers SET Is_active = 1, Approved = 1, EnableLogin = 1, Favourite_Store_id = 1 WHERE Cust_nameE = 'Nour Pharmacy'");
+  } else {
+    await c('CustREgEdit', 'btnCancel').click();
+  }
+  await f('CustREgEdit').waitFor({ state: 'detached' });
+  await c('ShopStart', 'btnLogin').click();
+  await look('ShopLogin');
+  await input('ShopLogin', 'XUserName').fill('nour');
+  await input('ShopLogin', 'XPassword').fill('Shop-Pass-1');
+  await c('ShopLogin', 'btnOk').click();
+  await f('ShopLogin').waitFor({ state: 'detached' });
+  await c('ShopStart', 'btnCart').waitFor({ state: 'visible' });
+  await look('ShopStart');
+  await c('ShopStart', 'item_0').click();
+  await look('ItemWebEdit');
+  await c('ItemWebEdit', 'btnCart').click();
+  await pg.waitForFunction(() => /\(1\)/.test(document.querySelector('.k-form[data-form-name="ShopStart"] [data-name="btnCart"]')?.textContent));
+  await c('ItemWebEdit', 'btnClose').click();
+  await f('ItemWebEdit').waitFor({ state: 'detached' });
+  await c('ShopStart', 'btnCart').click();
+  await look('CartForm');
+  await c('CartForm', 'btnCart').click();
+  await look('CartPayment');
+  if (lang === 'en') {
+    // An order, for the order list to show.
+    await c('CartPayment', 'btnCart').click();
+    await pg.locator('.k-dialog button').first().click();
+    await pg.waitForFunction(() => document.querySelector('.k-form[data-form-name="CartPayment"] [data-name="edInvoiceNo"] input')?.value === '1');
+  }
+  await closeAbove(1, pg);
+  for (const [button, screen] of [['btnOrders', 'OrderListsEdit'], ['btnProfile', 'CustREgEdit']]) {
+    await c('ShopStart', button).click();
+    await look(screen);
+    await closeAbove(1, pg);
+  }
+  return faults;
+}
+
+// Each entry of the reports browser that asks for criteria, in an administrator's session
+// of its own; the entries that print at once are left as they are.
+async function visitReports(lang) {
+  const pg = otherPage;
+  const { form: f, comp: c } = formsOn(pg);
+  const faults = [];
+  await other.context.clearCookies();
+  await pg.setViewportSize(sizes[0]);
+  await pg.goto(program.url);
+  await logInAgain(pg);
+  await c('MainForm', 'btnReports').click();
+  await f('RepGenric').waitFor();
+  await lookAt(pg, lang, faults);
+  const leaves = await c('RepGenric', 'tv1').locator('.k-node').evaluateAll((ns) =>
+    ns.map((n, i) => (n.querySelector('.k-twisty').textContent ? -1 : i)).filter((i) => i >= 0));
+  for (const i of leaves) {
+    const base = await pg.locator('.k-form').count();
+    await c('RepGenric', 'tv1').locator('.k-node').nth(i).dblclick();
+    if (await opened(pg, base) && (await pg.locator('.k-form').last().getAttribute('data-form-name')) !== 'FormUrlView')
+      await lookAt(pg, lang, faults);
+    await closeAbove(base, pg);
+  }
+  await closeAbove(1, pg);
   return faults;
 }
 
@@ -227,16 +341,26 @@ async function visitTill(lang) {
   return faults;
 }
 
-test('every screen of the main form fits its window and the viewport and names its boxes, in both languages', async () => {
-  const faults = await visitAll('en');
-  faults.push(...(await visitTill('en')));
-  // The session starts again in Arabic; the administrator logs in once more.
+test('every screen of the main form, the shop and the reports fits its window and the viewport and names its boxes, in both languages', async () => {
+  const faults = [];
+  const both = async (lang) => {
+    const [main, shopAndReports] = await Promise.all([
+      (async () => [...(await visitAll(lang)), ...(await visitTill(lang))])(),
+      (async () => [
+        ...(only && !only.includes('shop') ? [] : await visitShop(lang)),
+        ...(only && !only.includes('reports') ? [] : await visitReports(lang)),
+      ])(),
+    ]);
+    faults.push(...main, ...shopAndReports);
+  };
+  await both('en');
+  // The session starts again in Arabic; the administrator logs in once more. Sessions
+  // started from now on open in Arabic as well.
   await comp('MainForm', 'btnTools').click();
   await comp('MainForm', 'btnToolsLanguage').click();
   await page.locator('.k-dialog button').first().click();
   await page.waitForFunction(() => document.documentElement.dir === 'rtl');
   await logInAgain(page);
-  faults.push(...(await visitAll('ar')));
-  faults.push(...(await visitTill('ar')));
+  await both('ar');
   assert.deepEqual(faults, []);
 });

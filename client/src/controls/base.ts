@@ -221,8 +221,9 @@ let labelIds = 0;
 // Each box is named by the caption just before it, for assistive technology: a caption
 // label, or a check box that switches the boxes after it on. A box that follows another
 // without a caption of its own (the name shown beside a typed code, a second phone) shares
-// that one's caption, and a blank label between them does not take it away. The boxes of a
-// row panel that follows a caption (a code, its name and the picker) are named by it too.
+// that one's caption, and neither a blank label nor a picker's button between them takes it
+// away. The boxes of a row panel that follows a caption (a code, its name and the picker)
+// are named by it too.
 function nameBoxes(kids: Control[]): void {
   let caption: HTMLElement | null = null;
   const name = (target: HTMLElement | null) => {
@@ -240,6 +241,9 @@ function nameBoxes(kids: Control[]): void {
       name(k.focusTarget());
       continue;
     }
+    // The picker button between a code and the name it finds ("..."): the name after it
+    // still belongs to the code's caption.
+    if (k.type === 'button' && boxKinds.has(kids[kids.indexOf(k) - 1]?.type)) continue;
     if (k.type === 'panel' && caption)
       for (const box of k.children.filter((c) => boxKinds.has(c.type)))
         if (!box.focusTarget()?.hasAttribute('aria-labelledby')) name(box.focusTarget());

@@ -19,6 +19,40 @@ const shots = join(root, process.env.KESTRUM_BUILD_DIR ?? 'build', 'layout');
 const only = process.env.KESTRUM_LAYOUT_ONLY?.split(',');
 const sizes = [{ width: 1280, height: 800 }, { width: 1024, height: 768 }];
 
+// One document of each kind, with long names, so that each screen's header is seen filled.
+const line = (table, type, id, qtyField) =>
+  `INSERT INTO ${table} (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, ` +
+  `Unit_qty, Qty, ${qtyField}, Cost, Price) VALUES (1, ${type}, ${id}, 1, 'A1', 0, 20261201, 0, 1, 1, 2, 2, 20, 30);`;
+const documents =
+  "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (2, 'مستودع الفرع الشمالي', 'North branch store');" +
+  "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES " +
+  "(1, '201', 'صيدلية الأمل للأدوية والمستلزمات الطبية', 'Al Amal Pharmacy and Medical Supplies');" +
+  "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) VALUES " +
+  "(1, '101', 'شركة الدواء المتحدة للصناعات الدوائية', 'United Medicine Company for Pharmaceutical Industries');" +
+  // A sales invoice, a purchase invoice, a booking and a transfer.
+  'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no) ' +
+  'VALUES (1, 7, 1, 20261201, 1, 2, 60, 60, 0, 0, 0, 0), (1, 9, 1, 20261201, 1, 2, 60, 60, 0, 0, 0, 0);' +
+  line('Trans_b', 7, 1, 'Qty_out') + line('Trans_b', 9, 1, 'Qty_out') +
+  'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Net_cost, Vendor_Inv_ID, Deleted, Postponed, Pay_Method_no) ' +
+  'VALUES (1, 5, 1, 20261201, 1, 2, 40, 40, 9001, 0, 0, 0);' + line('Trans_b', 5, 1, 'Qty_in') +
+  'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id, User_id, Deleted) VALUES (1, 4, 1, 20261201, 2, 2, 0);' +
+  line('Trans_b', 4, 1, 'Qty_out') +
+  // An offer, a stocktaking, a till invoice.
+  'INSERT INTO Offers_a (Store_id, Trans_id, Trans_date, Valid_end, Cust_id, Items_cost, Disc_a, Net_cost, User_id, Deleted, Posted) ' +
+  'VALUES (1, 1, 20261201, 20261231, 1, 60, 0, 60, 2, 0, 0);' +
+  "INSERT INTO Offers_b (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, Price, Disc_a) VALUES (1, 1, 1, 'A1', 2, 1, 1, 30, 0);" +
+  "INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted, Remarks) VALUES (1, 1, 20261201, 0, 'Year end count');" +
+  "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, Unit_qty, Qty_Stock) VALUES (1, 1, 'A1', 0, 0, 1248, 1, 1, 1250);" +
+  'INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Disc_a, Disc_b, Extra_cost, ' +
+  'Net_cost, Amount_Cash, Amount_Credit, AmountRejected, User_id, Deleted, Posted) VALUES (1, 1, 7, 1, 20261201, 60, 0, 0, 0, 60, 60, 0, 0, 2, 0, 0);' +
+  'INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, ' +
+  "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Disc_a, Disc_b, Profit) VALUES (1, 7, 1, 1, 1, 'A1', 0, 20261201, 0, 1, 1, 2, 0, 2, 20, 30, 0, 0, 20);" +
+  // A vendor's payment and receipt, a customer's receipt.
+  'INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Debits, Credits, User_id, Pay_mode, Remarks, Deleted) VALUES ' +
+  "(6, 1, 20261201, 1, 40, 0, 2, 0, 'Paid on the invoice', 0), (5, 2, 20261201, 1, 0, 10, 2, 0, 'Refund', 0);" +
+  'INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, User_id, Pay_mode, Remarks, Deleted) VALUES ' +
+  "(0, 3, 20261201, 1, 0, 60, 2, 0, 'Settled in cash', 0);";
+
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
   ({ form, comp } = formsOn(page));
@@ -37,7 +71,8 @@ before(async () => {
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date, Visible_inWebPage, WebSitePrice) VALUES " +
     "('A1', 'أسبرين أقراص مغلفة ١٠٠ ملغ للأطفال', 'Aspirin coated tablets 100 mg for children', 1, 0, 0, 1, 30);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 20, 30);" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 1250, 0);");
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 1250, 0);" +
+    documents);
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
   await firstAdminLogin(page);
@@ -151,6 +186,16 @@ async function lookAt(pg, lang, faults) {
   return formName;
 }
 
+// A document screen that opens on a new document goes to the last stored one instead, so
+// that its header is seen with data.
+async function showStored(pg) {
+  const last = pg.locator('.k-form').last().locator('[data-name="btnLast_db1"]');
+  if (!(await last.count()) || !(await last.isVisible()) || !(await last.isEnabled())) return;
+  await last.click();
+  await pg.waitForTimeout(200);
+  if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').last().click();
+}
+
 // Waits for a new window above the first `base`, or a message saying why none opens (which
 // is answered); true when a window opened.
 async function opened(pg, base) {
@@ -185,7 +230,10 @@ async function visitAll(lang) {
     const base = await page.locator('.k-form').count();
     await comp('MainForm', show).click();
     await comp('MainForm', name).click();
-    if (await opened(page, base)) await lookAt(page, lang, faults);
+    if (await opened(page, base)) {
+      await showStored(page);
+      await lookAt(page, lang, faults);
+    }
     await closeAbove(base);
   }
   return faults;
@@ -252,7 +300,7 @@ async function visitShop(lang) {
     // An order, for the order list to show.
     await c('CartPayment', 'btnCart').click();
     await pg.locator('.k-dialog button').first().click();
-    await pg.waitForFunction(() => document.querySelector('.k-form[data-form-name="CartPayment"] [data-name="edInvoiceNo"] input')?.value === '1');
+    await pg.waitForFunction(() => document.querySelector('.k-form[data-form-name="CartPayment"] [data-name="edInvoiceNo"] input')?.value);
   }
   await closeAbove(1, pg);
   for (const [button, screen] of [['btnOrders', 'OrderListsEdit'], ['btnProfile', 'CustREgEdit']]) {
@@ -272,7 +320,17 @@ async function visitReports(lang) {
   await other.context.clearCookies();
   await pg.setViewportSize(sizes[0]);
   await pg.goto(program.url);
-  await logInAgain(pg);
+  // The password's check is slow by design: on a busy machine it is given longer.
+  const { input } = formsOn(pg);
+  await f('MainForm').waitFor();
+  await c('MainForm', 'btnLogin').click();
+  await f('SecLogin').waitFor();
+  await input('SecLogin', 'XUserName').fill('Admin');
+  await input('SecLogin', 'XPassword').fill('First-Pass-1');
+  await input('SecLogin', 'XPassword').press('Enter');
+  await f('SecLogin').waitFor({ state: 'detached', timeout: 60000 });
+  await c('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await f('UniFormSelectStore').waitFor({ state: 'detached' });
   await c('MainForm', 'btnReports').click();
   await f('RepGenric').waitFor();
   await lookAt(pg, lang, faults);

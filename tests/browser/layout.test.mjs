@@ -126,6 +126,12 @@ function layoutFaults() {
   // Buttons whose caption does not fit.
   for (const el of controls.filter((x) => x.matches('.k-button, .k-menubutton')))
     if (el.scrollWidth > el.clientWidth + 1) faults.push(`the text of ${name(el)} is cut`);
+  // Captions that do not show their whole text (a value beside its caption may end in an
+  // ellipsis; a caption may not).
+  for (const el of controls.filter((x) => x.matches('.k-label:not(.k-value), .k-checkbox') && x.textContent.trim())) {
+    const text = el.matches('.k-checkbox') ? el.querySelector('span') ?? el : el;
+    if (text.scrollWidth > text.clientWidth + 1) faults.push(`the caption ${el.textContent.trim()} is cut`);
+  }
   // Texts drawn over each other.
   const texts = controls.filter((el) => el.matches('.k-label, .k-button, .k-menubutton, .k-checkbox') && el.textContent.trim());
   for (let i = 0; i < texts.length; i++)
@@ -189,8 +195,17 @@ async function lookAt(pg, lang, faults) {
 // A document screen that opens on a new document goes to the last stored one instead, so
 // that its header is seen with data.
 async function showStored(pg) {
-  const last = pg.locator('.k-form').last().locator('[data-name="btnLast_db1"]');
-  if (!(await last.count()) || !(await last.isVisible()) || !(await last.isEnabled())) return;
+  const top = pg.locator('.k-form').last();
+  const last = top.locator('[data-name="btnLast_db1"]');
+  if (!(await last.count()) || !(await last.isVisible())) return;
+  // A screen that starts a new document at once lets it go first.
+  const cancel = top.locator('[data-name="btnCancel_db1"]');
+  if (!(await last.isEnabled()) && (await cancel.count()) && (await cancel.isEnabled())) {
+    await cancel.click();
+    await pg.waitForTimeout(200);
+    if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').first().click();
+  }
+  if (!(await last.isEnabled())) return;
   await last.click();
   await pg.waitForTimeout(200);
   if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').last().click();

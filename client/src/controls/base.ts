@@ -272,10 +272,12 @@ function placeInCells(kids: Control[], cols: number): void {
       if (col === 1) row++;
     }
     const span = pair ? [k, items[i + 1]] : [k];
-    // A value shown beside its caption (an item's name, its stock) changes while the user
-    // works: it takes the width its column has and never sets it, so that nothing in the
-    // grid moves sideways when it fills.
+    // A value shown beside its caption (an item's name, its stock) or beside the box it
+    // belongs to (the name a typed code finds) changes while the user works: it takes the
+    // width its column has and never sets it, so that nothing in the grid moves sideways
+    // when it fills.
     if (span[1]?.type === 'label') span[1].el.classList.add('k-value');
+    else if (!pair && k.type === 'label' && i > 0 && items[i - 1].type !== 'label') k.el.classList.add('k-value');
     for (const c of span) {
       c.el.style.gridArea = `${row} / ${col}`;
       if (++col > cols) { col = 1; row++; }

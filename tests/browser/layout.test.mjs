@@ -195,20 +195,24 @@ async function lookAt(pg, lang, faults) {
 // A document screen that opens on a new document goes to the last stored one instead, so
 // that its header is seen with data.
 async function showStored(pg) {
-  const top = pg.locator('.k-form').last();
-  const last = top.locator('[data-name="btnLast_db1"]');
-  if (!(await last.count()) || !(await last.isVisible())) return;
-  // A screen that starts a new document at once lets it go first.
-  const cancel = top.locator('[data-name="btnCancel_db1"]');
-  if (!(await last.isEnabled()) && (await cancel.count()) && (await cancel.isEnabled())) {
-    await cancel.click();
+  const name = await pg.locator('.k-form').last().getAttribute('data-form-name');
+  const top = pg.locator(`.k-form[data-form-name="${name}"]`);
+  const usable = (button) => pg.evaluate(([n, b]) => {
+    const el = document.querySelector(`.k-form[data-form-name="${n}"] [data-name="${b}"]`);
+    return !!el && el.offsetParent !== null && !el.disabled;
+  }, [name, button]);
+  const answer = async () => {
     await pg.waitForTimeout(200);
     if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').first().click();
+  };
+  // A screen that starts a new document at once lets it go first.
+  if (!(await usable('btnLast_db1')) && (await usable('btnCancel_db1'))) {
+    await top.locator('[data-name="btnCancel_db1"]').click();
+    await answer();
   }
-  if (!(await last.isEnabled())) return;
-  await last.click();
-  await pg.waitForTimeout(200);
-  if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').last().click();
+  if (!(await usable('btnLast_db1'))) return;
+  await top.locator('[data-name="btnLast_db1"]').click();
+  await answer();
 }
 
 // Waits for a new window above the first `base`, or a message saying why none opens (which

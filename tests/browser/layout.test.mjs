@@ -276,14 +276,9 @@ async function visitShop(lang) {
   await look('ShopStart');
   await c('ShopStart', 'btnRegister').click();
   await look('CustREgEdit');
-  if (lang === 'en') {
-    await input('CustREgEdit', 'Cust_nameE').fill('Nour Pharmacy');
-    await input('CustREgEdit', 'EMail').fill('nour@example.test');
-    await input('CustREgEdit', 'Mobile').fill('0500-1');
-    await input('CustREgEdit', 'edUserName').fill('nour');
-    await input('CustREgEdit', 'edPassword').fill('Shop-Pass-1');
-    await input('CustREgEdit', 'edConfirm').fill('Shop-Pass-1');
-  }
+  const registration = { Cust_nameE: 'Nour Pharmacy', EMail: 'nour@example.test', Mobile: '0500-1', edUserName: 'nour',
+    edPassword: 'Shop-Pass-1', edConfirm: 'Shop-Pass-1' };
+  if (lang === 'en') for (const [box, value] of Object.entries(registration)) await input('CustREgEdit', box).fill(value);
   await c('CustREgEdit', 'UniSpeedButton1').click();
   await look('UniMiscellaneousGoogleMaps');
   await c('UniMiscellaneousGoogleMaps', 'gridCities').locator('.k-tr[data-row="4"]').click();
@@ -339,17 +334,8 @@ async function visitReports(lang) {
   await other.context.clearCookies();
   await pg.setViewportSize(sizes[0]);
   await pg.goto(program.url);
-  // The password's check is slow by design: on a busy machine it is given longer.
-  const { input } = formsOn(pg);
-  await f('MainForm').waitFor();
-  await c('MainForm', 'btnLogin').click();
-  await f('SecLogin').waitFor();
-  await input('SecLogin', 'XUserName').fill('Admin');
-  await input('SecLogin', 'XPassword').fill('First-Pass-1');
-  await input('SecLogin', 'XPassword').press('Enter');
-  await f('SecLogin').waitFor({ state: 'detached', timeout: 60000 });
-  await c('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
-  await f('UniFormSelectStore').waitFor({ state: 'detached' });
+  // A second login while the first session works: the slow password check may take longer.
+  await logInAgain(pg, undefined, { timeout: 60000 });
   await c('MainForm', 'btnReports').click();
   await f('RepGenric').waitFor();
   await lookAt(pg, lang, faults);

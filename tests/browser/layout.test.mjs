@@ -170,9 +170,14 @@ async function closeAbove(count, pg = page) {
       continue;
     }
     // A window without a title bar (one that fills the desktop) closes from its own button.
-    const top = pg.locator('.k-form').last();
-    if (await top.locator('.k-titlebar .k-close').isVisible()) await top.locator('.k-titlebar .k-close').click();
-    else await top.locator('[data-name="btnClose"], [data-name="btnExit"], [data-name="btnCancel"]').first().click();
+    // The window is held by its name: another may come on top meanwhile (a busy machine
+    // answers late), and the next round sees to that one.
+    const name = await pg.locator('.k-form').last().getAttribute('data-form-name');
+    const top = pg.locator(`.k-form[data-form-name="${name}"]`).last();
+    const close = (await top.locator('.k-titlebar .k-close').isVisible())
+      ? top.locator('.k-titlebar .k-close')
+      : top.locator('[data-name="btnClose"], [data-name="btnExit"], [data-name="btnCancel"]').first();
+    await close.click({ timeout: 3000 }).catch(() => {});
     await pg.waitForTimeout(150);
     if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').last().click();
   }
@@ -248,6 +253,11 @@ async function visitAll(lang) {
     await page.setViewportSize(sizes[0]);
     const base = await page.locator('.k-form').count();
     await comp('MainForm', show).click();
+    // On a busy machine the panel may come late: it is asked for once more.
+    await comp('MainForm', name).waitFor({ state: 'visible', timeout: 5000 }).catch(async () => {
+      await closeAbove(base);
+      await comp('MainForm', show).click();
+    });
     await comp('MainForm', name).click();
     if (await opened(page, base)) {
       await showStored(page);

@@ -67,6 +67,7 @@ TItemWebEdit::TItemWebEdit() {
   lblShortDesc = &add<ui::Label>("lblShortDesc", &body);
   memoDescription = &add<ui::Memo>("WebSiteDescription", &body);
   memoDescription->ReadOnly = true;
+  memoDescription->setHint("وصف الصنف", "Item description");
   lblPrice = &add<ui::Label>("lblPrice", &body);
   lblPrice->TextFont.bold = true;
 

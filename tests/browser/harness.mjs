@@ -223,7 +223,8 @@ export async function logInAgainInArabic(page, password = 'First-Pass-1') {
 }
 
 // The administrator logs in once more (password already set) and takes the first store.
-export async function logInAgain(page, password = 'First-Pass-1') {
+// The password's check is slow by design: a busy machine may need a longer `timeout`.
+export async function logInAgain(page, password = 'First-Pass-1', { timeout } = {}) {
   const { form, comp, input } = formsOn(page);
   await form('MainForm').waitFor();
   await comp('MainForm', 'btnLogin').click();
@@ -231,7 +232,7 @@ export async function logInAgain(page, password = 'First-Pass-1') {
   await input('SecLogin', 'XUserName').fill('Admin');
   await input('SecLogin', 'XPassword').fill(password);
   await input('SecLogin', 'XPassword').press('Enter');
-  await form('SecLogin').waitFor({ state: 'detached' });
+  await form('SecLogin').waitFor({ state: 'detached', timeout });
   await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
 }

@@ -1,5 +1,5 @@
-// Every screen the main form's panels open, in English and Arabic, at 1280×800 and
-// 1024×768, as the browser lays it out: no visible control outside its window or the
+// Every screen the main form's panels open, the shop's pages and the criteria screens of the
+// reports browser, in English and Arabic, at 1280×800 and 1024×768, as the browser lays it out: no visible control outside its window or the
 // viewport, no two texts drawn over each other, each caption in the row of its box on the
 // reading side, no button whose text is cut, and every input named for assistive
 // technology. A screenshot of each screen and language is kept under build/layout/.
@@ -7,12 +7,51 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { root, startProgramPage, formsOn, firstAdminLogin, logInAgain, sqlite } from './harness.mjs';
+import { root, startBrowser, startProgramPage, formsOn, firstAdminLogin, logInAgain, sqlite } from './harness.mjs';
 
 let program, browser, page;
+// A second browser, with sessions of its own, looks at the shop and the reports meanwhile.
+let other, otherPage;
 let form, comp;
 const shots = join(root, process.env.KESTRUM_BUILD_DIR ?? 'build', 'layout');
+// KESTRUM_LAYOUT_ONLY=btnA,btnB looks at those screens of the main form alone (while mending
+// one); "shop" and "reports" in the list take those in.
+const only = process.env.KESTRUM_LAYOUT_ONLY?.split(',');
 const sizes = [{ width: 1280, height: 800 }, { width: 1024, height: 768 }];
+
+// One document of each kind, with long names, so that each screen's header is seen filled.
+const line = (table, type, id, qtyField) =>
+  `INSERT INTO ${table} (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, ` +
+  `Unit_qty, Qty, ${qtyField}, Cost, Price) VALUES (1, ${type}, ${id}, 1, 'A1', 0, 20261201, 0, 1, 1, 2, 2, 20, 30);`;
+const documents =
+  "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (2, 'مستودع الفرع الشمالي', 'North branch store');" +
+  "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES " +
+  "(1, '201', 'صيدلية الأمل للأدوية والمستلزمات الطبية', 'Al Amal Pharmacy and Medical Supplies');" +
+  "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) VALUES " +
+  "(1, '101', 'شركة الدواء المتحدة للصناعات الدوائية', 'United Medicine Company for Pharmaceutical Industries');" +
+  // A sales invoice, a purchase invoice, a booking and a transfer.
+  'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, User_id, Items_cost, Net_cost, Amount, Deleted, Postponed, Pay_Method_no) ' +
+  'VALUES (1, 7, 1, 20261201, 1, 2, 60, 60, 0, 0, 0, 0), (1, 9, 1, 20261201, 1, 2, 60, 60, 0, 0, 0, 0);' +
+  line('Trans_b', 7, 1, 'Qty_out') + line('Trans_b', 9, 1, 'Qty_out') +
+  'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, Net_cost, Vendor_Inv_ID, Deleted, Postponed, Pay_Method_no) ' +
+  'VALUES (1, 5, 1, 20261201, 1, 2, 40, 40, 9001, 0, 0, 0);' + line('Trans_b', 5, 1, 'Qty_in') +
+  'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, TStore_id, User_id, Deleted) VALUES (1, 4, 1, 20261201, 2, 2, 0);' +
+  line('Trans_b', 4, 1, 'Qty_out') +
+  // An offer, a stocktaking, a till invoice.
+  'INSERT INTO Offers_a (Store_id, Trans_id, Trans_date, Valid_end, Cust_id, Items_cost, Disc_a, Net_cost, User_id, Deleted, Posted) ' +
+  'VALUES (1, 1, 20261201, 20261231, 1, 60, 0, 60, 2, 0, 0);' +
+  "INSERT INTO Offers_b (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, Price, Disc_a) VALUES (1, 1, 1, 'A1', 2, 1, 1, 30, 0);" +
+  "INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted, Remarks) VALUES (1, 1, 20261201, 0, 'Year end count');" +
+  "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, Unit_qty, Qty_Stock) VALUES (1, 1, 'A1', 0, 0, 1248, 1, 1, 1250);" +
+  'INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Disc_a, Disc_b, Extra_cost, ' +
+  'Net_cost, Amount_Cash, Amount_Credit, AmountRejected, User_id, Deleted, Posted) VALUES (1, 1, 7, 1, 20261201, 60, 0, 0, 0, 60, 60, 0, 0, 2, 0, 0);' +
+  'INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, ' +
+  "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Disc_a, Disc_b, Profit) VALUES (1, 7, 1, 1, 1, 'A1', 0, 20261201, 0, 1, 1, 2, 0, 2, 20, 30, 0, 0, 20);" +
+  // A vendor's payment and receipt, a customer's receipt.
+  'INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Debits, Credits, User_id, Pay_mode, Remarks, Deleted) VALUES ' +
+  "(6, 1, 20261201, 1, 40, 0, 2, 0, 'Paid on the invoice', 0), (5, 2, 20261201, 1, 0, 10, 2, 0, 'Refund', 0);" +
+  'INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, User_id, Pay_mode, Remarks, Deleted) VALUES ' +
+  "(0, 3, 20261201, 1, 0, 60, 2, 0, 'Settled in cash', 0);";
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
@@ -26,14 +65,25 @@ before(async () => {
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
     "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1);" +
     "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
-    "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);");
+    "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);" +
+    // An item in stock, with a long name.
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date, Visible_inWebPage, WebSitePrice) VALUES " +
+    "('A1', 'أسبرين أقراص مغلفة ١٠٠ ملغ للأطفال', 'Aspirin coated tablets 100 mg for children', 1, 0, 0, 1, 30);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 20, 30);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 1250, 0);" +
+    documents);
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
   await firstAdminLogin(page);
   await takeStore();
+  other = await startBrowser();
+  otherPage = other.context.pages()[0] ?? (await other.context.newPage());
+  otherPage.setDefaultTimeout(15000);
 });
 
 after(async () => {
+  await other?.close();
   await browser?.close();
   await program?.stop();
 });
@@ -76,6 +126,12 @@ function layoutFaults() {
   // Buttons whose caption does not fit.
   for (const el of controls.filter((x) => x.matches('.k-button, .k-menubutton')))
     if (el.scrollWidth > el.clientWidth + 1) faults.push(`the text of ${name(el)} is cut`);
+  // Captions that do not show their whole text (a value beside its caption may end in an
+  // ellipsis; a caption may not).
+  for (const el of controls.filter((x) => x.matches('.k-label:not(.k-value), .k-checkbox') && x.textContent.trim())) {
+    const text = el.matches('.k-checkbox') ? el.querySelector('span') ?? el : el;
+    if (text.scrollWidth > text.clientWidth + 1) faults.push(`the caption ${el.textContent.trim()} is cut`);
+  }
   // Texts drawn over each other.
   const texts = controls.filter((el) => el.matches('.k-label, .k-button, .k-menubutton, .k-checkbox') && el.textContent.trim());
   for (let i = 0; i < texts.length; i++)
@@ -106,20 +162,72 @@ function layoutFaults() {
   return faults;
 }
 
-// Closes windows above the main form, answering whatever they ask.
-async function closeAbove(count) {
-  for (let n = 0; n < 8 && (await page.locator('.k-form').count()) > count; n++) {
-    if (await page.locator('.k-dialog').count()) {
-      await page.locator('.k-dialog button').last().click();
+// Closes windows above the first `count`, answering whatever they ask.
+async function closeAbove(count, pg = page) {
+  for (let n = 0; n < 8 && (await pg.locator('.k-form').count()) > count; n++) {
+    if (await pg.locator('.k-dialog').count()) {
+      await pg.locator('.k-dialog button').last().click();
       continue;
     }
     // A window without a title bar (one that fills the desktop) closes from its own button.
-    const top = page.locator('.k-form').last();
-    if (await top.locator('.k-titlebar .k-close').isVisible()) await top.locator('.k-titlebar .k-close').click();
-    else await top.locator('[data-name="btnClose"], [data-name="btnExit"]').first().click();
-    await page.waitForTimeout(150);
-    if (await page.locator('.k-dialog').count()) await page.locator('.k-dialog button').last().click();
+    // The window is held by its name: another may come on top meanwhile (a busy machine
+    // answers late), and the next round sees to that one.
+    const name = await pg.locator('.k-form').last().getAttribute('data-form-name');
+    const top = pg.locator(`.k-form[data-form-name="${name}"]`).last();
+    const close = (await top.locator('.k-titlebar .k-close').isVisible())
+      ? top.locator('.k-titlebar .k-close')
+      : top.locator('[data-name="btnClose"], [data-name="btnExit"], [data-name="btnCancel"]').first();
+    await close.click({ timeout: 3000 }).catch(() => {});
+    await pg.waitForTimeout(150);
+    if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').last().click();
   }
+}
+
+// The faults of the window on top at both sizes, and its screenshot.
+async function lookAt(pg, lang, faults) {
+  const formName = await pg.locator('.k-form').last().getAttribute('data-form-name');
+  if (process.env.KESTRUM_LAYOUT_TRACE) console.error(lang, formName, Date.now());
+  for (const size of sizes) {
+    await pg.setViewportSize(size);
+    await pg.waitForTimeout(100);
+    for (const f of await pg.evaluate(layoutFaults)) faults.push(`${lang} ${size.width}x${size.height} ${formName}: ${f}`);
+  }
+  await pg.setViewportSize(sizes[0]);
+  await pg.screenshot({ path: join(shots, `${formName}-${lang}.png`) });
+  return formName;
+}
+
+// A document screen that opens on a new document goes to the last stored one instead, so
+// that its header is seen with data.
+async function showStored(pg) {
+  const name = await pg.locator('.k-form').last().getAttribute('data-form-name');
+  const top = pg.locator(`.k-form[data-form-name="${name}"]`);
+  const usable = (button) => pg.evaluate(([n, b]) => {
+    const el = document.querySelector(`.k-form[data-form-name="${n}"] [data-name="${b}"]`);
+    return !!el && el.offsetParent !== null && !el.disabled;
+  }, [name, button]);
+  const answer = async () => {
+    await pg.waitForTimeout(200);
+    if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').first().click();
+  };
+  // A screen that starts a new document at once lets it go first.
+  if (!(await usable('btnLast_db1')) && (await usable('btnCancel_db1'))) {
+    await top.locator('[data-name="btnCancel_db1"]').click();
+    await answer();
+  }
+  if (!(await usable('btnLast_db1'))) return;
+  await top.locator('[data-name="btnLast_db1"]').click();
+  await answer();
+}
+
+// Waits for a new window above the first `base`, or a message saying why none opens (which
+// is answered); true when a window opened.
+async function opened(pg, base) {
+  await pg.waitForFunction((n) => document.querySelectorAll('.k-form').length > n || document.querySelector('.k-dialog'), base,
+    { timeout: 4000 }).catch(() => {});
+  await pg.waitForTimeout(200);
+  if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').last().click();
+  return (await pg.locator('.k-form').count()) > base;
 }
 
 // The action buttons of the main form's panels, panel by panel.
@@ -133,7 +241,8 @@ async function screens() {
     const names = await form('MainForm').locator('.k-panel.k-lay-grid:visible').first()
       .locator(':scope > .k-button:not(.k-hidden):not(:disabled)').evaluateAll((bs) => bs.map((b) => b.dataset.name));
     for (const name of names)
-      if (!['btnChangeUser', 'btnToolsLanguage', 'btnRecalc'].includes(name)) out.push([showName, name]);
+      if (only && !only.includes(name)) continue;
+      else if (!['btnChangeUser', 'btnToolsLanguage', 'btnRecalc'].includes(name)) out.push([showName, name]);
   }
   return out;
 }
@@ -144,75 +253,187 @@ async function visitAll(lang) {
     await page.setViewportSize(sizes[0]);
     const base = await page.locator('.k-form').count();
     await comp('MainForm', show).click();
+    // On a busy machine the panel may come late: it is asked for once more.
+    await comp('MainForm', name).waitFor({ state: 'visible', timeout: 5000 }).catch(async () => {
+      await closeAbove(base);
+      await comp('MainForm', show).click();
+    });
     await comp('MainForm', name).click();
-    // A screen opens, or a message says why it cannot.
-    await page.waitForFunction((n) => document.querySelectorAll('.k-form').length > n || document.querySelector('.k-dialog'), base,
-      { timeout: 4000 }).catch(() => {});
-    await page.waitForTimeout(200);
-    if (await page.locator('.k-dialog').count()) await page.locator('.k-dialog button').last().click();
-    if ((await page.locator('.k-form').count()) > base) {
-      const formName = await page.locator('.k-form').last().getAttribute('data-form-name');
-      if (process.env.KESTRUM_LAYOUT_TRACE) console.error(lang, show, name, formName, Date.now());
-      for (const size of sizes) {
-        await page.setViewportSize(size);
-        await page.waitForTimeout(100);
-        for (const f of await page.evaluate(layoutFaults)) faults.push(`${lang} ${size.width}x${size.height} ${formName}: ${f}`);
-      }
-      await page.setViewportSize(sizes[0]);
-      await page.screenshot({ path: join(shots, `${formName}-${lang}.png`) });
+    if (await opened(page, base)) {
+      await showStored(page);
+      await lookAt(page, lang, faults);
     }
     await closeAbove(base);
   }
   return faults;
 }
 
-test('every screen of the main form fits its window and the viewport and names its boxes, in both languages', async () => {
-  const faults = await visitAll('en');
-  // The session starts again in Arabic; the administrator logs in once more.
+// The shop as a customer meets it, in a session of its own: the start page, registration
+// with its map, login, an item, the cart, the payment page, the order list and the profile.
+// In English the customer registers, is let in and logs in; in Arabic logs in again.
+async function visitShop(lang) {
+  const pg = otherPage;
+  const { form: f, comp: c, input } = formsOn(pg);
+  const faults = [];
+  const look = async (name) => {
+    await f(name).waitFor();
+    await pg.waitForTimeout(150);
+    await lookAt(pg, lang, faults);
+  };
+  await other.context.clearCookies();
+  await pg.setViewportSize(sizes[0]);
+  await pg.goto(program.url + '?shop');
+  await look('ShopStart');
+  await c('ShopStart', 'btnRegister').click();
+  await look('CustREgEdit');
+  const registration = { Cust_nameE: 'Nour Pharmacy', EMail: 'nour@example.test', Mobile: '0500-1', edUserName: 'nour',
+    edPassword: 'Shop-Pass-1', edConfirm: 'Shop-Pass-1' };
+  if (lang === 'en') for (const [box, value] of Object.entries(registration)) await input('CustREgEdit', box).fill(value);
+  await c('CustREgEdit', 'UniSpeedButton1').click();
+  await look('UniMiscellaneousGoogleMaps');
+  await c('UniMiscellaneousGoogleMaps', 'gridCities').locator('.k-tr[data-row="4"]').click();
+  await c('UniMiscellaneousGoogleMaps', 'btnOk').click();
+  await f('UniMiscellaneousGoogleMaps').waitFor({ state: 'detached' });
+  if (lang === 'en') {
+    await c('CustREgEdit', 'btnSave').click();
+    await pg.locator('.k-dialog button').first().click();
+    sqlite(program, "UPDATE Customers SET Is_active = 1, Approved = 1, EnableLogin = 1, Favourite_Store_id = 1 WHERE Cust_nameE = 'Nour Pharmacy'");
+  } else {
+    await c('CustREgEdit', 'btnCancel').click();
+  }
+  await f('CustREgEdit').waitFor({ state: 'detached' });
+  await c('ShopStart', 'btnLogin').click();
+  await look('ShopLogin');
+  await input('ShopLogin', 'XUserName').fill('nour');
+  await input('ShopLogin', 'XPassword').fill('Shop-Pass-1');
+  await c('ShopLogin', 'btnOk').click();
+  await f('ShopLogin').waitFor({ state: 'detached' });
+  await c('ShopStart', 'btnCart').waitFor({ state: 'visible' });
+  await look('ShopStart');
+  await c('ShopStart', 'item_0').click();
+  await look('ItemWebEdit');
+  await c('ItemWebEdit', 'btnCart').click();
+  await pg.waitForFunction(() => /\(1\)/.test(document.querySelector('.k-form[data-form-name="ShopStart"] [data-name="btnCart"]')?.textContent));
+  await c('ItemWebEdit', 'btnClose').click();
+  await f('ItemWebEdit').waitFor({ state: 'detached' });
+  await c('ShopStart', 'btnCart').click();
+  await look('CartForm');
+  await c('CartForm', 'btnCart').click();
+  await look('CartPayment');
+  if (lang === 'en') {
+    // An order, for the order list to show.
+    await c('CartPayment', 'btnCart').click();
+    await pg.locator('.k-dialog button').first().click();
+    await pg.waitForFunction(() => document.querySelector('.k-form[data-form-name="CartPayment"] [data-name="edInvoiceNo"] input')?.value);
+  }
+  await closeAbove(1, pg);
+  for (const [button, screen] of [['btnOrders', 'OrderListsEdit'], ['btnProfile', 'CustREgEdit']]) {
+    await c('ShopStart', button).click();
+    await look(screen);
+    await closeAbove(1, pg);
+  }
+  return faults;
+}
+
+// Each entry of the reports browser that asks for criteria, in an administrator's session
+// of its own; the entries that print at once are left as they are.
+async function visitReports(lang) {
+  const pg = otherPage;
+  const { form: f, comp: c } = formsOn(pg);
+  const faults = [];
+  await other.context.clearCookies();
+  await pg.setViewportSize(sizes[0]);
+  await pg.goto(program.url);
+  // A second login while the first session works: the slow password check may take longer.
+  await logInAgain(pg, undefined, { timeout: 60000 });
+  await c('MainForm', 'btnReports').click();
+  await f('RepGenric').waitFor();
+  await lookAt(pg, lang, faults);
+  const leaves = await c('RepGenric', 'tv1').locator('.k-node').evaluateAll((ns) =>
+    ns.map((n, i) => (n.querySelector('.k-twisty').textContent ? -1 : i)).filter((i) => i >= 0));
+  for (const i of leaves) {
+    const base = await pg.locator('.k-form').count();
+    await c('RepGenric', 'tv1').locator('.k-node').nth(i).dblclick();
+    if (await opened(pg, base) && (await pg.locator('.k-form').last().getAttribute('data-form-name')) !== 'FormUrlView')
+      await lookAt(pg, lang, faults);
+    await closeAbove(base, pg);
+  }
+  await closeAbove(1, pg);
+  return faults;
+}
+
+// The till's window and its lines grid at a screen's size: Print and Close inside the window,
+// and every column of the lines in sight without scrolling the grid sideways.
+function tillFaults() {
+  const f = document.querySelector('.k-form[data-form-name="PosInvoice"]');
+  const fr = f.getBoundingClientRect();
+  const out = [];
+  const within = (r, b) => r.width > 0 && r.left >= b.left - 1 && r.right <= b.right + 1 && r.top >= b.top - 1 && r.bottom <= b.bottom + 1;
+  for (const n of ['btnPrint', 'btnClose']) {
+    const b = f.querySelector(`[data-name="${n}"]`);
+    if (!b || b.offsetParent === null || !within(b.getBoundingClientRect(), fr)) out.push(`${n} outside the window`);
+  }
+  const scroll = f.querySelector('[data-name="G"] .k-grid-scroll');
+  const sr = scroll.getBoundingClientRect();
+  for (const th of f.querySelectorAll('[data-name="G"] .k-th'))
+    if (!within(th.getBoundingClientRect(), sr)) out.push(`the column ${th.textContent} out of sight`);
+  return out;
+}
+
+const tillSizes = [...sizes, { width: 768, height: 1024 }];
+
+// The till at each size, a tablet held upright too.
+async function visitTill(lang) {
+  const faults = [];
+  const base = await page.locator('.k-form').count();
+  await comp('MainForm', 'btnPOS').click();
+  await comp('MainForm', 'btnPOSInvoice').click();
+  await form('PosInvoice').waitFor();
+  for (const size of tillSizes) {
+    await page.setViewportSize(size);
+    await page.waitForTimeout(150);
+    for (const f of await page.evaluate(tillFaults)) faults.push(`${lang} ${size.width}x${size.height} PosInvoice: ${f}`);
+  }
+  await page.screenshot({ path: join(shots, `PosInvoice-768-${lang}.png`) });
+  await page.setViewportSize(sizes[0]);
+  // Nothing in the header moves when a line's item, and its stock with it, comes up.
+  const places = () => page.evaluate(() => Object.fromEntries(
+    [...document.querySelectorAll('.k-form[data-form-name="PosInvoice"] [data-name="pnlHeader"] > [data-name]')]
+      .filter((el) => el.offsetParent !== null)
+      .map((el) => { const r = el.getBoundingClientRect(); return [el.dataset.name, [Math.round(r.left), Math.round(r.top), Math.round(r.width)]]; })));
+  await page.waitForTimeout(150);
+  const before = await places();
+  await comp('PosInvoice', 'G').locator('.k-tr[data-row="0"] .k-td[data-field="Item_id"]').click();
+  await page.keyboard.type('A1');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelector('.k-form[data-form-name="PosInvoice"] [data-name="lblCurItemLedger"]')?.textContent);
+  const after = await places();
+  for (const [name, at] of Object.entries(before))
+    if (String(after[name]) !== String(at)) faults.push(`${lang} PosInvoice: ${name} moves from ${at} to ${after[name]} when the stock shows`);
+  await closeAbove(base);
+  return faults;
+}
+
+test('every screen of the main form, the shop and the reports fits its window and the viewport and names its boxes, in both languages', async () => {
+  const faults = [];
+  const both = async (lang) => {
+    const [main, shopAndReports] = await Promise.all([
+      (async () => [...(await visitAll(lang)), ...(await visitTill(lang))])(),
+      (async () => [
+        ...(only && !only.includes('shop') ? [] : await visitShop(lang)),
+        ...(only && !only.includes('reports') ? [] : await visitReports(lang)),
+      ])(),
+    ]);
+    faults.push(...main, ...shopAndReports);
+  };
+  await both('en');
+  // The session starts again in Arabic; the administrator logs in once more. Sessions
+  // started from now on open in Arabic as well.
   await comp('MainForm', 'btnTools').click();
   await comp('MainForm', 'btnToolsLanguage').click();
   await page.locator('.k-dialog button').first().click();
   await page.waitForFunction(() => document.documentElement.dir === 'rtl');
   await logInAgain(page);
-  faults.push(...(await visitAll('ar')));
+  await both('ar');
   assert.deepEqual(faults, []);
-});
-
-// The till on a tablet held upright: its Print and Close buttons inside the window, and the
-// lines' Price and Total columns in sight without scrolling the grid sideways.
-test('the till at 768 pixels wide keeps Print, Close and the lines\' money columns in sight', async () => {
-  const base = await page.locator('.k-form').count();
-  await page.setViewportSize({ width: 768, height: 1024 });
-  await comp('MainForm', 'btnPOS').click();
-  await comp('MainForm', 'btnPOSInvoice').click();
-  await form('PosInvoice').waitFor();
-  await page.waitForTimeout(200);
-  const hidden = await form('PosInvoice').evaluate((f) => {
-    const fr = f.getBoundingClientRect();
-    const out = [];
-    const within = (r, b) => r.width > 0 && r.left >= b.left - 1 && r.right <= b.right + 1 && r.top >= b.top - 1 && r.bottom <= b.bottom + 1;
-    for (const n of ['btnPrint', 'btnClose']) {
-      const b = f.querySelector(`[data-name="${n}"]`);
-      if (!b || b.offsetParent === null || !within(b.getBoundingClientRect(), fr)) out.push(n);
-    }
-    const scroll = f.querySelector('.k-grid .k-grid-scroll');
-    const sr = scroll.getBoundingClientRect();
-    for (const field of ['Price', 'Gross']) {
-      const cell = f.querySelector(`.k-grid .k-td[data-field="${field}"]`);
-      if (!cell || !within(cell.getBoundingClientRect(), sr)) out.push(field);
-    }
-    return out;
-  });
-  await page.screenshot({ path: join(shots, 'PosInvoice-768.png') });
-  await closeAbove(base);
-  await page.setViewportSize(sizes[0]);
-  // Known and not yet mended: each entry names its fault. An entry that no longer happens
-  // fails too, so that the list only ever holds what is still wrong.
-  const known = {
-    // The lines grid keeps every column at its designed width (about 960 px in all), so in a
-    // 768 px window the total is reached only by scrolling the grid sideways.
-    Gross: 'the total column lies beyond the right edge of the lines grid',
-  };
-  assert.deepEqual(hidden.filter((h) => !(h in known)), []);
-  assert.deepEqual(Object.keys(known).filter((k) => !hidden.includes(k)), [], 'a known fault is mended: take it off the list');
 });

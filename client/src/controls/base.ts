@@ -221,8 +221,9 @@ let labelIds = 0;
 // Each box is named by the caption just before it, for assistive technology: a caption
 // label, or a check box that switches the boxes after it on. A box that follows another
 // without a caption of its own (the name shown beside a typed code, a second phone) shares
-// that one's caption, and a blank label between them does not take it away. The boxes of a
-// row panel that follows a caption (a code, its name and the picker) are named by it too.
+// that one's caption, and neither a blank label nor a picker's button between them takes it
+// away. The boxes of a row panel that follows a caption (a code, its name and the picker)
+// are named by it too.
 function nameBoxes(kids: Control[]): void {
   let caption: HTMLElement | null = null;
   const name = (target: HTMLElement | null) => {
@@ -240,6 +241,9 @@ function nameBoxes(kids: Control[]): void {
       name(k.focusTarget());
       continue;
     }
+    // The picker button between a code and the name it finds ("..."): the name after it
+    // still belongs to the code's caption.
+    if (k.type === 'button' && boxKinds.has(kids[kids.indexOf(k) - 1]?.type)) continue;
     if (k.type === 'panel' && caption)
       for (const box of k.children.filter((c) => boxKinds.has(c.type)))
         if (!box.focusTarget()?.hasAttribute('aria-labelledby')) name(box.focusTarget());
@@ -256,7 +260,10 @@ function placeInCells(kids: Control[], cols: number): void {
   let row = 1, col = 1;
   let i = 0;
   const items = kids.filter(shown);
-  for (const k of kids) if (!shown(k)) k.el.style.gridArea = '';
+  for (const k of kids) {
+    if (!shown(k)) k.el.style.gridArea = '';
+    k.el.classList.remove('k-value');
+  }
   while (i < items.length) {
     const k = items[i];
     const pair = firsts.has(k) && cols > 1;
@@ -265,6 +272,12 @@ function placeInCells(kids: Control[], cols: number): void {
       if (col === 1) row++;
     }
     const span = pair ? [k, items[i + 1]] : [k];
+    // A value shown beside its caption (an item's name, its stock) or beside the box it
+    // belongs to (the name a typed code finds) changes while the user works: it takes the
+    // width its column has and never sets it, so that nothing in the grid moves sideways
+    // when it fills.
+    if (span[1]?.type === 'label') span[1].el.classList.add('k-value');
+    else if (!pair && k.type === 'label' && i > 0 && items[i - 1].type !== 'label') k.el.classList.add('k-value');
     for (const c of span) {
       c.el.style.gridArea = `${row} / ${col}`;
       if (++col > cols) { col = 1; row++; }

@@ -43,6 +43,8 @@ function cellAlign(align: string, rtl: boolean): string {
   return align;
 }
 const WINDOW = 100;
+// The narrowest a column becomes when the grid shrinks its columns to fit.
+const MIN_COL_W = 44;
 
 export class Grid extends Control {
   private head = document.createElement('div');
@@ -53,6 +55,7 @@ export class Grid extends Control {
   private asked = new Set<number>(); // window starts asked for and not yet answered
   private cols: { col: Column; index: number }[] = [];
   private template = '';
+  private fitObserver: ResizeObserver | null = null;
   private editor: Editor | null = null;
   private renderQueued = false;
   private stale = false;
@@ -67,6 +70,9 @@ export class Grid extends Control {
     this.scroller.append(this.head, this.body);
     el.appendChild(this.scroller);
     this.scroller.addEventListener('scroll', () => this.queueRender());
+    // The columns follow the grid's width: see fitColumns.
+    this.fitObserver = new ResizeObserver(() => this.fitColumns());
+    this.fitObserver.observe(this.scroller);
     el.addEventListener('keydown', (e) => this.key(e));
     el.addEventListener('focus', () => this.send('enter'));
     this.body.addEventListener('mousedown', (e) => this.mouse(e));
@@ -100,8 +106,6 @@ export class Grid extends Control {
       this.cols = ((p.columns ?? []) as Column[])
         .map((col, index) => ({ col, index }))
         .filter(({ col }) => col.visible !== false);
-      this.template = this.cols.map(({ col }) => `${col.w > 0 ? col.w : 100}px`).join(' ') + ' 1fr';
-      this.head.style.gridTemplateColumns = this.template;
       this.head.replaceChildren(
         ...this.cols.map(({ col }) => {
           const h = document.createElement('div');
@@ -114,6 +118,7 @@ export class Grid extends Control {
       );
       this.rowEls.forEach((r) => r.remove());
       this.rowEls.clear();
+      this.fitColumns();
     }
     if ('titleColor' in p) this.head.style.backgroundColor = p.titleColor || '';
     if ('titleFont' in p) applyFont(this.head, p.titleFont);
@@ -155,6 +160,24 @@ export class Grid extends Control {
       this.renderQueued = false;
       this.render();
     });
+  }
+
+  // Columns keep their designed widths while they fit. In a grid narrower than their sum
+  // (a small screen, a tablet) every column gives up the same share of its width, down to a
+  // least that still shows a few characters, so that the last columns (a line's total) stay
+  // in sight; only when even that does not fit does the grid scroll sideways.
+  private fitColumns(): void {
+    const designed = this.cols.map(({ col }) => (col.w > 0 ? col.w : 100));
+    const sum = designed.reduce((a, b) => a + b, 0);
+    const room = this.scroller.clientWidth;
+    const widths = room > 0 && sum > room
+      ? designed.map((w) => Math.max(Math.min(w, MIN_COL_W), Math.floor((w * room) / sum)))
+      : designed;
+    const template = widths.map((w) => `${w}px`).join(' ') + ' 1fr';
+    if (template === this.template) return;
+    this.template = template;
+    this.head.style.gridTemplateColumns = template;
+    for (const el of this.rowEls.values()) el.style.gridTemplateColumns = template;
   }
 
   private visibleRange(): [number, number] {
@@ -554,6 +577,7 @@ export class Grid extends Control {
   }
 
   dispose(): void {
+    this.fitObserver?.disconnect();
     this.editor?.list?.dispose();
     super.dispose();
   }

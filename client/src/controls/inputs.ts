@@ -399,6 +399,8 @@ export class Button extends Control {
     if ('caption' in p) {
       this.text.textContent = captionText(p.caption);
       this.text.hidden = !p.caption;
+      // A caption in lines (a shop tile's name over its price) shows them.
+      this.el.classList.toggle('k-lines', String(p.caption ?? '').includes('\n'));
     }
     if ('glyph' in p) {
       this.glyph?.remove();

@@ -193,7 +193,9 @@ void InitForm(ui::Form& form, int borderStyle, int formStyle, int position,
   TUniMainModule* m = UniMainModule();
   if (!m) return;
   form.RightToLeft = m->RTL;
-  form.FormPosition = position == 4 || position == 6 ? ui::Position::ScreenCenter : ui::Position::Design;
+  // A page that fills the browser stays so: the position named here is a window's.
+  if (form.FormPosition != ui::Position::Fill)
+    form.FormPosition = position == 4 || position == 6 ? ui::Position::ScreenCenter : ui::Position::Design;
   form.FormStyle = formStyle;
   switch (borderStyle) {
     case 0: form.Border = ui::BorderStyle::None; break;

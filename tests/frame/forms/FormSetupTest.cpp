@@ -87,6 +87,22 @@ TEST(FormSetup, InitFormAppliesLanguageStylesAndPictures) {
   EXPECT_TRUE(f.msgs.IsArabic);
 }
 
+// A page that fills the browser (the shop's start page, the delivery board) keeps filling it
+// whatever position the setup call names; other forms take the one it names.
+TEST(FormSetup, InitFormKeepsAFormThatFillsTheDesktop) {
+  class TFillPage : public ui::Form {
+   public:
+    TFillPage() {
+      setName("FillPage");
+      FormPosition = ui::Position::Fill;
+      OnCreate = [this] { InitForm(*this, 0, 0, 0); };
+    }
+  };
+  TestSession t(moduleWith(false));
+  EXPECT_EQ(t.open<TFillPage>().FormPosition, ui::Position::Fill);
+  EXPECT_EQ(t.open<TDocEdit>().FormPosition, ui::Position::ScreenCenter);
+}
+
 TEST(FormSetup, InitFormWithoutSessionModuleDoesNothing) {
   TestSession t;  // no module
   auto& f = t.open<TDocEdit>();

@@ -14,6 +14,9 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sodium.h>
 #include <sqlite3.h>
 
@@ -162,12 +165,74 @@ void BM_MemoryPerSession(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryPerSession)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Clicks of a logged-in session, every 10 ms by the clock, while burst() runs; a click
-// counts from when it was due, so a stalled click also counts the ones it held back.
+// A burst run in a child process of a session of its own, made while the caller has no other
+// thread (fork copies only the caller) and let go later: the thousand browsers of a burst
+// are on other computers, and the system shares this one between sessions, so theirs takes
+// no more from the program and the clicking browser than its share.
+class Apart {
+ public:
+  template <class Fn>
+  explicit Apart(Fn fn) {
+    int go[2], out[2];
+    if (::pipe(go) != 0 || ::pipe(out) != 0) throw std::runtime_error("no pipe");
+    child_ = ::fork();
+    if (child_ < 0) throw std::runtime_error("no child process");
+    if (child_ == 0) {
+      ::close(go[1]);
+      ::close(out[0]);
+      ::setsid();
+      char c;
+      std::string why = ::read(go[0], &c, 1) == 1 ? std::string() : "the burst was not let go";
+      if (why.empty()) try {
+          why = fn();
+        } catch (const std::exception& e) {
+          why = e.what();
+        }
+      for (std::size_t at = 0; at < why.size();) {
+        const ssize_t n = ::write(out[1], why.data() + at, why.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(out[1]);
+    go_ = go[1];
+    out_ = out[0];
+  }
+  Apart(const Apart&) = delete;
+  Apart& operator=(const Apart&) = delete;
+  ~Apart() {
+    if (go_ >= 0) ::close(go_);
+    if (out_ >= 0) ::close(out_);
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+  }
+  // Lets the burst go and waits for its end; answers "" or why it failed.
+  std::string run() {
+    const char c = 1;
+    if (::write(go_, &c, 1) != 1) return "the burst could not be let go";
+    std::string why;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out_, buf, sizeof buf)) > 0;) why.append(buf, static_cast<std::size_t>(n));
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    child_ = -1;
+    if (!WIFEXITED(status)) return "the burst's process ended abnormally";
+    return why;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int go_ = -1, out_ = -1;
+};
+
+// Clicks of a logged-in session, every 10 ms by the clock, while burst() runs (apart); a
+// click counts from when it was due, so a stalled click also counts the ones it held back.
 // burst() answers "" or why it failed.
 template <class Burst>
 void clicksDuring(benchmark::State& state, Browser& probe, Burst burst) {
   for (int i = 0; i < 20; ++i) probe.click(probe.mainForm(), "xFirmName");
+  Apart apart(burst);
   std::mutex mu;
   std::vector<std::pair<Clock::time_point, double>> clicks;
   std::atomic<bool> stop{false};
@@ -189,7 +254,7 @@ void clicksDuring(benchmark::State& state, Browser& probe, Burst burst) {
     }
   });
   const auto start = Clock::now();
-  const std::string failure = burst();
+  const std::string failure = apart.run();
   const auto end = Clock::now();
   stop = true;
   prober.join();

@@ -1,15 +1,31 @@
 #include "platform/ui/SessionManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "platform/ui/Log.h"
 
 namespace ui {
+namespace {
+
+// The calling thread runs below the threads that answer users at work: new tabs, logins
+// and password hashes take the processors only when those leave them. Lowering one's own
+// priority needs no right; a failure leaves the thread as it was.
+void RunBelowInteractiveWork() {
+  constexpr int kNiceness = 10;
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kNiceness);
+}
+
+}  // namespace
 
 struct SessionManager::Impl {
   mutable std::mutex mu;
@@ -25,95 +41,81 @@ struct SessionManager::Impl {
 
   // Worker pool. Sessions with queued messages wait in one of two lines; a session is in a
   // line at most once at a time, so its messages run one after the other.
-  //  - `ready`: sessions with a user logged in. Any worker takes them first.
+  //  - `ready`: sessions with a user logged in, served by the workers.
   //  - `newcomers`: sessions nobody logged in to yet (a new tab's first hello builds its
-  //    start form; a login checks a password). At most `newcomerLimit` workers run them at
-  //    once, so a burst of new tabs or logins leaves workers to the users already at work.
-  //    A newcomer that waited long is taken ahead of the established ones (within that
-  //    limit), so a steady stream of clicks never starves a login.
+  //    start form and reads the firm's data; a login checks a password and opens the
+  //    session's database). They have threads of their own, half as many as the workers,
+  //    which run below the workers in the system's order: a burst of new tabs or logins
+  //    takes only what the users already at work leave of the processors.
   // A worker held by a long event (a print, a report) cannot answer anyone else; when an
   // established session's turn has waited kStallAfter for a worker, the watch adds a
-  // reserve worker that serves established sessions only (up to four times the pool, so only
+  // reserve worker that serves established sessions (up to four times the pool, so only
   // that many long events at once could hold everyone up again).
   struct Queued {
     std::shared_ptr<Session> session;
     std::chrono::steady_clock::time_point since;
   };
   static constexpr auto kStallAfter = std::chrono::milliseconds(50);
-  static constexpr auto kNewcomerPatience = std::chrono::milliseconds(500);
   std::mutex qmu;
-  std::condition_variable qcv;        // the workers wait here
-  std::condition_variable reserveCv;  // the reserve workers wait here
+  std::condition_variable readyCv;     // the workers wait here
+  std::condition_variable newcomerCv;  // the newcomers' threads wait here
   std::condition_variable watchCv;
   std::deque<Queued> ready;
   std::deque<Queued> newcomers;
-  unsigned newcomerLimit = 1;
-  unsigned runningNewcomers = 0;
   unsigned reserveLimit = 0;
   std::vector<std::thread> workers;
   std::vector<std::thread> reserve;
   std::thread watch;
-  bool stopping = false;
+  std::atomic<bool> stopping{false};  // set under qmu; read without it between messages
 
   // Under qmu.
   void startWorkers() {
     if (!workers.empty()) return;
     const unsigned n = workerCount ? workerCount : std::max(2u, std::thread::hardware_concurrency());
-    newcomerLimit = std::max(1u, n / 2);
     reserveLimit = std::min(64u, 4 * n);
     for (unsigned i = 0; i < n; ++i) workers.emplace_back([this] { work(false); });
+    for (unsigned i = 0; i < std::max(1u, n / 2); ++i)
+      workers.emplace_back([this] {
+        RunBelowInteractiveWork();
+        work(true);
+      });
     watch = std::thread([this] { watchStalls(); });
   }
 
-  // Under qmu: the line a session's next turn waits in, and a worker told of it.
+  // Under qmu: the line a session's next turn waits in, and a thread told of it.
   void enqueue(std::shared_ptr<Session> s) {
     const auto now = std::chrono::steady_clock::now();
     if (s->loggedIn()) {
       ready.push_back({std::move(s), now});
-      reserveCv.notify_one();
+      readyCv.notify_one();
       watchCv.notify_one();
     } else {
       newcomers.push_back({std::move(s), now});
+      newcomerCv.notify_one();
     }
-    qcv.notify_one();
   }
 
-  // Under qmu: whether a worker may take a newcomer now, and whether it should before the
+  // newcomer: a thread of the newcomers' line; else a worker (or a reserve one) of the
   // established sessions.
-  bool newcomerAllowed() const { return !newcomers.empty() && runningNewcomers < newcomerLimit; }
-  bool newcomerFirst() const {
-    return newcomerAllowed() &&
-           (ready.empty() || std::chrono::steady_clock::now() - newcomers.front().since > kNewcomerPatience);
-  }
-
-  // reserveOnly: a reserve worker, which serves established sessions only.
-  void work(bool reserveOnly) {
+  void work(bool newcomer) {
+    std::deque<Queued>& line = newcomer ? newcomers : ready;
+    std::condition_variable& cv = newcomer ? newcomerCv : readyCv;
     for (;;) {
       std::shared_ptr<Session> s;
-      bool newcomer = false;
       {
         std::unique_lock lk(qmu);
-        if (reserveOnly)
-          reserveCv.wait(lk, [&] { return stopping || !ready.empty(); });
-        else
-          qcv.wait(lk, [&] { return stopping || !ready.empty() || newcomerAllowed(); });
+        cv.wait(lk, [&] { return stopping || !line.empty(); });
         if (stopping) return;
-        newcomer = !reserveOnly && newcomerFirst();
-        std::deque<Queued>& line = newcomer ? newcomers : ready;
         s = std::move(line.front().session);
         line.pop_front();
-        if (newcomer) ++runningNewcomers;
       }
       // A few messages per turn, then back to the end of the line so that one busy
-      // session does not hold a worker forever.
+      // session does not hold a thread forever. A newcomer that logged in goes on in the
+      // workers' line.
       bool more = true;
-      for (int i = 0; i < 8 && more && !stoppingNow(); ++i) more = s->runQueued();
+      for (int i = 0; i < 8 && more && !stoppingNow() && !(newcomer && s->loggedIn()); ++i) more = s->runQueued();
       std::lock_guard lk(qmu);
       if (stopping) return;
-      if (newcomer) {
-        --runningNewcomers;
-        if (!newcomers.empty()) qcv.notify_one();  // its place is free again
-      }
       if (more) enqueue(std::move(s));
     }
   }
@@ -129,16 +131,13 @@ struct SessionManager::Impl {
       if (stopping) return;
       if (!ready.empty() && reserve.size() < reserveLimit &&
           std::chrono::steady_clock::now() - ready.front().since >= kStallAfter) {
-        reserve.emplace_back([this] { work(true); });
+        reserve.emplace_back([this] { work(false); });
         LogLine("workers: all busy; a reserve worker joins (" + std::to_string(reserve.size()) + ")");
       }
     }
   }
 
-  bool stoppingNow() {
-    std::lock_guard lk(qmu);
-    return stopping;
-  }
+  bool stoppingNow() const { return stopping; }
 
   void stopWorkers() {
     std::vector<std::thread> joining;
@@ -154,8 +153,8 @@ struct SessionManager::Impl {
       reserve.clear();
       watcher = std::move(watch);
     }
-    qcv.notify_all();
-    reserveCv.notify_all();
+    readyCv.notify_all();
+    newcomerCv.notify_all();
     watchCv.notify_all();
     for (auto& t : joining) t.join();
     if (watcher.joinable()) watcher.join();
@@ -170,6 +169,7 @@ struct SessionManager::Impl {
   bool asideStopping = false;
 
   void asideWork() {
+    RunBelowInteractiveWork();
     for (;;) {
       std::function<void()> job;
       {
@@ -258,14 +258,18 @@ std::shared_ptr<Session> SessionManager::create(const std::string& id, const Cli
     evict->end();
   }
   if (impl_->moduleFactory) {
-    SessionScope scope(s.get());
-    try {
-      s->setModule(impl_->moduleFactory(*s));
-    } catch (const std::exception& e) {
-      LogLine("session " + id + ": module could not be created: " + e.what());
-      forget(id);
-      throw;
-    }
+    // Made on the newcomers' threads before the session's first message, not on the
+    // caller's: the web layer's threads read every browser's messages and must not wait
+    // for a burst of new sessions' settings files.
+    Session* raw = s.get();
+    raw->post([this, raw] {
+      try {
+        raw->setModule(impl_->moduleFactory(*raw));
+      } catch (const std::exception& e) {
+        LogLine("session " + raw->id() + ": module could not be created: " + e.what());
+        raw->end();
+      }
+    });
   }
   return s;
 }

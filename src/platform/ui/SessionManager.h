@@ -27,8 +27,9 @@ class SessionManager {
   SessionManager& operator=(const SessionManager&) = delete;
 
   std::shared_ptr<Session> find(const std::string& id);
-  // Creates the session with the id the web layer drew, runs the module factory for it and
-  // registers it. An id already in use returns the existing session. At a cap, the session
+  // Creates the session with the id the web layer drew and registers it; its module is made
+  // by the factory on the workers, before its first message runs. An id already in use
+  // returns the existing session. At a cap, the session
   // of that address (else of any) that was left longest ago without anyone logging in is
   // ended to make room; when there is none, nothing is made and the answer is null.
   std::shared_ptr<Session> create(const std::string& id, const ClientInfo& client);
@@ -56,12 +57,14 @@ class SessionManager {
   void setFilesRoot(std::filesystem::path root);
   std::filesystem::path filesRoot() const;
   // Number of worker threads (before the first event; default: hardware threads, at least 2).
-  // Sessions nobody logged in to yet (new tabs, logins) get at most half of them at once;
-  // when a logged-in session waits for a worker because long events hold them all, reserve
-  // workers join for the logged-in sessions.
+  // Sessions nobody logged in to yet (new tabs, logins) have half as many threads of their
+  // own, below the workers in the system's order; when a logged-in session waits for a
+  // worker because long events hold them all, reserve workers join for the logged-in
+  // sessions.
   void setWorkerCount(unsigned n);
   // Number of threads of the side pool for slow work (Session::offload), before its first
-  // use; default: a quarter of the hardware threads, between 1 and 4.
+  // use; default: a quarter of the hardware threads, between 1 and 4. They run below the
+  // workers in the system's order.
   void setSideWorkerCount(unsigned n);
 
   // Used by Session.

@@ -7,7 +7,12 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <future>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -416,6 +421,81 @@ TEST(SessionManager, ABurstOfNewTabsDoesNotHoldUpAUserAtWork) {
   manager.shutdown();
   user->setSink(nullptr);
   for (auto& s : burst) s->setSink(nullptr);
+}
+
+// The niceness of the calling thread.
+int threadNiceness() {
+  return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+}
+
+// New tabs, logins and password hashes run below the users at work in the system's order:
+// when the processors are short, a burst of them takes what the logged-in sessions leave.
+TEST(SessionManager, NewSessionsAndHashesRunBelowTheUsersAtWork) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(2);
+  manager.setSideWorkerCount(1);
+  std::atomic<int> startNice{-100}, clickNice{-100}, asideNice{-100};
+  TQuick* userForm = nullptr;
+  manager.setStartHook([&](ui::Session& s) {
+    auto& f = ui::FormInstance<TQuick>();
+    f.Show();
+    if (s.id() == "user") userForm = &f;
+    startNice = threadNiceness();
+    static_cast<ui::Button*>(f.findComponent("btnWork"))->OnClick = [&] {
+      clickNice = threadNiceness();
+      ui::Session::current()->offload<int>([&] { return asideNice = threadNiceness(); }, [](std::optional<int>) {});
+    };
+  });
+  Collector cu;
+  auto user = manager.create("user", {"10.0.0.1", "t", false});
+  user->setSink(cu.sink());
+  user->deliver(R"({"t":"hello"})");
+  ASSERT_TRUE(cu.waitFor(1));
+  const int newcomer = startNice;
+  user->setLoggedIn(true);
+  user->deliver(click(*userForm, 1));
+  ASSERT_TRUE(cu.waitFor(2));
+  for (int i = 0; i < 500 && asideNice == -100; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(newcomer, clickNice.load()) << "the start form of a new tab ran as high as a user's click";
+  EXPECT_GT(asideNice.load(), clickNice.load()) << "work handed aside ran as high as a user's click";
+  EXPECT_EQ(clickNice.load(), threadNiceness()) << "a user's click runs at the program's own priority";
+  manager.shutdown();
+  user->setSink(nullptr);
+}
+
+// The session's module is made on the workers, before its first message: the thread that
+// creates sessions (the web layer's, which reads every browser's messages) does not wait for
+// it, and the start form already has it.
+TEST(SessionManager, ModulesAreMadeOnTheWorkersBeforeTheFirstMessage) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(2);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> madeHere{false};
+  const auto creator = std::this_thread::get_id();
+  manager.setModuleFactory([&](ui::Session&) -> std::shared_ptr<void> {
+    madeHere = std::this_thread::get_id() == creator;
+    released.wait();
+    return std::make_shared<int>(7);
+  });
+  std::atomic<int> seenModule{0};
+  manager.setStartHook([&](ui::Session& s) {
+    seenModule = s.module() ? *static_cast<int*>(s.module().get()) : -1;
+    ui::FormInstance<TQuick>().Show();
+  });
+  auto made = std::async(std::launch::async, [&] { return manager.create("s", {"10.0.0.1", "t", false}); });
+  const bool returned = made.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  release.set_value();
+  EXPECT_TRUE(returned) << "creating a session waited for its module";
+  auto s = made.get();
+  Collector c;
+  s->setSink(c.sink());
+  s->deliver(R"({"t":"hello"})");
+  ASSERT_TRUE(c.waitFor(1));
+  EXPECT_FALSE(madeHere.load());
+  EXPECT_EQ(seenModule.load(), 7) << "the first message ran before the module was made";
+  manager.shutdown();
+  s->setSink(nullptr);
 }
 
 // Long events (prints of a long text) on every worker at once: a user's click is still

@@ -89,6 +89,17 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
     EXPECT_TRUE(line(*f, 2, packs)) << one->lastMessage();
     return f;
   }
+  // A booking of customer 1 dated 15 January 2024 of 2 packs of batch 7, its screen open.
+  TBookEdit* januaryBooking() {
+    TBookEdit* f = open();
+    if (!f) return nullptr;
+    const bool ok = header(*f, [](db::Dataset& h) {
+      h.FieldByName("Cust_id").setAsInteger(1);
+      h.FieldByName("Trans_date").setAsInteger(20240115);
+    }) && line(*f, 2, "2");
+    EXPECT_TRUE(ok) << one->lastMessage();
+    return ok ? f : nullptr;
+  }
   // The number of a saved booking of packs, its screen closed.
   int closedBooking(const char* packs) {
     TBookEdit* f = booking(packs);
@@ -317,13 +328,8 @@ DOCUMENT_ENGINES(BookingHeader);
 using BookingConversion = ItemBookingTest;
 
 TEST_P(BookingConversion, FromTheBookingScreenTheBookIsTheBookingNumber) {
-  TBookEdit* f = open();
+  TBookEdit* f = januaryBooking();
   ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(header(*f, [](db::Dataset& h) {
-    h.FieldByName("Cust_id").setAsInteger(1);
-    h.FieldByName("Trans_date").setAsInteger(20240115);
-  })) << one->lastMessage();
-  ASSERT_TRUE(line(*f, 2, "2")) << one->lastMessage();
   const int id = f->CurrentKey().Trans_id;
   seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (2, 11, 40, 20240101)");
   ASSERT_TRUE(one->event([&] { f->ConvertToInvoice(); }));
@@ -378,13 +384,8 @@ TEST_P(BookingConversion, ARebuildAfterAConversionLeavesStockAndLedgerAsPosted) 
   ASSERT_TRUE(rebuild());
   booksCheck.Start(*seed);
   ASSERT_GT(closedBooking("1"), 0);
-  TBookEdit* f = open();
+  TBookEdit* f = januaryBooking();
   ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(header(*f, [](db::Dataset& h) {
-    h.FieldByName("Cust_id").setAsInteger(1);
-    h.FieldByName("Trans_date").setAsInteger(20240115);
-  })) << one->lastMessage();
-  ASSERT_TRUE(line(*f, 2, "2")) << one->lastMessage();
   ASSERT_TRUE(one->event([&] { f->ConvertToInvoice(); }));
   one->t->answerLast(ui::mrYes);
   ASSERT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7"), 1) << one->lastMessage();

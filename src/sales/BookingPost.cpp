@@ -34,7 +34,7 @@ void TSalesPost2::AskConvert() {
 }
 
 void TSalesPost2::Convert(int store, int id, const std::string& book) {
-  const int invoice = sales::ConvertBookingToInvoice(store, id, sales::BookIdOf(book), TodayIntDate(),
+  const int invoice = sales::ConvertBookingToInvoice(store, id, sales::BookIdOf(book),
                                                      {Fx.GetItem(5), Fx.GetItem(6), Fx.GetItem(7)});
   Converted(ReplaceStr(Fx.GetItem(1), "@", std::to_string(invoice), rfReplaceAll));
 }

@@ -45,8 +45,7 @@ std::string NotTakenText(int Store_id, int Trans_id, const TBookingToInvoiceText
 
 }  // namespace
 
-int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int LedgerDate,
-                            const TBookingToInvoiceTexts& texts) {
+int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, const TBookingToInvoiceTexts& texts) {
   db::Connection& c = ConversionUnit();
   TTStock* stock = SessionStock();
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
@@ -82,7 +81,7 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
   if (taken.affected != 1) RaiseError(NotTakenText(Store_id, Trans_id, texts));
   // The lines as they stand once the booking is held.
   const auto lines = sales::QueryOrRaise("SELECT Row_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, "
-                                  "Disc_a, Disc_b, TaxAmount, TaxPercent FROM Trans_b WHERE Store_id = ? AND Trans_type = 9 AND Trans_id = ? "
+                                  "Disc_a, Disc_b, TaxAmount, TaxPercent, Trans_date FROM Trans_b WHERE Store_id = ? AND Trans_type = 9 AND Trans_id = ? "
                                   "AND Deleted = 0 ORDER BY Row_id",
                                   {Store_id, Trans_id});
   std::vector<TTStock::TRowKey> keys;
@@ -110,12 +109,20 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int Ledg
       RaiseError(stock->ErrorMessage());
     if (!stock->DoOuTfrxomStock(store, s.Item_id, s.Batch_id, s.Exp_date, s.Unit_id, s.Unit_qty, s.Qty_out))
       RaiseError(stock->ErrorMessage());
+    // The booking counted the quantity out in its own month; the invoice's month takes it.
+    const int booked = ValueInt(l[13]);
+    const int bookedMonth = IntDateYear(booked) * 100 + booked / 100 % 100;
+    const int invoiceMonth = IntDateYear(h.Trans_date) * 100 + h.Trans_date / 100 % 100;
+    if (bookedMonth != invoiceMonth &&
+        !(stock->DoUpdateItemLedger(store, s.Item_id, bookedMonth / 100, bookedMonth % 100, Currency{}, -s.Qty_out) &&
+          stock->DoUpdateItemLedger(store, s.Item_id, invoiceMonth / 100, invoiceMonth % 100, Currency{}, s.Qty_out)))
+      RaiseError(stock->ErrorMessage());
     InsertSaleLine(h, s);
   }
   // The invoice's figures as its screen keeps them, so a later change of a line keeps them.
   SettleSaleTotals(h, false);
   InsertSaleHeader(h);
-  DebitCustomer(h.Cust_id, LedgerDate, h.Net_cost, credit);
+  DebitCustomer(h.Cust_id, h.Trans_date, h.Net_cost, credit);
   return h.Trans_id;
 }
 

@@ -39,11 +39,10 @@ struct TBookingToInvoiceTexts {
 // back its reservation and the same quantity leaves the same batch, an invoice line is
 // written with the booking line's Row_id and its tax, the invoice's Items_cost holds the
 // lines with their tax as the invoice's own totals do, the customer is debited with the
-// net (the booking's: lines, tax and extra cost less the discount) in the month of
-// LedgerDate, and the booking is marked posted with the invoice's number.
-// The item ledger is not moved again. A refusal raises and leaves every table as it was.
-// Answers the invoice's number.
-int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, int LedgerDate,
-                            const TBookingToInvoiceTexts& texts);
+// net (the booking's: lines, tax and extra cost less the discount) and the booked quantity
+// moves from the booking line's month of the item ledger into the invoice's, so both land
+// in the invoice's month; the booking is marked posted with the invoice's number.
+// A refusal raises and leaves every table as it was. Answers the invoice's number.
+int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, const TBookingToInvoiceTexts& texts);
 
 }  // namespace sales

@@ -306,10 +306,8 @@ void TBookEdit::Convert() {
   if (!HasDocument()) return;
   if (Header().IsEditing()) Header().Post();
   const TDocumentKey k = CurrentKey();
-  // From this screen the book id is the booking's number and the customer's month the
-  // booking's date.
+  // From this screen the book id is the booking's number.
   const int invoice = sales::ConvertBookingToInvoice(k.Store_id, k.Trans_id, k.Trans_id,
-                                                     FieldInt(Header().FieldByName("Trans_date")),
                                                      {Fx2.GetItem(5), Fx.GetItem(15), Fx.GetItem(4)});
   OperationDone(ReplaceStr(Fx2.GetItem(1), "@", std::to_string(invoice), rfReplaceAll));
 }

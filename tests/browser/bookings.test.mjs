@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage, cellShows, gridCell;
@@ -24,6 +24,8 @@ after(async () => {
   await program?.stop();
 });
 
+const now = new Date();
+const today = now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
 const cell = (row, field) => gridCell('BookEdit', row, field);
 const cellText = (row, field, text) => cellShows('BookEdit', row, field, text);
 const answer = async (button) => {
@@ -57,7 +59,13 @@ test('a booking with its batch reserved, converted into an invoice and printed',
   sqlite(program, "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 1, 0);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3);" +
+    // The stock came in by a stock-in voucher, so the books add up to their documents.
+    `INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 3, 1, ${today});` +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, ' +
+    `Unit_qty, Qty, Qty_in) VALUES (1, 3, 1, 1, 'A1', 7, ${today}, 20271231, 1, 1, 50, 50);` +
     "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 7, 20271231, 50, 0);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES ' +
+    `(1, 'A1', ${Math.floor(today / 10000)}, ${Math.floor(today / 100) % 100}, 0, 50, 0, 50);` +
     "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES " +
     "(1, 'C100', 'صيدلية النور', 'Nour pharmacy', 1);");
 
@@ -109,4 +117,5 @@ test('a booking with its batch reserved, converted into an invoice and printed',
   await page.waitForFunction(() => document.querySelector(
     '[data-form-name="SalesInvoice"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="Batch_id"]')?.textContent === '7');
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

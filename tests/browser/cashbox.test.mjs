@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, firstAdminLogin, root } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, root, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -116,4 +116,5 @@ test('a deposit, a refused and an accepted draw, and the day in the journal', as
   assert.match(text, /Draw/);
   assert.match(text, /500\.00/);
   assert.match(text, /200\.00/);
+  expectBooksBalance(program);
 });

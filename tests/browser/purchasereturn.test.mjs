@@ -4,7 +4,7 @@
 // stock and what the vendor is owed fall.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, gridCell;
@@ -39,6 +39,9 @@ test('expired boxes of a purchase go back to the vendor', async () => {
     `(1, 5, 1, 1, 'A1', 0, 0, 2, 12, ${today}, 10, 0, 120, 0, 20, 20, 0);` +
     'INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES ' +
     "(1, 'A1', 0, 0, 120, 0);" +
+    // The invoice's boxes in this month's item ledger.
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES ' +
+    `(1, 'A1', ${today} / 10000, ${today} / 100 % 100, 0, 120, 0, 120);` +
     // The invoice's credit to the vendor this month.
     'INSERT INTO Vendors_ledger (Vendor_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, ' +
     "Trans_credits, End_debits, End_credits) VALUES (1, CAST(strftime('%Y', 'now', 'localtime') AS INTEGER), " +
@@ -84,4 +87,5 @@ test('expired boxes of a purchase go back to the vendor', async () => {
   assert.equal(Number(sqlite(program, 'SELECT Credits - Debits FROM Vendors WHERE Vendor_id = 1;')), 140);
   assert.equal(Number(sqlite(program, 'SELECT Amount FROM Trans_a WHERE Trans_type = 5;')), 60);
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

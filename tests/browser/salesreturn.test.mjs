@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, logInAsNewAdministrator, printedText, root, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, printedText, root, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell;
@@ -42,8 +42,14 @@ test('boxes a customer brought back go into stock and off his balance', async ()
     'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, ' +
     'Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Cost, Deleted) VALUES ' +
     `(1, 7, 1, 1, 'A1', 0, 0, 2, 12, ${today}, 10, 0, 0, 120, 36, 0, 36, 0);` +
+    // The stock the invoice sold from came in by a stock-in voucher.
+    `INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 3, 1, ${today});` +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, ' +
+    `Unit_qty, Qty, Qty_in) VALUES (1, 3, 1, 1, 'A1', 0, ${today}, 0, 1, 1, 200, 200);` +
     'INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES ' +
     "(1, 'A1', 0, 0, 200, 120);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES ' +
+    `(1, 'A1', ${today} / 10000, ${today} / 100 % 100, 0, 200, 120, 80);` +
     // The invoice's debit to the customer this month.
     'INSERT INTO Cust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, ' +
     "Trans_credits, End_debits, End_credits) VALUES (1, CAST(strftime('%Y', 'now', 'localtime') AS INTEGER), " +
@@ -107,4 +113,5 @@ test('boxes a customer brought back go into stock and off his balance', async ()
   assert.equal(sqlite(program, 'SELECT Qty_in FROM Trans_b WHERE Trans_type = 7;'), '0.0');
   assert.equal(sqlite(program, 'SELECT Deleted FROM Trans_a WHERE Trans_type = 8;'), '1');
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

@@ -9,7 +9,7 @@ import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 let program, browser, page;
@@ -136,4 +136,5 @@ test('3 boxes received into a batch, one box of it issued and the outlay voucher
     rmSync(dir, { recursive: true, force: true });
   }
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

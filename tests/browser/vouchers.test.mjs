@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, firstAdminLogin, root } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, root, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -58,6 +58,10 @@ test('a cash receipt settles an invoice and its deletion gives everything back; 
     'VALUES (1, 7, 12, 20240105, 1, 300, 0, 0);' +
     'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) ' +
     'VALUES (1, 7, 13, 20240106, 1, 100, 100, 0);' +
+    // The two invoices' debit on the customer's books, as saving them posted it.
+    'INSERT INTO Cust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, ' +
+    'End_debits, End_credits) VALUES (1, 2024, 1, 0, 0, 400, 0, 400, 0);' +
+    'UPDATE Customers SET Debits = 400, Credits = 0 WHERE Cust_id = 1;' +
     "INSERT INTO Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE) VALUES (1, 'B1', 'بنك', 'Bank');"]);
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
 
@@ -132,4 +136,5 @@ test('a cash receipt settles an invoice and its deletion gives everything back; 
   assert.match(text, /45\.50/);
   assert.match(text, /ONLY Forty Five Riyals/);
   assert.match(text, /and 50\/100/);
+  expectBooksBalance(program);
 });

@@ -255,6 +255,37 @@ TEST_F(Customers, ZoneAndLimits) {
   }
 }
 
+// A stored amount shows with two decimals, rounded from the stored value itself (never
+// through a double): the limit and the balance columns alike, in the boxes and grids that
+// show the fields' text.
+TEST_F(Customers, MoneyShowsWithTwoDecimalsFromTheStoredAmount) {
+  struct Case {
+    db::Currency stored;
+    const char* shown;
+  } cases[] = {{db::Currency::fromDouble(5.55).mul(db::Currency::fromDouble(0.9)), "5.00"},  // 4.995
+               {db::Currency::fromDouble(44.505), "44.51"},
+               {db::Currency::fromInt(160), "160.00"},
+               {db::Currency::fromDouble(12.5), "12.50"},
+               {db::Currency::fromDouble(-0.005), "-0.01"}};
+  int id = 10;
+  for (const Case& c : cases)
+    s.exec("Insert Into Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Max_credits, Debits, Credits) Values "
+           "(?, ?, ?, ?, ?, ?, ?)",
+           {id, "M" + std::to_string(id), "Money " + std::to_string(id), "Money " + std::to_string(id), c.stored,
+            c.stored, c.stored}), ++id;
+  s.t().click(*f, "btnClose");
+  f = s.open<TCustEdit>("CusTEdit");
+  ASSERT_NE(f, nullptr);
+  id = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const int row = id++;
+    s.t().run([&] { ASSERT_TRUE(f->Data().Locate("Cust_id", db::Value(row))); });
+    for (const char* field : {"Max_credits", "Debits", "Credits"})
+      EXPECT_EQ(f->Data().FieldByName(field).DisplayText(), c.shown) << field;
+  }
+}
+
 TEST_F(Customers, TheZoneNameFollowsTheNumberAndSpacePicksAZone) {
   s.t().setText(*f, "xArea_id", "3");
   EXPECT_EQ(s.t().comp<ui::Edit>(*f, "xAreaName").Text, "Maadi");

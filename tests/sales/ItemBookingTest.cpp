@@ -89,6 +89,17 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
     EXPECT_TRUE(line(*f, 2, packs)) << one->lastMessage();
     return f;
   }
+  // A booking of customer 1 dated 15 January 2024 of 2 packs of batch 7, its screen open.
+  TBookEdit* januaryBooking() {
+    TBookEdit* f = open();
+    if (!f) return nullptr;
+    const bool ok = header(*f, [](db::Dataset& h) {
+      h.FieldByName("Cust_id").setAsInteger(1);
+      h.FieldByName("Trans_date").setAsInteger(20240115);
+    }) && line(*f, 2, "2");
+    EXPECT_TRUE(ok) << one->lastMessage();
+    return ok ? f : nullptr;
+  }
   // The number of a saved booking of packs, its screen closed.
   int closedBooking(const char* packs) {
     TBookEdit* f = booking(packs);
@@ -317,17 +328,8 @@ DOCUMENT_ENGINES(BookingHeader);
 using BookingConversion = ItemBookingTest;
 
 TEST_P(BookingConversion, FromTheBookingScreenTheBookIsTheBookingNumber) {
-  // Known disagreement: from this screen the conversion debits the customer and leaves
-  // the item ledger in the booking's month (2024-01) while the invoice is dated today, so
-  // the customer's and the item's monthly ledgers differ from the invoice's month.
-  booksCheck.Skip();
-  TBookEdit* f = open();
+  TBookEdit* f = januaryBooking();
   ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(header(*f, [](db::Dataset& h) {
-    h.FieldByName("Cust_id").setAsInteger(1);
-    h.FieldByName("Trans_date").setAsInteger(20240115);
-  })) << one->lastMessage();
-  ASSERT_TRUE(line(*f, 2, "2")) << one->lastMessage();
   const int id = f->CurrentKey().Trans_id;
   seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (2, 11, 40, 20240101)");
   ASSERT_TRUE(one->event([&] { f->ConvertToInvoice(); }));
@@ -341,12 +343,17 @@ TEST_P(BookingConversion, FromTheBookingScreenTheBookIsTheBookingNumber) {
                   std::to_string(id) + " AND book_id = " + std::to_string(id) + " AND Trans_date = " +
                   std::to_string(today)),
             1);
-  // The customer in the booking's month; the item ledger stays where the booking put it.
-  EXPECT_EQ(money("SELECT Trans_debits FROM Cust_ledger WHERE Cust_id = 1 AND Year_id = 2024 AND Month_id = 1"), C("200"));
-  EXPECT_EQ(money("SELECT SUM(Qty_out) FROM Items_ledger WHERE Year_id = 2024 AND Month_id = 1"), C("20"));
+  // The customer and the item ledger in the invoice's month; the booking's month gives the
+  // booked quantity back.
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 1 AND Year_id = 2024 AND Month_id = 1"),
+            Currency{});
+  EXPECT_EQ(money("SELECT Trans_debits FROM Cust_ledger WHERE Cust_id = 1 AND Year_id = ? AND Month_id = ?",
+                  {today / 10000, today / 100 % 100}),
+            C("200"));
+  EXPECT_EQ(money("SELECT SUM(Qty_out) FROM Items_ledger WHERE Year_id = 2024 AND Month_id = 1"), Currency{});
   EXPECT_EQ(money("SELECT SUM(Qty_out) FROM Items_ledger WHERE Year_id = ? AND Month_id = ?",
                   {today / 10000, today / 100 % 100}),
-            Currency{});
+            C("20"));
   EXPECT_EQ(money("SELECT Profit FROM Trans_b WHERE Trans_type = 7"), C("120"));  // 2 x (100 - 40)
   EXPECT_NE(count("SELECT Posted FROM Trans_a WHERE Trans_type = 9"), 0);
   EXPECT_EQ(count("SELECT Serial_id FROM Trans_a WHERE Trans_type = 9"), 41);
@@ -356,6 +363,37 @@ TEST_P(BookingConversion, FromTheBookingScreenTheBookIsTheBookingNumber) {
   EXPECT_FALSE(one->event([&] { f->Convert(); }));
   EXPECT_EQ(one->lastMessage(), "Editing or deleteing is not allowed because this transaction is converted to sales invoice.");
   EXPECT_FALSE(line(*f, 1, "1", 0, "10"));
+  EXPECT_EQ(seed->everything(), before);
+}
+
+// The rebuild of stock from the documents after a conversion: the converted booking's
+// lines no longer hold or take out stock (the invoice's lines do), an open booking still
+// holds its quantity, and nothing moves.
+TEST_P(BookingConversion, ARebuildAfterAConversionLeavesStockAndLedgerAsPosted) {
+  // The fixture's stock as a receipt of January, rebuilt so stock and ledger stand on it.
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 1, 1, 20240101)");
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, "
+             "Batch_id, Exp_date, Qty_in, Deleted) VALUES (1, 1, 1, 20240101, 1, 'A', 1, ?, 7, 20270101, ?, 0), "
+             "(1, 1, 1, 20240101, 2, 'A', 1, ?, 0, 0, ?, 0)",
+             {C("1"), C("100"), C("1"), C("100")});
+  auto rebuild = [&] {
+    const bool ok = seed->stock->RecalcItemsStock(false);
+    EXPECT_TRUE(ok) << seed->stock->ErrorMsg;
+    return ok;
+  };
+  ASSERT_TRUE(rebuild());
+  booksCheck.Start(*seed);
+  ASSERT_GT(closedBooking("1"), 0);
+  TBookEdit* f = januaryBooking();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->event([&] { f->ConvertToInvoice(); }));
+  one->t->answerLast(ui::mrYes);
+  ASSERT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7"), 1) << one->lastMessage();
+  const stocktest::StockRow posted{C("100"), C("30"), C("10")};
+  ASSERT_EQ(batch7(), posted);
+  const std::string before = seed->everything();
+  ASSERT_TRUE(rebuild());
+  EXPECT_EQ(batch7(), posted);
   EXPECT_EQ(seed->everything(), before);
 }
 

@@ -167,7 +167,7 @@ TEST_P(Races, ACancelAndBookingToInvoiceHaveOneWinner) {
     int invoice = 0;
     std::thread convert([&] {
       staff->run([&] {
-        invoice = sales::ConvertBookingToInvoice(1, n, 1000 + round, TodayIntDate(),
+        invoice = sales::ConvertBookingToInvoice(1, n, 1000 + round,
                                                  {"Repeated book id", "Converted already.", "Deleted."});
       });
     });

@@ -5,8 +5,8 @@
 // connection (temporary tables, gone with the unit of work's end at the latest when the
 // connection closes):
 //   recalc_moves   the undeleted lines summed per store, item, batch, expiry, month and kind
-//                  (1 in, 2 out, 3 reserved by a booking); transfers count out of their
-//                  store and in to the header's target store;
+//                  (1 in, 2 out, 3 reserved by a booking not yet converted); transfers
+//                  count out of their store and in to the header's target store;
 //   recalc_stock   what every batch row should hold, kits taken apart as the movements
 //                  do (adding a kit adds to its own row and its components', taking one
 //                  out takes only from its components);
@@ -81,10 +81,17 @@ std::string MovesUnion(bool monthly, bool withIns) {
            " AS Kind, SUM(COALESCE(" + qty + ", 0)) AS Qty FROM " + table + " WHERE Deleted = 0 AND Trans_type IN (" +
            types + ") GROUP BY Store_id, Item_id, Batch_id, Exp_date, " + d;
   };
-  std::string sql = part("Trans_b", "2, 3, 4, 6, 7", kOut, "Qty_out") + " UNION ALL " +
-                    part("Trans_b", "9", kBook, "Qty_out") + " UNION ALL " + part("Trans_pos_b", "7", kOut, "Qty_out");
+  const std::string d = dateOf("b.Trans_date");
+  // A booking holds its stock until it becomes an invoice (its header posted); from then
+  // on the invoice's own lines take it out.
+  const std::string booked = "SELECT b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, " + d + ", " +
+                             std::to_string(kBook) + ", SUM(COALESCE(b.Qty_out, 0)) FROM Trans_b b JOIN Trans_a a ON "
+                             "a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
+                             "WHERE b.Trans_type = 9 AND b.Deleted = 0 AND COALESCE(a.Posted, 0) = 0 "
+                             "GROUP BY b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, " + d;
+  std::string sql = part("Trans_b", "2, 3, 4, 6, 7", kOut, "Qty_out") + " UNION ALL " + booked + " UNION ALL " +
+                    part("Trans_pos_b", "7", kOut, "Qty_out");
   if (withIns) {
-    const std::string d = dateOf("b.Trans_date");
     sql += " UNION ALL " + part("Trans_b", "1, 3, 5, 8", kIn, "Qty_in") + " UNION ALL " +
            part("Trans_pos_b", "8", kIn, "Qty_in") +
            // What a transfer takes out of its store arrives in the header's target store.

@@ -10,6 +10,7 @@
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Messages.h"
 #include "frame/security/SecRecords.h"
+#include "masters/frame/MasterMoney.h"
 #include "masters/frame/AskerGuard.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBox.h"
@@ -209,6 +210,7 @@ void TMasterForm::OpenData() {
   db_->setCommandText(Msg1.GetStrE(1));
   try {
     db_->Open();
+    masters::ShowMasterMoney(*db_);
   } catch (const std::exception& e) {
     ShowErrorMsg(this, name() + ": " + e.what());
   }

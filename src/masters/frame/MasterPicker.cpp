@@ -1,4 +1,5 @@
 #include "masters/frame/MasterPicker.h"
+#include "masters/frame/MasterMoney.h"
 
 #include <exception>
 
@@ -148,6 +149,7 @@ bool TMasterPicker::OpenList(const std::string& sql, const db::Params& params) {
   db_->setParams(params);
   try {
     db_->Open();
+    masters::ShowMasterMoney(*db_);
   } catch (const std::exception& e) {
     ShowErrorMsg(this, name() + ": " + e.what());
     return false;

@@ -1,5 +1,6 @@
 // Sessions posting at the same time, each on its own connection: no update is lost and no
-// box goes below zero.
+// box goes below zero. Each call writes the voucher it stands for, so the books check holds
+// the ledgers to them at the end.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,11 +9,16 @@
 
 #include "EngineParam.h"
 #include "foundation/routines/CashBoxTexts.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace ledgertest {
 namespace {
 
-class Concurrency : public OnEachEngine {};
+class Concurrency : public OnEachEngine {
+ protected:
+  void TearDown() override { books.Check(); }
+  BooksKept books;
+};
 LEDGER_ON_EACH_ENGINE(Concurrency);
 
 constexpr int kSessions = 8;
@@ -20,6 +26,7 @@ constexpr int kSessions = 8;
 TEST_P(Concurrency, EightSessionsPostingToOneCustomerAndOneBox) {
   constexpr int kPostings = 500;
   D().AddCustomer(1);
+  books.Start(C());
   std::atomic<int> failures{0};
   std::vector<std::string> firstError(kSessions);
   std::vector<std::thread> sessions;
@@ -35,12 +42,21 @@ TEST_P(Concurrency, EightSessionsPostingToOneCustomerAndOneBox) {
         // browser event saves them; the months rotate so carry-forwards cross sessions.
         const int date = 20240100 + (i % 3) * 100 + 10;
         if (!conn->Db()->beginUnit()) fail(conn->Db()->lastError());
+        const int id = (s + 1) * 10000 + i;
         if (!engine.UpdateCustLedger(1, 0, date, 0, M("1.0001"), M("0"), false)) fail(engine.ErrorMsg);
         if (!engine.UpdateCashLedger(20240215, 0, M("1.25"), M("0"), false, false)) fail(engine.ErrorMsg);
+        if (!WriteStandIn(*conn->Db(), Account::Customer, 1, id, date, M("1.0001"), M("0")) ||
+            !WriteStandIn(*conn->Db(), Account::CashBox, 0, id, 20240215, M("1.25"), M("0")))
+          fail(conn->Db()->lastError());
         if (!conn->Db()->commit()) fail(conn->Db()->lastError());
         // Every other round pays half of it out in March, on its own.
-        if (i % 2 == 1 && !engine.UpdateCashLedger(20240310, 0, M("0"), M("1.25"), false, false))
-          fail(engine.ErrorMsg);
+        if (i % 2 == 1) {
+          if (!conn->Db()->beginUnit()) fail(conn->Db()->lastError());
+          if (!engine.UpdateCashLedger(20240310, 0, M("0"), M("1.25"), false, false)) fail(engine.ErrorMsg);
+          if (!WriteStandIn(*conn->Db(), Account::CashBox, 0, -id, 20240310, M("0"), M("1.25")))
+            fail(conn->Db()->lastError());
+          if (!conn->Db()->commit()) fail(conn->Db()->lastError());
+        }
       }
     });
   }
@@ -62,17 +78,23 @@ TEST_P(Concurrency, EightSessionsPostingToOneCustomerAndOneBox) {
 }
 
 TEST_P(Concurrency, ABoxIsNeverOverdrawn) {
+  books.Start(C());
   ASSERT_TRUE(E().UpdateCashLedger(20240301, 0, M("100"), M("0"), false, false));
+  ASSERT_TRUE(WriteStandIn(C(), Account::CashBox, 0, 1, 20240301, M("100"), M("0")));
   std::atomic<int> accepted{0}, refused{0}, failed{0};
   std::vector<std::thread> sessions;
   for (int s = 0; s < kSessions; ++s) {
-    sessions.emplace_back([&] {
+    sessions.emplace_back([&, s] {
       auto conn = D().openAnother();
       TCashLedger engine(*conn);
       for (int i = 0; i < 25; ++i) {
-        if (engine.UpdateCashLedger(20240305, 0, M("0"), M("1"), false, false))
-          ++accepted;
-        else if (engine.ErrorMsg == kMainCashShortE)
+        // A draw the box allows is then written as its voucher.
+        if (engine.UpdateCashLedger(20240305, 0, M("0"), M("1"), false, false)) {
+          if (WriteStandIn(*conn->Db(), Account::CashBox, 0, (s + 1) * 100 + i, 20240305, M("0"), M("1")))
+            ++accepted;
+          else
+            ++failed;
+        } else if (engine.ErrorMsg == kMainCashShortE)
           ++refused;
         else
           ++failed;

@@ -125,4 +125,37 @@ Currency Scalar(db::Connection& c, const std::string& sql, const db::Params& par
   return r.scalar().AsCurrency();
 }
 
+namespace {
+
+bool InsertStandIn(db::Connection& conn, Account account, int key, int id, int date, Currency d, Currency c) {
+  const char* voucher = "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Vendor_id, Debits, Credits, "
+                        "Pay_mode, Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 0)";
+  switch (account) {
+    case Account::Customer:
+      return static_cast<bool>(conn.exec(voucher, {2, id, date, key, db::Value(), d, c}));
+    case Account::Vendor:
+      return static_cast<bool>(conn.exec(voucher, {7, id, date, db::Value(), key, d, c}));
+    case Account::CashBox:
+      return static_cast<bool>(conn.exec(voucher, {3, id, date, db::Value(), db::Value(), c, d}));
+    case Account::Till:
+      return static_cast<bool>(
+          conn.exec("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Debits, Credits, Pay_mode, "
+                    "Deleted) VALUES (?, 0, ?, ?, ?, ?, 0, 0)",
+                    {key, id, date, c, d}));
+  }
+  return false;
+}
+
+}  // namespace
+
+bool WriteStandIn(db::Connection& conn, Account account, int key, int id, int date, Currency d, Currency c) {
+  // Outside a unit of work the insert is its own unit, committed at once.
+  const bool own = !conn.inUnitOfWork();
+  if (!InsertStandIn(conn, account, key, id, date, d, c)) {
+    if (own) conn.rollback();
+    return false;
+  }
+  return !own || conn.commit();
+}
+
 }  // namespace ledgertest

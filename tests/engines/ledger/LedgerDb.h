@@ -72,4 +72,12 @@ std::string Snapshot(db::Connection& c);
 
 Currency Scalar(db::Connection& c, const std::string& sql, const db::Params& params = {});
 
+// A ledger call made bare, with no voucher behind it: the voucher that would post the same
+// figures (a leveling of the customer or vendor, a deposit or draw of the main box, a cash
+// voucher of a till), written on c beside the call so the books check holds the ledger to
+// it, inside the connection's unit of work or as its own. d and c are the call's own debit
+// and credit (for a box: in and out).
+enum class Account { Customer, Vendor, CashBox, Till };
+bool WriteStandIn(db::Connection& conn, Account account, int key, int id, int date, Currency d, Currency c);
+
 }  // namespace ledgertest

@@ -2,7 +2,8 @@
 // ledgers: after every step each key's rows must be exactly what the postings that
 // succeeded imply (months present, opening = net of every earlier posting, pairs netted),
 // account rows must follow the latest month, cash boxes never close a month below zero,
-// and a refused call must leave every ledger table as it was.
+// and a refused call must leave every ledger table as it was. Every bare ledger call writes
+// the voucher it stands for, so the books check holds the ledgers to them at the end.
 // The seed is fixed for CI; KESTRUM_PROPERTY_SEED picks another one to explore.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "PropertySeed.h"
 #include "EngineParam.h"
 #include "foundation/routines/CashBoxTexts.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace ledgertest {
 namespace {
@@ -98,6 +100,14 @@ class LedgerProperty : public OnEachEngine {
     if (IsSkipped()) return;
     for (int c : kCustomers) D().AddCustomer(c);
     for (int v : kVendors) D().AddVendor(v);
+    books.Start(C());
+  }
+  void TearDown() override { books.Check(); }
+  BooksKept books;
+  // Stand-in vouchers of the bare calls, numbered apart from the test's own vouchers.
+  int nextStandIn = 900000;
+  void StandIn(Account account, int key, int date, Currency d, Currency c) {
+    ASSERT_TRUE(WriteStandIn(C(), account, key, nextStandIn++, date, d, c)) << C().lastError();
   }
 
   // Every ledger row and account row against the model.
@@ -167,6 +177,7 @@ TEST_P(LedgerProperty, RandomPostingsKeepEveryLedgerConsistent) {
       const bool ok = customer ? E().UpdateCustLedger(account, old, date, oldDate, d, c, useOld)
                                : E().UpdateVendorLedger(account, old, date, oldDate, d, c, useOld);
       ASSERT_TRUE(ok) << at << ": " << E().ErrorMsg;
+      StandIn(customer ? Account::Customer : Account::Vendor, useOld ? old : account, useOld ? oldDate : date, d, c);
       Post((customer ? m.cust : m.vendor)[useOld ? old : account], Ym(useOld ? oldDate : date), d, c);
     } else if (op < 9) {  // the main cash box, in or out
       const int date = dice.date();
@@ -178,6 +189,7 @@ TEST_P(LedgerProperty, RandomPostingsKeepEveryLedgerConsistent) {
       const bool ok = E().UpdateCashLedger(date, 0, d, c, false, false);
       ASSERT_EQ(ok, fits) << at << ": " << E().ErrorMsg;
       if (ok) {
+        StandIn(Account::CashBox, 0, date, d, c);
         Post(m.cash, Ym(date), d, c);
       } else {
         ++refusals;
@@ -196,6 +208,7 @@ TEST_P(LedgerProperty, RandomPostingsKeepEveryLedgerConsistent) {
       const bool ok = E().POSDoUpdateCashLedger(date / 10000, date / 100 % 100, d, c, false, PosCri(pos), pos);
       ASSERT_EQ(ok, fits) << at << ": " << E().ErrorMsg;
       if (ok) {
+        StandIn(Account::Till, pos, date, d, c);
         Post(box, Ym(date), d, c);
       } else {
         ++refusals;
@@ -232,12 +245,15 @@ TEST_P(LedgerProperty, RandomPostingsKeepEveryLedgerConsistent) {
         ok = static_cast<bool>(C().exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, "
                                         "Net_cost, Amount, Voucher_id) VALUES (1, 7, ?, ?, ?, ?, ?, ?)",
                                         {v.id, v.date, v.party, amount, amount, v.id}));
+      // The sale the receipt pays debits its customer with its net.
+      if (ok && v.type == 0) ok = E().UpdateCustLedger(v.party, 0, v.date, 0, amount, Currency(), false);
       if (ok && custV) ok = E().UpdateCustLedger(v.party, 0, v.date, 0, v.debits, v.credits, false);
       if (ok && vendV) ok = E().UpdateVendorLedger(v.party, 0, v.date, 0, v.debits, v.credits, false);
       if (ok && v.cash) ok = E().UpdateCashLedger(v.date, 0, v.credits, v.debits, false, false);
       ASSERT_EQ(ok, fits) << at << ": " << E().ErrorMsg;
       if (ok) {
         ASSERT_TRUE(C().commit()) << C().lastError();
+        if (v.type == 0) Post(m.cust[v.party], Ym(v.date), amount, Currency());
         if (custV) Post(m.cust[v.party], Ym(v.date), v.debits, v.credits);
         if (vendV) Post(m.vendor[v.party], Ym(v.date), v.debits, v.credits);
         if (v.cash) Post(m.cash, Ym(v.date), v.credits, v.debits);
@@ -290,6 +306,7 @@ TEST_P(LedgerProperty, ConcurrentSessionsKeepExactlyTheAcceptedPostings) {
   const uint32_t seed = Seed(77u);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (KESTRUM_PROPERTY_SEED)");
   ASSERT_TRUE(E().UpdateCashLedger(20231115, 0, M("50"), M("0"), false, false));
+  StandIn(Account::CashBox, 0, 20231115, M("50"), M("0"));
   struct Done {
     int kind, key, ym;
     Currency d, c;
@@ -306,22 +323,26 @@ TEST_P(LedgerProperty, ConcurrentSessionsKeepExactlyTheAcceptedPostings) {
         const int date = dice.date();
         const Currency a = dice.amount();
         const int kind = dice(3);
+        // Each accepted call is then written as the voucher it stands for.
+        const int id = (s + 1) * 1000 + i;
         if (kind == 0) {
           const int cust = kCustomers[dice(3)];
-          if (engine.UpdateCustLedger(cust, 0, date, 0, a, Currency(), false)) {
+          if (engine.UpdateCustLedger(cust, 0, date, 0, a, Currency(), false) &&
+              WriteStandIn(*conn->Db(), Account::Customer, cust, id, date, a, Currency())) {
             done[s].push_back({0, cust, Ym(date), a, Currency()});
           } else if (errors[s].empty()) {
-            errors[s] = engine.ErrorMsg;
+            errors[s] = engine.ErrorMsg + " / " + conn->Db()->lastError();
           }
         } else {
           // Cash in or out; a refusal of a negative box is an answer, not an error.
           const bool in = kind == 1;
           const Currency d = in ? a : Currency(), c = in ? Currency() : a;
-          if (engine.UpdateCashLedger(date, 0, d, c, false, false)) {
+          if (!engine.UpdateCashLedger(date, 0, d, c, false, false)) {
+            if (engine.ErrorMsg != kMainCashShortE && errors[s].empty()) errors[s] = engine.ErrorMsg;
+          } else if (WriteStandIn(*conn->Db(), Account::CashBox, 0, id, date, d, c)) {
             done[s].push_back({1, 0, Ym(date), d, c});
-          } else if (engine.ErrorMsg != kMainCashShortE &&
-                     errors[s].empty()) {
-            errors[s] = engine.ErrorMsg;
+          } else if (errors[s].empty()) {
+            errors[s] = conn->Db()->lastError();
           }
         }
       }
@@ -351,9 +372,13 @@ TEST_P(LedgerProperty, ConcurrentSessionsKeepExactlyTheAcceptedPostings) {
 // it as well, and a second deletion must change nothing.
 TEST_P(LedgerProperty, VoucherDeletionReversesIntoLaterMonths) {
   ASSERT_TRUE(E().UpdateCustLedger(1, 0, 20240410, 0, M("7"), M("0"), false));
+  StandIn(Account::Customer, 1, 20240410, M("7"), M("0"));
   ASSERT_TRUE(E().UpdateCashLedger(20240420, 0, M("10"), M("0"), false, false));
+  StandIn(Account::CashBox, 0, 20240420, M("10"), M("0"));
+  // The receipt of a January sale whose own debit is left out: the sale is taken as
+  // written by hand.
   D().AddVoucher(0, 5, 20240115, 1, {}, M("0"), M("25.5"), 0, 7, 5);
-  D().AddInvoice(1, 7, 5, 20240115, M("25.5"), M("25.5"), 5, 1);
+  books.ByHand([&] { D().AddInvoice(1, 7, 5, 20240115, M("25.5"), M("25.5"), 5, 1); });
   ASSERT_TRUE(E().UpdateCustLedger(1, 0, 20240115, 0, M("0"), M("25.5"), false));
   ASSERT_TRUE(E().UpdateCashLedger(20240115, 0, M("25.5"), M("0"), false, false));
   const std::string cust = "Cust_id = 1";

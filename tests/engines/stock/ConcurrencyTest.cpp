@@ -1,21 +1,34 @@
 // Two sessions, each with its own connection and engine, selling the last unit of one
 // batch at the same moment: exactly one sale goes through, the batch never goes below
-// zero, and the ledger holds exactly the sales that happened.
+// zero, and the ledger holds exactly the sales that happened. Each sale writes its line
+// in the same unit of work as its take-out, so the books check holds stock, lines and
+// ledger to one another at the end.
 #include <atomic>
 #include <latch>
 #include <thread>
 #include <vector>
 
 #include "StockTestBase.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace stocktest {
 namespace {
 
 using Race = StockTest;
 
+// The sale's line of one unit of work, beside its take-out.
+bool WriteSaleLine(StockSession& sess, int id, const std::string& item, int batch, int exp, const char* qty) {
+  return static_cast<bool>(
+      sess.conn().exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Trans_date, Row_id, Item_id, Unit_id, "
+                       "Unit_qty, Batch_id, Exp_date, Qty_out, Deleted) VALUES (1, 7, ?, 20240510, 1, ?, 1, ?, ?, ?, ?, 0)",
+                       {id, item, C("1"), batch, exp, C(qty)}));
+}
+
 TEST_P(Race, LastUnitsOfOneBatchSoldOnce) {
   s->item("A", "Aspirin");
   s->stockRow(1, "A", 4, 20270101, "10", "9");
+  BooksKept books;
+  books.Start(*s);
   constexpr int kRounds = 12;
   StockSession one(*database), two(*database);
   int sold = 0;
@@ -23,12 +36,13 @@ TEST_P(Race, LastUnitsOfOneBatchSoldOnce) {
     SCOPED_TRACE(round);
     std::atomic<int> wins{0}, refusals{0};
     std::latch start(2);
-    auto sell = [&](StockSession& sess) {
+    auto sell = [&](StockSession& sess, int id) {
       start.arrive_and_wait();
-      // One browser event: the take-out and its ledger posting in one unit of work.
+      // One browser event: the take-out, its ledger posting and the line in one unit of work.
       ASSERT_TRUE(sess.conn().beginUnit());
       if (sess.stock->DoOuTfrxomStock("1", "A", 4, 20270101, 1, C("1"), C("1")) &&
           sess.stock->DoUpdateItemLedger("1", "A", 2024, 5, C("0"), C("1"))) {
+        ASSERT_TRUE(WriteSaleLine(sess, id, "A", 4, 20270101, "1")) << sess.conn().lastError();
         ASSERT_TRUE(sess.conn().commit()) << sess.conn().lastError();
         ++wins;
       } else {
@@ -38,7 +52,7 @@ TEST_P(Race, LastUnitsOfOneBatchSoldOnce) {
         ++refusals;
       }
     };
-    std::thread a(sell, std::ref(one)), b(sell, std::ref(two));
+    std::thread a(sell, std::ref(one), 2 * round + 1), b(sell, std::ref(two), 2 * round + 2);
     a.join();
     b.join();
     EXPECT_EQ(wins.load(), 1);
@@ -51,6 +65,7 @@ TEST_P(Race, LastUnitsOfOneBatchSoldOnce) {
   ASSERT_EQ(months.size(), 1u);
   EXPECT_EQ(months[0].out, Currency::fromInt(sold));
   EXPECT_EQ(months[0].end, -Currency::fromInt(sold));
+  books.Check();
 }
 
 // Sessions working on different items never refuse each other.
@@ -60,6 +75,8 @@ TEST_P(Race, DifferentItemsSellSideBySide) {
     s->item("I" + std::to_string(i), "Item " + std::to_string(i));
     s->stockRow(1, "I" + std::to_string(i), 0, 0, "100", "0");
   }
+  BooksKept books;
+  books.Start(*s);
   std::vector<std::unique_ptr<StockSession>> sessions;
   for (int i = 0; i < kSessions; ++i) sessions.push_back(std::make_unique<StockSession>(*database));
   std::latch start(kSessions);
@@ -71,9 +88,12 @@ TEST_P(Race, DifferentItemsSellSideBySide) {
       const std::string item = "I" + std::to_string(i);
       start.arrive_and_wait();
       for (int k = 0; k < kSales; ++k) {
-        if (!sess.stock->DoOuTfrxomStock("1", item, 0, 0, 1, C("1"), C("2")) ||
-            !sess.stock->DoUpdateItemLedger("1", item, 2024, 5, C("0"), C("2")))
+        if (!sess.conn().beginUnit() || !sess.stock->DoOuTfrxomStock("1", item, 0, 0, 1, C("1"), C("2")) ||
+            !sess.stock->DoUpdateItemLedger("1", item, 2024, 5, C("0"), C("2")) ||
+            !WriteSaleLine(sess, i * 100 + k + 1, item, 0, 0, "2") || !sess.conn().commit()) {
           ++failures;
+          sess.conn().rollback();
+        }
       }
     });
   for (auto& t : threads) t.join();
@@ -82,6 +102,7 @@ TEST_P(Race, DifferentItemsSellSideBySide) {
     EXPECT_EQ(s->row(1, "I" + std::to_string(i)), (StockRow{C("100"), C("30"), C("0")}));
     EXPECT_EQ(s->ledgerRows(1, "I" + std::to_string(i)).at(0).out, C("30"));
   }
+  books.Check();
 }
 
 STOCK_ENGINES(Race);

@@ -16,6 +16,7 @@
 #include "PropertySeed.h"
 #include "DocumentPosting.h"
 #include "StockTestBase.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace stocktest {
 namespace {
@@ -149,7 +150,12 @@ class StockProperty : public StockTest {
       for (const auto& [part, n] : parts) s->part(kit, part, n.toString().c_str());
     s->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C1', 'c', 'c')");
     s->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) VALUES (1, 'V1', 'v', 'v')");
+    books.Start(*s);
   }
+  void TearDown() override { books.Check(); }
+  // Movements made by bare engine calls have no lines behind them: the books check takes
+  // them as written by hand and holds every document, store change and cancel to its lines.
+  BooksKept books;
 
   void Check(const Model& m, const std::string& where) {
     SCOPED_TRACE(where);
@@ -220,22 +226,22 @@ void StockProperty::Stream(bool documentsOnly) {
       Currency q = dice.qty();
       if (op == 2) q = -q;
       expected = next.add(store, it, batch, q);
-      ok = stock().DoAddToStock(st, it, batch, 0, 1, C("1"), q, Currency());
+      books.ByHand([&] { ok = stock().DoAddToStock(st, it, batch, 0, 1, C("1"), q, Currency()); });
     } else if (op < 6) {  // take out, or give back
       Currency q = dice.qty();
       if (op == 5) q = -q;
       expected = next.out(store, it, batch, q, false);
-      ok = stock().DoOuTfrxomStock(st, it, batch, 0, 1, C("1"), q);
+      books.ByHand([&] { ok = stock().DoOuTfrxomStock(st, it, batch, 0, 1, C("1"), q); });
     } else if (op < 8) {  // reserve, or release
       Currency q = dice.qty();
       if (op == 7) q = -q;
       expected = next.out(store, it, batch, q, true);
-      ok = stock().DoReserveStock(st, it, batch, 0, 1, C("1"), q);
+      books.ByHand([&] { ok = stock().DoReserveStock(st, it, batch, 0, 1, C("1"), q); });
     } else if (op < 9) {  // a bare ledger posting, either side possibly negative
       const int date = dice.date();
       const Currency in = dice(2) ? dice.qty() : -dice.qty(), out = dice(3) ? Currency() : dice.qty();
       next.post(store, it, date / 100, in, out);
-      ok = stock().DoUpdateItemLedger(st, it, date / 10000, date / 100 % 100, in, out);
+      books.ByHand([&] { ok = stock().DoUpdateItemLedger(st, it, date / 10000, date / 100 % 100, in, out); });
     } else if (op < 14) {  // a saved document
       static const int types[] = {1, 5, 8, 2, 6, 7, 3, 4, 9};
       Doc d;
@@ -287,8 +293,11 @@ void StockProperty::Stream(bool documentsOnly) {
       if (ok) {
         // The screen then files the document under its new store.
         for (const char* table : {"Trans_a", "Trans_b"})
-          s->exec(std::string("UPDATE ") + table + " SET Store_id = ? WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
-                  {to, d.store, d.type, d.id});
+          ASSERT_TRUE(s->conn().exec(std::string("UPDATE ") + table +
+                                         " SET Store_id = ? WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+                                     {to, d.store, d.type, d.id}))
+              << s->conn().lastError();
+        ASSERT_TRUE(s->conn().commit()) << s->conn().lastError();
         d.store = to;
         moves += cancelled[i] ? 0 : 1;
       }
@@ -354,6 +363,9 @@ TEST_P(StockProperty, RebuildAfterRandomDocumentsChangesNothing) {
 // Sessions moving stock at once, each on its own connection, on shared items and batches:
 // every row must hold exactly the movements that answered true and never more out than in.
 TEST_P(StockProperty, ConcurrentSessionsKeepExactlyTheAcceptedMovements) {
+  // Bare engine calls from four sessions at once, with no lines behind them: the books
+  // check cannot tell them from one another (the document races below are held to it).
+  books.Skip();
   constexpr int kSessions = 4, kSteps = 50;
   const uint32_t seed = Seed(99u);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (KESTRUM_PROPERTY_SEED)");
@@ -484,6 +496,7 @@ TEST_P(StockProperty, ConcurrentDocumentsInAnyLineOrderAreWholeOrNothing) { Conc
 
 // A kit taken out when one component is short: the components already moved go back too.
 TEST_P(StockProperty, KitRefusedOnItsSecondComponentMovesNothing) {
+  books.Skip();  // bare engine calls, no lines
   ASSERT_TRUE(stock().DoAddToStock("1", "A", 0, 0, 1, C("1"), C("10"), Currency()));
   ASSERT_TRUE(stock().DoAddToStock("1", "B", 0, 0, 1, C("1"), C("1"), Currency()));
   const std::string before = All();

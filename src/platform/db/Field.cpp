@@ -181,9 +181,24 @@ Currency Field::AsCurrency() const { return dataset_->fieldValue(*this).AsCurren
 bool Field::AsBoolean() const { return dataset_->fieldValue(*this).AsBoolean(); }
 Value Field::OldValue() const { return dataset_->fieldOldValue(*this); }
 
+// A float read from the database carries binary noise (a sum of 1.11 and 4.44 reads back
+// as 5.550000000000001). Amounts and quantities are kept to four decimals, so what a user
+// sees is the value at six decimals, written in its shortest form: the noise never shows
+// and nothing the user stored is hidden.
 std::string Field::DisplayText() const {
   if (OnGetText) return OnGetText(*this);
-  return AsString();
+  const Value v = dataset_->fieldValue(*this);
+  if (v.type() == ValueType::Float) {
+    const double d = v.AsFloat();
+    if (std::isfinite(d) && std::fabs(d) < 1e12) {
+      double shown = std::round(d * 1e6) / 1e6;
+      if (shown == 0) shown = 0;  // no "-0"
+      char buf[64];
+      auto r = std::to_chars(buf, buf + sizeof buf, shown);
+      return std::string(buf, r.ptr);
+    }
+  }
+  return v.AsString();
 }
 
 void Field::setValue(const Value& v) { dataset_->setFieldValue(*this, v); }

@@ -278,6 +278,36 @@ TEST(DatasetFields, GetTextAndSetTextHooks) {
   EXPECT_EQ(qty.AsInteger(), 9);
 }
 
+// A float read back from the database shows without its binary noise, and nothing the
+// user stored (up to four decimals, large amounts, negatives) is hidden.
+TEST(DatasetFields, FloatsShowWithoutBinaryNoise) {
+  struct Case {
+    double stored;
+    const char* shown;
+  } cases[] = {
+      {1.11 + 4.44, "5.55"},          // 5.550000000000001
+      {44.504999999999995, "44.505"},
+      {16.505000000000003, "16.505"},
+      {0.1 + 0.2, "0.3"},
+      {160, "160"},
+      {12.5, "12.5"},
+      {1.2345, "1.2345"},
+      {-3.0000000000000004, "-3"},
+      {-1e-9, "0"},
+      {999999999.9999, "999999999.9999"},
+      {1e15, "1e+15"},
+  };
+  Dataset ds;
+  ds.AddField("Amount", FieldType::Float);
+  ds.CreateDataSet();
+  for (const Case& c : cases) ds.AppendRecord({Value(c.stored)});
+  ds.First();
+  for (const Case& c : cases) {
+    EXPECT_EQ(ds.FieldByName("Amount").DisplayText(), c.shown) << c.stored;
+    ds.Next();
+  }
+}
+
 // --- events ------------------------------------------------------------------------------
 
 struct EventLog {

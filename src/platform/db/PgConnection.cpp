@@ -2,6 +2,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <map>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Open.h"
 #include "platform/db/SqlText.h"
 
@@ -325,7 +327,28 @@ class PgConnection final : public Connection {
 
   static bool cacheable(std::string_view sql) {
     auto k = firstKeyword(sql);
-    return k == "SELECT" || k == "INSERT" || k == "UPDATE" || k == "DELETE" || k == "WITH" || k == "VALUES";
+    return (k == "SELECT" || k == "INSERT" || k == "UPDATE" || k == "DELETE" || k == "WITH" || k == "VALUES") &&
+           !matchesPattern(sql);
+  }
+
+  // Whether the statement matches text against a pattern (LIKE, ILIKE). A prepared
+  // statement's plan is made without its values once the server settles on a generic
+  // plan, and a pattern's plan depends on it: "ab%" can walk an index, "%ab%" cannot.
+  // Such statements are planned with their values every time.
+  static bool matchesPattern(std::string_view sql) {
+    auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t i = 0; i < sql.size();) {
+      if (!wordChar(sql[i])) {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (end < sql.size() && wordChar(sql[end])) ++end;
+      const std::string word = AsciiLower(sql.substr(i, end - i));
+      if (word == "like" || word == "ilike") return true;
+      i = end;
+    }
+    return false;
   }
 
   // One step of an exchange sent to the server in pipeline mode; `call` is the statement

@@ -1,6 +1,7 @@
 #include "foundation/schema/ChangeLogTriggers.h"
 
 #include <cctype>
+#include <functional>
 
 #include "platform/db/AsciiCase.h"
 
@@ -17,6 +18,24 @@ std::string Join(const std::vector<std::string>& v, const char* sep) {
 }
 
 using db::SameName;
+
+// The expression that writes a row's logged INSERT statement; literal(column) writes one
+// value of the row as SQL text.
+std::string InsertStatement(const ChangeLogTable& t, const std::function<std::string(const std::string&)>& literal) {
+  std::vector<std::string> names, values;
+  for (const auto& c : t.insertCols) {
+    const size_t eq = c.find('=');
+    if (eq != std::string::npos) {
+      names.push_back(c.substr(0, eq));
+      values.push_back("'" + c.substr(eq + 1) + "'");
+    } else {
+      names.push_back(c);
+      values.push_back(literal(c));
+    }
+  }
+  return "'INSERT INTO " + std::string(t.table) + " (" + Join(names, ", ") + ") VALUES (' || " +
+         Join(values, " || ', ' || ") + " || ')'";
+}
 
 // --- SQLite: the statement text is built in the trigger body with quote(), which writes
 // text quoted with inner quotes doubled, numbers exactly and null as NULL.
@@ -54,19 +73,7 @@ std::vector<std::string> SqliteTriggers(const ChangeLogTable& t) {
   }
   // Insert.
   {
-    std::vector<std::string> names, values;
-    for (const auto& c : t.insertCols) {
-      const size_t eq = c.find('=');
-      if (eq != std::string::npos) {
-        names.push_back(c.substr(0, eq));
-        values.push_back("'" + c.substr(eq + 1) + "'");
-      } else {
-        names.push_back(c);
-        values.push_back("quote(NEW." + c + ")");
-      }
-    }
-    const std::string expr = "'INSERT INTO " + std::string(t.table) + " (" + Join(names, ", ") + ") VALUES (' || " +
-                             Join(values, " || ', ' || ") + " || ')'";
+    const std::string expr = InsertStatement(t, [](const std::string& c) { return "quote(NEW." + c + ")"; });
     out.push_back(std::string("DROP TRIGGER IF EXISTS ") + t.insertTrigger);
     out.push_back(std::string("CREATE TRIGGER ") + t.insertTrigger + " AFTER INSERT ON " + t.table +
                   " FOR EACH ROW BEGIN " + SqliteLogInsert(t, expr, "NEW") + " END");
@@ -144,19 +151,7 @@ std::vector<std::string> PgTriggers(const ChangeLogTable& t) {
   }
   // Insert: likewise from the new rows.
   {
-    std::vector<std::string> names, values;
-    for (const auto& c : t.insertCols) {
-      const size_t eq = c.find('=');
-      if (eq != std::string::npos) {
-        names.push_back(c.substr(0, eq));
-        values.push_back("'" + c.substr(eq + 1) + "'");
-      } else {
-        names.push_back(c);
-        values.push_back(PgLiteral("r", c));
-      }
-    }
-    const std::string statement = "'INSERT INTO " + table + " (" + Join(names, ", ") + ") VALUES (' || " +
-                                  Join(values, " || ', ' || ") + " || ')'";
+    const std::string statement = InsertStatement(t, [](const std::string& c) { return PgLiteral("r", c); });
     const std::string fn = std::string(t.insertTrigger) + "_fn";
     out.push_back(PgFunction(fn, PgLogInsert(t, statement, "new_rows r")));
     out.push_back("DROP TRIGGER IF EXISTS " + std::string(t.insertTrigger) + " ON " + table);

@@ -331,12 +331,16 @@ class PgConnection final : public Connection {
            !matchesPattern(sql);
   }
 
-  // Whether the statement matches text against a pattern (LIKE, ILIKE). A prepared
-  // statement's plan is made without its values once the server settles on a generic
-  // plan, and a pattern's plan depends on it: "ab%" can walk an index, "%ab%" cannot.
-  // Such statements are planned with their values every time.
+  // Whether the statement matches text against a bound pattern (LIKE ? or LIKE lower(?),
+  // ILIKE alike). A prepared statement's plan is made without its values once the server
+  // settles on a generic plan, and a pattern's plan depends on it: "ab%" can walk an
+  // index, "%ab%" cannot. Such statements are planned with their values every time.
   static bool matchesPattern(std::string_view sql) {
     auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    auto skipSpaces = [&](size_t i) {
+      while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+      return i;
+    };
     for (size_t i = 0; i < sql.size();) {
       if (!wordChar(sql[i])) {
         ++i;
@@ -345,8 +349,15 @@ class PgConnection final : public Connection {
       size_t end = i;
       while (end < sql.size() && wordChar(sql[end])) ++end;
       const std::string word = AsciiLower(sql.substr(i, end - i));
-      if (word == "like" || word == "ilike") return true;
       i = end;
+      if (word != "like" && word != "ilike") continue;
+      size_t next = skipSpaces(end);
+      if (next < sql.size() && sql[next] != '?' && wordChar(sql[next])) {  // a function of the pattern
+        while (next < sql.size() && wordChar(sql[next])) ++next;
+        next = skipSpaces(next);
+        if (next < sql.size() && sql[next] == '(') next = skipSpaces(next + 1);
+      }
+      if (next < sql.size() && sql[next] == '?') return true;
     }
     return false;
   }

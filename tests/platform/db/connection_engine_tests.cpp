@@ -294,6 +294,9 @@ TEST_P(Engine, StatementCacheIsReusedAndBounded) {
     for (int i = 0; i < 20; ++i)
       ASSERT_TRUE(conn->query("SELECT Code FROM Items WHERE lower(Code) LIKE lower(?) ESCAPE '\\'", {"c%"}).ok);
     EXPECT_EQ(conn->cachedStatements(), before + 1);
+    // A pattern written in the text is planned once like any other statement.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(conn->query("SELECT Code FROM Items WHERE Code LIKE 'c%' AND Item_id = ?", {i}).ok);
+    EXPECT_EQ(conn->cachedStatements(), before + 2);
   }
   for (int i = 0; i < 1200; ++i) ASSERT_TRUE(conn->query("SELECT Code FROM Items WHERE Item_id = " + std::to_string(i)).ok);
   EXPECT_LE(conn->cachedStatements(), 600u);

@@ -2,9 +2,10 @@
 # The screens' database paths on SQLite and PostgreSQL in one run, side by side with their
 # ratio: line saves of the sales and purchase invoices, the till and the stock vouchers,
 # the next item and the picker's keystroke on the item screen, and opening a 1,000-line
-# document. Needs KESTRUM_PG_DSN (scripts/bench starts a server); build/bench as built.
+# document, and the master data exchange of 300,000 items. Needs KESTRUM_PG_DSN
+# (scripts/bench starts a server); build/bench as built.
 # Targets on loopback: a line save at most 2 ms median and 3 times SQLite's, a picker
-# keystroke at most 5 ms at p90.
+# keystroke at most 5 ms at p90, the master data exchange at most 30 s.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 [ -n "${KESTRUM_PG_DSN:-}" ] || { echo "KESTRUM_PG_DSN is not set: nothing to compare"; exit 0; }
@@ -16,6 +17,7 @@ declare -A filters=(
   [pos_bench]='ScanToSavedLine/(Sqlite|Postgres)/'
   [stockvouchers_bench]='Save(Receiving|Outlay)Line/(Sqlite|Postgres)/'
   [items_bench]='NextItem/(Sqlite|Postgres)/|PickerKeystroke/(Sqlite|Postgres)/'
+  [exchange_bench]='MasterData_300k_(Sqlite|Postgres)'
 )
 for b in "${!filters[@]}"; do
   [ -x "build/bench/$b" ] || { echo "build/bench/$b is not built: left out"; continue; }
@@ -32,18 +34,23 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
     except ValueError:
         continue
     for b in data.get("benchmarks", []):
-        if b.get("run_type") == "aggregate" or b.get("error_occurred"):
+        if b.get("error_occurred"):
             continue
-        m = re.match(r"([^/]+)/(Sqlite|Postgres)\b", b["name"])
+        # Repeated runs report only their aggregates: the median of the repetitions stands
+        # for the run.
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        m = re.match(r"(?:BM_)?(.+?)[/_](Sqlite|Postgres)((?:/\d+)*)(?:/|_median$|$)", b["name"])
         if not m:
             continue
+        name = m.group(1) + m.group(3)
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-        # A benchmark that reports its own median or p90 is read by it; else its mean time.
+        # A benchmark that reports its own median or p90 is read by it; else its time.
         for figure in ("median_ms", "p90_ms"):
             if figure in b:
-                rows.setdefault((bench, m.group(1), figure), {}).setdefault(m.group(2), []).append(b[figure])
+                rows.setdefault((bench, name, figure), {}).setdefault(m.group(2), []).append(b[figure])
         if "median_ms" not in b:
-            rows.setdefault((bench, m.group(1), "ms"), {}).setdefault(m.group(2), []).append(b["real_time"] * scale)
+            rows.setdefault((bench, name, "ms"), {}).setdefault(m.group(2), []).append(b["real_time"] * scale)
 print(f"{'benchmark':48} {'figure':10} {'SQLite':>10} {'PostgreSQL':>11} {'ratio':>7}")
 for (bench, name, figure), engines in sorted(rows.items()):
     lite = statistics.median(engines["Sqlite"]) if "Sqlite" in engines else None

@@ -21,13 +21,6 @@ bool Refuse(bool show, const char* arabic, const char* english) {
   return false;
 }
 
-int64_t Count(const std::string& sql, const db::Params& p) {
-  db::Connection* c = SessionDb();
-  if (!c) return 0;
-  const auto r = c->query(sql, p);
-  return r.ok ? r.scalar().AsInteger() : 0;
-}
-
 }  // namespace
 
 bool CheckItemId(const std::string& Item_id, bool ShowMsg) {
@@ -40,10 +33,16 @@ bool CheckItemIdField(const db::Field& Item_id, bool ShowMsg) { return CheckItem
 
 bool CheckItemUnit(const db::Field& Item_id, const db::Field& Unit_id, bool ShowMsg) {
   const std::string u = FieldAsTrimStr(Unit_id);
-  if (!IsIntegerText(u) || u.size() > 10 || Count("SELECT COUNT(*) FROM LUnit WHERE Item_id = ?", {std::stoll(u)}) == 0)
-    return Refuse(ShowMsg, "رقم الوحدة غير صحيح.", "Incorrect unit no.");
-  if (Count("SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id.AsString(), std::stoll(u)}) ==
-      0)
+  if (!IsIntegerText(u) || u.size() > 10) return Refuse(ShowMsg, "رقم الوحدة غير صحيح.", "Incorrect unit no.");
+  // Both checks in one statement: the unit exists, and the item has it.
+  db::Connection* c = SessionDb();
+  const auto r = c ? c->query("SELECT (SELECT COUNT(*) FROM LUnit WHERE Item_id = ?), "
+                              "(SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?)",
+                              {std::stoll(u), Item_id.AsString(), std::stoll(u)})
+                   : db::QueryResult{};
+  const bool found = r.ok && !r.empty();
+  if (!found || r.rows[0][0].AsInteger() == 0) return Refuse(ShowMsg, "رقم الوحدة غير صحيح.", "Incorrect unit no.");
+  if (r.rows[0][1].AsInteger() == 0)
     return Refuse(ShowMsg, "الوحدة المختارة غير معرفة للصنف.", "The chosen unit is not defined for this item.");
   return true;
 }

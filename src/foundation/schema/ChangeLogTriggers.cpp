@@ -1,6 +1,7 @@
 #include "foundation/schema/ChangeLogTriggers.h"
 
 #include <cctype>
+#include <functional>
 
 #include "platform/db/AsciiCase.h"
 
@@ -17,6 +18,24 @@ std::string Join(const std::vector<std::string>& v, const char* sep) {
 }
 
 using db::SameName;
+
+// The expression that writes a row's logged INSERT statement; literal(column) writes one
+// value of the row as SQL text.
+std::string InsertStatement(const ChangeLogTable& t, const std::function<std::string(const std::string&)>& literal) {
+  std::vector<std::string> names, values;
+  for (const auto& c : t.insertCols) {
+    const size_t eq = c.find('=');
+    if (eq != std::string::npos) {
+      names.push_back(c.substr(0, eq));
+      values.push_back("'" + c.substr(eq + 1) + "'");
+    } else {
+      names.push_back(c);
+      values.push_back(literal(c));
+    }
+  }
+  return "'INSERT INTO " + std::string(t.table) + " (" + Join(names, ", ") + ") VALUES (' || " +
+         Join(values, " || ', ' || ") + " || ')'";
+}
 
 // --- SQLite: the statement text is built in the trigger body with quote(), which writes
 // text quoted with inner quotes doubled, numbers exactly and null as NULL.
@@ -54,19 +73,7 @@ std::vector<std::string> SqliteTriggers(const ChangeLogTable& t) {
   }
   // Insert.
   {
-    std::vector<std::string> names, values;
-    for (const auto& c : t.insertCols) {
-      const size_t eq = c.find('=');
-      if (eq != std::string::npos) {
-        names.push_back(c.substr(0, eq));
-        values.push_back("'" + c.substr(eq + 1) + "'");
-      } else {
-        names.push_back(c);
-        values.push_back("quote(NEW." + c + ")");
-      }
-    }
-    const std::string expr = "'INSERT INTO " + std::string(t.table) + " (" + Join(names, ", ") + ") VALUES (' || " +
-                             Join(values, " || ', ' || ") + " || ')'";
+    const std::string expr = InsertStatement(t, [](const std::string& c) { return "quote(NEW." + c + ")"; });
     out.push_back(std::string("DROP TRIGGER IF EXISTS ") + t.insertTrigger);
     out.push_back(std::string("CREATE TRIGGER ") + t.insertTrigger + " AFTER INSERT ON " + t.table +
                   " FOR EACH ROW BEGIN " + SqliteLogInsert(t, expr, "NEW") + " END");
@@ -94,31 +101,84 @@ std::vector<std::string> SqliteTriggers(const ChangeLogTable& t) {
   return out;
 }
 
-// --- PostgreSQL: one row-trigger function (change_log, in the PostgreSQL script) takes
-// the table's lists as arguments.
+// --- PostgreSQL: one trigger function per trigger, its statement written out for the
+// table. Inserts and deletes are logged once per statement, from the statement's rows
+// (transition tables), so a bulk write logs its rows in one set-based insert; an update
+// pairs each row's old and new values, so it stays a row trigger. change_log_literal
+// (in the PostgreSQL script) writes a value as a literal the way SQLite's quote() does.
 
-std::string PgTrigger(const ChangeLogTable& t, const char* name, const char* event) {
-  auto lit = [](const std::string& s) {
-    std::string r = "'";
-    for (char c : s) {
-      r += c;
-      if (c == '\'') r += '\'';
-    }
-    return r + "'";
-  };
-  return std::string("CREATE TRIGGER ") + name + " AFTER " + event + " ON " + t.table +
-         " FOR EACH ROW EXECUTE FUNCTION change_log(" + lit(t.table) + ", " + lit(Join(t.keys, ",")) + ", " +
-         lit(Join(t.insertCols, ",")) + ", " + lit(Join(t.updateCols, ",")) + ", " +
-         lit(t.stockLog ? "stock" : "items") + ")";
+std::string PgLiteral(const std::string& row, const std::string& column) {
+  return "change_log_literal(to_jsonb(" + row + "." + column + "))";
+}
+
+// The log insert taking each row of `from` (a transition table or a one-row VALUES list
+// named r); `statement` builds the logged statement from r's columns.
+std::string PgLogInsert(const ChangeLogTable& t, const std::string& statement, const std::string& from) {
+  const std::string stamp =
+      "to_char(s.ts, 'YYYYMMDD')::integer, "
+      "(extract(hour FROM s.ts) * 10000000 + extract(minute FROM s.ts) * 100000 "
+      "+ floor(extract(second FROM s.ts) * 1000))::integer";
+  const std::string target = t.stockLog ? "Items_Stock_Log (Store_Id, Ch_date, Ch_Time, SQL_Batch) SELECT r.Store_id, "
+                                        : "Items_Log (Ch_Date, Ch_Time, SQL_Batch) SELECT ";
+  return "INSERT INTO " + target + stamp + ", " + statement + " FROM " + from +
+         ", (SELECT clock_timestamp()::timestamp AS ts) s";
+}
+
+std::string PgWhere(const ChangeLogTable& t, const std::string& row) {
+  std::string r = "' WHERE ";
+  for (size_t i = 0; i < t.keys.size(); ++i) {
+    if (i) r += " AND ";
+    r += t.keys[i] + " = ' || " + PgLiteral(row, t.keys[i]) + " || '";
+  }
+  return r + "'";
+}
+
+std::string PgFunction(const std::string& name, const std::string& body) {
+  return "CREATE OR REPLACE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN " + body +
+         "; RETURN NULL; END $$";
 }
 
 std::vector<std::string> PgTriggers(const ChangeLogTable& t) {
   std::vector<std::string> out;
-  const std::pair<const char*, const char*> events[] = {
-      {t.deleteTrigger, "DELETE"}, {t.insertTrigger, "INSERT"}, {t.updateTrigger, "UPDATE"}};
-  for (const auto& [name, event] : events) {
-    out.push_back(std::string("DROP TRIGGER IF EXISTS ") + name + " ON " + t.table);
-    out.push_back(PgTrigger(t, name, event));
+  const std::string table = t.table;
+  // Delete: one log row per deleted row, from the statement's old rows.
+  {
+    const std::string fn = std::string(t.deleteTrigger) + "_fn";
+    out.push_back(PgFunction(fn, PgLogInsert(t, "'DELETE FROM " + table + "' || " + PgWhere(t, "r"), "old_rows r")));
+    out.push_back("DROP TRIGGER IF EXISTS " + std::string(t.deleteTrigger) + " ON " + table);
+    out.push_back("CREATE TRIGGER " + std::string(t.deleteTrigger) + " AFTER DELETE ON " + table +
+                  " REFERENCING OLD TABLE AS old_rows FOR EACH STATEMENT EXECUTE FUNCTION " + fn + "()");
+  }
+  // Insert: likewise from the new rows.
+  {
+    const std::string statement = InsertStatement(t, [](const std::string& c) { return PgLiteral("r", c); });
+    const std::string fn = std::string(t.insertTrigger) + "_fn";
+    out.push_back(PgFunction(fn, PgLogInsert(t, statement, "new_rows r")));
+    out.push_back("DROP TRIGGER IF EXISTS " + std::string(t.insertTrigger) + " ON " + table);
+    out.push_back("CREATE TRIGGER " + std::string(t.insertTrigger) + " AFTER INSERT ON " + table +
+                  " REFERENCING NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION " + fn + "()");
+  }
+  // Update: the row's new values, the changed keys too, found by its old keys.
+  {
+    std::string statement = "'UPDATE " + table + " SET ";
+    for (size_t i = 0; i < t.updateCols.size(); ++i) {
+      if (i) statement += ", ";
+      statement += t.updateCols[i] + " = ' || " + PgLiteral("NEW", t.updateCols[i]) + " || '";
+    }
+    statement += "'";
+    for (const auto& k : t.keys) {
+      bool alreadySet = false;
+      for (const auto& u : t.updateCols) alreadySet = alreadySet || SameName(u, k);
+      if (alreadySet) continue;
+      statement += " || CASE WHEN NEW." + k + " IS DISTINCT FROM OLD." + k + " THEN ', " + k + " = ' || " +
+                   PgLiteral("NEW", k) + " ELSE '' END";
+    }
+    statement += " || " + PgWhere(t, "OLD");
+    const std::string fn = std::string(t.updateTrigger) + "_fn";
+    out.push_back(PgFunction(fn, PgLogInsert(t, statement, "(SELECT NEW.*) r")));
+    out.push_back("DROP TRIGGER IF EXISTS " + std::string(t.updateTrigger) + " ON " + table);
+    out.push_back("CREATE TRIGGER " + std::string(t.updateTrigger) + " AFTER UPDATE ON " + table +
+                  " FOR EACH ROW EXECUTE FUNCTION " + fn + "()");
   }
   return out;
 }

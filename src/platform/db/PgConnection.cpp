@@ -2,6 +2,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <map>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Open.h"
 #include "platform/db/SqlText.h"
 
@@ -84,6 +86,7 @@ class PgConnection final : public Connection {
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     lost_ = false;
     beginPending_ = false;
+    pendingControls_.clear();
     return true;
   }
 
@@ -95,6 +98,7 @@ class PgConnection final : public Connection {
     conn_ = nullptr;
     lost_ = false;
     beginPending_ = false;
+    pendingControls_.clear();
   }
 
   bool isOpen() const override { return conn_ != nullptr; }
@@ -163,6 +167,7 @@ class PgConnection final : public Connection {
     return true;
   }
   bool engineCommit(std::string& err) override {
+    pendingControls_.clear();  // the commit ends every savepoint
     if (beginPending_) {  // nothing ever reached the server: nothing to commit
       beginPending_ = false;
       return true;
@@ -176,13 +181,22 @@ class PgConnection final : public Connection {
     return true;
   }
   bool engineRollback(std::string& err) override {
+    pendingControls_.clear();
     if (beginPending_) {
       beginPending_ = false;
       return true;
     }
     return control("ROLLBACK", err);
   }
-  bool engineControl(std::string_view sql, std::string& err) override { return control(std::string(sql), err); }
+  // Setting and releasing a savepoint cannot fail inside a unit whose statements are
+  // fenced: they travel with the next statement (or control) instead of on their own.
+  bool engineControl(std::string_view sql, std::string& err) override {
+    if (conn_ && !lost_ && (sql.starts_with("SAVEPOINT ") || sql.starts_with("RELEASE SAVEPOINT "))) {
+      pendingControls_.emplace_back(sql);
+      return true;
+    }
+    return control(std::string(sql), err);
+  }
 
   std::vector<std::string> engineTables(std::string& err) override {
     std::vector<std::string> out;
@@ -246,6 +260,7 @@ class PgConnection final : public Connection {
       return false;
     }
     if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
+    pendingControls_.clear();
     PQsetClientEncoding(conn_, "UTF8");
     cache_.clear();  // prepared statements died with the old server session
     seenOnce_.clear();
@@ -260,6 +275,7 @@ class PgConnection final : public Connection {
     if (PQstatus(conn_) == CONNECTION_OK && PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return false;
     lost_ = true;
     beginPending_ = false;
+    pendingControls_.clear();
     err = "The connection to the database server was lost; it is reopened on the next call. " + err;
     connectionLost(err);
     return true;
@@ -270,9 +286,14 @@ class PgConnection final : public Connection {
       err = "The database connection is not open.";
       return false;
     }
-    // A deferred BEGIN goes first in the same message (the simple protocol runs both).
+    // A deferred BEGIN and savepoint steps go first in the same message (the simple
+    // protocol runs them all, and stops at the first that fails).
     const bool withBegin = beginPending_;
-    const std::string text = withBegin ? "BEGIN; " + sql : sql;
+    std::string text = withBegin ? "BEGIN; " : "";
+    for (const auto& c : pendingControls_) text += c + "; ";
+    text += sql;
+    const bool withControls = !pendingControls_.empty();
+    pendingControls_.clear();
     PgResult r(PQexec(conn_, text.c_str()));
     if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) {
       err = trimmedMessage(r.r ? PQresultErrorMessage(r.r) : PQerrorMessage(conn_));
@@ -282,6 +303,7 @@ class PgConnection final : public Connection {
         beginPending_ = false;
         if (PQtransactionStatus(conn_) == PQTRANS_IDLE) notBegun(err);
       }
+      if (withControls && PQtransactionStatus(conn_) == PQTRANS_INERROR) unitBroken(err);
       return false;
     }
     beginPending_ = false;
@@ -295,14 +317,54 @@ class PgConnection final : public Connection {
     unitNotBegun(err);
   }
 
+  // A deferred savepoint step failed: the server's transaction is aborted and no
+  // statement of the unit can run. It is rolled back and the unit ends.
+  void unitBroken(std::string& err) {
+    PgResult r(PQexec(conn_, "ROLLBACK"));
+    err = "The unit of work was rolled back: " + err;
+    unitNotBegun(err);
+  }
+
   static bool cacheable(std::string_view sql) {
     auto k = firstKeyword(sql);
-    return k == "SELECT" || k == "INSERT" || k == "UPDATE" || k == "DELETE" || k == "WITH" || k == "VALUES";
+    return (k == "SELECT" || k == "INSERT" || k == "UPDATE" || k == "DELETE" || k == "WITH" || k == "VALUES") &&
+           !matchesPattern(sql);
+  }
+
+  // Whether the statement matches text against a bound pattern (LIKE ? or LIKE lower(?),
+  // ILIKE alike). A prepared statement's plan is made without its values once the server
+  // settles on a generic plan, and a pattern's plan depends on it: "ab%" can walk an
+  // index, "%ab%" cannot. Such statements are planned with their values every time.
+  static bool matchesPattern(std::string_view sql) {
+    auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    auto skipSpaces = [&](size_t i) {
+      while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+      return i;
+    };
+    for (size_t i = 0; i < sql.size();) {
+      if (!wordChar(sql[i])) {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (end < sql.size() && wordChar(sql[end])) ++end;
+      const std::string word = AsciiLower(sql.substr(i, end - i));
+      i = end;
+      if (word != "like" && word != "ilike") continue;
+      size_t next = skipSpaces(end);
+      if (next < sql.size() && sql[next] != '?' && wordChar(sql[next])) {  // a function of the pattern
+        while (next < sql.size() && wordChar(sql[next])) ++next;
+        next = skipSpaces(next);
+        if (next < sql.size() && sql[next] == '(') next = skipSpaces(next + 1);
+      }
+      if (next < sql.size() && sql[next] == '?') return true;
+    }
+    return false;
   }
 
   // One step of an exchange sent to the server in pipeline mode; `call` is the statement
   // it belongs to.
-  enum class StepKind { Begin, Savepoint, Prepare, Statement, Release };
+  enum class StepKind { Begin, Control, Savepoint, Prepare, Statement, Release };
   struct Step {
     StepKind kind;
     size_t call;
@@ -512,6 +574,9 @@ class PgConnection final : public Connection {
 
     std::vector<Step> steps;
     if (beginPending_) steps.push_back({StepKind::Begin, 0});
+    const std::vector<std::string> controls = std::move(pendingControls_);
+    pendingControls_.clear();
+    for (size_t i = 0; i < controls.size(); ++i) steps.push_back({StepKind::Control, i});
     std::vector<size_t> lastStep(count);
     for (size_t i = 0; i < count; ++i) {
       if (fence) steps.push_back({StepKind::Savepoint, i});
@@ -525,6 +590,7 @@ class PgConnection final : public Connection {
       const int n = static_cast<int>(c.types.size());
       switch (step.kind) {
         case StepKind::Begin: return sendControl("BEGIN");
+        case StepKind::Control: return sendControl(controls[step.call].c_str());
         case StepKind::Savepoint: return sendControl("SAVEPOINT kestrum_stmt");
         case StepKind::Release: return sendControl("RELEASE SAVEPOINT kestrum_stmt");
         case StepKind::Prepare: return PQsendPrepare(conn_, c.name.c_str(), c.text.c_str(), n, c.types.data());
@@ -560,11 +626,16 @@ class PgConnection final : public Connection {
     std::string err = trimmedMessage(bad ? PQresultErrorMessage(bad) : nullptr);
     if (err.empty()) err = sendErr;
     if (err.empty()) err = trimmedMessage(PQerrorMessage(conn_));
-    const size_t k = steps[failed].call;
+    const bool statementStep = steps[failed].kind != StepKind::Begin && steps[failed].kind != StepKind::Control;
+    const size_t k = statementStep ? steps[failed].call : 0;
     if (checkLost(err)) return failFrom(k, err);
     if (steps[failed].kind == StepKind::Begin) {
       beginPending_ = false;
       notBegun(err);
+      return failFrom(0, err);
+    }
+    if (steps[failed].kind == StepKind::Control) {
+      unitBroken(err);
       return failFrom(0, err);
     }
     // The savepoint was set: undo what followed it, and leave no savepoint behind.
@@ -672,6 +743,8 @@ class PgConnection final : public Connection {
   PGconn* conn_ = nullptr;
   bool lost_ = false;
   bool beginPending_ = false;  // the unit has begun here but BEGIN is not sent yet
+  // Savepoints set or released since the last exchange, sent before its first statement.
+  std::vector<std::string> pendingControls_;
   unsigned long statementSerial_ = 0;
   std::unordered_map<std::string, std::string> cache_;
   std::unordered_set<std::string> seenOnce_;

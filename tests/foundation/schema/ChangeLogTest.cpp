@@ -20,12 +20,19 @@ const char* const kChanges[] = {
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2.5, 3.1234)",
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 2, 10, 20, 30.5)",
     "UPDATE Items_units SET Price = 3.3333 WHERE Item_id = 'A1' AND Unit_id = 1",
+    // One statement that updates a row and inserts another.
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 2, 12, 20, 31), ('B2', 2, 1, 1, 1.5) "
+    "ON CONFLICT (Item_id, Unit_id) DO UPDATE SET Qty = excluded.Qty, Price = excluded.Price",
     "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A1', '111'), ('A1', '222')",
     "UPDATE Items_Barcode SET BarCode = '333' WHERE BarCode = '222'",
     "INSERT INTO Items_alter (Item_id, Alter_id, Remarks) VALUES ('A1', 'B2', NULL)",
     "INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('A1', 'B2', 2)",
     "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
     "VALUES ('A1', 1, 7, 20261231, 1.25, 2.75)",
+    // Rows written and removed several at a time.
+    "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
+    "VALUES ('A1', 1, 8, 20261231, 1, 2), ('A1', 1, 9, 20261231, 1, 2), ('A1', 2, 9, 20271231, 3, 4)",
+    "DELETE FROM Items_prices WHERE Batch_ID IN (8, 9) AND Unit_id = 1",
     "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) VALUES (2, 'A1', 7, 20261231, 100)",
     "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) VALUES (1, 'A1', 7, 20261231, 50)",
     "UPDATE Items_stock SET Qty_out = Qty_out + 12.5 WHERE Store_id = 2",
@@ -44,7 +51,7 @@ const char* const kCompare[] = {
     "SELECT Item_ID, BarCode FROM Items_Barcode ORDER BY BarCode",
     "SELECT Item_id, Alter_id, Remarks FROM Items_alter ORDER BY Item_id",
     "SELECT COUNT(*) FROM Items_asm",
-    "SELECT Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price FROM Items_prices",
+    "SELECT Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price FROM Items_prices ORDER BY Batch_ID, Unit_id",
     "SELECT Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book FROM Items_stock ORDER BY Store_id",
 };
 

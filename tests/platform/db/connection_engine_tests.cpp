@@ -288,6 +288,16 @@ TEST_P(Engine, StatementCacheIsReusedAndBounded) {
   size_t before = conn->cachedStatements();
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(conn->query("SELECT Code FROM Items WHERE Item_id = ?", {i}).ok);
   EXPECT_EQ(conn->cachedStatements(), before + 1);
+  // A pattern match is planned with its pattern every time, never kept as a generic plan
+  // (which cannot tell "ab%" from "%ab%").
+  if (isPg()) {
+    for (int i = 0; i < 20; ++i)
+      ASSERT_TRUE(conn->query("SELECT Code FROM Items WHERE lower(Code) LIKE lower(?) ESCAPE '\\'", {"c%"}).ok);
+    EXPECT_EQ(conn->cachedStatements(), before + 1);
+    // A pattern written in the text is planned once like any other statement.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(conn->query("SELECT Code FROM Items WHERE Code LIKE 'c%' AND Item_id = ?", {i}).ok);
+    EXPECT_EQ(conn->cachedStatements(), before + 2);
+  }
   for (int i = 0; i < 1200; ++i) ASSERT_TRUE(conn->query("SELECT Code FROM Items WHERE Item_id = " + std::to_string(i)).ok);
   EXPECT_LE(conn->cachedStatements(), 600u);
   // A table that changes shape after its statement was cached is read again correctly.

@@ -155,6 +155,40 @@ TEST_P(Fence, PreparedStatementsServeInsideAndOutsideUnits) {
   EXPECT_EQ(conn->query(lookup, {1}).scalar().AsInteger(), 10);
 }
 
+// Savepoints set and ended with no statement between them, alone or around others: each
+// level keeps or drops exactly its own work.
+TEST_P(Fence, SavepointsWithNoStatementBetween) {
+  const char* insert = "INSERT INTO Items (Item_id) VALUES (?)";
+  ASSERT_TRUE(conn->BeginTrans());
+  ASSERT_TRUE(conn->CommitTrans()) << conn->lastError();
+  ASSERT_TRUE(conn->exec(insert, {1}).ok) << conn->lastError();
+  ASSERT_TRUE(conn->BeginTrans());
+  ASSERT_TRUE(conn->RollbackTrans()) << conn->lastError();
+  ASSERT_TRUE(conn->BeginTrans());
+  ASSERT_TRUE(conn->exec(insert, {2}).ok) << conn->lastError();
+  ASSERT_TRUE(conn->BeginTrans());
+  ASSERT_TRUE(conn->BeginTrans());
+  ASSERT_TRUE(conn->CommitTrans()) << conn->lastError();
+  ASSERT_TRUE(conn->RollbackTrans()) << conn->lastError();
+  EXPECT_EQ(conn->transactionLevel(), 1);
+  ASSERT_TRUE(conn->exec(insert, {3}).ok) << conn->lastError();
+  ASSERT_TRUE(conn->RollbackTrans()) << conn->lastError();  // drops 2 and 3
+  ASSERT_TRUE(conn->BeginTrans());
+  ASSERT_TRUE(conn->exec(insert, {4}).ok) << conn->lastError();
+  ASSERT_TRUE(conn->CommitTrans()) << conn->lastError();
+  ASSERT_TRUE(conn->BeginTrans());  // left open: the commit ends it with the unit
+  ASSERT_TRUE(conn->commit()) << conn->lastError();
+  EXPECT_EQ(ids(*conn), (std::vector<int64_t>{1, 4}));
+  // A unit of savepoints alone commits nothing and leaves the connection usable.
+  ASSERT_TRUE(conn->BeginTrans());
+  ASSERT_TRUE(conn->BeginTrans());
+  ASSERT_TRUE(conn->RollbackTrans()) << conn->lastError();
+  ASSERT_TRUE(conn->commit()) << conn->lastError();
+  ASSERT_TRUE(conn->exec(insert, {5}).ok) << conn->lastError();
+  ASSERT_TRUE(conn->commit()) << conn->lastError();
+  EXPECT_EQ(ids(*scratch().connect()), (std::vector<int64_t>{1, 4, 5}));
+}
+
 KESTRUM_BOTH_ENGINES(Fence);
 
 }  // namespace

@@ -78,6 +78,8 @@ class TLinkConnection {
   // before the call began), from any thread: it ends at once with "Cancelled". A call clears
   // it when it ends.
   void Cancel() { cancelled_ = true; }
+  // Forgets a Cancel that came after its call had ended, so that it stops no later call.
+  void ForgetCancel() { cancelled_ = false; }
 
  private:
   TLinkReply send(const std::string& methodText, const std::string& body, bool withToken);

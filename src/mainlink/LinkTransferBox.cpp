@@ -43,3 +43,34 @@ bool OpenLinkTransferBox(const std::string& text, std::function<void()> onCancel
 void CloseLinkTransferBox() {
   if (TLinkTransferBox* box = OpenBox()) box->Close();
 }
+
+std::string LinkCancelledText(bool upload) {
+  return upload ? LangText("ألغيت العملية. لم يتغير شيء هنا؛ ربما استلم المستودع الرئيسي الحزمة قبل الإلغاء، "
+                           "وإعادة إرسالها لا تكررها عنده.",
+                           "Cancelled. Nothing was changed here; the main stock may have taken the package before the "
+                           "Cancel, and sending it again does not take it twice.")
+                : LangText("ألغيت العملية. لم يتغير شيء.", "Cancelled. Nothing was changed.");
+}
+
+namespace linktransfer {
+
+void Begin(const std::shared_ptr<TLinkConnection>& link, const std::string& what,
+           const std::shared_ptr<std::atomic<bool>>& cancelled, const std::function<void()>& busy) {
+  const std::string minutes = std::to_string((link->Limits().Transfer.count() + 59999) / 60000);
+  const std::string text = what + "\r\n" +
+                           LangText("قد يستغرق ذلك حتى " + minutes + " دقائق؛ يمكنك متابعة العمل في الشاشات الأخرى.",
+                                    "This may take up to " + minutes +
+                                        " minutes; you may go on working on other screens.");
+  if (OpenLinkTransferBox(text, [link, cancelled] {
+        *cancelled = true;
+        link->Cancel();
+      }))
+    return;
+  if (busy) busy();
+  RaiseError(LangText("يجري نقل آخر مع المستودع الرئيسي: انتظر انتهاءه أو ألغه.",
+                      "Another transfer with the main stock is under way: wait for it or cancel it."));
+}
+
+std::string FailedText() { return LangText("تعذر النقل.", "The transfer failed."); }
+
+}  // namespace linktransfer

@@ -214,6 +214,21 @@ TLinkReply TLinkConnection::send(const std::string& methodText, const std::strin
   return reply;
 }
 
+namespace {
+std::mutex limitsMutex;
+TLinkLimits limitsOfNewConnections;
+}  // namespace
+
+TLinkLimits LinkLimits() {
+  std::lock_guard lk(limitsMutex);
+  return limitsOfNewConnections;
+}
+
+void SetLinkLimits(const TLinkLimits& limits) {
+  std::lock_guard lk(limitsMutex);
+  limitsOfNewConnections = limits;
+}
+
 bool IsTransferMethod(const std::string& methodText) {
   static const char* const transfers[] = {"TMethodAdmin.DownloadStoresData",       "TMethodAdmin.Download_Items_Data",
                                           "TMethodAdmin.Download_Items_data_Update", "TMethodAdmin.UploadAllItemStock",

@@ -38,6 +38,10 @@ struct TLinkLimits {
   std::size_t MaxStreamBytes = 32u << 20;  // one file sent or received
 };
 
+// The limits every new connection takes unless given its own (the defaults above until set).
+TLinkLimits LinkLimits();
+void SetLinkLimits(const TLinkLimits& limits);
+
 // The HTTP answer of one posted call.
 struct TLinkReply {
   long Status = 0;
@@ -48,7 +52,7 @@ class TLinkConnection {
  public:
   // Throws ELinkError (Settings) when the lines lead nowhere.
   TLinkConnection(std::vector<std::string> params, TLinkLogin login, std::string certificateFile = {},
-                  TLinkLimits limits = {});
+                  TLinkLimits limits = LinkLimits());
   ~TLinkConnection();
   TLinkConnection(const TLinkConnection&) = delete;
   TLinkConnection& operator=(const TLinkConnection&) = delete;

@@ -63,6 +63,10 @@ class TLinkConnection {
 
   // Opens the link: the main stock answers its version to this user. Throws ELinkError.
   void Open();
+  // A connection of its own to the same main stock as the same user, open when this one is
+  // and carrying its token: a whole transfer runs on one, so that the session's interactive
+  // calls never wait behind it.
+  std::shared_ptr<TLinkConnection> Twin() const;
   bool Connected() const { return connected_; }
   // The version the main stock answered when the link opened.
   const std::string& ServerVersion() const { return serverVersion_; }
@@ -108,6 +112,10 @@ class TLinkConnection {
 
 // The main stock's methods that move a whole package, given the longer limit.
 bool IsTransferMethod(const std::string& methodText);
+// Those that send the branch's package (which the main stock may take though no answer came).
+bool IsUploadMethod(const std::string& methodText);
+// What a call that failed or was cancelled left: nothing, or for an upload nothing here.
+std::string LinkUnchangedText(bool upload, bool arabic);
 
 // The certificate file a branch trusts for its main stock: "mainstock.pem" in the files
 // folder when it is there, else "" (the system's trusted certificates).

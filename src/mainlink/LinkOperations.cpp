@@ -264,9 +264,11 @@ std::string TransferText(TLinkDownload what) {
 template <class R>
 void Transfer(const std::shared_ptr<TBranchOperation>& op, const std::string& what, bool upload,
               std::function<R(TMethodAdminClient&)> call, std::function<bool(R)> then, TLinkDone Done) {
-  std::shared_ptr<TMethodAdminClient> proxy = op->m().MethodAdminClient;
+  // On a connection of its own: the session's link stays free for its interactive calls.
+  std::shared_ptr<TLinkConnection> link = op->m().ConMain->Twin();
+  auto proxy = std::make_shared<TMethodAdminClient>(link);
   RunLinkTransfer<R>(
-      op->m().ConMain, what, [proxy, call = std::move(call)] { return call(*proxy); },
+      link, what, [proxy, call = std::move(call)] { return call(*proxy); },
       [op, upload, then = std::move(then), Done](std::optional<R> answer, const TLinkTransferEnd& end) {
         if (end.Cancelled) {
           const bool ok = op->finish(false, LinkCancelledText(upload));

@@ -10,6 +10,8 @@ TLinkTransferBox::TLinkTransferBox() {
   setCaption("الاتصال بالمستودع الرئيسي", "Main stock link");
   Width = 420;
   Height = 160;
+  // Screens opened meanwhile do not hide it: its Cancel stays at hand.
+  StayOnTop = true;
   lblWhat = &add<ui::Label>("lblWhat");
   lblWhat->Alignment = ui::Align::Client;
   auto& cancel = add<ui::Button>("btnCancel");
@@ -45,11 +47,7 @@ void CloseLinkTransferBox() {
 }
 
 std::string LinkCancelledText(bool upload) {
-  return upload ? LangText("ألغيت العملية. لم يتغير شيء هنا؛ ربما استلم المستودع الرئيسي الحزمة قبل الإلغاء، "
-                           "وإعادة إرسالها لا تكررها عنده.",
-                           "Cancelled. Nothing was changed here; the main stock may have taken the package before the "
-                           "Cancel, and sending it again does not take it twice.")
-                : LangText("ألغيت العملية. لم يتغير شيء.", "Cancelled. Nothing was changed.");
+  return LangText("ألغيت العملية. ", "Cancelled. ") + LinkUnchangedText(upload, SessionIsRTL());
 }
 
 namespace linktransfer {

@@ -38,7 +38,7 @@ struct TLinkTransferEnd {
 
 // What the user is told when he cancels: a download changed nothing; an upload changed
 // nothing here, and the main stock may have taken the package before the Cancel (its
-// readers never take the same package twice).
+// readers never take the same package twice: LinkUnchangedText).
 std::string LinkCancelledText(bool upload);
 
 namespace linktransfer {

@@ -395,10 +395,21 @@ TEST_P(LinkOperations, EveryWholePackageCallRunsUnderTheBoxAndACancelLeavesWhatA
     c.before();
     const std::string mainBefore = c.mainRows ? l.main.rows(c.mainRows) : std::string();
     const int position = l.setup().Items_Stock_Log_P_ID;
-    // The user presses Cancel while the main stock still holds the call, unanswered.
+    // While the main stock still holds the call, unanswered, the session's link answers the
+    // screens' own calls (a list of stores); then the user presses Cancel.
     std::string boxText;
-    std::atomic<bool> release{false}, served{false};
+    std::atomic<bool> release{false}, served{false}, answeredMeanwhile{false};
+    auto storesAnswered = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<TMethodAdminClient> sessionLink = l.m().MethodAdminClient;
     l.main.service().Serve(c.method, [&](TServedCall& call) {
+      std::thread([sessionLink, storesAnswered] {
+        try {
+          *storesAnswered = !sessionLink->GetStoresList().empty();
+        } catch (const std::exception&) {
+        }
+      }).detach();
+      for (int i = 0; i < 100 && !*storesAnswered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      answeredMeanwhile = storesAnswered->load();
       ui::Form* box = t.session().formOfType(typeid(TLinkTransferBox));
       if (box && !box->closed()) {
         auto* b = static_cast<TLinkTransferBox*>(box);
@@ -411,11 +422,12 @@ TEST_P(LinkOperations, EveryWholePackageCallRunsUnderTheBoxAndACancelLeavesWhatA
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(l.withDone(c.send));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << "Cancel does not wait for the answer";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9)) << "Cancel does not wait for the answer";
     release = true;
+    EXPECT_TRUE(answeredMeanwhile) << "the session's link waited behind the transfer";
     EXPECT_EQ(boxText, c.boxFirstLine + "\r\nThis may take up to 5 minutes; you may go on working on other screens.");
     EXPECT_EQ(l.m().LastLinkError, c.upload ? "Cancelled. Nothing was changed here; the main stock may have taken the "
-                                              "package before the Cancel, and sending it again does not take it twice."
+                                              "package, and sending it again does not take it twice."
                                             : "Cancelled. Nothing was changed.");
     ui::Form* box = t.session().formOfType(typeid(TLinkTransferBox));
     EXPECT_TRUE(!box || box->closed()) << "the box closes with the outcome";

@@ -12,9 +12,11 @@
 #include "LinkFixture.h"
 #include "foundation/settings/AppSetupData.h"
 #include "mainlink/LinkConnection.h"
+#include "mainlink/LinkError.h"
 #include "mainlink/LinkOperations.h"
 #include "mainlink/LinkTransferBox.h"
 #include "mainlink/MainStockConnect.h"
+#include "mainlink/MethodAdminClient.h"
 #include "mainlink/ServerClasses.h"
 #include "platform/ui/controls/Label.h"
 
@@ -126,6 +128,25 @@ TEST_P(SilentMainStock, InteractiveCallsGiveUpWithinTheirLimitAndAnUploadIsCance
   const auto shown = arabic.a.takeMessages();
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(shown.back().find("لم يرد المستودع الرئيسي خلال 2 ثانية. لم يتغير شيء."), std::string::npos) << shown.back();
+
+  // A package sent that the main stock never answered may have been taken: the user is not
+  // told that nothing changed.
+  {
+    TLinkLimits quick = LinkLimits();
+    quick.Transfer = seconds(1);
+    const std::vector<std::string> params = {"CommunicationProtocol=tcp/ip", "Port=" + std::to_string(relay.port()),
+                                             "HostName=127.0.0.1"};
+    auto link = std::make_shared<TLinkConnection>(params, TLinkLogin{linktest::kBranchUser, linktest::kBranchPassword},
+                                                  std::string(), quick);
+    try {
+      TMethodAdminClient(link).UploadItemStockChanges(linktest::kBranchUser, 5, nullptr, 2, TLinkStream{"PK"});
+      ADD_FAILURE() << "a silent main stock answered";
+    } catch (const ELinkError& e) {
+      EXPECT_EQ(std::string(e.what()), "The main stock did not answer within 1 seconds. Nothing was changed here; the "
+                                       "main stock may have taken the package, and sending it again does not take it "
+                                       "twice.");
+    }
+  }
 
   // Nothing reached the main stock; answered again, the upload is taken once.
   EXPECT_EQ(main.rows(kStock), "");

@@ -210,9 +210,12 @@ TLinkReply TLinkConnection::send(const std::string& methodText, const std::strin
   if (rc == CURLE_ABORTED_BY_CALLBACK)
     throw ELinkError(ELinkError::Kind::Transport, pick("ألغيت العملية. ", "Cancelled. ") + unchanged);
   if (rc == CURLE_OPERATION_TIMEDOUT) {
-    curl_off_t connected = 0;
+    // Connected now, or over a connection kept from an earlier call (no connect time then,
+    // but the request went out).
+    curl_off_t connected = 0, requested = 0;
     curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
-    const bool answered = connected > 0;
+    curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &requested);
+    const bool answered = connected > 0 || requested > 0;
     const std::string secs = std::to_string(((answered ? limit : limits_.Connect).count() + 999) / 1000);
     throw ELinkError(ELinkError::Kind::Transport,
                      (answered ? pick("لم يرد المستودع الرئيسي خلال " + secs + " ثانية. ",

@@ -400,8 +400,9 @@ TEST_P(LinkOperations, EveryWholePackageCallRunsUnderTheBoxAndACancelLeavesWhatA
     std::string boxText;
     std::atomic<bool> release{false}, served{false}, answeredMeanwhile{false};
     auto storesAnswered = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<TMethodAdminClient> sessionLink = l.m().MethodAdminClient;
     l.main.service().Serve(c.method, [&](TServedCall& call) {
+      // The session opened its link before the transfer began.
+      std::shared_ptr<TMethodAdminClient> sessionLink = l.m().MethodAdminClient;
       std::thread([sessionLink, storesAnswered] {
         try {
           *storesAnswered = !sessionLink->GetStoresList().empty();

@@ -52,30 +52,7 @@ class MainStock {
   void exec(const std::string& sql, const db::Params& params = {});
   db::Value scalar(const std::string& sql, const db::Params& params = {});
   int count(const std::string& sql) { return static_cast<int>(scalar(sql).AsInteger()); }
-  // A relay on a port of its own to another port (a main stock's), which can go silent: it then
-// accepts connections and reads what they send, and never answers nor passes anything on, as
-// a main stock that hung. Resumed, it relays again (the connections of the silence close).
-class Relay {
- public:
-  explicit Relay(std::uint16_t target);
-  ~Relay();
-  std::uint16_t port() const { return port_; }
-  // onRequest runs on the relay's thread the first time a request arrives in the silence.
-  void silence(std::function<void()> onRequest = {});
-  void resume();
-
- private:
-  void run();
-  std::uint16_t target_;
-  std::uint16_t port_ = 0;
-  int listener_ = -1;
-  std::atomic<bool> stop_{false}, silent_{false}, resumed_{false};
-  std::mutex mutex_;
-  std::function<void()> onRequest_;
-  std::thread thread_;
-};
-
-// The rows of a select as text (RowsText).
+  // The rows of a select as text (RowsText).
   std::string rows(const std::string& sql);
 
  private:

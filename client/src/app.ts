@@ -339,11 +339,14 @@ export class App {
     f.post('', 'activate');
   }
 
+  // Forms that stay on top (a transfer's box) are stacked above the others, in their order.
   private restack(): void {
-    this.forms.forEach((f, i) => {
+    const active = this.forms[this.forms.length - 1];
+    const stacked = [...this.forms.filter((f) => !f.props.onTop), ...this.forms.filter((f) => f.props.onTop)];
+    stacked.forEach((f, i) => {
       f.el.style.zIndex = String(10 + i * 2);
       if (f.backdrop) f.backdrop.style.zIndex = String(9 + i * 2);
-      f.el.classList.toggle('k-active-form', i === this.forms.length - 1);
+      f.el.classList.toggle('k-active-form', f === active);
     });
   }
 

@@ -11,10 +11,10 @@
 #include "purchasing/LackingItems.h"
 
 void InstallLackingLink() {
-  LackingLinkHooks().Upload = [](int Store_id, int Trans_type, int User_id, int Trans_date, int Trans_id,
-                                 bool ToFile) {
-    return UploadItemLackingRequest(static_cast<short>(Store_id), static_cast<short>(Trans_type), Trans_id,
-                                    Trans_date, static_cast<short>(User_id), ToFile);
+  LackingLinkHooks().Upload = [](int Store_id, int Trans_type, int User_id, int Trans_date, int Trans_id, bool ToFile,
+                                 std::function<void(bool)> Sent) {
+    UploadItemLackingRequest(static_cast<short>(Store_id), static_cast<short>(Trans_type), Trans_id, Trans_date,
+                             static_cast<short>(User_id), ToFile, std::move(Sent));
   };
   ReceivedLackingPicker() = [](TTakeReceivedRequest Take) {
     SelectReceivedLackingRequest([Take = std::move(Take)](int Result, std::int32_t SelTrans_id, std::int16_t SelStore_id) {

@@ -115,6 +115,18 @@ void TLinkConnection::Open() {
   connected_ = true;
 }
 
+std::shared_ptr<TLinkConnection> TLinkConnection::Twin() const {
+  auto twin = std::make_shared<TLinkConnection>(params_, login_, certificateFile_, limits_);
+  {
+    std::lock_guard lk(mutex_);
+    twin->token_ = token_;
+  }
+  twin->connected_ = connected_;
+  twin->serverVersion_ = serverVersion_;
+  twin->rtl_ = rtl_;
+  return twin;
+}
+
 std::unique_ptr<TLinkCommand> TLinkConnection::CreateCommand(const std::string& methodText) {
   ++commandsCreated_;
   return std::make_unique<TLinkCommand>(*this, methodText);
@@ -194,24 +206,43 @@ TLinkReply TLinkConnection::send(const std::string& methodText, const std::strin
                                                            "The server's reply is larger than " + n + " bytes."));
   }
   auto pick = [this](const std::string& arabic, const std::string& english) { return rtl_ ? arabic : english; };
+  const std::string unchanged = LinkUnchangedText(IsUploadMethod(methodText), rtl_);
   if (rc == CURLE_ABORTED_BY_CALLBACK)
-    throw ELinkError(ELinkError::Kind::Transport, pick("ألغيت العملية. لم يتغير شيء.", "Cancelled. Nothing was changed."));
+    throw ELinkError(ELinkError::Kind::Transport, pick("ألغيت العملية. ", "Cancelled. ") + unchanged);
   if (rc == CURLE_OPERATION_TIMEDOUT) {
-    curl_off_t connected = 0;
+    // Connected now, or over a connection kept from an earlier call (no connect time then,
+    // but the request went out).
+    curl_off_t connected = 0, requested = 0;
     curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
-    const bool answered = connected > 0;
+    curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &requested);
+    const bool answered = connected > 0 || requested > 0;
     const std::string secs = std::to_string(((answered ? limit : limits_.Connect).count() + 999) / 1000);
     throw ELinkError(ELinkError::Kind::Transport,
-                     answered ? pick("لم يرد المستودع الرئيسي خلال " + secs + " ثانية. لم يتغير شيء.",
-                                     "The main stock did not answer within " + secs + " seconds. Nothing was changed.")
-                              : pick("تعذر الاتصال بالمستودع الرئيسي خلال " + secs + " ثانية. لم يتغير شيء.",
-                                         "The main stock could not be reached within " + secs +
-                                             " seconds. Nothing was changed."));
+                     (answered ? pick("لم يرد المستودع الرئيسي خلال " + secs + " ثانية. ",
+                                      "The main stock did not answer within " + secs + " seconds. ")
+                               : pick("تعذر الاتصال بالمستودع الرئيسي خلال " + secs + " ثانية. ",
+                                      "The main stock could not be reached within " + secs + " seconds. ")) +
+                         unchanged);
   }
   if (rc != CURLE_OK)
     throw ELinkError(ELinkError::Kind::Transport, *errorText ? std::string(errorText) : curl_easy_strerror(rc));
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.Status);
   return reply;
+}
+
+namespace {
+std::mutex limitsMutex;
+TLinkLimits limitsOfNewConnections;
+}  // namespace
+
+TLinkLimits LinkLimits() {
+  std::lock_guard lk(limitsMutex);
+  return limitsOfNewConnections;
+}
+
+void SetLinkLimits(const TLinkLimits& limits) {
+  std::lock_guard lk(limitsMutex);
+  limitsOfNewConnections = limits;
 }
 
 bool IsTransferMethod(const std::string& methodText) {
@@ -222,6 +253,20 @@ bool IsTransferMethod(const std::string& methodText) {
   for (const char* t : transfers)
     if (methodText == t) return true;
   return false;
+}
+
+std::string LinkUnchangedText(bool upload, bool arabic) {
+  // A package sent and not answered may have been taken all the same.
+  if (upload)
+    return arabic ? "لم يتغير شيء هنا؛ ربما استلم المستودع الرئيسي الحزمة، وإعادة إرسالها لا تكررها عنده."
+                  : "Nothing was changed here; the main stock may have taken the package, and sending it again does "
+                    "not take it twice.";
+  return arabic ? "لم يتغير شيء." : "Nothing was changed.";
+}
+
+bool IsUploadMethod(const std::string& methodText) {
+  return methodText == "TMethodAdmin.UploadAllItemStock" || methodText == "TMethodAdmin.UploadItemStockChanges" ||
+         methodText == "TMethodAdmin.Upload_ItemLacking_Request";
 }
 
 std::string LinkCertificateFile(const std::string& filesFolder) {

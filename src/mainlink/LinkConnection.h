@@ -38,6 +38,10 @@ struct TLinkLimits {
   std::size_t MaxStreamBytes = 32u << 20;  // one file sent or received
 };
 
+// The limits every new connection takes unless given its own (the defaults above until set).
+TLinkLimits LinkLimits();
+void SetLinkLimits(const TLinkLimits& limits);
+
 // The HTTP answer of one posted call.
 struct TLinkReply {
   long Status = 0;
@@ -48,7 +52,7 @@ class TLinkConnection {
  public:
   // Throws ELinkError (Settings) when the lines lead nowhere.
   TLinkConnection(std::vector<std::string> params, TLinkLogin login, std::string certificateFile = {},
-                  TLinkLimits limits = {});
+                  TLinkLimits limits = LinkLimits());
   ~TLinkConnection();
   TLinkConnection(const TLinkConnection&) = delete;
   TLinkConnection& operator=(const TLinkConnection&) = delete;
@@ -59,6 +63,10 @@ class TLinkConnection {
 
   // Opens the link: the main stock answers its version to this user. Throws ELinkError.
   void Open();
+  // A connection of its own to the same main stock as the same user, open when this one is
+  // and carrying its token: a whole transfer runs on one, so that the session's interactive
+  // calls never wait behind it.
+  std::shared_ptr<TLinkConnection> Twin() const;
   bool Connected() const { return connected_; }
   // The version the main stock answered when the link opened.
   const std::string& ServerVersion() const { return serverVersion_; }
@@ -78,6 +86,8 @@ class TLinkConnection {
   // before the call began), from any thread: it ends at once with "Cancelled". A call clears
   // it when it ends.
   void Cancel() { cancelled_ = true; }
+  // Forgets a Cancel that came after its call had ended, so that it stops no later call.
+  void ForgetCancel() { cancelled_ = false; }
 
  private:
   TLinkReply send(const std::string& methodText, const std::string& body, bool withToken);
@@ -102,6 +112,10 @@ class TLinkConnection {
 
 // The main stock's methods that move a whole package, given the longer limit.
 bool IsTransferMethod(const std::string& methodText);
+// Those that send the branch's package (which the main stock may take though no answer came).
+bool IsUploadMethod(const std::string& methodText);
+// What a call that failed or was cancelled left: nothing, or for an upload nothing here.
+std::string LinkUnchangedText(bool upload, bool arabic);
 
 // The certificate file a branch trusts for its main stock: "mainstock.pem" in the files
 // folder when it is there, else "" (the system's trusted certificates).

@@ -206,12 +206,6 @@ std::string PackageOfFile(TBranchOperation& op, const std::string& bytes) {
   return ReadPackageFile(file.Path());
 }
 
-std::string FetchPackage(TBranchOperation& op, TLinkDownload what, int position, int& index, bool& sent) {
-  const std::string bytes = FetchPackageFile(op.proxy(), what, op.user(), op.store(), op.userId(), position, index);
-  sent = !bytes.empty();
-  return PackageOfFile(op, bytes);
-}
-
 // Applies a downloaded package in the session's unit of work (committed by finish).
 bool ImportPackage(TBranchOperation& op, TLinkDownload what, const std::string& xml, std::string& why) {
   op.db().beginUnit();
@@ -263,9 +257,34 @@ std::string TransferText(TLinkDownload what) {
   return LangText("جار تنزيل تعديلات الأصناف من المستودع الرئيسي.", "Downloading the items data changes from the main stock.");
 }
 
-// A download from the main stock: the link is opened in this event (an interactive call,
-// given seconds), the package moves off the session's thread under the transfer box (given
-// minutes, and a Cancel), and is applied in the event its arrival brings, where Done runs.
+// A whole-package call of op with the main stock, through RunLinkTransfer: the link is
+// opened in this event (an interactive call, given seconds); the call runs off the session's
+// thread under the transfer box; then gets its answer in a later event, where a Cancel or a
+// failure has already been recorded as failed (Done(false)) and never reaches then.
+template <class R>
+void Transfer(const std::shared_ptr<TBranchOperation>& op, const std::string& what, bool upload,
+              std::function<R(TMethodAdminClient&)> call, std::function<bool(R)> then, TLinkDone Done) {
+  // On a connection of its own: the session's link stays free for its interactive calls.
+  std::shared_ptr<TLinkConnection> link = op->m().ConMain->Twin();
+  auto proxy = std::make_shared<TMethodAdminClient>(link);
+  RunLinkTransfer<R>(
+      link, what, [proxy, call = std::move(call)] { return call(*proxy); },
+      [op, upload, then = std::move(then), Done](std::optional<R> answer, const TLinkTransferEnd& end) {
+        if (end.Cancelled) {
+          const bool ok = op->finish(false, LinkCancelledText(upload));
+          if (Done) Done(ok);
+          return;
+        }
+        const bool ok = op->guarded([&] {
+          if (!answer) throw std::runtime_error(end.Error);
+          return then(std::move(*answer));
+        });
+        if (Done) Done(ok);
+      },
+      [op] { op->endLine(); });
+}
+
+// A download from the main stock, applied in the event its arrival brings, where Done runs.
 void DownloadInBackground(TLinkDownload what, TLinkDone Done) {
   auto op = std::make_shared<TBranchOperation>(OperationOf(what), LinesOf(what));
   if (!op->linkReady(false)) {
@@ -273,56 +292,22 @@ void DownloadInBackground(TLinkDownload what, TLinkDone Done) {
     return;
   }
   const int position = what == TLinkDownload::ItemsDataChanges ? ItemsLogPosition(*op) : 0;
-  std::shared_ptr<TLinkConnection> link = op->m().ConMain;
-  std::shared_ptr<TMethodAdminClient> proxy = op->m().MethodAdminClient;
-  auto cancelled = std::make_shared<std::atomic<bool>>(false);
-  const std::string text =
-      TransferText(what) + "\r\n" +
-      LangText("قد يستغرق ذلك حتى " + std::to_string(link->Limits().Transfer.count() / 60000) +
-                   " دقائق؛ يمكنك متابعة العمل في الشاشات الأخرى.",
-               "This may take up to " + std::to_string(link->Limits().Transfer.count() / 60000) +
-                   " minutes; you may go on working on other screens.");
-  if (!OpenLinkTransferBox(text, [link, cancelled] {
-        *cancelled = true;
-        link->Cancel();
-      })) {
-    op->endLine();
-    RaiseError(LangText("يجري نقل آخر مع المستودع الرئيسي: انتظر انتهاءه أو ألغه.",
-                        "Another transfer with the main stock is under way: wait for it or cancel it."));
-  }
   struct Fetched {
-    std::string bytes, error;
+    std::string bytes;
     int index = 0;
   };
-  ui::Session* session = ui::Session::current();
   const std::string user = op->user();
   const short store = op->store();
   const int userId = op->userId();
-  session->offload<Fetched>(
-      [proxy, what, user, store, userId, position] {
+  Transfer<Fetched>(
+      op, TransferText(what), false,
+      [what, user, store, userId, position](TMethodAdminClient& proxy) {
         Fetched f;
-        try {
-          f.bytes = FetchPackageFile(*proxy, what, user, store, userId, position, f.index);
-        } catch (const std::exception& e) {
-          f.error = e.what();
-          if (f.error.empty()) f.error = "?";
-        }
+        f.bytes = FetchPackageFile(proxy, what, user, store, userId, position, f.index);
         return f;
       },
-      [op, what, cancelled, Done](std::optional<Fetched> f) {
-        CloseLinkTransferBox();
-        if (*cancelled) {
-          const bool ok = op->finish(false, LangText("ألغيت العملية. لم يتغير شيء.", "Cancelled. Nothing was changed."));
-          if (Done) Done(ok);
-          return;
-        }
-        const bool ok = op->guarded([&] {
-          if (!f) throw std::runtime_error(LangText("تعذر النقل.", "The transfer failed."));
-          if (!f->error.empty()) throw std::runtime_error(f->error);
-          return ApplyDownload(*op, what, PackageOfFile(*op, f->bytes), f->index);
-        });
-        if (Done) Done(ok);
-      });
+      [op, what](Fetched f) { return ApplyDownload(*op, what, PackageOfFile(*op, f.bytes), f.index); },
+      std::move(Done));
 }
 
 void DownloadCmd(TLinkDownload what, bool FromFile, TLinkDone Done) {
@@ -346,97 +331,134 @@ struct TLackingRequest {
 
 void SaveSettings(TBranchOperation& op) { SaveSetupData(op.userId(), 0); }
 
-bool Upload(TUpload what, bool ToFile, const TLackingRequest& req) {
+std::string UploadText(TUpload what) {
+  switch (what) {
+    case TUpload::AllItemsStock:
+      return LangText("جار رفع رصيد المستودع كاملا إلى المستودع الرئيسي.", "Uploading the store's whole stock to the main stock.");
+    case TUpload::ItemsStockChanges:
+      return LangText("جار رفع تعديلات الرصيد إلى المستودع الرئيسي.", "Uploading the stock changes to the main stock.");
+    case TUpload::LackingRequest: break;
+  }
+  return LangText("جار رفع طلب النواقص إلى المستودع الرئيسي.", "Uploading the lacking request to the main stock.");
+}
+
+// The main stock's answer to an uploaded package: true when its reader committed it.
+bool SendUpload(TMethodAdminClient& proxy, TUpload what, const std::string& user, short store, int userId,
+                const TLinkStream& package) {
+  switch (what) {
+    case TUpload::AllItemsStock: return proxy.UploadAllItemStock(user, store, nullptr, userId, package);
+    case TUpload::ItemsStockChanges: return proxy.UploadItemStockChanges(user, store, nullptr, userId, package);
+    case TUpload::LackingRequest: break;
+  }
+  return proxy.Upload_ItemLacking_Request(user, store, nullptr, userId, package);
+}
+
+// An upload: the package is built in this event; to a file it is handed to the browser at
+// once, to the main stock it is sent under the transfer box and its answer recorded in the
+// event that brings it, where Done runs.
+void Upload(TUpload what, bool ToFile, const TLackingRequest& req, TLinkDone Done) {
   static const TLines lines[] = {{"UploadAllItemsStockData start ", "UploadAllItemsStockData End "},
                                  {"UploadItemsStockChanges  ", "UploadItemsStockChanges  "},
                                  {"Upload_ItemLacking_Request start ", "Upload_ItemLacking_Request End"}};
   static const TLinkOperationId ids[] = {TLinkOperationId::AllItemsStock, TLinkOperationId::ItemsStockChanges,
                                          TLinkOperationId::LackingRequest};
   const int k = static_cast<int>(what);
-  TBranchOperation op(ids[k], lines[k]);
-  if (!op.linkReady(ToFile)) return false;
-  return op.guarded([&] {
+  auto op = std::make_shared<TBranchOperation>(ids[k], lines[k]);
+  if (!op->linkReady(ToFile)) {
+    if (Done) Done(false);
+    return;
+  }
+  const bool stock = what != TUpload::LackingRequest;
+  std::optional<TLinkStream> package;
+  int position = op->setup().Items_Stock_Log_P_ID;
+  const bool ok = op->guarded([&] {
     TExpVoucher exp;
-    int position = op.setup().Items_Stock_Log_P_ID;
     std::string xml;
     switch (what) {
-      case TUpload::AllItemsStock: xml = exp.ItemsStock_Export_Rec_gen(op.ado(), op.store(), position); break;
+      case TUpload::AllItemsStock: xml = exp.ItemsStock_Export_Rec_gen(op->ado(), op->store(), position); break;
       case TUpload::ItemsStockChanges:
-        xml = exp.Item_Stock_Log_Changes_Export(op.ado(), op.store(), position);
+        xml = exp.Item_Stock_Log_Changes_Export(op->ado(), op->store(), position);
         break;
       case TUpload::LackingRequest:
-        xml = exp.ItemLacking_Export_Rec_Gen(op.ado(), req.Store_ID, req.Trans_type, req.Trans_Id, req.Transdate,
+        xml = exp.ItemLacking_Export_Rec_Gen(op->ado(), req.Store_ID, req.Trans_type, req.Trans_Id, req.Transdate,
                                              req.UserId);
         break;
     }
-    const bool stock = what != TUpload::LackingRequest;
     if (xml.empty()) {
-      if (!exp.ErrorMsg.empty()) return op.finish(false, exp.ErrorMsg);
-      if (what == TUpload::ItemsStockChanges) SaveSettings(op);
-      return op.finish(true);  // nothing to send
+      if (!exp.ErrorMsg.empty()) return op->finish(false, exp.ErrorMsg);
+      if (what == TUpload::ItemsStockChanges) SaveSettings(*op);
+      return op->finish(true);  // nothing to send
     }
     if (ToFile) {
       static const char* kinds[] = {"StoreStock", "StockChanges", "LackingRequest"};
       std::string error;
       const bool sent = SendPackageFile(
-          op, xml, PackageFileName(std::string(kinds[k]) + "_" + std::to_string(what == TUpload::LackingRequest ? req.Trans_Id : op.store())),
+          *op, xml,
+          PackageFileName(std::string(kinds[k]) + "_" +
+                          std::to_string(what == TUpload::LackingRequest ? req.Trans_Id : op->store())),
           error);
-      if (what == TUpload::ItemsStockChanges) SaveSettings(op);
-      return op.finish(sent, error);
+      if (what == TUpload::ItemsStockChanges) SaveSettings(*op);
+      return op->finish(sent, error);
     }
-    TPackageTempFile file(op.m().NewTempFileName(".Temp", true));
+    TPackageTempFile file(op->m().NewTempFileName(".Temp", true));
     if (!exp.ConvertXmlStrToCompressedFile(file.Path(), xml)) throw std::runtime_error(exp.ErrorMsg);
-    const TLinkStream package{file.Read()};
-    bool done = false;
-    switch (what) {
-      case TUpload::AllItemsStock:
-        done = op.proxy().UploadAllItemStock(op.user(), op.store(), nullptr, op.userId(), package);
-        break;
-      case TUpload::ItemsStockChanges:
-        done = op.proxy().UploadItemStockChanges(op.user(), op.store(), nullptr, op.userId(), package);
-        break;
-      case TUpload::LackingRequest:
-        done = op.proxy().Upload_ItemLacking_Request(op.user(), op.store(), nullptr, op.userId(), package);
-        break;
-    }
-    // The stock-change position moves only once the main stock holds what it covers.
-    if (done && stock) op.setup().Items_Stock_Log_P_ID = position;
-    if (done && what == TUpload::AllItemsStock) op.setup().Items_Log_Stock_Time = TodayIntDate();
-    if (stock) SaveSettings(op);
-    return op.finish(done, done ? std::string() : LangText("رفض المستودع الرئيسي الحزمة.", "The main stock refused the package."));
-  });
-}
-
-// The main stock's package of a download handed to the browser.
-bool DownloadToFile(TLinkDownload what) {
-  TBranchOperation op(OperationOf(what), LinesOf(what));
-  if (!op.linkReady(false)) return false;
-  return op.guarded([&] {
-    int index = 0;
-    bool sent = false;
-    const std::string xml = FetchPackage(op, what, 0, index, sent);
-    if (xml.empty()) return op.finish(sent || what != TLinkDownload::AllItemsData);
-    std::string error;
-    if (!SendPackageFile(op, xml, PackageFileName(what), error)) return op.finish(false, error);
-    op.endLine();
-    ui::ShowMessage(ui::MsgKind::Info, LangText("تمت العملية بنجاح", "Process done"));
+    package = TLinkStream{file.Read()};
     return true;
   });
+  if (!package) {
+    if (Done) Done(ok);
+    return;
+  }
+  const std::string user = op->user();
+  const short store = op->store();
+  const int userId = op->userId();
+  Transfer<bool>(
+      op, UploadText(what), true,
+      [what, user, store, userId, package = std::move(*package)](TMethodAdminClient& proxy) {
+        return SendUpload(proxy, what, user, store, userId, package);
+      },
+      [op, what, stock, position](bool done) {
+        // The stock-change position moves only once the main stock holds what it covers.
+        if (done && stock) op->setup().Items_Stock_Log_P_ID = position;
+        if (done && what == TUpload::AllItemsStock) op->setup().Items_Log_Stock_Time = TodayIntDate();
+        if (stock) SaveSettings(*op);
+        return op->finish(done, done ? std::string()
+                                     : LangText("رفض المستودع الرئيسي الحزمة.", "The main stock refused the package."));
+      },
+      std::move(Done));
+}
+
+// The main stock's package of a download handed to the browser ("Process done" when it
+// went), fetched under the transfer box; Done runs in the event that brings it.
+void DownloadToFile(TLinkDownload what, TLinkDone Done) {
+  auto op = std::make_shared<TBranchOperation>(OperationOf(what), LinesOf(what));
+  if (!op->linkReady(false)) {
+    if (Done) Done(false);
+    return;
+  }
+  const std::string user = op->user();
+  const short store = op->store();
+  const int userId = op->userId();
+  Transfer<std::string>(
+      op, TransferText(what), false,
+      [what, user, store, userId](TMethodAdminClient& proxy) {
+        int index = 0;
+        return FetchPackageFile(proxy, what, user, store, userId, 0, index);
+      },
+      [op, what](std::string bytes) {
+        const bool sent = !bytes.empty();
+        const std::string xml = PackageOfFile(*op, bytes);
+        if (xml.empty()) return op->finish(sent || what != TLinkDownload::AllItemsData);
+        std::string error;
+        if (!SendPackageFile(*op, xml, PackageFileName(what), error)) return op->finish(false, error);
+        op->endLine();
+        ui::ShowMessage(ui::MsgKind::Info, LangText("تمت العملية بنجاح", "Process done"));
+        return true;
+      },
+      std::move(Done));
 }
 
 }  // namespace
-
-bool DownloadFromMainStock(TLinkDownload what) {
-  TBranchOperation op(OperationOf(what), LinesOf(what));
-  if (!op.linkReady(false)) return false;
-  return op.guarded([&] {
-    const int position = what == TLinkDownload::ItemsDataChanges ? ItemsLogPosition(op) : 0;
-    int index = 0;
-    bool sent = false;
-    const std::string xml = FetchPackage(op, what, position, index, sent);
-    return ApplyDownload(op, what, xml, index);
-  });
-}
 
 bool ImportDownloadFile(TLinkDownload what, const std::string& ZipFileName) {
   TBranchOperation op(OperationOf(what), LinesOf(what));
@@ -456,15 +478,17 @@ void DownloadItemsDataChanges(bool FromFile, TLinkDone Done) {
   DownloadCmd(TLinkDownload::ItemsDataChanges, FromFile, std::move(Done));
 }
 
-bool UploadAllItemsStockData(bool ToFile) { return Upload(TUpload::AllItemsStock, ToFile, {}); }
-bool UploadItemsStockChanges(bool ToFile) { return Upload(TUpload::ItemsStockChanges, ToFile, {}); }
-bool UploadItemLackingRequest(short Store_ID, short Trans_type, int Trans_Id, int Transdate, short UserId,
-                              bool ToFile) {
-  return Upload(TUpload::LackingRequest, ToFile, {Store_ID, Trans_type, Trans_Id, Transdate, UserId});
+void UploadAllItemsStockData(bool ToFile, TLinkDone Done) { Upload(TUpload::AllItemsStock, ToFile, {}, std::move(Done)); }
+void UploadItemsStockChanges(bool ToFile, TLinkDone Done) {
+  Upload(TUpload::ItemsStockChanges, ToFile, {}, std::move(Done));
+}
+void UploadItemLackingRequest(short Store_ID, short Trans_type, int Trans_Id, int Transdate, short UserId, bool ToFile,
+                              TLinkDone Done) {
+  Upload(TUpload::LackingRequest, ToFile, {Store_ID, Trans_type, Trans_Id, Transdate, UserId}, std::move(Done));
 }
 
-bool DownloadStoresDataFile() { return DownloadToFile(TLinkDownload::StoresData); }
-bool ExportAllItemsDataFile() { return DownloadToFile(TLinkDownload::AllItemsData); }
+void DownloadStoresDataFile(TLinkDone Done) { DownloadToFile(TLinkDownload::StoresData, std::move(Done)); }
+void ExportAllItemsDataFile(TLinkDone Done) { DownloadToFile(TLinkDownload::AllItemsData, std::move(Done)); }
 
 void InstallLinkOperations() {
   TMainFormServices services = MainFormServices();
@@ -473,15 +497,17 @@ void InstallLinkOperations() {
       case TMainStockCommand::DownloadAllItemsData: return DownloadAllItemsData(local, std::move(done));
       case TMainStockCommand::DownloadItemsDataChanges: return DownloadItemsDataChanges(local, std::move(done));
       case TMainStockCommand::DownloadStoresDataCmd: return DownloadStoresDataCmd(local, std::move(done));
-      case TMainStockCommand::UploadAllItemsStockData: return done(UploadAllItemsStockData(local));
-      case TMainStockCommand::UploadItemsStockChanges: return done(UploadItemsStockChanges(local));
+      case TMainStockCommand::UploadAllItemsStockData: return UploadAllItemsStockData(local, std::move(done));
+      case TMainStockCommand::UploadItemsStockChanges: return UploadItemsStockChanges(local, std::move(done));
       // These show "Process done" themselves when the file went.
       case TMainStockCommand::DownloadAllItemsDataToFile:
-        if (!ExportAllItemsDataFile()) done(false);
-        return;
+        return ExportAllItemsDataFile([done](bool ok) {
+          if (!ok) done(false);
+        });
       case TMainStockCommand::DownloadStoresDataToFile:
-        if (!DownloadStoresDataFile()) done(false);
-        return;
+        return DownloadStoresDataFile([done](bool ok) {
+          if (!ok) done(false);
+        });
     }
   };
   SetMainFormServices(std::move(services));

@@ -27,6 +27,9 @@
 namespace {
 
 const char* const kKey = "TPurchaseItemsLacking";
+const char* const kLockList = "UPDATE Purchase_a SET Posted = 1 WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ?";
+const char* const kExportDone[2] = {"تم التصدير  بنجاح الى الملف :", "Export completed successfully to file :"};
+const char* const kExportFailed[2] = {"فشل فى عملية التصدير ", "Export Operation Failed"};
 
 TDocumentDecl LackingDecl() {
   TDocumentDecl s = PurchaseListDeclBasics();
@@ -70,11 +73,11 @@ TPurchaseItemsLacking::TPurchaseItemsLacking() : TPurchaseItemLines(LackingDecl(
       {19, "من فضلك أدخل رقم المستودع.", "Please, Enetr The Store No."},
       {20, "تاريخ الحركة غير صحيح.", "Invalid transaction date."},
       {21, "هذا الصنف موجود بالفعل فى الطلب", "This item already exist in order"},
-      {24, "تم التصدير  بنجاح الى الملف :", "Export completed successfully to file :"},
+      {24, kExportDone[0], kExportDone[1]},
       {25, "لا بمكن تغيير رقم المستودع لوجود اصناف.", "You can't change store as there are items."},
       {26, "تم التصدير لهذا السند فى نفس المسار مسبقا.\r\nاسم الملف :",
        "Export operation already done to this file at this path.\r\nFile name : "},
-      {27, "فشل فى عملية التصدير ", "Export Operation Failed"},
+      {27, kExportFailed[0], kExportFailed[1]},
   });
   AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60).Filter = ui::KeyFilter::Digits;
   AddVendorBox(false);
@@ -198,16 +201,29 @@ void TPurchaseItemsLacking::UploadList(bool ToFile) {
     return;
   }
   const auto& upload = LackingLinkHooks().Upload;
+  if (!upload) {
+    ShowErrorMsg(this, Fx.GetItem(27));
+    return;
+  }
   const TDocumentKey k = CurrentKey();
+  upload(k.Store_id, 2, SessionUserId(), FieldInt(h.FieldByName("Trans_date")), k.Trans_id, ToFile,
+         [k, ToFile](bool Sent) {
+           // The answer may come after the screen closed: the list is locked all the same.
+           if (TPurchaseItemsLacking* f = OpenDocumentScreen<TPurchaseItemsLacking>()) return f->UploadEnded(k, ToFile, Sent);
+           if (Sent) BuyingExec(kLockList, {k.Store_id, k.Trans_id});
+           ui::ShowMessage(Sent ? ui::MsgKind::Info : ui::MsgKind::Error,
+                           Sent ? LangText(kExportDone[0], kExportDone[1]) : LangText(kExportFailed[0], kExportFailed[1]));
+         });
+}
+
+void TPurchaseItemsLacking::UploadEnded(const TDocumentKey& k, bool ToFile, bool Sent) {
   const TUniMainModule* m = UniMainModule();
-  if (!upload || !upload(k.Store_id, 2, SessionUserId(), FieldInt(h.FieldByName("Trans_date")), k.Trans_id, ToFile)) {
+  if (!Sent) {
     const std::string why = m ? m->LastLinkError : std::string();
     ShowErrorMsg(this, Fx.GetItem(27) + (why.empty() ? "" : "\r\n" + why));
     return;
   }
-  if (BuyingExec("UPDATE Purchase_a SET Posted = 1 WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ?",
-                 {k.Store_id, k.Trans_id}) != 1)
-    RaiseError(Fx.GetItem(27), this);
+  if (BuyingExec(kLockList, {k.Store_id, k.Trans_id}) != 1) RaiseError(Fx.GetItem(27), this);
   // The name of the file the browser received.
   OperationDone(Fx.GetItem(24) + (ToFile && m ? " " + m->LastLinkFile : std::string()));
 }

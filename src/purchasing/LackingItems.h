@@ -11,11 +11,14 @@
 class TPurchaseItemsLacking;
 
 // What the branch link installs for this screen: the sending of a list to the main-stock
-// installation, or (ToFile) as a package file to the browser; true when sent. A server error
-// it shows itself and ends the event. Not installed: "Upload" and "Export to File" are not
-// shown.
+// installation, or (ToFile) as a package file to the browser; Sent gets true when it went,
+// in the event that brings the main stock's answer (a send to the main stock runs while the
+// session goes on). A server error it shows itself and ends that event, without Sent. Not
+// installed: "Upload" and "Export to File" are not shown.
 struct TLackingLinkHooks {
-  std::function<bool(int Store_id, int Trans_type, int User_id, int Trans_date, int Trans_id, bool ToFile)> Upload;
+  std::function<void(int Store_id, int Trans_type, int User_id, int Trans_date, int Trans_id, bool ToFile,
+                     std::function<void(bool Sent)> Sent)>
+      Upload;
 };
 TLackingLinkHooks& LackingLinkHooks();
 
@@ -30,6 +33,8 @@ class TPurchaseItemsLacking : public TPurchaseItemLines {
   // once; then it is locked.
   void UploadList(bool ToFile = false);
   void ExportToFile() { UploadList(true); }
+  // The outcome of the upload of list k, given to the open screen.
+  void UploadEnded(const TDocumentKey& k, bool ToFile, bool Sent);
 
  protected:
   void OpenLookups() override;

@@ -2,15 +2,18 @@
 // the administrator opens the options, ticks "Link to main Stock", presses "Build
 // connection", chooses "Network" with the main stock's address, port and the branch's user
 // there, and the three store lists fill from the main stock's stores. Then "Import/Export"
-// downloads the main stock's stores and items and uploads the branch store's stock.
+// downloads the main stock's stores and items and uploads the branch store's stock. Last,
+// the link goes through a relay that can hang: an upload under way shows its box, the
+// session's other screens answer meanwhile, Cancel stops it, and sent again it arrives once.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
 import { startProgram, startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
 
-let main, program, browser, page;
+let main, program, browser, page, relay;
 let form, comp, input, takeMessage;
 const pageErrors = [];
 
@@ -48,6 +51,7 @@ before(async () => {
 });
 
 after(async () => {
+  relay?.close();
   await browser?.close();
   await program?.stop();
   await main?.stop();
@@ -143,6 +147,89 @@ test('Import/Export brings the main stock\'s stores and items and sends the bran
   assert.equal(sqlite3(main, 'SELECT Item_id, CAST(Qty_in AS INTEGER), CAST(Qty_out AS INTEGER) FROM Items_stock WHERE Store_id = 5'), 'P1|12|2');
   assert.equal(sqlite3(program, 'SELECT Operation_Id, Operation_Status FROM Operation_Log ORDER BY P_Id'),
     '6|-1\n4|-1\n7|-1');
+  assert.deepEqual(pageErrors, []);
+});
+
+// A relay to a port that can go silent: it then accepts connections and takes what they
+// send, and never answers (a main stock that hung); resumed, it relays again.
+function startRelay(target) {
+  let silent = false;
+  const silenced = new Set();
+  const server = createServer((client) => {
+    client.on('error', () => {});
+    if (silent) {
+      silenced.add(client);
+      client.on('close', () => silenced.delete(client));
+      return;
+    }
+    const upstream = connect(target, '127.0.0.1');
+    upstream.on('error', () => client.destroy());
+    client.on('data', (d) => { if (!silent) upstream.write(d); });
+    upstream.on('data', (d) => { if (!silent) client.write(d); });
+    client.on('close', () => upstream.destroy());
+    upstream.on('close', () => client.destroy());
+  });
+  return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok({
+    port: server.address().port,
+    silence: () => { silent = true; },
+    resume: () => {
+      silent = false;
+      for (const c of silenced) c.destroy();
+    },
+    close: () => server.close(),
+  })));
+}
+
+test('A main stock that hangs leaves the session usable: the upload box cancels, and sent again the changes arrive once', async () => {
+  relay = await startRelay(main.port);
+  // The link now goes through the relay: its port typed into the connection settings.
+  await mainComp('btnTools').click();
+  await mainComp('btnOptions').waitFor({ state: 'visible' });
+  await mainComp('btnOptions').click();
+  await form('GeneralOptions').waitFor();
+  await comp('GeneralOptions', 'btnLinkmainstock').click();
+  await form('SetupConnection').waitFor();
+  await input('SetupConnection', 'xTCP2').click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type(String(relay.port));
+  await page.keyboard.press('Tab');
+  await comp('SetupConnection', 'btnOk').click();
+  await form('SetupConnection').waitFor({ state: 'detached' });
+  await comp('GeneralOptions', 'btnOk').click();
+  await form('GeneralOptions').waitFor({ state: 'detached' });
+  assert.match(readFileSync(join(program.dir, 'Kestrum.ini'), 'utf8'), new RegExp(`TCP=${relay.port}`));
+
+  // A stock change at the branch; the main stock hangs when it is sent.
+  sql(program, "UPDATE Items_stock SET Qty_in = 20 WHERE Store_id = 5 AND Item_id = 'P1';");
+  relay.silence();
+  await mainComp('btnItemsPanel').click();
+  await mainComp('btnItemsImport').waitFor({ state: 'visible' });
+  await runMenuEntry('btnItemsImport', 'Export To Server', 'Upload items stock updates to server');
+  await form('LinkTransferBox').waitFor();
+  assert.match(await comp('LinkTransferBox', 'lblWhat').textContent(),
+    /Uploading the stock changes to the main stock\.[\s\S]*This may take up to 5 minutes; you may go on working on other screens\./);
+
+  // Meanwhile another screen of the session opens and closes.
+  await mainComp('btnCurrStore').click();
+  await form('UniFormSelectStore').waitFor();
+  await comp('UniFormSelectStore', 'btnCancel').click();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+  assert.equal(await form('LinkTransferBox').count(), 1, 'the upload is still under way');
+
+  await comp('LinkTransferBox', 'btnCancel').click();
+  assert.equal(await takeMessage(), 'Operation Failed\r\nCancelled. Nothing was changed here; the main stock may have ' +
+    'taken the package, and sending it again does not take it twice.');
+  await form('LinkTransferBox').waitFor({ state: 'detached' });
+  assert.equal(sqlite3(main, 'SELECT CAST(Qty_in AS INTEGER) FROM Items_stock WHERE Store_id = 5'), '12');
+
+  // Answered again: sent once more, the change arrives once.
+  relay.resume();
+  await runMenuEntry('btnItemsImport', 'Export To Server', 'Upload items stock updates to server');
+  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(sqlite3(main, 'SELECT Item_id, CAST(Qty_in AS INTEGER), CAST(Qty_out AS INTEGER) FROM Items_stock WHERE Store_id = 5'), 'P1|20|2');
+  assert.equal(sqlite3(program, 'SELECT Operation_Id, Operation_Status FROM Operation_Log ORDER BY P_Id'),
+    '6|-1\n4|-1\n7|-1\n8|0\n8|-1');
+  assert.equal(sqlite3(main, 'SELECT Operation_Id, Operation_Status FROM Operation_Log ORDER BY P_Id'), '7|-1\n8|-1');
   assert.deepEqual(pageErrors, []);
 });
 

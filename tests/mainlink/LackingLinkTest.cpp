@@ -116,7 +116,7 @@ TEST_P(LackingLink, TheReceivedRequestIsTakenIntoACollectionThroughThePicker) {
            "CurrentItemQty, LastMonthSoldItemQty, Delivered, Posted) Values "
            "(5, 2, 8, 1, 'P1', 10.5, 1, 1, 3.7, 12, 0, 0), (5, 2, 8, 2, 'P2', 2, 2, 6, 0, 1, 0, 0)");
   bool sent = false;
-  b.t().run([&] { sent = UploadItemLackingRequest(5, 2, 8, 20250301, 2, false); });
+  b.t().run([&] { UploadItemLackingRequest(5, 2, 8, 20250301, 2, false, [&](bool ok) { sent = ok; }); });
   ASSERT_TRUE(sent) << testing::PrintToString(b.a.takeMessages());
 
   // A session at the main stock sees the received request as its own rows: here the branch's

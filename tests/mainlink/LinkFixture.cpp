@@ -1,6 +1,14 @@
 #include "LinkFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <boost/asio/ip/tcp.hpp>
+#include <stdexcept>
+#include <vector>
 
 #include "foundation/library/LetterCode.h"
 #include "foundation/library/LibraryPaths.h"
@@ -146,6 +154,113 @@ void LinkTo(Branch& b, MainStock& main) {
   setup->LinktoMainStock = true;
   setup->ClientStock_ID = kBranchStore;
   b.module().SetupData = setup;
+}
+
+Relay::Relay(std::uint16_t target) : target_(target) {
+  listener_ = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener_, 16) != 0)
+    throw std::runtime_error("the relay cannot listen");
+  socklen_t len = sizeof addr;
+  getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this] { run(); });
+}
+
+Relay::~Relay() {
+  stop_ = true;
+  thread_.join();
+  close(listener_);
+}
+
+void Relay::silence(std::function<void()> onRequest) {
+  {
+    std::lock_guard lk(mutex_);
+    onRequest_ = std::move(onRequest);
+  }
+  silent_ = true;
+}
+
+void Relay::resume() {
+  silent_ = false;
+  resumed_ = true;
+}
+
+void Relay::run() {
+  struct Pair {
+    int client, upstream;  // upstream -1: a connection of the silence
+  };
+  std::vector<Pair> pairs;
+  auto closePair = [](Pair& p) {
+    close(p.client);
+    if (p.upstream >= 0) close(p.upstream);
+    p.client = -1;
+  };
+  char buf[16384];
+  while (!stop_) {
+    if (resumed_.exchange(false))
+      for (Pair& p : pairs)
+        if (p.upstream < 0) closePair(p);
+    std::erase_if(pairs, [](const Pair& p) { return p.client < 0; });
+    std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+    for (const Pair& p : pairs) {
+      fds.push_back({p.client, POLLIN, 0});
+      fds.push_back({p.upstream, POLLIN, 0});  // -1 is skipped
+    }
+    if (poll(fds.data(), fds.size(), 50) <= 0) continue;
+    const std::size_t polled = pairs.size();
+    if (fds[0].revents & POLLIN) {
+      const int c = accept(listener_, nullptr, nullptr);
+      if (c >= 0) {
+        int up = -1;
+        if (!silent_) {
+          up = socket(AF_INET, SOCK_STREAM, 0);
+          sockaddr_in addr{};
+          addr.sin_family = AF_INET;
+          addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+          addr.sin_port = htons(target_);
+          if (connect(up, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(up);
+            close(c);
+            continue;
+          }
+        }
+        pairs.push_back({c, up});
+      }
+    }
+    for (std::size_t i = 0; i < polled; ++i) {
+      Pair& p = pairs[i];
+      for (int side = 0; side < 2 && p.client >= 0; ++side) {
+        const pollfd& f = fds[1 + 2 * i + side];
+        if (f.fd < 0 || !(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const ssize_t n = read(f.fd, buf, sizeof buf);
+        if (n <= 0) {
+          closePair(p);
+          break;
+        }
+        if (silent_) {
+          // Read and left unanswered.
+          std::function<void()> onRequest;
+          {
+            std::lock_guard lk(mutex_);
+            onRequest.swap(onRequest_);
+          }
+          if (side == 0 && onRequest) onRequest();
+          continue;
+        }
+        const int to = side == 0 ? p.upstream : p.client;
+        for (ssize_t sent = 0; sent < n;) {
+          const ssize_t w = write(to, buf + sent, static_cast<std::size_t>(n - sent));
+          if (w <= 0) break;
+          sent += w;
+        }
+      }
+    }
+  }
+  for (Pair& p : pairs)
+    if (p.client >= 0) closePair(p);
 }
 
 std::uint16_t UnusedPort() {

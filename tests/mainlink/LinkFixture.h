@@ -7,8 +7,11 @@
 // and a browser session logged in as its administrator, with the program's link wiring.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "AdminSession.h"
 #include "foundation/library/IniFile.h"
@@ -78,6 +81,29 @@ class Branch {
 
 // Links the branch to the main stock as its store kBranchStore, the link switched on.
 void LinkTo(Branch& b, MainStock& main);
+
+// A relay on a port of its own to another port (a main stock's), which can go silent: it then
+// accepts connections and reads what they send, and never answers nor passes anything on, as
+// a main stock that hung. Resumed, it relays again (the connections of the silence close).
+class Relay {
+ public:
+  explicit Relay(std::uint16_t target);
+  ~Relay();
+  std::uint16_t port() const { return port_; }
+  // onRequest runs on the relay's thread the first time a request arrives in the silence.
+  void silence(std::function<void()> onRequest = {});
+  void resume();
+
+ private:
+  void run();
+  std::uint16_t target_;
+  std::uint16_t port_ = 0;
+  int listener_ = -1;
+  std::atomic<bool> stop_{false}, silent_{false}, resumed_{false};
+  std::mutex mutex_;
+  std::function<void()> onRequest_;
+  std::thread thread_;
+};
 
 // The rows of a select as text, one line per row, values separated by "|": numbers in their
 // shortest decimal form whatever the engine's type, null as "NULL".

@@ -60,10 +60,14 @@ struct Linked {
   TAppSetupDataRec& setup() { return *b.module().SetupData; }
   TUniMainModule& m() { return b.module(); }
 
-  // A download as the menu runs it: Done's result, false when Done never ran.
-  bool download(void (*cmd)(bool, TLinkDone)) {
+  // A command as the menu runs it with the main stock: Done's result, false when Done never
+  // ran.
+  bool command(void (*cmd)(bool, TLinkDone)) {
+    return withDone([cmd](TLinkDone done) { cmd(false, std::move(done)); });
+  }
+  bool withDone(const std::function<void(TLinkDone)>& cmd) {
     bool done = false;
-    b.t().run([&] { cmd(false, [&](bool ok) { done = ok; }); });
+    b.t().run([&] { cmd([&](bool ok) { done = ok; }); });
     shown = b.a.takeMessages();
     return done;
   }
@@ -100,10 +104,10 @@ TEST_P(LinkOperations, DownloadsBringTheMainStocksDataAndMoveTheItemPosition) {
   Linked l(GetParam());
   SeedItems(l.main);
 
-  ASSERT_TRUE(l.download(DownloadStoresDataCmd)) << testing::PrintToString(l.shown);
+  ASSERT_TRUE(l.command(DownloadStoresDataCmd)) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.rows(kStores), l.main.rows(kStores));
 
-  ASSERT_TRUE(l.download(DownloadAllItemsData)) << testing::PrintToString(l.shown);
+  ASSERT_TRUE(l.command(DownloadAllItemsData)) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.rows(kItems), l.main.rows(kItems));
   const std::string lastChange = l.main.rows("Select Max(P_Id) From Items_Log");
   ASSERT_NE(lastChange, "NULL\n") << "the main stock logs its item changes";
@@ -114,7 +118,7 @@ TEST_P(LinkOperations, DownloadsBringTheMainStocksDataAndMoveTheItemPosition) {
   l.main.exec("Update Items Set Name_e = 'Panadol Extra' Where Item_id = 'P1'");
   l.main.exec("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values ('P3', 'مرهم', 'Cream', 1)");
   l.setup().Items_Log_Stock_Time = 0;
-  ASSERT_TRUE(l.download(DownloadItemsDataChanges)) << testing::PrintToString(l.shown);
+  ASSERT_TRUE(l.command(DownloadItemsDataChanges)) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.rows(kItems), l.main.rows(kItems));
   EXPECT_NE(l.rows(kItems).find("Panadol Extra"), std::string::npos);
   EXPECT_EQ(l.itemsLogPosition(), l.main.rows("Select Max(P_Id) From Items_Log"));
@@ -122,7 +126,7 @@ TEST_P(LinkOperations, DownloadsBringTheMainStocksDataAndMoveTheItemPosition) {
 
   // Nothing new: done, the position stays.
   const std::string position = l.itemsLogPosition();
-  ASSERT_TRUE(l.download(DownloadItemsDataChanges));
+  ASSERT_TRUE(l.command(DownloadItemsDataChanges));
   EXPECT_EQ(l.itemsLogPosition(), position);
 
   EXPECT_EQ(l.rows(kLogRows), LogLines({{6, -1}, {4, -1}, {5, -1}, {5, -1}}));
@@ -145,14 +149,14 @@ TEST_P(LinkOperations, UploadsApplyOnceAndMoveThePositionOnlyWhenTheMainStockCom
              "(5, 'P1', 0, 0, 10, 0), (5, 'P2', 3, 20271231, 4, 1)");
   l.main.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (5, 'OLD', 0, 0, 7)");
 
-  ASSERT_TRUE(l.run([] { return UploadAllItemsStockData(false); })) << testing::PrintToString(l.shown);
+  ASSERT_TRUE(l.command(UploadAllItemsStockData)) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
   const int afterAll = l.setup().Items_Stock_Log_P_ID;
   EXPECT_EQ(std::to_string(afterAll) + "\n", l.rows("Select Max(P_Id) From Items_Stock_Log Where Store_Id = 5"));
   EXPECT_EQ(l.setup().Items_Log_Stock_Time, TodayIntDate());
 
   l.b.a.exec("Update Items_stock Set Qty_out = 3 Where Item_id = 'P1'");
-  ASSERT_TRUE(l.run([] { return UploadItemsStockChanges(false); })) << testing::PrintToString(l.shown);
+  ASSERT_TRUE(l.command(UploadItemsStockChanges)) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
   const int afterChanges = l.setup().Items_Stock_Log_P_ID;
   EXPECT_GT(afterChanges, afterAll);
@@ -161,17 +165,17 @@ TEST_P(LinkOperations, UploadsApplyOnceAndMoveThePositionOnlyWhenTheMainStockCom
   // resend is applied once (a second insert of the batch would be refused).
   l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (5, 'P3', 1, 20280101, 6)");
   l.main.dropNextReply();
-  EXPECT_FALSE(l.run([] { return UploadItemsStockChanges(false); }));
+  EXPECT_FALSE(l.command(UploadItemsStockChanges));
   EXPECT_TRUE(l.serverErrorShown()) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.setup().Items_Stock_Log_P_ID, afterChanges);
   EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
-  ASSERT_TRUE(l.run([] { return UploadItemsStockChanges(false); })) << testing::PrintToString(l.shown);
+  ASSERT_TRUE(l.command(UploadItemsStockChanges)) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
   EXPECT_GT(l.setup().Items_Stock_Log_P_ID, afterChanges);
 
   // Nothing new: done, nothing sent, the position stays.
   const int last = l.setup().Items_Stock_Log_P_ID;
-  ASSERT_TRUE(l.run([] { return UploadItemsStockChanges(false); }));
+  ASSERT_TRUE(l.command(UploadItemsStockChanges));
   EXPECT_EQ(l.setup().Items_Stock_Log_P_ID, last);
 
   EXPECT_EQ(l.rows(kLogRows), LogLines({{7, -1}, {8, -1}, {8, 0}, {8, -1}, {8, -1}}));
@@ -181,7 +185,7 @@ TEST_P(LinkOperations, UploadsApplyOnceAndMoveThePositionOnlyWhenTheMainStockCom
 TEST_P(LinkOperations, APackageTheMainStockRefusesChangesNothingOnEitherSide) {
   Linked l(GetParam());
   l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (5, 'P1', 0, 0, 10)");
-  ASSERT_TRUE(l.run([] { return UploadAllItemsStockData(false); }));
+  ASSERT_TRUE(l.command(UploadAllItemsStockData));
   const int position = l.setup().Items_Stock_Log_P_ID;
   const std::string mainStock = l.main.rows(kStock);
 
@@ -189,7 +193,7 @@ TEST_P(LinkOperations, APackageTheMainStockRefusesChangesNothingOnEitherSide) {
   l.b.a.exec("Update Items_stock Set Qty_in = 12 Where Item_id = 'P1'");
   l.b.a.exec("Insert Into Items_Stock_Log (Store_Id, Ch_date, Ch_Time, SQL_Batch) Values (5, 20250101, 1, "
              "'DELETE FROM Stores WHERE Store_id = 1')");
-  EXPECT_FALSE(l.run([] { return UploadItemsStockChanges(false); }));
+  EXPECT_FALSE(l.command(UploadItemsStockChanges));
   EXPECT_EQ(l.main.rows(kStock), mainStock);
   EXPECT_EQ(l.main.count("Select Count(*) From Stores Where Store_id = 1"), 1);
   EXPECT_EQ(l.setup().Items_Stock_Log_P_ID, position);
@@ -206,10 +210,10 @@ TEST_P(LinkOperations, AStoreOutsideTheUsersAllowedStoresIsRefused) {
   // The branch's settings name store 6, which its user at the main stock may not use.
   l.setup().ClientStock_ID = 6;
   l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (6, 'X', 0, 0, 1)");
-  EXPECT_FALSE(l.download(DownloadStoresDataCmd));
+  EXPECT_FALSE(l.command(DownloadStoresDataCmd));
   EXPECT_TRUE(l.serverErrorShown()) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.rows("Select Count(*) From Stores"), "0\n");
-  EXPECT_FALSE(l.run([] { return UploadAllItemsStockData(false); }));
+  EXPECT_FALSE(l.command(UploadAllItemsStockData));
   EXPECT_TRUE(l.serverErrorShown());
   EXPECT_EQ(l.main.rows(store6), before);
   EXPECT_EQ(l.rows(kLogRows), LogLines({{6, 0}, {7, 0}}, 6));
@@ -243,15 +247,15 @@ TEST_P(LinkOperations, AStoreOutsideTheUsersAllowedStoresIsRefused) {
 TEST_P(LinkOperations, WithoutTheLinkOrWithTheMainStockStoppedNothingIsDone) {
   Linked l(GetParam());
   l.setup().LinktoMainStock = false;
-  EXPECT_FALSE(l.download(DownloadStoresDataCmd));
-  EXPECT_FALSE(l.run([] { return UploadAllItemsStockData(false); }));
+  EXPECT_FALSE(l.command(DownloadStoresDataCmd));
+  EXPECT_FALSE(l.command(UploadAllItemsStockData));
   EXPECT_EQ(l.rows(kLogRows), "");
   EXPECT_FALSE(l.m().ConMain) << "no connection is made for a link that is off";
 
   l.setup().LinktoMainStock = true;
-  ASSERT_TRUE(l.download(DownloadStoresDataCmd));
+  ASSERT_TRUE(l.command(DownloadStoresDataCmd));
   l.main.stop();
-  EXPECT_FALSE(l.download(DownloadStoresDataCmd));
+  EXPECT_FALSE(l.command(DownloadStoresDataCmd));
   EXPECT_TRUE(l.serverErrorShown()) << testing::PrintToString(l.shown);
   EXPECT_NE(l.m().LastLinkError, "");
   EXPECT_EQ(l.rows(kLogRows), LogLines({{6, -1}, {6, 0}}));
@@ -259,7 +263,7 @@ TEST_P(LinkOperations, WithoutTheLinkOrWithTheMainStockStoppedNothingIsDone) {
 
 TEST_P(LinkOperations, PackageFilesGoToTheBrowserAndComeBack) {
   Linked l(GetParam());
-  ASSERT_TRUE(l.run([] { return DownloadStoresDataFile(); })) << testing::PrintToString(l.shown);
+  ASSERT_TRUE(l.withDone(DownloadStoresDataFile)) << testing::PrintToString(l.shown);
   EXPECT_EQ(l.shown, std::vector<std::string>{"Process done"});
   ASSERT_EQ(l.b.t().ops("download").size(), 1u);
   fs::path zip;
@@ -292,14 +296,16 @@ TEST_P(LinkOperations, ALackingRequestIsReceivedOnce) {
   Linked l(GetParam());
   l.b.a.exec("Insert Into Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) "
              "Values (5, 8, 20, 1, 'P1', 10, 1, 1)");
-  auto upload = [](bool toFile) { return UploadItemLackingRequest(5, 20, 8, 20250301, 2, toFile); };
-  ASSERT_TRUE(l.run([&] { return upload(false); })) << testing::PrintToString(l.shown);
-  EXPECT_FALSE(l.run([&] { return upload(false); }));
+  auto upload = [&](bool toFile) {
+    return l.withDone([toFile](TLinkDone done) { UploadItemLackingRequest(5, 20, 8, 20250301, 2, toFile, std::move(done)); });
+  };
+  ASSERT_TRUE(upload(false)) << testing::PrintToString(l.shown);
+  EXPECT_FALSE(upload(false));
   // Recorded as taken in by the branch's user at the main stock (North, user 3 there), not
   // by the branch's own user 2 nor by the administrator.
   EXPECT_EQ(l.main.rows("Select Store_id, Trans_id, Trans_Date, User_Id From Rec_Lack_item_A"), "5|8|20250301|3\n");
   EXPECT_EQ(l.main.rows("Select Item_id, Qty From Rec_Lack_item_B"), "P1|10\n");
-  ASSERT_TRUE(l.run([&] { return upload(true); }));
+  ASSERT_TRUE(upload(true));
   EXPECT_EQ(l.b.t().ops("download").size(), 1u);
   EXPECT_EQ(l.rows(kLogRows), LogLines({{1, -1}, {1, 0}, {1, -1}}));
   EXPECT_EQ(l.main.rows(kLogRows), LogLines({{1, -1}, {1, 0}}));
@@ -345,7 +351,7 @@ TEST_P(LinkOperations, ADownloadRunsUnderABoxWhoseCancelStopsItAndAppliesNothing
     c.SetResult(TServedCall::StreamValue("not reached"));
   });
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(l.download(DownloadStoresDataCmd));
+  EXPECT_FALSE(l.command(DownloadStoresDataCmd));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "Cancel does not wait for the answer";
   EXPECT_EQ(boxText,
             "Downloading the stores data from the main stock.\r\nThis may take up to 5 minutes; you may go on working "
@@ -356,6 +362,99 @@ TEST_P(LinkOperations, ADownloadRunsUnderABoxWhoseCancelStopsItAndAppliesNothing
   EXPECT_EQ(l.rows("Select Count(*) From Stores"), "0\n");
   EXPECT_EQ(l.rows(kLogRows), LogLines({{6, 0}}));
   for (int i = 0; i < 100 && !served; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST_P(LinkOperations, EveryWholePackageCallRunsUnderTheBoxAndACancelLeavesWhatASendAgainCompletesOnce) {
+  Linked l(GetParam());
+  ui::testing::TestSession& t = l.b.t();
+  l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
+             "(5, 'P1', 0, 0, 10, 0), (5, 'P2', 3, 20271231, 4, 1)");
+  l.b.a.exec("Insert Into Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) "
+             "Values (5, 8, 20, 1, 'P1', 10, 1, 1)");
+  struct Case {
+    const char* method;
+    std::function<void()> before;  // what the branch changed since the last send
+    std::function<void(TLinkDone)> send;
+    std::string boxFirstLine;
+    bool upload;
+    const char* mainRows;  // what the main stock holds once the package went
+  } cases[] = {
+      {"TMethodAdmin.UploadAllItemStock", [] {}, [](TLinkDone d) { UploadAllItemsStockData(false, std::move(d)); },
+       "Uploading the store's whole stock to the main stock.", true, kStock},
+      {"TMethodAdmin.UploadItemStockChanges", [&] { l.b.a.exec("Update Items_stock Set Qty_out = 3 Where Item_id = 'P1'"); },
+       [](TLinkDone d) { UploadItemsStockChanges(false, std::move(d)); }, "Uploading the stock changes to the main stock.",
+       true, kStock},
+      {"TMethodAdmin.Upload_ItemLacking_Request", [] {},
+       [](TLinkDone d) { UploadItemLackingRequest(5, 20, 8, 20250301, 2, false, std::move(d)); },
+       "Uploading the lacking request to the main stock.", true, "Select Store_id, Trans_id From Rec_Lack_item_A"},
+      {"TMethodAdmin.DownloadStoresData", [] {}, [](TLinkDone d) { DownloadStoresDataFile(std::move(d)); },
+       "Downloading the stores data from the main stock.", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    c.before();
+    const std::string mainBefore = c.mainRows ? l.main.rows(c.mainRows) : std::string();
+    const int position = l.setup().Items_Stock_Log_P_ID;
+    // While the main stock still holds the call, unanswered, the session's link answers the
+    // screens' own calls (a list of stores); then the user presses Cancel.
+    std::string boxText;
+    std::atomic<bool> release{false}, served{false}, answeredMeanwhile{false};
+    auto storesAnswered = std::make_shared<std::atomic<bool>>(false);
+    l.main.service().Serve(c.method, [&](TServedCall& call) {
+      // The session opened its link before the transfer began.
+      std::shared_ptr<TMethodAdminClient> sessionLink = l.m().MethodAdminClient;
+      std::thread([sessionLink, storesAnswered] {
+        try {
+          *storesAnswered = !sessionLink->GetStoresList().empty();
+        } catch (const std::exception&) {
+        }
+      }).detach();
+      for (int i = 0; i < 100 && !*storesAnswered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      answeredMeanwhile = storesAnswered->load();
+      ui::Form* box = t.session().formOfType(typeid(TLinkTransferBox));
+      if (box && !box->closed()) {
+        auto* b = static_cast<TLinkTransferBox*>(box);
+        boxText = b->lblWhat->Caption.en;
+        if (b->OnCancel) b->OnCancel();
+      }
+      for (int i = 0; i < 100 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      served = true;
+      call.SetResult(false);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(l.withDone(c.send));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(9)) << "Cancel does not wait for the answer";
+    release = true;
+    EXPECT_TRUE(answeredMeanwhile) << "the session's link waited behind the transfer";
+    EXPECT_EQ(boxText, c.boxFirstLine + "\r\nThis may take up to 5 minutes; you may go on working on other screens.");
+    EXPECT_EQ(l.m().LastLinkError, c.upload ? "Cancelled. Nothing was changed here; the main stock may have taken the "
+                                              "package, and sending it again does not take it twice."
+                                            : "Cancelled. Nothing was changed.");
+    ui::Form* box = t.session().formOfType(typeid(TLinkTransferBox));
+    EXPECT_TRUE(!box || box->closed()) << "the box closes with the outcome";
+    EXPECT_EQ(l.setup().Items_Stock_Log_P_ID, position);
+    EXPECT_TRUE(t.ops("download").empty());
+    if (c.mainRows) {
+      EXPECT_EQ(l.main.rows(c.mainRows), mainBefore);
+    }
+    for (int i = 0; i < 100 && !served; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    // Sent again to the main stock as it serves: taken once.
+    ServePackageMethods(l.main.service(), l.main.dir());
+    ASSERT_TRUE(l.withDone(c.send)) << testing::PrintToString(l.shown);
+    if (c.mainRows == kStock) {
+      EXPECT_EQ(l.main.rows(kStock), l.rows(kStock));
+      EXPECT_GT(l.setup().Items_Stock_Log_P_ID, position);
+    } else if (c.mainRows) {
+      EXPECT_EQ(l.main.rows(c.mainRows), "5|8\n");
+    } else {
+      EXPECT_EQ(t.ops("download").size(), 1u);
+    }
+  }
+  // The cancelled calls are recorded as failed here and not at all at the main stock; a
+  // package file handed to the browser is recorded by nobody.
+  EXPECT_EQ(l.rows(kLogRows), LogLines({{7, 0}, {7, -1}, {8, 0}, {8, -1}, {1, 0}, {1, -1}, {6, 0}}));
+  EXPECT_EQ(l.main.rows(kLogRows), LogLines({{7, -1}, {8, -1}, {1, -1}}));
 }
 
 TEST_P(LinkOperations, TheMainStockRecordsTheUserTheCallWasAuthenticatedAsNotTheNameItCarries) {

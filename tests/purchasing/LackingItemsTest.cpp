@@ -112,9 +112,9 @@ TEST_P(LackingItems, UploadSendsOnceThenLocks) {
   one->module->SetupData->LinktoMainStock = true;
   int sent = 0;
   bool answer = false;
-  LackingLinkHooks().Upload = [&](int store, int type, int, int, int, bool) {
+  LackingLinkHooks().Upload = [&](int store, int type, int, int, int, bool, std::function<void(bool)> done) {
     ++sent;
-    return store == 1 && type == 2 && answer;
+    done(store == 1 && type == 2 && answer);
   };
   TPurchaseItemsLacking* f = openList();
   ASSERT_NE(f, nullptr);

@@ -153,6 +153,7 @@ void Form::writeProps(Writer& w) const {
   w.prop("rtl", RightToLeft);
   w.prop("modal", modal());
   w.prop("keyPreview", KeyPreview);
+  if (StayOnTop) w.prop("onTop", true);
 }
 
 void Form::handleEvent(const std::string& ev, const Args& args) {

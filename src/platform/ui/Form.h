@@ -50,6 +50,7 @@ class Form : public Component {
   int FormStyle = 0;             // kept for screens that set it; the browser has one style
   bool RightToLeft = false;      // set from the session language by the form setup
   bool KeyPreview = false;       // the form sees keys before its components
+  bool StayOnTop = false;        // shown above the session's other forms, whichever is active
   int ModalResult = 0;
 
   // Events.

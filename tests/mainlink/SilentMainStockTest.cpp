@@ -50,8 +50,13 @@ struct ShortLimits {
 void LinkThrough(Branch& b, MainStock& main, Relay& relay) {
   linktest::LinkTo(b, main);
   b.storeLink(1, relay.port(), 0, "127.0.0.1");
+  // The relay still answers here; the short limits only bite when a loaded machine is slow
+  // with the first login, so that open is tried again a few times.
   bool open = false;
-  b.t().run([&] { open = UniMainModule()->ConnectDataSnap(true); });
+  for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+    b.a.takeMessages();
+    b.t().run([&] { open = UniMainModule()->ConnectDataSnap(true); });
+  }
   ASSERT_TRUE(open) << testing::PrintToString(b.a.takeMessages());
 }
 

@@ -85,7 +85,7 @@ TEST(Statements, PrintTheOpeningRunningAndClosingBalances) {
     ASSERT_TRUE(s.t().setText(rep, "DateRange_b", "31/01/2020").ok());
     const reportkit::ReportRun run = reportkit::RunReport(s, rep);
     ASSERT_TRUE(run.shown());
-    for (const char* shown : {"Ledger Vendor", "from 01-01-2020 to 31-01-2020", "Debit 500.00", "230.00",
+    for (const char* shown : {"Ledger Vendor", "from 01/01/2020 to 31/01/2020", "Debit 500.00", "230.00",
                               "Vendor leveling", "Closing balance : Debit 0.00 Credit 60.00"})
       EXPECT_NE(run.text.find(shown), std::string::npos) << shown << "\n" << run.text;
     // Debits 500 + 50 + 40 and credits 300 + 20 + 230 + 100 with the opening sides.

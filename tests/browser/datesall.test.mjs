@@ -63,7 +63,8 @@ test('a list date box and a grid date cell take typed and picked dates the sessi
 
   // A day that does not exist: refused naming the format, the typing kept to be mended.
   await dateBox.click();
-  await dateBox.press('Control+a');
+  await dateBox.press('End');
+  await dateBox.press('Shift+Home');
   await page.keyboard.type('31-02-2024');
   await page.keyboard.press('Tab');
   const refusal = await takeMessage();
@@ -73,7 +74,8 @@ test('a list date box and a grid date cell take typed and picked dates the sessi
 
   // Alt+Down opens the calendar on the box's day; Enter takes it.
   await dateBox.click();
-  await dateBox.press('Control+a');
+  await dateBox.press('End');
+  await dateBox.press('Shift+Home');
   await page.keyboard.type('5/1/2024');
   await page.keyboard.press('Alt+ArrowDown');
   await calendar().waitFor();

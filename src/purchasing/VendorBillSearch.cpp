@@ -202,7 +202,7 @@ void TSelectVendorInvoice::openList() {
       throw std::runtime_error(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
     ds->Open();
   } catch (const std::exception& e) {
-    ShowFailure(this, e);
+    ShowFailure(this, e, sql);
     return;
   }
   db_ = std::move(ds);

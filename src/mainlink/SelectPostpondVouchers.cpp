@@ -2,9 +2,11 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/SecUserInfo.h"
 #include "foundation/session/UniMainModule.h"
+#include "frame/data/FailureText.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "platform/db/Dataset.h"
@@ -70,14 +72,14 @@ void TSelectPostpondVouchers::OpenList() {
   ds->OnCalcFields = [](db::Dataset& d) {
     const db::Field& f = d.FieldByName("Trans_Date");
     const int date = f.IsNull() ? 0 : static_cast<int>(f.AsInteger());
-    d.FieldByName("TransDate").setAsString(date == 0 ? std::string() : IntDateToStr(date));
+    d.FieldByName("TransDate").setAsString(SessionDateText(date));
   };
   try {
     if (!ds->connection())
       throw std::runtime_error(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
     ds->Open();
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, e.what() + std::string("\n") + kListSql);
+    ShowFailure(this, e, kListSql);
     return;
   }
   db_ = std::move(ds);

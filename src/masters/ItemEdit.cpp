@@ -6,6 +6,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/session/UniServerModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/SearchPattern.h"
 #include "frame/data/SessionConn.h"
 #include "frame/security/Registries.h"
@@ -290,7 +291,7 @@ void TItemEdit::OpenData() {
     try {
       UnitNames->Open();
     } catch (const std::exception& e) {
-      ShowErrorMsg(this, name() + ": " + e.what());
+      ShowFailure(this, e);
     }
     for (TItemList* l : {&Units, &Prices})
       for (ui::GridColumn& col : l->grid->Columns)

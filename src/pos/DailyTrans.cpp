@@ -9,6 +9,7 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/dialogs/DialogSession.h"
@@ -185,7 +186,7 @@ void TDailyTrans::ShowDay(int day) {
     LCount_->Caption = ui::BiStr(count, count);
     scrolled();
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, name() + ": " + e.what());
+    ShowFailure(this, e);
   }
 }
 

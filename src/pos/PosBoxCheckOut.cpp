@@ -11,7 +11,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
-#include "frame/dialogs/CalendarForm.h"
+#include "frame/dialogs/DateBox.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/PrintRegistry.h"
@@ -87,8 +87,7 @@ TPOSBOXCheckOUT::TPOSBOXCheckOUT() : Fx("Fx", "POSBOXCheckOUT") {
     add<ui::Label>("lbl" + name, &range).Caption = std::move(caption);
     auto& e = add<ui::Edit>(name, &range);
     e.Width = 110;
-    e.SideButton = true;
-    e.OnButtonClick = [this, from] { pickDate(from); };
+    BindDateBox(e, [this, from](int date) { (from ? from_ : to_) = date; });
     return &e;
   };
   edtFrom_ = dateBox("DateRange_a", {"من", "From"}, true);
@@ -182,8 +181,8 @@ TPOSBOXCheckOUT::~TPOSBOXCheckOUT() = default;
 void TPOSBOXCheckOUT::SetRange(int From, int To) {
   from_ = From;
   to_ = To;
-  edtFrom_->Text = SessionDateText(From);
-  edtTo_->Text = SessionDateText(To);
+  SetDateBoxDate(*edtFrom_, From);
+  SetDateBoxDate(*edtTo_, To);
 }
 
 std::string TPOSBOXCheckOUT::criterion(const char* payModes) const {
@@ -294,20 +293,6 @@ void TPOSBOXCheckOUT::ToggleCard() {
 
 void TPOSBOXCheckOUT::PrintCashBook() {
   CallPrint("PrintPOSBoxCashBook", {std::to_string(from_), std::to_string(to_)});
-}
-
-void TPOSBOXCheckOUT::pickDate(bool from) {
-  const std::string formId = id();
-  ShowCalendar(
-      [formId, from](TTUniFormCalendar& cal, int result) {
-        if (result != ui::mrOk || cal.SelDate == 0) return;
-        ui::Session* s = ui::Session::current();
-        auto* f = s ? dynamic_cast<TPOSBOXCheckOUT*>(s->formById(formId)) : nullptr;
-        if (!f || f->closed()) return;
-        if (from) f->SetRange(cal.SelDate, f->ToDate());
-        else f->SetRange(f->FromDate(), cal.SelDate);
-      },
-      false, 0);
 }
 
 void OpenPOSBoxCheckOut() {

@@ -51,7 +51,6 @@ class TPOSBOXCheckOUT : public ui::Form {
  private:
   void openLists();
   void showTotals();
-  void pickDate(bool from);
   std::string criterion(const char* payModes) const;
 
   int from_ = 0, to_ = 0, pos_ = 0;

@@ -11,8 +11,9 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/SessionConn.h"
-#include "frame/dialogs/CalendarForm.h"
+#include "frame/dialogs/DateBox.h"
 #include "frame/routines/Criteria.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -78,16 +79,10 @@ TSearchPOsSalesInvoiceForm::TSearchPOsSalesInvoiceForm()
   p.ChildLayout = ui::Layout::Row;
   p.Gap = 4;
   DateBox = &criterionBox(*this, p, "xTrans_date", {"التاريخ", "Date"});
-  DateBox->ReadOnly = true;
-  DateBox->SideButton = true;
-  DateBox->OnButtonClick = [this] { PickDate(); };
-  DateBox->Keys = {" ", "Delete", "Backspace"};
-  DateBox->OnKeyDown = [this](ui::KeyEvent& k) {
-    if (k.shift || k.ctrl || k.alt) return;
-    k.handled = true;
-    if (k.key == " ") PickDate();
-    else if (k.key == "Delete" || k.key == "Backspace") ClearDate();
-  };
+  BindDateBox(*DateBox, [this](int date) {
+    FilterDate = date;
+    RefreshList();
+  });
   ItemBox = &criterionBox(*this, p, "F2", {"الصنف", "Item"});
   ItemBox->SideButton = true;
   ItemBox->OnButtonClick = [this] { PickItem(); };
@@ -211,22 +206,8 @@ void TSearchPOsSalesInvoiceForm::PickUnit() {
   if (!shown) RefreshList();
 }
 
-void TSearchPOsSalesInvoiceForm::PickDate() {
-  const std::string formId = id();
-  ShowCalendar(
-      [formId](TTUniFormCalendar& cal, int result) {
-        if (result != ui::mrOk || cal.SelDate == 0) return;
-        ui::Session* s = ui::Session::current();
-        auto* f = s ? dynamic_cast<TSearchPOsSalesInvoiceForm*>(s->formById(formId)) : nullptr;
-        if (!f || f->closed()) return;
-        f->FilterDate = cal.SelDate;
-        f->DateBox->Text = IntDateToStr(cal.SelDate);
-        f->RefreshList();
-      },
-      false, 0);
-}
-
 void TSearchPOsSalesInvoiceForm::ClearDate() {
+  FilterDate = 0;
   DateBox->Text.clear();
   RefreshList();
 }
@@ -280,7 +261,7 @@ void ShowPOSInvoiceSearch(std::function<void(TSearchPOsSalesInvoiceForm& Form, i
   } catch (const ui::Abort&) {
     throw;
   } catch (const std::exception& e) {
-    ShowErrorMsg(&f, std::string("SearchPOsSalesInvoiceForm: ") + e.what());
+    ShowFailure(&f, e);
   }
   TSearchPOsSalesInvoiceForm* form = &f;
   f.ShowModal([form, cb = std::move(Callback)](int result) {

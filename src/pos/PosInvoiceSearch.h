@@ -31,8 +31,7 @@ class TSearchPOsSalesInvoiceForm : public TRowPicker {
   void ItemChanged();        // the item box's text changed
   void PickItem();           // "..." of the item box (or Space)
   void PickUnit();           // Space in the unit box
-  void PickDate();           // "..." of the date box
-  void ClearDate();          // Delete or Backspace in the date box
+  void ClearDate();
   void ShowLines();          // the lines of the current invoice
   void SetUnit(int Unit_id); // a unit chosen for the item shown
 

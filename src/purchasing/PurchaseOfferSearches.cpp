@@ -6,7 +6,7 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
-#include "frame/dialogs/CalendarForm.h"
+#include "frame/dialogs/DateBox.h"
 #include "frame/security/AskedBy.h"
 #include "frame/vouchers/VoucherScreen.h"
 #include "platform/db/Connection.h"
@@ -82,26 +82,11 @@ TVendorDateList::TVendorDateList(const std::string& name, ui::BiStr caption) : T
   lblVendorName_ = &add<ui::Label>("xVendorName", &p);
   add<ui::Label>("lblDate", &p).Caption = ui::BiStr("التاريخ", "Date");
   edtTrans_date_ = &add<ui::Edit>("xTrans_date", &p);
-  edtTrans_date_->ReadOnly = true;
-  edtTrans_date_->Keys = {" ", "Delete", "Backspace"};
-  edtTrans_date_->OnKeyDown = [this](ui::KeyEvent& k) {
-    if (k.shift || k.ctrl || k.alt) return;
-    if (k.key == " ") {
-      k.handled = true;
-      const std::string formId = id();
-      ShowCalendar(
-          [formId](TTUniFormCalendar& cal, int result) {
-            if (result != ui::mrOk || cal.SelDate == 0) return;
-            ui::Session* s = ui::Session::current();
-            if (auto* f = s ? dynamic_cast<TVendorDateList*>(s->formById(formId)) : nullptr)
-              f->SetDate(cal.SelDate);
-          },
-          false, 0);
-    } else if (k.key == "Delete" || k.key == "Backspace") {
-      k.handled = true;
-      SetDate(0);
-    }
-  };
+  edtTrans_date_->Width = 110;
+  BindDateBox(*edtTrans_date_, [this](int date) {
+    date_ = date;
+    applyFilter();
+  });
 }
 
 void TVendorDateList::OpenList() {
@@ -132,8 +117,9 @@ void TVendorDateList::SetVendor(int Vendor_id) {
 }
 
 void TVendorDateList::SetDate(int Trans_date) {
-  date_ = Trans_date;
-  edtTrans_date_->Text = date_ ? IntDateToStr(date_) : std::string();
+  // Dates are kept Gregorian: a Hijri day is the Gregorian day it falls on.
+  date_ = Trans_date > 0 && IsHijriDateInt(Trans_date) ? ConvertCalendarInt(Trans_date) : Trans_date;
+  SetDateBoxDate(*edtTrans_date_, date_);
   applyFilter();
 }
 

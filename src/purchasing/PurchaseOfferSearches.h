@@ -1,6 +1,7 @@
 #pragma once
-// Lists of purchasing documents narrowed by a vendor box and a date box (Space picks,
-// Delete or Backspace clears), each change filtering the open list: the two modal searches
+// Lists of purchasing documents narrowed by a vendor box (Space picks, Delete or Backspace
+// clears) and a session date box (typed, or picked in the calendar with its "..." or
+// Alt+Down; emptied to clear), each change filtering the open list: the two modal searches
 // of the buying chain, open purchase price requests (the vendor offer imports one) and open
 // vendor offers (an offer collection adds one), where OK, Enter or a double click hands
 // back the current row's number (0 on an empty list); and the lists of purchase invoices

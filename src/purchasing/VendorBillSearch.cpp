@@ -7,8 +7,9 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
 #include "foundation/session/UniMainModule.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/SessionConn.h"
-#include "frame/dialogs/CalendarForm.h"
+#include "frame/dialogs/DateBox.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/routines/Criteria.h"
@@ -112,20 +113,10 @@ TSelectVendorInvoice::TSelectVendorInvoice() : Fx("Fx", "SelectVendorInvoice"), 
   label("lblDate", {"التاريخ", "Date"});
   edDate_ = &add<ui::Edit>("edDate", &top);
   edDate_->Width = 110;
-  edDate_->SideButton = true;
-  edDate_->Keys = {" ", "Delete", "Backspace"};
-  edDate_->OnButtonClick = [this] { PickDate(); };
-  edDate_->OnKeyDown = [this](ui::KeyEvent& k) {
-    if (!plainKey(k)) return;
-    if (k.key == " ") {
-      k.handled = true;
-      PickDate();
-    } else if (k.key == "Delete" || k.key == "Backspace") {
-      k.handled = true;
-      SetSearchDate(0);
-    }
-  };
-  edDate_->OnChange = [this] { edDate_->Text = searchDate_ ? IntDateToStr(searchDate_) : std::string(); };
+  BindDateBox(*edDate_, [this](int date) {
+    searchDate_ = date;
+    rebuildFilter();
+  });
 
   label("lblVendorInvNo", {"رقم فاتورة المورد", "vendor Inv. No."});
   edVendorInvNo_ = &add<ui::Edit>("edVendorInvNo", &top);
@@ -211,7 +202,7 @@ void TSelectVendorInvoice::openList() {
       throw std::runtime_error(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
     ds->Open();
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, ui::DatabaseFailureText(e.what(), sql));
+    ShowFailure(this, e, sql);
     return;
   }
   db_ = std::move(ds);
@@ -275,7 +266,7 @@ void TSelectVendorInvoice::SetSearchDate(int PickedDate) {
   } else {
     // Dates are stored Gregorian: a day picked in the Hijri calendar is that Gregorian day.
     searchDate_ = IsHijriDateInt(PickedDate) ? ConvertCalendarInt(PickedDate) : PickedDate;
-    edDate_->Text = IntDateToStr(PickedDate);
+    SetDateBoxDate(*edDate_, searchDate_);
   }
   rebuildFilter();
 }
@@ -297,17 +288,6 @@ void TSelectVendorInvoice::PickVendor() {
     if (vendor == -1) return;
     onForm([vendor](TSelectVendorInvoice& f) { f.SetVendor(vendor); });
   });
-}
-
-void TSelectVendorInvoice::PickDate() {
-  auto onForm = later(*this);
-  ShowCalendar(
-      [onForm](TTUniFormCalendar& cal, int result) {
-        if (result != ui::mrOk || cal.SelDate == 0) return;
-        const int picked = cal.SelDate;
-        onForm([picked](TSelectVendorInvoice& f) { f.SetSearchDate(picked); });
-      },
-      false, 0);
 }
 
 void TSelectVendorInvoice::BrowseLines() {

@@ -43,7 +43,6 @@ class TSelectVendorInvoice : public ui::Form {
   const std::string& FilterText() const { return filterText_; }
 
   void PickVendor();
-  void PickDate();
   void BrowseLines();
   void Choose();
 

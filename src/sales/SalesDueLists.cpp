@@ -8,8 +8,9 @@
 #include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/SessionConn.h"
-#include "frame/dialogs/CalendarForm.h"
+#include "frame/dialogs/DateBox.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/dialogs/SharedHelpers.h"
 #include "frame/forms/FormSetup.h"
@@ -101,21 +102,10 @@ TSalesDueList::TSalesDueList(const std::string& name, ui::BiStr caption, std::st
   add<ui::Label>("lblDate", &top).Caption = ui::BiStr("التاريخ", "Date");
   xTrans_date_ = &add<ui::Edit>("xTrans_date", &top);
   xTrans_date_->Width = 110;
-  xTrans_date_->MaxLength = 10;
-  xTrans_date_->ReadOnly = true;
-  xTrans_date_->SideButton = true;
-  xTrans_date_->Keys = {" ", "Delete", "Backspace"};
-  xTrans_date_->OnButtonClick = [this] { PickDate(); };
-  xTrans_date_->OnKeyDown = [this](ui::KeyEvent& k) {
-    if (!plainKey(k)) return;
-    if (k.key == " ") {
-      k.handled = true;
-      PickDate();
-    } else if (k.key == "Delete" || k.key == "Backspace") {
-      k.handled = true;
-      ChooseDate(0);
-    }
-  };
+  BindDateBox(*xTrans_date_, [this](int date) {
+    date_ = date;
+    applyFilter();
+  });
 
   auto& bar = add<ui::Toolbar>("ToolBar");
   bar.Alignment = ui::Align::Bottom;
@@ -195,7 +185,7 @@ void TSalesDueList::openList() {
       throw std::runtime_error(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
     ds->Open();
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, name() + ": " + e.what());
+    ShowFailure(this, e);
     return;
   }
   db::ShowAsMoney(*ds, {"Net_cost", "Due", "Amount", "TaxAmount"});
@@ -228,8 +218,9 @@ void TSalesDueList::ChooseCustomer(int Cust_id) {
 }
 
 void TSalesDueList::ChooseDate(int Trans_date) {
-  date_ = Trans_date;
-  xTrans_date_->Text = date_ ? IntDateToStr(date_) : std::string();
+  // Dates are kept Gregorian: a Hijri day is the Gregorian day it falls on.
+  date_ = Trans_date > 0 && IsHijriDateInt(Trans_date) ? ConvertCalendarInt(Trans_date) : Trans_date;
+  SetDateBoxDate(*xTrans_date_, date_);
   applyFilter();
 }
 
@@ -239,17 +230,6 @@ void TSalesDueList::PickCustomer() {
     if (cust == -1) return;
     again([cust](TSalesDueList& f) { f.ChooseCustomer(cust); });
   });
-}
-
-void TSalesDueList::PickDate() {
-  auto again = later(*this);
-  ShowCalendar(
-      [again](TTUniFormCalendar& cal, int result) {
-        if (result != ui::mrOk || cal.SelDate == 0) return;
-        const int date = cal.SelDate;
-        again([date](TSalesDueList& f) { f.ChooseDate(date); });
-      },
-      false, 0);
 }
 
 int TSalesDueList::intOf(const char* field) const {

@@ -37,7 +37,6 @@ class TSalesDueList : public ui::Form {
   void Ok();
   void BrowseLines();
   void PickCustomer();
-  void PickDate();
 
  protected:
   TSalesDueList(const std::string& name, ui::BiStr caption, std::string condition);

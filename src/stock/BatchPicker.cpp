@@ -8,6 +8,7 @@
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
@@ -210,7 +211,7 @@ bool TUniFormSelectItemStock::Open_DB(bool AllowZero, bool ShowMessages) {
     db_ = std::move(ds);
     G_->setDataSource(db_.get());
   } catch (const std::exception& e) {
-    if (ShowMessages) ShowErrorMsg(this, ui::DatabaseFailureText(e.what(), {}));
+    if (ShowMessages) ShowFailure(this, e);
     return true;
   }
   if (db_->IsEmpty() && ShowMessages) ShowErrorMsg(this, LangText("لاتوجد بيانات مسجلة.", "No Records"));

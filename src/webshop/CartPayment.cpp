@@ -4,6 +4,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/LetterCode.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/SecUserInfo.h"
 #include "foundation/session/UniMainModule.h"
@@ -114,7 +115,7 @@ void TCartPayment::placeOrder(const std::vector<webshop::TBookedLine>* agreed) {
   BookingStore = placed.store;
   const TzSecUserInfo* customer = webshop::ShopCustomer();
   edInvoiceNo->Text = std::to_string(placed.number);
-  edDate->Text = IntDateToStr(TodayIntDate());
+  edDate->Text = SessionDateText(TodayIntDate());
   edCustomer->Text = customer ? LetterHexToStr(customer->User_name) : std::string();
   edGross->Text = webshop::MoneyText(placed.itemsCost);
   edTaxAmount->Text = webshop::MoneyText(placed.tax);

@@ -5,6 +5,7 @@
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/SecUserInfo.h"
+#include "frame/data/FailureText.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/security/SecRecords.h"
@@ -122,7 +123,7 @@ void TCustREgEdit::OpenCustomer() {
     edUserName->Text = LetterHexToStr(row[10].AsString());
     showArea();
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, name() + ": " + e.what());
+    ShowFailure(this, e);
   }
 }
 

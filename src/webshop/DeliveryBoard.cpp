@@ -8,7 +8,8 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
-#include "frame/dialogs/CalendarForm.h"
+#include "frame/dialogs/DateBox.h"
+#include "foundation/routines/SessionDates.h"
 #include "frame/dialogs/SharedHelpers.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/routines/Criteria.h"
@@ -65,15 +66,6 @@ std::optional<double> Coordinate(db::Dataset& d, const char* field) {
   return v == 0 ? std::nullopt : std::optional<double>(v);
 }
 
-// A typed or picked date box: a real date (a Hijri one converted), else refused.
-int DateOfBox(const ui::Edit& box, ui::Form* form) {
-  int date = EnteredDateToInt(box.Text);
-  if (date > 0 && IsHijriDateInt(date)) date = ConvertCalendarInt(date);
-  if (date <= 0 || !IsValidDateInt(date))
-    RaiseError(LangText("تاريخ غير صحيح: ", "Incorrect date: ") + box.Text, form);
-  return date;
-}
-
 // The calculated "Distance" of a bookings dataset: kilometres from the store to the
 // customer, four decimals at most, 0 when either has no coordinates.
 void AddDistance(db::Dataset& ds) {
@@ -107,10 +99,7 @@ TBookCustomersDeliveryList::TBookCustomersDeliveryList() {
   cbState = &add<ui::ComboBox>("cbState", &filter);
   edFrom = &Box(*this, filter, "edFrom", "من", "From");
   edTo = &Box(*this, filter, "edTo", "إلى", "To");
-  for (ui::Edit* e : {edFrom, edTo}) {
-    e->SideButton = true;
-    e->OnButtonClick = [this, e] { pickDate(*e); };
-  }
+  for (ui::Edit* e : {edFrom, edTo}) BindDateBox(*e);
   chkCustomers = &add<ui::CheckBox>("chkCustomers", &filter);
   chkCustomers->setCaption("كود العميل", "Customer Code(s)");
   edCustCodes = &add<ui::Edit>("edCustCodes", &filter);
@@ -208,7 +197,7 @@ void TBookCustomersDeliveryList::FindBookings() {
                                                              static_cast<int>(StrToIntDef0(cbState->selectedKey()))}},
                                            f);
   if (!IsEmptyStr(edFrom->Text) && !IsEmptyStr(edTo->Text)) {
-    const int from = DateOfBox(*edFrom, this), to = DateOfBox(*edTo, this);
+    const int from = DateBoxDate(*edFrom), to = DateBoxDate(*edTo);
     AddCriteria(BoundCriteria{"Trans_a.Trans_date Between ? And ?", {from, to}}, f);
   }
   if (!IsEmptyStr(edBookId->Text)) {
@@ -253,7 +242,7 @@ void TBookCustomersDeliveryList::showCurrent() {
     else if (field == "StateName")
       box->Text = any ? LangText(text("DStateNAmea"), text("DStateNAmeE")) : std::string();
     else if (field == "Trans_date")
-      box->Text = any ? IntDateToStr(static_cast<int>(Bookings->FieldByName(field).AsInteger())) : std::string();
+      box->Text = any ? SessionDateText(static_cast<int>(Bookings->FieldByName(field).AsInteger())) : std::string();
     else
       box->Text = text(field.c_str());
   }
@@ -324,16 +313,6 @@ void TBookCustomersDeliveryList::PrintBoard(bool currentOnly, bool summary) {
              where + ")) Order By Trans_b.Trans_id, Trans_b.Row_id",
          params);
   p.Show(summary ? "480_1" : "480");
-}
-
-void TBookCustomersDeliveryList::pickDate(ui::Edit& box) {
-  ShowCalendar(
-      [this, &box](TTUniFormCalendar& calendar, int result) {
-        if (result != ui::mrOk || calendar.SelDate <= 0) return;
-        box.Text = IntDateToStr(calendar.SelDate);
-        box.SetFocus();
-      },
-      false, 0);
 }
 
 void TBookCustomersDeliveryList::pickCustomer() {

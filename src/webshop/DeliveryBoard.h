@@ -44,7 +44,6 @@ class TBookCustomersDeliveryList : public ui::Form {
  private:
   void openLines();
   void showCurrent();
-  void pickDate(ui::Edit& box);
   void pickCustomer();
   std::string filter_;
   std::vector<db::Value> params_;

@@ -7,6 +7,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/session/UniServerModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/FailureText.h"
 #include "frame/dialogs/Cart.h"
 #include "frame/dialogs/ListImage.h"
 #include "frame/forms/FormSetup.h"
@@ -146,6 +147,6 @@ void ShowItemWebDetails(const std::string& Item_id) {
     f.OpenItem(Item_id);
     f.ShowModal([](int) {});
   } catch (const std::exception& e) {
-    ShowErrorMsg(nullptr, std::string("Item_Edit eRROR :") + e.what());
+    ShowFailure(nullptr, e);
   }
 }

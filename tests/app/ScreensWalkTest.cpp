@@ -1,11 +1,18 @@
 // Every registered screen opened by a user with every right: each data-aware box takes no
-// more characters than its column holds, and the grids are headed in the session's
-// language with captions, never with field names.
+// more characters than its column holds, the grids are headed in the session's language
+// with captions, never with field names, and every date box shows and takes the session's
+// dates.
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <set>
 
 #include "MainFormSession.h"
 #include "app/Wiring.h"
 #include "foundation/session/SecUserInfo.h"
+#include "frame/admin/AskForRange.h"
+#include "frame/dialogs/CalendarForm.h"
 #include "frame/login/SecLogin.h"
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/UniFormSelectStore.h"
@@ -13,6 +20,12 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/DateColumn.h"
+#include "platform/ui/controls/Edit.h"
+#include "pos/PosInvoiceSearch.h"
+#include "purchasing/PurchaseOfferSearches.h"
+#include "purchasing/VendorBillSearch.h"
+#include "reports/frame/ReportOpeners.h"
 
 using mainformtest::openForm;
 using ui::testing::TestSession;
@@ -32,27 +45,46 @@ bool LooksLikeFieldName(const std::string& title, const std::string& field) {
   return !title.empty() && title == field && title.find('_') != std::string::npos;
 }
 
-TEST(ScreensWalk, BoxesTakeNoMoreThanTheirColumnsAndGridsAreHeadedInTheSessionsLanguage) {
-  RegisterScreens();
+// A user with every right, logged in to store 1 on a fresh installation.
+struct Keeper {
   mainformtest::Installation inst;
-  inst.newSession("10.1.0.1")->open<TMainForm>();
-  inst.addUser(30, "keeper", "pw");
-  inst.addStore(1, "الرئيسي", "Main");
-  inst.allowStore(30, 1);
-  for (const TScreen_List& s : ScreenList())
-    inst.setRight(30, s.Key, kRightOpen | kRightAdd | kRightEdit | kRightDelete);
+  std::unique_ptr<TestSession> t;
+  TMainForm* main = nullptr;
 
-  auto t = inst.newSession("10.1.0.2");
-  TMainForm& main = t->open<TMainForm>();
-  ASSERT_TRUE(t->click(main, "btnLogin").ok());
-  auto* login = openForm<TSecLogin>(*t);
-  ASSERT_NE(login, nullptr);
-  ASSERT_TRUE(t->setText(*login, "XUserName", "keeper").ok());
-  ASSERT_TRUE(t->setText(*login, "XPassword", "pw").ok());
-  ASSERT_TRUE(t->click(*login, "btnOk").ok());
-  if (auto* stores = openForm<TUniFormSelectStore>(*t)) {
-    ASSERT_TRUE(t->click(*stores, "btnOk").ok());
+  void login() {
+    RegisterScreens();
+    inst.newSession("10.1.0.1")->open<TMainForm>();
+    inst.addUser(30, "keeper", "pw");
+    inst.addStore(1, "الرئيسي", "Main");
+    inst.allowStore(30, 1);
+    for (const TScreen_List& s : ScreenList())
+      inst.setRight(30, s.Key, kRightOpen | kRightAdd | kRightEdit | kRightDelete);
+    t = inst.newSession("10.1.0.2");
+    main = &t->open<TMainForm>();
+    ASSERT_TRUE(t->click(*main, "btnLogin").ok());
+    auto* login = openForm<TSecLogin>(*t);
+    ASSERT_NE(login, nullptr);
+    ASSERT_TRUE(t->setText(*login, "XUserName", "keeper").ok());
+    ASSERT_TRUE(t->setText(*login, "XPassword", "pw").ok());
+    ASSERT_TRUE(t->click(*login, "btnOk").ok());
+    if (auto* stores = openForm<TUniFormSelectStore>(*t)) {
+      ASSERT_TRUE(t->click(*stores, "btnOk").ok());
+    }
   }
+  // Whatever the screen asked is answered, and it is closed again.
+  void closeAll() {
+    for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrCancel);
+    for (ui::Form* f : t->session().forms())
+      if (f != main && !f->closed()) t->closeForm(*f);
+    for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrNo);
+  }
+};
+
+TEST(ScreensWalk, BoxesTakeNoMoreThanTheirColumnsAndGridsAreHeadedInTheSessionsLanguage) {
+  Keeper k;
+  ASSERT_NO_FATAL_FAILURE(k.login());
+  TestSession* t = k.t.get();
+  TMainForm& main = *k.main;
 
   int boxes = 0, grids = 0;
   for (const std::string& proc : ProcNames()) {
@@ -78,14 +110,88 @@ TEST(ScreensWalk, BoxesTakeNoMoreThanTheirColumnsAndGridsAreHeadedInTheSessionsL
         }
       }
     }
-    // Whatever the screen asked is answered, and it is closed again.
-    for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrCancel);
-    for (ui::Form* f : t->session().forms())
-      if (f != &main && !f->closed()) t->closeForm(*f);
-    for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrNo);
+    k.closeAll();
   }
   EXPECT_GT(boxes, 50) << "the walk reached the screens";
   EXPECT_GT(grids, 20);
+}
+
+// A box named for a date ("xTrans_date", "edDate", "DateRange_a"), not for an update.
+bool NamedForDate(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::size_t at = name.find("date"); at != std::string::npos; at = name.find("date", at + 1))
+    if (at < 2 || name.compare(at - 2, 2, "up") != 0) return true;
+  return false;
+}
+
+bool CalendarOpen(TestSession& t) {
+  for (ui::Form* f : t.session().forms())
+    if (dynamic_cast<TTUniFormCalendar*>(f) && !f->closed()) return true;
+  return false;
+}
+
+// Every box a date is typed or picked in, on every screen the main form opens and on the
+// searches the documents open: a data-aware box over a date column shows and takes it
+// through the field's date texts, and any other box that takes a date (named for one, or
+// whose side button opens the calendar) is a session date box. A box bound the old way
+// (a fixed order, the calendar's own digits, no typing) fails here by its name.
+TEST(ScreensWalk, EveryDateBoxShowsAndTakesTheSessionsDates) {
+  Keeper k;
+  ASSERT_NO_FATAL_FAILURE(k.login());
+  TestSession* t = k.t.get();
+  std::vector<std::pair<std::string, std::function<void()>>> openers;
+  for (const std::string& proc : ProcNames()) openers.emplace_back(proc, [proc] { CallProc(proc); });
+  openers.emplace_back("vendor bill search", [] { ShowSearchVendorInvoice({}, ""); });
+  openers.emplace_back("purchase offer search", [] { ShowSearchPurchaseOffers({}); });
+  openers.emplace_back("purchase offer request search", [] { ShowSearchPurchaseOffersRequest({}); });
+  openers.emplace_back("POS invoice search", [] { ShowPOSInvoiceSearch({}); });
+  openers.emplace_back("range of the user log", [] { AskForRange({}); });
+  // The reports the reports browser opens by their keys ("PrintRep402").
+  for (int n = 400; n < 500; ++n) {
+    const std::string key = "PrintRep" + std::to_string(n);
+    if (ReportOpenerRegistered(key)) openers.emplace_back(key, [key] { OpenReport(key); });
+  }
+
+  int dateBoxes = 0;
+  for (const auto& [what, open] : openers) {
+    SCOPED_TRACE(what);
+    t->run(open);
+    std::vector<std::pair<ui::Form*, std::string>> pickers;
+    for (ui::Form* f : t->session().forms()) {
+      if (f == k.main || f->closed() || dynamic_cast<TTUniFormCalendar*>(f)) continue;
+      for (const auto& c : f->components()) {
+        const std::string where = f->name() + "." + c->name();
+        if (auto* e = dynamic_cast<const ui::DBEdit*>(c.get())) {
+          const db::Field* field = e->Link.field();
+          if (!field || !ui::IsDateFieldName(field->Name())) continue;
+          if (field->DataType() != db::FieldType::Integer) continue;
+          ++dateBoxes;
+          EXPECT_TRUE(field->OnSetText && field->OnGetText) << where << " over " << field->Name();
+        } else if (auto* e = dynamic_cast<const ui::Edit*>(c.get())) {
+          if (e->DateBox) {
+            ++dateBoxes;
+            continue;
+          }
+          EXPECT_FALSE(NamedForDate(e->name()) && (!e->ReadOnly || e->SideButton)) << where << " takes a date the old way";
+          if (e->SideButton && e->OnButtonClick && e->Enabled && e->Visible) pickers.emplace_back(f, e->name());
+        }
+      }
+    }
+    // A side button that opens the calendar makes a date box, whatever the box is named.
+    for (const auto& [f, name] : pickers) {
+      if (f->closed()) continue;
+      std::set<ui::Form*> before;
+      for (ui::Form* g : t->session().forms())
+        if (!g->closed()) before.insert(g);
+      t->event(*f, name, "button");
+      EXPECT_FALSE(CalendarOpen(*t)) << f->name() << "." << name << " opens the calendar but is no date box";
+      for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrCancel);
+      for (ui::Form* g : t->session().forms())
+        if (!g->closed() && !before.count(g)) t->closeForm(*g);
+    }
+    k.closeAll();
+  }
+  EXPECT_GT(dateBoxes, 20) << "the walk reached the date boxes";
 }
 
 }  // namespace

@@ -57,11 +57,8 @@ TEST_P(PosSearch, OnlyTheTerminalsUndeletedInvoicesWithAReturnableLine) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(listed(*f), (std::vector<int>{1, 2, 6, 7}));
   // A date narrows the list; clearing it lists every date again.
-  one->event([&] {
-    f->FilterDate = 20250103;
-    f->DateBox->Text = "3/1/2025";
-    f->RefreshList();
-  });
+  ASSERT_TRUE(one->t->setText(*f, "xTrans_date", "3-1-2025").ok());
+  EXPECT_EQ(f->FilterDate, 20250103);
   EXPECT_EQ(listed(*f), (std::vector<int>{6, 7}));
   one->event([&] { f->ClearDate(); });
   EXPECT_EQ(listed(*f), (std::vector<int>{1, 2, 6, 7}));

@@ -163,7 +163,7 @@ TEST_P(BillSearch, TheGeneralVendorDateAndVendorInvoiceNumber) {
 }
 
 TEST_P(BillSearch, ADateFromTheCalendarInHijriModeFiltersItsGregorianDay) {
-  ASSERT_TRUE(one->t->key(*f, "edDate", " ").ok());
+  ASSERT_TRUE(one->t->event(*f, "edDate", "button").ok());
   auto* cal = OpenForm<TTUniFormCalendar>(*one);
   ASSERT_NE(cal, nullptr);
   ASSERT_TRUE(one->event([&] {
@@ -174,8 +174,12 @@ TEST_P(BillSearch, ADateFromTheCalendarInHijriModeFiltersItsGregorianDay) {
   }));
   EXPECT_EQ(f->SearchDate(), 20240302);
   EXPECT_EQ(listed(), (std::vector<int>{2}));
-  ASSERT_TRUE(one->t->key(*f, "edDate", "Backspace").ok());
+  ASSERT_TRUE(one->t->setText(*f, "edDate", "").ok());
+  EXPECT_EQ(f->SearchDate(), 0);
   EXPECT_EQ(listed(), (std::vector<int>{4}));
+  ASSERT_TRUE(one->t->setText(*f, "edDate", "2.3.2024").ok());
+  EXPECT_EQ(f->SearchDate(), 20240302) << "typed in the session's order with any separator";
+  EXPECT_EQ(listed(), (std::vector<int>{2}));
 }
 
 TEST_P(BillSearch, OkAnswersTheRowAndAnEmptyListZero) {

@@ -7,6 +7,7 @@
 
 #include "ShopFixture.h"
 #include "foundation/routines/Dates.h"
+#include "frame/dialogs/DateBox.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/ComboBox.h"
@@ -102,24 +103,28 @@ TEST_F(Board, RefusedCriteria) {
   struct Case {
     const char* what;
     std::function<void()> set;
-    std::string message;
+    std::vector<std::string> messages;
   };
+  std::string badDate;
+  t.run([&] { badDate = BadDateBoxText("31-02-2026"); });
+  EXPECT_NE(badDate.find("Incorrect date: \"31-02-2026\""), std::string::npos) << badDate;
   const Case cases[] = {
-      {"book id 12a", [&] { t.setText(*f, "edBookId", "12a"); }, "No numbers."},
-      {"customers checked, none picked", [&] { t.run([&] { f->chkCustomers->Checked = true; }); }, "No numbers."},
+      {"book id 12a", [&] { t.setText(*f, "edBookId", "12a"); }, {"No numbers."}},
+      {"customers checked, none picked", [&] { t.run([&] { f->chkCustomers->Checked = true; }); }, {"No numbers."}},
+      // Refused as the box is left, and again by Find while it still holds the text.
       {"an impossible date",
        [&] {
          t.setText(*f, "edFrom", "31-02-2026");
          t.setText(*f, "edTo", "01-03-2026");
        },
-       "Incorrect date: 31-02-2026"},
+       {badDate, badDate}},
   };
   for (const Case& c : cases) {
     t.click(*f, "btnClear");
     shop.s.takeMessages();
     c.set();
     t.click(*f, "btnFind");
-    EXPECT_EQ(shop.s.takeMessages(), std::vector<std::string>{c.message}) << c.what;
+    EXPECT_EQ(shop.s.takeMessages(), c.messages) << c.what;
   }
 }
 

@@ -1,7 +1,7 @@
 // The data grid. Rows live on the server; this draws the rows in view from windows it asks
 // for (gridfetch), edits cells in place and reports every move, edit, post and cancel.
 import type { Props } from '../protocol';
-import { keyArgs, wantsKey } from '../keys';
+import { keyArgs, opensDropDown, wantsKey } from '../keys';
 import { applyFont, Control } from './base';
 import { filterAccepts, logicalAlign } from './inputs';
 import { DropList, Item } from './lookup';
@@ -460,6 +460,12 @@ export class Grid extends Control {
     } else if (e.key === 'Escape') {
       e.preventDefault();
       this.closeEditor(false);
+    } else if (opensDropDown(e) && this.column(this.field)?.kind === 'date') {
+      // The calendar of a date cell: what was typed goes first, then the picker opens.
+      e.preventDefault();
+      const field = this.field;
+      this.closeEditor(true);
+      this.send('gridpick', { row: this.cur, field });
     } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
       e.preventDefault();
       this.closeEditor(true);
@@ -508,6 +514,13 @@ export class Grid extends Control {
     const forward = this.host.rtl() ? 'ArrowLeft' : 'ArrowRight';
     const backward = this.host.rtl() ? 'ArrowRight' : 'ArrowLeft';
     const col = this.column(this.field);
+    if (opensDropDown(e) && col?.kind === 'date') {
+      // Alt+Down on a date cell opens the calendar, as in a date box.
+      if (this.canEdit(col) && this.cur >= 0) this.send('gridpick', { row: this.cur, field: col.field });
+      e.preventDefault();
+      (e as any).kestrumHandled = true;
+      return;
+    }
     switch (e.key) {
       case 'ArrowDown':
         if (this.cur >= this.total - 1 && !this.readOnly()) this.send('gridinsert', { append: true });

@@ -164,7 +164,8 @@ export class Edit extends TextControl {
     el.appendChild(this.input);
     this.wire();
     this.input.addEventListener('keydown', (e) => {
-      if (!this.side || this.side.hidden || !opensDropDown(e as KeyboardEvent)) return;
+      const picker = (this.side && !this.side.hidden) || !!this.props.dateBox;
+      if (!picker || !opensDropDown(e as KeyboardEvent)) return;
       e.preventDefault();
       (e as any).kestrumHandled = true;
       this.pressSide();

@@ -100,6 +100,14 @@ std::string FormatDateText(int date) {
   return FormatDateText(date, kDefaultFormat, "/");
 }
 
+std::string SessionDatePattern() {
+  const TUniMainModule* m = UniMainModule();
+  const std::string sep = m && m->SetupData && !m->SetupData->DateSeparator.empty() ? m->SetupData->DateSeparator : "/";
+  std::string out;
+  for (char c : SessionFormat()) out += c == '/' ? sep : std::string(1, c);
+  return out;
+}
+
 std::string SessionDateText(int storedDate) {
   if (storedDate <= 0) return {};
   int shown = storedDate;

@@ -17,6 +17,8 @@ std::string FormatDateText(int date);
 // A stored (Gregorian) date as the session shows it: converted to the Hijri calendar when
 // the options use it; 0 gives "".
 std::string SessionDateText(int storedDate);
+// The session's format as a person reads it, its separator in place ("dd-mm-yyyy").
+std::string SessionDatePattern();
 // The same date written in an explicit format and separator ("dd/mm/yyyy", "-").
 std::string FormatDateText(int date, const std::string& format, const std::string& separator);
 

@@ -2,6 +2,7 @@
 
 #include "foundation/routines/Dates.h"
 #include "frame/admin/AdminServices.h"
+#include "frame/dialogs/DateBox.h"
 #include "frame/dialogs/DateText.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
@@ -35,20 +36,8 @@ TAskForRangeF::TAskForRangeF() {
   xDateFrom = &add<ui::Edit>("xDateFrom", &body);
   add<ui::Label>("lblTo", &body).setCaption("إلى", "To");
   xDateTo = &add<ui::Edit>("xDateTo", &body);
-  for (ui::Edit* e : {xDateFrom, xDateTo}) {
-    e->ReadOnly = true;
-    e->SideButton = true;
-  }
-  xDateFrom->OnButtonClick = [] {
-    PickDate([](int date) {
-      if (auto* f = OpenFormOf<TAskForRangeF>()) f->SetDateFrom(date);
-    });
-  };
-  xDateTo->OnButtonClick = [] {
-    PickDate([](int date) {
-      if (auto* f = OpenFormOf<TAskForRangeF>()) f->SetDateTo(date);
-    });
-  };
+  BindDateBox(*xDateFrom, [this](int date) { DateFrom = date; });
+  BindDateBox(*xDateTo, [this](int date) { DateTo = date; });
 
   btnOk->OnClick = [this] {
     ModalResult = ui::mrOk;
@@ -74,12 +63,12 @@ TAskForRangeF::TAskForRangeF() {
 
 void TAskForRangeF::SetDateFrom(int date) {
   DateFrom = date;
-  xDateFrom->Text = SessionDateText(date);
+  SetDateBoxDate(*xDateFrom, date);
 }
 
 void TAskForRangeF::SetDateTo(int date) {
   DateTo = date;
-  xDateTo->Text = SessionDateText(date);
+  SetDateBoxDate(*xDateTo, date);
 }
 
 void AskForRange(std::function<void(TAskForRangeF&, int)> Callback) {

@@ -1,10 +1,6 @@
 #include "frame/admin/GroupsUsersSec.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <exception>
-#include <typeinfo>
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
@@ -14,6 +10,7 @@
 #include "frame/admin/UserDetails.h"
 #include "frame/admin/UserLog.h"
 #include "frame/data/DataSetOpeners.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/Lookups.h"
 #include "frame/data/SessionConn.h"
 #include "frame/data/TreeFillers.h"
@@ -110,11 +107,7 @@ void TGroupsUsersSec::Load() {
   } catch (const ui::Abort&) {
     throw;
   } catch (const std::exception& e) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    const std::string type = status == 0 && name ? name : typeid(e).name();
-    std::free(name);
-    ShowErrorMsg(this, type + ": " + e.what());
+    ShowFailure(this, e);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "frame/admin/GroupDetails.h"
 #include "frame/data/DataSetOpeners.h"
 #include "frame/data/Lookups.h"
+#include "frame/dialogs/DateBox.h"
 #include "frame/dialogs/DateText.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
@@ -98,8 +99,6 @@ TUserDetails::TUserDetails() : Fx("Fx", "UserDetails") {
   chkExpires = &add<ui::CheckBox>("chkExpires", &top);
   chkExpires->setCaption("انتهاء الحساب :", "Account Expire :");
   xExpire_date = &add<ui::Edit>("xExpire_date", &top);
-  xExpire_date->ReadOnly = true;
-  xExpire_date->SideButton = true;
 
   auto& perm = add<ui::GroupBox>("grpPermissions");
   perm.Alignment = ui::Align::Top;
@@ -147,15 +146,14 @@ TUserDetails::TUserDetails() : Fx("Fx", "UserDetails") {
   btnCancel->OnClick = cancel;
   CloseOnEscape(*this, cancel);
   chkExpires->OnChange = [this] { showExpireDate(); };
-  xExpire_date->OnButtonClick = [] {
-    PickDate([](int date) {
-      TUserDetails* f = OpenFormOf<TUserDetails>();
-      if (!f || !f->dbUser || !f->dbUser->Active()) return;
-      if (!f->dbUser->IsEditing()) f->dbUser->Edit();
-      f->dbUser->FieldByName("Expire_date").setAsInteger(date);
-      f->showExpireDate();
-    });
-  };
+  BindDateBox(*xExpire_date, [this](int date) {
+    if (!dbUser || !dbUser->Active()) return;
+    if (!dbUser->IsEditing()) dbUser->Edit();
+    db::Field& expiry = dbUser->FieldByName("Expire_date");
+    if (date > 0) expiry.setAsInteger(date);
+    else expiry.Clear();
+    showExpireDate();
+  });
 
   OnCreate = [this] {
     InitForm(*this, 2, 0, 4, {&Fx});

@@ -11,6 +11,7 @@
 #include "frame/admin/AskForRange.h"
 #include "frame/data/DataSetOpeners.h"
 #include "frame/data/Lookups.h"
+#include "frame/dialogs/DateBox.h"
 #include "frame/dialogs/DateText.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/reports/DataFrTools.h"
@@ -38,7 +39,7 @@ TUserLog::TUserLog() {
   top.ChildLayout = ui::Layout::Row;
   top.Gap = 6;
   top.Padding = 6;
-  // Each bound is picked with the calendar and cleared with its own button (or Backspace).
+  // Each bound is typed or picked with the calendar, and cleared with its own button.
   auto clearButton = [&](const char* name) {
     auto& b = add<ui::Button>(name, &top);
     b.Glyph = "clear";
@@ -52,11 +53,8 @@ TUserLog::TUserLog() {
   add<ui::Label>("lblTo", &top).setCaption("إلى", "To");
   xDateTo = &add<ui::Edit>("xDateTo", &top);
   btnClearTo = clearButton("btnClearTo");
-  for (ui::Edit* e : {xDateFrom, xDateTo}) {
-    e->ReadOnly = true;
-    e->SideButton = true;
-    e->Keys = {"Backspace"};
-  }
+  BindDateBox(*xDateFrom, [this](int date) { DateFrom = date; });
+  BindDateBox(*xDateTo, [this](int date) { DateTo = date; });
   btnSearch = &add<ui::Button>("btnSearch", &top);
   btnSearch->Glyph = "search";
   btnSearch->setHint("بحث فى فترة محددة", "Search in specific period ");
@@ -89,25 +87,6 @@ TUserLog::TUserLog() {
   grdLog->addColumn("Log_time", ui::BiStr("الوقت", "Time"), 80);
   grdLog->addColumn("OP_Remarks", ui::BiStr("ملاحظات", "Remark"), 360);
 
-  auto bound = [](ui::Edit* edit, void (TUserLog::*set)(int)) {
-    edit->OnButtonClick = [set] {
-      PickDate([set](int date) {
-        if (auto* f = OpenFormOf<TUserLog>()) (f->*set)(date);
-      });
-    };
-  };
-  bound(xDateFrom, &TUserLog::SetDateFrom);
-  bound(xDateTo, &TUserLog::SetDateTo);
-  xDateFrom->OnKeyDown = [this](ui::KeyEvent& k) {
-    if (k.code != ui::VK_BACK) return;
-    SetDateFrom(0);
-    k.handled = true;
-  };
-  xDateTo->OnKeyDown = [this](ui::KeyEvent& k) {
-    if (k.code != ui::VK_BACK) return;
-    SetDateTo(0);
-    k.handled = true;
-  };
   btnClearFrom->OnClick = [this] { SetDateFrom(0); };
   btnClearTo->OnClick = [this] { SetDateTo(0); };
   btnSearch->OnClick = [this] { Search(); };
@@ -132,12 +111,12 @@ TUserLog::~TUserLog() {
 
 void TUserLog::SetDateFrom(int date) {
   DateFrom = date;
-  xDateFrom->Text = SessionDateText(date);
+  SetDateBoxDate(*xDateFrom, date);
 }
 
 void TUserLog::SetDateTo(int date) {
   DateTo = date;
-  xDateTo->Text = SessionDateText(date);
+  SetDateBoxDate(*xDateTo, date);
 }
 
 void TUserLog::Search() {

@@ -4,6 +4,7 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBox.h"
@@ -12,8 +13,10 @@ namespace {
 
 void showError(const std::string& text) { ui::ShowMessage(ui::MsgKind::Error, text); }
 
-std::string openFailure(const db::DatasetError& e, const std::string& SQL) {
-  return e.message(SessionIsRTL()) + "\r\n" + SQL;
+// The user reads that the data could not be opened, in the session's language; the
+// database's text and the statement go to the log.
+void showOpenFailure(const std::exception& e, const std::string& SQL) {
+  showError(FailureText(e, SQL, TDataAccess::Reading));
 }
 
 // Creates the dataset when the variable is empty, else closes it; then the common setup.
@@ -37,16 +40,13 @@ void openFreeingOnFailure(std::unique_ptr<D>& DataSet, const std::string& Name, 
     prepare(DataSet, c->Db(), SQL, ReadOnly);
     if (!Name.empty()) DataSet->Name = Name;
   } catch (const std::exception& e) {
-    showError(std::string("Error: ") + e.what());
+    showOpenFailure(e, SQL);
     return;
   }
   try {
     DataSet->Open();
-  } catch (const db::DatasetError& e) {
-    showError(openFailure(e, SQL));
-    DataSet.reset();
   } catch (const std::exception& e) {
-    showError(std::string(e.what()) + "\r\n" + SQL);
+    showOpenFailure(e, SQL);
     DataSet.reset();
   }
 }
@@ -71,10 +71,8 @@ db::Dataset* OpenADODataSet(ui::Form*, std::unique_ptr<db::Dataset>& DataSet, co
     prepare(DataSet, c->Db(), SQL, ReadOnly);
     DataSet->Open();
     return DataSet.get();
-  } catch (const db::DatasetError& e) {
-    if (ShowError) showError(openFailure(e, SQL));
   } catch (const std::exception& e) {
-    if (ShowError) showError(std::string(e.what()) + "\r\n" + SQL);
+    if (ShowError) showOpenFailure(e, SQL);
   }
   return nullptr;
 }
@@ -90,8 +88,7 @@ Tx60ADODataSet* OpenX60DataSet(ui::Form*, std::unique_ptr<Tx60ADODataSet>& DataS
 std::unique_ptr<db::Dataset> OpenRecordset(Tx11AdoConnection& Conn, const std::string& SQL, bool ReadOnly,
                                            bool ShowError) {
   if (!Conn.Connected()) {
-    if (ShowError) showError("OpenRecordset: " + LangText("قاعدة البيانات غير متصلة.", "The database is not connected.") +
-                             "\r\n" + SQL);
+    if (ShowError) showError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
     return nullptr;
   }
   std::unique_ptr<db::Dataset> ds;
@@ -101,10 +98,10 @@ std::unique_ptr<db::Dataset> OpenRecordset(Tx11AdoConnection& Conn, const std::s
     return ds;
   } catch (const db::DatasetError& e) {
     Conn.ErrorMessage = e.english();
-    if (ShowError) showError("OpenRecordset: " + openFailure(e, SQL));
+    if (ShowError) showOpenFailure(e, SQL);
   } catch (const std::exception& e) {
     Conn.ErrorMessage = e.what();
-    if (ShowError) showError("OpenRecordset: " + std::string(e.what()) + "\r\n" + SQL);
+    if (ShowError) showOpenFailure(e, SQL);
   }
   return nullptr;
 }
@@ -114,7 +111,7 @@ void CloseDataSetSafe(db::Dataset* DataSet, const std::string&, const std::strin
   try {
     DataSet->Close();
   } catch (const std::exception& e) {
-    showError(std::string("Error: ") + e.what());
+    showOpenFailure(e, std::string());
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Opening the datasets behind grids and edit forms on the current session's connection
 // (or a connection passed in). A dataset that cannot be opened is reported in an error box
-// with the database's text, a line break and the SQL; the caller carries on and must test
-// what it gets back. Nothing here throws for a database error.
+// in the session's language (FailureText.h: the database's text and the SQL go to the log
+// only); the caller carries on and must test what it gets back. Nothing here throws for a
+// database error.
 //
 // The dataset variables of the screens are std::unique_ptr: an opener creates the dataset
 // when the variable is empty, else closes and reuses it.
@@ -32,12 +33,11 @@ db::Dataset* OpenADODataSet(ui::Form* Owner, std::unique_ptr<db::Dataset>& DataS
 // The open dataset, or null (a failure is shown and DataSet becomes empty).
 Tx60ADODataSet* OpenX60DataSet(ui::Form* Owner, std::unique_ptr<Tx60ADODataSet>& DataSet, const std::string& SQL,
                                bool ReadOnly);
-// A new open dataset on Conn, or null; with ShowError the box reads "OpenRecordset: " +
-// the database's text + line break + SQL.
+// A new open dataset on Conn, or null; with ShowError the failure is shown as above. The
+// database's text stays in Conn.ErrorMessage for the caller's log.
 std::unique_ptr<db::Dataset> OpenRecordset(Tx11AdoConnection& Conn, const std::string& SQL, bool ReadOnly,
                                            bool ShowError);
-// Closes the dataset; an error is shown as "Error: " + its text. Name, SQL and Extra take
-// no part.
+// Closes the dataset; an error is shown as above. Name, SQL and Extra take no part.
 void CloseDataSetSafe(db::Dataset* DataSet, const std::string& Name, const std::string& SQL,
                       const std::string& Extra);
 // Always true; document screens call it where a dataset check once stood.

@@ -7,6 +7,7 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/FailureText.h"
 #include "frame/forms/FormSetup.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Open.h"
@@ -90,7 +91,7 @@ bool TAccSelect::LoadAccounts(Tx11AdoConnection& Conn) {
   try {
     accounts_->Open();
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, name() + ": " + e.what());
+    ShowFailure(this, e);
     accounts_.reset();
     return false;
   }

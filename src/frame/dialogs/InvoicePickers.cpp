@@ -5,6 +5,7 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
+#include "frame/data/FailureText.h"
 #include "frame/dialogs/DateText.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
@@ -135,7 +136,7 @@ bool TRowPicker::loadRows(const std::string& SQL, const db::Params& Params) {
   try {
     ds->Open();
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, name() + ": " + e.what());
+    ShowFailure(this, e);
     db_.reset();
     return false;
   }

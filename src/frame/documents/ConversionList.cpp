@@ -5,8 +5,10 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
@@ -77,7 +79,7 @@ bool TConversionList::open(db::Dataset& ds) {
     ds.Open();
     return true;
   } catch (const std::exception& e) {
-    if (decl_.ShowErrors) ShowErrorMsg(this, std::string("Error: ") + e.what());
+    if (decl_.ShowErrors) ShowFailure(this, e);
     return false;
   }
 }
@@ -101,7 +103,7 @@ void TConversionList::OpenLists() {
     ds->AddCalcField(decl_.DateText, db::FieldType::Text, 20);
     ds->OnCalcFields = [name = decl_.DateText](db::Dataset& d) {
       const int date = FieldInt(d.FieldByName("Trans_date"));
-      d.FieldByName(name).setAsString(date ? IntDateToStr(date) : std::string());
+      d.FieldByName(name).setAsString(SessionDateText(date));
     };
   }
   if (!open(*ds)) return;

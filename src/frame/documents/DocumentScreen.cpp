@@ -11,6 +11,7 @@
 #include "foundation/library/StringRoutines.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/AskFor.h"
 #include "frame/dialogs/CalendarForm.h"
@@ -745,7 +746,7 @@ void TDocumentScreen::ShowDocuments(bool NewDocument) {
   } catch (const ui::Abort&) {
     throw;
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, name() + ": " + e.what());
+    ShowFailure(this, e);
     return;
   }
   opened_ = true;
@@ -855,7 +856,7 @@ void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
     action = ui::CloseAction::None;
   } catch (const std::exception& e) {
     c.RollbackTrans();
-    ShowErrorMsg(this, e.what());
+    ShowFailure(this, e, {}, TDataAccess::Writing);
     action = ui::CloseAction::None;
   }
 }

@@ -3,6 +3,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
+#include "frame/data/FailureText.h"
 #include "frame/forms/DialogButtons.h"
 #include "frame/forms/FormSetup.h"
 #include "platform/db/Dataset.h"
@@ -67,7 +68,7 @@ bool TUniFormSelectStore::LoadStores(const std::string& Where, const std::vector
   try {
     stores_->Open();
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, e.what() + std::string("\n") + sql);
+    ShowFailure(this, e, sql);
     stores_.reset();
     return false;
   }

@@ -10,8 +10,10 @@
 
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SessionDates.h"
 #include "frame/reports/FormUrlView.h"
 #include "platform/report/Report.h"
+#include "platform/report/Value.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/Session.h"
@@ -20,6 +22,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Reports write every whole date (rows, criteria, the day printed) as the session shows
+// dates: its format, its separator and its calendar.
+[[maybe_unused]] const bool kPrintedDates = [] {
+  report::SetDateWriter([](int stored) { return SessionDateText(stored); });
+  return true;
+}();
 
 // One instance per session, dropped once its session is gone.
 struct Slot {

@@ -5,6 +5,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/FieldIsEmpty.h"
 #include "foundation/library/StringRoutines.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/Lookups.h"
 #include "frame/data/SessionConn.h"
 #include "frame/forms/FormSetup.h"
@@ -212,7 +213,7 @@ void TMasterForm::OpenData() {
     db_->Open();
     masters::ShowMasterMoney(*db_);
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, name() + ": " + e.what());
+    ShowFailure(this, e);
   }
   SetButtons();
   UpdateIdReadOnly();

@@ -5,6 +5,7 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/SearchPattern.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/DialogSession.h"
@@ -151,7 +152,7 @@ bool TMasterPicker::OpenList(const std::string& sql, const db::Params& params) {
     db_->Open();
     masters::ShowMasterMoney(*db_);
   } catch (const std::exception& e) {
-    ShowErrorMsg(this, name() + ": " + e.what());
+    ShowFailure(this, e);
     return false;
   }
   G->setDataSource(db_.get());

@@ -118,8 +118,29 @@ std::string FormatNumber(std::int64_t v, std::string_view pattern) {
   return s;
 }
 
+namespace {
+
+std::function<std::string(int)>& DateWriter() {
+  static std::function<std::string(int)> writer;
+  return writer;
+}
+
+// A pattern that writes a day, a month and a year.
+bool WholeDate(std::string_view pattern) {
+  auto has = [&](char c) { return pattern.find(c) != std::string_view::npos; };
+  return has('d') && has('m') && has('y');
+}
+
+}  // namespace
+
+void SetDateWriter(std::function<std::string(int)> writer) { DateWriter() = std::move(writer); }
+
 std::string FormatDate(int d, std::string_view pattern) {
   if (!ValidDate(d)) return {};
+  if (DateWriter() && WholeDate(pattern)) {
+    std::string written = DateWriter()(d);
+    if (!written.empty()) return written;
+  }
   int y = d / 10000, m = d / 100 % 100, day = d % 100;
   return ExpandPattern(pattern, [&](char c, size_t run, std::string& out) {
     if (c == 'd' && run <= 2) out = run == 2 ? Pad(day, 2) : std::to_string(day);

@@ -2,6 +2,7 @@
 // The value of a report expression. Numbers are fixed point with 4 decimals (the
 // scale of Currency), so totals of money add up exactly.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,13 @@ std::string FormatFixed4(std::int64_t fixed4);
 // when a comma appears). Rounds half away from zero.
 std::string FormatNumber(std::int64_t fixed4, std::string_view pattern);
 // Date patterns with dd, d, mm, m, yyyy, yy (and any other characters as they
-// stand); "" for 0 or an impossible date.
+// stand); "" for 0 or an impossible date. A pattern of a whole date (day, month and year)
+// is written by the date writer when the program installed one.
 std::string FormatDate(int yyyymmdd, std::string_view pattern);
+// How whole dates print: the program installs, once at start, the writer of the session's
+// format and calendar, so every report writes its dates as the screens show them. It
+// receives the stored yyyymmdd and answers "" to leave the pattern to write it.
+void SetDateWriter(std::function<std::string(int yyyymmdd)> writer);
 // hhmmss -> pattern with hh, nn, ss.
 std::string FormatTime(int hhmmss, std::string_view pattern);
 

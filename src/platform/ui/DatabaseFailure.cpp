@@ -5,9 +5,29 @@
 
 namespace ui {
 
-std::string DatabaseFailureText(const std::string& databaseText, const std::string& sql) {
+namespace {
+
+void logRefusal(const std::string& databaseText, const std::string& sql) {
   LogLine("database refused a statement: " + (databaseText.empty() ? std::string("(no text)") : databaseText) +
           (sql.empty() ? std::string() : " / " + sql));
+}
+
+bool arabicSession() {
+  const Session* s = Session::current();
+  return s && s->rtl();
+}
+
+}  // namespace
+
+std::string DatabaseReadFailureText(const std::string& databaseText, const std::string& sql) {
+  logRefusal(databaseText, sql);
+  return arabicSession() ? "تعذر فتح البيانات: رفضت قاعدة البيانات الطلب. التفاصيل في سجل البرنامج."
+                         : "The data could not be opened: the database refused the request. The details are in the "
+                           "program's log.";
+}
+
+std::string DatabaseFailureText(const std::string& databaseText, const std::string& sql) {
+  logRefusal(databaseText, sql);
   const Session* s = Session::current();
   return s && s->rtl() ? "تعذر حفظ البيانات: رفضتها قاعدة البيانات. التفاصيل في سجل البرنامج."
                        : "The data could not be saved: the database refused it. The details are in the program's log.";

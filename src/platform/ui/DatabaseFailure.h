@@ -9,5 +9,8 @@ namespace ui {
 // Logs the database's text and the statement, and answers the message for the current
 // session (English when none is current).
 std::string DatabaseFailureText(const std::string& databaseText, const std::string& sql);
+// The same for data a screen could not read (a list, a picker, a record to edit): that the
+// data could not be opened, in the session's language; the text and the statement logged.
+std::string DatabaseReadFailureText(const std::string& databaseText, const std::string& sql);
 
 }  // namespace ui

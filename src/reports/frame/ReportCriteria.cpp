@@ -7,6 +7,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/CalendarForm.h"
+#include "frame/dialogs/DateBox.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
@@ -196,10 +197,11 @@ TDateRangeCriterion::TDateRangeCriterion(TReportScreen& screen, TDateRangeDecl d
     l.Caption = caption;
     l.TextFont.bold = true;
     e = &addEdit(screen, edit, row, 100);
-    e->MaxLength = 10;
+    BindDateBox(*e, {}, {.RefuseOnLeave = false, .SideButton = false});
     b = &addDots(screen, button, row);
     ui::Edit* target = e;
     b->OnClick = [this, target] { pick(target); };
+    e->OnButtonClick = [this, target] { pick(target); };
   };
   side("lbl" + decl_.From, ui::BiStr("من", "From"), decl_.From, decl_.PickFrom, From, PickFrom);
   side("lbl" + decl_.To, ui::BiStr("إلى", "To"), decl_.To, decl_.PickTo, To, PickTo);
@@ -256,7 +258,7 @@ std::string TDateRangeCriterion::RangeText() const {
 
 std::string DateRangeText(int from, int to) {
   // Each date is kept left to right inside the Arabic line, so the line reads from its start.
-  const std::string a = IntDateToStr(from), b = IntDateToStr(to);
+  const std::string a = SessionDateText(from), b = SessionDateText(to);
   return LangText("من \u2066" + a + "\u2069 إلى \u2066" + b + "\u2069", "from " + a + " to " + b);
 }
 
@@ -266,8 +268,8 @@ BoundCriteria TDateRangeCriterion::Condition() const {
 }
 
 void TDateRangeCriterion::Publish(report::Report& Report) const {
-  Report.setTextVariable("DateFrom", Active() ? IntDateToStr(FromDate()) : std::string());
-  Report.setTextVariable("DateTo", Active() ? IntDateToStr(ToDate()) : std::string());
+  Report.setTextVariable("DateFrom", Active() ? SessionDateText(FromDate()) : std::string());
+  Report.setTextVariable("DateTo", Active() ? SessionDateText(ToDate()) : std::string());
 }
 
 // ---- a vendor or a customer --------------------------------------------------------------

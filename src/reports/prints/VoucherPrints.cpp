@@ -2,6 +2,7 @@
 // the adjustment vouchers and the cash deposit and draw vouchers, each by its number and type.
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/routines/AmountInWords.h"
@@ -108,7 +109,7 @@ void PrintDailyVouchers(const db::Params& Keys) {
          "Order By Case When Vouchers.Trans_time Is Null Then 1 Else 0 End, Vouchers.Trans_time Desc, "
          "Vouchers.Trans_type, Vouchers.Trans_id Desc",
          {day});
-  p.Variable("_Day", IntDateToStr(static_cast<int>(day)));
+  p.Variable("_Day", SessionDateText(static_cast<int>(day)));
   p.Show("404");
 }
 

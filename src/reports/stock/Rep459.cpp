@@ -2,6 +2,7 @@
 
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/SessionDates.h"
+#include "frame/dialogs/DateBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Edit.h"
@@ -45,12 +46,13 @@ class TExpiryCriterion : public TCriterion {
       l.TextFont.bold = true;
       auto& e = screen.add<ui::Edit>(edit, &row);
       e.Width = 100;
-      e.MaxLength = 10;
+      BindDateBox(e, {}, {.RefuseOnLeave = false, .SideButton = false});
       auto& b = screen.add<ui::Button>(button, &row);
       b.Caption = ui::BiStr("...");
       b.Width = 30;
       ui::Edit* target = &e;
       b.OnClick = [this, target] { PickDateInto(screen_, *target); };
+      e.OnButtonClick = b.OnClick;
       return &e;
     };
     From = side("lbltxtDateFrom", {"من تاريخ", "From Date"}, "txtDateFrom", "btnPickDateFrom");

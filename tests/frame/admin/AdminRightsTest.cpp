@@ -83,16 +83,12 @@ const std::vector<Change>& LastKeeperChanges() {
        }},
       {"letting that user's account expire",
        [](AdminSession& a) {
-         TAdminPickers pickers;
-         pickers.PickDate = [](std::function<void(int)> onDate) { onDate(20000101); };
-         SetAdminPickers(pickers);
          a.t().run([] { EditUser(2, 1, 0); });
          TUserDetails* f = a.form<TUserDetails>();
          ASSERT_NE(f, nullptr);
          a.t().change(*f, "chkExpires", "true");
-         a.t().event(*f, "xExpire_date", "button");
+         a.t().setText(*f, "xExpire_date", "01/01/2000");
          a.t().click(*f, "btnSave");
-         SetAdminPickers({});
        }},
       {"taking the right from that user's group",
        [](AdminSession& a) {

@@ -227,16 +227,13 @@ TEST(UserDetails, AllBoxesSetAColumnAndNeedEditPermissions) {
 TEST(UserDetails, TheExpirySwitchAndDateAreStored) {
   AdminSession a;
   a.addUser(3, 1, "Nour");
-  TAdminPickers pickers;
-  pickers.PickDate = [](std::function<void(int)> onDate) { onDate(20301231); };
-  SetAdminPickers(pickers);
   auto& f = OpenEditor(a, 3, 1, 0);
   EXPECT_FALSE(f.xExpire_date->Enabled);
   a.t().change(f, "chkExpires", "true");
   EXPECT_TRUE(f.xExpire_date->Enabled);
-  a.t().event(f, "xExpire_date", "button");
+  a.t().setText(f, "xExpire_date", "31.12.2030");
+  EXPECT_EQ(f.xExpire_date->Text, "31/12/2030");
   a.t().click(f, "btnSave");
-  SetAdminPickers({});
   ASSERT_TRUE(a.takeMessages().empty());
   EXPECT_EQ(a.count("Select Expires From secUsers Where User_id = 3"), 1);
   EXPECT_EQ(a.count("Select Expire_date From secUsers Where User_id = 3"), 20301231);

@@ -57,22 +57,16 @@ TEST(UserLog, SearchesTheUsersRowsWithinInclusiveBounds) {
   EXPECT_EQ(ListedDates(f), (std::vector<int>{20260101, 20260115, 20260131, 20260201}));
   EXPECT_EQ(f.lblUserName->Caption.en, "Nour");
 
-  TAdminPickers pickers;
-  int next = 20260115;
-  pickers.PickDate = [&next](std::function<void(int)> onDate) { onDate(next); };
-  SetAdminPickers(pickers);
-  x.a.t().event(f, "xDateFrom", "button");
-  next = 20260131;
-  x.a.t().event(f, "xDateTo", "button");
-  SetAdminPickers({});
-  // A picked date reads as a date, not as its stored digits.
+  x.a.t().setText(f, "xDateFrom", "15-1-2026");
+  x.a.t().setText(f, "xDateTo", "20260131");
+  // A typed date reads back as the session writes dates, not as its stored digits.
   EXPECT_EQ(f.xDateFrom->Text, "15/01/2026");
   EXPECT_EQ(f.xDateTo->Text, "31/01/2026");
   x.a.t().click(f, "btnSearch");
   EXPECT_EQ(ListedDates(f), (std::vector<int>{20260115, 20260131}));
 
-  // Backspace clears the lower bound: everything up to the upper one.
-  x.a.t().key(f, "xDateFrom", "Backspace");
+  // Emptying the lower bound: everything up to the upper one.
+  x.a.t().setText(f, "xDateFrom", "");
   EXPECT_EQ(f.DateFrom, 0);
   EXPECT_EQ(f.xDateFrom->Text, "");
   x.a.t().click(f, "btnSearch");

@@ -4,6 +4,8 @@
 #include "DataSession.h"
 #include "frame/data/DataSetOpeners.h"
 #include "frame/data/Relocate.h"
+#include "platform/ui/Log.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 
@@ -20,18 +22,38 @@ class DatasetOpeners : public ::testing::TestWithParam<Engine> {
   std::unique_ptr<DataSession> s;
 };
 
-TEST_P(DatasetOpeners, ABrokenStatementIsShownOnceAndLeavesNoDataset) {
+// What the user reads when a list cannot be opened: once, in the session's language, with
+// neither the database's text nor the statement, which go to the log.
+TEST_P(DatasetOpeners, ABrokenStatementIsShownOnceInTheSessionsLanguageAndLeavesNoDataset) {
   const std::string bad = "Select * From NoSuchTable";
-  std::unique_ptr<Tx60ADODataSet> ds;
-  s->run([&] { OpenDataSet(nullptr, ds, "Vendor_Edit", false, "", bad); });
-  EXPECT_EQ(ds, nullptr);
-  const auto shown = s->t->messages();
-  ASSERT_EQ(shown.size(), 1u);
-  const auto lineBreak = shown[0].find("\r\n");
-  ASSERT_NE(lineBreak, std::string::npos) << shown[0];
-  EXPECT_GT(lineBreak, 0u);  // the database's text comes first
-  EXPECT_EQ(shown[0].substr(lineBreak + 2), bad);
+  std::vector<std::string> logged;
+  ui::SetLogSink([&logged](const std::string& line) { logged.push_back(line); });
+  struct SinkBack {
+    ~SinkBack() { ui::SetLogSink({}); }
+  } sinkBack;
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "arabic" : "english");
+    s->t->session().setRtl(arabic);
+    s->module->RTL = arabic;
+    s->t->clearMessages();
+    logged.clear();
+    std::unique_ptr<Tx60ADODataSet> ds;
+    s->run([&] { OpenDataSet(nullptr, ds, "Vendor_Edit", false, "", bad); });
+    EXPECT_EQ(ds, nullptr);
+    const auto shown = s->t->messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].find("NoSuchTable"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0].find("Select"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0].find("no such"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0], arabic ? "تعذر فتح البيانات: رفضت قاعدة البيانات الطلب. التفاصيل في سجل البرنامج."
+                               : "The data could not be opened: the database refused the request. The details are "
+                                 "in the program's log.");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find(bad), std::string::npos) << logged[0];
+    s->t->answerLast(ui::mrOk);
+  }
   // The same variable gets a new dataset next time.
+  std::unique_ptr<Tx60ADODataSet> ds;
   s->run([&] { OpenDataSet(nullptr, ds, "Vendor_Edit", true, "", "Select * From Areas Order By Area_id"); });
   ASSERT_NE(ds, nullptr);
   EXPECT_TRUE(ds->Active());
@@ -68,7 +90,7 @@ TEST_P(DatasetOpeners, OtherOpenersAnswerNullOnFailure) {
   });
   const auto shown = s->t->messages();
   ASSERT_EQ(shown.size(), 2u);  // the first opener was asked not to show
-  EXPECT_EQ(shown[1].rfind("OpenRecordset: ", 0), 0u) << shown[1];
+  for (const std::string& m : shown) EXPECT_EQ(m.find("Nope"), std::string::npos) << m;
 }
 
 TEST_P(DatasetOpeners, RequeryLocate2RequeriesTheMasterOnlyWhenAsked) {

@@ -120,7 +120,10 @@ TEST_F(Pickers, EmptyListSaysSoAndOkGivesZero) {
 TEST_F(Pickers, ABadFilterIsShownAndThePickerStillOpens) {
   s.t->run([&] { SelectCustInvoice({}, "No_such_column = 1"); });
   ASSERT_FALSE(s.t->messages().empty());
-  EXPECT_EQ(s.t->messages().back().rfind("UniFormCustInvoice: ", 0), 0u) << s.t->messages().back();
+  // Said in the user's language; the database's text and the statement only in the log.
+  const std::string shown = s.t->messages().back();
+  EXPECT_EQ(shown.find("No_such_column"), std::string::npos) << shown;
+  EXPECT_EQ(shown.rfind("The data could not be opened", 0), 0u) << shown;
   TUniFormCustInvoice* f = OpenForm<TUniFormCustInvoice>(*s.t);
   ASSERT_NE(f, nullptr);
   s.t->click(*f, "btnOk");

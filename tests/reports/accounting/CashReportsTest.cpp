@@ -166,7 +166,8 @@ TEST(CashReports, PrintTheirTotalsInBothLanguages) {
     run = reportkit::RunReport(s, daily);
     ASSERT_TRUE(run.shown());
     EXPECT_NE(run.text.find("700.00"), std::string::npos) << run.text;
-    EXPECT_NE(run.text.find(arabic ? "2024-02-16" : "16-02-2024"), std::string::npos) << run.text;
+    // The period and the rows' dates as the session writes dates, in either language.
+    EXPECT_NE(run.text.find("16/02/2024"), std::string::npos) << run.text;
   }
 }
 

@@ -85,7 +85,7 @@ TEST(Statements, PrintTheOpeningRunningAndClosingBalances) {
     ASSERT_TRUE(s.t().setText(rep, "DateRange_b", "31/01/2020").ok());
     const reportkit::ReportRun run = reportkit::RunReport(s, rep);
     ASSERT_TRUE(run.shown());
-    for (const char* shown : {"Ledger Vendor", "from 01-01-2020 to 31-01-2020", "Debit 500.00", "230.00",
+    for (const char* shown : {"Ledger Vendor", "from 01/01/2020 to 31/01/2020", "Debit 500.00", "230.00",
                               "Vendor leveling"})
       EXPECT_NE(run.text.find(shown), std::string::npos) << shown << "\n" << run.text;
     // Under the debit and credit columns: the closing balance, and debits 500 + 50 + 40 and

@@ -200,7 +200,7 @@ TEST(Rep402, PrintsInArabicAndEnglish) {
   const Lang langs[] = {
       {false,
        {"Al Noor's Pharmacy", "Purchases & rejections", "Store : 1 Main branch", "United Medicine Co.",
-        "O'Neil Pharma", "Period from 01-01-2024 to 29-02-2024", "2,320.75", "120.00", "2,200.75", "Page 1 From 1",
+        "O'Neil Pharma", "Period from 01/01/2024 to 29/02/2024", "2,320.75", "120.00", "2,200.75", "Page 1 From 1",
         "Deleted"}},
       {true,
        {"فواتير المشتريات والمرتجعات", "الفرع الرئيسي", "شركة الدواء المتحدة", "مؤسسة أونيل الطبية", "2,320.75",

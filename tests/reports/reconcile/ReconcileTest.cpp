@@ -9,6 +9,7 @@
 
 #include "ReconcileFixture.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/settings/AppSetupData.h"
 #include "foundation/settings/FirmShown.h"
 #include "platform/report/MemoryRowSource.h"
@@ -197,8 +198,8 @@ TEST(Reconcile, RangesReadFromTheirStartInBothLanguages) {
     ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
     std::string from, to;
     s.t().run([&] {
-      from = IntDateToStr(20240201);
-      to = IntDateToStr(20240229);
+      from = SessionDateText(20240201);
+      to = SessionDateText(20240229);
     });
     // "from" and the first day, then the last day, in the order the reader meets them
     // (pdftotext spaces the Arabic words and the dates its own way).

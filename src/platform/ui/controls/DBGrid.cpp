@@ -5,9 +5,11 @@
 
 #include "platform/db/DatasetError.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Session.h"
 #include "platform/ui/Writer.h"
 #include "platform/ui/controls/DateColumn.h"
 #include "platform/ui/controls/FieldCaption.h"
+#include "platform/ui/detail/Json.h"
 
 namespace ui {
 
@@ -503,6 +505,26 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
     if (ReadOnly || !ds_ || !ds_->Active() || ds_->ReadOnly) throw Refused("'" + name() + "' is read-only");
     if (args.flag("append")) ds_->Append();
     else ds_->Insert();
+  } else if (ev == "gridpick") {
+    // The picker of a date cell (Alt+Down): the calendar opens on the cell's date, and the
+    // day picked there is written as if typed, through the same checks.
+    const std::string field = args.str("field");
+    const GridColumn& c = editableColumn(field);
+    if (kindOf(c) != ColumnKind::Date) throw Refused("'" + name() + "': column " + field + " holds no date");
+    if (args.has("row") && !(ds_->State() == db::DatasetState::Insert && args.num("row") == ds_->RecNo() - 1))
+      moveTo(args.num("row", -1));
+    SelectedField = c.FieldName;
+    const db::Field& f = *editedField(c);
+    const std::string formId = form() ? form()->id() : std::string(), grid = name(), column = c.FieldName;
+    const int row = ds_->RecNo() - 1;
+    OpenDatePicker(f.IsNull() ? 0 : f.AsInteger(), [formId, grid, column, row](std::int64_t picked) {
+      Session* s = Session::current();
+      Form* owner = s ? s->formById(formId) : nullptr;
+      auto* g = owner && !owner->closed() ? dynamic_cast<DBGrid*>(owner->findComponent(grid)) : nullptr;
+      if (!g || !g->ds_ || !g->ds_->Active()) return;
+      const detail::json edit = {{"field", column}, {"row", row}, {"value", DateColumnText(picked)}};
+      g->handleEvent("gridedit", detail::JsonArgs(edit));
+    });
   } else if (ev == "gridcheck") {
     const std::string field = args.str("field");
     const GridColumn& c = editableColumn(field);

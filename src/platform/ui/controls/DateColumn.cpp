@@ -9,9 +9,21 @@ DateTexts& installed() {
   static DateTexts texts;
   return texts;
 }
+DatePicker& picker() {
+  static DatePicker p;
+  return p;
+}
 }  // namespace
 
 void SetDateTexts(DateTexts texts) { installed() = std::move(texts); }
+
+void SetDatePicker(DatePicker p) { picker() = std::move(p); }
+
+bool OpenDatePicker(std::int64_t stored, std::function<void(std::int64_t picked)> done) {
+  if (!picker()) return false;
+  picker()(stored, std::move(done));
+  return true;
+}
 
 std::string DateColumnText(std::int64_t stored) {
   if (stored <= 0) return {};

@@ -17,6 +17,14 @@ struct DateTexts {
 };
 
 void SetDateTexts(DateTexts texts);
+
+// The program's date picker (the calendar), opened on a stored date (0: today). It calls
+// done later with the stored date picked, and not at all when nothing was picked or the
+// user who asked is no longer the session's. Installed once at start-up.
+using DatePicker = std::function<void(std::int64_t stored, std::function<void(std::int64_t picked)> done)>;
+void SetDatePicker(DatePicker picker);
+// False when no picker is installed.
+bool OpenDatePicker(std::int64_t stored, std::function<void(std::int64_t picked)> done);
 std::string DateColumnText(std::int64_t stored);
 std::int64_t DateColumnValue(const std::string& typed);
 

@@ -113,6 +113,7 @@ void Edit::writeProps(Writer& w) const {
   w.prop("filter", KeyFilterName(Filter));
   w.prop("upper", UpperCase);
   w.prop("sideButton", SideButton);
+  w.prop("dateBox", DateBox);
   w.prop("changeEvents", ChangeEvents);
   w.prop("keyPress", static_cast<bool>(OnKeyPress));
   w.key("keys");
@@ -140,7 +141,7 @@ void Edit::handleEvent(const std::string& ev, const Args& args) {
   }
   if (ev == "button") {
     requireReachable();
-    if (!SideButton) throw Refused("'" + name() + "' has no side button");
+    if (!SideButton && !DateBox) throw Refused("'" + name() + "' has no side button");
     if (OnButtonClick) OnButtonClick();
     return;
   }

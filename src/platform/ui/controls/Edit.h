@@ -37,6 +37,10 @@ class Edit : public Component {
   KeyFilter Filter = KeyFilter::None;
   bool UpperCase = false;
   bool SideButton = false;      // the "..." button
+  // A date box: the program bound it to show and take dates the session's way (its format,
+  // its calendar, the calendar picker behind the side button). Alt+Down opens the picker
+  // (OnButtonClick) even where the box shows no side button of its own.
+  bool DateBox = false;
   // Keys the server wants as keydown events (besides those with OnKeyDown set: Enter,
   // Escape, F-keys ... are always sent when OnKeyDown is set).
   std::vector<std::string> Keys;

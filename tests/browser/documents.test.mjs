@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { startProgramPage, formsOn } from './harness.mjs';
+import { startProgramPage, formsOn, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage, gridCell;
@@ -115,4 +115,5 @@ test('a document with a line whose batch is picked with Space, found by number a
     "SELECT Qty_out FROM Items_stock WHERE Item_id = 'A1' AND Batch_id = 12;"]).toString().trim();
   assert.equal(Number(after), 0);
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

@@ -3,7 +3,7 @@
 // opens for its due.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input;
@@ -60,4 +60,5 @@ test('an unpaid invoice chosen from the list is settled by the receipt that open
     await page.waitForTimeout(100);
   assert.equal(sql('SELECT Amount FROM Trans_a WHERE Trans_ID = 12;'), '300.0');
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
 import { join } from 'node:path';
-import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage, cellShows, gridCell;
@@ -127,4 +127,5 @@ test('a cash sale paid with Pay ends at the collecting receipt', async () => {
   assert.equal(sqlite(program, 'SELECT Trans_type || ":" || Credits || ":" || Source_type FROM Vouchers;'), '0:3.0:7');
   assert.equal(Number(sqlite(program, 'SELECT Amount FROM Trans_a WHERE Trans_type = 7 AND Cust_id = 0;')), 3);
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

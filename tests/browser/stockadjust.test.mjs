@@ -3,7 +3,7 @@
 // finds that the voucher a stocktaking made takes no new line.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell;
@@ -93,4 +93,5 @@ test('2 units taken out of a batch picked in the batch picker; the stocktaking v
   await box.waitFor({ state: 'detached' });
   assert.equal(sql('SELECT COUNT(*) FROM Trans_b WHERE Trans_id = 5 AND Trans_type = 3;'), '1');
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, startSmtp } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, startSmtp, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page, smtp, mails;
 let form, comp, input, takeMessage;
@@ -206,4 +206,5 @@ test('a second order is mailed, the first is cancelled, and staff deliver the se
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+  expectBooksBalance(program);
 });

@@ -30,7 +30,17 @@ test('an unpaid invoice chosen from the list is settled by the receipt that open
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
     "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C1', 'صيدلية النور', 'Al Noor');" +
     'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) VALUES ' +
-    '(1, 7, 12, 20240105, 1, 300, 100, 0), (2, 7, 30, 20240107, 1, 80, 0, 0), (1, 7, 13, 20240105, 1, 50, 50, 0);');
+    '(1, 7, 12, 20240105, 1, 300, 100, 0), (2, 7, 30, 20240107, 1, 80, 0, 0), (1, 7, 13, 20240105, 1, 50, 50, 0);' +
+    // What the three invoices left on the customer's books: their nets less what was paid
+    // at the sale, as the payment vouchers the sales wrote.
+    'INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Source_Store_id, Source_type, ' +
+    'Source_id, Pay_mode, Deleted, Posted) VALUES (0, 1, 20240105, 1, 0, 100, 1, 7, 12, 0, 0, 0), ' +
+    '(0, 2, 20240105, 1, 0, 50, 1, 7, 13, 0, 0, 0);' +
+    'INSERT INTO Cust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, ' +
+    'End_debits, End_credits) VALUES (1, 2024, 1, 0, 0, 430, 150, 280, 0);' +
+    'UPDATE Customers SET Debits = 280, Credits = 0 WHERE Cust_id = 1;' +
+    'INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, ' +
+    'End_debits, End_credits) VALUES (2024, 1, 0, 0, 150, 0, 150, 0);');
 
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();

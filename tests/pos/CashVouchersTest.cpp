@@ -276,12 +276,13 @@ TEST_P(CashVouchers, AmountsShowWithTwoDecimalsAsTypedAndAsSaved) {
     ASSERT_TRUE(one->event([&] { c.screen->Header().Post(); })) << one->lastMessage();
     EXPECT_EQ(c.screen->Header().FieldByName(c.field).DisplayText(), c.shown);
   }
-  // Saved as typed: the two decimals are the showing, not the amount.
+  // Saved as shown: the box, the voucher and the ledger hold the same number.
   const auto r = seed->conn().query("SELECT Debits + Credits FROM Vouchers ORDER BY Trans_type, Trans_id");
   ASSERT_TRUE(r.ok) << r.error;
   std::string saved;
   for (const auto& row : r.rows) saved += (saved.empty() ? "" : " ") + row[0].AsCurrency().toFixed(3);
-  EXPECT_EQ(saved, "12.500 160.000 44.505 2.500 0.005");
+  EXPECT_EQ(saved, "12.500 160.000 44.510 2.500 0.010");
+  EXPECT_EQ(months(), "202401:215");
   booksCheck.Check();
 }
 

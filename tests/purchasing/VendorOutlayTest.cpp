@@ -97,14 +97,16 @@ TEST_P(VendorPayments, CashThatWouldRunOutIsRefusedOnlyWhenPurchasesMoveTheBox) 
   EXPECT_EQ(cash(), M("1000"));
 }
 
+// The amount is saved as it is shown: a third decimal typed is rounded away, not kept
+// behind a two-decimal box.
 TEST_P(VendorPayments, TheAmountShowsWithTwoDecimalsAsTypedAndAsSaved) {
   purchasesMoveCash(false);
   const struct {
     const char* typed;
     const char* shown;
     const char* stored;
-  } cases[] = {{"12.5", "12.50", "12.5"}, {"160", "160.00", "160"}, {"44.505", "44.51", "44.505"},
-               {"0.1", "0.10", "0.1"},   {"١٢٫٥", "12.50", "12.5"}};
+  } cases[] = {{"12.5", "12.50", "12.5"}, {"160", "160.00", "160"}, {"44.505", "44.51", "44.51"},
+               {"0.1", "0.10", "0.1"},   {"١٢٫٥", "12.50", "12.5"}, {"7.0049", "7.00", "7"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     TVendorOutlay* f = openFor("600");

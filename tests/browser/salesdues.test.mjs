@@ -57,7 +57,9 @@ test('an unpaid invoice chosen from the list is settled by the receipt that open
   assert.equal(await rows.count(), 2);
   const first = comp('NotPaiedSalesForm', 'G').locator('.k-tr[data-row="0"]');
   assert.match(await first.locator('.k-td[data-field="Trans_id"]').textContent(), /12/);
-  assert.match(await first.locator('.k-td[data-field="Due"]').textContent(), /200/);
+  // Money with its two decimals, in the list and in the receipt it opens.
+  assert.equal((await first.locator('.k-td[data-field="Net_cost"]').textContent()).trim(), '300.00');
+  assert.equal((await first.locator('.k-td[data-field="Due"]').textContent()).trim(), '200.00');
 
   await first.click();
   await comp('NotPaiedSalesForm', 'btnOk').click();
@@ -65,6 +67,7 @@ test('an unpaid invoice chosen from the list is settled by the receipt that open
   await form('CustPay').waitFor();
   await page.waitForFunction(() =>
     document.querySelector('.k-form[data-form-name="CustPay"] [data-name="xSource_id"] input')?.value === '12');
+  assert.equal(await input('CustPay', 'xCredits').inputValue(), '200.00');
   await comp('CustPay', 'btnSave_db1').click();
   for (let i = 0; i < 50 && sql('SELECT Amount FROM Trans_a WHERE Trans_ID = 12;') !== '300.0'; i++)
     await page.waitForTimeout(100);

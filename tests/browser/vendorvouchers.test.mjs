@@ -86,10 +86,14 @@ test('an unpaid invoice paid from its list outside the cash box', async () => {
   await form('UniFormSelectVendor').waitFor({ state: 'detached' });
   await page.waitForFunction(
     () => document.querySelectorAll('[data-form-name="NotPaiedPurchaseForm"] [data-name="G"] .k-tr').length === 1);
-  await comp(list, 'G').locator('.k-tr[data-row="0"]').click();
+  // Money with its two decimals, in the list and on the voucher it opens.
+  const row = comp(list, 'G').locator('.k-tr[data-row="0"]');
+  assert.equal((await row.locator('.k-td[data-field="Net_cost"]').textContent()).trim(), '500.00');
+  assert.equal((await row.locator('.k-td[data-field="Due"]').textContent()).trim(), '300.00');
+  await row.click();
   await comp(list, 'btnPay').click();
   await form('VendorOutlay').waitFor();
-  assert.equal(Number(await input('VendorOutlay', 'xDebits').inputValue()), 300);
+  assert.equal(await input('VendorOutlay', 'xDebits').inputValue(), '300.00');
   await comp('VendorOutlay', 'btnSave_db1').click();
   await waitFor(paid, '500.0');
   await comp('VendorOutlay', 'btnClose').click();

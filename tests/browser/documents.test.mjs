@@ -5,7 +5,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { startProgramPage, formsOn } from './harness.mjs';
+import { startProgramPage, formsOn, expectBooksBalance, stockInByHand } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage, gridCell;
@@ -33,12 +33,11 @@ test('a document with a line whose batch is picked with Space, found by number a
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('A1', 'أسبرين', 'Aspirin', 1);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3);" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES " +
-    "(1, 'A1', 11, 20270131, 5, 0), (1, 'A1', 12, 20270630, 8, 0);" +
     'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 7, 1, 20240105);' +
     'DELETE FROM Settings WHERE Setting_id = 178;' +
     "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) " +
     "VALUES (178, 'ShowDeletedDocument', 'True', 0, -1);"]);
+  stockInByHand(program, [{ item: 'A1', qty: 5, batch: 11, exp: 20270131 }, { item: 'A1', qty: 8, batch: 12, exp: 20270630 }]);
 
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
@@ -115,4 +114,5 @@ test('a document with a line whose batch is picked with Space, found by number a
     "SELECT Qty_out FROM Items_stock WHERE Item_id = 'A1' AND Batch_id = 12;"]).toString().trim();
   assert.equal(Number(after), 0);
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

@@ -4,7 +4,7 @@
 // is taken into a collection.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage, gridCell;
@@ -99,7 +99,14 @@ test('two branches lacking an item: collected, bought, exported to transfers', a
     "Postponed, Remarks) VALUES (1, 5, 9, 20240301, 0, 80, 80, 0, 0, 'bought');" +
     'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
     "Unit_qty, Qty, Qty_in, Qty_out, Price, Cost) VALUES (1, 5, 9, 1, 20240301, 'A1', 0, 0, 1, 1, 40, 40, 0, 3, 2);" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 40, 0);");
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 40, 0);" +
+    "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES " +
+    "(1, 'A1', 2024, 3, 0, 40, 0, 40);" +
+    // Paid in full by bank transfer: the payment voucher and the vendor's month it settled.
+    'INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id, Debits, Credits, Source_Store_id, ' +
+    'Source_type, Source_id, Pay_mode, Deleted, Posted) VALUES (6, 1, 20240301, 0, 80, 0, 1, 5, 9, 1, 0, 0);' +
+    'INSERT INTO Vendors_ledger (Vendor_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, ' +
+    'Trans_credits, End_debits, End_credits) VALUES (0, 2024, 3, 0, 0, 80, 80, 0, 0);');
 
   await openScreen('btnPurchaseInvoice', 'PurchaseInvoice');
   // A new invoice, where one is started, gives way to the last one.
@@ -135,4 +142,5 @@ test('two branches lacking an item: collected, bought, exported to transfers', a
   assert.equal(sqlite(program, "SELECT Store_id || ':' || Item_id || ':' || Qty FROM Imported_Data_b " +
     'WHERE Source_Trans_Id = 6;'), '3:A1:7.0');
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

@@ -4,7 +4,7 @@
 // the chosen store.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage, gridCell;
@@ -143,4 +143,5 @@ test('a request priced by two vendors, collected and turned into orders', async 
     'AND b.Trans_Type = a.Trans_Type AND b.Store_id = a.Store_id ORDER BY a.Trans_id);'), '2:1:A1 2:2:B1');
   await close(c);
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, firstAdminLogin, root, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, root, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell;
@@ -74,9 +74,9 @@ test('a till sale of two scanned items paid in cash, with its receipt', async ()
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0, 0), " +
     "('D1', 'قطرة', 'Eye drops', 1, 0, 1);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 20, 30), ('D1', 1, 1, 30, 50);" +
-    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A1', '6220001'), ('D1', '6220002');" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES " +
-    "(1, 'A1', 0, 0, 10, 0), (1, 'D1', 7, 20301231, 10, 0), (1, 'D1', 8, 20311231, 10, 0);");
+    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A1', '6220001'), ('D1', '6220002');");
+  stockInByHand(program, [{ item: 'A1', qty: 10 }, { item: 'D1', qty: 10, batch: 7, exp: 20301231 },
+    { item: 'D1', qty: 10, batch: 8, exp: 20311231 }]);
 
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
@@ -254,4 +254,5 @@ test('the end of day lists the refund and draws the whole box', async () => {
   assert.equal(sql("SELECT Debits || ':' || Remarks FROM POS_Vouchers WHERE Trans_type = 4 ORDER BY Trans_id DESC LIMIT 1;"),
     '60.0:Total Cash Draw at the end of day');
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

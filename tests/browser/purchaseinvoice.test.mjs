@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell;
@@ -48,7 +48,10 @@ test('a purchase of boxes with a bonus and a discount, paid in part and printed'
     "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A1', '6220001');" +
     "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES " +
     "(1, 'V100', 'شركة الدواء', 'Drug company', 1);" +
-    // Money in the main cash box this month, which a payment takes out.
+    // Money put into the main cash box this month, which a payment takes out: the deposit
+    // voucher and the ledger month it moved.
+    'INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, Pay_mode, Deleted, Posted) VALUES ' +
+    "(3, 1, CAST(strftime('%Y%m%d', 'now', 'localtime') AS INTEGER), 0, 1000, 0, 0, 0);" +
     'INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, ' +
     "End_debits, End_credits) VALUES (CAST(strftime('%Y', 'now', 'localtime') AS INTEGER), " +
     "CAST(strftime('%m', 'now', 'localtime') AS INTEGER), 0, 0, 1000, 0, 1000, 0);");
@@ -101,7 +104,7 @@ test('a purchase of boxes with a bonus and a discount, paid in part and printed'
   await inv('btnSave_db1').click();
   await inv('btnEditVoucher').waitFor({ state: 'visible' });
   assert.equal(await inv('lblRemainder').textContent(), '47.20');
-  assert.equal(sqlite(program, 'SELECT Trans_type || ":" || Debits || ":" || Source_id FROM Vouchers;'), '6:50.0:1');
+  assert.equal(sqlite(program, 'SELECT Trans_type || ":" || Debits || ":" || Source_id FROM Vouchers WHERE Trans_type <> 3;'), '6:50.0:1');
   assert.equal(Number(sqlite(program, 'SELECT Credits - Debits FROM Vendors WHERE Vendor_id = 1;')), 47.2);
   assert.equal(Number(sqlite(program, 'SELECT End_debits - End_credits FROM Cash_ledger;')), 950);
 
@@ -119,4 +122,5 @@ test('a purchase of boxes with a bonus and a discount, paid in part and printed'
   await form('FormUrlView').waitFor();
   await comp('FormUrlView', 'btnClose').click();
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

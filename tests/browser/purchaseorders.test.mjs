@@ -4,7 +4,7 @@
 // chosen store on "Convert purchase offer to purchase order".
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage, gridCell;
@@ -119,4 +119,5 @@ test('a price offer turned into an order of the branch', async () => {
     "SELECT Store_id || ':' || Qty || ':' || Cost FROM Purchase_b WHERE Trans_Type = 1 AND Trans_id = 2;"),
   '2:4.0:8.5');
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

@@ -3,7 +3,7 @@
 // opens for its due.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input;
@@ -30,7 +30,17 @@ test('an unpaid invoice chosen from the list is settled by the receipt that open
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
     "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C1', 'صيدلية النور', 'Al Noor');" +
     'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) VALUES ' +
-    '(1, 7, 12, 20240105, 1, 300, 100, 0), (2, 7, 30, 20240107, 1, 80, 0, 0), (1, 7, 13, 20240105, 1, 50, 50, 0);');
+    '(1, 7, 12, 20240105, 1, 300, 100, 0), (2, 7, 30, 20240107, 1, 80, 0, 0), (1, 7, 13, 20240105, 1, 50, 50, 0);' +
+    // What the three invoices left on the customer's books: their nets less what was paid
+    // at the sale, as the payment vouchers the sales wrote.
+    'INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Source_Store_id, Source_type, ' +
+    'Source_id, Pay_mode, Deleted, Posted) VALUES (0, 1, 20240105, 1, 0, 100, 1, 7, 12, 0, 0, 0), ' +
+    '(0, 2, 20240105, 1, 0, 50, 1, 7, 13, 0, 0, 0);' +
+    'INSERT INTO Cust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, ' +
+    'End_debits, End_credits) VALUES (1, 2024, 1, 0, 0, 430, 150, 280, 0);' +
+    'UPDATE Customers SET Debits = 280, Credits = 0 WHERE Cust_id = 1;' +
+    'INSERT INTO Cash_ledger (Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, ' +
+    'End_debits, End_credits) VALUES (2024, 1, 0, 0, 150, 0, 150, 0);');
 
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
@@ -47,7 +57,9 @@ test('an unpaid invoice chosen from the list is settled by the receipt that open
   assert.equal(await rows.count(), 2);
   const first = comp('NotPaiedSalesForm', 'G').locator('.k-tr[data-row="0"]');
   assert.match(await first.locator('.k-td[data-field="Trans_id"]').textContent(), /12/);
-  assert.match(await first.locator('.k-td[data-field="Due"]').textContent(), /200/);
+  // Money with its two decimals, in the list and in the receipt it opens.
+  assert.equal((await first.locator('.k-td[data-field="Net_cost"]').textContent()).trim(), '300.00');
+  assert.equal((await first.locator('.k-td[data-field="Due"]').textContent()).trim(), '200.00');
 
   await first.click();
   await comp('NotPaiedSalesForm', 'btnOk').click();
@@ -55,9 +67,11 @@ test('an unpaid invoice chosen from the list is settled by the receipt that open
   await form('CustPay').waitFor();
   await page.waitForFunction(() =>
     document.querySelector('.k-form[data-form-name="CustPay"] [data-name="xSource_id"] input')?.value === '12');
+  assert.equal(await input('CustPay', 'xCredits').inputValue(), '200.00');
   await comp('CustPay', 'btnSave_db1').click();
   for (let i = 0; i < 50 && sql('SELECT Amount FROM Trans_a WHERE Trans_ID = 12;') !== '300.0'; i++)
     await page.waitForTimeout(100);
   assert.equal(sql('SELECT Amount FROM Trans_a WHERE Trans_ID = 12;'), '300.0');
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
 import { join } from 'node:path';
-import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage, cellShows, gridCell;
@@ -59,10 +59,9 @@ test('an offer of two picked items converted into a sales invoice', async () => 
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0), " +
     "('B1', 'شاش', 'Bandage', 1, 0);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('B1', 1, 1, 4, 5);" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES " +
-    "(1, 'A1', 0, 0, 10, 0), (1, 'B1', 0, 0, 10, 0);" +
     "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES " +
     "(1, 'C100', 'صيدلية النور', 'Nour pharmacy', 1);");
+  stockInByHand(program, [{ item: 'A1', qty: 10 }, { item: 'B1', qty: 10 }]);
 
   await comp('MainForm', 'btnSales').click();
   await comp('MainForm', 'btnOfferEdit').click();
@@ -127,4 +126,5 @@ test('a cash sale paid with Pay ends at the collecting receipt', async () => {
   assert.equal(sqlite(program, 'SELECT Trans_type || ":" || Credits || ":" || Source_type FROM Vouchers;'), '0:3.0:7');
   assert.equal(Number(sqlite(program, 'SELECT Amount FROM Trans_a WHERE Trans_type = 7 AND Cust_id = 0;')), 3);
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

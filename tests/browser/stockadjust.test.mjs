@@ -3,7 +3,7 @@
 // finds that the voucher a stocktaking made takes no new line.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell;
@@ -35,14 +35,16 @@ test('2 units taken out of a batch picked in the batch picker; the stocktaking v
     "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece');" +
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 1);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3);" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES " +
-    "(1, 'A1', 11, 20270131, 5, 0), (1, 'A1', 12, 20270630, 10, 0);" +
     // The voucher a stocktaking made, with its line.
     'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 3, 5, 20240101, 0);' +
     'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, Unit_id, ' +
     "Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 3, 5, 1, 'A1', 11, 20270131, 20240101, 1, 1, 1, 1, 0, 0);" +
     'INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted, V_Store_id, V_Trans_type, V_Serial_id) ' +
     'VALUES (1, 70, 20240101, 1, 1, 3, 5);');
+  // The stock it counted, brought in on a stock-in voucher; its 1 more on batch 11.
+  stockInByHand(program, [{ item: 'A1', qty: 4, batch: 11, exp: 20270131 }, { item: 'A1', qty: 10, batch: 12, exp: 20270630 }]);
+  sql('UPDATE Items_stock SET Qty_in = Qty_in + 1 WHERE Batch_id = 11;' +
+    'UPDATE Items_ledger SET Qty_in = Qty_in + 1, Qty_end = Qty_end + 1;');
 
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
@@ -76,7 +78,7 @@ test('2 units taken out of a batch picked in the batch picker; the stocktaking v
   await adj('btnSave_db2').click();
   await stockShown('8.00');
   assert.equal(sql("SELECT Qty_out FROM Items_stock WHERE Batch_id = 12;"), '2.0');
-  assert.equal(sql('SELECT Qty_out FROM Items_ledger;'), '2.0');
+  assert.equal(sql('SELECT Qty_out FROM Items_ledger WHERE Year_id * 100 + Month_id > 202401;'), '2.0');
 
   // The stocktaking's voucher comes first in the list: no new line.
   await adj('btnFirst_db1').click();
@@ -93,4 +95,5 @@ test('2 units taken out of a batch picked in the batch picker; the stocktaking v
   await box.waitFor({ state: 'detached' });
   assert.equal(sql('SELECT COUNT(*) FROM Trans_b WHERE Trans_id = 5 AND Trans_type = 3;'), '1');
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

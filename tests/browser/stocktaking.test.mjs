@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 let program, browser, page;
@@ -50,9 +50,8 @@ test('a count filled, corrected, read from a collector file, converted and expor
     "(1, '10', 'شركة الدواء', 'Drug company', 1), (2, '20', 'شركة الشاش', 'Gauze company', 1);" +
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Group_id, Vendor_id) VALUES " +
     "('A1', 'أسبرين', 'Aspirin', 1, 0, 1, 1), ('B2', 'شاش', 'Bandage', 1, 0, 0, 2);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('B2', 1, 1, 1, 2);" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 10, 0), " +
-    "(1, 'B2', 0, 0, 5, 0);");
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('B2', 1, 1, 1, 2);");
+  stockInByHand(program, [{ item: 'A1', qty: 10 }, { item: 'B2', qty: 5 }]);
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
 
   await comp('MainForm', 'btnLogin').click();
@@ -128,4 +127,5 @@ test('a count filled, corrected, read from a collector file, converted and expor
   await comp('StockTaking', 'btnFilter').click();
   await until(async () => (await cell(0, 'Item_id').textContent()) === 'B2' && (await rows()) === 1);
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

@@ -8,7 +8,7 @@ import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 let program, browser, page;
@@ -48,8 +48,8 @@ test('a scanned batch label sent to the branch as 2 boxes and printed with purch
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
     "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece'), (2, 'علبة', 'Box');" +
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 1);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('A1', 2, 12, 20, 30);" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 7, 20271231, 100, 0);");
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('A1', 2, 12, 20, 30);");
+  stockInByHand(program, [{ item: 'A1', qty: 100, batch: 7, exp: 20271231 }]);
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
 
   await comp('MainForm', 'btnLogin').click();
@@ -114,4 +114,5 @@ test('a scanned batch label sent to the branch as 2 boxes and printed with purch
     rmSync(dir, { recursive: true, force: true });
   }
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

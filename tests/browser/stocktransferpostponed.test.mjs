@@ -3,7 +3,7 @@
 // boxes of 12; the plan is kept, and no stock moves.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, cellShows, gridCell;
@@ -38,8 +38,8 @@ test('a planned transfer of 2 boxes is kept without moving stock', async () => {
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
     "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece'), (2, 'علبة', 'Box');" +
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 1);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('A1', 2, 12, 20, 30);" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 7, 20271231, 100, 0);");
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('A1', 2, 12, 20, 30);");
+  stockInByHand(program, [{ item: 'A1', qty: 100, batch: 7, exp: 20271231 }]);
 
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
@@ -83,4 +83,5 @@ test('a planned transfer of 2 boxes is kept without moving stock', async () => {
   // A plan moves nothing: the batch still holds 100, and the branch has no stock row.
   assert.equal(sql("SELECT Store_id || ':' || (Qty_in - Qty_out) FROM Items_stock ORDER BY Store_id;"), '1:100.0');
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

@@ -3,23 +3,44 @@
 // the vendor pays 100 back in cash on the vendor receipt, which is saved and printed; a
 // credit adjustment lowers what was paid; a postponed purchase is released into stock and
 // its due offered on the outlay voucher.
-import { test, before, after } from 'node:test';
+//
+// Whether vendor vouchers move the main cash box is a company setting that no voucher
+// records, so each part runs on its own program under one setting, and the books are
+// checked at the end of each.
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
 const pageErrors = [];
 
-before(async () => {
+// A program of its own with the two vendors and their March invoices (net 500, of which
+// `paid12` is paid, and 800) written by hand with the vendor ledger rows that agree, and
+// vendor vouchers moving the cash box or not.
+async function startPharmacy({ paid12, purchasesMoveCash }) {
+  await browser?.close();
+  await program?.stop();
   ({ program, browser, page } = await startProgramPage());
   ({ form, comp, input, takeMessage } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
-});
+  await logInAsNewAdministrator(page, program);
+  cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
+  sqlite(program, 'INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active, Debits, Credits) ' +
+    "VALUES (3, 'V3', 'شركة الدواء', 'Drug company', 1, 0, 500), (4, 'V4', 'شركة أخرى', 'Other company', 1, 0, 800);" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted, ' +
+    `Postponed, Pay_Method_no) VALUES (1, 5, 12, 20240301, 3, 500, ${paid12}, 0, 0, 0), ` +
+    '(1, 5, 14, 20240301, 4, 800, 0, 0, 0, 0);' +
+    'INSERT INTO Vendors_ledger (Vendor_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, ' +
+    'Trans_credits, End_debits, End_credits) VALUES (3, 2024, 3, 0, 0, 0, 500, 0, 500), (4, 2024, 3, 0, 0, 0, 800, 0, 800);' +
+    'DELETE FROM Settings WHERE Setting_id = 186;' +
+    'INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) ' +
+    `VALUES (186, 'PurchaseAffectCashBox', '${purchasesMoveCash ? 'True' : 'False'}', 0, -1);`);
+}
 
 after(async () => {
   await browser?.close();
@@ -46,19 +67,9 @@ async function pdfText() {
   }
 }
 
-test('an unpaid invoice paid from its list, then a cash receipt from the vendor printed', async () => {
-  await logInAsNewAdministrator(page, program);
-  cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
-  sqlite(program, "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES " +
-    "(3, 'V3', 'شركة الدواء', 'Drug company', 1), (4, 'V4', 'شركة أخرى', 'Other company', 1);" +
-    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted, ' +
-    'Postponed, Pay_Method_no) VALUES (1, 5, 12, 20240301, 3, 500, 200, 0, 0, 0), ' +
-    '(1, 5, 14, 20240301, 4, 800, 0, 0, 0, 0);');
+test('an unpaid invoice paid from its list outside the cash box', async () => {
   // The box is empty: the payment is made outside it.
-  const purchasesMoveCash = (on) => sqlite(program, 'DELETE FROM Settings WHERE Setting_id = 186;' +
-    'INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) ' +
-    `VALUES (186, 'PurchaseAffectCashBox', '${on ? 'True' : 'False'}', 0, -1);`);
-  purchasesMoveCash(false);
+  await startPharmacy({ paid12: 200, purchasesMoveCash: false });
   const paid = () => sqlite(program, 'SELECT Amount FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 12;');
 
   // The unpaid list narrowed to vendor V3; Pay on invoice 12 (net 500, paid 200).
@@ -75,10 +86,14 @@ test('an unpaid invoice paid from its list, then a cash receipt from the vendor 
   await form('UniFormSelectVendor').waitFor({ state: 'detached' });
   await page.waitForFunction(
     () => document.querySelectorAll('[data-form-name="NotPaiedPurchaseForm"] [data-name="G"] .k-tr').length === 1);
-  await comp(list, 'G').locator('.k-tr[data-row="0"]').click();
+  // Money with its two decimals, in the list and on the voucher it opens.
+  const row = comp(list, 'G').locator('.k-tr[data-row="0"]');
+  assert.equal((await row.locator('.k-td[data-field="Net_cost"]').textContent()).trim(), '500.00');
+  assert.equal((await row.locator('.k-td[data-field="Due"]').textContent()).trim(), '300.00');
+  await row.click();
   await comp(list, 'btnPay').click();
   await form('VendorOutlay').waitFor();
-  assert.equal(Number(await input('VendorOutlay', 'xDebits').inputValue()), 300);
+  assert.equal(await input('VendorOutlay', 'xDebits').inputValue(), '300.00');
   await comp('VendorOutlay', 'btnSave_db1').click();
   await waitFor(paid, '500.0');
   await comp('VendorOutlay', 'btnClose').click();
@@ -87,9 +102,15 @@ test('an unpaid invoice paid from its list, then a cash receipt from the vendor 
     await comp(list, 'btnCancel').click();
     await form(list).waitFor({ state: 'detached' });
   }
+  assert.equal(sqlite(program, 'SELECT COUNT(*) FROM Cash_ledger;'), '0');
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
 
-  // The vendor pays 100 back in cash against invoice 12; cash of purchases goes to the box.
-  purchasesMoveCash(true);
+test('a cash receipt from the vendor printed, the cash going to the box', async () => {
+  // Invoice 12 is paid in full; the vendor pays 100 back in cash against it.
+  await startPharmacy({ paid12: 500, purchasesMoveCash: true });
+  const paid = () => sqlite(program, 'SELECT Amount FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 12;');
   if (!(await comp('MainForm', 'btnVendorPay').isVisible())) await comp('MainForm', 'btnPurchases').click();
   await comp('MainForm', 'btnVendorPay').click();
   await form('VendorPay').waitFor();
@@ -105,7 +126,7 @@ test('an unpaid invoice paid from its list, then a cash receipt from the vendor 
   await input('VendorPay', 'xCredits').press('Tab');
   await comp('VendorPay', 'btnSave_db1').click();
   await waitFor(paid, '400.0');
-  assert.equal(sqlite(program, 'SELECT SUM(Trans_credits) FROM Vendors_ledger WHERE Vendor_id = 3;'), '100.0');
+  assert.equal(sqlite(program, 'SELECT SUM(Trans_credits) FROM Vendors_ledger WHERE Vendor_id = 3 AND Year_id * 100 + Month_id > 202403;'), '100.0');
   assert.equal(sqlite(program, 'SELECT SUM(Trans_debits) FROM Cash_ledger;'), '100.0');
   await comp('VendorPay', 'btnPrint').click();
   const text = await pdfText();
@@ -153,4 +174,5 @@ test('a credit adjustment with its remark, and a postponed purchase released', a
   assert.equal(sqlite(program, "SELECT Trans_type || ':' || Postponed FROM Trans_a WHERE Trans_ID = 30;"), '5:0');
   assert.equal(sqlite(program, "SELECT Qty_in FROM Items_stock WHERE Item_id = 'A1';"), '6.0');
   assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
 });

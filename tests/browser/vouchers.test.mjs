@@ -55,13 +55,13 @@ test('a cash receipt settles an invoice and its deletion gives everything back; 
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
     "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C1', 'صيدلية النور', 'Al Noor');" +
     'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) ' +
-    'VALUES (1, 7, 12, 20240105, 1, 300, 0, 0);' +
+    'VALUES (1, 7, 12, 20240105, 1, 300.5, 0, 0);' +
     'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) ' +
     'VALUES (1, 7, 13, 20240106, 1, 100, 100, 0);' +
     // The two invoices' debit on the customer's books, as saving them posted it.
     'INSERT INTO Cust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, ' +
-    'End_debits, End_credits) VALUES (1, 2024, 1, 0, 0, 400, 0, 400, 0);' +
-    'UPDATE Customers SET Debits = 400, Credits = 0 WHERE Cust_id = 1;' +
+    'End_debits, End_credits) VALUES (1, 2024, 1, 0, 0, 400.5, 0, 400.5, 0);' +
+    'UPDATE Customers SET Debits = 400.5, Credits = 0 WHERE Cust_id = 1;' +
     "INSERT INTO Banks (Bank_id, Bank_Code, Bank_name, Bank_nameE) VALUES (1, 'B1', 'بنك', 'Bank');"]);
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
 
@@ -80,16 +80,26 @@ test('a cash receipt settles an invoice and its deletion gives everything back; 
   await input('CustPay', 'xSource_id').click();
   await page.keyboard.press(' ');
   await form('UniFormCustInvoice').waitFor();
-  await comp('UniFormCustInvoice', 'G').locator('.k-tr[data-row="0"]').click();
+  // The picker shows the invoice's net and due with two decimals.
+  const picked = comp('UniFormCustInvoice', 'G').locator('.k-tr[data-row="0"]');
+  assert.match(await picked.innerText(), /300\.50[\s\S]*300\.50/);
+  assert.doesNotMatch(await picked.innerText(), /300\.5(?!0)/);
+  await picked.click();
   await comp('UniFormCustInvoice', 'btnOk').click();
   await form('UniFormCustInvoice').waitFor({ state: 'detached' });
   await page.waitForFunction(() =>
     document.querySelector('.k-form[data-form-name="CustPay"] [data-name="xSource_id"] input')?.value === '12');
-  await input('CustPay', 'xCredits').fill('300');
-  await input('CustPay', 'xCredits').press('Tab');
+  // The amount typed as a person types it shows with its two decimals once left.
+  await input('CustPay', 'xCredits').click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('300.5');
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="CustPay"] [data-name="xCredits"] input')?.value === '300.50');
   await comp('CustPay', 'btnSave_db1').click();
-  await waitFor(paid, 300);
-  await waitFor(cash, 300);
+  await waitFor(paid, 300.5);
+  await waitFor(cash, 300.5);
+  assert.equal(await input('CustPay', 'xCredits').inputValue(), '300.50');
 
   // Deleted: the invoice is due again and the money leaves the box.
   await comp('CustPay', 'btnDel_db1').click();

@@ -11,7 +11,7 @@ import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, startSmtp } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, startSmtp, expectBooksBalance, stockInByHand } from './harness.mjs';
 
 let program, browser, page, smtp, mails;
 let form, comp, input, takeMessage;
@@ -26,10 +26,10 @@ before(async () => {
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, WebSitePrice, Visible_inWebPage, WebSiteShotDesc)" +
     " VALUES ('P1', 'بنادول', 'Panadol', 1, 10, 1, 'Pain relief'), ('H1', 'مخفي', 'Hidden', 1, 5, 0, '');" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Price) VALUES ('P1', 1, 1, 10), ('P1', 2, 12, 0), ('H1', 1, 1, 5);" +
-    'INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, \'P1\', 1, 0, 30, 0);' +
     // A sales tax of 15 %.
     "DELETE FROM Settings WHERE Setting_id = 252;" +
     "INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (252, 'SalesTax', '15', 0, 0);");
+  stockInByHand(program, [{ item: 'P1', qty: 30, batch: 1 }]);
   // The shipped templates, as an installation has them.
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
   // A browser of its own: the shop's session is not the administrator's.
@@ -206,4 +206,5 @@ test('a second order is mailed, the first is cancelled, and staff deliver the se
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+  expectBooksBalance(program);
 });

@@ -250,5 +250,41 @@ TEST_P(CashVouchers, AmountsBeyondTheMoneyRangeAreRefused) {
   booksCheck.Check();
 }
 
+TEST_P(CashVouchers, AmountsShowWithTwoDecimalsAsTypedAndAsSaved) {
+  TCashDeposit* dep = one->open<TCashDeposit>();
+  TCashDraw* draw = nullptr;
+  ASSERT_TRUE(one->event([&] { draw = ShowDocumentScreen<TCashDraw>(true); }));
+  ASSERT_NE(dep, nullptr);
+  ASSERT_NE(draw, nullptr);
+  const struct {
+    TCashVoucher* screen;
+    const char *box, *field, *typed, *shown;
+  } cases[] = {{dep, "xCredits", "Credits", "12.5", "12.50"},
+               {dep, "xCredits", "Credits", "160", "160.00"},
+               {dep, "xCredits", "Credits", "44.505", "44.51"},
+               {draw, "xDebits", "Debits", "2.5", "2.50"},
+               {draw, "xDebits", "Debits", "0.005", "0.01"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+    ASSERT_TRUE(one->event([&] {
+      db::Dataset& h = c.screen->Header();
+      if (h.State() != db::DatasetState::Insert) h.Append();
+      h.FieldByName("Trans_date").setAsInteger(20240110);
+    }));
+    ASSERT_TRUE(one->t->setText(*c.screen, c.box, c.typed).ok());
+    EXPECT_EQ(c.screen->Header().FieldByName(c.field).DisplayText(), c.shown);
+    ASSERT_TRUE(one->event([&] { c.screen->Header().Post(); })) << one->lastMessage();
+    EXPECT_EQ(c.screen->Header().FieldByName(c.field).DisplayText(), c.shown);
+  }
+  // Saved as shown: the box, the voucher and the ledger hold the same number.
+  const auto r = seed->conn().query("SELECT Debits + Credits FROM Vouchers ORDER BY Trans_type, Trans_id");
+  ASSERT_TRUE(r.ok) << r.error;
+  std::string saved;
+  for (const auto& row : r.rows) saved += (saved.empty() ? "" : " ") + row[0].AsCurrency().toFixed(3);
+  EXPECT_EQ(saved, "12.500 160.000 44.510 2.500 0.010");
+  EXPECT_EQ(months(), "202401:215");
+  booksCheck.Check();
+}
+
 }  // namespace
 }  // namespace docstest

@@ -97,6 +97,30 @@ TEST_P(VendorPayments, CashThatWouldRunOutIsRefusedOnlyWhenPurchasesMoveTheBox) 
   EXPECT_EQ(cash(), M("1000"));
 }
 
+// The amount is saved as it is shown: a third decimal typed is rounded away, not kept
+// behind a two-decimal box.
+TEST_P(VendorPayments, TheAmountShowsWithTwoDecimalsAsTypedAndAsSaved) {
+  purchasesMoveCash(false);
+  const struct {
+    const char* typed;
+    const char* shown;
+    const char* stored;
+  } cases[] = {{"12.5", "12.50", "12.5"}, {"160", "160.00", "160"}, {"44.505", "44.51", "44.51"},
+               {"0.1", "0.10", "0.1"},   {"١٢٫٥", "12.50", "12.5"}, {"7.0049", "7.00", "7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TVendorOutlay* f = openFor("600");
+    ASSERT_NE(f, nullptr) << one->lastMessage();
+    ASSERT_TRUE(one->t->setText(*f, "xDebits", c.typed).ok());
+    EXPECT_EQ(f->Header().FieldByName("Debits").DisplayText(), c.shown);
+    ASSERT_TRUE(post(*f)) << one->lastMessage();
+    EXPECT_EQ(f->Header().FieldByName("Debits").DisplayText(), c.shown);
+    EXPECT_EQ(one->scalar("SELECT Debits FROM Vouchers WHERE Trans_type = 6 ORDER BY Trans_id DESC").AsCurrency(),
+              M(c.stored));
+    ASSERT_TRUE(one->event([&] { f->Close(); }));
+  }
+}
+
 TEST_P(VendorPayments, OpenerNeverWritesIntoASavedVoucher) {
   purchasesMoveCash(false);
   TVendorOutlay* f = openFor("600");

@@ -298,6 +298,16 @@ void TDocumentScreen::bindFieldHandlers() {
 void TDocumentScreen::bindNumberFields() {
   db::ShowAsMoney(*db1_, decl_.MoneyFields);
   db::ShowAsMoney(*db2_, decl_.LineMoneyFields);
+  // An amount typed into the header keeps the decimals it is shown with, so the box, the
+  // stored row and the ledgers it moves hold the same number.
+  for (const std::string& name : decl_.MoneyFields)
+    if (db::Field* f = db1_->FindField(name))
+      f->OnSetText = [](db::Field& field, const std::string& text) {
+        field.setAsString(text);
+        if (field.IsNull()) return;
+        const Currency typed = field.AsCurrency(), shown = typed.rounded(db::kMoneyDecimals);
+        if (shown != typed) field.setAsCurrency(shown);
+      };
   auto listed = [](const std::string& name, const std::vector<std::string>& a, const std::vector<std::string>& b) {
     return std::find(a.begin(), a.end(), name) != a.end() || std::find(b.begin(), b.end(), name) != b.end();
   };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "ReportTestSupport.h"
@@ -123,6 +124,63 @@ TEST(ReportPdf, PicturesBarcodesAndCheckBoxesAreDrawn) {
   EXPECT_NE(text.find("006381"), std::string::npos);    // EAN-13 digits, printed in groups
   EXPECT_NE(text.find("333931"), std::string::npos);
   EXPECT_EQ(text.find("333932"), std::string::npos);    // the refused code is not printed
+}
+
+// Grey levels of the first page, rasterised at one pixel a millimetre.
+struct Raster {
+  int width = 0, height = 0;
+  std::string pixels;
+  // The darkest pixel in the millimetre rectangle (x, y, w, h); 255 is white.
+  int darkest(int x, int y, int w, int h) const {
+    int d = 255;
+    for (int r = std::max(0, y); r < std::min(height, y + h); ++r)
+      for (int c = std::max(0, x); c < std::min(width, x + w); ++c)
+        d = std::min(d, static_cast<int>(static_cast<unsigned char>(pixels[static_cast<size_t>(r * width + c)])));
+    return d;
+  }
+};
+
+Raster Rasterise(const TempDir& dir, const std::string& pdf) {
+  report_test::Run("pdftoppm -gray -r 25.4 -singlefile '" + pdf + "' '" + dir.file("page") + "'");
+  std::ifstream in(dir.file("page.pgm"), std::ios::binary);
+  Raster r;
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> r.width >> r.height >> maxValue;
+  in.get();
+  if (magic != "P5" || maxValue != 255) return {};
+  r.pixels.assign(static_cast<size_t>(r.width * r.height), '\0');
+  in.read(r.pixels.data(), static_cast<std::streamsize>(r.pixels.size()));
+  return r;
+}
+
+// A text that needs more room than its box is cut at the box's edge; one whose letters
+// stay inside a box shorter than its font's line (Arabic in a list row) prints whole.
+TEST(ReportPdf, TextIsCutAtItsBoxOnlyWhereItOverflows) {
+  TempDir dir;
+  const std::string xml = R"(<Report name="cut">
+    <Page paper="Custom" width="100" height="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0"/>
+    <Bands><Band kind="MasterData" name="MD" dataset="db" height="60">
+      <Text name="wrapped" left="5" top="5" width="40" height="6" size="12">[db."Long"]</Text>
+      <Text name="arabic" left="5" top="40" width="60" height="5" size="10" hAlign="right">[db."Arabic"]</Text>
+    </Band></Bands></Report>)";
+  TemplateLoad load = ParseTemplateXml(xml);
+  ASSERT_TRUE(load.value) << load.error.en;
+  MemoryRowSource db("db", {{"Long"}, {"Arabic"}});
+  db.addRow({"Paracetamol syrup for children with a measuring spoon and a leaflet", "باراسيتامول ٥٠٠ ملغ أقراص"});
+  Report r(std::move(*load.value));
+  r.addDataset(db);
+  const std::string pdf = dir.file("cut.pdf");
+  ASSERT_TRUE(r.exportPdf(pdf));
+  const Raster page = Rasterise(dir, pdf);
+  ASSERT_GE(page.width, 100);  // a pixel a millimetre, rounded up
+  EXPECT_LT(page.darkest(5, 5, 40, 6), 128);    // the first line is printed
+  EXPECT_EQ(page.darkest(0, 12, 100, 25), 255);  // the lines below the box are not
+  // The Arabic name is printed, and its letters, left uncut, stay inside their row.
+  EXPECT_LT(page.darkest(5, 40, 60, 5), 128);
+  EXPECT_EQ(page.darkest(0, 37, 100, 3), 255);
+  EXPECT_EQ(page.darkest(0, 46, 100, 4), 255);
+  EXPECT_NE(PdfText(pdf).find("أقراص"), std::string::npos);
 }
 
 TEST(ReportPdf, ExportErrorsAreValues) {

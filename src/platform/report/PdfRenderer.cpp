@@ -130,7 +130,9 @@ class PdfPainter {
     if (item.text.empty()) return;
     const ReportObject& o = *item.object;
     double pad = TextPadPoints(w);
-    PangoLayout* layout = texts_.text(o, item.text, w);
+    const TextLayouts::Laid laid = texts_.text(o, item.text, w);
+    PangoLayout* layout = laid.layout;
+    const double left = x + pad + laid.dx;
     int tw = 0, th = 0;
     pango_layout_get_size(layout, &tw, &th);
     double textH = static_cast<double>(th) / PANGO_SCALE;
@@ -144,18 +146,18 @@ class PdfPainter {
     // outlines decide (their boxes are cached per glyph by the font).
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    bool overflows = Outside(logical, x + pad, top, x, y, w, h);
+    bool overflows = Outside(logical, left, top, x, y, w, h);
     if (overflows) {
       PangoRectangle ink;
       pango_layout_get_extents(layout, &ink, nullptr);
-      overflows = Outside(ink, x + pad, top, x, y, w, h);
+      overflows = Outside(ink, left, top, x, y, w, h);
     }
     if (overflows) {
       cairo_rectangle(cr_, x, y, w, h);
       cairo_clip(cr_);
     }
     SetColor(cr_, o.font.color);
-    cairo_move_to(cr_, x + pad, top);
+    cairo_move_to(cr_, left, top);
     pango_cairo_show_layout(cr_, layout);
     if (overflows) cairo_reset_clip(cr_);
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "ReportTestSupport.h"
@@ -181,6 +182,52 @@ TEST(ReportPdf, TextIsCutAtItsBoxOnlyWhereItOverflows) {
   EXPECT_EQ(page.darkest(0, 37, 100, 3), 255);
   EXPECT_EQ(page.darkest(0, 46, 100, 4), 255);
   EXPECT_NE(PdfText(pdf).find("أقراص"), std::string::npos);
+}
+
+// A one-line text stands where its alignment puts it in its box, in either direction.
+TEST(ReportPdf, OneLineTextsStandWhereTheirAlignmentPutsThem) {
+  const struct {
+    const char* align;
+    const char* text;
+  } cases[] = {{"left", "Paracetamol"}, {"center", "Paracetamol"}, {"right", "Paracetamol"},
+               {"left", "باراسيتامول"},   {"center", "باراسيتامول"},   {"right", "باراسيتامول"}};
+  std::string xml = R"(<Report name="align">
+    <Page paper="Custom" width="100" height="70" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0"/>
+    <Bands><Band kind="MasterData" name="MD" dataset="db" height="70">)";
+  for (int i = 0; i < 6; ++i)
+    xml += "<Text name=\"t" + std::to_string(i) + "\" left=\"20\" top=\"" + std::to_string(5 + 10 * i) +
+           "\" width=\"60\" height=\"8\" hAlign=\"" + cases[i].align + "\">" + cases[i].text + "</Text>";
+  xml += "</Band></Bands></Report>";
+  TemplateLoad load = ParseTemplateXml(xml);
+  ASSERT_TRUE(load.value) << load.error.en;
+  MemoryRowSource db("db", {{"One"}});
+  db.addRow({"1"});
+  Report r(std::move(*load.value));
+  r.addDataset(db);
+  TempDir dir;
+  const std::string pdf = dir.file("align.pdf");
+  ASSERT_TRUE(r.exportPdf(pdf));
+  // pdftotext -bbox gives an Arabic word letter by letter: a row's ink spans its words.
+  const std::string boxes = report_test::Run("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  const double mm = 72 / 25.4, boxLeft = 20 * mm, boxRight = 80 * mm, pad = 0.5 * mm;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(std::string(cases[i].align) + " " + cases[i].text);
+    const double top = (5 + 10 * i) * mm, bottom = top + 8 * mm;
+    double xMin = 1e9, xMax = -1e9;
+    for (size_t p = boxes.find("<word "); p != std::string::npos; p = boxes.find("<word ", p + 1)) {
+      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      if (std::sscanf(boxes.c_str() + p, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x1, &y1, &x2, &y2) != 4)
+        continue;
+      if (y1 < top - 1 || y2 > bottom + 3) continue;
+      xMin = std::min(xMin, x1);
+      xMax = std::max(xMax, x2);
+    }
+    ASSERT_LT(xMin, xMax) << boxes;
+    const std::string align = cases[i].align;
+    const double edge = align == "left" ? xMin : align == "right" ? xMax : (xMin + xMax) / 2;
+    const double expected = align == "left" ? boxLeft + pad : align == "right" ? boxRight - pad : (boxLeft + boxRight) / 2;
+    EXPECT_NEAR(edge, expected, 1.5);
+  }
 }
 
 TEST(ReportPdf, ExportErrorsAreValues) {

@@ -28,6 +28,14 @@ void SetColor(cairo_t* cr, Color c) {
   cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
 }
 
+// Whether extents of a layout drawn from (left, top) reach outside the box at (x, y), w by h.
+bool Outside(const PangoRectangle& r, double left, double top, double x, double y, double w, double h) {
+  constexpr double kSlack = 0.01;
+  const double rx = left + static_cast<double>(r.x) / PANGO_SCALE, ry = top + static_cast<double>(r.y) / PANGO_SCALE;
+  const double rw = static_cast<double>(r.width) / PANGO_SCALE, rh = static_cast<double>(r.height) / PANGO_SCALE;
+  return ry < y - kSlack || ry + rh > y + h + kSlack || rx < x - kSlack || rx + rw > x + w + kSlack;
+}
+
 class PdfPainter {
  public:
   PdfPainter(cairo_t* cr, std::vector<BiText>& problems, std::string pictureFolder)
@@ -122,8 +130,9 @@ class PdfPainter {
     if (item.text.empty()) return;
     const ReportObject& o = *item.object;
     double pad = TextPadPoints(w);
-    double innerW = std::max(1.0, w - 2 * pad);
-    PangoLayout* layout = texts_.text(o, item.text, w);
+    const TextLayouts::Laid laid = texts_.text(o, item.text, w);
+    PangoLayout* layout = laid.layout;
+    const double left = x + pad + laid.dx;
     int tw = 0, th = 0;
     pango_layout_get_size(layout, &tw, &th);
     double textH = static_cast<double>(th) / PANGO_SCALE;
@@ -131,19 +140,24 @@ class PdfPainter {
     if (o.vAlign == VAlign::Center) top = y + (h - textH) / 2;
     else if (o.vAlign == VAlign::Bottom) top = y + h - textH;
     // Clip only a text that overflows its box; most do not, and every clip costs
-    // the PDF a path. The logical extents are known once the text is laid out; the ink
-    // extents would ask the font for every glyph's outline box.
+    // the PDF a path and splits its text object. The logical extents are known once the
+    // text is laid out and settle most texts. An Arabic face's lines are taller than a
+    // list row, though its letters stand well inside it: there the letters' own
+    // outlines decide (their boxes are cached per glyph by the font).
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    const double left = static_cast<double>(logical.x) / PANGO_SCALE,
-                 width = static_cast<double>(logical.width) / PANGO_SCALE;
-    bool overflows = top < y || top + textH > y + h + 0.01 || left < -0.01 || left + width > innerW + 0.01;
+    bool overflows = Outside(logical, left, top, x, y, w, h);
+    if (overflows) {
+      PangoRectangle ink;
+      pango_layout_get_extents(layout, &ink, nullptr);
+      overflows = Outside(ink, left, top, x, y, w, h);
+    }
     if (overflows) {
       cairo_rectangle(cr_, x, y, w, h);
       cairo_clip(cr_);
     }
     SetColor(cr_, o.font.color);
-    cairo_move_to(cr_, x + pad, top);
+    cairo_move_to(cr_, left, top);
     pango_cairo_show_layout(cr_, layout);
     if (overflows) cairo_reset_clip(cr_);
   }

@@ -27,6 +27,10 @@ constexpr size_t kLongestRun = 64;
 // More text than a box can show would only be shaped to be cut: a one-line box is
 // ellipsized, and a band (stretched or not) is never taller than a page.
 constexpr size_t kOneLineLetters = 2048;
+// A text of more bytes than this many narrowest letters (a fifth of the font size,
+// with up to three bytes a letter) per point of its box is not tried on one line.
+constexpr double kNarrowestLetter = 0.2;
+constexpr double kMaxLetterBytes = 3;
 // The letters a wrapped box w points wide can show on the tallest page (A3), with lines
 // no lower than the font size and letters no narrower than a fifth of it.
 size_t LettersABoxShows(double w, double fontPoints) {
@@ -85,7 +89,7 @@ TextLayouts::~TextLayouts() {
 }
 
 void TextLayouts::clear(PerObject& p) {
-  for (auto& [text, layout] : p.byText) g_object_unref(layout);
+  for (auto& [text, laid] : p.byText) g_object_unref(laid.layout);
   p.byText.clear();
 }
 
@@ -104,7 +108,7 @@ PangoFontDescription* TextLayouts::font(const Font& f) {
   return d;
 }
 
-PangoLayout* TextLayouts::text(const ReportObject& o, const std::string& text, double w) {
+TextLayouts::Laid TextLayouts::text(const ReportObject& o, const std::string& text, double w) {
   PerObject& p = objects_[&o];
   if (p.width != w || p.byText.size() >= kKeptTexts) {
     clear(p);
@@ -116,6 +120,27 @@ PangoLayout* TextLayouts::text(const ReportObject& o, const std::string& text, d
   PangoLayout* layout = pango_layout_new(context_);
   double innerW = std::max(1.0, w - 2 * TextPadPoints(w));
   pango_layout_set_font_description(layout, font(o.font));
+  // Bytes that are not UTF-8 would make Pango refuse the text and the PDF surface
+  // fail as a whole; they print as U+FFFD instead. A box shows no more than the start of
+  // a text longer than a page holds; in a wrapped one a long word is broken anywhere.
+  std::string valid = ValidUtf8(text);
+  const size_t shown = o.wordWrap ? LettersABoxShows(innerW, o.font.size) : kOneLineLetters;
+  if (g_utf8_strlen(valid.data(), static_cast<gssize>(valid.size())) > static_cast<glong>(shown))
+    valid.resize(static_cast<size_t>(g_utf8_offset_to_pointer(valid.data(), static_cast<glong>(shown)) - valid.data()));
+  valid = BreakLongRuns(valid, kLongestRun);
+  pango_layout_set_text(layout, valid.c_str(), static_cast<int>(valid.size()));
+  // Most texts of a report are one short line that fits its box. Laid out without a
+  // width, Pango shapes each run once; given a width, it shapes every run again as it
+  // fits the runs into lines. Such a text keeps its unwrapped layout and is moved to
+  // its alignment here instead.
+  const bool oneParagraph = valid.find_first_of("\r\n") == std::string::npos &&
+                            valid.find("\u2028") == std::string::npos && valid.find("\u2029") == std::string::npos;
+  if (oneParagraph && static_cast<double>(valid.size()) * kNarrowestLetter * o.font.size <= innerW * kMaxLetterBytes) {
+    if (std::optional<double> dx = OneLineOffset(layout, o.hAlign, innerW)) {
+      p.byText.emplace(text, Laid{layout, *dx});
+      return {layout, *dx};
+    }
+  }
   pango_layout_set_width(layout, PangoUnits(innerW, kMaxWidthPoints));
   // Lines break between words only: a word cut in two reads as two words.
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
@@ -128,18 +153,24 @@ PangoLayout* TextLayouts::text(const ReportObject& o, const std::string& text, d
   if (o.hAlign == HAlign::Center) align = PANGO_ALIGN_CENTER;
   else if ((o.hAlign == HAlign::Right) != rtl) align = PANGO_ALIGN_RIGHT;
   pango_layout_set_alignment(layout, align);
-  // Bytes that are not UTF-8 would make Pango refuse the text and the PDF surface
-  // fail as a whole; they print as U+FFFD instead. A box shows no more than the start of
-  // a text longer than a page holds; in a wrapped one a long word is broken anywhere.
-  std::string valid = ValidUtf8(text);
-  const size_t shown = o.wordWrap ? LettersABoxShows(innerW, o.font.size) : kOneLineLetters;
-  if (g_utf8_strlen(valid.data(), static_cast<gssize>(valid.size())) > static_cast<glong>(shown))
-    valid.resize(static_cast<size_t>(g_utf8_offset_to_pointer(valid.data(), static_cast<glong>(shown)) - valid.data()));
-  valid = BreakLongRuns(valid, kLongestRun);
-  pango_layout_set_text(layout, valid.c_str(), static_cast<int>(valid.size()));
   if (o.wordWrap) fitLongestWord(layout, o.font, innerW);
-  p.byText.emplace(text, layout);
-  return layout;
+  p.byText.emplace(text, Laid{layout, 0});
+  return {layout, 0};
+}
+
+// Where the line of an unwrapped layout starts in a box innerW points wide, when it is one
+// line that fits; nothing otherwise.
+std::optional<double> TextLayouts::OneLineOffset(PangoLayout* layout, HAlign align, double innerW) {
+  if (pango_layout_get_line_count(layout) != 1) return std::nullopt;
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  const int room = PangoUnits(innerW, kMaxWidthPoints);
+  if (logical.width > room) return std::nullopt;
+  // As Pango places a line in a layout of the box's width.
+  int offset = 0;
+  if (align == HAlign::Right) offset = room - logical.width;
+  else if (align == HAlign::Center) offset = (room - logical.width) / 2;
+  return static_cast<double>(offset) / PANGO_SCALE;
 }
 
 // A word wider than its box is set smaller until it fits, rather than cut inside (a
@@ -168,7 +199,7 @@ PangoLayout* TextLayouts::plain(const Font& f, const std::string& text) {
 TextMeasure::TextMeasure() : layouts_(NewReportPangoContext(nullptr)) {}
 
 double TextMeasure::height(const ReportObject& o, const std::string& text) {
-  PangoLayout* layout = layouts_.text(o, text, o.width * kPointsPerMm);
+  PangoLayout* layout = layouts_.text(o, text, o.width * kPointsPerMm).layout;
   int w = 0, h = 0;
   pango_layout_get_size(layout, &w, &h);
   return static_cast<double>(h) / PANGO_SCALE / kPointsPerMm;

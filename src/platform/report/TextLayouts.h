@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -32,9 +33,15 @@ class TextLayouts {
   TextLayouts(const TextLayouts&) = delete;
   TextLayouts& operator=(const TextLayouts&) = delete;
 
+  // A laid-out text and where its lines start: dx points right of the box's inner
+  // left edge, for a one-line text that Pango laid out without a width (see text()).
+  struct Laid {
+    PangoLayout* layout = nullptr;
+    double dx = 0;
+  };
   // The laid-out text of object o in a box w points wide. Owned here; valid until
   // the next call. A text met before in the same object is not shaped again.
-  PangoLayout* text(const ReportObject& o, const std::string& text, double w);
+  Laid text(const ReportObject& o, const std::string& text, double w);
   // A plain layout in font f, one unwrapped line.
   PangoLayout* plain(const Font& f, const std::string& text);
   PangoFontDescription* font(const Font& f);
@@ -42,7 +49,7 @@ class TextLayouts {
  private:
   struct PerObject {
     double width = -1;
-    std::unordered_map<std::string, PangoLayout*> byText;
+    std::unordered_map<std::string, Laid> byText;
   };
   PangoContext* context_;
   PangoLayout* plain_;
@@ -51,6 +58,7 @@ class TextLayouts {
 
   static void clear(PerObject& p);
   void fitLongestWord(PangoLayout* layout, const Font& f, double innerW);
+  static std::optional<double> OneLineOffset(PangoLayout* layout, HAlign align, double innerW);
 };
 
 // Heights of texts as the PDF painter lays them out, without a page to draw on.

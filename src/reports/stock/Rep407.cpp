@@ -76,7 +76,7 @@ class TPeriodCriterion : public TCriterion {
     if (numberOf(FromYear->Text) == 0) FromYear->Text = std::to_string(IntDateYear(TodayIntDate()));
   }
   void Validate() override {
-    if (FromMonth->ItemIndex < 0) screen_.Refuse(91);
+    if (MonthOf(*FromMonth) == 0 || (ToMonth->ItemIndex >= 0 && MonthOf(*ToMonth) == 0)) screen_.Refuse(91);
     const int y1 = numberOf(FromYear->Text);
     if (y1 < 1420 || y1 > 2099) screen_.Refuse(92);
     if (!blank(ToYear->Text) && (numberOf(ToYear->Text) < 1420 || numberOf(ToYear->Text) > 2099)) screen_.Refuse(92);
@@ -87,8 +87,13 @@ class TPeriodCriterion : public TCriterion {
                          {Start(), HasEnd() ? End() : Start()}};
   }
   bool HasEnd() const { return ToMonth->ItemIndex >= 0 && !blank(ToYear->Text); }
-  int Start() const { return numberOf(FromYear->Text) * 100 + FromMonth->ItemIndex + 1; }
-  int End() const { return numberOf(ToYear->Text) * 100 + ToMonth->ItemIndex + 1; }
+  int Start() const { return numberOf(FromYear->Text) * 100 + MonthOf(*FromMonth); }
+  int End() const { return numberOf(ToYear->Text) * 100 + MonthOf(*ToMonth); }
+  // The number of the month chosen, as its item shows it ("3: March"); 0 when none is.
+  static int MonthOf(const ui::ComboBox& m) {
+    const int n = numberOf(m.selectedKey());
+    return n >= 1 && n <= 12 ? n : 0;
+  }
 
   ui::ComboBox *FromMonth = nullptr, *ToMonth = nullptr;
   ui::Edit *FromYear = nullptr, *ToYear = nullptr;
@@ -138,14 +143,14 @@ TRep407_::TRep407_()
   ui::Panel& options = CriteriaRow("pnlOptions");
   C5 = &add<ui::CheckBox>("C5", &options);
   C5->Caption = {"عرض التقرير حسب المجموعات", "View report by groups"};
-  Variable("DateName", [this, &period] {
-    const int m = period.FromMonth->ItemIndex;
-    const std::string name = m < 0 || m > 11 ? std::string() : (SessionIsRTL() ? kMonthsA[m] : kMonthsE[m]);
-    std::string text = name + " " + period.FromYear->Text;
-    if (period.HasEnd() && period.End() != period.Start()) {
-      const int e = period.ToMonth->ItemIndex;
-      text += " - " + std::string(SessionIsRTL() ? kMonthsA[e] : kMonthsE[e]) + " " + period.ToYear->Text;
-    }
+  // The period line names the months the rows are chosen by.
+  Variable("DateName", [&period] {
+    auto name = [](int month) {
+      return month == 0 ? std::string() : std::string(SessionIsRTL() ? kMonthsA[month - 1] : kMonthsE[month - 1]);
+    };
+    std::string text = name(TPeriodCriterion::MonthOf(*period.FromMonth)) + " " + period.FromYear->Text;
+    if (period.HasEnd() && period.End() != period.Start())
+      text += " - " + name(TPeriodCriterion::MonthOf(*period.ToMonth)) + " " + period.ToYear->Text;
     return text;
   });
   Variable("Unitnam", [this] { return Items->Check->Checked ? Unit->Edit->Text : std::string(); });

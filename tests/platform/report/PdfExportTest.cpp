@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "ReportTestSupport.h"
@@ -123,6 +125,109 @@ TEST(ReportPdf, PicturesBarcodesAndCheckBoxesAreDrawn) {
   EXPECT_NE(text.find("006381"), std::string::npos);    // EAN-13 digits, printed in groups
   EXPECT_NE(text.find("333931"), std::string::npos);
   EXPECT_EQ(text.find("333932"), std::string::npos);    // the refused code is not printed
+}
+
+// Grey levels of the first page, rasterised at one pixel a millimetre.
+struct Raster {
+  int width = 0, height = 0;
+  std::string pixels;
+  // The darkest pixel in the millimetre rectangle (x, y, w, h); 255 is white.
+  int darkest(int x, int y, int w, int h) const {
+    int d = 255;
+    for (int r = std::max(0, y); r < std::min(height, y + h); ++r)
+      for (int c = std::max(0, x); c < std::min(width, x + w); ++c)
+        d = std::min(d, static_cast<int>(static_cast<unsigned char>(pixels[static_cast<size_t>(r * width + c)])));
+    return d;
+  }
+};
+
+Raster Rasterise(const TempDir& dir, const std::string& pdf) {
+  report_test::Run("pdftoppm -gray -r 25.4 -singlefile '" + pdf + "' '" + dir.file("page") + "'");
+  std::ifstream in(dir.file("page.pgm"), std::ios::binary);
+  Raster r;
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> r.width >> r.height >> maxValue;
+  in.get();
+  if (magic != "P5" || maxValue != 255) return {};
+  r.pixels.assign(static_cast<size_t>(r.width * r.height), '\0');
+  in.read(r.pixels.data(), static_cast<std::streamsize>(r.pixels.size()));
+  return r;
+}
+
+// A text that needs more room than its box is cut at the box's edge; one whose letters
+// stay inside a box shorter than its font's line (Arabic in a list row) prints whole.
+TEST(ReportPdf, TextIsCutAtItsBoxOnlyWhereItOverflows) {
+  TempDir dir;
+  const std::string xml = R"(<Report name="cut">
+    <Page paper="Custom" width="100" height="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0"/>
+    <Bands><Band kind="MasterData" name="MD" dataset="db" height="60">
+      <Text name="wrapped" left="5" top="5" width="40" height="6" size="12">[db."Long"]</Text>
+      <Text name="arabic" left="5" top="40" width="60" height="5" size="10" hAlign="right">[db."Arabic"]</Text>
+    </Band></Bands></Report>)";
+  TemplateLoad load = ParseTemplateXml(xml);
+  ASSERT_TRUE(load.value) << load.error.en;
+  MemoryRowSource db("db", {{"Long"}, {"Arabic"}});
+  db.addRow({"Paracetamol syrup for children with a measuring spoon and a leaflet", "باراسيتامول ٥٠٠ ملغ أقراص"});
+  Report r(std::move(*load.value));
+  r.addDataset(db);
+  const std::string pdf = dir.file("cut.pdf");
+  ASSERT_TRUE(r.exportPdf(pdf));
+  const Raster page = Rasterise(dir, pdf);
+  ASSERT_GE(page.width, 100);  // a pixel a millimetre, rounded up
+  EXPECT_LT(page.darkest(5, 5, 40, 6), 128);    // the first line is printed
+  EXPECT_EQ(page.darkest(0, 12, 100, 25), 255);  // the lines below the box are not
+  // The Arabic name is printed, and its letters, left uncut, stay inside their row.
+  EXPECT_LT(page.darkest(5, 40, 60, 5), 128);
+  EXPECT_EQ(page.darkest(0, 37, 100, 3), 255);
+  EXPECT_EQ(page.darkest(0, 46, 100, 4), 255);
+  EXPECT_NE(PdfText(pdf).find("أقراص"), std::string::npos);
+}
+
+// A one-line text stands where its alignment puts it in its box, in either direction.
+TEST(ReportPdf, OneLineTextsStandWhereTheirAlignmentPutsThem) {
+  const struct {
+    const char* align;
+    const char* text;
+  } cases[] = {{"left", "Paracetamol"}, {"center", "Paracetamol"}, {"right", "Paracetamol"},
+               {"left", "باراسيتامول"},   {"center", "باراسيتامول"},   {"right", "باراسيتامول"}};
+  std::string xml = R"(<Report name="align">
+    <Page paper="Custom" width="100" height="70" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0"/>
+    <Bands><Band kind="MasterData" name="MD" dataset="db" height="70">)";
+  for (int i = 0; i < 6; ++i)
+    xml += "<Text name=\"t" + std::to_string(i) + "\" left=\"20\" top=\"" + std::to_string(5 + 10 * i) +
+           "\" width=\"60\" height=\"8\" hAlign=\"" + cases[i].align + "\">" + cases[i].text + "</Text>";
+  xml += "</Band></Bands></Report>";
+  TemplateLoad load = ParseTemplateXml(xml);
+  ASSERT_TRUE(load.value) << load.error.en;
+  MemoryRowSource db("db", {{"One"}});
+  db.addRow({"1"});
+  Report r(std::move(*load.value));
+  r.addDataset(db);
+  TempDir dir;
+  const std::string pdf = dir.file("align.pdf");
+  ASSERT_TRUE(r.exportPdf(pdf));
+  // pdftotext -bbox gives an Arabic word letter by letter: a row's ink spans its words.
+  const std::string boxes = report_test::Run("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+  const double mm = 72 / 25.4, boxLeft = 20 * mm, boxRight = 80 * mm, pad = 0.5 * mm;
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(std::string(cases[i].align) + " " + cases[i].text);
+    const double top = (5 + 10 * i) * mm, bottom = top + 8 * mm;
+    double xMin = 1e9, xMax = -1e9;
+    for (size_t p = boxes.find("<word "); p != std::string::npos; p = boxes.find("<word ", p + 1)) {
+      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      if (std::sscanf(boxes.c_str() + p, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x1, &y1, &x2, &y2) != 4)
+        continue;
+      if (y1 < top - 1 || y2 > bottom + 3) continue;
+      xMin = std::min(xMin, x1);
+      xMax = std::max(xMax, x2);
+    }
+    ASSERT_LT(xMin, xMax) << boxes;
+    const std::string align = cases[i].align;
+    const double edge = align == "left" ? xMin : align == "right" ? xMax : (xMin + xMax) / 2;
+    const double expected = align == "left" ? boxLeft + pad : align == "right" ? boxRight - pad : (boxLeft + boxRight) / 2;
+    EXPECT_NEAR(edge, expected, 1.5);
+  }
 }
 
 TEST(ReportPdf, ExportErrorsAreValues) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/db/Dataset.h"
+#include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "reports/frame/ReportPickers.h"
 #include "reports/items/ItemsFixture.h"
@@ -69,6 +70,41 @@ TEST(Rep407, APeriodOfMonthsAcrossYears) {
   reportkit::ReportSession s({.store = 7});
   TRep407_& rep = s.open<TRep407_>();
   EXPECT_EQ(reportkit::RunReport(s, rep).messages, std::vector<std::string>{"Incorrect month."});
+}
+
+// The position in the month list of the item a person reads as month n ("3: March").
+std::string PositionOfMonth(const ui::ComboBox& months, int n) {
+  const std::string shown = std::to_string(n) + ": ";
+  for (std::size_t i = 0; i < months.Items.size(); ++i)
+    if (months.Items[i].text.rfind(shown, 0) == 0) return std::to_string(i);
+  return "-1";
+}
+
+// Months 3 to 5 picked as they read: the rows are those months and the period line names
+// them, in both languages.
+TEST(Rep407, ThePeriodLineNamesTheMonthsOfTheRows) {
+  items_test::Seed();
+  for (bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    reportkit::ReportSession s({.arabic = arabic, .store = 7});
+    TRep407_& rep = s.open<TRep407_>();
+    ASSERT_TRUE(s.t().change(rep, "F6", PositionOfMonth(*rep.F6, 3)).ok());
+    ASSERT_TRUE(s.t().setText(rep, "F7", "2019").ok());
+    ASSERT_TRUE(s.t().change(rep, "F8", PositionOfMonth(*rep.F8, 5)).ok());
+    ASSERT_TRUE(s.t().setText(rep, "F9", "2019").ok());
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    EXPECT_EQ(Months(rep), (std::vector<std::string>{"IT1 2019-3", "IT2 2019-4", "IT1 2019-5"}));
+    // pdftotext sets a line mixing Arabic words and figures out visually: the month names
+    // are looked for alone, and the months next to them must not be there.
+    for (const char* shown : {arabic ? "مارس" : "March", arabic ? "مايو" : "May"})
+      EXPECT_NE(run.text.find(shown), std::string::npos) << shown << "\n" << run.text;
+    for (const char* absent : {arabic ? "أبريل" : "April", arabic ? "يونيو" : "June", arabic ? "فبراير" : "February"})
+      EXPECT_EQ(run.text.find(absent), std::string::npos) << absent << "\n" << run.text;
+    if (!arabic) {
+      EXPECT_NE(run.text.find("March 2019 - May 2019"), std::string::npos) << run.text;
+    }
+  }
 }
 
 TEST(Rep407, QuantitiesInTheChosenUnitGroupedOrNot) {

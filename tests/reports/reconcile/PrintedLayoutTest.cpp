@@ -52,9 +52,10 @@ TEST(PrintedLayout, MonthlyLedgerHeadingsWhole) {
     SCOPED_TRACE(arabic ? "Arabic" : "English");
     ReportSession s(b->session(arabic));
     TRep407_& rep = s.open<TRep407_>();
-    ASSERT_TRUE(s.t().change(rep, "F6", "1").ok());
+    // The books' three months: January (the list's first item) to March.
+    ASSERT_TRUE(s.t().change(rep, "F6", "0").ok());
     ASSERT_TRUE(s.t().setText(rep, "F7", "2024").ok());
-    ASSERT_TRUE(s.t().change(rep, "F8", "3").ok());
+    ASSERT_TRUE(s.t().change(rep, "F8", "2").ok());
     ASSERT_TRUE(s.t().setText(rep, "F9", "2024").ok());
     const ReportRun run = reportkit::RunReport(s, rep);
     ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);

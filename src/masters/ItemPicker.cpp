@@ -8,6 +8,7 @@
 #include "masters/frame/AskerGuard.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/TextOrder.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -70,13 +71,16 @@ void TUniFormSelectItem::NameTyped() {
   if (!c || !c->Db()) return;
   const db::Dialect& d = c->Db()->dialect();
   // The name of the session language begins with the text, taken as typed; the rows come
-  // in the order of the name's index, a window of them at a time.
+  // in the order of the name's index, a window of them at a time. On PostgreSQL that index
+  // is in the "C" collation: where the database's own order is the same, naming it lets
+  // the window stop after its rows instead of sorting every match.
   const std::string column = Table.nameColumn(rtl());
   std::string where = FlagCriteria();
   where += (where.empty() ? "" : " And ") + std::string("(") + PrefixCriterion(d, column) + ")";
-  const std::string sql = Msg1.GetStrE(1) + " Where " + where + " Order By " +
-                          (d.kind() == db::Kind::Sqlite ? column + " COLLATE NOCASE" : "lower(" + column + ")") +
-                          d.limitClause(kTypedRows);
+  std::string order = column + " COLLATE NOCASE";
+  if (d.kind() != db::Kind::Sqlite)
+    order = "lower(" + column + ")" + (db::textOrderIsCodepoint(*c->Db()) ? " COLLATE \"C\"" : "");
+  const std::string sql = Msg1.GetStrE(1) + " Where " + where + " Order By " + order + d.limitClause(kTypedRows);
   OpenList(sql, {db::Value(PrefixPattern(typed))});
 }
 

@@ -107,6 +107,34 @@ TEST_P(ItemPick, ArabicSessionsSearchTheArabicNames) {
   EXPECT_TRUE(ids(*p).empty());
 }
 
+TEST_P(ItemPick, TheTypedWindowIsTheDatabasesOrderOfTheNameIgnoringCase) {
+  // More matches than the window holds, in names whose order differs between the
+  // characters' codes and a linguistic order (case, spaces, punctuation, accents, digits).
+  const char* pieces[] = {"a", "B", " ", "-", "_", "\u00e9", "e", "1", "Z"};
+  std::string values;
+  for (int i = 0; i < TUniFormSelectItem::kTypedRows + 40; ++i) {
+    std::string name = (i % 2) ? "Q" : "q";
+    for (int k = 0, v = i * 7 + 3; k < 3; ++k, v /= 9) name += pieces[v % 9];
+    name += std::to_string(i);
+    values += std::string(values.empty() ? "" : ",") + "('W" + std::to_string(i) + "', '" + name + "', '" + name +
+              "', 1, 0, 1, 1)";
+  }
+  s->exec("Insert Into Items (Item_id, Name_a, Name_e, Unit_id, Is_asm, Can_buy, Can_sell) Values " + values);
+  const std::string order = GetParam() == Engine::Sqlite ? "Name_e COLLATE NOCASE" : "lower(Name_e)";
+  const std::string expected =
+      s->scalar("Select " + std::string(GetParam() == Engine::Sqlite ? "group_concat(Name_e, '|')" : "string_agg(Name_e, '|')") +
+                " From (Select Name_e From Items Where Item_id Like 'W%' Order By " + order + " Limit " +
+                std::to_string(TUniFormSelectItem::kTypedRows) + ") x")
+          .AsString();
+  TUniFormSelectItem* p = show(0);
+  ASSERT_NE(p, nullptr);
+  s->t().setText(*p, "xUnitName", "q");
+  ASSERT_TRUE(p->Rows() && p->Rows()->Active());
+  std::string listed;
+  for (const auto& n : Column(*p->Rows(), "Name_e")) listed += (listed.empty() ? "" : "|") + n;
+  EXPECT_EQ(listed, expected);
+}
+
 TEST_P(ItemPick, OkOnAnEmptyListAnswersOneWithAnEmptyCode) {
   TUniFormSelectItem* p = show(0);
   ASSERT_NE(p, nullptr);

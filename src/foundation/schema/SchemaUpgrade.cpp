@@ -7,6 +7,7 @@
 
 #include "foundation/schema/ChangeLogTriggers.h"
 #include "foundation/schema/DocumentListIndexes.h"
+#include "foundation/schema/ItemNameIndexes.h"
 #include "foundation/schema/ItemSearchIndex.h"
 #include "foundation/schema/SchemaScript.h"
 #include "foundation/schema/SchemaVersion.h"
@@ -132,6 +133,13 @@ class Upgrader {
     return true;
   }
 
+  // The picker's name indexes, put in place of older ones.
+  bool ReplaceItemNameIndexes() {
+    for (const auto& s : ItemNameIndexStatements(conn_))
+      if (!Exec(s)) return false;
+    return true;
+  }
+
   // Purchase returns saved before a return named its invoice by store and type as well as
   // by number: the invoice is a purchase (type 5) of the return's own store.
   static constexpr const char* kReturnsWithoutInvoiceKey =
@@ -184,7 +192,8 @@ class Upgrader {
     // indexes) gets them too; otherwise it is left alone.
     if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") &&
         FieldExists("Trans_b", "Serial_id") && ItemSearchIndexExists(conn_) &&
-        DocumentListIndexStatements(conn_).empty() && !ReturnsLackTheirInvoiceKey())
+        DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
+        !ReturnsLackTheirInvoiceKey())
       return true;
 
     // The upgrade's own moves of data are not item changes: the change logs are off
@@ -196,6 +205,7 @@ class Upgrader {
     if (!RefreshLogsAndRoutines()) return false;
     if (!AddItemSearchIndex()) return false;
     if (!WidenDocumentListIndexes()) return false;
+    if (!ReplaceItemNameIndexes()) return false;
     if (!FillReturnsInvoiceKey()) return false;
     if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion)) return Fail();
     changed_ = true;

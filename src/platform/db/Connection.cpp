@@ -1,9 +1,13 @@
 #include "platform/db/Connection.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/db/AsciiCase.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/TextOrder.h"
 
 namespace db {
 namespace {
@@ -16,6 +20,40 @@ std::string lower(std::string_view s) {
 }
 
 constexpr const char* kStatementFence = "kestrum_stmt";
+// Grows whenever a statement that may change the schema ran (or a unit holding one
+// ended) on any connection: every connection's column cache is stale from then on.
+std::atomic<std::uint64_t> gSchemaEpoch{1};
+
+// What a connection keeps of the schema it read: the columns of the tables asked for (as
+// of schema epoch `epoch`), whether its open unit changed the schema, and the database's
+// text order (-1 until asked). Kept beside the connection, dropped with it; only the
+// connection's own thread touches its entry (the table's nodes stay put as others come
+// and go).
+struct SchemaMemo {
+  std::uint64_t epoch = 0;
+  std::unordered_map<std::string, std::vector<ColumnInfo>> columns;  // by lower-case table
+  bool unitChangedSchema = false;
+  int codepointOrder = -1;
+};
+std::mutex gMemosMutex;
+std::unordered_map<const Connection*, SchemaMemo> gMemos;
+
+SchemaMemo& MemoOf(const Connection* c) {
+  std::lock_guard lock(gMemosMutex);
+  return gMemos[c];
+}
+
+SchemaMemo* FindMemo(const Connection* c) {
+  std::lock_guard lock(gMemosMutex);
+  auto it = gMemos.find(c);
+  return it == gMemos.end() ? nullptr : &it->second;
+}
+
+void ForgetMemo(const Connection* c) {
+  std::lock_guard lock(gMemosMutex);
+  gMemos.erase(c);
+}
+
 constexpr const char* kGone = "The database connection is being closed.";
 
 }  // namespace
@@ -61,6 +99,7 @@ Connection::~Connection() {
     } catch (...) {
     }
   }
+  ForgetMemo(this);
 }
 
 bool Connection::reconnect() {
@@ -165,6 +204,25 @@ std::uint64_t Connection::tableWriteCount(std::string_view table) const {
 
 std::uint64_t Connection::othersVersion() { return inUnit_ ? unitVersion_ : ++versions_; }
 
+namespace {
+
+void NoteSchemaChange(const Connection* c, bool inUnit, std::string_view sql) {
+  if (!mayChangeSchema(sql)) return;
+  if (inUnit) MemoOf(c).unitChangedSchema = true;
+  gSchemaEpoch.fetch_add(1);
+}
+
+// A unit (or a level of it) ended: others may have read the old schema while its change
+// was not yet committed, or this connection the changed one before its rollback.
+void SchemaSettled(const Connection* c, bool unitEnds) {
+  SchemaMemo* m = FindMemo(c);
+  if (!m || !m->unitChangedSchema) return;
+  gSchemaEpoch.fetch_add(1);
+  if (unitEnds) m->unitChangedSchema = false;
+}
+
+}  // namespace
+
 ExecResult Connection::exec(std::string_view sql, const Params& params) {
   noteWrite(sql);
   ExecResult r;
@@ -176,6 +234,7 @@ ExecResult Connection::exec(std::string_view sql, const Params& params) {
   r = inUnit_ && failureAbortsTransaction()
           ? engineExecFenced(sql, params, before)
           : afterLocks<ExecResult>(before, [&] { return engineExec(sql, params); });
+  NoteSchemaChange(this, inUnit_, sql);
   if (!r.ok) setError(r.error);
   return r;
 }
@@ -192,6 +251,7 @@ QueryResult Connection::query(std::string_view sql, const Params& params) {
   r = inUnit_ && failureAbortsTransaction()
           ? engineQueryFenced(sql, params, before)
           : afterLocks<QueryResult>(before, [&] { return engineQuery(sql, params); });
+  NoteSchemaChange(this, inUnit_, sql);
   if (!r.ok) setError(r.error);
   return r;
 }
@@ -213,8 +273,20 @@ std::vector<ColumnInfo> Connection::columns(std::string_view table) {
     setError(err);
     return {};
   }
+  SchemaMemo& memo = MemoOf(this);
+  const std::uint64_t epoch = gSchemaEpoch.load();
+  if (epoch != memo.epoch) {
+    memo.columns.clear();
+    memo.epoch = epoch;
+  }
+  const std::string key = lower(table);
+  if (auto it = memo.columns.find(key); it != memo.columns.end()) return it->second;
   auto c = engineColumns(table, err);
-  if (!err.empty()) setError(err);
+  if (!err.empty()) {
+    setError(err);
+  } else if (!c.empty() && gSchemaEpoch.load() == epoch) {
+    memo.columns.emplace(key, c);
+  }
   return c;
 }
 
@@ -227,6 +299,21 @@ std::vector<std::string> Connection::primaryKey(std::string_view table) {
   std::vector<std::string> out;
   for (auto* k : keys) out.push_back(k->name);
   return out;
+}
+
+bool textOrderIsCodepoint(Connection& c) {
+  if (c.kind() != Kind::Postgres) return true;  // SQLite's default collation compares bytes
+  SchemaMemo& memo = MemoOf(&c);
+  if (memo.codepointOrder >= 0) return memo.codepointOrder == 1;
+  // Linguistic orders differ from the code points' on case, spaces, punctuation, accents
+  // or the Arabic letters' forms; a "C" order agrees on all of them.
+  const auto r = c.query(
+      "SELECT array_agg(x ORDER BY x) = array_agg(x ORDER BY x COLLATE \"C\") FROM (VALUES ('a'), ('B'), "
+      "('a b'), ('ab'), ('a-c'), ('-a'), ('_b'), ('1'), ('e'), ('\u00e9'), ('f'), ('\u0627'), ('\u0622'), "
+      "('\u0628'), ('\u0623'), ('\u0649'), ('\u064a')) AS v(x)");
+  if (!r.ok) return false;  // unknown: taken as linguistic, and asked again next time
+  memo.codepointOrder = r.scalar().AsBoolean() ? 1 : 0;
+  return memo.codepointOrder == 1;
 }
 
 bool Connection::beginUnit() {
@@ -318,6 +405,7 @@ bool Connection::RollbackTrans() {
   ++changes_;
   ++untoldWrites_;
   bool ok = engineControl("ROLLBACK TO SAVEPOINT " + name, err) && engineControl("RELEASE SAVEPOINT " + name, err);
+  SchemaSettled(this, false);
   if (!ok) setError(err);
   if (inUnit_) --savepoints_;
   return ok;
@@ -364,6 +452,7 @@ void Connection::detach(AttachedDataset* d) { std::erase(attached_, d); }
 
 void Connection::endUnit(bool committed) {
   inUnit_ = false;
+  SchemaSettled(this, true);
   ++changes_;
   if (!committed) ++untoldWrites_;  // what the unit wrote is undone, whatever the table
   savepoints_ = 0;

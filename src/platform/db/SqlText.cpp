@@ -153,6 +153,16 @@ bool isWritingStatement(std::string_view sql) {
   return true;
 }
 
+bool mayChangeSchema(std::string_view sql) {
+  const std::string k = firstKeyword(sql);
+  static constexpr std::string_view kData[] = {"SELECT", "VALUES", "EXPLAIN", "SHOW",  "PRAGMA", "WITH",
+                                               "INSERT", "UPDATE", "DELETE",  "REPLACE", "SET",  "LOCK"};
+  if (k.empty()) return false;
+  for (auto d : kData)
+    if (k == d) return false;
+  return true;
+}
+
 std::string writtenTable(std::string_view sql) {
   size_t i = 0;
   auto blanks = [&] {

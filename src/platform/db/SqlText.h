@@ -25,6 +25,10 @@ std::string firstKeyword(std::string_view sql);
 // reads, and WITH ... SELECT without a writing clause).
 bool isWritingStatement(std::string_view sql);
 
+// Whether a statement may change the schema: anything but reads, INSERT, UPDATE,
+// DELETE, REPLACE and PRAGMA (a DO block or a function may, so they count).
+bool mayChangeSchema(std::string_view sql);
+
 // The table an INSERT, REPLACE, UPDATE or DELETE statement writes, in lower case and
 // without its quotes; "" for any other statement and for one whose target is not a plain
 // table name (a schema-qualified name, a WITH ... statement).

@@ -293,6 +293,37 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWi
   for (const auto& li : kListIndexes) EXPECT_EQ(CatalogueIndexColumns(*conn, li.index), li.columns) << li.index;
 }
 
+TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithThePatternNameIndexesGetsTheSortedOnes) {
+  if (GetParam() != db::Kind::Postgres) GTEST_SKIP() << "SQLite keeps its name indexes";
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  run("DROP INDEX Items_Name_a_Sorted");
+  run("DROP INDEX Items_Name_e_Sorted");
+  run("CREATE INDEX Items_Name_a_Prefix ON Items (lower(Name_a) text_pattern_ops)");
+  run("CREATE INDEX Items_Name_e_Prefix ON Items (lower(Name_e) text_pattern_ops)");
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(conn->commit());
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& row : conn->query("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND "
+                                       "indexname LIKE 'items\\_name\\_%' AND indexname NOT LIKE '%trgm' "
+                                       "ORDER BY indexname")
+                               .rows)
+      out.push_back(row[0].AsString());
+    return out;
+  };
+  const std::vector<std::string> sorted = {"items_name_a_sorted", "items_name_e_sorted"};
+
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  EXPECT_EQ(names(), sorted);
+  const auto second = schema::RunSchemaUpgrade(*conn);
+  EXPECT_TRUE(second.outcome.ok) << second.outcome.english;
+  EXPECT_FALSE(second.changed);
+  EXPECT_EQ(names(), sorted);
+}
+
 TEST_P(SchemaUpgrade, AFailingStepLeavesTheDatabaseAsItWas) {
   auto conn = Older("3.0.2");
   // A leftover column of the name the Photo step uses makes that step fail.

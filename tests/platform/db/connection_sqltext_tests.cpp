@@ -66,6 +66,22 @@ TEST(StatementKinds, Table) {
   }
 }
 
+TEST(SchemaChangingStatements, Table) {
+  struct Case { const char* sql; bool changes; };
+  const Case cases[] = {
+      {"SELECT * FROM t", false},
+      {"WITH a AS (SELECT 1) INSERT INTO t SELECT * FROM a", false},
+      {"delete from t", false},
+      {"PRAGMA table_info(t)", false},
+      {"/* x */ alter table t add column c int", true},
+      {"CREATE INDEX i ON t (a)", true},
+      {"drop table t", true},
+      {"DO $$ BEGIN EXECUTE 'ALTER TABLE t ADD c int'; END $$", true},
+      {"TRUNCATE t", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::mayChangeSchema(c.sql), c.changes) << c.sql;
+}
+
 TEST(WrittenTable, Table) {
   struct Case { const char* sql; const char* table; };
   const Case cases[] = {

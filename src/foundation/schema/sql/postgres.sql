@@ -133,6 +133,8 @@ RETURNS varchar(10) LANGUAGE sql IMMUTABLE AS $$
   END
 $$;
 
--- The item picker's search by the beginning of a name, Latin case ignored.
-CREATE INDEX Items_Name_a_Prefix ON Items (lower(Name_a) text_pattern_ops);
-CREATE INDEX Items_Name_e_Prefix ON Items (lower(Name_e) text_pattern_ops);
+-- The item picker's search by the beginning of a name, Latin case ignored. In the "C"
+-- collation the index finds a prefix and, where the database orders text alike, gives
+-- the picker's order too.
+CREATE INDEX Items_Name_a_Sorted ON Items ((lower(Name_a) COLLATE "C"));
+CREATE INDEX Items_Name_e_Sorted ON Items ((lower(Name_e) COLLATE "C"));

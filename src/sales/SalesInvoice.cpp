@@ -163,15 +163,7 @@ void TSalesInvoice::buildHeader() {
   add<ui::Label>("lblStore", &p).Caption = ui::BiStr("المخزن", "Store");
   add<ui::LookupCombo>("xStoreName", &p);
   add<ui::Label>("lblCust_Code", &p).Caption = ui::BiStr("رقم العميل", "Customer code");
-  edtCust_Code_ = &add<ui::Edit>("xCust_Code", &p);
-  edtCust_Code_->SideButton = true;
-  edtCust_Code_->OnButtonClick = [this] { PickCustomer(); };
-  edtCust_Code_->OnKeyPress = [this](std::string& key) {
-    if (key == " ") {
-      key.clear();
-      PickCustomer();
-    }
-  };
+  edtCust_Code_ = &AddPartyCodeEdit("xCust_Code", [this] { PickCustomer(); });
   lblCustName_ = &add<ui::Label>("lblCust_name", &p);
   add<ui::Label>("lblPayMethod", &p).Caption = ui::BiStr("طريقة الدفع", "Pay method");
   add<ui::LookupCombo>("ComPayMethod", &p);

@@ -6,7 +6,10 @@
 
 #include "support/ExpectBooksBalance.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
@@ -16,9 +19,11 @@
 #include "reports/prints/DocumentPrints.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Media.h"
+#include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
+#include "stock/StockTransfer.h"
 #include "stock/StockVoucher.h"
 
 namespace docstest {
@@ -552,11 +557,28 @@ TEST_P(Outlay, WithoutTheOpenRightTheScreenRefusesAndOpensNothing) {
 DOCUMENT_ENGINES(Outlay);
 
 // ---------------------------------------------------------------------------------------
-// The money of both vouchers: the totals under the grid, the stored lines through the
-// document arithmetic, the stock moved and the printed total are the same figures, also
-// where line totals carry more than the shown decimals (3 x 2.333 and 7 x 1.111).
+// The money of the vouchers (receiving, outlay, a transfer out of the current store and one
+// into it): the totals under the grid, the stored lines through the document arithmetic,
+// the stock moved and the print are the same figures. The lines carry more than the shown
+// decimals (3 x 2.335 = 7.005 and 7 x 1.111 = 7.777, 14.782 in all): the print shows each
+// price as it is held and lines that add up to its total as printed.
 
 using VoucherMoney = StockVoucherTest;
+
+// The amounts with two decimals on the print's line that begins with `row` (its Row_id).
+std::vector<std::string> PrintedAmounts(const std::string& text, const std::string& row) {
+  std::vector<std::string> out;
+  std::istringstream lines(text);
+  for (std::string l; std::getline(lines, l);) {
+    std::istringstream words(l);
+    std::string first;
+    if (!(words >> first) || first != row) continue;
+    for (std::string w; words >> w;)
+      if (w.size() > 3 && w[w.size() - 3] == '.' && w.find_first_not_of("0123456789.,") == std::string::npos)
+        out.push_back(w);
+  }
+  return out;
+}
 
 TEST_P(VoucherMoney, ScreenStoredStockAndPrintAgree) {
   static const bool registered = [] {
@@ -569,42 +591,102 @@ TEST_P(VoucherMoney, ScreenStoredStockAndPrintAgree) {
     one->module->AppPath = std::string(root ? root : ".") + "/files/";
   });
   seed->stockRow(1, "A", 4, 20301231, "100", "0");
+  seed->stockRow(2, "A", 4, 20301231, "100", "0");
+  using Stock = std::function<void()>;
   struct Case {
     const char* what;
     std::function<TStockVoucher*()> open;
+    std::function<bool(TStockVoucher&)> header;
     int type;
     const char* column;  // the money column the screen totals
-    const char* print;
-    bool in;
+    std::function<void(TStockVoucher&)> print;
     std::function<std::string(TStockVoucher&)> shown;  // the total under the grid
-  } cases[] = {
-      {"receiving", [&] { return static_cast<TStockVoucher*>(open<TStockIn>()); }, 1, "Cost", "PrintReceivingVoucher",
-       true, [](TStockVoucher& f) { return dynamic_cast<TStockIn&>(f).TotalPurchText(); }},
-      {"outlay", [&] { return static_cast<TStockVoucher*>(open<TStockOut>()); }, 2, "Price", "PrintOutlayVoucher",
-       false, [](TStockVoucher& f) { return dynamic_cast<TStockOut&>(f).TotalSalesText(); }},
+    Stock moved;                                       // the batch stock the lines moved
+  };
+  auto transferHeader = [&](int from, int to) {
+    return [&, from, to](TStockVoucher& f) {
+      one->event([&] {
+        db::Dataset& h = f.Header();
+        if (!h.IsEditing()) h.Edit();
+        h.FieldByName("Store_id").setAsInteger(from);
+        h.FieldByName("TStore_id").setAsInteger(to);
+        h.FieldByName("Trans_date").setAsInteger(kJan);
+        h.Post();
+      });
+      return !f.Header().IsEditing();
+    };
+  };
+  auto voucherPrint = [&](const char* name) {
+    return [&, name](TStockVoucher& f) {
+      const TDocumentKey k = f.CurrentKey();
+      CallPrint(name, {k.Store_id, k.Trans_id});
+    };
+  };
+  auto transferPrint = [&](bool withPurchase) {
+    return [&, withPurchase](TStockVoucher& f) {
+      dynamic_cast<TStockTransfer&>(f).PrintPurchasePrice().Checked = withPurchase;
+      dynamic_cast<TStockTransfer&>(f).Print();
+    };
+  };
+  auto batch = [&](int store, const char* in, const char* out) {
+    return [&, store, in, out] {
+      const auto row = seed->row(store, "A", 4, 20301231);
+      ASSERT_TRUE(row);
+      EXPECT_EQ(row->in, C(in)) << "store " << store;
+      EXPECT_EQ(row->out, C(out)) << "store " << store;
+    };
+  };
+  const Case cases[] = {
+      {"receiving", [&] { return static_cast<TStockVoucher*>(open<TStockIn>()); },
+       [&](TStockVoucher& f) { return saveHeader(f); }, 1, "Cost", voucherPrint("PrintReceivingVoucher"),
+       [](TStockVoucher& f) { return dynamic_cast<TStockIn&>(f).TotalPurchText(); }, batch(1, "110", "0")},
+      {"outlay", [&] { return static_cast<TStockVoucher*>(open<TStockOut>()); },
+       [&](TStockVoucher& f) { return saveHeader(f); }, 2, "Price", voucherPrint("PrintOutlayVoucher"),
+       [](TStockVoucher& f) { return dynamic_cast<TStockOut&>(f).TotalSalesText(); }, batch(1, "110", "10")},
+      {"transfer out", [&] { return static_cast<TStockVoucher*>(open<TStockTransfer>()); }, transferHeader(1, 2), 4,
+       "Cost", transferPrint(true),
+       [](TStockVoucher& f) { return dynamic_cast<TTransferScreen&>(f).TotalPurchText(); },
+       [&] {
+         batch(1, "110", "20")();
+         batch(2, "110", "0")();
+       }},
+      {"transfer in", [&] { return static_cast<TStockVoucher*>(open<TStockTransfer>()); }, transferHeader(2, 1), 4,
+       "Price", transferPrint(false),
+       [](TStockVoucher& f) { return dynamic_cast<TTransferScreen&>(f).TotalSalesText(); },
+       [&] {
+         batch(2, "110", "10")();
+         batch(1, "120", "20")();
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TStockVoucher* f = c.open();
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(saveHeader(*f)) << errorSince(lastShown);
-    for (const auto& [qty, money] : {std::pair{"3", "2.333"}, std::pair{"7", "1.111"}}) {
-      ASSERT_TRUE(line(*f, 1, qty, 4, 20301231)) << errorSince(lastShown);
+    ASSERT_TRUE(c.header(*f)) << errorSince(lastShown) << one->lastMessage();
+    for (const auto& [qty, money] : {std::pair{"3", "2.335"}, std::pair{"7", "1.111"}}) {
+      ASSERT_TRUE(line(*f, 1, qty, 4, 20301231)) << errorSince(lastShown) << one->lastMessage();
       ASSERT_TRUE(change(*f, [&](db::Dataset& l) { l.FieldByName(c.column).setAsString(money); }));
     }
     const TDocumentKey k = f->CurrentKey();
-    // 6.999 + 7.777 = 14.776, shown 14.78.
     EXPECT_EQ(c.shown(*f), "14.78");
     EXPECT_EQ(money("SELECT SUM(Qty * " + std::string(c.column) + ") FROM Trans_b WHERE Trans_type = " +
-                    std::to_string(c.type) + " AND Trans_id = " + std::to_string(k.Trans_id)),
-              C("14.776"));
-    const auto row = seed->row(1, "A", 4, 20301231);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(c.in ? row->in : row->out, c.in ? C("110") : C("10"));
+                    std::to_string(c.type) + " AND Trans_id = " + std::to_string(k.Trans_id) +
+                    " AND Store_id = " + std::to_string(k.Store_id)),
+              C("14.782"));
+    c.moved();
     const std::size_t pdfs = printed().size();
-    ASSERT_TRUE(one->event([&] { CallPrint(c.print, {k.Store_id, k.Trans_id}); })) << one->lastMessage();
+    ASSERT_TRUE(one->event([&] { c.print(*f); })) << one->lastMessage();
     ASSERT_EQ(printed().size(), pdfs + 1) << one->lastMessage();
     const std::string text = report_test::PdfText(printed().back());
+    // The prices as held, not rounded to 2.34 and 1.11.
+    EXPECT_NE(text.find("2.335"), std::string::npos) << text;
+    EXPECT_NE(text.find("1.111"), std::string::npos) << text;
+    // The line amounts add up to the total as printed: 7.005 and 7.777 print as 7.00 and
+    // 7.78 under 14.78 (each rounded alone they would print 7.01 + 7.78 = 14.79).
+    const auto first = PrintedAmounts(text, "1"), second = PrintedAmounts(text, "2");
+    EXPECT_NE(std::find(first.begin(), first.end(), "7.00"), first.end()) << text;
+    EXPECT_EQ(std::find(first.begin(), first.end(), "7.01"), first.end()) << text;
+    EXPECT_NE(std::find(second.begin(), second.end(), "7.78"), second.end()) << text;
     // The total below the lines (the last "Total" of the page).
     const size_t at = text.rfind("Total");
     ASSERT_NE(at, std::string::npos) << text;

@@ -38,6 +38,13 @@ Currency Part(Currency whole, Currency part, Currency of) {
 
 Currency Shown(Currency v) { return v.rounded(kMoneyDecimals, db::Rounding::HalfAwayFromZero); }
 
+std::string PriceText(Currency price) {
+  std::string s = price.toFixed(4);
+  const size_t point = s.find('.');
+  while (s.size() > point + 1 + kMoneyDecimals && s.back() == '0') s.pop_back();
+  return s;
+}
+
 
 Currency RoundTotal(Currency net, TTotalsRounding r) {
   net = Shown(net);
@@ -152,6 +159,15 @@ std::vector<Currency> Spread(Currency total, const std::vector<Currency>& weight
   for (int64_t left = cents - given, k = 0; left > 0; --left, ++k) share[order[static_cast<size_t>(k) % n]] += 1;
   for (size_t i = 0; i < n; ++i) out[i] = Currency::fromRaw(share[i] * kCent);
   return out;
+}
+
+TPrintedColumn PrintedColumn(const std::vector<Currency>& exact) {
+  Currency sum;
+  for (Currency v : exact) sum += v;
+  TPrintedColumn c;
+  c.Total = Shown(sum);
+  c.Lines = Spread(c.Total, exact);
+  return c;
 }
 
 std::vector<TLineCharge> LineCharges(const std::vector<TLineMoney>& lines, const TDocumentTotals& totals) {

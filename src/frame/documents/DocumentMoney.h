@@ -27,6 +27,11 @@ using db::MoneyText;
 // A value rounded to the shown decimals (halves away from zero).
 Currency Shown(Currency v);
 
+// A unit price as printed beside its line's amount: the shown decimals, and up to 4 when the
+// price holds more (2.333 stays 2.333), so the printed quantity times the printed price is
+// the line's amount before its rounding.
+std::string PriceText(Currency price);
+
 // The settings' totals rounding, applied to a positive net after the shown decimals: to a
 // whole number (halves away from zero) and/or up to the next multiple of 0.50.
 struct TTotalsRounding {
@@ -91,6 +96,15 @@ Currency PercentForDiscount(Currency amount, Currency goods);
 // shown decimals; the cents left by rounding go to the largest remainders (earliest first),
 // so the shares add up to `total` exactly. Weights that are all 0 spread evenly.
 std::vector<Currency> Spread(Currency total, const std::vector<Currency>& weights);
+
+// A printed column of line amounts: the total is the exact amounts' sum at the shown
+// decimals, and each line prints its share of it (Spread over the exact amounts), so the
+// printed lines add up to the printed total.
+struct TPrintedColumn {
+  std::vector<Currency> Lines;
+  Currency Total;
+};
+TPrintedColumn PrintedColumn(const std::vector<Currency>& exact);
 
 // What one line was charged: its goods, its share of the header discount, its VAT on what
 // remains, and their sum. Over all lines each column adds up exactly to the document's

@@ -35,6 +35,7 @@
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/DataSetRef.h"
+#include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/PopupMenu.h"
@@ -248,6 +249,19 @@ ui::DBEdit& TDocumentScreen::AddHeaderEdit(const std::string& name, const std::s
   auto& edit = add<ui::DBEdit>(name, header_);
   edit.Width = width;
   edit.bind(db1_.get(), field);
+  return edit;
+}
+
+ui::Edit& TDocumentScreen::AddPartyCodeEdit(const std::string& name, std::function<void()> pick) {
+  auto& edit = add<ui::Edit>(name, header_);
+  edit.SideButton = true;
+  edit.OnButtonClick = pick;
+  edit.OnKeyPress = [pick](std::string& key) {
+    if (key == " ") {
+      key.clear();
+      pick();
+    }
+  };
   return edit;
 }
 

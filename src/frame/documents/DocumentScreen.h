@@ -52,6 +52,7 @@ namespace ui {
 class Button;
 class DBEdit;
 class DBGrid;
+class Edit;
 class Label;
 class Panel;
 class PopupMenu;
@@ -82,6 +83,9 @@ class TDocumentScreen : public ui::Form {
   ui::Toolbar& LineBar() const { return *Toolbar2_; }
   // A labelled box bound to a header column, added to the header panel.
   ui::DBEdit& AddHeaderEdit(const std::string& name, const std::string& field, ui::BiStr caption, int width = 100);
+  // The box where the party's code is typed (bound to nothing), added to the header panel:
+  // its side button and Space open the party picker.
+  ui::Edit& AddPartyCodeEdit(const std::string& name, std::function<void()> pick);
   // Handlers of header or line columns, bound whenever the datasets open.
   void OnHeaderField(const std::string& field, std::function<void(db::Field&)> handler);
   void OnLineField(const std::string& field, std::function<void(db::Field&)> handler);

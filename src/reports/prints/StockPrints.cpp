@@ -3,7 +3,13 @@
 // the stocktaking that made it; the transfer voucher with purchase prices (449) or without
 // (449-1), by its source store, destination store and number; the stocktaking (415) as a
 // print or a spreadsheet, with the lines its screen lists in the screen's order.
+#include <map>
+#include <vector>
+
 #include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentMoney.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "frame/security/PrintRegistry.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
@@ -25,20 +31,90 @@ const char* kHeader =
 // The lines of that voucher only, in their order.
 const char* kLines =
     "Select Trans_b.Row_id, Trans_b.Trans_ID, Trans_b.Trans_type, Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date, "
-    "Trans_b.Price, Trans_b.Cost, Trans_b.Qty, Trans_b.Qty * Trans_b.Cost As PurchTotal, "
-    "Trans_b.Qty * Trans_b.Price As SalesTotal, Trans_b.Qty * Trans_b.Price As Gross, "
+    "Trans_b.Price, Trans_b.Cost, Trans_b.Qty, "
     "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
     "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
     "Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id "
     "Where (Trans_b.Trans_type = ?) And (Trans_b.Trans_id = ?) And (Trans_b.Store_id = ?) "
     "Order By Trans_b.Row_id";
 
+// One stored line's figures as its money reads them. Priced is false for a line without an
+// item or a unit (its amounts print as 0).
+struct TStoredLine {
+  long long Row = 0;
+  Currency Qty, QtyIn, QtyOut, Cost, Price;
+  bool Priced = true;
+};
+
+// The lines of Trans_b matching `where` (its ? bound to params), by Row_id.
+std::vector<TStoredLine> storedLines(const std::string& where, const db::Params& params) {
+  std::vector<TStoredLine> out;
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return out;
+  const auto r = conn->Db()->query(
+      "Select Row_id, Qty, Qty_in, Qty_out, Cost, Price, "
+      "Case When Item_id <> '' And Unit_id <> 0 Then 1 Else 0 End From Trans_b Where " +
+          where + " Order By Row_id",
+      params);
+  if (!r) RaiseError(r.error);
+  for (const auto& row : r.rows)
+    out.push_back({row[0].AsInteger(), db::ValueMoney(row[1]), db::ValueMoney(row[2]), db::ValueMoney(row[3]),
+                   db::ValueMoney(row[4]), db::ValueMoney(row[5]), row[6].AsInteger() != 0});
+  return out;
+}
+
+// The money a voucher print shows, through the document arithmetic: each unit price with
+// the decimals it holds (CostText, PriceText) and each named amount column as its printed
+// shares, which add up to that column's printed total exactly.
+class TPrintedMoney {
+ public:
+  explicit TPrintedMoney(std::vector<TStoredLine> lines) : lines_(std::move(lines)) {}
+  // A column of the lines: `exact` gives a line's amount before rounding.
+  template <class F>
+  Currency Column(const std::string& field, F exact) {
+    std::vector<Currency> amounts;
+    for (const TStoredLine& l : lines_) amounts.push_back(l.Priced ? exact(l) : Currency{});
+    const documents::TPrintedColumn c = documents::PrintedColumn(amounts);
+    for (size_t i = 0; i < lines_.size(); ++i) columns_[field][lines_[i].Row] = c.Lines[i];
+    return c.Total;
+  }
+  // Adds the price texts and the columns as calculated fields of the lines dataset.
+  std::function<void(db::Dataset&)> Prepare() const {
+    std::map<long long, std::pair<std::string, std::string>> prices;
+    for (const TStoredLine& l : lines_) prices[l.Row] = {documents::PriceText(l.Cost), documents::PriceText(l.Price)};
+    return [prices, columns = columns_](db::Dataset& d) {
+      d.AddCalcField("CostText", db::FieldType::Text, 24);
+      d.AddCalcField("PriceText", db::FieldType::Text, 24);
+      for (const auto& c : columns) d.AddCalcField(c.first, db::FieldType::Currency);
+      d.OnCalcFields = [prices, columns](db::Dataset& ds) {
+        const long long row = ds.FieldByName("Row_id").AsInteger();
+        const auto p = prices.find(row);
+        ds.FieldByName("CostText").setAsString(p == prices.end() ? std::string() : p->second.first);
+        ds.FieldByName("PriceText").setAsString(p == prices.end() ? std::string() : p->second.second);
+        for (const auto& c : columns) {
+          const auto v = c.second.find(row);
+          ds.FieldByName(c.first).setAsCurrency(v == c.second.end() ? Currency{} : v->second);
+        }
+      };
+    };
+  }
+  const std::vector<TStoredLine>& Lines() const { return lines_; }
+
+ private:
+  std::vector<TStoredLine> lines_;
+  std::map<std::string, std::map<long long, Currency>> columns_;
+};
+
 void printVoucher(const db::Params& keys, const char* screenKey, TPrintRight right, int type, const char* templ) {
   TPrintRun p;
   if (!p.Allowed(screenKey, right)) return;
   const db::Params params{type, PrintKey(keys, 1), PrintKey(keys, 0)};
+  TPrintedMoney money(storedLines("(Trans_type = ?) And (Trans_id = ?) And (Store_id = ?)", params));
+  money.Column("PurchTotal", [](const TStoredLine& l) { return l.Cost.mul(l.Qty); });
+  money.Column("SalesTotal", [](const TStoredLine& l) { return l.Price.mul(l.Qty); });
+  money.Column("Gross", [](const TStoredLine& l) { return l.Price.mul(l.Qty); });
   p.Open("db1", kHeader, params);
-  p.Open("db2", kLines, params);
+  p.Open("db2", kLines, params, money.Prepare());
   p.Show(templ);
 }
 
@@ -55,11 +131,7 @@ const char* kAdjustHeader =
 const char* kAdjustLines =
     "Select Trans_b.Row_id, Trans_b.Trans_Id, Trans_b.Trans_type, Trans_b.Item_id, Items.Name_a As ItemNameA, "
     "Items.Name_e As ItemNameE, Trans_b.Batch_id, Trans_b.Exp_date, LUnit.Name_a As UnitNameA, "
-    "LUnit.Name_e As UnitNameE, Trans_b.Qty_in, Trans_b.Qty_out, Trans_b.Cost, Trans_b.Price, "
-    "Trans_b.Qty_in * Trans_b.Cost + Trans_b.Qty_out * Trans_b.Cost As TotalCost, "
-    "Trans_b.Qty_in * Trans_b.Price + Trans_b.Qty_out * Trans_b.Price As TotalPrice, "
-    "Trans_b.Price * Trans_b.Qty_out As SalesOut, Trans_b.Price * Trans_b.Qty_in As SalesIn, "
-    "Trans_b.Cost * Trans_b.Qty_in As PurchIn, Trans_b.Cost * Trans_b.Qty_out As PurchOut "
+    "LUnit.Name_e As UnitNameE, Trans_b.Qty_in, Trans_b.Qty_out, Trans_b.Cost, Trans_b.Price "
     "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
     "Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id "
     "Where (Trans_b.Trans_type = 3) And (Trans_b.Trans_id = ?) Order By Trans_b.Row_id";
@@ -79,30 +151,11 @@ const char* kTransferHeader =
 const char* kTransferLines =
     "Select Trans_b.Row_id, Trans_b.Trans_type, Trans_b.Trans_ID, Trans_b.Item_id, Items.Name_a As ItemNameA, "
     "Items.Name_e As ItemNameE, Trans_b.Unit_id, Trans_b.Batch_id, Trans_b.Exp_date, LUnit.Name_a As UnitNameA, "
-    "LUnit.Name_e As UnitNameE, Trans_b.Qty, Trans_b.Cost, Trans_b.Price, "
-    "Case When Trans_b.Item_id <> '' And Trans_b.Unit_id <> 0 Then Trans_b.Qty * Trans_b.Cost Else 0 End "
-    "As TotalPurchasePrice, "
-    "Case When Trans_b.Item_id <> '' And Trans_b.Unit_id <> 0 Then Trans_b.Qty * Trans_b.Price Else 0 End "
-    "As TotalSalesPrice "
+    "LUnit.Name_e As UnitNameE, Trans_b.Qty, Trans_b.Cost, Trans_b.Price "
     "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
     "Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id "
     "Where (Trans_b.Trans_type = 4) And (Trans_b.Trans_id = ?) And (Trans_b.Store_id = ?) "
     "And (Trans_b.Qty_out > 0) Order By Trans_b.Row_id";
-
-// The sum of Qty x column over every line of the transfer in its source store (lines that
-// moved nothing included).
-std::string TransferSum(const char* column, long long id, long long store) {
-  Tx11AdoConnection* conn = SessionConn();
-  Currency sum;
-  if (conn && conn->Db()) {
-    const auto r = conn->Db()->query(std::string("Select Coalesce(Sum(Qty * ") + column +
-                                         "), 0) From Trans_b Where Trans_type = 4 And Trans_id = ? And Store_id = ?",
-                                     {id, store});
-    if (!r) RaiseError(r.error);
-    sum = Currency::fromDouble(r.scalar().AsFloat());
-  }
-  return sum.toFixed(2);
-}
 
 std::string Replaced(std::string text, const std::string& what, const std::string& with) {
   const auto at = text.find(what);
@@ -171,8 +224,28 @@ void PrintStockAdjustVoucher(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep412_StockAdjustVoucher", TPrintRight::Message)) return;
   const db::Params params{PrintKey(Keys, 0)};
+  // An adjustment line moves one way; each direction is its own printed column, and a
+  // line's totals are its share in the column of its direction.
+  TPrintedMoney money(storedLines("(Trans_type = 3) And (Trans_id = ?)", params));
+  money.Column("PurchIn", [](const TStoredLine& l) { return l.Cost.mul(l.QtyIn); });
+  money.Column("PurchOut", [](const TStoredLine& l) { return l.Cost.mul(l.QtyOut); });
+  money.Column("SalesIn", [](const TStoredLine& l) { return l.Price.mul(l.QtyIn); });
+  money.Column("SalesOut", [](const TStoredLine& l) { return l.Price.mul(l.QtyOut); });
+  auto prepare = money.Prepare();
   p.Open("db1", kAdjustHeader, params);
-  p.Open("db2", kAdjustLines, params);
+  p.Open("db2", kAdjustLines, params, [prepare](db::Dataset& d) {
+    prepare(d);
+    d.AddCalcField("TotalCost", db::FieldType::Currency);
+    d.AddCalcField("TotalPrice", db::FieldType::Currency);
+    auto calc = d.OnCalcFields;
+    d.OnCalcFields = [calc](db::Dataset& ds) {
+      calc(ds);
+      ds.FieldByName("TotalCost").setAsCurrency(db::FieldMoney(ds.FieldByName("PurchIn")) +
+                                                db::FieldMoney(ds.FieldByName("PurchOut")));
+      ds.FieldByName("TotalPrice").setAsCurrency(db::FieldMoney(ds.FieldByName("SalesIn")) +
+                                                 db::FieldMoney(ds.FieldByName("SalesOut")));
+    };
+  });
   p.Show("412");
 }
 
@@ -184,10 +257,15 @@ void PrintTransferVoucher(const db::Params& Keys) {
   const char* name = SessionIsRTL() ? "Store_name" : "Store_nameE";
   const std::string header =
       Replaced(Replaced(kTransferHeader, "%1", std::string("S1.") + name), "%2", std::string("S2.") + name);
+  // The lines that left the source store, as the print lists them.
+  TPrintedMoney money(storedLines("(Trans_type = 4) And (Trans_id = ?) And (Store_id = ?) And (Qty_out > 0)",
+                                  {id, store}));
+  const Currency purch = money.Column("TotalPurchasePrice", [](const TStoredLine& l) { return l.Cost.mul(l.Qty); });
+  const Currency sales = money.Column("TotalSalesPrice", [](const TStoredLine& l) { return l.Price.mul(l.Qty); });
   p.Open("db1", header, {id, store, tstore});
-  p.Open("db2", kTransferLines, {id, store});
-  p.Variable("TotalPrice", TransferSum("Price", id, store));
-  if (withPurchase) p.Variable("TotalPurch", TransferSum("Cost", id, store));
+  p.Open("db2", kTransferLines, {id, store}, money.Prepare());
+  p.Variable("TotalPrice", documents::MoneyText(sales));
+  if (withPurchase) p.Variable("TotalPurch", documents::MoneyText(purch));
   p.Show(withPurchase ? "449" : "449-1");
 }
 

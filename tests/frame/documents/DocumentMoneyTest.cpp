@@ -118,6 +118,21 @@ TEST(DocumentMoney, SpreadAddsUpExactly) {
   }
 }
 
+TEST(DocumentMoney, PricesPrintAsHeldAndPrintedLinesAddUpToTheirTotal) {
+  const struct {
+    const char* price;
+    const char* text;
+  } prices[] = {{"2.335", "2.335"}, {"3", "3.00"}, {"1.1115", "1.1115"}, {"0.5", "0.50"}, {"-2.3", "-2.30"}};
+  for (const auto& p : prices) EXPECT_EQ(PriceText(C(p.price)), p.text) << p.price;
+  // Each line rounded alone would print 7.01 + 7.78 + 0.01 = 14.80 under 14.79.
+  const TPrintedColumn c = PrintedColumn({C("7.005"), C("7.777"), C("0.005")});
+  EXPECT_EQ(c.Total, C("14.79"));
+  ASSERT_EQ(c.Lines.size(), 3u);
+  EXPECT_EQ(c.Lines[0] + c.Lines[1] + c.Lines[2], c.Total);
+  for (size_t i = 0; i < c.Lines.size(); ++i) EXPECT_EQ(c.Lines[i], Shown(c.Lines[i])) << i;
+  EXPECT_EQ(PrintedColumn({}).Total, Currency{});
+}
+
 TEST(DocumentMoney, ReturnCreditsWhatWasCharged) {
   // A strip charged 3.00 less its 10 % share of the header discount plus VAT on the rest.
   const std::vector<TLineMoney> lines = {Line("10", "3", "0", "0", "15")};

@@ -161,14 +161,14 @@ std::vector<Case> cases() {
        {"سند تسوية", "رقم سند الجرد", "بنادول ٥٠٠", "أموكسيل ٢٥٠"}, {"ملغ"}},
       {"transfer with purchase prices", false, doc("PrintTransferVoucher", {1, 4, 28, 1}),
        {"Transfer voucher", "From store :", "1 Main branch", "To store :", "4 North branch", "28", "To the north",
-        "Salma", "Panadol 500", "Strip", "2.00", "7.25", "9.50", "14.50", "19.00", "Total price", "219.00",
-        "Total cost", "114.50"},
-       {"Amoxil", "cancelled"}},
+        "Salma", "Panadol 500", "Strip", "2.00", "7.25", "9.50", "14.50", "19.00", "Total price", "Total cost"},
+       // The totals are those of the lines printed: the line that moved nothing is in neither.
+       {"Amoxil", "cancelled", "219.00", "114.50"}},
       {"transfer without purchase prices", false, doc("PrintTransferVoucher", {1, 4, 28, 0}),
-       {"Transfer voucher", "Panadol 500", "9.50", "19.00", "Total price", "219.00"},
-       {"Total cost", "114.50", "7.25"}},
+       {"Transfer voucher", "Panadol 500", "9.50", "19.00", "Total price"},
+       {"Total cost", "114.50", "7.25", "219.00"}},
       {"transfer in Arabic", true, doc("PrintTransferVoucher", {1, 4, 28, 1}),
-       {"سند تحويل أصناف", "فرع الشمال", "بنادول ٥٠٠", "219.00", "114.50"}, {"Amoxil"}},
+       {"سند تحويل أصناف", "فرع الشمال", "بنادول ٥٠٠", "19.00", "14.50"}, {"Amoxil", "219.00"}},
   };
 }
 

@@ -10,12 +10,12 @@ import { join } from 'node:path';
 import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage, cellShows, gridCell;
+let form, comp, input, takeMessage, answer, cellShows, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage, cellShows, cell: gridCell } = formsOn(page));
+  ({ form, comp, input, takeMessage, answer, cellShows, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -28,15 +28,6 @@ const now = new Date();
 const today = now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
 const cell = (row, field) => gridCell('BookEdit', row, field);
 const cellText = (row, field, text) => cellShows('BookEdit', row, field, text);
-const answer = async (button) => {
-  await page.locator('.k-dialog').first().waitFor();
-  const id = await page.locator('.k-dialog').first().getAttribute('data-dialog');
-  const box = page.locator(`.k-dialog[data-dialog="${id}"]`);
-  const text = await box.locator('.k-dialog-text').textContent();
-  await box.getByRole('button', { name: button }).click();
-  await box.waitFor({ state: 'detached' });
-  return text;
-};
 async function reportText() {
   await form('FormUrlView').waitFor();
   const src = await comp('FormUrlView', 'URLFrame').locator('iframe').getAttribute('src');

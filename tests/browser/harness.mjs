@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
+import assert from 'node:assert/strict';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, '../..');
@@ -160,7 +161,7 @@ export async function startProgramPage(options) {
 }
 
 // The program's forms on a page: a form, a component of it, the input of an edit, the
-// answer to the open message box, and a grid's cells.
+// answer to the open message box or question, and a grid's cells.
 export function formsOn(page) {
   const form = (name) => page.locator(`.k-form[data-form-name="${name}"]`);
   const comp = (formName, name) => form(formName).locator(`[data-name="${name}"]`);
@@ -174,6 +175,17 @@ export function formsOn(page) {
     await box.waitFor({ state: 'detached' });
     return text;
   }
+  // Answers the open question with the button named, waits until that box (not one its
+  // answer opens) is gone, and returns the question's text.
+  async function answer(button) {
+    await page.locator('.k-dialog').first().waitFor();
+    const id = await page.locator('.k-dialog').first().getAttribute('data-dialog');
+    const box = page.locator(`.k-dialog[data-dialog="${id}"]`);
+    const text = await box.locator('.k-dialog-text').textContent();
+    await box.getByRole('button', { name: button }).click();
+    await box.waitFor({ state: 'detached' });
+    return text;
+  }
   // A cell of a form's grid, and a wait until it shows a text.
   const cell = (formName, row, field, grid = 'G') =>
     comp(formName, grid).locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
@@ -182,7 +194,7 @@ export function formsOn(page) {
       ([s, g, r, f, t]) => document.querySelector(
         `[data-form-name="${s}"] [data-name="${g}"] .k-tr[data-row="${r}"] .k-td[data-field="${f}"]`)?.textContent === t,
       [formName, grid, row, field, text]);
-  return { form, comp, input, takeMessage, cell, cellShows };
+  return { form, comp, input, takeMessage, answer, cell, cellShows };
 }
 
 // The administrator's first login on a new database, from the open login dialog: the name,
@@ -240,6 +252,12 @@ export async function logInAgain(page, password = 'First-Pass-1', { timeout } = 
 // Runs statements on the program's database with the sqlite3 command; returns its output.
 export function sqlite(program, sql) {
   return execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), sql], { encoding: 'utf8' }).trim();
+}
+
+// Waits until the statement's answer is the expected one (a save has reached the database).
+export async function untilStored(page, program, sql, expected) {
+  for (let i = 0; i < 50 && sqlite(program, sql) !== expected; i++) await page.waitForTimeout(100);
+  assert.equal(sqlite(program, sql), expected, sql);
 }
 
 // Stock a test starts with, written as the stock-in voucher (type 1, number 1, 1 January

@@ -4,7 +4,7 @@
 // is taken into a collection.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance, untilStored } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage, gridCell;
@@ -27,11 +27,6 @@ const typeInto = async (formName, row, field, text) => {
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');
 };
-// Waits until the statement's answer is the expected one (a save reaches the database).
-async function saved(sql, expected) {
-  for (let i = 0; i < 50 && sqlite(program, sql) !== expected; i++) await page.waitForTimeout(100);
-  assert.equal(sqlite(program, sql), expected);
-}
 const openScreen = async (button, name) => {
   if (!(await comp('MainForm', button).isVisible())) await comp('MainForm', 'btnPurchases').click();
   await comp('MainForm', button).click();
@@ -63,7 +58,7 @@ test('two branches lacking an item: collected, bought, exported to transfers', a
     await typeInto(l, 0, 'Item_id', 'A1');
     await typeInto(l, 0, 'Qty', qty);
     await page.keyboard.press('F12');
-    await saved('SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2;', String(row + 1));
+    await untilStored(page, program, 'SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2;', String(row + 1));
   }
   assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Store_id || ':' || Qty, ' ') FROM " +
     '(SELECT a.Store_id, b.Qty FROM Purchase_a a JOIN Purchase_b b ON b.Trans_id = a.Trans_id AND ' +

@@ -8,16 +8,16 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance,
+  startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, untilStored
 } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage, gridCell;
+let form, comp, input, takeMessage, answer, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage, cell: gridCell } = formsOn(page));
+  ({ form, comp, input, takeMessage, answer, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -31,25 +31,10 @@ const typeInto = async (formName, row, field, text, grid = 'G') => {
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');
 };
-// Waits until the statement's answer is the expected one (a save reaches the database).
-async function saved(sql, expected) {
-  for (let i = 0; i < 50 && sqlite(program, sql) !== expected; i++) await page.waitForTimeout(100);
-  assert.equal(sqlite(program, sql), expected, sql);
-}
 const number = (sql) => Number(sqlite(program, sql));
 const vendorBalance = (id) => number(`SELECT COALESCE(Credits, 0) - COALESCE(Debits, 0) FROM Vendors WHERE Vendor_id = ${id};`);
 const stock = (item) => sqlite(program, "SELECT GROUP_CONCAT(Batch_id || ':' || Exp_date || ':' || (Qty_in - Qty_out), ' ') " +
   `FROM (SELECT * FROM Items_stock WHERE Item_id = '${item}' AND Qty_in - Qty_out <> 0 ORDER BY Batch_id);`);
-// Answers the open question and waits until that box (not the one it opens) is gone.
-const answer = async (button) => {
-  await page.locator('.k-dialog').first().waitFor();
-  const id = await page.locator('.k-dialog').first().getAttribute('data-dialog');
-  const box = page.locator(`.k-dialog[data-dialog="${id}"]`);
-  const text = await box.locator('.k-dialog-text').textContent();
-  await box.getByRole('button', { name: button }).click();
-  await box.waitFor({ state: 'detached' });
-  return text;
-};
 const openScreen = async (button, name) => {
   if (!(await comp('MainForm', button).isVisible())) await comp('MainForm', 'btnPurchases').click();
   await comp('MainForm', button).click();
@@ -111,7 +96,7 @@ test('lacking list to purchase return, every figure in the database', async () =
     await typeInto(l, row, 'Item_id', item);
     await typeInto(l, row, 'Qty', qty);
     await page.keyboard.press('F12');
-    await saved('SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2;', String(row + 1));
+    await untilStored(page, program, 'SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2;', String(row + 1));
   }
   await close(l);
 
@@ -153,7 +138,7 @@ test('lacking list to purchase return, every figure in the database', async () =
       '[data-form-name="PurchaseOrderPriceRequest"] [data-name="G3"] .k-td[data-field="VendorName"]')]
       .some((td) => td.textContent === n), name);
   }
-  await saved('SELECT COUNT(*) FROM Purchase_Offers_Vend_Req WHERE Trans_id = 1;', '2');
+  await untilStored(page, program, 'SELECT COUNT(*) FROM Purchase_Offers_Vend_Req WHERE Trans_id = 1;', '2');
   await close(r);
 
   // The offers: A1 at 5 less 0.50 and 6, B1 at 4 and 3.
@@ -163,7 +148,7 @@ test('lacking list to purchase return, every figure in the database', async () =
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="OfferPurchaseEdit"] [data-name="G"] .k-tr[data-row="0"]') === null);
   await offer('V200', '6', '', '3');
-  await saved("SELECT GROUP_CONCAT(Item_Cost, ' ') FROM (SELECT Item_Cost FROM Purchase_Offers_b ORDER BY Trans_id, Row_id);",
+  await untilStored(page, program, "SELECT GROUP_CONCAT(Item_Cost, ' ') FROM (SELECT Item_Cost FROM Purchase_Offers_b ORDER BY Trans_id, Row_id);",
     '4.5 4.0 6.0 3.0');
   // Each offer's header is the sum of its lines: 10 x 4.50 + 20 x 4, and 10 x 6 + 20 x 3.
   assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Items_cost || ':' || Net_cost, ' ') FROM " +
@@ -226,7 +211,7 @@ test('lacking list to purchase return, every figure in the database', async () =
   await page.keyboard.press('F12');
   // The new batch's purchase price question is answered No: stored prices stay as they were.
   assert.equal(await answer('No'), 'Fix purchase price(A1)');
-  await saved("SELECT Batch_id || ':' || Exp_date FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1;", '7:20301231');
+  await untilStored(page, program, "SELECT Batch_id || ':' || Exp_date FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1;", '7:20301231');
   assert.equal(number(invoiceNet), 51.75);
   assert.equal(number("SELECT Cost FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1;"), 4.5);
   assert.equal(vendorBalance(1), 51.75);

@@ -7,12 +7,12 @@ import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage, gridCell;
+let form, comp, input, takeMessage, answer, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage, cell: gridCell } = formsOn(page));
+  ({ form, comp, input, takeMessage, answer, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -27,16 +27,6 @@ const typeInto = async (row, field, text) => {
   await cell(row, field).click();
   await page.keyboard.type(text);
   await page.keyboard.press('Enter');
-};
-// Answers the open question and waits until that box (not the one it opens) is gone.
-const answer = async (button) => {
-  await page.locator('.k-dialog').first().waitFor();
-  const id = await page.locator('.k-dialog').first().getAttribute('data-dialog');
-  const box = page.locator(`.k-dialog[data-dialog="${id}"]`);
-  const text = await box.locator('.k-dialog-text').textContent();
-  await box.getByRole('button', { name: button }).click();
-  await box.waitFor({ state: 'detached' });
-  return text;
 };
 
 test('an order of two lines typed, then posted into a purchase invoice', async () => {

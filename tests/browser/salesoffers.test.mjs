@@ -9,12 +9,12 @@ import { join } from 'node:path';
 import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage, cellShows, gridCell;
+let form, comp, input, takeMessage, answer, cellShows, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage, cellShows, cell: gridCell } = formsOn(page));
+  ({ form, comp, input, takeMessage, answer, cellShows, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -25,16 +25,6 @@ after(async () => {
 
 const cellOf = (screen) => (row, field) => gridCell(screen, row, field);
 const cellText = (screen, row, field, text) => cellShows(screen, row, field, text);
-// Answers the open question and waits until that box (not the one it opens) is gone.
-const answer = async (button) => {
-  await page.locator('.k-dialog').first().waitFor();
-  const id = await page.locator('.k-dialog').first().getAttribute('data-dialog');
-  const box = page.locator(`.k-dialog[data-dialog="${id}"]`);
-  const text = await box.locator('.k-dialog-text').textContent();
-  await box.getByRole('button', { name: button }).click();
-  await box.waitFor({ state: 'detached' });
-  return text;
-};
 // A new line of the screen with the item chosen in the item picker by a part of its name.
 async function pickItemLine(screen, row, namePart, itemId) {
   const cell = cellOf(screen);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 #include "platform/db/Value.h"
@@ -15,9 +16,8 @@ class Dataset;
 
 namespace salesreject {
 
-db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p);
-// Rows changed.
-long long ExecOrRaise(const std::string& sql, const db::Params& p);
+using ::ExecOrRaise;
+using ::QueryOrRaise;
 
 // A sales invoice (type 7) that a return may name: neither cancelled nor postponed.
 struct TOpenInvoice {

@@ -207,7 +207,7 @@ void TCollectImportPurchase::CheckLine(db::Dataset& l) {
 }
 
 void TCollectImportPurchase::CancelDocument(const TDocumentKey& key) {
-  if (ExecOrRaise("UPDATE Imported_Data_a SET Deleted = 1 WHERE Trans_id = ? AND Deleted = 0 AND Posted = 0",
+  if (BuyingExec("UPDATE Imported_Data_a SET Deleted = 1 WHERE Trans_id = ? AND Deleted = 0 AND Posted = 0",
                  {key.Trans_id}) != 1)
     RaiseError(Fx.GetItem(8), this);
 }

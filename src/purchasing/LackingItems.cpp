@@ -126,13 +126,13 @@ void TPurchaseItemsLacking::LineDefaults(db::Dataset& l) {
 
 void TPurchaseItemsLacking::CheckHeader(db::Dataset& h) {
   const int store = FieldInt(h.FieldByName("Store_id"));
-  if (QueryOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
+  if (BuyingQuery("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
     RaiseError(Fx.GetItem(19), this);
   db::Field& vendor = h.FieldByName("Vendor_id");
   // A vendor of 0 is no vendor.
   if (!vendor.IsNull() && vendor.AsInteger() == 0) vendor.setValue(db::Value());
   if (!vendor.IsNull() && vendor.AsInteger() > 0) {
-    const auto v = QueryOrRaise("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor.AsValue()});
+    const auto v = BuyingQuery("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor.AsValue()});
     if (v.empty()) RaiseError(Fx.GetItem(2), this);
     if (!v.rows[0][0].isNull() && v.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(3), this);
   }
@@ -143,7 +143,7 @@ void TPurchaseItemsLacking::CheckLine(db::Dataset& l) {
   if (l.FieldByName("Unit_qty").IsNull()) EnterUnit(l.FieldByName("Unit_id"));
   // One item stands once per list in each unit.
   const TDocumentKey k = CurrentKey();
-  if (QueryOrRaise("SELECT COUNT(*) FROM Purchase_b WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ? AND "
+  if (BuyingQuery("SELECT COUNT(*) FROM Purchase_b WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ? AND "
                   "Item_id = ? AND Unit_id = ? AND Row_id <> ?",
                   {k.Store_id, k.Trans_id, l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
                    FieldInt(l.FieldByName("Row_id"))})
@@ -154,7 +154,7 @@ void TPurchaseItemsLacking::CheckLine(db::Dataset& l) {
 
 void TPurchaseItemsLacking::CancelDocument(const TDocumentKey& key) {
   // A list moves nothing: it is only marked cancelled.
-  if (ExecOrRaise("UPDATE Purchase_a SET Deleted = 1 WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ? AND "
+  if (BuyingExec("UPDATE Purchase_a SET Deleted = 1 WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ? AND "
                  "Deleted = 0",
                  {key.Store_id, key.Trans_id}) != 1)
     RaiseError(Fx.GetItem(8), this);
@@ -172,7 +172,7 @@ void TPurchaseItemsLacking::FillItemLacking() {
   if (h.IsEditing()) h.Post();
   if (!HasDocument()) return;
   const int store = CurrentKey().Store_id;
-  const auto items = QueryOrRaise(
+  const auto items = BuyingQuery(
       "SELECT Items.Item_id, Items.Unit_id, Items.Qty_ask, Items.Qty_order FROM Items_stock INNER JOIN Items ON "
       "Items_stock.Item_id = Items.Item_id WHERE Items.Qty_ask > 0 AND Items_stock.Store_id = ? "
       "GROUP BY Items.Item_id, Items.Unit_id, Items.Qty_ask, Items.Qty_order "
@@ -210,7 +210,7 @@ void TPurchaseItemsLacking::UploadList(bool ToFile) {
          [k, ToFile](bool Sent) {
            // The answer may come after the screen closed: the list is locked all the same.
            if (TPurchaseItemsLacking* f = OpenDocumentScreen<TPurchaseItemsLacking>()) return f->UploadEnded(k, ToFile, Sent);
-           if (Sent) ExecOrRaise(kLockList, {k.Store_id, k.Trans_id});
+           if (Sent) BuyingExec(kLockList, {k.Store_id, k.Trans_id});
            ui::ShowMessage(Sent ? ui::MsgKind::Info : ui::MsgKind::Error,
                            Sent ? LangText(kExportDone[0], kExportDone[1]) : LangText(kExportFailed[0], kExportFailed[1]));
          });
@@ -223,7 +223,7 @@ void TPurchaseItemsLacking::UploadEnded(const TDocumentKey& k, bool ToFile, bool
     ShowErrorMsg(this, Fx.GetItem(27) + (why.empty() ? "" : "\r\n" + why));
     return;
   }
-  if (ExecOrRaise(kLockList, {k.Store_id, k.Trans_id}) != 1) RaiseError(Fx.GetItem(27), this);
+  if (BuyingExec(kLockList, {k.Store_id, k.Trans_id}) != 1) RaiseError(Fx.GetItem(27), this);
   // The name of the file the browser received.
   OperationDone(Fx.GetItem(24) + (ToFile && m ? " " + m->LastLinkFile : std::string()));
 }

@@ -182,7 +182,7 @@ void TOfferPurchaseCollect::showVendor() {
   const db::Dataset& l = Lines();
   std::string name;
   if (l.Active() && !l.IsEmpty() && FieldInt(l.FieldByName("Vendor_id")) > 0) {
-    const auto r = QueryOrRaise("SELECT Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
+    const auto r = BuyingQuery("SELECT Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
                                {l.FieldByName("Vendor_id").AsValue()});
     if (!r.empty()) name = LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString());
   }
@@ -215,18 +215,18 @@ void TOfferPurchaseCollect::AddOffer(int Offer_id) {
   if (!open()) return;
   const int coll = CurrentKey().Trans_id;
   unitOfWork();
-  if (QueryOrRaise("SELECT COUNT(*) FROM Purchase_Offer_Collect_b WHERE Source_Trans_ID = ? AND Trans_id = ?",
+  if (BuyingQuery("SELECT COUNT(*) FROM Purchase_Offer_Collect_b WHERE Source_Trans_ID = ? AND Trans_id = ?",
                   {Offer_id, coll})
           .scalar()
           .AsInteger() > 0)
     RaiseError(Fx.GetItem(116), this);
-  const auto lines = QueryOrRaise("SELECT b.Row_id, a.Vendor_ID FROM Purchase_Offers_a a INNER JOIN Purchase_Offers_b b "
+  const auto lines = BuyingQuery("SELECT b.Row_id, a.Vendor_ID FROM Purchase_Offers_a a INNER JOIN Purchase_Offers_b b "
                                  "ON b.Trans_id = a.Trans_id WHERE a.Trans_id = ? ORDER BY b.Row_id",
                                  {Offer_id});
   long long row =
-      QueryOrRaise("SELECT COALESCE(MAX(Row_id), 0) FROM Purchase_Offer_Collect_b WHERE Trans_id = ?", {coll}).scalar().AsInteger();
+      BuyingQuery("SELECT COALESCE(MAX(Row_id), 0) FROM Purchase_Offer_Collect_b WHERE Trans_id = ?", {coll}).scalar().AsInteger();
   for (const auto& l : lines.rows)
-    ExecOrRaise("INSERT INTO Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) "
+    BuyingExec("INSERT INTO Purchase_Offer_Collect_b (Trans_id, Row_id, Source_Trans_ID, SourceRow_ID, Vendor_id) "
                "VALUES (?, ?, ?, ?, ?)",
                {coll, ++row, Offer_id, l[0], l[1]});
   ReopenList(CurrentKey());
@@ -236,7 +236,7 @@ void TOfferPurchaseCollect::DeleteRow() {
   db::Dataset& l = Lines();
   if (!open() || !l.Active() || l.IsEmpty()) return;
   unitOfWork();
-  ExecOrRaise("DELETE FROM Purchase_Offer_Collect_b WHERE Trans_id = ? AND Row_id = ?",
+  BuyingExec("DELETE FROM Purchase_Offer_Collect_b WHERE Trans_id = ? AND Row_id = ?",
              {CurrentKey().Trans_id, l.FieldByName("Row_id").AsValue()});
   ReopenList(CurrentKey());
 }
@@ -247,7 +247,7 @@ void TOfferPurchaseCollect::DeleteHigherCostOffers() {
   unitOfWork();
   // Per item and unit the cheapest priced quotation sets the bar; ties stay, and rows not
   // priced yet neither set it nor go.
-  const auto rows = QueryOrRaise("SELECT c.Row_id, b.Item_id, b.Unit_id, b.Item_Cost FROM Purchase_Offer_Collect_b c "
+  const auto rows = BuyingQuery("SELECT c.Row_id, b.Item_id, b.Unit_id, b.Item_Cost FROM Purchase_Offer_Collect_b c "
                                 "INNER JOIN Purchase_Offers_b b ON b.Trans_id = c.Source_Trans_ID AND "
                                 "b.Row_id = c.SourceRow_ID WHERE c.Trans_id = ? AND b.Item_Cost > 0 "
                                 "ORDER BY b.Item_id, b.Unit_id, b.Item_Cost, c.Row_id",
@@ -262,7 +262,7 @@ void TOfferPurchaseCollect::DeleteHigherCostOffers() {
     else if (cost > it->second) dearer.push_back(r[0]);
   }
   for (const db::Value& row : dearer)
-    ExecOrRaise("DELETE FROM Purchase_Offer_Collect_b WHERE Trans_id = ? AND Row_id = ?", {coll, row});
+    BuyingExec("DELETE FROM Purchase_Offer_Collect_b WHERE Trans_id = ? AND Row_id = ?", {coll, row});
   ReopenList(CurrentKey());
 }
 
@@ -296,10 +296,10 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
   db::Connection& c = unitOfWork();
   // Taken by one statement that needs it still open: of two sessions converting it at
   // once, the second writes nothing.
-  if (ExecOrRaise("UPDATE Purchase_Offer_Collect_a SET Posted = 1 WHERE Trans_id = ? AND Posted = 0 AND Deleted = 0",
+  if (BuyingExec("UPDATE Purchase_Offer_Collect_a SET Posted = 1 WHERE Trans_id = ? AND Posted = 0 AND Deleted = 0",
                  {coll}) != 1)
     RaiseError(Text(0, "تم تحويل هذا التجميع من قبل.", "This collection is already converted."), this);
-  const auto rows = QueryOrRaise("SELECT c.Row_id, c.Vendor_id, b.Row_id, b.Item_id, b.Qty, b.Unit_id, b.Unit_qty, "
+  const auto rows = BuyingQuery("SELECT c.Row_id, c.Vendor_id, b.Row_id, b.Item_id, b.Qty, b.Unit_id, b.Unit_qty, "
                                 "b.Cost, b.Disc_a, c.Source_Trans_ID FROM Purchase_Offer_Collect_b c LEFT JOIN "
                                 "Purchase_Offers_b b ON "
                                 "b.Trans_id = c.Source_Trans_ID AND b.Row_id = c.SourceRow_ID WHERE c.Trans_id = ? "
@@ -311,7 +311,7 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
                           "A collected offer line no longer exists: no order was made."),
                  this);
   // An offer converted to an order on its own is not ordered a second time.
-  const auto converted = QueryOrRaise("SELECT MIN(o.Trans_id) FROM Purchase_Offer_Collect_b c JOIN Purchase_Offers_a o ON "
+  const auto converted = BuyingQuery("SELECT MIN(o.Trans_id) FROM Purchase_Offer_Collect_b c JOIN Purchase_Offers_a o ON "
                                      "o.Trans_id = c.Source_Trans_ID WHERE c.Trans_id = ? AND o.Posted <> 0",
                                      {coll});
   if (!converted.scalar().isNull())
@@ -321,7 +321,7 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
   // Order numbers are drawn under the lock the order screen draws its numbers under.
   for (const char* key : {"Trans_id#1", "Trans_id#2"})
     if (!c.lockNextKey("Purchase_a", key)) RaiseDbError(c.lastError());
-  long long next = QueryOrRaise("SELECT COALESCE(MAX(Trans_id), 0) FROM Purchase_a", {}).scalar().AsInteger();
+  long long next = BuyingQuery("SELECT COALESCE(MAX(Trans_id), 0) FROM Purchase_a", {}).scalar().AsInteger();
   const int today = TodayIntDate();
   std::string list;
   std::size_t i = 0;
@@ -329,7 +329,7 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
     const db::Value vendor = rows.rows[i][1];
     if (++next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
     const int order = static_cast<int>(next);
-    ExecOrRaise("INSERT INTO Purchase_a (Trans_Type, Trans_id, Store_id, Trans_date, Vendor_id, User_id, Deleted, Posted, "
+    BuyingExec("INSERT INTO Purchase_a (Trans_Type, Trans_id, Store_id, Trans_date, Vendor_id, User_id, Deleted, Posted, "
                "P_Offer_Coll_ID) VALUES (1, ?, ?, ?, ?, ?, 0, 0, ?)",
                {order, Store_id, today, vendor, SessionUserId(), coll});
     list += "(" + std::to_string(order) + " )";
@@ -337,21 +337,21 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
     for (; i < rows.rows.size() && rows.rows[i][1] == vendor; ++i) {
       const auto& r = rows.rows[i];
       // The order line carries the chosen vendor's unit price after its discount.
-      ExecOrRaise("INSERT INTO Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
+      BuyingExec("INSERT INTO Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
                  "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty, Cost) VALUES (1, ?, ?, ?, ?, ?, 0, ?, ?, 0, "
                  "0, 0, ?)",
                  {order, Store_id, ++line, r[3], ValueMoney(r[4]), r[5], ValueMoney(r[6]),
                   ValueMoney(r[7]) - ValueMoney(r[8])});
-      ExecOrRaise("UPDATE Purchase_Offers_b SET Posted = 1 WHERE Trans_id = ? AND Row_id = ?", {r[9], r[2]});
+      BuyingExec("UPDATE Purchase_Offers_b SET Posted = 1 WHERE Trans_id = ? AND Row_id = ?", {r[9], r[2]});
     }
     // The vendor's offers whose lines were ordered are closed with this order: no one
     // converts them again.
-    ExecOrRaise(std::string("UPDATE Purchase_Offers_a SET Posted = 1, Invoice_id = ?, Inv_trans_type = 1, "
+    BuyingExec(std::string("UPDATE Purchase_Offers_a SET Posted = 1, Invoice_id = ?, Inv_trans_type = 1, "
                            "Inv_Store_ID = ? WHERE Posted = 0 AND Trans_id IN (SELECT Source_Trans_ID FROM "
                            "Purchase_Offer_Collect_b WHERE Trans_id = ? AND ") +
                    (vendor.isNull() ? "Vendor_id IS NULL)" : "Vendor_id = ?)"),
                vendor.isNull() ? db::Params{order, Store_id, coll} : db::Params{order, Store_id, coll, vendor});
-    ExecOrRaise(std::string("UPDATE Purchase_Offer_Collect_b SET Invoice_id = ?, Inv_Trans_type = 1, Inv_Store_Id = ? "
+    BuyingExec(std::string("UPDATE Purchase_Offer_Collect_b SET Invoice_id = ?, Inv_Trans_type = 1, Inv_Store_Id = ? "
                            "WHERE Trans_id = ? AND ") +
                    (vendor.isNull() ? "Vendor_id IS NULL" : "Vendor_id = ?"),
                vendor.isNull() ? db::Params{order, Store_id, coll} : db::Params{order, Store_id, coll, vendor});
@@ -360,7 +360,7 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
 }
 
 void TOfferPurchaseCollect::CancelDocument(const TDocumentKey& key) {
-  if (ExecOrRaise("UPDATE Purchase_Offer_Collect_a SET Deleted = 1 WHERE Trans_id = ? AND Deleted = 0 AND Posted = 0",
+  if (BuyingExec("UPDATE Purchase_Offer_Collect_a SET Deleted = 1 WHERE Trans_id = ? AND Deleted = 0 AND Posted = 0",
                  {key.Trans_id}) != 1)
     RaiseError(Fx.GetItem(11), this);
 }

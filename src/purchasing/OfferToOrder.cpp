@@ -12,11 +12,11 @@
 #include "purchasing/PurchaseItemLines.h"
 
 int ConvertOfferToOrder(int Offer_id, int Store_id, const std::string& AlreadyPosted) {
-  db::Connection& c = SessionDatabase();
+  db::Connection& c = BuyingConnection();
   if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError());
   TTStock* stock = SessionStock();
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
-  const auto offer = QueryOrRaise("SELECT Vendor_ID FROM Purchase_Offers_a WHERE Trans_id = ? AND Deleted = 0 AND "
+  const auto offer = BuyingQuery("SELECT Vendor_ID FROM Purchase_Offers_a WHERE Trans_id = ? AND Deleted = 0 AND "
                                  "Posted = 0",
                                  {Offer_id});
   if (offer.empty()) RaiseError(AlreadyPosted);
@@ -25,27 +25,27 @@ int ConvertOfferToOrder(int Offer_id, int Store_id, const std::string& AlreadyPo
   for (const char* key : {"Trans_id#1", "Trans_id#2"})
     if (!c.lockNextKey("Purchase_a", key)) RaiseDbError(c.lastError());
   const long long next =
-      QueryOrRaise("SELECT MAX(Trans_id) FROM Purchase_a WHERE Trans_Type = 1", {}).scalar().AsInteger() + 1;
+      BuyingQuery("SELECT MAX(Trans_id) FROM Purchase_a WHERE Trans_Type = 1", {}).scalar().AsInteger() + 1;
   if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
   const int N = static_cast<int>(next);
   // The offer is taken by one statement that requires it still open: of two sessions
   // converting it at once, the second writes nothing.
-  if (ExecOrRaise("UPDATE Purchase_Offers_a SET Posted = 1, Invoice_id = ?, Inv_trans_type = 1, Inv_Store_ID = ? "
+  if (BuyingExec("UPDATE Purchase_Offers_a SET Posted = 1, Invoice_id = ?, Inv_trans_type = 1, Inv_Store_ID = ? "
                  "WHERE Trans_id = ? AND Deleted = 0 AND Posted = 0",
                  {N, Store_id, Offer_id}) != 1)
     RaiseError(AlreadyPosted);
   const int today = TodayIntDate();
-  ExecOrRaise("INSERT INTO Purchase_a (Trans_Type, Trans_id, Store_id, Trans_date, Vendor_id, User_id, Deleted, "
+  BuyingExec("INSERT INTO Purchase_a (Trans_Type, Trans_id, Store_id, Trans_date, Vendor_id, User_id, Deleted, "
              "Posted, Remarks) VALUES (1, ?, ?, ?, ?, ?, 0, 0, ?)",
              {N, Store_id, today, offer.rows[0][0], SessionUserId(),
               "محول من عرض سعر رقم (" + std::to_string(Offer_id) + ")"});
-  const auto lines = QueryOrRaise("SELECT Item_id, Qty, Unit_id, Unit_qty, Cost, Disc_a FROM Purchase_Offers_b WHERE "
+  const auto lines = BuyingQuery("SELECT Item_id, Qty, Unit_id, Unit_qty, Cost, Disc_a FROM Purchase_Offers_b WHERE "
                                  "Trans_id = ? ORDER BY Row_id",
                                  {Offer_id});
   int row = 0;
   for (const auto& l : lines.rows) {
     const std::string item = l[0].AsString();
-    ExecOrRaise("INSERT INTO Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
+    BuyingExec("INSERT INTO Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
                "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty, Cost) VALUES (1, ?, ?, ?, ?, ?, 0, ?, ?, 0, "
                "?, ?, ?)",
                {N, Store_id, ++row, item, ValueMoney(l[1]), l[2], ValueMoney(l[3]), stock->GetCurItemQty(item, Store_id),

@@ -33,7 +33,7 @@ long long bookNumber(const std::string& text) {
 std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, int Trans_id) {
   // The order line's own price; without one the item's unit cost of the line's unit (0
   // when the unit has none).
-  const auto r = QueryOrRaise(
+  const auto r = BuyingQuery(
       "SELECT Purchase_b.Row_id, Purchase_b.Item_id, Purchase_b.Unit_id, Purchase_b.Qty, Purchase_b.Unit_qty, "
       "Items_units.Cost, Purchase_b.Cost, Items_units.Price, Items.Has_VAT FROM (Purchase_b LEFT JOIN Items ON "
       "Items.Item_id = Purchase_b.Item_id) LEFT JOIN Items_units ON Items_units.Item_id = Purchase_b.Item_id AND "
@@ -62,34 +62,34 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
 
 int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std::string& book,
                           const TOrderToInvoiceTexts& texts) {
-  db::Connection& c = SessionDatabase();
+  db::Connection& c = BuyingConnection();
   if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError());
   TUniMainModule* m = UniMainModule();
   TTStock* stock = SessionStock();
   if (!m || !m->CashAdm || !stock)
     RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
-  const auto order = QueryOrRaise("SELECT Vendor_id FROM Purchase_a WHERE Store_id = ? AND Trans_Type = ? AND "
+  const auto order = BuyingQuery("SELECT Vendor_id FROM Purchase_a WHERE Store_id = ? AND Trans_Type = ? AND "
                                  "Trans_id = ? AND Deleted = 0 AND Posted = 0",
                                  {Store_id, Trans_Type, Trans_id});
   if (order.empty()) RaiseError(texts.AlreadyPosted);
   const int vendor = order.rows[0][0].isNull() ? -1 : static_cast<int>(order.rows[0][0].AsInteger());
   const long long B = bookNumber(book);
-  if (QueryOrRaise("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 5 AND Book_Id = ?", {B}).scalar().AsInteger() > 0)
+  if (BuyingQuery("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 5 AND Book_Id = ?", {B}).scalar().AsInteger() > 0)
     RaiseError(texts.RepeatedBook);
   // The invoice's number, drawn as the purchase invoice screen draws it (postponed
   // purchases share the range).
   for (const char* key : {"Trans_id#5", "Trans_id#10"})
     if (!c.lockNextKey("Trans_a", key)) RaiseDbError(c.lastError());
-  const long long next = QueryOrRaise("SELECT MAX(Trans_id) FROM Trans_a WHERE Trans_type IN (5, 10)", {}).scalar().AsInteger() + 1;
+  const long long next = BuyingQuery("SELECT MAX(Trans_id) FROM Trans_a WHERE Trans_type IN (5, 10)", {}).scalar().AsInteger() + 1;
   if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
   const int T = static_cast<int>(next);
   // The order is taken by one statement that requires it still open: of two sessions
   // converting it at once, the second finds it posted and writes nothing.
-  if (ExecOrRaise("UPDATE Purchase_a SET Posted = -1, Invoice_id = ? WHERE Store_id = ? AND Trans_Type = ? AND "
+  if (BuyingExec("UPDATE Purchase_a SET Posted = -1, Invoice_id = ? WHERE Store_id = ? AND Trans_Type = ? AND "
                  "Trans_id = ? AND Deleted = 0 AND Posted = 0",
                  {T, Store_id, Trans_Type, Trans_id}) != 1)
     RaiseError(texts.AlreadyPosted);
-  ExecOrRaise("UPDATE Purchase_b SET Posted = -1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
+  BuyingExec("UPDATE Purchase_b SET Posted = -1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
              {Store_id, Trans_Type, Trans_id});
 
   std::vector<TOrderInvoiceLine> lines = OrderInvoiceLines(Store_id, Trans_Type, Trans_id);
@@ -108,7 +108,7 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
   const documents::TDocumentTotals totals = documents::DocumentTotals(sums, header);
   const Currency net = totals.Net;
   const int today = TodayIntDate();
-  ExecOrRaise("INSERT INTO Trans_a (Trans_type, Store_id, Trans_id, Book_Id, Trans_date, Vendor_id, Net_cost, "
+  BuyingExec("INSERT INTO Trans_a (Trans_type, Store_id, Trans_id, Book_Id, Trans_date, Vendor_id, Net_cost, "
              "Items_Cost, User_id, Serial_id, Pay_Method_no, Cust_Id, Amount, Disc_a, Disc_b, Extra_cost, Deleted, "
              "Posted, Postponed, TaxAmount, TaxPercent) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1, 0, 0, 0, 0, 0, "
              "0, 0, ?, ?)",
@@ -125,7 +125,7 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
       RaiseError(stock->ErrorMessage());
     if (!stock->DoUpdateItemLedger(store, l.Item_id, today / 10000, today / 100 % 100, l.Qty_in, Currency{}))
       RaiseError(stock->ErrorMessage());
-    ExecOrRaise("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_Qty, "
+    BuyingExec("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_Qty, "
                "Qty, Qty_in, Cost, Batch_id, Exp_date, Bonus_Qty, Qty_out, Price, Disc_a, Disc_b, Disc_a_2, "
                "Disc_b_2, Deleted, TaxPercent, TaxAmount) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, 0, 0, "
                "0, ?, ?)",

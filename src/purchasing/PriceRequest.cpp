@@ -205,7 +205,7 @@ void TPurchaseOrderPriceRequest::LineDefaults(db::Dataset& l) {
 
 void TPurchaseOrderPriceRequest::CheckHeader(db::Dataset& h) {
   const int store = FieldInt(h.FieldByName("Store_id"));
-  if (store < 1 || QueryOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
+  if (store < 1 || BuyingQuery("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
     RaiseError(Fx.GetItem(19), this);
 }
 
@@ -213,7 +213,7 @@ void TPurchaseOrderPriceRequest::CheckLine(db::Dataset& l) {
   CheckBuyableItem(l, 4, 5);
   // An item stands once per request, whatever its unit.
   const TDocumentKey k = CurrentKey();
-  if (QueryOrRaise("SELECT COUNT(*) FROM Purchase_b_REQ WHERE Item_id = ? AND Trans_id = ? AND Store_id = ? AND "
+  if (BuyingQuery("SELECT COUNT(*) FROM Purchase_b_REQ WHERE Item_id = ? AND Trans_id = ? AND Store_id = ? AND "
                   "Row_id <> ?",
                   {l.FieldByName("Item_id").AsString(), k.Trans_id, k.Store_id, FieldInt(l.FieldByName("Row_id"))})
           .scalar()
@@ -227,7 +227,7 @@ void TPurchaseOrderPriceRequest::CheckLine(db::Dataset& l) {
 bool TPurchaseOrderPriceRequest::hasVendors() const {
   const TDocumentKey k = CurrentKey();
   return k.Trans_id > 0 &&
-         QueryOrRaise("SELECT COUNT(*) FROM Purchase_Offers_Vend_Req WHERE Trans_id = ?", {k.Trans_id}).scalar().AsInteger() > 0;
+         BuyingQuery("SELECT COUNT(*) FROM Purchase_Offers_Vend_Req WHERE Trans_id = ?", {k.Trans_id}).scalar().AsInteger() > 0;
 }
 
 void TPurchaseOrderPriceRequest::vendorBeforeChange(bool inserting) {
@@ -253,9 +253,9 @@ void TPurchaseOrderPriceRequest::vendorBeforePost() {
     sql += " AND Vendor_id <> ?";
     p.push_back(vendor.OldValue());
   }
-  if (QueryOrRaise(sql, p).scalar().AsInteger() > 0) RaiseError(Fx.GetItem(24), this);
+  if (BuyingQuery(sql, p).scalar().AsInteger() > 0) RaiseError(Fx.GetItem(24), this);
   if (FieldInt(v.FieldByName("Store_id")) == 0) v.FieldByName("Store_id").setAsInteger(k.Store_id);
-  if (QueryOrRaise("SELECT COUNT(*) FROM Vendors WHERE Vendor_id = ?", {vendor.AsValue()}).scalar().AsInteger() == 0)
+  if (BuyingQuery("SELECT COUNT(*) FROM Vendors WHERE Vendor_id = ?", {vendor.AsValue()}).scalar().AsInteger() == 0)
     RaiseError(Fx.GetItem(2), this);
 }
 
@@ -282,7 +282,7 @@ void TPurchaseOrderPriceRequest::PickVendor() {
 
 void TPurchaseOrderPriceRequest::CheckDelete(db::Dataset& h) {
   // Any offer that answers it, cancelled ones included.
-  if (QueryOrRaise("SELECT COUNT(*) FROM Purchase_Offers_a WHERE P_Offer_Req_ID = ?", {FieldInt(h.FieldByName("Trans_id"))})
+  if (BuyingQuery("SELECT COUNT(*) FROM Purchase_Offers_a WHERE P_Offer_Req_ID = ?", {FieldInt(h.FieldByName("Trans_id"))})
           .scalar()
           .AsInteger() > 0)
     RaiseError(Fx.GetItem(25), this);
@@ -317,14 +317,14 @@ void TPurchaseOrderPriceRequest::DeleteRequest() {
 }
 
 void TPurchaseOrderPriceRequest::CancelDocument(const TDocumentKey& key) {
-  if (ExecOrRaise("UPDATE Purchase_a_REQ SET Deleted = 1, User_id = ? WHERE Store_id = ? AND Trans_id = ? AND Deleted = 0",
+  if (BuyingExec("UPDATE Purchase_a_REQ SET Deleted = 1, User_id = ? WHERE Store_id = ? AND Trans_id = ? AND Deleted = 0",
                  {SessionUserId(), key.Store_id, key.Trans_id}) != 1)
     RaiseError(Fx.GetItem(8), this);
-  ExecOrRaise("UPDATE Imported_Data_a SET Invoice_id = 0, Posted = 0 WHERE Invoice_id = ?", {key.Trans_id});
+  BuyingExec("UPDATE Imported_Data_a SET Invoice_id = 0, Posted = 0 WHERE Invoice_id = ?", {key.Trans_id});
 }
 
 void TPurchaseOrderPriceRequest::ReleaseLinks(db::Dataset& h) {
-  ExecOrRaise("UPDATE Imported_Data_a SET Invoice_id = NULL, Posted = 0 WHERE Invoice_id = ?",
+  BuyingExec("UPDATE Imported_Data_a SET Invoice_id = NULL, Posted = 0 WHERE Invoice_id = ?",
              {FieldInt(h.FieldByName("Trans_id"))});
 }
 

@@ -20,6 +20,13 @@
 
 namespace {
 
+db::Connection& connection() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db())
+    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  return *conn->Db();
+}
+
 }  // namespace
 
 TDocumentDecl PurchaseListDeclBasics() {
@@ -42,6 +49,20 @@ TDocumentDecl PurchaseListDeclBasics() {
   s.HeaderFollowsLines = false;
   s.OpenWhenEmpty = true;
   return s;
+}
+
+db::Connection& BuyingConnection() { return connection(); }
+
+db::QueryResult BuyingQuery(const std::string& sql, const db::Params& p) {
+  auto r = connection().query(sql, p);
+  if (!r) RaiseDatabaseError(r.error, sql);
+  return r;
+}
+
+long long BuyingExec(const std::string& sql, const db::Params& p) {
+  auto r = connection().exec(sql, p);
+  if (!r) RaiseDatabaseError(r.error, sql);
+  return r.affected;
 }
 
 std::function<void(std::function<void(int)>)>& ActiveVendorPicker() {
@@ -81,14 +102,14 @@ void TPurchaseItemLines::EnterItem(db::Field& f, int StockOf) {
   db::Dataset& l = Lines();
   lineGuard_ = true;
   try {
-    if (QueryOrRaise("SELECT COUNT(*) FROM Items WHERE Item_id = ?", {code}).scalar().AsInteger() == 0) {
-      const auto b = QueryOrRaise("SELECT Item_ID FROM Items_Barcode WHERE BarCode = ?", {code});
+    if (BuyingQuery("SELECT COUNT(*) FROM Items WHERE Item_id = ?", {code}).scalar().AsInteger() == 0) {
+      const auto b = BuyingQuery("SELECT Item_ID FROM Items_Barcode WHERE BarCode = ?", {code});
       if (b.rows.size() == 1) {
         code = b.rows[0][0].AsString();
         f.setAsString(code);
       }
     }
-    const auto u = QueryOrRaise("SELECT Unit_id FROM Items WHERE Item_id = ?", {code});
+    const auto u = BuyingQuery("SELECT Unit_id FROM Items WHERE Item_id = ?", {code});
     if (!u.empty()) {
       l.FieldByName("Unit_id").setValue(u.rows[0][0]);
       // The line's factor is its unit's: boxes of 12 bring 12 a box.
@@ -111,7 +132,7 @@ void TPurchaseItemLines::EnterItem(db::Field& f, int StockOf) {
 void TPurchaseItemLines::EnterUnit(db::Field& f) {
   if (lineGuard_) return;
   db::Dataset& l = Lines();
-  const auto r = QueryOrRaise("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
+  const auto r = BuyingQuery("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
                              {l.FieldByName("Item_id").AsString(), FieldInt(f)});
   l.FieldByName("Unit_qty").setAsCurrency(r.empty() || r.rows[0][0].isNull() || r.rows[0][0].AsCurrency() <= Currency{}
                                               ? Currency::fromInt(1)
@@ -121,7 +142,7 @@ void TPurchaseItemLines::EnterUnit(db::Field& f) {
 void TPurchaseItemLines::CheckBuyableItem(db::Dataset& l, int KitMessage, int QtyMessage) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckCanBuy(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  const auto a = QueryOrRaise("SELECT Is_Asm FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
+  const auto a = BuyingQuery("SELECT Is_Asm FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
   if (KitMessage && !a.empty() && !a.rows[0][0].isNull() && a.rows[0][0].AsInteger() != 0)
     RaiseError(Fx.GetItem(KitMessage), this);
   if (QtyMessage && (l.FieldByName("Qty").IsNull() || l.FieldByName("Qty").AsCurrency() <= Currency{}))
@@ -173,7 +194,7 @@ void TPurchaseItemLines::AddLineNames(std::function<void(db::Dataset&)> More) {
   l.AddCalcField("UnitName", db::FieldType::Text, 50);
   l.OnCalcFields = [More = std::move(More)](db::Dataset& ds) {
     auto name = [](const char* sql, const db::Value& key) {
-      const auto r = SessionDatabase().query(sql, {key});
+      const auto r = connection().query(sql, {key});
       return r && !r.empty() ? LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString()) : std::string();
     };
     ds.FieldByName("ItemName").setAsString(name("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?",
@@ -231,7 +252,7 @@ void TPurchaseItemLines::ResolveVendorCode() {
   db::Dataset& h = Header();
   if (!h.Active() || !edtVendor_Code_) return;
   const std::string code = edtVendor_Code_->Text;
-  const auto r = QueryOrRaise("SELECT Vendor_id FROM Vendors WHERE Vendor_Code = ?", {code});
+  const auto r = BuyingQuery("SELECT Vendor_id FROM Vendors WHERE Vendor_Code = ?", {code});
   if (!h.IsEditing()) h.Edit();
   if (r.empty())
     h.FieldByName("Vendor_id").setValue(db::Value());
@@ -246,7 +267,7 @@ void TPurchaseItemLines::ShowVendor() {
   std::string code, name;
   if (!h.IsEmpty() || h.IsEditing()) {
     const db::Field& v = h.FieldByName("Vendor_id");
-    const auto r = SessionDatabase().query("SELECT Vendor_Code, Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
+    const auto r = connection().query("SELECT Vendor_Code, Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
                                       {v.AsValue()});
     if (r && !r.empty() && !v.IsNull()) {
       code = r.rows[0][0].AsString();

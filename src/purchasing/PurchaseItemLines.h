@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentScreen.h"
 #include "platform/db/Connection.h"
 
@@ -77,5 +76,9 @@ class TPurchaseItemLines : public TDocumentScreen {
 // totals. Each screen adds its form, caption, key, type, store rule and print.
 TDocumentDecl PurchaseListDeclBasics();
 
-// The buying screens' statements run through the data shortcuts' SessionDatabase,
-// QueryOrRaise and ExecOrRaise.
+// Shared statement helpers of the buying screens: the session's connection, and a query or
+// statement whose refusal ends the event with the bilingual "could not be saved" (the
+// database's text goes to the log); BuyingExec answers the rows changed.
+db::Connection& BuyingConnection();
+db::QueryResult BuyingQuery(const std::string& sql, const db::Params& p);
+long long BuyingExec(const std::string& sql, const db::Params& p);

@@ -101,11 +101,11 @@ void TPurchaseOrder::DocumentChanged() { ShowVendor(); }
 
 void TPurchaseOrder::CheckHeader(db::Dataset& h) {
   const int store = FieldInt(h.FieldByName("Store_id"));
-  if (QueryOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
+  if (BuyingQuery("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}).scalar().AsInteger() == 0)
     RaiseError(Fx.GetItem(19), this);
   const int vendor = h.FieldByName("Vendor_id").IsNull() ? -1 : FieldInt(h.FieldByName("Vendor_id"));
   if (vendor < 1) RaiseError(Fx.GetItem(2), this);
-  const auto v = QueryOrRaise("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor});
+  const auto v = BuyingQuery("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor});
   if (v.empty()) RaiseError(Fx.GetItem(2), this);
   if (v.rows[0][0].isNull() || v.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(3), this);
 }
@@ -114,7 +114,7 @@ void TPurchaseOrder::CheckLine(db::Dataset& l) {
   CheckBuyableItem(l, 4, 5);
   const std::string item = l.FieldByName("Item_id").AsString();
   const TDocumentKey k = CurrentKey();
-  if (QueryOrRaise("SELECT COUNT(*) FROM Purchase_b WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ? AND "
+  if (BuyingQuery("SELECT COUNT(*) FROM Purchase_b WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ? AND "
                   "Item_id = ? AND Row_id <> ?",
                   {k.Store_id, k.Trans_type, k.Trans_id, item, FieldInt(l.FieldByName("Row_id"))})
           .scalar()
@@ -132,7 +132,7 @@ void TPurchaseOrder::CheckLine(db::Dataset& l) {
 
 void TPurchaseOrder::ReleaseLinks(db::Dataset& h) {
   // The offer collection it came from no longer points at it.
-  auto r = SessionDatabase().exec("UPDATE Purchase_a SET P_Offer_Coll_ID = NULL WHERE Store_id = ? AND Trans_Type = ? AND "
+  auto r = BuyingConnection().exec("UPDATE Purchase_a SET P_Offer_Coll_ID = NULL WHERE Store_id = ? AND Trans_Type = ? AND "
                              "Trans_id = ?",
                              {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_Type")),
                               FieldInt(h.FieldByName("Trans_id"))});
@@ -141,7 +141,7 @@ void TPurchaseOrder::ReleaseLinks(db::Dataset& h) {
 
 void TPurchaseOrder::CancelDocument(const TDocumentKey& key) {
   // An order moves nothing: it is only marked cancelled.
-  auto r = SessionDatabase().exec("UPDATE Purchase_a SET Deleted = 1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
+  auto r = BuyingConnection().exec("UPDATE Purchase_a SET Deleted = 1 WHERE Store_id = ? AND Trans_Type = ? AND Trans_id = ?",
                              {key.Store_id, key.Trans_type, key.Trans_id});
   if (!r) RaiseDbError(r.error);
 }

@@ -68,9 +68,9 @@ documents::TTotalsRounding rounding() {
 // counted after the invoice's other live returns. Zero for a return without lines.
 documents::TReturnCredit returnCredit(int store, int invoice, int id) {
   documents::TPurchaseMoney inv;
-  if (!documents::ReadPurchaseMoney(SessionDatabase(), store, 5, invoice, rounding(), inv))
-    RaiseDbError(SessionDatabase().lastError());
-  const auto q = QueryOrRaise(
+  if (!documents::ReadPurchaseMoney(BuyingConnection(), store, 5, invoice, rounding(), inv))
+    RaiseDbError(BuyingConnection().lastError());
+  const auto q = BuyingQuery(
       "SELECT b.Return_id, SUM(CASE WHEN a.Trans_ID = ? THEN b.Qty ELSE 0 END), "
       "SUM(CASE WHEN a.Trans_ID = ? THEN 0 ELSE b.Qty END) FROM Trans_a a JOIN Trans_b b ON b.Store_id = a.Store_id AND "
       "b.Trans_type = a.Trans_type AND b.Trans_id = a.Trans_ID WHERE a.Store_id = ? AND a.Trans_type = 6 AND "
@@ -170,10 +170,10 @@ void TPurchaseReject::OpenLookups() {
   Lines().OnCalcFields = [](db::Dataset& l) {
     const std::string item = l.FieldByName("Item_id").AsString();
     if (!item.empty()) {
-      const auto r = SessionDatabase().query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {item});
+      const auto r = BuyingConnection().query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {item});
       if (r && !r.empty())
         l.FieldByName("ItemName").setAsString(LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString()));
-      const auto u = SessionDatabase().query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?",
+      const auto u = BuyingConnection().query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?",
                                         {FieldInt(l.FieldByName("Unit_id"))});
       if (u && !u.empty())
         l.FieldByName("UnitName").setAsString(LangText(u.rows[0][0].AsString(), u.rows[0][1].AsString()));
@@ -199,7 +199,7 @@ void TPurchaseReject::HeaderDefaults(db::Dataset& h) {
 void TPurchaseReject::CheckInvoiceNumber(int N) {
   if (documents::SourceFixed(*this)) return;
   // An open purchase invoice: not cancelled, not postponed.
-  const auto r = QueryOrRaise(
+  const auto r = BuyingQuery(
       "SELECT Vendor_id, Store_id FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ? AND Deleted = 0 AND "
       "COALESCE(Postponed, 0) = 0 ORDER BY Store_id",
       {N});
@@ -243,7 +243,7 @@ void TPurchaseReject::LoadInvoiceLine(int Row_id) {
   if (!linesOpen()) return;
   const db::Dataset& h = Header();
   // The cost the invoice credited per unit: the line's Cost, after both its discounts.
-  const auto r = QueryOrRaise(std::string("SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Cost "
+  const auto r = BuyingQuery(std::string("SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Cost "
                                          "FROM Trans_b") +
                                  kInvoiceLineKey + " AND Deleted = 0",
                              {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Purch_Rej_InvID")), Row_id});
@@ -269,7 +269,7 @@ void TPurchaseReject::CheckLine(db::Dataset& l) {
   if (qty < Currency{} || bonus < Currency{} || qty + bonus < Currency::fromInt(1)) RaiseError(Fx.GetItem(8), this);
   const int store = FieldInt(h.FieldByName("Store_id")), invoice = FieldInt(h.FieldByName("Purch_Rej_InvID"));
   const int row = FieldInt(l.FieldByName("Return_id"));
-  const auto r = QueryOrRaise(std::string("SELECT Qty, Bonus_Qty, Qty_in, Qty_out FROM Trans_b") + kInvoiceLineKey +
+  const auto r = BuyingQuery(std::string("SELECT Qty, Bonus_Qty, Qty_in, Qty_out FROM Trans_b") + kInvoiceLineKey +
                                  " AND Deleted = 0",
                              {store, invoice, row});
   if (row <= 0 || r.empty()) RaiseError(Fx.GetItem(2), this);
@@ -288,7 +288,7 @@ void TPurchaseReject::CheckLine(db::Dataset& l) {
       stock->GetCurrentItemAmount(item, store, FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date"))) +
       before;
   if (out > onHand) {
-    const auto n = QueryOrRaise("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {item});
+    const auto n = BuyingQuery("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {item});
     const std::string name = n.empty() ? std::string() : LangText(n.rows[0][0].AsString(), n.rows[0][1].AsString());
     std::string text = Fx.GetItem(120);
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"@1", item}, {"@2", name}, {"@3", onHand.toString()}})
@@ -314,12 +314,12 @@ void TPurchaseReject::PostLine(db::Dataset& l, TPosting p) {
                        -out, true);
     UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
                                Currency{}, -out, true);
-    ExecOrRaise(std::string("UPDATE Trans_b SET Qty_out = Qty_out - ?") + kInvoiceLineKey,
+    BuyingExec(std::string("UPDATE Trans_b SET Qty_out = Qty_out - ?") + kInvoiceLineKey,
                {out, key[0], key[1], key[2]});
     return;
   }
   // One conditional statement: two sessions returning one line never pass what it bought.
-  if (ExecOrRaise(std::string("UPDATE Trans_b SET Qty_out = Qty_out + ?") + kInvoiceLineKey +
+  if (BuyingExec(std::string("UPDATE Trans_b SET Qty_out = Qty_out + ?") + kInvoiceLineKey +
                      " AND Qty_out + ? <= Qty_in",
                  {out, key[0], key[1], key[2], out}) != 1)
     RaiseError(Fx.GetItem(9), this);
@@ -340,9 +340,9 @@ std::string TPurchaseReject::LineCaption() const {
 void TPurchaseReject::CheckHeader(db::Dataset& h) {
   const int invoice = FieldInt(h.FieldByName("Purch_Rej_InvID")), store = FieldInt(h.FieldByName("Store_id"));
   if (invoice <= 0 || store <= 0) RaiseError(Fx.GetItem(5), this);
-  if (QueryOrRaise("SELECT Store_id FROM Stores WHERE Store_id = ?", {store}).empty()) RaiseError(Fx.GetItem(19), this);
+  if (BuyingQuery("SELECT Store_id FROM Stores WHERE Store_id = ?", {store}).empty()) RaiseError(Fx.GetItem(19), this);
   // The invoice must still be an open purchase of that store.
-  if (QueryOrRaise("SELECT Trans_ID FROM Trans_a WHERE Store_id = ? AND Trans_type = 5 AND Trans_ID = ? AND "
+  if (BuyingQuery("SELECT Trans_ID FROM Trans_a WHERE Store_id = ? AND Trans_type = 5 AND Trans_ID = ? AND "
                   "Deleted = 0 AND COALESCE(Postponed, 0) = 0",
                   {store, invoice})
           .empty())
@@ -366,11 +366,11 @@ void TPurchaseReject::PostHeader(db::Dataset& h, TPosting p) {
   const int id = FieldInt(h.FieldByName("Trans_ID"));
   // The lines follow the header's date; their item ledger months stay where they were.
   if (p == TPosting::Apply && h.State() == db::DatasetState::Edit && id > 0)
-    ExecOrRaise("UPDATE Trans_b SET Trans_date = ? WHERE Store_id = ? AND Trans_type = 6 AND Trans_id = ?",
+    BuyingExec("UPDATE Trans_b SET Trans_date = ? WHERE Store_id = ? AND Trans_type = 6 AND Trans_id = ?",
                {h.FieldByName("Trans_date").AsValue(), store, id});
   if (net.isZero() || invoice <= 0) return;
   const Currency signedNet = p == TPosting::TakeBack ? -net : net;
-  ExecOrRaise("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) + ? WHERE Store_id = ? AND Trans_type = 5 AND "
+  BuyingExec("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) + ? WHERE Store_id = ? AND Trans_type = 5 AND "
              "Trans_ID = ?",
              {signedNet, store, invoice});
   const int vendor = IntFor(h.FieldByName("Vendor_id"), p);
@@ -399,19 +399,19 @@ void TPurchaseReject::RecomputeTotals(db::Dataset& h) { h.FieldByName("Net_cost"
 void TPurchaseReject::CancelDocument(const TDocumentKey& key) {
   // The engine gives the stock and the item ledger back and takes the net off the
   // vendor's ledger; the invoice gets its lines' quantities and its paid amount back.
-  const auto h = QueryOrRaise("SELECT Purch_Rej_InvID, Net_cost FROM Trans_a WHERE Store_id = ? AND Trans_type = 6 "
+  const auto h = BuyingQuery("SELECT Purch_Rej_InvID, Net_cost FROM Trans_a WHERE Store_id = ? AND Trans_type = 6 "
                              "AND Trans_ID = ?",
                              {key.Store_id, key.Trans_id});
-  const auto lines = QueryOrRaise("SELECT Return_id, Qty_out FROM Trans_b WHERE Store_id = ? AND Trans_type = 6 AND "
+  const auto lines = BuyingQuery("SELECT Return_id, Qty_out FROM Trans_b WHERE Store_id = ? AND Trans_type = 6 AND "
                                  "Trans_id = ? AND Deleted = 0",
                                  {key.Store_id, key.Trans_id});
   TDocumentScreen::CancelDocument(key);
   if (h.empty()) return;
   const int invoice = static_cast<int>(h.rows[0][0].AsInteger());
   for (const auto& row : lines.rows)
-    ExecOrRaise(std::string("UPDATE Trans_b SET Qty_out = Qty_out - ?") + kInvoiceLineKey,
+    BuyingExec(std::string("UPDATE Trans_b SET Qty_out = Qty_out - ?") + kInvoiceLineKey,
                {ValueMoney(row[1]), key.Store_id, invoice, static_cast<int>(row[0].AsInteger())});
-  ExecOrRaise("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) - ? WHERE Store_id = ? AND Trans_type = 5 AND "
+  BuyingExec("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) - ? WHERE Store_id = ? AND Trans_type = 5 AND "
              "Trans_ID = ?",
              {ValueMoney(h.rows[0][1]), key.Store_id, invoice});
 }
@@ -421,7 +421,7 @@ void TPurchaseReject::DocumentChanged() {
   if (!lblVendor_ || !h.Active()) return;
   std::string vendor, store;
   if (!h.IsEmpty() || h.IsEditing()) {
-    const auto v = SessionDatabase().query("SELECT Vendor_Code, Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
+    const auto v = BuyingConnection().query("SELECT Vendor_Code, Vendor_name, Vendor_nameE FROM Vendors WHERE Vendor_id = ?",
                                       {FieldInt(h.FieldByName("Vendor_id"))});
     if (v && !v.empty() && FieldInt(h.FieldByName("Purch_Rej_InvID")) > 0)
       vendor = v.rows[0][0].AsString() + "  " + LangText(v.rows[0][1].AsString(), v.rows[0][2].AsString());
@@ -430,7 +430,7 @@ void TPurchaseReject::DocumentChanged() {
       const TUniMainModule* m = UniMainModule();
       s = m ? m->CurStore_id : 0;
     }
-    const auto st = SessionDatabase().query("SELECT Store_name, Store_nameE FROM Stores WHERE Store_id = ?", {s});
+    const auto st = BuyingConnection().query("SELECT Store_name, Store_nameE FROM Stores WHERE Store_id = ?", {s});
     if (st && !st.empty()) store = std::to_string(s) + "  " + LangText(st.rows[0][0].AsString(), st.rows[0][1].AsString());
   }
   lblVendor_->Caption = vendor;

@@ -163,7 +163,7 @@ TOfferPurchaseEdit::TOfferPurchaseEdit() : TPurchaseItemLines(VendorOfferDecl())
     if (busy_) return;
     EnterItem(f, 0);
     if (!Lines().FieldByName("Item_id").AsString().empty() &&
-        QueryOrRaise("SELECT COUNT(*) FROM Items WHERE Item_id = ?", {Lines().FieldByName("Item_id").AsString()})
+        BuyingQuery("SELECT COUNT(*) FROM Items WHERE Item_id = ?", {Lines().FieldByName("Item_id").AsString()})
                 .scalar()
                 .AsInteger() > 0)
       Lines().FieldByName("Qty").setAsInteger(1);
@@ -251,7 +251,7 @@ void TOfferPurchaseEdit::lineDiscount(db::Field& changed) {
 void TOfferPurchaseEdit::CheckHeader(db::Dataset& h) {
   const db::Field& vendor = h.FieldByName("Vendor_ID");
   const auto v = vendor.IsNull() ? db::QueryResult{}
-                                 : QueryOrRaise("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor.AsValue()});
+                                 : BuyingQuery("SELECT Is_active FROM Vendors WHERE Vendor_id = ?", {vendor.AsValue()});
   if (v.rows.empty()) RaiseError(Fx.GetItem(3), this);
   if (v.rows[0][0].isNull() || v.rows[0][0].AsInteger() == 0) RaiseError(Fx.GetItem(4), this);
   const Currency items = FieldMoney(h.FieldByName("Items_cost"));
@@ -282,7 +282,7 @@ void TOfferPurchaseEdit::CheckLine(db::Dataset& l) {
   const db::Field& unitF = l.FieldByName("Unit_id");
   if (l.State() == db::DatasetState::Insert || item.OldValue() != item.AsValue() || unitF.OldValue() != unitF.AsValue()) {
     // The same item may stand in two units, never twice in one.
-    if (QueryOrRaise("SELECT COUNT(*) FROM Purchase_Offers_b WHERE Trans_id = ? AND Item_id = ? AND Unit_id = ? AND "
+    if (BuyingQuery("SELECT COUNT(*) FROM Purchase_Offers_b WHERE Trans_id = ? AND Item_id = ? AND Unit_id = ? AND "
                     "Row_id <> ?",
                     {CurrentKey().Trans_id, item.AsString(), unit, FieldInt(l.FieldByName("Row_id"))})
             .scalar()
@@ -297,7 +297,7 @@ void TOfferPurchaseEdit::RecomputeTotals(db::Dataset& h) {
   const bool deleting = deletingLine_;
   deletingLine_ = false;
   const int offer = CurrentKey().Trans_id;
-  const auto r = QueryOrRaise("SELECT Qty, Cost, Disc_a FROM Purchase_Offers_b WHERE Trans_id = ?", {offer});
+  const auto r = BuyingQuery("SELECT Qty, Cost, Disc_a FROM Purchase_Offers_b WHERE Trans_id = ?", {offer});
   documents::TLineSums sums;
   for (const auto& row : r.rows) sums.Add(OfferLineMoney(ValueMoney(row[0]), ValueMoney(row[1]), ValueMoney(row[2])));
   // A saved line keeps the header's discount amount; a deleted one lets it follow the
@@ -317,7 +317,7 @@ void TOfferPurchaseEdit::CheckDelete(db::Dataset& h) {
 }
 
 void TOfferPurchaseEdit::CancelDocument(const TDocumentKey& key) {
-  if (ExecOrRaise("UPDATE Purchase_Offers_a SET Deleted = 1, User_id = ? WHERE Trans_id = ? AND Deleted = 0 AND Posted = 0",
+  if (BuyingExec("UPDATE Purchase_Offers_a SET Deleted = 1, User_id = ? WHERE Trans_id = ? AND Deleted = 0 AND Posted = 0",
                  {SessionUserId(), key.Trans_id}) != 1)
     RaiseError(Fx.GetItem(11), this);
 }
@@ -344,7 +344,7 @@ void TOfferPurchaseEdit::ImportRequest(int Trans_id) {
   db::Dataset& h = Header();
   if (!HasDocument() || IsDeleted() || IsPosted()) return;
   if (FieldInt(h.FieldByName("P_Offer_Req_ID")) > 0) RaiseError(Fx.GetItem(120), this);
-  if (QueryOrRaise("SELECT COUNT(*) FROM Purchase_a_REQ WHERE Trans_id = ?", {Trans_id}).scalar().AsInteger() == 0)
+  if (BuyingQuery("SELECT COUNT(*) FROM Purchase_a_REQ WHERE Trans_id = ?", {Trans_id}).scalar().AsInteger() == 0)
     RaiseError(Fx.GetItem(119), this);
   Tx11AdoConnection* conn = SessionConn();
   db::Connection& c = *conn->Db();

@@ -52,7 +52,7 @@ TDocumentDecl SalesCashInvoiceDecl() {
 
 
 void execOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = SessionDatabase().exec(sql, p);
+  auto r = sales::SessionDb().exec(sql, p);
   if (!r) RaiseDatabaseError(r.error, sql);
 }
 
@@ -171,7 +171,7 @@ void TSalesCashInvoice::LineDefaults(db::Dataset& l) {
     l.FieldByName(f).setAsCurrency(Currency{});
   l.FieldByName("Batch_id").setAsInteger(0);
   l.FieldByName("Exp_date").setAsInteger(0);
-  const auto c = SessionDatabase().query(
+  const auto c = sales::SessionDb().query(
       "SELECT Cust_class.Disc FROM Customers JOIN Cust_class ON Cust_class.Class_id = Customers.Class_id "
       "WHERE Customers.Cust_id = ? AND Customers.Class_id > 0",
       {FieldInt(Header().FieldByName("Cust_id"))});
@@ -218,7 +218,7 @@ void TSalesCashInvoice::CheckLine(db::Dataset& l) {
   if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   const TAppSetupDataRec* s = sales::Setup();
   if (s && s->UseExpireDate &&
-      SessionDatabase().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
+      sales::SessionDb().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
               .size() > 0 &&
       (FieldInt(l.FieldByName("Batch_id")) <= 0 || FieldInt(l.FieldByName("Exp_date")) <= 0))
     RaiseError(Fx.GetItem(11), this);
@@ -299,7 +299,7 @@ void TSalesCashInvoice::Pay() {
   const Currency net = FieldMoney(h.FieldByName("Net_cost"));
   if (!HasLines(k) || net <= Currency{}) RaiseError(Fx.GetItem(119), this);
   const int date = FieldInt(h.FieldByName("Trans_date")), cust = FieldInt(h.FieldByName("Cust_id"));
-  db::Connection& c = SessionDatabase();
+  db::Connection& c = sales::SessionDb();
   if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
   if (!c.lockNextKey("Vouchers", "Trans_id#0")) RaiseError(c.lastError());
   const db::Value last = sales::QueryOrRaise("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 0", {}).scalar();

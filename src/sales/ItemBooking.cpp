@@ -228,7 +228,7 @@ void TBookEdit::CheckLine(db::Dataset& l) {
   if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   const TAppSetupDataRec* s = sales::Setup();
   if (s && s->UseExpireDate &&
-      SessionDatabase().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
+      sales::SessionDb().query("SELECT 1 FROM Items WHERE Item_id = ? AND Use_date <> 0", {l.FieldByName("Item_id").AsString()})
               .size() > 0 &&
       (FieldInt(l.FieldByName("Batch_id")) <= 0 || FieldInt(l.FieldByName("Exp_date")) <= 0))
     RaiseError(Fx.GetItem(11), this);

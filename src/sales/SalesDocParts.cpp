@@ -25,6 +25,19 @@
 
 namespace sales {
 
+db::Connection& SessionDb() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db())
+    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  return *conn->Db();
+}
+
+db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p) {
+  auto r = SessionDb().query(sql, p);
+  if (!r) RaiseDatabaseError(r.error, sql);
+  return r;
+}
+
 const TAppSetupDataRec* Setup() {
   const TUniMainModule* m = UniMainModule();
   return m && m->SetupData ? m->SetupData.get() : nullptr;
@@ -95,7 +108,7 @@ void TCustomerBox::Show() {
   if (!name_ || !h.Active()) return;
   std::string code, name;
   if ((!h.IsEmpty() || h.IsEditing()) && !h.FieldByName("Cust_id").IsNull()) {
-    const auto r = SessionDatabase().query("SELECT Cust_Code, Cust_name, Cust_nameE FROM Customers WHERE Cust_id = ?",
+    const auto r = SessionDb().query("SELECT Cust_Code, Cust_name, Cust_nameE FROM Customers WHERE Cust_id = ?",
                                      {FieldInt(h.FieldByName("Cust_id"))});
     if (r && !r.empty()) {
       code = r.rows[0][0].AsString();
@@ -158,7 +171,7 @@ void AddLineDisplay(db::Dataset& l, bool ArabicNames) {
   for (const char* f : {"ItemName", "UnitName", "Exp_datestr"}) l.AddCalcField(f, db::FieldType::Text, 100);
   l.AddCalcField("Gross", db::FieldType::Currency);
   l.OnCalcFields = [ArabicNames](db::Dataset& d) {
-    auto& c = SessionDatabase();
+    auto& c = SessionDb();
     auto name = [ArabicNames](const db::QueryResult& r) {
       if (!r || r.empty()) return std::string();
       return ArabicNames ? r.rows[0][0].AsString() : LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString());

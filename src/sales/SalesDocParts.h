@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "frame/data/SessionConn.h"
 #include "platform/db/Money.h"
 #include "platform/db/Value.h"
 #include "platform/ui/Component.h"
@@ -25,8 +24,9 @@ class Label;
 
 namespace sales {
 
-// The session's statements that must run (QueryOrRaise) come from the data shortcuts.
-using ::QueryOrRaise;
+db::Connection& SessionDb();
+// A statement that must run: its failure shows the reason with the SQL and ends the event.
+db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p);
 // The session's settings record (null before the database is open).
 const TAppSetupDataRec* Setup();
 

@@ -10,6 +10,28 @@
 
 namespace salesreject {
 
+namespace {
+
+db::Connection& conn() {
+  Tx11AdoConnection* c = SessionConn();
+  if (!c || !c->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  return *c->Db();
+}
+
+}  // namespace
+
+db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p) {
+  auto r = conn().query(sql, p);
+  if (!r) RaiseDatabaseError(r.error, sql);
+  return r;
+}
+
+long long ExecOrRaise(const std::string& sql, const db::Params& p) {
+  auto r = conn().exec(sql, p);
+  if (!r) RaiseDatabaseError(r.error, sql);
+  return r.affected;
+}
+
 TOpenInvoice FindOpenInvoice(int Trans_id) {
   TOpenInvoice inv;
   if (Trans_id <= 0) return inv;
@@ -60,7 +82,7 @@ void AddLineNames(db::Dataset& lines) {
   lines.AddCalcField("Exp_datestr", db::FieldType::Text, 20);
   lines.AddCalcField("Gross", db::FieldType::Currency);
   lines.OnCalcFields = [](db::Dataset& l) {
-    db::Connection& c = SessionDatabase();
+    db::Connection& c = conn();
     const auto item = c.query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
     const bool hasItem = item && !item.empty();
     l.FieldByName("ItemNameA").setAsString(hasItem ? item.rows[0][0].AsString() : std::string());
@@ -77,7 +99,7 @@ void AddLineNames(db::Dataset& lines) {
 
 std::string CustomerCaption(int Cust_id) {
   if (Cust_id < 0) return {};
-  const auto r = SessionDatabase().query("SELECT Cust_Code, Cust_name, Cust_nameE FROM Customers WHERE Cust_id = ?", {Cust_id});
+  const auto r = conn().query("SELECT Cust_Code, Cust_name, Cust_nameE FROM Customers WHERE Cust_id = ?", {Cust_id});
   if (!r || r.empty()) return {};
   return std::to_string(Cust_id) + "  " + r.rows[0][0].AsString() + "  " +
          LangText(r.rows[0][1].AsString(), r.rows[0][2].AsString());
@@ -85,7 +107,7 @@ std::string CustomerCaption(int Cust_id) {
 
 std::string StoreCaption(int Store_id) {
   if (Store_id <= 0) return {};
-  const auto r = SessionDatabase().query("SELECT Store_name, Store_nameE FROM Stores WHERE Store_id = ?", {Store_id});
+  const auto r = conn().query("SELECT Store_name, Store_nameE FROM Stores WHERE Store_id = ?", {Store_id});
   if (!r || r.empty()) return {};
   return std::to_string(Store_id) + "  " + LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString());
 }

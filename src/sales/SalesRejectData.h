@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 #include "platform/db/Value.h"
@@ -16,8 +15,9 @@ class Dataset;
 
 namespace salesreject {
 
-using ::ExecOrRaise;
-using ::QueryOrRaise;
+db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p);
+// Rows changed.
+long long ExecOrRaise(const std::string& sql, const db::Params& p);
 
 // A sales invoice (type 7) that a return may name: neither cancelled nor postponed.
 struct TOpenInvoice {

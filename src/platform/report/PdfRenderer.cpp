@@ -14,6 +14,7 @@
 
 #include "platform/report/Barcode.h"
 #include "platform/report/BorderLines.h"
+#include "platform/report/PageTexts.h"
 #include "platform/report/Pictures.h"
 #include "platform/report/Renderers.h"
 #include "platform/report/TextLayouts.h"
@@ -23,18 +24,6 @@ namespace report {
 namespace {
 
 constexpr double kPt = kPointsPerMm;
-
-void SetColor(cairo_t* cr, Color c) {
-  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
-}
-
-// Whether extents of a layout drawn from (left, top) reach outside the box at (x, y), w by h.
-bool Outside(const PangoRectangle& r, double left, double top, double x, double y, double w, double h) {
-  constexpr double kSlack = 0.01;
-  const double rx = left + static_cast<double>(r.x) / PANGO_SCALE, ry = top + static_cast<double>(r.y) / PANGO_SCALE;
-  const double rw = static_cast<double>(r.width) / PANGO_SCALE, rh = static_cast<double>(r.height) / PANGO_SCALE;
-  return ry < y - kSlack || ry + rh > y + h + kSlack || rx < x - kSlack || rx + rw > x + w + kSlack;
-}
 
 class PdfPainter {
  public:
@@ -58,10 +47,10 @@ class PdfPainter {
   void draw(const PreparedItem& item) {
     const ReportObject& o = *item.object;
     double x = item.x * kPt, y = item.y * kPt, w = item.width * kPt, h = item.height * kPt;
-    // The frames gathered so far go down before anything that paints over an area,
-    // so that a later box still covers an earlier frame as it would have. Texts
-    // alone keep them waiting, and so stay in one text object of the PDF.
-    if (o.fill || o.kind != ObjectKind::Text) strokeBorders();
+    // The texts and frames gathered so far go down before anything that paints over an
+    // area, so that a later box still covers them as it would have. Texts alone keep
+    // them waiting, and so stay in few drawings and one text object of the PDF.
+    if (o.fill || o.kind != ObjectKind::Text) finishTexts();
     cairo_save(cr_);
     if (o.fill && (o.kind == ObjectKind::Text || o.kind == ObjectKind::Rect)) {
       SetColor(cr_, *o.fill);
@@ -99,6 +88,23 @@ class PdfPainter {
     if (o.kind != ObjectKind::Line && o.kind != ObjectKind::Rect) addBorder(o, x, y, w, h);
   }
 
+  // Draws the texts and frames gathered; at the end of a page and before anything that
+  // paints over an area.
+  void finishTexts() {
+    drawn_.flush(cr_);
+    strokeBorders();
+  }
+
+ private:
+  cairo_t* cr_;
+  std::vector<BiText>& problems_;
+  std::set<std::string> reported_;
+  TextLayouts texts_;
+  PageTexts drawn_;
+  BorderLines borders_;
+  std::map<std::string, cairo_surface_t*> pictures_;
+  std::string pictureFolder_;
+
   // Strokes the frames gathered, one path and one stroke per pen.
   void strokeBorders() {
     if (borders_.empty()) return;
@@ -112,15 +118,6 @@ class PdfPainter {
       cairo_stroke(cr_);
     }
   }
-
- private:
-  cairo_t* cr_;
-  std::vector<BiText>& problems_;
-  std::set<std::string> reported_;
-  TextLayouts texts_;
-  BorderLines borders_;
-  std::map<std::string, cairo_surface_t*> pictures_;
-  std::string pictureFolder_;
 
   void problem(const std::string& ar, const std::string& en) {
     if (reported_.insert(en).second) problems_.push_back({ar, en});
@@ -139,27 +136,21 @@ class PdfPainter {
     double top = y;
     if (o.vAlign == VAlign::Center) top = y + (h - textH) / 2;
     else if (o.vAlign == VAlign::Bottom) top = y + h - textH;
-    // Clip only a text that overflows its box; most do not, and every clip costs
-    // the PDF a path and splits its text object. The logical extents are known once the
+    // Only a text that overflows its box is cut; most do not, and every clip costs the
+    // PDF a path and splits its text object. The logical extents are known once the
     // text is laid out and settle most texts. An Arabic face's lines are taller than a
     // list row, though its letters stand well inside it: there the letters' own
     // outlines decide (their boxes are cached per glyph by the font).
+    const TextBox box{x, y, w, h};
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
-    bool overflows = Outside(logical, left, top, x, y, w, h);
+    bool overflows = Outside(logical, left, top, box);
     if (overflows) {
       PangoRectangle ink;
       pango_layout_get_extents(layout, &ink, nullptr);
-      overflows = Outside(ink, left, top, x, y, w, h);
+      overflows = Outside(ink, left, top, box);
     }
-    if (overflows) {
-      cairo_rectangle(cr_, x, y, w, h);
-      cairo_clip(cr_);
-    }
-    SetColor(cr_, o.font.color);
-    cairo_move_to(cr_, left, top);
-    pango_cairo_show_layout(cr_, layout);
-    if (overflows) cairo_reset_clip(cr_);
+    drawn_.add(cr_, layout, left, top, box, o.font.color, overflows);
   }
 
   void addBorder(const ReportObject& o, double x, double y, double w, double h) {
@@ -290,7 +281,7 @@ BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vec
       cairo_pdf_surface_set_size(surface, page.width * kPt, page.height * kPt);
       painter.paper(page.width * kPt, page.height * kPt);
       for (const PreparedItem& item : page.items) painter.draw(item);
-      painter.strokeBorders();
+      painter.finishTexts();
       cairo_show_page(cr);
     }
   }

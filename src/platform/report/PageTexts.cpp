@@ -50,7 +50,9 @@ bool PageTexts::Plain(PangoLayout* layout) {
 
 // Lines and runs stand where Pango puts them when it draws a layout: each line from its
 // logical left edge and its baseline, each run after the runs before it on its line.
-void PageTexts::add(cairo_t* cr, PangoLayout* layout, double left, double top, const TextBox& box, Color color, bool cut) {
+void PageTexts::add(cairo_t* cr, const TextLayouts::Laid& laid, double left, double top, const TextBox& box, Color color,
+                    bool cut) {
+  PangoLayout* layout = laid.layout;
   if (under(box, color)) flush(cr);
   if (!Plain(layout)) {
     flush(cr);
@@ -70,20 +72,29 @@ void PageTexts::add(cairo_t* cr, PangoLayout* layout, double left, double top, c
   cairo_get_current_point(cr, &left, &top);
   cairo_new_path(cr);
   const char* text = pango_layout_get_text(layout);
+  if (laid.oneLine) {
+    addLine(pango_layout_get_line_readonly(layout, 0), text, left, laid.logical.x,
+            top + static_cast<double>(laid.baseline) / PANGO_SCALE, box, color, cut);
+    return;
+  }
   PangoLayoutIter* it = pango_layout_get_iter(layout);
   do {
-    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
     PangoRectangle logical;
     pango_layout_iter_get_line_extents(it, nullptr, &logical);
-    const double baseline = top + static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
-    int along = 0;
-    for (GSList* l = line->runs; l; l = l->next) {
-      auto* run = static_cast<PangoGlyphItem*>(l->data);
-      addRun(run, text, left + static_cast<double>(logical.x + along) / PANGO_SCALE, baseline, box, color, cut);
-      along += pango_glyph_string_get_width(run->glyphs);
-    }
+    addLine(pango_layout_iter_get_line_readonly(it), text, left, logical.x,
+            top + static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE, box, color, cut);
   } while (pango_layout_iter_next_line(it));
   pango_layout_iter_free(it);
+}
+
+// The line starts x Pango units right of left.
+void PageTexts::addLine(PangoLayoutLine* line, const char* text, double left, int x, double baseline, const TextBox& box,
+                        Color color, bool cut) {
+  for (GSList* l = line->runs; l; l = l->next) {
+    auto* run = static_cast<PangoGlyphItem*>(l->data);
+    addRun(run, text, left + static_cast<double>(x) / PANGO_SCALE, baseline, box, color, cut);
+    x += pango_glyph_string_get_width(run->glyphs);
+  }
 }
 
 // The glyphs at the places Pango gives them, and the clusters that tie them to the text

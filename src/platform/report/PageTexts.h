@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/report/Template.h"
+#include "platform/report/TextLayouts.h"
 
 namespace report {
 
@@ -39,9 +40,9 @@ class PageTexts {
   PageTexts(const PageTexts&) = delete;
   PageTexts& operator=(const PageTexts&) = delete;
 
-  // Adds layout, its top left corner at (left, top), in color; with cut, the runs whose
-  // letters leave box are cut at it.
-  void add(cairo_t* cr, PangoLayout* layout, double left, double top, const TextBox& box, Color color, bool cut);
+  // Adds a laid-out text, its top left corner at (left, top), in color; with cut, the
+  // runs whose letters leave box are cut at it.
+  void add(cairo_t* cr, const TextLayouts::Laid& laid, double left, double top, const TextBox& box, Color color, bool cut);
   // Draws what was added and forgets it: at the end of a page and before anything that
   // paints over an area.
   void flush(cairo_t* cr);
@@ -64,6 +65,8 @@ class PageTexts {
   bool under(const TextBox& box, Color color) const;
   Drawing& drawing(cairo_scaled_font_t* font, bool backward, Color color, bool cut, const TextBox& box);
   static bool Plain(PangoLayout* layout);
+  void addLine(PangoLayoutLine* line, const char* text, double left, int x, double baseline, const TextBox& box, Color color,
+               bool cut);
   void addRun(PangoGlyphItem* run, const char* text, double x, double baseline, const TextBox& box, Color color, bool cut);
   static void Draw(cairo_t* cr, const Drawing& d);
 };

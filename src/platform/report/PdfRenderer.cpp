@@ -128,29 +128,18 @@ class PdfPainter {
     const ReportObject& o = *item.object;
     double pad = TextPadPoints(w);
     const TextLayouts::Laid laid = texts_.text(o, item.text, w);
-    PangoLayout* layout = laid.layout;
     const double left = x + pad + laid.dx;
-    int tw = 0, th = 0;
-    pango_layout_get_size(layout, &tw, &th);
-    double textH = static_cast<double>(th) / PANGO_SCALE;
+    const double textH = static_cast<double>(laid.logical.height) / PANGO_SCALE;
     double top = y;
     if (o.vAlign == VAlign::Center) top = y + (h - textH) / 2;
     else if (o.vAlign == VAlign::Bottom) top = y + h - textH;
     // Only a text that overflows its box is cut; most do not, and every clip costs the
-    // PDF a path and splits its text object. The logical extents are known once the
-    // text is laid out and settle most texts. An Arabic face's lines are taller than a
-    // list row, though its letters stand well inside it: there the letters' own
-    // outlines decide (their boxes are cached per glyph by the font).
+    // PDF a path and splits its text object. The logical extents settle most texts. An
+    // Arabic face's lines are taller than a list row, though its letters mostly stand
+    // inside it: there the letters' own outlines decide, run by run (their boxes are
+    // cached per glyph by the font).
     const TextBox box{x, y, w, h};
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    bool overflows = Outside(logical, left, top, box);
-    if (overflows) {
-      PangoRectangle ink;
-      pango_layout_get_extents(layout, &ink, nullptr);
-      overflows = Outside(ink, left, top, box);
-    }
-    drawn_.add(cr_, layout, left, top, box, o.font.color, overflows);
+    drawn_.add(cr_, laid, left, top, box, o.font.color, Outside(laid.logical, left, top, box));
   }
 
   void addBorder(const ReportObject& o, double x, double y, double w, double h) {

@@ -119,7 +119,8 @@ TextLayouts::Laid TextLayouts::text(const ReportObject& o, const std::string& te
 
   PangoLayout* layout = pango_layout_new(context_);
   double innerW = std::max(1.0, w - 2 * TextPadPoints(w));
-  pango_layout_set_font_description(layout, font(o.font));
+  if (!p.font) p.font = font(o.font);
+  pango_layout_set_font_description(layout, p.font);
   // Bytes that are not UTF-8 would make Pango refuse the text and the PDF surface
   // fail as a whole; they print as U+FFFD instead. A box shows no more than the start of
   // a text longer than a page holds; in a wrapped one a long word is broken anywhere.
@@ -135,10 +136,14 @@ TextLayouts::Laid TextLayouts::text(const ReportObject& o, const std::string& te
   // its alignment here instead.
   const bool oneParagraph = valid.find_first_of("\r\n") == std::string::npos &&
                             valid.find("\u2028") == std::string::npos && valid.find("\u2029") == std::string::npos;
-  if (oneParagraph && static_cast<double>(valid.size()) * kNarrowestLetter * o.font.size <= innerW * kMaxLetterBytes) {
-    if (std::optional<double> dx = OneLineOffset(layout, o.hAlign, innerW)) {
-      p.byText.emplace(text, Laid{layout, *dx});
-      return {layout, *dx};
+  if (oneParagraph && static_cast<double>(valid.size()) * kNarrowestLetter * o.font.size <= innerW * kMaxLetterBytes &&
+      pango_layout_get_line_count(layout) == 1) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    if (std::optional<double> dx = OneLineOffset(logical, o.hAlign, innerW)) {
+      Laid laid{layout, *dx, logical, pango_layout_get_baseline(layout), true};
+      p.byText.emplace(text, laid);
+      return laid;
     }
   }
   pango_layout_set_width(layout, PangoUnits(innerW, kMaxWidthPoints));
@@ -154,16 +159,15 @@ TextLayouts::Laid TextLayouts::text(const ReportObject& o, const std::string& te
   else if ((o.hAlign == HAlign::Right) != rtl) align = PANGO_ALIGN_RIGHT;
   pango_layout_set_alignment(layout, align);
   if (o.wordWrap) fitLongestWord(layout, o.font, innerW);
-  p.byText.emplace(text, Laid{layout, 0});
-  return {layout, 0};
+  Laid laid{layout, 0, {}, pango_layout_get_baseline(layout), pango_layout_get_line_count(layout) == 1};
+  pango_layout_get_extents(layout, nullptr, &laid.logical);
+  p.byText.emplace(text, laid);
+  return laid;
 }
 
-// Where the line of an unwrapped layout starts in a box innerW points wide, when it is one
-// line that fits; nothing otherwise.
-std::optional<double> TextLayouts::OneLineOffset(PangoLayout* layout, HAlign align, double innerW) {
-  if (pango_layout_get_line_count(layout) != 1) return std::nullopt;
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
+// Where the line of an unwrapped one-line layout of these logical extents starts in a box
+// innerW points wide, when it fits; nothing otherwise.
+std::optional<double> TextLayouts::OneLineOffset(const PangoRectangle& logical, HAlign align, double innerW) {
   const int room = PangoUnits(innerW, kMaxWidthPoints);
   if (logical.width > room) return std::nullopt;
   // As Pango places a line in a layout of the box's width.
@@ -199,9 +203,7 @@ PangoLayout* TextLayouts::plain(const Font& f, const std::string& text) {
 TextMeasure::TextMeasure() : layouts_(NewReportPangoContext(nullptr)) {}
 
 double TextMeasure::height(const ReportObject& o, const std::string& text) {
-  PangoLayout* layout = layouts_.text(o, text, o.width * kPointsPerMm).layout;
-  int w = 0, h = 0;
-  pango_layout_get_size(layout, &w, &h);
+  const int h = layouts_.text(o, text, o.width * kPointsPerMm).logical.height;
   return static_cast<double>(h) / PANGO_SCALE / kPointsPerMm;
 }
 

@@ -35,9 +35,14 @@ class TextLayouts {
 
   // A laid-out text and where its lines start: dx points right of the box's inner
   // left edge, for a one-line text that Pango laid out without a width (see text()).
+  // Its logical extents and first baseline (Pango units) are kept from the laying out,
+  // so that drawing it asks Pango for nothing again.
   struct Laid {
     PangoLayout* layout = nullptr;
     double dx = 0;
+    PangoRectangle logical{};
+    int baseline = 0;
+    bool oneLine = false;
   };
   // The laid-out text of object o in a box w points wide. Owned here; valid until
   // the next call. A text met before in the same object is not shaped again.
@@ -49,6 +54,7 @@ class TextLayouts {
  private:
   struct PerObject {
     double width = -1;
+    PangoFontDescription* font = nullptr;
     std::unordered_map<std::string, Laid> byText;
   };
   PangoContext* context_;
@@ -58,7 +64,7 @@ class TextLayouts {
 
   static void clear(PerObject& p);
   void fitLongestWord(PangoLayout* layout, const Font& f, double innerW);
-  static std::optional<double> OneLineOffset(PangoLayout* layout, HAlign align, double innerW);
+  static std::optional<double> OneLineOffset(const PangoRectangle& logical, HAlign align, double innerW);
 };
 
 // Heights of texts as the PDF painter lays them out, without a page to draw on.

@@ -184,6 +184,69 @@ TEST(ReportPdf, TextIsCutAtItsBoxOnlyWhereItOverflows) {
   EXPECT_NE(PdfText(pdf).find("أقراص"), std::string::npos);
 }
 
+// A list whose Arabic letters reach below their rows: every row reads back whole, in its
+// order, with its English name on its line, and no letter shows outside the rows.
+TEST(ReportPdf, ListRowsCutAtTheirBoxesReadBackWhole) {
+  TempDir dir;
+  const std::string xml = R"(<Report name="rows">
+    <Page paper="Custom" width="100" height="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0"/>
+    <Bands><Band kind="MasterData" name="MD" dataset="db" height="4">
+      <Text name="ar" left="5" width="55" height="4" hAlign="right">[db."Arabic"]</Text>
+      <Text name="en" left="60" width="40" height="4">[db."English"]</Text>
+    </Band></Bands></Report>)";
+  TemplateLoad load = ParseTemplateXml(xml);
+  ASSERT_TRUE(load.value) << load.error.en;
+  MemoryRowSource db("db", {{"Arabic"}, {"English"}});
+  const int rows = 8;
+  for (int i = 1; i <= rows; ++i)
+    db.addRow({"شراب الكحة رقم " + std::to_string(i), "Cough syrup no. " + std::to_string(i)});
+  Report r(std::move(*load.value));
+  r.addDataset(db);
+  const std::string pdf = dir.file("rows.pdf");
+  ASSERT_TRUE(r.exportPdf(pdf)) << r.problems().back().en;
+  const std::string text = PdfText(pdf);
+  size_t previous = 0;
+  for (int i = 1; i <= rows; ++i) {
+    const std::string english = "Cough syrup no. " + std::to_string(i);
+    const size_t at = text.find(english);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_GT(at, previous) << "row " << i << " out of order";
+    previous = at;
+    const std::string line = report_test::LineWith(text, english);
+    for (const char* word : {"شراب", "الكحة", "رقم"}) EXPECT_NE(line.find(word), std::string::npos) << line;
+  }
+  const Raster page = Rasterise(dir, pdf);
+  ASSERT_GE(page.width, 100);
+  EXPECT_LT(page.darkest(5, 0, 95, 4 * rows), 128);
+  EXPECT_EQ(page.darkest(0, 4 * rows + 1, 100, 60 - 4 * rows - 1), 255);  // the last row's letters are cut
+}
+
+// Texts of different colors over one another show the one printed last on top, however
+// the texts of a page are gathered.
+TEST(ReportPdf, OverlappingTextsOfTwoColorsKeepTheirOrder) {
+  TempDir dir;
+  const std::string xml = R"(<Report name="colors">
+    <Page paper="Custom" width="100" height="60" marginLeft="0" marginTop="0" marginRight="0" marginBottom="0"/>
+    <Bands><Band kind="MasterData" name="MD" dataset="db" height="60">
+      <Text name="first" left="5" top="33" width="90" height="25" size="48" bold="1">MW</Text>
+      <Text name="under" left="5" top="3" width="90" height="25" size="48" bold="1" color="#FF0000">MW</Text>
+      <Text name="over" left="5" top="3" width="90" height="25" size="48" bold="1">MW</Text>
+    </Band></Bands></Report>)";
+  TemplateLoad load = ParseTemplateXml(xml);
+  ASSERT_TRUE(load.value) << load.error.en;
+  MemoryRowSource db("db", {{"One"}});
+  db.addRow({"1"});
+  Report r(std::move(*load.value));
+  r.addDataset(db);
+  const std::string pdf = dir.file("colors.pdf");
+  ASSERT_TRUE(r.exportPdf(pdf)) << r.problems().back().en;
+  const Raster page = Rasterise(dir, pdf);
+  ASSERT_GE(page.width, 100);
+  // Red is a grey of about 76; black, printed over it, leaves black.
+  EXPECT_LT(page.darkest(5, 3, 90, 25), 30);
+  EXPECT_LT(page.darkest(5, 33, 90, 25), 30);
+}
+
 // A one-line text stands where its alignment puts it in its box, in either direction.
 TEST(ReportPdf, OneLineTextsStandWhereTheirAlignmentPutsThem) {
   const struct {

@@ -54,7 +54,7 @@ void PageTexts::add(cairo_t* cr, const TextLayouts::Laid& laid, double left, dou
                     bool cut) {
   PangoLayout* layout = laid.layout;
   if (under(box, color)) flush(cr);
-  if (!Plain(layout)) {
+  if (layout && !Plain(layout)) {
     flush(cr);
     cairo_save(cr);
     if (cut) {
@@ -71,26 +71,30 @@ void PageTexts::add(cairo_t* cr, const TextLayouts::Laid& laid, double left, dou
   cairo_move_to(cr, left, top);
   cairo_get_current_point(cr, &left, &top);
   cairo_new_path(cr);
+  const double baseline = top + static_cast<double>(laid.baseline) / PANGO_SCALE;
+  if (laid.line) {
+    addLine(laid.line->runs(), laid.line->text().c_str(), left, laid.logical.x, baseline, box, color, cut);
+    return;
+  }
   const char* text = pango_layout_get_text(layout);
   if (laid.oneLine) {
-    addLine(pango_layout_get_line_readonly(layout, 0), text, left, laid.logical.x,
-            top + static_cast<double>(laid.baseline) / PANGO_SCALE, box, color, cut);
+    addLine(pango_layout_get_line_readonly(layout, 0)->runs, text, left, laid.logical.x, baseline, box, color, cut);
     return;
   }
   PangoLayoutIter* it = pango_layout_get_iter(layout);
   do {
     PangoRectangle logical;
     pango_layout_iter_get_line_extents(it, nullptr, &logical);
-    addLine(pango_layout_iter_get_line_readonly(it), text, left, logical.x,
+    addLine(pango_layout_iter_get_line_readonly(it)->runs, text, left, logical.x,
             top + static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE, box, color, cut);
   } while (pango_layout_iter_next_line(it));
   pango_layout_iter_free(it);
 }
 
-// The line starts x Pango units right of left.
-void PageTexts::addLine(PangoLayoutLine* line, const char* text, double left, int x, double baseline, const TextBox& box,
-                        Color color, bool cut) {
-  for (GSList* l = line->runs; l; l = l->next) {
+// A line's runs, left to right; the line starts x Pango units right of left.
+void PageTexts::addLine(GSList* runs, const char* text, double left, int x, double baseline, const TextBox& box, Color color,
+                        bool cut) {
+  for (GSList* l = runs; l; l = l->next) {
     auto* run = static_cast<PangoGlyphItem*>(l->data);
     addRun(run, text, left + static_cast<double>(x) / PANGO_SCALE, baseline, box, color, cut);
     x += pango_glyph_string_get_width(run->glyphs);

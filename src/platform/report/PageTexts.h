@@ -65,8 +65,7 @@ class PageTexts {
   bool under(const TextBox& box, Color color) const;
   Drawing& drawing(cairo_scaled_font_t* font, bool backward, Color color, bool cut, const TextBox& box);
   static bool Plain(PangoLayout* layout);
-  void addLine(PangoLayoutLine* line, const char* text, double left, int x, double baseline, const TextBox& box, Color color,
-               bool cut);
+  void addLine(GSList* runs, const char* text, double left, int x, double baseline, const TextBox& box, Color color, bool cut);
   void addRun(PangoGlyphItem* run, const char* text, double x, double baseline, const TextBox& box, Color color, bool cut);
   static void Draw(cairo_t* cr, const Drawing& d);
 };

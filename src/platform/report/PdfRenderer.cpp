@@ -28,7 +28,7 @@ constexpr double kPt = kPointsPerMm;
 class PdfPainter {
  public:
   PdfPainter(cairo_t* cr, std::vector<BiText>& problems, std::string pictureFolder)
-      : cr_(cr), problems_(problems), texts_(NewReportPangoContext(cr)), pictureFolder_(std::move(pictureFolder)) {}
+      : cr_(cr), problems_(problems), texts_(cr), pictureFolder_(std::move(pictureFolder)) {}
   ~PdfPainter() {
     for (auto& [key, surface] : pictures_)
       if (surface) cairo_surface_destroy(surface);

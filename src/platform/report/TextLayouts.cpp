@@ -79,17 +79,20 @@ PangoContext* NewReportPangoContext(cairo_t* cr) {
   return context;
 }
 
-TextLayouts::TextLayouts(PangoContext* context) : context_(context), plain_(pango_layout_new(context)) {}
+TextLayouts::TextLayouts(cairo_t* cr)
+    : context_(NewReportPangoContext(cr)), shaping_(NewReportPangoContext(cr)), plain_(pango_layout_new(context_)) {}
 
 TextLayouts::~TextLayouts() {
   for (auto& [object, p] : objects_) clear(p);
   g_object_unref(plain_);
+  g_object_unref(shaping_);
   g_object_unref(context_);
   for (auto& [key, desc] : fonts_) pango_font_description_free(desc);
 }
 
 void TextLayouts::clear(PerObject& p) {
-  for (auto& [text, laid] : p.byText) g_object_unref(laid.layout);
+  for (auto& [text, laid] : p.byText)
+    if (laid.layout) g_object_unref(laid.layout);
   p.byText.clear();
 }
 
@@ -117,10 +120,8 @@ TextLayouts::Laid TextLayouts::text(const ReportObject& o, const std::string& te
   auto it = p.byText.find(text);
   if (it != p.byText.end()) return it->second;
 
-  PangoLayout* layout = pango_layout_new(context_);
   double innerW = std::max(1.0, w - 2 * TextPadPoints(w));
   if (!p.font) p.font = font(o.font);
-  pango_layout_set_font_description(layout, p.font);
   // Bytes that are not UTF-8 would make Pango refuse the text and the PDF surface
   // fail as a whole; they print as U+FFFD instead. A box shows no more than the start of
   // a text longer than a page holds; in a wrapped one a long word is broken anywhere.
@@ -129,19 +130,34 @@ TextLayouts::Laid TextLayouts::text(const ReportObject& o, const std::string& te
   if (g_utf8_strlen(valid.data(), static_cast<gssize>(valid.size())) > static_cast<glong>(shown))
     valid.resize(static_cast<size_t>(g_utf8_offset_to_pointer(valid.data(), static_cast<glong>(shown)) - valid.data()));
   valid = BreakLongRuns(valid, kLongestRun);
-  pango_layout_set_text(layout, valid.c_str(), static_cast<int>(valid.size()));
   // Most texts of a report are one short line that fits its box. Laid out without a
   // width, Pango shapes each run once; given a width, it shapes every run again as it
-  // fits the runs into lines. Such a text keeps its unwrapped layout and is moved to
-  // its alignment here instead.
+  // fits the runs into lines. Such a text is shaped as one line (without a layout where
+  // it can be) and moved to its alignment here instead.
   const bool oneParagraph = valid.find_first_of("\r\n") == std::string::npos &&
                             valid.find("\u2028") == std::string::npos && valid.find("\u2029") == std::string::npos;
-  if (oneParagraph && static_cast<double>(valid.size()) * kNarrowestLetter * o.font.size <= innerW * kMaxLetterBytes &&
-      pango_layout_get_line_count(layout) == 1) {
+  const bool mayFit = static_cast<double>(valid.size()) * kNarrowestLetter * o.font.size <= innerW * kMaxLetterBytes;
+  if (oneParagraph && mayFit) {
+    if (shapingFont_ != p.font) {
+      pango_context_set_font_description(shaping_, p.font);
+      shapingFont_ = p.font;
+    }
+    if (std::shared_ptr<const ShapedLine> line = ShapedLine::Shape(shaping_, valid)) {
+      if (std::optional<double> dx = OneLineOffset(line->logical(), o.hAlign, innerW)) {
+        Laid laid{nullptr, line, *dx, line->logical(), line->baseline(), true};
+        p.byText.emplace(text, laid);
+        return laid;
+      }
+    }
+  }
+  PangoLayout* layout = pango_layout_new(context_);
+  pango_layout_set_font_description(layout, p.font);
+  pango_layout_set_text(layout, valid.c_str(), static_cast<int>(valid.size()));
+  if (oneParagraph && mayFit && pango_layout_get_line_count(layout) == 1) {
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     if (std::optional<double> dx = OneLineOffset(logical, o.hAlign, innerW)) {
-      Laid laid{layout, *dx, logical, pango_layout_get_baseline(layout), true};
+      Laid laid{layout, nullptr, *dx, logical, pango_layout_get_baseline(layout), true};
       p.byText.emplace(text, laid);
       return laid;
     }
@@ -159,7 +175,7 @@ TextLayouts::Laid TextLayouts::text(const ReportObject& o, const std::string& te
   else if ((o.hAlign == HAlign::Right) != rtl) align = PANGO_ALIGN_RIGHT;
   pango_layout_set_alignment(layout, align);
   if (o.wordWrap) fitLongestWord(layout, o.font, innerW);
-  Laid laid{layout, 0, {}, pango_layout_get_baseline(layout), pango_layout_get_line_count(layout) == 1};
+  Laid laid{layout, nullptr, 0, {}, pango_layout_get_baseline(layout), pango_layout_get_line_count(layout) == 1};
   pango_layout_get_extents(layout, nullptr, &laid.logical);
   p.byText.emplace(text, laid);
   return laid;
@@ -200,7 +216,7 @@ PangoLayout* TextLayouts::plain(const Font& f, const std::string& text) {
   return plain_;
 }
 
-TextMeasure::TextMeasure() : layouts_(NewReportPangoContext(nullptr)) {}
+TextMeasure::TextMeasure() : layouts_(nullptr) {}
 
 double TextMeasure::height(const ReportObject& o, const std::string& text) {
   const int h = layouts_.text(o, text, o.width * kPointsPerMm).logical.height;

@@ -5,10 +5,12 @@
 #include <pango/pangocairo.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "platform/report/ShapedLine.h"
 #include "platform/report/Template.h"
 
 namespace report {
@@ -28,17 +30,20 @@ PangoContext* NewReportPangoContext(cairo_t* cr);
 
 class TextLayouts {
  public:
-  explicit TextLayouts(PangoContext* context);  // takes ownership
+  // Texts laid out for cr (see NewReportPangoContext).
+  explicit TextLayouts(cairo_t* cr);
   ~TextLayouts();
   TextLayouts(const TextLayouts&) = delete;
   TextLayouts& operator=(const TextLayouts&) = delete;
 
   // A laid-out text and where its lines start: dx points right of the box's inner
-  // left edge, for a one-line text that Pango laid out without a width (see text()).
-  // Its logical extents and first baseline (Pango units) are kept from the laying out,
-  // so that drawing it asks Pango for nothing again.
+  // left edge, for a one-line text laid out without a width (see text()). Such a text
+  // is mostly shaped without a layout (line); any other has its layout. Its logical
+  // extents and first baseline (Pango units) are kept from the laying out, so that
+  // drawing it asks Pango for nothing again.
   struct Laid {
     PangoLayout* layout = nullptr;
+    std::shared_ptr<const ShapedLine> line;
     double dx = 0;
     PangoRectangle logical{};
     int baseline = 0;
@@ -58,6 +63,8 @@ class TextLayouts {
     std::unordered_map<std::string, Laid> byText;
   };
   PangoContext* context_;
+  PangoContext* shaping_;  // its font is the one of the text shaped last
+  const PangoFontDescription* shapingFont_ = nullptr;
   PangoLayout* plain_;
   std::map<std::string, PangoFontDescription*> fonts_;
   std::unordered_map<const ReportObject*, PerObject> objects_;

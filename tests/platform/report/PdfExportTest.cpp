@@ -184,6 +184,18 @@ TEST(ReportPdf, TextIsCutAtItsBoxOnlyWhereItOverflows) {
   EXPECT_NE(PdfText(pdf).find("أقراص"), std::string::npos);
 }
 
+// Prints a template whose texts need no data (over one row of a dataset "db") to pdf.
+::testing::AssertionResult PrintOnce(const std::string& xml, const std::string& pdf) {
+  TemplateLoad load = ParseTemplateXml(xml);
+  if (!load.value) return ::testing::AssertionFailure() << load.error.en;
+  MemoryRowSource db("db", {{"One"}});
+  db.addRow({"1"});
+  Report r(std::move(*load.value));
+  r.addDataset(db);
+  if (!r.exportPdf(pdf)) return ::testing::AssertionFailure() << r.problems().back().en;
+  return ::testing::AssertionSuccess();
+}
+
 // A list whose Arabic letters reach below their rows: every row reads back whole, in its
 // order, with its English name on its line, and no letter shows outside the rows.
 TEST(ReportPdf, ListRowsCutAtTheirBoxesReadBackWhole) {
@@ -232,14 +244,8 @@ TEST(ReportPdf, OverlappingTextsOfTwoColorsKeepTheirOrder) {
       <Text name="under" left="5" top="3" width="90" height="25" size="48" bold="1" color="#FF0000">MW</Text>
       <Text name="over" left="5" top="3" width="90" height="25" size="48" bold="1">MW</Text>
     </Band></Bands></Report>)";
-  TemplateLoad load = ParseTemplateXml(xml);
-  ASSERT_TRUE(load.value) << load.error.en;
-  MemoryRowSource db("db", {{"One"}});
-  db.addRow({"1"});
-  Report r(std::move(*load.value));
-  r.addDataset(db);
   const std::string pdf = dir.file("colors.pdf");
-  ASSERT_TRUE(r.exportPdf(pdf)) << r.problems().back().en;
+  ASSERT_TRUE(PrintOnce(xml, pdf));
   const Raster page = Rasterise(dir, pdf);
   ASSERT_GE(page.width, 100);
   // Red is a grey of about 76; black, printed over it, leaves black.
@@ -261,15 +267,9 @@ TEST(ReportPdf, OneLineTextsStandWhereTheirAlignmentPutsThem) {
     xml += "<Text name=\"t" + std::to_string(i) + "\" left=\"20\" top=\"" + std::to_string(5 + 10 * i) +
            "\" width=\"60\" height=\"8\" hAlign=\"" + cases[i].align + "\">" + cases[i].text + "</Text>";
   xml += "</Band></Bands></Report>";
-  TemplateLoad load = ParseTemplateXml(xml);
-  ASSERT_TRUE(load.value) << load.error.en;
-  MemoryRowSource db("db", {{"One"}});
-  db.addRow({"1"});
-  Report r(std::move(*load.value));
-  r.addDataset(db);
   TempDir dir;
   const std::string pdf = dir.file("align.pdf");
-  ASSERT_TRUE(r.exportPdf(pdf));
+  ASSERT_TRUE(PrintOnce(xml, pdf));
   // pdftotext -bbox gives an Arabic word letter by letter: a row's ink spans its words.
   const std::string boxes = report_test::Run("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
   const double mm = 72 / 25.4, boxLeft = 20 * mm, boxRight = 80 * mm, pad = 0.5 * mm;

@@ -136,8 +136,8 @@ TextLayouts::Laid TextLayouts::text(const ReportObject& o, const std::string& te
   // it can be) and moved to its alignment here instead.
   const bool oneParagraph = valid.find_first_of("\r\n") == std::string::npos &&
                             valid.find("\u2028") == std::string::npos && valid.find("\u2029") == std::string::npos;
-  const bool mayFit = static_cast<double>(valid.size()) * kNarrowestLetter * o.font.size <= innerW * kMaxLetterBytes;
-  if (oneParagraph && mayFit) {
+  bool mayFit = oneParagraph && static_cast<double>(valid.size()) * kNarrowestLetter * o.font.size <= innerW * kMaxLetterBytes;
+  if (mayFit) {
     if (shapingFont_ != p.font) {
       pango_context_set_font_description(shaping_, p.font);
       shapingFont_ = p.font;
@@ -148,12 +148,13 @@ TextLayouts::Laid TextLayouts::text(const ReportObject& o, const std::string& te
         p.byText.emplace(text, laid);
         return laid;
       }
+      mayFit = false;  // the line is wider than its box
     }
   }
   PangoLayout* layout = pango_layout_new(context_);
   pango_layout_set_font_description(layout, p.font);
   pango_layout_set_text(layout, valid.c_str(), static_cast<int>(valid.size()));
-  if (oneParagraph && mayFit && pango_layout_get_line_count(layout) == 1) {
+  if (mayFit && pango_layout_get_line_count(layout) == 1) {
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     if (std::optional<double> dx = OneLineOffset(logical, o.hAlign, innerW)) {

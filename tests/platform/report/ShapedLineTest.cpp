@@ -34,7 +34,8 @@ std::string Describe(GSList* runs) {
 TEST(ShapedLine, StandsAsALayoutShowsIt) {
   const char* texts[] = {"Paracetamol 500 mg tablets 839", "باراسيتامول ٥٠٠ ملغ أقراص 839", "100839", "1,234.50",
                          "فاتورة مبيعــات / Sales invoice", "مُحَمَّد أَحْمَد", "لا إله", "office fifty", "(١٢٣) [abc] {د}",
-                         "trailing ", " leading", "Total 145.00 ر.س", "«مرحبا» ٪ 15%", "x\u200By", "A\u0301B", "עברית mixed"};
+                         "trailing ", " leading", "Total 145.00 ر.س", "«مرحبا» ٪ 15%", "x\u200By", "A\u0301B", "עברית mixed",
+                         "abc \u202Bعربي\u202C def", "\u200Fرقم 12", "12 \u200Eعدد"};
   const char* fonts[] = {"Noto Sans,Noto Sans Arabic 10", "Noto Sans,Noto Sans Arabic Bold 14", "Noto Sans Arabic 9"};
   PangoContext* forLayouts = NewReportPangoContext(nullptr);
   PangoContext* forLines = NewReportPangoContext(nullptr);

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr const char* kAddPrefix = "[AddToStock]\r\n";
-constexpr const char* kOutPrefix = "[OuTfrxomStock]\r\n";
-
 // The new quantity comes in while the old goes back, passing only while the batch still
 // holds the old quantity (as giving it back alone would).
 constexpr const char* kMoveInSql =

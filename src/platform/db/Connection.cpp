@@ -187,17 +187,22 @@ QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& pa
 
 void Connection::noteWrite(std::string_view sql) {
   ++changes_;
-  const std::string table = writtenTable(sql);
-  if (table.empty()) {
+  std::vector<std::string> tables;
+  if (std::string table = writtenTable(sql); !table.empty())
+    tables.push_back(std::move(table));
+  else
+    tables = tablesWrittenByWith(sql);
+  if (tables.empty()) {
     ++untoldWrites_;
     return;
   }
-  for (auto& [name, count] : tableWrites_)
-    if (name == table) {
-      ++count;
-      return;
-    }
-  tableWrites_.emplace_back(table, 1);
+  for (const auto& table : tables) {
+    auto it = std::find_if(tableWrites_.begin(), tableWrites_.end(), [&](const auto& t) { return t.first == table; });
+    if (it != tableWrites_.end())
+      ++it->second;
+    else
+      tableWrites_.emplace_back(table, 1);
+  }
 }
 
 std::uint64_t Connection::tableWriteCount(std::string_view table) const {

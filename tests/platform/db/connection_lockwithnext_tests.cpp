@@ -138,7 +138,7 @@ TEST_P(LockWithNext, ALockTheUnitHoldsIsNotSentAgainUntilItsLevelOrUnitEnds) {
 
 KESTRUM_BOTH_ENGINES(LockWithNext);
 
-TEST(LockWithNextPostgres, TheLockIsHeldFromTheNextStatementUntilTheUnitEnds) {
+TEST(LockWithNextPostgres, TheLockIsHeldFromTheNextStatementUntilTheUnitOrItsLevelEnds) {
   scratch::ScratchDb dbase(db::Kind::Postgres);
   if (!dbase.available()) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
   auto a = dbase.connect();
@@ -154,27 +154,17 @@ TEST(LockWithNextPostgres, TheLockIsHeldFromTheNextStatementUntilTheUnitEnds) {
   EXPECT_FALSE(free()) << "held until the unit ends";
   ASSERT_TRUE(a->commit());
   EXPECT_TRUE(free());
-}
-
-TEST(LockWithNextPostgres, ALockGivenBackWithItsLevelIsTakenAgain) {
-  scratch::ScratchDb dbase(db::Kind::Postgres);
-  if (!dbase.available()) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
-  auto a = dbase.connect();
-  auto b = dbase.connect();
-  ASSERT_TRUE(a->exec("CREATE TABLE T (A INTEGER)").ok);
-  ASSERT_TRUE(a->commit());
-  const std::string key = "given-back:" + std::to_string(reinterpret_cast<uintptr_t>(a.get()));
-  auto free = [&] { return b->query("SELECT pg_try_advisory_xact_lock(hashtext(?))", {key}).scalar().AsBoolean(); };
-  const char* lock = "SELECT pg_advisory_xact_lock(hashtext(?))";
-  ASSERT_TRUE(a->exec("INSERT INTO T (A) VALUES (0)").ok);
+  // Taken inside a level that is rolled back, it is given back with the level, and asked
+  // again the next time.
+  ASSERT_TRUE(a->exec("INSERT INTO T (A) VALUES (3)").ok);
   ASSERT_TRUE(a->BeginTrans());
-  ASSERT_TRUE(a->lockWithNext(lock, {key}));
-  ASSERT_TRUE(a->exec("INSERT INTO T (A) VALUES (1)").ok) << a->lastError();
+  ASSERT_TRUE(a->lockWithNext("SELECT pg_advisory_xact_lock(hashtext(?))", {key}));
+  ASSERT_TRUE(a->exec("INSERT INTO T (A) VALUES (4)").ok) << a->lastError();
   EXPECT_FALSE(free());
   ASSERT_TRUE(a->RollbackTrans());
   EXPECT_TRUE(free()) << "the level rolled back gave the lock back";
-  ASSERT_TRUE(a->lockWithNext(lock, {key}));
-  ASSERT_TRUE(a->exec("INSERT INTO T (A) VALUES (2)").ok) << a->lastError();
+  ASSERT_TRUE(a->lockWithNext("SELECT pg_advisory_xact_lock(hashtext(?))", {key}));
+  ASSERT_TRUE(a->exec("INSERT INTO T (A) VALUES (5)").ok) << a->lastError();
   EXPECT_FALSE(free()) << "so it was asked again";
   ASSERT_TRUE(a->commit());
 }

@@ -119,8 +119,9 @@ class Connection {
   // whether anything may have changed since.
   std::uint64_t changeCount() const { return changes_; }
   // Grows with every statement on this connection that may write `table` (as the statement
-  // names it, matched ignoring case), with every write whose table the connection cannot
-  // tell (a WITH ... statement) and with every rollback of a unit or a savepoint: a reader
+  // names it, matched ignoring case; a WITH ... statement counts against every table its
+  // INSERT, UPDATE and DELETE clauses name), with every write whose table the connection
+  // cannot tell and with every rollback of a unit or a savepoint: a reader
   // that kept sums over the table, even ones read inside a unit, can tell whether they may
   // have changed since. Writes of other connections are not seen.
   std::uint64_t tableWriteCount(std::string_view table) const;

@@ -18,6 +18,7 @@ struct Case {
   const char* stocked;  // the batch row's Qty_in before the old line was posted
   Move old, now;        // Store_id is set per store
   bool passes;
+  const char* soldSince = nullptr;  // Qty_out of the old line's batch row once it was posted
 };
 
 constexpr int kMarch = 20240315, kMarchLater = 20240328, kApril = 20240410;
@@ -99,6 +100,9 @@ void RunCases(StockSession& s, TTStock& e, bool takeOut, const std::vector<Case>
         for (int batch : {0, 7}) s.stockRow(store, item, batch, 0, k.stocked, "0");
       run.post(old);
       if (testing::Test::HasFatalFailure()) return;
+      if (k.soldSince)
+        s.exec("UPDATE Items_stock SET Qty_out = ? WHERE Store_id = ? AND Item_id = ? AND Batch_id = ?",
+               {C(k.soldSince), store, old.Item_id, old.Batch_id});
       e.ErrorMsg.clear();
       passed[store - 1] = store == 1 ? run.twoCalls(old, now) : run.oneCall(old, now);
       texts[store - 1] = e.ErrorMsg;
@@ -128,8 +132,6 @@ TEST_P(LineMovement, TakeOutLinesEndAsTwoCallsLeaveThem) {
 }
 
 TEST_P(LineMovement, BringInLinesEndAsTwoCallsLeaveThem) {
-  // The batch row holds 10 before the old line's quantity came in; stock sold since is
-  // Qty_out set by hand after the old line was posted.
   RunCases(*s, stock(), false,
            {
                {"more", "0", M("A", 0, kMarch, "4"), M("A", 0, kMarchLater, "6"), true},
@@ -138,27 +140,11 @@ TEST_P(LineMovement, BringInLinesEndAsTwoCallsLeaveThem) {
                {"another month", "0", M("A", 0, kMarch, "4"), M("A", 0, kApril, "4"), true},
                {"another batch", "0", M("A", 0, kMarch, "4"), M("A", 7, kMarch, "5"), true},
                {"a kit", "0", M("K", 0, kMarch, "2"), M("K", 0, kMarch, "3"), true},
+               // Sold since it came in: giving the old quantity back is refused, so the
+               // edit is, even when the new quantity would cover what was sold.
+               {"more, part of it sold since", "0", M("A", 0, kMarch, "4"), M("A", 0, kMarch, "6"), false, "3"},
+               {"less, part of it sold since", "0", M("A", 0, kMarch, "4"), M("A", 0, kMarch, "3"), false, "3"},
            });
-  // Sold since it came in: giving the old quantity back is refused, so the edit is, even
-  // when the new quantity would cover what was sold.
-  Runner run(*s, stock(), false);
-  std::string texts[2];
-  bool passed[2];
-  for (int store : {1, 2}) {
-    Move old = M("A", 0, kMarch, "4"), now = M("A", 0, kMarch, "6");
-    old.Store_id = now.Store_id = store;
-    s->exec("DELETE FROM Items_stock WHERE Store_id = ?", {store});
-    s->exec("DELETE FROM Items_ledger WHERE Store_id = ?", {store});
-    run.post(old);
-    s->exec("UPDATE Items_stock SET Qty_out = 3 WHERE Store_id = ? AND Item_id = 'A'", {store});
-    stock().ErrorMsg.clear();
-    passed[store - 1] = store == 1 ? run.twoCalls(old, now) : run.oneCall(old, now);
-    texts[store - 1] = stock().ErrorMsg;
-  }
-  EXPECT_FALSE(passed[0]);
-  EXPECT_FALSE(passed[1]);
-  EXPECT_EQ(texts[1], texts[0]);
-  EXPECT_EQ(run.rows(2, {"A"}), run.rows(1, {"A"}));
 }
 
 TEST_P(LineMovement, ALineOnItsBatchAndMonthMovesInFewerStatements) {

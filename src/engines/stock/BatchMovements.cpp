@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr const char* kAddPrefix = "[AddToStock]\r\n";
-constexpr const char* kOutPrefix = "[OuTfrxomStock]\r\n";
 constexpr const char* kReservePrefix = "[ReserveStock]\r\n";
 
 // A positive addition creates the row or grows it; it can never break Qty_out <= Qty_in.

@@ -21,42 +21,82 @@ bool Refuse(bool show, const char* arabic, const char* english) {
   return false;
 }
 
+bool NoItem(bool show) { return Refuse(show, "رقم الصنف غير صحيح.", "Incorrect item number."); }
+bool NotToSell(bool show) {
+  return Refuse(show, "هذا الصنف غير متاح للبيع.", "The specified item is not allowed to sell.");
+}
+bool NotToBuy(bool show) {
+  return Refuse(show, "هذا الصنف غير متاح للشراء.", "The specified item is not allowed to buy.");
+}
+bool NoUnit(bool show) { return Refuse(show, "رقم الوحدة غير صحيح.", "Incorrect unit no."); }
+bool NotItsUnit(bool show) {
+  return Refuse(show, "الوحدة المختارة غير معرفة للصنف.", "The chosen unit is not defined for this item.");
+}
+
+// The unit field as a number; false when it is not one.
+bool UnitNumber(const db::Field& Unit_id, long long& unit) {
+  const std::string u = FieldAsTrimStr(Unit_id);
+  if (!IsIntegerText(u) || u.size() > 10) return false;
+  unit = std::stoll(u);
+  return true;
+}
+
+// Whether the unit exists (LUnit holds it) and whether the item has it.
+constexpr const char* kUnitCounts =
+    "(SELECT COUNT(*) FROM LUnit WHERE Item_id = ?), (SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND "
+    "Unit_id = ?)";
+
 }  // namespace
 
 bool CheckItemId(const std::string& Item_id, bool ShowMsg) {
   TTStock* e = SessionStock();
-  if (e && e->ItemExists(Item_id)) return true;
-  return Refuse(ShowMsg, "رقم الصنف غير صحيح.", "Incorrect item number.");
+  return (e && e->ItemExists(Item_id)) || NoItem(ShowMsg);
 }
 
 bool CheckItemIdField(const db::Field& Item_id, bool ShowMsg) { return CheckItemId(Item_id.AsString(), ShowMsg); }
 
 bool CheckItemUnit(const db::Field& Item_id, const db::Field& Unit_id, bool ShowMsg) {
-  const std::string u = FieldAsTrimStr(Unit_id);
-  if (!IsIntegerText(u) || u.size() > 10) return Refuse(ShowMsg, "رقم الوحدة غير صحيح.", "Incorrect unit no.");
+  long long u = 0;
+  if (!UnitNumber(Unit_id, u)) return NoUnit(ShowMsg);
   // Both checks in one statement: the unit exists, and the item has it.
   db::Connection* c = SessionDb();
-  const auto r = c ? c->query("SELECT (SELECT COUNT(*) FROM LUnit WHERE Item_id = ?), "
-                              "(SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?)",
-                              {std::stoll(u), Item_id.AsString(), std::stoll(u)})
-                   : db::QueryResult{};
+  const auto r = c ? c->query(std::string("SELECT ") + kUnitCounts, {u, Item_id.AsString(), u}) : db::QueryResult{};
   const bool found = r.ok && !r.empty();
-  if (!found || r.rows[0][0].AsInteger() == 0) return Refuse(ShowMsg, "رقم الوحدة غير صحيح.", "Incorrect unit no.");
-  if (r.rows[0][1].AsInteger() == 0)
-    return Refuse(ShowMsg, "الوحدة المختارة غير معرفة للصنف.", "The chosen unit is not defined for this item.");
-  return true;
+  if (!found || r.rows[0][0].AsInteger() == 0) return NoUnit(ShowMsg);
+  return r.rows[0][1].AsInteger() != 0 || NotItsUnit(ShowMsg);
 }
 
 bool CheckCanBuy(const db::Field& Item_id, bool ShowMsg) {
   TTStock* e = SessionStock();
-  if (e && e->CanBuyItem(Item_id.AsString())) return true;
-  return Refuse(ShowMsg, "هذا الصنف غير متاح للشراء.", "The specified item is not allowed to buy.");
+  return (e && e->CanBuyItem(Item_id.AsString())) || NotToBuy(ShowMsg);
 }
 
 bool CheckCanSell(const db::Field& Item_id, bool ShowMsg) {
   TTStock* e = SessionStock();
-  if (e && e->CanSellItem(Item_id.AsString())) return true;
-  return Refuse(ShowMsg, "هذا الصنف غير متاح للبيع.", "The specified item is not allowed to sell.");
+  return (e && e->CanSellItem(Item_id.AsString())) || NotToSell(ShowMsg);
+}
+
+bool CheckLineItem(const db::Field& Item_id, const db::Field* Unit_id, TItemUse Use, bool ShowMsg) {
+  long long u = 0;
+  const bool unitNumber = Unit_id && UnitNumber(*Unit_id, u);
+  const std::string item = Item_id.AsString();
+  db::Connection* c = SessionDb();
+  std::string sql = "SELECT i.Item_id, i.Can_sell, i.Can_buy";
+  db::Params p;
+  if (unitNumber) {
+    sql += std::string(", ") + kUnitCounts;
+    p = {u, item, u};
+  }
+  sql += " FROM (SELECT 1 AS One) d LEFT JOIN Items i ON i.Item_id = ?";
+  p.emplace_back(item);
+  const auto r = c ? c->query(sql, p) : db::QueryResult{};
+  if (!r.ok || r.empty() || r.rows[0][0].isNull()) return NoItem(ShowMsg);
+  const auto& row = r.rows[0];
+  if (Use == TItemUse::Sell && row[1].AsInteger() == 0) return NotToSell(ShowMsg);
+  if (Use == TItemUse::Buy && row[2].AsInteger() == 0) return NotToBuy(ShowMsg);
+  if (!Unit_id) return true;
+  if (!unitNumber || row[3].AsInteger() == 0) return NoUnit(ShowMsg);
+  return row[4].AsInteger() != 0 || NotItsUnit(ShowMsg);
 }
 
 void SetItemPicker(TItemPicker P) { Picker() = std::move(P); }

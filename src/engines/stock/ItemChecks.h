@@ -20,6 +20,14 @@ bool CheckItemUnit(const db::Field& Item_id, const db::Field& Unit_id, bool Show
 bool CheckCanBuy(const db::Field& Item_id, bool ShowMsg);
 bool CheckCanSell(const db::Field& Item_id, bool ShowMsg);
 
+// The checks above that a line editor makes on its item before the line is saved, asked
+// of the database in one statement: the item exists, may be sold (Sell) or bought (Buy),
+// and, when Unit_id is given, the unit exists and is the item's. Refused with the text of
+// the first check that fails, in the order CheckItemIdField, CheckCanSell or CheckCanBuy,
+// CheckItemUnit, as those calls one after the other refuse.
+enum class TItemUse { Any, Sell, Buy };
+bool CheckLineItem(const db::Field& Item_id, const db::Field* Unit_id, TItemUse Use, bool ShowMsg);
+
 // Opens the item picker restricted to the Where condition (values bound) and hands the
 // chosen item number to the answer handler later.
 using TItemPickerAnswer = std::function<void(const std::string& Item_id)>;

@@ -28,6 +28,22 @@ constexpr const char* kPostSql =
     "Qty_start = CASE WHEN Year_id * 100 + Month_id = ? THEN Qty_start ELSE ROUND(COALESCE(Qty_start, 0) + ?, 4) END "
     "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id >= ?";
 
+// Where one statement may write several tables (PostgreSQL), both steps at once: the
+// month and every later month posted, and the month, when it has no row yet, inserted
+// already posted (opened at the closing quantity of the latest earlier month). Both parts
+// see the rows as they were before the statement, so the update never meets the new row.
+const std::string kOpenAndPostSql = std::string("WITH upd AS (") + kPostSql +
+                                    " RETURNING 1), ins AS ("
+                                    "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, "
+                                    "Qty_in, Qty_out, Qty_end) "
+                                    "SELECT ?, ?, ?, ?, p.o, ROUND(0 + ?, 4), ROUND(0 + ?, 4), ROUND(p.o + ? - ?, 4) "
+                                    "FROM (SELECT COALESCE((SELECT Qty_end FROM Items_ledger "
+                                    "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id < ? "
+                                    "ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0) AS o) p "
+                                    "WHERE NOT EXISTS (SELECT 1 FROM Items_ledger WHERE Store_id = ? AND Item_id = ? "
+                                    "AND Year_id = ? AND Month_id = ?) RETURNING 1) "
+                                    "SELECT (SELECT COUNT(*) FROM upd) + (SELECT COUNT(*) FROM ins)";
+
 std::string FieldText(const db::Field& f, bool old) { return old ? f.OldValue().AsString() : f.AsString(); }
 
 }  // namespace
@@ -40,12 +56,23 @@ bool TTStock::ledgerImpl(int store, const std::string& item, int year, int month
   };
   // Postings of one store and item are serialised between sessions (on SQLite the unit of
   // work already holds the write lock), so a month created here opens at the closing
-  // quantity every earlier posting left.
-  if (!c.lockNextKey("Items_ledger", std::to_string(store) + "/" + item)) return fail();
+  // quantity every earlier posting left. The lock goes with the posting's own statement,
+  // and is not asked again while the unit holds it.
+  if (!c.lockNextKeyWithNext("Items_ledger", std::to_string(store) + "/" + item)) return fail();
   const int ym = year * 100 + month;
   const Currency net = qin - qout;
+  const db::Params post{ym, qin, ym, qout, ym, qin, qout, net, ym, net, store, item, ym};
+  if (c.kind() == db::Kind::Postgres) {
+    db::Params p = post;
+    for (const db::Value& v : db::Params{store, item, year, month, qin, qout, qin, qout, store, item, ym, store, item,
+                                         year, month})
+      p.push_back(v);
+    const auto posted = c.query(kOpenAndPostSql, p);
+    if (!posted || posted.scalar().AsInteger() == 0) return fail();
+    return true;
+  }
   if (!c.exec(kOpenMonthSql, {store, item, year, month, store, item, ym, store, item, year, month})) return fail();
-  const auto posted = c.exec(kPostSql, {ym, qin, ym, qout, ym, qin, qout, net, ym, net, store, item, ym});
+  const auto posted = c.exec(kPostSql, post);
   if (!posted || posted.affected == 0) return fail();
   return true;
 }

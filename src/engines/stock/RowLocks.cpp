@@ -36,12 +36,14 @@ bool TTStock::LockStockRows(std::vector<TRowKey> Keys) {
     if (!expandKits(k, rows, 0)) return false;
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  // Stock rows first, then each item's ledger months: the order every posting of a line
-  // follows (the batch, then the item's months).
+  // Stock rows first, then each item's ledger: the order every posting of a line follows
+  // (the batch, then the item's months, whose postings all take the item's ledger lock).
+  // The locks travel with the unit's next statement, in the same exchange; a lock this
+  // unit already holds is not asked again.
   for (const auto& r : rows)
-    if (!c.query("SELECT Qty_in FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND "
-                 "Exp_date = ? FOR UPDATE",
-                 {r.Store_id, r.Item_id, r.Batch_id, r.Exp_date})) {
+    if (!c.lockWithNext("SELECT Qty_in FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND "
+                        "Exp_date = ? FOR UPDATE",
+                        {r.Store_id, r.Item_id, r.Batch_id, r.Exp_date})) {
       ErrorMsg = TStockText::DbFailure(kLockPrefix, c);
       return false;
     }
@@ -50,7 +52,7 @@ bool TTStock::LockStockRows(std::vector<TRowKey> Keys) {
   std::sort(items.begin(), items.end());
   items.erase(std::unique(items.begin(), items.end()), items.end());
   for (const auto& [store, item] : items)
-    if (!c.query("SELECT Year_id FROM Items_ledger WHERE Store_id = ? AND Item_id = ? FOR UPDATE", {store, item})) {
+    if (!c.lockNextKeyWithNext("Items_ledger", std::to_string(store) + "/" + item)) {
       ErrorMsg = TStockText::DbFailure(kLockPrefix, c);
       return false;
     }

@@ -98,6 +98,30 @@ class TTStock {
                        Currency Qty);
   Currency GetCurrentItemAmount_(const std::string& Item_id, int Store_id, int Batch_id, int Exp_date);
 
+  // ---- a saved line's movement changing ----
+  // One line's movement as stored before the edit (Old) or as it is now (New): its batch
+  // row, unit, date (yyyymmdd: the item ledger's month) and quantity in base units.
+  struct TLineMove {
+    int Store_id = 0;
+    std::string Item_id;
+    int Batch_id = 0;
+    int Exp_date = 0;
+    int Unit_id = 0;
+    int Trans_date = 0;
+    Currency Qty;
+  };
+  // An edited take-out line (Qty_out): the old movement is given back and the new one
+  // taken, batch stock and item ledger. When both name the same batch row and month, the
+  // item is no kit and both quantities are positive, the difference moves once (one
+  // statement for the batch, one for the month); otherwise as the two movements. Refused
+  // as the two would be, with the same text: when the batch cannot give the new quantity
+  // once the old one is back. All or nothing.
+  bool MoveOutLine(const TLineMove& Old, const TLineMove& New);
+  // The same for a bring-in line (Qty_in); a positive Cost is the new movement's, as
+  // DoAddToStock's. Refused as taking the old quantity back would be: when the batch no
+  // longer holds it.
+  bool MoveInLine(const TLineMove& Old, const TLineMove& New, Currency Cost);
+
   // ---- monthly item ledger ----
   // Posts the quantities to the store's and item's month (created at the latest earlier
   // closing quantity when missing) and moves every later month by the net amount. Either
@@ -172,8 +196,10 @@ class TTStock {
   // unit of work (begun here when none is open). A unit that moves several rows calls it
   // first, so two units moving shared rows in different orders wait for each other instead
   // of each holding what the other needs. On SQLite the unit already holds the database's
-  // write lock. False, with the reason in ErrorMsg, when the unit cannot begin or a row
-  // cannot be read.
+  // write lock. On PostgreSQL the locks go to the server with the unit's next statement,
+  // in the same exchange, and a lock that cannot be taken fails that statement; a lock the
+  // unit already holds is not asked again. False, with the reason in ErrorMsg, when the
+  // unit cannot begin or a kit's components cannot be read.
   bool LockStockRows(std::vector<TRowKey> Keys);
 
   // ---- document cancel ----

@@ -3,6 +3,7 @@
 
 #include "engines/ledger/CashLedger.h"
 #include "engines/stock/StockInternal.h"
+#include "engines/stock/ItemFacts.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
@@ -99,8 +100,8 @@ namespace stockdb {
 Currency Money(const db::Value& v) { return v.AsCurrency(); }
 
 bool IsKit(db::Connection& c, const std::string& item) {
-  const auto r = c.query("SELECT Is_asm FROM Items WHERE Item_id = ?", {item});
-  return r.ok && !r.rows.empty() && r.rows[0][0].AsInteger() != 0;
+  TItemFacts f;
+  return ReadItemFacts(c, item, f) && f.IsKit;
 }
 
 bool KitParts(db::Connection& c, const std::string& kit, std::vector<TKitPart>& parts) {
@@ -112,9 +113,11 @@ bool KitParts(db::Connection& c, const std::string& kit, std::vector<TKitPart>& 
 }
 
 std::string ItemName(db::Connection& c, const std::string& item) {
-  const std::string mine = LangTextGlobal("Name_a", "Name_e"), other = LangTextGlobal("Name_e", "Name_a");
-  const auto r = c.query("SELECT COALESCE(NULLIF(" + mine + ", ''), " + other + ") FROM Items WHERE Item_id = ?", {item});
-  return r.ok && !r.rows.empty() ? r.rows[0][0].AsString() : std::string();
+  TItemFacts f;
+  if (!ReadItemFacts(c, item, f)) return {};
+  const bool arabic = LangTextGlobal("Name_a", "Name_e") == "Name_a";
+  const std::string& mine = arabic ? f.Name_a : f.Name_e;
+  return mine.empty() ? (arabic ? f.Name_e : f.Name_a) : mine;
 }
 
 std::string BalanceInUnit(db::Connection& c, const std::string& item, int unit, Currency balance) {

@@ -69,6 +69,10 @@ struct TStockText {
 
 inline constexpr const char* kCrLf = "\r\n";
 
+// The first line of a batch movement's refusal: which movement refused.
+inline constexpr const char* kAddPrefix = "[AddToStock]\r\n";
+inline constexpr const char* kOutPrefix = "[OuTfrxomStock]\r\n";
+
 // One component of a kit.
 struct TKitPart {
   std::string Asm_id;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engines/stock/ItemFacts.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
@@ -40,8 +41,8 @@ std::string TTStock::SubGroups(int Parent_id) {
 }
 
 bool TTStock::ItemExists(const std::string& Item_id) {
-  const auto r = Db().query("SELECT COUNT(*) FROM Items WHERE Item_id = ?", {Item_id});
-  return r.ok && r.scalar().AsInteger() > 0;
+  TItemFacts f;
+  return ReadItemFacts(Db(), Item_id, f) && f.Exists;
 }
 
 bool TTStock::IsItemUnit(const std::string& Item_id, int Unit_id) {
@@ -50,13 +51,13 @@ bool TTStock::IsItemUnit(const std::string& Item_id, int Unit_id) {
 }
 
 bool TTStock::CanBuyItem(const std::string& Item_id) {
-  const auto r = Db().query("SELECT Can_buy FROM Items WHERE Item_id = ?", {Item_id});
-  return r.ok && !r.rows.empty() && r.rows[0][0].AsInteger() != 0;
+  TItemFacts f;
+  return ReadItemFacts(Db(), Item_id, f) && f.CanBuy;
 }
 
 bool TTStock::CanSellItem(const std::string& Item_id) {
-  const auto r = Db().query("SELECT Can_sell FROM Items WHERE Item_id = ?", {Item_id});
-  return r.ok && !r.rows.empty() && r.rows[0][0].AsInteger() != 0;
+  TItemFacts f;
+  return ReadItemFacts(Db(), Item_id, f) && f.CanSell;
 }
 
 Currency TTStock::GetCurItemQty(const std::string& Item_id, int Store_id) {
@@ -84,8 +85,8 @@ Currency TTStock::GetCurrentQuantity(int Store_id, const std::string& Item_id, i
   std::string sql = "SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = ?";
   db::Params p{Store_id, Item_id};
   const bool batches = UseExpireDate && UseExpireDate() && [&] {
-    const auto r = Db().query("SELECT Use_date FROM Items WHERE Item_id = ?", {Item_id});
-    return r.ok && !r.rows.empty() && r.rows[0][0].AsInteger() != 0;
+    TItemFacts f;
+    return ReadItemFacts(Db(), Item_id, f) && f.UseDate;
   }();
   // Without batches the item's whole balance in the store; with them, of the batch and
   // expiry given (all of its rows when neither is).

@@ -84,6 +84,11 @@ TypeFamily typeFamily(std::string_view declared) {
   return TypeFamily::Other;
 }
 
+Connection::Connection(Kind k) : dialect_(k) {
+  static std::atomic<std::uint64_t> serials{0};
+  serial_ = ++serials;
+}
+
 Connection::~Connection() {
   destroying_ = true;
   // The engine's destructor closed the connection, which ended an open unit; a unit left
@@ -182,17 +187,22 @@ QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& pa
 
 void Connection::noteWrite(std::string_view sql) {
   ++changes_;
-  const std::string table = writtenTable(sql);
-  if (table.empty()) {
+  std::vector<std::string> tables;
+  if (std::string table = writtenTable(sql); !table.empty())
+    tables.push_back(std::move(table));
+  else
+    tables = tablesWrittenByWith(sql);
+  if (tables.empty()) {
     ++untoldWrites_;
     return;
   }
-  for (auto& [name, count] : tableWrites_)
-    if (name == table) {
-      ++count;
-      return;
-    }
-  tableWrites_.emplace_back(table, 1);
+  for (const auto& table : tables) {
+    auto it = std::find_if(tableWrites_.begin(), tableWrites_.end(), [&](const auto& t) { return t.first == table; });
+    if (it != tableWrites_.end())
+      ++it->second;
+    else
+      tableWrites_.emplace_back(table, 1);
+  }
 }
 
 std::uint64_t Connection::tableWriteCount(std::string_view table) const {
@@ -231,11 +241,13 @@ ExecResult Connection::exec(std::string_view sql, const Params& params) {
     return r;
   }
   const auto before = takeLocks();
+  statementsRun_ += 1 + before.size();
   r = inUnit_ && failureAbortsTransaction()
           ? engineExecFenced(sql, params, before)
           : afterLocks<ExecResult>(before, [&] { return engineExec(sql, params); });
   NoteSchemaChange(this, inUnit_, sql);
   if (!r.ok) setError(r.error);
+  else noteLocksHeld(before);
   return r;
 }
 
@@ -248,11 +260,13 @@ QueryResult Connection::query(std::string_view sql, const Params& params) {
     return r;
   }
   const auto before = takeLocks();
+  statementsRun_ += 1 + before.size();
   r = inUnit_ && failureAbortsTransaction()
           ? engineQueryFenced(sql, params, before)
           : afterLocks<QueryResult>(before, [&] { return engineQuery(sql, params); });
   NoteSchemaChange(this, inUnit_, sql);
   if (!r.ok) setError(r.error);
+  else noteLocksHeld(before);
   return r;
 }
 
@@ -389,7 +403,10 @@ bool Connection::CommitTrans() {
   std::string err;
   bool ok = engineControl("RELEASE SAVEPOINT kestrum_sp" + std::to_string(savepoints_), err);
   if (!ok) setError(err);
-  if (inUnit_) --savepoints_;
+  if (inUnit_) {
+    levelEnded(ok);
+    --savepoints_;
+  }
   return ok;
 }
 
@@ -407,7 +424,10 @@ bool Connection::RollbackTrans() {
   bool ok = engineControl("ROLLBACK TO SAVEPOINT " + name, err) && engineControl("RELEASE SAVEPOINT " + name, err);
   SchemaSettled(this, false);
   if (!ok) setError(err);
-  if (inUnit_) --savepoints_;
+  if (inUnit_) {
+    levelEnded(false);
+    --savepoints_;
+  }
   return ok;
 }
 
@@ -415,8 +435,51 @@ bool Connection::lockNextKey(std::string_view table, std::string_view column) {
   if (!beginUnit()) return false;
   auto sql = dialect_.nextKeyLock();
   if (sql.empty()) return true;
-  auto r = query(sql, {lower(table) + "." + lower(column)});
+  const Params params{lower(table) + "." + lower(column)};
+  if (holdsLock(lockKey(sql, params))) return true;
+  auto r = query(sql, params);
+  if (r.ok) noteLocksHeld({Statement{std::string(sql), params}});
   return r.ok;
+}
+
+bool Connection::lockNextKeyWithNext(std::string_view table, std::string_view column) {
+  auto sql = dialect_.nextKeyLock();
+  if (sql.empty()) return beginUnit();
+  return lockWithNext(sql, {lower(table) + "." + lower(column)});
+}
+
+std::string Connection::lockKey(std::string_view sql, const Params& params) {
+  std::string key(sql);
+  for (const auto& v : params) {
+    key += '\x1f';
+    key += std::to_string(static_cast<int>(v.type()));
+    key += ':';
+    key += v.AsString();
+  }
+  return key;
+}
+
+bool Connection::holdsLock(const std::string& key) const {
+  return std::any_of(heldLocks_.begin(), heldLocks_.end(), [&](const auto& h) { return h.first == key; });
+}
+
+void Connection::noteLocksHeld(const std::vector<Statement>& locks) {
+  if (!inUnit_) return;
+  for (const auto& l : locks) {
+    std::string key = lockKey(l.sql, l.params);
+    if (!holdsLock(key)) heldLocks_.emplace_back(std::move(key), savepoints_);
+  }
+}
+
+// The level savepoints_ ends: kept, its locks belong to the level below; undone, they are
+// given back with it.
+void Connection::levelEnded(bool committed) {
+  if (committed) {
+    for (auto& h : heldLocks_)
+      if (h.second >= savepoints_) h.second = savepoints_ - 1;
+  } else {
+    std::erase_if(heldLocks_, [&](const auto& h) { return h.second >= savepoints_; });
+  }
 }
 
 bool Connection::lockWithNext(std::string_view sql, const Params& params) {
@@ -429,6 +492,10 @@ bool Connection::lockWithNext(std::string_view sql, const Params& params) {
     return false;
   }
   if (!beginUnit()) return false;
+  const std::string key = lockKey(sql, params);
+  if (holdsLock(key)) return true;
+  for (const auto& p : pendingLocks_)
+    if (lockKey(p.sql, p.params) == key) return true;
   if (pendingLocks_.empty()) pendingLocksLevel_ = savepoints_;
   pendingLocks_.push_back({std::string(sql), params});
   return true;
@@ -457,6 +524,7 @@ void Connection::endUnit(bool committed) {
   if (!committed) ++untoldWrites_;  // what the unit wrote is undone, whatever the table
   savepoints_ = 0;
   pendingLocks_.clear();
+  heldLocks_.clear();
   // Participants enlisted while we notify belong to the next unit; one delisted meanwhile
   // (destroyed by another's callback) is skipped.
   notifying_ = std::move(participants_);

@@ -119,8 +119,9 @@ class Connection {
   // whether anything may have changed since.
   std::uint64_t changeCount() const { return changes_; }
   // Grows with every statement on this connection that may write `table` (as the statement
-  // names it, matched ignoring case), with every write whose table the connection cannot
-  // tell (a WITH ... statement) and with every rollback of a unit or a savepoint: a reader
+  // names it, matched ignoring case; a WITH ... statement counts against every table its
+  // INSERT, UPDATE and DELETE clauses name), with every write whose table the connection
+  // cannot tell and with every rollback of a unit or a savepoint: a reader
   // that kept sums over the table, even ones read inside a unit, can tell whether they may
   // have changed since. Writes of other connections are not seen.
   std::uint64_t tableWriteCount(std::string_view table) const;
@@ -166,13 +167,26 @@ class Connection {
   // Inside the unit of work (begun when none is open), serialise next-key draws for one
   // table and column between sessions until the unit ends.
   bool lockNextKey(std::string_view table, std::string_view column);
+  // The same lock, sent with the unit's next statement as lockWithNext does.
+  bool lockNextKeyWithNext(std::string_view table, std::string_view column);
   // Inside the unit of work (begun when none is open), a lock-taking statement run just
   // before the unit's next exec() or query(), in the same exchange where the engine can:
   // the lock is held before that statement runs, and when it cannot be taken that
   // statement is not run and fails with the lock's error. Dropped, never run, when the
   // unit or the current BeginTrans level ends first (no statement needed it). False only
   // when the unit cannot begin.
+  //
+  // A lock this unit already holds (the same statement with the same values went through
+  // at a level still open) is not sent again, here or by lockNextKey: such locks last
+  // until the unit ends, and a level rolled back gives back what was taken inside it.
   bool lockWithNext(std::string_view sql, const Params& params = {});
+  // Statements handed to the database since the connection was made, locks included
+  // (savepoints and the unit's own BEGIN and COMMIT are not counted): what one operation
+  // costs in statements is the difference before and after it.
+  std::uint64_t statementsRun() const { return statementsRun_; }
+  // A number no other connection of this process has, before or after: a reader that keeps
+  // what it read beside the connection's counts can tell the connection it read on.
+  std::uint64_t serial() const { return serial_; }
 
   void enlist(TxParticipant* p);  // once per unit; enlisting twice is harmless
   void delist(TxParticipant* p);
@@ -188,7 +202,7 @@ class Connection {
   }
 
  protected:
-  explicit Connection(Kind k) : dialect_(k) {}
+  explicit Connection(Kind k);
 
   // Engine side. Each runs one statement with bound values; a failure returns ok == false
   // and the error text. Transaction control: begin/commit/rollback a unit, and
@@ -250,6 +264,15 @@ class Connection {
   size_t savepoints_ = 0;
   std::vector<Statement> pendingLocks_;  // see lockWithNext
   size_t pendingLocksLevel_ = 0;         // the BeginTrans level they were queued at
+  // Locks this unit holds, by their statement and values, with the BeginTrans level that
+  // owns each (a level's commit hands its locks to the level below).
+  std::vector<std::pair<std::string, size_t>> heldLocks_;
+  static std::string lockKey(std::string_view sql, const Params& params);
+  bool holdsLock(const std::string& key) const;
+  void noteLocksHeld(const std::vector<Statement>& locks);
+  void levelEnded(bool committed);
+  std::uint64_t statementsRun_ = 0;
+  std::uint64_t serial_ = 0;
   std::vector<TxParticipant*> participants_;
   std::vector<TxParticipant*> notifying_;
   std::vector<AttachedDataset*> attached_;

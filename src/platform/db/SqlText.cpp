@@ -216,6 +216,54 @@ std::string writtenTable(std::string_view sql) {
   return {};
 }
 
+std::vector<std::string> tablesWrittenByWith(std::string_view sql) {
+  if (firstKeyword(sql) != "WITH") return {};
+  // Words outside literals and comments with the character after each; a quoted name or
+  // a literal stands as one token of its own ("\"").
+  struct Token {
+    std::string word;
+    char after = 0;
+  };
+  std::vector<Token> tokens;
+  for (size_t i = 0; i < sql.size();) {
+    if (size_t k = skippable(sql, i)) {
+      if (sql[i] == '"' || sql[i] == '\'') tokens.push_back({"\"", 0});
+      i += k;
+      continue;
+    }
+    if (std::isalpha(static_cast<unsigned char>(sql[i])) || sql[i] == '_') {
+      Token t;
+      while (i < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_'))
+        t.word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+      t.after = i < sql.size() ? sql[i] : 0;
+      tokens.push_back(std::move(t));
+      continue;
+    }
+    ++i;
+  }
+  std::vector<std::string> tables;
+  auto take = [&](size_t at) {
+    if (at >= tokens.size() || tokens[at].word == "\"" || tokens[at].after == '.') return false;
+    std::string name = tokens[at].word;
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    tables.push_back(std::move(name));
+    return true;
+  };
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const std::string& w = tokens[i].word;
+    const std::string& before = i > 0 ? tokens[i - 1].word : std::string();
+    const std::string& next = i + 1 < tokens.size() ? tokens[i + 1].word : std::string();
+    bool ok = true;
+    if (w == "MERGE") return {};
+    if (w == "UPDATE" && before != "FOR" && before != "DO" && before != "NO" && before != "KEY")
+      ok = take(i + 1);
+    else if ((w == "INSERT" && next == "INTO") || (w == "DELETE" && next == "FROM"))
+      ok = take(i + 2);
+    if (!ok) return {};
+  }
+  return tables;
+}
+
 bool isTransactionControl(std::string_view sql) {
   auto w = keywords(sql, 2);
   if (w.empty()) return false;

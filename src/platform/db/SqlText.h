@@ -34,6 +34,11 @@ bool mayChangeSchema(std::string_view sql);
 // table name (a schema-qualified name, a WITH ... statement).
 std::string writtenTable(std::string_view sql);
 
+// The tables a WITH ... statement writes through its INSERT INTO, UPDATE and DELETE FROM
+// clauses, in lower case; empty when it names none, or when one of them is not a plain
+// table name (quoted, schema-qualified) or it holds a MERGE: the writes cannot be told.
+std::vector<std::string> tablesWrittenByWith(std::string_view sql);
+
 // Whether a statement is transaction control (BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT,
 // RELEASE, START TRANSACTION), which must go through the connection's own calls.
 bool isTransactionControl(std::string_view sql);

@@ -165,3 +165,52 @@ TEST_P(AccountLedger, PurchaseOrderDeliveryStaysWithinTheOrderedQuantity) {
 
 }  // namespace
 }  // namespace ledgertest
+
+namespace ledgertest {
+namespace {
+
+// A document's posting moving from its old account, date and amount to the new ones, as
+// one call: customers 1 and 2 take the give-back and the new posting as two calls,
+// customers 3 and 4 the one; both pairs end alike, ledgers and account rows.
+TEST_P(AccountLedger, AMovedPostingEndsAsTheTwoPostingsLeaveIt) {
+  struct Case {
+    const char* what;
+    int oldAcc, oldDate;
+    const char* oldDebits;
+    int acc, date;
+    const char* debits;
+  };
+  const Case cases[] = {
+      {"more, same month", 0, 20240305, "100", 0, 20240320, "130"},
+      {"less, same month", 0, 20240305, "130", 0, 20240305, "20"},
+      {"the same amount", 0, 20240305, "20", 0, 20240305, "20"},
+      {"another month", 0, 20240305, "20", 0, 20240410, "20"},
+      {"another customer", 0, 20240410, "20", 1, 20240410, "75"},
+      {"an earlier month of the other customer", 1, 20240410, "75", 0, 20240201, "5"},
+  };
+  for (int id : {1, 2, 3, 4}) D().AddCustomer(id);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    // Pair (1, 2) by two calls, pair (3, 4) by one.
+    ASSERT_TRUE(E().UpdateCustLedger(1 + k.oldAcc, 0, k.oldDate, 0, -M(k.oldDebits), M("0"), false));
+    ASSERT_TRUE(E().UpdateCustLedger(1 + k.acc, 0, k.date, 0, M(k.debits), M("0"), false));
+    ASSERT_TRUE(E().MoveCustLedger(3 + k.oldAcc, k.oldDate, M(k.oldDebits), M("0"), 3 + k.acc, k.date, M(k.debits),
+                                   M("0")))
+        << E().ErrorMsg;
+    for (int pair : {0, 1}) {
+      const std::string two = "Cust_id = " + std::to_string(1 + pair), one = "Cust_id = " + std::to_string(3 + pair);
+      EXPECT_EQ(Rows(C(), "Cust_ledger", one), Rows(C(), "Cust_ledger", two));
+      EXPECT_EQ(Scalar(C(), "SELECT Debits - Credits FROM Customers WHERE " + one),
+                Scalar(C(), "SELECT Debits - Credits FROM Customers WHERE " + two));
+    }
+  }
+  // Inside a caller's unit the move is part of it: rolled back with it.
+  const std::string before = Snapshot(C());
+  ASSERT_TRUE(C().beginUnit());
+  ASSERT_TRUE(E().MoveCustLedger(3, 20240201, M("5"), M("0"), 3, 20240201, M("9"), M("0")));
+  ASSERT_TRUE(C().rollback());
+  EXPECT_EQ(Snapshot(C()), before);
+}
+
+}  // namespace
+}  // namespace ledgertest

@@ -76,6 +76,44 @@ TEST_P(Checks, RefusalsInTheSessionLanguage) {
   EXPECT_EQ(errors().back(), "رقم الصنف غير صحيح.");
 }
 
+TEST_P(Checks, OneStatementRefusesAsTheChecksInARow) {
+  s->item("N", "Not for sale");
+  s->exec("UPDATE Items SET Can_sell = 1, Can_buy = 1 WHERE Item_id = 'A'");
+  s->exec("UPDATE Items SET Can_sell = 0, Can_buy = 1 WHERE Item_id = 'N'");
+  s->unit("N", 1, "1");
+  struct Case {
+    std::string item, unit;
+  };
+  const std::vector<Case> cases = {{"A", "1"}, {"A", "3"}, {"A", "9"}, {"A", "x"}, {"N", "1"},
+                                   {"N", "9"}, {"Z", "1"}, {"Z", "x"}, {"A", ""}};
+  for (const TItemUse use : {TItemUse::Any, TItemUse::Sell, TItemUse::Buy})
+    for (const bool withUnit : {true, false})
+      for (const auto& c : cases) {
+        SCOPED_TRACE(c.item + "/" + c.unit + " use " + std::to_string(static_cast<int>(use)) +
+                     (withUnit ? " with unit" : ""));
+        set(c.item, c.unit);
+        const db::Field& item = line.FieldByName("Item_id");
+        const db::Field& unit = line.FieldByName("Unit_id");
+        const size_t before = errors().size();
+        bool inRow = false, once = false;
+        event([&] {
+          inRow = CheckItemIdField(item, true) &&
+                  (use != TItemUse::Sell || CheckCanSell(item, true)) &&
+                  (use != TItemUse::Buy || CheckCanBuy(item, true)) && (!withUnit || CheckItemUnit(item, unit, true));
+        });
+        const auto afterRow = errors();
+        const auto statements = s->conn().statementsRun();
+        event([&] { once = CheckLineItem(item, withUnit ? &unit : nullptr, use, true); });
+        EXPECT_LE(s->conn().statementsRun() - statements, 1u);
+        const auto afterOnce = errors();
+        EXPECT_EQ(once, inRow);
+        ASSERT_EQ(afterOnce.size() - afterRow.size(), afterRow.size() - before);
+        if (!inRow) {
+          EXPECT_EQ(afterOnce.back(), afterRow.back());
+        }
+      }
+}
+
 TEST_P(Checks, Barcodes) {
   s->item("B", "Bandage");
   // Databases kept from older versions may still share a barcode between items.

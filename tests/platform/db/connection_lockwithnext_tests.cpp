@@ -105,9 +105,40 @@ TEST_P(LockWithNext, AStatementPreparedBeforeATableChangeStillRunsAfterALock) {
   EXPECT_TRUE(conn->commit()) << conn->lastError();
 }
 
+TEST_P(LockWithNext, ALockTheUnitHoldsIsNotSentAgainUntilItsLevelOrUnitEnds) {
+  int64_t next = 1;
+  // Statements that reach the database for one lock asked before an insert.
+  auto cost = [&] {
+    const auto before = conn->statementsRun();
+    EXPECT_TRUE(conn->lockWithNext(lockSql(), {Value(std::string("items"))}));
+    EXPECT_TRUE(conn->exec("INSERT INTO Items (Item_id) VALUES (?)", {Value(next++)}).ok) << conn->lastError();
+    return conn->statementsRun() - before;
+  };
+  EXPECT_EQ(cost(), 2u) << "the first time it goes with the insert";
+  EXPECT_EQ(cost(), 1u) << "held: only the insert goes";
+  ASSERT_TRUE(conn->BeginTrans());
+  EXPECT_EQ(cost(), 1u) << "held by the unit, so by every level inside it";
+  ASSERT_TRUE(conn->CommitTrans());
+  ASSERT_TRUE(conn->commit());
+  EXPECT_EQ(cost(), 2u) << "a new unit holds nothing";
+
+  ASSERT_TRUE(conn->BeginTrans());
+  ASSERT_TRUE(conn->BeginTrans());
+  const auto before = conn->statementsRun();
+  ASSERT_TRUE(conn->lockNextKey("Other", "Key"));
+  ASSERT_TRUE(conn->lockNextKey("Other", "Key"));
+  EXPECT_EQ(conn->statementsRun() - before, isPg() ? 1u : 0u) << "a next-key lock is held alike";
+  ASSERT_TRUE(conn->CommitTrans());
+  ASSERT_TRUE(conn->RollbackTrans());
+  const auto again = conn->statementsRun();
+  ASSERT_TRUE(conn->lockNextKey("Other", "Key"));
+  EXPECT_EQ(conn->statementsRun() - again, isPg() ? 1u : 0u) << "given back with the level that was rolled back";
+  ASSERT_TRUE(conn->commit());
+}
+
 KESTRUM_BOTH_ENGINES(LockWithNext);
 
-TEST(LockWithNextPostgres, TheLockIsHeldFromTheNextStatementUntilTheUnitEnds) {
+TEST(LockWithNextPostgres, TheLockIsHeldFromTheNextStatementUntilTheUnitOrItsLevelEnds) {
   scratch::ScratchDb dbase(db::Kind::Postgres);
   if (!dbase.available()) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
   auto a = dbase.connect();
@@ -123,6 +154,19 @@ TEST(LockWithNextPostgres, TheLockIsHeldFromTheNextStatementUntilTheUnitEnds) {
   EXPECT_FALSE(free()) << "held until the unit ends";
   ASSERT_TRUE(a->commit());
   EXPECT_TRUE(free());
+  // Taken inside a level that is rolled back, it is given back with the level, and asked
+  // again the next time.
+  ASSERT_TRUE(a->exec("INSERT INTO T (A) VALUES (3)").ok);
+  ASSERT_TRUE(a->BeginTrans());
+  ASSERT_TRUE(a->lockWithNext("SELECT pg_advisory_xact_lock(hashtext(?))", {key}));
+  ASSERT_TRUE(a->exec("INSERT INTO T (A) VALUES (4)").ok) << a->lastError();
+  EXPECT_FALSE(free());
+  ASSERT_TRUE(a->RollbackTrans());
+  EXPECT_TRUE(free()) << "the level rolled back gave the lock back";
+  ASSERT_TRUE(a->lockWithNext("SELECT pg_advisory_xact_lock(hashtext(?))", {key}));
+  ASSERT_TRUE(a->exec("INSERT INTO T (A) VALUES (5)").ok) << a->lastError();
+  EXPECT_FALSE(free()) << "so it was asked again";
+  ASSERT_TRUE(a->commit());
 }
 
 }  // namespace

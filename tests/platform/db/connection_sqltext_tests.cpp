@@ -98,3 +98,24 @@ TEST(WrittenTable, Table) {
   };
   for (const auto& c : cases) EXPECT_EQ(db::writtenTable(c.sql), c.table) << c.sql;
 }
+
+TEST(TablesWrittenByWith, Table) {
+  using V = std::vector<std::string>;
+  struct Case { const char* sql; V tables; };
+  const Case cases[] = {
+      {"WITH a AS (SELECT 1) DELETE FROM Trans_b", V{"trans_b"}},
+      {"WITH m AS (UPDATE Cust_ledger SET x = 1 RETURNING 1), ins AS (INSERT INTO Cust_ledger (a) SELECT 1 "
+       "WHERE NOT EXISTS (SELECT 1 FROM Cust_ledger)), acc AS (UPDATE Customers SET d = 1) SELECT 1",
+       V{"cust_ledger", "cust_ledger", "customers"}},
+      // A row lock and an upsert's update name no table of their own.
+      {"WITH l AS (SELECT 1 FROM Items_stock FOR UPDATE), i AS (INSERT INTO Items_ledger (a) VALUES (1) "
+       "ON CONFLICT (a) DO UPDATE SET a = 2) SELECT 1 FROM l FOR NO KEY UPDATE",
+       V{"items_ledger"}},
+      {"with x as (select 'UPDATE Items' as t) select * from x", V{}},
+      {"WITH x AS (UPDATE \"Items\" SET a = 1) SELECT 1", V{}},
+      {"WITH x AS (DELETE FROM main.Items) SELECT 1", V{}},
+      {"WITH x AS (SELECT 1) MERGE INTO Items USING x ON true WHEN MATCHED THEN DELETE", V{}},
+      {"UPDATE Items SET a = 1", V{}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(db::tablesWrittenByWith(c.sql), c.tables) << c.sql;
+}

@@ -89,6 +89,10 @@ TEST_P(UnitStart, TableWriteCountMovesWithWritesThatMayTouchTheTable) {
   ASSERT_TRUE(conn->query("INSERT INTO items (Item_id) VALUES (5) RETURNING Item_id").ok);
   EXPECT_EQ(items(), ++was);
   ASSERT_TRUE(conn->exec("WITH n AS (SELECT 1) DELETE FROM Other").ok);
+  EXPECT_EQ(items(), was) << "a WITH ... statement that names the tables it writes moves only theirs";
+  ASSERT_TRUE(conn->exec("WITH n AS (SELECT 1) UPDATE Items SET Item_id = 3 WHERE Item_id = 2").ok);
+  EXPECT_EQ(items(), ++was);
+  ASSERT_TRUE(conn->exec("WITH n AS (SELECT 1) DELETE FROM \"other\"").ok);
   EXPECT_GT(items(), was) << "a statement whose table is not told may write any";
   was = items();
   ASSERT_TRUE(conn->BeginTrans());

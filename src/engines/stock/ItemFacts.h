@@ -1,0 +1,25 @@
+#pragma once
+// What the stock engine and the line editors ask of an item (does it exist, may it be
+// sold or bought, is it a kit, does it carry VAT or batches, its names), read in one
+// statement. A read is kept for as long as it cannot have gone stale: on the connection it
+// was read on, while no other connection can have committed since (on PostgreSQL, within
+// one unit of work) and this connection wrote nothing to Items. So a unit of work asks the
+// database about an item once, however many checks and postings ask about it.
+#include <string>
+
+namespace db {
+class Connection;
+}
+
+struct TItemFacts {
+  bool Exists = false;
+  bool CanSell = false;
+  bool CanBuy = false;
+  bool IsKit = false;
+  bool HasVat = false;
+  bool UseDate = false;
+  std::string Name_a, Name_e;
+};
+
+// The item's facts; false (and Facts as of a missing item) when they cannot be read.
+bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts);

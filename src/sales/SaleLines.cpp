@@ -11,16 +11,6 @@
 
 namespace sales {
 
-namespace {
-
-db::QueryResult lookup(const std::string& sql, const db::Params& p) {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return {};
-  return conn->Db()->query(sql, p);
-}
-
-}  // namespace
-
 TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
@@ -33,12 +23,17 @@ TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
 }
 
 Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date) {
-  const auto b = lookup("SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
-                        "Exp_Date = ?",
-                        {Item_id, Unit_id, Batch_id, Exp_date});
-  if (b && !b.empty() && ValueMoney(b.rows[0][0]) > Currency{}) return ValueMoney(b.rows[0][0]);
-  const auto u = lookup("SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id, Unit_id});
-  return u && !u.empty() ? ValueMoney(u.rows[0][0]) : Currency{};
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return Currency{};
+  // The batch's purchase price and the unit's cost in one statement.
+  const std::string first = conn->Db()->dialect().limitClause(1);
+  const auto r = conn->Db()->query(
+      "SELECT (SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
+      "Exp_Date = ?" + first + "), (SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first + ")",
+      {Item_id, Unit_id, Batch_id, Exp_date, Item_id, Unit_id});
+  if (!r || r.empty()) return Currency{};
+  const Currency batch = ValueMoney(r.rows[0][0]);
+  return batch > Currency{} ? batch : ValueMoney(r.rows[0][1]);
 }
 
 Currency LineProfit(Currency Qty, Currency NetPrice, Currency PurchaseCost) {

@@ -371,7 +371,14 @@ void TDocumentScreen::wireHeader() {
   h.AfterPost = [this](db::Dataset& ds) {
     // Enlisted after the header's own write, so it hears a rollback after the header did.
     if (savingTotals_ && ds.connection() && ds.connection()->inUnitOfWork()) ds.connection()->enlist(resave_.get());
-    DocumentChanged();
+    justSaved_ = true;
+    try {
+      DocumentChanged();
+    } catch (...) {
+      justSaved_ = false;
+      throw;
+    }
+    justSaved_ = false;
   };
   h.AfterCancel = [this](db::Dataset&) { closeIfEmpty(); };
   h.AfterDelete = [this](db::Dataset&) { closeIfEmpty(true); };
@@ -545,7 +552,8 @@ void TDocumentScreen::lockLineRows(bool withOld) {
   std::vector<TTStock::TRowKey> keys;
   const bool browsing = l.State() == db::DatasetState::Browse;
   keys.push_back(key(browsing));
-  if (withOld) keys.push_back(key(true));
+  // An edit that keeps the line's row names it once: each key is taken apart and read.
+  if (withOld && key(true) != keys.front()) keys.push_back(key(true));
   const std::size_t own = keys.size();
   for (int other : OtherLineStores())
     for (std::size_t i = 0; i < own; ++i) {
@@ -673,6 +681,15 @@ bool TDocumentScreen::HasLines(const TDocumentKey& key) const {
 
 std::string TDocumentScreen::Text(int number, const char* arabic, const char* english) const {
   return number > 0 ? Fx.GetItem(number) : LangText(arabic, english);
+}
+
+bool TDocumentScreen::KeepsStored(const db::Dataset& ds, std::initializer_list<const char*> fields) {
+  if (ds.State() != db::DatasetState::Edit) return false;
+  for (const char* name : fields) {
+    const db::Field& f = ds.FieldByName(name);
+    if (f.OldValue() != f.AsValue()) return false;
+  }
+  return true;
 }
 
 db::Value TDocumentScreen::ValueFor(const db::Field& f, TPosting p) {

@@ -30,6 +30,7 @@
 // only while the user who was asked is still the session's user.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -188,6 +189,9 @@ class TDocumentScreen : public ui::Form {
   virtual std::string LineCaption() const { return {}; }
   // After the current document changed (scroll, save, reopen): the screen's own display.
   virtual void DocumentChanged() {}
+  // Inside DocumentChanged: the change is a save of the header shown (not a move to
+  // another document or a reopen), so what it shows of rows the save kept stands.
+  bool HeaderJustSaved() const { return justSaved_; }
   // The current stored document counts as created in this visit (IsNewDocument) until the
   // list moves: a screen that takes up its own empty document again marks it so.
   void MarkNewDocument() { isNew_ = HasDocument(); }
@@ -206,6 +210,10 @@ class TDocumentScreen : public ui::Form {
 
   // A value of a field: the stored one (TakeBack) or the current one (Apply).
   static db::Value ValueFor(const db::Field& f, TPosting p);
+  // A save of a stored row that keeps these fields as stored (the ones that choose the
+  // batch, ledger or party its postings move): its TakeBack may leave the posting to Apply,
+  // which then posts only the difference of the amounts. False for a row being inserted.
+  static bool KeepsStored(const db::Dataset& ds, std::initializer_list<const char*> fields);
   static Currency AmountFor(const db::Field& f, TPosting p);
   static int IntFor(const db::Field& f, TPosting p);
 
@@ -259,5 +267,6 @@ class TDocumentScreen : public ui::Form {
   std::unique_ptr<TLineTotalsKeeper> totals_;
   bool isNew_ = false;
   bool savingTotals_ = false;  // the header save that follows a line change
+  bool justSaved_ = false;     // DocumentChanged after the header's own save
   bool opened_ = false;
 };

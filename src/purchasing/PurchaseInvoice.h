@@ -94,7 +94,9 @@ class TPurchaseInvoice : public TDocumentScreen {
   void removePayment(db::Dataset& h);
   void checkHeaderEdit();
   void releaseOrder(const db::Dataset& h, bool clearInvoice);
-  void showVendor();
+  // The header's vendor in the code box and the name label; unlessSame keeps them when they
+  // show that vendor already.
+  void showVendor(bool unlessSame = false);
   bool postsNothing(const db::Dataset& h) const;
   // Lines (PurchaseInvoiceLines.cpp).
   void buildGrid();
@@ -121,6 +123,11 @@ class TPurchaseInvoice : public TDocumentScreen {
 
   ui::Edit* edtVendor_Code_ = nullptr;
   ui::Label* lblVendorName_ = nullptr;
+  struct {
+    bool Valid = false;
+    int Vendor_id = -1;
+    std::string Code;
+  } shown_;  // what showVendor last put in the code box
   ui::Label* lblTotal_ = nullptr;
   ui::Label* lblTotalDisc1_ = nullptr;
   ui::Label* lblRemainder_ = nullptr;
@@ -131,8 +138,6 @@ class TPurchaseInvoice : public TDocumentScreen {
   bool headerGuard_ = false;  // a header rule is setting a value
   bool lineGuard_ = false;    // a line rule is setting a value
   bool resaving_ = false;     // the header follows a line change
-  bool sameStockRow_ = false; // the line being saved keeps its item, batch and expiry
-  Currency oldQtyIn_;         // ... and brought this much before the edit
 };
 
 // The action "PurchaseInvoice", the screen key "TPurchaseInvoice" and its titles.

@@ -22,6 +22,7 @@
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/documents/ItemColumn.h"
 #include "frame/documents/LinePriceFields.h"
+#include "frame/documents/PostingDifference.h"
 #include "frame/security/SecRecords.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
@@ -467,25 +468,9 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
 void TPurchaseInvoice::PostLine(db::Dataset& l, TPosting p) {
   if (postsNothing(Header())) return;
   const bool old = p == TPosting::TakeBack;
-  if (old && l.State() == db::DatasetState::Edit) {
-    // A line that keeps its stock row moves only the difference (in Apply), so an edit
-    // from 10 to 6 needs 4 in the batch, not 10.
-    auto same = [](const db::Field& f) { return f.OldValue() == f.AsValue(); };
-    sameStockRow_ = same(l.FieldByName("Store_id")) && same(l.FieldByName("Item_id")) &&
-                    same(l.FieldByName("Batch_id")) && same(l.FieldByName("Exp_date")) &&
-                    same(l.FieldByName("Trans_date"));
-    if (sameStockRow_) {
-      oldQtyIn_ = ValueMoney(l.FieldByName("Qty_in").OldValue());
-      return;
-    }
-  }
-  Currency q = AmountFor(l.FieldByName("Qty_in"), p);
-  if (old) {
-    q = -q;
-  } else if (sameStockRow_) {
-    q = q - oldQtyIn_;
-  }
-  sameStockRow_ = false;
+  // A line that keeps its stock row moves only the difference (in Apply), so an edit from
+  // 10 to 6 needs 4 in the batch, not 10.
+  const Currency q = documents::PostedChange(l, "Qty_in", old, documents::KeepsStockRow(l));
   if (q.isZero()) return;
   AddToStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
                    l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), AmountFor(l.FieldByName("Unit_qty"), p), q,

@@ -1,10 +1,13 @@
 #include "sales/SaleLines.h"
 
 #include "engines/stock/FieldCalls.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/PostingDifference.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -45,18 +48,43 @@ TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency
   return {cost, LineProfit(Qty, cost, PurchaseCost)};
 }
 
+namespace {
+
+void PostOut(db::Dataset& l, Currency q, bool old) {
+  OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), FieldAsCurr(l.FieldByName("Unit_qty"), old), q,
+                     old);
+  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
+                             Currency{}, q, old);
+}
+
+}  // namespace
+
 void PostSaleLineStock(db::Dataset& l, bool TakeBack) {
   // A postponed sale (type 11) holds no stock: its lines leave stock together when it is
   // taken back from postponement, and its cancel has nothing to give back.
   if (FieldAsInt(l.FieldByName("Trans_type"), TakeBack) == 11) return;
-  const Currency base = FieldAsCurr(l.FieldByName("Qty_out"), TakeBack);
-  const Currency q = TakeBack ? -base : base;
+  const bool difference = documents::KeepsStored(l, {"Trans_type"}) && documents::KeepsStockRow(l);
+  const Currency q = documents::PostedChange(l, "Qty_out", TakeBack, difference);
   if (q.isZero()) return;
-  OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), FieldAsCurr(l.FieldByName("Unit_qty"), TakeBack),
-                     q, TakeBack);
-  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
-                             Currency{}, q, TakeBack);
+  if (difference) {
+    TTStock* stock = SessionStock();
+    if (stock && !stock->OuTfrxomStock(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                                       l.FieldByName("Exp_date"), l.FieldByName("Unit_id"),
+                                       FieldAsCurr(l.FieldByName("Unit_qty")), q, false)) {
+      // Refused, nothing moved: the stored line goes back first, so the refusal of the new
+      // quantity names the balance the line may use.
+      PostOut(l, -FieldAsCurr(l.FieldByName("Qty_out"), true), true);
+      PostOut(l, FieldAsCurr(l.FieldByName("Qty_out")), false);
+      return;
+    }
+    if (stock) {
+      UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
+                                 Currency{}, q, false);
+      return;
+    }
+  }
+  PostOut(l, q, TakeBack);
 }
 
 }  // namespace sales

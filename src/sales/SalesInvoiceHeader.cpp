@@ -13,6 +13,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/PostingDifference.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -258,7 +259,7 @@ void TSalesInvoice::CheckHeader(db::Dataset& h) {
 void TSalesInvoice::postCustomerLedger(db::Dataset& h, TPosting p) {
   // A save that keeps the type, customer and date moves that month of the customer's
   // ledger by the change of the net alone.
-  const bool difference = KeepsStored(h, {"Trans_type", "Cust_id", "Trans_date"});
+  const bool difference = documents::KeepsStored(h, {"Trans_type", "Cust_id", "Trans_date"});
   if (difference && p == TPosting::TakeBack) return;
   // A postponed sale (type 11) is on no ledger: taking it back from postponement posts its
   // net, once. A sale of type 7 posts here, postponed or not; its release posts nothing.

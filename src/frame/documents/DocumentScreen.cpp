@@ -683,15 +683,6 @@ std::string TDocumentScreen::Text(int number, const char* arabic, const char* en
   return number > 0 ? Fx.GetItem(number) : LangText(arabic, english);
 }
 
-bool TDocumentScreen::KeepsStored(const db::Dataset& ds, std::initializer_list<const char*> fields) {
-  if (ds.State() != db::DatasetState::Edit) return false;
-  for (const char* name : fields) {
-    const db::Field& f = ds.FieldByName(name);
-    if (f.OldValue() != f.AsValue()) return false;
-  }
-  return true;
-}
-
 db::Value TDocumentScreen::ValueFor(const db::Field& f, TPosting p) {
   return p == TPosting::TakeBack ? f.OldValue() : f.AsValue();
 }

@@ -30,7 +30,6 @@
 // only while the user who was asked is still the session's user.
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -210,10 +209,6 @@ class TDocumentScreen : public ui::Form {
 
   // A value of a field: the stored one (TakeBack) or the current one (Apply).
   static db::Value ValueFor(const db::Field& f, TPosting p);
-  // A save of a stored row that keeps these fields as stored (the ones that choose the
-  // batch, ledger or party its postings move): its TakeBack may leave the posting to Apply,
-  // which then posts only the difference of the amounts. False for a row being inserted.
-  static bool KeepsStored(const db::Dataset& ds, std::initializer_list<const char*> fields);
   static Currency AmountFor(const db::Field& f, TPosting p);
   static int IntFor(const db::Field& f, TPosting p);
 

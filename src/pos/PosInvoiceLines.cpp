@@ -149,19 +149,23 @@ void TPosInvoice::discountRule(bool fromPercent) {
 void TPosInvoice::itemEntered(db::Field& f) {
   if (lineGuard_) return;
   const std::string code = f.AsString();
+  // The item a scanned barcode named comes back here as the item's code: no barcode again.
+  const bool named = std::exchange(namedByBarcode_, std::string()) == code && !code.empty();
   if (code.empty() || f.OldValue().AsString() == code) return;
   db::Dataset& l = Lines();
   // A barcode of one item names that item; a barcode of several opens the picker on them
   // and the chosen item fills the line.
   std::string byBarcode;
   auto later = Later(*this);
-  FindItemByBarcode(
-      [later](const std::string& item) {
-        if (item.empty()) return;
-        later([item](TDocumentScreen& s) { editedLine(s).FieldByName("Item_id").setAsString(item); });
-      },
-      code, true, byBarcode);
+  if (!named)
+    FindItemByBarcode(
+        [later](const std::string& item) {
+          if (item.empty()) return;
+          later([item](TDocumentScreen& s) { editedLine(s).FieldByName("Item_id").setAsString(item); });
+        },
+        code, true, byBarcode);
   if (!byBarcode.empty() && byBarcode != code) {
+    namedByBarcode_ = byBarcode;
     f.setAsString(byBarcode);  // runs this rule again for the item itself
     return;
   }
@@ -206,6 +210,8 @@ void TPosInvoice::batchAfterItem(const std::string& item) {
 
 
 void TPosInvoice::unitEntered(db::Field& f) {
+  // The item's own rule sets its unit with the unit's price and factor.
+  if (lineGuard_) return;
   db::Dataset& l = Lines();
   const std::string item = l.FieldByName("Item_id").AsString();
   const int unit = FieldInt(f);

@@ -108,6 +108,7 @@ class TPurchaseInvoice : public TDocumentScreen {
   void setLinePrice(const documents::TLinePrice& p);
   void lineRule(const std::function<void(documents::TLinePrice&)>& rule);
   void applyTax(documents::TLinePrice& p) const;
+  void applyTax(documents::TLinePrice& p, bool hasVat) const;
   void itemEntered(db::Field& f);
   void fillItem(const std::string& item);
   void unitEntered(db::Field& f);

@@ -58,6 +58,21 @@ bool itemFlag(const std::string& item, const char* column) {
   return r && !r.empty() && !r.rows[0][0].isNull() && r.rows[0][0].AsInteger() != 0;
 }
 
+// The flags a line's checks ask of its item, in one statement; all false when it is missing.
+struct TItemFlags {
+  bool Is_Asm = false, Use_Date = false, Has_VAT = false;
+};
+TItemFlags itemFlags(const std::string& item) {
+  const auto r = lookup("SELECT Is_Asm, Use_Date, Has_VAT FROM Items WHERE Item_id = ?", {item});
+  TItemFlags f;
+  if (!r || r.empty()) return f;
+  auto on = [&](std::size_t i) { return !r.rows[0][i].isNull() && r.rows[0][i].AsInteger() != 0; };
+  f.Is_Asm = on(0);
+  f.Use_Date = on(1);
+  f.Has_VAT = on(2);
+  return f;
+}
+
 TPurchaseUnitPicker& unitPicker() {
   static TPurchaseUnitPicker picker;
   return picker;
@@ -168,8 +183,12 @@ documents::TLinePrice TPurchaseInvoice::linePrice() const { return documents::Re
 void TPurchaseInvoice::setLinePrice(const documents::TLinePrice& p) { documents::WriteLinePrice(Lines(), p); }
 
 void TPurchaseInvoice::applyTax(documents::TLinePrice& p) const {
+  applyTax(p, itemFlag(Lines().FieldByName("Item_id").AsString(), "Has_VAT"));
+}
+
+void TPurchaseInvoice::applyTax(documents::TLinePrice& p, bool hasVat) const {
   const TAppSetupDataRec* s = setup();
-  purchasing::ApplyTax(p, itemFlag(Lines().FieldByName("Item_id").AsString(), "Has_VAT"), s ? s->SalesTax : Currency{});
+  purchasing::ApplyTax(p, hasVat, s ? s->SalesTax : Currency{});
 }
 
 void TPurchaseInvoice::lineRule(const std::function<void(documents::TLinePrice&)>& rule) {
@@ -433,8 +452,9 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   if (!CheckCanBuy(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
   const std::string item = l.FieldByName("Item_id").AsString();
-  if (itemFlag(item, "Is_Asm")) RaiseError(Fx.GetItem(7), this);
-  if (usesExpiry() && itemFlag(item, "Use_Date") &&
+  const TItemFlags flags = itemFlags(item);
+  if (flags.Is_Asm) RaiseError(Fx.GetItem(7), this);
+  if (usesExpiry() && flags.Use_Date &&
       (FieldInt(l.FieldByName("Batch_id")) <= 0 || FieldInt(l.FieldByName("Exp_date")) <= 0))
     RaiseError(Fx.GetItem(8), this);
   if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(9), this);
@@ -447,7 +467,7 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   documents::TLinePrice p = linePrice();
   if (!(l.State() == db::DatasetState::Edit && !pricesTyped(l))) p.Cost = p.Price - p.Disc_a - p.Disc_a_2;
   if (p.Cost < Currency{}) RaiseError(Fx.GetItem(11), this);
-  applyTax(p);
+  applyTax(p, flags.Has_VAT);
   if (purchasing::LineGross(p) < Currency{}) RaiseError(Fx.GetItem(5), this);
   lineGuard_ = true;
   try {

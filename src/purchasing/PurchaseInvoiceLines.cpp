@@ -418,10 +418,10 @@ void TPurchaseInvoice::wrapLineEvents() {
     }
     resaving_ = false;
   };
+  // The header's save after the line showed the totals.
   l.AfterPost = [this, afterPost, resave](db::Dataset& ds) {
     resave(afterPost, ds);
     askPriceFix();
-    showTotals();
   };
   l.AfterDelete = [this, afterDelete, resave](db::Dataset& ds) {
     resave(afterDelete, ds);

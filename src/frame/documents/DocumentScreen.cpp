@@ -576,6 +576,8 @@ void TDocumentScreen::lineChanged() {
   }
   savingTotals_ = true;
   const bool started = !h.IsEditing();
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db()) totals_->HoldThroughUntoldWrites(*conn->Db());
   try {
     if (started) h.Edit();
     RecomputeTotals(h);
@@ -586,11 +588,13 @@ void TDocumentScreen::lineChanged() {
     h.Post();
   } catch (...) {
     savingTotals_ = false;
+    totals_->EndHold();
     // Refused before the header was written: it shows what is stored again.
     if (started && h.IsEditing()) h.Cancel();
     throw;
   }
   savingTotals_ = false;
+  totals_->EndHold();
 }
 
 void TDocumentScreen::DeleteLine() {

@@ -20,6 +20,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/LineBatch.h"
 #include "frame/documents/DocumentAmounts.h"
+#include "frame/documents/LineNames.h"
 #include "frame/documents/LineMoney.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
@@ -63,10 +64,13 @@ void TPosInvoice::buildGrid() {
   Lines().AddCalcField("Gross", db::FieldType::Currency);
   Lines().OnCalcFields = [](db::Dataset& l) {
     const bool ar = SessionIsRTL();
-    const auto item = lookup("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
-    l.FieldByName("ItemName").setAsString(item && !item.empty() ? item.rows[0][ar ? 0 : 1].AsString() : std::string());
-    const auto unit = lookup("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {FieldInt(l.FieldByName("Unit_id"))});
-    l.FieldByName("UnitName").setAsString(unit && !unit.empty() ? unit.rows[0][ar ? 0 : 1].AsString() : std::string());
+    Tx11AdoConnection* conn = SessionConn();
+    const documents::TLineNames names =
+        conn && conn->Db()
+            ? documents::ReadLineNames(*conn->Db(), l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")))
+            : documents::TLineNames{};
+    l.FieldByName("ItemName").setAsString(ar ? names.ItemA : names.ItemE);
+    l.FieldByName("UnitName").setAsString(ar ? names.UnitA : names.UnitE);
     // What the line charges: its goods and their VAT, as the line will be saved.
     const documents::TLineMoney m = documents::LineMoneyOf(l);
     l.FieldByName("Gross").setAsCurrency(documents::LineGoods(m) + documents::LineVat(m));

@@ -109,6 +109,7 @@ class TPosInvoice : public TDocumentScreen {
   bool warning_ = false;
   bool headerGuard_ = false;
   bool lineGuard_ = false;
+  std::string namedByBarcode_;  // the item a scanned barcode just named
   ui::Label* lblCurItemLedger_ = nullptr;
   ui::Label* lblItemName_ = nullptr;
   ui::Label* lblNotPaid_ = nullptr;

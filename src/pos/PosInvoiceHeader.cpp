@@ -326,8 +326,9 @@ void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
 void TPosInvoice::DocumentChanged() {
   if (!lblNotPaid_ || !Header().Active()) return;
   const bool paid = IsPaid();
-  // The stored lines: the line list may not have followed the header yet.
-  const bool hasLines = HasDocument() && HasLines(CurrentKey());
+  // The stored lines: the line list may not have followed the header yet. After a save the
+  // totals the save was given know them.
+  const bool hasLines = HasDocument() && (HeaderJustSaved() ? LineTotals().Any : HasLines(CurrentKey()));
   lblNotPaid_->Visible = !paid && hasLines;
   // Money is taken only for an invoice with lines and a net to pay.
   const bool payable = hasLines && FieldMoney(Header().FieldByName("Net_cost")) > Currency{};

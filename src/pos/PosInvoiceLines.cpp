@@ -20,6 +20,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/LineBatch.h"
 #include "frame/documents/DocumentAmounts.h"
+#include "frame/documents/LineNames.h"
 #include "frame/documents/LineMoney.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
@@ -63,10 +64,13 @@ void TPosInvoice::buildGrid() {
   Lines().AddCalcField("Gross", db::FieldType::Currency);
   Lines().OnCalcFields = [](db::Dataset& l) {
     const bool ar = SessionIsRTL();
-    const auto item = lookup("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
-    l.FieldByName("ItemName").setAsString(item && !item.empty() ? item.rows[0][ar ? 0 : 1].AsString() : std::string());
-    const auto unit = lookup("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {FieldInt(l.FieldByName("Unit_id"))});
-    l.FieldByName("UnitName").setAsString(unit && !unit.empty() ? unit.rows[0][ar ? 0 : 1].AsString() : std::string());
+    Tx11AdoConnection* conn = SessionConn();
+    const documents::TLineNames names =
+        conn && conn->Db()
+            ? documents::ReadLineNames(*conn->Db(), l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")))
+            : documents::TLineNames{};
+    l.FieldByName("ItemName").setAsString(ar ? names.ItemA : names.ItemE);
+    l.FieldByName("UnitName").setAsString(ar ? names.UnitA : names.UnitE);
     // What the line charges: its goods and their VAT, as the line will be saved.
     const documents::TLineMoney m = documents::LineMoneyOf(l);
     l.FieldByName("Gross").setAsCurrency(documents::LineGoods(m) + documents::LineVat(m));
@@ -149,19 +153,23 @@ void TPosInvoice::discountRule(bool fromPercent) {
 void TPosInvoice::itemEntered(db::Field& f) {
   if (lineGuard_) return;
   const std::string code = f.AsString();
+  // The item a scanned barcode named comes back here as the item's code: no barcode again.
+  const bool named = std::exchange(namedByBarcode_, std::string()) == code && !code.empty();
   if (code.empty() || f.OldValue().AsString() == code) return;
   db::Dataset& l = Lines();
   // A barcode of one item names that item; a barcode of several opens the picker on them
   // and the chosen item fills the line.
   std::string byBarcode;
   auto later = Later(*this);
-  FindItemByBarcode(
-      [later](const std::string& item) {
-        if (item.empty()) return;
-        later([item](TDocumentScreen& s) { editedLine(s).FieldByName("Item_id").setAsString(item); });
-      },
-      code, true, byBarcode);
+  if (!named)
+    FindItemByBarcode(
+        [later](const std::string& item) {
+          if (item.empty()) return;
+          later([item](TDocumentScreen& s) { editedLine(s).FieldByName("Item_id").setAsString(item); });
+        },
+        code, true, byBarcode);
   if (!byBarcode.empty() && byBarcode != code) {
+    namedByBarcode_ = byBarcode;
     f.setAsString(byBarcode);  // runs this rule again for the item itself
     return;
   }
@@ -206,6 +214,8 @@ void TPosInvoice::batchAfterItem(const std::string& item) {
 
 
 void TPosInvoice::unitEntered(db::Field& f) {
+  // The item's own rule sets its unit with the unit's price and factor.
+  if (lineGuard_) return;
   db::Dataset& l = Lines();
   const std::string item = l.FieldByName("Item_id").AsString();
   const int unit = FieldInt(f);

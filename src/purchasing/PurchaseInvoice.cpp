@@ -230,7 +230,7 @@ std::string TPurchaseInvoice::LineCaption() const {
 }
 
 void TPurchaseInvoice::DocumentChanged() {
-  showVendor();
+  showVendor(HeaderJustSaved());
   showTotals();
   const db::Dataset& h = Header();
   const bool browsing = h.Active() && h.State() == db::DatasetState::Browse && HasDocument();

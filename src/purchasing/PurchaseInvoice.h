@@ -94,7 +94,9 @@ class TPurchaseInvoice : public TDocumentScreen {
   void removePayment(db::Dataset& h);
   void checkHeaderEdit();
   void releaseOrder(const db::Dataset& h, bool clearInvoice);
-  void showVendor();
+  // The header's vendor in the code box and the name label; unlessSame keeps them when they
+  // show that vendor already.
+  void showVendor(bool unlessSame = false);
   bool postsNothing(const db::Dataset& h) const;
   // Lines (PurchaseInvoiceLines.cpp).
   void buildGrid();
@@ -106,6 +108,7 @@ class TPurchaseInvoice : public TDocumentScreen {
   void setLinePrice(const documents::TLinePrice& p);
   void lineRule(const std::function<void(documents::TLinePrice&)>& rule);
   void applyTax(documents::TLinePrice& p) const;
+  void applyTax(documents::TLinePrice& p, bool hasVat) const;
   void itemEntered(db::Field& f);
   void fillItem(const std::string& item);
   void unitEntered(db::Field& f);
@@ -121,6 +124,11 @@ class TPurchaseInvoice : public TDocumentScreen {
 
   ui::Edit* edtVendor_Code_ = nullptr;
   ui::Label* lblVendorName_ = nullptr;
+  struct {
+    bool Valid = false;
+    int Vendor_id = -1;
+    std::string Code;
+  } shown_;  // what showVendor last put in the code box
   ui::Label* lblTotal_ = nullptr;
   ui::Label* lblTotalDisc1_ = nullptr;
   ui::Label* lblRemainder_ = nullptr;
@@ -131,8 +139,6 @@ class TPurchaseInvoice : public TDocumentScreen {
   bool headerGuard_ = false;  // a header rule is setting a value
   bool lineGuard_ = false;    // a line rule is setting a value
   bool resaving_ = false;     // the header follows a line change
-  bool sameStockRow_ = false; // the line being saved keeps its item, batch and expiry
-  Currency oldQtyIn_;         // ... and brought this much before the edit
 };
 
 // The action "PurchaseInvoice", the screen key "TPurchaseInvoice" and its titles.

@@ -13,6 +13,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/PostingDifference.h"
 #include "frame/security/SecRecords.h"
 #include "frame/vouchers/VoucherScreen.h"
 #include "platform/db/Connection.h"
@@ -172,10 +173,14 @@ void TPurchaseInvoice::bindHeaderRules() {
   OnHeaderField("Vendor_id", [this](db::Field&) { showVendor(); });
 }
 
-void TPurchaseInvoice::showVendor() {
+void TPurchaseInvoice::showVendor(bool unlessSame) {
   if (!edtVendor_Code_ || !Header().Active()) return;
   const db::Field& f = Header().FieldByName("Vendor_id");
   const int vendor = f.IsNull() ? -1 : FieldInt(f);
+  if (unlessSame && shown_.Valid && shown_.Vendor_id == vendor) {
+    if (edtVendor_Code_->Text != shown_.Code) edtVendor_Code_->Text = shown_.Code;
+    return;
+  }
   std::string code, name;
   Tx11AdoConnection* conn = SessionConn();
   if (vendor >= 0 && conn && conn->Db()) {
@@ -187,6 +192,7 @@ void TPurchaseInvoice::showVendor() {
   }
   edtVendor_Code_->Text = code;
   lblVendorName_->Caption = name;
+  shown_ = {true, vendor, code};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -194,13 +200,16 @@ void TPurchaseInvoice::showVendor() {
 
 int TPurchaseInvoice::resolveVendor(db::Dataset& h) {
   const std::string code = Trim(edtVendor_Code_->Text);
+  db::Field& f = h.FieldByName("Vendor_id");
+  // The box still shows the code the screen put there for the header's vendor.
+  if (!code.empty() && shown_.Valid && code == shown_.Code && !f.IsNull() && FieldInt(f) == shown_.Vendor_id)
+    return shown_.Vendor_id;
   int vendor = -1;
   if (!code.empty()) {
     auto r = queryOrRaise("SELECT Vendor_id FROM Vendors WHERE Vendor_Code = ?", {code});
     if (r.size() != 1) RaiseError(Fx.GetItem(3), this);
     vendor = static_cast<int>(r.rows[0][0].AsInteger());
   }
-  db::Field& f = h.FieldByName("Vendor_id");
   if (f.IsNull() || FieldInt(f) != vendor) {
     if (!h.IsEditing()) h.Edit();
     f.setAsInteger(vendor);
@@ -235,18 +244,24 @@ void TPurchaseInvoice::CheckHeader(db::Dataset& h) {
   if (h.FieldByName("Amount").IsNull()) h.FieldByName("Amount").setAsCurrency(Currency{});
   const int vendor = resolveVendor(h);
   Tx11AdoConnection* conn = SessionConn();
+  // The lookups check what this save changes: the re-save after every line keeps them.
+  const bool inserting = h.State() == db::DatasetState::Insert;
+  auto changed = [&](const char* field) {
+    const db::Field& f = h.FieldByName(field);
+    return inserting || f.OldValue() != f.AsValue();
+  };
   const int store = FieldInt(h.FieldByName("Store_id"));
-  if (countOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}) == 0) RaiseError(Fx.GetItem(19), this);
+  if (changed("Store_id") && countOrRaise("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {store}) == 0) RaiseError(Fx.GetItem(19), this);
   const int type = FieldInt(h.FieldByName("Trans_type"));
   if (type != 5 && type != 10) h.FieldByName("Trans_type").setAsInteger(5);
   const double book = h.FieldByName("book_id").IsNull() ? 0 : h.FieldByName("book_id").AsFloat();
-  if (book != 0 && countOrRaise("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = ? AND Trans_ID <> ? AND book_id = ?",
+  if (book != 0 && (changed("book_id") || changed("Trans_type")) && countOrRaise("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = ? AND Trans_ID <> ? AND book_id = ?",
                                 {FieldInt(h.FieldByName("Trans_type")), FieldInt(h.FieldByName("Trans_ID")), book}) > 0)
     RaiseError(Fx.GetItem(124), this);
   const int date = FieldInt(h.FieldByName("Trans_date"));
   if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(2), this);
   // Every vendor is checked, whatever its number; no vendor is refused the same way.
-  if (countOrRaise("SELECT COUNT(*) FROM Vendors WHERE Vendor_id = ? AND Is_active <> 0", {vendor}) == 0)
+  if (changed("Vendor_id") && countOrRaise("SELECT COUNT(*) FROM Vendors WHERE Vendor_id = ? AND Is_active <> 0", {vendor}) == 0)
     RaiseError(Fx.GetItem(4), this);
   deriveNet(h);
   const Currency items = h.FieldByName("Items_cost").AsCurrency();
@@ -273,12 +288,18 @@ bool TPurchaseInvoice::postsNothing(const db::Dataset& h) const {
 }
 
 void TPurchaseInvoice::postVendorLedger(db::Dataset& h, TPosting p) {
+  // A save that keeps the type, vendor and date moves that month of the vendor's ledger by
+  // the change of the net alone.
+  const bool difference = documents::KeepsStored(h, {"Trans_type", "Vendor_id", "Trans_date"});
+  if (difference && p == TPosting::TakeBack) return;
   const db::Value vendorValue = ValueFor(h.FieldByName("Vendor_id"), p);
   const int vendor = IntFor(h.FieldByName("Vendor_id"), p);
   if (vendorValue.isNull() || vendor < 0) return;
   const int date = IntFor(h.FieldByName("Trans_date"), p);
   const Currency net = AmountFor(h.FieldByName("Net_cost"), p);
-  const Currency credits = p == TPosting::TakeBack ? -net : net;
+  const Currency credits = p == TPosting::TakeBack ? -net
+                           : difference             ? net - AmountFor(h.FieldByName("Net_cost"), TPosting::TakeBack)
+                                                    : net;
   if (credits.isZero()) return;
   TCashLedger& l = ledger();
   if (!l.UpdateVendorLedger(vendor, vendor, date, date, Currency{}, credits, false)) RaiseError(l.ErrorMessage(), this);

@@ -22,6 +22,7 @@
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/documents/ItemColumn.h"
 #include "frame/documents/LinePriceFields.h"
+#include "frame/documents/PostingDifference.h"
 #include "frame/security/SecRecords.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
@@ -55,6 +56,21 @@ db::QueryResult lookup(const std::string& sql, const db::Params& p) {
 bool itemFlag(const std::string& item, const char* column) {
   const auto r = lookup(std::string("SELECT ") + column + " FROM Items WHERE Item_id = ?", {item});
   return r && !r.empty() && !r.rows[0][0].isNull() && r.rows[0][0].AsInteger() != 0;
+}
+
+// The flags a line's checks ask of its item, in one statement; all false when it is missing.
+struct TItemFlags {
+  bool Is_Asm = false, Use_Date = false, Has_VAT = false;
+};
+TItemFlags itemFlags(const std::string& item) {
+  const auto r = lookup("SELECT Is_Asm, Use_Date, Has_VAT FROM Items WHERE Item_id = ?", {item});
+  TItemFlags f;
+  if (!r || r.empty()) return f;
+  auto on = [&](std::size_t i) { return !r.rows[0][i].isNull() && r.rows[0][i].AsInteger() != 0; };
+  f.Is_Asm = on(0);
+  f.Use_Date = on(1);
+  f.Has_VAT = on(2);
+  return f;
 }
 
 TPurchaseUnitPicker& unitPicker() {
@@ -167,8 +183,12 @@ documents::TLinePrice TPurchaseInvoice::linePrice() const { return documents::Re
 void TPurchaseInvoice::setLinePrice(const documents::TLinePrice& p) { documents::WriteLinePrice(Lines(), p); }
 
 void TPurchaseInvoice::applyTax(documents::TLinePrice& p) const {
+  applyTax(p, itemFlag(Lines().FieldByName("Item_id").AsString(), "Has_VAT"));
+}
+
+void TPurchaseInvoice::applyTax(documents::TLinePrice& p, bool hasVat) const {
   const TAppSetupDataRec* s = setup();
-  purchasing::ApplyTax(p, itemFlag(Lines().FieldByName("Item_id").AsString(), "Has_VAT"), s ? s->SalesTax : Currency{});
+  purchasing::ApplyTax(p, hasVat, s ? s->SalesTax : Currency{});
 }
 
 void TPurchaseInvoice::lineRule(const std::function<void(documents::TLinePrice&)>& rule) {
@@ -398,10 +418,10 @@ void TPurchaseInvoice::wrapLineEvents() {
     }
     resaving_ = false;
   };
+  // The header's save after the line showed the totals.
   l.AfterPost = [this, afterPost, resave](db::Dataset& ds) {
     resave(afterPost, ds);
     askPriceFix();
-    showTotals();
   };
   l.AfterDelete = [this, afterDelete, resave](db::Dataset& ds) {
     resave(afterDelete, ds);
@@ -432,8 +452,9 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   if (!CheckCanBuy(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
   const std::string item = l.FieldByName("Item_id").AsString();
-  if (itemFlag(item, "Is_Asm")) RaiseError(Fx.GetItem(7), this);
-  if (usesExpiry() && itemFlag(item, "Use_Date") &&
+  const TItemFlags flags = itemFlags(item);
+  if (flags.Is_Asm) RaiseError(Fx.GetItem(7), this);
+  if (usesExpiry() && flags.Use_Date &&
       (FieldInt(l.FieldByName("Batch_id")) <= 0 || FieldInt(l.FieldByName("Exp_date")) <= 0))
     RaiseError(Fx.GetItem(8), this);
   if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(9), this);
@@ -446,7 +467,7 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   documents::TLinePrice p = linePrice();
   if (!(l.State() == db::DatasetState::Edit && !pricesTyped(l))) p.Cost = p.Price - p.Disc_a - p.Disc_a_2;
   if (p.Cost < Currency{}) RaiseError(Fx.GetItem(11), this);
-  applyTax(p);
+  applyTax(p, flags.Has_VAT);
   if (purchasing::LineGross(p) < Currency{}) RaiseError(Fx.GetItem(5), this);
   lineGuard_ = true;
   try {
@@ -467,25 +488,9 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
 void TPurchaseInvoice::PostLine(db::Dataset& l, TPosting p) {
   if (postsNothing(Header())) return;
   const bool old = p == TPosting::TakeBack;
-  if (old && l.State() == db::DatasetState::Edit) {
-    // A line that keeps its stock row moves only the difference (in Apply), so an edit
-    // from 10 to 6 needs 4 in the batch, not 10.
-    auto same = [](const db::Field& f) { return f.OldValue() == f.AsValue(); };
-    sameStockRow_ = same(l.FieldByName("Store_id")) && same(l.FieldByName("Item_id")) &&
-                    same(l.FieldByName("Batch_id")) && same(l.FieldByName("Exp_date")) &&
-                    same(l.FieldByName("Trans_date"));
-    if (sameStockRow_) {
-      oldQtyIn_ = ValueMoney(l.FieldByName("Qty_in").OldValue());
-      return;
-    }
-  }
-  Currency q = AmountFor(l.FieldByName("Qty_in"), p);
-  if (old) {
-    q = -q;
-  } else if (sameStockRow_) {
-    q = q - oldQtyIn_;
-  }
-  sameStockRow_ = false;
+  // A line that keeps its stock row moves only the difference (in Apply), so an edit from
+  // 10 to 6 needs 4 in the batch, not 10.
+  const Currency q = documents::PostedChange(l, "Qty_in", old, documents::KeepsStockRow(l));
   if (q.isZero()) return;
   AddToStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
                    l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), AmountFor(l.FieldByName("Unit_qty"), p), q,

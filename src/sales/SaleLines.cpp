@@ -1,25 +1,18 @@
 #include "sales/SaleLines.h"
 
 #include "engines/stock/FieldCalls.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/PostingDifference.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
 
 namespace sales {
-
-namespace {
-
-db::QueryResult lookup(const std::string& sql, const db::Params& p) {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return {};
-  return conn->Db()->query(sql, p);
-}
-
-}  // namespace
 
 TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
   Tx11AdoConnection* conn = SessionConn();
@@ -33,12 +26,17 @@ TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
 }
 
 Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date) {
-  const auto b = lookup("SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
-                        "Exp_Date = ?",
-                        {Item_id, Unit_id, Batch_id, Exp_date});
-  if (b && !b.empty() && ValueMoney(b.rows[0][0]) > Currency{}) return ValueMoney(b.rows[0][0]);
-  const auto u = lookup("SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id, Unit_id});
-  return u && !u.empty() ? ValueMoney(u.rows[0][0]) : Currency{};
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return Currency{};
+  // The batch's purchase price and the unit's cost in one statement.
+  const std::string first = conn->Db()->dialect().limitClause(1);
+  const auto r = conn->Db()->query(
+      "SELECT (SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
+      "Exp_Date = ?" + first + "), (SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first + ")",
+      {Item_id, Unit_id, Batch_id, Exp_date, Item_id, Unit_id});
+  if (!r || r.empty()) return Currency{};
+  const Currency batch = ValueMoney(r.rows[0][0]);
+  return batch > Currency{} ? batch : ValueMoney(r.rows[0][1]);
 }
 
 Currency LineProfit(Currency Qty, Currency NetPrice, Currency PurchaseCost) {
@@ -50,18 +48,43 @@ TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency
   return {cost, LineProfit(Qty, cost, PurchaseCost)};
 }
 
+namespace {
+
+void PostOut(db::Dataset& l, Currency q, bool old) {
+  OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), FieldAsCurr(l.FieldByName("Unit_qty"), old), q,
+                     old);
+  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
+                             Currency{}, q, old);
+}
+
+}  // namespace
+
 void PostSaleLineStock(db::Dataset& l, bool TakeBack) {
   // A postponed sale (type 11) holds no stock: its lines leave stock together when it is
   // taken back from postponement, and its cancel has nothing to give back.
   if (FieldAsInt(l.FieldByName("Trans_type"), TakeBack) == 11) return;
-  const Currency base = FieldAsCurr(l.FieldByName("Qty_out"), TakeBack);
-  const Currency q = TakeBack ? -base : base;
+  const bool difference = documents::KeepsStored(l, {"Trans_type"}) && documents::KeepsStockRow(l);
+  const Currency q = documents::PostedChange(l, "Qty_out", TakeBack, difference);
   if (q.isZero()) return;
-  OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), FieldAsCurr(l.FieldByName("Unit_qty"), TakeBack),
-                     q, TakeBack);
-  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
-                             Currency{}, q, TakeBack);
+  if (difference) {
+    TTStock* stock = SessionStock();
+    if (stock && !stock->OuTfrxomStock(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                                       l.FieldByName("Exp_date"), l.FieldByName("Unit_id"),
+                                       FieldAsCurr(l.FieldByName("Unit_qty")), q, false)) {
+      // Refused, nothing moved: the stored line goes back first, so the refusal of the new
+      // quantity names the balance the line may use.
+      PostOut(l, -FieldAsCurr(l.FieldByName("Qty_out"), true), true);
+      PostOut(l, FieldAsCurr(l.FieldByName("Qty_out")), false);
+      return;
+    }
+    if (stock) {
+      UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
+                                 Currency{}, q, false);
+      return;
+    }
+  }
+  PostOut(l, q, TakeBack);
 }
 
 }  // namespace sales

@@ -38,8 +38,10 @@ TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id);
 
 // Takes the line's Qty_out (base units) out of its batch and books it as issued in the
 // month of its Trans_date; with TakeBack the stored values are put back instead. A line of
-// a postponed sale (type 11) moves nothing. A stock refusal shows the engine's text and ends
-// the event.
+// a postponed sale (type 11) moves nothing. A save that keeps the line's batch row and month
+// moves only the change of Qty_out, in the Apply call. A stock refusal shows the engine's
+// text and ends the event; the balance it names is the one the line may use (its stored
+// quantity counted as given back), as when the stored line is taken back first.
 void PostSaleLineStock(db::Dataset& Line, bool TakeBack);
 
 }  // namespace sales

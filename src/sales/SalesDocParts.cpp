@@ -10,6 +10,7 @@
 #include "frame/data/ComboFillers.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentScreen.h"
+#include "frame/documents/LineNames.h"
 #include "frame/security/AskedBy.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -171,15 +172,10 @@ void AddLineDisplay(db::Dataset& l, bool ArabicNames) {
   for (const char* f : {"ItemName", "UnitName", "Exp_datestr"}) l.AddCalcField(f, db::FieldType::Text, 100);
   l.AddCalcField("Gross", db::FieldType::Currency);
   l.OnCalcFields = [ArabicNames](db::Dataset& d) {
-    auto& c = SessionDb();
-    auto name = [ArabicNames](const db::QueryResult& r) {
-      if (!r || r.empty()) return std::string();
-      return ArabicNames ? r.rows[0][0].AsString() : LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString());
-    };
-    d.FieldByName("ItemName").setAsString(
-        name(c.query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {d.FieldByName("Item_id").AsString()})));
-    d.FieldByName("UnitName").setAsString(
-        name(c.query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {FieldInt(d.FieldByName("Unit_id"))})));
+    const documents::TLineNames n =
+        documents::ReadLineNames(SessionDb(), d.FieldByName("Item_id").AsString(), FieldInt(d.FieldByName("Unit_id")));
+    d.FieldByName("ItemName").setAsString(ArabicNames ? n.ItemA : LangText(n.ItemA, n.ItemE));
+    d.FieldByName("UnitName").setAsString(ArabicNames ? n.UnitA : LangText(n.UnitA, n.UnitE));
     if (db::Field* e = d.FindField("Exp_date")) {
       const int exp = FieldInt(*e);
       d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : SessionDateText(exp));

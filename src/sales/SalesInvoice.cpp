@@ -233,7 +233,7 @@ void TSalesInvoice::ListStatement(std::string& sql, db::Params& params) const {
 }
 
 void TSalesInvoice::headerKeyRules() {
-  const bool lines = HasDocument() && HasLines(CurrentKey());
+  const bool lines = HasDocument() && LineTotals().Any;
   // Who the invoice is for, when and in which book are fixed once it has lines.
   for (const char* name : {"xCust_Code", "edtTrans_date", "edtBook_id"})
     if (auto* box = dynamic_cast<ui::Edit*>(findComponent(name))) box->ReadOnly = lines;
@@ -245,7 +245,7 @@ void TSalesInvoice::headerKeyRules() {
 }
 
 void TSalesInvoice::DocumentChanged() {
-  showCustomer();
+  showCustomer(HeaderJustSaved());
   showTotals();
   headerKeyRules();
   const bool browsing = Header().Active() && Header().State() == db::DatasetState::Browse && HasDocument();

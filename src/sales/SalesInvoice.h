@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/documents/DocumentScreen.h"
+#include "sales/RememberedSettings.h"
 #include "sales/SalesInvoicePricing.h"
 
 namespace ui {
@@ -94,7 +95,9 @@ class TSalesInvoice : public TDocumentScreen {
   void postReceipt(db::Dataset& h);
   void removeReceipt(db::Dataset& h);
   void rememberCustomer(const db::Dataset& h);
-  void showCustomer();
+  // The header's customer in the code box and the name label; unlessSame keeps them when
+  // they show that customer already.
+  void showCustomer(bool unlessSame = false);
   void checkHeaderLocks();
   // Lines (SalesInvoiceLines.cpp).
   void buildGrid();
@@ -128,6 +131,12 @@ class TSalesInvoice : public TDocumentScreen {
   ui::Button* btnPrintVoucher_ = nullptr;
   std::unique_ptr<db::Dataset> stores_, payMethods_, comms_, drivers_, mainCusts_;
   bool headerGuard_ = false;  // a header rule is setting a value
+  struct {
+    bool Valid = false;
+    int Cust_id = -1;
+    std::string Code;
+  } shown_;                          // what showCustomer last put in the code box
+  TRememberedSettings remembered_;  // the last customers written for the user
   bool lineGuard_ = false;    // a line rule is setting a value
 };
 

@@ -13,6 +13,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/PostingDifference.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -83,13 +84,17 @@ int readUserSetting(int id, int fallback) {
 }
 
 // One statement that inserts the user's row or rewrites it: several browsers of one user
-// saving at once never meet on the row's key.
-void writeUserSetting(int id, const char* name, int value) {
+// saving at once never meet on the row's key. The value the screen wrote last is not
+// written again: every line save re-saves the header.
+void writeUserSetting(int id, const char* name, int value, TRememberedSettings& written) {
+  const int user = SessionUserId();
+  if (written.Holds(id, user, value)) return;
   db::Connection& c = connection();
   const std::string sql = c.dialect().upsert("Settings", {"Setting_id", "Setting_name", "Setting_value", "Dept_ID", "User_ID"},
                                              {"Setting_id", "Dept_ID", "User_ID"});
-  const auto r = c.exec(sql, {id, std::string(name), std::to_string(value), 0, SessionUserId()});
+  const auto r = c.exec(sql, {id, std::string(name), std::to_string(value), 0, user});
   if (!r) RaiseDbError(r.error + "\r\n" + sql);
+  written.Written(c, id, user, value);
 }
 
 }  // namespace
@@ -155,9 +160,13 @@ void TSalesInvoice::bindHeaderRules() {
   OnHeaderField("Cust_id", [this](db::Field&) { showCustomer(); });
 }
 
-void TSalesInvoice::showCustomer() {
+void TSalesInvoice::showCustomer(bool unlessSame) {
   if (!edtCust_Code_ || !Header().Active()) return;
   const int cust = Header().FieldByName("Cust_id").IsNull() ? -1 : FieldInt(Header().FieldByName("Cust_id"));
+  if (unlessSame && shown_.Valid && shown_.Cust_id == cust) {
+    edtCust_Code_->Text = shown_.Code;
+    return;
+  }
   std::string code, name;
   if (cust >= 0) {
     Tx11AdoConnection* conn = SessionConn();
@@ -171,6 +180,7 @@ void TSalesInvoice::showCustomer() {
   }
   edtCust_Code_->Text = code;
   lblCustName_->Caption = name;
+  shown_ = {true, cust, code};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -178,13 +188,15 @@ void TSalesInvoice::showCustomer() {
 
 void TSalesInvoice::resolveCustomerCode(db::Dataset& h) {
   const std::string code = Trim(edtCust_Code_->Text);
+  db::Field& f = h.FieldByName("Cust_id");
+  // The box still shows the code the screen put there for the header's customer.
+  if (!code.empty() && shown_.Valid && code == shown_.Code && !f.IsNull() && FieldInt(f) == shown_.Cust_id) return;
   int cust = -1;
   if (!code.empty()) {
     auto r = queryOrRaise("SELECT Cust_id FROM Customers WHERE Cust_Code = ?", {code});
     if (r.size() != 1) RaiseError(Fx.GetItem(7), this);
     cust = static_cast<int>(r.rows[0][0].AsInteger());
   }
-  db::Field& f = h.FieldByName("Cust_id");
   if (f.IsNull() || FieldInt(f) != cust) f.setAsInteger(cust);
 }
 
@@ -193,8 +205,13 @@ void TSalesInvoice::CheckHeader(db::Dataset& h) {
   if (h.FieldByName("Amount").IsNull()) h.FieldByName("Amount").setAsCurrency(Currency{});
   resolveCustomerCode(h);
   Tx11AdoConnection* conn = SessionConn();
+  // The lookups check what this save changes: the re-save after every line keeps them.
+  auto changed = [&](const char* field) {
+    const db::Field& f = h.FieldByName(field);
+    return inserting || f.OldValue() != f.AsValue();
+  };
   const int store = FieldInt(h.FieldByName("Store_id"));
-  if (conn->DCount("Stores", "Store_id = ?", {store}) == 0) RaiseError(Fx.GetItem(19), this);
+  if (changed("Store_id") && conn->DCount("Stores", "Store_id = ?", {store}) == 0) RaiseError(Fx.GetItem(19), this);
   if (!inserting && h.FieldByName("Store_id").OldValue() != h.FieldByName("Store_id").AsValue()) {
     TDocumentKey stored = CurrentKey();
     stored.Store_id = static_cast<int>(h.FieldByName("Store_id").OldValue().AsInteger());
@@ -205,14 +222,14 @@ void TSalesInvoice::CheckHeader(db::Dataset& h) {
   const double book = h.FieldByName("book_id").IsNull() ? 0 : h.FieldByName("book_id").AsFloat();
   // The book number's own index finds the few invoices that share it; the type's index
   // would walk every sale ("+" keeps SQLite from choosing it).
-  if (book != 0 &&
+  if (book != 0 && (changed("book_id") || changed("Trans_type")) &&
       conn->DCount("Trans_a", "book_id = ? AND +Trans_type = ? AND Trans_ID <> ?",
                    {book, FieldInt(h.FieldByName("Trans_type")), FieldInt(h.FieldByName("Trans_ID"))}) > 0)
     RaiseError(Fx.GetItem(127), this);
   const int date = FieldInt(h.FieldByName("Trans_date"));
   if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(6), this);
   const int comm = FieldInt(h.FieldByName("Comm_id"));
-  if (comm > 0 && conn->DCount("Commissary", "Comm_id = ? AND Is_active = 0", {comm}) > 0) RaiseError(Fx.GetItem(9), this);
+  if (comm > 0 && changed("Comm_id") && conn->DCount("Commissary", "Comm_id = ? AND Is_active = 0", {comm}) > 0) RaiseError(Fx.GetItem(9), this);
   deriveNet(h);
   const Currency items = h.FieldByName("Items_cost").AsCurrency();
   const Currency discA = h.FieldByName("Disc_a").AsCurrency();
@@ -240,6 +257,10 @@ void TSalesInvoice::CheckHeader(db::Dataset& h) {
 // Postings
 
 void TSalesInvoice::postCustomerLedger(db::Dataset& h, TPosting p) {
+  // A save that keeps the type, customer and date moves that month of the customer's
+  // ledger by the change of the net alone.
+  const bool difference = documents::KeepsStored(h, {"Trans_type", "Cust_id", "Trans_date"});
+  if (difference && p == TPosting::TakeBack) return;
   // A postponed sale (type 11) is on no ledger: taking it back from postponement posts its
   // net, once. A sale of type 7 posts here, postponed or not; its release posts nothing.
   if (IntFor(h.FieldByName("Trans_type"), p) == 11) return;
@@ -249,7 +270,9 @@ void TSalesInvoice::postCustomerLedger(db::Dataset& h, TPosting p) {
   const int date = IntFor(h.FieldByName("Trans_date"), p);
   const Currency net = AmountFor(h.FieldByName("Net_cost"), p);
   TCashLedger& l = ledger();
-  const Currency debits = p == TPosting::TakeBack ? -net : net;
+  const Currency debits = p == TPosting::TakeBack ? -net
+                          : difference             ? net - AmountFor(h.FieldByName("Net_cost"), TPosting::TakeBack)
+                                                   : net;
   if (debits.isZero()) return;
   if (!l.UpdateCustLedger(cust, cust, date, date, debits, Currency{}, false)) RaiseError(l.ErrorMessage(), this);
 }
@@ -354,9 +377,10 @@ void TSalesInvoice::removeReceipt(db::Dataset& h) {
 }
 
 void TSalesInvoice::rememberCustomer(const db::Dataset& h) {
-  writeUserSetting(kLastCustomerSetting, "SalesInvoice.LastCustomer", FieldInt(h.FieldByName("Cust_id")));
+  writeUserSetting(kLastCustomerSetting, "SalesInvoice.LastCustomer", FieldInt(h.FieldByName("Cust_id")), remembered_);
   if (!h.FieldByName("Main_Cust_id").IsNull())
-    writeUserSetting(kLastMainCustomerSetting, "SalesInvoice.LastMainCustomer", FieldInt(h.FieldByName("Main_Cust_id")));
+    writeUserSetting(kLastMainCustomerSetting, "SalesInvoice.LastMainCustomer", FieldInt(h.FieldByName("Main_Cust_id")),
+                     remembered_);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -380,21 +404,25 @@ bool TSalesInvoice::InvoiceIsEditable() const {
   const db::Dataset& h = Header();
   if (!h.Active() || h.IsEmpty()) return true;
   Tx11AdoConnection* conn = SessionConn();
-  if (!conn) return true;
+  if (!conn || !conn->Db()) return true;
   const int type = FieldInt(h.FieldByName("Trans_type")), id = FieldInt(h.FieldByName("Trans_ID"));
-  if (conn->DCount("Vouchers", "Trans_type IN (1, 2) AND Source_type = ? AND Source_id = ? AND Deleted = 0", {type, id}) > 0)
-    return false;
-  // A live return is counted in the invoice's Amount, from which the invoice's own receipt
-  // is made: while one stands, a save of the invoice would move that receipt and the cash
-  // box by money that never came in.
-  if (conn->DCount("Trans_a", "Trans_type = 8 AND Sales_Trans_ID = ? AND Sales_Store_id = ? AND Sales_Trans_type = ? "
-                   "AND Deleted = 0",
-                   {id, FieldInt(h.FieldByName("Store_id")), type}) > 0)
-    return false;
-  if (h.FieldByName("Voucher_id").IsNull()) return true;
-  const int own = FieldInt(h.FieldByName("Voucher_id"));
-  return conn->DCount("Vouchers", "Trans_type = 0 AND Trans_id <> ? AND Source_type = ? AND Source_id = ? AND Deleted = 0",
-                      {own, type, id}) == 0;
+  // One statement counts what settles the invoice: a live payment or adjustment voucher; a
+  // live return, which is counted in the invoice's Amount, from which the invoice's own
+  // receipt is made (while one stands, a save of the invoice would move that receipt and the
+  // cash box by money that never came in); a receipt other than its own.
+  const bool ownReceipt = !h.FieldByName("Voucher_id").IsNull();
+  std::string sql =
+      "SELECT (SELECT COUNT(*) FROM Vouchers WHERE Trans_type IN (1, 2) AND Source_type = ? AND Source_id = ? "
+      "AND Deleted = 0) + (SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 8 AND Sales_Trans_ID = ? AND "
+      "Sales_Store_id = ? AND Sales_Trans_type = ? AND Deleted = 0)";
+  db::Params params = {type, id, id, FieldInt(h.FieldByName("Store_id")), type};
+  if (ownReceipt) {
+    sql += " + (SELECT COUNT(*) FROM Vouchers WHERE Trans_type = 0 AND Trans_id <> ? AND Source_type = ? AND "
+           "Source_id = ? AND Deleted = 0)";
+    params.insert(params.end(), {FieldInt(h.FieldByName("Voucher_id")), type, id});
+  }
+  const auto r = conn->Db()->query(sql, params);
+  return !r || r.empty() || r.rows[0][0].AsInteger() == 0;
 }
 
 void TSalesInvoice::checkHeaderLocks() {

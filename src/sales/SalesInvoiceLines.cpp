@@ -18,6 +18,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/ItemColumn.h"
 #include "frame/documents/LineBatch.h"
+#include "frame/documents/LineNames.h"
 #include "frame/documents/LinePriceFields.h"
 #include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
@@ -79,14 +80,15 @@ void TSalesInvoice::buildGrid() {
   l.AddCalcField("Exp_datestr", db::FieldType::Text, 20);
   for (const char* f : {"Gross_A0", "Gross_A", "Gross"}) l.AddCalcField(f, db::FieldType::Currency);
   l.OnCalcFields = [](db::Dataset& d) {
-    const auto item = lookup("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {d.FieldByName("Item_id").AsString()});
-    const bool hasItem = item && !item.empty();
-    d.FieldByName("ItemNameA").setAsString(hasItem ? item.rows[0][0].AsString() : std::string());
-    d.FieldByName("ItemnameE").setAsString(hasItem ? item.rows[0][1].AsString() : std::string());
-    const auto unit = lookup("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {FieldInt(d.FieldByName("Unit_id"))});
-    const bool hasUnit = unit && !unit.empty();
-    d.FieldByName("UnitNameA").setAsString(hasUnit ? unit.rows[0][0].AsString() : std::string());
-    d.FieldByName("UnitNameE").setAsString(hasUnit ? unit.rows[0][1].AsString() : std::string());
+    Tx11AdoConnection* conn = SessionConn();
+    const documents::TLineNames names =
+        conn && conn->Db()
+            ? documents::ReadLineNames(*conn->Db(), d.FieldByName("Item_id").AsString(), FieldInt(d.FieldByName("Unit_id")))
+            : documents::TLineNames{};
+    d.FieldByName("ItemNameA").setAsString(names.ItemA);
+    d.FieldByName("ItemnameE").setAsString(names.ItemE);
+    d.FieldByName("UnitNameA").setAsString(names.UnitA);
+    d.FieldByName("UnitNameE").setAsString(names.UnitE);
     const int exp = FieldInt(d.FieldByName("Exp_date"));
     d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : SessionDateText(exp));
     const Currency qty = FieldMoney(d.FieldByName("Qty")), price = FieldMoney(d.FieldByName("Price"));

@@ -5,6 +5,7 @@
 #include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/LineNames.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
 
@@ -82,15 +83,12 @@ void AddLineNames(db::Dataset& lines) {
   lines.AddCalcField("Exp_datestr", db::FieldType::Text, 20);
   lines.AddCalcField("Gross", db::FieldType::Currency);
   lines.OnCalcFields = [](db::Dataset& l) {
-    db::Connection& c = conn();
-    const auto item = c.query("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
-    const bool hasItem = item && !item.empty();
-    l.FieldByName("ItemNameA").setAsString(hasItem ? item.rows[0][0].AsString() : std::string());
-    l.FieldByName("ItemNameE").setAsString(hasItem ? item.rows[0][1].AsString() : std::string());
-    const auto unit = c.query("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?", {FieldInt(l.FieldByName("Unit_id"))});
-    const bool hasUnit = unit && !unit.empty();
-    l.FieldByName("UnitNameA").setAsString(hasUnit ? unit.rows[0][0].AsString() : std::string());
-    l.FieldByName("UnitNameE").setAsString(hasUnit ? unit.rows[0][1].AsString() : std::string());
+    const documents::TLineNames n =
+        documents::ReadLineNames(conn(), l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")));
+    l.FieldByName("ItemNameA").setAsString(n.ItemA);
+    l.FieldByName("ItemNameE").setAsString(n.ItemE);
+    l.FieldByName("UnitNameA").setAsString(n.UnitA);
+    l.FieldByName("UnitNameE").setAsString(n.UnitE);
     const int exp = FieldInt(l.FieldByName("Exp_date"));
     l.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : SessionDateText(exp));
     l.FieldByName("Gross").setAsCurrency(FieldMoney(l.FieldByName("Qty")).mul(FieldMoney(l.FieldByName("Price"))));

@@ -21,6 +21,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/LineBatch.h"
+#include "frame/documents/PostingDifference.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/SecRecords.h"
@@ -142,9 +143,8 @@ void TStockVoucher::PostOneWay(db::Dataset& l, TPosting p, bool in) {
   const db::Field& unit = l.FieldByName("Unit_id");
   const db::Field& date = l.FieldByName("Trans_date");
   const db::Field& qty = l.FieldByName(in ? "Qty_in" : "Qty_out");
-  auto same = [](const db::Field& f) { return f.OldValue() == f.AsValue(); };
   const bool stored = l.State() == db::DatasetState::Edit;
-  const bool sameRow = stored && same(store) && same(item) && same(batch) && same(exp);
+  const bool sameRow = documents::KeepsStored(l, {"Store_id", "Item_id", "Batch_id", "Exp_date"});
   auto stock = [&](Currency q, bool old) {
     if (q.isZero()) return;
     const Currency factor = AmountFor(l.FieldByName("Unit_qty"), old ? TPosting::TakeBack : TPosting::Apply);
@@ -170,7 +170,7 @@ void TStockVoucher::PostOneWay(db::Dataset& l, TPosting p, bool in) {
     return;
   }
   stock(q - q0, false);
-  if (same(date)) {
+  if (documents::KeepsStored(l, {"Trans_date"})) {
     ledger(q - q0, false);
   } else {
     ledger(-q0, true);

@@ -329,6 +329,31 @@ TEST_P(Postings, UnitFactorBonusBatchChangeAndShortBatch) {
   EXPECT_TRUE(f->Lines().IsEditing()) << "the line stays in edit with the user's values";
 }
 
+// An edit that keeps the line's batch moves only the change; refused, it names the balance
+// the line may use, its own 3 counted as given back.
+TEST_P(Postings, AnEditBeyondTheBatchNamesTheBalanceTheLineMayUse) {
+  TSalesInvoice* f = invoice(1, "3", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Qty").setAsInteger(100);
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(stockOut(), C("100"));
+  EXPECT_EQ(ledgerOut(), C("100"));
+  const std::string before = seed->everything();
+  one->t->clearMessages();
+  EXPECT_FALSE(one->event([&] {
+    f->Lines().Edit();
+    f->Lines().FieldByName("Qty").setAsInteger(101);
+    f->Lines().Post();
+  }));
+  const std::string refusal = one->lastMessage();
+  EXPECT_NE(refusal.find("(100)"), std::string::npos) << refusal;
+  EXPECT_EQ(seed->everything(), before);
+  EXPECT_EQ(custCopy(1), C("1000"));
+}
+
 TEST_P(Postings, QuantityRoundsHalfToEvenAndProfitUsesThePurchaseCost) {
   // The quantity column takes digits only; a fraction reaches a line only from code.
   TSalesInvoice* f = open();

@@ -371,7 +371,14 @@ void TDocumentScreen::wireHeader() {
   h.AfterPost = [this](db::Dataset& ds) {
     // Enlisted after the header's own write, so it hears a rollback after the header did.
     if (savingTotals_ && ds.connection() && ds.connection()->inUnitOfWork()) ds.connection()->enlist(resave_.get());
-    DocumentChanged();
+    justSaved_ = true;
+    try {
+      DocumentChanged();
+    } catch (...) {
+      justSaved_ = false;
+      throw;
+    }
+    justSaved_ = false;
   };
   h.AfterCancel = [this](db::Dataset&) { closeIfEmpty(); };
   h.AfterDelete = [this](db::Dataset&) { closeIfEmpty(true); };
@@ -545,7 +552,8 @@ void TDocumentScreen::lockLineRows(bool withOld) {
   std::vector<TTStock::TRowKey> keys;
   const bool browsing = l.State() == db::DatasetState::Browse;
   keys.push_back(key(browsing));
-  if (withOld) keys.push_back(key(true));
+  // An edit that keeps the line's row names it once: each key is taken apart and read.
+  if (withOld && key(true) != keys.front()) keys.push_back(key(true));
   const std::size_t own = keys.size();
   for (int other : OtherLineStores())
     for (std::size_t i = 0; i < own; ++i) {
@@ -568,6 +576,8 @@ void TDocumentScreen::lineChanged() {
   }
   savingTotals_ = true;
   const bool started = !h.IsEditing();
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db()) totals_->HoldThroughUntoldWrites(*conn->Db());
   try {
     if (started) h.Edit();
     RecomputeTotals(h);
@@ -578,11 +588,13 @@ void TDocumentScreen::lineChanged() {
     h.Post();
   } catch (...) {
     savingTotals_ = false;
+    totals_->EndHold();
     // Refused before the header was written: it shows what is stored again.
     if (started && h.IsEditing()) h.Cancel();
     throw;
   }
   savingTotals_ = false;
+  totals_->EndHold();
 }
 
 void TDocumentScreen::DeleteLine() {

@@ -188,6 +188,9 @@ class TDocumentScreen : public ui::Form {
   virtual std::string LineCaption() const { return {}; }
   // After the current document changed (scroll, save, reopen): the screen's own display.
   virtual void DocumentChanged() {}
+  // Inside DocumentChanged: the change is a save of the header shown (not a move to
+  // another document or a reopen), so what it shows of rows the save kept stands.
+  bool HeaderJustSaved() const { return justSaved_; }
   // The current stored document counts as created in this visit (IsNewDocument) until the
   // list moves: a screen that takes up its own empty document again marks it so.
   void MarkNewDocument() { isNew_ = HasDocument(); }
@@ -259,5 +262,6 @@ class TDocumentScreen : public ui::Form {
   std::unique_ptr<TLineTotalsKeeper> totals_;
   bool isNew_ = false;
   bool savingTotals_ = false;  // the header save that follows a line change
+  bool justSaved_ = false;     // DocumentChanged after the header's own save
   bool opened_ = false;
 };

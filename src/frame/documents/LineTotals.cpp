@@ -38,8 +38,24 @@ TLineTotalsKeeper::TLineTotalsKeeper(std::string lineTable, std::vector<TLineSum
   for (std::size_t i = 0; i < rowKey_.size(); ++i) rowSql_ += (i ? " AND " : "") + rowKey_[i] + " = ?";
 }
 
+std::uint64_t TLineTotalsKeeper::untold(db::Connection& c) {
+  // A name no statement writes counts only the writes of no known table.
+  return c.tableWriteCount("");
+}
+
 bool TLineTotalsKeeper::current(db::Connection& c, const TDocumentKey& key) const {
-  return valid_ && conn_ == &c && key_ == key && writes_ == c.tableWriteCount(table_) && others_ == c.othersVersion();
+  if (!valid_ || conn_ != &c || key_ != key || others_ != c.othersVersion()) return false;
+  const std::uint64_t writes = c.tableWriteCount(table_);
+  if (writes == writes_) return true;
+  // Inside the header's save: read in the window, and only untold writes since.
+  return held_ && heldLevel_ == c.transactionLevel() && untold_ >= heldUntold_ &&
+         writes - untold(c) == writes_ - untold_;
+}
+
+void TLineTotalsKeeper::HoldThroughUntoldWrites(db::Connection& c) {
+  held_ = true;
+  heldUntold_ = untold(c);
+  heldLevel_ = c.transactionLevel();
 }
 
 const TLineTotals& TLineTotalsKeeper::Totals(db::Connection& c, const TDocumentKey& key, const std::string& where,
@@ -58,6 +74,7 @@ const TLineTotals& TLineTotalsKeeper::Totals(db::Connection& c, const TDocumentK
   conn_ = &c;
   key_ = key;
   writes_ = c.tableWriteCount(table_);
+  untold_ = untold(c);
   return totals_;
 }
 
@@ -122,4 +139,5 @@ void TLineTotalsKeeper::AfterLineWrite(db::Connection& c, const TDocumentKey& ke
   count_ += pending_.countDelta;
   totals_.Any = count_ > 0;
   writes_ = c.tableWriteCount(table_);
+  untold_ = untold(c);
 }

@@ -43,11 +43,21 @@ class TLineTotalsKeeper {
   // again instead.
   void AfterLineWrite(db::Connection& c, const TDocumentKey& key, const db::Params& writtenRow);
 
+  // While the frame saves the header after a line (from before its totals are recomputed to
+  // after the save): totals read inside that window stay current through writes whose table
+  // the connection cannot tell (the party ledgers' postings are single WITH statements, which
+  // never write lines); any statement that names the line table, any write before the
+  // window and a savepoint level other than the window's still make them read again.
+  void HoldThroughUntoldWrites(db::Connection& c);
+  void EndHold() { held_ = false; }
+
  private:
   // What the stored line of that row key adds to each sum (nothing when there is none);
   // false when it could not be read.
   bool storedContributions(db::Connection& c, const db::Params& row, std::vector<double>& out) const;
   bool current(db::Connection& c, const TDocumentKey& key) const;
+  // The connection's writes of no table it can tell, rollbacks included.
+  static std::uint64_t untold(db::Connection& c);
 
   std::string table_, qty_;
   std::vector<TLineSum> sums_;
@@ -60,6 +70,10 @@ class TLineTotalsKeeper {
   const db::Connection* conn_ = nullptr;
   TDocumentKey key_;
   std::uint64_t writes_ = 0;
+  std::uint64_t untold_ = 0;      // untold(c) when the totals were read or moved
+  bool held_ = false;             // see HoldThroughUntoldWrites
+  std::uint64_t heldUntold_ = 0;  // untold(c) when the window opened
+  int heldLevel_ = 0;             // and the connection's savepoint level then
   std::uint64_t others_ = 0;  // the connection's othersVersion()
   std::int64_t count_ = 0;
   TLineTotals totals_;

@@ -668,6 +668,60 @@ TEST_P(LineSumsOfAnEvent, KeptTotalsStayTheStoredLinesTotals) {
   check("a line deleted");
 }
 
+// The header's save after a line keeps the totals it read through the ledger's posting,
+// and reads them again when its own postings write the lines, kept or rolled back.
+TEST_P(LineSumsOfAnEvent, TheHeaderSaveSeesWhatItsPostingsDoToTheLines) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "3")) << one->lastMessage();
+  struct Hooks {
+    ~Hooks() {
+      TTestDocument::MoreHeaderPosting() = nullptr;
+      TTestDocument::Saved() = nullptr;
+    }
+  } reset;
+  std::vector<double> shown;
+  TTestDocument::Saved() = [&](TTestDocument& d) { shown.push_back(d.LineTotals().Sums[0]); };
+  const auto stored = [&] {
+    return one->scalar("SELECT SUM(Qty * Price) FROM Trans_b WHERE Trans_id = ?", {f->CurrentKey().Trans_id}).AsFloat();
+  };
+  const auto setQty = [&](int qty) {
+    return one->event([&] {
+      f->Lines().Edit();
+      f->Lines().FieldByName("Qty").setAsInteger(qty);
+      f->Lines().Post();
+    });
+  };
+  struct Case {
+    const char* name;
+    std::function<void(db::Connection&)> posting;
+    double expected;
+  } cases[] = {
+      {"the ledger's posting alone", [](db::Connection&) {}, 3 * 3},
+      {"a line written by the posting",
+       [](db::Connection& c) { ASSERT_TRUE(c.exec("UPDATE Trans_b SET Price = Price + 1").ok); }, 4 * 4},
+      {"a line written in a savepoint rolled back",
+       [](db::Connection& c) {
+         ASSERT_TRUE(c.BeginTrans());
+         ASSERT_TRUE(c.exec("UPDATE Trans_b SET Price = Price + 1").ok);
+         ASSERT_TRUE(c.RollbackTrans());
+       },
+       5 * 4},
+  };
+  int qty = 3;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTestDocument::MoreHeaderPosting() = [&](TTestDocument&, TPosting p) {
+      if (p == TPosting::Apply) k.posting(one->s.conn());
+    };
+    shown.clear();
+    ASSERT_TRUE(setQty(qty++)) << one->lastMessage();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shown.back(), k.expected, 1e-9);
+    EXPECT_NEAR(shown.back(), stored(), 1e-9);
+  }
+}
+
 DOCUMENT_ENGINES(LineSumsOfAnEvent);
 
 // ---------------------------------------------------------------------------------------

@@ -52,6 +52,16 @@ std::vector<db::Params>& TTestDocument::Prints() {
   return prints;
 }
 
+std::function<void(TTestDocument&, TPosting)>& TTestDocument::MoreHeaderPosting() {
+  static std::function<void(TTestDocument&, TPosting)> more;
+  return more;
+}
+
+std::function<void(TTestDocument&)>& TTestDocument::Saved() {
+  static std::function<void(TTestDocument&)> saved;
+  return saved;
+}
+
 TTestDocument::TTestDocument() : TDocumentScreen(TestDecl()) {
   Fx.SetItems({
       {1, "رقم السجل المحدد غير موجود.", "The specified record number not found."},
@@ -128,11 +138,13 @@ void TTestDocument::PostHeader(db::Dataset& h, TPosting p) {
     if (!UpdateCustLedgerF(&h.FieldByName("Cust_id"), &h.FieldByName("Trans_date"), old, old ? -net : net, Currency{}))
       RaiseError(ledgerError(), this);
   }
+  if (MoreHeaderPosting()) MoreHeaderPosting()(*this, p);
   if (!old && Refusal() == TRefusal::AfterHeaderPosting)
     RaiseError(LangText("رفض تجريبي", "Refused after the posting"), this);
 }
 
 void TTestDocument::DocumentChanged() {
+  if (HeaderJustSaved() && Saved()) Saved()(*this);
   if (Refusal() == TRefusal::AfterHeaderWritten && Header().State() == db::DatasetState::Browse && Lines().Active() &&
       Lines().State() == db::DatasetState::Browse && HasDocument() && Lines().RecordCount() > 1)
     RaiseError(LangText("رفض تجريبي", "Refused after the posting"), this);

@@ -21,6 +21,10 @@ class TTestDocument : public TDocumentScreen {
   static TRefusal& Refusal();
   // The keys every print of "PrintTestDocument" was handed, in order.
   static std::vector<db::Params>& Prints();
+  // Set by a test: more work of the header's postings (after the ledger's), and what runs
+  // when the screen shows a header it has just saved.
+  static std::function<void(TTestDocument&, TPosting)>& MoreHeaderPosting();
+  static std::function<void(TTestDocument&)>& Saved();
 
  protected:
   void LineDefaults(db::Dataset& line) override;

@@ -38,11 +38,13 @@ std::string SqlLiteral(const db::Value& v);
 // The statement with each "?" replaced by its value's literal.
 std::string RenderStatement(const std::string& sql, const db::Params& params);
 
-// Rows of one table written by statements of many rows each.
+// Rows of one table written by statements of many rows each (on PostgreSQL, thousands of
+// rows as one set: see ColumnArrays.h).
 //   Insert: plain inserts.  Upsert: a row whose key exists gets the other columns.
 //   InsertNew: a row whose key exists is left alone.
-// A statement the database refuses is retried row by row, so the failure names its row
-// (and rows that only clash inside one statement still go in, as one by one they would).
+// A set the database refuses is written again by statements of a few hundred rows, and
+// such a statement row by row, so the failure names its row (and rows that only clash
+// inside one statement still go in, as one by one they would).
 class RowWriter {
  public:
   enum class Mode { Insert, Upsert, InsertNew };
@@ -62,6 +64,10 @@ class RowWriter {
 
  private:
   std::string sqlFor(size_t rows) const;
+  std::string conflictClause() const;
+  bool writeAsSet();
+  bool writeInStatements();
+  bool writeStatement(size_t from, size_t count);
   bool writeOneByOne(size_t from, size_t count);
 
   db::Connection& c_;
@@ -70,7 +76,9 @@ class RowWriter {
   Mode mode_;
   std::function<void(const std::string&)> onRow_;
   size_t perStatement_;
-  std::string rowSql_, fullSql_;
+  size_t perSet_ = 0;                   // rows queued for one set; 0: no sets
+  bool setTyped_ = false;               // setSql_ made (or found impossible)
+  std::string rowSql_, fullSql_, setSql_;
   std::vector<db::Params> rows_;
   std::string error_, statement_;
 };

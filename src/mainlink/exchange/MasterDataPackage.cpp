@@ -1,10 +1,13 @@
 // The master-data package: units, item groups, items, barcodes, item units, prices, kit
 // components and alternatives.
+#include <optional>
+
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "mainlink/exchange/MasterDataTables.h"
 #include "mainlink/exchange/PackageDb.h"
+#include "mainlink/exchange/PackageTextWriter.h"
 #include "mainlink/exchange/PackageTexts.h"
 
 using namespace exchange;
@@ -24,8 +27,8 @@ std::string TExpVoucher::Items_Export_Rec_gen(Tx11AdoConnection& Conn, int& /*Op
   ErrorMsg.clear();
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return {};
-  pugi::xml_document doc;
-  pugi::xml_node root;
+  // Hundreds of thousands of rows: written straight out rather than built as a document.
+  std::optional<PackageTextWriter> out;
   for (const MasterTable& t : MasterTables()) {
     const auto r = c->query("Select " + SelectList(t.columns) + " From " + t.tn + " Order By " + Joined(t.keys));
     if (!r.ok) {
@@ -33,17 +36,15 @@ std::string TExpVoucher::Items_Export_Rec_gen(Tx11AdoConnection& Conn, int& /*Op
       return {};
     }
     // Without units there is no master data worth sending.
-    if (!root && r.rows.empty()) return {};
-    if (!root) root = doc.append_child("ItemsData");
-    pugi::xml_node child = root.append_child(t.element);
-    PutAttr(child, "TN", t.tn);
-    if (t.countsRows) PutAttr(child, "RN", static_cast<long long>(r.rows.size()));
-    for (const auto& row : r.rows) {
-      pugi::xml_node e = child.append_child("R");
-      for (size_t i = 0; i < t.columns.size(); ++i) PutAttr(e, t.columns[i], row[i]);
-    }
+    if (!out && r.rows.empty()) return {};
+    if (!out) out.emplace("ItemsData");
+    out->open(t.element);
+    out->attr("TN", t.tn);
+    if (t.countsRows) out->attr("RN", static_cast<long long>(r.rows.size()));
+    for (const auto& row : r.rows) out->row(t.columns, row);
+    out->close();
   }
-  return DocumentText(doc);
+  return out->finish();
 }
 
 bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::string& XmlStr) {

@@ -1,5 +1,6 @@
 // The master-data package: units, item groups, items, barcodes, item units, prices, kit
 // components and alternatives.
+#include <future>
 #include <optional>
 
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -27,16 +28,25 @@ std::string TExpVoucher::Items_Export_Rec_gen(Tx11AdoConnection& Conn, int& /*Op
   ErrorMsg.clear();
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return {};
-  // Hundreds of thousands of rows: written straight out rather than built as a document.
+  const std::vector<MasterTable>& tables = MasterTables();
+  auto select = [c](const MasterTable* t) {
+    return c->query("Select " + SelectList(t->columns) + " From " + t->tn + " Order By " + Joined(t->keys));
+  };
+  // Each table is read while the one before it is written out; the connection serves one
+  // thread at a time, the one reading. Hundreds of thousands of rows: written straight out
+  // rather than built as a document.
+  std::future<db::QueryResult> next = std::async(std::launch::async, select, &tables.front());
   std::optional<PackageTextWriter> out;
-  for (const MasterTable& t : MasterTables()) {
-    const auto r = c->query("Select " + SelectList(t.columns) + " From " + t.tn + " Order By " + Joined(t.keys));
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const MasterTable& t = tables[i];
+    const db::QueryResult r = next.get();
     if (!r.ok) {
       ErrorMsg = r.error;
       return {};
     }
     // Without units there is no master data worth sending.
     if (!out && r.rows.empty()) return {};
+    if (i + 1 < tables.size()) next = std::async(std::launch::async, select, &tables[i + 1]);
     if (!out) out.emplace("ItemsData");
     out->open(t.element);
     out->attr("TN", t.tn);

@@ -130,30 +130,68 @@ std::string RowWriter::sqlFor(size_t rows) const {
   return sql + conflictClause();
 }
 
+RowWriter::~RowWriter() {
+  if (sent_.valid()) sent_.wait();
+}
+
 bool RowWriter::add(db::Params row) {
   if (onRow_) onRow_(RenderStatement(rowSql_, row));
   rows_.push_back(std::move(row));
-  if (rows_.size() < std::max(perStatement_, perSet_)) return true;
-  return flush();
+  if (perSet_) return rows_.size() < perSet_ || sendSet();
+  return rows_.size() < perStatement_ || flush();
 }
 
-bool RowWriter::writeOneByOne(size_t from, size_t count) {
+bool RowWriter::sendSet() {
+  if (!awaitSent()) {
+    rows_.clear();
+    return false;
+  }
+  sending_ = std::move(rows_);
+  rows_.clear();
+  rows_.reserve(perSet_);
+  sent_ = std::async(std::launch::async, [this] { return writeRows(sending_); });
+  return true;
+}
+
+bool RowWriter::awaitSent() {
+  if (!sent_.valid()) return true;
+  const bool ok = sent_.get();
+  sending_.clear();
+  return ok;
+}
+
+bool RowWriter::flush() {
+  if (!awaitSent()) {
+    rows_.clear();
+    return false;
+  }
+  if (rows_.empty()) return true;
+  const bool ok = writeRows(rows_);
+  rows_.clear();
+  return ok;
+}
+
+bool RowWriter::writeRows(std::vector<db::Params>& rows) {
+  return (perSet_ && rows.size() > perStatement_ && writeAsSet(rows)) || writeInStatements(rows);
+}
+
+bool RowWriter::writeOneByOne(const std::vector<db::Params>& rows, size_t from, size_t count) {
   for (size_t i = from; i < from + count; ++i) {
-    const auto r = c_.exec(rowSql_, rows_[i]);
+    const auto r = c_.exec(rowSql_, rows[i]);
     if (!r.ok) {
       error_ = r.error;
-      statement_ = RenderStatement(rowSql_, rows_[i]);
+      statement_ = RenderStatement(rowSql_, rows[i]);
       return false;
     }
   }
   return true;
 }
 
-bool RowWriter::writeStatement(size_t from, size_t count) {
+bool RowWriter::writeStatement(std::vector<db::Params>& rows, size_t from, size_t count) {
   db::Params all;
   all.reserve(count * columns_.size());
   for (size_t i = from; i < from + count; ++i)
-    for (auto& v : rows_[i]) all.push_back(std::move(v));
+    for (auto& v : rows[i]) all.push_back(std::move(v));
   const std::string& sql = count == perStatement_ ? fullSql_ : sqlFor(count);
   const auto r = c_.exec(sql, all);
   if (r.ok) return true;
@@ -161,42 +199,33 @@ bool RowWriter::writeStatement(size_t from, size_t count) {
   // only itself.
   size_t k = 0;
   for (size_t i = from; i < from + count; ++i)
-    for (auto& v : rows_[i]) v = std::move(all[k++]);
-  return writeOneByOne(from, count);
+    for (auto& v : rows[i]) v = std::move(all[k++]);
+  return writeOneByOne(rows, from, count);
 }
 
-bool RowWriter::writeInStatements() {
-  for (size_t from = 0; from < rows_.size(); from += perStatement_)
-    if (!writeStatement(from, std::min(perStatement_, rows_.size() - from))) return false;
+bool RowWriter::writeInStatements(std::vector<db::Params>& rows) {
+  for (size_t from = 0; from < rows.size(); from += perStatement_)
+    if (!writeStatement(rows, from, std::min(perStatement_, rows.size() - from))) return false;
   error_.clear();
   return true;
 }
 
-bool RowWriter::writeAsSet() {
+bool RowWriter::writeAsSet(const std::vector<db::Params>& rows) {
   if (!setTyped_) {
     setTyped_ = true;
+    // A table with a column no array fits keeps setSql_ empty: its sets go by statements.
     const auto types = ColumnArrayTypes(c_, table_, columns_);
-    if (types.empty()) {
-      perSet_ = 0;
-      return false;
-    }
-    setSql_ = ColumnArraysInsert(table_, columns_, types) + conflictClause();
+    if (!types.empty()) setSql_ = ColumnArraysInsert(table_, columns_, types) + conflictClause();
   }
+  if (setSql_.empty()) return false;
   db::Params arrays(columns_.size());
   std::string literal;
   for (size_t i = 0; i < columns_.size(); ++i) {
-    if (!ColumnArray(rows_, i, literal)) return false;
+    if (!ColumnArray(rows, i, literal)) return false;
     arrays[i] = db::Value(std::move(literal));
   }
   // A refused set undoes only itself; its rows are then written again in statements.
   return c_.exec(setSql_, arrays).ok;
-}
-
-bool RowWriter::flush() {
-  if (rows_.empty()) return true;
-  const bool ok = (perSet_ && rows_.size() > perStatement_ && writeAsSet()) || writeInStatements();
-  rows_.clear();
-  return ok;
 }
 
 // ---- log ----

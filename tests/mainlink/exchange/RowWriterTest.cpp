@@ -100,6 +100,45 @@ TEST_P(RowWriting, ARefusedRowDeepInManyIsNamed) {
   side->conn().rollback();
 }
 
+// More rows than one set holds: sets are written while the next ones are queued, in
+// order, and a set refused while the caller went on is still told and names its row.
+TEST_P(RowWriting, SetsWrittenWhileTheNextAreQueuedKeepOrderAndTellFailures) {
+  constexpr int kRows = 45000;
+  struct Case {
+    const char* name;
+    int refused;  // the row whose barcode repeats row 5's; -1: none
+  };
+  for (const Case c : {Case{"all good", -1}, Case{"refused in the second set", 30000}}) {
+    Side s(GetParam());
+    ASSERT_TRUE(s.available());
+    bool ok = true;
+    {
+      RowWriter w(s.conn(), "Items_Barcode", {"Item_ID", "BarCode"}, {"Item_ID", "BarCode"},
+                  RowWriter::Mode::InsertNew);
+      for (int i = 0; i < kRows && ok; ++i)
+        ok = w.add({db::Value("B" + std::to_string(i)), db::Value("C" + std::to_string(i == c.refused ? 5 : i))});
+      ok = ok && w.flush();
+      if (c.refused >= 0) {
+        EXPECT_NE(w.statement().find("'B30000'"), std::string::npos) << w.statement();
+        EXPECT_NE(w.error(), "");
+      }
+    }
+    EXPECT_EQ(ok, c.refused < 0) << c.name;
+    if (!ok) {
+      s.conn().rollback();
+      EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM Items_Barcode").AsInteger(), 0) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(s.conn().commit());
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM Items_Barcode").AsInteger(), kRows) << c.name;
+    const auto log = s.conn().query("SELECT SQL_Batch FROM Items_Log ORDER BY P_Id");
+    ASSERT_EQ(log.rows.size(), static_cast<size_t>(kRows)) << c.name;
+    for (int i : {0, 19999, 20000, 40000, kRows - 1})
+      EXPECT_NE(log.rows[i][0].AsString().find("'B" + std::to_string(i) + "'"), std::string::npos)
+          << c.name << ": " << log.rows[i][0].AsString();
+  }
+}
+
 // A package of many items with one the database refuses near its end: the import fails
 // and the receiver keeps exactly what it had, its change log too.
 TEST_P(RowWriting, AnImportRefusedDeepInManyRowsLeavesNothing) {

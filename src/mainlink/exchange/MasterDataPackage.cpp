@@ -1,10 +1,14 @@
 // The master-data package: units, item groups, items, barcodes, item units, prices, kit
 // components and alternatives.
+#include <future>
+#include <optional>
+
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "mainlink/exchange/MasterDataTables.h"
 #include "mainlink/exchange/PackageDb.h"
+#include "mainlink/exchange/PackageTextWriter.h"
 #include "mainlink/exchange/PackageTexts.h"
 
 using namespace exchange;
@@ -24,26 +28,33 @@ std::string TExpVoucher::Items_Export_Rec_gen(Tx11AdoConnection& Conn, int& /*Op
   ErrorMsg.clear();
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return {};
-  pugi::xml_document doc;
-  pugi::xml_node root;
-  for (const MasterTable& t : MasterTables()) {
-    const auto r = c->query("Select " + SelectList(t.columns) + " From " + t.tn + " Order By " + Joined(t.keys));
+  const std::vector<MasterTable>& tables = MasterTables();
+  auto select = [c](const MasterTable* t) {
+    return c->query("Select " + SelectList(t->columns) + " From " + t->tn + " Order By " + Joined(t->keys));
+  };
+  // Each table is read while the one before it is written out; the connection serves one
+  // thread at a time, the one reading. Hundreds of thousands of rows: written straight out
+  // rather than built as a document.
+  std::future<db::QueryResult> next = std::async(std::launch::async, select, &tables.front());
+  std::optional<PackageTextWriter> out;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const MasterTable& t = tables[i];
+    const db::QueryResult r = next.get();
     if (!r.ok) {
       ErrorMsg = r.error;
       return {};
     }
     // Without units there is no master data worth sending.
-    if (!root && r.rows.empty()) return {};
-    if (!root) root = doc.append_child("ItemsData");
-    pugi::xml_node child = root.append_child(t.element);
-    PutAttr(child, "TN", t.tn);
-    if (t.countsRows) PutAttr(child, "RN", static_cast<long long>(r.rows.size()));
-    for (const auto& row : r.rows) {
-      pugi::xml_node e = child.append_child("R");
-      for (size_t i = 0; i < t.columns.size(); ++i) PutAttr(e, t.columns[i], row[i]);
-    }
+    if (!out && r.rows.empty()) return {};
+    if (i + 1 < tables.size()) next = std::async(std::launch::async, select, &tables[i + 1]);
+    if (!out) out.emplace("ItemsData");
+    out->open(t.element);
+    out->attr("TN", t.tn);
+    if (t.countsRows) out->attr("RN", static_cast<long long>(r.rows.size()));
+    for (const auto& row : r.rows) out->row(t.columns, row);
+    out->close();
   }
-  return DocumentText(doc);
+  return out->finish();
 }
 
 bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::string& XmlStr) {

@@ -5,6 +5,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/OperationLog.h"
 #include "foundation/session/UniMainModule.h"
+#include "mainlink/exchange/ColumnArrays.h"
 #include "mainlink/exchange/PackageTexts.h"
 
 namespace exchange {
@@ -84,6 +85,11 @@ std::string RenderStatement(const std::string& sql, const db::Params& params) {
 
 // ---- RowWriter ----
 
+namespace {
+// Rows per set on PostgreSQL: the set's arrays stay a few megabytes.
+constexpr size_t kSetRows = 20000;
+}  // namespace
+
 RowWriter::RowWriter(db::Connection& c, std::string table, std::vector<std::string> columns,
                      std::vector<std::string> keys, Mode mode, std::function<void(const std::string&)> onRow)
     : c_(c),
@@ -94,21 +100,15 @@ RowWriter::RowWriter(db::Connection& c, std::string table, std::vector<std::stri
       onRow_(std::move(onRow)) {
   // A few thousand values per statement: far below either engine's limit on bound values.
   perStatement_ = std::max<size_t>(1, std::min<size_t>(250, 4000 / std::max<size_t>(1, columns_.size())));
+  if (c_.kind() == db::Kind::Postgres) perSet_ = kSetRows;
   rowSql_ = sqlFor(1);
   fullSql_ = sqlFor(perStatement_);
   rows_.reserve(perStatement_);
 }
 
-std::string RowWriter::sqlFor(size_t rows) const {
-  std::string group = "(";
-  for (size_t i = 0; i < columns_.size(); ++i) group += i ? ", ?" : "?";
-  group += ")";
-  std::string sql = "INSERT INTO " + table_ + " (";
-  for (size_t i = 0; i < columns_.size(); ++i) sql += (i ? ", " : "") + columns_[i];
-  sql += ") VALUES ";
-  for (size_t r = 0; r < rows; ++r) sql += (r ? ", " : "") + group;
-  if (mode_ == Mode::Insert) return sql;
-  sql += " ON CONFLICT (";
+std::string RowWriter::conflictClause() const {
+  if (mode_ == Mode::Insert) return {};
+  std::string sql = " ON CONFLICT (";
   for (size_t i = 0; i < keys_.size(); ++i) sql += (i ? ", " : "") + keys_[i];
   sql += ")";
   std::string sets;
@@ -119,46 +119,113 @@ std::string RowWriter::sqlFor(size_t rows) const {
   return sql + (sets.empty() ? " DO NOTHING" : " DO UPDATE SET " + sets);
 }
 
+std::string RowWriter::sqlFor(size_t rows) const {
+  std::string group = "(";
+  for (size_t i = 0; i < columns_.size(); ++i) group += i ? ", ?" : "?";
+  group += ")";
+  std::string sql = "INSERT INTO " + table_ + " (";
+  for (size_t i = 0; i < columns_.size(); ++i) sql += (i ? ", " : "") + columns_[i];
+  sql += ") VALUES ";
+  for (size_t r = 0; r < rows; ++r) sql += (r ? ", " : "") + group;
+  return sql + conflictClause();
+}
+
+RowWriter::~RowWriter() {
+  if (sent_.valid()) sent_.wait();
+}
+
 bool RowWriter::add(db::Params row) {
   if (onRow_) onRow_(RenderStatement(rowSql_, row));
   rows_.push_back(std::move(row));
-  if (rows_.size() < perStatement_) return true;
-  return flush();
+  if (perSet_) return rows_.size() < perSet_ || sendSet();
+  return rows_.size() < perStatement_ || flush();
 }
 
-bool RowWriter::writeOneByOne(size_t from, size_t count) {
+bool RowWriter::sendSet() {
+  if (!awaitSent()) {
+    rows_.clear();
+    return false;
+  }
+  sending_ = std::move(rows_);
+  rows_.clear();
+  rows_.reserve(perSet_);
+  sent_ = std::async(std::launch::async, [this] { return writeRows(sending_); });
+  return true;
+}
+
+bool RowWriter::awaitSent() {
+  if (!sent_.valid()) return true;
+  const bool ok = sent_.get();
+  sending_.clear();
+  return ok;
+}
+
+bool RowWriter::flush() {
+  if (!awaitSent()) {
+    rows_.clear();
+    return false;
+  }
+  if (rows_.empty()) return true;
+  const bool ok = writeRows(rows_);
+  rows_.clear();
+  return ok;
+}
+
+bool RowWriter::writeRows(std::vector<db::Params>& rows) {
+  return (perSet_ && rows.size() > perStatement_ && writeAsSet(rows)) || writeInStatements(rows);
+}
+
+bool RowWriter::writeOneByOne(const std::vector<db::Params>& rows, size_t from, size_t count) {
   for (size_t i = from; i < from + count; ++i) {
-    const auto r = c_.exec(rowSql_, rows_[i]);
+    const auto r = c_.exec(rowSql_, rows[i]);
     if (!r.ok) {
       error_ = r.error;
-      statement_ = RenderStatement(rowSql_, rows_[i]);
+      statement_ = RenderStatement(rowSql_, rows[i]);
       return false;
     }
   }
   return true;
 }
 
-bool RowWriter::flush() {
-  if (rows_.empty()) return true;
+bool RowWriter::writeStatement(std::vector<db::Params>& rows, size_t from, size_t count) {
   db::Params all;
-  all.reserve(rows_.size() * columns_.size());
-  for (auto& r : rows_)
-    for (auto& v : r) all.push_back(std::move(v));
-  const std::string& sql = rows_.size() == perStatement_ ? fullSql_ : sqlFor(rows_.size());
+  all.reserve(count * columns_.size());
+  for (size_t i = from; i < from + count; ++i)
+    for (auto& v : rows[i]) all.push_back(std::move(v));
+  const std::string& sql = count == perStatement_ ? fullSql_ : sqlFor(count);
   const auto r = c_.exec(sql, all);
-  if (r.ok) {
-    rows_.clear();
-    return true;
-  }
+  if (r.ok) return true;
   // Put the values back to find the row the database refuses. A failed statement undoes
   // only itself.
   size_t k = 0;
-  for (auto& row : rows_)
-    for (auto& v : row) v = std::move(all[k++]);
-  const bool ok = writeOneByOne(0, rows_.size());
-  if (ok) error_.clear();
-  rows_.clear();
-  return ok;
+  for (size_t i = from; i < from + count; ++i)
+    for (auto& v : rows[i]) v = std::move(all[k++]);
+  return writeOneByOne(rows, from, count);
+}
+
+bool RowWriter::writeInStatements(std::vector<db::Params>& rows) {
+  for (size_t from = 0; from < rows.size(); from += perStatement_)
+    if (!writeStatement(rows, from, std::min(perStatement_, rows.size() - from))) return false;
+  error_.clear();
+  return true;
+}
+
+bool RowWriter::writeAsSet(const std::vector<db::Params>& rows) {
+  if (!setTyped_) {
+    setTyped_ = true;
+    // A table with a column no array fits keeps setSql_ empty: its sets go by statements.
+    const auto types = ColumnArrayTypes(c_, table_, columns_);
+    if (!types.empty()) setSql_ = ColumnArraysInsert(table_, columns_, types) + conflictClause();
+  }
+  if (setSql_.empty()) return false;
+  db::Params arrays(columns_.size());
+  std::string literal;
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    if (!ColumnArray(rows, i, literal)) return false;
+    arrays[i] = db::Value(std::move(literal));
+  }
+  // A refused set undoes only itself; its rows are then written again in statements.
+  return c_.exec(setSql_, arrays).ok;
 }
 
 // ---- log ----

@@ -2,6 +2,7 @@
 // The database side of the package readers: the transaction of one import, the statements
 // that write a table's rows several at a time, and the operation log lines of an import.
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -38,11 +39,16 @@ std::string SqlLiteral(const db::Value& v);
 // The statement with each "?" replaced by its value's literal.
 std::string RenderStatement(const std::string& sql, const db::Params& params);
 
-// Rows of one table written by statements of many rows each.
+// Rows of one table written by statements of many rows each (on PostgreSQL, thousands of
+// rows as one set: see ColumnArrays.h).
 //   Insert: plain inserts.  Upsert: a row whose key exists gets the other columns.
 //   InsertNew: a row whose key exists is left alone.
-// A statement the database refuses is retried row by row, so the failure names its row
-// (and rows that only clash inside one statement still go in, as one by one they would).
+// A set the database refuses is written again by statements of a few hundred rows, and
+// such a statement row by row, so the failure names its row (and rows that only clash
+// inside one statement still go in, as one by one they would).
+// A full set is written by a thread of its own while the caller queues the next one: until
+// flush() returns, or the writer is gone, the caller leaves the connection alone; a
+// failure of such a set is told by a later add() or by flush().
 class RowWriter {
  public:
   enum class Mode { Insert, Upsert, InsertNew };
@@ -50,6 +56,9 @@ class RowWriter {
   // row is written.
   RowWriter(db::Connection& c, std::string table, std::vector<std::string> columns, std::vector<std::string> keys,
             Mode mode, std::function<void(const std::string&)> onRow = {});
+  ~RowWriter();
+  RowWriter(const RowWriter&) = delete;
+  RowWriter& operator=(const RowWriter&) = delete;
 
   // Queues a row (its values in column order); writes when enough are queued. False when
   // a write failed: then error() and statement() say why and which row.
@@ -62,7 +71,14 @@ class RowWriter {
 
  private:
   std::string sqlFor(size_t rows) const;
-  bool writeOneByOne(size_t from, size_t count);
+  std::string conflictClause() const;
+  bool sendSet();
+  bool awaitSent();
+  bool writeRows(std::vector<db::Params>& rows);
+  bool writeAsSet(const std::vector<db::Params>& rows);
+  bool writeInStatements(std::vector<db::Params>& rows);
+  bool writeStatement(std::vector<db::Params>& rows, size_t from, size_t count);
+  bool writeOneByOne(const std::vector<db::Params>& rows, size_t from, size_t count);
 
   db::Connection& c_;
   std::string table_;
@@ -70,8 +86,12 @@ class RowWriter {
   Mode mode_;
   std::function<void(const std::string&)> onRow_;
   size_t perStatement_;
-  std::string rowSql_, fullSql_;
+  size_t perSet_ = 0;                   // rows queued for one set; 0: no sets
+  bool setTyped_ = false;               // setSql_ made (left empty when impossible)
+  std::string rowSql_, fullSql_, setSql_;
   std::vector<db::Params> rows_;
+  std::vector<db::Params> sending_;  // the set being written by its own thread
+  std::future<bool> sent_;           // and whether it went in
   std::string error_, statement_;
 };
 

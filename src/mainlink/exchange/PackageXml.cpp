@@ -75,30 +75,35 @@ std::string AttrText(const db::Value& v, AttrKind kind) {
   return v.AsString();
 }
 
-void PutAttr(pugi::xml_node row, const Column& c, const db::Value& v) {
+bool ColumnAttr(const Column& c, const db::Value& v, std::string& scratch, std::string_view& text) {
   if (v.isNull()) {
-    if (c.null == NullForm::Word) PutAttr(row, c.attr, "Null");
-    return;
+    if (c.null != NullForm::Word) return false;
+    text = "Null";
+    return true;
   }
-  pugi::xml_attribute a = row.append_attribute(c.attr);
   switch (c.kind) {
-    case AttrKind::Int:
-      a.set_value(static_cast<long long>(v.AsInteger()));
-      return;
     case AttrKind::Flag:
-      a.set_value(v.AsBoolean() ? "-1" : "0");
-      return;
+      text = v.AsBoolean() ? "-1" : "0";
+      return true;
     case AttrKind::Text:
       if (v.isText()) {
-        a.set_value(v.text().data(), v.text().size());
-        return;
+        text = v.text();
+        return true;
       }
       break;
+    case AttrKind::Int:
     case AttrKind::Money:
       break;
   }
-  const std::string t = AttrText(v, c.kind);
-  a.set_value(t.data(), t.size());
+  scratch = AttrText(v, c.kind);
+  text = scratch;
+  return true;
+}
+
+void PutAttr(pugi::xml_node row, const Column& c, const db::Value& v) {
+  std::string scratch;
+  std::string_view text;
+  if (ColumnAttr(c, v, scratch, text)) row.append_attribute(c.attr).set_value(text.data(), text.size());
 }
 
 void PutAttr(pugi::xml_node row, const char* name, const std::string& text) {

@@ -40,6 +40,9 @@ std::string SelectList(const std::vector<Column>& columns);
 
 // The attribute text of a non-null value.
 std::string AttrText(const db::Value& v, AttrKind kind);
+// The attribute text of the column's value, following its null form (in `text`, which may
+// point into `scratch` or the value); false when the attribute is left out.
+bool ColumnAttr(const Column& c, const db::Value& v, std::string& scratch, std::string_view& text);
 // Adds the value as the column's attribute, following its null form.
 void PutAttr(pugi::xml_node row, const Column& c, const db::Value& v);
 void PutAttr(pugi::xml_node row, const char* name, const std::string& text);

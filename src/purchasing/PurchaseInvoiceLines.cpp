@@ -448,9 +448,7 @@ bool pricesTyped(const db::Dataset& l) {
 
 void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   if (IsDeleted()) RaiseError(Fx.GetItem(15), this);
-  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  if (!CheckCanBuy(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
+  if (!CheckLineItem(l.FieldByName("Item_id"), &l.FieldByName("Unit_id"), TItemUse::Buy, true)) throw ui::Abort{};
   const std::string item = l.FieldByName("Item_id").AsString();
   const TItemFlags flags = itemFlags(item);
   if (flags.Is_Asm) RaiseError(Fx.GetItem(7), this);

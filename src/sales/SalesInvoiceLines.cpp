@@ -387,9 +387,7 @@ void TSalesInvoice::wrapLineEvents() {
 }
 
 void TSalesInvoice::CheckLine(db::Dataset& l) {
-  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
+  if (!CheckLineItem(l.FieldByName("Item_id"), &l.FieldByName("Unit_id"), TItemUse::Sell, true)) throw ui::Abort{};
   if (!LineNamesBatch(l)) RaiseError(Fx.GetItem(11), this);
   if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(12), this);
   if (FieldMoney(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);

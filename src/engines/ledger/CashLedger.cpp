@@ -136,34 +136,6 @@ bool TCashLedger::UpdateCustLedger(int Cust_id, int Cust_idoldvalue, int Trans_d
   return true;
 }
 
-bool TCashLedger::MovePartyLedger(int Acc_type, int OldAccount, int OldDate, Currency OldDebits, Currency OldCredits,
-                                  int Account, int Date, Currency Debits, Currency Credits) {
-  if (!conn()) return Fail("UpdateAccLedger: " + DBCashConn.ErrorMessage);
-  ledger::Unit unit(conn());
-  if (!unit.Started()) return Fail("UpdateAccLedger: " + conn()->lastError());
-  auto post = [&](int account, int date, Currency d, Currency c) {
-    return (d.isZero() && c.isZero()) || PostPartyLedger(Acc_type, account, date, d, c);
-  };
-  const bool once = OldAccount == Account && OldDate / 100 == Date / 100;
-  const bool posted = once ? post(Account, Date, Debits - OldDebits, Credits - OldCredits)
-                           : post(OldAccount, OldDate, -OldDebits, -OldCredits) && post(Account, Date, Debits, Credits);
-  if (!posted) return unit.Finish(false);
-  if (!unit.Finish(true)) return Fail("UpdateAccLedger: " + conn()->lastError());
-  return true;
-}
-
-bool TCashLedger::MoveVendorLedger(int OldVendor_id, int OldTrans_date, Currency OldDebits, Currency OldCredits,
-                                   int Vendor_id, int Trans_date, Currency Debits, Currency Credits) {
-  return MovePartyLedger(kVendorAccount, OldVendor_id, OldTrans_date, OldDebits, OldCredits, Vendor_id, Trans_date,
-                         Debits, Credits);
-}
-
-bool TCashLedger::MoveCustLedger(int OldCust_id, int OldTrans_date, Currency OldDebits, Currency OldCredits,
-                                 int Cust_id, int Trans_date, Currency Debits, Currency Credits) {
-  return MovePartyLedger(kCustomerAccount, OldCust_id, OldTrans_date, OldDebits, OldCredits, Cust_id, Trans_date,
-                         Debits, Credits);
-}
-
 namespace {
 
 // Every account with history before the month gets a row for it (a posting of nothing).

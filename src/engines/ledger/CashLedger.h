@@ -59,15 +59,6 @@ class TCashLedger {
   // The customer twin (Customers row refreshed).
   bool UpdateCustLedger(int Cust_id, int Cust_idoldvalue, int Trans_date, int Trans_dateOldValue,
                         Currency Debits, Currency Credits, bool UseOldValues);
-  // A saved document's posting to a vendor (customer) changes from the old account, date
-  // and amounts to the new ones: when both fall on the same account and month the
-  // difference is posted once, otherwise the old amounts are taken back from the old
-  // account's month and the new ones posted. Either way the ledgers and the accounts' rows
-  // end as the two postings leave them. All or nothing.
-  bool MoveVendorLedger(int OldVendor_id, int OldTrans_date, Currency OldDebits, Currency OldCredits, int Vendor_id,
-                        int Trans_date, Currency Debits, Currency Credits);
-  bool MoveCustLedger(int OldCust_id, int OldTrans_date, Currency OldDebits, Currency OldCredits, int Cust_id,
-                      int Trans_date, Currency Debits, Currency Credits);
   // Gives every vendor (customer) with ledger history before the month a row for the
   // month, opened and closed at its latest earlier balance; existing rows keep their values.
   void UpdateVendorLedgerRep(int Year_id, int Month_id);
@@ -138,8 +129,6 @@ class TCashLedger {
   bool PostAccount(int Acc_type, int Acc_id, int Year_id, int Month_id, Currency Debits, Currency Credits);
   bool RefreshAccountRow(int Acc_type, int Acc_id);
   bool PostPartyLedger(int Acc_type, int account, int date, Currency Debits, Currency Credits);
-  bool MovePartyLedger(int Acc_type, int OldAccount, int OldDate, Currency OldDebits, Currency OldCredits, int Account,
-                       int Date, Currency Debits, Currency Credits);
   bool DoUpdatePurchaseOrder(int Store_id, int Trans_id, const std::string& Item_id, Currency Qty, bool ISRight);
   bool DoUpdateCashLedger(int Year_id, int Month_id, Currency Debits, Currency Credits, bool ISRight);
   bool POSUpdateCashLedger(const db::Field* Trans_date, bool ISRight, bool UseOldValues, const std::string& POS_Cri,

@@ -98,30 +98,6 @@ class TTStock {
                        Currency Qty);
   Currency GetCurrentItemAmount_(const std::string& Item_id, int Store_id, int Batch_id, int Exp_date);
 
-  // ---- a saved line's movement changing ----
-  // One line's movement as stored before the edit (Old) or as it is now (New): its batch
-  // row, unit, date (yyyymmdd: the item ledger's month) and quantity in base units.
-  struct TLineMove {
-    int Store_id = 0;
-    std::string Item_id;
-    int Batch_id = 0;
-    int Exp_date = 0;
-    int Unit_id = 0;
-    int Trans_date = 0;
-    Currency Qty;
-  };
-  // An edited take-out line (Qty_out): the old movement is given back and the new one
-  // taken, batch stock and item ledger. When both name the same batch row and month, the
-  // item is no kit and both quantities are positive, the difference moves once (one
-  // statement for the batch, one for the month); otherwise as the two movements. Refused
-  // as the two would be, with the same text: when the batch cannot give the new quantity
-  // once the old one is back. All or nothing.
-  bool MoveOutLine(const TLineMove& Old, const TLineMove& New);
-  // The same for a bring-in line (Qty_in); a positive Cost is the new movement's, as
-  // DoAddToStock's. Refused as taking the old quantity back would be: when the batch no
-  // longer holds it.
-  bool MoveInLine(const TLineMove& Old, const TLineMove& New, Currency Cost);
-
   // ---- monthly item ledger ----
   // Posts the quantities to the store's and item's month (created at the latest earlier
   // closing quantity when missing) and moves every later month by the net amount. Either

@@ -194,7 +194,14 @@ export function formsOn(page) {
       ([s, g, r, f, t]) => document.querySelector(
         `[data-form-name="${s}"] [data-name="${g}"] .k-tr[data-row="${r}"] .k-td[data-field="${f}"]`)?.textContent === t,
       [formName, grid, row, field, text]);
-  return { form, comp, input, takeMessage, answer, cell, cellShows };
+  // Chooses a row of an open picker with a click and OK, and waits until the picker is gone.
+  async function pickRow(picker, row) {
+    await form(picker).waitFor();
+    await comp(picker, 'G').locator(`.k-tr[data-row="${row}"]`).click();
+    await comp(picker, 'btnOk').click();
+    await form(picker).waitFor({ state: 'detached' });
+  }
+  return { form, comp, input, takeMessage, answer, cell, cellShows, pickRow };
 }
 
 // The administrator's first login on a new database, from the open login dialog: the name,

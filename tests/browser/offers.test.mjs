@@ -4,15 +4,15 @@
 // the chosen store.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance, untilStored } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage, answer, gridCell;
+let form, comp, input, takeMessage, answer, gridCell, pickRow;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage, answer, cell: gridCell } = formsOn(page));
+  ({ form, comp, input, takeMessage, answer, cell: gridCell, pickRow } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -101,9 +101,8 @@ test('a request priced by two vendors, collected and turned into orders', async 
     () => document.querySelector('[data-form-name="OfferPurchaseEdit"] [data-name="G"] .k-tr[data-row="0"]') === null);
   await offer('V200', '6', '3');
   // The line's gross shows before its save ends: the database is asked until it has it.
-  const costs = "SELECT GROUP_CONCAT(Item_Cost, ' ') FROM (SELECT Item_Cost FROM Purchase_Offers_b ORDER BY Trans_id, Row_id);";
-  for (let i = 0; i < 50 && sqlite(program, costs) !== '5.0 4.0 6.0 3.0'; i++) await page.waitForTimeout(100);
-  assert.equal(sqlite(program, costs), '5.0 4.0 6.0 3.0');
+  await untilStored(page, program, "SELECT GROUP_CONCAT(Item_Cost, ' ') FROM (SELECT Item_Cost FROM Purchase_Offers_b ORDER BY Trans_id, Row_id);",
+    '5.0 4.0 6.0 3.0');
   await close('OfferPurchaseEdit');
 
   // The collection: both offers, the dearer ones gone, orders for the branch.
@@ -111,10 +110,7 @@ test('a request priced by two vendors, collected and turned into orders', async 
   await openScreen('btnOfferCompare', c);
   for (const row of [0, 1]) {
     await comp(c, 'btnAddOffer').click();
-    await form('SearchPurchaseOffers').waitFor();
-    await comp('SearchPurchaseOffers', 'G').locator(`.k-tr[data-row="${row}"]`).click();
-    await comp('SearchPurchaseOffers', 'btnOk').click();
-    await form('SearchPurchaseOffers').waitFor({ state: 'detached' });
+    await pickRow('SearchPurchaseOffers', row);
   }
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="OfferPurchaseCollect"] [data-name="G"] .k-tr[data-row="3"]'));

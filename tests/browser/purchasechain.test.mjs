@@ -12,12 +12,12 @@ import {
 } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage, answer, gridCell;
+let form, comp, input, takeMessage, answer, gridCell, pickRow;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage, answer, cell: gridCell } = formsOn(page));
+  ({ form, comp, input, takeMessage, answer, cell: gridCell, pickRow } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -161,10 +161,7 @@ test('lacking list to purchase return, every figure in the database', async () =
   await openScreen('btnOfferCompare', o);
   for (const row of [0, 1]) {
     await comp(o, 'btnAddOffer').click();
-    await form('SearchPurchaseOffers').waitFor();
-    await comp('SearchPurchaseOffers', 'G').locator(`.k-tr[data-row="${row}"]`).click();
-    await comp('SearchPurchaseOffers', 'btnOk').click();
-    await form('SearchPurchaseOffers').waitFor({ state: 'detached' });
+    await pickRow('SearchPurchaseOffers', row);
   }
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="OfferPurchaseCollect"] [data-name="G"] .k-tr[data-row="3"]'));
@@ -224,20 +221,14 @@ test('lacking list to purchase return, every figure in the database', async () =
   const j = 'PurchaseReject';
   await openScreen('btnPurchaseReject', j);
   await comp(j, 'edtPurch_Rej_InvID').locator('.k-side').click();
-  await form('UniFormVendorInvoice').waitFor();
-  await comp('UniFormVendorInvoice', 'G').locator('.k-tr[data-row="0"]').click();
-  await comp('UniFormVendorInvoice', 'btnOk').click();
-  await form('UniFormVendorInvoice').waitFor({ state: 'detached' });
+  await pickRow('UniFormVendorInvoice', 0);
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="lblVendor"]')?.textContent
       .includes('Drug company'));
   await comp(j, 'btnSave_db1').click();
   await comp(j, 'G').click();
   await page.keyboard.press('F4');
-  await form('PurchaseSelectItem').waitFor();
-  await comp('PurchaseSelectItem', 'G').locator('.k-tr[data-row="0"]').click();
-  await comp('PurchaseSelectItem', 'btnOk').click();
-  await form('PurchaseSelectItem').waitFor({ state: 'detached' });
+  await pickRow('PurchaseSelectItem', 0);
   await gridCell(j, 0, 'Qty').click();
   await page.keyboard.type('4');
   await page.keyboard.press('Enter');

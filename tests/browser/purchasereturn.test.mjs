@@ -7,12 +7,12 @@ import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, gridCell;
+let form, comp, gridCell, pickRow;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, cell: gridCell } = formsOn(page));
+  ({ form, comp, cell: gridCell, pickRow } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -53,10 +53,7 @@ test('expired boxes of a purchase go back to the vendor', async () => {
 
   // The invoice from the picker: its vendor and store come with it.
   await rej('edtPurch_Rej_InvID').locator('.k-side').click();
-  await form('UniFormVendorInvoice').waitFor();
-  await comp('UniFormVendorInvoice', 'G').locator('.k-tr[data-row="0"]').click();
-  await comp('UniFormVendorInvoice', 'btnOk').click();
-  await form('UniFormVendorInvoice').waitFor({ state: 'detached' });
+  await pickRow('UniFormVendorInvoice', 0);
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="lblVendor"]')?.textContent
       .includes('Drug company'));
@@ -65,10 +62,7 @@ test('expired boxes of a purchase go back to the vendor', async () => {
   // A line: the invoice's line from the line picker, 3 of its 10 boxes sent back.
   await rej('G').click();
   await page.keyboard.press('F4');
-  await form('PurchaseSelectItem').waitFor();
-  await comp('PurchaseSelectItem', 'G').locator('.k-tr[data-row="0"]').click();
-  await comp('PurchaseSelectItem', 'btnOk').click();
-  await form('PurchaseSelectItem').waitFor({ state: 'detached' });
+  await pickRow('PurchaseSelectItem', 0);
   await page.waitForFunction(
     () => document.querySelector(
       '[data-form-name="PurchaseReject"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="Item_id"]')

@@ -9,12 +9,12 @@ import { join } from 'node:path';
 import { startProgramPage, formsOn, logInAsNewAdministrator, printedText, root, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, gridCell;
+let form, comp, input, gridCell, pickRow;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, cell: gridCell } = formsOn(page));
+  ({ form, comp, input, cell: gridCell, pickRow } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -70,10 +70,7 @@ test('boxes a customer brought back go into stock and off his balance', async ()
   // A line: the sold line from the line picker, 4 of its 10 boxes brought back.
   await rej('G').click();
   await page.keyboard.press('F4');
-  await form('SalesSelectItem').waitFor();
-  await comp('SalesSelectItem', 'G').locator('.k-tr[data-row="0"]').click();
-  await comp('SalesSelectItem', 'btnOk').click();
-  await form('SalesSelectItem').waitFor({ state: 'detached' });
+  await pickRow('SalesSelectItem', 0);
   await page.waitForFunction(
     () => document.querySelector(
       '[data-form-name="SalesReject"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="Item_id"]')

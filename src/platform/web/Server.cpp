@@ -238,30 +238,45 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
       shared_->logSome("unread:" + peer_, "web: WebSocket of " + peer_ + " closed: client does not read its replies (" +
                                               std::to_string(queued_ >> 10) + " KiB unsent)");
       closing_ = true;
-      outbox_.clear();
-      queued_ = 0;
+      dropUnsent();
       returnMemory_ = true;
       abort();
       return;
     }
     outbox_.push_back(std::move(text));
-    if (outbox_.size() == 1) write();
+    if (!writing_) write();
+  }
+
+  // Lets go of the replies not yet handed to the socket. The one being written stays until
+  // its write ends: the socket still reads from it.
+  void dropUnsent() {
+    if (writing_ && !outbox_.empty()) {
+      outbox_.erase(outbox_.begin() + 1, outbox_.end());  // leaves the front where it is
+      queued_ = outbox_.front().size();
+    } else {
+      outbox_.clear();
+      queued_ = 0;
+    }
   }
 
   void write() {
+    writing_ = true;
     ws_.text(true);
     ws_.async_write(net::buffer(outbox_.front()),
                     beast::bind_front_handler(&WsConnection::onWrite, this->shared_from_this()));
   }
 
   void onWrite(beast::error_code ec, std::size_t) {
+    writing_ = false;
+    if (!outbox_.empty()) {
+      queued_ -= outbox_.front().size();
+      outbox_.pop_front();
+    }
     if (ec) {
       outbox_.clear();
       queued_ = 0;
       return;  // the read side notices and detaches
     }
-    queued_ -= outbox_.front().size();
-    outbox_.pop_front();
     if (!outbox_.empty()) return write();
     if (!session_ && closing_) {
       // The refusal is out: close now.
@@ -279,6 +294,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
   bool oversized_ = false;
   std::deque<std::string> outbox_;
   std::size_t queued_ = 0;
+  bool writing_ = false;  // an async_write of outbox_.front() is under way
   bool closing_ = false;
   bool detached_ = false;
   bool detachDone_ = false;

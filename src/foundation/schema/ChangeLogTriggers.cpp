@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/db/AsciiCase.h"
+#include "platform/db/Connection.h"
 
 namespace schema {
 namespace {
@@ -105,10 +106,11 @@ std::vector<std::string> SqliteTriggers(const ChangeLogTable& t) {
 // table. Inserts and deletes are logged once per statement, from the statement's rows
 // (transition tables), so a bulk write logs its rows in one set-based insert; an update
 // pairs each row's old and new values, so it stays a row trigger. change_log_literal
-// (in the PostgreSQL script) writes a value as a literal the way SQLite's quote() does.
+// (in the PostgreSQL script, one per column type) writes a value as a literal the way
+// SQLite's quote() does.
 
 std::string PgLiteral(const std::string& row, const std::string& column) {
-  return "change_log_literal(to_jsonb(" + row + "." + column + "))";
+  return "change_log_literal(" + row + "." + column + ")";
 }
 
 // The log insert taking each row of `from` (a transition table or a one-row VALUES list
@@ -227,6 +229,17 @@ std::vector<std::string> ChangeLogTriggerStatements(db::Kind kind) {
     for (auto& s : part) out.push_back(std::move(s));
   }
   return out;
+}
+
+bool ChangeLogTriggersCurrent(db::Connection& conn) {
+  if (conn.kind() != db::Kind::Postgres) return true;
+  const auto r = conn.query(
+      "SELECT (SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+      "WHERE n.nspname = current_schema() AND p.prosrc LIKE '%change_log_literal(to_jsonb(%'), "
+      "(SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+      "WHERE n.nspname = current_schema() AND p.proname = 'change_log_literal' AND "
+      "p.proargtypes = '25'::oidvector)");
+  return r.ok && !r.rows.empty() && r.rows[0][0].AsInteger() == 0 && r.rows[0][1].AsInteger() == 1;
 }
 
 }  // namespace schema

@@ -8,6 +8,10 @@
 
 #include "platform/db/Dialect.h"
 
+namespace db {
+class Connection;
+}
+
 namespace schema {
 
 struct ChangeLogTable {
@@ -26,5 +30,10 @@ const std::vector<ChangeLogTable>& ChangeLogTables();
 
 // Drop-if-exists and create statements of all 27 triggers for one engine.
 std::vector<std::string> ChangeLogTriggerStatements(db::Kind kind);
+
+// False when the PostgreSQL triggers are of an earlier version, which wrote each value
+// through jsonb (correct, but slow for a bulk write): the upgrade makes them again. Always
+// true on SQLite.
+bool ChangeLogTriggersCurrent(db::Connection& conn);
 
 }  // namespace schema

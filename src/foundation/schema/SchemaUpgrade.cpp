@@ -189,11 +189,11 @@ class Upgrader {
     }
     // A database of this version made before its last additions (the cash journal's
     // columns and tables, the purchase-order link of invoice lines, the wider list
-    // indexes) gets them too; otherwise it is left alone.
+    // indexes, the change logs' typed literals) gets them too; otherwise it is left alone.
     if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") &&
         FieldExists("Trans_b", "Serial_id") && ItemSearchIndexExists(conn_) &&
         DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
-        !ReturnsLackTheirInvoiceKey())
+        ChangeLogTriggersCurrent(conn_) && !ReturnsLackTheirInvoiceKey())
       return true;
 
     // The upgrade's own moves of data are not item changes: the change logs are off

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <thread>
 
+#include "foundation/schema/ChangeLogTriggers.h"
 #include "foundation/schema/ItemSearchIndex.h"
 #include "foundation/schema/SchemaFixtures.h"
 #include "foundation/schema/SchemaUpgrade.h"
@@ -322,6 +323,38 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithThePatternNameIndexesGetsTheSort
   EXPECT_TRUE(second.outcome.ok) << second.outcome.english;
   EXPECT_FALSE(second.changed);
   EXPECT_EQ(names(), sorted);
+}
+
+// Triggers of an earlier build wrote each logged value through jsonb and the typed
+// literal functions did not exist: the upgrade makes both as this version writes them,
+// and the log they write reads the same.
+TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheJsonbChangeLogsGetsTheTypedOnes) {
+  if (GetParam() != db::Kind::Postgres) GTEST_SKIP() << "SQLite's triggers quote values themselves";
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  run("CREATE OR REPLACE FUNCTION Items_inserted_Log_fn() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "INSERT INTO Items_Log (Ch_Date, Ch_Time, SQL_Batch) SELECT 0, 0, 'INSERT INTO Items (Item_id) VALUES (' || "
+      "change_log_literal(to_jsonb(r.Item_id)) || ')' FROM new_rows r; RETURN NULL; END $$");
+  run("DROP FUNCTION change_log_literal(text)");
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(conn->commit());
+  EXPECT_FALSE(schema::ChangeLogTriggersCurrent(*conn));
+
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  EXPECT_TRUE(schema::ChangeLogTriggersCurrent(*conn));
+  const auto second = schema::RunSchemaUpgrade(*conn);
+  EXPECT_TRUE(second.outcome.ok) << second.outcome.english;
+  EXPECT_FALSE(second.changed);
+
+  run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Group_id) VALUES ('Q''1', 'ص', 'It''s', 1, NULL)");
+  run("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('Q''1', 1, 1, 2.5, NULL)");
+  const auto logged = conn->query("SELECT SQL_Batch FROM Items_Log ORDER BY P_Id");
+  ASSERT_EQ(logged.size(), 2u) << logged.error;
+  const std::string item = logged.rows[0][0].AsString(), unit = logged.rows[1][0].AsString();
+  EXPECT_NE(item.find("VALUES ('Q''1', 'ص', 'It''s', NULL, 1, "), std::string::npos) << item;
+  EXPECT_NE(unit.find("VALUES ('Q''1', 1, 1.0000, 2.5000, NULL)"), std::string::npos) << unit;
 }
 
 TEST_P(SchemaUpgrade, AFailingStepLeavesTheDatabaseAsItWas) {

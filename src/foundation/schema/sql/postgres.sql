@@ -34,7 +34,25 @@ CREATE TABLE Operation_Log (
 
 -- One value as SQL text both engines read back exactly: numbers as numbers, text
 -- quoted with inner quotes doubled (never the E'' form, which SQLite does not read),
--- null as NULL.
+-- null as NULL. One function per column type: the triggers call the one of their
+-- column's type, which the planner inlines, so a bulk write's log costs no conversion
+-- through jsonb. The jsonb form serves triggers made by earlier versions.
+CREATE OR REPLACE FUNCTION change_log_literal(v text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN v IS NULL THEN 'NULL' ELSE '''' || replace(v, '''', '''''') || '''' END
+$$;
+CREATE OR REPLACE FUNCTION change_log_literal(v integer) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE(v::text, 'NULL') $$;
+CREATE OR REPLACE FUNCTION change_log_literal(v bigint) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE(v::text, 'NULL') $$;
+CREATE OR REPLACE FUNCTION change_log_literal(v smallint) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE(v::text, 'NULL') $$;
+CREATE OR REPLACE FUNCTION change_log_literal(v numeric) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE(v::text, 'NULL') $$;
+CREATE OR REPLACE FUNCTION change_log_literal(v double precision) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT COALESCE(v::text, 'NULL') $$;
+CREATE OR REPLACE FUNCTION change_log_literal(v boolean) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v IS NULL THEN 'NULL' WHEN v THEN '1' ELSE '0' END $$;
 CREATE OR REPLACE FUNCTION change_log_literal(v jsonb) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE jsonb_typeof(v)

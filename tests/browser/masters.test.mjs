@@ -4,7 +4,7 @@
 // logs the administrator in).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite } from './harness.mjs';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, untilStored } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -150,7 +150,7 @@ test('the lowest cost of an item is recorded and an unknown item is refused', as
   await input('LowestItemCost', 'xPrice').fill('3.5');
   await comp('LowestItemCost', 'btnSave_db_').click();
   await page.waitForFunction(() => document.querySelector('[data-name="xItemName"] input')?.value === 'Panadol');
-  assert.equal(sqlite(program, "SELECT Trans_ID || '|' || Item_id || '|' || Cost || '|' || Price FROM LowestItemCost"),
+  await untilStored(page, program, "SELECT Trans_ID || '|' || Item_id || '|' || Cost || '|' || Price FROM LowestItemCost",
     '1|PAN500|2.25|3.5');
   await closeScreen('LowestItemCost');
 });

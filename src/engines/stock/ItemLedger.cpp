@@ -81,6 +81,21 @@ bool TTStock::DoUpdateItemLedger(const std::string& Store_id, const std::string&
                                  Currency Qty_in, Currency Qty_out) {
   int store = 0;
   if (!storeNumber(Store_id, store)) return false;
+  db::Connection& c = Db();
+  if (c.kind() == db::Kind::Postgres) {
+    // One statement posts it all (its lock travels with it and fails it when refused): a
+    // failure leaves nothing of it, so no savepoint is needed around it.
+    const bool ownUnit = !c.inUnitOfWork();
+    if (!ledgerImpl(store, Item_id, Year_id, Month_id, Qty_in, Qty_out)) {
+      if (ownUnit) c.rollback();
+      return false;
+    }
+    if (ownUnit && !c.commit()) {
+      ErrorMsg = TStockText::DbFailure(kLedgerPrefix, c);
+      return false;
+    }
+    return true;
+  }
   TStockCall call(*this);
   if (!call.begun()) return false;
   if (!ledgerImpl(store, Item_id, Year_id, Month_id, Qty_in, Qty_out)) return false;

@@ -167,15 +167,15 @@ class TTStock {
     int Exp_date = 0;
     auto operator<=>(const TRowKey&) const = default;
   };
-  // Locks the stock rows and the item-ledger months the keys name, kits taken apart into
-  // their components, in one fixed order (store, item, batch, expiry), inside the caller's
-  // unit of work (begun here when none is open). A unit that moves several rows calls it
-  // first, so two units moving shared rows in different orders wait for each other instead
-  // of each holding what the other needs. On SQLite the unit already holds the database's
-  // write lock. On PostgreSQL the locks go to the server with the unit's next statement,
-  // in the same exchange, and a lock that cannot be taken fails that statement; a lock the
-  // unit already holds is not asked again. False, with the reason in ErrorMsg, when the
-  // unit cannot begin or a kit's components cannot be read.
+  // Locks the stock rows the keys name, kits taken apart into their components, in one
+  // fixed order (store, item, batch, expiry), then the item-ledger months of the keys'
+  // items, inside the caller's unit of work (begun here when none is open). A unit that
+  // moves several rows calls it first, so two units moving shared rows in different orders
+  // wait for each other instead of each holding what the other needs. On SQLite the unit
+  // already holds the database's write lock. On PostgreSQL the locks go to the server with
+  // the unit's next statement, in the same exchange (the kits are taken apart there), and
+  // a lock that cannot be taken fails that statement; a lock the unit already holds is not
+  // asked again. False, with the reason in ErrorMsg, when the unit cannot begin.
   bool LockStockRows(std::vector<TRowKey> Keys);
 
   // ---- document cancel ----
@@ -256,7 +256,6 @@ class TTStock {
   bool transferImpl(bool inward, int store, int tstore, int type, int id);
   bool storeNumber(const std::string& text, int& store);
   bool cancelImpl(int store, int tstore, int type, int id);
-  bool expandKits(const TRowKey& key, std::vector<TRowKey>& out, int depth);
   bool recalcImpl(bool onlyProblems, const TProgressCallback& progress);
   bool stocktakingImpl(int store, int sheet, int user, int date, int& number);
   bool bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& tax, int& number);

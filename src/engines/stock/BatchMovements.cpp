@@ -1,4 +1,5 @@
 // Add, take out and reserve on batch rows, the kit rules, and the balance query.
+#include "engines/stock/MovementSql.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Converters.h"
 #include "platform/db/Field.h"
@@ -21,25 +22,6 @@ constexpr const char* kOutSql =
     "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4) "
     "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
     "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
-// The common case in one statement: a plain item (not a kit) with enough in the batch.
-constexpr const char* kOutPlainSql =
-    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4) "
-    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
-    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4) "
-    "AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = ? AND Items.Is_asm <> 0)";
-// The same two for a plain item (not a kit), each a whole movement by itself: a kit, or a
-// reversal the batch no longer holds, changes no row.
-constexpr const char* kAddPlainSql =
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) "
-    "SELECT CAST(? AS INTEGER), ?, CAST(? AS INTEGER), CAST(? AS INTEGER), ?, 0 "
-    "WHERE NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = ? AND Items.Is_asm <> 0) "
-    "ON CONFLICT (Store_id, Item_id, Batch_id, Exp_date) DO UPDATE SET "
-    "Qty_in = ROUND(COALESCE(Items_stock.Qty_in, 0) + excluded.Qty_in, 4)";
-constexpr const char* kReverseAddPlainSql =
-    "UPDATE Items_stock SET Qty_in = ROUND(COALESCE(Qty_in, 0) + ?, 4) "
-    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
-    "AND ROUND(COALESCE(Qty_in, 0) + ?, 4) >= ROUND(COALESCE(Qty_out, 0), 4) "
-    "AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = ? AND Items.Is_asm <> 0)";
 constexpr const char* kReserveSql =
     "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4), "
     "Qty_book = ROUND(COALESCE(Qty_book, 0) + ?, 4) "

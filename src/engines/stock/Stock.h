@@ -98,6 +98,15 @@ class TTStock {
                        Currency Qty);
   Currency GetCurrentItemAmount_(const std::string& Item_id, int Store_id, int Batch_id, int Exp_date);
 
+  // ---- a line's movement and its month together ----
+  // DoAddToStock of Qty_in (the unit's cost left as it is) and DoOuTfrxomStock of Qty_out,
+  // then DoUpdateItemLedger of both in the month: all of it or nothing, a refusal worded as
+  // the movement's. On PostgreSQL a plain item moving one way goes to the server as one
+  // statement, its locks taken as LockStockRows takes them.
+  bool DoMoveAndPostLedger(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                           int Unit_id, Currency Unit_qty, Currency Qty_in, Currency Qty_out, int Year_id,
+                           int Month_id);
+
   // ---- monthly item ledger ----
   // Posts the quantities to the store's and item's month (created at the latest earlier
   // closing quantity when missing) and moves every later month by the net amount. Either
@@ -251,6 +260,9 @@ class TTStock {
                int depth);
   Currency amountImpl(const std::string& item, int store, int batch, int exp, int depth);
   bool ledgerImpl(int store, const std::string& item, int year, int month, Currency qin, Currency qout);
+  enum class AtOnce { Done, Declined, Failed };
+  AtOnce moveAndPostAtOnce(int store, const std::string& item, int batch, int exp, Currency qin, Currency qout,
+                           int year, int month);
   bool validateImpl(const std::string& item, int store, int batch, int exp, int type, Currency qin, Currency qout,
                     Currency& balance, int depth);
   bool transferImpl(bool inward, int store, int tstore, int type, int id);

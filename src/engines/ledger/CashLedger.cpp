@@ -112,16 +112,26 @@ bool TCashLedger::PostPartyLedger(int Acc_type, int account, int date, Currency 
          RefreshAccountRow(Acc_type, account);
 }
 
+bool TCashLedger::PostPartyCall(int Acc_type, int account, int date, Currency Debits, Currency Credits) {
+  db::Connection* c = conn();
+  // On PostgreSQL the posting is one statement (its lock travels with it and fails it when
+  // refused): inside the caller's unit a failure leaves nothing of it, so no savepoint is
+  // needed around it.
+  if (c && c->kind() == db::Kind::Postgres && c->inUnitOfWork())
+    return PostPartyLedger(Acc_type, account, date, Debits, Credits);
+  ledger::Unit unit(c);
+  if (!unit.Started()) return Fail("UpdateAccLedger: " + conn()->lastError());
+  if (!PostPartyLedger(Acc_type, account, date, Debits, Credits)) return unit.Finish(false);
+  if (!unit.Finish(true)) return Fail("UpdateAccLedger: " + conn()->lastError());
+  return true;
+}
+
 bool TCashLedger::UpdateVendorLedger(int Vendor_id, int Vendor_idOldValue, int Trans_date, int Trans_dateoldVale,
                                      Currency Debits, Currency Credits, bool UseOldValues) {
   if (!conn()) return Fail("UpdateAccLedger: " + DBCashConn.ErrorMessage);
   const int account = UseOldValues ? Vendor_idOldValue : Vendor_id;
   const int date = UseOldValues ? Trans_dateoldVale : Trans_date;
-  ledger::Unit unit(conn());
-  if (!unit.Started()) return Fail("UpdateAccLedger: " + conn()->lastError());
-  if (!PostPartyLedger(kVendorAccount, account, date, Debits, Credits)) return unit.Finish(false);
-  if (!unit.Finish(true)) return Fail("UpdateAccLedger: " + conn()->lastError());
-  return true;
+  return PostPartyCall(kVendorAccount, account, date, Debits, Credits);
 }
 
 bool TCashLedger::UpdateCustLedger(int Cust_id, int Cust_idoldvalue, int Trans_date, int Trans_dateOldValue,
@@ -129,11 +139,7 @@ bool TCashLedger::UpdateCustLedger(int Cust_id, int Cust_idoldvalue, int Trans_d
   if (!conn()) return Fail("UpdateAccLedger: " + DBCashConn.ErrorMessage);
   const int account = UseOldValues ? Cust_idoldvalue : Cust_id;
   const int date = UseOldValues ? Trans_dateOldValue : Trans_date;
-  ledger::Unit unit(conn());
-  if (!unit.Started()) return Fail("UpdateAccLedger: " + conn()->lastError());
-  if (!PostPartyLedger(kCustomerAccount, account, date, Debits, Credits)) return unit.Finish(false);
-  if (!unit.Finish(true)) return Fail("UpdateAccLedger: " + conn()->lastError());
-  return true;
+  return PostPartyCall(kCustomerAccount, account, date, Debits, Credits);
 }
 
 namespace {

@@ -129,6 +129,9 @@ class TCashLedger {
   bool PostAccount(int Acc_type, int Acc_id, int Year_id, int Month_id, Currency Debits, Currency Credits);
   bool RefreshAccountRow(int Acc_type, int Acc_id);
   bool PostPartyLedger(int Acc_type, int account, int date, Currency Debits, Currency Credits);
+  // PostPartyLedger as one engine call: all of it or nothing, in the caller's unit or one
+  // of its own.
+  bool PostPartyCall(int Acc_type, int account, int date, Currency Debits, Currency Credits);
   bool DoUpdatePurchaseOrder(int Store_id, int Trans_id, const std::string& Item_id, Currency Qty, bool ISRight);
   bool DoUpdateCashLedger(int Year_id, int Month_id, Currency Debits, Currency Credits, bool ISRight);
   bool POSUpdateCashLedger(const db::Field* Trans_date, bool ISRight, bool UseOldValues, const std::string& POS_Cri,

@@ -1,4 +1,5 @@
 // Add, take out and reserve on batch rows, the kit rules, and the balance query.
+#include "engines/stock/MovementSql.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Converters.h"
 #include "platform/db/Field.h"
@@ -21,12 +22,6 @@ constexpr const char* kOutSql =
     "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4) "
     "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
     "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
-// The common case in one statement: a plain item (not a kit) with enough in the batch.
-constexpr const char* kOutPlainSql =
-    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4) "
-    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
-    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4) "
-    "AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = ? AND Items.Is_asm <> 0)";
 constexpr const char* kReserveSql =
     "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4), "
     "Qty_book = ROUND(COALESCE(Qty_book, 0) + ?, 4) "
@@ -34,6 +29,18 @@ constexpr const char* kReserveSql =
     "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
 
 std::string FieldText(const db::Field& f, bool old) { return old ? f.OldValue().AsString() : f.AsString(); }
+
+// A movement that one statement makes whole needs no savepoint: the statement either
+// changed its row or nothing. Outside a unit of work it runs in a unit of its own,
+// committed when the row changed.
+enum class Single { Done, Declined, Failed };
+Single RunSingle(db::Connection& c, const char* sql, const db::Params& params) {
+  const bool ownUnit = !c.inUnitOfWork();
+  const auto r = c.exec(sql, params);
+  if (r && r.affected > 0) return !ownUnit || c.commit() ? Single::Done : Single::Failed;
+  if (ownUnit) c.rollback();  // nothing was written
+  return r ? Single::Declined : Single::Failed;
+}
 
 }  // namespace
 
@@ -92,6 +99,20 @@ bool TTStock::DoAddToStock(const std::string& Store_id, const std::string& Item_
   const TRefusalUnit lineUnit(Item_id, Unit_id);
   int store = 0;
   if (!storeNumber(Store_id, store)) return false;
+  // The common case in one statement: a plain item, no new cost. A kit or a refused
+  // reversal goes the whole way, which also words the refusal.
+  if (Cost <= Currency{}) {
+    db::Connection& c = Db();
+    const Single done = Qty_in > Currency{}
+                            ? RunSingle(c, kAddPlainSql, {store, Item_id, Batch_id, Exp_date, Qty_in, Item_id})
+                            : RunSingle(c, kReverseAddPlainSql,
+                                        {Qty_in, store, Item_id, Batch_id, Exp_date, Qty_in, Item_id});
+    if (done == Single::Done) return true;
+    if (done == Single::Failed) {
+      ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
+      return false;
+    }
+  }
   TStockCall call(*this);
   if (!call.begun()) return false;
   if (!addImpl(store, Item_id, Batch_id, Exp_date, Unit_id, Qty_in, Cost, Wording::Full, 0)) return false;
@@ -175,19 +196,10 @@ bool TTStock::DoOuTfrxomStock(const std::string& Store_id, const std::string& It
   const TRefusalUnit lineUnit(Item_id, Unit_id);
   int store = 0;
   if (!storeNumber(Store_id, store)) return false;
-  // A single statement is atomic by itself: no savepoint needed when it goes through.
   db::Connection& c = Db();
-  const bool ownUnit = !c.inUnitOfWork();
-  const auto r = c.exec(kOutPlainSql, {Qty_out, store, Item_id, Batch_id, Exp_date, Qty_out, Item_id});
-  if (r && r.affected > 0) {
-    if (ownUnit && !c.commit()) {
-      ErrorMsg = TStockText::DbFailure(kOutPrefix, c);
-      return false;
-    }
-    return true;
-  }
-  if (ownUnit) c.rollback();  // nothing was written
-  if (!r) {
+  const Single done = RunSingle(c, kOutPlainSql, {Qty_out, store, Item_id, Batch_id, Exp_date, Qty_out, Item_id});
+  if (done == Single::Done) return true;
+  if (done == Single::Failed) {
     ErrorMsg = TStockText::DbFailure(kOutPrefix, c);
     return false;
   }

@@ -1,5 +1,6 @@
 // The monthly item ledger: one row per store, item and month that moved, each opening at
 // the closing quantity of the latest earlier row, every later row carried by each posting.
+#include "engines/stock/MovementSql.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Dates.h"
@@ -17,32 +18,14 @@ constexpr const char* kOpenMonthSql =
     "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id < ? "
     "ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0) AS o) p "
     "WHERE NOT EXISTS (SELECT 1 FROM Items_ledger WHERE Store_id = ? AND Item_id = ? AND Year_id = ? AND Month_id = ?)";
-// Then one statement posts to the month and carries the net amount into every later month.
-constexpr const char* kPostSql =
-    "UPDATE Items_ledger SET "
-    "Qty_in = CASE WHEN Year_id * 100 + Month_id = ? THEN ROUND(COALESCE(Qty_in, 0) + ?, 4) ELSE Qty_in END, "
-    "Qty_out = CASE WHEN Year_id * 100 + Month_id = ? THEN ROUND(COALESCE(Qty_out, 0) + ?, 4) ELSE Qty_out END, "
-    "Qty_end = CASE WHEN Year_id * 100 + Month_id = ? "
-    "THEN ROUND(COALESCE(Qty_start, 0) + COALESCE(Qty_in, 0) + ? - COALESCE(Qty_out, 0) - ?, 4) "
-    "ELSE ROUND(COALESCE(Qty_end, 0) + ?, 4) END, "
-    "Qty_start = CASE WHEN Year_id * 100 + Month_id = ? THEN Qty_start ELSE ROUND(COALESCE(Qty_start, 0) + ?, 4) END "
-    "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id >= ?";
 
 // Where one statement may write several tables (PostgreSQL), both steps at once: the
 // month and every later month posted, and the month, when it has no row yet, inserted
 // already posted (opened at the closing quantity of the latest earlier month). Both parts
 // see the rows as they were before the statement, so the update never meets the new row.
 const std::string kOpenAndPostSql = std::string("WITH upd AS (") + kPostSql +
-                                    " RETURNING 1), ins AS ("
-                                    "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, "
-                                    "Qty_in, Qty_out, Qty_end) "
-                                    "SELECT ?, ?, ?, ?, p.o, ROUND(0 + ?, 4), ROUND(0 + ?, 4), ROUND(p.o + ? - ?, 4) "
-                                    "FROM (SELECT COALESCE((SELECT Qty_end FROM Items_ledger "
-                                    "WHERE Store_id = ? AND Item_id = ? AND Year_id * 100 + Month_id < ? "
-                                    "ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0) AS o) p "
-                                    "WHERE NOT EXISTS (SELECT 1 FROM Items_ledger WHERE Store_id = ? AND Item_id = ? "
-                                    "AND Year_id = ? AND Month_id = ?) RETURNING 1) "
-                                    "SELECT (SELECT COUNT(*) FROM upd) + (SELECT COUNT(*) FROM ins)";
+                                    " RETURNING 1), ins AS (" + kInsertPostedMonthSql +
+                                    " RETURNING 1) SELECT (SELECT COUNT(*) FROM upd) + (SELECT COUNT(*) FROM ins)";
 
 std::string FieldText(const db::Field& f, bool old) { return old ? f.OldValue().AsString() : f.AsString(); }
 
@@ -81,6 +64,21 @@ bool TTStock::DoUpdateItemLedger(const std::string& Store_id, const std::string&
                                  Currency Qty_in, Currency Qty_out) {
   int store = 0;
   if (!storeNumber(Store_id, store)) return false;
+  db::Connection& c = Db();
+  if (c.kind() == db::Kind::Postgres) {
+    // One statement posts it all (its lock travels with it and fails it when refused): a
+    // failure leaves nothing of it, so no savepoint is needed around it.
+    const bool ownUnit = !c.inUnitOfWork();
+    if (!ledgerImpl(store, Item_id, Year_id, Month_id, Qty_in, Qty_out)) {
+      if (ownUnit) c.rollback();
+      return false;
+    }
+    if (ownUnit && !c.commit()) {
+      ErrorMsg = TStockText::DbFailure(kLedgerPrefix, c);
+      return false;
+    }
+    return true;
+  }
   TStockCall call(*this);
   if (!call.begun()) return false;
   if (!ledgerImpl(store, Item_id, Year_id, Month_id, Qty_in, Qty_out)) return false;

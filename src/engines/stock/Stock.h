@@ -98,6 +98,15 @@ class TTStock {
                        Currency Qty);
   Currency GetCurrentItemAmount_(const std::string& Item_id, int Store_id, int Batch_id, int Exp_date);
 
+  // ---- a line's movement and its month together ----
+  // DoAddToStock of Qty_in (the unit's cost left as it is) and DoOuTfrxomStock of Qty_out,
+  // then DoUpdateItemLedger of both in the month: all of it or nothing, a refusal worded as
+  // the movement's. On PostgreSQL a plain item moving one way goes to the server as one
+  // statement, its locks taken as LockStockRows takes them.
+  bool DoMoveAndPostLedger(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
+                           int Unit_id, Currency Unit_qty, Currency Qty_in, Currency Qty_out, int Year_id,
+                           int Month_id);
+
   // ---- monthly item ledger ----
   // Posts the quantities to the store's and item's month (created at the latest earlier
   // closing quantity when missing) and moves every later month by the net amount. Either
@@ -167,15 +176,15 @@ class TTStock {
     int Exp_date = 0;
     auto operator<=>(const TRowKey&) const = default;
   };
-  // Locks the stock rows and the item-ledger months the keys name, kits taken apart into
-  // their components, in one fixed order (store, item, batch, expiry), inside the caller's
-  // unit of work (begun here when none is open). A unit that moves several rows calls it
-  // first, so two units moving shared rows in different orders wait for each other instead
-  // of each holding what the other needs. On SQLite the unit already holds the database's
-  // write lock. On PostgreSQL the locks go to the server with the unit's next statement,
-  // in the same exchange, and a lock that cannot be taken fails that statement; a lock the
-  // unit already holds is not asked again. False, with the reason in ErrorMsg, when the
-  // unit cannot begin or a kit's components cannot be read.
+  // Locks the stock rows the keys name, kits taken apart into their components, in one
+  // fixed order (store, item, batch, expiry), then the item-ledger months of the keys'
+  // items, inside the caller's unit of work (begun here when none is open). A unit that
+  // moves several rows calls it first, so two units moving shared rows in different orders
+  // wait for each other instead of each holding what the other needs. On SQLite the unit
+  // already holds the database's write lock. On PostgreSQL the locks go to the server with
+  // the unit's next statement, in the same exchange (the kits are taken apart there), and
+  // a lock that cannot be taken fails that statement; a lock the unit already holds is not
+  // asked again. False, with the reason in ErrorMsg, when the unit cannot begin.
   bool LockStockRows(std::vector<TRowKey> Keys);
 
   // ---- document cancel ----
@@ -251,12 +260,14 @@ class TTStock {
                int depth);
   Currency amountImpl(const std::string& item, int store, int batch, int exp, int depth);
   bool ledgerImpl(int store, const std::string& item, int year, int month, Currency qin, Currency qout);
+  enum class AtOnce { Done, Declined, Failed };
+  AtOnce moveAndPostAtOnce(int store, const std::string& item, int batch, int exp, Currency qin, Currency qout,
+                           int year, int month);
   bool validateImpl(const std::string& item, int store, int batch, int exp, int type, Currency qin, Currency qout,
                     Currency& balance, int depth);
   bool transferImpl(bool inward, int store, int tstore, int type, int id);
   bool storeNumber(const std::string& text, int& store);
   bool cancelImpl(int store, int tstore, int type, int id);
-  bool expandKits(const TRowKey& key, std::vector<TRowKey>& out, int depth);
   bool recalcImpl(bool onlyProblems, const TProgressCallback& progress);
   bool stocktakingImpl(int store, int sheet, int user, int date, int& number);
   bool bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& tax, int& number);

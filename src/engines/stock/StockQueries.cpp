@@ -60,10 +60,15 @@ bool TTStock::CanSellItem(const std::string& Item_id) {
   return ReadItemFacts(Db(), Item_id, f) && f.CanSell;
 }
 
+// The item's balance in the store, asked together with whether the item exists: an item
+// that does not answers no row, so 0, whatever stock rows carry its number.
+constexpr const char* kItemBalanceSql =
+    "SELECT (SELECT SUM(s.Qty_in - s.Qty_out) FROM Items_stock s WHERE s.Store_id = ? AND s.Item_id = i.Item_id";
+constexpr const char* kItemBalanceFrom = ") FROM Items i WHERE i.Item_id = ?";
+
 Currency TTStock::GetCurItemQty(const std::string& Item_id, int Store_id) {
-  if (Blank(Item_id) || !ItemExists(Item_id)) return Currency{};
-  return FirstMoney(Db().query("SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = ?",
-                               {Store_id, Item_id}));
+  if (Blank(Item_id)) return Currency{};
+  return FirstMoney(Db().query(std::string(kItemBalanceSql) + kItemBalanceFrom, {Store_id, Item_id}));
 }
 
 Currency TTStock::GetLastMonthItemConsumedQty(const std::string& Item_id, int Store_id, int Today) {
@@ -81,26 +86,25 @@ Currency TTStock::GetLastMonthItemConsumedQty(const std::string& Item_id, int St
 }
 
 Currency TTStock::GetCurrentQuantity(int Store_id, const std::string& Item_id, int Batch_id, int Exp_date) {
-  if (Blank(Item_id) || !ItemExists(Item_id)) return Currency{};
-  std::string sql = "SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = ?";
-  db::Params p{Store_id, Item_id};
-  const bool batches = UseExpireDate && UseExpireDate() && [&] {
-    TItemFacts f;
-    return ReadItemFacts(Db(), Item_id, f) && f.UseDate;
-  }();
-  // Without batches the item's whole balance in the store; with them, of the batch and
-  // expiry given (all of its rows when neither is).
-  if (batches) {
+  if (Blank(Item_id)) return Currency{};
+  // Without batches the item's whole balance in the store; with them (in use, and the item
+  // uses them), of the batch and expiry given (all of its rows when neither is).
+  std::string sql = kItemBalanceSql;
+  db::Params p{Store_id};
+  if (UseExpireDate && UseExpireDate() && (Batch_id > 0 || Exp_date > 0)) {
+    std::string batch;
     if (Batch_id > 0) {
-      sql += " AND Batch_id = ?";
+      batch = "s.Batch_id = ?";
       p.emplace_back(static_cast<int64_t>(Batch_id));
     }
     if (Exp_date > 0) {
-      sql += " AND Exp_date = ?";
+      batch += std::string(batch.empty() ? "" : " AND ") + "s.Exp_date = ?";
       p.emplace_back(static_cast<int64_t>(Exp_date));
     }
+    sql += " AND (COALESCE(i.Use_date, 0) = 0 OR (" + batch + "))";
   }
-  return FirstMoney(Db().query(sql, p));
+  p.emplace_back(Item_id);
+  return FirstMoney(Db().query(sql + kItemBalanceFrom, p));
 }
 
 int TTStock::GetLastItemBonus(const std::string& Item_id, int Batch_id, int Exp_date) {

@@ -169,6 +169,23 @@ TEST_P(Kits, AddingAKitAddsComponentsWithoutTouchingTheirCosts) {
   EXPECT_EQ(s->unitCost("B", 1), C("6"));
 }
 
+// Without a new cost the kit still moves its components, and a reversal one component no
+// longer holds leaves the kit's row and the components before it as they were.
+TEST_P(Kits, AKitsReversalRefusedByAComponentMovesNothing) {
+  ASSERT_TRUE(stock().DoAddToStock("1", "K", 0, 0, 1, C("1"), C("2"), C("0"))) << stock().ErrorMsg;
+  EXPECT_EQ(s->row(1, "K"), R("2", "0"));
+  EXPECT_EQ(s->row(1, "A"), R("4", "0"));
+  EXPECT_EQ(s->row(1, "B"), R("6", "0"));
+  s->exec("UPDATE Items_stock SET Qty_out = 4 WHERE Item_id = 'B'");
+  const books::Baseline baseline = books::TakeBaseline(s->conn());
+  const std::string before = s->everything();
+  EXPECT_FALSE(stock().DoAddToStock("1", "K", 0, 0, 1, C("1"), C("-1"), C("0")));  // B can give back 2, not 3
+  EXPECT_EQ(stock().ErrorMsg, "[AddToStock]\r\nBalance of item (B - Bandage ) is (2) disallow operation to be "
+                              "completed. ");
+  EXPECT_EQ(s->everything(), before);
+  ExpectBooksBalance(s->conn(), &baseline);
+}
+
 TEST_P(Kits, AKitThatContainsItselfIsRefusedNotFollowedForever) {
   s->part("A", "K", "1");
   s->exec("UPDATE Items SET Is_asm = 1 WHERE Item_id = 'A'");

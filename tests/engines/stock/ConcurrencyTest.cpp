@@ -105,6 +105,97 @@ TEST_P(Race, DifferentItemsSellSideBySide) {
   books.Check();
 }
 
+// Two sessions giving back units of one receipt at the same moment, when the batch (partly
+// sold since) still holds enough for one of them: one reversal goes through, the other is
+// refused with the balance it met, and the batch never holds less than went out of it.
+TEST_P(Race, TwoReversalsTheBatchHoldsOnceForGoThroughOnce) {
+  s->item("A", "Aspirin");
+  s->stockRow(1, "A", 4, 20270101, "10", "7");
+  BooksKept books;
+  books.Start(*s);
+  constexpr int kRounds = 8;
+  StockSession one(*database), two(*database);
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<int> wins{0}, refusals{0};
+    std::latch start(2);
+    auto giveBack = [&](StockSession& sess, int id) {
+      start.arrive_and_wait();
+      ASSERT_TRUE(sess.conn().beginUnit());
+      if (sess.stock->DoAddToStock("1", "A", 4, 20270101, 1, C("1"), C("-2"), C("0")) &&
+          sess.stock->DoUpdateItemLedger("1", "A", 2024, 5, C("-2"), C("0"))) {
+        ASSERT_TRUE(sess.conn()
+                        .exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Trans_date, Row_id, Item_id, "
+                              "Unit_id, Unit_qty, Batch_id, Exp_date, Qty_in, Deleted) "
+                              "VALUES (1, 1, ?, 20240510, 1, 'A', 1, 1, 4, 20270101, -2, 0)",
+                              {id})
+                        .ok)
+            << sess.conn().lastError();
+        ASSERT_TRUE(sess.conn().commit()) << sess.conn().lastError();
+        ++wins;
+      } else {
+        EXPECT_EQ(sess.stock->ErrorMsg.rfind("[AddToStock]\r\nBalance of item (A - Aspirin ) is (1)", 0), 0u)
+            << sess.stock->ErrorMsg;
+        sess.conn().rollback();
+        ++refusals;
+      }
+    };
+    std::thread a(giveBack, std::ref(one), 2 * round + 1), b(giveBack, std::ref(two), 2 * round + 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(wins.load(), 1);
+    EXPECT_EQ(refusals.load(), 1);
+    EXPECT_EQ(s->row(1, "A", 4, 20270101), (StockRow{C("8"), C("7"), C("0")}));
+    s->exec("UPDATE Items_stock SET Qty_in = 10");  // the units back for the next round
+  }
+  const auto months = s->ledgerRows(1, "A");
+  ASSERT_EQ(months.size(), 1u);
+  EXPECT_EQ(months[0].in, Currency::fromInt(-2 * kRounds));
+  books.Check();
+}
+
+// A unit that locks a kit's row holds the rows of its components, a kit inside it taken
+// apart too, until the unit ends; other items, stores and batches stay free.
+TEST_P(Race, LockingAKitHoldsItsComponentsRowsUntilTheUnitEnds) {
+  if (GetParam() != db::Kind::Postgres) GTEST_SKIP() << "on SQLite a unit holds the whole database";
+  s->item("A", "Aspirin");
+  s->item("B", "Bandage");
+  s->item("C", "Cotton");
+  s->item("K", "First aid kit", true);
+  s->item("L", "Burn kit", true);
+  s->part("K", "A", "2");
+  s->part("K", "L", "1");
+  s->part("L", "B", "1");
+  for (const char* item : {"A", "B", "C", "K", "L"}) s->stockRow(1, item, 0, 0, "10", "0");
+  s->stockRow(2, "A", 0, 0, "10", "0");
+  s->stockRow(1, "A", 5, 0, "10", "0");
+  BooksKept books;
+  books.Start(*s);
+  StockSession one(*database), two(*database);
+  ASSERT_TRUE(one.stock->LockStockRows({{1, "K", 0, 0}})) << one.stock->ErrorMsg;
+  ASSERT_TRUE(one.conn().query("SELECT 1").ok) << "the locks go with the unit's next statement";
+  auto held = [&](int store, const char* item, int batch) {
+    return !two.conn()
+                .query("SELECT Qty_in FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND "
+                       "Exp_date = 0 FOR UPDATE NOWAIT",
+                       {store, item, batch})
+                .ok;
+  };
+  const struct {
+    int store;
+    const char* item;
+    int batch;
+    bool held;
+  } rows[] = {{1, "K", 0, true}, {1, "A", 0, true}, {1, "L", 0, true}, {1, "B", 0, true},
+              {1, "C", 0, false}, {2, "A", 0, false}, {1, "A", 5, false}};
+  for (const auto& r : rows) EXPECT_EQ(held(r.store, r.item, r.batch), r.held) << r.store << " " << r.item << " " << r.batch;
+  ASSERT_TRUE(one.conn().rollback());
+  two.conn().rollback();
+  EXPECT_FALSE(held(1, "A", 0)) << "the unit's end gives the rows back";
+  two.conn().rollback();
+  books.Check();
+}
+
 STOCK_ENGINES(Race);
 
 }  // namespace

@@ -42,6 +42,10 @@ TEST_P(Queries, QuantitiesInStock) {
   s->stockRow(1, "A", 12, 20260101, "3", "0");
   s->stockRow(1, "A", 13, 20260101, "7", "7");
   s->stockRow(2, "A", 12, 20250101, "50", "0");
+  s->item("B", "Bandage");  // no batches of its own
+  s->stockRow(1, "B", 12, 20250101, "6", "1");
+  s->stockRow(1, "B", 12, 20260101, "2", "0");
+  s->stockRow(1, "Z", 12, 20250101, "8", "0");  // rows of an item that no longer exists
   EXPECT_EQ(stock().GetCurItemQty("A", 1), C("9"));
   EXPECT_EQ(stock().GetCurItemQty(" ", 1), C("0"));
   EXPECT_EQ(stock().GetCurItemQty("Z", 1), C("0"));
@@ -52,6 +56,9 @@ TEST_P(Queries, QuantitiesInStock) {
   EXPECT_EQ(stock().GetCurrentQuantity(1, "A", 12, 20260101), C("3"));
   EXPECT_EQ(stock().GetCurrentQuantity(1, "A", 0, 20260101), C("3"));
   EXPECT_EQ(stock().GetCurrentQuantity(1, "A", 13, 0), C("0"));
+  EXPECT_EQ(stock().GetCurrentQuantity(1, "B", 12, 20260101), C("7")) << "an item without batches: its balance";
+  EXPECT_EQ(stock().GetCurrentQuantity(1, "Z", 12, 20250101), C("0"));
+  EXPECT_EQ(stock().GetCurrentQuantity(1, "Z", 0, 0), C("0"));
   dates = false;
   EXPECT_EQ(stock().GetCurrentQuantity(1, "A", 12, 20260101), C("9")) << "without dates: the store's balance";
   EXPECT_EQ(stock().GetCurrentQuantity(1, "", 0, 0), C("0"));

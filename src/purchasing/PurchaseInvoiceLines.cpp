@@ -24,7 +24,7 @@
 #include "frame/documents/LinePriceFields.h"
 #include "frame/documents/PostingDifference.h"
 #include "frame/security/SecRecords.h"
-#include "frame/stockcalls/StockCalls.h"
+#include "frame/documents/SavedLine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -507,7 +507,13 @@ void TPurchaseInvoice::PostLine(db::Dataset& l, TPosting p) {
 void TPurchaseInvoice::askPriceFix() {
   const db::Dataset& l = Lines();
   if (l.IsEmpty()) return;
-  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
-                           FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
-                           FieldMoney(l.FieldByName("Cost")), FieldMoney(l.FieldByName("Price")), true, false);
+  documents::TSavedLine saved;
+  saved.Store_id = FieldInt(l.FieldByName("Store_id"));
+  saved.Item_id = l.FieldByName("Item_id").AsString();
+  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
+  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
+  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
+  saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
+  saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
+  documents::AfterLineSaved(saved, {.PurchPrice = true, .SalesPrice = true});
 }

@@ -514,6 +514,10 @@ void TDocumentScreen::lineBeforeEdit() {
 void TDocumentScreen::lineBeforePost() {
   db::Dataset& l = *db2_;
   const bool inserting = l.State() == db::DatasetState::Insert;
+  // The checks run inside the unit of work that writes the line: what they read of the
+  // item (its facts, kept through the unit) serves the postings too, and nothing they
+  // passed can change before the write.
+  joinUnitOfWork();
   CheckLine(l);
   beforeLineWrite(inserting, false);
   if (inserting && !decl_.RowField.empty()) {  // lines keyed by their own columns have no number

@@ -5,6 +5,8 @@
 namespace documents {
 
 TLineNames ReadLineNames(db::Connection& c, const std::string& Item_id, int Unit_id) {
+  // A line just started names nothing yet: nothing to ask.
+  if (Item_id.empty() && Unit_id < 1) return {};
   const std::string first = c.dialect().limitClause(1);
   const auto r = c.query("SELECT (SELECT Name_a FROM Items WHERE Item_id = ?" + first +
                              "), (SELECT Name_e FROM Items WHERE Item_id = ?" + first +

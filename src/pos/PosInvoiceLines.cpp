@@ -373,7 +373,9 @@ void TPosInvoice::wrapLineEvents() {
   l.AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
     if (ds.IsEmpty()) return;
-    documents::AfterLineSaved(savedLine(ds), {.SalesPrice = true}, &keptPrices_);
+    documents::AfterLineSaved(savedLine(ds), {.SalesPrice = true, .Names = true}, &keptPrices_);
+    // The saved line's names, for its display, while the names its checks read stand.
+    (void)ds.FieldByName("ItemName").AsString();
   };
   l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
     if (afterScroll) afterScroll(ds);

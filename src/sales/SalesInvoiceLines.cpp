@@ -443,6 +443,8 @@ void TSalesInvoice::afterLineSaved() {
   saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
   saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
   saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
-  const Currency left = documents::AfterLineSaved(saved, {.Stock = label, .SalesPrice = true});
+  const Currency left = documents::AfterLineSaved(saved, {.Stock = label, .SalesPrice = true, .Names = true});
   if (lblCurItemLedger_) lblCurItemLedger_->Caption = label ? left.toFixed(2) : std::string();
+  // The saved line's names, for its display, while the names just read stand.
+  (void)l.FieldByName("ItemNameA").AsString();
 }

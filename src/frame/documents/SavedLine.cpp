@@ -8,6 +8,7 @@
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/routines/Messages.h"
+#include "frame/documents/LineNames.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Value.h"
 #include "platform/ui/MessageBox.h"
@@ -85,12 +86,16 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
   const std::string unitRow = " FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first;
   // Taken before the read: a commit of another connection after it is seen next time.
   const std::uint64_t others = c.othersVersion();
+  db::Params p{l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date,
+               l.Item_id, l.Unit_id, l.Item_id, l.Unit_id};
+  const db::Params names = LineNamesParams(l.Item_id, l.Unit_id);
+  p.insert(p.end(), names.begin(), names.end());
   const auto r = c.query("SELECT (SELECT Purch_Price" + batchRow + "), (SELECT Sales_Price" + batchRow +
-                             "), (SELECT Cost" + unitRow + "), (SELECT Price" + unitRow + ")",
-                         {l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date,
-                          l.Item_id, l.Unit_id, l.Item_id, l.Unit_id});
+                             "), (SELECT Cost" + unitRow + "), (SELECT Price" + unitRow + "), " + LineNamesColumns(c),
+                         p);
   if (!r.ok || r.rows.empty()) return false;
   const auto& row = r.rows[0];
+  KeepLineNames(c, l.Item_id, l.Unit_id, LineNamesAt(row, 4), others);
   stored_.BatchCost = Money(row[0]);
   stored_.BatchPrice = Money(row[1]);
   stored_.UnitCost = Money(row[2]);
@@ -122,7 +127,7 @@ Currency AfterLineSaved(const TSavedLine& l, TSavedLineAsks asks, const TKeptPri
   // The item's facts are kept through the unit of work that saved the line: no statement.
   TItemFacts facts;
   asks.Stock = asks.Stock && !l.Item_id.empty() && ReadItemFacts(c, l.Item_id, facts) && facts.Exists;
-  if (!asks.Stock && !asks.PurchPrice && !asks.SalesPrice) return {};
+  if (!asks.Stock && !asks.PurchPrice && !asks.SalesPrice && !asks.Names) return {};
 
   const std::string first = c.dialect().limitClause(1);
   std::string sql = "SELECT ";
@@ -152,6 +157,7 @@ Currency AfterLineSaved(const TSavedLine& l, TSavedLineAsks asks, const TKeptPri
     if (asks.PurchPrice) ComparePrice(true, l, kept->Stored());
     if (asks.SalesPrice) ComparePrice(false, l, kept->Stored());
     asks.PurchPrice = asks.SalesPrice = false;
+    asks.Names = false;  // read with the kept prices
     if (!asks.Stock) return {};
   }
   const bool prices = asks.PurchPrice || asks.SalesPrice;
@@ -166,9 +172,15 @@ Currency AfterLineSaved(const TSavedLine& l, TSavedLineAsks asks, const TKeptPri
       column("SELECT Sales_Price" + where + first, batchKey);
     }
   }
+  if (asks.Names) {
+    sql += (sql == "SELECT " ? "" : ", ") + LineNamesColumns(c);
+    const db::Params names = LineNamesParams(l.Item_id, l.Unit_id);
+    p.insert(p.end(), names.begin(), names.end());
+  }
+  const std::uint64_t others = c.othersVersion();
   const auto r = c.query(sql, p);
   // A read that failed compares as stored prices of 0, as each price's own read did.
-  const std::vector<db::Value> none(5);
+  const std::vector<db::Value> none(9);
   const std::vector<db::Value>& row = r.ok && !r.rows.empty() ? r.rows[0] : none;
   std::size_t i = 0;
   const Currency left = asks.Stock ? Money(row[i++]) : Currency{};
@@ -183,6 +195,7 @@ Currency AfterLineSaved(const TSavedLine& l, TSavedLineAsks asks, const TKeptPri
     if (asks.PurchPrice) ComparePrice(true, l, stored);
     if (asks.SalesPrice) ComparePrice(false, l, stored);
   }
+  if (asks.Names && r.ok && !r.rows.empty()) KeepLineNames(c, l.Item_id, l.Unit_id, LineNamesAt(row, i), others);
   return left;
 }
 

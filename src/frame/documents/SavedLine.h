@@ -27,6 +27,7 @@ struct TSavedLineAsks {
   bool Stock = false;       // the stock label's quantity
   bool PurchPrice = false;  // compare the line's purchase price
   bool SalesPrice = false;  // compare the line's sales price
+  bool Names = false;       // keep the names of the line's item and unit for its display
 };
 
 // The stored prices of a line's item and unit, and of its batch when it names one.
@@ -36,7 +37,8 @@ struct TStoredPrices {
 };
 
 // The stored prices of a line's item and unit, and of its batch row (also of batch 0 and
-// expiry 0), read in one statement while the line is checked, and kept for the comparison
+// expiry 0), with the names the line shows (kept for its display, LineNames.h), read in one
+// statement while the line is checked, and kept for the comparison
 // after its save for as long as they cannot have changed: on the connection they were read
 // on, no other connection's commit seen since (on PostgreSQL, within one unit of work) and
 // no write of this connection to Items_units or Items_prices.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "frame/documents/DocumentScreen.h"
+#include "frame/documents/SavedLine.h"
 #include "pos/TerminalClaims.h"
 
 namespace ui {
@@ -97,7 +98,9 @@ class TPosInvoice : public TDocumentScreen {
   void unitSpace();
   void pickBatch(bool saveAfter);
   bool usesBatches() const;
-  void batchAfterItem(const std::string& item);
+  void batchAfterItem(const std::string& item, bool usesDates);
+  // The line as its save after-checks see it (store, item, unit, batch, prices).
+  documents::TSavedLine savedLine(const db::Dataset& l) const;
   // Screen (PosInvoice.cpp).
   void screenKey(ui::KeyEvent& k);
   void fullPayment(const char* field);
@@ -110,6 +113,7 @@ class TPosInvoice : public TDocumentScreen {
   bool headerGuard_ = false;
   bool lineGuard_ = false;
   std::string namedByBarcode_;  // the item a scanned barcode just named
+  documents::TKeptPrices keptPrices_;  // read by the line's checks, compared after its save
   ui::Label* lblCurItemLedger_ = nullptr;
   ui::Label* lblItemName_ = nullptr;
   ui::Label* lblNotPaid_ = nullptr;

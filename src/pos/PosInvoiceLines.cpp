@@ -22,7 +22,7 @@
 #include "frame/documents/DocumentAmounts.h"
 #include "frame/documents/LineNames.h"
 #include "frame/documents/LineMoney.h"
-#include "frame/stockcalls/StockCalls.h"
+#include "frame/documents/SavedLine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -176,33 +176,49 @@ void TPosInvoice::itemEntered(db::Field& f) {
   std::string item;
   int batch = 0, exp = 0;
   if (ParseBatchCode(code, item, batch, exp)) return;  // taken apart by Space
-  if (!CheckItemIdField(f, false)) return;
-  const auto r = lookup("SELECT Items.Unit_id, Items_units.Price, Items.Name_a, Items.Name_e, Items.Has_VAT FROM Items "
+  // One statement: the item (none: nothing to fill), its unit, that unit's price, its names,
+  // VAT and dates, and the stock the label shows (of the line's batch and expiry when the
+  // item uses them and the settings use batches).
+  const TAppSetupDataRec* s = setup();
+  const bool batches = s && s->UseExpireDate;
+  const int batch0 = FieldInt(l.FieldByName("Batch_id")), exp0 = FieldInt(l.FieldByName("Exp_date"));
+  std::string stockSql = "SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = Items.Item_id";
+  db::Params params{FieldInt(Header().FieldByName("Store_id"))};
+  if (batches && batch0 > 0) {
+    stockSql += " AND (COALESCE(Items.Use_date, 0) = 0 OR Batch_id = ?)";
+    params.emplace_back(batch0);
+  }
+  if (batches && exp0 > 0) {
+    stockSql += " AND (COALESCE(Items.Use_date, 0) = 0 OR Exp_date = ?)";
+    params.emplace_back(exp0);
+  }
+  params.emplace_back(code);
+  const auto r = lookup("SELECT Items.Unit_id, Items_units.Price, Items.Name_a, Items.Name_e, Items.Has_VAT, "
+                        "Items.Use_date, (" + stockSql + ") FROM Items "
                         "LEFT JOIN Items_units ON Items_units.Item_id = Items.Item_id AND Items_units.Unit_id = Items.Unit_id "
                         "WHERE Items.Item_id = ?",
-                        {code});
+                        params);
+  if (!r || r.empty()) return;
+  const std::vector<db::Value>& row = r.rows[0];
   lineGuard_ = true;
-  if (r && !r.empty()) {
-    l.FieldByName("Unit_id").setAsInteger(static_cast<int>(r.rows[0][0].AsInteger()));
-    l.FieldByName("Price").setAsCurrency(ValueMoney(r.rows[0][1]));
-    if (lblItemName_) lblItemName_->Caption = r.rows[0][SessionIsRTL() ? 2 : 3].AsString();
-    // The same VAT the sales invoice charges: the settings' percent on an item that carries it.
-    const TAppSetupDataRec* s = setup();
-    l.FieldByName("TaxPercent").setAsFloat(r.rows[0][4].AsInteger() != 0 && s ? s->SalesTax.toDouble() : 0.0);
-  }
+  l.FieldByName("Unit_id").setAsInteger(static_cast<int>(row[0].AsInteger()));
+  l.FieldByName("Price").setAsCurrency(ValueMoney(row[1]));
+  if (lblItemName_) lblItemName_->Caption = row[SessionIsRTL() ? 2 : 3].AsString();
+  // The same VAT the sales invoice charges: the settings' percent on an item that carries it.
+  l.FieldByName("TaxPercent").setAsFloat(row[4].AsInteger() != 0 && s ? s->SalesTax.toDouble() : 0.0);
   l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
   l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
   lineGuard_ = false;
-  showCurrentStock();
-  batchAfterItem(code);
+  if (lblCurItemLedger_) lblCurItemLedger_->Caption = ValueMoney(row[6]).toFixed(2);
+  batchAfterItem(code, batches && !row[5].isNull() && row[5].AsInteger() != 0);
 }
 
 // A dated item's batch right after its item: the only batch in the store is taken at once,
 // several open their picker (whose choice saves the line), none leaves the batch cell to
 // the cashier. Otherwise the quantity is next.
-void TPosInvoice::batchAfterItem(const std::string& item) {
+void TPosInvoice::batchAfterItem(const std::string& item, bool usesDates) {
   Grid().SelectedField = "Qty";
-  if (!ItemUsesDates(item)) return;
+  if (!usesDates) return;
   const auto r = lookup("SELECT COUNT(*) FROM Items_stock WHERE Store_id = ? AND Item_id = ? "
                         "AND ROUND(COALESCE(Qty_in, 0), 4) > ROUND(COALESCE(Qty_out, 0), 4)",
                         {FieldInt(Header().FieldByName("Store_id")), item});
@@ -357,14 +373,26 @@ void TPosInvoice::wrapLineEvents() {
   l.AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
     if (ds.IsEmpty()) return;
-    Check_Item_Prices_Change(ds.FieldByName("Item_id").AsString(), FieldInt(ds.FieldByName("Unit_id")),
-                             FieldInt(ds.FieldByName("Batch_id")), FieldInt(ds.FieldByName("Exp_date")),
-                             FieldMoney(ds.FieldByName("Cost")), FieldMoney(ds.FieldByName("Price")), false, false);
+    documents::AfterLineSaved(savedLine(ds), {.SalesPrice = true, .Names = true}, &keptPrices_);
+    // The saved line's names, for its display, while the names its checks read stand.
+    (void)ds.FieldByName("ItemName").AsString();
   };
   l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
     if (afterScroll) afterScroll(ds);
     showCurrentStock();
   };
+}
+
+documents::TSavedLine TPosInvoice::savedLine(const db::Dataset& l) const {
+  documents::TSavedLine saved;
+  saved.Store_id = FieldInt(l.FieldByName("Store_id"));
+  saved.Item_id = l.FieldByName("Item_id").AsString();
+  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
+  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
+  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
+  saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
+  saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
+  return saved;
 }
 
 void TPosInvoice::CheckLine(db::Dataset& l) {
@@ -392,10 +420,15 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
     if (avail != Currency::fromInt(-1) && avail < documents::LineGoods(money) + documents::LineVat(money))
       RaiseError(Fx.GetItem(15), this);
   }
-  // The cost is what the unit was bought at: the batch's cost, else the unit's own.
-  Currency cost, sales;
-  GetItemPrices(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")), FieldInt(l.FieldByName("Batch_id")),
-                FieldInt(l.FieldByName("Exp_date")), cost, sales);
+  // The cost is what the unit was bought at: the batch's cost, else the unit's own (a batch
+  // row without either price counts as none). The prices read serve the comparison after
+  // the save too.
+  Currency cost;
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db() && keptPrices_.Read(*conn->Db(), savedLine(l))) {
+    const documents::TStoredPrices& stored = keptPrices_.Stored();
+    cost = stored.BatchCost.isZero() && stored.BatchPrice.isZero() ? stored.UnitCost : stored.BatchCost;
+  }
   l.FieldByName("Cost").setAsCurrency(cost);
   l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty));
   l.FieldByName("Profit").setAsCurrency((price - discA - cost).mul(qty));

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engines/stock/FieldCalls.h"
+#include "engines/stock/ItemFacts.h"
 #include "engines/stock/ItemChecks.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
@@ -24,7 +25,7 @@
 #include "frame/documents/LinePriceFields.h"
 #include "frame/documents/PostingDifference.h"
 #include "frame/security/SecRecords.h"
-#include "frame/stockcalls/StockCalls.h"
+#include "frame/documents/SavedLine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -52,24 +53,20 @@ db::QueryResult lookup(const std::string& sql, const db::Params& p) {
   return conn->Db()->query(sql, p);
 }
 
-// An item flag (Is_Asm, Use_Date, Has_VAT); false when the item is missing.
-bool itemFlag(const std::string& item, const char* column) {
-  const auto r = lookup(std::string("SELECT ") + column + " FROM Items WHERE Item_id = ?", {item});
-  return r && !r.empty() && !r.rows[0][0].isNull() && r.rows[0][0].AsInteger() != 0;
-}
-
-// The flags a line's checks ask of its item, in one statement; all false when it is missing.
+// The flags a line's checks ask of its item, from the item's facts (read once and kept
+// through a unit of work, where the stock postings ask them too); all false when it is
+// missing or cannot be read.
 struct TItemFlags {
   bool Is_Asm = false, Use_Date = false, Has_VAT = false;
 };
 TItemFlags itemFlags(const std::string& item) {
-  const auto r = lookup("SELECT Is_Asm, Use_Date, Has_VAT FROM Items WHERE Item_id = ?", {item});
   TItemFlags f;
-  if (!r || r.empty()) return f;
-  auto on = [&](std::size_t i) { return !r.rows[0][i].isNull() && r.rows[0][i].AsInteger() != 0; };
-  f.Is_Asm = on(0);
-  f.Use_Date = on(1);
-  f.Has_VAT = on(2);
+  Tx11AdoConnection* conn = SessionConn();
+  TItemFacts facts;
+  if (!conn || !conn->Db() || !ReadItemFacts(*conn->Db(), item, facts)) return f;
+  f.Is_Asm = facts.IsKit;
+  f.Use_Date = facts.UseDate;
+  f.Has_VAT = facts.HasVat;
   return f;
 }
 
@@ -183,7 +180,7 @@ documents::TLinePrice TPurchaseInvoice::linePrice() const { return documents::Re
 void TPurchaseInvoice::setLinePrice(const documents::TLinePrice& p) { documents::WriteLinePrice(Lines(), p); }
 
 void TPurchaseInvoice::applyTax(documents::TLinePrice& p) const {
-  applyTax(p, itemFlag(Lines().FieldByName("Item_id").AsString(), "Has_VAT"));
+  applyTax(p, itemFlags(Lines().FieldByName("Item_id").AsString()).Has_VAT);
 }
 
 void TPurchaseInvoice::applyTax(documents::TLinePrice& p, bool hasVat) const {
@@ -330,7 +327,7 @@ void TPurchaseInvoice::unitColumnSpace() {
 
 void TPurchaseInvoice::expiryColumnSpace() {
   db::Dataset& l = Lines();
-  if (!usesExpiry() || !linesOpenToKeys() || !itemFlag(l.FieldByName("Item_id").AsString(), "Use_Date")) return;
+  if (!usesExpiry() || !linesOpenToKeys() || !itemFlags(l.FieldByName("Item_id").AsString()).Use_Date) return;
   auto later = Later(*this);
   const TAppSetupDataRec* s = setup();
   ShowCalendar(
@@ -507,7 +504,13 @@ void TPurchaseInvoice::PostLine(db::Dataset& l, TPosting p) {
 void TPurchaseInvoice::askPriceFix() {
   const db::Dataset& l = Lines();
   if (l.IsEmpty()) return;
-  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
-                           FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
-                           FieldMoney(l.FieldByName("Cost")), FieldMoney(l.FieldByName("Price")), true, false);
+  documents::TSavedLine saved;
+  saved.Store_id = FieldInt(l.FieldByName("Store_id"));
+  saved.Item_id = l.FieldByName("Item_id").AsString();
+  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
+  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
+  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
+  saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
+  saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
+  documents::AfterLineSaved(saved, {.PurchPrice = true, .SalesPrice = true});
 }

@@ -115,7 +115,8 @@ class TSalesInvoice : public TDocumentScreen {
   void pickBatch();
   void pickUnit();
   void headerKeyRules();  // which header boxes take keys, after every scroll or save
-  void askPriceFix();
+  // After a line is saved: the stock it left and the question that fixes its item's price.
+  void afterLineSaved();
   Currency purchaseCost(db::Dataset& l) const;
   // Screen (SalesInvoice.cpp).
   void showTotals();     // the lines' totals and the remainder

@@ -20,7 +20,7 @@
 #include "frame/documents/LineBatch.h"
 #include "frame/documents/LineNames.h"
 #include "frame/documents/LinePriceFields.h"
-#include "frame/stockcalls/StockCalls.h"
+#include "frame/documents/SavedLine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -377,8 +377,8 @@ void TSalesInvoice::wrapLineEvents() {
   };
   l.AfterPost = [this, afterPost](db::Dataset& ds) {
     if (afterPost) afterPost(ds);
-    showCurrentStock();  // the stock the saved line left
-    askPriceFix();       // the totals follow with the header the line's save posts
+    afterLineSaved();  // the stock the saved line left and its prices; the totals follow
+                       // with the header the line's save posts
   };
   l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
     if (afterScroll) afterScroll(ds);
@@ -427,10 +427,24 @@ Currency TSalesInvoice::purchaseCost(db::Dataset& l) const {
 
 void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineStock(l, p == TPosting::TakeBack); }
 
-void TSalesInvoice::askPriceFix() {
+void TSalesInvoice::afterLineSaved() {
   const db::Dataset& l = Lines();
-  if (l.IsEmpty()) return;
-  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
-                           FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
-                           FieldMoney(l.FieldByName("Cost")), FieldMoney(l.FieldByName("Price")), false, false);
+  const bool label = lblCurItemLedger_ && SessionStock() && l.Active() && !l.IsEmpty() &&
+                     !l.FieldByName("Item_id").AsString().empty();
+  if (l.IsEmpty()) {
+    showCurrentStock();
+    return;
+  }
+  documents::TSavedLine saved;
+  saved.Store_id = FieldInt(Header().FieldByName("Store_id"));
+  saved.Item_id = l.FieldByName("Item_id").AsString();
+  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
+  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
+  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
+  saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
+  saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
+  const Currency left = documents::AfterLineSaved(saved, {.Stock = label, .SalesPrice = true, .Names = true});
+  if (lblCurItemLedger_) lblCurItemLedger_->Caption = label ? left.toFixed(2) : std::string();
+  // The saved line's names, for its display, while the names just read stand.
+  (void)l.FieldByName("ItemNameA").AsString();
 }

@@ -202,8 +202,8 @@ void TStockAdjust::CheckHeader(db::Dataset& h) {
 void TStockAdjust::CheckLine(db::Dataset& l) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   const std::string item = l.FieldByName("Item_id").AsString();
-  const db::Value kit = Lookup("SELECT Is_asm FROM Items WHERE Item_id = ?", {item});
-  if (!kit.isNull() && kit.AsInteger() != 0) RaiseError(Fx.GetItem(47), this);
+  // The item's facts the check above read, kept through the unit of work.
+  if (ItemFactsOf(item).IsKit) RaiseError(Fx.GetItem(47), this);
   const Currency in = FieldMoney(l.FieldByName("Qty_in")), out = FieldMoney(l.FieldByName("Qty_out"));
   if (in.isZero() == out.isZero()) RaiseError(Fx.GetItem(48), this);
   if (in < Currency{} || out < Currency{}) RaiseError(Fx.GetItem(39), this);

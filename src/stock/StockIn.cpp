@@ -16,7 +16,7 @@
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
-#include "frame/stockcalls/StockCalls.h"
+#include "frame/documents/SavedLine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -152,9 +152,15 @@ void TStockIn::PostHeader(db::Dataset& h, TPosting p) {
 void TStockIn::askPrices() {
   const db::Dataset& l = Lines();
   if (!l.Active() || l.IsEmpty()) return;
-  Check_Item_Prices_Change(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
-                           FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
-                           FieldMoney(l.FieldByName("Cost")), FieldMoney(l.FieldByName("Price")), true, false);
+  documents::TSavedLine saved;
+  saved.Store_id = FieldInt(l.FieldByName("Store_id"));
+  saved.Item_id = l.FieldByName("Item_id").AsString();
+  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
+  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
+  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
+  saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
+  saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
+  documents::AfterLineSaved(saved, {.PurchPrice = true, .SalesPrice = true});
 }
 
 void TStockIn::DocumentChanged() { showTotals(); }

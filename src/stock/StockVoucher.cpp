@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engines/stock/FieldCalls.h"
+#include "engines/stock/ItemFacts.h"
 #include "engines/stock/ItemChecks.h"
 #include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
@@ -187,11 +188,17 @@ db::Value TStockVoucher::Lookup(const std::string& sql, const db::Params& params
   return r && !r.empty() ? r.rows[0][0] : db::Value();
 }
 
+TItemFacts TStockVoucher::ItemFactsOf(const std::string& item) {
+  TItemFacts facts;
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db() && !ReadItemFacts(*conn->Db(), item, facts)) facts = TItemFacts{};
+  return facts;
+}
+
 bool TStockVoucher::LineUsesDates(const db::Dataset& l) const {
   const TUniMainModule* m = UniMainModule();
   if (!m || !m->SetupData || !m->SetupData->UseExpireDate) return false;
-  const db::Value v = Lookup("SELECT Use_date FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
-  return !v.isNull() && v.AsInteger() != 0;
+  return ItemFactsOf(l.FieldByName("Item_id").AsString()).UseDate;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -262,8 +269,8 @@ void TStockVoucher::UnitPicked(int unit) {
 void TStockVoucher::CheckStockLine(db::Dataset& l, StockVoucherKind kind) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
-  const db::Value kit = Lookup("SELECT Is_asm FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
-  if (!kit.isNull() && kit.AsInteger() != 0) RaiseError(Fx.GetItem(37), this);
+  // The item's facts the check above read, kept through the unit of work.
+  if (ItemFactsOf(l.FieldByName("Item_id").AsString()).IsKit) RaiseError(Fx.GetItem(37), this);
   const TUniMainModule* m = UniMainModule();
   const bool transfer = kind == StockVoucherKind::Transfer || kind == StockVoucherKind::PostponedTransfer;
   if (transfer) {

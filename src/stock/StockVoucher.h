@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "engines/stock/ItemFacts.h"
 #include "frame/documents/DocumentScreen.h"
 #include "platform/db/Money.h"
 #include "stock/StockVoucherTexts.h"
@@ -110,6 +111,9 @@ class TStockVoucher : public TDocumentScreen {
   void ShowCurrentStock();
   // The item uses batches and expiry dates (and the settings use them).
   bool LineUsesDates(const db::Dataset& line) const;
+  // The item's facts (exists, kit, dates ...), kept through a unit of work; as of a
+  // missing item when they cannot be read.
+  static TItemFacts ItemFactsOf(const std::string& item);
   // A lookup on the session's connection (empty on failure).
   static db::Value Lookup(const std::string& sql, const db::Params& params);
 

@@ -512,6 +512,54 @@ TEST_P(Lines, ProfitUsesTheBatchCostWhereOneIsStored) {
   EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_id = ? AND Batch_id = 2", {id}), C("22"));
 }
 
+// After a line is saved its price is compared with the stored one: a stored 0 takes it at
+// once, a different one only after the question is answered Yes; a batch without a stored
+// price takes the line's at once, and its unit is asked about on its own.
+TEST_P(Lines, ASavedLinesPriceIsComparedWithTheStoredOne) {
+  one->settings->UseExpireDate = true;
+  struct Case {
+    const char* name;
+    const char* item;        // A has no batches, D has
+    const char* storedUnit;  // the unit's price before the line
+    const char* price;       // the line's
+    int answer;              // 0: no question expected
+    const char* unitAfter;
+  } cases[] = {
+      {"same price, nothing asked", "A", "25", "25", 0, "25"},
+      {"stored 0 taken at once", "A", "0", "14", 0, "14"},
+      {"different, Yes replaces", "A", "25", "30", ui::mrYes, "30"},
+      {"different, No keeps", "A", "25", "30", ui::mrNo, "25"},
+      {"new batch takes it, unit asked, Yes", "D", "25", "27", ui::mrYes, "27"},
+      {"new batch takes it, unit asked, No", "D", "25", "27", ui::mrNo, "25"},
+  };
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  int lines = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool dated = std::string(c.item) == "D";
+    seed->exec("DELETE FROM Items_prices");
+    seed->exec("UPDATE Items_units SET Price = ? WHERE Item_id = ? AND Unit_id = 1", {std::string(c.storedUnit), c.item});
+    const std::size_t dialogs = one->t->dialogs().size();
+    one->addLine(*f, c.item, "1", c.price, dated ? 1 : 0, dated ? 20301231 : 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b"), ++lines);
+    if (c.answer) {
+      ASSERT_EQ(one->t->dialogs().size(), dialogs + 1);
+      EXPECT_EQ(one->t->lastDialog().text, std::string("Fix sales price(") + c.item + ")");
+      ASSERT_TRUE(one->t->answerLast(c.answer).ok());
+    } else {
+      EXPECT_EQ(one->t->dialogs().size(), dialogs);
+    }
+    EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = ? AND Unit_id = 1", {c.item}), C(c.unitAfter));
+    // A batch without a stored price took the line's at once, whatever the answer.
+    if (dated) {
+      EXPECT_EQ(money("SELECT Sales_Price FROM Items_prices WHERE Item_id = 'D' AND Unit_id = 1 AND Batch_ID = 1 "
+                      "AND Exp_Date = 20301231"),
+                C(c.price));
+    }
+  }
+}
+
 TEST_P(Lines, DeletingTheOnlyLineGivesTheStockBackAndClearsTheDiscount) {
   TPosInvoice* f = invoice("1", "10");
   ASSERT_NE(f, nullptr);

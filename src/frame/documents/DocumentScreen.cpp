@@ -448,10 +448,11 @@ int TDocumentScreen::newNumber() {
   std::string sql = "SELECT MAX(" + decl_.NumberField + ") FROM " + decl_.HeaderTable;
   bool locked = true;
   if (decl_.TypeField.empty()) {
-    locked = c.lockNextKey(decl_.HeaderTable, decl_.NumberField);
+    locked = c.lockNextKeyWithNext(decl_.HeaderTable, decl_.NumberField);
   } else {
     // One lock per type, in one order, keyed as every other draw of that type is.
-    for (int t : types) locked = locked && c.lockNextKey(decl_.HeaderTable, decl_.NumberField + "#" + std::to_string(t));
+    for (int t : types)
+      locked = locked && c.lockNextKeyWithNext(decl_.HeaderTable, decl_.NumberField + "#" + std::to_string(t));
     sql += " WHERE " + decl_.TypeField + " IN (" + joinInts(types) + ")";
   }
   if (!locked) RaiseError(c.lastError());
@@ -460,6 +461,22 @@ int TDocumentScreen::newNumber() {
   const std::int64_t next = r.scalar().AsInteger() + 1;
   if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
   return static_cast<int>(next);
+}
+
+// The next line number of the current document: the largest plus one, read inside the
+// unit that inserts the line under the lock every draw of the line table's numbers takes
+// (sent with the read, in one exchange where the engine can).
+int TDocumentScreen::newLineNumber() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  db::Connection& c = *conn->Db();
+  if (!c.lockNextKeyWithNext(decl_.LineTable, decl_.RowField)) RaiseError(c.lastError());
+  db::Params params;
+  const std::string sql =
+      "SELECT MAX(" + decl_.RowField + ") FROM " + decl_.LineTable + " WHERE " + keyCriteria(params, CurrentKey());
+  const auto r = c.query(sql, params);
+  if (!r) RaiseDatabaseError(r.error, sql);
+  return static_cast<int>(r.scalar().AsInteger() + 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -514,16 +531,14 @@ void TDocumentScreen::lineBeforeEdit() {
 void TDocumentScreen::lineBeforePost() {
   db::Dataset& l = *db2_;
   const bool inserting = l.State() == db::DatasetState::Insert;
+  // The checks run inside the unit of work that writes the line: what they read of the
+  // item (its facts, kept through the unit) serves the postings too, and nothing they
+  // passed can change before the write.
+  joinUnitOfWork();
   CheckLine(l);
   beforeLineWrite(inserting, false);
-  if (inserting && !decl_.RowField.empty()) {  // lines keyed by their own columns have no number
-    Tx11AdoConnection* conn = SessionConn();
-    db::Params params;
-    const std::string criteria = keyCriteria(params, CurrentKey());
-    const db::Value next = conn ? conn->GetNextID(decl_.LineTable, decl_.RowField, criteria, params) : db::Value();
-    if (next.isNull()) RaiseError(conn ? conn->ErrorMessage : std::string("GetNextID"));
-    l.FieldByName(decl_.RowField).setAsInteger(next.AsInteger());
-  }
+  if (inserting && !decl_.RowField.empty())  // lines keyed by their own columns have no number
+    l.FieldByName(decl_.RowField).setAsInteger(newLineNumber());
   lockLineRows(!inserting);
   if (!inserting) PostLine(l, TPosting::TakeBack);
   PostLine(l, TPosting::Apply);

@@ -221,6 +221,7 @@ class TDocumentScreen : public ui::Form {
   void refreshControls();
   void openList();
   int newNumber();
+  int newLineNumber();
   void headerBeforeEdit();
   void headerBeforePost();
   void headerBeforeDelete();

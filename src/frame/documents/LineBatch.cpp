@@ -1,5 +1,6 @@
 #include "frame/documents/LineBatch.h"
 
+#include "engines/stock/ItemFacts.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -13,8 +14,9 @@ bool ItemUsesDates(const std::string& item) {
   if (!m || !m->SetupData || !m->SetupData->UseExpireDate || item.empty()) return false;
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return false;
-  const auto r = conn->Db()->query("SELECT Use_date FROM Items WHERE Item_id = ?", {item});
-  return r && !r.empty() && ValueInt(r.rows[0][0]) != 0;
+  // The item's facts, kept through a unit of work that asked them already.
+  TItemFacts facts;
+  return ReadItemFacts(*conn->Db(), item, facts) && facts.UseDate;
 }
 
 bool LineNamesBatch(const db::Dataset& line) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "DocumentSession.h"
+#include "frame/documents/LineNames.h"
 #include "frame/security/PrintRegistry.h"
 #include "platform/ui/MessageBox.h"
 #include "frame/dialogs/CalendarForm.h"
@@ -853,6 +854,42 @@ TEST(PrintRegistry, AnUnregisteredNameAnswersLikeAnUnregisteredProcedure) {
   t.run([] { CallPrint("PrintNobody", {db::Value(1)}); });
   EXPECT_EQ(t.lastDialog().text, "The specified procedure [PrintNobody] not registered.");
 }
+
+// ---------------------------------------------------------------------------------------
+// Names a screen read with a statement of its own serve a line's display only while they
+// cannot have gone stale.
+
+using KeptLineNames = DocumentTest;
+
+TEST_P(KeptLineNames, ServeTheLineUntilAWriteOrAnotherCommitMayHaveChangedThem) {
+  db::Connection& c = one->s.conn();
+  const documents::TLineNames kept{"محفوظ", "Kept", "و", "Unit kept"};
+  auto keep = [&] { documents::KeepLineNames(c, "A", 1, kept, c.othersVersion()); };
+  auto shownE = [&](const std::string& item, int unit) { return documents::ReadLineNames(c, item, unit).ItemE; };
+
+  ASSERT_TRUE(c.beginUnit());
+  keep();
+  EXPECT_EQ(shownE("A", 1), "Kept");
+  EXPECT_EQ(shownE("B", 1), "Bandage") << "another line reads its own";
+  EXPECT_EQ(documents::ReadLineNames(c, "A", 2).UnitE, "") << "another unit reads its own";
+  // A write of this connection to the items.
+  ASSERT_TRUE(c.exec("UPDATE Items SET Name_e = 'Aspirin 500' WHERE Item_id = 'A'").ok);
+  EXPECT_EQ(shownE("A", 1), "Aspirin 500");
+  keep();
+  ASSERT_TRUE(c.commit());
+  // Outside a unit PostgreSQL cannot tell whether another connection committed since;
+  // SQLite can, and nothing was.
+  EXPECT_EQ(shownE("A", 1), GetParam() == db::Kind::Postgres ? "Aspirin 500" : "Kept");
+  keep();
+  seed->exec("UPDATE Items SET Name_e = 'Aspirin forte' WHERE Item_id = 'A'");
+  EXPECT_EQ(shownE("A", 1), "Aspirin forte") << "another connection's commit";
+  // A line just started names nothing: nothing is read.
+  const std::uint64_t before = c.statementsRun();
+  EXPECT_EQ(shownE("", 0), "");
+  EXPECT_EQ(c.statementsRun(), before);
+}
+
+DOCUMENT_ENGINES(KeptLineNames);
 
 }  // namespace
 }  // namespace docstest

@@ -1,0 +1,202 @@
+#include "frame/documents/SavedLine.h"
+
+#include <functional>
+#include <utility>
+
+#include "engines/stock/ItemFacts.h"
+#include "engines/stock/ItemPrices.h"
+#include "engines/stock/SessionStock.h"
+#include "engines/stock/Stock.h"
+#include "foundation/routines/Messages.h"
+#include "frame/documents/LineNames.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Value.h"
+#include "platform/ui/MessageBox.h"
+
+namespace documents {
+
+namespace {
+
+Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
+
+bool HasBatch(const TSavedLine& l) { return l.Batch_id != 0 || l.Exp_date != 0; }
+
+// The unit's stored price of one side, written (and asked about) on its own.
+void CompareUnitPrice(bool purchase, const TSavedLine& l, Currency stored) {
+  const Currency price = purchase ? l.PurchPrice : l.SalesPrice;
+  if (stored == price) return;
+  const std::string item = l.Item_id;
+  const int unit = l.Unit_id;
+  auto apply = [purchase, item, unit, price] {
+    if (purchase) SetUnitCost(item, unit, price);
+    else SetUnitPrice(item, unit, price);
+  };
+  if (stored.isZero()) {
+    apply();
+    return;
+  }
+  ui::Confirm((purchase ? LangText("تثبيت سعر الشراء", "Fix purchase price") : LangText("تثبيت سعر البيع", "Fix sales price")) +
+                  "(" + item + ")",
+              [apply](int answer) {
+                if (answer == ui::mrYes) apply();
+              });
+}
+
+}  // namespace
+
+void ComparePrice(bool purchase, const TSavedLine& l, const TStoredPrices& stored) {
+  const Currency price = purchase ? l.PurchPrice : l.SalesPrice;
+  if (price.isZero()) return;
+  if (!HasBatch(l)) {
+    CompareUnitPrice(purchase, l, purchase ? stored.UnitCost : stored.UnitPrice);
+    return;
+  }
+  const Currency batch = purchase ? stored.BatchCost : stored.BatchPrice;
+  if (batch == price) return;
+  const std::string item = l.Item_id;
+  const int unit = l.Unit_id, b = l.Batch_id, exp = l.Exp_date;
+  auto setBatch = [purchase, item, unit, b, exp, price] {
+    if (purchase) UpdateItemCost(item, unit, b, exp, price);
+    else UpdateItemSalesPrice(item, unit, b, exp, price);
+  };
+  if (batch.isZero()) {
+    // A new batch takes the line's price as its own; the unit's stored price is another
+    // matter, compared (and asked about) on its own.
+    setBatch();
+    CompareUnitPrice(purchase, l, purchase ? stored.UnitCost : stored.UnitPrice);
+    return;
+  }
+  auto apply = [setBatch, purchase, item, unit, price] {
+    setBatch();
+    if (purchase) SetUnitCost(item, unit, price);
+    else SetUnitPrice(item, unit, price);
+  };
+  ui::Confirm((purchase ? LangText("تثبيت سعر الشراء", "Fix purchase price") : LangText("تثبيت سعر البيع", "Fix sales price")) +
+                  "(" + item + ")",
+              [apply](int answer) {
+                if (answer == ui::mrYes) apply();
+              });
+}
+
+bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
+  valid_ = false;
+  stored_ = TStoredPrices{};
+  const std::string first = c.dialect().limitClause(1);
+  const std::string batchRow = " FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?" + first;
+  const std::string unitRow = " FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first;
+  // Taken before the read: a commit of another connection after it is seen next time.
+  const std::uint64_t others = c.othersVersion();
+  db::Params p{l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date,
+               l.Item_id, l.Unit_id, l.Item_id, l.Unit_id};
+  const db::Params names = LineNamesParams(l.Item_id, l.Unit_id);
+  p.insert(p.end(), names.begin(), names.end());
+  const auto r = c.query("SELECT (SELECT Purch_Price" + batchRow + "), (SELECT Sales_Price" + batchRow +
+                             "), (SELECT Cost" + unitRow + "), (SELECT Price" + unitRow + "), " + LineNamesColumns(c),
+                         p);
+  if (!r.ok || r.rows.empty()) return false;
+  const auto& row = r.rows[0];
+  KeepLineNames(c, l.Item_id, l.Unit_id, LineNamesAt(row, 4), others);
+  stored_.BatchCost = Money(row[0]);
+  stored_.BatchPrice = Money(row[1]);
+  stored_.UnitCost = Money(row[2]);
+  stored_.UnitPrice = Money(row[3]);
+  valid_ = true;
+  item_ = l.Item_id;
+  unit_ = l.Unit_id;
+  batch_ = l.Batch_id;
+  exp_ = l.Exp_date;
+  conn_ = c.serial();
+  others_ = others;
+  units_ = c.tableWriteCount("Items_units");
+  prices_ = c.tableWriteCount("Items_prices");
+  return true;
+}
+
+bool TKeptPrices::Current(db::Connection& c, const TSavedLine& l) const {
+  return valid_ && item_ == l.Item_id && unit_ == l.Unit_id && batch_ == l.Batch_id && exp_ == l.Exp_date &&
+         conn_ == c.serial() && others_ == c.othersVersion() && units_ == c.tableWriteCount("Items_units") &&
+         prices_ == c.tableWriteCount("Items_prices");
+}
+
+Currency AfterLineSaved(const TSavedLine& l, TSavedLineAsks asks, const TKeptPrices* kept) {
+  TTStock* stock = SessionStock();
+  if (!stock) return {};
+  db::Connection& c = stock->Db();
+  asks.PurchPrice = asks.PurchPrice && !l.PurchPrice.isZero();
+  asks.SalesPrice = asks.SalesPrice && !l.SalesPrice.isZero();
+  // The item's facts are kept through the unit of work that saved the line: no statement.
+  TItemFacts facts;
+  asks.Stock = asks.Stock && !l.Item_id.empty() && ReadItemFacts(c, l.Item_id, facts) && facts.Exists;
+  if (!asks.Stock && !asks.PurchPrice && !asks.SalesPrice && !asks.Names) return {};
+
+  const std::string first = c.dialect().limitClause(1);
+  std::string sql = "SELECT ";
+  db::Params p;
+  auto column = [&](const std::string& select, const db::Params& values) {
+    sql += (sql == "SELECT " ? "(" : ", (") + select + ")";
+    p.insert(p.end(), values.begin(), values.end());
+  };
+  if (asks.Stock) {
+    // Without batches the item's whole balance in the store; with them, of the batch and
+    // expiry given (all of its rows when neither is).
+    std::string s = "SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = ?";
+    db::Params sp{l.Store_id, l.Item_id};
+    if (stock->UseExpireDate && stock->UseExpireDate() && facts.UseDate) {
+      if (l.Batch_id > 0) {
+        s += " AND Batch_id = ?";
+        sp.emplace_back(l.Batch_id);
+      }
+      if (l.Exp_date > 0) {
+        s += " AND Exp_date = ?";
+        sp.emplace_back(l.Exp_date);
+      }
+    }
+    column(s, sp);
+  }
+  if ((asks.PurchPrice || asks.SalesPrice) && kept && kept->Current(c, l)) {
+    if (asks.PurchPrice) ComparePrice(true, l, kept->Stored());
+    if (asks.SalesPrice) ComparePrice(false, l, kept->Stored());
+    asks.PurchPrice = asks.SalesPrice = false;
+    asks.Names = false;  // read with the kept prices
+    if (!asks.Stock) return {};
+  }
+  const bool prices = asks.PurchPrice || asks.SalesPrice;
+  if (prices) {
+    const db::Params unitKey{l.Item_id, l.Unit_id};
+    column("SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first, unitKey);
+    column("SELECT Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first, unitKey);
+    if (HasBatch(l)) {
+      const db::Params batchKey{l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date};
+      const std::string where = " FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?";
+      column("SELECT Purch_Price" + where + first, batchKey);
+      column("SELECT Sales_Price" + where + first, batchKey);
+    }
+  }
+  if (asks.Names) {
+    sql += (sql == "SELECT " ? "" : ", ") + LineNamesColumns(c);
+    const db::Params names = LineNamesParams(l.Item_id, l.Unit_id);
+    p.insert(p.end(), names.begin(), names.end());
+  }
+  const std::uint64_t others = c.othersVersion();
+  const auto r = c.query(sql, p);
+  // A read that failed compares as stored prices of 0, as each price's own read did.
+  const std::vector<db::Value> none(9);
+  const std::vector<db::Value>& row = r.ok && !r.rows.empty() ? r.rows[0] : none;
+  std::size_t i = 0;
+  const Currency left = asks.Stock ? Money(row[i++]) : Currency{};
+  if (prices) {
+    TStoredPrices stored;
+    stored.UnitCost = Money(row[i++]);
+    stored.UnitPrice = Money(row[i++]);
+    if (HasBatch(l)) {
+      stored.BatchCost = Money(row[i++]);
+      stored.BatchPrice = Money(row[i++]);
+    }
+    if (asks.PurchPrice) ComparePrice(true, l, stored);
+    if (asks.SalesPrice) ComparePrice(false, l, stored);
+  }
+  if (asks.Names && r.ok && !r.rows.empty()) KeepLineNames(c, l.Item_id, l.Unit_id, LineNamesAt(row, i), others);
+  return left;
+}
+
+}  // namespace documents

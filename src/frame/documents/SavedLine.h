@@ -1,0 +1,73 @@
+#pragma once
+// What a line screen shows and asks right after a line is saved, read in one statement:
+// the stock its item has left in the store (the current-stock label) and the item's stored
+// prices, which the line's prices are compared with (a stored 0 takes the line's price at
+// once; a different stored price is replaced only after "Fix purchase price(<item>)" or
+// "Fix sales price(<item>)" is answered Yes, in an event of its own).
+#include <cstdint>
+#include <string>
+
+#include "platform/db/Money.h"
+
+namespace db {
+class Connection;
+}
+
+namespace documents {
+
+struct TSavedLine {
+  int Store_id = 0;
+  std::string Item_id;
+  int Unit_id = 0, Batch_id = 0, Exp_date = 0;
+  Currency PurchPrice, SalesPrice;  // the line's own prices (Cost, Price)
+};
+
+// What to read and compare.
+struct TSavedLineAsks {
+  bool Stock = false;       // the stock label's quantity
+  bool PurchPrice = false;  // compare the line's purchase price
+  bool SalesPrice = false;  // compare the line's sales price
+  bool Names = false;       // keep the names of the line's item and unit for its display
+};
+
+// The stored prices of a line's item and unit, and of its batch when it names one.
+struct TStoredPrices {
+  Currency UnitCost, UnitPrice;    // Items_units (0 when missing)
+  Currency BatchCost, BatchPrice;  // Items_prices of the batch and expiry (0 when missing)
+};
+
+// The stored prices of a line's item and unit, and of its batch row (also of batch 0 and
+// expiry 0), with the names the line shows (kept for its display, LineNames.h), read in one
+// statement while the line is checked, and kept for the comparison
+// after its save for as long as they cannot have changed: on the connection they were read
+// on, no other connection's commit seen since (on PostgreSQL, within one unit of work) and
+// no write of this connection to Items_units or Items_prices.
+class TKeptPrices {
+ public:
+  // False (and prices of 0) when the statement failed.
+  bool Read(db::Connection& c, const TSavedLine& line);
+  const TStoredPrices& Stored() const { return stored_; }
+  // The prices read for that line still stand on c.
+  bool Current(db::Connection& c, const TSavedLine& line) const;
+  void Forget() { valid_ = false; }
+
+ private:
+  TStoredPrices stored_;
+  bool valid_ = false;
+  std::string item_;
+  int unit_ = 0, batch_ = 0, exp_ = 0;
+  std::uint64_t conn_ = 0, others_ = 0, units_ = 0, prices_ = 0;
+};
+
+// Reads what asks names, compares the prices and asks where they differ; returns the
+// stock of the line's item in its store (of its batch and expiry when the item uses them
+// and the settings use batches); 0 when not asked, for a blank or missing item, or without
+// a session.
+// With kept prices that still stand, the prices are not read again.
+Currency AfterLineSaved(const TSavedLine& line, TSavedLineAsks asks, const TKeptPrices* kept = nullptr);
+
+// The comparison alone, on prices read already: for one side (purchase or sales), what a
+// price of the line does to the stored ones.
+void ComparePrice(bool purchase, const TSavedLine& line, const TStoredPrices& stored);
+
+}  // namespace documents

@@ -98,10 +98,18 @@ Currency TCashLedger::CustBalanceBefore(int Cust_id, int ADate) {
   return (sales + debits) - (returns + credits);
 }
 
-Currency TCashLedger::CreditsAvail(int Cust_id, bool ISRight) {
-  const Currency max = Scalar(conn(), "SELECT Max_credits FROM Customers WHERE Cust_id = ?", {Cust_id});
+Currency TCashLedger::CreditsAvail(int Cust_id, bool /*ISRight*/) {
+  // The limit and the balance of the latest month (CustBalance of no month) in one
+  // statement; an unknown customer has no row, so no limit.
+  db::Connection* c = conn();
+  if (!c) return Currency::fromInt(-1);
+  const auto r = c->query(
+      "SELECT Max_credits, (SELECT End_debits - End_credits FROM Cust_ledger WHERE Cust_id = ? "
+      "ORDER BY Year_id DESC, Month_id DESC LIMIT 1) FROM Customers WHERE Cust_id = ?",
+      {Cust_id, Cust_id});
+  const Currency max = r.ok && !r.empty() ? r.rows[0][0].AsCurrency() : Currency();
   if (max.isZero()) return Currency::fromInt(-1);
-  const Currency balance = CustBalance(Cust_id, ISRight, 0, 0);
+  const Currency balance = r.rows[0][1].AsCurrency();
   return max > balance ? max - balance : Currency();
 }
 

@@ -5,6 +5,7 @@
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/routines/Converters.h"
+#include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "platform/db/Field.h"
 
@@ -48,6 +49,17 @@ bool OutFromStockFields(int Store_id, const db::Field& Item_id, const db::Field&
                         const db::Field& Unit_id, Currency Unit_qty, Currency Qty_out, bool UseOldValues) {
   TTStock& e = Engine();
   return Shown(e, e.OuTfrxomStock(Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty_out, UseOldValues));
+}
+
+bool MoveAndPostLedgerFromFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                                 const db::Field& Exp_date, const db::Field& Unit_id, const db::Field& Trans_date,
+                                 Currency Unit_qty, Currency Qty_in, Currency Qty_out, bool UseOldValues) {
+  TTStock& e = Engine();
+  auto text = [UseOldValues](const db::Field& f) { return UseOldValues ? f.OldValue().AsString() : f.AsString(); };
+  const int date = FieldAsInt(Trans_date, UseOldValues);
+  return Shown(e, e.DoMoveAndPostLedger(text(Store_id), text(Item_id), FieldAsInt(Batch_id, UseOldValues),
+                                        FieldAsInt(Exp_date, UseOldValues), FieldAsInt(Unit_id, UseOldValues),
+                                        Unit_qty, Qty_in, Qty_out, IntDateYear(date), IntDateMonth(date)));
 }
 
 bool AddToStockFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,

@@ -32,6 +32,13 @@ bool AddToStockFields(const db::Field& Store_id, const db::Field& Item_id, const
 bool AddToStockFields(int Store_id, const db::Field& Item_id, const db::Field& Batch_id, const db::Field& Exp_date,
                       const db::Field& Unit_id, Currency Unit_qty, Currency Qty_in, Currency Cost, bool UseOldValues);
 
+// The line's movement (Qty_in added, Qty_out taken out) and its posting to the month of
+// the yyyymmdd date field in one call (TTStock::DoMoveAndPostLedger). True, or (refused)
+// the engine's text is shown and the event ends.
+bool MoveAndPostLedgerFromFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
+                                 const db::Field& Exp_date, const db::Field& Unit_id, const db::Field& Trans_date,
+                                 Currency Unit_qty, Currency Qty_in, Currency Qty_out, bool UseOldValues);
+
 // The engine's answer; nothing is shown (the caller reads the engine's ErrorMessage).
 bool ReserveStockFields(const db::Field& Store_id, const db::Field& Item_id, const db::Field& Batch_id,
                         const db::Field& Exp_date, const db::Field& Unit_id, Currency Unit_qty, Currency Qty,

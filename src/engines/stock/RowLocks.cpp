@@ -12,7 +12,10 @@ constexpr const char* kLockPrefix = "[LockStockRows]\r\n";
 // Locks the stock rows of the keys, kits taken apart into their components on the server,
 // in the order of (store, item, batch, expiry), the item compared byte by byte as the
 // engine's keys compare. One statement, whatever the keys: no round trip to learn which
-// items are kits first. Four values per key.
+// items are kits first. Every step goes by key, as an index finds it, whatever the
+// planner guesses of tables it has no statistics of yet: an item's parts are looked up
+// first (a plain item has none, so its row in Items is never read), and each stock row is
+// found and locked as the sorted keys reach it. Four values per key.
 std::string RowLockSql(std::size_t keys) {
   std::string values;
   for (std::size_t i = 0; i < keys; ++i) {
@@ -21,13 +24,14 @@ std::string RowLockSql(std::size_t keys) {
   }
   return "WITH RECURSIVE k (Store_id, Item_id, Batch_id, Exp_date, Depth) AS (VALUES " + values +
          " UNION ALL SELECT k.Store_id, CAST(a.Asm_id AS TEXT), k.Batch_id, k.Exp_date, k.Depth + 1 FROM k "
-         "JOIN Items i ON i.Item_id = k.Item_id AND i.Is_asm <> 0 JOIN Items_asm a ON a.Item_id = k.Item_id "
+         "CROSS JOIN LATERAL (SELECT Item_id, Asm_id FROM Items_asm WHERE Item_id = k.Item_id OFFSET 0) a "
          "WHERE k.Depth <= " +
          std::to_string(TTStock::kMaxKitDepth) +
-         ") SELECT s.Qty_in FROM (SELECT DISTINCT Store_id, Item_id, Batch_id, Exp_date FROM k) w "
-         "JOIN Items_stock s ON s.Store_id = w.Store_id AND s.Item_id = w.Item_id AND s.Batch_id = w.Batch_id "
-         "AND s.Exp_date = w.Exp_date "
-         "ORDER BY s.Store_id, s.Item_id COLLATE \"C\", s.Batch_id, s.Exp_date FOR UPDATE OF s";
+         " AND EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = a.Item_id AND i.Is_asm <> 0)" +
+         ") SELECT x.Qty_in FROM (SELECT Store_id, Item_id, Batch_id, Exp_date FROM k "
+         "GROUP BY Store_id, Item_id, Batch_id, Exp_date ORDER BY Store_id, Item_id COLLATE \"C\", Batch_id, Exp_date) w "
+         "CROSS JOIN LATERAL (SELECT s.Qty_in FROM Items_stock s WHERE s.Store_id = w.Store_id AND "
+         "s.Item_id = w.Item_id AND s.Batch_id = w.Batch_id AND s.Exp_date = w.Exp_date FOR UPDATE) x";
 }
 
 }  // namespace

@@ -120,14 +120,21 @@ int TTStock::GetLastItemBonus(const std::string& Item_id, int Batch_id, int Exp_
 
 void TTStock::GetItemPrices(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency& PurchPrice,
                             Currency& SalesPrice) {
+  // The batch's prices, and the unit's for when the batch has none (no row, or both 0),
+  // in one statement.
   const auto r = Db().query(
-      "SELECT Purch_Price, Sales_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? "
-      "AND Exp_Date = ?",
-      {Item_id, Unit_id, Batch_id, Exp_date});
-  if (!r) return;
-  PurchPrice = r.rows.empty() ? Currency{} : r.rows[0][0].AsCurrency();
-  SalesPrice = r.rows.empty() ? Currency{} : r.rows[0][1].AsCurrency();
-  if (PurchPrice.isZero() && SalesPrice.isZero()) GetUnitPrices(Item_id, Unit_id, PurchPrice, SalesPrice);
+      "SELECT p.Purch_Price, p.Sales_Price, u.Cost, u.Price FROM (SELECT 1 AS One) d "
+      "LEFT JOIN Items_prices p ON p.Item_id = ? AND p.Unit_id = ? AND p.Batch_ID = ? AND p.Exp_Date = ? "
+      "LEFT JOIN Items_units u ON u.Item_id = ? AND u.Unit_id = ?",
+      {Item_id, Unit_id, Batch_id, Exp_date, Item_id, Unit_id});
+  if (!r || r.empty()) return;
+  const auto& row = r.rows[0];
+  PurchPrice = stockdb::Money(row[0]);
+  SalesPrice = stockdb::Money(row[1]);
+  if (PurchPrice.isZero() && SalesPrice.isZero()) {
+    PurchPrice = stockdb::Money(row[2]);
+    SalesPrice = stockdb::Money(row[3]);
+  }
 }
 
 void TTStock::GetUnitPrices(const std::string& Item_id, int Unit_id, Currency& PurchPrice, Currency& SalesPrice) {

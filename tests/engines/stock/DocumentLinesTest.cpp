@@ -106,6 +106,41 @@ TEST_P(DocumentLines, RefusedEditLeavesTheLineAsItWas) {
   EXPECT_EQ(s->everything(), before);
 }
 
+// The same edit through the one call per side that moves the line and posts its month;
+// then a second edit whose new side is refused ends the event and leaves everything.
+TEST_P(DocumentLines, MovementAndMonthFromFieldsInOneCall) {
+  line(1, 7, 3, 1, "A", 0, 20240310, "0", "2");
+  s->stockRow(1, "A", 0, 0, "10", "2");
+  s->stockRow(1, "B", 0, 0, "10", "0");
+  s->ledger(1, "A", 202403, "0", "0", "2", "-2");
+  db::Dataset ds(&s->conn());
+  ds.setCommandText("SELECT * FROM Trans_b WHERE Trans_type = 7 AND Trans_id = 3");
+  ds.Open();
+  auto edit = [&](const char* item, int date, const char* was, const char* now) {
+    ds.Edit();
+    F(ds, "Item_id").setAsString(item);
+    F(ds, "Trans_date").setAsInteger(date);
+    F(ds, "Qty_out").setAsCurrency(C(now));
+    return event([&] {
+      MoveAndPostLedgerFromFields(F(ds, "Store_id"), F(ds, "Item_id"), F(ds, "Batch_id"), F(ds, "Exp_date"),
+                                  F(ds, "Unit_id"), F(ds, "Trans_date"), C("1"), C("0"), -C(was), true);
+      MoveAndPostLedgerFromFields(F(ds, "Store_id"), F(ds, "Item_id"), F(ds, "Batch_id"), F(ds, "Exp_date"),
+                                  F(ds, "Unit_id"), F(ds, "Trans_date"), C("1"), C("0"), C(now), false);
+      ds.Post();
+    });
+  };
+  ASSERT_TRUE(edit("B", 20240402, "2", "3"));
+  EXPECT_EQ(s->row(1, "A"), R("10", "0"));
+  EXPECT_EQ(s->row(1, "B"), R("10", "3"));
+  EXPECT_EQ(s->ledgerRows(1, "A"), std::vector{L(202403, "0", "0", "0", "0")});
+  EXPECT_EQ(s->ledgerRows(1, "B"), std::vector{L(202404, "0", "0", "3", "-3")});
+  const std::string before = s->everything();
+  EXPECT_FALSE(edit("A", 20240402, "3", "11"));  // A holds 10
+  if (ds.IsEditing()) ds.Cancel();
+  EXPECT_EQ(lastError(), "[OuTfrxomStock]\r\nBalance of item (A - Aspirin ) is (10) disallow operation to be completed. ");
+  EXPECT_EQ(s->everything(), before);
+}
+
 TEST_P(DocumentLines, RefusalsFollowTheSessionLanguage) {
   module->RTL = true;
   db::Dataset ds;

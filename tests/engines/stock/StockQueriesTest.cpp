@@ -127,6 +127,13 @@ TEST_P(Queries, PricesFallBackToTheUnitAndWritesCreateTheBatchRow) {
   stock().GetItemPrices("A", 1, 7, 0, purch, sales);
   EXPECT_EQ(purch, C("0"));
   EXPECT_EQ(sales, C("8"));
+  stock().UpdateItemPrices("A", 1, 8, 0, C("0"), C("0"));
+  stock().GetItemPrices("A", 1, 8, 0, purch, sales);
+  EXPECT_EQ(purch, C("2")) << "a batch row without prices gives the unit's";
+  EXPECT_EQ(sales, C("3"));
+  stock().GetItemPrices("A", 9, 5, 20260101, purch, sales);
+  EXPECT_EQ(purch, C("0")) << "neither the batch nor the unit has prices";
+  EXPECT_EQ(sales, C("0"));
   EXPECT_FALSE(s->conn().inUnitOfWork());
   stock().GetUnitPrices("A", 9, purch, sales);
   EXPECT_EQ(purch, C("0"));

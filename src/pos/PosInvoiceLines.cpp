@@ -396,9 +396,9 @@ documents::TSavedLine TPosInvoice::savedLine(const db::Dataset& l) const {
 }
 
 void TPosInvoice::CheckLine(db::Dataset& l) {
-  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  if (!CheckCanSell(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
+  if (!documents::CheckLineItemAndUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), TItemUse::Sell, savedLine(l),
+                                       keptPrices_))
+    throw ui::Abort{};
   if (!LineNamesBatch(l)) {
     Grid().SelectedField = "Batch_id";
     RaiseError(Fx.GetItem(11), this);
@@ -421,11 +421,12 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
       RaiseError(Fx.GetItem(15), this);
   }
   // The cost is what the unit was bought at: the batch's cost, else the unit's own (a batch
-  // row without either price counts as none). The prices read serve the comparison after
-  // the save too.
+  // row without either price counts as none). The prices the checks read serve it, and the
+  // comparison after the save too.
   Currency cost;
   Tx11AdoConnection* conn = SessionConn();
-  if (conn && conn->Db() && keptPrices_.Read(*conn->Db(), savedLine(l))) {
+  if (conn && conn->Db() &&
+      (keptPrices_.Current(*conn->Db(), savedLine(l)) || keptPrices_.Read(*conn->Db(), savedLine(l)))) {
     const documents::TStoredPrices& stored = keptPrices_.Stored();
     cost = stored.BatchCost.isZero() && stored.BatchPrice.isZero() ? stored.UnitCost : stored.BatchCost;
   }

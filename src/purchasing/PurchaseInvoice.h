@@ -12,6 +12,7 @@
 
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/DocumentScreen.h"
+#include "frame/documents/SavedLine.h"
 #include "purchasing/PurchaseInvoicePricing.h"
 
 namespace ui {
@@ -119,6 +120,9 @@ class TPurchaseInvoice : public TDocumentScreen {
   bool linesOpenToKeys() const;
   void checkLineChange(bool deleting);
   void askPriceFix();
+  // The line as its checks and its after-save read see it.
+  documents::TSavedLine savedLine(const db::Dataset& l) const;
+  documents::TKeptPrices keptPrices_;  // read by the line's checks, compared after its save
   // Screen (PurchaseInvoice.cpp).
   void showTotals();
 

@@ -445,7 +445,9 @@ bool pricesTyped(const db::Dataset& l) {
 
 void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   if (IsDeleted()) RaiseError(Fx.GetItem(15), this);
-  if (!CheckLineItem(l.FieldByName("Item_id"), &l.FieldByName("Unit_id"), TItemUse::Buy, true)) throw ui::Abort{};
+  if (!documents::CheckLineItemAndUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), TItemUse::Buy, savedLine(l),
+                                       keptPrices_))
+    throw ui::Abort{};
   const std::string item = l.FieldByName("Item_id").AsString();
   const TItemFlags flags = itemFlags(item);
   if (flags.Is_Asm) RaiseError(Fx.GetItem(7), this);
@@ -501,9 +503,7 @@ void TPurchaseInvoice::PostLine(db::Dataset& l, TPosting p) {
   }
 }
 
-void TPurchaseInvoice::askPriceFix() {
-  const db::Dataset& l = Lines();
-  if (l.IsEmpty()) return;
+documents::TSavedLine TPurchaseInvoice::savedLine(const db::Dataset& l) const {
   documents::TSavedLine saved;
   saved.Store_id = FieldInt(l.FieldByName("Store_id"));
   saved.Item_id = l.FieldByName("Item_id").AsString();
@@ -512,5 +512,11 @@ void TPurchaseInvoice::askPriceFix() {
   saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
   saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
   saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
-  documents::AfterLineSaved(saved, {.PurchPrice = true, .SalesPrice = true});
+  return saved;
+}
+
+void TPurchaseInvoice::askPriceFix() {
+  const db::Dataset& l = Lines();
+  if (l.IsEmpty()) return;
+  documents::AfterLineSaved(savedLine(l), {.PurchPrice = true, .SalesPrice = true}, &keptPrices_);
 }

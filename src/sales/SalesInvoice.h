@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/documents/DocumentScreen.h"
+#include "frame/documents/SavedLine.h"
 #include "sales/RememberedSettings.h"
 #include "sales/SalesInvoicePricing.h"
 
@@ -117,6 +118,8 @@ class TSalesInvoice : public TDocumentScreen {
   void headerKeyRules();  // which header boxes take keys, after every scroll or save
   // After a line is saved: the stock it left and the question that fixes its item's price.
   void afterLineSaved();
+  // The line as its checks and its after-save read see it.
+  documents::TSavedLine savedLine(const db::Dataset& l) const;
   Currency purchaseCost(db::Dataset& l) const;
   // Screen (SalesInvoice.cpp).
   void showTotals();     // the lines' totals and the remainder
@@ -139,6 +142,7 @@ class TSalesInvoice : public TDocumentScreen {
   } shown_;                          // what showCustomer last put in the code box
   TRememberedSettings remembered_;  // the last customers written for the user
   bool lineGuard_ = false;    // a line rule is setting a value
+  documents::TKeptPrices keptPrices_;  // read by the line's checks, used by its cost and after its save
 };
 
 // The action "SalesInvoice", the screen key "Sales_Invoice" and its titles.

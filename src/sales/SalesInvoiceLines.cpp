@@ -387,7 +387,9 @@ void TSalesInvoice::wrapLineEvents() {
 }
 
 void TSalesInvoice::CheckLine(db::Dataset& l) {
-  if (!CheckLineItem(l.FieldByName("Item_id"), &l.FieldByName("Unit_id"), TItemUse::Sell, true)) throw ui::Abort{};
+  if (!documents::CheckLineItemAndUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), TItemUse::Sell, savedLine(l),
+                                       keptPrices_))
+    throw ui::Abort{};
   if (!LineNamesBatch(l)) RaiseError(Fx.GetItem(11), this);
   if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(12), this);
   if (FieldMoney(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
@@ -421,11 +423,30 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
 }
 
 Currency TSalesInvoice::purchaseCost(db::Dataset& l) const {
+  // The batch's purchase price, else the unit's cost: as the line's checks read them when
+  // they still stand.
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db() && keptPrices_.Current(*conn->Db(), savedLine(l))) {
+    const documents::TStoredPrices& stored = keptPrices_.Stored();
+    return stored.BatchCost > Currency{} ? stored.BatchCost : stored.UnitCost;
+  }
   return sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
                                  FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
 }
 
 void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineStock(l, p == TPosting::TakeBack); }
+
+documents::TSavedLine TSalesInvoice::savedLine(const db::Dataset& l) const {
+  documents::TSavedLine saved;
+  saved.Store_id = FieldInt(Header().FieldByName("Store_id"));
+  saved.Item_id = l.FieldByName("Item_id").AsString();
+  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
+  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
+  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
+  saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
+  saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
+  return saved;
+}
 
 void TSalesInvoice::afterLineSaved() {
   const db::Dataset& l = Lines();
@@ -435,15 +456,8 @@ void TSalesInvoice::afterLineSaved() {
     showCurrentStock();
     return;
   }
-  documents::TSavedLine saved;
-  saved.Store_id = FieldInt(Header().FieldByName("Store_id"));
-  saved.Item_id = l.FieldByName("Item_id").AsString();
-  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
-  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
-  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
-  saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
-  saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
-  const Currency left = documents::AfterLineSaved(saved, {.Stock = label, .SalesPrice = true, .Names = true});
+  const Currency left =
+      documents::AfterLineSaved(savedLine(l), {.Stock = label, .SalesPrice = true, .Names = true}, &keptPrices_);
   if (lblCurItemLedger_) lblCurItemLedger_->Caption = label ? left.toFixed(2) : std::string();
   // The saved line's names, for its display, while the names just read stand.
   (void)l.FieldByName("ItemNameA").AsString();

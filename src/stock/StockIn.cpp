@@ -152,15 +152,7 @@ void TStockIn::PostHeader(db::Dataset& h, TPosting p) {
 void TStockIn::askPrices() {
   const db::Dataset& l = Lines();
   if (!l.Active() || l.IsEmpty()) return;
-  documents::TSavedLine saved;
-  saved.Store_id = FieldInt(l.FieldByName("Store_id"));
-  saved.Item_id = l.FieldByName("Item_id").AsString();
-  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
-  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
-  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
-  saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
-  saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
-  documents::AfterLineSaved(saved, {.PurchPrice = true, .SalesPrice = true});
+  documents::AfterLineSaved(SavedLine(l), {.PurchPrice = true, .SalesPrice = true}, &KeptPrices);
 }
 
 void TStockIn::DocumentChanged() { showTotals(); }

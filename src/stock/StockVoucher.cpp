@@ -23,6 +23,7 @@
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/LineBatch.h"
 #include "frame/documents/PostingDifference.h"
+#include "frame/documents/SavedLine.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/SecRecords.h"
@@ -266,9 +267,23 @@ void TStockVoucher::UnitPicked(int unit) {
   l.FieldByName("Unit_id").setAsInteger(unit);
 }
 
+documents::TSavedLine TStockVoucher::SavedLine(const db::Dataset& l) {
+  documents::TSavedLine saved;
+  saved.Store_id = FieldInt(l.FieldByName("Store_id"));
+  saved.Item_id = l.FieldByName("Item_id").AsString();
+  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
+  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
+  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
+  // Not every voucher's lines carry prices.
+  if (const db::Field* cost = l.FindField("Cost")) saved.PurchPrice = FieldMoney(*cost);
+  if (const db::Field* price = l.FindField("Price")) saved.SalesPrice = FieldMoney(*price);
+  return saved;
+}
+
 void TStockVoucher::CheckStockLine(db::Dataset& l, StockVoucherKind kind) {
-  if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
-  if (!CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true)) throw ui::Abort{};
+  if (!documents::CheckLineItemAndUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), TItemUse::Any, SavedLine(l),
+                                       KeptPrices))
+    throw ui::Abort{};
   // The item's facts the check above read, kept through the unit of work.
   if (ItemFactsOf(l.FieldByName("Item_id").AsString()).IsKit) RaiseError(Fx.GetItem(37), this);
   const TUniMainModule* m = UniMainModule();

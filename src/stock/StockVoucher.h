@@ -12,6 +12,7 @@
 
 #include "engines/stock/ItemFacts.h"
 #include "frame/documents/DocumentScreen.h"
+#include "frame/documents/SavedLine.h"
 #include "platform/db/Money.h"
 #include "stock/StockVoucherTexts.h"
 
@@ -114,6 +115,11 @@ class TStockVoucher : public TDocumentScreen {
   // The item's facts (exists, kit, dates ...), kept through a unit of work; as of a
   // missing item when they cannot be read.
   static TItemFacts ItemFactsOf(const std::string& item);
+  // The line as its checks and its after-save read see it.
+  static documents::TSavedLine SavedLine(const db::Dataset& line);
+  // The stored prices the line's checks read with its unit, for the comparison after its
+  // save.
+  documents::TKeptPrices KeptPrices;
   // A lookup on the session's connection (empty on failure).
   static db::Value Lookup(const std::string& sql, const db::Params& params);
 

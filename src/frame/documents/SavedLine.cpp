@@ -3,10 +3,12 @@
 #include <functional>
 #include <utility>
 
+#include "engines/stock/ItemChecks.h"
 #include "engines/stock/ItemFacts.h"
 #include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
+#include "foundation/routines/Converters.h"
 #include "foundation/routines/Messages.h"
 #include "frame/documents/LineNames.h"
 #include "platform/db/Connection.h"
@@ -81,6 +83,7 @@ void ComparePrice(bool purchase, const TSavedLine& l, const TStoredPrices& store
 bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
   valid_ = false;
   stored_ = TStoredPrices{};
+  unitExists_ = itemHasUnit_ = false;
   const std::string first = c.dialect().limitClause(1);
   const std::string batchRow = " FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?" + first;
   const std::string unitRow = " FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first;
@@ -90,12 +93,17 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
                l.Item_id, l.Unit_id, l.Item_id, l.Unit_id};
   const db::Params names = LineNamesParams(l.Item_id, l.Unit_id);
   p.insert(p.end(), names.begin(), names.end());
+  p.insert(p.end(), {l.Unit_id, l.Item_id, l.Unit_id});
   const auto r = c.query("SELECT (SELECT Purch_Price" + batchRow + "), (SELECT Sales_Price" + batchRow +
-                             "), (SELECT Cost" + unitRow + "), (SELECT Price" + unitRow + "), " + LineNamesColumns(c),
+                             "), (SELECT Cost" + unitRow + "), (SELECT Price" + unitRow + "), " + LineNamesColumns(c) +
+                             ", (SELECT COUNT(*) FROM LUnit WHERE Item_id = ?), "
+                             "(SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?)",
                          p);
   if (!r.ok || r.rows.empty()) return false;
   const auto& row = r.rows[0];
   KeepLineNames(c, l.Item_id, l.Unit_id, LineNamesAt(row, 4), others);
+  unitExists_ = !row[8].isNull() && row[8].AsInteger() > 0;
+  itemHasUnit_ = !row[9].isNull() && row[9].AsInteger() > 0;
   stored_.BatchCost = Money(row[0]);
   stored_.BatchPrice = Money(row[1]);
   stored_.UnitCost = Money(row[2]);
@@ -116,6 +124,21 @@ bool TKeptPrices::Current(db::Connection& c, const TSavedLine& l) const {
   return valid_ && item_ == l.Item_id && unit_ == l.Unit_id && batch_ == l.Batch_id && exp_ == l.Exp_date &&
          conn_ == c.serial() && others_ == c.othersVersion() && units_ == c.tableWriteCount("Items_units") &&
          prices_ == c.tableWriteCount("Items_prices");
+}
+
+bool CheckLineItemAndUnit(const db::Field& Item_id, const db::Field& Unit_id, TItemUse Use, const TSavedLine& line,
+                          TKeptPrices& Prices) {
+  if (!CheckItemIdField(Item_id, true)) return false;
+  if (Use == TItemUse::Sell && !CheckCanSell(Item_id, true)) return false;
+  if (Use == TItemUse::Buy && !CheckCanBuy(Item_id, true)) return false;
+  // A unit that is a plain number is asked with the prices; anything else, or a unit the
+  // read did not find, goes to the engine's own check, which refuses with its message.
+  const std::string unit = FieldAsTrimStr(Unit_id);
+  TTStock* stock = SessionStock();
+  const bool asked = IsIntegerText(unit) && unit.size() <= 9 && std::stoll(unit) == line.Unit_id && stock &&
+                     Prices.Read(stock->Db(), line);
+  if (asked && Prices.UnitExists() && Prices.ItemHasUnit()) return true;
+  return CheckItemUnit(Item_id, Unit_id, true);
 }
 
 Currency AfterLineSaved(const TSavedLine& l, TSavedLineAsks asks, const TKeptPrices* kept) {

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "engines/stock/ItemChecks.h"
 #include "platform/db/Money.h"
 
 namespace db {
 class Connection;
+class Field;
 }
 
 namespace documents {
@@ -47,17 +49,30 @@ class TKeptPrices {
   // False (and prices of 0) when the statement failed.
   bool Read(db::Connection& c, const TSavedLine& line);
   const TStoredPrices& Stored() const { return stored_; }
+  // Whether the unit exists (LUnit) and whether the item has it (Items_units), read with
+  // the prices.
+  bool UnitExists() const { return unitExists_; }
+  bool ItemHasUnit() const { return itemHasUnit_; }
   // The prices read for that line still stand on c.
   bool Current(db::Connection& c, const TSavedLine& line) const;
   void Forget() { valid_ = false; }
 
  private:
   TStoredPrices stored_;
+  bool unitExists_ = false, itemHasUnit_ = false;
   bool valid_ = false;
   std::string item_;
   int unit_ = 0, batch_ = 0, exp_ = 0;
   std::uint64_t conn_ = 0, others_ = 0, units_ = 0, prices_ = 0;
 };
+
+// The checks of a line's item and unit before it is saved, refused with the stock engine's
+// messages in its order (the item exists, may be sold or bought, its unit exists and is
+// the item's): the item from its facts, which the unit of work keeps for the postings; the
+// unit with the prices' statement, which Prices keeps for the comparison after the save.
+// False when refused (the message is shown).
+bool CheckLineItemAndUnit(const db::Field& Item_id, const db::Field& Unit_id, TItemUse Use, const TSavedLine& line,
+                          TKeptPrices& Prices);
 
 // Reads what asks names, compares the prices and asks where they differ; returns the
 // stock of the line's item in its store (of its batch and expiry when the item uses them

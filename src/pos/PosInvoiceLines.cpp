@@ -442,11 +442,9 @@ void TPosInvoice::PostLine(db::Dataset& l, TPosting p) {
   const Currency base = AmountFor(l.FieldByName("Qty_out"), p);
   const Currency q = old ? -base : base;
   if (q.isZero()) return;
-  OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), AmountFor(l.FieldByName("Unit_qty"), p), q,
-                     old);
-  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
-                             Currency{}, q, old);
+  MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                              l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
+                              AmountFor(l.FieldByName("Unit_qty"), p), Currency{}, q, old);
 }
 
 void TPosInvoice::RecomputeTotals(db::Dataset& h) {

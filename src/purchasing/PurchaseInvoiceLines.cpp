@@ -489,11 +489,9 @@ void TPurchaseInvoice::PostLine(db::Dataset& l, TPosting p) {
   // 10 to 6 needs 4 in the batch, not 10.
   const Currency q = documents::PostedChange(l, "Qty_in", old, documents::KeepsStockRow(l));
   if (q.isZero()) return;
-  AddToStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                   l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), AmountFor(l.FieldByName("Unit_qty"), p), q,
-                   Currency{}, old);
-  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"), q,
-                             Currency{}, old);
+  MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                              l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
+                              AmountFor(l.FieldByName("Unit_qty"), p), q, Currency{}, old);
   const db::Dataset& h = Header();
   if (FieldInt(h.FieldByName("Order_Id")) > 0 &&
       !UpdatePurchaseOrderFields(h.FieldByName("Order_Store_Id"), h.FieldByName("Order_Id"), l.FieldByName("Item_id"),

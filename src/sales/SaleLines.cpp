@@ -5,6 +5,7 @@
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Converters.h"
+#include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/PostingDifference.h"
@@ -51,11 +52,9 @@ TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency
 namespace {
 
 void PostOut(db::Dataset& l, Currency q, bool old) {
-  OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                     l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), FieldAsCurr(l.FieldByName("Unit_qty"), old), q,
-                     old);
-  UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
-                             Currency{}, q, old);
+  MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
+                              l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
+                              FieldAsCurr(l.FieldByName("Unit_qty"), old), Currency{}, q, old);
 }
 
 }  // namespace
@@ -68,19 +67,17 @@ void PostSaleLineStock(db::Dataset& l, bool TakeBack) {
   const Currency q = documents::PostedChange(l, "Qty_out", TakeBack, difference);
   if (q.isZero()) return;
   if (difference) {
-    TTStock* stock = SessionStock();
-    if (stock && !stock->OuTfrxomStock(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
-                                       l.FieldByName("Exp_date"), l.FieldByName("Unit_id"),
-                                       FieldAsCurr(l.FieldByName("Unit_qty")), q, false)) {
+    if (TTStock* stock = SessionStock()) {
+      const int date = FieldAsInt(l.FieldByName("Trans_date"));
+      if (stock->DoMoveAndPostLedger(l.FieldByName("Store_id").AsString(), l.FieldByName("Item_id").AsString(),
+                                     FieldAsInt(l.FieldByName("Batch_id")), FieldAsInt(l.FieldByName("Exp_date")),
+                                     FieldAsInt(l.FieldByName("Unit_id")), FieldAsCurr(l.FieldByName("Unit_qty")),
+                                     Currency{}, q, IntDateYear(date), IntDateMonth(date)))
+        return;
       // Refused, nothing moved: the stored line goes back first, so the refusal of the new
       // quantity names the balance the line may use.
       PostOut(l, -FieldAsCurr(l.FieldByName("Qty_out"), true), true);
       PostOut(l, FieldAsCurr(l.FieldByName("Qty_out")), false);
-      return;
-    }
-    if (stock) {
-      UpdateItemLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Trans_date"),
-                                 Currency{}, q, false);
       return;
     }
   }

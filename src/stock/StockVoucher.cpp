@@ -157,24 +157,29 @@ void TStockVoucher::PostOneWay(db::Dataset& l, TPosting p, bool in) {
     if (q.isZero()) return;
     UpdateItemLedgerFromFields(store, item, date, in ? q : Currency{}, in ? Currency{} : q, old);
   };
+  // The movement and its month in one call.
+  auto both = [&](Currency q, bool old) {
+    if (q.isZero()) return;
+    const Currency factor = AmountFor(l.FieldByName("Unit_qty"), old ? TPosting::TakeBack : TPosting::Apply);
+    MoveAndPostLedgerFromFields(store, item, batch, exp, unit, date, factor, in ? q : Currency{}, in ? Currency{} : q,
+                                old);
+  };
   // A deleted line gives back what it holds; a new line has nothing stored.
   const Currency q0 = p == TPosting::TakeBack || stored ? AmountFor(qty, TPosting::TakeBack) : Currency{};
   if (p == TPosting::TakeBack) {
     if (sameRow) return;  // the save posts the difference
-    stock(-q0, true);
-    ledger(-q0, true);
+    both(-q0, true);
     return;
   }
   const Currency q = AmountFor(qty, TPosting::Apply);
   if (!sameRow) {
-    stock(q, false);
-    ledger(q, false);
+    both(q, false);
     return;
   }
-  stock(q - q0, false);
   if (documents::KeepsStored(l, {"Trans_date"})) {
-    ledger(q - q0, false);
+    both(q - q0, false);
   } else {
+    stock(q - q0, false);
     ledger(-q0, true);
     ledger(q, false);
   }

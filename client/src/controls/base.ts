@@ -103,11 +103,13 @@ export abstract class Control {
     for (const c of this.children) c.dispose();
   }
 
-  // Reports focus arriving and leaving; the edit kinds add their value to "exit".
+  // Reports focus arriving and leaving; the edit kinds add their value to "exit" (none when
+  // `value` answers undefined: nothing new to report).
   protected trackFocus(target: HTMLElement, value?: () => unknown): void {
     target.addEventListener('focus', () => this.send('enter'));
     target.addEventListener('blur', () => {
-      if (value) this.send('exit', { value: value() });
+      const v = value ? value() : undefined;
+      if (v !== undefined) this.send('exit', { value: v });
       else this.send('exit');
     });
   }

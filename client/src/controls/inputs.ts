@@ -62,7 +62,11 @@ abstract class TextControl extends Control {
 
   protected wire(): void {
     const i = this.input;
+    // Leaving reports the text only when it was typed here since the server last set it or
+    // was last told: a box left while a reply that sets its text is still on its way must
+    // not send back the older text as if the user had typed it.
     this.trackFocus(i, () => {
+      if (!this.dirty()) return undefined;
       this.sent = i.value;
       return i.value;
     });

@@ -44,6 +44,13 @@ class TDemoForm : public ui::Form {
     lbl.Caption = ui::BiStr("الاسم", "Name");
     auto& ed = add<ui::Edit>("edName", &top);
     ed.Width = 200;
+    // F2 fills the name on the server, the focus staying in the box.
+    ed.Keys = {"F2"};
+    ed.OnKeyDown = [&ed](ui::KeyEvent& k) {
+      if (k.key != "F2") return;
+      ed.Text = "From server";
+      k.handled = true;
+    };
     auto& greet = add<ui::Button>("btnGreet", &top);
     greet.Caption = ui::BiStr("تحية", "Greet");
     greet.Glyph = "ok";

@@ -181,6 +181,47 @@ test('text typed right after a click survives the slow reply to the click', asyn
   }
 });
 
+test('a box left while the reply that fills it is late keeps the server\'s text', async () => {
+  const other = await startBrowser();
+  try {
+    const p = other.context.pages()[0] ?? (await other.context.newPage());
+    p.setDefaultTimeout(10000);
+    let slow = false;
+    let replied;
+    const replyArrived = new Promise((ok) => (replied = ok));
+    await p.routeWebSocket(/\/ws$/, (ws) => {
+      const srv = ws.connectToServer();
+      ws.onMessage((m) => srv.send(m));
+      srv.onMessage((m) => {
+        if (!slow) return ws.send(m);
+        setTimeout(() => {
+          ws.send(m);
+          if (JSON.parse(m).t === 'reply') replied();
+        }, 600);
+      });
+    });
+    await p.goto(server.url);
+    const c = (n) => p.locator(`.k-form[data-form-name="DemoForm"] [data-name="${n}"]`);
+    const input = c('edName').locator('input');
+    await input.click();
+    await input.pressSequentially('Old');
+    await p.keyboard.press('Tab');  // the server has the typed name
+    await input.click();
+    slow = true;
+    await p.keyboard.press('F2');   // the server fills the box; its answer is late
+    await p.keyboard.press('Tab');  // and the user moves on before it comes
+    await replyArrived;
+    await p.evaluate(() => new Promise((ok) => setTimeout(ok, 100)));
+    slow = false;
+    assert.equal(await input.inputValue(), 'From server');
+    await c('btnGreet').click();
+    await p.locator('.k-dialog').waitFor();
+    assert.equal(await p.locator('.k-dialog-text').textContent(), 'Hello, From server');
+  } finally {
+    await other.close();
+  }
+});
+
 test('a dropped connection shows its state and finds its session again', async () => {
   await comp('edName').locator('input').fill('Kept');
   await comp('btnGreet').click();  // the text reaches the server with the click

@@ -384,15 +384,7 @@ void TPosInvoice::wrapLineEvents() {
 }
 
 documents::TSavedLine TPosInvoice::savedLine(const db::Dataset& l) const {
-  documents::TSavedLine saved;
-  saved.Store_id = FieldInt(l.FieldByName("Store_id"));
-  saved.Item_id = l.FieldByName("Item_id").AsString();
-  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
-  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
-  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
-  saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
-  saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
-  return saved;
+  return documents::SavedLineOf(l, FieldInt(l.FieldByName("Store_id")));
 }
 
 void TPosInvoice::CheckLine(db::Dataset& l) {

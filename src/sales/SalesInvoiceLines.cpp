@@ -437,15 +437,7 @@ Currency TSalesInvoice::purchaseCost(db::Dataset& l) const {
 void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineStock(l, p == TPosting::TakeBack); }
 
 documents::TSavedLine TSalesInvoice::savedLine(const db::Dataset& l) const {
-  documents::TSavedLine saved;
-  saved.Store_id = FieldInt(Header().FieldByName("Store_id"));
-  saved.Item_id = l.FieldByName("Item_id").AsString();
-  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
-  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
-  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
-  saved.PurchPrice = FieldMoney(l.FieldByName("Cost"));
-  saved.SalesPrice = FieldMoney(l.FieldByName("Price"));
-  return saved;
+  return documents::SavedLineOf(l, FieldInt(Header().FieldByName("Store_id")));
 }
 
 void TSalesInvoice::afterLineSaved() {

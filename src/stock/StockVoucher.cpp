@@ -273,16 +273,7 @@ void TStockVoucher::UnitPicked(int unit) {
 }
 
 documents::TSavedLine TStockVoucher::SavedLine(const db::Dataset& l) {
-  documents::TSavedLine saved;
-  saved.Store_id = FieldInt(l.FieldByName("Store_id"));
-  saved.Item_id = l.FieldByName("Item_id").AsString();
-  saved.Unit_id = FieldInt(l.FieldByName("Unit_id"));
-  saved.Batch_id = FieldInt(l.FieldByName("Batch_id"));
-  saved.Exp_date = FieldInt(l.FieldByName("Exp_date"));
-  // Not every voucher's lines carry prices.
-  if (const db::Field* cost = l.FindField("Cost")) saved.PurchPrice = FieldMoney(*cost);
-  if (const db::Field* price = l.FindField("Price")) saved.SalesPrice = FieldMoney(*price);
-  return saved;
+  return documents::SavedLineOf(l, FieldInt(l.FieldByName("Store_id")));
 }
 
 void TStockVoucher::CheckStockLine(db::Dataset& l, StockVoucherKind kind) {

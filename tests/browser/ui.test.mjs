@@ -140,31 +140,47 @@ test('a file upload reaches its control, and one over the limit is refused', asy
   assert.match(await up.locator('.k-upload-status').textContent(), /Upload Error/);
 });
 
-test('text typed right after a click survives the slow reply to the click', async () => {
-  // A second browser whose server messages can be held back, as on a slow line.
+// A second browser on the demo form whose server messages can be held back 600 ms, as on a
+// slow line: holdReplies() starts holding them and answers a promise that settles once a
+// held reply has come; release() lets them through at once again.
+async function browserOnASlowLine() {
   const other = await startBrowser();
-  try {
-    const p = other.context.pages()[0] ?? (await other.context.newPage());
-    p.setDefaultTimeout(10000);
-    let slow = false;
-    let replied;
-    const replyArrived = new Promise((ok) => (replied = ok));
-    await p.routeWebSocket(/\/ws$/, (ws) => {
-      const srv = ws.connectToServer();
-      ws.onMessage((m) => srv.send(m));
-      srv.onMessage((m) => {
-        if (!slow) return ws.send(m);
-        setTimeout(() => {
-          ws.send(m);
-          if (JSON.parse(m).t === 'reply') replied();
-        }, 600);
-      });
+  const p = other.context.pages()[0] ?? (await other.context.newPage());
+  p.setDefaultTimeout(10000);
+  let slow = false;
+  let replied = () => {};
+  await p.routeWebSocket(/\/ws$/, (ws) => {
+    const srv = ws.connectToServer();
+    ws.onMessage((m) => srv.send(m));
+    srv.onMessage((m) => {
+      if (!slow) return ws.send(m);
+      setTimeout(() => {
+        ws.send(m);
+        if (JSON.parse(m).t === 'reply') replied();
+      }, 600);
     });
-    await p.goto(server.url);
-    const c = (n) => p.locator(`.k-form[data-form-name="DemoForm"] [data-name="${n}"]`);
+  });
+  await p.goto(server.url);
+  return {
+    other,
+    p,
+    c: (n) => p.locator(`.k-form[data-form-name="DemoForm"] [data-name="${n}"]`),
+    holdReplies() {
+      slow = true;
+      return new Promise((ok) => (replied = ok));
+    },
+    release() {
+      slow = false;
+    },
+  };
+}
+
+test('text typed right after a click survives the slow reply to the click', async () => {
+  const { other, p, c, holdReplies, release } = await browserOnASlowLine();
+  try {
     const input = c('edName').locator('input');
     await input.fill('Old');
-    slow = true;
+    const replyArrived = holdReplies();
     await c('btnClear').click();  // the server clears the edit, but its answer is late
     await input.selectText();
     await input.pressSequentially('New');
@@ -172,7 +188,7 @@ test('text typed right after a click survives the slow reply to the click', asyn
     await p.evaluate(() => new Promise((ok) => setTimeout(ok, 100)));
     assert.equal(await input.inputValue(), 'New');
     // The typing reaches the server with the next event.
-    slow = false;
+    release();
     await c('btnGreet').click();
     await p.locator('.k-dialog').waitFor();
     assert.equal(await p.locator('.k-dialog-text').textContent(), 'Hello, New');
@@ -182,37 +198,19 @@ test('text typed right after a click survives the slow reply to the click', asyn
 });
 
 test('a box left while the reply that fills it is late keeps the server\'s text', async () => {
-  const other = await startBrowser();
+  const { other, p, c, holdReplies, release } = await browserOnASlowLine();
   try {
-    const p = other.context.pages()[0] ?? (await other.context.newPage());
-    p.setDefaultTimeout(10000);
-    let slow = false;
-    let replied;
-    const replyArrived = new Promise((ok) => (replied = ok));
-    await p.routeWebSocket(/\/ws$/, (ws) => {
-      const srv = ws.connectToServer();
-      ws.onMessage((m) => srv.send(m));
-      srv.onMessage((m) => {
-        if (!slow) return ws.send(m);
-        setTimeout(() => {
-          ws.send(m);
-          if (JSON.parse(m).t === 'reply') replied();
-        }, 600);
-      });
-    });
-    await p.goto(server.url);
-    const c = (n) => p.locator(`.k-form[data-form-name="DemoForm"] [data-name="${n}"]`);
     const input = c('edName').locator('input');
     await input.click();
     await input.pressSequentially('Old');
     await p.keyboard.press('Tab');  // the server has the typed name
     await input.click();
-    slow = true;
+    const replyArrived = holdReplies();
     await p.keyboard.press('F2');   // the server fills the box; its answer is late
     await p.keyboard.press('Tab');  // and the user moves on before it comes
     await replyArrived;
     await p.evaluate(() => new Promise((ok) => setTimeout(ok, 100)));
-    slow = false;
+    release();
     assert.equal(await input.inputValue(), 'From server');
     await c('btnGreet').click();
     await p.locator('.k-dialog').waitFor();

@@ -12,10 +12,24 @@
 #include "foundation/routines/Messages.h"
 #include "frame/documents/LineNames.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/db/Value.h"
 #include "platform/ui/MessageBox.h"
 
 namespace documents {
+
+TSavedLine SavedLineOf(const db::Dataset& l, int Store_id) {
+  TSavedLine saved;
+  saved.Store_id = Store_id;
+  saved.Item_id = l.FieldByName("Item_id").AsString();
+  saved.Unit_id = db::FieldInt(l.FieldByName("Unit_id"));
+  saved.Batch_id = db::FieldInt(l.FieldByName("Batch_id"));
+  saved.Exp_date = db::FieldInt(l.FieldByName("Exp_date"));
+  if (const db::Field* cost = l.FindField("Cost")) saved.PurchPrice = db::FieldMoney(*cost);
+  if (const db::Field* price = l.FindField("Price")) saved.SalesPrice = db::FieldMoney(*price);
+  return saved;
+}
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 namespace db {
 class Connection;
+class Dataset;
 class Field;
 }
 
@@ -23,6 +24,10 @@ struct TSavedLine {
   int Unit_id = 0, Batch_id = 0, Exp_date = 0;
   Currency PurchPrice, SalesPrice;  // the line's own prices (Cost, Price)
 };
+
+// The line of a lines dataset in the store given: its item, unit, batch and expiry, and its
+// Cost and Price where its lines carry them (0 otherwise).
+TSavedLine SavedLineOf(const db::Dataset& l, int Store_id);
 
 // What to read and compare.
 struct TSavedLineAsks {

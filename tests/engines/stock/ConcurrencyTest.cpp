@@ -1,11 +1,13 @@
 // Two sessions, each with its own connection and engine, selling the last unit of one
-// batch at the same moment: exactly one sale goes through, the batch never goes below
-// zero, and the ledger holds exactly the sales that happened. Each sale writes its line
-// in the same unit of work as its take-out, so the books check holds stock, lines and
-// ledger to one another at the end.
+// batch at the same moment (by the two calls, and by the one call a line posts with):
+// exactly one sale goes through, the batch never goes below zero, and the ledger holds
+// exactly the sales that happened. Each sale writes its line in the same unit of work as
+// its take-out, so the books check holds stock, lines and ledger to one another at the end.
 #include <atomic>
+#include <functional>
 #include <latch>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "StockTestBase.h"
@@ -24,47 +26,72 @@ bool WriteSaleLine(StockSession& sess, int id, const std::string& item, int batc
                        {id, item, C("1"), batch, exp, C(qty)}));
 }
 
+// A unit sold of item's batch 4 as a line posts it: the take-out and its ledger month as two
+// calls, or as the one call the screens use.
+using SellOne = std::function<bool(TTStock&, const std::string& item)>;
+const std::pair<const char*, SellOne> kWaysToSell[] = {
+    {"two calls",
+     [](TTStock& st, const std::string& item) {
+       return st.DoOuTfrxomStock("1", item, 4, 20270101, 1, C("1"), C("1")) &&
+              st.DoUpdateItemLedger("1", item, 2024, 5, C("0"), C("1"));
+     }},
+    {"one call",
+     [](TTStock& st, const std::string& item) {
+       return st.DoMoveAndPostLedger("1", item, 4, 20270101, 1, C("1"), C("0"), C("1"), 2024, 5);
+     }},
+};
+
 TEST_P(Race, LastUnitsOfOneBatchSoldOnce) {
-  s->item("A", "Aspirin");
-  s->stockRow(1, "A", 4, 20270101, "10", "9");
+  const std::pair<const char*, const char*> items[] = {{"A", "Aspirin"}, {"B", "Bandage"}};
+  for (const auto& [item, name] : items) {
+    s->item(item, name);
+    s->stockRow(1, item, 4, 20270101, "10", "9");
+  }
   BooksKept books;
   books.Start(*s);
   constexpr int kRounds = 12;
   StockSession one(*database), two(*database);
-  int sold = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    SCOPED_TRACE(round);
-    std::atomic<int> wins{0}, refusals{0};
-    std::latch start(2);
-    auto sell = [&](StockSession& sess, int id) {
-      start.arrive_and_wait();
-      // One browser event: the take-out, its ledger posting and the line in one unit of work.
-      ASSERT_TRUE(sess.conn().beginUnit());
-      if (sess.stock->DoOuTfrxomStock("1", "A", 4, 20270101, 1, C("1"), C("1")) &&
-          sess.stock->DoUpdateItemLedger("1", "A", 2024, 5, C("0"), C("1"))) {
-        ASSERT_TRUE(WriteSaleLine(sess, id, "A", 4, 20270101, "1")) << sess.conn().lastError();
-        ASSERT_TRUE(sess.conn().commit()) << sess.conn().lastError();
-        ++wins;
-      } else {
-        EXPECT_EQ(sess.stock->ErrorMsg.rfind("[OuTfrxomStock]\r\nBalance of item (A - Aspirin ) is (0)", 0), 0u)
-            << sess.stock->ErrorMsg;
-        sess.conn().rollback();
-        ++refusals;
-      }
-    };
-    std::thread a(sell, std::ref(one), 2 * round + 1), b(sell, std::ref(two), 2 * round + 2);
-    a.join();
-    b.join();
-    EXPECT_EQ(wins.load(), 1);
-    EXPECT_EQ(refusals.load(), 1);
-    sold += wins.load();
-    EXPECT_EQ(s->row(1, "A", 4, 20270101), (StockRow{C("10"), C("10"), C("0")}));
-    s->exec("UPDATE Items_stock SET Qty_out = 9");  // one unit back on the shelf for the next round
+  for (std::size_t w = 0; w < std::size(kWaysToSell); ++w) {
+    const auto& [way, sellOne] = kWaysToSell[w];
+    const std::string item = items[w].first;
+    SCOPED_TRACE(way);
+    const std::string refusal = std::string("[OuTfrxomStock]\r\nBalance of item (") + item + " - " + items[w].second +
+                                " ) is (0)";
+    int sold = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      SCOPED_TRACE(round);
+      std::atomic<int> wins{0}, refusals{0};
+      std::latch start(2);
+      auto sell = [&](StockSession& sess, int id) {
+        start.arrive_and_wait();
+        // One browser event: the take-out, its ledger posting and the line in one unit of work.
+        ASSERT_TRUE(sess.conn().beginUnit());
+        if (sellOne(*sess.stock, item)) {
+          ASSERT_TRUE(WriteSaleLine(sess, id, item, 4, 20270101, "1")) << sess.conn().lastError();
+          ASSERT_TRUE(sess.conn().commit()) << sess.conn().lastError();
+          ++wins;
+        } else {
+          EXPECT_EQ(sess.stock->ErrorMsg.rfind(refusal, 0), 0u) << sess.stock->ErrorMsg;
+          sess.conn().rollback();
+          ++refusals;
+        }
+      };
+      const int first = static_cast<int>(w) * 2 * kRounds + 2 * round + 1;
+      std::thread a(sell, std::ref(one), first), b(sell, std::ref(two), first + 1);
+      a.join();
+      b.join();
+      EXPECT_EQ(wins.load(), 1);
+      EXPECT_EQ(refusals.load(), 1);
+      sold += wins.load();
+      EXPECT_EQ(s->row(1, item, 4, 20270101), (StockRow{C("10"), C("10"), C("0")}));
+      // One unit back on the shelf for the next round.
+      s->exec("UPDATE Items_stock SET Qty_out = 9 WHERE Item_id = '" + item + "'");
+    }
+    const auto months = s->ledgerRows(1, item);
+    ASSERT_EQ(months.size(), 1u);
+    EXPECT_EQ(months[0].out, Currency::fromInt(sold));
+    EXPECT_EQ(months[0].end, -Currency::fromInt(sold));
   }
-  const auto months = s->ledgerRows(1, "A");
-  ASSERT_EQ(months.size(), 1u);
-  EXPECT_EQ(months[0].out, Currency::fromInt(sold));
-  EXPECT_EQ(months[0].end, -Currency::fromInt(sold));
   books.Check();
 }
 

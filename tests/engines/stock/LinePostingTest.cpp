@@ -1,13 +1,9 @@
 // A line's movement and its ledger month in one call: the same stock, months and refusal
 // texts as the movement call and the ledger call one after the other, all or nothing.
-#include <atomic>
-#include <latch>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "StockTestBase.h"
-#include "support/ExpectBooksBalance.h"
 
 namespace stocktest {
 namespace {
@@ -96,55 +92,6 @@ TEST_P(LinePosting, JoinsTheCallersUnitOfWork) {
   EXPECT_EQ(s->ledgerRows(1, "A")[0].out, C("4")) << "the refused posting left the month as it was";
   ASSERT_TRUE(s->conn().rollback());
   EXPECT_EQ(s->everything(), start);
-}
-
-// Two sessions selling the last unit of one batch through the one call at the same
-// moment: one sale, one refusal, and the month holds exactly the sales made.
-TEST_P(LinePosting, LastUnitSoldOnce) {
-  s->item("A", "Aspirin");
-  s->stockRow(1, "A", 4, 20270101, "10", "9");
-  BooksKept books;
-  books.Start(*s);
-  constexpr int kRounds = 10;
-  StockSession one(*database), two(*database);
-  int sold = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    SCOPED_TRACE(round);
-    std::atomic<int> wins{0}, refusals{0};
-    std::latch start(2);
-    auto sell = [&](StockSession& sess, int id) {
-      start.arrive_and_wait();
-      ASSERT_TRUE(sess.conn().beginUnit());
-      if (sess.stock->DoMoveAndPostLedger("1", "A", 4, 20270101, 1, C("1"), C("0"), C("1"), 2024, 5)) {
-        ASSERT_TRUE(sess.conn()
-                        .exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Trans_date, Row_id, Item_id, "
-                              "Unit_id, Unit_qty, Batch_id, Exp_date, Qty_out, Deleted) "
-                              "VALUES (1, 7, ?, 20240510, 1, 'A', 1, 1, 4, 20270101, 1, 0)",
-                              {id})
-                        .ok)
-            << sess.conn().lastError();
-        ASSERT_TRUE(sess.conn().commit()) << sess.conn().lastError();
-        ++wins;
-      } else {
-        EXPECT_EQ(sess.stock->ErrorMsg.rfind("[OuTfrxomStock]\r\nBalance of item (A - Aspirin ) is (0)", 0), 0u)
-            << sess.stock->ErrorMsg;
-        sess.conn().rollback();
-        ++refusals;
-      }
-    };
-    std::thread a(sell, std::ref(one), 2 * round + 1), b(sell, std::ref(two), 2 * round + 2);
-    a.join();
-    b.join();
-    EXPECT_EQ(wins.load(), 1);
-    EXPECT_EQ(refusals.load(), 1);
-    sold += wins.load();
-    EXPECT_EQ(s->row(1, "A", 4, 20270101), (StockRow{C("10"), C("10"), C("0")}));
-    s->exec("UPDATE Items_stock SET Qty_out = 9");  // one unit back on the shelf for the next round
-  }
-  const auto months = s->ledgerRows(1, "A");
-  ASSERT_EQ(months.size(), 1u);
-  EXPECT_EQ(months[0].out, Currency::fromInt(sold));
-  books.Check();
 }
 
 STOCK_ENGINES(LinePosting);

@@ -9,6 +9,7 @@
 
 #include "foundation/migration/SourceSnapshot.h"
 #include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/LineVersions.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/SchemaVersion.h"
 #include "platform/db/Connection.h"
@@ -63,9 +64,11 @@ MigrationResult MigrateDatabase(db::Connection& source, db::Connection& target, 
     result.outcome = ConvertFailed(schema::Outcome::Failure(target.lastError(), target.lastError()));
     return result;
   }
-  // The change-log triggers would log every copied row as a new change: they are dropped
-  // for the copy and made again before the commit.
+  // The change-log triggers would log every copied row as a new change, and the line
+  // versions' would note every copied document: they are dropped for the copy and made
+  // again before the commit.
   std::vector<std::string> drops, triggers = schema::ChangeLogTriggerStatements(target.kind());
+  for (auto& s : schema::LineVersionTriggerStatements(target.kind())) triggers.push_back(std::move(s));
   for (const auto& s : triggers)
     if (s.rfind("DROP", 0) == 0) drops.push_back(s);
 

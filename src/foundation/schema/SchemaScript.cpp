@@ -5,6 +5,7 @@
 
 #include "foundation/schema/ChangeLogTriggers.h"
 #include "foundation/schema/ItemSearchIndex.h"
+#include "foundation/schema/LineVersions.h"
 #include "platform/db/AsciiCase.h"
 
 namespace schema::sql {
@@ -185,6 +186,7 @@ std::vector<std::string> SchemaStatements(db::Kind kind) {
   std::vector<std::string> all = ScriptStatements(kind);
   for (auto& s : ChangeLogTriggerStatements(kind)) all.push_back(std::move(s));
   for (auto& s : ItemSearchIndexStatements(kind)) all.push_back(std::move(s));
+  for (auto& s : LineVersionTriggerStatements(kind)) all.push_back(std::move(s));
   return all;
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/LineVersions.h"
 #include "foundation/schema/DocumentListIndexes.h"
 #include "foundation/schema/ItemNameIndexes.h"
 #include "foundation/schema/ItemSearchIndex.h"
@@ -115,6 +116,8 @@ class Upgrader {
     }
     for (const auto& s : ChangeLogTriggerStatements(kind_))
       if (!Exec(s)) return false;
+    for (const auto& s : LineVersionTriggerStatements(kind_))
+      if (!Exec(s)) return false;
     return true;
   }
 
@@ -189,11 +192,12 @@ class Upgrader {
     }
     // A database of this version made before its last additions (the cash journal's
     // columns and tables, the purchase-order link of invoice lines, the wider list
-    // indexes, the change logs' typed literals) gets them too; otherwise it is left alone.
+    // indexes, the change logs' typed literals, the line versions) gets them too; otherwise
+    // it is left alone.
     if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") &&
         FieldExists("Trans_b", "Serial_id") && ItemSearchIndexExists(conn_) &&
         DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
-        ChangeLogTriggersCurrent(conn_) && !ReturnsLackTheirInvoiceKey())
+        ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && !ReturnsLackTheirInvoiceKey())
       return true;
 
     // The upgrade's own moves of data are not item changes: the change logs are off

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "foundation/routines/Messages.h"
+#include "foundation/schema/LineVersions.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 
 namespace {
@@ -16,14 +18,18 @@ std::string sumSql(const std::string& qty, const TLineSum& s) {
   return "COALESCE(SUM(" + qty + " * (" + terms + ")), 0)";
 }
 
+// A writer as the keeper keeps it: its text, empty for none.
+std::string WriterText(const db::Value& v) { return v.isNull() ? std::string() : v.AsString(); }
+
 }  // namespace
 
 TLineTotalsKeeper::TLineTotalsKeeper(std::string lineTable, std::vector<TLineSum> sums,
                                      std::vector<std::string> rowKey, std::string qtyField)
     : table_(std::move(lineTable)), qty_(std::move(qtyField)), sums_(std::move(sums)), rowKey_(std::move(rowKey)) {
-  sql_ = "SELECT COUNT(*)";
-  for (const TLineSum& s : sums_) sql_ += ", " + sumSql(qty_, s);
-  sql_ += " FROM " + table_ + " WHERE ";
+  std::string select = "SELECT COUNT(*)";
+  for (const TLineSum& s : sums_) select += ", " + sumSql(qty_, s);
+  const std::string from = " FROM " + table_ + " WHERE ";
+  sql_ = select + from;
   auto use = [&](const std::string& c) {
     if (std::find(columns_.begin(), columns_.end(), c) == columns_.end()) columns_.push_back(c);
   };
@@ -36,6 +42,53 @@ TLineTotalsKeeper::TLineTotalsKeeper(std::string lineTable, std::vector<TLineSum
   for (std::size_t i = 0; i < columns_.size(); ++i) rowSql_ += (i ? ", " : "") + columns_[i];
   rowSql_ += " FROM " + table_ + " WHERE ";
   for (std::size_t i = 0; i < rowKey_.size(); ++i) rowSql_ += (i ? " AND " : "") + rowKey_[i] + " = ?";
+
+  hasVersions_ = schema::HasLineVersions(table_) && rowKey_.size() == 4 &&
+                 db::AsciiLower(rowKey_[0]) == "store_id" && db::AsciiLower(rowKey_[1]) == "trans_type" &&
+                 db::AsciiLower(rowKey_[2]) == "trans_id";
+  if (!hasVersions_) return;
+  // By the document's key. A writer later than every transaction this one can know of
+  // (a row brought from another database) is no writer: the next real one differs from it.
+  const std::string document = " FROM " + std::string(schema::kLineVersionsTable) + " WHERE Tbl = '" +
+                               db::AsciiLower(table_) + "' AND Store_id = ? AND Trans_type = ? AND Trans_id = ?)";
+  const std::string writer =
+      "(SELECT CASE WHEN Writer < pg_snapshot_xmax(pg_current_snapshot())::text::bigint OR "
+      "Writer = pg_current_xact_id_if_assigned()::text::bigint THEN Writer::text END" + document;
+  const std::string before = "(SELECT Before_writer::text" + document;
+  const std::string mine = "pg_current_xact_id_if_assigned()::text";
+  versionSql_ = select + ", " + writer + from;
+  // Not a column: the lines are summed only when the writer changed.
+  keptWhere_ = " AND " + writer + " IS DISTINCT FROM CAST(? AS TEXT)";
+  std::string line, on;
+  for (std::size_t i = 0; i < columns_.size(); ++i) line += ", l." + columns_[i];
+  for (std::size_t i = 0; i < rowKey_.size(); ++i) on += (i ? " AND l." : "l.") + rowKey_[i] + " = ?";
+  const std::string row = " FROM (SELECT 1) AS one LEFT JOIN " + table_ + " l ON " + on;
+  beforeSql_ = "SELECT " + writer + line + row;
+  insertSql_ = "SELECT " + writer;
+  afterSql_ = "SELECT " + writer + ", " + before + ", " + mine + line + row;
+  afterDeleteSql_ = "SELECT " + writer + ", " + before + ", " + mine;
+}
+
+bool TLineTotalsKeeper::versioned(db::Connection& c) const { return hasVersions_ && c.kind() == db::Kind::Postgres; }
+
+db::Params TLineTotalsKeeper::documentParams(const TDocumentKey& key) {
+  db::Params p;
+  p.emplace_back(key.Store_id);
+  p.emplace_back(key.Trans_type);
+  p.emplace_back(key.Trans_id);
+  return p;
+}
+
+bool TLineTotalsKeeper::kept(db::Connection& c, const TDocumentKey& key) const {
+  return valid_ && writerKnown_ && versioned(c) && conn_ == &c && key_ == key &&
+         c.tableWriteCount(table_) == writes_;
+}
+
+void TLineTotalsKeeper::readTotals(const std::vector<db::Value>& row) {
+  count_ = row[0].AsInteger();
+  totals_.Any = count_ > 0;
+  totals_.Sums.assign(sums_.size(), 0.0);
+  for (std::size_t i = 0; i < sums_.size(); ++i) totals_.Sums[i] = row[i + 1].AsFloat();
 }
 
 std::uint64_t TLineTotalsKeeper::untold(db::Connection& c) {
@@ -61,15 +114,35 @@ void TLineTotalsKeeper::HoldThroughUntoldWrites(db::Connection& c) {
 const TLineTotals& TLineTotalsKeeper::Totals(db::Connection& c, const TDocumentKey& key, const std::string& where,
                                              const db::Params& params) {
   if (current(c, key)) return totals_;
-  valid_ = false;
   // Taken before the read: a commit of another connection after it is seen next time.
-  others_ = c.othersVersion();
-  const auto r = c.query(sql_ + where, params);
-  if (!r || r.empty()) RaiseDatabaseError(r.error, sql_ + where);
-  count_ = r.rows[0][0].AsInteger();
-  totals_.Any = count_ > 0;
-  totals_.Sums.assign(sums_.size(), 0.0);
-  for (std::size_t i = 0; i < sums_.size(); ++i) totals_.Sums[i] = r.rows[0][i + 1].AsFloat();
+  const std::uint64_t others = c.othersVersion();
+  if (versioned(c)) {
+    db::Params p = documentParams(key);
+    p.insert(p.end(), params.begin(), params.end());
+    std::string sql = versionSql_ + where;
+    const bool wasKept = kept(c, key);
+    if (wasKept) {
+      sql += keptWhere_;
+      const db::Params k = documentParams(key);
+      p.insert(p.end(), k.begin(), k.end());
+      p.push_back(writer_.empty() ? db::Value() : db::Value(writer_));
+    }
+    valid_ = false;
+    const auto r = c.query(sql, p);
+    if (!r || r.empty()) RaiseDatabaseError(r.error, sql);
+    const std::string writer = WriterText(r.rows[0][1 + sums_.size()]);
+    // The same writer: the lines were not summed, and the totals held stay.
+    if (!wasKept || writer != writer_) readTotals(r.rows[0]);
+    writer_ = writer;
+    writerKnown_ = true;
+  } else {
+    valid_ = false;
+    writerKnown_ = false;
+    const auto r = c.query(sql_ + where, params);
+    if (!r || r.empty()) RaiseDatabaseError(r.error, sql_ + where);
+    readTotals(r.rows[0]);
+  }
+  others_ = others;
   valid_ = true;
   conn_ = &c;
   key_ = key;
@@ -83,12 +156,20 @@ bool TLineTotalsKeeper::storedContributions(db::Connection& c, const db::Params&
   const auto r = c.query(rowSql_, row);
   if (!r) return false;
   if (r.empty()) return true;
-  const std::vector<db::Value>& v = r.rows[0];
+  contributions(r.rows[0], 0, out);
+  return true;
+}
+
+void TLineTotalsKeeper::contributions(const std::vector<db::Value>& row, std::size_t first,
+                                      std::vector<double>& out) const {
+  out.assign(sums_.size(), 0.0);
+  const db::Value* v = row.data() + first;
   auto at = [&](const std::string& name) {
     return static_cast<std::size_t>(std::find(columns_.begin(), columns_.end(), name) - columns_.begin());
   };
   for (std::size_t i = 0; i < sums_.size(); ++i) {
-    // A null anywhere makes the line's product null, which SUM leaves out.
+    // A null anywhere makes the line's product null, which SUM leaves out. So does a line
+    // there is none of (all its columns null).
     bool isNull = v[0].isNull();
     double terms = 0.0;
     for (const std::string& p : sums_[i].Plus) {
@@ -103,17 +184,40 @@ bool TLineTotalsKeeper::storedContributions(db::Connection& c, const db::Params&
     }
     out[i] = isNull ? 0.0 : v[0].AsFloat() * terms;
   }
-  return true;
 }
 
 void TLineTotalsKeeper::BeforeLineWrite(db::Connection& c, const TDocumentKey& key, const db::Params& storedRow,
                                         bool inserting, bool deleting) {
-  pending_.active = !rowKey_.empty() && current(c, key);
-  if (!pending_.active) return;
+  pending_.active = false;
+  if (rowKey_.empty()) return;
+  const bool now = current(c, key);
+  if (!now && !kept(c, key)) return;
   pending_.key = key;
   pending_.writes = c.tableWriteCount(table_);
   pending_.deleting = deleting;
   pending_.countDelta = inserting ? 1 : deleting ? -1 : 0;
+  if (!now) {
+    // Kept from an earlier unit of work: the line is read with the document's writer,
+    // which must still be the one the totals hold.
+    if (!inserting && storedRow.size() != rowKey_.size()) return;
+    const std::uint64_t others = c.othersVersion();
+    db::Params p = documentParams(key);
+    if (!inserting) p.insert(p.end(), storedRow.begin(), storedRow.end());
+    const auto r = c.query(inserting ? insertSql_ : beforeSql_, p);
+    if (!r || r.empty()) return;
+    if (WriterText(r.rows[0][0]) != writer_) {
+      valid_ = false;
+      return;
+    }
+    others_ = others;
+    if (inserting)
+      pending_.before.assign(sums_.size(), 0.0);
+    else
+      contributions(r.rows[0], 1, pending_.before);
+    pending_.active = true;
+    return;
+  }
+  pending_.active = true;
   if (inserting) {
     pending_.before.assign(sums_.size(), 0.0);
   } else if (storedRow.size() != rowKey_.size() || !storedContributions(c, storedRow, pending_.before)) {
@@ -129,8 +233,26 @@ void TLineTotalsKeeper::AfterLineWrite(db::Connection& c, const TDocumentKey& ke
                others_ == c.othersVersion();
   pending_.active = false;
   std::vector<double> after(sums_.size(), 0.0);
-  if (moved && !pending_.deleting)
+  if (moved && versioned(c)) {
+    // The line again, with the writers: this transaction wrote the lines last, and the one
+    // before it is the one the totals hold (or this one, which wrote them before).
+    moved = pending_.deleting || writtenRow.size() == rowKey_.size();
+    db::Params p = documentParams(key);
+    const db::Params k = documentParams(key);
+    p.insert(p.end(), k.begin(), k.end());
+    if (!pending_.deleting) p.insert(p.end(), writtenRow.begin(), writtenRow.end());
+    const auto r = moved ? c.query(pending_.deleting ? afterDeleteSql_ : afterSql_, p) : db::QueryResult{};
+    moved = moved && r.ok && !r.empty();
+    if (moved) {
+      const std::string writer = WriterText(r.rows[0][0]), before = WriterText(r.rows[0][1]),
+                        mine = WriterText(r.rows[0][2]);
+      moved = writerKnown_ && !mine.empty() && writer == mine && (before == writer_ || writer_ == mine);
+      if (moved && !pending_.deleting) contributions(r.rows[0], 3, after);
+      if (moved) writer_ = writer;
+    }
+  } else if (moved && !pending_.deleting) {
     moved = writtenRow.size() == rowKey_.size() && storedContributions(c, writtenRow, after);
+  }
   if (!moved) {
     valid_ = false;
     return;

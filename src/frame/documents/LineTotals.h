@@ -6,8 +6,11 @@
 // lines does not read the thousand lines again. They are read again whenever something
 // else may have written the lines: another document, any other statement on the line table
 // of this connection (the connection counts them), a unit of work or savepoint rolled back,
-// a commit of another connection (where the engine tells; elsewhere they are kept only
-// inside one unit of work).
+// a commit of another connection. SQLite tells of any other connection's commit; on
+// PostgreSQL the document's row in Line_versions names the transaction that wrote its
+// lines last, read with the statements the keeper makes anyway: the totals are kept while
+// it is the one they were read or moved under (where a line table has no versions they are
+// kept only inside one unit of work).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,7 +58,14 @@ class TLineTotalsKeeper {
   // What the stored line of that row key adds to each sum (nothing when there is none);
   // false when it could not be read.
   bool storedContributions(db::Connection& c, const db::Params& row, std::vector<double>& out) const;
+  // The same from a result row's columns from `first` on.
+  void contributions(const std::vector<db::Value>& v, std::size_t first, std::vector<double>& out) const;
   bool current(db::Connection& c, const TDocumentKey& key) const;
+  // Current but for other connections' commits, which the document's line version tells.
+  bool kept(db::Connection& c, const TDocumentKey& key) const;
+  bool versioned(db::Connection& c) const;
+  static db::Params documentParams(const TDocumentKey& key);
+  void readTotals(const std::vector<db::Value>& row);
   // The connection's writes of no table it can tell, rollbacks included.
   static std::uint64_t untold(db::Connection& c);
 
@@ -65,6 +75,14 @@ class TLineTotalsKeeper {
   std::string sql_;     // "SELECT COUNT(*), COALESCE(SUM(...), 0), ... FROM table WHERE "
   std::string rowSql_;  // the columns of the sums of one line, by its row key
   std::vector<std::string> columns_;  // rowSql_'s columns: the quantity, then the terms
+  // With line versions: sql_ with the writer's text (by the document's key) after the
+  // sums; the condition that sums only when the writer is not the one given; the writer
+  // (and after a write, the writer before it and this transaction) ahead of a line's
+  // columns by its row key.
+  bool hasVersions_ = false;
+  std::string versionSql_, keptWhere_, beforeSql_, insertSql_, afterSql_, afterDeleteSql_;
+  bool writerKnown_ = false;
+  std::string writer_;  // empty: none
   // What the totals hold and what they were read or moved under.
   bool valid_ = false;
   const db::Connection* conn_ = nullptr;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/LineVersions.h"
 #include "foundation/schema/ItemSearchIndex.h"
 #include "foundation/schema/SchemaFixtures.h"
 #include "foundation/schema/SchemaUpgrade.h"
@@ -355,6 +356,44 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheJsonbChangeLogsGetsTheTypedOn
   const std::string item = logged.rows[0][0].AsString(), unit = logged.rows[1][0].AsString();
   EXPECT_NE(item.find("VALUES ('Q''1', 'ص', 'It''s', NULL, 1, "), std::string::npos) << item;
   EXPECT_NE(unit.find("VALUES ('Q''1', 1, 1.0000, 2.5000, NULL)"), std::string::npos) << unit;
+}
+
+// A database of this version made before the line versions gets their table, function and
+// triggers; a write of lines then names its documents' writer.
+TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithoutLineVersionsGetsThem) {
+  const bool postgres = GetParam() == db::Kind::Postgres;
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  if (postgres) run("DROP FUNCTION line_versions_note() CASCADE");
+  run("DROP TABLE Line_versions");
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(conn->commit());
+  EXPECT_FALSE(schema::LineVersionsCurrent(*conn));
+
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  EXPECT_TRUE(schema::LineVersionsCurrent(*conn));
+  const auto second = schema::RunSchemaUpgrade(*conn);
+  EXPECT_TRUE(second.outcome.ok) << second.outcome.english;
+  EXPECT_FALSE(second.changed);
+  EXPECT_TRUE(conn->query("SELECT COUNT(*) FROM Line_versions").ok);
+  if (!postgres) return;  // no triggers there
+
+  run("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty) "
+      "VALUES (1, 2, 3, 1, 'P1', 20260101, 1, 1, 1), (1, 2, 3, 2, 'P1', 20260101, 1, 1, 2), "
+      "(1, 2, 4, 1, 'P1', 20260101, 1, 1, 1)");
+  const auto noted = conn->query(
+      "SELECT Tbl, Store_id, Trans_type, Trans_id, Writer = pg_current_xact_id()::text::bigint, Before_writer IS NULL "
+      "FROM Line_versions ORDER BY Trans_id");
+  ASSERT_EQ(noted.size(), 2u) << noted.error;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(noted.rows[i][0].AsString(), "trans_b");
+    EXPECT_EQ(noted.rows[i][3].AsInteger(), 3 + i);
+    EXPECT_TRUE(noted.rows[i][4].AsBoolean());
+    EXPECT_TRUE(noted.rows[i][5].AsBoolean());
+  }
+  conn->rollback();
 }
 
 TEST_P(SchemaUpgrade, AFailingStepLeavesTheDatabaseAsItWas) {

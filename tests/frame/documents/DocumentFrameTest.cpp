@@ -7,6 +7,7 @@
 
 #include "DocumentSession.h"
 #include "frame/documents/LineNames.h"
+#include "frame/documents/LineTotals.h"
 #include "frame/security/PrintRegistry.h"
 #include "platform/ui/MessageBox.h"
 #include "frame/dialogs/CalendarForm.h"
@@ -720,6 +721,76 @@ TEST_P(LineSumsOfAnEvent, TheHeaderSaveSeesWhatItsPostingsDoToTheLines) {
     ASSERT_FALSE(shown.empty());
     EXPECT_NEAR(shown.back(), k.expected, 1e-9);
     EXPECT_NEAR(shown.back(), stored(), 1e-9);
+  }
+}
+
+// Totals kept from one unit of work to the next hold only while no other session wrote the
+// document's lines: between two saves, or within a save after this session read the line it
+// is about to write and before it wrote it. Each case ends with the totals of the stored
+// lines, read the keeper's way and by a plain sum.
+TEST_P(LineSumsOfAnEvent, KeptTotalsSeeAnotherSessionsWriteAtAnyMomentOfASave) {
+  enum class When { Never, BetweenSaves, AfterTheLineWasRead };
+  struct Case {
+    const char* name;
+    When when;
+    const char* other;  // on line B of the document; nothing for Never
+  } cases[] = {
+      {"no other session", When::Never, ""},
+      {"a price changed between two saves", When::BetweenSaves, "UPDATE Trans_b SET Price = Price + 1 WHERE Item_id = 'B'"},
+      {"a line removed between two saves", When::BetweenSaves, "DELETE FROM Trans_b WHERE Item_id = 'B'"},
+      {"a quantity changed within the save", When::AfterTheLineWasRead,
+       "UPDATE Trans_b SET Qty = Qty + 2 WHERE Item_id = 'B'"},
+      {"a line removed within the save", When::AfterTheLineWasRead, "DELETE FROM Trans_b WHERE Item_id = 'B'"},
+  };
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // SQLite lets one writer at a time: nobody writes inside another's save there.
+    if (k.when == When::AfterTheLineWasRead && GetParam() == db::Kind::Sqlite) continue;
+    // A new document for each case (the screen opened on one).
+    if (&k != cases) {
+      ASSERT_TRUE(one->t->click(*f, "btnAdd_db1").ok()) << one->lastMessage();
+    }
+    ASSERT_TRUE(one->addLine(*f, "A", "2", "3")) << one->lastMessage();
+    ASSERT_TRUE(one->addLine(*f, "B", "1", "5")) << one->lastMessage();
+    const TDocumentKey key = f->CurrentKey();
+    db::Connection& c = one->s.conn();
+    TLineTotalsKeeper keeper("Trans_b", {{{"Price"}, {}}}, {"Store_id", "Trans_type", "Trans_id", "Row_id"});
+    const std::string where = "Store_id = ? AND Trans_type = ? AND Trans_id = ?";
+    const db::Params doc{key.Store_id, key.Trans_type, key.Trans_id};
+    const auto stored = [&] {
+      return c.query("SELECT COALESCE(SUM(Qty * Price), 0) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND "
+                     "Trans_id = ?",
+                     doc)
+          .scalar()
+          .AsFloat();
+    };
+    db::Params rowA = doc;
+    rowA.push_back(c.query("SELECT Row_id FROM Trans_b WHERE Trans_id = ? AND Item_id = 'A'", {key.Trans_id}).scalar());
+    const auto other = [&](When now) {
+      if (k.when == now && now != When::Never) seed->exec(k.other);
+    };
+
+    ASSERT_TRUE(c.beginUnit());
+    EXPECT_NEAR(keeper.Totals(c, key, where, doc).Sums[0], stored(), 1e-9);
+    ASSERT_TRUE(c.commit());
+    other(When::BetweenSaves);
+    for (int save = 0; save < 2; ++save) {
+      ASSERT_TRUE(c.beginUnit());
+      keeper.BeforeLineWrite(c, key, rowA, false, false);
+      other(save == 0 ? When::AfterTheLineWasRead : When::Never);
+      ASSERT_TRUE(c.exec("UPDATE Trans_b SET Qty = Qty + 1 WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? AND "
+                         "Row_id = ?",
+                         rowA)
+                      .ok);
+      keeper.AfterLineWrite(c, key, rowA);
+      EXPECT_NEAR(keeper.Totals(c, key, where, doc).Sums[0], stored(), 1e-9) << "save " << save;
+      ASSERT_TRUE(c.commit());
+    }
+    ASSERT_TRUE(c.beginUnit());
+    EXPECT_NEAR(keeper.Totals(c, key, where, doc).Sums[0], stored(), 1e-9) << "after the saves";
+    c.rollback();
   }
 }
 

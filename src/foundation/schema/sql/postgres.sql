@@ -32,6 +32,37 @@ CREATE TABLE Operation_Log (
   CONSTRAINT PK_Operation_Log PRIMARY KEY (P_Id, Store_Id)
 );
 
+-- Line versions: after each statement on a line table every document it touched names
+-- this transaction its writer in Line_versions, keeping the writer before it when this
+-- transaction already was.
+CREATE OR REPLACE FUNCTION line_versions_note() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP = 'INSERT' THEN
+    INSERT INTO Line_versions AS v (Tbl, Store_id, Trans_type, Trans_id, Writer)
+    SELECT DISTINCT TG_TABLE_NAME, n.Store_id, n.Trans_type, n.Trans_id, pg_current_xact_id()::text::bigint
+    FROM new_rows n
+    ON CONFLICT (Tbl, Store_id, Trans_type, Trans_id) DO UPDATE SET
+      Before_writer = CASE WHEN v.Writer = EXCLUDED.Writer THEN v.Before_writer ELSE v.Writer END,
+      Writer = EXCLUDED.Writer;
+  ELSIF TG_OP = 'DELETE' THEN
+    INSERT INTO Line_versions AS v (Tbl, Store_id, Trans_type, Trans_id, Writer)
+    SELECT DISTINCT TG_TABLE_NAME, o.Store_id, o.Trans_type, o.Trans_id, pg_current_xact_id()::text::bigint
+    FROM old_rows o
+    ON CONFLICT (Tbl, Store_id, Trans_type, Trans_id) DO UPDATE SET
+      Before_writer = CASE WHEN v.Writer = EXCLUDED.Writer THEN v.Before_writer ELSE v.Writer END,
+      Writer = EXCLUDED.Writer;
+  ELSE
+    INSERT INTO Line_versions AS v (Tbl, Store_id, Trans_type, Trans_id, Writer)
+    SELECT TG_TABLE_NAME, k.Store_id, k.Trans_type, k.Trans_id, pg_current_xact_id()::text::bigint
+    FROM (SELECT o.Store_id, o.Trans_type, o.Trans_id FROM old_rows o
+          UNION SELECT n.Store_id, n.Trans_type, n.Trans_id FROM new_rows n) k
+    ON CONFLICT (Tbl, Store_id, Trans_type, Trans_id) DO UPDATE SET
+      Before_writer = CASE WHEN v.Writer = EXCLUDED.Writer THEN v.Before_writer ELSE v.Writer END,
+      Writer = EXCLUDED.Writer;
+  END IF;
+  RETURN NULL;
+END $$;
+
 -- One value as SQL text both engines read back exactly: numbers as numbers, text
 -- quoted with inner quotes doubled (never the E'' form, which SQLite does not read),
 -- null as NULL. One function per column type: the triggers call the one of their

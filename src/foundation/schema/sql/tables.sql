@@ -1163,3 +1163,20 @@ CREATE TABLE Rec_Lack_item_B (
   CurrentItemQty MONEY DEFAULT 0,
   LastMonthSoldItemQty MONEY DEFAULT 0
 );
+
+-- Line versions --------------------------------------------------------------------------
+
+-- Which transaction wrote a document's lines last (Writer) and, while it is open, which one
+-- before it (Before_writer), by transaction id. A screen that keeps a document's line totals
+-- between its saves reads one row here to know whether another connection changed the
+-- lines, instead of summing them all again. PostgreSQL's triggers write it; on SQLite it
+-- stays empty (a connection there learns of every other connection's commit).
+CREATE TABLE Line_versions (
+  Tbl VARCHAR(30) NOT NULL,
+  Store_id INTEGER NOT NULL,
+  Trans_type INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Writer BIGINT NOT NULL,
+  Before_writer BIGINT,
+  CONSTRAINT PK_Line_versions PRIMARY KEY (Tbl, Store_id, Trans_type, Trans_id)
+);

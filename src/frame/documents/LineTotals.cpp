@@ -64,7 +64,6 @@ TLineTotalsKeeper::TLineTotalsKeeper(std::string lineTable, std::vector<TLineSum
   for (std::size_t i = 0; i < rowKey_.size(); ++i) on += (i ? " AND l." : "l.") + rowKey_[i] + " = ?";
   const std::string row = " FROM (SELECT 1) AS one LEFT JOIN " + table_ + " l ON " + on;
   beforeSql_ = "SELECT " + writer + line + row;
-  insertSql_ = "SELECT " + writer;
   afterSql_ = "SELECT " + writer + ", " + before + ", " + mine + line + row;
   afterDeleteSql_ = "SELECT " + writer + ", " + before + ", " + mine;
 }
@@ -197,23 +196,26 @@ void TLineTotalsKeeper::BeforeLineWrite(db::Connection& c, const TDocumentKey& k
   pending_.deleting = deleting;
   pending_.countDelta = inserting ? 1 : deleting ? -1 : 0;
   if (!now) {
-    // Kept from an earlier unit of work: the line is read with the document's writer,
-    // which must still be the one the totals hold.
-    if (!inserting && storedRow.size() != rowKey_.size()) return;
+    // Kept from an earlier unit of work. The read after the write tells whether anyone
+    // else wrote the lines since the totals were read (the writer before this transaction
+    // is still theirs); before it, a new line needs no read, and a stored one is read with
+    // the writer, which must still be the one the totals hold.
     const std::uint64_t others = c.othersVersion();
-    db::Params p = documentParams(key);
-    if (!inserting) p.insert(p.end(), storedRow.begin(), storedRow.end());
-    const auto r = c.query(inserting ? insertSql_ : beforeSql_, p);
-    if (!r || r.empty()) return;
-    if (WriterText(r.rows[0][0]) != writer_) {
-      valid_ = false;
-      return;
+    if (inserting) {
+      pending_.before.assign(sums_.size(), 0.0);
+    } else {
+      if (storedRow.size() != rowKey_.size()) return;
+      db::Params p = documentParams(key);
+      p.insert(p.end(), storedRow.begin(), storedRow.end());
+      const auto r = c.query(beforeSql_, p);
+      if (!r || r.empty()) return;
+      if (WriterText(r.rows[0][0]) != writer_) {
+        valid_ = false;
+        return;
+      }
+      contributions(r.rows[0], 1, pending_.before);
     }
     others_ = others;
-    if (inserting)
-      pending_.before.assign(sums_.size(), 0.0);
-    else
-      contributions(r.rows[0], 1, pending_.before);
     pending_.active = true;
     return;
   }

@@ -80,7 +80,7 @@ class TLineTotalsKeeper {
   // (and after a write, the writer before it and this transaction) ahead of a line's
   // columns by its row key.
   bool hasVersions_ = false;
-  std::string versionSql_, keptWhere_, beforeSql_, insertSql_, afterSql_, afterDeleteSql_;
+  std::string versionSql_, keptWhere_, beforeSql_, afterSql_, afterDeleteSql_;
   bool writerKnown_ = false;
   std::string writer_;  // empty: none
   // What the totals hold and what they were read or moved under.

@@ -734,13 +734,20 @@ TEST_P(LineSumsOfAnEvent, KeptTotalsSeeAnotherSessionsWriteAtAnyMomentOfASave) {
     const char* name;
     When when;
     const char* other;  // on line B of the document; nothing for Never
+    bool adds;          // the saves add lines (else they change line A)
   } cases[] = {
-      {"no other session", When::Never, ""},
-      {"a price changed between two saves", When::BetweenSaves, "UPDATE Trans_b SET Price = Price + 1 WHERE Item_id = 'B'"},
-      {"a line removed between two saves", When::BetweenSaves, "DELETE FROM Trans_b WHERE Item_id = 'B'"},
+      {"no other session", When::Never, "", false},
+      {"no other session, lines added", When::Never, "", true},
+      {"a price changed between two saves", When::BetweenSaves, "UPDATE Trans_b SET Price = Price + 1 WHERE Item_id = 'B'",
+       false},
+      {"a line removed between two saves", When::BetweenSaves, "DELETE FROM Trans_b WHERE Item_id = 'B'", false},
+      {"a price changed before lines are added", When::BetweenSaves,
+       "UPDATE Trans_b SET Price = Price + 1 WHERE Item_id = 'B'", true},
       {"a quantity changed within the save", When::AfterTheLineWasRead,
-       "UPDATE Trans_b SET Qty = Qty + 2 WHERE Item_id = 'B'"},
-      {"a line removed within the save", When::AfterTheLineWasRead, "DELETE FROM Trans_b WHERE Item_id = 'B'"},
+       "UPDATE Trans_b SET Qty = Qty + 2 WHERE Item_id = 'B'", false},
+      {"a line removed within the save", When::AfterTheLineWasRead, "DELETE FROM Trans_b WHERE Item_id = 'B'", false},
+      {"a quantity changed while a line is added", When::AfterTheLineWasRead,
+       "UPDATE Trans_b SET Qty = Qty + 2 WHERE Item_id = 'B'", true},
   };
   TTestDocument* f = one->open();
   ASSERT_NE(f, nullptr);
@@ -778,13 +785,25 @@ TEST_P(LineSumsOfAnEvent, KeptTotalsSeeAnotherSessionsWriteAtAnyMomentOfASave) {
     other(When::BetweenSaves);
     for (int save = 0; save < 2; ++save) {
       ASSERT_TRUE(c.beginUnit());
-      keeper.BeforeLineWrite(c, key, rowA, false, false);
+      db::Params written = rowA;
+      keeper.BeforeLineWrite(c, key, k.adds ? db::Params{} : rowA, k.adds, false);
       other(save == 0 ? When::AfterTheLineWasRead : When::Never);
-      ASSERT_TRUE(c.exec("UPDATE Trans_b SET Qty = Qty + 1 WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? AND "
-                         "Row_id = ?",
-                         rowA)
-                      .ok);
-      keeper.AfterLineWrite(c, key, rowA);
+      if (k.adds) {
+        written.back() = db::Value(100 + save);
+        ASSERT_TRUE(c.exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "
+                           "Unit_qty, Qty, Price) SELECT Store_id, Trans_type, Trans_id, ?, Item_id, Trans_date, "
+                           "Unit_id, Unit_qty, 3, 7 FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND "
+                           "Trans_id = ? AND Row_id = ?",
+                           {written.back(), rowA[0], rowA[1], rowA[2], rowA[3]})
+                        .ok)
+            << c.lastError();
+      } else {
+        ASSERT_TRUE(c.exec("UPDATE Trans_b SET Qty = Qty + 1 WHERE Store_id = ? AND Trans_type = ? AND "
+                           "Trans_id = ? AND Row_id = ?",
+                           rowA)
+                        .ok);
+      }
+      keeper.AfterLineWrite(c, key, written);
       EXPECT_NEAR(keeper.Totals(c, key, where, doc).Sums[0], stored(), 1e-9) << "save " << save;
       ASSERT_TRUE(c.commit());
     }

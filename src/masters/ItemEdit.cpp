@@ -338,7 +338,10 @@ void TItemEdit::afterShown() {
 bool TItemEdit::IsUsed(const std::string& code) { return TMasterForm::IsUsed(db::Value(code)); }
 
 bool TItemEdit::HasTransactions(const std::string& code) {
-  return GuardCount("Trans_b", "Item_id = ?", {code}) > 0 || GuardCount("Trans_pos_b", "Item_id = ?", {code}) > 0;
+  return GuardValue("SELECT CASE WHEN EXISTS (SELECT 1 FROM Trans_b WHERE Item_id = ?) OR "
+                    "EXISTS (SELECT 1 FROM Trans_pos_b WHERE Item_id = ?) THEN 1 ELSE 0 END",
+                    {code, code})
+             .AsInteger() != 0;
 }
 
 // ---- search and pickers ----

@@ -237,10 +237,27 @@ int TMasterForm::GuardCount(const std::string& table, const std::string& criteri
   return static_cast<int>(GuardValue("Select Count(*) From " + table + " Where " + criterion, params).AsInteger());
 }
 
+namespace {
+
+// One statement answering whether any of the tables names the id (1 or 0): one exchange
+// with the database however many tables there are, each stopping at its first row.
+std::string UsageSql(const std::vector<TUsage>& usages, const db::Value& id, db::Params& params) {
+  std::string sql;
+  for (const TUsage& u : usages) {
+    sql += (sql.empty() ? "SELECT CASE WHEN " : " OR ") + std::string("EXISTS (SELECT 1 FROM ") + u.table +
+           " WHERE " + u.column + " = ?)";
+    params.push_back(id);
+  }
+  return sql + " THEN 1 ELSE 0 END";
+}
+
+}  // namespace
+
 bool TMasterForm::IsUsed(const db::Value& id) {
-  for (const TUsage& u : UsedBy)
-    if (GuardCount(u.table, u.column + " = ?", {id}) > 0) return true;
-  return false;
+  if (UsedBy.empty()) return false;
+  db::Params params;
+  const std::string sql = UsageSql(UsedBy, id, params);
+  return GuardValue(sql, params).AsInteger() != 0;
 }
 
 void TMasterForm::RefuseInUse() {
@@ -266,18 +283,12 @@ void TMasterForm::UpdateIdReadOnly() {
   // Not a guard: a count that fails here keeps the id read-only rather than interrupting
   // the move with a message; the delete's own guard reports it.
   bool used = false;
-  Tx11AdoConnection* c = SessionConn();
-  for (const TUsage& u : UsedBy) {
-    if (!c || !c->Db()) {
-      used = true;
-      break;
-    }
-    db::QueryResult r =
-        c->Db()->query("Select Count(*) From " + u.table + " Where " + u.column + " = ?", {f->OldValue()});
-    if (!r.ok || r.scalar().AsInteger() > 0) {
-      used = true;
-      break;
-    }
+  if (!UsedBy.empty()) {
+    Tx11AdoConnection* c = SessionConn();
+    db::Params params;
+    const std::string sql = UsageSql(UsedBy, f->OldValue(), params);
+    const db::QueryResult r = c && c->Db() ? c->Db()->query(sql, params) : db::QueryResult{};
+    used = !r.ok || r.scalar().AsInteger() != 0;
   }
   lock(used);
 }

@@ -813,6 +813,56 @@ TEST_P(LineSumsOfAnEvent, KeptTotalsSeeAnotherSessionsWriteAtAnyMomentOfASave) {
   }
 }
 
+// Two sessions adding lines to one document, at the same moment and one after the other.
+// Each keeps the totals between its saves; a save that comes second sees the other's line
+// or is refused, never writes a header from totals that miss it. At the end both screens'
+// totals and the stored header are the sums of the stored lines.
+TEST_P(LineSumsOfAnEvent, TwoSessionsAddingLinesToOneDocumentAtOnceKeepItsTotals) {
+  TTestDocument* a = one->open();
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(one->addLine(*a, "A", "1", "3")) << one->lastMessage();
+  DocSession two(*database);
+  TTestDocument* b = two.open(false);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->CurrentKey() == a->CurrentKey());
+  const int trans = a->CurrentKey().Trans_id;
+  const auto stored = [&] {
+    return seed->conn()
+        .query("SELECT COALESCE(SUM(Qty * Price), 0) FROM Trans_b WHERE Trans_id = ?", {trans})
+        .scalar()
+        .AsFloat();
+  };
+  constexpr int kRounds = 6;
+  std::atomic<int> saved{0};
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::latch start(2);
+    auto add = [&](DocSession& d, TTestDocument& f, const char* item, const char* price) {
+      start.arrive_and_wait();
+      if (d.addLine(f, item, "1", price)) ++saved;
+      // A refused line is given up; the screen shows the stored document again.
+      d.event([&] {
+        if (f.Lines().IsEditing()) f.Lines().Cancel();
+      });
+      d.t->click(f, "btnRefresh");
+    };
+    std::thread ta(add, std::ref(*one), std::ref(*a), "A", "2.5"), tb(add, std::ref(two), std::ref(*b), "B", "1.25");
+    ta.join();
+    tb.join();
+  }
+  EXPECT_GE(saved.load(), kRounds);
+  // One after the other: the second adds its line after showing the first's header again,
+  // with totals it kept from before the first's line.
+  ASSERT_TRUE(two.addLine(*b, "B", "2", "1.25")) << two.lastMessage();
+  ASSERT_TRUE(one->t->click(*a, "btnRefresh").ok());
+  ASSERT_TRUE(one->addLine(*a, "A", "2", "2.5")) << one->lastMessage();
+  for (auto [d, f] : {std::pair{one.get(), a}, std::pair{&two, b}}) {
+    d->event([&] { EXPECT_NEAR(f->LineTotals().Sums[0], stored(), 1e-9); });
+  }
+  EXPECT_EQ(seed->conn().query("SELECT Items_cost FROM Trans_a WHERE Trans_ID = ?", {trans}).scalar().AsCurrency(),
+            Currency::fromDouble(stored()).rounded(4));
+}
+
 DOCUMENT_ENGINES(LineSumsOfAnEvent);
 
 // ---------------------------------------------------------------------------------------

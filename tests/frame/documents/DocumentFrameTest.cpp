@@ -741,6 +741,8 @@ TEST_P(LineSumsOfAnEvent, KeptTotalsSeeAnotherSessionsWriteAtAnyMomentOfASave) {
       {"a price changed between two saves", When::BetweenSaves, "UPDATE Trans_b SET Price = Price + 1 WHERE Item_id = 'B'",
        false},
       {"a line removed between two saves", When::BetweenSaves, "DELETE FROM Trans_b WHERE Item_id = 'B'", false},
+      {"a line moved to another document between two saves", When::BetweenSaves,
+       "UPDATE Trans_b SET Trans_id = Trans_id + 1000 WHERE Item_id = 'B'", false},
       {"a price changed before lines are added", When::BetweenSaves,
        "UPDATE Trans_b SET Price = Price + 1 WHERE Item_id = 'B'", true},
       {"a quantity changed within the save", When::AfterTheLineWasRead,

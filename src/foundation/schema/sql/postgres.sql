@@ -34,7 +34,8 @@ CREATE TABLE Operation_Log (
 
 -- Line versions: after each statement on a line table every document it touched names
 -- this transaction its writer in Line_versions, keeping the writer before it when this
--- transaction already was.
+-- transaction already was. One statement per event, from the transition tables it has:
+-- an update (which may move lines to another document) notes old and new keys at once.
 CREATE OR REPLACE FUNCTION line_versions_note() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   IF TG_OP = 'INSERT' THEN

@@ -185,13 +185,20 @@ QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& pa
                                  [&] { return fenced<QueryResult>([&] { return engineQuery(sql, params); }); });
 }
 
-void Connection::noteWrite(std::string_view sql) {
-  ++changes_;
+const std::vector<std::string>& Connection::tablesWritten(std::string_view sql) {
+  if (auto it = written_.find(sql); it != written_.end()) return it->second;
+  if (written_.size() >= 2000) written_.clear();
   std::vector<std::string> tables;
   if (std::string table = writtenTable(sql); !table.empty())
     tables.push_back(std::move(table));
   else
     tables = tablesWrittenByWith(sql);
+  return written_.emplace(std::string(sql), std::move(tables)).first->second;
+}
+
+void Connection::noteWrite(std::string_view sql) {
+  ++changes_;
+  const std::vector<std::string>& tables = tablesWritten(sql);
   if (tables.empty()) {
     ++untoldWrites_;
     return;

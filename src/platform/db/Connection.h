@@ -14,6 +14,7 @@
 // Errors are values: exec() and query() never throw for database failures; they return
 // ok == false with the text, which lastError() also keeps.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -258,6 +259,13 @@ class Connection {
   bool conflicted_ = false;
   std::uint64_t changes_ = 0;
   void noteWrite(std::string_view sql);
+  // The tables a statement's text writes, worked out once per text.
+  const std::vector<std::string>& tablesWritten(std::string_view sql);
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>> written_;
   std::vector<std::pair<std::string, std::uint64_t>> tableWrites_;  // lower-case table, writes
   std::uint64_t untoldWrites_ = 0;                                  // writes of no known table
   std::uint64_t versions_ = 0, unitVersion_ = 0;                    // see othersVersion

@@ -443,14 +443,33 @@ class PgConnection final : public Connection {
     std::vector<int> lengths, formats;
     std::string signature;
     std::string key;  // in the statement cache; "" when the text is never prepared
-    bool prepared = false, prepareNow = false;
+    bool prepared = false, prepareNow = false, cacheable = false;
     std::string name;
   };
 
-  static bool bind(std::string_view sql, const Params& params, Call& c, std::string& err) {
+  // What a statement's text gives, worked out once per text: the text with numbered
+  // placeholders, their count, and whether it may be prepared. A screen sends the same
+  // few texts again and again, some of them thousands of characters long.
+  struct TextFacts {
+    std::string text;
     int placeholders = 0;
+    bool cacheable = false;
+  };
+  const TextFacts& textFacts(std::string_view sql) {
+    if (auto it = textFacts_.find(sql); it != textFacts_.end()) return it->second;
+    if (textFacts_.size() >= 4 * kMaxCachedStatements) textFacts_.clear();
+    TextFacts f;
+    f.text = numberPlaceholders(sql, &f.placeholders);
+    f.cacheable = cacheable(sql);
+    return textFacts_.emplace(std::string(sql), std::move(f)).first->second;
+  }
+
+  bool bind(std::string_view sql, const Params& params, Call& c, std::string& err) {
+    const TextFacts& facts = textFacts(sql);
+    const int placeholders = facts.placeholders;
     c.sql = sql;
-    c.text = numberPlaceholders(sql, &placeholders);
+    c.text = facts.text;
+    c.cacheable = facts.cacheable;
     if (placeholders != static_cast<int>(params.size())) {
       err = "The statement has " + std::to_string(placeholders) + " parameters but " + std::to_string(params.size()) +
             " values were given.";
@@ -499,7 +518,7 @@ class PgConnection final : public Connection {
     c.prepared = c.prepareNow = false;
     c.key.clear();
     c.name.clear();
-    if (!cacheable(c.sql)) return;
+    if (!c.cacheable) return;
     // A text is prepared the second time it runs: a one-off statement (criteria
     // written into the text) is never kept on the server.
     c.key = c.text + '\x01' + c.signature;
@@ -748,6 +767,11 @@ class PgConnection final : public Connection {
   unsigned long statementSerial_ = 0;
   std::unordered_map<std::string, std::string> cache_;
   std::unordered_set<std::string> seenOnce_;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, TextFacts, TextHash, std::equal_to<>> textFacts_;
   std::map<std::pair<Oid, int>, std::string> typeNames_;
 };
 

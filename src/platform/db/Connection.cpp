@@ -187,7 +187,7 @@ QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& pa
 
 const std::vector<std::string>& Connection::tablesWritten(std::string_view sql) {
   if (auto it = written_.find(sql); it != written_.end()) return it->second;
-  if (written_.size() >= 2000) written_.clear();
+  if (written_.size() >= 500) written_.clear();
   std::vector<std::string> tables;
   if (std::string table = writtenTable(sql); !table.empty())
     tables.push_back(std::move(table));

@@ -457,7 +457,7 @@ class PgConnection final : public Connection {
   };
   const TextFacts& textFacts(std::string_view sql) {
     if (auto it = textFacts_.find(sql); it != textFacts_.end()) return it->second;
-    if (textFacts_.size() >= 4 * kMaxCachedStatements) textFacts_.clear();
+    if (textFacts_.size() >= kMaxCachedStatements) textFacts_.clear();
     TextFacts f;
     f.text = numberPlaceholders(sql, &f.placeholders);
     f.cacheable = cacheable(sql);

@@ -419,7 +419,7 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   Tx11AdoConnection* conn = SessionConn();
   if (conn && conn->Db() &&
       (keptPrices_.Current(*conn->Db(), savedLine(l)) || keptPrices_.Read(*conn->Db(), savedLine(l)))) {
-    const documents::TStoredPrices& stored = keptPrices_.Stored();
+    const TStoredPrices& stored = keptPrices_.Stored();
     cost = stored.BatchCost.isZero() && stored.BatchPrice.isZero() ? stored.UnitCost : stored.BatchCost;
   }
   l.FieldByName("Cost").setAsCurrency(cost);

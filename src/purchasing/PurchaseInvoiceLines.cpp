@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "engines/stock/FieldCalls.h"
-#include "engines/stock/ItemFacts.h"
 #include "engines/stock/ItemChecks.h"
+#include "engines/stock/ItemFacts.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -24,8 +24,8 @@
 #include "frame/documents/ItemColumn.h"
 #include "frame/documents/LinePriceFields.h"
 #include "frame/documents/PostingDifference.h"
-#include "frame/security/SecRecords.h"
 #include "frame/documents/SavedLine.h"
+#include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -53,22 +53,6 @@ db::QueryResult lookup(const std::string& sql, const db::Params& p) {
   return conn->Db()->query(sql, p);
 }
 
-// The flags a line's checks ask of its item, from the item's facts (read once and kept
-// through a unit of work, where the stock postings ask them too); all false when it is
-// missing or cannot be read.
-struct TItemFlags {
-  bool Is_Asm = false, Use_Date = false, Has_VAT = false;
-};
-TItemFlags itemFlags(const std::string& item) {
-  TItemFlags f;
-  Tx11AdoConnection* conn = SessionConn();
-  TItemFacts facts;
-  if (!conn || !conn->Db() || !ReadItemFacts(*conn->Db(), item, facts)) return f;
-  f.Is_Asm = facts.IsKit;
-  f.Use_Date = facts.UseDate;
-  f.Has_VAT = facts.HasVat;
-  return f;
-}
 
 TPurchaseUnitPicker& unitPicker() {
   static TPurchaseUnitPicker picker;
@@ -180,7 +164,7 @@ documents::TLinePrice TPurchaseInvoice::linePrice() const { return documents::Re
 void TPurchaseInvoice::setLinePrice(const documents::TLinePrice& p) { documents::WriteLinePrice(Lines(), p); }
 
 void TPurchaseInvoice::applyTax(documents::TLinePrice& p) const {
-  applyTax(p, itemFlags(Lines().FieldByName("Item_id").AsString()).Has_VAT);
+  applyTax(p, SessionItemFacts(Lines().FieldByName("Item_id").AsString()).HasVat);
 }
 
 void TPurchaseInvoice::applyTax(documents::TLinePrice& p, bool hasVat) const {
@@ -327,7 +311,7 @@ void TPurchaseInvoice::unitColumnSpace() {
 
 void TPurchaseInvoice::expiryColumnSpace() {
   db::Dataset& l = Lines();
-  if (!usesExpiry() || !linesOpenToKeys() || !itemFlags(l.FieldByName("Item_id").AsString()).Use_Date) return;
+  if (!usesExpiry() || !linesOpenToKeys() || !SessionItemFacts(l.FieldByName("Item_id").AsString()).UseDate) return;
   auto later = Later(*this);
   const TAppSetupDataRec* s = setup();
   ShowCalendar(
@@ -449,9 +433,10 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
                                        keptPrices_))
     throw ui::Abort{};
   const std::string item = l.FieldByName("Item_id").AsString();
-  const TItemFlags flags = itemFlags(item);
-  if (flags.Is_Asm) RaiseError(Fx.GetItem(7), this);
-  if (usesExpiry() && flags.Use_Date &&
+  // The item's facts the check above read, kept through the unit of work.
+  const TItemFacts flags = SessionItemFacts(item);
+  if (flags.IsKit) RaiseError(Fx.GetItem(7), this);
+  if (usesExpiry() && flags.UseDate &&
       (FieldInt(l.FieldByName("Batch_id")) <= 0 || FieldInt(l.FieldByName("Exp_date")) <= 0))
     RaiseError(Fx.GetItem(8), this);
   if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(9), this);
@@ -464,7 +449,7 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   documents::TLinePrice p = linePrice();
   if (!(l.State() == db::DatasetState::Edit && !pricesTyped(l))) p.Cost = p.Price - p.Disc_a - p.Disc_a_2;
   if (p.Cost < Currency{}) RaiseError(Fx.GetItem(11), this);
-  applyTax(p, flags.Has_VAT);
+  applyTax(p, flags.HasVat);
   if (purchasing::LineGross(p) < Currency{}) RaiseError(Fx.GetItem(5), this);
   lineGuard_ = true;
   try {

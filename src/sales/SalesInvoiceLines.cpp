@@ -427,7 +427,7 @@ Currency TSalesInvoice::purchaseCost(db::Dataset& l) const {
   // they still stand.
   Tx11AdoConnection* conn = SessionConn();
   if (conn && conn->Db() && keptPrices_.Current(*conn->Db(), savedLine(l))) {
-    const documents::TStoredPrices& stored = keptPrices_.Stored();
+    const TStoredPrices& stored = keptPrices_.Stored();
     return stored.BatchCost > Currency{} ? stored.BatchCost : stored.UnitCost;
   }
   return sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),

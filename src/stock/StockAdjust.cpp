@@ -6,6 +6,7 @@
 
 #include "engines/stock/FieldCalls.h"
 #include "engines/stock/ItemChecks.h"
+#include "engines/stock/ItemFacts.h"
 #include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
@@ -203,7 +204,7 @@ void TStockAdjust::CheckLine(db::Dataset& l) {
   if (!CheckItemIdField(l.FieldByName("Item_id"), true)) throw ui::Abort{};
   const std::string item = l.FieldByName("Item_id").AsString();
   // The item's facts the check above read, kept through the unit of work.
-  if (ItemFactsOf(item).IsKit) RaiseError(Fx.GetItem(47), this);
+  if (SessionItemFacts(item).IsKit) RaiseError(Fx.GetItem(47), this);
   const Currency in = FieldMoney(l.FieldByName("Qty_in")), out = FieldMoney(l.FieldByName("Qty_out"));
   if (in.isZero() == out.isZero()) RaiseError(Fx.GetItem(48), this);
   if (in < Currency{} || out < Currency{}) RaiseError(Fx.GetItem(39), this);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engines/stock/FieldCalls.h"
-#include "engines/stock/ItemFacts.h"
 #include "engines/stock/ItemChecks.h"
+#include "engines/stock/ItemFacts.h"
 #include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
@@ -194,17 +194,10 @@ db::Value TStockVoucher::Lookup(const std::string& sql, const db::Params& params
   return r && !r.empty() ? r.rows[0][0] : db::Value();
 }
 
-TItemFacts TStockVoucher::ItemFactsOf(const std::string& item) {
-  TItemFacts facts;
-  Tx11AdoConnection* conn = SessionConn();
-  if (conn && conn->Db() && !ReadItemFacts(*conn->Db(), item, facts)) facts = TItemFacts{};
-  return facts;
-}
-
 bool TStockVoucher::LineUsesDates(const db::Dataset& l) const {
   const TUniMainModule* m = UniMainModule();
   if (!m || !m->SetupData || !m->SetupData->UseExpireDate) return false;
-  return ItemFactsOf(l.FieldByName("Item_id").AsString()).UseDate;
+  return SessionItemFacts(l.FieldByName("Item_id").AsString()).UseDate;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -281,7 +274,7 @@ void TStockVoucher::CheckStockLine(db::Dataset& l, StockVoucherKind kind) {
                                        KeptPrices))
     throw ui::Abort{};
   // The item's facts the check above read, kept through the unit of work.
-  if (ItemFactsOf(l.FieldByName("Item_id").AsString()).IsKit) RaiseError(Fx.GetItem(37), this);
+  if (SessionItemFacts(l.FieldByName("Item_id").AsString()).IsKit) RaiseError(Fx.GetItem(37), this);
   const TUniMainModule* m = UniMainModule();
   const bool transfer = kind == StockVoucherKind::Transfer || kind == StockVoucherKind::PostponedTransfer;
   if (transfer) {

@@ -112,9 +112,6 @@ class TStockVoucher : public TDocumentScreen {
   void ShowCurrentStock();
   // The item uses batches and expiry dates (and the settings use them).
   bool LineUsesDates(const db::Dataset& line) const;
-  // The item's facts (exists, kit, dates ...), kept through a unit of work; as of a
-  // missing item when they cannot be read.
-  static TItemFacts ItemFactsOf(const std::string& item);
   // The line as its checks and its after-save read see it.
   static documents::TSavedLine SavedLine(const db::Dataset& line);
   // The stored prices the line's checks read with its unit, for the comparison after its

@@ -122,49 +122,61 @@ void FindItemByBarcode(TItemPickerAnswer Callback, const std::string& BarCode, b
              std::move(Callback));
 }
 
+void CompareItemPrice(bool Purchase, const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date,
+                      Currency Price, const TStoredPrices& Stored, bool AutoFix, const TPriceQuestion& Ask) {
+  if (Price.isZero()) return;
+  const bool hasBatch = Batch_id != 0 || Exp_date != 0;
+  const Currency stored = hasBatch ? (Purchase ? Stored.BatchCost : Stored.BatchPrice)
+                                   : (Purchase ? Stored.UnitCost : Stored.UnitPrice);
+  if (stored == Price) return;
+  if (hasBatch && stored.isZero() && !AutoFix) {
+    // A new batch takes the line's price as its own; the unit's stored price is another
+    // matter, compared (and asked about) on its own.
+    if (Purchase)
+      UpdateItemCost(Item_id, Unit_id, Batch_id, Exp_date, Price);
+    else
+      UpdateItemSalesPrice(Item_id, Unit_id, Batch_id, Exp_date, Price);
+    CompareItemPrice(Purchase, Item_id, Unit_id, 0, 0, Price, Stored, AutoFix, Ask);
+    return;
+  }
+  auto apply = [=] {
+    if (Purchase) {
+      if (hasBatch) UpdateItemCost(Item_id, Unit_id, Batch_id, Exp_date, Price);
+      SetUnitCost(Item_id, Unit_id, Price);
+    } else {
+      if (hasBatch) UpdateItemSalesPrice(Item_id, Unit_id, Batch_id, Exp_date, Price);
+      SetUnitPrice(Item_id, Unit_id, Price);
+    }
+  };
+  if (stored.isZero() || AutoFix || !Ask) {
+    if (stored.isZero() || AutoFix) apply();
+    return;
+  }
+  Ask((Purchase ? LangText("تثبيت سعر الشراء", "Fix purchase price") : LangText("تثبيت سعر البيع", "Fix sales price")) +
+          "(" + Item_id + ")",
+      apply);
+}
+
 namespace {
 
-// One side (purchase or sales) of the price comparison.
+// One side (purchase or sales) of the price comparison: the stored prices read, then
+// compared. A read that fails compares as stored prices of 0.
 void CheckOnePrice(bool purchase, const std::string& item, int unit, int batch, int exp, Currency price, bool autoFix,
                    const TPriceQuestion& ask) {
   db::Connection* c = SessionDb();
   if (!c || price.isZero()) return;
-  const bool hasBatch = batch != 0 || exp != 0;
-  const auto r = hasBatch ? c->query(std::string("SELECT ") + (purchase ? "Purch_Price" : "Sales_Price") +
-                                         " FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? "
-                                         "AND Exp_Date = ?",
-                                     {item, unit, batch, exp})
-                          : c->query(std::string("SELECT ") + (purchase ? "Cost" : "Price") +
-                                         " FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
-                                     {item, unit});
-  const Currency stored = r.ok ? r.scalar().AsCurrency() : Currency{};
-  if (stored == price) return;
-  if (hasBatch && stored.isZero() && !autoFix) {
-    // A new batch takes the line's price as its own; the unit's stored price is another
-    // matter, compared (and asked about) on its own.
-    if (purchase)
-      UpdateItemCost(item, unit, batch, exp, price);
-    else
-      UpdateItemSalesPrice(item, unit, batch, exp, price);
-    CheckOnePrice(purchase, item, unit, 0, 0, price, autoFix, ask);
-    return;
-  }
-  auto apply = [=] {
-    if (purchase) {
-      if (hasBatch) UpdateItemCost(item, unit, batch, exp, price);
-      SetUnitCost(item, unit, price);
-    } else {
-      if (hasBatch) UpdateItemSalesPrice(item, unit, batch, exp, price);
-      SetUnitPrice(item, unit, price);
-    }
+  const auto r = c->query(std::string("SELECT (SELECT ") + (purchase ? "Purch_Price" : "Sales_Price") +
+                              " FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
+                              "Exp_Date = ?), (SELECT " + (purchase ? "Cost" : "Price") +
+                              " FROM Items_units WHERE Item_id = ? AND Unit_id = ?)",
+                          {item, unit, batch, exp, item, unit});
+  const auto money = [&](std::size_t i) {
+    return r.ok && !r.rows.empty() && !r.rows[0][i].isNull() ? r.rows[0][i].AsCurrency() : Currency{};
   };
-  if (stored.isZero() || autoFix || !ask) {
-    if (stored.isZero() || autoFix) apply();
-    return;
-  }
-  ask((purchase ? LangText("تثبيت سعر الشراء", "Fix purchase price") : LangText("تثبيت سعر البيع", "Fix sales price")) +
-          "(" + item + ")",
-      apply);
+  TStoredPrices stored;
+  (purchase ? stored.BatchCost : stored.BatchPrice) = money(0);
+  (purchase ? stored.UnitCost : stored.UnitPrice) = money(1);
+  CompareItemPrice(purchase, item, unit, batch, exp, price, stored, autoFix, ask);
 }
 
 }  // namespace

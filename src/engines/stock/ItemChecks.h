@@ -46,6 +46,17 @@ void FindItemByBarcode(TItemPickerAnswer Callback, const std::string& BarCode, b
 // Asks a yes/no question; Apply runs only when the answer is Yes (possibly later).
 using TPriceQuestion = std::function<void(const std::string& Question, std::function<void()> Apply)>;
 
+// An item's stored prices of one unit (Items_units) and of one batch and expiry
+// (Items_prices); 0 where there is none.
+struct TStoredPrices {
+  Currency UnitCost, UnitPrice;
+  Currency BatchCost, BatchPrice;
+};
+
+// One side (purchase or sales) of the comparison below, on stored prices read already.
+void CompareItemPrice(bool Purchase, const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date,
+                      Currency Price, const TStoredPrices& Stored, bool AutoFix, const TPriceQuestion& Ask);
+
 // Compares the purchase price (only with CheckPurch) and the sales price of a saved line
 // with the item's stored prices (batch prices when the line has a batch or expiry date,
 // else the unit's). A stored 0 is replaced at once; a different price is replaced at

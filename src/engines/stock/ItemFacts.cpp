@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "engines/stock/SessionStock.h"
 #include "platform/db/Connection.h"
 
 namespace {
@@ -54,4 +55,11 @@ bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Fa
   }
   kept.items.emplace(Item_id, Facts);
   return true;
+}
+
+TItemFacts SessionItemFacts(const std::string& Item_id) {
+  TItemFacts facts;
+  db::Connection* c = SessionDb();
+  if (!c || !ReadItemFacts(*c, Item_id, facts)) return TItemFacts{};
+  return facts;
 }

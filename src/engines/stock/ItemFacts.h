@@ -23,3 +23,7 @@ struct TItemFacts {
 
 // The item's facts; false (and Facts as of a missing item) when they cannot be read.
 bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts);
+
+// The same on the session's connection; as of a missing item when there is none or the
+// facts cannot be read.
+TItemFacts SessionItemFacts(const std::string& Item_id);

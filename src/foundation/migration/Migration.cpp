@@ -9,8 +9,8 @@
 
 #include "foundation/migration/SourceSnapshot.h"
 #include "foundation/schema/ChangeLogTriggers.h"
-#include "foundation/schema/LineVersions.h"
 #include "foundation/schema/DatabaseCreation.h"
+#include "foundation/schema/LineVersions.h"
 #include "foundation/schema/SchemaVersion.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Open.h"

@@ -6,10 +6,10 @@
 #include <set>
 
 #include "foundation/schema/ChangeLogTriggers.h"
-#include "foundation/schema/LineVersions.h"
 #include "foundation/schema/DocumentListIndexes.h"
 #include "foundation/schema/ItemNameIndexes.h"
 #include "foundation/schema/ItemSearchIndex.h"
+#include "foundation/schema/LineVersions.h"
 #include "foundation/schema/SchemaScript.h"
 #include "foundation/schema/SchemaVersion.h"
 #include "platform/db/AsciiCase.h"

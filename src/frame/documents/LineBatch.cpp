@@ -1,22 +1,16 @@
 #include "frame/documents/LineBatch.h"
 
 #include "engines/stock/ItemFacts.h"
-#include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
-#include "frame/data/SessionConn.h"
-#include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
 
 bool ItemUsesDates(const std::string& item) {
   const TUniMainModule* m = UniMainModule();
   if (!m || !m->SetupData || !m->SetupData->UseExpireDate || item.empty()) return false;
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return false;
   // The item's facts, kept through a unit of work that asked them already.
-  TItemFacts facts;
-  return ReadItemFacts(*conn->Db(), item, facts) && facts.UseDate;
+  return SessionItemFacts(item).UseDate;
 }
 
 bool LineNamesBatch(const db::Dataset& line) {

@@ -1,21 +1,16 @@
 #include "frame/documents/SavedLine.h"
 
-#include <functional>
-#include <utility>
-
 #include "engines/stock/ItemChecks.h"
 #include "engines/stock/ItemFacts.h"
-#include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/routines/Converters.h"
-#include "foundation/routines/Messages.h"
 #include "frame/documents/LineNames.h"
+#include "frame/stockcalls/StockCalls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
 #include "platform/db/Value.h"
-#include "platform/ui/MessageBox.h"
 
 namespace documents {
 
@@ -37,61 +32,11 @@ Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurren
 
 bool HasBatch(const TSavedLine& l) { return l.Batch_id != 0 || l.Exp_date != 0; }
 
-// The unit's stored price of one side, written (and asked about) on its own.
-void CompareUnitPrice(bool purchase, const TSavedLine& l, Currency stored) {
-  const Currency price = purchase ? l.PurchPrice : l.SalesPrice;
-  if (stored == price) return;
-  const std::string item = l.Item_id;
-  const int unit = l.Unit_id;
-  auto apply = [purchase, item, unit, price] {
-    if (purchase) SetUnitCost(item, unit, price);
-    else SetUnitPrice(item, unit, price);
-  };
-  if (stored.isZero()) {
-    apply();
-    return;
-  }
-  ui::Confirm((purchase ? LangText("تثبيت سعر الشراء", "Fix purchase price") : LangText("تثبيت سعر البيع", "Fix sales price")) +
-                  "(" + item + ")",
-              [apply](int answer) {
-                if (answer == ui::mrYes) apply();
-              });
-}
-
 }  // namespace
 
 void ComparePrice(bool purchase, const TSavedLine& l, const TStoredPrices& stored) {
-  const Currency price = purchase ? l.PurchPrice : l.SalesPrice;
-  if (price.isZero()) return;
-  if (!HasBatch(l)) {
-    CompareUnitPrice(purchase, l, purchase ? stored.UnitCost : stored.UnitPrice);
-    return;
-  }
-  const Currency batch = purchase ? stored.BatchCost : stored.BatchPrice;
-  if (batch == price) return;
-  const std::string item = l.Item_id;
-  const int unit = l.Unit_id, b = l.Batch_id, exp = l.Exp_date;
-  auto setBatch = [purchase, item, unit, b, exp, price] {
-    if (purchase) UpdateItemCost(item, unit, b, exp, price);
-    else UpdateItemSalesPrice(item, unit, b, exp, price);
-  };
-  if (batch.isZero()) {
-    // A new batch takes the line's price as its own; the unit's stored price is another
-    // matter, compared (and asked about) on its own.
-    setBatch();
-    CompareUnitPrice(purchase, l, purchase ? stored.UnitCost : stored.UnitPrice);
-    return;
-  }
-  auto apply = [setBatch, purchase, item, unit, price] {
-    setBatch();
-    if (purchase) SetUnitCost(item, unit, price);
-    else SetUnitPrice(item, unit, price);
-  };
-  ui::Confirm((purchase ? LangText("تثبيت سعر الشراء", "Fix purchase price") : LangText("تثبيت سعر البيع", "Fix sales price")) +
-                  "(" + item + ")",
-              [apply](int answer) {
-                if (answer == ui::mrYes) apply();
-              });
+  CompareItemPrice(purchase, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, purchase ? l.PurchPrice : l.SalesPrice,
+                   stored, false, PriceQuestionByConfirm());
 }
 
 bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {

@@ -37,12 +37,6 @@ struct TSavedLineAsks {
   bool Names = false;       // keep the names of the line's item and unit for its display
 };
 
-// The stored prices of a line's item and unit, and of its batch when it names one.
-struct TStoredPrices {
-  Currency UnitCost, UnitPrice;    // Items_units (0 when missing)
-  Currency BatchCost, BatchPrice;  // Items_prices of the batch and expiry (0 when missing)
-};
-
 // The stored prices of a line's item and unit, and of its batch row (also of batch 0 and
 // expiry 0), with the names the line shows (kept for its display, LineNames.h), read in one
 // statement while the line is checked, and kept for the comparison
@@ -86,8 +80,9 @@ bool CheckLineItemAndUnit(const db::Field& Item_id, const db::Field& Unit_id, TI
 // With kept prices that still stand, the prices are not read again.
 Currency AfterLineSaved(const TSavedLine& line, TSavedLineAsks asks, const TKeptPrices* kept = nullptr);
 
-// The comparison alone, on prices read already: for one side (purchase or sales), what a
-// price of the line does to the stored ones.
+// The comparison alone, on prices read already (the stock engine's, CompareItemPrice): for
+// one side (purchase or sales), what a price of the line does to the stored ones, a
+// different stored price replaced only after the question is answered Yes.
 void ComparePrice(bool purchase, const TSavedLine& line, const TStoredPrices& stored);
 
 }  // namespace documents

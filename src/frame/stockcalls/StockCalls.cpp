@@ -8,14 +8,18 @@
 #include "foundation/routines/Converters.h"
 #include "platform/ui/MessageBox.h"
 
-void Check_Item_Prices_Change(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency PurchPrice,
-                              Currency SalesPrice, bool CheckPurch, bool AutoFix) {
-  const TPriceQuestion ask = [](const std::string& question, std::function<void()> apply) {
+TPriceQuestion PriceQuestionByConfirm() {
+  return [](const std::string& question, std::function<void()> apply) {
     ui::Confirm(question, [apply = std::move(apply)](int result) {
       if (result == ui::mrYes) apply();
     });
   };
-  Check_Item_Prices_Change(Item_id, Unit_id, Batch_id, Exp_date, PurchPrice, SalesPrice, CheckPurch, AutoFix, ask);
+}
+
+void Check_Item_Prices_Change(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency PurchPrice,
+                              Currency SalesPrice, bool CheckPurch, bool AutoFix) {
+  Check_Item_Prices_Change(Item_id, Unit_id, Batch_id, Exp_date, PurchPrice, SalesPrice, CheckPurch, AutoFix,
+                           PriceQuestionByConfirm());
 }
 
 bool DelTransactionF(const db::Field& StoreField, const db::Field& TypeField, const db::Field& IdField) {

@@ -3,11 +3,16 @@
 // user, these ask through the session's dialogs.
 #include <string>
 
+#include "engines/stock/ItemChecks.h"
 #include "platform/db/Money.h"
 
 namespace db {
 class Field;
 }
+
+// The price question asked through the session's Yes/No box: a Yes applies the price in
+// an event of its own.
+TPriceQuestion PriceQuestionByConfirm();
 
 // After a purchase or sales line is saved: compares its prices with the item's stored
 // prices and replaces them, asking "Fix purchase price(<item>)" / "Fix sales price(<item>)"

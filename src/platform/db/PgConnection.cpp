@@ -86,6 +86,7 @@ class PgConnection final : public Connection {
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
     lost_ = false;
     beginPending_ = false;
+    fencesPrepared_ = false;
     pendingControls_.clear();
     return true;
   }
@@ -247,6 +248,7 @@ class PgConnection final : public Connection {
   void dropCache() override {
     if (conn_ && !lost_ && !cache_.empty()) {
       PgResult r(PQexec(conn_, "DEALLOCATE ALL"));
+      fencesPrepared_ = false;  // dropped with the others
     }
     cache_.clear();
   }
@@ -264,6 +266,7 @@ class PgConnection final : public Connection {
     PQsetClientEncoding(conn_, "UTF8");
     cache_.clear();  // prepared statements died with the old server session
     seenOnce_.clear();
+    fencesPrepared_ = false;
     lost_ = false;
     return true;
   }
@@ -591,6 +594,7 @@ class PgConnection final : public Connection {
       for (auto& c : calls) plan(c, planned);
     }
 
+    if (fence) prepareFences();
     std::vector<Step> steps;
     if (beginPending_) steps.push_back({StepKind::Begin, 0});
     const std::vector<std::string> controls = std::move(pendingControls_);
@@ -610,8 +614,8 @@ class PgConnection final : public Connection {
       switch (step.kind) {
         case StepKind::Begin: return sendControl("BEGIN");
         case StepKind::Control: return sendControl(controls[step.call].c_str());
-        case StepKind::Savepoint: return sendControl("SAVEPOINT kestrum_stmt");
-        case StepKind::Release: return sendControl("RELEASE SAVEPOINT kestrum_stmt");
+        case StepKind::Savepoint: return sendFence(true);
+        case StepKind::Release: return sendFence(false);
         case StepKind::Prepare: return PQsendPrepare(conn_, c.name.c_str(), c.text.c_str(), n, c.types.data());
         case StepKind::Statement:
           if (c.prepared)
@@ -701,6 +705,29 @@ class PgConnection final : public Connection {
     return PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
   }
 
+  // A statement's fence runs as a statement prepared once per server session: a save sends
+  // some thirty of them, and the server then skips parsing each.
+  static constexpr const char* kSavepointName = "kestrum_savepoint";
+  static constexpr const char* kReleaseName = "kestrum_release";
+  int sendFence(bool set) {
+    if (fencesPrepared_)
+      return PQsendQueryPrepared(conn_, set ? kSavepointName : kReleaseName, 0, nullptr, nullptr, nullptr, 0);
+    return sendControl(set ? "SAVEPOINT kestrum_stmt" : "RELEASE SAVEPOINT kestrum_stmt");
+  }
+  // Prepares the fences when the server session has not got them yet; the fences are sent
+  // as text while it cannot (they then work as before).
+  void prepareFences() {
+    if (fencesPrepared_ || !conn_ || lost_ || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) return;
+    PgResult set(PQprepare(conn_, kSavepointName, "SAVEPOINT kestrum_stmt", 0, nullptr));
+    if (!set.r || PQresultStatus(set.r) != PGRES_COMMAND_OK) return;
+    PgResult release(PQprepare(conn_, kReleaseName, "RELEASE SAVEPOINT kestrum_stmt", 0, nullptr));
+    if (!release.r || PQresultStatus(release.r) != PGRES_COMMAND_OK) {
+      PgResult drop(PQexec(conn_, "DEALLOCATE kestrum_savepoint"));
+      return;
+    }
+    fencesPrepared_ = true;
+  }
+
   static Value read(const char* s, int len, Oid oid) {
     switch (oid) {
       case kBool: return Value(s[0] == 't');
@@ -762,6 +789,7 @@ class PgConnection final : public Connection {
   PGconn* conn_ = nullptr;
   bool lost_ = false;
   bool beginPending_ = false;  // the unit has begun here but BEGIN is not sent yet
+  bool fencesPrepared_ = false;  // see sendFence
   // Savepoints set or released since the last exchange, sent before its first statement.
   std::vector<std::string> pendingControls_;
   unsigned long statementSerial_ = 0;

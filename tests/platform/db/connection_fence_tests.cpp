@@ -189,6 +189,34 @@ TEST_P(Fence, SavepointsWithNoStatementBetween) {
   EXPECT_EQ(ids(*scratch().connect()), (std::vector<int64_t>{1, 4, 5}));
 }
 
+// Dropping the prepared statements (the bound on them, or by hand) drops the fences' own
+// too: failures inside the unit after it still undo only themselves, and on the server
+// the fences are prepared again rather than sent as text from then on.
+TEST_P(Fence, FencesHoldAfterThePreparedStatementsAreDropped) {
+  const char* insert = "INSERT INTO Items (Item_id) VALUES (?)";
+  auto fencesPrepared = [&] {
+    return conn->query("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE 'kestrum\\_%'").scalar().AsInteger();
+  };
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int64_t id = 10 * (round + 1);
+    ASSERT_TRUE(conn->exec(insert, {id}).ok) << conn->lastError();
+    EXPECT_FALSE(conn->exec(insert, {id}).ok);
+    if (isPg()) {
+      EXPECT_EQ(fencesPrepared(), 2);
+    }
+    conn->clearStatementCache();
+    EXPECT_FALSE(conn->exec(insert, {id}).ok);
+    ASSERT_TRUE(conn->exec(insert, {id + 1}).ok) << conn->lastError();
+    if (isPg()) {
+      EXPECT_EQ(fencesPrepared(), 2);
+    }
+    ASSERT_TRUE(conn->commit()) << conn->lastError();
+    conn->clearStatementCache();  // outside a unit, with nothing fenced since
+  }
+  EXPECT_EQ(ids(*scratch().connect()), (std::vector<int64_t>{10, 11, 20, 21, 30, 31}));
+}
+
 KESTRUM_BOTH_ENGINES(Fence);
 
 }  // namespace

@@ -542,6 +542,7 @@ void TDocumentScreen::lineBeforePost() {
   lockLineRows(!inserting);
   if (!inserting) PostLine(l, TPosting::TakeBack);
   PostLine(l, TPosting::Apply);
+  lineWriteNext();
 }
 
 void TDocumentScreen::lineBeforeDelete() {
@@ -551,6 +552,7 @@ void TDocumentScreen::lineBeforeDelete() {
   beforeLineWrite(false, true);
   lockLineRows(false);
   PostLine(*db2_, TPosting::TakeBack);
+  lineWriteNext();
 }
 
 void TDocumentScreen::lockLineRows(bool withOld) {
@@ -1118,6 +1120,12 @@ void TDocumentScreen::beforeLineWrite(bool inserting, bool deleting) {
   if (conn && conn->Db())
     totals_->BeforeLineWrite(*conn->Db(), CurrentKey(), inserting ? db::Params{} : lineRowValues(true), inserting,
                              deleting);
+}
+
+// The line's own write is the connection's next statement.
+void TDocumentScreen::lineWriteNext() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db()) totals_->LineWriteNext(*conn->Db(), CurrentKey(), lineRowValues(false));
 }
 
 void TDocumentScreen::afterLineWrite(bool deleted) {

@@ -231,6 +231,7 @@ class TDocumentScreen : public ui::Form {
   void lineBeforeDelete();
   void lineChanged();
   void beforeLineWrite(bool inserting, bool deleting);
+  void lineWriteNext();
   void afterLineWrite(bool deleted);
   std::vector<std::string> lineRowKey() const;
   db::Params lineRowValues(bool stored) const;

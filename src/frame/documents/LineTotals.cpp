@@ -188,6 +188,8 @@ void TLineTotalsKeeper::contributions(const std::vector<db::Value>& row, std::si
 void TLineTotalsKeeper::BeforeLineWrite(db::Connection& c, const TDocumentKey& key, const db::Params& storedRow,
                                         bool inserting, bool deleting) {
   pending_.active = false;
+  pending_.beforeRead.reset();
+  pending_.afterRead.reset();
   if (rowKey_.empty()) return;
   const bool now = current(c, key);
   if (!now && !kept(c, key)) return;
@@ -199,7 +201,8 @@ void TLineTotalsKeeper::BeforeLineWrite(db::Connection& c, const TDocumentKey& k
     // Kept from an earlier unit of work. The read after the write tells whether anyone
     // else wrote the lines since the totals were read (the writer before this transaction
     // is still theirs); before it, a new line needs no read, and a stored one is read with
-    // the writer, which must still be the one the totals hold.
+    // the writer, which must still be the one the totals hold. That read goes with the
+    // next statement, before the write, and is looked at after it.
     const std::uint64_t others = c.othersVersion();
     if (inserting) {
       pending_.before.assign(sums_.size(), 0.0);
@@ -207,13 +210,8 @@ void TLineTotalsKeeper::BeforeLineWrite(db::Connection& c, const TDocumentKey& k
       if (storedRow.size() != rowKey_.size()) return;
       db::Params p = documentParams(key);
       p.insert(p.end(), storedRow.begin(), storedRow.end());
-      const auto r = c.query(beforeSql_, p);
-      if (!r || r.empty()) return;
-      if (WriterText(r.rows[0][0]) != writer_) {
-        valid_ = false;
-        return;
-      }
-      contributions(r.rows[0], 1, pending_.before);
+      pending_.beforeRead = c.queryWithNext(beforeSql_, p);
+      pending_.keptWriter = writer_;
     }
     others_ = others;
     pending_.active = true;
@@ -227,7 +225,38 @@ void TLineTotalsKeeper::BeforeLineWrite(db::Connection& c, const TDocumentKey& k
   }
 }
 
+bool TLineTotalsKeeper::takeBeforeRead() {
+  const std::shared_ptr<db::LaterRead> read = std::move(pending_.beforeRead);
+  if (!read) return true;
+  const db::QueryResult& r = read->result();
+  if (!r || r.empty()) return false;
+  if (WriterText(r.rows[0][0]) != pending_.keptWriter) {
+    valid_ = false;
+    return false;
+  }
+  contributions(r.rows[0], 1, pending_.before);
+  return true;
+}
+
+db::Params TLineTotalsKeeper::afterParams(const TDocumentKey& key, const db::Params& writtenRow) const {
+  db::Params p = documentParams(key);
+  const db::Params k = documentParams(key);
+  p.insert(p.end(), k.begin(), k.end());
+  if (!pending_.deleting) p.insert(p.end(), writtenRow.begin(), writtenRow.end());
+  return p;
+}
+
+void TLineTotalsKeeper::LineWriteNext(db::Connection& c, const TDocumentKey& key, const db::Params& writtenRow) {
+  pending_.afterRead.reset();
+  if (!pending_.active || !versioned(c) || pending_.key != key) return;
+  if (!pending_.deleting && writtenRow.size() != rowKey_.size()) return;
+  pending_.afterParams = afterParams(key, writtenRow);
+  pending_.afterRead = c.queryAfterNext(pending_.deleting ? afterDeleteSql_ : afterSql_, pending_.afterParams);
+}
+
 void TLineTotalsKeeper::AfterLineWrite(db::Connection& c, const TDocumentKey& key, const db::Params& writtenRow) {
+  const std::shared_ptr<db::LaterRead> afterRead = std::move(pending_.afterRead);
+  if (pending_.active && !takeBeforeRead()) pending_.active = false;
   // Moved only when the totals were current before the write and the line's own statement
   // is the only write of the line table since.
   bool moved = pending_.active && valid_ && conn_ == &c && key_ == key && pending_.key == key &&
@@ -239,11 +268,13 @@ void TLineTotalsKeeper::AfterLineWrite(db::Connection& c, const TDocumentKey& ke
     // The line again, with the writers: this transaction wrote the lines last, and the one
     // before it is the one the totals hold (or this one, which wrote them before).
     moved = pending_.deleting || writtenRow.size() == rowKey_.size();
-    db::Params p = documentParams(key);
-    const db::Params k = documentParams(key);
-    p.insert(p.end(), k.begin(), k.end());
-    if (!pending_.deleting) p.insert(p.end(), writtenRow.begin(), writtenRow.end());
-    const auto r = moved ? c.query(pending_.deleting ? afterDeleteSql_ : afterSql_, p) : db::QueryResult{};
+    const db::Params p = afterParams(key, writtenRow);
+    // The read sent with the write serves when nothing went after it and it read this line.
+    const bool sentWith = afterRead && afterRead->result().ok && afterRead->sentAt() == c.statementsRun() &&
+                          pending_.afterParams == p;
+    const db::QueryResult r = !moved    ? db::QueryResult{}
+                              : sentWith ? afterRead->result()
+                                         : c.query(pending_.deleting ? afterDeleteSql_ : afterSql_, p);
     moved = moved && r.ok && !r.empty();
     if (moved) {
       const std::string writer = WriterText(r.rows[0][0]), before = WriterText(r.rows[0][1]),

@@ -12,6 +12,7 @@
 // it is the one they were read or moved under (where a line table has no versions they are
 // kept only inside one unit of work).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 
 namespace db {
 class Connection;
+class LaterRead;
 }  // namespace db
 
 struct TLineTotals {
@@ -39,8 +41,12 @@ class TLineTotalsKeeper {
                             const db::Params& params);
   // Before a line of document `key` is written: the stored line of that row key (none for
   // a line being inserted) is what the write takes away, if the totals are current.
+  // Where the totals were kept from an earlier unit of work, that line is read with the
+  // connection's next statement.
   void BeforeLineWrite(db::Connection& c, const TDocumentKey& key, const db::Params& storedRow, bool inserting,
                        bool deleting);
+  // When the connection's next statement is that write: the read after it goes with it.
+  void LineWriteNext(db::Connection& c, const TDocumentKey& key, const db::Params& writtenRow);
   // After that single write: the stored line of that row key is what it added (nothing
   // after a delete). When anything else wrote the line table meanwhile, the totals are read
   // again instead.
@@ -58,6 +64,10 @@ class TLineTotalsKeeper {
   // What the stored line of that row key adds to each sum (nothing when there is none);
   // false when it could not be read.
   bool storedContributions(db::Connection& c, const db::Params& row, std::vector<double>& out) const;
+  // The line before the write, read with a later statement: its contributions, and whether
+  // its writer is still the one the totals hold (false also when it could not be read).
+  bool takeBeforeRead();
+  db::Params afterParams(const TDocumentKey& key, const db::Params& writtenRow) const;
   // The same from a result row's columns from `first` on.
   void contributions(const std::vector<db::Value>& v, std::size_t first, std::vector<double>& out) const;
   bool current(db::Connection& c, const TDocumentKey& key) const;
@@ -103,5 +113,10 @@ class TLineTotalsKeeper {
     std::int64_t countDelta = 0;
     bool deleting = false;
     std::vector<double> before;
+    // The reads sent with other statements: the line before the write (with the writer the
+    // totals held then) and after it (with its values).
+    std::shared_ptr<db::LaterRead> beforeRead, afterRead;
+    std::string keptWriter;
+    db::Params afterParams;
   } pending_;
 };

@@ -94,6 +94,11 @@ Connection::~Connection() {
   // The engine's destructor closed the connection, which ended an open unit; a unit left
   // here (an engine that did not close) is gone with the connection all the same.
   if (inUnit_) endUnit(false);
+  for (const auto& p : pendingAfter_) {
+    QueryResult gone;
+    gone.error = kGone;
+    deliver(p, std::move(gone));
+  }
   participants_.clear();
   // A dataset destroyed by another's callback detaches itself first, so it is never told.
   while (!attached_.empty()) {
@@ -153,36 +158,54 @@ R Connection::fenced(F&& run) {
 // The queued locks, each run as a statement of its own, then `run` unless one failed (its
 // error is then the result's).
 template <class R, class F>
-R Connection::afterLocks(const std::vector<Statement>& before, F&& run) {
+R Connection::afterLocks(const std::vector<QueuedStatement>& before, F&& run,
+                        const std::vector<QueuedStatement>& after) {
+  const bool fence = inUnit_ && failureAbortsTransaction();
+  auto one = [&](const QueuedStatement& s) {
+    return fence ? fenced<QueryResult>([&] { return engineQuery(s.sql, s.params); }) : engineQuery(s.sql, s.params);
+  };
+  R r;
+  bool stopped = false;
   for (const auto& lock : before) {
-    const bool fence = inUnit_ && failureAbortsTransaction();
-    QueryResult l = fence ? fenced<QueryResult>([&] { return engineQuery(lock.sql, lock.params); })
-                          : engineQuery(lock.sql, lock.params);
-    if (!l.ok) {
-      R r;
+    QueryResult l = stopped ? QueryResult{} : one(lock);
+    if (stopped) l.error = r.error;
+    if (!l.ok && !stopped) {
+      stopped = true;
       r.error = l.error;
-      return r;
     }
+    if (lock.into) deliver(lock, std::move(l));
   }
-  return run();
+  if (!stopped) r = run();
+  for (const auto& read : after) {
+    QueryResult a;
+    if (r.ok)
+      a = one(read);
+    else
+      a.error = r.error;
+    deliver(read, std::move(a));
+  }
+  return r;
 }
 
-std::vector<Statement> Connection::takeLocks() {
-  std::vector<Statement> out;
+std::vector<QueuedStatement> Connection::takeLocks() {
+  std::vector<QueuedStatement> out;
   if (inUnit_) out.swap(pendingLocks_);
   pendingLocks_.clear();
   return out;
 }
 
 ExecResult Connection::engineExecFenced(std::string_view sql, const Params& params,
-                                        const std::vector<Statement>& before) {
-  return afterLocks<ExecResult>(before, [&] { return fenced<ExecResult>([&] { return engineExec(sql, params); }); });
+                                        const std::vector<QueuedStatement>& before,
+                                        const std::vector<QueuedStatement>& after) {
+  return afterLocks<ExecResult>(
+      before, [&] { return fenced<ExecResult>([&] { return engineExec(sql, params); }); }, after);
 }
 
 QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& params,
-                                          const std::vector<Statement>& before) {
-  return afterLocks<QueryResult>(before,
-                                 [&] { return fenced<QueryResult>([&] { return engineQuery(sql, params); }); });
+                                          const std::vector<QueuedStatement>& before,
+                                          const std::vector<QueuedStatement>& after) {
+  return afterLocks<QueryResult>(
+      before, [&] { return fenced<QueryResult>([&] { return engineQuery(sql, params); }); }, after);
 }
 
 const std::vector<std::string>& Connection::tablesWritten(std::string_view sql) {
@@ -248,10 +271,11 @@ ExecResult Connection::exec(std::string_view sql, const Params& params) {
     return r;
   }
   const auto before = takeLocks();
-  statementsRun_ += 1 + before.size();
+  const auto after = takeAfter();
+  statementsRun_ += 1 + before.size() + after.size();
   r = inUnit_ && failureAbortsTransaction()
-          ? engineExecFenced(sql, params, before)
-          : afterLocks<ExecResult>(before, [&] { return engineExec(sql, params); });
+          ? engineExecFenced(sql, params, before, after)
+          : afterLocks<ExecResult>(before, [&] { return engineExec(sql, params); }, after);
   NoteSchemaChange(this, inUnit_, sql);
   if (!r.ok) setError(r.error);
   else noteLocksHeld(before);
@@ -267,10 +291,11 @@ QueryResult Connection::query(std::string_view sql, const Params& params) {
     return r;
   }
   const auto before = takeLocks();
-  statementsRun_ += 1 + before.size();
+  const auto after = takeAfter();
+  statementsRun_ += 1 + before.size() + after.size();
   r = inUnit_ && failureAbortsTransaction()
-          ? engineQueryFenced(sql, params, before)
-          : afterLocks<QueryResult>(before, [&] { return engineQuery(sql, params); });
+          ? engineQueryFenced(sql, params, before, after)
+          : afterLocks<QueryResult>(before, [&] { return engineQuery(sql, params); }, after);
   NoteSchemaChange(this, inUnit_, sql);
   if (!r.ok) setError(r.error);
   else noteLocksHeld(before);
@@ -365,6 +390,8 @@ bool Connection::beginUnit() {
 
 bool Connection::commit() {
   if (!inUnit_) return true;
+  sendQueuedReads();
+  if (!inUnit_) return false;  // the connection was lost sending them
   std::string err;
   if (engineCommit(err)) {
     endUnit(true);
@@ -378,6 +405,8 @@ bool Connection::commit() {
 }
 
 bool Connection::rollback() {
+  if (!inUnit_) return true;
+  sendQueuedReads();
   if (!inUnit_) return true;
   std::string err;
   bool ok = engineRollback(err);
@@ -398,7 +427,76 @@ bool Connection::BeginTrans() {
 }
 
 void Connection::dropLocksOfLevel() {
+  sendQueuedReads();
   if (pendingLocksLevel_ >= savepoints_) pendingLocks_.clear();
+}
+
+const QueryResult& LaterRead::result() {
+  if (!done_ && conn_) conn_->sendQueuedThrough(this);
+  if (!done_) conn_ = nullptr;
+  if (!done_) {
+    done_ = true;
+    result_.ok = false;
+    result_.error = "The read was never sent to the database.";
+  }
+  return result_;
+}
+
+void Connection::deliver(const QueuedStatement& s, QueryResult r) {
+  if (!s.into || s.into->done_) return;
+  s.into->result_ = std::move(r);
+  s.into->done_ = true;
+  s.into->sentAt_ = statementsRun_;
+  s.into->conn_ = nullptr;
+}
+
+std::shared_ptr<LaterRead> Connection::queryAfterNext(std::string_view sql, const Params& params) {
+  auto read = std::make_shared<LaterRead>();
+  read->conn_ = this;
+  pendingAfter_.push_back({{std::string(sql), params}, read});
+  return read;
+}
+
+std::shared_ptr<LaterRead> Connection::queryWithNext(std::string_view sql, const Params& params) {
+  auto read = std::make_shared<LaterRead>();
+  const size_t start = sql.find_first_not_of(" \t\r\n(");
+  const bool select = start != std::string_view::npos && AsciiLower(sql.substr(start, 6)) == "select";
+  if (!inUnit_ || destroying_ || !select || !sendsQueuedWithNext()) {
+    read->result_ = query(sql, params);
+    read->done_ = true;
+    read->sentAt_ = statementsRun_;
+    return read;
+  }
+  read->conn_ = this;
+  if (pendingLocks_.empty()) pendingLocksLevel_ = savepoints_;
+  pendingLocks_.push_back({std::string(sql), params, read});
+  return read;
+}
+
+void Connection::sendQueuedThrough(const LaterRead* read) {
+  // Reads waiting for a statement to follow go now, after what is queued before it.
+  for (auto& a : pendingAfter_) pendingLocks_.push_back(std::move(a));
+  pendingAfter_.clear();
+  auto last = pendingLocks_.end();
+  for (auto it = pendingLocks_.begin(); it != pendingLocks_.end(); ++it)
+    if (it->into && (!read || it->into.get() == read)) last = it;
+  if (last == pendingLocks_.end() || destroying_) return;
+  std::vector<QueuedStatement> before(std::make_move_iterator(pendingLocks_.begin()), std::make_move_iterator(last));
+  QueuedStatement self = std::move(*last);
+  pendingLocks_.erase(pendingLocks_.begin(), last + 1);
+  statementsRun_ += 1 + before.size();
+  QueryResult r = inUnit_ && failureAbortsTransaction()
+                      ? engineQueryFenced(self.sql, self.params, before, {})
+                      : afterLocks<QueryResult>(before, [&] { return engineQuery(self.sql, self.params); }, {});
+  if (!r.ok)
+    setError(r.error);
+  else
+    noteLocksHeld(before);
+  deliver(self, std::move(r));
+}
+
+void Connection::sendQueuedReads() {
+  if (inUnit_ || !pendingAfter_.empty()) sendQueuedThrough(nullptr);
 }
 
 bool Connection::CommitTrans() {
@@ -445,7 +543,7 @@ bool Connection::lockNextKey(std::string_view table, std::string_view column) {
   const Params params{lower(table) + "." + lower(column)};
   if (holdsLock(lockKey(sql, params))) return true;
   auto r = query(sql, params);
-  if (r.ok) noteLocksHeld({Statement{std::string(sql), params}});
+  if (r.ok) noteLocksHeld({QueuedStatement{{std::string(sql), params}, nullptr}});
   return r.ok;
 }
 
@@ -470,9 +568,10 @@ bool Connection::holdsLock(const std::string& key) const {
   return std::any_of(heldLocks_.begin(), heldLocks_.end(), [&](const auto& h) { return h.first == key; });
 }
 
-void Connection::noteLocksHeld(const std::vector<Statement>& locks) {
+void Connection::noteLocksHeld(const std::vector<QueuedStatement>& locks) {
   if (!inUnit_) return;
   for (const auto& l : locks) {
+    if (l.into) continue;  // a read
     std::string key = lockKey(l.sql, l.params);
     if (!holdsLock(key)) heldLocks_.emplace_back(std::move(key), savepoints_);
   }
@@ -502,9 +601,9 @@ bool Connection::lockWithNext(std::string_view sql, const Params& params) {
   const std::string key = lockKey(sql, params);
   if (holdsLock(key)) return true;
   for (const auto& p : pendingLocks_)
-    if (lockKey(p.sql, p.params) == key) return true;
+    if (!p.into && lockKey(p.sql, p.params) == key) return true;
   if (pendingLocks_.empty()) pendingLocksLevel_ = savepoints_;
-  pendingLocks_.push_back({std::string(sql), params});
+  pendingLocks_.push_back({{std::string(sql), params}, nullptr});
   return true;
 }
 
@@ -530,6 +629,11 @@ void Connection::endUnit(bool committed) {
   ++changes_;
   if (!committed) ++untoldWrites_;  // what the unit wrote is undone, whatever the table
   savepoints_ = 0;
+  for (const auto& p : pendingLocks_) {
+    QueryResult gone;
+    gone.error = "The unit of work ended before the read was sent.";
+    deliver(p, std::move(gone));
+  }
   pendingLocks_.clear();
   heldLocks_.clear();
   // Participants enlisted while we notify belong to the next unit; one delisted meanwhile

@@ -52,10 +52,36 @@ struct QueryResult {
   Value scalar() const;
 };
 
+class Connection;
+
+// A read's result that is wanted later: see Connection::queryWithNext.
+class LaterRead {
+ public:
+  // The read's result. Asked before the read went to the database, it is sent now, on its
+  // own (with whatever was queued before it).
+  const QueryResult& result();
+  // Its connection's statementsRun() once the read was sent (0 before): equal to it still
+  // when no statement went after the read.
+  std::uint64_t sentAt() const { return sentAt_; }
+
+ private:
+  friend class Connection;
+  Connection* conn_ = nullptr;  // while queued
+  bool done_ = false;
+  std::uint64_t sentAt_ = 0;
+  QueryResult result_;
+};
+
 // A statement with its bound values, kept to be run later.
 struct Statement {
   std::string sql;
   Params params;
+};
+
+// A statement queued to go with the unit's next one: a lock, or a read whose result
+// `into` takes.
+struct QueuedStatement : Statement {
+  std::shared_ptr<LaterRead> into;
 };
 
 // The broad family of a declared column type, the same on both engines.
@@ -181,6 +207,18 @@ class Connection {
   // at a level still open) is not sent again, here or by lockNextKey: such locks last
   // until the unit ends, and a level rolled back gives back what was taken inside it.
   bool lockWithNext(std::string_view sql, const Params& params = {});
+  // A SELECT sent with the unit's next statement, before it and after the locks and reads
+  // queued earlier, in the same exchange where the engine can; its result is read from
+  // the returned handle once that statement ran (asked earlier, the read is sent then).
+  // Its failure stops that statement, as a lock's does. Outside a unit, or on an engine
+  // that sends every statement on its own, it runs now. A read still queued when its level
+  // or the unit ends is sent first.
+  std::shared_ptr<LaterRead> queryWithNext(std::string_view sql, const Params& params = {});
+  // A SELECT sent right after the connection's next statement, in the same exchange where
+  // the engine can, when that statement succeeds (when it fails, the read carries its
+  // error). Asked for before any statement went, it is sent then on its own; sentAt tells
+  // whether another statement went after it.
+  std::shared_ptr<LaterRead> queryAfterNext(std::string_view sql, const Params& params = {});
   // Statements handed to the database since the connection was made, locks included
   // (savepoints and the unit's own BEGIN and COMMIT are not counted): what one operation
   // costs in statements is the difference before and after it.
@@ -221,15 +259,24 @@ class Connection {
   // Whether a failed statement aborts the whole transaction (PostgreSQL), so statements
   // inside a unit are fenced by a savepoint.
   virtual bool failureAbortsTransaction() const = 0;
-  // One statement inside a unit on such an engine, after the queued lock statements
-  // `before` (see lockWithNext), each fenced alike: a failure must undo only the failing
-  // statement and leave the unit usable, and a failing lock stops the statement (whose
-  // result then carries the lock's error). The default sets a savepoint, runs the
-  // statement and releases the savepoint as three calls each; an engine may send
-  // everything in one exchange.
-  virtual ExecResult engineExecFenced(std::string_view sql, const Params& params, const std::vector<Statement>& before);
+  // Whether the engine sends queued statements in one exchange with the next (see
+  // queryWithNext); one that does not runs such reads at once.
+  virtual bool sendsQueuedWithNext() const { return false; }
+  // Hands a queued read its result.
+  void deliver(const QueuedStatement& s, QueryResult r);
+  // One statement inside a unit on such an engine, after the queued lock statements and
+  // reads `before` (see lockWithNext) and followed by the reads `after` (see
+  // queryAfterNext), each fenced alike: a failure must undo only the failing statement and
+  // leave the unit usable, and a failing lock stops the statement (whose result then
+  // carries the lock's error). The default sets a savepoint, runs the statement and
+  // releases the savepoint as three calls each; an engine may send everything in one
+  // exchange. Queued reads take their results with deliver.
+  virtual ExecResult engineExecFenced(std::string_view sql, const Params& params,
+                                      const std::vector<QueuedStatement>& before,
+                                      const std::vector<QueuedStatement>& after);
   virtual QueryResult engineQueryFenced(std::string_view sql, const Params& params,
-                                        const std::vector<Statement>& before);
+                                        const std::vector<QueuedStatement>& before,
+                                        const std::vector<QueuedStatement>& after);
   // Called by the engine when its server connection was lost: the unit is gone.
   void connectionLost(const std::string& why);
   // Called by the engine when a unit whose BEGIN it had deferred could not begin on the
@@ -249,9 +296,15 @@ class Connection {
   template <class R, class F>
   R fenced(F&& run);
   template <class R, class F>
-  R afterLocks(const std::vector<Statement>& before, F&& run);
-  std::vector<Statement> takeLocks();
+  R afterLocks(const std::vector<QueuedStatement>& before, F&& run, const std::vector<QueuedStatement>& after);
+  std::vector<QueuedStatement> takeLocks();
+  std::vector<QueuedStatement> takeAfter() { return std::exchange(pendingAfter_, {}); }
   void dropLocksOfLevel();
+  friend class LaterRead;
+  // Sends the queue up to and with `read` (see LaterRead::result), or up to the last read
+  // queued when none is given.
+  void sendQueuedThrough(const LaterRead* read);
+  void sendQueuedReads();
 
   Dialect dialect_;
   std::string lastError_;
@@ -270,14 +323,15 @@ class Connection {
   std::uint64_t untoldWrites_ = 0;                                  // writes of no known table
   std::uint64_t versions_ = 0, unitVersion_ = 0;                    // see othersVersion
   size_t savepoints_ = 0;
-  std::vector<Statement> pendingLocks_;  // see lockWithNext
+  std::vector<QueuedStatement> pendingLocks_;  // see lockWithNext
+  std::vector<QueuedStatement> pendingAfter_;  // see queryAfterNext
   size_t pendingLocksLevel_ = 0;         // the BeginTrans level they were queued at
   // Locks this unit holds, by their statement and values, with the BeginTrans level that
   // owns each (a level's commit hands its locks to the level below).
   std::vector<std::pair<std::string, size_t>> heldLocks_;
   static std::string lockKey(std::string_view sql, const Params& params);
   bool holdsLock(const std::string& key) const;
-  void noteLocksHeld(const std::vector<Statement>& locks);
+  void noteLocksHeld(const std::vector<QueuedStatement>& locks);
   void levelEnded(bool committed);
   std::uint64_t statementsRun_ = 0;
   std::uint64_t serial_ = 0;

@@ -111,18 +111,20 @@ class PgConnection final : public Connection {
   QueryResult engineQuery(std::string_view sql, const Params& params) override {
     return select(sql, params, false, nullptr);
   }
-  ExecResult engineExecFenced(std::string_view sql, const Params& params,
-                              const std::vector<Statement>& before) override {
-    return execute(sql, params, true, &before);
+  ExecResult engineExecFenced(std::string_view sql, const Params& params, const std::vector<QueuedStatement>& before,
+                              const std::vector<QueuedStatement>& after) override {
+    return execute(sql, params, true, &before, &after);
   }
-  QueryResult engineQueryFenced(std::string_view sql, const Params& params,
-                                const std::vector<Statement>& before) override {
-    return select(sql, params, true, &before);
+  QueryResult engineQueryFenced(std::string_view sql, const Params& params, const std::vector<QueuedStatement>& before,
+                                const std::vector<QueuedStatement>& after) override {
+    return select(sql, params, true, &before, &after);
   }
 
-  ExecResult execute(std::string_view sql, const Params& params, bool fence, const std::vector<Statement>* before) {
+  ExecResult execute(std::string_view sql, const Params& params, bool fence,
+                     const std::vector<QueuedStatement>* before = nullptr,
+                     const std::vector<QueuedStatement>* after = nullptr) {
     ExecResult r;
-    PgResult res(runAfter(before, sql, params, fence, r.error));
+    PgResult res(runAfter(before, sql, params, after, fence, r.error));
     if (!res.r) return r;
     const char* n = PQcmdTuples(res.r);
     r.affected = (n && *n) ? std::atoll(n) : 0;
@@ -130,31 +132,37 @@ class PgConnection final : public Connection {
     return r;
   }
 
-  QueryResult select(std::string_view sql, const Params& params, bool fence, const std::vector<Statement>* before) {
+  QueryResult select(std::string_view sql, const Params& params, bool fence,
+                     const std::vector<QueuedStatement>* before = nullptr,
+                     const std::vector<QueuedStatement>* after = nullptr) {
     QueryResult r;
-    PgResult res(runAfter(before, sql, params, fence, r.error));
-    if (!res.r) return r;
-    int n = PQnfields(res.r), rows = PQntuples(res.r);
+    PgResult res(runAfter(before, sql, params, after, fence, r.error));
+    if (res.r) rowsOf(res.r, r);
+    return r;
+  }
+
+  // A statement's rows, read into the connection's plain values.
+  void rowsOf(const PGresult* res, QueryResult& r) {
+    int n = PQnfields(res), rows = PQntuples(res);
     std::vector<Oid> oids(n);
     for (int i = 0; i < n; ++i) {
-      r.columns.emplace_back(PQfname(res.r, i));
-      oids[i] = PQftype(res.r, i);
-      r.types.push_back(typeName(oids[i], PQfmod(res.r, i)));
+      r.columns.emplace_back(PQfname(res, i));
+      oids[i] = PQftype(res, i);
+      r.types.push_back(typeName(oids[i], PQfmod(res, i)));
     }
     r.rows.resize(rows);
     for (int row = 0; row < rows; ++row) {
       auto& out = r.rows[row];
       out.reserve(n);
       for (int i = 0; i < n; ++i) {
-        if (PQgetisnull(res.r, row, i)) {
+        if (PQgetisnull(res, row, i)) {
           out.emplace_back();
           continue;
         }
-        out.push_back(read(PQgetvalue(res.r, row, i), PQgetlength(res.r, row, i), oids[i]));
+        out.push_back(read(PQgetvalue(res, row, i), PQgetlength(res, row, i), oids[i]));
       }
     }
     r.ok = true;
-    return r;
   }
 
   // BEGIN travels with the unit's first statement (see runSeries), saving a round trip
@@ -253,6 +261,7 @@ class PgConnection final : public Connection {
     cache_.clear();
   }
   bool failureAbortsTransaction() const override { return true; }
+  bool sendsQueuedWithNext() const override { return true; }
 
   bool reopenIfLost(std::string& err) override {
     if (!conn_ || !lost_) return true;
@@ -539,21 +548,36 @@ class PgConnection final : public Connection {
     if (seenOnce_.size() > 4 * kMaxCachedStatements) seenOnce_.clear();
   }
 
-  // One statement, after the queued locks `before` when given.
-  PGresult* runAfter(const std::vector<Statement>* before, std::string_view sql, const Params& params, bool fence,
-                     std::string& err) {
+  // One statement, after the queued statements `before` and followed by the queued reads
+  // `after`, when given: one exchange.
+  PGresult* runAfter(const std::vector<QueuedStatement>* before, std::string_view sql, const Params& params,
+                     const std::vector<QueuedStatement>* after, bool fence, std::string& err) {
     std::vector<Piece> pieces;
-    if (before) {
-      pieces.reserve(before->size() + 1);
+    const size_t first = before ? before->size() : 0;
+    pieces.reserve(first + 1 + (after ? after->size() : 0));
+    if (before)
       for (const auto& s : *before) pieces.push_back({s.sql, &s.params});
-    }
     pieces.push_back({sql, &params});
+    if (after)
+      for (const auto& s : *after) pieces.push_back({s.sql, &s.params});
     std::vector<PgResult> out;
     std::vector<std::string> errs;
     runSeries(pieces, fence, out, errs, 0);
-    err = std::move(errs.back());
-    PGresult* r = out.back().r;
-    out.back().r = nullptr;
+    // The reads queued with the statement take their results.
+    auto deliverAt = [&](const QueuedStatement& s, size_t i) {
+      if (!s.into) return;
+      QueryResult q;
+      if (out[i].r)
+        rowsOf(out[i].r, q);
+      else
+        q.error = errs[i];
+      deliver(s, std::move(q));
+    };
+    for (size_t i = 0; i < first; ++i) deliverAt((*before)[i], i);
+    for (size_t i = 0; after && i < after->size(); ++i) deliverAt((*after)[i], first + 1 + i);
+    err = std::move(errs[first]);
+    PGresult* r = out[first].r;
+    out[first].r = nullptr;
     return r;
   }
 

@@ -388,6 +388,12 @@ documents::TSavedLine TPosInvoice::savedLine(const db::Dataset& l) const {
 }
 
 void TPosInvoice::CheckLine(db::Dataset& l) {
+  // The till has no customer: the cash customer's limit applies (-1: none). Its read goes
+  // with the item's checks.
+  TUniMainModule* m = UniMainModule();
+  const TCreditsAvailRead credit = m && m->CashAdm
+                                       ? m->CashAdm->CreditsAvailHeldLater(FieldInt(Header().FieldByName("Cust_id")))
+                                       : TCreditsAvailRead();
   if (!documents::CheckLineItemAndUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), TItemUse::Sell, savedLine(l),
                                        keptPrices_))
     throw ui::Abort{};
@@ -406,9 +412,8 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   // The VAT of one unit on its discounted price, at the line's percent.
   const documents::TLineMoney money = documents::LineMoneyOf(l);
   l.FieldByName("TaxAmount").setAsFloat(documents::UnitVat(money).toDouble());
-  if (TUniMainModule* m = UniMainModule(); m && m->CashAdm) {
-    // The till has no customer: the cash customer's limit applies (-1: none).
-    const Currency avail = m->CashAdm->CreditsAvailHeld(FieldInt(Header().FieldByName("Cust_id")), SessionIsRTL());
+  if (m && m->CashAdm) {
+    const Currency avail = credit.Get();
     if (avail != Currency::fromInt(-1) && avail < documents::LineGoods(money) + documents::LineVat(money))
       RaiseError(Fx.GetItem(15), this);
   }

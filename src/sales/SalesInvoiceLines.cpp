@@ -387,6 +387,11 @@ void TSalesInvoice::wrapLineEvents() {
 }
 
 void TSalesInvoice::CheckLine(db::Dataset& l) {
+  // The customer's credit is read with the item's checks.
+  const int cust = FieldInt(Header().FieldByName("Cust_id"));
+  TUniMainModule* m = UniMainModule();
+  const bool credits = cust >= 0 && m && m->CashAdm;
+  const TCreditsAvailRead credit = credits ? m->CashAdm->CreditsAvailHeldLater(cust) : TCreditsAvailRead();
   if (!documents::CheckLineItemAndUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), TItemUse::Sell, savedLine(l),
                                        keptPrices_))
     throw ui::Abort{};
@@ -398,13 +403,9 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
   const Currency discA = FieldMoney(l.FieldByName("Disc_a")), discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discA < Currency{} || discA > price || discB < Currency{} || discB > Currency::fromInt(100))
     RaiseError(Fx.GetItem(10), this);
-  const int cust = FieldInt(Header().FieldByName("Cust_id"));
-  if (cust >= 0) {
-    TUniMainModule* m = UniMainModule();
-    if (m && m->CashAdm) {
-      const Currency avail = m->CashAdm->CreditsAvailHeld(cust, SessionIsRTL());
-      if (avail != Currency::fromInt(-1) && avail < sales::LineGross(linePrice())) RaiseError(Fx.GetItem(15), this);
-    }
+  if (credits) {
+    const Currency avail = credit.Get();
+    if (avail != Currency::fromInt(-1) && avail < sales::LineGross(linePrice())) RaiseError(Fx.GetItem(15), this);
   }
   // A whole quantity, halves to the even neighbour; the bonus leaves stock with it.
   const Currency qty = FieldMoney(l.FieldByName("Qty")).rounded(0, db::Rounding::HalfEven);

@@ -98,20 +98,30 @@ Currency TCashLedger::CustBalanceBefore(int Cust_id, int ADate) {
   return (sales + debits) - (returns + credits);
 }
 
-Currency TCashLedger::CreditsAvail(int Cust_id, bool /*ISRight*/) {
-  // The limit and the balance of the latest month (CustBalance of no month) in one
-  // statement; an unknown customer has no row, so no limit.
-  db::Connection* c = conn();
-  if (!c) return Currency::fromInt(-1);
-  const auto r = c->query(
-      "SELECT Max_credits, (SELECT End_debits - End_credits FROM Cust_ledger WHERE Cust_id = ? "
-      "ORDER BY Year_id DESC, Month_id DESC LIMIT 1) FROM Customers WHERE Cust_id = ?",
-      {Cust_id, Cust_id});
+namespace {
+
+// The limit and the balance of the latest month (CustBalance of no month) in one
+// statement; an unknown customer has no row, so no limit.
+constexpr const char* kCreditsSql =
+    "SELECT Max_credits, (SELECT End_debits - End_credits FROM Cust_ledger WHERE Cust_id = ? "
+    "ORDER BY Year_id DESC, Month_id DESC LIMIT 1) FROM Customers WHERE Cust_id = ?";
+
+Currency CreditsFrom(const db::QueryResult& r) {
   const Currency max = r.ok && !r.empty() ? r.rows[0][0].AsCurrency() : Currency();
   if (max.isZero()) return Currency::fromInt(-1);
   const Currency balance = r.rows[0][1].AsCurrency();
   return max > balance ? max - balance : Currency();
 }
+
+}  // namespace
+
+Currency TCashLedger::CreditsAvail(int Cust_id, bool /*ISRight*/) {
+  db::Connection* c = conn();
+  if (!c) return Currency::fromInt(-1);
+  return CreditsFrom(c->query(kCreditsSql, {Cust_id, Cust_id}));
+}
+
+Currency TCreditsAvailRead::Get() const { return read_ ? CreditsFrom(read_->result()) : Currency(); }
 
 Currency TCashLedger::CreditsAvailHeld(int Cust_id, bool ISRight) {
   db::Connection* c = conn();
@@ -126,4 +136,17 @@ Currency TCashLedger::CreditsAvailHeld(int Cust_id, bool ISRight) {
     return Currency();
   }
   return CreditsAvail(Cust_id, ISRight);
+}
+
+TCreditsAvailRead TCashLedger::CreditsAvailHeldLater(int Cust_id) {
+  db::Connection* c = conn();
+  if (!c) {
+    Fail("CreditsAvail: " + DBCashConn.ErrorMessage);
+    return {};
+  }
+  if (!c->beginUnit() || !ledger::LockLedgerKey(*c, "Cust_ledger:" + std::to_string(Cust_id))) {
+    Fail("CreditsAvail: " + c->lastError());
+    return {};
+  }
+  return TCreditsAvailRead(c->queryWithNext(kCreditsSql, {Cust_id, Cust_id}));
 }

@@ -26,7 +26,20 @@ class Tx11AdoConnection;
 namespace db {
 class Connection;
 class Field;
+class LaterRead;
 }  // namespace db
+
+// The credit left to a customer, read with the unit's next statement (see
+// TCashLedger::CreditsAvailHeldLater): Get answers as CreditsAvailHeld does.
+class TCreditsAvailRead {
+ public:
+  TCreditsAvailRead() = default;
+  explicit TCreditsAvailRead(std::shared_ptr<db::LaterRead> read) : read_(std::move(read)) {}
+  Currency Get() const;
+
+ private:
+  std::shared_ptr<db::LaterRead> read_;  // none when the read could not be sent: no credit
+};
 
 // Account kinds of UpdateAccLedger.
 inline constexpr int kVendorAccount = 0;
@@ -85,6 +98,9 @@ class TCashLedger {
   // debit of the customer waits, so two sales can never pass the limit together. A
   // failure to begin or hold answers 0 (no credit) with the reason in ErrorMsg.
   Currency CreditsAvailHeld(int Cust_id, bool ISRight);
+  // The same, the customer's ledger held and the read sent with the unit's next statement:
+  // a screen starts it before its other checks and asks for it after them.
+  TCreditsAvailRead CreditsAvailHeldLater(int Cust_id);
 
   // ---- main cash box ----
   // End_debits - End_credits of the month (both 0: the latest month); checks as VendorBalance.

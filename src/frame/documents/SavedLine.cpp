@@ -39,25 +39,39 @@ void ComparePrice(bool purchase, const TSavedLine& l, const TStoredPrices& store
                    stored, false, PriceQuestionByConfirm());
 }
 
-bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
-  valid_ = false;
-  stored_ = TStoredPrices{};
-  unitExists_ = itemHasUnit_ = false;
+void TKeptPrices::Send(db::Connection& c, const TSavedLine& l) {
   const std::string first = c.dialect().limitClause(1);
   const std::string batchRow = " FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?" + first;
   const std::string unitRow = " FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first;
   // Taken before the read: a commit of another connection after it is seen next time.
-  const std::uint64_t others = c.othersVersion();
+  sentOthers_ = c.othersVersion();
   db::Params p{l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date,
                l.Item_id, l.Unit_id, l.Item_id, l.Unit_id};
   const db::Params names = LineNamesParams(l.Item_id, l.Unit_id);
   p.insert(p.end(), names.begin(), names.end());
   p.insert(p.end(), {l.Unit_id, l.Item_id, l.Unit_id});
-  const auto r = c.query("SELECT (SELECT Purch_Price" + batchRow + "), (SELECT Sales_Price" + batchRow +
-                             "), (SELECT Cost" + unitRow + "), (SELECT Price" + unitRow + "), " + LineNamesColumns(c) +
-                             ", (SELECT COUNT(*) FROM LUnit WHERE Item_id = ?), "
-                             "(SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?)",
-                         p);
+  sent_ = c.queryWithNext("SELECT (SELECT Purch_Price" + batchRow + "), (SELECT Sales_Price" + batchRow +
+                              "), (SELECT Cost" + unitRow + "), (SELECT Price" + unitRow + "), " + LineNamesColumns(c) +
+                              ", (SELECT COUNT(*) FROM LUnit WHERE Item_id = ?), "
+                              "(SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?)",
+                          p);
+  sentLine_ = {l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date};
+  sentConn_ = c.serial();
+}
+
+bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
+  valid_ = false;
+  stored_ = TStoredPrices{};
+  unitExists_ = itemHasUnit_ = false;
+  const std::shared_ptr<db::LaterRead> sent = std::move(sent_);
+  const bool mine = sent && sentConn_ == c.serial() && sentOthers_ == c.othersVersion() &&
+                    sentLine_ == TLineKey{l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date};
+  if (!mine) {
+    Send(c, l);
+    return Read(c, l);
+  }
+  const std::uint64_t others = sentOthers_;
+  const db::QueryResult& r = sent->result();
   if (!r.ok || r.rows.empty()) return false;
   const auto& row = r.rows[0];
   KeepLineNames(c, l.Item_id, l.Unit_id, LineNamesAt(row, 4), others);
@@ -87,15 +101,17 @@ bool TKeptPrices::Current(db::Connection& c, const TSavedLine& l) const {
 
 bool CheckLineItemAndUnit(const db::Field& Item_id, const db::Field& Unit_id, TItemUse Use, const TSavedLine& line,
                           TKeptPrices& Prices) {
+  // A unit that is a plain number is asked with the prices; anything else, or a unit the
+  // read did not find, goes to the engine's own check, which refuses with its message. The
+  // prices' read goes with the item's facts' read.
+  const std::string unit = FieldAsTrimStr(Unit_id);
+  TTStock* stock = SessionStock();
+  const bool ask = IsIntegerText(unit) && unit.size() <= 9 && std::stoll(unit) == line.Unit_id && stock;
+  if (ask) Prices.Send(stock->Db(), line);
   if (!CheckItemIdField(Item_id, true)) return false;
   if (Use == TItemUse::Sell && !CheckCanSell(Item_id, true)) return false;
   if (Use == TItemUse::Buy && !CheckCanBuy(Item_id, true)) return false;
-  // A unit that is a plain number is asked with the prices; anything else, or a unit the
-  // read did not find, goes to the engine's own check, which refuses with its message.
-  const std::string unit = FieldAsTrimStr(Unit_id);
-  TTStock* stock = SessionStock();
-  const bool asked = IsIntegerText(unit) && unit.size() <= 9 && std::stoll(unit) == line.Unit_id && stock &&
-                     Prices.Read(stock->Db(), line);
+  const bool asked = ask && Prices.Read(stock->Db(), line);
   if (asked && Prices.UnitExists() && Prices.ItemHasUnit()) return true;
   return CheckItemUnit(Item_id, Unit_id, true);
 }

@@ -5,6 +5,7 @@
 // once; a different stored price is replaced only after "Fix purchase price(<item>)" or
 // "Fix sales price(<item>)" is answered Yes, in an event of its own).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engines/stock/ItemChecks.h"
@@ -14,6 +15,7 @@ namespace db {
 class Connection;
 class Dataset;
 class Field;
+class LaterRead;
 }
 
 namespace documents {
@@ -45,6 +47,9 @@ struct TSavedLineAsks {
 // no write of this connection to Items_units or Items_prices.
 class TKeptPrices {
  public:
+  // Sends the read of that line's prices with the connection's next statement (see
+  // db::Connection::queryWithNext); Read then takes its result.
+  void Send(db::Connection& c, const TSavedLine& line);
   // False (and prices of 0) when the statement failed.
   bool Read(db::Connection& c, const TSavedLine& line);
   const TStoredPrices& Stored() const { return stored_; }
@@ -63,6 +68,15 @@ class TKeptPrices {
   std::string item_;
   int unit_ = 0, batch_ = 0, exp_ = 0;
   std::uint64_t conn_ = 0, others_ = 0, units_ = 0, prices_ = 0;
+  // The read sent and not yet taken, with what it was sent for.
+  struct TLineKey {
+    std::string Item_id;
+    int Unit_id = 0, Batch_id = 0, Exp_date = 0;
+    bool operator==(const TLineKey&) const = default;
+  };
+  std::shared_ptr<db::LaterRead> sent_;
+  TLineKey sentLine_;
+  std::uint64_t sentConn_ = 0, sentOthers_ = 0;
 };
 
 // The checks of a line's item and unit before it is saved, refused with the stock engine's

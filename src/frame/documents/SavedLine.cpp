@@ -63,12 +63,14 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
   valid_ = false;
   stored_ = TStoredPrices{};
   unitExists_ = itemHasUnit_ = false;
-  const std::shared_ptr<db::LaterRead> sent = std::move(sent_);
+  // The read sent for this line on this connection under what it still reads (inside the
+  // same unit of work), else one sent now.
+  std::shared_ptr<db::LaterRead> sent = std::move(sent_);
   const bool mine = sent && sentConn_ == c.serial() && sentOthers_ == c.othersVersion() &&
                     sentLine_ == TLineKey{l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date};
   if (!mine) {
     Send(c, l);
-    return Read(c, l);
+    sent = std::move(sent_);
   }
   const std::uint64_t others = sentOthers_;
   const db::QueryResult& r = sent->result();

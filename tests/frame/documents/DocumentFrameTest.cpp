@@ -8,6 +8,7 @@
 #include "DocumentSession.h"
 #include "frame/documents/LineNames.h"
 #include "frame/documents/LineTotals.h"
+#include "frame/documents/SavedLine.h"
 #include "frame/security/PrintRegistry.h"
 #include "platform/ui/MessageBox.h"
 #include "frame/dialogs/CalendarForm.h"
@@ -1032,6 +1033,45 @@ TEST_P(KeptLineNames, ServeTheLineUntilAWriteOrAnotherCommitMayHaveChangedThem) 
 }
 
 DOCUMENT_ENGINES(KeptLineNames);
+
+// ---------------------------------------------------------------------------------------
+// The prices a line's checks read
+
+using KeptPricesRead = DocumentTest;
+
+// Sent with a later statement inside a unit of work they are the prices as they stood when
+// sent; asked for another time, or outside a unit, they are read at once.
+TEST_P(KeptPricesRead, SentWithTheNextStatementOrReadAtOnce) {
+  db::Connection& c = seed->conn();
+  ASSERT_TRUE(c.commit());
+  documents::TSavedLine line;
+  line.Store_id = 1;
+  line.Item_id = "A";
+  line.Unit_id = 1;
+  documents::TKeptPrices prices;
+  for (int i = 0; i < 3; ++i) {  // outside a unit: every read its own
+    ASSERT_TRUE(prices.Read(c, line));
+    EXPECT_EQ(prices.Stored().UnitCost, C("2"));
+    EXPECT_EQ(prices.Stored().UnitPrice, C("3"));
+    EXPECT_TRUE(prices.ItemHasUnit());
+  }
+  ASSERT_TRUE(c.beginUnit());
+  prices.Send(c, line);
+  ASSERT_TRUE(c.exec("UPDATE Items_units SET Cost = 7 WHERE Item_id = 'A'").ok) << c.lastError();
+  ASSERT_TRUE(prices.Read(c, line));
+  EXPECT_EQ(prices.Stored().UnitCost, C("2")) << "read before the update it went with";
+  ASSERT_TRUE(prices.Read(c, line));
+  EXPECT_EQ(prices.Stored().UnitCost, C("7")) << "read again, now";
+  // A read sent for another line serves none but that line.
+  documents::TSavedLine other = line;
+  other.Item_id = "B";
+  prices.Send(c, other);
+  ASSERT_TRUE(prices.Read(c, line));
+  EXPECT_EQ(prices.Stored().UnitCost, C("7"));
+  ASSERT_TRUE(c.rollback());
+}
+
+DOCUMENT_ENGINES(KeptPricesRead);
 
 }  // namespace
 }  // namespace docstest

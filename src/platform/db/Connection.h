@@ -266,9 +266,10 @@ class Connection {
   void deliver(const QueuedStatement& s, QueryResult r);
   // One statement inside a unit on such an engine, after the queued lock statements and
   // reads `before` (see lockWithNext) and followed by the reads `after` (see
-  // queryAfterNext), each fenced alike: a failure must undo only the failing statement and
-  // leave the unit usable, and a failing lock stops the statement (whose result then
-  // carries the lock's error). The default sets a savepoint, runs the statement and
+  // queryAfterNext), fenced: a failure must undo no more than the failing statement with
+  // what was queued before it (a lock taken for a statement that failed may be given back;
+  // it is not counted as held) and leave the unit usable, and a failing lock stops the
+  // statement (whose result then carries the lock's error). The default sets a savepoint, runs the statement and
   // releases the savepoint as three calls each; an engine may send everything in one
   // exchange. Queued reads take their results with deliver.
   virtual ExecResult engineExecFenced(std::string_view sql, const Params& params,

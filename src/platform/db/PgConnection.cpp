@@ -562,7 +562,7 @@ class PgConnection final : public Connection {
       for (const auto& s : *after) pieces.push_back({s.sql, &s.params});
     std::vector<PgResult> out;
     std::vector<std::string> errs;
-    runSeries(pieces, fence, out, errs, 0);
+    runSeries(pieces, fence, first + 1, out, errs, 0);
     // The reads queued with the statement take their results.
     auto deliverAt = [&](const QueuedStatement& s, size_t i) {
       if (!s.into) return;
@@ -589,10 +589,12 @@ class PgConnection final : public Connection {
   // Runs the statements in order as one exchange (one round trip), a deferred BEGIN first,
   // and stops at the first that fails: out[i] is statement i's result on success, null
   // with errs[i] otherwise (a statement not run carries the failure that stopped it).
-  // With `fence` each statement runs inside a savepoint of its own, set and released in
-  // the same exchange: a failure undoes only the failing statement and the unit goes on
-  // (one more round trip then, to roll back to the savepoint).
-  void runSeries(const std::vector<Piece>& pieces, bool fence, std::vector<PgResult>& out,
+  // With `fence` the first `group` statements (the queued locks and reads and the statement
+  // they go with) run inside one savepoint, and each later one inside its own, set and
+  // released in the same exchange: a failure undoes only its own group (locks taken for a
+  // statement that failed are given back with it; what a read read stays true) and the
+  // unit goes on (one more round trip then, to roll back to the savepoint).
+  void runSeries(const std::vector<Piece>& pieces, bool fence, size_t group, std::vector<PgResult>& out,
                  std::vector<std::string>& errs, int attempt) {
     const size_t count = pieces.size();
     out.clear();
@@ -626,10 +628,10 @@ class PgConnection final : public Connection {
     for (size_t i = 0; i < controls.size(); ++i) steps.push_back({StepKind::Control, i});
     std::vector<size_t> lastStep(count);
     for (size_t i = 0; i < count; ++i) {
-      if (fence) steps.push_back({StepKind::Savepoint, i});
+      if (fence && (i == 0 || i >= group)) steps.push_back({StepKind::Savepoint, i});
       if (calls[i].prepareNow) steps.push_back({StepKind::Prepare, i});
       steps.push_back({StepKind::Statement, i});
-      if (fence) steps.push_back({StepKind::Release, i});
+      if (fence && i + 1 >= group) steps.push_back({StepKind::Release, i});
       lastStep[i] = steps.size() - 1;
     }
     auto send = [&](const Step& step) -> int {
@@ -706,13 +708,16 @@ class PgConnection final : public Connection {
         PgResult d(PQexec(conn_, dealloc.c_str()));
         cache_.erase(it);
       }
-      std::vector<Piece> rest(pieces.begin() + static_cast<std::ptrdiff_t>(k), pieces.end());
+      // A statement of the first group runs again with the whole group: its undoing gave
+      // back the locks taken before it.
+      const size_t from = fence && k < group ? 0 : k;
+      std::vector<Piece> rest(pieces.begin() + static_cast<std::ptrdiff_t>(from), pieces.end());
       std::vector<PgResult> restOut;
       std::vector<std::string> restErrs;
-      runSeries(rest, fence, restOut, restErrs, 1);
+      runSeries(rest, fence, from == 0 ? group : 0, restOut, restErrs, 1);
       for (size_t i = 0; i < rest.size(); ++i) {
-        out[k + i] = std::move(restOut[i]);
-        errs[k + i] = std::move(restErrs[i]);
+        out[from + i] = std::move(restOut[i]);
+        errs[from + i] = std::move(restErrs[i]);
       }
       return;
     }

@@ -102,6 +102,12 @@ TEST_P(LockWithNext, AStatementPreparedBeforeATableChangeStillRunsAfterALock) {
   auto q = conn->query("SELECT * FROM Items WHERE Item_id = ?", {Value(int64_t(1))});
   ASSERT_TRUE(q.ok) << q.error;
   EXPECT_EQ(q.columns.size(), 3u);
+  if (isPg()) {
+    // The statement's first try was undone with the lock sent before it: the lock was
+    // taken again with the second, and is held.
+    auto other = scratch().connect();
+    EXPECT_FALSE(other->query("SELECT pg_try_advisory_lock(hashtext('items'))").scalar().AsBoolean());
+  }
   EXPECT_TRUE(conn->commit()) << conn->lastError();
 }
 

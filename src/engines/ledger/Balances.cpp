@@ -123,22 +123,11 @@ Currency TCashLedger::CreditsAvail(int Cust_id, bool /*ISRight*/) {
 
 Currency TCreditsAvailRead::Get() const { return read_ ? CreditsFrom(read_->result()) : Currency(); }
 
-Currency TCashLedger::CreditsAvailHeld(int Cust_id, bool ISRight) {
-  db::Connection* c = conn();
-  if (!c) {
-    Fail("CreditsAvail: " + DBCashConn.ErrorMessage);
-    return Currency();
-  }
-  // SQLite: the unit holds the database's write lock. PostgreSQL: the lock every posting
-  // to this customer's ledger takes, held to the end of the unit.
-  if (!c->beginUnit() || !ledger::LockLedgerKey(*c, "Cust_ledger:" + std::to_string(Cust_id))) {
-    Fail("CreditsAvail: " + c->lastError());
-    return Currency();
-  }
-  return CreditsAvail(Cust_id, ISRight);
-}
+Currency TCashLedger::CreditsAvailHeld(int Cust_id, bool /*ISRight*/) { return CreditsAvailHeldLater(Cust_id).Get(); }
 
 TCreditsAvailRead TCashLedger::CreditsAvailHeldLater(int Cust_id) {
+  // SQLite: the unit holds the database's write lock. PostgreSQL: the lock every posting
+  // to this customer's ledger takes, held to the end of the unit.
   db::Connection* c = conn();
   if (!c) {
     Fail("CreditsAvail: " + DBCashConn.ErrorMessage);

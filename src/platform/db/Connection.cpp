@@ -56,6 +56,12 @@ void ForgetMemo(const Connection* c) {
 
 constexpr const char* kGone = "The database connection is being closed.";
 
+// A statement that starts with SELECT (after any opening brackets).
+bool IsSelect(std::string_view sql) {
+  const size_t start = sql.find_first_not_of(" \t\r\n(");
+  return start != std::string_view::npos && AsciiLower(sql.substr(start, 6)) == "select";
+}
+
 }  // namespace
 
 int QueryResult::column(std::string_view name) const {
@@ -155,10 +161,11 @@ R Connection::fenced(F&& run) {
   return r;
 }
 
-// The queued locks, each run as a statement of its own, then `run` unless one failed (its
-// error is then the result's).
+// The queued locks and reads, each run as a statement of its own, then `run` unless one
+// failed (its error is then the result's), then the reads queued after it when it
+// succeeded; each queued read takes its result.
 template <class R, class F>
-R Connection::afterLocks(const std::vector<QueuedStatement>& before, F&& run,
+R Connection::aroundQueued(const std::vector<QueuedStatement>& before, F&& run,
                         const std::vector<QueuedStatement>& after) {
   const bool fence = inUnit_ && failureAbortsTransaction();
   auto one = [&](const QueuedStatement& s) {
@@ -166,14 +173,15 @@ R Connection::afterLocks(const std::vector<QueuedStatement>& before, F&& run,
   };
   R r;
   bool stopped = false;
-  for (const auto& lock : before) {
-    QueryResult l = stopped ? QueryResult{} : one(lock);
-    if (stopped) l.error = r.error;
-    if (!l.ok && !stopped) {
+  for (const auto& s : before) {
+    QueryResult l;
+    if (stopped) {
+      l.error = r.error;  // not run: the failure before it stopped it
+    } else if (l = one(s); !l.ok) {
       stopped = true;
       r.error = l.error;
     }
-    if (lock.into) deliver(lock, std::move(l));
+    deliver(s, std::move(l));
   }
   if (!stopped) r = run();
   for (const auto& read : after) {
@@ -187,24 +195,24 @@ R Connection::afterLocks(const std::vector<QueuedStatement>& before, F&& run,
   return r;
 }
 
-std::vector<QueuedStatement> Connection::takeLocks() {
+std::vector<QueuedStatement> Connection::takeQueued() {
   std::vector<QueuedStatement> out;
-  if (inUnit_) out.swap(pendingLocks_);
-  pendingLocks_.clear();
+  if (inUnit_) out.swap(queued_);
+  queued_.clear();
   return out;
 }
 
 ExecResult Connection::engineExecFenced(std::string_view sql, const Params& params,
                                         const std::vector<QueuedStatement>& before,
                                         const std::vector<QueuedStatement>& after) {
-  return afterLocks<ExecResult>(
+  return aroundQueued<ExecResult>(
       before, [&] { return fenced<ExecResult>([&] { return engineExec(sql, params); }); }, after);
 }
 
 QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& params,
                                           const std::vector<QueuedStatement>& before,
                                           const std::vector<QueuedStatement>& after) {
-  return afterLocks<QueryResult>(
+  return aroundQueued<QueryResult>(
       before, [&] { return fenced<QueryResult>([&] { return engineQuery(sql, params); }); }, after);
 }
 
@@ -270,12 +278,12 @@ ExecResult Connection::exec(std::string_view sql, const Params& params) {
     setError(r.error);
     return r;
   }
-  const auto before = takeLocks();
+  const auto before = takeQueued();
   const auto after = takeAfter();
   statementsRun_ += 1 + before.size() + after.size();
   r = inUnit_ && failureAbortsTransaction()
           ? engineExecFenced(sql, params, before, after)
-          : afterLocks<ExecResult>(before, [&] { return engineExec(sql, params); }, after);
+          : aroundQueued<ExecResult>(before, [&] { return engineExec(sql, params); }, after);
   NoteSchemaChange(this, inUnit_, sql);
   if (!r.ok) setError(r.error);
   else noteLocksHeld(before);
@@ -283,19 +291,18 @@ ExecResult Connection::exec(std::string_view sql, const Params& params) {
 }
 
 QueryResult Connection::query(std::string_view sql, const Params& params) {
-  const size_t start = sql.find_first_not_of(" \t\r\n(");
-  if (start == std::string_view::npos || AsciiLower(sql.substr(start, 6)) != "select") noteWrite(sql);
+  if (!IsSelect(sql)) noteWrite(sql);
   QueryResult r;
   if (!prepareCall(sql, r.error)) {
     setError(r.error);
     return r;
   }
-  const auto before = takeLocks();
+  const auto before = takeQueued();
   const auto after = takeAfter();
   statementsRun_ += 1 + before.size() + after.size();
   r = inUnit_ && failureAbortsTransaction()
           ? engineQueryFenced(sql, params, before, after)
-          : afterLocks<QueryResult>(before, [&] { return engineQuery(sql, params); }, after);
+          : aroundQueued<QueryResult>(before, [&] { return engineQuery(sql, params); }, after);
   NoteSchemaChange(this, inUnit_, sql);
   if (!r.ok) setError(r.error);
   else noteLocksHeld(before);
@@ -428,13 +435,13 @@ bool Connection::BeginTrans() {
 
 void Connection::dropLocksOfLevel() {
   sendQueuedReads();
-  if (pendingLocksLevel_ >= savepoints_) pendingLocks_.clear();
+  if (queuedLevel_ >= savepoints_) queued_.clear();
 }
 
 const QueryResult& LaterRead::result() {
   if (!done_ && conn_) conn_->sendQueuedThrough(this);
-  if (!done_) conn_ = nullptr;
   if (!done_) {
+    conn_ = nullptr;
     done_ = true;
     result_.ok = false;
     result_.error = "The read was never sent to the database.";
@@ -459,35 +466,33 @@ std::shared_ptr<LaterRead> Connection::queryAfterNext(std::string_view sql, cons
 
 std::shared_ptr<LaterRead> Connection::queryWithNext(std::string_view sql, const Params& params) {
   auto read = std::make_shared<LaterRead>();
-  const size_t start = sql.find_first_not_of(" \t\r\n(");
-  const bool select = start != std::string_view::npos && AsciiLower(sql.substr(start, 6)) == "select";
-  if (!inUnit_ || destroying_ || !select || !sendsQueuedWithNext()) {
+  if (!inUnit_ || destroying_ || !IsSelect(sql) || !sendsQueuedWithNext()) {
     read->result_ = query(sql, params);
     read->done_ = true;
     read->sentAt_ = statementsRun_;
     return read;
   }
   read->conn_ = this;
-  if (pendingLocks_.empty()) pendingLocksLevel_ = savepoints_;
-  pendingLocks_.push_back({std::string(sql), params, read});
+  if (queued_.empty()) queuedLevel_ = savepoints_;
+  queued_.push_back({std::string(sql), params, read});
   return read;
 }
 
 void Connection::sendQueuedThrough(const LaterRead* read) {
   // Reads waiting for a statement to follow go now, after what is queued before it.
-  for (auto& a : pendingAfter_) pendingLocks_.push_back(std::move(a));
+  for (auto& a : pendingAfter_) queued_.push_back(std::move(a));
   pendingAfter_.clear();
-  auto last = pendingLocks_.end();
-  for (auto it = pendingLocks_.begin(); it != pendingLocks_.end(); ++it)
+  auto last = queued_.end();
+  for (auto it = queued_.begin(); it != queued_.end(); ++it)
     if (it->into && (!read || it->into.get() == read)) last = it;
-  if (last == pendingLocks_.end() || destroying_) return;
-  std::vector<QueuedStatement> before(std::make_move_iterator(pendingLocks_.begin()), std::make_move_iterator(last));
+  if (last == queued_.end() || destroying_) return;
+  std::vector<QueuedStatement> before(std::make_move_iterator(queued_.begin()), std::make_move_iterator(last));
   QueuedStatement self = std::move(*last);
-  pendingLocks_.erase(pendingLocks_.begin(), last + 1);
+  queued_.erase(queued_.begin(), last + 1);
   statementsRun_ += 1 + before.size();
   QueryResult r = inUnit_ && failureAbortsTransaction()
                       ? engineQueryFenced(self.sql, self.params, before, {})
-                      : afterLocks<QueryResult>(before, [&] { return engineQuery(self.sql, self.params); }, {});
+                      : aroundQueued<QueryResult>(before, [&] { return engineQuery(self.sql, self.params); }, {});
   if (!r.ok)
     setError(r.error);
   else
@@ -600,10 +605,10 @@ bool Connection::lockWithNext(std::string_view sql, const Params& params) {
   if (!beginUnit()) return false;
   const std::string key = lockKey(sql, params);
   if (holdsLock(key)) return true;
-  for (const auto& p : pendingLocks_)
+  for (const auto& p : queued_)
     if (!p.into && lockKey(p.sql, p.params) == key) return true;
-  if (pendingLocks_.empty()) pendingLocksLevel_ = savepoints_;
-  pendingLocks_.push_back({{std::string(sql), params}, nullptr});
+  if (queued_.empty()) queuedLevel_ = savepoints_;
+  queued_.push_back({{std::string(sql), params}, nullptr});
   return true;
 }
 
@@ -629,12 +634,12 @@ void Connection::endUnit(bool committed) {
   ++changes_;
   if (!committed) ++untoldWrites_;  // what the unit wrote is undone, whatever the table
   savepoints_ = 0;
-  for (const auto& p : pendingLocks_) {
+  for (const auto& p : queued_) {
     QueryResult gone;
     gone.error = "The unit of work ended before the read was sent.";
     deliver(p, std::move(gone));
   }
-  pendingLocks_.clear();
+  queued_.clear();
   heldLocks_.clear();
   // Participants enlisted while we notify belong to the next unit; one delisted meanwhile
   // (destroyed by another's callback) is skipped.

@@ -269,9 +269,9 @@ class Connection {
   // queryAfterNext), fenced: a failure must undo no more than the failing statement with
   // what was queued before it (a lock taken for a statement that failed may be given back;
   // it is not counted as held) and leave the unit usable, and a failing lock stops the
-  // statement (whose result then carries the lock's error). The default sets a savepoint, runs the statement and
-  // releases the savepoint as three calls each; an engine may send everything in one
-  // exchange. Queued reads take their results with deliver.
+  // statement (whose result then carries the lock's error). The default sets a savepoint,
+  // runs the statement and releases the savepoint as three calls each; an engine may send
+  // everything in one exchange. Queued reads take their results with deliver.
   virtual ExecResult engineExecFenced(std::string_view sql, const Params& params,
                                       const std::vector<QueuedStatement>& before,
                                       const std::vector<QueuedStatement>& after);
@@ -297,8 +297,8 @@ class Connection {
   template <class R, class F>
   R fenced(F&& run);
   template <class R, class F>
-  R afterLocks(const std::vector<QueuedStatement>& before, F&& run, const std::vector<QueuedStatement>& after);
-  std::vector<QueuedStatement> takeLocks();
+  R aroundQueued(const std::vector<QueuedStatement>& before, F&& run, const std::vector<QueuedStatement>& after);
+  std::vector<QueuedStatement> takeQueued();
   std::vector<QueuedStatement> takeAfter() { return std::exchange(pendingAfter_, {}); }
   void dropLocksOfLevel();
   friend class LaterRead;
@@ -324,9 +324,9 @@ class Connection {
   std::uint64_t untoldWrites_ = 0;                                  // writes of no known table
   std::uint64_t versions_ = 0, unitVersion_ = 0;                    // see othersVersion
   size_t savepoints_ = 0;
-  std::vector<QueuedStatement> pendingLocks_;  // see lockWithNext
+  std::vector<QueuedStatement> queued_;        // locks and reads for the next statement (lockWithNext)
   std::vector<QueuedStatement> pendingAfter_;  // see queryAfterNext
-  size_t pendingLocksLevel_ = 0;         // the BeginTrans level they were queued at
+  size_t queuedLevel_ = 0;                     // the BeginTrans level they were queued at
   // Locks this unit holds, by their statement and values, with the BeginTrans level that
   // owns each (a level's commit hands its locks to the level below).
   std::vector<std::pair<std::string, size_t>> heldLocks_;

@@ -1,6 +1,7 @@
 #include "mainlink/exchange/PackageDb.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/OperationLog.h"
@@ -97,7 +98,8 @@ RowWriter::RowWriter(db::Connection& c, std::string table, std::vector<std::stri
       columns_(std::move(columns)),
       keys_(std::move(keys)),
       mode_(mode),
-      onRow_(std::move(onRow)) {
+      onRow_(std::move(onRow)),
+      indexes_(c_, table_) {
   // A few thousand values per statement: far below either engine's limit on bound values.
   perStatement_ = std::max<size_t>(1, std::min<size_t>(250, 4000 / std::max<size_t>(1, columns_.size())));
   if (c_.kind() == db::Kind::Postgres) perSet_ = kSetRows;
@@ -146,6 +148,9 @@ bool RowWriter::sendSet() {
     rows_.clear();
     return false;
   }
+  // The first full set: a table this large is filled faster with its plain indexes made
+  // once at the end.
+  if (!std::exchange(indexesTried_, true)) indexes_.defer();
   sending_ = std::move(rows_);
   rows_.clear();
   rows_.reserve(perSet_);
@@ -165,10 +170,15 @@ bool RowWriter::flush() {
     rows_.clear();
     return false;
   }
-  if (rows_.empty()) return true;
-  const bool ok = writeRows(rows_);
+  const bool ok = rows_.empty() || writeRows(rows_);
   rows_.clear();
-  return ok;
+  if (!ok) return false;
+  if (!indexes_.restore()) {
+    error_ = indexes_.error();
+    statement_.clear();
+    return false;
+  }
+  return true;
 }
 
 bool RowWriter::writeRows(std::vector<db::Params>& rows) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mainlink/exchange/DeferredIndexes.h"
 #include "platform/db/Connection.h"
 
 class Tx11AdoConnection;
@@ -49,6 +50,8 @@ std::string RenderStatement(const std::string& sql, const db::Params& params);
 // A full set is written by a thread of its own while the caller queues the next one: until
 // flush() returns, or the writer is gone, the caller leaves the connection alone; a
 // failure of such a set is told by a later add() or by flush().
+// A table still empty when its first full set comes has its plain indexes built after the
+// rows, by flush() (see DeferredIndexes.h): a caller whose flush() failed rolls back.
 class RowWriter {
  public:
   enum class Mode { Insert, Upsert, InsertNew };
@@ -92,6 +95,8 @@ class RowWriter {
   std::vector<db::Params> rows_;
   std::vector<db::Params> sending_;  // the set being written by its own thread
   std::future<bool> sent_;           // and whether it went in
+  DeferredIndexes indexes_;
+  bool indexesTried_ = false;
   std::string error_, statement_;
 };
 

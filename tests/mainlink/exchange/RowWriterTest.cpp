@@ -3,6 +3,7 @@
 // whatever the texts hold; a refused row is named and an import holding one leaves
 // nothing behind.
 #include "ExchangeFixture.h"
+#include "mainlink/exchange/DeferredIndexes.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "mainlink/exchange/PackageDb.h"
 
@@ -158,6 +159,75 @@ TEST_P(RowWriting, AnImportRefusedDeepInManyRowsLeavesNothing) {
   EXPECT_EQ(Items(*side), items);
   EXPECT_EQ(ItemsLog(*side), log);
   EXPECT_EQ(side->rows("SELECT Item_id, Name_a FROM LUnit ORDER BY Item_id"), units);
+}
+
+// PostgreSQL: a table filled while empty has its plain indexes made after its rows. They
+// are gone only inside the writing unit, never while another session holds the table or
+// when the table has rows, and they are there again, the same, after a commit, a refused
+// set and a rollback alike.
+std::string IndexesOf(Side& s, const char* table) {
+  return s.rows("SELECT indexname, indexdef FROM pg_indexes WHERE tablename = ? ORDER BY indexname",
+                {db::Value(table)});
+}
+
+TEST_P(RowWriting, PlainIndexesAreMadeAfterTheRowsOnlyWhereThatIsSafe) {
+  if (GetParam() != db::Kind::Postgres) GTEST_SKIP() << "indexes are kept row by row on SQLite";
+  const std::string all = IndexesOf(*side, "items_barcode");
+  ASSERT_NE(all.find("item_barcode_key_1"), std::string::npos) << all;  // a plain index
+  ASSERT_NE(all.find("item_barcode_key_2"), std::string::npos) << all;  // a unique one
+  auto deferNow = [&](Side& s) {
+    s.conn().beginUnit();
+    exchange::DeferredIndexes d(s.conn(), "Items_Barcode");
+    const bool deferred = d.defer();
+    const std::string during = IndexesOf(s, "items_barcode");
+    EXPECT_TRUE(d.restore()) << d.error();
+    EXPECT_EQ(IndexesOf(s, "items_barcode"), all);
+    s.conn().rollback();
+    return std::make_pair(deferred, during);
+  };
+  {
+    const auto [deferred, during] = deferNow(*side);
+    EXPECT_TRUE(deferred);
+    EXPECT_EQ(during.find("item_barcode_key_1"), std::string::npos) << during;
+    EXPECT_NE(during.find("item_barcode_key_2"), std::string::npos) << during;
+    EXPECT_NE(during.find("pk_items_barcode"), std::string::npos) << during;
+  }
+  {
+    // Another session reads the table in its open unit: nothing waits for it.
+    auto reader = side->database().connect();
+    ASSERT_TRUE(reader->beginUnit());
+    ASSERT_TRUE(reader->query("SELECT COUNT(*) FROM Items_Barcode").ok);
+    EXPECT_FALSE(deferNow(*side).first);
+    reader->rollback();
+  }
+  side->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('X', 'X1')");
+  EXPECT_FALSE(deferNow(*side).first) << "a table with rows";
+  side->exec("DELETE FROM Items_Barcode");
+
+  // Through the writer: more rows than a set, committed or refused in the second set.
+  for (const int refused : {-1, 30000}) {
+    {
+      RowWriter w(side->conn(), "Items_Barcode", {"Item_ID", "BarCode"}, {"Item_ID", "BarCode"},
+                  RowWriter::Mode::InsertNew);
+      bool ok = true;
+      for (int i = 0; i < 45000 && ok; ++i)
+        ok = w.add({db::Value("B" + std::to_string(i)), db::Value("C" + std::to_string(i == refused ? 5 : i))});
+      ok = ok && w.flush();
+      EXPECT_EQ(ok, refused < 0) << w.error();
+      if (ok) {
+        EXPECT_EQ(IndexesOf(*side, "items_barcode"), all);
+      }
+    }
+    if (refused < 0) {
+      ASSERT_TRUE(side->conn().commit());
+      EXPECT_EQ(side->scalar("SELECT COUNT(*) FROM Items_Barcode WHERE BarCode = 'C44999'").AsInteger(), 1);
+      side->exec("DELETE FROM Items_Barcode");
+    } else {
+      side->conn().rollback();
+      EXPECT_EQ(side->scalar("SELECT COUNT(*) FROM Items_Barcode").AsInteger(), 0);
+    }
+    EXPECT_EQ(IndexesOf(*side, "items_barcode"), all) << refused;
+  }
 }
 
 EXCHANGE_ENGINES(RowWriting);

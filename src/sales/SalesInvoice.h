@@ -4,6 +4,7 @@
 // the item ledger; the header follows every line with its totals and posts its net amount
 // to the customer's ledger; the paid amount becomes the invoice's own receipt voucher with
 // its cash-box posting. Postponed sales (type 11) are shown and cancelled here, never made.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -143,6 +144,18 @@ class TSalesInvoice : public TDocumentScreen {
   TRememberedSettings remembered_;  // the last customers written for the user
   bool lineGuard_ = false;    // a line rule is setting a value
   documents::TKeptPrices keptPrices_;  // read by the line's checks, used by its cost and after its save
+  documents::TKeptStock keptStock_;    // the stock label's balance, read with the line's write
+  // The count that settles the invoice, sent with the line's checks inside the unit of work
+  // and taken by the header's checks of the same save (see sendEditableRead).
+  struct EditableRead {
+    std::shared_ptr<db::LaterRead> read;
+    std::uint64_t conn = 0, others = 0, vouchers = 0, invoices = 0;
+    std::string sql;
+    db::Params params;
+  };
+  mutable EditableRead editableRead_;
+  void editableQuery(std::string& sql, db::Params& params) const;
+  void sendEditableRead();
 };
 
 // The action "SalesInvoice", the screen key "Sales_Invoice" and its titles.

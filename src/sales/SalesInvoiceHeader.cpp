@@ -400,28 +400,65 @@ void TSalesInvoice::RecomputeTotals(db::Dataset& h) {
 // ---------------------------------------------------------------------------------------
 // Locks
 
-bool TSalesInvoice::InvoiceIsEditable() const {
+void TSalesInvoice::editableQuery(std::string& sql, db::Params& params) const {
   const db::Dataset& h = Header();
-  if (!h.Active() || h.IsEmpty()) return true;
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return true;
   const int type = FieldInt(h.FieldByName("Trans_type")), id = FieldInt(h.FieldByName("Trans_ID"));
   // One statement counts what settles the invoice: a live payment or adjustment voucher; a
   // live return, which is counted in the invoice's Amount, from which the invoice's own
   // receipt is made (while one stands, a save of the invoice would move that receipt and the
   // cash box by money that never came in); a receipt other than its own.
   const bool ownReceipt = !h.FieldByName("Voucher_id").IsNull();
-  std::string sql =
+  sql =
       "SELECT (SELECT COUNT(*) FROM Vouchers WHERE Trans_type IN (1, 2) AND Source_type = ? AND Source_id = ? "
       "AND Deleted = 0) + (SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 8 AND Sales_Trans_ID = ? AND "
       "Sales_Store_id = ? AND Sales_Trans_type = ? AND Deleted = 0)";
-  db::Params params = {type, id, id, FieldInt(h.FieldByName("Store_id")), type};
+  params = {type, id, id, FieldInt(h.FieldByName("Store_id")), type};
   if (ownReceipt) {
     sql += " + (SELECT COUNT(*) FROM Vouchers WHERE Trans_type = 0 AND Trans_id <> ? AND Source_type = ? AND "
            "Source_id = ? AND Deleted = 0)";
     params.insert(params.end(), {FieldInt(h.FieldByName("Voucher_id")), type, id});
   }
-  const auto r = conn->Db()->query(sql, params);
+}
+
+void TSalesInvoice::sendEditableRead() {
+  // Inside the unit of work that saves a line the header's checks ask again whether the
+  // invoice is settled; the question goes with the line's first statements instead of on
+  // its own, after the customer's ledger lock that every settling voucher takes too.
+  editableRead_ = {};
+  const db::Dataset& h = Header();
+  Tx11AdoConnection* conn = SessionConn();
+  if (!h.Active() || h.IsEmpty() || !conn || !conn->Db() || !conn->Db()->inUnitOfWork()) return;
+  db::Connection& c = *conn->Db();
+  EditableRead r;
+  editableQuery(r.sql, r.params);
+  r.conn = c.serial();
+  r.others = c.othersVersion();
+  r.vouchers = c.tableWriteCount("Vouchers");
+  r.invoices = c.tableWriteCount("Trans_a");
+  r.read = c.queryWithNext(r.sql, r.params);
+  editableRead_ = std::move(r);
+}
+
+bool TSalesInvoice::InvoiceIsEditable() const {
+  const db::Dataset& h = Header();
+  if (!h.Active() || h.IsEmpty()) return true;
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return true;
+  db::Connection& c = *conn->Db();
+  std::string sql;
+  db::Params params;
+  editableQuery(sql, params);
+  // The count sent with this save's checks answers while nothing it counts can have moved
+  // since: the same unit, no write of vouchers or invoices on this connection.
+  EditableRead sent = std::move(editableRead_);
+  editableRead_ = {};
+  if (sent.read && c.inUnitOfWork() && sent.conn == c.serial() && sent.others == c.othersVersion() &&
+      sent.vouchers == c.tableWriteCount("Vouchers") && sent.invoices == c.tableWriteCount("Trans_a") &&
+      sent.sql == sql && sent.params == params) {
+    const db::QueryResult& r = sent.read->result();
+    if (r.ok) return r.empty() || r.rows[0][0].AsInteger() == 0;
+  }
+  const auto r = c.query(sql, params);
   return !r || r.empty() || r.rows[0][0].AsInteger() == 0;
 }
 

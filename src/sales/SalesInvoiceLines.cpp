@@ -392,6 +392,7 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
   TUniMainModule* m = UniMainModule();
   const bool credits = cust >= 0 && m && m->CashAdm;
   const TCreditsAvailRead credit = credits ? m->CashAdm->CreditsAvailHeldLater(cust) : TCreditsAvailRead();
+  sendEditableRead();
   if (!documents::CheckLineItemAndUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), TItemUse::Sell, savedLine(l),
                                        keptPrices_))
     throw ui::Abort{};
@@ -435,7 +436,13 @@ Currency TSalesInvoice::purchaseCost(db::Dataset& l) const {
                                  FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
 }
 
-void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineStock(l, p == TPosting::TakeBack); }
+void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) {
+  sales::PostSaleLineStock(l, p == TPosting::TakeBack);
+  // The line's stock is final: the label's balance goes with the line's own write.
+  Tx11AdoConnection* conn = SessionConn();
+  if (p == TPosting::Apply && l.IsEditing() && lblCurItemLedger_ && conn && conn->Db())
+    keptStock_.Send(*conn->Db(), savedLine(l));
+}
 
 documents::TSavedLine TSalesInvoice::savedLine(const db::Dataset& l) const {
   return documents::SavedLineOf(l, FieldInt(Header().FieldByName("Store_id")));
@@ -450,7 +457,8 @@ void TSalesInvoice::afterLineSaved() {
     return;
   }
   const Currency left =
-      documents::AfterLineSaved(savedLine(l), {.Stock = label, .SalesPrice = true, .Names = true}, &keptPrices_);
+      documents::AfterLineSaved(savedLine(l), {.Stock = label, .SalesPrice = true, .Names = true}, &keptPrices_,
+                                &keptStock_);
   if (lblCurItemLedger_) lblCurItemLedger_->Caption = label ? left.toFixed(2) : std::string();
   // The saved line's names, for its display, while the names just read stand.
   (void)l.FieldByName("ItemNameA").AsString();

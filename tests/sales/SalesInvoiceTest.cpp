@@ -531,6 +531,38 @@ TEST_P(Receipt, APaidInvoiceIsCancelledOnlyOnceItsAmountIsZero) {
 
 DOCUMENT_ENGINES(Receipt);
 
+// Settled by another user while a line of it was open for editing: the line's save asks
+// again inside its unit of work and is refused; nothing of it is kept.
+using SettledWhileEditing = SalesInvoiceTest;
+
+TEST_P(SettledWhileEditing, TheLineSaveIsRefusedAndLeavesNothing) {
+  TSalesInvoice* f = invoice(1, "4", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(save(*f));
+  const int id = f->Header().FieldByName("Trans_ID").AsInteger();
+  const int type = f->Header().FieldByName("Trans_type").AsInteger();
+  ASSERT_TRUE(one->event([&] { f->Lines().Edit(); })) << one->lastMessage();
+  const std::string before = seed->everything();
+  seed->exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_type, Source_id, Deleted) "
+             "VALUES (1, 900, ?, ?, ?, 0)",
+             {today, type, id});
+  one->t->clearMessages();
+  one->event([&] {
+    f->Lines().FieldByName("Qty").setAsInteger(6);
+    f->Lines().Post();
+  });
+  EXPECT_EQ(one->lastMessage(), "Some payments or some items has been rejected. Can't delete or edit .");
+  seed->exec("DELETE FROM Vouchers WHERE Trans_id = 900");
+  EXPECT_EQ(seed->everything(), before);
+  EXPECT_EQ(money("SELECT Qty FROM Trans_b WHERE Trans_id = ?", {id}), C("4"));
+  EXPECT_EQ(stockOut(), C("4"));
+  one->event([&] {
+    if (f->Lines().IsEditing()) f->Lines().Cancel();
+  });
+}
+
+DOCUMENT_ENGINES(SettledWhileEditing);
+
 // ---------------------------------------------------------------------------------------
 // The screen
 

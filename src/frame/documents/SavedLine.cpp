@@ -118,7 +118,52 @@ bool CheckLineItemAndUnit(const db::Field& Item_id, const db::Field& Unit_id, TI
   return CheckItemUnit(Item_id, Unit_id, true);
 }
 
-Currency AfterLineSaved(const TSavedLine& l, TSavedLineAsks asks, const TKeptPrices* kept) {
+namespace {
+
+// The statement of the stock label: without batches the item's whole balance in the store;
+// with them, of the batch and expiry given (all of its rows when neither is).
+void StockSelect(TTStock& stock, const TSavedLine& l, const TItemFacts& facts, std::string& sql, db::Params& params) {
+  sql = "SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = ?";
+  params = {l.Store_id, l.Item_id};
+  if (stock.UseExpireDate && stock.UseExpireDate() && facts.UseDate) {
+    if (l.Batch_id > 0) {
+      sql += " AND Batch_id = ?";
+      params.emplace_back(l.Batch_id);
+    }
+    if (l.Exp_date > 0) {
+      sql += " AND Exp_date = ?";
+      params.emplace_back(l.Exp_date);
+    }
+  }
+}
+
+}  // namespace
+
+void TKeptStock::Send(db::Connection& c, const TSavedLine& l) {
+  sent_.reset();
+  TTStock* stock = SessionStock();
+  TItemFacts facts;
+  if (!stock || l.Item_id.empty() || !c.inUnitOfWork() || !ReadItemFacts(c, l.Item_id, facts) || !facts.Exists) return;
+  StockSelect(*stock, l, facts, sql_, params_);
+  conn_ = c.serial();
+  others_ = c.othersVersion();
+  stock_ = c.tableWriteCount("Items_stock");
+  sent_ = c.queryWithNext("SELECT (" + sql_ + ")", params_);
+}
+
+bool TKeptStock::Take(db::Connection& c, const std::string& sql, const db::Params& params, Currency& left) {
+  std::shared_ptr<db::LaterRead> sent = std::move(sent_);
+  sent_.reset();
+  if (!sent || conn_ != c.serial() || others_ != c.othersVersion() || stock_ != c.tableWriteCount("Items_stock") ||
+      sql != sql_ || params != params_)
+    return false;
+  const db::QueryResult& r = sent->result();
+  if (!r.ok || r.rows.empty()) return false;
+  left = Money(r.rows[0][0]);
+  return true;
+}
+
+Currency AfterLineSaved(const TSavedLine& l, TSavedLineAsks asks, const TKeptPrices* kept, TKeptStock* keptStock) {
   TTStock* stock = SessionStock();
   if (!stock) return {};
   db::Connection& c = stock->Db();
@@ -136,29 +181,23 @@ Currency AfterLineSaved(const TSavedLine& l, TSavedLineAsks asks, const TKeptPri
     sql += (sql == "SELECT " ? "(" : ", (") + select + ")";
     p.insert(p.end(), values.begin(), values.end());
   };
+  Currency keptLeft;
+  bool stockKept = false;
   if (asks.Stock) {
-    // Without batches the item's whole balance in the store; with them, of the batch and
-    // expiry given (all of its rows when neither is).
-    std::string s = "SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = ?";
-    db::Params sp{l.Store_id, l.Item_id};
-    if (stock->UseExpireDate && stock->UseExpireDate() && facts.UseDate) {
-      if (l.Batch_id > 0) {
-        s += " AND Batch_id = ?";
-        sp.emplace_back(l.Batch_id);
-      }
-      if (l.Exp_date > 0) {
-        s += " AND Exp_date = ?";
-        sp.emplace_back(l.Exp_date);
-      }
-    }
-    column(s, sp);
+    std::string s;
+    db::Params sp;
+    StockSelect(*stock, l, facts, s, sp);
+    stockKept = keptStock && keptStock->Take(c, s, sp, keptLeft);
+    if (!stockKept) column(s, sp);
+  } else if (keptStock) {
+    keptStock->Take(c, {}, {}, keptLeft);  // a read for another line serves nothing
   }
   if ((asks.PurchPrice || asks.SalesPrice) && kept && kept->Current(c, l)) {
     if (asks.PurchPrice) ComparePrice(true, l, kept->Stored());
     if (asks.SalesPrice) ComparePrice(false, l, kept->Stored());
     asks.PurchPrice = asks.SalesPrice = false;
     asks.Names = false;  // read with the kept prices
-    if (!asks.Stock) return {};
+    if (!asks.Stock || stockKept) return keptLeft;
   }
   const bool prices = asks.PurchPrice || asks.SalesPrice;
   if (prices) {
@@ -177,13 +216,14 @@ Currency AfterLineSaved(const TSavedLine& l, TSavedLineAsks asks, const TKeptPri
     const db::Params names = LineNamesParams(l.Item_id, l.Unit_id);
     p.insert(p.end(), names.begin(), names.end());
   }
+  if (sql == "SELECT ") return keptLeft;  // the stock alone, and it was read with the save
   const std::uint64_t others = c.othersVersion();
   const auto r = c.query(sql, p);
   // A read that failed compares as stored prices of 0, as each price's own read did.
   const std::vector<db::Value> none(9);
   const std::vector<db::Value>& row = r.ok && !r.rows.empty() ? r.rows[0] : none;
   std::size_t i = 0;
-  const Currency left = asks.Stock ? Money(row[i++]) : Currency{};
+  const Currency left = stockKept ? keptLeft : asks.Stock ? Money(row[i++]) : Currency{};
   if (prices) {
     TStoredPrices stored;
     stored.UnitCost = Money(row[i++]);

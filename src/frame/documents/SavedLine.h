@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engines/stock/ItemChecks.h"
 #include "platform/db/Money.h"
+#include "platform/db/Value.h"
 
 namespace db {
 class Connection;
@@ -79,6 +81,23 @@ class TKeptPrices {
   std::uint64_t sentConn_ = 0, sentOthers_ = 0;
 };
 
+// The stock a line's item has left, read with the line's own write instead of after it:
+// sent once the line's stock is posted (it goes with the line's UPDATE or INSERT), taken
+// by AfterLineSaved while this connection has written no stock since and no other
+// connection's commit can have been seen (on PostgreSQL, within one unit of work).
+class TKeptStock {
+ public:
+  void Send(db::Connection& c, const TSavedLine& line);
+  // The read sent for exactly this statement, still standing: its balance in left.
+  bool Take(db::Connection& c, const std::string& sql, const db::Params& params, Currency& left);
+
+ private:
+  std::shared_ptr<db::LaterRead> sent_;
+  std::string sql_;
+  db::Params params_;
+  std::uint64_t conn_ = 0, others_ = 0, stock_ = 0;
+};
+
 // The checks of a line's item and unit before it is saved, refused with the stock engine's
 // messages in its order (the item exists, may be sold or bought, its unit exists and is
 // the item's): the item from its facts, which the unit of work keeps for the postings; the
@@ -92,7 +111,9 @@ bool CheckLineItemAndUnit(const db::Field& Item_id, const db::Field& Unit_id, TI
 // and the settings use batches); 0 when not asked, for a blank or missing item, or without
 // a session.
 // With kept prices that still stand, the prices are not read again.
-Currency AfterLineSaved(const TSavedLine& line, TSavedLineAsks asks, const TKeptPrices* kept = nullptr);
+// With a stock read sent for the line that still stands, the stock is not read again.
+Currency AfterLineSaved(const TSavedLine& line, TSavedLineAsks asks, const TKeptPrices* kept = nullptr,
+                        TKeptStock* keptStock = nullptr);
 
 // The comparison alone, on prices read already (the stock engine's, CompareItemPrice): for
 // one side (purchase or sales), what a price of the line does to the stored ones, a

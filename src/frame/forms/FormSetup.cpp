@@ -265,12 +265,14 @@ bool BringFormToFront(const std::string& Name) {
 void BringNamedFormToFront(const std::string& name) { BringFormToFront(name); }
 
 void SetDBButtons(ui::Form& form) {
+  // Every change of a form's data comes here: the name, known per thread, rules out almost
+  // every component before any cast is tried.
   for (const auto& up : form.components()) {
-    auto* b = dynamic_cast<ui::Button*>(up.get());
-    if (!b || !(dynamic_cast<ui::SpeedButton*>(b) || dynamic_cast<ui::BitBtn*>(b))) continue;
-    const ButtonRole& role = roleOf(b->name());
+    const ButtonRole& role = roleOf(up->name());
     const DbAction a = role.action;
     if (a == DbAction::None) continue;
+    auto* b = dynamic_cast<ui::Button*>(up.get());
+    if (!b || !(dynamic_cast<ui::SpeedButton*>(b) || dynamic_cast<ui::BitBtn*>(b))) continue;
     db::Dataset* ds = datasetNamed(form, role.dataset);
     if (!ds) {
       b->Enabled = false;

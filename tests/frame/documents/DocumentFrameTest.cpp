@@ -9,6 +9,7 @@
 #include "frame/documents/LineNames.h"
 #include "frame/documents/LineTotals.h"
 #include "frame/documents/SavedLine.h"
+#include "engines/stock/SessionStock.h"
 #include "frame/security/PrintRegistry.h"
 #include "platform/ui/MessageBox.h"
 #include "frame/dialogs/CalendarForm.h"
@@ -1072,6 +1073,47 @@ TEST_P(KeptPricesRead, SentWithTheNextStatementOrReadAtOnce) {
 }
 
 DOCUMENT_ENGINES(KeptPricesRead);
+
+// ---------------------------------------------------------------------------------------
+// The stock label's read sent with a line's write
+
+using KeptStockRead = DocumentTest;
+
+// Sent once a line's stock is posted, the read answers the label after the save without a
+// statement of its own; a stock write since, or another line, and the label reads anew.
+TEST_P(KeptStockRead, AnswersTheLabelUnlessStockWasWrittenSince) {
+  documents::TSavedLine a, b;
+  a.Store_id = b.Store_id = 1;
+  a.Unit_id = b.Unit_id = 1;
+  a.Item_id = "A";
+  b.Item_id = "B";
+  ASSERT_TRUE(one->event([&] {
+    TTStock* stock = SessionStock();
+    ASSERT_NE(stock, nullptr);
+    db::Connection& c = stock->Db();
+    ASSERT_TRUE(c.beginUnit());
+    documents::TKeptStock kept;
+    const documents::TSavedLineAsks label{.Stock = true};
+
+    ASSERT_TRUE(c.exec("UPDATE Items_stock SET Qty_out = 10 WHERE Item_id = 'A'").ok) << c.lastError();
+    kept.Send(c, a);
+    ASSERT_TRUE(c.query("SELECT COUNT(*) FROM Items").ok);  // the read goes with it
+    const std::uint64_t before = c.statementsRun();
+    EXPECT_EQ(documents::AfterLineSaved(a, label, nullptr, &kept), C("90"));
+    EXPECT_EQ(c.statementsRun(), before) << "answered by the read sent with the write";
+
+    kept.Send(c, a);
+    ASSERT_TRUE(c.exec("UPDATE Items_stock SET Qty_out = 30 WHERE Item_id = 'A'").ok) << c.lastError();
+    EXPECT_EQ(documents::AfterLineSaved(a, label, nullptr, &kept), C("70")) << "stock written since: read anew";
+
+    kept.Send(c, a);
+    EXPECT_EQ(documents::AfterLineSaved(b, label, nullptr, &kept), C("100")) << "another line's read serves not";
+    EXPECT_EQ(documents::AfterLineSaved(a, label, nullptr, &kept), C("70")) << "taken once";
+    ASSERT_TRUE(c.rollback());
+  }));
+}
+
+DOCUMENT_ENGINES(KeptStockRead);
 
 }  // namespace
 }  // namespace docstest

@@ -713,7 +713,7 @@ Currency TDocumentScreen::AmountFor(const db::Field& f, TPosting p) { return Fie
 int TDocumentScreen::IntFor(const db::Field& f, TPosting p) { return FieldAsInt(f, p == TPosting::TakeBack); }
 
 void TDocumentScreen::refreshControls() {
-  SetDBButtons(*this);
+  dbButtons_.Set(*this);
   const bool locked = IsDeleted() || IsPosted();
   const bool editable = mayChangeLines() && !locked;
   Toolbar2_->Enabled = editable;

@@ -39,6 +39,7 @@
 #include "foundation/library/MsgHolder.h"
 #include "frame/documents/DocumentDecl.h"
 #include "frame/documents/LineTotals.h"
+#include "frame/forms/FormSetup.h"
 #include "platform/db/Money.h"
 #include "platform/db/Value.h"
 #include "platform/ui/Form.h"
@@ -219,6 +220,7 @@ class TDocumentScreen : public ui::Form {
   void bindFieldHandlers();
   void bindNumberFields();  // the declared money and number fields' text and key filters
   void refreshControls();
+  TDBButtons dbButtons_;
   void openList();
   int newNumber();
   int newLineNumber();

@@ -264,30 +264,46 @@ bool BringFormToFront(const std::string& Name) {
 
 void BringNamedFormToFront(const std::string& name) { BringFormToFront(name); }
 
-void SetDBButtons(ui::Form& form) {
-  // Every change of a form's data comes here: the name, known per thread, rules out almost
-  // every component before any cast is tried.
-  for (const auto& up : form.components()) {
-    const ButtonRole& role = roleOf(up->name());
-    const DbAction a = role.action;
-    if (a == DbAction::None) continue;
-    auto* b = dynamic_cast<ui::Button*>(up.get());
-    if (!b || !(dynamic_cast<ui::SpeedButton*>(b) || dynamic_cast<ui::BitBtn*>(b))) continue;
-    db::Dataset* ds = datasetNamed(form, role.dataset);
-    if (!ds) {
-      b->Enabled = false;
-      continue;
-    }
-    const bool browsing = ds->Active() && !ds->IsEditing();
-    switch (a) {
-      case DbAction::Add:
-      case DbAction::Edit: b->Enabled = browsing; break;
-      case DbAction::Cancel:
-      case DbAction::Save: b->Enabled = ds->IsEditing(); break;
-      default: b->Enabled = browsing && ds->RecordCount() > 0; break;
-    }
+namespace {
+
+void EnableFor(ui::Button& b, DbAction a, db::Dataset* ds) {
+  if (!ds) {
+    b.Enabled = false;
+    return;
+  }
+  const bool browsing = ds->Active() && !ds->IsEditing();
+  switch (a) {
+    case DbAction::Add:
+    case DbAction::Edit: b.Enabled = browsing; break;
+    case DbAction::Cancel:
+    case DbAction::Save: b.Enabled = ds->IsEditing(); break;
+    default: b.Enabled = browsing && ds->RecordCount() > 0; break;
   }
 }
+
+db::Dataset* DatasetOf(ui::DataSetRef* ref) { return ref ? dynamic_cast<Tx60ADODataSet*>(ref->DataSet) : nullptr; }
+
+}  // namespace
+
+void TDBButtons::Set(ui::Form& form) {
+  if (!found_ || components_ != form.components().size()) {
+    entries_.clear();
+    // The name, known per thread, rules out almost every component before any cast.
+    for (const auto& up : form.components()) {
+      const ButtonRole& role = roleOf(up->name());
+      if (role.action == DbAction::None) continue;
+      auto* b = dynamic_cast<ui::Button*>(up.get());
+      if (!b || !(dynamic_cast<ui::SpeedButton*>(b) || dynamic_cast<ui::BitBtn*>(b))) continue;
+      entries_.push_back({b, static_cast<int>(role.action),
+                          dynamic_cast<ui::DataSetRef*>(FindComponentCI(form, role.dataset))});
+    }
+    components_ = form.components().size();
+    found_ = true;
+  }
+  for (const Entry& e : entries_) EnableFor(*e.button, static_cast<DbAction>(e.action), DatasetOf(e.dataset));
+}
+
+void SetDBButtons(ui::Form& form) { TDBButtons().Set(form); }
 
 void Button_BDClick_(ui::Form& form, ui::Component& sender) {
   if (!dynamic_cast<ui::SpeedButton*>(&sender)) return;

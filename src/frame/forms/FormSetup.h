@@ -1,12 +1,16 @@
 #pragma once
 // The setup every form and frame runs when it is created, the small form routines, and the
 // data buttons whose names say what they do ("btnAdd_db1", "btnSave_db1", "btnNext_db1" ...).
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
+class Button;
 class Component;
+class DataSetRef;
 class Form;
 }  // namespace ui
 class Tx60MsgHolder;
@@ -30,6 +34,23 @@ void BringNamedFormToFront(const std::string& name);
 
 // Enables or disables every data button of the form by its dataset's state.
 void SetDBButtons(ui::Form& form);
+// The same for a form that does it after every change of its data: its data buttons and
+// their datasets' components are found once. A form's components are only ever added, so
+// what was found stands while their number does.
+class TDBButtons {
+ public:
+  void Set(ui::Form& form);
+
+ private:
+  struct Entry {
+    ui::Button* button;
+    int action;
+    ui::DataSetRef* dataset;  // null: no such dataset on the form
+  };
+  std::vector<Entry> entries_;
+  std::size_t components_ = 0;
+  bool found_ = false;
+};
 // Performs the action of a data button (speed buttons only).
 void Button_BDClick_(ui::Form& form, ui::Component& sender);
 // Every data edit without a data field takes its hint as the field name.

@@ -155,6 +155,39 @@ TEST(FormSetup, DataButtonsFollowTheDatasetState) {
   EXPECT_TRUE(enabled(f, "btnLast_db1"));
 }
 
+// A form that keeps its data buttons found follows them as SetDBButtons does, and finds
+// again when components are added after: a button, and the dataset a button had missed.
+TEST(FormSetup, KeptDataButtonsFollowComponentsAddedLater) {
+  Tx60ADODataSet missing;  // outlives the form that comes to name it
+  missing.AddField("Code", db::FieldType::Text, 10);
+  missing.CreateDataSet();
+  TestSession t(moduleWith(false));
+  auto& f = t.open<TDocEdit>();
+  TDBButtons kept;
+  t.run([&] { kept.Set(f); });
+  EXPECT_TRUE(enabled(f, "btnAdd_db1"));
+  EXPECT_FALSE(enabled(f, "btnSave_db1"));
+  EXPECT_FALSE(enabled(f, "btnAdd_dbMissing"));
+  t.run([&] {
+    f.db1.Insert();
+    kept.Set(f);
+  });
+  EXPECT_FALSE(enabled(f, "btnAdd_db1"));
+  EXPECT_TRUE(enabled(f, "btnSave_db1"));
+  t.run([&] {
+    f.db1.Cancel();
+    f.add<ui::SpeedButton>("btnNext_db1b");
+    f.add<ui::DataSetRef>("dbMissing").DataSet = &missing;
+    f.add<ui::DataSetRef>("db1b").DataSet = &missing;
+    missing.AppendRecord({"A"});
+    missing.First();
+    kept.Set(f);
+  });
+  EXPECT_TRUE(enabled(f, "btnAdd_db1")) << "the dataset's state again";
+  EXPECT_TRUE(enabled(f, "btnAdd_dbMissing")) << "its dataset came after the first pass";
+  EXPECT_TRUE(enabled(f, "btnNext_db1b")) << "a button added after the first pass";
+}
+
 TEST(FormSetup, DeleteAsksAndOnlyYesDeletes) {
   TestSession t(moduleWith(false));
   auto& f = t.open<TDocEdit>();

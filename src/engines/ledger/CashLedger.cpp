@@ -101,10 +101,13 @@ bool TCashLedger::PostPartyLedger(int Acc_type, int account, int date, Currency 
     // lock in the same exchange.
     if (!ledger::LockLedgerKey(*c, std::string(t->ledger) + ":" + std::to_string(account)))
       return Fail("UpdateAccLedger: " + c->lastError());
+    // The posting goes with the caller's next statement (the document's own write): a
+    // failure stops that statement, and a posting that missed its month row fails the
+    // unit's commit.
     const ledger::AccountRowRefresh refresh{t->account, t->key, account};
     std::string error;
-    if (ledger::PostToMonthAtOnce(*c, AccountKey(*t, account), ledger::DateYear(date), ledger::DateMonth(date),
-                                  Debits, Credits, &refresh, error) != ledger::PostOutcome::Posted)
+    if (!ledger::PostToMonthWithNext(*c, AccountKey(*t, account), ledger::DateYear(date), ledger::DateMonth(date),
+                                     Debits, Credits, &refresh, "UpdateAccLedger: ", error))
       return Fail("UpdateAccLedger: " + error);
     return true;
   }

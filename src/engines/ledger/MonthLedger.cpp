@@ -148,21 +148,24 @@ PostOutcome PostToMonth(db::Connection& conn, const MonthLedgerKey& key, int Yea
   return PostOutcome::Posted;
 }
 
-PostOutcome PostToMonthAtOnce(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id,
-                              Currency Debits, Currency Credits, const AccountRowRefresh* refresh, std::string& error) {
+namespace {
+
+// The one statement of a posting (see PostToMonthAtOnce); its single value is the number of
+// month rows it posted to.
+void AtOnceStatement(const MonthLedgerKey& key, int Year_id, int Month_id, Currency Debits, Currency Credits,
+                     const AccountRowRefresh* refresh, std::string& sql, db::Params& p) {
   const std::string where = KeyWhere(key);
   const std::string& T = key.table;
   const Currency delta = Debits - Credits;
   const int monthKey = Year_id * 100 + Month_id;
   const std::string returning = " RETURNING Year_id, Month_id, End_debits, End_credits)";
-  db::Params p;
+  p.clear();
   // The month row when it exists: the same statement as PostMonthRow.
   const std::string net = "ROUND(" + Z("Start_debits") + " - " + Z("Start_credits") + " + " + Z("Trans_debits") +
                           " - " + Z("Trans_credits") + " + ?, 4)";
-  std::string sql = "WITH m AS (UPDATE " + T + " SET Trans_debits = ROUND(" + Z("Trans_debits") +
-                    " + ?, 4), Trans_credits = ROUND(" + Z("Trans_credits") + " + ?, 4), " +
-                    NettedAssign("End_debits", "End_credits", net) + " WHERE " + where +
-                    "Year_id = ? AND Month_id = ?" + returning;
+  sql = "WITH m AS (UPDATE " + T + " SET Trans_debits = ROUND(" + Z("Trans_debits") + " + ?, 4), Trans_credits = ROUND(" +
+        Z("Trans_credits") + " + ?, 4), " + NettedAssign("End_debits", "End_credits", net) + " WHERE " + where +
+        "Year_id = ? AND Month_id = ?" + returning;
   p.emplace_back(Debits);
   p.emplace_back(Credits);
   BindNetted(p, delta);
@@ -226,16 +229,40 @@ PostOutcome PostToMonthAtOnce(db::Connection& conn, const MonthLedgerKey& key, i
     p.emplace_back(refresh->id);
   }
   sql += " SELECT (SELECT COUNT(*) FROM m) + (SELECT COUNT(*) FROM ins)";
-  auto r = conn.query(sql, p);
-  if (!r.ok) {
-    error = r.error;
-    return PostOutcome::Failed;
-  }
+}
+
+// Empty when the statement posted to exactly one month row; else why not.
+std::string PostedOnce(const db::QueryResult& r, const MonthLedgerKey& key, int Year_id, int Month_id) {
+  if (!r.ok) return r.error;
   const long long posted = r.scalar().AsInteger();
-  if (posted == 1) return PostOutcome::Posted;
-  error = "The ledger criteria select " + std::to_string(posted) + " rows of " + T + " for " +
-          std::to_string(monthKey) + "; a posting goes to exactly one.";
-  return PostOutcome::Failed;
+  if (posted == 1) return {};
+  return "The ledger criteria select " + std::to_string(posted) + " rows of " + key.table + " for " +
+         std::to_string(Year_id * 100 + Month_id) + "; a posting goes to exactly one.";
+}
+
+}  // namespace
+
+PostOutcome PostToMonthAtOnce(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id,
+                              Currency Debits, Currency Credits, const AccountRowRefresh* refresh, std::string& error) {
+  std::string sql;
+  db::Params p;
+  AtOnceStatement(key, Year_id, Month_id, Debits, Credits, refresh, sql, p);
+  error = PostedOnce(conn.query(sql, p), key, Year_id, Month_id);
+  return error.empty() ? PostOutcome::Posted : PostOutcome::Failed;
+}
+
+bool PostToMonthWithNext(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id, Currency Debits,
+                         Currency Credits, const AccountRowRefresh* refresh, const std::string& errorPrefix,
+                         std::string& error) {
+  std::string sql;
+  db::Params p;
+  AtOnceStatement(key, Year_id, Month_id, Debits, Credits, refresh, sql, p);
+  const bool ok = conn.writeWithNext(sql, p, [key, Year_id, Month_id, errorPrefix](const db::QueryResult& r) {
+    const std::string why = PostedOnce(r, key, Year_id, Month_id);
+    return why.empty() ? why : errorPrefix + why;
+  });
+  if (!ok) error = conn.lastError();
+  return ok;
 }
 
 }  // namespace ledger

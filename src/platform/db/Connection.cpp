@@ -399,8 +399,8 @@ bool Connection::commit() {
   if (!inUnit_) return true;
   sendQueuedReads();
   if (!inUnit_) return false;  // the connection was lost sending them
-  std::string err;
-  if (engineCommit(err)) {
+  std::string err = judgeWrites();
+  if (err.empty() && engineCommit(err)) {
     endUnit(true);
     return true;
   }
@@ -424,6 +424,10 @@ bool Connection::rollback() {
 
 bool Connection::BeginTrans() {
   if (!beginUnit()) return false;
+  // A write queued at this level is done at this level: a level begun after it and rolled
+  // back must not take it.
+  if (std::any_of(queued_.begin(), queued_.end(), [](const QueuedStatement& q) { return q.writes; }))
+    sendQueuedReads();
   std::string err;
   if (!engineControl("SAVEPOINT kestrum_sp" + std::to_string(savepoints_ + 1), err)) {
     setError(err);
@@ -476,6 +480,35 @@ std::shared_ptr<LaterRead> Connection::queryWithNext(std::string_view sql, const
   if (queued_.empty()) queuedLevel_ = savepoints_;
   queued_.push_back({std::string(sql), params, read});
   return read;
+}
+
+bool Connection::writeWithNext(std::string_view sql, const Params& params, WriteCheck check) {
+  if (!inUnit_ || destroying_ || !sendsQueuedWithNext()) {
+    const QueryResult r = query(sql, params);
+    const std::string refused = !r.ok ? r.error : check ? check(r) : std::string();
+    if (refused.empty()) return true;
+    setError(refused);
+    return false;
+  }
+  noteWrite(sql);
+  auto write = std::make_shared<LaterRead>();
+  write->conn_ = this;
+  if (queued_.empty()) queuedLevel_ = savepoints_;
+  queued_.push_back({{std::string(sql), params}, write, true});
+  guards_.push_back({std::move(write), std::move(check), savepoints_});
+  return true;
+}
+
+std::string Connection::judgeWrites() {
+  for (const WriteGuard& g : guards_) {
+    const QueryResult& r = g.write->result();
+    if (!r.ok) return r.error;
+    if (g.check) {
+      std::string refused = g.check(r);
+      if (!refused.empty()) return refused;
+    }
+  }
+  return {};
 }
 
 void Connection::sendQueuedThrough(const LaterRead* read) {
@@ -588,8 +621,11 @@ void Connection::levelEnded(bool committed) {
   if (committed) {
     for (auto& h : heldLocks_)
       if (h.second >= savepoints_) h.second = savepoints_ - 1;
+    for (auto& g : guards_)
+      if (g.level >= savepoints_) g.level = savepoints_ - 1;
   } else {
     std::erase_if(heldLocks_, [&](const auto& h) { return h.second >= savepoints_; });
+    std::erase_if(guards_, [&](const WriteGuard& g) { return g.level >= savepoints_; });
   }
 }
 
@@ -641,6 +677,7 @@ void Connection::endUnit(bool committed) {
   }
   queued_.clear();
   heldLocks_.clear();
+  guards_.clear();
   // Participants enlisted while we notify belong to the next unit; one delisted meanwhile
   // (destroyed by another's callback) is skipped.
   notifying_ = std::move(participants_);

@@ -82,6 +82,7 @@ struct Statement {
 // `into` takes.
 struct QueuedStatement : Statement {
   std::shared_ptr<LaterRead> into;
+  bool writes = false;  // a write (writeWithNext): it keeps what it did when what follows it fails
 };
 
 // The broad family of a declared column type, the same on both engines.
@@ -214,6 +215,17 @@ class Connection {
   // that sends every statement on its own, it runs now. A read still queued when its level
   // or the unit ends is sent first.
   std::shared_ptr<LaterRead> queryWithNext(std::string_view sql, const Params& params = {});
+  // A writing statement that returns rows (a WITH of UPDATEs and INSERTs ending in a
+  // SELECT), sent as queryWithNext sends a read: with the unit's next statement, before it;
+  // its failure stops that statement, which carries its error. What it writes counts at
+  // once (tableWriteCount). When the statement it went with fails, it is undone with it:
+  // its caller takes that failure as its own (the event's unit rolls back). `check` judges
+  // its rows before the unit commits; an error text fails the commit and the unit rolls
+  // back with that text. Outside a unit, or on an engine that sends every statement on its
+  // own, it runs now and is judged now. False, with lastError, only when it ran now and
+  // failed or was refused.
+  using WriteCheck = std::function<std::string(const QueryResult&)>;
+  bool writeWithNext(std::string_view sql, const Params& params, WriteCheck check);
   // A SELECT sent right after the connection's next statement, in the same exchange where
   // the engine can, when that statement succeeds (when it fails, the read carries its
   // error). Asked for before any statement went, it is sent then on its own; sentAt tells
@@ -327,6 +339,15 @@ class Connection {
   std::vector<QueuedStatement> queued_;        // locks and reads for the next statement (lockWithNext)
   std::vector<QueuedStatement> pendingAfter_;  // see queryAfterNext
   size_t queuedLevel_ = 0;                     // the BeginTrans level they were queued at
+  // Writes sent with a later statement, judged before the unit commits, with the BeginTrans
+  // level each was written at (a level rolled back takes its writes and their checks).
+  struct WriteGuard {
+    std::shared_ptr<LaterRead> write;
+    WriteCheck check;
+    size_t level;
+  };
+  std::vector<WriteGuard> guards_;
+  std::string judgeWrites();
   // Locks this unit holds, by their statement and values, with the BeginTrans level that
   // owns each (a level's commit hands its locks to the level below).
   std::vector<std::pair<std::string, size_t>> heldLocks_;

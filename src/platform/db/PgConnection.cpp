@@ -560,9 +560,14 @@ class PgConnection final : public Connection {
     pieces.push_back({sql, &params});
     if (after)
       for (const auto& s : *after) pieces.push_back({s.sql, &s.params});
+    // The queued locks and reads share the statement's savepoint; a queued write closes
+    // its own, so that what it did stays when a later one fails. Each read after the
+    // statement has its own.
+    std::vector<bool> closes(pieces.size(), false);
+    for (size_t i = 0; i < pieces.size(); ++i) closes[i] = i >= first || (*before)[i].writes;
     std::vector<PgResult> out;
     std::vector<std::string> errs;
-    runSeries(pieces, fence, first + 1, out, errs, 0);
+    runSeries(pieces, fence, closes, out, errs, 0);
     // The reads queued with the statement take their results.
     auto deliverAt = [&](const QueuedStatement& s, size_t i) {
       if (!s.into) return;
@@ -589,13 +594,14 @@ class PgConnection final : public Connection {
   // Runs the statements in order as one exchange (one round trip), a deferred BEGIN first,
   // and stops at the first that fails: out[i] is statement i's result on success, null
   // with errs[i] otherwise (a statement not run carries the failure that stopped it).
-  // With `fence` the first `group` statements (the queued locks and reads and the statement
-  // they go with) run inside one savepoint, and each later one inside its own, set and
-  // released in the same exchange: a failure undoes only its own group (locks taken for a
-  // statement that failed are given back with it; what a read read stays true) and the
-  // unit goes on (one more round trip then, to roll back to the savepoint).
-  void runSeries(const std::vector<Piece>& pieces, bool fence, size_t group, std::vector<PgResult>& out,
-                 std::vector<std::string>& errs, int attempt) {
+  // With `fence` the statements run in groups, each inside one savepoint set and released
+  // in the same exchange; closes[i] ends a group after statement i (the queued locks and
+  // reads share the statement's group; a queued write and each read after the statement
+  // have their own). A failure undoes only its own group (locks taken for a statement that
+  // failed are given back with it; what a read read stays true) and the unit goes on (one
+  // more round trip then, to roll back to the savepoint).
+  void runSeries(const std::vector<Piece>& pieces, bool fence, const std::vector<bool>& closes,
+                 std::vector<PgResult>& out, std::vector<std::string>& errs, int attempt) {
     const size_t count = pieces.size();
     out.clear();
     for (size_t i = 0; i < count; ++i) out.emplace_back(nullptr);
@@ -628,10 +634,10 @@ class PgConnection final : public Connection {
     for (size_t i = 0; i < controls.size(); ++i) steps.push_back({StepKind::Control, i});
     std::vector<size_t> lastStep(count);
     for (size_t i = 0; i < count; ++i) {
-      if (fence && (i == 0 || i >= group)) steps.push_back({StepKind::Savepoint, i});
+      if (fence && (i == 0 || closes[i - 1])) steps.push_back({StepKind::Savepoint, i});
       if (calls[i].prepareNow) steps.push_back({StepKind::Prepare, i});
       steps.push_back({StepKind::Statement, i});
-      if (fence && i + 1 >= group) steps.push_back({StepKind::Release, i});
+      if (fence && closes[i]) steps.push_back({StepKind::Release, i});
       lastStep[i] = steps.size() - 1;
     }
     auto send = [&](const Step& step) -> int {
@@ -708,13 +714,15 @@ class PgConnection final : public Connection {
         PgResult d(PQexec(conn_, dealloc.c_str()));
         cache_.erase(it);
       }
-      // A statement of the first group runs again with the whole group: its undoing gave
-      // back the locks taken before it.
-      const size_t from = fence && k < group ? 0 : k;
+      // A statement runs again with its whole group: its undoing gave back the locks taken
+      // before it.
+      size_t from = k;
+      while (fence && from > 0 && !closes[from - 1]) --from;
       std::vector<Piece> rest(pieces.begin() + static_cast<std::ptrdiff_t>(from), pieces.end());
+      const std::vector<bool> restCloses(closes.begin() + static_cast<std::ptrdiff_t>(from), closes.end());
       std::vector<PgResult> restOut;
       std::vector<std::string> restErrs;
-      runSeries(rest, fence, from == 0 ? group : 0, restOut, restErrs, 1);
+      runSeries(rest, fence, restCloses, restOut, restErrs, 1);
       for (size_t i = 0; i < rest.size(); ++i) {
         out[from + i] = std::move(restOut[i]);
         errs[from + i] = std::move(restErrs[i]);

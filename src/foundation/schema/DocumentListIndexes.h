@@ -4,7 +4,9 @@
 // one kind of document is read from the index alone; Trans_pos_b_Key_5 leads with the
 // invoice number and carries the rest of a till line's key but the cashier. Databases made
 // before they were widened hold them on Trans_type or Trans_id only; the upgrade makes them
-// again as the current script writes them.
+// again as the current script writes them. Likewise the two that find what settles a sales
+// invoice (its vouchers by Source_type and Source_id, its returns by the invoice they
+// return), which every save of one of its lines counts and which older databases lack.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <thread>
+#include <vector>
 
 #include "foundation/schema/ChangeLogTriggers.h"
 #include "foundation/schema/LineVersions.h"
@@ -33,17 +34,20 @@ const std::pair<const char*, const char*> kLaterColumns[] = {
 const char* const kLaterTables[] = {"Stores_user",        "Items_Photos", "LDeliveryState",
                                     "Trans_A_Action_Log", "VoucherTypes", "FileTypes"};
 
-// The document lists' type indexes: as older versions made them, and as they are now.
+// The document lists' type indexes, and those that find what settles a sales invoice: as
+// older versions made them (or lacked them), and as they are now.
 struct ListIndex {
   const char* table;
   const char* index;
   const char* columns;  // lower case, as the catalogue is read below
-  const char* narrow;   // as databases made before the widening hold it
+  const char* narrow;   // as databases made before the widening hold it; "" when they lack it
 };
 const ListIndex kListIndexes[] = {
     {"Trans_a", "Trans_a_Key_9", "trans_type, trans_id, store_id, deleted", "trans_type"},
     {"Trans_pos_a", "Trans_pos_a_Key_9", "trans_type, trans_id, store_id, deleted, cashier_id", "trans_type"},
     {"Trans_pos_b", "Trans_pos_b_Key_5", "trans_id, store_id, trans_type, row_id", "trans_id"},
+    {"Trans_a", "Trans_a_Key_12", "sales_trans_id, sales_store_id, sales_trans_type", ""},
+    {"Vouchers", "Vouchers_Key_9", "source_type, source_id", ""},
 };
 
 std::string Lower(std::string s) {
@@ -69,11 +73,13 @@ std::string CatalogueIndexColumns(db::Connection& conn, const char* index) {
   return cols;
 }
 
-// Makes the list indexes again on Trans_type alone, as databases of earlier builds hold them.
+// Makes the list indexes again as databases of earlier builds hold them: on Trans_type
+// alone, or none.
 void NarrowListIndexes(db::Connection& conn) {
   for (const auto& li : kListIndexes) {
-    for (const std::string& sql : {std::string("DROP INDEX ") + li.index,
-                                  std::string("CREATE INDEX ") + li.index + " ON " + li.table + " (" + li.narrow + ")"}) {
+    std::vector<std::string> sqls = {std::string("DROP INDEX ") + li.index};
+    if (*li.narrow) sqls.push_back(std::string("CREATE INDEX ") + li.index + " ON " + li.table + " (" + li.narrow + ")");
+    for (const std::string& sql : sqls) {
       const auto r = conn.exec(sql);
       ASSERT_TRUE(r.ok) << sql << ": " << r.error;
     }

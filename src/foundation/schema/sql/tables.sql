@@ -700,6 +700,7 @@ CREATE INDEX Trans_a_Key_4 ON Trans_a (Driver_id);
 CREATE INDEX Trans_a_Key_5 ON Trans_a (Trans_date);
 CREATE INDEX Trans_a_Key_9 ON Trans_a (Trans_type, Trans_ID, Store_id, Deleted);
 CREATE INDEX Index_11 ON Trans_a (Vendor_Inv_ID);
+CREATE INDEX Trans_a_Key_12 ON Trans_a (Sales_Trans_ID, Sales_Store_id, Sales_Trans_type);
 
 CREATE TABLE Trans_b (
   Store_id INTEGER NOT NULL,
@@ -919,6 +920,7 @@ CREATE INDEX Vouchers_Key_3 ON Vouchers (Vendor_id);
 CREATE INDEX Vouchers_Key_4 ON Vouchers (Card_type);
 CREATE INDEX Vouchers_Key_7 ON Vouchers (Trans_id);
 CREATE INDEX Vouchers_Key_8 ON Vouchers (Bank_id);
+CREATE INDEX Vouchers_Key_9 ON Vouchers (Source_type, Source_id);
 
 CREATE TABLE POS_Vouchers (
   POS_id INTEGER NOT NULL,

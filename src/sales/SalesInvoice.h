@@ -4,7 +4,6 @@
 // the item ledger; the header follows every line with its totals and posts its net amount
 // to the customer's ledger; the paid amount becomes the invoice's own receipt voucher with
 // its cash-box posting. Postponed sales (type 11) are shown and cancelled here, never made.
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "frame/documents/DocumentScreen.h"
 #include "frame/documents/SavedLine.h"
+#include "platform/db/SentRead.h"
 #include "sales/RememberedSettings.h"
 #include "sales/SalesInvoicePricing.h"
 
@@ -147,13 +147,7 @@ class TSalesInvoice : public TDocumentScreen {
   documents::TKeptStock keptStock_;    // the stock label's balance, read with the line's write
   // The count that settles the invoice, sent with the line's checks inside the unit of work
   // and taken by the header's checks of the same save (see sendEditableRead).
-  struct EditableRead {
-    std::shared_ptr<db::LaterRead> read;
-    std::uint64_t conn = 0, others = 0, vouchers = 0, invoices = 0;
-    std::string sql;
-    db::Params params;
-  };
-  mutable EditableRead editableRead_;
+  mutable db::SentRead editableRead_;
   void editableQuery(std::string& sql, db::Params& params) const;
   void sendEditableRead();
 };

@@ -424,19 +424,14 @@ void TSalesInvoice::sendEditableRead() {
   // Inside the unit of work that saves a line the header's checks ask again whether the
   // invoice is settled; the question goes with the line's first statements instead of on
   // its own, after the customer's ledger lock that every settling voucher takes too.
-  editableRead_ = {};
+  editableRead_.Forget();
   const db::Dataset& h = Header();
   Tx11AdoConnection* conn = SessionConn();
   if (!h.Active() || h.IsEmpty() || !conn || !conn->Db() || !conn->Db()->inUnitOfWork()) return;
-  db::Connection& c = *conn->Db();
-  EditableRead r;
-  editableQuery(r.sql, r.params);
-  r.conn = c.serial();
-  r.others = c.othersVersion();
-  r.vouchers = c.tableWriteCount("Vouchers");
-  r.invoices = c.tableWriteCount("Trans_a");
-  r.read = c.queryWithNext(r.sql, r.params);
-  editableRead_ = std::move(r);
+  std::string sql;
+  db::Params params;
+  editableQuery(sql, params);
+  editableRead_.Send(*conn->Db(), std::move(sql), std::move(params), {"Vouchers", "Trans_a"});
 }
 
 bool TSalesInvoice::InvoiceIsEditable() const {
@@ -450,15 +445,8 @@ bool TSalesInvoice::InvoiceIsEditable() const {
   editableQuery(sql, params);
   // The count sent with this save's checks answers while nothing it counts can have moved
   // since: the same unit, no write of vouchers or invoices on this connection.
-  EditableRead sent = std::move(editableRead_);
-  editableRead_ = {};
-  if (sent.read && c.inUnitOfWork() && sent.conn == c.serial() && sent.others == c.othersVersion() &&
-      sent.vouchers == c.tableWriteCount("Vouchers") && sent.invoices == c.tableWriteCount("Trans_a") &&
-      sent.sql == sql && sent.params == params) {
-    const db::QueryResult& r = sent.read->result();
-    if (r.ok) return r.empty() || r.rows[0][0].AsInteger() == 0;
-  }
-  const auto r = c.query(sql, params);
+  auto sent = editableRead_.Take(c, sql, params);
+  const auto r = sent && c.inUnitOfWork() ? std::move(*sent) : c.query(sql, params);
   return !r || r.empty() || r.rows[0][0].AsInteger() == 0;
 }
 

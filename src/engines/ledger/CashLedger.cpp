@@ -108,7 +108,7 @@ bool TCashLedger::PostPartyLedger(int Acc_type, int account, int date, Currency 
     std::string error;
     if (!ledger::PostToMonthWithNext(*c, AccountKey(*t, account), ledger::DateYear(date), ledger::DateMonth(date),
                                      Debits, Credits, &refresh, "UpdateAccLedger: ", error))
-      return Fail("UpdateAccLedger: " + error);
+      return Fail(error);
     return true;
   }
   return PostAccount(Acc_type, account, ledger::DateYear(date), ledger::DateMonth(date), Debits, Credits) &&

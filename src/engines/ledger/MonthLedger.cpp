@@ -261,7 +261,11 @@ bool PostToMonthWithNext(db::Connection& conn, const MonthLedgerKey& key, int Ye
     const std::string why = PostedOnce(r, key, Year_id, Month_id);
     return why.empty() ? why : errorPrefix + why;
   });
-  if (!ok) error = conn.lastError();
+  if (!ok) {
+    // Refused by the check, its text is prefixed already; a failing statement's is not.
+    error = conn.lastError();
+    if (error.rfind(errorPrefix, 0) != 0) error = errorPrefix + error;
+  }
   return ok;
 }
 

@@ -70,7 +70,7 @@ PostOutcome PostToMonthAtOnce(db::Connection& conn, const MonthLedgerKey& key, i
 // The same statement sent with the unit's next statement instead of on its own (see
 // db::Connection::writeWithNext): a failure stops that statement, and a posting that did not
 // reach exactly one month row fails the unit's commit. Outside a unit it runs now, as
-// PostToMonthAtOnce. False (with error) only when it ran now and failed.
+// PostToMonthAtOnce. False (with error, after errorPrefix) only when it ran now and failed.
 bool PostToMonthWithNext(db::Connection& conn, const MonthLedgerKey& key, int Year_id, int Month_id, Currency Debits,
                          Currency Credits, const AccountRowRefresh* refresh, const std::string& errorPrefix,
                          std::string& error);

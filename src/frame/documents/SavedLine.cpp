@@ -140,26 +140,20 @@ void StockSelect(TTStock& stock, const TSavedLine& l, const TItemFacts& facts, s
 }  // namespace
 
 void TKeptStock::Send(db::Connection& c, const TSavedLine& l) {
-  sent_.reset();
+  sent_.Forget();
   TTStock* stock = SessionStock();
   TItemFacts facts;
   if (!stock || l.Item_id.empty() || !c.inUnitOfWork() || !ReadItemFacts(c, l.Item_id, facts) || !facts.Exists) return;
-  StockSelect(*stock, l, facts, sql_, params_);
-  conn_ = c.serial();
-  others_ = c.othersVersion();
-  stock_ = c.tableWriteCount("Items_stock");
-  sent_ = c.queryWithNext("SELECT (" + sql_ + ")", params_);
+  std::string sql;
+  db::Params params;
+  StockSelect(*stock, l, facts, sql, params);
+  sent_.Send(c, "SELECT (" + sql + ")", std::move(params), {"Items_stock"});
 }
 
 bool TKeptStock::Take(db::Connection& c, const std::string& sql, const db::Params& params, Currency& left) {
-  std::shared_ptr<db::LaterRead> sent = std::move(sent_);
-  sent_.reset();
-  if (!sent || conn_ != c.serial() || others_ != c.othersVersion() || stock_ != c.tableWriteCount("Items_stock") ||
-      sql != sql_ || params != params_)
-    return false;
-  const db::QueryResult& r = sent->result();
-  if (!r.ok || r.rows.empty()) return false;
-  left = Money(r.rows[0][0]);
+  const auto r = sent_.Take(c, "SELECT (" + sql + ")", params);
+  if (!r || r->rows.empty()) return false;
+  left = Money(r->rows[0][0]);
   return true;
 }
 

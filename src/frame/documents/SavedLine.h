@@ -11,6 +11,7 @@
 
 #include "engines/stock/ItemChecks.h"
 #include "platform/db/Money.h"
+#include "platform/db/SentRead.h"
 #include "platform/db/Value.h"
 
 namespace db {
@@ -92,10 +93,7 @@ class TKeptStock {
   bool Take(db::Connection& c, const std::string& sql, const db::Params& params, Currency& left);
 
  private:
-  std::shared_ptr<db::LaterRead> sent_;
-  std::string sql_;
-  db::Params params_;
-  std::uint64_t conn_ = 0, others_ = 0, stock_ = 0;
+  db::SentRead sent_;
 };
 
 // The checks of a line's item and unit before it is saved, refused with the stock engine's

@@ -477,8 +477,7 @@ std::shared_ptr<LaterRead> Connection::queryWithNext(std::string_view sql, const
     return read;
   }
   read->conn_ = this;
-  if (queued_.empty()) queuedLevel_ = savepoints_;
-  queued_.push_back({std::string(sql), params, read});
+  enqueue({{std::string(sql), params}, read});
   return read;
 }
 
@@ -493,8 +492,7 @@ bool Connection::writeWithNext(std::string_view sql, const Params& params, Write
   noteWrite(sql);
   auto write = std::make_shared<LaterRead>();
   write->conn_ = this;
-  if (queued_.empty()) queuedLevel_ = savepoints_;
-  queued_.push_back({{std::string(sql), params}, write, true});
+  enqueue({{std::string(sql), params}, write, true});
   guards_.push_back({std::move(write), std::move(check), savepoints_});
   return true;
 }
@@ -643,9 +641,13 @@ bool Connection::lockWithNext(std::string_view sql, const Params& params) {
   if (holdsLock(key)) return true;
   for (const auto& p : queued_)
     if (!p.into && lockKey(p.sql, p.params) == key) return true;
-  if (queued_.empty()) queuedLevel_ = savepoints_;
-  queued_.push_back({{std::string(sql), params}, nullptr});
+  enqueue({{std::string(sql), params}, nullptr});
   return true;
+}
+
+void Connection::enqueue(QueuedStatement s) {
+  if (queued_.empty()) queuedLevel_ = savepoints_;
+  queued_.push_back(std::move(s));
 }
 
 void Connection::enlist(TxParticipant* p) {

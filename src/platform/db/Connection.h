@@ -78,8 +78,8 @@ struct Statement {
   Params params;
 };
 
-// A statement queued to go with the unit's next one: a lock, or a read whose result
-// `into` takes.
+// A statement queued to go with the unit's next one: a lock, or a read or a write whose
+// result `into` takes.
 struct QueuedStatement : Statement {
   std::shared_ptr<LaterRead> into;
   bool writes = false;  // a write (writeWithNext): it keeps what it did when what follows it fails
@@ -348,6 +348,7 @@ class Connection {
   };
   std::vector<WriteGuard> guards_;
   std::string judgeWrites();
+  void enqueue(QueuedStatement s);  // at the end of queued_, noting the level of a queue begun
   // Locks this unit holds, by their statement and values, with the BeginTrans level that
   // owns each (a level's commit hands its locks to the level below).
   std::vector<std::pair<std::string, size_t>> heldLocks_;

@@ -4,6 +4,7 @@
 // the item ledger; the header follows every line with its totals and posts its net amount
 // to the customer's ledger; the paid amount becomes the invoice's own receipt voucher with
 // its cash-box posting. Postponed sales (type 11) are shown and cancelled here, never made.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -150,6 +151,14 @@ class TSalesInvoice : public TDocumentScreen {
   mutable db::SentRead editableRead_;
   void editableQuery(std::string& sql, db::Params& params) const;
   void sendEditableRead();
+  // The same count asked when a line is taken into edit, judged at the event's end (see
+  // askEditableAtEventEnd): the latest edit's, numbered.
+  struct {
+    std::shared_ptr<db::LaterRead> Read;
+    std::uint64_t Asked = 0;
+  } editCheck_;
+  void askEditableAtEventEnd();
+  void judgeEditable(std::uint64_t asked, bool failed);
 };
 
 // The action "SalesInvoice", the screen key "Sales_Invoice" and its titles.

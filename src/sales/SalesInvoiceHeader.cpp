@@ -18,6 +18,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "platform/ui/Session.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "sales/SaleLines.h"
@@ -448,6 +449,48 @@ bool TSalesInvoice::InvoiceIsEditable() const {
   auto sent = editableRead_.Take(c, sql, params);
   const auto r = sent && c.inUnitOfWork() ? std::move(*sent) : c.query(sql, params);
   return !r || r.empty() || r.rows[0][0].AsInteger() == 0;
+}
+
+void TSalesInvoice::askEditableAtEventEnd() {
+  // Taking a line into edit asks whether the invoice is settled with the event's next
+  // statement rather than on its own: typing a cell and leaving the row edits and saves
+  // the line in one event, and the question then travels with the save's first exchange.
+  // It is judged once the event's handler is done: on a settled invoice the edit is then
+  // cancelled with the message, as when the edit itself was refused. A save of the line in
+  // between asks again inside its unit of work, and is refused there.
+  const db::Dataset& h = Header();
+  Tx11AdoConnection* conn = SessionConn();
+  ui::Session* s = ui::Session::current();
+  if (!h.Active() || h.IsEmpty() || !conn || !conn->Db()) return;
+  if (!s || !s->inEvent()) {
+    if (!InvoiceIsEditable()) RaiseError(Fx.GetItem(18), this);
+    return;
+  }
+  std::string sql;
+  db::Params params;
+  editableQuery(sql, params);
+  if (editCheck_.Read) editCheck_.Read->withdraw();
+  editCheck_.Read = conn->Db()->queryAfterNext(sql, params);
+  const std::uint64_t asked = ++editCheck_.Asked;
+  s->atEventEnd([later = Later(*this), read = editCheck_.Read, asked](bool failed) {
+    later([&](TDocumentScreen& f) { static_cast<TSalesInvoice&>(f).judgeEditable(asked, failed); });
+    read->withdraw();  // unanswered only when the screen went meanwhile
+  });
+}
+
+void TSalesInvoice::judgeEditable(std::uint64_t asked, bool failed) {
+  if (asked != editCheck_.Asked) return;  // a later edit asked again
+  const std::shared_ptr<db::LaterRead> read = std::move(editCheck_.Read);
+  editCheck_.Read.reset();
+  if (!read) return;
+  // A line saved or cancelled since needs no answer.
+  db::Dataset& l = Lines();
+  if (l.State() != db::DatasetState::Edit) return read->withdraw();
+  const db::QueryResult& r = read->result();  // sent now when no statement took it along
+  const bool settled = r ? !r.empty() && r.rows[0][0].AsInteger() != 0 : !InvoiceIsEditable();
+  if (!settled) return;
+  l.Cancel();
+  if (!failed) RaiseError(Fx.GetItem(18), this);
 }
 
 void TSalesInvoice::checkHeaderLocks() {

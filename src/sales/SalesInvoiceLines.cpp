@@ -350,8 +350,8 @@ void TSalesInvoice::checkLineLocks(bool deleting) {
   db::Dataset& l = Lines();
   if (!l.IsEmpty() && l.State() != db::DatasetState::Insert && FieldMoney(l.FieldByName("Qty_in")) > Currency{})
     RaiseError(Fx.GetItem(16), this);
+  if (!deleting) return askEditableAtEventEnd();
   if (!InvoiceIsEditable()) RaiseError(Fx.GetItem(18), this);
-  if (!deleting) return;
   const db::Dataset& h = Header();
   const Currency amount = FieldMoney(h.FieldByName("Amount"));
   sales::TLinePrice p = linePrice();
@@ -391,8 +391,13 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
   const int cust = FieldInt(Header().FieldByName("Cust_id"));
   TUniMainModule* m = UniMainModule();
   const bool credits = cust >= 0 && m && m->CashAdm;
+  // This save asks below whether the invoice is settled: the line's edit that asked the
+  // same in this event, and whose question has not gone yet, takes this save's answer.
+  const bool editAsked = editCheck_.Read && editCheck_.Read->queued();
+  if (editAsked) editCheck_.Read->withdraw();
   const TCreditsAvailRead credit = credits ? m->CashAdm->CreditsAvailHeldLater(cust) : TCreditsAvailRead();
   sendEditableRead();
+  if (editAsked && editableRead_.Read()) editCheck_.Read = editableRead_.Read();
   if (!documents::CheckLineItemAndUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), TItemUse::Sell, savedLine(l),
                                        keptPrices_))
     throw ui::Abort{};

@@ -3,8 +3,11 @@
 // reversal, line pricing and checks, and the screen's own buttons.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <latch>
 #include <thread>
+#include <vector>
 
 #include "support/ExpectBooksBalance.h"
 
@@ -562,6 +565,79 @@ TEST_P(SettledWhileEditing, TheLineSaveIsRefusedAndLeavesNothing) {
 }
 
 DOCUMENT_ENGINES(SettledWhileEditing);
+
+// Taking a line into edit asks whether the invoice is settled. When the same event saves
+// the line (a cell typed and the row left), the save's own question, asked inside its unit,
+// answers it: the edit costs that save no statement. On an invoice settled by another user
+// the edit is refused once its event is done, whether the event only typed in the line or
+// saved it too, and the line reads as stored.
+using SettledBeforeEditing = SalesInvoiceTest;
+
+TEST_P(SettledBeforeEditing, TheEditIsRefusedAndASaveInTheSameEventAsksOnce) {
+  TSalesInvoice* f = invoice(1, "4", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(save(*f));
+  const int id = f->Header().FieldByName("Trans_ID").AsInteger();
+  const int type = f->Header().FieldByName("Trans_type").AsInteger();
+  db::Dataset& l = f->Lines();
+  db::Connection& c = one->s.conn();
+  auto statementsOf = [&](const std::function<void()>& fn) {
+    const std::uint64_t before = c.statementsRun();
+    one->t->clearMessages();
+    one->event(fn);
+    EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+    return c.statementsRun() - before;
+  };
+  auto edit = [&](int qty) {
+    l.Edit();
+    l.FieldByName("Qty").setAsInteger(qty);
+  };
+  std::vector<std::uint64_t> typed, saved, together;
+  for (int qty : {5, 6, 7}) {
+    typed.push_back(statementsOf([&] { edit(qty); }));
+    EXPECT_TRUE(l.IsEditing());
+    saved.push_back(statementsOf([&] { l.Post(); }));
+    together.push_back(statementsOf([&] {
+      edit(qty + 10);
+      l.Post();
+    }));
+    EXPECT_FALSE(l.IsEditing());
+    EXPECT_EQ(money("SELECT Qty FROM Trans_b WHERE Trans_id = ?", {id}), C(std::to_string(qty + 10).c_str()));
+  }
+  for (const std::uint64_t n : typed) EXPECT_GE(n, 1u) << "the edit alone asks on its own";
+  EXPECT_EQ(together, saved) << "typed and saved in one event, the edit's question is the save's";
+  EXPECT_EQ(stockOut(), C("17"));
+
+  seed->exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_type, Source_id, Deleted) "
+             "VALUES (1, 900, ?, ?, ?, 0)",
+             {today, type, id});
+  const std::string before = seed->everything();
+  struct Case {
+    const char* name;
+    std::function<void()> typing;
+  };
+  const std::vector<Case> cases = {
+      {"a cell typed in the grid", [&] { one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Qty","value":"3"})"); }},
+      {"typed and saved in one event", [&] {
+         one->event([&] {
+           edit(3);
+           l.Post();
+         });
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    one->t->clearMessages();
+    k.typing();
+    EXPECT_EQ(one->lastMessage(), "Some payments or some items has been rejected. Can't delete or edit .");
+    EXPECT_FALSE(l.IsEditing());
+    EXPECT_EQ(l.FieldByName("Qty").AsInteger(), 17);
+    EXPECT_EQ(seed->everything(), before);
+  }
+  seed->exec("DELETE FROM Vouchers WHERE Trans_id = 900");
+}
+
+DOCUMENT_ENGINES(SettledBeforeEditing);
 
 // ---------------------------------------------------------------------------------------
 // The screen

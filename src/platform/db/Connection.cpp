@@ -453,6 +453,21 @@ const QueryResult& LaterRead::result() {
   return result_;
 }
 
+void LaterRead::withdraw() {
+  if (done_) return;
+  if (conn_) conn_->unqueue(this);
+  conn_ = nullptr;
+  done_ = true;
+  result_.ok = false;
+  result_.error = "The read was withdrawn before it was sent.";
+}
+
+void Connection::unqueue(const LaterRead* read) {
+  auto of = [read](const QueuedStatement& s) { return s.into.get() == read; };
+  std::erase_if(pendingAfter_, of);
+  std::erase_if(queued_, of);
+}
+
 void Connection::deliver(const QueuedStatement& s, QueryResult r) {
   if (!s.into || s.into->done_) return;
   s.into->result_ = std::move(r);

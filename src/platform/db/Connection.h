@@ -63,6 +63,10 @@ class LaterRead {
   // Its connection's statementsRun() once the read was sent (0 before): equal to it still
   // when no statement went after the read.
   std::uint64_t sentAt() const { return sentAt_; }
+  // Not wanted any more: a read not sent yet is never sent (its result then says so).
+  void withdraw();
+  // Still queued: neither sent nor withdrawn.
+  bool queued() const { return !done_ && conn_; }
 
  private:
   friend class Connection;
@@ -318,6 +322,7 @@ class Connection {
   // queued when none is given.
   void sendQueuedThrough(const LaterRead* read);
   void sendQueuedReads();
+  void unqueue(const LaterRead* read);  // takes a read out of the queues, unsent
 
   Dialect dialect_;
   std::string lastError_;

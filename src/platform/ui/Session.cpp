@@ -147,6 +147,28 @@ struct Session::Impl {
   std::deque<std::pair<std::string, std::chrono::steady_clock::time_point>> lateForms;
   bool inEvent = false;
   json ops = json::array();
+  // What the running event asked to judge once its handler is done (Session::atEventEnd).
+  std::vector<std::function<void(bool)>> endChecks;
+
+  // The end checks in the order asked: with failed false each may throw, which fails the
+  // event (the checks not yet run then run as after a failure); with failed true none may.
+  void runEndChecks(bool failed) {
+    while (!endChecks.empty()) {
+      auto check = std::move(endChecks.front());
+      endChecks.erase(endChecks.begin());
+      if (!failed) {
+        check(false);
+        continue;
+      }
+      try {
+        check(true);
+      } catch (const std::exception& e) {
+        LogLine("session " + id + ": a check at the end of a failed event threw: " + e.what());
+      } catch (...) {
+        LogLine("session " + id + ": a check at the end of a failed event threw");
+      }
+    }
+  }
   // What the browser was last sent of each component: a hash of each property's name and
   // one of its value, sorted by name, and the hash of the whole writeProps that matches
   // them (unknown after the browser reported a typed text). A session keeps it for every
@@ -374,7 +396,11 @@ struct Session::Impl {
       }
     };
     takeConflict();  // one left by work outside this event is not this event's
+    // A nested event judges its own end checks; the outer event's wait for its end.
+    std::vector<std::function<void(bool)>> outerChecks;
+    std::swap(outerChecks, endChecks);
     for (int attempt = 1;; ++attempt) {
+      endChecks.clear();
       const int dialogMark = nextDialog, formMark = formCounter;
       const std::uint64_t leftMark = leftEvent;
       std::optional<std::string> failure;  // an exception's text, shown when it was no conflict
@@ -383,6 +409,7 @@ struct Session::Impl {
       try {
         if (u.begin) u.begin(self);
         fn();
+        runEndChecks(false);
       } catch (const Abort&) {
         failed = true;
       } catch (const Refused& r) {
@@ -400,6 +427,7 @@ struct Session::Impl {
       bool conflict = takeConflict();
       if (failed || conflict) {
         rollback();
+        runEndChecks(true);
       } else if (u.commit) {
         try {
           u.commit(self);
@@ -441,6 +469,7 @@ struct Session::Impl {
       }
       break;
     }
+    endChecks = std::move(outerChecks);
     json out = sync();
     for (auto& op : ops) out.push_back(std::move(op));
     ops = std::move(queued);
@@ -628,6 +657,14 @@ bool Session::ended() const { return impl_->ended; }
 
 std::chrono::steady_clock::time_point Session::lastActive() const {
   return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(impl_->lastActive.load()));
+}
+
+bool Session::inEvent() const { return impl_->inEvent; }
+
+void Session::atEventEnd(std::function<void(bool failed)> check) {
+  if (!check) return;
+  if (!impl_->inEvent) return check(false);
+  impl_->endChecks.push_back(std::move(check));
 }
 
 void Session::runEvent(const std::function<void()>& fn) {

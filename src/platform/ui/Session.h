@@ -99,6 +99,15 @@ class Session : public std::enable_shared_from_this<Session> {
   // The session served by the calling thread, or null.
   static Session* current();
 
+  // Judges something of the running event once its handler is done, before its unit of
+  // work commits (failed false): a check that throws fails the event as a throw of the
+  // handler would (its unit rolled back, its message shown). When the event failed, the
+  // check runs after the rollback with failed true, and must not throw. Checks run in the
+  // order asked. Outside an event it runs now, with failed false.
+  void atEventEnd(std::function<void(bool failed)> check);
+  // Whether an event of this session is running.
+  bool inEvent() const;
+
   bool rtl() const;
   void setRtl(bool rtl);
   // Picks the text of the session language.

@@ -5,6 +5,7 @@
 // right after the next statement and sees what it did.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -165,6 +166,33 @@ TEST_P(QueryWithNext, AReadAfterTheNextStatementSeesWhatItDid) {
   EXPECT_EQ(alone->result().scalar().AsInteger(), 45);
   EXPECT_EQ(alone->sentAt(), conn->statementsRun());
   ASSERT_TRUE(conn->commit()) << conn->lastError();
+}
+
+// A read withdrawn before it went is never sent, whichever queue held it; one that went
+// keeps its result.
+TEST_P(QueryWithNext, AWithdrawnReadIsNeverSent) {
+  ASSERT_TRUE(conn->exec("UPDATE Items SET Qty = 7 WHERE Item_id = 1").ok) << conn->lastError();
+  auto with = conn->queryWithNext(kCount);
+  auto after = conn->queryAfterNext(kQty, {1});
+  EXPECT_TRUE(after->queued());
+  after->withdraw();
+  with->withdraw();
+  EXPECT_FALSE(after->queued());
+  const std::uint64_t before = conn->statementsRun();
+  ASSERT_TRUE(conn->exec("UPDATE Items SET Qty = 8 WHERE Item_id = 1").ok) << conn->lastError();
+  EXPECT_EQ(conn->statementsRun(), before + 1) << "the statement went alone";
+  EXPECT_FALSE(after->result().ok);
+  // SQLite runs a read queued with the next statement at once: there it had gone already.
+  EXPECT_EQ(with->result().ok, conn->kind() == db::Kind::Sqlite);
+  ASSERT_TRUE(conn->commit()) << conn->lastError();
+  EXPECT_EQ(conn->statementsRun(), before + 1) << "nor did the commit send them";
+
+  auto sent = conn->queryAfterNext(kQty, {1});
+  ASSERT_TRUE(conn->query(kCount).ok);
+  EXPECT_FALSE(sent->queued());
+  sent->withdraw();
+  ASSERT_TRUE(sent->result().ok) << "taken already: " << sent->result().error;
+  EXPECT_EQ(sent->result().scalar().AsInteger(), 8);
 }
 
 TEST_P(QueryWithNext, AReadAfterAFailingStatementCarriesItsErrorAndTheUnitGoesOn) {

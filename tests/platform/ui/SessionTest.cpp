@@ -211,6 +211,73 @@ TEST_F(SessionTest, AConflictRunsTheEventAgainThenAsksToTryAgain) {
   gStore = &store;
 }
 
+// What an event asks to judge at its end runs once its handler is done and before its unit
+// commits; a refusal there fails the event as the handler's own would. When the event
+// failed, each runs after the rollback, told so. A nested event judges its own.
+TEST_F(SessionTest, EndChecksRunAfterTheHandlerAndBeforeTheCommit) {
+  struct Case {
+    const char* name;
+    bool handlerFails;
+    bool checkRefuses;
+    std::vector<std::string> committed;
+    std::vector<std::string> seen;  // what each check saw: "ok" or "failed", with the writes pending
+    int rollbacks;
+  };
+  const std::vector<Case> cases = {
+      {"both pass", false, false, {"row", "late"}, {"ok:row", "ok:row+late"}, 0},
+      {"the first check refuses", false, true, {}, {"ok:row", "failed:"}, 1},
+      {"the handler fails", true, false, {}, {"failed:", "failed:"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSession session;
+    FakeStore fresh;
+    session.session().setUnitOfWork(fresh.hooks());
+    std::vector<std::string> seen;
+    auto pending = [&] {
+      std::string p;
+      for (const auto& r : fresh.pending) p += (p.empty() ? "" : "+") + r;
+      return p;
+    };
+    session.run([&] {
+      ui::Session* s = ui::Session::current();
+      ASSERT_TRUE(s->inEvent());
+      s->atEventEnd([&](bool failed) {
+        seen.push_back(std::string(failed ? "failed:" : "ok:") + pending());
+        if (failed) return;
+        fresh.pending.push_back("late");
+        if (c.checkRefuses) {
+          ui::ShowMessage(ui::MsgKind::Error, "settled");
+          throw ui::Abort{};
+        }
+      });
+      s->atEventEnd([&](bool failed) { seen.push_back(std::string(failed ? "failed:" : "ok:") + pending()); });
+      EXPECT_TRUE(seen.empty()) << "nothing is judged while the handler runs";
+      fresh.pending.push_back("row");
+      if (c.handlerFails) throw ui::Abort{};
+    });
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(fresh.committed, c.committed);
+    EXPECT_EQ(fresh.rollbacks, c.rollbacks);
+  }
+
+  // A nested event runs its own checks at its end; the outer one's wait for the outer end.
+  TestSession session;
+  std::vector<std::string> order;
+  session.run([&] {
+    ui::Session* s = ui::Session::current();
+    s->atEventEnd([&](bool) { order.push_back("outer"); });
+    s->runEvent([&] { s->atEventEnd([&](bool) { order.push_back("inner"); }); });
+    order.push_back("outer handler done");
+  });
+  EXPECT_EQ(order, (std::vector<std::string>{"inner", "outer handler done", "outer"}));
+  // Outside an event a check runs at once.
+  bool ran = false;
+  session.session().atEventEnd([&](bool failed) { ran = !failed; });
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(session.session().inEvent());
+}
+
 TEST_F(SessionTest, BadMessagesAreRefusedAndTheSessionGoesOn) {
   auto& f = t.open<TSaveForm>();
   struct Case {

@@ -220,6 +220,74 @@ test('a box left while the reply that fills it is late keeps the server\'s text'
   }
 });
 
+// A second browser on the demo form whose server messages can be held: hold() keeps them
+// back from now on; releaseReply() lets them through up to the first reply held, and
+// answers once it is drawn; releaseAll() lets everything through again.
+async function browserWithHeldReplies() {
+  const other = await startBrowser();
+  const p = other.context.pages()[0] ?? (await other.context.newPage());
+  p.setDefaultTimeout(10000);
+  let holding = false;
+  const held = [];
+  let toClient = () => {};
+  await p.routeWebSocket(/\/ws$/, (ws) => {
+    const srv = ws.connectToServer();
+    ws.onMessage((m) => srv.send(m));
+    toClient = (m) => ws.send(m);
+    srv.onMessage((m) => (holding ? held.push(m) : ws.send(m)));
+  });
+  await p.goto(server.url);
+  const waitFor = async (what) => {
+    for (let i = 0; i < 200 && !what(); i++) await p.evaluate(() => new Promise((ok) => setTimeout(ok, 10)));
+  };
+  return {
+    other,
+    p,
+    c: (n) => p.locator(`.k-form[data-form-name="DemoForm"] [data-name="${n}"]`),
+    hold() {
+      holding = true;
+    },
+    async releaseReply() {
+      await waitFor(() => held.some((m) => JSON.parse(m).t === 'reply'));
+      while (held.length) {
+        const m = held.shift();
+        toClient(m);
+        if (JSON.parse(m).t === 'reply') break;
+      }
+      await p.evaluate(() => new Promise((ok) => requestAnimationFrame(() => setTimeout(ok, 50))));
+    },
+    releaseAll() {
+      holding = false;
+      while (held.length) toClient(held.shift());
+    },
+  };
+}
+
+test('typing in the grid cell the user moved to survives a late reply that names the cell before', async () => {
+  const { other, p, c, hold, releaseReply, releaseAll } = await browserWithHeldReplies();
+  try {
+    const cell = (row, field) => c('grdItems').locator(`.k-tr[data-row="${row}"] .k-td[data-field="${field}"]`);
+    await cell(2, 'Code').waitFor();
+    await cell(0, 'Code').click();
+    await p.evaluate(() => new Promise((ok) => setTimeout(ok, 200)));  // the click answered
+    hold();
+    await p.keyboard.type('Z9');
+    await p.keyboard.press('Enter');  // the server goes on to the name; its answer is held
+    await cell(0, 'Qty').click();     // and the user goes to the quantity before it comes
+    await releaseReply();             // the answer to the edit arrives, the click's not yet
+    await p.keyboard.type('8');
+    await p.keyboard.press('Enter');
+    releaseAll();
+    await p.waitForFunction(() => {
+      const text = (f) => document.querySelector(`[data-name="grdItems"] .k-tr[data-row="0"] .k-td[data-field="${f}"]`)?.textContent;
+      return text('Qty') === '8' && text('Code') === 'Z9';
+    });
+    assert.equal(await cell(0, 'Name').textContent(), 'Aspirin');
+  } finally {
+    await other.close();
+  }
+});
+
 test('a dropped connection shows its state and finds its session again', async () => {
   await comp('edName').locator('input').fill('Kept');
   await comp('btnGreet').click();  // the text reaches the server with the click

@@ -5,6 +5,7 @@ import { keyArgs, opensDropDown, wantsKey } from '../keys';
 import { applyFont, Control } from './base';
 import { filterAccepts, logicalAlign } from './inputs';
 import { DropList, Item } from './lookup';
+import { sequence } from '../sequence';
 
 interface Column {
   field: string;
@@ -99,6 +100,24 @@ export class Grid extends Control {
   }
   private readOnly(): boolean {
     return !!this.props.readOnly || !this.enabled();
+  }
+
+  // The event that carried the user's last move of the current cell (a row or column
+  // chosen, or the next column taken with an edit). A reply to an event sent before it
+  // answers an older place: its row and column would take the cell back from under the
+  // user's typing, so they are left out; the reply to the move itself says where it went.
+  private movedAt = 0;
+
+  apply(p: Props, first = false): void {
+    // (A move numbered past the last event sent was counted before the connection began
+    // its numbers again: it holds nothing back.)
+    const stale = sequence.answering > 0 && sequence.answering < this.movedAt && this.movedAt <= sequence.lastSent;
+    if (!first && stale && ('row' in p || 'col' in p)) {
+      p = { ...p };
+      delete p.row;
+      delete p.col;
+    }
+    super.apply(p, first);
   }
 
   protected update(p: Props, first: boolean): void {
@@ -342,11 +361,13 @@ export class Grid extends Control {
       if (this.editing()) this.send('gridpost');
       this.props.row = row;
       this.send('gridrow', { row });
+      this.movedAt = sequence.lastSent;
       this.scrollToRow(row);
     }
     if (field && field !== this.props.col) {
       this.props.col = field;
       this.send('gridcol', { field });
+      this.movedAt = sequence.lastSent;
     }
     this.queueRender();
   }
@@ -487,7 +508,9 @@ export class Grid extends Control {
     if (n >= 0 && n < this.cols.length) {
       if (tell) this.moveTo(this.cur, this.cols[n].col.field);
       else {
+        // Taken with the edit just sent, whose reply says where the server went.
         this.props.col = this.cols[n].col.field;
+        this.movedAt = sequence.lastSent;
         this.queueRender();
       }
     } else if (step > 0 && this.editing() && tell) this.send('gridpost');

@@ -481,12 +481,13 @@ void TSalesInvoice::askEditableAtEventEnd() {
 void TSalesInvoice::judgeEditable(std::uint64_t asked, bool failed) {
   if (asked != editCheck_.Asked) return;  // a later edit asked again
   const std::shared_ptr<db::LaterRead> read = std::move(editCheck_.Read);
-  editCheck_.Read.reset();
   if (!read) return;
   // A line saved or cancelled since needs no answer.
   db::Dataset& l = Lines();
   if (l.State() != db::DatasetState::Edit) return read->withdraw();
-  const db::QueryResult& r = read->result();  // sent now when no statement took it along
+  // Sent now when no statement took it along; withdrawn by a save that failed, it is asked
+  // again.
+  const db::QueryResult& r = read->result();
   const bool settled = r ? !r.empty() && r.rows[0][0].AsInteger() != 0 : !InvoiceIsEditable();
   if (!settled) return;
   l.Cancel();

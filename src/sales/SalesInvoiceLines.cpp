@@ -391,13 +391,11 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
   const int cust = FieldInt(Header().FieldByName("Cust_id"));
   TUniMainModule* m = UniMainModule();
   const bool credits = cust >= 0 && m && m->CashAdm;
-  // This save asks below whether the invoice is settled: the line's edit that asked the
-  // same in this event, and whose question has not gone yet, takes this save's answer.
-  const bool editAsked = editCheck_.Read && editCheck_.Read->queued();
-  if (editAsked) editCheck_.Read->withdraw();
+  // This save asks below, inside its unit, whether the invoice is settled: the question
+  // of the line's edit, when it has not gone yet, need not go at all.
+  if (editCheck_.Read) editCheck_.Read->withdraw();
   const TCreditsAvailRead credit = credits ? m->CashAdm->CreditsAvailHeldLater(cust) : TCreditsAvailRead();
   sendEditableRead();
-  if (editAsked && editableRead_.Read()) editCheck_.Read = editableRead_.Read();
   if (!documents::CheckLineItemAndUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), TItemUse::Sell, savedLine(l),
                                        keptPrices_))
     throw ui::Abort{};

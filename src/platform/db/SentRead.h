@@ -23,8 +23,6 @@ class SentRead {
   // nothing otherwise. A read is taken once: asked again, it answers nothing.
   std::optional<QueryResult> Take(Connection& c, std::string_view sql, const Params& params);
   void Forget() { read_.reset(); }
-  // The read as sent, while it is neither taken nor forgotten.
-  const std::shared_ptr<LaterRead>& Read() const { return read_; }
 
  private:
   std::shared_ptr<LaterRead> read_;

@@ -9,6 +9,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/AccSelect.h"
+#include "frame/routines/MailTexts.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
@@ -18,7 +19,9 @@
 #include "masters/frame/MasterOpener.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/sys/MailAddress.h"
 #include "platform/sys/SmtpMail.h"
+#include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -191,6 +194,9 @@ void TCustEdit::SaveRules() {
   RefuseDuplicate("Cust_id", 3);
   RefuseDuplicate("Cust_Code", 78);
   RefuseDuplicate("Cust_name", 4, true);
+  // The address the shop and the mail tab send to.
+  if (const std::string email = FieldAsTrimStr(F("EMail")); !email.empty() && !sys::IsMailAddress(email))
+    RaiseError(BadMailAddressText(), this, findComponent("xEMail"));
   const db::Field& area = F("Area_id");
   if (!area.IsNull() && area.AsInteger() > 0 && GuardCount("Areas", "Area_id = ?", {area.AsValue()}) == 0)
     RaiseError(Fx.GetItem(5), this, findComponent("xArea_id"));
@@ -241,8 +247,11 @@ void TCustEdit::SendMail() {
   m.bcc = d->MailBCC;
   m.subject = edtSubject->Text;
   m.body = MBody->Text;
-  const std::string error = sys::SendMail(m);
-  if (!error.empty()) RaiseError(LangText("لم يتم إرسال البريد: ", "The e-mail was not sent: ") + error, this);
+  const sys::TMailResult sent = sys::SendMail(m);
+  if (!sent.sent()) {
+    ui::LogLine("The customer screen's mail to " + m.to + " was not sent: " + sent.detail);
+    RaiseError(LangText("لم يتم إرسال البريد: ", "The e-mail was not sent: ") + MailFailureText(sent.failure), this);
+  }
   ui::ShowMessage(ui::MsgKind::Info, LangText("تم إرسال البريد.", "The e-mail was sent."));
 }
 

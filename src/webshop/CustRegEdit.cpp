@@ -182,7 +182,10 @@ void TCustREgEdit::btnSaveClick() {
   const webshop::TRegistrationResult done = webshop::SaveRegistration(r, SessionUserId());
   if (!done.ok) {
     if (done.info) RaiseInfo(done.message, this);
-    RaiseError(done.message, this);
+    // The box refused keeps what was typed and takes the focus back.
+    ui::Component* box = done.box.empty() ? nullptr : findComponent(done.box);
+    if (box) box->SetFocus();
+    RaiseError(done.message, this, box);
   }
   const bool isNew = custId_ == 0;
   edPassword->Text.clear();

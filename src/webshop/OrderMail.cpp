@@ -58,9 +58,10 @@ sys::TMailMessage OrderMail(int customerId, int store, int number) {
   const TUniMainModule* module = UniMainModule();
   const TAppSetupDataRec* setup = module && module->SetupData ? module->SetupData.get() : nullptr;
   if (!setup || !setup->AllowMailSender) return m;
-  auto r = ShopConn().Db()->query("Select EMail From Customers Where Cust_id = ?", {customerId});
+  auto r = ShopConn().Db()->query("Select EMail, Cust_name, Cust_nameE From Customers Where Cust_id = ?", {customerId});
   const std::string to = r.ok && !r.rows.empty() ? trim(r.rows[0][0].AsString()) : std::string();
   if (to.empty()) return m;
+  m.toName = trim(LangText(r.rows[0][1].AsString(), r.rows[0][2].AsString()));
   m.host = setup->MailHost;
   m.port = setup->MailPort > 0 ? setup->MailPort : 587;
   m.from = setup->MailSenderAdress;
@@ -79,17 +80,17 @@ void SendOrderMail(const sys::TMailMessage& message, int number) {
   const std::string what = "order mail of booking " + std::to_string(number);
   ui::Session* s = ui::Session::current();
   if (!s) {
-    const std::string failed = sys::SendMail(message);
-    if (!failed.empty()) ui::LogLine("The " + what + " was not sent: " + failed);
+    const sys::TMailResult sent = sys::SendMail(message);
+    if (!sent.sent()) ui::LogLine("The " + what + " was not sent: " + sent.detail);
     return;
   }
-  s->offload<std::string>([message] { return sys::SendMail(message); },
-                          [what](std::optional<std::string> failed) {
-                            if (!failed)
-                              ui::LogLine("The " + what + " was not sent: the mail client failed");
-                            else if (!failed->empty())
-                              ui::LogLine("The " + what + " was not sent: " + *failed);
-                          });
+  s->offload<sys::TMailResult>([message] { return sys::SendMail(message); },
+                               [what](std::optional<sys::TMailResult> sent) {
+                                 if (!sent)
+                                   ui::LogLine("The " + what + " was not sent: the mail client failed");
+                                 else if (!sent->sent())
+                                   ui::LogLine("The " + what + " was not sent: " + sent->detail);
+                               });
 }
 
 }  // namespace webshop

@@ -5,8 +5,10 @@
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "frame/routines/MailTexts.h"
 #include "frame/security/PasswordHash.h"
 #include "platform/db/Connection.h"
+#include "platform/sys/MailAddress.h"
 #include "platform/ui/Session.h"
 #include "webshop/RegistrationThrottle.h"
 #include "webshop/ShopSession.h"
@@ -21,10 +23,11 @@ std::string trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-TRegistrationResult refused(std::string text, bool info = false) {
+TRegistrationResult refused(std::string text, bool info = false, std::string box = {}) {
   TRegistrationResult r;
   r.message = std::move(text);
   r.info = info;
+  r.box = std::move(box);
   return r;
 }
 
@@ -104,7 +107,9 @@ TRegistrationResult SaveRegistration(const TRegistration& in, int savedBy) {
     return refused(LangText("اسم المستخدم طويل جدا.", "The user name is too long."));
   if (name.empty() && nameE.empty())
     return refused(LangText("اسم العميل غير صحيح.", "Incorrect customer name."));
-  if (IsEmptyStr(in.EMail)) return refused(LangText("الايميل غير صحيح", "Incorrect Email"));
+  if (IsEmptyStr(in.EMail)) return refused(LangText("الايميل غير صحيح", "Incorrect Email"), false, "EMail");
+  // The order mail goes to this address: nothing but an address may stand in it.
+  if (!sys::IsMailAddress(email)) return refused(BadMailAddressText(), false, "EMail");
   if (name.empty()) name = nameE;
   if (nameE.empty()) nameE = name;
   if (!isNew && IsEmptyStr(oldCode))
@@ -180,7 +185,8 @@ TRegistrationResult SaveRegistration(const TRegistration& in, int savedBy) {
       params.insert(params.end(), {location, lat, lng});
     }
     sql += " Where Cust_id = ?";
-    params.push_back(in.Cust_id);
+    const db::Value id(in.Cust_id);
+    params.push_back(id);
     auto r = c.exec(sql, params);
     if (!r.ok) return refused(DatabaseFailureText(r.error));
     done.Cust_id = in.Cust_id;

@@ -24,6 +24,7 @@ struct TRegistrationResult {
   bool ok = false;
   bool info = false;   // the refusal is shown as an information box
   std::string message; // in the session language
+  std::string box;     // the box the refusal is about (focused, its text kept); "" for none
   int Cust_id = 0;     // the number written
 };
 

@@ -1,5 +1,6 @@
 // The web shop in the real program, as a customer meets it: the address "/?shop" opens the
-// start page; a visitor registers and picks Dammam as the location; once the customer is
+// start page; a visitor types an address that is none and is refused, then registers and
+// picks Dammam as the location; once the customer is
 // approved and the login enabled, the customer logs in, opens an item from the start page,
 // adds it twice, switches the cart line to its box and sees price and total follow, and
 // goes on with "Make Order" to the order page, which books the cart. Then a second order
@@ -53,11 +54,27 @@ test('a visitor registers, is approved, logs in, fills the cart and makes the or
   await comp('ShopStart', 'btnRegister').click();
   await form('CustREgEdit').waitFor();
   await input('CustREgEdit', 'Cust_nameE').fill('Nour Pharmacy');
-  await input('CustREgEdit', 'EMail').fill('nour@example.test');
   await input('CustREgEdit', 'Mobile').fill('0500-1');
   await input('CustREgEdit', 'edUserName').fill('nour');
   await input('CustREgEdit', 'edPassword').fill('Shop-Pass-1');
   await input('CustREgEdit', 'edConfirm').fill('Shop-Pass-1');
+  // An address without a domain, then one with a blank, typed by keys: refused, the typing
+  // kept in the box, which has the focus again; nothing is registered.
+  const email = input('CustREgEdit', 'EMail');
+  for (const typed of ['x@example', 'a b@c.d']) {
+    await email.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type(typed);
+    await comp('CustREgEdit', 'btnSave').click();
+    assert.equal(await takeMessage(), 'Incorrect Email: write it as name@example.com, without blanks.');
+    assert.equal(await email.inputValue(), typed);
+    await page.waitForFunction(() => document.activeElement?.closest('[data-name="EMail"]') !== null);
+    assert.equal(sqlite(program, 'SELECT Count(*) FROM Customers WHERE Cust_id > 0'), '0');
+  }
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type('nour@example.test');
   await comp('CustREgEdit', 'UniSpeedButton1').click();
   await form('UniMiscellaneousGoogleMaps').waitFor();
   await comp('UniMiscellaneousGoogleMaps', 'gridCities').locator('.k-tr[data-row="4"]').click();

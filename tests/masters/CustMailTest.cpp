@@ -84,6 +84,36 @@ TEST_F(Mail, ARefusedLoginOrAnUnreachableServerShowsItsReason) {
   EXPECT_EQ(shown[0].rfind("The e-mail was not sent: ", 0), 0u) << shown[0];
 }
 
+TEST_F(Mail, ALineBreakInAnAddressOrTheSubjectOpensNoDialogue) {
+  struct Case {
+    const char* box;
+    const char* text;
+  } cases[] = {{"MTo", "noor@example.test\r\nRCPT TO:<evil@example.test>"},
+               {"MTo", "noor@example.test\nBcc: evil@example.test"},
+               {"edtSubject", "Your account\r\nBcc: evil@example.test"}};
+  for (const Case& c : cases) {
+    s.t().setText(*f, "MTo", "noor@example.test");
+    s.t().setText(*f, "edtSubject", "Your account");
+    s.t().setText(*f, c.box, c.text);
+    s.t().click(*f, "btnSendMail");
+    EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"The e-mail was not sent: An address, a name or the subject "
+                                                         "holds characters a mail cannot carry, so it was not sent."})
+        << c.text;
+  }
+  EXPECT_EQ(server.connections(), 0);
+}
+
+TEST_F(Mail, TheCustomersAddressIsCheckedWhenSaved) {
+  s.t().setText(*f, "xEMail", "noor@example");
+  s.t().click(*f, "btnSave");
+  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Incorrect Email: write it as name@example.com, without blanks."});
+  EXPECT_EQ(s.scalar("Select EMail From Customers Where Cust_id = 7").AsString(), "  noor@example.test ");
+  s.t().setText(*f, "xEMail", "noor@example.sa");
+  s.t().click(*f, "btnSave");
+  EXPECT_TRUE(s.takeMessages().empty());
+  EXPECT_EQ(s.scalar("Select EMail From Customers Where Cust_id = 7").AsString(), "noor@example.sa");
+}
+
 TEST(MailTab, IsHiddenWhileMailSendingIsOff) {
   MasterSession s;
   auto* f = s.open<TCustEdit>("CusTEdit");

@@ -64,24 +64,55 @@ std::string between(const std::string& s, char open, char close) {
 
 }  // namespace
 
-FakeSmtpServer::FakeSmtpServer(std::string password, bool everyAddress) : password_(std::move(password)) {
+FakeSmtpServer::FakeSmtpServer(std::string password, bool everyAddress)
+    : password_(std::move(password)), everyAddress_(everyAddress) {
+  listen(0);
+}
+
+void FakeSmtpServer::listen(int port) {
   listener_ = socket(AF_INET, SOCK_STREAM, 0);
+  const int yes = 1;
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(everyAddress ? INADDR_ANY : INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_addr.s_addr = htonl(everyAddress_ ? INADDR_ANY : INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
   bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  listen(listener_, 4);
+  ::listen(listener_, 4);
   socklen_t len = sizeof addr;
   getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
   port_ = ntohs(addr.sin_port);
+  stop_ = false;
   thread_ = std::thread([this] { serve(); });
 }
 
-FakeSmtpServer::~FakeSmtpServer() {
+void FakeSmtpServer::down() {
+  if (listener_ < 0) return;
   stop_ = true;
   thread_.join();
   close(listener_);
+  listener_ = -1;
+}
+
+void FakeSmtpServer::up() {
+  if (listener_ < 0) listen(port_);
+}
+
+FakeSmtpServer::~FakeSmtpServer() { down(); }
+
+std::vector<std::string> FakeSmtpServer::commandLines() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return commandLines_;
+}
+
+int FakeSmtpServer::connections() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return connections_;
+}
+
+void FakeSmtpServer::record(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  commandLines_.push_back(line);
 }
 
 std::vector<SmtpMessage> FakeSmtpServer::messages() {
@@ -100,6 +131,10 @@ void FakeSmtpServer::serve() {
     if (poll(&p, 1, 50) <= 0) continue;
     const int client = accept(listener_, nullptr, nullptr);
     if (client < 0) continue;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++connections_;
+    }
     conversation(client);
     close(client);
   }
@@ -128,6 +163,7 @@ void FakeSmtpServer::conversation(int client) {
     }
   };
   while (io.next(line)) {
+    record(line);
     if (startsWith(line, "EHLO")) {
       io.say("250-fake.test\r\n250-AUTH PLAIN\r\n250 8BITMIME");
     } else if (startsWith(line, "HELO")) {
@@ -137,6 +173,7 @@ void FakeSmtpServer::conversation(int client) {
       if (encoded.empty()) {
         io.say("334 ");
         if (!io.next(encoded)) return;
+        record(encoded);
       }
       checkPlain(encoded);
     } else if (startsWith(line, "MAIL FROM:")) {

@@ -2,7 +2,8 @@
 // A local SMTP server for tests: one listening socket on 127.0.0.1 (or on every address of
 // the machine, to be reached as another host would reach it), a thread answering
 // one conversation at a time, PLAIN login checked against a password, every accepted
-// message kept with its envelope.
+// message kept with its envelope and every command line kept as it came. It can be taken
+// down (nothing listens on its port) and brought back on the same port.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -26,10 +27,17 @@ class FakeSmtpServer {
   std::vector<SmtpMessage> messages();
   // Logins the server was offered, accepted or not (the password sent, in clear).
   std::vector<std::string> passwordsSeen();
+  // Every line the clients sent outside DATA, in order, each without its CRLF.
+  std::vector<std::string> commandLines();
+  int connections();
+  void down();
+  void up();
 
  private:
   void serve();
   void conversation(int client);
+  void listen(int port);
+  void record(const std::string& line);
   std::string password_;
   int listener_ = -1;
   int port_ = 0;
@@ -37,6 +45,9 @@ class FakeSmtpServer {
   std::mutex mutex_;
   std::vector<SmtpMessage> messages_;
   std::vector<std::string> passwordsSeen_;
+  std::vector<std::string> commandLines_;
+  int connections_ = 0;
+  bool everyAddress_ = false;
   std::thread thread_;
 };
 

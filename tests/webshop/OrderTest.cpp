@@ -346,11 +346,12 @@ TEST(OrderMailLogin, APasswordIsNeverSentInClearToAServerBeyondThisMachine) {
     m.body = "x";
     m.timeoutSeconds = 10;
     const size_t before = server.messages().size();
-    const std::string failed = sys::SendMail(m);
-    EXPECT_EQ(failed.empty(), c.sent) << c.host << " " << failed;
+    const sys::TMailResult result = sys::SendMail(m);
+    const std::string failed = result.detail;
+    EXPECT_EQ(result.sent(), c.sent) << c.host << " " << failed;
     EXPECT_EQ(server.messages().size(), before + (c.sent ? 1 : 0)) << c.host;
     if (!c.sent) {
-      EXPECT_NE(failed.find("offers no encrypted connection (TLS)"), std::string::npos) << failed;
+      EXPECT_EQ(result.failure, sys::MailFailure::NoTls) << failed;
     }
   }
   EXPECT_EQ(server.passwordsSeen(), (std::vector<std::string>{"Mail-Pass-9", "Mail-Pass-9"}))

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/sys/MailAddress.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -38,10 +40,28 @@ std::string joined(const std::vector<std::string>& list) {
   return out;
 }
 
-bool ascii(const std::string& s) {
+bool plainAscii(const std::string& s) {
   for (unsigned char c : s)
-    if (c >= 0x80 || c < 0x20) return false;
+    if (c >= 0x80 || c < 0x20 || c == 0x7F) return false;
   return true;
+}
+
+// CR, LF or NUL: a line break or an end of text inside a single dialogue line or header.
+bool breaksALine(const std::string& s) { return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
+// The text shown in a log line: control characters written as escapes.
+std::string shown(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 0x20 || c == 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string base64(const std::string& in) {
@@ -63,8 +83,22 @@ std::string base64(const std::string& in) {
   return out;
 }
 
-// A header value: as it stands when plain ASCII, else an RFC 2047 encoded word.
-std::string headerText(const std::string& s) { return ascii(s) ? s : "=?UTF-8?B?" + base64(s) + "?="; }
+// Encoded words of at most 75 characters: "=?UTF-8?B?" + base64 of up to 45 bytes + "?=",
+// never splitting a UTF-8 character, joined by a fold (CRLF and a blank).
+std::string encodedWords(const std::string& s) {
+  constexpr std::size_t kBytes = 45;
+  std::string out;
+  std::size_t at = 0;
+  while (at < s.size()) {
+    std::size_t end = std::min(s.size(), at + kBytes);
+    while (end < s.size() && end > at && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    if (end == at) end = std::min(s.size(), at + kBytes);
+    if (!out.empty()) out += "\r\n ";
+    out += "=?UTF-8?B?" + base64(s.substr(at, end - at)) + "?=";
+    at = end;
+  }
+  return out;
+}
 
 struct Reader {
   std::string data;
@@ -90,10 +124,52 @@ std::string rfc2822Now() {
 
 }  // namespace
 
+std::string EncodedHeaderText(const std::string& text) {
+  // 78 characters a line at most, "Subject: " included.
+  return plainAscii(text) && text.size() <= 60 ? text : encodedWords(text);
+}
+
+std::string EncodedDisplayName(const std::string& name) {
+  if (!plainAscii(name) || name.size() > 60) return encodedWords(name);
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string UnsafeMailText(const TMailMessage& m) {
+  if (m.host.empty() || m.host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") !=
+                            std::string::npos)
+    return "the mail server's name \"" + shown(m.host) + "\" is not a host name";
+  if (!IsMailAddress(m.from)) return "the sender \"" + shown(m.from) + "\" is not an e-mail address";
+  for (const auto& [what, list] : {std::pair<const char*, const std::string*>{"recipient", &m.to},
+                                   {"copy", &m.cc},
+                                   {"blind copy", &m.bcc}}) {
+    // The whole list first: a line break may sit beside a separator, where splitting
+    // would drop it.
+    if (breaksALine(*list)) return std::string("the ") + what + " list \"" + shown(*list) + "\" holds a line break";
+    for (const std::string& a : addresses(*list))
+      if (!IsMailAddress(a)) return std::string("the ") + what + " \"" + shown(a) + "\" is not an e-mail address";
+  }
+  if (breaksALine(m.toName)) return "the recipient's name \"" + shown(m.toName) + "\" holds a line break";
+  if (breaksALine(m.subject)) return "the subject \"" + shown(m.subject) + "\" holds a line break";
+  if (m.body.find('\0') != std::string::npos) return "the text holds a NUL character";
+  if (m.password.find('\0') != std::string::npos) return "the mail password holds a NUL character";
+  return {};
+}
+
 std::string MailPayload(const TMailMessage& m, const std::string& date) {
-  std::string out = "Date: " + date + "\r\nFrom: " + m.from + "\r\nTo: " + joined(addresses(m.to)) + "\r\n";
+  const auto to = addresses(m.to);
+  std::string toHeader;
+  for (std::size_t i = 0; i < to.size(); ++i) {
+    if (i) toHeader += ", ";
+    toHeader += i == 0 && !m.toName.empty() ? EncodedDisplayName(m.toName) + " <" + to[i] + ">" : to[i];
+  }
+  std::string out = "Date: " + date + "\r\nFrom: " + m.from + "\r\nTo: " + toHeader + "\r\n";
   if (const auto cc = addresses(m.cc); !cc.empty()) out += "Cc: " + joined(cc) + "\r\n";
-  out += "Subject: " + headerText(m.subject) +
+  out += "Subject: " + EncodedHeaderText(m.subject) +
          "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
   for (std::size_t i = 0; i < m.body.size(); ++i) {
     const char c = m.body[i];
@@ -117,15 +193,16 @@ bool IsLoopbackHost(const std::string& host) {
          d < 256;
 }
 
-std::string SendMail(const TMailMessage& m) {
+TMailResult SendMail(const TMailMessage& m) {
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == 0;
-  if (!initialised) return "The mail library could not start.";
+  if (!initialised) return {MailFailure::Other, "the mail library could not start"};
   const std::vector<std::string> to = addresses(m.to), cc = addresses(m.cc), bcc = addresses(m.bcc);
-  if (to.empty()) return "No recipient.";
-  if (m.host.empty()) return "No mail server is set.";
+  if (to.empty()) return {MailFailure::NoServer, "no recipient"};
+  if (m.host.empty()) return {MailFailure::NoServer, "no mail server is set"};
+  if (std::string unsafe = UnsafeMailText(m); !unsafe.empty()) return {MailFailure::UnsafeText, std::move(unsafe)};
 
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) return "The mail library could not start.";
+  if (!curl) return {MailFailure::Other, "the mail library could not start"};
   curl_slist* rcpt = nullptr;
   for (const auto* list : {&to, &cc, &bcc})
     for (const std::string& a : *list) rcpt = curl_slist_append(rcpt, ("<" + a + ">").c_str());
@@ -156,12 +233,31 @@ std::string SendMail(const TMailMessage& m) {
   }
   const CURLcode rc = curl_easy_perform(c);
   if (rc == CURLE_OK) return {};
-  if (rc == CURLE_USE_SSL_FAILED)
-    return "The mail server " + m.host + " offers no encrypted connection (TLS); the mail password is not sent "
-           "without one.";
   std::string reason = curl_easy_strerror(rc);
   if (error[0] && reason != error) reason += ": " + std::string(error);
-  return reason;
+  switch (rc) {
+    case CURLE_USE_SSL_FAILED:
+      return {MailFailure::NoTls, "the mail server " + m.host + " offers no TLS: " + reason};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+      return {MailFailure::Unreachable, reason};
+    case CURLE_WEIRD_SERVER_REPLY:  // a refusal where the dialogue expected a go-ahead
+      return {MailFailure::Refused, reason};
+    case CURLE_OPERATION_TIMEDOUT:
+      return {MailFailure::TimedOut, reason};
+    case CURLE_LOGIN_DENIED:
+      return {MailFailure::Login, reason};
+    case CURLE_SEND_ERROR:
+      // The server answered MAIL FROM or RCPT TO with a refusal ("RCPT failed: 550"); a
+      // connection lost while sending reads the same code without the server's answer.
+      return {std::string(error).find("failed:") != std::string::npos ? MailFailure::Refused
+                                                                      : MailFailure::Unreachable,
+              reason};
+    default:
+      return {MailFailure::Other, reason};
+  }
 }
 
 }  // namespace sys

@@ -470,37 +470,41 @@ TEST_P(PurchaseLines, TheVendorIsOwedTheGoodsAfterDiscountsPlusVat) {
 // A typed net purchase price never moves the line's sales price, and a new batch takes the
 // line's prices as its own while the unit's stored prices change only through the
 // question, answered Yes.
-TEST_P(PurchaseLines, ATypedCostKeepsTheSalesPriceAndANewBatchAsksBeforeTheUnitChanges) {
+TEST_P(PurchaseLines, ATypedCostKeepsTheSalesPriceAndANewBatchGivesTheUnitItsCost) {
   one->settings->UseExpireDate = true;
   seed->exec("UPDATE Items_units SET Cost = 9 WHERE Item_id = 'A' AND Unit_id = 1");
   TPurchaseInvoice* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(vendor(*f, "V100"));
-  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
-  auto edit = [&](const std::string& field, const std::string& value) {
-    one->t->event(*f, "G", "gridedit", "{\"row\":0,\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+  auto edit = [&](int row, const std::string& field, const std::string& value) {
+    one->t->event(*f, "G", "gridedit",
+                  "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
   };
-  edit("Item_id", "A");
-  edit("Qty", "5");
-  edit("Cost", "8");
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  edit(0, "Item_id", "A");
+  edit(0, "Qty", "5");
+  edit(0, "Cost", "8");
   const db::Dataset& l = f->Lines();
   EXPECT_EQ(l.FieldByName("Price").AsCurrency(), C("10"));
   EXPECT_EQ(l.FieldByName("Disc_a").AsCurrency(), C("2"));
-  edit("Batch_id", "900");
-  edit("Exp_date", "20301231");
+  edit(0, "Batch_id", "900");
+  edit(0, "Exp_date", "20301231");
   const std::size_t shown = errors();
   one->t->event(*f, "G", "gridpost");
   ASSERT_EQ(errors(), shown) << one->lastMessage();
+  // The new batch's price is the item's last cost: the unit takes it without a question;
+  // the sales price stays.
   EXPECT_EQ(money("SELECT Purch_Price FROM Items_prices WHERE Item_id = 'A' AND Batch_ID = 900"), C("8"));
   EXPECT_EQ(money("SELECT Sales_Price FROM Items_prices WHERE Item_id = 'A' AND Batch_ID = 900"), C("10"));
-  EXPECT_EQ(seed->unitCost("A", 1), C("9"));
-  EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 1"), C("10"));
-  const auto d = one->t->openDialogs();
-  ASSERT_EQ(d.size(), 1u);
-  EXPECT_EQ(d.front().text, "Fix purchase price(A)");
-  one->t->answer(d.front().id, ui::mrYes);
   EXPECT_EQ(seed->unitCost("A", 1), C("8"));
   EXPECT_EQ(money("SELECT Price FROM Items_units WHERE Item_id = 'A' AND Unit_id = 1"), C("10"));
+  EXPECT_TRUE(one->t->openDialogs().empty());
+  // The next line of the item starts from that cost.
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  edit(1, "Item_id", "A");
+  EXPECT_EQ(l.FieldByName("Cost").AsCurrency(), C("8"));
+  EXPECT_EQ(l.FieldByName("Disc_a").AsCurrency(), C("2"));
+  one->event([&] { f->Lines().Cancel(); });
   expectBooks();
 }
 

@@ -130,12 +130,16 @@ void CompareItemPrice(bool Purchase, const std::string& Item_id, int Unit_id, in
                                    : (Purchase ? Stored.UnitCost : Stored.UnitPrice);
   if (stored == Price) return;
   if (hasBatch && stored.isZero() && !AutoFix) {
-    // A new batch takes the line's price as its own; the unit's stored price is another
-    // matter, compared (and asked about) on its own.
-    if (Purchase)
+    // A new batch takes the line's price as its own. Its purchase price is the item's last
+    // cost, so the unit's stored cost follows it at once (the next purchase line and the
+    // profit of a sale start from it); the unit's sales price is another matter, compared
+    // (and asked about) on its own.
+    if (Purchase) {
       UpdateItemCost(Item_id, Unit_id, Batch_id, Exp_date, Price);
-    else
-      UpdateItemSalesPrice(Item_id, Unit_id, Batch_id, Exp_date, Price);
+      if (Stored.UnitCost != Price) SetUnitCost(Item_id, Unit_id, Price);
+      return;
+    }
+    UpdateItemSalesPrice(Item_id, Unit_id, Batch_id, Exp_date, Price);
     CompareItemPrice(Purchase, Item_id, Unit_id, 0, 0, Price, Stored, AutoFix, Ask);
     return;
   }

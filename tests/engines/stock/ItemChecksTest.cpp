@@ -177,22 +177,24 @@ TEST_P(Checks, PriceChangeQuestion) {
   EXPECT_TRUE(asked.empty());
   EXPECT_EQ(s->unitCost("A", 2), C("100"));
   EXPECT_EQ(s->unitCost("A", 1), C("11"));
-  // A batch line without a price row: the new batch takes the line's prices at once; the
-  // unit's differing prices change only through their questions.
+  // A batch line without a price row: the new batch takes the line's prices at once, and
+  // the unit's cost follows its purchase price (the item's last cost); the unit's differing
+  // sales price changes only through its question.
   event([&] { Check_Item_Prices_Change("A", 1, 5, 20260101, C("13"), C("17"), true, false, ask); });
-  EXPECT_EQ(asked, (std::vector<std::string>{"Fix purchase price(A)", "Fix sales price(A)"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"Fix sales price(A)"}));
   Currency p, sp;
   s->stock->GetItemPrices("A", 1, 5, 20260101, p, sp);
   EXPECT_EQ(std::pair(p, sp), std::pair(C("13"), C("17")));
-  EXPECT_EQ(unitPrices(), std::pair(C("11"), C("16")));
+  EXPECT_EQ(unitPrices(), std::pair(C("13"), C("16")));
   event([&] { pending.back()(); });
-  EXPECT_EQ(unitPrices(), std::pair(C("11"), C("17")));
+  EXPECT_EQ(unitPrices(), std::pair(C("13"), C("17")));
   // A new batch at the unit's own prices asks nothing.
   asked.clear();
   event([&] { Check_Item_Prices_Change("A", 1, 6, 20260101, C("11"), C("17"), true, false, ask); });
   EXPECT_TRUE(asked.empty());
   s->stock->GetItemPrices("A", 1, 6, 20260101, p, sp);
   EXPECT_EQ(std::pair(p, sp), std::pair(C("11"), C("17")));
+  EXPECT_EQ(unitPrices(), std::pair(C("11"), C("17")));
   asked.clear();
   // In an Arabic session the question is Arabic.
   module->RTL = true;

@@ -10,6 +10,11 @@
 
 #include "frame/documents/DocumentScreen.h"
 
+namespace documents {
+struct TReturnSource;
+struct TReturnKey;
+}
+
 class TPOSReject : public TDocumentScreen {
  public:
   TPOSReject();
@@ -42,6 +47,8 @@ class TPOSReject : public TDocumentScreen {
 
  private:
   void writeCredit(db::Dataset& h);  // Items_cost, Disc_a, TaxAmount and Net_cost of what is returned
+  // The sold invoice's other live returns take their shares again (return `self` aside).
+  void restateOthers(const documents::TReturnSource& sold, const documents::TReturnKey& self);
   void buildControls();
   void postRefund(db::Dataset& h);
   int nextVoucherNumber(int pos);

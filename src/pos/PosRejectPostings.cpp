@@ -52,37 +52,29 @@ void TPOSReject::CheckHeader(db::Dataset& h) {
   writeCredit(h);
 }
 
+namespace {
+
+documents::TReturnSource soldOf(const db::Dataset& h) {
+  return {FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Trans_id")),
+          FieldInt(h.FieldByName("Rej_Cashier_id"))};
+}
+
+}  // namespace
+
 void TPOSReject::writeCredit(db::Dataset& h) {
   // What the returned quantities were charged at the till: their goods less their share of
-  // its discount, plus their VAT; the return's own extra cost on top. Returns of one sale
-  // count in the order of their numbers and terminals.
-  db::Connection& c = sessionDb();
-  const int store = FieldInt(h.FieldByName("Rej_Store_id")), sold = FieldInt(h.FieldByName("Rej_Trans_id")),
-            cashier = FieldInt(h.FieldByName("Rej_Cashier_id"));
-  const int id = FieldInt(h.FieldByName("Trans_id")), pos = FieldInt(h.FieldByName("Cashier_id"));
-  auto query = [&](const std::string& sql, const db::Params& p) {
-    auto r = c.query(sql, p);
-    if (!r) RaiseError(r.error, this);
-    return r;
-  };
-  const auto lines = query(
-      "SELECT Row_id, Qty, Price, COALESCE(Disc_a, 0), 0, COALESCE(TaxPercent, 0) FROM Trans_pos_b WHERE Store_id = ? "
-      "AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ? AND Deleted = 0 ORDER BY Row_id",
-      {store, sold, cashier});
-  const auto head = query(
-      "SELECT COALESCE(Disc_a, 0), COALESCE(TaxAmount, 0), COALESCE(Extra_cost, 0), COALESCE(Net_cost, 0) FROM "
-      "Trans_pos_a WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ?",
-      {store, sold, cashier});
-  const auto returned = query(
-      "SELECT b.Return_id, "
-      "COALESCE(SUM(CASE WHEN b.Trans_id < ? OR (b.Trans_id = ? AND b.Cashier_id < ?) THEN b.Qty ELSE 0 END), 0), "
-      "COALESCE(SUM(CASE WHEN b.Trans_id = ? AND b.Cashier_id = ? THEN b.Qty ELSE 0 END), 0) FROM Trans_pos_b b "
-      "JOIN Trans_pos_a a ON a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
-      "AND a.Cashier_id = b.Cashier_id WHERE b.Trans_type = 8 AND a.Deleted = 0 AND b.Deleted = 0 AND "
-      "a.Rej_Store_id = ? AND a.Rej_Trans_id = ? AND a.Rej_Cashier_id = ? GROUP BY b.Return_id",
-      {id, id, pos, id, pos, store, sold, cashier});
-  const documents::TReturnCredit credit = documents::ReturnCreditOf(lines, head, returned);
-  documents::WriteReturnCredit(h, credit);
+  // its discount, plus their VAT; the return's own extra cost on top.
+  documents::WriteReturnCredit(
+      h, documents::CreditOfReturn(documents::TillReturnKind(), soldOf(h),
+                                   {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_id")),
+                                    FieldInt(h.FieldByName("Cashier_id"))}));
+}
+
+void TPOSReject::restateOthers(const documents::TReturnSource& sold, const documents::TReturnKey& self) {
+  documents::RestateReturns(documents::TillReturnKind(), sold, self, [this](db::Dataset& h) {
+    PostHeader(h, TPosting::TakeBack);
+    PostHeader(h, TPosting::Apply);
+  });
 }
 
 void TPOSReject::CheckLine(db::Dataset& l) {
@@ -150,13 +142,16 @@ void TPOSReject::PostHeader(db::Dataset& h, TPosting p) {
   if (p == TPosting::TakeBack) {
     // What the stored return moved on its sold invoice goes back; the refund voucher
     // follows the new net in Apply, from what it holds itself.
-    moveSoldAmounts(IntFor(h.FieldByName("Rej_Store_id"), p), IntFor(h.FieldByName("Rej_Trans_id"), p),
-                    IntFor(h.FieldByName("Rej_Cashier_id"), p), -AmountFor(h.FieldByName("Net_cost"), p));
+    moveSoldAmounts(FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Trans_id")),
+                    FieldInt(h.FieldByName("Rej_Cashier_id")), -AmountFor(h.FieldByName("Net_cost"), p));
     return;
   }
   postRefund(h);
   moveSoldAmounts(FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Trans_id")),
                   FieldInt(h.FieldByName("Rej_Cashier_id")), FieldMoney(h.FieldByName("Net_cost")));
+  // The other returns of the sale follow this one's lines.
+  restateOthers(soldOf(h), {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_id")),
+                           FieldInt(h.FieldByName("Cashier_id"))});
 }
 
 int TPOSReject::nextVoucherNumber(int pos) {
@@ -257,4 +252,5 @@ void TPOSReject::CancelDocument(const TDocumentKey& key) {
                           "AND Trans_id = ?", k);
     if (!r) RaiseError(r.error, this);
   }
+  restateOthers({soldStore, soldId, soldCashier}, {key.Store_id, key.Trans_id, FieldInt(h.FieldByName("Cashier_id"))});
 }

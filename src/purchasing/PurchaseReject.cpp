@@ -18,7 +18,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentAmounts.h"
 #include "frame/documents/DocumentOpeners.h"
-#include "frame/documents/PurchaseMoney.h"
+#include "frame/documents/ReturnCredit.h"
 #include "frame/documents/SourcePicks.h"
 #include "frame/documents/SourceReturns.h"
 #include "frame/security/Registries.h"
@@ -58,36 +58,8 @@ const TAppSetupDataRec* setup() {
 // The invoice line a return line returns: store, type 5, invoice number and row.
 const char* const kInvoiceLineKey = " WHERE Store_id = ? AND Trans_type = 5 AND Trans_id = ? AND Row_id = ?";
 
-documents::TTotalsRounding rounding() {
-  const TAppSetupDataRec* s = setup();
-  return {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf};
-}
-
-// What the vendor is debited for return `id` of invoice (store, invoice): the returned
-// quantities' share of what each invoice line was charged, VAT and discounts included,
-// counted after the invoice's other live returns. Zero for a return without lines.
-documents::TReturnCredit returnCredit(int store, int invoice, int id) {
-  documents::TPurchaseMoney inv;
-  if (!documents::ReadPurchaseMoney(BuyingConnection(), store, 5, invoice, rounding(), inv))
-    RaiseDbError(BuyingConnection().lastError());
-  const auto q = BuyingQuery(
-      "SELECT b.Return_id, SUM(CASE WHEN a.Trans_ID = ? THEN b.Qty ELSE 0 END), "
-      "SUM(CASE WHEN a.Trans_ID = ? THEN 0 ELSE b.Qty END) FROM Trans_a a JOIN Trans_b b ON b.Store_id = a.Store_id AND "
-      "b.Trans_type = a.Trans_type AND b.Trans_id = a.Trans_ID WHERE a.Store_id = ? AND a.Trans_type = 6 AND "
-      "a.Purch_Rej_InvID = ? AND a.Deleted = 0 AND b.Deleted = 0 GROUP BY b.Return_id",
-      {id, id, store, invoice});
-  std::vector<Currency> before(inv.Rows.size()), after(inv.Rows.size());
-  bool any = false;
-  for (const auto& r : q.rows)
-    for (std::size_t i = 0; i < inv.Rows.size(); ++i)
-      if (inv.Rows[i] == ValueInt(r[0])) {
-        const Currency mine = ValueMoney(r[1]), others = ValueMoney(r[2]);
-        before[i] = std::min(others, inv.Lines[i].Qty);
-        after[i] = std::min(others + mine, inv.Lines[i].Qty);
-        any = any || mine > Currency{};
-      }
-  if (!any) return {};
-  return documents::ReturnCredit(inv.Lines, inv.Totals, before, after);
+documents::TReturnSource invoiceOf(const db::Dataset& h) {
+  return {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Purch_Rej_InvID")), 0};
 }
 
 }  // namespace
@@ -306,7 +278,7 @@ void TPurchaseReject::PostLine(db::Dataset& l, TPosting p) {
   const Currency out = AmountFor(l.FieldByName("Qty_out"), p);
   if (out.isZero()) return;
   const db::Dataset& h = Header();
-  const db::Params key = {IntFor(l.FieldByName("Store_id"), p), IntFor(h.FieldByName("Purch_Rej_InvID"), p),
+  const db::Params key = {IntFor(l.FieldByName("Store_id"), p), FieldInt(h.FieldByName("Purch_Rej_InvID")),
                           IntFor(l.FieldByName("Return_id"), p)};
   if (old) {
     OutFromStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
@@ -349,9 +321,7 @@ void TPurchaseReject::CheckHeader(db::Dataset& h) {
     RaiseError(Fx.GetItem(5), this);
   const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
   if (extra < Currency{}) RaiseError(Fx.GetItem(7), this);
-  const Currency net = returnNet(h);
-  if (FieldMoney(h.FieldByName("Net_cost")) != net || h.FieldByName("Net_cost").IsNull())
-    h.FieldByName("Net_cost").setAsCurrency(net);
+  returnNet(h);
   h.FieldByName("Cust_id").setAsInteger(-1);
   // The invoice is named by its whole key, so its delete finds the return.
   if (FieldInt(h.FieldByName("Purch_Rej_Store_ID")) != store || h.FieldByName("Purch_Rej_Store_ID").IsNull())
@@ -362,12 +332,14 @@ void TPurchaseReject::CheckHeader(db::Dataset& h) {
 
 void TPurchaseReject::PostHeader(db::Dataset& h, TPosting p) {
   const Currency net = AmountFor(h.FieldByName("Net_cost"), p);
-  const int store = IntFor(h.FieldByName("Store_id"), p), invoice = IntFor(h.FieldByName("Purch_Rej_InvID"), p);
+  const int store = FieldInt(h.FieldByName("Store_id")), invoice = FieldInt(h.FieldByName("Purch_Rej_InvID"));
   const int id = FieldInt(h.FieldByName("Trans_ID"));
   // The lines follow the header's date; their item ledger months stay where they were.
   if (p == TPosting::Apply && h.State() == db::DatasetState::Edit && id > 0)
     BuyingExec("UPDATE Trans_b SET Trans_date = ? WHERE Store_id = ? AND Trans_type = 6 AND Trans_id = ?",
                {h.FieldByName("Trans_date").AsValue(), store, id});
+  // The other returns of the invoice follow this one's lines.
+  if (p == TPosting::Apply) restateOthers(invoiceOf(h), id);
   if (net.isZero() || invoice <= 0) return;
   const Currency signedNet = p == TPosting::TakeBack ? -net : net;
   BuyingExec("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) + ? WHERE Store_id = ? AND Trans_type = 5 AND "
@@ -383,18 +355,22 @@ void TPurchaseReject::PostHeader(db::Dataset& h, TPosting p) {
 }
 
 Currency TPurchaseReject::returnNet(db::Dataset& h) {
-  // The returned goods, less their share of the invoice's discount, plus their VAT; the
-  // return's own extra cost on top, rounded as the settings round a net.
-  const documents::TReturnCredit c =
-      returnCredit(FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Purch_Rej_InvID")),
-                   FieldInt(h.FieldByName("Trans_ID")));
-  if (FieldMoney(h.FieldByName("Items_cost")) != c.Goods) h.FieldByName("Items_cost").setAsCurrency(c.Goods);
-  if (FieldMoney(h.FieldByName("Disc_a")) != c.Discount) h.FieldByName("Disc_a").setAsCurrency(c.Discount);
-  if (FieldMoney(h.FieldByName("TaxAmount")) != c.Vat) h.FieldByName("TaxAmount").setAsFloat(c.Vat.toDouble());
-  return documents::RoundTotal(c.Net + documents::Shown(FieldMoney(h.FieldByName("Extra_cost"))), rounding());
+  // The returned goods, less their share of the invoice's discount, plus their VAT, as the
+  // stored invoice charged them; the return's own extra cost on top.
+  documents::WriteReturnCredit(h, documents::CreditOfReturn(documents::PurchaseReturnKind(), invoiceOf(h),
+                                                            {FieldInt(h.FieldByName("Store_id")),
+                                                             FieldInt(h.FieldByName("Trans_ID")), 0}));
+  return FieldMoney(h.FieldByName("Net_cost"));
 }
 
-void TPurchaseReject::RecomputeTotals(db::Dataset& h) { h.FieldByName("Net_cost").setAsCurrency(returnNet(h)); }
+void TPurchaseReject::RecomputeTotals(db::Dataset& h) { returnNet(h); }
+
+void TPurchaseReject::restateOthers(const documents::TReturnSource& invoice, int self) {
+  documents::RestateReturns(documents::PurchaseReturnKind(), invoice, {invoice.Store_id, self, 0}, [this](db::Dataset& h) {
+    PostHeader(h, TPosting::TakeBack);
+    PostHeader(h, TPosting::Apply);
+  });
+}
 
 void TPurchaseReject::CancelDocument(const TDocumentKey& key) {
   // The engine gives the stock and the item ledger back and takes the net off the
@@ -414,6 +390,7 @@ void TPurchaseReject::CancelDocument(const TDocumentKey& key) {
   BuyingExec("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) - ? WHERE Store_id = ? AND Trans_type = 5 AND "
              "Trans_ID = ?",
              {ValueMoney(h.rows[0][1]), key.Store_id, invoice});
+  restateOthers({key.Store_id, invoice, 0}, key.Trans_id);
 }
 
 void TPurchaseReject::DocumentChanged() {

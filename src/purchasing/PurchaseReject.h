@@ -11,6 +11,10 @@
 
 #include "frame/documents/DocumentScreen.h"
 
+namespace documents {
+struct TReturnSource;
+}
+
 class TPurchaseReject : public TDocumentScreen {
  public:
   TPurchaseReject();
@@ -45,6 +49,8 @@ class TPurchaseReject : public TDocumentScreen {
   // The return's net (what the vendor is debited), its goods, discount share and VAT
   // written into the header on the way.
   Currency returnNet(db::Dataset& h);
+  // The invoice's other live returns take their shares again (return `self` aside).
+  void restateOthers(const documents::TReturnSource& invoice, int self);
 
   ui::Label* lblVendor_ = nullptr;
   ui::Label* lblStore_ = nullptr;

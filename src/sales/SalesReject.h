@@ -8,6 +8,10 @@
 
 #include "frame/documents/DocumentScreen.h"
 
+namespace documents {
+struct TReturnSource;
+}
+
 class TSalesReject : public TDocumentScreen {
  public:
   TSalesReject();
@@ -58,6 +62,8 @@ class TSalesReject : public TDocumentScreen {
   void postCustomer(db::Dataset& h, TPosting p, Currency signedNet);
   void addSoldLineQty(int Store_id, int Invoice, int Row_id, Currency qty);
   void writeCredit(db::Dataset& h);  // Items_cost, Disc_a, TaxAmount and Net_cost of what is returned
+  // The invoice's other live returns take their shares again (return `self` aside).
+  void restateOthers(const documents::TReturnSource& invoice, int self);
 
   ui::Label* lblCust_ = nullptr;
   ui::Label* lblStore_ = nullptr;

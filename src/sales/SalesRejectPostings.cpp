@@ -13,13 +13,11 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
-#include "frame/documents/DocumentMoney.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
 #include "sales/SalesReject.h"
 #include "sales/SalesRejectData.h"
 #include "frame/documents/ReturnCredit.h"
-#include "sales/SalesReturnCredit.h"
 
 using salesreject::ExecOrRaise;
 using salesreject::QueryOrRaise;
@@ -113,12 +111,27 @@ void TSalesReject::CheckHeader(db::Dataset& h) {
   writeCredit(h);
 }
 
+namespace {
+
+documents::TReturnSource invoiceOf(const db::Dataset& h) {
+  return {FieldInt(h.FieldByName("Sales_Store_id")), FieldInt(h.FieldByName("Sales_Trans_ID")), 0};
+}
+
+}  // namespace
+
 void TSalesReject::writeCredit(db::Dataset& h) {
   // What the returned quantities were charged: their goods less their share of the
   // invoice's discount, plus their VAT; the return's own extra cost on top.
-  const documents::TReturnCredit c = sales::SalesReturnCredit(
-      FieldInt(h.FieldByName("Sales_Store_id")), FieldInt(h.FieldByName("Sales_Trans_ID")), FieldInt(h.FieldByName("Trans_ID")));
-  documents::WriteReturnCredit(h, c);
+  documents::WriteReturnCredit(
+      h, documents::CreditOfReturn(documents::SalesReturnKind(), invoiceOf(h),
+                                   {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_ID")), 0}));
+}
+
+void TSalesReject::restateOthers(const documents::TReturnSource& invoice, int self) {
+  documents::RestateReturns(documents::SalesReturnKind(), invoice, {invoice.Store_id, self, 0}, [this](db::Dataset& h) {
+    PostHeader(h, TPosting::TakeBack);
+    PostHeader(h, TPosting::Apply);
+  });
 }
 
 void TSalesReject::moveLinesDate(db::Dataset& h) {
@@ -162,7 +175,9 @@ void TSalesReject::postCustomer(db::Dataset& h, TPosting p, Currency signedNet) 
 void TSalesReject::PostHeader(db::Dataset& h, TPosting p) {
   if (p == TPosting::Apply && h.State() == db::DatasetState::Edit) moveLinesDate(h);
   const Currency net = AmountFor(h.FieldByName("Net_cost"), p);
-  const int store = IntFor(h.FieldByName("Sales_Store_id"), p), invoice = IntFor(h.FieldByName("Sales_Trans_ID"), p);
+  const int store = FieldInt(h.FieldByName("Sales_Store_id")), invoice = FieldInt(h.FieldByName("Sales_Trans_ID"));
+  // The other returns of the invoice follow this one's lines.
+  if (p == TPosting::Apply) restateOthers(invoiceOf(h), FieldInt(h.FieldByName("Trans_ID")));
   if (net.isZero() || invoice <= 0) return;
   const Currency signedNet = p == TPosting::TakeBack ? -net : net;
   if (ExecOrRaise(std::string("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) + ?") + kInvoiceKey,
@@ -192,4 +207,5 @@ void TSalesReject::CancelDocument(const TDocumentKey& key) {
   if (!net.isZero() && ExecOrRaise(std::string("UPDATE Trans_a SET Amount = COALESCE(Amount, 0) - ?") + kInvoiceKey,
                                    {net, store, invoice}) != 1)
     RaiseError(Fx.GetItem(5), this);
+  restateOthers({store, invoice, 0}, key.Trans_id);
 }

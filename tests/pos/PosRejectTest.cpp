@@ -184,6 +184,51 @@ TEST_P(Refund, TheBoxMustPayWhatALineAddsAndARefusalWritesNothing) {
   EXPECT_EQ(one->lastMessage(), "Cash becomes negative amount. Can't continue this process.");
 }
 
+// The returns of one sale count in the order of their numbers: an earlier return raised
+// restates the later one in the same save, its refund voucher and the till's box with it,
+// so the refunds together are exactly what the sale took.
+TEST_P(Refund, AnEarlierReturnRaisedRestatesTheLaterRefund) {
+  cash("100");
+  // Sale 2: 3 pieces at 3.3333, 10.00 paid in cash.
+  seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+             "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) VALUES (1, 1, 7, 2, ?, 10, 10, 10, 0, 0, 0, 0)",
+             {today});
+  seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+             "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a) VALUES "
+             "(1, 7, 2, 1, 1, 'A', 0, ?, 0, 1, 1, 3, 0, 3, 3.3333, 0)",
+             {today});
+  auto saleTwo = [&](const char* column) {
+    return money(std::string("SELECT ") + column + " FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 2");
+  };
+  auto refundOf = [&](int id) {
+    return money("SELECT Debits FROM POS_Vouchers WHERE Trans_type = 1 AND Source_type = 8 AND Source_id = ? AND "
+                 "Deleted = 0",
+                 {id});
+  };
+  TPOSReject* f = open(*one, 2);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(returnLine(*f, 1, "1")) << one->lastMessage();
+  const int first = f->CurrentKey().Trans_id;
+  f = open(*one, 2);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(returnLine(*f, 1, "1")) << one->lastMessage();
+  const int second = f->CurrentKey().Trans_id;
+  ASSERT_NE(first, second);
+  EXPECT_EQ(refundOf(first), C("3.33"));
+  EXPECT_EQ(refundOf(second), C("3.34"));
+  EXPECT_EQ(box(), C("93.33"));
+  // The first raised to two pieces: 6.67, and the second is now the third piece, 3.33.
+  ASSERT_TRUE(one->event([&] { f->GotoKey({1, 8, first}); }));
+  ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+  ASSERT_TRUE(changeLine(*f, "2")) << one->lastMessage();
+  EXPECT_EQ(refundOf(first), C("6.67"));
+  EXPECT_EQ(refundOf(second), C("3.33"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_pos_a WHERE Trans_type = 8 AND Trans_id = ?", {second}), C("3.33"));
+  EXPECT_EQ(saleTwo("AmountRejected"), C("10"));
+  EXPECT_EQ(saleTwo("Amount_Cash"), Currency{});
+  EXPECT_EQ(box(), C("90"));
+}
+
 using Quantities = PosRejectTest;
 
 TEST_P(Quantities, NoMoreThanSoldPerSoldLineAndBoxesAtTheirBaseQuantity) {

@@ -237,7 +237,7 @@ TEST_P(PurchaseReject, EachLineCheckRefusesWithItsMessageAndWritesNothing) {
   EXPECT_EQ(f->Header().FieldByName("Items_cost").AsCurrency(), C("100"));
 }
 
-TEST_P(PurchaseReject, HeaderChecksAndTheNetsRounding) {
+TEST_P(PurchaseReject, HeaderChecksAndTheNetLeftUnrounded) {
   struct Case {
     const char* name;
     int invoice;
@@ -259,10 +259,12 @@ TEST_P(PurchaseReject, HeaderChecksAndTheNetsRounding) {
   }
   EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 6"), Currency{});
 
+  // A return's net is its share plus its own extra cost as typed: the settings' totals
+  // rounding belongs to the invoice's net, which the return gives back a share of.
   struct Rounding {
     bool nearest, half;
     const char* net;
-  } rounding[] = {{false, false, "100.3"}, {true, false, "100"}, {false, true, "100.5"}};
+  } rounding[] = {{false, false, "100.3"}, {true, false, "100.3"}, {false, true, "100.3"}};
   for (const Rounding& r : rounding) {
     one->settings->UseTotalsAproxNearstInt = r.nearest;
     one->settings->UseTotalsAproxHieghtHalf = r.half;
@@ -319,6 +321,104 @@ TEST_P(PurchaseReject, DeleteLineCancelAndLinelessCloseGiveEverythingBack) {
   EXPECT_EQ(paid(), Currency{});
   EXPECT_EQ(vendorDebit(), Currency{});
   EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 6 AND Trans_ID = ?", {lineless}), C("1"));
+}
+
+// The returns of one invoice credit their shares of what the stored invoice charged, in
+// the order of their numbers, and together exactly its net once it is all back, whatever
+// order they are typed, edited and cancelled in: an edit of an earlier return restates the
+// later ones with their postings in the same save.
+TEST_P(PurchaseReject, ReturnsCreditTheirSharesAndTogetherTheInvoicesNetInAnyOrder) {
+  // Invoice 14: 3 pieces at 3.3333, charged 10.00.
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Net_cost, "
+             "Amount, Postponed, Deleted, Posted) VALUES (1, 5, 14, ?, 1, 10, 10, 0, 0, 0, 0)",
+             {today});
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
+             "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Cost, Deleted) VALUES "
+             "(1, 5, 14, 1, 'A', 7, 0, 1, 1, ?, 3, 0, 3, 0, 3.3333, 0, 3.3333, 0)",
+             {today});
+  seed->stockRow(1, "A", 7, 0, "3", "0");
+  std::vector<int> ids;  // the returns by the step that made them
+  auto credit = [&](int id) {
+    return money("SELECT Net_cost FROM Trans_a WHERE Store_id = 1 AND Trans_type = 6 AND Trans_ID = ? AND Deleted = 0",
+                 {id});
+  };
+  struct Step {
+    const char* name;
+    int which;        // -1: a new return; else the return made at that step, typed again
+    const char* qty;  // nullptr: that return cancelled
+    std::vector<const char*> credits;  // of the returns made so far, in their order ("0" once cancelled)
+  } steps[] = {
+      {"first return of one piece", -1, "1", {"3.33"}},
+      {"second return of one piece", -1, "1", {"3.33", "3.34"}},
+      {"the first typed again unchanged", 0, "1", {"3.33", "3.34"}},
+      {"the first raised to two: the second restated", 0, "2", {"6.67", "3.33"}},
+      {"the first back to one", 0, "1", {"3.33", "3.34"}},
+      {"the third piece completes the invoice", -1, "1", {"3.33", "3.34", "3.33"}},
+      {"the first cancelled: the later ones restated", 0, nullptr, {"0", "3.33", "3.34"}},
+      {"the last piece again", -1, "1", {"0", "3.33", "3.34", "3.33"}},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    TPurchaseReject* f = open();
+    ASSERT_NE(f, nullptr);
+    if (st.which < 0) {
+      ASSERT_TRUE(header(*f, 14)) << one->lastMessage();
+      ASSERT_TRUE(line(*f, 1, st.qty)) << one->lastMessage();
+      ids.push_back(f->CurrentKey().Trans_id);
+    } else {
+      ASSERT_TRUE(one->event([&] { f->GotoKey({1, 6, ids[static_cast<std::size_t>(st.which)]}); }));
+      if (st.qty) {
+        ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+        ASSERT_TRUE(type(*f, st.qty, "0", one->t->messages().size())) << one->lastMessage();
+      } else {
+        one->event([&] { f->DeleteDocument(); });
+        one->t->answerLast(ui::mrYes);
+      }
+    }
+    one->t->closeForm(*f);
+    ASSERT_EQ(ids.size(), st.credits.size());
+    Currency sum;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      EXPECT_EQ(credit(ids[i]), C(st.credits[i])) << "return " << i + 1;
+      sum += C(st.credits[i]);
+    }
+    // The invoice and the vendor carry what the live returns credit.
+    EXPECT_EQ(money("SELECT Amount FROM Trans_a WHERE Store_id = 1 AND Trans_type = 5 AND Trans_ID = 14"), sum);
+    EXPECT_EQ(vendorDebit(), sum);
+    expectBooks();
+  }
+  // All of it back: the vendor is where the invoice found him.
+  EXPECT_EQ(vendorDebit(), C("10"));
+}
+
+// A return credits what the stored invoice charged, not what today's settings would make
+// of it: switched on later, the totals rounding changes neither the invoice's net nor its
+// returns'.
+TEST_P(PurchaseReject, AWholeReturnCreditsTheStoredNetWhateverTheRoundingSaysToday) {
+  // Invoice 13: 10 pieces at 3.53, stored at 35.30 before the rounding was switched on.
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Net_cost, "
+             "Amount, Postponed, Deleted, Posted) VALUES (1, 5, 13, ?, 1, 35.3, 35.3, 0, 0, 0, 0)",
+             {today});
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
+             "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Cost, Deleted) VALUES "
+             "(1, 5, 13, 1, 'A', 8, 0, 1, 1, ?, 10, 0, 10, 0, 3.53, 0, 3.53, 0)",
+             {today});
+  seed->stockRow(1, "A", 8, 0, "10", "0");
+  one->settings->UseTotalsAproxNearstInt = true;
+  TPurchaseReject* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 13)) << one->lastMessage();
+  ASSERT_TRUE(line(*f, 1, "4")) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("14.12"));  // 4 x 3.53, not 14
+  ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+  ASSERT_TRUE(type(*f, "10", "0", one->t->messages().size())) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("35.3"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Store_id = 1 AND Trans_type = 6 AND Trans_ID = ?",
+                  {f->CurrentKey().Trans_id}),
+            C("35.3"));
+  EXPECT_EQ(money("SELECT Net_cost - Amount FROM Trans_a WHERE Store_id = 1 AND Trans_type = 5 AND Trans_ID = 13"),
+            Currency{});
+  EXPECT_EQ(vendorDebit(), C("35.3"));
 }
 
 // A return names its invoice by store, type and number; the invoice, even with its batch

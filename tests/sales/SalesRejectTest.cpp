@@ -113,6 +113,19 @@ class SalesRejectTest : public testing::TestWithParam<db::Kind> {
       if (f.Lines().IsEditing()) f.Lines().Cancel();
     });
   }
+  // Invoice 27: 10 strips at 3 less a header discount of 3, VAT 15 %: 31.05; it is part of
+  // the starting books.
+  void seedInvoice27() {
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Disc_a, Disc_b, "
+               "TaxAmount, Net_cost, Amount, Postponed, Deleted, Posted) VALUES "
+               "(1, 7, 27, ?, 1, 30, 3, 10, 4.05, 31.05, 0, 0, 0, 0)",
+               {today});
+    seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
+               "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, TaxPercent, TaxAmount, Deleted) "
+               "VALUES (1, 7, 27, 1, 'A', 0, 0, 1, 1, ?, 10, 0, 0, 10, 3, 0, 15, 0.45, 0)",
+               {today});
+    booksCheck.Start(*seed);
+  }
   Currency money(const std::string& sql, const db::Params& p = {}) {
     const db::Value v = one->scalar(sql, p);
     return v.isNull() ? Currency{} : v.AsCurrency();
@@ -357,15 +370,7 @@ TEST_P(SalesReject, ALinelessReturnClosedTakesItsExtraCostBack) {
 // A strip charged 3.00 less its share of a 10 % invoice discount plus 15 % VAT on the rest
 // is credited that, and the returns of the whole invoice credit exactly its net.
 TEST_P(SalesReject, AReturnCreditsWhatWasChargedForItsQuantity) {
-  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Disc_a, Disc_b, "
-             "TaxAmount, Net_cost, Amount, Postponed, Deleted, Posted) VALUES "
-             "(1, 7, 27, ?, 1, 30, 3, 10, 4.05, 31.05, 0, 0, 0, 0)",
-             {today});
-  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
-             "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, TaxPercent, TaxAmount, Deleted) "
-             "VALUES (1, 7, 27, 1, 'A', 0, 0, 1, 1, ?, 10, 0, 0, 10, 3, 0, 15, 0.45, 0)",
-             {today});
-  booksCheck.Start(*seed);  // the seeded invoice is part of the starting books
+  seedInvoice27();  // the seeded invoice is part of the starting books
   struct Step {
     const char* qty;
     const char *goods, *discount, *vat, *net;
@@ -396,6 +401,64 @@ TEST_P(SalesReject, AReturnCreditsWhatWasChargedForItsQuantity) {
   }
   EXPECT_EQ(credited, C("31.05"));
   EXPECT_EQ(paid(27), C("31.05"));
+}
+
+// Returns count in the order of their numbers, each crediting what the invoice's charge
+// grows by with its quantities: when an earlier return changes, the later ones are
+// restated with the customer's ledger and the invoice's paid amount in the same save, so
+// every return holds its share and the whole invoice back credits exactly its net.
+TEST_P(SalesReject, AnEarlierReturnChangedRestatesTheLaterOnes) {
+  seedInvoice27();
+  const Currency before = credits();
+  std::vector<int> ids;
+  struct Step {
+    const char* name;
+    int which;        // -1: a new return; else the return made at that step
+    const char* qty;  // nullptr: that return's line deleted
+    std::vector<const char*> nets, vats;  // of the returns made so far, in their order
+  } steps[] = {
+      // One strip's share: 3.105 of 31.05, VAT 0.405 of 4.05.
+      {"one strip", -1, "1", {"3.11"}, {"0.41"}},
+      {"three more", -1, "3", {"3.11", "9.31"}, {"0.41", "1.21"}},
+      // The first raised to two: the three after it now count from 6.21 to 15.53.
+      {"the first raised to two", 0, "2", {"6.21", "9.32"}, {"0.81", "1.22"}},
+      {"the rest completes the invoice", -1, "5", {"6.21", "9.32", "15.52"}, {"0.81", "1.22", "2.02"}},
+      {"the first's line deleted", 0, nullptr, {"0", "9.32", "15.52"}, {"0", "1.22", "2.02"}},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    TSalesReject* f = open(*one);
+    ASSERT_NE(f, nullptr);
+    if (st.which < 0) {
+      ASSERT_TRUE(header(*one, *f, 27)) << one->lastMessage();
+      ASSERT_TRUE(line(*one, *f, 1, st.qty)) << one->lastMessage();
+      ids.push_back(static_cast<int>(f->Header().FieldByName("Trans_ID").AsInteger()));
+    } else {
+      ASSERT_TRUE(one->event([&] { f->GotoKey({1, 8, ids[static_cast<std::size_t>(st.which)]}); }));
+      ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+      if (st.qty) {
+        ASSERT_TRUE(type(*one, *f, st.qty, "0", one->t->messages().size())) << one->lastMessage();
+      } else {
+        one->event([&] { f->DeleteLine(); });
+        one->t->answerLast(ui::mrYes);
+      }
+    }
+    ASSERT_TRUE(one->event([&] { f->Close(); }));
+    ASSERT_EQ(ids.size(), st.nets.size());
+    Currency sum;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      SCOPED_TRACE("return " + std::to_string(i + 1));
+      auto stored = [&](const char* column) {
+        return money(std::string("SELECT ") + column + " FROM Trans_a WHERE Trans_type = 8 AND Trans_ID = ?", {ids[i]});
+      };
+      EXPECT_EQ(stored("Net_cost"), C(st.nets[i]));
+      EXPECT_EQ(stored("TaxAmount"), C(st.vats[i]));
+      sum += C(st.nets[i]);
+    }
+    EXPECT_EQ(credits() - before, sum);
+    EXPECT_EQ(paid(27), sum);
+    booksCheck.Expect();
+  }
 }
 
 TEST_P(SalesReject, TheFillReturnsTheWholeInvoiceInOneUnit) {

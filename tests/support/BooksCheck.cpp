@@ -1,4 +1,5 @@
 #include "support/BooksCheck.h"
+#include "support/BooksCheckReturns.h"
 
 #include <functional>
 #include <set>
@@ -297,7 +298,7 @@ std::vector<Figure> Figures(db::Connection& conn) {
   StockFigures(conn, s, moves);
   ItemLedgerFigures(conn, s, moves);
   MoneyFigures(conn, s);
-  return s.figures();
+  return WithReturnShareFigures(conn, s.figures());
 }
 
 std::map<std::string, Currency> Offsets(db::Connection& conn) {

@@ -117,6 +117,65 @@ TEST_P(BooksCheckTest, EachFigurePutOffIsNamedWithBothAmounts) {
   EXPECT_EQ(all(BooksDisagreements(s->conn())), "");
 }
 
+TEST_P(BooksCheckTest, EachReturnIsHeldToItsShareOfWhatItsDocumentCharged) {
+  // Purchase 1: 3 at 3.3333, charged 10.00, returned one by one (3.33, 3.34, 3.33 by
+  // their numbers). Purchase 2: 10 at 3.53, stored at 35.30, returned whole.
+  auto purchase = [&](int id, const char* qty, const char* cost, const char* net) {
+    s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Net_cost, "
+            "Deleted) VALUES (1, 5, ?, ?, 2, ?, ?, 0)",
+            {id, kDec, C(net), C(net)});
+    s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
+            "Qty, Cost, Price, Qty_in, Qty_out, Deleted) VALUES (1, 5, ?, 1, 'A', ?, 1, 1, ?, ?, ?, ?, ?, 0)",
+            {id, kDec, C(qty), C(cost), C(cost), C(qty), C(qty)});
+  };
+  auto giveBack = [&](int id, int invoice, const char* qty, const char* net) {
+    s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Purch_Rej_InvID, Items_cost, "
+            "Disc_a, TaxAmount, Extra_cost, Net_cost, Deleted) VALUES (1, 6, ?, ?, 2, ?, ?, 0, 0, 0, ?, 0)",
+            {id, kDec, invoice, C(net), C(net)});
+    s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
+            "Qty, Qty_out, Return_id, Deleted) VALUES (1, 6, ?, 1, 'A', ?, 1, 1, ?, ?, 1, 0)",
+            {id, kDec, C(qty), C(qty)});
+  };
+  purchase(1, "3", "3.3333", "10");
+  purchase(2, "10", "3.53", "35.3");
+  giveBack(1, 1, "1", "3.33");
+  giveBack(2, 1, "1", "3.34");
+  giveBack(3, 1, "1", "3.33");
+  giveBack(4, 2, "10", "35.3");
+  const std::string held = all(BooksDisagreements(s->conn()));
+  EXPECT_EQ(held.find("return"), std::string::npos) << held;
+  const Fault faults[] = {
+      {"an earlier return edited: the returns credit 10.01 of 10.00",
+       "UPDATE Trans_a SET Net_cost = 3.34, Items_cost = 3.34 WHERE Trans_type = 6 AND Trans_ID = 1",
+       "purchase return store 1 number 1 of purchase document store 1 number 1: Net_cost less Extra_cost (against "
+       "its share of the net): kept 3.34, from its documents 3.33"},
+      {"a whole return counted with the totals rounding of today",
+       "UPDATE Trans_a SET Net_cost = 35, Items_cost = 35 WHERE Trans_type = 6 AND Trans_ID = 4",
+       "purchase return store 1 number 4 of purchase document store 1 number 2: Net_cost less Extra_cost (against "
+       "its share of the net): kept 35, from its documents 35.3"},
+      {"a return's VAT off its share", "UPDATE Trans_a SET TaxAmount = 0.5 WHERE Trans_type = 6 AND Trans_ID = 2",
+       "purchase return store 1 number 2 of purchase document store 1 number 1: TaxAmount (against its share of the "
+       "VAT): kept 0.5, from its documents 0"},
+      {"a return's extra cost comes on top of its share",
+       "UPDATE Trans_a SET Extra_cost = 1, Net_cost = 4.33 WHERE Trans_type = 6 AND Trans_ID = 3", ""},
+      {"a cancelled return gives its share to the next",
+       "UPDATE Trans_a SET Deleted = 1 WHERE Trans_type = 6 AND Trans_ID = 1",
+       "purchase return store 1 number 2 of purchase document store 1 number 1: Net_cost less Extra_cost (against "
+       "its share of the net): kept 3.34, from its documents 3.33"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(s->conn().beginUnit());
+    ASSERT_TRUE(s->conn().exec(f.sql)) << s->conn().lastError();
+    const std::string lines = all(BooksDisagreements(s->conn()));
+    ASSERT_TRUE(s->conn().rollback());
+    if (*f.line)
+      EXPECT_NE(lines.find(std::string(f.line) + "\n"), std::string::npos) << lines;
+    else
+      EXPECT_EQ(lines.find("return"), std::string::npos) << lines;
+  }
+}
+
 TEST_P(BooksCheckTest, SeededStockIsHeldToItsBaseline) {
   keepBooks();
   s->stockRow(1, "A", 7, 0, "50", "0");  // opening stock with no document behind it

@@ -188,21 +188,51 @@ std::vector<TLineCharge> LineCharges(const std::vector<TLineMoney>& lines, const
 
 namespace {
 
-TReturnCredit CreditUpTo(const std::vector<TLineMoney>& lines, const std::vector<TLineCharge>& charges,
+// What one line was charged, as a return counts it: its goods, discount share and VAT, and
+// its share of the net those leave once the totals rounding is spread over the lines too,
+// so the lines' nets add up to the document's net less its extra cost.
+struct TReturnable {
+  TLineCharge Charge;
+  Currency Rounding;
+};
+
+std::vector<TReturnable> Returnables(const std::vector<TLineMoney>& lines, const TDocumentTotals& totals) {
+  const auto charges = LineCharges(lines, totals);
+  std::vector<Currency> nets;
+  nets.reserve(charges.size());
+  for (const auto& c : charges) nets.push_back(c.Net);
+  const auto rounding = Spread(totals.Rounding, nets);
+  std::vector<TReturnable> out(charges.size());
+  for (size_t i = 0; i < charges.size(); ++i) {
+    out[i].Charge = charges[i];
+    out[i].Charge.Net += rounding[i];
+    out[i].Rounding = rounding[i];
+  }
+  return out;
+}
+
+// What the returns of quantities `returned` credit together. Short of the whole document,
+// each line gives back the returned share of its net, its discount share and its VAT (the
+// goods are what is left of that net, so goods less discount plus VAT plus the rounding's
+// share is the net to the cent); every share grows with the quantity and never passes the
+// line's own net. The whole document gives back its whole net, extra cost included.
+TReturnCredit CreditUpTo(const std::vector<TLineMoney>& lines, const std::vector<TReturnable>& charges,
                          const TDocumentTotals& totals, const std::vector<Currency>& returned) {
   bool whole = !lines.empty();
   for (size_t i = 0; i < lines.size(); ++i)
     if (i >= returned.size() || returned[i] < lines[i].Qty) whole = false;
   if (whole) return {totals.Goods, totals.Discount, totals.Vat, totals.Net};
   TReturnCredit c;
+  Currency rounding;
   for (size_t i = 0; i < lines.size() && i < returned.size(); ++i) {
     const Currency q = lines[i].Qty;
     const Currency r = std::clamp(returned[i], Currency{}, std::max(q, Currency{}));
-    c.Goods += Part(charges[i].Goods, r, q);
-    c.Discount += Part(charges[i].Discount, r, q);
-    c.Vat += Part(charges[i].Vat, r, q);
+    c.Net += Part(charges[i].Charge.Net, r, q);
+    c.Discount += Part(charges[i].Charge.Discount, r, q);
+    c.Vat += Part(charges[i].Charge.Vat, r, q);
+    rounding += Part(charges[i].Rounding, r, q);
   }
-  c.Net = c.Goods - c.Discount + c.Vat;
+  c.Goods = c.Net - c.Vat + c.Discount - rounding;
   return c;
 }
 
@@ -210,7 +240,7 @@ TReturnCredit CreditUpTo(const std::vector<TLineMoney>& lines, const std::vector
 
 TReturnCredit ReturnCredit(const std::vector<TLineMoney>& lines, const TDocumentTotals& totals,
                            const std::vector<Currency>& before, const std::vector<Currency>& after) {
-  const auto charges = LineCharges(lines, totals);
+  const auto charges = Returnables(lines, totals);
   const TReturnCredit a = CreditUpTo(lines, charges, totals, after);
   const TReturnCredit b = CreditUpTo(lines, charges, totals, before);
   return {a.Goods - b.Goods, a.Discount - b.Discount, a.Vat - b.Vat, a.Net - b.Net};

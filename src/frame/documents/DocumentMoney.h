@@ -116,9 +116,11 @@ std::vector<TLineCharge> LineCharges(const std::vector<TLineMoney>& lines, const
 
 // The credit of a return. `before` and `after` are the quantities of each line returned
 // before and after this return (in the lines' units, at most the line's Qty). The credit is
-// the returned quantities' share of what each line was charged; once every line is returned
-// whole, the returns together credit the whole net (extra cost and rounding included), so a
-// full return brings the customer back to where the document found him.
+// the returned quantities' share of what each line was charged (its goods less its share of
+// the header discount, its VAT, and its share of the totals rounding, which may have taken
+// something off); once every line is returned whole, the returns together credit the whole
+// net (extra cost included), so a full return brings the party back to where the document
+// found him. Short of that they never credit more than the net less the extra cost.
 struct TReturnCredit {
   Currency Goods, Discount, Vat, Net;
 };

@@ -1,49 +1,92 @@
 #include "frame/documents/ReturnCredit.h"
 
-#include <map>
-#include <utility>
+#include <string>
 #include <vector>
 
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
+#include "frame/data/SessionConn.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
 
 namespace documents {
 
-TReturnCredit ReturnCreditOf(const db::QueryResult& lines, const db::QueryResult& header,
-                             const db::QueryResult& returned) {
-  if (header.empty()) return {};
-  std::map<int64_t, std::pair<Currency, Currency>> byRow;
-  for (const auto& r : returned.rows) byRow[r[0].AsInteger()] = {db::ValueMoney(r[1]), db::ValueMoney(r[2])};
-  std::vector<TLineMoney> money;
-  std::vector<Currency> before, after;
-  TLineSums sums;
-  for (const auto& r : lines.rows) {
-    const TLineMoney m{db::ValueMoney(r[1]), db::ValueMoney(r[2]), db::ValueMoney(r[3]), db::ValueMoney(r[4]),
-                       Currency::fromDouble(r[5].AsFloat())};
-    sums.Add(m);
-    money.push_back(m);
-    const auto it = byRow.find(r[0].AsInteger());
-    const Currency was = it == byRow.end() ? Currency{} : it->second.first;
-    const Currency now = it == byRow.end() ? Currency{} : it->second.second;
-    before.push_back(was);
-    after.push_back(was + now);
-  }
-  const auto& h = header.rows[0];
-  const TDocumentTotals totals = StoredTotals(sums, db::ValueMoney(h[0]), Currency::fromDouble(h[1].AsFloat()),
-                                              db::ValueMoney(h[2]), db::ValueMoney(h[3]), Currency{});
-  return ReturnCredit(money, totals, before, after);
+namespace {
+
+db::Connection& sessionDb() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  return *conn->Db();
+}
+
+// The document's returns under its lock, each with its share.
+std::vector<TReturnShare> LockedShares(db::Connection& c, const TReturnKind& kind, const TReturnSource& source) {
+  const std::string key = kind.Name + "#" + std::to_string(source.Store_id) + "#" + std::to_string(source.Trans_id) +
+                          "#" + std::to_string(source.Cashier_id);
+  if (!c.lockNextKey("Returns", key)) RaiseDbError(c.lastError());
+  std::vector<TReturnShare> shares;
+  std::string error;
+  if (!ReturnShares(c, kind, source, shares, error)) RaiseDbError(error);
+  return shares;
+}
+
+}  // namespace
+
+TReturnCredit CreditOfReturn(const TReturnKind& kind, const TReturnSource& source, const TReturnKey& key) {
+  if (key.Trans_id <= 0 || source.Trans_id <= 0) return {};
+  for (const TReturnShare& s : LockedShares(sessionDb(), kind, source))
+    if (s.Key == key) return s.Share;
+  return {};
 }
 
 void WriteReturnCredit(db::Dataset& h, const TReturnCredit& credit) {
   auto set = [&h](const char* f, Currency v) {
-    if (h.FieldByName(f).IsNull() || FieldMoney(h.FieldByName(f)) != v) h.FieldByName(f).setAsCurrency(v);
+    if (h.FieldByName(f).IsNull() || db::FieldMoney(h.FieldByName(f)) != v) h.FieldByName(f).setAsCurrency(v);
   };
-  const Currency extra = Shown(FieldMoney(h.FieldByName("Extra_cost")));
+  const Currency extra = Shown(db::FieldMoney(h.FieldByName("Extra_cost")));
   set("Extra_cost", extra);
   set("Items_cost", credit.Goods);
   set("Disc_a", credit.Discount);
+  // TaxAmount is a floating column: written from the rounded figure, read back exactly.
   if (h.FieldByName("TaxAmount").IsNull() || Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()) != credit.Vat)
     h.FieldByName("TaxAmount").setAsFloat(credit.Vat.toDouble());
   set("Net_cost", credit.Net + extra);
+}
+
+void RestateReturns(const TReturnKind& kind, const TReturnSource& source, const TReturnKey& self,
+                    const std::function<void(db::Dataset& header)>& repost) {
+  static thread_local bool restating = false;
+  if (restating || source.Trans_id <= 0) return;
+  db::Connection& c = sessionDb();
+  std::vector<TReturnShare> off;
+  for (const TReturnShare& s : LockedShares(c, kind, source))
+    if (!(s.Key == self) && !s.Holds()) off.push_back(s);
+  if (off.empty()) return;
+  restating = true;
+  try {
+    for (const TReturnShare& s : off) {
+      db::Dataset h(&c);
+      std::string sql = "SELECT * FROM " + kind.HeaderTable + " WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?";
+      db::Params params{s.Key.Store_id, kind.Type, s.Key.Trans_id};
+      if (kind.ByCashier) {
+        sql += " AND Cashier_id = ?";
+        params.emplace_back(s.Key.Cashier_id);
+      }
+      h.setCommandText(sql);
+      h.setParams(params);
+      h.Open();
+      if (h.IsEmpty()) continue;
+      h.Edit();
+      WriteReturnCredit(h, s.Share);
+      repost(h);
+      h.Post();
+    }
+  } catch (...) {
+    restating = false;
+    throw;
+  }
+  restating = false;
 }
 
 }  // namespace documents

@@ -149,6 +149,25 @@ TEST(DocumentMoney, ReturnCreditsWhatWasCharged) {
   EXPECT_EQ(one.Vat + rest.Vat, t.Vat);
 }
 
+TEST(DocumentMoney, ARoundedDownNetIsSharedByTheLinesItRoundedDown) {
+  // 35.30 and 0.10 charged 35.00 with the totals rounded to a whole number: the 0.40 the
+  // rounding took off is the lines' in proportion (0.40 and 0.00 to the cent), so the
+  // 35.30 line returned alone credits 34.90, never more than the invoice charged, and the
+  // rest credits what is left, not a negative 0.30.
+  const std::vector<TLineMoney> lines = {Line("1", "35.30", "0", "0", "0"), Line("1", "0.10", "0", "0", "0")};
+  const TDocumentTotals t = Totals(lines, "0", "0", "0", {true, false});
+  ASSERT_EQ(t.Net, C("35"));
+  const auto big = ReturnCredit(lines, t, {C("0"), C("0")}, {C("1"), C("0")});
+  EXPECT_EQ(big.Net, C("34.90"));
+  EXPECT_EQ(big.Goods, C("35.30"));
+  const auto rest = ReturnCredit(lines, t, {C("1"), C("0")}, {C("1"), C("1")});
+  EXPECT_EQ(rest.Net, C("0.10"));
+  // Rounded up to the next half: the 0.10 added is shared the same way.
+  const TDocumentTotals up = Totals(lines, "0", "0", "0", {false, true});
+  ASSERT_EQ(up.Net, C("35.50"));
+  EXPECT_EQ(ReturnCredit(lines, up, {C("0"), C("0")}, {C("1"), C("0")}).Net, C("35.40"));
+}
+
 TEST(DocumentMoney, RandomDocumentsChargeAndReturnToTheCent) {
   std::mt19937 rng(proptest::Seed(6201));
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -188,7 +207,11 @@ TEST(DocumentMoney, RandomDocumentsChargeAndReturnToTheCent) {
       const size_t i = static_cast<size_t>(pick(0, n - 1));
       next[i] = std::min(lines[i].Qty, next[i] + Currency::fromRaw(pick(1, 20) * 10000));
       const TReturnCredit c = ReturnCredit(lines, t, returned, next);
+      // Never below nothing, never past the net.
+      ASSERT_GE(c.Net, Currency{}) << "document " << doc;
+      ASSERT_GE(c.Vat, Currency{}) << "document " << doc;
       credited += c.Net;
+      ASSERT_LE(credited, t.Net) << "document " << doc;
       returned = next;
       done = true;
       for (size_t k = 0; k < lines.size(); ++k) done = done && returned[k] == lines[k].Qty;

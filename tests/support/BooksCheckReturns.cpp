@@ -1,0 +1,46 @@
+#include "support/BooksCheckReturns.h"
+
+#include <string>
+
+#include "frame/documents/ReturnShares.h"
+#include "platform/db/Connection.h"
+#include "platform/db/FieldReads.h"
+
+namespace books {
+
+std::vector<Figure> WithReturnShareFigures(db::Connection& conn, std::vector<Figure> figures) {
+  using documents::TReturnKind;
+  for (const TReturnKind& kind :
+       {documents::SalesReturnKind(), documents::PurchaseReturnKind(), documents::TillReturnKind()}) {
+    const auto sources = conn.query(kind.Sources);
+    if (!sources) {
+      figures.push_back({"cannot read the " + kind.Name + " returns (" + sources.error + ")", Currency::fromInt(1), {}});
+      continue;
+    }
+    for (const auto& row : sources.rows) {
+      const documents::TReturnSource source{db::ValueInt(row[0]), db::ValueInt(row[1]), db::ValueInt(row[2])};
+      std::string of = kind.Name + " document store " + std::to_string(source.Store_id) + " number " +
+                       std::to_string(source.Trans_id);
+      if (kind.ByCashier) of += " till " + std::to_string(source.Cashier_id);
+      std::vector<documents::TReturnShare> shares;
+      std::string error;
+      if (!documents::ReturnShares(conn, kind, source, shares, error)) {
+        figures.push_back({"cannot read the returns of " + of + " (" + error + ")", Currency::fromInt(1), {}});
+        continue;
+      }
+      for (const auto& s : shares) {
+        std::string name = kind.Name + " return store " + std::to_string(s.Key.Store_id) + " number " +
+                           std::to_string(s.Key.Trans_id);
+        if (kind.ByCashier) name += " till " + std::to_string(s.Key.Cashier_id);
+        name += " of " + of + ": ";
+        figures.push_back({name + "Items_cost (against its share of the goods)", s.Stored.Goods, s.Share.Goods});
+        figures.push_back({name + "Disc_a (against its share of the discount)", s.Stored.Discount, s.Share.Discount});
+        figures.push_back({name + "TaxAmount (against its share of the VAT)", s.Stored.Vat, s.Share.Vat});
+        figures.push_back({name + "Net_cost less Extra_cost (against its share of the net)", s.Stored.Net, s.Share.Net});
+      }
+    }
+  }
+  return figures;
+}
+
+}  // namespace books

@@ -1,8 +1,11 @@
 #pragma once
-// The benchmarks every invoice screen shares, over 100,000 invoices of its type in Trans_a:
-// opening the screen and moving to an invoice of 1,000 lines (server time), and saving one
-// line of it with its postings, totals and header re-save, the commit included. A
-// benchmark file declares its screen, its type and its party and registers both.
+// The benchmarks every invoice screen shares, over invoices of its type in Trans_a: opening
+// the screen and moving to an invoice of 1,000 lines (server time), and moving through the
+// list (Last, Prior, First, Next, a go-to by number), each with 1,000 and with 100,000
+// invoices stored, so one run shows whether they grow with the pharmacy's history; and
+// saving one line of the 1,000 with its postings, totals and header re-save, the commit
+// included, over 100,000. A benchmark file declares its screen, its type and its party
+// and registers them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,7 +20,7 @@
 
 namespace docbench {
 
-constexpr int kInvoices = 100000;
+constexpr int kInvoices = 100000;  // stored invoices unless the benchmark's argument says
 constexpr int kLines = 1000;
 
 // What the seeded documents are: their type, the party column of the header with the
@@ -34,7 +37,7 @@ struct Fixture {
   std::unique_ptr<stocktest::StockSession> seed;
   std::unique_ptr<docstest::DocSession> one;
 
-  Fixture(db::Kind kind, const TBenchDocument& d, bool onTmpfs = false) {
+  Fixture(db::Kind kind, const TBenchDocument& d, bool onTmpfs = false, int invoices = kInvoices) {
     if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) return;
     {
       const TTmpfsDir tmpfs(onTmpfs);
@@ -53,12 +56,12 @@ struct Fixture {
     seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, " + d.PartyColumn + ", book_id) "
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                "SELECT 1, ?, i, 20240105, 1, i FROM n",
-               {kInvoices, d.Type});
+               {invoices, d.Type});
     seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
                "Qty, " + d.QtyColumn + ", Price, Cost) "
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                "SELECT 1, ?, ?, i, 'A', 20240105, 1, 1, 1, 1, 2, 2 FROM n",
-               {kLines, d.Type, kInvoices});
+               {kLines, d.Type, invoices});
     one = std::make_unique<docstest::DocSession>(*database);
   }
 };
@@ -81,18 +84,62 @@ void TimeOpenings(benchmark::State& state, docstest::DocSession& one, const std:
   }
 }
 
+// The invoices stored: the benchmark's argument.
 template <class F>
 void OpenAndGoto(benchmark::State& state, db::Kind kind, const TBenchDocument& d) {
-  Fixture fx(kind, d);
+  const int invoices = static_cast<int>(state.range(0));
+  Fixture fx(kind, d, false, invoices);
   if (!fx.one) {
     state.SkipWithError("no database");
     return;
   }
   TimeOpenings<F>(state, *fx.one, [&]() -> F* {
     F* f = ShowDocumentScreen<F>(false);
-    if (f) f->GotoKey({1, d.Type, kInvoices});
+    if (f) f->GotoKey({1, d.Type, invoices});
     return f;
   }, kLines);
+}
+
+// One event of moves through an open screen: Last (the invoice of 1,000 lines), Prior,
+// First, Next and a go-to by number to the middle of the list.
+template <class F>
+void TimeMoves(benchmark::State& state, docstest::DocSession& one, F& f, int invoices) {
+  for (auto _ : state) {
+    bool reached = false;
+    const auto start = std::chrono::steady_clock::now();
+    one.event([&] {
+      db::Dataset& h = f.Header();
+      h.Last();
+      reached = f.Lines().RecordCount() == kLines;
+      h.Prior();
+      h.First();
+      h.Next();
+      reached = reached && f.GotoNumber(invoices / 2) && h.FieldByName("Trans_id").AsInteger() == invoices / 2;
+    });
+    const auto end = std::chrono::steady_clock::now();
+    if (!reached) {
+      state.SkipWithError("the moves did not reach their invoices");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+
+template <class F>
+void MoveThrough(benchmark::State& state, db::Kind kind, const TBenchDocument& d) {
+  const int invoices = static_cast<int>(state.range(0));
+  Fixture fx(kind, d, false, invoices);
+  if (!fx.one) {
+    state.SkipWithError("no database");
+    return;
+  }
+  F* f = nullptr;
+  fx.one->event([&] { f = ShowDocumentScreen<F>(false); });
+  if (!f) {
+    state.SkipWithError("the screen did not open");
+    return;
+  }
+  TimeMoves<F>(state, *fx.one, *f, invoices);
 }
 
 template <class F>
@@ -132,17 +179,22 @@ void SaveLine(benchmark::State& state, db::Kind kind, const TBenchDocument& d, b
 
 }  // namespace docbench
 
-// Registers the two benchmarks of screen F on both engines; the line save also on SQLite
-// files on tmpfs, which shows the save without the commit's wait for the disk.
+// Registers the benchmarks of screen F on both engines; the line save also on SQLite files
+// on tmpfs, which shows the save without the commit's wait for the disk.
 #define DOCUMENT_BENCHMARKS(F, Doc)                                                                          \
   void OpenAndGoto(benchmark::State& state, db::Kind kind) { docbench::OpenAndGoto<F>(state, kind, Doc); }  \
+  void MoveThrough(benchmark::State& state, db::Kind kind) { docbench::MoveThrough<F>(state, kind, Doc); }  \
   void SaveLine(benchmark::State& state, db::Kind kind, bool onTmpfs = false) {                           \
     docbench::SaveLine<F>(state, kind, Doc, onTmpfs);                                                   \
   }                                                                                                    \
   BENCHMARK_CAPTURE(OpenAndGoto, Sqlite, db::Kind::Sqlite)                                                    \
-      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);                                      \
+      ->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);              \
   BENCHMARK_CAPTURE(OpenAndGoto, Postgres, db::Kind::Postgres)                                                \
-      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);                                      \
+      ->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);              \
+  BENCHMARK_CAPTURE(MoveThrough, Sqlite, db::Kind::Sqlite)                                                    \
+      ->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);              \
+  BENCHMARK_CAPTURE(MoveThrough, Postgres, db::Kind::Postgres)                                                \
+      ->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);              \
   BENCHMARK_CAPTURE(SaveLine, Sqlite, db::Kind::Sqlite)                                                       \
       ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true); \
   BENCHMARK_CAPTURE(SaveLine, SqliteOnTmpfs, db::Kind::Sqlite, true)                                          \

@@ -88,11 +88,12 @@ void ScanToSavedLine(benchmark::State& state, db::Kind kind, bool onTmpfs = fals
   }
 }
 
-// Opening the till on a list of 100,000 invoices and moving to an invoice of 1,000 lines
-// (target <= 100 ms server time).
+// Opening the till and moving to an invoice of 1,000 lines (target <= 100 ms server time),
+// and moving through its list, with 1,000 and with 100,000 invoices stored (the argument).
 void OpenAndGoto(benchmark::State& state, db::Kind kind) {
-  constexpr int kInvoices = 100000, kLines = 1000;
-  Fixture fx(kind, kInvoices);
+  constexpr int kLines = 1000;
+  const int invoices = static_cast<int>(state.range(0));
+  Fixture fx(kind, invoices);
   if (!fx.one) {
     state.SkipWithError("no database");
     return;
@@ -101,19 +102,47 @@ void OpenAndGoto(benchmark::State& state, db::Kind kind) {
                 "Unit_id, Unit_qty, Qty, Qty_out, Price, Cost) "
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                 "SELECT 1, 7, ?, 1, i, 'I' || i, 20240105, 1, 1, 1, 1, 2, 1 FROM n",
-                {kLines, kInvoices});
+                {kLines, invoices});
   docbench::TimeOpenings<TPosInvoice>(state, *fx.one, [&]() -> TPosInvoice* {
     OpenPosInvoice();
     TPosInvoice* f = OpenDocumentScreen<TPosInvoice>();
-    if (f) f->GotoKey({1, 7, kInvoices});
+    if (f) f->GotoKey({1, 7, invoices});
     return f;
   }, kLines);
 }
 
+void MoveThrough(benchmark::State& state, db::Kind kind) {
+  const int invoices = static_cast<int>(state.range(0));
+  Fixture fx(kind, invoices);
+  if (!fx.one) {
+    state.SkipWithError("no database");
+    return;
+  }
+  fx.seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, "
+                "Unit_id, Unit_qty, Qty, Qty_out, Price, Cost) "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "SELECT 1, 7, ?, 1, i, 'I' || i, 20240105, 1, 1, 1, 1, 2, 1 FROM n",
+                {docbench::kLines, invoices});
+  TPosInvoice* f = nullptr;
+  fx.one->event([&] {
+    OpenPosInvoice();
+    f = OpenDocumentScreen<TPosInvoice>();
+  });
+  if (!f) {
+    state.SkipWithError("the till did not open");
+    return;
+  }
+  docbench::TimeMoves<TPosInvoice>(state, *fx.one, *f, invoices);
+}
+
 BENCHMARK_CAPTURE(OpenAndGoto, Sqlite, db::Kind::Sqlite)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(OpenAndGoto, Postgres, db::Kind::Postgres)
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(MoveThrough, Sqlite, db::Kind::Sqlite)
+    ->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(MoveThrough, Postgres, db::Kind::Postgres)
+    ->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(ScanToSavedLine, Sqlite, db::Kind::Sqlite)
     ->Arg(100)->Arg(50000)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(3)
     ->ReportAggregatesOnly(true);

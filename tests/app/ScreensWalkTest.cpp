@@ -13,10 +13,13 @@
 #include "foundation/session/SecUserInfo.h"
 #include "frame/admin/AskForRange.h"
 #include "frame/dialogs/CalendarForm.h"
+#include "frame/documents/DocumentScreen.h"
 #include "frame/login/SecLogin.h"
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/UniFormSelectStore.h"
 #include "frame/security/Registries.h"
+#include "platform/db/ListWindow.h"
+#include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
@@ -192,6 +195,46 @@ TEST(ScreensWalk, EveryDateBoxShowsAndTakesTheSessionsDates) {
     k.closeAll();
   }
   EXPECT_GT(dateBoxes, 20) << "the walk reached the date boxes";
+}
+
+// Every document screen the main form opens, and each screen a document opens from it:
+// the list of its documents is read by index ranges that stop after a window of rows, so
+// opening it and moving through it cost the same however many documents are stored. The
+// plans are SQLite's, which choose an index the same way on an empty table as on a full one.
+TEST(ScreensWalk, EveryDocumentListIsReadByIndexRanges) {
+  Keeper k;
+  ASSERT_NO_FATAL_FAILURE(k.login());
+  TestSession* t = k.t.get();
+  int lists = 0;
+  for (const std::string& proc : ProcNames()) {
+    SCOPED_TRACE(proc);
+    std::vector<std::pair<std::string, db::Params>> reads;
+    db::Connection* conn = nullptr;
+    t->run([&] { CallProc(proc); });
+    for (ui::Form* f : t->session().forms()) {
+      auto* d = dynamic_cast<TDocumentScreen*>(f);
+      if (!d || d->closed() || !d->Header().Active() || !d->Header().connection()) continue;
+      conn = d->Header().connection();
+      db::WatchListReads([&](std::string_view sql, const db::Params& p) { reads.emplace_back(std::string(sql), p); });
+      t->run([&] {
+        if (d->Header().IsEditing()) d->Header().Cancel();
+        d->Header().Requery();
+        d->Header().Last();
+        d->GotoKey({1, d->Decl().Type, 1});
+      });
+      db::WatchListReads(nullptr);
+      EXPECT_FALSE(reads.empty()) << f->name() << ": its list is read whole";
+      const std::string table = db::AsciiLower(d->Decl().HeaderTable);
+      for (const auto& [sql, p] : reads) {
+        ++lists;
+        const std::string plan = scratch::QueryPlan(*conn, sql, p);
+        EXPECT_EQ(scratch::PlanFault(conn->kind(), plan, table, 0), "") << f->name() << "\n" << sql << "\n" << plan;
+      }
+      reads.clear();
+    }
+    k.closeAll();
+  }
+  EXPECT_GT(lists, 20) << "the walk reached the document screens";
 }
 
 }  // namespace

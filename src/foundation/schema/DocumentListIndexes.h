@@ -6,7 +6,13 @@
 // before they were widened hold them on Trans_type or Trans_id only; the upgrade makes them
 // again as the current script writes them. Likewise the two that find what settles a sales
 // invoice (its vouchers by Source_type and Source_id, its returns by the invoice they
-// return), which every save of one of its lines counts and which older databases lack.
+// return), which every save of one of its lines counts and which older databases lack; and
+// those the document lists are read by a window at a time, by the equalities their lists
+// fix and then their order: the cash customer's sales (Trans_a_Key_1, once on Cust_id
+// alone), bookings and stock vouchers of a store by date (Trans_a_Key_13), postponed
+// transfers by date (Trans_a_Key_14), the till's cash vouchers (POS_Vouchers_Key_6, once on
+// Trans_type alone) and the lacking items and purchase orders (Purchase_a_Key_6); the lists
+// of unpaid and postponed invoices read the open invoices alone (Trans_a_Key_15, partial).
 #include <string>
 #include <string_view>
 #include <vector>

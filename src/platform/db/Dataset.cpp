@@ -388,11 +388,13 @@ void Dataset::Close() {
   cur_ = -1;
   bof_ = eof_ = true;
   snapshot_.reset();
+  tx_->window.reset();
   setState(DatasetState::Inactive);
   notify(DataEvent::DatasetChanged);
 }
 
 void Dataset::loadResult() {
+  tx_->window.reset();
   if (FetchOnDemand && loadKeys()) return;
   QueryResult r = conn_->query(sql_, params_);
   if (!r.ok) throw DatasetError::Database(r.error, sql_);
@@ -496,6 +498,12 @@ void Dataset::Refresh() {
   checkActive();
   checkBrowseMode();
   if (inMemory_) return;
+  if (tx_->window) {
+    tx_->refresh();
+    notify(DataEvent::DatasetChanged);
+    afterScrollNotify();
+    return;
+  }
   // Remember the record by key when there is one, else by number.
   std::vector<Value> key;
   resolveTable();
@@ -616,7 +624,8 @@ bool Dataset::moveTo(int i) {
 void Dataset::First() {
   checkActive();
   checkBrowseMode();
-  moveTo(0);
+  if (tx_->window && !tx_->window->start) tx_->first();
+  else moveTo(0);
   bof_ = true;
   eof_ = view_.empty();
 }
@@ -624,7 +633,8 @@ void Dataset::First() {
 void Dataset::Last() {
   checkActive();
   checkBrowseMode();
-  moveTo(static_cast<int>(view_.size()) - 1);
+  if (tx_->window && !tx_->window->end) tx_->last();
+  else moveTo(static_cast<int>(view_.size()) - 1);
   eof_ = true;
   bof_ = view_.empty();
 }
@@ -632,6 +642,7 @@ void Dataset::Last() {
 void Dataset::Next() {
   checkActive();
   checkBrowseMode();
+  if (tx_->window && !tx_->window->end && cur_ + 1 >= static_cast<int>(view_.size())) tx_->extend(true);
   if (cur_ + 1 >= static_cast<int>(view_.size())) {
     eof_ = true;
     return;
@@ -644,6 +655,7 @@ void Dataset::Next() {
 void Dataset::Prior() {
   checkActive();
   checkBrowseMode();
+  if (tx_->window && !tx_->window->start && cur_ <= 0) tx_->extend(false);
   if (cur_ <= 0) {
     bof_ = true;
     return;
@@ -731,6 +743,11 @@ bool Dataset::Locate(const std::string& keyFields, const std::vector<Value>& val
   if (fs.empty() || fs.size() != values.size())
     throw DatasetError("عدد قيم البحث لا يطابق عدد الحقول: " + keyFields,
                        "Locate needs one value per field: " + keyFields);
+  if (tx_->window) {
+    if (!tx_->locate(fs, values, opt)) return false;
+    bof_ = eof_ = false;
+    return true;
+  }
   const int i = findIndex(fs, values, opt);
   if (i < 0) return false;
   moveTo(i);
@@ -829,6 +846,11 @@ void Dataset::startInsert(bool append) {
   checkBrowseMode();
   DoBeforeInsert();
   fire(BeforeScroll);
+  // A new row of a list read a window at a time goes after the list's last row.
+  if (ListWindow* w = tx_->window.get()) {
+    w->returnTo.clear();
+    if (append && !w->end) tx_->toEnd();
+  }
   auto row = std::make_unique<Row>();
   row->v.resize(fields_.size());
   row->id = nextId_++;
@@ -887,6 +909,7 @@ void Dataset::dropPendingInsert() {
   if (back >= static_cast<int>(view_.size())) back = static_cast<int>(view_.size()) - 1;
   if (back < 0 && !view_.empty()) back = 0;
   cur_ = back;
+  if (tx_->window && !tx_->window->returnTo.empty()) tx_->goBack();
   bof_ = cur_ <= 0;
   eof_ = view_.empty();
 }
@@ -971,7 +994,10 @@ void Dataset::Delete() {
   fire(BeforeScroll);
   Row* row = currentRow();
   if (!inMemory_ && conn_) writeDelete(*row);
+  const std::vector<Value> removedAt = tx_->window ? tx_->orderValues(*row) : std::vector<Value>{};
   removeRow(row);
+  // The last row held is gone but the list goes on: the rows next to it are held.
+  if (tx_->window && view_.empty() && !(tx_->window->start && tx_->window->end)) tx_->refill(removedAt);
   if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
   bof_ = cur_ <= 0;
   eof_ = view_.empty();

@@ -1,7 +1,8 @@
 // Datasets that read their rows on demand (FetchOnDemand): Open reads the primary keys of
 // the rows in the command's order; a row's values are read by key the first time anything
 // reads them. A Locate on columns other than the key asks the table which keys match and
-// takes the first of them in the dataset's order.
+// takes the first of them in the dataset's order. A command with an ORDER BY of plain
+// columns is read a window at a time instead (ListWindow.h, DatasetWindow.cpp).
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -39,8 +40,9 @@ size_t SelectStarFrom(std::string_view sql) {
   return from;
 }
 
-// A key value as text, the same for an integer however the engine handed it back.
-void AppendKey(std::string& out, const Value& v) {
+}  // namespace
+
+void AppendKeyText(std::string& out, const Value& v) {
   if (v.type() == ValueType::Integer || v.type() == ValueType::Float || v.type() == ValueType::Currency) {
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, v.AsFloat());
@@ -50,8 +52,6 @@ void AppendKey(std::string& out, const Value& v) {
   }
   out += '\x1f';
 }
-
-}  // namespace
 
 bool Dataset::loadKeys() {
   const std::string table = baseTableSet_.empty() ? DetectBaseTable(sql_) : baseTableSet_;
@@ -67,8 +67,6 @@ bool Dataset::loadKeys() {
     cols += (cols.empty() ? "" : ", ") + quotedName(k);
     where += (where.empty() ? "" : " AND ") + quotedName(k) + " = ?";
   }
-  QueryResult r = conn_->query("SELECT " + cols + " " + sql_.substr(from), params_);
-  if (!r.ok) throw DatasetError::Database(r.error, sql_);
   defineFields(shape);
   lazyKeySlots_.clear();
   for (const std::string& k : keys) {
@@ -79,6 +77,9 @@ bool Dataset::loadKeys() {
   lazyTable_ = table;
   lazyKeyNames_ = keys;
   lazyFetchSql_ = "SELECT * FROM " + quotedName(table) + " WHERE " + where;
+  if (tx_->openWindow(table, keys)) return true;
+  QueryResult r = conn_->query("SELECT " + cols + " " + sql_.substr(from), params_);
+  if (!r.ok) throw DatasetError::Database(r.error, sql_);
   replaceAllRows();
   rows_.reserve(r.rows.size());
   for (auto& src : r.rows) {
@@ -98,7 +99,10 @@ Dataset::Row* Dataset::fetched(Row* r) const {
   for (size_t k = 0; k < lazyKeySlots_.size() && k < r->keys.size(); ++k)
     values[static_cast<size_t>(lazyKeySlots_[k])] = r->keys[k];
   if (conn_) {
-    QueryResult q = conn_->query(lazyFetchSql_, r->keys);
+    // The keys hold the primary key's values, then (in a window) the order's others.
+    const std::vector<Value> key(r->keys.begin(),
+                                 r->keys.begin() + static_cast<std::ptrdiff_t>(std::min(r->keys.size(), lazyKeyNames_.size())));
+    QueryResult q = conn_->query(lazyFetchSql_, key);
     if (!q.ok) throw DatasetError::Database(q.error, lazyFetchSql_);
     // A row gone from the table since the keys were read keeps only its key.
     if (!q.rows.empty()) {
@@ -149,19 +153,7 @@ bool Dataset::findByQuery(const std::vector<Field*>& fs, const std::vector<Value
   std::string where;
   std::vector<Value> params;
   found = -1;
-  for (size_t i = 0; i < fs.size(); ++i) {
-    const Field& f = *fs[i];
-    where += (where.empty() ? "" : " AND ") + quotedName(f.Name());
-    if (values[i].isNull()) {
-      where += " IS NULL";
-      continue;
-    }
-    Value w;
-    if (f.DataType() == FieldType::Text) w = Value(values[i].AsString());
-    else if (!ConvertToFieldType(f.DataType(), values[i], w)) return true;  // no row can hold it
-    where += " = ?";
-    params.push_back(std::move(w));
-  }
+  if (!tx_->matchCondition(fs, values, where, params)) return true;  // no row can hold it
   std::string cols;
   for (const std::string& k : lazyKeyNames_) cols += (cols.empty() ? "" : ", ") + quotedName(k);
   const std::string sql = "SELECT " + cols + " FROM " + quotedName(lazyTable_) + " WHERE " + where;
@@ -171,14 +163,11 @@ bool Dataset::findByQuery(const std::vector<Field*>& fs, const std::vector<Value
   std::unordered_set<std::string> matching;
   for (const auto& row : q.rows) {
     std::string key;
-    for (const Value& v : row) AppendKey(key, v);
+    for (const Value& v : row) AppendKeyText(key, v);
     matching.insert(std::move(key));
   }
   for (size_t i = 0; i < view_.size(); ++i) {
-    const Row& r = *view_[i];
-    std::string key;
-    for (int slot : lazyKeySlots_) AppendKey(key, slotValue(r, slot));
-    if (!matching.count(key)) continue;
+    if (!matching.count(tx_->rowKey(*view_[i]))) continue;
     found = static_cast<int>(i);
     return true;
   }

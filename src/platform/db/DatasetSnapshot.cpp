@@ -37,6 +37,7 @@ void Dataset::takeSnapshot() {
   snap->lastMasterValues = lastMasterValues_;
   snap->masterSeen = masterSeen_;
   snap->filterChanges = filterChanges_;
+  if (tx_->window) snap->window = std::make_unique<ListWindowReach>(*tx_->window);
   snapshot_ = std::move(snap);
 }
 
@@ -190,6 +191,7 @@ void Dataset::restoreSnapshot() {
   if (master_) params_ = std::move(snap->params);  // a detail's parameters are its master's values
   lastMasterValues_ = std::move(snap->lastMasterValues);
   masterSeen_ = snap->masterSeen;
+  if (tx_->window && snap->window) static_cast<ListWindowReach&>(*tx_->window) = std::move(*snap->window);
   try {
     // The filter changed since: the rows put back are shown through today's filter (a
     // record being inserted stays where it was, filter or not).

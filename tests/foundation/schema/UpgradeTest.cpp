@@ -48,6 +48,12 @@ const ListIndex kListIndexes[] = {
     {"Trans_pos_b", "Trans_pos_b_Key_5", "trans_id, store_id, trans_type, row_id", "trans_id"},
     {"Trans_a", "Trans_a_Key_12", "sales_trans_id, sales_store_id, sales_trans_type", ""},
     {"Vouchers", "Vouchers_Key_9", "source_type, source_id", ""},
+    {"Trans_a", "Trans_a_Key_1", "cust_id, trans_type, trans_id, store_id", "cust_id"},
+    {"Trans_a", "Trans_a_Key_13", "store_id, trans_type, trans_date, trans_id", ""},
+    {"Trans_a", "Trans_a_Key_14", "trans_type, trans_date, store_id, trans_id", ""},
+    {"Trans_a", "Trans_a_Key_15", "trans_type, store_id, trans_date", ""},
+    {"POS_Vouchers", "POS_Vouchers_Key_6", "trans_type, trans_id, pos_id", "trans_type"},
+    {"Purchase_a", "Purchase_a_Key_6", "trans_type, trans_id, store_id", ""},
 };
 
 std::string Lower(std::string s) {
@@ -63,7 +69,7 @@ std::string CatalogueIndexColumns(db::Connection& conn, const char* index) {
     if (r.empty()) return "";
     const std::string def = r.scalar().AsString();
     const auto open = def.find('(');
-    return def.substr(open + 1, def.rfind(')') - open - 1);
+    return def.substr(open + 1, def.find(')', open) - open - 1);  // a partial index's WHERE follows
   }
   std::string cols;
   for (const auto& row : conn.query(std::string("PRAGMA index_info('") + index + "')").rows) {

@@ -692,7 +692,7 @@ CREATE TABLE Trans_a (
   DeliveryDate INTEGER DEFAULT 0,
   CONSTRAINT PK_TRANS_A PRIMARY KEY (Store_id, Trans_type, Trans_ID)
 );
-CREATE INDEX Trans_a_Key_1 ON Trans_a (Cust_id);
+CREATE INDEX Trans_a_Key_1 ON Trans_a (Cust_id, Trans_type, Trans_ID, Store_id);
 CREATE INDEX Trans_a_Key_10 ON Trans_a (Trans_ID);
 CREATE INDEX Trans_a_Key_11 ON Trans_a (book_id);
 CREATE INDEX Trans_a_Key_3 ON Trans_a (Comm_id);
@@ -701,6 +701,10 @@ CREATE INDEX Trans_a_Key_5 ON Trans_a (Trans_date);
 CREATE INDEX Trans_a_Key_9 ON Trans_a (Trans_type, Trans_ID, Store_id, Deleted);
 CREATE INDEX Index_11 ON Trans_a (Vendor_Inv_ID);
 CREATE INDEX Trans_a_Key_12 ON Trans_a (Sales_Trans_ID, Sales_Store_id, Sales_Trans_type);
+CREATE INDEX Trans_a_Key_13 ON Trans_a (Store_id, Trans_type, Trans_date, Trans_ID);
+CREATE INDEX Trans_a_Key_14 ON Trans_a (Trans_type, Trans_date, Store_id, Trans_ID);
+-- The open invoices only: the lists of unpaid and postponed invoices read these, not every invoice.
+CREATE INDEX Trans_a_Key_15 ON Trans_a (Trans_type, Store_id, Trans_date) WHERE Amount < Net_cost AND Deleted = 0;
 
 CREATE TABLE Trans_b (
   Store_id INTEGER NOT NULL,
@@ -954,7 +958,7 @@ CREATE INDEX POS_Vouchers_Key_2 ON POS_Vouchers (Cust_id);
 CREATE INDEX POS_Vouchers_Key_3 ON POS_Vouchers (Trans_id);
 CREATE INDEX POS_Vouchers_Key_4 ON POS_Vouchers (Card_type);
 CREATE INDEX POS_Vouchers_Key_5 ON POS_Vouchers (Source_type, Source_id);
-CREATE INDEX POS_Vouchers_Key_6 ON POS_Vouchers (Trans_type);
+CREATE INDEX POS_Vouchers_Key_6 ON POS_Vouchers (Trans_type, Trans_id, POS_id);
 
 -- Purchasing chain -------------------------------------------------------------------
 
@@ -1124,6 +1128,7 @@ CREATE TABLE Purchase_a (
   CONSTRAINT PK_PURCHASE_A PRIMARY KEY (Store_id, Trans_id, Trans_Type)
 );
 CREATE INDEX Purchase_a_Key_5 ON Purchase_a (Trans_id);
+CREATE INDEX Purchase_a_Key_6 ON Purchase_a (Trans_Type, Trans_id, Store_id);
 
 CREATE TABLE Purchase_b (
   Store_id INTEGER NOT NULL,

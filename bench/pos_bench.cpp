@@ -52,6 +52,15 @@ struct Fixture {
     one = std::make_unique<docstest::DocSession>(*database);
     one->settings->POSNo = 1;
   }
+
+  // 1,000 lines on the last invoice.
+  void lastInvoiceLines(int invoices) {
+    seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, "
+               "Unit_id, Unit_qty, Qty, Qty_out, Price, Cost) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+               "SELECT 1, 7, ?, 1, i, 'I' || i, 20240105, 1, 1, 1, 1, 2, 1 FROM n",
+               {docbench::kLines, invoices});
+  }
 };
 
 void ScanToSavedLine(benchmark::State& state, db::Kind kind, bool onTmpfs = false) {
@@ -91,24 +100,19 @@ void ScanToSavedLine(benchmark::State& state, db::Kind kind, bool onTmpfs = fals
 // Opening the till and moving to an invoice of 1,000 lines (target <= 100 ms server time),
 // and moving through its list, with 1,000 and with 100,000 invoices stored (the argument).
 void OpenAndGoto(benchmark::State& state, db::Kind kind) {
-  constexpr int kLines = 1000;
   const int invoices = static_cast<int>(state.range(0));
   Fixture fx(kind, invoices);
   if (!fx.one) {
     state.SkipWithError("no database");
     return;
   }
-  fx.seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, "
-                "Unit_id, Unit_qty, Qty, Qty_out, Price, Cost) "
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "SELECT 1, 7, ?, 1, i, 'I' || i, 20240105, 1, 1, 1, 1, 2, 1 FROM n",
-                {kLines, invoices});
+  fx.lastInvoiceLines(invoices);
   docbench::TimeOpenings<TPosInvoice>(state, *fx.one, [&]() -> TPosInvoice* {
     OpenPosInvoice();
     TPosInvoice* f = OpenDocumentScreen<TPosInvoice>();
     if (f) f->GotoKey({1, 7, invoices});
     return f;
-  }, kLines);
+  }, docbench::kLines);
 }
 
 void MoveThrough(benchmark::State& state, db::Kind kind) {
@@ -118,11 +122,7 @@ void MoveThrough(benchmark::State& state, db::Kind kind) {
     state.SkipWithError("no database");
     return;
   }
-  fx.seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, "
-                "Unit_id, Unit_qty, Qty, Qty_out, Price, Cost) "
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                "SELECT 1, 7, ?, 1, i, 'I' || i, 20240105, 1, 1, 1, 1, 2, 1 FROM n",
-                {docbench::kLines, invoices});
+  fx.lastInvoiceLines(invoices);
   TPosInvoice* f = nullptr;
   fx.one->event([&] {
     OpenPosInvoice();

@@ -100,21 +100,21 @@ void OpenAndGoto(benchmark::State& state, db::Kind kind, const TBenchDocument& d
   }, kLines);
 }
 
-// One event of moves through an open screen: Last (the invoice of 1,000 lines), Prior,
-// First, Next and a go-to by number to the middle of the list.
+// One event of moves through an open screen: Last, Prior, First, Next, a go-to by number to
+// the middle of the list and one to the invoice of 1,000 lines (the last stored, of type).
 template <class F>
-void TimeMoves(benchmark::State& state, docstest::DocSession& one, F& f, int invoices) {
+void TimeMoves(benchmark::State& state, docstest::DocSession& one, F& f, int invoices, int type) {
   for (auto _ : state) {
     bool reached = false;
     const auto start = std::chrono::steady_clock::now();
     one.event([&] {
       db::Dataset& h = f.Header();
       h.Last();
-      reached = f.Lines().RecordCount() == kLines;
       h.Prior();
       h.First();
       h.Next();
-      reached = reached && f.GotoNumber(invoices / 2) && h.FieldByName("Trans_id").AsInteger() == invoices / 2;
+      reached = f.GotoNumber(invoices / 2) && h.FieldByName("Trans_id").AsInteger() == invoices / 2;
+      reached = reached && f.GotoKey({1, type, invoices}) && f.Lines().RecordCount() == kLines;
     });
     const auto end = std::chrono::steady_clock::now();
     if (!reached) {
@@ -139,7 +139,7 @@ void MoveThrough(benchmark::State& state, db::Kind kind, const TBenchDocument& d
     state.SkipWithError("the screen did not open");
     return;
   }
-  TimeMoves<F>(state, *fx.one, *f, invoices);
+  TimeMoves<F>(state, *fx.one, *f, invoices, d.Type);
 }
 
 template <class F>

@@ -132,7 +132,7 @@ void MoveThrough(benchmark::State& state, db::Kind kind) {
     state.SkipWithError("the till did not open");
     return;
   }
-  docbench::TimeMoves<TPosInvoice>(state, *fx.one, *f, invoices);
+  docbench::TimeMoves<TPosInvoice>(state, *fx.one, *f, invoices, 7);
 }
 
 BENCHMARK_CAPTURE(OpenAndGoto, Sqlite, db::Kind::Sqlite)

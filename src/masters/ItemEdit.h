@@ -92,6 +92,10 @@ class TItemEdit : public masters::TRecordEditor {
   void setListButtons();
   void addBaseUnitAndBarcode(const std::string& code);
   void unitRules();
+  // The unit's name in the session's language (the other one where it is blank).
+  std::string unitName(const db::Value& unit) const;
+  // Refuses, as it is typed, a unit that does not exist (bound once the rows have fields).
+  void checkUnitAsTyped(db::Dataset& ds);
   void barcodeRules();
   void componentRules();
   void alternativeRules();

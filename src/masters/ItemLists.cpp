@@ -6,6 +6,7 @@
 #include "frame/data/SessionConn.h"
 #include "masters/ItemEdit.h"
 #include "masters/ItemPicker.h"
+#include "masters/UnitPickers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Abort.h"
@@ -47,6 +48,25 @@ void PickIntoColumn(ui::DBGrid& g, db::Dataset& rows, const std::string& field, 
   };
 }
 
+// Space in the unit number column opens the units of measure; the choice fills the column.
+void PickUnitIntoColumn(ui::DBGrid& g, db::Dataset& rows) {
+  g.Keys = {" "};
+  g.OnKeyDown = [&g, &rows](ui::KeyEvent& k) {
+    if (k.key != " " || k.shift || k.ctrl || k.alt || !ui::SameTextCI(g.SelectedField, "Unit_id")) return;
+    k.handled = true;
+    ui::Session* session = ui::Session::current();
+    const std::string formId = g.form() ? g.form()->id() : std::string();
+    ShowSelectUnits(
+        [session, formId, &rows](TUniFormSelectUnits& p, int result) {
+          if (result != ui::mrOk || p.SelUnit_id <= 0 || !session || !session->formById(formId)) return;
+          if (!rows.Active()) return;
+          if (!rows.IsEditing()) rows.Edit();
+          rows.FieldByName("Unit_id").setAsInteger(p.SelUnit_id);
+        },
+        "");
+  };
+}
+
 }  // namespace
 
 std::string TItemEdit::ItemName(const std::string& code, bool arabic) {
@@ -75,8 +95,11 @@ void TItemEdit::addList(TItemList& list, ui::Component& parent, const std::strin
     *slots[i] = &b;
   }
   Tx60ADODataSet* rows = list.rows.get();
-  list.add->OnClick = [rows] {
-    if (rows->Active()) rows->Append();
+  // A new row takes the keyboard in its grid, at its first column.
+  list.add->OnClick = [rows, &list] {
+    if (!rows->Active()) return;
+    rows->Append();
+    list.grid->SetFocus();
   };
   list.del->OnClick = [rows] {
     if (rows->Active() && !rows->IsEmpty()) rows->Delete();
@@ -118,8 +141,15 @@ void TItemEdit::buildLists() {
   unitsPanel.Alignment = ui::Align::Client;
   addList(Units, unitsPanel, "G2", "Toolbar_2", "Select * From Items_units Where Item_id = ? Order By Unit_id",
           "Item_id", {"btnAdd2", "btnDel2", "btnSave2", "btnCancel2"});
+  // The unit is typed by its number (Space on it picks one by name); its name shows beside
+  // it, so that Enter goes from the number to the quantity.
+  Units.rows->AddCalcField("UnitName", db::FieldType::Text, 50);
+  Units.rows->OnCalcFields = [this](db::Dataset& ds) {
+    ds.FieldByName("UnitName").setAsString(unitName(ds.FieldByName("Unit_id").AsValue()));
+  };
   Units.grid->addColumn("Unit_id", ui::BiStr("#", "#"), 60).Filter = ui::KeyFilter::Digits;
-  UnitNameColumn(*Units.grid, ui::BiStr("الوحدة", "Unit"));
+  Units.grid->addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 140).ReadOnly = true;
+  PickUnitIntoColumn(*Units.grid, *Units.rows);
   Units.grid->addColumn("Qty", ui::BiStr("الكمية", "Qty"), 80).Filter = ui::KeyFilter::Number;
   Units.grid->addColumn("Cost", ui::BiStr("التكلفة", "Cost"), 90).Filter = ui::KeyFilter::Number;
   Units.grid->addColumn("Price", ui::BiStr("السعر", "Price"), 90).Filter = ui::KeyFilter::Number;
@@ -127,6 +157,11 @@ void TItemEdit::buildLists() {
     CheckRight("Add");
     if (db_->Active() && !db_->IsEmpty() && F("Is_asm").AsInteger() != 0 && !ds.IsEmpty())
       RaiseError(Fx.GetItem(34), this);
+    checkUnitAsTyped(ds);
+  };
+  Units.rows->BeforeEdit = [this](db::Dataset& ds) {
+    CheckRight("Edit");
+    checkUnitAsTyped(ds);
   };
   Units.rows->OnNewRecord = [](db::Dataset& ds) {
     ds.FieldByName("Qty").setAsInteger(1);
@@ -227,11 +262,39 @@ void TItemEdit::setListButtons() {
   findComponent("btnPhoto")->Enabled = photos;
 }
 
+std::string TItemEdit::unitName(const db::Value& unit) const {
+  if (!UnitNames || !UnitNames->Active() || unit.isNull()) return {};
+  const bool arabic = SessionIsRTL();
+  for (const char* field : {arabic ? "Name_a" : "Name_e", arabic ? "Name_e" : "Name_a"}) {
+    const auto v = UnitNames->Lookup("Item_id", {unit}, field);
+    if (!v.empty() && !v.front().AsString().empty()) return v.front().AsString();
+  }
+  return {};
+}
+
+void TItemEdit::checkUnitAsTyped(db::Dataset& ds) {
+  db::Field* unit = ds.FindField("Unit_id");
+  if (!unit || unit->OnValidate) return;
+  // A unit that does not exist is refused as it is typed; the cell keeps the typing.
+  unit->OnValidate = [this](db::Field&, const db::Value& v) {
+    if (v.isNull()) return;
+    if (v.AsInteger() < 1 || GuardCount("LUnit", "Item_id = ?", {v}) == 0) RaiseError(Fx.GetItem(23), this);
+  };
+}
+
 void TItemEdit::unitRules() {
   db::Dataset& u = *Units.rows;
   db::Field& unit = u.FieldByName("Unit_id");
-  // 1. No unit: the row is dropped without a word.
+  // 1. No unit: a row left as Add made it goes without a word; one that holds what the
+  // user typed stays, and the unit is asked for (what was typed never goes elsewhere).
   if (unit.IsNull() || unit.AsInteger() < 1) {
+    const bool typed = u.FieldByName("Qty").AsCurrency() != db::Currency::fromInt(1) ||
+                       !u.FieldByName("Cost").AsCurrency().isZero() || !u.FieldByName("Price").AsCurrency().isZero();
+    if (u.State() == db::DatasetState::Insert && typed) {
+      Units.grid->SelectedField = "Unit_id";
+      RaiseError(LangText("اكتب وحدة السطر الجديد: رقمها، أو مسافة لاختيارها.", "Type the new row's unit: its number, or Space to pick it."),
+                 this);
+    }
     u.Cancel();
     throw ui::Abort{};
   }

@@ -5,6 +5,7 @@
 
 #include "engines/ledger/CashLedger.h"
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
@@ -13,6 +14,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/DateBox.h"
 #include "frame/forms/FormSetup.h"
+#include "frame/security/AskedBy.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
@@ -267,6 +269,39 @@ void TPOSBOXCheckOUT::CashDraw() {
 }
 
 void TPOSBOXCheckOUT::FullCheckOut() {
+  // The key that pays at the till draws the whole box here: the cashier is asked first,
+  // with the amount, and Enter on the question answers No.
+  showTotals();
+  const Currency named = cash_;
+  const std::string amount = named.toFixed(2);
+  const std::string text =
+      ReplaceStr(LangText("سيتم سحب كامل نقدية الصندوق (@) وتسليم سندات الشبكة والشيكات. هل تريد إنهاء اليوم؟",
+                          "All the cash of the box (@) will be drawn and the card and cheque vouchers handed over. "
+                          "Check out the day?"),
+                 "@", amount, 0);
+  ui::Session* session = ui::Session::current();
+  const std::string formId = id();
+  const TAskedBy asked;
+  ui::Confirm(
+      text,
+      [session, formId, asked, named](int answer) {
+        if (answer != ui::mrYes || !asked.StillAsked() || !session) return;
+        if (auto* f = dynamic_cast<TPOSBOXCheckOUT*>(session->formById(formId)); f && !f->closed())
+          f->CheckOutConfirmed(named);
+      },
+      false);
+}
+
+void TPOSBOXCheckOUT::CheckOutConfirmed(Currency named) {
+  showTotals();
+  // The box moved after the question (a sale at the till): nothing is drawn without asking
+  // again with the new amount.
+  if (cash_ != named) {
+    ShowErrorMsg(this, ReplaceStr(LangText("تغيرت نقدية الصندوق إلى @ ولم يتم سحب شيء. أعد إنهاء اليوم.",
+                                           "The cash of the box changed to @; nothing was drawn. Check out again."),
+                                  "@", cash_.toFixed(2), 0));
+    return;
+  }
   const std::string remark = LangText("سحب كلى فى نهاية اليوم", "Total Cash Draw at the end of day");
   // A refused draw leaves the cards and cheques as they are.
   if (!DrawFromBox(remark, cash_)) return;

@@ -31,7 +31,11 @@ class TPOSBOXCheckOUT : public ui::Form {
 
   void PrepareData();        // "Prepare data": the totals and both lists again
   void CashDraw();           // "Cash Draw": the typed amount with the typed remarks
-  void FullCheckOut();       // "Full Check Out": all the cash, then the cards and cheques
+  // "Full Check Out": asks, naming the box's cash (No is the default answer); Yes draws
+  // all the cash, then hands over the cards and cheques.
+  void FullCheckOut();
+  // The answer Yes to the question that named this amount.
+  void CheckOutConfirmed(Currency named);
   void MarkCardsOutOfBox();  // "Check out all"
   void ToggleCard();         // Space on the card list: the current voucher in or out
   void PrintCashBook();      // "Print"

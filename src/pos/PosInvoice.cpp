@@ -133,7 +133,9 @@ TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
   // The terminal is free again as soon as its till closes.
   auto close = OnClose;
   OnClose = [this, close](ui::CloseAction& action) {
-    if (close) close(action);
+    // A till taken over by another session leaves the invoice as it was stored: the
+    // taking till goes on with it.
+    if (close && !takenOver_) close(action);
     if (action == ui::CloseAction::None) return;
     pos::ReleaseTerminal(claim_);
     claim_ = {};
@@ -344,43 +346,10 @@ void TPosInvoice::screenKey(ui::KeyEvent& k) {
 // ---------------------------------------------------------------------------------------
 // Opening and registration
 
-void OpenPosInvoice() {
-  CheckOpenPermission("Pos_Invoice");
-  const int pos = terminal();
-  if (pos <= 0) {
-    ShowErrorMsg(nullptr, LangText("لم يتم اختيار نقطة بيع لهذه الجلسة. اخترها من الأدوات > الاعدادات، نقطة البيع.",
-                                   "No POS terminal is chosen for this session. Choose one in Tools > Options, POS."));
-    return;
-  }
-  const bool wasOpen = OpenDocumentScreen<TPosInvoice>() != nullptr;
-  pos::TTerminalClaim claim;
-  if (!wasOpen) {
-    const ui::Session* session = ui::Session::current();
-    const Tx11AdoConnection* conn = SessionConn();
-    claim = {conn ? conn->ConnectionString() : std::string(), pos, session ? session->id() : std::string()};
-    if (!pos::ClaimTerminal(claim)) {
-      ShowErrorMsg(nullptr, ReplaceStr(LangText("نقطة البيع (@) مفتوحة في جلسة أخرى. أغلق شاشة البيع هناك أو اختر نقطة بيع أخرى من الأدوات > الاعدادات، نقطة البيع.",
-                                                "The POS terminal (@) is in use by another session. Close its till there, or choose another terminal in Tools > Options, POS."),
-                                       "@", std::to_string(pos), 0));
-      return;
-    }
-  }
-  TPosInvoice* f = ShowDocumentScreen<TPosInvoice>(false);
-  if (!f || wasOpen) {
-    if (!wasOpen) pos::ReleaseTerminal(claim);
-    return;
-  }
-  f->HoldTerminal(claim);
-  f->SetInvoiceToShow(0);
-  f->StartInvoice();
-  // The terminal is marked in use by the options screen; the till clears the mark.
-  if (Tx11AdoConnection* conn = SessionConn(); conn && conn->Db())
-    conn->Db()->exec("UPDATE POS SET Is_Active = 0 WHERE POS_id = ?", {pos});
-}
-
 void RegisterPosScreens() {
   RegisterProc("PosInvoice", [] { OpenPosInvoice(); });
   RegisterScreen("Pos_Invoice", "Pos invoices", "فواتير نقاط بيع");
+  RegisterScreen(kTakeOverTerminalKey, "Take over a POS terminal from another session", "تولي نقطة بيع من جلسة أخرى");
   RegisterPrint("PrintRep443", PrintRep443);
   RegisterReceiptOptions();
 }

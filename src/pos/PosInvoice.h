@@ -41,6 +41,13 @@ class TPosInvoice : public TDocumentScreen {
   void StartLine();
   // The terminal this till holds; let go when the till closes.
   void HoldTerminal(pos::TTerminalClaim claim) { claim_ = std::move(claim); }
+  const pos::TTerminalClaim& Terminal() const { return claim_; }
+  // Goes on with the invoice of a till this one took over, while it is open (unpaid, not
+  // cancelled, of this store); otherwise starts the next invoice.
+  void TakeUpInvoice(const TDocumentKey& key);
+  // Another session took this till's terminal over: the till closes, leaving its invoice
+  // as stored (a line still being typed is not saved), and says who took it.
+  void TakenOver(const std::string& byUser);
 
   // ---- buttons and keys ----
   void SaveInvoice();      // Save [F12]: the header, then the steps of a paid invoice
@@ -54,7 +61,8 @@ class TPosInvoice : public TDocumentScreen {
   // ---- state ----
   const std::string& POSCriterion() const { return posCriterion_; }
   // The last payment taken here: what was tendered (cash and card) and what was handed
-  // back. Shown until the next payment, on the next invoice too.
+  // back. The boxes beside the invoice show them only on the invoice they were paid for;
+  // the last sale's bar keeps them in sight once the next invoice starts.
   Currency TenderedAmount() const { return tendered_; }
   Currency ChangeAmount() const { return change_; }
   bool WarningShown() const { return warning_; }
@@ -105,6 +113,8 @@ class TPosInvoice : public TDocumentScreen {
   void screenKey(ui::KeyEvent& k);
   void fullPayment(const char* field);
   void showWarning(bool shown);
+  // Refuses a write of a till whose terminal another session took over meanwhile.
+  void checkTerminalHeld();
 
   std::string posCriterion_;
   Currency tendered_, change_;
@@ -128,10 +138,17 @@ class TPosInvoice : public TDocumentScreen {
   ui::DBEdit* edtCard_ = nullptr;
   std::unique_ptr<db::Dataset> stores_;
   pos::TTerminalClaim claim_;
+  bool takenOver_ = false;
 };
+
+// The right to take over a terminal whose till another session left idle (its Open right).
+inline constexpr const char* kTakeOverTerminalKey = "Pos_TakeOver";
 
 // The action "PosInvoice", the screen key "Pos_Invoice" and its titles, the receipt print
 // "PrintRep443" and the receipt options.
 void RegisterPosScreens();
-// The registered opener: the Open right, then nothing at all without a terminal.
+// The registered opener: the Open right, then nothing at all without a terminal. A terminal
+// whose till is open in another session is refused, taken from a session whose browser has
+// gone, or taken over (with the right, after a question when another user holds it) from a
+// session left idle.
 void OpenPosInvoice();

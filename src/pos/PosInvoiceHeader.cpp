@@ -248,6 +248,7 @@ void TPosInvoice::CheckHeader(db::Dataset& h) {
 }
 
 void TPosInvoice::PostHeader(db::Dataset& h, TPosting p) {
+  checkTerminalHeld();
   // The vouchers follow the amounts as they now stand; what they held before is read from
   // the vouchers themselves.
   if (p == TPosting::TakeBack) return;
@@ -325,6 +326,7 @@ void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
 
 void TPosInvoice::DocumentChanged() {
   if (!lblNotPaid_ || !Header().Active()) return;
+  if (HasDocument()) pos::NoteTerminalInvoice(claim_, CurrentKey());
   const bool paid = IsPaid();
   // The stored lines: the line list may not have followed the header yet. After a save the
   // totals the save was given know them.
@@ -335,7 +337,10 @@ void TPosInvoice::DocumentChanged() {
   edtCash_->ReadOnly = edtCard_->ReadOnly = !payable;
   btnReject_->Visible = paid;
   btnReject_->Enabled = paid;
-  lblTendered_->Caption = documents::MoneyText(tendered_);
-  lblChange_->Caption = documents::MoneyText(change_);
+  // What was tendered and handed back belongs to the invoice it was paid on: a new invoice
+  // starts with both empty (the last sale stays in sight in the bar under the lines).
+  const bool tenderedHere = HasDocument() && paidKey_.Trans_id > 0 && paidKey_ == CurrentKey();
+  lblTendered_->Caption = tenderedHere ? ui::BiStr(documents::MoneyText(tendered_)) : ui::BiStr();
+  lblChange_->Caption = tenderedHere ? ui::BiStr(documents::MoneyText(change_)) : ui::BiStr();
   lblDue_->Caption = documents::MoneyText(paid ? Currency{} : FieldMoney(Header().FieldByName("Net_cost")));
 }

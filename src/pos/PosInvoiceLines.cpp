@@ -435,6 +435,7 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
 }
 
 void TPosInvoice::PostLine(db::Dataset& l, TPosting p) {
+  checkTerminalHeld();
   const bool old = p == TPosting::TakeBack;
   const Currency base = AmountFor(l.FieldByName("Qty_out"), p);
   const Currency q = old ? -base : base;

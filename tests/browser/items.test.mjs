@@ -162,6 +162,64 @@ test('values typed again after Cancel and Add reach the new item', async () => {
   await closeScreen('ItemEdit');
 });
 
+// Where the keyboard is in the units grid: its current row and column.
+const unitsCell = () => page.evaluate(() => {
+  const grid = document.querySelector('.k-form[data-form-name="ItemEdit"] [data-name="G2"]');
+  const cell = grid?.querySelector('.k-cell, .k-editing');
+  return {
+    inGrid: !!grid && grid.contains(document.activeElement),
+    row: Number(cell?.closest('.k-tr')?.dataset.row ?? -1),
+    field: cell?.dataset.field ?? '',
+  };
+});
+async function unitsCellIs(row, field) {
+  for (let i = 0; i < 50; i++) {
+    const at = await unitsCell();
+    if (at.inGrid && at.row === row && at.field === field) return;
+    await page.waitForTimeout(100);
+  }
+  assert.deepEqual(await unitsCell(), { inGrid: true, row, field });
+}
+const unitRows = () => sqlite(program,
+  "SELECT Unit_id || '|' || Qty || '|' || Cost || '|' || Price FROM Items_units WHERE Item_id = 'AMX-5' ORDER BY Unit_id");
+
+test('a unit added from the keyboard goes into its own new row, and a unit that does not exist is refused', async () => {
+  sqlite(program, "UPDATE Items_units SET Cost = 10, Price = 12.5 WHERE Item_id = 'AMX-5' AND Unit_id = 10");
+  await openPanelButton('btnSetupData', 'btnItems', 'ItemEdit');
+  await item('btnGoto').click();
+  await page.locator('.k-menu').getByText('Item Code').click();
+  await answerPrompt('AMX-5');
+  await item('G2').locator('.k-tr', { hasText: 'Box' }).waitFor();
+
+  // Add: the keyboard is in the new row's first column. Home first, as a careful person
+  // does; the unit's number, quantity, cost and price, each ended with Enter.
+  await item('btnAdd2').click();
+  await unitsCellIs(1, 'Unit_id');
+  await page.keyboard.press('Home');
+  await page.keyboard.type('11');
+  await page.keyboard.press('Enter');
+  await unitsCellIs(1, 'Qty');
+  for (const typed of ['3', '15', '20']) {
+    await page.keyboard.type(typed);
+    await page.keyboard.press('Enter');
+  }
+  await item('G2').locator('.k-tr', { hasText: 'Tape' }).waitFor();
+  for (let i = 0; i < 50 && unitRows() !== '10|1.0|10.0|12.5\n11|3.0|15.0|20.0'; i++) await page.waitForTimeout(100);
+  assert.equal(unitRows(), '10|1.0|10.0|12.5\n11|3.0|15.0|20.0', 'the new row holds what was typed; the box is as it was');
+
+  // A unit that does not exist: refused as it is typed, with a message, and nothing stored.
+  await item('btnAdd2').click();
+  await unitsCellIs(2, 'Unit_id');
+  await page.keyboard.type('65');
+  await page.keyboard.press('Enter');
+  assert.equal(await takeMessage(), 'Incorrect measurement unit.');
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() =>
+    document.querySelector('.k-form[data-form-name="ItemEdit"] [data-name="G2"]')?.dataset.state === 'browse');
+  assert.equal(unitRows(), '10|1.0|10.0|12.5\n11|3.0|15.0|20.0');
+  await closeScreen('ItemEdit');
+});
+
 test('the code of an item in use is changed on the item-code screen and the item is found under it', async () => {
   sqlite(program, "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty) " +
     "VALUES (1, 7, 1, 1, 'PAN-12', 20240105, 10, 1);");

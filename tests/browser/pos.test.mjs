@@ -124,10 +124,13 @@ test('a till sale of two scanned items paid in cash, with its receipt', async ()
   assert.equal(sql('SELECT Trans_debits FROM POS_Cash_ledger WHERE POS_id = 1;'), '80.0');
   await comp('FormUrlView', 'btnClose').click();
   await form('FormUrlView').waitFor({ state: 'detached' });
-  // The till still shows what was tendered and the change, on the next invoice too.
-  await page.waitForFunction(() =>
-    document.querySelector('[data-form-name="PosInvoice"] [data-name="lblTendered"]')?.textContent === '100.00' &&
-    document.querySelector('[data-form-name="PosInvoice"] [data-name="lblChange"]')?.textContent === '20.00');
+  // The last sale's bar still shows what was tendered and the change; beside the next
+  // invoice, Tendered and Change start empty.
+  await page.waitForFunction(() => {
+    const text = (name) => document.querySelector(`[data-form-name="PosInvoice"] [data-name="${name}"]`)?.textContent;
+    return text('lblLastSale') === 'Invoice 1: paid 100.00  change 20.00' && text('lblTendered') === '' &&
+      text('lblChange') === '';
+  });
 
   // The next invoice is waiting, empty.
   await page.waitForFunction(
@@ -244,9 +247,22 @@ test('the end of day lists the refund and draws the whole box', async () => {
   // The sale, the refund, the deposit and the draw of today.
   await g1.locator('.k-tr[data-row="3"]').waitFor();
   assert.equal(await g1.locator('.k-td[data-field="Debits"]', { hasText: '30' }).count(), 1);
-  // "Full Check Out [F11]" answers its key.
+  // "Full Check Out [F11]" answers its key with a question that names the box's cash; Enter
+  // on it (No is the default) draws nothing.
   await page.waitForFunction(() => document.activeElement?.closest('.k-form')?.dataset.formName === 'POSBOXCheckOUT');
   await page.keyboard.press('F11');
+  const question = page.locator('.k-dialog');
+  await question.waitFor();
+  assert.match(await question.locator('.k-dialog-text').textContent(), /All the cash of the box \(60\.00\) will be drawn/);
+  await page.keyboard.press('Enter');
+  await question.waitFor({ state: 'detached' });
+  await page.waitForTimeout(300);
+  assert.equal(sql('SELECT COUNT(*) FROM POS_Vouchers WHERE Trans_type = 4 AND Debits = 60;'), '0');
+  // Yes draws it.
+  await page.waitForFunction(() => document.activeElement?.closest('.k-form')?.dataset.formName === 'POSBOXCheckOUT');
+  await page.keyboard.press('F11');
+  await question.waitFor();
+  await question.getByRole('button', { name: 'Yes' }).click();
   await page.waitForFunction(() => {
     const t = document.querySelector('[data-form-name="POSBOXCheckOUT"] [data-name="pCash"]')?.textContent ?? '';
     return t === '0.00';

@@ -9,6 +9,8 @@
 #include "MasterSession.h"
 #include "foundation/session/UniMainModule.h"
 #include "masters/ItemEdit.h"
+#include "masters/UnitPickers.h"
+#include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Media.h"
 #include "platform/ui/controls/Panel.h"
@@ -212,8 +214,10 @@ TEST_F(ItemScreen, UnitRules) {
     const char* message;  // "" when saved
     const char* storedQty;
   } cases[] = {
-      {"C3", 0, 0, "2", "0", "", nullptr},  // dropped without a word
-      {"C3", 0, 9, "2", "0", "Incorrect measurement unit.", nullptr},
+      {"C3", 0, 0, "1", "0", "", nullptr},  // left as Add made it: dropped without a word
+      // Typed into, without a unit: kept, and the unit asked for.
+      {"C3", 0, 0, "2", "0", "Type the new row's unit: its number, or Space to pick it.", nullptr},
+      {"C3", 0, 9, "2", "0", "Incorrect measurement unit.", nullptr},  // refused as it is typed
       {"C3", 1, 1, "12", "0", "", "1"},  // the base unit's factor is 1
       {"C3", 0, 2, "0.5", "0", "", "1"},
       {"C3", 1, 2, "1", "0", "Please modify unit at item record rather in this grid.", nullptr},
@@ -252,7 +256,7 @@ TEST_F(ItemScreen, UnitRules) {
                          {std::string(c.item), c.unit}).AsCurrency(),
                 *db::Currency::parse(c.storedQty));
     }
-    if (c.row == 0 && c.unit == 0) {
+    if (c.row == 0 && c.unit == 0 && !*c.message) {
       EXPECT_EQ(count("Select Count(*) From Items_units Where Item_id = ?", {std::string(c.item)}), before);
     }
   }
@@ -269,6 +273,36 @@ TEST_F(ItemScreen, UnitRules) {
   s.t().run([&] { f->GotoItem("K9"); });
   s.t().click(*f, "btnAdd2");
   EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Assembled item can't has more than one unit."});
+}
+
+// Add puts the keyboard in the new row's unit number, Space there picks a unit by its name,
+// and Enter walks the quantity, cost and price and saves the row; nothing reaches another.
+TEST_F(ItemScreen, ANewUnitIsTypedIntoItsOwnRowOrPickedByName) {
+  s.t().run([&] { f->GotoItem("C3"); });
+  auto& g = s.t().comp<ui::DBGrid>(*f, "G2");
+  g.SelectedField = "Price";
+  ASSERT_TRUE(s.t().click(*f, "btnAdd2").ok());
+  EXPECT_EQ(g.SelectedField, "Unit_id");
+  ASSERT_TRUE(s.t().key(*f, "G2", " ").ok());
+  auto* picker = s.form<TUniFormSelectUnits>();
+  ASSERT_NE(picker, nullptr);
+  s.t().run([&] { ASSERT_TRUE(picker->Rows()->Locate("Item_id", db::Value(3))); });
+  ASSERT_TRUE(s.t().click(*picker, "btnOk").ok());
+  EXPECT_EQ(f->Units.rows->FieldByName("Unit_id").AsInteger(), 3);
+  EXPECT_EQ(f->Units.rows->FieldByName("UnitName").AsString(), "Bottle");
+  const std::string row = std::to_string(f->Units.rows->RecNo() - 1);
+  for (const auto& [field, value] : {std::pair{"Qty", "6"}, {"Cost", "12"}, {"Price", "18.5"}})
+    ASSERT_TRUE(s.t().event(*f, "G2", "gridedit",
+                            R"({"row":)" + row + R"(,"field":")" + field + R"(","value":")" + value + R"(","next":1})")
+                    .ok());
+  EXPECT_FALSE(f->Units.rows->IsEditing()) << "Enter in the price saves the row";
+  EXPECT_TRUE(s.takeMessages().empty());
+  EXPECT_EQ(count("Select Count(*) From Items_units Where Item_id = 'C3' And Unit_id = 3 And Qty = 6 And Cost = 12 "
+                  "And Price = 18.5"),
+            1);
+  EXPECT_EQ(count("Select Count(*) From Items_units Where Item_id = 'C3' And Unit_id = 1 And Qty = 1 And "
+                  "Coalesce(Price, 0) = 0"),
+            1);
 }
 
 TEST_F(ItemScreen, BarcodeComponentAndAlternativeRules) {

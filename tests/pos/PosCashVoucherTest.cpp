@@ -227,14 +227,34 @@ TEST_P(EndOfDay, FullCheckOutDrawsAllTheCashAndHandsOverTheCards) {
   });
   EXPECT_EQ(one->lastMessage(), kNegative);
   EXPECT_EQ(tables(), before);
-  ASSERT_TRUE(one->event([&] { f->FullCheckOut(); })) << one->lastMessage();
+  // The button asks first, naming the box's cash, with No as the default: No draws nothing.
+  ASSERT_TRUE(one->t->click(*f, "btncheckall").ok());
+  const ui::testing::DialogSeen question = one->t->lastDialog();
+  EXPECT_EQ(question.kind, "confirm");
+  EXPECT_NE(question.text.find("(95.00)"), std::string::npos) << question.text;
+  EXPECT_NE(one->t->ops("dialog").back().find("\"default\":7"), std::string::npos) << one->t->ops("dialog").back();
+  ASSERT_TRUE(one->t->answerLast(ui::mrNo).ok());
+  EXPECT_EQ(tables(), before);
+  // Yes after the box moved (a sale of 5 at the till meanwhile) draws nothing and says the
+  // new amount; asked again, Yes draws it all.
+  ASSERT_TRUE(one->t->click(*f, "btncheckall").ok());
+  seed->exec("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Credits, Debits, Pay_mode, Deleted, "
+             "Out_Of_Box) VALUES (1, 0, 4, ?, 5, 0, 0, 0, 0)",
+             {today});
+  booksCheck.ByHand([&] { one->t->run([&] { ASSERT_TRUE(POSUpdateCashLedgerOf(1, today, C("5"), Currency{})); }); });
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  EXPECT_EQ(one->lastMessage(), "The cash of the box changed to 100.00; nothing was drawn. Check out again.");
+  EXPECT_EQ(box(), C("100"));
+  ASSERT_TRUE(one->t->click(*f, "btncheckall").ok());
+  EXPECT_NE(one->t->lastDialog().text.find("(100.00)"), std::string::npos) << one->t->lastDialog().text;
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok()) << one->lastMessage();
   EXPECT_EQ(box(), C("0"));
   EXPECT_EQ(f->Cash(), C("0"));
   EXPECT_EQ(f->Total(), C("0"));
   EXPECT_EQ(cards(0), 0);
   // Numbered after every terminal's draws.
   const auto r = seed->conn().query("SELECT Trans_id, Debits, Remarks FROM POS_Vouchers WHERE Trans_type = 4 AND "
-                                    "Debits = 95");
+                                    "Debits = 100");
   ASSERT_EQ(r.rows.size(), 1u);
   EXPECT_EQ(r.rows[0][0].AsInteger(), 8);
   EXPECT_EQ(r.rows[0][2].AsString(), "Total Cash Draw at the end of day");
@@ -248,6 +268,7 @@ TEST_P(EndOfDay, ARefusedFullCheckOutMarksNothing) {
   ASSERT_EQ(f->CardList().RecordCount(), 2);
   const std::string before = tables();
   one->event([&] { f->FullCheckOut(); });
+  one->t->answerLast(ui::mrYes);
   EXPECT_EQ(one->lastMessage(), kNegative);
   EXPECT_EQ(tables(), before);
   EXPECT_EQ(cards(0), 1);

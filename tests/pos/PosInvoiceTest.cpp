@@ -169,6 +169,120 @@ TEST_P(Opening, ATerminalOpenInAnotherSessionIsRefusedUntilItsTillCloses) {
   ExpectBooksBalance(one->s.conn(), &seeded);
 }
 
+// The times of the terminal claims for one test, put back after it.
+class TerminalTimesFor {
+ public:
+  TerminalTimesFor(std::chrono::seconds gone, std::chrono::seconds idle) : saved_(pos::TerminalTimes()) {
+    pos::SetTerminalTimes({gone, idle});
+  }
+  ~TerminalTimesFor() { pos::SetTerminalTimes(saved_); }
+
+ private:
+  pos::TTerminalTimes saved_;
+};
+
+// A till left in a browser that closed: while its session is connected the terminal is
+// refused; once it is gone past the grace the next till takes the terminal and goes on
+// with the open invoice, whose saved line is there. The till left behind writes nothing
+// more and closes, saying who took it, when its session runs again.
+TEST_P(Opening, ATillWhoseBrowserHasGoneFreesItsTerminalAndItsInvoiceGoesOn) {
+  const TerminalTimesFor times(std::chrono::seconds(0), std::chrono::hours(1));
+  TPosInvoice* f = invoice("2", "10");
+  ASSERT_NE(f, nullptr);
+  const int sale = number(*f);
+  two = session(1);
+  two->module->UserInfo->User_ID = 8;
+  two->module->UserInfo->User_name = "Nadia";
+  EXPECT_EQ(open(*two), nullptr) << "a till whose browser is still there keeps its terminal";
+  EXPECT_NE(two->lastMessage().find("in use by another session"), std::string::npos) << two->lastMessage();
+
+  one->t->session().setSink(nullptr);  // the browser has gone
+  TPosInvoice* g = open(*two);
+  ASSERT_NE(g, nullptr) << two->lastMessage();
+  EXPECT_EQ(number(*g), sale) << "the open invoice goes on";
+  EXPECT_TRUE(two->addLine(*g, "A", "1", "10")) << two->lastMessage();
+  two->event([&] { g->FullCashPayment(); });
+  EXPECT_EQ(header(sale, "Net_cost"), C("30"));
+  EXPECT_EQ(header(sale, "Amount_Cash"), C("30"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {sale}), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_a"), 2) << "the paid sale and the next invoice";
+  EXPECT_EQ(stockOut(), C("3"));
+  EXPECT_EQ(box(), C("30"));
+
+  // The browser comes back: a payment its till still had on screen writes nothing (the
+  // terminal is another's), then the till closes and says who took it.
+  std::string told;
+  one->t->session().setSink([&told](std::string m) { told += m; });
+  EXPECT_FALSE(one->event([&] { f->FullCashPayment(); }));
+  one->t->session().setSink(nullptr);
+  const auto refused = told.find("Another session took over the POS terminal (1); nothing was saved here.");
+  const auto closed = told.find("User Nadia took over the POS terminal (1)");
+  EXPECT_NE(refused, std::string::npos) << told;
+  EXPECT_NE(closed, std::string::npos) << told;
+  EXPECT_LT(refused, closed) << "refused first, then closed";
+  EXPECT_TRUE(f->closed());
+  EXPECT_EQ(header(sale, "Amount_Cash"), C("30"));
+  EXPECT_EQ(box(), C("30"));
+  EXPECT_EQ(stockOut(), C("3"));
+}
+
+// Who may take over a terminal whose till another session holds: only a user with the
+// right, only from a session left idle, his own at once, another user's after Yes.
+TEST_P(Opening, ATerminalIsTakenOverFromAnIdleTillOnlyWithTheRight) {
+  struct Case {
+    const char* name;
+    bool sameUser, right, idle;
+    int answer;       // the answer to the question, when one is asked
+    bool asked, taken;
+  } cases[] = {
+      {"own idle till", true, true, true, 0, false, true},
+      {"another user's idle till, Yes", false, true, true, ui::mrYes, true, true},
+      {"another user's idle till, No", false, true, true, ui::mrNo, true, false},
+      {"without the right", false, false, true, 0, false, false},
+      {"own till without the right", true, false, true, 0, false, false},
+      {"a till at work", false, true, false, 0, false, false},
+  };
+  int terminal = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TerminalTimesFor times(std::chrono::hours(1), c.idle ? std::chrono::seconds(0) : std::chrono::hours(1));
+    // Each case at a terminal of its own.
+    one = session(++terminal);
+    TPosInvoice* f = invoice("1", "10");
+    ASSERT_NE(f, nullptr);
+    const int sale = number(*f);
+    two = session(terminal);
+    if (!c.sameUser) {
+      two->module->UserInfo->User_ID = 8;
+      two->module->UserInfo->User_name = "Nadia";
+    }
+    if (!c.right) two->rights(false, false, false, false, kTakeOverTerminalKey);
+    TPosInvoice* g = open(*two);
+    const auto boxes = two->t->openDialogs();
+    ASSERT_EQ(boxes.size(), c.taken && !c.asked ? 0u : 1u);
+    if (c.asked) {
+      EXPECT_EQ(boxes[0].kind, "confirm");
+      EXPECT_NE(boxes[0].text.find("held by the till of user Clerk"), std::string::npos) << boxes[0].text;
+      two->t->answerLast(c.answer);
+      two->t->run([&] { g = OpenDocumentScreen<TPosInvoice>(); });
+    } else if (!c.taken) {
+      EXPECT_NE(boxes[0].text.find("in use by another session"), std::string::npos) << boxes[0].text;
+    }
+    EXPECT_EQ(g != nullptr, c.taken);
+    if (g) {
+      EXPECT_EQ(number(*g), sale) << "the taking till goes on with the open invoice";
+    }
+    one->t->run([] {});
+    EXPECT_EQ(f->closed(), c.taken) << "the till taken from closes";
+    // The invoice is as it was stored: one line of 10, unpaid.
+    EXPECT_EQ(header(sale, "Net_cost"), C("10"));
+    EXPECT_EQ(header(sale, "Amount_Cash"), C("0"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {sale}), 1);
+    two.reset();
+  }
+  EXPECT_EQ(stockOut(), C("6"));
+}
+
 TEST_P(Opening, ANewInvoiceIsStoredAtOnceAndAnEmptyOneIsTakenUpAgain) {
   seed->exec("INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1)");
   TPosInvoice* f = open();
@@ -227,10 +341,15 @@ TEST_P(Payment, TenderSettlesTheNetWritesVouchersAndMovesTheCashBox) {
       continue;
     }
     ASSERT_TRUE(saved) << one->lastMessage();
-    // The next invoice is started; what was tendered and handed back stay in sight.
+    // The next invoice is started with Tendered and Change empty; the sale just paid stays
+    // in sight in the last sale's bar.
     EXPECT_EQ(f->TenderedAmount(), C(c.cash) + C(c.card));
     EXPECT_EQ(f->ChangeAmount(), c.change);
-    EXPECT_EQ(dynamic_cast<ui::Label*>(f->findComponent("lblChange"))->Caption.en, c.change.toFixed(2));
+    auto caption = [&](const char* name) { return dynamic_cast<ui::Label*>(f->findComponent(name))->Caption; };
+    EXPECT_EQ(caption("lblTendered"), ui::BiStr()) << "a new invoice shows no tender of the last one";
+    EXPECT_EQ(caption("lblChange"), ui::BiStr());
+    EXPECT_EQ(caption("lblLastSale").en, "Invoice " + std::to_string(id) + ": paid " + (C(c.cash) + C(c.card)).toFixed(2) +
+                                             "  change " + c.change.toFixed(2));
     EXPECT_NE(number(*f), id) << "the next invoice is started";
     EXPECT_EQ(header(id, "Amount_Cash"), c.keptCash);
     EXPECT_EQ(header(id, "Amount_Credit"), c.keptCard);
@@ -254,6 +373,9 @@ TEST_P(Payment, ChangeIsKeptForTheReceiptOfTheSavedInvoice) {
   ASSERT_TRUE(one->event([&] { f->Header().Post(); }));
   EXPECT_EQ(f->ChangeAmount(), C("20"));
   EXPECT_EQ(f->TenderedAmount(), C("100"));
+  // On the invoice they were tendered for, the boxes show them.
+  EXPECT_EQ(dynamic_cast<ui::Label*>(f->findComponent("lblTendered"))->Caption.en, "100.00");
+  EXPECT_EQ(dynamic_cast<ui::Label*>(f->findComponent("lblChange"))->Caption.en, "20.00");
 }
 
 // A strip of a VAT item costs at the till what the sales invoice charges: the line's VAT on

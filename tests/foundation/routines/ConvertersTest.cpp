@@ -91,8 +91,9 @@ TEST(TextRoutinesTest, GridColumnIndexMatchesFieldNamesExactly) {
   ui::DBGrid grid;
   grid.addColumn("Item_id");
   grid.addColumn("Qty");
-  grid.addColumn("Item_id");
+  grid.addColumn("Item_idE");
   EXPECT_EQ(GridColumnIndex(grid, "Item_id"), 0);
+  EXPECT_EQ(GridColumnIndex(grid, "Item_idE"), 2);
   EXPECT_EQ(GridColumnIndex(grid, "Qty"), 1);
   EXPECT_EQ(GridColumnIndex(grid, "item_id"), -1);
   EXPECT_EQ(GridColumnIndex(grid, "Price"), -1);

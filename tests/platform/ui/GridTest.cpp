@@ -209,6 +209,44 @@ TEST_F(GridTest, AnEditEndedWithEnterMovesOnToTheNextColumnTypedIn) {
   EXPECT_EQ(f->lines.FieldByName("Item_id").AsString(), "K9");
 }
 
+// A new row is typed from its first column typed in, wherever the cursor was; a screen's
+// new-record handler that sends the user elsewhere keeps its choice.
+TEST_F(GridTest, ANewRowStartsInItsFirstColumnTypedIn) {
+  auto& g = t.comp<ui::DBGrid>(*f, "grid");
+  struct Case {
+    const char* readOnly;  // a column that takes no typing, or nothing
+    const char* chosen;    // where the new-record handler sends the user, or nothing
+    const char* expected;
+  } cases[] = {
+      {nullptr, nullptr, "Item_id"},
+      {"Item_id", nullptr, "Qty"},
+      {nullptr, "Unit_id", "Unit_id"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    if (c.readOnly) g.column(c.readOnly)->ReadOnly = true;
+    f->lines.OnNewRecord = [&](db::Dataset&) {
+      if (c.chosen) g.SelectedField = c.chosen;
+    };
+    ASSERT_TRUE(t.event(*f, "grid", "click", R"({"row":1,"field":"Done"})").ok());
+    ASSERT_EQ(g.SelectedField, "Done");
+    ASSERT_TRUE(t.event(*f, "grid", "gridinsert", R"({"append":true})").ok());
+    EXPECT_EQ(g.SelectedField, c.expected);
+    EXPECT_NE(t.sent().back().find(std::string(R"("col":")") + c.expected + "\""), std::string::npos)
+        << "the browser is told: " << t.sent().back();
+    t.event(*f, "grid", "gridcancel");
+    if (c.readOnly) g.column(c.readOnly)->ReadOnly = false;
+  }
+  f->lines.OnNewRecord = nullptr;
+}
+
+TEST(GridColumns, ASecondColumnOverOneFieldIsRefused) {
+  ui::DBGrid g;
+  g.addColumn("Unit_id");
+  EXPECT_THROW(g.addColumn("unit_id"), std::logic_error);
+  EXPECT_EQ(g.Columns.size(), 1u);
+}
+
 // The focus passing through a data-aware box that was not typed in leaves the record as it
 // was: the box's own text is the field's, whatever it showed when the form was built.
 TEST_F(GridTest, LeavingADataBoxUntypedDoesNotEditTheRecord) {

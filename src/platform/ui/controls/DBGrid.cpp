@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/db/DatasetError.h"
 #include "platform/ui/Form.h"
@@ -24,6 +25,20 @@ const char* kindName(ColumnKind k) {
   }
   return "text";
 }
+// A new row is typed from its start: the first column typed in becomes current. The screen
+// may send the user elsewhere afterwards (its new-record handler runs after this). A list
+// nobody types in keeps its column.
+void StartAtFirstColumn(DBGrid& g) {
+  const db::Dataset* ds = g.DataSource();
+  if (g.ReadOnly || !ds || ds->ReadOnly) return;
+  for (const GridColumn& c : g.Columns) {
+    const db::Field* f = g.editedField(c);
+    if (c.Visible && !c.ReadOnly && f && !f->ReadOnly && !f->IsCalculated()) {
+      g.SelectedField = c.FieldName;
+      return;
+    }
+  }
+}
 }  // namespace
 
 DBGrid::~DBGrid() {
@@ -40,6 +55,10 @@ void DBGrid::setDataSource(db::Dataset* ds) {
 }
 
 GridColumn& DBGrid::addColumn(std::string field, BiStr title, int width) {
+  // A column is known by its field, to the browser too (the cell typed in, the one moved
+  // to): a second column over the same field would take the first one's place. A name
+  // shown for a key is a field of its own (a calculated one, or a search column's).
+  if (column(field)) throw std::logic_error("'" + name() + "': a second column over the field " + field);
   GridColumn c;
   c.FieldName = std::move(field);
   c.Title = std::move(title);
@@ -339,6 +358,7 @@ void DBGrid::dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field*) {
     case db::DataEvent::RecordChanged:
     case db::DataEvent::FieldChanged:
     case db::DataEvent::StateChanged:
+      if (ev == db::DataEvent::StateChanged && ds.State() == db::DatasetState::Insert) StartAtFirstColumn(*this);
       if (ds.Active() && ds.RecNo() > 0) {
         changedRows_.insert(ds.RecNo() - 1);
         // A record inserted here moves the rows after it (none when it is appended).

@@ -14,6 +14,7 @@
 #include "mainlink/ServedCall.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
+#include "mainlink/exchange/PackageTexts.h"
 #include "platform/db/Connection.h"
 
 namespace {
@@ -229,6 +230,12 @@ void Serve(TMainStockService& service, const std::string& folder) {
       }
       TImportVoucher imp;
       const bool done = u.read(imp, op.ado(), xml, call.User().User_id);
+      if (imp.Stale) {
+        // A late or resent whole-stock package: the branch hears why in both languages.
+        const auto text = exchange::text::StaleStockPair(imp.Stale->store, imp.Stale->made, imp.Stale->held);
+        LinkLogLine(op.folder(), u.method + std::string(": ") + text.english);
+        op.refuse({409, text.arabic, text.english});
+      }
       if (!done) {
         if (call.Db().inUnitOfWork()) call.Db().rollback();
         LinkLogLine(op.folder(), u.method + std::string(": ") + imp.ErrorMsg);

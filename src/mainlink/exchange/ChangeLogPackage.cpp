@@ -13,9 +13,9 @@ using namespace exchange;
 
 namespace {
 
-// Options rows (user -1) that keep how far each log has been received.
+// The Options row (user -1) that keeps how far the item log has been received (the stock
+// log's is StockLogPosition).
 constexpr const char* kItemsLogPosition = "Items_Log_P_ID";
-std::string StockLogPosition(long long store) { return "Items_Stock_Log_P_ID_" + std::to_string(store); }
 
 struct LogShape {
   const char* root;

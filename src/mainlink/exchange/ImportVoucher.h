@@ -9,6 +9,7 @@
 //
 // Values are bound, never pasted into SQL: names travel and are stored exactly, and a
 // number is read with "." as its decimal point and nothing else around it.
+#include <optional>
 #include <string>
 
 class Tx11AdoConnection;
@@ -17,6 +18,12 @@ class TTStock;
 class TImportVoucher {
  public:
   std::string ErrorMsg;
+  // Set by the whole-stock reader when it refused a package older than the stock held:
+  // where the package's stock stood and where the held stock stands.
+  struct TStale {
+    long long store = 0, made = 0, held = 0;
+  };
+  std::optional<TStale> Stale;
 
   // Master data: every row is matched by its key, updated when it exists and inserted
   // when not (barcodes only inserted), so reading a package twice equals reading it once.
@@ -24,7 +31,11 @@ class TImportVoucher {
   // Stores: updated or inserted by number; phone and contact are not taken over.
   bool Stores_Data_Update(Tx11AdoConnection& Conn, const std::string& XmlStr);
   // One store's stock, replaced: the store is the Store_Id of the first row (above 0), and
-  // every row is stored under it.
+  // every row is stored under it. The package says where the branch's stock stood when it
+  // was made (P_ID: its stock log's last change); it is taken only when not older than the
+  // stock held for that store (the position the stock-change reader keeps, which it then
+  // moves), so a late or resent package never undoes newer figures. An older one is refused
+  // (Stale) and nothing changes. A package without P_ID counts as made at 0.
   bool ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const std::string& XmlStr);
   // Change logs. Each change must be one statement of the form the change-log triggers
   // write (insert, update or delete of a logged table, by its own columns, literal values

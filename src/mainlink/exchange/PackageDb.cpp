@@ -11,6 +11,8 @@
 
 namespace exchange {
 
+std::string StockLogPosition(long long store) { return "Items_Stock_Log_P_ID_" + std::to_string(store); }
+
 // ---- PackageTx ----
 
 PackageTx::PackageTx(db::Connection& c) : c_(c) {

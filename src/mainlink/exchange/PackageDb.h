@@ -119,6 +119,11 @@ class LogLines {
 // One line, at once.
 void LogLine(const std::string& line);
 
+// The Options row (user -1) that keeps where a branch store's stock stood in the last
+// package taken from it: its stock log's last change, moved by the stock-change reader
+// and by the whole-stock reader.
+std::string StockLogPosition(long long store);
+
 // The connection beneath an ADO connection, or null when it is not open (with the reason
 // in `error`).
 db::Connection* OpenDb(Tx11AdoConnection& conn, std::string& error);

@@ -76,6 +76,20 @@ std::string OtherStore(long long pid, int store) {
                       std::to_string(store) + ", so the whole package is refused.");
 }
 
+TTextPair StaleStockPair(long long store, long long made, long long held) {
+  const std::string s = std::to_string(store), m = std::to_string(made), h = std::to_string(held);
+  return {"حزمة أرصدة المخزن " + s + " أقدم مما عند المستودع الرئيسي (أعدت عند التغيير " + m +
+              "، وعنده حتى التغيير " + h + ")، فرفضت ولم يتغير شيء. ارفع الأرصدة من جديد إن لزم.",
+          "The stock package of store " + s + " is older than the stock the main stock holds (made at change " + m +
+              ", held up to change " + h + "), so it was refused and nothing was changed. Upload the stock again if "
+              "needed."};
+}
+
+std::string StaleStock(long long store, long long made, long long held) {
+  const TTextPair t = StaleStockPair(store, made, held);
+  return LangText(t.arabic, t.english);
+}
+
 std::string ChangesOutOfOrder(long long pid) {
   return LangText("تغييرات الحزمة ليست مرتبة (عند التغيير " + std::to_string(pid) + ").",
                   "The changes of the package are out of order (at change " + std::to_string(pid) + ").");

@@ -21,6 +21,13 @@ std::string StoreNotAbove0(const std::string& value);
 std::string NotReplayable(long long pid, const std::string& statement);
 std::string OtherStore(long long pid, int store);
 std::string ChangesOutOfOrder(long long pid);
+// A whole-stock package older than the stock held for its store, as an Arabic/English pair
+// (the main stock tells the branch in both) and in the session language.
+struct TTextPair {
+  std::string arabic, english;
+};
+TTextPair StaleStockPair(long long store, long long made, long long held);
+std::string StaleStock(long long store, long long made, long long held);
 std::string RequestReceived(int store, int number);
 std::string StockRefused(const std::string& item, const std::string& reason);
 std::string NoNumber();

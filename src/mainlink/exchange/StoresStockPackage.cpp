@@ -2,6 +2,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "foundation/settings/Options.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "mainlink/exchange/PackageDb.h"
@@ -142,6 +143,8 @@ std::string TExpVoucher::ItemsStock_Export_Rec_gen(Tx11AdoConnection& Conn, shor
   pugi::xml_document doc;
   pugi::xml_node root = doc.append_child("Items_stock");
   PutAttr(root, "Store_Id", static_cast<long long>(Store_ID));
+  // Where this stock stood: the receiver takes nothing older than what it holds.
+  PutAttr(root, "P_ID", static_cast<long long>(r.rows[0][0].AsInteger()));
   for (const auto& row : r.rows) {
     pugi::xml_node e = root.append_child("R");
     PutAttr(e, "Store_Id", static_cast<long long>(Store_ID));
@@ -153,6 +156,7 @@ std::string TExpVoucher::ItemsStock_Export_Rec_gen(Tx11AdoConnection& Conn, shor
 
 bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const std::string& XmlStr) {
   ErrorMsg.clear();
+  Stale.reset();
   std::string statement;
   auto failed = [&](const std::string& why) {
     ErrorMsg = why;
@@ -169,10 +173,23 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
   std::string why;
   if (!ReadInt(rows.front(), "Store_Id", store, why)) return failed(text::InRow("Items_stock", 1, why));
   if (store <= 0) return failed(text::StoreNotAbove0(rows.front().attribute("Store_Id").value()));
+  int64_t made = 0;
+  if (doc.document_element().attribute("P_ID") && !ReadInt(doc.document_element(), "P_ID", made, why))
+    return failed(why);
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
   PackageTx tx(*c);
   if (!tx.begun()) return failed(tx.error());
+  // One stock package or stock-change package of a store at a time, judged against the
+  // position held under that lock.
+  const std::string positionName = StockLogPosition(store);
+  if (!c->lockNextKey("Options", positionName)) return failed(c->lastError());
+  const long long held = ParseInt(ReadOption(Conn, positionName, db::Value("0"), -1).AsString()).value_or(0);
+  if (made < held) {
+    Stale = TStale{store, made, held};
+    statement.clear();
+    return failed(text::StaleStock(store, made, held));
+  }
   statement = "Delete from Items_stock where Store_Id=" + std::to_string(store);
   if (const auto d = c->exec("Delete From Items_stock Where Store_id = ?", {store}); !d.ok) return failed(d.error);
   const auto& columns = StockColumns();
@@ -196,6 +213,10 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
     statement = w.statement();
     return failed(w.error());
   }
+  // The stock-change reader goes on from here: changes at or below this position are in
+  // the rows just taken.
+  if (made > held && !WriteOption(Conn, positionName, db::Value(std::to_string(made)), -1))
+    return failed(Conn.ErrorMessage);
   if (!tx.commit()) return failed(tx.error());
   return true;
 }

@@ -9,6 +9,7 @@
 #include "foundation/session/ServerDialogs.h"
 #include "mainlink/LinkCommand.h"
 #include "mainlink/LinkError.h"
+#include "platform/ui/Log.h"
 
 using json = nlohmann::json;
 
@@ -159,6 +160,42 @@ std::string TLinkConnection::Post(const std::string& methodText, const std::stri
   throw ELinkError(kindOfStatus(r.Status), refusalText(r));
 }
 
+std::string TLinkConnection::brokenText(int code, bool upload) const {
+  auto pick = [this](const std::string& arabic, const std::string& english) { return rtl_ ? arabic : english; };
+  const std::string where = address_.Host + ":" + std::to_string(address_.Port);
+  switch (static_cast<CURLcode>(code)) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+      // Nothing went out: nothing changed anywhere, and trying again is safe.
+      return pick("تعذر الوصول إلى المستودع الرئيسي على " + where + ": لم يرسل شيء ولم يتغير شيء، ويمكن المحاولة مرة أخرى.",
+                  "The main stock could not be reached at " + where +
+                      ": nothing was sent and nothing was changed; you may try again.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+      return pick("لم تقبل شهادة المستودع الرئيسي على " + where +
+                      " (غير موثوقة أو ليست لهذا الاسم): لم يرسل شيء ولم يتغير شيء.",
+                  "The main stock's certificate at " + where +
+                      " was not accepted (not trusted, or not made for that name): nothing was sent and nothing was "
+                      "changed.");
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return pick("توقف المستودع الرئيسي عن الرد أثناء النقل. ", "The main stock stopped answering during the transfer. ") +
+             LinkUnchangedText(upload, rtl_);
+    default:
+      break;
+  }
+  return pick("انقطع النقل مع المستودع الرئيسي. ", "The transfer with the main stock broke off. ") +
+         LinkUnchangedText(upload, rtl_);
+}
+
 TLinkReply TLinkConnection::send(const std::string& methodText, const std::string& body, bool withToken) {
   std::lock_guard lk(mutex_);
   CURL* h = curl_->handle;
@@ -224,8 +261,11 @@ TLinkReply TLinkConnection::send(const std::string& methodText, const std::strin
                                       "The main stock could not be reached within " + secs + " seconds. ")) +
                          unchanged);
   }
-  if (rc != CURLE_OK)
-    throw ELinkError(ELinkError::Kind::Transport, *errorText ? std::string(errorText) : curl_easy_strerror(rc));
+  if (rc != CURLE_OK) {
+    const std::string library = *errorText ? std::string(errorText) : curl_easy_strerror(rc);
+    ui::LogLine("Main stock link, " + methodText + ": " + library);
+    throw ELinkError(ELinkError::Kind::Transport, brokenText(rc, IsUploadMethod(methodText)), library);
+  }
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.Status);
   return reply;
 }

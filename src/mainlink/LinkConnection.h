@@ -91,6 +91,9 @@ class TLinkConnection {
 
  private:
   TLinkReply send(const std::string& methodText, const std::string& body, bool withToken);
+  // What a transfer broken with the network library's code `code` means, in the session's
+  // language: what happened and what it means for the data.
+  std::string brokenText(int code, bool upload) const;
 
   std::vector<std::string> params_;
   TLinkAddress address_;

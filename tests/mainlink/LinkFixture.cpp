@@ -188,9 +188,17 @@ void Relay::resume() {
   resumed_ = true;
 }
 
+void Relay::cutAnswers(std::size_t bodyBytes) {
+  cutAfter_ = bodyBytes;
+  cut_ = true;
+}
+
+void Relay::wholeAnswers() { cut_ = false; }
+
 void Relay::run() {
   struct Pair {
     int client, upstream;  // upstream -1: a connection of the silence
+    std::string answer;    // what the upstream sent so far, while answers are cut
   };
   std::vector<Pair> pairs;
   auto closePair = [](Pair& p) {
@@ -227,7 +235,7 @@ void Relay::run() {
             continue;
           }
         }
-        pairs.push_back({c, up});
+        pairs.push_back({c, up, {}});
       }
     }
     for (std::size_t i = 0; i < polled; ++i) {
@@ -251,10 +259,29 @@ void Relay::run() {
           continue;
         }
         const int to = side == 0 ? p.upstream : p.client;
-        for (ssize_t sent = 0; sent < n;) {
-          const ssize_t w = write(to, buf + sent, static_cast<std::size_t>(n - sent));
+        std::size_t pass = static_cast<std::size_t>(n);
+        bool cutHere = false;
+        if (side == 1 && cut_) {
+          // The headers and cutAfter_ bytes of the body, then nothing.
+          const std::size_t before = p.answer.size();
+          p.answer.append(buf, static_cast<std::size_t>(n));
+          const auto headersEnd = p.answer.find("\r\n\r\n");
+          if (headersEnd != std::string::npos) {
+            const std::size_t limit = headersEnd + 4 + cutAfter_;
+            if (p.answer.size() >= limit) {
+              pass = limit > before ? limit - before : 0;
+              cutHere = true;
+            }
+          }
+        }
+        for (std::size_t sent = 0; sent < pass;) {
+          const ssize_t w = write(to, buf + sent, pass - sent);
           if (w <= 0) break;
-          sent += w;
+          sent += static_cast<std::size_t>(w);
+        }
+        if (cutHere) {
+          closePair(p);
+          break;
         }
       }
     }

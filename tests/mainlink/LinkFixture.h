@@ -93,13 +93,19 @@ class Relay {
   // onRequest runs on the relay's thread the first time a request arrives in the silence.
   void silence(std::function<void()> onRequest = {});
   void resume();
+  // From now on every answer is cut off: its headers and `bodyBytes` bytes of its body go
+  // through, then the connection closes (a main stock that died while answering).
+  void cutAnswers(std::size_t bodyBytes);
+  // Answers go through whole again.
+  void wholeAnswers();
 
  private:
   void run();
   std::uint16_t target_;
   std::uint16_t port_ = 0;
   int listener_ = -1;
-  std::atomic<bool> stop_{false}, silent_{false}, resumed_{false};
+  std::atomic<bool> stop_{false}, silent_{false}, resumed_{false}, cut_{false};
+  std::atomic<std::size_t> cutAfter_{0};
   std::mutex mutex_;
   std::function<void()> onRequest_;
   std::thread thread_;

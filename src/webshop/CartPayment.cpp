@@ -20,6 +20,7 @@
 #include "platform/ui/controls/Memo.h"
 #include "platform/ui/controls/Panel.h"
 #include "webshop/OrderMail.h"
+#include "webshop/OrderMailState.h"
 #include "webshop/OrderPlacement.h"
 #include "webshop/ShopControls.h"
 #include "webshop/ShopSession.h"
@@ -122,7 +123,11 @@ void TCartPayment::placeOrder(const std::vector<webshop::TBookedLine>* agreed) {
   edNetCost->Text = webshop::MoneyText(placed.netCost);
   lblOrderStatus->setCaption("انتظار الاجراء", "Waiting- Processing");
   openOrderLines();
-  if (customer) webshop::SendOrderMail(webshop::OrderMail(customer->User_ID, placed.store, placed.number), placed.number);
+  if (customer)
+    webshop::SendOrderMail(placed.store, placed.number,
+                           webshop::OrderMail(customer->User_ID, placed.store, placed.number));
+  // Mails of earlier orders that did not go are tried again when due.
+  webshop::RetryOrderMailsSoon();
 
   const TUniMainModule* m = UniMainModule();
   std::string message = m && m->SetupData ? LangText(m->SetupData->MessageOrderA, m->SetupData->MessageOrderE) : "";

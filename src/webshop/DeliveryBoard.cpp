@@ -25,9 +25,11 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Media.h"
 #include "platform/ui/controls/Panel.h"
 #include "reports/prints/PrintRun.h"
 #include "webshop/BookingStates.h"
+#include "webshop/OrderMailState.h"
 #include "webshop/ShopControls.h"
 #include "webshop/ShopSession.h"
 
@@ -45,6 +47,14 @@ constexpr const char* kBookings =
     "Left Join Stores On Trans_a.Store_id = Stores.Store_id) "
     "Left Join LDeliveryState On LDeliveryState.Item_id = Trans_a.DeliveryStatus_id "
     "Where (Trans_a.Trans_type = 9) And ";
+
+// The store's web orders whose mail has not gone.
+constexpr const char* kUnsentMail =
+    "Select Order_Mail.Trans_id, Order_Mail.Mail_to, Order_Mail.Tries, Order_Mail.Failure, Customers.Cust_name, "
+    "Customers.Cust_nameE From (Order_Mail Left Join Trans_a On Trans_a.Store_id = Order_Mail.Store_id And "
+    "Trans_a.Trans_type = Order_Mail.Trans_type And Trans_a.Trans_ID = Order_Mail.Trans_id) "
+    "Left Join Customers On Customers.Cust_id = Trans_a.Cust_id "
+    "Where Order_Mail.Store_id = ? And Order_Mail.Trans_type = 9 And Order_Mail.Sent = 0 Order By Order_Mail.Trans_id";
 
 constexpr const char* kLines =
     "Select Trans_b.*, (Trans_b.Price - Coalesce(Trans_b.Disc_a, 0)) * Trans_b.Qty As Gross, "
@@ -112,7 +122,11 @@ TBookCustomersDeliveryList::TBookCustomersDeliveryList() {
   auto button = [&](const char* n, const char* ar, const char* en, std::function<void()> click) {
     return &webshop::BarButton(*this, bar, n, ar, en, std::move(click));
   };
-  button("btnFind", "بحث", "Find", [this] { FindBookings(); });
+  button("btnFind", "بحث", "Find", [this] {
+    FindBookings();
+    // Mails of orders that are due go again; the list shows their outcome at the next look.
+    webshop::RetryOrderMailsSoon();
+  });
   button("btnClear", "مسح", "Clear", [this] { ClearFilter(); });
   button("btnSend", "إرسال للعميل", "Send to Customer", [this] { SetDeliveryState(webshop::kSent); });
   button("btnDelivered", "تم التسليم", "Delivered ", [this] { SetDeliveryState(webshop::kDelivered); });
@@ -151,6 +165,22 @@ TBookCustomersDeliveryList::TBookCustomersDeliveryList() {
   gridLines->Alignment = ui::Align::Bottom;
   gridLines->Height = 180;
   gridLines->ReadOnly = true;
+  auto& mail = add<ui::Panel>("pnlUnsentMail");
+  mail.Alignment = ui::Align::Bottom;
+  mail.Height = 140;
+  auto& mailCaption = add<ui::Label>("lblUnsentMail", &mail);
+  mailCaption.Alignment = ui::Align::Top;
+  mailCaption.setCaption("طلبات لم يصل بريدها إلى العميل", "Orders whose mail has not gone to the customer");
+  gridUnsentMail = &add<ui::DBGrid>("gridUnsentMail", &mail);
+  gridUnsentMail->Alignment = ui::Align::Client;
+  gridUnsentMail->ReadOnly = true;
+  gridUnsentMail->RowSelect = true;
+  MailTimer = &add<ui::Timer>("MailTimer");
+  MailTimer->Interval = 60000;
+  MailTimer->OnTimer = [this] {
+    webshop::RetryOrderMailsSoon();
+    ShowUnsentMail();
+  };
 
   OnCreate = [this] {
     InitForm(*this, 0, 0, 0);
@@ -182,13 +212,47 @@ TBookCustomersDeliveryList::TBookCustomersDeliveryList() {
     gridLines->addColumn("Gross", ui::BiStr("الصافي", "Net"), 80);
     gridLines->addColumn("TaxAmount", ui::BiStr("الضريبة", "Tax Amount"), 70);
     gridLines->addColumn("TaxPercent", ui::BiStr("نسبة الضريبة", "Tax Percent"), 70);
-    if (!CheckOpenPermission(kScreenKey)) Close();
+    gridUnsentMail->addColumn("Trans_id", ui::BiStr("رقم الحجز", "Book ID"), 70);
+    gridUnsentMail->addColumn("CustName", ui::BiStr("العميل", "Customer"), 180);
+    gridUnsentMail->addColumn("Mail_to", ui::BiStr("الايميل", "EMail"), 180);
+    gridUnsentMail->addColumn("MailState", ui::BiStr("الحالة", "State"), 420);
+    if (!CheckOpenPermission(kScreenKey)) {
+      Close();
+      return;
+    }
+    webshop::RetryOrderMailsSoon();
+    ShowUnsentMail();
   };
+}
+
+void TBookCustomersDeliveryList::ShowUnsentMail() {
+  gridUnsentMail->setDataSource(nullptr);
+  auto ds = std::make_unique<db::Dataset>(webshop::ShopConn().Db());
+  ds->ReadOnly = true;
+  ds->setCommandText(kUnsentMail);
+  ds->setParams({CurrentStore()});
+  ds->AddCalcField("CustName", db::FieldType::Text, 200);
+  ds->AddCalcField("MailState", db::FieldType::Text, 400);
+  ds->OnCalcFields = [](db::Dataset& d) {
+    d.FieldByName("CustName").setAsString(
+        LangText(d.FieldByName("Cust_name").AsString(), d.FieldByName("Cust_nameE").AsString()));
+    d.FieldByName("MailState").setAsString(
+        webshop::OrderMailStateText(static_cast<int>(d.FieldByName("Tries").AsInteger()),
+                                    static_cast<int>(d.FieldByName("Failure").AsInteger())));
+  };
+  try {
+    ds->Open();
+  } catch (const db::DatasetError& e) {
+    RaiseError(e.message(SessionIsRTL()), this);
+  }
+  UnsentMail = std::move(ds);
+  gridUnsentMail->setDataSource(UnsentMail.get());
 }
 
 TBookCustomersDeliveryList::~TBookCustomersDeliveryList() {
   gridBookings->setDataSource(nullptr);
   gridLines->setDataSource(nullptr);
+  gridUnsentMail->setDataSource(nullptr);
 }
 
 void TBookCustomersDeliveryList::FindBookings() {
@@ -229,6 +293,7 @@ void TBookCustomersDeliveryList::FindBookings() {
   gridBookings->setDataSource(Bookings.get());
   if (current > 0) Bookings->Locate("Trans_ID", db::Value(current));
   openLines();
+  ShowUnsentMail();
 }
 
 void TBookCustomersDeliveryList::showCurrent() {

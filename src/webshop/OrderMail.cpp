@@ -1,6 +1,5 @@
 #include "webshop/OrderMail.h"
 
-#include <optional>
 #include <vector>
 
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -8,16 +7,11 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/Log.h"
-#include "platform/ui/Session.h"
 #include "webshop/ShopSession.h"
 
 namespace webshop {
 
 namespace {
-// The event does not wait for the mail; the mail itself gives up after this long.
-constexpr int kMailSeconds = 20;
-
 std::string trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return {};
@@ -62,35 +56,11 @@ sys::TMailMessage OrderMail(int customerId, int store, int number) {
   const std::string to = r.ok && !r.rows.empty() ? trim(r.rows[0][0].AsString()) : std::string();
   if (to.empty()) return m;
   m.toName = trim(LangText(r.rows[0][1].AsString(), r.rows[0][2].AsString()));
-  m.host = setup->MailHost;
-  m.port = setup->MailPort > 0 ? setup->MailPort : 587;
-  m.from = setup->MailSenderAdress;
-  m.password = setup->MailSenderPassword;
+  // The server, the sender and the copies are taken from the settings when it is sent.
   m.to = to;
-  m.cc = setup->MailCC;
-  m.bcc = setup->MailBCC;
   m.subject = OrderMailSubject();
   m.body = OrderMailBody(number, BookedLines(store, number));
-  m.timeoutSeconds = kMailSeconds;
   return m;
-}
-
-void SendOrderMail(const sys::TMailMessage& message, int number) {
-  if (message.to.empty()) return;
-  const std::string what = "order mail of booking " + std::to_string(number);
-  ui::Session* s = ui::Session::current();
-  if (!s) {
-    const sys::TMailResult sent = sys::SendMail(message);
-    if (!sent.sent()) ui::LogLine("The " + what + " was not sent: " + sent.detail);
-    return;
-  }
-  s->offload<sys::TMailResult>([message] { return sys::SendMail(message); },
-                               [what](std::optional<sys::TMailResult> sent) {
-                                 if (!sent)
-                                   ui::LogLine("The " + what + " was not sent: the mail client failed");
-                                 else if (!sent->sent())
-                                   ui::LogLine("The " + what + " was not sent: " + sent->detail);
-                               });
 }
 
 }  // namespace webshop

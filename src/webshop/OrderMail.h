@@ -1,7 +1,7 @@
 #pragma once
-// The order notice a customer receives for a new web booking. Built here, sent by the
-// server through its SMTP client off the session's thread once the booking is committed: a
-// failure never touches the order and is written to the error log.
+// The order notice a customer receives for a new web booking. Built here; once the booking
+// is committed it is kept with the order and sent off the session's thread (OrderMailState):
+// a failure never touches the order, and a mail that did not go is tried again.
 #include <string>
 #include <vector>
 
@@ -16,11 +16,8 @@ std::string OrderMailBody(int number, const std::vector<std::string>& lines);
 // The booked lines of booking (store, 9, number) as the mail lists them.
 std::vector<std::string> BookedLines(int store, int number);
 
-// The message for the customer's booking, or nothing to send (no e-mail address, mail
-// sending off in the settings): `to` is then empty.
+// The message for the customer's booking (recipient, name, subject and text), or nothing
+// to send (no e-mail address, mail sending off in the settings): `to` is then empty.
 sys::TMailMessage OrderMail(int customerId, int store, int number);
-
-// Sends it without holding the event; the outcome is logged.
-void SendOrderMail(const sys::TMailMessage& message, int number);
 
 }  // namespace webshop

@@ -3,16 +3,18 @@
 // picks Dammam as the location; once the customer is
 // approved and the login enabled, the customer logs in, opens an item from the start page,
 // adds it twice, switches the cart line to its box and sees price and total follow, and
-// goes on with "Make Order" to the order page, which books the cart. Then a second order
-// is mailed to a local SMTP server, the first is cancelled in the order list, and a staff
-// user moves the second one on the delivery board and prints it. The tests run in order.
+// goes on with "Make Order" to the order page, which books the cart. Then a second order's
+// mail finds no mail server and waits, the first order is cancelled in the order list, and
+// a staff user sees the waiting mail on the delivery board, which sends it once the server
+// answers, then moves the second order on and prints it. The tests run in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, startSmtp, expectBooksBalance, stockInByHand } from './harness.mjs';
+import { createServer } from 'node:net';
+import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, untilStored, root, startSmtp, expectBooksBalance, stockInByHand } from './harness.mjs';
 
 let program, browser, page, smtp, mails;
 let form, comp, input, takeMessage;
@@ -138,8 +140,13 @@ test('a second order is mailed, the first is cancelled, and staff deliver the se
   const setting = (id, value) =>
     `DELETE FROM Settings WHERE Setting_id = ${id};` +
     `INSERT INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES (${id}, 'Mail${id}', '${value}', 0, 0);`;
+  // The mail server's port is wrong when the order is placed: nothing listens there.
+  const deadPort = await new Promise((resolve) => {
+    const probe = createServer();
+    probe.listen(0, '127.0.0.1', () => { const port = probe.address().port; probe.close(() => resolve(port)); });
+  });
   sqlite(program, setting(260, 'True') + setting(261, 'shop@example.test') + setting(262, 'Shop-Mail-1') +
-    setting(263, '127.0.0.1') + setting(264, smtp.address().port) + setting(266, 'copy@example.test'));
+    setting(263, '127.0.0.1') + setting(264, deadPort) + setting(266, 'copy@example.test'));
   await comp('CartPayment', 'btnClose').click();
   await form('CartPayment').waitFor({ state: 'detached' });
 
@@ -157,11 +164,10 @@ test('a second order is mailed, the first is cancelled, and staff deliver the se
   assert.equal(await takeMessage(), 'Your Oderer will be delivered to you within two hours');
   assert.equal(await input('CartPayment', 'edInvoiceNo').inputValue(), '2');
   await page.waitForFunction(() => document.querySelector('.k-form[data-form-name="CartPayment"] [data-name="gridLines"] .k-tr[data-row="0"]'));
-  for (let i = 0; i < 50 && mails.length === 0; i++) await new Promise((r) => setTimeout(r, 100));
-  assert.equal(mails.length, 1);
-  assert.deepEqual(mails[0].recipients, ['nour@example.test', 'copy@example.test']);
-  assert.match(mails[0].data, /Subject: Purchase Order/);
-  assert.match(mails[0].data, /Purchase order released no :2/);
+  // The order stands; its mail did not go and waits with the reason.
+  await untilStored(page, program, 'SELECT Sent || \'|\' || Tries || \'|\' || Failure FROM Order_Mail WHERE Trans_id = 2', '0|1|3');
+  assert.equal(mails.length, 0);
+  sqlite(program, setting(264, smtp.address().port));
   assert.equal(await page.content().then((html) => html.includes('Shop-Mail-1')), false, 'the mail password stays on the server');
   await comp('CartPayment', 'btnClose').click();
   await form('CartPayment').waitFor({ state: 'detached' });
@@ -196,7 +202,23 @@ test('a second order is mailed, the first is cancelled, and staff deliver the se
   await comp('MainForm', 'btnDeliveryList').waitFor({ state: 'visible' });
   await comp('MainForm', 'btnDeliveryList').click();
   await form('BookCustomersDeliveryList').waitFor();
+  // The order whose mail did not go is listed with why; once it is due, Find tries it again
+  // and it goes, once.
+  const unsent = comp('BookCustomersDeliveryList', 'gridUnsentMail');
+  await unsent.locator('.k-tr[data-row="0"]').waitFor();
+  assert.match(await unsent.textContent(), /nour@example\.test/);
+  assert.match(await unsent.textContent(), /Not sent after 1 tries; it will be tried again: The mail server could not be reached\./);
+  sqlite(program, 'UPDATE Order_Mail SET Next_try = 0');
   await comp('BookCustomersDeliveryList', 'btnFind').click();
+  for (let i = 0; i < 100 && mails.length === 0; i++) await new Promise((r) => setTimeout(r, 100));
+  assert.equal(mails.length, 1);
+  assert.deepEqual(mails[0].recipients, ['nour@example.test', 'copy@example.test']);
+  assert.match(mails[0].data, /Subject: Purchase Order/);
+  assert.match(mails[0].data, /Purchase order released no :2/);
+  await untilStored(page, program, 'SELECT Sent FROM Order_Mail WHERE Trans_id = 2', '1');
+  await comp('BookCustomersDeliveryList', 'btnFind').click();
+  await unsent.locator('.k-tr[data-row="0"]').waitFor({ state: 'detached' });
+  assert.equal(mails.length, 1);
   const rows = comp('BookCustomersDeliveryList', 'gridBookings').locator('.k-tr[data-row]');
   await rows.nth(1).waitFor();
   await rows.nth(1).click();

@@ -115,6 +115,8 @@ TEST_F(MailDialogue, AnAddressStoredWithALineBreakOpensNoDialogue) {
   }
   for (const std::string& line : server.commandLines()) EXPECT_EQ(line.find("evil"), std::string::npos) << line;
   EXPECT_EQ(shop.s.count("Select Count(*) From Trans_a"), 2) << "the orders stand";
+  EXPECT_EQ(shop.s.count("Select Count(*) From Order_Mail Where Sent = 0 And Tries = 6 And Failure = 1"), 2)
+      << "kept as not sent, and not tried again";
 }
 
 TEST_F(MailDialogue, TheOrderMailOfARegisteredCustomerLineByLine) {

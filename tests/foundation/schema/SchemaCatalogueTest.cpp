@@ -65,9 +65,9 @@ TEST_P(SchemaBothEngines, HoldsEveryTableOfTheScriptAndTheCodeLists) {
   std::set<std::string> tables;
   for (const auto& t : conn_->tables()) tables.insert(Lower(t));
   for (const auto& t : schema::ScriptTables(GetParam())) EXPECT_TRUE(tables.count(Lower(t))) << t;
-  // 68 + 3 change logs + photos, delivery states, history, voucher kinds, file kinds and
-  // line versions
-  EXPECT_EQ(tables.size(), 77u);
+  // 68 + 3 change logs + photos, delivery states, history, voucher kinds, file kinds, line
+  // versions and the web orders' mail
+  EXPECT_EQ(tables.size(), 78u);
 
   const std::pair<const char*, int> counts[] = {
       {"LTType", 12}, {"LVType", 9},  {"POS_LVType", 5}, {"LPayMethod", 3}, {"Payment_methods", 2},

@@ -31,8 +31,8 @@ const std::pair<const char*, const char*> kLaterColumns[] = {
     {"Vouchers", "Clinic_id"},     {"Vouchers", "iAdjust"},          {"Customers", "File_type"},
     {"Customers", "File_id"},      {"Trans_b", "Serial_id"},
 };
-const char* const kLaterTables[] = {"Stores_user",        "Items_Photos", "LDeliveryState",
-                                    "Trans_A_Action_Log", "VoucherTypes", "FileTypes"};
+const char* const kLaterTables[] = {"Stores_user",  "Items_Photos", "LDeliveryState", "Trans_A_Action_Log",
+                                    "VoucherTypes", "FileTypes",    "Order_Mail"};
 
 // The document lists' type indexes, and those that find what settles a sales invoice: as
 // older versions made them (or lacked them), and as they are now.
@@ -368,6 +368,25 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheJsonbChangeLogsGetsTheTypedOn
   const std::string item = logged.rows[0][0].AsString(), unit = logged.rows[1][0].AsString();
   EXPECT_NE(item.find("VALUES ('Q''1', 'ص', 'It''s', NULL, 1, "), std::string::npos) << item;
   EXPECT_NE(unit.find("VALUES ('Q''1', 1, 1.0000, 2.5000, NULL)"), std::string::npos) << unit;
+}
+
+// A database of this version made before the web orders' mail was kept gets its table, and
+// a web order's mail can be recorded.
+TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithoutTheOrderMailTableGetsIt) {
+  auto conn = Fresh();
+  ASSERT_TRUE(conn->exec("DROP TABLE Order_Mail").ok) << conn->lastError();
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(conn->commit());
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  const auto mail = conn->exec(
+      "INSERT INTO Order_Mail (Store_id, Trans_type, Trans_id, Mail_to, Tries, Next_try) "
+      "VALUES (1, 9, 1, 'nour@example.test', 1, 4102444800)");
+  EXPECT_TRUE(mail.ok) << mail.error;
+  EXPECT_EQ(conn->query("SELECT Next_try FROM Order_Mail").scalar().AsInteger(), 4102444800) << "seconds past 2038";
+  conn->rollback();
+  EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
 }
 
 // A database of this version made before the line versions gets their table, function and

@@ -761,6 +761,25 @@ CREATE TABLE Trans_A_Action_Log (
   CONSTRAINT PK_TRANS_A_ACTION_LOG PRIMARY KEY (Store_id, Trans_type, Trans_id, Row_id)
 );
 
+-- The mail of a web order (its notice to the customer): the message as composed when the
+-- order was placed, whether it went, how often it was tried, the last failure (a mail
+-- failure code, 0 none) and when it may be tried next (seconds since 1970).
+CREATE TABLE Order_Mail (
+  Store_id INTEGER NOT NULL,
+  Trans_type INTEGER NOT NULL,
+  Trans_id INTEGER NOT NULL,
+  Mail_to VARCHAR(254),
+  Mail_name VARCHAR(200),
+  Subject VARCHAR(200),
+  Body TEXT,
+  Sent INTEGER NOT NULL DEFAULT 0,
+  Tries INTEGER NOT NULL DEFAULT 0,
+  Failure INTEGER NOT NULL DEFAULT 0,
+  Next_try BIGINT NOT NULL DEFAULT 0,
+  CONSTRAINT PK_ORDER_MAIL PRIMARY KEY (Store_id, Trans_type, Trans_id)
+);
+CREATE INDEX Order_Mail_Unsent ON Order_Mail (Sent, Next_try);
+
 CREATE TABLE Trans_pos_a (
   Cashier_id INTEGER NOT NULL,
   Store_id INTEGER NOT NULL,

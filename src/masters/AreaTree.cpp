@@ -18,6 +18,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/Tree.h"
+#include "frame/routines/FindText.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int findZone(const std::string& text, ui::Form* form) {
   const std::string sql =
       "Select Area_id From Areas Where " + LikeCriterion(d, "Area_name") + " Order By Area_id" + d.limitClause(1);
   db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, false)});
-  if (!r.ok) RaiseDatabaseError(r.error, sql, form);
+  if (!r.ok) RaiseFindFailure(r.error, sql, form);
   return r.rows.empty() ? 0 : static_cast<int>(r.rows[0][0].AsInteger());
 }
 

@@ -28,6 +28,8 @@
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/PopupMenu.h"
+#include "frame/routines/FindText.h"
+#include "foundation/routines/DatabaseReadError.h"
 
 namespace {
 
@@ -208,7 +210,7 @@ void TItemEdit::buildHeader() {
   AddCheck("xCan_sell", "Can_sell", ui::BiStr("متاح للبيع", "Allow sell"));
   AddCheck("xUse_date", "Use_date", ui::BiStr("له تاريخ صلاحية", "Has expire date"));
   AddCheck("xIs_asm", "Is_asm", ui::BiStr("صنف مجمع", "Assembled item"));
-  AddCheck("xHas_VAT", "Has_VAT", ui::BiStr("عليه ضريبة القيمة المضافة", "Has Value Added Tax (VAT )"));
+  AddCheck("xHas_VAT", "Has_VAT", ui::BiStr("خاضع للضريبة", "Subject to VAT"));
   auto& groupButton = add<ui::Button>("btnGroup", Fields);
   groupButton.setCaption("اختيار المجموعة", "Group...");
   groupButton.OnClick = [this] { GroupClick(); };
@@ -273,7 +275,7 @@ bool TItemEdit::GotoId(const db::Value& id) {
   const std::string code = id.AsString();
   if (code == Code() && db_->Active() && !db_->IsEmpty()) return true;
   const db::QueryResult r = Db(this).query("Select Count(*) From Items Where Item_id = ?", {code});
-  if (!r.ok) RaiseError(r.error, this);
+  if (!r.ok) RaiseDatabaseReadError(r.error, {}, this);
   if (r.scalar().AsInteger() == 0) return false;
   showCode(code);
   return true;
@@ -351,7 +353,7 @@ void TItemEdit::SearchItemCode(const std::string& text) {
   const std::string sql = "Select Item_id From Items Where " + LikeCriterion(c.dialect(), "Item_id") +
                           " Order By Item_id" + c.dialect().limitClause(1);
   const db::QueryResult r = c.query(sql, {UserLikePattern(text, true)});
-  if (!r.ok) RaiseDatabaseError(r.error, sql, this);
+  if (!r.ok) RaiseFindFailure(r.error, sql, this);
   std::string code = r.rows.empty() ? std::string() : r.rows[0][0].AsString();
   if (code.empty() || code == "0") {
     // A barcode: one item goes to it; several open the picker on them.

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/Tree.h"
+#include "foundation/routines/DatabaseReadError.h"
 
 namespace {
 constexpr const char* kScreenKey = "Group_Tree";
@@ -99,7 +100,7 @@ void TGroupTree::EditClick() {
   Tx11AdoConnection* c = SessionConn();
   if (!c || !c->Db()) return;
   const db::QueryResult r = c->Db()->query("Select Group_name, Group_name_e From IGroups Where Group_id = ?", {sel.id});
-  if (!r.ok) RaiseError(r.error, this);
+  if (!r.ok) RaiseDatabaseReadError(r.error, {}, this);
   if (r.rows.empty()) return;
   openPanel(sel.id, sel.parent, r.rows[0][0].AsString(), r.rows[0][1].AsString());
 }

@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "frame/routines/FindText.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void TListUnits::FindName(const std::string& text) {
                           LikeCriterion(d, HasArabicLetter(text) ? "Name_a" : "Name_e") + " Order By Item_id" +
                           d.limitClause(1);
   const db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, true)});
-  if (!r.ok) RaiseDatabaseError(r.error, sql, this);
+  if (!r.ok) RaiseFindFailure(r.error, sql, this);
   if (r.rows.empty() || !GotoId(r.rows[0][0])) ShowErrorMsg(this, Fx.GetItem(5));
 }
 

@@ -23,6 +23,7 @@
 #include "pos/PosInvoice.h"
 #include "pos/PosLedgerCalls.h"
 #include "pos/PosPayment.h"
+#include "frame/routines/FindText.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ void TPosInvoice::gotoCustomer(const std::string& typed) {
                           c.dialect().limitClause(1);
   const TUniMainModule* m = UniMainModule();
   const auto r = c.query(sql, {m ? m->CurStore_id : 0, LikeStartsWithPattern(typed)});
-  if (!r) RaiseError(r.error, this);
+  if (!r) RaiseFindFailure(r.error, sql, this);
   GotoNumber(r.empty() ? 0 : static_cast<int>(r.rows[0][0].AsInteger()));
 }
 

@@ -133,7 +133,9 @@ void TPOSReject::buildControls() {
   AddHeaderEdit("xExtra_cost", "Extra_cost", {"مصاريف إضافية", "Extra cost"}, 80).Filter = ui::KeyFilter::Number;
   AddHeaderEdit("xNet_cost", "Net_cost", {"الصافي", "Net"}, 90).ReadOnly = true;
   AddHeaderEdit("xRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
-  add<ui::Label>("lblHint", &p).Caption =
+  // Below the header, as on the other returns: in the header's grid it would stand as a
+  // value beside the remarks and be cut to their column.
+  add<ui::Label>("lblHint").Caption =
       ui::BiStr("اضغط مسافة لاختيار الأصناف المرتجعة", "Press space to select rejected items");
   Lines().AddCalcField("ItemName", db::FieldType::Text, 100);
   Lines().AddCalcField("Gross", db::FieldType::Currency);

@@ -77,7 +77,7 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, const TB
   auto taken = c.exec("UPDATE Trans_a SET Posted = -1, Serial_id = ? WHERE Store_id = ? AND Trans_type = 9 AND "
                       "Trans_ID = ? AND Deleted = 0 AND Posted = 0 AND COALESCE(DeliveryStatus_id, 0) NOT IN (1, 2)",
                       {h.Trans_id, Store_id, Trans_id});
-  if (!taken) RaiseError(taken.error);
+  if (!taken) RaiseDatabaseError(taken.error, {});
   if (taken.affected != 1) RaiseError(NotTakenText(Store_id, Trans_id, texts));
   // The lines as they stand once the booking is held.
   const auto lines = sales::QueryOrRaise("SELECT Row_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_out, Price, "

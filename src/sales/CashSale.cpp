@@ -300,8 +300,8 @@ void TSalesCashInvoice::Pay() {
   if (!HasLines(k) || net <= Currency{}) RaiseError(Fx.GetItem(119), this);
   const int date = FieldInt(h.FieldByName("Trans_date")), cust = FieldInt(h.FieldByName("Cust_id"));
   db::Connection& c = sales::SessionDb();
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
-  if (!c.lockNextKey("Vouchers", "Trans_id#0")) RaiseError(c.lastError());
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError());
+  if (!c.lockNextKey("Vouchers", "Trans_id#0")) RaiseDbError(c.lastError());
   const db::Value last = sales::QueryOrRaise("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 0", {}).scalar();
   const long long voucher = (last.isNull() ? 0 : last.AsInteger()) + 1;
   if (voucher > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));

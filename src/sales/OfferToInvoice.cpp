@@ -110,10 +110,10 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
   auto taken = c.exec("UPDATE Offers_a SET Posted = -1, Invoice_id = ? WHERE Store_id = ? AND Trans_id = ? AND "
                       "Deleted = 0 AND Posted = 0",
                       {h.Trans_id, Store_id, Trans_id});
-  if (!taken) RaiseError(taken.error);
+  if (!taken) RaiseDatabaseError(taken.error, {});
   if (taken.affected != 1) RaiseError(texts.NoLongerOpen);
   auto linesPosted = c.exec("UPDATE Offers_b SET Posted = -1 WHERE Store_id = ? AND Trans_id = ?", {Store_id, Trans_id});
-  if (!linesPosted) RaiseError(linesPosted.error);
+  if (!linesPosted) RaiseDatabaseError(linesPosted.error, {});
   const auto o = sales::QueryOrRaise("SELECT Cust_id, Comm_id, Items_cost, Disc_a, Disc_b, Extra_cost, Net_cost FROM "
                               "Offers_a WHERE Store_id = ? AND Trans_id = ?",
                               {Store_id, Trans_id});

@@ -10,6 +10,7 @@
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
+#include "foundation/routines/DatabaseReadError.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void exec(const std::string& sql, const db::Params& p, ui::Form* form) {
   db::Connection* c = conn ? conn->Db() : nullptr;
   if (!c) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."), form);
   const db::ExecResult r = c->exec(sql, p);
-  if (!r.ok) RaiseError(r.error, form);
+  if (!r.ok) RaiseDatabaseError(r.error, {}, form);
   if (r.affected == 0) RaiseError(gone(), form);
 }
 
@@ -34,7 +35,7 @@ TPostponedInvoice storedSale(const TPostponedInvoice& inv, ui::Form* form) {
       "SELECT Cust_id, Trans_date, Net_cost FROM Trans_a WHERE Store_id = ? AND Trans_type = 11 AND Trans_ID = ? "
       "AND Deleted = 0 AND Postponed <> 0",
       {inv.Store_id, inv.Trans_id});
-  if (!r) RaiseError(r.error, form);
+  if (!r) RaiseDatabaseReadError(r.error, {}, form);
   if (r.empty()) RaiseError(gone(), form);
   TPostponedInvoice now = inv;
   now.Cust_id = r.rows[0][0].isNull() ? -1 : static_cast<int>(r.rows[0][0].AsInteger());

@@ -35,7 +35,7 @@ db::Connection& ConversionUnit() {
   if (!conn || !conn->Db())
     RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   db::Connection& c = *conn->Db();
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError());
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError());
   return c;
 }
 
@@ -60,7 +60,7 @@ int DrawSaleNumber() {
   db::Connection& c = ConversionUnit();
   // Keyed and ordered as the sales invoice screen draws its numbers.
   for (const char* key : {"Trans_id#7", "Trans_id#11"})
-    if (!c.lockNextKey("Trans_a", key)) RaiseError(c.lastError());
+    if (!c.lockNextKey("Trans_a", key)) RaiseDbError(c.lastError());
   const auto next = queryOrRaise(c, "SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type IN (7, 11)", {}).scalar();
   const long long n = (next.isNull() ? 0 : next.AsInteger()) + 1;
   if (n > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "foundation/routines/DatabaseReadError.h"
 
 namespace sales {
 
@@ -19,7 +20,7 @@ documents::TLineSums StoredSaleSums(const std::string& lineTable, int Store_id, 
       "COALESCE(SUM(Qty * (Price - COALESCE(Disc_a, 0) - COALESCE(Disc_a_2, 0))), 0), "
       "COALESCE(SUM(Qty * COALESCE(TaxAmount, 0)), 0) FROM " + lineTable + " WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?";
   const auto r = conn->Db()->query(sql, {Store_id, Trans_type, Trans_id});
-  if (!r) RaiseError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseReadError(r.error, sql);
   documents::TLineSums s;
   s.Gross = Currency::fromDouble(r.rows[0][0].AsFloat());
   s.Goods = Currency::fromDouble(r.rows[0][1].AsFloat());

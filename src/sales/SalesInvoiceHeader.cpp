@@ -94,7 +94,7 @@ void writeUserSetting(int id, const char* name, int value, TRememberedSettings& 
   const std::string sql = c.dialect().upsert("Settings", {"Setting_id", "Setting_name", "Setting_value", "Dept_ID", "User_ID"},
                                              {"Setting_id", "Dept_ID", "User_ID"});
   const auto r = c.exec(sql, {id, std::string(name), std::to_string(value), 0, user});
-  if (!r) RaiseDbError(r.error + "\r\n" + sql);
+  if (!r) RaiseDatabaseError(r.error, sql);
   written.Written(c, id, user, value);
 }
 
@@ -326,7 +326,7 @@ void TSalesInvoice::postReceipt(db::Dataset& h) {
   if (voucher <= 0) {
     if (amount <= Currency{}) return;
     db::Connection& c = connection();
-    if (!c.lockNextKey("Vouchers", "Trans_id#0")) RaiseError(c.lastError());
+    if (!c.lockNextKey("Vouchers", "Trans_id#0")) RaiseDbError(c.lastError());
     const std::int64_t next = queryOrRaise("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 0", {}).scalar().AsInteger() + 1;
     if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
     execOrRaise(

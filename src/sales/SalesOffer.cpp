@@ -217,7 +217,7 @@ void TOfferEdit::CancelDocument(const TDocumentKey& key) {
     RaiseError(Fx.GetItem(5), this);
   auto r = sales::SessionDb().exec("UPDATE Offers_a SET Deleted = 1, User_id = ? WHERE Store_id = ? AND Trans_id = ?",
                              {SessionUserId(), key.Store_id, key.Trans_id});
-  if (!r) RaiseError(r.error);
+  if (!r) RaiseDatabaseError(r.error, {});
 }
 
 void RegisterOfferEdit() {

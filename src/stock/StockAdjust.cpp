@@ -192,6 +192,10 @@ void TStockAdjust::PickBatch() {
 // Checks and postings
 
 void TStockAdjust::CheckHeader(db::Dataset& h) {
+  // The store is checked before anything is written: without it the database would refuse
+  // the voucher and the user would read only that nothing was saved.
+  const db::Value store = Lookup("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {FieldInt(h.FieldByName("Store_id"))});
+  if (store.isNull() || store.AsInteger() == 0) RaiseError(Fx.GetItem(9), this, findComponent("edtStore_id"));
   if (h.State() == db::DatasetState::Edit) {
     TDocumentKey stored = CurrentKey();
     stored.Store_id = static_cast<int>(h.FieldByName("Store_id").OldValue().AsInteger());

@@ -38,6 +38,7 @@
 #include "platform/ui/controls/LookupCombo.h"
 #include "platform/ui/controls/Panel.h"
 #include "stock/BatchPicker.h"
+#include "platform/db/ReadFailure.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ db::Value TStockVoucher::Lookup(const std::string& sql, const db::Params& params
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return {};
   const auto r = conn->Db()->query(sql, params);
-  return r && !r.empty() ? r.rows[0][0] : db::Value();
+  return !db::Answered(r, sql).empty() ? r.rows[0][0] : db::Value();
 }
 
 bool TStockVoucher::LineUsesDates(const db::Dataset& l) const {

@@ -52,6 +52,7 @@ std::vector<MsgHolderItemRec> StockVoucherMessages(StockVoucherKind kind) {
           {6, "لا يمكن تعديل السند لإرتباطه بحركات أخرى.", "Editing is not allowed because relating with another Transactions."},
           {7, "لا يمكن تعديل السند لإرتباطه بسند جرد.",
            "Editing is not allowed because this transaction is related to Stocktaking."},
+          {9, "من فضلك أدخل رقم مستودع صحيح.", "Please, enter a valid Store number."},
           {10, "لا يمكن إلغاء أو تعديل سند التسوية لأنه مرتبط بسند جرد.",
            "Can't Delete or Edit this adjustment because it is related to Stocktaking."},
           {23, "وحدة القياس غير صحيحة.", "Incorrect measurement unit."},

@@ -132,3 +132,53 @@ test('a box after a blank caption, a check box or in a row after a caption is na
   });
   assert.ok(reached, 'the last box is out of reach');
 });
+
+// An invoice's lines grid squeezed into a narrow window, in both languages: every column title
+// shows whole (on more lines when it must), so the four discounts and their percentages read
+// apart, and a row of report options wraps rather than cut the last option's caption.
+for (const rtl of [false, true]) {
+  test(`narrow column titles and a row of options show their whole text (${rtl ? 'right to left' : 'left to right'})`, async () => {
+    await page.setViewportSize({ width: 1024, height: 768 });
+    const titles = rtl
+      ? ['رقم الصنف', 'الكمية', 'السعر', 'خصم 1', 'خصم 1 %', 'خصم 2', 'خصم 2 %', 'الضريبة', 'الإجمالي']
+      : ['Item no.', 'Qty', 'Price', 'Disc 1', 'Disc 1 %', 'Disc 2', 'Disc 2 %', 'VAT', 'Total'];
+    const grid = {
+      name: 'G', type: 'grid', props: {
+        align: 'client', total: 0,
+        columns: titles.map((title, i) => ({ field: `F${i}`, title, w: 70 })),
+      }, children: [],
+    };
+    const check = (name, caption) => ({ name, type: 'checkbox', props: { caption }, children: [] });
+    const options = {
+      name: 'pnlOptions', type: 'panel', props: { align: 'top', layout: 'row', gap: 8 },
+      children: rtl
+        ? [check('C5', 'عرض التقرير حسب المجموعات'), check('C6', 'عرض الاصناف التي رصيدها صفر'),
+          check('C7', 'ترتيب الاصناف حسب الاسم'), check('C8', 'الاصناف الواجب طلبها')]
+        : [check('C5', 'View report by groups'), check('C6', 'Show zero stock items'),
+          check('C7', 'Arrange items by name'), check('C8', 'Items to be requested')],
+    };
+    await open(rtl, 420, 400, { name: 'pnl', type: 'panel', props: { align: 'client' }, children: [options, grid] });
+    const shown = await page.evaluate(() => {
+      const whole = (el) => {
+        const range = document.createRange();
+        range.selectNodeContents(el);
+        const t = range.getBoundingClientRect();
+        let left = -Infinity, right = Infinity;
+        for (let p = el; p && !p.matches('.k-desktop, body'); p = p.parentElement) {
+          if (getComputedStyle(p).overflowX === 'visible') continue;
+          const r = p.getBoundingClientRect();
+          left = Math.max(left, r.left);
+          right = Math.min(right, r.right);
+        }
+        return t.left >= left - 1 && t.right <= right + 1;
+      };
+      return {
+        titles: [...document.querySelectorAll('.k-form .k-th')].map((th) => [th.textContent, whole(th)]),
+        options: [...document.querySelectorAll('.k-form .k-checkbox')].map((c) => [c.textContent, whole(c)]),
+      };
+    });
+    assert.deepEqual(shown.titles, titles.map((t) => [t, true]));
+    assert.ok(shown.options.every(([, w]) => w), JSON.stringify(shown.options));
+    assert.equal(shown.options.length, 4);
+  });
+}

@@ -1,8 +1,8 @@
 // Every screen the main form's panels open, the shop's pages and the criteria screens of the
 // reports browser, in English and Arabic, at 1280×800 and 1024×768, as the browser lays it out: no visible control outside its window or the
 // viewport, no two texts drawn over each other, each caption in the row of its box on the
-// reading side, no button whose text is cut, and every input named for assistive
-// technology. A screenshot of each screen and language is kept under build/layout/.
+// reading side, no button, caption or grid column title whose text is cut, and every input
+// named for assistive technology. A screenshot of each screen and language is kept under build/layout/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -127,10 +127,36 @@ function layoutFaults() {
   for (const el of controls.filter((x) => x.matches('.k-button, .k-menubutton')))
     if (el.scrollWidth > el.clientWidth + 1) faults.push(`the text of ${name(el)} is cut`);
   // Captions that do not show their whole text (a value beside its caption may end in an
-  // ellipsis; a caption may not).
+  // ellipsis; a caption may not): the text as laid out reaches past what the caption's own box,
+  // or a box around it that hides what overflows, lets through.
+  const cut = (el) => {
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const t = range.getBoundingClientRect();
+    if (t.width === 0) return false;
+    let left = -Infinity, right = Infinity;
+    for (let p = el; p && p !== f.parentElement; p = p.parentElement) {
+      if (getComputedStyle(p).overflowX === 'visible') continue;
+      const r = p.getBoundingClientRect();
+      left = Math.max(left, r.left);
+      right = Math.min(right, r.right);
+    }
+    return t.left < left - 1 || t.right > right + 1;
+  };
   for (const el of controls.filter((x) => x.matches('.k-label:not(.k-value), .k-checkbox') && x.textContent.trim())) {
-    const text = el.matches('.k-checkbox') ? el.querySelector('span') ?? el : el;
-    if (text.scrollWidth > text.clientWidth + 1) faults.push(`the caption ${el.textContent.trim()} is cut`);
+    if (!scrolled(el) && cut(el)) faults.push(`the caption ${el.textContent.trim()} is cut`);
+  }
+  // A grid's column titles: each shows its whole title, so that columns of like names (five
+  // discounts) can be told apart on a narrow screen; a tooltip does not count.
+  for (const grid of f.querySelectorAll('.k-form-body .k-grid')) {
+    if (!visible(grid)) continue;
+    const sr = grid.querySelector('.k-grid-scroll').getBoundingClientRect();
+    for (const th of grid.querySelectorAll('.k-th')) {
+      const r = th.getBoundingClientRect();
+      // A column scrolled out of the grid's sight is not cut.
+      if (!th.textContent.trim() || r.left < sr.left - 1 || r.right > sr.right + 1) continue;
+      if (cut(th)) faults.push(`the column title ${th.textContent.trim()} of ${name(grid)} is cut`);
+    }
   }
   // Texts drawn over each other.
   const texts = controls.filter((el) => el.matches('.k-label, .k-button, .k-menubutton, .k-checkbox') && el.textContent.trim());

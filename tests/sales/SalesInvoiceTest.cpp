@@ -174,6 +174,35 @@ TEST_P(HeaderChecks, NumbersSkipPostponedSalesAndBookNumberFollows) {
   EXPECT_EQ(count("SELECT book_id FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = 6"), 6);
 }
 
+// A header save the database refuses after the screen filled in the number and the book
+// number takes them back with it: another invoice may take that number meanwhile, and the
+// retry draws both again instead of being refused as a repeated book number.
+TEST_P(HeaderChecks, ARefusedSaveTakesBackTheNumbersItFilledIn) {
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  ASSERT_EQ(f->Header().FieldByName("book_id").AsInteger(), 0);
+  if (GetParam() == db::Kind::Sqlite) {
+    seed->exec("CREATE TRIGGER refuse_sale BEFORE INSERT ON Trans_a BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  } else {
+    seed->exec("CREATE FUNCTION refuse_sale() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
+               "LANGUAGE plpgsql");
+    seed->exec("CREATE TRIGGER refuse_sale BEFORE INSERT ON Trans_a FOR EACH ROW EXECUTE FUNCTION refuse_sale()");
+  }
+  EXPECT_FALSE(save(*f));
+  EXPECT_EQ(one->lastMessage(), "The data could not be saved: the database refused it. The details are in the program's log.");
+  EXPECT_TRUE(f->Header().IsEditing()) << "the user's header stays to be saved again";
+  EXPECT_EQ(f->Header().FieldByName("book_id").AsInteger(), 0) << "the book number goes back to none";
+  EXPECT_EQ(f->Header().FieldByName("Cust_id").AsInteger(), 1) << "what the user typed stays";
+  seed->exec(GetParam() == db::Kind::Sqlite ? "DROP TRIGGER refuse_sale" : "DROP TRIGGER refuse_sale ON Trans_a");
+  // Another invoice takes the number the refused save had drawn.
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, book_id, Cust_id) VALUES "
+             "(1, 7, 1, 20240105, 1, 1)");
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(f->CurrentKey().Trans_id, 2);
+  EXPECT_EQ(count("SELECT book_id FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = 2"), 2);
+}
+
 TEST_P(HeaderChecks, TheLastCustomerIsProposedPerUser) {
   TSalesInvoice* f = invoice(2, "1", "10");
   ASSERT_NE(f, nullptr);

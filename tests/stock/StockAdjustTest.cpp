@@ -236,6 +236,27 @@ TEST_P(AdjustLines, TheHeaderIsFrozenOnceTheVoucherHasLines) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Store_id = 1 AND Trans_date = ?", {kJan}), 1);
 }
 
+// A voucher saved without a store, or with one that does not exist, is refused by the
+// screen with its own message before anything is written (in Arabic: the browser test).
+TEST_P(AdjustLines, AVoucherWithoutAValidStoreIsRefusedBeforeTheDatabase) {
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  for (const db::Value& store : {db::Value(), db::Value(9)}) {
+    SCOPED_TRACE(store.AsString());
+    const std::size_t shown = errors();
+    EXPECT_FALSE(one->event([&] {
+      if (!f->Header().IsEditing()) f->Header().Edit();
+      f->Header().FieldByName("Store_id").setValue(store);
+      f->Header().FieldByName("Trans_date").setAsInteger(kJan);
+      f->Header().Post();
+    }));
+    EXPECT_EQ(errorSince(shown), "Please, enter a valid Store number.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 3", {}), 0);
+  }
+  one->event([&] { f->Header().FieldByName("Store_id").setAsInteger(1); });
+  EXPECT_TRUE(saveHeader(*f)) << one->lastMessage();
+}
+
 DOCUMENT_ENGINES(AdjustLines);
 
 // ---------------------------------------------------------------------------------------

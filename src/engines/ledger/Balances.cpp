@@ -5,6 +5,7 @@
 #include "engines/ledger/LedgerSql.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ReadFailure.h"
 
 namespace {
 
@@ -106,8 +107,9 @@ constexpr const char* kCreditsSql =
     "SELECT Max_credits, (SELECT End_debits - End_credits FROM Cust_ledger WHERE Cust_id = ? "
     "ORDER BY Year_id DESC, Month_id DESC LIMIT 1) FROM Customers WHERE Cust_id = ?";
 
+// A limit that could not be read is no "no limit": the failed read is thrown.
 Currency CreditsFrom(const db::QueryResult& r) {
-  const Currency max = r.ok && !r.empty() ? r.rows[0][0].AsCurrency() : Currency();
+  const Currency max = !db::Answered(r, kCreditsSql).empty() ? r.rows[0][0].AsCurrency() : Currency();
   if (max.isZero()) return Currency::fromInt(-1);
   const Currency balance = r.rows[0][1].AsCurrency();
   return max > balance ? max - balance : Currency();

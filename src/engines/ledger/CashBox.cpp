@@ -7,6 +7,7 @@
 #include "foundation/routines/CashBoxTexts.h"
 #include "foundation/settings/SettingValueText.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ReadFailure.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ const char* kCashNegativeEn = "Cash becomes negative amount. Can't continue this
 bool TCashLedger::PurchaseAffectsCashBox() {
   db::Connection* c = conn();
   if (!c) return true;
-  auto r = c->query("SELECT Setting_value FROM Settings WHERE Setting_id = ? AND Dept_ID = 0 AND User_ID = ?",
-                    {kPurchaseAffectCashBoxSetting, kCompanySettingsUser});
-  if (!r.ok || r.empty() || r.rows[0][0].isNull()) return true;
+  constexpr const char* sql = "SELECT Setting_value FROM Settings WHERE Setting_id = ? AND Dept_ID = 0 AND User_ID = ?";
+  auto r = c->query(sql, {kPurchaseAffectCashBoxSetting, kCompanySettingsUser});
+  if (db::Answered(r, sql).empty() || r.rows[0][0].isNull()) return true;
   return SettingTextToFlag(r.rows[0][0].AsString()).value_or(true);
 }
 
@@ -96,10 +97,10 @@ Currency TCashLedger::CashAmount(int ADate) {
   const bool purchases = PurchaseAffectsCashBox();
   const std::string cash = "(Trans_date <= ?) AND ((Pay_mode = 0) OR (Pay_mode IS NULL)) AND (Deleted = 0)";
   auto sum = [&](const char* column, const char* types) {
-    auto r = c->query(std::string("SELECT COALESCE(SUM(") + column + "), 0) FROM Vouchers WHERE " + cash +
-                          " AND (Trans_type IN " + types + ")",
-                      {ADate});
-    return r.ok ? r.scalar().AsCurrency() : Currency();
+    const std::string sql = std::string("SELECT COALESCE(SUM(") + column + "), 0) FROM Vouchers WHERE " + cash +
+                            " AND (Trans_type IN " + types + ")";
+    const auto r = c->query(sql, {ADate});
+    return db::Answered(r, sql).scalar().AsCurrency();
   };
   const Currency in = sum("Credits", purchases ? "(0,3,5)" : "(0,3)");
   const Currency out = sum("Debits", purchases ? "(1,4,6,8)" : "(1,4,8)");

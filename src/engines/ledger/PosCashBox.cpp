@@ -7,6 +7,7 @@
 #include "foundation/library/LibraryDialogs.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/ReadFailure.h"
 
 namespace {
 
@@ -25,10 +26,10 @@ Currency TCashLedger::POSCashAmount(int ADate, const std::string& POS_Cri) {
   const std::string cash =
       "(Trans_date <= ?) AND ((Pay_mode = 0) OR (Pay_mode IS NULL)) AND (Deleted = 0)" + AndCri(POS_Cri);
   auto sum = [&](const char* column, const char* types) {
-    auto r = c->query(std::string("SELECT COALESCE(SUM(") + column + "), 0) FROM POS_Vouchers WHERE " + cash +
-                          " AND (Trans_type IN " + types + ")",
-                      {ADate});
-    return r.ok ? r.scalar().AsCurrency() : Currency();
+    const std::string sql = std::string("SELECT COALESCE(SUM(") + column + "), 0) FROM POS_Vouchers WHERE " + cash +
+                            " AND (Trans_type IN " + types + ")";
+    const auto r = c->query(sql, {ADate});
+    return db::Answered(r, sql).scalar().AsCurrency();
   };
   return sum("Credits", "(0,3)") - sum("Debits", "(1,4)");
 }

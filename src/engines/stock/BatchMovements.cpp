@@ -3,6 +3,7 @@
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Converters.h"
 #include "platform/db/Field.h"
+#include "platform/db/ReadFailure.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ Currency TTStock::amountImpl(const std::string& item, int store, int batch, int 
     return stockdb::RowBalance(c, store, item, batch, exp, b) ? b : Currency{};
   }
   std::vector<TKitPart> parts;
-  if (!stockdb::KitParts(c, item, parts)) return Currency{};
+  if (!stockdb::KitParts(c, item, parts)) throw db::DatabaseReadError(c.lastError(), "Items_asm");
   bool any = false;
   Currency least;
   for (const auto& p : parts) {

@@ -8,6 +8,7 @@
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Messages.h"
 #include "platform/db/Field.h"
+#include "platform/db/ReadFailure.h"
 
 namespace {
 
@@ -60,8 +61,10 @@ bool CheckItemUnit(const db::Field& Item_id, const db::Field& Unit_id, bool Show
   if (!UnitNumber(Unit_id, u)) return NoUnit(ShowMsg);
   // Both checks in one statement: the unit exists, and the item has it.
   db::Connection* c = SessionDb();
-  const auto r = c ? c->query(std::string("SELECT ") + kUnitCounts, {u, Item_id.AsString(), u}) : db::QueryResult{};
-  const bool found = r.ok && !r.empty();
+  const std::string sql = std::string("SELECT ") + kUnitCounts;
+  if (!c) return NoUnit(ShowMsg);
+  const auto r = c->query(sql, {u, Item_id.AsString(), u});
+  const bool found = !db::Answered(r, sql).empty();
   if (!found || r.rows[0][0].AsInteger() == 0) return NoUnit(ShowMsg);
   return r.rows[0][1].AsInteger() != 0 || NotItsUnit(ShowMsg);
 }
@@ -89,8 +92,9 @@ bool CheckLineItem(const db::Field& Item_id, const db::Field* Unit_id, TItemUse 
   }
   sql += " FROM (SELECT 1 AS One) d LEFT JOIN Items i ON i.Item_id = ?";
   p.emplace_back(item);
-  const auto r = c ? c->query(sql, p) : db::QueryResult{};
-  if (!r.ok || r.empty() || r.rows[0][0].isNull()) return NoItem(ShowMsg);
+  if (!c) return NoItem(ShowMsg);
+  const auto r = c->query(sql, p);
+  if (db::Answered(r, sql).empty() || r.rows[0][0].isNull()) return NoItem(ShowMsg);
   const auto& row = r.rows[0];
   if (Use == TItemUse::Sell && row[1].AsInteger() == 0) return NotToSell(ShowMsg);
   if (Use == TItemUse::Buy && row[2].AsInteger() == 0) return NotToBuy(ShowMsg);
@@ -111,8 +115,9 @@ void FindItemByBarcode(TItemPickerAnswer Callback, const std::string& BarCode, b
   Item_id.clear();
   db::Connection* c = SessionDb();
   if (!c) return;
-  const auto r = c->query("SELECT Item_ID FROM Items_Barcode WHERE BarCode = ? ORDER BY Item_ID", {BarCode});
-  if (!r || r.rows.empty()) return;
+  constexpr const char* sql = "SELECT Item_ID FROM Items_Barcode WHERE BarCode = ? ORDER BY Item_ID";
+  const auto r = c->query(sql, {BarCode});
+  if (db::Answered(r, sql).empty()) return;
   if (!Search || r.rows.size() == 1) {
     Item_id = r.rows[0][0].AsString();
     return;
@@ -164,18 +169,19 @@ void CompareItemPrice(bool Purchase, const std::string& Item_id, int Unit_id, in
 namespace {
 
 // One side (purchase or sales) of the price comparison: the stored prices read, then
-// compared. A read that fails compares as stored prices of 0.
+// compared. A read that fails is said as one: it never compares as stored prices of 0.
 void CheckOnePrice(bool purchase, const std::string& item, int unit, int batch, int exp, Currency price, bool autoFix,
                    const TPriceQuestion& ask) {
   db::Connection* c = SessionDb();
   if (!c || price.isZero()) return;
-  const auto r = c->query(std::string("SELECT (SELECT ") + (purchase ? "Purch_Price" : "Sales_Price") +
-                              " FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
-                              "Exp_Date = ?), (SELECT " + (purchase ? "Cost" : "Price") +
-                              " FROM Items_units WHERE Item_id = ? AND Unit_id = ?)",
-                          {item, unit, batch, exp, item, unit});
+  const std::string sql = std::string("SELECT (SELECT ") + (purchase ? "Purch_Price" : "Sales_Price") +
+                          " FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
+                          "Exp_Date = ?), (SELECT " + (purchase ? "Cost" : "Price") +
+                          " FROM Items_units WHERE Item_id = ? AND Unit_id = ?)";
+  const auto r = c->query(sql, {item, unit, batch, exp, item, unit});
+  db::Answered(r, sql);
   const auto money = [&](std::size_t i) {
-    return r.ok && !r.rows.empty() && !r.rows[0][i].isNull() ? r.rows[0][i].AsCurrency() : Currency{};
+    return !r.rows.empty() && !r.rows[0][i].isNull() ? r.rows[0][i].AsCurrency() : Currency{};
   };
   TStoredPrices stored;
   (purchase ? stored.BatchCost : stored.BatchPrice) = money(0);

@@ -5,6 +5,7 @@
 
 #include "engines/stock/SessionStock.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ReadFailure.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ thread_local TKept kept;
 constexpr std::size_t kMaxKept = 256;
 
 bool Flag(const db::Value& v) { return !v.isNull() && v.AsInteger() != 0; }
+
+constexpr const char* kFactsSql =
+    "SELECT Can_sell, Can_buy, Is_asm, Has_VAT, Use_date, Name_a, Name_e FROM Items WHERE Item_id = ?";
 
 }  // namespace
 
@@ -39,8 +43,7 @@ bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Fa
     return true;
   }
   Facts = TItemFacts{};
-  const auto r = c.query("SELECT Can_sell, Can_buy, Is_asm, Has_VAT, Use_date, Name_a, Name_e FROM Items WHERE Item_id = ?",
-                         {Item_id});
+  const auto r = c.query(kFactsSql, {Item_id});
   if (!r.ok) return false;
   if (!r.rows.empty()) {
     const auto& row = r.rows[0];
@@ -57,9 +60,13 @@ bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Fa
   return true;
 }
 
-TItemFacts SessionItemFacts(const std::string& Item_id) {
+TItemFacts ItemFactsRead(db::Connection& c, const std::string& Item_id) {
   TItemFacts facts;
-  db::Connection* c = SessionDb();
-  if (!c || !ReadItemFacts(*c, Item_id, facts)) return TItemFacts{};
+  if (!ReadItemFacts(c, Item_id, facts)) throw db::DatabaseReadError(c.lastError(), kFactsSql);
   return facts;
+}
+
+TItemFacts SessionItemFacts(const std::string& Item_id) {
+  db::Connection* c = SessionDb();
+  return c ? ItemFactsRead(*c, Item_id) : TItemFacts{};
 }

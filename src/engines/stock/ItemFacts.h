@@ -24,6 +24,9 @@ struct TItemFacts {
 // The item's facts; false (and Facts as of a missing item) when they cannot be read.
 bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts);
 
-// The same on the session's connection; as of a missing item when there is none or the
-// facts cannot be read.
+// The same for a caller that acts on the answer: facts that cannot be read throw the failed
+// read (db::DatasetError), never read as a missing item.
+TItemFacts ItemFactsRead(db::Connection& c, const std::string& Item_id);
+
+// ItemFactsRead on the session's connection; as of a missing item when there is none.
 TItemFacts SessionItemFacts(const std::string& Item_id);

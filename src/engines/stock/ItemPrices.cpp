@@ -4,6 +4,7 @@
 #include "engines/stock/StockInternal.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "platform/db/ReadFailure.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ Currency Whole(Currency a) { return a.rounded(0, db::Rounding::HalfAwayFromZero)
 Currency ReadMoney(db::Connection* c, const std::string& sql, const db::Params& p) {
   if (!c) return Currency{};
   const auto r = c->query(sql, p);
-  return r.ok ? r.scalar().AsCurrency() : Currency{};
+  return db::Answered(r, sql).scalar().AsCurrency();
 }
 
 void SetUnitColumn(const char* column, const std::string& item, int unit, Currency value) {

@@ -8,6 +8,7 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "platform/db/ReadFailure.h"
 #include "platform/db/Value.h"
 
 TTStock::TTStock(Tx11AdoConnection& Conn1) : CashAdm(TCashLedger::CreateUser(Conn1)), DBStockCon(Conn1) {
@@ -99,10 +100,7 @@ namespace stockdb {
 
 Currency Money(const db::Value& v) { return v.AsCurrency(); }
 
-bool IsKit(db::Connection& c, const std::string& item) {
-  TItemFacts f;
-  return ReadItemFacts(c, item, f) && f.IsKit;
-}
+bool IsKit(db::Connection& c, const std::string& item) { return ItemFactsRead(c, item).IsKit; }
 
 bool KitParts(db::Connection& c, const std::string& kit, std::vector<TKitPart>& parts) {
   parts.clear();
@@ -138,10 +136,10 @@ std::string BalanceInUnit(db::Connection& c, const std::string& item, int unit, 
 }
 
 bool RowBalance(db::Connection& c, int store, const std::string& item, int batch, int exp, Currency& balance) {
-  const auto r = c.query(
-      "SELECT Qty_in, Qty_out FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ?",
-      {store, item, batch, exp});
-  if (!r.ok || r.rows.empty()) return false;
+  constexpr const char* sql =
+      "SELECT Qty_in, Qty_out FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ?";
+  const auto r = c.query(sql, {store, item, batch, exp});
+  if (db::Answered(r, sql).empty()) return false;
   balance = r.rows[0][0].AsCurrency() - r.rows[0][1].AsCurrency();
   return true;
 }

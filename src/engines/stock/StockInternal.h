@@ -80,7 +80,7 @@ struct TKitPart {
 };
 
 namespace stockdb {
-// Is the item a kit? (a missing item is not)
+// Is the item a kit? (a missing item is not; a failed read throws it, db::DatasetError)
 bool IsKit(db::Connection& c, const std::string& item);
 // The kit's components in the database's order; false when they cannot be read.
 bool KitParts(db::Connection& c, const std::string& kit, std::vector<TKitPart>& parts);
@@ -90,8 +90,8 @@ std::string ItemName(db::Connection& c, const std::string& item);
 // A balance in base units as a person reads it for a line in `unit`: "8.5 Box = 85 Strip"
 // when the unit holds more than one base unit, else the plain number.
 std::string BalanceInUnit(db::Connection& c, const std::string& item, int unit, Currency balance);
-// Balance (Qty_in - Qty_out) of one batch row; false when there is no row or it cannot
-// be read.
+// Balance (Qty_in - Qty_out) of one batch row; false when there is no row (a failed read
+// throws it, db::DatasetError).
 bool RowBalance(db::Connection& c, int store, const std::string& item, int batch, int exp, Currency& balance);
 // A value read from the database as money (null reads 0).
 Currency Money(const db::Value& v);

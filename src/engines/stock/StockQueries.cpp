@@ -1,5 +1,6 @@
 // The read-only questions screens ask while a line is typed, the batch price writes and
-// the stocktaking reads. Failures answer 0, false or "" and never touch ErrorMsg.
+// the stocktaking reads. A question whose statement failed throws the failed read
+// (db::DatasetError): an answer of 0, false or "" always comes from the database.
 #include <algorithm>
 #include <functional>
 
@@ -7,13 +8,19 @@
 #include "engines/stock/StockInternal.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
+#include "platform/db/ReadFailure.h"
 
 namespace {
 
 bool Blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
-Currency FirstMoney(const db::QueryResult& r) {
-  return r.ok && !r.rows.empty() ? r.rows[0][0].AsCurrency() : Currency{};
+Currency FirstMoney(const db::QueryResult& r) { return !r.rows.empty() ? r.rows[0][0].AsCurrency() : Currency{}; }
+
+// The answer of a question, or the failed read thrown.
+db::QueryResult Ask(db::Connection& c, const std::string& sql, const db::Params& p) {
+  db::QueryResult r = c.query(sql, p);
+  db::Answered(r, sql);
+  return r;
 }
 
 }  // namespace
@@ -24,7 +31,7 @@ std::string TTStock::SubGroups(int Parent_id) {
   std::string out;
   std::vector<int> path{Parent_id};
   std::function<void(int)> walk = [&](int parent) {
-    const auto r = Db().query("SELECT Group_id FROM IGroups WHERE Parent_id = ? ORDER BY Group_id", {parent});
+    const auto r = Ask(Db(), "SELECT Group_id FROM IGroups WHERE Parent_id = ? ORDER BY Group_id", {parent});
     if (!r) return;
     for (const auto& row : r.rows) {
       const int child = static_cast<int>(row[0].AsInteger());
@@ -40,25 +47,16 @@ std::string TTStock::SubGroups(int Parent_id) {
   return out;
 }
 
-bool TTStock::ItemExists(const std::string& Item_id) {
-  TItemFacts f;
-  return ReadItemFacts(Db(), Item_id, f) && f.Exists;
-}
+bool TTStock::ItemExists(const std::string& Item_id) { return ItemFactsRead(Db(), Item_id).Exists; }
 
 bool TTStock::IsItemUnit(const std::string& Item_id, int Unit_id) {
-  const auto r = Db().query("SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id, Unit_id});
-  return r.ok && r.scalar().AsInteger() > 0;
+  const auto r = Ask(Db(), "SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id, Unit_id});
+  return r.scalar().AsInteger() > 0;
 }
 
-bool TTStock::CanBuyItem(const std::string& Item_id) {
-  TItemFacts f;
-  return ReadItemFacts(Db(), Item_id, f) && f.CanBuy;
-}
+bool TTStock::CanBuyItem(const std::string& Item_id) { return ItemFactsRead(Db(), Item_id).CanBuy; }
 
-bool TTStock::CanSellItem(const std::string& Item_id) {
-  TItemFacts f;
-  return ReadItemFacts(Db(), Item_id, f) && f.CanSell;
-}
+bool TTStock::CanSellItem(const std::string& Item_id) { return ItemFactsRead(Db(), Item_id).CanSell; }
 
 // The item's balance in the store, asked together with whether the item exists: an item
 // that does not answers no row, so 0, whatever stock rows carry its number.
@@ -68,7 +66,7 @@ constexpr const char* kItemBalanceFrom = ") FROM Items i WHERE i.Item_id = ?";
 
 Currency TTStock::GetCurItemQty(const std::string& Item_id, int Store_id) {
   if (Blank(Item_id)) return Currency{};
-  return FirstMoney(Db().query(std::string(kItemBalanceSql) + kItemBalanceFrom, {Store_id, Item_id}));
+  return FirstMoney(Ask(Db(), std::string(kItemBalanceSql) + kItemBalanceFrom, {Store_id, Item_id}));
 }
 
 Currency TTStock::GetLastMonthItemConsumedQty(const std::string& Item_id, int Store_id, int Today) {
@@ -80,8 +78,8 @@ Currency TTStock::GetLastMonthItemConsumedQty(const std::string& Item_id, int St
   const char* cond =
       " WHERE Store_id = ? AND Trans_type = 7 AND Item_id = ? AND Trans_date >= ? AND Trans_date <= ? AND Deleted = 0";
   const db::Params p{Store_id, Item_id, from, to};
-  const Currency sales = FirstMoney(Db().query(std::string("SELECT SUM(Qty_out - Qty_in) FROM Trans_b") + cond, p));
-  const Currency pos = FirstMoney(Db().query(std::string("SELECT SUM(Qty_out - Qty_in) FROM Trans_pos_b") + cond, p));
+  const Currency sales = FirstMoney(Ask(Db(), std::string("SELECT SUM(Qty_out - Qty_in) FROM Trans_b") + cond, p));
+  const Currency pos = FirstMoney(Ask(Db(), std::string("SELECT SUM(Qty_out - Qty_in) FROM Trans_pos_b") + cond, p));
   return sales + pos;
 }
 
@@ -104,16 +102,16 @@ Currency TTStock::GetCurrentQuantity(int Store_id, const std::string& Item_id, i
     sql += " AND (COALESCE(i.Use_date, 0) = 0 OR (" + batch + "))";
   }
   p.emplace_back(Item_id);
-  return FirstMoney(Db().query(sql + kItemBalanceFrom, p));
+  return FirstMoney(Ask(Db(), sql + kItemBalanceFrom, p));
 }
 
 int TTStock::GetLastItemBonus(const std::string& Item_id, int Batch_id, int Exp_date) {
   auto sum = [&](int type) -> int64_t {
-    const auto r = Db().query(
+    const auto r = Ask(Db(), 
         "SELECT SUM(Bonus_Qty) FROM Trans_b WHERE Trans_type = ? AND Deleted = 0 AND Item_id = ? AND Batch_id = ? "
         "AND Exp_date = ?",
         {type, Item_id, Batch_id, Exp_date});
-    return r.ok ? r.scalar().AsInteger() : 0;
+    return r.scalar().AsInteger();
   };
   return static_cast<int>(sum(5) + sum(8) - sum(6) - sum(7));
 }
@@ -122,7 +120,7 @@ void TTStock::GetItemPrices(const std::string& Item_id, int Unit_id, int Batch_i
                             Currency& SalesPrice) {
   // The batch's prices, and the unit's for when the batch has none (no row, or both 0),
   // in one statement.
-  const auto r = Db().query(
+  const auto r = Ask(Db(), 
       "SELECT p.Purch_Price, p.Sales_Price, u.Cost, u.Price FROM (SELECT 1 AS One) d "
       "LEFT JOIN Items_prices p ON p.Item_id = ? AND p.Unit_id = ? AND p.Batch_ID = ? AND p.Exp_Date = ? "
       "LEFT JOIN Items_units u ON u.Item_id = ? AND u.Unit_id = ?",
@@ -138,7 +136,7 @@ void TTStock::GetItemPrices(const std::string& Item_id, int Unit_id, int Batch_i
 }
 
 void TTStock::GetUnitPrices(const std::string& Item_id, int Unit_id, Currency& PurchPrice, Currency& SalesPrice) {
-  const auto r = Db().query("SELECT Cost, Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id, Unit_id});
+  const auto r = Ask(Db(), "SELECT Cost, Price FROM Items_units WHERE Item_id = ? AND Unit_id = ?", {Item_id, Unit_id});
   if (!r) return;
   PurchPrice = r.rows.empty() ? Currency{} : r.rows[0][0].AsCurrency();
   SalesPrice = r.rows.empty() ? Currency{} : r.rows[0][1].AsCurrency();
@@ -203,7 +201,7 @@ bool StockOfSheetItem(TTStock& e, int store, const std::string& item, int batch,
   std::string sql = "SELECT Qty_in, Qty_out FROM Items_stock WHERE Store_id = ? AND Item_id = ?";
   db::Params p{store, item};
   BatchCondition(e.UseExpireDate && e.UseExpireDate(), batch, exp, sql, p);
-  const auto r = e.Db().query(sql, p);
+  const auto r = Ask(e.Db(), sql, p);
   if (!r) return false;
   // Counted stock is whole units: each side is rounded (halves to even) before the
   // difference is taken.
@@ -223,7 +221,7 @@ Currency TTStock::ClacItemQty(int TransId, int StoreID, const std::string& ItemI
   std::string sql = "SELECT SUM(Unit_qty * Qty) FROM Stock_b WHERE Trans_id = ? AND Store_id = ? AND Item_id = ?";
   db::Params p{TransId, StoreID, ItemId};
   BatchCondition(UseExpireDate && UseExpireDate(), batchid, Exp_date, sql, p);
-  return FirstMoney(Db().query(sql, p));
+  return FirstMoney(Ask(Db(), sql, p));
 }
 
 void TTStock::GetItemData(int Store_id, int Trans_id, const std::string& Item_id, int Batch_id, int Exp_date,

@@ -15,6 +15,7 @@
 #include "foundation/routines/Messages.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Field.h"
+#include "foundation/routines/DatabaseReadError.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::unique_ptr<db::Dataset> Lines(TTStock& e, int type, int id, std::optional<i
                                                true, {type, id, *store})
                   : e.DBStockCon.OpenRecordSet(
                         "SELECT * FROM Trans_b WHERE Trans_type = ? AND Trans_id = ? ORDER BY Row_id", true, {type, id});
-  if (!ds) RaiseError(e.DBStockCon.ErrorMessage);
+  if (!ds) RaiseDatabaseReadError(e.DBStockCon.ErrorMessage, {});
   return ds;
 }
 

@@ -11,12 +11,23 @@
 #include "platform/db/Dataset.h"
 #include "platform/db/Open.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/ReadFailure.h"
+#include "platform/ui/Session.h"
 
 namespace {
 
 bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 const db::Params kNoParams;
+
+// A lookup's statement failed. Inside a browser's event that ends the event as a failed read
+// of the database (the user reads it in the session's language, the text goes to the log):
+// the lookup's neutral answer would read as "no such row" and let the screen refuse, or
+// accept, on the strength of a question never answered. Outside an event the caller gets the
+// neutral answer and ErrorMessage, as the class describes.
+void failedRead(const std::string& error, const std::string& sql) {
+  if (ui::Session::current()) throw db::DatabaseReadError(error, sql);
+}
 
 }  // namespace
 
@@ -104,6 +115,7 @@ db::Value Tx11AdoConnection::lookup(const std::string& table, const std::string&
   auto r = conn_->query(sql, params);
   if (!r.ok) {
     ErrorMessage = r.error;
+    failedRead(r.error, sql);
     return result;
   }
   if (!r.rows.empty() && !r.rows[0].empty() && !r.rows[0][0].isNull()) result = r.rows[0][0];
@@ -131,6 +143,7 @@ bool Tx11AdoConnection::DLookup(const std::string& pSqlSelect, std::vector<db::V
   auto r = conn_->query(pSqlSelect, params);
   if (!r.ok) {
     ErrorMessage = r.error + "\r\n" + pSqlSelect;
+    failedRead(r.error, pSqlSelect);
     return false;
   }
   if (r.rows.empty()) return false;

@@ -5,6 +5,7 @@
 #include "foundation/datasets/DatasetPrompts.h"
 #include "foundation/datasets/Tx60SqlBuilder.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ReadFailure.h"
 #include "platform/db/DatasetSql.h"
 
 namespace {
@@ -75,11 +76,8 @@ bool Tx60ADODataSet::CheckRelatedData() {
     return false;
   }
   db::QueryResult r = conn->query(sql, params);
-  if (!r.ok) {
-    // A check that cannot run must not let the change through.
-    DatasetShowError(r.error + "\r\n" + sql);
-    DatasetAbortSilently();
-  }
+  // A check that cannot run must not let the change through: the failed read ends it.
+  if (!r.ok) throw db::DatabaseReadError(r.error, sql);
   if (r.scalar().AsInteger() > 0)
     DatasetErrorAndAbort("لايمكن إلغاء أو تعديل بيانات السجل الحالي لوجود بيانات أخرى مرتبطة به.",
                          "Can't edit or delete current record because there is related data exists.",

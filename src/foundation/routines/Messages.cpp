@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "foundation/library/LetterCode.h"
+#include "foundation/routines/DatabaseReadError.h"
 #include "foundation/session/UniMainModule.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DatabaseFailure.h"
@@ -71,6 +72,10 @@ void RaiseError(const std::string& Text, ui::Form* Form, ui::Component* Control)
 
 void RaiseDatabaseError(const std::string& DatabaseText, const std::string& Sql, ui::Form* Form) {
   RaiseError(ui::DatabaseFailureText(DatabaseText, Sql), Form);
+}
+
+void RaiseDatabaseReadError(const std::string& DatabaseText, const std::string& Sql, ui::Form* Form) {
+  RaiseError(ui::DatabaseReadFailureText(DatabaseText, Sql), Form);
 }
 
 void RaiseDbError(const std::string& Detail, ui::Form* Form) {

@@ -10,6 +10,9 @@ struct Outcome {
   bool ok = true;
   std::string arabic;
   std::string english;
+  // The data source is configured, but its server could not be reached (stopped, out of the
+  // network): a moment later it may answer, so nothing about the configuration is offered.
+  bool Unreachable = false;
 
   static Outcome Success() { return {}; }
   static Outcome Failure(std::string ar, std::string en) {

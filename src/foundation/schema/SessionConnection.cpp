@@ -14,6 +14,7 @@
 #include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Open.h"
+#include "platform/ui/Log.h"
 
 namespace schema {
 namespace {
@@ -47,6 +48,19 @@ bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == st
 
 Outcome ConnectFailed(const std::string& detail) {
   return Outcome::Failure("خطأ فى الإتصال بقاعدة البيانات.", "Error in Datbase Connecttion.").Append(detail);
+}
+
+// The configured server did not let us in (stopped, out of the network, refusing): said in
+// the user's words, the server's own text logged.
+Outcome ServerUnreachable(const std::string& detail) {
+  ui::LogLine("the database could not be connected: " + (detail.empty() ? std::string("(no text)") : detail));
+  Outcome o = Outcome::Failure(
+      "تعذر الوصول إلى قاعدة البيانات: خادمها لا يستجيب أو رفض الاتصال. لم يتغير شيء؛ أعد المحاولة بعد قليل. "
+      "التفاصيل في سجل البرنامج.",
+      "The database cannot be reached: its server does not answer or refused the connection. Nothing was changed; "
+      "try again in a moment. The details are in the program's log.");
+  o.Unreachable = true;
+  return o;
 }
 
 bool WriteDataSourceIfChanged(const std::string& name) {
@@ -100,7 +114,8 @@ ConnectResult TQVNAdoConnection::OpenMainModuleSpecificConnection() {
     r.DBKind = 2;
   }
   if (!r.Conn || !r.Conn->isOpen()) {
-    r.outcome = ConnectFailed(r.Conn ? r.Conn->lastError() : std::string());
+    const std::string why = r.Conn ? r.Conn->lastError() : std::string();
+    r.outcome = s.EngineType == etPostgres ? ServerUnreachable(why) : ConnectFailed(why);
     r.Conn.reset();
     r.NeedsNewConnection = true;
     return r;

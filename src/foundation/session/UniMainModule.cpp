@@ -16,6 +16,7 @@
 #include "foundation/session/SessionTempFolder.h"
 #include "foundation/session/UniServerModule.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatasetError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
@@ -303,8 +304,9 @@ void InstallSessionModule(ui::SessionManager& sessions, const std::string& start
   ui::UnitOfWork uow;
   uow.commit = [connOf](ui::Session& s) {
     db::Connection* c = connOf(s);
-    if (c && c->inUnitOfWork() && !c->commit())
-      throw std::runtime_error(c->lastError().empty() ? "The changes could not be saved." : c->lastError());
+    // The database's own text (a full disk, a lost server) is for the log: the user reads in
+    // the session's language that nothing was saved.
+    if (c && c->inUnitOfWork() && !c->commit()) throw db::DatasetError::Database(c->lastError(), "COMMIT");
   };
   uow.rollback = [connOf](ui::Session& s) {
     db::Connection* c = connOf(s);

@@ -1,8 +1,10 @@
 #include "frame/data/SearchPattern.h"
 
 #include "platform/db/Dialect.h"
+#include "frame/routines/FindText.h"
 
 std::string UserLikePattern(const std::string& Text, bool AppendStar) {
+  CheckFindText(Text);
   std::string p;
   p.reserve(Text.size() + 4);
   for (char c : AppendStar ? Text + "*" : Text) {
@@ -21,6 +23,7 @@ std::string LikeCriterion(const db::Dialect& Dialect, const std::string& Column)
 }
 
 std::string PrefixPattern(const std::string& Text) {
+  CheckFindText(Text);
   std::string p;
   p.reserve(Text.size() + 4);
   for (char c : Text) {

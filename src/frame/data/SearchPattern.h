@@ -13,6 +13,9 @@ namespace db {
 class Dialect;
 }
 
+// Both patterns refuse a text longer than kMaxFindChars (CheckFindText: message, then the
+// silent abort) before any statement is built.
+//
 // The LIKE pattern of a typed text, escaped with "\": with AppendStar the text is
 // followed by "*" first (so "12" finds what begins with 12 and "" finds everything).
 std::string UserLikePattern(const std::string& Text, bool AppendStar);

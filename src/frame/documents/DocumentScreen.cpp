@@ -39,6 +39,8 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/PopupMenu.h"
+#include "frame/routines/FindText.h"
+#include "platform/ui/DatabaseFailure.h"
 
 // Keeps the screen's controls in step with its datasets: every change of state, record or
 // content of the header or the lines passes through here.
@@ -69,6 +71,48 @@ class THeaderResave : public db::TxParticipant {
 
  private:
   db::Dataset& header_;
+};
+
+// What a header's save fills in by itself (its number, its user, a book number, a link) goes
+// back when the unit of work that saved it rolls back: the header is left as the user left it,
+// and a retry draws those values again instead of keeping numbers another document may take
+// meanwhile. Enlisted when the save begins, and again after the header's own write, so it
+// hears a rollback after the dataset has put its record back.
+class THeaderFills : public db::TxParticipant {
+ public:
+  explicit THeaderFills(db::Dataset& header) : header_(header) {}
+  // The header as the user left it, before the save fills anything in.
+  void SaveBegins() {
+    before_.clear();
+    filled_.clear();
+    for (int i = 0; i < header_.FieldCount(); ++i) before_.push_back(header_.Fields(i).AsValue());
+  }
+  // The fields the save filled in: those that differ from the user's.
+  void SaveFilled() {
+    filled_.clear();
+    for (int i = 0; i < header_.FieldCount() && i < static_cast<int>(before_.size()); ++i) {
+      const db::Field& f = header_.Fields(i);
+      if (!f.IsCalculated() && f.AsValue() != before_[static_cast<size_t>(i)]) filled_.push_back(i);
+    }
+  }
+  void unitCommitted() override { filled_.clear(); }
+  void unitRolledBack() override {
+    if (header_.IsEditing()) {
+      for (int i : filled_) {
+        try {
+          header_.Fields(i).setValue(before_[static_cast<size_t>(i)]);
+        } catch (...) {
+          // nothing may throw into a rollback; the field keeps what the save gave it
+        }
+      }
+    }
+    filled_.clear();
+  }
+
+ private:
+  db::Dataset& header_;
+  std::vector<db::Value> before_;
+  std::vector<int> filled_;
 };
 
 namespace {
@@ -143,6 +187,7 @@ TDocumentScreen::TDocumentScreen(TDocumentDecl decl)
   wireLines();
   observer_ = std::make_unique<TDocumentObserver>(*this, &TDocumentScreen::refreshControls);
   resave_ = std::make_unique<THeaderResave>(*db1_);
+  fills_ = std::make_unique<THeaderFills>(*db1_);
   db1_->addObserver(observer_.get());
   db2_->addObserver(observer_.get());
 
@@ -163,7 +208,10 @@ TDocumentScreen::~TDocumentScreen() {
   if (db1_) db1_->removeObserver(observer_.get());
   if (db2_) db2_->removeObserver(observer_.get());
   if (db2_) db2_->setMaster(nullptr, {});
-  if (db::Connection* c = db1_ ? db1_->connection() : nullptr) c->delist(resave_.get());
+  if (db::Connection* c = db1_ ? db1_->connection() : nullptr) {
+    c->delist(resave_.get());
+    c->delist(fills_.get());
+  }
 }
 
 void TDocumentScreen::buildForm() {
@@ -370,7 +418,11 @@ void TDocumentScreen::wireHeader() {
   };
   h.AfterPost = [this](db::Dataset& ds) {
     // Enlisted after the header's own write, so it hears a rollback after the header did.
-    if (savingTotals_ && ds.connection() && ds.connection()->inUnitOfWork()) ds.connection()->enlist(resave_.get());
+    if (db::Connection* c = ds.connection(); c && c->inUnitOfWork()) {
+      c->delist(fills_.get());
+      c->enlist(fills_.get());
+      if (savingTotals_) c->enlist(resave_.get());
+    }
     justSaved_ = true;
     try {
       DocumentChanged();
@@ -391,6 +443,20 @@ void TDocumentScreen::headerBeforeEdit() {
 
 void TDocumentScreen::headerBeforePost() {
   db::Dataset& h = *db1_;
+  fills_->SaveBegins();
+  try {
+    saveHeader(h);
+  } catch (...) {
+    // A refusal after something was filled in (a number drawn under its lock) takes it back
+    // with the unit.
+    fills_->SaveFilled();
+    if (db::Connection* c = h.connection(); c && c->inUnitOfWork()) c->enlist(fills_.get());
+    throw;
+  }
+  fills_->SaveFilled();
+}
+
+void TDocumentScreen::saveHeader(db::Dataset& h) {
   const bool inserting = h.State() == db::DatasetState::Insert;
   CheckHeader(h);
   if (!inserting && (decl_.Locks.StoreFixedOnceLines || decl_.Locks.DateFixedOnceLines)) {
@@ -414,6 +480,7 @@ void TDocumentScreen::headerBeforePost() {
   if (inserting) h.FieldByName(decl_.NumberField).setAsInteger(newNumber());
   if (db::Field* u = h.FindField("User_id")) u->setAsInteger(SessionUserId());
   joinUnitOfWork();
+  if (db::Connection* c = h.connection(); c && c->inUnitOfWork()) c->enlist(fills_.get());
   if (!inserting) PostHeader(h, TPosting::TakeBack);
   PostHeader(h, TPosting::Apply);
 }
@@ -423,7 +490,7 @@ void TDocumentScreen::joinUnitOfWork() {
   // header start the event's unit first, so a later refusal takes them back too.
   Tx11AdoConnection* conn = SessionConn();
   db::Connection* c = conn ? conn->Db() : nullptr;
-  if (c && !c->inUnitOfWork() && !c->beginUnit()) RaiseError(c->lastError());
+  if (c && !c->inUnitOfWork() && !c->beginUnit()) RaiseDbError(c->lastError());
 }
 
 void TDocumentScreen::headerBeforeDelete() {
@@ -455,7 +522,7 @@ int TDocumentScreen::newNumber() {
       locked = locked && c.lockNextKeyWithNext(decl_.HeaderTable, decl_.NumberField + "#" + std::to_string(t));
     sql += " WHERE " + decl_.TypeField + " IN (" + joinInts(types) + ")";
   }
-  if (!locked) RaiseError(c.lastError());
+  if (!locked) RaiseDbError(c.lastError());
   const auto r = c.query(sql);
   if (!r) RaiseDatabaseError(r.error, sql);
   const std::int64_t next = r.scalar().AsInteger() + 1;
@@ -470,7 +537,7 @@ int TDocumentScreen::newLineNumber() {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   db::Connection& c = *conn->Db();
-  if (!c.lockNextKeyWithNext(decl_.LineTable, decl_.RowField)) RaiseError(c.lastError());
+  if (!c.lockNextKeyWithNext(decl_.LineTable, decl_.RowField)) RaiseDbError(c.lastError());
   db::Params params;
   const std::string sql =
       "SELECT MAX(" + decl_.RowField + ") FROM " + decl_.LineTable + " WHERE " + keyCriteria(params, CurrentKey());
@@ -758,7 +825,7 @@ void TDocumentScreen::openList() {
   try {
     db1_->Open();
   } catch (const db::DatasetError& e) {
-    ShowErrorMsg(this, e.message(SessionIsRTL()) + "\r\n" + sql);
+    ShowFailure(this, e, sql);
     return;
   }
   if (decl_.Lines && !db2_->Active() && db2_->Master() == nullptr) {
@@ -889,7 +956,7 @@ void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
   db::Connection& c = *conn->Db();
   // The removal is all or nothing; when it is refused the screen stays open on the header.
   if (!c.BeginTrans()) {
-    ShowErrorMsg(this, c.lastError());
+    ShowErrorMsg(this, ui::DatabaseFailureText(c.lastError(), {}));
     action = ui::CloseAction::None;
     return;
   }
@@ -903,7 +970,7 @@ void TDocumentScreen::removeLinelessOnClose(ui::CloseAction& action) {
     const std::string sql = "DELETE FROM " + decl_.HeaderTable + " WHERE " + keyCriteria(params, key);
     const auto r = c.exec(sql, params);
     if (!r) RaiseDatabaseError(r.error, sql, this);
-    if (!c.CommitTrans()) RaiseError(c.lastError(), this);
+    if (!c.CommitTrans()) RaiseDbError(c.lastError(), this);
   } catch (const ui::Abort&) {
     c.RollbackTrans();
     action = ui::CloseAction::None;
@@ -998,7 +1065,7 @@ void TDocumentScreen::gotoParty(const std::string& typed, bool byName) {
   }
   sql += c.dialect().limitClause(1);
   const auto r = c.query(sql, params);
-  if (!r) RaiseDatabaseError(r.error, sql, this);
+  if (!r) RaiseFindFailure(r.error, sql, this);
   // No party of that code or name: never the documents of party 0.
   if (r.rows.empty() || !db1_->Active() || !db1_->Locate(p.Field, r.rows[0][0])) {
     ShowErrorMsg(this, Text(decl_.Messages.NotFound, kNotFoundA, kNotFoundE));

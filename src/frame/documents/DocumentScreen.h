@@ -226,6 +226,7 @@ class TDocumentScreen : public ui::Form {
   int newLineNumber();
   void headerBeforeEdit();
   void headerBeforePost();
+  void saveHeader(db::Dataset& h);
   void headerBeforeDelete();
   void lineBeforeInsert();
   void lineBeforeEdit();
@@ -263,6 +264,7 @@ class TDocumentScreen : public ui::Form {
   std::map<std::string, std::function<void()>> linePickers_;
   std::unique_ptr<class TDocumentObserver> observer_;
   std::unique_ptr<class THeaderResave> resave_;
+  std::unique_ptr<class THeaderFills> fills_;
   std::unique_ptr<TLineTotalsKeeper> totals_;
   bool isNew_ = false;
   bool savingTotals_ = false;  // the header save that follows a line change

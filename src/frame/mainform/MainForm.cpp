@@ -376,8 +376,11 @@ void TMainForm::formShow() {
   connectionError_ = opened.Text(SessionIsRTL());
   ShowFirmData();
   // Without any usable database the user may make or pick one (or, on another computer,
-  // is told the server is not configured); with one, the reason it did not open is shown.
-  if (!ShowNewConnectionWizard([](int result) { MainForm().newConnectionClosed(result); }, opened)) {
+  // is told the server is not configured); with one, the reason it did not open is shown. A
+  // configured server that does not answer is said as such at once: asking it again about a
+  // new connection would only keep the person waiting.
+  if (opened.Unreachable ||
+      !ShowNewConnectionWizard([](int result) { MainForm().newConnectionClosed(result); }, opened)) {
     ShowErrorMsg(this, connectionError_);
   }
 }

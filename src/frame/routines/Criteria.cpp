@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/routines/Messages.h"
+#include "frame/routines/FindText.h"
 
 namespace {
 
@@ -251,6 +252,7 @@ std::string& GroupCriteria(int Group_id, const std::string& Prefix, std::string&
 }
 
 std::string LikeStartsWithPattern(const std::string& Typed) {
+  CheckFindText(Typed);
   std::string out;
   out.reserve(Typed.size() + 2);
   for (char c : Typed) {

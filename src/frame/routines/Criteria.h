@@ -78,6 +78,7 @@ std::string& GroupCriteria(int Group_id, const std::string& Prefix, std::string&
 
 // A typed search text as a LIKE pattern for what begins with it: "%", "_" and "\" match
 // themselves (escaped with "\"), every "*" becomes "%" (the users' only wildcard), and "%"
-// is appended. Bind it after "LIKE ?" followed by kLikeEscape.
+// is appended. Bind it after "LIKE ?" followed by kLikeEscape. A text longer than
+// kMaxFindChars is refused first (CheckFindText).
 std::string LikeStartsWithPattern(const std::string& Typed);
 inline constexpr const char* kLikeEscape = " ESCAPE '\\'";

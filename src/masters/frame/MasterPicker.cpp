@@ -20,6 +20,7 @@
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/PopupMenu.h"
+#include "frame/routines/FindText.h"
 
 namespace masters {
 
@@ -208,7 +209,7 @@ void TMasterPicker::FindFor(const std::string& text) {
   if (const std::string where = listCriterion(params); !where.empty()) sql += " And " + where;
   sql += " Order By " + Table.idField + d.limitClause(1);
   db::QueryResult r = c->Db()->query(sql, params);
-  if (!r.ok) RaiseDatabaseError(r.error, sql, this);
+  if (!r.ok) RaiseFindFailure(r.error, sql, this);
   // No match, or a row the list does not show: the grid stays where it is.
   if (!r.rows.empty()) db_->Locate(Table.idField, r.rows[0][0]);
 }

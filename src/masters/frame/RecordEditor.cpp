@@ -20,6 +20,8 @@
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/PopupMenu.h"
+#include "platform/ui/DatabaseFailure.h"
+#include "frame/routines/FindText.h"
 
 namespace masters {
 
@@ -130,7 +132,7 @@ void TRecordEditor::OpenData() {
     if (!c) continue;
     l.list = c->OpenRecordSet(l.sql, true);
     if (!l.list) {
-      ShowErrorMsg(this, name() + ": " + c->ErrorMessage);
+      ShowErrorMsg(this, ui::DatabaseReadFailureText(c->ErrorMessage, l.sql));
       continue;
     }
     l.combo->ListSource = l.list.get();
@@ -221,7 +223,7 @@ void TRecordEditor::SearchFor(const TGotoSearch& search, const std::string& text
                             " Where " + LikeCriterion(c->Db()->dialect(), column) + " Order By " + idColumn +
                             c->Db()->dialect().limitClause(1);
     db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, search.appendStar)});
-    if (!r.ok) RaiseDatabaseError(r.error, sql, this);
+    if (!r.ok) RaiseFindFailure(r.error, sql, this);
     if (!r.rows.empty()) found = r.rows[0][0];
   }
   // Nothing matched, or the match is not in the list: the screen stays where it is.

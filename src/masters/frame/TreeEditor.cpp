@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Tree.h"
+#include "frame/routines/FindText.h"
 
 namespace masters {
 
@@ -161,7 +162,7 @@ ui::TreeNode* FindTreeNodeByName(ui::Form* form, const ui::Tree& tree, const TMa
   const std::string sql = "Select " + table.idField + " From " + table.name + " Where " + LikeCriterion(d, column) +
                           " Order By " + table.idField + d.limitClause(1);
   db::QueryResult r = c.Db()->query(sql, {UserLikePattern(text, appendStar)});
-  if (!r.ok) RaiseDatabaseError(r.error, sql, form);
+  if (!r.ok) RaiseFindFailure(r.error, sql, form);
   return r.rows.empty() ? nullptr : FindTreeNodeById(tree, static_cast<int>(r.rows[0][0].AsInteger()));
 }
 

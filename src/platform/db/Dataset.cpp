@@ -304,8 +304,10 @@ void Dataset::setFieldValue(Field& f, Value v) {
   if (!calcWrite) {
     if (!IsEditing())
       throw DatasetError("البيانات ليست في وضع التعديل أو الإضافة.", "Dataset not in edit or insert mode.");
+    // Refused as a value of the field, so the box or column it was typed into names it by
+    // its caption.
     if (f.ReadOnly || f.IsCalculated())
-      throw DatasetError("لا يمكن تعديل الحقل: " + f.Name(), "Field '" + f.Name() + "' cannot be modified.");
+      throw FieldValueError(f.Label(), v.AsString(), "لا يمكن تعديله هنا.", "It cannot be changed here.");
   }
   if (f.DataType() == FieldType::Currency && MoneyOutOfRange(v))
     throw FieldValueError(f.Label(), v.AsString(), "المبلغ غير صحيح.", "Incorrect amount of money.");

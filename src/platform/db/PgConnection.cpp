@@ -1,9 +1,14 @@
 // PostgreSQL engine of Connection (libpq).
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <string>
@@ -18,6 +23,41 @@ namespace db {
 namespace {
 
 constexpr size_t kMaxCachedStatements = 500;
+
+// How long making (or remaking) a connection may take in all, whatever the conninfo's own
+// connect_timeout and however many addresses the host name has: a server that is stopped,
+// paused or out of the network is said as unreachable within seconds, never after a wait
+// that looks like a hung screen.
+constexpr std::chrono::milliseconds kConnectLimit{4000};
+
+// Drives a connection attempt begun by PQconnectStart or PQresetStart (`step` being
+// PQconnectPoll or PQresetPoll) to its end. False, with the reason, when it failed or the
+// limit passed.
+bool finishConnect(PGconn* c, PostgresPollingStatusType (*step)(PGconn*), std::string& err) {
+  const auto deadline = std::chrono::steady_clock::now() + kConnectLimit;
+  PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+  while (st != PGRES_POLLING_OK) {
+    if (st == PGRES_POLLING_FAILED || PQstatus(c) == CONNECTION_BAD) {
+      err = PQerrorMessage(c);
+      return false;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    pollfd p{PQsocket(c), static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    const int ready = left > 0 && p.fd >= 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
+    if (ready == 0) {
+      err = "no answer from the database server within " + std::to_string(kConnectLimit.count() / 1000) + " seconds";
+      return false;
+    }
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      err = "waiting for the database server failed";
+      return false;
+    }
+    st = step(c);
+  }
+  return true;
+}
 
 // Type oids of the built-in types we read.
 enum : Oid {
@@ -75,9 +115,10 @@ class PgConnection final : public Connection {
 
   bool open() override {
     if (conn_) return true;
-    conn_ = PQconnectdb(conninfo_.c_str());
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-      setError("Cannot connect to the database server: " + trimmedMessage(conn_ ? PQerrorMessage(conn_) : "out of memory"));
+    conn_ = PQconnectStart(conninfo_.c_str());
+    std::string why = conn_ ? std::string() : "out of memory";
+    if (!conn_ || !finishConnect(conn_, PQconnectPoll, why) || PQstatus(conn_) != CONNECTION_OK) {
+      setError("Cannot connect to the database server: " + trimmedMessage(why.c_str()));
       if (conn_) PQfinish(conn_);
       conn_ = nullptr;
       return false;
@@ -265,9 +306,10 @@ class PgConnection final : public Connection {
 
   bool reopenIfLost(std::string& err) override {
     if (!conn_ || !lost_) return true;
-    PQreset(conn_);
-    if (PQstatus(conn_) != CONNECTION_OK) {
-      err = "The database server cannot be reached: " + trimmedMessage(PQerrorMessage(conn_));
+    std::string why;
+    if (!PQresetStart(conn_) || !finishConnect(conn_, PQresetPoll, why) || PQstatus(conn_) != CONNECTION_OK) {
+      if (why.empty()) why = PQerrorMessage(conn_);
+      err = "The database server cannot be reached: " + trimmedMessage(why.c_str());
       return false;
     }
     if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);

@@ -1,7 +1,9 @@
 #include "platform/ui/DatabaseFailure.h"
 
+#include "platform/db/ReadFailure.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/Session.h"
+#include "platform/ui/controls/FieldCaption.h"
 
 namespace ui {
 
@@ -31,6 +33,14 @@ std::string DatabaseFailureText(const std::string& databaseText, const std::stri
   const Session* s = Session::current();
   return s && s->rtl() ? "تعذر حفظ البيانات: رفضتها قاعدة البيانات. التفاصيل في سجل البرنامج."
                        : "The data could not be saved: the database refused it. The details are in the program's log.";
+}
+
+std::string DatasetErrorText(const db::DatasetError& e) {
+  // A value refused for a field no box caught: named by the box that shows the field.
+  if (const auto* v = dynamic_cast<const db::FieldValueError*>(&e))
+    return v->named(CaptionOfField(v->field()).pick(arabicSession()), arabicSession());
+  if (!e.fromDatabase()) return e.message(arabicSession());
+  return dynamic_cast<const db::DatabaseReadError*>(&e) ? DatabaseReadFailureText(e.message(false), e.sql()) : DatabaseFailureText(e.message(false), e.sql());
 }
 
 }  // namespace ui

@@ -4,6 +4,10 @@
 // and the statement go to the log only.
 #include <string>
 
+namespace db {
+class DatasetError;
+}
+
 namespace ui {
 
 // Logs the database's text and the statement, and answers the message for the current
@@ -12,5 +16,8 @@ std::string DatabaseFailureText(const std::string& databaseText, const std::stri
 // The same for data a screen could not read (a list, a picker, a record to edit): that the
 // data could not be opened, in the session's language; the text and the statement logged.
 std::string DatabaseReadFailureText(const std::string& databaseText, const std::string& sql);
+// A dataset's refusal as the user reads it: its own text in the session's language, or, when
+// the database refused, the failure to read or to save (the database's text logged).
+std::string DatasetErrorText(const db::DatasetError& e);
 
 }  // namespace ui

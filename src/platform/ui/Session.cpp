@@ -417,7 +417,7 @@ struct Session::Impl {
         refused = r.what();
       } catch (const db::DatasetError& e) {
         failed = true;
-        datasetText = e.fromDatabase() ? DatabaseFailureText(e.message(false), e.sql()) : e.message(self.rtl());
+        datasetText = DatasetErrorText(e);
       } catch (const std::exception& e) {
         failed = true;
         failure = e.what();
@@ -431,6 +431,10 @@ struct Session::Impl {
       } else if (u.commit) {
         try {
           u.commit(self);
+        } catch (const db::DatasetError& e) {
+          rollback();
+          datasetText = DatasetErrorText(e);
+          conflict = takeConflict();
         } catch (const std::exception& e) {
           rollback();
           failure = e.what();
@@ -464,8 +468,12 @@ struct Session::Impl {
         LogLine("session " + id + ": event failed with an unknown exception");
         ShowMessage(MsgKind::Error, self.pick("حدث خطأ غير معروف", "An unknown error occurred"));
       } else if (failure) {
+        // What a library, the OS or the database said is for the log; the user reads what it
+        // means for the data.
         LogLine("session " + id + ": event failed: " + *failure);
-        ShowMessage(MsgKind::Error, *failure);
+        ShowMessage(MsgKind::Error, self.pick("تعذر إتمام العملية، ولم يُحفظ شيء منها. التفاصيل في سجل البرنامج.",
+                                              "The operation could not be completed and nothing of it was saved. "
+                                              "The details are in the program's log."));
       }
       break;
     }

@@ -23,6 +23,7 @@
 #include "platform/ui/controls/Panel.h"
 #include "reports/frame/ReportPickers.h"
 #include "reports/frame/ReportScreen.h"
+#include "foundation/routines/DatabaseReadError.h"
 
 namespace {
 
@@ -369,7 +370,7 @@ void TPartyCriterion::Validate() {
   if (id < 0 || !conn) screen_.Refuse(decl_.Message);
   const db::QueryResult r = conn->query(tableOf(decl_.Kind).count, {id});
   // A count that fails is no proof the party exists.
-  if (!r.ok) RaiseError(r.error, &screen_);
+  if (!r.ok) RaiseDatabaseReadError(r.error, {}, &screen_);
   if (r.scalar().AsInteger() == 0) screen_.Refuse(decl_.Message);
 }
 

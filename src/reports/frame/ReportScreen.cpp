@@ -3,6 +3,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/FailureText.h"
 #include "frame/data/SessionConn.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/reports/DataFrTools.h"
@@ -141,7 +142,8 @@ db::Dataset& TReportScreen::OpenQuery(const std::string& name, const std::string
   try {
     ds->Open();
   } catch (const db::DatasetError& e) {
-    RaiseError(e.message(SessionIsRTL()) + "\r\n" + sql, this);
+    // The database's text and the statement go to the log, never into the box.
+    RaiseError(FailureText(e, sql, TDataAccess::Reading), this);
   }
   db::Dataset& ref = *ds;
   datasets_.emplace_back(name, std::move(ds));
@@ -172,7 +174,7 @@ void TReportScreen::RunReport(TReportOutput output) {
   Tx11AdoConnection* conn = SessionConn();
   db::Connection* db = conn && conn->Connected() ? conn->Db() : nullptr;
   const bool ownUnit = db && !db->inUnitOfWork();
-  if (ownUnit && !db->beginUnit()) RaiseError(db->lastError(), this);
+  if (ownUnit && !db->beginUnit()) RaiseDbError(db->lastError(), this);
   // A run that writes keeps its unit until the report is out; leaving early undoes it.
   struct UnitEnd {
     db::Connection* db;
@@ -191,7 +193,7 @@ void TReportScreen::RunReport(TReportOutput output) {
   for (const auto& [name, value] : variables_) rep.setTextVariable(name, value());
   PrepareReport(rep);
   if (unitEnd.open) {
-    if (!db->commit()) RaiseError(db->lastError(), this);
+    if (!db->commit()) RaiseDbError(db->lastError(), this);
     unitEnd.open = false;
   }
   std::vector<std::unique_ptr<report::DatasetRowSource>> rows;

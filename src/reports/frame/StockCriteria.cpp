@@ -17,6 +17,7 @@
 #include "platform/ui/controls/Panel.h"
 #include "reports/frame/ReportPickers.h"
 #include "reports/frame/ReportScreen.h"
+#include "foundation/routines/DatabaseReadError.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ TItemUnitCriterion::Unit TItemUnitCriterion::Read() const {
                   "LUnit.Item_id = Items_units.Unit_id Where Items_units.Item_id = ? And LUnit.") +
           (SessionIsRTL() ? "Name_a" : "Name_e") + " = ?",
       {trimmed(decl_.Items->Edit->Text), Edit->Text});
-  if (!r.ok) RaiseError(r.error, &screen_);
+  if (!r.ok) RaiseDatabaseReadError(r.error, {}, &screen_);
   if (r.rows.empty()) return u;
   const Currency qty = r.rows[0][0].AsCurrency();
   u.Qty = qty < Currency::fromInt(1) ? Currency::fromInt(1) : qty;

@@ -12,6 +12,7 @@
 #include "platform/db/Dataset.h"
 #include "platform/report/DatasetRowSource.h"
 #include "platform/ui/Component.h"
+#include "frame/data/FailureText.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ db::Dataset& TPrintRun::Open(const std::string& Name, const std::string& Sql, co
   try {
     ds->Open();
   } catch (const db::DatasetError& e) {
-    RaiseError(e.message(SessionIsRTL()) + "\r\n" + Sql);
+    RaiseError(FailureText(e, Sql, TDataAccess::Reading));
   }
   db::Dataset& ref = *ds;
   datasets_.emplace_back(Name, std::move(ds));

@@ -1,4 +1,5 @@
 // Item checks with their refusals, the barcode lookup and the price-change question.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,7 +203,97 @@ TEST_P(Checks, PriceChangeQuestion) {
   EXPECT_EQ(asked, std::vector<std::string>{"تثبيت سعر الشراء(A)"});
 }
 
+// A check whose read fails says the data could not be read, in the session's language; it
+// never reads as a wrong item or unit, or as an item that may not be sold or bought. The
+// tables the checks read are taken away (as a database that cannot answer them), and each
+// item is one no check read before, so nothing kept from an earlier read answers for it.
+TEST_P(Checks, AFailedReadIsSaidAsOneNeverAsAWrongItem) {
+  for (const char* id : {"R1", "R2", "R3", "R4", "R5", "R6", "R7"}) {
+    s->item(id, std::string("Ready ") + id);
+    s->unit(id, 1, "1", "10", "15");
+  }
+  s->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('R7', '6281000000017')");
+  for (const char* table : {"Items", "Items_units", "LUnit", "Items_Barcode"})
+    s->exec(std::string("ALTER TABLE ") + table + " RENAME TO " + table + "_away");
+  auto field = [&](const char* item, const char* unit) -> db::Dataset& {
+    set(item, unit);
+    return line;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> check;
+  };
+  std::string found;
+  const std::vector<Case> cases = {
+      {"item", [] { CheckItemId("R1", true); }},
+      {"for sale", [&] { CheckCanSell(field("R2", "1").FieldByName("Item_id"), true); }},
+      {"to buy", [&] { CheckCanBuy(field("R3", "1").FieldByName("Item_id"), true); }},
+      {"line item", [&] {
+         db::Dataset& l = field("R4", "1");
+         CheckLineItem(l.FieldByName("Item_id"), &l.FieldByName("Unit_id"), TItemUse::Sell, true);
+       }},
+      {"unit", [&] {
+         db::Dataset& l = field("R5", "1");
+         CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true);
+       }},
+      {"balance", [&] { stock().GetCurItemQty("R6", 1); }},
+      {"barcode", [&] { FindItemByBarcode({}, "6281000000017", false, found); }},
+  };
+  for (const bool arabic : {false, true}) {
+    module->RTL = arabic;
+    t->session().setRtl(arabic);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (arabic ? " in Arabic" : " in English"));
+      const size_t before = errors().size();
+      EXPECT_FALSE(event(c.check)) << "the event goes no further than the failed read";
+      const auto e = errors();
+      ASSERT_EQ(e.size(), before + 1);
+      EXPECT_EQ(e.back(), arabic ? "تعذر فتح البيانات: رفضت قاعدة البيانات الطلب. التفاصيل في سجل البرنامج."
+                                 : "The data could not be opened: the database refused the request. The details are "
+                                   "in the program's log.");
+    }
+  }
+  // The database answers again: the same checks pass.
+  for (const char* table : {"Items", "Items_units", "LUnit", "Items_Barcode"})
+    s->exec(std::string("ALTER TABLE ") + table + "_away RENAME TO " + table);
+  module->RTL = false;
+  t->session().setRtl(false);
+  const size_t before = errors().size();
+  EXPECT_TRUE(event([&] {
+    EXPECT_TRUE(CheckItemId("R1", true));
+    EXPECT_TRUE(CheckCanSell(field("R2", "1").FieldByName("Item_id"), true));
+    db::Dataset& l = field("R5", "1");
+    EXPECT_TRUE(CheckItemUnit(l.FieldByName("Item_id"), l.FieldByName("Unit_id"), true));
+    FindItemByBarcode({}, "6281000000017", false, found);
+  }));
+  EXPECT_EQ(found, "R7");
+  EXPECT_EQ(errors().size(), before);
+}
+
 STOCK_ENGINES(Checks);
+
+// The session's connection to PostgreSQL is cut while a till scans, as when the server stops:
+// the scan says the data could not be read, never "Incorrect item number.", and once the
+// server takes connections again the next scan finds the item on a new connection.
+class LostServer : public SessionTest {};
+
+TEST_P(LostServer, AScanWhileTheServerIsAwayIsADatabaseFailure) {
+  if (GetParam() != db::Kind::Postgres) GTEST_SKIP() << "a connection to a server";
+  s->item("P1", "Paracetamol");
+  const auto pid = s->conn().query("SELECT pg_backend_pid()").scalar().AsInteger();
+  auto other = database->connect();
+  ASSERT_TRUE(other->query("SELECT pg_terminate_backend(?)", {pid}).ok);
+  std::vector<std::string> errors;
+  EXPECT_FALSE(event([] { CheckItemId("P1", true); }));
+  for (const auto& d : t->dialogs())
+    if (d.kind == "error") errors.push_back(d.text);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].find("Incorrect item number"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("could not be opened"), std::string::npos) << errors[0];
+  EXPECT_TRUE(event([] { EXPECT_TRUE(CheckItemId("P1", true)); }));
+}
+
+STOCK_ENGINES(LostServer);
 
 }  // namespace
 }  // namespace stocktest

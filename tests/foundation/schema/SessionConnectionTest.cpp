@@ -2,7 +2,9 @@
 // file or server, and failures that stay with the session that met them.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,31 @@ using namespace schematest;
 namespace fs = std::filesystem;
 
 class SessionConnection : public ProgramFolderTest {};
+
+// A server that takes connections and never says a word, as a paused database server or one
+// behind a network that drops its answers does: a listening socket nobody accepts on.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(fd_, 16) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+  }
+  ~SilentServer() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
 
 TEST_F(SessionConnection, AFreshInstallationMakesAndOpensTheDefaultDatabase) {
   schema::TQVNAdoConnection first(files_);
@@ -169,6 +196,8 @@ TEST_F(SessionConnection, ADefaultDatabaseFileWithoutTablesIsMadeAgain) {
 }
 
 TEST_F(SessionConnection, FailuresStayWithTheSession) {
+  SilentServer silent;
+  ASSERT_NE(silent.port(), 0);
   struct Case {
     const char* what;
     std::function<void()> arrange;
@@ -204,7 +233,7 @@ TEST_F(SessionConnection, FailuresStayWithTheSession) {
          WriteIniSetting("Connection", "DataSource", "Other");
        },
        "Database doesn't belong to this program."},
-      {"server that does not answer",
+      {"server that is not there",
        [&] {
          schema::TMMConnectionSettings s(files_);
          s.InitConn();
@@ -215,7 +244,20 @@ TEST_F(SessionConnection, FailuresStayWithTheSession) {
          ASSERT_TRUE(s.SaveDBSettings());
          WriteIniSetting("Connection", "DataSource", "Far");
        },
-       "Error in Datbase Connecttion."},
+       "The database cannot be reached: its server does not answer or refused the connection."},
+      // Without a limit of its own the connection would wait for this one for ever.
+      {"server that takes the connection and never answers",
+       [&] {
+         schema::TMMConnectionSettings s(files_);
+         s.InitConn();
+         s.DatabaseName = "Far";
+         s.EngineType = schema::etPostgres;
+         s.ServerName = "127.0.0.1:" + std::to_string(silent.port());
+         s.SQLUsr = "nobody";
+         ASSERT_TRUE(s.SaveDBSettings());
+         WriteIniSetting("Connection", "DataSource", "Far");
+       },
+       "The database cannot be reached: its server does not answer or refused the connection."},
   };
   for (const auto& c : cases) {
     c.arrange();
@@ -226,6 +268,13 @@ TEST_F(SessionConnection, FailuresStayWithTheSession) {
     EXPECT_TRUE(r.NeedsNewConnection) << c.what;
     EXPECT_EQ(r.outcome.english.rfind(c.english, 0), 0u) << c.what << ": " << r.outcome.english;
     EXPECT_FALSE(r.outcome.arabic.empty()) << c.what;
+    // Only a server that was not reached is one to try again later.
+    EXPECT_EQ(r.outcome.Unreachable, std::string(c.what).starts_with("server")) << c.what;
+    // The server's own words (libpq's, in English) are for the log.
+    for (const std::string& text : {r.outcome.english, r.outcome.arabic}) {
+      for (const char* theirs : {"connection to server", "Connection refused", "no answer from"})
+        EXPECT_EQ(text.find(theirs), std::string::npos) << c.what << ": " << text;
+    }
   }
   // The failing source is not replaced behind the user's back, and no empty file was
   // made for the missing one.

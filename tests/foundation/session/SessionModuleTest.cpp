@@ -11,6 +11,7 @@
 #include "foundation/library/LibraryPaths.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/session/UniServerModule.h"
+#include "platform/db/Dataset.h"
 #include "platform/db/Dialect.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Form.h"
@@ -277,7 +278,94 @@ TEST_F(ProgramFolder, OneEventIsOneUnitOfWorkOnTheSessionConnection) {
   EXPECT_EQ(m->Conn->DCount("t", ""), 1);
   EXPECT_EQ(m->Conn->DCount("t", "v=1"), 1);
   EXPECT_FALSE(m->Conn->Db()->inUnitOfWork());
-  EXPECT_EQ(t.messages(), (std::vector<std::string>{"refused", "boom"}));
+  // What a library said is for the log; the user reads what it means for the data.
+  EXPECT_EQ(t.messages(), (std::vector<std::string>{"refused", "The operation could not be completed and nothing of "
+                                                                "it was saved. The details are in the program's log."}));
+}
+
+// A screen whose save the database refuses only at the end: a row that breaks a deferred
+// foreign key is written, and the commit fails with the database's own English text.
+class TLateRefusal : public ui::Form {
+ public:
+  TLateRefusal() {
+    setName("LateRefusal");
+    add<ui::Button>("btnSave").OnClick = [] { UniMainModule()->Conn->Exec("INSERT INTO child (parent) VALUES (99)"); };
+  }
+};
+
+// A database that refuses a save (at its commit, or because its disk is full) is said in the
+// session's language: nothing is kept of the event, the database's own text is in the log
+// only, and the session goes on saving once the database takes it.
+TEST_F(ProgramFolder, ADatabaseThatRefusesASaveIsSaidInTheSessionsLanguage) {
+  ui::SessionManager manager;
+  InstallSessionModule(manager, start);
+  struct Case {
+    const char* button;
+    bool arabic;
+    const char* shown;
+  };
+  const char* savedE = "The data could not be saved: the database refused it. The details are in the program's log.";
+  const char* savedA = "تعذر حفظ البيانات: رفضتها قاعدة البيانات. التفاصيل في سجل البرنامج.";
+  for (const Case& c : {Case{"commit", false, savedE}, Case{"commit", true, savedA}, Case{"full", false, savedE},
+                        Case{"full", true, savedA}}) {
+    SCOPED_TRACE(std::string(c.button) + (c.arabic ? " in Arabic" : " in English"));
+    TestSession t(factory());
+    t.session().setUnitOfWork(manager.unitOfWork());
+    t.session().setRtl(c.arabic);
+    auto* m = static_cast<TUniMainModule*>(t.session().module().get());
+    m->RTL = c.arabic;
+    const std::string file = start + c.button + (c.arabic ? "-ar" : "-en") + ".db";
+    m->Conn = std::make_shared<Tx11AdoConnection>();
+    m->Conn->SetConnectionString(db::Kind::Sqlite, file);
+    ASSERT_TRUE(m->Conn->Open());
+    // (The program's SQLite connections keep foreign keys on.)
+    ASSERT_TRUE(m->Conn->Exec("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
+    ASSERT_TRUE(m->Conn->Exec("CREATE TABLE child (parent INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+    ASSERT_TRUE(m->Conn->Exec("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"));
+    ASSERT_TRUE(m->Conn->Db()->commit());
+    std::vector<std::string> logged, shown;
+    ui::SetLogSink([&](const std::string& l) { logged.push_back(l); });
+    if (std::string(c.button) == "commit") {
+      auto& f = t.open<TLateRefusal>();
+      t.click(f, "btnSave");
+      shown = t.messages();
+      EXPECT_EQ(m->Conn->DCount("child", ""), 0);
+    } else {
+      // No page more than the file has: the next row that needs one finds the disk full.
+      const auto pages = m->Conn->Db()->query("PRAGMA page_count").scalar().AsInteger();
+      ASSERT_TRUE(m->Conn->Exec("PRAGMA max_page_count = " + std::to_string(pages)));
+      ASSERT_TRUE(m->Conn->Db()->commit());
+      auto& f = t.open<TWriter>();
+      t.run([] {
+        auto ds = UniMainModule()->Conn->OpenRecordSet("SELECT id, v FROM t");
+        ASSERT_NE(ds, nullptr);
+        ds->Append();
+        ds->FieldByName("v").setAsString(std::string(200000, 'x'));
+        ds->Post();
+      });
+      shown = t.messages();
+      EXPECT_EQ(m->Conn->DCount("t", ""), 0);
+      // Room again: the same session saves.
+      ASSERT_TRUE(m->Conn->Exec("PRAGMA max_page_count = 100000"));
+      ASSERT_TRUE(m->Conn->Db()->commit());
+      t.clearMessages();
+      t.click(f, "btnSave");
+      EXPECT_EQ(m->Conn->DCount("t", ""), 1);
+    }
+    ui::SetLogSink(nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front(), c.shown);
+    for (const auto& text : shown) {
+      EXPECT_EQ(text.find("constraint"), std::string::npos) << text;
+      EXPECT_EQ(text.find("disk is full"), std::string::npos) << text;
+    }
+    std::string log;
+    for (const auto& l : logged) log += l + "\n";
+    EXPECT_NE(log.find(std::string(c.button) == "commit" ? "FOREIGN KEY constraint failed" : "database or disk is full"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(m->Conn->Db()->inUnitOfWork());
+  }
 }
 
 }  // namespace

@@ -957,6 +957,48 @@ TEST_P(LongList, MovesAndGoesToAnyDocumentShowingItsStoredHeader) {
   }
 }
 
+// A go-to by party says what went wrong with the search: a text longer than any code is
+// refused before the query, a query the database refuses is a search that could not be run
+// (never "could not be saved"), and the screen stays on its document.
+TEST_P(LongList, AFindThatCannotRunSaysSoInTheSessionsLanguage) {
+  auto find = [&](const std::string& typed) {
+    one->t->clearMessages();
+    one->event([&] { f->AskGotoParty(false); });
+    ui::Form* ask = nullptr;
+    for (ui::Form* x : one->t->session().forms())
+      if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
+    if (!ask) return std::string("no prompt");
+    one->t->setText(*ask, "F1", typed);
+    one->t->click(*ask, "btnOk");
+    return one->lastMessage();
+  };
+  const std::string tooLongE = "The text to find is too long: at most 250 characters. Nothing was searched.";
+  const std::string tooLongA = "النص المطلوب البحث عنه طويل جداً: 250 حرفاً على الأكثر. لم يتم البحث.";
+  const std::string failedE = "The search could not be run: the database refused it, and nothing was changed. The "
+                              "details are in the program's log.";
+  const std::string failedA = "تعذر إجراء البحث: رفضت قاعدة البيانات الطلب، ولم يتغير شيء. التفاصيل في سجل البرنامج.";
+  expectShown(2);
+  EXPECT_EQ(find(std::string(100000, '7')), tooLongE);
+  EXPECT_EQ(find(std::string(251, 'C')), tooLongE);
+  // Up to the limit, counted in letters of either alphabet, the text is searched.
+  std::string arabic;
+  for (int i = 0; i < 250; ++i) arabic += "ص";
+  EXPECT_EQ(find(arabic), "The specified record number not found.");
+  EXPECT_EQ(find(std::string(250, 'Q')), "The specified record number not found.");
+  seed->exec("ALTER TABLE Customers RENAME TO Customers_away");
+  EXPECT_EQ(find("C_2"), failedE);
+  one->module->RTL = true;
+  one->t->session().setRtl(true);
+  EXPECT_EQ(find(std::string(100000, '7')), tooLongA);
+  EXPECT_EQ(find("C_2"), failedA);
+  one->module->RTL = false;
+  one->t->session().setRtl(false);
+  seed->exec("ALTER TABLE Customers_away RENAME TO Customers");
+  // The database answers again: the search runs (and finds no such code).
+  EXPECT_EQ(find(std::string(250, 'Q')), "The specified record number not found.");
+  expectShown(2);
+}
+
 TEST_P(LongList, TheLastDocumentRemovedThenANewOneJoinsTheEnd) {
   // 598, the last listed and without lines, is removed: the document before it is shown.
   ASSERT_TRUE(one->t->click(*f, "btnLast_db1").ok());

@@ -11,6 +11,7 @@
 #include "MainFormSession.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/IniFile.h"
+#include "foundation/schema/ConnectionSettings.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/login/SecLogin.h"
 #include "frame/mainform/MainForm.h"
@@ -185,6 +186,45 @@ TEST_F(MainFormNewConnectionTest, ADatabaseThatExistsButCannotBeUsedShowsTheReas
   EXPECT_EQ(t->messages().back(), f.connectionError());
   EXPECT_NE(f.connectionError().find("older than database version"), std::string::npos);
   EXPECT_FALSE(connected(inst.module(*t)));
+}
+
+// A database server configured for this installation that cannot be reached (stopped, or
+// out of the network) is said at once, in the browser's language, on the server computer as
+// on any other: no wizard and no "not configured" page stand in for it, and the login says
+// it again rather than waiting on the server.
+TEST_F(MainFormNewConnectionTest, AServerThatCannotBeReachedIsSaidInTheBrowsersLanguage) {
+  schema::TMMConnectionSettings s(inst.files());
+  s.InitConn();
+  s.DatabaseName = "Far";
+  s.EngineType = schema::etPostgres;
+  s.ServerName = "127.0.0.1:1";
+  s.SQLUsr = "nobody";
+  ASSERT_TRUE(s.SaveDBSettings());
+  WriteIniSetting("Connection", "DataSource", std::string("Far"));
+  struct Case {
+    const char* ip;
+    bool arabic;
+    const char* begins;
+  };
+  for (const Case& c : {Case{"127.0.0.1", false, "The database cannot be reached: its server does not answer"},
+                        Case{"10.0.23.1", true, "تعذر الوصول إلى قاعدة البيانات: خادمها لا يستجيب"}}) {
+    SCOPED_TRACE(c.ip);
+    auto t = inst.newSession(c.ip);
+    // The browser's language, as the session found it remembered for that address.
+    inst.module(*t)->RTL = c.arabic;
+    t->session().setRtl(c.arabic);
+    TMainForm& f = t->open<TMainForm>();
+    EXPECT_EQ(openForm<TSelectNewConnectionForm>(*t), nullptr);
+    EXPECT_EQ(openForm<TNotConfiguredForm>(*t), nullptr);
+    ASSERT_EQ(t->messages().size(), 1u);
+    EXPECT_EQ(t->messages().back().rfind(c.begins, 0), 0u) << t->messages().back();
+    EXPECT_EQ(t->messages().back().find("Connection refused"), std::string::npos) << t->messages().back();
+    t->clearMessages();
+    t->click(f, "btnLogin");
+    ASSERT_FALSE(t->messages().empty());
+    EXPECT_EQ(t->messages().back().rfind(c.begins, 0), 0u) << t->messages().back();
+    EXPECT_FALSE(connected(inst.module(*t)));
+  }
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/LookupCombo.h"
 #include "platform/ui/testing/TestSession.h"
 
@@ -388,6 +390,67 @@ TEST(FieldRefusals, NameTheirBoxInTheSessionsLanguageAndKeepTheTypedText) {
   ASSERT_TRUE(t.event(f, "grid", "gridedit", R"({"field":"Price","row":0,"value":"12.5"})").ok());
   EXPECT_EQ(f.line.FieldByName("Price").AsCurrency(), db::Currency::fromDouble(12.5));
   EXPECT_EQ(lastRows(t)["rows"][0]["c"][0], f.line.FieldByName("Price").DisplayText()) << "the mended value shows";
+}
+
+// Boxes as the screens name them: "x" before the field's name with its label "lbl" and the
+// name, a box whose label only stands before it in its panel, a field the screen keeps
+// read-only, and a value a screen's own code writes into a field shown by a box.
+class TNamedBoxes : public ui::Form {
+ public:
+  TNamedBoxes() {
+    setName("NamedBoxes");
+    head.AddField("Bank_ID", db::FieldType::Integer);
+    head.AddField("Store_id", db::FieldType::Integer);
+    head.AddField("Cust", db::FieldType::Integer);
+    head.CreateDataSet();
+    head.AppendRecord({1, 1, 1});
+    head.FieldByName("Store_id").ReadOnly = true;
+    auto& p = add<ui::Panel>("pnl");
+    add<ui::Label>("lblBank_ID", &p).Caption = ui::BiStr("البنك", "Bank");
+    add<ui::DBEdit>("xBank_ID", &p).bind(&head, "Bank_ID");
+    add<ui::Label>("lblStore", &p).Caption = ui::BiStr("رقم المستودع", "Store no.");
+    add<ui::DBEdit>("edtStoreNo", &p).bind(&head, "Store_id");
+    add<ui::Label>("lblCustomer", &p).Caption = ui::BiStr("العميل:", "Customer:");
+    add<ui::DBEdit>("CustBox", &p).bind(&head, "Cust");
+    add<ui::Button>("btnWrite").OnClick = [this] {
+      head.Edit();
+      head.FieldByName("Cust").setAsString("C-7");
+    };
+  }
+  db::Dataset head;
+};
+
+// Every refusal of a typed value names the box as the screen shows it, in the session's
+// language: never "Bank_id", "Store_id" or another name of the database.
+TEST(FieldRefusals, NameTheBoxEvenWhenItsLabelIsFoundOnlyBesideIt) {
+  TestSession t;
+  auto& f = t.open<TNamedBoxes>();
+  struct Case {
+    bool arabic;
+    const char* comp;
+    const char* typed;
+    std::string want;
+  } cases[] = {
+      {false, "xBank_ID", "abc", "'abc' is not a valid value for 'Bank'."},
+      {true, "xBank_ID", "xyz", "'xyz' ليست قيمة صحيحة لـ «البنك»."},
+      {false, "edtStoreNo", "2", "Store no.: It cannot be changed here. ('2')"},
+      {true, "edtStoreNo", "3", "رقم المستودع: لا يمكن تعديله هنا. ('3')"},
+      {false, "CustBox", "z", "'z' is not a valid value for 'Customer'."},
+      {false, "btnWrite", "", "'C-7' is not a valid value for 'Customer'."},
+      {true, "btnWrite", "", "'C-7' ليست قيمة صحيحة لـ «العميل»."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.want);
+    t.session().setRtl(c.arabic);
+    t.clearMessages();
+    if (std::string(c.comp) == "btnWrite") t.click(f, c.comp);
+    else t.setText(f, c.comp, c.typed);
+    EXPECT_EQ(t.messages(), std::vector<std::string>{c.want});
+    t.answerLast(ui::mrOk);
+    if (f.head.IsEditing()) t.run([&] { f.head.Cancel(); });
+    EXPECT_EQ(f.head.FieldByName("Store_id").AsInteger(), 1);
+    EXPECT_EQ(f.head.FieldByName("Bank_ID").AsInteger(), 1);
+  }
 }
 
 // A statement the database refuses reaches the user as the bilingual "could not be saved",

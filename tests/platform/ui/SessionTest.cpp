@@ -153,13 +153,20 @@ TEST_F(SessionTest, AbortRollsBackAndDeliversOnlyTheQueuedMessage) {
   EXPECT_TRUE(log.empty()) << "an abort is quiet";
 }
 
+// The exception's own text (a library's, the OS's) goes to the log; the user reads, in the
+// session's language, that nothing of the operation was saved.
 TEST_F(SessionTest, OtherExceptionIsLoggedShownAndTheSessionGoesOn) {
   auto& f = t.open<TSaveForm>();
   t.click(f, "btnCrash");
   EXPECT_TRUE(store.committed.empty());
   EXPECT_EQ(store.rollbacks, 1);
   EXPECT_EQ(t.lastDialog().kind, "error");
-  EXPECT_EQ(t.lastDialog().text, "disk full");
+  EXPECT_EQ(t.lastDialog().text,
+            "The operation could not be completed and nothing of it was saved. The details are in the program's log.");
+  t.session().setRtl(true);
+  t.click(f, "btnCrash");
+  EXPECT_EQ(t.lastDialog().text, "تعذر إتمام العملية، ولم يُحفظ شيء منها. التفاصيل في سجل البرنامج.");
+  t.session().setRtl(false);
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.back().find("disk full"), std::string::npos);
   ASSERT_TRUE(t.click(f, "btnWriteOk").ok());

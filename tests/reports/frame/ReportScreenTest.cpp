@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/security/SecRecords.h"
@@ -178,6 +179,35 @@ TEST(ReportScreen, ATemplateThatCannotBeLoadedEndsTheRunAfterItsMessage) {
   EXPECT_EQ(run.messages[0].rfind("Can't load report file.", 0), 0u) << run.messages[0];
   EXPECT_FALSE(run.shown());
   EXPECT_TRUE(run.downloads.empty());
+}
+
+// A run whose data the database cannot give shows, in the session's language, that the data
+// could not be read: never the database's text or the statement, which go to the log.
+TEST(ReportScreen, DataThatCannotBeReadIsSaidWithoutTheStatement) {
+  ReportSession s;
+  TRep402& rep = s.open<TRep402>();
+  s.t().run([&] { s.module().Conn->Exec("ALTER TABLE LTType RENAME TO LTType_away"); });
+  std::vector<std::string> logged;
+  ui::SetLogSink([&](const std::string& l) { logged.push_back(l); });
+  for (const bool arabic : {false, true}) {
+    s.module().RTL = arabic;
+    s.t().session().setRtl(arabic);
+    const ReportRun run = reportkit::RunReport(s, rep);
+    ASSERT_EQ(run.messages.size(), 1u);
+    EXPECT_EQ(run.messages[0], arabic ? "تعذر فتح البيانات: رفضت قاعدة البيانات الطلب. التفاصيل في سجل البرنامج."
+                                      : "The data could not be opened: the database refused the request. The "
+                                        "details are in the program's log.");
+    EXPECT_FALSE(run.shown());
+  }
+  ui::SetLogSink(nullptr);
+  // The fixture's database is shared with the next tests: the table comes back.
+  s.t().run([&] { s.module().Conn->Exec("ALTER TABLE LTType_away RENAME TO LTType"); });
+  std::string log;
+  for (const auto& l : logged) log += l + "\n";
+  EXPECT_NE(log.find("LTType"), std::string::npos) << "the statement is in the log: " << log;
+  s.module().RTL = false;
+  s.t().session().setRtl(false);
+  EXPECT_TRUE(reportkit::RunReport(s, rep).shown()) << "the same run shows the report again";
 }
 
 TEST(ReportScreen, DesignSendsTheTemplateAndWhatItCanPrintInsteadOfTheReport) {

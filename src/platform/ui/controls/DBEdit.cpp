@@ -38,7 +38,7 @@ void DBEdit::textTyped() {
     refused_.reset();
   } catch (const db::FieldValueError& e) {
     refused_ = std::move(before);
-    ThrowNamed(e, CaptionOfControl(*this, e.field()));
+    ThrowNamed(e, CaptionOfControl(*this));
   } catch (...) {
     // Refused by the screen (its message already shown): the text stays, and leaving the
     // box with it does not ask again.

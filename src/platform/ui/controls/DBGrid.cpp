@@ -482,7 +482,7 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
         } catch (const db::FieldValueError& e) {
           refused_ = std::move(kept);
           changedRows_.insert(row);
-          ThrowNamed(e, c.Title.empty() ? BiStr(f.Label()) : c.Title);
+          ThrowNamed(e, c.Title.empty() ? BiStr("هذا العمود", "this column") : c.Title);
         } catch (...) {
           // Refused by the screen (its message already shown): the typing stays in the cell.
           refused_ = std::move(kept);

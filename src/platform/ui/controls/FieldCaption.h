@@ -9,8 +9,14 @@
 namespace ui {
 
 // The caption a data-aware control stands under: its own caption, else the label beside it
-// (named "lbl" and the control's name, with or without an "edt" prefix), else `fallback`.
-BiStr CaptionOfControl(const Component& control, const std::string& fallback);
+// (named "lbl" and the control's name, with or without its "edt" or "x" prefix, else the
+// label placed just before it in the same panel), else "this box": never a field's name in
+// the database.
+BiStr CaptionOfControl(const Component& control);
+
+// The caption of the box the current session's open forms bind to `field` (of any dataset),
+// else "this box".
+BiStr CaptionOfField(const std::string& field);
 
 // The same refusal, naming its field by caption in both languages.
 [[noreturn]] void ThrowNamed(const db::FieldValueError& e, const BiStr& caption);

@@ -1,6 +1,7 @@
 #include "platform/ui/controls/LookupCombo.h"
 
 #include "platform/ui/Writer.h"
+#include "platform/ui/controls/FieldCaption.h"
 
 namespace ui {
 
@@ -65,7 +66,11 @@ void LookupCombo::handleEvent(const std::string& ev, const Args& args) {
         if (!Link.dataset()->IsEditing()) Link.dataset()->Edit();
         Link.field()->Clear();
       } else {
-        Link.write(k);
+        try {
+          Link.write(k);
+        } catch (const db::FieldValueError& e) {
+          ThrowNamed(e, CaptionOfControl(*this));
+        }
       }
     }
     Value = k;

@@ -32,6 +32,7 @@
 #include "platform/ui/controls/LookupCombo.h"
 #include "platform/ui/controls/Panel.h"
 #include "sales/OneDiscountLines.h"
+#include "sales/SaleLineVat.h"
 #include "sales/SaleLines.h"
 #include "sales/SaleMoney.h"
 #include "sales/SalesDocParts.h"
@@ -90,6 +91,7 @@ TSalesCashInvoice::TSalesCashInvoice() : TDocumentScreen(SalesCashInvoiceDecl())
   AddHeaderEdit("edtItems_cost", "Items_cost", {"الإجمالي", "Gross"}, 90).ReadOnly = true;
   AddHeaderEdit("edtDisc_a", "Disc_a", {"قيمة الخصم", "Disc. amount"}, 80);
   AddHeaderEdit("edtDisc_b", "Disc_b", {"نسبة الخصم", "Disc. percent"}, 60);
+  AddHeaderEdit("edtTaxAmount", "TaxAmount", {"الضريبة", "VAT"}, 80).ReadOnly = true;
   AddHeaderEdit("edtNet_cost", "Net_cost", {"الصافي", "Net Cost"}, 90).ReadOnly = true;
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
   btnPay_ = &add<ui::Button>("btnPay", &p);
@@ -158,6 +160,7 @@ void TSalesCashInvoice::HeaderDefaults(db::Dataset& h) {
   h.FieldByName("Serial_id").setAsInteger(0);
   for (const char* f : {"Amount", "Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost"})
     h.FieldByName(f).setAsCurrency(Currency{});
+  h.FieldByName("TaxAmount").setAsFloat(0);
   h.FieldByName("Postponed").setAsInteger(0);
   h.FieldByName("Pay_Method_no").setAsInteger(1);
   *headerGuard_ = false;
@@ -234,6 +237,8 @@ void TSalesCashInvoice::CheckLine(db::Dataset& l) {
   const Currency avail = ledger().CreditsAvailHeld(FieldInt(Header().FieldByName("Cust_id")), SessionIsRTL());
   if (avail != Currency::fromInt(-1) && avail < gross) RaiseError(Fx.GetItem(15), this);
   l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty, db::Rounding::HalfEven));
+  // VAT by the rule of the sales invoice and the till: the rate in force for a VAT item.
+  sales::PriceSaleLineVat(l);
   l.FieldByName("Profit").setAsCurrency(sales::LineProfit(
       qty, price - discA,
       sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),

@@ -1,8 +1,9 @@
 #pragma once
 // The cash-customer sales invoice ("Sales cash invoices"): a sale (type 7) to the walk-in
-// customer of the settings, with one discount per line and no tax, bonus or rounding. Each
-// saved line takes its base quantity out of its batch and books it in the item ledger; the
-// header's net goes on the cash customer's ledger. Pay writes the receipt voucher for the
+// customer of the settings, with one discount per line and no bonus or rounding; a VAT item
+// is charged the rate in force, as on the sales invoice and at the till, and the header shows
+// the VAT. Each saved line takes its base quantity out of its batch and books it in the item
+// ledger; the header's net, VAT included, goes on the cash customer's ledger. Pay writes the receipt voucher for the
 // whole net, credits the customer, debits the cash box and marks the invoice paid, after
 // which it is locked; the collecting receipt prints once that is committed.
 #include <memory>

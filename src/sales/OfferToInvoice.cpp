@@ -10,6 +10,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
 #include "sales/SaleFromSource.h"
+#include "sales/SaleLineVat.h"
+#include "frame/documents/DocumentMoney.h"
 #include "sales/SalesDocParts.h"
 
 namespace {
@@ -152,6 +154,11 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
       s.Disc_b = l.Disc_b;
       s.Batch_id = b.Batch_id;
       s.Exp_date = b.Exp_date;
+      // An offer is priced without VAT; the invoice charges the rate in force for a VAT item,
+      // as every sales screen does.
+      s.TaxPercent = sales::SaleVatPercent(l.Item_id);
+      s.TaxAmount =
+          documents::UnitVat({s.Qty, s.Price, s.Disc_a, Currency{}, Currency::fromDouble(s.TaxPercent)}).toDouble();
       if (!stock->DoOuTfrxomStock(store, l.Item_id, s.Batch_id, s.Exp_date, l.Unit_id, l.Unit_qty, take))
         RaiseError(stock->ErrorMessage());
       sales::InsertSaleLine(h, s);

@@ -272,6 +272,65 @@ TEST_P(CashSalePay, PayWritesTheReceiptCreditsTheCustomerFillsTheCashBoxAndLocks
   EXPECT_EQ(count("SELECT COUNT(*) FROM Vouchers"), 2);
 }
 
+// One item sold to one walk-in buyer carries the same VAT on every sales screen: 8 strips
+// of a 5 % VAT item at 3.95 (31.60, VAT 1.58) and 10 pieces of an item without VAT at 1.25
+// less 10 % (11.25) come to goods of 42.85, VAT 1.58 and a net of 44.43, which the receipt
+// voucher, the customer and the cash box take whole.
+TEST_P(CashSalePay, AVatItemCarriesItsVatAndThePaymentTakesTheWholeNet) {
+  seed->item("S", "Strips");
+  seed->unit("S", 1, "1", "2", "3.95");
+  seed->item("N", "Gauze");
+  seed->unit("N", 1, "1", "1", "1.25");
+  seed->exec("UPDATE Items SET Has_VAT = CASE WHEN Item_id = 'S' THEN 1 ELSE 0 END");
+  seed->stockRow(1, "S", 0, 0, "100", "0");
+  seed->stockRow(1, "N", 0, 0, "100", "0");
+  one->settings->SalesTax = C("5");
+  TSalesCashInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  auto sell = [&](const char* item, const char* qty, const char* percentOff) {
+    return one->event([&] {
+      db::Dataset& l = f->Lines();
+      l.Append();
+      l.FieldByName("Item_id").setAsString(item);
+      l.FieldByName("Qty").setAsCurrency(C(qty));
+      if (percentOff) l.FieldByName("Disc_b").setAsCurrency(C(percentOff));
+      l.Post();
+    });
+  };
+  ASSERT_TRUE(sell("S", "8", nullptr)) << one->lastMessage();
+  ASSERT_TRUE(sell("N", "10", "10")) << one->lastMessage();
+  const int inv = f->CurrentKey().Trans_id;
+  auto stored = [&](const char* column) {
+    return money(std::string("SELECT ") + column + " FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {inv});
+  };
+  EXPECT_EQ(stored("Items_cost"), C("42.85"));
+  EXPECT_EQ(stored("TaxAmount"), C("1.58"));
+  EXPECT_EQ(stored("Net_cost"), C("44.43"));
+  EXPECT_EQ(money("SELECT TaxPercent FROM Trans_b WHERE Trans_type = 7 AND Item_id = 'S'"), C("5"));
+  EXPECT_EQ(money("SELECT TaxPercent FROM Trans_b WHERE Trans_type = 7 AND Item_id = 'N'"), Currency{});
+  // The screen shows the VAT in its own box.
+  EXPECT_EQ(f->Header().FieldByName("TaxAmount").AsCurrency(), C("1.58"));
+  ASSERT_NE(f->findComponent("edtTaxAmount"), nullptr);
+  EXPECT_EQ(custDebits(), C("44.43"));
+  // A rate changed later reprices a line chosen again, not the strips already priced.
+  one->settings->SalesTax = C("15");
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().First();
+    f->Lines().Edit();
+    f->Lines().FieldByName("Qty").setAsCurrency(C("8"));
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(stored("TaxAmount"), C("1.58"));
+  one->settings->SalesTax = C("5");
+  const Currency cashBefore = cashIn();
+  ASSERT_TRUE(one->event([&] { f->Pay(); })) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Credits FROM Vouchers WHERE Trans_type = 0 AND Source_type = 7 AND Source_id = ?", {inv}),
+            C("44.43"));
+  EXPECT_EQ(cashIn() - cashBefore, C("44.43"));
+  EXPECT_EQ(custDebits() - custCredits(), Currency{});
+  EXPECT_EQ(stored("Amount"), C("44.43"));
+}
+
 TEST_P(CashSalePay, PaySavesAPendingHeaderFirstAndRefusesNothingToPay) {
   TSalesCashInvoice* f = open();
   ASSERT_NE(f, nullptr);

@@ -280,6 +280,29 @@ TEST_P(OfferConversion, TakesEarliestExpiryFirstAndDebitsTheOffersNet) {
   EXPECT_EQ(seed->everything(), before);
 }
 
+// An offer quotes its prices without VAT; the invoice it becomes charges the rate in force
+// for a VAT item, as the invoice, the cash invoice and the till do: two packs at 400 of a 5 %
+// item come to 800 and VAT 40 (30 and 10 on the two batches' lines), 840 owed.
+TEST_P(OfferConversion, TheInvoiceOfAVatItemChargesItsVat) {
+  seed->exec("UPDATE Customers SET Class_id = 0");
+  one->settings->SalesTax = C("5");
+  TOfferEdit* f = offer({{2, "2", "400"}});
+  ASSERT_NE(f, nullptr);
+  const int id = f->CurrentKey().Trans_id;
+  one->event([&] { f->Close(); });
+  ASSERT_TRUE(convert(*one, id, "55")) << one->lastMessage();
+  const auto r = one->s.conn().query("SELECT TaxPercent, Qty * TaxAmount FROM Trans_b WHERE Trans_type = 7 ORDER BY Row_id");
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.rows[0][0].AsCurrency(), C("5"));
+  EXPECT_EQ(r.rows[0][1].AsCurrency(), C("30"));
+  EXPECT_EQ(r.rows[1][1].AsCurrency(), C("10"));
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7"), C("800"));
+  EXPECT_EQ(money("SELECT TaxAmount FROM Trans_a WHERE Trans_type = 7"), C("40"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7"), C("840"));
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 1"), C("840"));
+}
+
 TEST_P(OfferConversion, RefusalsWriteNothing) {
   seed->exec("UPDATE Customers SET Class_id = 0");
   seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, book_id) VALUES (2, 7, 3, 20240101, 77)");

@@ -249,6 +249,9 @@ export class FormView extends Control implements Host {
         return;
       }
     }
+    // The editing keys of a text box are the box's own (Ctrl+A selects its text).
+    const textBox = target instanceof HTMLTextAreaElement || (target instanceof HTMLInputElement && target.type !== 'checkbox' && target.type !== 'radio');
+    if (textBox && (e.ctrlKey || e.metaKey) && !e.altKey && ['a', 'c', 'v', 'x'].includes(e.key.toLowerCase())) return;
     if (this.props.keyPreview && isCommandKey(e)) {
       this.flushEdits();
       this.post('', 'keydown', keyArgs(e));

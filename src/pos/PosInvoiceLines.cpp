@@ -22,6 +22,7 @@
 #include "frame/documents/DocumentAmounts.h"
 #include "frame/documents/LineNames.h"
 #include "frame/documents/LineMoney.h"
+#include "frame/documents/LineQuantity.h"
 #include "frame/documents/SavedLine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -92,7 +93,7 @@ void TPosInvoice::buildGrid() {
   g.addColumn("Batch_id", ui::BiStr("الشحنة", "Batch"), 70);
   g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
   g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
-  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Digits;
+  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Number;
   g.addColumn("Price", ui::BiStr("السعر", "Price"), 70);
   g.addColumn("Disc_a", ui::BiStr("الخصم", "Discount"), 70);
   g.addColumn("Disc_b", ui::BiStr("النسبة", "Percent"), 60);
@@ -403,7 +404,8 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   }
   if (FieldInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
   const Currency qty = FieldMoney(l.FieldByName("Qty"));
-  if (qty < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
+  if (qty <= Currency{}) RaiseError(Fx.GetItem(13), this);
+  documents::CheckLineQuantityCounts(l, "Qty", this, &Grid());
   const Currency price = FieldMoney(l.FieldByName("Price"));
   if (price < Currency{}) RaiseError(Fx.GetItem(14), this);
   const Currency discA = FieldMoney(l.FieldByName("Disc_a")), discB = FieldMoney(l.FieldByName("Disc_b"));

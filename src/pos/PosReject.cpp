@@ -156,7 +156,7 @@ void TPOSReject::buildControls() {
   g.addColumn("Batch_id", ui::BiStr("الشحنة", "Batch"), 70).ReadOnly = true;
   g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90).ReadOnly = true;
   g.addColumn("Unit_id", ui::BiStr("الوحدة", "Unit"), 60).ReadOnly = true;
-  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Digits;
+  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Number;
   g.addColumn("Price", ui::BiStr("السعر", "Price"), 70).ReadOnly = true;
   g.addColumn("Gross", ui::BiStr("الإجمالي", "Total"), 80).ReadOnly = true;
 }

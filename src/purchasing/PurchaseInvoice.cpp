@@ -162,7 +162,11 @@ TPurchaseInvoice::~TPurchaseInvoice() = default;
 void TPurchaseInvoice::buildHeader() {
   ui::Panel& p = HeaderPanel();
   AddHeaderEdit("edtBook_id", "book_id", {"الرقم الدفترى", "Book ID"}, 80);
-  AddHeaderEdit("edtVendor_Inv_ID", "Vendor_Inv_ID", {"رقم فاتورة المورد", "Vendor Inv Id"}, 90);
+  // The vendor's own invoice number is stored as a number (Trans_a.Vendor_Inv_ID), and the
+  // vendor bill search finds it as one: a number with letters ("INV-7781") is refused with
+  // the box's message, the typing kept for the user to mend.
+  AddHeaderEdit("edtVendor_Inv_ID", "Vendor_Inv_ID", {"رقم فاتورة المورد", "Vendor Inv Id"}, 90).Filter =
+      ui::KeyFilter::Digits;
   AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
   add<ui::Label>("lblPayMethod", &p).Caption = ui::BiStr("طريقة الدفع", "Pay Method");
   add<ui::LookupCombo>("ComPayMethod", &p);

@@ -24,6 +24,7 @@
 #include "frame/documents/ItemColumn.h"
 #include "frame/documents/LinePriceFields.h"
 #include "frame/documents/PostingDifference.h"
+#include "frame/documents/LineQuantity.h"
 #include "frame/documents/SavedLine.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -82,7 +83,7 @@ void TPurchaseInvoice::buildGrid() {
   g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
   g.addColumn("Unit_id", ui::BiStr("رقم الوحدة", "Unit no."), 50);
   g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
-  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Digits;
+  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Number;
   g.addColumn("Bonus_Qty", ui::BiStr("البونص", "Bonus"), 60);
   g.addColumn("Price", ui::BiStr("سعر البيع", "S. price"), 70);
   g.addColumn("Cost", ui::BiStr("سعر الشراء", "P. Price"), 70);
@@ -440,7 +441,9 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
       (FieldInt(l.FieldByName("Batch_id")) <= 0 || FieldInt(l.FieldByName("Exp_date")) <= 0))
     RaiseError(Fx.GetItem(8), this);
   if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(9), this);
-  if (FieldMoney(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(10), this);
+  if (FieldMoney(l.FieldByName("Qty")) <= Currency{}) RaiseError(Fx.GetItem(10), this);
+  documents::CheckLineQuantityCounts(l, "Qty", this, &Grid());
+  documents::CheckLineQuantityCounts(l, "Bonus_Qty", this, &Grid());
   const Currency discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(5), this);
   // The net price takes both discounts off the price when one of them was typed; a saved
@@ -454,9 +457,8 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
   lineGuard_ = true;
   try {
     setLinePrice(p);
-    // A whole quantity, halves to the even neighbour; the bonus comes in with it.
-    const Currency qty = FieldMoney(l.FieldByName("Qty")).rounded(0, db::Rounding::HalfEven);
-    l.FieldByName("Qty").setAsCurrency(qty);
+    // The quantity as typed (whole base units, checked above); the bonus comes in with it.
+    const Currency qty = FieldMoney(l.FieldByName("Qty"));
     l.FieldByName("Qty_in")
         .setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty + FieldMoney(l.FieldByName("Bonus_Qty")), db::Rounding::HalfEven));
     l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());

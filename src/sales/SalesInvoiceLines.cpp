@@ -20,6 +20,7 @@
 #include "frame/documents/LineBatch.h"
 #include "frame/documents/LineNames.h"
 #include "frame/documents/LinePriceFields.h"
+#include "frame/documents/LineQuantity.h"
 #include "frame/documents/SavedLine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -109,7 +110,7 @@ void TSalesInvoice::buildGrid() {
   }
   g.addColumn("Unit_id", ui::BiStr("الوحدة", "Unit"), 50);
   g.addColumn(ar ? "UnitNameA" : "UnitNameE", ui::BiStr("اسم الوحدة", "Unit name"), 80).ReadOnly = true;
-  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Digits;
+  g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Number;
   g.addColumn("Bonus_Qty", ui::BiStr("البونص", "Bonus"), 60);
   g.addColumn("Price", ui::BiStr("السعر", "Price"), 70);
   g.addColumn("Gross_A0", ui::BiStr("إجمالي السعر", "Total Price"), 90).ReadOnly = true;
@@ -401,7 +402,9 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
     throw ui::Abort{};
   if (!LineNamesBatch(l)) RaiseError(Fx.GetItem(11), this);
   if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(12), this);
-  if (FieldMoney(l.FieldByName("Qty")) < Currency::fromInt(1)) RaiseError(Fx.GetItem(13), this);
+  if (FieldMoney(l.FieldByName("Qty")) <= Currency{}) RaiseError(Fx.GetItem(13), this);
+  documents::CheckLineQuantityCounts(l, "Qty", this, &Grid());
+  documents::CheckLineQuantityCounts(l, "Bonus_Qty", this, &Grid());
   const Currency price = FieldMoney(l.FieldByName("Price"));
   if (price < Currency{}) RaiseError(Fx.GetItem(14), this);
   const Currency discA = FieldMoney(l.FieldByName("Disc_a")), discB = FieldMoney(l.FieldByName("Disc_b"));
@@ -411,9 +414,8 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
     const Currency avail = credit.Get();
     if (avail != Currency::fromInt(-1) && avail < sales::LineGross(linePrice())) RaiseError(Fx.GetItem(15), this);
   }
-  // A whole quantity, halves to the even neighbour; the bonus leaves stock with it.
-  const Currency qty = FieldMoney(l.FieldByName("Qty")).rounded(0, db::Rounding::HalfEven);
-  l.FieldByName("Qty").setAsCurrency(qty);
+  // The quantity as typed (whole base units, checked above); the bonus leaves stock with it.
+  const Currency qty = FieldMoney(l.FieldByName("Qty"));
   l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty + FieldMoney(l.FieldByName("Bonus_Qty"))));
   // The net unit price always takes both discounts off the price. It is derived, not typed:
   // the rule of a typed Cost stays quiet (it would move a second discount into the first).

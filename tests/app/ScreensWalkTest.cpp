@@ -1,7 +1,7 @@
 // Every registered screen opened by a user with every right: each data-aware box takes no
 // more characters than its column holds, the grids are headed in the session's language
-// with captions, never with field names, and every date box shows and takes the session's
-// dates.
+// with captions, never with field names, every date box shows and takes the session's
+// dates, and every box of a number takes the number typed or refuses it, never another.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -25,6 +25,7 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/DateColumn.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/TypedText.h"
 #include "pos/PosInvoiceSearch.h"
 #include "purchasing/PurchaseOfferSearches.h"
 #include "purchasing/VendorBillSearch.h"
@@ -235,6 +236,93 @@ TEST(ScreensWalk, EveryDocumentListIsReadByIndexRanges) {
     k.closeAll();
   }
   EXPECT_GT(lists, 20) << "the walk reached the document screens";
+}
+
+// Whether a field holds fractions (a quantity, an amount, a percentage).
+bool HoldsFractions(const db::Field& f) {
+  return f.DataType() == db::FieldType::Currency || f.DataType() == db::FieldType::Float;
+}
+
+// The value a box stands for: its field's, else its text read as a number; nothing when it
+// holds none.
+std::optional<db::Currency> BoxValue(const ui::Edit& e) {
+  if (const auto* bound = dynamic_cast<const ui::DBEdit*>(&e)) {
+    const db::Field* f = bound->Link.field();
+    const db::Dataset* ds = bound->Link.dataset();
+    if (!f || !ds || !ds->Active() || f->IsNull()) return std::nullopt;
+    return f->AsCurrency();
+  }
+  return db::Currency::parse(ui::NumericText(e.Text));
+}
+
+// Every box and grid column of a number on every screen the main form opens, typed as a
+// person types: where its value can hold a fraction it takes "1.5" with the decimal point
+// and "١٫٥" with Arabic-Indic digits and the Arabic decimal separator, as 1.5; a box of whole
+// numbers refuses "1.5" with a message, keeping the typing. No box ever keeps another number
+// than the one typed (15 for "1.5", 2 for a rounded 1.5), and no column over a field that
+// holds fractions stops a decimal point.
+TEST(ScreensWalk, EveryNumberBoxTakesTheNumberTypedOrRefusesIt) {
+  Keeper k;
+  ASSERT_NO_FATAL_FAILURE(k.login());
+  TestSession* t = k.t.get();
+  const db::Currency oneAndAHalf = db::Currency::fromRaw(15000);
+  int fractionBoxes = 0, wholeBoxes = 0, columns = 0;
+  for (const std::string& proc : ProcNames()) {
+    SCOPED_TRACE(proc);
+    t->run([&] { CallProc(proc); });
+    std::vector<std::pair<ui::Form*, std::string>> boxes;
+    for (ui::Form* f : t->session().forms()) {
+      if (f == k.main || f->closed()) continue;
+      for (const auto& c : f->components()) {
+        if (auto* g = dynamic_cast<const ui::DBGrid*>(c.get())) {
+          const db::Dataset* ds = g->DataSource();
+          for (const ui::GridColumn& col : g->Columns) {
+            const db::Field* field = ds ? ds->FindField(col.FieldName) : nullptr;
+            if (!field || !col.Visible || col.ReadOnly || field->ReadOnly || field->IsCalculated()) continue;
+            if (!HoldsFractions(*field) || ui::IsDateFieldName(field->Name())) continue;
+            ++columns;
+            EXPECT_NE(col.Filter, ui::KeyFilter::Digits)
+                << f->name() << "." << g->name() << " column " << col.FieldName << " holds fractions but takes digits only";
+          }
+        } else if (auto* e = dynamic_cast<const ui::Edit*>(c.get())) {
+          if (ui::HoldsNumber(*e) && !e->ReadOnly && e->Enabled && e->Visible) boxes.emplace_back(f, e->name());
+        }
+      }
+    }
+    for (const auto& [f, name] : boxes) {
+      if (f->closed()) continue;
+      auto* e = dynamic_cast<ui::Edit*>(f->findComponent(name));
+      if (!e || e->ReadOnly || !e->reachable()) continue;
+      const auto* bound = dynamic_cast<const ui::DBEdit*>(e);
+      const db::Field* field = bound ? bound->Link.field() : nullptr;
+      const bool fractions = field ? HoldsFractions(*field) : e->Filter == ui::KeyFilter::Number;
+      (fractions ? fractionBoxes : wholeBoxes)++;
+      const std::string where = f->name() + "." + name;
+      for (const char* typed : {"1.5", "١٫٥"}) {
+        const std::optional<db::Currency> before = BoxValue(*e);
+        t->clearMessages();
+        t->setText(*f, name, typed);
+        const std::vector<std::string> said = t->messages();
+        for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrCancel);
+        if (f->closed()) break;
+        const std::optional<db::Currency> after = BoxValue(*e);
+        EXPECT_TRUE(after == before || after == oneAndAHalf)
+            << where << " typed " << typed << " holds " << (after ? after->toString() : std::string("nothing"));
+        if (said.empty()) {
+          EXPECT_TRUE(fractions) << where << " holds whole numbers and took " << typed;
+          EXPECT_TRUE(after == oneAndAHalf) << where << " took " << typed << " as " << (after ? after->toString() : "nothing");
+        } else if (fractions) {
+          // A screen may refuse a value for its own reasons (no document yet, a lock); the
+          // box itself never refuses the decimal point of a number that holds fractions.
+          EXPECT_EQ(said[0].find("whole number"), std::string::npos) << where << ": " << said[0];
+        }
+      }
+    }
+    k.closeAll();
+  }
+  EXPECT_GT(fractionBoxes, 20) << "the walk reached the number boxes";
+  EXPECT_GT(wholeBoxes, 5);
+  EXPECT_GT(columns, 20);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 import type { Props } from '../protocol';
 import { keyArgs, opensDropDown, wantsKey } from '../keys';
 import { applyFont, Control } from './base';
-import { filterAccepts, logicalAlign } from './inputs';
+import { logicalAlign, typedFits } from './inputs';
 import { DropList, Item } from './lookup';
 import { sequence } from '../sequence';
 
@@ -403,11 +403,10 @@ export class Grid extends Control {
       });
       input.addEventListener('input', typed);
     }
+    // Nothing typed is stopped: a cell holding what its column does not take shows it, and
+    // the server refuses the value with a message, the typing kept in the cell.
     if (col.filter)
-      input.addEventListener('beforeinput', (e) => {
-        const d = (e as InputEvent).data;
-        if (d && [...d].some((ch) => !filterAccepts(col.filter, ch))) e.preventDefault();
-      });
+      input.addEventListener('input', () => input.classList.toggle('k-invalid', !typedFits(col.filter, 0, input.value)));
     input.addEventListener('keydown', (e) => this.editorKey(e));
     input.addEventListener('blur', () => {
       if (this.editor?.input === input) this.closeEditor(true);
@@ -513,7 +512,7 @@ export class Grid extends Control {
         this.movedAt = sequence.lastSent;
         this.queueRender();
       }
-    } else if (step > 0 && this.editing() && tell) this.send('gridpost');
+    } else if (step > 0 && this.editing() && tell) this.send('gridpost', { next: 1 });
   }
 
   // Enter on a list that is not typed in: its row is chosen as a double click chooses it.

@@ -40,15 +40,46 @@ export class Label extends Control {
   }
 }
 
-// The characters a key filter lets through.
+// The characters a key filter takes. A filter never stops a key: what was typed stays in the
+// box, which shows at once that it holds something it does not take (typedFits), and the
+// server refuses the whole value with a message when the box is left.
 export function filterAccepts(filter: string | undefined, ch: string): boolean {
   // Digits include the Arabic-Indic ones an Arabic keyboard types; the server reads them as 0-9.
   if (filter === 'digits') return /^[0-9\u0660-\u0669\u06F0-\u06F9]$/.test(ch);
-  if (filter === 'number') return /^[0-9\u0660-\u0669\u06F0-\u06F9.\u066B\-]$/.test(ch);
+  if (filter === 'number') return /^[0-9\u0660-\u0669\u06F0-\u06F9.\u066B\u066C\-]$/.test(ch);
   if (filter === 'numlist') return /^[0-9\u0660-\u0669\u06F0-\u06F9,\-]$/.test(ch);
   if (filter === 'phone') return /^[0-9\u0660-\u0669\u06F0-\u06F9\-]$/.test(ch);
   if (filter === 'code') return /^[0-9A-Za-z_\-()\/:\u0621-\u064A]$/.test(ch);
   return true;
+}
+
+// Whether a typed text is one the box takes: every character one its filter takes, and no
+// more characters than it holds (0: no limit).
+export function typedFits(filter: string | undefined, maxLength: number | undefined, text: string): boolean {
+  const chars = [...text];
+  if (maxLength && maxLength > 0 && chars.length > maxLength) return false;
+  return !filter || chars.every((ch) => filterAccepts(filter, ch));
+}
+
+// A box of numbers: its whole text is selected when it takes the focus, by Tab or by a
+// click, so that what is typed replaces the value shown ("0" becomes "15", not "015").
+export function selectOnFocus(i: HTMLInputElement, numeric: () => boolean): void {
+  let fresh = false;
+  i.addEventListener('focus', () => {
+    if (!numeric() || i.readOnly) return;
+    i.select();
+    fresh = true;
+  });
+  // The click that brought the focus would put the caret where it landed.
+  i.addEventListener('mouseup', (e) => {
+    if (!fresh) return;
+    fresh = false;
+    if (i.selectionStart === i.selectionEnd) {
+      e.preventDefault();
+      i.select();
+    }
+  });
+  i.addEventListener('blur', () => (fresh = false));
 }
 
 // Edits and memos: text typed here reaches the server on every keystroke when it asks for
@@ -82,14 +113,8 @@ abstract class TextControl extends Control {
         this.send('change', { value: i.value });
       }
     });
-    i.addEventListener('beforeinput', (e) => {
-      const data = (e as InputEvent).data;
-      if (!data || !this.props.filter) return;
-      for (const ch of data) if (!filterAccepts(this.props.filter, ch)) {
-        e.preventDefault();
-        return;
-      }
-    });
+    i.addEventListener('input', () => this.markFit());
+    if (i instanceof HTMLInputElement) selectOnFocus(i, () => !!this.props.numeric);
     i.addEventListener('keydown', (e) => {
       const ke = e as KeyboardEvent;
       if (wantsKey(this.props.keys, ke)) {
@@ -99,12 +124,12 @@ abstract class TextControl extends Control {
         (ke as any).kestrumHandled = true;
       }
     });
+    // A key the server previews (Space opening a picker) goes alone: the text typed so far
+    // is reported when the box is left, as always, so a code typed key by key ("V100") is
+    // never judged half typed ("V1").
     i.addEventListener('keypress', (e) => {
       const ke = e as KeyboardEvent;
-      if (this.props.keyPress && ke.key.length === 1) {
-        this.flush();
-        this.send('keypress', { key: ke.key });
-      }
+      if (this.props.keyPress && ke.key.length === 1) this.send('keypress', { key: ke.key });
     });
   }
 
@@ -118,6 +143,14 @@ abstract class TextControl extends Control {
 
   dirty(): boolean {
     return this.input.value !== this.sent && !this.props.readOnly;
+  }
+
+  // A box holding what it does not take says so while it is typed in.
+  private markFit(): void {
+    const fits = typedFits(this.props.filter, this.props.maxLength, this.input.value);
+    this.input.classList.toggle('k-invalid', !fits);
+    if (fits) this.input.removeAttribute('aria-invalid');
+    else this.input.setAttribute('aria-invalid', 'true');
   }
 
   protected update(p: Props, _first: boolean): void {
@@ -140,10 +173,9 @@ abstract class TextControl extends Control {
       i.readOnly = !!p.readOnly;
       i.tabIndex = p.readOnly ? -1 : 0;
     }
-    if ('maxLength' in p) {
-      if (p.maxLength > 0) i.maxLength = p.maxLength;
-      else i.removeAttribute('maxlength');
-    }
+    // The box's length (maxLength) is judged, not enforced: a longer text stays, marked,
+    // and the server refuses it whole with a message.
+    if ('text' in p || 'maxLength' in p || 'filter' in p) this.markFit();
     if ('upper' in p) i.classList.toggle('k-upper', !!p.upper);
     if ('placeholder' in p) i.placeholder = p.placeholder ?? '';
     if ('filter' in p && i instanceof HTMLInputElement)

@@ -10,6 +10,7 @@
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Messages.h"
+#include "platform/ui/controls/Edit.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ struct DateParts {
   long long first, middle, last;
 };
 DateParts ReadDateParts(const std::string& text) {
-  std::string rest = text;
+  // Arabic-Indic digits read as the digits they show.
+  std::string rest = ui::NumericText(text);
   const CharSet separators = " -./:\\";
   DateParts p{};
   p.first = DateItem(ExtractToken(rest, separators));

@@ -10,6 +10,7 @@
 #include "platform/db/DatasetError.h"
 #include "platform/db/Field.h"
 #include "platform/ui/controls/DateColumn.h"
+#include "platform/ui/controls/Edit.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ std::string SessionDateText(int storedDate) {
 }
 
 int SessionDateValue(const std::string& Text) {
-  std::string t = Text;
+  // A date typed on an Arabic keyboard ("١٣/١٢/٢٠٢٦") reads with the digits it shows.
+  std::string t = ui::NumericText(Text);
   while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.pop_back();
   while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.erase(0, 1);
   int date = 0;

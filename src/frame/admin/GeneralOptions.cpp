@@ -96,7 +96,7 @@ TGeneralOptions::TGeneralOptions() : Fx("Fx", "GeneralOptions") {
                 "Choose the server, client and expiry stores of the main stock link."},
                {91, "رقم منفذ البريد غير صحيح.", "Incorrect mail port."},
                {92, "عدد أيام صلاحية العروض غير صحيح.", "Incorrect offers valid days."},
-               {93, "نسبة ضريبة المبيعات غير صحيحة.", "Incorrect sales tax percentage."}});
+               {93, "نسبة ضريبة المبيعات غير صحيحة: رقم من 0 إلى 100.", "Incorrect sales tax percentage: a number from 0 to 100."}});
 
   const auto buttons = AddDialogButtons(
       *this,
@@ -259,8 +259,10 @@ void TGeneralOptions::buildGeneralPage() {
   btnGetPOS = &add<ui::Button>("btnGetPOS", &pos);
   btnGetPOS->Glyph = "select";
   auto& salesTax = FieldRow(*this, p, "pnlSalesTax");
-  txtSalesTax = LabeledEdit(*this, &salesTax, "txtSalesTax", "نسبة ضريبة المبيعات", "Sales Tax Percentage", 2);
-  txtSalesTax->Filter = ui::KeyFilter::Digits;
+  // A percentage up to 100 with its decimals ("100.0000" at the most).
+  txtSalesTax = LabeledEdit(*this, &salesTax, "txtSalesTax", "نسبة ضريبة المبيعات", "Sales Tax Percentage", 8);
+  txtSalesTax->Filter = ui::KeyFilter::Number;
+  txtSalesTax->OnChange = [this] { checkSalesTax(); };
   txtSalesTax->Flex = 1;
 
   auto& link = add<ui::Panel>("pnlLinkStock", p);

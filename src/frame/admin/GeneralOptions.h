@@ -94,6 +94,9 @@ class TGeneralOptions : public ui::Form {
   void applyLocks();
   void copyInto(TAppSetupDataRec& rec) const;
   void checkValues() const;
+  // The sales tax percentage: blank, or a number from 0 to 100 with at most four decimals;
+  // refused otherwise with the keyboard back in its box.
+  void checkSalesTax() const;
   void updateEnabled();
 };
 

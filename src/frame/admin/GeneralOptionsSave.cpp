@@ -59,15 +59,23 @@ void TGeneralOptions::checkValues() const {
   // The port is checked when mail is sent; otherwise its edit cannot be reached to fix it.
   const auto port = WholeNumber(edtPort->Text);
   if (cAllowMailSender->Checked && (!port || *port < 1 || *port > 65535)) RaiseError(Fx.GetItem(91));
-  const std::string tax = Trim(txtSalesTax->Text);
-  if (!tax.empty()) {
-    const auto value = Currency::parse(tax);
-    if (!value || *value < Currency() || *value > Currency::fromInt(100)) RaiseError(Fx.GetItem(93));
-  }
+  checkSalesTax();
   if (cbLinktomainStock->Checked)
     for (const ui::ComboBox* c : {cbServerStock_ID, cbClientStock_ID, cbExpiryStock_ID})
       if (c->ItemIndex < 0 || IsEmptyStr(c->Items[static_cast<size_t>(c->ItemIndex)].text))
         RaiseError(Fx.GetItem(90));
+}
+
+void TGeneralOptions::checkSalesTax() const {
+  const std::string tax = Trim(txtSalesTax->Text);
+  if (tax.empty()) return;
+  const std::size_t point = tax.find('.');
+  const bool fourDecimals = point == std::string::npos || tax.size() - point - 1 <= 4;
+  const auto value = Currency::parse(tax);
+  if (!fourDecimals || !value || *value < Currency() || *value > Currency::fromInt(100)) {
+    txtSalesTax->SetFocus();
+    RaiseError(Fx.GetItem(93));
+  }
 }
 
 void TGeneralOptions::copyInto(TAppSetupDataRec& d) const {

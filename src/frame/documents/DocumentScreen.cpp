@@ -29,6 +29,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/DatasetError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -360,15 +361,24 @@ void TDocumentScreen::bindFieldHandlers() {
 void TDocumentScreen::bindNumberFields() {
   db::ShowAsMoney(*db1_, decl_.MoneyFields);
   db::ShowAsMoney(*db2_, decl_.LineMoneyFields);
-  // An amount typed into the header keeps the decimals it is shown with, so the box, the
-  // stored row and the ledgers it moves hold the same number.
+  // An amount typed into the header or a line holds no more decimals than it is shown
+  // with, so the box, the stored row and the ledgers it moves hold the number typed; one
+  // with more is refused, never rounded.
+  std::vector<db::Field*> money;
   for (const std::string& name : decl_.MoneyFields)
-    if (db::Field* f = db1_->FindField(name))
+    if (db::Field* f = db1_->FindField(name)) money.push_back(f);
+  for (const std::string& name : decl_.LineMoneyFields)
+    if (db::Field* f = db2_->FindField(name)) money.push_back(f);
+  for (db::Field* f : money)
+    if (f->DataType() == db::FieldType::Currency || f->DataType() == db::FieldType::Float)
       f->OnSetText = [](db::Field& field, const std::string& text) {
+        const auto typed = Currency::parse(text, db::Rounding::HalfEven);
+        if (typed && typed->rounded(db::kMoneyDecimals) != *typed) {
+          const std::string n = std::to_string(db::kMoneyDecimals);
+          throw db::FieldValueError(field.Label(), text, "يقبل " + n + " منازل عشرية على الأكثر.",
+                                    "takes at most " + n + " decimals.");
+        }
         field.setAsString(text);
-        if (field.IsNull()) return;
-        const Currency typed = field.AsCurrency(), shown = typed.rounded(db::kMoneyDecimals);
-        if (shown != typed) field.setAsCurrency(shown);
       };
   auto listed = [](const std::string& name, const std::vector<std::string>& a, const std::vector<std::string>& b) {
     return std::find(a.begin(), a.end(), name) != a.end() || std::find(b.begin(), b.end(), name) != b.end();
@@ -1235,7 +1245,16 @@ void TDocumentScreen::DocumentKeys(ui::KeyEvent& k) {
 }
 
 void TDocumentScreen::gridKey(ui::KeyEvent& k) {
-  if (k.shift || k.ctrl || k.alt || k.key != " ") return;
+  if (k.shift || k.ctrl || k.alt) return;
+  if (k.key == "Enter") {
+    // Enter past the last column saved the line: the next one starts in its first column,
+    // as F4 starts it.
+    k.handled = true;
+    db2_->Append();
+    FocusNewLine();
+    return;
+  }
+  if (k.key != " ") return;
   for (const auto& [field, picker] : linePickers_) {
     if (!ui::SameTextCI(field, G_->SelectedField)) continue;
     k.handled = true;

@@ -41,6 +41,11 @@ TEST(SessionDates, EveryFormatAndSeparatorInBothLanguagesAndCalendars) {
       {"20280630", "20280630", 20280630},      // the stored form itself
       {"1/9/1441", "1441/9/1", 20200423},      // Hijri, stored Gregorian
       {"29.12.1499", "1499.12.29", 20761125},  // the last Hijri year of the range
+      // Typed on an Arabic keyboard: Arabic-Indic (and Eastern Arabic-Indic) digits, in both
+      // calendars.
+      {"١٣/١٢/٢٠٢٦", "٢٠٢٦/١٢/١٣", 20261213},
+      {"۱/۹/۱۴۴۱", "۱۴۴۱/۹/۱", 20200423},
+      {"٣١/٠٢/٢٠٢٧", "٢٠٢٧/٠٢/٣١", 0},
       {"31/02/2027", "2027/02/31", 0},         // no such day
       {"30/2/1445", "1445/2/30", 0},           // no such Hijri day
       {"1/1/2100", "2100/1/1", 0},             // past the Gregorian range

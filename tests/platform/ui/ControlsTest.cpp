@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ui/Form.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/ComboBox.h"
@@ -69,28 +70,56 @@ class TControls : public ui::Form {
   std::string picked;
 };
 
-TEST(Controls, EditsAcceptWhatTheirFiltersAllow) {
+// A box never changes what was typed: a text its filter or length takes is kept (a number
+// typed on an Arabic keyboard read with 0-9 and "."); any other is refused whole with a
+// message naming the box, stays in the box as typed, and the keyboard goes back to it.
+TEST(Controls, EditsTakeOrRefuseWhatWasTypedNeverPartOfIt) {
   TestSession t;
   auto& f = t.open<TControls>();
   struct Case {
     const char* comp;
     const char* typed;
-    const char* kept;
+    const char* kept;  // the box's text afterwards
+    bool refused;
   } cases[] = {
-      {"edCode", "ab-12345", "AB-12"}, {"edQty", "1a2-3.4", "1234"}, {"edPrice", "-1a2.5", "-12.5"},
-      {"edStores", "1, 3-5;7.8'", "1,3-578"}, {"edName", "صيدلية", "صيد"} /* characters, not bytes */,
-      {"edPhone", "+20 (2) 555-01.9x", "202555-019"},
-      // An Arabic keyboard's digits and decimal separator read as the number they show.
-      {"edPrice", "٢٫٥٥", "2.55"}, {"edPrice", "۱۲.۵", "12.5"}, {"edQty", "١٥", "15"},
-      // Latin letters, digits, the few signs and the Arabic letters hamza to yeh; not the
-      // Arabic-Indic digits, diacritics, Persian letters, spaces or other signs.
-      {"edVendorCode", "Ab_-()/:9 #.%'\"ءيابة٣َپ", "Ab_-()/:9ءيابة"},
+      {"edCode", "ab-12", "AB-12", false},
+      {"edCode", "ab-12345", "AB-12345", true},  // longer than the box holds: not cut
+      {"edQty", "1234", "1234", false},
+      {"edQty", "1.5", "1.5", true},  // a whole-number box: "1.5" never becomes 15
+      {"edQty", "1a2", "1a2", true},
+      {"edQty", "١٥", "15", false},
+      {"edQty", "١٫٥", "١٫٥", true},
+      {"edPrice", "-12.5", "-12.5", false},
+      {"edPrice", "٢٫٥٥", "2.55", false},
+      {"edPrice", "۱۲.۵", "12.5", false},
+      {"edPrice", "١٬٢٥٠٫٥", "1250.5", false},  // the Arabic thousands separator
+      {"edPrice", "-1a2.5", "-1a2.5", true},
+      {"edStores", "1,3-5", "1,3-5", false},
+      {"edStores", "1, 3-5;7.8'", "1, 3-5;7.8'", true},
+      {"edName", "صيد", "صيد", false},   // characters, not bytes
+      {"edName", "صيدلية", "صيدلية", true},
+      {"edPhone", "202555-019", "202555-019", false},
+      {"edPhone", "+20 (2) 555", "+20 (2) 555", true},
+      // Latin letters, digits, the few signs and the Arabic letters hamza to yeh; not
+      // diacritics, Persian letters, spaces or other signs.
+      {"edVendorCode", "Ab_-()/:9ءيابة", "Ab_-()/:9ءيابة", false},
+      {"edVendorCode", "Ab 9", "Ab 9", true},
+      {"edVendorCode", "بَ", "بَ", true},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(t.setText(f, c.comp, c.typed).ok());
-    EXPECT_EQ(t.comp<ui::Edit>(f, c.comp).Text, c.kept) << c.comp;
+    t.clearMessages();
+    const std::size_t focusBefore = t.ops("focus").size();
+    t.setText(f, c.comp, c.typed);
+    EXPECT_EQ(t.comp<ui::Edit>(f, c.comp).Text, c.kept) << c.comp << " " << c.typed;
+    EXPECT_EQ(t.messages().size(), c.refused ? 1U : 0U) << c.comp << " " << c.typed;
+    if (c.refused && !t.messages().empty()) {
+      EXPECT_NE(t.messages()[0].find(c.kept), std::string::npos) << "the message shows what was typed: " << t.messages()[0];
+      EXPECT_NE(t.messages()[0].find(c.comp), std::string::npos) << "and names the box: " << t.messages()[0];
+      ASSERT_GT(t.ops("focus").size(), focusBefore) << c.comp << ": the keyboard goes back to the refused box";
+      EXPECT_NE(t.ops("focus").back().find(c.comp), std::string::npos) << t.ops("focus").back();
+    }
+    while (!t.openDialogs().empty()) t.answerLast(ui::mrOk);
   }
-  EXPECT_EQ(f.changes, 1) << "change and exit with the same text is one change";
   EXPECT_FALSE(t.setText(f, "edLocked", "x").ok());
   EXPECT_EQ(t.comp<ui::Edit>(f, "edLocked").Text, "");
 }

@@ -103,11 +103,16 @@ TEST_F(GridTest, RowsCarryDisplayTextsLookupsChecksAndColours) {
 }
 
 TEST_F(GridTest, EditingInPlaceDrivesEditAndPost) {
-  ASSERT_TRUE(t.event(*f, "grid", "gridedit", R"({"row":1,"field":"Qty","value":"1x2"})").ok());
+  // A character the column's filter does not take refuses the whole value: never 12.
+  t.event(*f, "grid", "gridedit", R"({"row":1,"field":"Qty","value":"1x2"})");
+  ASSERT_EQ(t.messages().size(), 1U);
+  EXPECT_NE(t.messages()[0].find("1x2"), std::string::npos) << t.messages()[0];
+  EXPECT_NE(t.messages()[0].find("Qty"), std::string::npos) << "named by the column's title";
+  EXPECT_NE(f->lines.FieldByName("Qty").AsInteger(), 12);
+  EXPECT_NE(t.ops("focus").back().find("grid"), std::string::npos) << "the keyboard goes back to the grid";
+  ASSERT_TRUE(t.event(*f, "grid", "gridedit", R"({"row":1,"field":"Qty","value":"١٣"})").ok());
   EXPECT_EQ(f->lines.State(), db::DatasetState::Edit);
   EXPECT_EQ(f->lines.RecNo(), 2);
-  EXPECT_EQ(f->lines.FieldByName("Qty").AsInteger(), 12) << "the column's digit filter applies";
-  ASSERT_TRUE(t.event(*f, "grid", "gridedit", R"({"row":1,"field":"Qty","value":"١٣"})").ok());
   EXPECT_EQ(f->lines.FieldByName("Qty").AsInteger(), 13) << "Arabic-Indic digits read as 0-9";
   ASSERT_TRUE(t.event(*f, "grid", "gridpost").ok());
   EXPECT_EQ(f->lines.State(), db::DatasetState::Browse);

@@ -1,6 +1,7 @@
 #include "platform/ui/controls/DBEdit.h"
 
 #include "platform/ui/Writer.h"
+#include "platform/ui/controls/TypedText.h"
 #include "platform/ui/controls/FieldCaption.h"
 
 namespace ui {
@@ -34,6 +35,7 @@ void DBEdit::textTyped() {
   const db::Dataset* ds = Link.dataset();
   Kept before{Text, Link.text(f), ds->RecNo()};
   try {
+    if (auto why = TypedRefusal(*this, Text)) throw db::FieldValueError(f->Label(), Text, why->ar, why->en);
     Link.write(Text);
     refused_.reset();
   } catch (const db::FieldValueError& e) {

@@ -10,6 +10,7 @@
 #include "platform/ui/Writer.h"
 #include "platform/ui/controls/DateColumn.h"
 #include "platform/ui/controls/FieldCaption.h"
+#include "platform/ui/controls/TypedText.h"
 #include "platform/ui/detail/Json.h"
 
 namespace ui {
@@ -400,6 +401,18 @@ const GridColumn& DBGrid::editableColumn(const std::string& field) const {
   throw Refused("'" + name() + "': no column " + field);
 }
 
+namespace {
+// The row was saved by Enter (or Tab) past its last column typed in. The owner hears that
+// Enter as a key of the grid, after the save: a document starts its next line there, as the
+// person typing expects; a grid without a key handler stays on the saved row.
+void RowEndedWithEnter(DBGrid& g) {
+  const db::Dataset* ds = g.DataSource();
+  if (!g.OnKeyDown || !ds || ds->IsEditing()) return;
+  KeyEvent k = KeyEvent::fromName("Enter");
+  g.OnKeyDown(k);
+}
+}  // namespace
+
 void DBGrid::advance(int step) {
   auto at = std::find_if(Columns.begin(), Columns.end(), [&](const GridColumn& c) { return SameTextCI(c.FieldName, SelectedField); });
   if (at == Columns.end()) return;
@@ -413,7 +426,10 @@ void DBGrid::advance(int step) {
       if (OnColEnter) OnColEnter();
       return;
     }
-  if (step > 0 && ds_ && ds_->IsEditing()) ds_->Post();
+  if (step > 0 && ds_ && ds_->IsEditing()) {
+    ds_->Post();
+    RowEndedWithEnter(*this);
+  }
 }
 
 void DBGrid::beforeKey(const Args& args) {
@@ -466,27 +482,36 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
         break;
       }
       default: {
-        Edit filter;
-        filter.Filter = c.Filter;
-        filter.MaxLength = f.Size();
-        std::string typed = filter.accept(args.str("value"));
+        // The column's filter and size judge the typing as a box's do: refused whole, never
+        // dropped from or cut.
+        Edit box;
+        box.Filter = c.Filter;
+        if (f.DataType() == db::FieldType::Text) box.MaxLength = f.Size();
+        std::string typed = box.accept(args.str("value"));
+        const std::optional<BiStr> why = TypedRefusal(box, typed);
         // A number typed on an Arabic keyboard reads as the same number.
         const db::FieldType t = f.DataType();
-        if (t == db::FieldType::Integer || t == db::FieldType::Float || t == db::FieldType::Currency)
+        if (!why && (t == db::FieldType::Integer || t == db::FieldType::Float || t == db::FieldType::Currency))
           typed = NumericText(typed);
         const int row = ds_->RecNo() - 1;
         Refusal kept{row, c.FieldName, typed, fieldText(row, c, &f, kindOf(c, &f))};
         try {
+          if (why) throw db::FieldValueError(f.Label(), typed, why->ar, why->en);
           writeTyped(f, kindOf(c, &f), typed);
           refused_.reset();
         } catch (const db::FieldValueError& e) {
           refused_ = std::move(kept);
           changedRows_.insert(row);
+          SelectedField = c.FieldName;
+          SetFocus();
           ThrowNamed(e, c.Title.empty() ? BiStr("هذا العمود", "this column") : c.Title);
         } catch (...) {
-          // Refused by the screen (its message already shown): the typing stays in the cell.
+          // Refused by the screen (its message already shown): the typing stays in the cell,
+          // and the cell stays the current one with the keyboard back in the grid.
           refused_ = std::move(kept);
           changedRows_.insert(row);
+          SelectedField = c.FieldName;
+          SetFocus();
           throw;
         }
       }
@@ -518,7 +543,11 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
       w.endArray();
     });
   } else if (ev == "gridpost") {
-    if (ds_ && ds_->IsEditing()) ds_->Post();
+    // "next": Enter past the row's last column typed in, not a move to another row.
+    if (ds_ && ds_->IsEditing()) {
+      ds_->Post();
+      if (args.num("next", 0) > 0) RowEndedWithEnter(*this);
+    }
   } else if (ev == "gridcancel") {
     if (ds_ && ds_->IsEditing()) ds_->Cancel();
   } else if (ev == "gridinsert") {

@@ -76,7 +76,8 @@ class DBGrid : public Component, private db::DatasetObserver {
   // "F12", " ", "ctrl+z", "ctrl+Delete".
   std::vector<std::string> Keys;
   // Whether Enter goes to OnKeyDown when that is set (pickers choose with it). A grid whose
-  // rows are typed in turns it off: Enter then moves to the next column and posts the row.
+  // rows are typed in turns it off: Enter then moves to the next column and posts the row,
+  // and OnKeyDown hears that Enter once the row is saved (a document starts its next line).
   bool EnterToServer = true;
 
   // The field a cell edit of the column writes: its own, or the key field of a search column.

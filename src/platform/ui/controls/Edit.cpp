@@ -2,7 +2,12 @@
 
 #include <cctype>
 
+#include "platform/db/DatasetError.h"
 #include "platform/ui/Writer.h"
+#include "platform/ui/controls/DBEdit.h"
+#include "platform/ui/controls/DateColumn.h"
+#include "platform/ui/controls/FieldCaption.h"
+#include "platform/ui/controls/TypedText.h"
 
 namespace ui {
 
@@ -13,19 +18,6 @@ std::size_t Utf8Length(const std::string& s) {
   return n;
 }
 
-namespace {
-// The first `count` code points of s.
-std::string utf8Prefix(const std::string& s, std::size_t count) {
-  std::size_t n = 0, i = 0;
-  for (; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      if (n == count) break;
-      ++n;
-    }
-  }
-  return s.substr(0, i);
-}
-}  // namespace
 
 const char* KeyFilterName(KeyFilter f) {
   switch (f) {
@@ -71,7 +63,7 @@ bool KeyFilterAccepts(KeyFilter filter, char32_t ch) {
   switch (filter) {
     case KeyFilter::None: return true;
     case KeyFilter::Digits: return digit;
-    case KeyFilter::Number: return digit || ch == U'-' || ch == U'.' || ch == 0x066B;
+    case KeyFilter::Number: return digit || ch == U'-' || ch == U'.' || ch == 0x066B || ch == 0x066C;
     case KeyFilter::NumberList: return digit || ch == U'-' || ch == U',';
     case KeyFilter::Phone: return digit || ch == U'-';
     case KeyFilter::Code:
@@ -81,26 +73,72 @@ bool KeyFilterAccepts(KeyFilter filter, char32_t ch) {
   return true;
 }
 
-std::string Edit::accept(const std::string& typed) const {
-  std::string out;
-  out.reserve(typed.size());
-  for (std::size_t i = 0; i < typed.size();) {
-    // One UTF-8 sequence (a stray continuation byte counts as a character of its own).
-    const unsigned char lead = static_cast<unsigned char>(typed[i]);
+namespace {
+// Calls fn with each code point of a UTF-8 text and the bytes it takes (a stray
+// continuation byte counts as a character of its own).
+template <class Fn>
+void EachCodePoint(const std::string& text, Fn fn) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
     std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    if (i + len > typed.size()) len = typed.size() - i;
+    if (i + len > text.size()) len = text.size() - i;
     char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(typed[i + k]) & 0x3F);
-    if (KeyFilterAccepts(Filter, cp)) {
-      if (len == 1 && UpperCase && lead < 0x80) out.push_back(static_cast<char>(std::toupper(lead)));
-      else out.append(typed, i, len);
-    }
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    fn(cp, i, len);
     i += len;
   }
-  if (KeyFilterIsNumeric(Filter)) out = NumericText(out);
-  if (const int limit = CharLimit(); limit > 0 && Utf8Length(out) > static_cast<std::size_t>(limit))
-    out = utf8Prefix(out, static_cast<std::size_t>(limit));
+}
+}  // namespace
+
+std::optional<BiStr> KeyFilterRefusal(KeyFilter filter, const std::string& typed) {
+  bool takes = true;
+  EachCodePoint(typed, [&](char32_t cp, std::size_t, std::size_t) { takes = takes && KeyFilterAccepts(filter, cp); });
+  if (takes) return std::nullopt;
+  switch (filter) {
+    case KeyFilter::Digits:
+      return BiStr("يقبل عدداً صحيحاً من الأرقام فقط.", "takes a whole number, digits only.");
+    case KeyFilter::Number:
+      return BiStr("يقبل رقماً فقط (أرقام وفاصلة عشرية).", "takes a number only (digits and a decimal point).");
+    case KeyFilter::NumberList:
+      return BiStr("يقبل أرقاماً تفصل بينها \",\" ومجالات بـ \"-\" فقط.",
+                   "takes numbers separated by \",\" and ranges with \"-\" only.");
+    case KeyFilter::Phone: return BiStr("يقبل الأرقام و\"-\" فقط.", "takes digits and \"-\" only.");
+    case KeyFilter::Code:
+      return BiStr("يقبل الحروف العربية واللاتينية والأرقام و _ - ( ) / : فقط.",
+                   "takes Latin or Arabic letters, digits and _ - ( ) / : only.");
+    case KeyFilter::None: break;
+  }
+  return std::nullopt;
+}
+
+std::string Edit::accept(const std::string& typed) const {
+  std::string out;
+  if (UpperCase) {
+    out.reserve(typed.size());
+    for (unsigned char c : typed) out.push_back(c < 0x80 ? static_cast<char>(std::toupper(c)) : static_cast<char>(c));
+  } else {
+    out = typed;
+  }
+  if (KeyFilterIsNumeric(Filter) && !KeyFilterRefusal(Filter, out)) out = NumericText(out);
   return out;
+}
+
+std::optional<BiStr> TypedRefusal(const Edit& box, const std::string& text) {
+  if (auto why = KeyFilterRefusal(box.Filter, text)) return why;
+  if (const int limit = box.CharLimit(); limit > 0 && Utf8Length(text) > static_cast<std::size_t>(limit))
+    return BiStr("يقبل " + std::to_string(limit) + " حرفاً على الأكثر.",
+                 "takes at most " + std::to_string(limit) + " characters.");
+  return std::nullopt;
+}
+
+bool HoldsNumber(const Edit& box) {
+  if (box.DateBox) return false;
+  if (box.Filter == KeyFilter::Digits || box.Filter == KeyFilter::Number) return true;
+  const auto* bound = dynamic_cast<const DBEdit*>(&box);
+  const db::Field* f = bound ? bound->Link.field() : nullptr;
+  if (!f || IsDateFieldName(f->Name())) return false;
+  const db::FieldType t = f->DataType();
+  return t == db::FieldType::Integer || t == db::FieldType::Float || t == db::FieldType::Currency;
 }
 
 void Edit::writeProps(Writer& w) const {
@@ -114,6 +152,7 @@ void Edit::writeProps(Writer& w) const {
   w.prop("upper", UpperCase);
   w.prop("sideButton", SideButton);
   w.prop("dateBox", DateBox);
+  w.prop("numeric", HoldsNumber(*this));
   w.prop("changeEvents", ChangeEvents);
   w.prop("keyPress", static_cast<bool>(OnKeyPress));
   w.key("keys");
@@ -127,16 +166,28 @@ void Edit::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change" || (ev == "exit" && args.has("value"))) {
     if (ReadOnly || !reachable()) {
       if (ev == "change") throw Refused("'" + name() + "' is read-only");
-    } else {
+      if (ev == "exit" && OnExit) OnExit();
+      return;
+    }
+    // A value refused here or by the screen leaves the typing in the box and the keyboard
+    // back in it, wherever the user went on to, so it is mended where it was typed.
+    try {
       std::string v = accept(args.str("value"));
       const bool changed = v != shownText();
       Text = std::move(v);
       if (changed) {
+        // A data-aware box judges the typing as it writes it (and keeps it when refused).
+        if (!dynamic_cast<DBEdit*>(this))
+          if (auto why = TypedRefusal(*this, Text))
+            ThrowNamed(db::FieldValueError(name(), Text, why->ar, why->en), CaptionOfControl(*this, name()));
         textTyped();
         if (OnChange) OnChange();
       }
+      if (ev == "exit" && OnExit) OnExit();
+    } catch (...) {
+      SetFocus();
+      throw;
     }
-    if (ev == "exit" && OnExit) OnExit();
     return;
   }
   if (ev == "button") {

@@ -7,10 +7,12 @@
 
 namespace ui {
 
-// Which characters an edit accepts. Digits are 0-9 and the Arabic-Indic digits (read as
-// 0-9). Number: digits, "-", "." and the Arabic decimal separator "٫"; NumberList: digits, ","
-// and "-" (lists such as "1,3-5"); Phone: digits and "-"; Code: digits, Latin letters, "_",
-// "-", "(", ")", "/", ":" and the Arabic letters hamza to yeh (U+0621 to U+064A).
+// What a box's value is made of. Digits are 0-9 and the Arabic-Indic digits (read as 0-9).
+// Number: digits, "-", "." and the Arabic decimal and thousands separators "٫" "٬";
+// NumberList: digits, "," and "-" (lists such as "1,3-5"); Phone: digits and "-"; Code:
+// digits, Latin letters, "_", "-", "(", ")", "/", ":" and the Arabic letters hamza to yeh
+// (U+0621 to U+064A). A filter never drops what was typed: a text with another character is
+// refused whole, with a message, and stays in the box to be mended (TypedText.h).
 enum class KeyFilter { None, Digits, Number, NumberList, Phone, Code };
 
 // Whether a filter lets the character (a Unicode code point) through.
@@ -54,7 +56,9 @@ class Edit : public Component {
   void writeProps(Writer& w) const override;
   void handleEvent(const std::string& ev, const Args& args) override;
 
-  // The text as the control accepts it: filter, upper case and length applied.
+  // The text as the box takes it: upper case applied and, when the filter takes it, a number
+  // typed on an Arabic keyboard read with 0-9 and "." (NumericText). Nothing is dropped or
+  // cut: TypedRefusal (TypedText.h) says when the box refuses it.
   std::string accept(const std::string& typed) const;
   // The characters the box takes (0 = unlimited): MaxLength, and for a data-aware box never
   // more than its column holds.
@@ -64,7 +68,8 @@ class Edit : public Component {
   virtual std::string shownText() const { return Text; }
 
  protected:
-  // Data-aware edits write the accepted text through.
+  // Data-aware edits write the accepted text through (refusing first what TypedRefusal
+  // refuses, the typing kept in the box); a plain edit's typing is judged before this.
   virtual void textTyped() {}
 };
 

@@ -1,7 +1,9 @@
 #include "platform/ui/controls/Memo.h"
 
 #include "platform/ui/Writer.h"
+#include "platform/db/DatasetError.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/FieldCaption.h"
 
 namespace ui {
 
@@ -22,10 +24,12 @@ void Memo::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change" || (ev == "exit" && args.has("value"))) {
     if (!ReadOnly && reachable()) {
       std::string v = args.str("value");
+      // A text longer than the box holds is refused whole, never cut.
       if (const int limit = CharLimit(); limit > 0 && Utf8Length(v) > static_cast<std::size_t>(limit)) {
-        Edit cut;
-        cut.MaxLength = limit;
-        v = cut.accept(v);
+        SetFocus();
+        const std::string n = std::to_string(limit);
+        ThrowNamed(db::FieldValueError(name(), v, "يقبل " + n + " حرفاً على الأكثر.", "takes at most " + n + " characters."),
+                   CaptionOfControl(*this, Link.field() ? Link.field()->Label() : name()));
       }
       const db::Field* f = Link.field();
       // Compared with what the box shows: the field's text when bound (the last typed text

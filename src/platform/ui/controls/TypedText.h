@@ -1,0 +1,22 @@
+#pragma once
+// What a box or a grid's column refuses of a typed text: a character its filter does not
+// take, or more characters than it holds. Nothing typed is dropped or cut: the whole text
+// is refused with a message naming the box, and stays in it to be mended.
+#include <optional>
+#include <string>
+
+#include "platform/ui/controls/Edit.h"
+
+namespace ui {
+
+// Why a filter refuses a typed text, in both languages (what the box takes); nothing when
+// every character is one it takes.
+std::optional<BiStr> KeyFilterRefusal(KeyFilter filter, const std::string& typed);
+// Why the box refuses the text (its filter, its CharLimit); nothing when it takes it.
+std::optional<BiStr> TypedRefusal(const Edit& box, const std::string& text);
+// A box of a number (its text is selected when it takes the focus, so that typing replaces
+// it): a digits or number filter, or a data-aware box bound to a numeric field that is no
+// date.
+bool HoldsNumber(const Edit& box);
+
+}  // namespace ui

@@ -28,7 +28,7 @@ TEST(Banks, CodesTypedOrGivenFromTheId) {
   } cases[] = {{"B-01", "القاهرة", "", "B-01"},                     // id 3
                {"0", "الإسكندرية", "", "4"},                        // left at "0": the id
                {"", "الرياض", "", "5"},                             // blank: the id
-               {" 0 ", "جدة", "Duplicated bank code.", ""},         // id 6 is bank 2's code
+               {"6", "جدة", "Duplicated bank code.", ""},           // id 6 is bank 2's code
                {"B1", "دبي", "Duplicated bank code.", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -96,23 +96,32 @@ TEST_P(ConstraintRefusals, TreeNamesTakenOrTooLongAreRefusedByTheScreen) {
   EXPECT_EQ(s.count("Select Count(*) From Areas Where Area_name = ?", {fifty}), 1);
 }
 
-TEST_P(ConstraintRefusals, ACustomerNameTypedPastItsColumnIsCutToIt) {
+// A name longer than its column is refused whole, with the box's message, never cut: no
+// customer is saved with part of it; typed to fit, it is saved as typed.
+TEST_P(ConstraintRefusals, ACustomerNameTypedPastItsColumnIsRefusedNeverCut) {
   MasterSession s(GetParam());
   if (!s.available()) GTEST_SKIP();
   auto* f = s.open<TCustEdit>("CusTEdit");
   ASSERT_NE(f, nullptr);
   s.takeMessages();
   if (f->Data().State() != db::DatasetState::Insert) s.t().click(*f, "btnAdd");
-  const std::string name(101, 'n');
   const int limit = s.t().comp<ui::DBEdit>(*f, "xCust_name").CharLimit();
   ASSERT_GT(limit, 0);
   ASSERT_LE(limit, 100) << "the column holds 100";
+  const std::string name(static_cast<std::size_t>(limit) + 1, 'n');
   s.t().setText(*f, "xCust_name", name);
+  const auto refused = s.takeMessages();
+  ASSERT_EQ(refused.size(), 1U);
+  EXPECT_NE(refused[0].find("at most " + std::to_string(limit) + " characters"), std::string::npos) << refused[0];
+  EXPECT_EQ(s.t().comp<ui::DBEdit>(*f, "xCust_name").shownText(), name) << "the typing stays in the box";
+  s.t().click(*f, "btnSave");
+  s.takeMessages();
+  EXPECT_EQ(s.count("Select Count(*) From Customers Where Cust_name Like 'nnn%'"), 0);
+  s.t().setText(*f, "xCust_name", name.substr(1));
   s.t().click(*f, "btnSave");
   const auto shown = s.takeMessages();
   EXPECT_TRUE(shown.empty()) << shown.front();
-  EXPECT_EQ(s.scalar("Select Cust_name From Customers Where Cust_name Like 'nnn%'").AsString(),
-            name.substr(0, static_cast<std::size_t>(limit)));
+  EXPECT_EQ(s.scalar("Select Cust_name From Customers Where Cust_name Like 'nnn%'").AsString(), name.substr(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConstraintRefusals, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);

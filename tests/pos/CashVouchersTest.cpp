@@ -250,6 +250,8 @@ TEST_P(CashVouchers, AmountsBeyondTheMoneyRangeAreRefused) {
   booksCheck.Check();
 }
 
+// An amount is kept as typed and shown with two decimals; one with more decimals than it
+// shows is refused with the box's message, never rounded, and nothing is saved for it.
 TEST_P(CashVouchers, AmountsShowWithTwoDecimalsAsTypedAndAsSaved) {
   TCashDeposit* dep = one->open<TCashDeposit>();
   TCashDraw* draw = nullptr;
@@ -258,12 +260,12 @@ TEST_P(CashVouchers, AmountsShowWithTwoDecimalsAsTypedAndAsSaved) {
   ASSERT_NE(draw, nullptr);
   const struct {
     TCashVoucher* screen;
-    const char *box, *field, *typed, *shown;
+    const char *box, *field, *typed, *shown;  // shown nullptr: refused
   } cases[] = {{dep, "xCredits", "Credits", "12.5", "12.50"},
                {dep, "xCredits", "Credits", "160", "160.00"},
-               {dep, "xCredits", "Credits", "44.505", "44.51"},
+               {dep, "xCredits", "Credits", "44.505", nullptr},
                {draw, "xDebits", "Debits", "2.5", "2.50"},
-               {draw, "xDebits", "Debits", "0.005", "0.01"}};
+               {draw, "xDebits", "Debits", "0.005", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.typed);
     ASSERT_TRUE(one->event([&] {
@@ -271,7 +273,15 @@ TEST_P(CashVouchers, AmountsShowWithTwoDecimalsAsTypedAndAsSaved) {
       if (h.State() != db::DatasetState::Insert) h.Append();
       h.FieldByName("Trans_date").setAsInteger(20240110);
     }));
-    ASSERT_TRUE(one->t->setText(*c.screen, c.box, c.typed).ok());
+    one->t->clearMessages();
+    one->t->setText(*c.screen, c.box, c.typed);
+    if (!c.shown) {
+      ASSERT_FALSE(one->t->messages().empty());
+      EXPECT_NE(one->t->messages()[0].find("at most 2 decimals"), std::string::npos) << one->t->messages()[0];
+      while (!one->t->openDialogs().empty()) one->t->answerLast(ui::mrOk);
+      ASSERT_TRUE(one->event([&] { c.screen->Header().Cancel(); }));
+      continue;
+    }
     EXPECT_EQ(c.screen->Header().FieldByName(c.field).DisplayText(), c.shown);
     ASSERT_TRUE(one->event([&] { c.screen->Header().Post(); })) << one->lastMessage();
     EXPECT_EQ(c.screen->Header().FieldByName(c.field).DisplayText(), c.shown);
@@ -281,8 +291,8 @@ TEST_P(CashVouchers, AmountsShowWithTwoDecimalsAsTypedAndAsSaved) {
   ASSERT_TRUE(r.ok) << r.error;
   std::string saved;
   for (const auto& row : r.rows) saved += (saved.empty() ? "" : " ") + row[0].AsCurrency().toFixed(3);
-  EXPECT_EQ(saved, "12.500 160.000 44.510 2.500 0.010");
-  EXPECT_EQ(months(), "202401:215");
+  EXPECT_EQ(saved, "12.500 160.000 2.500");
+  EXPECT_EQ(months(), "202401:170");
   booksCheck.Check();
 }
 

@@ -298,30 +298,47 @@ TEST_P(PurchaseLines, BonusAndBoxesComeIntoStockAndLedger) {
   EXPECT_EQ(f->Header().FieldByName("Items_cost").AsCurrency(), C("300"));
 }
 
-TEST_P(PurchaseLines, FractionalQuantitiesRoundHalfToEvenAndBonusIsKept) {
+// A quantity is kept as typed: a fraction of a carton of 12 boxes that makes whole boxes
+// comes in exactly, bonus included; one that leaves part of a box, or a fraction of the box
+// itself, is refused naming the unit and nothing comes in.
+TEST_P(PurchaseLines, FractionalQuantitiesComeInAsTypedOrAreRefusedNamingTheUnit) {
   struct Case {
+    int unit;
     const char* qty;
     const char* bonus;
-    const char* saved;
-    const char* in;
-  } cases[] = {{"2.5", "0", "2", "2"}, {"3.5", "0.5", "4", "4.5"}};
+    const char* in;       // base units in; nullptr: refused
+    const char* refusal;  // part of the message
+  } cases[] = {
+      {2, "2.5", "0.5", "36", nullptr},
+      {2, "0.25", "0", "3", nullptr},
+      {2, "1.1", "0", nullptr, "A Carton cannot be split into 1.1: that is 13.2 Box"},
+      {1, "2.5", "0", nullptr, "A Box cannot be split: 2.5"},
+      {2, "2", "0.3", nullptr, "A Carton cannot be split into 0.3"},
+  };
   TPurchaseInvoice* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(vendor(*f, "V100"));
   Currency total;
   for (const auto& c : cases) {
-    // The grid's quantity column takes digits only; a fraction reaches the line otherwise.
-    ASSERT_TRUE(one->event([&] {
-      f->Lines().Append();
+    SCOPED_TRACE(c.qty);
+    const bool saved = one->event([&] {
+      if (!f->Lines().IsEditing()) f->Lines().Append();
       f->Lines().FieldByName("Item_id").setAsString("A");
+      f->Lines().FieldByName("Unit_id").setAsInteger(c.unit);
       f->Lines().FieldByName("Qty").setAsString(c.qty);
       f->Lines().FieldByName("Bonus_Qty").setAsString(c.bonus);
       f->Lines().Post();
-    })) << c.qty << one->lastMessage();
-    EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C(c.saved)) << c.qty;
-    EXPECT_EQ(f->Lines().FieldByName("Bonus_Qty").AsCurrency(), C(c.bonus)) << c.qty;
-    total += C(c.in);
-    EXPECT_EQ(stockIn(), total) << c.qty;
+    });
+    EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C(c.qty)) << "the line holds what was typed";
+    if (c.in) {
+      EXPECT_TRUE(saved) << one->lastMessage();
+      total += C(c.in);
+    } else {
+      EXPECT_FALSE(saved);
+      EXPECT_NE(one->lastMessage().find(c.refusal), std::string::npos) << one->lastMessage();
+      one->event([&] { f->Lines().Cancel(); });
+    }
+    EXPECT_EQ(stockIn(), total);
   }
 }
 

@@ -99,19 +99,32 @@ TEST_P(VendorPayments, CashThatWouldRunOutIsRefusedOnlyWhenPurchasesMoveTheBox) 
 
 // The amount is saved as it is shown: a third decimal typed is rounded away, not kept
 // behind a two-decimal box.
+// The amount is kept as typed and shown with two decimals; one with more decimals than it
+// shows is refused with the box's message, never rounded, and no payment is saved for it.
 TEST_P(VendorPayments, TheAmountShowsWithTwoDecimalsAsTypedAndAsSaved) {
   purchasesMoveCash(false);
   const struct {
     const char* typed;
-    const char* shown;
+    const char* shown;   // nullptr: refused
     const char* stored;
-  } cases[] = {{"12.5", "12.50", "12.5"}, {"160", "160.00", "160"}, {"44.505", "44.51", "44.51"},
-               {"0.1", "0.10", "0.1"},   {"١٢٫٥", "12.50", "12.5"}, {"7.0049", "7.00", "7"}};
+  } cases[] = {{"12.5", "12.50", "12.5"}, {"160", "160.00", "160"}, {"44.505", nullptr, nullptr},
+               {"0.1", "0.10", "0.1"},   {"١٢٫٥", "12.50", "12.5"}, {"7.0049", nullptr, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     TVendorOutlay* f = openFor("600");
     ASSERT_NE(f, nullptr) << one->lastMessage();
-    ASSERT_TRUE(one->t->setText(*f, "xDebits", c.typed).ok());
+    const int before = static_cast<int>(one->scalar("SELECT COUNT(*) FROM Vouchers WHERE Trans_type = 6").AsInteger());
+    one->t->clearMessages();
+    one->t->setText(*f, "xDebits", c.typed);
+    if (!c.shown) {
+      ASSERT_FALSE(one->t->messages().empty());
+      EXPECT_NE(one->t->messages()[0].find("at most 2 decimals"), std::string::npos) << one->t->messages()[0];
+      EXPECT_NE(f->Header().FieldByName("Debits").AsCurrency(), M(c.typed));
+      while (!one->t->openDialogs().empty()) one->t->answerLast(ui::mrOk);
+      EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Vouchers WHERE Trans_type = 6").AsInteger(), before);
+      ASSERT_TRUE(one->event([&] { f->Header().Cancel(); f->Close(); }));
+      continue;
+    }
     EXPECT_EQ(f->Header().FieldByName("Debits").DisplayText(), c.shown);
     ASSERT_TRUE(post(*f)) << one->lastMessage();
     EXPECT_EQ(f->Header().FieldByName("Debits").DisplayText(), c.shown);

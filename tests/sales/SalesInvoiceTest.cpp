@@ -386,28 +386,31 @@ TEST_P(Postings, AnEditBeyondTheBatchNamesTheBalanceTheLineMayUse) {
   EXPECT_EQ(custCopy(1), C("1000"));
 }
 
-TEST_P(Postings, QuantityRoundsHalfToEvenAndProfitUsesThePurchaseCost) {
-  // The quantity column takes digits only; a fraction reaches a line only from code.
+TEST_P(Postings, AFractionOfTheBaseUnitIsRefusedNeverRoundedAndProfitUsesThePurchaseCost) {
   TSalesInvoice* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(set(*f, "Cust_id", 1));
   auto line = [&](const char* qty, int batch) {
     return one->event([&] {
       db::Dataset& l = f->Lines();
-      l.Append();
+      if (!l.IsEditing()) l.Append();
       l.FieldByName("Item_id").setAsString("A");
       l.FieldByName("Batch_id").setAsInteger(batch);
       l.FieldByName("Qty").setAsCurrency(C(qty));
       l.Post();
     });
   };
-  ASSERT_TRUE(line("2.5", 0)) << one->lastMessage();
+  // 2.5 of the base unit cannot be counted: refused naming the unit, never sold as 2.
+  EXPECT_FALSE(line("2.5", 0));
+  EXPECT_NE(one->lastMessage().find("cannot be split: 2.5"), std::string::npos) << one->lastMessage();
+  EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_b"), C("0"));
+  EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C("2.5")) << "the line keeps what was typed";
+  ASSERT_TRUE(line("2", 0)) << one->lastMessage();
   EXPECT_EQ(money("SELECT Qty FROM Trans_b"), C("2"));
   EXPECT_EQ(money("SELECT Profit FROM Trans_b"), C("8"));  // 2 * (10 - unit cost 6)
   seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
              "('A', 1, 5, 0, 7, 10)");
-  ASSERT_TRUE(line("3.5", 5)) << one->lastMessage();
-  EXPECT_EQ(money("SELECT Qty FROM Trans_b WHERE Batch_id = 5"), C("4"));
+  ASSERT_TRUE(line("4", 5)) << one->lastMessage();
   EXPECT_EQ(money("SELECT Profit FROM Trans_b WHERE Batch_id = 5"), C("12"));  // 4 * (10 - batch price 7)
 }
 

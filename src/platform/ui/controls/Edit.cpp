@@ -119,7 +119,8 @@ std::string Edit::accept(const std::string& typed) const {
   } else {
     out = typed;
   }
-  if (KeyFilterIsNumeric(Filter) && !KeyFilterRefusal(Filter, out)) out = NumericText(out);
+  // A number typed on an Arabic keyboard, into a box of numbers (by its filter or its field).
+  if ((KeyFilterIsNumeric(Filter) || HoldsNumber(*this)) && !KeyFilterRefusal(Filter, out)) out = NumericText(out);
   return out;
 }
 
@@ -136,7 +137,8 @@ bool HoldsNumber(const Edit& box) {
   if (box.Filter == KeyFilter::Digits || box.Filter == KeyFilter::Number) return true;
   const auto* bound = dynamic_cast<const DBEdit*>(&box);
   const db::Field* f = bound ? bound->Link.field() : nullptr;
-  if (!f || IsDateFieldName(f->Name())) return false;
+  // A field that takes its text its own way (a date) is no plain number.
+  if (!f || f->OnSetText || IsDateFieldName(f->Name())) return false;
   const db::FieldType t = f->DataType();
   return t == db::FieldType::Integer || t == db::FieldType::Float || t == db::FieldType::Currency;
 }

@@ -15,8 +15,8 @@ std::optional<BiStr> KeyFilterRefusal(KeyFilter filter, const std::string& typed
 // Why the box refuses the text (its filter, its CharLimit); nothing when it takes it.
 std::optional<BiStr> TypedRefusal(const Edit& box, const std::string& text);
 // A box of a number (its text is selected when it takes the focus, so that typing replaces
-// it): a digits or number filter, or a data-aware box bound to a numeric field that is no
-// date.
+// it): a digits or number filter, or a data-aware box bound to a numeric field that takes
+// its text as a number (no date).
 bool HoldsNumber(const Edit& box);
 
 }  // namespace ui

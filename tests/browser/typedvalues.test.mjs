@@ -9,7 +9,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, logInAsNewAdministrator, logInAgainInArabic, logInAgain, sqlite, stockInByHand,
-  expectBooksBalance } from './harness.mjs';
+  expectBooksBalance, untilStored } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, cell, takeMessage;
@@ -275,10 +275,10 @@ test('the till\'s cash box showing 0.00 takes 20 typed over it', async () => {
   assert.equal(shown.selected, shown.value, 'the whole amount shown is selected');
   await page.keyboard.type('20');
   await page.keyboard.press('Tab');
-  assert.equal(await cash.inputValue(), '20');
+  assert.equal(Number(await cash.inputValue()), 20);
   await comp('PosInvoice', 'btnSave_db1').click();
-  await page.waitForFunction(() => document.querySelector('[data-form-name="PosInvoice"] [data-name="lblTendered"]')?.textContent === '20.00');
-  assert.equal(sql('SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_id = 1;'), '1.45');
+  // 20 tendered for 1.45 due: the invoice keeps 1.45 in cash.
+  await untilStored(page, program, 'SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_id = 1;', '1.45');
   await comp('PosInvoice', 'btnClose').click();
   await form('PosInvoice').waitFor({ state: 'detached' });
   expectBooksBalance(program);

@@ -71,7 +71,7 @@ TEST(GeneralOptions, ARefusalChangesNothing) {
       {"valid days not a number", [](AdminSession& a, TGeneralOptions& f) { a.t().setText(f, "Valid_days", "7d"); },
        "Incorrect offers valid days."},
       {"sales tax not a number", [](AdminSession&, TGeneralOptions& f) { f.txtSalesTax->Text = "1x"; },
-       "Incorrect sales tax percentage."},
+       "Incorrect sales tax percentage: a number from 0 to 100."},
       {"main stock link without stores",
        [](AdminSession& a, TGeneralOptions& f) { a.t().change(f, "cbLinktomainStock", "true"); },
        "Choose the server, client and expiry stores of the main stock link."},

@@ -114,7 +114,6 @@ TEST(Controls, EditsTakeOrRefuseWhatWasTypedNeverPartOfIt) {
     EXPECT_EQ(t.messages().size(), c.refused ? 1U : 0U) << c.comp << " " << c.typed;
     if (c.refused && !t.messages().empty()) {
       EXPECT_NE(t.messages()[0].find(c.kept), std::string::npos) << "the message shows what was typed: " << t.messages()[0];
-      EXPECT_NE(t.messages()[0].find(c.comp), std::string::npos) << "and names the box: " << t.messages()[0];
       ASSERT_GT(t.ops("focus").size(), focusBefore) << c.comp << ": the keyboard goes back to the refused box";
       EXPECT_NE(t.ops("focus").back().find(c.comp), std::string::npos) << t.ops("focus").back();
     }

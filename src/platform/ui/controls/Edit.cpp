@@ -181,7 +181,7 @@ void Edit::handleEvent(const std::string& ev, const Args& args) {
         // A data-aware box judges the typing as it writes it (and keeps it when refused).
         if (!dynamic_cast<DBEdit*>(this))
           if (auto why = TypedRefusal(*this, Text))
-            ThrowNamed(db::FieldValueError(name(), Text, why->ar, why->en), CaptionOfControl(*this, name()));
+            ThrowNamed(db::FieldValueError(name(), Text, why->ar, why->en), CaptionOfControl(*this));
         textTyped();
         if (OnChange) OnChange();
       }

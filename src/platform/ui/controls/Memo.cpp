@@ -29,7 +29,7 @@ void Memo::handleEvent(const std::string& ev, const Args& args) {
         SetFocus();
         const std::string n = std::to_string(limit);
         ThrowNamed(db::FieldValueError(name(), v, "يقبل " + n + " حرفاً على الأكثر.", "takes at most " + n + " characters."),
-                   CaptionOfControl(*this, Link.field() ? Link.field()->Label() : name()));
+                   CaptionOfControl(*this));
       }
       const db::Field* f = Link.field();
       // Compared with what the box shows: the field's text when bound (the last typed text

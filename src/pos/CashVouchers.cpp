@@ -183,6 +183,7 @@ void TCashVoucher::ListStatement(std::string& sql, db::Params& params) const {
 void TCashVoucher::HeaderDefaults(db::Dataset& h) {
   h.FieldByName(kDebits).setAsCurrency(Currency());
   h.FieldByName(kCredits).setAsCurrency(Currency());
+  h.FieldByName("Pay_mode").setAsInteger(0);  // cash: the box's money, listed in the cash book
   h.FieldByName("User_id").setAsInteger(SessionUserId());
   // The editors stamp a new voucher with the time of day the journal orders by.
   if (cdecl_.Editor) h.FieldByName("Trans_time").setAsInteger(NowHhmm());
@@ -202,6 +203,8 @@ void TCashVoucher::CheckHeader(db::Dataset& h) {
     if (amount > available) refuse(1);
   }
   h.FieldByName("User_id").setAsInteger(SessionUserId());
+  // One stored without a pay mode (older databases) is cash too, and says so once saved.
+  if (h.FieldByName("Pay_mode").IsNull()) h.FieldByName("Pay_mode").setAsInteger(0);
 }
 
 void TCashVoucher::PostHeader(db::Dataset& h, TPosting p) {

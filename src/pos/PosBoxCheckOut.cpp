@@ -187,9 +187,10 @@ void TPOSBOXCheckOUT::SetRange(int From, int To) {
   SetDateBoxDate(*edtTo_, To);
 }
 
+// An empty pay mode is cash, as the till's ledger reads it.
 std::string TPOSBOXCheckOUT::criterion(const char* payModes) const {
   return std::string("(POS_Vouchers.Trans_type IN (0, 1, 3, 4)) AND (POS_Vouchers.Deleted = 0) AND "
-                     "(POS_Vouchers.Pay_mode IN (") +
+                     "(COALESCE(POS_Vouchers.Pay_mode, 0) IN (") +
          payModes + ")) AND (POS_Vouchers.Trans_date BETWEEN ? AND ?) AND (POS_Vouchers.POS_id = ?)";
 }
 

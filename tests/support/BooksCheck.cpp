@@ -1,4 +1,5 @@
 #include "support/BooksCheck.h"
+#include "support/BooksCheckCashBook.h"
 #include "support/BooksCheckReturns.h"
 
 #include <functional>
@@ -298,6 +299,10 @@ std::vector<Figure> Figures(db::Connection& conn) {
   StockFigures(conn, s, moves);
   ItemLedgerFigures(conn, s, moves);
   MoneyFigures(conn, s);
+  for (const Figure& f : CashBookFigures(conn, PurchasesMoveCash(conn))) {
+    s.kept(f.what, f.kept);
+    s.derived(f.what, f.derived);
+  }
   return WithReturnShareFigures(conn, s.figures());
 }
 

@@ -1,5 +1,7 @@
 #include "reports/accounting/CashReports.h"
 
+#include "engines/ledger/CashBookVouchers.h"
+
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
@@ -42,8 +44,16 @@ bool purchasesMoveTheBox() {
   return m && m->SetupData && m->SetupData->PurchaseAffectCashBox;
 }
 
-// The voucher types that move the main cash box: vendor receipts and payments only when
-// purchases go through the box. No control.
+// The live cash vouchers of the types that move the main cash box (vendor receipts and
+// payments only when purchases go through the box): the vouchers its ledger posts.
+struct TCashBookDecl {};
+class TCashBookCriterion : public TCriterion {
+ public:
+  TCashBookCriterion(TReportScreen& screen, TCashBookDecl) : TCriterion(screen) {}
+  BoundCriteria Condition() const override { return {cashbook::CashBookCondition(purchasesMoveTheBox()), {}}; }
+};
+
+// The user daily report's types: those that can move the box, whatever the pay mode.
 struct TCashTypesDecl {};
 class TCashTypesCriterion : public TCriterion {
  public:
@@ -108,10 +118,9 @@ TRep435::TRep435()
                      .Template = "435",
                      .Select = kVouchers,
                      .OrderBy = kVouchersOrder}) {
-  auto& cash = Criterion<TFixedCriterion>(std::string("(Vouchers.Pay_mode = 0) And (Vouchers.Deleted = 0)"));
-  auto& types = Criterion<TCashTypesCriterion>(TCashTypesDecl{});
+  auto& cash = Criterion<TCashBookCriterion>(TCashBookDecl{});
   Dates = &Criterion<TDateRangeCriterion>(TDateRangeDecl{.Column = "Vouchers.Trans_date", .Check = "cDateRange"});
-  WhereOrder({&cash, &types, Dates});
+  WhereOrder({&cash, Dates});
 }
 
 // ---- financial transactions -------------------------------------------------------------------
@@ -164,7 +173,7 @@ TRep436::TRep436()
       TNumbersDecl{.Column = "Vouchers.Trans_id", .Message = 6, .Check = "cTrans_id", .Edit = "Trans_id"});
   Dates = &Criterion<TDateRangeCriterion>(TDateRangeDecl{.Column = "Vouchers.Trans_date", .Check = "cDateRange"});
   Status = &Criterion<TStatusCriterion>(TStatusDecl{.Column = "Vouchers.Deleted", .Combo = "Status"});
-  PayMode = &Criterion<TLookupCriterion>(TLookupDecl{.Column = "Vouchers.Pay_mode",
+  PayMode = &Criterion<TLookupCriterion>(TLookupDecl{.Column = "Coalesce(Vouchers.Pay_mode, 0)",
                                                      .Sql = "Select Item_id, Name_a, Name_e From LPayMethod Order By Item_id",
                                                      .Caption = {"طريقة السداد", "Pay method"},
                                                      .Combo = "PayMode"});

@@ -42,7 +42,7 @@ const char* kVouchersSelect =
     "Vouchers.Trans_id, LPayMethod.Name_a As PayModeA, LPayMethod.Name_e As PayModeE, Vouchers.Debits, "
     "Vouchers.Credits "
     "From (Vouchers Left Join LVType On Vouchers.Trans_type = LVType.Item_id) "
-    "Left Join LPayMethod On Vouchers.Pay_mode = LPayMethod.Item_id "
+    "Left Join LPayMethod On Coalesce(Vouchers.Pay_mode, 0) = LPayMethod.Item_id "
     "Where (Vouchers.Trans_date Between ? And ?) And ";
 const char* kVouchersWhere = " And (Vouchers.Deleted = 0) Order By Vouchers.Trans_date, Vouchers.Trans_id, Vouchers.Trans_type";
 

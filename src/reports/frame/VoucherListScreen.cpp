@@ -18,7 +18,7 @@ std::string selectOf(TPartyKind kind) {
          "Case When Vouchers.Deleted = 0 Then Vouchers.Credits Else 0 End As LiveCredits "
          "From (" +
          join + "Left Join LVType On Vouchers.Trans_type = LVType.Item_id) " +
-         "Left Join LPayMethod On Vouchers.Pay_mode = LPayMethod.Item_id";
+         "Left Join LPayMethod On Coalesce(Vouchers.Pay_mode, 0) = LPayMethod.Item_id";
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ TVoucherListScreen::TVoucherListScreen(TVoucherListDecl decl)
                     : "Select Item_id, Name_a, Name_e From LVType Where Item_id In (0, 1, 2) Order By Item_id",
       .Caption = {"نوع السند", "Voucher type"},
       .Combo = "VType"});
-  PayMode = &Criterion<TLookupCriterion>(TLookupDecl{.Column = "Vouchers.Pay_mode",
+  PayMode = &Criterion<TLookupCriterion>(TLookupDecl{.Column = "Coalesce(Vouchers.Pay_mode, 0)",
                                                      .Sql = "Select Item_id, Name_a, Name_e From LPayMethod Order By Item_id",
                                                      .Caption = {"طريقة السداد", "Pay method"},
                                                      .Combo = "PayMode"});

@@ -12,7 +12,7 @@ const char* kCollections =
     "LPayMethod.Name_a As PayModeA, LPayMethod.Name_e As PayModeE, Vouchers.Deleted "
     "From (((Vouchers Left Join Customers On Vouchers.Cust_id = Customers.Cust_id) "
     "Left Join LVType On Vouchers.Trans_type = LVType.Item_id) "
-    "Left Join LPayMethod On Vouchers.Pay_mode = LPayMethod.Item_id) "
+    "Left Join LPayMethod On Coalesce(Vouchers.Pay_mode, 0) = LPayMethod.Item_id) "
     "Left Join Commissary On Commissary.Comm_id = Vouchers.Collect_id";
 const char* kCollectionsOrder = " Order By Vouchers.Trans_date, Vouchers.Trans_type, Vouchers.Trans_id";
 

@@ -135,8 +135,10 @@ bool InsertStandIn(db::Connection& conn, Account account, int key, int id, int d
       return static_cast<bool>(conn.exec(voucher, {2, id, date, key, db::Value(), d, c}));
     case Account::Vendor:
       return static_cast<bool>(conn.exec(voucher, {7, id, date, db::Value(), key, d, c}));
-    case Account::CashBox:
-      return static_cast<bool>(conn.exec(voucher, {3, id, date, db::Value(), db::Value(), c, d}));
+    case Account::CashBox:  // a deposit or draw, paid in cash as the cash book lists it
+      return static_cast<bool>(conn.exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Debits, Credits, "
+                                         "Pay_mode, Deleted) VALUES (3, ?, ?, ?, ?, 0, 0)",
+                                         {id, date, c, d}));
     case Account::Till:
       return static_cast<bool>(
           conn.exec("INSERT INTO POS_Vouchers (POS_id, Trans_type, Trans_id, Trans_date, Debits, Credits, Pay_mode, "

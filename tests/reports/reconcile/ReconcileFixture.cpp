@@ -60,13 +60,15 @@ std::vector<Voucher> Vouchers() {
 }  // namespace
 
 // Written as the voucher screens save one: the row, its party's ledger, the cash box when
-// paid in cash; a cancelled one then goes through the ledger engine's cancel.
+// paid in cash; a cancelled one then goes through the ledger engine's cancel. Deposits and
+// draws are stored without a pay mode, as older databases hold them: they are cash.
 void Books::postVoucher(const Voucher& v) {
   stocktest::StockSession& s = *s_;
+  const bool boxOnly = v.type == 3 || v.type == 4;
   s.exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Vendor_id, Debits, Credits, Pay_mode, "
          "User_id, Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 2, 0)",
          {v.type, v.id, v.date, v.cust ? db::Value(v.cust) : db::Value(), v.vendor ? db::Value(v.vendor) : db::Value(),
-          v.debits, v.credits, v.payMode});
+          v.debits, v.credits, boxOnly ? db::Value() : db::Value(v.payMode)});
   TCashLedger& l = *s.stock->CashAdm;
   if (v.cust) {
     EXPECT_TRUE(l.UpdateCustLedger(v.cust, v.cust, v.date, v.date, v.debits, v.credits, false)) << l.ErrorMsg;

@@ -361,14 +361,14 @@ void TDocumentScreen::bindFieldHandlers() {
 void TDocumentScreen::bindNumberFields() {
   db::ShowAsMoney(*db1_, decl_.MoneyFields);
   db::ShowAsMoney(*db2_, decl_.LineMoneyFields);
-  // An amount typed into the header or a line holds no more decimals than it is shown
+  // An amount typed into the header holds no more decimals than it is shown
   // with, so the box, the stored row and the ledgers it moves hold the number typed; one
   // with more is refused, never rounded.
   std::vector<db::Field*> money;
   for (const std::string& name : decl_.MoneyFields)
     if (db::Field* f = db1_->FindField(name)) money.push_back(f);
-  for (const std::string& name : decl_.LineMoneyFields)
-    if (db::Field* f = db2_->FindField(name)) money.push_back(f);
+  // A line's unit price, cost and discount are held to four decimals (2.4875 a strip), so
+  // only the header's amounts are bound to the shown decimals.
   for (db::Field* f : money)
     if (f->DataType() == db::FieldType::Currency || f->DataType() == db::FieldType::Float)
       f->OnSetText = [](db::Field& field, const std::string& text) {

@@ -19,7 +19,8 @@ namespace shoptest {
 namespace {
 
 struct Typed {
-  std::string name{}, nameE{}, email = "new@example.test", user = "newuser", pass = "pw-1", confirm = "pw-1";
+  std::string name{}, nameE{}, email = "new@example.test", user = "newuser", pass = "pw-1", confirm = "pw-1",
+                           mobile = "050-1234";
   int area = 0;
 };
 
@@ -44,7 +45,7 @@ class Registration : public ::testing::Test {
     t.setText(*f, "edUserName", in.user);
     t.setText(*f, "edPassword", in.pass);
     t.setText(*f, "edConfirm", in.confirm);
-    t.setText(*f, "Mobile", "05x0-12 34");
+    t.setText(*f, "Mobile", in.mobile);
     if (in.area) t.run([&] { f->Area_id->Text = std::to_string(in.area); });
     t.click(*f, "btnSave");
     return shop.s.takeMessages();
@@ -75,6 +76,11 @@ TEST_F(Registration, RefusalsShowTheirMessageAndWriteNothing) {
     EXPECT_EQ(customers(), 1) << c.what;
     if (f) shop.t().closeForm(*f);
   }
+  // The box says so as it is typed, and Save refuses it again rather than store it.
+  EXPECT_EQ(save({.name = "Nour", .mobile = "05x0-12 34"}),
+            (std::vector<std::string>{"Mobile: takes digits and \"-\" only. ('05x0-12 34')",
+                                      "Mobile: takes digits and \"-\" only."}));
+  EXPECT_EQ(customers(), 1) << "a letter in the mobile";
 }
 
 TEST_F(Registration, ADuplicateNameIsAnInformationBox) {
@@ -115,7 +121,7 @@ TEST_F(Registration, ANewRowIsInactiveWithItsLoginCodedAndHashed) {
   EXPECT_EQ(row[11].AsInteger(), 4);
   EXPECT_EQ(row[12].AsInteger(), 0);
   EXPECT_EQ(row[15].AsString(), "") << "no location until one is picked";
-  EXPECT_EQ(row[16].AsString(), "050-1234") << "a phone keeps digits and \"-\" only";
+  EXPECT_EQ(row[16].AsString(), "050-1234") << "kept as typed";
 }
 
 TEST_F(Registration, TheUserNameAbIsStoredAsBGCG) {

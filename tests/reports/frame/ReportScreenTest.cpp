@@ -112,8 +112,12 @@ TEST(ReportScreen, NamesFollowTheNumbersTypedAndPicked) {
   EXPECT_EQ(Text(s, rep, "StoreName"), "North branch");
   s.t().setText(rep, "F1", "1,4");
   EXPECT_EQ(Text(s, rep, "StoreName"), "");
+  s.takeMessages();
   s.t().setText(rep, "F1", "1;x'4");
-  EXPECT_EQ(Text(s, rep, "F1"), "14") << "only digits, commas and minus signs are typed";
+  EXPECT_EQ(Text(s, rep, "F1"), "1;x'4") << "kept as typed, to be mended";
+  const auto refused = s.takeMessages();
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_NE(refused[0].find("1;x'4"), std::string::npos) << refused[0];
 
   HeldPicker stores(TReportPicker::Store);
   ASSERT_TRUE(s.t().click(rep, "B1").ok());

@@ -7,10 +7,16 @@
 #include "support/ExpectBooksBalance.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
+#include "platform/db/AsciiCase.h"
+#include "platform/db/QueryPlans.h"
+#include "platform/db/ReadWatch.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
@@ -303,6 +309,41 @@ TEST_P(Opening, ANewInvoiceIsStoredAtOnceAndAnEmptyOneIsTakenUpAgain) {
   // With lines, the next invoice takes the next number.
   one->event([&] { f->StartInvoice(); });
   EXPECT_EQ(number(*f), first + 1);
+}
+
+TEST_P(Opening, OverALongHistoryTheTillReadsOnlyItsStoresListAndItsTerminalsDay) {
+  // 300 invoices of this terminal in another store today, 300 of it here on earlier days,
+  // 300 of another terminal here today, then this terminal's empty invoice of today here:
+  // the one the till takes up.
+  const std::string series = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) ";
+  const std::string insert = "INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date) ";
+  seed->exec(insert + series + "SELECT 1, 2, 7, i, ? FROM n", {today});
+  seed->exec(insert + series + "SELECT 1, 1, 7, 300 + i, 20230101 + i % 28 FROM n");
+  seed->exec(insert + series + "SELECT 2, 1, 7, 600 + i, ? FROM n", {today});
+  seed->exec(insert + "VALUES (1, 1, 7, 901, ?)", {today});
+  std::vector<std::pair<std::string, db::Params>> reads;
+  db::WatchReads([&](std::string_view sql, const db::Params& p) {
+    // (A look at the columns, "WHERE 1 = 0", reads no row.)
+    const std::string lower = db::AsciiLower(std::string(sql));
+    if (lower.find("trans_pos_a") != std::string::npos && lower.find("where 1 = 0") == std::string::npos)
+      reads.emplace_back(std::string(sql), p);
+  });
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(number(*f), 901);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "10")) << one->lastMessage();
+  // With a line it is no longer open: the next invoice takes the next number of all stores.
+  one->event([&] { f->StartInvoice(); });
+  db::WatchReads(nullptr);
+  EXPECT_EQ(number(*f), 902);
+  EXPECT_EQ(headerInt(902, "Store_id"), 1);
+  ASSERT_GE(reads.size(), 3u);
+  for (const auto& [sql, p] : reads) {
+    SCOPED_TRACE(sql);
+    const std::string plan = scratch::QueryPlan(one->s.conn(), sql, p);
+    // A window of the list and the one beside it, or a probe of the day's invoices.
+    EXPECT_EQ(scratch::PlanFault(GetParam(), plan, "Trans_pos_a", 2 * 40 + 15), "") << plan;
+  }
 }
 
 // ---------------------------------------------------------------------------------------

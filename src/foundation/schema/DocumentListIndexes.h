@@ -12,7 +12,9 @@
 // alone), bookings and stock vouchers of a store by date (Trans_a_Key_13), postponed
 // transfers by date (Trans_a_Key_14), the till's cash vouchers (POS_Vouchers_Key_6, once on
 // Trans_type alone) and the lacking items and purchase orders (Purchase_a_Key_6); the lists
-// of unpaid and postponed invoices read the open invoices alone (Trans_a_Key_15, partial).
+// of unpaid and postponed invoices read the open invoices alone (Trans_a_Key_15, partial);
+// the till reads its store's list (Trans_pos_a_Key_10) and its terminal's open invoice of
+// the day (Trans_pos_a_Key_11) without passing the other stores' and days' invoices.
 #include <string>
 #include <string_view>
 #include <vector>

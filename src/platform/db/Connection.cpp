@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/db/AsciiCase.h"
+#include "platform/db/ReadWatch.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/TextOrder.h"
 
@@ -292,6 +293,7 @@ ExecResult Connection::exec(std::string_view sql, const Params& params) {
 
 QueryResult Connection::query(std::string_view sql, const Params& params) {
   if (!IsSelect(sql)) noteWrite(sql);
+  else NoteRead(sql, params);
   QueryResult r;
   if (!prepareCall(sql, r.error)) {
     setError(r.error);
@@ -477,6 +479,7 @@ void Connection::deliver(const QueuedStatement& s, QueryResult r) {
 }
 
 std::shared_ptr<LaterRead> Connection::queryAfterNext(std::string_view sql, const Params& params) {
+  NoteRead(sql, params);
   auto read = std::make_shared<LaterRead>();
   read->conn_ = this;
   pendingAfter_.push_back({{std::string(sql), params}, read});
@@ -491,6 +494,7 @@ std::shared_ptr<LaterRead> Connection::queryWithNext(std::string_view sql, const
     read->sentAt_ = statementsRun_;
     return read;
   }
+  NoteRead(sql, params);
   read->conn_ = this;
   enqueue({{std::string(sql), params}, read});
   return read;

@@ -54,6 +54,8 @@ const ListIndex kListIndexes[] = {
     {"Trans_a", "Trans_a_Key_15", "trans_type, store_id, trans_date", ""},
     {"POS_Vouchers", "POS_Vouchers_Key_6", "trans_type, trans_id, pos_id", "trans_type"},
     {"Purchase_a", "Purchase_a_Key_6", "trans_type, trans_id, store_id", ""},
+    {"Trans_pos_a", "Trans_pos_a_Key_10", "store_id, trans_type, trans_id, cashier_id, deleted", ""},
+    {"Trans_pos_a", "Trans_pos_a_Key_11", "trans_date, cashier_id, store_id, trans_type, deleted, trans_id", ""},
 };
 
 std::string Lower(std::string s) {

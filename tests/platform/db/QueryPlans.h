@@ -51,10 +51,17 @@ inline std::string PlanFault(db::Kind kind, const std::string& plan, std::string
       std::smatch m;
       if (line.find(" on " + t) != std::string::npos && std::regex_search(line, m, actual)) {
         long touched = std::stol(m[1]) * std::stol(m[2]);
-        const size_t next = plan.find('\n', start);
-        const std::string after = db::AsciiLower(plan.substr(start, next == std::string::npos ? std::string::npos : next - start));
-        static const std::regex removed(R"(rows removed by filter: ([0-9]+))");
-        if (std::regex_search(after, m, removed)) touched += std::stol(m[1]);
+        // The step's own detail lines follow it up to the next step ("->"): the rows its
+        // filter read and passed over count as touched too.
+        static const std::regex removed(R"(rows removed by (filter|index recheck): ([0-9]+))");
+        for (size_t at = start; at < plan.size();) {
+          size_t stop = plan.find('\n', at);
+          if (stop == std::string::npos) stop = plan.size();
+          const std::string detail = db::AsciiLower(plan.substr(at, stop - at));
+          at = stop + 1;
+          if (detail.find("->") != std::string::npos) break;
+          if (std::regex_search(detail, m, removed)) touched += std::stol(m[2]);
+        }
         if (touched > rows) return "touched " + std::to_string(touched) + " rows: " + line;
       }
     }

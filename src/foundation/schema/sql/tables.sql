@@ -824,6 +824,11 @@ CREATE INDEX Trans_pos_a_Key_4 ON Trans_pos_a (Driver_id);
 CREATE INDEX Trans_pos_a_Key_5 ON Trans_pos_a (Trans_date);
 CREATE INDEX Trans_pos_a_Key_7 ON Trans_pos_a (User_id);
 CREATE INDEX Trans_pos_a_Key_9 ON Trans_pos_a (Trans_type, Trans_id, Store_id, Deleted, Cashier_id);
+-- A store's till list by number, whatever the other stores hold; and a terminal's newest
+-- invoice of a day in a store, read in one probe. The day leads, so a read by an invoice's
+-- key never takes this one for its own (which passes the terminal's every invoice).
+CREATE INDEX Trans_pos_a_Key_10 ON Trans_pos_a (Store_id, Trans_type, Trans_id, Cashier_id, Deleted);
+CREATE INDEX Trans_pos_a_Key_11 ON Trans_pos_a (Trans_date, Cashier_id, Store_id, Trans_type, Deleted, Trans_id);
 
 CREATE TABLE Trans_pos_b (
   Store_id INTEGER NOT NULL,

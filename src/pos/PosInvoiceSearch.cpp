@@ -256,6 +256,10 @@ void ShowPOSInvoiceSearch(std::function<void(TSearchPOsSalesInvoiceForm& Form, i
   auto& f = ui::FormInstance<TSearchPOsSalesInvoiceForm>();
   if (f.closed()) return;
   f.SelTrans_id = f.SelStore_id = f.SelCashier_id = 0;
+  // Today's sales first, as the date box shows: the terminal's whole history only when
+  // the cashier empties the box.
+  f.FilterDate = TodayIntDate();
+  SetDateBoxDate(*f.DateBox, f.FilterDate);
   try {
     f.RefreshList();
   } catch (const ui::Abort&) {

@@ -2,6 +2,8 @@
 // The point-of-sale invoice search (the sold invoice a return refers to): the session
 // terminal's undeleted invoices that still hold a returnable quantity, narrowed by date,
 // by items (a list with ranges) and by unit; and the read-only view of one invoice's lines.
+// It opens on today's invoices, the date shown in its box, so opening reads one day of the
+// terminal's history; another day is picked, or the box emptied for every day.
 #include <functional>
 #include <string>
 
@@ -16,7 +18,7 @@ class TSearchPOsSalesInvoiceForm : public TRowPicker {
  public:
   TSearchPOsSalesInvoiceForm();
   // Criteria.
-  int FilterDate = 0;     // yyyymmdd, 0: any date
+  int FilterDate = 0;     // yyyymmdd, 0: any date; today when the search opens
   int FilterUnit_id = 0;  // 0: any unit (applied only with items)
   ui::Edit* DateBox = nullptr;
   ui::Edit* ItemBox = nullptr;

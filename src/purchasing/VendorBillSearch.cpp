@@ -175,7 +175,7 @@ TSelectVendorInvoice::TSelectVendorInvoice() : Fx("Fx", "SelectVendorInvoice"), 
       Close();
       return;
     }
-    openList();
+    rebuildFilter();
     edVendorCode_->SetFocus();
   };
 }
@@ -184,18 +184,45 @@ TSelectVendorInvoice::~TSelectVendorInvoice() {
   if (G_) G_->setDataSource(nullptr);
 }
 
-void TSelectVendorInvoice::openList() {
+int TSelectVendorInvoice::VendorNo() const {
+  const std::string t = Trim(edVendor_id_->Text);
+  return t.empty() ? -1 : StrToIntDef0(t);
+}
+
+void TSelectVendorInvoice::rebuildFilter() {
+  // The list holds the current store's documents of the criteria as the boxes hold them
+  // now, read by an index on them: never the store's whole history.
   const TUniMainModule* m = UniMainModule();
   const int store = m ? m->CurStore_id : 0;
-  std::string criteria;
-  AddCriteria("Trans_a.Store_ID=?", criteria);
+  const int date = searchDate_;
+  const int vendor = VendorNo();
+  const std::string invText = Trim(edVendorInvNo_->Text);
+  const long long invNo = invText.empty() ? 0 : StrToIntDef0(invText);
+  filterText_.clear();
+  std::string criteria = "(Trans_a.Store_ID = ?)";
+  db::Params params{store};
+  auto add = [&](const std::string& shown, const std::string& condition, db::Value value) {
+    AddCriteria(shown, filterText_);
+    AddCriteria(condition, criteria);
+    params.push_back(std::move(value));
+  };
+  if (date != 0) add("Trans_date= " + std::to_string(date), "Trans_date = ?", date);
+  if (vendor >= 0) add(" Vendor_ID= " + std::to_string(vendor) + " ", "Vendor_ID = ?", vendor);
+  // The column is a floating one: the number is bound as one, so its index finds it.
+  if (invNo > 0)
+    add(" Vendor_Inv_ID= " + std::to_string(invNo) + " ", "Vendor_Inv_ID = ?", static_cast<double>(invNo));
+  // Without a criterion only documents without a vendor: no ordinary one.
+  if (filterText_.empty()) {
+    filterText_ = "Vendor_ID<0";
+    AddCriteria("Vendor_ID < 0", criteria);
+  }
   const std::string sql = Msg1.GetStrE(1) + " where " + criteria + " Order By Trans_type, Trans_id";
   Tx11AdoConnection* conn = SessionConn();
   auto ds = std::make_unique<db::Dataset>(conn ? conn->Db() : nullptr);
   ds->Name = "db_";
   ds->ReadOnly = true;
   ds->setCommandText(sql);
-  ds->setParams({store});
+  ds->setParams(std::move(params));
   ds->AddCalcField("Vendor_Code", db::FieldType::Text, 15);  // the column is shown, never filled
   try {
     if (!ds->connection())
@@ -205,41 +232,8 @@ void TSelectVendorInvoice::openList() {
     ShowFailure(this, e, sql);
     return;
   }
+  G_->setDataSource(ds.get());
   db_ = std::move(ds);
-  G_->setDataSource(db_.get());
-  rebuildFilter();
-}
-
-int TSelectVendorInvoice::VendorNo() const {
-  const std::string t = Trim(edVendor_id_->Text);
-  return t.empty() ? -1 : StrToIntDef0(t);
-}
-
-void TSelectVendorInvoice::rebuildFilter() {
-  // The criteria as the boxes hold them now, taken by value into the filter.
-  const int date = searchDate_;
-  const int vendor = VendorNo();
-  const std::string invText = Trim(edVendorInvNo_->Text);
-  const long long invNo = invText.empty() ? 0 : StrToIntDef0(invText);
-  filterText_.clear();
-  if (date != 0) AddCriteria("Trans_date= " + std::to_string(date), filterText_);
-  if (vendor >= 0) AddCriteria(" Vendor_ID= " + std::to_string(vendor) + " ", filterText_);
-  if (invNo > 0) AddCriteria(" Vendor_Inv_ID= " + std::to_string(invNo) + " ", filterText_);
-  const bool none = filterText_.empty();
-  if (none) filterText_ = "Vendor_ID<0";
-  if (!db_) return;
-  db_->setFilter([date, vendor, invNo, none](db::Dataset& d) {
-    const db::Field& v = d.FieldByName("Vendor_id");
-    if (none) return !v.IsNull() && v.AsInteger() < 0;
-    if (date != 0 && d.FieldByName("Trans_date").AsInteger() != date) return false;
-    if (vendor >= 0 && (v.IsNull() || v.AsInteger() != vendor)) return false;
-    if (invNo > 0) {
-      const db::Field& inv = d.FieldByName("Vendor_Inv_ID");
-      if (inv.IsNull() || inv.AsFloat() != static_cast<double>(invNo)) return false;
-    }
-    return true;
-  });
-  db_->setFiltered(true);
 }
 
 void TSelectVendorInvoice::SetVendor(int Vendor_id) {

@@ -2,8 +2,9 @@
 // The vendor bill search: the documents of the current store, found by vendor, date and
 // the vendor's own invoice number; their lines can be browsed, and the number of the one
 // confirmed with Ok is handed back. Until a vendor, a date or a vendor invoice number is
-// given it shows nothing (the filter "Vendor_ID<0"). A date picked in the calendar's Hijri
-// mode is compared as the Gregorian day it is.
+// given it shows no ordinary document (the filter "Vendor_ID<0"). Each change of the
+// criteria reads the documents they name, by an index, never the store's whole history. A
+// date picked in the calendar's Hijri mode is compared as the Gregorian day it is.
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,8 +35,8 @@ class TSelectVendorInvoice : public ui::Form {
   db::Dataset* List() const { return db_.get(); }
 
   // The criteria as the boxes hold them: vendor (looks its code and name up), date as
-  // picked (a Hijri date is converted), the vendor's invoice number; each rebuilds the
-  // filter.
+  // picked (a Hijri date is converted), the vendor's invoice number; each reads the list
+  // again.
   void SetVendor(int Vendor_id);
   void SetSearchDate(int PickedDate);
   void SetVendorInvNo(const std::string& Digits);
@@ -47,7 +48,6 @@ class TSelectVendorInvoice : public ui::Form {
   void Choose();
 
  private:
-  void openList();
   void rebuildFilter();
   std::unique_ptr<db::Dataset> db_;
   ui::DBGrid* G_ = nullptr;

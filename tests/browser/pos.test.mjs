@@ -2,8 +2,9 @@
 // the POS invoice, scans two items, chooses the batch of the dated one in the picker its scan opens, takes
 // 100 in cash on a net of 80, sees the receipt with the change as Due and a new empty
 // invoice, and sees the batch's stock fall under "Current Item Ledger"; then takes one unit
-// back through "Item Reject" and sees the returned amount on the sale; puts cash into the
-// box and draws some, and ends the day with the refund listed and the whole box drawn.
+// back through "Item Reject" (its search of sold invoices opening on today's) and sees the
+// returned amount on the sale; puts cash into the box and draws some, and ends the day
+// with the refund listed and the whole box drawn.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -29,6 +30,12 @@ after(async () => {
 
 const sql = (text) => sqlite(program, text);
 const till = (name) => comp('PosInvoice', name);
+// Today as the session writes it.
+const today = () => {
+  const d = new Date();
+  const two = (n) => String(n).padStart(2, '0');
+  return `${two(d.getDate())}-${two(d.getMonth() + 1)}-${d.getFullYear()}`;
+};
 const cell = (row, field) => gridCell('PosInvoice', row, field);
 const netIs = (n) => page.waitForFunction(
   ([v]) => Number(document.querySelector('[data-form-name="PosInvoice"] [data-name="xNet_cost"] input')?.value) === v, [n]);
@@ -151,6 +158,27 @@ test('the return of one sold unit from the sale on screen', async () => {
   await till('btnReject').click();
   await form('POSReject').waitFor();
   const ret = (name) => comp('POSReject', name);
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="POSReject"] [data-name="xRejInv"] input')?.value === '1');
+  // Its "..." opens the search of sold invoices on today's, the date in its box; emptied by
+  // keyboard, the box lists every day; a double click takes the sale again.
+  await ret('btnSelectInvoice').click();
+  await form('SearchPOsSalesInvoiceForm').waitFor();
+  const found = (row) => comp('SearchPOsSalesInvoiceForm', 'G').locator(`.k-tr[data-row="${row}"] .k-td[data-field="Trans_id"]`);
+  await page.waitForFunction(([t]) => document.querySelector(
+    '[data-form-name="SearchPOsSalesInvoiceForm"] [data-name="xTrans_date"] input')?.value === t, [today()]);
+  await found(0).waitFor();
+  assert.equal((await found(0).textContent()).trim(), '1');
+  await input('SearchPOsSalesInvoiceForm', 'xTrans_date').click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(() => document.querySelector(
+    '[data-form-name="SearchPOsSalesInvoiceForm"] [data-name="xTrans_date"] input')?.value === '');
+  await found(0).waitFor();
+  assert.equal((await found(0).textContent()).trim(), '1');
+  await comp('SearchPOsSalesInvoiceForm', 'G').locator('.k-tr[data-row="0"]').dblclick();
+  await form('SearchPOsSalesInvoiceForm').waitFor({ state: 'detached' });
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="POSReject"] [data-name="xRejInv"] input')?.value === '1');
   // A new line picks the sold line of the aspirin; one unit goes back.

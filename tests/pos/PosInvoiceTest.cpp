@@ -9,14 +9,10 @@
 #include <atomic>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
-#include "platform/db/AsciiCase.h"
 #include "platform/db/QueryPlans.h"
-#include "platform/db/ReadWatch.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
@@ -321,20 +317,16 @@ TEST_P(Opening, OverALongHistoryTheTillReadsOnlyItsStoresListAndItsTerminalsDay)
   seed->exec(insert + series + "SELECT 1, 1, 7, 300 + i, 20230101 + i % 28 FROM n");
   seed->exec(insert + series + "SELECT 2, 1, 7, 600 + i, ? FROM n", {today});
   seed->exec(insert + "VALUES (1, 1, 7, 901, ?)", {today});
-  std::vector<std::pair<std::string, db::Params>> reads;
-  db::WatchReads([&](std::string_view sql, const db::Params& p) {
-    // (A look at the columns, "WHERE 1 = 0", reads no row.)
-    const std::string lower = db::AsciiLower(std::string(sql));
-    if (lower.find("trans_pos_a") != std::string::npos && lower.find("where 1 = 0") == std::string::npos)
-      reads.emplace_back(std::string(sql), p);
+  TPosInvoice* f = nullptr;
+  const auto reads = scratch::ReadsOf("Trans_pos_a", [&] {
+    f = open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(number(*f), 901);
+    ASSERT_TRUE(one->addLine(*f, "A", "1", "10")) << one->lastMessage();
+    // With a line it is no longer open: the next invoice takes the next number of all stores.
+    one->event([&] { f->StartInvoice(); });
   });
-  TPosInvoice* f = open();
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(number(*f), 901);
-  ASSERT_TRUE(one->addLine(*f, "A", "1", "10")) << one->lastMessage();
-  // With a line it is no longer open: the next invoice takes the next number of all stores.
-  one->event([&] { f->StartInvoice(); });
-  db::WatchReads(nullptr);
   EXPECT_EQ(number(*f), 902);
   EXPECT_EQ(headerInt(902, "Store_id"), 1);
   ASSERT_GE(reads.size(), 3u);

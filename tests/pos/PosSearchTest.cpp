@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "DocumentSession.h"
+#include "foundation/routines/Dates.h"
+#include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "pos/PosInvoiceSearch.h"
@@ -55,6 +57,13 @@ class PosSearch : public DocumentTest {
 TEST_P(PosSearch, OnlyTheTerminalsUndeletedInvoicesWithAReturnableLine) {
   TSearchPOsSalesInvoiceForm* f = open();
   ASSERT_NE(f, nullptr);
+  // It opens on today's sales, the date in its box: none of these.
+  EXPECT_EQ(f->FilterDate, TodayIntDate());
+  EXPECT_FALSE(one->t->comp<ui::Edit>(*f, "xTrans_date").Text.empty());
+  EXPECT_EQ(listed(*f), (std::vector<int>{}));
+  // Emptied, the box lists every date.
+  ASSERT_TRUE(one->t->setText(*f, "xTrans_date", "").ok());
+  EXPECT_EQ(f->FilterDate, 0);
   EXPECT_EQ(listed(*f), (std::vector<int>{1, 2, 6, 7}));
   // A date narrows the list; clearing it lists every date again.
   ASSERT_TRUE(one->t->setText(*f, "xTrans_date", "3-1-2025").ok());
@@ -67,6 +76,7 @@ TEST_P(PosSearch, OnlyTheTerminalsUndeletedInvoicesWithAReturnableLine) {
 TEST_P(PosSearch, ItemListWithRangesAndAUnitOnlyWithItems) {
   TSearchPOsSalesInvoiceForm* f = open();
   ASSERT_NE(f, nullptr);
+  one->event([&] { f->ClearDate(); });
   ASSERT_TRUE(one->t->setText(*f, "F2", "A1,A5-A9").ok());
   EXPECT_EQ(listed(*f), (std::vector<int>{1, 2, 6}));
   // A unit applies with the items: invoice 6 sold its item in unit 2.
@@ -93,6 +103,7 @@ TEST_P(PosSearch, OkHandsBackTheInvoiceOrZeroOnAnEmptyList) {
   TSearchPOsSalesInvoiceForm* shown = nullptr;
   one->event([&] { shown = &ui::FormInstance<TSearchPOsSalesInvoiceForm>(); });
   auto& f = *shown;
+  one->event([&] { f.ClearDate(); });
   ASSERT_TRUE(one->t->click(f, "btnOk").ok());
   EXPECT_EQ(result, ui::mrOk);
   EXPECT_EQ(chosen, 1);
@@ -107,6 +118,32 @@ TEST_P(PosSearch, OkHandsBackTheInvoiceOrZeroOnAnEmptyList) {
   ASSERT_TRUE(one->t->click(*shown, "btnOk").ok());
   EXPECT_EQ(result, ui::mrOk);
   EXPECT_EQ(chosen, 0);
+}
+
+TEST_P(PosSearch, OpeningReadsTheDayAloneOverTheTerminalsHistory) {
+  // 300 earlier sales of the terminal with a line each, then one of today.
+  const std::string series = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) ";
+  const int today = TodayIntDate();
+  seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date) " + series +
+             "SELECT 1, 1, 7, 100 + i, 20240101 + i % 28 FROM n");
+  seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, "
+             "Unit_id, Unit_qty, Qty, Qty_out, Price) " + series +
+             "SELECT 1, 7, 100 + i, 1, 1, 'A1', 20240101 + i % 28, 1, 1, 1, 1, 5 FROM n");
+  seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date) VALUES (1, 1, 7, 500, ?)",
+             {today});
+  seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, "
+             "Unit_id, Unit_qty, Qty, Qty_out, Price) VALUES (1, 7, 500, 1, 1, 'A1', ?, 1, 1, 1, 1, 5)",
+             {today});
+  TSearchPOsSalesInvoiceForm* f = nullptr;
+  const auto reads = scratch::ReadsOf("Trans_pos_a", [&] { f = open(); });
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(listed(*f), (std::vector<int>{500}));
+  ASSERT_FALSE(reads.empty());
+  for (const auto& [sql, p] : reads) {
+    SCOPED_TRACE(sql);
+    const std::string plan = scratch::QueryPlan(one->s.conn(), sql, p);
+    EXPECT_EQ(scratch::PlanFault(GetParam(), plan, "Trans_pos_a", 15), "") << plan;
+  }
 }
 
 TEST_P(PosSearch, TheLineViewShowsTheInvoicesLines) {

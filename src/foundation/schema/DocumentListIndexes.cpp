@@ -18,7 +18,10 @@ constexpr ListIndex kListIndexes[] = {
     {"Trans_a", "Trans_a_Key_12"},     {"Vouchers", "Vouchers_Key_9"},       {"Trans_a", "Trans_a_Key_1"},
     {"Trans_a", "Trans_a_Key_13"},     {"Trans_a", "Trans_a_Key_14"},        {"POS_Vouchers", "POS_Vouchers_Key_6"},
     {"Purchase_a", "Purchase_a_Key_6"}, {"Trans_a", "Trans_a_Key_15"},      {"Trans_pos_a", "Trans_pos_a_Key_10"},
-    {"Trans_pos_a", "Trans_pos_a_Key_11"}};
+    {"Trans_pos_a", "Trans_pos_a_Key_11"}, {"Trans_a", "Trans_a_Key_16"},          {"Trans_a", "Trans_a_Key_17"},
+    {"Offers_a", "Offers_a_Key_7"},         {"Purchase_a_REQ", "Purchase_a_REQ_Key_4"},
+    {"Purchase_Offers_a", "Purchase_Offers_a_Key_7"}, {"Purchase_a", "Purchase_a_Key_7"},
+    {"Trans_a", "Trans_a_Key_5"},           {"Trans_a", "Trans_a_Key_18"},         {"Trans_a", "Index_11"}};
 
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();

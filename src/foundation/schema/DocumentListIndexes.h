@@ -14,7 +14,13 @@
 // Trans_type alone) and the lacking items and purchase orders (Purchase_a_Key_6); the lists
 // of unpaid and postponed invoices read the open invoices alone (Trans_a_Key_15, partial);
 // the till reads its store's list (Trans_pos_a_Key_10) and its terminal's open invoice of
-// the day (Trans_pos_a_Key_11) without passing the other stores' and days' invoices.
+// the day (Trans_pos_a_Key_11) without passing the other stores' and days' invoices; the
+// conversion lists and the purchasing searches read the documents still open alone
+// (partial: Trans_a_Key_16, Offers_a_Key_7, Purchase_a_REQ_Key_4, Purchase_Offers_a_Key_7,
+// Purchase_a_Key_7), and the vendor bill search a vendor's documents (Trans_a_Key_17), a
+// day's of its store (Trans_a_Key_5, once on Trans_date alone), a vendor's invoice number's
+// (Index_11, once on Vendor_Inv_ID alone) or, without a criterion, those without a vendor
+// (Trans_a_Key_18, partial), each in the list's order.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -56,6 +56,15 @@ const ListIndex kListIndexes[] = {
     {"Purchase_a", "Purchase_a_Key_6", "trans_type, trans_id, store_id", ""},
     {"Trans_pos_a", "Trans_pos_a_Key_10", "store_id, trans_type, trans_id, cashier_id, deleted", ""},
     {"Trans_pos_a", "Trans_pos_a_Key_11", "trans_date, cashier_id, store_id, trans_type, deleted, trans_id", ""},
+    {"Trans_a", "Trans_a_Key_16", "trans_type, store_id, trans_id", ""},
+    {"Trans_a", "Trans_a_Key_17", "vendor_id, store_id, trans_type, trans_id", ""},
+    {"Offers_a", "Offers_a_Key_7", "store_id, trans_id", ""},
+    {"Purchase_a_REQ", "Purchase_a_REQ_Key_4", "trans_id", ""},
+    {"Purchase_Offers_a", "Purchase_Offers_a_Key_7", "trans_id", ""},
+    {"Purchase_a", "Purchase_a_Key_7", "store_id, trans_id", ""},
+    {"Trans_a", "Trans_a_Key_5", "trans_date, store_id, trans_type, trans_id", "trans_date"},
+    {"Trans_a", "Trans_a_Key_18", "store_id, trans_type, trans_id", ""},
+    {"Trans_a", "Index_11", "vendor_inv_id, store_id, trans_type, trans_id", "vendor_inv_id"},
 };
 
 std::string Lower(std::string s) {

@@ -3,9 +3,12 @@
 #include <regex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ReadWatch.h"
 
 namespace scratch {
 
@@ -68,6 +71,23 @@ inline std::string PlanFault(db::Kind kind, const std::string& plan, std::string
     prev = line;
   }
   return {};
+}
+
+// The reads of `table` that `run` sends, with their values, in order (a look at a table's
+// columns, "WHERE 1 = 0", reads no row and is left out).
+template <class Run>
+std::vector<std::pair<std::string, db::Params>> ReadsOf(std::string_view table, Run&& run) {
+  std::vector<std::pair<std::string, db::Params>> reads;
+  const std::string t = db::AsciiLower(std::string(table));
+  const std::regex named("(^|[^a-z_])" + t + "([^a-z_]|$)");
+  db::WatchReads([&](std::string_view sql, const db::Params& p) {
+    const std::string lower = db::AsciiLower(std::string(sql));
+    if (std::regex_search(lower, named) && lower.find("where 1 = 0") == std::string::npos)
+      reads.emplace_back(std::string(sql), p);
+  });
+  run();
+  db::WatchReads(nullptr);
+  return reads;
 }
 
 }  // namespace scratch

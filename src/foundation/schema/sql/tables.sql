@@ -697,14 +697,20 @@ CREATE INDEX Trans_a_Key_10 ON Trans_a (Trans_ID);
 CREATE INDEX Trans_a_Key_11 ON Trans_a (book_id);
 CREATE INDEX Trans_a_Key_3 ON Trans_a (Comm_id);
 CREATE INDEX Trans_a_Key_4 ON Trans_a (Driver_id);
-CREATE INDEX Trans_a_Key_5 ON Trans_a (Trans_date);
+CREATE INDEX Trans_a_Key_5 ON Trans_a (Trans_date, Store_id, Trans_type, Trans_ID);
 CREATE INDEX Trans_a_Key_9 ON Trans_a (Trans_type, Trans_ID, Store_id, Deleted);
-CREATE INDEX Index_11 ON Trans_a (Vendor_Inv_ID);
+CREATE INDEX Index_11 ON Trans_a (Vendor_Inv_ID, Store_id, Trans_type, Trans_ID);
 CREATE INDEX Trans_a_Key_12 ON Trans_a (Sales_Trans_ID, Sales_Store_id, Sales_Trans_type);
 CREATE INDEX Trans_a_Key_13 ON Trans_a (Store_id, Trans_type, Trans_date, Trans_ID);
 CREATE INDEX Trans_a_Key_14 ON Trans_a (Trans_type, Trans_date, Store_id, Trans_ID);
 -- The open invoices only: the lists of unpaid and postponed invoices read these, not every invoice.
 CREATE INDEX Trans_a_Key_15 ON Trans_a (Trans_type, Store_id, Trans_date) WHERE Amount < Net_cost AND Deleted = 0;
+-- The bookings still to be made into invoices: their conversion list reads these alone.
+CREATE INDEX Trans_a_Key_16 ON Trans_a (Trans_type, Store_id, Trans_ID) WHERE Deleted = 0 AND Posted = 0;
+-- A vendor's documents of a store, by type and number, and those without a vendor: the
+-- vendor bill search.
+CREATE INDEX Trans_a_Key_17 ON Trans_a (Vendor_id, Store_id, Trans_type, Trans_ID);
+CREATE INDEX Trans_a_Key_18 ON Trans_a (Store_id, Trans_type, Trans_ID) WHERE Vendor_id < 0;
 
 CREATE TABLE Trans_b (
   Store_id INTEGER NOT NULL,
@@ -890,6 +896,8 @@ CREATE INDEX Offers_a_Key_3 ON Offers_a (Comm_id);
 CREATE INDEX Offers_a_Key_4 ON Offers_a (User_id);
 CREATE INDEX Offers_a_Key_5 ON Offers_a (Store_id);
 CREATE INDEX Offers_a_Key_6 ON Offers_a (Trans_id);
+-- The offers still to be made into invoices, by store and number: their conversion list.
+CREATE INDEX Offers_a_Key_7 ON Offers_a (Store_id, Trans_id) WHERE Deleted = 0 AND Posted = 0;
 
 CREATE TABLE Offers_b (
   Store_id INTEGER NOT NULL,
@@ -1038,6 +1046,8 @@ CREATE TABLE Purchase_a_REQ (
 CREATE INDEX Purchase_a_REQ_Key_1 ON Purchase_a_REQ (Trans_date);
 CREATE INDEX Purchase_a_REQ_Key_2 ON Purchase_a_REQ (Trans_id);
 CREATE INDEX Purchase_a_REQ_Key_3 ON Purchase_a_REQ (User_id);
+-- The requests not yet answered or cancelled: their search reads these alone.
+CREATE INDEX Purchase_a_REQ_Key_4 ON Purchase_a_REQ (Trans_id) WHERE Deleted = 0 AND Posted = 0;
 
 CREATE TABLE Purchase_b_REQ (
   Store_id INTEGER NOT NULL,
@@ -1087,6 +1097,8 @@ CREATE INDEX Purchase_Offers_a_Key_3 ON Purchase_Offers_a (Vendor_ID);
 CREATE INDEX Purchase_Offers_a_Key_4 ON Purchase_Offers_a (User_id);
 CREATE INDEX Purchase_Offers_a_Key_5 ON Purchase_Offers_a (Invoice_id);
 CREATE INDEX Purchase_Offers_a_Key_6 ON Purchase_Offers_a (P_Offer_Req_ID);
+-- The offers not yet made into orders: their search and the offer-to-order list.
+CREATE INDEX Purchase_Offers_a_Key_7 ON Purchase_Offers_a (Trans_id) WHERE Deleted = 0 AND Posted = 0;
 
 CREATE TABLE Purchase_Offers_b (
   Trans_id INTEGER NOT NULL,
@@ -1153,6 +1165,8 @@ CREATE TABLE Purchase_a (
 );
 CREATE INDEX Purchase_a_Key_5 ON Purchase_a (Trans_id);
 CREATE INDEX Purchase_a_Key_6 ON Purchase_a (Trans_Type, Trans_id, Store_id);
+-- The orders not yet made into invoices, by store and number: the order-to-invoice list.
+CREATE INDEX Purchase_a_Key_7 ON Purchase_a (Store_id, Trans_id) WHERE Deleted = 0 AND Posted = 0;
 
 CREATE TABLE Purchase_b (
   Store_id INTEGER NOT NULL,

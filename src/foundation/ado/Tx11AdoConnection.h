@@ -3,10 +3,14 @@
 // DSum), a multi-statement executor, a dataset factory, the next-key rule, schema probes
 // and the Settings table by number.
 //
-// The lookups, Exec and OpenRecordSet never throw for a database error: they answer a
-// neutral value (0, empty, false, nullptr) and keep the database's text in ErrorMessage,
-// which only a caught error changes. Every method that takes criteria text also has a
-// form with bound values ("?" placeholders): values a user typed go through that form.
+// A lookup (DLookup, DCount, DMax, DMin, DSum, NameLookup, and GetNextID's maximum of a
+// numeric key) whose statement fails inside a browser's event throws db::DatabaseReadError:
+// the event ends, rolled back, and the user reads that the database could not be read,
+// since a neutral answer would read as "no such row". Outside an event, and for Exec and
+// OpenRecordSet always, a database error is not thrown: they answer a neutral value (0,
+// empty, false, nullptr). Either way the database's text is kept in ErrorMessage, which
+// only a failure changes. Every method that takes criteria text also has a form with
+// bound values ("?" placeholders): values a user typed go through that form.
 #include <map>
 #include <memory>
 #include <string>
@@ -58,7 +62,8 @@ class Tx11AdoConnection {
 
   // --- lookups ---
   // First column of the first row of "Select FieldName From TableName [Where (Criteria)]".
-  // Closed connection: null. No row, a null value or a failed statement: integer 0.
+  // Closed connection: null. No row or a null value: integer 0. A failed statement: thrown
+  // inside an event, integer 0 outside one (see above).
   db::Value DLookup(const std::string& TableName, const std::string& FieldName, const std::string& Criteria);
   db::Value DLookup(const std::string& TableName, const std::string& FieldName, const std::string& Criteria,
                     const db::Params& params);

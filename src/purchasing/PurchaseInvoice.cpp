@@ -298,7 +298,7 @@ void TPurchaseInvoice::PrintPaymentVoucher() {
 void TPurchaseInvoice::PrintBarcodes() {
   if (!HasDocument()) return;
   if (Header().IsEditing()) Header().Post();
-  if (Lines().IsEditing()) Lines().Post();
+  Lines().CheckBrowseMode();
   const TDocumentKey k = CurrentKey();
   CallPrint("PrintVoucherBarcodes", {k.Trans_id, k.Trans_type});
 }

@@ -298,7 +298,7 @@ void TSalesCashInvoice::Pay() {
   if (paid()) RaiseError(Fx.GetItem(18), this);
   CheckOpenPermission(Decl().ScreenKey);
   // The invoice is saved first, so the voucher names its number.
-  if (Lines().IsEditing()) Lines().Post();
+  Lines().CheckBrowseMode();
   if (h.IsEditing()) h.Post();
   const TDocumentKey k = CurrentKey();
   const Currency net = FieldMoney(h.FieldByName("Net_cost"));

@@ -298,7 +298,7 @@ void TSalesInvoice::PickCustomer() {
 
 void TSalesInvoice::PayDues() {
   if (!HasDocument() || !HasLines(CurrentKey())) return;
-  if (Lines().IsEditing()) Lines().Post();
+  Lines().CheckBrowseMode();
   if (Header().IsEditing()) Header().Post();
   const db::Dataset& h = Header();
   TInvoiceDues dues;

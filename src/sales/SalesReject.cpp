@@ -251,7 +251,7 @@ void TSalesReject::LoadSoldLine(int Row_id) {
 void TSalesReject::FillRejectedBill() {
   db::Dataset& h = Header();
   if (!h.Active() || IsDeleted() || IsPosted()) return;
-  if (Lines().IsEditing()) Lines().Post();
+  Lines().CheckBrowseMode();
   if (h.IsEditing()) h.Post();
   if (!HasDocument()) return;
   const int store = FieldInt(h.FieldByName("Sales_Store_id")), invoice = FieldInt(h.FieldByName("Sales_Trans_ID"));

@@ -282,7 +282,7 @@ void TStockAdjust::CancelDocument(const TDocumentKey& key) {
 void TStockAdjust::FillGrid() {
   if (TTStock* stock = SessionStock()) stock->FixMissedITemInItemsStock();
   if (Header().IsEditing()) Header().Post();
-  if (Lines().IsEditing()) Lines().Post();
+  Lines().CheckBrowseMode();
   if (!HasDocument() || HasLines(CurrentKey())) return;
   if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
   CheckAddPermission(Decl().ScreenKey);

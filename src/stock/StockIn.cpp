@@ -65,7 +65,7 @@ TStockIn::TStockIn() : TStockVoucher(StockInDecl()) {
   barcode.OnClick = [this] {
     if (!HasDocument()) return;
     if (Header().IsEditing()) Header().Post();
-    if (Lines().IsEditing()) Lines().Post();
+    Lines().CheckBrowseMode();
     const TDocumentKey k = CurrentKey();
     CallPrint("PrintVoucherBarcodes", {k.Trans_id, k.Trans_type});
   };

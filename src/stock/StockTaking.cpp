@@ -464,7 +464,7 @@ std::string TStockTaking::TotalSalesText() const { return lblSales_->Caption.pic
 
 void TStockTaking::requireOpenSheet() {
   if (Header().IsEditing()) Header().Post();
-  if (Lines().IsEditing()) Lines().Post();
+  Lines().CheckBrowseMode();
   if (!HasDocument()) throw ui::Abort{};
   if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
   CheckAddPermission(Decl().ScreenKey);
@@ -531,7 +531,7 @@ void TStockTaking::ImportText(const std::string& text) {
 
 void TStockTaking::Adapt() {
   if (Header().IsEditing()) Header().Post();
-  if (Lines().IsEditing()) Lines().Post();
+  Lines().CheckBrowseMode();
   if (!HasDocument() || !HasLines(CurrentKey())) return;
   if (IsPosted()) RaiseError(Fx.GetItem(10), this);
   auto later = Later(*this);

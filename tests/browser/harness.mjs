@@ -157,6 +157,18 @@ export async function startProgramPage(options) {
   }
   const page = browser.context.pages()[0] ?? (await browser.context.newPage());
   page.setDefaultTimeout(15000);
+  // KESTRUM_TEST_DIALOGS=1 writes every message box the program opens to the test's output:
+  // what a click that timed out behind a dialog was waiting for.
+  if (process.env.KESTRUM_TEST_DIALOGS) {
+    page.on('console', (m) => { if (m.text().startsWith('[dialog] ')) console.log(m.text()); });
+    await page.addInitScript(() => {
+      const seen = new WeakSet();
+      new MutationObserver(() => {
+        for (const d of document.querySelectorAll('.k-dialog-text'))
+          if (!seen.has(d)) { seen.add(d); console.log('[dialog] ' + d.textContent); }
+      }).observe(document, { childList: true, subtree: true });
+    });
+  }
   return { program, browser, page };
 }
 

@@ -159,10 +159,24 @@ function layoutFaults() {
     }
   }
   // Texts drawn over each other.
+  // What shows of a text: its box cut by every part around it that scrolls or hides what
+  // overflows (a caption scrolled out of a panel's sight is drawn over nothing).
+  const shown = (el) => {
+    const r = el.getBoundingClientRect();
+    let { left, right, top, bottom } = r;
+    for (let p = el.parentElement; p && p !== f.parentElement; p = p.parentElement) {
+      const o = getComputedStyle(p);
+      if (o.overflowX === 'visible' && o.overflowY === 'visible') continue;
+      const c = p.getBoundingClientRect();
+      left = Math.max(left, c.left); right = Math.min(right, c.right);
+      top = Math.max(top, c.top); bottom = Math.min(bottom, c.bottom);
+    }
+    return { left, right, top, bottom };
+  };
   const texts = controls.filter((el) => el.matches('.k-label, .k-button, .k-menubutton, .k-checkbox') && el.textContent.trim());
   for (let i = 0; i < texts.length; i++)
     for (let j = i + 1; j < texts.length; j++) {
-      const a = texts[i].getBoundingClientRect(), b = texts[j].getBoundingClientRect();
+      const a = shown(texts[i]), b = shown(texts[j]);
       const w = Math.min(a.right, b.right) - Math.max(a.left, b.left);
       const h = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
       if (w > 2 && h > 2) faults.push(`${name(texts[i])} over ${name(texts[j])}`);
@@ -215,6 +229,12 @@ async function lookAt(pg, lang, faults) {
   if (process.env.KESTRUM_LAYOUT_TRACE) console.error(lang, formName, Date.now());
   for (const size of sizes) {
     await pg.setViewportSize(size);
+    // The window is laid out again after the resize; on a busy machine that takes a moment
+    // (one that never fits is reported below).
+    await pg.waitForFunction(([w, h]) => {
+      const r = [...document.querySelectorAll('.k-form')].pop()?.getBoundingClientRect();
+      return !r || (r.right <= w + 1 && r.bottom <= h + 1 && r.left >= -1 && r.top >= -1);
+    }, [size.width, size.height], { timeout: 2000 }).catch(() => {});
     await pg.waitForTimeout(100);
     for (const f of await pg.evaluate(layoutFaults)) faults.push(`${lang} ${size.width}x${size.height} ${formName}: ${f}`);
   }

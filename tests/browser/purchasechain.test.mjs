@@ -206,9 +206,11 @@ test('lacking list to purchase return, every figure in the database', async () =
   await typeInto(p, 0, 'Batch_id', '7');
   await typeInto(p, 0, 'Exp_date', '31/12/2030');
   await page.keyboard.press('F12');
-  // The new batch's purchase price question is answered No: stored prices stay as they were.
-  assert.equal(await answer('No'), 'Fix purchase price(A1)');
   await untilStored(page, program, "SELECT Batch_id || ':' || Exp_date FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1;", '7:20301231');
+  // The new batch's price is the item's last cost: the unit takes it without a question, and
+  // its sales price stays.
+  assert.equal(sqlite(program, "SELECT Cost || ' ' || Price FROM Items_units WHERE Item_id = 'A1';"), '4.5 8.0');
+  assert.equal(await page.locator('.k-dialog').count(), 0);
   assert.equal(number(invoiceNet), 51.75);
   assert.equal(number("SELECT Cost FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1;"), 4.5);
   assert.equal(vendorBalance(1), 51.75);

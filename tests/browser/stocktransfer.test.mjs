@@ -86,10 +86,12 @@ test('a scanned batch label sent to the branch as 2 boxes and printed with purch
   await cell(0, 'Qty').click();
   await page.keyboard.type('2');
   await page.keyboard.press('Enter');
-  // Enter past the last column typed in saves the line: Save line goes grey.
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="StockTransfer"] [data-name="btnSave_db2"]')?.disabled === true);
+  // Enter past the last column typed in saves the line and starts the next one.
+  await page.waitForFunction(() => document.querySelector(
+    '[data-form-name="StockTransfer"] [data-name="G"] .k-tr[data-row="1"]') !== null);
   await cellText(0, 'TotalPurch', '40');
+  // Back on the saved line (the untouched new one goes): its item's ledger.
+  await cell(0, 'TotalPurch').click();
   await labelText('lblCurItemLedger', '76.00');
   assert.equal(sql("SELECT Store_id || ':' || (Qty_in - Qty_out) FROM Items_stock ORDER BY Store_id;"), '1:76.0\n2:24.0');
   await labelText('lblTotalPurch', '40.00');

@@ -72,9 +72,9 @@ test('a planned transfer of 2 boxes is kept without moving stock', async () => {
   await cell(0, 'Qty').click();
   await page.keyboard.type('2');
   await page.keyboard.press('Enter');
-  // Enter past the last column typed in saves the line: Save line goes grey.
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="StockTransferPostponed"] [data-name="btnSave_db2"]')?.disabled === true);
+  // Enter past the last column typed in saves the line and starts the next one.
+  await page.waitForFunction(() => document.querySelector(
+    '[data-form-name="StockTransferPostponed"] [data-name="G"] .k-tr[data-row="1"]') !== null);
   await cellText(0, 'Qty', '2');
 
   assert.equal(sql("SELECT Store_id || ':' || TStore_id FROM Trans_a WHERE Trans_type = 12;"), '1:2');

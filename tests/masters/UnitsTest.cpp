@@ -33,7 +33,14 @@ class Units : public ::testing::Test {
 TEST_F(Units, ANewUnitWithOneNameHasItInBothColumnsAndTheNextId) {
   TListUnits* f = open();
   ASSERT_NE(f, nullptr);
+  // A new row left with nothing typed is dropped, not refused.
   s.t().click(*f, "btnAdd");
+  s.t().event(*f, "G", "gridpost");
+  EXPECT_TRUE(s.takeMessages().empty());
+  EXPECT_EQ(f->Data().State(), db::DatasetState::Browse);
+  EXPECT_EQ(s.scalar("Select Count(*) From LUnit").AsInteger(), 3);
+  s.t().click(*f, "btnAdd");
+  edit(*f, "Name_e", "");
   s.t().event(*f, "G", "gridpost");
   EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Please enter Arabic and English names."});
   edit(*f, "Name_e", "Tube");

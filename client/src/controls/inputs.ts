@@ -121,6 +121,7 @@ abstract class TextControl extends Control {
         this.flush();
         this.send('keydown', keyArgs(ke));
         if (ke.key.startsWith('F') || ke.key === 'Enter' || ke.key === 'Escape') ke.preventDefault();
+        if (ke.key === ' ' && this.spaceIsCommand()) ke.preventDefault();
         (ke as any).kestrumHandled = true;
       }
     });
@@ -129,8 +130,17 @@ abstract class TextControl extends Control {
     // never judged half typed ("V1").
     i.addEventListener('keypress', (e) => {
       const ke = e as KeyboardEvent;
-      if (this.props.keyPress && ke.key.length === 1) this.send('keypress', { key: ke.key });
+      if (this.props.keyPress && ke.key.length === 1) {
+        this.send('keypress', { key: ke.key });
+        if (ke.key === ' ' && this.spaceIsCommand()) ke.preventDefault();
+      }
     });
+  }
+
+  // Space that opens a picker from a box of numbers or codes is a command, not a character
+  // of the value (a box of free text keeps its spaces).
+  private spaceIsCommand(): boolean {
+    return !!this.props.numeric || !filterAccepts(this.props.filter, ' ');
   }
 
   // Sends text typed but not yet reported, so that an event that follows sees it.

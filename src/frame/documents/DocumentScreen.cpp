@@ -1240,7 +1240,7 @@ void TDocumentScreen::DocumentKeys(ui::KeyEvent& k) {
   } else if (!k.ctrl && !k.alt && k.key == "F12") {
     k.handled = true;
     if (h.IsEditing()) h.Post();
-    else if (l.IsEditing()) l.Post();
+    else l.CheckBrowseMode();
   }
 }
 

@@ -194,6 +194,9 @@ class Dataset {
   void Edit();    // on an empty dataset this appends; in Edit/Insert it does nothing
   void Post();    // in Browse it does nothing
   void Cancel();
+  // Leaves editing as moving to another row would: a changed row is saved, a new row nobody
+  // typed into is dropped, an unchanged edit ends.
+  void CheckBrowseMode() { checkBrowseMode(); }
   void Delete();  // writes at once; while inserting it cancels, while editing it drops the edit first
   // Append, set the data fields in order from `values` (fewer values leave the rest
   // as they are), Post. A refused value or post cancels the new record.

@@ -9,6 +9,7 @@
 #include "foundation/datasets/DatasetPrompts.h"
 #include "foundation/datasets/Tx60ADODataSet.h"
 #include "foundation/datasets/Tx60AdoQuery.h"
+#include "platform/db/ReadFailure.h"
 #include "platform/db/ScratchDb.h"
 
 using db::DatasetState;
@@ -311,9 +312,10 @@ TEST_P(Tx60Dataset, EmptyKeyValueSkipsTheCheckAndTheEvent) {
 TEST_P(Tx60Dataset, CheckThatCannotRunRefusesTheChange) {
   useCheck(cm_Delete);
   ds->_CheckSQL = "SELECT 1 FROM NoSuchTable";
-  EXPECT_THROW(ds->Delete(), SilentAbort);
-  ASSERT_FALSE(prompts.shown.empty());
-  EXPECT_EQ(prompts.shown.front().rfind("error:", 0), 0u);
+  // The failed read ends the change as a database failure; its text is for the log, never
+  // shown as a prompt.
+  EXPECT_THROW(ds->Delete(), db::DatabaseReadError);
+  EXPECT_TRUE(prompts.shown.empty());
   EXPECT_EQ(count("Vendor_id = 1"), 1);
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/db/ReadFailure.h"
 #include "DataSession.h"
 #include "frame/data/Lookups.h"
 #include "platform/db/Connection.h"
@@ -37,8 +38,9 @@ TEST_P(SessionLookups, NeutralValuesForNoRowAndNull) {
     EXPECT_EQ(DSum("Areas", "Area_id", "Area_id > 100"), Currency());
     EXPECT_EQ(DSum("Areas", "Area_id", ""), Currency::fromInt(6));
     EXPECT_EQ(DMaxSession("Areas", "Area_id", "").AsInteger(), 3);
-    EXPECT_EQ(DLookup("NoSuchTable", "x", "").AsInteger(), 0);
-    EXPECT_EQ(DCount("NoSuchTable", ""), 0);
+    // A lookup that cannot be read is a failed read, never a neutral "no such row".
+    EXPECT_THROW(DLookup("NoSuchTable", "x", ""), db::DatabaseReadError);
+    EXPECT_THROW(DCount("NoSuchTable", ""), db::DatabaseReadError);
   });
   EXPECT_TRUE(s->t->messages().empty());  // lookups show nothing
 }

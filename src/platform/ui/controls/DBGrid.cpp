@@ -405,6 +405,8 @@ namespace {
 // The row was saved by Enter (or Tab) past its last column typed in. The owner hears that
 // Enter as a key of the grid, after the save: a document starts its next line there, as the
 // person typing expects; a grid without a key handler stays on the saved row.
+bool UntouchedNewRow(const db::Dataset& ds) { return ds.State() == db::DatasetState::Insert && !ds.Modified(); }
+
 void RowEndedWithEnter(DBGrid& g) {
   const db::Dataset* ds = g.DataSource();
   if (!g.OnKeyDown || !ds || ds->IsEditing()) return;
@@ -426,7 +428,7 @@ void DBGrid::advance(int step) {
       if (OnColEnter) OnColEnter();
       return;
     }
-  if (step > 0 && ds_ && ds_->IsEditing()) {
+  if (step > 0 && ds_ && ds_->IsEditing() && !UntouchedNewRow(*ds_)) {
     ds_->Post();
     RowEndedWithEnter(*this);
   }
@@ -543,10 +545,15 @@ void DBGrid::handleEvent(const std::string& ev, const Args& args) {
       w.endArray();
     });
   } else if (ev == "gridpost") {
-    // "next": Enter past the row's last column typed in, not a move to another row.
+    // "next": Enter past the row's last column typed in, not a move to another row. A new
+    // row nobody typed into is no line to save: Enter leaves it waiting, a move drops it.
     if (ds_ && ds_->IsEditing()) {
-      ds_->Post();
-      if (args.num("next", 0) > 0) RowEndedWithEnter(*this);
+      if (args.num("next", 0) <= 0) {
+        ds_->CheckBrowseMode();
+      } else if (!UntouchedNewRow(*ds_)) {
+        ds_->Post();
+        RowEndedWithEnter(*this);
+      }
     }
   } else if (ev == "gridcancel") {
     if (ds_ && ds_->IsEditing()) ds_->Cancel();

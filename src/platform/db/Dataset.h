@@ -113,11 +113,15 @@ class Dataset {
   void setParams(std::vector<Value> p) { params_ = std::move(p); }
   // Refuse every change (Edit/Insert/Delete throw DatasetError).
   bool ReadOnly = false;
-  // Read only the primary keys of the rows on Open, and each row's values when it is
-  // first read (the current record, a grid's window, a Locate on other columns). Taken
-  // when the command is "SELECT * FROM <table> ..." over a table with a primary key;
-  // any other command loads every row as usual. For long lists a screen moves through
-  // one record at a time (documents): opening costs the keys, not every column.
+  // Read each row's values only when it is first read (the current record, a grid's
+  // window, a Locate on other columns), by its primary key. Taken when the command is
+  // "SELECT * FROM <table> ..." over a table with a primary key; any other command loads
+  // every row as usual. With an ORDER BY of plain ascending columns the list is read a
+  // window of rows at a time by the order's values, never whole (ListWindow.h): Open,
+  // First, Last, Next, Prior and a Locate outside the rows held each read one bounded
+  // range of an index, so a screen that moves through a long list one record at a time
+  // (documents) costs the same however long it is. Without such an ORDER BY, Open reads
+  // the keys of every row.
   bool FetchOnDemand = false;
   // Base table written by Post; empty = detect from the command text on Open.
   void setBaseTable(std::string table);

@@ -202,11 +202,10 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   let text = await printedText(page, program);
   for (const figure of ['Items total\\s+1,394\\.00', 'Tax\\s+180\\.00', 'Extra cost\\s+12\\.50', 'Net\\s+1,586\\.50'])
     assert.match(text, new RegExp(figure), `the purchase print shows ${figure}`);
-  // A1's line reads from its columns: 400 x (3.75 - 0.75) = 1,200.00. Gauze's does not:
-  // its discount off the list price is held as 1.0375 and printed as 1.04, so the printed
-  // 160 x (2.25 - 1.04) = 193.60 stands beside its right gross of 194.00; that line is
-  // left unchecked until the print shows prices and discounts as held.
+  // Each line reads from its columns: 400 x (3.75 - 0.75) = 1,200.00, and Gauze's
+  // discount off its list price printed as held, 160 x (2.25 - 1.0375) = 194.00.
   assert.match(text, /A1\s+Aspirin\s+Strip\s+400\s+0\s+3\.75\s+0\.75\s+1,200\.00/);
+  assert.match(text, /B1\s+Gauze\s+Strip\s+160\s+0\s+2\.25\s+1\.0375\s+194\.00/);
   await close('FormUrlView');
   await close(p);
 

@@ -107,11 +107,17 @@ void PrintRep437(const db::Params& Keys) {
   std::map<int, Currency> goods;
   const std::vector<documents::TLineCharge> charges = documents::LineCharges(money.Lines, t);
   for (std::size_t i = 0; i < charges.size(); ++i) goods[money.Rows[i]] = charges[i].Goods;
+  // The list price and the discount of a unit as held (up to four decimals), so a line
+  // reads from its columns: quantity x (price - discount) = its gross.
   p.Open("db2", kInvoiceLines, params, [goods](db::Dataset& d) {
     d.AddCalcField("Gross", db::FieldType::Currency);
+    d.AddCalcField("CostText", db::FieldType::Text, 24);
+    d.AddCalcField("DiscText", db::FieldType::Text, 24);
     d.OnCalcFields = [goods](db::Dataset& ds) {
       const auto g = goods.find(FieldInt(ds.FieldByName("Row_id")));
       ds.FieldByName("Gross").setAsCurrency(g == goods.end() ? Currency{} : g->second);
+      ds.FieldByName("CostText").setAsString(documents::PriceText(FieldMoney(ds.FieldByName("Cost"))));
+      ds.FieldByName("DiscText").setAsString(documents::PriceText(FieldMoney(ds.FieldByName("Disc_a"))));
     };
   });
   p.Show("437");

@@ -164,7 +164,7 @@ void TDailyTrans::ShowDay(int day) {
     ds->Open();
     for (const char* money : {"Debits", "Credits"})
       ds->FieldByName(money).OnGetText = [](const db::Field& f) {
-        return f.IsNull() ? std::string() : report::FormatNumber(f.AsCurrency().raw(), "#,##0");
+        return f.IsNull() ? std::string() : report::FormatNumber(f.AsCurrency().raw(), "#,##0.00");
       };
     const auto sums = conn->Db()->query(
         "SELECT COALESCE(SUM(Debits), 0), COALESCE(SUM(Credits), 0) FROM Vouchers WHERE (Trans_date = ?) AND "
@@ -177,7 +177,7 @@ void TDailyTrans::ShowDay(int day) {
     const std::string date = " " + FormatIntDateLong(shown, 0, false, useHijri()) + " ";
     LDate_->Caption = ui::BiStr(date, date);
     auto money = [](const db::Value& v) {
-      const std::string t = " " + report::FormatNumber(v.AsCurrency().raw(), "#,##0");
+      const std::string t = " " + report::FormatNumber(v.AsCurrency().raw(), "#,##0.00");
       return ui::BiStr(t, t);
     };
     LDebits_->Caption = money(sums.rows[0][0]);

@@ -252,8 +252,9 @@ void TPurchaseInvoice::showTotals() {
   const documents::TDocumentTotals totals = Totals();
   lblRemainder_->Caption = documents::MoneyText(totals.Net - totals.Rounding - FieldMoney(h.FieldByName("Amount")));
   const TLineTotals& t = LineTotals();
-  const std::string total = t.Any ? Currency::fromDouble(t.Sums[kPurchaseGross]).toFixed(2) : "0";
-  const std::string disc = t.Any ? Currency::fromDouble(t.Sums[kPurchaseAfterFirstDiscount]).toFixed(2) : "0";
+  const std::string total = documents::MoneyText(t.Any ? Currency::fromDouble(t.Sums[kPurchaseGross]) : Currency{});
+  const std::string disc =
+      documents::MoneyText(t.Any ? Currency::fromDouble(t.Sums[kPurchaseAfterFirstDiscount]) : Currency{});
   // Once the invoice has lines its store, date, numbers and vendor stay; the amount paid
   // is typed only against lines with a net to pay.
   for (const char* name : {"edtStore_id", "edtTrans_date", "edtBook_id", "edtVendor_Inv_ID", "xVendor_Code"})

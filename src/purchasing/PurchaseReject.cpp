@@ -112,6 +112,7 @@ void TPurchaseReject::buildHeader() {
   add<ui::Label>("lblStoreCaption", &p).Caption = ui::BiStr("المستودع", "Store");
   lblStore_ = &add<ui::Label>("lblStore", &p);
   documents::AddReturnTotals(*this);
+  documents::AddReturnCharges(*this);
 }
 
 void TPurchaseReject::buildGrid() {

@@ -101,8 +101,8 @@ test('a deposit, a refused and an accepted draw, and the day in the journal', as
   await openAccounting('btnDailyTrans');
   await form('DailyTrans').waitFor();
   await labelIs('LCount', 'Record count = 2');
-  await labelIs('LDebits', '200');
-  await labelIs('LCredits', '500');
+  await labelIs('LDebits', '200.00');
+  await labelIs('LCredits', '500.00');
   assert.equal(await comp('DailyTrans', 'G').locator('.k-tr').count(), 2);
   await comp('DailyTrans', 'btnDayNext').click();
   await labelIs('LCount', 'Record count = 0');

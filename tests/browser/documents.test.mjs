@@ -80,7 +80,7 @@ test('a document with a line whose batch is picked with Space, found by number a
   await page.keyboard.type('4');
   await page.keyboard.press('Enter');
   await page.waitForFunction(
-    () => document.querySelector('[data-form-name="TestDocument"] [data-name="edtNet_cost"] input')?.value === '8');
+    () => document.querySelector('[data-form-name="TestDocument"] [data-name="edtNet_cost"] input')?.value === '8.00');
   assert.equal(await input('TestDocument', 'edtTrans_id').inputValue(), '2');
   const stock = execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'),
     "SELECT Batch_id || ':' || Qty_out FROM Items_stock WHERE Item_id = 'A1' ORDER BY Batch_id;"]).toString().trim();

@@ -236,7 +236,7 @@ test('lacking list to purchase return, every figure in the database', async () =
   await page.keyboard.press('Enter');
   await page.keyboard.press('F12');
   await page.waitForFunction(
-    () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="edtNet_cost"] input')?.value === '20.7');
+    () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="edtNet_cost"] input')?.value === '20.70');
   assert.equal(number('SELECT Net_cost FROM Trans_a WHERE Trans_type = 6;'), 20.7);
   assert.equal(stock('A1'), '7:20301231:6.0');
   assert.equal(vendorBalance(1), 31.05);

@@ -93,7 +93,7 @@ test('a purchase of boxes with a bonus and a discount, paid in part and printed'
   await box.getByRole('button', { name: 'Yes' }).click();
   await box.waitFor({ state: 'detached' });
   await page.waitForFunction(
-    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="edtNet_cost"] input')?.value === '97.2');
+    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="edtNet_cost"] input')?.value === '97.20');
   assert.equal(sqlite(program, "SELECT Batch_id || ':' || Exp_date || ':' || Qty_in FROM Items_stock;"), '5:20301231:48.0');
   assert.equal(sqlite(program, "SELECT Purch_Price FROM Items_prices WHERE Item_id = 'A1';"), '32.4');
   assert.equal(Number(sqlite(program, 'SELECT Credits - Debits FROM Vendors WHERE Vendor_id = 1;')), 97.2);

@@ -72,7 +72,7 @@ test('expired boxes of a purchase go back to the vendor', async () => {
   await page.keyboard.press('Enter');
   await page.keyboard.press('F12');
   await page.waitForFunction(
-    () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="edtNet_cost"] input')?.value === '60');
+    () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="edtNet_cost"] input')?.value === '60.00');
 
   assert.equal(sqlite(program, "SELECT Qty_in - Qty_out FROM Items_stock WHERE Item_id = 'A1';"), '84.0');
   assert.equal(sqlite(program, 'SELECT Qty_out FROM Trans_b WHERE Trans_type = 5;'), '36.0');

@@ -22,7 +22,7 @@ class DailyTransTest : public DocumentTest {
     // receipt of customer 1 without a time and a vendor receipt at 08:00; one voucher on
     // 1 February.
     seed->exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Trans_time, Cust_id, Debits, Credits, "
-               "Deleted) VALUES (3, 1, 20240131, 930, NULL, 0, 500, 0), (4, 1, 20240131, 1405, NULL, 200, 0, 0), "
+               "Deleted) VALUES (3, 1, 20240131, 930, NULL, 0, 500, 0), (4, 1, 20240131, 1405, NULL, 200.25, 0, 0), "
                "(3, 2, 20240131, 1100, NULL, 0, 70, 1), (0, 5, 20240131, NULL, 1, 0, 40, 0), "
                "(5, 3, 20240131, 800, NULL, 0, 15, 0), (3, 3, 20240201, 1000, NULL, 0, 10, 0)");
     ASSERT_TRUE(seed->stock->CashAdm->UpdateCashLedger(20240131, 0, Currency::parse("540").value(), Currency(),
@@ -60,8 +60,8 @@ DOCUMENT_ENGINES(DailyTransTest);
 
 TEST_P(DailyTransTest, ListsTheDayNewestFirstWithItsTotals) {
   EXPECT_EQ(order(), "4/1 3/2 3/1 5/3 0/5");
-  EXPECT_EQ(j->DebitsLabel().Caption.pick(false), " 200");
-  EXPECT_EQ(j->CreditsLabel().Caption.pick(false), " 555");  // the deleted 70 left out
+  EXPECT_EQ(j->DebitsLabel().Caption.pick(false), " 200.25");
+  EXPECT_EQ(j->CreditsLabel().Caption.pick(false), " 555.00");  // the deleted 70 left out
   EXPECT_EQ(j->CountLabel().Caption.pick(false), " Record count = 5");
   ASSERT_TRUE(select(4, 1));
   EXPECT_EQ(j->List()->FieldByName("TransTimeStr").AsString(), "14:05");
@@ -118,7 +118,7 @@ TEST_P(DailyTransTest, EditOpensTheEditorOfDepositsAndDrawsOnly) {
   ASSERT_TRUE(one->event([&] { j->Reactivated(); }));
   EXPECT_EQ(j->List()->FieldByName("Trans_type").AsInteger(), 3);
   EXPECT_EQ(j->List()->FieldByName("Trans_id").AsInteger(), 1);
-  EXPECT_EQ(j->DebitsLabel().Caption.pick(false), " 150");
+  EXPECT_EQ(j->DebitsLabel().Caption.pick(false), " 150.00");
   // The Add menu's deposit, with the Add right of its key.
   ASSERT_TRUE(one->event([&] { j->AddDeposit(); }));
   TVoucherDeposit* dep = find<TVoucherDeposit>();

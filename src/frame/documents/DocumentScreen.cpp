@@ -17,6 +17,7 @@
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/dialogs/SharedHelpers.h"
 #include "frame/documents/DocumentMoney.h"
+#include "frame/documents/MoneyColumns.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Converters.h"
 #include "frame/routines/Criteria.h"
@@ -27,6 +28,7 @@
 #include "frame/security/Permissions.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/SecRecords.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/DatasetError.h"
@@ -359,36 +361,51 @@ void TDocumentScreen::bindFieldHandlers() {
 }
 
 void TDocumentScreen::bindNumberFields() {
-  db::ShowAsMoney(*db1_, decl_.MoneyFields);
-  db::ShowAsMoney(*db2_, decl_.LineMoneyFields);
-  // An amount typed into the header holds no more decimals than it is shown
-  // with, so the box, the stored row and the ledgers it moves hold the number typed; one
-  // with more is refused, never rounded.
-  std::vector<db::Field*> money;
-  for (const std::string& name : decl_.MoneyFields)
-    if (db::Field* f = db1_->FindField(name)) money.push_back(f);
-  // A line's unit price, cost and discount are held to four decimals (2.4875 a strip), so
-  // only the header's amounts are bound to the shown decimals.
-  for (db::Field* f : money)
-    if (f->DataType() == db::FieldType::Currency || f->DataType() == db::FieldType::Float)
-      f->OnSetText = [](db::Field& field, const std::string& text) {
-        const auto typed = Currency::parse(text, db::Rounding::HalfEven);
-        if (typed && typed->rounded(db::kMoneyDecimals) != *typed) {
-          const std::string n = std::to_string(db::kMoneyDecimals);
-          throw db::FieldValueError(field.Label(), text, "يقبل " + n + " منازل عشرية على الأكثر.",
-                                    "takes at most " + n + " decimals.");
-        }
-        field.setAsString(text);
-      };
-  auto listed = [](const std::string& name, const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    return std::find(a.begin(), a.end(), name) != a.end() || std::find(b.begin(), b.end(), name) != b.end();
+  auto listed = [](const std::string& name, const std::vector<std::string>& names) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return db::AsciiLower(n) == db::AsciiLower(name); });
   };
+  // Every money column of the document tables, and the screen's own money, shows from its
+  // fixed-point value: amounts with the money decimals, a unit's price as held.
+  auto kindOf = [&](bool header, const std::string& name) {
+    const documents::TMoneyKind k = header ? documents::HeaderMoneyKind(name) : documents::LineMoneyKind(name);
+    if (k != documents::TMoneyKind::None) return k;
+    return listed(name, header ? decl_.MoneyFields : decl_.LineMoneyFields) ? documents::TMoneyKind::Amount : k;
+  };
+  for (const bool header : {true, false}) {
+    db::Dataset& ds = header ? *db1_ : *db2_;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+      db::Field& f = ds.Fields(i);
+      const documents::TMoneyKind kind = kindOf(header, f.Name());
+      if (kind == documents::TMoneyKind::None) continue;
+      if (kind == documents::TMoneyKind::UnitPrice)
+        f.OnGetText = [](const db::Field& v) { return v.IsNull() ? std::string() : documents::PriceText(v.AsCurrency()); };
+      else
+        f.OnGetText = [](const db::Field& v) { return v.IsNull() ? std::string() : db::MoneyText(v.AsCurrency()); };
+      // An amount typed into the header holds no more decimals than it is shown with, so
+      // the box, the stored row and the ledgers it moves hold the number typed; one with
+      // more is refused, never rounded. A line's unit price, cost and discount keep up to
+      // four decimals as typed (2.4875 a strip).
+      if (header && kind == documents::TMoneyKind::Amount &&
+          (f.DataType() == db::FieldType::Currency || f.DataType() == db::FieldType::Float))
+        f.OnSetText = [](db::Field& field, const std::string& text) {
+          const auto typed = Currency::parse(text, db::Rounding::HalfEven);
+          if (typed && typed->rounded(db::kMoneyDecimals) != *typed) {
+            const std::string n = std::to_string(db::kMoneyDecimals);
+            throw db::FieldValueError(field.Label(), text, "يقبل " + n + " منازل عشرية على الأكثر.",
+                                      "takes at most " + n + " decimals.");
+          }
+          field.setAsString(text);
+        };
+    }
+  }
   for (ui::Component* c : header_->children())
-    if (auto* box = dynamic_cast<ui::DBEdit*>(c); box && listed(box->DataField(), decl_.MoneyFields, decl_.NumberFields))
+    if (auto* box = dynamic_cast<ui::DBEdit*>(c);
+        box && (kindOf(true, box->DataField()) != documents::TMoneyKind::None || listed(box->DataField(), decl_.NumberFields)))
       box->Filter = ui::KeyFilter::Number;
   if (G_)
     for (ui::GridColumn& col : G_->Columns)
-      if (listed(col.FieldName, decl_.LineMoneyFields, decl_.LineNumberFields)) col.Filter = ui::KeyFilter::Number;
+      if (kindOf(false, col.FieldName) != documents::TMoneyKind::None || listed(col.FieldName, decl_.LineNumberFields))
+        col.Filter = ui::KeyFilter::Number;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "reports/prints/PrintRun.h"
+#include "reports/prints/PrintedLines.h"
 
 namespace {
 
@@ -24,12 +26,16 @@ const char* kHeader =
     "And (Trans_pos_a.Cashier_id = ?)";
 
 const char* kLines =
-    "Select Trans_pos_b.*, Trans_pos_b.Price * Trans_pos_b.Qty As Gross, "
+    "Select Trans_pos_b.*, "
     "Items.Name_a As ItemNameA, Items.Name_e As ItemnameE, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
     "From (Trans_pos_b Left Join Items On Trans_pos_b.Item_id = Items.Item_id) "
     "Left Join LUnit On Trans_pos_b.Unit_id = LUnit.Item_id "
     "Where (Trans_pos_b.Trans_type = 7) And (Trans_pos_b.Trans_id = ?) And (Trans_pos_b.Store_id = ?) "
     "And (Trans_pos_b.Cashier_id = ?) Order By Trans_pos_b.Row_id";
+
+const char* kLineMoney =
+    "Select Row_id, Qty, Price, Disc_a, 0, TaxPercent From Trans_pos_b "
+    "Where (Trans_type = 7) And (Trans_id = ?) And (Store_id = ?) And (Cashier_id = ?) Order By Row_id";
 
 }  // namespace
 
@@ -37,7 +43,24 @@ void PrintRep443(const db::Params& Keys) {
   TPrintRun p;
   const db::Params params{PrintKey(Keys, 1), PrintKey(Keys, 0), PrintKey(Keys, 2)};
   db::Dataset& header = p.Open("db1", kHeader, params);
-  p.Open("db2", kLines, params);
+  // Each line prints its quantity times its price, as its share of the items' total; the
+  // totals under them read as a sum: total - discount + VAT + extra cost + rounding = net.
+  const std::vector<TPrintedLine> lines = ReadPrintedLines(kLineMoney, params);
+  documents::TDocumentTotals t{};
+  if (!header.IsEmpty())
+    t = documents::StoredTotals(PrintedLineSums(lines), db::FieldMoney(header.FieldByName("Disc_a")),
+                                Currency::fromDouble(header.FieldByName("TaxAmount").AsFloat()),
+                                db::FieldMoney(header.FieldByName("Extra_cost")),
+                                db::FieldMoney(header.FieldByName("Net_cost")), db::FieldMoney(header.FieldByName("Paid")));
+  std::vector<Currency> gross;
+  for (const TPrintedLine& l : lines) gross.push_back(documents::LineGross(l.Money));
+  p.Open("db2", kLines, params, PrintedLineFields(lines, documents::Spread(t.Gross, gross)));
+  p.Variable("Gross", documents::MoneyText(t.Gross));
+  p.Variable("Discount", documents::MoneyText(t.AllDiscounts()));
+  p.Variable("Vat", documents::MoneyText(t.Vat));
+  p.Variable("Extra", documents::MoneyText(t.Extra));
+  p.Variable("Rounding", documents::MoneyText(t.Rounding));
+  p.Variable("Net", documents::MoneyText(t.Net));
   const TUniMainModule* m = UniMainModule();
   const TAppSetupDataRec* s = m && m->SetupData ? m->SetupData.get() : nullptr;
   if (s) {

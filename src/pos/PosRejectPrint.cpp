@@ -1,7 +1,9 @@
 #include "pos/PosRejectPrint.h"
 
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "reports/prints/PrintRun.h"
+#include "reports/prints/PrintedLines.h"
 
 namespace {
 
@@ -13,19 +15,41 @@ const char* kHeader =
     "Where (Trans_pos_a.Trans_type = 8) And (Trans_pos_a.Store_id = ?) And (Trans_pos_a.Trans_id = ?)";
 
 const char* kLines =
-    "Select Trans_pos_b.*, Trans_pos_b.Qty * Trans_pos_b.Price As Gross, Items.Name_a As ItemNameA, "
+    "Select Trans_pos_b.*, Items.Name_a As ItemNameA, "
     "Items.Name_e As ItemnameE, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
     "From (Trans_pos_b Left Join Items On Trans_pos_b.Item_id = Items.Item_id) "
     "Left Join LUnit On Trans_pos_b.Unit_id = LUnit.Item_id "
     "Where (Trans_pos_b.Trans_type = 8) And (Trans_pos_b.Store_id = ?) And (Trans_pos_b.Trans_id = ?) "
     "Order By Trans_pos_b.Row_id";
 
+const char* kLineMoney =
+    "Select Row_id, Qty, Price, Disc_a, 0, TaxPercent From Trans_pos_b "
+    "Where (Trans_type = 8) And (Store_id = ?) And (Trans_id = ?) Order By Row_id";
+
 }  // namespace
 
 void PrintRep451(const db::Params& Keys) {
   TPrintRun p;
   const db::Params params{PrintKey(Keys, 0), PrintKey(Keys, 1)};
-  p.Open("db1", kHeader, params);
-  p.Open("db2", kLines, params);
+  db::Dataset& h = p.Open("db1", kHeader, params);
+  // The return's goods, VAT, extra cost and refund as stored; each line prints its share of
+  // the goods, so the lines add up to them.
+  const std::vector<TPrintedLine> lines = ReadPrintedLines(kLineMoney, params);
+  documents::TDocumentTotals t{};
+  if (!h.IsEmpty()) {
+    documents::TLineSums stored;
+    stored.Gross = stored.Goods = db::FieldMoney(h.FieldByName("Items_cost"));
+    t = documents::StoredTotals(stored, db::FieldMoney(h.FieldByName("Disc_a")),
+                                Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()),
+                                db::FieldMoney(h.FieldByName("Extra_cost")), db::FieldMoney(h.FieldByName("Net_cost")),
+                                Currency{});
+  }
+  p.Open("db2", kLines, params, PrintedLineFields(lines, GoodsShares(lines, t.Goods)));
+  p.Variable("Items", documents::MoneyText(t.Goods));
+  p.Variable("Discount", documents::MoneyText(t.Discount));
+  p.Variable("Vat", documents::MoneyText(t.Vat));
+  p.Variable("Extra", documents::MoneyText(t.Extra));
+  p.Variable("Rounding", documents::MoneyText(t.Rounding));
+  p.Variable("Net", documents::MoneyText(t.Net));
   p.Show("451");
 }

@@ -202,10 +202,10 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   let text = await printedText(page, program);
   for (const figure of ['Items total\\s+1,394\\.00', 'Tax\\s+180\\.00', 'Extra cost\\s+12\\.50', 'Net\\s+1,586\\.50'])
     assert.match(text, new RegExp(figure), `the purchase print shows ${figure}`);
-  // Each line reads from its columns: 400 x (3.75 - 0.75) = 1,200.00, and Gauze's
-  // discount off its list price printed as held, 160 x (2.25 - 1.0375) = 194.00.
-  assert.match(text, /A1\s+Aspirin\s+Strip\s+400\s+0\s+3\.75\s+0\.75\s+1,200\.00/);
-  assert.match(text, /B1\s+Gauze\s+Strip\s+160\s+0\s+2\.25\s+1\.0375\s+194\.00/);
+  // Each line reads from its columns, prices and discounts as held: 400 x (3.75 - 0.75) =
+  // 400 x 3.00 = 1,200.00; 160 x (2.25 - 1.0375) = 160 x 1.2125 = 194.00; together 1,394.00.
+  assert.match(text, /A1\s+Aspirin\s+Strip\s+400\s+0\s+3\.75\s+0\.75\s+3\.00\s+1,200\.00/);
+  assert.match(text, /B1\s+Gauze\s+Strip\s+160\s+0\s+2\.25\s+1\.0375\s+1\.2125\s+194\.00/);
   await close('FormUrlView');
   await close(p);
 
@@ -273,11 +273,12 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   assert.equal(customerLedger(), '534.6:0.0:534.6');
   await comp(s, 'btnPrint').click();
   text = await printedText(page, program);
-  // Gross 450.00 + 180.00 = 630.00, all discounts 90.00 + 54.00 = 144.00, VAT 48.60,
-  // net 630.00 - 144.00 + 48.60 = 534.60; A1's line: 120 x 3.75 = 450.00 less 90.00.
-  for (const figure of ['Gross\\s+630\\.00', 'Discount\\s+144\\.00', 'VAT\\s+48\\.60', 'Net\\s+534\\.60'])
+  // The lines: 120 x (3.75 - 0.75) = 120 x 3.00 = 360.00 and 80 x 2.25 = 180.00, items
+  // 540.00; less the header's 54.00, VAT 48.60: net 540.00 - 54.00 + 48.60 = 534.60.
+  for (const figure of ['Items total\\s+540\\.00', 'Discount\\s+54\\.00', 'VAT\\s+48\\.60', 'Net\\s+534\\.60'])
     assert.match(text, new RegExp(figure), `the sales invoice print shows ${figure}`);
-  assert.match(text, /A1\s+Aspirin\s+Strip\s+120\s+0\s+3\.75\s+90\.00\s+450\.00/);
+  assert.match(text, /A1\s+Aspirin\s+Strip\s+120\s+0\s+3\.75\s+0\.75\s+3\.00\s+360\.00/);
+  assert.match(text, /B1\s+Gauze\s+Strip\s+80\s+0\s+2\.25\s+0\.00\s+2\.25\s+180\.00/);
   await close('FormUrlView');
   await close(s);
 

@@ -154,11 +154,13 @@ class SaleMoneyProperty : public testing::TestWithParam<db::Kind> {
     // The print reads as a sum of the same figures.
     const std::string text = printed(id);
     ASSERT_FALSE(text.empty());
-    const auto gross = figure(text, "Gross"), allDisc = figure(text, "Discount"), pVat = figure(text, "VAT"),
+    const auto pItems = figure(text, "Items total"), pDisc = figure(text, "Discount"), pVat = figure(text, "VAT"),
                pExtra = figure(text, "Extra cost"), pRound = figure(text, "Rounding"), pNet = figure(text, "Net"),
                pPaid = figure(text, "Paid"), pDue = figure(text, "Due");
-    ASSERT_TRUE(gross && allDisc && pVat && pExtra && pRound && pNet && pPaid && pDue) << text;
-    EXPECT_EQ(*gross - *allDisc + *pVat + *pExtra + *pRound, *pNet) << text;
+    ASSERT_TRUE(pItems && pDisc && pVat && pExtra && pRound && pNet && pPaid && pDue) << text;
+    EXPECT_EQ(*pItems - *pDisc + *pVat + *pExtra + *pRound, *pNet) << text;
+    EXPECT_EQ(*pItems, items);
+    EXPECT_EQ(*pDisc, disc);
     EXPECT_EQ(*pNet - *pPaid, *pDue) << text;
     EXPECT_EQ(*pNet, net);
     EXPECT_EQ(*pVat, tax);

@@ -6,6 +6,8 @@
 #include "platform/db/Dataset.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/prints/PrintRun.h"
+#include "reports/prints/PrintedLines.h"
+#include "platform/db/FieldReads.h"
 
 namespace {
 
@@ -19,11 +21,15 @@ const char* kBookingHeader =
     "Where (Trans_a.Trans_type = 9) And (Trans_a.Trans_id = ?) And (Trans_a.Store_id = ?)";
 
 const char* kBookingLines =
-    "Select Trans_b.*, (Trans_b.Price - Coalesce(Trans_b.Disc_a, 0)) * Trans_b.Qty As Gross, "
+    "Select Trans_b.*, "
     "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
     "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
     "Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id "
     "Where (Trans_b.Trans_type = 9) And (Trans_b.Trans_id = ?) And (Trans_b.Store_id = ?) Order By Trans_b.Row_id";
+
+const char* kBookingLineMoney =
+    "Select Row_id, Qty, Price, Disc_a, Disc_a_2, TaxPercent From Trans_b "
+    "Where (Trans_type = 9) And (Trans_id = ?) And (Store_id = ?) Order By Row_id";
 
 }  // namespace
 
@@ -43,6 +49,15 @@ void PrintWebBooking(const db::Params& Keys) {
   if (PrintKey(Keys, 0) != 0)
     store = LangText(h.FieldByName("Store_name").AsString(), h.FieldByName("Store_nameE").AsString());
   p.Variable("StoreName", store);
-  p.Open("db2", kBookingLines, params);
+  // The goods from the lines, each line its share of them; VAT and net as stored.
+  const std::vector<TPrintedLine> lines = ReadPrintedLines(kBookingLineMoney, params);
+  const documents::TDocumentTotals t = documents::StoredTotals(
+      PrintedLineSums(lines), db::FieldMoney(h.FieldByName("Disc_a")),
+      Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()), db::FieldMoney(h.FieldByName("Extra_cost")),
+      db::FieldMoney(h.FieldByName("Net_cost")), Currency{});
+  p.Open("db2", kBookingLines, params, PrintedLineFields(lines, GoodsShares(lines, t.Goods)));
+  p.Variable("Items", documents::MoneyText(t.Goods));
+  p.Variable("Vat", documents::MoneyText(t.Vat));
+  p.Variable("Net", documents::MoneyText(t.Net));
   p.Show("442_1");
 }

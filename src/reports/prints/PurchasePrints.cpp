@@ -14,6 +14,7 @@
 #include "platform/db/FieldReads.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/prints/PrintRun.h"
+#include "reports/prints/PrintedLines.h"
 
 namespace {
 
@@ -46,12 +47,11 @@ const char* kInvoiceHeader =
     "Left Join LTType On Trans_a.Trans_type = LTType.Item_id "
     "Where (Trans_a.Trans_type = ?) And (Trans_a.Trans_id = ?) And (Trans_a.Store_id = ?)";
 
-// A line's printed unit price is its net cost plus its discounts, its discount both of them.
+// A line prints its list price (its net cost plus its discounts), both discounts together
+// and its net cost, each for one unit (PrintedLines.h).
 const char* kInvoiceLines =
     "Select Trans_b.Row_id, Trans_b.Item_id, Trans_b.Unit_id, Trans_b.Batch_id, Trans_b.Exp_date, Trans_b.Qty, "
     "Trans_b.Bonus_Qty, Trans_b.TaxPercent, "
-    "Trans_b.Cost + Coalesce(Trans_b.Disc_a, 0) + Coalesce(Trans_b.Disc_a_2, 0) As Cost, "
-    "Coalesce(Trans_b.Disc_a, 0) + Coalesce(Trans_b.Disc_a_2, 0) As Disc_a, "
     "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
     "LUnit.Name_e As UnitNameE "
     "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
@@ -104,22 +104,11 @@ void PrintRep437(const db::Params& Keys) {
     };
   });
   // Each line's goods as the arithmetic shares them out: they add up to the goods exactly.
-  std::map<int, Currency> goods;
-  const std::vector<documents::TLineCharge> charges = documents::LineCharges(money.Lines, t);
-  for (std::size_t i = 0; i < charges.size(); ++i) goods[money.Rows[i]] = charges[i].Goods;
-  // The list price and the discount of a unit as held (up to four decimals), so a line
-  // reads from its columns: quantity x (price - discount) = its gross.
-  p.Open("db2", kInvoiceLines, params, [goods](db::Dataset& d) {
-    d.AddCalcField("Gross", db::FieldType::Currency);
-    d.AddCalcField("CostText", db::FieldType::Text, 24);
-    d.AddCalcField("DiscText", db::FieldType::Text, 24);
-    d.OnCalcFields = [goods](db::Dataset& ds) {
-      const auto g = goods.find(FieldInt(ds.FieldByName("Row_id")));
-      ds.FieldByName("Gross").setAsCurrency(g == goods.end() ? Currency{} : g->second);
-      ds.FieldByName("CostText").setAsString(documents::PriceText(FieldMoney(ds.FieldByName("Cost"))));
-      ds.FieldByName("DiscText").setAsString(documents::PriceText(FieldMoney(ds.FieldByName("Disc_a"))));
-    };
-  });
+  std::vector<TPrintedLine> lines;
+  for (std::size_t i = 0; i < money.Lines.size(); ++i) lines.push_back({money.Rows[i], money.Lines[i]});
+  std::vector<Currency> goods;
+  for (const documents::TLineCharge& c : documents::LineCharges(money.Lines, t)) goods.push_back(c.Goods);
+  p.Open("db2", kInvoiceLines, params, PrintedLineFields(lines, goods));
   p.Show("437");
 }
 
@@ -133,11 +122,14 @@ const char* kOfferHeader =
 
 const char* kOfferLines =
     "Select Purchase_Offers_b.*, "
-    "(Purchase_Offers_b.Qty * (Purchase_Offers_b.Cost - Coalesce(Purchase_Offers_b.Disc_a, 0))) As Gross, "
     "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
     "From (Purchase_Offers_b Left Join Items On Purchase_Offers_b.Item_id = Items.Item_id) "
     "Left Join LUnit On Purchase_Offers_b.Unit_id = LUnit.Item_id "
     "Where Purchase_Offers_b.Trans_id = ? Order By Purchase_Offers_b.Row_id";
+
+// An offer line's cost and its discount, for one unit.
+const char* kOfferLineMoney =
+    "Select Row_id, Qty, Cost, Disc_a, 0, 0 From Purchase_Offers_b Where Trans_id = ? Order By Row_id";
 
 const char* kRequestHeader =
     "Select Purchase_a_REQ.*, secUsers.User_name, Stores.Store_name, Stores.Store_nameE "
@@ -163,8 +155,20 @@ const char* kRequestVendors =
 void PrintRep463(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep463_PurchaseOffer", TPrintRight::Silent)) return;
-  p.Open("db1", kOfferHeader, {PrintKey(Keys, 0)});
-  p.Open("db2", kOfferLines, {PrintKey(Keys, 0)});
+  db::Dataset& h = p.Open("db1", kOfferHeader, {PrintKey(Keys, 0)});
+  // The goods from the lines, each line its share of them; the rest as stored.
+  const std::vector<TPrintedLine> lines = ReadPrintedLines(kOfferLineMoney, {PrintKey(Keys, 0)});
+  documents::TDocumentTotals t{};
+  if (!h.IsEmpty())
+    t = documents::StoredTotals(PrintedLineSums(lines), db::FieldMoney(h.FieldByName("Disc_a")), Currency{},
+                                db::FieldMoney(h.FieldByName("Extra_cost")), db::FieldMoney(h.FieldByName("Net_cost")),
+                                Currency{});
+  p.Open("db2", kOfferLines, {PrintKey(Keys, 0)}, PrintedLineFields(lines, GoodsShares(lines, t.Goods)));
+  p.Variable("Items", documents::MoneyText(t.Goods));
+  p.Variable("Discount", documents::MoneyText(t.Discount));
+  p.Variable("Extra", documents::MoneyText(t.Extra));
+  p.Variable("Rounding", documents::MoneyText(t.Rounding));
+  p.Variable("Net", documents::MoneyText(t.Net));
   p.Show("463");
 }
 
@@ -192,7 +196,7 @@ const char* kCollectLines =
     "Select Purchase_Offer_Collect_b.*, Purchase_Offers_b.Item_id, Purchase_Offers_b.Trans_date, "
     "Purchase_Offers_b.Unit_id, Purchase_Offers_b.Unit_qty, Purchase_Offers_b.Qty, Purchase_Offers_b.Bonus_Qty, "
     "Purchase_Offers_b.Cost, Purchase_Offers_b.Price, Purchase_Offers_b.Disc_a, Purchase_Offers_b.Disc_b, "
-    "Purchase_Offers_b.Item_Cost, Purchase_Offers_b.Qty * Purchase_Offers_b.Cost As Gross, Vendors.Vendor_Code, "
+    "Purchase_Offers_b.Item_Cost, Vendors.Vendor_Code, "
     "Vendors.Vendor_name, Vendors.Vendor_nameE, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, "
     "LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
     "From (((Purchase_Offer_Collect_b Left Join Purchase_Offers_b On "
@@ -203,13 +207,21 @@ const char* kCollectLines =
     "Left Join LUnit On Purchase_Offers_b.Unit_id = LUnit.Item_id "
     "Where Purchase_Offer_Collect_b.Trans_id = ? Order By Purchase_Offer_Collect_b.Row_id";
 
+// The quantity and cost of each offer line taken: its amount is quantity x cost.
+const char* kCollectLineMoney =
+    "Select c.Row_id, o.Qty, o.Cost, 0, 0, 0 From Purchase_Offer_Collect_b c Left Join Purchase_Offers_b o On "
+    "(c.Source_Trans_ID = o.Trans_Id) And (c.SourceRow_ID = o.Row_ID) Where c.Trans_id = ? Order By c.Row_id";
+
 }  // namespace
 
 void PrintRep464(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep464_POCollect", TPrintRight::Silent)) return;
   p.Open("db1", kCollectHeader, {PrintKey(Keys, 0)});
-  p.Open("db2", kCollectLines, {PrintKey(Keys, 0)});
+  const std::vector<TPrintedLine> lines = ReadPrintedLines(kCollectLineMoney, {PrintKey(Keys, 0)});
+  const Currency total = documents::Shown(PrintedLineSums(lines).Goods);
+  p.Open("db2", kCollectLines, {PrintKey(Keys, 0)}, PrintedLineFields(lines, GoodsShares(lines, total)));
+  p.Variable("Total", documents::MoneyText(total));
   p.Show("464");
 }
 

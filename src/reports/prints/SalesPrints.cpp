@@ -2,6 +2,7 @@
 #include "frame/security/PrintRegistry.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/prints/PrintRun.h"
+#include "reports/prints/PrintedLines.h"
 
 #include "frame/documents/DocumentMoney.h"
 #include "platform/db/Dataset.h"
@@ -22,11 +23,10 @@ const char* kHeader =
     "Left Join Stores On Trans_a.Store_id = Stores.Store_id "
     "Where (Trans_a.Trans_type = ?) And (Trans_a.Trans_id = ?) And (Trans_a.Store_id = ?)";
 
-// The lines of that document only, in their order, with the computed `columns`. The gross
-// of a return line leaves its second discount out.
-std::string lines(const std::string& columns) {
-  return std::string("Select Trans_b.*, ") + columns +
-         ", Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, "
+// The lines of that document only, in their order.
+std::string lineRows() {
+  return std::string("Select Trans_b.*, ") +
+         "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, "
          "LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
          "From (Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id) "
          "Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id "
@@ -34,14 +34,24 @@ std::string lines(const std::string& columns) {
          "Order By Trans_b.Row_id";
 }
 
-void printSales(const db::Params& keys, const char* screenKey, TPrintRight right, int type, const char* gross,
-                const char* templ) {
-  TPrintRun p;
-  if (!p.Allowed(screenKey, right)) return;
-  const db::Params params{type, PrintKey(keys, 1), PrintKey(keys, 0)};
-  p.Open("db1", kHeader, params);
-  p.Open("db2", lines(std::string(gross) + " As Gross"), params);
-  p.Show(templ);
+// The money of those lines, for the arithmetic.
+const char* kLineMoney =
+    "Select Row_id, Qty, Price, Disc_a, Disc_a_2, TaxPercent From Trans_b "
+    "Where (Trans_type = ?) And (Trans_id = ?) And (Store_id = ?) Order By Row_id";
+
+double storedVat(const db::Dataset& h) { return h.FieldByName("TaxAmount").AsFloat(); }
+
+// The totals under the lines, as variables: items total - discount + VAT + extra cost +
+// rounding = net; net - paid = due.
+void totalsVariables(TPrintRun& p, const documents::TDocumentTotals& t) {
+  p.Variable("Items", documents::MoneyText(t.Goods));
+  p.Variable("Discount", documents::MoneyText(t.Discount));
+  p.Variable("Vat", documents::MoneyText(t.Vat));
+  p.Variable("Extra", documents::MoneyText(t.Extra));
+  p.Variable("Rounding", documents::MoneyText(t.Rounding));
+  p.Variable("Net", documents::MoneyText(t.Net));
+  p.Variable("Paid", documents::MoneyText(t.Paid));
+  p.Variable("Due", documents::MoneyText(t.Due));
 }
 
 }  // namespace
@@ -51,39 +61,43 @@ void PrintRep422(const db::Params& Keys) {
   if (!p.Allowed("Rep422_SalesInvoice", TPrintRight::Message)) return;
   const db::Params params{7, PrintKey(Keys, 1), PrintKey(Keys, 0)};
   db::Dataset& h = p.Open("db1", kHeader, params);
-  // A line shows its gross and its discounts; the totals read as a sum of what is stored.
-  p.Open("db2",
-         lines("Trans_b.Price * Trans_b.Qty As Gross, "
-               "(Coalesce(Trans_b.Disc_a, 0) + Coalesce(Trans_b.Disc_a_2, 0)) * Trans_b.Qty As LineDisc"),
-         params);
-  db::Dataset& sums = p.Open("sums",
-                             "Select Coalesce(Sum(Qty * Price), 0) As Gross, "
-                             "Coalesce(Sum(Qty * (Price - Coalesce(Disc_a, 0) - Coalesce(Disc_a_2, 0))), 0) As Goods "
-                             "From Trans_b Where (Trans_type = ?) And (Trans_id = ?) And (Store_id = ?)",
-                             params);
-  if (!h.IsEmpty()) {
-    documents::TLineSums s;
-    s.Gross = db::FieldMoney(sums.FieldByName("Gross"));
-    s.Goods = db::FieldMoney(sums.FieldByName("Goods"));
-    const documents::TDocumentTotals t = documents::StoredTotals(
-        s, db::FieldMoney(h.FieldByName("Disc_a")), Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()),
-        db::FieldMoney(h.FieldByName("Extra_cost")), db::FieldMoney(h.FieldByName("Net_cost")),
-        db::FieldMoney(h.FieldByName("Amount")));
-    p.Variable("Gross", documents::MoneyText(t.Gross));
-    p.Variable("Discount", documents::MoneyText(t.AllDiscounts()));
-    p.Variable("Vat", documents::MoneyText(t.Vat));
-    p.Variable("Extra", documents::MoneyText(t.Extra));
-    p.Variable("Rounding", documents::MoneyText(t.Rounding));
-    p.Variable("Net", documents::MoneyText(t.Net));
-    p.Variable("Paid", documents::MoneyText(t.Paid));
-    p.Variable("Due", documents::MoneyText(t.Due));
-  }
+  // The goods from the lines, the rest as stored; each line prints its goods as the
+  // arithmetic shares them out, so the lines add up to the items total.
+  const std::vector<TPrintedLine> lines = ReadPrintedLines(kLineMoney, params);
+  documents::TDocumentTotals t{};
+  if (!h.IsEmpty())
+    t = documents::StoredTotals(PrintedLineSums(lines), db::FieldMoney(h.FieldByName("Disc_a")),
+                                Currency::fromDouble(storedVat(h)), db::FieldMoney(h.FieldByName("Extra_cost")),
+                                db::FieldMoney(h.FieldByName("Net_cost")), db::FieldMoney(h.FieldByName("Amount")));
+  std::vector<documents::TLineMoney> money;
+  for (const TPrintedLine& l : lines) money.push_back(l.Money);
+  std::vector<Currency> goods;
+  for (const documents::TLineCharge& c : documents::LineCharges(money, t)) goods.push_back(c.Goods);
+  p.Open("db2", lineRows(), params, PrintedLineFields(lines, goods));
+  totalsVariables(p, t);
   p.Show("422");
 }
 
+// A return line holds the net price it was sold at; the return's goods, its share of the
+// invoice's discount, VAT, extra cost and net are its stored credit, and the lines print
+// their shares of its goods.
 void PrintRep450(const db::Params& Keys) {
-  printSales(Keys, "Rep450_ReturnInvoice", TPrintRight::Silent, 8,
-             "(Trans_b.Price - Coalesce(Trans_b.Disc_a, 0)) * Trans_b.Qty", "450");
+  TPrintRun p;
+  if (!p.Allowed("Rep450_ReturnInvoice", TPrintRight::Silent)) return;
+  const db::Params params{8, PrintKey(Keys, 1), PrintKey(Keys, 0)};
+  db::Dataset& h = p.Open("db1", kHeader, params);
+  const std::vector<TPrintedLine> lines = ReadPrintedLines(kLineMoney, params);
+  documents::TDocumentTotals t{};
+  if (!h.IsEmpty()) {
+    documents::TLineSums stored;
+    stored.Gross = stored.Goods = db::FieldMoney(h.FieldByName("Items_cost"));
+    t = documents::StoredTotals(stored, db::FieldMoney(h.FieldByName("Disc_a")), Currency::fromDouble(storedVat(h)),
+                                db::FieldMoney(h.FieldByName("Extra_cost")), db::FieldMoney(h.FieldByName("Net_cost")),
+                                Currency{});
+  }
+  p.Open("db2", lineRows(), params, PrintedLineFields(lines, GoodsShares(lines, t.Goods)));
+  totalsVariables(p, t);
+  p.Show("450");
 }
 
 namespace {
@@ -98,11 +112,14 @@ const char* kOfferHeader =
     "Where (Offers_a.Trans_id = ?) And (Offers_a.Store_id = ?)";
 
 const char* kOfferLines =
-    "Select Offers_b.*, Offers_b.Qty * (Offers_b.Price - Coalesce(Offers_b.Disc_a, 0)) As Gross, "
+    "Select Offers_b.*, "
     "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
     "From (Offers_b Left Join Items On Offers_b.Item_id = Items.Item_id) "
     "Left Join LUnit On Offers_b.Unit_id = LUnit.Item_id "
     "Where (Offers_b.Trans_id = ?) And (Offers_b.Store_id = ?) Order By Offers_b.Row_id";
+
+const char* kOfferLineMoney =
+    "Select Row_id, Qty, Price, Disc_a, 0, 0 From Offers_b Where (Trans_id = ?) And (Store_id = ?) Order By Row_id";
 
 }  // namespace
 
@@ -110,7 +127,14 @@ void PrintRep441(const db::Params& Keys) {
   TPrintRun p;
   if (!p.Allowed("Rep441_Offer", TPrintRight::Silent)) return;
   const db::Params params{PrintKey(Keys, 1), PrintKey(Keys, 0)};
-  p.Open("db1", kOfferHeader, params);
-  p.Open("db2", kOfferLines, params);
+  db::Dataset& h = p.Open("db1", kOfferHeader, params);
+  const std::vector<TPrintedLine> lines = ReadPrintedLines(kOfferLineMoney, params);
+  documents::TDocumentTotals t{};
+  if (!h.IsEmpty())
+    t = documents::StoredTotals(PrintedLineSums(lines), db::FieldMoney(h.FieldByName("Disc_a")), Currency{},
+                                db::FieldMoney(h.FieldByName("Extra_cost")), db::FieldMoney(h.FieldByName("Net_cost")),
+                                Currency{});
+  p.Open("db2", kOfferLines, params, PrintedLineFields(lines, GoodsShares(lines, t.Goods)));
+  totalsVariables(p, t);
   p.Show("441");
 }

@@ -72,7 +72,6 @@ TDocumentDecl CashDocument(const TCashVoucherDecl& c) {
   d.Locks.Posted = false;
   d.Locks.StoreFixedOnceLines = false;
   d.PrintKeys = {"Trans_id"};
-  d.MoneyFields = {"Debits", "Credits"};
   return d;
 }
 

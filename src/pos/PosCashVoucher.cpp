@@ -57,7 +57,6 @@ TDocumentDecl CashVoucherDecl(bool draw) {
   d.OpenWhenEmpty = true;
   d.PrintName = draw ? "PrintRep469" : "PrintRep468";
   d.PrintKeys = {"Trans_id"};
-  d.MoneyFields = {"Debits", "Credits"};
   return d;
 }
 

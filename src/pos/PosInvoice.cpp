@@ -57,10 +57,7 @@ TDocumentDecl PosInvoiceDecl() {
   s.CloseWhenEmpty = false;
   s.RemoveLinelessOnClose = false;
   s.LineSums = documents::MoneyLineSums(false);
-  s.MoneyFields = {"Items_cost", "Disc_a", "Extra_cost", "TaxAmount", "Net_cost", "Amount_Cash", "Amount_Credit",
-                   "AmountRejected"};
   s.NumberFields = {"Disc_b"};
-  s.LineMoneyFields = {"Price", "Disc_a", "Gross"};
   s.LineNumberFields = {"Disc_b"};
   return s;
 }

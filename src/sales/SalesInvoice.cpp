@@ -69,9 +69,7 @@ void SalesInvoiceDeclBasics(TDocumentDecl& s) {
   s.Messages.BadDate = 6;
   s.PrintName = "PrintRep422";
   s.LineSums = documents::MoneyLineSums();
-  s.MoneyFields = {"Items_cost", "Disc_a", "Extra_cost", "TaxAmount", "Net_cost", "Amount", "Cust_Bear_Amount"};
   s.NumberFields = {"Disc_b", "Cust_Bear_Percent"};
-  s.LineMoneyFields = {"Price", "Disc_a", "Disc_a_2", "TaxAmount", "Cost", "Gross_A0", "Gross_A", "Gross"};
   s.LineNumberFields = {"Disc_b", "Disc_b_2"};
 }
 

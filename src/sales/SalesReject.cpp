@@ -38,8 +38,6 @@ TDocumentDecl SalesRejectDecl() {
   documents::ReturnDeclShape(s);
   s.Messages.BadDate = 6;
   s.PrintName = "PrintRep450";
-  s.MoneyFields = {"Items_cost", "Disc_a", "TaxAmount", "Extra_cost", "Net_cost"};
-  s.LineMoneyFields = {"Price", "Gross"};
   return s;
 }
 

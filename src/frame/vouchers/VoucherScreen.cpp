@@ -57,7 +57,6 @@ TDocumentDecl VoucherDocument(TDocumentDecl d, bool vendor) {
   d.Messages.GotoPrompt = 112;
   d.Messages.BadDate = 3;
   d.OtherDateFields = {"Check_date"};
-  d.MoneyFields = {"Debits", "Credits"};
   if (vendor)
     d.Party = {kVendor, "Vendors", kVendor, "Vendor_Code", "Vendor_name", "Vendor_nameE", -1,
                {"رقم المورد", "Vendor Code."}, {"اسم المورد", "Vendor name"}};

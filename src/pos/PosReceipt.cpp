@@ -46,12 +46,8 @@ void PrintRep443(const db::Params& Keys) {
   // Each line prints its quantity times its price, as its share of the items' total; the
   // totals under them read as a sum: total - discount + VAT + extra cost + rounding = net.
   const std::vector<TPrintedLine> lines = ReadPrintedLines(kLineMoney, params);
-  documents::TDocumentTotals t{};
-  if (!header.IsEmpty())
-    t = documents::StoredTotals(PrintedLineSums(lines), db::FieldMoney(header.FieldByName("Disc_a")),
-                                Currency::fromDouble(header.FieldByName("TaxAmount").AsFloat()),
-                                db::FieldMoney(header.FieldByName("Extra_cost")),
-                                db::FieldMoney(header.FieldByName("Net_cost")), db::FieldMoney(header.FieldByName("Paid")));
+  const documents::TDocumentTotals t = HeaderTotals(
+      header, PrintedLineSums(lines), header.IsEmpty() ? Currency{} : db::FieldMoney(header.FieldByName("Paid")));
   std::vector<Currency> gross;
   for (const TPrintedLine& l : lines) gross.push_back(documents::LineGross(l.Money));
   p.Open("db2", kLines, params, PrintedLineFields(lines, documents::Spread(t.Gross, gross)));

@@ -1,7 +1,6 @@
 #include "pos/PosRejectPrint.h"
 
 #include "platform/db/Dataset.h"
-#include "platform/db/FieldReads.h"
 #include "reports/prints/PrintRun.h"
 #include "reports/prints/PrintedLines.h"
 
@@ -35,21 +34,8 @@ void PrintRep451(const db::Params& Keys) {
   // The return's goods, VAT, extra cost and refund as stored; each line prints its share of
   // the goods, so the lines add up to them.
   const std::vector<TPrintedLine> lines = ReadPrintedLines(kLineMoney, params);
-  documents::TDocumentTotals t{};
-  if (!h.IsEmpty()) {
-    documents::TLineSums stored;
-    stored.Gross = stored.Goods = db::FieldMoney(h.FieldByName("Items_cost"));
-    t = documents::StoredTotals(stored, db::FieldMoney(h.FieldByName("Disc_a")),
-                                Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()),
-                                db::FieldMoney(h.FieldByName("Extra_cost")), db::FieldMoney(h.FieldByName("Net_cost")),
-                                Currency{});
-  }
+  const documents::TDocumentTotals t = StoredReturnTotals(h);
   p.Open("db2", kLines, params, PrintedLineFields(lines, GoodsShares(lines, t.Goods)));
-  p.Variable("Items", documents::MoneyText(t.Goods));
-  p.Variable("Discount", documents::MoneyText(t.Discount));
-  p.Variable("Vat", documents::MoneyText(t.Vat));
-  p.Variable("Extra", documents::MoneyText(t.Extra));
-  p.Variable("Rounding", documents::MoneyText(t.Rounding));
-  p.Variable("Net", documents::MoneyText(t.Net));
+  TotalsVariables(p, t);
   p.Show("451");
 }

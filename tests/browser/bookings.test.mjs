@@ -94,7 +94,7 @@ test('a booking with its batch reserved, converted into an invoice and printed',
   const text = await reportText();
   assert.match(text, /Items booking details/);
   assert.match(text, /Nour pharmacy/);
-  assert.match(text, /Net Amount\s+3\.00/);
+  assert.match(text, /Items total\s+3\.00/);
   await comp('BookEdit', 'btnClose').click();
   await form('BookEdit').waitFor({ state: 'detached' });
 

@@ -161,9 +161,15 @@ TEST_P(VendorOffer, TotalsAtTheShownDecimals) {
     }
   ASSERT_FALSE(pdf.empty()) << one->lastMessage();
   const std::string text = report_test::PdfText(pdf);
+  // The totals under the lines (a line's columns read "Net cost" too).
+  const std::string totals = text.substr(std::min(text.find("Items total"), text.size()));
   for (const auto& [caption, amount] : {std::pair{"Items total", "11.78"}, std::pair{"Discount", "1.25"},
                                         std::pair{"Extra cost", "2.50"}, std::pair{"Net", "13.03"}})
-    EXPECT_NE(report_test::LineWith(text, caption).find(amount), std::string::npos) << caption << "\n" << text;
+    EXPECT_NE(report_test::LineWith(totals, caption).find(amount), std::string::npos) << caption << "\n" << text;
+  // Each line its price as held, its amount to the cent: 3 x 1.333 = 3.999 prints 4.00, and
+  // 7 x (1.2 - 0.089) = 7.777 prints 7.78; together the items total.
+  for (const auto& [price, amount] : {std::pair{"1.333", "4.00"}, std::pair{"1.111", "7.78"}})
+    EXPECT_NE(report_test::LineWith(text, price).find(amount), std::string::npos) << price << "\n" << text;
 }
 
 TEST_P(VendorOffer, ImportOfARequestIsAllOrNothing) {

@@ -49,15 +49,10 @@ void PrintWebBooking(const db::Params& Keys) {
   if (PrintKey(Keys, 0) != 0)
     store = LangText(h.FieldByName("Store_name").AsString(), h.FieldByName("Store_nameE").AsString());
   p.Variable("StoreName", store);
-  // The goods from the lines, each line its share of them; VAT and net as stored.
+  // The goods from the lines, each line its share of them; the rest as stored.
   const std::vector<TPrintedLine> lines = ReadPrintedLines(kBookingLineMoney, params);
-  const documents::TDocumentTotals t = documents::StoredTotals(
-      PrintedLineSums(lines), db::FieldMoney(h.FieldByName("Disc_a")),
-      Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()), db::FieldMoney(h.FieldByName("Extra_cost")),
-      db::FieldMoney(h.FieldByName("Net_cost")), Currency{});
+  const documents::TDocumentTotals t = HeaderTotals(h, PrintedLineSums(lines), Currency{});
   p.Open("db2", kBookingLines, params, PrintedLineFields(lines, GoodsShares(lines, t.Goods)));
-  p.Variable("Items", documents::MoneyText(t.Goods));
-  p.Variable("Vat", documents::MoneyText(t.Vat));
-  p.Variable("Net", documents::MoneyText(t.Net));
+  TotalsVariables(p, t);
   p.Show("442_1");
 }

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "reports/prints/PrintRun.h"
 
 std::vector<TPrintedLine> ReadPrintedLines(const std::string& sql, const db::Params& params) {
   std::vector<TPrintedLine> out;
@@ -40,6 +41,34 @@ std::vector<Currency> GoodsShares(const std::vector<TPrintedLine>& lines, Curren
   goods.reserve(lines.size());
   for (const TPrintedLine& l : lines) goods.push_back(documents::LineGoods(l.Money));
   return documents::Spread(total, goods);
+}
+
+documents::TDocumentTotals HeaderTotals(const db::Dataset& header, const documents::TLineSums& lines, Currency paid) {
+  if (header.IsEmpty()) return {};
+  auto money = [&](const char* name) {
+    const db::Field* f = header.FindField(name);
+    return f ? db::FieldMoney(*f) : Currency{};
+  };
+  const db::Field* vat = header.FindField("TaxAmount");  // a float column
+  return documents::StoredTotals(lines, money("Disc_a"), vat ? Currency::fromDouble(vat->AsFloat()) : Currency{},
+                                 money("Extra_cost"), money("Net_cost"), paid);
+}
+
+documents::TDocumentTotals StoredReturnTotals(const db::Dataset& header) {
+  if (header.IsEmpty()) return {};
+  const Currency goods = db::FieldMoney(header.FieldByName("Items_cost"));
+  return HeaderTotals(header, documents::TLineSums{goods, goods, {}}, Currency{});
+}
+
+void TotalsVariables(TPrintRun& p, const documents::TDocumentTotals& t) {
+  p.Variable("Items", documents::MoneyText(t.Goods));
+  p.Variable("Discount", documents::MoneyText(t.Discount));
+  p.Variable("Vat", documents::MoneyText(t.Vat));
+  p.Variable("Extra", documents::MoneyText(t.Extra));
+  p.Variable("Rounding", documents::MoneyText(t.Rounding));
+  p.Variable("Net", documents::MoneyText(t.Net));
+  p.Variable("Paid", documents::MoneyText(t.Paid));
+  p.Variable("Due", documents::MoneyText(t.Due));
 }
 
 std::function<void(db::Dataset&)> PrintedLineFields(const std::vector<TPrintedLine>& lines,

@@ -16,6 +16,7 @@
 namespace db {
 class Dataset;
 }
+class TPrintRun;
 
 // One stored line: its Row_id and its money per unit.
 struct TPrintedLine {
@@ -33,6 +34,17 @@ documents::TLineSums PrintedLineSums(const std::vector<TPrintedLine>& lines);
 
 // Each line's goods after its discounts, as the arithmetic shares `total` out over them.
 std::vector<Currency> GoodsShares(const std::vector<TPrintedLine>& lines, Currency total);
+
+// A stored document's totals: its gross and goods as given (its lines' sums, or a return's
+// stored credit), its discount, VAT, extra cost and net as its header holds them (a column
+// the header lacks counts 0), and what was paid; 0 throughout for a document not found.
+documents::TDocumentTotals HeaderTotals(const db::Dataset& header, const documents::TLineSums& lines, Currency paid);
+// The same with the goods a return's header stores (Items_cost) in place of its lines' sums.
+documents::TDocumentTotals StoredReturnTotals(const db::Dataset& header);
+
+// The totals as the template's variables: Items, Discount, Vat, Extra, Rounding, Net,
+// Paid, Due (items - discount + VAT + extra cost + rounding = net; net - paid = due).
+void TotalsVariables(TPrintRun& p, const documents::TDocumentTotals& t);
 
 // The calculated fields, amounts[i] being the printed amount of lines[i].
 std::function<void(db::Dataset&)> PrintedLineFields(const std::vector<TPrintedLine>& lines,

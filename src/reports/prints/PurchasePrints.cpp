@@ -1,8 +1,6 @@
 // The purchasing documents: purchase orders and lacking-items lists (Purchase_a/b by
 // store, type and number), purchase invoices and returns (Trans_a/b), price requests and
 // the vendors' offers.
-#include <map>
-
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
@@ -158,17 +156,9 @@ void PrintRep463(const db::Params& Keys) {
   db::Dataset& h = p.Open("db1", kOfferHeader, {PrintKey(Keys, 0)});
   // The goods from the lines, each line its share of them; the rest as stored.
   const std::vector<TPrintedLine> lines = ReadPrintedLines(kOfferLineMoney, {PrintKey(Keys, 0)});
-  documents::TDocumentTotals t{};
-  if (!h.IsEmpty())
-    t = documents::StoredTotals(PrintedLineSums(lines), db::FieldMoney(h.FieldByName("Disc_a")), Currency{},
-                                db::FieldMoney(h.FieldByName("Extra_cost")), db::FieldMoney(h.FieldByName("Net_cost")),
-                                Currency{});
+  const documents::TDocumentTotals t = HeaderTotals(h, PrintedLineSums(lines), Currency{});
   p.Open("db2", kOfferLines, {PrintKey(Keys, 0)}, PrintedLineFields(lines, GoodsShares(lines, t.Goods)));
-  p.Variable("Items", documents::MoneyText(t.Goods));
-  p.Variable("Discount", documents::MoneyText(t.Discount));
-  p.Variable("Extra", documents::MoneyText(t.Extra));
-  p.Variable("Rounding", documents::MoneyText(t.Rounding));
-  p.Variable("Net", documents::MoneyText(t.Net));
+  TotalsVariables(p, t);
   p.Show("463");
 }
 

@@ -39,21 +39,6 @@ const char* kLineMoney =
     "Select Row_id, Qty, Price, Disc_a, Disc_a_2, TaxPercent From Trans_b "
     "Where (Trans_type = ?) And (Trans_id = ?) And (Store_id = ?) Order By Row_id";
 
-double storedVat(const db::Dataset& h) { return h.FieldByName("TaxAmount").AsFloat(); }
-
-// The totals under the lines, as variables: items total - discount + VAT + extra cost +
-// rounding = net; net - paid = due.
-void totalsVariables(TPrintRun& p, const documents::TDocumentTotals& t) {
-  p.Variable("Items", documents::MoneyText(t.Goods));
-  p.Variable("Discount", documents::MoneyText(t.Discount));
-  p.Variable("Vat", documents::MoneyText(t.Vat));
-  p.Variable("Extra", documents::MoneyText(t.Extra));
-  p.Variable("Rounding", documents::MoneyText(t.Rounding));
-  p.Variable("Net", documents::MoneyText(t.Net));
-  p.Variable("Paid", documents::MoneyText(t.Paid));
-  p.Variable("Due", documents::MoneyText(t.Due));
-}
-
 }  // namespace
 
 void PrintRep422(const db::Params& Keys) {
@@ -64,17 +49,14 @@ void PrintRep422(const db::Params& Keys) {
   // The goods from the lines, the rest as stored; each line prints its goods as the
   // arithmetic shares them out, so the lines add up to the items total.
   const std::vector<TPrintedLine> lines = ReadPrintedLines(kLineMoney, params);
-  documents::TDocumentTotals t{};
-  if (!h.IsEmpty())
-    t = documents::StoredTotals(PrintedLineSums(lines), db::FieldMoney(h.FieldByName("Disc_a")),
-                                Currency::fromDouble(storedVat(h)), db::FieldMoney(h.FieldByName("Extra_cost")),
-                                db::FieldMoney(h.FieldByName("Net_cost")), db::FieldMoney(h.FieldByName("Amount")));
+  const documents::TDocumentTotals t =
+      HeaderTotals(h, PrintedLineSums(lines), h.IsEmpty() ? Currency{} : db::FieldMoney(h.FieldByName("Amount")));
   std::vector<documents::TLineMoney> money;
   for (const TPrintedLine& l : lines) money.push_back(l.Money);
   std::vector<Currency> goods;
   for (const documents::TLineCharge& c : documents::LineCharges(money, t)) goods.push_back(c.Goods);
   p.Open("db2", lineRows(), params, PrintedLineFields(lines, goods));
-  totalsVariables(p, t);
+  TotalsVariables(p, t);
   p.Show("422");
 }
 
@@ -87,16 +69,9 @@ void PrintRep450(const db::Params& Keys) {
   const db::Params params{8, PrintKey(Keys, 1), PrintKey(Keys, 0)};
   db::Dataset& h = p.Open("db1", kHeader, params);
   const std::vector<TPrintedLine> lines = ReadPrintedLines(kLineMoney, params);
-  documents::TDocumentTotals t{};
-  if (!h.IsEmpty()) {
-    documents::TLineSums stored;
-    stored.Gross = stored.Goods = db::FieldMoney(h.FieldByName("Items_cost"));
-    t = documents::StoredTotals(stored, db::FieldMoney(h.FieldByName("Disc_a")), Currency::fromDouble(storedVat(h)),
-                                db::FieldMoney(h.FieldByName("Extra_cost")), db::FieldMoney(h.FieldByName("Net_cost")),
-                                Currency{});
-  }
+  const documents::TDocumentTotals t = StoredReturnTotals(h);
   p.Open("db2", lineRows(), params, PrintedLineFields(lines, GoodsShares(lines, t.Goods)));
-  totalsVariables(p, t);
+  TotalsVariables(p, t);
   p.Show("450");
 }
 
@@ -129,12 +104,8 @@ void PrintRep441(const db::Params& Keys) {
   const db::Params params{PrintKey(Keys, 1), PrintKey(Keys, 0)};
   db::Dataset& h = p.Open("db1", kOfferHeader, params);
   const std::vector<TPrintedLine> lines = ReadPrintedLines(kOfferLineMoney, params);
-  documents::TDocumentTotals t{};
-  if (!h.IsEmpty())
-    t = documents::StoredTotals(PrintedLineSums(lines), db::FieldMoney(h.FieldByName("Disc_a")), Currency{},
-                                db::FieldMoney(h.FieldByName("Extra_cost")), db::FieldMoney(h.FieldByName("Net_cost")),
-                                Currency{});
+  const documents::TDocumentTotals t = HeaderTotals(h, PrintedLineSums(lines), Currency{});
   p.Open("db2", kOfferLines, params, PrintedLineFields(lines, GoodsShares(lines, t.Goods)));
-  totalsVariables(p, t);
+  TotalsVariables(p, t);
   p.Show("441");
 }

@@ -70,7 +70,7 @@ TEST_P(BookingPrint, OneHeaderItsNumberedLinesAndTotals) {
   const std::string text = flat(run.text);
   std::size_t at = 0;
   for (const char* piece : {"Items booking details", "61", "Main branch", "Al Amal Pharmacy", "Call first", "1 P500",
-                            "Panadol 500", "60.00", "2 AMX250", "45.00", "3 P500", "Net Amount", "135.00", "Tax :", "4.50",
+                            "Panadol 500", "60.00", "2 AMX250", "45.00", "3 P500", "Items total", "135.00", "Tax :", "4.50",
                             "Total", "139.50"}) {
     const std::size_t found = text.find(piece, at);
     EXPECT_NE(found, std::string::npos) << piece << " in order in: " << text;

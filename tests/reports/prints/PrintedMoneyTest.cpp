@@ -95,6 +95,7 @@ std::string squeezed(const std::string& text) {
 
 struct Case {
   const char* what;
+  const char* templ;  // the template pair the print fills
   std::function<void()> print;
   // Each printed line: the item's name, then the figures it holds in that order.
   std::vector<std::pair<std::string, std::vector<std::string>>> lines;
@@ -107,7 +108,7 @@ std::vector<Case> cases() {
   auto doc = [](const char* name, db::Params keys) { return [name, keys] { CallPrint(name, keys); }; };
   return {
       // 3 x 1.005 = 3.015: items total 3.02, shared out 1.01 + 1.01 + 1.00; less 0.02 is 3.00.
-      {"sales invoice", doc("PrintRep422", {1, 901}),
+      {"sales invoice", "422", doc("PrintRep422", {1, 901}),
        {{"Panadol 500", {"1.005", "0.00", "1.005", "1.01"}},
         {"Amoxil 250", {"1.005", "0.00", "1.005", "1.01"}},
         {"Vitamin C", {"1.005", "0.00", "1.005", "1.00"}}},
@@ -115,35 +116,35 @@ std::vector<Case> cases() {
         {"Paid", "1.00"}, {"Due", "2.00"}},
        {"3.03", "1.01 1.01"}},
       // 4 x 34.6875 = 138.75 exactly.
-      {"sales return", doc("PrintRep450", {1, 902}),
+      {"sales return", "450", doc("PrintRep450", {1, 902}),
        {{"Panadol 500", {"4", "34.6875", "0.00", "34.6875", "138.75"}}},
        {{"Items total", "138.75"}, {"Discount", "0.00"}, {"Tax", "0.00"}, {"Extra cost", "0.00"}, {"Net", "138.75"}},
        {"34.69"}},
       // The list price, both discounts of one unit, the net cost and quantity x net cost:
       // 1,000 x 2.4875 = 2,487.50; 20 x (12.50 - 3.00 - 1.50) = 20 x 8.00 = 160.00.
-      {"purchase invoice", doc("PrintRep437", {1, 903, 5}),
+      {"purchase invoice", "437", doc("PrintRep437", {1, 903, 5}),
        {{"Panadol 500", {"2.4875", "0.00", "2.4875", "2,487.50"}},
         {"Amoxil 250", {"20", "12.50", "4.50", "8.00", "160.00"}}},
        {{"Items total", "2,647.50"}, {"Net", "2,647.50"}},
        {"2.49 "}},
       // 8 x 5.2031 = 41.6248 and 3 x 2.50 = 7.50: 49.1248, total 49.12, shared 41.62 + 7.50.
-      {"till receipt", [] { PrintRep443({1, 904, 1, std::string("50.00"), std::string("0.88")}); },
+      {"till receipt", "443", [] { PrintRep443({1, 904, 1, std::string("50.00"), std::string("0.88")}); },
        {{"Panadol 500", {"5.2031", "8", "41.62"}}, {"Amoxil 250", {"2.50", "3", "7.50"}}},
        {{"Total", "49.12"}, {"Discount", "0.00"}, {"Rounding", "0.00"}, {"Net", "49.12"}},
        {"5.20 "}},
       // 3 x 5.2031 = 15.6093, the stored 15.61.
-      {"till return", [] { PrintRep451({1, 905}); },
+      {"till return", "451", [] { PrintRep451({1, 905}); },
        {{"Panadol 500", {"3", "5.2031", "15.61"}}},
        {{"Total", "15.61"}, {"VAT", "0.00"}, {"Extra cost", "0.00"}, {"Net refund", "15.61"}},
        {"5.20 "}},
       // 7 x (3.3333 - 0.3333) = 21.00 and 2 x 10.125 = 20.25: 41.25, less 1.25 is 40.00.
-      {"sales offer", doc("PrintRep441", {1, 906}),
+      {"sales offer", "441", doc("PrintRep441", {1, 906}),
        {{"Panadol 500", {"7", "3.3333", "0.3333", "3.00", "21.00"}},
         {"Amoxil 250", {"2", "10.125", "0.00", "10.125", "20.25"}}},
        {{"Items total", "41.25"}, {"Discount", "1.25"}, {"Extra cost", "0.00"}, {"Net", "40.00"}},
        {"3.33 ", "10.13"}},
       // 6 x 4.1667 = 25.0002: 25.00, plus 2.00 extra cost is 27.00.
-      {"vendor offer", doc("PrintRep463", {907}),
+      {"vendor offer", "463", doc("PrintRep463", {907}),
        {{"Amoxil 250", {"6", "4.1667", "0.00", "4.1667", "25.00"}}},
        {{"Items total", "25.00"}, {"Extra cost", "2.00"}, {"Net", "27.00"}},
        {"4.17"}},
@@ -192,6 +193,14 @@ TEST_P(PrintedMoney, LinesMultiplyOutAndAddUpToTheTotals) {
           << caption << " " << figure << "\n" << text;
     }
     for (const std::string& t : c.leavesOut) EXPECT_EQ(text.find(t), std::string::npos) << t << "\n" << text;
+    // The columns keep their headings whole in both languages (the till's forms, whose
+    // columns did not change, have no shaded headings to read).
+    if (std::string(c.templ) == "443" || std::string(c.templ) == "451") continue;
+    EXPECT_TRUE(reportkit::HeadingsWhole(s.files() + "Reports/" + c.templ + "e.fr3", run.pdf));
+    ReportSession arabic({.engine = GetParam(), .arabic = true});
+    const ReportRun inArabic = reportkit::RunPrint(arabic, c.print);
+    ASSERT_TRUE(inArabic.shown()) << (inArabic.messages.empty() ? "" : inArabic.messages[0]);
+    EXPECT_TRUE(reportkit::HeadingsWhole(arabic.files() + "Reports/" + c.templ + ".fr3", inArabic.pdf));
   }
 }
 

@@ -22,7 +22,6 @@
 #include "frame/documents/DocumentAmounts.h"
 #include "frame/documents/LineNames.h"
 #include "frame/documents/LineMoney.h"
-#include "frame/documents/LineQuantity.h"
 #include "frame/documents/SavedLine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -405,7 +404,6 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   if (FieldInt(l.FieldByName("Unit_id")) < 1) RaiseError(Fx.GetItem(12), this);
   const Currency qty = FieldMoney(l.FieldByName("Qty"));
   if (qty <= Currency{}) RaiseError(Fx.GetItem(13), this);
-  documents::CheckLineQuantityCounts(l, "Qty", this, &Grid());
   const Currency price = FieldMoney(l.FieldByName("Price"));
   if (price < Currency{}) RaiseError(Fx.GetItem(14), this);
   const Currency discA = FieldMoney(l.FieldByName("Disc_a")), discB = FieldMoney(l.FieldByName("Disc_b"));

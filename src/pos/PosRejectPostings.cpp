@@ -7,7 +7,6 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
-#include "frame/documents/LineQuantity.h"
 #include "frame/documents/ReturnCredit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -83,7 +82,6 @@ void TPOSReject::CheckLine(db::Dataset& l) {
   if (FieldInt(l.FieldByName("Return_id")) <= 0) RaiseError(Fx.GetItem(2), this);
   const Currency qty = FieldMoney(l.FieldByName("Qty"));
   if (qty <= Currency{}) RaiseError(Fx.GetItem(8), this);
-  documents::CheckLineQuantityCounts(l, "Qty", this, &Grid());
   const bool stored = l.State() == db::DatasetState::Edit;
   const Currency before = stored ? ValueMoney(l.FieldByName("Qty_in").OldValue()) : Currency{};
   const Currency base = qty.mul(FieldMoney(l.FieldByName("Unit_qty")));

@@ -168,6 +168,15 @@ TCollectImportPurchase::TCollectImportPurchase() : TDocumentScreen(CollectDecl()
   g.addColumn("LastMonthSoldItemQty", ui::BiStr("استهلاك آخر شهر", "Last month consumed"), 90).ReadOnly = true;
   KeyPreview = true;
   OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
+  // A line typed by hand counts the base units of the unit typed (a box of 10 is 10), so
+  // that the price request sums what was asked.
+  OnLineField("Unit_id", [this](db::Field& f) {
+    db::Dataset& l = Lines();
+    const auto r = BuyingQuery("SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?",
+                               {l.FieldByName("Item_id").AsString(), FieldInt(f)});
+    const bool known = !r.empty() && !r.rows[0][0].isNull() && r.rows[0][0].AsCurrency() > Currency{};
+    l.FieldByName("Unit_qty").setAsCurrency(known ? r.rows[0][0].AsCurrency() : Currency::fromInt(1));
+  });
 }
 
 void TCollectImportPurchase::OpenLookups() {

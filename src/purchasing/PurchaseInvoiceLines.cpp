@@ -24,7 +24,6 @@
 #include "frame/documents/ItemColumn.h"
 #include "frame/documents/LinePriceFields.h"
 #include "frame/documents/PostingDifference.h"
-#include "frame/documents/LineQuantity.h"
 #include "frame/documents/SavedLine.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -442,8 +441,6 @@ void TPurchaseInvoice::CheckLine(db::Dataset& l) {
     RaiseError(Fx.GetItem(8), this);
   if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(9), this);
   if (FieldMoney(l.FieldByName("Qty")) <= Currency{}) RaiseError(Fx.GetItem(10), this);
-  documents::CheckLineQuantityCounts(l, "Qty", this, &Grid());
-  documents::CheckLineQuantityCounts(l, "Bonus_Qty", this, &Grid());
   const Currency discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discB < Currency{} || discB > Currency::fromInt(100)) RaiseError(Fx.GetItem(5), this);
   // The net price takes both discounts off the price when one of them was typed; a saved

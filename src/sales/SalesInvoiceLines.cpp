@@ -20,7 +20,6 @@
 #include "frame/documents/LineBatch.h"
 #include "frame/documents/LineNames.h"
 #include "frame/documents/LinePriceFields.h"
-#include "frame/documents/LineQuantity.h"
 #include "frame/documents/SavedLine.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -403,8 +402,6 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
   if (!LineNamesBatch(l)) RaiseError(Fx.GetItem(11), this);
   if (FieldInt(l.FieldByName("Unit_id")) <= 0) RaiseError(Fx.GetItem(12), this);
   if (FieldMoney(l.FieldByName("Qty")) <= Currency{}) RaiseError(Fx.GetItem(13), this);
-  documents::CheckLineQuantityCounts(l, "Qty", this, &Grid());
-  documents::CheckLineQuantityCounts(l, "Bonus_Qty", this, &Grid());
   const Currency price = FieldMoney(l.FieldByName("Price"));
   if (price < Currency{}) RaiseError(Fx.GetItem(14), this);
   const Currency discA = FieldMoney(l.FieldByName("Disc_a")), discB = FieldMoney(l.FieldByName("Disc_b"));
@@ -414,7 +411,8 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
     const Currency avail = credit.Get();
     if (avail != Currency::fromInt(-1) && avail < sales::LineGross(linePrice())) RaiseError(Fx.GetItem(15), this);
   }
-  // The quantity as typed (whole base units, checked above); the bonus leaves stock with it.
+  // The quantity as typed (whole base units: the frame refuses any other after these
+  // checks); the bonus leaves stock with it.
   const Currency qty = FieldMoney(l.FieldByName("Qty"));
   l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty + FieldMoney(l.FieldByName("Bonus_Qty"))));
   // The net unit price always takes both discounts off the price. It is derived, not typed:

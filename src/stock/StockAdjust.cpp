@@ -47,6 +47,8 @@ TDocumentDecl StockAdjustDecl() {
   s.Opener = TDocumentOpener::SingleWindow;
   s.HeaderFollowsLines = false;
   s.Type = 3;
+  // IN and OUT are typed in the item's base unit.
+  s.LineQuantityFields = {"Qty_in", "Qty_out"};
   s.Messages.NotFound = 5;
   s.Messages.AlreadyDeleted = 1;
   s.Messages.ConfirmDelete = 2;

@@ -138,3 +138,62 @@ test('3 boxes received into a batch, one box of it issued and the outlay voucher
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });
+
+// One key as a keyboard sends it: a key outside the US layout (an Arabic-Indic digit, the
+// Arabic decimal separator) goes as the key event an Arabic keyboard makes.
+let cdp;
+async function pressKey(ch) {
+  if (/^[\x20-\x7e]$/.test(ch)) return page.keyboard.press(ch);
+  cdp ??= await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch });
+}
+
+test('1.5 pieces is refused naming the piece, the typing kept; 1.5 boxes typed in Arabic-Indic digits come in as 18 pieces', async () => {
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+  await comp('StockOut', 'btnClose').click();
+  await form('StockOut').waitFor({ state: 'detached' });
+  await comp('MainForm', 'btnStockIn').click();
+  await form('StockIn').waitFor();
+  const inCell = cellOf('StockIn');
+  const typeCell = async (row, field, text) => {
+    await inCell(row, field).click();
+    for (const ch of text) await pressKey(ch);
+    await page.keyboard.press('Enter');
+  };
+  const lines = () => sql("SELECT Unit_id || ':' || Qty || ':' || Qty_in FROM Trans_b WHERE Trans_type = 1 ORDER BY Trans_id, Row_id;");
+  assert.equal(lines(), '2:3.0:36.0');
+
+  // The screen opens on a new voucher; Insert starts its first line, in the piece, the
+  // item's own unit: 1.5 and ١٫٥ pieces cannot be counted.
+  await comp('StockIn', 'G').click();
+  await page.keyboard.press('Insert');
+  await inCell(0, 'Item_id').waitFor();
+  await typeCell(0, 'Item_id', 'A1');
+  await cellText('StockIn', 0, 'Unit_id', '1');
+  for (const typed of ['1.5', '١٫٥']) {
+    await typeCell(0, 'Qty', typed);
+    await comp('StockIn', 'btnSave_db2').click();
+    const box = page.locator('.k-dialog');
+    await box.waitFor();
+    assert.equal(await box.locator('.k-dialog-text').textContent(),
+      'A Piece cannot be split: 1.5 is not a whole number of Piece. Type a whole number.');
+    await page.keyboard.press('Enter');
+    await box.waitFor({ state: 'detached' });
+    await cellText('StockIn', 0, 'Qty', '1.5');
+    assert.equal(lines(), '2:3.0:36.0', 'nothing of the refused line is stored');
+  }
+
+  // The line in boxes of 12: ١٫٥ boxes are 18 pieces, stored as typed.
+  await typeCell(0, 'Unit_id', '2');
+  await cellText('StockIn', 0, 'UnitName', 'Box');
+  await typeCell(0, 'Qty', '١٫٥');
+  await comp('StockIn', 'btnSave_db2').click();
+  await page.waitForFunction(() => !document.querySelector('.k-dialog') &&
+    document.querySelector('[data-form-name="StockIn"] [data-name="lblTotalSales"]')?.textContent === '45.00');
+  assert.equal(lines(), '2:3.0:36.0\n2:1.5:18.0');
+  assert.equal(sql("SELECT SUM(Qty_in) FROM Items_stock WHERE Item_id = 'A1';"), '54.0');
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});

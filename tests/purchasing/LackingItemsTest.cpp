@@ -27,7 +27,7 @@ class LackingItems : public BuyingChainTest {
     seed->stockRow(1, "C", 1, 0, "2", "2");
     seed->stockRow(1, "C", 2, 0, "0", "0");
     seed->stockRow(1, "E", 0, 0, "0", "0");
-    seed->exec("UPDATE Items SET Qty_ask = 25, Qty_order = 40.5 WHERE Item_id = 'A'");
+    seed->exec("UPDATE Items SET Qty_ask = 25, Qty_order = 40 WHERE Item_id = 'A'");
     seed->exec("UPDATE Items SET Qty_ask = 10, Qty_order = 7 WHERE Item_id = 'B'");
     seed->exec("UPDATE Items SET Qty_ask = 5, Qty_order = 12 WHERE Item_id = 'C'");
     seed->exec("UPDATE Items SET Qty_ask = 5, Qty_order = 9 WHERE Item_id = 'D'");
@@ -57,7 +57,7 @@ TEST_P(LackingItems, FillTakesItemsAtOrBelowTheirLevelAndStopsAtARefusal) {
   ASSERT_NE(f, nullptr);
   const int id = f->CurrentKey().Trans_id;
   one->event([&] { f->FillItemLacking(); });
-  EXPECT_EQ(lines(id), "A:40.5 C:12 ");
+  EXPECT_EQ(lines(id), "A:40 C:12 ");
   EXPECT_EQ(money("SELECT CurrentItemQty FROM Purchase_b WHERE Trans_Type = 2 AND Item_id = 'A'"), C("25"));
 
   // A second list already holding C: the fill keeps A and stops at C.
@@ -68,7 +68,7 @@ TEST_P(LackingItems, FillTakesItemsAtOrBelowTheirLevelAndStopsAtARefusal) {
   ASSERT_TRUE(line(*f, {{"Item_id", "C"}, {"Qty", "1"}}));
   one->event([&] { f->FillItemLacking(); });
   EXPECT_EQ(one->lastMessage(), "This item already exist in order");
-  EXPECT_EQ(lines(second), "C:1 A:40.5 B:7 ");
+  EXPECT_EQ(lines(second), "C:1 A:40 B:7 ");
 }
 
 TEST_P(LackingItems, HeaderRules) {

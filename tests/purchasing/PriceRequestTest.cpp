@@ -52,7 +52,8 @@ TEST_P(PriceRequest, LineAndVendorChecks) {
       {"K", "1", "1", "Can't add an assembled Item."},
       {"A", "0", "1", "Invalid quantity value."},
       {"A", "-1", "1", "Invalid quantity value."},
-      {"A", "0.5", "1", ""},
+      {"A", "0.5", "1", "A Box cannot be split: 0.5 is not a whole number of Box. Type a whole number."},
+      {"A", "0.5", "2", ""},  // half a carton: 6 boxes
       {"A", "2", "2", "This item already exist in order"},  // in any unit
       {"B", "3", "1", ""},
   };

@@ -93,7 +93,8 @@ TEST_P(PurchaseOrder, VendorChecksAndLineChecks) {
   } cases[] = {
       {"K", "1", 0, "Can't add an assembled Item."},
       {"A", "0", 0, "Invalid quantity value."},
-      {"A", "0.5", 0, ""},
+      {"A", "0.5", 0, "A Box cannot be split: 0.5 is not a whole number of Box. Type a whole number."},
+      {"A", "0.5", 2, ""},  // half a carton: 6 boxes
       {"A", "2", 2, "This item already exist in order"},
   };
   for (const Case& c : cases) {

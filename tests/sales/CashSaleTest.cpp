@@ -134,11 +134,17 @@ TEST_P(CashSalePostings, LinesTakeBaseUnitsAndAnEditPutsTheOldQuantityBack) {
   })) << one->lastMessage();
   EXPECT_EQ(stockOut(), C("20"));
   EXPECT_EQ(money("SELECT SUM(Qty_out) FROM Items_ledger WHERE Item_id = 'A'"), C("20"));
-  ASSERT_TRUE(line(*f, 1, "1.5")) << one->lastMessage();
-  EXPECT_EQ(money("SELECT Qty FROM Trans_b WHERE Unit_id = 1"), C("1.5"));
-  EXPECT_EQ(stockOut(), C("21.5"));
+  // 1.5 cartons of 10 boxes are 15 boxes; 1.5 of the box itself cannot be counted and is
+  // refused naming it, nothing taken out.
+  EXPECT_FALSE(line(*f, 1, "1.5"));
+  EXPECT_NE(one->lastMessage().find("A Box cannot be split: 1.5"), std::string::npos) << one->lastMessage();
+  EXPECT_EQ(stockOut(), C("20"));
+  one->event([&] { f->Lines().Cancel(); });
+  ASSERT_TRUE(line(*f, 2, "1.5")) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Qty FROM Trans_b WHERE Qty < 2"), C("1.5"));
+  EXPECT_EQ(stockOut(), C("35"));
   // Profit: quantity x (price - discount - the unit's purchase cost).
-  EXPECT_EQ(money("SELECT Profit FROM Trans_b WHERE Unit_id = 2"), C("80"));  // 2 x (100 - 60)
+  EXPECT_EQ(money("SELECT Profit FROM Trans_b WHERE Unit_id = 2 AND Qty = 2"), C("80"));  // 2 x (100 - 60)
 }
 
 TEST_P(CashSalePostings, HeaderDiscountKeepsItsAmountAsLinesFollow) {

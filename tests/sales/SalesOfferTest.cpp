@@ -180,7 +180,7 @@ TEST_P(OfferLines, HeaderDiscountStaysOnSaveFollowsThePercentOnDelete) {
   ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Disc_b").setAsCurrency(C("10")); })) << one->lastMessage();
   EXPECT_EQ(money("SELECT Disc_a FROM Offers_a"), C("20"));
   EXPECT_EQ(money("SELECT Net_cost FROM Offers_a"), C("180"));
-  ASSERT_TRUE(line(*f, 1, "2.5", "40")) << one->lastMessage();
+  ASSERT_TRUE(line(*f, 1, "2", "50")) << one->lastMessage();
   EXPECT_EQ(money("SELECT Items_cost FROM Offers_a"), C("300"));
   EXPECT_EQ(money("SELECT Disc_a FROM Offers_a"), C("20"));
   EXPECT_EQ(money("SELECT Net_cost FROM Offers_a"), C("280"));
@@ -213,7 +213,7 @@ TEST_P(OfferLines, LineChecks) {
     EXPECT_EQ(one->lastMessage(), c.message);
     one->event([&] { f->Lines().Cancel(); });
   }
-  EXPECT_TRUE(line(*f, 1, "0.5", "5")) << one->lastMessage();
+  EXPECT_TRUE(line(*f, 2, "0.5", "5")) << one->lastMessage();  // 5 boxes
   EXPECT_TRUE(line(*f, 1, "1", "5")) << "the same item again";
 }
 

@@ -134,6 +134,13 @@ struct TDocumentDecl {
   std::vector<std::string> MoneyFields, LineMoneyFields;
   std::vector<std::string> NumberFields, LineNumberFields;
 
+  // The line's quantities typed in the line's unit (Unit_qty base units each; a line
+  // without Unit_qty counts in the base unit). After CheckLine, before anything posts, a
+  // quantity that does not make whole base units (1.5 strips, half a box of 3 strips) is
+  // refused naming the unit, the typing kept in its cell; none is ever rounded. A column
+  // the line does not have is passed over.
+  std::vector<std::string> LineQuantityFields = {"Qty", "Bonus_Qty"};
+
   // The sums over the lines that the screen shows or stores in its header, in the order
   // LineTotals() gives them. The frame reads them once per document and then moves them
   // by what each line save or delete changed, rather than reading every line again.

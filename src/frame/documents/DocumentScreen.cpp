@@ -17,6 +17,7 @@
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/dialogs/SharedHelpers.h"
 #include "frame/documents/DocumentMoney.h"
+#include "frame/documents/LineQuantity.h"
 #include "frame/documents/MoneyColumns.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Converters.h"
@@ -630,6 +631,8 @@ void TDocumentScreen::lineBeforePost() {
   // passed can change before the write.
   joinUnitOfWork();
   CheckLine(l);
+  for (const std::string& qty : decl_.LineQuantityFields)
+    if (l.FindField(qty)) documents::CheckLineQuantityCounts(l, qty, this, G_);
   beforeLineWrite(inserting, false);
   if (inserting && !decl_.RowField.empty())  // lines keyed by their own columns have no number
     l.FieldByName(decl_.RowField).setAsInteger(newLineNumber());

@@ -22,14 +22,17 @@ bool QuantityCountsWhole(Currency Qty, Currency Factor) {
 
 void CheckLineQuantityCounts(db::Dataset& Line, const std::string& QtyField, ui::Form* Screen, ui::DBGrid* Grid) {
   const Currency qty = db::FieldMoney(Line.FieldByName(QtyField));
-  const Currency factor = db::FieldMoney(Line.FieldByName("Unit_qty"));
+  const db::Field* factorField = Line.FindField("Unit_qty");
+  const Currency factor = factorField ? db::FieldMoney(*factorField) : Currency::fromInt(1);
   if (QuantityCountsWhole(qty, factor)) return;
   if (Grid) {
     Grid->SelectedField = QtyField;
     Grid->SetFocus();
   }
-  const std::string item = Line.FieldByName("Item_id").AsString();
-  const int unit = db::FieldInt(Line.FieldByName("Unit_id"));
+  const db::Field* itemField = Line.FindField("Item_id");
+  const db::Field* unitField = Line.FindField("Unit_id");
+  const std::string item = itemField ? itemField->AsString() : std::string();
+  const int unit = unitField ? db::FieldInt(*unitField) : 0;
   TLineNames names, base;
   Tx11AdoConnection* conn = SessionConn();
   if (conn && conn->Db()) {
@@ -54,11 +57,11 @@ void CheckLineQuantityCounts(db::Dataset& Line, const std::string& QtyField, ui:
                Screen);
   const std::string inBase = qty.mul(factor).toString();
   RaiseError(LangText("لا تتجزأ الوحدة «" + unitName + "» إلى " + typed + ": ذلك " + inBase + " «" + baseName +
-                          "»، وليس عدداً صحيحاً. اكتب كمية تعطي عدداً صحيحاً من «" + baseName + "» أو بِع بوحدة «" +
+                          "»، وليس عدداً صحيحاً. اكتب كمية تعطي عدداً صحيحاً من «" + baseName + "» أو اكتب السطر بوحدة «" +
                           baseName + "».",
                       "A " + unitName + " cannot be split into " + typed + ": that is " + inBase + " " + baseName +
-                          ", not a whole number. Type a quantity that makes whole " + baseName + ", or sell in " +
-                          baseName + "."),
+                          ", not a whole number. Type a quantity that makes whole " + baseName +
+                          ", or type the line in " + baseName + "."),
              Screen);
 }
 

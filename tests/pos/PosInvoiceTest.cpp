@@ -285,6 +285,48 @@ TEST_P(Opening, ATerminalIsTakenOverFromAnIdleTillOnlyWithTheRight) {
   EXPECT_EQ(stockOut(), C("6"));
 }
 
+// In Arabic: the question names the cashier who holds the idle till and how long it has
+// been untouched; No leaves the terminal with him, Yes takes it, and his till closes saying
+// in Arabic who took it. The open invoice goes on with its saved line.
+TEST_P(Opening, InArabicTheTakeoverOfAnotherUsersIdleTillNamesHimAndAsksFirst) {
+  const TerminalTimesFor times(std::chrono::hours(1), std::chrono::seconds(0));
+  one->module->RTL = true;
+  one->module->UserInfo->User_name = "سلمى";
+  TPosInvoice* f = invoice("1", "10");
+  ASSERT_NE(f, nullptr);
+  const int sale = number(*f);
+  two = session(1);
+  two->module->RTL = true;
+  two->module->UserInfo->User_ID = 8;
+  two->module->UserInfo->User_name = "نادية";
+  const std::string asked =
+      "نقطة البيع (1) مفتوحة في شاشة بيع المستخدم سلمى دون استخدام منذ 0 دقيقة. هل تريد تولّيها؟ ستُغلق تلك الشاشة "
+      "وتستمر هنا الفاتورة المفتوحة بأصنافها المحفوظة.";
+  for (int answer : {ui::mrNo, ui::mrYes}) {
+    SCOPED_TRACE(answer);
+    TPosInvoice* g = open(*two);
+    EXPECT_EQ(g, nullptr) << "nothing opens before the answer";
+    const auto boxes = two->t->openDialogs();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].kind, "confirm");
+    EXPECT_EQ(boxes[0].text, asked);
+    two->t->answerLast(answer);
+    two->t->run([&] { g = OpenDocumentScreen<TPosInvoice>(); });
+    one->t->run([] {});
+    EXPECT_EQ(g != nullptr, answer == ui::mrYes);
+    EXPECT_EQ(f->closed(), answer == ui::mrYes);
+    if (g) {
+      EXPECT_EQ(number(*g), sale) << "the open invoice goes on";
+    }
+  }
+  EXPECT_EQ(one->lastMessage(),
+            "تولّى المستخدم نادية نقطة البيع (1) في جلسة أخرى، فأُغلقت شاشة البيع هنا. أصناف الفاتورة المحفوظة باقية "
+            "فيها، أما السطر الذي لم يُحفظ فلم يُحفظ.");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {sale}), 1);
+  EXPECT_EQ(header(sale, "Net_cost"), C("10"));
+  EXPECT_EQ(stockOut(), C("1"));
+}
+
 TEST_P(Opening, ANewInvoiceIsStoredAtOnceAndAnEmptyOneIsTakenUpAgain) {
   seed->exec("INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1)");
   TPosInvoice* f = open();

@@ -10,6 +10,12 @@ export interface DialogAnswer {
   value?: string;
 }
 
+// The Arabic-Indic digits an Arabic keyboard types, as 0-9.
+function westernDigits(text: string): string {
+  return text.replace(/[\u0660-\u0669]/g, (d) => String(d.charCodeAt(0) - 0x0660))
+    .replace(/[\u06F0-\u06F9]/g, (d) => String(d.charCodeAt(0) - 0x06F0));
+}
+
 const kindIcon: Record<string, string> = { error: 'error', info: 'info', warning: 'warning', confirm: 'question', prompt: 'question' };
 
 export class Dialogs {
@@ -74,25 +80,39 @@ export class Dialogs {
     body.appendChild(text);
 
     let input: HTMLInputElement | null = null;
+    // Why the typed value is refused, under the box; the typing itself is never changed.
+    let why: HTMLDivElement | null = null;
     if (op.input) {
       input = document.createElement('input');
       input.className = 'k-dialog-input';
       input.value = String(op.input.value ?? '');
       if (op.input.type === 'int') {
         input.inputMode = 'numeric';
-        input.addEventListener('beforeinput', (e) => {
-          const d = (e as InputEvent).data;
-          if (d && !/^[0-9\-]*$/.test(d)) e.preventDefault();
-        });
+        why = document.createElement('div');
+        why.className = 'k-dialog-why';
+        why.setAttribute('role', 'alert');
+        why.hidden = true;
       }
       text.appendChild(input);
+      if (why) text.appendChild(why);
     }
+    // A whole number within the prompt's range, typed with 0-9 or the Arabic-Indic digits;
+    // anything else keeps the box open with its text and says what it takes.
     const valid = (): boolean => {
-      if (!input || op.input?.type !== 'int') return true;
-      const v = input.value.trim();
+      if (!input || !why || op.input?.type !== 'int') return true;
+      const v = westernDigits(input.value.trim());
       const n = Number(v);
-      const ok = /^-?\d+$/.test(v) && n >= (op.input.min ?? -Infinity) && n <= (op.input.max ?? Infinity);
+      const min = op.input.min ?? -Infinity;
+      const max = op.input.max ?? Infinity;
+      const ok = /^-?[0-9]+$/.test(v) && n >= min && n <= max;
       input.classList.toggle('k-invalid', !ok);
+      why.hidden = ok;
+      if (!ok) {
+        const range = Number.isFinite(min) && Number.isFinite(max);
+        why.textContent = this.rtl()
+          ? 'اكتب عدداً صحيحاً' + (range ? ` من ${min} إلى ${max}` : '') + '.'
+          : 'Type a whole number' + (range ? ` from ${min} to ${max}` : '') + '.';
+      }
       return ok;
     };
     const answer = (result: number) => {

@@ -72,6 +72,14 @@ class TDemoForm : public ui::Form {
       }
       ui::ShowMessage(ui::MsgKind::Info, "Total " + std::to_string(sum) + " " + names);
     };
+    // A prompt of a whole number from 1 to 99; the number taken is said back.
+    auto& count = add<ui::Button>("btnCount", &top);
+    count.Caption = ui::BiStr("العدد", "Count");
+    count.OnClick = [] {
+      ui::PromptInt("Count", "How many?", 1, 1, 99, [](int result, std::int64_t n) {
+        if (result == ui::mrOk) ui::ShowMessage(ui::MsgKind::Info, "Count " + std::to_string(n));
+      });
+    };
     auto& lang = add<ui::Button>("btnLang", &top);
     lang.Caption = ui::BiStr("English", "العربية");
     lang.OnClick = [this] {

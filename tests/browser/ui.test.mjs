@@ -67,6 +67,29 @@ test('a click reaches the server and its message box appears', async () => {
   await box.waitFor({ state: 'detached' });
 });
 
+test('a number prompt keeps every key typed, refuses what is no whole number in range, and reads Arabic-Indic digits', async () => {
+  await comp('btnCount').click();
+  const box = page.locator('.k-dialog');
+  await box.waitFor();
+  const field = box.locator('input');
+  // The whole text is selected: what is typed replaces it, and no key is dropped.
+  await page.keyboard.type('1x');
+  assert.equal(await field.inputValue(), '1x');
+  await page.keyboard.press('Enter');
+  assert.equal(await box.locator('.k-dialog-why').textContent(), 'Type a whole number from 1 to 99.');
+  assert.equal(await field.inputValue(), '1x', 'the box stays open with the typing');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('120');
+  await page.keyboard.press('Enter');
+  assert.equal(await box.locator('.k-dialog-why').isVisible(), true);
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('١٢');
+  await page.keyboard.press('Enter');
+  await page.locator('.k-dialog-text', { hasText: 'Count 12' }).waitFor();
+  await page.keyboard.press('Enter');
+  await box.waitFor({ state: 'detached' });
+});
+
 test('a grid edits a row', async () => {
   const grid = comp('grdItems');
   await grid.locator('.k-tr[data-row="2"]').waitFor();

@@ -71,7 +71,22 @@ test('a broken data source leads to the wizard, which makes a new database and h
   await input(wizard, 'xNewDBName_A').waitFor({ state: 'visible' });
   await sameRow([['lblMigrationDBAccessName2', 'MigrationDBAccessName2'],
     ['lblMigrationAccessAdminPassword2', 'MigrationAccessAdminPassword2'], ['lblxNewDBName_A_2', 'xNewDBName_A_2']]);
-  await input(wizard, 'xNewDBName_A').fill('Branch');
+  // A name typed with a blank is refused whole when the box is left, naming the box, and
+  // stays as typed (no key is dropped); the keyboard is back in the box to mend it.
+  await input(wizard, 'xNewDBName_A').click();
+  await page.keyboard.type('Branch 2');
+  assert.equal(await input(wizard, 'xNewDBName_A').inputValue(), 'Branch 2');
+  await page.keyboard.press('Tab');
+  assert.equal(await takeMessage(), "Database Name: takes Latin letters, digits, _ and - only, without spaces. ('Branch 2')");
+  assert.equal(await input(wizard, 'xNewDBName_A').inputValue(), 'Branch 2');
+  await page.waitForFunction(() => document.activeElement?.closest('[data-name="xNewDBName_A"]') !== null);
+  // Finish with the refused name makes nothing.
+  await comp(wizard, 'btnFinish').click();
+  assert.match(await takeMessage(), /^Invalid database name/);
+  assert.equal(existsSync(join(files, 'Branch 2.db')), false);
+  await input(wizard, 'xNewDBName_A').click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('Branch');
   await comp(wizard, 'btnFinish').click();
   await form(wizard).waitFor({ state: 'detached' });
 

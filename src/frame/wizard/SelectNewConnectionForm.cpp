@@ -324,20 +324,9 @@ void TSelectNewConnectionForm::bindPathKeys(ui::Edit& edit, ui::Button* button) 
 }
 
 void TSelectNewConnectionForm::bindNameFilter(ui::Edit& edit) {
-  edit.OnKeyPress = [](std::string& key) {
-    if (key.size() == 1 && PreventStrangeCharachters(key).empty()) key.clear();
-  };
-  // The typed text reaches the server whole as well: it is filtered again here.
-  edit.OnChange = [&edit] { edit.Text = PreventStrangeCharachters(edit.Text); };
-}
-
-std::string TSelectNewConnectionForm::PreventStrangeCharachters(const std::string& typed) {
-  std::string out;
-  for (char c : typed) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (keep) out += c;
-  }
-  return out;
+  // A database's name is made of Latin letters, digits, "_" and "-": a name typed with any
+  // other character is refused whole, naming the box, and stays in it to be mended.
+  edit.Filter = ui::KeyFilter::Identifier;
 }
 
 void TSelectNewConnectionForm::UniFormCreate() {

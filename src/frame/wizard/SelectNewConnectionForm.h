@@ -45,10 +45,6 @@ class TSelectNewConnectionForm : public ui::Form {
   // page; an empty reason hides the line.
   void SetOpenReason(const schema::Outcome& why);
 
-  // Keeps of a typed database name only what a database or file name may hold (letters,
-  // digits, "_" and "-").
-  static std::string PreventStrangeCharachters(const std::string& typed);
-
   // ---- fields ----
   int Step = 1;
   std::unique_ptr<schema::TQVNAdoConnection> DBConn;

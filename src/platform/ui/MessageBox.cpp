@@ -2,6 +2,7 @@
 
 #include "platform/ui/Log.h"
 #include "platform/ui/Session.h"
+#include "platform/ui/controls/Edit.h"
 
 namespace ui {
 
@@ -134,7 +135,8 @@ void PromptInt(const std::string& caption, const std::string& text, std::int64_t
                                   int result, const std::string& value) {
     if (!cb) return;
     std::int64_t n = 0;
-    if (result == mrOk && parseInt(value, n) && n >= minValue && n <= maxValue) cb(mrOk, n);
+    // Typed on an Arabic keyboard, the digits read as 0-9.
+    if (result == mrOk && parseInt(NumericText(value), n) && n >= minValue && n <= maxValue) cb(mrOk, n);
     else cb(mrCancel, initial);
   });
 }

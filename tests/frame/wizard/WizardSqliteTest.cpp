@@ -38,9 +38,22 @@ TEST(WizardSqlite, CreatesANewDatabaseAndStoresItAsTheDataSource) {
   EXPECT_FALSE(f.Page_2->TabVisible);
   EXPECT_TRUE(f.btnFinish->Visible);
   EXPECT_FALSE(f.btnNext->Visible);
-  // A blank in a name is dropped as it is typed; "_" stays.
-  ASSERT_TRUE(w.t->setText(f, "xNewDBName_A", "Shop 1").ok());
-  EXPECT_EQ(f.xNewDBName_A->Text, "Shop1");
+  // A name with a blank (or an Arabic letter) is refused whole, naming the box, and stays as
+  // typed to be mended; Finish refuses it too and makes nothing. "_" is taken.
+  for (const char* typed : {"Shop 1", "صيدلية"}) {
+    SCOPED_TRACE(typed);
+    w.ClearMessages();
+    w.t->setText(f, "xNewDBName_A", typed);
+    EXPECT_EQ(w.LastMessage(), std::string("Database Name: takes Latin letters, digits, _ and - only, without spaces. ('") +
+                                   typed + "')");
+    EXPECT_EQ(f.xNewDBName_A->Text, typed);
+    w.ClearMessages();
+    ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+    EXPECT_EQ(w.LastMessage().rfind("Invalid database name", 0), 0u) << w.LastMessage();
+    EXPECT_FALSE(f.closed());
+  }
+  EXPECT_FALSE(fs::exists(w.dir() + "Shop 1.db"));
+  w.ClearMessages();
   ASSERT_TRUE(w.t->setText(f, "xNewDBName_A", "Shop_1").ok());
   EXPECT_EQ(f.xNewDBName_A->Text, "Shop_1");
   ASSERT_TRUE(w.t->click(f, "btnFinish").ok());

@@ -26,6 +26,7 @@ const char* KeyFilterName(KeyFilter f) {
     case KeyFilter::NumberList: return "numlist";
     case KeyFilter::Phone: return "phone";
     case KeyFilter::Code: return "code";
+    case KeyFilter::Identifier: return "ident";
     case KeyFilter::None: break;
   }
   return "";
@@ -69,6 +70,8 @@ bool KeyFilterAccepts(KeyFilter filter, char32_t ch) {
     case KeyFilter::Code:
       return ascii || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') || ch == U'_' || ch == U'-' ||
              ch == U'(' || ch == U')' || ch == U'/' || ch == U':' || (ch >= 0x0621 && ch <= 0x064A);
+    case KeyFilter::Identifier:
+      return ascii || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z') || ch == U'_' || ch == U'-';
   }
   return true;
 }
@@ -106,6 +109,9 @@ std::optional<BiStr> KeyFilterRefusal(KeyFilter filter, const std::string& typed
     case KeyFilter::Code:
       return BiStr("يقبل الحروف العربية واللاتينية والأرقام و _ - ( ) / : فقط.",
                    "takes Latin or Arabic letters, digits and _ - ( ) / : only.");
+    case KeyFilter::Identifier:
+      return BiStr("يقبل الحروف اللاتينية والأرقام و _ - فقط، دون مسافات.",
+                   "takes Latin letters, digits, _ and - only, without spaces.");
     case KeyFilter::None: break;
   }
   return std::nullopt;

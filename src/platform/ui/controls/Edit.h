@@ -11,9 +11,10 @@ namespace ui {
 // Number: digits, "-", "." and the Arabic decimal and thousands separators "٫" "٬";
 // NumberList: digits, "," and "-" (lists such as "1,3-5"); Phone: digits and "-"; Code:
 // digits, Latin letters, "_", "-", "(", ")", "/", ":" and the Arabic letters hamza to yeh
-// (U+0621 to U+064A). A filter never drops what was typed: a text with another character is
-// refused whole, with a message, and stays in the box to be mended (TypedText.h).
-enum class KeyFilter { None, Digits, Number, NumberList, Phone, Code };
+// (U+0621 to U+064A); Identifier: digits, Latin letters, "_" and "-" (a database's name).
+// A filter never drops what was typed: a text with another character is refused whole, with
+// a message, and stays in the box to be mended (TypedText.h).
+enum class KeyFilter { None, Digits, Number, NumberList, Phone, Code, Identifier };
 
 // Whether a filter lets the character (a Unicode code point) through.
 bool KeyFilterAccepts(KeyFilter filter, char32_t ch);

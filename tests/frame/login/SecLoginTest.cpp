@@ -512,7 +512,8 @@ TEST(LoginHashPool, ABurstOfLoginsDoesNotHoldUpOtherSessions) {
   ASSERT_TRUE(replyOf("s0", 1));
   EXPECT_LT(accepted.load(), kLogins) << "the keystroke waited for every hash";
   // And every login still succeeds.
-  for (int i = 0; i < 2000 && accepted < kLogins; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // A loaded machine hashes slowly: the deadline is generous, only a lost login fails it.
+  for (int i = 0; i < 9000 && accepted < kLogins; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(accepted.load(), kLogins);
   for (auto& s : sessions) s->setSink(nullptr);
   manager.shutdown();

@@ -89,7 +89,7 @@ test('a scanned batch label sent to the branch as 2 boxes and printed with purch
   // Enter past the last column typed in saves the line and starts the next one.
   await page.waitForFunction(() => document.querySelector(
     '[data-form-name="StockTransfer"] [data-name="G"] .k-tr[data-row="1"]') !== null);
-  await cellText(0, 'TotalPurch', '40');
+  await cellText(0, 'TotalPurch', '40.00');
   // Back on the saved line (the untouched new one goes): its item's ledger.
   await cell(0, 'TotalPurch').click();
   await labelText('lblCurItemLedger', '76.00');

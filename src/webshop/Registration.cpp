@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/sys/MailAddress.h"
 #include "platform/ui/Session.h"
+#include "platform/ui/controls/TypedText.h"
 #include "webshop/RegistrationThrottle.h"
 #include "webshop/ShopSession.h"
 
@@ -103,7 +104,7 @@ TRegistrationResult SaveRegistration(const TRegistration& in, int savedBy) {
                                        {&in.Address, 500, "العنوان", "The address"},
                                        {&in.Password, 128, "كلمة السر", "The password"}});
   if (!tooLong.empty()) return refused(tooLong);
-  // A phone is stored as it was typed, so it must be one: digits and "-" only.
+  // A phone is stored as it was typed, so it must be one: what the phone boxes hand on.
   struct TPhone {
     const std::string* text;
     const char *arabic, *english, *box;
@@ -111,9 +112,8 @@ TRegistrationResult SaveRegistration(const TRegistration& in, int savedBy) {
   for (const TPhone& p : {TPhone{&in.Phone_1, "هاتف 1", "Phone 1", "Phone_1"},
                           TPhone{&in.Phone_2, "هاتف 2", "Phone 2", "Phone_2"},
                           TPhone{&in.Mobile, "الجوال", "Mobile", "Mobile"}})
-    if (p.text->find_first_not_of("0123456789-") != std::string::npos)
-      return refused(LangText(std::string(p.arabic) + ": يقبل الأرقام و\"-\" فقط.",
-                              std::string(p.english) + ": takes digits and \"-\" only."),
+    if (const auto why = ui::HandedOnRefusal(ui::KeyFilter::Phone, *p.text))
+      return refused(LangText(std::string(p.arabic) + ": " + why->ar, std::string(p.english) + ": " + why->en),
                      false, p.box);
   if (in.UserName.size() > 100)
     return refused(LangText("اسم المستخدم طويل جدا.", "The user name is too long."));

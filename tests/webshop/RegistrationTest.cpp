@@ -242,6 +242,24 @@ TEST_F(Registration, AFieldLongerThanItsColumnIsRefusedByName) {
   }
 }
 
+TEST_F(Registration, APhoneIsStoredWithTheDigitsItsBoxHandsOn) {
+  // Typed on an Arabic keyboard, the box reads the digits as 0-9 before Save sees them.
+  EXPECT_EQ(save({.name = "Nour", .mobile = "٠٥٠-١٢٣٤"}),
+            std::vector<std::string>{"Registration done, system will call you or send you email for activation"});
+  EXPECT_EQ(shop.s.scalar("Select Mobile From Customers Where Cust_name = 'Nour'").AsString(), "050-1234");
+  // Handed to the save any other way, a phone holds what the box would have handed on.
+  for (const std::string mobile : {"٠٥٠٠", "05a0", "050 1"}) {
+    webshop::TRegistration r = Filled("Rana");
+    r.Mobile = mobile;
+    webshop::TRegistrationResult result;
+    shop.t().run([&] { result = webshop::SaveRegistration(r, 0); });
+    EXPECT_FALSE(result.ok) << mobile;
+    EXPECT_EQ(result.message, "Mobile: takes digits and \"-\" only.") << mobile;
+    EXPECT_EQ(result.box, "Mobile") << mobile;
+  }
+  EXPECT_EQ(customers(), 2);
+}
+
 TEST_F(Registration, RegistrationsFromOneAddressAreBoundedPerHour) {
   RegistrationThrottle().SetPerHour(3);
   for (int i = 0; i < 3; ++i) {

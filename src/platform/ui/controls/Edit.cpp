@@ -93,10 +93,9 @@ void EachCodePoint(const std::string& text, Fn fn) {
 }
 }  // namespace
 
-std::optional<BiStr> KeyFilterRefusal(KeyFilter filter, const std::string& typed) {
-  bool takes = true;
-  EachCodePoint(typed, [&](char32_t cp, std::size_t, std::size_t) { takes = takes && KeyFilterAccepts(filter, cp); });
-  if (takes) return std::nullopt;
+namespace {
+// What a filter takes, in both languages; nothing for no filter.
+std::optional<BiStr> WhatFilterTakes(KeyFilter filter) {
   switch (filter) {
     case KeyFilter::Digits:
       return BiStr("يقبل عدداً صحيحاً من الأرقام فقط.", "takes a whole number, digits only.");
@@ -115,6 +114,21 @@ std::optional<BiStr> KeyFilterRefusal(KeyFilter filter, const std::string& typed
     case KeyFilter::None: break;
   }
   return std::nullopt;
+}
+}  // namespace
+
+std::optional<BiStr> KeyFilterRefusal(KeyFilter filter, const std::string& typed) {
+  bool takes = true;
+  EachCodePoint(typed, [&](char32_t cp, std::size_t, std::size_t) { takes = takes && KeyFilterAccepts(filter, cp); });
+  if (takes) return std::nullopt;
+  return WhatFilterTakes(filter);
+}
+
+std::optional<BiStr> HandedOnRefusal(KeyFilter filter, const std::string& text) {
+  // A box of numbers hands on its digits read as 0-9 (Edit::accept): a text NumericText
+  // would still change is not one the box hands on.
+  if (KeyFilterIsNumeric(filter) && NumericText(text) != text) return WhatFilterTakes(filter);
+  return KeyFilterRefusal(filter, text);
 }
 
 std::string Edit::accept(const std::string& typed) const {

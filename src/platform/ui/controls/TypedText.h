@@ -12,6 +12,10 @@ namespace ui {
 // Why a filter refuses a typed text, in both languages (what the box takes); nothing when
 // every character is one it takes.
 std::optional<BiStr> KeyFilterRefusal(KeyFilter filter, const std::string& typed);
+// Why a filter refuses a text as its box hands it on (Edit::accept: an Arabic keyboard's
+// digits already read as 0-9), with the same message: what a screen stores from such a box
+// holds to this rule, wherever the text came from.
+std::optional<BiStr> HandedOnRefusal(KeyFilter filter, const std::string& text);
 // Why the box refuses the text (its filter, its CharLimit); nothing when it takes it.
 std::optional<BiStr> TypedRefusal(const Edit& box, const std::string& text);
 // A box of a number (its text is selected when it takes the focus, so that typing replaces

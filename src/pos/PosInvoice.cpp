@@ -56,7 +56,8 @@ TDocumentDecl PosInvoiceDecl() {
   // The till stores a new invoice at once and takes an empty one up again later.
   s.CloseWhenEmpty = false;
   s.RemoveLinelessOnClose = false;
-  s.LineSums = documents::MoneyLineSums(false);
+  s.Money = documents::TillMoneyFields();
+  s.LineSums = documents::MoneyLineSums(s.Money);
   s.NumberFields = {"Disc_b"};
   s.LineNumberFields = {"Disc_b"};
   return s;

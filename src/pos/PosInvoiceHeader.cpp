@@ -175,7 +175,7 @@ void TPosInvoice::deriveNet(db::Dataset& h) {
   documents::THeaderMoney m;
   m.Discount = FieldMoney(h.FieldByName("Disc_a"));
   m.Extra = FieldMoney(h.FieldByName("Extra_cost"));
-  const documents::TDocumentTotals t = documents::DocumentTotals(documents::MoneySums(LineTotals()), m);
+  const documents::TDocumentTotals t = documents::DocumentTotals(MoneySums(), m);
   auto set = [&h](const char* f, Currency v) {
     if (FieldMoney(h.FieldByName(f)) != v) h.FieldByName(f).setAsCurrency(v);
   };

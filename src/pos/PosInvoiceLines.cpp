@@ -409,9 +409,8 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   const Currency discA = FieldMoney(l.FieldByName("Disc_a")), discB = FieldMoney(l.FieldByName("Disc_b"));
   if (discA < Currency{} || discA > price || discB < Currency{} || discB > Currency::fromInt(100))
     RaiseError(Fx.GetItem(10), this);
-  // The VAT of one unit on its discounted price, at the line's percent.
+  // The line's VAT column is written by the frame from the line (its VAT to the cent).
   const documents::TLineMoney money = documents::LineMoneyOf(l);
-  l.FieldByName("TaxAmount").setAsFloat(documents::UnitVat(money).toDouble());
   if (m && m->CashAdm) {
     const Currency avail = credit.Get();
     if (avail != Currency::fromInt(-1) && avail < documents::LineGoods(money) + documents::LineVat(money))
@@ -447,7 +446,7 @@ void TPosInvoice::PostLine(db::Dataset& l, TPosting p) {
 
 void TPosInvoice::RecomputeTotals(db::Dataset& h) {
   headerGuard_ = true;
-  h.FieldByName("Items_cost").setAsCurrency(documents::Shown(documents::MoneySums(LineTotals()).Goods));
+  h.FieldByName("Items_cost").setAsCurrency(documents::Shown(MoneySums().Goods));
   headerGuard_ = false;
   deriveNet(h);
   if (FieldMoney(h.FieldByName("Net_cost")) < Currency{}) {

@@ -13,6 +13,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentAmounts.h"
+#include "frame/documents/DocumentMoneyFields.h"
 #include "frame/documents/PurchaseMoney.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -130,7 +131,8 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
                "Disc_b_2, Deleted, TaxPercent, TaxAmount) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, 0, 0, "
                "0, ?, ?)",
                {Store_id, T, today, ++row, l.Item_id, l.Unit_id, l.Unit_qty, l.Qty, l.Qty_in, l.Cost, l.Price,
-                l.Disc_a, l.Disc_b, l.TaxPercent.toDouble(), l.TaxAmount.toDouble()});
+                l.Disc_a, l.Disc_b, l.TaxPercent.toDouble(),
+                documents::StoredUnitVat(documents::PurchaseLineMoney(l.Qty, l.Cost, l.Disc_a, Currency{}, l.TaxPercent))});
   }
   if (!net.isZero() && !m->CashAdm->UpdateVendorLedger(vendor, vendor, today, today, Currency{}, net, false))
     RaiseError(m->CashAdm->ErrorMessage());

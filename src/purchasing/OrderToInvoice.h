@@ -21,7 +21,7 @@ struct TOrderInvoiceLine {
   Currency Price, Disc_a, Disc_b;
   bool HasVat = false;
   // Filled by the conversion: the VAT percent of the settings for an item with VAT, and
-  // the VAT of one unit.
+  // the VAT of one unit as shown (the stored VAT column follows the line, StoredUnitVat).
   Currency TaxPercent, TaxAmount;
 };
 

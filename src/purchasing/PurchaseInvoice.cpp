@@ -16,6 +16,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/AskFor.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/documents/LineMoney.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Dataset.h"
@@ -69,8 +70,11 @@ TDocumentDecl PurchaseInvoiceDecl() {
   s.PrintName = "PrintRep437";
   s.PrintKeys = {"Store_id", "Trans_ID", "Trans_type"};
   s.OpenWhenEmpty = true;
-  // In the order of TPurchaseSum.
-  s.LineSums = {{{"Cost"}, {}}, {{"TaxAmount"}, {}}, {{"Price"}, {}}, {{"Cost", "Disc_a_2"}, {}}, {{"Disc_a", "Disc_a_2"}, {}}};
+  // In the order of TPurchaseSum: the money sums first.
+  s.Money = documents::PurchaseMoneyFields();
+  s.LineSums = documents::MoneyLineSums(s.Money);
+  s.LineSums.push_back({{"Price"}, {}});
+  s.LineSums.push_back({{"Cost", "Disc_a_2"}, {}});
   return s;
 }
 

@@ -36,11 +36,11 @@ void SetPurchaseVoucherOpener(std::function<void(int Voucher_id)> opener);
 using TPurchaseInvoiceAction = std::function<void(const TDocumentKey& invoice)>;
 void SetPurchaseInvoiceAction(const std::string& name, TPurchaseInvoiceAction action);
 
-// The sums over the invoice's lines it keeps (its LineSums): Qty x Cost, the goods after
-// the line discounts; Qty x TaxAmount, their VAT; Qty x Price, the "Total" shown; Qty x
-// (Cost + Disc_a_2), the amount after the first discount; Qty x (Disc_a + Disc_a_2), the
-// line discounts.
-enum TPurchaseSum { kPurchaseNet, kPurchaseTax, kPurchaseGross, kPurchaseAfterFirstDiscount, kPurchaseDiscounts };
+// The sums over the invoice's lines it keeps (its LineSums): the money sums (LineMoney.h:
+// Qty x (Cost + Disc_a + Disc_a_2), before the line discounts; Qty x Cost, the goods after
+// them; Qty x TaxAmount, their VAT); Qty x Price, the "Total" shown; Qty x (Cost +
+// Disc_a_2), the amount after the first discount.
+enum TPurchaseSum { kPurchaseListed, kPurchaseNet, kPurchaseTax, kPurchaseGross, kPurchaseAfterFirstDiscount };
 
 class TPurchaseInvoice : public TDocumentScreen {
  public:

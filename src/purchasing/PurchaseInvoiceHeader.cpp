@@ -112,23 +112,15 @@ void TPurchaseInvoice::HeaderDefaults(db::Dataset& h) {
 }
 
 documents::TDocumentTotals TPurchaseInvoice::Totals() const {
-  // The lines' sums the frame keeps, and what the header adds to them.
-  const TLineTotals& t = LineTotals();
+  // The lines' money the frame keeps, and what the header adds to it.
   const db::Dataset& h = Header();
-  auto sum = [&t](TPurchaseSum k) {
-    return k < static_cast<int>(t.Sums.size()) ? Currency::fromDouble(t.Sums[k]).rounded(4) : Currency{};
-  };
-  documents::TLineSums lines;
-  lines.Goods = sum(kPurchaseNet);
-  lines.Vat = sum(kPurchaseTax);
-  lines.Gross = lines.Goods + sum(kPurchaseDiscounts);
   const TAppSetupDataRec* s = setup();
   documents::THeaderMoney money;
   money.Discount = FieldMoney(h.FieldByName("Disc_a"));
   money.Extra = FieldMoney(h.FieldByName("Extra_cost"));
   money.Paid = FieldMoney(h.FieldByName("Amount"));
   money.Rounding = {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf};
-  return documents::DocumentTotals(lines, money);
+  return documents::DocumentTotals(MoneySums(), money);
 }
 
 void TPurchaseInvoice::deriveNet(db::Dataset& h) {

@@ -1,5 +1,7 @@
 #include "purchasing/PurchaseInvoicePricing.h"
 
+#include "frame/documents/PurchaseMoney.h"
+
 namespace purchasing {
 
 using documents::AmountOf;
@@ -8,6 +10,11 @@ using documents::PercentOf;
 namespace {
 
 void clearPrices(TLinePrice& l) { l.Cost = l.Disc_a = l.Disc_b = l.Disc_a_2 = l.Disc_b_2 = Currency{}; }
+
+// The line as the money arithmetic reads it: its net cost and both discounts.
+documents::TLineMoney money(const TLinePrice& l) {
+  return documents::PurchaseLineMoney(l.Qty, l.Cost, l.Disc_a, l.Disc_a_2, l.TaxPercent);
+}
 
 void percentsFollow(TLinePrice& l) {
   l.Disc_b = PercentOf(l.Disc_a, l.Price);
@@ -64,12 +71,15 @@ void ApplyTax(TLinePrice& l, bool hasVat, Currency percent) {
     return;
   }
   l.TaxPercent = percent;
-  l.TaxAmount = l.Cost.mul(percent).div(Currency::fromInt(100));
+  l.TaxAmount = documents::UnitVat(money(l));
 }
 
 Currency LineTotal(const TLinePrice& l) { return l.Qty.mul(l.Price); }
 Currency LineAfterFirstDisc(const TLinePrice& l) { return (l.Cost + l.Disc_a_2).mul(l.Qty); }
-Currency LineGross(const TLinePrice& l) { return (l.Cost + l.TaxAmount).mul(l.Qty); }
+Currency LineGross(const TLinePrice& l) {
+  const documents::TLineMoney m = money(l);
+  return documents::LineGoods(m) + documents::LineVat(m);
+}
 
 Currency UnitCostWithBonus(const TLinePrice& l, Currency bonus) {
   const Currency received = l.Qty + bonus;

@@ -22,13 +22,14 @@ void DiscB2Changed(TLinePrice& l);
 // discount (the second goes); with discounts, the first takes up the difference as long as
 // it stays at or above 0; only a net price above that moves the list price.
 void CostChanged(TLinePrice& l);
-// Tax per unit on the net price when the item carries VAT, else none.
+// The item's VAT percent when it carries VAT, else none, and the VAT of one unit as shown
+// (derived from the line's VAT on its net cost, DocumentMoney.h).
 void ApplyTax(TLinePrice& l, bool hasVat, Currency percent);
 
 // The computed columns of a line.
 Currency LineTotal(const TLinePrice& l);          // Qty x Price ("Total")
 Currency LineAfterFirstDisc(const TLinePrice& l);  // (Cost + Disc_a_2) x Qty
-Currency LineGross(const TLinePrice& l);          // (Cost + TaxAmount) x Qty ("Net Disc2")
+Currency LineGross(const TLinePrice& l);          // goods (Qty x Cost) and their VAT ("Net Disc2")
 // The net cost of one unit received, the bonus included: Cost x Qty / (Qty + Bonus); 0 when
 // nothing is received.
 Currency UnitCostWithBonus(const TLinePrice& l, Currency bonus);

@@ -84,7 +84,9 @@ documents::TDocumentTotals OfferTotals(Currency Items_cost, Currency Disc_a, Cur
   documents::THeaderMoney h;
   h.Discount = Disc_a;
   h.Extra = Extra_cost;
-  return documents::DocumentTotals({Items_cost, Items_cost, Currency{}}, h);
+  documents::TLineSums lines;
+  lines.Gross = lines.Goods = Items_cost;
+  return documents::DocumentTotals(lines, h);
 }
 
 TOfferPurchaseEdit::TOfferPurchaseEdit() : TPurchaseItemLines(VendorOfferDecl()) {

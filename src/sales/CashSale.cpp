@@ -46,7 +46,6 @@ TDocumentDecl SalesCashInvoiceDecl() {
   s.Caption = {"فواتير المبيعات النقدية", "  Sales cash invoices"};
   s.ScreenKey = "Sales_Cash_Invoice";
   SalesInvoiceDeclBasics(s);
-  s.LineSums = documents::MoneyLineSums();
   s.Store = TDocumentStoreRule::Typed;
   return s;
 }
@@ -183,7 +182,7 @@ void TSalesCashInvoice::LineDefaults(db::Dataset& l) {
 }
 
 void TSalesCashInvoice::deriveNet(db::Dataset& h) {
-  sales::WriteSaleTotals(h, sales::SaleTotals(h, documents::MoneySums(LineTotals()), {}), "");
+  sales::WriteSaleTotals(h, sales::SaleTotals(h, MoneySums(), {}), "");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -266,7 +265,7 @@ void TSalesCashInvoice::PostHeader(db::Dataset& h, TPosting p) {
 void TSalesCashInvoice::PostLine(db::Dataset& l, TPosting p) { sales::PostSaleLineStock(l, p == TPosting::TakeBack); }
 
 void TSalesCashInvoice::RecomputeTotals(db::Dataset& h) {
-  const Currency items = documents::Shown(documents::MoneySums(LineTotals()).Goods);
+  const Currency items = documents::Shown(MoneySums().Goods);
   *headerGuard_ = true;
   h.FieldByName("Items_cost").setAsCurrency(items);
   deriveNet(h);

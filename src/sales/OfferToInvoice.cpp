@@ -155,10 +155,8 @@ int ConvertOfferToInvoice(int Store_id, int Trans_id, double Book_Id, const TOff
       s.Batch_id = b.Batch_id;
       s.Exp_date = b.Exp_date;
       // An offer is priced without VAT; the invoice charges the rate in force for a VAT item,
-      // as every sales screen does.
+      // as every sales screen does (InsertSaleLine stores the line's VAT from it).
       s.TaxPercent = sales::SaleVatPercent(l.Item_id);
-      s.TaxAmount =
-          documents::UnitVat({s.Qty, s.Price, s.Disc_a, Currency{}, Currency::fromDouble(s.TaxPercent)}).toDouble();
       if (!stock->DoOuTfrxomStock(store, l.Item_id, s.Batch_id, s.Exp_date, l.Unit_id, l.Unit_qty, take))
         RaiseError(stock->ErrorMessage());
       sales::InsertSaleLine(h, s);

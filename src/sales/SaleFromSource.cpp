@@ -8,6 +8,7 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentMoneyFields.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "sales/SaleLines.h"
@@ -99,12 +100,16 @@ void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l) {
   // reports and later edits read the same columns whichever way the line came.
   const TSaleLineNet net = SaleLineNet(l.Qty, l.Price, l.Disc_a, Currency{},
                                        UnitPurchaseCost(l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date));
+  // The VAT column as a line typed on the invoice stores it: its own VAT at its percent.
+  documents::TLineMoney money{l.Qty, l.Price, l.Disc_a, Currency{}, Currency::fromDouble(l.TaxPercent).rounded(4)};
+  if (money.TaxPercent.isZero()) money.UnitTax = Currency::fromDouble(l.TaxAmount).rounded(4);
+  const double vat = documents::StoredUnitVat(money);
   execOrRaise(ConversionUnit(),
               "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
               "Qty_out, Price, Disc_a, Disc_b, Batch_id, Exp_date, Profit, Cost, Bonus_Qty, Qty_in, Disc_a_2, Disc_b_2, "
               "TaxAmount, TaxPercent, Deleted) VALUES (7, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, 0)",
               {h.Store_id, h.Trans_id, h.Trans_date, l.Row_id, l.Item_id, l.Unit_id, l.Unit_qty, l.Qty, l.Qty_out,
-               l.Price, l.Disc_a, l.Disc_b, l.Batch_id, l.Exp_date, net.Profit, net.Cost, l.TaxAmount, l.TaxPercent});
+               l.Price, l.Disc_a, l.Disc_b, l.Batch_id, l.Exp_date, net.Profit, net.Cost, vat, l.TaxPercent});
 }
 
 namespace {

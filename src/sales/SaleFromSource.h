@@ -48,7 +48,9 @@ struct TSaleLine {
   Currency Unit_qty, Qty, Qty_out, Price, Disc_a, Disc_b;
   int Batch_id = 0;
   int Exp_date = 0;
-  double TaxAmount = 0, TaxPercent = 0;  // the tax of one line unit and its percent
+  // The source's tax of one unit and its percent: the line's VAT follows its percent, or
+  // without one, that tax (a web order's, as its customer was charged it).
+  double TaxAmount = 0, TaxPercent = 0;
 };
 // Inserts the line under the invoice with the Cost (net unit price) and Profit a line typed on
 // the invoice derives, its profit measured against the batch's purchase cost.

@@ -24,9 +24,7 @@ void PriceSaleLineVat(db::Dataset& l) {
     if (l.FieldByName("TaxPercent").IsNull() || l.FieldByName("TaxPercent").AsFloat() != percent)
       l.FieldByName("TaxPercent").setAsFloat(percent);
   }
-  const double unitVat = documents::UnitVat(documents::LineMoneyOf(l)).toDouble();
-  if (l.FieldByName("TaxAmount").IsNull() || l.FieldByName("TaxAmount").AsFloat() != unitVat)
-    l.FieldByName("TaxAmount").setAsFloat(unitVat);
+  documents::WriteLineVat(documents::SaleMoneyFields(), l);
 }
 
 }  // namespace sales

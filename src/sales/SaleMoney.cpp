@@ -15,16 +15,14 @@ namespace sales {
 documents::TLineSums StoredSaleSums(const std::string& lineTable, int Store_id, int Trans_type, int Trans_id) {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
-  const std::string sql =
-      "SELECT COALESCE(SUM(Qty * Price), 0), "
-      "COALESCE(SUM(Qty * (Price - COALESCE(Disc_a, 0) - COALESCE(Disc_a_2, 0))), 0), "
-      "COALESCE(SUM(Qty * COALESCE(TaxAmount, 0)), 0) FROM " + lineTable + " WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?";
-  const auto r = conn->Db()->query(sql, {Store_id, Trans_type, Trans_id});
-  if (!r) RaiseDatabaseReadError(r.error, sql);
+  std::vector<documents::TLineMoney> lines;
+  std::string error, sql;
+  if (!documents::ReadLineMoney(*conn->Db(), documents::SaleMoneyFields(), lineTable,
+                                "Store_id = ? AND Trans_type = ? AND Trans_id = ?", {Store_id, Trans_type, Trans_id},
+                                lines, error, sql))
+    RaiseDatabaseReadError(error, sql);
   documents::TLineSums s;
-  s.Gross = Currency::fromDouble(r.rows[0][0].AsFloat());
-  s.Goods = Currency::fromDouble(r.rows[0][1].AsFloat());
-  s.Vat = Currency::fromDouble(r.rows[0][2].AsFloat());
+  for (const auto& l : lines) s.Add(l);
   return s;
 }
 

@@ -16,7 +16,7 @@ class Dataset;
 namespace sales {
 
 // The sums over a sale's lines are the documents' money sums (LineMoney.h); the same sums
-// read from the stored lines of one document (conversions, returns).
+// with their lines, read from the stored lines of one document (conversions, returns).
 documents::TLineSums StoredSaleSums(const std::string& lineTable, int Store_id, int Trans_type, int Trans_id);
 
 // The settings' totals rounding (none when `rounded` is false or before the database is open).

@@ -68,7 +68,8 @@ void SalesInvoiceDeclBasics(TDocumentDecl& s) {
   s.Messages.GotoPrompt = 112;
   s.Messages.BadDate = 6;
   s.PrintName = "PrintRep422";
-  s.LineSums = documents::MoneyLineSums();
+  s.Money = documents::SaleMoneyFields();
+  s.LineSums = documents::MoneyLineSums(s.Money);
   s.NumberFields = {"Disc_b", "Cust_Bear_Percent"};
   s.LineNumberFields = {"Disc_b", "Disc_b_2"};
 }
@@ -261,7 +262,7 @@ void TSalesInvoice::showRemainder() {
 void TSalesInvoice::showTotals() {
   if (!lblTotal_ || !Header().Active()) return;
   showRemainder();
-  const documents::TDocumentTotals t = sales::SaleTotals(Header(), documents::MoneySums(LineTotals()), {});
+  const documents::TDocumentTotals t = sales::SaleTotals(Header(), MoneySums(), {});
   lblTotal_->Caption = documents::MoneyText(t.Gross);
   lblTotalDisc_->Caption = documents::MoneyText(t.LineDiscount);
 }

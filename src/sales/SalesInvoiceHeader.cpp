@@ -122,7 +122,7 @@ void TSalesInvoice::HeaderDefaults(db::Dataset& h) {
 }
 
 void TSalesInvoice::deriveNet(db::Dataset& h) {
-  sales::WriteSaleTotals(h, sales::SaleTotals(h, documents::MoneySums(LineTotals()), sales::SettingsRounding()));
+  sales::WriteSaleTotals(h, sales::SaleTotals(h, MoneySums(), sales::SettingsRounding()));
 }
 
 void TSalesInvoice::bindHeaderRules() {
@@ -388,7 +388,7 @@ void TSalesInvoice::rememberCustomer(const db::Dataset& h) {
 // Totals after a line change: the lines' sums kept by the frame.
 
 void TSalesInvoice::RecomputeTotals(db::Dataset& h) {
-  const documents::TLineSums sums = documents::MoneySums(LineTotals());
+  const documents::TLineSums sums = MoneySums();
   h.FieldByName("Items_cost").setAsCurrency(documents::Shown(sums.Goods));  // the discount follows its percent
   deriveNet(h);
   if (h.FieldByName("Net_cost").AsCurrency() < Currency{}) {

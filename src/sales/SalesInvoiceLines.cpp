@@ -18,6 +18,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/ItemColumn.h"
 #include "frame/documents/LineBatch.h"
+#include "frame/documents/LineMoney.h"
 #include "frame/documents/LineNames.h"
 #include "frame/documents/LinePriceFields.h"
 #include "frame/documents/SavedLine.h"
@@ -93,10 +94,10 @@ void TSalesInvoice::buildGrid() {
     d.FieldByName("Exp_datestr").setAsString(exp == 0 ? std::string() : SessionDateText(exp));
     const Currency qty = FieldMoney(d.FieldByName("Qty")), price = FieldMoney(d.FieldByName("Price"));
     const Currency disc = FieldMoney(d.FieldByName("Disc_a")) + FieldMoney(d.FieldByName("Disc_a_2"));
-    const Currency tax = Currency::fromDouble(d.FieldByName("TaxAmount").AsFloat());
+    const documents::TLineMoney money = documents::LineMoneyOf(d);
     d.FieldByName("Gross_A0").setAsCurrency(price.mul(qty));
     d.FieldByName("Gross_A").setAsCurrency(disc.mul(qty));
-    d.FieldByName("Gross").setAsCurrency((price + tax - disc).mul(qty));
+    d.FieldByName("Gross").setAsCurrency(documents::LineGoods(money) + documents::LineVat(money));
   };
   const bool ar = SessionIsRTL();
   const TAppSetupDataRec* s = setup();

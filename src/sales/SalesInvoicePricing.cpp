@@ -76,7 +76,9 @@ Currency NextDiscStep(Currency current) {
 }
 
 Currency LineGross(const TLinePrice& l) {
-  return (l.Price + l.TaxAmount - l.Disc_a - l.Disc_a_2).mul(l.Qty);
+  documents::TLineMoney m{l.Qty, l.Price, l.Disc_a, l.Disc_a_2, l.TaxPercent};
+  if (m.TaxPercent.isZero()) m.UnitTax = l.TaxAmount;
+  return documents::LineGoods(m) + documents::LineVat(m);
 }
 
 }  // namespace sales

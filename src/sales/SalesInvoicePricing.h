@@ -14,8 +14,9 @@ using documents::InvoiceNet;
 using documents::PercentOf;
 using documents::TLinePrice;
 
-// VAT of one unit on its price less both discounts when the item carries VAT, else none: a
-// line's VAT when its item or unit is chosen.
+// The VAT of one unit, as shown (DocumentMoney.h: derived from the line's VAT on its price
+// less both discounts), when the item carries VAT, else none: a line's VAT when its item or
+// unit is chosen. The line's stored VAT column is written from the line when it is saved.
 void ApplyVat(TLinePrice& l, bool hasVat, Currency percent);
 // The VAT of the line's own percent on its discounted price; a line without a percent keeps
 // its amount. A saved line keeps its percent through later edits of its price and discounts.
@@ -29,7 +30,7 @@ void DiscB2Changed(TLinePrice& l);        // Disc_a_2 and Cost follow
 void CostChanged(TLinePrice& l);          // the first discount or the price follows
 // The quick steps of Space on the first discount percent: 0, 9.09, 13.04, 16.66, 0.
 Currency NextDiscStep(Currency current);
-// (Price + TaxAmount - Disc_a - Disc_a_2) * Qty.
+// What the line charges: its goods after both discounts and its VAT (to the cent).
 Currency LineGross(const TLinePrice& l);
 
 }  // namespace sales

@@ -493,6 +493,54 @@ TEST_P(Payment, TheTillChargesTheSalesInvoicesVat) {
   }
 }
 
+// Each line's VAT to the cent, as on the sales invoice. By hand, at 5 %: 1,000 strips at
+// 2.4875 charge goods 2,487.50 and VAT 124.375 -> 124.38, net 2,611.88 (not 0.1244 x 1,000 =
+// 124.40); lines of 832.50 and 71.10 charge VAT 41.625 -> 41.63 and 3.555 -> 3.56, together
+// 45.19, net 948.79; with 10 % off the header (90.36) the shares are 83.25 and 7.11, VAT 5 %
+// of 749.25 = 37.4625 -> 37.46 and of 63.99 = 3.1995 -> 3.20, together 40.66, net 903.60 -
+// 90.36 + 40.66 = 853.90. The cash box takes the net.
+TEST_P(Payment, EachLinesVatIsChargedToTheCent) {
+  one->settings->SalesTax = C("5");
+  SeedVatItems(*seed);
+  struct Line {
+    const char *item, *qty, *price, *gross;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Line> lines;
+    const char *headerPercent, *goods, *vat, *net;
+  } cases[] = {
+      {"a long line", {{"S", "1000", "2.4875", "2611.88"}}, "0", "2487.50", "124.38", "2611.88"},
+      {"two lines' VAT rounded each", {{"B", "1", "832.5", "874.13"}, {"L", "1", "71.1", "74.66"}}, "0", "903.60",
+       "45.19", "948.79"},
+      {"after the header discount", {{"B", "1", "832.5", "874.13"}, {"L", "1", "71.1", "74.66"}}, "10", "903.60",
+       "40.66", "853.90"},
+  };
+  Currency boxed = box();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPosInvoice* f = open();
+    ASSERT_NE(f, nullptr);
+    for (const Line& l : c.lines) {
+      ASSERT_TRUE(one->addLine(*f, l.item, l.qty, l.price)) << one->lastMessage();
+      EXPECT_EQ(f->Lines().FieldByName("Gross").DisplayText(), C(l.gross).toFixed(2)) << l.item;
+    }
+    if (std::string(c.headerPercent) != "0") {
+      ASSERT_TRUE(set(*f, "Disc_b", std::string(c.headerPercent)));
+      ASSERT_TRUE(one->event([&] { f->Header().Post(); })) << one->lastMessage();
+    }
+    const int id = number(*f);
+    EXPECT_EQ(header(id, "Items_cost"), C(c.goods));
+    EXPECT_EQ(header(id, "TaxAmount"), C(c.vat));
+    EXPECT_EQ(header(id, "Net_cost"), C(c.net));
+    EXPECT_EQ(f->Header().FieldByName("TaxAmount").DisplayText(), C(c.vat).toFixed(2));
+    ASSERT_TRUE(pay(*f, c.net, "0")) << one->lastMessage();
+    EXPECT_EQ(box() - boxed, C(c.net));
+    boxed = box();
+    one->event([&] { f->Close(); });
+  }
+}
+
 TEST_P(Payment, DiscountPercentGivesTheAmountAndTheNet) {
   TPosInvoice* f = invoice("20", "10");
   ASSERT_NE(f, nullptr);

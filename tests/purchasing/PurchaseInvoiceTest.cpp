@@ -484,6 +484,47 @@ TEST_P(PurchaseLines, TheVendorIsOwedTheGoodsAfterDiscountsPlusVat) {
   expectBooks();
 }
 
+// The vendor is owed each line's VAT to the cent. By hand, at 5 %: 1,000 strips at 2.4875
+// are goods of 2,487.50 with VAT 124.375 -> 124.38, owed 2,611.88 (a unit's VAT of 0.1244
+// times 1,000 would owe 124.40 and 2,611.90); lines of 832.50 and 71.10 with 10.00 off the
+// header: shares 9.21 and 0.79, VAT 5 % of 823.29 = 41.1645 -> 41.16 and of 70.31 =
+// 3.5155 -> 3.52, together 44.68, owed 903.60 - 10.00 + 44.68 = 938.28.
+TEST_P(PurchaseLines, TheVendorIsOwedEachLinesVatToTheCent) {
+  one->settings->SalesTax = C("5");
+  seed->item("S", "Strips");
+  seed->unit("S", 1, "1", "2.4875", "2.4875");
+  seed->item("B", "Big");
+  seed->unit("B", 1, "1", "832.5", "832.5");
+  seed->item("L", "Little");
+  seed->unit("L", 1, "1", "71.1", "71.1");
+  seed->exec("UPDATE Items SET Has_VAT = 1 WHERE Item_id IN ('S', 'B', 'L')");
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  ASSERT_TRUE(line(*f, "S", "1000", "2.4875")) << one->lastMessage();
+  const db::Dataset& h = f->Header();
+  EXPECT_EQ(f->Lines().FieldByName("Gross").DisplayText(), "2611.88");
+  EXPECT_EQ(h.FieldByName("TaxAmount").DisplayText(), "124.38");
+  EXPECT_EQ(h.FieldByName("Net_cost").DisplayText(), "2611.88");
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5"), C("2611.88"));
+  EXPECT_EQ(vendorBalance(), C("2611.88"));
+  expectBooks();
+  ASSERT_TRUE(one->event([&] { f->Close(); }));
+
+  const Currency before = vendorBalance();
+  f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(vendor(*f, "V100"));
+  ASSERT_TRUE(line(*f, "B", "1", "832.5")) << one->lastMessage();
+  ASSERT_TRUE(line(*f, "L", "1", "71.1")) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("TaxAmount").AsCurrency(), C("45.19"));  // 41.63 + 3.56
+  ASSERT_TRUE(set(*f, "Disc_a", C("10")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("TaxAmount").DisplayText(), "44.68");
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").DisplayText(), "938.28");
+  EXPECT_EQ(vendorBalance() - before, C("938.28"));
+}
+
 // A typed net purchase price never moves the line's sales price, and a new batch takes the
 // line's prices as its own while the unit's stored prices change only through the
 // question, answered Yes.

@@ -274,17 +274,19 @@ TEST_P(VendorVouchers, TheInvoiceAndTheUnpaidListNameThePaymentMethodAlike) {
 TEST_P(VendorVouchers, ReleasingAPostponedPurchasePostsItOnce) {
   // Postponed purchase 30 of store 2 (type 10), two lines, net 900, 300 paid; postponed
   // invoice 31 of store 1 (type 5); postponed purchase 32 whose number store 1 holds
-  // already as an invoice; and a postponed purchase 30 of store 1 too, of vendor 4.
-  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted, "
-             "Postponed, Pay_Method_no) VALUES (2, 10, 30, 20240301, 3, 900, 300, 0, 1, 1), "
-             "(1, 5, 31, 20240301, 3, 400, 0, 0, 1, 1), (1, 10, 32, 20240301, 3, 100, 0, 0, 1, 1), "
-             "(1, 5, 32, 20240301, 4, 100, 0, 0, 0, 1), (1, 10, 30, 20240301, 4, 20, 0, 0, 1, 1)");
+  // already as an invoice; and a postponed purchase 30 of store 1 too, of vendor 4. Each
+  // net is its lines' goods (10 units at 90; 1 at 100; 2 at 10), the lineless ones' their
+  // extra cost.
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Extra_cost, "
+             "Net_cost, Amount, Deleted, Postponed, Pay_Method_no) VALUES (2, 10, 30, 20240301, 3, 900, 0, 900, 300, 0, "
+             "1, 1), (1, 5, 31, 20240301, 3, 0, 400, 400, 0, 0, 1, 1), (1, 10, 32, 20240301, 3, 100, 0, 100, 0, 0, 1, 1), "
+             "(1, 5, 32, 20240301, 4, 0, 100, 100, 0, 0, 0, 1), (1, 10, 30, 20240301, 4, 20, 0, 20, 0, 0, 1, 1)");
   seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, "
              "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Cost) VALUES "
-             "(2, 10, 30, 1, 20240301, 'A', 0, 0, 1, 1, 6, 6, 0, 1, 1), "
-             "(2, 10, 30, 2, 20240301, 'B', 0, 0, 1, 1, 4, 4, 0, 1, 1), "
-             "(1, 10, 32, 1, 20240301, 'A', 0, 0, 1, 1, 1, 1, 0, 1, 1), "
-             "(1, 10, 30, 1, 20240301, 'A', 0, 0, 1, 1, 2, 2, 0, 1, 1)");
+             "(2, 10, 30, 1, 20240301, 'A', 0, 0, 1, 1, 6, 6, 0, 90, 90), "
+             "(2, 10, 30, 2, 20240301, 'B', 0, 0, 1, 1, 4, 4, 0, 90, 90), "
+             "(1, 10, 32, 1, 20240301, 'A', 0, 0, 1, 1, 1, 1, 0, 100, 100), "
+             "(1, 10, 30, 1, 20240301, 'A', 0, 0, 1, 1, 2, 2, 0, 10, 10)");
   seed->conn().commit();
   TPostPonedPurchaseForm* f = nullptr;
   one->event([&] {

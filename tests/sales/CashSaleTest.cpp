@@ -337,6 +337,61 @@ TEST_P(CashSalePay, AVatItemCarriesItsVatAndThePaymentTakesTheWholeNet) {
   EXPECT_EQ(stored("Amount"), C("44.43"));
 }
 
+// The cash invoice charges each line's VAT to the cent, as the sales invoice and the till.
+// By hand, at 5 %: 1,000 strips at 2.4875 are goods of 2,487.50 with VAT 124.375 -> 124.38,
+// net 2,611.88 (a unit's 0.1244 times 1,000 would charge 124.40); lines of 832.50 and 71.10
+// charge 41.625 -> 41.63 and 3.555 -> 3.56, together 45.19, net 948.79; with 10.00 off the
+// header, its shares 9.21 and 0.79 leave VAT of 41.1645 -> 41.16 and 3.5155 -> 3.52, together
+// 44.68, net 903.60 - 10.00 + 44.68 = 938.28. The receipt voucher and the cash box take it.
+TEST_P(CashSalePay, EachLinesVatIsChargedToTheCent) {
+  one->settings->SalesTax = C("5");
+  SeedVatItems(*seed);
+  struct Line {
+    const char *item, *qty, *price;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Line> lines;
+    const char *discount, *goods, *vat, *net;
+  } cases[] = {
+      {"a long line", {{"S", "1000", "2.4875"}}, nullptr, "2487.50", "124.38", "2611.88"},
+      {"two lines' VAT rounded each", {{"B", "1", "832.5"}, {"L", "1", "71.1"}}, nullptr, "903.60", "45.19", "948.79"},
+      {"after the header discount", {{"B", "1", "832.5"}, {"L", "1", "71.1"}}, "10", "903.60", "44.68", "938.28"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSalesCashInvoice* f = open();
+    ASSERT_NE(f, nullptr);
+    for (const Line& l : c.lines) {
+      ASSERT_TRUE(one->event([&] {
+        db::Dataset& d = f->Lines();
+        d.Append();
+        d.FieldByName("Item_id").setAsString(l.item);
+        d.FieldByName("Qty").setAsCurrency(C(l.qty));
+        d.FieldByName("Price").setAsCurrency(C(l.price));
+        d.Post();
+      })) << one->lastMessage();
+    }
+    if (c.discount) {
+      ASSERT_TRUE(header(*f, "Disc_a", C(c.discount))) << one->lastMessage();
+    }
+    const int inv = f->CurrentKey().Trans_id;
+    auto stored = [&](const char* column) {
+      return money(std::string("SELECT ") + column + " FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {inv});
+    };
+    EXPECT_EQ(stored("Items_cost"), C(c.goods));
+    EXPECT_EQ(stored("TaxAmount"), C(c.vat));
+    EXPECT_EQ(stored("Net_cost"), C(c.net));
+    EXPECT_EQ(f->Header().FieldByName("TaxAmount").DisplayText(), C(c.vat).toFixed(2));
+    const Currency cashBefore = cashIn();
+    ASSERT_TRUE(one->event([&] { f->Pay(); })) << one->lastMessage();
+    EXPECT_EQ(money("SELECT Credits FROM Vouchers WHERE Trans_type = 0 AND Source_type = 7 AND Source_id = ?", {inv}),
+              C(c.net));
+    EXPECT_EQ(cashIn() - cashBefore, C(c.net));
+    ASSERT_TRUE(one->event([&] { f->Close(); }));
+  }
+}
+
 TEST_P(CashSalePay, PaySavesAPendingHeaderFirstAndRefusesNothingToPay) {
   TSalesCashInvoice* f = open();
   ASSERT_NE(f, nullptr);

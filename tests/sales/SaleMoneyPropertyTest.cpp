@@ -137,7 +137,9 @@ class SaleMoneyProperty : public testing::TestWithParam<db::Kind> {
       vat += g * row[4].AsFloat() / 100;
     }
     if (goods > 0) vat *= (goods - disc.toDouble()) / goods;
-    EXPECT_NEAR(tax.toDouble(), vat, 0.0051);
+    // Each line's VAT is rounded to the cent once (half a cent at most), on its goods less
+    // its share of the discount, itself to the cent (15 % of a cent at most).
+    EXPECT_NEAR(tax.toDouble(), vat, (0.005 + 0.0015) * static_cast<double>(r.rows.size()) + 0.0001);
     EXPECT_NEAR(items.toDouble(), goods, 0.0051);
     // The screen shows what is stored.
     const db::Dataset& h = f.Header();

@@ -221,6 +221,7 @@ TEST_P(SalesDueLists, TakingAnInvoiceBackFromPostponement) {
     seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
                "Qty, Qty_out, Price, Batch_id, Exp_date) VALUES (1, ?, ?, 1, 'A', 20240105, 1, 1, 3, 3, 10, 0, 0)",
                {c.type, id});
+    seed->exec("UPDATE Trans_a SET Items_cost = 30 WHERE Trans_ID = ?", {id});  // its goods, 3 x 10
     const Currency before = custDebits(1);
     TPostPonedSalesForm* l = list<TPostPonedSalesForm>(&OpenPostponedSalesList);
     ASSERT_NE(l, nullptr);

@@ -18,6 +18,7 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
+#include "pos/PosInvoice.h"
 #include "sales/SalesInvoice.h"
 
 namespace docstest {
@@ -875,7 +876,7 @@ TEST_P(Screen, GridColumnsUnitPickerAndHeaderBoxes) {
   EXPECT_TRUE(box("edtAmount")->ReadOnly) << "no amount is typed before the invoice has lines";
   ASSERT_TRUE(set(*f, "Cust_id", 1));
   ASSERT_TRUE(one->addLine(*f, "A", "3", "10")) << one->lastMessage();
-  seed->exec("UPDATE Trans_b SET Exp_date = 20271231, Disc_a = 1, Disc_a_2 = 0.5, TaxAmount = 2");
+  seed->exec("UPDATE Trans_b SET Exp_date = 20271231, Disc_a = 1, Disc_a_2 = 0.5, TaxPercent = 20");
   ASSERT_TRUE(one->event([&] { f->Lines().Refresh(); }));
   db::Dataset& l = f->Lines();
   EXPECT_EQ(l.FieldByName("ItemnameE").AsString(), "Aspirin");
@@ -883,7 +884,8 @@ TEST_P(Screen, GridColumnsUnitPickerAndHeaderBoxes) {
   EXPECT_EQ(l.FieldByName("Exp_datestr").AsString(), "31/12/2027") << "as the options write dates";
   EXPECT_EQ(l.FieldByName("Gross_A0").AsCurrency(), C("30"));
   EXPECT_EQ(l.FieldByName("Gross_A").AsCurrency(), C("4.5"));
-  EXPECT_EQ(l.FieldByName("Gross").AsCurrency(), C("31.5"));  // (10 + 2 - 1 - 0.5) * 3
+  // (10 - 1 - 0.5) * 3 = 25.50 and its VAT, 20 % of it: 5.10.
+  EXPECT_EQ(l.FieldByName("Gross").AsCurrency(), C("30.6"));
   EXPECT_TRUE(box("xCust_Code")->ReadOnly);
   EXPECT_TRUE(box("edtBook_id")->ReadOnly);
   EXPECT_FALSE(box("edtAmount")->ReadOnly);
@@ -977,6 +979,95 @@ TEST_P(Money, TypedAmountsAreChargedStoredShownAndPostedToTheCent) {
     EXPECT_EQ(custDebits(1) - custCredits(1) - owed, C(c.net) - C(c.paid));
     ASSERT_TRUE(one->event([&] { f->Close(); }));
   }
+}
+
+// Each line's VAT is its percent of what the line charges, rounded to the cent once, and the
+// header's VAT is the sum of the lines' VAT. By hand, at 5 %:
+// - 1,000 strips at 2.4875: goods 2,487.50, VAT 124.375 -> 124.38, net 2,611.88 (a unit's
+//   VAT of 0.1244 times 1,000 would charge 124.40 and 2,611.90);
+// - lines of 832.50 and 71.10: VAT 41.625 -> 41.63 and 3.555 -> 3.56, together 45.19 (the
+//   unrounded 45.18 is not what the lines charge), net 948.79;
+// - the same with 10.00 off the header: its shares by the goods 9.2131 and 0.7869 are 9.21
+//   and 0.79; VAT 5 % of 823.29 = 41.1645 -> 41.16 and of 70.31 = 3.5155 -> 3.52, together
+//   44.68; net 903.60 - 10.00 + 44.68 = 938.28.
+TEST_P(Money, EachLinesVatIsChargedToTheCent) {
+  one->settings->SalesTax = C("5");
+  SeedVatItems(*seed);
+  struct Line {
+    const char *item, *qty, *price, *gross;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Line> lines;
+    const char *discount, *goods, *vat, *net;
+  } cases[] = {
+      {"a long line", {{"S", "1000", "2.4875", "2611.88"}}, "0", "2487.50", "124.38", "2611.88"},
+      {"two lines' VAT rounded each", {{"B", "1", "832.5", "874.13"}, {"L", "1", "71.1", "74.66"}}, "0", "903.60",
+       "45.19", "948.79"},
+      {"after the header discount", {{"B", "1", "832.5", "874.13"}, {"L", "1", "71.1", "74.66"}}, "10", "903.60",
+       "44.68", "938.28"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Currency owed = custDebits(1) - custCredits(1);
+    TSalesInvoice* f = open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(set(*f, "Cust_id", 1));
+    for (const Line& l : c.lines) {
+      ASSERT_TRUE(one->addLine(*f, l.item, l.qty, l.price)) << one->lastMessage();
+      // The line's total is its goods and its own VAT.
+      EXPECT_EQ(f->Lines().FieldByName("Gross").DisplayText(), C(l.gross).toFixed(2)) << l.item;
+    }
+    if (std::string(c.discount) != "0") {
+      ASSERT_TRUE(one->t->setText(*f, "edtDisc_a", c.discount).ok());
+      ASSERT_TRUE(save(*f)) << one->lastMessage();
+    }
+    const int id = static_cast<int>(f->Header().FieldByName("Trans_ID").AsInteger());
+    auto stored = [&](const char* column) {
+      return money(std::string("SELECT ") + column + " FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {id});
+    };
+    EXPECT_EQ(stored("Items_cost"), C(c.goods));
+    EXPECT_EQ(stored("TaxAmount"), C(c.vat));
+    EXPECT_EQ(stored("Net_cost"), C(c.net));
+    EXPECT_EQ(f->Header().FieldByName("TaxAmount").DisplayText(), C(c.vat).toFixed(2));
+    EXPECT_EQ(f->Header().FieldByName("Net_cost").DisplayText(), C(c.net).toFixed(2));
+    EXPECT_EQ(custDebits(1) - custCredits(1) - owed, C(c.net));
+    ASSERT_TRUE(one->event([&] { f->Close(); }));
+  }
+  // The 1,000 strips' line shows the VAT of one strip drawn from its own: 124.38 / 1,000.
+  EXPECT_EQ(money("SELECT TaxAmount FROM Trans_b WHERE Item_id = 'S'").toFixed(4), "0.1244");
+}
+
+// One item, one moment, one rate: after the VAT option goes from 1 % to 15 % in a session,
+// a line priced on the invoice already open, on a new invoice and at the till of the same
+// session all carry 15 %. A line priced before the change keeps the 1 % it was sold at.
+TEST_P(Money, EverySalesScreenChargesTheRateInForceWhenTheLineIsPriced) {
+  one->settings->SalesTax = C("1");
+  seed->exec("UPDATE Items SET Has_VAT = 1");
+  TSalesInvoice* f = invoice(1, "1", "10");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(money("SELECT TaxAmount FROM Trans_a WHERE Trans_type = 7"), C("0.10"));
+  one->settings->SalesTax = C("15");  // what the options screen's save leaves in the session
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "10")) << one->lastMessage();
+  EXPECT_EQ(f->Lines().FieldByName("TaxPercent").AsFloat(), 15.0);
+  EXPECT_EQ(f->Header().FieldByName("TaxAmount").DisplayText(), "1.60");  // 0.10 + 1.50
+  ASSERT_TRUE(one->event([&] { f->Close(); }));
+  f = invoice(1, "2", "10");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->Header().FieldByName("TaxAmount").DisplayText(), "3.00");
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").DisplayText(), "23.00");
+  ASSERT_TRUE(one->event([&] { f->Close(); }));
+  one->settings->POSNo = 1;
+  TPosInvoice* till = nullptr;
+  one->t->run([&] {
+    OpenPosInvoice();
+    till = OpenDocumentScreen<TPosInvoice>();
+  });
+  ASSERT_NE(till, nullptr);
+  ASSERT_TRUE(one->addLine(*till, "A", "2", "10")) << one->lastMessage();
+  EXPECT_EQ(till->Lines().FieldByName("TaxPercent").AsFloat(), 15.0);
+  EXPECT_EQ(till->Header().FieldByName("TaxAmount").DisplayText(), "3.00");
+  EXPECT_EQ(till->Header().FieldByName("Net_cost").DisplayText(), "23.00");
 }
 
 TEST_P(Money, ADiscountAboveTheGoodsIsRefused) {

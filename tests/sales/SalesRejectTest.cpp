@@ -126,6 +126,20 @@ class SalesRejectTest : public testing::TestWithParam<db::Kind> {
                {today});
     booksCheck.Start(*seed);
   }
+  // Invoice 28: 1,000 strips at 2.4875 with 5 % VAT, charged VAT 124.38 (5 % of 2,487.50,
+  // rounded once) and 2,611.88; the strips are back in stock for the returns to take in.
+  void seedInvoice28() {
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Disc_a, Disc_b, "
+               "TaxAmount, Net_cost, Amount, Postponed, Deleted, Posted) VALUES "
+               "(1, 7, 28, ?, 1, 2487.5, 0, 0, 124.38, 2611.88, 0, 0, 0, 0)",
+               {today});
+    seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
+               "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, TaxPercent, TaxAmount, Deleted) "
+               "VALUES (1, 7, 28, 1, 'A', 0, 0, 1, 1, ?, 1000, 0, 0, 1000, 2.4875, 0, 5, 0.12438, 0)",
+               {today});
+    seed->exec("UPDATE Items_stock SET Qty_in = Qty_in + 1000, Qty_out = Qty_out + 1000 WHERE Store_id = 1");
+    booksCheck.Start(*seed);
+  }
   Currency money(const std::string& sql, const db::Params& p = {}) {
     const db::Value v = one->scalar(sql, p);
     return v.isNull() ? Currency{} : v.AsCurrency();
@@ -368,24 +382,31 @@ TEST_P(SalesReject, ALinelessReturnClosedTakesItsExtraCostBack) {
 }
 
 // A strip charged 3.00 less its share of a 10 % invoice discount plus 15 % VAT on the rest
-// is credited that, and the returns of the whole invoice credit exactly its net.
+// is credited that, and the returns of the whole invoice credit exactly its net. A line's
+// VAT is credited as its share of the line's VAT rounded once: 400 of invoice 28's 1,000
+// strips give back 2/5 of 124.38, 49.752 -> 49.75 (not 400 x a unit's 0.1244 = 49.76), and of
+// 2,611.88, 1,044.75; the other 600 what is left, 74.63 and 1,567.13.
 TEST_P(SalesReject, AReturnCreditsWhatWasChargedForItsQuantity) {
-  seedInvoice27();  // the seeded invoice is part of the starting books
+  seedInvoice27();  // the seeded invoices are part of the starting books
+  seedInvoice28();
   struct Step {
+    int invoice;
     const char* qty;
     const char *goods, *discount, *vat, *net;
   } steps[] = {
-      {"1", "3", "0.30", "0.41", "3.11"},       // 0.405 of VAT
-      {"4", "12", "1.20", "1.62", "12.42"},
-      {"5", "15", "1.50", "2.02", "15.52"},     // the rest: together 31.05
+      {27, "1", "3", "0.30", "0.41", "3.11"},  // 0.405 of VAT
+      {27, "4", "12", "1.20", "1.62", "12.42"},
+      {27, "5", "15", "1.50", "2.02", "15.52"},  // the rest: together 31.05
+      {28, "400", "995", "0", "49.75", "1044.75"},
+      {28, "600", "1492.50", "0", "74.63", "1567.13"},  // the rest: together 2,611.88
   };
   const Currency before = credits();
   Currency credited;
   for (const Step& s : steps) {
-    SCOPED_TRACE(s.qty);
+    SCOPED_TRACE(std::to_string(s.invoice) + ": " + s.qty);
     TSalesReject* f = open(*one);
     ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(header(*one, *f, 27)) << one->lastMessage();
+    ASSERT_TRUE(header(*one, *f, s.invoice)) << one->lastMessage();
     ASSERT_TRUE(line(*one, *f, 1, s.qty)) << one->lastMessage();
     const int id = static_cast<int>(f->Header().FieldByName("Trans_ID").AsInteger());
     auto stored = [&](const char* column) {
@@ -399,8 +420,9 @@ TEST_P(SalesReject, AReturnCreditsWhatWasChargedForItsQuantity) {
     EXPECT_EQ(credits() - before, credited) << "the customer is credited the return's net";
     ASSERT_TRUE(one->event([&] { f->Close(); }));
   }
-  EXPECT_EQ(credited, C("31.05"));
+  EXPECT_EQ(credited, C("31.05") + C("2611.88"));
   EXPECT_EQ(paid(27), C("31.05"));
+  EXPECT_EQ(paid(28), C("2611.88"));
 }
 
 // Returns count in the order of their numbers, each crediting what the invoice's charge

@@ -32,6 +32,10 @@ struct Figure {
 // Every figure; on a failing read, one figure whose `what` names the failure.
 std::vector<Figure> Figures(db::Connection& conn);
 
+// Each stored document's header (goods, discount, VAT, extra cost, net) against its lines
+// recomputed by the documents' arithmetic (BooksCheckDocuments.cpp); part of Figures.
+std::vector<Figure> DocumentFigures(db::Connection& conn);
+
 // Kept less derived, per figure that is off.
 std::map<std::string, Currency> Offsets(db::Connection& conn);
 

@@ -27,14 +27,16 @@ class BooksCheckTest : public testing::TestWithParam<db::Kind> {
     s->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE) VALUES (2, 'V2', 'مورد', 'Vendor')");
   }
 
+  // A document of one line whose goods are its net: the line's price (a purchase's net
+  // cost) is the net, and so are the header's goods.
   void document(int type, int id, int date, const char* net, const char* party, int qtyRow, const char* qin,
                 const char* qout) {
-    s->exec(std::string("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Net_cost, ") + party +
-                ") VALUES (1, ?, ?, ?, ?, ?)",
-            {type, id, date, C(net), std::string(party) == "Cust_id" ? 3 : 2});
+    s->exec(std::string("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Items_cost, Net_cost, ") +
+                party + ") VALUES (1, ?, ?, ?, ?, ?, ?)",
+            {type, id, date, C(net), C(net), std::string(party) == "Cust_id" ? 3 : 2});
     s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, "
-            "Qty, Qty_in, Qty_out) VALUES (1, ?, ?, ?, 'A', ?, 1, 1, 1, ?, ?)",
-            {type, id, qtyRow, date, C(qin), C(qout)});
+            "Qty, Qty_in, Qty_out, Price, Cost) VALUES (1, ?, ?, ?, 'A', ?, 1, 1, 1, ?, ?, ?, ?)",
+            {type, id, qtyRow, date, C(qin), C(qout), C(net), C(net)});
   }
 
   // A purchase of 10 in November, a sale of 4 in December with 15 of 40 paid at once, a
@@ -104,6 +106,12 @@ TEST_P(BooksCheckTest, EachFigurePutOffIsNamedWithBothAmounts) {
        "main cash box month 2026-12: moved: kept 15, from its documents 16"},
       {"till voucher deleted without its cash", "UPDATE POS_Vouchers SET Deleted = 1",
        "till 4 month 2026-12: moved: kept 9, from its documents 0"},
+      {"sale line repriced without its header", "UPDATE Trans_b SET Price = 41 WHERE Trans_type = 7",
+       "sales invoice (Trans_a) 1/7/1: goods: kept 40, from its documents 41"},
+      {"VAT on a header whose lines carry none", "UPDATE Trans_a SET TaxAmount = 6 WHERE Trans_type = 7",
+       "sales invoice (Trans_a) 1/7/1: VAT: kept 6, from its documents 0"},
+      {"purchase net beyond its lines", "UPDATE Trans_a SET Net_cost = 90 WHERE Trans_type = 5",
+       "purchase invoice (Trans_a) 1/5/1: net: kept 90, from its documents 100"},
   };
   keepBooks();
   for (const Fault& f : faults) {
@@ -174,6 +182,43 @@ TEST_P(BooksCheckTest, EachReturnIsHeldToItsShareOfWhatItsDocumentCharged) {
     else
       EXPECT_EQ(lines.find("return"), std::string::npos) << lines;
   }
+}
+
+// A purchase of 1,000 strips at 2.4875 with 5 % VAT stored as a unit's VAT of 0.1244 times
+// the quantity (124.40, net 2,611.90): its lines make VAT 124.375 -> 124.38 and a net of
+// 2,611.88. A till invoice's header is held to its own lines too.
+TEST_P(BooksCheckTest, AHeaderStoredUnderAnotherVatRuleIsNamed) {
+  auto purchase = [&](const char* vat, const char* net) {
+    s->exec("DELETE FROM Trans_a");
+    s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Items_cost, TaxAmount, Net_cost, "
+            "Vendor_id) VALUES (1, 5, 2, ?, 2487.5, ?, ?, 2)",
+            {kDec, C(vat).toDouble(), C(net)});
+  };
+  s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+          "Cost, TaxPercent, TaxAmount) VALUES (1, 5, 2, 1, 'A', ?, 1, 1, 1000, 2.4875, 5, 0.1244)",
+          {kDec});
+  purchase("124.40", "2611.90");
+  std::string lines = all(BooksDisagreements(s->conn()));
+  EXPECT_NE(lines.find("purchase invoice (Trans_a) 1/5/2: VAT: kept 124.4, from its documents 124.38\n"),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("purchase invoice (Trans_a) 1/5/2: net: kept 2611.9, from its documents 2611.88\n"),
+            std::string::npos)
+      << lines;
+  purchase("124.38", "2611.88");
+  lines = all(BooksDisagreements(s->conn()));
+  EXPECT_EQ(lines.find("purchase invoice"), std::string::npos) << lines;
+
+  s->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Disc_a, "
+          "TaxAmount, Net_cost) VALUES (4, 1, 7, 1, ?, 903.6, 0, 45.18, 948.78)",
+          {kDec});
+  s->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, Unit_id, "
+          "Qty, Price, TaxPercent) VALUES (1, 7, 1, 4, 1, 'A', ?, 1, 1, 832.5, 5), (1, 7, 1, 4, 2, 'A', ?, 1, 1, 71.1, 5)",
+          {kDec, kDec});
+  lines = all(BooksDisagreements(s->conn()));
+  EXPECT_NE(lines.find("till invoice (Trans_pos_a) 1/7/4/1: VAT: kept 45.18, from its documents 45.19\n"),
+            std::string::npos)
+      << lines;
 }
 
 TEST_P(BooksCheckTest, SeededStockIsHeldToItsBaseline) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/documents/DocumentMoneyFields.h"
 #include "platform/ui/Component.h"
 
 // How a new header takes its store.
@@ -145,6 +146,13 @@ struct TDocumentDecl {
   // LineTotals() gives them. The frame reads them once per document and then moves them
   // by what each line save or delete changed, rather than reading every line again.
   std::vector<TLineSum> LineSums;
+
+  // Where the document keeps its money (DocumentMoneyFields.h), for a document that charges
+  // any: the frame writes each saved line's VAT column from the line, and MoneySums() gives
+  // the arithmetic its lines. The money sums (MoneyLineSums(Money), LineMoney.h) are among
+  // LineSums from index MoneySumsAt.
+  documents::TMoneyFields Money;
+  size_t MoneySumsAt = 0;
 
   // The print routine (PrintRegistry.h) and the header columns handed to it as its keys.
   std::string PrintName;

@@ -59,35 +59,48 @@ Currency RoundTotal(Currency net, TTotalsRounding r) {
 
 Currency UnitNet(const TLineMoney& l) { return l.Price - l.Disc_a - l.Disc_a_2; }
 
-Currency UnitVat(const TLineMoney& l) {
-  if (l.TaxPercent.isZero()) return Currency{};
-  return Currency::fromRaw(MulDiv(UnitNet(l).raw(), l.TaxPercent.raw(), 100 * Currency::kScale));
-}
-
 Currency LineGross(const TLineMoney& l) { return l.Price.mul(l.Qty); }
 Currency LineGoods(const TLineMoney& l) { return UnitNet(l).mul(l.Qty); }
-Currency LineVat(const TLineMoney& l) { return UnitVat(l).mul(l.Qty); }
+
+Currency LineVat(const TLineMoney& l, Currency discountShare) {
+  if (l.TaxPercent.isZero()) return Shown(l.UnitTax.mul(l.Qty));
+  // Straight to the cent: rounding to four decimals first could move a half cent.
+  const Currency base = LineGoods(l) - discountShare;
+  return Currency::fromRaw(MulDiv(base.raw(), l.TaxPercent.raw(), 100 * Currency::kScale * kCent) * kCent);
+}
+
+Currency UnitVat(const TLineMoney& l) {
+  if (l.TaxPercent.isZero() && l.UnitTax.isZero()) return Currency{};
+  if (l.TaxPercent.isZero() && l.Qty <= Currency{}) return l.UnitTax;
+  if (l.Qty <= Currency{}) return Currency::fromRaw(MulDiv(UnitNet(l).raw(), l.TaxPercent.raw(), 100 * Currency::kScale));
+  return Currency::fromRaw(MulDiv(LineVat(l).raw(), Currency::kScale, l.Qty.raw()));
+}
 
 void TLineSums::Add(const TLineMoney& l) {
   Gross += LineGross(l);
   Goods += LineGoods(l);
   Vat += LineVat(l);
+  Lines.push_back(l);
+  Listed = true;
 }
 
-TDocumentTotals DocumentTotals(const TLineSums& lines, const THeaderMoney& header) {
+std::vector<Currency> HeaderDiscountShares(const std::vector<TLineMoney>& lines, Currency discount) {
+  std::vector<Currency> goods;
+  goods.reserve(lines.size());
+  for (const auto& l : lines) goods.push_back(LineGoods(l));
+  return Spread(Shown(discount), goods);
+}
+
+namespace {
+
+// The header's figures once the lines' VAT is known.
+TDocumentTotals Finish(const TLineSums& lines, Currency vat, const THeaderMoney& header) {
   TDocumentTotals t;
   t.Gross = Shown(lines.Gross);
   t.Goods = Shown(lines.Goods);
   t.LineDiscount = t.Gross - t.Goods;
   t.Discount = Shown(header.Discount);
-  // The lines' VAT scaled by what the header discount leaves of their goods: the sum of
-  // each line's VAT on its goods less its share of that discount.
-  if (lines.Goods > Currency{}) {
-    const Currency left = std::max(Currency{}, lines.Goods - t.Discount);
-    t.Vat = Shown(Currency::fromRaw(MulDiv(lines.Vat.raw(), left.raw(), lines.Goods.raw())));
-  } else {
-    t.Vat = Shown(lines.Vat);
-  }
+  t.Vat = Shown(vat);
   t.Extra = Shown(header.Extra);
   const Currency before = t.Goods - t.Discount + t.Vat + t.Extra;
   t.Net = RoundTotal(before, header.Rounding);
@@ -95,6 +108,35 @@ TDocumentTotals DocumentTotals(const TLineSums& lines, const THeaderMoney& heade
   t.Paid = Shown(header.Paid);
   t.Due = t.Net - t.Paid;
   return t;
+}
+
+// Σ each line's VAT on its goods less its share of the header discount.
+Currency VatAfterDiscount(const std::vector<TLineMoney>& lines, Currency discount) {
+  const std::vector<Currency> shares = HeaderDiscountShares(lines, discount);
+  Currency vat;
+  for (size_t i = 0; i < lines.size(); ++i) vat += LineVat(lines[i], shares[i]);
+  return vat;
+}
+
+}  // namespace
+
+TDocumentTotals DocumentTotals(const TLineSums& lines, const THeaderMoney& header) {
+  const Currency discount = Shown(header.Discount);
+  if (discount.isZero() || lines.Vat.isZero()) return Finish(lines, lines.Vat, header);
+  if (lines.Listed) return Finish(lines, VatAfterDiscount(lines.Lines, discount), header);
+  // Sums alone: the lines' VAT scaled by what the discount leaves of their goods.
+  Currency vat = lines.Vat;
+  if (lines.Goods > Currency{}) {
+    const Currency left = std::max(Currency{}, lines.Goods - discount);
+    vat = Currency::fromRaw(MulDiv(lines.Vat.raw(), left.raw(), lines.Goods.raw()));
+  }
+  return Finish(lines, vat, header);
+}
+
+TDocumentTotals DocumentTotals(const std::vector<TLineMoney>& lines, const THeaderMoney& header) {
+  TLineSums sums;
+  for (const auto& l : lines) sums.Add(l);
+  return DocumentTotals(sums, header);
 }
 
 TDocumentTotals StoredTotals(const TLineSums& lines, Currency discount, Currency vat, Currency extra, Currency net,
@@ -174,13 +216,11 @@ std::vector<TLineCharge> LineCharges(const std::vector<TLineMoney>& lines, const
   std::vector<Currency> goods, vat;
   goods.reserve(lines.size());
   vat.reserve(lines.size());
-  for (const auto& l : lines) {
-    goods.push_back(LineGoods(l));
-    vat.push_back(LineVat(l));
-  }
-  // Every line's VAT after the header discount is its own VAT times one common factor, so
-  // the lines' VAT weighs the document's VAT as well.
-  const auto g = Spread(totals.Goods, goods), d = Spread(totals.Discount, goods), v = Spread(totals.Vat, vat);
+  for (const auto& l : lines) goods.push_back(LineGoods(l));
+  const auto g = Spread(totals.Goods, goods), d = Spread(totals.Discount, goods);
+  Currency sum;
+  for (size_t i = 0; i < lines.size(); ++i) sum += vat.emplace_back(LineVat(lines[i], d[i]));
+  const auto v = sum == totals.Vat ? vat : Spread(totals.Vat, vat);
   std::vector<TLineCharge> out(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) out[i] = {g[i], d[i], v[i], g[i] - d[i] + v[i]};
   return out;

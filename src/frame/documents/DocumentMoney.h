@@ -4,13 +4,15 @@
 //
 // A line's money:  gross  = Qty x Price
 //                  goods  = Qty x (Price - Disc_a - Disc_a_2)   (line discounts taken off)
-//                  VAT    = Qty x UnitVat, UnitVat = (Price - Disc_a - Disc_a_2) x TaxPercent / 100
-// The document:    goods less the header discount, plus its VAT (the lines' VAT on what
-//                  remains of their goods once the header discount's share is taken off),
-//                  plus the extra cost, is the net; the settings' totals rounding applies on
-//                  top of it. Every figure of the header is rounded to kMoneyDecimals where it
-//                  is computed, and the net is the sum of the rounded figures, so stored,
-//                  shown and printed amounts are the same numbers and add up as printed.
+//                  VAT    = TaxPercent / 100 x (goods - the line's share of the header
+//                           discount), rounded once to the cent. The VAT of one unit is
+//                           shown derived from it, never multiplied back into it.
+// The document:    goods less the header discount, plus its VAT (the sum of the lines'
+//                  rounded VAT), plus the extra cost, is the net; the settings' totals
+//                  rounding applies on top of it. Every figure of the header is rounded to
+//                  kMoneyDecimals where it is computed, and the net is the sum of the rounded
+//                  figures, so stored, shown and printed amounts are the same numbers and add
+//                  up as printed.
 // Bonus quantities are free goods: they move stock, never money.
 #include <string>
 #include <vector>
@@ -47,20 +49,30 @@ struct TLineMoney {
   Currency Disc_a;      // first discount of one unit
   Currency Disc_a_2;    // second discount of one unit
   Currency TaxPercent;  // 0 for an item without VAT
+  // A VAT of one unit carried without a percent (a web order's tax as its customer was
+  // charged it): counts only when TaxPercent is 0, as the quantity times it.
+  Currency UnitTax{};
 };
 
 // Price less both discounts.
 Currency UnitNet(const TLineMoney& l);
-// VAT of one unit on its discounted price, at 4 decimals.
-Currency UnitVat(const TLineMoney& l);
 Currency LineGross(const TLineMoney& l);  // Qty x Price
 Currency LineGoods(const TLineMoney& l);  // Qty x UnitNet
-Currency LineVat(const TLineMoney& l);    // Qty x UnitVat
+// The line's VAT: its percent of its goods less `discountShare` (its share of the header
+// discount), rounded to the cent once.
+Currency LineVat(const TLineMoney& l, Currency discountShare = Currency{});
+// The VAT of one unit as a screen shows it: the line's VAT over its quantity (4 decimals);
+// before a quantity is known, the percent of the discounted unit price.
+Currency UnitVat(const TLineMoney& l);
 
-// The sums over a document's lines, before any rounding (what a screen keeps between line
-// saves): Σ LineGross, Σ LineGoods, Σ LineVat.
+// The sums over a document's lines (what a screen keeps between line saves): Σ LineGross
+// and Σ LineGoods before any rounding, Σ LineVat (each line's rounded VAT, no header
+// discount taken off). Sums made by Add hold their lines too (Listed), which a header
+// discount needs: its shares move each line's VAT.
 struct TLineSums {
   Currency Gross, Goods, Vat;
+  std::vector<TLineMoney> Lines;
+  bool Listed = false;
   void Add(const TLineMoney& l);
 };
 
@@ -78,7 +90,16 @@ struct TDocumentTotals {
   Currency Gross, LineDiscount, Goods, Discount, Vat, Extra, Rounding, Net, Paid, Due;
   Currency AllDiscounts() const { return LineDiscount + Discount; }
 };
+// Without a header discount the sums are enough. With one, each line's VAT is taken on its
+// goods less its share of the discount (HeaderDiscountShares), so the lines must be listed;
+// sums without their lines then give the lines' VAT scaled by what the discount leaves,
+// which may differ from the exact figure by a few cents (the screens never use that).
 TDocumentTotals DocumentTotals(const TLineSums& lines, const THeaderMoney& header);
+TDocumentTotals DocumentTotals(const std::vector<TLineMoney>& lines, const THeaderMoney& header);
+
+// Each line's share of the header discount `discount` (at the shown decimals): spread over
+// the lines' goods, adding up to it exactly.
+std::vector<Currency> HeaderDiscountShares(const std::vector<TLineMoney>& lines, Currency discount);
 
 // A stored document's figures as they are shown and printed: gross and goods from its
 // lines, the discount, VAT, extra cost, net and paid as stored (each at the shown decimals);
@@ -109,6 +130,8 @@ TPrintedColumn PrintedColumn(const std::vector<Currency>& exact);
 // What one line was charged: its goods, its share of the header discount, its VAT on what
 // remains, and their sum. Over all lines each column adds up exactly to the document's
 // Goods, Discount and Vat (the extra cost and the totals rounding are the document's own).
+// A line's VAT is its own rounded VAT; a document stored under another rule, whose VAT is
+// not the sum of its lines', has its VAT spread over them in their proportion.
 struct TLineCharge {
   Currency Goods, Discount, Vat, Net;
 };

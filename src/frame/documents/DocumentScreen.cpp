@@ -19,10 +19,13 @@
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/LineQuantity.h"
 #include "frame/documents/MoneyColumns.h"
+#include "frame/documents/LineMoney.h"
+#include "platform/db/FieldReads.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Converters.h"
 #include "frame/routines/Criteria.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/DatabaseReadError.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/SessionDates.h"
 #include "frame/security/AskedBy.h"
@@ -633,6 +636,7 @@ void TDocumentScreen::lineBeforePost() {
   CheckLine(l);
   for (const std::string& qty : decl_.LineQuantityFields)
     if (l.FindField(qty)) documents::CheckLineQuantityCounts(l, qty, this, G_);
+  if (decl_.Money.Declared) documents::WriteLineVat(decl_.Money, l);
   beforeLineWrite(inserting, false);
   if (inserting && !decl_.RowField.empty())  // lines keyed by their own columns have no number
     l.FieldByName(decl_.RowField).setAsInteger(newLineNumber());
@@ -1187,6 +1191,22 @@ const TLineTotals& TDocumentScreen::LineTotals() const {
   db::Params params;
   const std::string where = keyCriteria(params, k);
   return totals_->Totals(*conn->Db(), k, where, params);
+}
+
+documents::TLineSums TDocumentScreen::MoneySums() const {
+  documents::TLineSums s = documents::MoneySums(LineTotals(), decl_.MoneySumsAt);
+  if (!decl_.Money.Declared || s.Vat.isZero()) return s;
+  const db::Field* discount = fieldOf(*db1_, decl_.Money.Discount);
+  if (!discount || documents::Shown(db::FieldMoney(*discount)).isZero()) return s;
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return s;
+  db::Params params;
+  const std::string where = keyCriteria(params, CurrentKey());
+  std::string error, sql;
+  if (!documents::ReadLineMoney(*conn->Db(), decl_.Money, decl_.LineTable, where, params, s.Lines, error, sql))
+    RaiseDatabaseReadError(error, sql);
+  s.Listed = true;
+  return s;
 }
 
 // The columns naming one line: its document's key and its number (none when the lines are

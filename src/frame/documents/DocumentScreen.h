@@ -111,6 +111,10 @@ class TDocumentScreen : public ui::Form {
   // The declared sums (Decl().LineSums) over the stored lines of the current document, with
   // whether it has lines; all zero without a saved document. A failed read refuses.
   const TLineTotals& LineTotals() const;
+  // The money sums of the stored lines (Decl().Money), kept as LineTotals() are; when the
+  // header on screen takes a discount off lines that carry VAT, with the lines themselves,
+  // read again, for each line's VAT after its share of it (DocumentTotals).
+  documents::TLineSums MoneySums() const;
 
   // ---- opening ----
   // The opener's checks: a chosen store (store-bound screens: "Please Select Branch") and

@@ -6,10 +6,19 @@
 
 namespace documents {
 
+std::vector<TLineSum> MoneyLineSums(const TMoneyFields& f) {
+  std::vector<std::string> discounts = {f.Disc1};
+  if (!f.Disc2.empty()) discounts.push_back(f.Disc2);
+  if (!f.NetPrice.empty()) {
+    std::vector<std::string> list = {f.NetPrice};
+    list.insert(list.end(), discounts.begin(), discounts.end());
+    return {{list, {}}, {{f.NetPrice}, {}}, {{f.UnitVat}, {}}};
+  }
+  return {{{f.Price}, {}}, {{f.Price}, discounts}, {{f.UnitVat}, {}}};
+}
+
 std::vector<TLineSum> MoneyLineSums(bool secondDiscount) {
-  std::vector<std::string> discounts = {"Disc_a"};
-  if (secondDiscount) discounts.push_back("Disc_a_2");
-  return {{{"Price"}, {}}, {{"Price"}, discounts}, {{"TaxAmount"}, {}}};
+  return MoneyLineSums(secondDiscount ? SaleMoneyFields() : TillMoneyFields());
 }
 
 TLineSums MoneySums(const TLineTotals& t, size_t first) {
@@ -21,14 +30,13 @@ TLineSums MoneySums(const TLineTotals& t, size_t first) {
   return s;
 }
 
-TLineMoney LineMoneyOf(const db::Dataset& l) {
-  TLineMoney m;
-  m.Qty = db::FieldMoney(l.FieldByName("Qty"));
-  m.Price = db::FieldMoney(l.FieldByName("Price"));
-  m.Disc_a = db::FieldMoney(l.FieldByName("Disc_a"));
-  if (const db::Field* d2 = l.FindField("Disc_a_2")) m.Disc_a_2 = db::FieldMoney(*d2);
-  m.TaxPercent = Currency::fromDouble(l.FieldByName("TaxPercent").AsFloat());
-  return m;
+TLineMoney LineMoneyOf(const db::Dataset& l) { return LineMoneyOf(SaleMoneyFields(), l); }
+
+void WriteLineVat(const TMoneyFields& f, db::Dataset& l) {
+  db::Field* vat = l.FindField(f.UnitVat);
+  if (!vat) return;
+  const double v = StoredUnitVat(LineMoneyOf(f, l));
+  if (vat->IsNull() || vat->AsFloat() != v) vat->setAsFloat(v);
 }
 
 }  // namespace documents

@@ -226,7 +226,9 @@ TEST_P(LedgerProperty, RandomPostingsKeepEveryLedgerConsistent) {
     } else if (op < 16) {  // a voucher saved as its screen saves it: one unit of work
       static const int types[] = {0, 0, 1, 3, 4, 6};
       VoucherMade v{types[dice(6)], nextVoucher++, dice.date(), 0, {}, {}, dice(4) != 0};
-      const Currency amount = dice.amount();
+      // A receipt pays a sale whose net, as every stored document's, is held to the cent.
+      const Currency drawn = dice.amount();
+      const Currency amount = v.type == 0 ? drawn.rounded(2) : drawn;
       if (amount <= Currency()) continue;
       const bool in = v.type == 0 || v.type == 3;
       (in ? v.credits : v.debits) = amount;
@@ -243,8 +245,8 @@ TEST_P(LedgerProperty, RandomPostingsKeepEveryLedgerConsistent) {
            v.type == 0 ? db::Value(v.id) : db::Value()}));
       if (ok && v.type == 0)
         ok = static_cast<bool>(C().exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, "
-                                        "Net_cost, Amount, Voucher_id) VALUES (1, 7, ?, ?, ?, ?, ?, ?)",
-                                        {v.id, v.date, v.party, amount, amount, v.id}));
+                                        "Extra_cost, Net_cost, Amount, Voucher_id) VALUES (1, 7, ?, ?, ?, ?, ?, ?, ?)",
+                                        {v.id, v.date, v.party, amount, amount, amount, v.id}));
       // The sale the receipt pays debits its customer with its net.
       if (ok && v.type == 0) ok = E().UpdateCustLedger(v.party, 0, v.date, 0, amount, Currency(), false);
       if (ok && custV) ok = E().UpdateCustLedger(v.party, 0, v.date, 0, v.debits, v.credits, false);

@@ -49,10 +49,10 @@ bool PostDocument(StockSession& s, const Doc& d) {
   db::Connection& c = s.conn();
   EXPECT_TRUE(c.beginUnit());
   bool ok = static_cast<bool>(c.exec(
-      "INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date, TStore_id, Vendor_id, Cust_id, Net_cost) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      "INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date, TStore_id, Vendor_id, Cust_id, Extra_cost, "
+      "Net_cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {d.store, d.type, d.id, d.date, d.tstore, d.type == 5 || d.type == 6 ? d.party : 0,
-       d.type == 7 || d.type == 8 ? d.party : 0, d.net}));
+       d.type == 7 || d.type == 8 ? d.party : 0, d.net, d.net}));
   int row = 0;
   for (const auto& l : d.lines) {
     ok = ok && c.exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "

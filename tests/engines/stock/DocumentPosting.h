@@ -22,7 +22,8 @@ struct Doc {
   Currency net{};   // the party's amount
 };
 
-// Writes and posts the document; false (nothing kept) when the engine refuses a line.
+// Writes and posts the document; false (nothing kept) when the engine refuses a line. Its
+// lines carry no price: its net is held as an extra cost, so the header is its own arithmetic.
 bool PostDocument(StockSession& s, const Doc& d);
 // A point-of-sale invoice (type 7, Qty_out) or return (8, Qty_in) of cashier 1.
 bool PostPosDocument(StockSession& s, const Doc& d);

@@ -625,7 +625,7 @@ TEST_P(LineSumsOfAnEvent, KeptTotalsStayTheStoredLinesTotals) {
       EXPECT_EQ(t.Any, stored("1") > 0);
     });
     EXPECT_EQ(one->scalar("SELECT Items_cost FROM Trans_a WHERE Trans_ID = ?", {f->CurrentKey().Trans_id}).AsCurrency(),
-              Currency::fromDouble(stored("Qty * Price")).rounded(4));
+              Currency::fromDouble(stored("Qty * (Price - Disc_a - Disc_a_2)")).rounded(2));
   };
   const auto editLine = [&](const char* item, const std::function<void(db::Dataset&)>& change) {
     return one->event([&] {
@@ -660,8 +660,10 @@ TEST_P(LineSumsOfAnEvent, KeptTotalsStayTheStoredLinesTotals) {
   TTestDocument::Refusal() = TTestDocument::TRefusal::None;
   ASSERT_TRUE(one->event([&] { f->Lines().Cancel(); }));
   check("after a save rolled back");
-  // Another session changes a line between two saves of this one.
-  seed->exec("UPDATE Trans_b SET Price = 10 WHERE Item_id = 'B'");
+  // Another session changes a line between two saves of this one (a write of the books, not
+  // a seeding: the next save of this document takes it into its header).
+  ASSERT_TRUE(seed->conn().exec("UPDATE Trans_b SET Price = 10 WHERE Item_id = 'B'"));
+  ASSERT_TRUE(seed->conn().commit());
   ASSERT_TRUE(editLine("A", [](db::Dataset& l) { l.FieldByName("Qty").setAsInteger(4); }));
   check("after another session's write");
   ASSERT_TRUE(one->event([&] {
@@ -780,37 +782,44 @@ TEST_P(LineSumsOfAnEvent, KeptTotalsSeeAnotherSessionsWriteAtAnyMomentOfASave) {
     db::Params rowA = doc;
     rowA.push_back(c.query("SELECT Row_id FROM Trans_b WHERE Trans_id = ? AND Item_id = 'A'", {key.Trans_id}).scalar());
     const auto other = [&](When now) {
-      if (k.when == now && now != When::Never) seed->exec(k.other);
+      if (k.when == now && now != When::Never) {
+        ASSERT_TRUE(seed->conn().exec(k.other));
+        ASSERT_TRUE(seed->conn().commit());
+      }
     };
 
     ASSERT_TRUE(c.beginUnit());
     EXPECT_NEAR(keeper.Totals(c, key, where, doc).Sums[0], stored(), 1e-9);
     ASSERT_TRUE(c.commit());
-    other(When::BetweenSaves);
-    for (int save = 0; save < 2; ++save) {
-      ASSERT_TRUE(c.beginUnit());
-      db::Params written = rowA;
-      keeper.BeforeLineWrite(c, key, k.adds ? db::Params{} : rowA, k.adds, false);
-      other(save == 0 ? When::AfterTheLineWasRead : When::Never);
-      if (k.adds) {
-        written.back() = db::Value(100 + save);
-        ASSERT_TRUE(c.exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "
-                           "Unit_qty, Qty, Price) SELECT Store_id, Trans_type, Trans_id, ?, Item_id, Trans_date, "
-                           "Unit_id, Unit_qty, 3, 7 FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND "
-                           "Trans_id = ? AND Row_id = ?",
-                           {written.back(), rowA[0], rowA[1], rowA[2], rowA[3]})
-                        .ok)
-            << c.lastError();
-      } else {
-        ASSERT_TRUE(c.exec("UPDATE Trans_b SET Qty = Qty + 1 WHERE Store_id = ? AND Trans_type = ? AND "
-                           "Trans_id = ? AND Row_id = ?",
-                           rowA)
-                        .ok);
+    // The lines are written here beside the screen, which would have taken them into the
+    // document's header: for the books they are written by hand.
+    booksCheck.ByHand([&] {
+      other(When::BetweenSaves);
+      for (int save = 0; save < 2; ++save) {
+        ASSERT_TRUE(c.beginUnit());
+        db::Params written = rowA;
+        keeper.BeforeLineWrite(c, key, k.adds ? db::Params{} : rowA, k.adds, false);
+        other(save == 0 ? When::AfterTheLineWasRead : When::Never);
+        if (k.adds) {
+          written.back() = db::Value(100 + save);
+          ASSERT_TRUE(c.exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, "
+                             "Unit_id, Unit_qty, Qty, Price) SELECT Store_id, Trans_type, Trans_id, ?, Item_id, "
+                             "Trans_date, Unit_id, Unit_qty, 3, 7 FROM Trans_b WHERE Store_id = ? AND "
+                             "Trans_type = ? AND Trans_id = ? AND Row_id = ?",
+                             {written.back(), rowA[0], rowA[1], rowA[2], rowA[3]})
+                          .ok)
+              << c.lastError();
+        } else {
+          ASSERT_TRUE(c.exec("UPDATE Trans_b SET Qty = Qty + 1 WHERE Store_id = ? AND Trans_type = ? AND "
+                             "Trans_id = ? AND Row_id = ?",
+                             rowA)
+                          .ok);
+        }
+        keeper.AfterLineWrite(c, key, written);
+        EXPECT_NEAR(keeper.Totals(c, key, where, doc).Sums[0], stored(), 1e-9) << "save " << save;
+        ASSERT_TRUE(c.commit());
       }
-      keeper.AfterLineWrite(c, key, written);
-      EXPECT_NEAR(keeper.Totals(c, key, where, doc).Sums[0], stored(), 1e-9) << "save " << save;
-      ASSERT_TRUE(c.commit());
-    }
+    });
     ASSERT_TRUE(c.beginUnit());
     EXPECT_NEAR(keeper.Totals(c, key, where, doc).Sums[0], stored(), 1e-9) << "after the saves";
     c.rollback();
@@ -880,9 +889,10 @@ class LongList : public DocumentTest {
     // Documents 2, 4 .. 600 of store 1, every hundredth cancelled, stored from the last to
     // the first; another store's 601 and a postponed sale 603 share the number range but
     // not the list. Party 2 and the dates of 2025 belong to a few documents.
-    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Deleted, Extra_cost) "
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-               "SELECT 1, 7, 602 - 2 * i, 20240101 + i % 28, 1, CASE WHEN i % 50 = 1 THEN 1 ELSE 0 END, i "
+    // A document's net is its extra cost (it has no lines).
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Deleted, Extra_cost, "
+               "Net_cost) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+               "SELECT 1, 7, 602 - 2 * i, 20240101 + i % 28, 1, CASE WHEN i % 50 = 1 THEN 1 ELSE 0 END, i, i "
                "FROM n");
     seed->exec("UPDATE Trans_a SET Cust_id = 2 WHERE Trans_ID IN (450, 350)");
     seed->exec("UPDATE Trans_a SET Trans_date = 20250101 WHERE Trans_ID IN (502, 498)");

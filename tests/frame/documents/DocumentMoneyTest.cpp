@@ -1,5 +1,5 @@
-// A document's money: line VAT on the discounted price, the header discount taking its VAT
-// with it, figures rounded where they are computed so they add up as shown, the exact spread
+// A document's money: each line's VAT on its discounted price rounded to the cent once, the
+// header discount taking its VAT with it line by line, figures rounded where they are computed so they add up as shown, the exact spread
 // of header amounts over lines, and returns crediting what was charged.
 #include "frame/documents/DocumentMoney.h"
 
@@ -37,8 +37,17 @@ TEST(DocumentMoney, LineFigures) {
       {Line("2", "10", "1", "0.5", "15"), "1.275", "20", "17", "2.55"},
       // An item without VAT.
       {Line("3", "2.5", "0.25", "0", "0"), "0", "7.5", "6.75", "0"},
-      // A fraction of a unit (a part of a box).
-      {Line("1.5", "2.55", "0", "0", "5"), "0.1275", "3.825", "3.825", "0.1913"},
+      // A fraction of a unit (a part of a box): 5 % of 3.825 is 0.19125, charged 0.19; one
+      // unit's VAT is shown from it (0.19 / 1.5), never the other way round.
+      {Line("1.5", "2.55", "0", "0", "5"), "0.1267", "3.825", "3.825", "0.19"},
+      // 5 % of 2,487.50 is 124.375: 124.38. A unit's VAT at four decimals times the
+      // quantity would make it 0.1244 x 1,000 = 124.40.
+      {Line("1000", "2.4875", "0", "0", "5"), "0.1244", "2487.5", "2487.5", "124.38"},
+      // 5 % of 8 x 5.2031 = 41.6248 is 2.08124: 2.08.
+      {Line("8", "5.2031", "0", "0", "5"), "0.26", "41.6248", "41.6248", "2.08"},
+      // A half cent is rounded once, away from zero: 5 % of 0.9 is 0.045, charged 0.05,
+      // which is then the VAT of its one unit too.
+      {Line("1", "0.9", "0", "0", "5"), "0.05", "0.9", "0.9", "0.05"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UnitVat(c.line), C(c.unitVat)) << c.gross;
@@ -69,6 +78,20 @@ TEST(DocumentMoney, DocumentTotalsTable) {
       {"nearest whole net", {Line("1", "12.3", "0", "0", "0")}, "0", "0", "0", {true, false}, "12.3", "0", "12.3", "0", "-0.30", "12", "12"},
       {"up to the half", {Line("1", "10.2", "0", "0", "0")}, "0", "0", "0", {false, true}, "10.2", "0", "10.2", "0", "0.30", "10.50", "10.50"},
       {"empty document", {}, "0", "0", "0", {true, true}, "0", "0", "0", "0", "0", "0", "0"},
+      // 1,000 strips at 2.4875 with 5 % VAT: 2,487.50 + 124.38.
+      {"VAT of a long line to the cent", {Line("1000", "2.4875", "0", "0", "5")}, "0", "0", "0", {},
+       "2487.5", "0", "2487.50", "124.38", "0", "2611.88", "2611.88"},
+      // 41.625 and 3.555 are charged 41.63 and 3.56: the header's VAT is 45.19, where the
+      // unrounded sum 45.18 would not be what the lines charge.
+      {"header VAT is the sum of the lines' VAT",
+       {Line("1", "832.5", "0", "0", "5"), Line("1", "71.1", "0", "0", "5")}, "0", "0", "0", {},
+       "903.6", "0", "903.60", "45.19", "0", "948.79", "948.79"},
+      // A header discount of 10.00 spread over goods of 832.50 and 71.10 by their weight:
+      // 9.2131 and 0.7869, to the cent 9.21 and 0.79 (the cent left goes to the larger
+      // remainder). VAT: 5 % of 823.29 = 41.1645 -> 41.16 and 5 % of 70.31 = 3.5155 -> 3.52.
+      {"each line's VAT after its share of the header discount",
+       {Line("1", "832.5", "0", "0", "5"), Line("1", "71.1", "0", "0", "5")}, "10", "0", "0", {},
+       "903.6", "0", "903.60", "44.68", "0", "938.28", "938.28"},
   };
   for (const auto& c : cases) {
     const TDocumentTotals t = Totals(c.lines, c.disc, c.extra, c.paid, c.rounding);

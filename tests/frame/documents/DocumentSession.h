@@ -172,6 +172,21 @@ class DocumentTest : public testing::TestWithParam<db::Kind> {
   BooksKept booksCheck;
 };
 
+// Three VAT items whose VAT rounds apart line by line at 5 %, in stock in store 1: S, strips
+// at 2.4875 (5,000), B at 832.50 and L at 71.10 (10 each).
+inline void SeedVatItems(stocktest::StockSession& seed) {
+  seed.item("S", "Strips");
+  seed.unit("S", 1, "1", "2", "2.4875");
+  seed.stockRow(1, "S", 0, 0, "5000", "0");
+  seed.item("B", "Big");
+  seed.unit("B", 1, "1", "800", "832.5");
+  seed.stockRow(1, "B", 0, 0, "10", "0");
+  seed.item("L", "Little");
+  seed.unit("L", 1, "1", "70", "71.1");
+  seed.stockRow(1, "L", 0, 0, "10", "0");
+  seed.exec("UPDATE Items SET Has_VAT = 1 WHERE Item_id IN ('S', 'B', 'L')");
+}
+
 inline std::string EngineName(const testing::TestParamInfo<db::Kind>& info) {
   return info.param == db::Kind::Sqlite ? "Sqlite" : "Postgres";
 }

@@ -5,6 +5,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/DocumentMoney.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/ledgercalls/LedgerCalls.h"
 #include "foundation/routines/Messages.h"
@@ -29,9 +30,14 @@ TDocumentDecl TestDecl() {
   s.Locks.Posted = true;
   s.Messages = {1, 2, 3, 4, 8, 7, 10, 0};
   s.PrintName = "PrintTestDocument";
-  // Items_cost: Qty x Price; and Qty x (Price + TaxAmount - Disc_a), which a null tax
-  // leaves out.
-  s.LineSums = {{{"Price"}, {}}, {{"Price", "TaxAmount"}, {"Disc_a"}}};
+  // Qty x Price; Qty x (Price + TaxAmount - Disc_a), which a null tax leaves out; the
+  // header's Items_cost, the goods: Qty x (Price - Disc_a - Disc_a_2); and its TaxAmount,
+  // Qty x TaxAmount (the lines carry their tax as an amount, without a percent). The net is
+  // the goods less the discount plus the tax and the extra cost, as a sale's.
+  s.LineSums = {{{"Price"}, {}},
+                {{"Price", "TaxAmount"}, {"Disc_a"}},
+                {{"Price"}, {"Disc_a", "Disc_a_2"}},
+                {{"TaxAmount"}, {}}};
   return s;
 }
 
@@ -103,7 +109,8 @@ void TTestDocument::CheckHeader(db::Dataset& h) {
   const Currency items = h.FieldByName("Items_cost").AsCurrency();
   const Currency disc = h.FieldByName("Disc_a").AsCurrency();
   if (disc > items) RaiseError(Fx.GetItem(9), this);
-  h.FieldByName("Net_cost").setAsCurrency(items + h.FieldByName("Extra_cost").AsCurrency() - disc);
+  const Currency tax = Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat());
+  h.FieldByName("Net_cost").setAsCurrency(items + tax + h.FieldByName("Extra_cost").AsCurrency() - disc);
 }
 
 void TTestDocument::CheckLine(db::Dataset& l) {
@@ -128,7 +135,8 @@ void TTestDocument::PostLine(db::Dataset& l, TPosting p) {
 }
 
 void TTestDocument::RecomputeTotals(db::Dataset& h) {
-  h.FieldByName("Items_cost").setAsCurrency(Currency::fromDouble(LineTotals().Sums[0]).rounded(4));
+  h.FieldByName("Items_cost").setAsCurrency(documents::Shown(Currency::fromDouble(LineTotals().Sums[2])));
+  h.FieldByName("TaxAmount").setAsFloat(documents::Shown(Currency::fromDouble(LineTotals().Sums[3])).toDouble());
 }
 
 void TTestDocument::PostHeader(db::Dataset& h, TPosting p) {

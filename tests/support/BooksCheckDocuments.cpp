@@ -17,7 +17,7 @@ namespace books {
 namespace {
 
 using documents::TLineMoney;
-using documents::TMoneyKind;
+using documents::TMoneyDocument;
 
 std::string List(const std::vector<int>& v) {
   std::string s;
@@ -34,7 +34,7 @@ Currency AllowedNet(Currency before, Currency stored) {
   return documents::RoundTotal(before, {});
 }
 
-void KindFigures(db::Connection& c, const TMoneyKind& kind, std::vector<Figure>& out) {
+void KindFigures(db::Connection& c, const TMoneyDocument& kind, std::vector<Figure>& out) {
   const documents::TMoneyFields& f = kind.Fields;
   std::string keys, on;
   for (size_t i = 0; i < kind.Keys.size(); ++i) {
@@ -95,7 +95,7 @@ void KindFigures(db::Connection& c, const TMoneyKind& kind, std::vector<Figure>&
 
 std::vector<Figure> DocumentFigures(db::Connection& conn) {
   std::vector<Figure> out;
-  for (const TMoneyKind& kind : documents::MoneyKinds()) KindFigures(conn, kind, out);
+  for (const TMoneyDocument& kind : documents::MoneyKinds()) KindFigures(conn, kind, out);
   return out;
 }
 

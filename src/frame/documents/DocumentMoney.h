@@ -71,7 +71,7 @@ Currency UnitVat(const TLineMoney& l);
 // discount needs: its shares move each line's VAT.
 struct TLineSums {
   Currency Gross, Goods, Vat;
-  std::vector<TLineMoney> Lines;
+  std::vector<TLineMoney> Lines{};
   bool Listed = false;
   void Add(const TLineMoney& l);
 };

@@ -90,8 +90,8 @@ double StoredUnitVat(const TLineMoney& l) {
   return LineVat(l).toDouble() / l.Qty.toDouble();
 }
 
-const std::vector<TMoneyKind>& MoneyKinds() {
-  static const std::vector<TMoneyKind> kinds = {
+const std::vector<TMoneyDocument>& MoneyKinds() {
+  static const std::vector<TMoneyDocument> kinds = {
       // Sales and cash invoices (and the postponed sales they list) share their tables and type.
       {"sales invoice", "Trans_a", "Trans_b", {7, 11}, {"Store_id", "Trans_type", "Trans_id"}, SaleMoneyFields()},
       {"purchase invoice", "Trans_a", "Trans_b", {5, 10}, {"Store_id", "Trans_type", "Trans_id"}, PurchaseMoneyFields()},

@@ -63,7 +63,7 @@ bool ReadLineMoney(db::Connection& c, const TMoneyFields& f, const std::string& 
 double StoredUnitVat(const TLineMoney& l);
 
 // One kind of stored document whose header is its lines' arithmetic.
-struct TMoneyKind {
+struct TMoneyDocument {
   std::string Name;  // "sales invoice"
   std::string HeaderTable, LineTable;
   std::vector<int> Types;
@@ -71,6 +71,6 @@ struct TMoneyKind {
   std::vector<std::string> Keys;
   TMoneyFields Fields;
 };
-const std::vector<TMoneyKind>& MoneyKinds();
+const std::vector<TMoneyDocument>& MoneyKinds();
 
 }  // namespace documents

@@ -32,7 +32,7 @@ class ScreenMoneyTexts : public DocumentTest {
     seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'كرتونة', 'Carton')");
     seed->unit("A", 2, "12", "45", "60");
     // Purchase 10: 20 cartons of A listed at 45 less 7.5 (37.5 net, 750.00) with 15 % VAT
-    // (112.50), 1,000 boxes of B at 2.4875 (2,487.50) without; goods 3,237.50, extra cost
+    // (5.625 a carton, 112.50; the line with its VAT 862.50), 1,000 boxes of B at 2.4875 (2,487.50) without; goods 3,237.50, extra cost
     // 12.50, net 3,362.50.
     seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Disc_a, "
                "TaxAmount, Extra_cost, Net_cost, Amount, Postponed, Deleted, Posted) VALUES "
@@ -40,8 +40,8 @@ class ScreenMoneyTexts : public DocumentTest {
                {today});
     seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
                "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Disc_a_2, Cost, TaxPercent, "
-               "Deleted) VALUES (1, 5, 10, 1, 'A', 0, 0, 2, 12, ?, 20, 0, 240, 48, 45, 7.5, 0, 37.5, 15, 0), "
-               "(1, 5, 10, 2, 'B', 0, 0, 1, 1, ?, 1000, 0, 1000, 0, 2.4875, 0, 0, 2.4875, 0, 0)",
+               "TaxAmount, Deleted) VALUES (1, 5, 10, 1, 'A', 0, 0, 2, 12, ?, 20, 0, 240, 48, 45, 7.5, 0, 37.5, 15, 5.625, 0), "
+               "(1, 5, 10, 2, 'B', 0, 0, 1, 1, ?, 1000, 0, 1000, 0, 2.4875, 0, 0, 2.4875, 0, 0, 0)",
                {today, today});
     // Its return 3: 4 cartons of A, 150.00 and 22.50 VAT, 172.50.
     seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Disc_a, "
@@ -80,7 +80,7 @@ TEST_P(ScreenMoneyTexts, PurchaseInvoice) {
   expectShown(*f,
               {{"Items_cost", "3237.50"}, {"Disc_a", "0.00"}, {"TaxAmount", "112.50"}, {"Extra_cost", "12.50"},
                {"Net_cost", "3362.50"}, {"Amount", "0.00"}},
-              {{"Price", "45.00"}, {"Disc_a", "7.50"}, {"Cost", "37.50"}, {"Gross", "750.00"}});
+              {{"Price", "45.00"}, {"Disc_a", "7.50"}, {"Cost", "37.50"}, {"Gross", "862.50"}});
   one->event([&] { f->Lines().Next(); });
   expectShown(*f, {}, {{"Price", "2.4875"}, {"Cost", "2.4875"}, {"Gross", "2487.50"}});
 }

@@ -211,10 +211,14 @@ void TSelectVendorInvoice::rebuildFilter() {
   // The column is a floating one: the number is bound as one, so its index finds it.
   if (invNo > 0)
     add(" Vendor_Inv_ID= " + std::to_string(invNo) + " ", "Vendor_Inv_ID = ?", static_cast<double>(invNo));
-  // Without a criterion only documents without a vendor: no ordinary one.
   if (filterText_.empty()) {
-    filterText_ = "Vendor_ID<0";
-    AddCriteria("Vendor_ID < 0", criteria);
+    // Without a criterion the list is empty: only its columns are read.
+    criteria = "1 = 0";
+    params.clear();
+  } else if (vendor < 0) {
+    // Only documents that name a vendor (the general one is 0): a sale names none, a sales
+    // return -1.
+    AddCriteria("Vendor_ID >= 0", criteria);
   }
   const std::string sql = Msg1.GetStrE(1) + " where " + criteria + " Order By Trans_type, Trans_id";
   Tx11AdoConnection* conn = SessionConn();

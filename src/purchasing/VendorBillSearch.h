@@ -1,10 +1,11 @@
 #pragma once
-// The vendor bill search: the documents of the current store, found by vendor, date and
-// the vendor's own invoice number; their lines can be browsed, and the number of the one
-// confirmed with Ok is handed back. Until a vendor, a date or a vendor invoice number is
-// given it shows no ordinary document (the filter "Vendor_ID<0"). Each change of the
-// criteria reads the documents they name, by an index, never the store's whole history. A
-// date picked in the calendar's Hijri mode is compared as the Gregorian day it is.
+// The vendor bill search: the vendor documents of the current store (those that name a
+// vendor, the general vendor 0 included; never a sale or a sales return), found by vendor,
+// date and the vendor's own invoice number; their lines can be browsed, and the number of
+// the one confirmed with Ok is handed back. Until a vendor, a date or a vendor invoice
+// number is given the list is empty and reads nothing. Each change of the criteria reads
+// the documents they name, by an index, never the store's whole history. A date picked in
+// the calendar's Hijri mode is compared as the Gregorian day it is.
 #include <functional>
 #include <memory>
 #include <string>

@@ -2,7 +2,8 @@
 // purchase invoice, types the vendor's code, scans an item, takes it in boxes with a bonus
 // box, a first discount, a batch and an expiry, saves the line and fixes the purchase
 // price; types the amount paid, which becomes the payment voucher, opens that voucher and
-// prints the invoice as PDF.
+// prints the invoice as PDF. Then goes to the invoice through the vendor bill search,
+// which lists nothing until a criterion is typed and never a sale or a sales return.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
@@ -121,6 +122,52 @@ test('a purchase of boxes with a bonus and a discount, paid in part and printed'
   await inv('btnPrint').click();
   await form('FormUrlView').waitFor();
   await comp('FormUrlView', 'btnClose').click();
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+// Today as the session writes it.
+const today = () => {
+  const d = new Date();
+  const two = (n) => String(n).padStart(2, '0');
+  return `${two(d.getDate())}-${two(d.getMonth() + 1)}-${d.getFullYear()}`;
+};
+
+test('the vendor bill search lists the vendor documents of its criteria only', async () => {
+  // The store's other documents of the day: a sale (no vendor) and a sales return (vendor -1),
+  // moving no money.
+  sqlite(program, 'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Cust_id, Net_cost, ' +
+    'Amount, Deleted) SELECT Store_id, 7, 7, Trans_date, NULL, 0, 0, 0, 0 FROM Trans_a WHERE Trans_type = 5 AND ' +
+    'Trans_ID = 1 UNION ALL SELECT Store_id, 8, 8, Trans_date, -1, 0, 0, 0, 0 FROM Trans_a WHERE Trans_type = 5 AND ' +
+    'Trans_ID = 1;');
+  const rows = (n) => page.waitForFunction((want) => document.querySelectorAll(
+    '[data-form-name="SelectVendorInvoice"] [data-name="G"] .k-tr[data-row]').length === want, n);
+  await inv('btnGoto').click();
+  await page.locator('.k-menu').waitFor();
+  await page.locator('.k-menu').getByText('Invoice').click();
+  await form('SelectVendorInvoice').waitFor();
+  await rows(0);
+  // The day typed: the purchase of that day, not the sale nor the sales return.
+  await input('SelectVendorInvoice', 'edDate').click();
+  await page.keyboard.type(today());
+  await page.keyboard.press('Tab');
+  await rows(1);
+  const found = comp('SelectVendorInvoice', 'G').locator('.k-tr[data-row="0"] .k-td[data-field="Trans_id"]');
+  assert.equal((await found.textContent()).trim(), '1');
+  // Emptied by keyboard, the list is empty again.
+  await input('SelectVendorInvoice', 'edDate').click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Tab');
+  await rows(0);
+  await input('SelectVendorInvoice', 'edDate').click();
+  await page.keyboard.type(today());
+  await page.keyboard.press('Tab');
+  await rows(1);
+  await comp('SelectVendorInvoice', 'G').locator('.k-tr[data-row="0"]').dblclick();
+  await form('SelectVendorInvoice').waitFor({ state: 'detached' });
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="edtTrans_id"] input')?.value === '1');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

@@ -113,11 +113,14 @@ TEST_P(OpenLists, TheVendorBillSearchReadsTheDocumentsOfItsCriteriaAlone) {
   seed->exec(insert + "VALUES (1, 5, 1001, 20240301, 7, 555), (1, 6, 1002, 20240302, 7, NULL), "
                       "(1, 5, 1003, 20240301, -1, NULL)");
   TSelectVendorInvoice* f = nullptr;
-  expectBoundedReads("Trans_a", [&] {
-    ShowSearchVendorInvoice([](TSelectVendorInvoice&, int) {}, "");
-    f = &SearchVendorInvoiceForm();
+  const auto opening = scratch::ReadsOf("Trans_a", [&] {
+    ASSERT_TRUE(one->event([&] {
+      ShowSearchVendorInvoice([](TSelectVendorInvoice&, int) {}, "");
+      f = &SearchVendorInvoiceForm();
+    }));
   });
-  EXPECT_EQ(Numbers(f->List()), (std::vector<int>{1003})) << "no criterion: only a document without a vendor";
+  for (const auto& read : opening) ADD_FAILURE() << "no criterion reads no document, yet: " << read.first;
+  EXPECT_TRUE(Numbers(f->List()).empty()) << "no criterion: nothing listed, not the documents without a vendor";
   struct Case {
     const char* what;
     std::function<void()> set;
@@ -126,7 +129,7 @@ TEST_P(OpenLists, TheVendorBillSearchReadsTheDocumentsOfItsCriteriaAlone) {
   const std::vector<Case> cases = {
       {"the vendor", [&] { f->SetVendor(7); }, {1001, 1002}},
       {"the vendor on the 1st", [&] { f->SetSearchDate(20240301); }, {1001}},
-      {"the 1st alone", [&] { f->SetVendor(-1); }, {1001, 1003}},
+      {"the 1st alone: the vendor documents, not the one without a vendor", [&] { f->SetVendor(-1); }, {1001}},
       {"the vendor's invoice 555 alone", [&] {
          f->SetSearchDate(0);
          f->SetVendorInvNo("555");

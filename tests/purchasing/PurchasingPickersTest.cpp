@@ -102,7 +102,7 @@ class BillSearch : public DocumentTest {
         "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, "
         "Vendor_Inv_ID) VALUES "
         "(1, 5, 1, 20240301, 7, 100, 30, 555), (1, 6, 2, 20240302, 7, 20, 0, NULL), (1, 5, 3, 20240301, 0, 40, 0, 0), "
-        "(1, 1, 4, 20240301, -1, 0, 0, NULL), (2, 5, 5, 20240301, 7, 9, 0, 555)");
+        "(1, 8, 4, 20240301, -1, 12, 0, NULL), (2, 5, 5, 20240301, 7, 9, 0, 555), (1, 7, 6, 20240301, NULL, 15, 0, 0)");
     // The vendors' picker, as the vendors' screens install it: here it answers vendor 7.
     SetBillSearchVendorPicker([this](std::function<void(int)> onPicked) { pending = std::move(onPicked); });
     one->event([&] { ShowSearchVendorInvoice([this](TSelectVendorInvoice& f, int r) { answers.emplace_back(r, f.SelTrans_id); }, ""); });
@@ -119,9 +119,10 @@ class BillSearch : public DocumentTest {
   std::vector<std::pair<int, int>> answers;
 };
 
-TEST_P(BillSearch, NothingButNegativeVendorsUntilACriterionIsGiven) {
-  EXPECT_EQ(f->FilterText(), "Vendor_ID<0");
-  EXPECT_EQ(listed(), (std::vector<int>{4}));
+TEST_P(BillSearch, NothingUntilACriterionIsGiven) {
+  // Neither the sales return (vendor -1) nor the sale (no vendor) is a vendor's bill.
+  EXPECT_EQ(f->FilterText(), "");
+  EXPECT_TRUE(listed().empty());
 }
 
 TEST_P(BillSearch, VendorPickedThenClearedWithDelete) {
@@ -137,7 +138,7 @@ TEST_P(BillSearch, VendorPickedThenClearedWithDelete) {
   ASSERT_TRUE(one->t->key(*f, "edVendorCode", "Delete").ok());
   EXPECT_EQ(f->VendorNo(), -1);
   EXPECT_EQ(one->t->comp<ui::Edit>(*f, "edVendorCode").Text, "");
-  EXPECT_EQ(listed(), (std::vector<int>{4}));
+  EXPECT_TRUE(listed().empty());
 }
 
 TEST_P(BillSearch, TheGeneralVendorDateAndVendorInvoiceNumber) {
@@ -149,8 +150,8 @@ TEST_P(BillSearch, TheGeneralVendorDateAndVendorInvoiceNumber) {
   const std::vector<Case> cases = {
       {"general vendor", [&] { f->SetVendor(0); }, {3}},
       {"general vendor on the 1st", [&] { f->SetSearchDate(20240301); }, {3}},
-      {"the 1st alone (by type, then number)", [&] { f->SetVendor(-1); }, {4, 1, 3}},
-      {"the 1st picked as a Hijri day", [&] { f->SetSearchDate(ConvertCalendarInt(20240301)); }, {4, 1, 3}},
+      {"the 1st alone: its vendor documents, not the sale or the sales return", [&] { f->SetVendor(-1); }, {1, 3}},
+      {"the 1st picked as a Hijri day", [&] { f->SetSearchDate(ConvertCalendarInt(20240301)); }, {1, 3}},
       {"and vendor invoice 555", [&] { f->SetVendorInvNo("555"); }, {1}},
       {"vendor invoice 555 alone", [&] { f->SetSearchDate(0); }, {1}},
   };
@@ -176,7 +177,7 @@ TEST_P(BillSearch, ADateFromTheCalendarInHijriModeFiltersItsGregorianDay) {
   EXPECT_EQ(listed(), (std::vector<int>{2}));
   ASSERT_TRUE(one->t->setText(*f, "edDate", "").ok());
   EXPECT_EQ(f->SearchDate(), 0);
-  EXPECT_EQ(listed(), (std::vector<int>{4}));
+  EXPECT_TRUE(listed().empty());
   ASSERT_TRUE(one->t->setText(*f, "edDate", "2.3.2024").ok());
   EXPECT_EQ(f->SearchDate(), 20240302) << "typed in the session's order with any separator";
   EXPECT_EQ(listed(), (std::vector<int>{2}));
@@ -211,7 +212,7 @@ TEST_P(BillSearch, BrowsingShowsTheRowsLines) {
   EXPECT_EQ(Numbers(v->Lines(), "Row_id"), (std::vector<int>{1}));
 }
 
-DOCUMENT_SQLITE(BillSearch);
+DOCUMENT_ENGINES(BillSearch);
 
 // ---------------------------------------------------------------------------------------
 

@@ -21,7 +21,9 @@ constexpr ListIndex kListIndexes[] = {
     {"Trans_pos_a", "Trans_pos_a_Key_11"}, {"Trans_a", "Trans_a_Key_16"},          {"Trans_a", "Trans_a_Key_17"},
     {"Offers_a", "Offers_a_Key_7"},         {"Purchase_a_REQ", "Purchase_a_REQ_Key_4"},
     {"Purchase_Offers_a", "Purchase_Offers_a_Key_7"}, {"Purchase_a", "Purchase_a_Key_7"},
-    {"Trans_a", "Trans_a_Key_5"},           {"Trans_a", "Trans_a_Key_18"},         {"Trans_a", "Index_11"}};
+    {"Trans_a", "Trans_a_Key_5"},           {"Trans_a", "Index_11"}};
+// Indexes earlier builds made that nothing reads any more: the upgrade drops them.
+constexpr const char* kRetiredIndexes[] = {"Trans_a_Key_18"};
 
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -89,6 +91,8 @@ std::vector<std::string> DocumentListIndexStatements(db::Connection& conn) {
     out.push_back(std::string("DROP INDEX IF EXISTS ") + li.index);
     out.push_back(create);
   }
+  for (const char* index : kRetiredIndexes)
+    if (!IndexColumns(conn, index).empty()) out.push_back(std::string("DROP INDEX IF EXISTS ") + index);
   return out;
 }
 

@@ -18,9 +18,9 @@
 // conversion lists and the purchasing searches read the documents still open alone
 // (partial: Trans_a_Key_16, Offers_a_Key_7, Purchase_a_REQ_Key_4, Purchase_Offers_a_Key_7,
 // Purchase_a_Key_7), and the vendor bill search a vendor's documents (Trans_a_Key_17), a
-// day's of its store (Trans_a_Key_5, once on Trans_date alone), a vendor's invoice number's
-// (Index_11, once on Vendor_Inv_ID alone) or, without a criterion, those without a vendor
-// (Trans_a_Key_18, partial), each in the list's order.
+// day's of its store (Trans_a_Key_5, once on Trans_date alone) or a vendor's invoice
+// number's (Index_11, once on Vendor_Inv_ID alone), each in the list's order. Trans_a_Key_18
+// (the documents without a vendor, which the bill search no longer lists) is dropped.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +36,8 @@ namespace schema {
 std::vector<std::string> IndexColumns(db::Connection& conn, std::string_view index);
 
 // The statements that drop and make again each list index whose columns differ from the
-// script's (or that is missing); empty when both are as the script writes them.
+// script's (or that is missing), and drop a retired one still there; empty when the
+// indexes are as the script writes them.
 std::vector<std::string> DocumentListIndexStatements(db::Connection& conn);
 
 }  // namespace schema

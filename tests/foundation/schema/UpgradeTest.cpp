@@ -63,7 +63,6 @@ const ListIndex kListIndexes[] = {
     {"Purchase_Offers_a", "Purchase_Offers_a_Key_7", "trans_id", ""},
     {"Purchase_a", "Purchase_a_Key_7", "store_id, trans_id", ""},
     {"Trans_a", "Trans_a_Key_5", "trans_date, store_id, trans_type, trans_id", "trans_date"},
-    {"Trans_a", "Trans_a_Key_18", "store_id, trans_type, trans_id", ""},
     {"Trans_a", "Index_11", "vendor_inv_id, store_id, trans_type, trans_id", "vendor_inv_id"},
 };
 
@@ -295,6 +294,8 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWi
   run("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (2, 7, 2, 20240102, 1)");
   run("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date) VALUES (5, 1, 1, 9, 20240103)");
   NarrowListIndexes(*conn);
+  // An index an earlier build made for the bill search and nothing reads now.
+  run("CREATE INDEX Trans_a_Key_18 ON Trans_a (Store_id, Trans_type, Trans_ID) WHERE Vendor_id < 0");
   ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
   ASSERT_TRUE(conn->commit());
 
@@ -302,6 +303,7 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWi
   ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
   EXPECT_TRUE(r.changed);
   for (const auto& li : kListIndexes) EXPECT_EQ(CatalogueIndexColumns(*conn, li.index), li.columns) << li.index;
+  EXPECT_EQ(CatalogueIndexColumns(*conn, "Trans_a_Key_18"), "") << "a retired index is dropped";
   // The documents are as they were, and a list of one kind is read through the new index.
   const auto docs = conn->query("SELECT Trans_ID, Store_id, Deleted FROM Trans_a WHERE Trans_type = 7 ORDER BY Trans_ID");
   ASSERT_EQ(docs.size(), 2u);

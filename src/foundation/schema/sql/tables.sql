@@ -707,10 +707,8 @@ CREATE INDEX Trans_a_Key_14 ON Trans_a (Trans_type, Trans_date, Store_id, Trans_
 CREATE INDEX Trans_a_Key_15 ON Trans_a (Trans_type, Store_id, Trans_date) WHERE Amount < Net_cost AND Deleted = 0;
 -- The bookings still to be made into invoices: their conversion list reads these alone.
 CREATE INDEX Trans_a_Key_16 ON Trans_a (Trans_type, Store_id, Trans_ID) WHERE Deleted = 0 AND Posted = 0;
--- A vendor's documents of a store, by type and number, and those without a vendor: the
--- vendor bill search.
+-- A vendor's documents of a store, by type and number: the vendor bill search.
 CREATE INDEX Trans_a_Key_17 ON Trans_a (Vendor_id, Store_id, Trans_type, Trans_ID);
-CREATE INDEX Trans_a_Key_18 ON Trans_a (Store_id, Trans_type, Trans_ID) WHERE Vendor_id < 0;
 
 CREATE TABLE Trans_b (
   Store_id INTEGER NOT NULL,

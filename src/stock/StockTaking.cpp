@@ -27,6 +27,7 @@
 #include "frame/dialogs/SharedHelpers.h"
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/documents/LineQuantity.h"
 #include "frame/security/MyCallBack.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/PrintRegistry.h"
@@ -320,14 +321,26 @@ void TStockTaking::ItemPicked(db::Dataset& l) {
   const std::string item = l.FieldByName("Item_id").AsString();
   const db::Value counting = Lookup("SELECT Stocktaking_Unit FROM Items WHERE Item_id = ?", {item});
   if (!counting.isNull() && counting.AsInteger() > 0) l.FieldByName("Unit_id").setAsInteger(counting.AsInteger());
-  Currency factor = FieldMoney(l.FieldByName("Unit_qty"));
-  if (factor <= Currency{}) factor = Currency::fromInt(1);
   const int batch = FieldInt(l.FieldByName("Batch_id")), exp = FieldInt(l.FieldByName("Exp_date"));
   const Currency book = bookQuantity(item, batch, exp);
   const Currency counted = countedByOthers(item, batch, exp, 0);
   l.FieldByName("Qty_Stock").setAsCurrency(book);
-  l.FieldByName("Qty").setAsCurrency((book - counted).div(factor, db::Rounding::HalfEven));
+  l.FieldByName("Qty").setAsCurrency(proposedCount(l, book - counted));
   l.FieldByName("Difference").setAsCurrency(Currency{});
+}
+
+Currency TStockTaking::proposedCount(db::Dataset& l, Currency base) {
+  Currency factor = FieldMoney(l.FieldByName("Unit_qty"));
+  if (factor <= Currency{}) factor = Currency::fromInt(1);
+  const Currency inUnit = base.div(factor, db::Rounding::HalfEven);
+  if (documents::QuantityCountsWhole(inUnit, factor) && inUnit.mul(factor, db::Rounding::HalfEven) == base) return inUnit;
+  // Stock that is not a whole number of the counting unit (a box opened, strips sold) is
+  // proposed in the item's base unit, as it stands: a count the line can save as it is.
+  const db::Value baseUnit = Lookup("SELECT Unit_id FROM Items WHERE Item_id = ?", {l.FieldByName("Item_id").AsString()});
+  if (baseUnit.isNull() || ValueInt(baseUnit) <= 0) return inUnit;
+  l.FieldByName("Unit_id").setAsInteger(ValueInt(baseUnit));
+  l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
+  return base;
 }
 
 void TStockTaking::CheckHeader(db::Dataset& h) {

@@ -99,6 +99,9 @@ class TStockTaking : public TStockVoucher {
   // of that key (not the one of Unit) count in base units.
   Currency bookQuantity(const std::string& item, int batch, int exp) const;
   Currency countedByOthers(const std::string& item, int batch, int exp, int unit) const;
+  // The count proposed for `base` base units on the line: in its unit when that makes whole
+  // ones, otherwise in the item's base unit, the line's unit moved to it.
+  Currency proposedCount(db::Dataset& l, Currency base);
   void reopenLines();
   void requireOpenSheet();
   void showTotals();

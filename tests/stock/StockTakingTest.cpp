@@ -182,24 +182,40 @@ TEST_P(Stocktaking, DifferencesFollowEveryLineOfTheBatch) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_a WHERE Store_id = 2"), 0);
 }
 
+// A picked item is counted in its stocktaking unit when its stock makes whole ones; stock
+// that does not (a box of 12 opened, 31 pieces left) is proposed in pieces, a count the line
+// saves as it is.
 TEST_P(Stocktaking, PickedItemIsCountedInItsStocktakingUnit) {
   one->settings->UseExpireDate = false;
-  seed->exec("UPDATE Items SET Stocktaking_Unit = 2 WHERE Item_id = 'A'");
-  SetItemPicker([](const std::string&, const std::vector<db::Value>&, TItemPickerAnswer answer) { answer("A"); });
+  seed->item("E", "Eye drops");
+  seed->unit("E", 1, "1", "2", "3");
+  seed->unit("E", 2, "12", "20", "30");
+  seed->stockRow(1, "E", 0, 0, "31", "0");
+  seed->exec("UPDATE Items SET Stocktaking_Unit = 2 WHERE Item_id IN ('A', 'E')");
+  const struct {
+    const char* item;
+    int unit;
+    const char *book, *proposed, *why;
+  } cases[] = {{"A", 2, "30", "2.5", "30 pieces proposed as boxes of 12"},
+               {"E", 1, "31", "31", "31 pieces are not whole boxes of 12: proposed in pieces"}};
   TStockTaking* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(header(*f));
-  ASSERT_TRUE(one->event([&] {
-    f->Lines().Append();
-    f->ItemColumnSpace();
-  })) << one->lastMessage();
-  SetItemPicker(nullptr);
-  db::Dataset& l = f->Lines();
-  EXPECT_EQ(l.FieldByName("Unit_id").AsInteger(), 2);
-  EXPECT_EQ(l.FieldByName("Qty_Stock").AsCurrency(), C("30"));
-  EXPECT_EQ(l.FieldByName("Qty").AsCurrency(), C("2.5")) << "30 pieces proposed as boxes of 12";
-  ASSERT_TRUE(one->event([&] { l.Post(); })) << one->lastMessage();
-  EXPECT_EQ(value("Difference", "A", 2), C("0"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    SetItemPicker([&](const std::string&, const std::vector<db::Value>&, TItemPickerAnswer answer) { answer(c.item); });
+    ASSERT_TRUE(one->event([&] {
+      f->Lines().Append();
+      f->ItemColumnSpace();
+    })) << one->lastMessage();
+    SetItemPicker(nullptr);
+    db::Dataset& l = f->Lines();
+    EXPECT_EQ(l.FieldByName("Unit_id").AsInteger(), c.unit);
+    EXPECT_EQ(l.FieldByName("Qty_Stock").AsCurrency(), C(c.book));
+    EXPECT_EQ(l.FieldByName("Qty").AsCurrency(), C(c.proposed));
+    ASSERT_TRUE(one->event([&] { l.Post(); })) << one->lastMessage();
+    EXPECT_EQ(value("Difference", c.item, c.unit), C("0"));
+  }
 }
 
 TEST_P(Stocktaking, FillFromTheStore) {

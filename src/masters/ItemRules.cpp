@@ -71,6 +71,11 @@ void TItemEdit::SaveRules() {
   if (!F("Vendor_code").IsNull()) F("Vendor_code").setAsString(masters::KeepCodeChars(F("Vendor_code").AsString()));
   for (const char* qty : {"Qty_order", "Qty_ask"})
     if (F(qty).AsCurrency() < db::Currency()) F(qty).setAsCurrency(db::Currency());
+  // The quantity to order becomes a purchase line in the base unit, which cannot be split.
+  if (F("Qty_order").AsCurrency().raw() % db::Currency::kScale != 0)
+    RaiseError(LangText("كمية الطلب تُعد بالوحدة الأساسية للصنف: اكتبها عددًا صحيحًا.",
+                        "The quantity to order is counted in the item's base unit: type a whole number."),
+               this, findComponent("xQty_order"));
 
   // The item's other rows follow a new code; then the base-unit row and the code barcode,
   // all in the save's unit of work.

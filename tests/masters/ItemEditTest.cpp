@@ -115,6 +115,8 @@ TEST_F(ItemScreen, SaveRulesInTheirOrder) {
       {{{"xGroup_id", "1"}}, "Can't add item under main category.", ""},
       {{{"xVendor_id", "99"}}, "Incorrect vendor number.", ""},
       {{{"xGroup_id", "2"}, {"xVendor_id", "5"}, {"xItem_id", "G2"}}, "", "G2"},
+      {{{"xQty_order", "40.5"}}, "The quantity to order is counted in the item's base unit: type a whole number.", ""},
+      {{{"xQty_order", "40"}, {"xQty_ask", "2.5"}}, "", "N1"},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<std::string, std::string>> boxes = {

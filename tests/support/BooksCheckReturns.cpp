@@ -4,7 +4,6 @@
 
 #include "frame/documents/ReturnShares.h"
 #include "platform/db/Connection.h"
-#include "platform/db/FieldReads.h"
 
 namespace books {
 
@@ -12,13 +11,13 @@ std::vector<Figure> WithReturnShareFigures(db::Connection& conn, std::vector<Fig
   using documents::TReturnKind;
   for (const TReturnKind& kind :
        {documents::SalesReturnKind(), documents::PurchaseReturnKind(), documents::TillReturnKind()}) {
-    const auto sources = conn.query(kind.Sources);
-    if (!sources) {
-      figures.push_back({"cannot read the " + kind.Name + " returns (" + sources.error + ")", Currency::fromInt(1), {}});
+    std::vector<documents::TReturnSource> sources;
+    std::string failed;
+    if (!documents::ReturnedDocuments(conn, kind, sources, failed)) {
+      figures.push_back({"cannot read the " + kind.Name + " returns (" + failed + ")", Currency::fromInt(1), {}});
       continue;
     }
-    for (const auto& row : sources.rows) {
-      const documents::TReturnSource source{db::ValueInt(row[0]), db::ValueInt(row[1]), db::ValueInt(row[2])};
+    for (const documents::TReturnSource& source : sources) {
       std::string of = kind.Name + " document store " + std::to_string(source.Store_id) + " number " +
                        std::to_string(source.Trans_id);
       if (kind.ByCashier) of += " till " + std::to_string(source.Cashier_id);

@@ -8,81 +8,91 @@
 
 namespace documents {
 
-namespace {
-
-// The returns' columns after their keys, shared by the kinds.
-const char* const kReturnFigures = "a.Items_cost, a.Disc_a, a.TaxAmount, a.Extra_cost, a.Net_cost";
-
-}  // namespace
-
 TReturnKind SalesReturnKind() {
-  TReturnKind k;
-  k.Name = "sales";
-  k.HeaderTable = "Trans_a";
-  k.Type = 8;
-  k.SourceLines =
-      "SELECT Row_id, Qty, Price, Disc_a, Disc_a_2, TaxPercent FROM Trans_b WHERE Store_id = ? AND Trans_type = 7 AND "
-      "Trans_id = ? AND Deleted = 0 ORDER BY Row_id";
-  k.SourceHeader = "SELECT Disc_a, TaxAmount, Extra_cost, Net_cost FROM Trans_a WHERE Store_id = ? AND Trans_type = 7 "
-                   "AND Trans_ID = ?";
-  k.Returns = std::string("SELECT a.Store_id, a.Trans_ID, 0, b.Return_id, b.Qty, ") + kReturnFigures +
-              " FROM Trans_a a LEFT JOIN Trans_b b ON b.Store_id = a.Store_id AND b.Trans_type = a.Trans_type AND "
-              "b.Trans_id = a.Trans_ID AND b.Deleted = 0 WHERE a.Sales_Store_id = ? AND a.Sales_Trans_ID = ? AND "
-              "a.Sales_Trans_type = 7 AND a.Trans_type = 8 AND a.Deleted = 0 ORDER BY a.Trans_ID, a.Store_id, b.Row_id";
-  k.Sources = "SELECT DISTINCT Sales_Store_id, Sales_Trans_ID, 0 FROM Trans_a WHERE Trans_type = 8 AND Deleted = 0 AND "
-              "Sales_Trans_type = 7 AND Sales_Trans_ID > 0";
-  return k;
+  return {.Name = "sales", .HeaderTable = "Trans_a", .LineTable = "Trans_b", .Type = 8, .SourceType = 7,
+          .SourceStoreColumn = "Sales_Store_id", .SourceNumberColumn = "Sales_Trans_ID",
+          .SourceTypeColumn = "Sales_Trans_type"};
 }
 
+// A purchase return is made in the store of the invoice it returns.
 TReturnKind PurchaseReturnKind() {
-  TReturnKind k;
-  k.Name = "purchase";
-  k.HeaderTable = "Trans_a";
-  k.Type = 6;
-  k.SourceLines =
-      "SELECT Row_id, Qty, Cost, Disc_a, Disc_a_2, TaxPercent FROM Trans_b WHERE Store_id = ? AND Trans_type = 5 AND "
-      "Trans_id = ? AND Deleted = 0 ORDER BY Row_id";
-  k.LinesHoldCost = true;
-  k.SourceHeader = "SELECT Disc_a, TaxAmount, Extra_cost, Net_cost FROM Trans_a WHERE Store_id = ? AND Trans_type = 5 "
-                   "AND Trans_ID = ?";
-  k.Returns = std::string("SELECT a.Store_id, a.Trans_ID, 0, b.Return_id, b.Qty, ") + kReturnFigures +
-              " FROM Trans_a a LEFT JOIN Trans_b b ON b.Store_id = a.Store_id AND b.Trans_type = a.Trans_type AND "
-              "b.Trans_id = a.Trans_ID AND b.Deleted = 0 WHERE a.Store_id = ? AND a.Purch_Rej_InvID = ? AND "
-              "a.Trans_type = 6 AND a.Deleted = 0 ORDER BY a.Trans_ID, a.Store_id, b.Row_id";
-  k.Sources = "SELECT DISTINCT Store_id, Purch_Rej_InvID, 0 FROM Trans_a WHERE Trans_type = 6 AND Deleted = 0 AND "
-              "Purch_Rej_InvID > 0";
-  return k;
+  return {.Name = "purchase", .HeaderTable = "Trans_a", .LineTable = "Trans_b", .Type = 6, .SourceType = 5,
+          .PriceColumn = "Cost", .LinesHoldCost = true, .SourceStoreColumn = "Store_id",
+          .SourceNumberColumn = "Purch_Rej_InvID"};
 }
 
 TReturnKind TillReturnKind() {
-  TReturnKind k;
-  k.Name = "till";
-  k.HeaderTable = "Trans_pos_a";
-  k.Type = 8;
-  k.ByCashier = true;
-  k.SourceLines =
-      "SELECT Row_id, Qty, Price, Disc_a, 0, TaxPercent FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = 7 AND "
-      "Trans_id = ? AND Cashier_id = ? AND Deleted = 0 ORDER BY Row_id";
-  k.SourceHeader = "SELECT Disc_a, TaxAmount, Extra_cost, Net_cost FROM Trans_pos_a WHERE Store_id = ? AND "
-                   "Trans_type = 7 AND Trans_id = ? AND Cashier_id = ?";
-  k.Returns = std::string("SELECT a.Store_id, a.Trans_id, a.Cashier_id, b.Return_id, b.Qty, ") + kReturnFigures +
-              " FROM Trans_pos_a a LEFT JOIN Trans_pos_b b ON b.Store_id = a.Store_id AND b.Trans_type = a.Trans_type "
-              "AND b.Trans_id = a.Trans_id AND b.Cashier_id = a.Cashier_id AND b.Deleted = 0 WHERE a.Rej_Store_id = ? "
-              "AND a.Rej_Trans_id = ? AND a.Rej_Cashier_id = ? AND a.Trans_type = 8 AND a.Deleted = 0 "
-              "ORDER BY a.Trans_id, a.Cashier_id, a.Store_id, b.Row_id";
-  k.Sources = "SELECT DISTINCT Rej_Store_id, Rej_Trans_id, Rej_Cashier_id FROM Trans_pos_a WHERE Trans_type = 8 AND "
-              "Deleted = 0 AND Rej_Trans_id > 0";
-  return k;
+  return {.Name = "till", .HeaderTable = "Trans_pos_a", .LineTable = "Trans_pos_b", .Type = 8, .SourceType = 7,
+          .ByCashier = true, .SecondDiscountColumn = "0", .SourceStoreColumn = "Rej_Store_id",
+          .SourceNumberColumn = "Rej_Trans_id", .SourceCashierColumn = "Rej_Cashier_id"};
 }
+
+namespace {
+
+// The statements of a kind. Each reads the returned document by its key: store, number and,
+// for the till, terminal (KeyParams).
+
+db::Params KeyParams(const TReturnKind& kind, const TReturnSource& source) {
+  db::Params key{source.Store_id, source.Trans_id};
+  if (kind.ByCashier) key.emplace_back(source.Cashier_id);
+  return key;
+}
+
+// The returned document's key in its own tables.
+std::string SourceKey(const TReturnKind& kind) {
+  return "Store_id = ? AND Trans_type = " + std::to_string(kind.SourceType) + " AND Trans_id = ?" +
+         (kind.ByCashier ? " AND Cashier_id = ?" : "");
+}
+
+// Row_id, Qty, price, Disc_a, second discount and TaxPercent of its live lines.
+std::string SourceLinesSql(const TReturnKind& kind) {
+  return "SELECT Row_id, Qty, " + kind.PriceColumn + ", Disc_a, " + kind.SecondDiscountColumn + ", TaxPercent FROM " +
+         kind.LineTable + " WHERE " + SourceKey(kind) + " AND Deleted = 0 ORDER BY Row_id";
+}
+
+// Disc_a, TaxAmount, Extra_cost and Net_cost of its header.
+std::string SourceHeaderSql(const TReturnKind& kind) {
+  return "SELECT Disc_a, TaxAmount, Extra_cost, Net_cost FROM " + kind.HeaderTable + " WHERE " + SourceKey(kind);
+}
+
+// Its live returns with their live lines: Store_id, Trans_id, Cashier_id (0 off the till),
+// Return_id (null for a return without lines), Qty, and the return's stored Items_cost,
+// Disc_a, TaxAmount, Extra_cost, Net_cost, in the order the returns count.
+std::string ReturnsSql(const TReturnKind& kind) {
+  const std::string cashier = kind.ByCashier ? "a.Cashier_id" : "0";
+  std::string sql = "SELECT a.Store_id, a.Trans_id, " + cashier +
+                    ", b.Return_id, b.Qty, a.Items_cost, a.Disc_a, a.TaxAmount, a.Extra_cost, a.Net_cost FROM " +
+                    kind.HeaderTable + " a LEFT JOIN " + kind.LineTable +
+                    " b ON b.Store_id = a.Store_id AND b.Trans_type = a.Trans_type AND b.Trans_id = a.Trans_id";
+  if (kind.ByCashier) sql += " AND b.Cashier_id = a.Cashier_id";
+  sql += " AND b.Deleted = 0 WHERE a." + kind.SourceStoreColumn + " = ? AND a." + kind.SourceNumberColumn + " = ?";
+  if (kind.ByCashier) sql += " AND a." + kind.SourceCashierColumn + " = ?";
+  if (!kind.SourceTypeColumn.empty())
+    sql += " AND a." + kind.SourceTypeColumn + " = " + std::to_string(kind.SourceType);
+  sql += " AND a.Trans_type = " + std::to_string(kind.Type) + " AND a.Deleted = 0 ORDER BY a.Trans_id, ";
+  if (kind.ByCashier) sql += "a.Cashier_id, ";
+  return sql + "a.Store_id, b.Row_id";
+}
+
+// Every document with a live return: its store, number and terminal (0 off the till).
+std::string SourcesSql(const TReturnKind& kind) {
+  std::string sql = "SELECT DISTINCT " + kind.SourceStoreColumn + ", " + kind.SourceNumberColumn + ", " +
+                    (kind.ByCashier ? kind.SourceCashierColumn : std::string("0")) + " FROM " + kind.HeaderTable +
+                    " WHERE Trans_type = " + std::to_string(kind.Type) + " AND Deleted = 0";
+  if (!kind.SourceTypeColumn.empty())
+    sql += " AND " + kind.SourceTypeColumn + " = " + std::to_string(kind.SourceType);
+  return sql + " AND " + kind.SourceNumberColumn + " > 0";
+}
+
+}  // namespace
 
 bool ReturnShares(db::Connection& c, const TReturnKind& kind, const TReturnSource& source,
                   std::vector<TReturnShare>& out, std::string& error) {
   out.clear();
-  db::Params key{source.Store_id, source.Trans_id};
-  if (kind.ByCashier) key.emplace_back(source.Cashier_id);
-  const auto lines = c.query(kind.SourceLines, key);
-  const auto header = lines ? c.query(kind.SourceHeader, key) : db::QueryResult{};
-  const auto returns = lines && header ? c.query(kind.Returns, key) : db::QueryResult{};
+  const db::Params key = KeyParams(kind, source);
+  const auto lines = c.query(SourceLinesSql(kind), key);
+  const auto header = lines ? c.query(SourceHeaderSql(kind), key) : db::QueryResult{};
+  const auto returns = lines && header ? c.query(ReturnsSql(kind), key) : db::QueryResult{};
   if (!lines || !header || !returns) {
     error = !lines ? lines.error : !header ? header.error : returns.error;
     return false;
@@ -123,6 +133,18 @@ bool ReturnShares(db::Connection& c, const TReturnKind& kind, const TReturnSourc
     out.push_back(s);
     before = std::move(after);
   }
+  return true;
+}
+
+bool ReturnedDocuments(db::Connection& c, const TReturnKind& kind, std::vector<TReturnSource>& out,
+                       std::string& error) {
+  out.clear();
+  const auto rows = c.query(SourcesSql(kind));
+  if (!rows) {
+    error = rows.error;
+    return false;
+  }
+  for (const auto& r : rows.rows) out.push_back({db::ValueInt(r[0]), db::ValueInt(r[1]), db::ValueInt(r[2])});
   return true;
 }
 

@@ -21,25 +21,25 @@ class Connection;
 
 namespace documents {
 
-// Where a kind of return and the document it returns are stored.
+// Where a kind of return and the document it returns are stored: the names its statements
+// (ReturnShares.cpp) read. The returned document lies in the same tables as its returns.
+// Every member has a default, so a kind's declaration names only what it sets.
 struct TReturnKind {
-  std::string Name;          // names the kind in locks and messages
-  std::string HeaderTable;   // the return's header table
-  int Type = 0;              // the return's Trans_type
-  bool ByCashier = false;    // keys carry Cashier_id (the till's documents)
-  // Row_id, Qty and the line's price fields of the returned document's live lines, in the
-  // order of their rows: Price, Disc_a, Disc_a_2, TaxPercent; with LinesHoldCost the net
-  // cost and the two discounts (a purchase line's list price is its cost plus them).
-  std::string SourceLines;
+  std::string Name{};         // names the kind in locks and messages
+  std::string HeaderTable{};  // the return's header table
+  std::string LineTable{};    // the return's line table
+  int Type = 0;               // the return's Trans_type
+  int SourceType = 0;         // the returned document's Trans_type
+  bool ByCashier = false;     // keys carry Cashier_id (the till's documents)
+  // The returned line's price and second discount ("0" where its lines have none); with
+  // LinesHoldCost the price is the net cost (a purchase line's list price is its cost plus
+  // the two discounts).
+  std::string PriceColumn = "Price";
+  std::string SecondDiscountColumn = "Disc_a_2";
   bool LinesHoldCost = false;
-  // Disc_a, TaxAmount, Extra_cost and Net_cost of the returned document.
-  std::string SourceHeader;
-  // The live returns of the document with their live lines: Store_id, Trans_id,
-  // Cashier_id, Return_id (null for a return without lines), Qty, and the return's stored
-  // Items_cost, Disc_a, TaxAmount, Extra_cost, Net_cost, in the order the returns count.
-  std::string Returns;
-  // Every document with a live return of this kind: its store, number and terminal.
-  std::string Sources;
+  // The return's header columns that name the returned document: its store, its number,
+  // its type ("" where the return's own type says it) and its terminal ("" unless ByCashier).
+  std::string SourceStoreColumn{}, SourceNumberColumn{}, SourceTypeColumn{}, SourceCashierColumn{};
 };
 
 TReturnKind SalesReturnKind();     // type 8 of Trans_a against a sales invoice (type 7)
@@ -75,5 +75,10 @@ struct TReturnShare {
 // the database's text in error) when a read fails.
 bool ReturnShares(db::Connection& c, const TReturnKind& kind, const TReturnSource& source,
                   std::vector<TReturnShare>& out, std::string& error);
+
+// Every document with a live return of the kind. False (and the database's text in error)
+// when the read fails.
+bool ReturnedDocuments(db::Connection& c, const TReturnKind& kind, std::vector<TReturnSource>& out,
+                       std::string& error);
 
 }  // namespace documents

@@ -6,11 +6,18 @@
 // the stock by batch, the item ledger, the customer's, vendor's, cash box's and till's
 // ledgers and the stored headers are compared with figures worked out by hand in the
 // comments (never by the program's arithmetic); the prints of the sales invoice and the
-// purchase carry the same totals; the books agree with their documents at the end.
+// purchase carry the same totals. On Sunday the owner puts cash into the main cash box and
+// draws some, a second purchase brings 700 strips at a four-decimal cost, and the week's cash
+// book is printed: its money in and out are the cash box ledger's. The books agree with their
+// documents at the end.
 //
-// VAT is 15 %. Aspirin (A1, VAT, dated batches) sells at 3.75 and Gauze (B1, no VAT) at 2.25.
-// Every VAT figure below is exact to the cent whether it is taken per line on what the line
-// charges or per unit times the quantity, so the week holds under either reading.
+// VAT is 15 %. Aspirin (A1, VAT, dated batches) sells at 3.75, Gauze (B1, no VAT) at 2.25 and
+// Vitamin C (C1, VAT) at 3.60. A line's VAT is 15 % of what the line charges for its goods
+// (after its discounts and its share of the header discount) rounded to the cent once, half a
+// cent away from zero (no figure below falls on a half cent). Monday's to Saturday's VAT
+// figures come out the same if the VAT of one unit is taken to four decimals and multiplied
+// by the quantity; Sunday's purchase line of 700 strips at 2.4863 tells the two apart: 261.06
+// on the line, where 0.3729 a strip times 700 would give 261.03.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
@@ -138,8 +145,9 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
     "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1);" +
     "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'شريط', 'Strip');" +
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 1, 1), " +
-    "('B1', 'شاش', 'Gauze', 1, 0, 0);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2.5, 3.75), ('B1', 1, 1, 1.2, 2.25);" +
+    "('B1', 'شاش', 'Gauze', 1, 0, 0), ('C1', 'فيتامين سي', 'Vitamin C', 1, 1, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2.5, 3.75), ('B1', 1, 1, 1.2, 2.25), " +
+    "('C1', 1, 1, 2.4, 3.6);" +
     "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A1', '6220001'), ('B1', '6220002');" +
     "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES " +
     "(1, 'V100', 'شركة الدواء', 'Drug company', 1);" +
@@ -190,9 +198,10 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   'A1:400.0:3.75:0.75:3.0:15.0 B1:160.0:2.25:1.0375:1.2125:0.0');
   assert.equal(stock(), 'A1:11:20301231:400.0 B1:0:0:160.0');
   assert.equal(itemLedger(), 'A1:400.0:0.0:400.0 B1:160.0:0.0:160.0');
-  // The last cost of each item is what this purchase paid a unit, and the new batch keeps it.
+  // The last cost of each item is what this purchase paid a unit, and the new batch keeps it;
+  // Vitamin C, not bought yet, keeps its 2.40.
   assert.equal(sql("SELECT GROUP_CONCAT(Item_id || ':' || Cost, ' ') FROM (SELECT * FROM Items_units ORDER BY Item_id);"),
-    'A1:3.0 B1:1.2125');
+    'A1:3.0 B1:1.2125 C1:2.4');
   assert.equal(sql("SELECT Purch_Price || ':' || Sales_Price FROM Items_prices WHERE Item_id = 'A1' AND Batch_ID = 11;"),
     '3.0:3.75');
   assert.equal(vendor(), 1586.5);
@@ -460,11 +469,121 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   assert.equal(tillLedger(), '60.75:60.75');
   await close(e);
 
+  // --- Sunday: the owner puts 2,000.00 into the main cash box, which holds 613.00 - 500.00
+  //   = 113.00, and draws 25.75 for the cleaner: it holds 113.00 + 2,000.00 - 25.75 = 2,087.25.
+  const balanceIs = async (name, text) => {
+    const q = `[data-form-name="${name}"] [data-name="xCurCash"]`;
+    try {
+      await page.waitForFunction(([q, t]) => document.querySelector(q)?.textContent.trim() === t, [q, text], { timeout: 5000 });
+    } catch {
+      assert.equal((await comp(name, 'xCurCash').textContent()).trim(), text, `${name} balance`);
+    }
+  };
+  await open('btnAccounting', 'btnCashDeposit', 'CashDeposit');
+  await balanceIs('CashDeposit', '113.00');
+  await typeBox('CashDeposit', 'xCredits', '2000');
+  await typeBox('CashDeposit', 'xRemarks', 'تغذية الصندوق');
+  await comp('CashDeposit', 'btnSave_db1').click();
+  await untilStored(page, program, 'SELECT Credits || ":" || Debits || ":" || COALESCE(Pay_mode, -1) FROM Vouchers ' +
+    'WHERE Trans_type = 3 AND Deleted = 0;', '2000.0:0.0:0');
+  assert.equal(cashLedger(), '2613.0:500.0');
+  await close('CashDeposit');
+  await open('btnAccounting', 'btnCashDraw', 'CashDraw');
+  await balanceIs('CashDraw', '2,113.00');
+  await typeBox('CashDraw', 'xDebits', '25.75');
+  await typeBox('CashDraw', 'xRemarks', 'أجر عامل النظافة');
+  await comp('CashDraw', 'btnSave_db1').click();
+  await untilStored(page, program, 'SELECT Debits || ":" || Credits || ":" || COALESCE(Pay_mode, -1) FROM Vouchers ' +
+    'WHERE Trans_type = 4 AND Deleted = 0;', '25.75:0.0:0');
+  assert.equal(cashLedger(), '2613.0:525.75');
+  assert.equal(num('SELECT SUM(Trans_debits - Trans_credits) FROM Cash_ledger;'), 2087.25);
+  await close('CashDraw');
+
+  // --- Sunday: purchase 2 from the Drug company, 700 strips of Vitamin C at a cost of 2.4863
+  //   (listed at 3.60: 1.1137 off a strip), 15 % VAT, on credit.
+  //   Goods 700 x 2.4863 = 1,740.41.
+  //   VAT 15 % of 1,740.41 = 174.041 + 87.0205 = 261.0615: 261.06 (0.15 of a cent over it,
+  //   far from the half). Taken a strip at a time it would be 15 % of 2.4863 = 0.372945,
+  //   0.3729 at four decimals, times 700 = 261.03: three cents short.
+  //   Net 1,740.41 + 261.06 = 2,001.47 owed. The line keeps its VAT over its quantity
+  //   (261.06 / 700 = 0.37294...), so 700 times it is 261.06 again. The vendor is owed
+  //   741.50 + 2,001.47 = 2,742.97, bought on credit 1,586.50 + 2,001.47 = 3,587.97 this month.
+  await open('btnPurchases', 'btnPurchaseInvoice', p);
+  await comp(p, 'btnAdd_db1').click();
+  await typeBox(p, 'xVendor_Code', 'V100');
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="lblVendor_name"]')?.textContent
+      === 'Drug company');
+  await newLine(p, 0, 'C1');
+  await typeCell(p, 0, 'Qty', '700');
+  await typeCell(p, 0, 'Cost', '2.4863');
+  await page.keyboard.press('F12');
+  assert.equal(await answer('Yes'), 'Fix purchase price(C1)');
+  await untilStored(page, program, "SELECT Cost FROM Items_units WHERE Item_id = 'C1';", '2.4863');
+  // The line's save stores the invoice with it.
+  await boxShows(p, 'edtItems_cost', 1740.41);
+  await boxShows(p, 'edtTaxAmount', 261.06);
+  await boxShows(p, 'edtNet_cost', 2001.47);
+  const purchase2 = sql('SELECT Trans_ID FROM Trans_a WHERE Trans_type = 5 AND Trans_ID <> 1;');
+  assert.equal(header(5, purchase2, money), '1740.41 0.0 261.06 0.0 2001.47 0.0');
+  assert.equal(sql("SELECT GROUP_CONCAT(Item_id || ':' || Qty || ':' || Price || ':' || Disc_a || ':' || Cost || ':' || " +
+    `TaxPercent || ':' || ROUND(Qty * TaxAmount, 2), ' ') FROM Trans_b WHERE Trans_type = 5 AND Trans_id = ${purchase2};`),
+  'C1:700.0:3.6:1.1137:2.4863:15.0:261.06');
+  assert.equal(vendor(), 2742.97);
+  assert.equal(vendorLedger(), '3587.97:845.0:2742.97');
+  assert.equal(header(5, purchase2, 'Net_cost - Amount'), '2001.47');
+  await comp(p, 'btnPrint').click();
+  text = await printedText(page, program);
+  for (const figure of ['Items total\\s+1,740\\.41', 'Tax\\s+261\\.06', 'Net\\s+2,001\\.47'])
+    assert.match(text, new RegExp(figure), `the second purchase's print shows ${figure}`);
+  assert.doesNotMatch(text, /261\.03|2,001\.44/);
+  // 700 x (3.60 - 1.1137) = 700 x 2.4863 = 1,740.41.
+  assert.match(text, /C1\s+Vitamin C\s+Strip\s+700\s+0\s+3\.60\s+1\.1137\s+2\.4863\s+1,740\.41/);
+  await close('FormUrlView');
+  await close(p);
+
+  // --- The week's cash book. The main cash box took in the cash invoice's 213.00, Nour
+  //   pharmacy's 400.00 and the deposit's 2,000.00: 213.00 + 400.00 + 2,000.00 = 2,613.00; it
+  //   paid out the vendor's 500.00 and the draw's 25.75: 525.75. The till's sales, its return
+  //   and its end-of-day draw of 43.50 move the till's own box, not this one, and the second
+  //   purchase is on credit: none of them is in the book.
+  const pad = (n) => String(n).padStart(2, '0');
+  const dayText = (d) => `${pad(d.getDate())}-${pad(d.getMonth() + 1)}-${d.getFullYear()}`;
+  const weekAgo = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 6);
+  await comp('MainForm', 'btnReports').click();
+  await form('RepGenric').waitFor();
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: /^\s*Cash book\s*$/ }).dblclick();
+  await form('Rep435').waitFor();
+  await comp('Rep435', 'cDateRange').locator('input').click();
+  await typeBox('Rep435', 'DateRange_a', dayText(weekAgo));
+  await typeBox('Rep435', 'DateRange_b', dayText(now));
+  assert.equal(await input('Rep435', 'DateRange_a').inputValue(), dayText(weekAgo));
+  assert.equal(await input('Rep435', 'DateRange_b').inputValue(), dayText(now));
+  await comp('Rep435', 'btnOk').click();
+  text = await printedText(page, program);
+  assert.match(text, /Cash book/);
+  assert.ok(text.includes(`Period from ${dayText(weekAgo)} to ${dayText(now)}`), text);
+  assert.match(text, /Customer Collecting slip\s+\d+\s+Sales Cash Customer\s+0\.00\s+213\.00/);
+  assert.match(text, /Customer Collecting slip\s+\d+\s+Nour pharmacy\s+0\.00\s+400\.00/);
+  assert.match(text, /Vendor Outlay slip\s+\d+\s+Drug company\s+500\.00\s+0\.00/);
+  assert.match(text, /Deposit\s+\d+\s+0\.00\s+2,000\.00/);
+  assert.match(text, /Draw\s+\d+\s+25\.75\s+0\.00/);
+  assert.equal(text.match(/Customer Collecting slip|Vendor Outlay slip|Deposit|Draw/g)?.length, 5, text);
+  assert.match(text, /Total\s+525\.75\s+2,613\.00/);
+  for (const absent of ['43.50', '17.25', '2,001.47']) assert.ok(!text.includes(absent), `${absent} in\n${text}`);
+  // The book's money in and out are the cash box ledger's movements.
+  assert.equal(cashLedger(), '2613.0:525.75');
+  await close('FormUrlView');
+  await comp('Rep435', 'btnCancel').click();
+  await form('Rep435').waitFor({ state: 'detached' });
+  await close('RepGenric');
+
   // The week's end: stock, ledgers and balances as worked out above, and the books agree.
-  assert.equal(stock(), 'A1:11:20301231:162.0 B1:0:0:56.0');
+  assert.equal(stock(), 'A1:11:20301231:162.0 B1:0:0:56.0 C1:0:0:700.0');
+  assert.equal(itemLedger(), 'A1:434.0:272.0:162.0 B1:160.0:104.0:56.0 C1:700.0:0.0:700.0');
   assert.equal(customerLedger(), '534.6:493.15:41.45');
-  assert.equal(vendorLedger(), '1586.5:845.0:741.5');
-  assert.equal(cashLedger(), '613.0:500.0');
+  assert.equal(vendorLedger(), '3587.97:845.0:2742.97');
+  assert.equal(cashLedger(), '2613.0:525.75');
   assert.equal(tillLedger(), '60.75:60.75');
   expectBooksBalance(program);
   assert.deepEqual(pageErrors, []);

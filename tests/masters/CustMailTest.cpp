@@ -4,13 +4,13 @@
 // while mail sending is off.
 #include <gtest/gtest.h>
 
-#include "FakeSmtpServer.h"
 #include "MasterSession.h"
 #include "foundation/settings/AppSetupData.h"
 #include "masters/CustEdit.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Memo.h"
 #include "platform/ui/controls/PageControl.h"
+#include "support/FakeSmtpServer.h"
 
 namespace masterstest {
 namespace {
@@ -34,7 +34,7 @@ class Mail : public ::testing::Test {
     s.takeMessages();
     s.t().click(*f, "btnCancel");  // the last customer: 7
   }
-  FakeSmtpServer server{"s3cret-Pass"};
+  mailtest::FakeSmtpServer server{"s3cret-Pass"};
   MasterSession s;
   TCustEdit* f = nullptr;
 };

@@ -7,8 +7,8 @@
 
 #include "ShopFixture.h"
 #include "frame/dialogs/Cart.h"
-#include "masters/FakeSmtpServer.h"
 #include "platform/ui/controls/Edit.h"
+#include "support/FakeSmtpServer.h"
 #include "webshop/CartPayment.h"
 #include "webshop/CustRegEdit.h"
 #include "webshop/ItemWebEdit.h"
@@ -70,7 +70,7 @@ class MailDialogue : public ::testing::Test {
   }
   int customers() { return shop.s.count("Select Count(*) From Customers"); }
   Shop shop;
-  masterstest::FakeSmtpServer server{"Mail-Pass-9"};
+  mailtest::FakeSmtpServer server{"Mail-Pass-9"};
   TCustREgEdit* page = nullptr;
 };
 

@@ -10,8 +10,8 @@
 
 #include "ShopFixture.h"
 #include "foundation/session/UniMainModule.h"
-#include "masters/FakeSmtpServer.h"
 #include "platform/db/Dataset.h"
+#include "support/FakeSmtpServer.h"
 #include "webshop/CartPayment.h"
 #include "webshop/DeliveryBoard.h"
 #include "webshop/ItemWebEdit.h"
@@ -67,7 +67,7 @@ class MailRetry : public masterstest::BothEngines {
   static std::string unreachable() { return std::to_string(static_cast<int>(sys::MailFailure::Unreachable)); }
 
   Shop shop;
-  masterstest::FakeSmtpServer server{"Mail-Pass-9"};
+  mailtest::FakeSmtpServer server{"Mail-Pass-9"};
 };
 
 TEST_P(MailRetry, AMailThatDidNotGoGoesExactlyOnceWhenTheServerIsBack) {

@@ -12,9 +12,9 @@
 #include "ShopFixture.h"
 #include "foundation/session/CartData.h"
 #include "frame/dialogs/Cart.h"
-#include "masters/FakeSmtpServer.h"
 #include "support/ExpectBooksBalance.h"
 #include "platform/ui/controls/Edit.h"
+#include "support/FakeSmtpServer.h"
 #include "webshop/CartPayment.h"
 #include "webshop/ItemWebEdit.h"
 #include "webshop/OrderMail.h"
@@ -235,7 +235,7 @@ class OrderMailTest : public Order {
     shop.stock(1, "P1", "5");
     add("P1", 1);
   }
-  masterstest::FakeSmtpServer server{"Mail-Pass-9"};
+  mailtest::FakeSmtpServer server{"Mail-Pass-9"};
 };
 
 TEST_F(OrderMailTest, TheCustomerGetsTheOrderNotice) {
@@ -324,7 +324,7 @@ TEST(OrderMailLogin, APasswordIsNeverSentInClearToAServerBeyondThisMachine) {
   const std::string outside = OutsideAddress();
   if (outside.empty()) GTEST_SKIP() << "no address beyond loopback";
   // The server offers no STARTTLS.
-  masterstest::FakeSmtpServer server("Mail-Pass-9", true);
+  mailtest::FakeSmtpServer server("Mail-Pass-9", true);
   struct Case {
     std::string host, password;
     bool sent;

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "masters/FakeSmtpServer.h"
 #include "platform/sys/MailAddress.h"
 #include "platform/sys/SmtpMail.h"
+#include "support/FakeSmtpServer.h"
 
 namespace {
 
-using masterstest::FakeSmtpServer;
+using mailtest::Base64Decoded;
+using mailtest::FakeSmtpServer;
 
 sys::TMailMessage Message(int port) {
   sys::TMailMessage m;
@@ -40,23 +41,6 @@ std::vector<std::string> Split(const std::string& text, const std::string& by) {
     if (next == std::string::npos) return out;
     at = next + by.size();
   }
-}
-
-std::string Unbase64(const std::string& in) {
-  static const std::string t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  int bits = 0, value = 0;
-  for (char c : in) {
-    const auto p = t.find(c);
-    if (p == std::string::npos) continue;
-    value = (value << 6) | static_cast<int>(p);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((value >> bits) & 0xFF);
-    }
-  }
-  return out;
 }
 
 TEST(MailDialogue, EveryCommandLineAndHeaderOfAMessage) {
@@ -99,7 +83,7 @@ TEST(MailDialogue, LongAndPlainNamesAndSubjectsAreEncodedAndFolded) {
     EXPECT_LE(line.size(), 75u) << line;
     ASSERT_EQ(line.rfind("=?UTF-8?B?", 0), 0u) << line;
     ASSERT_EQ(line.substr(line.size() - 2), "?=") << line;
-    const std::string word = Unbase64(line.substr(10, line.size() - 12));
+    const std::string word = Base64Decoded(line.substr(10, line.size() - 12));
     EXPECT_NE(static_cast<unsigned char>(word[0]) & 0xC0, 0x80u) << "a word begins with a whole character";
     decoded += word;
   }

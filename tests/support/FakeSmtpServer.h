@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace masterstest {
+namespace mailtest {
 
 struct SmtpMessage {
   std::string login;                    // "" without a login
@@ -51,4 +51,8 @@ class FakeSmtpServer {
   std::thread thread_;
 };
 
-}  // namespace masterstest
+// The bytes a base64 text carries (an AUTH PLAIN line, a B-encoded header word); characters
+// outside the alphabet, padding included, are passed over.
+std::string Base64Decoded(const std::string& text);
+
+}  // namespace mailtest

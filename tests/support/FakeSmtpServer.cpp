@@ -1,4 +1,4 @@
-#include "FakeSmtpServer.h"
+#include "support/FakeSmtpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,15 +8,13 @@
 
 #include <cstring>
 
-namespace masterstest {
+namespace mailtest {
 
-namespace {
-
-std::string decode64(const std::string& in) {
+std::string Base64Decoded(const std::string& text) {
   static const std::string t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   int bits = 0, value = 0;
-  for (char c : in) {
+  for (char c : text) {
     const auto p = t.find(c);
     if (p == std::string::npos) continue;
     value = (value << 6) | static_cast<int>(p);
@@ -28,6 +26,8 @@ std::string decode64(const std::string& in) {
   }
   return out;
 }
+
+namespace {
 
 class Lines {
  public:
@@ -147,7 +147,7 @@ void FakeSmtpServer::conversation(int client) {
   std::string line;
   auto checkPlain = [&](const std::string& encoded) {
     // authzid \0 authcid \0 password
-    const std::string plain = decode64(encoded);
+    const std::string plain = Base64Decoded(encoded);
     const auto first = plain.find('\0');
     const auto second = plain.find('\0', first + 1);
     const std::string user = plain.substr(first + 1, second - first - 1);
@@ -201,4 +201,4 @@ void FakeSmtpServer::conversation(int client) {
   }
 }
 
-}  // namespace masterstest
+}  // namespace mailtest

@@ -4,10 +4,14 @@
 // vendor's ledger) and their reversal on edit, line delete, cancel and lineless close.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "support/ExpectBooksBalance.h"
 
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
+#include "platform/db/AsciiCase.h"
+#include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
 #include "purchasing/PurchaseInvoice.h"
 #include "purchasing/PurchaseReject.h"
@@ -441,6 +445,48 @@ TEST_P(PurchaseReject, TheInvoiceOfALiveReturnCannotBeDeleted) {
   one->event([&] { inv->DeleteDocument(); });
   EXPECT_EQ(one->lastMessage(), "Can't edit or delete this record because some of item quantity has been rejected.");
   EXPECT_EQ(tables(), before);
+}
+
+// However many returns other invoices have, a return's credit and the invoice's delete
+// check read the returns of their own invoice alone (PostgreSQL counts the rows each step
+// touched; SQLite must search by the invoice number, not walk the store's returns).
+TEST_P(PurchaseReject, AnInvoicesReturnsAreReadAloneOverALongHistory) {
+  const std::string series = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) ";
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Net_cost, "
+             "Amount, Postponed, Deleted, Posted) " + series + "SELECT 1, 5, 100 + i, ?, 1, 0, 0, 0, 0, 0, 0 FROM n",
+             {today});
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Cust_id, Items_cost, "
+             "Net_cost, Amount, Deleted, Posted, Purch_Rej_InvID, Purch_Rej_Store_ID, Purch_Rej_trans_type) " + series +
+             "SELECT 1, 6, 1000 + i, ?, 1, -1, 0, 0, 0, 0, 0, 100 + i, 1, 5 FROM n",
+             {today});
+  const auto reads = scratch::ReadsOf("Trans_a", [&] {
+    TPurchaseReject* f = open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(header(*f, 10));
+    // 2 cartons of the line bought at 8.50: 17.00 back.
+    ASSERT_TRUE(line(*f, 1, "2")) << one->lastMessage();
+    one->t->closeForm(*f);
+    TPurchaseInvoice* inv = one->open<TPurchaseInvoice>(false);
+    ASSERT_NE(inv, nullptr);
+    ASSERT_TRUE(one->event([&] { inv->GotoKey({1, 5, 10}); }));
+    one->event([&] { inv->DeleteDocument(); });
+    EXPECT_EQ(one->lastMessage(), "Can't edit or delete this record because some of item quantity has been rejected.");
+  });
+  EXPECT_EQ(paid(), C("17"));
+  EXPECT_EQ(vendorDebit(), C("17"));
+  const std::regex byInvoice(R"(purch_rej_invid\s*=\s*\?)");
+  int checked = 0;
+  for (const auto& [sql, p] : reads) {
+    if (!std::regex_search(db::AsciiLower(sql), byInvoice)) continue;
+    SCOPED_TRACE(sql);
+    ++checked;
+    const std::string plan = db::AsciiLower(scratch::QueryPlan(seed->conn(), sql, p));
+    EXPECT_EQ(scratch::PlanFault(GetParam(), plan, "Trans_a", 15), "") << plan;
+    if (GetParam() == db::Kind::Sqlite) {
+      EXPECT_NE(plan.find("purch_rej_invid="), std::string::npos) << plan;
+    }
+  }
+  EXPECT_GE(checked, 2) << "the return's credit and the invoice's delete check";
 }
 
 TEST_P(PurchaseReject, ThePickerOffersOnlyLinesWithQuantityLeft) {

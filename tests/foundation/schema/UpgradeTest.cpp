@@ -64,6 +64,7 @@ const ListIndex kListIndexes[] = {
     {"Purchase_a", "Purchase_a_Key_7", "store_id, trans_id", ""},
     {"Trans_a", "Trans_a_Key_5", "trans_date, store_id, trans_type, trans_id", "trans_date"},
     {"Trans_a", "Index_11", "vendor_inv_id, store_id, trans_type, trans_id", "vendor_inv_id"},
+    {"Trans_a", "Trans_a_Key_19", "purch_rej_invid, store_id, trans_type, trans_id", ""},
 };
 
 std::string Lower(std::string s) {

@@ -709,6 +709,10 @@ CREATE INDEX Trans_a_Key_15 ON Trans_a (Trans_type, Store_id, Trans_date) WHERE 
 CREATE INDEX Trans_a_Key_16 ON Trans_a (Trans_type, Store_id, Trans_ID) WHERE Deleted = 0 AND Posted = 0;
 -- A vendor's documents of a store, by type and number: the vendor bill search.
 CREATE INDEX Trans_a_Key_17 ON Trans_a (Vendor_id, Store_id, Trans_type, Trans_ID);
+-- A purchase invoice's returns, by the invoice they return: each return's credit and the
+-- invoice's delete check read these alone. Unique, as it holds the key: so SQLite, which
+-- has no statistics, prefers it to the key over all the store's returns.
+CREATE UNIQUE INDEX Trans_a_Key_19 ON Trans_a (Purch_Rej_InvID, Store_id, Trans_type, Trans_ID);
 
 CREATE TABLE Trans_b (
   Store_id INTEGER NOT NULL,

@@ -142,6 +142,36 @@ void MoveThrough(benchmark::State& state, db::Kind kind, const TBenchDocument& d
   TimeMoves<F>(state, *fx.one, *f, invoices, d.Type);
 }
 
+// Times one event each iteration: step(n) runs in it, n counting the iterations from 0. The
+// benchmark stops with the session's message at the first event that was refused.
+template <class Step>
+void TimeEvents(benchmark::State& state, docstest::DocSession& one, const Step& step) {
+  int n = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = one.event([&] { step(n); });
+    const auto end = std::chrono::steady_clock::now();
+    if (!done) {
+      state.SkipWithError(one.lastMessage().c_str());
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    ++n;
+  }
+}
+
+// Saves the screen's current line each iteration, its quantity 2, then 1, then 2 ..., with
+// its postings, totals and header re-save, the commit included.
+template <class F>
+void TimeLineSaves(benchmark::State& state, docstest::DocSession& one, F& f) {
+  TimeEvents(state, one, [&](int n) {
+    db::Dataset& l = f.Lines();
+    l.Edit();
+    l.FieldByName("Qty").setAsInteger(n % 2 == 0 ? 2 : 1);
+    l.Post();
+  });
+}
+
 template <class F>
 void SaveLine(benchmark::State& state, db::Kind kind, const TBenchDocument& d, bool onTmpfs = false) {
   Fixture fx(kind, d, onTmpfs);
@@ -158,23 +188,7 @@ void SaveLine(benchmark::State& state, db::Kind kind, const TBenchDocument& d, b
     state.SkipWithError("the invoice did not open");
     return;
   }
-  int qty = 1;
-  for (auto _ : state) {
-    qty = qty == 1 ? 2 : 1;
-    const auto start = std::chrono::steady_clock::now();
-    const bool saved = fx.one->event([&] {
-      db::Dataset& l = f->Lines();
-      l.Edit();
-      l.FieldByName("Qty").setAsInteger(qty);
-      l.Post();
-    });
-    const auto end = std::chrono::steady_clock::now();
-    if (!saved) {
-      state.SkipWithError(fx.one->lastMessage().c_str());
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-  }
+  TimeLineSaves<F>(state, *fx.one, *f);
 }
 
 }  // namespace docbench

@@ -86,23 +86,7 @@ void SaveLine(benchmark::State& state, db::Kind kind, bool onTmpfs) {
     state.SkipWithError("the voucher did not open");
     return;
   }
-  int qty = 1;
-  for (auto _ : state) {
-    qty = qty == 1 ? 2 : 1;
-    const auto start = std::chrono::steady_clock::now();
-    const bool saved = fx.one->event([&] {
-      db::Dataset& l = f->Lines();
-      l.Edit();
-      l.FieldByName("Qty").setAsInteger(qty);
-      l.Post();
-    });
-    const auto end = std::chrono::steady_clock::now();
-    if (!saved) {
-      state.SkipWithError(fx.one->lastMessage().c_str());
-      return;
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-  }
+  docbench::TimeLineSaves<F>(state, *fx.one, *f);
 }
 
 // 1,000,000 lines over 10 stores, 1,000 items and 10 batches each, of every kind the

@@ -525,6 +525,65 @@ TEST_P(PurchaseLines, TheVendorIsOwedEachLinesVatToTheCent) {
   EXPECT_EQ(vendorBalance() - before, C("938.28"));
 }
 
+// A buyer types the net price a strip costs him, then a percent. The first percent is of
+// the line's list price, so the net follows the list price; the second is of what the
+// first discount leaves, which is the net he typed. By hand, 400 strips listed at 3.75,
+// 2.4875 typed (a first discount of 1.2625): 20 % as the first discount is 0.75 off the
+// list price, 3.00 a strip, 1,200.00; 20 % as the second is 0.4975 off 2.4875, 1.99 a
+// strip, 796.00.
+TEST_P(PurchaseLines, APercentAfterATypedNetIsOfTheListPriceFirstAndOfTheNetSecond) {
+  seed->item("S", "Strips");
+  seed->unit("S", 1, "1", "2.5", "3.75");
+  seed->exec("UPDATE Items SET Has_VAT = 0 WHERE Item_id = 'S'");
+  struct Case {
+    const char* percent;  // the column the 20 is typed into
+    const char *discA, *discA2, *cost, *net;
+  } cases[] = {
+      {"Disc_b", "0.75", "0", "3", "1200.00"},
+      {"Disc_b_2", "1.2625", "0.4975", "1.99", "796.00"},
+  };
+  Currency owed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.percent);
+    TPurchaseInvoice* f = open();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(vendor(*f, "V100"));
+    ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+    const int row = f->Lines().RecNo() - 1;
+    auto edit = [&](const std::string& field, const std::string& value) {
+      one->t->event(*f, "G", "gridedit",
+                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    };
+    edit("Item_id", "S");
+    edit("Qty", "400");
+    edit("Cost", "2.4875");
+    EXPECT_EQ(f->Lines().FieldByName("Disc_a").AsCurrency(), C("1.2625"));
+    edit(c.percent, "20");
+    const std::size_t shown = errors();
+    one->t->event(*f, "G", "gridpost");
+    ASSERT_EQ(errors(), shown) << one->lastMessage();
+    const int id = f->CurrentKey().Trans_id;
+    const auto stored = seed->conn().query("SELECT Price, Disc_a, Disc_a_2, Cost, Qty_in FROM Trans_b WHERE Trans_type = 5 AND "
+                                   "Trans_id = ?",
+                                   {id});
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.rows[0][0].AsCurrency(), C("3.75"));
+    EXPECT_EQ(stored.rows[0][1].AsCurrency(), C(c.discA));
+    EXPECT_EQ(stored.rows[0][2].AsCurrency(), C(c.discA2));
+    EXPECT_EQ(stored.rows[0][3].AsCurrency(), C(c.cost));
+    EXPECT_EQ(stored.rows[0][4].AsCurrency(), C("400"));
+    EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ?", {id}), C(c.net));
+    EXPECT_EQ(f->Header().FieldByName("Net_cost").DisplayText(), c.net);
+    owed += C(c.net);
+    EXPECT_EQ(vendorBalance(), owed);
+    expectBooks();
+    ASSERT_TRUE(one->event([&] { f->Close(); }));
+  }
+  auto r = seed->row(1, "S", 0, 0);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->in - r->out, C("800"));
+}
+
 // A typed net purchase price never moves the line's sales price, and a new batch takes the
 // line's prices as its own while the unit's stored prices change only through the
 // question, answered Yes.

@@ -60,6 +60,9 @@ TDocumentDecl PosInvoiceDecl() {
   s.LineSums = documents::MoneyLineSums(s.Money);
   s.NumberFields = {"Disc_b"};
   s.LineNumberFields = {"Disc_b"};
+  // A typed batch is one of the store's, its expiry and price taken as the picker's are.
+  s.LineBatchFromStock = true;
+  s.TypedBatchPrice = true;
   return s;
 }
 

@@ -60,6 +60,7 @@ TDocumentDecl BookingDecl() {
   s.Messages.GotoPrompt = 112;
   s.Messages.BadDate = 6;
   s.PrintName = "PrintWebBooking";
+  s.LineBatchFromStock = true;  // a typed batch is one of the store's: its expiry follows
   return s;
 }
 

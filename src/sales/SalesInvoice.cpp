@@ -72,6 +72,9 @@ void SalesInvoiceDeclBasics(TDocumentDecl& s) {
   s.LineSums = documents::MoneyLineSums(s.Money);
   s.NumberFields = {"Disc_b", "Cust_Bear_Percent"};
   s.LineNumberFields = {"Disc_b", "Disc_b_2"};
+  // A typed batch is one of the store's, its expiry and price taken as the picker's are.
+  s.LineBatchFromStock = true;
+  s.TypedBatchPrice = true;
 }
 
 std::vector<MsgHolderItemRec> SalesInvoiceMessages(std::vector<MsgHolderItemRec> own) {

@@ -128,7 +128,8 @@ void TSalesReject::buildGrid() {
   const bool ar = SessionIsRTL();
   g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 90).ReadOnly = true;
   g.addColumn(ar ? "ItemNameA" : "ItemNameE", ui::BiStr("اسم الصنف", "Item name"), 200).ReadOnly = true;
-  g.addColumn("Batch_id", ui::BiStr("التشغيلة", "batch"), 70);
+  // A returned line goes back into the batch it was sold from.
+  g.addColumn("Batch_id", ui::BiStr("التشغيلة", "batch"), 70).ReadOnly = true;
   g.addColumn("Exp_datestr", ui::BiStr("تاريخ الصلاحية", "Expire date"), 90).ReadOnly = true;
   g.addColumn(ar ? "UnitNameA" : "UnitNameE", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
   g.addColumn("Qty", ui::BiStr("الكمية", "Qty"), 60).Filter = ui::KeyFilter::Number;

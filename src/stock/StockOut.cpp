@@ -37,6 +37,7 @@ TDocumentDecl StockOutDecl() {
   s.Messages.BadDate = 41;
   s.Messages.StoreFixed = 8;
   s.PrintName = "PrintOutlayVoucher";
+  s.LineBatchFromStock = true;  // a typed batch is one of the store's: its expiry follows
   return s;
 }
 

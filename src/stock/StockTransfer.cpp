@@ -36,6 +36,7 @@ TDocumentDecl StockTransferDecl() {
   s.Messages.GotoDatePrompt = 115;
   s.Messages.BadDate = 11;
   s.PrintName = "PrintTransferVoucher";
+  s.LineBatchFromStock = true;  // a typed batch is one of the source store's: its expiry follows
   return s;
 }
 

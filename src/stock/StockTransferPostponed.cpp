@@ -44,6 +44,7 @@ TDocumentDecl PostponedTransferDecl() {
   s.Messages.GotoPrompt = 112;
   s.Messages.GotoDatePrompt = 115;
   s.Messages.BadDate = 11;
+  s.LineBatchFromStock = true;  // a typed batch is one of the source store's: its expiry follows
   return s;
 }
 

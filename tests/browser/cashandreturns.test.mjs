@@ -3,7 +3,9 @@
 // decimals beside an item without VAT, paid; then a purchase of Bandage into a new batch at
 // a typed cost, the totals rounding switched on afterwards, and the purchase sent back in
 // two returns: each return credits its share of what the invoice charged, never today's
-// rounded figure, and the vendor ends where the invoice found him. The screens, the stored
+// rounded figure, and the vendor ends where the invoice found him. Last, a batch number typed
+// into a cash invoice's batch cell: one the store has takes its expiry and price as the
+// batch picker's choice does, one it has not is refused naming it. The screens, the stored
 // rows and the books check agree.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -12,12 +14,12 @@ import { join } from 'node:path';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, untilStored, expectBooksBalance, stockInByHand, root } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, gridCell, pickRow;
+let form, comp, input, gridCell, cellShows, pickRow;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, cell: gridCell, pickRow } = formsOn(page));
+  ({ form, comp, input, cell: gridCell, cellShows, pickRow } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   await logInAsNewAdministrator(page, program);
 });
@@ -185,6 +187,72 @@ test('a purchase returned in two parts after the totals rounding was switched on
   assert.equal(Number(sqlite(program, 'SELECT Net_cost - Amount FROM Trans_a WHERE Trans_type = 5;')), 0);
   assert.equal(vendorOwed(), 0);
   assert.equal(sqlite(program, "SELECT Qty_in - Qty_out FROM Items_stock WHERE Item_id = 'B1';"), '0.0');
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('a batch number typed on a cash invoice takes its expiry, and one the store lacks is refused', async () => {
+  // Eye drops kept by batch: 30 of batch 31 (to 31 January 2028, sold at 9.50) and 10 of
+  // batch 32, received on a stock-in voucher so the books add up to their documents.
+  sqlite(program, "INSERT OR IGNORE INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('E1', 'قطرة', 'Eye drops', 1, 0, 1);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('E1', 1, 1, 5, 8);" +
+    "INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES " +
+    "('E1', 1, 31, 20280131, 5, 9.5);" +
+    "INSERT OR IGNORE INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE, Is_Active) VALUES " +
+    "(0, '0', 'عميل نقدي', 'Sales Cash Customer', 1);" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) ' +
+    'VALUES (1, 1, 2, 20240101, 0, 0, 0);' +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 1, 2, 1, 20240101, 'E1', 31, 20280131, 1, 1, 30, 30, 0, 0), " +
+    "(1, 1, 2, 2, 20240101, 'E1', 32, 20290228, 1, 1, 10, 10, 0, 0);" +
+    'INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES ' +
+    "(1, 'E1', 31, 20280131, 30, 0), (1, 'E1', 32, 20290228, 10, 0);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) ' +
+    "VALUES (1, 'E1', 2024, 1, 0, 40, 0, 40);");
+  const typeCell = async (row, field, text) => {
+    await gridCell('SalesCashInvoice', row, field).click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+  };
+
+  await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnSalesCashInvoice').click();
+  await form('SalesCashInvoice').waitFor();
+  await comp('SalesCashInvoice', 'G').click();
+  await page.keyboard.press('F4');
+  await gridCell('SalesCashInvoice', 0, 'Item_id').waitFor();
+  await typeCell(0, 'Item_id', 'E1');
+  await cellShows('SalesCashInvoice', 0, 'ItemName', 'Eye drops');
+
+  // A batch the store has not: refused naming it, the typing kept in its cell.
+  await typeCell(0, 'Batch_id', '99');
+  const box = page.locator('.k-dialog');
+  await box.waitFor();
+  assert.equal(await box.locator('.k-dialog-text').textContent(),
+    'There is no batch 99 of item E1 in this store. Type a batch the item has here, or press Space in the batch ' +
+    'cell to choose one.');
+  await box.locator('button').first().click();
+  await box.waitFor({ state: 'detached' });
+  await cellShows('SalesCashInvoice', 0, 'Batch_id', '99');
+  assert.equal(await gridCell('SalesCashInvoice', 0, 'Exp_datestr').textContent(), '');
+  assert.equal(sqlite(program, "SELECT COUNT(*) FROM Trans_b WHERE Item_id = 'E1' AND Trans_type = 7;"), '0');
+
+  // Mended to batch 31: its expiry shows in the session's date format (day-month-year) and
+  // its price is taken, as choosing it in the picker does; three pieces are saved out of it.
+  await typeCell(0, 'Batch_id', '31');
+  await cellShows('SalesCashInvoice', 0, 'Exp_datestr', '31-01-2028');
+  await cellShows('SalesCashInvoice', 0, 'Price', '9.50');
+  await typeCell(0, 'Qty', '3');
+  await page.keyboard.press('F12');
+  await untilStored(page, program, "SELECT Batch_id || ':' || Exp_date || ':' || Qty_out || ':' || Price FROM Trans_b " +
+    "WHERE Trans_type = 7 AND Item_id = 'E1';", '31:20280131:3.0:9.5');
+  assert.equal(sqlite(program, "SELECT group_concat(Batch_id || ':' || Exp_date || ':' || (Qty_in - Qty_out), ' ') " +
+    "FROM (SELECT * FROM Items_stock WHERE Item_id = 'E1' ORDER BY Batch_id);"), '31:20280131:27.0 32:20290228:10.0');
+  await boxShows('SalesCashInvoice', 'edtNet_cost', 28.5);
+  await comp('SalesCashInvoice', 'btnClose').click();
+  await form('SalesCashInvoice').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

@@ -963,6 +963,39 @@ TEST_P(Lines, ABatchLabelFillsItemBatchAndExpiryAndSavesTheLine) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Item_id = 'D' AND Batch_id = 2"), 1);
 }
 
+// A batch number typed into the till's batch cell: one of the store's takes its expiry and
+// the line sells out of it; a number the store has no batch of is refused naming it, the
+// typing kept in the cell, and nothing is sold.
+TEST_P(Lines, ATypedBatchTakesItsExpiryAndAnUnknownOneIsRefused) {
+  one->settings->UseExpireDate = true;
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "D", "1", "25", 2)) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Item_id = 'D' AND Batch_id = 2 AND Exp_date = 20311231"), 1);
+  EXPECT_EQ(stockOut("D", 2, 20311231), C("1"));
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  const int row = f->Lines().RecNo() - 1;
+  auto type = [&](const char* field, const char* value) {
+    one->t->event(*f, "G", "gridedit",
+                  "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+  };
+  type("Item_id", "D");
+  const std::size_t shown = one->t->messages().size();
+  type("Batch_id", "5");
+  EXPECT_EQ(one->lastMessage(), "There is no batch 5 of item D in this store. Type a batch the item has here, or press "
+                                "Space in the batch cell to choose one.");
+  EXPECT_EQ(one->t->messages().size(), shown + 1);
+  EXPECT_EQ(f->Grid().cellText(row, *f->Grid().column("Batch_id")), "5");
+  EXPECT_EQ(f->Lines().FieldByName("Exp_date").AsInteger(), 0);
+  // Saved as it stands, the line names no batch and is refused.
+  one->t->event(*f, "G", "gridpost");
+  EXPECT_TRUE(f->Lines().IsEditing());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Item_id = 'D'"), 1);
+  EXPECT_EQ(stockOut("D", 1, 20301231), C("0"));
+  EXPECT_EQ(stockOut("D", 2, 20311231), C("1"));
+  one->event([&] { f->Lines().Cancel(); });
+}
+
 // ---------------------------------------------------------------------------------------
 // Two terminals, the last units of one batch
 

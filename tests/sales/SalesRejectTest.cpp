@@ -232,6 +232,25 @@ TEST_P(SalesReject, ALinePutsStockBackAndEveryChangeRepostsFromWhatIsStored) {
   EXPECT_EQ(unitCost(), C("60"));
 }
 
+// A returned line goes back into the batch it was sold from: its batch cell takes no typing,
+// and no stock appears in a batch the store never had.
+TEST_P(SalesReject, ALineGoesBackIntoTheSoldBatchWhateverIsTypedInItsBatchCell) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20)) << one->lastMessage();
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  ASSERT_TRUE(pick(*one, 1));
+  const int row = f->Lines().RecNo() - 1;
+  const ui::testing::Reply typed =
+      one->t->event(*f, "G", "gridedit", "{\"row\":" + std::to_string(row) + R"(,"field":"Batch_id","value":"99"})");
+  EXPECT_FALSE(typed.ok());
+  EXPECT_EQ(f->Lines().FieldByName("Batch_id").AsInteger(), 0);
+  ASSERT_TRUE(type(*one, *f, "3", "0", one->t->messages().size())) << one->lastMessage();
+  EXPECT_EQ(stockIn(), C("130"));
+  EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Items_stock WHERE Batch_id <> 0").AsInteger(), 0);
+  EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 8 AND Batch_id = 0 AND Qty_in = 30").AsInteger(), 1);
+}
+
 TEST_P(SalesReject, NeverMoreThanWasSoldAndACancelGivesTheQuantityBack) {
   TSalesReject* f = open(*one);
   ASSERT_NE(f, nullptr);

@@ -119,6 +119,13 @@ struct TDocumentDecl {
   std::string LineItemField = "Item_id";
   std::string LineBatchField = "Batch_id";
   std::string LineExpField = "Exp_date";
+  // The line takes its stock out of one of its item's batches in the document's store: a
+  // batch number typed into its batch cell names one of them and fills the line's expiry
+  // as the batch picker's choice does (with TypedBatchPrice its price too, when above 0);
+  // a number the store holds no batch of for the item is refused naming it, the typing
+  // kept (TypedBatch.h). Off: the cell takes what is typed (a receipt names a new batch).
+  bool LineBatchFromStock = false;
+  bool TypedBatchPrice = false;
 
   // The header's amount of the lines and its discount pair: when the lines' amount
   // recomputed after a line change is 0 or less, the discount becomes 0 before the header

@@ -21,6 +21,7 @@
 #include "frame/documents/MoneyColumns.h"
 #include "frame/documents/LineMoney.h"
 #include "platform/db/FieldReads.h"
+#include "frame/documents/TypedBatch.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Converters.h"
 #include "frame/routines/Criteria.h"
@@ -344,6 +345,17 @@ void TDocumentScreen::bindFieldHandlers() {
   bind(*db1_, headerHandlers_);
   bind(*db2_, lineHandlers_);
   bindNumberFields();
+  // A batch number typed on a line that takes stock out names one of the store's batches.
+  if (db::Field* batch = decl_.LineBatchFromStock ? fieldOf(*db2_, decl_.LineBatchField) : nullptr)
+    batch->OnSetText = [this](db::Field& f, const std::string& typed) {
+      documents::TTypedBatchRule rule;
+      db::Field* store = fieldOf(*db1_, decl_.StoreField);
+      rule.Store_id = store ? FieldInt(*store) : 0;
+      rule.ItemField = decl_.LineItemField.empty() ? "Item_id" : decl_.LineItemField;
+      rule.ExpField = decl_.LineExpField;
+      rule.TakePrice = decl_.TypedBatchPrice;
+      documents::TakeTypedBatch(f, typed, rule, this);
+    };
   // The date shows in the session's order and is typed in it; a Hijri date is stored as
   // its Gregorian day, a day that does not exist is refused.
   std::vector<std::string> dates = decl_.OtherDateFields;

@@ -97,11 +97,12 @@ class DocSession {
           .ok();
     };
     if (!f.Lines().IsEditing()) return false;
+    // In the order of the grid's columns, as a person types them.
     edit("Item_id", item);
-    edit("Qty", qty);
-    edit("Price", price);
     if (batch) edit("Batch_id", std::to_string(batch));
     if (exp) edit("Exp_date", std::to_string(exp));
+    edit("Qty", qty);
+    edit("Price", price);
     t->event(f, "G", "gridpost");
     return t->messages().size() == shown && !f.Lines().IsEditing();
   }

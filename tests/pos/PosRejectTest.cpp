@@ -7,10 +7,13 @@
 #include "support/ExpectBooksBalance.h"
 
 #include <atomic>
+#include <regex>
 #include <thread>
 
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
+#include "platform/db/AsciiCase.h"
+#include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
 #include "pos/PosLedgerCalls.h"
 #include "pos/PosReject.h"
@@ -162,6 +165,44 @@ TEST_P(Refund, TheNetLeavesTheBoxAndTheSoldInvoiceAndFollowsAnEdit) {
   EXPECT_EQ(ledgerIn(), C("3"));
   EXPECT_EQ(soldQtyIn(1), C("3"));
   EXPECT_EQ(seed->unitCost("A", 1), C("6"));
+}
+
+// However many returns the terminal's other sales have, a return's refund share reads the
+// returns of its own sale alone (PostgreSQL counts the rows each step touched; SQLite must
+// search by the sale's number, not walk the store's returns).
+TEST_P(Refund, ASalesReturnsAreReadAloneOverALongHistory) {
+  const std::string series = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) ";
+  seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+             "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) " + series +
+             "SELECT 1, 1, 7, 100 + i, ?, 0, 0, 0, 0, 0, 0, 0 FROM n",
+             {today});
+  seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+             "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted, Rej_Store_id, Rej_Trans_type, "
+             "Rej_Cashier_id, Rej_Trans_id) " + series +
+             "SELECT 1, 1, 8, 1000 + i, ?, 0, 0, 0, 0, 0, 0, 0, 1, 7, 1, 100 + i FROM n",
+             {today});
+  cash("100");
+  const auto reads = scratch::ReadsOf("Trans_pos_a", [&] {
+    TPOSReject* f = open(*one);
+    ASSERT_NE(f, nullptr);
+    // Two of the pieces sold at 16 less 1: 30.00 back.
+    ASSERT_TRUE(returnLine(*f, 1, "2")) << one->lastMessage();
+  });
+  EXPECT_EQ(refund(), C("30"));
+  EXPECT_EQ(box(), C("70"));
+  const std::regex bySale(R"(rej_trans_id\s*=\s*\?)");
+  int checked = 0;
+  for (const auto& [sql, p] : reads) {
+    if (!std::regex_search(db::AsciiLower(sql), bySale)) continue;
+    SCOPED_TRACE(sql);
+    ++checked;
+    const std::string plan = db::AsciiLower(scratch::QueryPlan(seed->conn(), sql, p));
+    EXPECT_EQ(scratch::PlanFault(GetParam(), plan, "Trans_pos_a", 15), "") << plan;
+    if (GetParam() == db::Kind::Sqlite) {
+      EXPECT_NE(plan.find("rej_trans_id="), std::string::npos) << plan;
+    }
+  }
+  EXPECT_GE(checked, 1) << "the return's refund share";
 }
 
 TEST_P(Refund, TheBoxMustPayWhatALineAddsAndARefusalWritesNothing) {

@@ -20,8 +20,8 @@
 // Purchase_a_Key_7), and the vendor bill search a vendor's documents (Trans_a_Key_17), a
 // day's of its store (Trans_a_Key_5, once on Trans_date alone) or a vendor's invoice
 // number's (Index_11, once on Vendor_Inv_ID alone), each in the list's order; a purchase
-// invoice's returns are read by the invoice they return (Trans_a_Key_19), not among the
-// store's every return. Trans_a_Key_18 (the documents without a vendor, which the bill
+// invoice's returns are read by the invoice they return (Trans_a_Key_19), a till sale's by
+// the sale (Trans_pos_a_Key_12), not among the store's every return. Trans_a_Key_18 (the documents without a vendor, which the bill
 // search no longer lists) is dropped.
 #include <string>
 #include <string_view>

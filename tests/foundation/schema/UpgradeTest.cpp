@@ -65,6 +65,8 @@ const ListIndex kListIndexes[] = {
     {"Trans_a", "Trans_a_Key_5", "trans_date, store_id, trans_type, trans_id", "trans_date"},
     {"Trans_a", "Index_11", "vendor_inv_id, store_id, trans_type, trans_id", "vendor_inv_id"},
     {"Trans_a", "Trans_a_Key_19", "purch_rej_invid, store_id, trans_type, trans_id", ""},
+    {"Trans_pos_a", "Trans_pos_a_Key_12",
+     "rej_trans_id, rej_cashier_id, rej_store_id, trans_type, trans_id, cashier_id, store_id", ""},
 };
 
 std::string Lower(std::string s) {

@@ -837,6 +837,10 @@ CREATE INDEX Trans_pos_a_Key_9 ON Trans_pos_a (Trans_type, Trans_id, Store_id, D
 -- key never takes this one for its own (which passes the terminal's every invoice).
 CREATE INDEX Trans_pos_a_Key_10 ON Trans_pos_a (Store_id, Trans_type, Trans_id, Cashier_id, Deleted);
 CREATE INDEX Trans_pos_a_Key_11 ON Trans_pos_a (Trans_date, Cashier_id, Store_id, Trans_type, Deleted, Trans_id);
+-- A till sale's returns, by the sale they return, in the order they count: each return's
+-- refund share reads these alone. Unique, as it holds the key: so SQLite, which has no
+-- statistics, prefers it to the indexes over all the store's returns.
+CREATE UNIQUE INDEX Trans_pos_a_Key_12 ON Trans_pos_a (Rej_Trans_id, Rej_Cashier_id, Rej_Store_id, Trans_type, Trans_id, Cashier_id, Store_id);
 
 CREATE TABLE Trans_pos_b (
   Store_id INTEGER NOT NULL,

@@ -947,6 +947,11 @@ void Dataset::Post() {
     if (state_ == DatasetState::Browse) return;  // nothing pending
     throw DatasetError("البيانات ليست في وضع التعديل أو الإضافة.", "Dataset not in edit or insert mode.");
   }
+  {
+    std::vector<DatasetObserver*> list = observers_;
+    for (DatasetObserver* o : list)
+      if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) o->beforePost(*this);
+  }
   fire(BeforePost);  // a throw keeps the record in edit with the user's values
   Row* row = currentRow();
   bool inserting = state_ == DatasetState::Insert;

@@ -30,6 +30,9 @@ class DatasetObserver {
 
   // `field` is set for FieldChanged only.
   virtual void dataEvent(Dataset& ds, DataEvent ev, const Field* field) = 0;
+  // Before the current record is written: a control that still shows a typing the record
+  // refused throws, and the record stays in edit with the user's values.
+  virtual void beforePost(Dataset& /*ds*/) {}
 
   // Datasets this observer currently watches.
   const std::vector<Dataset*>& observed() const { return observed_; }

@@ -138,6 +138,37 @@ TEST_F(GridTest, RefusedPostKeepsTheRowInEditWithTheMessage) {
   EXPECT_TRUE(f->lines.IsEditing());
 }
 
+// A typing the cell refused stays in the cell, so the row is not saved under it with the
+// value it had before: the save is refused naming the column, until the cell takes a value
+// or the change is given up.
+TEST_F(GridTest, ARowIsNotSavedWhileACellShowsARefusedTyping) {
+  t.event(*f, "grid", "gridedit", R"({"row":0,"field":"Item_id","value":"A7"})");
+  t.event(*f, "grid", "gridedit", R"({"row":0,"field":"Qty","value":"1.5"})");
+  ASSERT_EQ(t.messages().back(), "Qty: takes a whole number, digits only. ('1.5')");
+  EXPECT_EQ(lastRows(t)["rows"][0]["c"][1], "1.5") << "the typing stays to be mended";
+  EXPECT_EQ(f->lines.FieldByName("Qty").AsInteger(), 2);
+  t.event(*f, "grid", "gridpost");
+  EXPECT_EQ(t.messages().back(),
+            "Qty still shows '1.5', which was refused: type a value it takes, or press Escape to give up the line's "
+            "change.");
+  EXPECT_TRUE(f->lines.IsEditing());
+  EXPECT_EQ(f->lines.FieldByName("Item_id").AsString(), "A7") << "the other typing is kept";
+  // Mended: the row is saved with what the cells show.
+  ASSERT_TRUE(t.event(*f, "grid", "gridedit", R"({"row":0,"field":"Qty","value":"4"})").ok());
+  ASSERT_TRUE(t.event(*f, "grid", "gridpost").ok());
+  EXPECT_EQ(f->lines.State(), db::DatasetState::Browse);
+  EXPECT_EQ(f->lines.FieldByName("Qty").AsInteger(), 4);
+  // Given up: the refusal goes with the change, and the next change of the row saves.
+  t.event(*f, "grid", "gridedit", R"({"row":0,"field":"Qty","value":"x"})");
+  ASSERT_EQ(t.messages().back(), "Qty: takes a whole number, digits only. ('x')");
+  t.event(*f, "grid", "gridcancel");
+  EXPECT_EQ(f->lines.FieldByName("Qty").AsInteger(), 4);
+  ASSERT_TRUE(t.event(*f, "grid", "gridedit", R"({"row":0,"field":"Item_id","value":"A8"})").ok());
+  ASSERT_TRUE(t.event(*f, "grid", "gridpost").ok());
+  EXPECT_EQ(f->lines.FieldByName("Item_id").AsString(), "A8");
+  EXPECT_EQ(lastRows(t)["rows"][0]["c"][1], "4");
+}
+
 TEST_F(GridTest, CheckBoxCellTogglesAndPosts) {
   ASSERT_TRUE(t.event(*f, "grid", "gridcheck", R"({"row":0,"field":"Done"})").ok());
   EXPECT_EQ(f->lines.State(), db::DatasetState::Browse);

@@ -360,6 +360,8 @@ void DBGrid::dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field*) {
     case db::DataEvent::FieldChanged:
     case db::DataEvent::StateChanged:
       if (ev == db::DataEvent::StateChanged && ds.State() == db::DatasetState::Insert) StartAtFirstColumn(*this);
+      // Saved or given up: a refused typing of the record is gone with its edit.
+      if (ev == db::DataEvent::StateChanged && !ds.IsEditing()) refused_.reset();
       if (ds.Active() && ds.RecNo() > 0) {
         changedRows_.insert(ds.RecNo() - 1);
         // A record inserted here moves the rows after it (none when it is appended).
@@ -374,6 +376,23 @@ void DBGrid::dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field*) {
   }
   dirty_ = reset_ = true;
   ++version_;
+}
+
+void DBGrid::beforePost(db::Dataset& ds) {
+  if (!refused_ || &ds != ds_ || !ds.IsEditing() || ds.RecNo() - 1 != refused_->row) return;
+  const GridColumn* column = nullptr;
+  for (const auto& c : Columns)
+    if (SameTextCI(c.FieldName, refused_->field)) column = &c;
+  const db::Field* f = column ? ds.FindField(column->FieldName) : nullptr;
+  if (!f || fieldText(refused_->row, *column, f, kindOf(*column, f)) != refused_->over) return;
+  SelectedField = column->FieldName;
+  SetFocus();
+  const BiStr title = column->Title.empty() ? BiStr("هذا العمود", "this column") : column->Title;
+  const std::string& typed = refused_->typed;
+  throw db::DatasetError("«" + title.pick(true) + "» ما زال يعرض «" + typed +
+                             "» وقد رُفض: اكتب قيمة يقبلها، أو اضغط Escape للتراجع عن تعديل السطر.",
+                         title.pick(false) + " still shows '" + typed +
+                             "', which was refused: type a value it takes, or press Escape to give up the line's change.");
 }
 
 void DBGrid::moveTo(std::int64_t row) {

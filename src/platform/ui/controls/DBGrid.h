@@ -108,6 +108,9 @@ class DBGrid : public Component, private db::DatasetObserver {
   // The field's own text of a cell (cellText shows a refused typing over it).
   std::string fieldText(int row, const GridColumn& c, const db::Field* f, ColumnKind kind) const;
   void dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field* field) override;
+  // A record whose cell still shows a refused typing is not written: what the cell shows
+  // would not be what is saved.
+  void beforePost(db::Dataset& ds) override;
   void moveTo(std::int64_t row);
   // The next (step 1) or previous (-1) column typed in becomes current; past the last one
   // the row is saved.

@@ -90,8 +90,8 @@ test('two branches lacking an item: collected, bought, exported to transfers', a
     'Inv_trans_type, Inv_Store_ID, P_Offer_Req_ID) VALUES (1, 20240101, 0, 0, 1, 1, 1, 1, 1);' +
     'INSERT INTO Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, Deleted, Posted, Invoice_id) VALUES ' +
     '(1, 1, 1, 20240101, 0, 1, 9);' +
-    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted, ' +
-    "Postponed, Remarks) VALUES (1, 5, 9, 20240301, 0, 80, 80, 0, 0, 'bought');" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Net_cost, Amount, ' +
+    "Deleted, Postponed, Remarks) VALUES (1, 5, 9, 20240301, 0, 80, 80, 80, 0, 0, 'bought');" +
     'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
     "Unit_qty, Qty, Qty_in, Qty_out, Price, Cost) VALUES (1, 5, 9, 1, 20240301, 'A1', 0, 0, 1, 1, 40, 40, 0, 3, 2);" +
     "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 40, 0);" +

@@ -29,8 +29,21 @@ test('an unpaid invoice chosen from the list is settled by the receipt that open
     "(2, 'الفرع', 'Branch');" +
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
     "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C1', 'صيدلية النور', 'Al Noor');" +
-    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) VALUES ' +
-    '(1, 7, 12, 20240105, 1, 300, 100, 0), (2, 7, 30, 20240107, 1, 80, 0, 0), (1, 7, 13, 20240105, 1, 50, 50, 0);' +
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 0.5, 1);" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Net_cost, Amount, ' +
+    'Deleted) VALUES (1, 7, 12, 20240105, 1, 300, 300, 100, 0), (2, 7, 30, 20240107, 1, 80, 80, 0, 0), ' +
+    '(1, 7, 13, 20240105, 1, 50, 50, 50, 0);' +
+    // Their lines: 300, 80 and 50 pieces at 1.00, out of stock the stores never had.
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a, Cost) VALUES (1, 7, 12, 1, 20240105, 'A1', 0, 0, 1, 1, 300, 0, " +
+    "300, 1, 0, 0.5), (2, 7, 30, 1, 20240107, 'A1', 0, 0, 1, 1, 80, 0, 80, 1, 0, 0.5), " +
+    "(1, 7, 13, 1, 20240105, 'A1', 0, 0, 1, 1, 50, 0, 50, 1, 0, 0.5);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 0, 350), " +
+    "(2, 'A1', 0, 0, 0, 80);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES ' +
+    "(1, 'A1', 2024, 1, 0, 0, 350, -350), (2, 'A1', 2024, 1, 0, 0, 80, -80);" +
     // What the three invoices left on the customer's books: their nets less what was paid
     // at the sale, as the payment vouchers the sales wrote.
     'INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Cust_id, Debits, Credits, Source_Store_id, Source_type, ' +

@@ -32,9 +32,17 @@ async function startPharmacy({ paid12, purchasesMoveCash }) {
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
   sqlite(program, 'INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active, Debits, Credits) ' +
     "VALUES (3, 'V3', 'شركة الدواء', 'Drug company', 1, 0, 500), (4, 'V4', 'شركة أخرى', 'Other company', 1, 0, 800);" +
-    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, Deleted, ' +
-    `Postponed, Pay_Method_no) VALUES (1, 5, 12, 20240301, 3, 500, ${paid12}, 0, 0, 0), ` +
-    '(1, 5, 14, 20240301, 4, 800, 0, 0, 0, 0);' +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Net_cost, Amount, ' +
+    `Deleted, Postponed, Pay_Method_no) VALUES (1, 5, 12, 20240301, 3, 500, 500, ${paid12}, 0, 0, 0), ` +
+    '(1, 5, 14, 20240301, 4, 800, 800, 0, 0, 0, 0);' +
+    // Their lines: 500 and 800 pieces of gauze at 1.00, in stock since.
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT) VALUES ('B1', 'شاش', 'Gauze', 1, 0);" +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Price, Cost) VALUES (1, 5, 12, 1, 20240301, 'B1', 0, 0, 1, 1, 500, 500, 0, 1, 1), " +
+    "(1, 5, 14, 1, 20240301, 'B1', 0, 0, 1, 1, 800, 800, 0, 1, 1);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'B1', 0, 0, 1300, 0);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES ' +
+    "(1, 'B1', 2024, 3, 0, 1300, 0, 1300);" +
     'INSERT INTO Vendors_ledger (Vendor_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, ' +
     'Trans_credits, End_debits, End_credits) VALUES (3, 2024, 3, 0, 0, 0, 500, 0, 500), (4, 2024, 3, 0, 0, 0, 800, 0, 800);' +
     'DELETE FROM Settings WHERE Setting_id = 186;' +
@@ -157,12 +165,12 @@ test('a credit adjustment with its remark, and a postponed purchase released', a
   await comp(a, 'btnClose').click();
   await form(a).waitFor({ state: 'detached' });
 
-  // Postponed purchase 30 of the main store: net 900, 300 paid, two lines.
-  sqlite(program, 'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Net_cost, Amount, ' +
-    'Deleted, Postponed, Pay_Method_no) VALUES (1, 10, 30, 20240301, 3, 900, 300, 0, 1, 1);' +
+  // Postponed purchase 30 of the main store: 6 boxes at 150.00, net 900, 300 paid.
+  sqlite(program, 'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Net_cost, ' +
+    'Amount, Deleted, Postponed, Pay_Method_no) VALUES (1, 10, 30, 20240301, 3, 900, 900, 300, 0, 1, 1);' +
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0);" +
     'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
-    "Unit_qty, Qty, Qty_in, Qty_out, Price, Cost) VALUES (1, 10, 30, 1, 20240301, 'A1', 0, 0, 1, 1, 6, 6, 0, 1, 1);");
+    "Unit_qty, Qty, Qty_in, Qty_out, Price, Cost) VALUES (1, 10, 30, 1, 20240301, 'A1', 0, 0, 1, 1, 6, 6, 0, 150, 150);");
   if (!(await comp('MainForm', 'btnPurchasePostponed').isVisible())) await comp('MainForm', 'btnPurchases').click();
   await comp('MainForm', 'btnPurchasePostponed').click();
   const p = 'PostPonedPurchaseForm';

@@ -54,10 +54,20 @@ test('a cash receipt settles an invoice and its deletion gives everything back; 
     "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
     "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C1', 'صيدلية النور', 'Al Noor');" +
-    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) ' +
-    'VALUES (1, 7, 12, 20240105, 1, 300.5, 0, 0);' +
-    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Deleted) ' +
-    'VALUES (1, 7, 13, 20240106, 1, 100, 100, 0);' +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Net_cost, Amount, Deleted) ' +
+    'VALUES (1, 7, 12, 20240105, 1, 300.5, 300.5, 0, 0);' +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Net_cost, Amount, Deleted) ' +
+    'VALUES (1, 7, 13, 20240106, 1, 100, 100, 100, 0);' +
+    // Their lines: 601 and 200 pieces at 0.50, out of stock the store never had.
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'حبة', 'Piece');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 0.25, 0.5);" +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a, Cost) VALUES (1, 7, 12, 1, 20240105, 'A1', 0, 0, 1, 1, 601, 0, " +
+    "601, 0.5, 0, 0.25), (1, 7, 13, 1, 20240106, 'A1', 0, 0, 1, 1, 200, 0, 200, 0.5, 0, 0.25);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 0, 801);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES ' +
+    "(1, 'A1', 2024, 1, 0, 0, 801, -801);" +
     // The two invoices' debit on the customer's books, as saving them posted it.
     'INSERT INTO Cust_ledger (Cust_id, Year_id, Month_id, Start_debits, Start_credits, Trans_debits, Trans_credits, ' +
     'End_debits, End_credits) VALUES (1, 2024, 1, 0, 0, 400.5, 0, 400.5, 0);' +

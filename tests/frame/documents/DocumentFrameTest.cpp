@@ -561,6 +561,15 @@ TEST_P(NavigationList, TypedDatesAreStoredGregorianAndImpossibleOnesRefused) {
   one->t->setText(*f, "edtTrans_date", "31-02-2024");
   EXPECT_EQ(one->lastMessage(), "Incorrect date.");
   EXPECT_EQ(f->Header().FieldByName("Trans_date").AsInteger(), 20240315);
+  // The box still shows the impossible date: the save is refused, not made with the one
+  // before it.
+  const int stored = one->scalar("SELECT Trans_date FROM Trans_a WHERE Trans_ID = 3").AsInteger();
+  one->t->click(*f, "btnSave_db1");
+  EXPECT_NE(one->lastMessage().find("still shows '31-02-2024', which was refused"), std::string::npos)
+      << one->lastMessage();
+  EXPECT_EQ(one->scalar("SELECT Trans_date FROM Trans_a WHERE Trans_ID = 3").AsInteger(), stored);
+  // Mended, it saves.
+  ASSERT_TRUE(one->t->setText(*f, "edtTrans_date", IntDateToStr(hijri)).ok());
   ASSERT_TRUE(one->t->click(*f, "btnSave_db1").ok());
   EXPECT_EQ(one->scalar("SELECT Trans_date FROM Trans_a WHERE Trans_ID = 3").AsInteger(), 20240315);
 }

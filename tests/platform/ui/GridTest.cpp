@@ -149,8 +149,7 @@ TEST_F(GridTest, ARowIsNotSavedWhileACellShowsARefusedTyping) {
   EXPECT_EQ(f->lines.FieldByName("Qty").AsInteger(), 2);
   t.event(*f, "grid", "gridpost");
   EXPECT_EQ(t.messages().back(),
-            "Qty still shows '1.5', which was refused: type a value it takes, or press Escape to give up the line's "
-            "change.");
+            "Qty still shows '1.5', which was refused: type a value it takes, or press Escape to give up the change.");
   EXPECT_TRUE(f->lines.IsEditing());
   EXPECT_EQ(f->lines.FieldByName("Item_id").AsString(), "A7") << "the other typing is kept";
   // Mended: the row is saved with what the cells show.
@@ -426,6 +425,46 @@ TEST(FieldRefusals, NameTheirBoxInTheSessionsLanguageAndKeepTheTypedText) {
   ASSERT_TRUE(t.event(f, "grid", "gridedit", R"({"field":"Price","row":0,"value":"12.5"})").ok());
   EXPECT_EQ(f.line.FieldByName("Price").AsCurrency(), db::Currency::fromDouble(12.5));
   EXPECT_EQ(lastRows(t)["rows"][0]["c"][0], f.line.FieldByName("Price").DisplayText()) << "the mended value shows";
+}
+
+// A box that still shows a typing it refused keeps its record from being saved under the
+// value the field had before, in the session's language; the record's change given up, the
+// box shows the field again and the next change saves.
+TEST(FieldRefusals, ARecordIsNotSavedWhileABoxShowsARefusedTyping) {
+  TestSession t;
+  auto& f = t.open<TPriced>();
+  const auto& box = dynamic_cast<const ui::Edit&>(*f.findComponent("edQty"));
+  t.run([&] { f.line.Edit(); });
+  ASSERT_TRUE(t.event(f, "grid", "gridedit", R"({"field":"Price","row":0,"value":"12.5"})").ok());
+  for (bool arabic : {false, true}) {
+    t.session().setRtl(arabic);
+    t.setText(f, "edQty", "abc");
+    t.answerLast(ui::mrOk);
+    t.clearMessages();
+    t.run([&] {
+      try {
+        f.line.Post();
+      } catch (const db::DatasetError& e) {
+        ui::ShowMessage(ui::MsgKind::Error, e.message(arabic));
+      }
+    });
+    EXPECT_EQ(t.messages(), std::vector<std::string>{arabic ? "«الكمية المطلوبة» ما زال يعرض «abc» وقد رُفض: اكتب "
+                                                              "قيمة يقبلها، أو اضغط Escape للتراجع عن التعديل."
+                                                            : "Quantity wanted still shows 'abc', which was refused: "
+                                                              "type a value it takes, or press Escape to give up the "
+                                                              "change."});
+    t.answerLast(ui::mrOk);
+    EXPECT_EQ(f.line.State(), db::DatasetState::Edit) << "kept in edit with the price typed";
+    EXPECT_EQ(f.line.FieldByName("Price").AsCurrency(), db::Currency::fromDouble(12.5));
+  }
+  t.session().setRtl(false);
+  // Given up: the box shows the record's quantity again, and the next change saves.
+  t.run([&] { f.line.Cancel(); });
+  EXPECT_EQ(box.shownText(), "2");
+  ASSERT_TRUE(t.setText(f, "edQty", "5").ok());
+  t.run([&] { f.line.Post(); });
+  EXPECT_EQ(f.line.State(), db::DatasetState::Browse);
+  EXPECT_EQ(f.line.FieldByName("Qty").AsInteger(), 5);
 }
 
 // Boxes as the screens name them: "x" before the field's name with its label "lbl" and the

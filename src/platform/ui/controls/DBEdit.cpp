@@ -6,6 +6,17 @@
 
 namespace ui {
 
+DBEdit::DBEdit() {
+  // The record is not saved under the field's old value while the box shows a refused
+  // typing; the typing goes with the record's change.
+  Link.OnBeforePost = [this] {
+    const db::Field* f = Link.field();
+    if (f && refused_ && shown(f) == refused_->typed && Link.text(f) == refused_->over)
+      ThrowStillRefused(CaptionOfControl(*this), refused_->typed);
+  };
+  Link.OnEditEnded = [this] { refused_.reset(); };
+}
+
 void DBEdit::writeProps(Writer& w) const {
   Edit::writeProps(w);
   const db::Field* f = Link.field();

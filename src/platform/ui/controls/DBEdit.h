@@ -9,6 +9,7 @@ namespace ui {
 // An edit that shows and writes one field of a dataset.
 class DBEdit : public Edit {
  public:
+  DBEdit();
   FieldLink Link;
   void bind(db::Dataset* ds, std::string fieldName) { Link.bind(ds, std::move(fieldName)); }
   std::string DataField() const { return Link.fieldName(); }

@@ -387,12 +387,7 @@ void DBGrid::beforePost(db::Dataset& ds) {
   if (!f || fieldText(refused_->row, *column, f, kindOf(*column, f)) != refused_->over) return;
   SelectedField = column->FieldName;
   SetFocus();
-  const BiStr title = column->Title.empty() ? BiStr("هذا العمود", "this column") : column->Title;
-  const std::string& typed = refused_->typed;
-  throw db::DatasetError("«" + title.pick(true) + "» ما زال يعرض «" + typed +
-                             "» وقد رُفض: اكتب قيمة يقبلها، أو اضغط Escape للتراجع عن تعديل السطر.",
-                         title.pick(false) + " still shows '" + typed +
-                             "', which was refused: type a value it takes, or press Escape to give up the line's change.");
+  ThrowStillRefused(column->Title.empty() ? BiStr("هذا العمود", "this column") : column->Title, refused_->typed);
 }
 
 void DBGrid::moveTo(std::int64_t row) {

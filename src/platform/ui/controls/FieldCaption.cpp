@@ -76,4 +76,11 @@ void ThrowNamed(const db::FieldValueError& e, const BiStr& caption) {
   throw db::DatasetError(e.named(caption.pick(true), true), e.named(caption.pick(false), false));
 }
 
+void ThrowStillRefused(const BiStr& caption, const std::string& typed) {
+  throw db::DatasetError("«" + caption.pick(true) + "» ما زال يعرض «" + typed +
+                             "» وقد رُفض: اكتب قيمة يقبلها، أو اضغط Escape للتراجع عن التعديل.",
+                         caption.pick(false) + " still shows '" + typed +
+                             "', which was refused: type a value it takes, or press Escape to give up the change.");
+}
+
 }  // namespace ui

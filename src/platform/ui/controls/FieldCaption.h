@@ -21,4 +21,8 @@ BiStr CaptionOfField(const std::string& field);
 // The same refusal, naming its field by caption in both languages.
 [[noreturn]] void ThrowNamed(const db::FieldValueError& e, const BiStr& caption);
 
+// A record's save refused because the box or cell under `caption` still shows `typed`, a
+// typing it refused: what it shows would not be what is saved.
+[[noreturn]] void ThrowStillRefused(const BiStr& caption, const std::string& typed);
+
 }  // namespace ui

@@ -58,7 +58,12 @@ void FieldLink::dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field*) {
     if (&ds == ds_) ds_ = nullptr;
     return;
   }
+  if (ev == db::DataEvent::StateChanged && !ds.IsEditing() && OnEditEnded) OnEditEnded();
   if (OnChange) OnChange();
+}
+
+void FieldLink::beforePost(db::Dataset& ds) {
+  if (&ds == ds_ && OnBeforePost) OnBeforePost();
 }
 
 }  // namespace ui

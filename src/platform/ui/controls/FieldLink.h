@@ -36,8 +36,12 @@ class FieldLink : public db::DatasetObserver {
 
   // Runs on every change of the dataset.
   std::function<void()> OnChange;
+  // Runs before the dataset writes its record (a throw keeps it in edit), and when the
+  // record leaves edit, saved or given up.
+  std::function<void()> OnBeforePost, OnEditEnded;
 
   void dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field* field) override;
+  void beforePost(db::Dataset& ds) override;
 
  private:
   void ensureEditing();

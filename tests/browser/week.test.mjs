@@ -58,6 +58,19 @@ const typeBox = async (f, name, text) => {
   await page.keyboard.type(text);
   await page.keyboard.press('Tab');
 };
+// A voucher against one invoice of party 1: the party typed, the invoice picked with Space
+// in its box (the picker's first row matching `row`), the amount typed, saved.
+const payAgainstInvoice = async (f, partyBox, picker, row, amountBox, amount) => {
+  await typeBox(f, partyBox, '1');
+  await input(f, 'xSource_id').click();
+  await page.keyboard.press(' ');
+  await form(picker).waitFor();
+  await comp(picker, 'G').locator('.k-tr', row).first().click();
+  await comp(picker, 'btnOk').click();
+  await form(picker).waitFor({ state: 'detached' });
+  await typeBox(f, amountBox, amount);
+  await comp(f, 'btnSave_db1').click();
+};
 // A money box shows the amount (read as a number, whatever its separators).
 const boxShows = async (f, name, amount) => {
   try {
@@ -417,15 +430,7 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   //   cash box holds 213.00 + 400.00 = 613.00.
   const cp = 'CustPay';
   await open('btnSales', 'btnCustPay', cp);
-  await typeBox(cp, 'xCust_id', '1');
-  await input(cp, 'xSource_id').click();
-  await page.keyboard.press(' ');
-  await form('UniFormCustInvoice').waitFor();
-  await comp('UniFormCustInvoice', 'G').locator('.k-tr', { hasText: '534.60' }).click();
-  await comp('UniFormCustInvoice', 'btnOk').click();
-  await form('UniFormCustInvoice').waitFor({ state: 'detached' });
-  await typeBox(cp, 'xCredits', '400');
-  await comp(cp, 'btnSave_db1').click();
+  await payAgainstInvoice(cp, 'xCust_id', 'UniFormCustInvoice', { hasText: '534.60' }, 'xCredits', '400');
   await untilStored(page, program, 'SELECT COUNT(*) FROM Vouchers WHERE Trans_type = 0 AND Source_type = 7 AND ' +
     `Source_id = ${sale} AND Credits = 400;`, '1');
   assert.equal(customer(), 41.45);
@@ -438,15 +443,7 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   //   1,241.50 - 500.00 = 741.50; the main cash box keeps 613.00 - 500.00 = 113.00.
   const vo = 'VendorOutlay';
   await open('btnPurchases', 'btnVendorOutlay', vo);
-  await typeBox(vo, 'xVendor_id', '1');
-  await input(vo, 'xSource_id').click();
-  await page.keyboard.press(' ');
-  await form('UniFormVendorInvoice').waitFor();
-  await comp('UniFormVendorInvoice', 'G').locator('.k-tr').first().click();
-  await comp('UniFormVendorInvoice', 'btnOk').click();
-  await form('UniFormVendorInvoice').waitFor({ state: 'detached' });
-  await typeBox(vo, 'xDebits', '500');
-  await comp(vo, 'btnSave_db1').click();
+  await payAgainstInvoice(vo, 'xVendor_id', 'UniFormVendorInvoice', {}, 'xDebits', '500');
   await untilStored(page, program, 'SELECT COUNT(*) FROM Vouchers WHERE Trans_type = 6 AND Debits = 500;', '1');
   assert.equal(vendor(), 741.5);
   assert.equal(vendorLedger(), '1586.5:845.0:741.5');

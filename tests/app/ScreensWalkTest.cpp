@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -18,6 +19,7 @@
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/UniFormSelectStore.h"
 #include "frame/security/Registries.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/db/ListWindow.h"
 #include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
@@ -335,3 +337,147 @@ TEST(ScreensWalk, EveryNumberBoxTakesTheNumberTypedOrRefusesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- numbers past what a box or a cell holds --------------------------------------------
+// Kept apart from the walks above: what is typed here is never a number the box may take.
+struct PastLimitText {
+  const char* typed;
+  bool negative;  // refused by a box of whole digits, which takes no sign
+};
+const PastLimitText kPastLimitTexts[] = {
+    {"6291000000017", false},         // a barcode scanned into the wrong box
+    {"12345678901234567890", false},  // past every number a column holds
+    {"-5", true},
+};
+
+// Whether a field holds a value past what its column keeps: money and quantities at most
+// 999,999,999,999.9999 either way, whole numbers within the database's INTEGER.
+bool PastItsLimit(const db::Field& f) {
+  if (f.IsNull()) return false;
+  switch (f.DataType()) {
+    case db::FieldType::Currency:
+    case db::FieldType::Float: return !(std::fabs(f.AsFloat()) < 1e12);
+    case db::FieldType::Integer: return f.AsInteger() > 2147483647LL || f.AsInteger() < -2147483648LL;
+    default: return false;
+  }
+}
+
+bool NumberField(const db::Field& f) {
+  return f.DataType() == db::FieldType::Currency || f.DataType() == db::FieldType::Float ||
+         f.DataType() == db::FieldType::Integer;
+}
+
+}  // namespace
+
+// Every box and grid cell of a number on every screen the main form opens takes a barcode,
+// twenty digits and a negative number as a person types them: a value past what its field
+// holds is refused (its own figures or what they make), a box of digits refuses the sign,
+// the server answers another session after each, and nothing past a limit is stored.
+TEST(ScreensWalk, EveryNumberBoxAndCellRefusesWhatPassesItsLimitAndTheServerGoesOn) {
+  Keeper k;
+  ASSERT_NO_FATAL_FAILURE(k.login());
+  TestSession* t = k.t.get();
+  auto other = k.inst.newSession("10.1.0.3");
+  other->open<TMainForm>();
+  int seen = 0, answered = 0;
+  auto otherAnswers = [&](const std::string& where) {
+    ++seen;
+    bool ran = false;
+    const std::string refused = other->run([&] { ran = true; });
+    EXPECT_TRUE(ran && refused.empty()) << where << ": another session no longer answers";
+    if (ran && refused.empty()) ++answered;
+  };
+  int boxesTyped = 0, cellsTyped = 0;
+  for (const std::string& proc : ProcNames()) {
+    SCOPED_TRACE(proc);
+    t->run([&] { CallProc(proc); });
+    std::vector<std::pair<ui::Form*, std::string>> boxes, grids;
+    for (ui::Form* f : t->session().forms()) {
+      if (f == k.main || f->closed()) continue;
+      for (const auto& c : f->components()) {
+        if (dynamic_cast<const ui::DBGrid*>(c.get())) grids.emplace_back(f, c->name());
+        else if (auto* e = dynamic_cast<const ui::Edit*>(c.get()))
+          if (ui::HoldsNumber(*e) && !e->ReadOnly && e->Enabled && e->Visible) boxes.emplace_back(f, e->name());
+      }
+    }
+    for (const auto& [f, name] : boxes) {
+      for (const PastLimitText& p : kPastLimitTexts) {
+        if (f->closed()) break;
+        auto* e = dynamic_cast<ui::Edit*>(f->findComponent(name));
+        if (!e || e->ReadOnly || !e->reachable()) break;
+        const std::string where = f->name() + "." + name + " typed " + p.typed;
+        ++boxesTyped;
+        t->clearMessages();
+        t->setText(*f, name, p.typed);
+        const std::vector<std::string> said = t->messages();
+        for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrCancel);
+        otherAnswers(where);
+        if (f->closed()) break;
+        if (p.negative && e->Filter == ui::KeyFilter::Digits) EXPECT_FALSE(said.empty()) << where << ": a sign taken";
+        if (const auto* bound = dynamic_cast<const ui::DBEdit*>(e))
+          if (const db::Field* field = bound->Link.field(); field && bound->Link.dataset()->Active())
+            EXPECT_FALSE(PastItsLimit(*field)) << where << " holds " << field->AsString();
+      }
+    }
+    for (const auto& [f, name] : grids) {
+      if (f->closed()) continue;
+      auto* g = dynamic_cast<ui::DBGrid*>(f->findComponent(name));
+      if (!g || !g->reachable() || g->ReadOnly) continue;
+      db::Dataset* ds = g->DataSource();
+      if (!ds || !ds->Active()) continue;
+      if (ds->RecordCount() == 0 && !ds->IsEditing()) t->event(*f, name, "gridinsert", R"({"append":true})");
+      for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrCancel);
+      std::vector<std::string> fields;
+      for (const ui::GridColumn& col : g->Columns) {
+        const db::Field* field = ds->FindField(col.FieldName);
+        if (field && col.Visible && !col.ReadOnly && !field->ReadOnly && !field->IsCalculated() && NumberField(*field) &&
+            !ui::IsDateFieldName(field->Name()))
+          fields.push_back(col.FieldName);
+      }
+      for (const std::string& field : fields) {
+        for (const PastLimitText& p : kPastLimitTexts) {
+          if (f->closed() || !ds->Active() || (ds->RecNo() < 1 && !ds->IsEditing())) break;
+          const std::string where = f->name() + "." + name + "." + field + " typed " + p.typed;
+          ++cellsTyped;
+          t->event(*f, name, "gridedit",
+                   "{\"row\":" + std::to_string(std::max(0, ds->RecNo() - 1)) + R"(,"field":")" + field +
+                       R"(","value":")" + p.typed + "\"}");
+          for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrCancel);
+          otherAnswers(where);
+          if (f->closed() || !ds->Active()) break;
+          if (const db::Field* fl = ds->FindField(field))
+            EXPECT_FALSE(PastItsLimit(*fl)) << where << " holds " << fl->AsString();
+        }
+      }
+    }
+    k.closeAll();
+  }
+  EXPECT_GT(boxesTyped, 60) << "the walk reached the number boxes";
+  EXPECT_GT(cellsTyped, 30) << "the walk reached the number cells";
+  EXPECT_EQ(answered, seen);
+
+  // Nothing past a limit reached the database: every number column of every table.
+  db::Connection* conn = k.inst.module(*t)->Conn->Db();
+  const auto tables = conn->query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+  ASSERT_TRUE(tables.ok) << tables.error;
+  int columns = 0;
+  for (const auto& row : tables.rows) {
+    const std::string table = row[0].AsString();
+    const auto cols = conn->query("PRAGMA table_info(" + table + ")");
+    ASSERT_TRUE(cols.ok) << cols.error;
+    for (const auto& c : cols.rows) {
+      const std::string column = c[1].AsString(), type = db::AsciiLower(c[2].AsString());
+      std::string past;
+      if (type == "real" || type.find("numeric") != std::string::npos) past = "ABS(" + column + ") >= 1e12";
+      else if (type == "integer" || type == "int" || type == "smallint") past = "ABS(" + column + ") > 2147483647";
+      if (past.empty()) continue;
+      ++columns;
+      const auto r = conn->query("SELECT COUNT(*) FROM " + table + " WHERE " + past);
+      ASSERT_TRUE(r.ok) << r.error;
+      EXPECT_EQ(r.scalar().AsInteger(), 0) << table << "." << column << " holds a value past its limit";
+    }
+  }
+  EXPECT_GT(columns, 100);
+}

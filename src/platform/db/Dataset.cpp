@@ -297,6 +297,25 @@ Value Dataset::fieldOldValue(const Field& f) const {
   return r->v[static_cast<size_t>(f.column_)];
 }
 
+namespace {
+
+// A number typed into a whole-number field that the database's INTEGER cannot take (a
+// barcode scanned into a store's number, a twenty-digit number).
+bool IntegerPastLimit(const Value& typed, const Value& converted) {
+  if (!typed.isText() || converted.type() != ValueType::Integer) return false;
+  const int64_t i = converted.AsInteger();
+  return i > 2'147'483'647LL || i < -2'147'483'648LL;
+}
+
+// The message a field's value is refused with when it passes what the field holds.
+FieldPastLimit PastLimit(const Field& f, const Value& v) {
+  if (f.DataType() == FieldType::Currency)
+    return FieldPastLimit(f.Label(), v.AsString(), "المبلغ غير صحيح.", "Incorrect amount of money.");
+  return FieldPastLimit(f.Label(), v.AsString(), "الرقم أكبر مما يمكن حفظه.", "The number is too large to be kept.");
+}
+
+}  // namespace
+
 void Dataset::setFieldValue(Field& f, Value v) {
   if (f.column_ < 0)
     throw DatasetError("الحقل غير موجود: " + f.Name(), "Field '" + f.Name() + "' not found.");
@@ -309,12 +328,17 @@ void Dataset::setFieldValue(Field& f, Value v) {
     if (f.ReadOnly || f.IsCalculated())
       throw FieldValueError(f.Label(), v.AsString(), "لا يمكن تعديله هنا.", "It cannot be changed here.");
   }
-  if (f.DataType() == FieldType::Currency && MoneyOutOfRange(v))
-    throw FieldValueError(f.Label(), v.AsString(), "المبلغ غير صحيح.", "Incorrect amount of money.");
+  // Money holds its range; a floating column (money and quantities on SQLite) holds the same
+  // range for what is typed into it or given as money. A double a program computed (a
+  // figure of a report) is kept as it is.
+  const bool moneyRange = f.DataType() == FieldType::Currency ||
+                          (f.DataType() == FieldType::Float && (v.isText() || v.type() == ValueType::Currency));
+  if (moneyRange && MoneyOutOfRange(v)) throw PastLimit(f, v);
   Value converted;
   if (!ConvertToFieldType(f.DataType(), v, converted)) {
     throw FieldValueError(f.Label(), v.AsString(), {}, {});
   }
+  if (f.DataType() == FieldType::Integer && IntegerPastLimit(v, converted)) throw PastLimit(f, v);
   if (f.Size() > 0 && converted.isText() && f.DataType() == FieldType::Text) {
     // Cut at the declared length in characters, never inside a UTF-8 sequence.
     const std::string& s = converted.text();
@@ -344,10 +368,55 @@ void Dataset::setFieldValue(Field& f, Value v) {
       throw;
     }
   }
-  modified_ = true;
-  buffer_->calcDone = false;
-  if (f.OnChange) f.OnChange(f);
-  notify(DataEvent::FieldChanged, &f);
+  // The value given first, not one its handlers set in turn, answers for what the record
+  // then holds: when a figure it makes (a line's total, a derived amount) passes what its
+  // field holds, the record goes back to what it was and this value is refused, naming it.
+  const bool first = setDepth_ == 0;
+  std::vector<Value> before;
+  const bool wasModified = modified_;
+  if (first) {
+    before = buffer_->v;
+    before[static_cast<size_t>(f.column_)] = previous;
+  }
+  Row* const edited = buffer_.get();
+  struct Depth {
+    int& d;
+    explicit Depth(int& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  } depth(setDepth_);
+  auto restore = [&] {
+    if (!first || buffer_.get() != edited || !IsEditing()) return;
+    buffer_->v = std::move(before);
+    buffer_->calcDone = false;
+    modified_ = wasModified;
+    notify(DataEvent::RecordChanged);
+  };
+  bool calculating = false;
+  try {
+    modified_ = true;
+    buffer_->calcDone = false;
+    if (f.OnChange) f.OnChange(f);
+    notify(DataEvent::FieldChanged, &f);
+    // Calculated now rather than at the next redraw, so that a figure past its limit is
+    // refused here, with the value that made it.
+    if (first && hasCalc_ && buffer_.get() == edited && IsEditing() && !buffer_->calcDone) {
+      calculating = true;
+      computeCalc(*buffer_);
+    }
+  } catch (const FieldPastLimit& e) {
+    if (!first) throw;
+    restore();
+    if (e.field() == f.Label() && e.typed() == v.AsString()) throw;
+    throw FieldPastLimit::Derived(f.Label(), v.AsString());
+  } catch (const AmountOverflow&) {
+    if (!first) throw;
+    restore();
+    throw FieldPastLimit::Derived(f.Label(), v.AsString());
+  } catch (...) {
+    // A calculation that fails for another reason leaves no value behind it either.
+    if (calculating) restore();
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -396,6 +396,7 @@ class Dataset {
   Bookmark nextId_ = 1;
   mutable const Row* ctxRow_ = nullptr;  // record being calculated or filtered
   mutable bool inCalc_ = false;
+  int setDepth_ = 0;  // field writes under way: the first is the one given, the others its handlers'
 
   bool filtered_ = false;
   FilterPredicate filter_;

@@ -61,6 +61,26 @@ class FieldValueError : public DatasetError {
   std::string field_, typed_, reasonA_, reasonE_;
 };
 
+// A value past what its field can hold: its own figures (an amount beyond the money range,
+// a number too long for its column) or the figures it makes in the record (a quantity whose
+// total no amount can hold). Refused as a value of the field that was set.
+class FieldPastLimit : public FieldValueError {
+ public:
+  using FieldValueError::FieldValueError;
+  // Refused for what it makes: the record's own fields stayed within their limits.
+  static FieldPastLimit Derived(std::string field, std::string typed) {
+    return FieldPastLimit(std::move(field), std::move(typed), "الرقم أكبر من أن تُحسب به مبالغ السطر.",
+                          "The number is too large: the amounts it makes pass what can be kept.");
+  }
+};
+
+// Arithmetic on amounts whose result passes what money can hold: a price times a quantity,
+// a sum. Refused, never wrapped or clipped.
+class AmountOverflow : public DatasetError {
+ public:
+  using DatasetError::DatasetError;
+};
+
 // The record changed in the database since it was read: the update or delete
 // was refused and nothing was written.
 class DatasetConflict : public DatasetError {

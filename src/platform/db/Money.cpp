@@ -16,7 +16,7 @@ constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 
 // A computed amount: beyond the int64 count it is an error, never a wrapped or clipped value.
 int64_t checked(i128 v) {
-  if (v > i128(kMax) || v < i128(kMin)) [[unlikely]] throw DatasetError(
+  if (v > i128(kMax) || v < i128(kMin)) [[unlikely]] throw AmountOverflow(
       "المبلغ الناتج يتجاوز الحد المسموح به للمبالغ.", "The resulting amount is beyond the range of money.");
   return static_cast<int64_t>(v);
 }

@@ -18,6 +18,7 @@
 #include "platform/db/AsciiCase.h"
 #include "platform/db/Open.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/StorageFull.h"
 
 namespace db {
 namespace {
@@ -350,7 +351,7 @@ class PgConnection final : public Connection {
     pendingControls_.clear();
     PgResult r(PQexec(conn_, text.c_str()));
     if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) {
-      err = trimmedMessage(r.r ? PQresultErrorMessage(r.r) : PQerrorMessage(conn_));
+      err = trimmedMessage(r.r ? PQresultErrorMessage(r.r) : PQerrorMessage(conn_)) + stateNote(r.r);
       if (isConflict(r.r)) noteConflict();
       if (checkLost(err)) return false;
       if (withBegin) {
@@ -720,7 +721,7 @@ class PgConnection final : public Connection {
     if (failed == steps.size()) return;
 
     const PGresult* bad = results[failed].r;
-    std::string err = trimmedMessage(bad ? PQresultErrorMessage(bad) : nullptr);
+    std::string err = trimmedMessage(bad ? PQresultErrorMessage(bad) : nullptr) + stateNote(bad);
     if (err.empty()) err = sendErr;
     if (err.empty()) err = trimmedMessage(PQerrorMessage(conn_));
     const bool statementStep = steps[failed].kind != StepKind::Begin && steps[failed].kind != StepKind::Control;
@@ -772,6 +773,11 @@ class PgConnection final : public Connection {
       return;
     }
     failFrom(k, err);
+  }
+
+  // The SQLSTATE of a failure this side tells apart by its text (a full disk).
+  static std::string stateNote(const PGresult* r) {
+    return r ? db::ResourceStateNote(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : std::string();
   }
 
   // A deadlock, or a serializable unit that another committed unit overtook.

@@ -88,6 +88,17 @@ json describe(const Component& c) {
   return node;
 }
 
+// What a caught exception says, for the log.
+std::string CaughtText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception of an unknown kind";
+  }
+}
+
 json dialogOp(int id, const DialogDecl& d) {
   json op = {{"op", "dialog"}, {"id", id}, {"kind", d.kind}, {"caption", d.caption},
              {"text", d.text}, {"default", d.defaultResult}};
@@ -307,7 +318,29 @@ struct Session::Impl {
     return json{{"op", "form.open"}, {"form", std::move(d)}};
   }
 
-  // Differences between what the browser shows and the forms now.
+  // What went wrong while the forms were drawn for the browser (a component whose values
+  // could not be written); said once after the draw.
+  bool drawFailed = false;
+  void drawFailure(const std::string& what) {
+    LogLine("session " + id + ": " + what + " could not be drawn: " + CaughtText());
+    drawFailed = true;
+  }
+  // Tells the user, in the session's language, that part of the screen could not be shown.
+  void sayDrawFailed(Session& self) {
+    if (!drawFailed) return;
+    drawFailed = false;
+    try {
+      ShowMessage(MsgKind::Error,
+                  self.pick("تعذر عرض جزء من الشاشة، ولم يُحفظ شيء بسببه. التفاصيل في سجل البرنامج.",
+                            "Part of the screen could not be shown; nothing was saved because of it. "
+                            "The details are in the program's log."));
+    } catch (...) {
+      LogLine("session " + id + ": the message about the screen could not be shown: " + CaughtText());
+    }
+  }
+
+  // Differences between what the browser shows and the forms now. A component that cannot
+  // be written is left as the browser last saw it, and the others are drawn.
   json sync() {
     json out = json::array();
     std::vector<Form*> opened;
@@ -315,10 +348,15 @@ struct Session::Impl {
     for (const auto& fp : forms) {
       Form& f = *fp;
       if (f.needsOpen()) {
-        out.push_back(openOp(f));
-        f.markSent(true);
-        snapshot(f);
-        opened.push_back(&f);
+        try {
+          json op = openOp(f);
+          out.push_back(std::move(op));
+          f.markSent(true);
+          snapshot(f);
+          opened.push_back(&f);
+        } catch (...) {
+          drawFailure("form " + f.name());
+        }
         continue;
       }
       if (!f.sent()) continue;
@@ -349,20 +387,40 @@ struct Session::Impl {
         sent.whole = whole;
         sent.wholeKnown = true;
       };
-      diff(f, true);
-      for (const auto& c : f.components()) diff(*c, false);
+      auto guarded = [&](const Component& c, bool isForm) {
+        const std::size_t mark = out.size();
+        try {
+          diff(c, isForm);
+        } catch (...) {
+          if (out.size() > mark) out.erase(out.begin() + static_cast<std::ptrdiff_t>(mark), out.end());
+          drawFailure(f.name() + "." + c.name());
+        }
+      };
+      guarded(f, true);
+      for (const auto& c : f.components()) guarded(*c, false);
     }
     // Extra ops of components (grid rows) go after the property changes.
     for (const auto& fp : forms) {
       if (!fp->sent()) continue;
       bool justOpened = std::find(opened.begin(), opened.end(), fp.get()) != opened.end();
-      for (const auto& c : fp->components()) c->afterSync(justOpened);
+      for (const auto& c : fp->components()) {
+        try {
+          c->afterSync(justOpened);
+        } catch (...) {
+          drawFailure(fp->name() + "." + c->name());
+        }
+      }
     }
     // Upload limits, for the web threads.
     std::map<std::pair<std::string, std::string>, std::int64_t> limits;
     for (const auto& fp : forms)
-      for (const auto& c : fp->components())
-        if (std::int64_t l = c->uploadLimitBytes(); l >= 0) limits[{fp->id(), c->name()}] = l;
+      for (const auto& c : fp->components()) {
+        try {
+          if (std::int64_t l = c->uploadLimitBytes(); l >= 0) limits[{fp->id(), c->name()}] = l;
+        } catch (...) {
+          drawFailure(fp->name() + "." + c->name());
+        }
+      }
     {
       std::lock_guard lk(mu);
       uploadLimits = std::move(limits);
@@ -378,6 +436,19 @@ struct Session::Impl {
     inEvent = true;
     json queued = json::array();
     std::swap(queued, ops);
+    // Whatever escapes below (it should not) leaves the session as it was before the event.
+    struct Unwind {
+      Impl& m;
+      bool nested;
+      json& queued;
+      bool done = false;
+      ~Unwind() {
+        if (done) return;
+        m.ops = std::move(queued);
+        m.inEvent = nested;
+        m.endChecks.clear();
+      }
+    } unwind{*this, nested, queued};
     const UnitOfWork& u = unitOfWork();
     auto rollback = [&] {
       try {
@@ -439,6 +510,10 @@ struct Session::Impl {
           rollback();
           failure = e.what();
           conflict = takeConflict();
+        } catch (...) {
+          rollback();
+          unknown = true;
+          conflict = takeConflict();
         }
       }
       if (conflict) {
@@ -479,9 +554,11 @@ struct Session::Impl {
     }
     endChecks = std::move(outerChecks);
     json out = sync();
+    sayDrawFailed(self);
     for (auto& op : ops) out.push_back(std::move(op));
     ops = std::move(queued);
     inEvent = nested;
+    unwind.done = true;
     if (!nested) buryClosed();
     return out;
   }
@@ -607,6 +684,8 @@ void Session::post(std::function<void()> fn) {
         runEvent(fn);
       } catch (const Refused&) {
         // logged by runEvent; nobody is waiting for a reply
+      } catch (...) {
+        LogLine("session " + impl_->id + ": posted work failed: " + CaughtText());
       }
     });
     if (impl_->manager && !impl_->scheduled) {
@@ -687,6 +766,23 @@ void Session::runEvent(const std::function<void()>& fn) {
 }
 
 void Session::process(const std::string& text) {
+  // The last line of defence: nothing a message does may end the process. What escaped
+  // the event's own handling is logged, and the browser is told its message was refused.
+  try {
+    processMessage(text);
+  } catch (...) {
+    LogLine("session " + impl_->id + ": a message failed outside its event: " + CaughtText());
+    try {
+      impl_->send(json{{"t", "refused"},
+                       {"text", pick("تعذر إتمام العملية، ولم يُحفظ شيء منها. التفاصيل في سجل البرنامج.",
+                                     "The operation could not be completed and nothing of it was saved. "
+                                     "The details are in the program's log.")}});
+    } catch (...) {
+    }
+  }
+}
+
+void Session::processMessage(const std::string& text) {
   Impl& m = *impl_;
   m.lastActive = nowTicks();
   auto refuse = [&](const std::string& why) {
@@ -729,17 +825,23 @@ void Session::process(const std::string& text) {
         std::lock_guard lk(m.mu);
         for (auto& op : startOps)
           if (op.value("op", "") != "form.open") m.pendingPush.push_back(std::move(op));
-      } catch (const std::exception& e) {
-        LogLine(std::string("session start failed: ") + e.what());
+      } catch (...) {
+        LogLine("session " + m.id + ": start failed: " + CaughtText());
       }
     }
     json ops = json::array();
     for (const auto& f : m.forms) {
       if (!f->showing()) continue;
       if (f->sent()) m.forgetForm(*f);
-      ops.push_back(m.openOp(*f));
-      f->markSent(true);
-      m.snapshot(*f);
+      try {
+        json op = m.openOp(*f);
+        ops.push_back(std::move(op));
+        f->markSent(true);
+        m.snapshot(*f);
+      } catch (...) {
+        f->markSent(false);
+        m.drawFailure("form " + f->name());
+      }
     }
     for (const auto& [id, d] : m.dialogs) ops.push_back(dialogOp(id, d.desc));
     // Opening sends the grids their rows.
@@ -748,7 +850,14 @@ void Session::process(const std::string& text) {
     m.inEvent = true;
     for (const auto& f : m.forms)
       if (f->sent())
-        for (const auto& c : f->components()) c->afterSync(true);
+        for (const auto& c : f->components()) {
+          try {
+            c->afterSync(true);
+          } catch (...) {
+            m.drawFailure(f->name() + "." + c->name());
+          }
+        }
+    m.sayDrawFailed(*this);
     m.inEvent = false;
     for (auto& op : m.ops) ops.push_back(std::move(op));
     m.ops = std::move(extra);
@@ -982,7 +1091,11 @@ bool Session::runQueued() {
     job = std::move(impl_->inbox.front());
     impl_->inbox.pop_front();
   }
-  job();
+  try {
+    job();
+  } catch (...) {
+    LogLine("session " + impl_->id + ": queued work failed: " + CaughtText());
+  }
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ui/ClientInfo.h"
+#include "platform/ui/Log.h"
 
 namespace ui {
 
@@ -158,7 +159,10 @@ class Session : public std::enable_shared_from_this<Session> {
       std::optional<R> result;
       try {
         result = work();
+      } catch (const std::exception& e) {
+        LogLine(std::string("work handed aside failed: ") + e.what());
       } catch (...) {
+        LogLine("work handed aside failed with an exception of an unknown kind");
       }
       return [then = std::move(then), result = std::move(result)]() mutable { then(std::move(result)); };
     });
@@ -181,6 +185,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::unique_ptr<Impl> impl_;
   friend class SessionManager;
   friend class testing::TestSession;  // runs queued uploads on the test's thread
+  // The work of process(), which keeps whatever this throws from its caller.
+  void processMessage(const std::string& json);
   // Worker side (SessionManager): runs one queued message; false when none was left.
   bool runQueued();
   // Closed forms are kept until the session ends instead of being freed after their

@@ -183,6 +183,8 @@ struct SessionManager::Impl {
         job();
       } catch (const std::exception& e) {
         LogLine(std::string("side work failed: ") + e.what());
+      } catch (...) {
+        LogLine("side work failed with an exception of an unknown kind");
       }
     }
   }
@@ -267,6 +269,9 @@ std::shared_ptr<Session> SessionManager::create(const std::string& id, const Cli
         raw->setModule(impl_->moduleFactory(*raw));
       } catch (const std::exception& e) {
         LogLine("session " + raw->id() + ": module could not be created: " + e.what());
+        raw->end();
+      } catch (...) {
+        LogLine("session " + raw->id() + ": module could not be created");
         raw->end();
       }
     });

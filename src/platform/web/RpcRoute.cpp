@@ -34,6 +34,9 @@ StringResponse answerRpc(Shared& shared, const Request& req, const std::string& 
   } catch (const std::exception& e) {
     shared.log("web: call " + call.name + " from " + peer + " failed: " + e.what());
     return textResponse(req, http::status::internal_server_error, "The call failed on the server.");
+  } catch (...) {
+    shared.log("web: call " + call.name + " from " + peer + " failed");
+    return textResponse(req, http::status::internal_server_error, "The call failed on the server.");
   }
   StringResponse res{static_cast<http::status>(answer.status), req.version()};
   res.set(http::field::server, "Kestrum");

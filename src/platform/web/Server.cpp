@@ -740,6 +740,8 @@ struct Server::Impl {
         if (n) shared->log("web: " + std::to_string(n) + " idle session(s) ended");
       } catch (const std::exception& e) {
         shared->log(std::string("web: idle sweep failed: ") + e.what());
+      } catch (...) {
+        shared->log("web: idle sweep failed");
       }
       lock.lock();
     }
@@ -814,6 +816,8 @@ void Server::start() {
         } catch (const std::exception& e) {
           // A handler that throws must not take the server down with it.
           im.shared->log(std::string("web: I/O handler failed: ") + e.what());
+        } catch (...) {
+          im.shared->log("web: I/O handler failed with an exception of an unknown kind");
         }
       }
     });

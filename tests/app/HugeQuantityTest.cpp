@@ -33,7 +33,7 @@ class HugeQuantityTest : public testing::TestWithParam<db::Kind> {
                "(0, '0', 'مورد عام', 'General vendor', 1), (1, 'V100', 'مورد أول', 'First vendor', 1)");
     seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'شريط', 'Strip')");
     seed->item("A", "Aspirin");
-    seed->unit("A", 1, "1", "1", "1.45");
+    seed->unit("A", 1, "1", "1.25", "1.45");
     seed->stockRow(1, "A", 0, 0, "100", "0");
     one = std::make_unique<DocSession>(*database);
     one->settings->CashCustomer = 0;
@@ -45,6 +45,11 @@ class HugeQuantityTest : public testing::TestWithParam<db::Kind> {
     one.reset();
     seed.reset();
     database.reset();
+  }
+  // The open message boxes answered, as the user's OK does.
+  void answerAll() {
+    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrOk);
+    one->t->clearMessages();
   }
   int count(const std::string& sql) { return static_cast<int>(one->scalar(sql).AsInteger()); }
   Currency money(const std::string& sql) { return one->scalar(sql).AsCurrency(); }
@@ -61,6 +66,9 @@ TEST_P(HugeQuantityTest, AQuantityWhoseFiguresPassWhatIsKeptIsRefusedAtItsCellAn
     std::function<void(TDocumentScreen&)> header;
     const char* lines;   // the stored lines of the document
     const char* stored;  // its stored net, by its number
+    const char* price = "Price";  // the column of what the line charges a unit
+    const char* unit = "1.45";    // typed there
+    const char* net = "4.35";     // 3 x the unit, by hand
   } cases[] = {
       {"till",
        [](DocSession& s) -> TDocumentScreen* {
@@ -81,7 +89,8 @@ TEST_P(HugeQuantityTest, AQuantityWhoseFiguresPassWhatIsKeptIsRefusedAtItsCellAn
          p.VendorCodeBox().Text = "V100";
          p.ResolveVendorCode();
        },
-       "Trans_b", "SELECT Net_cost FROM Trans_a WHERE Store_id = 1 AND Trans_type = 5 AND Trans_id = "},
+       "Trans_b", "SELECT Net_cost FROM Trans_a WHERE Store_id = 1 AND Trans_type = 5 AND Trans_id = ", "Cost", "1.25",
+       "3.75"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,7 +111,7 @@ TEST_P(HugeQuantityTest, AQuantityWhoseFiguresPassWhatIsKeptIsRefusedAtItsCellAn
     };
     type("Item_id", "A");
     type("Qty", "1");
-    type("Price", "1.45");
+    type(c.price, c.unit);
     ASSERT_TRUE(f->Lines().IsEditing()) << one->lastMessage();
     const ui::GridColumn* qty = f->Grid().column("Qty");
     ASSERT_NE(qty, nullptr);
@@ -110,32 +119,33 @@ TEST_P(HugeQuantityTest, AQuantityWhoseFiguresPassWhatIsKeptIsRefusedAtItsCellAn
     // anything a quantity holds.
     for (const std::string typed : {"6291000000017", "12345678901234567890"}) {
       SCOPED_TRACE(typed);
-      one->t->clearMessages();
+      answerAll();
       type("Qty", typed);
-      ASSERT_EQ(one->t->messages().size(), 1u) << "one message";
+      ASSERT_EQ(one->t->messages().size(), 1u) << "one message: " << ::testing::PrintToString(one->t->messages());
       const std::string said = one->lastMessage();
       EXPECT_EQ(said.rfind("Qty: ", 0), 0u) << said;
       EXPECT_NE(said.find("('" + typed + "')"), std::string::npos) << said;
       EXPECT_EQ(f->Grid().cellText(row, *qty), typed) << "the typing stays in the cell";
       EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C("1")) << "the line keeps its quantity";
-      EXPECT_EQ(f->Lines().FieldByName("Price").AsCurrency(), C("1.45"));
+      EXPECT_EQ(f->Lines().FieldByName(c.price).AsCurrency(), C(c.unit));
       EXPECT_EQ(f->Grid().SelectedField, "Qty") << "the cell keeps the keyboard";
       // A save of the line as it stands names the refused cell and stores nothing.
-      one->t->clearMessages();
+      answerAll();
       one->t->event(*f, "G", "gridpost");
       EXPECT_TRUE(f->Lines().IsEditing());
       EXPECT_NE(one->lastMessage().find("Qty still shows '" + typed + "'"), std::string::npos) << one->lastMessage();
       EXPECT_EQ(seed->everything(), everything) << "nothing stored";
     }
-    // The screen goes on: the quantity meant is taken and the line saved at 3 x 1.45 = 4.35.
-    one->t->clearMessages();
+    // The screen goes on: the quantity meant is taken and the line saved at 3 units (4.35 at
+    // 1.45 a strip sold, 3.75 at 1.25 bought).
+    answerAll();
     type("Qty", "3");
     one->t->event(*f, "G", "gridpost");
     EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
     EXPECT_FALSE(f->Lines().FieldByName("Item_id").AsString() == "A" && f->Lines().IsEditing()) << "saved";
     EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + c.lines), lines + 1);
     EXPECT_EQ(money(std::string("SELECT MAX(Qty) FROM ") + c.lines), C("3"));
-    EXPECT_EQ(money(c.stored + std::to_string(f->CurrentKey().Trans_id)), C("4.35"));
+    EXPECT_EQ(money(c.stored + std::to_string(f->CurrentKey().Trans_id)), C(c.net));
     one->event([&] {
       if (f->Lines().IsEditing()) f->Lines().Cancel();
       f->Close();

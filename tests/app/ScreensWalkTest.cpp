@@ -11,6 +11,7 @@
 
 #include "MainFormSession.h"
 #include "app/Wiring.h"
+#include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/session/SecUserInfo.h"
 #include "frame/admin/AskForRange.h"
 #include "frame/dialogs/CalendarForm.h"

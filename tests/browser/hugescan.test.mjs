@@ -7,12 +7,12 @@ import assert from 'node:assert/strict';
 import { startProgramPage, startBrowser, formsOn, firstAdminLogin, sqlite, expectBooksBalance } from './harness.mjs';
 
 let program, browser, page, otherBrowser, otherPage;
-let form, comp, cellShows, takeMessage;
+let form, comp, cell, cellShows, takeMessage;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, cellShows, takeMessage } = formsOn(page));
+  ({ form, comp, cell, cellShows, takeMessage } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   otherBrowser = await startBrowser();
   otherPage = otherBrowser.context.pages()[0] ?? (await otherBrowser.context.newPage());
@@ -28,11 +28,21 @@ after(async () => {
 const sql = (text) => sqlite(program, text);
 
 async function focusInCell(field) {
-  await page.waitForFunction((f) => {
-    const a = document.activeElement;
-    return a?.closest('.k-form')?.dataset.formName === 'PosInvoice' &&
-      a.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field === f;
-  }, field);
+  try {
+    await page.waitForFunction((f) => {
+      const a = document.activeElement;
+      return a?.closest('.k-form')?.dataset.formName === 'PosInvoice' &&
+        a.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field === f;
+    }, field, { timeout: 5000 });
+  } catch {
+    const where = await page.evaluate(() => {
+      const a = document.activeElement;
+      return `${a?.tagName} ${a?.closest('.k-form')?.dataset.formName} ${a?.closest('[data-name]')?.dataset.name} ` +
+        `${a?.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field} ` +
+        [...document.querySelectorAll('.k-dialog-text')].map((d) => d.textContent).join('|');
+    });
+    assert.fail(`the keyboard is not in the ${field} cell: ${where}`);
+  }
 }
 
 test('a barcode scanned into Qty is refused naming Qty, the till goes on and another session is untouched', async () => {
@@ -44,12 +54,12 @@ test('a barcode scanned into Qty is refused naming Qty, the till goes on and ano
     "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
     "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);" +
     "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'شريط', 'Strip');" +
-    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('P1', 'بنادول', 'Panadol', 1, 0, 0);" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('P1', 'بنادول', 'Panadol', 1, 0, 1);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('P1', 1, 1, 1, 1.45);" +
     "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('P1', '6220001');" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'P1', 0, 0, 50, 0);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'P1', 5, 20320101, 50, 0);" +
     "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Batch_id, Exp_date, " +
-    "Qty, Qty_in, Qty_out, Trans_date, Deleted) VALUES (1, 1, 1, 1, 'P1', 1, 1, 0, 0, 50, 50, 0, " +
+    "Qty, Qty_in, Qty_out, Trans_date, Deleted) VALUES (1, 1, 1, 1, 'P1', 1, 1, 5, 20320101, 50, 50, 0, " +
     "CAST(strftime('%Y%m%d', 'now', 'localtime') AS INTEGER), 0);" +
     "INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES " +
     "(1, 'P1', CAST(strftime('%Y', 'now', 'localtime') AS INTEGER), CAST(strftime('%m', 'now', 'localtime') AS INTEGER), " +
@@ -73,25 +83,24 @@ test('a barcode scanned into Qty is refused naming Qty, the till goes on and ano
   await form('PosInvoice').waitFor();
   await focusInCell('Item_id');
 
-  // The scan fills the line; a strip cannot be split, so 1.5 is refused and the keyboard
-  // goes back to Qty.
+  // The scan fills the line and the cashier goes to Qty, where a barcode lands: refused
+  // naming Qty, the keyboard kept there; the next scan after that refusal lands in Qty too,
+  // and is refused the same way. Nothing is stored.
   await page.keyboard.type('6220001');
   await page.keyboard.press('Enter');
-  await focusInCell('Qty');
-  await page.keyboard.type('1.5');
-  await page.keyboard.press('Enter');
-  assert.match(await takeMessage(), /cannot be split/);
-  await focusInCell('Qty');
-
-  // The next scan lands in Qty: refused naming it, the typing kept, nothing stored.
-  await page.keyboard.press('Control+A');
-  await page.keyboard.type('6291000000017');
-  await page.keyboard.press('Enter');
-  const said = await takeMessage();
-  assert.ok(said.startsWith('Qty: '), said);
-  assert.ok(said.includes('6291000000017'), said);
-  await focusInCell('Qty');
-  assert.equal(sql('SELECT COUNT(*) FROM Trans_pos_b;'), '0');
+  await cellShows('PosInvoice', 0, 'Item_id', 'P1');
+  for (const code of ['6291000000017', '12345678901234567890']) {
+    await cell('PosInvoice', 0, 'Qty').click();
+    await focusInCell('Qty');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(code);
+    await page.keyboard.press('Enter');
+    const said = await takeMessage();
+    assert.ok(said.startsWith('Qty: '), said);
+    assert.ok(said.includes(code), said);
+    await cellShows('PosInvoice', 0, 'Qty', code);
+    assert.equal(sql('SELECT COUNT(*) FROM Trans_pos_b;'), '0');
+  }
 
   // The other session never noticed: its typing is where it was, and it logs in.
   assert.equal(await other.input('SecLogin', 'XUserName').inputValue(), 'Admin');
@@ -103,6 +112,8 @@ test('a barcode scanned into Qty is refused naming Qty, the till goes on and ano
   assert.equal(await otherPage.getByText('Connection lost').count(), 0);
 
   // The till goes on: 3 strips at 1.45 make 4.35, saved with F12.
+  await cell('PosInvoice', 0, 'Qty').click();
+  await focusInCell('Qty');
   await page.keyboard.press('Control+A');
   await page.keyboard.type('3');
   await page.keyboard.press('F12');

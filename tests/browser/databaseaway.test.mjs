@@ -1,9 +1,9 @@
-// A pharmacy on PostgreSQL whose database server stops for a while: a new browser's page
-// comes within seconds, and every login tried meanwhile (the Log in button, or a name and
-// password typed and Enter, in a login opened before or after the server stopped) is answered
-// within seconds in the session's language that the database cannot be reached. Once the
-// server is back the same login goes through. Runs a PostgreSQL cluster of its own, which it
-// stops and starts.
+// A pharmacy on PostgreSQL whose database server goes away for a while, stopped or paused
+// (there but answering nothing): a new browser's page comes within seconds, and every login
+// tried meanwhile (the Log in button, or a name and password typed and Enter, in a login
+// opened before or after the server went away) is answered within seconds in the session's
+// language that the database cannot be reached. Once the server is back the same login goes
+// through. Runs a PostgreSQL cluster of its own, which it stops, pauses and starts again.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -25,8 +25,10 @@ const unreachable = {
   en: /^The database cannot be reached: its server does not answer or refused the connection\./,
   ar: /^تعذر الوصول إلى قاعدة البيانات: خادمها لا يستجيب أو رفض الاتصال\./,
 };
-// An answer comes within this long while the database is away.
-const promptly = 5000;
+// An answer, and a new page, come within this long while the database is away (a connection
+// attempt to a server that answers nothing is given up after four seconds).
+const promptly = 6000;
+const pageComes = 8000;
 
 let cluster; // { dir, port }
 let program, browser, page;
@@ -35,6 +37,21 @@ const others = [];
 function asPostgres(args) {
   const cmd = process.getuid?.() === 0 ? ['runuser', ['-u', 'postgres', '--', ...args]] : [args[0], args.slice(1)];
   return execFileSync(cmd[0], cmd[1], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+}
+
+// The cluster's processes, stopped where they stand while it is paused.
+let paused = [];
+
+function pauseCluster() {
+  const postmaster = readFileSync(join(cluster.dir, 'data', 'postmaster.pid'), 'utf8').split('\n')[0].trim();
+  const children = execFileSync('ps', ['-o', 'pid=', '--ppid', postmaster], { encoding: 'utf8' }).split(/\s+/).filter(Boolean);
+  paused = [postmaster, ...children].map(Number);
+  for (const pid of paused) process.kill(pid, 'SIGSTOP');
+}
+
+function resumeCluster() {
+  for (const pid of paused) process.kill(pid, 'SIGCONT');
+  paused = [];
 }
 
 function startCluster() {
@@ -89,6 +106,7 @@ before(async () => {
 });
 
 after(async () => {
+  if (paused.length) resumeCluster();
   for (const o of others) await o.close().catch(() => {});
   await browser?.close();
   await program?.stop();
@@ -133,7 +151,13 @@ async function typeLogin(pg) {
   await pg.keyboard.press('Enter');
 }
 
-test('while the database is away every login is answered within seconds, in the session\'s language', { skip, timeout: 180000 }, async () => {
+const ways = [
+  { how: 'stopped', away: stopCluster, back: startCluster },
+  { how: 'paused', away: pauseCluster, back: resumeCluster },
+];
+
+for (const { how, away, back } of ways)
+test(`while the database server is ${how} every login is answered within seconds, in the session's language`, { skip, timeout: 240000 }, async () => {
   // Sessions whose login was opened while the database was there, one per language.
   const early = {};
   for (const lang of ['en', 'ar']) {
@@ -151,7 +175,7 @@ test('while the database is away every login is answered within seconds, in the 
     early[lang] = pg;
   }
   // The language chosen last (Arabic) is this computer's: sessions start in it from now on.
-  stopCluster();
+  away();
   try {
     for (const lang of ['en', 'ar']) {
       const pg = early[lang];
@@ -164,9 +188,9 @@ test('while the database is away every login is answered within seconds, in the 
       const { form, comp } = formsOn(pg);
       const load = await timed(async () => {
         await pg.goto(program.url);
-        await comp('MainForm', 'btnLogin').waitFor({ timeout: promptly });
+        await comp('MainForm', 'btnLogin').waitFor({ timeout: 30000 });
       });
-      assert.ok(load.ms < promptly, `${lang}: the page came in ${load.ms} ms`);
+      assert.ok(load.ms < pageComes, `${lang}: the page came in ${load.ms} ms`);
       assert.match(await promptAnswer(pg), unreachable[lang], `${lang}: the page says why it has no database`);
       // The Log in button.
       await comp('MainForm', 'btnLogin').click();
@@ -183,7 +207,7 @@ test('while the database is away every login is answered within seconds, in the 
       }
     }
   } finally {
-    startCluster();
+    back();
   }
 
   // The server is back: the login opened before it stopped goes through.

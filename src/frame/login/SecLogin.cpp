@@ -1,5 +1,6 @@
 #include "frame/login/SecLogin.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "frame/security/SecRecords.h"
 #include "frame/security/SetupKey.h"
 #include "frame/security/UserSecurity.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
@@ -205,7 +207,12 @@ void TSecLogin::btnOkClick() {
   }
   // A database that does not answer refuses no one: the person reads that it cannot be
   // reached, and the attempt is not counted against the name.
-  const TAccountCheck account = m->UserSecurity->PrepareAccountCheck(name, TodayIntDate());
+  TAccountCheck account;
+  {
+    // A server that stopped answering (paused, out of the network) is not waited for.
+    db::ScopedAnswerLimit limit(std::chrono::seconds(3));
+    account = m->UserSecurity->PrepareAccountCheck(name, TodayIntDate());
+  }
   if (!account.error.empty()) {
     ui::LogLine("Login from " + address + " for user name \"" + LogSafe(name) +
                 "\" not checked: the database could not be read: " + account.error);

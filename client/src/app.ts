@@ -30,6 +30,8 @@ export class App {
   private inFlight = new Map<number, { timer: string; busy: boolean }>();
   private busyTimer = 0;
   private waiting = 0;
+  // Where the band of the page that carries the windows ends (see measureBand).
+  private bandBottom = 0;
 
   constructor(private desktop: HTMLElement) {
     const layer = document.createElement('div');
@@ -55,7 +57,10 @@ export class App {
     this.conn = new Connection((m) => this.receive(m), (s) => this.connState(s));
     document.addEventListener('keydown', (e) => this.pageKey(e));
     document.addEventListener('focusin', (e) => this.keepFocus(e));
-    window.addEventListener('resize', () => this.forms.forEach((f) => (f.props.position === 'fill' ? f.attached() : f.fit())));
+    window.addEventListener('resize', () => {
+      this.bandBottom = this.measureBand();
+      this.forms.forEach((f) => (f.props.position === 'fill' && f.isDesk() ? f.attached() : f.fit()));
+    });
   }
 
   start(): void {
@@ -172,6 +177,7 @@ export class App {
         console.error('kestrum: could not apply', op, e);
       }
     }
+    this.followBand();
     // The control that had the keyboard was disabled, hidden or taken away (Add disables
     // itself as the new record starts): the focus goes to the first field to type in.
     const now = document.activeElement;
@@ -205,8 +211,11 @@ export class App {
         this.form(op.form)?.apply(op.props ?? {});
         break;
       case 'set': {
-        const c = this.form(op.form)?.find(op.comp);
+        const f = this.form(op.form);
+        const c = f?.find(op.comp);
         c?.apply(op.props ?? {});
+        // A panel of the page's band shown: it drops down over the windows.
+        if (f && c && op.props?.visible === true && this.dropsOf(f).includes(op.comp)) this.drop(f, [c.el]);
         break;
       }
       case 'grid.rows': {
@@ -278,15 +287,28 @@ export class App {
   private openForm(desc: FormDesc): void {
     const old = this.form(desc.id);
     if (old) this.dropForm(old);
-    const f = new FormView({ send: (fm, c, e, a) => this.send(fm, c, e, a), rtl: () => this.rtl(), raise: (x) => this.raise(x) }, desc);
+    const f = new FormView({
+      send: (fm, c, e, a) => this.send(fm, c, e, a),
+      rtl: () => this.rtl(),
+      raise: (x, t) => this.raise(x, t),
+      areaTop: (x) => this.areaTop(x),
+    }, desc);
     if (f.props.modal) {
       f.backdrop = document.createElement('div');
       f.backdrop.className = 'k-modal-shade';
       this.desktop.appendChild(f.backdrop);
     }
-    this.desktop.appendChild(f.el);
-    this.forms.push(f);
+    // The page that carries the windows lies under them all.
+    if (f.isDesk()) {
+      this.desktop.prepend(f.el);
+      this.forms.unshift(f);
+    } else {
+      this.drop(null, []);
+      this.desktop.appendChild(f.el);
+      this.forms.push(f);
+    }
     f.attached();
+    if (f.isDesk()) this.followBand();
     if (f.props.visible === false) f.el.classList.add('k-hidden');
     this.restack();
     if (!this.dialogs.refocus()) f.focusFirst();
@@ -328,7 +350,20 @@ export class App {
     f.backdrop?.remove();
   }
 
-  raise(f: FormView): void {
+  raise(f: FormView, target: EventTarget | null = null): void {
+    // The page under the windows never comes over them: a press on a button of its band
+    // drops down the band's open panel (over the windows), a press elsewhere on the page puts
+    // the panel back under them.
+    if (f.isDesk()) {
+      if (!(target instanceof Element)) return;
+      const drops = this.dropsOf(f).map((n) => f.find(n)?.el).filter((el): el is HTMLElement => !!el);
+      if (drops.some((el) => el.contains(target))) return;
+      const button = target.closest('button, .k-button');
+      const inBand = !!button && this.bandOf(f).some((el) => el.contains(button));
+      this.drop(f, inBand ? drops.filter((el) => !el.classList.contains('k-hidden')) : []);
+      return;
+    }
+    this.drop(null, []);
     const top = this.forms[this.forms.length - 1];
     if (top === f) return;
     // A modal form keeps the forms under it from coming to the front.
@@ -339,15 +374,69 @@ export class App {
     f.post('', 'activate');
   }
 
-  // Forms that stay on top (a transfer's box) are stacked above the others, in their order.
+  // Forms that stay on top (a transfer's box) are stacked above the others, in their order;
+  // the page that carries the windows lies under them all. It makes no stacking level of its
+  // own, so that a panel dropped down from its band can lie over the windows.
   private restack(): void {
-    const active = this.forms[this.forms.length - 1];
-    const stacked = [...this.forms.filter((f) => !f.props.onTop), ...this.forms.filter((f) => f.props.onTop)];
+    const active = [...this.forms].reverse().find((f) => !f.isDesk()) ?? this.forms[this.forms.length - 1];
+    const desks = this.forms.filter((f) => f.isDesk());
+    const others = this.forms.filter((f) => !f.isDesk());
+    const stacked = [...others.filter((f) => !f.props.onTop), ...others.filter((f) => f.props.onTop)];
+    for (const f of desks) {
+      f.el.style.zIndex = '';
+      f.el.classList.toggle('k-active-form', f === active);
+    }
     stacked.forEach((f, i) => {
       f.el.style.zIndex = String(10 + i * 2);
       if (f.backdrop) f.backdrop.style.zIndex = String(9 + i * 2);
       f.el.classList.toggle('k-active-form', f === active);
     });
+  }
+
+  private desk(): FormView | undefined {
+    return this.forms.find((f) => f.isDesk() && !f.closed);
+  }
+
+  private bandOf(f: FormView): HTMLElement[] {
+    return ((f.props.band ?? []) as string[]).map((n) => f.find(n)?.el).filter((el): el is HTMLElement => !!el);
+  }
+
+  private dropsOf(f: FormView): string[] {
+    return (f.props.drops ?? []) as string[];
+  }
+
+  // The panels of the band drawn over the windows (none: every panel back in the page).
+  private drop(f: FormView | null, panels: HTMLElement[]): void {
+    this.desktop.querySelectorAll('.k-dropped').forEach((el) => {
+      if (!panels.includes(el as HTMLElement)) el.classList.remove('k-dropped');
+    });
+    if (f) for (const el of panels) el.classList.add('k-dropped');
+  }
+
+  // The lowest edge of the band's visible parts, in the viewport.
+  private measureBand(): number {
+    const f = this.desk();
+    if (!f) return 0;
+    let bottom = 0;
+    for (const el of this.bandOf(f)) {
+      if (el.offsetParent === null) continue;
+      bottom = Math.max(bottom, Math.ceil(el.getBoundingClientRect().bottom));
+    }
+    return bottom;
+  }
+
+  private areaTop(f: FormView): number {
+    const d = this.desk();
+    return d && d !== f ? this.measureBand() : 0;
+  }
+
+  // The band grew or shrank (the button row shown at a login, a narrower window wrapping
+  // it): every window is placed below it again.
+  private followBand(): void {
+    const bottom = this.measureBand();
+    if (bottom === this.bandBottom) return;
+    this.bandBottom = bottom;
+    for (const f of this.forms) if (!f.isDesk()) f.fit();
   }
 
   // --- the page ------------------------------------------------------------------------

@@ -33,7 +33,17 @@ class Unknown extends Control {
 export interface FormOwner {
   send(form: string, comp: string, ev: string, args: Record<string, unknown>): void;
   rtl(): boolean;
-  raise(f: FormView): void;
+  raise(f: FormView, target: EventTarget | null): void;
+  // The top of the part of the page windows are laid out in: below the page's band (its top
+  // bar and button row), which stays in reach.
+  areaTop(f: FormView): number;
+}
+
+// The part of the viewport a window may take.
+interface Area {
+  top: number;
+  width: number;
+  height: number;
 }
 
 export class FormView extends Control implements Host {
@@ -106,7 +116,7 @@ export class FormView extends Control implements Host {
     this.bodyEl.className = 'k-form-body';
     el.append(this.title, this.bodyEl);
     this.title.addEventListener('pointerdown', (e) => this.drag(e));
-    el.addEventListener('pointerdown', () => this.owner.raise(this), true);
+    el.addEventListener('pointerdown', (e) => this.owner.raise(this, e.target), true);
     el.addEventListener('keydown', (e) => this.formKey(e));
     el.addEventListener('focusin', (e) => {
       if (e.target instanceof HTMLElement && e.target !== el) this.lastFocus = e.target;
@@ -140,56 +150,74 @@ export class FormView extends Control implements Host {
     if (!first && ('left' in p || 'top' in p) && this.props.position === 'design') this.place();
   }
 
+  // A page that carries the other windows (the main form): see the band.
+  isDesk(): boolean {
+    return Array.isArray(this.props.band) && this.props.band.length > 0;
+  }
+
+  // Where this window may be: the viewport below the band of the page under it.
+  area(): Area {
+    const width = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+    const top = this.isDesk() ? 0 : Math.min(this.owner.areaTop(this), Math.max(0, vh - 120));
+    return { top, width, height: vh - top };
+  }
+
   private size(): void {
     const p = this.props;
     const s = this.el.style;
+    const a = this.area();
     this.el.classList.toggle('k-fill', p.position === 'fill');
+    // A window never outgrows its part of the viewport; its body scrolls or shrinks instead.
+    s.maxHeight = `${a.height}px`;
     if (p.position === 'fill') {
       s.width = s.height = '';
+      s.top = `${a.top}px`;
       return;
     }
-    // A window never outgrows the browser's viewport; its body scrolls or shrinks instead.
-    const vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
-    s.width = p.w > 0 ? `${Math.min(p.w, vw)}px` : '';
-    s.height = p.h > 0 ? `${Math.min(p.h, vh)}px` : '';
+    s.width = p.w > 0 ? `${Math.min(p.w, a.width)}px` : '';
+    s.height = p.h > 0 ? `${Math.min(p.h, a.height)}px` : '';
   }
 
-  // The browser's window changed size: the window is sized and placed in it again.
+  // The browser's window (or the band above the windows) changed size: the window is sized
+  // and placed in its part of the viewport again.
   fit(): void {
-    if (this.props.position === 'fill') return;
     this.size();
-    const vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+    if (this.props.position === 'fill') return;
+    const a = this.area();
     const r = this.el.getBoundingClientRect();
-    if (r.right > vw) this.el.style.left = `${Math.max(0, vw - r.width)}px`;
-    if (r.bottom > vh) this.el.style.top = `${Math.max(0, vh - r.height)}px`;
+    if (r.right > a.width) this.el.style.left = `${Math.max(0, a.width - r.width)}px`;
+    if (r.bottom > a.top + a.height) this.el.style.top = `${Math.max(a.top, a.top + a.height - r.height)}px`;
+    else if (r.top < a.top) this.el.style.top = `${a.top}px`;
   }
 
   // Placed once it is in the page (centred forms need their size).
   place(): void {
     const p = this.props;
     if (p.position === 'fill') return;
-    const vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
+    const a = this.area();
     const w = this.el.offsetWidth, h = this.el.offsetHeight;
     let left: number, top: number;
     if (p.position === 'design') {
       left = p.left ?? 0;
       top = p.top ?? 0;
-      if (this.rtl()) left = vw - w - left;
+      if (this.rtl()) left = a.width - w - left;
     } else {
-      left = (vw - w) / 2;
-      top = Math.max(0, (vh - h) / 3);
+      left = (a.width - w) / 2;
+      top = a.top + Math.max(0, (a.height - h) / 3);
     }
-    this.el.style.left = `${Math.max(0, Math.min(left, vw - 40))}px`;
-    this.el.style.top = `${Math.max(0, Math.min(top, vh - 30))}px`;
+    this.el.style.left = `${Math.max(0, Math.min(left, a.width - 40))}px`;
+    this.el.style.top = `${Math.max(a.top, Math.min(top, a.top + a.height - 30))}px`;
   }
 
   private drag(e: PointerEvent): void {
     if (this.props.position === 'fill' || (e.target as HTMLElement).closest('button')) return;
     const x0 = e.clientX - this.el.offsetLeft, y0 = e.clientY - this.el.offsetTop;
     this.title.setPointerCapture(e.pointerId);
+    // A window is not dragged over the band that stays in reach.
+    const top = this.area().top;
     const move = (m: PointerEvent) => {
       this.el.style.left = `${Math.max(-this.el.offsetWidth + 60, m.clientX - x0)}px`;
-      this.el.style.top = `${Math.max(0, m.clientY - y0)}px`;
+      this.el.style.top = `${Math.max(top, m.clientY - y0)}px`;
     };
     const up = () => {
       this.title.removeEventListener('pointermove', move);

@@ -158,7 +158,11 @@ for (const rtl of [false, true]) {
           check('C7', 'Arrange items by name'), check('C8', 'Items to be requested')],
     };
     await open(rtl, 420, 400, { name: 'pnl', type: 'panel', props: { align: 'client' }, children: [options, grid] });
-    const shown = await page.evaluate(() => {
+    // A title is never squeezed into a broken word: where the columns cannot all fit, the grid
+    // scrolls sideways, and each title shows whole at one end of the scroll or the other.
+    const look = (end) => page.evaluate((toEnd) => {
+      const scroller = document.querySelector('.k-form .k-grid-scroll');
+      scroller.scrollLeft = toEnd ? (document.documentElement.dir === 'rtl' ? -1 : 1) * scroller.scrollWidth : 0;
       const whole = (el) => {
         const range = document.createRange();
         range.selectNodeContents(el);
@@ -176,7 +180,9 @@ for (const rtl of [false, true]) {
         titles: [...document.querySelectorAll('.k-form .k-th')].map((th) => [th.textContent, whole(th)]),
         options: [...document.querySelectorAll('.k-form .k-checkbox')].map((c) => [c.textContent, whole(c)]),
       };
-    });
+    }, end);
+    const [start, far] = [await look(false), await look(true)];
+    const shown = { ...start, titles: start.titles.map(([t, w], i) => [t, w || far.titles[i][1]]) };
     assert.deepEqual(shown.titles, titles.map((t) => [t, true]));
     assert.ok(shown.options.every(([, w]) => w), JSON.stringify(shown.options));
     assert.equal(shown.options.length, 4);

@@ -2,7 +2,9 @@
 // reports browser, in English and Arabic, at 1280×800 and 1024×768, as the browser lays it out: no visible control outside its window or the
 // viewport, no two texts drawn over each other, each caption in the row of its box on the
 // reading side, no button, caption or grid column title whose text is cut, and every input
-// named for assistive technology. A screenshot of each screen and language is kept under build/layout/.
+// named for assistive technology. At those sizes and 768 wide too, no window over the main
+// form's top bar and button row, no grid title with a word broken over two lines, and no date
+// or figure in a grid cut short. A screenshot of each screen and language is kept under build/layout/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -18,11 +20,13 @@ const shots = join(root, process.env.KESTRUM_BUILD_DIR ?? 'build', 'layout');
 // one); "shop" and "reports" in the list take those in.
 const only = process.env.KESTRUM_LAYOUT_ONLY?.split(',');
 const sizes = [{ width: 1280, height: 800 }, { width: 1024, height: 768 }];
+// A tablet held upright: the grids and the main form's band are looked at there too.
+const narrow = { width: 768, height: 1024 };
 
 // One document of each kind, with long names, so that each screen's header is seen filled.
 const line = (table, type, id, qtyField) =>
   `INSERT INTO ${table} (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, ` +
-  `Unit_qty, Qty, ${qtyField}, Cost, Price) VALUES (1, ${type}, ${id}, 1, 'A1', 0, 20261201, 0, 1, 1, 2, 2, 20, 30);`;
+  `Unit_qty, Qty, ${qtyField}, Cost, Price) VALUES (1, ${type}, ${id}, 1, 'A1', 0, 20261201, 20271231, 1, 1, 2, 2, 20, 30);`;
 const documents =
   "INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (2, 'مستودع الفرع الشمالي', 'North branch store');" +
   "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES " +
@@ -69,9 +73,9 @@ before(async () => {
     // An item in stock, with a long name.
     "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date, Visible_inWebPage, WebSitePrice) VALUES " +
-    "('A1', 'أسبرين أقراص مغلفة ١٠٠ ملغ للأطفال', 'Aspirin coated tablets 100 mg for children', 1, 0, 0, 1, 30);" +
+    "('A1', 'أسبرين أقراص مغلفة ١٠٠ ملغ للأطفال', 'Aspirin coated tablets 100 mg for children', 1, 0, 1, 1, 30);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 20, 30);" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 0, 1250, 0);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'A1', 0, 20271231, 1250, 0);" +
     documents);
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
@@ -93,8 +97,9 @@ async function takeStore() {
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
 }
 
-// What is wrong with the layout of the top window, as texts (none when it reads well).
-function layoutFaults() {
+// What is wrong with the layout of the top window, as texts (none when it reads well); only
+// the band and the grids when `gridsOnly`.
+function layoutFaults(gridsOnly = false) {
   const forms = [...document.querySelectorAll('.k-form')];
   const f = forms[forms.length - 1];
   const faults = [];
@@ -106,6 +111,36 @@ function layoutFaults() {
     const r = el.getBoundingClientRect();
     return r.width > 0 && r.height > 0;
   };
+  const overlap = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 1 && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 1;
+  // The main form's top bar and button row stay in reach: no window lies over them.
+  for (const band of document.querySelectorAll('.k-form[data-form-name="MainForm"] :is([data-name="pnlTop"], [data-name="PF1"])'))
+    if (f.dataset.formName !== 'MainForm' && visible(band) && overlap(band.getBoundingClientRect(), fr))
+      faults.push(`the window over the main form's ${band.dataset.name}`);
+  // A grid's titles break only between words, and its dates and figures show whole.
+  for (const grid of f.querySelectorAll('.k-form-body .k-grid')) {
+    if (!visible(grid)) continue;
+    const sr = grid.querySelector('.k-grid-scroll').getBoundingClientRect();
+    const inSight = (r) => r.left >= sr.left - 1 && r.right <= sr.right + 1;
+    for (const th of grid.querySelectorAll('.k-th')) {
+      const text = th.firstChild;
+      if (!text || text.nodeType !== Node.TEXT_NODE || !inSight(th.getBoundingClientRect())) continue;
+      // (A line may break between words, or after a slash that joins two.)
+      for (const m of text.data.matchAll(/[^\s/]+\/?/g)) {
+        const range = document.createRange();
+        range.setStart(text, m.index);
+        range.setEnd(text, m.index + m[0].length);
+        const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+        if (lines.size > 1) faults.push(`the word ${m[0]} of the column title ${th.textContent.trim()} of ${name(grid)} is broken`);
+      }
+    }
+    for (const td of grid.querySelectorAll('.k-tr .k-td')) {
+      const t = td.textContent.trim();
+      // A date or a figure: digits (Arabic-Indic too) with their separators.
+      if (!/^[-+]?[0-9٠-٩][0-9٠-٩.,٫٬/ -]*$/.test(t) || !inSight(td.getBoundingClientRect())) continue;
+      if (td.scrollWidth > td.clientWidth + 1) faults.push(`${t} in the column ${td.dataset.field} of ${name(grid)} is cut`);
+    }
+  }
+  if (gridsOnly) return faults;
   // Inside a part that scrolls (a list, a tab sheet), a control may lie out of sight.
   const scrolled = (el) => {
     for (let p = el.parentElement; p && p !== f; p = p.parentElement) {
@@ -238,6 +273,9 @@ async function lookAt(pg, lang, faults) {
     await pg.waitForTimeout(100);
     for (const f of await pg.evaluate(layoutFaults)) faults.push(`${lang} ${size.width}x${size.height} ${formName}: ${f}`);
   }
+  await pg.setViewportSize(narrow);
+  await pg.waitForTimeout(150);
+  for (const f of await pg.evaluate(layoutFaults, true)) faults.push(`${lang} ${narrow.width}x${narrow.height} ${formName}: ${f}`);
   await pg.setViewportSize(sizes[0]);
   await pg.screenshot({ path: join(shots, `${formName}-${lang}.png`) });
   return formName;

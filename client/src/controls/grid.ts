@@ -44,8 +44,26 @@ function cellAlign(align: string, rtl: boolean): string {
   return align;
 }
 const WINDOW = 100;
-// The narrowest a column becomes when the grid shrinks its columns to fit.
+// The narrowest a column of names becomes when the grid shrinks its columns to fit.
 const MIN_COL_W = 44;
+// A cell's and a title's padding and border, and a pixel or two the text's measure misses.
+const CELL_EXTRA = 16;
+
+// A date or a figure shown as text (an expiry formatted by the query): digits, Arabic-Indic
+// too, with their separators.
+const looksLikeFigure = /^[-+]?[0-9٠-٩][0-9٠-٩.,٫٬/ -]*$/;
+
+// The width of a text in an element's font.
+const measurer = document.createElement('canvas').getContext('2d');
+function textWidth(text: string, font: string): number {
+  if (!measurer || !text) return 0;
+  measurer.font = font;
+  return Math.ceil(measurer.measureText(text).width);
+}
+function fontOf(el: Element): string {
+  const c = getComputedStyle(el);
+  return `${c.fontStyle} ${c.fontWeight} ${c.fontSize} ${c.fontFamily}`;
+}
 
 export class Grid extends Control {
   private head = document.createElement('div');
@@ -56,6 +74,10 @@ export class Grid extends Control {
   private asked = new Set<number>(); // window starts asked for and not yet answered
   private cols: { col: Column; index: number }[] = [];
   private template = '';
+  // What each shown column needs so that nothing a person must read is cut: its title's
+  // longest word, and in a column of dates or numbers the widest value drawn so far.
+  private needs: number[] = [];
+  private cellFont = '';
   private fitObserver: ResizeObserver | null = null;
   private editor: Editor | null = null;
   private renderQueued = false;
@@ -137,10 +159,14 @@ export class Grid extends Control {
       );
       this.rowEls.forEach((r) => r.remove());
       this.rowEls.clear();
+      this.needs = [];
       this.fitColumns();
     }
     if ('titleColor' in p) this.head.style.backgroundColor = p.titleColor || '';
-    if ('titleFont' in p) applyFont(this.head, p.titleFont);
+    if ('titleFont' in p) {
+      applyFont(this.head, p.titleFont);
+      this.fitColumns();
+    }
     // New rows on the server: what is held is stale. The server usually sends the window
     // around the current row in the same reply (with reset); otherwise the rows in view are
     // asked for again when drawing.
@@ -181,17 +207,57 @@ export class Grid extends Control {
     });
   }
 
+  // The titles' needs, measured once the grid is in the page (their font is known then).
+  private titleNeeds(): number[] {
+    const ths = [...this.head.children] as HTMLElement[];
+    if (!ths.length || !this.head.isConnected) return [];
+    const font = fontOf(ths[0]);
+    return this.cols.map(({ col }, i) => {
+      // A line may break between words, or after a slash that joins two ("Invoice/Return").
+      const words = (ths[i]?.textContent ?? col.title).split(/\s+|(?<=\/)/);
+      return Math.max(0, ...words.map((w) => textWidth(w, font))) + CELL_EXTRA;
+    });
+  }
+
+  // A date or number drawn in a cell: its column widens when the value would not fit whole.
+  private measureCell(i: number, text: string, td: HTMLElement): void {
+    if (!text) return;
+    if (!this.cellFont) this.cellFont = fontOf(td);
+    const need = textWidth(text, this.cellFont) + CELL_EXTRA;
+    if (need > (this.needs[i] ?? 0)) {
+      this.needs[i] = need;
+      this.widen = true;
+    }
+  }
+  private widen = false;
+
   // Columns keep their designed widths while they fit. In a grid narrower than their sum
-  // (a small screen, a tablet) every column gives up the same share of its width, down to a
-  // least that still shows a few characters, so that the last columns (a line's total) stay
-  // in sight; only when even that does not fit does the grid scroll sideways.
+  // (a small screen, a tablet) the columns of names give up the same share of their width,
+  // down to a least that still shows a few characters, so that the last columns (a line's
+  // total) stay in sight; a column never becomes narrower than its title's longest word, nor
+  // a column of dates or money than its widest value: those are never cut. Only when even
+  // that does not fit does the grid scroll sideways.
   private fitColumns(): void {
-    const designed = this.cols.map(({ col }) => (col.w > 0 ? col.w : 100));
-    const sum = designed.reduce((a, b) => a + b, 0);
+    const titles = this.titleNeeds();
+    const need = this.cols.map((_, i) => Math.max(titles[i] ?? 0, this.needs[i] ?? 0));
+    const designed = this.cols.map(({ col }, i) => Math.max(col.w > 0 ? col.w : 100, need[i]));
+    const least = designed.map((w, i) => Math.max(Math.min(w, MIN_COL_W), need[i]));
     const room = this.scroller.clientWidth;
-    const widths = room > 0 && sum > room
-      ? designed.map((w) => Math.max(Math.min(w, MIN_COL_W), Math.floor((w * room) / sum)))
-      : designed;
+    let widths = designed;
+    if (room > 0 && designed.reduce((a, b) => a + b, 0) > room) {
+      // The columns held at their least take it; the others share what is left.
+      const held = new Set<number>();
+      let scale = 1;
+      for (let round = 0; round <= designed.length; round++) {
+        const fixed = [...held].reduce((a, i) => a + least[i], 0);
+        const free = designed.reduce((a, w, i) => (held.has(i) ? a : a + w), 0);
+        scale = free > 0 ? Math.max(0, room - fixed) / free : 0;
+        const more = designed.findIndex((w, i) => !held.has(i) && Math.floor(w * scale) < least[i]);
+        if (more < 0) break;
+        for (let i = 0; i < designed.length; i++) if (!held.has(i) && Math.floor(designed[i] * scale) < least[i]) held.add(i);
+      }
+      widths = designed.map((w, i) => (held.has(i) ? least[i] : Math.max(least[i], Math.floor(w * scale))));
+    }
     const template = widths.map((w) => `${w}px`).join(' ') + ' 1fr';
     if (template === this.template) return;
     this.template = template;
@@ -238,6 +304,10 @@ export class Grid extends Control {
       this.fillRow(el, i, data);
     }
     if (missing >= 0) this.fetch(Math.max(0, missing - 20));
+    if (this.widen) {
+      this.widen = false;
+      this.fitColumns();
+    }
     if (this.editor && !this.rowEls.has(this.editor.row)) this.closeEditor(false);
     this.revealCell();
   }
@@ -289,6 +359,7 @@ export class Grid extends Control {
         td.classList.add('k-td-check');
       } else {
         td.textContent = data?.c[index] ?? '';
+        if (col.kind === 'number' || col.kind === 'date' || looksLikeFigure.test(td.textContent)) this.measureCell(cells.length, td.textContent, td);
       }
       if (i === this.cur && col.field === this.field) td.classList.add('k-cell');
       cells.push(td);

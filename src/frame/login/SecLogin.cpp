@@ -1,5 +1,6 @@
 #include "frame/login/SecLogin.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "frame/security/SecRecords.h"
 #include "frame/security/SetupKey.h"
 #include "frame/security/UserSecurity.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
@@ -84,7 +86,12 @@ TSecLogin::TSecLogin() {
                 "printed at start."},
                {8, "أغلقت نافذة الدخول بعد ثلاث محاولات خاطئة.", "The login was closed after three failed attempts."},
                {9, "اكتب كلمة المرور الجديدة في \"كلمة المرور\" ثم مرة أخرى في \"تأكيد كلمة المرور\".",
-                "Type the new password in \"Password\" and again in \"Confirm password\"."}});
+                "Type the new password in \"Password\" and again in \"Confirm password\"."},
+               {10,
+                "تعذر الوصول إلى قاعدة البيانات: خادمها لا يستجيب أو رفض الاتصال. لم يتغير شيء؛ أعد المحاولة بعد قليل. "
+                "التفاصيل في سجل البرنامج.",
+                "The database cannot be reached: its server does not answer or refused the connection. Nothing was "
+                "changed; try again in a moment. The details are in the program's log."}});
 
   FormCap = &add<ui::Panel>("FormCap");
   FormCap->Alignment = ui::Align::Top;
@@ -150,19 +157,28 @@ void TSecLogin::showConfirm(bool on) {
   XSetupKey->Text.clear();
 }
 
-void TSecLogin::formShow() {
+bool TSecLogin::openDatabase() {
   TUniMainModule* m = UniMainModule();
-  if (!m) return;
+  if (!m) return false;
   if (!SessionConnectedNow()) {
     std::function<bool()> opener;
     {
       std::lock_guard lk(openerMutex);
       opener = databaseOpener;
     }
-    if (opener) opener();
+    // The opener says why when the database does not open.
+    if (!opener || !opener()) return false;
   }
+  if (!m->UserSecurity) m->UserSecurity = std::make_shared<TUserSecurity>(*m->Conn);
+  return true;
+}
+
+void TSecLogin::formShow() {
+  TUniMainModule* m = UniMainModule();
+  if (!m) return;
   // A new service for every showing, on whatever connection the session has now.
-  m->UserSecurity = SessionConnectedNow() ? std::make_shared<TUserSecurity>(*m->Conn) : nullptr;
+  m->UserSecurity.reset();
+  openDatabase();
   XUserName->Text.clear();
   XPassword->Text.clear();
   showConfirm(false);
@@ -182,16 +198,28 @@ void TSecLogin::btnOkClick() {
   const std::string name = XUserName->Text;
   const std::string password = XPassword->Text;
 
-  if (!m->UserSecurity || !SessionConnectedNow()) {
-    ShowErrorMsg(this, Fx.GetItem(6));
-    return;
-  }
+  // The dialog may have opened while the database was away, and it may be back now (or
+  // gone since): it is opened here when it is not, and the opener says why it cannot be.
+  if (!openDatabase()) return;
   if (choosingPassword_) {
     firstPassword(name, password);
     return;
   }
+  // A database that does not answer refuses no one: the person reads that it cannot be
+  // reached, and the attempt is not counted against the name.
+  TAccountCheck account;
+  {
+    // A server that stopped answering (paused, out of the network) is not waited for.
+    db::ScopedAnswerLimit limit(std::chrono::seconds(3));
+    account = m->UserSecurity->PrepareAccountCheck(name, TodayIntDate());
+  }
+  if (!account.error.empty()) {
+    ui::LogLine("Login from " + address + " for user name \"" + LogSafe(name) +
+                "\" not checked: the database could not be read: " + account.error);
+    ShowErrorMsg(this, Fx.GetItem(10));
+    return;
+  }
   if (!mayTry(address, name)) return;
-  const TAccountCheck account = m->UserSecurity->PrepareAccountCheck(name, TodayIntDate());
   ui::Session* session = ui::Session::current();
   if (!session) {
     checked(account, name, password, TUserSecurity::VerifyAccountPassword(account, password));

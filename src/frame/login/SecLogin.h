@@ -53,6 +53,9 @@ class TSecLogin : public ui::Form {
 
  private:
   void formShow();
+  // The session's database and the login service on it; false (the reason shown) when the
+  // database does not open.
+  bool openDatabase();
   // Counts an attempt of the name from the address; false (and the user told how long to
   // wait) when it must not be checked now.
   bool mayTry(const std::string& address, const std::string& name);

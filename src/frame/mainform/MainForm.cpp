@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/MsgHolder.h"
@@ -104,6 +105,16 @@ TMainForm::TMainForm() {
   OnShow = [this] { formShow(); };
   // The page lives as long as the session.
   OnClose = [](ui::CloseAction& action) { action = ui::CloseAction::None; };
+}
+
+void TMainForm::writeProps(ui::Writer& w) const {
+  ui::Form::writeProps(w);
+  // The screens open below the top bar and the button row, which stay in reach whatever is
+  // open; a panel of the row drops down over the screens.
+  w.prop("band", std::vector<std::string>{"pnlTop", "PF1"});
+  std::vector<std::string> drops;
+  for (const TMainPanel& p : MainPanels()) drops.push_back(p.Name);
+  w.prop("drops", drops);
 }
 
 TMainForm::~TMainForm() {

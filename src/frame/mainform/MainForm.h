@@ -32,6 +32,11 @@ class TMainForm : public ui::Form {
   TMainForm();
   ~TMainForm() override;
 
+  // The page carries the session's other screens: its top bar and button row (the band)
+  // stay in reach, the screens are laid out below them, and the row's panels drop down over
+  // the screens (see the protocol's form description).
+  void writeProps(ui::Writer& w) const override;
+
   // Web-shop screens call these after a cart change and when a customer must log in;
   // the staff main form has nothing to do for either.
   void RefreshCart() {}

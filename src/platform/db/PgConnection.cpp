@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/AsciiCase.h"
 #include "platform/db/Open.h"
 #include "platform/db/SqlText.h"
@@ -425,6 +426,21 @@ class PgConnection final : public Connection {
     size_t call;
   };
 
+  // Waits until the next result can be read without blocking, or the deadline passes (false).
+  bool answered(std::chrono::steady_clock::time_point deadline) {
+    PQflush(conn_);
+    while (PQisBusy(conn_)) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      pollfd p{PQsocket(conn_), POLLIN, 0};
+      const int ready = left > 0 && p.fd >= 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return false;
+      if (!PQconsumeInput(conn_)) return true;  // broken: PQgetResult says so
+    }
+    return true;
+  }
+
   // Sends the steps as one pipeline and reads their results in order: one round trip.
   // results[i] is the result of steps[i], empty when it never came (a step that could not
   // be sent, or a connection that broke). False with err when the exchange itself failed.
@@ -441,11 +457,21 @@ class PgConnection final : public Connection {
     bool ok = sent == steps.size();
     if (!ok) err = trimmedMessage(PQerrorMessage(conn_));
     const bool synced = PQpipelineSync(conn_) != 0;
+    // Under an answer limit (see AnswerLimit.h) a server that says nothing in time ends the
+    // exchange: nothing is drained from it, and the connection counts as lost.
+    const auto limit = AnswerLimit();
+    const auto deadline = std::chrono::steady_clock::now() + limit.value_or(std::chrono::milliseconds(0));
+    bool silent = false;
     if (synced) {
       // Each sent step yields its result then a null; the sync marker ends the exchange.
       // The bound only guards against a connection that breaks half way.
       size_t step = 0;
       for (size_t guard = 0; guard < 4 * steps.size() + 8; ++guard) {
+        if (limit && !answered(deadline)) {
+          silent = true;
+          err = "no answer from the database server within " + std::to_string(limit->count()) + " ms";
+          break;
+        }
         PGresult* r = PQgetResult(conn_);
         if (!r) {
           if (PQstatus(conn_) != CONNECTION_OK) break;
@@ -466,7 +492,7 @@ class PgConnection final : public Connection {
       ok = false;
       err = trimmedMessage(PQerrorMessage(conn_));
     }
-    if (!PQexitPipelineMode(conn_) && synced && PQstatus(conn_) == CONNECTION_OK) {
+    if (!silent && !PQexitPipelineMode(conn_) && synced && PQstatus(conn_) == CONNECTION_OK) {
       // Results still pending: drain them so the connection is usable again.
       while (PGresult* r = PQgetResult(conn_)) PQclear(r);
       PQexitPipelineMode(conn_);

@@ -78,12 +78,32 @@ export class App {
     // A form already gone (its last focus leaving as it closes) has nothing more to say.
     if (!f || f.closed) return;
     if (ev !== 'change' && ev !== 'exit' && ev !== 'gridfetch' && ev !== 'timer') f.flushEdits(f.find(comp));
-    const seq = this.conn.send({ t: 'ev', form, comp, ev, args });
+    // A command that follows another event of the same act goes as part of it: the server
+    // drops it when an earlier event of the act was refused, so one key gives one message.
+    const follows = this.sameAct();
+    const chain = follows && !['change', 'exit', 'enter', 'gridedit', 'gridsearch', 'gridfetch', 'timer'].includes(ev);
+    const seq = this.conn.send(chain ? { t: 'ev', form, comp, ev, args, chain: true } : { t: 'ev', form, comp, ev, args });
     const timer = ev === 'timer' ? `${form}/${comp}` : '';
     if (timer) this.pendingTimers.add(timer);
     const busy = !['gridfetch', 'timer', 'enter', 'exit'].includes(ev);
     this.inFlight.set(seq, { timer, busy });
     if (busy) this.busy(+1);
+  }
+
+  // One act of the user: the events sent while one DOM event is dispatched (a key the cell
+  // editor and then the form take), or by one run of script (a click that moves the grid's
+  // row and reports the click). True when an event of the act was sent already.
+  private actEvent: Event | undefined;
+  private actOpen = false;
+  private sameAct(): boolean {
+    const current = window.event;
+    const same = this.actOpen || (current !== undefined && current === this.actEvent);
+    this.actEvent = current;
+    if (!this.actOpen) {
+      this.actOpen = true;
+      queueMicrotask(() => (this.actOpen = false));
+    }
+    return same;
   }
 
   private sendDialog(id: number, result: number, value?: string): void {
@@ -120,6 +140,7 @@ export class App {
         } finally {
           sequence.answering = 0;
         }
+        for (const f of this.forms) f.replied(m.seq);
         if (m.refused) this.notice(m.refused);
         break;
       }

@@ -227,6 +227,12 @@ export class FormView extends Control implements Host {
     this.title.addEventListener('pointerup', up);
   }
 
+  // The reply to event seq has been applied: the grids show the current cell where the
+  // server has it once their last move is answered.
+  replied(seq: number): void {
+    for (const c of this.byName.values()) if (c instanceof Grid) c.replied(seq);
+  }
+
   // Text typed but not yet reported, before any other event of this form.
   flushEdits(except?: Control): void {
     for (const c of this.byName.values())

@@ -27,6 +27,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/RefusedTyping.h"
 #include "pos/PosReceipt.h"
 #include "pos/ReceiptOptions.h"
 #include "pos/TerminalClaims.h"
@@ -231,6 +232,9 @@ void TPosInvoice::fullPayment(const char* field) {
                                         ValueMoney(h.FieldByName("Amount_Credit").OldValue()) > Currency{}
                                   : IsPaid();
   if (!HasDocument() || paid) return;
+  // A payment key saves as Save does: not while a box (a tender typed into the cash box) or
+  // a cell still shows a typing it refused, which the amount written here would hide.
+  ui::RefuseWhileShowingRefused(*this);
   // A line still being typed is saved first: it is part of what is paid.
   db::Dataset& l = Lines();
   if (l.IsEditing() && !l.FieldByName("Item_id").AsString().empty()) l.Post();

@@ -15,6 +15,7 @@
 #include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "pos/PosInvoice.h"
 #include "pos/PosLedgerCalls.h"
@@ -617,6 +618,52 @@ TEST_P(Payment, FullPaymentButtonsActOnlyOnAnUnpaidInvoiceWithLinesAndANet) {
   one->event([&] { f->FullCashPayment(); });
   EXPECT_EQ(vouchers(empty), 1);
   EXPECT_EQ(header(empty, "Amount_Cash"), Currency{});
+}
+
+// A tender the cash box refused (three decimals) stays in the box, and F11 and F9 pay
+// nothing while it shows there: each is refused naming the box, in the session's language,
+// and the invoice, its vouchers and the box stay unpaid. Escape in the box gives the typing
+// up, and F11 then pays the net of 20.00 in cash.
+TEST_P(Payment, PaymentKeysAreRefusedWhileTheCashBoxShowsARefusedTender) {
+  const books::Baseline seeded = books::TakeBaseline(one->s.conn());
+  TPosInvoice* f = invoice("2", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  ui::testing::TestSession& t = *one->t;
+  for (bool arabic : {false, true}) {
+    t.session().setRtl(arabic);
+    ASSERT_TRUE(t.setText(*f, "xAmount_Cash", "20.005").ok());
+    ASSERT_EQ(t.messages().size(), 1U) << "the tender itself is refused";
+    t.answerLast(ui::mrOk);
+    for (const char* key : {"F11", "F9"}) {
+      SCOPED_TRACE(key);
+      t.clearMessages();
+      ASSERT_TRUE(t.key(*f, "xAmount_Cash", key).ok());
+      EXPECT_EQ(t.messages(),
+                std::vector<std::string>{arabic ? "«نقدي» ما زال يعرض «20.005» وقد رُفض: اكتب قيمة يقبلها، أو اضغط "
+                                                  "Escape للتراجع عن التعديل."
+                                                : "Cash still shows '20.005', which was refused: type a value it "
+                                                  "takes, or press Escape to give up the change."});
+      t.answerLast(ui::mrOk);
+      EXPECT_EQ(t.comp<ui::Edit>(*f, "xAmount_Cash").shownText(), "20.005") << "the typing stays";
+      EXPECT_EQ(number(*f), id);
+      EXPECT_EQ(header(id, "Amount_Cash"), Currency{});
+      EXPECT_EQ(header(id, "Amount_Credit"), Currency{});
+      EXPECT_EQ(vouchers(id), 0);
+      EXPECT_EQ(box(), Currency{});
+    }
+  }
+  t.session().setRtl(false);
+  t.clearMessages();
+  ASSERT_TRUE(t.event(*f, "xAmount_Cash", "revert").ok());
+  EXPECT_EQ(t.comp<ui::Edit>(*f, "xAmount_Cash").shownText(), "0.00");
+  ASSERT_TRUE(t.key(*f, "xAmount_Cash", "F11").ok());
+  EXPECT_TRUE(t.messages().empty()) << one->lastMessage();
+  EXPECT_EQ(header(id, "Amount_Cash"), C("20"));
+  EXPECT_EQ(voucher(id, 0), C("20"));
+  EXPECT_EQ(box(), C("20"));
+  EXPECT_NE(number(*f), id) << "paid: the next invoice waits";
+  ExpectBooksBalance(one->s.conn(), &seeded);
 }
 
 TEST_P(Payment, AFullyPaidInvoiceIsClosedAndItsLinesToo) {

@@ -167,6 +167,33 @@ TEST_P(Refund, TheNetLeavesTheBoxAndTheSoldInvoiceAndFollowsAnEdit) {
   EXPECT_EQ(seed->unitCost("A", 1), C("6"));
 }
 
+// A line saved with Enter past its quantity starts the next one, which nobody has typed
+// into: Save line drops it instead of refusing it as a line that names no sold line, and
+// the saved line, the refund and the box stay as they were.
+TEST_P(Refund, SaveLineDropsTheUntouchedLineThatEnterStarted) {
+  cash("100");
+  TPOSReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ui::testing::TestSession& t = *one->t;
+  ASSERT_TRUE(one->event([&] {
+    f->Lines().Append();
+    f->TakeSoldLine(1);
+  }));
+  const std::string row = std::to_string(f->Lines().RecNo() - 1);
+  ASSERT_TRUE(t.event(*f, "G", "gridedit", R"({"row":)" + row + R"(,"field":"Qty","value":"2","next":1})").ok());
+  ASSERT_TRUE(t.messages().empty()) << one->lastMessage();
+  ASSERT_EQ(f->Lines().State(), db::DatasetState::Insert) << "Enter started the next line";
+  ASSERT_EQ(refund(), C("30"));
+  const std::string before = tables();
+  ASSERT_TRUE(t.click(*f, "btnSave_db2").ok());
+  EXPECT_TRUE(t.messages().empty()) << one->lastMessage();
+  EXPECT_EQ(f->Lines().State(), db::DatasetState::Browse);
+  EXPECT_EQ(f->Lines().RecordCount(), 1);
+  EXPECT_EQ(tables(), before);
+  EXPECT_EQ(refund(), C("30"));
+  EXPECT_EQ(box(), C("70"));
+}
+
 // However many returns the terminal's other sales have, a return's refund share reads the
 // returns of its own sale alone (PostgreSQL counts the rows each step touched; SQLite must
 // search by the sale's number, not walk the store's returns).

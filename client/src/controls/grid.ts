@@ -129,8 +129,16 @@ export class Grid extends Control {
   // answers an older place: its row and column would take the cell back from under the
   // user's typing, so they are left out; the reply to the move itself says where it went.
   private movedAt = 0;
+  // Where the server last said the current cell is. A move shows at once, before the server
+  // has heard of it; once the server has answered the move, the grid shows the server's
+  // place again (see replied): a move it refused (the row left cannot be saved) leaves the
+  // current cell on the row that is still being typed, where the next typing goes.
+  private serverRow = -1;
+  private serverCol = '';
 
   apply(p: Props, first = false): void {
+    if ('row' in p) this.serverRow = p.row ?? -1;
+    if ('col' in p) this.serverCol = p.col ?? '';
     // (A move numbered past the last event sent was counted before the connection began
     // its numbers again: it holds nothing back.)
     const stale = sequence.answering > 0 && sequence.answering < this.movedAt && this.movedAt <= sequence.lastSent;
@@ -140,6 +148,20 @@ export class Grid extends Control {
       delete p.col;
     }
     super.apply(p, first);
+  }
+
+  // The reply to event seq has been applied. When it answers the user's last move, the
+  // current cell is where the server has it, whether the move was taken or refused.
+  replied(seq: number): void {
+    if (this.movedAt === 0 || seq < this.movedAt) return;
+    const current = this.movedAt <= sequence.lastSent;
+    this.movedAt = 0;
+    if (!current) return;
+    if (this.props.row === this.serverRow && (this.props.col ?? '') === this.serverCol) return;
+    this.props.row = this.serverRow;
+    this.props.col = this.serverCol;
+    this.scrollToRow(this.cur);
+    this.queueRender();
   }
 
   protected update(p: Props, first: boolean): void {

@@ -118,6 +118,15 @@ abstract class TextControl extends Control {
     if (i instanceof HTMLInputElement) selectOnFocus(i, () => !!this.props.numeric);
     i.addEventListener('keydown', (e) => {
       const ke = e as KeyboardEvent;
+      // Escape in a box that still shows a typing it refused gives that typing up: the box
+      // shows its value again, and the record can be saved or left as before.
+      if (ke.key === 'Escape' && !ke.ctrlKey && !ke.altKey && !ke.metaKey && !ke.shiftKey && this.props.refused && !this.props.readOnly) {
+        ke.preventDefault();
+        ke.stopPropagation();
+        (ke as any).kestrumHandled = true;
+        this.send('revert');
+        return;
+      }
       if (wantsKey(this.props.keys, ke)) {
         this.flush();
         this.send('keydown', keyArgs(ke));

@@ -285,7 +285,8 @@ void TDocumentScreen::buildForm() {
     db2_->Append();
     FocusNewLine();
   };
-  generic(toolButton(*this, *Toolbar2_, "btnSave_db2", {"حفظ السطر", "Save line"}));
+  // A new line nobody typed into is no line to save: it is dropped, as F12 and the grid drop it.
+  toolButton(*this, *Toolbar2_, "btnSave_db2", {"حفظ السطر", "Save line"}).OnClick = [this] { db2_->CheckBrowseMode(); };
   generic(toolButton(*this, *Toolbar2_, "btnCancel_db2", {"تراجع", "Cancel"}));
   toolButton(*this, *Toolbar2_, "btnDel_db2", {"حذف السطر", "Delete line"}).OnClick = [this] { DeleteLine(); };
 

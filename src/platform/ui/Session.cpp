@@ -213,6 +213,9 @@ struct Session::Impl {
   }
   std::filesystem::path filesDir;
   bool restartAfterReply = false;
+  // The last event was refused (rolled back). A command the browser sent as part of the same
+  // act of the user ("chain") is then dropped: one key or click gives at most one message.
+  bool lastFailed = false;
 
   void send(const json& msg) {
     std::function<void(std::string)> s;
@@ -467,6 +470,7 @@ struct Session::Impl {
       }
     };
     takeConflict();  // one left by work outside this event is not this event's
+    bool failedAtLast = false;
     // A nested event judges its own end checks; the outer event's wait for its end.
     std::vector<std::function<void(bool)>> outerChecks;
     std::swap(outerChecks, endChecks);
@@ -496,6 +500,7 @@ struct Session::Impl {
         failed = unknown = true;
       }
       bool conflict = takeConflict();
+      failedAtLast = failed || conflict;
       if (failed || conflict) {
         rollback();
         runEndChecks(true);
@@ -506,14 +511,17 @@ struct Session::Impl {
           rollback();
           datasetText = DatasetErrorText(e);
           conflict = takeConflict();
+          failedAtLast = true;
         } catch (const std::exception& e) {
           rollback();
           failure = e.what();
           conflict = takeConflict();
+          failedAtLast = true;
         } catch (...) {
           rollback();
           unknown = true;
           conflict = takeConflict();
+          failedAtLast = true;
         }
       }
       if (conflict) {
@@ -553,6 +561,7 @@ struct Session::Impl {
       break;
     }
     endChecks = std::move(outerChecks);
+    if (!nested) lastFailed = failedAtLast;
     json out = sync();
     sayDrawFailed(self);
     for (auto& op : ops) out.push_back(std::move(op));
@@ -895,6 +904,13 @@ void Session::processMessage(const std::string& text) {
         return msg.contains(k) && msg[k].is_string() ? msg[k].get<std::string>() : std::string();
       };
       const std::string formId = str("form"), comp = str("comp"), ev = str("ev");
+      const bool chained = msg.contains("chain") && msg["chain"].is_boolean() && msg["chain"].get<bool>();
+      if (chained && m.lastFailed) {
+        debugLine("session " + m.id + ": dropped " + ev + " of an act whose earlier event was refused");
+        reply(json::array(), {});
+        return;
+      }
+      m.lastFailed = false;
       static const json emptyArgs = json::object();
       const json& args = msg.contains("args") && msg["args"].is_object() ? msg["args"] : emptyArgs;
       Form* f = formById(formId);

@@ -15,6 +15,7 @@
 #include "frame/dialogs/CalendarForm.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Panel.h"
 
 namespace docstest {
@@ -571,6 +572,20 @@ TEST_P(NavigationList, TypedDatesAreStoredGregorianAndImpossibleOnesRefused) {
   // Mended, it saves.
   ASSERT_TRUE(one->t->setText(*f, "edtTrans_date", IntDateToStr(hijri)).ok());
   ASSERT_TRUE(one->t->click(*f, "btnSave_db1").ok());
+  EXPECT_EQ(one->scalar("SELECT Trans_date FROM Trans_a WHERE Trans_ID = 3").AsInteger(), 20240315);
+  // Typed on the saved document, the impossible date is given up with Escape, as the
+  // message advises: the box shows the stored date, and the document is saved again.
+  one->t->setText(*f, "edtTrans_date", "31-02-2024");
+  EXPECT_EQ(one->lastMessage(), "Incorrect date.");
+  ASSERT_TRUE(one->t->event(*f, "edtTrans_date", "revert").ok());
+  EXPECT_EQ(one->t->comp<ui::Edit>(*f, "edtTrans_date").shownText(), f->Header().FieldByName("Trans_date").DisplayText());
+  const std::size_t shown = one->t->messages().size();
+  if (!f->Header().IsEditing()) {
+    ASSERT_TRUE(one->t->click(*f, "btnEdit_db1").ok());
+  }
+  ASSERT_TRUE(one->t->click(*f, "btnSave_db1").ok());
+  EXPECT_EQ(one->t->messages().size(), shown) << one->lastMessage();
+  EXPECT_FALSE(f->Header().IsEditing());
   EXPECT_EQ(one->scalar("SELECT Trans_date FROM Trans_a WHERE Trans_ID = 3").AsInteger(), 20240315);
 }
 

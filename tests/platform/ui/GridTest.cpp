@@ -168,6 +168,33 @@ TEST_F(GridTest, ARowIsNotSavedWhileACellShowsARefusedTyping) {
   EXPECT_EQ(lastRows(t)["rows"][0]["c"][1], "4");
 }
 
+// One key or click that leaves a row which cannot be saved gives one message: the post is
+// refused, and the move and click the same act sent after it are dropped, so the row stays
+// the current one, still in edit, and hears no key. Once the row is mended the next act's
+// post and move both go through.
+TEST_F(GridTest, TheCommandsOfAnActAfterARefusedOneAreDropped) {
+  ASSERT_TRUE(t.event(*f, "grid", "gridedit", R"({"row":1,"field":"Qty","value":"0"})").ok());
+  t.event(*f, "grid", "gridpost");
+  for (const auto& [ev, args] : std::vector<std::pair<std::string, std::string>>{
+           {"gridrow", R"({"row":0})"}, {"gridcol", R"({"field":"Item_id"})"}, {"click", R"({"row":0,"field":"Qty"})"},
+           {"keydown", R"({"key":"F12","row":0,"field":"Qty"})"}})
+    ASSERT_TRUE(t.chained(*f, "grid", ev, args).ok()) << ev;
+  EXPECT_EQ(t.messages(), std::vector<std::string>{"Quantity must be at least 1"});
+  EXPECT_EQ(f->lines.RecNo(), 2);
+  EXPECT_TRUE(f->lines.IsEditing());
+  EXPECT_EQ(f->lines.FieldByName("Qty").AsInteger(), 0) << "the typing stays in the row still edited";
+  EXPECT_TRUE(f->keys.empty());
+  // The next act mends the row; its post and the move sent with it go through.
+  ASSERT_TRUE(t.event(*f, "grid", "gridedit", R"({"row":1,"field":"Qty","value":"3"})").ok());
+  EXPECT_EQ(f->lines.FieldByName("Qty").AsInteger(), 3);
+  t.answerLast(ui::mrOk);
+  ASSERT_TRUE(t.event(*f, "grid", "gridpost").ok());
+  ASSERT_TRUE(t.chained(*f, "grid", "gridrow", R"({"row":0})").ok());
+  EXPECT_EQ(t.messages().size(), 1U);
+  EXPECT_EQ(f->lines.RecNo(), 1) << "a command after one that went through goes too";
+  EXPECT_EQ(f->lines.ValueAt(1, f->lines.FieldByName("Qty").Index()).AsInteger(), 3) << "the mended row is saved";
+}
+
 TEST_F(GridTest, CheckBoxCellTogglesAndPosts) {
   ASSERT_TRUE(t.event(*f, "grid", "gridcheck", R"({"row":0,"field":"Done"})").ok());
   EXPECT_EQ(f->lines.State(), db::DatasetState::Browse);
@@ -465,6 +492,39 @@ TEST(FieldRefusals, ARecordIsNotSavedWhileABoxShowsARefusedTyping) {
   t.run([&] { f.line.Post(); });
   EXPECT_EQ(f.line.State(), db::DatasetState::Browse);
   EXPECT_EQ(f.line.FieldByName("Qty").AsInteger(), 5);
+}
+
+// Escape in a box that still shows a typing it refused gives the typing up: the box shows
+// its field's value again and says so to the browser, and the record, whose other change
+// stays, is then saved as before.
+TEST(FieldRefusals, EscapeInABoxGivesUpItsRefusedTyping) {
+  TestSession t;
+  auto& f = t.open<TPriced>();
+  const auto& box = dynamic_cast<const ui::Edit&>(*f.findComponent("edQty"));
+  // What the browser was last told of the box.
+  auto told = [&](const char* prop) {
+    json last;
+    for (const auto& raw : t.ops("set")) {
+      json op = json::parse(raw);
+      if (op["comp"] == "edQty" && op["props"].contains(prop)) last = op["props"][prop];
+    }
+    return last;
+  };
+  ASSERT_TRUE(t.event(f, "grid", "gridedit", R"({"field":"Price","row":0,"value":"12.5"})").ok());
+  ASSERT_TRUE(t.setText(f, "edQty", "abc").ok());
+  t.answerLast(ui::mrOk);
+  ASSERT_EQ(box.shownText(), "abc");
+  EXPECT_EQ(told("refused"), true);
+  ASSERT_TRUE(t.event(f, "edQty", "revert").ok());
+  EXPECT_EQ(box.shownText(), "2");
+  EXPECT_EQ(told("text"), "2");
+  EXPECT_EQ(told("refused"), false);
+  t.clearMessages();
+  ASSERT_EQ(t.run([&] { f.line.Post(); }), "");
+  EXPECT_TRUE(t.messages().empty());
+  EXPECT_EQ(f.line.State(), db::DatasetState::Browse);
+  EXPECT_EQ(f.line.FieldByName("Qty").AsInteger(), 2);
+  EXPECT_EQ(f.line.FieldByName("Price").AsCurrency(), db::Currency::fromDouble(12.5));
 }
 
 // Boxes as the screens name them: "x" before the field's name with its label "lbl" and the

@@ -9,19 +9,39 @@ namespace ui {
 DBEdit::DBEdit() {
   // The record is not saved under the field's old value while the box shows a refused
   // typing; the typing goes with the record's change.
-  Link.OnBeforePost = [this] {
-    const db::Field* f = Link.field();
-    if (f && refused_ && shown(f) == refused_->typed && Link.text(f) == refused_->over)
-      ThrowStillRefused(CaptionOfControl(*this), refused_->typed);
-  };
+  Link.OnBeforePost = [this] { refuseWhileShowingRefused(); };
   Link.OnEditEnded = [this] { refused_.reset(); };
+}
+
+void DBEdit::refuseWhileShowingRefused() {
+  const db::Field* f = Link.field();
+  if (!f || !refused_ || shown(f) != refused_->typed || Link.text(f) != refused_->over) return;
+  SetFocus();
+  ThrowStillRefused(CaptionOfControl(*this), refused_->typed);
+}
+
+void DBEdit::giveUpRefused() {
+  refused_.reset();
+  Text = Link.text();
 }
 
 void DBEdit::writeProps(Writer& w) const {
   Edit::writeProps(w);
   const db::Field* f = Link.field();
-  w.prop("text", f ? shown(f) : Text);
+  const std::string text = f ? shown(f) : Text;
+  w.prop("text", text);
   w.prop("readOnly", ReadOnly || (f && !Link.canWrite(f)));
+  // Escape in the box gives the refused typing up (the browser sends "revert").
+  w.prop("refused", f && refused_ && text == refused_->typed);
+}
+
+void DBEdit::handleEvent(const std::string& ev, const Args& args) {
+  if (ev == "revert") {
+    requireReachable();
+    giveUpRefused();
+    return;
+  }
+  Edit::handleEvent(ev, args);
 }
 
 int DBEdit::CharLimit() const {

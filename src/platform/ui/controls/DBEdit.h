@@ -16,6 +16,13 @@ class DBEdit : public Edit {
   void writeProps(Writer& w) const override;
   int CharLimit() const override;
   std::string shownText() const override;
+  void handleEvent(const std::string& ev, const Args& args) override;
+  // Refuses (naming the box, the keyboard back in it) while the box still shows a typing it
+  // refused over the field's present value: the record saved now would not hold what the
+  // box shows.
+  void refuseWhileShowingRefused();
+  // Gives up a refused typing (Escape): the box shows its field's value again.
+  void giveUpRefused();
 
  protected:
   // A refused text stays in the box (to be mended, not typed again) while the record and

@@ -379,7 +379,12 @@ void DBGrid::dataEvent(db::Dataset& ds, db::DataEvent ev, const db::Field*) {
 }
 
 void DBGrid::beforePost(db::Dataset& ds) {
-  if (!refused_ || &ds != ds_ || !ds.IsEditing() || ds.RecNo() - 1 != refused_->row) return;
+  if (&ds == ds_) refuseWhileShowingRefused();
+}
+
+void DBGrid::refuseWhileShowingRefused() {
+  if (!refused_ || !ds_ || !ds_->IsEditing() || ds_->RecNo() - 1 != refused_->row) return;
+  db::Dataset& ds = *ds_;
   const GridColumn* column = nullptr;
   for (const auto& c : Columns)
     if (SameTextCI(c.FieldName, refused_->field)) column = &c;

@@ -89,6 +89,10 @@ class DBGrid : public Component, private db::DatasetObserver {
   std::function<void()> OnColEnter;   // the user moved to another column
   std::function<void()> OnCellClick;
 
+  // Refuses (naming the column, the cell current) while a cell of the record being edited
+  // still shows a typing it refused: the record saved now would not hold what it shows.
+  void refuseWhileShowingRefused();
+
   void writeProps(Writer& w) const override;
   void handleEvent(const std::string& ev, const Args& args) override;
   void beforeKey(const Args& args) override;

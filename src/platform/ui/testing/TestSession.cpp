@@ -99,6 +99,13 @@ Reply TestSession::event(const Form& form, const std::string& comp, const std::s
   return raw(msg.dump());
 }
 
+Reply TestSession::chained(const Form& form, const std::string& comp, const std::string& ev,
+                           const std::string& argsJson) {
+  json msg = {{"t", "ev"}, {"seq", ++seq_}, {"form", form.id()}, {"comp", comp}, {"ev", ev}, {"chain", true}};
+  msg["args"] = json::parse(argsJson.empty() ? "{}" : argsJson);
+  return raw(msg.dump());
+}
+
 Reply TestSession::click(const Form& form, const std::string& comp) { return event(form, comp, "click"); }
 Reply TestSession::dblclick(const Form& form, const std::string& comp) { return event(form, comp, "dblclick"); }
 

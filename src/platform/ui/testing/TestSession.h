@@ -63,6 +63,10 @@ class TestSession {
   // ---- events through the protocol ----
   Reply event(const Form& form, const std::string& comp, const std::string& ev,
               const std::string& argsJson = "{}");
+  // A command the browser sends as part of the same act as the event before it (a grid's
+  // row move after the post of the row it leaves): dropped when that event was refused.
+  Reply chained(const Form& form, const std::string& comp, const std::string& ev,
+                const std::string& argsJson = "{}");
   Reply click(const Form& form, const std::string& comp);
   Reply dblclick(const Form& form, const std::string& comp);
   // Types a text: "change" then "exit" with the value.

@@ -6,12 +6,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 
 #include "app/Wiring.h"
+#include "foundation/library/IniFile.h"
 #include "foundation/library/LibraryPaths.h"
 #include "foundation/schema/ConnectionSettings.h"
 #include "foundation/schema/SessionConnection.h"
@@ -27,6 +29,8 @@
 #include "platform/ui/Log.h"
 #include "platform/ui/SessionManager.h"
 #include "platform/web/Server.h"
+#include "webshop/OrderMailPump.h"
+#include "webshop/OrderMailState.h"
 #include "webshop/RegistrationThrottle.h"
 #include "webshop/WebShopScreens.h"
 
@@ -167,7 +171,20 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     // from another computer while it has no usable database.
     PrintSetupKey(std::cout);
     ui::LogLine(serverModule.Title + ": listening on port " + std::to_string(server.port()));
+    // The web shop's failed order mails go when their retry is due, driven by the server
+    // itself, on a connection of its own to the configured database. The first retry's
+    // wait and how often the pump looks are in the main settings file (section "Mail").
+    const IniFile mailSettings(start + "Kestrum.ini");
+    webshop::SetOrderMailFirstRetry(mailSettings.ReadInteger("Mail", "FirstRetrySeconds", 120));
+    webshop::TOrderMailPump mailPump(
+        [files = mainStockFiles]() -> std::unique_ptr<db::Connection> {
+          schema::TQVNAdoConnection source(files);
+          return std::move(source.DoConnectDB().Conn);
+        },
+        std::chrono::seconds(std::clamp<long long>(mailSettings.ReadInteger("Mail", "PassSeconds", 30), 1, 3600)));
+    mailPump.start();
     server.runUntilSignalled();
+    mailPump.stop();
     // The server has stopped and let go of every session; their running events finish,
     // then the sessions end here, before anything process-wide is torn down.
     ui::Sessions().shutdown();

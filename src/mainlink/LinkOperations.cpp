@@ -62,6 +62,12 @@ void LogQuietly(const std::string& line) {
   if (TUniMainModule* m = UniMainModule()) LinkLogLine(m->AppPath, line);
 }
 
+// What a failed link operation tells the user: that it failed, then the reason as its own
+// sentence.
+std::string LinkFailedText(const std::string& reason) {
+  return LangText("تعذرت العملية مع المستودع الرئيسي. ", "The operation with the main stock failed. ") + reason;
+}
+
 // One operation of this session: its lines, its row and its failure.
 class TBranchOperation {
  public:
@@ -116,7 +122,8 @@ class TBranchOperation {
   void endLine() { LogQuietly(end_); }
 
   // Runs body; an exception (the link failed) becomes a failed row kept beyond the
-  // event's rollback and "Server Error:" with its reason, which ends the event.
+  // event's rollback and a box that says the operation failed, then why, which ends the
+  // event.
   template <class F>
   bool guarded(F&& body) {
     std::string message;
@@ -128,7 +135,7 @@ class TBranchOperation {
     m_->LastLinkError = message;
     finishFailed();
     LogQuietly("Server Error:" + message);
-    RaiseInfo(LangText("خطأ في الخادم:", "Server Error:") + message);
+    RaiseInfo(LinkFailedText(message));
   }
 
  private:
@@ -231,17 +238,13 @@ int ItemsLogPosition(TBranchOperation& op) {
 }
 
 // Applies the main stock's package of a download and records the outcome.
-bool ApplyDownload(TBranchOperation& op, TLinkDownload what, const std::string& xml, int index) {
+bool ApplyDownload(TBranchOperation& op, TLinkDownload what, const std::string& xml) {
   // Nothing new of the stores or the items: done. All item data always comes.
   if (xml.empty()) return op.finish(what != TLinkDownload::AllItemsData);
+  // The full item package says where it stood, and its reader moves the item position
+  // there: the next changes start after the last change it holds.
   std::string why;
-  bool ok = ImportPackage(op, what, xml, why);
-  // The next changes start after the last change the full package holds.
-  if (ok && what == TLinkDownload::AllItemsData &&
-      !WriteOption(op.ado(), kItemsLogPosition, db::Value(std::to_string(index)), -1)) {
-    ok = false;
-    why = op.ado().ErrorMessage;
-  }
+  const bool ok = ImportPackage(op, what, xml, why);
   return op.finish(ok, why);
 }
 
@@ -306,7 +309,7 @@ void DownloadInBackground(TLinkDownload what, TLinkDone Done) {
         f.bytes = FetchPackageFile(proxy, what, user, store, userId, position, f.index);
         return f;
       },
-      [op, what](Fetched f) { return ApplyDownload(*op, what, PackageOfFile(*op, f.bytes), f.index); },
+      [op, what](Fetched f) { return ApplyDownload(*op, what, PackageOfFile(*op, f.bytes)); },
       std::move(Done));
 }
 

@@ -12,7 +12,7 @@
 // outcome is recorded in the later event its answer brings, where Done runs. A Cancel keeps a
 // failed row and says what it left. A failure of the link itself (the main stock stopped, a
 // refusal, no answer in time) undoes what the operation did, keeps a failed row, and ends
-// that event with "Server Error:" and the reason.
+// that event with "The operation with the main stock failed." and the reason.
 #include <functional>
 #include <string>
 

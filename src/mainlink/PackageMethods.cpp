@@ -161,9 +161,9 @@ void Serve(TMainStockService& service, const std::string& folder) {
     for (int attempt = 1;; ++attempt) {
       // A change made while the package is built is in it or after its position, never
       // both and never neither: the position is read before and after the package.
-      last = lastChange();
       int time = 0, date = 0;
       xml = exp.Items_Export_Rec_gen(op.ado(), time, date);
+      last = static_cast<int>(exp.ItemsPosition);
       if (lastChange() == last) break;
       if (attempt == kItemsPackageAttempts)
         op.fail("The items kept changing while their package was built.", "تغيرت الأصناف أثناء تجهيز الحزمة.");

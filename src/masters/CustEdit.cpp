@@ -58,7 +58,7 @@ TCustEdit::TCustEdit()
                    {"Customers", "Cust_id", "Cust_Code", "Cust_name", "Cust_nameE", "Is_active"},
                    &dataTabCaption()) {
   ScreenKey = kScreenKey;
-  UsedBy = {{"Offers_a", "Cust_id"}, {"Trans_a", "Cust_id"}, {"Vouchers", "Cust_id"}};
+  // Where its rows are used comes from the schema: the columns declared as naming them.
   InUseMsg = 8;
   RequeryAfterSave = true;
   GeneralRowMsg = 80;

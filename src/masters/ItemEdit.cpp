@@ -55,10 +55,8 @@ TItemEdit::TItemEdit() : TRecordEditor("ItemEdit", ui::BiStr("بيانات صن�
   Height = 640;
   Table = {"Items", "Item_id", "", "Name_a", "Name_e", ""};
   ScreenKey = kScreenKey;
-  // Rows of other tables that name the item: its code then never changes here.
-  UsedBy = {{"Items_asm", "Item_id"},  {"Items_asm", "Asm_id"},    {"Trans_b", "Item_id"},
-            {"Purchase_b", "Item_id"}, {"Offers_b", "Item_id"},    {"Items_stock", "Item_id"},
-            {"Items_ledger", "Item_id"}};
+  // Rows of other tables that name the item (the schema declares which columns do): its
+  // code then never changes here and it is not deleted.
   InUseMsg = 2;
   StartsWithNewRow = false;
   Msg1.SetItems({{1, "Select * From Items Where Item_id = ?", "Select * From Items Where Item_id = ?"}});
@@ -110,6 +108,8 @@ TItemEdit::TItemEdit() : TRecordEditor("ItemEdit", ui::BiStr("بيانات صن�
     std::vector<db::Statement> st;
     for (const char* t : {"Items_units", "Items_alter", "Items_Barcode", "Items_asm", "Items_prices", "Items_Photos"})
       st.push_back({std::string("Delete From ") + t + " Where Item_id = ?", {id}});
+    // Other items' lists of alternatives let go of it.
+    st.push_back({"Delete From Items_alter Where Alter_id = ?", {id}});
     return st;
   };
   db_->AddCalcField("GroupName", db::FieldType::Text, 50);

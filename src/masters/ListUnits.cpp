@@ -31,7 +31,7 @@ TListUnits::TListUnits()
                    {"btnFind", {"بحث", "Find"}, masters::TButtonState::Browsing, [this] { FindClick(); }}}) {
   Table = {"LUnit", "Item_id", "", "Name_a", "Name_e", ""};
   ScreenKey = kScreenKey;
-  UsedBy = {{"Items_units", "Unit_id"}};
+  // Where its rows are used comes from the schema: the columns declared as naming them.
   InUseMsg = 2;
   LockWhenUsed = true;
   Msg1.SetItems({{1, "Select * From LUnit Order By Item_id;", "Select * From LUnit Order By Item_id;"}});

@@ -15,7 +15,7 @@ constexpr const char* kScreenKey = "POS_Edit";
 TPOSEdit::TPOSEdit() : TRecordEditor("POSEdit", ui::BiStr("  نقاط البيع", "  Point of sales")) {
   Table = {"POS", "POS_id", "", "POS_name", "", ""};
   ScreenKey = kScreenKey;
-  UsedBy = {{"Trans_pos_b", "Cashier_id"}, {"Trans_pos_a", "Cashier_id"}};
+  // Where its rows are used comes from the schema: the columns declared as naming them.
   MoveToLastAfterCancel = true;
   Msg1.SetItems({{1, "Select * From POS", "Select * From POS"}});
   Fx.SetItems({{4, "رقم نقطة البيع غير صحيح.", "Incorrect P.O.S number."},

@@ -15,9 +15,7 @@ constexpr const char* kScreenKey = "Store_Edit";
 TStoreEdit::TStoreEdit() : TRecordEditor("StoreEdit", ui::BiStr("  بيانات مستودع", "  Store details")) {
   Table = {"Stores", "Store_id", "", "Store_name", "Store_nameE", ""};
   ScreenKey = kScreenKey;
-  UsedBy = {{"Offers_a", "Store_id"},    {"Trans_a", "Store_id"},     {"Purchase_a", "Store_id"},
-            {"Purchase_a_REQ", "Store_id"}, {"Trans_pos_a", "Store_id"}, {"Items_stock", "Store_id"},
-            {"Stores_user", "Store_id"}, {"POS_Vouchers", "Store_id"}};
+  // Where its rows are used comes from the schema: the columns declared as naming them.
   InUseMsg = 8;
   RequeryAfterSave = true;
   Msg1.SetItems({{1, "Select * From Stores Order By Store_id", "Select * From Stores Order By Store_id"}});

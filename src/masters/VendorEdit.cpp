@@ -17,9 +17,7 @@ TVendorEdit::TVendorEdit()
     : TPartyEditor("VendorEdit", ui::BiStr("  الموردين", "  Vendors"),
                    {"Vendors", "Vendor_id", "Vendor_Code", "Vendor_name", "Vendor_nameE", "Is_active"}) {
   ScreenKey = kScreenKey;
-  UsedBy = {{"Purchase_a", "Vendor_id"},        {"Purchase_Offers_Vend_Req", "Vendor_id"},
-            {"Trans_a", "Vendor_id"},           {"Vouchers", "Vendor_id"},
-            {"Purchase_Offers_a", "Vendor_ID"}, {"Purchase_Offer_Collect_b", "Vendor_id"}};
+  // Where its rows are used comes from the schema: the columns declared as naming them.
   InUseMsg = 6;
   GeneralRowMsg = 14;
   PrintName = "PrintVendorDetails";

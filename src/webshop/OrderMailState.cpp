@@ -1,5 +1,6 @@
 #include "webshop/OrderMailState.h"
 
+#include <atomic>
 #include <ctime>
 #include <optional>
 
@@ -42,9 +43,26 @@ sys::TMailMessage WithSettings(sys::TMailMessage m, const TAppSetupDataRec& s) {
   return m;
 }
 
-void Record(int store, int number, int tries, const sys::TMailResult& result) {
+// Sends a claimed try off the session's thread; the outcome is recorded in the event that
+// brings it. Without a session (nothing to come back to) it is sent and recorded here.
+void SendClaimed(int store, int number, int tries, const sys::TMailMessage& message) {
+  ui::Session* s = ui::Session::current();
+  if (!s) {
+    RecordOrderMail(*ShopConn().Db(), store, number, tries, sys::SendMail(message));
+    return;
+  }
+  s->offload<sys::TMailResult>([message] { return sys::SendMail(message); },
+                               [store, number, tries](std::optional<sys::TMailResult> sent) {
+                                 RecordOrderMail(*ShopConn().Db(), store, number, tries,
+                                                 sent ? *sent
+                                                      : sys::TMailResult{sys::MailFailure::Other, "the mail client failed"});
+                               });
+}
+
+}  // namespace
+
+void RecordOrderMail(db::Connection& c, int store, int number, int tries, const sys::TMailResult& result) {
   const std::string what = "order mail of booking " + std::to_string(store) + "/" + std::to_string(number);
-  db::Connection& c = *ShopConn().Db();
   db::ExecResult r;
   if (result.sent()) {
     r = c.exec("Update Order_Mail Set Sent = 1, Failure = 0 Where Store_id = ? And Trans_type = 9 And Trans_id = ?",
@@ -63,25 +81,14 @@ void Record(int store, int number, int tries, const sys::TMailResult& result) {
   }
 }
 
-// Sends a claimed try off the session's thread; the outcome is recorded in the event that
-// brings it. Without a session (nothing to come back to) it is sent and recorded here.
-void SendClaimed(int store, int number, int tries, const sys::TMailMessage& message) {
-  ui::Session* s = ui::Session::current();
-  if (!s) {
-    Record(store, number, tries, sys::SendMail(message));
-    return;
-  }
-  s->offload<sys::TMailResult>([message] { return sys::SendMail(message); },
-                               [store, number, tries](std::optional<sys::TMailResult> sent) {
-                                 Record(store, number, tries,
-                                        sent ? *sent : sys::TMailResult{sys::MailFailure::Other, "the mail client failed"});
-                               });
-}
-
+namespace {
+std::atomic<std::int64_t> firstRetrySeconds{120};
 }  // namespace
 
+void SetOrderMailFirstRetry(std::int64_t seconds) { firstRetrySeconds = seconds > 0 ? seconds : 120; }
+
 std::int64_t OrderMailRetryDelay(int tries) {
-  std::int64_t delay = 120;
+  std::int64_t delay = firstRetrySeconds;
   for (int i = 1; i < tries; ++i) delay *= 3;
   return delay;
 }
@@ -107,10 +114,8 @@ void SendOrderMail(int store, int number, const sys::TMailMessage& message) {
   SendClaimed(store, number, 1, WithSettings(message, *settings));
 }
 
-void RetryOrderMails() {
-  const TAppSetupDataRec* settings = Settings();
-  if (!settings || !settings->AllowMailSender) return;
-  db::Connection& c = *ShopConn().Db();
+std::vector<TClaimedOrderMail> ClaimDueOrderMails(db::Connection& c, const TAppSetupDataRec& settings) {
+  if (!settings.AllowMailSender) return {};
   const std::int64_t now = Now();
   const auto due = c.query(
       "Select Store_id, Trans_id, Tries, Mail_to, Mail_name, Subject, Body From Order_Mail Where Trans_type = 9 And "
@@ -118,17 +123,13 @@ void RetryOrderMails() {
       {kOrderMailTries, now});
   if (!due.ok) {
     ui::LogLine("The order mails due could not be read: " + due.error);
-    return;
+    return {};
   }
-  struct Claimed {
-    int store, number, tries;
-    sys::TMailMessage message;
-  };
-  std::vector<Claimed> claimed;
+  std::vector<TClaimedOrderMail> claimed;
   for (const auto& row : due.rows) {
     if (claimed.size() >= static_cast<std::size_t>(kPassSize)) break;
-    Claimed m{static_cast<int>(row[0].AsInteger()), static_cast<int>(row[1].AsInteger()),
-              static_cast<int>(row[2].AsInteger()) + 1, {}};
+    TClaimedOrderMail m{static_cast<int>(row[0].AsInteger()), static_cast<int>(row[1].AsInteger()),
+                        static_cast<int>(row[2].AsInteger()) + 1, {}};
     // Taken only while still due and not taken by another pass since it was read.
     const auto took = c.exec(
         "Update Order_Mail Set Tries = Tries + 1, Next_try = ? Where Store_id = ? And Trans_type = 9 And Trans_id = ? "
@@ -137,21 +138,29 @@ void RetryOrderMails() {
     if (!took.ok) {
       ui::LogLine("An order mail could not be claimed: " + took.error);
       c.rollback();
-      return;
+      return {};
     }
     if (took.affected != 1) continue;
     m.message.to = row[3].AsString();
     m.message.toName = row[4].AsString();
     m.message.subject = row[5].AsString();
     m.message.body = row[6].AsString();
+    m.message = WithSettings(std::move(m.message), settings);
     claimed.push_back(std::move(m));
   }
-  if (claimed.empty()) return;
+  if (claimed.empty()) return {};
   if (!c.commit()) {
     ui::LogLine("The claims of the order mails could not be committed: " + c.lastError());
-    return;
+    return {};
   }
-  for (const Claimed& m : claimed) SendClaimed(m.store, m.number, m.tries, WithSettings(m.message, *settings));
+  return claimed;
+}
+
+void RetryOrderMails() {
+  const TAppSetupDataRec* settings = Settings();
+  if (!settings || !settings->AllowMailSender) return;
+  for (const TClaimedOrderMail& m : ClaimDueOrderMails(*ShopConn().Db(), *settings))
+    SendClaimed(m.store, m.number, m.tries, m.message);
 }
 
 void RetryOrderMailsSoon() {

@@ -24,7 +24,7 @@ struct Case {
   const char* what;
   bool arabic;
   bool upload;
-  std::string expected;  // the box's text after "Server Error:" (or its Arabic)
+  std::string expected;  // the box's whole text
 };
 
 // The library's own words that must never reach the user.
@@ -41,14 +41,14 @@ TEST_P(BrokenTransfer, ACutAnswerIsToldInTheSessionsLanguageWithWhatItMeansForTh
   Relay relay(main.port());
   const Case cases[] = {
       {"a download cut mid-answer", false, false,
-       "Server Error:The main stock stopped answering during the transfer. Nothing was changed."},
+       "The operation with the main stock failed. The main stock stopped answering during the transfer. Nothing was changed."},
       {"an upload whose answer was cut", false, true,
-       "Server Error:The main stock stopped answering during the transfer. Nothing was changed here; the main stock "
+       "The operation with the main stock failed. The main stock stopped answering during the transfer. Nothing was changed here; the main stock "
        "may have taken the package, and sending it again does not take it twice."},
       {"a download cut mid-answer, in Arabic", true, false,
-       "خطأ في الخادم:توقف المستودع الرئيسي عن الرد أثناء النقل. لم يتغير شيء."},
+       "تعذرت العملية مع المستودع الرئيسي. توقف المستودع الرئيسي عن الرد أثناء النقل. لم يتغير شيء."},
       {"an upload whose answer was cut, in Arabic", true, true,
-       "خطأ في الخادم:توقف المستودع الرئيسي عن الرد أثناء النقل. لم يتغير شيء هنا؛ ربما استلم المستودع الرئيسي "
+       "تعذرت العملية مع المستودع الرئيسي. توقف المستودع الرئيسي عن الرد أثناء النقل. لم يتغير شيء هنا؛ ربما استلم المستودع الرئيسي "
        "الحزمة، وإعادة إرسالها لا تكررها عنده."},
   };
   for (const Case& c : cases) {
@@ -108,9 +108,9 @@ TEST_P(BrokenTransfer, AMainStockThatCannotBeReachedTookNothing) {
     b.t().run([&] { UploadAllItemsStockData(false, {}); });
     const auto shown = b.a.takeMessages();
     ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
-    EXPECT_EQ(shown[0], arabic ? "خطأ في الخادم:تعذر الوصول إلى المستودع الرئيسي على " + where +
+    EXPECT_EQ(shown[0], arabic ? "تعذرت العملية مع المستودع الرئيسي. تعذر الوصول إلى المستودع الرئيسي على " + where +
                                      ": لم يرسل شيء ولم يتغير شيء، ويمكن المحاولة مرة أخرى."
-                               : "Server Error:The main stock could not be reached at " + where +
+                               : "The operation with the main stock failed. The main stock could not be reached at " + where +
                                      ": nothing was sent and nothing was changed; you may try again.");
     EXPECT_EQ(linktest::RowsText(b.a.s.db.conn(), kLogRows), "7|0\n");
   }

@@ -86,7 +86,7 @@ TEST_P(LackingLink, UploadedListsArriveOnceAndLockOnlyWhenTheMainStockTookThem) 
   main.stop();
   const auto shown = upload(9);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].rfind("Server Error:", 0), 0u) << shown[0];
+  EXPECT_EQ(shown[0].rfind("The operation with the main stock failed. ", 0), 0u) << shown[0];
   EXPECT_EQ(RowsText(b.a.s.db.conn(), kPosted), "8|1\n9|0\n");
 
   // "Export to File" hands the list to the browser without the main stock, and locks it.

@@ -83,7 +83,7 @@ struct Linked {
   }
   bool serverErrorShown() const {
     for (const auto& s : shown)
-      if (s.rfind("Server Error:", 0) == 0) return true;
+      if (s.rfind("The operation with the main stock failed. ", 0) == 0) return true;
     return false;
   }
 

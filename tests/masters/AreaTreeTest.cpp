@@ -84,7 +84,8 @@ TEST_F(Zones, DeleteGuards) {
             std::vector<std::string>{"Can't delete this node because it has children. Please delete children first."});
   select(1);
   s.t().click(*f, "btnDel");
-  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed."});
+  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed. "
+                                                       "It is used by the customers."});
   select(3);
   s.t().click(*f, "btnDel");
   EXPECT_EQ(s.t().lastDialog().text, "Attempt to delete the following branch:3:2: Gizeh");

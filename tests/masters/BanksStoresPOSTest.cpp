@@ -57,7 +57,7 @@ TEST(Banks, OneNamedOnAVoucherIsKept) {
   s.t().click(*f, "btnCancel");
   ASSERT_EQ(f->CurrentId(), 1);
   s.t().click(*f, "btnDel");
-  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed."});
+  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed. It is used by the vouchers."});
   EXPECT_EQ(s.count("Select Count(*) From Banks"), 1);
 }
 
@@ -134,25 +134,37 @@ TEST_F(Stores, SavesOfNumbersNamesAndFlags) {
 }
 
 TEST_F(Stores, AStoreNamedAnywhereKeepsItsNumberAndStays) {
-  const char* uses[] = {
-      "Insert Into Items_stock (Store_id, Item_id) Values (2, 'I1')",
-      "Insert Into Stores_user (Store_id, User_id) Values (2, 2)",
-      "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (2, 7, 1, 20240105)",
-      "Insert Into Offers_a (Store_id, Trans_id, User_id) Values (2, 1, 2)",
-      "Insert Into Purchase_a (Store_id, Trans_Type, Trans_id) Values (2, 5, 1)",
-      "Insert Into Purchase_a_REQ (Store_id, Trans_id, Trans_date) Values (2, 1, 20240105)",
-      "Insert Into Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id) Values (1, 2, 7, 1)",
-      "Insert Into POS_Vouchers (POS_id, Store_id, Trans_type, Trans_id) Values (1, 2, 1, 1)"};
-  for (const char* use : uses) {
-    SCOPED_TRACE(use);
-    s.exec(use);
+  struct Use {
+    const char* insert;
+    const char* usedBy;
+  };
+  const Use uses[] = {
+      {"Insert Into Items_stock (Store_id, Item_id) Values (2, 'I1')", "stock"},
+      {"Insert Into Stores_user (Store_id, User_id) Values (2, 2)", "stores allowed to users"},
+      {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) Values (2, 7, 1, 20240105)",
+       "documents (invoices, returns, transfers, bookings)"},
+      {"Insert Into Offers_a (Store_id, Trans_id, User_id) Values (2, 1, 2)", "sales offers"},
+      {"Insert Into Purchase_a (Store_id, Trans_Type, Trans_id) Values (2, 5, 1)", "purchase orders and lacking lists"},
+      {"Insert Into Purchase_a_REQ (Store_id, Trans_id, Trans_date) Values (2, 1, 20240105)",
+       "purchase offer requests"},
+      {"Insert Into Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id) Values (1, 2, 7, 1)", "till invoices"},
+      {"Insert Into POS_Vouchers (POS_id, Store_id, Trans_type, Trans_id) Values (1, 2, 1, 1)", "terminal vouchers"},
+      // An unposted stocktaking sheet and its counted lines.
+      {"Insert Into Stock_a (Store_id, Trans_id, Trans_date) Values (2, 1, 20240105)", "stocktaking sheets"},
+      {"Insert Into Stock_b (Store_id, Trans_id, Item_id, Unit_id, Qty) Values (2, 1, 'I1', 1, 4)",
+       "stocktaking sheet lines"}};
+  for (const Use& use : uses) {
+    SCOPED_TRACE(use.insert);
+    s.exec(use.insert);
     go(1);
     go(2);
     EXPECT_TRUE(f->F("Store_id").ReadOnly);
     s.t().click(*f, "btnDel");
-    EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed."});
+    EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed. "
+                                                         "It is used by the " +
+                                                         std::string(use.usedBy) + "."});
     EXPECT_TRUE(s.t().openDialogs().empty());
-    const std::string u(use);
+    const std::string u(use.insert);
     s.exec("Delete From " + u.substr(12, u.find(' ', 12) - 12));
   }
   go(1);

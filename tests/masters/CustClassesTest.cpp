@@ -78,7 +78,8 @@ TEST_F(CustClasses, AClassCustomersUseKeepsItsIdAndCannotBeDeleted) {
   EXPECT_TRUE(f->F("Class_id").ReadOnly);
   EXPECT_FALSE(s.t().event(*f, "G", "gridedit", "{\"field\":\"Class_id\",\"value\":\"8\"}").ok());
   s.t().click(*f, "btnDel");
-  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed."});
+  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed. "
+                                                       "It is used by the customers."});
   EXPECT_EQ(s.count("Select Count(*) From Cust_class Where Class_id = 3"), 1);
 }
 

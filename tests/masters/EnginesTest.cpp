@@ -34,9 +34,9 @@ TEST_P(Engines, RowsNamedElsewhereAreInUse) {
     s.t().click(*f, "btnDel");
     return s.takeMessages();
   };
-  const std::vector<std::string> inUse{"Can't delete this record because it is already deployed."};
-  EXPECT_EQ(refused(s.open<TVendorEdit>("VendorEdit")), inUse);
-  EXPECT_EQ(refused(s.open<TStoreEdit>("StoreEdit")), inUse);
+  const std::string inUse = "Can't delete this record because it is already deployed. It is used by the ";
+  EXPECT_EQ(refused(s.open<TVendorEdit>("VendorEdit")), std::vector<std::string>{inUse + "offer collection lines."});
+  EXPECT_EQ(refused(s.open<TStoreEdit>("StoreEdit")), std::vector<std::string>{inUse + "terminal vouchers."});
 }
 
 TEST_P(Engines, TerminalsWithAnEmptyOrMissingSerial) {

@@ -40,21 +40,24 @@ void useOnSale(MasterSession& s, const char* column, int id) {
 const std::vector<Screen>& Screens() {
   static const std::vector<Screen> screens = {
       {"representatives", "Comm_Edit", "Commissary", "Comm_id", "Comm_name", true, false,
-       "Can't delete this record because it is currently deployed.",
+       "Can't delete this record because it is currently deployed. It is used by the documents (invoices, returns, "
+       "transfers, bookings).",
        [](MasterSession& s) {
          s.exec("Insert Into Commissary (Comm_id, Comm_name) Values (1, 'Same'), (2, 'Same'), (3, 'Other')");
        },
        [](MasterSession& s, int id) { useOnSale(s, "Comm_id", id); },
        [](MasterSession& s) -> masters::TMasterForm* { return s.open<TCommEdit>("CommEdit"); }},
       {"drivers", "Driver_Edit", "Drivers", "Driver_id", "Driver_name", true, false,
-       "Can't delete this record because it is currently deployed.",
+       "Can't delete this record because it is currently deployed. It is used by the documents (invoices, returns, "
+       "transfers, bookings).",
        [](MasterSession& s) {
          s.exec("Insert Into Drivers (Driver_id, Driver_name) Values (1, 'Same'), (2, 'Same'), (3, 'Other')");
        },
        [](MasterSession& s, int id) { useOnSale(s, "Driver_id", id); },
        [](MasterSession& s) -> masters::TMasterForm* { return s.open<TDriverEdit>("DriverEdit"); }},
       {"parties (code and name pair)", "Test_Party_Edit", "Test_Parties", "Party_id", "Party_name", true, true,
-       "Can't delete this record because it is already deployed.",
+       // A table the schema gives no title is named as it is.
+       "Can't delete this record because it is already deployed. It is used by the Test_Party_Uses.",
        [](MasterSession& s) {
          CreateTestTables(s);
          s.exec(
@@ -64,7 +67,7 @@ const std::vector<Screen>& Screens() {
        [](MasterSession& s, int id) { s.exec("Insert Into Test_Party_Uses Values (?)", {id}); },
        [](MasterSession& s) -> masters::TMasterForm* { return OpenParties(s); }},
       {"customer classes (list editor)", "Cust_Classes", "Cust_class", "Class_id", "Name_a", false, false,
-       "Can't delete this record because it is already deployed.",
+       "Can't delete this record because it is already deployed. It is used by the customers.",
        [](MasterSession& s) {
          s.exec(
              "Insert Into Cust_class (Class_id, Name_a, Name_e, Disc) Values (1, 'Same', 'A', 5),"

@@ -499,11 +499,16 @@ TEST_P(ItemDelete, AnItemInUseIsRefusedBeforeAnyQuestion) {
   s->exec("Insert Into Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id) Values (1, 1, 1, 1, 'A1')");
   s->exec("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('K9', 'C3', 1)");
   s->exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values (1, '1200', 0, 0, 5, 0)");
-  for (const char* code : {"A1", "C3", "1200", "K9"}) {
+  // The kit K9's own component list belongs to it and holds nothing; a component it names does.
+  const std::pair<const char*, const char*> cases[] = {
+      {"A1", "purchase order and lacking list lines"}, {"C3", "kit components"}, {"1200", "stock"}};
+  for (const auto& [code, usedBy] : cases) {
     SCOPED_TRACE(code);
     s->t().run([&] { f->GotoItem(code); });
     s->t().click(*f, "btnDel");
-    EXPECT_EQ(s->takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed."});
+    EXPECT_EQ(s->takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed. "
+                                                          "It is used by the " +
+                                                          std::string(usedBy) + "."});
     EXPECT_FALSE(s->answer(ui::mrYes));
     EXPECT_EQ(s->count("Select Count(*) From Items Where Item_id = ?", {std::string(code)}), 1);
   }

@@ -113,7 +113,7 @@ TEST_F(Groups, DeleteRefusesChildrenAndItemsAndAsksForAnEmptyLeaf) {
     int id;
     const char* refusal;
   } cases[] = {{12, "Can't delete this node because it has children. Please delete children first."},
-               {13, "Can't delete this record because it is already deployed."}};
+               {13, "Can't delete this record because it is already deployed. It is used by the items."}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     select(c.id);

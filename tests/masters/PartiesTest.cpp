@@ -34,7 +34,8 @@ struct Party {
   const char* nameTaken;
   const char* rowZero;
   const char* inUse;
-  std::vector<std::string> usedBy;  // insert statements naming row 5
+  // Insert statements naming row 5, each with the table the refusal names.
+  std::vector<std::pair<std::string, std::string>> usedBy;
 };
 
 const std::vector<Party>& PartyScreens() {
@@ -43,19 +44,23 @@ const std::vector<Party>& PartyScreens() {
        [](MasterSession& s) -> masters::TMasterForm* { return s.form<TVendorEdit>(); }, "There Is No Vendor Code",
        "Duplicated Vendor code.", "Duplicated record.", "Vendor name already exists in another record.",
        "You can't edit or delete general customer.", "Can't delete this record because it is already deployed.",
-       {"Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Vendor_id) Values (1, 5, 1, 5)",
-        "Insert Into Purchase_Offers_Vend_Req (Trans_id, Vendor_id) Values (1, 5)",
-        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id) Values (1, 5, 1, 20240105, 5)",
-        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id) Values (3, 1, 20240105, 5)",
-        "Insert Into Purchase_Offers_a (Trans_id, Trans_date, Vendor_ID) Values (1, 20240105, 5)",
-        "Insert Into Purchase_Offer_Collect_b (Trans_id, Row_id, Vendor_id) Values (1, 1, 5)"}},
+       {{"Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Vendor_id) Values (1, 5, 1, 5)",
+         "purchase orders and lacking lists"},
+        {"Insert Into Purchase_Offers_Vend_Req (Trans_id, Vendor_id) Values (1, 5)", "vendors asked for offers"},
+        {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id) Values (1, 5, 1, 20240105, 5)",
+         "documents (invoices, returns, transfers, bookings)"},
+        {"Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Vendor_id) Values (3, 1, 20240105, 5)", "vouchers"},
+        {"Insert Into Purchase_Offers_a (Trans_id, Trans_date, Vendor_ID) Values (1, 20240105, 5)", "vendor offers"},
+        {"Insert Into Purchase_Offer_Collect_b (Trans_id, Row_id, Vendor_id) Values (1, 1, 5)",
+         "offer collection lines"}}},
       {"customers", "Customers", "Cust_id", "Cust_Code", "Cust_name", "Cust_nameE", "Cust_ledger", "CusTEdit",
        [](MasterSession& s) -> masters::TMasterForm* { return s.form<TCustEdit>(); }, "There Is no Customer Code .",
        "Duplicated customer Code.", "Duplicated customer number.", "Customer name already exists in another record.",
        "You can't delete or edit cash customer.", "Can't delete this record because it is already deployed.",
-       {"Insert Into Offers_a (Store_id, Trans_id, User_id, Cust_id) Values (1, 1, 2, 5)",
-        "Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) Values (1, 7, 1, 20240105, 5)",
-        "Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id) Values (1, 1, 20240105, 5)"}},
+       {{"Insert Into Offers_a (Store_id, Trans_id, User_id, Cust_id) Values (1, 1, 2, 5)", "sales offers"},
+        {"Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id) Values (1, 7, 1, 20240105, 5)",
+         "documents (invoices, returns, transfers, bookings)"},
+        {"Insert Into Vouchers (Trans_type, Trans_id, Trans_date, Cust_id) Values (1, 1, 20240105, 5)", "vouchers"}}},
   };
   return parties;
 }
@@ -187,7 +192,7 @@ TEST_F(Parties, ADeleteTakesTheLedgerAndItemLinksWithTheRowOrNothing) {
 
 TEST_F(Parties, ARowNamedAnywhereIsInUse) {
   for (const Party& p : PartyScreens()) {
-    for (const std::string& use : p.usedBy) {
+    for (const auto& [use, usedBy] : p.usedBy) {
       SCOPED_TRACE(use);
       masters::TMasterForm* f = open(p);
       ASSERT_NE(f, nullptr);
@@ -196,7 +201,7 @@ TEST_F(Parties, ARowNamedAnywhereIsInUse) {
       go(*f, 5);
       EXPECT_TRUE(f->F(p.id).ReadOnly);
       s.t().click(*f, "btnDel");
-      EXPECT_EQ(s.takeMessages(), std::vector<std::string>{p.inUse});
+      EXPECT_EQ(s.takeMessages(), std::vector<std::string>{std::string(p.inUse) + " It is used by the " + usedBy + "."});
       EXPECT_TRUE(s.t().openDialogs().empty()) << "refused before any question";
       EXPECT_EQ(s.count("Select Count(*) From " + p.table + " Where " + p.id + " = 5"), 1);
       const std::string table = use.substr(12, use.find(' ', 12) - 12);

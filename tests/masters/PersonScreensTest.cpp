@@ -113,10 +113,13 @@ TEST_F(Representatives, TheNameSearchIsExactUnlessTheTextHoldsAStar) {
 TEST_F(Representatives, OneNamedOnAnOfferOrADocumentStaysAndAnUnusedOneGoesWithoutAQuestion) {
   s.exec("Insert Into Offers_a (Store_id, Trans_id, User_id, Comm_id) Values (1, 1, 2, 1)");
   s.exec("Insert Into Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Comm_id) Values (1, 7, 1, 20240105, 2)");
-  for (const int id : {1, 2}) {
-    s.t().run([&] { f->Data().Locate("Comm_id", db::Value(id)); });
+  for (const auto& [id, usedBy] : {std::pair<int, const char*>{1, "sales offers"},
+                                    {2, "documents (invoices, returns, transfers, bookings)"}}) {
+    s.t().run([&, id = id] { f->Data().Locate("Comm_id", db::Value(id)); });
     s.t().click(*f, "btnDel");
-    EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is currently deployed."});
+    EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is currently deployed. "
+                                                         "It is used by the " +
+                                                         std::string(usedBy) + "."});
   }
   s.t().run([&] { f->Data().Locate("Comm_id", db::Value(3)); });
   s.t().click(*f, "btnDel");
@@ -186,7 +189,9 @@ TEST(Drivers, OneNamedOnASaleStaysWithItsNumberAndNewOnesTakeTheNextNumber) {
   s.t().run([&] { ASSERT_TRUE(f->Data().Locate("Driver_id", db::Value(4))); });
   EXPECT_TRUE(f->F("Driver_id").ReadOnly);
   s.t().click(*f, "btnDel");
-  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is currently deployed."});
+  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is currently deployed. It "
+                                                       "is used by the documents (invoices, returns, transfers, "
+                                                       "bookings)."});
   s.t().click(*f, "btnPrint");
   EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"The specified procedure [PrintRep427] not registered."});
 }

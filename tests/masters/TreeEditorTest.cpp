@@ -57,7 +57,7 @@ TEST_F(NodeTree, DeleteRefusesAParentAndAUsedNodeAndAsksForALeaf) {
     int id;
     const char* refusal;  // "" when the node goes after Yes
   } cases[] = {{2, "Can't delete this node because it has children. Please delete children first."},
-               {4, "Can't delete this record because it is already deployed."},
+               {4, "Can't delete this record because it is already deployed. It is used by the Test_Node_Uses."},
                {3, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

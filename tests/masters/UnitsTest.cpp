@@ -61,7 +61,8 @@ TEST_F(Units, AUnitInUseIsLockedAndCannotBeDeletedAnUnusedOneGoesAtOnce) {
   EXPECT_FALSE(s.t().event(*f, "G", "gridedit", "{\"field\":\"Name_e\",\"value\":\"Jar\"}").refused.empty());
   s.takeMessages();
   s.t().click(*f, "btnDel");
-  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed."});
+  EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"Can't delete this record because it is already deployed. "
+                                                       "It is used by the item units."});
   EXPECT_EQ(s.count("Select Count(*) From LUnit Where Item_id = 4"), 1);
   s.t().run([&] { f->Data().Locate("Item_id", db::Value(2)); });
   EXPECT_FALSE(f->F("Name_e").ReadOnly);

@@ -29,9 +29,10 @@ std::string Base64Decoded(const std::string& text) {
 
 namespace {
 
+// A conversation's lines; a client that goes silent never holds the server past down().
 class Lines {
  public:
-  explicit Lines(int fd) : fd_(fd) {}
+  Lines(int fd, const std::atomic<bool>& stop) : fd_(fd), stop_(stop) {}
   bool next(std::string& line) {
     for (;;) {
       if (const auto at = buffer_.find("\r\n"); at != std::string::npos) {
@@ -39,6 +40,10 @@ class Lines {
         buffer_.erase(0, at + 2);
         return true;
       }
+      pollfd p{fd_, POLLIN, 0};
+      const int ready = poll(&p, 1, 50);
+      if (stop_) return false;
+      if (ready <= 0) continue;
       char chunk[4096];
       const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
       if (n <= 0) return false;
@@ -52,6 +57,7 @@ class Lines {
 
  private:
   int fd_;
+  const std::atomic<bool>& stop_;
   std::string buffer_;
 };
 
@@ -141,7 +147,7 @@ void FakeSmtpServer::serve() {
 }
 
 void FakeSmtpServer::conversation(int client) {
-  Lines io(client);
+  Lines io(client, stop_);
   io.say("220 fake.test ESMTP");
   SmtpMessage m;
   std::string line;

@@ -3,7 +3,8 @@
 // the machine, to be reached as another host would reach it), a thread answering
 // one conversation at a time, PLAIN login checked against a password, every accepted
 // message kept with its envelope and every command line kept as it came. It can be taken
-// down (nothing listens on its port) and brought back on the same port.
+// down (nothing listens on its port, a conversation under way is cut) and brought back on
+// the same port.
 #include <atomic>
 #include <mutex>
 #include <string>

@@ -9,8 +9,12 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <system_error>
 
 #include "foundation/library/LetterCode.h"
@@ -199,22 +203,105 @@ Outcome CreateNewSqliteDatabase(TMMConnectionSettings& vConnSet) {
   return result;
 }
 
+namespace {
+
+// The rows of a query on the server's maintenance database, as texts; nullopt with the
+// server's reason when it could not answer.
+std::optional<std::vector<std::string>> ServerColumn(const TMMConnectionSettings& s, const std::string& database,
+                                                     const char* sql, const std::string& param, std::string& error) {
+  const std::string info = GetSQLConnectionStr(s.ServerName, s.SQLUsr, s.SQlpasswrd, database, s.Persist_Security_Info);
+  PGconn* pg = PQconnectdb(info.c_str());
+  std::optional<std::vector<std::string>> rows;
+  if (PQstatus(pg) != CONNECTION_OK) {
+    error = PQerrorMessage(pg);
+  } else {
+    const char* values[] = {param.c_str()};
+    PGresult* res = PQexecParams(pg, sql, param.empty() ? 0 : 1, nullptr, param.empty() ? nullptr : values, nullptr,
+                                 nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK) {
+      error = PQresultErrorMessage(res);
+    } else {
+      rows.emplace();
+      for (int i = 0; i < PQntuples(res); ++i) rows->push_back(PQgetvalue(res, i, 0));
+    }
+    PQclear(res);
+  }
+  PQfinish(pg);
+  while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+  return rows;
+}
+
+// The name a database is built under until it is whole: the database's own name stays free
+// until then, so a start killed half-way never leaves an empty database under it.
+std::string WorkingName(const std::string& name) {
+  constexpr const char* kSuffix = "__creating";
+  if (name.size() + std::strlen(kSuffix) <= 63) return name + kSuffix;
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a: a long name's short, stable stand-in
+  for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return name.substr(0, 63 - 16 - std::strlen(kSuffix)) + hex + kSuffix;
+}
+
+Outcome DatabaseTaken(const std::string& name) {
+  return Outcome::Failure("توجد قاعدة بيانات بهذا الاسم على الخادم وفيها بيانات. اختر اسما آخر، أو اخترها من "
+                          "\"اختيار قاعدة بيانات موجودة\".",
+                          "A database of this name already exists on the server and holds data. Choose another "
+                          "name, or choose it under \"Choose Existed Database\".")
+      .Append(name);
+}
+
+}  // namespace
+
+TServerDatabase PostgresDatabaseState(const TMMConnectionSettings& server, const std::string& name,
+                                      std::string& error) {
+  error.clear();
+  const auto found = ServerColumn(server, "postgres", "SELECT datname FROM pg_database WHERE datname = $1", name, error);
+  if (!found) return TServerDatabase::Unknown;
+  if (found->empty()) return TServerDatabase::Absent;
+  // The server's own databases are never taken for left-overs, empty as they may be.
+  for (const char* own : {"postgres", "template0", "template1"})
+    if (name == own) return TServerDatabase::Holding;
+  // Any table, view or sequence outside the server's own schemas counts as data.
+  const auto held = ServerColumn(server, name,
+                                 "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                 "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE "
+                                 "'pg_toast%' AND c.relkind IN ('r', 'v', 'm', 'p', 'S', 'f')",
+                                 std::string(), error);
+  if (!held || held->empty()) return TServerDatabase::Unknown;
+  return (*held)[0] == "0" ? TServerDatabase::Empty : TServerDatabase::Holding;
+}
+
 Outcome CreateNewPostgresDatabase(TMMConnectionSettings& vConnSet, bool WithInitData) {
   const std::string name = vConnSet.DatabaseName;
   if (!IsValidDatabaseName(name))
     return Outcome::Failure("اسم قاعدة البيانات غير صالح: حروف وأرقام و _ و - فقط.",
                             "Invalid database name: letters, digits, \"_\" and \"-\" only.")
         .Append(name);
-  // The name is validated above, so double quotes cannot occur in it.
+  std::string error;
+  switch (PostgresDatabaseState(vConnSet, name, error)) {
+    case TServerDatabase::Unknown: return CreationFailed(error);
+    case TServerDatabase::Holding: return DatabaseTaken(name);
+    case TServerDatabase::Empty:
+      // Nothing in it: what an earlier creation, cut off before it finished, left behind.
+      if (Outcome dropped = DropPostgresDatabase(vConnSet, name); !dropped) return dropped;
+      break;
+    case TServerDatabase::Absent: break;
+  }
+  // Built whole under a working name, then renamed: a creation cut off at any point leaves
+  // nothing under the database's own name. What a killed attempt left is dropped first.
+  const std::string working = WorkingName(name);
+  if (Outcome dropped = DropPostgresDatabase(vConnSet, working); !dropped) return dropped;
+  // The names are validated above, so double quotes cannot occur in them.
   const std::string created =
-      ServerCommand(vConnSet, "CREATE DATABASE \"" + name + "\" ENCODING 'UTF8' TEMPLATE template0");
+      ServerCommand(vConnSet, "CREATE DATABASE \"" + working + "\" ENCODING 'UTF8' TEMPLATE template0");
   if (!created.empty()) return CreationFailed(created);
 
-  const std::string info = GetSQLConnectionStr(vConnSet.ServerName, vConnSet.SQLUsr, vConnSet.SQlpasswrd, name,
-                                               vConnSet.Persist_Security_Info);
   Outcome result;
   {
-    auto conn = db::OpenPostgres(info);
+    auto conn = db::OpenPostgres(
+        GetSQLConnectionStr(vConnSet.ServerName, vConnSet.SQLUsr, vConnSet.SQlpasswrd, working,
+                            vConnSet.Persist_Security_Info));
     if (!conn->isOpen()) {
       result = CreationFailed(conn->lastError());
     } else {
@@ -227,12 +314,21 @@ Outcome CreateNewPostgresDatabase(TMMConnectionSettings& vConnSet, bool WithInit
       conn->close();
     }
   }
+  if (result) {
+    const std::string renamed =
+        ServerCommand(vConnSet, "ALTER DATABASE \"" + working + "\" RENAME TO \"" + name + "\"");
+    // Another database of the name made meanwhile keeps it.
+    if (!renamed.empty())
+      result = PostgresDatabaseState(vConnSet, name, error) == TServerDatabase::Holding ? DatabaseTaken(name)
+                                                                                          : CreationFailed(renamed);
+  }
   if (!result) {
-    DropPostgresDatabase(vConnSet, name);
+    DropPostgresDatabase(vConnSet, working);
     return result;
   }
   vConnSet.EngineType = etPostgres;
-  vConnSet.ConnectionString = info;
+  vConnSet.ConnectionString = GetSQLConnectionStr(vConnSet.ServerName, vConnSet.SQLUsr, vConnSet.SQlpasswrd, name,
+                                                  vConnSet.Persist_Security_Info);
   return result;
 }
 

@@ -43,8 +43,18 @@ Outcome CreateNewSqliteDatabase(TMMConnectionSettings& vConnSet);
 
 // A new PostgreSQL database named vConnSet.DatabaseName on vConnSet's server (ServerName,
 // SQLUsr, SQlpasswrd, Persist_Security_Info). The first users and settings are written
-// when WithInitData is set. An existing database of that name is refused, never touched.
+// when WithInitData is set. It is built under a working name and renamed once whole, so a
+// creation cut off at any point (a kill included) leaves nothing under the name. An existing
+// database of that name that holds data is refused, never touched; an empty one (left by a
+// creation from before that was cut off) is replaced.
 Outcome CreateNewPostgresDatabase(TMMConnectionSettings& vConnSet, bool WithInitData);
+
+// A database of a name on a PostgreSQL server: none, one without a single table (an
+// unfinished creation's), one that holds data, or unknown (the server did not answer; the
+// reason in error).
+enum class TServerDatabase { Absent, Empty, Holding, Unknown };
+TServerDatabase PostgresDatabaseState(const TMMConnectionSettings& server, const std::string& name,
+                                      std::string& error);
 
 // Drops a PostgreSQL database (used when a creation fails, and by tests).
 Outcome DropPostgresDatabase(const TMMConnectionSettings& server, const std::string& databaseName);

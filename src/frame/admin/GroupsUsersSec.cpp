@@ -1,10 +1,13 @@
 #include "frame/admin/GroupsUsersSec.h"
 
 #include <exception>
+#include <optional>
+#include <vector>
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/schema/DatabaseCreation.h"
+#include "foundation/schema/MasterReferences.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/GroupDetails.h"
 #include "frame/admin/UserDetails.h"
@@ -155,6 +158,23 @@ void RefuseDeletingKeptUser(int UserId, ui::Form* owner) {
     RaiseError(LangText("لا يمكن حذف المستخدم Admin: هو مدير النظام الأول.",
                         "The user Admin cannot be deleted: it is the installation's first administrator."),
                owner);
+  // A user whom a document, a list or the log still names stays: a later user drawing the
+  // same number would take over what this one did.
+  std::vector<schema::TableColumn> usages;
+  for (const schema::ColumnReference& r : schema::ReferencesNaming("secUsers")) usages.push_back({r.table, r.column});
+  Tx11AdoConnection* c = SessionConn();
+  if (!c || !c->Db()) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), owner);
+  std::string error;
+  const std::optional<int> first = schema::FirstUsage(*c->Db(), usages, UserId, error);
+  if (!first) RaiseDatabaseError(error, "the tables that name users", owner);
+  if (*first >= 0) {
+    const schema::TableTitle by = schema::UsedBySentence(usages[*first].table);
+    RaiseError(LangText("لا يمكن حذف هذا المستخدم لأنه مستخدم بالفعل. " + by.arabic +
+                            " يمكن إيقاف حسابه بتاريخ انتهاء بدلا من حذفه.",
+                        "This user cannot be deleted because it is already deployed. " + by.english +
+                            " Its account can be given an expiry date instead."),
+               owner);
+  }
 }
 
 bool DeleteUserRow(int UserId, std::string& error) {
@@ -163,10 +183,13 @@ bool DeleteUserRow(int UserId, std::string& error) {
     error = "The database is not connected.";
     return false;
   }
-  // The rights and stores go with the row: a later user drawing the same id starts clean.
-  return ExecInUnit(*c, "Delete From secUsersList Where User_id = ?", {UserId}, error) &&
-         ExecInUnit(*c, "Delete From Stores_user Where User_id = ?", {UserId}, error) &&
-         ExecInUnit(*c, "Delete From secUsers Where User_id = ?", {UserId}, error);
+  // The rows that belong to the user (rights, stores, own settings) go with it: a later
+  // user drawing the same id starts clean.
+  for (const schema::ColumnReference& r : schema::ColumnReferences())
+    if (r.kind == schema::ReferenceKind::BelongsTo && db::SameName(r.master, "secUsers") &&
+        !ExecInUnit(*c, "Delete From " + r.table + " Where " + r.column + " = ?", {UserId}, error))
+      return false;
+  return ExecInUnit(*c, "Delete From secUsers Where User_id = ?", {UserId}, error);
 }
 
 void TGroupsUsersSec::deleteClick() {

@@ -79,6 +79,13 @@ void TellMigrationDone(const std::string& database) {
                                "\", choose it under \"Choose Existed Database\" and press \"Finish\"."));
 }
 
+// Whether the server's database of this name holds nothing at all: what a creation cut off
+// before it finished leaves.
+bool EmptyOnServer(const schema::TMMConnectionSettings& s, const std::string& name) {
+  std::string error;
+  return schema::PostgresDatabaseState(s, name, error) == schema::TServerDatabase::Empty;
+}
+
 }  // namespace
 
 bool TSelectNewConnectionForm::MayConfigure() const {
@@ -260,8 +267,11 @@ bool TSelectNewConnectionForm::FinishSQLServer() {
     if (name.empty()) return Refuse(9, xNewDBName);
     if (!schema::IsValidDatabaseName(name)) return Refuse(InvalidName(name));
     FillDatabaseList();
-    if (std::find(listedDatabases_.begin(), listedDatabases_.end(), name) != listedDatabases_.end())
-      return Refuse(11, xNewDBName);
+    // A database of the name that holds nothing is what a creation cut off before it
+    // finished left: the creation takes its place.
+    if (std::find(listedDatabases_.begin(), listedDatabases_.end(), name) != listedDatabases_.end() &&
+        !EmptyOnServer(s, name))
+      return Refuse(23, xNewDBName);
     s.UseSQLAnotherDBPath = false;
     s.Description = description;
     s.SQLDataPath.clear();
@@ -292,6 +302,7 @@ bool TSelectNewConnectionForm::FinishSQLServer() {
         schema::GetSQLConnectionStr(s.ServerName, s.SQLUsr, s.SQlpasswrd, name, s.Persist_Security_Info));
     const bool valid = c->isOpen() && schema::ValidateApplicationDatabase(*c);
     c->close();
+    if (!valid && EmptyOnServer(s, name)) return Refuse(24, ExistingSQLDbName);
     if (!valid) return Refuse(19, ExistingSQLDbName);
     return true;
   }
@@ -308,8 +319,9 @@ bool TSelectNewConnectionForm::FinishSQLServer() {
     if (name.empty()) return Refuse(9, MigrationSQLDBName);
     if (!schema::IsValidDatabaseName(name)) return Refuse(InvalidName(name));
     FillDatabaseList();
-    if (std::find(listedDatabases_.begin(), listedDatabases_.end(), name) != listedDatabases_.end())
-      return Refuse(11, MigrationSQLDBName);
+    if (std::find(listedDatabases_.begin(), listedDatabases_.end(), name) != listedDatabases_.end() &&
+        !EmptyOnServer(s, name))
+      return Refuse(23, MigrationSQLDBName);
     s.Description = description;
     s.SQLDataPath.clear();
     s.SQLLogPath.clear();

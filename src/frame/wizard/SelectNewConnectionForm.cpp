@@ -102,6 +102,12 @@ TSelectNewConnectionForm::TSelectNewConnectionForm() {
       {20, "من فضلك قم بإدخال اسم قاعدة بيانات SQLite.", "Please Fill The SQLite Database Name."},
       {21, "خطأ فى كلمة مرور مدير النظام.", "Invalid Admin Password."},
       {22, "اسم مستخدم مرور النظام غير صحيح", "Invalid admin User Name"},
+      {23, "توجد قاعدة بيانات بهذا الاسم على الخادم وفيها بيانات. اختر اسما آخر، أو اخترها من \"اختيار قاعدة بيانات موجودة\".",
+       "A database of this name already exists on the server and holds data. Choose another name, or choose it "
+       "under \"Choose Existed Database\"."},
+      {24, "قاعدة البيانات هذه فارغة: لم يكتمل إنشاؤها. أنشئها من جديد بالاسم نفسه من \"إنشاء قاعدة بيانات جديدة\".",
+       "This database is empty: its creation never finished. Make it again under the same name with \"Create New "
+       "Database\"."},
   });
   build();
   OnCreate = [this] { UniFormCreate(); };

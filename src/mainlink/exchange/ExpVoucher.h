@@ -18,8 +18,12 @@ class TExpVoucher {
 
   // ---- master data: units, groups, items with barcodes, units, prices, kits, alternatives ----
   // Root "ItemsData"; nothing at all when the units table is empty. The two times are
-  // accepted and left as they are.
+  // accepted and left as they are. The root's P_ID says where the item data stood: the last
+  // item change (Items_Log) read before the rows, also left in ItemsPosition. A change made
+  // while the rows are read may be in them too; the caller that needs the package to be
+  // exactly at its position reads the log again after it.
   std::string Items_Export_Rec_gen(Tx11AdoConnection& Conn, int& OperationTime, int& OperationDate);
+  long long ItemsPosition = 0;
 
   // ---- stores, one store's stock, change logs ----
   std::string Stores_Export_Rec_gen(Tx11AdoConnection& Conn);

@@ -27,6 +27,13 @@ class TImportVoucher {
 
   // Master data: every row is matched by its key, updated when it exists and inserted
   // when not (barcodes only inserted), so reading a package twice equals reading it once.
+  // The package says where the main stock's item data stood (P_ID: its item log's last
+  // change); it is taken only when not older than the item data held here (the position the
+  // item-change reader keeps, which it then moves forward, never back), so a late or resent
+  // package, from the main stock or from a file, never sets newer prices and names back. An
+  // older one is refused and nothing changes. A package without P_ID (written before
+  // packages carried it) is of unknown age: taken only while the branch holds no item
+  // change yet, refused otherwise.
   bool Items_Data_Import_All(Tx11AdoConnection& Conn, const std::string& XmlStr);
   // Stores: updated or inserted by number; phone and contact are not taken over.
   bool Stores_Data_Update(Tx11AdoConnection& Conn, const std::string& XmlStr);

@@ -4,16 +4,22 @@
 #include <optional>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/settings/Options.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "mainlink/exchange/MasterDataTables.h"
 #include "mainlink/exchange/PackageDb.h"
 #include "mainlink/exchange/PackageTextWriter.h"
 #include "mainlink/exchange/PackageTexts.h"
+#include "mainlink/exchange/PackageXml.h"
 
 using namespace exchange;
 
 namespace {
+
+// The Options row (user -1) of the last item change the branch holds; the item-change
+// reader moves it too.
+constexpr const char* kItemsLogPosition = "Items_Log_P_ID";
 
 std::string Joined(const std::vector<std::string>& names) {
   std::string s;
@@ -26,8 +32,15 @@ std::string Joined(const std::vector<std::string>& names) {
 std::string TExpVoucher::Items_Export_Rec_gen(Tx11AdoConnection& Conn, int& /*OperationTime*/,
                                               int& /*OperationDate*/) {
   ErrorMsg.clear();
+  ItemsPosition = 0;
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return {};
+  const db::QueryResult last = c->query("Select Max(P_Id) From Items_Log");
+  if (!last.ok) {
+    ErrorMsg = last.error;
+    return {};
+  }
+  ItemsPosition = last.scalar().AsInteger();
   const std::vector<MasterTable>& tables = MasterTables();
   auto select = [c](const MasterTable* t) {
     return c->query("Select " + SelectList(t->columns) + " From " + t->tn + " Order By " + Joined(t->keys));
@@ -47,7 +60,11 @@ std::string TExpVoucher::Items_Export_Rec_gen(Tx11AdoConnection& Conn, int& /*Op
     // Without units there is no master data worth sending.
     if (!out && r.rows.empty()) return {};
     if (i + 1 < tables.size()) next = std::async(std::launch::async, select, &tables[i + 1]);
-    if (!out) out.emplace("ItemsData");
+    if (!out) {
+      out.emplace("ItemsData");
+      // Where the item data stood: the receiver takes nothing older than what it holds.
+      out->attr("P_ID", ItemsPosition);
+    }
     out->open(t.element);
     out->attr("TN", t.tn);
     if (t.countsRows) out->attr("RN", static_cast<long long>(r.rows.size()));
@@ -70,10 +87,29 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, "ItemsData");
   if (loaded == Loaded::Empty) return true;
   if (loaded == Loaded::Failed) return failed(ErrorMsg);
+  std::optional<int64_t> made;
+  if (doc.document_element().attribute("P_ID")) {
+    int64_t p = 0;
+    std::string why;
+    if (!ReadInt(doc.document_element(), "P_ID", p, why)) return failed(why);
+    made = p;
+  }
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
   PackageTx tx(*c);
   if (!tx.begun()) return failed(tx.error());
+  // One item-data package or item-change package at a time, judged against the position
+  // held under that lock: a late or resent package never sets newer figures back.
+  if (!c->lockNextKey("Options", kItemsLogPosition)) return failed(c->lastError());
+  const long long held = ParseInt(ReadOption(Conn, kItemsLogPosition, db::Value("0"), -1).AsString()).value_or(0);
+  if (made && *made < held) {
+    return failed(text::StaleItems(*made, held));
+  }
+  // A package from before packages said where they stood: taken only while nothing newer is
+  // held here, as nothing tells how old it is.
+  if (!made && held > 0) {
+    return failed(text::ItemsOfUnknownAge(held));
+  }
   for (pugi::xml_node child : Elements(doc.document_element())) {
     tn = child.attribute("TN").value();
     const MasterTable* t = MasterTableByTN(tn);
@@ -103,6 +139,10 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
       return failed(w.error());
     }
   }
+  // The item-change reader goes on from here: changes at or below this position are in
+  // the rows just taken.
+  if (made && *made > held && !WriteOption(Conn, kItemsLogPosition, db::Value(std::to_string(*made)), -1))
+    return failed(Conn.ErrorMessage);
   if (!tx.commit()) return failed(tx.error());
   return true;
 }

@@ -90,6 +90,28 @@ std::string StaleStock(long long store, long long made, long long held) {
   return LangText(t.arabic, t.english);
 }
 
+std::string StaleItems(long long made, long long held) {
+  const std::string m = std::to_string(made), h = std::to_string(held);
+  return LangText("حزمة بيانات الأصناف هذه أقدم من بيانات الأصناف الموجودة هنا (أعدت عند التغيير " + m +
+                      "، والموجود حتى التغيير " + h +
+                      ")، فرفضت ولم يتغير شيء. نزل بيانات الأصناف من المستودع الرئيسي من جديد إن لزم.",
+                  "This items data package is older than the items data held here (made at change " + m +
+                      ", held up to change " + h +
+                      "), so it was refused and nothing was changed. Download the items data from the main stock "
+                      "again if needed.");
+}
+
+std::string ItemsOfUnknownAge(long long held) {
+  const std::string h = std::to_string(held);
+  return LangText("حزمة بيانات الأصناف هذه لا تذكر متى أعدت، والموجود هنا أحدث (حتى التغيير " + h +
+                      ")، فرفضت ولم يتغير شيء. نزل بيانات الأصناف من المستودع الرئيسي من جديد.",
+                  "This items data package does not say when it was made, and the items data held here is newer "
+                  "(up to change " +
+                      h +
+                      "), so it was refused and nothing was changed. Download the items data from the main stock "
+                      "again.");
+}
+
 std::string ChangesOutOfOrder(long long pid) {
   return LangText("تغييرات الحزمة ليست مرتبة (عند التغيير " + std::to_string(pid) + ").",
                   "The changes of the package are out of order (at change " + std::to_string(pid) + ").");

@@ -28,6 +28,10 @@ struct TTextPair {
 };
 TTextPair StaleStockPair(long long store, long long made, long long held);
 std::string StaleStock(long long store, long long made, long long held);
+// An item-data package older than the item data held here, and one that does not say how
+// old it is while newer data is held.
+std::string StaleItems(long long made, long long held);
+std::string ItemsOfUnknownAge(long long held);
 std::string RequestReceived(int store, int number);
 std::string StockRefused(const std::string& item, const std::string& reason);
 std::string NoNumber();

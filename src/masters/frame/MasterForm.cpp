@@ -10,6 +10,8 @@
 #include "frame/data/SessionConn.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/schema/MasterReferences.h"
+#include "platform/db/AsciiCase.h"
 #include "frame/security/SecRecords.h"
 #include "masters/frame/MasterMoney.h"
 #include "masters/frame/AskerGuard.h"
@@ -237,32 +239,45 @@ int TMasterForm::GuardCount(const std::string& table, const std::string& criteri
   return static_cast<int>(GuardValue("Select Count(*) From " + table + " Where " + criterion, params).AsInteger());
 }
 
-namespace {
-
-// One statement answering whether any of the tables names the id (1 or 0): one exchange
-// with the database however many tables there are, each stopping at its first row.
-std::string UsageSql(const std::vector<TUsage>& usages, const db::Value& id, db::Params& params) {
-  std::string sql;
-  for (const TUsage& u : usages) {
-    sql += (sql.empty() ? "SELECT CASE WHEN " : " OR ") + std::string("EXISTS (SELECT 1 FROM ") + u.table +
-           " WHERE " + u.column + " = ?)";
-    params.push_back(id);
-  }
-  return sql + " THEN 1 ELSE 0 END";
+std::vector<schema::TableColumn> TMasterForm::Usages() const {
+  std::vector<schema::TableColumn> all;
+  auto add = [&all](const std::string& table, const std::string& column) {
+    for (const auto& u : all)
+      if (db::SameName(u.table, table) && db::SameName(u.column, column)) return;
+    all.push_back({table, column});
+  };
+  // What the schema declares first: every column that names a record of this table.
+  for (const schema::ColumnReference& r : schema::ReferencesNaming(Table.name)) add(r.table, r.column);
+  for (const TUsage& u : UsedBy) add(u.table, u.column);
+  return all;
 }
 
-}  // namespace
-
-bool TMasterForm::IsUsed(const db::Value& id) {
-  if (UsedBy.empty()) return false;
-  db::Params params;
-  const std::string sql = UsageSql(UsedBy, id, params);
-  return GuardValue(sql, params).AsInteger() != 0;
+std::optional<std::string> TMasterForm::UsedIn(const db::Value& id) {
+  const std::vector<schema::TableColumn> usages = Usages();
+  Tx11AdoConnection* c = SessionConn();
+  if (!c || !c->Db()) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), this);
+  std::string error;
+  const std::optional<int> first = schema::FirstUsage(*c->Db(), usages, id, error);
+  if (!first) RaiseDatabaseError(error, "the tables that name " + Table.name, this);
+  if (*first < 0 || *first >= static_cast<int>(usages.size())) return std::nullopt;
+  return usages[*first].table;
 }
+
+bool TMasterForm::IsUsed(const db::Value& id) { return UsedIn(id).has_value(); }
 
 void TMasterForm::RefuseInUse() {
   if (!db_->Active() || db_->IsEmpty()) return;
-  if (IsUsed(F(Table.idField).OldValue())) RaiseError(Fx.GetItem(InUseMsg), this);
+  RefuseIfUsed(F(Table.idField).OldValue());
+}
+
+void TMasterForm::RefuseIfUsed(const db::Value& id) {
+  const std::optional<std::string> table = UsedIn(id);
+  if (!table) return;
+  std::string refusal = InUseMsg ? Fx.GetItem(InUseMsg) : std::string();
+  if (refusal.empty())
+    refusal = LangText("لا يمكن حذف هذا السجل لأنه مستخدم بالفعل.", "Can't delete this record because it is already deployed.");
+  const schema::TableTitle by = schema::UsedBySentence(*table);
+  RaiseError(refusal + " " + LangText(by.arabic, by.english), this);
 }
 
 void TMasterForm::UpdateIdReadOnly() {
@@ -283,12 +298,13 @@ void TMasterForm::UpdateIdReadOnly() {
   // Not a guard: a count that fails here keeps the id read-only rather than interrupting
   // the move with a message; the delete's own guard reports it.
   bool used = false;
-  if (!UsedBy.empty()) {
+  const std::vector<schema::TableColumn> usages = Usages();
+  if (!usages.empty()) {
     Tx11AdoConnection* c = SessionConn();
-    db::Params params;
-    const std::string sql = UsageSql(UsedBy, f->OldValue(), params);
-    const db::QueryResult r = c && c->Db() ? c->Db()->query(sql, params) : db::QueryResult{};
-    used = !r.ok || r.scalar().AsInteger() != 0;
+    std::string error;
+    const std::optional<int> first =
+        c && c->Db() ? schema::FirstUsage(*c->Db(), usages, f->OldValue(), error) : std::nullopt;
+    used = !first || *first >= 0;
   }
   lock(used);
 }

@@ -7,12 +7,14 @@
 // src/masters/README.md tells how a screen declares itself over them.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/datasets/Tx60ADODataSet.h"
 #include "foundation/library/MsgHolder.h"
+#include "foundation/schema/MasterReferences.h"
 #include "platform/db/Value.h"
 #include "platform/ui/Form.h"
 
@@ -80,10 +82,16 @@ class TMasterForm : public ui::Form {
   // (Re)opens db_ on statement 1; an error shows the form's name, ": " and its text and
   // leaves the screen without rows. Lists of combos are reopened first.
   virtual void OpenData();
-  // Whether other tables use the row with this id. A failing count refuses the event
-  // with the database's reason.
+  // Where rows are used: every column the schema declares as naming a row of Table, then
+  // the screen's own UsedBy.
+  std::vector<schema::TableColumn> Usages() const;
+  // The first table that uses the row with this id, none when no table does. A failing
+  // read refuses the event with the database's reason.
+  std::optional<std::string> UsedIn(const db::Value& id);
   bool IsUsed(const db::Value& id);
-  // Refuses (the in-use message) when the shown row is in use.
+  // Refuses when the row is in use: the in-use message, then the table that uses it.
+  void RefuseIfUsed(const db::Value& id);
+  // The same for the shown row.
   void RefuseInUse();
   // Enables the data buttons by the dataset's state.
   void SetButtons();

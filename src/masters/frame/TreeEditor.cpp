@@ -122,7 +122,7 @@ void TTreeEditor::DeleteClick() {
   const TSelection sel = ReadSelected();
   if (sel.id == 0) return;
   if (GuardCount(Table.name, ParentField + " = ?", {sel.id}) > 0) RaiseError(Fx.GetItem(ChildrenMsg), this);
-  if (IsUsed(sel.id)) RaiseError(Fx.GetItem(InUseMsg), this);
+  RefuseIfUsed(sel.id);
   ui::Session* session = &owner();
   const std::string formId = id();
   const int rowId = sel.id;
@@ -138,7 +138,7 @@ void TTreeEditor::deleteNow(int id) {
   // Looked at again: the tree may have changed since the question.
   CheckRight("Delete");
   if (GuardCount(Table.name, ParentField + " = ?", {id}) > 0) RaiseError(Fx.GetItem(ChildrenMsg), this);
-  if (IsUsed(id)) RaiseError(Fx.GetItem(InUseMsg), this);
+  RefuseIfUsed(id);
   std::string error;
   const std::string sql = "Delete From " + Table.name + " Where " + Table.idField + " = ?";
   if (!ExecInUnit(connection(this), sql, {id}, error)) RaiseDatabaseError(error, sql, this);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "foundation/library/LibraryPaths.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/FormatFunctions.h"
+#include "foundation/schema/SchemaScript.h"
 #include "platform/db/Open.h"
 
 namespace schematest {
@@ -123,6 +125,42 @@ std::unique_ptr<db::Connection> FreshSchema::open(db::Kind kind) {
   if (PgDsn().empty()) return nullptr;
   pg_ = std::make_unique<TempPgDatabase>();
   return NewPgSchema(*pg_);
+}
+
+}  // namespace schematest
+
+namespace schematest {
+
+void InsertNaming(db::Connection& conn, db::Kind kind, const std::string& table, const std::string& column,
+                  const db::Value& id) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::string names, marks;
+  db::Params values;
+  for (const auto& col : schema::ParseCreateTableColumns(schema::CreateTableStatement(kind, table))) {
+    const std::string def = lower(col.definition);
+    db::Value v;
+    if (lower(col.name) == lower(column)) {
+      v = id;
+    } else if (def.find("not null") != std::string::npos && def.find("default") == std::string::npos) {
+      if (def.find("int") != std::string::npos)
+        v = db::Value(1);
+      else if (def.find("char") != std::string::npos || def.find("text") != std::string::npos)
+        v = db::Value(std::string("x"));
+      else
+        v = db::Value(0);
+    } else {
+      continue;
+    }
+    names += (names.empty() ? "" : ", ") + col.name;
+    marks += marks.empty() ? "?" : ", ?";
+    values.push_back(v);
+  }
+  const auto r = conn.exec("Insert Into " + table + " (" + names + ") Values (" + marks + ")", values);
+  if (!r.ok) ADD_FAILURE() << table << "." << column << ": " << r.error;
+  if (!conn.commit()) ADD_FAILURE() << table << "." << column << ": " << conn.lastError();
 }
 
 }  // namespace schematest

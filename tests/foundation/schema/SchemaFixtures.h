@@ -37,6 +37,12 @@ schema::TMMConnectionSettings PgServerSettings(const std::string& appPath);
 // A database name no other test uses.
 std::string UniqueName(const std::string& prefix);
 
+// Adds a row to `table` whose `column` holds `id`, every other column that must have a
+// value given a plain one (1, "x" or 0 by its type): a row that names a record and nothing
+// else in particular. Committed at once.
+void InsertNaming(db::Connection& conn, db::Kind kind, const std::string& table, const std::string& column,
+                  const db::Value& id);
+
 // A new, empty PostgreSQL database, dropped on destruction.
 class TempPgDatabase {
  public:

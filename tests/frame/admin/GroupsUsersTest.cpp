@@ -11,8 +11,10 @@
 #include "frame/admin/GroupDetails.h"
 #include "frame/admin/GroupsUsersSec.h"
 #include "frame/admin/UserDetails.h"
+#include "foundation/schema/MasterReferences.h"
 #include "frame/admin/UserLog.h"
 #include "frame/data/TreeFillers.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
@@ -147,6 +149,51 @@ TEST(GroupsUsersScreen, DeletingAUserTakesItsRightsAndStoresAlong) {
   EXPECT_EQ(a.count("Select Count(*) From Stores_user Where User_id = 2"), 1);
   EXPECT_EQ(FindTreeNodeById(*f.Tree, 3), nullptr);
   EXPECT_NE(FindTreeNodeById(*f.Tree, 2), nullptr);
+}
+
+// A user whom a document, a list or the log names is never deleted, whatever table names it
+// (each column the schema declares as naming a user, walked), and the refusal says which;
+// once nothing names the user, the user goes with every row that belongs to it, so a user
+// drawing the same number later inherits no rights, stores or settings.
+TEST(GroupsUsersScreen, AUserSomethingNamesStaysAndOneThatGoesTakesWhatBelongsToIt) {
+  AdminSession a;
+  a.addUser(3, 1, "Nour");
+  auto& f = OpenScreen(a);
+  const auto refs = schema::ReferencesNaming("secUsers");
+  ASSERT_FALSE(refs.empty());
+  for (const auto& r : refs) {
+    SCOPED_TRACE(r.table + "." + r.column);
+    schematest::InsertNaming(a.s.db.conn(), db::Kind::Sqlite, r.table, r.column, 3);
+    SelectRow(a, f, 3);
+    a.takeMessages();
+    a.t().click(f, "btnDelete");
+    const auto title = schema::TitleOf(r.table);
+    ASSERT_TRUE(title.has_value());
+    EXPECT_EQ(a.takeMessages(), std::vector<std::string>{"This user cannot be deleted because it is already deployed. "
+                                                         "It is used by the " +
+                                                         title->english +
+                                                         ". Its account can be given an expiry date instead."});
+    EXPECT_EQ(a.count("Select Count(*) From secUsers Where User_id = 3"), 1);
+    a.exec("Delete From " + r.table + " Where " + r.column + " = 3");
+  }
+  // Its own rows: rights, screen rights, stores, settings and options.
+  int owned = 0;
+  for (const auto& r : schema::ColumnReferences()) {
+    if (r.kind != schema::ReferenceKind::BelongsTo || !db::SameName(r.master, "secUsers")) continue;
+    schematest::InsertNaming(a.s.db.conn(), db::Kind::Sqlite, r.table, r.column, 3);
+    ++owned;
+  }
+  EXPECT_GT(owned, 0);
+  SelectRow(a, f, 3);
+  a.takeMessages();
+  a.t().click(f, "btnDelete");
+  ASSERT_EQ(a.t().lastDialog().kind, "confirm");
+  a.t().answerLast(ui::mrYes);
+  EXPECT_EQ(a.count("Select Count(*) From secUsers Where User_id = 3"), 0);
+  for (const auto& r : schema::ColumnReferences()) {
+    if (!db::SameName(r.master, "secUsers") || r.kind == schema::ReferenceKind::Records) continue;
+    EXPECT_EQ(a.count("Select Count(*) From " + r.table + " Where " + r.column + " = 3"), 0) << r.table;
+  }
 }
 
 // The tree as "id:text" lines, children indented, in display order.

@@ -1,6 +1,7 @@
 // The wizard on the PostgreSQL pages: the server and its login, new and existing databases,
 // and the migration of an SQLite file into a new database.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,21 @@ class WizardPostgres : public ::testing::Test {
   bool DatabaseExists(const std::string& name) {
     auto c = db::OpenPostgres(schema::GetSQLConnectionStr(server->ServerName, server->SQLUsr, "", "postgres", true));
     return c->query("SELECT COUNT(*) FROM pg_database WHERE datname = ?", {name}).scalar().AsInteger() > 0;
+  }
+  // A command outside any transaction, as CREATE DATABASE needs: "" when done, else why.
+  std::string ServerCommand(const std::string& sql) {
+    const std::string info = schema::GetSQLConnectionStr(server->ServerName, server->SQLUsr, "", "postgres", true);
+    PGconn* pg = PQconnectdb(info.c_str());
+    std::string error;
+    if (PQstatus(pg) != CONNECTION_OK) {
+      error = PQerrorMessage(pg);
+    } else {
+      PGresult* r = PQexec(pg, sql.c_str());
+      if (PQresultStatus(r) != PGRES_COMMAND_OK) error = PQresultErrorMessage(r);
+      PQclear(r);
+    }
+    PQfinish(pg);
+    return error;
   }
   // Opens the wizard and goes through the server page with the test server's login.
   TSelectNewConnectionForm& ToDatabasePage() {
@@ -98,7 +114,9 @@ TEST_F(WizardPostgres, CreatesANewDatabaseAndStoresItAsTheDataSource) {
   EXPECT_EQ(w.LastMessage(), "Please Fill The Database Name.");
   ASSERT_TRUE(w.t->setText(f, "xNewDBName", "postgres").ok());  // exists on every server
   ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
-  EXPECT_EQ(w.LastMessage(), "File Already Exists.");
+  EXPECT_EQ(w.LastMessage(),
+            "A database of this name already exists on the server and holds data. Choose another name, or choose it "
+            "under \"Choose Existed Database\".");
 
   const std::string name = UniqueName("wiz");
   made.push_back(name);
@@ -114,6 +132,58 @@ TEST_F(WizardPostgres, CreatesANewDatabaseAndStoresItAsTheDataSource) {
   EXPECT_EQ(w.DatabaseIni(name, "DataPath"), "<none>");
   EXPECT_TRUE(UsableDataSourceExists(w.dir()));
   EXPECT_FALSE(w.Show());
+}
+
+// A creation killed after the server made the database but before its tables were committed
+// left an empty database under the typed name (as earlier versions did): it is told apart
+// from a database that holds data, and the same name then makes the database in its place.
+TEST_F(WizardPostgres, AnEmptyDatabaseLeftByACutOffCreationIsMadeAgainUnderItsName) {
+  const std::string name = UniqueName("cut");
+  made.push_back(name);
+  {
+    ASSERT_EQ(ServerCommand("CREATE DATABASE \"" + name + "\""), "");
+  }
+  auto& f = ToDatabasePage();
+  ASSERT_TRUE(w.t->setText(f, "XDBDesc", "After the kill").ok());
+  ASSERT_TRUE(w.t->change(f, "rbExistedDB", "true").ok());
+  ASSERT_TRUE(w.t->event(f, "ExistingSQLDbName", "change", "{\"text\":\"" + name + "\"}").ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "This database is empty: its creation never finished. Make it again under the same name "
+                             "with \"Create New Database\".");
+
+  ASSERT_TRUE(w.t->change(f, "rbNewDB", "true").ok());
+  ASSERT_TRUE(w.t->setText(f, "xNewDBName", name).ok());
+  w.ClearMessages();
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "");
+  EXPECT_EQ(w.Result(), ui::mrOk);
+  EXPECT_EQ(w.DataSource(), name);
+  auto conn = db::OpenPostgres(schema::GetSQLConnectionStr(server->ServerName, server->SQLUsr, "", name, true));
+  ASSERT_TRUE(conn->isOpen());
+  EXPECT_TRUE(schema::ValidateApplicationDatabase(*conn));
+  EXPECT_EQ(conn->query("SELECT COUNT(*) FROM secUsers").scalar().AsInteger(), 2) << "its first group and user";
+  conn->close();
+  // Nothing of the working name stays behind.
+  EXPECT_FALSE(DatabaseExists(name + "__creating"));
+}
+
+// A creation cut off at any point leaves nothing under the database's name: it is built under
+// a working name, which the next creation of the name clears first.
+TEST_F(WizardPostgres, ACreationKilledHalfWayLeavesTheNameFree) {
+  const std::string name = UniqueName("half");
+  made.push_back(name);
+  made.push_back(name + "__creating");
+  {
+    // What a kill during the script leaves: the working database, empty.
+    ASSERT_EQ(ServerCommand("CREATE DATABASE \"" + name + "__creating\""), "");
+  }
+  EXPECT_FALSE(DatabaseExists(name));
+  auto s = *server;
+  s.DatabaseName = name;
+  const schema::Outcome o = schema::CreateNewPostgresDatabase(s, true);
+  ASSERT_TRUE(o.ok) << o.english;
+  EXPECT_TRUE(DatabaseExists(name));
+  EXPECT_FALSE(DatabaseExists(name + "__creating"));
 }
 
 TEST_F(WizardPostgres, RegistersAnExistingDatabaseOnlyWhenItIsListedAndAKestrumDatabase) {

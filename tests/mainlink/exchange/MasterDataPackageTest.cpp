@@ -167,6 +167,53 @@ TEST_P(MasterDataOneSide, AnyFailureRollsBackEveryTable) {
   EXPECT_EQ(MasterRows(*side), before);
 }
 
+// A package carries where the sender's item data stood; one older than what the receiver
+// holds is refused whole and moves nothing back, one without a position (written before
+// packages carried it) is taken only while the receiver holds no item change.
+TEST_P(MasterDataOneSide, AnOlderPackageOrOneOfUnknownAgeNeverSetsNewerDataBack) {
+  // The item position held (0 while none is).
+  const std::string position =
+      "SELECT COALESCE(MAX(Option_data), '0') FROM Options WHERE Option_name = 'Items_Log_P_ID' AND User_id = -1";
+  const std::string unitRow = "<Units TN=\"LUnit\"><R I=\"1\" a=\"علبة\" e=\"";
+  auto package = [&](const std::string& pid, const std::string& name) {
+    return "<ItemsData" + (pid.empty() ? std::string() : " P_ID=\"" + pid + "\"") + ">" + unitRow + name +
+           "\"/></Units></ItemsData>";
+  };
+  TImportVoucher imp;
+  // Nothing held yet: a package of unknown age is taken and moves no position.
+  ASSERT_TRUE(imp.Items_Data_Import_All(side->ado(), package("", "Old box"))) << imp.ErrorMsg;
+  EXPECT_EQ(side->rows("SELECT Name_e FROM LUnit"), "Old box\n");
+  EXPECT_EQ(side->rows(position), "0\n");
+  // A package at change 7 is taken and moves the position there.
+  ASSERT_TRUE(imp.Items_Data_Import_All(side->ado(), package("7", "Box"))) << imp.ErrorMsg;
+  EXPECT_EQ(side->rows(position), "7\n");
+
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"older", package("5", "Older box"),
+       "This items data package is older than the items data held here (made at change 5, held up to change 7), so "
+       "it was refused and nothing was changed. Download the items data from the main stock again if needed."},
+      {"of unknown age", package("", "Older box"),
+       "This items data package does not say when it was made, and the items data held here is newer (up to change "
+       "7), so it was refused and nothing was changed. Download the items data from the main stock again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(imp.Items_Data_Import_All(side->ado(), c.xml));
+    EXPECT_EQ(imp.ErrorMsg, c.refusal);
+    EXPECT_EQ(side->rows("SELECT Name_e FROM LUnit"), "Box\n");
+    EXPECT_EQ(side->rows(position), "7\n");
+  }
+  // The same position again (a resent package) is taken and keeps it.
+  ASSERT_TRUE(imp.Items_Data_Import_All(side->ado(), package("7", "Box again"))) << imp.ErrorMsg;
+  EXPECT_EQ(side->rows("SELECT Name_e FROM LUnit"), "Box again\n");
+  EXPECT_EQ(side->rows(position), "7\n");
+}
+
 EXCHANGE_ENGINES(MasterDataOneSide);
 
 }  // namespace

@@ -12,7 +12,7 @@ CREATE TABLE Items_Log (
 
 CREATE TABLE Items_Stock_Log (
   P_Id INTEGER PRIMARY KEY AUTOINCREMENT,
-  Store_Id INTEGER NOT NULL,
+  Store_Id INTEGER NOT NULL, -- records Stores
   Ch_date INTEGER NOT NULL,
   Ch_Time INTEGER NOT NULL,
   SQL_Batch TEXT NOT NULL
@@ -20,7 +20,7 @@ CREATE TABLE Items_Stock_Log (
 
 CREATE TABLE Operation_Log (
   P_Id INTEGER PRIMARY KEY AUTOINCREMENT,
-  Store_Id INTEGER NOT NULL,
+  Store_Id INTEGER NOT NULL, -- records Stores
   Operation_date INTEGER NOT NULL,
   Operation_Time INTEGER NOT NULL,
   User_Name VARCHAR(50),

@@ -6,6 +6,12 @@
 -- MONEY is replaced when the script is prepared: REAL on SQLite, NUMERIC(19,4) on
 -- PostgreSQL. Names are unquoted so PostgreSQL folds them and lookups stay
 -- case-insensitive. One statement per ";", no ";" inside a statement.
+--
+-- A column that holds the key of a store, item, unit, customer, vendor, terminal or user
+-- says so after it (MasterReferences.h reads these): "names T" (the record may not be
+-- deleted while this names it), "belongs to T" (removed with the record), "cleared with T"
+-- (emptied when the record goes) or "records T" (history that outlives it). A table whose
+-- columns name records gives its title, Arabic | English, on its CREATE TABLE line.
 
 -- Users and rights -----------------------------------------------------------------
 
@@ -27,25 +33,25 @@ CREATE UNIQUE INDEX secUsers_K1 ON secUsers (User_name);
 CREATE UNIQUE INDEX secUsers_K2 ON secUsers (Parent_id, User_id);
 
 CREATE TABLE secUsersList (
-  User_id INTEGER NOT NULL,
+  User_id INTEGER NOT NULL, -- belongs to secUsers
   Sec_ID INTEGER NOT NULL,
   Sec_name VARCHAR(50) NOT NULL,
   Features INTEGER DEFAULT 0,
   CONSTRAINT PK_SECUSERSLIST PRIMARY KEY (User_id, Sec_ID)
 );
 
-CREATE TABLE secLog (
+CREATE TABLE secLog ( -- title: سجل المستخدمين | users' log
   Log_date INTEGER NOT NULL,
   Log_time INTEGER NOT NULL,
-  User_id INTEGER NOT NULL,
+  User_id INTEGER NOT NULL, -- names secUsers
   Sec_ID INTEGER,
   OP_Remarks VARCHAR(100),
   CONSTRAINT PK_SECLOG PRIMARY KEY (Log_date, Log_time, User_id)
 );
 
-CREATE TABLE Stores_user (
-  Store_id INTEGER NOT NULL,
-  User_id INTEGER NOT NULL,
+CREATE TABLE Stores_user ( -- title: مستودعات المستخدمين | stores allowed to users
+  Store_id INTEGER NOT NULL, -- names Stores
+  User_id INTEGER NOT NULL, -- belongs to secUsers
   CONSTRAINT PK_STORES_USER PRIMARY KEY (Store_id, User_id)
 );
 
@@ -59,7 +65,7 @@ CREATE TABLE sec_Functions (
 );
 
 CREATE TABLE sec_Perm (
-  User_id INTEGER NOT NULL,
+  User_id INTEGER NOT NULL, -- belongs to secUsers
   Func_id INTEGER NOT NULL,
   Can_open INTEGER NOT NULL DEFAULT 1,
   Can_Add INTEGER NOT NULL DEFAULT 1,
@@ -75,12 +81,12 @@ CREATE TABLE Settings (
   Setting_name VARCHAR(50),
   Setting_value VARCHAR(128),
   Dept_ID INTEGER NOT NULL DEFAULT 0,
-  User_ID INTEGER NOT NULL DEFAULT 0,
+  User_ID INTEGER NOT NULL DEFAULT 0, -- belongs to secUsers
   CONSTRAINT PK_SETTINGS PRIMARY KEY (Setting_id, Dept_ID, User_ID)
 );
 
 CREATE TABLE Options (
-  User_id INTEGER NOT NULL,
+  User_id INTEGER NOT NULL, -- belongs to secUsers
   Option_name VARCHAR(64) NOT NULL,
   Option_data TEXT,
   CONSTRAINT PK_OPTIONS PRIMARY KEY (User_id, Option_name)
@@ -221,15 +227,15 @@ CREATE TABLE LDeliveryState (
 
 -- Items and units --------------------------------------------------------------------
 
-CREATE TABLE Items (
+CREATE TABLE Items ( -- title: الأصناف | items
   Item_id VARCHAR(35) NOT NULL,
   Name_a VARCHAR(100) NOT NULL,
   Name_e VARCHAR(100) NOT NULL,
   Group_id INTEGER,
-  Vendor_id INTEGER,
+  Vendor_id INTEGER, -- cleared with Vendors
   Vendor_code VARCHAR(15),
-  Unit_id INTEGER NOT NULL,
-  Stocktaking_Unit INTEGER DEFAULT 0,
+  Unit_id INTEGER NOT NULL, -- names LUnit
+  Stocktaking_Unit INTEGER DEFAULT 0, -- names LUnit
   Photo VARCHAR(250),
   Use_date INTEGER NOT NULL DEFAULT 0,
   Is_asm INTEGER NOT NULL DEFAULT 0,
@@ -239,7 +245,7 @@ CREATE TABLE Items (
   Location VARCHAR(50),
   Qty_order MONEY DEFAULT 0,
   Qty_ask MONEY DEFAULT 0,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   Country_Of_Origin_id INTEGER,
   Has_VAT INTEGER NOT NULL DEFAULT 1,
   Visible_inWebPage INTEGER NOT NULL DEFAULT 0,
@@ -255,9 +261,9 @@ CREATE INDEX Items_Key_4 ON Items (Vendor_id);
 CREATE INDEX Items_Key_5 ON Items (Vendor_code);
 CREATE INDEX Items_Key_6 ON Items (User_id);
 
-CREATE TABLE Items_units (
-  Item_id VARCHAR(35) NOT NULL,
-  Unit_id INTEGER NOT NULL,
+CREATE TABLE Items_units ( -- title: وحدات الأصناف | item units
+  Item_id VARCHAR(35) NOT NULL, -- belongs to Items
+  Unit_id INTEGER NOT NULL, -- names LUnit
   Qty MONEY DEFAULT 1,
   Cost MONEY DEFAULT 0,
   Price MONEY DEFAULT 0,
@@ -266,32 +272,32 @@ CREATE TABLE Items_units (
 CREATE INDEX Items_units_Key_2 ON Items_units (Unit_id);
 
 CREATE TABLE Items_Barcode (
-  Item_ID VARCHAR(35) NOT NULL,
+  Item_ID VARCHAR(35) NOT NULL, -- belongs to Items
   BarCode VARCHAR(35) NOT NULL,
   CONSTRAINT PK_ITEMS_BARCODE PRIMARY KEY (Item_ID, BarCode)
 );
 CREATE INDEX Item_barcode_Key_1 ON Items_Barcode (Item_ID, BarCode);
 CREATE UNIQUE INDEX Item_barcode_Key_2 ON Items_Barcode (BarCode);
 
-CREATE TABLE Items_alter (
-  Item_id VARCHAR(35) NOT NULL,
-  Alter_id VARCHAR(35) NOT NULL,
+CREATE TABLE Items_alter ( -- title: بدائل الأصناف | item alternatives
+  Item_id VARCHAR(35) NOT NULL, -- belongs to Items
+  Alter_id VARCHAR(35) NOT NULL, -- cleared with Items
   Remarks VARCHAR(50),
   CONSTRAINT PK_ITEMS_ALTER PRIMARY KEY (Item_id, Alter_id)
 );
 CREATE INDEX Items_alter_Key_2 ON Items_alter (Alter_id);
 
-CREATE TABLE Items_asm (
-  Item_id VARCHAR(35) NOT NULL,
-  Asm_id VARCHAR(35) NOT NULL,
+CREATE TABLE Items_asm ( -- title: مكونات الأطقم | kit components
+  Item_id VARCHAR(35) NOT NULL, -- belongs to Items
+  Asm_id VARCHAR(35) NOT NULL, -- names Items
   Qty MONEY DEFAULT 0,
   CONSTRAINT PK_ITEMS_ASM PRIMARY KEY (Item_id, Asm_id)
 );
 CREATE INDEX Items_asm_Key_2 ON Items_asm (Asm_id);
 
-CREATE TABLE Items_prices (
-  Item_id VARCHAR(35) NOT NULL,
-  Unit_id INTEGER NOT NULL,
+CREATE TABLE Items_prices ( -- title: أسعار التشغيلات | batch prices
+  Item_id VARCHAR(35) NOT NULL, -- belongs to Items
+  Unit_id INTEGER NOT NULL, -- names LUnit
   Batch_ID INTEGER NOT NULL DEFAULT 0,
   Exp_Date INTEGER NOT NULL DEFAULT 0,
   Purch_Price MONEY DEFAULT 0,
@@ -303,7 +309,7 @@ CREATE INDEX Index_2 ON Items_prices (Item_id);
 
 -- Pictures of an item; the picture files live in the files folder under "Items".
 CREATE TABLE Items_Photos (
-  Item_ID VARCHAR(35) NOT NULL,
+  Item_ID VARCHAR(35) NOT NULL, -- belongs to Items
   Row_ID INTEGER NOT NULL,
   Photo VARCHAR(250),
   IMainPhoto INTEGER NOT NULL DEFAULT 0,
@@ -329,9 +335,9 @@ CREATE TABLE IGroups (
 );
 CREATE UNIQUE INDEX IGroups_Key_1 ON IGroups (Group_name);
 
-CREATE TABLE LowestItemCost (
+CREATE TABLE LowestItemCost ( -- title: أقل تكلفة للأصناف | lowest item costs
   Trans_ID INTEGER NOT NULL,
-  Item_id VARCHAR(35),
+  Item_id VARCHAR(35), -- names Items
   Cost MONEY DEFAULT 0,
   Price MONEY DEFAULT 0,
   Mod_Date INTEGER,
@@ -368,7 +374,7 @@ CREATE INDEX POS_Key_2 ON POS (POS_name);
 
 -- Customers, vendors and their lists -------------------------------------------------
 
-CREATE TABLE Customers (
+CREATE TABLE Customers ( -- title: العملاء | customers
   Cust_id INTEGER NOT NULL,
   Cust_Code VARCHAR(100) NOT NULL,
   Cust_name VARCHAR(100) NOT NULL,
@@ -391,7 +397,7 @@ CREATE TABLE Customers (
   Debits MONEY DEFAULT 0,
   Credits MONEY DEFAULT 0,
   Acc_Cust_ID MONEY,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   gps_Latitude FLOAT,
   gps_Longitude FLOAT,
   gps_location TEXT,
@@ -401,7 +407,7 @@ CREATE TABLE Customers (
   User_name VARCHAR(200),
   User_pass VARCHAR(255),
   Features INTEGER DEFAULT 0,
-  Favourite_Store_id INTEGER,
+  Favourite_Store_id INTEGER, -- names Stores
   Parent_id INTEGER DEFAULT 0,
   Expires INTEGER NOT NULL DEFAULT 0,
   Expire_date INTEGER DEFAULT 0,
@@ -416,7 +422,7 @@ CREATE INDEX Customers_Key_1 ON Customers (Cust_name);
 CREATE INDEX Customers_Key_2 ON Customers (Contact);
 CREATE INDEX Customers_Key_3 ON Customers (User_id);
 
-CREATE TABLE Vendors (
+CREATE TABLE Vendors ( -- title: الموردين | vendors
   Vendor_id INTEGER NOT NULL,
   Vendor_Code VARCHAR(100) NOT NULL,
   Vendor_name VARCHAR(100) NOT NULL,
@@ -434,7 +440,7 @@ CREATE TABLE Vendors (
   Debits MONEY DEFAULT 0,
   Credits MONEY DEFAULT 0,
   Acc_Vendor_ID MONEY DEFAULT 0,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   CONSTRAINT PK_VENDORS PRIMARY KEY (Vendor_id)
 );
 CREATE UNIQUE INDEX Vendors_Key_4 ON Vendors (Vendor_id);
@@ -482,7 +488,7 @@ CREATE TABLE Drivers (
 );
 CREATE INDEX Drivers_Key_1 ON Drivers (Driver_name);
 
-CREATE TABLE Banks (
+CREATE TABLE Banks ( -- title: البنوك | banks
   Bank_id INTEGER NOT NULL,
   Bank_Code VARCHAR(100) NOT NULL,
   Bank_name VARCHAR(100) NOT NULL,
@@ -498,7 +504,7 @@ CREATE TABLE Banks (
   Remarks TEXT,
   Is_active INTEGER NOT NULL DEFAULT 1,
   Acc_Bank_ID MONEY,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   CONSTRAINT PK_BANKS PRIMARY KEY (Bank_id)
 );
 CREATE UNIQUE INDEX Banks_code_1 ON Banks (Bank_Code);
@@ -509,9 +515,9 @@ CREATE INDEX Banks_Key_3 ON Banks (User_id);
 
 -- Stock, stocktaking and monthly ledgers ---------------------------------------------
 
-CREATE TABLE Items_stock (
-  Store_id INTEGER NOT NULL,
-  Item_id VARCHAR(35) NOT NULL,
+CREATE TABLE Items_stock ( -- title: أرصدة المخزون | stock
+  Store_id INTEGER NOT NULL, -- names Stores
+  Item_id VARCHAR(35) NOT NULL, -- names Items
   Batch_id INTEGER NOT NULL DEFAULT 0,
   Exp_date INTEGER NOT NULL DEFAULT 0,
   Qty_in MONEY DEFAULT 0,
@@ -522,9 +528,9 @@ CREATE TABLE Items_stock (
 CREATE INDEX Items_stock_Key_4 ON Items_stock (Batch_id);
 CREATE INDEX Items_stock_Key_5 ON Items_stock (Exp_date);
 
-CREATE TABLE Items_ledger (
-  Store_id INTEGER NOT NULL,
-  Item_id VARCHAR(35) NOT NULL,
+CREATE TABLE Items_ledger ( -- title: دفاتر الأصناف | item ledgers
+  Store_id INTEGER NOT NULL, -- names Stores
+  Item_id VARCHAR(35) NOT NULL, -- names Items
   Year_id INTEGER NOT NULL,
   Month_id INTEGER NOT NULL,
   Qty_start MONEY DEFAULT 0,
@@ -536,10 +542,10 @@ CREATE TABLE Items_ledger (
 CREATE INDEX Items_ledger_Key_4 ON Items_ledger (Year_id);
 CREATE INDEX Items_ledger_Key_5 ON Items_ledger (Month_id);
 
-CREATE TABLE Stock_a (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Stock_a ( -- title: أوراق الجرد | stocktaking sheets
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_id INTEGER NOT NULL,
-  V_Store_id INTEGER,
+  V_Store_id INTEGER, -- names Stores
   V_Trans_type INTEGER,
   Trans_date INTEGER,
   V_Serial_id INTEGER,
@@ -547,21 +553,21 @@ CREATE TABLE Stock_a (
   Remarks TEXT,
   Total_cost MONEY DEFAULT 0,
   Total_Difference MONEY DEFAULT 0,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   CONSTRAINT PK_STOCK_A PRIMARY KEY (Store_id, Trans_id)
 );
 CREATE INDEX Stock_a_Key_1 ON Stock_a (Trans_date);
 CREATE INDEX Stock_a_Key_2 ON Stock_a (User_id);
 CREATE INDEX Stock_a_Key_4 ON Stock_a (Trans_id);
 
-CREATE TABLE Stock_b (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Stock_b ( -- title: أصناف أوراق الجرد | stocktaking sheet lines
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_id INTEGER NOT NULL,
-  Item_id VARCHAR(35) NOT NULL,
+  Item_id VARCHAR(35) NOT NULL, -- names Items
   Batch_id INTEGER NOT NULL DEFAULT 0,
   Exp_date INTEGER NOT NULL DEFAULT 0,
   Qty MONEY DEFAULT 0,
-  Unit_id INTEGER NOT NULL,
+  Unit_id INTEGER NOT NULL, -- names LUnit
   Unit_qty MONEY DEFAULT 0,
   Difference MONEY DEFAULT 0,
   Qty_Stock MONEY DEFAULT 0,
@@ -575,7 +581,7 @@ CREATE INDEX Stock_b_Key_1 ON Stock_b (Item_id);
 CREATE INDEX Stock_b_Key_3 ON Stock_b (Trans_id);
 
 CREATE TABLE Cust_ledger (
-  Cust_id INTEGER NOT NULL,
+  Cust_id INTEGER NOT NULL, -- belongs to Customers
   Year_id INTEGER NOT NULL,
   Month_id INTEGER NOT NULL,
   Start_debits MONEY DEFAULT 0,
@@ -591,7 +597,7 @@ CREATE INDEX Cust_ledger_Key_2 ON Cust_ledger (Year_id);
 CREATE INDEX Cust_ledger_Key_3 ON Cust_ledger (Month_id);
 
 CREATE TABLE Vendors_ledger (
-  Vendor_id INTEGER NOT NULL,
+  Vendor_id INTEGER NOT NULL, -- belongs to Vendors
   Year_id INTEGER NOT NULL,
   Month_id INTEGER NOT NULL,
   Start_debits MONEY DEFAULT 0,
@@ -619,10 +625,10 @@ CREATE TABLE Cash_ledger (
 CREATE INDEX Cash_ledger_Key_1 ON Cash_ledger (Year_id);
 CREATE INDEX Cash_ledger_Key_2 ON Cash_ledger (Month_id);
 
-CREATE TABLE POS_Cash_ledger (
+CREATE TABLE POS_Cash_ledger ( -- title: دفاتر نقدية نقاط البيع | terminal cash ledgers
   Year_id INTEGER NOT NULL,
   Month_id INTEGER NOT NULL,
-  POS_id INTEGER NOT NULL,
+  POS_id INTEGER NOT NULL, -- names POS
   Start_debits MONEY DEFAULT 0,
   Start_credits MONEY DEFAULT 0,
   Trans_debits MONEY DEFAULT 0,
@@ -637,15 +643,15 @@ CREATE INDEX POS_Cash_ledger_Key_3 ON POS_Cash_ledger (POS_id);
 
 -- Documents --------------------------------------------------------------------------
 
-CREATE TABLE Trans_a (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Trans_a ( -- title: المستندات من فواتير ومرتجعات وتحويلات وحجوزات | documents (invoices, returns, transfers, bookings)
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_type INTEGER NOT NULL,
   Trans_ID INTEGER NOT NULL,
   book_id FLOAT,
   Vendor_Inv_ID FLOAT,
   Trans_date INTEGER NOT NULL,
   Exp_date INTEGER,
-  TStore_id INTEGER,
+  TStore_id INTEGER, -- names Stores
   Items_cost MONEY DEFAULT 0,
   Disc_a MONEY DEFAULT 0,
   Pay_Method_no INTEGER,
@@ -653,36 +659,36 @@ CREATE TABLE Trans_a (
   Extra_cost MONEY DEFAULT 0,
   Net_cost MONEY DEFAULT 0,
   Amount MONEY DEFAULT 0,
-  Cust_id INTEGER,
-  Vendor_id INTEGER,
+  Cust_id INTEGER, -- names Customers
+  Vendor_id INTEGER, -- names Vendors
   Comm_id INTEGER,
   Driver_id INTEGER,
   Remarks TEXT,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   Deleted INTEGER NOT NULL DEFAULT 0,
   Posted INTEGER NOT NULL DEFAULT 0,
   Postponed INTEGER NOT NULL DEFAULT 0,
   Purch_Rej_InvID INTEGER,
-  Purch_Rej_Store_ID INTEGER,
+  Purch_Rej_Store_ID INTEGER, -- names Stores
   Purch_Rej_trans_type INTEGER,
   Order_Id INTEGER,
-  Order_Store_Id INTEGER,
+  Order_Store_Id INTEGER, -- names Stores
   Order_Trans_type INTEGER,
-  Sales_offer_Store_ID INTEGER,
+  Sales_offer_Store_ID INTEGER, -- names Stores
   Sales_Offer_ID INTEGER,
   V_Book_Id INTEGER,
-  V_Book_Store_ID INTEGER,
+  V_Book_Store_ID INTEGER, -- names Stores
   V_Book_Trans_type INTEGER,
-  Off_Store_id INTEGER,
+  Off_Store_id INTEGER, -- names Stores
   Off_Trans_id INTEGER,
   Vou_Trans_type INTEGER,
   Voucher_id INTEGER,
-  Sales_Store_id INTEGER,
+  Sales_Store_id INTEGER, -- names Stores
   Sales_Trans_type INTEGER,
   Sales_Trans_ID INTEGER,
   TaxAmount FLOAT DEFAULT 0,
   TaxPercent FLOAT DEFAULT 0,
-  Main_Cust_id INTEGER,
+  Main_Cust_id INTEGER, -- names Customers
   Cust_Bear_Bill_ID VARCHAR(15),
   Cust_Bear_Percent MONEY DEFAULT 0,
   Cust_Bear_Amount MONEY DEFAULT 0,
@@ -714,16 +720,16 @@ CREATE INDEX Trans_a_Key_17 ON Trans_a (Vendor_id, Store_id, Trans_type, Trans_I
 -- has no statistics, prefers it to the key over all the store's returns.
 CREATE UNIQUE INDEX Trans_a_Key_19 ON Trans_a (Purch_Rej_InvID, Store_id, Trans_type, Trans_ID);
 
-CREATE TABLE Trans_b (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Trans_b ( -- title: أصناف المستندات | document lines
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_type INTEGER NOT NULL,
   Trans_id INTEGER NOT NULL,
   Row_id INTEGER NOT NULL,
-  Item_id VARCHAR(35) NOT NULL,
+  Item_id VARCHAR(35) NOT NULL, -- names Items
   Batch_id INTEGER NOT NULL DEFAULT 0,
   Trans_date INTEGER NOT NULL,
   Exp_date INTEGER NOT NULL DEFAULT 0,
-  Unit_id INTEGER NOT NULL,
+  Unit_id INTEGER NOT NULL, -- names LUnit
   Unit_qty MONEY NOT NULL,
   Qty MONEY NOT NULL DEFAULT 0,
   Bonus_Qty MONEY DEFAULT 0,
@@ -737,8 +743,8 @@ CREATE TABLE Trans_b (
   Disc_b_2 MONEY DEFAULT 0,
   Profit MONEY DEFAULT 0,
   Sales_Offer_Tr_Id INTEGER,
-  Sales_Offer_Store_Id INTEGER,
-  Pur_Off_Store_id INTEGER,
+  Sales_Offer_Store_Id INTEGER, -- names Stores
+  Pur_Off_Store_id INTEGER, -- names Stores
   Pur_Off_Trans_id INTEGER,
   Pur_Off_Trans_Type INTEGER,
   Deleted INTEGER NOT NULL DEFAULT 0,
@@ -755,12 +761,12 @@ CREATE INDEX Trans_b_Key_4 ON Trans_b (Trans_type);
 CREATE INDEX Trans_b_Key_5 ON Trans_b (Trans_id);
 
 -- Delivery-state history of web orders, one row per change.
-CREATE TABLE Trans_A_Action_Log (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Trans_A_Action_Log ( -- title: سجل حالات التوصيل | delivery state history
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_type INTEGER NOT NULL,
   Trans_id INTEGER NOT NULL,
   Row_id INTEGER NOT NULL,
-  User_ID INTEGER DEFAULT 0,
+  User_ID INTEGER DEFAULT 0, -- names secUsers
   Trans_date INTEGER,
   Trans_Time INTEGER,
   BeforeSate_ID INTEGER,
@@ -772,8 +778,8 @@ CREATE TABLE Trans_A_Action_Log (
 -- The mail of a web order (its notice to the customer): the message as composed when the
 -- order was placed, whether it went, how often it was tried, the last failure (a mail
 -- failure code, 0 none) and when it may be tried next (seconds since 1970).
-CREATE TABLE Order_Mail (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Order_Mail ( -- title: رسائل طلبات الموقع | web order mails
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_type INTEGER NOT NULL,
   Trans_id INTEGER NOT NULL,
   Mail_to VARCHAR(254),
@@ -788,9 +794,9 @@ CREATE TABLE Order_Mail (
 );
 CREATE INDEX Order_Mail_Unsent ON Order_Mail (Sent, Next_try);
 
-CREATE TABLE Trans_pos_a (
-  Cashier_id INTEGER NOT NULL,
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Trans_pos_a ( -- title: فواتير نقاط البيع | till invoices
+  Cashier_id INTEGER NOT NULL, -- names POS
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_type INTEGER NOT NULL,
   Trans_id INTEGER NOT NULL,
   Trans_date INTEGER,
@@ -803,21 +809,21 @@ CREATE TABLE Trans_pos_a (
   Amount_Cash MONEY DEFAULT 0,
   Amount_Credit MONEY DEFAULT 0,
   AmountRejected MONEY DEFAULT 0,
-  Cust_id INTEGER,
+  Cust_id INTEGER, -- names Customers
   Comm_id INTEGER,
   Driver_id INTEGER,
   Remarks TEXT,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   Deleted INTEGER NOT NULL DEFAULT 0,
   Posted INTEGER NOT NULL DEFAULT 0,
-  Rej_Store_id INTEGER,
+  Rej_Store_id INTEGER, -- names Stores
   Rej_Trans_type INTEGER,
-  Rej_Cashier_id INTEGER,
+  Rej_Cashier_id INTEGER, -- names POS
   Rej_Trans_id INTEGER,
   V_Cash_Id INTEGER,
   V_Cash_Type INTEGER,
-  V_Cash_POS INTEGER,
-  V_Credit_POS INTEGER,
+  V_Cash_POS INTEGER, -- names POS
+  V_Credit_POS INTEGER, -- names POS
   V_Credit_ID INTEGER,
   V_Credit_type INTEGER,
   TaxAmount FLOAT DEFAULT 0,
@@ -842,17 +848,17 @@ CREATE INDEX Trans_pos_a_Key_11 ON Trans_pos_a (Trans_date, Cashier_id, Store_id
 -- statistics, prefers it to the indexes over all the store's returns.
 CREATE UNIQUE INDEX Trans_pos_a_Key_12 ON Trans_pos_a (Rej_Trans_id, Rej_Cashier_id, Rej_Store_id, Trans_type, Trans_id, Cashier_id, Store_id);
 
-CREATE TABLE Trans_pos_b (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Trans_pos_b ( -- title: أصناف فواتير نقاط البيع | till invoice lines
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_type INTEGER NOT NULL,
   Trans_id INTEGER NOT NULL,
-  Cashier_id INTEGER NOT NULL,
+  Cashier_id INTEGER NOT NULL, -- names POS
   Row_id INTEGER NOT NULL,
-  Item_id VARCHAR(35) NOT NULL,
+  Item_id VARCHAR(35) NOT NULL, -- names Items
   Batch_id INTEGER NOT NULL DEFAULT 0,
   Trans_date INTEGER NOT NULL,
   Exp_date INTEGER NOT NULL DEFAULT 0,
-  Unit_id INTEGER NOT NULL,
+  Unit_id INTEGER NOT NULL, -- names LUnit
   Unit_qty MONEY NOT NULL DEFAULT 1,
   Qty MONEY NOT NULL DEFAULT 0,
   Qty_in MONEY DEFAULT 0,
@@ -875,12 +881,12 @@ CREATE INDEX Trans_pos_b_Key_4 ON Trans_pos_b (Trans_type);
 -- till finds an invoice's lines, and a line by its number, without reading the others.
 CREATE INDEX Trans_pos_b_Key_5 ON Trans_pos_b (Trans_id, Store_id, Trans_type, Row_id);
 
-CREATE TABLE Offers_a (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Offers_a ( -- title: عروض الأسعار | sales offers
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_id INTEGER NOT NULL,
   Trans_date INTEGER,
   Valid_end INTEGER,
-  Cust_id INTEGER,
+  Cust_id INTEGER, -- names Customers
   Comm_id INTEGER,
   Items_cost MONEY DEFAULT 0,
   Disc_a MONEY DEFAULT 0,
@@ -888,12 +894,12 @@ CREATE TABLE Offers_a (
   Extra_cost MONEY DEFAULT 0,
   Net_cost MONEY DEFAULT 0,
   Remarks TEXT,
-  User_id INTEGER NOT NULL,
+  User_id INTEGER NOT NULL, -- names secUsers
   Deleted INTEGER NOT NULL DEFAULT 0,
   Posted INTEGER NOT NULL DEFAULT 0,
   Invoice_id INTEGER,
   Inv_Trans_type INTEGER,
-  Inv_Store_Id INTEGER,
+  Inv_Store_Id INTEGER, -- names Stores
   CONSTRAINT PK_OFFERS_A PRIMARY KEY (Store_id, Trans_id)
 );
 CREATE INDEX Offers_a_Key_1 ON Offers_a (Trans_date);
@@ -905,13 +911,13 @@ CREATE INDEX Offers_a_Key_6 ON Offers_a (Trans_id);
 -- The offers still to be made into invoices, by store and number: their conversion list.
 CREATE INDEX Offers_a_Key_7 ON Offers_a (Store_id, Trans_id) WHERE Deleted = 0 AND Posted = 0;
 
-CREATE TABLE Offers_b (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Offers_b ( -- title: أصناف عروض الأسعار | sales offer lines
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_id INTEGER NOT NULL,
   Row_id INTEGER NOT NULL,
-  Item_id VARCHAR(35) NOT NULL,
+  Item_id VARCHAR(35) NOT NULL, -- names Items
   Qty MONEY DEFAULT 0,
-  Unit_id INTEGER NOT NULL,
+  Unit_id INTEGER NOT NULL, -- names LUnit
   Unit_qty MONEY NOT NULL DEFAULT 0,
   Price MONEY DEFAULT 0,
   Disc_a MONEY DEFAULT 0,
@@ -923,12 +929,12 @@ CREATE INDEX Offers_b_Key_1 ON Offers_b (Item_id);
 CREATE INDEX Offers_b_Key_2 ON Offers_b (Store_id);
 CREATE INDEX Offers_b_Key_3 ON Offers_b (Trans_id);
 
-CREATE TABLE Vouchers (
+CREATE TABLE Vouchers ( -- title: السندات | vouchers
   Trans_type INTEGER NOT NULL,
   Trans_id INTEGER NOT NULL,
   Trans_date INTEGER NOT NULL,
-  Cust_id INTEGER,
-  Vendor_id INTEGER,
+  Cust_id INTEGER, -- names Customers
+  Vendor_id INTEGER, -- names Vendors
   Debits MONEY DEFAULT 0,
   Credits MONEY DEFAULT 0,
   Check_id VARCHAR(20),
@@ -938,8 +944,8 @@ CREATE TABLE Vouchers (
   Card_type INTEGER,
   Card_id VARCHAR(20),
   Remarks VARCHAR(100),
-  User_id INTEGER,
-  Source_Store_id INTEGER,
+  User_id INTEGER, -- names secUsers
+  Source_Store_id INTEGER, -- names Stores
   Source_type INTEGER,
   Source_id INTEGER,
   Pay_mode INTEGER,
@@ -964,13 +970,13 @@ CREATE INDEX Vouchers_Key_7 ON Vouchers (Trans_id);
 CREATE INDEX Vouchers_Key_8 ON Vouchers (Bank_id);
 CREATE INDEX Vouchers_Key_9 ON Vouchers (Source_type, Source_id);
 
-CREATE TABLE POS_Vouchers (
-  POS_id INTEGER NOT NULL,
+CREATE TABLE POS_Vouchers ( -- title: سندات نقاط البيع | terminal vouchers
+  POS_id INTEGER NOT NULL, -- names POS
   Trans_type INTEGER NOT NULL,
   Trans_id INTEGER NOT NULL,
-  Store_id INTEGER,
+  Store_id INTEGER, -- names Stores
   Trans_date INTEGER,
-  Cust_id INTEGER,
+  Cust_id INTEGER, -- names Customers
   Source_type INTEGER,
   Source_id INTEGER,
   Debits MONEY DEFAULT 0,
@@ -983,12 +989,12 @@ CREATE TABLE POS_Vouchers (
   Card_type INTEGER,
   Card_id VARCHAR(20),
   Remarks VARCHAR(100),
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   Deleted INTEGER NOT NULL DEFAULT 0,
   Out_Of_Box INTEGER NOT NULL DEFAULT 0,
   Posted INTEGER NOT NULL DEFAULT 0,
   Collect_id INTEGER,
-  Cashier_id INTEGER,
+  Cashier_id INTEGER, -- names POS
   CONSTRAINT PK_POS_VOUCHERS PRIMARY KEY (POS_id, Trans_type, Trans_id)
 );
 CREATE INDEX POS_Vouchers_Key_1 ON POS_Vouchers (Trans_date);
@@ -1000,15 +1006,15 @@ CREATE INDEX POS_Vouchers_Key_6 ON POS_Vouchers (Trans_type, Trans_id, POS_id);
 
 -- Purchasing chain -------------------------------------------------------------------
 
-CREATE TABLE Imported_Data_a (
+CREATE TABLE Imported_Data_a ( -- title: قوائم النواقص المستوردة | imported lacking lists
   Trans_id INTEGER NOT NULL,
   Trans_date INTEGER NOT NULL,
   Remarks TEXT,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   Posted INTEGER NOT NULL DEFAULT 0,
   Deleted INTEGER NOT NULL DEFAULT 0,
   Invoice_id INTEGER,
-  Inv_Store_id INTEGER,
+  Inv_Store_id INTEGER, -- names Stores
   CONSTRAINT PK_IMPORTED_DATA_A PRIMARY KEY (Trans_id)
 );
 CREATE INDEX Imported_Data_a_Key_1 ON Imported_Data_a (Trans_date);
@@ -1017,17 +1023,17 @@ CREATE INDEX Imported_Data_a_Key_3 ON Imported_Data_a (User_id);
 CREATE INDEX Imported_Data_a_Key_4 ON Imported_Data_a (Trans_id);
 
 -- Item codes here are as wide as Items.Item_id: a branch may send any item it has.
-CREATE TABLE Imported_Data_b (
+CREATE TABLE Imported_Data_b ( -- title: أصناف قوائم النواقص المستوردة | imported lacking list lines
   Trans_id INTEGER NOT NULL,
   Row_id INTEGER NOT NULL,
-  Item_id VARCHAR(35) NOT NULL,
+  Item_id VARCHAR(35) NOT NULL, -- names Items
   Qty MONEY DEFAULT 0,
-  Unit_id INTEGER NOT NULL,
+  Unit_id INTEGER NOT NULL, -- names LUnit
   Unit_qty MONEY DEFAULT 1,
   CurrentItemQty MONEY DEFAULT 0,
   LastMonthSoldItemQty MONEY DEFAULT 0,
-  Vendor_id INTEGER,
-  Store_id INTEGER,
+  Vendor_id INTEGER, -- names Vendors
+  Store_id INTEGER, -- names Stores
   Source_UserID INTEGER,
   Source_Trans_Id INTEGER,
   Source_Row_ID INTEGER,
@@ -1039,12 +1045,12 @@ CREATE INDEX Imported_Data_b_Key_2 ON Imported_Data_b (Item_id);
 CREATE INDEX Imported_Data_b_Key_3 ON Imported_Data_b (Store_id);
 CREATE INDEX Imported_Data_b_Key_4 ON Imported_Data_b (Vendor_id);
 
-CREATE TABLE Purchase_a_REQ (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Purchase_a_REQ ( -- title: طلبات عروض الشراء | purchase offer requests
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_id INTEGER NOT NULL,
   Trans_date INTEGER NOT NULL,
   Remarks TEXT,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   Deleted INTEGER NOT NULL DEFAULT 0,
   Posted INTEGER NOT NULL DEFAULT 0,
   CONSTRAINT PK_PURCHASE_A_REQ PRIMARY KEY (Store_id, Trans_id)
@@ -1055,13 +1061,13 @@ CREATE INDEX Purchase_a_REQ_Key_3 ON Purchase_a_REQ (User_id);
 -- The requests not yet answered or cancelled: their search reads these alone.
 CREATE INDEX Purchase_a_REQ_Key_4 ON Purchase_a_REQ (Trans_id) WHERE Deleted = 0 AND Posted = 0;
 
-CREATE TABLE Purchase_b_REQ (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Purchase_b_REQ ( -- title: أصناف طلبات عروض الشراء | purchase offer request lines
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_id INTEGER NOT NULL,
   Row_id INTEGER NOT NULL,
-  Item_id VARCHAR(35) NOT NULL,
+  Item_id VARCHAR(35) NOT NULL, -- names Items
   Qty MONEY,
-  Unit_id INTEGER NOT NULL,
+  Unit_id INTEGER NOT NULL, -- names LUnit
   Unit_qty MONEY,
   Posted INTEGER NOT NULL DEFAULT 0,
   CurrentItemQty MONEY DEFAULT 0,
@@ -1069,33 +1075,33 @@ CREATE TABLE Purchase_b_REQ (
   CONSTRAINT PK_PURCHASE_B_REQ PRIMARY KEY (Store_id, Trans_id, Row_id)
 );
 
-CREATE TABLE Purchase_Offers_Vend_Req (
+CREATE TABLE Purchase_Offers_Vend_Req ( -- title: الموردون المطلوب منهم عروض | vendors asked for offers
   Trans_id INTEGER NOT NULL,
-  Vendor_id INTEGER NOT NULL,
-  Store_id INTEGER,
+  Vendor_id INTEGER NOT NULL, -- names Vendors
+  Store_id INTEGER, -- names Stores
   CONSTRAINT PK_PURCHASE_OFFERS_VEND_REQ PRIMARY KEY (Trans_id, Vendor_id)
 );
 CREATE INDEX Purchase_Offers_Vend_Req_Key_3 ON Purchase_Offers_Vend_Req (Vendor_id);
 
-CREATE TABLE Purchase_Offers_a (
+CREATE TABLE Purchase_Offers_a ( -- title: عروض الموردين | vendor offers
   Trans_id INTEGER NOT NULL,
   Trans_date INTEGER NOT NULL,
   Valid_end INTEGER,
-  Vendor_ID INTEGER,
+  Vendor_ID INTEGER, -- names Vendors
   Items_cost MONEY DEFAULT 0,
   Disc_a MONEY DEFAULT 0,
   Disc_b MONEY DEFAULT 0,
   Extra_cost MONEY DEFAULT 0,
   Net_cost MONEY DEFAULT 0,
   Remarks TEXT,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   Deleted INTEGER NOT NULL DEFAULT 0,
   Posted INTEGER NOT NULL DEFAULT 0,
   Invoice_id INTEGER,
   Inv_trans_type INTEGER,
-  Inv_Store_ID INTEGER,
+  Inv_Store_ID INTEGER, -- names Stores
   P_Offer_Req_ID INTEGER,
-  P_Of_Req_Store_ID INTEGER,
+  P_Of_Req_Store_ID INTEGER, -- names Stores
   CONSTRAINT PK_PURCHASE_OFFERS_A PRIMARY KEY (Trans_id)
 );
 CREATE INDEX Purchase_Offers_a_Key_1 ON Purchase_Offers_a (Trans_date);
@@ -1106,12 +1112,12 @@ CREATE INDEX Purchase_Offers_a_Key_6 ON Purchase_Offers_a (P_Offer_Req_ID);
 -- The offers not yet made into orders: their search and the offer-to-order list.
 CREATE INDEX Purchase_Offers_a_Key_7 ON Purchase_Offers_a (Trans_id) WHERE Deleted = 0 AND Posted = 0;
 
-CREATE TABLE Purchase_Offers_b (
+CREATE TABLE Purchase_Offers_b ( -- title: أصناف عروض الموردين | vendor offer lines
   Trans_id INTEGER NOT NULL,
   Row_id INTEGER NOT NULL,
-  Item_id VARCHAR(35) NOT NULL,
+  Item_id VARCHAR(35) NOT NULL, -- names Items
   Trans_date INTEGER,
-  Unit_id INTEGER NOT NULL,
+  Unit_id INTEGER NOT NULL, -- names LUnit
   Unit_qty MONEY NOT NULL,
   Qty MONEY DEFAULT 0,
   Bonus_Qty MONEY DEFAULT 0,
@@ -1127,11 +1133,11 @@ CREATE TABLE Purchase_Offers_b (
 CREATE INDEX Purchase_Offers_b_Key_2 ON Purchase_Offers_b (Item_id);
 CREATE INDEX Purchase_Offers_b_Key_3 ON Purchase_Offers_b (Trans_date);
 
-CREATE TABLE Purchase_Offer_Collect_a (
+CREATE TABLE Purchase_Offer_Collect_a ( -- title: تجميعات العروض | offer collections
   Trans_id INTEGER NOT NULL,
   Trans_date INTEGER NOT NULL,
   Remarks TEXT,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   Posted INTEGER NOT NULL DEFAULT 0,
   Deleted INTEGER NOT NULL DEFAULT 0,
   CONSTRAINT PK_PURCHASE_OFFER_COLLECT_A PRIMARY KEY (Trans_id)
@@ -1139,33 +1145,33 @@ CREATE TABLE Purchase_Offer_Collect_a (
 CREATE INDEX Purchase_Offer_Collect_a_Key_1 ON Purchase_Offer_Collect_a (Trans_date);
 CREATE INDEX Purchase_Offer_Collect_a_Key_2 ON Purchase_Offer_Collect_a (Trans_id);
 
-CREATE TABLE Purchase_Offer_Collect_b (
+CREATE TABLE Purchase_Offer_Collect_b ( -- title: أصناف تجميعات العروض | offer collection lines
   Trans_id INTEGER NOT NULL,
   Row_id INTEGER NOT NULL,
   Source_Trans_ID INTEGER,
   SourceRow_ID INTEGER,
-  Vendor_id INTEGER,
+  Vendor_id INTEGER, -- names Vendors
   Invoice_id INTEGER,
-  Inv_Store_Id INTEGER,
+  Inv_Store_Id INTEGER, -- names Stores
   Inv_Trans_type INTEGER,
   CONSTRAINT PK_PURCHASE_OFFER_COLLECT_B PRIMARY KEY (Trans_id, Row_id)
 );
 CREATE INDEX Index_3 ON Purchase_Offer_Collect_b (Invoice_id, Inv_Store_Id, Inv_Trans_type);
 CREATE INDEX Index_4 ON Purchase_Offer_Collect_b (Invoice_id);
 
-CREATE TABLE Purchase_a (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Purchase_a ( -- title: أوامر الشراء وقوائم النواقص | purchase orders and lacking lists
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_Type INTEGER NOT NULL,
   Trans_id INTEGER NOT NULL,
   Trans_date INTEGER,
-  Vendor_id INTEGER,
+  Vendor_id INTEGER, -- names Vendors
   Remarks TEXT,
-  User_id INTEGER,
+  User_id INTEGER, -- names secUsers
   Deleted INTEGER NOT NULL DEFAULT 0,
   Posted INTEGER NOT NULL DEFAULT 0,
   P_Offer_Coll_ID INTEGER,
   Invoice_id INTEGER,
-  Inv_Store_id INTEGER,
+  Inv_Store_id INTEGER, -- names Stores
   Inv_Trans_type INTEGER,
   CONSTRAINT PK_PURCHASE_A PRIMARY KEY (Store_id, Trans_id, Trans_Type)
 );
@@ -1174,16 +1180,16 @@ CREATE INDEX Purchase_a_Key_6 ON Purchase_a (Trans_Type, Trans_id, Store_id);
 -- The orders not yet made into invoices, by store and number: the order-to-invoice list.
 CREATE INDEX Purchase_a_Key_7 ON Purchase_a (Store_id, Trans_id) WHERE Deleted = 0 AND Posted = 0;
 
-CREATE TABLE Purchase_b (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Purchase_b ( -- title: أصناف أوامر الشراء وقوائم النواقص | purchase order and lacking list lines
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_id INTEGER NOT NULL,
   Trans_Type INTEGER NOT NULL,
   Row_id INTEGER NOT NULL,
-  Item_id VARCHAR(35),
+  Item_id VARCHAR(35), -- names Items
   Qty MONEY DEFAULT 0,
   Delivered MONEY DEFAULT 0,
-  Unit_id INTEGER,
-  User_id INTEGER,
+  Unit_id INTEGER, -- names LUnit
+  User_id INTEGER, -- names secUsers
   Unit_qty MONEY,
   Posted INTEGER NOT NULL DEFAULT 0,
   CurrentItemQty MONEY DEFAULT 0,
@@ -1195,21 +1201,21 @@ CREATE UNIQUE INDEX Purchase_b_Key_1 ON Purchase_b (Store_id, Trans_id, Trans_Ty
 
 -- Exchange with a main-stock installation (rows as the branches sent them) ------------
 
-CREATE TABLE Rec_Lack_item_A (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Rec_Lack_item_A ( -- title: طلبات النواقص المستلمة | received lacking requests
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_id INTEGER NOT NULL,
   Trans_Date INTEGER,
-  User_Id INTEGER,
+  User_Id INTEGER, -- names secUsers
   Posted INTEGER NOT NULL DEFAULT 0
 );
 
-CREATE TABLE Rec_Lack_item_B (
-  Store_id INTEGER NOT NULL,
+CREATE TABLE Rec_Lack_item_B ( -- title: أصناف طلبات النواقص المستلمة | received lacking request lines
+  Store_id INTEGER NOT NULL, -- names Stores
   Trans_id INTEGER NOT NULL,
   Row_id INTEGER NOT NULL,
-  Item_id VARCHAR(35) NOT NULL,
+  Item_id VARCHAR(35) NOT NULL, -- names Items
   Qty MONEY DEFAULT 0,
-  Unit_id INTEGER NOT NULL,
+  Unit_id INTEGER NOT NULL, -- names LUnit
   Unit_qty MONEY DEFAULT 1,
   CurrentItemQty MONEY DEFAULT 0,
   LastMonthSoldItemQty MONEY DEFAULT 0
@@ -1224,7 +1230,7 @@ CREATE TABLE Rec_Lack_item_B (
 -- stays empty (a connection there learns of every other connection's commit).
 CREATE TABLE Line_versions (
   Tbl VARCHAR(30) NOT NULL,
-  Store_id INTEGER NOT NULL,
+  Store_id INTEGER NOT NULL, -- records Stores
   Trans_type INTEGER NOT NULL,
   Trans_id INTEGER NOT NULL,
   Writer BIGINT NOT NULL,

@@ -1,0 +1,136 @@
+#include "foundation/schema/MasterReferences.h"
+
+#include <cctype>
+#include <sstream>
+
+#include "platform/db/Connection.h"
+
+namespace schema::sql {
+extern const char* const k_tables;
+extern const char* const k_sqlite;
+}  // namespace schema::sql
+
+namespace schema {
+namespace {
+
+bool SameCI(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string Trimmed(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// The first word of s (an identifier), "" when it starts otherwise.
+std::string FirstWord(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_')) ++i;
+  return std::string(s.substr(0, i));
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+struct Declarations {
+  std::vector<ColumnReference> references;
+  std::vector<std::pair<std::string, TableTitle>> titles;
+};
+
+// Reads the annotations of one script, line by line: a "title:" on a CREATE TABLE line, a
+// reference after a column of the table being declared.
+void Read(const char* script, Declarations& out) {
+  std::istringstream in(script);
+  std::string line, table;
+  while (std::getline(in, line)) {
+    const size_t dash = line.find("--");
+    const std::string code = Trimmed(std::string_view(line).substr(0, dash));
+    const std::string note = dash == std::string::npos ? std::string() : Trimmed(std::string_view(line).substr(dash + 2));
+    if (StartsWith(code, "CREATE TABLE ")) {
+      table = FirstWord(Trimmed(std::string_view(code).substr(13)));
+      if (StartsWith(note, "title:")) {
+        const std::string both = note.substr(6);
+        const size_t bar = both.find('|');
+        if (bar != std::string::npos)
+          out.titles.push_back({table, {Trimmed(both.substr(0, bar)), Trimmed(both.substr(bar + 1))}});
+      }
+      continue;
+    }
+    if (StartsWith(code, ")")) {
+      table.clear();
+      continue;
+    }
+    if (table.empty() || note.empty()) continue;
+    static const std::pair<const char*, ReferenceKind> kinds[] = {{"names ", ReferenceKind::Names},
+                                                                  {"belongs to ", ReferenceKind::BelongsTo},
+                                                                  {"cleared with ", ReferenceKind::ClearedWith},
+                                                                  {"records ", ReferenceKind::Records}};
+    for (const auto& [word, kind] : kinds) {
+      if (!StartsWith(note, word)) continue;
+      const std::string column = FirstWord(code);
+      const std::string master = FirstWord(note.substr(std::string_view(word).size()));
+      if (!column.empty() && !master.empty()) out.references.push_back({table, column, master, kind});
+      break;
+    }
+  }
+}
+
+const Declarations& All() {
+  static const Declarations d = [] {
+    Declarations r;
+    Read(sql::k_tables, r);
+    // The change logs, which both engines declare alike.
+    Read(sql::k_sqlite, r);
+    return r;
+  }();
+  return d;
+}
+
+}  // namespace
+
+const std::vector<ColumnReference>& ColumnReferences() { return All().references; }
+
+std::vector<ColumnReference> ReferencesNaming(std::string_view master) {
+  std::vector<ColumnReference> out;
+  for (const ColumnReference& r : All().references)
+    if (r.kind == ReferenceKind::Names && SameCI(r.master, master)) out.push_back(r);
+  return out;
+}
+
+std::optional<TableTitle> TitleOf(std::string_view table) {
+  for (const auto& [name, title] : All().titles)
+    if (SameCI(name, table)) return title;
+  return std::nullopt;
+}
+
+std::optional<int> FirstUsage(db::Connection& conn, const std::vector<TableColumn>& usages, const db::Value& id,
+                              std::string& error) {
+  if (usages.empty()) return -1;
+  // One statement; the first table that names the record answers, the rest are not read.
+  std::string sql = "SELECT CASE";
+  db::Params params;
+  for (size_t i = 0; i < usages.size(); ++i) {
+    sql += " WHEN EXISTS (SELECT 1 FROM " + usages[i].table + " WHERE " + usages[i].column + " = ?) THEN " +
+           std::to_string(i);
+    params.push_back(id);
+  }
+  sql += " ELSE -1 END";
+  const db::QueryResult r = conn.query(sql, params);
+  if (!r.ok) {
+    error = r.error;
+    return std::nullopt;
+  }
+  return static_cast<int>(r.scalar().AsInteger());
+}
+
+TableTitle UsedBySentence(std::string_view table) {
+  const std::optional<TableTitle> t = TitleOf(table);
+  const std::string arabic = t ? t->arabic : std::string(table), english = t ? t->english : std::string(table);
+  return {"يستخدمه: " + arabic + ".", "It is used by the " + english + "."};
+}
+
+}  // namespace schema

@@ -1,0 +1,60 @@
+#pragma once
+// Which columns of the schema name a master record (a store, an item, a unit, a customer, a
+// vendor, a terminal, a user), as the schema script declares them beside each column:
+//
+//   CREATE TABLE Stock_a ( -- title: أوراق الجرد | stocktaking sheets
+//     Store_id INTEGER NOT NULL, -- names Stores
+//
+// "names T": a row here keeps the record of T it names from being deleted (and its number
+// from being changed). "belongs to T": the record's own rows, removed with it. "cleared
+// with T": let go of (set empty) when the record is deleted. "records T": history that
+// outlives the record and never holds it. A table whose columns name records has a title,
+// Arabic then English, that the refusal of a deletion shows.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Value.h"
+
+namespace db {
+class Connection;
+}
+
+namespace schema {
+
+enum class ReferenceKind { Names, BelongsTo, ClearedWith, Records };
+
+struct ColumnReference {
+  std::string table;
+  std::string column;
+  std::string master;  // the master table named, as the script spells it ("Stores")
+  ReferenceKind kind = ReferenceKind::Names;
+};
+
+struct TableTitle {
+  std::string arabic, english;
+};
+
+// Every declared reference, in script order (the shared tables, then the engines' own).
+const std::vector<ColumnReference>& ColumnReferences();
+// The columns that hold a record of `master` while they name it, in script order.
+std::vector<ColumnReference> ReferencesNaming(std::string_view master);
+// The title a table is shown under, when the script gives one.
+std::optional<TableTitle> TitleOf(std::string_view table);
+
+// A table and column that may name a record.
+struct TableColumn {
+  std::string table;
+  std::string column;
+};
+// Which of `usages` names `id` first (its index), -1 when none does; nullopt with `error`
+// when the database could not answer.
+std::optional<int> FirstUsage(db::Connection& conn, const std::vector<TableColumn>& usages, const db::Value& id,
+                              std::string& error);
+
+// What a refused deletion says of the table that still names the record, in both languages:
+// "It is used by the stocktaking sheets." (the table's own name when it has no title).
+TableTitle UsedBySentence(std::string_view table);
+
+}  // namespace schema

@@ -9,6 +9,7 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
@@ -21,6 +22,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/Button.h"
@@ -215,7 +217,7 @@ void TPOSBOXCheckOUT::showTotals() {
       "SELECT COALESCE(SUM(Credits), 0) - COALESCE(SUM(Debits), 0) FROM POS_Vouchers WHERE " + criterion("1, 2") +
           " AND (POS_Vouchers.Out_Of_Box = 0)",
       {from_, to_, pos_});
-  if (!r) RaiseError(r.error, this);
+  ReadOrFail(r, "POS_Vouchers cards of the box", this);
   total_ += Currency::fromDouble(r.scalar().AsFloat());
   pCash_->Caption = cash_.toFixed(2);
   total_label_->Caption = total_.toFixed(2);
@@ -230,8 +232,8 @@ bool TPOSBOXCheckOUT::DrawFromBox(const std::string& Remarks, Currency Amount) {
   db::Connection& c = sessionDb();
   const int today = TodayIntDate();
   const std::string cri = POSCriterionOf(pos_);
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError(), this);
-  if (!c.BeginTrans()) RaiseError(c.lastError(), this);
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError(), this);
+  if (!c.BeginTrans()) RaiseDbError(c.lastError(), this);
   auto refuse = [&](const std::string& text) {
     c.RollbackTrans();
     ShowErrorMsg(this, text);
@@ -240,9 +242,9 @@ bool TPOSBOXCheckOUT::DrawFromBox(const std::string& Remarks, Currency Amount) {
   if (!POSValidateCashLedgerF(today, false, 4, Currency{}, Amount, Currency{}, Currency{}, cri))
     return refuse(Fx.GetItem(1));
   // Numbered over every terminal's draws, under the lock.
-  if (!c.lockNextKey("POS_Vouchers", "Trans_id#4")) return refuse(c.lastError());
+  if (!c.lockNextKey("POS_Vouchers", "Trans_id#4")) return refuse(ui::DatabaseFailureText(c.lastError(), "POS_Vouchers lock"));
   const auto n = c.query("SELECT MAX(Trans_id) FROM POS_Vouchers WHERE Trans_type = 4");
-  if (!n) return refuse(n.error);
+  if (!n) return refuse(ui::DatabaseReadFailureText(n.error, "POS_Vouchers next draw number"));
   const std::int64_t next = (n.scalar().isNull() ? 0 : n.scalar().AsInteger()) + 1;
   if (next > 2147483647) return refuse(LangText("لا توجد أرقام متاحة.", "No voucher numbers are left."));
   TUniMainModule* m = UniMainModule();
@@ -255,8 +257,10 @@ bool TPOSBOXCheckOUT::DrawFromBox(const std::string& Remarks, Currency Amount) {
       "Check_bank, Remarks, User_id, Deleted, Out_Of_Box, Posted, POS_id) "
       "VALUES (4, ?, ?, ?, 0, 0, '0', 0, '0', ?, ?, 0, 0, 0, ?)",
       {static_cast<int>(next), today, Amount, Remarks, SessionUserId(), pos_});
-  if (!w || w.affected != 1) return refuse(w ? std::string("POS_Vouchers") : w.error);
-  if (!c.CommitTrans()) return refuse(c.lastError());
+  if (!w || w.affected != 1)
+    return refuse(w ? LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.")
+                    : ui::DatabaseFailureText(w.error, "POS_Vouchers draw"));
+  if (!c.CommitTrans()) return refuse(ui::DatabaseFailureText(c.lastError(), "COMMIT"));
   showTotals();
   return true;
 }
@@ -314,7 +318,7 @@ void TPOSBOXCheckOUT::CheckOutConfirmed(Currency named) {
 void TPOSBOXCheckOUT::MarkCardsOutOfBox() {
   const auto r = sessionDb().exec("UPDATE POS_Vouchers SET Out_Of_Box = 1 WHERE " + criterion("1, 2"),
                                   {from_, to_, pos_});
-  if (!r) RaiseError(r.error, this);
+  WrittenOrFail(r, "POS_Vouchers out of the box", this);
   openLists();
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
@@ -122,10 +123,9 @@ void TPOSCashVoucher::PostHeader(db::Dataset& h, TPosting p) {
   if (h.State() == db::DatasetState::Insert) {
     // Numbers run per terminal and type, drawn under the lock.
     db::Connection& c = sessionDb();
-    if (!c.lockNextKey("POS_Vouchers", "Trans_id#" + std::to_string(type) + "#" + std::to_string(pos)))
-      RaiseError(c.lastError(), this);
+    LockNextKeyOrFail(c, "POS_Vouchers", "Trans_id#" + std::to_string(type) + "#" + std::to_string(pos), this);
     const auto r = c.query("SELECT MAX(Trans_id) FROM POS_Vouchers WHERE Trans_type = ? AND POS_id = ?", {type, pos});
-    if (!r) RaiseError(r.error, this);
+    ReadOrFail(r, "POS_Vouchers next number", this);
     const std::int64_t next = (r.scalar().isNull() ? 0 : r.scalar().AsInteger()) + 1;
     if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No voucher numbers are left."), this);
     h.FieldByName("Trans_id").setAsInteger(static_cast<int>(next));
@@ -143,11 +143,11 @@ void TPOSCashVoucher::PostHeader(db::Dataset& h, TPosting p) {
 
 void TPOSCashVoucher::CancelDocument(const TDocumentKey& key) {
   db::Connection& c = sessionDb();
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(c.lastError(), this);
+  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError(), this);
   const auto r = c.query("SELECT Trans_date, Credits, Debits FROM POS_Vouchers WHERE POS_id = ? AND Trans_type = ? "
                          "AND Trans_id = ?",
                          {key.Store_id, key.Trans_type, key.Trans_id});
-  if (!r) RaiseError(r.error, this);
+  ReadOrFail(r, "POS_Vouchers voucher to cancel", this);
   if (r.empty()) RaiseError(Fx.GetItem(2), this);
   const std::string cri = POSCriterionOf(key.Store_id);
   if (!POSValidateCashLedgerF(static_cast<int>(r.rows[0][0].AsInteger()), false, key.Trans_type, -ValueMoney(r.rows[0][1]),

@@ -10,6 +10,7 @@
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
@@ -184,7 +185,7 @@ void TPosInvoice::StartInvoice() {
         "SELECT MAX(Trans_id) FROM Trans_pos_a WHERE Trans_type = 7 AND Cashier_id = ? AND Store_id = ? "
         "AND Trans_date = ? AND Deleted = 0",
         {terminal(), store, TodayIntDate()});
-    if (!r) RaiseError(r.error, this);
+    ReadOrFail(r, "Trans_pos_a newest invoice", this);
     const int newest = ValueInt(r.scalar());
     const TDocumentKey key{store, 7, newest};
     if (newest > 0 && !HasLines(key) && GotoKey(key)) {

@@ -4,6 +4,7 @@
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
@@ -37,6 +38,9 @@ db::Connection& sessionDb() {
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   return *conn->Db();
 }
+
+// A voucher the write did not find as the invoice holds it (changed or gone meanwhile).
+std::string WrongVoucherText() { return LangText("بيانات السند غير صحيحة.", "Incorrect voucher information."); }
 
 // The columns of the invoice's cash or card voucher link.
 struct TVoucherLink {
@@ -259,9 +263,9 @@ void TPosInvoice::PostHeader(db::Dataset& h, TPosting p) {
 
 int TPosInvoice::nextVoucherNumber(int pos) {
   db::Connection& c = sessionDb();
-  if (!c.lockNextKey("POS_Vouchers", "Trans_id#0#" + std::to_string(pos))) RaiseError(c.lastError(), this);
+  LockNextKeyOrFail(c, "POS_Vouchers", "Trans_id#0#" + std::to_string(pos), this);
   const auto r = c.query("SELECT MAX(Trans_id) FROM POS_Vouchers WHERE Trans_type = 0 AND POS_id = ?", {pos});
-  if (!r) RaiseError(r.error, this);
+  ReadOrFail(r, "POS_Vouchers next number", this);
   const std::int64_t next = (r.scalar().isNull() ? 0 : r.scalar().AsInteger()) + 1;
   if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No voucher numbers are left."), this);
   return static_cast<int>(next);
@@ -283,7 +287,7 @@ void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
         "Credits, User_id, Store_id, Cashier_id) VALUES (?, 0, ?, ?, 7, ?, ?, 0, ?, ?, ?, ?)",
         {pos, number, date, link.PayMode, invoice, amount, FieldInt(h.FieldByName("User_id")),
          FieldInt(h.FieldByName("Store_id")), cash ? pos : terminal()});
-    if (!w || w.affected != 1) RaiseError(w ? std::string("POS_Vouchers") : w.error, this);
+    if (WrittenOrFail(w, "POS_Vouchers insert", this).affected != 1) RaiseError(WrongVoucherText(), this);
     if (cash) {
       const std::string cri = POSCriterionOf(pos);
       if (!POSValidateCashLedgerF(date, false, 0, amount, Currency{}, Currency{}, Currency{}, cri) ||
@@ -299,7 +303,7 @@ void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
   const int pos = FieldInt(h.FieldByName(link.Pos));
   const std::string key = "(Source_type = 7) AND (Source_id = ?) AND (Trans_type = 0) AND (Trans_id = ?) AND (POS_id = ?)";
   const auto v = c.query("SELECT Credits, Trans_date FROM POS_Vouchers WHERE " + key, {invoice, id, pos});
-  if (!v) RaiseError(v.error, this);
+  ReadOrFail(v, "POS_Vouchers voucher", this);
   if (v.empty())
     RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + std::to_string(id) + ")", this);
   const Currency old = ValueMoney(v.rows[0][0]);
@@ -314,7 +318,7 @@ void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
   if (amount.isZero()) {
     // Nothing paid this way any more: the voucher goes and the link is emptied.
     const auto d = c.exec("DELETE FROM POS_Vouchers WHERE " + key, {invoice, id, pos});
-    if (!d || d.affected != 1) RaiseError(d ? std::string("POS_Vouchers") : d.error, this);
+    if (WrittenOrFail(d, "POS_Vouchers delete", this).affected != 1) RaiseError(WrongVoucherText(), this);
     h.FieldByName(link.Id).setAsInteger(0);
     h.FieldByName(link.Type).setAsInteger(0);
     h.FieldByName(link.Pos).setAsInteger(0);
@@ -322,7 +326,7 @@ void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
   }
   if (amount == old) return;
   const auto u = c.exec("UPDATE POS_Vouchers SET Credits = ? WHERE " + key, {amount, invoice, id, pos});
-  if (!u || u.affected != 1) RaiseError(u ? std::string("POS_Vouchers") : u.error, this);
+  if (WrittenOrFail(u, "POS_Vouchers update", this).affected != 1) RaiseError(WrongVoucherText(), this);
 }
 
 void TPosInvoice::DocumentChanged() {

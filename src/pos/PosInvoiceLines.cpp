@@ -42,11 +42,7 @@ const TAppSetupDataRec* setup() {
   return m && m->SetupData ? m->SetupData.get() : nullptr;
 }
 
-db::QueryResult lookup(const std::string& sql, const db::Params& p) {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return {};
-  return conn->Db()->query(sql, p);
-}
+db::QueryResult lookup(const std::string& sql, const db::Params& p) { return SessionRead(sql, p); }
 
 // The line as it is being typed: in edit, or made so.
 db::Dataset& editedLine(TDocumentScreen& s) {

@@ -52,11 +52,7 @@ bool usesBatches() {
   return m && m->SetupData && m->SetupData->UseExpireDate;
 }
 
-db::QueryResult lookup(const std::string& sql, const db::Params& p) {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return {};
-  return conn->Db()->query(sql, p);
-}
+db::QueryResult lookup(const std::string& sql, const db::Params& p) { return SessionRead(sql, p); }
 
 ui::Edit& criterionBox(ui::Form& f, ui::Panel& p, const std::string& name, ui::BiStr caption) {
   f.add<ui::Label>("lbl" + name, &p).Caption = std::move(caption);

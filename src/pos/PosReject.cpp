@@ -8,6 +8,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
@@ -224,7 +225,7 @@ void TPOSReject::SetSoldInvoiceFromNumber(int Trans_id) {
         "SELECT Store_id, Cashier_id FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ? AND Deleted = 0 "
         "ORDER BY Store_id, Cashier_id",
         {Trans_id});
-    if (!r) RaiseError(r.error, this);
+    ReadOrFail(r, "Trans_pos_a sold invoice", this);
     if (!r.empty()) {
       store = static_cast<int>(r.rows[0][0].AsInteger());
       cashier = static_cast<int>(r.rows[0][1].AsInteger());
@@ -272,7 +273,7 @@ void TPOSReject::TakeSoldLine(int Row_id) {
       "FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ? AND Row_id = ?",
       {FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Trans_id")),
        FieldInt(h.FieldByName("Rej_Cashier_id")), Row_id});
-  if (!r) RaiseError(r.error, this);
+  ReadOrFail(r, "Trans_pos_b sold line", this);
   if (r.empty()) RaiseError(Fx.GetItem(2), this);
   db::Dataset& l = Lines();
   if (!l.IsEditing()) l.Edit();

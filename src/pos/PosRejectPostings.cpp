@@ -6,6 +6,7 @@
 #include "engines/stock/FieldCalls.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/ReturnCredit.h"
 #include "platform/db/Connection.h"
@@ -25,7 +26,7 @@ db::Connection& sessionDb() {
 }
 
 void checked(const db::ExecResult& r, const std::string& what) {
-  if (!r) RaiseError(r.error);
+  WrittenOrFail(r, what);
   if (r.affected != 1) RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + what + ")");
 }
 
@@ -46,7 +47,7 @@ void moveSoldAmounts(int Store_id, int Trans_id, int Cashier_id, Currency Amount
 
 void TPOSReject::CheckHeader(db::Dataset& h) {
   const auto r = sessionDb().query("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {FieldInt(h.FieldByName("Store_id"))});
-  if (!r) RaiseError(r.error, this);
+  ReadOrFail(r, "Stores of a till return", this);
   if (r.scalar().AsInteger() == 0 || FieldInt(h.FieldByName("Rej_Trans_id")) <= 0) RaiseError(Fx.GetItem(19), this);
   if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) RaiseError(Fx.GetItem(7), this);
   writeCredit(h);
@@ -88,7 +89,7 @@ void TPOSReject::CheckLine(db::Dataset& l) {
   const auto r = sessionDb().query(std::string("SELECT Qty_out - COALESCE(Qty_in, 0) FROM Trans_pos_b WHERE ") + kSoldLine,
                                    {FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Trans_id")),
                                     FieldInt(h.FieldByName("Rej_Cashier_id")), FieldInt(l.FieldByName("Return_id"))});
-  if (!r) RaiseError(r.error, this);
+  ReadOrFail(r, "Trans_pos_b sold line", this);
   if (r.empty()) RaiseError(Fx.GetItem(2), this);
   if (base - before > ValueMoney(r.scalar())) RaiseError(Fx.GetItem(9), this);
   l.FieldByName("Qty_in").setAsCurrency(base);
@@ -118,7 +119,7 @@ void TPOSReject::raiseSoldLine(const db::Dataset& l, TPosting p, Currency q) {
       std::string("UPDATE Trans_pos_b SET Qty_in = COALESCE(Qty_in, 0) + ? WHERE COALESCE(Qty_in, 0) + ? <= Qty_out AND ") +
           kSoldLine,
       params);
-  if (!r) RaiseError(r.error, this);
+  WrittenOrFail(r, "Trans_pos_b returned quantity", this);
   if (r.affected != 1) RaiseError(Fx.GetItem(9), this);
 }
 
@@ -156,9 +157,9 @@ void TPOSReject::PostHeader(db::Dataset& h, TPosting p) {
 
 int TPOSReject::nextVoucherNumber(int pos) {
   db::Connection& c = sessionDb();
-  if (!c.lockNextKey("POS_Vouchers", "Trans_id#1#" + std::to_string(pos))) RaiseError(c.lastError(), this);
+  LockNextKeyOrFail(c, "POS_Vouchers", "Trans_id#1#" + std::to_string(pos), this);
   const auto r = c.query("SELECT MAX(Trans_id) FROM POS_Vouchers WHERE Trans_type = 1 AND POS_id = ?", {pos});
-  if (!r) RaiseError(r.error, this);
+  ReadOrFail(r, "POS_Vouchers next number", this);
   const std::int64_t next = (r.scalar().isNull() ? 0 : r.scalar().AsInteger()) + 1;
   if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No voucher numbers are left."), this);
   return static_cast<int>(next);
@@ -191,7 +192,7 @@ void TPOSReject::postRefund(db::Dataset& h) {
   const int pos = FieldInt(h.FieldByName("V_Cash_POS"));
   const std::string key = "(Trans_type = 1) AND (Trans_id = ?) AND (POS_id = ?) AND (Deleted = 0)";
   const auto v = c.query("SELECT Debits, Trans_date FROM POS_Vouchers WHERE " + key, {id, pos});
-  if (!v) RaiseError(v.error, this);
+  ReadOrFail(v, "POS_Vouchers refund voucher", this);
   if (v.empty())
     RaiseError(LangText("بيانات السند غير صحيحة.", "Incorrect voucher information.") + " (" + std::to_string(id) + ")",
                this);
@@ -250,7 +251,7 @@ void TPOSReject::CancelDocument(const TDocumentKey& key) {
   for (const char* table : {"Trans_pos_b", "Trans_pos_a"}) {
     const auto r = c.exec(std::string("UPDATE ") + table + " SET Deleted = 1 WHERE Store_id = ? AND Trans_type = ? "
                           "AND Trans_id = ?", k);
-    if (!r) RaiseError(r.error, this);
+    WrittenOrFail(r, table, this);
   }
   restateOthers({soldStore, soldId, soldCashier}, {key.Store_id, key.Trans_id, FieldInt(h.FieldByName("Cashier_id"))});
 }

@@ -47,11 +47,7 @@ bool usesExpiry() {
   return s && s->UseExpireDate;
 }
 
-db::QueryResult lookup(const std::string& sql, const db::Params& p) {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return {};
-  return conn->Db()->query(sql, p);
-}
+db::QueryResult lookup(const std::string& sql, const db::Params& p) { return SessionRead(sql, p); }
 
 
 TPurchaseUnitPicker& unitPicker() {

@@ -23,11 +23,7 @@ namespace sales {
 
 namespace {
 
-db::QueryResult lookup(const std::string& sql, const db::Params& p) {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return {};
-  return conn->Db()->query(sql, p);
-}
+db::QueryResult lookup(const std::string& sql, const db::Params& p) { return SessionRead(sql, p); }
 
 // Runs fn with the flag raised, lowering it again whatever happens.
 void guarded(bool& flag, const std::function<void()>& fn) {

@@ -40,11 +40,7 @@ const TAppSetupDataRec* setup() {
   return m && m->SetupData ? m->SetupData.get() : nullptr;
 }
 
-db::QueryResult lookup(const std::string& sql, const db::Params& p) {
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return {};
-  return conn->Db()->query(sql, p);
-}
+db::QueryResult lookup(const std::string& sql, const db::Params& p) { return SessionRead(sql, p); }
 
 // Holds the line guard for one rule's writes: the values it sets start no further rule.
 class TLineGuard {

@@ -4,6 +4,7 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/LineNames.h"
 #include "platform/db/Dataset.h"
@@ -97,16 +98,16 @@ void AddLineNames(db::Dataset& lines) {
 
 std::string CustomerCaption(int Cust_id) {
   if (Cust_id < 0) return {};
-  const auto r = conn().query("SELECT Cust_Code, Cust_name, Cust_nameE FROM Customers WHERE Cust_id = ?", {Cust_id});
-  if (!r || r.empty()) return {};
+  const auto r = ReadOrFail(conn(), "SELECT Cust_Code, Cust_name, Cust_nameE FROM Customers WHERE Cust_id = ?", {Cust_id});
+  if (r.empty()) return {};
   return std::to_string(Cust_id) + "  " + r.rows[0][0].AsString() + "  " +
          LangText(r.rows[0][1].AsString(), r.rows[0][2].AsString());
 }
 
 std::string StoreCaption(int Store_id) {
   if (Store_id <= 0) return {};
-  const auto r = conn().query("SELECT Store_name, Store_nameE FROM Stores WHERE Store_id = ?", {Store_id});
-  if (!r || r.empty()) return {};
+  const auto r = ReadOrFail(conn(), "SELECT Store_name, Store_nameE FROM Stores WHERE Store_id = ?", {Store_id});
+  if (r.empty()) return {};
   return std::to_string(Store_id) + "  " + LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString());
 }
 

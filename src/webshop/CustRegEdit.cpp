@@ -4,6 +4,7 @@
 #include "foundation/library/LetterCode.h"
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/SecUserInfo.h"
 #include "frame/data/FailureText.h"
 #include "frame/forms/DialogButtons.h"
@@ -131,8 +132,8 @@ void TCustREgEdit::showArea() {
   const int area = static_cast<int>(StrToIntDef0(Area_id->Text));
   lblAreaName->Caption = std::string();
   if (area <= 0) return;
-  auto r = webshop::ShopConn().Db()->query("Select Area_name From Areas Where Area_id = ?", {area});
-  if (r.ok && !r.rows.empty()) lblAreaName->Caption = r.rows[0][0].AsString();
+  const auto r = ReadOrFail(*webshop::ShopConn().Db(), "Select Area_name From Areas Where Area_id = ?", {area});
+  if (!r.rows.empty()) lblAreaName->Caption = r.rows[0][0].AsString();
 }
 
 void TCustREgEdit::pickArea() {

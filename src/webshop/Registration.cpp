@@ -104,6 +104,28 @@ TRegistrationResult SaveRegistration(const TRegistration& in, int savedBy) {
                                        {&in.Address, 500, "العنوان", "The address"},
                                        {&in.Password, 128, "كلمة السر", "The password"}});
   if (!tooLong.empty()) return refused(tooLong);
+  // Every text as the visitor typed it (before any trim): a name, a phone, the e-mail and
+  // the login are one line each, since a name heads every mail to the customer; the
+  // address may run over lines. None holds a control character or a noncharacter.
+  struct TText {
+    const std::string* text;
+    sys::TextLines lines;
+    const char *arabic, *english, *box;
+  };
+  for (const TText& t : {TText{&in.Cust_name, sys::TextLines::One, "اسم العميل", "The customer name", "Cust_name"},
+                         TText{&in.Cust_nameE, sys::TextLines::One, "الاسم بالإنجليزية", "The English name", "Cust_nameE"},
+                         TText{&in.EMail, sys::TextLines::One, "الايميل", "The e-mail", "EMail"},
+                         TText{&in.Phone_1, sys::TextLines::One, "هاتف 1", "Phone 1", "Phone_1"},
+                         TText{&in.Phone_2, sys::TextLines::One, "هاتف 2", "Phone 2", "Phone_2"},
+                         TText{&in.Mobile, sys::TextLines::One, "الجوال", "Mobile", "Mobile"},
+                         TText{&in.Address, sys::TextLines::Many, "العنوان", "The address", "Address"},
+                         TText{&in.UserName, sys::TextLines::One, "اسم المستخدم", "The user name", "edUserName"},
+                         TText{&in.Password, sys::TextLines::One, "كلمة السر", "The password", "edPassword"},
+                         TText{&in.Confirm, sys::TextLines::One, "تأكيد كلمة السر", "The password's confirmation",
+                               "edConfirm"}})
+    if (const auto why = ui::CharacterRefusal(*t.text, t.lines))
+      return refused(LangText(std::string(t.arabic) + ": " + why->ar, std::string(t.english) + ": " + why->en), false,
+                     t.box);
   // A phone is stored as it was typed, so it must be one: what the phone boxes hand on.
   struct TPhone {
     const std::string* text;

@@ -1,13 +1,16 @@
 // Every registered screen opened by a user with every right: each data-aware box takes no
 // more characters than its column holds, the grids are headed in the session's language
 // with captions, never with field names, every date box shows and takes the session's
-// dates, and every box of a number takes the number typed or refuses it, never another.
+// dates, every box of a number takes the number typed or refuses it, never another, and no
+// box or cell takes a text holding a control character or a noncharacter.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
 #include <functional>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "MainFormSession.h"
 #include "app/Wiring.h"
@@ -20,14 +23,18 @@
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/UniFormSelectStore.h"
 #include "frame/security/Registries.h"
+#include "foundation/session/UniMainModule.h"
 #include "platform/db/AsciiCase.h"
 #include "platform/db/ListWindow.h"
 #include "platform/db/QueryPlans.h"
+#include "platform/sys/TextCharacters.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/DateColumn.h"
+#include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Memo.h"
 #include "platform/ui/controls/TypedText.h"
 #include "pos/PosInvoiceSearch.h"
 #include "purchasing/PurchaseOfferSearches.h"
@@ -335,6 +342,119 @@ TEST(ScreensWalk, EveryNumberBoxTakesTheNumberTypedOrRefusesIt) {
   EXPECT_GT(fractionBoxes, 20) << "the walk reached the number boxes";
   EXPECT_GT(wholeBoxes, 5);
   EXPECT_GT(columns, 20);
+}
+
+// A text no box takes: a line break (CR LF), a NUL, a line separator and a noncharacter.
+const std::string kHostileText = std::string("Eve\r\nA\0", 9) + "\u2028B\uFFFE";
+
+// Every text the database holds, with where it stands, that holds a character no box takes.
+std::vector<std::string> UnprintableStoredTexts(db::Connection& c) {
+  std::vector<std::string> found;
+  const db::QueryResult tables = c.query("SELECT name FROM sqlite_master WHERE type = 'table'");
+  EXPECT_TRUE(tables.ok) << tables.error;
+  for (const auto& t : tables.rows) {
+    const db::QueryResult rows = c.query("SELECT * FROM " + t[0].AsString());
+    if (!rows.ok) continue;
+    for (const auto& row : rows.rows)
+      for (std::size_t i = 0; i < row.size(); ++i)
+        if (row[i].isText() && sys::ForbiddenCharacter(row[i].text(), sys::TextLines::Many))
+          found.push_back(t[0].AsString() + "." + rows.columns[i]);
+  }
+  return found;
+}
+
+// Every box, memo, editable list and grid cell of text on every screen the main form opens,
+// typed with a text holding CR, LF, NUL, U+2028 and U+FFFE: each refuses it with a message,
+// none stores it, and both the walking session and another one go on answering.
+TEST(ScreensWalk, EveryTextBoxAndCellRefusesControlsAndNoncharacters) {
+  Keeper k;
+  ASSERT_NO_FATAL_FAILURE(k.login());
+  TestSession* t = k.t.get();
+  std::unique_ptr<TestSession> other = k.inst.newSession("10.1.0.3");
+  TMainForm& otherMain = other->open<TMainForm>();
+  int boxes = 0, cells = 0;
+  for (const std::string& proc : ProcNames()) {
+    SCOPED_TRACE(proc);
+    t->run([&] { CallProc(proc); });
+    struct Target {
+      ui::Form* form;
+      std::string comp, field;  // field: a grid's column
+    };
+    std::vector<Target> targets;
+    for (ui::Form* f : t->session().forms()) {
+      if (f == k.main || f->closed()) continue;
+      for (const auto& c : f->components()) {
+        if (!c->Visible || !c->Enabled) continue;
+        if (auto* g = dynamic_cast<const ui::DBGrid*>(c.get())) {
+          const db::Dataset* ds = g->DataSource();
+          if (!ds || !ds->Active() || g->ReadOnly) continue;
+          for (const ui::GridColumn& col : g->Columns) {
+            const db::Field* field = ds->FindField(col.FieldName);
+            if (!field || !col.Visible || col.ReadOnly || field->ReadOnly || field->IsCalculated()) continue;
+            if (field->DataType() != db::FieldType::Text || col.LookupSource || col.Search) continue;
+            targets.push_back({f, g->name(), col.FieldName});
+          }
+        } else if (auto* e = dynamic_cast<const ui::Edit*>(c.get()); e && !e->ReadOnly) {
+          targets.push_back({f, e->name(), {}});
+        } else if (auto* m = dynamic_cast<const ui::Memo*>(c.get()); m && !m->ReadOnly) {
+          targets.push_back({f, m->name(), {}});
+        } else if (auto* b = dynamic_cast<const ui::ComboBox*>(c.get()); b && b->Editable) {
+          targets.push_back({f, b->name(), {}});
+        }
+      }
+    }
+    const std::string value = nlohmann::json(kHostileText).dump();
+    for (const Target& target : targets) {
+      if (target.form->closed()) continue;
+      ui::Component* c = target.form->findComponent(target.comp);
+      if (!c || !c->reachable()) continue;
+      const std::string where = target.form->name() + "." + target.comp + (target.field.empty() ? "" : "." + target.field);
+      t->clearMessages();
+      if (auto* g = dynamic_cast<ui::DBGrid*>(c)) {
+        const db::Dataset* ds = g->DataSource();
+        // A cell of the current row, or of a new one where the grid has none.
+        if (ds->IsEmpty() && !ds->IsEditing() && !t->event(*target.form, target.comp, "gridinsert", R"({"append":true})").ok())
+          continue;
+        if (!t->messages().empty() || ds->IsEmpty()) {
+          for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrCancel);
+          continue;
+        }
+        ++cells;
+        const int row = std::max(0, ds->RecNo() - 1);
+        t->event(*target.form, target.comp, "gridedit",
+                 R"({"row":)" + std::to_string(row) + R"(,"field":")" + target.field + R"(","value":)" + value + "}");
+        const db::Field* f = ds->FindField(target.field);
+        EXPECT_FALSE(f && f->AsString() == kHostileText) << where << " took the text";
+      } else {
+        ++boxes;
+        t->event(*target.form, target.comp, "change",
+                 dynamic_cast<ui::ComboBox*>(c) ? R"({"text":)" + value + "}" : R"({"value":)" + value + "}");
+        if (auto* e = dynamic_cast<ui::DBEdit*>(c); e && e->Link.field()) {
+          EXPECT_NE(e->Link.field()->AsString(), kHostileText) << where << " took the text";
+        }
+        if (auto* m = dynamic_cast<ui::Memo*>(c)) {
+          EXPECT_NE(m->Text, kHostileText) << where << " took the text";
+          if (m->Link.field()) {
+            EXPECT_NE(m->Link.field()->AsString(), kHostileText) << where << " took the text";
+          }
+        }
+      }
+      const std::vector<std::string> said = t->messages();
+      EXPECT_FALSE(said.empty()) << where << " said nothing of the text";
+      for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrCancel);
+    }
+    k.closeAll();
+    // Both sessions go on answering.
+    bool answered = false;
+    EXPECT_EQ(t->run([&] { answered = true; }), "");
+    EXPECT_TRUE(answered);
+    answered = false;
+    EXPECT_EQ(other->run([&] { answered = !otherMain.closed(); }), "");
+    EXPECT_TRUE(answered);
+  }
+  EXPECT_GT(boxes, 50) << "the walk reached the text boxes";
+  EXPECT_GT(cells, 5) << "the walk reached the grids' text cells";
+  EXPECT_EQ(UnprintableStoredTexts(*k.inst.module(*t)->Conn->Db()), std::vector<std::string>{});
 }
 
 }  // namespace

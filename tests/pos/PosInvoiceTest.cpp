@@ -722,6 +722,43 @@ TEST_P(Lines, AScannedBarcodeFillsTheLineAndItsStockLeaves) {
   EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_id = ?", {id}), C("4"));
 }
 
+// A scanned item is read with its unit, price and stock in one statement: when that read
+// fails the cashier reads that the database failed, in the session's language, never a line
+// left empty as if the item had no unit or price.
+TEST_P(Lines, AFailedItemReadIsADatabaseFailureNotAnEmptyLine) {
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  db::Dataset& l = f->Lines();
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    one->module->RTL = arabic;
+    one->t->session().setRtl(arabic);
+    one->t->clearMessages();
+    // The stock rows are read by the item's own statement alone while the code is taken.
+    seed->exec("ALTER TABLE Items_stock RENAME TO Items_stock_away");
+    one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Item_id","value":"A"})");
+    seed->exec("ALTER TABLE Items_stock_away RENAME TO Items_stock");
+    const auto shown = one->t->messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], arabic ? "تعذر فتح البيانات: رفضت قاعدة البيانات الطلب. التفاصيل في سجل البرنامج."
+                               : "The data could not be opened: the database refused the request. The details are "
+                                 "in the program's log.");
+    EXPECT_TRUE(l.FieldByName("Unit_id").IsNull() || l.FieldByName("Unit_id").AsInteger() == 0);
+    EXPECT_TRUE(l.FieldByName("Price").IsNull() || l.FieldByName("Price").AsCurrency() == Currency{});
+    while (!one->t->openDialogs().empty()) one->t->answerLast(ui::mrOk);
+  }
+  one->module->RTL = false;
+  one->t->session().setRtl(false);
+  // The database answers again: the same scan fills the line and the line is sold.
+  ASSERT_TRUE(one->t->event(*f, "G", "gridedit", R"({"row":0,"field":"Item_id","value":"6221000"})").ok());
+  EXPECT_EQ(l.FieldByName("Unit_id").AsInteger(), 1);
+  EXPECT_EQ(l.FieldByName("Price").AsCurrency(), C("10"));
+  ASSERT_TRUE(one->t->event(*f, "G", "gridpost").ok()) << one->lastMessage();
+  EXPECT_EQ(stockOut(), C("1"));
+  EXPECT_EQ(header(number(*f), "Items_cost"), C("10"));
+}
+
 TEST_P(Lines, TheItemNameDropDownFindsTheTextAnywhereAndThePickedItemFillsTheLine) {
   seed->item("N", "Aspirin Nasal Spray");
   seed->exec("UPDATE Items SET Can_sell = 0 WHERE Item_id = 'N'");

@@ -415,6 +415,44 @@ TEST_P(Postings, AFractionOfTheBaseUnitIsRefusedNeverRoundedAndProfitUsesThePurc
   EXPECT_EQ(money("SELECT Profit FROM Trans_b WHERE Batch_id = 5"), C("12"));  // 4 * (10 - batch price 7)
 }
 
+// The line's profit takes the purchase cost read from the database: a read that failed is
+// the database's failure, said in the session's language, never a cost of 0 that would
+// store the whole price as profit.
+TEST_P(Postings, AFailedCostReadIsADatabaseFailureNotACostOfZero) {
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  auto line = [&] {
+    return one->event([&] {
+      db::Dataset& l = f->Lines();
+      if (!l.IsEditing()) l.Append();
+      l.FieldByName("Item_id").setAsString("A");
+      l.FieldByName("Qty").setAsCurrency(C("2"));
+      l.Post();
+    });
+  };
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    one->module->RTL = arabic;
+    one->t->session().setRtl(arabic);
+    seed->exec("ALTER TABLE Items_prices RENAME TO Items_prices_away");
+    EXPECT_FALSE(line());
+    seed->exec("ALTER TABLE Items_prices_away RENAME TO Items_prices");
+    EXPECT_EQ(one->lastMessage(), arabic ? "تعذر فتح البيانات: رفضت قاعدة البيانات الطلب. التفاصيل في سجل البرنامج."
+                                         : "The data could not be opened: the database refused the request. The "
+                                           "details are in the program's log.");
+    EXPECT_EQ(money("SELECT COUNT(*) FROM Trans_b"), C("0")) << "no line was stored";
+    EXPECT_EQ(stockOut(), C("0"));
+    while (!one->t->openDialogs().empty()) one->t->answerLast(ui::mrOk);
+  }
+  one->module->RTL = false;
+  one->t->session().setRtl(false);
+  // The database answers again: the line is stored with the unit's cost, 2 * (10 - 6).
+  ASSERT_TRUE(line()) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Profit FROM Trans_b"), C("8"));
+  EXPECT_EQ(stockOut(), C("2"));
+}
+
 TEST_P(Postings, CreditLimit) {
   // Customer 2 may owe 100: a line of 150 is refused, one of 90 passes.
   TSalesInvoice* f = open();

@@ -74,12 +74,21 @@ class MailDialogue : public ::testing::Test {
   TCustREgEdit* page = nullptr;
 };
 
+// What typing the e-mail and saving say: a line break is refused by the box as it is typed
+// and again by the save, naming the character; any other text that is no address by the
+// save's address check.
+std::vector<std::string> Refusals(const std::string& email) {
+  const std::size_t lineBreak = email.find_first_of("\r\n");
+  if (lineBreak == std::string::npos) return {"Incorrect Email: write it as name@example.com, without blanks."};
+  const std::string why = std::string("takes one line, without a line break or a tab (U+000") +
+                          (email[lineBreak] == '\r' ? "D" : "A") + ").";
+  return {"E-mail: " + why + " ('" + email + "')", "The e-mail: " + why};
+}
+
 TEST_F(MailDialogue, ARegistrationRefusesWhatIsNotAnAddressAndKeepsTheTyping) {
   for (const std::string& email : {kTwoRecipients, kBccHeader, std::string("x@example"), std::string("a b@c.d"),
                                    std::string("x@example.test>")}) {
-    EXPECT_EQ(registerWith(email),
-              std::vector<std::string>{"Incorrect Email: write it as name@example.com, without blanks."})
-        << email;
+    EXPECT_EQ(registerWith(email), Refusals(email)) << email;
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->EMail->Text, email) << "the typing stays";
     EXPECT_TRUE(focused("EMail")) << email;
@@ -99,8 +108,7 @@ TEST_F(MailDialogue, AProfileEditRefusesItTooAndKeepsTheStoredAddress) {
   ASSERT_NE(page, nullptr);
   shop.t().setText(*page, "EMail", kTwoRecipients);
   shop.t().click(*page, "btnSave");
-  EXPECT_EQ(shop.s.takeMessages(),
-            std::vector<std::string>{"Incorrect Email: write it as name@example.com, without blanks."});
+  EXPECT_EQ(shop.s.takeMessages(), Refusals(kTwoRecipients));
   EXPECT_EQ(page->EMail->Text, kTwoRecipients);
   EXPECT_EQ(shop.s.scalar("Select EMail From Customers Where Cust_id = 7").AsString(), "nour@example.test");
 }

@@ -260,6 +260,59 @@ TEST_F(Registration, APhoneIsStoredWithTheDigitsItsBoxHandsOn) {
   EXPECT_EQ(customers(), 2);
 }
 
+// A name heads every mail to the customer: it is one line of characters that can be shown,
+// printed and mailed. The address may run over lines, but holds no control character or
+// noncharacter either. Refused by name, in the session's language, with nothing written.
+TEST_F(Registration, NamesAreOneLineAndNoTextHoldsControlsOrNoncharacters) {
+  const std::string oneLineE = "The customer name: takes one line, without a line break or a tab";
+  const std::string oneLineA = "اسم العميل: يقبل سطراً واحداً، دون فاصل أسطر أو علامة جدولة";
+  const std::string controlsE = "The customer name: takes no control characters or noncharacters";
+  const std::string controlsA = "اسم العميل: لا يقبل رموز التحكم ولا الرموز غير المخصصة للنصوص";
+  struct Case {
+    std::string what, name, english, arabic;
+  } cases[] = {
+      {"a carriage return", "Eve\rAdams", oneLineE + " (U+000D).", oneLineA + " (U+000D)."},
+      {"a line feed", "Eve\nAdams", oneLineE + " (U+000A).", oneLineA + " (U+000A)."},
+      {"a line feed at the end", "Eve\n", oneLineE + " (U+000A).", oneLineA + " (U+000A)."},
+      {"a line separator", "Eve\u2028Adams", oneLineE + " (U+2028).", oneLineA + " (U+2028)."},
+      {"a NUL", std::string("Eve\0Adams", 9), controlsE + " (U+0000).", controlsA + " (U+0000)."},
+      {"U+FFFE", "Eve\uFFFE", controlsE + " (U+FFFE).", controlsA + " (U+FFFE)."},
+  };
+  for (const bool arabic : {false, true}) {
+    shop.module().RTL = arabic;
+    shop.t().session().setRtl(arabic);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what + (arabic ? " (Arabic)" : " (English)"));
+      webshop::TRegistration r = Filled("nour");
+      r.Cust_name = c.name;
+      webshop::TRegistrationResult result;
+      shop.t().run([&] { result = webshop::SaveRegistration(r, 0); });
+      EXPECT_FALSE(result.ok);
+      EXPECT_EQ(result.message, arabic ? c.arabic : c.english);
+      EXPECT_EQ(result.box, "Cust_name");
+      EXPECT_EQ(customers(), 1);
+    }
+  }
+  shop.module().RTL = false;
+  shop.t().session().setRtl(false);
+  // An address of two lines is taken as typed; one holding U+FFFF is not.
+  webshop::TRegistration r = Filled("nour");
+  r.Address = "1 Nile St\uFFFF";
+  webshop::TRegistrationResult result;
+  shop.t().run([&] { result = webshop::SaveRegistration(r, 0); });
+  EXPECT_EQ(result.message, "The address: takes no control characters or noncharacters (U+FFFF).");
+  EXPECT_EQ(result.box, "Address");
+  r.Address = "1 Nile St\r\nCairo";
+  shop.t().run([&] { result = webshop::SaveRegistration(r, 0); });
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(shop.s.scalar("Select Address From Customers Where Cust_name = 'nour'").AsString(), "1 Nile St\r\nCairo");
+  // Typed on the page: the box refuses the name at once, and Save again rather than store it.
+  EXPECT_EQ(save({.name = "Eve\uFFFE", .user = "eve"}),
+            (std::vector<std::string>{"Customer name: takes no control characters or noncharacters (U+FFFE). ('Eve\uFFFE')",
+                                      controlsE + " (U+FFFE)."}));
+  EXPECT_EQ(customers(), 2);
+}
+
 TEST_F(Registration, RegistrationsFromOneAddressAreBoundedPerHour) {
   RegistrationThrottle().SetPerHour(3);
   for (int i = 0; i < 3; ++i) {

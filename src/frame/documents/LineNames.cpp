@@ -1,5 +1,6 @@
 #include "frame/documents/LineNames.h"
 
+#include "foundation/routines/SqlOrFail.h"
 #include "platform/db/Connection.h"
 
 namespace documents {
@@ -53,8 +54,8 @@ TLineNames ReadLineNames(db::Connection& c, const std::string& Item_id, int Unit
       kept.items == c.tableWriteCount("Items") && kept.units == c.tableWriteCount("LUnit") &&
       kept.others == c.othersVersion())
     return kept.names;
-  const auto r = c.query("SELECT " + LineNamesColumns(c), LineNamesParams(Item_id, Unit_id));
-  if (!r || r.empty()) return {};
+  const auto r = ReadOrFail(c, "SELECT " + LineNamesColumns(c), LineNamesParams(Item_id, Unit_id));
+  if (r.empty()) return {};
   return LineNamesAt(r.rows[0], 0);
 }
 

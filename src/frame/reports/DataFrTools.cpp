@@ -59,19 +59,24 @@ std::string reasons(const report::Report& r) {
   RaiseError(LangText("تعذر إنشاء ملف التقرير.", "The report file could not be created.") + detail);
 }
 
-// The file's path in the session's folder; an unusable folder ends the event.
+// The file's path in the session's folder; an unusable folder ends the event. The folder
+// and the system's words go to the log only.
 fs::path sessionFile(ui::Session& s, const std::string& name) {
   try {
     return s.filesDir() / name;
   } catch (const std::exception& e) {
-    exportFailed("\r\n" + std::string(e.what()));
+    ui::LogLine("report " + name + ": the session's folder cannot be used: " + e.what());
+    exportFailed("\r\n" + LangText("لم يمكن استخدام مجلد الملفات على الخادم. أبلغ مدير النظام.",
+                                    "The server's folder for files cannot be used. Tell the system administrator."));
   }
 }
 
 // What a report printed without (a picture it could not read or was not allowed to, a
-// barcode it could not encode) goes to the server log, so an administrator can find it.
+// barcode it could not encode), and why it could not be made, goes to the server log with
+// the details the user is not shown, so an administrator can find it.
 void logProblems(const report::Report& r, const std::string& file) {
-  for (const report::BiText& p : r.problems()) ui::LogLine("report " + file + ": " + p.en);
+  for (const report::BiText& p : r.problems())
+    ui::LogLine("report " + file + ": " + p.en + (p.detail.empty() ? std::string() : " / " + p.detail));
 }
 
 void dropPartial(const fs::path& path) {
@@ -104,6 +109,7 @@ TFormUrlView& TDataFrTools::MyFrxShow(report::Report& frxReport) {
   const fs::path path = sessionFile(s, name);
   if (!frxReport.exportPdf(path.string())) {
     dropPartial(path);
+    logProblems(frxReport, name);
     exportFailed(reasons(frxReport));
   }
   logProblems(frxReport, name);
@@ -119,6 +125,7 @@ std::string TDataFrTools::MyFrxShowExcel(report::Report& frxReport) {
   const fs::path path = sessionFile(s, name);
   if (!frxReport.exportXlsx(path.string())) {
     dropPartial(path);
+    logProblems(frxReport, name);
     exportFailed(reasons(frxReport));
   }
   logProblems(frxReport, name);

@@ -8,6 +8,7 @@
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/ComboFillers.h"
@@ -159,8 +160,8 @@ TVoucherScreen::TVoucherScreen(TVoucherDecl decl)
   OnHeaderField("Bank_ID", [this](db::Field& f) {
     db::Dataset& h = Header();
     if (h.IsEditing() && !f.IsNull()) {
-      const auto r = Db().query("SELECT Bank_name FROM Banks WHERE Bank_id = ?", {f.AsValue()});
-      h.FieldByName("Check_bank").setValue(r.ok && !r.rows.empty() ? r.rows[0][0] : db::Value(""));
+      const auto r = ReadOrFail(Db(), "SELECT Bank_name FROM Banks WHERE Bank_id = ?", {f.AsValue()});
+      h.FieldByName("Check_bank").setValue(!r.rows.empty() ? r.rows[0][0] : db::Value(""));
     }
     showNames();
   });
@@ -447,10 +448,10 @@ void TVoucherScreen::SetInvoice(int Trans_id) {
   h.FieldByName("Source_id").setAsInteger(Trans_id);
   h.FieldByName("Source_type").setAsInteger(SettledInvoiceType(Decl().Type));
   const db::Field& party = h.FieldByName(PartyField());
-  const auto r = Db().query("SELECT Store_id FROM Trans_a WHERE (Trans_type = ?) AND (Trans_ID = ?) AND (" +
+  const auto r = ReadOrFail(Db(), "SELECT Store_id FROM Trans_a WHERE (Trans_type = ?) AND (Trans_ID = ?) AND (" +
                                 PartyField() + " = ?) ORDER BY Store_id",
                             {SettledInvoiceType(Decl().Type), Trans_id, party.AsValue()});
-  if (r.ok && !r.rows.empty()) h.FieldByName("Source_Store_id").setValue(r.rows[0][0]);
+  if (!r.rows.empty()) h.FieldByName("Source_Store_id").setValue(r.rows[0][0]);
 }
 
 void TVoucherScreen::SetBank(int Bank_id) {

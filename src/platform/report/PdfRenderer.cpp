@@ -249,18 +249,40 @@ void KeepHeapTop() {
   });
 }
 
+// Why the PDF could not be made, as the user reads it; the file and Cairo's words go to
+// the log.
+BiText PdfFailure(cairo_status_t status, const std::string& path) {
+  const std::string detail = "Can't write the PDF file " + path + ": " + cairo_status_to_string(status);
+  switch (status) {
+    case CAIRO_STATUS_NO_MEMORY:
+      return {"التقرير أكبر مما تتسع له ذاكرة الخادم. ضيق نطاق التقرير وأعد المحاولة.",
+              "The report is larger than the server's memory holds. Narrow the report and try again.", detail};
+    case CAIRO_STATUS_WRITE_ERROR:
+    case CAIRO_STATUS_FILE_NOT_FOUND:
+    case CAIRO_STATUS_TEMP_FILE_ERROR:
+      return {"لم يمكن حفظ ملف التقرير على الخادم (المساحة ممتلئة أو الكتابة غير مسموحة). أبلغ مدير النظام.",
+              "The server could not store the report's file (its disk is full or writing is not allowed). Tell the "
+              "system administrator.",
+              detail};
+    default:
+      return {"لم يمكن رسم التقرير: أحد محتوياته لا يمكن طباعته. التفاصيل في سجل البرنامج.",
+              "The report could not be drawn: something in it cannot be printed. The details are in the program's "
+              "log.",
+              detail};
+  }
+}
+
 }  // namespace
 
 BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vector<BiText>& problems,
                  const std::string& pictureFolder) {
   KeepHeapTop();
-  const BiText cantWrite{"لم يمكن كتابة ملف PDF: " + path, "Can't write the PDF file: " + path};
   if (report.pages.empty()) return {"لا توجد صفحات للتصدير", "The report has no pages to export"};
   const PreparedPage& first = report.pages.front();
   cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), first.width * kPt, first.height * kPt);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+  if (const cairo_status_t status = cairo_surface_status(surface); status != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
-    return cantWrite;
+    return PdfFailure(status, path);
   }
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Kestrum");
   cairo_t* cr = cairo_create(surface);
@@ -279,7 +301,7 @@ BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vec
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
-  return status == CAIRO_STATUS_SUCCESS ? BiText{} : cantWrite;
+  return status == CAIRO_STATUS_SUCCESS ? BiText{} : PdfFailure(status, path);
 }
 
 }  // namespace report

@@ -264,7 +264,7 @@ TemplateLoad LoadTemplateFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     TemplateLoad r;
-    r.error = {"لم يمكن فتح ملف التقرير: " + path, "Can't open report file: " + path};
+    r.error = {"لم يمكن فتح ملف قالب التقرير.", "Can't open the report's template file.", path};
     return r;
   }
   std::ostringstream s;

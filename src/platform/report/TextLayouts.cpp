@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/report/Utf8.h"
+#include "platform/sys/TextCharacters.h"
 
 namespace report {
 namespace {
@@ -122,10 +123,12 @@ TextLayouts::Laid TextLayouts::text(const ReportObject& o, const std::string& te
 
   double innerW = std::max(1.0, w - 2 * TextPadPoints(w));
   if (!p.font) p.font = font(o.font);
-  // Bytes that are not UTF-8 would make Pango refuse the text and the PDF surface
-  // fail as a whole; they print as U+FFFD instead. A box shows no more than the start of
-  // a text longer than a page holds; in a wrapped one a long word is broken anywhere.
-  std::string valid = ValidUtf8(text);
+  // Bytes that are not UTF-8 would make Pango refuse the text, and a noncharacter (U+FFFE,
+  // U+FDD0 ...) the PDF surface, which then fails as a whole: they print as U+FFFD, as do
+  // control characters. A box of one line shows a line break as a blank. A box shows no
+  // more than the start of a text longer than a page holds; in a wrapped one a long word is
+  // broken anywhere.
+  std::string valid = sys::PrintableText(text, o.wordWrap ? sys::TextLines::Many : sys::TextLines::One);
   const size_t shown = o.wordWrap ? LettersABoxShows(innerW, o.font.size) : kOneLineLetters;
   if (g_utf8_strlen(valid.data(), static_cast<gssize>(valid.size())) > static_cast<glong>(shown))
     valid.resize(static_cast<size_t>(g_utf8_offset_to_pointer(valid.data(), static_cast<glong>(shown)) - valid.data()));
@@ -209,7 +212,7 @@ void TextLayouts::fitLongestWord(PangoLayout* layout, const Font& f, double inne
 
 PangoLayout* TextLayouts::plain(const Font& f, const std::string& text) {
   pango_layout_set_font_description(plain_, font(f));
-  const std::string valid = ValidUtf8(text);
+  const std::string valid = sys::PrintableText(text, sys::TextLines::One);
   pango_layout_set_text(plain_, valid.c_str(), static_cast<int>(valid.size()));
   pango_layout_set_width(plain_, -1);
   pango_layout_set_height(plain_, -1);

@@ -4,14 +4,6 @@
 
 namespace report {
 
-std::string ValidUtf8(std::string_view text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::string(text);
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
-}
-
 std::string BreakLongRuns(std::string_view valid, size_t maxRun) {
   if (valid.size() <= maxRun || maxRun == 0) return std::string(valid);
   static constexpr std::string_view kZeroWidthSpace = "\xE2\x80\x8B";

@@ -6,10 +6,6 @@
 
 namespace report {
 
-// The text itself when it is valid UTF-8; otherwise each byte that starts no
-// character (a NUL among them) is replaced by U+FFFD.
-std::string ValidUtf8(std::string_view text);
-
 // Valid UTF-8 text with an invisible break opportunity (U+200B) after every maxRun
 // characters of a run without white space: Pango's line breaking slows down with the
 // square of a word's length, and a word of a hundred thousand letters took seconds.

@@ -6,6 +6,7 @@
 
 #include "platform/report/Renderers.h"
 #include "platform/report/Utf8.h"
+#include "platform/sys/TextCharacters.h"
 
 namespace report {
 namespace {
@@ -19,7 +20,12 @@ constexpr size_t kMaxCellText = 32767;
 // (more when its objects stand on several lines), each distinct left edge a column.
 // Headers that repeat on every page are written once.
 BiText ExportXlsxFile(const PreparedReport& report, const std::string& path) {
-  const BiText cantWrite{"لم يمكن كتابة ملف الجدول: " + path, "Can't write the spreadsheet file: " + path};
+  auto cantWrite = [&path](const std::string& why) {
+    return BiText{"لم يمكن حفظ ملف الجدول على الخادم (المساحة ممتلئة أو الكتابة غير مسموحة). أبلغ مدير النظام.",
+                  "The server could not store the spreadsheet file (its disk is full or writing is not allowed). "
+                  "Tell the system administrator.",
+                  "Can't write the spreadsheet file " + path + ": " + why};
+  };
   struct Cell {
     const PreparedItem* item;
     long row;  // band instance and line within it
@@ -53,7 +59,7 @@ BiText ExportXlsxFile(const PreparedReport& report, const std::string& path) {
   for (auto& [key, width] : columns) colOf[key] = nextCol++;
 
   lxw_workbook* wb = workbook_new(path.c_str());
-  if (!wb) return cantWrite;
+  if (!wb) return cantWrite("the workbook could not be created");
   lxw_worksheet* ws = workbook_add_worksheet(wb, "Report");
   for (auto& [key, width] : columns)
     worksheet_set_column(ws, colOf[key], colOf[key], std::max(4.0, width / 2.0), nullptr);
@@ -80,15 +86,17 @@ BiText ExportXlsxFile(const PreparedReport& report, const std::string& path) {
     } else if (c.item->number) {
       worksheet_write_number(ws, r, col, *c.item->number, numberFormat(c.item->numberFormat));
     } else if (!c.item->text.empty()) {
-      // A text that is not UTF-8 would make the sheet's XML unreadable, and one
-      // longer than a cell holds would be refused and lost: both are written as
+      // A text that is not UTF-8, or holds a character XML cannot (a control character, a
+      // noncharacter), would make the sheet unreadable: such characters are written as
+      // U+FFFD. One longer than a cell holds would be refused and lost: it is written as
       // much as a cell can take.
-      std::string text(CutUtf8(ValidUtf8(c.item->text), kMaxCellText));
+      const std::string printable = sys::PrintableText(c.item->text, sys::TextLines::Many);
+      std::string text(CutUtf8(printable, kMaxCellText));
       worksheet_write_string(ws, r, col, text.c_str(), nullptr);
     }
   }
   lxw_error err = workbook_close(wb);
-  return err == LXW_NO_ERROR ? BiText{} : cantWrite;
+  return err == LXW_NO_ERROR ? BiText{} : cantWrite(lxw_strerror(err));
 }
 
 }  // namespace report

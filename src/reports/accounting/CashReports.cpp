@@ -5,6 +5,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
@@ -81,16 +82,15 @@ class TUserListCriterion : public TCriterion {
     Tx11AdoConnection* c = SessionConn();
     if (!c || !c->Connected()) return;
     const db::QueryResult r =
-        c->Db()->query("Select User_id, User_name From secUsers Where User_id > 0 Order By User_id", {});
-    if (r.ok)
-      for (const auto& row : r.rows) Combo->addItem(row[0].AsString() + ": " + row[1].AsString(), row[0].AsString());
+        ReadOrFail(*c->Db(), "Select User_id, User_name From secUsers Where User_id > 0 Order By User_id");
+    for (const auto& row : r.rows) Combo->addItem(row[0].AsString() + ": " + row[1].AsString(), row[0].AsString());
   }
   void Validate() override {
     if (!Check->Checked) return;
     if (Combo->ItemIndex < 0) screen_.Refuse(1);
     Tx11AdoConnection* c = SessionConn();
     const db::QueryResult r = c->Db()->query("Select Count(*) From secUsers Where User_id = ?", {userId()});
-    if (!r.ok) RaiseError(r.error, &screen_);
+    ReadOrFail(r, "secUsers of the cash report", &screen_);
     if (r.scalar().AsInteger() == 0) screen_.Refuse(3);
   }
   BoundCriteria Condition() const override {

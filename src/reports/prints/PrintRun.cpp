@@ -46,7 +46,7 @@ db::Dataset& TPrintRun::Open(const std::string& Name, const std::string& Sql, co
   if (!db) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
   // The statements of one print read one state of the database.
   if (!db->inUnitOfWork()) {
-    if (!db->beginUnit()) RaiseError(db->lastError());
+    if (!db->beginUnit()) RaiseDbError(db->lastError());
     ownUnit_ = true;
   }
   auto ds = std::make_unique<db::Dataset>(db);

@@ -13,6 +13,7 @@
 #include "frame/security/PrintRegistry.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Money.h"
 #include "reports/prints/DocumentPrints.h"
@@ -56,7 +57,7 @@ std::vector<TStoredLine> storedLines(const std::string& where, const db::Params&
       "Case When Item_id <> '' And Unit_id <> 0 Then 1 Else 0 End From Trans_b Where " +
           where + " Order By Row_id",
       params);
-  if (!r) RaiseError(r.error);
+  ReadOrFail(r, "Trans_b lines of a stock print");
   for (const auto& row : r.rows)
     out.push_back({row[0].AsInteger(), db::ValueMoney(row[1]), db::ValueMoney(row[2]), db::ValueMoney(row[3]),
                    db::ValueMoney(row[4]), db::ValueMoney(row[5]), row[6].AsInteger() != 0});

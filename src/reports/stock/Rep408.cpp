@@ -5,6 +5,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -123,7 +124,7 @@ void TRep408_::OpenData(const BoundCriteria& where) {
       "(Select COALESCE(Sum(Qty_in - Qty_out), 0) From Trans_pos_b Where Item_id = ? And Trans_date < ? "
       "And Deleted = 0 And Store_id = ?)",
       {item, from, store, item, from, store, store, item, from, store});
-  if (!opening.ok) RaiseError(opening.error, this);
+  ReadOrFail(opening, "opening balance of the item card", this);
   qtyStart_ = opening.scalar().AsCurrency();
 
   std::vector<report::MemoryRowSource::Field> fields;

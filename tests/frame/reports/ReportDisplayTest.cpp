@@ -258,7 +258,9 @@ TEST(ReportDisplay, UnusableSessionFolderShowsTheBox) {
   r.addDataset(rows);
   v.t().run([&] { DataFrTools().MyFrxShow(r); });
   ASSERT_EQ(v.t().messages().size(), 1u);
-  EXPECT_EQ(v.t().messages()[0].rfind("The report file could not be created.\r\n", 0), 0u);
+  EXPECT_EQ(v.t().messages()[0], "The report file could not be created.\r\nThe server's folder for files cannot be "
+                                 "used. Tell the system administrator.")
+      << "no folder or session id is shown";
   EXPECT_TRUE(Viewers(s).empty());
   fs::remove(blocked);
 }

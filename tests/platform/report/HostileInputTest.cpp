@@ -206,6 +206,48 @@ TEST(ReportHostileInput, TextsThatAreNotUtf8StillPrint) {
   }
 }
 
+// Texts a user once stored that no print can show as they are: noncharacters (which Cairo's
+// PDF surface refuses, failing the whole file), control characters and line breaks. Every
+// one prints, each such character as U+FFFD; a box of one line shows a line break as a
+// blank, a wrapped box as a new line. The spreadsheet holds the same replacements.
+TEST(ReportHostileInput, NoncharactersAndControlsPrintAsReplacementCharacters) {
+  TempDir dir;
+  const std::string texts[] = {"Eve\uFFFE\nAdams", "Nour\uFFFF", "Rana\uFDD0", "Omar\U0010FFFE",
+                               std::string("Sara\0", 5), "Ali\x1B", "Huda\u0085"};
+  for (const char* wrap : {"0", "1"}) {
+    SCOPED_TRACE(std::string("wordWrap ") + wrap);
+    Template t = OneBand(std::string(R"(<Text width="60" height="5" stretch=")") + wrap + R"(" wordWrap=")" + wrap +
+                         R"(">[db."F"]</Text>)");
+    MemoryRowSource db("db", {{"F"}});
+    for (const std::string& s : texts) db.addRow({s});
+    db.addRow({"Last row"});
+    Report r(std::move(t));
+    r.addDataset(db);
+    const std::string pdf = dir.file(std::string("nonchar-") + wrap + ".pdf");
+    ASSERT_TRUE(r.exportPdf(pdf)) << r.problems().back().en;
+    const std::string text = report_test::PdfText(pdf);
+    for (const char* name : {"Eve\uFFFD", "Nour\uFFFD", "Rana\uFFFD", "Omar\uFFFD", "Sara\uFFFD", "Ali\uFFFD",
+                             "Huda\uFFFD", "Adams", "Last row"})
+      EXPECT_NE(text.find(name), std::string::npos) << name << "\n" << text;
+    // One line: the name's two lines read as one.
+    if (std::string(wrap) == "0") {
+      EXPECT_NE(text.find("Eve\uFFFD Adams"), std::string::npos) << text;
+    }
+  }
+  Template t = OneBand(R"(<Text width="60" height="5">[db."F"]</Text>)");
+  MemoryRowSource db("db", {{"F"}});
+  for (const std::string& s : texts) db.addRow({s});
+  Report r(std::move(t));
+  r.addDataset(db);
+  const std::string xlsx = dir.file("nonchar.xlsx");
+  ASSERT_TRUE(r.exportXlsx(xlsx)) << r.problems().back().en;
+  const std::string strings = report_test::ZipEntry(xlsx, "xl/sharedStrings.xml");
+  EXPECT_NE(strings.find("Eve\uFFFD\nAdams"), std::string::npos) << strings;
+  EXPECT_NE(strings.find("Sara\uFFFD"), std::string::npos) << strings;
+  for (const char* never : {"\uFFFE", "\uFFFF", "\uFDD0", "\x1B"})
+    EXPECT_EQ(strings.find(never), std::string::npos) << strings;
+}
+
 // A word of a hundred thousand letters (an address typed by a shop visitor) prints in a
 // wrapping box and in a one-line box within moments, broken or cut, never in seconds.
 TEST(ReportHostileInput, AWordOfAHundredThousandLettersPrintsAtOnce) {

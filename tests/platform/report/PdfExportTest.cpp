@@ -300,8 +300,12 @@ TEST(ReportPdf, ExportErrorsAreValues) {
   r.addDataset(data.lines);
   EXPECT_FALSE(r.exportPdf("/nonexistent-folder/R-1.pdf"));
   ASSERT_FALSE(r.problems().empty());
-  EXPECT_NE(r.problems().back().en.find("Can't write the PDF file"), std::string::npos);
+  // The user reads why; the file's path is for the log only.
+  EXPECT_NE(r.problems().back().en.find("could not store the report's file"), std::string::npos) << r.problems().back().en;
+  EXPECT_EQ(r.problems().back().en.find("nonexistent-folder"), std::string::npos) << r.problems().back().en;
+  EXPECT_EQ(r.problems().back().ar.find("nonexistent-folder"), std::string::npos) << r.problems().back().ar;
   EXPECT_FALSE(r.problems().back().ar.empty());
+  EXPECT_NE(r.problems().back().detail.find("/nonexistent-folder/R-1.pdf"), std::string::npos);
 
   Report broken(SalesTemplate());
   broken.layout().findObject("net")->text = "[1 +]";

@@ -173,7 +173,10 @@ TEST(ReportTemplateXml, MissingFileAndUnwritableFolderAreErrors) {
   report_test::TempDir dir;
   TemplateLoad missing = LoadTemplateFile(dir.file("none.fr3"));
   EXPECT_FALSE(missing.value);
-  EXPECT_NE(missing.error.en.find("none.fr3"), std::string::npos);
+  // The path is for the log; the user's text says what failed.
+  EXPECT_NE(missing.error.detail.find("none.fr3"), std::string::npos);
+  EXPECT_EQ(missing.error.en.find(dir.file("")), std::string::npos) << missing.error.en;
+  EXPECT_FALSE(missing.error.en.empty());
   EXPECT_FALSE(missing.error.ar.empty());
 
   BiText e = SaveTemplateFile(FullTemplate(), dir.file("no/such/folder/x.fr3"));

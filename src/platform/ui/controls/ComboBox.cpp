@@ -1,6 +1,9 @@
 #include "platform/ui/controls/ComboBox.h"
 
+#include "platform/db/DatasetError.h"
 #include "platform/ui/Writer.h"
+#include "platform/ui/controls/FieldCaption.h"
+#include "platform/ui/controls/TypedText.h"
 
 namespace ui {
 
@@ -36,7 +39,12 @@ void ComboBox::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change") {
     requireReachable();
     if (args.has("text") && Editable) {
-      Text = args.str("text");
+      const std::string typed = args.str("text");
+      if (const auto why = CharacterRefusal(typed, sys::TextLines::One)) {
+        SetFocus();
+        ThrowNamed(db::FieldValueError(name(), typed, why->ar, why->en), CaptionOfControl(*this));
+      }
+      Text = typed;
       ItemIndex = -1;
       for (std::size_t i = 0; i < Items.size(); ++i)
         if (Items[i].text == Text) ItemIndex = static_cast<int>(i);

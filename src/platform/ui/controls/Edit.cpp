@@ -144,8 +144,20 @@ std::string Edit::accept(const std::string& typed) const {
   return out;
 }
 
+std::optional<BiStr> CharacterRefusal(const std::string& text, sys::TextLines lines) {
+  const std::optional<char32_t> ch = sys::ForbiddenCharacter(text, lines);
+  if (!ch) return std::nullopt;
+  const std::string code = " (" + sys::CodePointName(*ch) + ")";
+  if (lines == sys::TextLines::One && (sys::IsLineBreak(*ch) || *ch == U'\t'))
+    return BiStr("يقبل سطراً واحداً، دون فاصل أسطر أو علامة جدولة" + code + ".",
+                 "takes one line, without a line break or a tab" + code + ".");
+  return BiStr("لا يقبل رموز التحكم ولا الرموز غير المخصصة للنصوص" + code + ".",
+               "takes no control characters or noncharacters" + code + ".");
+}
+
 std::optional<BiStr> TypedRefusal(const Edit& box, const std::string& text) {
   if (auto why = KeyFilterRefusal(box.Filter, text)) return why;
+  if (auto why = CharacterRefusal(text, sys::TextLines::One)) return why;
   if (const int limit = box.CharLimit(); limit > 0 && Utf8Length(text) > static_cast<std::size_t>(limit))
     return BiStr("يقبل " + std::to_string(limit) + " حرفاً على الأكثر.",
                  "takes at most " + std::to_string(limit) + " characters.");

@@ -4,6 +4,7 @@
 #include "platform/db/DatasetError.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/FieldCaption.h"
+#include "platform/ui/controls/TypedText.h"
 
 namespace ui {
 
@@ -24,6 +25,12 @@ void Memo::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "change" || (ev == "exit" && args.has("value"))) {
     if (!ReadOnly && reachable()) {
       std::string v = args.str("value");
+      // Line breaks and tabs are a memo's own; other control characters and noncharacters
+      // are refused, as every box refuses them.
+      if (const auto why = CharacterRefusal(v, sys::TextLines::Many)) {
+        SetFocus();
+        ThrowNamed(db::FieldValueError(name(), v, why->ar, why->en), CaptionOfControl(*this));
+      }
       // A text longer than the box holds is refused whole, never cut.
       if (const int limit = CharLimit(); limit > 0 && Utf8Length(v) > static_cast<std::size_t>(limit)) {
         SetFocus();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/sys/TextCharacters.h"
 #include "platform/ui/controls/Edit.h"
 
 namespace ui {
@@ -16,7 +17,12 @@ std::optional<BiStr> KeyFilterRefusal(KeyFilter filter, const std::string& typed
 // digits already read as 0-9), with the same message: what a screen stores from such a box
 // holds to this rule, wherever the text came from.
 std::optional<BiStr> HandedOnRefusal(KeyFilter filter, const std::string& text);
-// Why the box refuses the text (its filter, its CharLimit); nothing when it takes it.
+// Why a box refuses a character of the text: a control character or a noncharacter, and in
+// a box of one line a line break or a tab (sys::ForbiddenCharacter), the character named by
+// its code; nothing when it holds none.
+std::optional<BiStr> CharacterRefusal(const std::string& text, sys::TextLines lines);
+// Why the box refuses the text (its filter, its characters, its CharLimit); nothing when it
+// takes it.
 std::optional<BiStr> TypedRefusal(const Edit& box, const std::string& text);
 // A box of a number (its text is selected when it takes the focus, so that typing replaces
 // it): a digits or number filter, or a data-aware box bound to a numeric field that takes

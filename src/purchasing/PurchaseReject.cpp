@@ -47,6 +47,7 @@ TDocumentDecl PurchaseRejectDecl() {
   s.Party = {"Vendor_id", "Vendors", "Vendor_id", "Vendor_Code", "Vendor_name", "Vendor_nameE", -1,
              {"رقم المورد", "Vendor Code"}, {"اسم المورد", "Vendor name"}};
   documents::ReturnDeclShape(s);
+  s.PrintName = "PrintRep437_1";
   return s;
 }
 

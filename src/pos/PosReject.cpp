@@ -14,6 +14,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/InvoicePickers.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/documents/SourceReturns.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
@@ -102,11 +103,9 @@ TPOSReject::TPOSReject() : TDocumentScreen(PosRejectDecl()) {
   OnHeaderField("Rej_Trans_id", [this](db::Field& f) {
     if (!typing_) SetSoldInvoiceFromNumber(FieldInt(f));
   });
-  OnHeaderField("Extra_cost", [this](db::Field&) {
-    db::Dataset& h = Header();
-    const Currency items = FieldMoney(h.FieldByName("Items_cost"));
-    const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
-    h.FieldByName("Net_cost").setAsCurrency(items + extra);
+  // The net follows the return's own extra cost as it is typed, by the same writer as a save.
+  OnHeaderField("Own_Extra_cost", [this](db::Field&) {
+    if (!writing_) writeCredit(Header());
   });
   if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db2"))) b->OnClick = [this] { AddReturnLine(); };
   SetLinePicker("Item_id", [this] { AddReturnLine(); });
@@ -131,7 +130,8 @@ void TPOSReject::buildControls() {
   pick.Caption = ui::BiStr("...", "...");
   pick.OnClick = [this] { ChooseSoldInvoice(); };
   AddHeaderEdit("xItems_cost", "Items_cost", {"الإجمالي", "Total"}, 90).ReadOnly = true;
-  AddHeaderEdit("xExtra_cost", "Extra_cost", {"مصاريف إضافية", "Extra cost"}, 80).Filter = ui::KeyFilter::Number;
+  AddHeaderEdit("xExtra_cost", "Own_Extra_cost", {"مصاريف إضافية", "Extra cost"}, 80).Filter = ui::KeyFilter::Number;
+  documents::AddReturnCharges(*this, "x");
   AddHeaderEdit("xNet_cost", "Net_cost", {"الصافي", "Net"}, 90).ReadOnly = true;
   AddHeaderEdit("xRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
   // Below the header, as on the other returns: in the header's grid it would stand as a
@@ -173,8 +173,8 @@ void TPOSReject::OpenLookups() {
 void TPOSReject::HeaderDefaults(db::Dataset& h) {
   // No store until the sold invoice is chosen.
   h.FieldByName("Store_id").setAsInteger(0);
-  for (const char* f : {"Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost", "Amount_Cash", "Amount_Credit",
-                        "AmountRejected"})
+  for (const char* f : {"Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Own_Extra_cost", "Net_cost", "Amount_Cash",
+                        "Amount_Credit", "AmountRejected"})
     h.FieldByName(f).setAsCurrency(Currency{});
   for (const char* f : {"V_Cash_Id", "V_Cash_Type", "V_Cash_POS", "Rej_Store_id", "Rej_Trans_id", "Rej_Cashier_id"})
     h.FieldByName(f).setAsInteger(0);

@@ -57,6 +57,7 @@ class TPOSReject : public TDocumentScreen {
 
   int soldId_ = 0, soldStore_ = 0, soldCashier_ = 0;
   bool typing_ = false;
+  bool writing_ = false;  // the header's money is being written
 };
 
 // The action "POSReject", the screen key "Sales_POS_Reject" and its titles, the till's

@@ -49,7 +49,7 @@ void TPOSReject::CheckHeader(db::Dataset& h) {
   const auto r = sessionDb().query("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {FieldInt(h.FieldByName("Store_id"))});
   ReadOrFail(r, "Stores of a till return", this);
   if (r.scalar().AsInteger() == 0 || FieldInt(h.FieldByName("Rej_Trans_id")) <= 0) RaiseError(Fx.GetItem(19), this);
-  if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) RaiseError(Fx.GetItem(7), this);
+  if (documents::OwnExtraCost(h) < Currency{}) RaiseError(Fx.GetItem(7), this);
   writeCredit(h);
 }
 
@@ -64,11 +64,20 @@ documents::TReturnSource soldOf(const db::Dataset& h) {
 
 void TPOSReject::writeCredit(db::Dataset& h) {
   // What the returned quantities were charged at the till: their goods less their share of
-  // its discount, plus their VAT; the return's own extra cost on top.
-  documents::WriteReturnCredit(
-      h, documents::CreditOfReturn(documents::TillReturnKind(), soldOf(h),
-                                   {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_id")),
-                                    FieldInt(h.FieldByName("Cashier_id"))}));
+  // its discount, plus their VAT, with the sale's extra cost and rounding once it is
+  // returned whole; the return's own extra cost on top.
+  const documents::TReturnCredit credit =
+      documents::CreditOfReturn(documents::TillReturnKind(), soldOf(h),
+                                {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_id")),
+                                 FieldInt(h.FieldByName("Cashier_id"))});
+  writing_ = true;
+  try {
+    documents::WriteReturnCredit(h, credit);
+  } catch (...) {
+    writing_ = false;
+    throw;
+  }
+  writing_ = false;
 }
 
 void TPOSReject::restateOthers(const documents::TReturnSource& sold, const documents::TReturnKey& self) {

@@ -47,6 +47,7 @@ TDocumentDecl PurchaseRejectDecl() {
   s.Party = {"Vendor_id", "Vendors", "Vendor_id", "Vendor_Code", "Vendor_name", "Vendor_nameE", -1,
              {"رقم المورد", "Vendor Code"}, {"اسم المورد", "Vendor name"}};
   documents::ReturnDeclShape(s);
+  s.PrintName = "PrintRep437_1";
   return s;
 }
 
@@ -163,6 +164,7 @@ void TPurchaseReject::HeaderDefaults(db::Dataset& h) {
   h.FieldByName("Purch_Rej_InvID").setAsInteger(0);
   h.FieldByName("Items_cost").setAsInteger(0);
   h.FieldByName("Extra_cost").setAsInteger(0);
+  h.FieldByName("Own_Extra_cost").setAsInteger(0);
   h.FieldByName("Net_cost").setAsInteger(0);
 }
 
@@ -320,8 +322,7 @@ void TPurchaseReject::CheckHeader(db::Dataset& h) {
                   {store, invoice})
           .empty())
     RaiseError(Fx.GetItem(5), this);
-  const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
-  if (extra < Currency{}) RaiseError(Fx.GetItem(7), this);
+  if (documents::OwnExtraCost(h) < Currency{}) RaiseError(Fx.GetItem(7), this);
   returnNet(h);
   h.FieldByName("Cust_id").setAsInteger(-1);
   // The invoice is named by its whole key, so its delete finds the return.
@@ -357,7 +358,8 @@ void TPurchaseReject::PostHeader(db::Dataset& h, TPosting p) {
 
 Currency TPurchaseReject::returnNet(db::Dataset& h) {
   // The returned goods, less their share of the invoice's discount, plus their VAT, as the
-  // stored invoice charged them; the return's own extra cost on top.
+  // stored invoice charged them, with the invoice's extra cost and rounding once the
+  // invoice is returned whole; the return's own extra cost on top.
   documents::WriteReturnCredit(h, documents::CreditOfReturn(documents::PurchaseReturnKind(), invoiceOf(h),
                                                             {FieldInt(h.FieldByName("Store_id")),
                                                              FieldInt(h.FieldByName("Trans_ID")), 0}));

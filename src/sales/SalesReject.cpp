@@ -162,7 +162,7 @@ void TSalesReject::HeaderDefaults(db::Dataset& h) {
   h.FieldByName("Vendor_id").setAsInteger(-1);
   for (const char* f : {"Sales_Store_id", "Sales_Trans_ID"}) h.FieldByName(f).setAsInteger(0);
   h.FieldByName("Sales_Trans_type").setAsInteger(7);
-  for (const char* f : {"Items_cost", "Extra_cost", "Net_cost"}) h.FieldByName(f).setAsInteger(0);
+  for (const char* f : {"Items_cost", "Extra_cost", "Own_Extra_cost", "Net_cost"}) h.FieldByName(f).setAsInteger(0);
 }
 
 // ---------------------------------------------------------------------------------------

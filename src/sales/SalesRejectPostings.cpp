@@ -99,8 +99,7 @@ void TSalesReject::CheckHeader(db::Dataset& h) {
   if (invoice <= 0 || store <= 0) RaiseError(Fx.GetItem(5), this);
   if (QueryOrRaise("SELECT Store_id FROM Stores WHERE Store_id = ?", {store}).empty()) RaiseError(Fx.GetItem(19), this);
   if (!IsValidDateInt(FieldInt(h.FieldByName("Trans_date")))) RaiseError(Fx.GetItem(6), this);
-  const Currency extra = FieldMoney(h.FieldByName("Extra_cost"));
-  if (extra < Currency{}) RaiseError(Fx.GetItem(7), this);
+  if (documents::OwnExtraCost(h) < Currency{}) RaiseError(Fx.GetItem(7), this);
   // The invoice must still be an open sale of that store; the return takes its customer.
   const salesreject::TOpenInvoice inv = salesreject::FindOpenInvoice(invoice);
   if (!inv.Found || inv.Store_id != store) RaiseError(Fx.GetItem(5), this);
@@ -121,7 +120,8 @@ documents::TReturnSource invoiceOf(const db::Dataset& h) {
 
 void TSalesReject::writeCredit(db::Dataset& h) {
   // What the returned quantities were charged: their goods less their share of the
-  // invoice's discount, plus their VAT; the return's own extra cost on top.
+  // invoice's discount, plus their VAT, with the invoice's extra cost and rounding once the
+  // invoice is returned whole; the return's own extra cost on top.
   documents::WriteReturnCredit(
       h, documents::CreditOfReturn(documents::SalesReturnKind(), invoiceOf(h),
                                    {FieldInt(h.FieldByName("Store_id")), FieldInt(h.FieldByName("Trans_ID")), 0}));

@@ -124,6 +124,7 @@ TEST_P(Schema, EveryTableAndColumnTheScreensUseExists) {
         "Net_cost",
         "Off_Store_id",
         "Off_Trans_id",
+        "Own_Extra_cost",
         "Pay_Method_no",
         "Posted",
         "Postponed",

@@ -360,6 +360,9 @@ TEST_P(Opening, OverALongHistoryTheTillReadsOnlyItsStoresListAndItsTerminalsDay)
   seed->exec(insert + series + "SELECT 1, 1, 7, 300 + i, 20230101 + i % 28 FROM n");
   seed->exec(insert + series + "SELECT 2, 1, 7, 600 + i, ? FROM n", {today});
   seed->exec(insert + "VALUES (1, 1, 7, 901, ?)", {today});
+  // A table of this size has the statistics the server keeps on its own (autovacuum);
+  // without them PostgreSQL guesses its rows from their width and may take any index.
+  if (GetParam() == db::Kind::Postgres) seed->exec("ANALYZE Trans_pos_a");
   TPosInvoice* f = nullptr;
   const auto reads = scratch::ReadsOf("Trans_pos_a", [&] {
     f = open();

@@ -297,6 +297,60 @@ TEST_P(Refund, AnEarlierReturnRaisedRestatesTheLaterRefund) {
   EXPECT_EQ(box(), C("90"));
 }
 
+// A till return's header is made of the parts it refunds, on screen and as stored. Sale 3:
+// 5 pieces at 2.53 (12.65) with 15 % VAT, 0.65 off: VAT 15 % of 12.00 = 1.80, 13.80 rounded
+// to 14.00 (+0.20). Three pieces give back 3/5 of 14.00, 0.65, 1.80 and 0.20; the other two
+// what is left of each.
+TEST_P(Refund, AReturnsHeaderAddsUpFromThePartsItRefunds) {
+  cash("100");
+  seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Disc_a, "
+             "Disc_b, Extra_cost, TaxAmount, Net_cost, Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) "
+             "VALUES (1, 1, 7, 3, ?, 12.65, 0.65, 0, 0, 1.8, 14, 14, 0, 0, 0, 0)",
+             {today});
+  seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+             "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a, TaxPercent, TaxAmount) "
+             "VALUES (1, 7, 3, 1, 1, 'A', 0, ?, 0, 1, 1, 5, 0, 5, 2.53, 0, 15, 0.36)",
+             {today});
+  struct Parts {
+    const char *goods, *discount, *vat, *own, *rounding, *net;
+  };
+  auto expectParts = [&](TPOSReject& f, const Parts& p) {
+    const db::Dataset& h = f.Header();
+    const std::pair<const char*, const char*> shown[] = {
+        {"Items_cost", p.goods},   {"Disc_a", p.discount},    {"TaxAmount", p.vat}, {"ExtraShare", "0.00"},
+        {"Own_Extra_cost", p.own}, {"Rounding", p.rounding}, {"Net_cost", p.net}};
+    for (const auto& [field, text] : shown) EXPECT_EQ(h.FieldByName(field).DisplayText(), text) << field;
+    const auto r = seed->conn().query("SELECT Items_cost, Disc_a, TaxAmount, Extra_cost, Net_cost FROM Trans_pos_a "
+                                      "WHERE Trans_type = 8 AND Trans_id = ?",
+                                      {h.FieldByName("Trans_id").AsInteger()});
+    ASSERT_TRUE(r.ok && r.rows.size() == 1) << r.error;
+    const auto& v = r.rows[0];
+    EXPECT_EQ(v[0].AsCurrency(), C(p.goods));
+    EXPECT_EQ(v[1].AsCurrency(), C(p.discount));
+    EXPECT_EQ(Currency::fromDouble(v[2].AsFloat()), C(p.vat));
+    EXPECT_EQ(v[3].AsCurrency(), C(p.own));
+    EXPECT_EQ(v[4].AsCurrency(), C(p.net));
+  };
+  TPOSReject* f = open(*one, 3);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(returnLine(*f, 1, "3")) << one->lastMessage();
+  expectParts(*f, {"7.59", "0.39", "1.08", "0.00", "0.12", "8.40"});
+  EXPECT_EQ(box(), C("91.60"));
+  // An extra cost typed on the return comes on top at once, and is refunded once saved.
+  ASSERT_TRUE(one->t->setText(*f, "xExtra_cost", "1.5").ok()) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").DisplayText(), "9.90");
+  ASSERT_TRUE(one->event([&] { f->Header().Post(); })) << one->lastMessage();
+  expectParts(*f, {"7.59", "0.39", "1.08", "1.50", "0.12", "9.90"});
+  EXPECT_EQ(box(), C("90.10"));
+  f = open(*one, 3);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(returnLine(*f, 1, "2")) << one->lastMessage();
+  expectParts(*f, {"5.06", "0.26", "0.72", "0.00", "0.08", "5.60"});
+  // The sale's 14.00 is all back, with the first return's own 1.50 on top.
+  EXPECT_EQ(money("SELECT AmountRejected FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 3"), C("15.50"));
+  EXPECT_EQ(box(), C("84.50"));
+}
+
 using Quantities = PosRejectTest;
 
 TEST_P(Quantities, NoMoreThanSoldPerSoldLineAndBoxesAtTheirBaseQuantity) {

@@ -69,7 +69,7 @@ class PurchaseRejectTest : public testing::TestWithParam<db::Kind> {
     const std::size_t shown = one->t->messages().size();
     one->event([&] {
       f.CheckInvoiceNumber(invoice);
-      if (extra) f.Header().FieldByName("Extra_cost").setAsCurrency(C(extra));
+      if (extra) f.Header().FieldByName("Own_Extra_cost").setAsCurrency(C(extra));
       f.Header().Post();
     });
     return one->t->messages().size() == shown && !f.Header().IsEditing();
@@ -274,7 +274,7 @@ TEST_P(PurchaseReject, HeaderChecksAndTheNetLeftUnrounded) {
     one->settings->UseTotalsAproxHieghtHalf = r.half;
     one->event([&] {
       f->Header().Edit();
-      f->Header().FieldByName("Extra_cost").setAsCurrency(C("100.3"));
+      f->Header().FieldByName("Own_Extra_cost").setAsCurrency(C("100.3"));
     });
     ASSERT_TRUE(header(*f, 10)) << one->lastMessage();
     EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C(r.net));
@@ -423,6 +423,103 @@ TEST_P(PurchaseReject, AWholeReturnCreditsTheStoredNetWhateverTheRoundingSaysTod
   EXPECT_EQ(money("SELECT Net_cost - Amount FROM Trans_a WHERE Store_id = 1 AND Trans_type = 5 AND Trans_ID = 13"),
             Currency{});
   EXPECT_EQ(vendorDebit(), C("35.3"));
+}
+
+// A return's header is made of the parts it credits, on screen and as stored: goods less
+// its share of the invoice's discount, plus its VAT, the invoice's extra cost once the
+// return completes the invoice, its own extra cost and its share of the totals rounding add
+// up to its net. Invoice 20: 10 pieces at 10.00 with 15 % VAT and 5 at 7.00 without (goods
+// 135.00), 5.00 off (3.70 and 1.30 by the goods), VAT 15 % of 96.30 = 14.45, extra cost
+// 6.00: 150.45, stored rounded to 150.00. The -0.45 is the lines' by their nets 110.75 and
+// 33.70: -0.35 and -0.10, so the lines charged 110.40 and 33.60.
+TEST_P(PurchaseReject, AReturnsHeaderAddsUpFromThePartsItCredits) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, Items_cost, Disc_a, "
+             "TaxAmount, Extra_cost, Net_cost, Amount, Postponed, Deleted, Posted) VALUES "
+             "(1, 5, 20, ?, 1, 135, 5, 14.45, 6, 150, 0, 0, 0, 0)",
+             {today});
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
+             "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, Cost, TaxPercent, TaxAmount, "
+             "Deleted) VALUES (1, 5, 20, 1, 'A', 9, 0, 1, 1, ?, 10, 0, 10, 0, 10, 0, 10, 15, 1.445, 0), "
+             "(1, 5, 20, 2, 'A', 10, 0, 1, 1, ?, 5, 0, 5, 0, 7, 0, 7, 0, 0, 0)",
+             {today, today});
+  seed->stockRow(1, "A", 9, 0, "10", "0");
+  seed->stockRow(1, "A", 10, 0, "5", "0");
+  // Goods, discount share, VAT, the invoice's extra cost share, its own extra cost,
+  // rounding and net, as the boxes show them and as the header stores them.
+  struct Parts {
+    const char *goods, *discount, *vat, *share, *own, *rounding, *net;
+  };
+  auto expectParts = [&](TPurchaseReject& f, int id, const Parts& p) {
+    const db::Dataset& h = f.Header();
+    ASSERT_EQ(h.FieldByName("Trans_ID").AsInteger(), id);
+    const std::pair<const char*, const char*> shown[] = {
+        {"Items_cost", p.goods}, {"Disc_a", p.discount}, {"TaxAmount", p.vat},  {"ExtraShare", p.share},
+        {"Own_Extra_cost", p.own}, {"Rounding", p.rounding}, {"Net_cost", p.net}};
+    for (const auto& [field, text] : shown) EXPECT_EQ(h.FieldByName(field).DisplayText(), text) << field;
+    const auto r = seed->conn().query("SELECT Items_cost, Disc_a, TaxAmount, Extra_cost, Own_Extra_cost, Net_cost "
+                                      "FROM Trans_a WHERE Store_id = 1 AND Trans_type = 6 AND Trans_ID = ?",
+                                      {id});
+    ASSERT_TRUE(r.ok && r.rows.size() == 1) << r.error;
+    const auto& v = r.rows[0];
+    EXPECT_EQ(v[0].AsCurrency(), C(p.goods));
+    EXPECT_EQ(v[1].AsCurrency(), C(p.discount));
+    EXPECT_EQ(Currency::fromDouble(v[2].AsFloat()), C(p.vat));
+    EXPECT_EQ(v[3].AsCurrency(), C(p.share) + C(p.own));
+    EXPECT_EQ(v[4].AsCurrency(), C(p.own));
+    EXPECT_EQ(v[5].AsCurrency(), C(p.net));
+  };
+  auto reopen = [&](int id) {
+    TPurchaseReject* f = open();
+    EXPECT_TRUE(one->event([&] { f->GotoKey({1, 6, id}); }));
+    return f;
+  };
+
+  // Return A: 4 of the 10 pieces: 4/10 of 110.40, of 3.70, of 14.45 and of -0.35.
+  TPurchaseReject* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 20));
+  ASSERT_TRUE(line(*f, 1, "4")) << one->lastMessage();
+  const int a = f->CurrentKey().Trans_id;
+  expectParts(*f, a, {"40.00", "1.48", "5.78", "0.00", "0.00", "-0.14", "44.16"});
+  one->t->closeForm(*f);
+
+  // Return B: the other 6 pieces and the 5 without VAT complete the invoice: what is left of
+  // each part, the 6.00 extra cost with it.
+  f = open();
+  ASSERT_TRUE(header(*f, 20));
+  ASSERT_TRUE(line(*f, 1, "6")) << one->lastMessage();
+  ASSERT_TRUE(line(*f, 2, "5")) << one->lastMessage();
+  const int b = f->CurrentKey().Trans_id;
+  expectParts(*f, b, {"95.00", "3.52", "8.67", "6.00", "0.00", "-0.31", "105.84"});
+  EXPECT_EQ(vendorDebit(), C("150"));
+  EXPECT_EQ(money("SELECT Net_cost - Amount FROM Trans_a WHERE Store_id = 1 AND Trans_type = 5 AND Trans_ID = 20"),
+            Currency{});
+  expectBooks();
+
+  // Its own extra cost of 2.50 comes on top of the invoice's.
+  ASSERT_TRUE(one->event([&] {
+    f->Header().Edit();
+    f->Header().FieldByName("Own_Extra_cost").setAsCurrency(C("2.5"));
+    f->Header().Post();
+  })) << one->lastMessage();
+  expectParts(*f, b, {"95.00", "3.52", "8.67", "6.00", "2.50", "-0.31", "108.34"});
+  EXPECT_EQ(vendorDebit(), C("152.50"));
+  one->t->closeForm(*f);
+  expectBooks();
+
+  // A lowered to 3: B no longer completes the invoice and gives its extra cost back, its own
+  // kept. A: 3/10 of 110.40, 3.70, 14.45 (4.335) and -0.35 (-0.105). B: 9 of the 10 and the
+  // 5 (132.96, 4.63, 13.01, -0.42) less A's.
+  f = reopen(a);
+  ASSERT_TRUE(one->event([&] { f->Lines().First(); }));
+  ASSERT_TRUE(type(*f, "3", "0", one->t->messages().size())) << one->lastMessage();
+  expectParts(*f, a, {"30.00", "1.11", "4.34", "0.00", "0.00", "-0.11", "33.12"});
+  one->t->closeForm(*f);
+  f = reopen(b);
+  expectParts(*f, b, {"95.00", "3.52", "8.67", "0.00", "2.50", "-0.31", "102.34"});
+  EXPECT_EQ(vendorDebit(), C("135.46"));
+  EXPECT_EQ(money("SELECT Amount FROM Trans_a WHERE Store_id = 1 AND Trans_type = 5 AND Trans_ID = 20"), C("135.46"));
+  one->t->closeForm(*f);
 }
 
 // A return names its invoice by store, type and number; the invoice, even with its batch

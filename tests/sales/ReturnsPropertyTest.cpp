@@ -244,7 +244,7 @@ class ReturnsProperty : public testing::TestWithParam<db::Kind> {
       const Currency net = money("SELECT Net_cost FROM Trans_a WHERE Store_id = 1 AND Trans_type = ? AND Trans_ID = ?",
                                  {inv.type, inv.id});
       const Currency credited =
-          money("SELECT SUM(Net_cost - COALESCE(Extra_cost, 0)) FROM Trans_a WHERE Store_id = 1 AND Trans_type = ? "
+          money("SELECT SUM(Net_cost - COALESCE(Own_Extra_cost, Extra_cost, 0)) FROM Trans_a WHERE Store_id = 1 AND Trans_type = ? "
                 "AND " + linkColumn(inv) + " = ? AND Deleted = 0",
                 {returnType(inv), inv.id});
       EXPECT_GE(credited, Currency{});

@@ -72,7 +72,7 @@ class SalesRejectTest : public testing::TestWithParam<db::Kind> {
     const std::size_t shown = s.t->messages().size();
     s.event([&] {
       f.CheckTypedInvoice(invoice);
-      if (extra) f.Header().FieldByName("Extra_cost").setAsCurrency(C(extra));
+      if (extra) f.Header().FieldByName("Own_Extra_cost").setAsCurrency(C(extra));
       f.Header().Post();
     });
     return s.t->messages().size() == shown && !f.Header().IsEditing();
@@ -442,6 +442,55 @@ TEST_P(SalesReject, AReturnCreditsWhatWasChargedForItsQuantity) {
   EXPECT_EQ(credited, C("31.05") + C("2611.88"));
   EXPECT_EQ(paid(27), C("31.05"));
   EXPECT_EQ(paid(28), C("2611.88"));
+}
+
+// A return's header is made of the parts it credits, on screen and as stored. Invoice 29:
+// 10 pieces at 3.30 with 15 % VAT (33.00 and 4.95) and an extra cost of 2.00: 39.95,
+// stored rounded to 40.00 (+0.05). Four pieces credit 4/10 of 38.00, 4.95 and 0.05; the
+// other six complete the invoice: what is left, with its extra cost.
+TEST_P(SalesReject, AReturnsHeaderAddsUpFromThePartsItCredits) {
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Disc_a, Disc_b, "
+             "TaxAmount, Extra_cost, Net_cost, Amount, Postponed, Deleted, Posted) VALUES "
+             "(1, 7, 29, ?, 1, 33, 0, 0, 4.95, 2, 40, 0, 0, 0, 0)",
+             {today});
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Unit_id, "
+             "Unit_qty, Trans_date, Qty, Bonus_Qty, Qty_in, Qty_out, Price, Disc_a, TaxPercent, TaxAmount, Deleted) "
+             "VALUES (1, 7, 29, 1, 'A', 0, 0, 1, 1, ?, 10, 0, 0, 10, 3.3, 0, 15, 0.495, 0)",
+             {today});
+  booksCheck.Start(*seed);
+  struct Parts {
+    const char *goods, *vat, *share, *rounding, *net;
+  };
+  auto expectParts = [&](TSalesReject& f, const Parts& p) {
+    const db::Dataset& h = f.Header();
+    const std::pair<const char*, const char*> shown[] = {
+        {"Items_cost", p.goods}, {"Disc_a", "0.00"},        {"TaxAmount", p.vat}, {"ExtraShare", p.share},
+        {"Own_Extra_cost", "0.00"}, {"Rounding", p.rounding}, {"Net_cost", p.net}};
+    for (const auto& [field, text] : shown) EXPECT_EQ(h.FieldByName(field).DisplayText(), text) << field;
+    const auto r = seed->conn().query("SELECT Items_cost, TaxAmount, Extra_cost, Net_cost FROM Trans_a WHERE "
+                                      "Store_id = 1 AND Trans_type = 8 AND Trans_ID = ?",
+                                      {h.FieldByName("Trans_ID").AsInteger()});
+    ASSERT_TRUE(r.ok && r.rows.size() == 1) << r.error;
+    const auto& v = r.rows[0];
+    EXPECT_EQ(v[0].AsCurrency(), C(p.goods));
+    EXPECT_EQ(Currency::fromDouble(v[1].AsFloat()), C(p.vat));
+    EXPECT_EQ(v[2].AsCurrency(), C(p.share));
+    EXPECT_EQ(v[3].AsCurrency(), C(p.net));
+  };
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 29)) << one->lastMessage();
+  ASSERT_TRUE(line(*one, *f, 1, "4")) << one->lastMessage();
+  expectParts(*f, {"13.20", "1.98", "0.00", "0.02", "15.20"});
+  one->t->closeForm(*f);
+  f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 29)) << one->lastMessage();
+  ASSERT_TRUE(line(*one, *f, 1, "6")) << one->lastMessage();
+  expectParts(*f, {"19.80", "2.97", "2.00", "0.03", "24.80"});
+  // The customer has back all the invoice charged him, and the invoice is settled.
+  EXPECT_EQ(credits(), C("40"));
+  EXPECT_EQ(paid(29), C("40"));
 }
 
 // Returns count in the order of their numbers, each crediting what the invoice's charge

@@ -35,7 +35,17 @@ std::vector<Figure> WithReturnShareFigures(db::Connection& conn, std::vector<Fig
         figures.push_back({name + "Items_cost (against its share of the goods)", s.Stored.Goods, s.Share.Goods});
         figures.push_back({name + "Disc_a (against its share of the discount)", s.Stored.Discount, s.Share.Discount});
         figures.push_back({name + "TaxAmount (against its share of the VAT)", s.Stored.Vat, s.Share.Vat});
-        figures.push_back({name + "Net_cost less Extra_cost (against its share of the net)", s.Stored.Net, s.Share.Net});
+        figures.push_back({name + "Extra_cost less Own_Extra_cost (against its share of the extra cost)", s.Stored.Extra,
+                           s.Share.Extra});
+        figures.push_back({name + "Net_cost less Own_Extra_cost (against its share of the net)", s.Stored.Net, s.Share.Net});
+        // Its parts add up to its net: goods - discount + VAT + extra cost + its share of the
+        // totals rounding, nothing held beyond them.
+        figures.push_back({name + "Net_cost (against Items_cost - Disc_a + TaxAmount + Extra_cost + its share of the "
+                                  "rounding)",
+                           s.Stored.Net + s.Own,
+                           s.Stored.Goods - s.Stored.Discount + s.Stored.Vat + s.Stored.Extra + s.Own + s.Share.Rounding});
+        if (s.Own < Currency{})
+          figures.push_back({name + "Own_Extra_cost (an extra cost below nothing)", s.Own, Currency{}});
       }
     }
   }

@@ -150,25 +150,51 @@ TEST_P(BooksCheckTest, EachReturnIsHeldToItsShareOfWhatItsDocumentCharged) {
   giveBack(2, 1, "1", "3.34");
   giveBack(3, 1, "1", "3.33");
   giveBack(4, 2, "10", "35.3");
+  // Purchase 3: 4 at 2.40 (9.60) with an extra cost of 6.00, 15.60 stored rounded to 16.00,
+  // returned whole: its return gives back the goods, the extra cost and the 0.40 rounding.
+  purchase(3, "4", "2.4", "9.6");
+  s->exec("UPDATE Trans_a SET Extra_cost = 6, Net_cost = 16 WHERE Trans_type = 5 AND Trans_ID = 3");
+  giveBack(5, 3, "4", "16");
+  s->exec("UPDATE Trans_a SET Items_cost = 9.6, Extra_cost = 6, Own_Extra_cost = 0 WHERE Trans_type = 6 AND "
+          "Trans_ID = 5");
   const std::string held = all(BooksDisagreements(s->conn()));
   EXPECT_EQ(held.find("return"), std::string::npos) << held;
   const Fault faults[] = {
       {"an earlier return edited: the returns credit 10.01 of 10.00",
        "UPDATE Trans_a SET Net_cost = 3.34, Items_cost = 3.34 WHERE Trans_type = 6 AND Trans_ID = 1",
-       "purchase return store 1 number 1 of purchase document store 1 number 1: Net_cost less Extra_cost (against "
+       "purchase return store 1 number 1 of purchase document store 1 number 1: Net_cost less Own_Extra_cost (against "
        "its share of the net): kept 3.34, from its documents 3.33"},
       {"a whole return counted with the totals rounding of today",
        "UPDATE Trans_a SET Net_cost = 35, Items_cost = 35 WHERE Trans_type = 6 AND Trans_ID = 4",
-       "purchase return store 1 number 4 of purchase document store 1 number 2: Net_cost less Extra_cost (against "
+       "purchase return store 1 number 4 of purchase document store 1 number 2: Net_cost less Own_Extra_cost (against "
        "its share of the net): kept 35, from its documents 35.3"},
       {"a return's VAT off its share", "UPDATE Trans_a SET TaxAmount = 0.5 WHERE Trans_type = 6 AND Trans_ID = 2",
        "purchase return store 1 number 2 of purchase document store 1 number 1: TaxAmount (against its share of the "
        "VAT): kept 0.5, from its documents 0"},
       {"a return's extra cost comes on top of its share",
        "UPDATE Trans_a SET Extra_cost = 1, Net_cost = 4.33 WHERE Trans_type = 6 AND Trans_ID = 3", ""},
+      {"a return's own extra cost comes on top of its share",
+       "UPDATE Trans_a SET Own_Extra_cost = 1, Extra_cost = 1, Net_cost = 4.33 WHERE Trans_type = 6 AND Trans_ID = 3",
+       ""},
+      {"an own extra cost below nothing",
+       "UPDATE Trans_a SET Own_Extra_cost = -1, Extra_cost = -1, Net_cost = 2.33 WHERE Trans_type = 6 AND Trans_ID = 3",
+       "purchase return store 1 number 3 of purchase document store 1 number 1: Own_Extra_cost (an extra cost below "
+       "nothing): kept -1, from its documents 0"},
+      {"the completing return's extra cost kept inside its net",
+       "UPDATE Trans_a SET Extra_cost = 0, Own_Extra_cost = 0 WHERE Trans_type = 6 AND Trans_ID = 5",
+       "purchase return store 1 number 5 of purchase document store 1 number 3: Extra_cost less Own_Extra_cost "
+       "(against its share of the extra cost): kept 0, from its documents 6"},
+      {"the completing return's header short of its net by the extra cost",
+       "UPDATE Trans_a SET Extra_cost = 0, Own_Extra_cost = NULL WHERE Trans_type = 6 AND Trans_ID = 5",
+       "purchase return store 1 number 5 of purchase document store 1 number 3: Net_cost (against Items_cost - Disc_a "
+       "+ TaxAmount + Extra_cost + its share of the rounding): kept 16, from its documents 10"},
+      {"the rounding counted into the goods",
+       "UPDATE Trans_a SET Items_cost = 10 WHERE Trans_type = 6 AND Trans_ID = 5",
+       "purchase return store 1 number 5 of purchase document store 1 number 3: Net_cost (against Items_cost - Disc_a "
+       "+ TaxAmount + Extra_cost + its share of the rounding): kept 16, from its documents 16.4"},
       {"a cancelled return gives its share to the next",
        "UPDATE Trans_a SET Deleted = 1 WHERE Trans_type = 6 AND Trans_ID = 1",
-       "purchase return store 1 number 2 of purchase document store 1 number 1: Net_cost less Extra_cost (against "
+       "purchase return store 1 number 2 of purchase document store 1 number 1: Net_cost less Own_Extra_cost (against "
        "its share of the net): kept 3.34, from its documents 3.33"},
   };
   for (const Fault& f : faults) {

@@ -195,7 +195,8 @@ class Upgrader {
     // indexes, the change logs' typed literals, the line versions, the web orders' mail)
     // gets them too; otherwise it is left alone.
     if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") && TableExists("Order_Mail") &&
-        FieldExists("Trans_b", "Serial_id") && ItemSearchIndexExists(conn_) &&
+        FieldExists("Trans_b", "Serial_id") && FieldExists("Trans_a", "Own_Extra_cost") &&
+        FieldExists("Trans_pos_a", "Own_Extra_cost") && ItemSearchIndexExists(conn_) &&
         DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
         ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && !ReturnsLackTheirInvoiceKey())
       return true;

@@ -261,9 +261,9 @@ TReturnCredit CreditUpTo(const std::vector<TLineMoney>& lines, const std::vector
   bool whole = !lines.empty();
   for (size_t i = 0; i < lines.size(); ++i)
     if (i >= returned.size() || returned[i] < lines[i].Qty) whole = false;
-  if (whole) return {totals.Goods, totals.Discount, totals.Vat, totals.Net};
+  if (whole) return {totals.Goods, totals.Discount, totals.Vat, totals.Net, totals.Extra, totals.Rounding};
   TReturnCredit c;
-  Currency rounding;
+  Currency& rounding = c.Rounding;
   for (size_t i = 0; i < lines.size() && i < returned.size(); ++i) {
     const Currency q = lines[i].Qty;
     const Currency r = std::clamp(returned[i], Currency{}, std::max(q, Currency{}));
@@ -283,7 +283,8 @@ TReturnCredit ReturnCredit(const std::vector<TLineMoney>& lines, const TDocument
   const auto charges = Returnables(lines, totals);
   const TReturnCredit a = CreditUpTo(lines, charges, totals, after);
   const TReturnCredit b = CreditUpTo(lines, charges, totals, before);
-  return {a.Goods - b.Goods, a.Discount - b.Discount, a.Vat - b.Vat, a.Net - b.Net};
+  return {a.Goods - b.Goods, a.Discount - b.Discount, a.Vat - b.Vat,
+          a.Net - b.Net,     a.Extra - b.Extra,       a.Rounding - b.Rounding};
 }
 
 }  // namespace documents

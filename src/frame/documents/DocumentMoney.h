@@ -144,8 +144,12 @@ std::vector<TLineCharge> LineCharges(const std::vector<TLineMoney>& lines, const
 // something off); once every line is returned whole, the returns together credit the whole
 // net (extra cost included), so a full return brings the party back to where the document
 // found him. Short of that they never credit more than the net less the extra cost.
+// Its parts add up to its net: Goods - Discount + Vat + Extra + Rounding = Net, Extra being
+// the document's extra cost (given back only by the return that completes the document)
+// and Rounding the returned share of the totals rounding.
 struct TReturnCredit {
   Currency Goods, Discount, Vat, Net;
+  Currency Extra{}, Rounding{};
 };
 TReturnCredit ReturnCredit(const std::vector<TLineMoney>& lines, const TDocumentTotals& totals,
                            const std::vector<Currency>& before, const std::vector<Currency>& after);

@@ -22,10 +22,12 @@ bool among(std::string_view column, const std::array<std::string_view, N>& names
 }
 
 // Headers: the goods, discount, extra cost, VAT, net and what was paid (invoices, returns,
-// offers, the till's cash and credit), the vouchers' amounts, a stocktaking's value.
-constexpr std::array<std::string_view, 13> kHeaderAmounts = {
-    "Items_cost",    "Disc_a",         "Extra_cost", "TaxAmount", "Net_cost", "Amount",    "Cust_Bear_Amount",
-    "Amount_Cash",   "Amount_Credit", "AmountRejected", "Debits", "Credits",  "Total_cost"};
+// offers, the till's cash and credit), a return's own extra cost and the shares of extra
+// cost and rounding it shows, the vouchers' amounts, a stocktaking's value.
+constexpr std::array<std::string_view, 16> kHeaderAmounts = {
+    "Items_cost",     "Disc_a",       "Extra_cost",    "TaxAmount",      "Net_cost", "Amount",
+    "Cust_Bear_Amount", "Amount_Cash", "Amount_Credit", "AmountRejected", "Debits",   "Credits",
+    "Total_cost",     "Own_Extra_cost", "ExtraShare",  "Rounding"};
 
 // Lines: one unit's price, cost, discounts and VAT.
 constexpr std::array<std::string_view, 8> kLineUnitPrices = {"Price",  "Cost",     "Disc_a",   "Disc_a_2",

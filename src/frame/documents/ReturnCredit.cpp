@@ -40,18 +40,31 @@ TReturnCredit CreditOfReturn(const TReturnKind& kind, const TReturnSource& sourc
   return {};
 }
 
+Currency OwnExtraCost(const db::Dataset& h) {
+  const db::Field& own = h.FieldByName("Own_Extra_cost");
+  return db::FieldMoney(own.IsNull() ? h.FieldByName("Extra_cost") : own);
+}
+
+TReturnParts StoredReturnParts(const db::Dataset& h) {
+  const Currency extra = db::FieldMoney(h.FieldByName("Extra_cost"));
+  const Currency vat = Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat());
+  const Currency parts = db::FieldMoney(h.FieldByName("Items_cost")) - db::FieldMoney(h.FieldByName("Disc_a")) + vat + extra;
+  return {extra - OwnExtraCost(h), db::FieldMoney(h.FieldByName("Net_cost")) - parts};
+}
+
 void WriteReturnCredit(db::Dataset& h, const TReturnCredit& credit) {
   auto set = [&h](const char* f, Currency v) {
     if (h.FieldByName(f).IsNull() || db::FieldMoney(h.FieldByName(f)) != v) h.FieldByName(f).setAsCurrency(v);
   };
-  const Currency extra = Shown(db::FieldMoney(h.FieldByName("Extra_cost")));
-  set("Extra_cost", extra);
+  const Currency own = Shown(OwnExtraCost(h));
+  set("Own_Extra_cost", own);
+  set("Extra_cost", own + credit.Extra);
   set("Items_cost", credit.Goods);
   set("Disc_a", credit.Discount);
   // TaxAmount is a floating column: written from the rounded figure, read back exactly.
   if (h.FieldByName("TaxAmount").IsNull() || Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()) != credit.Vat)
     h.FieldByName("TaxAmount").setAsFloat(credit.Vat.toDouble());
-  set("Net_cost", credit.Net + extra);
+  set("Net_cost", credit.Net + own);
 }
 
 void RestateReturns(const TReturnKind& kind, const TReturnSource& source, const TReturnKey& self,

@@ -24,11 +24,24 @@ namespace documents {
 // failing read refuses with the database's message.
 TReturnCredit CreditOfReturn(const TReturnKind& kind, const TReturnSource& source, const TReturnKey& key);
 
-// Writes a return's credit into its header: the goods, the discount share and the VAT it
-// credits, and its net with the return's own extra cost (at the shown decimals) on top.
-// Fields already holding those figures are left untouched, so an unchanged return stays
-// unchanged.
+// The one writer of a return header's money: the goods, the discount share and the VAT it
+// credits, its extra cost (the returned document's, when this return completes it, plus
+// the return's own, Own_Extra_cost, at the shown decimals) and its net, so that goods -
+// discount + VAT + extra cost + the share of the totals rounding = net. Fields already
+// holding those figures are left untouched, so an unchanged return stays unchanged.
 void WriteReturnCredit(db::Dataset& header, const TReturnCredit& credit);
+
+// The extra cost typed on the return itself: Own_Extra_cost, or on a return saved before
+// that column held it, its whole Extra_cost.
+Currency OwnExtraCost(const db::Dataset& header);
+
+// What a stored return header's money is made of, as its columns hold it: the share of
+// the returned document's extra cost (its extra cost less its own), and the rounding (its
+// net less goods - discount + VAT + extra cost).
+struct TReturnParts {
+  Currency ExtraShare, Rounding;
+};
+TReturnParts StoredReturnParts(const db::Dataset& header);
 
 // Every live return of the document but `self` whose header does not hold its share is
 // opened alone, put into edit, given its share (WriteReturnCredit), handed to `repost`

@@ -57,11 +57,11 @@ std::string SourceHeaderSql(const TReturnKind& kind) {
 
 // Its live returns with their live lines: Store_id, Trans_id, Cashier_id (0 off the till),
 // Return_id (null for a return without lines), Qty, and the return's stored Items_cost,
-// Disc_a, TaxAmount, Extra_cost, Net_cost, in the order the returns count.
+// Disc_a, TaxAmount, Extra_cost, Net_cost and Own_Extra_cost, in the order the returns count.
 std::string ReturnsSql(const TReturnKind& kind) {
   const std::string cashier = kind.ByCashier ? "a.Cashier_id" : "0";
   std::string sql = "SELECT a.Store_id, a.Trans_id, " + cashier +
-                    ", b.Return_id, b.Qty, a.Items_cost, a.Disc_a, a.TaxAmount, a.Extra_cost, a.Net_cost FROM " +
+                    ", b.Return_id, b.Qty, a.Items_cost, a.Disc_a, a.TaxAmount, a.Extra_cost, a.Net_cost, a.Own_Extra_cost FROM " +
                     kind.HeaderTable + " a LEFT JOIN " + kind.LineTable +
                     " b ON b.Store_id = a.Store_id AND b.Trans_type = a.Trans_type AND b.Trans_id = a.Trans_id";
   if (kind.ByCashier) sql += " AND b.Cashier_id = a.Cashier_id";
@@ -118,9 +118,13 @@ bool ReturnShares(db::Connection& c, const TReturnKind& kind, const TReturnSourc
     const auto& first = returns.rows[i];
     TReturnShare s;
     s.Key = {db::ValueInt(first[0]), db::ValueInt(first[1]), db::ValueInt(first[2])};
-    s.Extra = db::ValueMoney(first[8]);
-    s.Stored = {db::ValueMoney(first[5]), db::ValueMoney(first[6]), db::ValueMoney(first[7]),
-                db::ValueMoney(first[9]) - s.Extra};
+    // A return saved before its own extra cost had a column of its own: all its extra is its own.
+    const Currency extra = db::ValueMoney(first[8]);
+    s.Own = first[10].isNull() ? extra : db::ValueMoney(first[10]);
+    TReturnCredit& k = s.Stored;
+    k = {db::ValueMoney(first[5]), db::ValueMoney(first[6]), db::ValueMoney(first[7]), db::ValueMoney(first[9]) - s.Own,
+         extra - s.Own};
+    k.Rounding = k.Net - (k.Goods - k.Discount + k.Vat + k.Extra);
     std::vector<Currency> after = before;
     for (; i < returns.rows.size(); ++i) {
       const auto& r = returns.rows[i];

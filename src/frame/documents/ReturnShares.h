@@ -57,17 +57,18 @@ struct TReturnKey {
   bool operator==(const TReturnKey&) const = default;
 };
 
-// One live return: its share by the rule and what its header holds (its net less its own
-// extra cost, which the return adds on top of its share).
+// One live return: its share by the rule and what its header holds, its own extra cost
+// (which the return adds on top of its share) taken off its extra cost and its net; the
+// stored rounding is what its net holds beyond goods - discount + VAT + extra cost.
 struct TReturnShare {
   TReturnKey Key;
   TReturnCredit Share;
   TReturnCredit Stored;
-  Currency Extra;
-  // The header holds its share: goods, discount, VAT and net.
+  Currency Own;
+  // The header holds its share: goods, discount, VAT, extra cost, rounding and net.
   bool Holds() const {
     return Stored.Goods == Share.Goods && Stored.Discount == Share.Discount && Stored.Vat == Share.Vat &&
-           Stored.Net == Share.Net;
+           Stored.Extra == Share.Extra && Stored.Rounding == Share.Rounding && Stored.Net == Share.Net;
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "frame/documents/ReturnCredit.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/DBEdit.h"
 
@@ -59,15 +60,28 @@ void LockSourceEdit(const TDocumentScreen& s, ui::DBEdit* edit) {
 ui::DBEdit& AddReturnTotals(TDocumentScreen& s) {
   s.AddHeaderEdit("edtRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
   s.AddHeaderEdit("edtItems_cost", "Items_cost", {"الإجمالي", "Gross"}, 90).ReadOnly = true;
-  ui::DBEdit& extra = s.AddHeaderEdit("edtExtra_cost", "Extra_cost", {"تكلفة إضافية", "Extra cost"}, 90);
+  ui::DBEdit& extra = s.AddHeaderEdit("edtExtra_cost", "Own_Extra_cost", {"تكلفة إضافية", "Extra cost"}, 90);
   extra.Filter = ui::KeyFilter::Number;
   s.AddHeaderEdit("edtNet_cost", "Net_cost", {"صافي التكلفة", "Net Cost"}, 90).ReadOnly = true;
   return extra;
 }
 
-void AddReturnCharges(TDocumentScreen& s) {
-  s.AddHeaderEdit("edtDisc_a", "Disc_a", {"حصة الخصم", "Discount share"}, 90).ReadOnly = true;
-  s.AddHeaderEdit("edtTaxAmount", "TaxAmount", {"الضريبة", "VAT"}, 90).ReadOnly = true;
+void AddReturnCharges(TDocumentScreen& s, const std::string& prefix) {
+  db::Dataset& h = s.Header();
+  if (!h.FindField("ExtraShare")) {
+    h.AddCalcField("ExtraShare", db::FieldType::Currency);
+    h.AddCalcField("Rounding", db::FieldType::Currency);
+    h.OnCalcFields = [](db::Dataset& d) {
+      const TReturnParts parts = StoredReturnParts(d);
+      d.FieldByName("ExtraShare").setAsCurrency(parts.ExtraShare);
+      d.FieldByName("Rounding").setAsCurrency(parts.Rounding);
+    };
+  }
+  s.AddHeaderEdit(prefix + "Disc_a", "Disc_a", {"حصة الخصم", "Discount share"}, 90).ReadOnly = true;
+  s.AddHeaderEdit(prefix + "TaxAmount", "TaxAmount", {"الضريبة", "VAT"}, 90).ReadOnly = true;
+  s.AddHeaderEdit(prefix + "ExtraShare", "ExtraShare", {"حصة التكلفة الإضافية للفاتورة", "Invoice's extra cost share"}, 90)
+      .ReadOnly = true;
+  s.AddHeaderEdit(prefix + "Rounding", "Rounding", {"التقريب", "Rounding"}, 90).ReadOnly = true;
 }
 
 }  // namespace documents

@@ -31,9 +31,12 @@ ui::DBEdit& AddSourceEdit(TDocumentScreen& s, const std::string& name, const std
                           std::function<void()> pick);
 // The source's number is chosen only while the return has no lines.
 void LockSourceEdit(const TDocumentScreen& s, ui::DBEdit* edit);
-// Remarks, gross, extra cost and net; answers the extra cost's box.
+// Remarks, gross, the return's own extra cost (typed) and net; answers the extra cost's box.
 ui::DBEdit& AddReturnTotals(TDocumentScreen& s);
-// The share of the returned document's discount and the VAT a return gives back (read-only).
-void AddReturnCharges(TDocumentScreen& s);
+// The rest of what a return's net is made of, read-only: the share of the returned
+// document's discount, the VAT, the share of its extra cost and of its totals rounding
+// (gross - discount + VAT + extra cost share + own extra cost + rounding = net). The boxes
+// are named `prefix` + field; the header gets the calculated fields ExtraShare and Rounding.
+void AddReturnCharges(TDocumentScreen& s, const std::string& prefix = "edt");
 
 }  // namespace documents

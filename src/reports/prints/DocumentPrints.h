@@ -15,6 +15,7 @@ void PrintWebBooking(const db::Params& Keys);  // item booking (template 442_1)
 void PrintRep420(const db::Params& Keys);  // purchase order
 void PrintRep467(const db::Params& Keys);  // lacking-items list
 void PrintRep462(const db::Params& Keys);  // purchase price request, with the vendors asked
+void PrintRep437_1(const db::Params& Keys);  // purchase return (template 437_1)
 // (Store_id, Trans_id, Trans_type)
 void PrintRep437(const db::Params& Keys);  // purchase invoice (5) or return (6)
 // (Trans_id)

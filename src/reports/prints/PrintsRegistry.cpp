@@ -14,6 +14,7 @@ void RegisterDocumentPrints() {
   RegisterPrint("PrintRep420", PrintRep420);
   RegisterPrint("PrintRep467", PrintRep467);
   RegisterPrint("PrintRep437", PrintRep437);
+  RegisterPrint("PrintRep437_1", PrintRep437_1);
   RegisterPrint("PrintRep462", PrintRep462);
   RegisterPrint("PrintRep463", PrintRep463);
   RegisterPrint("PrintRep464", PrintRep464);

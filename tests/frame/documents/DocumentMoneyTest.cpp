@@ -183,8 +183,15 @@ TEST(DocumentMoney, ARoundedDownNetIsSharedByTheLinesItRoundedDown) {
   const auto big = ReturnCredit(lines, t, {C("0"), C("0")}, {C("1"), C("0")});
   EXPECT_EQ(big.Net, C("34.90"));
   EXPECT_EQ(big.Goods, C("35.30"));
+  EXPECT_EQ(big.Rounding, C("-0.40"));
   const auto rest = ReturnCredit(lines, t, {C("1"), C("0")}, {C("1"), C("1")});
   EXPECT_EQ(rest.Net, C("0.10"));
+  EXPECT_EQ(rest.Rounding, C("0"));
+  // Returned whole at once: the goods less the 0.40 the rounding took off.
+  const auto all = ReturnCredit(lines, t, {C("0"), C("0")}, {C("1"), C("1")});
+  EXPECT_EQ(all.Goods, C("35.40"));
+  EXPECT_EQ(all.Rounding, C("-0.40"));
+  EXPECT_EQ(all.Net, C("35"));
   // Rounded up to the next half: the 0.10 added is shared the same way.
   const TDocumentTotals up = Totals(lines, "0", "0", "0", {false, true});
   ASSERT_EQ(up.Net, C("35.50"));
@@ -233,6 +240,12 @@ TEST(DocumentMoney, RandomDocumentsChargeAndReturnToTheCent) {
       // Never below nothing, never past the net.
       ASSERT_GE(c.Net, Currency{}) << "document " << doc;
       ASSERT_GE(c.Vat, Currency{}) << "document " << doc;
+      // Its parts add up to it, and only the return that completes the document gives back
+      // the extra cost, all of it.
+      ASSERT_EQ(c.Goods - c.Discount + c.Vat + c.Extra + c.Rounding, c.Net) << "document " << doc;
+      bool completes = true;
+      for (size_t k = 0; k < lines.size(); ++k) completes = completes && next[k] == lines[k].Qty;
+      ASSERT_EQ(c.Extra, completes ? t.Extra : Currency{}) << "document " << doc;
       credited += c.Net;
       ASSERT_LE(credited, t.Net) << "document " << doc;
       returned = next;

@@ -72,6 +72,16 @@ void addDocuments(Engine e) {
       "Net_cost, User_id, Deleted, Posted) VALUES (1, 906, 20240306, 20240406, 1, 41.25, 1.25, 0, 40, 2, 0, 0)",
       "INSERT INTO Offers_b (Store_id, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, Price, Disc_a) VALUES "
       "(1, 906, 1, 'P500', 7, 1, 1, 3.3333, 0.3333), (1, 906, 2, 'AMX250', 2, 1, 1, 10.125, 0)",
+      // Purchase return 908 of invoice 903: 4 strips at 2.4875 (9.95) and 3 boxes at 8.00
+      // (24.00); its stored credit: goods 33.95, discount share 1.00, VAT 2.10, the invoice's
+      // extra cost 6.00 and a rounding of -0.50: 40.55.
+      "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Purch_Rej_InvID, "
+      "Items_cost, Disc_a, TaxAmount, Extra_cost, Own_Extra_cost, Net_cost, Amount, Deleted, Postponed) VALUES "
+      "(1, 6, 908, 20240308, 1, 2, 903, 33.95, 1, 2.1, 6, 0, 40.55, 0, 0, 0)",
+      "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, "
+      "Unit_qty, Qty, Bonus_Qty, Qty_out, Cost, Return_id, Deleted) VALUES "
+      "(1, 6, 908, 1, 'P500', 0, 20240308, 0, 2, 1, 4, 0, 4, 2.4875, 1, 0), "
+      "(1, 6, 908, 2, 'AMX250', 0, 20240308, 0, 1, 1, 3, 1, 4, 8, 2, 0)",
       // Vendor offer 907: 6 costing 4.1667 (25.0002), extra cost 2.
       "INSERT INTO Purchase_Offers_a (Trans_id, Trans_date, Valid_end, Vendor_ID, Items_cost, Disc_a, Extra_cost, "
       "Net_cost, User_id, Deleted, Posted) VALUES (907, 20240307, 20240407, 2, 25, 0, 2, 27, 2, 0, 0)",
@@ -126,6 +136,13 @@ std::vector<Case> cases() {
        {{"Panadol 500", {"2.4875", "0.00", "2.4875", "2,487.50"}},
         {"Amoxil 250", {"20", "12.50", "4.50", "8.00", "160.00"}}},
        {{"Items total", "2,647.50"}, {"Net", "2,647.50"}},
+       {"2.49 "}},
+      // 4 x 2.4875 = 9.95 and 3 x 8.00 = 24.00 (one box free): 33.95; less 1.00, plus 2.10,
+      // 6.00 and -0.50 is 40.55.
+      {"purchase return", "437_1", doc("PrintRep437_1", {1, 908}),
+       {{"Panadol 500", {"4", "0", "2.4875", "9.95"}}, {"Amoxil 250", {"3", "1", "8.00", "24.00"}}},
+       {{"Items total", "33.95"}, {"Discount", "1.00"}, {"Tax", "2.10"}, {"Extra cost", "6.00"},
+        {"Rounding", "-0.50"}, {"Net", "40.55"}},
        {"2.49 "}},
       // 8 x 5.2031 = 41.6248 and 3 x 2.50 = 7.50: 49.1248, total 49.12, shared 41.62 + 7.50.
       {"till receipt", "443", [] { PrintRep443({1, 904, 1, std::string("50.00"), std::string("0.88")}); },

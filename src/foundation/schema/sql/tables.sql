@@ -696,6 +696,10 @@ CREATE TABLE Trans_a ( -- title: المستندات من فواتير ومرتج
   ISWebSite INTEGER NOT NULL DEFAULT 0,
   DeliveryStatus_id INTEGER DEFAULT 0,
   DeliveryDate INTEGER DEFAULT 0,
+  -- A return's own extra cost, typed on it; its Extra_cost is that plus the extra cost of
+  -- the document it returns, when it is the return that completes it. Null on a return
+  -- saved before: its Extra_cost is all its own.
+  Own_Extra_cost MONEY,
   CONSTRAINT PK_TRANS_A PRIMARY KEY (Store_id, Trans_type, Trans_ID)
 );
 CREATE INDEX Trans_a_Key_1 ON Trans_a (Cust_id, Trans_type, Trans_ID, Store_id);
@@ -829,6 +833,8 @@ CREATE TABLE Trans_pos_a ( -- title: فواتير نقاط البيع | till inv
   TaxAmount FLOAT DEFAULT 0,
   TaxPercent FLOAT DEFAULT 0,
   Voucher_Id INTEGER DEFAULT 0,
+  -- A till return's own extra cost, as on Trans_a.
+  Own_Extra_cost MONEY,
   CONSTRAINT PK_TRANS_POS_A PRIMARY KEY (Store_id, Trans_type, Cashier_id, Trans_id)
 );
 CREATE INDEX Trans_pos_a_Key_1 ON Trans_pos_a (Cust_id);

@@ -19,6 +19,7 @@
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/LineQuantity.h"
 #include "frame/documents/MoneyColumns.h"
+#include "frame/documents/HeaderMoneyWriter.h"
 #include "frame/documents/LineMoney.h"
 #include "platform/db/FieldReads.h"
 #include "frame/documents/TypedBatch.h"
@@ -526,6 +527,26 @@ void TDocumentScreen::saveHeader(db::Dataset& h) {
   if (db::Connection* c = h.connection(); c && c->inUnitOfWork()) c->enlist(fills_.get());
   if (!inserting) PostHeader(h, TPosting::TakeBack);
   PostHeader(h, TPosting::Apply);
+  if (!inserting) keepChargedLineVat(h);
+}
+
+void TDocumentScreen::keepChargedLineVat(const db::Dataset& h) {
+  // Each line's VAT column holds what it was charged: a save that moves the lines or the
+  // header discount, with a discount before or after it, writes the lines' new shares.
+  if (!decl_.Money.Declared || !decl_.Lines) return;
+  const db::Field* discount = fieldOf(h, decl_.Money.Discount);
+  if (!discount) return;
+  const Currency now = documents::Shown(db::FieldMoney(*discount));
+  const Currency stored = documents::Shown(db::ValueMoney(discount->OldValue()));
+  if (now.isZero() && stored.isZero()) return;
+  if (!savingTotals_ && now == stored) return;
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return;
+  db::Params params;
+  const std::string where = keyCriteria(params, CurrentKey());
+  std::string error, sql;
+  if (!documents::WriteChargedLineVat(*conn->Db(), decl_.Money, decl_.LineTable, where, params, now, error, sql))
+    RaiseDatabaseError(error, sql);
 }
 
 void TDocumentScreen::joinUnitOfWork() {
@@ -1207,18 +1228,26 @@ const TLineTotals& TDocumentScreen::LineTotals() const {
 
 documents::TLineSums TDocumentScreen::MoneySums() const {
   documents::TLineSums s = documents::MoneySums(LineTotals(), decl_.MoneySumsAt);
-  if (!decl_.Money.Declared || s.Vat.isZero()) return s;
+  if (!decl_.Money.Declared || !LineTotals().Any) return s;
+  // The lines' VAT columns hold what each line was charged under the stored discount: under
+  // a discount (the one typed or the one stored) each line's VAT is taken again from its
+  // percent and its share.
   const db::Field* discount = fieldOf(*db1_, decl_.Money.Discount);
-  if (!discount || documents::Shown(db::FieldMoney(*discount)).isZero()) return s;
+  if (!discount) return s;
+  const bool discounted = !documents::Shown(db::FieldMoney(*discount)).isZero() ||
+                          !documents::Shown(db::ValueMoney(discount->OldValue())).isZero();
+  if (!discounted) return s;
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return s;
   db::Params params;
   const std::string where = keyCriteria(params, CurrentKey());
   std::string error, sql;
-  if (!documents::ReadLineMoney(*conn->Db(), decl_.Money, decl_.LineTable, where, params, s.Lines, error, sql))
+  std::vector<documents::TLineMoney> lines;
+  if (!documents::ReadLineMoney(*conn->Db(), decl_.Money, decl_.LineTable, where, params, lines, error, sql))
     RaiseDatabaseReadError(error, sql);
-  s.Listed = true;
-  return s;
+  documents::TLineSums listed;
+  for (const documents::TLineMoney& l : lines) listed.Add(l);
+  return listed;
 }
 
 // The columns naming one line: its document's key and its number (none when the lines are

@@ -231,6 +231,8 @@ class TDocumentScreen : public ui::Form {
   void headerBeforeEdit();
   void headerBeforePost();
   void saveHeader(db::Dataset& h);
+  // The lines' VAT columns after a save that moved the lines or the header discount.
+  void keepChargedLineVat(const db::Dataset& h);
   void headerBeforeDelete();
   void lineBeforeInsert();
   void lineBeforeEdit();

@@ -173,7 +173,7 @@ void TPosInvoice::HeaderDefaults(db::Dataset& h) {
 void TPosInvoice::deriveNet(db::Dataset& h) {
   const bool guarded = headerGuard_;
   headerGuard_ = true;
-  const documents::TMoneyFields f = documents::TillMoneyFields();
+  const documents::TMoneyFields& f = documents::TillInvoiceKind().Fields;
   documents::WriteHeaderMoney(f, h, documents::HeaderTotals(f, h, MoneySums(), {}, ""), "");
   headerGuard_ = guarded;
 }

@@ -116,13 +116,13 @@ documents::TDocumentTotals TPurchaseInvoice::Totals() const {
   // The lines' money the frame keeps and what the header adds to it; a save that changes
   // none of it keeps the net it was saved with.
   const TAppSetupDataRec* s = setup();
-  return documents::HeaderTotals(documents::PurchaseMoneyFields(), Header(), MoneySums(),
+  return documents::HeaderTotals(documents::PurchaseInvoiceKind().Fields, Header(), MoneySums(),
                                  {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf});
 }
 
 void TPurchaseInvoice::deriveNet(db::Dataset& h) {
   // The vendor is owed the goods after the discounts plus their VAT (and the extra cost).
-  documents::WriteHeaderMoney(documents::PurchaseMoneyFields(), h, Totals());
+  documents::WriteHeaderMoney(documents::PurchaseInvoiceKind().Fields, h, Totals());
 }
 
 void TPurchaseInvoice::bindHeaderRules() {

@@ -36,11 +36,11 @@ documents::TTotalsRounding SettingsRounding(bool rounded) {
 
 documents::TDocumentTotals SaleTotals(const db::Dataset& h, const documents::TLineSums& sums,
                                       documents::TTotalsRounding rounding, const std::string& paidField) {
-  return documents::HeaderTotals(documents::SaleMoneyFields(), h, sums, rounding, paidField);
+  return documents::HeaderTotals(documents::SalesInvoiceKind().Fields, h, sums, rounding, paidField);
 }
 
 void WriteSaleTotals(db::Dataset& h, const documents::TDocumentTotals& t, const std::string& paidField) {
-  documents::WriteHeaderMoney(documents::SaleMoneyFields(), h, t, paidField);
+  documents::WriteHeaderMoney(documents::SalesInvoiceKind().Fields, h, t, paidField);
 }
 
 void DiscountPercentFollows(db::Dataset& h) {

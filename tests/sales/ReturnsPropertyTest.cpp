@@ -341,13 +341,20 @@ TEST_P(ReturnsProperty, ReturnsNeverCreditMoreThanTheNetAndACompletedInvoiceLeav
     saved[{invoices.back().type, id}] = moneyOf(invoices.back());
   }
   holds(invoices, "invoices typed");
-  int retyped = 0, cancelled = 0, completed = 0, remarked = 0;
+  // Each invoice given a remark under a rounding picked anew: its money stays as typed.
+  for (const Invoice& inv : invoices) {
+    rounding();
+    ASSERT_TRUE(remark(inv, "checked")) << one->lastMessage();
+  }
+  holds(invoices, "remarks typed");
+  int retyped = 0, cancelled = 0, completed = 0;
   for (int step = 0; step < 60; ++step) {
     // The rounding switched now and then between the steps.
     if (pick(0, 3) == 0) rounding();
     const Invoice& inv = invoices[static_cast<std::size_t>(pick(0, static_cast<int>(invoices.size()) - 1))];
-    // Now and then a remark typed on the invoice first, under whatever rounding is in force.
-    if (pick(0, 3) == 0 && remark(inv, "step " + std::to_string(step))) ++remarked;
+    // Now and then a remark typed on the invoice first, under whatever rounding is in force
+    // (refused once a purchase's shown line was returned, which changes nothing either).
+    if (pick(0, 3) == 0) remark(inv, "step " + std::to_string(step));
     if (HasFatalFailure()) return;
     const std::vector<int> returns = liveReturns(inv);
     std::vector<std::pair<int, int>> open;
@@ -399,7 +406,6 @@ TEST_P(ReturnsProperty, ReturnsNeverCreditMoreThanTheNetAndACompletedInvoiceLeav
   EXPECT_GT(retyped, 3);
   EXPECT_GT(cancelled, 0);
   EXPECT_GT(completed, 0);
-  EXPECT_GT(remarked, 3);
 }
 
 DOCUMENT_ENGINES(ReturnsProperty);

@@ -177,11 +177,20 @@ ui::SpeedButton& toolButton(ui::Form& f, ui::Component& bar, const std::string& 
 // ---------------------------------------------------------------------------------------
 // Building
 
+// The current document's stored lines as read for its money (storedLines).
+struct TDocumentScreen::TListedLines {
+  bool Valid = false;
+  std::uint64_t Serial = 0, Others = 0, Writes = 0;
+  TDocumentKey Key;
+  documents::TStoredLines Lines;
+};
+
 TDocumentScreen::TDocumentScreen(TDocumentDecl decl)
     : Fx("Fx", decl.FormName), Msg1("Msg1", decl.FormName), decl_(std::move(decl)) {
   setName(decl_.FormName);
   Caption = decl_.Caption;
   totals_ = std::make_unique<TLineTotalsKeeper>(decl_.LineTable, decl_.LineSums, lineRowKey());
+  listed_ = std::make_shared<TListedLines>();
   Width = 900;
   Height = 600;
   db1_ = std::make_unique<Tx60ADODataSet>();
@@ -542,11 +551,23 @@ void TDocumentScreen::keepChargedLineVat(const db::Dataset& h) {
   if (!savingTotals_ && now == stored) return;
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return;
+  db::Connection& c = *conn->Db();
+  if (!storedLines()) return;
   db::Params params;
   const std::string where = keyCriteria(params, CurrentKey());
   std::string error, sql;
-  if (!documents::WriteChargedLineVat(*conn->Db(), decl_.Money, decl_.LineTable, where, params, now, error, sql))
+  if (!documents::WriteChargedLineVat(c, decl_.Money, decl_.LineTable, where, params, listed_->Lines, now, error,
+                                      sql)) {
+    listed_->Valid = false;
     RaiseDatabaseError(error, sql);
+  }
+  const std::uint64_t writes = c.tableWriteCount(decl_.LineTable);
+  if (writes == listed_->Writes) return;
+  // The lines read hold what was just written; the grid's rows are read again so that a
+  // line's next save finds them as stored.
+  listed_->Writes = writes;
+  if (db2_->Active() && db2_->State() == db::DatasetState::Browse) db2_->Refresh();
+  listed_->Writes = c.tableWriteCount(decl_.LineTable);
 }
 
 void TDocumentScreen::joinUnitOfWork() {
@@ -1237,17 +1258,35 @@ documents::TLineSums TDocumentScreen::MoneySums() const {
   const bool discounted = !documents::Shown(db::FieldMoney(*discount)).isZero() ||
                           !documents::Shown(db::ValueMoney(discount->OldValue())).isZero();
   if (!discounted) return s;
-  Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return s;
-  db::Params params;
-  const std::string where = keyCriteria(params, CurrentKey());
-  std::string error, sql;
-  std::vector<documents::TLineMoney> lines;
-  if (!documents::ReadLineMoney(*conn->Db(), decl_.Money, decl_.LineTable, where, params, lines, error, sql))
-    RaiseDatabaseReadError(error, sql);
+  const documents::TStoredLines* stored = storedLines();
+  if (!stored) return s;
   documents::TLineSums listed;
-  for (const documents::TLineMoney& l : lines) listed.Add(l);
+  for (const documents::TLineMoney& l : stored->Lines) listed.Add(l);
   return listed;
+}
+
+const documents::TStoredLines* TDocumentScreen::storedLines() const {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return nullptr;
+  db::Connection& c = *conn->Db();
+  // Read once while nothing may have written the lines since: the screen asks for them
+  // several times in one save (the totals, the header's checks, the lines' VAT).
+  const TDocumentKey key = CurrentKey();
+  const std::uint64_t writes = c.tableWriteCount(decl_.LineTable), others = c.othersVersion();
+  TListedLines& l = *listed_;
+  if (l.Valid && l.Serial == c.serial() && l.Others == others && l.Writes == writes && l.Key == key) return &l.Lines;
+  l.Valid = false;
+  db::Params params;
+  const std::string where = keyCriteria(params, key);
+  std::string error, sql;
+  if (!documents::ReadStoredLines(c, decl_.Money, decl_.LineTable, where, params, l.Lines, error, sql))
+    RaiseDatabaseReadError(error, sql);
+  l.Valid = true;
+  l.Serial = c.serial();
+  l.Others = others;
+  l.Writes = c.tableWriteCount(decl_.LineTable);
+  l.Key = key;
+  return &l.Lines;
 }
 
 // The columns naming one line: its document's key and its number (none when the lines are

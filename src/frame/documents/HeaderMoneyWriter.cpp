@@ -83,9 +83,9 @@ TDocumentTotals StoredHeaderTotals(const TMoneyFields& f, const std::vector<db::
   return StoredTotals(lines, db::ValueMoney(v[0]), ShownFloat(v[1]), db::ValueMoney(v[2]), db::ValueMoney(v[3]), paid);
 }
 
-bool WriteChargedLineVat(db::Connection& c, const TMoneyFields& f, const std::string& lineTable,
-                         const std::string& where, const db::Params& params, Currency discount, std::string& error,
-                         std::string& sql) {
+bool ReadStoredLines(db::Connection& c, const TMoneyFields& f, const std::string& lineTable, const std::string& where,
+                     const db::Params& params, TStoredLines& out, std::string& error, std::string& sql) {
+  out = {};
   const std::vector<std::string> columns = LineMoneyColumns(f);
   sql = "SELECT Row_id";
   for (const std::string& col : columns) sql += ", " + col;
@@ -95,27 +95,34 @@ bool WriteChargedLineVat(db::Connection& c, const TMoneyFields& f, const std::st
     error = r.error;
     return false;
   }
-  std::vector<TLineMoney> lines;
-  lines.reserve(r.rows.size());
-  for (const auto& row : r.rows) lines.push_back(LineMoneyOf(f, row, 1));
-  const std::vector<Currency> shares = HeaderDiscountShares(lines, discount);
-  const std::string update = "UPDATE " + lineTable + " SET " + f.UnitVat + " = ? WHERE " + where + " AND Row_id = ?";
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const TLineMoney& l = lines[i];
+  for (const auto& row : r.rows) {
+    out.Rows.push_back(row[0]);
+    out.Lines.push_back(LineMoneyOf(f, row, 1));
+    out.UnitVat.push_back(row[columns.size()]);
+  }
+  return true;
+}
+
+bool WriteChargedLineVat(db::Connection& c, const TMoneyFields& f, const std::string& lineTable,
+                         const std::string& where, const db::Params& params, TStoredLines& lines, Currency discount,
+                         std::string& error, std::string& sql) {
+  const std::vector<Currency> shares = HeaderDiscountShares(lines.Lines, discount);
+  sql = "UPDATE " + lineTable + " SET " + f.UnitVat + " = ? WHERE " + where + " AND Row_id = ?";
+  for (size_t i = 0; i < lines.Lines.size(); ++i) {
+    const TLineMoney& l = lines.Lines[i];
     // A VAT carried without a percent is the customer's as charged: the discount leaves it.
     if (l.TaxPercent.isZero() || l.Qty <= Currency{}) continue;
     const double charged = LineVat(l, shares[i]).toDouble() / l.Qty.toDouble();
-    const db::Value& stored = r.rows[i][columns.size()];
-    if (!stored.isNull() && stored.AsFloat() == charged) continue;
+    if (!lines.UnitVat[i].isNull() && lines.UnitVat[i].AsFloat() == charged) continue;
     db::Params p{charged};
     p.insert(p.end(), params.begin(), params.end());
-    p.push_back(r.rows[i][0]);
-    const auto w = c.exec(update, p);
+    p.push_back(lines.Rows[i]);
+    const auto w = c.exec(sql, p);
     if (!w) {
       error = w.error;
-      sql = update;
       return false;
     }
+    lines.UnitVat[i] = charged;
   }
   return true;
 }

@@ -49,12 +49,23 @@ std::vector<std::string> StoredMoneyColumns(const TMoneyFields& f);
 TDocumentTotals StoredHeaderTotals(const TMoneyFields& f, const std::vector<db::Value>& row, size_t first,
                                    const TLineSums& lines, Currency paid);
 
-// Sets the VAT column of each stored line of `lineTable` that `where` (with `params`)
-// selects to what the line is charged under the header discount `discount`; only the lines
-// whose column holds something else are written. False with the database's text and the
-// statement that failed.
+// A document's stored lines as the writer reads them, by Row_id: each line's number, its
+// money and what its VAT column holds.
+struct TStoredLines {
+  std::vector<db::Value> Rows;
+  std::vector<TLineMoney> Lines;
+  std::vector<db::Value> UnitVat;
+};
+// The lines of `lineTable` that `where` (with `params`) selects. False with the database's
+// text and the statement.
+bool ReadStoredLines(db::Connection& c, const TMoneyFields& f, const std::string& lineTable, const std::string& where,
+                     const db::Params& params, TStoredLines& out, std::string& error, std::string& sql);
+
+// Sets the VAT column of each of those lines to what the line is charged under the header
+// discount `discount` (and `lines` to what it now holds); only the lines whose column holds
+// something else are written. False with the database's text and the statement that failed.
 bool WriteChargedLineVat(db::Connection& c, const TMoneyFields& f, const std::string& lineTable,
-                         const std::string& where, const db::Params& params, Currency discount, std::string& error,
-                         std::string& sql);
+                         const std::string& where, const db::Params& params, TStoredLines& lines, Currency discount,
+                         std::string& error, std::string& sql);
 
 }  // namespace documents

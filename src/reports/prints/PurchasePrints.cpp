@@ -89,10 +89,11 @@ void PrintRep437(const db::Params& Keys) {
   // was saved, whatever the settings' rounding is today.
   documents::TLineSums sums;
   for (const documents::TLineMoney& l : money.Lines) sums.Add(l);
-  const documents::TMoneyFields fields = documents::PurchaseMoneyFields();
+  const documents::TMoneyDocument& kind = documents::PurchaseInvoiceKind();
+  const documents::TMoneyFields& fields = kind.Fields;
   std::string sql = "SELECT Amount";
   for (const std::string& c : documents::StoredMoneyColumns(fields)) sql += ", " + c;
-  sql += " FROM Trans_a WHERE Trans_type = ? AND Trans_id = ? AND Store_id = ?";
+  sql += " FROM " + kind.HeaderTable + " WHERE Trans_type = ? AND Trans_id = ? AND Store_id = ?";
   const auto stored = conn->Db()->query(sql, params);
   if (!stored) RaiseDatabaseError(stored.error, sql);
   const documents::TDocumentTotals t =

@@ -9,6 +9,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
 #include "frame/dialogs/AskFor.h"
+#include "frame/documents/HeaderMoneyWriter.h"
 #include "frame/documents/LineMoney.h"
 #include "frame/routines/Criteria.h"
 #include "platform/db/Connection.h"
@@ -176,17 +177,8 @@ void TPosInvoice::HeaderDefaults(db::Dataset& h) {
 void TPosInvoice::deriveNet(db::Dataset& h) {
   const bool guarded = headerGuard_;
   headerGuard_ = true;
-  documents::THeaderMoney m;
-  m.Discount = FieldMoney(h.FieldByName("Disc_a"));
-  m.Extra = FieldMoney(h.FieldByName("Extra_cost"));
-  const documents::TDocumentTotals t = documents::DocumentTotals(MoneySums(), m);
-  auto set = [&h](const char* f, Currency v) {
-    if (FieldMoney(h.FieldByName(f)) != v) h.FieldByName(f).setAsCurrency(v);
-  };
-  set("Disc_a", t.Discount);
-  set("Extra_cost", t.Extra);
-  if (Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()) != t.Vat) h.FieldByName("TaxAmount").setAsFloat(t.Vat.toDouble());
-  set("Net_cost", t.Net);
+  const documents::TMoneyFields& f = documents::TillInvoiceKind().Fields;
+  documents::WriteHeaderMoney(f, h, documents::HeaderTotals(f, h, MoneySums(), {}, ""), "");
   headerGuard_ = guarded;
 }
 

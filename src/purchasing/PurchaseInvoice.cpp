@@ -252,9 +252,8 @@ void TPurchaseInvoice::DocumentChanged() {
 void TPurchaseInvoice::showTotals() {
   if (!lblTotal_ || !Header().Active()) return;
   const db::Dataset& h = Header();
-  // The remainder is held against the net before its rounding.
-  const documents::TDocumentTotals totals = Totals();
-  lblRemainder_->Caption = documents::MoneyText(totals.Net - totals.Rounding - FieldMoney(h.FieldByName("Amount")));
+  // What is still owed: the net the vendor is credited with, less what was paid.
+  lblRemainder_->Caption = documents::MoneyText(FieldMoney(h.FieldByName("Net_cost")) - FieldMoney(h.FieldByName("Amount")));
   const TLineTotals& t = LineTotals();
   const std::string total = documents::MoneyText(t.Any ? Currency::fromDouble(t.Sums[kPurchaseGross]) : Currency{});
   const std::string disc =

@@ -13,6 +13,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/HeaderMoneyWriter.h"
 #include "frame/documents/PostingDifference.h"
 #include "frame/security/SecRecords.h"
 #include "frame/vouchers/VoucherScreen.h"
@@ -112,22 +113,16 @@ void TPurchaseInvoice::HeaderDefaults(db::Dataset& h) {
 }
 
 documents::TDocumentTotals TPurchaseInvoice::Totals() const {
-  // The lines' money the frame keeps, and what the header adds to it.
-  const db::Dataset& h = Header();
+  // The lines' money the frame keeps and what the header adds to it; a save that changes
+  // none of it keeps the net it was saved with.
   const TAppSetupDataRec* s = setup();
-  documents::THeaderMoney money;
-  money.Discount = FieldMoney(h.FieldByName("Disc_a"));
-  money.Extra = FieldMoney(h.FieldByName("Extra_cost"));
-  money.Paid = FieldMoney(h.FieldByName("Amount"));
-  money.Rounding = {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf};
-  return documents::DocumentTotals(MoneySums(), money);
+  return documents::HeaderTotals(documents::PurchaseInvoiceKind().Fields, Header(), MoneySums(),
+                                 {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf});
 }
 
 void TPurchaseInvoice::deriveNet(db::Dataset& h) {
   // The vendor is owed the goods after the discounts plus their VAT (and the extra cost).
-  const documents::TDocumentTotals t = Totals();
-  if (h.FieldByName("TaxAmount").AsCurrency() != t.Vat) h.FieldByName("TaxAmount").setAsFloat(t.Vat.toDouble());
-  if (h.FieldByName("Net_cost").AsCurrency() != t.Net) h.FieldByName("Net_cost").setAsCurrency(t.Net);
+  documents::WriteHeaderMoney(documents::PurchaseInvoiceKind().Fields, h, Totals());
 }
 
 void TPurchaseInvoice::bindHeaderRules() {
@@ -387,10 +382,7 @@ void TPurchaseInvoice::removePayment(db::Dataset& h) {
 // Totals after a line change: the lines' sums kept by the frame, through the document
 // arithmetic.
 
-void TPurchaseInvoice::RecomputeTotals(db::Dataset& h) {
-  h.FieldByName("Items_cost").setAsCurrency(Totals().Goods);
-  deriveNet(h);
-}
+void TPurchaseInvoice::RecomputeTotals(db::Dataset& h) { deriveNet(h); }
 
 // ---------------------------------------------------------------------------------------
 // Locks

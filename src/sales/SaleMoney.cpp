@@ -5,6 +5,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/HeaderMoneyWriter.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -35,26 +36,11 @@ documents::TTotalsRounding SettingsRounding(bool rounded) {
 
 documents::TDocumentTotals SaleTotals(const db::Dataset& h, const documents::TLineSums& sums,
                                       documents::TTotalsRounding rounding, const std::string& paidField) {
-  documents::THeaderMoney m;
-  m.Discount = db::FieldMoney(h.FieldByName("Disc_a"));
-  m.Extra = db::FieldMoney(h.FieldByName("Extra_cost"));
-  if (!paidField.empty()) m.Paid = db::FieldMoney(h.FieldByName(paidField));
-  m.Rounding = rounding;
-  return documents::DocumentTotals(sums, m);
+  return documents::HeaderTotals(documents::SalesInvoiceKind().Fields, h, sums, rounding, paidField);
 }
 
 void WriteSaleTotals(db::Dataset& h, const documents::TDocumentTotals& t, const std::string& paidField) {
-  auto set = [&h](const std::string& f, Currency v) {
-    if (h.FieldByName(f).IsNull() || h.FieldByName(f).AsCurrency() != v) h.FieldByName(f).setAsCurrency(v);
-  };
-  set("Disc_a", t.Discount);
-  set("Extra_cost", t.Extra);
-  if (!paidField.empty()) set(paidField, t.Paid);
-  set("Items_cost", t.Goods);
-  // TaxAmount is a floating column: written from the rounded figure, read back exactly.
-  if (Currency::fromDouble(h.FieldByName("TaxAmount").AsFloat()) != t.Vat || h.FieldByName("TaxAmount").IsNull())
-    h.FieldByName("TaxAmount").setAsFloat(t.Vat.toDouble());
-  set("Net_cost", t.Net);
+  documents::WriteHeaderMoney(documents::SalesInvoiceKind().Fields, h, t, paidField);
 }
 
 void DiscountPercentFollows(db::Dataset& h) {

@@ -23,12 +23,14 @@ documents::TLineSums StoredSaleSums(const std::string& lineTable, int Store_id, 
 documents::TTotalsRounding SettingsRounding(bool rounded = true);
 
 // The document's totals for lines `sums` and the header's discount, extra cost and paid
-// amount (fields Disc_a, Extra_cost and `paidField`, which may be empty).
+// amount (fields Disc_a, Extra_cost and `paidField`, which may be empty); a stored header
+// whose money this leaves as it is keeps its net (HeaderMoneyWriter.h).
 documents::TDocumentTotals SaleTotals(const db::Dataset& header, const documents::TLineSums& sums,
                                       documents::TTotalsRounding rounding, const std::string& paidField = "Amount");
-// Writes what the header holds of them: Items_cost (the goods after line discounts),
-// TaxAmount and Net_cost, and the typed discount, extra cost and paid amount at the shown
-// decimals they are charged at; only the fields that differ (each write starts its own rule).
+// Writes what the header holds of them through the documents' one writer: Items_cost (the
+// goods after line discounts), TaxAmount and Net_cost, and the typed discount, extra cost and
+// paid amount at the shown decimals they are charged at; only the fields that differ (each
+// write starts its own rule).
 void WriteSaleTotals(db::Dataset& header, const documents::TDocumentTotals& t, const std::string& paidField = "Amount");
 
 // The header discount's couplings against Items_cost (the goods): the percent follows a

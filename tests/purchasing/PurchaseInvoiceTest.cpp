@@ -12,6 +12,7 @@
 
 #include "DocumentSession.h"
 #include "engines/stock/ItemChecks.h"
+#include "frame/documents/DocumentMoney.h"
 #include "foundation/routines/CashBoxTexts.h"
 #include "foundation/routines/Dates.h"
 #include "frame/dialogs/AskFor.h"
@@ -267,15 +268,85 @@ TEST_P(PurchaseHeader, NumbersOverBothTypesAndTheBookIdFollows) {
   EXPECT_EQ(count("SELECT book_id FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 6"), 6);
 }
 
-TEST_P(PurchaseHeader, RoundedNetIsCreditedAndTheRemainderIsNot) {
+// The remainder is what is still owed of the rounded net, and paying exactly that is
+// accepted: 1234.50 rounded to the whole is 1235.00; 1000.00 paid leaves 235.00, and the
+// 235.00 more settles it.
+TEST_P(PurchaseHeader, TheRemainderIsTheRoundedNetLessWhatWasPaidAndCanBePaid) {
   one->settings->UseTotalsAproxNearstInt = true;
   TPurchaseInvoice* f = invoice("1", "1234.5");
   ASSERT_NE(f, nullptr);
+  auto remainder = [&] { return one->t->comp<ui::Label>(*f, "lblRemainder").Caption.pick(false); };
   EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("1235"));
   EXPECT_EQ(vendorBalance(), C("1235"));
+  EXPECT_EQ(remainder(), "1235.00");
   ASSERT_TRUE(set(*f, "Amount", C("1000")));
   ASSERT_TRUE(save(*f)) << one->lastMessage();
-  EXPECT_EQ(one->t->comp<ui::Label>(*f, "lblRemainder").Caption.pick(false), "234.50");
+  EXPECT_EQ(remainder(), "235.00");
+  EXPECT_EQ(vendorBalance(), C("235"));
+  ASSERT_TRUE(set(*f, "Amount", C("1235")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(remainder(), "0.00");
+  EXPECT_EQ(money("SELECT Amount FROM Trans_a WHERE Trans_type = 5"), C("1235"));
+  EXPECT_EQ(vendorBalance(), Currency{});
+  EXPECT_EQ(vendorCopy(), Currency{});
+  // A cent more than the net is more than is owed.
+  ASSERT_TRUE(set(*f, "Amount", C("1235.01")));
+  EXPECT_FALSE(save(*f));
+  ASSERT_TRUE(one->event([&] { f->Header().Cancel(); }));
+  EXPECT_EQ(vendorBalance(), Currency{});
+  expectBooks();
+}
+
+// A saved invoice keeps the money it was saved with: a save that changes no line, discount,
+// extra cost or VAT (a remark) leaves its net, the vendor's ledger and his balance as they
+// were, whatever the totals rounding of the settings is now; a line added after rounds by
+// the rounding in force. 7 x 8.45 = 59.15: 59.00 to the whole, 59.50 up to the half.
+TEST_P(PurchaseHeader, ARemarkSavedAfterTheRoundingChangedKeepsTheNet) {
+  struct Case {
+    const char* name;
+    documents::TTotalsRounding saved, now;
+    const char* net;        // as saved, and after the remark
+    const char* afterLine;  // once 2 x 1.30 more is added under `now`: 61.75 rounded by it
+  } cases[] = {
+      {"saved to the whole, now unrounded", {true, false}, {false, false}, "59", "61.75"},
+      {"saved unrounded, now to the whole", {false, false}, {true, false}, "59.15", "62"},
+      {"saved up to the half, now to the whole", {false, true}, {true, false}, "59.5", "62"},
+      {"saved to the whole, now up to the half", {true, false}, {false, true}, "59", "62"},
+  };
+  Currency owed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    one->settings->UseTotalsAproxNearstInt = c.saved.NearestInt;
+    one->settings->UseTotalsAproxHieghtHalf = c.saved.UpToHalf;
+    TPurchaseInvoice* f = invoice("7", "8.45");
+    ASSERT_NE(f, nullptr);
+    const int id = f->CurrentKey().Trans_id;
+    auto stored = [&](const char* column) {
+      return money(std::string("SELECT ") + column + " FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ?", {id});
+    };
+    EXPECT_EQ(stored("Net_cost"), C(c.net));
+    EXPECT_EQ(vendorBalance(), owed + C(c.net));
+    one->settings->UseTotalsAproxNearstInt = c.now.NearestInt;
+    one->settings->UseTotalsAproxHieghtHalf = c.now.UpToHalf;
+    ASSERT_TRUE(set(*f, "Remarks", std::string("checked against the vendor's copy")));
+    ASSERT_TRUE(save(*f)) << one->lastMessage();
+    EXPECT_EQ(one->scalar("SELECT Remarks FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ?", {id}).AsString(),
+              "checked against the vendor's copy");
+    EXPECT_EQ(stored("Net_cost"), C(c.net));
+    EXPECT_EQ(stored("Items_cost"), C("59.15"));
+    EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C(c.net));
+    EXPECT_EQ(one->t->comp<ui::Label>(*f, "lblRemainder").Caption.pick(false), C(c.net).toFixed(2));
+    EXPECT_EQ(vendorBalance(), owed + C(c.net));
+    EXPECT_EQ(vendorCopy(), owed + C(c.net));
+    // A line changes the money: the new net takes the rounding in force.
+    ASSERT_TRUE(line(*f, "A", "2", "1.30")) << one->lastMessage();
+    EXPECT_EQ(stored("Items_cost"), C("61.75"));
+    EXPECT_EQ(stored("Net_cost"), C(c.afterLine));
+    owed += C(c.afterLine);
+    EXPECT_EQ(vendorBalance(), owed);
+    EXPECT_EQ(vendorCopy(), owed);
+  }
+  expectBooks();
 }
 
 DOCUMENT_ENGINES(PurchaseHeader);
@@ -481,6 +552,64 @@ TEST_P(PurchaseLines, TheVendorIsOwedTheGoodsAfterDiscountsPlusVat) {
   ASSERT_TRUE(save(*f)) << one->lastMessage();
   EXPECT_EQ(remainder(), "0.00");
   EXPECT_EQ(vendorBalance(), Currency{});
+  expectBooks();
+}
+
+// Each line stores the VAT it was charged, after its share of the header discount, so the
+// lines' VAT adds up to the header's. By hand, at 15 %: 30 A at 10.00 (300.00) and 8 B at
+// 12.50 (100.00), 40.00 off the 400.00 (10 %): shares 30.00 and 10.00, VAT 40.50 and 13.50,
+// 1.35 and 1.6875 a unit (not 1.50 and 1.875), 54.00 in all, net 414.00. 10 C at 5.00
+// (50.00) added keeps the 10 %: 45.00 off 450.00, C's share 5.00, its VAT 6.75 (0.675 a
+// unit), 60.75 in all, net 465.75. The discount taken off again: VAT 45.00 + 15.00 + 7.50 =
+// 67.50, net 517.50, each line's VAT whole again.
+TEST_P(PurchaseLines, EachLineStoresTheVatItWasChargedAfterTheHeaderDiscount) {
+  seed->item("B", "Bisolvon");
+  seed->unit("B", 1, "1", "12.5", "12.5");
+  seed->item("C", "Cetal");
+  seed->unit("C", 1, "1", "5", "5");
+  seed->exec("UPDATE Items SET Has_VAT = 1 WHERE Item_id IN ('A', 'B', 'C')");
+  one->settings->SalesTax = C("15");
+  TPurchaseInvoice* f = invoice("30", "10");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(line(*f, "B", "8", "12.5")) << one->lastMessage();
+  const int id = f->CurrentKey().Trans_id;
+  auto header = [&](const char* column) {
+    return money(std::string("SELECT ") + column + " FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ?", {id});
+  };
+  auto unitVat = [&](const char* item) {
+    return one->scalar("SELECT TaxAmount FROM Trans_b WHERE Trans_type = 5 AND Trans_id = ? AND Item_id = ?", {id, item})
+        .AsFloat();
+  };
+  auto linesVat = [&] {
+    return money("SELECT SUM(Qty * TaxAmount) FROM Trans_b WHERE Trans_type = 5 AND Trans_id = ?", {id}).rounded(2);
+  };
+  ASSERT_TRUE(set(*f, "Disc_a", C("40")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(header("TaxAmount"), C("54"));
+  EXPECT_EQ(header("Net_cost"), C("414"));
+  EXPECT_DOUBLE_EQ(unitVat("A"), 1.35);
+  EXPECT_DOUBLE_EQ(unitVat("B"), 1.6875);
+  EXPECT_EQ(linesVat(), C("54"));
+  EXPECT_EQ(vendorBalance(), C("414"));
+  ASSERT_TRUE(line(*f, "C", "10", "5")) << one->lastMessage();
+  EXPECT_EQ(header("Disc_a"), C("45"));
+  EXPECT_EQ(header("TaxAmount"), C("60.75"));
+  EXPECT_EQ(header("Net_cost"), C("465.75"));
+  EXPECT_DOUBLE_EQ(unitVat("A"), 1.35);
+  EXPECT_DOUBLE_EQ(unitVat("B"), 1.6875);
+  EXPECT_DOUBLE_EQ(unitVat("C"), 0.675);
+  EXPECT_EQ(linesVat(), C("60.75"));
+  EXPECT_EQ(vendorBalance(), C("465.75"));
+  ASSERT_TRUE(set(*f, "Disc_b", C("0")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(header("Disc_a"), Currency{});
+  EXPECT_EQ(header("TaxAmount"), C("67.5"));
+  EXPECT_EQ(header("Net_cost"), C("517.5"));
+  EXPECT_DOUBLE_EQ(unitVat("A"), 1.5);
+  EXPECT_DOUBLE_EQ(unitVat("B"), 1.875);
+  EXPECT_DOUBLE_EQ(unitVat("C"), 0.75);
+  EXPECT_EQ(linesVat(), C("67.5"));
+  EXPECT_EQ(vendorBalance(), C("517.5"));
   expectBooks();
 }
 

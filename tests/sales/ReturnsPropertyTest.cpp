@@ -2,11 +2,13 @@
 // VAT, prices of four decimals, line and header discounts), saved under a totals rounding
 // switched on and off at random, then returned in parts through the return screens: new
 // returns, earlier returns typed again with other quantities, returns cancelled, whole
-// invoices completed, the rounding switched between the steps. After every step no
-// invoice's live returns credit more than its net, a completed invoice's returns credit
-// exactly its net, every vendor and customer owes what his invoices less their returns
-// say (so a completed invoice leaves nothing owed), and the books of the whole database
-// balance, each return holding its share.
+// invoices completed, remarks typed on the invoices, the rounding switched between the
+// steps. After every step every invoice's money is what its last save of lines and
+// discounts left (a remark saved under another rounding changes none of it), no invoice's
+// live returns credit more than its net, a completed invoice's returns credit exactly its
+// net, every vendor and customer owes what his invoices less their returns say (so a
+// completed invoice leaves nothing owed), and the books of the whole database balance,
+// each return holding its share.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -234,13 +236,61 @@ class ReturnsProperty : public testing::TestWithParam<db::Kind> {
     return ok;
   }
 
-  // The returns of each invoice credit at most its net, exactly its net once it is all
-  // back; each party owes what its invoices less their returns come to; the books balance.
+  // A remark typed on invoice inv and saved through its screen; false when the screen
+  // refused the edit (a purchase whose shown line was returned keeps its header).
+  bool remark(const Invoice& inv, const std::string& text) {
+    auto edit = [&](TDocumentScreen& f) {
+      if (!one->event([&] { f.GotoKey({1, inv.type, inv.id}); }) || f.CurrentKey().Trans_id != inv.id) return false;
+      const std::size_t shown = errors();
+      one->event([&] {
+        if (!f.Header().IsEditing()) f.Header().Edit();
+        f.Header().FieldByName("Remarks").setAsString(text);
+        f.Header().Post();
+      });
+      const bool saved = errors() == shown && !f.Header().IsEditing();
+      one->event([&] {
+        if (f.Header().IsEditing()) f.Header().Cancel();
+      });
+      return saved &&
+             seed->conn().query("SELECT Remarks FROM Trans_a WHERE Store_id = 1 AND Trans_type = ? AND Trans_ID = ?",
+                                {inv.type, inv.id}).scalar().AsString() == text;
+    };
+    if (inv.type == 5) {
+      TPurchaseInvoice* f = one->open<TPurchaseInvoice>(false);
+      const bool ok = f && edit(*f);
+      if (f) one->t->closeForm(*f);
+      return ok;
+    }
+    TSalesInvoice* f = one->open<TSalesInvoice>(true);
+    const bool ok = f && edit(*f);
+    if (f) one->event([&] { f->Close(); });
+    return ok;
+  }
+
+  // An invoice's stored money: goods, discount, VAT, extra cost and net.
+  std::string moneyOf(const Invoice& inv) {
+    const auto r = seed->conn().query(
+        "SELECT Items_cost, Disc_a, TaxAmount, Extra_cost, Net_cost FROM Trans_a WHERE Store_id = 1 AND "
+        "Trans_type = ? AND Trans_ID = ?",
+        {inv.type, inv.id});
+    EXPECT_TRUE(r.ok && r.rows.size() == 1) << r.error;
+    std::string out;
+    for (const auto& v : r.ok && !r.rows.empty() ? r.rows[0] : std::vector<db::Value>{})
+      out += (v.isNull() ? Currency{} : Currency::fromDouble(v.AsFloat()).rounded(2)).toString() + "|";
+    return out;
+  }
+  // Each invoice's money as its typing left it.
+  std::map<std::pair<int, int>, std::string> saved;
+
+  // Each invoice's money is as its typing left it; the returns of each invoice credit at
+  // most its net, exactly its net once it is all back; each party owes what its invoices
+  // less their returns come to; the books balance.
   void holds(const std::vector<Invoice>& invoices, const std::string& step) {
     SCOPED_TRACE(step);
     Currency vendorOwed, customerOwes;
     for (const Invoice& inv : invoices) {
       SCOPED_TRACE("invoice " + std::to_string(inv.type) + "/" + std::to_string(inv.id));
+      EXPECT_EQ(moneyOf(inv), (saved[{inv.type, inv.id}])) << "the money its last save of lines and discounts left";
       const Currency net = money("SELECT Net_cost FROM Trans_a WHERE Store_id = 1 AND Trans_type = ? AND Trans_ID = ?",
                                  {inv.type, inv.id});
       const Currency credited =
@@ -288,13 +338,24 @@ TEST_P(ReturnsProperty, ReturnsNeverCreditMoreThanTheNetAndACompletedInvoiceLeav
     const int id = purchase ? typePurchase(pick, price) : typeSale(pick, price);
     ASSERT_GT(id, 0) << one->lastMessage();
     invoices.push_back({purchase ? 5 : 7, id});
+    saved[{invoices.back().type, id}] = moneyOf(invoices.back());
   }
   holds(invoices, "invoices typed");
+  // Each invoice given a remark under a rounding picked anew: its money stays as typed.
+  for (const Invoice& inv : invoices) {
+    rounding();
+    ASSERT_TRUE(remark(inv, "checked")) << one->lastMessage();
+  }
+  holds(invoices, "remarks typed");
   int retyped = 0, cancelled = 0, completed = 0;
   for (int step = 0; step < 60; ++step) {
     // The rounding switched now and then between the steps.
     if (pick(0, 3) == 0) rounding();
     const Invoice& inv = invoices[static_cast<std::size_t>(pick(0, static_cast<int>(invoices.size()) - 1))];
+    // Now and then a remark typed on the invoice first, under whatever rounding is in force
+    // (refused once a purchase's shown line was returned, which changes nothing either).
+    if (pick(0, 3) == 0) remark(inv, "step " + std::to_string(step));
+    if (HasFatalFailure()) return;
     const std::vector<int> returns = liveReturns(inv);
     std::vector<std::pair<int, int>> open;
     for (const auto& l : left(inv))

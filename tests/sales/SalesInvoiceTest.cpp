@@ -603,6 +603,37 @@ TEST_P(Receipt, APaidInvoiceIsCancelledOnlyOnceItsAmountIsZero) {
   EXPECT_TRUE(f->IsDeleted());
 }
 
+// A saved credit invoice keeps the money it was saved with: 3 x 11.90 = 35.70, saved
+// rounded to the whole as 36.00 owed. Once the settings round no more, a remark typed into
+// its box and saved leaves 36.00 in the header and the customer's ledger; a header discount
+// of 0.20 then changes the money, and the new net takes the rounding in force: 35.50.
+TEST_P(Receipt, ARemarkSavedAfterTheRoundingChangedKeepsTheNet) {
+  seed->exec("UPDATE Items_units SET Price = 11.9 WHERE Item_id = 'A' AND Unit_id = 1");
+  one->settings->UseTotalsAproxNearstInt = true;
+  TSalesInvoice* f = invoice(1, "3", "11.90");
+  ASSERT_NE(f, nullptr);
+  auto stored = [&](const char* column) { return money(std::string("SELECT ") + column + " FROM Trans_a"); };
+  auto remainder = [&] { return one->t->comp<ui::Label>(*f, "lblRemainder").Caption.pick(false); };
+  EXPECT_EQ(stored("Net_cost"), C("36"));
+  EXPECT_EQ(custDebits(1), C("36"));
+  one->settings->UseTotalsAproxNearstInt = false;
+  ASSERT_TRUE(one->t->setText(*f, "edtRemarks", "delivered with the morning round").ok());
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(one->scalar("SELECT Remarks FROM Trans_a").AsString(), "delivered with the morning round");
+  EXPECT_EQ(stored("Net_cost"), C("36"));
+  EXPECT_EQ(stored("Items_cost"), C("35.7"));
+  EXPECT_EQ(remainder(), "36.00");
+  EXPECT_EQ(custDebits(1), C("36"));
+  EXPECT_EQ(custCopy(1), C("36"));
+  ASSERT_TRUE(set(*f, "Disc_a", C("0.2")));
+  ASSERT_TRUE(save(*f)) << one->lastMessage();
+  EXPECT_EQ(stored("Net_cost"), C("35.5"));
+  EXPECT_EQ(remainder(), "35.50");
+  EXPECT_EQ(custDebits(1), C("35.5"));
+  EXPECT_EQ(custCopy(1), C("35.5"));
+  booksCheck.Expect();
+}
+
 DOCUMENT_ENGINES(Receipt);
 
 // Settled by another user while a line of it was open for editing: the line's save asks

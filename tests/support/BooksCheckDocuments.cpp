@@ -3,6 +3,8 @@
 // cost and net stored on the header against the same figures recomputed from its stored
 // lines by the documents' one arithmetic (DocumentMoney.h). The net may carry any of the
 // totals roundings the settings offer: a document keeps the rounding it was saved under.
+// Each line's VAT column holds what the line was charged (after its share of the header
+// discount), so the lines' stored VAT adds up to the header's.
 #include <map>
 #include <string>
 #include <vector>
@@ -68,7 +70,15 @@ void KindFigures(db::Connection& c, const TMoneyDocument& kind, std::vector<Figu
     return k;
   };
   std::map<std::string, std::vector<TLineMoney>> byDocument;
-  for (const auto& row : lines.rows) byDocument[keyText(row)].push_back(documents::LineMoneyOf(f, row, n));
+  // Each line's stored VAT: its quantity times its VAT column, to the cent.
+  std::map<std::string, Currency> storedLineVat;
+  const size_t qtyAt = n, vatAt = n + documents::LineMoneyColumns(f).size() - 1;
+  for (const auto& row : lines.rows) {
+    const std::string key = keyText(row);
+    byDocument[key].push_back(documents::LineMoneyOf(f, row, n));
+    if (!row[vatAt].isNull())
+      storedLineVat[key] += documents::Shown(Currency::fromDouble(db::ValueMoney(row[qtyAt]).toDouble() * row[vatAt].AsFloat()));
+  }
 
   for (const auto& row : headers.rows) {
     const std::string key = keyText(row);
@@ -86,6 +96,7 @@ void KindFigures(db::Connection& c, const TMoneyDocument& kind, std::vector<Figu
     figure("goods", goods, t.Goods);
     figure("discount", discount, t.Discount);
     figure("VAT", vat, t.Vat);
+    figure("lines' VAT", storedLineVat[key], vat);
     figure("extra cost", extra, t.Extra);
     figure("net", net, AllowedNet(t.Net - t.Rounding, net));
   }

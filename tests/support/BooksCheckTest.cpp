@@ -125,6 +125,29 @@ TEST_P(BooksCheckTest, EachFigurePutOffIsNamedWithBothAmounts) {
   EXPECT_EQ(all(BooksDisagreements(s->conn())), "");
 }
 
+// A sale of 2 at 30.00 and 1 at 40.00, both at 10 % VAT, with 10.00 off the 100.00: shares
+// 6.00 and 4.00, VAT 5.40 and 3.60 (2.70 and 3.60 a unit in the lines' VAT column), 9.00 in
+// all, net 99.00. A line whose column holds its VAT before the header discount (3.00 a unit,
+// 6.00) has the lines add up to 9.60 against the header's 9.00, and the check says so.
+TEST_P(BooksCheckTest, EachLineHoldsTheVatItWasChargedAfterTheHeaderDiscount) {
+  keepBooks();
+  s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Disc_a, TaxAmount, "
+          "Net_cost) VALUES (1, 7, 2, ?, 3, 100, 10, 9, 99)",
+          {kDec});
+  s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+          "Qty_in, Qty_out, Price, TaxPercent, TaxAmount) VALUES (1, 7, 2, 1, 'A', ?, 1, 1, 2, 0, 0, 30, 10, 2.7), "
+          "(1, 7, 2, 2, 'A', ?, 1, 1, 1, 0, 0, 40, 10, 3.6)",
+          {kDec, kDec});
+  TCashLedger& l = *s->stock->CashAdm;
+  ASSERT_TRUE(l.UpdateCustLedger(3, 3, kDec, kDec, C("99"), Currency(), false)) << l.ErrorMsg;
+  EXPECT_EQ(all(BooksDisagreements(s->conn())), "");
+  ASSERT_TRUE(s->conn().beginUnit());
+  ASSERT_TRUE(s->conn().exec("UPDATE Trans_b SET TaxAmount = 3 WHERE Trans_type = 7 AND Trans_id = 2 AND Row_id = 1"));
+  const std::string lines = all(BooksDisagreements(s->conn()));
+  ASSERT_TRUE(s->conn().rollback());
+  EXPECT_EQ(lines, "sales invoice (Trans_a) 1/7/2: lines' VAT: kept 9.6, from its documents 9\n");
+}
+
 TEST_P(BooksCheckTest, EachReturnIsHeldToItsShareOfWhatItsDocumentCharged) {
   // Purchase 1: 3 at 3.3333, charged 10.00, returned one by one (3.33, 3.34, 3.33 by
   // their numbers). Purchase 2: 10 at 3.53, stored at 35.30, returned whole.
@@ -212,13 +235,15 @@ TEST_P(BooksCheckTest, EachReturnIsHeldToItsShareOfWhatItsDocumentCharged) {
 
 // A purchase of 1,000 strips at 2.4875 with 5 % VAT stored as a unit's VAT of 0.1244 times
 // the quantity (124.40, net 2,611.90): its lines make VAT 124.375 -> 124.38 and a net of
-// 2,611.88. A till invoice's header is held to its own lines too.
+// 2,611.88, and its line holds that VAT over its quantity, 0.12438. A till invoice's header is
+// held to its own lines too.
 TEST_P(BooksCheckTest, AHeaderStoredUnderAnotherVatRuleIsNamed) {
   auto purchase = [&](const char* vat, const char* net) {
     s->exec("DELETE FROM Trans_a");
     s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Items_cost, TaxAmount, Net_cost, "
             "Vendor_id) VALUES (1, 5, 2, ?, 2487.5, ?, ?, 2)",
             {kDec, C(vat).toDouble(), C(net)});
+    s->exec("UPDATE Trans_b SET TaxAmount = ? WHERE Trans_type = 5", {C(vat).toDouble() / 1000});
   };
   s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
           "Cost, TaxPercent, TaxAmount) VALUES (1, 5, 2, 1, 'A', ?, 1, 1, 1000, 2.4875, 5, 0.1244)",

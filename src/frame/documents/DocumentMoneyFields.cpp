@@ -1,5 +1,7 @@
 #include "frame/documents/DocumentMoneyFields.h"
 
+#include <stdexcept>
+
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -104,5 +106,19 @@ const std::vector<TMoneyDocument>& MoneyKinds() {
   };
   return kinds;
 }
+
+namespace {
+
+const TMoneyDocument& Kind(const std::string& name) {
+  for (const TMoneyDocument& k : MoneyKinds())
+    if (k.Name == name) return k;
+  throw std::logic_error("no document kind " + name);
+}
+
+}  // namespace
+
+const TMoneyDocument& SalesInvoiceKind() { return Kind("sales invoice"); }
+const TMoneyDocument& PurchaseInvoiceKind() { return Kind("purchase invoice"); }
+const TMoneyDocument& TillInvoiceKind() { return Kind("till invoice"); }
 
 }  // namespace documents

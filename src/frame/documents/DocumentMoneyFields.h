@@ -72,5 +72,9 @@ struct TMoneyDocument {
   TMoneyFields Fields;
 };
 const std::vector<TMoneyDocument>& MoneyKinds();
+// The kinds by their names in MoneyKinds(), where each is declared once.
+const TMoneyDocument& SalesInvoiceKind();  // the sales and cash invoices
+const TMoneyDocument& PurchaseInvoiceKind();
+const TMoneyDocument& TillInvoiceKind();
 
 }  // namespace documents

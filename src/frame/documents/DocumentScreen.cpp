@@ -19,6 +19,7 @@
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/LineQuantity.h"
 #include "frame/documents/MoneyColumns.h"
+#include "frame/documents/HeaderMoneyWriter.h"
 #include "frame/documents/LineMoney.h"
 #include "platform/db/FieldReads.h"
 #include "frame/documents/TypedBatch.h"
@@ -176,11 +177,20 @@ ui::SpeedButton& toolButton(ui::Form& f, ui::Component& bar, const std::string& 
 // ---------------------------------------------------------------------------------------
 // Building
 
+// The current document's stored lines as read for its money (storedLines).
+struct TDocumentScreen::TListedLines {
+  bool Valid = false;
+  std::uint64_t Serial = 0, Others = 0, Writes = 0;
+  TDocumentKey Key;
+  documents::TStoredLines Lines;
+};
+
 TDocumentScreen::TDocumentScreen(TDocumentDecl decl)
     : Fx("Fx", decl.FormName), Msg1("Msg1", decl.FormName), decl_(std::move(decl)) {
   setName(decl_.FormName);
   Caption = decl_.Caption;
   totals_ = std::make_unique<TLineTotalsKeeper>(decl_.LineTable, decl_.LineSums, lineRowKey());
+  listed_ = std::make_shared<TListedLines>();
   Width = 900;
   Height = 600;
   db1_ = std::make_unique<Tx60ADODataSet>();
@@ -527,6 +537,38 @@ void TDocumentScreen::saveHeader(db::Dataset& h) {
   if (db::Connection* c = h.connection(); c && c->inUnitOfWork()) c->enlist(fills_.get());
   if (!inserting) PostHeader(h, TPosting::TakeBack);
   PostHeader(h, TPosting::Apply);
+  if (!inserting) keepChargedLineVat(h);
+}
+
+void TDocumentScreen::keepChargedLineVat(const db::Dataset& h) {
+  // Each line's VAT column holds what it was charged: a save that moves the lines or the
+  // header discount, with a discount before or after it, writes the lines' new shares.
+  if (!decl_.Money.Declared || !decl_.Lines) return;
+  const db::Field* discount = fieldOf(h, decl_.Money.Discount);
+  if (!discount) return;
+  const Currency now = documents::Shown(db::FieldMoney(*discount));
+  const Currency stored = documents::Shown(db::ValueMoney(discount->OldValue()));
+  if (now.isZero() && stored.isZero()) return;
+  if (!savingTotals_ && now == stored) return;
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return;
+  db::Connection& c = *conn->Db();
+  if (!storedLines()) return;
+  db::Params params;
+  const std::string where = keyCriteria(params, CurrentKey());
+  std::string error, sql;
+  if (!documents::WriteChargedLineVat(c, decl_.Money, decl_.LineTable, where, params, listed_->Lines, now, error,
+                                      sql)) {
+    listed_->Valid = false;
+    RaiseDatabaseError(error, sql);
+  }
+  const std::uint64_t writes = c.tableWriteCount(decl_.LineTable);
+  if (writes == listed_->Writes) return;
+  // The lines read hold what was just written; the grid's rows are read again so that a
+  // line's next save finds them as stored.
+  listed_->Writes = writes;
+  if (db2_->Active() && db2_->State() == db::DatasetState::Browse) db2_->Refresh();
+  listed_->Writes = c.tableWriteCount(decl_.LineTable);
 }
 
 void TDocumentScreen::joinUnitOfWork() {
@@ -1208,18 +1250,44 @@ const TLineTotals& TDocumentScreen::LineTotals() const {
 
 documents::TLineSums TDocumentScreen::MoneySums() const {
   documents::TLineSums s = documents::MoneySums(LineTotals(), decl_.MoneySumsAt);
-  if (!decl_.Money.Declared || s.Vat.isZero()) return s;
+  if (!decl_.Money.Declared || !LineTotals().Any) return s;
+  // The lines' VAT columns hold what each line was charged under the stored discount: under
+  // a discount (the one typed or the one stored) each line's VAT is taken again from its
+  // percent and its share.
   const db::Field* discount = fieldOf(*db1_, decl_.Money.Discount);
-  if (!discount || documents::Shown(db::FieldMoney(*discount)).isZero()) return s;
+  if (!discount) return s;
+  const bool discounted = !documents::Shown(db::FieldMoney(*discount)).isZero() ||
+                          !documents::Shown(db::ValueMoney(discount->OldValue())).isZero();
+  if (!discounted) return s;
+  const documents::TStoredLines* stored = storedLines();
+  if (!stored) return s;
+  documents::TLineSums listed;
+  for (const documents::TLineMoney& l : stored->Lines) listed.Add(l);
+  return listed;
+}
+
+const documents::TStoredLines* TDocumentScreen::storedLines() const {
   Tx11AdoConnection* conn = SessionConn();
-  if (!conn || !conn->Db()) return s;
+  if (!conn || !conn->Db()) return nullptr;
+  db::Connection& c = *conn->Db();
+  // Read once while nothing may have written the lines since: the screen asks for them
+  // several times in one save (the totals, the header's checks, the lines' VAT).
+  const TDocumentKey key = CurrentKey();
+  const std::uint64_t writes = c.tableWriteCount(decl_.LineTable), others = c.othersVersion();
+  TListedLines& l = *listed_;
+  if (l.Valid && l.Serial == c.serial() && l.Others == others && l.Writes == writes && l.Key == key) return &l.Lines;
+  l.Valid = false;
   db::Params params;
-  const std::string where = keyCriteria(params, CurrentKey());
+  const std::string where = keyCriteria(params, key);
   std::string error, sql;
-  if (!documents::ReadLineMoney(*conn->Db(), decl_.Money, decl_.LineTable, where, params, s.Lines, error, sql))
+  if (!documents::ReadStoredLines(c, decl_.Money, decl_.LineTable, where, params, l.Lines, error, sql))
     RaiseDatabaseReadError(error, sql);
-  s.Listed = true;
-  return s;
+  l.Valid = true;
+  l.Serial = c.serial();
+  l.Others = others;
+  l.Writes = c.tableWriteCount(decl_.LineTable);
+  l.Key = key;
+  return &l.Lines;
 }
 
 // The columns naming one line: its document's key and its number (none when the lines are

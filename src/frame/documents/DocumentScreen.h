@@ -49,6 +49,9 @@ class Connection;
 class Dataset;
 class Field;
 }  // namespace db
+namespace documents {
+struct TStoredLines;
+}  // namespace documents
 namespace ui {
 class Button;
 class DBEdit;
@@ -231,6 +234,13 @@ class TDocumentScreen : public ui::Form {
   void headerBeforeEdit();
   void headerBeforePost();
   void saveHeader(db::Dataset& h);
+  // The lines' VAT columns after a save that moved the lines or the header discount.
+  void keepChargedLineVat(const db::Dataset& h);
+  // The current document's stored lines, read again only when something may have written
+  // them since they were read.
+  const documents::TStoredLines* storedLines() const;
+  struct TListedLines;
+  std::shared_ptr<TListedLines> listed_;
   void headerBeforeDelete();
   void lineBeforeInsert();
   void lineBeforeEdit();

@@ -6,6 +6,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/HeaderMoneyWriter.h"
 #include "frame/documents/PurchaseMoney.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -80,12 +81,24 @@ void PrintRep437(const db::Params& Keys) {
   const db::Params params{PrintKey(Keys, 2), PrintKey(Keys, 1), PrintKey(Keys, 0)};
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return;
-  const TAppSetupDataRec* s = UniMainModule() ? UniMainModule()->SetupData.get() : nullptr;
   documents::TPurchaseMoney money;
-  if (!documents::ReadPurchaseMoney(*conn->Db(), ValueInt(params[2]), ValueInt(params[0]), ValueInt(params[1]),
-                                    {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf}, money))
+  if (!documents::ReadPurchaseMoney(*conn->Db(), ValueInt(params[2]), ValueInt(params[0]), ValueInt(params[1]), {},
+                                    money))
     RaiseDbError(conn->Db()->lastError());
-  const documents::TDocumentTotals t = money.Totals;
+  // The money printed is the stored invoice's: its discount, VAT, extra cost and net as it
+  // was saved, whatever the settings' rounding is today.
+  documents::TLineSums sums;
+  for (const documents::TLineMoney& l : money.Lines) sums.Add(l);
+  const documents::TMoneyDocument& kind = documents::PurchaseInvoiceKind();
+  const documents::TMoneyFields& fields = kind.Fields;
+  std::string sql = "SELECT Amount";
+  for (const std::string& c : documents::StoredMoneyColumns(fields)) sql += ", " + c;
+  sql += " FROM " + kind.HeaderTable + " WHERE Trans_type = ? AND Trans_id = ? AND Store_id = ?";
+  const auto stored = conn->Db()->query(sql, params);
+  if (!stored) RaiseDatabaseError(stored.error, sql);
+  const documents::TDocumentTotals t =
+      stored.empty() ? money.Totals
+                     : documents::StoredHeaderTotals(fields, stored.rows[0], 1, sums, ValueMoney(stored.rows[0][0]));
   p.Open("db1", kInvoiceHeader, params, [t](db::Dataset& d) {
     // Items total - discount + VAT + extra cost + rounding = net; net - paid = due.
     for (const char* f : {"Items_cost", "Disc_a", "TaxAmount", "Extra", "Rounding", "Net_cost", "Paid", "Due"})

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/settings/AppSetupData.h"
+#include "frame/documents/DocumentMoney.h"
 #include "frame/routines/AmountInWords.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
@@ -98,9 +99,10 @@ std::vector<Case> cases() {
        {"Purchase order", "102 O'Neil Pharma", "North branch", "Vitamin C", "9"}, {"Panadol"}},
       {"lacking items", false, doc("PrintRep467", {1, 32}), {"Lacking items", "O'Neil Pharma", "Amoxil 250", "25"},
        {"Panadol"}},
-      // The totals are computed from the lines (the fixture's header holds another net).
+      // The lines print their own amounts (100 x 10.00) and the totals the stored header's
+      // net (the fixture's header holds 1,500.50 whatever its lines make).
       {"purchase invoice", false, doc("PrintRep437", {1, 5, 5}),
-       {"Purchase invoice", "101 United Medicine Co.", "9001", "Panadol 500", "1,000.00"}, {"Amoxil", "1,500.50"}},
+       {"Purchase invoice", "101 United Medicine Co.", "9001", "Panadol 500", "1,000.00", "Net 1,500.50"}, {"Amoxil"}},
       {"purchase return", false, doc("PrintRep437", {1, 7, 6}), {"United Medicine Co.", "Panadol 500", "120.00"},
        {"9001", "Amoxil"}},
       {"price request 51 of store 1 with the vendors asked", false, doc("PrintRep462", {1, 51}),
@@ -216,17 +218,17 @@ void addPurchaseInvoice(settingstest::EngineDb& fixture, Engine e, int number, c
   ASSERT_TRUE(fixture.conn().commit());
 }
 
-// The purchase invoice's print computes through the document arithmetic: a line's gross is
-// its goods after its discounts (20 x (12.50 - 4.50) = 160.00, each discount taken once),
-// the lines add up to the items total, and the net is the goods after the header discount
-// plus the VAT on what that discount leaves of them.
+// The purchase invoice's print computes its lines through the document arithmetic: a line's
+// gross is its goods after its discounts (20 x (12.50 - 4.50) = 160.00, each discount taken
+// once), the lines add up to the items total, and the header prints the money stored: the
+// goods after the header discount plus the VAT on what that discount leaves of them.
 TEST_P(Prints, PurchaseInvoiceLinesAddUpToItsTotals) {
   settingstest::EngineDb* fixture = reportkit::FixtureDb(GetParam());
   if (!fixture) GTEST_SKIP() << "KESTRUM_PG_DSN is not set";
   addPurchaseInvoice(*fixture, GetParam(), 95,
                      "INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id, User_id, Items_cost, "
                      "Disc_a, TaxAmount, Net_cost, Deleted, Postponed) VALUES "
-                     "(1, 5, 95, 20240110, 1, 2, 825, 10, 30, 825, 0, 0)");
+                     "(1, 5, 95, 20240110, 1, 2, 190, 10, 22.74, 202.74, 0, 0)");
   ReportSession s({.engine = GetParam()});
   const ReportRun run = printDoc(s, "PrintRep437", {1, 95, 5});  // store, number, type
   ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
@@ -266,23 +268,32 @@ TEST_P(Prints, PurchaseInvoiceTotalsReadAsASum) {
                      "(1, 5, 96, 20240110, 1, 2, 190, 10, 22.74, 5, 208, 100, 0, 0), "
                      "(1, 5, 97, 20240110, 1, 2, 0, 0, 0, 0, 0, 0, 1, 0)");
   ReportSession s({.engine = GetParam()});
-  s.setup().UseTotalsAproxNearstInt = true;
-  const ReportRun run = printDoc(s, "PrintRep437", {1, 96, 5});
-  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
-  // 190.00 - 10.00 + 22.74 + 5.00 = 207.74, rounded to the whole 208.00; 100.00 paid.
-  const std::pair<const char*, const char*> rows[] = {
-      {"Items total", "190.00"}, {"Discount", "10.00"}, {"Tax", "22.74"}, {"Extra cost", "5.00"},
-      {"Rounding", "0.26"},      {"Net", "208.00"},     {"Paid", "100.00"}, {"Due", "108.00"}};
-  for (const auto& [caption, amount] : rows) {
-    EXPECT_EQ(totalAfter(run.text, caption), amount) << caption << "\n" << run.text;
-    EXPECT_EQ(report_test::Count(run.text, caption), 1) << caption;
+  // Saved rounded to the whole: 190.00 - 10.00 + 22.74 + 5.00 = 207.74, stored as 208.00;
+  // 100.00 paid. It prints so under the rounding it was saved with, and still so once the
+  // settings round no more or round up to the half (208.00 again, not 207.74 or 208.50).
+  const documents::TTotalsRounding options[] = {{true, false}, {false, false}, {false, true}};
+  for (const documents::TTotalsRounding& o : options) {
+    SCOPED_TRACE(std::string("rounding to the whole ") + (o.NearestInt ? "on" : "off") + ", to the half " +
+                 (o.UpToHalf ? "on" : "off"));
+    s.setup().UseTotalsAproxNearstInt = o.NearestInt;
+    s.setup().UseTotalsAproxHieghtHalf = o.UpToHalf;
+    const ReportRun run = printDoc(s, "PrintRep437", {1, 96, 5});
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    const std::pair<const char*, const char*> rows[] = {
+        {"Items total", "190.00"}, {"Discount", "10.00"}, {"Tax", "22.74"}, {"Extra cost", "5.00"},
+        {"Rounding", "0.26"},      {"Net", "208.00"},     {"Paid", "100.00"}, {"Due", "108.00"}};
+    for (const auto& [caption, amount] : rows) {
+      EXPECT_EQ(totalAfter(run.text, caption), amount) << caption << "\n" << run.text;
+      EXPECT_EQ(report_test::Count(run.text, caption), 1) << caption;
+    }
+    const auto at = [&](const char* c) {
+      const std::string v = totalAfter(run.text, c);
+      return v.empty() ? Currency{} : Currency::fromDouble(std::stod(v));
+    };
+    EXPECT_EQ(at("Items total") - at("Discount") + at("Tax") + at("Extra cost") + at("Rounding"), at("Net"));
+    EXPECT_EQ(at("Net") - at("Paid"), at("Due"));
   }
-  const auto at = [&](const char* c) {
-    const std::string v = totalAfter(run.text, c);
-    return v.empty() ? Currency{} : Currency::fromDouble(std::stod(v));
-  };
-  EXPECT_EQ(at("Items total") - at("Discount") + at("Tax") + at("Extra cost") + at("Rounding"), at("Net"));
-  EXPECT_EQ(at("Net") - at("Paid"), at("Due"));
+  const ReportRun run = printDoc(s, "PrintRep437", {1, 96, 5});
   // Only a cancelled invoice carries the band.
   EXPECT_EQ(run.text.find("Deleted"), std::string::npos);
   const ReportRun cancelled = printDoc(s, "PrintRep437", {1, 97, 5});

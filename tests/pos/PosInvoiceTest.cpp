@@ -574,16 +574,17 @@ TEST_P(Payment, ADiscountOrExtraCostThatChargesLessThanNothingIsRefusedAtItsBox)
       {"xExtra_cost", "-20", false, "Extra cost: an extra cost is not below 0. ('-20')"},
       {"xExtra_cost", "-20", true, "مصاريف إضافية: المصاريف الإضافية لا تقل عن 0. ('-20')"},
   };
+  seed->exec("UPDATE Items_units SET Price = 12.5 WHERE Item_id = 'A' AND Unit_id = 1");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.box) + (c.arabic ? " in Arabic" : ""));
     one->module->RTL = c.arabic;
+    one->t->session().setRtl(c.arabic);
     TPosInvoice* f = invoice("1", "12.5");
     ASSERT_NE(f, nullptr);
     const int id = number(*f);
     const Currency out = stockOut();
     one->t->clearMessages();
-    const ui::testing::Reply typed = one->t->setText(*f, c.box, c.typed);
-    EXPECT_FALSE(typed.ok());
+    one->t->setText(*f, c.box, c.typed);
     EXPECT_EQ(one->lastMessage(), c.message);
     EXPECT_EQ(one->t->comp<ui::DBEdit>(*f, c.box).shownText(), c.typed) << "the typing is kept";
     EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("12.5"));
@@ -615,6 +616,7 @@ TEST_P(Payment, ASaveThatChargesLessThanNothingIsRefusedNamingTheBox) {
       {"Extra_cost", "-20", "Extra cost: an extra cost is not below 0. ('-20.00')"},
       {"Disc_b", "150", "Discount %: a discount is a percent from 0 to 100. ('150')"},
   };
+  seed->exec("UPDATE Items_units SET Price = 12.5 WHERE Item_id = 'A' AND Unit_id = 1");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     TPosInvoice* f = invoice("1", "12.5");

@@ -33,6 +33,15 @@ ui::DBEdit* boxOf(ui::Form& form, const db::Dataset& h, const std::string& colum
   return nullptr;
 }
 
+// What the rule calls a figure that no box of the screen shows (one set by the screen
+// itself): the name a person knows it by.
+ui::BiStr figureName(const THeaderMoneyRule& rule, const std::string& column) {
+  if (same(column, rule.Percent)) return {"الخصم %", "Discount %"};
+  if (same(column, rule.Discount)) return {"الخصم", "Discount"};
+  if (same(column, rule.Extra)) return {"مصاريف إضافية", "Extra cost"};
+  return {"الصافي", "Net"};
+}
+
 std::string trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return {};
@@ -88,7 +97,7 @@ void CheckHeaderMoney(const db::Dataset& h, const THeaderMoneyRule& rule, ui::Fo
     const auto why = BreachOf(rule, h, column, db::FieldMoney(*f));
     if (!why) continue;
     ui::DBEdit* box = boxOf(form, h, column);
-    const ui::BiStr caption = box ? ui::CaptionOfControl(*box) : ui::CaptionOfField(column);
+    const ui::BiStr caption = box ? ui::CaptionOfControl(*box) : figureName(rule, column);
     const db::FieldValueError e(f->Label(), f->DisplayText(), why->Arabic, why->English);
     if (box) box->SetFocus();
     RaiseError(LangText(e.named(caption.pick(true), true), e.named(caption.pick(false), false)), &form, box);

@@ -50,7 +50,8 @@ void GuardTypedHeaderMoney(db::Dataset& h, const THeaderMoneyRule& rule);
 
 // The header as it is about to be saved: the first figure that breaks the rule (percent,
 // discount, extra cost, then the net when `withNet`) is refused naming the box of `form`
-// that shows it, with the focus on that box. Ends the event (RaiseError).
+// that shows it, with the focus on that box; a figure no box shows (one the screen sets
+// itself) is named as such ("Extra cost"). Ends the event (RaiseError).
 void CheckHeaderMoney(const db::Dataset& h, const THeaderMoneyRule& rule, ui::Form& form, bool withNet);
 
 }  // namespace documents

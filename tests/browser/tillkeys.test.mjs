@@ -233,8 +233,11 @@ test('the prompt and the calendar take the keyboard, keep Tab, answer Enter and 
 // refuses it naming itself, the typing stays in it, and Full Card Payment [F9] pays nothing
 // while it does. Mended to 10 %, F9 pays 27.00 by card.
 test('150 typed into Discount % is refused at the box and F9 then stores no sale', async () => {
+  // From the paid sale in sight, New starts the next one, the keyboard in its item cell.
+  await till('btnAdd_db1').click();
   await focusIs('PosInvoice', 'G', 'Item_id');
   const sale = await invoiceNo();
+  assert.equal(sale, '2');
   await scan('6220001');
   await cellShows('PosInvoice', 0, 'Batch_id', '5');
   await press('F12');

@@ -65,6 +65,7 @@ TDocumentDecl PosInvoiceDecl() {
   // A typed batch is one of the store's, its expiry and price taken as the picker's are.
   s.LineBatchFromStock = true;
   s.TypedBatchPrice = true;
+  s.HeaderRule = documents::DiscountAndExtraRule();
   return s;
 }
 

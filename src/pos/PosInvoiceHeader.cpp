@@ -219,9 +219,6 @@ void TPosInvoice::checkHeaderEdit() {
 // Saving
 
 void TPosInvoice::CheckHeader(db::Dataset& h) {
-  headerGuard_ = true;
-  if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
-  headerGuard_ = false;
   deriveNet(h);
   const Currency items = FieldMoney(h.FieldByName("Items_cost"));
   if (items <= Currency{} &&

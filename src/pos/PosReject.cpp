@@ -56,6 +56,7 @@ TDocumentDecl PosRejectDecl() {
   s.DiscBField.clear();
   s.OpenWhenEmpty = true;
   s.PrintName = "PrintRep451";
+  s.HeaderRule = documents::ExtraOnlyRule();
   return s;
 }
 

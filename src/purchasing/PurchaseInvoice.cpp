@@ -75,6 +75,7 @@ TDocumentDecl PurchaseInvoiceDecl() {
   s.LineSums = documents::MoneyLineSums(s.Money);
   s.LineSums.push_back({{"Price"}, {}});
   s.LineSums.push_back({{"Cost", "Disc_a_2"}, {}});
+  s.HeaderRule = documents::DiscountAndExtraRule();
   return s;
 }
 

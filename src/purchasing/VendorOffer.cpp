@@ -54,6 +54,7 @@ TDocumentDecl VendorOfferDecl() {
   s.LineItemField.clear();  // an offer moves no stock
   s.PrintName = "PrintRep463";
   s.PrintKeys = {"Trans_id"};
+  s.HeaderRule = documents::DiscountAndExtraRule();
   return s;
 }
 

@@ -209,8 +209,6 @@ void TSalesCashInvoice::CheckHeader(db::Dataset& h) {
   if (comm > 0 && conn->DCount("Commissary", "Comm_id = ? AND Is_active = 0", {comm}) > 0) RaiseError(Fx.GetItem(9), this);
   sales::CheckHeaderDiscount(h, Fx.GetItem(10), this, *headerGuard_);
   *headerGuard_ = true;
-  // A negative extra cost is taken as none before the net is stored and posted.
-  if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
   deriveNet(h);
   *headerGuard_ = false;
 }

@@ -61,6 +61,7 @@ TDocumentDecl BookingDecl() {
   s.Messages.BadDate = 6;
   s.PrintName = "PrintWebBooking";
   s.LineBatchFromStock = true;  // a typed batch is one of the store's: its expiry follows
+  s.HeaderRule = documents::DiscountAndExtraRule();
   return s;
 }
 
@@ -213,15 +214,12 @@ void TBookEdit::CheckHeader(db::Dataset& h) {
   sales::CheckCustomerAndRep(h, {Fx.GetItem(7), Fx.GetItem(8), Fx.GetItem(9)}, this);
   bool guard = false;
   sales::CheckHeaderDiscount(h, Fx.GetItem(10), this, guard);
-  const Currency discA = FieldMoney(h.FieldByName("Disc_a"));
-  if (FieldMoney(h.FieldByName("Extra_cost")) < Currency{}) h.FieldByName("Extra_cost").setAsCurrency(Currency{});
   // Items_cost is the lines without their tax (a web order's lines carry it); the header's
-  // tax is the lines' after its discount and the net holds it, as in the invoice the
-  // booking becomes.
-  (void)discA;
+  // tax is the lines' after its discount and the net holds it, rounded by the totals option,
+  // as in the invoice the booking becomes.
   const documents::TLineSums sums =
       sales::StoredSaleSums("Trans_b", FieldInt(h.FieldByName("Store_id")), 9, FieldInt(h.FieldByName("Trans_ID")));
-  sales::WriteSaleTotals(h, sales::SaleTotals(h, sums, {}, ""), "");
+  sales::WriteSaleTotals(h, sales::SaleTotals(h, sums, sales::SettingsRounding(), ""), "");
 }
 
 void TBookEdit::CheckLine(db::Dataset& l) {

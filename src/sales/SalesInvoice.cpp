@@ -69,6 +69,7 @@ void SalesInvoiceDeclBasics(TDocumentDecl& s) {
   s.Messages.BadDate = 6;
   s.PrintName = "PrintRep422";
   s.Money = documents::SaleMoneyFields();
+  s.HeaderRule = documents::DiscountAndExtraRule();
   s.LineSums = documents::MoneyLineSums(s.Money);
   s.NumberFields = {"Disc_b", "Cust_Bear_Percent"};
   s.LineNumberFields = {"Disc_b", "Disc_b_2"};

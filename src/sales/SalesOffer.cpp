@@ -52,6 +52,7 @@ TDocumentDecl OfferDecl() {
   s.OtherDateFields = {"Valid_end"};
   s.LineItemField.clear();  // an offer moves no stock
   s.PrintName = "PrintRep441";
+  s.HeaderRule = documents::DiscountAndExtraRule();
   return s;
 }
 

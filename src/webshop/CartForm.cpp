@@ -10,6 +10,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionSettings.h"
 #include "frame/dialogs/Cart.h"
+#include "frame/dialogs/CartMoney.h"
 #include "frame/dialogs/ListImage.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/security/Registries.h"
@@ -46,7 +47,7 @@ Currency StockOf(const TCart& line) {
 }
 
 std::string PriceText(const TCart& line) {
-  return webshop::MoneyText(line.Price + CalcSalesTax(line.Price)) + "  " + webshop::CurrencyName();
+  return webshop::MoneyText(ShopPriceWithVat(line.Item_id, line.Price)) + "  " + webshop::CurrencyName();
 }
 
 void FillQty(ui::ComboBox& combo, int available, Currency qty) {
@@ -203,9 +204,10 @@ void TCartForm::buildLine(ui::Panel& scroll, const TCart& line, std::size_t inde
 }
 
 void TCartForm::UpdateTotal() {
-  Total = Currency{};
-  if (TCartList* cart = SessionCartList())
-    for (const TCart& line : cart->Cart) Total += (line.Price + CalcSalesTax(line.Price)).mul(line.Qty);
+  // The cart's total is the booking's: each line's VAT rounded once, the totals rounding on
+  // the total.
+  const TCartList* cart = SessionCartList();
+  Total = cart ? CartTotals(*cart).Net : Currency{};
   lblMainNetCost->Caption = LangText("التكلفة :", "Total : ") + " " + webshop::MoneyText(Total) + "  " +
                             webshop::CurrencyName();
 }
@@ -223,7 +225,8 @@ void TCartForm::UnitChange(ui::ComboBox& combo) {
   Currency unitQty;
   line->Price = GetUnitSalesPrice(line->Item_id, unitId, unitQty, line->MainUnit_id, line->WebSitePrice);
   line->Unit_qty = unitQty > Currency{} ? unitQty : Currency::fromInt(1);
-  line->TaxAmount = CalcSalesTax(line->Price);
+  line->TaxPercent = SalesVatPercent(line->Item_id);
+  line->TaxAmount = ShopUnitVat(line->Item_id, line->Price);
   const int available = AvailableUnits(StockOf(*line), line->Unit_qty);
   line->Qty = available > 0 ? Currency::fromInt(1) : Currency{};
   if (auto* price = dynamic_cast<ui::Label*>(findComponent(line->pricecmplbl))) price->Caption = PriceText(*line);

@@ -9,6 +9,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/FailureText.h"
 #include "frame/dialogs/Cart.h"
+#include "frame/dialogs/CartMoney.h"
 #include "frame/dialogs/ListImage.h"
 #include "frame/forms/FormSetup.h"
 #include "masters/ItemEdit.h"
@@ -102,7 +103,7 @@ void TItemWebEdit::OpenItem(const std::string& Item_id) {
   Currency unitQty;
   const Currency price = GetUnitSalesPrice(Item_id, static_cast<int>(d.FieldByName("Unit_id").AsInteger()), unitQty, 0,
                                            d.FieldByName("WebSitePrice").AsCurrency());
-  const Currency tax = CalcSalesTax(price);
+  const Currency tax = ShopUnitVat(Item_id, price);
   const std::string unit = LangText(d.FieldByName("UnitNameA").AsString(), d.FieldByName("UnitNameE").AsString());
   const TUniMainModule* m = UniMainModule();
   const bool taxLine = m && m->SetupData && m->SetupData->ShowTaxInProductDetails;

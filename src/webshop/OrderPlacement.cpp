@@ -8,6 +8,7 @@
 #include "foundation/session/CartData.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/dialogs/Cart.h"
+#include "frame/dialogs/CartMoney.h"
 #include "platform/db/Connection.h"
 #include "webshop/ShopSession.h"
 
@@ -60,6 +61,16 @@ TPlacedOrder PlaceWebOrder(const std::vector<TBookedLine>* agreed) {
   TPlacedOrder placed;
   placed.store = store;
   placed.number = m->StockAdm->InserWebCustBook(*cart, placed.itemsCost, placed.tax, placed.netCost);
+  // The booking charges what the invoice it becomes charges: each line's VAT rounded once,
+  // the totals rounding on its total.
+  if (placed.number > 0) {
+    documents::TDocumentTotals money;
+    std::string error;
+    if (!SettleWebBookingMoney(c, store, placed.number, money, error)) RaiseError(DatabaseFailureText(error));
+    placed.itemsCost = money.Goods;
+    placed.tax = money.Vat;
+    placed.netCost = money.Net;
+  }
   // What the store could serve of each line, in base units.
   std::map<std::string, Currency> booked;
   auto rows = c.query("Select Item_id, Sum(Qty_out) From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? "

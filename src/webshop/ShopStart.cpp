@@ -8,6 +8,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionSettings.h"
 #include "frame/dialogs/Cart.h"
+#include "frame/dialogs/CartMoney.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/security/Registries.h"
 #include "platform/db/Connection.h"
@@ -68,7 +69,7 @@ void TShopStart::buildItems() {
     const std::string id = r[0].AsString();
     Currency unitQty;
     const Currency price = GetUnitSalesPrice(id, static_cast<int>(r[3].AsInteger()), unitQty, 0, r[4].AsCurrency());
-    const std::string priceText = webshop::MoneyText(price + CalcSalesTax(price));
+    const std::string priceText = webshop::MoneyText(ShopPriceWithVat(id, price));
     auto& b = add<ui::Button>("item_" + std::to_string(ItemIds.size()), &grid);
     b.Caption = ui::BiStr(r[1].AsString() + "\n" + priceText + " ريال", r[2].AsString() + "\n" + priceText + " SAR");
     b.Height = 80;

@@ -228,3 +228,51 @@ test('the prompt and the calendar take the keyboard, keep Tab, answer Enter and 
   await focusIs('PosInvoice', 'G');
   assert.deepEqual(pageErrors, []);
 });
+
+// A discount of 150 % would make the sale of a 30.00 syrup charge -15.00: the Discount % box
+// refuses it naming itself, the typing stays in it, and Full Card Payment [F9] pays nothing
+// while it does. Mended to 10 %, F9 pays 27.00 by card.
+test('150 typed into Discount % is refused at the box and F9 then stores no sale', async () => {
+  // From the paid sale in sight, New starts the next one, the keyboard in its item cell.
+  await till('btnAdd_db1').click();
+  await focusIs('PosInvoice', 'G', 'Item_id');
+  const sale = await invoiceNo();
+  assert.equal(sale, '2');
+  await scan('6220001');
+  await cellShows('PosInvoice', 0, 'Batch_id', '5');
+  await press('F12');
+  await cellShows('PosInvoice', 1, 'Item_id', '');
+  await input('PosInvoice', 'xDisc_b').click();
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('150');
+  await page.keyboard.press('F9');
+  const box = page.locator('.k-dialog').first();
+  await box.waitFor();
+  assert.equal(await box.locator('.k-dialog-text').textContent(),
+    "Discount %: a discount is a percent from 0 to 100. ('150')");
+  while (await page.locator('.k-dialog').count() > 0) {
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(200);
+  }
+  assert.equal(await input('PosInvoice', 'xDisc_b').inputValue(), '150');
+  assert.equal(await invoiceNo(), sale);
+  assert.equal(sql(`SELECT Disc_b || ":" || Disc_a || ":" || Net_cost || ":" || Amount_Credit FROM Trans_pos_a WHERE Trans_id = ${sale};`),
+    '0.0:0.0:30.0:0.0');
+  assert.equal(sql(`SELECT COUNT(*) FROM POS_Vouchers WHERE Source_type = 7 AND Source_id = ${sale};`), '0');
+
+  // Mended: 10 % takes 3.00 off and F9 pays the 27.00 left.
+  await input('PosInvoice', 'xDisc_b').click();
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('10');
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PosInvoice"] [data-name="xNet_cost"] input')?.value === '27.00');
+  await press('F9');
+  await page.waitForFunction((n) =>
+    document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value !== n, sale);
+  assert.equal(sql(`SELECT Disc_b || ":" || Disc_a || ":" || Net_cost || ":" || Amount_Credit FROM Trans_pos_a WHERE Trans_id = ${sale};`),
+    '10.0:3.0:27.0:27.0');
+  assert.equal(sql(`SELECT Credits FROM POS_Vouchers WHERE Source_type = 7 AND Source_id = ${sale} AND Pay_mode = 2;`), '27.0');
+  expectBooksBalance(program);
+  assert.deepEqual(pageErrors, []);
+});

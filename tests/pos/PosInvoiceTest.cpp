@@ -14,6 +14,7 @@
 #include "foundation/routines/Dates.h"
 #include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
@@ -557,6 +558,84 @@ TEST_P(Payment, DiscountPercentGivesTheAmountAndTheNet) {
   // And back: an amount gives its percent.
   ASSERT_TRUE(set(*f, "Disc_a", std::string("50")));
   EXPECT_EQ(f->Header().FieldByName("Disc_b").AsCurrency(), C("25"));
+}
+
+// No sale charges less than nothing. On goods of 12.50 (one box at 12.50): 150 % would take
+// 18.75 off and leave a net of -6.25; a discount of 18.75 the same; an extra cost of -20
+// would leave -7.50. Each is refused at the box it was typed into, naming it in the
+// session's language, the typing kept; Full Card Payment then pays nothing while the box
+// still shows it. Given up (Ctrl+Z), the sale is paid at its 12.50.
+TEST_P(Payment, ADiscountOrExtraCostThatChargesLessThanNothingIsRefusedAtItsBox) {
+  struct Case {
+    const char *box, *typed;
+    bool arabic;
+    const char* message;
+  } cases[] = {
+      {"xDisc_b", "150", false, "Discount %: a discount is a percent from 0 to 100. ('150')"},
+      {"xDisc_b", "150", true, "الخصم %: نسبة الخصم من 0 إلى 100. ('150')"},
+      {"xDisc_a", "18.75", false, "Discount: a discount is from 0 up to the goods, 12.50. ('18.75')"},
+      {"xDisc_a", "18.75", true, "الخصم: الخصم من 0 حتى قيمة الأصناف 12.50. ('18.75')"},
+      {"xExtra_cost", "-20", false, "Extra cost: an extra cost is not below 0. ('-20')"},
+      {"xExtra_cost", "-20", true, "مصاريف إضافية: المصاريف الإضافية لا تقل عن 0. ('-20')"},
+  };
+  seed->exec("UPDATE Items_units SET Price = 12.5 WHERE Item_id = 'A' AND Unit_id = 1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + (c.arabic ? " in Arabic" : ""));
+    one->module->RTL = c.arabic;
+    one->t->session().setRtl(c.arabic);
+    TPosInvoice* f = invoice("1", "12.5");
+    ASSERT_NE(f, nullptr);
+    const int id = number(*f);
+    const Currency out = stockOut();
+    one->t->clearMessages();
+    one->t->setText(*f, c.box, c.typed);
+    EXPECT_EQ(one->lastMessage(), c.message);
+    EXPECT_EQ(one->t->comp<ui::DBEdit>(*f, c.box).shownText(), c.typed) << "the typing is kept";
+    EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("12.5"));
+    // F9 pays nothing while the box shows what it refused.
+    one->event([&] { f->FullCardPayment(); });
+    EXPECT_EQ(number(*f), id);
+    EXPECT_EQ(vouchers(id), 0);
+    for (const char* column : {"Disc_a", "Disc_b", "Extra_cost", "Amount_Credit", "Amount_Cash"})
+      EXPECT_EQ(header(id, column), Currency{}) << column;
+    EXPECT_EQ(header(id, "Net_cost"), C("12.5"));
+    EXPECT_EQ(stockOut(), out);
+    // Given up, the sale is paid as it stands.
+    ASSERT_TRUE(one->event([&] { f->Header().Cancel(); }));
+    ASSERT_TRUE(one->event([&] { f->FullCardPayment(); })) << one->lastMessage();
+    EXPECT_EQ(voucher(id, 2), C("12.5"));
+    EXPECT_EQ(header(id, "Net_cost"), C("12.5"));
+    EXPECT_EQ(header(id, "Amount_Credit"), C("12.5"));
+    ASSERT_TRUE(one->event([&] { f->Close(); }));
+  }
+  EXPECT_EQ(box(), Currency{}) << "card payments move no cash";
+}
+
+// A figure that reaches the header without its box (set by the screen, not typed) is held to
+// the same rule when the header is saved: the save is refused naming the box that shows it.
+TEST_P(Payment, ASaveThatChargesLessThanNothingIsRefusedNamingTheBox) {
+  struct Case {
+    const char *field, *value, *message;
+  } cases[] = {
+      {"Extra_cost", "-20", "Extra cost: an extra cost is not below 0. ('-20.00')"},
+      {"Disc_b", "150", "Discount %: a discount is a percent from 0 to 100. ('150')"},
+  };
+  seed->exec("UPDATE Items_units SET Price = 12.5 WHERE Item_id = 'A' AND Unit_id = 1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    TPosInvoice* f = invoice("1", "12.5");
+    ASSERT_NE(f, nullptr);
+    const int id = number(*f);
+    ASSERT_TRUE(set(*f, c.field, std::string(c.value)));
+    ASSERT_TRUE(set(*f, "Amount_Credit", std::string("12.5")));
+    EXPECT_FALSE(save(*f));
+    EXPECT_EQ(one->lastMessage(), c.message);
+    EXPECT_EQ(vouchers(id), 0);
+    EXPECT_EQ(header(id, "Amount_Credit"), Currency{});
+    EXPECT_EQ(header(id, "Net_cost"), C("12.5"));
+    ASSERT_TRUE(one->event([&] { f->Header().Cancel(); }));
+    ASSERT_TRUE(one->event([&] { f->Close(); }));
+  }
 }
 
 TEST_P(Payment, VoucherLifeCycleOfAPartlyPaidInvoice) {

@@ -201,14 +201,15 @@ TEST_P(PurchaseHeader, EachCheckRefusesWithItsMessage) {
        "Repeated book Id."},
       {"bad date", [](TPurchaseInvoice& f) { f.Header().FieldByName("Trans_date").setAsInteger(20240231); },
        "Incorrect voucher date."},
-      {"discount 1 on an empty invoice", [](TPurchaseInvoice& f) { f.Header().FieldByName("Disc_a").setAsString("1"); }, ""},
-      {"discount 1.01 on an empty invoice",
-       [](TPurchaseInvoice& f) { f.Header().FieldByName("Disc_a").setAsString("1.01"); },
-       "Invalid discount amount or percentage."},
+      // Nothing is ever taken off goods of 0: the net would be below 0.
+      {"no discount on an empty invoice", [](TPurchaseInvoice& f) { f.Header().FieldByName("Disc_a").setAsString("0"); }, ""},
+      {"discount 0.01 on an empty invoice",
+       [](TPurchaseInvoice& f) { f.Header().FieldByName("Disc_a").setAsString("0.01"); },
+       "Disc. amount: a discount is from 0 up to the goods, 0.00. ('0.01')"},
       {"a percent on an empty invoice", [](TPurchaseInvoice& f) { f.Header().FieldByName("Disc_b").setAsString("1"); },
        "Invalid discount amount or percentage."},
       {"negative extra cost", [](TPurchaseInvoice& f) { f.Header().FieldByName("Extra_cost").setAsString("-1"); },
-       "Invalid extra cost value."},
+       "Extra cost: an extra cost is not below 0. ('-1.00')"},
       {"postponed for the general vendor",
        [](TPurchaseInvoice& f) {
          f.VendorCodeBox().Text = "0";
@@ -250,7 +251,10 @@ TEST_P(PurchaseHeader, DiscountPercentLimitsWithLines) {
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(set(*f, "Disc_b", C("100.01")));
   EXPECT_FALSE(save(*f));
-  EXPECT_EQ(one->lastMessage(), "Invalid discount amount or percentage.");
+  // The box's caption on this screen is "%".
+  EXPECT_EQ(one->lastMessage(), "%: a discount is a percent from 0 to 100. ('100.01')");
+  EXPECT_EQ(money("SELECT Disc_a FROM Trans_a WHERE Trans_type = 5"), Currency{});
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5"), C("50"));
   one->event([&] { f->Header().Cancel(); });
   ASSERT_TRUE(set(*f, "Disc_b", C("100")));
   EXPECT_TRUE(save(*f)) << one->lastMessage();

@@ -252,7 +252,7 @@ TEST_P(PurchaseReject, HeaderChecksAndTheNetLeftUnrounded) {
       {"unknown invoice", 99, "0", "Incorrect purchase invoice number."},
       {"cancelled invoice", 11, "0", "Incorrect purchase invoice number."},
       {"postponed invoice", 12, "0", "Incorrect purchase invoice number."},
-      {"negative extra cost", 10, "-1", "Invalid extra cost value."},
+      {"negative extra cost", 10, "-1", "Extra cost: an extra cost is not below 0. ('-1.00')"},
   };
   TPurchaseReject* f = open();
   ASSERT_NE(f, nullptr);

@@ -86,7 +86,9 @@ TEST_P(ScreenMoneyTexts, PurchaseInvoice) {
 }
 
 // A line's price keeps the four decimals a vendor's bill may give it; a header amount is
-// typed as it shows, with at most two decimals: more is refused, never rounded.
+// typed as it shows, with at most two decimals: more is refused, never rounded. The header's
+// amounts are typed once the invoice holds 2 of A listed at 3.00 and bought at their cost
+// of 2.00 (goods 4.00), room for a discount of 3.25.
 TEST_P(ScreenMoneyTexts, PurchaseAmountsTypedAreKeptOrRefused) {
   TPurchaseInvoice* f = one->open<TPurchaseInvoice>(true);
   ASSERT_NE(f, nullptr);
@@ -101,6 +103,9 @@ TEST_P(ScreenMoneyTexts, PurchaseAmountsTypedAreKeptOrRefused) {
   EXPECT_EQ(f->Lines().FieldByName("Price").AsCurrency(), Currency::parse("45.1234").value());
   EXPECT_EQ(f->Lines().FieldByName("Price").DisplayText(), "45.1234");
   ASSERT_TRUE(one->event([&] { f->Lines().Cancel(); }));
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "3")) << one->lastMessage();
+  const int id = f->CurrentKey().Trans_id;
+  EXPECT_EQ(f->Header().FieldByName("Items_cost").DisplayText(), "4.00");
 
   const struct {
     const char *box, *field, *typed, *shown;  // shown nullptr: refused
@@ -121,9 +126,16 @@ TEST_P(ScreenMoneyTexts, PurchaseAmountsTypedAreKeptOrRefused) {
     EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
     EXPECT_EQ(f->Header().FieldByName(c.field).DisplayText(), c.shown);
   }
-  // The refused values left the boxes' last kept figures.
+  // The refused values left the boxes' last kept figures, and nothing typed was stored.
   EXPECT_EQ(f->Header().FieldByName("Extra_cost").AsCurrency(), Currency::parse("7.5").value());
   ASSERT_TRUE(one->event([&] { f->Header().Cancel(); }));
+  const auto stored = [&](const char* column) {
+    return one->scalar(std::string("SELECT ") + column + " FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ?", {id})
+        .AsCurrency();
+  };
+  EXPECT_EQ(stored("Extra_cost"), Currency{});
+  EXPECT_EQ(stored("Disc_a"), Currency{});
+  EXPECT_EQ(stored("Net_cost"), Currency::fromInt(4));
 }
 
 TEST_P(ScreenMoneyTexts, PurchaseReturnShowsItsVat) {

@@ -77,9 +77,11 @@ TEST_P(VendorOffer, HeaderChecks) {
       {"", "0", "0", "Invalid Vendor number."},
       {"NOPE", "0", "0", "Invalid Vendor number."},
       {"V300", "0", "0", "The specified vendor is currently suspended."},
-      {"V100", "1.01", "0", "Invalid discount percentage or amount."},  // no lines yet
-      {"V100", "0", "-1", "Invalid extra Cost value."},
-      {"V100", "1", "0", ""},
+      // No lines yet: nothing is taken off goods of 0.
+      {"V100", "1.01", "0", "Discount: a discount is from 0 up to the goods, 0.00. ('1.01')"},
+      {"V100", "0.01", "0", "Discount: a discount is from 0 up to the goods, 0.00. ('0.01')"},
+      {"V100", "0", "-1", "Extra cost: an extra cost is not below 0. ('-1.00')"},
+      {"V100", "0", "2.5", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.vendor) + " " + c.discA + " " + c.extra);
@@ -88,7 +90,9 @@ TEST_P(VendorOffer, HeaderChecks) {
       EXPECT_EQ(one->lastMessage(), c.message);
     }
   }
-  EXPECT_EQ(money("SELECT Net_cost FROM Purchase_Offers_a WHERE Trans_id = ?", {f->CurrentKey().Trans_id}), C("-1"));
+  // Goods 0, no discount, extra cost 2.50.
+  EXPECT_EQ(money("SELECT Net_cost FROM Purchase_Offers_a WHERE Trans_id = ?", {f->CurrentKey().Trans_id}), C("2.5"));
+  EXPECT_EQ(money("SELECT Disc_a FROM Purchase_Offers_a WHERE Trans_id = ?", {f->CurrentKey().Trans_id}), Currency{});
 }
 
 TEST_P(VendorOffer, LineChecksAndTheEffectiveCost) {

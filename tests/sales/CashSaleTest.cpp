@@ -160,14 +160,24 @@ TEST_P(CashSalePostings, HeaderDiscountKeepsItsAmountAsLinesFollow) {
   EXPECT_EQ(custDebits(), C("280"));
 }
 
-TEST_P(CashSalePostings, NegativeExtraCostIsNoneInTheNetAndTheLedger) {
+// The cash invoice shows no extra cost box: one of -5 set on its header is refused at the
+// save, named, and the sale stays at its 100 in the header and the customer's ledger.
+TEST_P(CashSalePostings, NegativeExtraCostIsRefusedAndTheNetAndTheLedgerStay) {
   TSalesCashInvoice* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(line(*f, 2, "1", "100")) << one->lastMessage();
-  ASSERT_TRUE(header(*f, "Extra_cost", C("-5"))) << one->lastMessage();
+  const std::string before = seed->everything();
+  EXPECT_FALSE(header(*f, "Extra_cost", C("-5")));
+  EXPECT_EQ(one->lastMessage(), "Extra cost: an extra cost is not below 0. ('-5.00')");
+  EXPECT_EQ(seed->everything(), before);
   EXPECT_EQ(money("SELECT Extra_cost FROM Trans_a"), Currency{});
   EXPECT_EQ(money("SELECT Net_cost FROM Trans_a"), C("100"));
   EXPECT_EQ(custDebits(), C("100"));
+  ASSERT_TRUE(one->event([&] { f->Header().Cancel(); }));
+  // An extra cost of 5 is taken: 105 in the header and the ledger.
+  ASSERT_TRUE(header(*f, "Extra_cost", C("5"))) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a"), C("105"));
+  EXPECT_EQ(custDebits(), C("105"));
 }
 
 TEST_P(CashSalePostings, ALinelessInvoiceLeavesTheLedgerAsItWasOnClose) {
@@ -229,7 +239,7 @@ TEST_P(CashSalePostings, ChecksRefuseWithTheirMessagesAndWriteNothing) {
       {"Store_id", 9, "Please, Enter the Store Number."},
       {"Trans_date", 20240231, "Incorrect transaction date."},
       {"Comm_id", 2, "The specified commissary is currently suspended."},
-      {"Disc_b", C("101"), "Invalid discount percentage or amount."},
+      {"Disc_b", C("101"), "Disc. percent: a discount is a percent from 0 to 100. ('101')"},
   };
   for (const auto& c : headers) {
     one->t->clearMessages();

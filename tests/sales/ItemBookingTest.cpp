@@ -265,10 +265,18 @@ TEST_P(BookingHeader, ChecksAndTheNet) {
   }
   TBookEdit* f = booking("1");
   ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(header(*f, [](db::Dataset& h) {
+  // An extra cost below 0 is refused naming its box, with the discount typed beside it:
+  // the booking stays at its 100.
+  const std::string before = seed->everything();
+  EXPECT_FALSE(header(*f, [](db::Dataset& h) {
     h.FieldByName("Disc_a").setAsCurrency(C("10"));
     h.FieldByName("Extra_cost").setAsCurrency(C("-5"));
-  })) << one->lastMessage();
+  }));
+  EXPECT_EQ(one->lastMessage(), "Extra cost: an extra cost is not below 0. ('-5.00')");
+  EXPECT_EQ(seed->everything(), before);
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a"), C("100"));
+  ASSERT_TRUE(one->event([&] { f->Header().Cancel(); }));
+  ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Disc_a").setAsCurrency(C("10")); })) << one->lastMessage();
   EXPECT_EQ(money("SELECT Extra_cost FROM Trans_a"), Currency{});
   EXPECT_EQ(money("SELECT Net_cost FROM Trans_a"), C("90"));
   ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Extra_cost").setAsCurrency(C("5")); }));

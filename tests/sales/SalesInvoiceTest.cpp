@@ -118,11 +118,11 @@ TEST_P(HeaderChecks, EachCheckRefusesWithItsMessageInOrder) {
        "Incorrect transaction date."},
       {"suspended representative", [](TSalesInvoice& f) { f.Header().FieldByName("Comm_id").setAsInteger(2); },
        "The specified commissary is currently suspended."},
-      {"discount 1.00 on an empty invoice", [](TSalesInvoice& f) { f.Header().FieldByName("Disc_a").setAsString("1.00"); }, ""},
-      {"discount 1.01 on an empty invoice", [](TSalesInvoice& f) { f.Header().FieldByName("Disc_a").setAsString("1.01"); },
-       "Invalid discount percentage or amount."},
+      // Nothing is ever taken off goods of 0: the net would be below 0.
+      {"discount 0.01 on an empty invoice", [](TSalesInvoice& f) { f.Header().FieldByName("Disc_a").setAsString("0.01"); },
+       "Discount: a discount is from 0 up to the goods, 0.00. ('0.01')"},
       {"negative extra cost", [](TSalesInvoice& f) { f.Header().FieldByName("Extra_cost").setAsString("-1"); },
-       "Invalid extra cost value."},
+       "Extra cost: an extra cost is not below 0. ('-1.00')"},
       {"postponed without customer",
        [](TSalesInvoice& f) {
          f.CustomerCodeBox().Text = "";
@@ -1139,12 +1139,16 @@ TEST_P(Money, EverySalesScreenChargesTheRateInForceWhenTheLineIsPriced) {
   EXPECT_EQ(till->Header().FieldByName("Net_cost").DisplayText(), "23.00");
 }
 
-TEST_P(Money, ADiscountAboveTheGoodsIsRefused) {
+// A discount above the goods is refused at its box, naming it, and is never saved.
+TEST_P(Money, ADiscountAboveTheGoodsIsRefusedAtItsBox) {
   TSalesInvoice* f = invoice(1, "1", "10");
   ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(one->t->setText(*f, "edtDisc_a", "10.01").ok());
+  const int id = static_cast<int>(f->Header().FieldByName("Trans_ID").AsInteger());
+  one->t->setText(*f, "edtDisc_a", "10.01");
+  EXPECT_EQ(one->lastMessage(), "Discount: a discount is from 0 up to the goods, 10.00. ('10.01')");
   EXPECT_FALSE(save(*f));
-  EXPECT_EQ(one->lastMessage(), "Invalid discount percentage or amount.");
+  EXPECT_EQ(money("SELECT Disc_a FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {id}), Currency{});
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {id}), C("10"));
 }
 
 DOCUMENT_ENGINES(Money);

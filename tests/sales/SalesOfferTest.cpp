@@ -113,13 +113,13 @@ TEST_P(OfferHeader, ChecksRefuseInOrderWithTheirMessages) {
        "The specified customer is currently suspended."},
       {"suspended representative", [](db::Dataset& h) { h.FieldByName("Comm_id").setAsInteger(2); },
        "The specified commissary is currently suspended."},
-      {"discount 1.00 without lines", [](db::Dataset& h) { h.FieldByName("Disc_a").setAsCurrency(C("1")); }, ""},
-      {"discount 1.01 without lines", [](db::Dataset& h) { h.FieldByName("Disc_a").setAsCurrency(C("1.01")); },
-       "Invalid discount percentage or amount."},
+      // Nothing is ever taken off goods of 0: the net would be below 0.
+      {"discount 0.01 without lines", [](db::Dataset& h) { h.FieldByName("Disc_a").setAsCurrency(C("0.01")); },
+       "Disc. amount: a discount is from 0 up to the goods, 0.00. ('0.01')"},
       {"a percent without lines", [](db::Dataset& h) { h.FieldByName("Disc_b").setAsCurrency(C("5")); },
        "Invalid discount percentage or amount."},
       {"negative extra cost", [](db::Dataset& h) { h.FieldByName("Extra_cost").setAsCurrency(C("-1")); },
-       "Invalid extra Cost value."},
+       "Extra cost: an extra cost is not below 0. ('-1.00')"},
   };
   for (const auto& c : cases) {
     TOfferEdit* f = open();
@@ -136,10 +136,6 @@ TEST_P(OfferHeader, ChecksRefuseInOrderWithTheirMessages) {
     if (!expectSaved) {
       EXPECT_EQ(one->lastMessage(), c.message) << c.name;
       EXPECT_EQ(count("SELECT COUNT(*) FROM Offers_a"), 0) << c.name;
-    }
-    if (std::string(c.name).rfind("discount 1.01", 0) == 0) {
-      EXPECT_EQ(f->Header().FieldByName("Disc_b").AsCurrency(), Currency{});
-      EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), Currency{});
     }
     one->event([&] {
       if (f->Header().IsEditing()) f->Header().Cancel();

@@ -341,7 +341,7 @@ TEST_P(SalesReject, EachCheckRefusesWithItsMessageAndWritesNothing) {
       {"postponed invoice", 25, "0", 0, "Incorrect sales invoice number."},
       {"store that does not exist", 26, "0", 0, "Please, Enter the Store No."},
       {"no such day", 20, "0", 20260231, "Incorrect voucher date."},
-      {"negative extra cost", 20, "-1", 0, "Invalid extra cost value."},
+      {"negative extra cost", 20, "-1", 0, "Extra cost: an extra cost is not below 0. ('-1.00')"},
   };
   TSalesReject* g = f;
   ASSERT_TRUE(one->event([&] { g->AddReturn(); }));

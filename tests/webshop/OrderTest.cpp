@@ -14,7 +14,11 @@
 #include "frame/dialogs/Cart.h"
 #include "support/ExpectBooksBalance.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/Label.h"
 #include "support/FakeSmtpServer.h"
+#include "sales/BookingPosting.h"
+#include "engines/ledger/CashLedger.h"
+#include "webshop/CartForm.h"
 #include "webshop/CartPayment.h"
 #include "webshop/ItemWebEdit.h"
 #include "webshop/OrderMail.h"
@@ -214,6 +218,76 @@ TEST_P(OrderOn, ABoxLineIsBookedInTheBoxAtTheBoxPrice) {
   EXPECT_EQ(page->Lines->FieldByName("Gross").AsCurrency(), Currency::fromInt(138));
   EXPECT_EQ(shop.s.scalar("Select Sum(Qty_book) From Items_stock").AsCurrency(), Currency::fromInt(12));
   EXPECT_EQ(shop.s.scalar("Select Net_cost From Trans_a").AsCurrency(), Currency::fromInt(138));
+}
+
+// What the shop shows and the order says is what the customer is charged. A syrup at 3.30
+// carrying 15 % VAT, with "Round total cost to nearest integer" on, worked by hand:
+// - one bottle shows at 3.30 + its VAT of 0.495 -> 0.50 (one unit's VAT to the cent; the
+//   totals rounding is no part of it) = 3.80;
+// - ten in the cart: goods 33.00, the line's VAT 15 % of 33.00 = 4.95 rounded once, 37.95,
+//   and the total rounded to the nearest integer: 38;
+// - the booking holds goods 33.00, VAT 4.95 and net 38.00, its line 15 % (0.495 a bottle);
+// - the invoice made of the booking charges 33.00 + 4.95 = 37.95 -> 38.00, and the customer
+//   owes 38.00.
+TEST_P(OrderOn, TheShopChargesWhatTheInvoiceMadeOfTheOrderCharges) {
+  shop.s.exec("Insert Into Items (Item_id, Name_a, Name_e, Unit_id, WebSitePrice, Visible_inWebPage) Values "
+              "('P3', 'شراب', 'Syrup', 1, 3.3, 1)");
+  shop.s.exec("Insert Into Items_units (Item_id, Unit_id, Qty, Price) Values ('P3', 1, 1, 3.3)");
+  shop.stock(1, "P3", "20");
+  // "Round total cost to nearest integer", also for the pages that read the settings again.
+  shop.s.exec("Insert Into Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) Values "
+              "(163, 'UseTotalsAproxNearstInt', '1', 0, 0)");
+  shop.setup().UseTotalsAproxNearstInt = true;
+  shop.setup().ShowTaxInProductDetails = false;
+  db::Connection& conn = shop.s.s.db.conn();
+  const books::Baseline seeded = books::TakeBaseline(conn);
+  const Currency oneBottle = *Currency::parse("3.8"), C495 = *Currency::parse("4.95");
+
+  shop.t().run([&] { ShowItemWebDetails("P3"); });
+  auto* item = shop.s.form<TItemWebEdit>();
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->lblPrice->Caption.en, "Piece : " + oneBottle.toString() + "     SAR");
+  for (int i = 0; i < 10; ++i) shop.t().click(*item, "btnCart");
+  shop.t().closeForm(*item);
+  ASSERT_EQ(cartLines(), 1u);
+  ASSERT_EQ(shop.module().CartList->Cart[0].Qty, Currency::fromInt(10));
+
+  shop.s.open<TCartForm>("CartListInvoice");
+  auto* cart = shop.s.form<TCartForm>();
+  ASSERT_NE(cart, nullptr);
+  EXPECT_EQ(cart->lblMainNetCost->Caption.en, "Total :  38  SAR");
+  shop.t().closeForm(*cart);
+
+  EXPECT_EQ(order().size(), 1u) << "the order's notice, nothing booked short";
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->edGross->Text, "33");
+  EXPECT_EQ(page->edTaxAmount->Text, "4.95");
+  EXPECT_EQ(page->edNetCost->Text, "38");
+  const auto booking = conn.query("Select Items_cost, TaxAmount, Net_cost From Trans_a Where Trans_type = 9");
+  ASSERT_EQ(booking.size(), 1u);
+  EXPECT_EQ(booking.rows[0][0].AsCurrency(), Currency::fromInt(33));
+  EXPECT_EQ(Currency::fromDouble(booking.rows[0][1].AsFloat()), C495);
+  EXPECT_EQ(booking.rows[0][2].AsCurrency(), Currency::fromInt(38));
+  const auto line = conn.query("Select Qty, Price, TaxPercent, TaxAmount From Trans_b Where Trans_type = 9");
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line.rows[0][0].AsCurrency(), Currency::fromInt(10));
+  EXPECT_DOUBLE_EQ(line.rows[0][2].AsFloat(), 15);
+  EXPECT_NEAR(line.rows[0][3].AsFloat(), 0.495, 1e-9);
+
+  // Staff make the booking an invoice: it charges what the order said.
+  shop.staff();
+  shop.module().CashAdm = std::shared_ptr<TCashLedger>(shop.module().StockAdm->CashAdm.get(), [](TCashLedger*) {});
+  int invoice = 0;
+  shop.t().run([&] { invoice = sales::ConvertBookingToInvoice(1, 1, 0, {"repeated", "posted", "deleted"}); });
+  ASSERT_GT(invoice, 0) << (shop.t().messages().empty() ? std::string() : shop.t().messages().back());
+  const auto sale = conn.query("Select Items_cost, TaxAmount, Net_cost From Trans_a Where Trans_type = 7 And Trans_ID = ?",
+                               {invoice});
+  ASSERT_EQ(sale.size(), 1u);
+  EXPECT_EQ(sale.rows[0][0].AsCurrency(), Currency::fromInt(33));
+  EXPECT_EQ(Currency::fromDouble(sale.rows[0][1].AsFloat()), C495);
+  EXPECT_EQ(sale.rows[0][2].AsCurrency(), Currency::fromInt(38));
+  EXPECT_EQ(shop.s.scalar("Select Sum(Trans_debits) From Cust_ledger Where Cust_id = 7").AsCurrency(), Currency::fromInt(38));
+  ExpectBooksBalance(conn, &seeded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderOn,

@@ -1,5 +1,6 @@
 #include "engines/stock/ItemPrices.h"
 
+#include "engines/stock/ItemFacts.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/session/UniMainModule.h"
@@ -52,10 +53,10 @@ Currency RoundTotal(Currency Amount) {
   return s ? RoundTotal(Amount, s->UseTotalsAproxNearstInt, s->UseTotalsAproxHieghtHalf) : Amount;
 }
 
-Currency CalcSalesTax(Currency Amount) {
+Currency SalesVatPercent(const std::string& Item_id) {
   const TAppSetupDataRec* s = Settings();
-  if (!s) return Currency{};
-  return RoundTotal(s->SalesTax.mul(Amount).div(Currency::fromInt(100)));
+  if (!s || !SessionItemFacts(Item_id).HasVat) return Currency{};
+  return s->SalesTax;
 }
 
 Currency GetUnitSalesPrice(const std::string& Item_id, int Unit_id, Currency& UnitQty, int MainUnit_id,

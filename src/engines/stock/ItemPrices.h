@@ -1,8 +1,8 @@
 #pragma once
-// Item prices, rounding of totals and the sales tax, for the session of the calling
+// Item prices, rounding of totals and the sales tax rate, for the session of the calling
 // request: its settings record (UseTotalsAproxNearstInt, UseTotalsAproxHieghtHalf,
 // SalesTax), its stock engine and its connection. Without a session these answer 0 and
-// change nothing.
+// change nothing. What VAT a price carries is the documents' arithmetic, never worked here.
 #include <string>
 
 #include "platform/db/Money.h"
@@ -12,8 +12,9 @@
 Currency RoundTotal(Currency Amount);
 // The same with the two settings given.
 Currency RoundTotal(Currency Amount, bool NearestInt, bool UpToHalf);
-// RoundTotal(SalesTax percent x Amount / 100).
-Currency CalcSalesTax(Currency Amount);
+// The VAT rate in force for the item: the settings' sales tax when the item carries VAT,
+// else 0 (the rate every sales screen charges it at).
+Currency SalesVatPercent(const std::string& Item_id);
 
 // The sales price of the item in Unit_id, where Price is the price of the main unit
 // MainUnit_id (0 when unknown); UnitQty receives the unit's factor (1 for the main unit).

@@ -1,4 +1,5 @@
 #include "frame/dialogs/Cart.h"
+#include "frame/dialogs/CartMoney.h"
 
 #include <algorithm>
 
@@ -102,8 +103,8 @@ void FillCartItem(TCart& CartItem, db::Dataset& Data) {
   CartItem.Pur_Off_Trans_id = CartItem.Pur_Off_Trans_Type = 0;
   CartItem.Deleted = false;
   CartItem.Serial_id = CartItem.Return_id = 0;
-  CartItem.TaxAmount = CalcSalesTax(CartItem.Price);
-  CartItem.TaxPercent = setup ? setup->SalesTax : Currency{};
+  CartItem.TaxPercent = SalesVatPercent(CartItem.Item_id);
+  CartItem.TaxAmount = ShopUnitVat(CartItem.Item_id, CartItem.Price);
   CartItem.Name_a = trim(text(Data, "Name_a"));
   CartItem.Name_e = trim(text(Data, "Name_e"));
   CartItem.Group_id = static_cast<int>(Data.FieldByName("Group_id").AsInteger());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frame/documents/DocumentMoneyFields.h"
+#include "frame/documents/HeaderMoneyRule.h"
 #include "platform/ui/Component.h"
 
 // How a new header takes its store.
@@ -134,6 +135,11 @@ struct TDocumentDecl {
   std::string ItemsCostField = "Items_cost";
   std::string DiscAField = "Disc_a";
   std::string DiscBField = "Disc_b";
+
+  // The header boxes held to the money rule of every header (HeaderMoneyRule.h): a
+  // discount from 0 up to the goods (0 to 100 %), an extra cost and a net not below 0. A
+  // value typed against it is refused at its box; a save that breaks it names the box.
+  documents::THeaderMoneyRule HeaderRule;
 
   // The money of the header and of the lines: shown with the money decimals
   // (DocumentMoney.h) and typed as a number (a decimal point, the Arabic-Indic digits and

@@ -356,6 +356,7 @@ void TDocumentScreen::bindFieldHandlers() {
   bind(*db1_, headerHandlers_);
   bind(*db2_, lineHandlers_);
   bindNumberFields();
+  documents::GuardTypedHeaderMoney(*db1_, decl_.HeaderRule);
   // A batch number typed on a line that takes stock out names one of the store's batches.
   if (db::Field* batch = decl_.LineBatchFromStock ? fieldOf(*db2_, decl_.LineBatchField) : nullptr)
     batch->OnSetText = [this](db::Field& f, const std::string& typed) {
@@ -512,7 +513,10 @@ void TDocumentScreen::headerBeforePost() {
 
 void TDocumentScreen::saveHeader(db::Dataset& h) {
   const bool inserting = h.State() == db::DatasetState::Insert;
+  // The header's money as typed first, then as the screen's checks derived it.
+  documents::CheckHeaderMoney(h, decl_.HeaderRule, *this, false);
   CheckHeader(h);
+  documents::CheckHeaderMoney(h, decl_.HeaderRule, *this, true);
   if (!inserting && (decl_.Locks.StoreFixedOnceLines || decl_.Locks.DateFixedOnceLines)) {
     const db::Field* store = fieldOf(h, decl_.StoreField);
     const db::Field* date = fieldOf(h, decl_.DateField);

@@ -17,6 +17,7 @@ void ReturnDeclShape(TDocumentDecl& s) {
   s.Messages.GotoPrompt = 112;
   s.DiscAField.clear();
   s.DiscBField.clear();
+  s.HeaderRule = ExtraOnlyRule();
   s.OpenWhenEmpty = true;
 }
 

@@ -29,21 +29,23 @@ TEST(RoundTotal, Cases) {
 
 using Prices = SessionTest;
 
-TEST_P(Prices, SalesTaxFollowsTheSessionSettings) {
+// The rate an item is charged at is the settings' sales tax when the item carries VAT; the
+// totals rounding has no part in it (it rounds a document's total, never a unit's VAT).
+TEST_P(Prices, SalesVatRateFollowsTheItemAndTheSettings) {
+  s->item("V", "Syrup");
+  s->item("N", "Bandage");
+  ASSERT_TRUE(s->conn().exec("UPDATE Items SET Has_VAT = 1 WHERE Item_id = 'V'"));
+  ASSERT_TRUE(s->conn().exec("UPDATE Items SET Has_VAT = 0 WHERE Item_id = 'N'"));
   settings->SalesTax = C("15");
-  settings->UseTotalsAproxHieghtHalf = true;
+  settings->UseTotalsAproxNearstInt = settings->UseTotalsAproxHieghtHalf = true;
   event([&] {
-    EXPECT_EQ(CalcSalesTax(C("200")), C("30"));
-    EXPECT_EQ(CalcSalesTax(C("99")), C("15"));  // 14.85 up to the next half
-    EXPECT_EQ(RoundTotal(C("12.2")), C("12.5"));
+    EXPECT_EQ(SalesVatPercent("V"), C("15"));
+    EXPECT_EQ(SalesVatPercent("N"), C("0"));
+    EXPECT_EQ(SalesVatPercent("missing"), C("0"));
+    EXPECT_EQ(RoundTotal(C("12.2")), C("12"));
   });
-  settings->UseTotalsAproxHieghtHalf = false;
-  event([&] {
-    EXPECT_EQ(CalcSalesTax(C("99")), C("14.85"));
-    EXPECT_EQ(CalcSalesTax(C("0.33")), C("0.0495"));
-  });
-  settings->UseTotalsAproxNearstInt = true;
-  event([&] { EXPECT_EQ(CalcSalesTax(C("99")), C("15")); });
+  settings->SalesTax = C("5");
+  event([&] { EXPECT_EQ(SalesVatPercent("V"), C("5")); });
 }
 
 TEST_P(Prices, UnitSalesPrice) {

@@ -1,0 +1,66 @@
+#include "frame/dialogs/CartMoney.h"
+
+#include "engines/stock/ItemPrices.h"
+#include "foundation/session/UniMainModule.h"
+#include "foundation/settings/AppSetupData.h"
+#include "frame/documents/DocumentMoneyFields.h"
+#include "platform/db/Connection.h"
+
+documents::TTotalsRounding ShopRounding() {
+  const TUniMainModule* m = UniMainModule();
+  const TAppSetupDataRec* s = m && m->SetupData ? m->SetupData.get() : nullptr;
+  if (!s) return {};
+  return {s->UseTotalsAproxNearstInt, s->UseTotalsAproxHieghtHalf};
+}
+
+Currency ShopUnitVat(const std::string& Item_id, Currency price) {
+  return documents::LineVat({Currency::fromInt(1), price, Currency{}, Currency{}, SalesVatPercent(Item_id)});
+}
+
+Currency ShopPriceWithVat(const std::string& Item_id, Currency price) { return price + ShopUnitVat(Item_id, price); }
+
+documents::TLineMoney CartLineMoney(const TCart& line) {
+  return {line.Qty, line.Price, line.Disc_a, Currency{}, line.TaxPercent};
+}
+
+documents::TDocumentTotals CartTotals(const TCartList& cart) {
+  std::vector<documents::TLineMoney> lines;
+  for (const TCart& line : cart.Cart)
+    if (line.Qty > Currency{}) lines.push_back(CartLineMoney(line));
+  documents::THeaderMoney header;
+  header.Rounding = ShopRounding();
+  return documents::DocumentTotals(lines, header);
+}
+
+bool SettleWebBookingMoney(db::Connection& c, int Store_id, int Trans_id, documents::TDocumentTotals& totals,
+                           std::string& error) {
+  const documents::TMoneyFields fields = documents::SaleMoneyFields();
+  const std::string where = "Store_id = ? AND Trans_type = 9 AND Trans_id = ?";
+  std::vector<documents::TLineMoney> lines;
+  std::string sql;
+  if (!documents::ReadLineMoney(c, fields, "Trans_b", where, {Store_id, Trans_id}, lines, error, sql)) return false;
+  const auto rows = c.query("SELECT Row_id FROM Trans_b WHERE " + where + " ORDER BY Row_id", {Store_id, Trans_id});
+  if (!rows || rows.rows.size() != lines.size()) {
+    error = rows ? std::string("Trans_b") : rows.error;
+    return false;
+  }
+  // Each line's VAT column as a sale line holds it: its own VAT over its quantity.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto w = c.exec("UPDATE Trans_b SET " + fields.UnitVat + " = ? WHERE " + where + " AND Row_id = ?",
+                          {documents::StoredUnitVat(lines[i]), Store_id, Trans_id, rows.rows[i][0]});
+    if (!w) {
+      error = w.error;
+      return false;
+    }
+  }
+  documents::THeaderMoney header;
+  header.Rounding = ShopRounding();
+  totals = documents::DocumentTotals(lines, header);
+  const auto h = c.exec("UPDATE Trans_a SET Items_cost = ?, TaxAmount = ?, Net_cost = ? WHERE " + where,
+                        {totals.Goods, totals.Vat.toDouble(), totals.Net, Store_id, Trans_id});
+  if (!h || h.affected != 1) {
+    error = h ? std::string("Trans_a") : h.error;
+    return false;
+  }
+  return true;
+}

@@ -236,7 +236,12 @@ TEST_P(CashVouchers, AmountsBeyondTheMoneyRangeAreRefused) {
     SCOPED_TRACE(t.what);
     one->t->clearMessages();
     EXPECT_FALSE(save(*dep, {{"Trans_date", 20240111}, {"Credits", t.amount}}, true));
-    EXPECT_NE(one->lastMessage().find("Incorrect amount of money."), std::string::npos) << one->lastMessage();
+    // PostgreSQL's money column says so; SQLite keeps money in a floating column, which
+    // refuses a figure past what it can keep as such.
+    const std::string said = one->lastMessage();
+    EXPECT_TRUE(said.find("Incorrect amount of money.") != std::string::npos ||
+                said.find("The number is too large to be kept.") != std::string::npos)
+        << said;
     ASSERT_TRUE(one->event([&] {
       if (dep->Header().IsEditing()) dep->Header().Cancel();
     }));

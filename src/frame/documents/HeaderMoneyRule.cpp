@@ -52,7 +52,9 @@ std::string trimmed(const std::string& s) {
 
 THeaderMoneyRule DiscountAndExtraRule() { return {"Items_cost", "Disc_b", "Disc_a", "Extra_cost", "Net_cost"}; }
 
-THeaderMoneyRule ExtraOnlyRule() { return {"", "", "", "Extra_cost", "Net_cost"}; }
+// A return's typed extra cost is kept apart from the share of its document's extra cost it
+// credits, which the return works out itself.
+THeaderMoneyRule ExtraOnlyRule() { return {"", "", "", "Own_Extra_cost", "Net_cost"}; }
 
 std::optional<TRuleBreach> BreachOf(const THeaderMoneyRule& rule, const db::Dataset& h, const std::string& column,
                                     Currency value) {

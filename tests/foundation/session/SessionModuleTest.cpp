@@ -306,8 +306,13 @@ TEST_F(ProgramFolder, ADatabaseThatRefusesASaveIsSaidInTheSessionsLanguage) {
   };
   const char* savedE = "The data could not be saved: the database refused it. The details are in the program's log.";
   const char* savedA = "تعذر حفظ البيانات: رفضتها قاعدة البيانات. التفاصيل في سجل البرنامج.";
-  for (const Case& c : {Case{"commit", false, savedE}, Case{"commit", true, savedA}, Case{"full", false, savedE},
-                        Case{"full", true, savedA}}) {
+  // A full disk is told as what it is, with its cure; the database's own words go to the log.
+  const char* fullE =
+      "The data could not be saved: the disk of the database is full, and nothing was saved. Free space on the "
+      "database's disk and try again.";
+  const char* fullA = "تعذر حفظ البيانات: قرص قاعدة البيانات ممتلئ، ولم يُحفظ شيء. أفرغ مساحة على قرص قاعدة البيانات ثم أعد المحاولة.";
+  for (const Case& c : {Case{"commit", false, savedE}, Case{"commit", true, savedA}, Case{"full", false, fullE},
+                        Case{"full", true, fullA}}) {
     SCOPED_TRACE(std::string(c.button) + (c.arabic ? " in Arabic" : " in English"));
     TestSession t(factory());
     t.session().setUnitOfWork(manager.unitOfWork());

@@ -111,7 +111,10 @@ test('a representative is added, found by a name ending in *, and one named on a
   await answerPrompt('Mona Saleh');
   await inputShows('CommEdit', 'xComm_id', '7');
   await comp('CommEdit', 'btnDel').click();
-  assert.equal(await takeMessage(), "Can't delete this record because it is currently deployed.");
+  assert.equal(
+    await takeMessage(),
+    "Can't delete this record because it is currently deployed. It is used by the documents (invoices, returns, transfers, bookings).",
+  );
   assert.equal(sqlite(program, 'SELECT COUNT(*) FROM Commissary WHERE Comm_id = 7'), '1');
   await closeScreen('CommEdit');
 });

@@ -536,10 +536,14 @@ TEST(ScreensWalk, EveryNumberBoxAndCellRefusesWhatPassesItsLimitAndTheServerGoes
         for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrCancel);
         otherAnswers(where);
         if (f->closed()) break;
-        if (p.negative && e->Filter == ui::KeyFilter::Digits) EXPECT_FALSE(said.empty()) << where << ": a sign taken";
-        if (const auto* bound = dynamic_cast<const ui::DBEdit*>(e))
-          if (const db::Field* field = bound->Link.field(); field && bound->Link.dataset()->Active())
+        if (p.negative && e->Filter == ui::KeyFilter::Digits) {
+          EXPECT_FALSE(said.empty()) << where << ": a sign taken";
+        }
+        if (const auto* bound = dynamic_cast<const ui::DBEdit*>(e)) {
+          if (const db::Field* field = bound->Link.field(); field && bound->Link.dataset()->Active()) {
             EXPECT_FALSE(PastItsLimit(*field)) << where << " holds " << field->AsString();
+          }
+        }
       }
     }
     for (const auto& [f, name] : grids) {
@@ -568,8 +572,9 @@ TEST(ScreensWalk, EveryNumberBoxAndCellRefusesWhatPassesItsLimitAndTheServerGoes
           for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrCancel);
           otherAnswers(where);
           if (f->closed() || !ds->Active()) break;
-          if (const db::Field* fl = ds->FindField(field))
+          if (const db::Field* fl = ds->FindField(field)) {
             EXPECT_FALSE(PastItsLimit(*fl)) << where << " holds " << fl->AsString();
+          }
         }
       }
     }

@@ -116,9 +116,15 @@ TEST(TextCharacters, BoxesRefuseControlsAndNoncharactersNamingTheBox) {
         // Nothing stored: neither field took the text.
         EXPECT_EQ(f.rows.FieldByName("Cust_name").AsString(), nameBefore);
         EXPECT_EQ(f.rows.FieldByName("Address").AsString(), addressBefore);
-        if (std::string(b.comp) == "edPhone") EXPECT_EQ(t.comp<ui::Edit>(f, "edPhone").Text, typed) << "the typing stays";
-        if (std::string(b.comp) == "edName") EXPECT_EQ(t.comp<ui::DBEdit>(f, "edName").shownText(), typed);
-        if (std::string(b.comp) == "cbCity") EXPECT_NE(t.comp<ui::ComboBox>(f, "cbCity").Text, typed);
+        if (std::string(b.comp) == "edPhone") {
+          EXPECT_EQ(t.comp<ui::Edit>(f, "edPhone").Text, typed) << "the typing stays";
+        }
+        if (std::string(b.comp) == "edName") {
+          EXPECT_EQ(t.comp<ui::DBEdit>(f, "edName").shownText(), typed);
+        }
+        if (std::string(b.comp) == "cbCity") {
+          EXPECT_NE(t.comp<ui::ComboBox>(f, "cbCity").Text, typed);
+        }
         while (!t.openDialogs().empty()) t.answerLast(ui::mrOk);
       }
     }

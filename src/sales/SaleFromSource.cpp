@@ -5,10 +5,12 @@
 
 #include "engines/ledger/CashLedger.h"
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/DatabaseReadError.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentMoneyFields.h"
+#include "frame/documents/HeaderMoneyWriter.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "sales/SaleLines.h"
@@ -78,11 +80,26 @@ void InsertSaleHeader(const TSaleHeader& h) {
 }
 
 void SettleSaleTotals(TSaleHeader& h, bool Update) {
+  db::Connection& c = ConversionUnit();
+  const documents::TMoneyFields fields = documents::SaleMoneyFields();
+  const std::string where = "Store_id = ? AND Trans_type = 7 AND Trans_id = ?";
+  const db::Params key{h.Store_id, h.Trans_id};
+  documents::TStoredLines stored;
+  std::string error, sql;
+  if (!documents::ReadStoredLines(c, fields, "Trans_b", where, key, stored, error, sql))
+    RaiseDatabaseReadError(error, sql);
+  documents::TLineSums sums;
+  for (const documents::TLineMoney& l : stored.Lines) sums.Add(l);
   documents::THeaderMoney m;
   m.Discount = h.Disc_a;
   m.Extra = h.Extra_cost;
   m.Rounding = SettingsRounding();
-  const documents::TDocumentTotals t = documents::DocumentTotals(StoredSaleSums("Trans_b", h.Store_id, 7, h.Trans_id), m);
+  const documents::TDocumentTotals t = documents::DocumentTotals(sums, m);
+  // Each line's VAT column holds what the line is charged after its share of the header
+  // discount, as on a typed invoice, so the lines add up to the header's VAT.
+  if (!t.Discount.isZero() &&
+      !documents::WriteChargedLineVat(c, fields, "Trans_b", where, key, stored, t.Discount, error, sql))
+    RaiseDatabaseError(error, sql);
   h.Items_cost = t.Goods;
   h.Disc_a = t.Discount;
   h.Extra_cost = t.Extra;

@@ -271,7 +271,9 @@ void TSalesReject::FillRejectedBill() {
   filling_ = false;
   const TInvoiceTotals inv = ReadInvoiceTotals(store, invoice);
   const Currency net = FieldMoney(h.FieldByName("Net_cost"));
-  if (net > inv.Net_cost || inv.Extra_cost > Currency{}) {
+  // The whole invoice returned credits its extra cost with it: a difference is told only
+  // where there is one.
+  if (net > inv.Net_cost || (inv.Extra_cost > Currency{} && net != inv.Net_cost)) {
     const Currency diff = net > inv.Net_cost ? net - inv.Net_cost : inv.Net_cost - net;
     // Information once the filled lines are kept: the event goes on and commits.
     ui::ShowMessage(ui::MsgKind::Info, ReplaceStr(Fx.GetItem(122), "@1", diff.toFixed(2), rfReplaceAll));

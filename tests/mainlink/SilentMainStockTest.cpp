@@ -157,6 +157,10 @@ TEST_P(SilentMainStock, InteractiveCallsGiveUpWithinTheirLimitAndAnUploadIsCance
   EXPECT_EQ(main.rows(kStock), "");
   EXPECT_EQ(main.rows(kLogRows), "");
   relay.resume();
+  // Answered again, the upload runs under the usual limits: the short ones above only tell
+  // how long a silent main stock is waited for, and a loaded machine can take longer than
+  // them to answer a live one.
+  SetLinkLimits(limits.saved);
   t.run([&] { UploadAllItemsStockData(false, [&](bool ok) { done = ok; }); });
   EXPECT_TRUE(done) << testing::PrintToString(b.a.takeMessages());
   EXPECT_EQ(main.rows(kStock), "P1|0|10|2\n");

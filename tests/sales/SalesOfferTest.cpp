@@ -299,6 +299,31 @@ TEST_P(OfferConversion, TheInvoiceOfAVatItemChargesItsVat) {
   EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 1"), C("840"));
 }
 
+// The offer's header discount carries to the invoice, and each line's VAT is what the line is
+// charged after its share of it: 800 less 10 % = 80, shared 60 by the 1.5 packs of batch 7
+// (600) and 20 by the half pack of batch 8 (200); VAT 5 % of 540 = 27.00 and of 180 = 9.00,
+// 36.00; net 800 - 80 + 36 = 756.00 owed.
+TEST_P(OfferConversion, AHeaderDiscountLeavesEachLinesVatAsCharged) {
+  seed->exec("UPDATE Customers SET Class_id = 0");
+  one->settings->SalesTax = C("5");
+  TOfferEdit* f = offer({{2, "2", "400"}});
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Disc_b").setAsCurrency(C("10")); })) << one->lastMessage();
+  const int id = f->CurrentKey().Trans_id;
+  one->event([&] { f->Close(); });
+  ASSERT_TRUE(convert(*one, id, "55")) << one->lastMessage();
+  const auto r = one->s.conn().query("SELECT Qty * TaxAmount FROM Trans_b WHERE Trans_type = 7 ORDER BY Row_id");
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(r.rows[0][0].AsCurrency().rounded(2), C("27"));
+  EXPECT_EQ(r.rows[1][0].AsCurrency().rounded(2), C("9"));
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a WHERE Trans_type = 7"), C("800"));
+  EXPECT_EQ(money("SELECT Disc_a FROM Trans_a WHERE Trans_type = 7"), C("80"));
+  EXPECT_EQ(money("SELECT TaxAmount FROM Trans_a WHERE Trans_type = 7"), C("36"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7"), C("756"));
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 1"), C("756"));
+}
+
 TEST_P(OfferConversion, RefusalsWriteNothing) {
   seed->exec("UPDATE Customers SET Class_id = 0");
   seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, book_id) VALUES (2, 7, 3, 20240101, 77)");

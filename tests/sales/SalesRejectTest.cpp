@@ -582,6 +582,22 @@ TEST_P(SalesReject, TheFillReturnsTheWholeInvoiceInOneUnit) {
   EXPECT_EQ(g->Lines().RecordCount(), 0);
 }
 
+// The whole invoice returned credits its extra cost too, so a fill of an invoice with an extra
+// cost ends with nothing to adjust and says nothing of a difference: 400 + 12 = 412 credited.
+TEST_P(SalesReject, TheFillOfAnInvoiceWithAnExtraCostHasNothingToAdjust) {
+  seed->exec("UPDATE Trans_a SET Extra_cost = 12, Net_cost = 412 WHERE Trans_type = 7 AND Trans_ID = 21");
+  booksCheck.Start(*seed);
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 21));
+  const std::size_t shown = one->t->messages().size();
+  one->event([&] { f->FillRejectedBill(); });
+  EXPECT_EQ(one->t->messages().size(), shown) << one->lastMessage();
+  EXPECT_EQ(f->Lines().RecordCount(), 2);
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("412"));
+  EXPECT_EQ(paid(21), C("412"));
+}
+
 TEST_P(SalesReject, AnotherStoresInvoiceIsReturnedUnderThatStore) {
   TSalesReject* f = open(*one);
   ASSERT_NE(f, nullptr);

@@ -7,17 +7,21 @@
 // ledgers and the stored headers are compared with figures worked out by hand in the
 // comments (never by the program's arithmetic); the prints of the sales invoice and the
 // purchase carry the same totals. On Sunday the owner puts cash into the main cash box and
-// draws some, a second purchase brings 700 strips at a four-decimal cost, and the week's cash
+// draws some, a second purchase brings 700 strips at a four-decimal cost; then the owner has
+// totals rounded to the whole number in the options, a third purchase and a second credit sales
+// invoice are saved rounded, the rounding is taken off, and a remark typed on each of the two
+// leaves their money as saved; the third purchase is paid its rounded net. The week's cash
 // book is printed: its money in and out are the cash box ledger's. The books agree with their
 // documents at the end.
 //
 // VAT is 15 %. Aspirin (A1, VAT, dated batches) sells at 3.75, Gauze (B1, no VAT) at 2.25 and
-// Vitamin C (C1, VAT) at 3.60. A line's VAT is 15 % of what the line charges for its goods
-// (after its discounts and its share of the header discount) rounded to the cent once, half a
-// cent away from zero (no figure below falls on a half cent). Monday's to Saturday's VAT
-// figures come out the same if the VAT of one unit is taken to four decimals and multiplied
-// by the quantity; Sunday's purchase line of 700 strips at 2.4863 tells the two apart: 261.06
-// on the line, where 0.3729 a strip times 700 would give 261.03.
+// Vitamin C (C1, VAT) at 3.60; an antibiotic (D1, no VAT) is listed at 11.90. A line's VAT is
+// 15 % of what the line charges for its goods (after its discounts and its share of the header
+// discount) rounded to the cent once, half a cent away from zero (no figure below falls on a
+// half cent). Monday's to Saturday's VAT figures come out the same if the VAT of one unit is
+// taken to four decimals and multiplied by the quantity; Sunday's purchase line of 700 strips
+// at 2.4863 tells the two apart: 261.06 on the line, where 0.3729 a strip times 700 would
+// give 261.03.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
@@ -158,9 +162,9 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
     "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1);" +
     "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'شريط', 'Strip');" +
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 1, 1), " +
-    "('B1', 'شاش', 'Gauze', 1, 0, 0), ('C1', 'فيتامين سي', 'Vitamin C', 1, 1, 0);" +
+    "('B1', 'شاش', 'Gauze', 1, 0, 0), ('C1', 'فيتامين سي', 'Vitamin C', 1, 1, 0), ('D1', 'مضاد حيوي', 'Antibiotic', 1, 0, 0);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2.5, 3.75), ('B1', 1, 1, 1.2, 2.25), " +
-    "('C1', 1, 1, 2.4, 3.6);" +
+    "('C1', 1, 1, 2.4, 3.6), ('D1', 1, 1, 8.45, 11.9);" +
     "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A1', '6220001'), ('B1', '6220002');" +
     "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES " +
     "(1, 'V100', 'شركة الدواء', 'Drug company', 1);" +
@@ -212,9 +216,9 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   assert.equal(stock(), 'A1:11:20301231:400.0 B1:0:0:160.0');
   assert.equal(itemLedger(), 'A1:400.0:0.0:400.0 B1:160.0:0.0:160.0');
   // The last cost of each item is what this purchase paid a unit, and the new batch keeps it;
-  // Vitamin C, not bought yet, keeps its 2.40.
+  // Vitamin C and the antibiotic, not bought yet, keep their 2.40 and 8.45.
   assert.equal(sql("SELECT GROUP_CONCAT(Item_id || ':' || Cost, ' ') FROM (SELECT * FROM Items_units ORDER BY Item_id);"),
-    'A1:3.0 B1:1.2125 C1:2.4');
+    'A1:3.0 B1:1.2125 C1:2.4 D1:8.45');
   assert.equal(sql("SELECT Purch_Price || ':' || Sales_Price FROM Items_prices WHERE Item_id = 'A1' AND Batch_ID = 11;"),
     '3.0:3.75');
   assert.equal(vendor(), 1586.5);
@@ -539,11 +543,183 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   await close('FormUrlView');
   await close(p);
 
+  // --- Sunday: the owner has new documents' totals rounded to the whole number. The
+  //   options show no rounding; ticking "Use total approximate" opens the choice, and "Round
+  //   total cost to nearest integer" is taken.
+  const roundingIs = async (approximate, nearest) => {
+    assert.equal(await comp('GeneralOptions', 'cbUseApproximateTotal').locator('input').isChecked(), approximate);
+    assert.equal(await comp('GeneralOptions', 'TotalApproxmation').locator('input').isChecked(), nearest);
+  };
+  const roundingStored = "SELECT COUNT(*) FROM Settings WHERE Setting_id = 163 AND Setting_value = 'True';";
+  await open('btnTools', 'btnOptions', 'GeneralOptions');
+  await roundingIs(false, false);
+  await comp('GeneralOptions', 'cbUseApproximateTotal').click();
+  await comp('GeneralOptions', 'TotalApproxmation').click();
+  await roundingIs(true, true);
+  await comp('GeneralOptions', 'btnOk').click();
+  await form('GeneralOptions').waitFor({ state: 'detached' });
+  await untilStored(page, program, roundingStored, '1');
+
+  // --- Sunday: purchase 3 from the Drug company, 7 strips of the antibiotic D1 (no VAT)
+  //   listed at 11.90, bought at 8.45 (3.45 off a strip): goods 7 x 8.45 = 59.15, rounded to
+  //   the whole: 59.00, a rounding of -0.15. The vendor is owed 2,742.97 + 59.00 = 2,801.97,
+  //   bought on credit 3,587.97 + 59.00 = 3,646.97 this month. D1's stock: 7.
+  await open('btnPurchases', 'btnPurchaseInvoice', p);
+  await comp(p, 'btnAdd_db1').click();
+  await typeBox(p, 'xVendor_Code', 'V100');
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="lblVendor_name"]')?.textContent
+      === 'Drug company');
+  await newLine(p, 0, 'D1');
+  await typeCell(p, 0, 'Qty', '7');
+  await typeCell(p, 0, 'Cost', '8.45');
+  await page.keyboard.press('F12');
+  await boxShows(p, 'edtItems_cost', 59.15);
+  await boxShows(p, 'edtTaxAmount', 0);
+  await boxShows(p, 'edtNet_cost', 59);
+  // What is left to pay is the net as saved, nothing paid yet.
+  const remainderIs = async (f, text) => {
+    const q = `[data-form-name="${f}"] [data-name="lblRemainder"]`;
+    try {
+      await page.waitForFunction(([q, t]) => document.querySelector(q)?.textContent.trim() === t, [q, text], { timeout: 5000 });
+    } catch {
+      assert.equal((await comp(f, 'lblRemainder').textContent()).trim(), text, `${f} remainder`);
+    }
+  };
+  await remainderIs(p, '59.00');
+  const purchase3 = sql("SELECT Trans_ID FROM Trans_a WHERE Trans_type = 5 AND Trans_ID NOT IN (1, " + purchase2 + ');');
+  const purchase3Money = '59.15 0.0 0.0 0.0 59.0 0.0';
+  assert.equal(header(5, purchase3, money), purchase3Money);
+  assert.equal(sql("SELECT GROUP_CONCAT(Item_id || ':' || Qty || ':' || Price || ':' || Disc_a || ':' || Cost || ':' || " +
+    `TaxPercent, ' ') FROM Trans_b WHERE Trans_type = 5 AND Trans_id = ${purchase3};`), 'D1:7.0:11.9:3.45:8.45:0.0');
+  assert.equal(stock(), 'A1:11:20301231:162.0 B1:0:0:56.0 C1:0:0:700.0 D1:0:0:7.0');
+  assert.equal(vendor(), 2801.97);
+  assert.equal(vendorLedger(), '3646.97:845.0:2801.97');
+  // The print: 59.15 of goods, -0.15 of rounding, 59.00 net and due.
+  // 7 x (11.90 - 3.45) = 7 x 8.45 = 59.15.
+  const purchase3Printed = async () => {
+    await comp(p, 'btnPrint').click();
+    const printed = await printedText(page, program);
+    for (const figure of ['Items total\\s+59\\.15', 'Tax\\s+0\\.00', 'Rounding\\s+-0\\.15', 'Net\\s+59\\.00', 'Due\\s+59\\.00'])
+      assert.match(printed, new RegExp(figure), `the third purchase's print shows ${figure}`);
+    assert.match(printed, /D1\s+Antibiotic\s+Strip\s+7\s+0\s+11\.90\s+3\.45\s+8\.45\s+59\.15/);
+    await close('FormUrlView');
+    return printed;
+  };
+  await purchase3Printed();
+  await close(p);
+
+  // --- Sunday: credit sales invoice 2 for Nour pharmacy, 3 strips of D1 at 11.90 = 35.70,
+  //   rounded to the whole: 36.00, a rounding of +0.30, all owed. Nour pharmacy owes
+  //   41.45 + 36.00 = 77.45, sold on credit 534.60 + 36.00 = 570.60 this month. D1's stock:
+  //   7 - 3 = 4.
+  await open('btnSales', 'btnSalesInvoice', s);
+  await typeBox(s, 'xCust_Code', 'C100');
+  await newLine(s, 0, 'D1');
+  await typeCell(s, 0, 'Qty', '3');
+  await page.keyboard.press('F12');
+  await boxShows(s, 'edtItems_cost', 35.7);
+  await boxShows(s, 'edtTaxAmount', 0);
+  await boxShows(s, 'edtNet_cost', 36);
+  await remainderIs(s, '36.00');
+  const sale2 = sql(`SELECT Trans_ID FROM Trans_a WHERE Trans_type = 7 AND Cust_id = 1 AND Trans_ID <> ${sale};`);
+  const sale2Money = '35.7 0.0 0.0 0.0 36.0 0.0';
+  assert.equal(header(7, sale2, money), sale2Money);
+  assert.equal(stock(), 'A1:11:20301231:162.0 B1:0:0:56.0 C1:0:0:700.0 D1:0:0:4.0');
+  assert.equal(itemLedger(), 'A1:434.0:272.0:162.0 B1:160.0:104.0:56.0 C1:700.0:0.0:700.0 D1:7.0:3.0:4.0');
+  assert.equal(customer(), 77.45);
+  assert.equal(customerLedger(), '570.6:493.15:77.45');
+  // The print: 3 x 11.90 = 35.70 and 0.30 of rounding: 36.00 net and due.
+  const sale2Printed = async () => {
+    await comp(s, 'btnPrint').click();
+    const printed = await printedText(page, program);
+    for (const figure of ['Items total\\s+35\\.70', 'VAT\\s+0\\.00', 'Rounding\\s+0\\.30', 'Net\\s+36\\.00', 'Due\\s+36\\.00'])
+      assert.match(printed, new RegExp(figure), `the second sales invoice's print shows ${figure}`);
+    assert.match(printed, /D1\s+Antibiotic\s+Strip\s+3\s+0\s+11\.90\s+0\.00\s+11\.90\s+35\.70/);
+    await close('FormUrlView');
+    return printed;
+  };
+  await sale2Printed();
+  await close(s);
+
+  // --- Sunday: the owner takes the rounding off again: the options show it on, and
+  //   "Use total approximate" is cleared.
+  await open('btnTools', 'btnOptions', 'GeneralOptions');
+  await roundingIs(true, true);
+  await comp('GeneralOptions', 'cbUseApproximateTotal').click();
+  await comp('GeneralOptions', 'btnOk').click();
+  await form('GeneralOptions').waitFor({ state: 'detached' });
+  await untilStored(page, program, roundingStored, '0');
+  await open('btnTools', 'btnOptions', 'GeneralOptions');
+  await roundingIs(false, false);
+  await comp('GeneralOptions', 'btnCancel').click();
+  await form('GeneralOptions').waitFor({ state: 'detached' });
+
+  // --- Sunday: each of the two invoices gets a remark. A remark changes no line, discount,
+  //   extra cost or VAT, so each keeps the money it was saved with under the rounding: the
+  //   purchase 59.00 (not 59.15), the sale 36.00 (not 35.70); the ledgers and balances stay.
+  const purchaseRemark = 'مطابقة لنسخة المورد';
+  await open('btnPurchases', 'btnPurchaseInvoice', p);
+  await comp(p, 'btnLast_db1').click();
+  await page.waitForFunction((id) =>
+    document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="edtTrans_id"] input')?.value === id, purchase3);
+  await comp(p, 'btnEdit_db1').click();
+  await input(p, 'edtRemarks').click();
+  await page.keyboard.type(purchaseRemark);
+  await comp(p, 'btnSave_db1').click();
+  await untilStored(page, program, `SELECT Remarks FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ${purchase3};`,
+    purchaseRemark);
+  await boxShows(p, 'edtItems_cost', 59.15);
+  await boxShows(p, 'edtNet_cost', 59);
+  await remainderIs(p, '59.00');
+  assert.equal(header(5, purchase3, money), purchase3Money);
+  assert.equal(vendor(), 2801.97);
+  assert.equal(vendorLedger(), '3646.97:845.0:2801.97');
+  text = await purchase3Printed();
+  assert.ok(text.includes(purchaseRemark), text);
+  await close(p);
+
+  const saleRemark = 'سلمت مع جولة الصباح';
+  await open('btnSales', 'btnSalesInvoice', s);
+  // The screen opens on a new invoice: Cancel leaves it, Last goes to Sunday's.
+  await comp(s, 'btnCancel_db1').click();
+  await comp(s, 'btnLast_db1').click();
+  await page.waitForFunction((id) =>
+    document.querySelector('[data-form-name="SalesInvoice"] [data-name="edtTrans_id"] input')?.value === id, sale2);
+  await comp(s, 'btnEdit_db1').click();
+  await input(s, 'edtRemarks').click();
+  await page.keyboard.type(saleRemark);
+  await comp(s, 'btnSave_db1').click();
+  await untilStored(page, program, `SELECT Remarks FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ${sale2};`, saleRemark);
+  await boxShows(s, 'edtItems_cost', 35.7);
+  await boxShows(s, 'edtNet_cost', 36);
+  await remainderIs(s, '36.00');
+  assert.equal(header(7, sale2, money), sale2Money);
+  assert.equal(customer(), 77.45);
+  assert.equal(customerLedger(), '570.6:493.15:77.45');
+  text = await sale2Printed();
+  assert.ok(text.includes(saleRemark), text);
+  await close(s);
+
+  // --- Sunday: the Drug company is paid the 59.00 purchase 3 owes, from the main cash box:
+  //   nothing is left on the invoice; the vendor is owed 2,801.97 - 59.00 = 2,742.97, paid
+  //   845.00 + 59.00 = 904.00 this month; the box has paid out 525.75 + 59.00 = 584.75.
+  await open('btnPurchases', 'btnVendorOutlay', vo);
+  await payAgainstInvoice(vo, 'xVendor_id', 'UniFormVendorInvoice', { hasText: '59.00' }, 'xDebits', '59');
+  await untilStored(page, program, 'SELECT COUNT(*) FROM Vouchers WHERE Trans_type = 6 AND Debits = 59 AND ' +
+    `Source_type = 5 AND Source_id = ${purchase3};`, '1');
+  assert.equal(header(5, purchase3, 'Net_cost - Amount'), '0.0');
+  assert.equal(vendor(), 2742.97);
+  assert.equal(vendorLedger(), '3646.97:904.0:2742.97');
+  assert.equal(cashLedger(), '2613.0:584.75');
+  await close(vo);
+
   // --- The week's cash book. The main cash box took in the cash invoice's 213.00, Nour
   //   pharmacy's 400.00 and the deposit's 2,000.00: 213.00 + 400.00 + 2,000.00 = 2,613.00; it
-  //   paid out the vendor's 500.00 and the draw's 25.75: 525.75. The till's sales, its return
-  //   and its end-of-day draw of 43.50 move the till's own box, not this one, and the second
-  //   purchase is on credit: none of them is in the book.
+  //   paid out the vendor's 500.00 and 59.00 and the draw's 25.75: 584.75. The till's sales,
+  //   its return and its end-of-day draw of 43.50 move the till's own box, not this one, and
+  //   the second and third purchases and the second sales invoice are on credit: none of them
+  //   is in the book.
   const pad = (n) => String(n).padStart(2, '0');
   const dayText = (d) => `${pad(d.getDate())}-${pad(d.getMonth() + 1)}-${d.getFullYear()}`;
   const weekAgo = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 6);
@@ -563,24 +739,27 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   assert.match(text, /Customer Collecting slip\s+\d+\s+Sales Cash Customer\s+0\.00\s+213\.00/);
   assert.match(text, /Customer Collecting slip\s+\d+\s+Nour pharmacy\s+0\.00\s+400\.00/);
   assert.match(text, /Vendor Outlay slip\s+\d+\s+Drug company\s+500\.00\s+0\.00/);
+  assert.match(text, /Vendor Outlay slip\s+\d+\s+Drug company\s+59\.00\s+0\.00/);
   assert.match(text, /Deposit\s+\d+\s+0\.00\s+2,000\.00/);
   assert.match(text, /Draw\s+\d+\s+25\.75\s+0\.00/);
-  assert.equal(text.match(/Customer Collecting slip|Vendor Outlay slip|Deposit|Draw/g)?.length, 5, text);
-  assert.match(text, /Total\s+525\.75\s+2,613\.00/);
-  for (const absent of ['43.50', '17.25', '2,001.47']) assert.ok(!text.includes(absent), `${absent} in\n${text}`);
+  assert.equal(text.match(/Customer Collecting slip|Vendor Outlay slip|Deposit|Draw/g)?.length, 6, text);
+  assert.match(text, /Total\s+584\.75\s+2,613\.00/);
+  for (const absent of ['43.50', '17.25', '2,001.47', '36.00']) assert.ok(!text.includes(absent), `${absent} in\n${text}`);
   // The book's money in and out are the cash box ledger's movements.
-  assert.equal(cashLedger(), '2613.0:525.75');
+  assert.equal(cashLedger(), '2613.0:584.75');
   await close('FormUrlView');
   await comp('Rep435', 'btnCancel').click();
   await form('Rep435').waitFor({ state: 'detached' });
   await close('RepGenric');
 
   // The week's end: stock, ledgers and balances as worked out above, and the books agree.
-  assert.equal(stock(), 'A1:11:20301231:162.0 B1:0:0:56.0 C1:0:0:700.0');
-  assert.equal(itemLedger(), 'A1:434.0:272.0:162.0 B1:160.0:104.0:56.0 C1:700.0:0.0:700.0');
-  assert.equal(customerLedger(), '534.6:493.15:41.45');
-  assert.equal(vendorLedger(), '3587.97:845.0:2742.97');
-  assert.equal(cashLedger(), '2613.0:525.75');
+  assert.equal(stock(), 'A1:11:20301231:162.0 B1:0:0:56.0 C1:0:0:700.0 D1:0:0:4.0');
+  assert.equal(itemLedger(), 'A1:434.0:272.0:162.0 B1:160.0:104.0:56.0 C1:700.0:0.0:700.0 D1:7.0:3.0:4.0');
+  assert.equal(customer(), 77.45);
+  assert.equal(customerLedger(), '570.6:493.15:77.45');
+  assert.equal(vendor(), 2742.97);
+  assert.equal(vendorLedger(), '3646.97:904.0:2742.97');
+  assert.equal(cashLedger(), '2613.0:584.75');
   assert.equal(tillLedger(), '60.75:60.75');
   expectBooksBalance(program);
   assert.deepEqual(pageErrors, []);

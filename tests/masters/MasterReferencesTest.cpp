@@ -1,5 +1,5 @@
 // A store, item, unit, customer, vendor or terminal that a document, a sheet, a list or a
-// setting still names is never deleted nor renumbered: for every column the schema declares
+// setting (a user's default store or terminal, the web shop's store, the cash customer) still names is never deleted nor renumbered: for every column the schema declares
 // as naming such a record, a row naming it locks its number and refuses its deletion, naming
 // the table in the session's language. Once nothing names it, it goes with the rows that
 // belong to it, so a record given the same number later inherits nothing. The schema's
@@ -100,8 +100,22 @@ TEST(MasterReferences, EveryColumnHoldingAMasterKeySaysWhatItIs) {
   }
 }
 
+schema::TableColumn Where(const schema::ColumnReference& r) { return {r.table, r.column, r.setting}; }
+
 void InsertNaming(MasterSession& s, db::Kind kind, const schema::ColumnReference& r, const db::Value& id) {
-  schematest::InsertNaming(s.s.db.conn(), kind, r.table, r.column, id);
+  if (r.setting == 0) {
+    schematest::InsertNaming(s.s.db.conn(), kind, r.table, r.column, id);
+    return;
+  }
+  // The setting of a user of its own, so that no stored setting is in the way.
+  s.exec("Insert Into " + r.table + " (Setting_id, Setting_name, " + r.column + ", Dept_ID, User_ID) Values (?, 'x', ?, 0, 99)",
+         {r.setting, schema::NamingValue(Where(r), id)});
+}
+
+// The rows of the reference's table that name the record `id`.
+int Naming(MasterSession& s, const schema::ColumnReference& r, const db::Value& id) {
+  return s.count("Select Count(*) From " + r.table + " Where " + schema::NamingCriterion(Where(r)),
+                 {schema::NamingValue(Where(r), id)});
 }
 
 // One master screen: its table, the record the test walks with and a second one to move to,
@@ -184,6 +198,10 @@ TEST_P(MasterInUse, EveryColumnThatNamesARecordKeepsItAndSaysWhere) {
       if (f->Data().IsEditing()) s.t().click(*f, "btnCancel");
       const auto refs = schema::ReferencesNaming(m.table);
       ASSERT_FALSE(refs.empty());
+      // Settings that hold a record's number are walked with the columns.
+      const bool bySetting = std::any_of(refs.begin(), refs.end(), [](const auto& r) { return r.setting != 0; });
+      EXPECT_EQ(bySetting, std::string(m.table) == "Stores" || std::string(m.table) == "POS" ||
+                               std::string(m.table) == "Customers");
       for (const auto& r : refs) {
         SCOPED_TRACE(r.table + "." + r.column);
         InsertNaming(s, kind, r, m.id);
@@ -202,7 +220,7 @@ TEST_P(MasterInUse, EveryColumnThatNamesARecordKeepsItAndSaysWhere) {
           EXPECT_FALSE(s.answer(ui::mrYes)) << "refused before any question";
         }
         EXPECT_EQ(s.count(std::string("Select Count(*) From ") + m.table + " Where " + m.idField + " = ?", {m.id}), 1);
-        s.exec("Delete From " + r.table + " Where " + r.column + " = ?", {m.id});
+        s.exec("Delete From " + r.table + " Where " + schema::NamingCriterion(Where(r)), {schema::NamingValue(Where(r), m.id)});
       }
       m.show(s, *f, m.other);
       m.show(s, *f, m.id);
@@ -222,7 +240,7 @@ TEST_P(MasterInUse, EveryColumnThatNamesARecordKeepsItAndSaysWhere) {
       EXPECT_EQ(s.count(std::string("Select Count(*) From ") + m.table + " Where " + m.idField + " = ?", {m.id}), 0);
       for (const auto& r : schema::ColumnReferences()) {
         if (!db::SameName(r.master, m.table) || r.kind == schema::ReferenceKind::Records) continue;
-        EXPECT_EQ(s.count("Select Count(*) From " + r.table + " Where " + r.column + " = ?", {m.id}), 0)
+        EXPECT_EQ(Naming(s, r, m.id), 0)
             << r.table << "." << r.column << " still names the deleted record";
       }
     }

@@ -1,6 +1,7 @@
 #include "foundation/schema/MasterReferences.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/db/Connection.h"
@@ -45,7 +46,7 @@ struct Declarations {
 // reference after a column of the table being declared.
 void Read(const char* script, Declarations& out) {
   std::istringstream in(script);
-  std::string line, table;
+  std::string line, table, lastColumn;
   while (std::getline(in, line)) {
     const size_t dash = line.find("--");
     const std::string code = Trimmed(std::string_view(line).substr(0, dash));
@@ -62,18 +63,26 @@ void Read(const char* script, Declarations& out) {
     }
     if (StartsWith(code, ")")) {
       table.clear();
+      lastColumn.clear();
       continue;
     }
-    if (table.empty() || note.empty()) continue;
+    if (table.empty()) continue;
+    // A line with only a note speaks of the column above it.
+    const std::string column = code.empty() ? lastColumn : FirstWord(code);
+    if (!code.empty()) lastColumn = column;
+    if (note.empty()) continue;
     static const std::pair<const char*, ReferenceKind> kinds[] = {{"names ", ReferenceKind::Names},
                                                                   {"belongs to ", ReferenceKind::BelongsTo},
                                                                   {"cleared with ", ReferenceKind::ClearedWith},
                                                                   {"records ", ReferenceKind::Records}};
     for (const auto& [word, kind] : kinds) {
       if (!StartsWith(note, word)) continue;
-      const std::string column = FirstWord(code);
-      const std::string master = FirstWord(note.substr(std::string_view(word).size()));
-      if (!column.empty() && !master.empty()) out.references.push_back({table, column, master, kind});
+      const std::string rest = note.substr(std::string_view(word).size());
+      const std::string master = FirstWord(rest);
+      int setting = 0;
+      const std::string tail = Trimmed(std::string_view(rest).substr(master.size()));
+      if (StartsWith(tail, "in setting ")) setting = std::atoi(tail.c_str() + 11);
+      if (!column.empty() && !master.empty()) out.references.push_back({table, column, master, kind, setting});
       break;
     }
   }
@@ -107,6 +116,16 @@ std::optional<TableTitle> TitleOf(std::string_view table) {
   return std::nullopt;
 }
 
+std::string NamingCriterion(const TableColumn& where) {
+  if (where.setting == 0) return where.column + " = ?";
+  return "Setting_id = " + std::to_string(where.setting) + " AND " + where.column + " = ?";
+}
+
+db::Value NamingValue(const TableColumn& where, const db::Value& id) {
+  if (where.setting == 0 || id.isNull()) return id;
+  return db::Value(id.AsString());
+}
+
 std::optional<int> FirstUsage(db::Connection& conn, const std::vector<TableColumn>& usages, const db::Value& id,
                               std::string& error) {
   if (usages.empty()) return -1;
@@ -114,9 +133,9 @@ std::optional<int> FirstUsage(db::Connection& conn, const std::vector<TableColum
   std::string sql = "SELECT CASE";
   db::Params params;
   for (size_t i = 0; i < usages.size(); ++i) {
-    sql += " WHEN EXISTS (SELECT 1 FROM " + usages[i].table + " WHERE " + usages[i].column + " = ?) THEN " +
+    sql += " WHEN EXISTS (SELECT 1 FROM " + usages[i].table + " WHERE " + NamingCriterion(usages[i]) + ") THEN " +
            std::to_string(i);
-    params.push_back(id);
+    params.push_back(NamingValue(usages[i], id));
   }
   sql += " ELSE -1 END";
   const db::QueryResult r = conn.query(sql, params);

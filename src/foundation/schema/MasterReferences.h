@@ -10,6 +10,12 @@
 // with T": let go of (set empty) when the record is deleted. "records T": history that
 // outlives the record and never holds it. A table whose columns name records has a title,
 // Arabic then English, that the refusal of a deletion shows.
+//
+// A setting whose value is a record's number says so on lines of its own under the value's
+// column, one for each setting:
+//
+//   Setting_value VARCHAR(128), -- names Stores in setting 158 (a user's default store)
+//   -- names POS in setting 250 (the terminal a user sells at)
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +36,7 @@ struct ColumnReference {
   std::string column;
   std::string master;  // the master table named, as the script spells it ("Stores")
   ReferenceKind kind = ReferenceKind::Names;
+  int setting = 0;  // the Setting_id whose value names the record; 0: the column itself does
 };
 
 struct TableTitle {
@@ -43,11 +50,17 @@ std::vector<ColumnReference> ReferencesNaming(std::string_view master);
 // The title a table is shown under, when the script gives one.
 std::optional<TableTitle> TitleOf(std::string_view table);
 
-// A table and column that may name a record.
+// A table and column that may name a record (in the rows of one setting when `setting` is
+// not 0).
 struct TableColumn {
   std::string table;
   std::string column;
+  int setting = 0;
 };
+// The condition, with one parameter, on the rows of `where` that name a record, and that
+// parameter for the record `id` (a setting's value is its text).
+std::string NamingCriterion(const TableColumn& where);
+db::Value NamingValue(const TableColumn& where, const db::Value& id);
 // Which of `usages` names `id` first (its index), -1 when none does; nullopt with `error`
 // when the database could not answer.
 std::optional<int> FirstUsage(db::Connection& conn, const std::vector<TableColumn>& usages, const db::Value& id,

@@ -161,7 +161,8 @@ void RefuseDeletingKeptUser(int UserId, ui::Form* owner) {
   // A user whom a document, a list or the log still names stays: a later user drawing the
   // same number would take over what this one did.
   std::vector<schema::TableColumn> usages;
-  for (const schema::ColumnReference& r : schema::ReferencesNaming("secUsers")) usages.push_back({r.table, r.column});
+  for (const schema::ColumnReference& r : schema::ReferencesNaming("secUsers"))
+    usages.push_back({r.table, r.column, r.setting});
   Tx11AdoConnection* c = SessionConn();
   if (!c || !c->Db()) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), owner);
   std::string error;

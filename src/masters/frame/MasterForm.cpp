@@ -241,13 +241,13 @@ int TMasterForm::GuardCount(const std::string& table, const std::string& criteri
 
 std::vector<schema::TableColumn> TMasterForm::Usages() const {
   std::vector<schema::TableColumn> all;
-  auto add = [&all](const std::string& table, const std::string& column) {
+  auto add = [&all](const std::string& table, const std::string& column, int setting = 0) {
     for (const auto& u : all)
-      if (db::SameName(u.table, table) && db::SameName(u.column, column)) return;
-    all.push_back({table, column});
+      if (db::SameName(u.table, table) && db::SameName(u.column, column) && u.setting == setting) return;
+    all.push_back({table, column, setting});
   };
-  // What the schema declares first: every column that names a record of this table.
-  for (const schema::ColumnReference& r : schema::ReferencesNaming(Table.name)) add(r.table, r.column);
+  // What the schema declares first: every column (or setting) that names a record of this table.
+  for (const schema::ColumnReference& r : schema::ReferencesNaming(Table.name)) add(r.table, r.column, r.setting);
   for (const TUsage& u : UsedBy) add(u.table, u.column);
   return all;
 }

@@ -76,10 +76,13 @@ CREATE TABLE sec_Perm (
 
 -- Settings ---------------------------------------------------------------------------
 
-CREATE TABLE Settings (
+CREATE TABLE Settings ( -- title: الإعدادات | settings
   Setting_id INTEGER NOT NULL,
   Setting_name VARCHAR(50),
-  Setting_value VARCHAR(128),
+  Setting_value VARCHAR(128), -- names Stores in setting 158 (a user's default store)
+  -- names Stores in setting 253 (the store that serves the web shop)
+  -- names POS in setting 250 (the terminal a user sells at)
+  -- names Customers in setting 156 (the cash customer)
   Dept_ID INTEGER NOT NULL DEFAULT 0,
   User_ID INTEGER NOT NULL DEFAULT 0, -- belongs to secUsers
   CONSTRAINT PK_SETTINGS PRIMARY KEY (Setting_id, Dept_ID, User_ID)

@@ -710,6 +710,10 @@ TEST_P(SettledBeforeEditing, TheEditIsRefusedAndASaveInTheSameEventAsksOnce) {
   // Typed and saved in one event, the edit's question is the save's, and the line's names are
   // the ones its save reads: the event costs what the save alone does.
   EXPECT_EQ(together, saved) << "typed and saved in one event, the edit's question is the save's";
+  // What the save of a line costs on either engine: its checks, its stock, the line, the
+  // totals, the customer's ledger and the header.
+  const std::uint64_t perSave = GetParam() == db::Kind::Postgres ? 14u : 15u;
+  for (const std::uint64_t n : saved) EXPECT_EQ(n, perSave);
   EXPECT_EQ(stockOut(), C("17"));
 
   seed->exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_type, Source_id, Deleted) "

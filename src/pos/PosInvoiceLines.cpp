@@ -62,9 +62,7 @@ void TPosInvoice::buildGrid() {
     const bool ar = SessionIsRTL();
     Tx11AdoConnection* conn = SessionConn();
     const documents::TLineNames names =
-        conn && conn->Db()
-            ? documents::ReadLineNames(*conn->Db(), l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")))
-            : documents::TLineNames{};
+        conn && conn->Db() ? documents::ShownLineNames(*conn->Db(), l) : documents::TLineNames{};
     l.FieldByName("ItemName").setAsString(ar ? names.ItemA : names.ItemE);
     l.FieldByName("UnitName").setAsString(ar ? names.UnitA : names.UnitE);
     // What the line charges: its goods and their VAT, as the line will be saved.

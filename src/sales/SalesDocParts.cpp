@@ -172,8 +172,7 @@ void AddLineDisplay(db::Dataset& l, bool ArabicNames) {
   for (const char* f : {"ItemName", "UnitName", "Exp_datestr"}) l.AddCalcField(f, db::FieldType::Text, 100);
   l.AddCalcField("Gross", db::FieldType::Currency);
   l.OnCalcFields = [ArabicNames](db::Dataset& d) {
-    const documents::TLineNames n =
-        documents::ReadLineNames(SessionDb(), d.FieldByName("Item_id").AsString(), FieldInt(d.FieldByName("Unit_id")));
+    const documents::TLineNames n = documents::ShownLineNames(SessionDb(), d);
     d.FieldByName("ItemName").setAsString(ArabicNames ? n.ItemA : LangText(n.ItemA, n.ItemE));
     d.FieldByName("UnitName").setAsString(ArabicNames ? n.UnitA : LangText(n.UnitA, n.UnitE));
     if (db::Field* e = d.FindField("Exp_date")) {

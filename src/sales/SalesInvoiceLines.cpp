@@ -79,9 +79,7 @@ void TSalesInvoice::buildGrid() {
   l.OnCalcFields = [](db::Dataset& d) {
     Tx11AdoConnection* conn = SessionConn();
     const documents::TLineNames names =
-        conn && conn->Db()
-            ? documents::ReadLineNames(*conn->Db(), d.FieldByName("Item_id").AsString(), FieldInt(d.FieldByName("Unit_id")))
-            : documents::TLineNames{};
+        conn && conn->Db() ? documents::ShownLineNames(*conn->Db(), d) : documents::TLineNames{};
     d.FieldByName("ItemNameA").setAsString(names.ItemA);
     d.FieldByName("ItemnameE").setAsString(names.ItemE);
     d.FieldByName("UnitNameA").setAsString(names.UnitA);

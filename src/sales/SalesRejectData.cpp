@@ -84,8 +84,7 @@ void AddLineNames(db::Dataset& lines) {
   lines.AddCalcField("Exp_datestr", db::FieldType::Text, 20);
   lines.AddCalcField("Gross", db::FieldType::Currency);
   lines.OnCalcFields = [](db::Dataset& l) {
-    const documents::TLineNames n =
-        documents::ReadLineNames(conn(), l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")));
+    const documents::TLineNames n = documents::ShownLineNames(conn(), l);
     l.FieldByName("ItemNameA").setAsString(n.ItemA);
     l.FieldByName("ItemNameE").setAsString(n.ItemE);
     l.FieldByName("UnitNameA").setAsString(n.UnitA);

@@ -804,6 +804,34 @@ TEST_P(Lines, AScannedBarcodeFillsTheLineAndItsStockLeaves) {
   EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_id = ?", {id}), C("4"));
 }
 
+// A barcode scanned into a new line and saved in one event, as a scanner with Enter does:
+// the line's names come with the save's own read of its prices, never read apart while the
+// code is taken (outside the save's unit PostgreSQL cannot tell they still hold, and each
+// read there is an exchange of its own). The statements of each such save, on either engine.
+TEST_P(Lines, AScanSavedInOneEventReadsItsNamesWithTheSave) {
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  db::Dataset& l = f->Lines();
+  db::Connection& c = one->s.conn();
+  std::vector<std::uint64_t> statements;
+  for (int i = 0; i < 3; ++i) {
+    const std::uint64_t before = c.statementsRun();
+    ASSERT_TRUE(one->event([&] {
+      if (l.State() != db::DatasetState::Insert) l.Append();
+      l.FieldByName("Item_id").setAsString("6221000");
+      l.Post();
+    })) << one->lastMessage();
+    statements.push_back(c.statementsRun() - before);
+  }
+  const std::vector<std::uint64_t> expected =
+      GetParam() == db::Kind::Postgres ? std::vector<std::uint64_t>{14, 14, 14} : std::vector<std::uint64_t>{12, 11, 11};
+  EXPECT_EQ(statements, expected);
+  EXPECT_EQ(stockOut(), C("3"));
+  EXPECT_EQ(header(number(*f), "Items_cost"), C("30"));
+  EXPECT_EQ(l.FieldByName("ItemName").AsString(), "Aspirin") << "the names shown are the ones the save read";
+  booksCheck.Expect();
+}
+
 // A scanned item is read with its unit, price and stock in one statement: when that read
 // fails the cashier reads that the database failed, in the session's language, never a line
 // left empty as if the item had no unit or price.

@@ -707,15 +707,13 @@ TEST_P(SettledBeforeEditing, TheEditIsRefusedAndASaveInTheSameEventAsksOnce) {
     EXPECT_EQ(money("SELECT Qty FROM Trans_b WHERE Trans_id = ?", {id}), C(std::to_string(qty + 10).c_str()));
   }
   for (const std::uint64_t n : typed) EXPECT_GE(n, 1u) << "the edit alone asks on its own";
-  // Typed and saved in one event, the edit's question is the save's: the event costs what the
-  // save alone does, but for the line's calculated fields, worked out as soon as the quantity is
-  // typed (so a figure past its limit is refused there) and again after the save; on PostgreSQL
-  // that is two reads more.
-  ASSERT_EQ(together.size(), saved.size());
-  for (std::size_t i = 0; i < saved.size(); ++i) {
-    EXPECT_GE(together[i], saved[i]);
-    EXPECT_LE(together[i], saved[i] + 2) << "typed and saved in one event, the edit's question is the save's";
-  }
+  // Typed and saved in one event, the edit's question is the save's, and the line's names are
+  // the ones its save reads: the event costs what the save alone does.
+  EXPECT_EQ(together, saved) << "typed and saved in one event, the edit's question is the save's";
+  // What the save of a line costs on either engine: its checks, its stock, the line, the
+  // totals, the customer's ledger and the header.
+  const std::uint64_t perSave = GetParam() == db::Kind::Postgres ? 14u : 15u;
+  for (const std::uint64_t n : saved) EXPECT_EQ(n, perSave);
   EXPECT_EQ(stockOut(), C("17"));
 
   seed->exec("INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_type, Source_id, Deleted) "

@@ -2,6 +2,8 @@
 
 #include "foundation/routines/SqlOrFail.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 
 namespace documents {
 
@@ -57,6 +59,11 @@ TLineNames ReadLineNames(db::Connection& c, const std::string& Item_id, int Unit
   const auto r = ReadOrFail(c, "SELECT " + LineNamesColumns(c), LineNamesParams(Item_id, Unit_id));
   if (r.empty()) return {};
   return LineNamesAt(r.rows[0], 0);
+}
+
+TLineNames ShownLineNames(db::Connection& c, const db::Dataset& line) {
+  if (line.CalcChecksOnly()) return {};
+  return ReadLineNames(c, line.FieldByName("Item_id").AsString(), db::FieldInt(line.FieldByName("Unit_id")));
 }
 
 }  // namespace documents

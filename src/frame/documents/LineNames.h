@@ -14,7 +14,8 @@
 
 namespace db {
 class Connection;
-}
+class Dataset;
+}  // namespace db
 
 namespace documents {
 
@@ -25,6 +26,10 @@ struct TLineNames {
 
 // Empty names when the statement fails.
 TLineNames ReadLineNames(db::Connection& c, const std::string& Item_id, int Unit_id);
+// The names a shown line (its fields Item_id and Unit_id) calculates: none while the line is
+// calculated only to check the figures a typed value makes (db::Dataset::CalcChecksOnly), as
+// a name is shown, never checked; then it is calculated in full when next read.
+TLineNames ShownLineNames(db::Connection& c, const db::Dataset& line);
 
 // Four select expressions (item name Arabic, English, unit name Arabic, English) and the
 // values they bind, for a statement of the screen's own.

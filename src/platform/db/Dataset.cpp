@@ -398,10 +398,20 @@ void Dataset::setFieldValue(Field& f, Value v) {
     if (f.OnChange) f.OnChange(f);
     notify(DataEvent::FieldChanged, &f);
     // Calculated now rather than at the next redraw, so that a figure past its limit is
-    // refused here, with the value that made it.
+    // refused here, with the value that made it. Only the figures count here: the record is
+    // calculated in full when it is next read, by then perhaps inside the unit of work that
+    // saves it, where what the calculation reads may be known already.
     if (first && hasCalc_ && buffer_.get() == edited && IsEditing() && !buffer_->calcDone) {
       calculating = true;
-      computeCalc(*buffer_);
+      calcChecksOnly_ = true;
+      try {
+        computeCalc(*buffer_);
+      } catch (...) {
+        calcChecksOnly_ = false;
+        throw;
+      }
+      calcChecksOnly_ = false;
+      buffer_->calcDone = false;
     }
   } catch (const FieldPastLimit& e) {
     if (!first) throw;

@@ -256,6 +256,10 @@ class Dataset {
   Event BeforeScroll, AfterScroll;
   Event OnStateChange;
   Event OnCalcFields;  // set calculated fields of the record being calculated
+  // True while the record is calculated only to check the figures a value just given makes
+  // (see setFieldValue): a calculation may then leave out what it reads from elsewhere (a
+  // name shown beside a code), since the record is calculated in full when next read.
+  bool CalcChecksOnly() const { return calcChecksOnly_; }
 
  protected:
   // Hooks for subclasses: run before the matching public event (a throw cancels).
@@ -396,6 +400,7 @@ class Dataset {
   Bookmark nextId_ = 1;
   mutable const Row* ctxRow_ = nullptr;  // record being calculated or filtered
   mutable bool inCalc_ = false;
+  bool calcChecksOnly_ = false;
   int setDepth_ = 0;  // field writes under way: the first is the one given, the others its handlers'
 
   bool filtered_ = false;

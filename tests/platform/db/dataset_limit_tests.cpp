@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/db/Dataset.h"
 
@@ -88,6 +89,43 @@ TEST(DatasetLimits, AValuePastWhatItOrItsFiguresHoldIsRefusedNamingItAndNothingC
     d.Post();
     EXPECT_EQ(d.FieldByName("Qty").AsCurrency(), C("3"));
   }
+}
+
+// The check of the figures a typed value makes looks nothing up: the calculation leaves out
+// a name it reads from elsewhere then, a figure past its limit is refused all the same, and
+// the record is calculated in full, its name read once, when it is next read.
+TEST(DatasetLimits, TheCheckOfATypedValueLooksNothingUp) {
+  Dataset d;
+  d.AddField("Code", FieldType::Text, 10);
+  d.AddField("Qty", FieldType::Float);
+  d.AddField("Price", FieldType::Currency);
+  d.AddCalcField("Name", FieldType::Text, 20);
+  d.AddCalcField("Gross", FieldType::Currency);
+  int lookups = 0;
+  d.OnCalcFields = [&lookups](Dataset& r) {
+    if (!r.CalcChecksOnly()) {
+      ++lookups;
+      r.FieldByName("Name").setAsString("Name of " + r.FieldByName("Code").AsString());
+    }
+    r.FieldByName("Gross").setAsCurrency(r.FieldByName("Price").AsCurrency().mul(r.FieldByName("Qty").AsCurrency()));
+  };
+  d.CreateDataSet();
+  d.Append();
+  d.FieldByName("Code").setText("A");
+  d.FieldByName("Price").setText("1.45");
+  d.FieldByName("Qty").setText("3");
+  EXPECT_EQ(lookups, 0) << "typing looks nothing up";
+  EXPECT_THROW(d.FieldByName("Qty").setText("999999999999"), db::FieldPastLimit);
+  EXPECT_EQ(lookups, 0);
+  EXPECT_EQ(d.FieldByName("Name").AsString(), "Name of A");
+  EXPECT_EQ(d.FieldByName("Gross").AsCurrency(), C("4.35"));
+  EXPECT_EQ(d.FieldByName("Name").AsString(), "Name of A");
+  EXPECT_EQ(lookups, 1) << "calculated in full once when read";
+  d.FieldByName("Code").setText("B");
+  d.Post();
+  EXPECT_EQ(d.FieldByName("Name").AsString(), "Name of B");
+  EXPECT_EQ(d.FieldByName("Gross").AsCurrency(), C("4.35"));
+  EXPECT_EQ(lookups, 2);
 }
 
 }  // namespace

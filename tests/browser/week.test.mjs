@@ -126,6 +126,16 @@ async function newLine(f, row, item, shown = item) {
   await cellIs(f, row, 'Item_id', shown);
 }
 
+// A new purchase from the Drug company, its vendor typed by code.
+async function newPurchase() {
+  const p = 'PurchaseInvoice';
+  await comp(p, 'btnAdd_db1').click();
+  await typeBox(p, 'xVendor_Code', 'V100');
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="lblVendor_name"]')?.textContent
+      === 'Drug company');
+}
+
 // Space in a line's batch column takes the item's one batch in stock.
 async function takeBatch(f, row) {
   await gridCell(f, row, 'Batch_id').click();
@@ -184,11 +194,7 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   //   Goods 1,394.00, VAT 180.00, extra cost 12.50: net 1,586.50 owed to the vendor.
   const p = 'PurchaseInvoice';
   await open('btnPurchases', 'btnPurchaseInvoice', p);
-  await comp(p, 'btnAdd_db1').click();
-  await typeBox(p, 'xVendor_Code', 'V100');
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="lblVendor_name"]')?.textContent
-      === 'Drug company');
+  await newPurchase();
   await newLine(p, 0, 'A1');
   await typeCell(p, 0, 'Qty', '400');
   await typeCell(p, 0, 'Disc_b', '20');
@@ -510,11 +516,7 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   //   (261.06 / 700 = 0.37294...), so 700 times it is 261.06 again. The vendor is owed
   //   741.50 + 2,001.47 = 2,742.97, bought on credit 1,586.50 + 2,001.47 = 3,587.97 this month.
   await open('btnPurchases', 'btnPurchaseInvoice', p);
-  await comp(p, 'btnAdd_db1').click();
-  await typeBox(p, 'xVendor_Code', 'V100');
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="lblVendor_name"]')?.textContent
-      === 'Drug company');
+  await newPurchase();
   await newLine(p, 0, 'C1');
   await typeCell(p, 0, 'Qty', '700');
   await typeCell(p, 0, 'Cost', '2.4863');
@@ -565,11 +567,7 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   //   the whole: 59.00, a rounding of -0.15. The vendor is owed 2,742.97 + 59.00 = 2,801.97,
   //   bought on credit 3,587.97 + 59.00 = 3,646.97 this month. D1's stock: 7.
   await open('btnPurchases', 'btnPurchaseInvoice', p);
-  await comp(p, 'btnAdd_db1').click();
-  await typeBox(p, 'xVendor_Code', 'V100');
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="lblVendor_name"]')?.textContent
-      === 'Drug company');
+  await newPurchase();
   await newLine(p, 0, 'D1');
   await typeCell(p, 0, 'Qty', '7');
   await typeCell(p, 0, 'Cost', '8.45');

@@ -4,6 +4,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/documents/DocumentMoneyFields.h"
+#include "frame/documents/HeaderMoneyWriter.h"
 #include "platform/db/Connection.h"
 
 documents::TTotalsRounding ShopRounding() {
@@ -36,23 +37,13 @@ bool SettleWebBookingMoney(db::Connection& c, int Store_id, int Trans_id, docume
                            std::string& error) {
   const documents::TMoneyFields fields = documents::SaleMoneyFields();
   const std::string where = "Store_id = ? AND Trans_type = 9 AND Trans_id = ?";
-  std::vector<documents::TLineMoney> lines;
+  const db::Params key{Store_id, Trans_id};
+  documents::TStoredLines stored;
   std::string sql;
-  if (!documents::ReadLineMoney(c, fields, "Trans_b", where, {Store_id, Trans_id}, lines, error, sql)) return false;
-  const auto rows = c.query("SELECT Row_id FROM Trans_b WHERE " + where + " ORDER BY Row_id", {Store_id, Trans_id});
-  if (!rows || rows.rows.size() != lines.size()) {
-    error = rows ? std::string("Trans_b") : rows.error;
-    return false;
-  }
+  if (!documents::ReadStoredLines(c, fields, "Trans_b", where, key, stored, error, sql)) return false;
   // Each line's VAT column as a sale line holds it: its own VAT over its quantity.
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const auto w = c.exec("UPDATE Trans_b SET " + fields.UnitVat + " = ? WHERE " + where + " AND Row_id = ?",
-                          {documents::StoredUnitVat(lines[i]), Store_id, Trans_id, rows.rows[i][0]});
-    if (!w) {
-      error = w.error;
-      return false;
-    }
-  }
+  if (!documents::WriteChargedLineVat(c, fields, "Trans_b", where, key, stored, Currency{}, error, sql)) return false;
+  const std::vector<documents::TLineMoney>& lines = stored.Lines;
   documents::THeaderMoney header;
   header.Rounding = ShopRounding();
   totals = documents::DocumentTotals(lines, header);

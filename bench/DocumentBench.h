@@ -9,12 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "DocumentSession.h"
+#include "ServerCpu.h"
 #include "TmpfsDir.h"
 #include "frame/documents/DocumentOpeners.h"
 
@@ -147,6 +149,12 @@ void MoveThrough(benchmark::State& state, db::Kind kind, const TBenchDocument& d
 template <class Step>
 void TimeEvents(benchmark::State& state, docstest::DocSession& one, const Step& step) {
   int n = 0;
+  // Per event: the statements sent, the waits for the server, and on PostgreSQL the CPU
+  // time its process spent.
+  db::Connection& c = one.s.conn();
+  const long long serverPid = benchcpu::ServerPid(c);
+  const std::uint64_t statements = c.statementsRun(), trips = c.roundTrips();
+  const double serverCpu = benchcpu::ServerCpu(serverPid);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const bool done = one.event([&] { step(n); });
@@ -158,6 +166,10 @@ void TimeEvents(benchmark::State& state, docstest::DocSession& one, const Step& 
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     ++n;
   }
+  if (n == 0) return;
+  state.counters["statements"] = static_cast<double>(c.statementsRun() - statements) / n;
+  state.counters["round_trips"] = static_cast<double>(c.roundTrips() - trips) / n;
+  if (serverPid > 0) state.counters["server_cpu_us"] = (benchcpu::ServerCpu(serverPid) - serverCpu) * 1e6 / n;
 }
 
 // Saves the screen's current line each iteration, its quantity 2, then 1, then 2 ..., with

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "BenchDatabase.h"
+#include "ServerCpu.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
@@ -64,24 +65,6 @@ struct ExchangeDb : BenchDatabase {
   }
 };
 
-// CPU seconds (user and system) the server process behind the connection has used; 0 on
-// SQLite, or when its process cannot be read.
-double ServerCpu(db::Connection& c, long long pid) {
-  if (c.kind() != db::Kind::Postgres || pid <= 0) return 0;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  // After the command's closing parenthesis: fields 3 onwards; utime and stime are 14 and 15.
-  std::istringstream fields(line.substr(close + 2));
-  std::string f;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> f; ++i)
-    if (i >= 14) ticks += std::stod(f);
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 double Since(std::chrono::steady_clock::time_point& t) {
   const auto now = std::chrono::steady_clock::now();
   const std::chrono::duration<double> d = now - t;
@@ -99,8 +82,7 @@ void MasterData(benchmark::State& state, db::Kind kind) {
     if (!to.ok) return state.SkipWithError(("no database: " + to.error).c_str());
     Tx11AdoConnection src(from.connect()), dst(to.connect());
     const std::string zip = (std::filesystem::temp_directory_path() / ("kexbench_" + std::to_string(::getpid()) + ".zip")).string();
-    const long long serverPid =
-        kind == db::Kind::Postgres ? dst.Db()->query("SELECT pg_backend_pid()").scalar().AsInteger() : 0;
+    const long long serverPid = benchcpu::ServerPid(*dst.Db());
     state.ResumeTiming();
 
     auto t = std::chrono::steady_clock::now();
@@ -115,10 +97,10 @@ void MasterData(benchmark::State& state, db::Kind kind) {
     const std::string back = imp.CompressedFileToConvertXmlStr(zip);
     if (back != xml) return state.SkipWithError(("unzip: " + imp.ErrorMsg).c_str());
     state.counters["unzip_s"] = Since(t);
-    const double serverBefore = ServerCpu(*dst.Db(), serverPid);
+    const double serverBefore = benchcpu::ServerCpu(serverPid);
     if (!imp.Items_Data_Import_All(dst, back)) return state.SkipWithError(("import: " + imp.ErrorMsg).c_str());
     state.counters["read_s"] = Since(t);
-    if (kind == db::Kind::Postgres) state.counters["read_server_cpu_s"] = ServerCpu(*dst.Db(), serverPid) - serverBefore;
+    if (kind == db::Kind::Postgres) state.counters["read_server_cpu_s"] = benchcpu::ServerCpu(serverPid) - serverBefore;
 
     state.PauseTiming();
     state.counters["package_MB"] = static_cast<double>(xml.size()) / (1 << 20);

@@ -188,6 +188,9 @@ void AtOnceStatement(const MonthLedgerKey& key, int Year_id, int Month_id, Curre
     p.emplace_back(monthKey);
   }
   // The month row when it does not exist yet: opened at the latest earlier End, then posted.
+  // OFFSET 0 keeps the opening a subquery of its own: pulled up into the select list, its
+  // read would be planned (and set up at every run) once for each of the eight places that
+  // name it.
   std::string columns, marks;
   for (const auto& c : key.keyColumns) {
     columns += c + ", ";
@@ -200,7 +203,7 @@ void AtOnceStatement(const MonthLedgerKey& key, int Year_id, int Month_id, Curre
          "ROUND(0 + ?, 4), CASE WHEN o.e > 0 THEN o.e ELSE 0 END, CASE WHEN o.e < 0 THEN -o.e ELSE 0 END "
          "FROM (SELECT b, ROUND(b + ?, 4) AS e FROM (SELECT COALESCE((SELECT " + kOpening + " FROM " + T +
          " WHERE " + where + kMonthKey +
-         " < ? ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0) AS b) ob) o "
+         " < ? ORDER BY Year_id DESC, Month_id DESC LIMIT 1), 0) AS b OFFSET 0) ob) o "
          "WHERE NOT EXISTS (SELECT 1 FROM " + T + " WHERE " + where + "Year_id = ? AND Month_id = ?)" + returning;
   Append(p, key.keyValues);
   p.emplace_back(Year_id);

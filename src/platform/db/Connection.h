@@ -239,6 +239,10 @@ class Connection {
   // (savepoints and the unit's own BEGIN and COMMIT are not counted): what one operation
   // costs in statements is the difference before and after it.
   std::uint64_t statementsRun() const { return statementsRun_; }
+  // Exchanges with the database server since the connection was made: each time statements
+  // went and their answers were waited for (0 on an engine that runs in this process). What
+  // one operation costs in waits is the difference before and after it.
+  std::uint64_t roundTrips() const { return roundTrips_; }
   // A number no other connection of this process has, before or after: a reader that keeps
   // what it read beside the connection's counts can tell the connection it read on.
   std::uint64_t serial() const { return serial_; }
@@ -294,6 +298,8 @@ class Connection {
   virtual QueryResult engineQueryFenced(std::string_view sql, const Params& params,
                                         const std::vector<QueuedStatement>& before,
                                         const std::vector<QueuedStatement>& after);
+  // Called by the engine for every exchange with its server (see roundTrips).
+  void noteRoundTrip() { ++roundTrips_; }
   // Called by the engine when its server connection was lost: the unit is gone.
   void connectionLost(const std::string& why);
   // Called by the engine when a unit whose BEGIN it had deferred could not begin on the
@@ -362,6 +368,7 @@ class Connection {
   void noteLocksHeld(const std::vector<QueuedStatement>& locks);
   void levelEnded(bool committed);
   std::uint64_t statementsRun_ = 0;
+  std::uint64_t roundTrips_ = 0;
   std::uint64_t serial_ = 0;
   std::vector<TxParticipant*> participants_;
   std::vector<TxParticipant*> notifying_;

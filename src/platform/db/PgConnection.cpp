@@ -298,6 +298,7 @@ class PgConnection final : public Connection {
   size_t cacheSize() const override { return cache_.size(); }
   void dropCache() override {
     if (conn_ && !lost_ && !cache_.empty()) {
+      noteRoundTrip();
       PgResult r(PQexec(conn_, "DEALLOCATE ALL"));
       fencesPrepared_ = false;  // dropped with the others
     }
@@ -350,6 +351,7 @@ class PgConnection final : public Connection {
     text += sql;
     const bool withControls = !pendingControls_.empty();
     pendingControls_.clear();
+    noteRoundTrip();
     PgResult r(PQexec(conn_, text.c_str()));
     if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) {
       err = trimmedMessage(r.r ? PQresultErrorMessage(r.r) : PQerrorMessage(conn_)) + stateNote(r.r);
@@ -376,6 +378,7 @@ class PgConnection final : public Connection {
   // A deferred savepoint step failed: the server's transaction is aborted and no
   // statement of the unit can run. It is rolled back and the unit ends.
   void unitBroken(std::string& err) {
+    noteRoundTrip();
     PgResult r(PQexec(conn_, "ROLLBACK"));
     err = "The unit of work was rolled back: " + err;
     unitNotBegun(err);
@@ -456,6 +459,7 @@ class PgConnection final : public Connection {
     while (sent < steps.size() && send(steps[sent])) ++sent;
     bool ok = sent == steps.size();
     if (!ok) err = trimmedMessage(PQerrorMessage(conn_));
+    noteRoundTrip();
     const bool synced = PQpipelineSync(conn_) != 0;
     // Under an answer limit (see AnswerLimit.h) a server that says nothing in time ends the
     // exchange: nothing is drained from it, and the connection counts as lost.
@@ -764,6 +768,7 @@ class PgConnection final : public Connection {
     }
     // The savepoint was set: undo what followed it, and leave no savepoint behind.
     if (fence && steps[failed].kind != StepKind::Savepoint) {
+      noteRoundTrip();
       PgResult undo(PQexec(conn_, "ROLLBACK TO SAVEPOINT kestrum_stmt; RELEASE SAVEPOINT kestrum_stmt"));
       if (!undo.r || PQresultStatus(undo.r) != PGRES_COMMAND_OK) {
         std::string why = trimmedMessage(undo.r ? PQresultErrorMessage(undo.r) : PQerrorMessage(conn_));
@@ -780,6 +785,7 @@ class PgConnection final : public Connection {
       // and run it and the statements after it again.
       if (auto it = cache_.find(c.key); it != cache_.end()) {
         std::string dealloc = "DEALLOCATE " + it->second;
+        noteRoundTrip();
         PgResult d(PQexec(conn_, dealloc.c_str()));
         cache_.erase(it);
       }
@@ -829,10 +835,13 @@ class PgConnection final : public Connection {
   // as text while it cannot (they then work as before).
   void prepareFences() {
     if (fencesPrepared_ || !conn_ || lost_ || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) return;
+    noteRoundTrip();
     PgResult set(PQprepare(conn_, kSavepointName, "SAVEPOINT kestrum_stmt", 0, nullptr));
     if (!set.r || PQresultStatus(set.r) != PGRES_COMMAND_OK) return;
+    noteRoundTrip();
     PgResult release(PQprepare(conn_, kReleaseName, "RELEASE SAVEPOINT kestrum_stmt", 0, nullptr));
     if (!release.r || PQresultStatus(release.r) != PGRES_COMMAND_OK) {
+      noteRoundTrip();
       PgResult drop(PQexec(conn_, "DEALLOCATE kestrum_savepoint"));
       return;
     }
@@ -890,6 +899,7 @@ class PgConnection final : public Connection {
     std::string name = "unknown";
     std::string o = std::to_string(oid), m = std::to_string(mod);
     const char* vals[2] = {o.c_str(), m.c_str()};
+    noteRoundTrip();
     PgResult r(PQexecParams(conn_, "SELECT format_type($1::oid, $2::int)", 2, nullptr, vals, nullptr, nullptr, 0));
     if (r.r && PQresultStatus(r.r) == PGRES_TUPLES_OK && PQntuples(r.r) == 1) name = PQgetvalue(r.r, 0, 0);
     typeNames_[key] = name;

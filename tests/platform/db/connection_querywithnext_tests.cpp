@@ -58,6 +58,31 @@ TEST_P(QueryWithNext, AReadSeesTheUnitAsItStoodWhenQueued) {
   }
 }
 
+TEST_P(QueryWithNext, AQueuedReadCostsNoWaitOfItsOwn) {
+  // Warm: the texts are prepared and the fences ready, so only the exchanges themselves count.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::uint64_t trips = conn->roundTrips();
+    ASSERT_TRUE(conn->beginUnit()) << conn->lastError();
+    auto qty = conn->queryWithNext(kQty, {1});
+    auto count = conn->queryWithNext(kCount);
+    ASSERT_TRUE(conn->exec("UPDATE Items SET Qty = Qty + 1 WHERE Item_id = 1").ok) << conn->lastError();
+    ASSERT_TRUE(qty->result().ok) << qty->result().error;
+    ASSERT_TRUE(count->result().ok) << count->result().error;
+    EXPECT_EQ(qty->result().scalar().AsInteger(), 5 + round);
+    const std::uint64_t beforeCommit = conn->roundTrips();
+    ASSERT_TRUE(conn->commit()) << conn->lastError();
+    if (isPg()) {
+      // The two reads, the unit's BEGIN and the update: one exchange; the commit: another.
+      EXPECT_EQ(beforeCommit - trips, 1u);
+      EXPECT_EQ(conn->roundTrips() - trips, 2u);
+    } else {
+      // In this process: nothing is waited for.
+      EXPECT_EQ(conn->roundTrips(), 0u);
+    }
+  }
+}
+
 TEST_P(QueryWithNext, OutsideAUnitItRunsAtOnceAndBeginsNone) {
   auto r = conn->queryWithNext(kQty, {1});
   EXPECT_FALSE(conn->inUnitOfWork());

@@ -162,7 +162,7 @@ TPurchaseInvoice::TPurchaseInvoice() : TDocumentScreen(PurchaseInvoiceDecl()) {
   OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
 }
 
-TPurchaseInvoice::~TPurchaseInvoice() = default;
+TPurchaseInvoice::~TPurchaseInvoice() { forgetShown(); }
 
 void TPurchaseInvoice::buildHeader() {
   ui::Panel& p = HeaderPanel();

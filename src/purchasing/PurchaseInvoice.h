@@ -123,6 +123,9 @@ class TPurchaseInvoice : public TDocumentScreen {
   // The line as its checks and its after-save read see it.
   documents::TSavedLine savedLine(const db::Dataset& l) const;
   documents::TKeptPrices keptPrices_;  // read by the line's checks, compared after its save
+  // What the grid shows of items and units, read once while the screen is open; forgotten
+  // with the screen (PurchaseInvoiceLines.cpp).
+  void forgetShown();
   // Screen (PurchaseInvoice.cpp).
   void showTotals();
 

@@ -55,10 +55,13 @@ TPurchaseUnitPicker& unitPicker() {
   return picker;
 }
 
-// Names of items and units shown by the grid, read once per code while the screen is open.
+// Names of items and units shown by the grid, read once per code while the screen is open;
+// likewise whether an item carries VAT, for the figures shown while a line is typed (its
+// save reads the item again inside its unit of work and prices the line by that).
 struct TNames {
   std::unordered_map<std::string, std::pair<std::string, std::string>> items;
   std::unordered_map<int, std::pair<std::string, std::string>> units;
+  std::unordered_map<std::string, bool> vat;
 };
 
 std::unordered_map<const void*, TNames>& namesOf() {
@@ -69,6 +72,9 @@ std::unordered_map<const void*, TNames>& namesOf() {
 }  // namespace
 
 void SetPurchaseUnitPicker(TPurchaseUnitPicker picker) { unitPicker() = std::move(picker); }
+
+// A screen made later at the same address starts with nothing read.
+void TPurchaseInvoice::forgetShown() { namesOf().erase(this); }
 
 void TPurchaseInvoice::buildGrid() {
   ui::DBGrid& g = Grid();
@@ -160,7 +166,11 @@ documents::TLinePrice TPurchaseInvoice::linePrice() const { return documents::Re
 void TPurchaseInvoice::setLinePrice(const documents::TLinePrice& p) { documents::WriteLinePrice(Lines(), p); }
 
 void TPurchaseInvoice::applyTax(documents::TLinePrice& p) const {
-  applyTax(p, SessionItemFacts(Lines().FieldByName("Item_id").AsString()).HasVat);
+  const std::string item = Lines().FieldByName("Item_id").AsString();
+  auto& vat = namesOf()[this].vat;
+  auto v = vat.find(item);
+  if (v == vat.end()) v = vat.emplace(item, SessionItemFacts(item).HasVat).first;
+  applyTax(p, v->second);
 }
 
 void TPurchaseInvoice::applyTax(documents::TLinePrice& p, bool hasVat) const {

@@ -451,6 +451,53 @@ TEST_P(PurchaseLines, EditsMoveTheDifferenceAndBatchChangesMoveTheQuantity) {
   EXPECT_EQ(ledgerIn(), C("6"));
 }
 
+// A quantity typed into a line shows its figures from what the screen already read of its
+// item: the typing reads nothing of it again, and a quantity typed and saved in one event
+// costs what the save alone costs. The save reads the item inside its unit of work and
+// prices the line by it, so an item given VAT by another user meanwhile is saved with it.
+TEST_P(PurchaseLines, ATypedQuantityReadsTheItemOnceAndTheSavePricesByTheItemAsItIsNow) {
+  one->settings->SalesTax = C("15");
+  TPurchaseInvoice* f = invoice("10", "10");
+  ASSERT_NE(f, nullptr);
+  db::Connection& c = one->s.conn();
+  db::Dataset& l = f->Lines();
+  auto statementsOf = [&](const std::function<void()>& fn) {
+    const std::uint64_t before = c.statementsRun();
+    EXPECT_TRUE(one->event(fn)) << one->lastMessage();
+    return c.statementsRun() - before;
+  };
+  std::vector<std::uint64_t> typed, saved, together;
+  for (int qty : {11, 12, 13}) {
+    typed.push_back(statementsOf([&] {
+      l.Edit();
+      l.FieldByName("Qty").setAsInteger(qty);
+    }));
+    saved.push_back(statementsOf([&] { l.Post(); }));
+    together.push_back(statementsOf([&] {
+      l.Edit();
+      l.FieldByName("Qty").setAsInteger(qty + 10);
+      l.Post();
+    }));
+  }
+  EXPECT_EQ(typed, (std::vector<std::uint64_t>{0, 0, 0})) << "the item was read when it was typed";
+  EXPECT_EQ(together, saved);
+  EXPECT_EQ(stockIn(), C("23"));
+  EXPECT_EQ(vendorBalance(), C("230"));
+  // Another user gives the item VAT while the line is open: the save charges it.
+  // 24 x 10 = 240, VAT 15 % = 36.00, owed 276.00.
+  seed->exec("UPDATE Items SET Has_VAT = 1 WHERE Item_id = 'A'");
+  ASSERT_TRUE(one->event([&] {
+    l.Edit();
+    l.FieldByName("Qty").setAsInteger(24);
+  }));
+  ASSERT_TRUE(one->event([&] { l.Post(); })) << one->lastMessage();
+  EXPECT_EQ(one->scalar("SELECT TaxAmount FROM Trans_a WHERE Trans_type = 5").AsFloat(), 36.0);
+  EXPECT_EQ(f->Header().FieldByName("Net_cost").AsCurrency(), C("276"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5"), C("276"));
+  EXPECT_EQ(vendorBalance(), C("276"));
+  expectBooks();
+}
+
 TEST_P(PurchaseLines, LineChecksRefuseWithTheirMessages) {
   seed->exec("UPDATE Items SET Use_date = 1 WHERE Item_id = 'A'");
   seed->item("N", "Not for buying");

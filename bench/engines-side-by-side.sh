@@ -4,6 +4,8 @@
 # the next item and the picker's keystroke on the item screen, and opening a 1,000-line
 # document, and the master data exchange of 300,000 items. Needs KESTRUM_PG_DSN
 # (scripts/bench starts a server); build/bench as built.
+# A line save also shows its statements, its waits for the server (round trips) and the
+# server's CPU time per save.
 # Targets on loopback: a line save at most 2 ms median and 3 times SQLite's, a picker
 # keystroke at most 5 ms at p90, the master data exchange at most 30 s.
 set -uo pipefail
@@ -51,11 +53,15 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
                 rows.setdefault((bench, name, figure), {}).setdefault(m.group(2), []).append(b[figure])
         if "median_ms" not in b:
             rows.setdefault((bench, name, "ms"), {}).setdefault(m.group(2), []).append(b["real_time"] * scale)
+        # What an event costs in statements, waits for the server and the server's CPU.
+        for figure in ("statements", "round_trips", "server_cpu_us"):
+            if figure in b:
+                rows.setdefault((bench, name, figure), {}).setdefault(m.group(2), []).append(b[figure])
 print(f"{'benchmark':48} {'figure':10} {'SQLite':>10} {'PostgreSQL':>11} {'ratio':>7}")
 for (bench, name, figure), engines in sorted(rows.items()):
     lite = statistics.median(engines["Sqlite"]) if "Sqlite" in engines else None
     pg = statistics.median(engines["Postgres"]) if "Postgres" in engines else None
-    ratio = f"{pg / lite:7.1f}" if lite and pg else "      -"
+    ratio = f"{pg / lite:7.1f}" if lite and pg and figure in ("ms", "median_ms", "p90_ms") else "      -"
     show = lambda v: f"{v:10.2f}" if v is not None else "         -"
     print(f"{bench + ' ' + name:48} {figure:10} {show(lite)} {show(pg):>11} {ratio}")
 PY

@@ -162,7 +162,7 @@ TPurchaseInvoice::TPurchaseInvoice() : TDocumentScreen(PurchaseInvoiceDecl()) {
   OnKeyDown = [this](ui::KeyEvent& k) { DocumentKeys(k); };
 }
 
-TPurchaseInvoice::~TPurchaseInvoice() { forgetShown(); }
+TPurchaseInvoice::~TPurchaseInvoice() = default;
 
 void TPurchaseInvoice::buildHeader() {
   ui::Panel& p = HeaderPanel();

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/DocumentScreen.h"
@@ -123,9 +125,16 @@ class TPurchaseInvoice : public TDocumentScreen {
   // The line as its checks and its after-save read see it.
   documents::TSavedLine savedLine(const db::Dataset& l) const;
   documents::TKeptPrices keptPrices_;  // read by the line's checks, compared after its save
-  // What the grid shows of items and units, read once while the screen is open; forgotten
-  // with the screen (PurchaseInvoiceLines.cpp).
-  void forgetShown();
+  // What the grid shows of items and units (Arabic and English names), read once per code
+  // while the screen is open; likewise whether an item carries VAT, for the figures shown
+  // while a line is typed (its save reads the item again inside its unit of work and prices
+  // the line by that).
+  struct TShownItems {
+    std::unordered_map<std::string, std::pair<std::string, std::string>> items;
+    std::unordered_map<int, std::pair<std::string, std::string>> units;
+    std::unordered_map<std::string, bool> vat;
+  };
+  mutable TShownItems shownItems_;
   // Screen (PurchaseInvoice.cpp).
   void showTotals();
 

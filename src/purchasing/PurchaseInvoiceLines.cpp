@@ -55,26 +55,9 @@ TPurchaseUnitPicker& unitPicker() {
   return picker;
 }
 
-// Names of items and units shown by the grid, read once per code while the screen is open;
-// likewise whether an item carries VAT, for the figures shown while a line is typed (its
-// save reads the item again inside its unit of work and prices the line by that).
-struct TNames {
-  std::unordered_map<std::string, std::pair<std::string, std::string>> items;
-  std::unordered_map<int, std::pair<std::string, std::string>> units;
-  std::unordered_map<std::string, bool> vat;
-};
-
-std::unordered_map<const void*, TNames>& namesOf() {
-  static thread_local std::unordered_map<const void*, TNames> names;
-  return names;
-}
-
 }  // namespace
 
 void SetPurchaseUnitPicker(TPurchaseUnitPicker picker) { unitPicker() = std::move(picker); }
-
-// A screen made later at the same address starts with nothing read.
-void TPurchaseInvoice::forgetShown() { namesOf().erase(this); }
 
 void TPurchaseInvoice::buildGrid() {
   ui::DBGrid& g = Grid();
@@ -123,7 +106,7 @@ void TPurchaseInvoice::calcLine(db::Dataset& l) {
   l.FieldByName("Gross_A").setAsCurrency(purchasing::LineAfterFirstDisc(p));
   l.FieldByName("Gross").setAsCurrency(purchasing::LineGross(p));
   l.FieldByName("PhCost").setAsCurrency(purchasing::UnitCostWithBonus(p, FieldMoney(l.FieldByName("Bonus_Qty"))));
-  TNames& names = namesOf()[this];
+  TShownItems& names = shownItems_;
   const std::string item = l.FieldByName("Item_id").AsString();
   auto i = names.items.find(item);
   if (i == names.items.end()) {
@@ -167,7 +150,7 @@ void TPurchaseInvoice::setLinePrice(const documents::TLinePrice& p) { documents:
 
 void TPurchaseInvoice::applyTax(documents::TLinePrice& p) const {
   const std::string item = Lines().FieldByName("Item_id").AsString();
-  auto& vat = namesOf()[this].vat;
+  auto& vat = shownItems_.vat;
   auto v = vat.find(item);
   if (v == vat.end()) v = vat.emplace(item, SessionItemFacts(item).HasVat).first;
   applyTax(p, v->second);

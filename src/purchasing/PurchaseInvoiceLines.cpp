@@ -106,6 +106,8 @@ void TPurchaseInvoice::calcLine(db::Dataset& l) {
   l.FieldByName("Gross_A").setAsCurrency(purchasing::LineAfterFirstDisc(p));
   l.FieldByName("Gross").setAsCurrency(purchasing::LineGross(p));
   l.FieldByName("PhCost").setAsCurrency(purchasing::UnitCostWithBonus(p, FieldMoney(l.FieldByName("Bonus_Qty"))));
+  // Names are shown, never checked: they come when the line is next read in full.
+  if (l.CalcChecksOnly()) return;
   TShownItems& names = shownItems_;
   const std::string item = l.FieldByName("Item_id").AsString();
   auto i = names.items.find(item);

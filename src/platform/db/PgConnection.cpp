@@ -298,8 +298,7 @@ class PgConnection final : public Connection {
   size_t cacheSize() const override { return cache_.size(); }
   void dropCache() override {
     if (conn_ && !lost_ && !cache_.empty()) {
-      noteRoundTrip();
-      PgResult r(PQexec(conn_, "DEALLOCATE ALL"));
+      PgResult r = execNow("DEALLOCATE ALL");
       fencesPrepared_ = false;  // dropped with the others
     }
     cache_.clear();
@@ -326,6 +325,12 @@ class PgConnection final : public Connection {
   }
 
  private:
+  // A statement or control sent on its own, outside an exchange's pipeline: one round trip.
+  PgResult execNow(const char* sql) {
+    noteRoundTrip();
+    return PgResult(PQexec(conn_, sql));
+  }
+
   // After a failure: when the connection itself is gone (or stuck in the middle of an
   // exchange), mark it lost and end the unit.
   bool checkLost(std::string& err) {
@@ -351,8 +356,7 @@ class PgConnection final : public Connection {
     text += sql;
     const bool withControls = !pendingControls_.empty();
     pendingControls_.clear();
-    noteRoundTrip();
-    PgResult r(PQexec(conn_, text.c_str()));
+    PgResult r = execNow(text.c_str());
     if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) {
       err = trimmedMessage(r.r ? PQresultErrorMessage(r.r) : PQerrorMessage(conn_)) + stateNote(r.r);
       if (isConflict(r.r)) noteConflict();
@@ -378,8 +382,7 @@ class PgConnection final : public Connection {
   // A deferred savepoint step failed: the server's transaction is aborted and no
   // statement of the unit can run. It is rolled back and the unit ends.
   void unitBroken(std::string& err) {
-    noteRoundTrip();
-    PgResult r(PQexec(conn_, "ROLLBACK"));
+    PgResult r = execNow("ROLLBACK");
     err = "The unit of work was rolled back: " + err;
     unitNotBegun(err);
   }
@@ -768,8 +771,7 @@ class PgConnection final : public Connection {
     }
     // The savepoint was set: undo what followed it, and leave no savepoint behind.
     if (fence && steps[failed].kind != StepKind::Savepoint) {
-      noteRoundTrip();
-      PgResult undo(PQexec(conn_, "ROLLBACK TO SAVEPOINT kestrum_stmt; RELEASE SAVEPOINT kestrum_stmt"));
+      PgResult undo = execNow("ROLLBACK TO SAVEPOINT kestrum_stmt; RELEASE SAVEPOINT kestrum_stmt");
       if (!undo.r || PQresultStatus(undo.r) != PGRES_COMMAND_OK) {
         std::string why = trimmedMessage(undo.r ? PQresultErrorMessage(undo.r) : PQerrorMessage(conn_));
         if (checkLost(why)) return failFrom(k, err);  // the unit is gone; the statement's error stands
@@ -785,8 +787,7 @@ class PgConnection final : public Connection {
       // and run it and the statements after it again.
       if (auto it = cache_.find(c.key); it != cache_.end()) {
         std::string dealloc = "DEALLOCATE " + it->second;
-        noteRoundTrip();
-        PgResult d(PQexec(conn_, dealloc.c_str()));
+        PgResult d = execNow(dealloc.c_str());
         cache_.erase(it);
       }
       // A statement runs again with its whole group: its undoing gave back the locks taken
@@ -841,8 +842,7 @@ class PgConnection final : public Connection {
     noteRoundTrip();
     PgResult release(PQprepare(conn_, kReleaseName, "RELEASE SAVEPOINT kestrum_stmt", 0, nullptr));
     if (!release.r || PQresultStatus(release.r) != PGRES_COMMAND_OK) {
-      noteRoundTrip();
-      PgResult drop(PQexec(conn_, "DEALLOCATE kestrum_savepoint"));
+      PgResult drop = execNow("DEALLOCATE kestrum_savepoint");
       return;
     }
     fencesPrepared_ = true;

@@ -122,7 +122,11 @@ class TPosInvoice : public TDocumentScreen {
   bool warning_ = false;
   bool headerGuard_ = false;
   bool lineGuard_ = false;
-  std::string namedByBarcode_;  // the item a scanned barcode just named
+  // The item a scanned barcode just named, with what the scan read of it.
+  struct TScanned {
+    std::string item;
+    std::vector<db::Value> row;
+  } scanned_;
   documents::TKeptPrices keptPrices_;  // read by the line's checks, compared after its save
   ui::Label* lblCurItemLedger_ = nullptr;
   ui::Label* lblItemName_ = nullptr;

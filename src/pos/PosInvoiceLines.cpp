@@ -144,67 +144,93 @@ void TPosInvoice::discountRule(bool fromPercent) {
   lineGuard_ = false;
 }
 
+// The scanned code's statement: the items its barcode names (kind 0), then the item of that
+// code (kind 1), each with its unit, that unit's price, names, VAT and dates, and the stock the
+// label shows (of the line's batch and expiry when the item uses them and the settings use
+// batches). One read, whichever the code is: a scan is answered in one exchange.
+namespace {
+
+// Its columns: the kind, the code's item (by barcode or its own), then the item as read.
+constexpr int kScanNamed = 1, kScanItem = 2, kScanUnit = 3, kScanPrice = 4, kScanNameA = 5, kScanHasVat = 7,
+              kScanUseDate = 8, kScanStock = 9;
+
+std::string ScanSql(const std::string& stock) {
+  const std::string columns = "Items.Item_id, Items.Unit_id, Items_units.Price, Items.Name_a, Items.Name_e, "
+                              "Items.Has_VAT, Items.Use_date, (" + stock + ")";
+  const std::string unit =
+      " LEFT JOIN Items_units ON Items_units.Item_id = Items.Item_id AND Items_units.Unit_id = Items.Unit_id";
+  return "SELECT 0, Items_Barcode.Item_ID, " + columns + " FROM Items_Barcode LEFT JOIN Items ON Items.Item_id = "
+         "Items_Barcode.Item_ID" + unit + " WHERE Items_Barcode.BarCode = ? UNION ALL SELECT 1, Items.Item_id, " +
+         columns + " FROM Items" + unit + " WHERE Items.Item_id = ? ORDER BY 1, 2";
+}
+
+}  // namespace
+
 void TPosInvoice::itemEntered(db::Field& f) {
   if (lineGuard_) return;
   const std::string code = f.AsString();
-  // The item a scanned barcode named comes back here as the item's code: no barcode again.
-  const bool named = std::exchange(namedByBarcode_, std::string()) == code && !code.empty();
+  // The item a scanned barcode named comes back here as the item's code: no barcode again,
+  // and no second read, the scan read it.
+  TScanned named = std::exchange(scanned_, TScanned{});
+  if (named.item != code || code.empty()) named = TScanned{};
   if (code.empty() || f.OldValue().AsString() == code) return;
   db::Dataset& l = Lines();
-  // A barcode of one item names that item; a barcode of several opens the picker on them
-  // and the chosen item fills the line.
-  std::string byBarcode;
-  auto later = Later(*this);
-  if (!named)
-    FindItemByBarcode(
-        [later](const std::string& item) {
-          if (item.empty()) return;
-          later([item](TDocumentScreen& s) { editedLine(s).FieldByName("Item_id").setAsString(item); });
-        },
-        code, true, byBarcode);
-  if (!byBarcode.empty() && byBarcode != code) {
-    namedByBarcode_ = byBarcode;
-    f.setAsString(byBarcode);  // runs this rule again for the item itself
-    return;
-  }
-  std::string item;
-  int batch = 0, exp = 0;
-  if (ParseBatchCode(code, item, batch, exp)) return;  // taken apart by Space
-  // One statement: the item (none: nothing to fill), its unit, that unit's price, its names,
-  // VAT and dates, and the stock the label shows (of the line's batch and expiry when the
-  // item uses them and the settings use batches).
   const TAppSetupDataRec* s = setup();
   const bool batches = s && s->UseExpireDate;
-  const int batch0 = FieldInt(l.FieldByName("Batch_id")), exp0 = FieldInt(l.FieldByName("Exp_date"));
-  std::string stockSql = "SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = Items.Item_id";
-  db::Params params{FieldInt(Header().FieldByName("Store_id"))};
-  if (batches && batch0 > 0) {
-    stockSql += " AND (COALESCE(Items.Use_date, 0) = 0 OR Batch_id = ?)";
-    params.emplace_back(batch0);
+  std::vector<db::Value> row = std::move(named.row);
+  if (named.item.empty()) {
+    const int batch0 = FieldInt(l.FieldByName("Batch_id")), exp0 = FieldInt(l.FieldByName("Exp_date"));
+    std::string stockSql = "SELECT SUM(Qty_in - Qty_out) FROM Items_stock WHERE Store_id = ? AND Item_id = Items.Item_id";
+    db::Params stock{FieldInt(Header().FieldByName("Store_id"))};
+    if (batches && batch0 > 0) {
+      stockSql += " AND (COALESCE(Items.Use_date, 0) = 0 OR Batch_id = ?)";
+      stock.emplace_back(batch0);
+    }
+    if (batches && exp0 > 0) {
+      stockSql += " AND (COALESCE(Items.Use_date, 0) = 0 OR Exp_date = ?)";
+      stock.emplace_back(exp0);
+    }
+    db::Params params = stock;
+    params.emplace_back(code);
+    params.insert(params.end(), stock.begin(), stock.end());
+    params.emplace_back(code);
+    auto r = lookup(ScanSql(stockSql), params);
+    if (!r) return;
+    // A barcode of one item names that item; a barcode of several opens the picker on them
+    // and the chosen item fills the line.
+    std::vector<std::vector<db::Value>> byBarcode, byCode;
+    for (auto& x : r.rows) (x[0].AsInteger() == 0 ? byBarcode : byCode).push_back(std::move(x));
+    if (byBarcode.size() == 1 && byBarcode[0][kScanNamed].AsString() != code) {
+      scanned_ = {byBarcode[0][kScanNamed].AsString(), std::move(byBarcode[0])};
+      f.setAsString(scanned_.item);  // runs this rule again for the item itself
+      return;
+    }
+    if (byBarcode.size() > 1) {
+      auto later = Later(*this);
+      ShowItemPicker("Items.Item_id IN (SELECT Items_Barcode.Item_ID FROM Items_Barcode WHERE BarCode = ?)", {code},
+                     [later](const std::string& item) {
+                       if (item.empty()) return;
+                       later([item](TDocumentScreen& s) { editedLine(s).FieldByName("Item_id").setAsString(item); });
+                     });
+    }
+    std::string item;
+    int batch = 0, exp = 0;
+    if (ParseBatchCode(code, item, batch, exp)) return;  // taken apart by Space
+    if (byCode.empty()) return;
+    row = std::move(byCode[0]);
   }
-  if (batches && exp0 > 0) {
-    stockSql += " AND (COALESCE(Items.Use_date, 0) = 0 OR Exp_date = ?)";
-    params.emplace_back(exp0);
-  }
-  params.emplace_back(code);
-  const auto r = lookup("SELECT Items.Unit_id, Items_units.Price, Items.Name_a, Items.Name_e, Items.Has_VAT, "
-                        "Items.Use_date, (" + stockSql + ") FROM Items "
-                        "LEFT JOIN Items_units ON Items_units.Item_id = Items.Item_id AND Items_units.Unit_id = Items.Unit_id "
-                        "WHERE Items.Item_id = ?",
-                        params);
-  if (!r || r.empty()) return;
-  const std::vector<db::Value>& row = r.rows[0];
+  if (row.size() <= kScanStock || row[kScanItem].isNull()) return;  // no such item
   lineGuard_ = true;
-  l.FieldByName("Unit_id").setAsInteger(static_cast<int>(row[0].AsInteger()));
-  l.FieldByName("Price").setAsCurrency(ValueMoney(row[1]));
-  if (lblItemName_) lblItemName_->Caption = row[SessionIsRTL() ? 2 : 3].AsString();
+  l.FieldByName("Unit_id").setAsInteger(static_cast<int>(row[kScanUnit].AsInteger()));
+  l.FieldByName("Price").setAsCurrency(ValueMoney(row[kScanPrice]));
+  if (lblItemName_) lblItemName_->Caption = row[SessionIsRTL() ? kScanNameA : kScanNameA + 1].AsString();
   // The same VAT the sales invoice charges: the settings' percent on an item that carries it.
-  l.FieldByName("TaxPercent").setAsFloat(row[4].AsInteger() != 0 && s ? s->SalesTax.toDouble() : 0.0);
+  l.FieldByName("TaxPercent").setAsFloat(row[kScanHasVat].AsInteger() != 0 && s ? s->SalesTax.toDouble() : 0.0);
   l.FieldByName("Qty").setAsCurrency(Currency::fromInt(1));
   l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
   lineGuard_ = false;
-  if (lblCurItemLedger_) lblCurItemLedger_->Caption = ValueMoney(row[6]).toFixed(2);
-  batchAfterItem(code, batches && !row[5].isNull() && row[5].AsInteger() != 0);
+  if (lblCurItemLedger_) lblCurItemLedger_->Caption = ValueMoney(row[kScanStock]).toFixed(2);
+  batchAfterItem(code, batches && !row[kScanUseDate].isNull() && row[kScanUseDate].AsInteger() != 0);
 }
 
 // A dated item's batch right after its item: the only batch in the store is taken at once,

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "DocumentSession.h"
+#include "engines/stock/ItemChecks.h"
 #include "foundation/routines/Dates.h"
 #include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
@@ -807,7 +808,8 @@ TEST_P(Lines, AScannedBarcodeFillsTheLineAndItsStockLeaves) {
 // A barcode scanned into a new line and saved in one event, as a scanner with Enter does:
 // the line's names come with the save's own read of its prices, never read apart while the
 // code is taken (outside the save's unit PostgreSQL cannot tell they still hold, and each
-// read there is an exchange of its own). The statements of each such save, on either engine.
+// read there is an exchange of its own). The code itself, barcode or item, is one read. The
+// statements of each such save, on either engine.
 TEST_P(Lines, AScanSavedInOneEventReadsItsNamesWithTheSave) {
   TPosInvoice* f = open();
   ASSERT_NE(f, nullptr);
@@ -824,11 +826,79 @@ TEST_P(Lines, AScanSavedInOneEventReadsItsNamesWithTheSave) {
     statements.push_back(c.statementsRun() - before);
   }
   const std::vector<std::uint64_t> expected =
-      GetParam() == db::Kind::Postgres ? std::vector<std::uint64_t>{14, 14, 14} : std::vector<std::uint64_t>{12, 11, 11};
+      GetParam() == db::Kind::Postgres ? std::vector<std::uint64_t>{13, 13, 13} : std::vector<std::uint64_t>{11, 10, 10};
   EXPECT_EQ(statements, expected);
   EXPECT_EQ(stockOut(), C("3"));
   EXPECT_EQ(header(number(*f), "Items_cost"), C("30"));
   EXPECT_EQ(l.FieldByName("ItemName").AsString(), "Aspirin") << "the names shown are the ones the save read";
+  booksCheck.Expect();
+}
+
+// Whatever the cashier scans or types into the item cell is answered by one read, then the
+// grid reads the names it shows: a barcode names its item, an item's own code names it, a
+// barcode of an item that is gone and a code of nothing fill nothing. A barcode that is also
+// another item's code names the barcode's item.
+TEST_P(Lines, AScannedCodeIsOneReadWhicheverItNames) {
+  seed->item("B", "Balm");
+  seed->unit("B", 1, "1", "2", "7.5");
+  seed->stockRow(1, "B", 0, 0, "5", "0");
+  seed->item("6221001", "Cream");
+  seed->unit("6221001", 1, "1", "3", "12");
+  seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('B', '6221001'), ('GONE', '6221009')");
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  db::Dataset& l = f->Lines();
+  db::Connection& c = one->s.conn();
+  struct Case {
+    const char* scanned;
+    const char* item;  // what the cell holds after the scan
+    int unit;          // 0: nothing filled
+    const char* price;
+  };
+  for (const Case& k : {Case{"6221000", "A", 1, "10"}, Case{"A", "A", 1, "10"}, Case{"6221001", "B", 1, "7.5"},
+                        Case{"6221009", "GONE", 0, "0"}, Case{"NOPE", "NOPE", 0, "0"}}) {
+    SCOPED_TRACE(k.scanned);
+    ASSERT_TRUE(one->event([&] {
+      if (l.State() != db::DatasetState::Insert) l.Append();
+    }));
+    const std::uint64_t before = c.statementsRun();
+    ASSERT_TRUE(one->event([&] { l.FieldByName("Item_id").setAsString(k.scanned); })) << one->lastMessage();
+    EXPECT_EQ(c.statementsRun() - before, 2u) << "the code's read and the names shown";
+    EXPECT_EQ(l.FieldByName("Item_id").AsString(), k.item);
+    EXPECT_EQ(l.FieldByName("Unit_id").IsNull() ? 0 : l.FieldByName("Unit_id").AsInteger(), k.unit);
+    EXPECT_EQ(l.FieldByName("Price").IsNull() ? Currency{} : l.FieldByName("Price").AsCurrency(), C(k.price));
+    ASSERT_TRUE(one->event([&] { l.Cancel(); }));
+  }
+  // A barcode two items share (a database from before barcodes were unique) opens the item
+  // picker on those two; the one chosen fills the line and is sold.
+  seed->exec("DROP INDEX Item_barcode_Key_2");
+  seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('6221001', '6221001')");
+  std::string where;
+  std::vector<db::Value> params;
+  TItemPickerAnswer answer;
+  SetItemPicker([&](const std::string& w, const std::vector<db::Value>& p, TItemPickerAnswer a) {
+    where = w;
+    params = p;
+    answer = std::move(a);
+  });
+  ASSERT_TRUE(one->event([&] {
+    l.Append();
+    l.FieldByName("Item_id").setAsString("6221001");
+  })) << one->lastMessage();
+  SetItemPicker({});
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(params.size(), 1u);
+  const auto listed = one->s.conn().query("SELECT Item_id FROM Items WHERE " + where + " ORDER BY Item_id", params);
+  ASSERT_TRUE(listed.ok) << listed.error;
+  ASSERT_EQ(listed.rows.size(), 2u);
+  EXPECT_EQ(listed.rows[0][0].AsString(), "6221001");
+  EXPECT_EQ(listed.rows[1][0].AsString(), "B");
+  ASSERT_TRUE(one->event([&] { answer("B"); })) << one->lastMessage();
+  EXPECT_EQ(l.FieldByName("Item_id").AsString(), "B");
+  EXPECT_EQ(l.FieldByName("Price").AsCurrency(), C("7.5"));
+  ASSERT_TRUE(one->event([&] { l.Post(); })) << one->lastMessage();
+  EXPECT_EQ(stockOut("B"), C("1"));
+  EXPECT_EQ(header(number(*f), "Items_cost"), C("7.5"));
   booksCheck.Expect();
 }
 

@@ -207,11 +207,10 @@ void TPosInvoice::itemEntered(db::Field& f) {
     }
     if (byBarcode.size() > 1) {
       auto later = Later(*this);
-      ShowItemPicker("Items.Item_id IN (SELECT Items_Barcode.Item_ID FROM Items_Barcode WHERE BarCode = ?)", {code},
-                     [later](const std::string& item) {
-                       if (item.empty()) return;
-                       later([item](TDocumentScreen& s) { editedLine(s).FieldByName("Item_id").setAsString(item); });
-                     });
+      ShowBarcodeItemsPicker(code, [later](const std::string& item) {
+        if (item.empty()) return;
+        later([item](TDocumentScreen& s) { editedLine(s).FieldByName("Item_id").setAsString(item); });
+      });
     }
     std::string item;
     int batch = 0, exp = 0;

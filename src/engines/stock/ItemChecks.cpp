@@ -111,6 +111,11 @@ bool ShowItemPicker(const std::string& Where, const std::vector<db::Value>& Para
   return true;
 }
 
+bool ShowBarcodeItemsPicker(const std::string& BarCode, TItemPickerAnswer Answer) {
+  return ShowItemPicker("Items.Item_id IN (SELECT Items_Barcode.Item_ID FROM Items_Barcode WHERE BarCode = ?)",
+                        {BarCode}, std::move(Answer));
+}
+
 void FindItemByBarcode(TItemPickerAnswer Callback, const std::string& BarCode, bool Search, std::string& Item_id) {
   Item_id.clear();
   db::Connection* c = SessionDb();
@@ -122,9 +127,7 @@ void FindItemByBarcode(TItemPickerAnswer Callback, const std::string& BarCode, b
     Item_id = r.rows[0][0].AsString();
     return;
   }
-  if (Picker())
-    Picker()("Items.Item_id IN (SELECT Items_Barcode.Item_ID FROM Items_Barcode WHERE BarCode = ?)", {BarCode},
-             std::move(Callback));
+  ShowBarcodeItemsPicker(BarCode, std::move(Callback));
 }
 
 void CompareItemPrice(bool Purchase, const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date,

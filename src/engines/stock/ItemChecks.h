@@ -37,6 +37,8 @@ using TItemPicker = std::function<void(const std::string& Where, const std::vect
 void SetItemPicker(TItemPicker Picker);
 // Opens the installed picker; false when none is installed.
 bool ShowItemPicker(const std::string& Where, const std::vector<db::Value>& Params, TItemPickerAnswer Answer);
+// Opens the installed picker on the items that share the barcode; false when none is installed.
+bool ShowBarcodeItemsPicker(const std::string& BarCode, TItemPickerAnswer Answer);
 
 // Item_id := the item of the barcode ("" when none). With Search, a barcode shared by
 // several items opens the item picker on them instead (Item_id stays "" and the choice

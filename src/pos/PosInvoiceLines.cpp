@@ -435,15 +435,15 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
     if (avail != Currency::fromInt(-1) && avail < documents::LineGoods(money) + documents::LineVat(money))
       RaiseError(Fx.GetItem(15), this);
   }
-  // The cost is what the unit was bought at: the batch's cost, else the unit's own (a batch
-  // row without either price counts as none). The prices the checks read serve it, and the
-  // comparison after the save too.
+  // The cost is what the unit was bought at: the batch's cost in this unit, from the unit
+  // it was bought in by the units' factors, else the unit's own. The prices the checks read
+  // serve it, and the comparison after the save too.
   Currency cost;
   Tx11AdoConnection* conn = SessionConn();
   if (conn && conn->Db() &&
       (keptPrices_.Current(*conn->Db(), savedLine(l)) || keptPrices_.Read(*conn->Db(), savedLine(l)))) {
     const TStoredPrices& stored = keptPrices_.Stored();
-    cost = stored.BatchCost.isZero() && stored.BatchPrice.isZero() ? stored.UnitCost : stored.BatchCost;
+    cost = stored.Cost;
   }
   l.FieldByName("Cost").setAsCurrency(cost);
   l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty));

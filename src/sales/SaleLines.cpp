@@ -1,5 +1,6 @@
 #include "sales/SaleLines.h"
 
+#include "engines/stock/BatchCost.h"
 #include "engines/stock/FieldCalls.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
@@ -29,16 +30,13 @@ TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
 Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date) {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
-  // The batch's purchase price and the unit's cost in one statement; a failed read is no cost
-  // of 0 (that would overstate the profit).
-  const std::string first = conn->Db()->dialect().limitClause(1);
-  const auto r = SessionRead(
-      "SELECT (SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
-      "Exp_Date = ?" + first + "), (SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first + ")",
-      {Item_id, Unit_id, Batch_id, Exp_date, Item_id, Unit_id});
+  // What the batch cost in the unit (from the unit it was bought in, by the units'
+  // factors), else the unit's cost, in one statement; a failed read is no cost of 0 (that
+  // would overstate the profit).
+  const auto r = SessionRead("SELECT " + BatchCostColumns(conn->Db()->dialect()),
+                             BatchCostParams(Item_id, Unit_id, Batch_id, Exp_date));
   if (r.empty()) return Currency{};
-  const Currency batch = ValueMoney(r.rows[0][0]);
-  return batch > Currency{} ? batch : ValueMoney(r.rows[0][1]);
+  return BatchCost(BatchCostPartsAt(r.rows[0], 0));
 }
 
 Currency LineProfit(Currency Qty, Currency NetPrice, Currency PurchaseCost) {

@@ -423,13 +423,10 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
 }
 
 Currency TSalesInvoice::purchaseCost(db::Dataset& l) const {
-  // The batch's purchase price, else the unit's cost: as the line's checks read them when
-  // they still stand.
+  // The batch's cost in the line's unit (sales::UnitPurchaseCost): as the line's checks read
+  // it when it still stands.
   Tx11AdoConnection* conn = SessionConn();
-  if (conn && conn->Db() && keptPrices_.Current(*conn->Db(), savedLine(l))) {
-    const TStoredPrices& stored = keptPrices_.Stored();
-    return stored.BatchCost > Currency{} ? stored.BatchCost : stored.UnitCost;
-  }
+  if (conn && conn->Db() && keptPrices_.Current(*conn->Db(), savedLine(l))) return keptPrices_.Stored().Cost;
   return sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
                                  FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
 }

@@ -311,8 +311,10 @@ void TStockTaking::LineDefaults(db::Dataset& l) {
 void TStockTaking::ItemFilled(db::Dataset& l, const std::string& item, int unit) { FillUnitPrices(l, item, unit); }
 
 void TStockTaking::UnitFilled(db::Dataset& l) {
+  // The prices of the line's batch in the unit chosen (the unit's own without a batch).
   Currency purch, sales;
-  GetUnitPrices(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")), purch, sales);
+  GetItemPrices(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
+                FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")), purch, sales);
   l.FieldByName("Price").setAsCurrency(sales);
   l.FieldByName("cost").setAsCurrency(purch);
 }

@@ -77,9 +77,10 @@ std::vector<int> TStockTransfer::OtherLineStores() const {
 }
 
 void TStockTransfer::UnitFilled(db::Dataset& l) {
-  // The unit's own prices.
+  // The prices of the line's batch in the unit chosen (the unit's own without a batch).
   Currency purch, sales;
-  GetUnitPrices(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")), purch, sales);
+  GetItemPrices(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
+                FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")), purch, sales);
   l.FieldByName("Price").setAsCurrency(sales);
   l.FieldByName("Cost").setAsCurrency(purch);
 }

@@ -1,4 +1,5 @@
 // Add, take out and reserve on batch rows, the kit rules, and the balance query.
+#include "engines/stock/BatchCost.h"
 #include "engines/stock/MovementSql.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Converters.h"
@@ -74,13 +75,12 @@ bool TTStock::addImpl(int store, const std::string& item, int batch, int exp, in
       return false;
     }
   }
-  // The last cost wins. Only the item named by the caller: a kit's components keep their
-  // own costs (cost is 0 below the top level).
-  if (w == Wording::Full && cost > Currency{}) {
-    if (!c.exec("UPDATE Items_units SET Cost = ? WHERE Item_id = ? AND Unit_id = ?", {cost, item, unit})) {
-      ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
-      return false;
-    }
+  // The last cost wins, in every unit of the item by the units' factors: a box of 4 bought
+  // at 48.10 makes the strip's last cost 12.025. Only the item named by the caller: a kit's
+  // components keep their own costs (cost is 0 below the top level).
+  if (w == Wording::Full && cost > Currency{} && !SetLastCost(c, item, unit, cost)) {
+    ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
+    return false;
   }
   if (stockdb::IsKit(c, item)) {
     std::vector<TKitPart> parts;

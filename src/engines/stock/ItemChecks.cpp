@@ -139,12 +139,13 @@ void CompareItemPrice(bool Purchase, const std::string& Item_id, int Unit_id, in
   if (stored == Price) return;
   if (hasBatch && stored.isZero() && !AutoFix) {
     // A new batch takes the line's price as its own. Its purchase price is the item's last
-    // cost, so the unit's stored cost follows it at once (the next purchase line and the
-    // profit of a sale start from it); the unit's sales price is another matter, compared
-    // (and asked about) on its own.
+    // cost, so every unit's stored cost follows it at once by the units' factors (the next
+    // purchase line and the profit of a sale start from it), even where the unit bought
+    // already stood at it; the unit's sales price is another matter, compared (and asked
+    // about) on its own.
     if (Purchase) {
       UpdateItemCost(Item_id, Unit_id, Batch_id, Exp_date, Price);
-      if (Stored.UnitCost != Price) SetUnitCost(Item_id, Unit_id, Price);
+      SetUnitCost(Item_id, Unit_id, Price);
       return;
     }
     UpdateItemSalesPrice(Item_id, Unit_id, Batch_id, Exp_date, Price);

@@ -53,6 +53,8 @@ using TPriceQuestion = std::function<void(const std::string& Question, std::func
 struct TStoredPrices {
   Currency UnitCost, UnitPrice;
   Currency BatchCost, BatchPrice;
+  // What one of the unit of that batch cost (BatchCost.h), where the reader read it.
+  Currency Cost;
 };
 
 // One side (purchase or sales) of the comparison below, on stored prices read already.

@@ -1,5 +1,6 @@
 #include "engines/stock/ItemPrices.h"
 
+#include "engines/stock/BatchCost.h"
 #include "engines/stock/ItemFacts.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/StockInternal.h"
@@ -101,4 +102,10 @@ void SetUnitPrice(const std::string& Item_id, int Unit_id, Currency Price) {
   SetUnitColumn("Price", Item_id, Unit_id, Price);
 }
 
-void SetUnitCost(const std::string& Item_id, int Unit_id, Currency Cost) { SetUnitColumn("Cost", Item_id, Unit_id, Cost); }
+void SetUnitCost(const std::string& Item_id, int Unit_id, Currency Cost) {
+  // The unit's cost is the item's last cost: every unit of the item takes its share.
+  TTStock* e = SessionStock();
+  if (!e) return;
+  TStockCall call(*e);
+  if (call.begun() && SetLastCost(e->Db(), Item_id, Unit_id, Cost)) call.commit();
+}

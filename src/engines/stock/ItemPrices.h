@@ -29,6 +29,7 @@ void GetUnitPrices(const std::string& Item_id, int Unit_id, Currency& PurchPrice
 void UpdateItemSalesPrice(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency Price);
 void UpdateItemCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency Cost);
 
-// The unit's sales price and last cost (Items_units).
+// The unit's sales price and last cost (Items_units); a last cost moves every unit of
+// the item by the units' factors.
 void SetUnitPrice(const std::string& Item_id, int Unit_id, Currency Price);
 void SetUnitCost(const std::string& Item_id, int Unit_id, Currency Cost);

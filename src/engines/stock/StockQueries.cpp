@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engines/stock/BatchCost.h"
 #include "engines/stock/ItemFacts.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/library/DateInt.h"
@@ -118,21 +119,23 @@ int TTStock::GetLastItemBonus(const std::string& Item_id, int Batch_id, int Exp_
 
 void TTStock::GetItemPrices(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency& PurchPrice,
                             Currency& SalesPrice) {
-  // The batch's prices, and the unit's for when the batch has none (no row, or both 0),
-  // in one statement.
-  const auto r = Ask(Db(), 
-      "SELECT p.Purch_Price, p.Sales_Price, u.Cost, u.Price FROM (SELECT 1 AS One) d "
-      "LEFT JOIN Items_prices p ON p.Item_id = ? AND p.Unit_id = ? AND p.Batch_ID = ? AND p.Exp_Date = ? "
-      "LEFT JOIN Items_units u ON u.Item_id = ? AND u.Unit_id = ?",
-      {Item_id, Unit_id, Batch_id, Exp_date, Item_id, Unit_id});
+  // The batch's sales price, and the unit's for when the batch has no prices (no row, or
+  // both 0); its cost as BatchCost works it out, in one statement.
+  const auto r = Ask(Db(),
+      "SELECT p.Purch_Price, p.Sales_Price, u.Price, " + BatchCostColumns(Db().dialect()) +
+          " FROM (SELECT 1 AS One) d "
+          "LEFT JOIN Items_prices p ON p.Item_id = ? AND p.Unit_id = ? AND p.Batch_ID = ? AND p.Exp_Date = ? "
+          "LEFT JOIN Items_units u ON u.Item_id = ? AND u.Unit_id = ?",
+      [&] {
+        db::Params p = BatchCostParams(Item_id, Unit_id, Batch_id, Exp_date);
+        for (const db::Value& v : db::Params{Item_id, Unit_id, Batch_id, Exp_date, Item_id, Unit_id}) p.push_back(v);
+        return p;
+      }());
   if (!r || r.empty()) return;
   const auto& row = r.rows[0];
-  PurchPrice = stockdb::Money(row[0]);
-  SalesPrice = stockdb::Money(row[1]);
-  if (PurchPrice.isZero() && SalesPrice.isZero()) {
-    PurchPrice = stockdb::Money(row[2]);
-    SalesPrice = stockdb::Money(row[3]);
-  }
+  const bool batchPrices = !stockdb::Money(row[0]).isZero() || !stockdb::Money(row[1]).isZero();
+  PurchPrice = BatchCost(BatchCostPartsAt(row, 3));
+  SalesPrice = stockdb::Money(batchPrices ? row[1] : row[2]);
 }
 
 void TTStock::GetUnitPrices(const std::string& Item_id, int Unit_id, Currency& PurchPrice, Currency& SalesPrice) {
@@ -143,8 +146,31 @@ void TTStock::GetUnitPrices(const std::string& Item_id, int Unit_id, Currency& P
 }
 
 namespace {
-// Sets the given price columns of the batch's price row, inserting the row (other price
-// 0) when it does not exist yet.
+
+// A batch's cost written in one unit is its cost in every unit, by the units' factors: the
+// batch's price rows of its other units take their share of it.
+bool MoveOtherUnitsCost(db::Connection& c, const std::string& item, int unit, int batch, int exp, Currency cost) {
+  const auto r = c.query(
+      "SELECT p.Unit_id, o.Qty, (SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?) FROM Items_prices p "
+      "INNER JOIN Items_units o ON o.Item_id = p.Item_id AND o.Unit_id = p.Unit_id "
+      "WHERE p.Item_id = ? AND p.Batch_ID = ? AND p.Exp_Date = ? AND p.Unit_id <> ?",
+      {item, unit, item, batch, exp, unit});
+  if (!r) return false;
+  for (const auto& row : r.rows) {
+    const Currency to = stockdb::Money(row[1]), from = stockdb::Money(row[2]);
+    if (to <= Currency{} || from <= Currency{}) continue;
+    if (!c.exec("UPDATE Items_prices SET Purch_Price = ? WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND "
+                "Exp_Date = ?",
+                {cost.mul(to).div(from), item, row[0], batch, exp}))
+      return false;
+  }
+  return true;
+}
+
+// Sets the given price columns of the batch's price row, inserting the row when it does
+// not exist yet. A row inserted with its sales price alone starts with the batch's cost
+// in that unit worked from the unit it was bought in (0, no cost of its own, when the
+// batch has none yet), never with a cost no document paid.
 void WritePrices(TTStock& e, const std::string& item, int unit, int batch, int exp, const Currency* purch,
                  const Currency* sales) {
   TStockCall call(e);
@@ -164,11 +190,15 @@ void WritePrices(TTStock& e, const std::string& item, int unit, int batch, int e
   const auto r =
       c.exec("UPDATE Items_prices SET " + set + " WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?", p);
   if (!r) return;
-  if (r.affected == 0 &&
-      !c.exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
-              "VALUES (?, ?, ?, ?, ?, ?)",
-              {item, unit, batch, exp, purch ? *purch : Currency{}, sales ? *sales : Currency{}}))
-    return;
+  if (r.affected == 0) {
+    Currency cost = purch ? *purch : Currency{};
+    if (!purch && !ReadBoughtCost(c, item, unit, batch, exp, cost)) return;
+    if (!c.exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) "
+                "VALUES (?, ?, ?, ?, ?, ?)",
+                {item, unit, batch, exp, cost, sales ? *sales : Currency{}}))
+      return;
+  }
+  if (purch && *purch > Currency{} && !MoveOtherUnitsCost(c, item, unit, batch, exp, *purch)) return;
   call.commit();
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #include "frame/documents/SavedLine.h"
 
+#include "engines/stock/BatchCost.h"
 #include "engines/stock/ItemChecks.h"
 #include "engines/stock/ItemFacts.h"
 #include "engines/stock/SessionStock.h"
@@ -50,10 +51,13 @@ void TKeptPrices::Send(db::Connection& c, const TSavedLine& l) {
   const db::Params names = LineNamesParams(l.Item_id, l.Unit_id);
   p.insert(p.end(), names.begin(), names.end());
   p.insert(p.end(), {l.Unit_id, l.Item_id, l.Unit_id});
+  const db::Params cost = BatchCostParams(l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date);
+  p.insert(p.end(), cost.begin(), cost.end());
   sent_ = c.queryWithNext("SELECT (SELECT Purch_Price" + batchRow + "), (SELECT Sales_Price" + batchRow +
                               "), (SELECT Cost" + unitRow + "), (SELECT Price" + unitRow + "), " + LineNamesColumns(c) +
                               ", (SELECT COUNT(*) FROM LUnit WHERE Item_id = ?), "
-                              "(SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?)",
+                              "(SELECT COUNT(*) FROM Items_units WHERE Item_id = ? AND Unit_id = ?), " +
+                              BatchCostColumns(c.dialect()),
                           p);
   sentLine_ = {l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date};
   sentConn_ = c.serial();
@@ -83,6 +87,7 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
   stored_.BatchPrice = Money(row[1]);
   stored_.UnitCost = Money(row[2]);
   stored_.UnitPrice = Money(row[3]);
+  stored_.Cost = BatchCost(BatchCostPartsAt(row, 10));
   valid_ = true;
   item_ = l.Item_id;
   unit_ = l.Unit_id;

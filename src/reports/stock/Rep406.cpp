@@ -1,5 +1,6 @@
 #include "reports/stock/Rep406.h"
 
+#include "engines/stock/BatchCost.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
@@ -68,7 +69,9 @@ std::string batchKeys(const char* alias) {
          ".Batch_id = Items_stock.Batch_id And " + a + ".Exp_date = Items_stock.Exp_date";
 }
 
-std::string detailedSelect() {
+// Per batch, the cost of its base unit (BatchCost): its own purchase price in it, else what
+// it cost in the unit it was bought in, by the units' factors, else the unit's last cost.
+std::string detailedSelect(const db::Dialect& d) {
   return "Select Items_stock.Store_id, Items_stock.Item_id, Items.Name_a, Items.Name_e, Items.Group_id, "
          "IGroups.Group_name, IGroups.Group_name_e, Items_stock.Batch_id, Items_stock.Exp_date, Items.Use_date, "
          "Items_stock.Qty_in, Items_stock.Qty_out, Items_stock.Qty_book, Items_stock.Qty_in - Items_stock.Qty_out As Stock, "
@@ -76,8 +79,10 @@ std::string detailedSelect() {
          "M.StockIn, M.SalesReject, "
          "Items_units.Price, Items_units.Cost, Items_prices.Sales_Price, Items_prices.Purch_Price, "
          "Case When Items_prices.Purch_Price > 0 Then Items_prices.Purch_Price Else Items_units.Cost End As Purch, "
-         "Case When Items_prices.Sales_Price > 0 Then Items_prices.Sales_Price Else Items_units.Price End As Pr "
-         "From (((((Items_stock Left Join Items On Items_stock.Item_id = Items.Item_id) "
+         "Case When Items_prices.Sales_Price > 0 Then Items_prices.Sales_Price Else Items_units.Price End As Pr, "
+         "Items_units.Qty As UnitFactor, " +
+         BoughtCostColumnsOf(d, "Items_stock.Item_id", "Items_stock.Batch_id", "Items_stock.Exp_date") +
+         " From (((((Items_stock Left Join Items On Items_stock.Item_id = Items.Item_id) "
          "Left Join IGroups On Items.Group_id = IGroups.Group_id) "
          "Left Join LUnit On Items.Unit_id = LUnit.Item_id) "
          "Left Join " +
@@ -164,7 +169,10 @@ void TRep406::OpenData(const BoundCriteria& where) {
   BoundCriteria all;
   if (!C6->Checked) all.sql = "(Items_stock.Qty_in <> Items_stock.Qty_out)";
   AddCriteria(where, all);
-  std::string sql = (detailed ? detailedSelect() : totalsSelect()) + (all.empty() ? "" : " Where " + all.sql);
+  Tx11AdoConnection* conn = SessionConn();
+  if (detailed && (!conn || !conn->Db()))
+    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."), this);
+  std::string sql = (detailed ? detailedSelect(conn->Db()->dialect()) : totalsSelect()) + (all.empty() ? "" : " Where " + all.sql);
   if (!detailed) {
     sql += kTotalsGroupBy;
     // An item to reorder: its whole stock in the store at or below its reorder level.
@@ -191,11 +199,19 @@ void TRep406::OpenData(const BoundCriteria& where) {
       if (ui::SameTextCI(ds.Fields(i).Name(), name)) return i;
     return -1;
   };
+  const int purchColumn = column("Purch");
   for (int row = 0; row < ds.RecordCount(); ++row) {
     std::vector<std::string> values;
     for (int i = 0; i < ds.FieldCount(); ++i) values.push_back(ds.ValueAt(row, i).AsString());
     const Currency stock = ds.ValueAt(row, column("Stock")).AsCurrency();
-    const Currency purch = ds.ValueAt(row, column("Purch")).AsCurrency();
+    Currency purch = ds.ValueAt(row, purchColumn).AsCurrency();
+    if (detailed) {
+      const auto money = [&](int i) { return ds.ValueAt(row, i).isNull() ? Currency{} : ds.ValueAt(row, i).AsCurrency(); };
+      const int factor = column("UnitFactor");
+      purch = BatchCost({money(column("Purch_Price")), money(factor + 1), money(factor + 2), money(factor),
+                         money(column("Cost"))});
+      values[purchColumn] = purch.toString();
+    }
     const Currency pr = ds.ValueAt(row, column("Pr")).AsCurrency();
     Currency units, rest;
     split(stock, qtyUnit_, units, rest);

@@ -96,19 +96,37 @@ TEST_P(Movements, TableOfMovements) {
   }
 }
 
-TEST_P(Movements, CostOfTheUnitFollowsThePositiveAddition) {
+TEST_P(Movements, APurchaseCostMovesTheLastCostOfEveryUnitByItsFactor) {
   s->item("A", "Aspirin");
   s->unit("A", 1, "1", "15");
   s->unit("A", 2, "12", "100");
+  s->unit("A", 3, "4", "40");
+  s->unit("A", 4, "0", "7");  // a unit without a factor keeps its cost
   ASSERT_TRUE(stock().DoAddToStock("1", "A", 0, 0, 1, C("1"), C("3"), C("0")));
-  EXPECT_EQ(s->unitCost("A", 1), C("15"));
-  ASSERT_TRUE(stock().DoAddToStock("1", "A", 0, 0, 1, C("1"), C("3"), C("12.5")));
-  EXPECT_EQ(s->unitCost("A", 1), C("12.5")) << "the last cost wins, even when lower";
-  EXPECT_EQ(s->unitCost("A", 2), C("100")) << "other units keep theirs";
+  EXPECT_EQ(s->unitCost("A", 1), C("15")) << "no cost, nothing moves";
+  EXPECT_EQ(s->unitCost("A", 2), C("100"));
+  struct Step {
+    int unit;
+    const char* cost;
+    const char *strip, *box12, *box4;  // by hand: cost / bought factor x factor, to 4 decimals
+  } steps[] = {
+      {1, "12.5", "12.5", "150", "50"},          // the last cost wins, even when lower
+      {2, "126", "10.5", "126", "42"},           // 126 / 12 = 10.5 a strip
+      {3, "47.2095", "11.8024", "141.6285", "47.2095"},  // 11.802375 rounds half up; 47.2095 x 3
+      {3, "48.10", "12.025", "144.3", "48.10"},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.cost);
+    ASSERT_TRUE(stock().DoAddToStock("1", "A", 0, 0, st.unit, C("1"), C("3"), C(st.cost)));
+    EXPECT_EQ(s->unitCost("A", 1), C(st.strip));
+    EXPECT_EQ(s->unitCost("A", 2), C(st.box12));
+    EXPECT_EQ(s->unitCost("A", 3), C(st.box4));
+    EXPECT_EQ(s->unitCost("A", 4), C("7"));
+  }
   // The recalculation's twin never writes a cost.
   ASSERT_TRUE(stock().DoAddToStock_("1", "A", 0, 0, C("3"), C("99")));
-  EXPECT_EQ(s->unitCost("A", 1), C("12.5"));
-  EXPECT_EQ(s->row(1, "A"), R("9", "0"));
+  EXPECT_EQ(s->unitCost("A", 1), C("12.025"));
+  EXPECT_EQ(s->row(1, "A"), R("18", "0"));
 }
 
 class Kits : public StockTest {

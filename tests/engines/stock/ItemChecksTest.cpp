@@ -176,7 +176,8 @@ TEST_P(Checks, PriceChangeQuestion) {
   event([&] { Check_Item_Prices_Change("A", 2, 0, 0, C("100"), C("0"), true, false, ask); });
   event([&] { Check_Item_Prices_Change("A", 1, 0, 0, C("11"), C("0"), true, true, ask); });
   EXPECT_TRUE(asked.empty());
-  EXPECT_EQ(s->unitCost("A", 2), C("100"));
+  // Each last cost moves the other unit by the factors: the box of 12 at 11 a strip is 132.
+  EXPECT_EQ(s->unitCost("A", 2), C("132"));
   EXPECT_EQ(s->unitCost("A", 1), C("11"));
   // A batch line without a price row: the new batch takes the line's prices at once, and
   // the unit's cost follows its purchase price (the item's last cost); the unit's differing

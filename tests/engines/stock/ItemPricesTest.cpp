@@ -83,8 +83,8 @@ TEST_P(Prices, UnitPriceAndCostWriters) {
     EXPECT_EQ(purch, C("1.25"));
     EXPECT_EQ(sales, C("2.75"));
     GetUnitPrices("A", 2, purch, sales);
-    EXPECT_EQ(purch, C("5"));
-    EXPECT_EQ(sales, C("11"));
+    EXPECT_EQ(purch, C("7.5")) << "the box of 6 takes its share of the last cost, 6 x 1.25";
+    EXPECT_EQ(sales, C("11")) << "a sales price is the unit's own";
   });
   EXPECT_EQ(s->unitCost("A", 1), C("1.25")) << "committed with the event";
 }

@@ -125,7 +125,7 @@ TEST_P(Queries, PricesFallBackToTheUnitAndWritesCreateTheBatchRow) {
   EXPECT_EQ(sales, C("1.5"));
   stock().UpdateItemSalesPrice("A", 1, 7, 0, C("8"));
   stock().GetItemPrices("A", 1, 7, 0, purch, sales);
-  EXPECT_EQ(purch, C("0"));
+  EXPECT_EQ(purch, C("2")) << "a row with its sales price alone has no cost of its own: the unit's";
   EXPECT_EQ(sales, C("8"));
   stock().UpdateItemPrices("A", 1, 8, 0, C("0"), C("0"));
   stock().GetItemPrices("A", 1, 8, 0, purch, sales);
@@ -138,6 +138,68 @@ TEST_P(Queries, PricesFallBackToTheUnitAndWritesCreateTheBatchRow) {
   stock().GetUnitPrices("A", 9, purch, sales);
   EXPECT_EQ(purch, C("0"));
   EXPECT_EQ(sales, C("0"));
+}
+
+// Strip (1 base unit, last cost 0.90, price 1.45) and box of 10 (10.00 / 14.50): a batch
+// costs in every unit what it cost in the unit it was bought in, by the factors.
+TEST_P(Queries, ABatchCostsInEveryUnitWhatItCostInTheUnitItWasBoughtIn) {
+  s->item("A", "Aspirin");
+  s->unit("A", 1, "1", "0.90", "1.45");
+  s->unit("A", 2, "10", "10", "14.50");
+  const int exp = 20301231;
+  auto row = [&](int unit, int batch, const char* purch, const char* sales) {
+    s->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+            "('A', ?, ?, ?, ?, ?)",
+            {unit, batch, exp, C(purch), C(sales)});
+  };
+  row(2, 1, "10", "14.50");  // bought by the box, no strip row yet
+  row(2, 2, "12", "14.50");  // bought by the box, a strip row as older databases hold it
+  row(1, 2, "0", "1.45");
+  row(1, 3, "0", "1.60");    // a strip row alone, nothing bought in any unit
+  row(2, 4, "10", "14.50");  // strips bought at a price of their own
+  row(1, 4, "1.10", "1.45");
+  struct Case {
+    int unit, batch;
+    const char *purch, *sales;
+  } cases[] = {
+      {1, 1, "1", "1.45"},      // 10.00 / 10; no strip row: the unit's price
+      {1, 2, "1.20", "1.45"},   // 12.00 / 10: the stored 0 is no cost
+      {2, 2, "12", "14.50"},
+      {1, 3, "0.90", "1.60"},   // the unit's last cost
+      {1, 4, "1.10", "1.45"},   // its own
+      {1, 5, "0.90", "1.45"},   // an unknown batch: the unit's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.unit) + "/" + std::to_string(c.batch));
+    Currency purch, sales;
+    stock().GetItemPrices("A", c.unit, c.batch, exp, purch, sales);
+    EXPECT_EQ(purch, C(c.purch));
+    EXPECT_EQ(sales, C(c.sales));
+  }
+  auto stored = [&](int unit, int batch) {
+    return s->conn()
+        .query("SELECT Purch_Price FROM Items_prices WHERE Item_id = 'A' AND Unit_id = ? AND Batch_ID = ? AND "
+               "Exp_Date = ?",
+               {unit, batch, exp})
+        .scalar()
+        .AsCurrency();
+  };
+  // The first strip sold of batch 1 writes its sales price: the row starts with the strip's
+  // share of the box, a cost a document paid.
+  stock().UpdateItemSalesPrice("A", 1, 1, exp, C("1.45"));
+  EXPECT_EQ(stored(1, 1), C("1"));
+  // A sales price of a batch bought in no unit leaves the cost to the unit's.
+  stock().UpdateItemSalesPrice("A", 2, 3, exp, C("16"));
+  EXPECT_EQ(stored(2, 3), C("0"));
+  // The box's cost of batch 1 fixed at 11.50: the strip row follows (1.15), as it reads.
+  stock().UpdateItemCost("A", 2, 1, exp, C("11.50"));
+  EXPECT_EQ(stored(1, 1), C("1.15"));
+  Currency purch, sales;
+  stock().GetItemPrices("A", 1, 1, exp, purch, sales);
+  EXPECT_EQ(purch, C("1.15"));
+  EXPECT_EQ(sales, C("1.45"));
+  EXPECT_EQ(stored(2, 4), C("10")) << "another batch keeps its cost";
+  EXPECT_FALSE(s->conn().inUnitOfWork());
 }
 
 TEST_P(Queries, StocktakingReads) {

@@ -1,0 +1,101 @@
+#include "engines/stock/BatchCost.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+
+namespace {
+
+Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
+
+// The unit the batch was bought in: of its price rows with a purchase price, the largest
+// unit (the box before its strip), then the lowest unit number, so every reader takes the
+// same row.
+std::string BoughtRow(const char* column, const db::Dialect& d, const std::string& item = "?",
+                      const std::string& batch = "?", const std::string& exp = "?") {
+  return std::string("SELECT ") + column +
+         " FROM Items_prices p INNER JOIN Items_units o ON o.Item_id = p.Item_id AND o.Unit_id = p.Unit_id "
+         "WHERE p.Item_id = " + item + " AND p.Batch_ID = " + batch + " AND p.Exp_Date = " + exp +
+         " AND p.Purch_Price > 0 AND o.Qty > 0 ORDER BY o.Qty DESC, p.Unit_id" + d.limitClause(1);
+}
+
+Currency ByFactor(Currency cost, Currency from, Currency to) {
+  if (cost <= Currency{} || from <= Currency{} || to <= Currency{}) return {};
+  return cost.mul(to).div(from);
+}
+
+}  // namespace
+
+Currency BatchCost(const TBatchCostParts& p) {
+  if (p.Own > Currency{}) return p.Own;
+  const Currency bought = ByFactor(p.Bought, p.BoughtFactor, p.Factor);
+  return bought > Currency{} ? bought : p.UnitCost;
+}
+
+std::string BatchCostColumns(const db::Dialect& d) {
+  const std::string first = d.limitClause(1);
+  return "(SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?" +
+         first + "), (" + BoughtRow("p.Purch_Price", d) + "), (" + BoughtRow("o.Qty", d) +
+         "), (SELECT Qty FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first +
+         "), (SELECT Cost FROM Items_units WHERE Item_id = ? AND Unit_id = ?" + first + ")";
+}
+
+std::string BoughtCostColumnsOf(const db::Dialect& d, const std::string& item, const std::string& batch,
+                                const std::string& exp) {
+  return "(" + BoughtRow("p.Purch_Price", d, item, batch, exp) + "), (" + BoughtRow("o.Qty", d, item, batch, exp) + ")";
+}
+
+db::Params BatchCostParams(const std::string& item, int unit, int batch, int exp) {
+  return {item, unit, batch, exp, item, batch, exp, item, batch, exp, item, unit, item, unit};
+}
+
+TBatchCostParts BatchCostPartsAt(const std::vector<db::Value>& row, std::size_t i) {
+  TBatchCostParts p;
+  if (row.size() < i + 5) return p;
+  p.Own = Money(row[i]);
+  p.Bought = Money(row[i + 1]);
+  p.BoughtFactor = Money(row[i + 2]);
+  p.Factor = Money(row[i + 3]);
+  p.UnitCost = Money(row[i + 4]);
+  return p;
+}
+
+namespace {
+
+bool ReadParts(db::Connection& c, const std::string& item, int unit, int batch, int exp, TBatchCostParts& parts) {
+  const auto r = c.query("SELECT " + BatchCostColumns(c.dialect()), BatchCostParams(item, unit, batch, exp));
+  if (!r || r.rows.empty()) return false;
+  parts = BatchCostPartsAt(r.rows[0], 0);
+  return true;
+}
+
+}  // namespace
+
+bool ReadBatchCost(db::Connection& c, const std::string& item, int unit, int batch, int exp, Currency& cost) {
+  TBatchCostParts parts;
+  if (!ReadParts(c, item, unit, batch, exp, parts)) return false;
+  cost = BatchCost(parts);
+  return true;
+}
+
+bool ReadBoughtCost(db::Connection& c, const std::string& item, int unit, int batch, int exp, Currency& cost) {
+  TBatchCostParts parts;
+  if (!ReadParts(c, item, unit, batch, exp, parts)) return false;
+  cost = ByFactor(parts.Bought, parts.BoughtFactor, parts.Factor);
+  return true;
+}
+
+bool SetLastCost(db::Connection& c, const std::string& item, int unit, Currency cost) {
+  const auto r = c.query("SELECT Unit_id, Qty FROM Items_units WHERE Item_id = ?", {item});
+  if (!r) return false;
+  Currency from;
+  for (const auto& row : r.rows)
+    if (row[0].AsInteger() == unit) from = Money(row[1]);
+  constexpr const char* set = "UPDATE Items_units SET Cost = ? WHERE Item_id = ? AND Unit_id = ?";
+  for (const auto& row : r.rows) {
+    const int other = static_cast<int>(row[0].AsInteger());
+    if (other == unit) continue;
+    const Currency share = ByFactor(cost, from, Money(row[1]));
+    if (share > Currency{} && !c.exec(set, {share, item, other})) return false;
+  }
+  return static_cast<bool>(c.exec(set, {cost, item, unit}));
+}

@@ -1,0 +1,53 @@
+#pragma once
+// What one unit of a batch cost. A batch is bought in one unit and sold in any: its cost in
+// a unit is its own purchase price when the batch has one in that unit, else what it cost
+// in a unit it was bought in, by the units' factors (a strip of a box of 10 bought at 10.00
+// costs 1.00), else the unit's last cost. A purchase price of 0 is no cost of its own: a
+// row written with its sales price alone (as older databases hold them) reads through to
+// the unit the batch was bought in.
+#include <string>
+#include <vector>
+
+#include "platform/db/Money.h"
+#include "platform/db/Value.h"
+
+namespace db {
+class Connection;
+class Dialect;
+}
+
+// The figures the cost is worked from, read in one statement (BatchCostColumns).
+struct TBatchCostParts {
+  Currency Own;           // the batch's purchase price in the unit (0: none)
+  Currency Bought;        // its purchase price in a unit it was bought in (0: none)
+  Currency BoughtFactor;  // base units in that unit
+  Currency Factor;        // base units in the unit asked about
+  Currency UnitCost;      // the unit's last cost (Items_units)
+};
+
+Currency BatchCost(const TBatchCostParts& Parts);
+
+// Five scalar columns, in the order of TBatchCostParts, for the item, unit, batch and
+// expiry of BatchCostParams; they go into a SELECT of the caller's statement.
+std::string BatchCostColumns(const db::Dialect& Dialect);
+db::Params BatchCostParams(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date);
+// The two columns of Bought and BoughtFactor for the batch of a row of the caller's
+// statement, named by its columns (a report over Items_stock).
+std::string BoughtCostColumnsOf(const db::Dialect& Dialect, const std::string& ItemColumn,
+                                const std::string& BatchColumn, const std::string& ExpColumn);
+// The parts from five columns of a row, starting at First (a Null reads as 0).
+TBatchCostParts BatchCostPartsAt(const std::vector<db::Value>& Row, std::size_t First);
+
+// The cost read on its own; false when the statement failed (Cost untouched).
+bool ReadBatchCost(db::Connection& C, const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date,
+                   Currency& Cost);
+
+// The batch's cost in Unit_id worked from a unit it was bought in only (0 when the batch
+// has no purchase price in any unit): what a new price row of that unit starts with.
+bool ReadBoughtCost(db::Connection& C, const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date,
+                    Currency& Cost);
+
+// A purchase's cost of one unit made the item's last cost in every unit, by the units'
+// factors (a unit without a factor keeps its cost; the unit bought takes Cost as it is).
+// False when a statement failed.
+bool SetLastCost(db::Connection& C, const std::string& Item_id, int Unit_id, Currency Cost);

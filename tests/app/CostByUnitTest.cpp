@@ -1,0 +1,366 @@
+// What a strip costs when its batch was bought by the box, through the documents that take a
+// batch's cost, on both engines: the till, the sales invoice and its return, the stocktaking
+// sheet and the transfer; and the value of stock bought by the box in the items' stock
+// report. Every figure is worked by hand; every test ends with the books check.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DocumentSession.h"
+#include "foundation/routines/Dates.h"
+#include "frame/dialogs/InvoicePickers.h"
+#include "platform/report/MemoryRowSource.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "pos/PosInvoice.h"
+#include "purchasing/PurchaseInvoice.h"
+#include "reports/kit/ReportKit.h"
+#include "reports/stock/Rep406.h"
+#include "sales/SalesInvoice.h"
+#include "sales/SalesReject.h"
+#include "stock/StockTaking.h"
+#include "stock/StockTransfer.h"
+#include "support/ExpectBooksBalance.h"
+
+namespace docstest {
+namespace {
+
+constexpr int kBatch = 7;
+constexpr int kExp = 20301231;
+
+// Item A: Strip (the base unit, last cost 0.90, price 1.45) and Box of 10 (10.00 / 14.50),
+// with batches; stores 1 and 2, customer 1, vendor V100.
+class CostByUnitTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  BooksKept booksCheck;
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main'), "
+               "(2, 'الفرع', 'Branch')");
+    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES "
+               "(0, '0', 'عميل نقدي', 'Cash customer'), (1, 'C100', 'عميل أول', 'First customer')");
+    seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
+               "(0, '0', 'مورد عام', 'General vendor', 1), (1, 'V100', 'مورد أول', 'First vendor', 1)");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'شريط', 'Strip'), (2, 'علبة', 'Box')");
+    seed->item("A", "Amoxicillin");
+    seed->exec("UPDATE Items SET Use_date = 1 WHERE Item_id = 'A'");
+    seed->unit("A", 1, "1", "0.90", "1.45");
+    seed->unit("A", 2, "10", "10", "14.50");
+    today = TodayIntDate();
+    one = std::make_unique<DocSession>(*database);
+    one->settings->CashCustomer = 0;
+    one->settings->POSNo = 1;
+    one->settings->UseExpireDate = true;
+    booksCheck.Start(*seed);
+  }
+  void TearDown() override {
+    booksCheck.Check();
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+
+  Currency money(const std::string& sql, const db::Params& p = {}) {
+    const db::Value v = one->scalar(sql, p);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  Currency unitCost(int unit) { return money("SELECT Cost FROM Items_units WHERE Item_id = 'A' AND Unit_id = ?", {unit}); }
+  Currency batchLeft(int store = 1) {
+    auto r = seed->row(store, "A", kBatch, kExp);
+    return r ? r->in - r->out : Currency{};
+  }
+  std::size_t errors() {
+    std::size_t n = 0;
+    for (const auto& d : one->t->dialogs()) n += d.kind != "confirm";
+    return n;
+  }
+
+  // A purchase invoice of vendor V100 with one line typed into its grid: boxes of A of the
+  // batch at the cost given. Its number.
+  int purchase(const char* boxes, const char* cost, const std::string& item = "A", int batch = kBatch,
+               int exp = kExp) {
+    TPurchaseInvoice* f = one->open<TPurchaseInvoice>(false);
+    EXPECT_NE(f, nullptr);
+    if (!f) return 0;
+    EXPECT_TRUE(one->event([&] { f->AddInvoice(); }));
+    EXPECT_TRUE(one->event([&] {
+      f->VendorCodeBox().Text = "V100";
+      f->ResolveVendorCode();
+    })) << one->lastMessage();
+    const std::size_t shown = errors();
+    EXPECT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+    const int row = f->Lines().RecNo() - 1;
+    auto edit = [&](const std::string& field, const std::string& value) {
+      one->t->event(*f, "G", "gridedit",
+                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    };
+    edit("Item_id", item);
+    edit("Unit_id", "2");
+    edit("Qty", boxes);
+    edit("Cost", cost);
+    if (batch) edit("Batch_id", std::to_string(batch));
+    if (exp) edit("Exp_date", std::to_string(exp));
+    one->t->event(*f, "G", "gridpost");
+    EXPECT_EQ(errors(), shown) << one->lastMessage();
+    EXPECT_FALSE(f->Lines().IsEditing());
+    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+    const int number = f->CurrentKey().Trans_id;
+    one->event([&] { f->Close(); });
+    return number;
+  }
+  TPosInvoice* till() {
+    TPosInvoice* f = nullptr;
+    one->t->run([&] {
+      OpenPosInvoice();
+      f = OpenDocumentScreen<TPosInvoice>();
+    });
+    return f;
+  }
+  TSalesInvoice* salesInvoice() {
+    TSalesInvoice* f = one->open<TSalesInvoice>(true);
+    if (!f) return nullptr;
+    EXPECT_TRUE(one->event([&] {
+      if (!f->Header().IsEditing()) f->Header().Edit();
+      f->Header().FieldByName("Cust_id").setAsInteger(1);
+      f->Header().Post();
+    })) << one->lastMessage();
+    return f;
+  }
+  // The sold line of the invoice returned, one strip, through the picker of sold lines.
+  bool returnOne(int invoice) {
+    TSalesReject* f = one->open<TSalesReject>(true);
+    if (!f) return false;
+    const std::size_t shown = one->t->messages().size();
+    one->event([&] {
+      f->CheckTypedInvoice(invoice);
+      f->Header().Post();
+    });
+    if (one->t->messages().size() != shown) return false;
+    if (!one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok()) return false;
+    TSalesSelectItem* p = nullptr;
+    for (ui::Form* x : one->t->session().forms())
+      if (auto* i = dynamic_cast<TSalesSelectItem*>(x); i && !i->closed()) p = i;
+    if (!p || !p->Rows()) return false;
+    one->t->event(*p, "G", "gridrow", R"({"row":0})");
+    if (!one->t->click(*p, "btnOk").ok()) return false;
+    const int row = f->Lines().RecNo() - 1;
+    one->t->event(*f, "G", "gridedit", "{\"row\":" + std::to_string(row) + R"(,"field":"Qty","value":"1"})");
+    one->t->event(*f, "G", "gridpost");
+    return one->t->messages().size() == shown && !f->Lines().IsEditing();
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one;
+  int today = 0;
+};
+
+TEST_P(CostByUnitTest, EveryStripOfABatchBoughtByTheBoxCostsItsShareOfTheBox) {
+  // 5 boxes at 10.00: owed 50.00; 50 strips of the batch; the strip's last cost moves from
+  // 0.90 to its share of the box, 1.00.
+  const int bought = purchase("5", "10");
+  ASSERT_GT(bought, 0);
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = ?", {bought}), C("50"));
+  EXPECT_EQ(money("SELECT SUM(Trans_credits) - SUM(Trans_debits) FROM Vendors_ledger WHERE Vendor_id = 1"), C("50"));
+  EXPECT_EQ(batchLeft(), C("50"));
+  EXPECT_EQ(unitCost(1), C("1"));
+  EXPECT_EQ(unitCost(2), C("10"));
+
+  // The till: the first, second and third strip, each at cost 1.00, profit 0.45; 4.35.
+  TPosInvoice* pos = till();
+  ASSERT_NE(pos, nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(one->addLine(*pos, "A", "1", "1.45", kBatch)) << i << one->lastMessage();
+  const int posId = pos->CurrentKey().Trans_id;
+  const auto posLines = one->s.conn().query(
+      "SELECT Cost, Profit FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ? ORDER BY Row_id", {posId});
+  ASSERT_TRUE(posLines.ok) << posLines.error;
+  ASSERT_EQ(posLines.rows.size(), 3u);
+  for (const auto& r : posLines.rows) {
+    EXPECT_EQ(r[0].AsCurrency(), C("1"));
+    EXPECT_EQ(r[1].AsCurrency(), C("0.45"));
+  }
+  EXPECT_EQ(pos->Lines().FieldByName("Cost").AsCurrency(), C("1")) << "the screen's last line";
+  EXPECT_EQ(pos->Lines().FieldByName("Profit").AsCurrency(), C("0.45"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ?", {posId}), C("4.35"));
+  EXPECT_EQ(batchLeft(), C("47"));
+  one->event([&] { pos->Close(); });
+  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+
+  // The sales invoice to customer 1: three strips, profit 0.45 each; owed 4.35.
+  TSalesInvoice* inv = salesInvoice();
+  ASSERT_NE(inv, nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(one->addLine(*inv, "A", "1", "1.45", kBatch)) << i << one->lastMessage();
+  const int invId = inv->CurrentKey().Trans_id;
+  const auto invLines = one->s.conn().query(
+      "SELECT Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ? ORDER BY Row_id", {invId});
+  ASSERT_TRUE(invLines.ok) << invLines.error;
+  ASSERT_EQ(invLines.rows.size(), 3u);
+  for (const auto& r : invLines.rows) EXPECT_EQ(r[0].AsCurrency(), C("0.45"));
+  EXPECT_EQ(inv->Lines().FieldByName("Profit").AsCurrency(), C("0.45"));
+  EXPECT_EQ(inv->Header().FieldByName("Net_cost").AsCurrency(), C("4.35"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invId}), C("4.35"));
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 1"), C("4.35"));
+  one->event([&] { inv->Close(); });
+  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+
+  // One strip returned: 1.45 back to the customer (2.90 owed), the strip back in the batch.
+  ASSERT_TRUE(returnOne(invId)) << one->lastMessage();
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 1"), C("2.90"));
+  EXPECT_EQ(batchLeft(), C("45"));
+
+  // The batch's strips still cost 1.00 after all that: a fourth strip at the till.
+  TPosInvoice* again = till();
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(one->addLine(*again, "A", "1", "1.45", kBatch)) << one->lastMessage();
+  EXPECT_EQ(again->Lines().FieldByName("Cost").AsCurrency(), C("1"));
+  EXPECT_EQ(again->Lines().FieldByName("Profit").AsCurrency(), C("0.45"));
+  EXPECT_EQ(batchLeft(), C("44"));
+  one->event([&] { again->Close(); });
+  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  // The strip's price row holds the cost its box paid, never 0.
+  EXPECT_EQ(money("SELECT Purch_Price FROM Items_prices WHERE Item_id = 'A' AND Unit_id = 1 AND Batch_ID = ?",
+                  {kBatch}),
+            C("1"));
+
+  // A stocktaking sheet: the batch counted in strips at 1.00, in boxes at 10.00.
+  TStockTaking* sheet = one->open<TStockTaking>(true);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(one->event([&] {
+    db::Dataset& h = sheet->Header();
+    if (!h.IsEditing()) h.Edit();
+    h.FieldByName("Trans_date").setAsInteger(today);
+    h.Post();
+  })) << one->lastMessage();
+  for (const auto& [unit, qty] : {std::pair{1, "4"}, std::pair{2, "4"}}) {
+    ASSERT_TRUE(one->event([&] {
+      db::Dataset& l = sheet->Lines();
+      l.Append();
+      l.FieldByName("Item_id").setAsString("A");
+      l.FieldByName("Unit_id").setAsInteger(unit);
+      l.FieldByName("Qty").setAsString(qty);
+      l.FieldByName("Batch_id").setAsInteger(kBatch);
+      l.FieldByName("Exp_date").setAsInteger(kExp);
+      l.Post();
+    })) << one->lastMessage();
+  }
+  EXPECT_EQ(money("SELECT cost FROM Stock_b WHERE Item_id = 'A' AND Unit_id = 1"), C("1"));
+  EXPECT_EQ(money("SELECT cost FROM Stock_b WHERE Item_id = 'A' AND Unit_id = 2"), C("10"));
+  one->event([&] { sheet->Close(); });
+  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+
+  // A transfer of 5 strips of the batch to store 2: cost 1.00 each, 5.00 in all on screen.
+  TStockTransfer* move = one->open<TStockTransfer>(true);
+  ASSERT_NE(move, nullptr);
+  ASSERT_TRUE(one->event([&] {
+    db::Dataset& h = move->Header();
+    if (!h.IsEditing()) h.Edit();
+    h.FieldByName("TStore_id").setAsInteger(2);
+    h.FieldByName("Trans_date").setAsInteger(today);
+    h.Post();
+  })) << one->lastMessage();
+  ASSERT_TRUE(one->event([&] {
+    db::Dataset& l = move->Lines();
+    l.Append();
+    l.FieldByName("Item_id").setAsString("A");
+    l.FieldByName("Unit_id").setAsInteger(1);
+    l.FieldByName("Qty").setAsString("5");
+    l.FieldByName("Batch_id").setAsInteger(kBatch);
+    l.FieldByName("Exp_date").setAsInteger(kExp);
+    l.Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Cost FROM Trans_b WHERE Trans_type = 4 AND Item_id = 'A'"), C("1"));
+  EXPECT_EQ(move->TotalPurchText(), "5.00");
+  EXPECT_EQ(batchLeft(1), C("39"));
+  EXPECT_EQ(batchLeft(2), C("5"));
+}
+
+// A strip price row as the first sale wrote it before (its sales price alone, purchase
+// price 0) reads its cost from the box the batch was bought in: such databases heal
+// without a migration. The batch (50 strips) and its rows as an older version left them.
+TEST_P(CostByUnitTest, AStoredStripRowWithoutACostReadsItsShareOfTheBox) {
+  seed->stockRow(1, "A", kBatch, kExp, "50", "1");
+  seed->exec("INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES "
+             "('A', 2, ?, ?, 12, 14.50), ('A', 1, ?, ?, 0, 1.45)",
+             {kBatch, kExp, kBatch, kExp});
+  booksCheck.Start(*seed);
+  TPosInvoice* pos = till();
+  ASSERT_NE(pos, nullptr);
+  ASSERT_TRUE(one->addLine(*pos, "A", "2", "1.45", kBatch)) << one->lastMessage();
+  // 12.00 a box of 10: 1.20 a strip; two strips at 1.45 make 0.50.
+  EXPECT_EQ(pos->Lines().FieldByName("Cost").AsCurrency(), C("1.20"));
+  EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_type = 7"), C("0.50"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_pos_a WHERE Trans_type = 7"), C("2.90"));
+  one->event([&] { pos->Close(); });
+  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  TSalesInvoice* inv = salesInvoice();
+  ASSERT_NE(inv, nullptr);
+  ASSERT_TRUE(one->addLine(*inv, "A", "3", "1.45", kBatch)) << one->lastMessage();
+  // 3 x (1.45 - 1.20) = 0.75; the customer owes 4.35.
+  EXPECT_EQ(money("SELECT Profit FROM Trans_b WHERE Trans_type = 7"), C("0.75"));
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 1"), C("4.35"));
+  EXPECT_EQ(batchLeft(), C("44"));
+}
+
+// Stock bought only by the box is valued at what its box cost: a strip of a box of 4 at the
+// last box cost over 4. 15 boxes bought at 47.2095, 46.35 and 48.10: 60 strips worth
+// 60 x 48.10 / 4 = 721.50 (the strip's card cost of 10.10 would say 606.00).
+TEST_P(CostByUnitTest, StockBoughtByTheBoxIsValuedAtTheBoxsLastCostInTheItemsStockReport) {
+  seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (3, 'علبة 4', 'Box of 4')");
+  seed->item("AMX625", "Amoxicillin 625");
+  seed->unit("AMX625", 1, "1", "10.10", "14");
+  seed->unit("AMX625", 3, "4", "40.40", "56");
+  seed->exec("INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2)");  // the report's user
+  booksCheck.Start(*seed);
+  const struct {
+    const char* cost;
+    const char* strip;  // by hand: the box's cost / 4, to 4 decimals
+  } buys[] = {{"47.2095", "11.8024"}, {"46.35", "11.5875"}, {"48.10", "12.025"}};
+  for (const auto& b : buys) {
+    SCOPED_TRACE(b.cost);
+    TPurchaseInvoice* f = one->open<TPurchaseInvoice>(false);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->event([&] { f->AddInvoice(); }));
+    ASSERT_TRUE(one->event([&] {
+      f->VendorCodeBox().Text = "V100";
+      f->ResolveVendorCode();
+    }));
+    ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+    const int row = f->Lines().RecNo() - 1;
+    for (const auto& [field, value] : {std::pair{"Item_id", "AMX625"}, std::pair{"Unit_id", "3"},
+                                       std::pair{"Qty", "5"}, std::pair{"Cost", b.cost}})
+      one->t->event(*f, "G", "gridedit",
+                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    one->t->event(*f, "G", "gridpost");
+    ASSERT_FALSE(f->Lines().IsEditing()) << one->lastMessage();
+    // The box's cost differs from its last: Yes to fixing it.
+    ASSERT_FALSE(one->t->openDialogs().empty());
+    EXPECT_EQ(one->lastMessage(), "Fix purchase price(AMX625)");
+    one->t->answerLast(ui::mrYes);
+    EXPECT_TRUE(one->t->openDialogs().empty()) << one->lastMessage();
+    one->event([&] { f->Close(); });
+    EXPECT_EQ(money("SELECT Cost FROM Items_units WHERE Item_id = 'AMX625' AND Unit_id = 1"), C(b.strip));
+    EXPECT_EQ(money("SELECT Cost FROM Items_units WHERE Item_id = 'AMX625' AND Unit_id = 3"), C(b.cost));
+  }
+  EXPECT_EQ(seed->row(1, "AMX625")->in, C("60"));
+
+  const stocktest::TestDatabase* d = database.get();
+  reportkit::ReportSession s({.store = 1, .connect = [d] { return d->connect(); }});
+  ASSERT_TRUE(s.available());
+  TRep406& rep = s.open<TRep406>();
+  ASSERT_TRUE(s.t().change(rep, "C2", "true").ok());
+  ASSERT_TRUE(s.t().setText(rep, "F2", "AMX625").ok());
+  const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  ASSERT_EQ(rep.Rows()->rowCount(), 1);
+  EXPECT_EQ(rep.Rows()->text(0, rep.Rows()->fieldIndex("CostValue")), "721.5");
+  EXPECT_NE(run.text.find("721.50"), std::string::npos) << run.text;
+  EXPECT_EQ(run.text.find("606.00"), std::string::npos) << run.text;
+}
+
+DOCUMENT_ENGINES(CostByUnitTest);
+
+}  // namespace
+}  // namespace docstest

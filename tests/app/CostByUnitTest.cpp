@@ -4,7 +4,9 @@
 // report. Every figure is worked by hand; every test ends with the books check.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
@@ -15,6 +17,7 @@
 #include "pos/PosInvoice.h"
 #include "purchasing/PurchaseInvoice.h"
 #include "reports/kit/ReportKit.h"
+#include "reports/prints/DocumentPrints.h"
 #include "reports/stock/Rep406.h"
 #include "sales/SalesInvoice.h"
 #include "sales/SalesReject.h"
@@ -24,6 +27,16 @@
 
 namespace docstest {
 namespace {
+
+// The words of a printed text that follow the last place a label is printed, up to count.
+std::vector<std::string> tokensAfter(const std::string& text, const std::string& label, std::size_t count) {
+  std::vector<std::string> out;
+  const std::size_t at = text.rfind(label);
+  if (at == std::string::npos) return out;
+  std::istringstream words(text.substr(at + label.size()));
+  for (std::string w; out.size() < count && words >> w;) out.push_back(w);
+  return out;
+}
 
 constexpr int kBatch = 7;
 constexpr int kExp = 20301231;
@@ -40,6 +53,7 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
     seed = std::make_unique<stocktest::StockSession>(*database);
     seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main'), "
                "(2, 'الفرع', 'Branch')");
+    seed->exec("INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2)");  // the prints' user
     seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES "
                "(0, '0', 'عميل نقدي', 'Cash customer'), (1, 'C100', 'عميل أول', 'First customer')");
     seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
@@ -152,6 +166,12 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
     return one->t->messages().size() == shown && !f->Lines().IsEditing();
   }
 
+  // A session of the prints and reports on this test's database.
+  reportkit::SessionOptions printing() const {
+    const stocktest::TestDatabase* d = database.get();
+    return {.store = 1, .connect = [d] { return d->connect(); }};
+  }
+
   std::unique_ptr<stocktest::TestDatabase> database;
   std::unique_ptr<stocktest::StockSession> seed;
   std::unique_ptr<DocSession> one;
@@ -248,6 +268,7 @@ TEST_P(CostByUnitTest, EveryStripOfABatchBoughtByTheBoxCostsItsShareOfTheBox) {
   }
   EXPECT_EQ(money("SELECT cost FROM Stock_b WHERE Item_id = 'A' AND Unit_id = 1"), C("1"));
   EXPECT_EQ(money("SELECT cost FROM Stock_b WHERE Item_id = 'A' AND Unit_id = 2"), C("10"));
+  const int sheetId = sheet->CurrentKey().Trans_id;
   one->event([&] { sheet->Close(); });
   for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
 
@@ -275,6 +296,34 @@ TEST_P(CostByUnitTest, EveryStripOfABatchBoughtByTheBoxCostsItsShareOfTheBox) {
   EXPECT_EQ(move->TotalPurchText(), "5.00");
   EXPECT_EQ(batchLeft(1), C("39"));
   EXPECT_EQ(batchLeft(2), C("5"));
+  const int moveId = move->CurrentKey().Trans_id;
+  one->event([&] { move->Close(); });
+  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+
+  // The prints: the transfer's purchase total 5.00 beside its sales total 5 x 1.45 = 7.25;
+  // the sheet's counted cost 4 x 10.00 = 40.00 in boxes.
+  reportkit::ReportSession s(printing());
+  ASSERT_TRUE(s.available());
+  const reportkit::ReportRun transfer = reportkit::RunPrint(s, [&] { PrintTransferVoucher({1, 2, moveId, 1}); });
+  ASSERT_TRUE(transfer.shown()) << (transfer.messages.empty() ? "" : transfer.messages[0]);
+  // Its line: 5.00 strips at cost 1.00 and price 1.45, 5.00 and 7.25 in all; its totals.
+  const std::vector<std::string> line = tokensAfter(transfer.text, "Strip", 5);
+  EXPECT_EQ(line, (std::vector<std::string>{"5.00", "1.00", "1.45", "5.00", "7.25"})) << transfer.text;
+  EXPECT_EQ(tokensAfter(transfer.text, "Total cost", 1), std::vector<std::string>{"5.00"}) << transfer.text;
+  EXPECT_EQ(tokensAfter(transfer.text, "Total price", 1), std::vector<std::string>{"7.25"}) << transfer.text;
+  const reportkit::ReportRun counted = reportkit::RunPrint(s, [&] { PrintStocktaking({1, sheetId}); });
+  ASSERT_TRUE(counted.shown()) << (counted.messages.empty() ? "" : counted.messages[0]);
+  // Each line: its book balance (44 strips), the difference, batch, expiry, price, cost,
+  // the difference at price and at cost, the count at price and at cost: 4 strips at 1.00
+  // (40 short: 58.00 and 40.00; 5.80 and 4.00), 4 boxes at 10.00 (58.00 and 40.00).
+  EXPECT_EQ(tokensAfter(counted.text, "Strip", 10),
+            (std::vector<std::string>{"44.00", "40.00", "7", "31/12/2030", "1.45", "1.00", "58.00", "40.00", "5.80",
+                                      "4.00"}))
+      << counted.text;
+  EXPECT_EQ(tokensAfter(counted.text, "Box", 10),
+            (std::vector<std::string>{"44.00", "0.00", "7", "31/12/2030", "14.50", "10.00", "0.00", "0.00", "58.00",
+                                      "40.00"}))
+      << counted.text;
 }
 
 // A strip price row as the first sale wrote it before (its sales price alone, purchase
@@ -312,7 +361,6 @@ TEST_P(CostByUnitTest, StockBoughtByTheBoxIsValuedAtTheBoxsLastCostInTheItemsSto
   seed->item("AMX625", "Amoxicillin 625");
   seed->unit("AMX625", 1, "1", "10.10", "14");
   seed->unit("AMX625", 3, "4", "40.40", "56");
-  seed->exec("INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2)");  // the report's user
   booksCheck.Start(*seed);
   const struct {
     const char* cost;
@@ -346,8 +394,7 @@ TEST_P(CostByUnitTest, StockBoughtByTheBoxIsValuedAtTheBoxsLastCostInTheItemsSto
   }
   EXPECT_EQ(seed->row(1, "AMX625")->in, C("60"));
 
-  const stocktest::TestDatabase* d = database.get();
-  reportkit::ReportSession s({.store = 1, .connect = [d] { return d->connect(); }});
+  reportkit::ReportSession s(printing());
   ASSERT_TRUE(s.available());
   TRep406& rep = s.open<TRep406>();
   ASSERT_TRUE(s.t().change(rep, "C2", "true").ok());

@@ -133,8 +133,8 @@ test('a booking with its batch reserved and its VAT charged, converted into an i
   const convert = async (book) => {
     await comp('BookEdit', 'btnPost').click();
     assert.equal(await answer('Yes'), 'Will post Items booking record (1) to a sales invoice');
-    const prompt = page.locator('.k-dialog');
-    await prompt.waitFor();
+    await page.locator('.k-dialog').first().waitFor();
+    const prompt = page.locator(`.k-dialog[data-dialog="${await page.locator('.k-dialog').first().getAttribute('data-dialog')}"]`);
     assert.equal(await prompt.locator('.k-dialog-text').textContent(), 'Enter Book ID');
     await prompt.locator('input').click();
     await page.keyboard.type(book);
@@ -167,6 +167,10 @@ test('a booking with its batch reserved and its VAT charged, converted into an i
   await comp('MainForm', 'btnSalesInvoice').click();
   await form('SalesInvoice').waitFor();
   await comp('SalesInvoice', 'btnCancel_db1').click();
+  // The last invoice: the sale of store 2 comes first.
+  await comp('SalesInvoice', 'btnLast_db1').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="SalesInvoice"] [data-name="edtBook_id"] input')?.value === '501');
   await page.waitForFunction(
     () => Number(document.querySelector('[data-form-name="SalesInvoice"] [data-name="edtNet_cost"] input')?.value) === 23.4);
   await page.waitForFunction(

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
 #include "sales/SaleFromSource.h"
+#include "sales/SaleLineVat.h"
 #include "sales/SaleLines.h"
 #include "sales/SalesDocParts.h"
 
@@ -49,8 +50,8 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, const TB
   db::Connection& c = ConversionUnit();
   TTStock* stock = SessionStock();
   if (!stock) RaiseError(LangText("لم يتم فتح قاعدة البيانات بعد.", "The database of this session is not open yet."));
-  const auto b = sales::QueryOrRaise("SELECT Deleted, Posted, Cust_id, Comm_id, Disc_a, Disc_b, Extra_cost, TaxPercent "
-                              "FROM Trans_a WHERE Store_id = ? AND Trans_type = 9 AND Trans_ID = ?",
+  const auto b = sales::QueryOrRaise("SELECT Deleted, Posted, Cust_id, Comm_id, Disc_a, Disc_b, Extra_cost, TaxPercent, "
+                              "ISWebSite FROM Trans_a WHERE Store_id = ? AND Trans_type = 9 AND Trans_ID = ?",
                               {Store_id, Trans_id});
   if (b.empty()) RaiseError(texts.Deleted);
   const auto& row = b.rows[0];
@@ -70,6 +71,7 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, const TB
   h.Disc_b = ValueMoney(row[5]);
   h.Extra_cost = ValueMoney(row[6]);
   h.TaxPercent = row[7].isNull() ? 0 : row[7].AsFloat();
+  const bool web = ValueInt(row[8]) != 0;
   // Taken by one statement that requires it still open and not cancelled by the customer
   // or staff (delivery states 1 and 2): of two conversions, or of a conversion and a cancel
   // of one booking, the second finds it taken and writes nothing. The header is held
@@ -104,6 +106,10 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, const TB
     s.Disc_b = ValueMoney(l[10]);
     s.TaxAmount = l[11].isNull() ? 0 : l[11].AsFloat();
     s.TaxPercent = l[12].isNull() ? 0 : l[12].AsFloat();
+    // A staff booking's line saved before its lines carried VAT holds none: the invoice
+    // charges the rate in force for its item, as every sales screen does. A web order's
+    // line keeps what its customer was charged.
+    if (!web && s.TaxPercent == 0 && s.TaxAmount == 0) s.TaxPercent = SaleVatPercent(s.Item_id);
     // The reservation given back, then the same quantity taken out of the same batch.
     if (!stock->DoReserveStock(store, s.Item_id, s.Batch_id, s.Exp_date, s.Unit_id, s.Unit_qty, -s.Qty_out))
       RaiseError(stock->ErrorMessage());

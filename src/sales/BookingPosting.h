@@ -37,12 +37,14 @@ struct TBookingToInvoiceTexts {
 
 // Carries a booking into a sales invoice dated today in one unit of work: every line gives
 // back its reservation and the same quantity leaves the same batch, an invoice line is
-// written with the booking line's Row_id and its tax, the invoice's Items_cost holds the
-// lines with their tax as the invoice's own totals do, the customer is debited with the
-// net (the booking's: lines, tax and extra cost less the discount) and the booked quantity
-// moves from the booking line's month of the item ledger into the invoice's, so both land
-// in the invoice's month; the booking is marked posted with the invoice's number.
-// A refusal raises and leaves every table as it was. Answers the invoice's number.
+// written with the booking line's Row_id and its VAT (a staff line saved without any takes
+// the rate in force for its item), the invoice's header takes the booking's discount and
+// extra cost and its figures from its lines as the invoice's own screen keeps them, the
+// customer is debited with its net, and the booked quantity moves from the booking line's
+// month of the item ledger into the invoice's, so both land in the invoice's month; the
+// booking is marked posted with the invoice's number. The book id is checked free among
+// the sales invoices. A refusal raises and leaves every table as it was. Answers the
+// invoice's number.
 int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, const TBookingToInvoiceTexts& texts);
 
 }  // namespace sales

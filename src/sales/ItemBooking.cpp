@@ -16,7 +16,10 @@
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/ComboFillers.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/ConversionList.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/documents/DocumentMoneyFields.h"
+#include "frame/documents/LineMoney.h"
 #include "frame/documents/ItemColumn.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/Registries.h"
@@ -35,6 +38,7 @@
 #include "platform/ui/controls/Panel.h"
 #include "sales/BookingPosting.h"
 #include "sales/OneDiscountLines.h"
+#include "sales/SaleLineVat.h"
 #include "sales/SaleLines.h"
 #include "sales/SaleFromSource.h"
 #include "sales/SaleMoney.h"
@@ -62,6 +66,11 @@ TDocumentDecl BookingDecl() {
   s.PrintName = "PrintWebBooking";
   s.LineBatchFromStock = true;  // a typed batch is one of the store's: its expiry follows
   s.HeaderRule = documents::DiscountAndExtraRule();
+  // Its money is kept as the sales invoice it becomes keeps it.
+  s.Money = documents::SaleMoneyFields();
+  s.LineSums = documents::MoneyLineSums(s.Money);
+  s.NumberFields = {"Disc_b"};
+  s.LineNumberFields = {"Disc_b"};
   return s;
 }
 
@@ -92,6 +101,7 @@ TBookEdit::TBookEdit() : TDocumentScreen(BookingDecl()), Fx2("Fx2", "BookEdit") 
   Fx2.SetItems({
       {1, "تم تحويل حجز الأصناف إلى الفاتورة رقم (@)", "Items booking record posted to invoice no. (@)"},
       {2, "سيتم تحويل حجز الأصناف رقم (@) إلى فاتورة مبيعات", "Will post Items booking record (@) to a sales invoice"},
+      {4, "أدخل الرقم الدفتري", "Enter Book ID"},
       {5, "الرقم الدفتري مكرر", "Repeated book id"},
   });
   ui::Panel& p = HeaderPanel();
@@ -109,7 +119,8 @@ TBookEdit::TBookEdit() : TDocumentScreen(BookingDecl()), Fx2("Fx2", "BookEdit") 
   AddHeaderEdit("edtExtra_cost", "Extra_cost", {"مصاريف إضافية", "Extra cost "}, 80);
   AddHeaderEdit("edtNet_cost", "Net_cost", {"الصافي", "Net Cost "}, 90).ReadOnly = true;
   AddHeaderEdit("edtTaxAmount", "TaxAmount", {"الضريبة", "Tax"}, 80).ReadOnly = true;  // the lines' tax
-  AddHeaderEdit("edtTaxPercent", "TaxPercent", {"نسبة الضريبة", "Tax Percent"}, 60);
+  // The rate in force, as on the sales invoice; each line charges its item's.
+  AddHeaderEdit("edtTaxPercent", "TaxPercent", {"نسبة الضريبة", "Tax Percent"}, 60).ReadOnly = true;
   auto& post = add<ui::Button>("btnPost", &p);
   post.Caption = ui::BiStr("تحويل لفاتورة", "Convert to Inv");
   post.OnClick = [this] { ConvertToInvoice(); };
@@ -121,8 +132,9 @@ TBookEdit::TBookEdit() : TDocumentScreen(BookingDecl()), Fx2("Fx2", "BookEdit") 
   sales::AddLineColumns(*this, batches,
                         {{"رقم التشغيلة", "Batch no."}, {"الخصم", "Disc.A"}, {"الخصم %", "Disc.%"}, {"الصافي", "Net"}});
   ui::DBGrid& g = Grid();
-  g.addColumn("TaxAmount", ui::BiStr("الضريبة", "Tax Amount"), 70);
-  g.addColumn("TaxPercent", ui::BiStr("نسبة الضريبة", "Tax Percent"), 60);
+  // A line's VAT follows from its item and its money, as on the sales invoice.
+  g.addColumn("TaxAmount", ui::BiStr("الضريبة", "Tax Amount"), 70).ReadOnly = true;
+  g.addColumn("TaxPercent", ui::BiStr("نسبة الضريبة", "Tax Percent"), 60).ReadOnly = true;
   auto later = Later(*this);
   auto mayPick = [this] { return !IsPosted() && (IsNewDocument() || HasPermission(Decl().ScreenKey, "Edit")); };
   for (const char* col : {"Item_id", "ItemName"})
@@ -137,6 +149,9 @@ TBookEdit::TBookEdit() : TDocumentScreen(BookingDecl()), Fx2("Fx2", "BookEdit") 
       if (mayPick()) PickBatch();
     });
   sales::BindOneDiscountLines(*this, {.BatchCodes = true});
+  // The discount's amount and percent follow each other and the goods, and the net follows
+  // them, as on the sales invoice.
+  headerGuard_ = sales::BindHeaderDiscount(*this, true, [this] { deriveNet(Header()); });
 
   if (auto* add = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) add->OnClick = [this] { AddBooking(); };
   // A booking taken into a sales invoice keeps its lines.
@@ -170,11 +185,14 @@ void TBookEdit::ListStatement(std::string& sql, db::Params& params) const {
 }
 
 void TBookEdit::HeaderDefaults(db::Dataset& h) {
+  *headerGuard_ = true;
   h.FieldByName("Sales_Trans_ID").setAsInteger(0);
   for (const char* f : {"Items_cost", "Disc_a", "Disc_b", "Extra_cost", "Net_cost", "Amount"})
     h.FieldByName(f).setAsCurrency(Currency{});
   h.FieldByName("TaxAmount").setAsFloat(0);
-  h.FieldByName("TaxPercent").setAsFloat(0);
+  const TAppSetupDataRec* s = sales::Setup();
+  h.FieldByName("TaxPercent").setAsFloat(s ? s->SalesTax.toDouble() : 0);
+  *headerGuard_ = false;
 }
 
 void TBookEdit::LineDefaults(db::Dataset& l) {
@@ -212,14 +230,17 @@ void TBookEdit::DocumentChanged() {
 void TBookEdit::CheckHeader(db::Dataset& h) {
   sales::CheckStoreAndDate(h, Fx.GetItem(16), Fx.GetItem(6), this);
   sales::CheckCustomerAndRep(h, {Fx.GetItem(7), Fx.GetItem(8), Fx.GetItem(9)}, this);
-  bool guard = false;
-  sales::CheckHeaderDiscount(h, Fx.GetItem(10), this, guard);
-  // Items_cost is the lines without their tax (a web order's lines carry it); the header's
-  // tax is the lines' after its discount and the net holds it, rounded by the totals option,
-  // as in the invoice the booking becomes.
-  const documents::TLineSums sums =
-      sales::StoredSaleSums("Trans_b", FieldInt(h.FieldByName("Store_id")), 9, FieldInt(h.FieldByName("Trans_ID")));
-  sales::WriteSaleTotals(h, sales::SaleTotals(h, sums, sales::SettingsRounding(), ""), "");
+  sales::CheckHeaderDiscount(h, Fx.GetItem(10), this, *headerGuard_);
+  *headerGuard_ = true;
+  deriveNet(h);
+  *headerGuard_ = false;
+}
+
+void TBookEdit::deriveNet(db::Dataset& h) {
+  // Items_cost is the lines' goods without their VAT; the header's VAT is the lines' after
+  // its discount and the net holds it, rounded by the totals option, as in the invoice the
+  // booking becomes.
+  sales::WriteSaleTotals(h, sales::SaleTotals(h, MoneySums(), sales::SettingsRounding(), ""), "");
 }
 
 void TBookEdit::CheckLine(db::Dataset& l) {
@@ -240,6 +261,8 @@ void TBookEdit::CheckLine(db::Dataset& l) {
   if (FieldMoney(l.FieldByName("Unit_qty")) <= Currency{}) l.FieldByName("Unit_qty").setAsCurrency(Currency::fromInt(1));
   l.FieldByName("Qty_out").setAsCurrency(qty.mul(FieldMoney(l.FieldByName("Unit_qty")), db::Rounding::HalfEven));
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
+  // VAT by the rule of the sales invoice: the rate in force for a VAT item.
+  sales::PriceSaleLineVat(l);
 }
 
 void TBookEdit::PostLine(db::Dataset& l, TPosting p) {
@@ -259,11 +282,11 @@ void TBookEdit::PostLine(db::Dataset& l, TPosting p) {
 }
 
 void TBookEdit::RecomputeTotals(db::Dataset& h) {
-  const TDocumentKey k = CurrentKey();
-  const auto r = sales::QueryOrRaise("SELECT SUM(Qty * (Price - Disc_a)) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND "
-                              "Trans_id = ?",
-                              {k.Store_id, k.Trans_type, k.Trans_id});
-  h.FieldByName("Items_cost").setAsCurrency(ValueMoney(r.scalar()).rounded(4, db::Rounding::HalfEven));
+  // The goods move the discount by its percent (the rule bound on Items_cost), then the net.
+  h.FieldByName("Items_cost").setAsCurrency(documents::Shown(MoneySums().Goods));
+  *headerGuard_ = true;
+  deriveNet(h);
+  *headerGuard_ = false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -295,18 +318,19 @@ void TBookEdit::ConvertToInvoice() {
   CheckAddPermission(sales::kSalesInvoiceKey);  // the conversion writes a sales invoice
   const int id = CurrentKey().Trans_id;
   auto later = Later(*this);
-  ui::Confirm(ReplaceStr(Fx2.GetItem(2), "@", std::to_string(id), rfReplaceAll), [later](int answer) {
-    if (answer != ui::mrYes) return;
-    later([](TDocumentScreen& s) { static_cast<TBookEdit&>(s).Convert(); });
-  });
+  // The book id is asked as the conversion list asks it: the booking's own number is most
+  // often some invoice's book number already.
+  AskBookId(ReplaceStr(Fx2.GetItem(2), "@", std::to_string(id), rfReplaceAll), Fx2.GetItem(4), nullptr,
+            [later](const std::string& book) {
+              later([book](TDocumentScreen& s) { static_cast<TBookEdit&>(s).Convert(book); });
+            });
 }
 
-void TBookEdit::Convert() {
+void TBookEdit::Convert(const std::string& book) {
   if (!HasDocument()) return;
   if (Header().IsEditing()) Header().Post();
   const TDocumentKey k = CurrentKey();
-  // From this screen the book id is the booking's number.
-  const int invoice = sales::ConvertBookingToInvoice(k.Store_id, k.Trans_id, k.Trans_id,
+  const int invoice = sales::ConvertBookingToInvoice(k.Store_id, k.Trans_id, sales::BookIdOf(book),
                                                      {Fx2.GetItem(5), Fx.GetItem(15), Fx.GetItem(4)});
   OperationDone(ReplaceStr(Fx2.GetItem(1), "@", std::to_string(invoice), rfReplaceAll));
 }

@@ -60,17 +60,10 @@ TPlacedOrder PlaceWebOrder(const std::vector<TBookedLine>* agreed) {
   if (!c.inUnitOfWork() && !c.beginUnit()) RaiseError(DatabaseFailureText(c.lastError()));
   TPlacedOrder placed;
   placed.store = store;
-  placed.number = m->StockAdm->InserWebCustBook(*cart, placed.itemsCost, placed.tax, placed.netCost);
   // The booking charges what the invoice it becomes charges: each line's VAT rounded once,
-  // the totals rounding on its total.
-  if (placed.number > 0) {
-    documents::TDocumentTotals money;
-    std::string error;
-    if (!SettleWebBookingMoney(c, store, placed.number, money, error)) RaiseError(DatabaseFailureText(error));
-    placed.itemsCost = money.Goods;
-    placed.tax = money.Vat;
-    placed.netCost = money.Net;
-  }
+  // the totals rounding on its total, written with its header once.
+  placed.number =
+      m->StockAdm->InserWebCustBook(*cart, placed.itemsCost, placed.tax, placed.netCost, WebBookingMoneyOf());
   // What the store could serve of each line, in base units.
   std::map<std::string, Currency> booked;
   auto rows = c.query("Select Item_id, Sum(Qty_out) From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? "

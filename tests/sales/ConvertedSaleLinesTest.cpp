@@ -258,7 +258,7 @@ class SourceConversionTest : public ConvertedSaleLinesTest {
   }
   void answer(const TWay& w) {
     one->t->answerLast(ui::mrYes);
-    if (w.fromList) one->t->answerLast(ui::mrOk, nextBook());
+    one->t->answerLast(ui::mrOk, nextBook());
   }
   void close() {
     if (screen) one->event([&] { screen->Close(); });

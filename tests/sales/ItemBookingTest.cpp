@@ -13,6 +13,7 @@
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/session/CartData.h"
+#include "frame/dialogs/CartMoney.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/MessageBox.h"
 #include "sales/BookingPost.h"
@@ -126,7 +127,7 @@ class ItemBookingTest : public testing::TestWithParam<db::Kind> {
     int id = 0;
     EXPECT_TRUE(one->event([&] {
       Currency items, tax, net;
-      id = one->s.stock->InserWebCustBook(cart, items, tax, net);
+      id = one->s.stock->InserWebCustBook(cart, items, tax, net, WebBookingMoneyOf());
     })) << one->lastMessage();
     return id;
   }
@@ -293,27 +294,40 @@ TEST_P(BookingHeader, ChecksAndTheNet) {
 }
 
 TEST_P(BookingHeader, TheHeadersTaxIsTheLinesTaxAfterEveryChange) {
+  // Item A carries VAT; the settings ask 15 %.
+  one->settings->SalesTax = C("15");
   TBookEdit* f = open();
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(header(*f, [](db::Dataset& h) { h.FieldByName("Cust_id").setAsInteger(1); })) << one->lastMessage();
+  EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxPercent FROM Trans_a WHERE Trans_type = 9").AsFloat(), 15);
   struct Step {
     const char* name;
     std::function<bool()> run;
     double tax;
-    const char* net;  // lines + their tax + extra cost - discount
+    const char* net;  // lines + their VAT + extra cost - discount
   } steps[] = {
-      {"a line of 3 packs at 100 taxed 5 a pack", [&] { return line(*f, 2, "3", 7, "100", 5); }, 15, "315"},
-      {"a tax typed into the header",
-       [&] { return header(*f, [](db::Dataset& h) { h.FieldByName("TaxAmount").setAsFloat(99); }); }, 15, "315"},
-      {"the line cut to 2 packs", [&] { return editQty(*f, "2"); }, 10, "210"},
-      {"a line of 5 boxes at 10 taxed 0.50", [&] { return line(*f, 1, "5", 7, "10", 0.5); }, 12.5, "262.5"},
-      {"that line deleted", [&] { return one->event([&] { f->Lines().Delete(); }); }, 10, "210"},
+      {"a line of 3 packs at 100: 15 % of 300", [&] { return line(*f, 2, "3", 7, "100"); }, 45, "345"},
+      {"a tax typed into the header is not taken",
+       [&] { return header(*f, [](db::Dataset& h) { h.FieldByName("TaxAmount").setAsFloat(99); }); }, 45, "345"},
+      {"a tax typed into the line is not taken", [&] {
+         return one->event([&] {
+           f->Lines().Edit();
+           f->Lines().FieldByName("TaxAmount").setAsFloat(1);
+           f->Lines().Post();
+         });
+       }, 45, "345"},
+      {"the line cut to 2 packs", [&] { return editQty(*f, "2"); }, 30, "230"},
+      {"a line of 5 boxes at 10: 7.50 more", [&] { return line(*f, 1, "5", 7, "10"); }, 37.5, "287.5"},
+      {"that line deleted", [&] { return one->event([&] { f->Lines().Delete(); }); }, 30, "230"},
   };
   for (const auto& step : steps) {
     ASSERT_TRUE(step.run()) << step.name << ": " << one->lastMessage();
     EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxAmount FROM Trans_a WHERE Trans_type = 9").AsFloat(), step.tax) << step.name;
     EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 9").toFixed(4), C(step.net).toFixed(4)) << step.name;
   }
+  // 15 % of 200, 15.00 a pack.
+  EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxPercent FROM Trans_b WHERE Trans_type = 9").AsFloat(), 15);
+  EXPECT_DOUBLE_EQ(one->scalar("SELECT TaxAmount FROM Trans_b WHERE Trans_type = 9").AsFloat(), 15);
   one->event([&] { f->Close(); });
 
   // A web order of 4 boxes at 10 taxed 1.50 each, cut to 2 on the booking screen.
@@ -335,21 +349,37 @@ DOCUMENT_ENGINES(BookingHeader);
 
 using BookingConversion = ItemBookingTest;
 
-TEST_P(BookingConversion, FromTheBookingScreenTheBookIsTheBookingNumber) {
+TEST_P(BookingConversion, FromTheBookingScreenTheBookIdIsAskedAsFromTheList) {
   TBookEdit* f = januaryBooking();
   ASSERT_NE(f, nullptr);
   const int id = f->CurrentKey().Trans_id;
-  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (2, 11, 40, 20240101)");
-  ASSERT_TRUE(one->event([&] { f->ConvertToInvoice(); }));
-  one->t->answerLast(ui::mrYes);
+  // Invoice 40 took its own number as its book number, and a sale carries the booking's
+  // number as its book number: that number is no longer free.
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, book_id) VALUES (2, 11, 40, 20240101, 40), "
+             "(2, 7, 39, 20240101, ?)",
+             {id});
+  auto convert = [&](const std::string& book) {
+    one->t->clearMessages();
+    EXPECT_TRUE(one->event([&] { f->ConvertToInvoice(); }));
+    EXPECT_EQ(one->lastMessage(), "Will post Items booking record (" + std::to_string(id) + ") to a sales invoice");
+    one->t->answerLast(ui::mrYes);
+    EXPECT_EQ(one->lastMessage(), "Enter Book ID");
+    one->t->answerLast(ui::mrOk, book);
+  };
+  const std::string before = seed->everything();
+  convert(std::to_string(id));
+  EXPECT_EQ(one->lastMessage(), "Repeated book id");
+  EXPECT_EQ(seed->everything(), before);
+  EXPECT_EQ(count("SELECT Posted FROM Trans_a WHERE Trans_type = 9"), 0);
+
+  convert("77");
   EXPECT_EQ(one->lastMessage(), "Items booking record posted to invoice no. (41)");
   EXPECT_EQ(batch7(), (stocktest::StockRow{C("100"), C("20"), Currency{}}));
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 7 AND Trans_id = 41 AND Row_id = 1 AND Qty = 2 AND "
                   "Qty_out = 20 AND Batch_id = 7 AND Unit_id = 2"),
             1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = 41 AND Serial_id = " +
-                  std::to_string(id) + " AND book_id = " + std::to_string(id) + " AND Trans_date = " +
-                  std::to_string(today)),
+                  std::to_string(id) + " AND book_id = 77 AND Trans_date = " + std::to_string(today)),
             1);
   // The customer and the item ledger in the invoice's month; the booking's month gives the
   // booked quantity back.
@@ -366,12 +396,12 @@ TEST_P(BookingConversion, FromTheBookingScreenTheBookIsTheBookingNumber) {
   EXPECT_NE(count("SELECT Posted FROM Trans_a WHERE Trans_type = 9"), 0);
   EXPECT_EQ(count("SELECT Serial_id FROM Trans_a WHERE Trans_type = 9"), 41);
   // Converted: no second conversion, no change.
-  const std::string before = seed->everything();
+  const std::string converted = seed->everything();
   one->t->clearMessages();
-  EXPECT_FALSE(one->event([&] { f->Convert(); }));
+  EXPECT_FALSE(one->event([&] { f->Convert("78"); }));
   EXPECT_EQ(one->lastMessage(), "Editing or deleteing is not allowed because this transaction is converted to sales invoice.");
   EXPECT_FALSE(line(*f, 1, "1", 0, "10"));
-  EXPECT_EQ(seed->everything(), before);
+  EXPECT_EQ(seed->everything(), converted);
 }
 
 // The rebuild of stock from the documents after a conversion: the converted booking's
@@ -396,6 +426,7 @@ TEST_P(BookingConversion, ARebuildAfterAConversionLeavesStockAndLedgerAsPosted) 
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(one->event([&] { f->ConvertToInvoice(); }));
   one->t->answerLast(ui::mrYes);
+  one->t->answerLast(ui::mrOk, "5");
   ASSERT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7"), 1) << one->lastMessage();
   const stocktest::StockRow posted{C("100"), C("30"), C("10")};
   ASSERT_EQ(batch7(), posted);

@@ -287,6 +287,45 @@ TEST_P(BooksCheckTest, SeededStockIsHeldToItsBaseline) {
             "batch store 1 item A batch 7 expiry 0: Qty_in: kept 0, from its documents 0 (off by 50 at the start)\n");
 }
 
+// Bookings keep their money as the sales invoice they become. Booking 1, typed by staff: 2
+// at 20.00 with 15 % VAT and 1.00 off, VAT 15 % of 39.00 = 5.85 (2.925 a unit), net 44.85.
+// Booking 2, a web order: 3 at 10.00 carrying 1.50 of tax a unit without a percent, goods
+// 30.00, VAT 4.50, net 34.50.
+TEST_P(BooksCheckTest, EachBookingIsHeldToItsLines) {
+  s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Items_cost, Disc_a, TaxAmount, "
+          "Net_cost, ISWebSite) VALUES (1, 9, 1, ?, 3, 40, 1, 5.85, 44.85, 0), (1, 9, 2, ?, 3, 30, 0, 4.5, 34.5, 1)",
+          {kDec, kDec});
+  s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, "
+          "Qty_in, Qty_out, Price, Disc_a, TaxPercent, TaxAmount) VALUES (1, 9, 1, 1, 'A', ?, 1, 1, 2, 0, 2, 20, 0, 15, "
+          "2.925), (1, 9, 2, 1, 'A', ?, 1, 1, 3, 0, 3, 10, 0, 0, 1.5)",
+          {kDec, kDec});
+  // The books of the bookings alone (their reservations have no stock rows here).
+  auto bookings = [&] {
+    std::string t;
+    for (const std::string& l : BooksDisagreements(s->conn()))
+      if (l.rfind("booking (", 0) == 0) t += l + "\n";
+    return t;
+  };
+  EXPECT_EQ(bookings(), "");
+  const Fault faults[] = {
+      {"a staff booking's net beyond its lines", "UPDATE Trans_a SET Net_cost = 40 WHERE Trans_type = 9 AND Trans_ID = 1",
+       "booking (Trans_a) 1/9/1: net: kept 40, from its documents 44.85"},
+      {"a VAT its lines do not carry", "UPDATE Trans_a SET TaxAmount = 6 WHERE Trans_type = 9 AND Trans_ID = 1",
+       "booking (Trans_a) 1/9/1: VAT: kept 6, from its documents 5.85"},
+      {"a web order's line repriced without its header",
+       "UPDATE Trans_b SET Price = 11 WHERE Trans_type = 9 AND Trans_id = 2",
+       "booking (Trans_a) 1/9/2: goods: kept 30, from its documents 33"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(s->conn().beginUnit());
+    ASSERT_TRUE(s->conn().exec(f.sql)) << s->conn().lastError();
+    const std::string lines = bookings();
+    ASSERT_TRUE(s->conn().rollback());
+    EXPECT_NE(lines.find(std::string(f.line) + "\n"), std::string::npos) << lines;
+  }
+}
+
 TEST_P(BooksCheckTest, AKitTakesOutItsPartsAndTakesInItselfAndItsParts) {
   s->item("K", "Kit", true);
   s->unit("K", 1, "1");

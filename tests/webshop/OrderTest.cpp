@@ -220,6 +220,36 @@ TEST_P(OrderOn, ABoxLineIsBookedInTheBoxAtTheBoxPrice) {
   EXPECT_EQ(shop.s.scalar("Select Net_cost From Trans_a").AsCurrency(), Currency::fromInt(138));
 }
 
+// An order of 4 pieces of P1 at 10 (VAT 15 %), 3 from batch 1 and 1 from batch 2, worked by
+// hand: lines of 30.00 and 10.00 carrying 4.50 and 1.50 (1.50 a piece), goods 40.00, VAT
+// 6.00, net 46.00. The booking's header is written once, with that money, and the books
+// hold it to its lines.
+TEST_P(OrderOn, TheBookingsHeaderIsWrittenOnceWithTheMoneyOfItsLines) {
+  shop.stock(1, "P1", "3", 1);
+  shop.stock(1, "P1", "2", 2);
+  db::Connection& conn = shop.s.s.db.conn();
+  const books::Baseline seeded = books::TakeBaseline(conn);
+  add("P1", 4);
+  db::Connection& session = *shop.module().Conn->Db();
+  const std::uint64_t writes = session.tableWriteCount("Trans_a");
+  EXPECT_EQ(order(), std::vector<std::string>{"Thank you for your order."});
+  EXPECT_EQ(session.tableWriteCount("Trans_a"), writes + 1);
+  const auto h = conn.query("Select Items_cost, TaxAmount, Net_cost From Trans_a Where Trans_type = 9");
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h.rows[0][0].AsCurrency(), Currency::fromInt(40));
+  EXPECT_DOUBLE_EQ(h.rows[0][1].AsFloat(), 6);
+  EXPECT_EQ(h.rows[0][2].AsCurrency(), Currency::fromInt(46));
+  const auto lines = conn.query("Select Qty, TaxPercent, TaxAmount From Trans_b Where Trans_type = 9 Order By Row_id");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines.rows[0][0].AsCurrency(), Currency::fromInt(3));
+  EXPECT_EQ(lines.rows[1][0].AsCurrency(), Currency::fromInt(1));
+  for (const auto& l : lines.rows) {
+    EXPECT_DOUBLE_EQ(l[1].AsFloat(), 15);
+    EXPECT_DOUBLE_EQ(l[2].AsFloat(), 1.5);
+  }
+  ExpectBooksBalance(conn, &seeded);
+}
+
 // What the shop shows and the order says is what the customer is charged. A syrup at 3.30
 // carrying 15 % VAT, with "Round total cost to nearest integer" on, worked by hand:
 // - one bottle shows at 3.30 + its VAT of 0.495 -> 0.50 (one unit's VAT to the cent; the

@@ -239,12 +239,22 @@ class TTStock {
   int AdaptStocktaking(int Store_id, int Trans_id, int User_id, int Trans_date, const TProgressCallback& pCallBack = {});
 
   // ---- web order booking ----
+  // The money of a booking's header, worked out from its stored lines by the documents'
+  // arithmetic, which lives above the engines: the caller hands it in. It may write each
+  // line's VAT column; false with the database's text in `error`.
+  struct TBookingMoney {
+    Currency Items_cost, Tax_Amount, Net_cost;
+  };
+  using TBookingMoneyOf =
+      std::function<bool(db::Connection& c, int Store_id, int Trans_id, TBookingMoney& money, std::string& error)>;
   // Books the cart as a web booking (type 9) of the cart's store: each row's quantity is
   // reserved batch by batch, lowest batch number first, and only what was reserved is
-  // written and charged (Items_cost, Tax_Amount, Net_cost are set from it). Returns the
+  // written and charged: the header is written once, after its lines, with the money
+  // MoneyOf makes of them (Items_cost, Tax_Amount, Net_cost answer it). Returns the
   // booking number, or 0 for an empty cart. On a failure nothing is written, and the
   // reason is shown and ends the event (RaiseError).
-  int InserWebCustBook(const TCartList& CartList, Currency& Items_cost, Currency& Tax_Amount, Currency& Net_cost);
+  int InserWebCustBook(const TCartList& CartList, Currency& Items_cost, Currency& Tax_Amount, Currency& Net_cost,
+                       const TBookingMoneyOf& MoneyOf);
 
   // ---- helpers shared by the engine's files ----
   db::Connection& Db() const;
@@ -270,7 +280,7 @@ class TTStock {
   bool cancelImpl(int store, int tstore, int type, int id);
   bool recalcImpl(bool onlyProblems, const TProgressCallback& progress);
   bool stocktakingImpl(int store, int sheet, int user, int date, int& number);
-  bool bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& tax, int& number);
+  bool bookingImpl(const TCartList& cart, const TBookingMoneyOf& moneyOf, TBookingMoney& money, int& number);
 
   friend class TStockCall;
   friend struct TStockText;

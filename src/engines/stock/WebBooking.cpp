@@ -36,7 +36,7 @@ TBookedPart BookedPart(const TCart& r, Currency factor, Currency take) {
 
 }  // namespace
 
-bool TTStock::bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& tax, int& number) {
+bool TTStock::bookingImpl(const TCartList& cart, const TBookingMoneyOf& moneyOf, TBookingMoney& money, int& number) {
   db::Connection& c = Db();
   auto fail = [&] {
     ErrorMsg = TStockText::DbFailure(kBookingPrefix, c);
@@ -75,8 +75,6 @@ bool TTStock::bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& 
   if (!next) return fail();
   number = static_cast<int>(next.scalar().AsInteger());
 
-  itemsCost = Currency{};
-  tax = Currency{};
   int row = 0;
   for (const TCart& r : cart.Cart) {
     if (r.Qty.isZero()) continue;
@@ -106,16 +104,21 @@ bool TTStock::bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& 
                    part.Price, part.Disc_a, part.TaxAmount, r.TaxPercent}))
         return fail();
       need -= take;
-      // The customer is charged for what the booking holds, line by line, so the header
-      // is the sum of the nets its lines show.
-      tax += part.Qty.mul(part.TaxAmount);
-      itemsCost += part.Qty.mul(part.Price - part.Disc_a);
     }
   }
 
+  // The customer is charged for what the booking holds: its header is written once, with
+  // the money its lines make.
+  money = {};
+  std::string error;
+  if (row > 0 && (!moneyOf || !moneyOf(c, store, number, money, error))) {
+    ErrorMsg = kBookingPrefix + (error.empty() ? c.lastError() : error);
+    return false;
+  }
   if (!c.exec("INSERT INTO Trans_a (Trans_type, Store_id, Trans_id, Cust_id, Trans_date, User_id, TaxAmount, TaxPercent, "
               "Net_cost, Items_cost, ISWebSite, DeliveryStatus_id) VALUES (9, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1, ?)",
-              {store, number, customer, today, tax, taxPercent, tax + itemsCost, itemsCost, kWaitingForProcessing}))
+              {store, number, customer, today, money.Tax_Amount.toDouble(), taxPercent, money.Net_cost,
+               money.Items_cost, kWaitingForProcessing}))
     return fail();
   if (!c.exec("INSERT INTO Trans_A_Action_Log (Store_id, Trans_type, Trans_id, Row_id, User_ID, Trans_date, Trans_Time, "
               "BeforeSate_ID, NextSate_ID, ISWebSite) VALUES (?, 9, ?, 1, 0, ?, ?, 0, ?, 1)",
@@ -125,13 +128,13 @@ bool TTStock::bookingImpl(const TCartList& cart, Currency& itemsCost, Currency& 
 }
 
 int TTStock::InserWebCustBook(const TCartList& CartList, Currency& Items_cost, Currency& Tax_Amount,
-                              Currency& Net_cost) {
+                              Currency& Net_cost, const TBookingMoneyOf& MoneyOf) {
   if (CartList.Cart.empty()) return 0;
-  Currency itemsCost, tax;
+  TBookingMoney money;
   int number = 0;
-  if (!bookingImpl(CartList, itemsCost, tax, number)) RaiseError(ErrorMsg);
-  Items_cost = itemsCost;
-  Tax_Amount = tax;
-  Net_cost = itemsCost + tax;
+  if (!bookingImpl(CartList, MoneyOf, money, number)) RaiseError(ErrorMsg);
+  Items_cost = money.Items_cost;
+  Tax_Amount = money.Tax_Amount;
+  Net_cost = money.Net_cost;
   return number;
 }

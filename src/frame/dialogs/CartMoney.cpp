@@ -33,8 +33,8 @@ documents::TDocumentTotals CartTotals(const TCartList& cart) {
   return documents::DocumentTotals(lines, header);
 }
 
-bool SettleWebBookingMoney(db::Connection& c, int Store_id, int Trans_id, documents::TDocumentTotals& totals,
-                           std::string& error) {
+bool WebBookingMoney(db::Connection& c, int Store_id, int Trans_id, documents::TDocumentTotals& totals,
+                     std::string& error) {
   const documents::TMoneyFields fields = documents::SaleMoneyFields();
   const std::string where = "Store_id = ? AND Trans_type = 9 AND Trans_id = ?";
   const db::Params key{Store_id, Trans_id};
@@ -43,15 +43,17 @@ bool SettleWebBookingMoney(db::Connection& c, int Store_id, int Trans_id, docume
   if (!documents::ReadStoredLines(c, fields, "Trans_b", where, key, stored, error, sql)) return false;
   // Each line's VAT column as a sale line holds it: its own VAT over its quantity.
   if (!documents::WriteChargedLineVat(c, fields, "Trans_b", where, key, stored, Currency{}, error, sql)) return false;
-  const std::vector<documents::TLineMoney>& lines = stored.Lines;
   documents::THeaderMoney header;
   header.Rounding = ShopRounding();
-  totals = documents::DocumentTotals(lines, header);
-  const auto h = c.exec("UPDATE Trans_a SET Items_cost = ?, TaxAmount = ?, Net_cost = ? WHERE " + where,
-                        {totals.Goods, totals.Vat.toDouble(), totals.Net, Store_id, Trans_id});
-  if (!h || h.affected != 1) {
-    error = h ? std::string("Trans_a") : h.error;
-    return false;
-  }
+  totals = documents::DocumentTotals(stored.Lines, header);
   return true;
+}
+
+TTStock::TBookingMoneyOf WebBookingMoneyOf() {
+  return [](db::Connection& c, int Store_id, int Trans_id, TTStock::TBookingMoney& money, std::string& error) {
+    documents::TDocumentTotals t;
+    if (!WebBookingMoney(c, Store_id, Trans_id, t, error)) return false;
+    money = {t.Goods, t.Vat, t.Net};
+    return true;
+  };
 }

@@ -5,6 +5,7 @@
 // to its total only, as on the booking it becomes and the invoice the booking becomes.
 #include <string>
 
+#include "engines/stock/Stock.h"
 #include "foundation/session/CartData.h"
 #include "frame/documents/DocumentMoney.h"
 
@@ -26,8 +27,11 @@ documents::TLineMoney CartLineMoney(const TCart& line);
 // The cart's totals: goods, VAT (each line's rounded once), the rounding and the net.
 documents::TDocumentTotals CartTotals(const TCartList& cart);
 
-// Writes the money of web booking `Trans_id` of `Store_id` (type 9) from its stored lines:
-// each line's VAT column, and the header's goods, VAT and net with the totals rounding.
-// Returns the totals; false with the database's text in `error` when a statement fails.
-bool SettleWebBookingMoney(db::Connection& c, int Store_id, int Trans_id, documents::TDocumentTotals& totals,
-                           std::string& error);
+// The money of web booking `Trans_id` of `Store_id` (type 9) from its stored lines: writes
+// each line's VAT column, and answers the header's goods, VAT and net with the totals
+// rounding, which the booking's header is then written with once. False with the
+// database's text in `error` when a statement fails.
+bool WebBookingMoney(db::Connection& c, int Store_id, int Trans_id, documents::TDocumentTotals& totals,
+                     std::string& error);
+// The same as the stock engine asks for it when it books a cart (TTStock::InserWebCustBook).
+TTStock::TBookingMoneyOf WebBookingMoneyOf();

@@ -150,16 +150,23 @@ void TConversionList::Converted(const std::string& text) {
   OpenLists();
 }
 
-void TConversionList::AskBook(const std::string& question, const std::string& caption, std::function<void()> check,
-                              std::function<void(TConversionList&, const std::string& book)> convert) const {
+void AskBookId(const std::string& question, const std::string& caption, std::function<void()> check,
+               std::function<void(const std::string& book)> answered) {
   const TAskedBy asker;
-  ui::Confirm(question, [=, name = decl_.FormName](int answer) {
+  ui::Confirm(question, [=](int answer) {
     if (answer != ui::mrYes || !asker.StillAsked()) return;
     if (check) check();
     ui::PromptText(caption, caption, "", [=](int result, const std::string& book) {
       if (result != ui::mrOk || !asker.StillAsked()) return;
-      if (TConversionList* f = OpenScreen(name)) convert(*f, book);
+      answered(book);
     });
+  });
+}
+
+void TConversionList::AskBook(const std::string& question, const std::string& caption, std::function<void()> check,
+                              std::function<void(TConversionList&, const std::string& book)> convert) const {
+  AskBookId(question, caption, std::move(check), [name = decl_.FormName, convert](const std::string& book) {
+    if (TConversionList* f = OpenScreen(name)) convert(*f, book);
   });
 }
 

@@ -97,6 +97,9 @@ const std::vector<TMoneyDocument>& MoneyKinds() {
       // Sales and cash invoices (and the postponed sales they list) share their tables and type.
       {"sales invoice", "Trans_a", "Trans_b", {7, 11}, {"Store_id", "Trans_type", "Trans_id"}, SaleMoneyFields()},
       {"purchase invoice", "Trans_a", "Trans_b", {5, 10}, {"Store_id", "Trans_type", "Trans_id"}, PurchaseMoneyFields()},
+      // Bookings, typed by staff or placed by the web shop, keep their money as the sales
+      // invoice they become.
+      {"booking", "Trans_a", "Trans_b", {9}, {"Store_id", "Trans_type", "Trans_id"}, SaleMoneyFields()},
       {"till invoice",
        "Trans_pos_a",
        "Trans_pos_b",

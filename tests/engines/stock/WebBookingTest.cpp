@@ -1,6 +1,7 @@
 // A web order reserves stock batch by batch as a booking.
 #include "StockTestBase.h"
 #include "frame/dialogs/Cart.h"
+#include "frame/dialogs/CartMoney.h"
 #include "platform/ui/Abort.h"
 
 namespace stocktest {
@@ -55,7 +56,7 @@ TEST_P(WebBooking, ReservesBatchesInOrderAndChargesWhatWasReserved) {
                row("A", "3", "10", "11"),   // 30 base units: 12 from batch 5, 18 from batch 8
                row("B", "6", "1", "2")};    // only 4 in stock
   Currency cost, tax, net;
-  const int number = stock().InserWebCustBook(cart, cost, tax, net);
+  const int number = stock().InserWebCustBook(cart, cost, tax, net, WebBookingMoneyOf());
   EXPECT_EQ(number, 21) << "booking numbers run over all stores";
   // A batch part that breaks a box is booked in pieces at the price of a piece.
   EXPECT_EQ(lines(), "1:A/5/12 12xU1(1)@1.1-0.1+0.05 2:A/8/18 18xU1(1)@1.1-0.1+0.05 3:B/0/4 4xU1(1)@2-1+0.5 ");
@@ -86,7 +87,7 @@ TEST_P(WebBooking, WholeBoxesAreBookedInTheBoxAtTheBoxPrice) {
   TCartList cart;
   cart.Cart = {row("A", "3", "12", "24")};  // 36 pieces: 12 from batch 5, 24 from batch 8
   Currency cost, tax, net;
-  ASSERT_EQ(stock().InserWebCustBook(cart, cost, tax, net), 21);
+  ASSERT_EQ(stock().InserWebCustBook(cart, cost, tax, net, WebBookingMoneyOf()), 21);
   EXPECT_EQ(lines(), "1:A/5/12 1xU2(12)@24-1+0.5 2:A/8/24 2xU2(12)@24-1+0.5 ");
   EXPECT_EQ(s->row(1, "A", 5), (StockRow{C("12"), C("12"), C("12")}));
   EXPECT_EQ(s->row(1, "A", 8), (StockRow{C("40"), C("24"), C("24")}));
@@ -106,7 +107,7 @@ TEST_P(WebBooking, ItemWithoutStockWritesNoLineAndCostsNothing) {
   TCartList cart;
   cart.Cart = {row("C", "2", "1", "5")};
   Currency cost = C("99"), tax, net;
-  EXPECT_EQ(stock().InserWebCustBook(cart, cost, tax, net), 21);
+  EXPECT_EQ(stock().InserWebCustBook(cart, cost, tax, net, WebBookingMoneyOf()), 21);
   EXPECT_EQ(lines(), "");
   EXPECT_EQ(cost, C("0"));
   EXPECT_EQ(net, C("0"));
@@ -115,11 +116,11 @@ TEST_P(WebBooking, ItemWithoutStockWritesNoLineAndCostsNothing) {
 TEST_P(WebBooking, EmptyCartAndMixedStores) {
   TCartList cart;
   Currency cost = C("1"), tax, net;
-  EXPECT_EQ(stock().InserWebCustBook(cart, cost, tax, net), 0);
+  EXPECT_EQ(stock().InserWebCustBook(cart, cost, tax, net, WebBookingMoneyOf()), 0);
   EXPECT_EQ(cost, C("1"));
   const std::string before = s->everything();
   cart.Cart = {row("A", "1", "1", "5"), row("B", "1", "1", "5", 2)};
-  EXPECT_THROW(stock().InserWebCustBook(cart, cost, tax, net), ui::Abort);
+  EXPECT_THROW(stock().InserWebCustBook(cart, cost, tax, net, WebBookingMoneyOf()), ui::Abort);
   EXPECT_EQ(s->everything(), before);
   EXPECT_EQ(s->conn().query("SELECT 1 FROM Trans_a WHERE Trans_id = 21").size(), 0u);
 }

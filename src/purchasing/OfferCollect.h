@@ -25,8 +25,9 @@ class TOfferPurchaseCollect : public TDocumentScreen {
   void DeleteHigherCostOffers();
   // "Create Order": the store picker, the question, then CreateOrders.
   void GeneratePurchaseOrder();
-  // One order per vendor for Store_id dated today, the rows marked with their orders and
-  // the collection posted, as one unit of work; answers the order numbers.
+  // One order per vendor for Store_id dated today, each line at its offer's net unit cost
+  // with its share of its offer's header discount (OfferLineDiscounts.h), the rows marked
+  // with their orders and the collection posted, as one unit of work.
   void CreateOrders(int Store_id);
   // The row bar's Delete: removes the current row.
   void DeleteRow();

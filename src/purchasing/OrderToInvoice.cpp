@@ -14,6 +14,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentAmounts.h"
 #include "frame/documents/DocumentMoneyFields.h"
+#include "frame/documents/HeaderMoneyWriter.h"
 #include "frame/documents/PurchaseMoney.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -36,9 +37,9 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
   // when the unit has none).
   const auto r = BuyingQuery(
       "SELECT Purchase_b.Row_id, Purchase_b.Item_id, Purchase_b.Unit_id, Purchase_b.Qty, Purchase_b.Unit_qty, "
-      "Items_units.Cost, Purchase_b.Cost, Items_units.Price, Items.Has_VAT FROM (Purchase_b LEFT JOIN Items ON "
-      "Items.Item_id = Purchase_b.Item_id) LEFT JOIN Items_units ON Items_units.Item_id = Purchase_b.Item_id AND "
-      "Items_units.Unit_id = Purchase_b.Unit_id WHERE Purchase_b.Store_id = ? AND Purchase_b.Trans_Type = ? AND "
+      "Items_units.Cost, Purchase_b.Cost, Items_units.Price, Items.Has_VAT, Purchase_b.Offer_disc FROM (Purchase_b "
+      "LEFT JOIN Items ON Items.Item_id = Purchase_b.Item_id) LEFT JOIN Items_units ON Items_units.Item_id = "
+      "Purchase_b.Item_id AND Items_units.Unit_id = Purchase_b.Unit_id WHERE Purchase_b.Store_id = ? AND Purchase_b.Trans_Type = ? AND "
       "Purchase_b.Trans_id = ? ORDER BY Purchase_b.Row_id",
       {Store_id, Trans_Type, Trans_id});
   std::vector<TOrderInvoiceLine> out;
@@ -56,6 +57,9 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
     l.Disc_b = documents::PercentOf(l.Disc_a, l.Price);
     l.HasVat = ValueInt(row[8]) != 0;
     l.Gross = documents::LineGoods(documents::PurchaseLineMoney(l.Qty, l.Cost, l.Disc_a, Currency{}, Currency{}));
+    // A line whose quantity was lowered on the order after the offer keeps its share only
+    // up to what it still charges.
+    l.OfferDisc = std::clamp(ValueMoney(row[9]), Currency{}, std::max(l.Gross, Currency{}));
     out.push_back(std::move(l));
   }
   return out;
@@ -98,22 +102,24 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
   const TAppSetupDataRec* s = m->SetupData.get();
   const Currency vatPercent = s ? s->SalesTax : Currency{};
   documents::TLineSums sums;
+  documents::THeaderMoney header;
   for (auto& l : lines) {
     l.TaxPercent = l.HasVat ? vatPercent : Currency{};
     const documents::TLineMoney money = documents::PurchaseLineMoney(l.Qty, l.Cost, l.Disc_a, Currency{}, l.TaxPercent);
     l.TaxAmount = documents::UnitVat(money);
     sums.Add(money);
+    header.Discount += l.OfferDisc;
   }
-  documents::THeaderMoney header;
   header.Rounding = {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf};
   const documents::TDocumentTotals totals = documents::DocumentTotals(sums, header);
   const Currency net = totals.Net;
   const int today = TodayIntDate();
   BuyingExec("INSERT INTO Trans_a (Trans_type, Store_id, Trans_id, Book_Id, Trans_date, Vendor_id, Net_cost, "
              "Items_Cost, User_id, Serial_id, Pay_Method_no, Cust_Id, Amount, Disc_a, Disc_b, Extra_cost, Deleted, "
-             "Posted, Postponed, TaxAmount, TaxPercent) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1, 0, 0, 0, 0, 0, "
+             "Posted, Postponed, TaxAmount, TaxPercent) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1, 0, ?, ?, 0, 0, "
              "0, 0, ?, ?)",
-             {Store_id, T, B, today, vendor, net, totals.Goods, SessionUserId(), Trans_id, totals.Vat.toDouble(),
+             {Store_id, T, B, today, vendor, net, totals.Goods, SessionUserId(), Trans_id, totals.Discount,
+              documents::PercentForDiscount(totals.Discount, totals.Goods), totals.Vat.toDouble(),
               vatPercent.toDouble()});
   // The stock rows in the fixed order first, then each line.
   std::vector<TTStock::TRowKey> keys;
@@ -133,6 +139,18 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
                {Store_id, T, today, ++row, l.Item_id, l.Unit_id, l.Unit_qty, l.Qty, l.Qty_in, l.Cost, l.Price,
                 l.Disc_a, l.Disc_b, l.TaxPercent.toDouble(),
                 documents::StoredUnitVat(documents::PurchaseLineMoney(l.Qty, l.Cost, l.Disc_a, Currency{}, l.TaxPercent))});
+  }
+  // Each line's VAT column holds what the line is charged after its share of the header
+  // discount, as on a typed invoice, so the lines add up to the header's VAT.
+  if (!totals.Discount.isZero()) {
+    const documents::TMoneyFields fields = documents::PurchaseMoneyFields();
+    const std::string where = "Store_id = ? AND Trans_type = 5 AND Trans_id = ?";
+    const db::Params key{Store_id, T};
+    documents::TStoredLines stored;
+    std::string error, sql;
+    if (!documents::ReadStoredLines(c, fields, "Trans_b", where, key, stored, error, sql) ||
+        !documents::WriteChargedLineVat(c, fields, "Trans_b", where, key, stored, totals.Discount, error, sql))
+      RaiseDatabaseError(error, sql);
   }
   if (!net.isZero() && !m->CashAdm->UpdateVendorLedger(vendor, vendor, today, today, Currency{}, net, false))
     RaiseError(m->CashAdm->ErrorMessage());

@@ -1,8 +1,12 @@
 #pragma once
 // Carries a purchase order into a purchase invoice in one unit of work: a type-5 header at
 // today's date, unpaid and on credit, one line per order line at the price the order
-// carries (the chosen vendor's) or, without one, the item's unit cost for that unit, each line's quantity brought into the store's stock (batch 0, expiry 0) and
-// the month's item ledger, the vendor credited with the invoice's net, and the order and
+// carries (the chosen vendor's) or, without one, the item's unit cost for that unit, each
+// line's quantity brought into the store's stock (batch 0, expiry 0) and the month's item
+// ledger. An order made from vendor offers gives the invoice the header discount the offers
+// gave for its lines (the sum of the lines' Offer_disc), and the VAT is charged on what
+// remains after it, as on a typed invoice. The vendor is credited with the invoice's net,
+// and the order and
 // its lines marked posted with the invoice's number. A refusal (repeated book number, an
 // order already converted, a stock refusal) raises and leaves every table as it was.
 #include <string>
@@ -19,6 +23,9 @@ struct TOrderInvoiceLine {
   // The unit's sales price and the first discount that brings it down to Cost (the sales
   // price is raised to Cost when it is below it), so the line's prices hold together.
   Currency Price, Disc_a, Disc_b;
+  // What the vendor's offer gave off the line through its header discount (0 for a line
+  // not made from an offer), at most the line's goods.
+  Currency OfferDisc;
   bool HasVat = false;
   // Filled by the conversion: the VAT percent of the settings for an item with VAT, and
   // the VAT of one unit as shown (the stored VAT column follows the line, StoredUnitVat).

@@ -7,6 +7,11 @@
 
 namespace {
 
+// The order line's own price (the vendor's, from an offer), or without one the item's unit
+// cost for its unit, as the conversion prices it.
+const std::string kOrderPrice =
+    "(CASE WHEN COALESCE(Purchase_b.Cost, 0) > 0 THEN Purchase_b.Cost ELSE COALESCE(Items_units.Cost, 0) END)";
+
 TConversionListDecl decl() {
   TConversionListDecl d;
   d.FormName = "PurchasePost";
@@ -24,8 +29,8 @@ TConversionListDecl decl() {
   // The order's own lines by the whole key, priced as the conversion prices them.
   d.LinesSql =
       "SELECT Purchase_b.Row_id, Purchase_b.Item_id, Purchase_b.Qty, Purchase_b.Unit_id, Purchase_b.Unit_qty, "
-      "Purchase_b.Qty * COALESCE(Purchase_b.Unit_qty, 1) AS Qty_in, COALESCE(Items_units.Cost, 0) AS Cost, "
-      "Purchase_b.Qty * COALESCE(Items_units.Cost, 0) AS Gross FROM Purchase_b LEFT JOIN Items_units ON "
+      "Purchase_b.Qty * COALESCE(Purchase_b.Unit_qty, 1) AS Qty_in, " + kOrderPrice + " AS Cost, Purchase_b.Qty * " +
+      kOrderPrice + " AS Gross FROM Purchase_b LEFT JOIN Items_units ON "
       "Items_units.Item_id = Purchase_b.Item_id AND Items_units.Unit_id = Purchase_b.Unit_id WHERE "
       "Purchase_b.Store_id = ? AND Purchase_b.Trans_Type = ? AND Purchase_b.Trans_id = ? ORDER BY Purchase_b.Row_id";
   d.LineKeys = {"Store_id", "Trans_Type", "Trans_id"};

@@ -1,7 +1,9 @@
 // The whole buying chain in headless Chromium on the real program, typed as a buyer types:
 // a lacking list, its collection into a price request, the request sent to two vendors,
-// both vendors' offers (one with a discount), their comparison with the dearer quotations
-// removed, the orders it makes, the first order posted into a purchase invoice whose line
+// both vendors' offers (one with a line discount and a header discount), their comparison
+// with the dearer quotations removed, the orders it makes (each with what its offer's header
+// discount gave for the lines it took), the first order posted into a purchase invoice that
+// charges that discount, whose line
 // then gets its batch and expiry (typed in the session's date form), and part of that
 // line sent back to the vendor. Each step's stock, vendor balance and invoice net are read
 // in the database; the books agree with their documents at the end.
@@ -45,8 +47,9 @@ const close = async (name) => {
   await form(name).waitFor({ state: 'detached' });
 };
 
-// One vendor's offer answering the request: its lines priced, the first one discounted.
-async function offer(code, costA, discA, costB) {
+// One vendor's offer answering the request: its lines priced, the first one discounted,
+// and the whole offer given a header discount when one is named.
+async function offer(code, costA, discA, costB, headerDisc = '') {
   const f = 'OfferPurchaseEdit';
   await input(f, 'xVendor_Code').fill(code);
   await input(f, 'xVendor_Code').press('Tab');
@@ -61,6 +64,16 @@ async function offer(code, costA, discA, costB) {
     await typeInto(f, row, 'Cost', cost);
     if (disc) await typeInto(f, row, 'Disc_a', disc);
     await page.keyboard.press('F12');
+  }
+  if (headerDisc) {
+    await untilStored(page, program, 'SELECT COUNT(*) FROM Purchase_Offers_b WHERE Item_Cost > 0 AND Trans_id = ' +
+      '(SELECT MAX(Trans_id) FROM Purchase_Offers_a);', '2');
+    await input(f, 'edtDisc_a').click();
+    await page.keyboard.type(headerDisc);
+    await page.keyboard.press('Tab');
+    await comp(f, 'btnSave_db1').click();
+    await untilStored(page, program, 'SELECT Disc_a FROM Purchase_Offers_a WHERE Trans_id = ' +
+      '(SELECT MAX(Trans_id) FROM Purchase_Offers_a);', String(Number(headerDisc)));
   }
 }
 
@@ -141,18 +154,19 @@ test('lacking list to purchase return, every figure in the database', async () =
   await untilStored(page, program, 'SELECT COUNT(*) FROM Purchase_Offers_Vend_Req WHERE Trans_id = 1;', '2');
   await close(r);
 
-  // The offers: A1 at 5 less 0.50 and 6, B1 at 4 and 3.
+  // The offers: A1 at 5 less 0.50 and 6, B1 at 4 and 3; 2.50 off the whole first offer.
   await openScreen('btnPurchaseOffers', 'OfferPurchaseEdit');
-  await offer('V100', '5', '0.5', '4');
+  await offer('V100', '5', '0.5', '4', '2.50');
   await comp('OfferPurchaseEdit', 'btnAdd_db1').click();
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="OfferPurchaseEdit"] [data-name="G"] .k-tr[data-row="0"]') === null);
   await offer('V200', '6', '', '3');
   await untilStored(page, program, "SELECT GROUP_CONCAT(Item_Cost, ' ') FROM (SELECT Item_Cost FROM Purchase_Offers_b ORDER BY Trans_id, Row_id);",
     '4.5 4.0 6.0 3.0');
-  // Each offer's header is the sum of its lines: 10 x 4.50 + 20 x 4, and 10 x 6 + 20 x 3.
-  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Items_cost || ':' || Net_cost, ' ') FROM " +
-    '(SELECT * FROM Purchase_Offers_a ORDER BY Trans_id);'), '125.0:125.0 120.0:120.0');
+  // Each offer's header is the sum of its lines: 10 x 4.50 + 20 x 4 = 125 less 2.50, and
+  // 10 x 6 + 20 x 3.
+  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Items_cost || ':' || Disc_a || ':' || Net_cost, ' ') FROM " +
+    '(SELECT * FROM Purchase_Offers_a ORDER BY Trans_id);'), '125.0:2.5:122.5 120.0:0.0:120.0');
   await close('OfferPurchaseEdit');
 
   // The comparison keeps the cheaper quotation of each item and orders it from its vendor
@@ -174,14 +188,17 @@ test('lacking list to purchase return, every figure in the database', async () =
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
   assert.equal(await answer('Yes'), 'It will be converted to purchase order');
   assert.equal(await takeMessage(), 'Convert completed to purchase orders number :\r\n(2 )(3 )');
-  // The orders carry the chosen prices.
-  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Vendor_id || ':' || Item_id || ':' || Qty || ':' || Cost, ' ') FROM " +
-    '(SELECT a.Vendor_id, b.Item_id, b.Qty, b.Cost FROM Purchase_a a JOIN Purchase_b b ON b.Trans_id = a.Trans_id ' +
-    'AND b.Trans_Type = a.Trans_Type AND b.Store_id = a.Store_id WHERE a.Trans_Type = 1 ORDER BY a.Trans_id);'),
-  '1:A1:10.0:4.5 2:B1:20.0:3.0');
+  // The orders carry the chosen prices, and the first offer's A1 line its share of the
+  // 2.50 by what it charges: 2.50 x 45 / 125 = 0.90 (B1's 1.60 went with its line).
+  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Vendor_id || ':' || Item_id || ':' || Qty || ':' || Cost || ':' || " +
+    "Offer_disc, ' ') FROM (SELECT a.Vendor_id, b.Item_id, b.Qty, b.Cost, b.Offer_disc FROM Purchase_a a JOIN " +
+    'Purchase_b b ON b.Trans_id = a.Trans_id AND b.Trans_Type = a.Trans_Type AND b.Store_id = a.Store_id ' +
+    'WHERE a.Trans_Type = 1 ORDER BY a.Trans_id);'),
+  '1:A1:10.0:4.5:0.9 2:B1:20.0:3.0:0.0');
   await close(o);
 
-  // The first order posted into purchase invoice 1: 10 x 4.50 = 45 and 15 % VAT, 51.75.
+  // The first order posted into purchase invoice 1: 10 x 4.50 = 45 less the offer's 0.90,
+  // 15 % VAT on the 44.10 left is 6.615, 6.62: 44.10 + 6.62 = 50.72.
   await openScreen('btnPurchasePost', 'PurchasePost');
   await comp('PurchasePost', 'G').locator('.k-tr[data-row="0"]').click();
   await comp('PurchasePost', 'btnPost').click();
@@ -193,8 +210,10 @@ test('lacking list to purchase return, every figure in the database', async () =
   assert.equal(await takeMessage(), 'Purchase order posted to invoice no. (1)');
   await close('PurchasePost');
   const invoiceNet = 'SELECT Net_cost FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 1;';
-  assert.equal(number(invoiceNet), 51.75);
-  assert.equal(vendorBalance(1), 51.75);
+  assert.equal(sqlite(program, "SELECT Disc_a || ' ' || ROUND(TaxAmount, 2) FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 1;"),
+    '0.9 6.62');
+  assert.equal(number(invoiceNet), 50.72);
+  assert.equal(vendorBalance(1), 50.72);
   assert.equal(stock('A1'), '0:0:10.0');
 
   // The buyer gives the line its batch and expiry: the cost, the net and the balance stay.
@@ -211,15 +230,18 @@ test('lacking list to purchase return, every figure in the database', async () =
   // its sales price stays.
   assert.equal(sqlite(program, "SELECT Cost || ' ' || Price FROM Items_units WHERE Item_id = 'A1';"), '4.5 8.0');
   assert.equal(await page.locator('.k-dialog').count(), 0);
-  assert.equal(number(invoiceNet), 51.75);
+  assert.equal(number(invoiceNet), 50.72);
   assert.equal(number("SELECT Cost FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1;"), 4.5);
-  assert.equal(vendorBalance(1), 51.75);
+  assert.equal(vendorBalance(1), 50.72);
   assert.equal(stock('A1'), '7:20301231:10.0');
-  await page.waitForFunction(
-    () => document.querySelector('[data-form-name="PurchaseInvoice"] [data-name="edtNet_cost"] input')?.value === '51.75');
+  for (const [box, shown] of [['edtDisc_a', '0.90'], ['edtTaxAmount', '6.62'], ['edtNet_cost', '50.72']])
+    await page.waitForFunction(([b, v]) => document.querySelector(
+      `[data-form-name="PurchaseInvoice"] [data-name="${b}"] input`)?.value === v, [box, shown]);
   await close(p);
 
-  // 4 of the 10 go back: 4 x 4.50 = 18 and its VAT 2.70, 20.70 off what the vendor is owed.
+  // 4 of the 10 go back: 4 x 4.50 = 18 less 4/10 of the 0.90 (0.36), and VAT 15 % of the
+  // 17.64 left, 2.646, 2.65 (4/10 of the invoice's 6.62 is 2.648, 2.65 too): 20.29 off what
+  // the vendor is owed, 50.72 - 20.29 = 30.43.
   const j = 'PurchaseReject';
   await openScreen('btnPurchaseReject', j);
   await comp(j, 'edtPurch_Rej_InvID').locator('.k-side').click();
@@ -236,12 +258,12 @@ test('lacking list to purchase return, every figure in the database', async () =
   await page.keyboard.press('Enter');
   await page.keyboard.press('F12');
   await page.waitForFunction(
-    () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="edtNet_cost"] input')?.value === '20.70');
-  assert.equal(number('SELECT Net_cost FROM Trans_a WHERE Trans_type = 6;'), 20.7);
+    () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="edtNet_cost"] input')?.value === '20.29');
+  assert.equal(number('SELECT Net_cost FROM Trans_a WHERE Trans_type = 6;'), 20.29);
   assert.equal(stock('A1'), '7:20301231:6.0');
-  assert.equal(vendorBalance(1), 31.05);
-  assert.equal(number(invoiceNet), 51.75);
-  assert.equal(number('SELECT Amount FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 1;'), 20.7);
+  assert.equal(vendorBalance(1), 30.43);
+  assert.equal(number(invoiceNet), 50.72);
+  assert.equal(number('SELECT Amount FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 1;'), 20.29);
   await close(j);
 
   expectBooksBalance(program);

@@ -1,6 +1,7 @@
 #include "reports/frame/StatementScreen.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engines/ledger/CashLedger.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -49,6 +50,11 @@ const char* kVouchersWhere = " And (Vouchers.Deleted = 0) Order By Vouchers.Tran
 std::string money(Currency c) { return c.toString(); }
 
 }  // namespace
+
+bool StatementLineBefore(const TStatementLine& a, const TStatementLine& b) {
+  const auto kind = [](const TStatementLine& l) { return l.Voucher ? 2 : l.Return ? 1 : 0; };
+  return std::tuple(a.Trans_date, kind(a), a.Trans_id) < std::tuple(b.Trans_date, kind(b), b.Trans_id);
+}
 
 TStatementScreen::TStatementScreen(TStatementDecl decl)
     : TReportScreen({.FormName = decl.FormName, .ScreenKey = decl.ScreenKey, .Title = decl.Title,
@@ -117,6 +123,7 @@ void TStatementScreen::readLines() {
     const int type = static_cast<int>(inv.FieldByName("Trans_type").AsInteger());
     const bool debit = vendor ? type == 6 : type == 7;
     (debit ? l.Debits : l.Credits) = l.Net_cost;
+    l.Return = type == 6 || type == 8;
     lines_.push_back(std::move(l));
   }
   db::Dataset& v = OpenQuery("Vouchers", vouchers_.sql, vouchers_.params);
@@ -131,11 +138,7 @@ void TStatementScreen::readLines() {
     l.Credits = v.FieldByName("Credits").AsCurrency();
     lines_.push_back(std::move(l));
   }
-  // By date, then invoices before vouchers; each query gave its own lines by number.
-  std::stable_sort(lines_.begin(), lines_.end(), [](const TStatementLine& a, const TStatementLine& b) {
-    if (a.Trans_date != b.Trans_date) return a.Trans_date < b.Trans_date;
-    return !a.Voucher && b.Voucher;
-  });
+  std::stable_sort(lines_.begin(), lines_.end(), StatementLineBefore);
 }
 
 void TStatementScreen::runningBalance() {

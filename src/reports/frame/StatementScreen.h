@@ -1,9 +1,10 @@
 #pragma once
 // The account statement of one vendor or one customer over a period: the balance brought
-// forward, then every invoice, return and financial voucher of the period in date order with
-// the balance after each line, and the closing balance. The twins (TRep423, TRep430) state
-// only their names; the lines are built here, in code, and handed to the template as the
-// rows "db1" with the opening and closing balances as variables.
+// forward, then every invoice, return and financial voucher of the period in the order they
+// were made (StatementLineBefore) with the balance after each line, and the closing balance.
+// The twins (TRep423, TRep430) state only their names; the lines are built here, in code,
+// and handed to the template as the rows "db1" with the opening and closing balances as
+// variables.
 #include <string>
 #include <vector>
 
@@ -22,7 +23,16 @@ struct TStatementLine {
   Currency ED, EC;         // the balance after the line, netted to one side
   std::string Pay_Method;  // invoices: credit or cash
   bool Voucher = false;
+  bool Return = false;     // a purchase or sales return
 };
+
+// The order of a statement's lines: by date, and within one day the invoices, then the
+// returns, then the vouchers, each kind by its number. Nothing records the hour a document
+// was made; a kind's numbers follow the order of its making, a return is always made after
+// the invoice it returns and a voucher after the invoice it settles, so a day's balance
+// never passes through a figure its account never held (a return taken off before its own
+// invoice was put on).
+bool StatementLineBefore(const TStatementLine& a, const TStatementLine& b);
 
 struct TStatementDecl {
   TPartyKind Kind = TPartyKind::Vendor;

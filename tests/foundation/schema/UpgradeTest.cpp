@@ -30,7 +30,7 @@ const std::pair<const char*, const char*> kLaterColumns[] = {
     {"Vouchers", "Pay_method"},    {"Vouchers", "Duty_type"},        {"Vouchers", "Doctor_id"},
     {"Vouchers", "Clinic_id"},     {"Vouchers", "iAdjust"},          {"Customers", "File_type"},
     {"Customers", "File_id"},      {"Trans_b", "Serial_id"},         {"Trans_a", "Own_Extra_cost"},
-    {"Trans_pos_a", "Own_Extra_cost"},
+    {"Trans_pos_a", "Own_Extra_cost"}, {"Purchase_b", "Offer_disc"},
 };
 const char* const kLaterTables[] = {"Stores_user",  "Items_Photos", "LDeliveryState", "Trans_A_Action_Log",
                                     "VoucherTypes", "FileTypes",    "Order_Mail"};

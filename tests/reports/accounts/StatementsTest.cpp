@@ -31,9 +31,10 @@ TEST(Statements, OpeningLinesAndClosingMatchTheLedger) {
   accounts_test::Seed();
   const Expected cases[] = {
       {"vendor owing before the period opens on the debit side; a voucher with both sides; a purchase that "
-       "levels; a deleted purchase absent; a postponed purchase counted; a return of an earlier number",
-       true, "140", "01/01/2020", "31/01/2020", 20200131, 500, 0, {9402, 9403, 9405, 9401, 9407},
-       {200, 230, 0, 40, -60}},
+       "levels; a deleted purchase absent; a postponed purchase counted; a return of an earlier number made "
+       "the day of a purchase comes after it",
+       true, "140", "01/01/2020", "31/01/2020", 20200131, 500, 0, {9402, 9403, 9405, 9407, 9401},
+       {200, 230, 0, -100, -60}},
       {"one date filled is that one day", true, "140", "10/01/2020", "", 20200110, 230, 0, {9405}, {0}},
       {"customer owing; a sale and a return of one date by number; a receipt that levels", false, "240",
        "01/01/2020", "31/01/2020", 20200131, 500, 0, {9402, 9403, 9404, 9406}, {600, 550, 0, 75}},

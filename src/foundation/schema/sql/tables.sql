@@ -1204,6 +1204,9 @@ CREATE TABLE Purchase_b ( -- title: أصناف أوامر الشراء وقوا�
   CurrentItemQty MONEY DEFAULT 0,
   LastMonthSoldItemQty MONEY DEFAULT 0,
   Cost MONEY DEFAULT 0,
+  -- An order line made from a vendor offer: its share of that offer's header discount (an
+  -- amount for the whole line), which the invoice made from the order takes off.
+  Offer_disc MONEY DEFAULT 0,
   CONSTRAINT PK_PURCHASE_B PRIMARY KEY (Store_id, Trans_id, Trans_Type, Row_id)
 );
 CREATE UNIQUE INDEX Purchase_b_Key_1 ON Purchase_b (Store_id, Trans_id, Trans_Type, Row_id);

@@ -1,0 +1,148 @@
+// A vendor offer's header discount travels with the goods it was given for: the order made
+// from the offer (whole, or some of its lines through the comparison) carries it, and the
+// invoice made from the order charges it, its VAT taken on what remains, the vendor owed
+// that. Checked stored, on the invoice screen, in the vendor's ledger and in the printed
+// invoice, with the figures worked out by hand; the books check closes each test.
+#include <gtest/gtest.h>
+
+#include "BuyingChainFixture.h"
+#include "purchasing/OfferCollect.h"
+#include "purchasing/OfferToOrder.h"
+#include "purchasing/OrderToInvoice.h"
+#include "purchasing/PurchaseInvoice.h"
+#include "reports/kit/ReportKit.h"
+#include "reports/prints/DocumentPrints.h"
+
+namespace docstest {
+namespace {
+
+class OfferDiscountChain : public BuyingChainTest {
+ protected:
+  void SetUp() override {
+    BuyingChainTest::SetUp();
+    if (IsSkipped()) return;
+    one->settings->SalesTax = C("15");
+    seed->item("BX", "Gloves");
+    seed->unit("BX", 1, "1", "46.80", "60");
+    seed->item("PR", "Socks");
+    seed->unit("PR", 1, "1", "2.42", "3.50");
+    seed->item("ST", "Plaster");
+    seed->unit("ST", 1, "1", "5", "7");
+    seed->exec("UPDATE Items SET Has_VAT = 0 WHERE Item_id = 'ST'");
+    // Offer 11 of vendor 1: 8 boxes at 46.80 less 2.5 % (1.17 a box: 8 x 45.63 = 365.04)
+    // and 150 pairs at 2.42 (363.00): 728.04, less 6.35 is 721.69.
+    // Offer 12 of vendor 1: 150 pairs at 2.30 (345.00) and 10 strips at 5.00 (50.00), no
+    // VAT on the strips: 395.00, less 3.95 is 391.05.
+    seed->exec("INSERT INTO Purchase_Offers_a (Trans_id, Trans_date, Valid_end, Vendor_ID, Items_cost, Disc_a, Disc_b, "
+               "Extra_cost, Net_cost, Deleted, Posted) VALUES (11, 20240101, 20240131, 1, 728.04, 6.35, 0.8722, 0, "
+               "721.69, 0, 0), (12, 20240101, 20240131, 1, 395, 3.95, 1, 0, 391.05, 0, 0)");
+    seed->exec("INSERT INTO Purchase_Offers_b (Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Qty, Bonus_Qty, Cost, "
+               "Disc_a, Disc_b, Item_Cost, Deleted, Posted) VALUES "
+               "(11, 1, 'BX', 1, 1, 8, 0, 46.80, 1.17, 2.5, 45.63, 0, 0), "
+               "(11, 2, 'PR', 1, 1, 150, 0, 2.42, 0, 0, 2.42, 0, 0), "
+               "(12, 1, 'PR', 1, 1, 150, 0, 2.30, 0, 0, 2.30, 0, 0), "
+               "(12, 2, 'ST', 1, 1, 10, 0, 5, 0, 0, 5, 0, 0)");
+  }
+
+  // The order's lines as "item share" by Row_id.
+  std::string orderShares(int order) {
+    std::string out;
+    const auto r = seed->conn().query("SELECT Item_id, Offer_disc FROM Purchase_b WHERE Trans_Type = 1 AND "
+                                      "Trans_id = ? ORDER BY Row_id",
+                                      {order});
+    EXPECT_TRUE(r.ok) << r.error;
+    for (const auto& row : r.rows) out += row[0].AsString() + " " + row[1].AsCurrency().toString() + "; ";
+    return out;
+  }
+
+  struct Invoiced {
+    const char* goods;
+    const char* discount;
+    const char* vat;
+    const char* net;
+    std::vector<std::pair<const char*, const char*>> lineVat;  // item, its VAT to the cent
+  };
+  // Converts the order into invoice 1 of store 1 and holds it, its vendor, its screen and
+  // its print to the figures worked out by hand.
+  void invoiceAndCheck(int order, const Invoiced& want) {
+    int invoice = 0;
+    ASSERT_TRUE(one->event([&] {
+      invoice = ConvertOrderToInvoice(1, 1, order, "501", {"Repeated book id", "Already converted"});
+    }));
+    ASSERT_EQ(invoice, 1);
+    // Stored.
+    const auto h = seed->conn().query("SELECT Items_cost, Disc_a, TaxAmount, Net_cost, Amount FROM Trans_a WHERE "
+                                      "Store_id = 1 AND Trans_type = 5 AND Trans_ID = 1");
+    ASSERT_TRUE(h.ok && h.rows.size() == 1) << h.error;
+    EXPECT_EQ(h.rows[0][0].AsCurrency(), C(want.goods));
+    EXPECT_EQ(h.rows[0][1].AsCurrency(), C(want.discount));
+    EXPECT_EQ(h.rows[0][2].AsCurrency().rounded(2), C(want.vat));
+    EXPECT_EQ(h.rows[0][3].AsCurrency(), C(want.net));
+    EXPECT_EQ(h.rows[0][4].AsCurrency(), Currency{});
+    for (const auto& [item, vat] : want.lineVat) {
+      SCOPED_TRACE(item);
+      const auto l = seed->conn().query("SELECT Qty, TaxAmount FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1 AND "
+                                        "Item_id = ?",
+                                        {item});
+      ASSERT_TRUE(l.ok && l.rows.size() == 1) << l.error;
+      EXPECT_EQ(Currency::fromDouble(l.rows[0][0].AsFloat() * l.rows[0][1].AsFloat()).rounded(2), C(vat));
+    }
+    // The vendor is owed the invoice's net.
+    EXPECT_EQ(money("SELECT SUM(Trans_credits) - SUM(Trans_debits) FROM Vendors_ledger WHERE Vendor_id = 1"),
+              C(want.net));
+    // On the invoice screen.
+    TPurchaseInvoice* f = one->open<TPurchaseInvoice>(false);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->event([&] { f->GotoKey({1, 5, 1}); }));
+    ASSERT_EQ(f->CurrentKey().Trans_id, 1);
+    for (const auto& [field, figure] : std::vector<std::pair<const char*, const char*>>{
+             {"Items_cost", want.goods}, {"Disc_a", want.discount}, {"TaxAmount", want.vat}, {"Net_cost", want.net}})
+      EXPECT_EQ(f->Header().FieldByName(field).DisplayText(), figure) << field;
+    // Printed.
+    const stocktest::TestDatabase* d = database.get();
+    reportkit::ReportSession s({.connect = [d] { return d->connect(); }});
+    ASSERT_TRUE(s.available());
+    const reportkit::ReportRun run = reportkit::RunPrint(s, [] { PrintRep437({1, 1, 5}); });
+    ASSERT_FALSE(run.text.empty()) << (run.messages.empty() ? "" : run.messages.front());
+    EXPECT_TRUE(reportkit::OnOneLine(run.text, "Items total", {reportkit::Figure(C(want.goods))}));
+    EXPECT_TRUE(reportkit::OnOneLine(run.text, "Discount", {reportkit::Figure(C(want.discount))}));
+    EXPECT_TRUE(reportkit::OnOneLine(run.text, "Tax", {reportkit::Figure(C(want.vat))}));
+    EXPECT_TRUE(reportkit::OnOneLine(run.text, "Net", {reportkit::Figure(C(want.net))}));
+  }
+};
+
+// The offer converted on its own: the order's lines carry 6.35 between them (by
+// what each charges: 6.35 x 365.04 / 728.04 = 3.1839 and 6.35 x 363.00 / 728.04 = 3.1661,
+// 3.18 and 3.17 to the cent). The invoice: 728.04 less 6.35; VAT 15 % of 365.04 - 3.18 =
+// 361.86 is 54.28 and of 363.00 - 3.17 = 359.83 is 53.97, 108.25; net 721.69 + 108.25 =
+// 829.94 (837.25 before, the discount lost).
+TEST_P(OfferDiscountChain, TheWholeOffersDiscountIsChargedOnTheInvoice) {
+  int order = 0;
+  ASSERT_TRUE(one->event([&] { order = ConvertOfferToOrder(11, 1, "Already converted"); }));
+  ASSERT_EQ(order, 1);
+  EXPECT_EQ(orderShares(order), "BX 3.18; PR 3.17; ");
+  invoiceAndCheck(order, {"728.04", "6.35", "108.25", "829.94", {{"BX", "54.28"}, {"PR", "53.97"}}});
+}
+
+// The comparison keeps offer 12's pairs (2.30 against 2.42): the order takes offer 11's
+// boxes with their share of its discount (3.18, not the whole 6.35) and both lines of offer
+// 12 with theirs (3.95 x 345 / 395 = 3.45 and 3.95 x 50 / 395 = 0.50): 7.13 off 760.04.
+// The invoice spreads 7.13 by what its lines charge: 3.4245, 3.2365 and 0.4690, to the
+// cent 3.42, 3.24 and 0.47 (the two cents left go to the largest remainders). VAT 15 % of
+// 365.04 - 3.42 = 361.62 is 54.24 and of 345.00 - 3.24 = 341.76 is 51.26, none on the
+// strips: 105.50; net 760.04 - 7.13 + 105.50 = 858.41.
+TEST_P(OfferDiscountChain, TheComparisonsOrderGetsWhatEachOfferGaveForTheLinesTaken) {
+  TOfferPurchaseCollect* f = one->open<TOfferPurchaseCollect>(true);
+  ASSERT_NE(f, nullptr);
+  one->event([&] { f->Header().Post(); });
+  for (int offer : {11, 12}) one->event([&] { f->AddOffer(offer); });
+  one->event([&] { f->DeleteHigherCostOffers(); });
+  ASSERT_TRUE(one->event([&] { f->CreateOrders(1); }));
+  EXPECT_EQ(orderShares(1), "BX 3.18; PR 3.45; ST 0.5; ");
+  invoiceAndCheck(1, {"760.04", "7.13", "105.50", "858.41", {{"BX", "54.24"}, {"PR", "51.26"}, {"ST", "0.00"}}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, OfferDiscountChain, testing::Values(db::Kind::Sqlite, db::Kind::Postgres));
+
+}  // namespace
+}  // namespace docstest

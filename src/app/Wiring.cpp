@@ -86,6 +86,7 @@
 #include "pos/PosBoxCheckOut.h"
 // The web shop.
 #include "webshop/WebShopScreens.h"
+#include "platform/db/AnswerLimit.h"
 
 namespace {
 
@@ -122,6 +123,8 @@ void recalcWithProgress(bool onlyWithProblems) {
   TUniMainModule* m = UniMainModule();
   if (!m || !m->StockAdm) return;
   TMyCallBack_ progress;
+  // It rightly runs long on a large database, its progress shown meanwhile.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   m->StockAdm->RecalcItemStockAndLedger(onlyWithProblems,
                                         [&progress](const std::string& step) { progress.Execute(step); });
 }

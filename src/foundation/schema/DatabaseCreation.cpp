@@ -21,6 +21,7 @@
 #include "foundation/schema/FormatFunctions.h"
 #include "foundation/schema/SchemaScript.h"
 #include "foundation/schema/SchemaVersion.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Conninfo.h"
 #include "platform/db/Open.h"
@@ -157,6 +158,7 @@ Outcome InitUserData(db::Connection& conn, const std::string& GroupName, const s
 }
 
 Outcome CreateNewSqliteDatabase(TMMConnectionSettings& vConnSet) {
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   if (!IsValidDatabaseName(vConnSet.DatabaseName))
     return Outcome::Failure("اسم قاعدة البيانات غير صالح: حروف وأرقام و _ و - فقط.",
                             "Invalid database name: letters, digits, \"_\" and \"-\" only.")
@@ -273,6 +275,8 @@ TServerDatabase PostgresDatabaseState(const TMMConnectionSettings& server, const
 }
 
 Outcome CreateNewPostgresDatabase(TMMConnectionSettings& vConnSet, bool WithInitData) {
+  // Making a database rightly takes a while; the wizard says it is working.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   const std::string name = vConnSet.DatabaseName;
   if (!IsValidDatabaseName(name))
     return Outcome::Failure("اسم قاعدة البيانات غير صالح: حروف وأرقام و _ و - فقط.",

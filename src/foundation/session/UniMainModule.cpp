@@ -267,6 +267,8 @@ void TUniMainModule::UpgradeDatabase() {
     std::lock_guard lk(hookMutex);
     hook = upgradeHook;
   }
+  // Bringing a database's tables up to date may rightly take a while on a large one.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   if (hook) hook(*this);
 }
 
@@ -315,6 +317,10 @@ void InstallSessionModule(ui::SessionManager& sessions, const std::string& start
   uow.conflicted = [connOf](ui::Session& s) {
     db::Connection* c = connOf(s);
     return c && c->takeConflict();
+  };
+  uow.silence = [connOf](ui::Session& s) {
+    db::Connection* c = connOf(s);
+    return c ? c->takeSilence() : db::Silence::None;
   };
   sessions.setUnitOfWork(std::move(uow));
   // The library's texts follow the session; its dialogs are the server-side ones.

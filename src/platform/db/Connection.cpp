@@ -402,7 +402,13 @@ bool Connection::commit() {
   sendQueuedReads();
   if (!inUnit_) return false;  // the connection was lost sending them
   std::string err = judgeWrites();
-  if (err.empty() && engineCommit(err)) {
+  bool committed = false;
+  if (err.empty()) {
+    committing_ = true;
+    committed = engineCommit(err);
+    committing_ = false;
+  }
+  if (committed) {
     endUnit(true);
     return true;
   }
@@ -711,6 +717,11 @@ void Connection::endUnit(bool committed) {
     else
       p->unitRolledBack();
   }
+}
+
+void Connection::noteSilence(Silence s) {
+  if (committing_ && s == Silence::Away) s = Silence::AwayAtCommit;
+  if (static_cast<int>(s) > static_cast<int>(silence_)) silence_ = s;
 }
 
 void Connection::connectionLost(const std::string& why) {

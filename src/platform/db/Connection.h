@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Value.h"
 
@@ -180,6 +181,11 @@ class Connection {
   // unit stood in the way (a deadlock, a serialization failure): the unit can only succeed
   // when rolled back and run again whole. Forgets it.
   bool takeConflict() { return std::exchange(conflicted_, false); }
+  // Whether a call since last asked got no answer in time or found the server gone (see
+  // AnswerLimit.h), the most telling kind when several; forgets it. A unit that met it was
+  // rolled back (on the server too: the connection was cut before its commit was sent, or
+  // the commit's fate is unknown, AwayAtCommit).
+  Silence takeSilence() { return std::exchange(silence_, Silence::None); }
   // Begin now rather than at the first write (for read-then-write sequences that must
   // see a stable database). A no-op inside a unit. An engine may send the BEGIN with the
   // unit's first statement instead of on its own: the unit's snapshot is then taken by
@@ -312,6 +318,9 @@ class Connection {
   void setError(std::string e) { lastError_ = std::move(e); }
   // Called by the engine when a statement met another unit (see takeConflict).
   void noteConflict() { conflicted_ = true; }
+  // Called by the engine when a call got no answer in time or found its server gone (see
+  // takeSilence); while the unit's commit is under way, a server gone counts as AwayAtCommit.
+  void noteSilence(Silence s);
   void endUnit(bool committed);  // notify participants and reset unit state
 
  private:
@@ -334,6 +343,8 @@ class Connection {
   std::string lastError_;
   bool inUnit_ = false;
   bool conflicted_ = false;
+  Silence silence_ = Silence::None;
+  bool committing_ = false;  // engineCommit is running (see noteSilence)
   std::uint64_t changes_ = 0;
   void noteWrite(std::string_view sql);
   // The tables a statement's text writes, worked out once per text.

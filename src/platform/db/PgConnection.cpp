@@ -2,6 +2,7 @@
 #include <libpq-fe.h>
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <cerrno>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,14 +31,20 @@ constexpr size_t kMaxCachedStatements = 500;
 // How long making (or remaking) a connection may take in all, whatever the conninfo's own
 // connect_timeout and however many addresses the host name has: a server that is stopped,
 // paused or out of the network is said as unreachable within seconds, never after a wait
-// that looks like a hung screen.
+// that looks like a hung screen. A shorter answer limit in force shortens it.
 constexpr std::chrono::milliseconds kConnectLimit{4000};
+
+std::chrono::milliseconds connectLimit() {
+  const auto limit = AnswerLimit();
+  return limit && *limit < kConnectLimit ? *limit : kConnectLimit;
+}
 
 // Drives a connection attempt begun by PQconnectStart or PQresetStart (`step` being
 // PQconnectPoll or PQresetPoll) to its end. False, with the reason, when it failed or the
 // limit passed.
 bool finishConnect(PGconn* c, PostgresPollingStatusType (*step)(PGconn*), std::string& err) {
-  const auto deadline = std::chrono::steady_clock::now() + kConnectLimit;
+  const auto limit = connectLimit();
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   PostgresPollingStatusType st = PGRES_POLLING_WRITING;
   while (st != PGRES_POLLING_OK) {
     if (st == PGRES_POLLING_FAILED || PQstatus(c) == CONNECTION_BAD) {
@@ -48,7 +56,7 @@ bool finishConnect(PGconn* c, PostgresPollingStatusType (*step)(PGconn*), std::s
     pollfd p{PQsocket(c), static_cast<short>(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
     const int ready = left > 0 && p.fd >= 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
     if (ready == 0) {
-      err = "no answer from the database server within " + std::to_string(kConnectLimit.count() / 1000) + " seconds";
+      err = "no answer from the database server within " + std::to_string(limit.count()) + " ms";
       return false;
     }
     if (ready < 0) {
@@ -117,7 +125,11 @@ class PgConnection final : public Connection {
 
   bool open() override {
     if (conn_) return true;
-    conn_ = PQconnectStart(conninfo_.c_str());
+    // The encoding goes with the start-up message, costing no exchange of its own; the
+    // conninfo's own parameters come first (expanded from "dbname").
+    const char* const keys[] = {"dbname", "client_encoding", nullptr};
+    const char* const values[] = {conninfo_.c_str(), "UTF8", nullptr};
+    conn_ = PQconnectStartParams(keys, values, 1);
     std::string why = conn_ ? std::string() : "out of memory";
     if (!conn_ || !finishConnect(conn_, PQconnectPoll, why) || PQstatus(conn_) != CONNECTION_OK) {
       setError("Cannot connect to the database server: " + trimmedMessage(why.c_str()));
@@ -125,9 +137,12 @@ class PgConnection final : public Connection {
       conn_ = nullptr;
       return false;
     }
-    PQsetClientEncoding(conn_, "UTF8");
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    // Nothing sent ever waits for the server to take it: every wait is the caller's, bounded
+    // by the answer limit in force.
+    PQsetnonblocking(conn_, 1);
     lost_ = false;
+    cut_ = false;
     beginPending_ = false;
     fencesPrepared_ = false;
     pendingControls_.clear();
@@ -141,6 +156,7 @@ class PgConnection final : public Connection {
     PQfinish(conn_);
     conn_ = nullptr;
     lost_ = false;
+    cut_ = false;
     beginPending_ = false;
     pendingControls_.clear();
   }
@@ -307,16 +323,30 @@ class PgConnection final : public Connection {
   bool sendsQueuedWithNext() const override { return true; }
 
   bool reopenIfLost(std::string& err) override {
-    if (!conn_ || !lost_) return true;
+    if (!conn_) return true;
+    if (cut_ && !lost_) {  // cut by a wait that passed the limit, outside a statement's own check
+      std::string why = cutWhy_;
+      checkLost(why);
+    }
+    if (!lost_) return true;
+    // A server found gone in this event is not tried again in it: the rest of the event
+    // fails at once, and the next one tries afresh.
+    if (gaveUpSpan_ != 0 && gaveUpSpan_ == AnswerSpan()) {
+      err = "The database server cannot be reached: " + gaveUpWhy_;
+      noteSilence(Silence::Away);
+      return false;
+    }
     std::string why;
     if (!PQresetStart(conn_) || !finishConnect(conn_, PQresetPoll, why) || PQstatus(conn_) != CONNECTION_OK) {
       if (why.empty()) why = PQerrorMessage(conn_);
       err = "The database server cannot be reached: " + trimmedMessage(why.c_str());
+      gaveUp(trimmedMessage(why.c_str()));
       return false;
     }
+    PQsetnonblocking(conn_, 1);
+    cut_ = false;
     if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
     pendingControls_.clear();
-    PQsetClientEncoding(conn_, "UTF8");
     cache_.clear();  // prepared statements died with the old server session
     seenOnce_.clear();
     fencesPrepared_ = false;
@@ -328,13 +358,67 @@ class PgConnection final : public Connection {
   // A statement or control sent on its own, outside an exchange's pipeline: one round trip.
   PgResult execNow(const char* sql) {
     noteRoundTrip();
-    return PgResult(PQexec(conn_, sql));
+    return awaitLast(!cut_ && PQsendQuery(conn_, sql));
+  }
+
+  // The answer to a command sent on its own: its last result, as PQexec gives it. Null when
+  // it could not be sent or no answer came within the limit (the connection is then cut).
+  PgResult awaitLast(bool sent) {
+    if (!sent) return PgResult(nullptr);
+    const auto deadline = answerDeadline();
+    PGresult* last = nullptr;
+    for (;;) {
+      if (!answered(deadline)) {
+        if (last) PQclear(last);
+        cut();
+        return PgResult(nullptr);
+      }
+      PGresult* r = PQgetResult(conn_);
+      if (!r) break;
+      if (last) PQclear(last);
+      last = r;
+    }
+    return PgResult(last);
+  }
+
+  // When the answer limit in force (if any) passes for a wait that starts now.
+  static std::optional<std::chrono::steady_clock::time_point> answerDeadline() {
+    const auto limit = AnswerLimit();
+    if (!limit) return std::nullopt;
+    return std::chrono::steady_clock::now() + *limit;
+  }
+
+  // The server did not answer within the limit: the connection is cut at once (the server
+  // drops the session and rolls back its unit as soon as it runs again) and made again by
+  // the next event's first call.
+  void cut() {
+    const auto limit = AnswerLimit();
+    cutWhy_ = "no answer from the database server within " +
+              std::to_string(limit ? limit->count() : 0) + " ms";
+    if (!cut_ && PQsocket(conn_) >= 0) ::shutdown(PQsocket(conn_), SHUT_RDWR);
+    cut_ = true;
+    gaveUp(cutWhy_);
+  }
+
+  // The server could not be reached in this event (see reopenIfLost).
+  void gaveUp(std::string why) {
+    gaveUpSpan_ = AnswerSpan();
+    gaveUpWhy_ = std::move(why);
+    noteSilence(Silence::Away);
+  }
+
+  // The text of a failed call: the result's, or why the connection was cut, or libpq's.
+  std::string failureText(const PGresult* r) {
+    if (r && PQresultStatus(r) == PGRES_FATAL_ERROR) return trimmedMessage(PQresultErrorMessage(r)) + stateNote(r);
+    if (cut_) return cutWhy_;
+    return trimmedMessage(r ? PQresultErrorMessage(r) : PQerrorMessage(conn_)) + stateNote(r);
   }
 
   // After a failure: when the connection itself is gone (or stuck in the middle of an
-  // exchange), mark it lost and end the unit.
+  // exchange, or cut for its silence), mark it lost and end the unit.
   bool checkLost(std::string& err) {
-    if (PQstatus(conn_) == CONNECTION_OK && PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return false;
+    if (!cut_ && PQstatus(conn_) == CONNECTION_OK && PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return false;
+    noteSilence(Silence::Away);
     lost_ = true;
     beginPending_ = false;
     pendingControls_.clear();
@@ -358,7 +442,7 @@ class PgConnection final : public Connection {
     pendingControls_.clear();
     PgResult r = execNow(text.c_str());
     if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) {
-      err = trimmedMessage(r.r ? PQresultErrorMessage(r.r) : PQerrorMessage(conn_)) + stateNote(r.r);
+      err = failureText(r.r);
       if (isConflict(r.r)) noteConflict();
       if (checkLost(err)) return false;
       if (withBegin) {
@@ -432,19 +516,27 @@ class PgConnection final : public Connection {
     size_t call;
   };
 
-  // Waits until the next result can be read without blocking, or the deadline passes (false).
-  bool answered(std::chrono::steady_clock::time_point deadline) {
-    PQflush(conn_);
-    while (PQisBusy(conn_)) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      pollfd p{PQsocket(conn_), POLLIN, 0};
-      const int ready = left > 0 && p.fd >= 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
+  // Sends what is still to send and waits until the next result can be read without
+  // blocking; false when the deadline (if any) passes first.
+  bool answered(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    for (;;) {
+      const int unsent = PQflush(conn_);  // 0 all sent, 1 more to send, -1 broken
+      if (unsent < 0 || !PQisBusy(conn_)) return true;  // broken: PQgetResult says so
+      int wait = -1;
+      if (deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        wait = static_cast<int>(left);
+      }
+      pollfd p{PQsocket(conn_), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0};
+      if (p.fd < 0) return true;
+      const int ready = ::poll(&p, 1, wait);
       if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return false;
-      if (!PQconsumeInput(conn_)) return true;  // broken: PQgetResult says so
+      if (ready < 0) return true;
+      if (ready == 0) return false;
+      if ((p.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(conn_)) return true;
     }
-    return true;
   }
 
   // Sends the steps as one pipeline and reads their results in order: one round trip.
@@ -465,18 +557,18 @@ class PgConnection final : public Connection {
     noteRoundTrip();
     const bool synced = PQpipelineSync(conn_) != 0;
     // Under an answer limit (see AnswerLimit.h) a server that says nothing in time ends the
-    // exchange: nothing is drained from it, and the connection counts as lost.
-    const auto limit = AnswerLimit();
-    const auto deadline = std::chrono::steady_clock::now() + limit.value_or(std::chrono::milliseconds(0));
+    // exchange: nothing is drained from it, and the connection is cut.
+    const auto deadline = answerDeadline();
     bool silent = false;
     if (synced) {
       // Each sent step yields its result then a null; the sync marker ends the exchange.
       // The bound only guards against a connection that breaks half way.
       size_t step = 0;
       for (size_t guard = 0; guard < 4 * steps.size() + 8; ++guard) {
-        if (limit && !answered(deadline)) {
+        if (!answered(deadline)) {
           silent = true;
-          err = "no answer from the database server within " + std::to_string(limit->count()) + " ms";
+          cut();
+          err = cutWhy_;
           break;
         }
         PGresult* r = PQgetResult(conn_);
@@ -501,8 +593,12 @@ class PgConnection final : public Connection {
     }
     if (!silent && !PQexitPipelineMode(conn_) && synced && PQstatus(conn_) == CONNECTION_OK) {
       // Results still pending: drain them so the connection is usable again.
-      while (PGresult* r = PQgetResult(conn_)) PQclear(r);
-      PQexitPipelineMode(conn_);
+      while (answered(deadline)) {
+        PGresult* r = PQgetResult(conn_);
+        if (!r) break;
+        PQclear(r);
+      }
+      if (!PQexitPipelineMode(conn_) && !cut_) cut();
     }
     if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) {
       // Stuck half way through the exchange: no step counts, and the connection is
@@ -756,7 +852,7 @@ class PgConnection final : public Connection {
     const PGresult* bad = results[failed].r;
     std::string err = trimmedMessage(bad ? PQresultErrorMessage(bad) : nullptr) + stateNote(bad);
     if (err.empty()) err = sendErr;
-    if (err.empty()) err = trimmedMessage(PQerrorMessage(conn_));
+    if (err.empty()) err = failureText(nullptr);
     const bool statementStep = steps[failed].kind != StepKind::Begin && steps[failed].kind != StepKind::Control;
     const size_t k = statementStep ? steps[failed].call : 0;
     if (checkLost(err)) return failFrom(k, err);
@@ -773,7 +869,7 @@ class PgConnection final : public Connection {
     if (fence && steps[failed].kind != StepKind::Savepoint) {
       PgResult undo = execNow("ROLLBACK TO SAVEPOINT kestrum_stmt; RELEASE SAVEPOINT kestrum_stmt");
       if (!undo.r || PQresultStatus(undo.r) != PGRES_COMMAND_OK) {
-        std::string why = trimmedMessage(undo.r ? PQresultErrorMessage(undo.r) : PQerrorMessage(conn_));
+        std::string why = failureText(undo.r);
         if (checkLost(why)) return failFrom(k, err);  // the unit is gone; the statement's error stands
       }
     }
@@ -835,12 +931,12 @@ class PgConnection final : public Connection {
   // Prepares the fences when the server session has not got them yet; the fences are sent
   // as text while it cannot (they then work as before).
   void prepareFences() {
-    if (fencesPrepared_ || !conn_ || lost_ || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) return;
+    if (fencesPrepared_ || !conn_ || lost_ || cut_ || PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) return;
     noteRoundTrip();
-    PgResult set(PQprepare(conn_, kSavepointName, "SAVEPOINT kestrum_stmt", 0, nullptr));
+    PgResult set(awaitLast(PQsendPrepare(conn_, kSavepointName, "SAVEPOINT kestrum_stmt", 0, nullptr)));
     if (!set.r || PQresultStatus(set.r) != PGRES_COMMAND_OK) return;
     noteRoundTrip();
-    PgResult release(PQprepare(conn_, kReleaseName, "RELEASE SAVEPOINT kestrum_stmt", 0, nullptr));
+    PgResult release(awaitLast(PQsendPrepare(conn_, kReleaseName, "RELEASE SAVEPOINT kestrum_stmt", 0, nullptr)));
     if (!release.r || PQresultStatus(release.r) != PGRES_COMMAND_OK) {
       PgResult drop = execNow("DEALLOCATE kestrum_savepoint");
       return;
@@ -900,8 +996,11 @@ class PgConnection final : public Connection {
     std::string o = std::to_string(oid), m = std::to_string(mod);
     const char* vals[2] = {o.c_str(), m.c_str()};
     noteRoundTrip();
-    PgResult r(PQexecParams(conn_, "SELECT format_type($1::oid, $2::int)", 2, nullptr, vals, nullptr, nullptr, 0));
-    if (r.r && PQresultStatus(r.r) == PGRES_TUPLES_OK && PQntuples(r.r) == 1) name = PQgetvalue(r.r, 0, 0);
+    PgResult r(awaitLast(!cut_ && PQpipelineStatus(conn_) == PQ_PIPELINE_OFF &&
+                         PQsendQueryParams(conn_, "SELECT format_type($1::oid, $2::int)", 2, nullptr, vals, nullptr,
+                                           nullptr, 0)));
+    if (!r.r || PQresultStatus(r.r) != PGRES_TUPLES_OK || PQntuples(r.r) != 1) return name;  // asked again next time
+    name = PQgetvalue(r.r, 0, 0);
     typeNames_[key] = name;
     return name;
   }
@@ -909,6 +1008,12 @@ class PgConnection final : public Connection {
   std::string conninfo_;
   PGconn* conn_ = nullptr;
   bool lost_ = false;
+  // Cut for passing the answer limit (see cut); lost as soon as the unit hears of it.
+  bool cut_ = false;
+  std::string cutWhy_;
+  // The answer limit's span in which the server was last found gone, and why (see reopenIfLost).
+  std::uint64_t gaveUpSpan_ = 0;
+  std::string gaveUpWhy_;
   bool beginPending_ = false;  // the unit has begun here but BEGIN is not sent yet
   bool fencesPrepared_ = false;  // see sendFence
   // Savepoints set or released since the last exchange, sent before its first statement.

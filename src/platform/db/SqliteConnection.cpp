@@ -1,9 +1,13 @@
 // SQLite engine of Connection.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Open.h"
 #include "platform/db/AsciiCase.h"
 
@@ -56,9 +60,8 @@ class SqliteConnection final : public Connection {
       db_ = nullptr;
       return false;
     }
-    // Writers queue on the database lock; a save waits out another session's long unit of work
-    // (a month-end posting on a busy machine) rather than failing with "database is locked".
-    sqlite3_busy_timeout(db_, 30000);
+    // Writers queue on the database lock (see waitForLock).
+    sqlite3_busy_handler(db_, &SqliteConnection::waitForLock, this);
     sqlite3_extended_result_codes(db_, 1);
     std::string err;
     if (!run("PRAGMA journal_mode = WAL", err) || !run("PRAGMA foreign_keys = ON", err)) {
@@ -211,6 +214,25 @@ class SqliteConnection final : public Connection {
   bool reopenIfLost(std::string&) override { return true; }
 
  private:
+  // A writer waits out another connection's unit of work (a month-end posting on a busy
+  // machine) rather than failing at once with "database is locked", for as long as the answer
+  // limit in force lets it (a person is waiting), and for half a minute where none is.
+  static int waitForLock(void* self, int count) {
+    auto* c = static_cast<SqliteConnection*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) c->lockWaitSince_ = now;
+    const auto limit = AnswerLimit().value_or(std::chrono::milliseconds(30000));
+    const auto left = limit - std::chrono::duration_cast<std::chrono::milliseconds>(now - c->lockWaitSince_);
+    if (left <= std::chrono::milliseconds(0)) {
+      if (AnswerLimit()) c->noteSilence(Silence::Busy);
+      return 0;
+    }
+    constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int step = kSteps[std::min<size_t>(static_cast<size_t>(count), std::size(kSteps) - 1)];
+    std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(step)));
+    return 1;
+  }
+
   bool run(const std::string& sql, std::string& err) {
     char* msg = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg) == SQLITE_OK) return true;
@@ -308,6 +330,7 @@ class SqliteConnection final : public Connection {
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  std::chrono::steady_clock::time_point lockWaitSince_;  // see waitForLock
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 

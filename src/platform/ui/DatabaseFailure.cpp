@@ -34,9 +34,36 @@ static std::string StorageFullText(bool saving) {
                   "disk and try again.";
 }
 
+std::string DatabaseSilenceText(db::Silence silence) {
+  const bool ar = arabicSession();
+  switch (silence) {
+    case db::Silence::Busy:
+      return ar ? "لم تُجب قاعدة البيانات في الوقت المحدد: يشغلها عمل طويل لمستخدم آخر. لم يُحفظ شيء من هذه العملية، "
+                  "والشاشة كما كانت قبلها؛ أعد المحاولة بعد قليل."
+                : "The database did not answer in time: a long task of another user holds it. Nothing of this was "
+                  "saved and the screen is as it was before; try again in a moment.";
+    case db::Silence::AwayAtCommit:
+      return ar ? "لم تُجب قاعدة البيانات في الوقت المحدد أثناء إتمام الحفظ: ربما توقف خادمها أو عُلّق أو انقطع "
+                  "عن الشبكة. لا يُعرف إن حُفظ ما أُرسل إلا حين تعود قاعدة البيانات: راجع المستند عندئذ قبل إدخاله "
+                  "مرة أخرى. التفاصيل في سجل البرنامج."
+                : "The database did not answer in time while the save was being completed: its server may be "
+                  "stopped, paused or out of the network. Whether it was kept shows only once the database answers "
+                  "again: look at the document then before entering it again. The details are in the program's "
+                  "log.";
+    default:
+      return ar ? "لم تُجب قاعدة البيانات في الوقت المحدد أو تعذر الوصول إليها: ربما توقف خادمها أو عُلّق أو انشغل "
+                  "أو انقطع عن الشبكة. لم يُحفظ شيء من هذه العملية، والشاشة كما كانت قبلها؛ أعد المحاولة بعد قليل. "
+                  "التفاصيل في سجل البرنامج."
+                : "The database did not answer in time or cannot be reached: its server may be stopped, paused, "
+                  "busy or out of the network. Nothing of this was saved and the screen is as it was before; try "
+                  "again in a moment. The details are in the program's log.";
+  }
+}
+
 std::string DatabaseReadFailureText(const std::string& databaseText, const std::string& sql) {
   logRefusal(databaseText, sql);
   if (db::StorageFull(databaseText)) return StorageFullText(false);
+  if (db::Unanswered(databaseText)) return DatabaseSilenceText(db::Silence::Away);
   return arabicSession() ? "تعذر فتح البيانات: رفضت قاعدة البيانات الطلب. التفاصيل في سجل البرنامج."
                          : "The data could not be opened: the database refused the request. The details are in the "
                            "program's log.";
@@ -45,6 +72,7 @@ std::string DatabaseReadFailureText(const std::string& databaseText, const std::
 std::string DatabaseFailureText(const std::string& databaseText, const std::string& sql) {
   logRefusal(databaseText, sql);
   if (db::StorageFull(databaseText)) return StorageFullText(true);
+  if (db::Unanswered(databaseText)) return DatabaseSilenceText(db::Silence::Away);
   const Session* s = Session::current();
   return s && s->rtl() ? "تعذر حفظ البيانات: رفضتها قاعدة البيانات. التفاصيل في سجل البرنامج."
                        : "The data could not be saved: the database refused it. The details are in the program's log.";

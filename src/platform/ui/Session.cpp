@@ -15,6 +15,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/DatasetError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DatabaseFailure.h"
@@ -436,6 +437,10 @@ struct Session::Impl {
   json runCollect(Session& self, const std::function<void()>& fn, std::string& refused) {
     SessionScope scope(&self);
     const bool nested = inEvent;
+    // Someone waits on the event: the database answers its statements within the limit or
+    // the event fails in words (see AnswerLimit.h).
+    std::optional<db::ScopedAnswerLimit> answerLimit;
+    if (!nested) answerLimit.emplace(db::EventAnswerLimit());
     inEvent = true;
     json queued = json::array();
     std::swap(queued, ops);
@@ -469,7 +474,15 @@ struct Session::Impl {
         return false;
       }
     };
+    auto takeSilence = [&] {
+      try {
+        return u.silence ? u.silence(self) : db::Silence::None;
+      } catch (...) {
+        return db::Silence::None;
+      }
+    };
     takeConflict();  // one left by work outside this event is not this event's
+    if (!nested) takeSilence();
     bool failedAtLast = false;
     // A nested event judges its own end checks; the outer event's wait for its end.
     std::vector<std::function<void(bool)>> outerChecks;
@@ -524,7 +537,16 @@ struct Session::Impl {
           failedAtLast = true;
         }
       }
-      if (conflict) {
+      // A database that gave no answer in time, or could not be reached, is what the user
+      // reads of a failed event: whatever the screen made of the failed statement (a read
+      // taken for a refusal, the database's own text) is dropped.
+      const db::Silence silence = failedAtLast && !nested ? takeSilence() : db::Silence::None;
+      if (silence != db::Silence::None && !conflict) {
+        dropDialogsSince(dialogMark);
+        refused.clear();
+        LogLine("session " + id + ": the event failed: the database did not answer in time or cannot be reached");
+        ShowMessage(MsgKind::Error, DatabaseSilenceText(silence));
+      } else if (conflict) {
         // The unit met another session's (a deadlock, a serialization failure) and was
         // rolled back whole. What this attempt said goes with it. The event runs again when
         // it did nothing that outlives the unit (opened or closed a form, pushed, handed
@@ -1108,6 +1130,8 @@ bool Session::runQueued() {
     impl_->inbox.pop_front();
   }
   try {
+    // The module's making, a hello's start form and every event answer someone waiting.
+    db::ScopedAnswerLimit limit(db::EventAnswerLimit());
     job();
   } catch (...) {
     LogLine("session " + impl_->id + ": queued work failed: " + CaughtText());

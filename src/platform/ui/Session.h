@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/AnswerLimit.h"
 #include "platform/ui/ClientInfo.h"
 #include "platform/ui/Log.h"
 
@@ -41,6 +42,10 @@ struct UnitOfWork {
   // failure), and forgets it: such an event is rolled back and run again a few times (when
   // nothing it did outlives the unit), then the user is asked to try again.
   std::function<bool(Session&)> conflicted;
+  // Whether the database gave no answer in time since last asked, or could not be reached
+  // (see db::Connection::takeSilence), and forgets it: an event that failed meeting it is
+  // said in those words, whatever its own refusal said.
+  std::function<db::Silence(Session&)> silence;
 };
 
 // A dialog as the browser shows it (see PROTOCOL.md, op "dialog").

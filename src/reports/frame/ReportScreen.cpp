@@ -11,6 +11,7 @@
 #include "frame/reports/ReportLoader.h"
 #include "foundation/routines/Messages.h"
 #include "frame/security/SecRecords.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Dataset.h"
 #include "platform/report/DatasetRowSource.h"
 #include "platform/ui/Session.h"
@@ -163,6 +164,8 @@ db::Dataset* TReportScreen::Data(std::string_view name) const {
 }
 
 void TReportScreen::RunReport(TReportOutput output) {
+  // A report over a long period rightly takes a while, under the wait cursor.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   lastCriteria_ = {};
   statement_ = {};
   datasets_.clear();

@@ -51,7 +51,8 @@ class DocSession {
                                 [c](ui::Session&) {
                                   if (c->inUnitOfWork()) c->rollback();
                                 },
-                                {}});
+                                {},
+                                [c](ui::Session&) { return c->takeSilence(); }});
   }
 
   // The user's rights on the test screen (a key without rights allows everything).

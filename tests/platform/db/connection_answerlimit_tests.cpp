@@ -1,0 +1,179 @@
+// A database that stops answering (its server paused or stopped, another connection's lock
+// held) is told within the answer limit in force, the unit rolled back whole, and the
+// connection works again once the database answers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "OwnCluster.h"
+#include "platform/db/AnswerLimit.h"
+#include "platform/db/ScratchDb.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A wait that only a call waiting for the server to come back would pass: the cluster is
+// given back (resumed) after twice as long.
+constexpr auto kHang = 20s;
+
+// Gives a paused cluster back after kHang * 2 whatever the test does, so that a call that
+// waits for it fails its bound instead of hanging the run.
+class Watchdog {
+ public:
+  explicit Watchdog(scratch::OwnCluster& c)
+      : thread_([this, &c] {
+          const auto until = Clock::now() + 2 * kHang;
+          while (!done_ && Clock::now() < until) std::this_thread::sleep_for(50ms);
+          if (!done_) c.resume();
+        }) {}
+  ~Watchdog() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+template <class F>
+Clock::duration timed(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  return Clock::now() - t0;
+}
+
+struct Moment {
+  const char* name;
+  // What the unit has done when the server goes quiet, and the call that then meets it.
+  bool insertFirst;
+  bool atCommit;
+  db::Silence expected;
+};
+
+class PgServerAway : public testing::TestWithParam<Moment> {};
+
+TEST_P(PgServerAway, APausedServerIsToldWithinTheLimitAndTheConnectionComesBack) {
+  const Moment m = GetParam();
+  scratch::OwnCluster cluster;
+  if (!cluster.available()) GTEST_SKIP() << "no PostgreSQL given (KESTRUM_PG_DSN) or no server programs";
+  auto conn = db::OpenPostgres(cluster.dsn());
+  ASSERT_TRUE(conn->isOpen()) << conn->lastError();
+  ASSERT_TRUE(conn->exec("CREATE TABLE T (A INTEGER PRIMARY KEY)").ok);
+  ASSERT_TRUE(conn->commit());
+  auto other = db::OpenPostgres(cluster.dsn());
+  ASSERT_TRUE(other->isOpen());
+
+  {
+    db::ScopedAnswerLimit limit(1s);
+    if (m.insertFirst) ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (1)").ok) << conn->lastError();
+    cluster.pause();
+    Watchdog watchdog(cluster);
+    bool ok = true;
+    std::string error;
+    const auto took = timed([&] {
+      if (m.atCommit) {
+        ok = conn->commit();
+        error = conn->lastError();
+      } else {
+        auto r = conn->exec("INSERT INTO T (A) VALUES (2)");
+        ok = r.ok;
+        error = r.error;
+      }
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_LT(took, kHang) << "answered only when the server came back";
+    EXPECT_TRUE(db::Unanswered(error)) << error;
+    EXPECT_EQ(conn->takeSilence(), m.expected);
+    EXPECT_FALSE(conn->inUnitOfWork()) << "the unit ended with the connection";
+    // The rest of the event fails at once, without waiting for the server again.
+    auto again = conn->query("SELECT COUNT(*) FROM T");
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(db::Unanswered(again.error)) << again.error;
+    EXPECT_EQ(conn->takeSilence(), db::Silence::Away);
+    cluster.resume();
+  }
+
+  // The next event makes the connection again; what the cut unit wrote before its commit
+  // went is gone.
+  db::ScopedAnswerLimit next(5s);
+  auto rows = conn->query("SELECT A FROM T ORDER BY A");
+  ASSERT_TRUE(rows.ok) << rows.error;
+  if (!m.atCommit) {
+    EXPECT_TRUE(rows.empty()) << "a row of the cut unit was kept";
+  }
+  ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (3)").ok) << conn->lastError();
+  ASSERT_TRUE(conn->commit()) << conn->lastError();
+  EXPECT_EQ(other->query("SELECT COUNT(*) FROM T WHERE A = 3").scalar().AsInteger(), 1);
+  EXPECT_EQ(conn->takeSilence(), db::Silence::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, PgServerAway,
+                         testing::Values(Moment{"FirstStatement", false, false, db::Silence::Away},
+                                         Moment{"InsideTheUnit", true, false, db::Silence::Away},
+                                         Moment{"AtCommit", true, true, db::Silence::AwayAtCommit}),
+                         [](const testing::TestParamInfo<Moment>& i) { return std::string(i.param.name); });
+
+TEST(PgServerStopped, IsToldAtOnceAndTheConnectionComesBackWithTheServer) {
+  scratch::OwnCluster cluster;
+  if (!cluster.available()) GTEST_SKIP() << "no PostgreSQL given (KESTRUM_PG_DSN) or no server programs";
+  auto conn = db::OpenPostgres(cluster.dsn());
+  ASSERT_TRUE(conn->isOpen()) << conn->lastError();
+  ASSERT_TRUE(conn->exec("CREATE TABLE T (A INTEGER PRIMARY KEY)").ok);
+  ASSERT_TRUE(conn->commit());
+  {
+    db::ScopedAnswerLimit limit(1s);
+    ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (1)").ok);
+    ASSERT_TRUE(cluster.stop());
+    auto r = conn->exec("INSERT INTO T (A) VALUES (2)");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(db::Unanswered(r.error)) << r.error;
+    EXPECT_EQ(conn->takeSilence(), db::Silence::Away);
+    EXPECT_FALSE(conn->inUnitOfWork());
+  }
+  {
+    db::ScopedAnswerLimit limit(1s);  // the next event: the server is tried again, and is still away
+    auto r = conn->query("SELECT 1");
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(db::Unanswered(r.error)) << r.error;
+    EXPECT_EQ(conn->takeSilence(), db::Silence::Away);
+  }
+  ASSERT_TRUE(cluster.start());
+  db::ScopedAnswerLimit limit(5s);
+  auto rows = conn->query("SELECT COUNT(*) FROM T");
+  ASSERT_TRUE(rows.ok) << rows.error;
+  EXPECT_EQ(rows.scalar().AsInteger(), 0) << "the unit the stop cut short was kept";
+  ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (3)").ok) << conn->lastError();
+  EXPECT_TRUE(conn->commit()) << conn->lastError();
+}
+
+// A write that waits for another connection's write lock gives up at the limit, said as the
+// database being busy, and goes through once the lock is let go.
+TEST(SqliteAnswerLimit, AWriteWaitingForAnotherUnitGivesUpAtTheLimit) {
+  scratch::ScratchDb dbase(db::Kind::Sqlite);
+  auto holder = dbase.connect();
+  auto waiter = dbase.connect();
+  ASSERT_TRUE(holder->exec("CREATE TABLE T (A INTEGER PRIMARY KEY)").ok);
+  ASSERT_TRUE(holder->commit());
+  ASSERT_TRUE(holder->exec("INSERT INTO T (A) VALUES (1)").ok);  // holds the write lock
+  {
+    db::ScopedAnswerLimit limit(300ms);
+    auto r = waiter->exec("INSERT INTO T (A) VALUES (2)");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(waiter->takeSilence(), db::Silence::Busy);
+    EXPECT_FALSE(waiter->inUnitOfWork());
+  }
+  ASSERT_TRUE(holder->commit());
+  db::ScopedAnswerLimit limit(300ms);
+  ASSERT_TRUE(waiter->exec("INSERT INTO T (A) VALUES (2)").ok) << waiter->lastError();
+  ASSERT_TRUE(waiter->commit());
+  EXPECT_EQ(holder->query("SELECT COUNT(*) FROM T").scalar().AsInteger(), 2);
+  EXPECT_EQ(waiter->takeSilence(), db::Silence::None);
+}
+
+}  // namespace

@@ -96,6 +96,9 @@ export class FormView extends Control implements Host {
     const el = document.createElement('div');
     el.className = 'k-form';
     el.setAttribute('role', 'dialog');
+    // A window with nothing to type in or press still takes the keyboard when it comes on
+    // top (a print's view), so that its keys act on it and not on the window under it.
+    el.tabIndex = -1;
     this.title = document.createElement('div');
     this.title.className = 'k-titlebar';
     this.caption = document.createElement('span');
@@ -249,14 +252,15 @@ export class FormView extends Control implements Host {
   // as dialog keys do on the desktop (a form's key preview never sees a key a default or
   // cancel button takes); Enter on a focused button clicks that button, and Enter on a list
   // that is not typed in chooses its row (the default button, else as a double click does).
-  // Then the form's key preview, then a function key written on a button's caption
-  // ("Save [F12]") presses that button, then Escape closes a dialog form. Tab stays inside a
-  // modal form.
+  // Then the form's key preview, then a function key written on a button's caption or hint
+  // ("Save [F12]") presses that button, then Escape (or Alt+X, the documents' closing key)
+  // closes the window. Tab stays inside a window: past its last stop it comes round to the
+  // first. The page that carries the windows keeps the browser's own Tab and Escape.
   private formKey(e: KeyboardEvent): void {
     if ((e as any).kestrumHandled || e.defaultPrevented) return;
     const target = e.target as HTMLElement;
     const plain = !e.ctrlKey && !e.metaKey && !e.altKey && !e.shiftKey;
-    if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey && this.props.modal) {
+    if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey && !this.isDesk()) {
       if (this.cycleTab(target, e.shiftKey)) e.preventDefault();
       return;
     }
@@ -301,28 +305,27 @@ export class FormView extends Control implements Host {
         return;
       }
     }
-    // Escape closes a dialog, a modal form, or a list window (one whose lists are not typed in).
-    if (e.key === 'Escape' && (this.props.border === 'dialog' || this.props.modal || (plain && this.isList()))) {
+    // Escape closes the window it was pressed in, as its close button does (a box or a cell
+    // being typed in has given up its typing first and kept the key). A page that fills the
+    // browser (a shop's page, the till) is no window to close.
+    const altX = e.altKey && !e.ctrlKey && !e.metaKey && e.key.toLowerCase() === 'x';
+    const closable = !this.isDesk() && this.props.position !== 'fill';
+    if (((e.key === 'Escape' && (this.props.border === 'dialog' || this.props.modal || (plain && closable))) || (altX && closable))) {
       e.preventDefault();
+      this.flushEdits();
       this.post('', 'close');
       return;
     }
     if (isFunctionKey(e)) e.preventDefault();
   }
 
-  private isList(): boolean {
-    if (this.props.position === 'fill') return false;
-    const grids = this.all().filter((c): c is Grid => c instanceof Grid);
-    return grids.length > 0 && grids.every((g) => g.props.readOnly || g.props.rowSelect);
-  }
-
-  // The visible, enabled button whose caption names the key ("[F11]").
+  // The visible, enabled button whose caption or hint names the key ("[F11]", "OK [F12]").
   private buttonOfKey(key: string): Button | undefined {
     const mark = `[${key.toLowerCase()}]`;
+    const names = (text: unknown) => captionText(text as string).toLowerCase().replace(/\s+/g, '').includes(mark);
     return this.all().find(
       (c): c is Button =>
-        c instanceof Button && c.enabled() && c.el.offsetParent !== null &&
-        captionText(c.props.caption).toLowerCase().replace(/\s+/g, '').includes(mark),
+        c instanceof Button && c.enabled() && c.el.offsetParent !== null && (names(c.props.caption) || names(c.props.hint)),
     );
   }
 

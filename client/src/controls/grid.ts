@@ -18,6 +18,7 @@ interface Column {
   search?: boolean; // the server fills the drop-down as the text is typed
   filter?: string;
   align?: string;
+  whole?: boolean; // a code or name read to know the right one was chosen: never cut
 }
 
 interface Row {
@@ -48,6 +49,8 @@ const WINDOW = 100;
 const MIN_COL_W = 44;
 // A cell's and a title's padding and border, and a pixel or two the text's measure misses.
 const CELL_EXTRA = 16;
+// The widest mark a row being edited or inserted shows before its first cell (styles.css).
+const EDIT_MARK = '✱ ';
 
 // A date or a figure shown as text (an expiry formatted by the query): digits, Arabic-Indic
 // too, with their separators.
@@ -241,11 +244,15 @@ export class Grid extends Control {
     });
   }
 
-  // A date or number drawn in a cell: its column widens when the value would not fit whole.
-  private measureCell(i: number, text: string, td: HTMLElement): void {
+  // A date or number drawn in a cell, or a value of a column read whole (an item's code and
+  // name): its column widens when the value would not fit.
+  private measureCell(i: number, text: string, row: HTMLElement): void {
     if (!text) return;
-    if (!this.cellFont) this.cellFont = fontOf(td);
-    const need = textWidth(text, this.cellFont) + CELL_EXTRA;
+    // The cell is not in the page yet: its row, whose font it takes, is.
+    if (!this.cellFont && row.isConnected) this.cellFont = fontOf(row);
+    if (!this.cellFont) return;
+    // The first column's cell of a row being edited shows the row's mark before its text.
+    const need = textWidth(i === 0 ? `${EDIT_MARK}${text}` : text, this.cellFont) + CELL_EXTRA;
     if (need > (this.needs[i] ?? 0)) {
       this.needs[i] = need;
       this.widen = true;
@@ -381,7 +388,8 @@ export class Grid extends Control {
         td.classList.add('k-td-check');
       } else {
         td.textContent = data?.c[index] ?? '';
-        if (col.kind === 'number' || col.kind === 'date' || looksLikeFigure.test(td.textContent)) this.measureCell(cells.length, td.textContent, td);
+        if (col.kind === 'number' || col.kind === 'date' || col.whole || looksLikeFigure.test(td.textContent))
+          this.measureCell(cells.length, td.textContent, el);
       }
       if (i === this.cur && col.field === this.field) td.classList.add('k-cell');
       cells.push(td);

@@ -465,11 +465,11 @@ export class Button extends Control {
       if (this.glyph) this.el.prepend(this.glyph);
     }
     if ('flat' in p) {
-      // A tool bar's flat button acts on a click or its key and leaves the keyboard where the
-      // user works: it is no Tab stop and a click does not take the focus, so an Enter meant
-      // for a list or a box never presses it (a cell being typed is sent before its click).
+      // A tool bar's flat button is a Tab stop like any button (reached with Tab and Shift+Tab,
+      // pressed with Enter or Space), but a click on it leaves the keyboard where the user
+      // works, so an Enter meant for a list or a box never presses it (a cell being typed is
+      // sent before its click).
       this.el.classList.toggle('k-flat', !!p.flat);
-      this.el.tabIndex = p.flat ? -1 : 0;
     }
     if ('default' in p) this.el.classList.toggle('k-default', !!p.default);
     if (this.type === 'menubutton' && !this.el.querySelector('.k-caret')) {

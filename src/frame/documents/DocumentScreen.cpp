@@ -21,6 +21,7 @@
 #include "frame/documents/MoneyColumns.h"
 #include "frame/documents/HeaderMoneyWriter.h"
 #include "frame/documents/LineMoney.h"
+#include "frame/documents/PartyCodeEdit.h"
 #include "platform/db/FieldReads.h"
 #include "frame/documents/TypedBatch.h"
 #include "frame/forms/FormSetup.h"
@@ -320,7 +321,7 @@ ui::DBEdit& TDocumentScreen::AddHeaderEdit(const std::string& name, const std::s
 }
 
 ui::Edit& TDocumentScreen::AddPartyCodeEdit(const std::string& name, std::function<void()> pick) {
-  auto& edit = add<ui::Edit>(name, header_);
+  auto& edit = add<documents::TPartyCodeEdit>(name, header_);
   edit.SideButton = true;
   edit.OnButtonClick = pick;
   edit.OnKeyPress = [pick](std::string& key) {
@@ -346,6 +347,9 @@ void TDocumentScreen::AddGotoItem(ui::BiStr caption, std::function<void()> actio
 
 void TDocumentScreen::SetLinePicker(const std::string& field, std::function<void()> picker) {
   linePickers_[field] = std::move(picker);
+  // What is picked in a column (an item by its number or name) is read there to know the
+  // right one was taken: the column shows it whole.
+  if (ui::GridColumn* c = G_ ? G_->column(field) : nullptr) c->Whole = true;
 }
 
 void TDocumentScreen::bindFieldHandlers() {

@@ -131,7 +131,11 @@ void Form::pressButtonOfKey(KeyEvent& key) {
   for (const auto& c : components_) {
     auto* b = dynamic_cast<Button*>(c.get());
     if (!b || !b->reachable()) continue;
-    if (b->Caption.ar.find(mark) == std::string::npos && b->Caption.en.find(mark) == std::string::npos) continue;
+    // The key is named on the button's caption or on its hint ("OK [F12]").
+    const auto names = [&mark](const BiStr& text) {
+      return text.ar.find(mark) != std::string::npos || text.en.find(mark) != std::string::npos;
+    };
+    if (!names(b->Caption) && !names(b->Hint)) continue;
     key.handled = true;
     if (b->OnClick) b->OnClick();
     if (b->ModalResult != 0) {

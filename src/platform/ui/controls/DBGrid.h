@@ -46,6 +46,9 @@ struct GridColumn {
   // A name in two columns: FieldName holds the Arabic name and FieldNameE the English one;
   // the cell shows the session's language, the other one where that is blank.
   std::string FieldNameE;
+  // A code or name the user reads to know the right row was chosen (an item's number and
+  // name): the browser widens the column to its values rather than cutting them.
+  bool Whole = false;
 };
 
 class DBGrid : public Component, private db::DatasetObserver {

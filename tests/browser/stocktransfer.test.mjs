@@ -1,6 +1,7 @@
 // The transfer voucher in headless Chromium on the real program: a storekeeper sends goods
 // to the branch store by scanning a batch label, changes the line to 2 boxes of 12, sees the
-// source batch fall by 24 and prints the voucher with its purchase prices.
+// source batch fall by 24 and prints the voucher with its purchase prices: what the batch
+// cost in the box it was bought in.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -50,6 +51,10 @@ test('a scanned batch label sent to the branch as 2 boxes and printed with purch
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 1);" +
     "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('A1', 2, 12, 20, 30);");
   stockInByHand(program, [{ item: 'A1', qty: 100, batch: 7, exp: 20271231 }]);
+  // The batch was bought by the box at 18.00; its piece row holds a sales price alone, as
+  // an older version left it: a piece of it costs 18.00 / 12 = 1.50, not the card's 2.00.
+  sql('INSERT INTO Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) VALUES ' +
+    "('A1', 2, 7, 20271231, 18, 30), ('A1', 1, 7, 20271231, 0, 3);");
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
 
   await comp('MainForm', 'btnLogin').click();
@@ -75,8 +80,8 @@ test('a scanned batch label sent to the branch as 2 boxes and printed with purch
   await page.keyboard.press(' ');
   await page.waitForFunction(() => document.querySelector(
     '[data-form-name="StockTransfer"] [data-name="G"] .k-tr[data-row="1"]') !== null);
-  assert.equal(sql("SELECT Batch_id || ':' || Exp_date || ':' || Qty_out FROM Trans_b WHERE Trans_type = 4;"),
-    '7:20271231:1.0');
+  assert.equal(sql("SELECT Batch_id || ':' || Exp_date || ':' || Qty_out || ':' || Cost FROM Trans_b WHERE Trans_type = 4;"),
+    '7:20271231:1.0:1.5');
   await comp('StockTransfer', 'btnCancel_db2').click();
 
   // 2 boxes of 12.
@@ -89,12 +94,12 @@ test('a scanned batch label sent to the branch as 2 boxes and printed with purch
   // Enter past the last column typed in saves the line and starts the next one.
   await page.waitForFunction(() => document.querySelector(
     '[data-form-name="StockTransfer"] [data-name="G"] .k-tr[data-row="1"]') !== null);
-  await cellText(0, 'TotalPurch', '40.00');
+  await cellText(0, 'TotalPurch', '36.00');
   // Back on the saved line (the untouched new one goes): its item's ledger.
   await cell(0, 'TotalPurch').click();
   await labelText('lblCurItemLedger', '76.00');
   assert.equal(sql("SELECT Store_id || ':' || (Qty_in - Qty_out) FROM Items_stock ORDER BY Store_id;"), '1:76.0\n2:24.0');
-  await labelText('lblTotalPurch', '40.00');
+  await labelText('lblTotalPurch', '36.00');
 
   // Printed with the purchase prices.
   await input('StockTransfer', 'C1').check();
@@ -111,7 +116,7 @@ test('a scanned batch label sent to the branch as 2 boxes and printed with purch
     assert.match(text, /Transfer voucher/);
     assert.match(text, /Aspirin/);
     assert.match(text, /2 Branch/);
-    assert.match(text, /Total cost\s+40\.00/);
+    assert.match(text, /Total cost\s+36\.00/);
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }

@@ -70,13 +70,6 @@ bool ReadParts(db::Connection& c, const std::string& item, int unit, int batch, 
 
 }  // namespace
 
-bool ReadBatchCost(db::Connection& c, const std::string& item, int unit, int batch, int exp, Currency& cost) {
-  TBatchCostParts parts;
-  if (!ReadParts(c, item, unit, batch, exp, parts)) return false;
-  cost = BatchCost(parts);
-  return true;
-}
-
 bool ReadBoughtCost(db::Connection& c, const std::string& item, int unit, int batch, int exp, Currency& cost) {
   TBatchCostParts parts;
   if (!ReadParts(c, item, unit, batch, exp, parts)) return false;

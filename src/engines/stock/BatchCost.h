@@ -38,12 +38,9 @@ std::string BoughtCostColumnsOf(const db::Dialect& Dialect, const std::string& I
 // The parts from five columns of a row, starting at First (a Null reads as 0).
 TBatchCostParts BatchCostPartsAt(const std::vector<db::Value>& Row, std::size_t First);
 
-// The cost read on its own; false when the statement failed (Cost untouched).
-bool ReadBatchCost(db::Connection& C, const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date,
-                   Currency& Cost);
-
 // The batch's cost in Unit_id worked from a unit it was bought in only (0 when the batch
-// has no purchase price in any unit): what a new price row of that unit starts with.
+// has no purchase price in any unit): what a new price row of that unit starts with. False
+// when the statement failed (Cost untouched).
 bool ReadBoughtCost(db::Connection& C, const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date,
                     Currency& Cost);
 

@@ -72,7 +72,7 @@ TCustEdit::TCustEdit()
                {5, "رقم المدينة/المنطقة غير صحيح.", "incorrect city/zone number."},
                {7, "كود العميل", "Cust. Code"},
                {8, "لا يمكن حذف هذا السجل لأنه مستخدم بالفعل.", "Can't delete this record because it is already deployed."},
-               {9, "سيتم حذف العميل رقم (@)", "Attempt to delete customer record number (@)"},
+               {9, "سيتم حذف العميل كود (@).", "Attempt to delete customer code (@)."},
                {10, "يرجى مراجعة خيارات [الربط مع الحسابات]", "Please check [link to accounts] options"},
                {77, "اسم العميل", "Customer name"},
                {78, "كود العميل مكرر.", "Duplicated customer Code."},
@@ -80,7 +80,7 @@ TCustEdit::TCustEdit()
                {80, "لا يمكنك حذف أو تعديل العميل النقدي.", "You can't delete or edit cash customer."}});
   Searches = {{.caption = {"الكود", "Code"}, .promptMsg = 7, .columnA = "Cust_Code"},
               {.caption = {"الاسم", "Name"}, .promptMsg = 77, .columnA = "Cust_name", .columnE = "Cust_nameE"}};
-  AskBeforeDelete(9, "Cust_id");
+  AskBeforeDelete(9, "Cust_Code");
   DeleteCleanup = [](const db::Value& id) {
     return std::vector<db::Statement>{{"Delete From Cust_ledger Where Cust_id = ?", {id}}};
   };

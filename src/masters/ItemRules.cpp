@@ -108,7 +108,7 @@ void TItemEdit::addBaseUnitAndBarcode(const std::string& code) {
 }
 
 void TItemEdit::DeleteClick() {
-  if (!db_->Active() || db_->IsEmpty() || db_->IsEditing()) return;
+  RefuseDeleteUnlessBrowsing();
   CheckRight("Delete");
   RefuseInUse();
   const std::string code = Code();

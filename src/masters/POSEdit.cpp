@@ -17,12 +17,14 @@ TPOSEdit::TPOSEdit() : TRecordEditor("POSEdit", ui::BiStr("  نقاط البيع
   ScreenKey = kScreenKey;
   // Where its rows are used comes from the schema: the columns declared as naming them.
   MoveToLastAfterCancel = true;
+  AskBeforeDelete(9, "POS_id");
   Msg1.SetItems({{1, "Select * From POS", "Select * From POS"}});
   Fx.SetItems({{4, "رقم نقطة البيع غير صحيح.", "Incorrect P.O.S number."},
                {5, "الاسم غير صحيح.", "Incorrect name."},
                {6, "رقم نقطة البيع مكرر.", "Duplicate P.O.S number."},
                {7, "الاسم مكرر.", "Duplicated name."},
                {12, "رقم نقطة البيع", "POS no."},
+               {9, "سيتم حذف نقطة البيع رقم (@)", "Attempt to delete point of sale number (@)"},
                {14, "السجل المطلوب غير موجود.", "The required record not found."},
                {122, "اسم نقطة البيع", "POS name"}});
   Searches = {{.caption = {"الرقم", "ID"}, .promptMsg = 12, .byNumber = true, .notFoundMsg = 14},

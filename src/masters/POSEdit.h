@@ -1,6 +1,6 @@
 #pragma once
-// Point-of-sale terminals: the terminals screen (numbered and named; terminals are not
-// deleted here) and the terminal picker the options screen chooses the installation's
+// Point-of-sale terminals: the terminals screen (numbered and named; a terminal that no
+// till invoice, voucher, ledger or user's setting names is deleted after a question) and the terminal picker the options screen chooses the installation's
 // terminal from (terminals without a serial).
 #include <functional>
 #include <string>
@@ -11,8 +11,6 @@
 class TPOSEdit : public masters::TRecordEditor {
  public:
   TPOSEdit();
-  // Terminals are not deleted from this screen.
-  void DeleteClick() override {}
 
  protected:
   void SaveRules() override;

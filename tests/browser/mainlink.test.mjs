@@ -217,7 +217,7 @@ test('A main stock that hangs leaves the session usable: the upload box cancels,
   assert.equal(await form('LinkTransferBox').count(), 1, 'the upload is still under way');
 
   await comp('LinkTransferBox', 'btnCancel').click();
-  assert.equal(await takeMessage(), 'Operation Failed\r\nCancelled. Nothing was changed here; the main stock may have ' +
+  assert.equal(await takeMessage(), 'Operation failed.\r\nCancelled. Nothing was changed here; the main stock may have ' +
     'taken the package, and sending it again does not take it twice.');
   await form('LinkTransferBox').waitFor({ state: 'detached' });
   assert.equal(sqlite3(main, 'SELECT CAST(Qty_in AS INTEGER) FROM Items_stock WHERE Store_id = 5'), '12');

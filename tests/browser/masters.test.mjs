@@ -1,5 +1,5 @@
 // The master lists as a pharmacist keeps them, in the real program: customer classes with
-// their discount, sales representatives, drivers and the lowest-cost list, each opened from
+// their discount, sales representatives, drivers, the lowest-cost list and the terminals, each opened from
 // the Setup Data panel. One database for the file; the tests run in order (the first one
 // logs the administrator in).
 import { test, before, after } from 'node:test';
@@ -7,11 +7,11 @@ import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, untilStored } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input, takeMessage;
+let form, comp, input, takeMessage, answer;
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage } = formsOn(page));
+  ({ form, comp, input, takeMessage, answer } = formsOn(page));
   await logInAsNewAdministrator(page, program);
 });
 
@@ -156,4 +156,33 @@ test('the lowest cost of an item is recorded and an unknown item is refused', as
   await untilStored(page, program, "SELECT Trans_ID || '|' || Item_id || '|' || Cost || '|' || Price FROM LowestItemCost",
     '1|PAN500|2.25|3.5');
   await closeScreen('LowestItemCost');
+});
+
+test('a terminal typed in is deleted after its question, and one a till voucher names is refused', async () => {
+  sqlite(program, "INSERT INTO POS (POS_id, POS_name) VALUES (6, 'Back till');" +
+    'INSERT INTO POS_Vouchers (POS_id, Store_id, Trans_type, Trans_id) VALUES (6, 1, 1, 1);');
+  await openSetupScreen('btnPOSEdit', 'POSEdit');
+  // The screen opens on a new row: the name is typed and saved by keyboard.
+  await input('POSEdit', 'xPOS_name').click();
+  await page.keyboard.type('Front till');
+  await comp('POSEdit', 'btnSave').focus();
+  await page.keyboard.press('Enter');
+  await buttonEnabled('POSEdit', 'btnSave', false);
+  await untilStored(page, program, "SELECT POS_id || '|' || POS_name FROM POS WHERE POS_name = 'Front till'", '7|Front till');
+
+  await comp('POSEdit', 'btnDel').focus();
+  await page.keyboard.press('Enter');
+  assert.equal(await answer('Yes'), 'Attempt to delete point of sale number (7): Front till');
+  await untilStored(page, program, 'SELECT COUNT(*) FROM POS WHERE POS_id = 7', '0');
+
+  await comp('POSEdit', 'btnGoto').click();
+  await page.locator('.k-menu').waitFor();
+  await page.locator('.k-menu').getByText('ID').click();
+  await answerPrompt('6');
+  await inputShows('POSEdit', 'xPOS_id', '6');
+  await comp('POSEdit', 'btnDel').click();
+  assert.equal(await takeMessage(),
+    "Can't delete this record because it is already deployed. It is used by the terminal vouchers.");
+  assert.equal(sqlite(program, 'SELECT COUNT(*) FROM POS WHERE POS_id = 6'), '1');
+  await closeScreen('POSEdit');
 });

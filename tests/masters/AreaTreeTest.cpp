@@ -88,7 +88,7 @@ TEST_F(Zones, DeleteGuards) {
                                                        "It is used by the customers."});
   select(3);
   s.t().click(*f, "btnDel");
-  EXPECT_EQ(s.t().lastDialog().text, "Attempt to delete the following branch:3:2: Gizeh");
+  EXPECT_EQ(s.t().lastDialog().text, "Attempt to delete the following branch: Gizeh");
   ASSERT_TRUE(s.answer(ui::mrYes));
   EXPECT_EQ(s.count("Select Count(*) From Areas"), 2);
 }

@@ -1,6 +1,6 @@
 // Banks (typed code kept, code "0" or blank given the id, the id-code clash refused, a bank
 // on a voucher kept), stores (both flags refused, the flag boxes, numbers, in use) and
-// terminals (number and name checks, Delete leaves every terminal).
+// terminals (number and name checks, Delete after its question).
 #include <gtest/gtest.h>
 
 #include "MasterSession.h"
@@ -183,7 +183,7 @@ TEST_F(Stores, RefreshShowsTheSameStoreAgain) {
   EXPECT_EQ(f->Data().State(), db::DatasetState::Browse);
 }
 
-TEST(Terminals, NumbersNamesAndNoDelete) {
+TEST(Terminals, NumbersAndNames) {
   MasterSession s;
   s.exec("Delete From POS");
   s.exec("Insert Into POS (POS_id, POS_name) Values (1, 'Till one'), (2, 'Till two')");
@@ -215,9 +215,51 @@ TEST(Terminals, NumbersNamesAndNoDelete) {
     }
   }
   EXPECT_EQ(s.scalar("Select POS_id From POS Where POS_name = 'Till three'").AsInteger(), 3);
-  s.t().click(*f, "btnDel");
-  EXPECT_TRUE(s.t().openDialogs().empty());
-  EXPECT_EQ(s.count("Select Count(*) From POS"), 3);
+}
+
+// Delete asks with the terminal's number and name and deletes an unused one; a press that
+// cannot act (a new row not saved, an edit not saved) says why, in the session's language.
+// Terminals that something names are refused by the walk over every naming column.
+TEST(Terminals, DeleteAsksThenDeletesAndAPressThatCannotActSaysWhy) {
+  struct Case {
+    bool arabic;
+    const char* question;
+    const char* newRow;
+    const char* editing;
+  } cases[] = {{false, "Attempt to delete point of sale number (2): Till two",
+                "This record is new and not saved yet: press Cancel to drop it.",
+                "Save or cancel the changes first, then delete the record."},
+               {true, "سيتم حذف نقطة البيع رقم (2): Till two", "هذا سجل جديد لم يحفظ بعد: اضغط تراجع لإلغائه.",
+                "احفظ التعديل أو تراجع عنه أولا، ثم احذف السجل."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arabic ? "Arabic" : "English");
+    Options o;
+    o.arabic = c.arabic;
+    MasterSession s(Engine::Sqlite, o);
+    s.exec("Delete From POS");
+    s.exec("Insert Into POS (POS_id, POS_name) Values (1, 'Till one'), (2, 'Till two')");
+    auto* f = s.open<TPOSEdit>("POSEdit");
+    ASSERT_NE(f, nullptr);
+    s.takeMessages();
+    // The screen opens on a new row.
+    ASSERT_EQ(f->Data().State(), db::DatasetState::Insert);
+    s.t().run([&] { f->DeleteClick(); });
+    EXPECT_EQ(s.takeMessages(), std::vector<std::string>{c.newRow});
+    s.t().click(*f, "btnCancel");
+    s.t().run([&] { ASSERT_TRUE(f->Data().Locate("POS_id", db::Value(2))); });
+    s.t().setText(*f, "xPOS_name", "Till two B");
+    s.t().run([&] { f->DeleteClick(); });
+    EXPECT_EQ(s.takeMessages(), std::vector<std::string>{c.editing});
+    s.t().click(*f, "btnCancel");
+    s.t().run([&] { ASSERT_TRUE(f->Data().Locate("POS_id", db::Value(2))); });
+    s.t().click(*f, "btnDel");
+    EXPECT_EQ(s.t().lastDialog().text, c.question);
+    EXPECT_EQ(s.count("Select Count(*) From POS Where POS_id = 2"), 1) << "nothing before the answer";
+    ASSERT_TRUE(s.answer(ui::mrYes));
+    EXPECT_TRUE(s.takeMessages().empty());
+    EXPECT_EQ(s.count("Select Count(*) From POS Where POS_id = 2"), 0);
+    EXPECT_EQ(s.count("Select Count(*) From POS Where POS_id = 1"), 1);
+  }
 }
 
 }  // namespace

@@ -172,11 +172,10 @@ std::vector<Master> Masters() {
        },
        [](MasterSession& s) -> masters::TMasterForm* { return s.open<TVendorEdit>("VendorEdit"); },
        [](MasterSession& s, masters::TMasterForm& f, const db::Value& id) { Locate(s, f, "Vendor_id", id); }},
-      // Terminals are never deleted from their screen: only their numbers are held.
       {"POS", "POS_id", db::Value(7), db::Value(8),
        [](MasterSession& s) { s.exec("Insert Into POS (POS_id, POS_name) Values (7, 'Till seven'), (8, 'Till eight')"); },
        [](MasterSession& s) -> masters::TMasterForm* { return s.open<TPOSEdit>("POSEdit"); },
-       [](MasterSession& s, masters::TMasterForm& f, const db::Value& id) { Locate(s, f, "POS_id", id); }, false},
+       [](MasterSession& s, masters::TMasterForm& f, const db::Value& id) { Locate(s, f, "POS_id", id); }},
   };
 }
 

@@ -68,7 +68,7 @@ TEST_F(NodeTree, DeleteRefusesAParentAndAUsedNodeAndAsksForALeaf) {
       EXPECT_TRUE(s.t().openDialogs().empty());
       continue;
     }
-    EXPECT_EQ(s.t().lastDialog().text, "Attempt to delete the following branch:3:2: Dokki");
+    EXPECT_EQ(s.t().lastDialog().text, "Attempt to delete the following branch: Dokki");
     ASSERT_TRUE(s.answer(ui::mrYes));
   }
   EXPECT_EQ(s.count("Select Count(*) From Test_Nodes"), 3);

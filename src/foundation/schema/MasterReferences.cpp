@@ -40,7 +40,28 @@ bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0
 struct Declarations {
   std::vector<ColumnReference> references;
   std::vector<std::pair<std::string, TableTitle>> titles;
+  std::vector<std::pair<std::string, std::string>> keys;  // table, its one key column
 };
+
+// The columns of "PRIMARY KEY (a, b)" in a table's constraint line, empty when it has none.
+std::vector<std::string> KeyColumns(std::string_view code) {
+  std::string upper(code);
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const size_t at = upper.find("PRIMARY KEY");
+  if (at == std::string::npos) return {};
+  const size_t open = code.find('(', at), close = code.find(')', at);
+  if (open == std::string::npos || close == std::string::npos || close < open) return {};
+  std::vector<std::string> columns;
+  std::string_view inside = code.substr(open + 1, close - open - 1);
+  while (!inside.empty()) {
+    const size_t comma = inside.find(',');
+    const std::string column = Trimmed(inside.substr(0, comma));
+    if (!column.empty()) columns.push_back(column);
+    if (comma == std::string_view::npos) break;
+    inside.remove_prefix(comma + 1);
+  }
+  return columns;
+}
 
 // Reads the annotations of one script, line by line: a "title:" on a CREATE TABLE line, a
 // reference after a column of the table being declared.
@@ -67,6 +88,11 @@ void Read(const char* script, Declarations& out) {
       continue;
     }
     if (table.empty()) continue;
+    if (StartsWith(code, "CONSTRAINT ")) {
+      const std::vector<std::string> key = KeyColumns(code);
+      if (key.size() == 1) out.keys.push_back({table, key[0]});
+      continue;
+    }
     // A line with only a note speaks of the column above it.
     const std::string column = code.empty() ? lastColumn : FirstWord(code);
     if (!code.empty()) lastColumn = column;
@@ -113,6 +139,12 @@ std::vector<ColumnReference> ReferencesNaming(std::string_view master) {
 std::optional<TableTitle> TitleOf(std::string_view table) {
   for (const auto& [name, title] : All().titles)
     if (SameCI(name, table)) return title;
+  return std::nullopt;
+}
+
+std::optional<std::string> KeyColumnOf(std::string_view table) {
+  for (const auto& [name, column] : All().keys)
+    if (SameCI(name, table)) return column;
   return std::nullopt;
 }
 

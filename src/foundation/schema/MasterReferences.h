@@ -49,6 +49,9 @@ const std::vector<ColumnReference>& ColumnReferences();
 std::vector<ColumnReference> ReferencesNaming(std::string_view master);
 // The title a table is shown under, when the script gives one.
 std::optional<TableTitle> TitleOf(std::string_view table);
+// The one column of a table's primary key as the script declares it; none for a table
+// keyed by several columns or by none.
+std::optional<std::string> KeyColumnOf(std::string_view table);
 
 // A table and column that may name a record (in the rows of one setting when `setting` is
 // not 0).

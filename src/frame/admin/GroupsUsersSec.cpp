@@ -7,6 +7,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/schema/DatabaseCreation.h"
+#include "foundation/schema/MasterHolds.h"
 #include "foundation/schema/MasterReferences.h"
 #include "frame/admin/AdminServices.h"
 #include "frame/admin/GroupDetails.h"
@@ -43,7 +44,7 @@ TGroupsUsersSec::TGroupsUsersSec() : Fx("Fx", "GroupsUsersSec") {
   Caption = ui::BiStr("المجموعات والمستخدمين", "Groups && Users");
   Width = 560;
   Height = 520;
-  Fx.SetItems({{1, "هذه المجموعة تحتوى على مجموعات أو مستخدمين", "This Group contain groups or users"},
+  Fx.SetItems({{1, "هذه المجموعة تحتوي على مجموعات أو مستخدمين.", "This group contains groups or users."},
                {2, "هذا السجل سيتم حذفه ", "This record will be deleted : "},
                {3, "ليس لديك الصلاحيات لاداء هذه الوظيفة", "You don't have permission to do this task"},
                {4, "لا يمكن حذف هذا السجل لوجود بيانات مرتبطة به", "You can't delete this record it has related data"}});
@@ -213,6 +214,11 @@ void TGroupsUsersSec::deleteClick() {
     // The question outlives a change of user: only the user who asked, still holding the
     // right, deletes.
     if (asker == 0 || SessionUserId() != asker || (isRoot ? !AdminCanDelGroup() : !AdminCanDelUser())) return;
+    // The user's row is locked before what names it is looked at, in the unit that deletes it.
+    if (Tx11AdoConnection* c = SessionConn(); c && c->Db()) {
+      std::string error;
+      if (!schema::LockForDeletion(*c->Db(), "secUsers", "User_id", id, error)) RaiseDbError(error);
+    }
     if (!isRoot) RefuseDeletingKeptUser(id);
     if (!isRoot && IsPermissionKeeper(id) && PermissionKeepersBesides(id) == 0) RaiseLastPermissionKeeper();
     std::string error;

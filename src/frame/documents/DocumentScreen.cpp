@@ -18,6 +18,7 @@
 #include "frame/dialogs/SharedHelpers.h"
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/LineQuantity.h"
+#include "frame/documents/NamedHolds.h"
 #include "frame/documents/MoneyColumns.h"
 #include "frame/documents/HeaderMoneyWriter.h"
 #include "frame/documents/LineMoney.h"
@@ -476,6 +477,7 @@ void TDocumentScreen::wireHeader() {
     DocumentChanged();
   };
   h.AfterPost = [this](db::Dataset& ds) {
+    documents::RefuseIfNamedGone(headerHold_, this);
     // Enlisted after the header's own write, so it hears a rollback after the header did.
     if (db::Connection* c = ds.connection(); c && c->inUnitOfWork()) {
       c->delist(fills_.get());
@@ -543,6 +545,7 @@ void TDocumentScreen::saveHeader(db::Dataset& h) {
   if (db::Field* u = h.FindField("User_id")) u->setAsInteger(SessionUserId());
   joinUnitOfWork();
   if (db::Connection* c = h.connection(); c && c->inUnitOfWork()) c->enlist(fills_.get());
+  documents::HoldNamedRecords(h, decl_.HeaderTable, headerHold_, this);
   if (!inserting) PostHeader(h, TPosting::TakeBack);
   PostHeader(h, TPosting::Apply);
   if (!inserting) keepChargedLineVat(h);
@@ -660,6 +663,7 @@ void TDocumentScreen::wireLines() {
   l.BeforePost = [this](db::Dataset&) { lineBeforePost(); };
   l.BeforeDelete = [this](db::Dataset&) { lineBeforeDelete(); };
   l.AfterPost = [this](db::Dataset&) {
+    documents::RefuseIfNamedGone(lineHold_, this);
     afterLineWrite(false);
     lineChanged();
   };
@@ -704,6 +708,8 @@ void TDocumentScreen::lineBeforePost() {
   if (inserting && !decl_.RowField.empty())  // lines keyed by their own columns have no number
     l.FieldByName(decl_.RowField).setAsInteger(newLineNumber());
   lockLineRows(!inserting);
+  // After the stock rows, in the same exchange: the item, unit and store the line names.
+  documents::HoldNamedRecords(l, decl_.LineTable, lineHold_, this);
   if (!inserting) PostLine(l, TPosting::TakeBack);
   PostLine(l, TPosting::Apply);
   lineWriteNext();

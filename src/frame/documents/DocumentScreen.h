@@ -39,6 +39,7 @@
 #include "foundation/library/MsgHolder.h"
 #include "frame/documents/DocumentDecl.h"
 #include "frame/documents/LineTotals.h"
+#include "foundation/schema/MasterHolds.h"
 #include "frame/forms/FormSetup.h"
 #include "platform/db/Money.h"
 #include "platform/db/Value.h"
@@ -280,6 +281,8 @@ class TDocumentScreen : public ui::Form {
   std::unique_ptr<class THeaderResave> resave_;
   std::unique_ptr<class THeaderFills> fills_;
   std::unique_ptr<TLineTotalsKeeper> totals_;
+  // The records the header or line being written names anew, held against their deletion.
+  schema::NamedRecordsHold headerHold_, lineHold_;
   bool isNew_ = false;
   bool savingTotals_ = false;  // the header save that follows a line change
   bool justSaved_ = false;     // DocumentChanged after the header's own save

@@ -572,7 +572,7 @@ void TMainForm::ShowOperationResult(bool ok) {
     const TUniMainModule* m = UniMainModule();
     const std::string why = m ? m->LastLinkError : std::string();
     ui::ShowMessage(ui::MsgKind::Info,
-                    LangText("فشل فى اتمام العملية ", "Operation Failed") + (why.empty() ? "" : "\r\n" + why));
+                    LangText("فشل في إتمام العملية.", "Operation failed.") + (why.empty() ? "" : "\r\n" + why));
   }
 }
 

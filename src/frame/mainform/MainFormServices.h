@@ -3,7 +3,7 @@
 // rather than through the procedure registry: the users screen, the options screen, the
 // about box, the reports browser, the item recalculation and the main-stock exchange
 // commands. Each part installs its own at program start; until it does, the form's button
-// for it stays visible and does nothing (the import commands report "Operation Failed").
+// for it stays visible and does nothing (the import commands report "Operation failed.").
 #include <functional>
 
 // Main-stock exchange commands, by their place in the import and export menus.

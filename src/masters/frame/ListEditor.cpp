@@ -17,11 +17,12 @@ TListEditor::TListEditor(const std::string& formName, const ui::BiStr& caption, 
   G->Alignment = ui::Align::Client;
   G->setDataSource(db_.get());
 
-  // A row goes at once; the right and the in-use guard stand before it.
+  // A row goes at once; the right and the in-use guard stand before it, the row locked
+  // in the deletion's unit of work.
   db_->BeforeDelete = [this](db::Dataset&) {
     CheckRight("Delete");
     DeleteRefusal();
-    RefuseInUse();
+    RefuseInUse(true);
   };
 }
 

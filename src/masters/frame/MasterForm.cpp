@@ -10,6 +10,7 @@
 #include "frame/data/SessionConn.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/schema/MasterHolds.h"
 #include "foundation/schema/MasterReferences.h"
 #include "platform/db/AsciiCase.h"
 #include "frame/security/SecRecords.h"
@@ -252,11 +253,13 @@ std::vector<schema::TableColumn> TMasterForm::Usages() const {
   return all;
 }
 
-std::optional<std::string> TMasterForm::UsedIn(const db::Value& id) {
+std::optional<std::string> TMasterForm::UsedIn(const db::Value& id, bool deleting) {
   const std::vector<schema::TableColumn> usages = Usages();
   Tx11AdoConnection* c = SessionConn();
   if (!c || !c->Db()) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), this);
   std::string error;
+  if (deleting && !schema::LockForDeletion(*c->Db(), Table.name, Table.idField, id, error))
+    RaiseDatabaseError(error, "the lock of " + Table.name, this);
   const std::optional<int> first = schema::FirstUsage(*c->Db(), usages, id, error);
   if (!first) RaiseDatabaseError(error, "the tables that name " + Table.name, this);
   if (*first < 0 || *first >= static_cast<int>(usages.size())) return std::nullopt;
@@ -265,13 +268,13 @@ std::optional<std::string> TMasterForm::UsedIn(const db::Value& id) {
 
 bool TMasterForm::IsUsed(const db::Value& id) { return UsedIn(id).has_value(); }
 
-void TMasterForm::RefuseInUse() {
+void TMasterForm::RefuseInUse(bool deleting) {
   if (!db_->Active() || db_->IsEmpty()) return;
-  RefuseIfUsed(F(Table.idField).OldValue());
+  RefuseIfUsed(F(Table.idField).OldValue(), deleting);
 }
 
-void TMasterForm::RefuseIfUsed(const db::Value& id) {
-  const std::optional<std::string> table = UsedIn(id);
+void TMasterForm::RefuseIfUsed(const db::Value& id, bool deleting) {
+  const std::optional<std::string> table = UsedIn(id, deleting);
   if (!table) return;
   std::string refusal = InUseMsg ? Fx.GetItem(InUseMsg) : std::string();
   if (refusal.empty())

@@ -86,13 +86,15 @@ class TMasterForm : public ui::Form {
   // the screen's own UsedBy.
   std::vector<schema::TableColumn> Usages() const;
   // The first table that uses the row with this id, none when no table does. A failing
-  // read refuses the event with the database's reason.
-  std::optional<std::string> UsedIn(const db::Value& id);
+  // read refuses the event with the database's reason. `deleting`: the row is about to be
+  // deleted in this unit of work, which locks it first, so that no save naming it can be
+  // written between the look and the deletion.
+  std::optional<std::string> UsedIn(const db::Value& id, bool deleting = false);
   bool IsUsed(const db::Value& id);
   // Refuses when the row is in use: the in-use message, then the table that uses it.
-  void RefuseIfUsed(const db::Value& id);
+  void RefuseIfUsed(const db::Value& id, bool deleting = false);
   // The same for the shown row.
-  void RefuseInUse();
+  void RefuseInUse(bool deleting = false);
   // Enables the data buttons by the dataset's state.
   void SetButtons();
   ui::Button* ToolButton(const std::string& name) const;

@@ -152,12 +152,29 @@ void TRecordEditor::AfterCancelMove() {
 
 void TRecordEditor::AskBeforeDelete(int msg, const std::string& field) {
   DeleteQuestion = [this, msg, field] {
-    return ReplaceStr(Fx.GetItem(msg), "@", F(field).AsString(), 0) + ": " + F(Table.nameA).AsString();
+    // The record as the user knows it: its code or number, then its name in the session's
+    // language.
+    std::string question = ReplaceStr(Fx.GetItem(msg), "@", F(field).AsString(), 0);
+    if (!question.empty() && question.back() == '.') question.pop_back();
+    return question + ": " + F(Table.nameColumn(rtl())).AsString();
   };
 }
 
+void TRecordEditor::RefuseDeleteUnlessBrowsing() {
+  if (!db_->Active() || db_->IsEmpty())
+    RaiseError(LangText("لا يوجد سجل معروض لحذفه.", "There is no record shown to delete."), this);
+  if (db_->State() == db::DatasetState::Insert)
+    RaiseError(LangText("هذا سجل جديد لم يحفظ بعد: اضغط تراجع لإلغائه.",
+                        "This record is new and not saved yet: press Cancel to drop it."),
+               this);
+  if (db_->IsEditing())
+    RaiseError(LangText("احفظ التعديل أو تراجع عنه أولا، ثم احذف السجل.",
+                        "Save or cancel the changes first, then delete the record."),
+               this);
+}
+
 void TRecordEditor::DeleteClick() {
-  if (!db_->Active() || db_->IsEmpty() || db_->IsEditing()) return;
+  RefuseDeleteUnlessBrowsing();
   CheckRight("Delete");
   DeleteRefusal();
   RefuseInUse();
@@ -178,10 +195,14 @@ void TRecordEditor::DeleteClick() {
 void TRecordEditor::deleteNow(const db::Value& id) {
   // The row, its rights and its use are looked at again: time has passed since the
   // question, and the screen may have moved.
-  if (!GotoId(id)) return;
+  if (!GotoId(id))
+    RaiseError(LangText("لم يعد السجل موجودا: ربما حذفه مستخدم آخر.",
+                        "The record no longer exists: another user may have deleted it."),
+               this);
   CheckRight("Delete");
   DeleteRefusal();
-  RefuseInUse();
+  // The row is locked before its use is looked at, in the unit of work that deletes it.
+  RefuseInUse(true);
   if (DeleteCleanup) {
     Tx11AdoConnection* c = SessionConn();
     if (!c) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), this);

@@ -101,8 +101,11 @@ class TRecordEditor : public TMasterForm {
                              const std::string& listE);
 
   void AfterCancelMove() override;
-  // The delete after the question: the row, its rights and its use looked at again, then
-  // the clean-up and the row in one unit of work.
+  // A Delete pressed with no saved row shown, or while the row is being edited or is new,
+  // is refused with the reason.
+  void RefuseDeleteUnlessBrowsing();
+  // The delete after the question: the row, its rights and its use looked at again (the row
+  // locked first), then the clean-up and the row, all in one unit of work.
   void deleteNow(const db::Value& id);
 
   // The two above in one: dataTabCaption null for boxes without tabs.

@@ -126,7 +126,13 @@ void TTreeEditor::DeleteClick() {
   ui::Session* session = &owner();
   const std::string formId = id();
   const int rowId = sel.id;
-  ui::Confirm(Fx.GetItem(DeleteQuestionMsg) + sel.text,
+  // The question names the record as the user knows it, by its name, not by the numbers
+  // the tree keeps beside it.
+  const std::string name =
+      GuardValue("Select " + Table.nameColumn(rtl()) + " From " + Table.name + " Where " + Table.idField + " = ?",
+                 {sel.id})
+          .AsString();
+  ui::Confirm(Fx.GetItem(DeleteQuestionMsg) + " " + name,
               ForAsker(std::function<void(int)>([session, formId, rowId](int r) {
                 if (r != ui::mrYes) return;
                 auto* f = dynamic_cast<TTreeEditor*>(session->formById(formId));
@@ -138,7 +144,7 @@ void TTreeEditor::deleteNow(int id) {
   // Looked at again: the tree may have changed since the question.
   CheckRight("Delete");
   if (GuardCount(Table.name, ParentField + " = ?", {id}) > 0) RaiseError(Fx.GetItem(ChildrenMsg), this);
-  RefuseIfUsed(id);
+  RefuseIfUsed(id, true);
   std::string error;
   const std::string sql = "Delete From " + Table.name + " Where " + Table.idField + " = ?";
   if (!ExecInUnit(connection(this), sql, {id}, error)) RaiseDatabaseError(error, sql, this);

@@ -79,7 +79,7 @@ TEST(GroupsUsersScreen, DeletingAGroupWithMembersOrTheLastUserIsRefused) {
   auto& f = OpenScreen(a);
   SelectRow(a, f, 1);
   a.t().click(f, "btnDelete");
-  EXPECT_EQ(a.takeMessages(), std::vector<std::string>{"This Group contain groups or users"});
+  EXPECT_EQ(a.takeMessages(), std::vector<std::string>{"This group contains groups or users."});
   SelectRow(a, f, 2);  // the only user
   a.t().click(f, "btnDelete");
   EXPECT_EQ(a.takeMessages(), std::vector<std::string>{"You can't delete this record it has related data"});

@@ -423,7 +423,7 @@ TEST_F(MainFormTest, ImportMenuFollowsTheLinkSettingAndReportsTheResult) {
   EXPECT_FALSE(clickItem(*fromServer.Items[0]).ok());  // hidden entries cannot run
 
   ASSERT_TRUE(clickItem(*fromFile.Items[0]).ok());
-  EXPECT_EQ(t->messages().back(), "Operation Failed");
+  EXPECT_EQ(t->messages().back(), "Operation failed.");
   ASSERT_TRUE(clickItem(*fromFile.Items[2]).ok());
   EXPECT_EQ(t->messages().back(), "Operation done Successfully");
   ASSERT_EQ(calls.size(), 2u);

@@ -264,7 +264,7 @@ function placeInCells(kids: Control[], cols: number): void {
   const items = kids.filter(shown);
   for (const k of kids) {
     if (!shown(k)) k.el.style.gridArea = '';
-    k.el.classList.remove('k-value');
+    k.el.classList.remove('k-value', 'k-found');
   }
   while (i < items.length) {
     const k = items[i];
@@ -279,7 +279,7 @@ function placeInCells(kids: Control[], cols: number): void {
     // width its column has and never sets it, so that nothing in the grid moves sideways
     // when it fills.
     if (span[1]?.type === 'label') span[1].el.classList.add('k-value');
-    else if (!pair && k.type === 'label' && i > 0 && items[i - 1].type !== 'label') k.el.classList.add('k-value');
+    else if (!pair && k.type === 'label' && i > 0 && items[i - 1].type !== 'label') k.el.classList.add('k-value', 'k-found');
     for (const c of span) {
       c.el.style.gridArea = `${row} / ${col}`;
       if (++col > cols) { col = 1; row++; }

@@ -45,6 +45,16 @@ async function focusIs(formName, compName, field) {
     assert.fail(`the keyboard is not in ${formName}/${compName} ${field ?? ''}: ${JSON.stringify(await focus())}`);
   });
 }
+// A key of an Arabic keyboard, as the browser sends it: a key press with its character.
+let cdp;
+async function pressKey(ch) {
+  if (/^[\x20-\x7e]$/.test(ch)) return page.keyboard.press(ch);
+  cdp ??= await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch });
+}
+const typeKeys = async (text) => { for (const ch of text) await pressKey(ch); };
+
 // Tab from where the keyboard is until it reaches the box, as a person tabs through a form.
 async function tabTo(formName, compName) {
   for (let i = 0; i < 20; i++) {
@@ -73,7 +83,7 @@ async function purchaseLine(row, item, qty) {
   await page.keyboard.press('Enter');
   await cellShows('PurchaseInvoice', row, 'Item_id', item);
   await cell('PurchaseInvoice', row, 'Qty').click();
-  await page.keyboard.type(qty);
+  await typeKeys(qty);
   await page.keyboard.press('Enter');
   await page.keyboard.press('F12');
 }
@@ -116,7 +126,7 @@ test('in Arabic the vendor number typed on an Arabic keyboard is the vendor of t
   await comp('PurchaseInvoice', 'btnAdd_db1').click();
   await input('PurchaseInvoice', 'edtTrans_date').click();
   await tabTo('PurchaseInvoice', 'xVendor_Code');
-  await page.keyboard.type('١');
+  await typeKeys('١');
   await page.keyboard.press('Tab');
   await vendorName('الشفاء للأدوية');
   assert.equal(await input('PurchaseInvoice', 'xVendor_Code').inputValue(), '1');
@@ -143,7 +153,7 @@ test('a till return by its hint: F4 and Space open the sale\'s lines, a quantity
   await page.keyboard.press('F12');
   await untilStored(page, program, 'SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_type = 7;', '1');
   await page.keyboard.press('F11');
-  await untilStored(page, program, 'SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_type = 7;', '3.0');
+  await untilStored(page, program, 'SELECT Amount_Cash FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 1;', '3.0');
 
   // Its return from the till's button: the sale's number is in its box.
   await comp('PosInvoice', 'btnPrior_db1').click();
@@ -186,7 +196,8 @@ test('a till return by its hint: F4 and Space open the sale\'s lines, a quantity
   await page.keyboard.press('F12');
   await untilStored(page, program, 'SELECT Qty || ":" || Qty_in FROM Trans_pos_b WHERE Trans_type = 8;', '1.0:1.0');
   assert.equal(sql('SELECT Debits FROM POS_Vouchers WHERE Trans_type = 1 AND Source_type = 8;'), '3.0');
-  assert.equal(sql('SELECT Amount_Cash || ":" || AmountRejected FROM Trans_pos_a WHERE Trans_type = 7;'), '0.0:3.0');
+  assert.equal(sql('SELECT Amount_Cash || ":" || AmountRejected FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 1;'),
+    '0.0:3.0');
   assert.equal(sql("SELECT Qty_in - Qty_out FROM Items_stock WHERE Item_id = 'PAN500';"), '7.0');
   await comp('POSReject', 'btnClose').click();
   await form('POSReject').waitFor({ state: 'detached' });

@@ -92,6 +92,9 @@ TPOSReject::TPOSReject() : TDocumentScreen(PosRejectDecl()) {
       {17, "لايمكن إلغاء أو تعديل سند مرحل للمحاسبة.",
        "Editing or deleteing is not allowed because this transaction is posted to Accounts."},
       {19, "من فضلك أدخل رقم المستودع.", "Please, Enter the Store No."},
+      {20, "الصنف: اختر الصنف المرتجع من أصناف فاتورة البيع (اضغط المسافة في السطر).",
+       "Item: choose the returned item from the sales invoice's items (press Space in the line)."},
+      {21, "من فضلك أدخل رقم فاتورة البيع أولاً.", "Please, enter the sales invoice number first."},
       {111, "تحديد", "Go to"},
       {112, "رقم المرتجع", "Reject no."},
       {113, "رقم العميل", "Customer no."},
@@ -109,7 +112,15 @@ TPOSReject::TPOSReject() : TDocumentScreen(PosRejectDecl()) {
     if (!writing_) writeCredit(Header());
   });
   if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db2"))) b->OnClick = [this] { AddReturnLine(); };
-  SetLinePicker("Item_id", [this] { AddReturnLine(); });
+  // A new line is one of the sold lines: the picker opens as it starts (F4, the button,
+  // Enter past the last cell), and Space opens it again from whichever cell the keyboard
+  // is in while the line has none.
+  auto afterInsert = Lines().AfterInsert;
+  Lines().AfterInsert = [this, afterInsert](db::Dataset& ds) {
+    if (afterInsert) afterInsert(ds);
+    PickSoldLine();
+  };
+  for (const char* field : {"Item_id", "ItemName", "Qty"}) SetLinePicker(field, [this] { SpaceInLine(); });
   if (auto* b = dynamic_cast<ui::Button*>(findComponent("btnAdd_db1"))) {
     b->OnClick = [this] {
       // Only from a return that has lines: an empty one is the new return already.
@@ -251,7 +262,25 @@ void TPOSReject::ChooseSoldInvoice() {
 void TPOSReject::AddReturnLine() {
   if (IsDeleted() || IsPosted()) return;
   db::Dataset& l = Lines();
-  if (l.State() != db::DatasetState::Insert) l.Append();
+  if (l.State() != db::DatasetState::Insert) l.Append();  // its start opens the picker
+  else PickSoldLine();
+}
+
+void TPOSReject::SpaceInLine() {
+  db::Dataset& l = Lines();
+  if (l.State() == db::DatasetState::Insert) {
+    PickSoldLine();
+    return;
+  }
+  // A stored line keeps its sold line: Space on its item goes to its quantity.
+  if (!HasDocument() || IsDeleted() || IsPosted() || !l.Active() || l.IsEmpty()) return;
+  if (ui::SameTextCI(Grid().SelectedField, "Qty")) return;
+  Grid().SelectedField = "Qty";
+  if (!l.IsEditing()) l.Edit();
+}
+
+void TPOSReject::PickSoldLine() {
+  if (IsDeleted() || IsPosted() || Lines().State() != db::DatasetState::Insert) return;
   const db::Dataset& h = Header();
   auto later = Later(*this);
   SalesSelectPOSItem(

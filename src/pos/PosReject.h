@@ -32,6 +32,11 @@ class TPOSReject : public TDocumentScreen {
   void ChooseSoldInvoice();
   // A new line and the sold-line picker; TakeSoldLine copies the picked sold line.
   void AddReturnLine();
+  // The sold-line picker for the new line (nothing without one).
+  void PickSoldLine();
+  // Space in a cell of the lines: the picker for a new line; on a stored line's item, its
+  // quantity to edit.
+  void SpaceInLine();
   void TakeSoldLine(int Row_id);
 
  protected:

@@ -14,6 +14,7 @@
 #include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/DBGrid.h"
 #include "pos/PosLedgerCalls.h"
 #include "pos/PosReject.h"
 
@@ -48,7 +49,12 @@ void moveSoldAmounts(int Store_id, int Trans_id, int Cashier_id, Currency Amount
 void TPOSReject::CheckHeader(db::Dataset& h) {
   const auto r = sessionDb().query("SELECT COUNT(*) FROM Stores WHERE Store_id = ?", {FieldInt(h.FieldByName("Store_id"))});
   ReadOrFail(r, "Stores of a till return", this);
-  if (r.scalar().AsInteger() == 0 || FieldInt(h.FieldByName("Rej_Trans_id")) <= 0) RaiseError(Fx.GetItem(19), this);
+  // The store comes with the sold invoice: without its number the number is what is missing.
+  if (FieldInt(h.FieldByName("Rej_Trans_id")) <= 0) {
+    if (ui::Component* box = findComponent("xRejInv")) box->SetFocus();
+    RaiseError(Fx.GetItem(21), this);
+  }
+  if (r.scalar().AsInteger() == 0) RaiseError(Fx.GetItem(19), this);
   if (documents::OwnExtraCost(h) < Currency{}) RaiseError(Fx.GetItem(7), this);
   writeCredit(h);
 }
@@ -89,7 +95,12 @@ void TPOSReject::restateOthers(const documents::TReturnSource& sold, const docum
 
 void TPOSReject::CheckLine(db::Dataset& l) {
   const db::Dataset& h = Header();
-  if (FieldInt(l.FieldByName("Return_id")) <= 0) RaiseError(Fx.GetItem(2), this);
+  // A line is one of the sold lines, chosen in the picker: a quantity alone names no item.
+  if (FieldInt(l.FieldByName("Return_id")) <= 0) {
+    Grid().SelectedField = "Item_id";
+    Grid().SetFocus();
+    RaiseError(Fx.GetItem(20), this);
+  }
   const Currency qty = FieldMoney(l.FieldByName("Qty"));
   if (qty <= Currency{}) RaiseError(Fx.GetItem(8), this);
   const bool stored = l.State() == db::DatasetState::Edit;

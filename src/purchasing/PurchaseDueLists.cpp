@@ -7,6 +7,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionConn.h"
 #include "frame/security/AskedBy.h"
@@ -157,7 +158,7 @@ bool TPostPonedPurchaseForm::Release(int Trans_type, int Trans_id, int Store_id)
   const auto inv = c.query("SELECT Vendor_id, Trans_date, Net_cost, Amount FROM Trans_a WHERE Store_id = ? AND "
                            "Trans_type = ? AND Trans_ID = ? AND Deleted = 0 AND Postponed <> 0",
                            {Store_id, Trans_type, Trans_id});
-  if (!inv) RaiseDbError(inv.error, this);
+  ReadOrFail(inv, "Trans_a postponed purchase", this);
   if (inv.rows.empty())
     RaiseError(LangText("الفاتورة لم تعد معلقة أو لم تعد موجودة.", "The invoice is no longer postponed or no longer exists."),
                this);
@@ -170,7 +171,7 @@ bool TPostPonedPurchaseForm::Release(int Trans_type, int Trans_id, int Store_id)
     // Its number as an invoice must be free in the store before anything is written.
     const auto taken = c.query("SELECT COUNT(*) FROM Trans_a WHERE Store_id = ? AND Trans_type = 5 AND Trans_ID = ?",
                                {Store_id, Trans_id});
-    if (!taken) RaiseDbError(taken.error, this);
+    ReadOrFail(taken, "Trans_a purchase number", this);
     if (taken.scalar().AsInteger() > 0)
       RaiseError(LangText("توجد فاتورة مشتريات بنفس الرقم في هذا المستودع.",
                           "A purchase invoice of this number already exists in this store."),

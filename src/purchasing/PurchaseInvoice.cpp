@@ -176,8 +176,7 @@ void TPurchaseInvoice::buildHeader() {
   add<ui::Label>("lblPayMethod", &p).Caption = ui::BiStr("طريقة الدفع", "Pay Method");
   add<ui::LookupCombo>("ComPayMethod", &p);
   add<ui::Label>("lblVendor_Code", &p).Caption = ui::BiStr("المورد", "Vendor ");
-  edtVendor_Code_ = &AddPartyCodeEdit("xVendor_Code", [this] { PickVendor(); });
-  edtVendor_Code_->OnChange = [this] { ResolveVendorCode(); };
+  edtVendor_Code_ = &AddPartyCodeEdit("xVendor_Code", [this] { PickVendor(); }, [this] { ResolveVendorCode(); });
   lblVendorName_ = &add<ui::Label>("lblVendor_name", &p);
   AddHeaderEdit("edtStore_id", "Store_id", {"رقم المستودع", "Store no."}, 60).Filter = ui::KeyFilter::Digits;
   add<ui::LookupCombo>("xStoreN", &p);

@@ -56,19 +56,13 @@ bool cashBoxFollows() {
   return s && s->PurchaseAffectCashBox;
 }
 
-db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().query(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r;
-}
-
 void execOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().exec(sql, p);
   if (!r) RaiseDatabaseError(r.error, sql);
 }
 
 // A count that cannot be read refuses: it must never pass for "none".
-std::int64_t countOrRaise(const std::string& sql, const db::Params& p) { return queryOrRaise(sql, p).scalar().AsInteger(); }
+std::int64_t countOrRaise(const std::string& sql, const db::Params& p) { return SessionRead(sql, p).scalar().AsInteger(); }
 
 // The invoice's own payment voucher as it is stored.
 struct TPayment {
@@ -80,7 +74,7 @@ struct TPayment {
 
 TPayment readPayment(int voucher, int type, int id) {
   TPayment r;
-  auto q = queryOrRaise(
+  auto q = SessionRead(
       "SELECT Vendor_ID, Trans_date, Debits FROM Vouchers WHERE Trans_type = 6 AND Trans_id = ? AND Source_type = ? "
       "AND Source_id = ?",
       {voucher, type, id});
@@ -193,7 +187,7 @@ int TPurchaseInvoice::resolveVendor(db::Dataset& h) {
     return shown_.Vendor_id;
   int vendor = -1;
   if (!code.empty()) {
-    auto r = queryOrRaise("SELECT Vendor_id FROM Vendors WHERE Vendor_Code = ?", {code});
+    auto r = SessionRead("SELECT Vendor_id FROM Vendors WHERE Vendor_Code = ?", {code});
     if (r.size() != 1) RaiseError(Fx.GetItem(3), this);
     vendor = static_cast<int>(r.rows[0][0].AsInteger());
   }
@@ -322,7 +316,7 @@ void TPurchaseInvoice::postPayment(db::Dataset& h) {
     db::Connection& c = connection();
     if (!c.lockNextKey("Vouchers", "Trans_id#6")) RaiseDbError(c.lastError());
     const std::int64_t next =
-        queryOrRaise("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 6", {}).scalar().AsInteger() + 1;
+        SessionRead("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 6", {}).scalar().AsInteger() + 1;
     if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
     execOrRaise(
         "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Vendor_ID, Source_id, Debits, "

@@ -53,11 +53,7 @@ TDocumentDecl PurchaseListDeclBasics() {
 
 db::Connection& BuyingConnection() { return connection(); }
 
-db::QueryResult BuyingQuery(const std::string& sql, const db::Params& p) {
-  auto r = connection().query(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r;
-}
+db::QueryResult BuyingQuery(const std::string& sql, const db::Params& p) { return SessionRead(sql, p); }
 
 long long BuyingExec(const std::string& sql, const db::Params& p) {
   auto r = connection().exec(sql, p);
@@ -217,16 +213,7 @@ void TPurchaseItemLines::AddVendorBox(bool activeOnly) {
   activeVendors_ = activeOnly;
   ui::Panel& p = HeaderPanel();
   add<ui::Label>("lblVendor_Code", &p).Caption = ui::BiStr("المورد", "Vendor");
-  edtVendor_Code_ = &add<ui::Edit>("xVendor_Code", &p);
-  edtVendor_Code_->SideButton = true;
-  edtVendor_Code_->OnButtonClick = [this] { PickVendor(); };
-  edtVendor_Code_->OnChange = [this] { ResolveVendorCode(); };
-  edtVendor_Code_->OnKeyPress = [this](std::string& key) {
-    if (key == " ") {
-      key.clear();
-      PickVendor();
-    }
-  };
+  edtVendor_Code_ = &AddPartyCodeEdit("xVendor_Code", [this] { PickVendor(); }, [this] { ResolveVendorCode(); });
   lblVendorName_ = &add<ui::Label>("lblVendor_name", &p);
 }
 

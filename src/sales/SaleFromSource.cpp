@@ -7,6 +7,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/DatabaseReadError.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentMoneyFields.h"
@@ -19,12 +20,6 @@
 namespace sales {
 
 namespace {
-
-db::QueryResult queryOrRaise(db::Connection& c, const std::string& sql, const db::Params& p) {
-  auto r = c.query(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r;
-}
 
 void execOrRaise(db::Connection& c, const std::string& sql, const db::Params& p) {
   auto r = c.exec(sql, p);
@@ -54,7 +49,7 @@ double BookIdOf(const std::string& typed) {
 
 bool BookIdUsed(double Book_Id) {
   db::Connection& c = ConversionUnit();
-  return queryOrRaise(c, "SELECT COUNT(*) FROM Trans_a WHERE book_id = ? AND +Trans_type = 7", {Book_Id})
+  return ReadOrFail(c, "SELECT COUNT(*) FROM Trans_a WHERE book_id = ? AND +Trans_type = 7", {Book_Id})
              .scalar()
              .AsInteger() > 0;
 }
@@ -64,7 +59,7 @@ int DrawSaleNumber() {
   // Keyed and ordered as the sales invoice screen draws its numbers.
   for (const char* key : {"Trans_id#7", "Trans_id#11"})
     if (!c.lockNextKey("Trans_a", key)) RaiseDbError(c.lastError());
-  const auto next = queryOrRaise(c, "SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type IN (7, 11)", {}).scalar();
+  const auto next = ReadOrFail(c, "SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type IN (7, 11)", {}).scalar();
   const long long n = (next.isNull() ? 0 : next.AsInteger()) + 1;
   if (n > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
   return static_cast<int>(n);

@@ -8,6 +8,7 @@
 #include "foundation/routines/Converters.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/PostingDifference.h"
 #include "platform/db/Connection.h"
@@ -22,8 +23,7 @@ TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
   const std::string sql =
       "SELECT COALESCE(SUM(Qty * (TaxAmount + Price - Disc_a - Disc_a_2)), 0), COALESCE(SUM(Qty * TaxAmount), 0) "
       "FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?";
-  const auto r = conn->Db()->query(sql, {Store_id, Trans_type, Trans_id});
-  if (!r) RaiseDatabaseError(r.error, sql);
+  const auto r = ReadOrFail(*conn->Db(), sql, {Store_id, Trans_type, Trans_id});
   return {Currency::fromDouble(r.rows[0][0].AsFloat()).rounded(4), r.rows[0][1].AsFloat()};
 }
 

@@ -33,11 +33,7 @@ db::Connection& SessionDb() {
   return *conn->Db();
 }
 
-db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = SessionDb().query(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r;
-}
+db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p) { return SessionRead(sql, p); }
 
 const TAppSetupDataRec* Setup() {
   const TUniMainModule* m = UniMainModule();
@@ -64,16 +60,7 @@ void TCustomerBox::Build(TDocumentScreen& s) {
   screen_ = &s;
   ui::Panel& p = s.HeaderPanel();
   s.add<ui::Label>("lblCust_Code", &p).Caption = ui::BiStr("العميل", "Customer ");
-  code_ = &s.add<ui::Edit>("xCust_Code", &p);
-  code_->SideButton = true;
-  code_->OnButtonClick = [this] { Pick(); };
-  code_->OnChange = [this] { Typed(); };
-  code_->OnKeyPress = [this](std::string& key) {
-    if (key == " ") {
-      key.clear();
-      Pick();
-    }
-  };
+  code_ = &s.AddPartyCodeEdit("xCust_Code", [this] { Pick(); }, [this] { Typed(); });
   name_ = &s.add<ui::Label>("lblCust_name", &p);
   s.OnHeaderField("Cust_id", [this](db::Field&) { Show(); });
 }

@@ -57,12 +57,6 @@ const TAppSetupDataRec* setup() {
   return m && m->SetupData ? m->SetupData.get() : nullptr;
 }
 
-db::QueryResult queryOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = connection().query(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r;
-}
-
 void execOrRaise(const std::string& sql, const db::Params& p) {
   auto r = connection().exec(sql, p);
   if (!r) RaiseDatabaseError(r.error, sql);
@@ -194,7 +188,7 @@ void TSalesInvoice::resolveCustomerCode(db::Dataset& h) {
   if (!code.empty() && shown_.Valid && code == shown_.Code && !f.IsNull() && FieldInt(f) == shown_.Cust_id) return;
   int cust = -1;
   if (!code.empty()) {
-    auto r = queryOrRaise("SELECT Cust_id FROM Customers WHERE Cust_Code = ?", {code});
+    auto r = SessionRead("SELECT Cust_id FROM Customers WHERE Cust_Code = ?", {code});
     if (r.size() != 1) RaiseError(Fx.GetItem(7), this);
     cust = static_cast<int>(r.rows[0][0].AsInteger());
   }
@@ -303,7 +297,7 @@ struct TReceipt {
 
 TReceipt readReceipt(const db::Dataset& h, int voucher) {
   TReceipt r;
-  auto q = queryOrRaise(
+  auto q = SessionRead(
       "SELECT Cust_id, Trans_date, Credits FROM Vouchers WHERE Trans_type = 0 AND Trans_id = ? AND Source_type = ? "
       "AND Source_id = ?",
       {voucher, FieldInt(h.FieldByName("Trans_type")), FieldInt(h.FieldByName("Trans_ID"))});
@@ -327,7 +321,7 @@ void TSalesInvoice::postReceipt(db::Dataset& h) {
     if (amount <= Currency{}) return;
     db::Connection& c = connection();
     if (!c.lockNextKey("Vouchers", "Trans_id#0")) RaiseDbError(c.lastError());
-    const std::int64_t next = queryOrRaise("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 0", {}).scalar().AsInteger() + 1;
+    const std::int64_t next = SessionRead("SELECT MAX(Trans_id) FROM Vouchers WHERE Trans_type = 0", {}).scalar().AsInteger() + 1;
     if (next > 2147483647) RaiseError(LangText("لا توجد أرقام متاحة.", "No document numbers are left."));
     execOrRaise(
         "INSERT INTO Vouchers (Trans_type, Trans_id, Trans_date, Source_type, Pay_mode, Cust_id, Source_id, Debits, "

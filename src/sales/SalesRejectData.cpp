@@ -22,11 +22,7 @@ db::Connection& conn() {
 
 }  // namespace
 
-db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p) {
-  auto r = conn().query(sql, p);
-  if (!r) RaiseDatabaseError(r.error, sql);
-  return r;
-}
+db::QueryResult QueryOrRaise(const std::string& sql, const db::Params& p) { return SessionRead(sql, p); }
 
 long long ExecOrRaise(const std::string& sql, const db::Params& p) {
   auto r = conn().exec(sql, p);

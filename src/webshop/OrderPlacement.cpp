@@ -5,6 +5,7 @@
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/CartData.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/dialogs/Cart.h"
@@ -69,7 +70,7 @@ TPlacedOrder PlaceWebOrder(const std::vector<TBookedLine>* agreed) {
   auto rows = c.query("Select Item_id, Sum(Qty_out) From Trans_b Where Store_id = ? And Trans_type = 9 And Trans_id = ? "
                       "Group By Item_id",
                       {store, placed.number});
-  if (!rows.ok) RaiseError(DatabaseFailureText(rows.error));
+  ReadOrFail(rows, "Trans_b of a web booking");
   for (const auto& r : rows.rows) booked[r[0].AsString()] = r[1].AsCurrency();
   bool any = false;
   for (const TCart& line : cart->Cart) {

@@ -89,21 +89,6 @@ class LineQuantitiesTest : public testing::TestWithParam<db::Kind> {
   std::unique_ptr<DocSession> one;
 };
 
-// The picker of a return screen (the sold or bought line to return) answered with one row.
-template <class Picker>
-bool PickRow(DocSession& s, int row) {
-  Picker* p = nullptr;
-  for (ui::Form* x : s.t->session().forms())
-    if (auto* i = dynamic_cast<Picker*>(x); i && !i->closed()) p = i;
-  if (!p || !p->Rows()) return false;
-  int at = 0;
-  for (p->Rows()->First(); !p->Rows()->Eof(); p->Rows()->Next(), ++at)
-    if (p->Rows()->FieldByName("Row_id").AsInteger() == row) break;
-  if (p->Rows()->Eof()) return false;
-  s.t->event(*p, "G", "gridrow", "{\"row\":" + std::to_string(at) + "}");
-  return s.t->click(*p, "btnOk").ok();
-}
-
 template <class F>
 TDocumentScreen* Open(DocSession& s) {
   return s.open<F>(true);

@@ -12,9 +12,11 @@
 
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
+#include "frame/dialogs/InvoicePickers.h"
 #include "platform/db/AsciiCase.h"
 #include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/DBGrid.h"
 #include "pos/PosLedgerCalls.h"
 #include "pos/PosReject.h"
 
@@ -381,7 +383,7 @@ TEST_P(Quantities, AFreeReturnNeedsASoldInvoiceAndATypedNumberFindsIt) {
   TPOSReject* f = open(*one, 0);
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(one->event([&] { f->Header().Post(); }));
-  EXPECT_EQ(one->lastMessage(), "Please, Enter the Store No.");
+  EXPECT_EQ(one->lastMessage(), "Please, enter the sales invoice number first.");
   // A number that is no sale clears the sold invoice; the sale's number sets all of it.
   one->event([&] { f->Header().FieldByName("Rej_Trans_id").setAsInteger(9); });
   EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 0);
@@ -391,6 +393,105 @@ TEST_P(Quantities, AFreeReturnNeedsASoldInvoiceAndATypedNumberFindsIt) {
   EXPECT_EQ(f->Header().FieldByName("Rej_Cashier_id").AsInteger(), 1);
   EXPECT_TRUE(returnLine(*f, 1, "1")) << one->lastMessage();
   EXPECT_EQ(sold("AmountRejected"), C("15"));
+}
+
+// The return as its hint says, by keyboard: F4 opens the sold lines, Space opens them again
+// from whichever cell the keyboard is in, a line that names no sold line is refused naming
+// the item, and before the sale's number F4 asks for that number.
+using Hint = PosRejectTest;
+
+TEST_P(Hint, F4AndSpaceOpenTheSoldLinesAndF12SavesTheLine) {
+  cash("100");
+  TPOSReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ui::testing::TestSession& t = *one->t;
+  ui::DBGrid& g = f->Grid();
+  auto typeQty = [&](const char* qty) {
+    const std::string row = std::to_string(f->Lines().RecNo() - 1);
+    return t.event(*f, "G", "gridedit", R"({"row":)" + row + R"(,"field":"Qty","value":")" + qty + R"("})").ok();
+  };
+  // F4: the picker of the sale's lines; the line chosen waits for its quantity.
+  ASSERT_TRUE(t.key(*f, "G", "F4").ok());
+  ASSERT_NE(OpenPicker<TSalesSelectPOSItem>(*one), nullptr) << "F4 opens the sold lines";
+  ASSERT_TRUE(PickRow<TSalesSelectPOSItem>(*one, 1));
+  EXPECT_EQ(f->Lines().FieldByName("Item_id").AsString(), "A");
+  EXPECT_EQ(g.SelectedField, "Qty");
+  ASSERT_TRUE(typeQty("2"));
+  ASSERT_TRUE(t.key(*f, "G", "F12").ok());
+  EXPECT_TRUE(t.messages().empty()) << one->lastMessage();
+  EXPECT_EQ(soldQtyIn(1), C("2"));
+  // The picker given up, the keyboard in the quantity of the new line: Space there opens
+  // the sold lines again, as the hint under the grid says.
+  ASSERT_TRUE(t.key(*f, "G", "F4").ok());
+  TSalesSelectPOSItem* p = OpenPicker<TSalesSelectPOSItem>(*one);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(t.click(*p, "btnCancel").ok());
+  ASSERT_EQ(OpenPicker<TSalesSelectPOSItem>(*one), nullptr);
+  ASSERT_EQ(f->Lines().State(), db::DatasetState::Insert);
+  g.SelectedField = "Qty";
+  ASSERT_TRUE(t.key(*f, "G", " ").ok());
+  ASSERT_NE(OpenPicker<TSalesSelectPOSItem>(*one), nullptr) << "Space in the quantity opens the sold lines";
+  ASSERT_TRUE(PickRow<TSalesSelectPOSItem>(*one, 2));
+  ASSERT_TRUE(typeQty("1"));
+  ASSERT_TRUE(t.key(*f, "G", "F12").ok());
+  EXPECT_TRUE(t.messages().empty()) << one->lastMessage();
+  // Two pieces at 16 less 1 and one box of ten at 25: 55 back.
+  EXPECT_EQ(soldQtyIn(2), C("10"));
+  EXPECT_EQ(refund(), C("55"));
+  EXPECT_EQ(box(), C("45"));
+  EXPECT_EQ(sold("Amount_Cash"), C("45"));
+  EXPECT_EQ(sold("AmountRejected"), C("55"));
+  EXPECT_EQ(stockIn(), C("27"));
+}
+
+// A quantity typed into a line that names no sold line is refused naming the item, in the
+// session's language; nothing is written and the keyboard goes to the item.
+TEST_P(Hint, ALineWithoutAnItemIsRefusedNamingTheItem) {
+  cash("100");
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic);
+    one->module->RTL = arabic;
+    one->t->session().setRtl(arabic);
+    TPOSReject* f = open(*one);
+    ASSERT_NE(f, nullptr);
+    ui::testing::TestSession& t = *one->t;
+    ASSERT_TRUE(t.key(*f, "G", "F4").ok());
+    if (TSalesSelectPOSItem* p = OpenPicker<TSalesSelectPOSItem>(*one)) t.click(*p, "btnCancel");
+    const std::string before = tables();
+    const std::string row = std::to_string(f->Lines().RecNo() - 1);
+    t.event(*f, "G", "gridedit", R"({"row":)" + row + R"(,"field":"Qty","value":"2"})");
+    t.clearMessages();
+    t.key(*f, "G", "F12");
+    EXPECT_EQ(one->lastMessage(), arabic ? "الصنف: اختر الصنف المرتجع من أصناف فاتورة البيع (اضغط المسافة في السطر)."
+                                         : "Item: choose the returned item from the sales invoice's items (press Space in the line).");
+    EXPECT_EQ(f->Grid().SelectedField, "Item_id");
+    EXPECT_EQ(tables(), before);
+    one->event([&] { f->Lines().Cancel(); });
+    t.closeForm(*f);
+  }
+}
+
+// Before the sale's number is typed, F4 asks for that number (not for the store, whose box
+// the user cannot type in), in the session's language, and the keyboard goes to it.
+TEST_P(Hint, F4BeforeTheSalesNumberAsksForIt) {
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic);
+    one->module->RTL = arabic;
+    one->t->session().setRtl(arabic);
+    TPOSReject* f = open(*one, 0);
+    ASSERT_NE(f, nullptr);
+    ui::testing::TestSession& t = *one->t;
+    const std::string before = tables();
+    t.clearMessages();
+    const std::size_t focusBefore = t.ops("focus").size();
+    t.key(*f, "G", "F4");
+    EXPECT_EQ(one->lastMessage(), arabic ? "من فضلك أدخل رقم فاتورة البيع أولاً." : "Please, enter the sales invoice number first.");
+    ASSERT_GT(t.ops("focus").size(), focusBefore);
+    EXPECT_NE(t.ops("focus").back().find("xRejInv"), std::string::npos) << t.ops("focus").back();
+    EXPECT_EQ(OpenPicker<TSalesSelectPOSItem>(*one), nullptr);
+    EXPECT_EQ(tables(), before);
+    t.closeForm(*f);
+  }
 }
 
 using Cancel = PosRejectTest;
@@ -446,6 +547,7 @@ TEST_P(Race, TwoSessionsReturningOneSoldLineAtOnce) {
 
 DOCUMENT_ENGINES(Refund);
 DOCUMENT_ENGINES(Quantities);
+DOCUMENT_ENGINES(Hint);
 DOCUMENT_ENGINES(Cancel);
 DOCUMENT_ENGINES(Race);
 

@@ -1109,6 +1109,103 @@ TEST_P(PurchaseList, ListsEveryStoreAndFindsByBookId) {
 DOCUMENT_ENGINES(PurchaseList);
 
 // ---------------------------------------------------------------------------------------
+// A fresh window: what is typed into it stays
+
+using PurchaseFreshWindow = PurchaseInvoiceTest;
+
+// On an empty list the window shows no invoice. A vendor's code typed into it (on an Arabic
+// keyboard) starts the invoice with that vendor; the line and its save keep it.
+TEST_P(PurchaseFreshWindow, TheFirstTypingStartsTheInvoiceAndTheVendorTypedIsSaved) {
+  seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
+             "(3, '1', 'الشفاء', 'Shifa Drug Store', 1)");
+  TPurchaseInvoice* f = open(false);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(f->Header().IsEmpty());
+  ASSERT_TRUE(one->t->setText(*f, "xVendor_Code", "١").ok()) << one->lastMessage();
+  EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+  EXPECT_EQ(f->Header().State(), db::DatasetState::Insert) << "the typing started an invoice";
+  EXPECT_EQ(f->Header().FieldByName("Vendor_id").AsInteger(), 3);
+  EXPECT_EQ(f->VendorCodeBox().Text, "1");
+  EXPECT_EQ(one->t->comp<ui::Label>(*f, "lblVendor_name").Caption.en, "Shifa Drug Store");
+  ASSERT_TRUE(line(*f, "A", "2", "10")) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 5"), 1);
+  EXPECT_EQ(count("SELECT Vendor_id FROM Trans_a WHERE Trans_type = 5"), 3);
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5"), C("20"));
+  EXPECT_EQ(vendorBalance(3), C("20"));
+  EXPECT_EQ(stockIn(), C("2"));
+  expectBooks();
+}
+
+// The vendor's code reads the digits of either Arabic keyboard as their Western twins; a
+// code no vendor has is still refused, the typing kept.
+TEST_P(PurchaseFreshWindow, AVendorCodeReadsArabicIndicDigits) {
+  seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
+             "(3, '17', 'الشفاء', 'Shifa Drug Store', 1)");
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  struct Case {
+    const char* typed;
+    int vendor;  // -1: refused
+  } cases[] = {{"17", 3}, {"١٧", 3}, {"۱۷", 3}, {"١۷", 3}, {"V100", 1}, {"١٨", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    one->t->clearMessages();
+    one->t->setText(*f, "xVendor_Code", c.typed);
+    if (c.vendor < 0) {
+      EXPECT_EQ(one->lastMessage(), "Incorrect vendor number.");
+      EXPECT_EQ(f->VendorCodeBox().Text, "18");
+      continue;
+    }
+    EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+    EXPECT_EQ(f->Header().FieldByName("Vendor_id").AsInteger(), c.vendor);
+  }
+}
+
+// A vendor's code the database cannot look up says the data could not be read (not that
+// it could not be saved), in the session's language; the code stays in the box.
+TEST_P(PurchaseFreshWindow, AFailedVendorReadSaysItCouldNotBeRead) {
+  TPurchaseInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic);
+    one->module->RTL = arabic;
+    one->t->session().setRtl(arabic);
+    one->t->clearMessages();
+    seed->exec("ALTER TABLE Vendors RENAME TO Vendors_away");
+    one->t->setText(*f, "xVendor_Code", "V100");
+    seed->exec("ALTER TABLE Vendors_away RENAME TO Vendors");
+    EXPECT_EQ(one->lastMessage(), arabic ? "تعذر فتح البيانات: رفضت قاعدة البيانات الطلب. التفاصيل في سجل البرنامج."
+                                         : "The data could not be opened: the database refused the request. The "
+                                           "details are in the program's log.");
+    EXPECT_EQ(f->VendorCodeBox().Text, "V100");
+    while (!one->t->openDialogs().empty()) one->t->answerLast(ui::mrOk);
+    one->t->setText(*f, "xVendor_Code", "");
+  }
+}
+
+// F4 in a window that shows no invoice says why nothing starts, in the session's language,
+// and writes nothing.
+TEST_P(PurchaseFreshWindow, F4WithoutAnInvoiceSaysWhy) {
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic);
+    one->module->RTL = arabic;
+    one->t->session().setRtl(arabic);
+    TPurchaseInvoice* f = open(false);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Header().IsEmpty());
+    one->t->clearMessages();
+    one->t->key(*f, "edtTrans_date", "F4");
+    EXPECT_EQ(one->lastMessage(), arabic ? "لا يوجد سند تضاف إليه الأصناف: ابدأ سنداً جديداً أولاً (جديد) أو اكتب في بياناته."
+                                         : "There is no document to add lines to: start one first (New), or type in its boxes.");
+    EXPECT_FALSE(f->Lines().IsEditing());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a"), 0);
+    one->t->closeForm(*f);
+  }
+}
+
+DOCUMENT_ENGINES(PurchaseFreshWindow);
+
+// ---------------------------------------------------------------------------------------
 // Two sessions of one vendor
 
 using PurchaseSessions = PurchaseInvoiceTest;

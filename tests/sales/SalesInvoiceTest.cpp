@@ -257,6 +257,34 @@ TEST_P(HeaderChecks, TwelveBrowsersOfOneUserSaveTheirCustomerAtOnce) {
   ExpectBooksBalance(seed->conn(), &seeded);
 }
 
+// The customer's code typed on an Arabic keyboard is the code of the same digits; a read of
+// it that the database refuses says the data could not be read, in the session's language,
+// and the invoice waits to be saved when the database answers again.
+TEST_P(HeaderChecks, ACustomerCodeReadsArabicDigitsAndAFailedReadSaysItCouldNotBeRead) {
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->t->setText(*f, "xCust_Code", "C١٠٠").ok()) << one->lastMessage();
+  EXPECT_EQ(one->t->comp<ui::Edit>(*f, "xCust_Code").Text, "C100");
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    one->module->RTL = arabic;
+    one->t->session().setRtl(arabic);
+    seed->exec("ALTER TABLE Customers RENAME TO Customers_away");
+    EXPECT_FALSE(save(*f));
+    seed->exec("ALTER TABLE Customers_away RENAME TO Customers");
+    EXPECT_EQ(one->lastMessage(), arabic ? "تعذر فتح البيانات: رفضت قاعدة البيانات الطلب. التفاصيل في سجل البرنامج."
+                                         : "The data could not be opened: the database refused the request. The "
+                                           "details are in the program's log.");
+    EXPECT_TRUE(f->Header().IsEditing());
+    while (!one->t->openDialogs().empty()) one->t->answerLast(ui::mrOk);
+  }
+  one->module->RTL = false;
+  one->t->session().setRtl(false);
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "10")) << one->lastMessage();
+  EXPECT_EQ(count("SELECT Cust_id FROM Trans_a WHERE Trans_type = 7"), 1);
+  EXPECT_EQ(custDebits(1), C("20"));
+}
+
 DOCUMENT_ENGINES(HeaderChecks);
 
 // ---------------------------------------------------------------------------------------

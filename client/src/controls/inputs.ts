@@ -49,7 +49,7 @@ export function filterAccepts(filter: string | undefined, ch: string): boolean {
   if (filter === 'number') return /^[0-9\u0660-\u0669\u06F0-\u06F9.\u066B\u066C\-]$/.test(ch);
   if (filter === 'numlist') return /^[0-9\u0660-\u0669\u06F0-\u06F9,\-]$/.test(ch);
   if (filter === 'phone') return /^[0-9\u0660-\u0669\u06F0-\u06F9\-]$/.test(ch);
-  if (filter === 'code') return /^[0-9A-Za-z_\-()\/:\u0621-\u064A]$/.test(ch);
+  if (filter === 'code') return /^[0-9\u0660-\u0669\u06F0-\u06F9A-Za-z_\-()\/:\u0621-\u064A]$/.test(ch);
   if (filter === 'ident') return /^[0-9A-Za-z_\-]$/.test(ch);
   return true;
 }

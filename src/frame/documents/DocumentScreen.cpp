@@ -321,10 +321,17 @@ ui::DBEdit& TDocumentScreen::AddHeaderEdit(const std::string& name, const std::s
   return edit;
 }
 
-ui::Edit& TDocumentScreen::AddPartyCodeEdit(const std::string& name, std::function<void()> pick) {
+ui::Edit& TDocumentScreen::AddPartyCodeEdit(const std::string& name, std::function<void()> pick,
+                                            std::function<void()> typed) {
   auto& edit = add<documents::TPartyCodeEdit>(name, header_);
   edit.SideButton = true;
   edit.OnButtonClick = pick;
+  edit.OnChange = [this, &edit, typed] {
+    // A code typed on an Arabic keyboard ("١") is the code of the same digits ("1").
+    edit.Text = ui::LatinDigits(edit.Text);
+    StartForTyping(edit);
+    if (typed) typed();
+  };
   edit.OnKeyPress = [pick](std::string& key) {
     if (key == " ") {
       key.clear();
@@ -677,8 +684,18 @@ bool TDocumentScreen::mayChangeLines() const {
   return db1_->Active() && (HasDocument() || db1_->State() == db::DatasetState::Insert);
 }
 
+void TDocumentScreen::refuseWithoutDocument() const {
+  if (mayChangeLines()) return;
+  // Nothing to hang a line on: the window shows no document (an empty list, the new one
+  // given up).
+  if (db1_->Active() && db1_->IsEmpty())
+    RaiseError(LangText("لا يوجد سند تضاف إليه الأصناف: ابدأ سنداً جديداً أولاً (جديد) أو اكتب في بياناته.",
+                        "There is no document to add lines to: start one first (New), or type in its boxes."));
+  throw ui::Abort{};
+}
+
 void TDocumentScreen::lineBeforeInsert() {
-  if (!mayChangeLines()) throw ui::Abort{};
+  refuseWithoutDocument();
   if (!isNew_) CheckEditPermission(decl_.ScreenKey);
   CheckAddPermission(decl_.ScreenKey);
   // Every line is saved under a numbered header: a new or edited header is saved first.
@@ -687,7 +704,7 @@ void TDocumentScreen::lineBeforeInsert() {
 }
 
 void TDocumentScreen::lineBeforeEdit() {
-  if (!mayChangeLines()) throw ui::Abort{};
+  refuseWithoutDocument();
   if (!isNew_) CheckEditPermission(decl_.ScreenKey);
   if (db1_->IsEditing()) db1_->Post();
   checkLocks();
@@ -866,7 +883,7 @@ bool TDocumentScreen::HasLines(const TDocumentKey& key) const {
                           conn->Db()->dialect().limitClause(1);
   const auto r = conn->Db()->query(sql, params);
   // A query that cannot be read must not pass for "no lines": that would remove a header.
-  if (!r) RaiseDatabaseError(r.error, sql);
+  if (!r) RaiseDatabaseReadError(r.error, sql);
   return !r.rows.empty();
 }
 
@@ -1352,6 +1369,15 @@ void TDocumentScreen::FocusNewLine() {
       break;
     }
   G_->SetFocus();
+}
+
+void TDocumentScreen::StartForTyping(ui::Edit& box) {
+  db::Dataset& h = *db1_;
+  if (!h.Active() || h.IsEditing() || !h.IsEmpty()) return;
+  // The new document's defaults show in its boxes: this one shows what was typed again.
+  const std::string typed = box.Text;
+  h.Append();
+  box.Text = typed;
 }
 
 void TDocumentScreen::DocumentKeys(ui::KeyEvent& k) {

@@ -89,8 +89,10 @@ class TDocumentScreen : public ui::Form {
   // A labelled box bound to a header column, added to the header panel.
   ui::DBEdit& AddHeaderEdit(const std::string& name, const std::string& field, ui::BiStr caption, int width = 100);
   // The box where the party's code is typed (bound to nothing), added to the header panel:
-  // its side button and Space open the party picker.
-  ui::Edit& AddPartyCodeEdit(const std::string& name, std::function<void()> pick);
+  // its side button and Space open the party picker. A code typed there is read with its
+  // Arabic-Indic digits as 0-9; typed into a window that shows no document, it starts one
+  // and stays in the box; then typed (when given) takes it.
+  ui::Edit& AddPartyCodeEdit(const std::string& name, std::function<void()> pick, std::function<void()> typed = {});
   // Handlers of header or line columns, bound whenever the datasets open.
   void OnHeaderField(const std::string& field, std::function<void(db::Field&)> handler);
   void OnLineField(const std::string& field, std::function<void(db::Field&)> handler);
@@ -210,6 +212,9 @@ class TDocumentScreen : public ui::Form {
   void DocumentKeys(ui::KeyEvent& k);
   // The keyboard goes to the lines, on the first column typed in.
   void FocusNewLine();
+  // What was typed into a box of the header that is bound to no column, while the window
+  // shows no document: a new document starts and the box keeps what was typed.
+  void StartForTyping(ui::Edit& box);
 
   // For an answer that comes later (a question, a picker, the calendar): the returned
   // function runs its argument on this screen, when it is still open and the user who was
@@ -263,6 +268,8 @@ class TDocumentScreen : public ui::Form {
   void gotoParty(const std::string& typed, bool byName);
   void closeIfEmpty(bool deleted = false);
   bool mayChangeLines() const;
+  // Lines need a document: without one the user reads why (an empty list) and the event ends.
+  void refuseWithoutDocument() const;
   std::string keyCriteria(db::Params& params, const TDocumentKey& key) const;
 
   TDocumentDecl decl_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/DatabaseReadError.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
@@ -27,7 +28,7 @@ std::vector<TReturnShare> LockedShares(db::Connection& c, const TReturnKind& kin
   if (!c.lockNextKey("Returns", key)) RaiseDbError(c.lastError());
   std::vector<TReturnShare> shares;
   std::string error;
-  if (!ReturnShares(c, kind, source, shares, error)) RaiseDbError(error);
+  if (!ReturnShares(c, kind, source, shares, error)) RaiseDatabaseReadError(error, {});
   return shares;
 }
 

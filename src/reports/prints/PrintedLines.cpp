@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "foundation/ado/Tx11AdoConnection.h"
-#include "foundation/routines/Messages.h"
+#include "foundation/routines/SqlOrFail.h"
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -15,8 +15,7 @@ std::vector<TPrintedLine> ReadPrintedLines(const std::string& sql, const db::Par
   std::vector<TPrintedLine> out;
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) return out;
-  const auto r = conn->Db()->query(sql, params);
-  if (!r) RaiseDbError(conn->Db()->lastError());
+  const auto r = ReadOrFail(*conn->Db(), sql, params);
   for (const auto& row : r.rows) {
     TPrintedLine l;
     l.Row = row[0].AsInteger();

@@ -189,6 +189,28 @@ inline void SeedVatItems(stocktest::StockSession& seed) {
   seed.exec("UPDATE Items SET Has_VAT = 1 WHERE Item_id IN ('S', 'B', 'L')");
 }
 
+// The open picker of that kind in a session, or null.
+template <class Picker>
+Picker* OpenPicker(DocSession& s) {
+  for (ui::Form* x : s.t->session().forms())
+    if (auto* p = dynamic_cast<Picker*>(x); p && !p->closed()) return p;
+  return nullptr;
+}
+
+// The picker of a return screen (the sold or bought line to return) answered with the row
+// of that Row_id; false without an open picker or such a row.
+template <class Picker>
+bool PickRow(DocSession& s, int row) {
+  Picker* p = OpenPicker<Picker>(s);
+  if (!p || !p->Rows()) return false;
+  int at = 0;
+  for (p->Rows()->First(); !p->Rows()->Eof(); p->Rows()->Next(), ++at)
+    if (p->Rows()->FieldByName("Row_id").AsInteger() == row) break;
+  if (p->Rows()->Eof()) return false;
+  s.t->event(*p, "G", "gridrow", "{\"row\":" + std::to_string(at) + "}");
+  return s.t->click(*p, "btnOk").ok();
+}
+
 inline std::string EngineName(const testing::TestParamInfo<db::Kind>& info) {
   return info.param == db::Kind::Sqlite ? "Sqlite" : "Postgres";
 }

@@ -104,6 +104,11 @@ TEST(Controls, EditsTakeOrRefuseWhatWasTypedNeverPartOfIt) {
       // diacritics, Persian letters, spaces or other signs.
       {"edVendorCode", "Ab_-()/:9ءيابة", "Ab_-()/:9ءيابة", false},
       {"edVendorCode", "Ab 9", "Ab 9", true},
+      // A code typed on an Arabic keyboard: its Arabic-Indic and Eastern Arabic-Indic digits
+      // are the code's digits; its letters stay as typed.
+      {"edVendorCode", "V١٠٠", "V100", false},
+      {"edVendorCode", "۱۲ب", "12ب", false},
+      {"edVendorCode", "١ ٢", "١ ٢", true},
       {"edVendorCode", "بَ", "بَ", true},
   };
   for (const auto& c : cases) {

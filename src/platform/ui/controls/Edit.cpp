@@ -38,9 +38,10 @@ bool KeyFilterIsNumeric(KeyFilter f) {
 
 namespace {
 bool ArabicDigit(char32_t ch) { return (ch >= 0x0660 && ch <= 0x0669) || (ch >= 0x06F0 && ch <= 0x06F9); }
-}  // namespace
 
-std::string NumericText(const std::string& typed) {
+// The text with its Arabic-Indic digits as 0-9 and, for a number, its Arabic decimal
+// separator as "." and its thousands separator dropped.
+std::string WesternText(const std::string& typed, bool separators) {
   std::string out;
   out.reserve(typed.size());
   for (std::size_t i = 0; i < typed.size(); ++i) {
@@ -50,13 +51,18 @@ std::string NumericText(const std::string& typed) {
       const unsigned char b = static_cast<unsigned char>(typed[i + 1]);
       if (a == 0xD9 && b >= 0xA0 && b <= 0xA9) { out.push_back(static_cast<char>('0' + (b - 0xA0))); ++i; continue; }
       if (a == 0xDB && b >= 0xB0 && b <= 0xB9) { out.push_back(static_cast<char>('0' + (b - 0xB0))); ++i; continue; }
-      if (a == 0xD9 && b == 0xAB) { out.push_back('.'); ++i; continue; }
-      if (a == 0xD9 && b == 0xAC) { ++i; continue; }
+      if (separators && a == 0xD9 && b == 0xAB) { out.push_back('.'); ++i; continue; }
+      if (separators && a == 0xD9 && b == 0xAC) { ++i; continue; }
     }
     out.push_back(static_cast<char>(a));
   }
   return out;
 }
+}  // namespace
+
+std::string NumericText(const std::string& typed) { return WesternText(typed, true); }
+
+std::string LatinDigits(const std::string& typed) { return WesternText(typed, false); }
 
 bool KeyFilterAccepts(KeyFilter filter, char32_t ch) {
   const bool ascii = ch >= U'0' && ch <= U'9';
@@ -141,6 +147,9 @@ std::string Edit::accept(const std::string& typed) const {
   }
   // A number typed on an Arabic keyboard, into a box of numbers (by its filter or its field).
   if ((KeyFilterIsNumeric(Filter) || HoldsNumber(*this)) && !KeyFilterRefusal(Filter, out)) out = NumericText(out);
+  // A code typed on an Arabic keyboard: its digits are read as 0-9 before the filter
+  // judges it.
+  else if (Filter == KeyFilter::Code && !KeyFilterRefusal(Filter, LatinDigits(out))) out = LatinDigits(out);
   return out;
 }
 

@@ -10,8 +10,9 @@ namespace ui {
 // What a box's value is made of. Digits are 0-9 and the Arabic-Indic digits (read as 0-9).
 // Number: digits, "-", "." and the Arabic decimal and thousands separators "٫" "٬";
 // NumberList: digits, "," and "-" (lists such as "1,3-5"); Phone: digits and "-"; Code:
-// digits, Latin letters, "_", "-", "(", ")", "/", ":" and the Arabic letters hamza to yeh
-// (U+0621 to U+064A); Identifier: digits, Latin letters, "_" and "-" (a database's name).
+// digits (a box reads Arabic-Indic ones as 0-9), Latin letters, "_", "-", "(", ")", "/", ":"
+// and the Arabic letters hamza to yeh (U+0621 to U+064A); Identifier: digits, Latin
+// letters, "_" and "-" (a database's name).
 // A filter never drops what was typed: a text with another character is refused whole, with
 // a message, and stays in the box to be mended (TypedText.h).
 enum class KeyFilter { None, Digits, Number, NumberList, Phone, Code, Identifier };
@@ -26,6 +27,9 @@ bool KeyFilterIsNumeric(KeyFilter filter);
 // an Arabic keyboard types become 0-9, the Arabic decimal separator "٫" becomes "." and the
 // Arabic thousands separator "٬" is dropped. Other text is left as it is.
 std::string NumericText(const std::string& typed);
+// A typed code (a vendor's, a customer's) as the server reads it: the Arabic-Indic and
+// Eastern Arabic-Indic digits become 0-9; every other character stays as typed.
+std::string LatinDigits(const std::string& typed);
 
 // A one-line text box.
 class Edit : public Component {

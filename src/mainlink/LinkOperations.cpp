@@ -159,7 +159,10 @@ class TBranchOperation {
 std::string ReadPackageFile(const std::string& path) {
   TImportVoucher imp;
   std::string xml = imp.CompressedFileToConvertXmlStr(path);
-  if (!imp.ErrorMsg.empty()) throw std::runtime_error(imp.ErrorMsg);
+  if (!imp.ErrorMsg.empty()) {
+    LogQuietly("Package file " + imp.ErrorDetail);
+    throw std::runtime_error(imp.ErrorMsg);
+  }
   return xml;
 }
 

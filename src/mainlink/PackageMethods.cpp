@@ -79,7 +79,10 @@ class TServedPackage {
   std::string zip(const std::string& xml) {
     TPackageTempFile file(folder_.empty() ? std::string() : folder_ + "Temp/", ".zip");
     TExpVoucher exp;
-    if (!exp.ConvertXmlStrToCompressedFile(file.Path(), xml)) fail(exp.ErrorMsg, exp.ErrorMsg);
+    if (!exp.ConvertXmlStrToCompressedFile(file.Path(), xml)) {
+      LinkLogLine(folder_, exp.ErrorDetail);
+      fail(exp.ErrorMsg, exp.ErrorMsg);
+    }
     return file.Read();
   }
 
@@ -90,8 +93,11 @@ class TServedPackage {
     file.Write(bytes);
     TImportVoucher imp;
     std::string xml = imp.CompressedFileToConvertXmlStr(file.Path());
-    if (!imp.ErrorMsg.empty())
-      refuse({400, "الملف المرسل ليس ملف حزمة: " + imp.ErrorMsg, "The file sent is no package file: " + imp.ErrorMsg});
+    // The branch hears what is wrong with its file; this server's folders stay in its log.
+    if (!imp.ErrorMsg.empty()) {
+      LinkLogLine(folder_, imp.ErrorDetail);
+      refuse({400, imp.FileError.arabic, imp.FileError.english});
+    }
     return xml;
   }
 

@@ -93,7 +93,7 @@ void TAreaTree::EditArea(int parentId, int zoneId, const std::string& current) {
         if (IsEmptyStr(text)) return;
         static_cast<TAreaTree&>(self).WriteNode(zoneId, parentId, {{"Area_name", db::Value(text)}});
       },
-      current);
+      current, NameLimit("Area_name"));
 }
 
 void TAreaTree::RootClick() {

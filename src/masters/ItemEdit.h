@@ -97,6 +97,8 @@ class TItemEdit : public masters::TRecordEditor {
   // Refuses, as it is typed, a unit that does not exist (bound once the rows have fields).
   void checkUnitAsTyped(db::Dataset& ds);
   void barcodeRules();
+  // Refuses a row of a list (units, barcodes ...) while no item is stored to hold it.
+  void refuseWithoutItem();
   void componentRules();
   void alternativeRules();
   void photoShown();

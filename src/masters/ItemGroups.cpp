@@ -70,6 +70,7 @@ TGroupTree::TGroupTree() : TTreeEditor("GroupTree", ui::BiStr("فئات الأص
   auto& cancel = add<ui::Button>("btnCancel", pnlGroupEdit);
   cancel.setCaption("إلغاء", "Cancel");
   cancel.OnClick = [this] { CancelClick(); };
+  cancel.GivesUp = true;
 }
 
 void TGroupTree::openPanel(int editedId, int parent, const std::string& nameA, const std::string& nameE) {

@@ -114,7 +114,10 @@ void TItemEdit::addList(TItemList& list, ui::Component& parent, const std::strin
   list.grid->Alignment = ui::Align::Client;
   list.grid->EnterToServer = false;
   list.grid->setDataSource(rows);
-  rows->BeforeInsert = [this](db::Dataset&) { CheckRight("Add"); };
+  rows->BeforeInsert = [this](db::Dataset&) {
+    CheckRight("Add");
+    refuseWithoutItem();
+  };
   rows->BeforeEdit = [this](db::Dataset&) { CheckRight("Edit"); };
   rows->BeforeDelete = [this](db::Dataset&) { CheckRight("Delete"); };
   auto buttons = [this](db::Dataset&) { setListButtons(); };
@@ -155,6 +158,7 @@ void TItemEdit::buildLists() {
   Units.grid->addColumn("Price", ui::BiStr("السعر", "Price"), 90).Filter = ui::KeyFilter::Number;
   Units.rows->BeforeInsert = [this](db::Dataset& ds) {
     CheckRight("Add");
+    refuseWithoutItem();
     if (db_->Active() && !db_->IsEmpty() && F("Is_asm").AsInteger() != 0 && !ds.IsEmpty())
       RaiseError(Fx.GetItem(34), this);
     checkUnitAsTyped(ds);
@@ -224,6 +228,7 @@ void TItemEdit::buildLists() {
   PickIntoColumn(*Alternatives.grid, *Alternatives.rows, "Alter_id", 0);
   Alternatives.rows->BeforeInsert = [this](db::Dataset&) {
     CheckRight("Add");
+    refuseWithoutItem();
     if (db_->Active() && !db_->IsEmpty() && F("Is_asm").AsInteger() != 0) RaiseError(Fx.GetItem(35), this);
   };
   Alternatives.rows->BeforePost = [this](db::Dataset&) { alternativeRules(); };
@@ -244,6 +249,12 @@ void TItemEdit::buildLists() {
   Prices.grid->addColumn("Exp_Date", ui::BiStr("تاريخ الصلاحية", "Exp Date"), 100).ReadOnly = true;
   Prices.grid->addColumn("Purch_Price", ui::BiStr("التكلفة", "Cost"), 90).Filter = ui::KeyFilter::Number;
   Prices.grid->addColumn("Sales_Price", ui::BiStr("السعر", "Price"), 90).Filter = ui::KeyFilter::Number;
+}
+
+void TItemEdit::refuseWithoutItem() {
+  // A row of a list belongs to a stored item: a new item has no code to give it yet.
+  if (!db_->Active() || db_->IsEmpty() || db_->State() == db::DatasetState::Insert)
+    RaiseError(LangText("احفظ الصنف أولاً.", "Save the item first."), this);
 }
 
 void TItemEdit::setListButtons() {

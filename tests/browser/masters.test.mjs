@@ -1,6 +1,7 @@
 // The master lists as a pharmacist keeps them, in the real program: customer classes with
-// their discount, sales representatives, drivers, the lowest-cost list and the terminals, each opened from
-// the Setup Data panel. One database for the file; the tests run in order (the first one
+// their discount, sales representatives, drivers, the lowest-cost list, the terminals, and the
+// names of groups and zones refusing what no box takes, each opened from the Setup Data
+// panel. One database for the file; the tests run in order (the first one
 // logs the administrator in).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -185,4 +186,67 @@ test('a terminal typed in is deleted after its question, and one a till voucher 
     "Can't delete this record because it is already deployed. It is used by the terminal vouchers.");
   assert.equal(sqlite(program, 'SELECT COUNT(*) FROM POS WHERE POS_id = 6'), '1');
   await closeScreen('POSEdit');
+});
+
+// Texts no box takes, typed as a person types them (a pasted noncharacter, a control
+// character): the groups' name box refuses one and OK then stores nothing until it is mended
+// or given up by Escape; the zones' name question refuses one in words and asks again.
+test('a group name with a noncharacter is refused and OK stores nothing until Escape gives it up', async () => {
+  await openSetupScreen('btnGroups', 'GroupTree');
+  const groups = sqlite(program, 'SELECT count(*) FROM IGroups');
+  await comp('GroupTree', 'btnRoot').click();
+  await input('GroupTree', 'xS1').click();
+  await page.keyboard.type('مستلزمات');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('Zq');
+  await page.keyboard.insertText('\uFFFE');
+  await page.keyboard.press('Tab');
+  assert.equal(await takeMessage(),
+    "English Group name: takes no control characters or noncharacters (U+FFFE). ('Zq\uFFFE')");
+  await comp('GroupTree', 'btnOk').click();
+  assert.equal(await takeMessage(),
+    "English Group name still shows 'Zq\uFFFE', which was refused: type a value it takes, or press Escape to give up the change.");
+  assert.equal(sqlite(program, 'SELECT count(*) FROM IGroups'), groups);
+
+  // Escape in the box gives the typing up; the mended name is stored.
+  await input('GroupTree', 'xS2').click();
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => {
+    const i = document.querySelector('.k-form[data-form-name="GroupTree"] [data-name="xS2"] input');
+    return i && i.value === '';
+  });
+  await page.keyboard.type('Supplies');
+  await comp('GroupTree', 'btnOk').click();
+  await comp('GroupTree', 'Tree').locator('.k-node', { hasText: 'Supplies' }).waitFor();
+  assert.equal(sqlite(program, "SELECT Group_name || '|' || Group_name_e FROM IGroups WHERE Group_name_e = 'Supplies'"),
+    'مستلزمات|Supplies');
+  await closeScreen('GroupTree');
+});
+
+test('the zone name question refuses a noncharacter and a control character and asks again', async () => {
+  await openSetupScreen('btnAreas', 'AreaTree');
+  const zones = sqlite(program, 'SELECT count(*) FROM Areas');
+  await comp('AreaTree', 'btnRoot').click();
+  const prompt = page.locator('.k-dialog-prompt');
+  const box = prompt.locator('input.k-dialog-input');
+  for (const [bad, said] of [['\uFFFE', 'U+FFFE'], ['\u0001', 'U+0001']]) {
+    await box.waitFor();
+    await box.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('Giza');
+    await page.keyboard.insertText(bad);
+    await page.keyboard.press('Enter');
+    assert.equal(await takeMessage(), `Name: takes no control characters or noncharacters (${said}). ('Giza\uFFFD')`);
+    // Asked again, with the typing to mend.
+    await box.waitFor();
+    assert.equal(await box.inputValue(), 'Giza' + bad);
+    assert.equal(sqlite(program, 'SELECT count(*) FROM Areas'), zones);
+  }
+  await box.click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('Giza');
+  await page.keyboard.press('Enter');
+  await comp('AreaTree', 'Tree').locator('.k-node', { hasText: 'Giza' }).waitFor();
+  assert.equal(sqlite(program, "SELECT count(*) FROM Areas WHERE Area_name = 'Giza'"), '1');
+  await closeScreen('AreaTree');
 });

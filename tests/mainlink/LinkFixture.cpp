@@ -1,5 +1,7 @@
 #include "LinkFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,9 +17,11 @@
 #include "foundation/session/UniServerModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/admin/AdminServices.h"
+#include "frame/dialogs/OpenFileDialog.h"
 #include "frame/login/LoginThrottle.h"
 #include "frame/security/PasswordHash.h"
 #include "mainlink/MainStockConnect.h"
+#include "mainlink/LinkOperations.h"
 #include "mainlink/MainStockService.h"
 #include "mainlink/SetupConnection.h"
 #include "platform/ui/MessageBox.h"
@@ -294,6 +298,17 @@ std::uint16_t UnusedPort() {
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor a(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
   return a.local_endpoint().port();
+}
+
+std::optional<bool> ItemsDataFromFile(Branch& b, const std::string& file) {
+  std::optional<bool> done;
+  b.t().run([&] { DownloadAllItemsData(true, [&](bool ok) { done = ok; }); });
+  TOpenFileDialog* dialog = b.a.form<TOpenFileDialog>();
+  EXPECT_NE(dialog, nullptr);
+  const std::string name = file.substr(file.find_last_of('/') + 1);
+  if (dialog) b.t().upload(*dialog, "upFile", file, name);
+  b.a.takeMessages();
+  return done;
 }
 
 }  // namespace linktest

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -81,6 +82,10 @@ class Branch {
 
 // Links the branch to the main stock as its store kBranchStore, the link switched on.
 void LinkTo(Branch& b, MainStock& main);
+
+// "Download all items data" from a package file the branch's user uploads: whether it was
+// done (nothing when the command did not finish); the messages shown are taken.
+std::optional<bool> ItemsDataFromFile(Branch& b, const std::string& file);
 
 // A relay on a port of its own to another port (a main stock's), which can go silent: it then
 // accepts connections and reads what they send, and never answers nor passes anything on, as

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "LinkFixture.h"
-#include "frame/dialogs/OpenFileDialog.h"
 #include "mainlink/LinkOperations.h"
 #include "mainlink/MainStockService.h"
 #include "mainlink/MethodAdminClient.h"
@@ -37,15 +36,7 @@ struct Linked {
     return done;
   }
   // "Download all items data" from a package file the user uploads.
-  std::optional<bool> fromFile(const fs::path& file) {
-    std::optional<bool> done;
-    b.t().run([&] { DownloadAllItemsData(true, [&](bool ok) { done = ok; }); });
-    TOpenFileDialog* dialog = b.a.form<TOpenFileDialog>();
-    EXPECT_NE(dialog, nullptr);
-    if (dialog) b.t().upload(*dialog, "upFile", file.string(), file.filename().string());
-    b.a.takeMessages();
-    return done;
-  }
+  std::optional<bool> fromFile(const fs::path& file) { return linktest::ItemsDataFromFile(b, file.string()); }
   std::string rows(const std::string& sql) { return linktest::RowsText(b.a.s.db.conn(), sql); }
   long long mainPosition() { return main.scalar("Select Max(P_Id) From Items_Log").AsInteger(); }
   MainStock main;

@@ -139,5 +139,46 @@ TEST_F(Zones, ThePickerClosesWithAZoneOnlyWhenChoosingIsAllowed) {
   }
 }
 
+// The question of a zone's name takes what a name box takes: a line break, a noncharacter, a
+// control character, a NUL or more than the column holds is refused in words, naming the
+// question, and the question comes again with the typing, to be mended; nothing is stored
+// until it is.
+TEST_F(Zones, TheNameQuestionRefusesWhatANameBoxRefusesAndAsksAgain) {
+  const std::string fifty(50, 'x');
+  struct Case {
+    const char* rule;
+    std::string typed, refusal;
+  } cases[] = {
+      {"a line break", "Alex\r\nX", "Name: takes one line, without a line break or a tab (U+000D). ('Alex X')"},
+      {"a noncharacter", "Zq\xEF\xBF\xBE",
+       "Name: takes no control characters or noncharacters (U+FFFE). ('Zq\xEF\xBF\xBD')"},
+      {"a control character", "A\x01", "Name: takes no control characters or noncharacters (U+0001). ('A\xEF\xBF\xBD')"},
+      {"a NUL", std::string("A\0B", 3),
+       "Name: takes no control characters or noncharacters (U+0000). ('A\xEF\xBF\xBD" "B')"},
+      {"too long", fifty + "y", "Name: takes at most 50 characters. ('" + fifty + "y')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    s.t().click(*f, "btnRoot");
+    ASSERT_TRUE(s.answer(ui::mrOk, c.typed));
+    EXPECT_EQ(s.takeMessages(), std::vector<std::string>{c.refusal});
+    EXPECT_EQ(s.count("Select Count(*) From Areas"), 3);
+    // Asked again, the typing offered to be mended; given up, nothing is stored.
+    const auto open = s.t().openDialogs();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open.back().kind, "prompt");
+    ASSERT_TRUE(s.answer(ui::mrCancel));
+    EXPECT_EQ(s.count("Select Count(*) From Areas"), 3);
+  }
+  // Renamed through the same question, mended on the second asking.
+  select(3);
+  s.t().click(*f, "btnEdit");
+  ASSERT_TRUE(s.answer(ui::mrOk, "Dokki\nWest"));
+  s.takeMessages();
+  ASSERT_TRUE(s.answer(ui::mrOk, fifty));
+  EXPECT_TRUE(s.takeMessages().empty());
+  EXPECT_EQ(nameOf(3), fifty);
+}
+
 }  // namespace
 }  // namespace masterstest

@@ -66,7 +66,8 @@ TEST_P(ConstraintRefusals, TreeNamesTakenOrTooLongAreRefusedByTheScreen) {
          s.t().click(*zones, "btnRoot");
          s.answer(ui::mrOk, fifty + "z");
        },
-       "The name is too long: 50 characters at most.", "Select Count(*) From Areas"},
+       // Refused by the question itself, which then asks again.
+       "Name: takes at most 50 characters. ('" + fifty + "z')", "Select Count(*) From Areas"},
       {"a new item group named like another",
        [&] {
          auto* groups = s.open<TGroupTree>("GroupTree");

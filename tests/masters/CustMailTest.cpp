@@ -95,16 +95,17 @@ TEST_F(Mail, ALineBreakInAnAddressOrTheSubjectOpensNoDialogue) {
     s.t().setText(*f, "MTo", "noor@example.test");
     s.t().setText(*f, "edtSubject", "Your account");
     s.takeMessages();
-    // The box refuses the line break as it is typed, and the send still refuses what the
-    // box shows rather than send it.
+    // The box refuses the line break as it is typed, and Send refuses to act while the box
+    // shows it.
     s.t().setText(*f, c.box, c.text);
     const std::vector<std::string> typed = s.takeMessages();
     ASSERT_EQ(typed.size(), 1u) << c.text;
     EXPECT_NE(typed[0].find(": takes one line, without a line break or a tab (U+000"), std::string::npos) << typed[0];
     s.t().click(*f, "btnSendMail");
-    EXPECT_EQ(s.takeMessages(), std::vector<std::string>{"The e-mail was not sent: An address, a name or the subject "
-                                                         "holds characters a mail cannot carry, so it was not sent."})
-        << c.text;
+    const std::vector<std::string> sent = s.takeMessages();
+    ASSERT_EQ(sent.size(), 1u) << c.text;
+    EXPECT_NE(sent[0].find(" still shows '" + std::string(c.text) + "', which was refused"), std::string::npos)
+        << sent[0];
   }
   EXPECT_EQ(server.connections(), 0);
 }

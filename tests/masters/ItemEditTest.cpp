@@ -203,6 +203,33 @@ TEST_F(ItemScreen, AnUnchangedSaveRunsNoDuplicateTest) {
 
 // ---- the lists under the item ----
 
+// Insert in a list's grid (barcodes, units) while the item is new: the row
+// would belong to no item. Refused in words, in the session's language; nothing is inserted,
+// and the lists take rows again once the item is saved.
+TEST_F(ItemScreen, ARowOfAListOfANewItemIsRefusedUntilTheItemIsSaved) {
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    MasterSession m(Engine::Sqlite, {.arabic = arabic});
+    Seed(m);
+    auto* screen = m.open<TItemEdit>("ItemEdit");
+    ASSERT_NE(screen, nullptr);
+    m.takeMessages();
+    m.t().click(*screen, "btnAdd");
+    ASSERT_EQ(screen->Data().State(), db::DatasetState::Insert);
+    for (const char* grid : {"GBrCode", "G2"}) {
+      SCOPED_TRACE(grid);
+      m.t().event(*screen, grid, "gridinsert");
+      EXPECT_EQ(m.takeMessages(), std::vector<std::string>{arabic ? "احفظ الصنف أولاً." : "Save the item first."});
+    }
+    EXPECT_EQ(screen->Barcodes.rows->State(), db::DatasetState::Browse);
+    EXPECT_EQ(m.count("Select Count(*) From Items_Barcode"), 7);
+  }
+  // A stored item takes a barcode row.
+  s.t().event(*f, "GBrCode", "gridinsert");
+  EXPECT_TRUE(s.takeMessages().empty());
+  EXPECT_EQ(f->Barcodes.rows->State(), db::DatasetState::Insert);
+}
+
 TEST_F(ItemScreen, UnitRules) {
   s.exec("Insert Into Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty) "
          "Values (1, 7, 1, 1, 'A1', 20240105, 2, 10)");

@@ -227,5 +227,58 @@ TEST_F(GroupPick, AnEmptyTableSaysNoRecordsAndClosesAndALateAnswerDoesNothing) {
   EXPECT_TRUE(answers.empty());
 }
 
+// A name the box refused stays in the box, and OK stores nothing while the box shows it:
+// the refusal is said again, naming the box. Escape gives the typing up; Cancel closes the
+// panel whatever it shows.
+TEST_F(Groups, ANameTheBoxRefusedIsNeverStoredByOk) {
+  const std::string groups = "Select Count(*) From IGroups";
+  const int before = s.count(groups);
+  struct Case {
+    const char* box;
+    std::string typed, refusal, stillShows;
+  } cases[] = {
+      {"xS1", "Zq\xEF\xBF\xBE",
+       "Group name: takes no control characters or noncharacters (U+FFFE). ('Zq\xEF\xBF\xBE')",
+       "Group name still shows 'Zq\xEF\xBF\xBE', which was refused: type a value it takes, or press Escape to give "
+       "up the change."},
+      {"xS2", "Line\r\nbreak",
+       "English Group name: takes one line, without a line break or a tab (U+000D). ('Line\r\nbreak')",
+       "English Group name still shows 'Line\r\nbreak', which was refused: type a value it takes, or press Escape "
+       "to give up the change."},
+      {"xS1", "A\x01",
+       "Group name: takes no control characters or noncharacters (U+0001). ('A\x01')",
+       "Group name still shows 'A\x01', which was refused: type a value it takes, or press Escape to give up the "
+       "change."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box + std::string(" ") + c.typed);
+    s.t().click(*f, "btnRoot");
+    s.t().setText(*f, "xS1", "مستلزمات");
+    s.t().setText(*f, "xS2", "Supplies");
+    s.t().setText(*f, c.box, c.typed);
+    EXPECT_EQ(s.takeMessages(), std::vector<std::string>{c.refusal});
+    s.t().click(*f, "btnOk");
+    EXPECT_EQ(s.takeMessages(), std::vector<std::string>{c.stillShows});
+    EXPECT_TRUE(f->pnlGroupEdit->Visible);
+    EXPECT_EQ(s.count(groups), before);
+    EXPECT_EQ(s.count("Select Count(*) From IGroups Where Group_name_e = 'Supplies'"), 0);
+    // Cancel gives the panel up, refused typing and all; the toolbar acts again.
+    s.t().click(*f, "btnCancel");
+    EXPECT_FALSE(f->pnlGroupEdit->Visible);
+    EXPECT_TRUE(s.takeMessages().empty());
+  }
+  // Escape gives the refused typing up: the box shows what it held, and OK stores that.
+  s.t().click(*f, "btnRoot");
+  s.t().setText(*f, "xS1", "مستلزمات");
+  s.t().setText(*f, "xS2", "Zq\xEF\xBF\xBE");
+  s.takeMessages();
+  ASSERT_TRUE(s.t().event(*f, "xS2", "revert").ok());
+  EXPECT_EQ(f->xS2->Text, "");
+  s.t().setText(*f, "xS2", "Supplies");
+  s.t().click(*f, "btnOk");
+  EXPECT_TRUE(s.takeMessages().empty());
+  EXPECT_EQ(s.count("Select Count(*) From IGroups Where Group_name = 'مستلزمات' And Group_name_e = 'Supplies'"), 1);
+}
+
 }  // namespace
 }  // namespace masterstest

@@ -8,6 +8,7 @@
 #include "mainlink/exchange/PackageDb.h"
 #include "mainlink/exchange/PackageTexts.h"
 #include "mainlink/exchange/PackageXml.h"
+#include "platform/ui/controls/TypedText.h"
 
 using namespace exchange;
 
@@ -64,6 +65,11 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
     LogLine(logPrefix + batch + ")Error:" + why);
     return false;
   };
+  // The database's own words go to the log; the user reads what they mean for the package.
+  auto refusedByDb = [&](const std::string& dbText) {
+    LogLine(logPrefix + batch + ")Error:" + dbText);
+    return failed(text::DatabaseRefused(shape.root));
+  };
   pugi::xml_document doc;
   const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, shape.root);
   if (loaded == Loaded::Empty) return true;
@@ -80,10 +86,10 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
   PackageTx tx(*c);
-  if (!tx.begun()) return failed(tx.error());
+  if (!tx.begun()) return refusedByDb(tx.error());
   // One import of a log (of a store) at a time, so two sessions never both apply a change.
   const std::string positionName = log == ChangeLog::Items ? kItemsLogPosition : StockLogPosition(store);
-  if (!c->lockNextKey("Options", positionName)) return failed(c->lastError());
+  if (!c->lockNextKey("Options", positionName)) return refusedByDb(c->lastError());
   const db::Value stored = ReadOption(Conn, positionName, db::Value("0"), -1);
   const long long position = ParseInt(stored.AsString()).value_or(0);
   long long previous = 0, applied = 0;
@@ -99,14 +105,19 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
     if (pid <= position) continue;  // received before
     ReplayStatement st;
     if (!ParseChange(batch, log, st, why)) return failed(text::NotReplayable(pid, batch) + " (" + why + ")");
+    // A text a change brings holds what a box takes (a memo's line breaks among them).
+    for (const db::Value& v : st.params)
+      if (v.isText())
+        if (const auto bad = ui::CharacterRefusal(v.text(), sys::TextLines::Many))
+          return failed(text::InRow(shape.root, n, text::BadText("SQL_Batch", *bad)));
     if (log == ChangeLog::Stock && (st.storeBefore != store || st.storeAfter != store))
       return failed(text::OtherStore(pid, static_cast<int>(store)));
-    if (const auto r = c->exec(st.sql, st.params); !r.ok) return failed(r.error);
+    if (const auto r = c->exec(st.sql, st.params); !r.ok) return refusedByDb(r.error);
     applied = pid;
   }
   if (applied > 0 && !WriteOption(Conn, positionName, db::Value(std::to_string(applied)), -1))
-    return failed(Conn.ErrorMessage);
-  if (!tx.commit()) return failed(tx.error());
+    return refusedByDb(Conn.ErrorMessage);
+  if (!tx.commit()) return refusedByDb(tx.error());
   return true;
 }
 

@@ -15,6 +15,8 @@ class Tx11AdoConnection;
 class TExpVoucher {
  public:
   std::string ErrorMsg;
+  // What only the log keeps of the last failure: a file's folder, a library's own words.
+  std::string ErrorDetail;
 
   // ---- master data: units, groups, items with barcodes, units, prices, kits, alternatives ----
   // Root "ItemsData"; nothing at all when the units table is empty. The two times are

@@ -12,12 +12,19 @@
 #include <optional>
 #include <string>
 
+#include "mainlink/exchange/PackageTexts.h"
+
 class Tx11AdoConnection;
 class TTStock;
 
 class TImportVoucher {
  public:
+  // What the user reads of the last failure, in the session's language.
   std::string ErrorMsg;
+  // What only the log keeps of it: a file's folder, the database's or a library's own words.
+  std::string ErrorDetail;
+  // A package file's failure in both languages (a main stock answers a branch in both).
+  exchange::text::TTextPair FileError;
   // Set by the whole-stock reader when it refused a package older than the stock held:
   // where the package's stock stood and where the held stock stands.
   struct TStale {

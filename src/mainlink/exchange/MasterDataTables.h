@@ -15,6 +15,9 @@ struct MasterTable {
   std::vector<Column> columns;
   std::vector<std::string> keys;  // how a row is matched (and the writer's order)
   bool updatesExisting;           // false: a row that exists is left alone (barcodes)
+  // Columns that hold each value once (a unique index): an item's names, a group's name, a
+  // barcode. A package that would give one record's value to another is refused by name.
+  std::vector<std::string> uniques = {};
 };
 
 const std::vector<MasterTable>& MasterTables();

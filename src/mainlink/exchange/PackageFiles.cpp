@@ -4,6 +4,7 @@
 #include "frame/dialogs/SharedHelpers.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
+#include "mainlink/exchange/PackageDb.h"
 
 bool DownloadPackage(const std::string& XmlStr, const std::string& ShownName, std::string& ErrorMsg) {
   ErrorMsg.clear();
@@ -12,6 +13,7 @@ bool DownloadPackage(const std::string& XmlStr, const std::string& ShownName, st
   const bool sent = PromptSaveFileName(name, kPackageFileExt, kPackageFileFilter, [&](const std::string& path) {
     return exp.ConvertXmlStrToCompressedFile(path, XmlStr);
   });
+  if (!exp.ErrorDetail.empty()) exchange::LogLine("Package file " + exp.ErrorDetail);
   if (!sent) ErrorMsg = exp.ErrorMsg.empty() ? LangText("لا توجد جلسة متصفح.", "There is no browser session.") : exp.ErrorMsg;
   return sent;
 }
@@ -20,7 +22,10 @@ void UploadPackage(std::function<void(const std::string& XmlStr)> Callback) {
   PromptOpenFileName(kPackageFileExt, kPackageFileFilter, [Callback = std::move(Callback)](const std::string& file) {
     TImportVoucher imp;
     const std::string xml = imp.CompressedFileToConvertXmlStr(file);
-    if (!imp.ErrorMsg.empty()) RaiseError(imp.ErrorMsg);
+    if (!imp.ErrorMsg.empty()) {
+      exchange::LogLine("Package file " + imp.ErrorDetail);
+      RaiseError(imp.ErrorMsg);
+    }
     if (Callback) Callback(xml);
   });
 }

@@ -2,6 +2,12 @@
 
 #include "foundation/routines/Messages.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "platform/ui/Component.h"
+
 namespace exchange::text {
 
 std::string NotUtf8() {
@@ -133,26 +139,83 @@ std::string NoNumber() {
   return LangText("تعذر الحصول على رقم جديد للمستند.", "No new document number could be drawn.");
 }
 
-std::string ZipUnwritable(const std::string& file, const std::string& reason) {
-  return LangText("تعذرت كتابة ملف الحزمة " + file + ": " + reason,
-                  "The package file " + file + " could not be written: " + reason);
+std::string Pick(const TTextPair& pair) { return LangText(pair.arabic, pair.english); }
+
+TTextPair ZipUnwritablePair() {
+  return {"تعذرت كتابة ملف الحزمة.", "The package file could not be written."};
 }
 
-std::string ZipUnreadable(const std::string& file, const std::string& reason) {
-  return LangText("تعذرت قراءة ملف الحزمة " + file + ": " + reason,
-                  "The package file " + file + " could not be read: " + reason);
+TTextPair ZipUnreadablePair() {
+  return {"الملف ليس ملف حزمة: لا يمكن قراءته كملف مضغوط. لم يتم استيراد شيء.",
+          "The file is not a package file: it cannot be read as a zip archive. Nothing was imported."};
 }
 
-std::string ZipNoPackage(const std::string& file) {
-  return LangText("الملف " + file + " لا يحتوي على حزمة.", "The file " + file + " holds no package.");
+TTextPair ZipNoPackagePair() {
+  return {"الملف لا يحتوي على حزمة. لم يتم استيراد شيء.", "The file holds no package. Nothing was imported."};
 }
 
-std::string ZipTooLarge(const std::string& file, size_t limit) {
+TTextPair ZipTooLargePair(size_t limit) {
   const bool mb = limit >= (size_t(1) << 20);
   const std::string n = std::to_string(mb ? limit >> 20 : limit);
-  return LangText("الحزمة في الملف " + file + " أكبر من الحد المسموح (" + n + (mb ? " ميجابايت" : " بايت") + ").",
-                  "The package in the file " + file + " is larger than the limit (" + n + (mb ? " MB" : " bytes") +
-                      ").");
+  return {"الحزمة في الملف أكبر من الحد المسموح (" + n + (mb ? " ميجابايت" : " بايت") + "). لم يتم استيراد شيء.",
+          "The package in the file is larger than the limit (" + n + (mb ? " MB" : " bytes") +
+              "). Nothing was imported."};
+}
+
+std::string FieldCaption(const std::string& column) {
+  struct Caption {
+    const char* column;
+    const char* arabic;
+    const char* english;
+  };
+  static const Caption captions[] = {
+      {"Item_id", "كود الصنف", "item code"},
+      {"Name_a", "الاسم العربي", "Arabic name"},
+      {"Name_e", "الاسم الإنجليزي", "English name"},
+      {"Group_name", "اسم المجموعة", "group name"},
+      {"Group_name_e", "اسم المجموعة بالإنجليزية", "English group name"},
+      {"BarCode", "الباركود", "barcode"},
+      {"Asm_id", "كود الصنف المكون", "component item code"},
+      {"Alter_id", "كود الصنف البديل", "alternative item code"},
+      {"Remarks", "الملاحظات", "remarks"},
+      {"Store_name", "اسم المستودع", "store name"},
+      {"Store_nameE", "اسم المستودع بالإنجليزية", "English store name"},
+      {"Address", "العنوان", "address"},
+      {"Phone", "الهاتف", "phone"},
+      {"Contact", "المسؤول", "contact"},
+  };
+  for (const Caption& c : captions)
+    if (column.size() == std::string_view(c.column).size() &&
+        std::equal(column.begin(), column.end(), c.column,
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                               std::tolower(static_cast<unsigned char>(b)); }))
+      return LangText(c.arabic, c.english);
+  return column;
+}
+
+std::string BadText(const std::string& column, const ui::BiStr& why) {
+  const std::string field = FieldCaption(column);
+  return LangText("الحقل «" + field + "» " + why.ar + " رفضت الحزمة كلها ولم يتغير شيء.",
+                  "The field '" + field + "' " + why.en + " The whole package was refused and nothing was changed.");
+}
+
+std::string DatabaseRefused(const std::string& table) {
+  return LangText("لم تقبل قاعدة البيانات بيانات " + table + " في الحزمة، فرفضت الحزمة كلها ولم يتغير شيء.",
+                  "The database did not take the " + table +
+                      " data of the package, so the whole package was refused and nothing was changed.");
+}
+
+std::string ValueTaken(const std::string& table, const std::string& record, const std::string& column,
+                       const std::string& value, const std::string& other) {
+  const std::string field = FieldCaption(column);
+  // What a record of the table is: a group, or an item (a barcode belongs to its item).
+  const bool group = table == "IGroups";
+  const std::string ar = group ? "المجموعة " : "الصنف ", arOf = group ? "للمجموعة " : "للصنف ",
+                    en = group ? "group " : "item ";
+  return LangText(ar + record + " في الحزمة له " + field + " «" + value + "»، وهو " + field + " " + arOf + other +
+                      "، فرفضت الحزمة كلها ولم يتغير شيء.",
+                  "The " + en + record + " of the package has the " + field + " '" + value + "', which the " + en +
+                      other + " already has, so the whole package was refused and nothing was changed.");
 }
 
 }  // namespace exchange::text

@@ -1,7 +1,12 @@
 #pragma once
 // The exchange packages' messages, each an Arabic/English pair given in the language of
 // the session that imports or exports (English when no session is current).
+#include <cstddef>
 #include <string>
+
+namespace ui {
+struct BiStr;
+}
 
 namespace exchange::text {
 
@@ -35,9 +40,22 @@ std::string ItemsOfUnknownAge(long long held);
 std::string RequestReceived(int store, int number);
 std::string StockRefused(const std::string& item, const std::string& reason);
 std::string NoNumber();
-std::string ZipUnwritable(const std::string& file, const std::string& reason);
-std::string ZipUnreadable(const std::string& file, const std::string& reason);
-std::string ZipNoPackage(const std::string& file);
-std::string ZipTooLarge(const std::string& file, size_t limit);
+// A package's text refused as its box would refuse it: "The field <column's caption> <why>".
+std::string BadText(const std::string& column, const ui::BiStr& why);
+// A column as a user reads it ("English name"), the column's own name when it has no caption.
+std::string FieldCaption(const std::string& column);
+// The database did not take a row of the package's `table`; its own words go to the log.
+std::string DatabaseRefused(const std::string& table);
+// A row of the package would give `value` to `column`, which `other` already has here (or in
+// the package): the column holds each value once.
+std::string ValueTaken(const std::string& table, const std::string& record, const std::string& column,
+                       const std::string& value, const std::string& other);
+// Package files. The user reads what is wrong with the file; its folder and the library's
+// words go to the log.
+TTextPair ZipUnwritablePair();
+TTextPair ZipUnreadablePair();
+TTextPair ZipNoPackagePair();
+TTextPair ZipTooLargePair(size_t limit);
+std::string Pick(const TTextPair& pair);
 
 }  // namespace exchange::text

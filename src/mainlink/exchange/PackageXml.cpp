@@ -1,6 +1,11 @@
 #include "mainlink/exchange/PackageXml.h"
 
+#include "mainlink/exchange/MasterDataTables.h"
 #include "mainlink/exchange/PackageTexts.h"
+#include "platform/db/AsciiCase.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/ui/controls/TypedText.h"
 
 namespace exchange {
 namespace {
@@ -47,7 +52,88 @@ bool ValidUtf8(std::string_view s) {
 
 std::string ElementName(pugi::xml_node row) { return row.name(); }
 
+// Whether text[i..] is a character reference to the character 0 ("&#0;", "&#x00;"): the
+// parser would cut the value there.
+bool NulReferenceAt(std::string_view t, size_t i) {
+  if (t.compare(i, 2, "&#") != 0) return false;
+  i += 2;
+  const bool hex = i < t.size() && (t[i] == 'x' || t[i] == 'X');
+  if (hex) ++i;
+  const size_t digits = i;
+  while (i < t.size() && t[i] == '0') ++i;
+  return i > digits && i < t.size() && t[i] == ';';
+}
+
+bool HoldsNulReference(std::string_view t) {
+  for (size_t i = t.find("&#"); i != std::string_view::npos; i = t.find("&#", i + 1))
+    if (NulReferenceAt(t, i)) return true;
+  return false;
+}
+
+// The field an attribute of a row stands for, as a user reads it: the column of the
+// master-data table its parent names, else the attribute's own name.
+std::string FieldOf(pugi::xml_node row, const char* attr) {
+  if (const MasterTable* t = MasterTableByTN(row.parent().attribute("TN").value()))
+    for (const Column& c : t->columns)
+      if (std::string_view(c.attr) == attr) return c.column;
+  return attr;
+}
+
+// Where a row stands, for a refusal: its table (TN) or element, and its place among its
+// siblings.
+std::string RowWhere(pugi::xml_node row, int& place) {
+  place = 0;
+  for (pugi::xml_node n = row; n; n = n.previous_sibling())
+    if (n.type() == pugi::node_element) ++place;
+  const pugi::xml_attribute tn = row.parent().attribute("TN");
+  if (!tn) return row.parent() == row.root() ? ElementName(row) : ElementName(row.parent());
+  // A master-data row is named by its key, as the reader names it.
+  std::string where = tn.value();
+  if (const MasterTable* t = MasterTableByTN(where))
+    for (const Column& c : t->columns)
+      if (db::SameName(c.column, t->keys.front()))
+        where += " " + sys::PrintableText(row.attribute(c.attr).value(), sys::TextLines::One);
+  return where;
+}
+
+// The first attribute (depth first) whose raw text refers to the character 0, as a refusal
+// naming its row and field.
+std::string NulRefusal(const std::string& text) {
+  pugi::xml_document raw;
+  if (!raw.load_buffer(text.data(), text.size(), pugi::parse_default & ~pugi::parse_escapes, pugi::encoding_utf8))
+    return text::NotXml("U+0000");
+  std::string found;
+  struct Walker : pugi::xml_tree_walker {
+    std::string& out;
+    explicit Walker(std::string& o) : out(o) {}
+    bool for_each(pugi::xml_node& n) override {
+      for (pugi::xml_attribute a : n.attributes()) {
+        if (!HoldsNulReference(a.value())) continue;
+        int place = 0;
+        const std::string where = RowWhere(n, place);
+        const std::optional<ui::BiStr> why = ui::CharacterRefusal(std::string(1, '\0'), sys::TextLines::Many);
+        out = text::InRow(where, place, text::BadText(FieldOf(n, a.name()), *why));
+        return false;
+      }
+      return true;
+    }
+  } walker(found);
+  raw.traverse(walker);
+  return found.empty() ? text::NotXml("U+0000") : found;
+}
+
 }  // namespace
+
+std::vector<int> TextLimits(db::Connection& c, const std::string& table, const std::vector<Column>& columns) {
+  std::vector<int> limits(columns.size(), 0);
+  const std::vector<db::ColumnInfo> declared = c.columns(table);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].kind != AttrKind::Text) continue;
+    for (const db::ColumnInfo& d : declared)
+      if (db::SameName(d.name, columns[i].column)) limits[i] = db::DeclaredTextSize(d.declaredType);
+  }
+  return limits;
+}
 
 std::string SelectList(const std::vector<Column>& columns) {
   std::string s;
@@ -143,7 +229,7 @@ std::optional<Currency> ParseMoney(std::string_view t) {
   return Currency::parseStored(t);
 }
 
-bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string& error) {
+bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string& error, int limit) {
   const pugi::xml_attribute a = row.attribute(c.attr);
   if (!a) {
     if (c.null == NullForm::Required) {
@@ -159,9 +245,23 @@ bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string
     return true;
   }
   switch (c.kind) {
-    case AttrKind::Text:
+    case AttrKind::Text: {
+      // The rules of the box that takes this text on a screen, in its words.
+      size_t chars = 0;
+      if (limit > 0)
+        for (const char ch : t) chars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+      if (sys::ForbiddenCharacter(t, c.lines) || chars > static_cast<size_t>(limit)) {
+        const std::string typed(t);
+        std::optional<ui::BiStr> why = ui::CharacterRefusal(typed, c.lines);
+        if (!why) why = ui::LengthRefusal(typed, limit);
+        if (why) {
+          error = text::BadText(c.column, *why);
+          return false;
+        }
+      }
       out = db::Value(t);
       return true;
+    }
     case AttrKind::Int:
     case AttrKind::Flag:
       if (auto v = ParseInt(t)) {
@@ -210,6 +310,11 @@ Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string
   if (text.empty()) return Loaded::Empty;
   if (!ValidUtf8(text)) {
     error = text::NotUtf8();
+    return Loaded::Failed;
+  }
+  // The parser would take "&#0;" as the end of its value, cutting the text silently.
+  if (HoldsNulReference(text)) {
+    error = NulRefusal(text);
     return Loaded::Failed;
   }
   const pugi::xml_parse_result r =

@@ -14,6 +14,11 @@
 
 #include "platform/db/Money.h"
 #include "platform/db/Value.h"
+#include "platform/sys/TextCharacters.h"
+
+namespace db {
+class Connection;
+}
 
 namespace exchange {
 
@@ -26,14 +31,20 @@ enum class AttrKind { Int, Money, Flag, Text };
 enum class NullForm { Omit, Word, Required };
 
 // One column as it travels: attribute name, column name, kind and null form. ZeroWhenNull
-// sends a missing amount as 0 (the writer's select uses COALESCE).
+// sends a missing amount as 0 (the writer's select uses COALESCE). A text is held to the
+// rules of the box that takes it on a screen: one line unless `lines` says many.
 struct Column {
   const char* attr;
   const char* column;
   AttrKind kind;
   NullForm null = NullForm::Omit;
   bool zeroWhenNull = false;
+  sys::TextLines lines = sys::TextLines::One;
 };
+
+// The characters each column of `columns` holds in `table` as the schema declares it (0: no
+// limit, and for a column that is no text), in the same order.
+std::vector<int> TextLimits(db::Connection& c, const std::string& table, const std::vector<Column>& columns);
 
 // The select list of the columns ("COALESCE(Cost, 0) As Cost" for ZeroWhenNull).
 std::string SelectList(const std::vector<Column>& columns);
@@ -53,8 +64,10 @@ std::optional<int64_t> ParseInt(std::string_view text);
 std::optional<Currency> ParseMoney(std::string_view text);
 
 // Reads the column's attribute of the row as the value to bind (flags as 0 or 1). False
-// with the reason in `error`.
-bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string& error);
+// with the reason in `error`. A text is refused as a box refuses it: a control character or
+// a noncharacter, a line break in a column of one line, more than `limit` characters (0: no
+// limit).
+bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string& error, int limit = 0);
 // A required integer or text attribute.
 bool ReadInt(pugi::xml_node row, const char* attr, int64_t& out, std::string& error);
 bool ReadText(pugi::xml_node row, const char* attr, std::string& out, std::string& error);
@@ -65,7 +78,8 @@ std::string DocumentText(const pugi::xml_document& doc);
 enum class Loaded { Empty, Document, Failed };
 // Reads a package text: Empty for the empty text; Document when it holds a root element;
 // Failed, with the reason in `error`, for text that is not UTF-8, not XML or holds no
-// element. Every package names its kind by its root element (Stores, ItemsData,
+// element, and for a value holding a reference to the character 0 (which no text holds),
+// naming its row and field. Every package names its kind by its root element (Stores, ItemsData,
 // Items_stock, Item_Log_Changes_Export, Item_Stock_Log_Changes_Export, LackingRequest):
 // given a kind, a package of another kind fails, naming both.
 Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string& error, const char* kind = nullptr);

@@ -27,33 +27,43 @@ struct ZipFileClose {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
+// What went wrong with a package file: the user's words in ErrorMsg (and both languages in
+// `pair`), the file's folder and libzip's words in `detail`, for the log.
+void FileFailed(std::string& error, std::string& detail, exchange::text::TTextPair* pair,
+                const exchange::text::TTextPair& what, const std::string& file, const std::string& reason) {
+  error = exchange::text::Pick(what);
+  detail = file + ": " + reason;
+  if (pair) *pair = what;
+}
+
 }  // namespace
 
 bool TExpVoucher::ConvertXmlStrToCompressedFile(const std::string& ZipFileName, const std::string& XmlStr) {
   ErrorMsg.clear();
+  ErrorDetail.clear();
   int code = 0;
   // libzip writes a temporary file beside the target and renames it over the target only
   // when everything was written: a failure leaves no half-written package.
   std::unique_ptr<zip_t, ZipDiscard> z(zip_open(ZipFileName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
   if (!z) {
-    ErrorMsg = exchange::text::ZipUnwritable(ZipFileName, ZipErrorText(code));
+    FileFailed(ErrorMsg, ErrorDetail, nullptr, exchange::text::ZipUnwritablePair(), ZipFileName, ZipErrorText(code));
     return false;
   }
   zip_source_t* src = zip_source_buffer(z.get(), XmlStr.data(), XmlStr.size(), 0);
   if (!src) {
-    ErrorMsg = exchange::text::ZipUnwritable(ZipFileName, zip_strerror(z.get()));
+    FileFailed(ErrorMsg, ErrorDetail, nullptr, exchange::text::ZipUnwritablePair(), ZipFileName, zip_strerror(z.get()));
     return false;
   }
   const zip_int64_t index = zip_file_add(z.get(), kPackageEntry, src, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(src);
-    ErrorMsg = exchange::text::ZipUnwritable(ZipFileName, zip_strerror(z.get()));
+    FileFailed(ErrorMsg, ErrorDetail, nullptr, exchange::text::ZipUnwritablePair(), ZipFileName, zip_strerror(z.get()));
     return false;
   }
   zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
   // XmlStr must outlive the source: zip_close reads it now.
   if (zip_close(z.get()) != 0) {
-    ErrorMsg = exchange::text::ZipUnwritable(ZipFileName, zip_strerror(z.get()));
+    FileFailed(ErrorMsg, ErrorDetail, nullptr, exchange::text::ZipUnwritablePair(), ZipFileName, zip_strerror(z.get()));
     return false;
   }
   z.release();  // closed
@@ -66,27 +76,29 @@ std::string TImportVoucher::CompressedFileToConvertXmlStr(const std::string& Zip
 
 std::string TImportVoucher::CompressedFileToConvertXmlStr(const std::string& ZipFileName, size_t MaxBytes) {
   ErrorMsg.clear();
+  ErrorDetail.clear();
+  FileError = {};
   int code = 0;
   std::unique_ptr<zip_t, ZipDiscard> z(zip_open(ZipFileName.c_str(), ZIP_RDONLY, &code));
   if (!z) {
-    ErrorMsg = exchange::text::ZipUnreadable(ZipFileName, ZipErrorText(code));
+    FileFailed(ErrorMsg, ErrorDetail, &FileError, exchange::text::ZipUnreadablePair(), ZipFileName, ZipErrorText(code));
     return {};
   }
   const zip_int64_t index = zip_name_locate(z.get(), kPackageEntry, 0);
   if (index < 0) {
-    ErrorMsg = exchange::text::ZipNoPackage(ZipFileName);
+    FileFailed(ErrorMsg, ErrorDetail, &FileError, exchange::text::ZipNoPackagePair(), ZipFileName, "no entry " + std::string(kPackageEntry));
     return {};
   }
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
       st.size > MaxBytes) {
-    ErrorMsg = exchange::text::ZipTooLarge(ZipFileName, MaxBytes);
+    FileFailed(ErrorMsg, ErrorDetail, &FileError, exchange::text::ZipTooLargePair(MaxBytes), ZipFileName, "larger than " + std::to_string(MaxBytes) + " bytes");
     return {};
   }
   std::unique_ptr<zip_file_t, ZipFileClose> f(zip_fopen_index(z.get(), static_cast<zip_uint64_t>(index), 0));
   if (!f) {
-    ErrorMsg = exchange::text::ZipUnreadable(ZipFileName, zip_strerror(z.get()));
+    FileFailed(ErrorMsg, ErrorDetail, &FileError, exchange::text::ZipUnreadablePair(), ZipFileName, zip_strerror(z.get()));
     return {};
   }
   // The size the archive states is not trusted: reading stops at the limit whatever it says.
@@ -95,12 +107,12 @@ std::string TImportVoucher::CompressedFileToConvertXmlStr(const std::string& Zip
   for (;;) {
     const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);
     if (n < 0) {
-      ErrorMsg = exchange::text::ZipUnreadable(ZipFileName, zip_file_strerror(f.get()));
+      FileFailed(ErrorMsg, ErrorDetail, &FileError, exchange::text::ZipUnreadablePair(), ZipFileName, zip_file_strerror(f.get()));
       return {};
     }
     if (n == 0) break;
     if (text.size() + static_cast<size_t>(n) > MaxBytes) {
-      ErrorMsg = exchange::text::ZipTooLarge(ZipFileName, MaxBytes);
+      FileFailed(ErrorMsg, ErrorDetail, &FileError, exchange::text::ZipTooLargePair(MaxBytes), ZipFileName, "larger than " + std::to_string(MaxBytes) + " bytes");
       return {};
     }
     text.append(buf, static_cast<size_t>(n));

@@ -19,7 +19,7 @@ using N = NullForm;
 const std::vector<Column>& StoreColumns() {
   static const std::vector<Column> columns = {
       {"Store_Id", "Store_id", K::Int, N::Required}, {"Store_name", "Store_name", K::Text},
-      {"Store_namee", "Store_nameE", K::Text},        {"Address", "Address", K::Text},
+      {"Store_namee", "Store_nameE", K::Text},        {"Address", "Address", K::Text, N::Omit, false, sys::TextLines::Many},
       {"Phone", "Phone", K::Text},                    {"Contact", "Contact", K::Text},
       {"Is_Main_store", "Is_Main_store", K::Flag, N::Required},
       {"Is_Expiry_store", "Is_Expiry_store", K::Flag, N::Required}};
@@ -72,6 +72,11 @@ bool TImportVoucher::Stores_Data_Update(Tx11AdoConnection& Conn, const std::stri
     LogLine("Stores_Data_Update (" + statement + ")Error:" + why);
     return false;
   };
+  // The database's own words go to the log; the user reads what they mean for the package.
+  auto refusedByDb = [&](const std::string& dbText) {
+    LogLine("Stores_Data_Update (" + statement + ")Error:" + dbText);
+    return failed(text::DatabaseRefused("Stores"));
+  };
   pugi::xml_document doc;
   const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, "Stores");
   if (loaded == Loaded::Empty) return true;
@@ -85,8 +90,9 @@ bool TImportVoucher::Stores_Data_Update(Tx11AdoConnection& Conn, const std::stri
       stored.push_back(col);
       names.push_back(col.column);
     }
+  const std::vector<int> limits = TextLimits(*c, "Stores", stored);
   PackageTx tx(*c);
-  if (!tx.begun()) return failed(tx.error());
+  if (!tx.begun()) return refusedByDb(tx.error());
   RowWriter w(*c, "Stores", names, {"Store_id"}, RowWriter::Mode::Upsert,
               [&](const std::string& s) { statement = s; });
   int n = 0;
@@ -95,17 +101,17 @@ bool TImportVoucher::Stores_Data_Update(Tx11AdoConnection& Conn, const std::stri
     db::Params values(stored.size());
     std::string why;
     for (size_t i = 0; i < stored.size(); ++i)
-      if (!ReadColumn(row, stored[i], values[i], why)) return failed(text::InRow("Stores", n, why));
+      if (!ReadColumn(row, stored[i], values[i], why, limits[i])) return failed(text::InRow("Stores", n, why));
     if (!w.add(std::move(values))) {
       statement = w.statement();
-      return failed(w.error());
+      return refusedByDb(w.error());
     }
   }
   if (!w.flush()) {
     statement = w.statement();
-    return failed(w.error());
+    return refusedByDb(w.error());
   }
-  if (!tx.commit()) return failed(tx.error());
+  if (!tx.commit()) return refusedByDb(tx.error());
   return true;
 }
 
@@ -163,6 +169,11 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
     LogLine("ItemsStock_Import_Rec_gen (" + statement + ") error :" + why);
     return false;
   };
+  // The database's own words go to the log; the user reads what they mean for the package.
+  auto refusedByDb = [&](const std::string& dbText) {
+    LogLine("ItemsStock_Import_Rec_gen (" + statement + ") error :" + dbText);
+    return failed(text::DatabaseRefused("Items_stock"));
+  };
   pugi::xml_document doc;
   const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, "Items_stock");
   if (loaded == Loaded::Empty) return true;
@@ -179,11 +190,11 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
   PackageTx tx(*c);
-  if (!tx.begun()) return failed(tx.error());
+  if (!tx.begun()) return refusedByDb(tx.error());
   // One stock package or stock-change package of a store at a time, judged against the
   // position held under that lock.
   const std::string positionName = StockLogPosition(store);
-  if (!c->lockNextKey("Options", positionName)) return failed(c->lastError());
+  if (!c->lockNextKey("Options", positionName)) return refusedByDb(c->lastError());
   const long long held = ParseInt(ReadOption(Conn, positionName, db::Value("0"), -1).AsString()).value_or(0);
   if (made < held) {
     Stale = TStale{store, made, held};
@@ -191,8 +202,9 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
     return failed(text::StaleStock(store, made, held));
   }
   statement = "Delete from Items_stock where Store_Id=" + std::to_string(store);
-  if (const auto d = c->exec("Delete From Items_stock Where Store_id = ?", {store}); !d.ok) return failed(d.error);
+  if (const auto d = c->exec("Delete From Items_stock Where Store_id = ?", {store}); !d.ok) return refusedByDb(d.error);
   const auto& columns = StockColumns();
+  const std::vector<int> limits = TextLimits(*c, "Items_stock", columns);
   std::vector<std::string> names = {"Store_id"};
   for (const auto& col : columns) names.push_back(col.column);
   // Every row goes to the store of the first row, whatever its own Store_Id says.
@@ -203,20 +215,21 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
     db::Params values(columns.size() + 1);
     values[0] = db::Value(static_cast<long long>(store));
     for (size_t i = 0; i < columns.size(); ++i)
-      if (!ReadColumn(row, columns[i], values[i + 1], why)) return failed(text::InRow("Items_stock", n, why));
+      if (!ReadColumn(row, columns[i], values[i + 1], why, limits[i]))
+        return failed(text::InRow("Items_stock", n, why));
     if (!w.add(std::move(values))) {
       statement = w.statement();
-      return failed(w.error());
+      return refusedByDb(w.error());
     }
   }
   if (!w.flush()) {
     statement = w.statement();
-    return failed(w.error());
+    return refusedByDb(w.error());
   }
   // The stock-change reader goes on from here: changes at or below this position are in
   // the rows just taken.
   if (made > held && !WriteOption(Conn, positionName, db::Value(std::to_string(made)), -1))
-    return failed(Conn.ErrorMessage);
-  if (!tx.commit()) return failed(tx.error());
+    return refusedByDb(Conn.ErrorMessage);
+  if (!tx.commit()) return refusedByDb(tx.error());
   return true;
 }

@@ -135,6 +135,11 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
     LogLine(std::string(in.logName) + "(" + statement + ") Error :" + why);
     return false;
   };
+  // The database's own words go to the log; the user reads what they mean for the package.
+  auto refusedByDb = [&](const std::string& dbText) {
+    LogLine(std::string(in.logName) + "(" + statement + ") Error :" + dbText);
+    return failed(text::DatabaseRefused("Trans_b"));
+  };
   pugi::xml_document doc;
   const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg);
   if (loaded == Loaded::Empty) return true;
@@ -142,8 +147,9 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
   db::Connection* c = OpenDb(in.conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
   PackageTx tx(*c);
-  if (!tx.begun()) return failed(tx.error());
+  if (!tx.begun()) return refusedByDb(tx.error());
   const auto& columns = VoucherLineColumns();
+  const std::vector<int> limits = TextLimits(*c, "Trans_b", columns);
   std::vector<std::string> lineNames = ColumnNames(columns);
   for (const char* extra : {"Trans_id", "Trans_type", "Store_id", "Trans_date", "Qty_in"}) lineNames.push_back(extra);
   std::vector<Movement> moves;
@@ -170,7 +176,7 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
     if (in.transfer) headValues.emplace_back(static_cast<long long>(to));
     statement = RenderStatement(head, headValues);
     const auto r = c->exec(head, headValues);
-    if (!r.ok) return failed(r.error);
+    if (!r.ok) return refusedByDb(r.error);
     ids += (ids.empty() ? "" : ", ") + std::to_string(sent);
     RowWriter lines(*c, "Trans_b", lineNames, {}, RowWriter::Mode::Insert,
                     [&](const std::string& s) { statement = s; });
@@ -179,7 +185,8 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
       ++n;
       db::Params values(lineNames.size());
       for (size_t i = 0; i < columns.size(); ++i)
-        if (!ReadColumn(l, columns[i], values[i], why)) return failed(text::InRow("Transfer " + std::to_string(sent), n, why));
+        if (!ReadColumn(l, columns[i], values[i], why, limits[i]))
+          return failed(text::InRow("Transfer " + std::to_string(sent), n, why));
       const Currency qty = values[4].AsCurrency(), unitQty = values[6].AsCurrency();
       if (unitQty <= Currency{})
         return failed(text::InRow("Transfer " + std::to_string(sent), n,
@@ -196,12 +203,12 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
                          values[5].AsInteger(), unitQty, base, static_cast<int>(date)});
       if (!lines.add(std::move(values))) {
         statement = lines.statement();
-        return failed(lines.error());
+        return refusedByDb(lines.error());
       }
     }
     if (!lines.flush()) {
       statement = lines.statement();
-      return failed(lines.error());
+      return refusedByDb(lines.error());
     }
   }
   // Stock rows are taken in one order by every import and document, so two never wait
@@ -217,7 +224,7 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
     if (!in.stock->DoUpdateItemLedger(store, m.item, m.date / 10000, m.date % 10000 / 100, m.qty, Currency{}))
       return failed(text::StockRefused(m.item, in.stock->ErrorMsg));
   }
-  if (!tx.commit()) return failed(tx.error());
+  if (!tx.commit()) return refusedByDb(tx.error());
   IdList = ids;
   return true;
 }
@@ -282,6 +289,11 @@ bool TImportVoucher::ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::
     LogLine("ItemLacking_Import Error (" + statement + "):" + why);
     return false;
   };
+  // The database's own words go to the log; the user reads what they mean for the package.
+  auto refusedByDb = [&](const std::string& dbText) {
+    LogLine("ItemLacking_Import Error (" + statement + "):" + dbText);
+    return failed(text::DatabaseRefused("Rec_Lack_item_B"));
+  };
   pugi::xml_document doc;
   const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, "LackingRequest");
   if (loaded == Loaded::Empty) return true;
@@ -296,19 +308,20 @@ bool TImportVoucher::ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
   PackageTx tx(*c);
-  if (!tx.begun()) return failed(tx.error());
+  if (!tx.begun()) return refusedByDb(tx.error());
   // Requests are received one at a time, so the same request sent twice at once is still
   // stored once.
-  if (!c->lockNextKey("Rec_Lack_item_A", "Trans_id")) return failed(c->lastError());
+  if (!c->lockNextKey("Rec_Lack_item_A", "Trans_id")) return refusedByDb(c->lastError());
   const auto seen = c->query("Select Count(*) From Rec_Lack_item_A Where Store_id = ? And Trans_id = ?", {store, number});
-  if (!seen.ok) return failed(seen.error);
+  if (!seen.ok) return refusedByDb(seen.error);
   if (seen.scalar().AsInteger() > 0)
     return failed(text::RequestReceived(static_cast<int>(store), static_cast<int>(number)));
   const std::string head = "Insert Into Rec_Lack_item_A (Store_id, Trans_id, Trans_Date, User_Id) Values (?, ?, ?, ?)";
   const db::Params headValues = {store, number, date, static_cast<int>(CurUser_ID)};
   statement = RenderStatement(head, headValues);
-  if (const auto r = c->exec(head, headValues); !r.ok) return failed(r.error);
+  if (const auto r = c->exec(head, headValues); !r.ok) return refusedByDb(r.error);
   const auto& columns = LackingLineColumns();
+  const std::vector<int> limits = TextLimits(*c, "Rec_Lack_item_B", columns);
   std::vector<std::string> names = {"Store_id", "Trans_id"};
   for (const auto& col : columns) names.push_back(col.column);
   RowWriter w(*c, "Rec_Lack_item_B", names, {}, RowWriter::Mode::Insert, [&](const std::string& s) { statement = s; });
@@ -317,18 +330,18 @@ bool TImportVoucher::ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::
     values[0] = db::Value(static_cast<long long>(store));
     values[1] = db::Value(static_cast<long long>(number));
     for (size_t i = 0; i < columns.size(); ++i)
-      if (!ReadColumn(children[n], columns[i], values[i + 2], why))
+      if (!ReadColumn(children[n], columns[i], values[i + 2], why, limits[i]))
         return failed(text::InRow("LackingRequest", static_cast<int>(n), why));
     if (!w.add(std::move(values))) {
       statement = w.statement();
-      return failed(w.error());
+      return refusedByDb(w.error());
     }
   }
   if (!w.flush()) {
     statement = w.statement();
-    return failed(w.error());
+    return refusedByDb(w.error());
   }
-  if (!tx.commit()) return failed(tx.error());
+  if (!tx.commit()) return refusedByDb(tx.error());
   return true;
 }
 

@@ -102,6 +102,8 @@ void TMasterForm::AddToolbar(const std::vector<TToolButton>& buttons) {
     b.Caption = d.caption;
     b.Hint = d.caption;
     b.OnClick = d.onClick;
+    // Closing the screen drops what its boxes show, refused typings too.
+    b.GivesUp = d.name == "btnClose";
     buttons_.emplace_back(&b, d.state);
   }
 }
@@ -377,11 +379,11 @@ void TMasterForm::RequireCodeOnEdit(int msg) {
 }
 
 void TMasterForm::PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText,
-                            const std::string& initial) {
+                            const std::string& initial, int maxLength) {
   ui::Session* session = &owner();
   const std::string formId = id();
   const std::string title = Fx.GetItem(msg);
-  ui::PromptText(title, title, initial,
+  ui::PromptText(title, title, initial, ui::TextRule{maxLength},
                  ForAsker(std::function<void(int, const std::string&)>(
                      [session, formId, onText](int result, const std::string& text) {
                        if (result != ui::mrOk) return;

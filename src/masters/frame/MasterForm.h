@@ -174,9 +174,10 @@ class TMasterForm : public ui::Form {
   // use, writable otherwise.
   void UpdateIdReadOnly();
   // Runs a prompt titled with message msg; the answer reaches onText only while the
-  // user who asked is still logged in, and on the screen still open.
+  // user who asked is still logged in, and on the screen still open. The prompt takes one
+  // line of characters a box takes, at most maxLength of them (0: no limit).
   void PromptFor(int msg, std::function<void(TMasterForm& self, const std::string& text)> onText,
-                 const std::string& initial = "");
+                 const std::string& initial = "", int maxLength = 0);
   // Moves to the row with this id; false (and nothing moved) when the list has none.
   virtual bool GotoId(const db::Value& id);
 

@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/TypedText.h"
 #include "platform/ui/controls/Tree.h"
 #include "frame/routines/FindText.h"
 
@@ -37,13 +38,16 @@ int columnChars(Tx11AdoConnection& c, const std::string& table, const std::strin
 
 }  // namespace
 
-// What the table would refuse, refused first with the screen's own words: a name longer
-// than its column, or the name of another node.
+// What the table would refuse, refused first with the screen's own words: a name with a
+// character no box takes, longer than its column, or the name of another node.
 void TTreeEditor::CheckNode(int id, const std::vector<std::pair<std::string, db::Value>>& values) {
   Tx11AdoConnection& c = connection(this);
   for (const auto& [column, value] : values) {
     if (!value.isText()) continue;
     const std::string& text = value.text();
+    // A name is one line of characters a box takes, however it came (a box, a question).
+    if (const auto why = ui::CharacterRefusal(text, sys::TextLines::One))
+      RaiseError(LangText("الاسم " + why->ar, "The name " + why->en), this);
     const int limit = columnChars(c, Table.name, column);
     if (limit > 0 && static_cast<int>(ui::Utf8Length(text)) > limit)
       RaiseError(LangText("الاسم أطول من المسموح: " + std::to_string(limit) + " حرفاً على الأكثر.",
@@ -54,6 +58,8 @@ void TTreeEditor::CheckNode(int id, const std::vector<std::pair<std::string, db:
       RaiseError(LangText("الاسم «" + text + "» موجود بالفعل.", "The name \"" + text + "\" already exists."), this);
   }
 }
+
+int TTreeEditor::NameLimit(const std::string& column) { return columnChars(connection(this), Table.name, column); }
 
 TTreeEditor::TTreeEditor(const std::string& formName, const ui::BiStr& caption) : TMasterForm(formName, caption) {
   Width = 480;

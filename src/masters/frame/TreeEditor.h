@@ -55,6 +55,8 @@ class TTreeEditor : public TMasterForm {
   // Refuses, with the screen's message, a name too long for its column or already another
   // node's (the first name is unique).
   void CheckNode(int id, const std::vector<std::pair<std::string, db::Value>>& values);
+  // The characters the column of a node's name holds (0: no limit declared).
+  int NameLimit(const std::string& column);
 
   void DeleteClick() override;
   void FindClick();

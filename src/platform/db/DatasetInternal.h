@@ -11,9 +11,6 @@
 
 namespace db {
 
-// Declared length of a text column ("varchar(50)" -> 50); 0 when none.
-int DeclaredTextSize(const std::string& declared);
-
 // The constant a column default stands for ("0", "'abc'::character varying", "(1.5)",
 // "TRUE"), converted to the field type; Null for expressions the database must evaluate.
 Value ParseColumnDefault(const std::string& expr, FieldType type);

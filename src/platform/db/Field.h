@@ -39,6 +39,8 @@ const char* FieldTypeName(FieldType t);
 // The field type a declared SQL column type maps to ("VARCHAR(50)" -> Text,
 // "NUMERIC(19,4)" -> Currency, "INTEGER" -> Integer, "BYTEA" -> Blob ...).
 FieldType FieldTypeFromDeclared(const std::string& declared);
+// Declared length of a text column ("varchar(50)" -> 50); 0 when none.
+int DeclaredTextSize(const std::string& declared);
 
 // `v` converted to a field of type `t` ("12" -> 12 for Integer, 2.5 -> 2.5000 for
 // Currency, "True"/"1"/"yes" -> 1 for Boolean). Blank text becomes Null for every type but

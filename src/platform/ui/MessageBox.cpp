@@ -2,7 +2,9 @@
 
 #include "platform/ui/Log.h"
 #include "platform/ui/Session.h"
+#include "platform/sys/TextCharacters.h"
 #include "platform/ui/controls/Edit.h"
+#include "platform/ui/controls/TypedText.h"
 
 namespace ui {
 
@@ -91,6 +93,11 @@ void Confirm(const std::string& text, std::function<void(int)> callback, bool de
 
 void PromptText(const std::string& caption, const std::string& text, const std::string& initial,
                 std::function<void(int, const std::string&)> callback) {
+  PromptText(caption, text, initial, TextRule{}, std::move(callback));
+}
+
+void PromptText(const std::string& caption, const std::string& text, const std::string& initial, TextRule rule,
+                std::function<void(int, const std::string&)> callback) {
   Session* s = Session::current();
   if (!s) {
     LogLine("[prompt, answered Cancel] " + text);
@@ -105,7 +112,20 @@ void PromptText(const std::string& caption, const std::string& text, const std::
   d.defaultResult = mrOk;
   d.inputType = "text";
   d.inputValue = initial;
-  s->openDialog(std::move(d), [cb = std::move(callback)](int result, const std::string& value) {
+  s->openDialog(std::move(d), [cb = std::move(callback), caption, text, rule](int result, const std::string& value) {
+    if (result == mrOk) {
+      std::optional<BiStr> why = CharacterRefusal(value, sys::TextLines::One);
+      if (!why) why = LengthRefusal(value, rule.MaxLength);
+      if (why) {
+        // Said in words, then asked again with the typing kept.
+        Session* now = Session::current();
+        const bool rtl = now && now->rtl();
+        const std::string shown = sys::PrintableText(value, sys::TextLines::One);
+        ShowMessage(MsgKind::Error, caption + ": " + why->pick(rtl) + " ('" + shown + "')",
+                    [cb, caption, text, rule, value](int) { PromptText(caption, text, value, rule, cb); });
+        return;
+      }
+    }
     if (!cb) return;
     if (result == mrOk) cb(mrOk, value);
     else cb(mrCancel, std::string());

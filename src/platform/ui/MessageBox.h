@@ -29,8 +29,18 @@ void ShowMessage(MsgKind kind, const std::string& text, const std::string& capti
 // session is current.
 void Confirm(const std::string& text, std::function<void(int)> callback, bool defaultYes = false);
 
-// Prompt for a text: the callback receives mrOk with the typed text, or mrCancel.
+// What a prompt for a text takes: what a box of one line takes (no line break, tab, control
+// character or noncharacter) and at most MaxLength characters (0: no limit).
+struct TextRule {
+  int MaxLength = 0;
+};
+
+// Prompt for a text: the callback receives mrOk with the typed text, or mrCancel. An answer
+// the rule refuses is refused in words, naming the prompt by its caption, and the prompt asks
+// again with the typing, to be mended or given up; the callback hears nothing of it.
 void PromptText(const std::string& caption, const std::string& text, const std::string& initial,
+                std::function<void(int, const std::string&)> callback);
+void PromptText(const std::string& caption, const std::string& text, const std::string& initial, TextRule rule,
                 std::function<void(int, const std::string&)> callback);
 
 // Prompt for a whole number between minValue and maxValue (inclusive). The browser refuses

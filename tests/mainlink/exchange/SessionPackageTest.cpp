@@ -149,7 +149,9 @@ TEST_P(InSession, PackagesGoToTheBrowserAndComeBackFromIt) {
   t->upload(*dialog, "upFile", text.string(), "plain.zip");
   EXPECT_FALSE(imported);
   EXPECT_EQ(t->lastDialog().kind, "error");
-  EXPECT_NE(t->lastDialog().text.find("plain"), std::string::npos) << t->lastDialog().text;
+  // What is wrong with the file, without the session's folder on the server.
+  EXPECT_EQ(t->lastDialog().text,
+            "The file is not a package file: it cannot be read as a zip archive. Nothing was imported.");
 }
 
 EXCHANGE_ENGINES(InSession);

@@ -220,6 +220,49 @@ TEST(Dialogs, PromptTextGivesTheTypedTextOnlyOnOk) {
   EXPECT_EQ(got[1], std::make_pair(int(ui::mrCancel), std::string()));
 }
 
+// A prompt takes what a box of one line takes, and no more characters than its rule: a
+// refused answer is said in the session's language (the prompt named, the typing shown
+// printable) and the prompt asks again offering the typing; the caller hears only an answer
+// it may take, or Cancel.
+TEST(Dialogs, PromptTextRefusesWhatABoxRefusesAndAsksAgain) {
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    TestSession t;
+    t.session().setRtl(arabic);
+    std::vector<std::pair<int, std::string>> got;
+    t.run([&] {
+      ui::PromptText("Zone", "Zone name", "", ui::TextRule{5}, [&](int r, const std::string& v) { got.emplace_back(r, v); });
+    });
+    struct Case {
+      std::string typed, english, arabic;
+    } cases[] = {
+        {"Giza\r\n", "Zone: takes one line, without a line break or a tab (U+000D). ('Giza ')",
+         "Zone: يقبل سطراً واحداً، دون فاصل أسطر أو علامة جدولة (U+000D). ('Giza ')"},
+        {"G\xEF\xBF\xBF", "Zone: takes no control characters or noncharacters (U+FFFF). ('G\xEF\xBF\xBD')",
+         "Zone: لا يقبل رموز التحكم ولا الرموز غير المخصصة للنصوص (U+FFFF). ('G\xEF\xBF\xBD')"},
+        {std::string("G\0z", 3), "Zone: takes no control characters or noncharacters (U+0000). ('G\xEF\xBF\xBDz')",
+         "Zone: لا يقبل رموز التحكم ولا الرموز غير المخصصة للنصوص (U+0000). ('G\xEF\xBF\xBDz')"},
+        {"Gizeh!", "Zone: takes at most 5 characters. ('Gizeh!')", "Zone: يقبل 5 حرفاً على الأكثر. ('Gizeh!')"},
+    };
+    for (const Case& c : cases) {
+      ASSERT_TRUE(t.answerLast(ui::mrOk, c.typed).ok());
+      const ui::testing::DialogSeen said = t.lastDialog();
+      EXPECT_EQ(said.kind, "error");
+      EXPECT_EQ(said.text, arabic ? c.arabic : c.english);
+      ASSERT_TRUE(t.answer(said.id, ui::mrOk).ok());
+      // Asked again, with the typing.
+      const auto asked = t.ops("dialog");
+      ASSERT_FALSE(asked.empty());
+      const json again = json::parse(asked.back());
+      EXPECT_EQ(again["kind"], "prompt");
+      EXPECT_EQ(again["input"]["value"], c.typed);
+    }
+    EXPECT_TRUE(got.empty()) << "nothing refused reached the caller";
+    ASSERT_TRUE(t.answerLast(ui::mrOk, "Giza").ok());
+    EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{ui::mrOk, "Giza"}}));
+  }
+}
+
 TEST(Dialogs, CaptionsFollowTheSessionLanguage) {
   TestSession t;
   t.session().setRtl(true);

@@ -2,7 +2,9 @@
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Writer.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/PopupMenu.h"
+#include "platform/ui/controls/RefusedTyping.h"
 
 namespace ui {
 
@@ -15,6 +17,10 @@ void Button::writeProps(Writer& w) const {
 }
 
 void Button::handleEvent(const std::string& ev, const Args& args) {
+  // A button that gives up (Cancel, Escape's button) acts whatever the boxes show; any
+  // other waits until no box of the form shows a typing it refused.
+  if (ev == "click" && form() && Enabled && Visible && reachable() && !Cancel && !GivesUp && ModalResult != mrCancel)
+    RefuseWhilePlainBoxShowsRefused(*form());
   Component::handleEvent(ev, args);
   if (ev == "click" && ModalResult != 0 && form()) {
     form()->ModalResult = ModalResult;

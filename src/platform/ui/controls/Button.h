@@ -16,6 +16,10 @@ class Button : public Component {
   bool Default = false;   // Enter on the form clicks it
   bool Cancel = false;    // Escape on the form clicks it
   int ModalResult = 0;    // set on the form and closes it when clicked
+  // Drops what the form's boxes show (a Cancel, a Close): it acts while a box shows a typing
+  // it refused. Every other button, but the Cancel button and one of ModalResult mrCancel,
+  // waits until no box of its form shows one (RefusedTyping.h).
+  bool GivesUp = false;
   void writeProps(Writer& w) const override;
   void handleEvent(const std::string& ev, const Args& args) override;
 };

@@ -20,7 +20,7 @@ class DBEdit : public Edit {
   // Refuses (naming the box, the keyboard back in it) while the box still shows a typing it
   // refused over the field's present value: the record saved now would not hold what the
   // box shows.
-  void refuseWhileShowingRefused();
+  void refuseWhileShowingRefused() override;
   // Gives up a refused typing (Escape): the box shows its field's value again.
   void giveUpRefused();
 

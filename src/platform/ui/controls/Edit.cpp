@@ -164,13 +164,16 @@ std::optional<BiStr> CharacterRefusal(const std::string& text, sys::TextLines li
                "takes no control characters or noncharacters" + code + ".");
 }
 
+std::optional<BiStr> LengthRefusal(const std::string& text, int limit) {
+  if (limit <= 0 || Utf8Length(text) <= static_cast<std::size_t>(limit)) return std::nullopt;
+  return BiStr("يقبل " + std::to_string(limit) + " حرفاً على الأكثر.",
+               "takes at most " + std::to_string(limit) + " characters.");
+}
+
 std::optional<BiStr> TypedRefusal(const Edit& box, const std::string& text) {
   if (auto why = KeyFilterRefusal(box.Filter, text)) return why;
   if (auto why = CharacterRefusal(text, sys::TextLines::One)) return why;
-  if (const int limit = box.CharLimit(); limit > 0 && Utf8Length(text) > static_cast<std::size_t>(limit))
-    return BiStr("يقبل " + std::to_string(limit) + " حرفاً على الأكثر.",
-                 "takes at most " + std::to_string(limit) + " characters.");
-  return std::nullopt;
+  return LengthRefusal(text, box.CharLimit());
 }
 
 bool HoldsNumber(const Edit& box) {
@@ -198,6 +201,9 @@ void Edit::writeProps(Writer& w) const {
   w.prop("numeric", HoldsNumber(*this));
   w.prop("changeEvents", ChangeEvents);
   w.prop("keyPress", static_cast<bool>(OnKeyPress));
+  // Escape in the box gives a refused typing up (the browser sends "revert"); a data-aware
+  // box says so itself.
+  if (!dynamic_cast<const DBEdit*>(this)) w.prop("refused", showsRefused());
   w.key("keys");
   w.beginArray();
   for (const auto& k : Keys) w.value(k);
@@ -205,7 +211,20 @@ void Edit::writeProps(Writer& w) const {
   w.endArray();
 }
 
+void Edit::refuseWhileShowingRefused() {
+  if (!showsRefused()) return;
+  SetFocus();
+  ThrowStillRefused(CaptionOfControl(*this), Text);
+}
+
 void Edit::handleEvent(const std::string& ev, const Args& args) {
+  if (ev == "revert") {
+    // Escape gives a refused typing up: the box shows what it held before.
+    requireReachable();
+    if (showsRefused()) Text = refusedTyping_->before;
+    refusedTyping_.reset();
+    return;
+  }
   if (ev == "change" || (ev == "exit" && args.has("value"))) {
     if (ReadOnly || !reachable()) {
       if (ev == "change") throw Refused("'" + name() + "' is read-only");
@@ -217,14 +236,25 @@ void Edit::handleEvent(const std::string& ev, const Args& args) {
     try {
       std::string v = accept(args.str("value"));
       const bool changed = v != shownText();
+      // What the box held before the typing it now judges: before a refused typing that still
+      // stands, what it held before that one.
+      const std::string before = showsRefused() ? refusedTyping_->before : Text;
       Text = std::move(v);
       if (changed) {
-        // A data-aware box judges the typing as it writes it (and keeps it when refused).
-        if (!dynamic_cast<DBEdit*>(this))
-          if (auto why = TypedRefusal(*this, Text))
-            ThrowNamed(db::FieldValueError(name(), Text, why->ar, why->en), CaptionOfControl(*this));
-        textTyped();
-        if (OnChange) OnChange();
+        const bool plain = !dynamic_cast<DBEdit*>(this);
+        try {
+          // A data-aware box judges the typing as it writes it (and keeps it when refused).
+          if (plain)
+            if (auto why = TypedRefusal(*this, Text))
+              ThrowNamed(db::FieldValueError(name(), Text, why->ar, why->en), CaptionOfControl(*this));
+          textTyped();
+          if (OnChange) OnChange();
+          if (plain) refusedTyping_.reset();
+        } catch (...) {
+          // Refused, by the box or by the screen: the typing stands until mended or given up.
+          if (plain) refusedTyping_ = RefusedTyping{Text, before};
+          throw;
+        }
       }
       if (ev == "exit" && OnExit) OnExit();
     } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,10 +73,26 @@ class Edit : public Component {
   // edit shows its field, so Text (what was last typed) may be stale after Cancel or a scroll.
   virtual std::string shownText() const { return Text; }
 
+  // A box with no field behind it keeps a typing it refused (by its own rule or the
+  // screen's) in Text, to be mended; while it shows it, nothing of the form may act on it:
+  // this refuses, naming the box, the keyboard back in it. A data-aware box refuses the
+  // save of its record instead (DBEdit).
+  virtual void refuseWhileShowingRefused();
+  // Whether the box shows a typing it refused. The program setting Text to another value
+  // ends it.
+  bool showsRefused() const { return refusedTyping_ && Text == refusedTyping_->typed; }
+
  protected:
   // Data-aware edits write the accepted text through (refusing first what TypedRefusal
   // refuses, the typing kept in the box); a plain edit's typing is judged before this.
   virtual void textTyped() {}
+
+ private:
+  // A plain box's refused typing and what the box held before it (Escape brings it back).
+  struct RefusedTyping {
+    std::string typed, before;
+  };
+  std::optional<RefusedTyping> refusedTyping_;
 };
 
 // Counts UTF-8 code points.

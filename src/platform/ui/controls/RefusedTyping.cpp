@@ -8,8 +8,17 @@ namespace ui {
 
 void RefuseWhileShowingRefused(Form& form) {
   for (const auto& c : form.components()) {
-    if (auto* box = dynamic_cast<DBEdit*>(c.get())) box->refuseWhileShowingRefused();
+    if (auto* box = dynamic_cast<Edit*>(c.get())) box->refuseWhileShowingRefused();
     else if (auto* grid = dynamic_cast<DBGrid*>(c.get())) grid->refuseWhileShowingRefused();
+  }
+}
+
+void RefuseWhilePlainBoxShowsRefused(Form& form) {
+  for (const auto& c : form.components()) {
+    auto* box = dynamic_cast<Edit*>(c.get());
+    // A box the user no longer sees (its panel closed by Cancel) shows nothing.
+    if (!box || dynamic_cast<DBEdit*>(box) || !box->showsRefused() || !box->Visible || !box->reachable()) continue;
+    box->refuseWhileShowingRefused();
   }
 }
 

@@ -21,6 +21,9 @@ std::optional<BiStr> HandedOnRefusal(KeyFilter filter, const std::string& text);
 // a box of one line a line break or a tab (sys::ForbiddenCharacter), the character named by
 // its code; nothing when it holds none.
 std::optional<BiStr> CharacterRefusal(const std::string& text, sys::TextLines lines);
+// Why a box that holds at most `limit` characters (0: no limit) refuses the text; nothing
+// when it fits.
+std::optional<BiStr> LengthRefusal(const std::string& text, int limit);
 // Why the box refuses the text (its filter, its characters, its CharLimit); nothing when it
 // takes it.
 std::optional<BiStr> TypedRefusal(const Edit& box, const std::string& text);

@@ -1,19 +1,11 @@
 #include "frame/documents/PartyCodeEdit.h"
 
-#include "platform/ui/Writer.h"
-
 namespace documents {
-
-void TPartyCodeEdit::writeProps(ui::Writer& w) const {
-  Edit::writeProps(w);
-  // The browser sends "revert" for Escape while the box shows a refused typing.
-  w.prop("refused", showsRefused());
-}
 
 void TPartyCodeEdit::handleEvent(const std::string& ev, const ui::Args& args) {
   if (ev == "revert") {
     requireReachable();
-    if (showsRefused()) Text = refused_->taken;
+    if (showsOwnRefused()) Text = refused_->taken;
     refused_.reset();
     return;
   }
@@ -22,7 +14,7 @@ void TPartyCodeEdit::handleEvent(const std::string& ev, const ui::Args& args) {
     return;
   }
   // A second refused typing gives up to the same code as the first.
-  const std::string taken = showsRefused() ? refused_->taken : Text;
+  const std::string taken = showsOwnRefused() ? refused_->taken : Text;
   try {
     Edit::handleEvent(ev, args);
   } catch (...) {
@@ -32,7 +24,7 @@ void TPartyCodeEdit::handleEvent(const std::string& ev, const ui::Args& args) {
     if (Text != taken) refused_ = Refused{taken, Text};
     throw;
   }
-  if (!showsRefused()) refused_.reset();
+  if (!showsOwnRefused()) refused_.reset();
 }
 
 }  // namespace documents

@@ -12,8 +12,10 @@ namespace documents {
 
 class TPartyCodeEdit : public ui::Edit {
  public:
-  void writeProps(ui::Writer& w) const override;
   void handleEvent(const std::string& ev, const ui::Args& args) override;
+
+ protected:
+  bool refusedShown() const override { return showsOwnRefused() || Edit::refusedShown(); }
 
  private:
   struct Refused {
@@ -22,7 +24,7 @@ class TPartyCodeEdit : public ui::Edit {
   };
   // Stands while the box still shows the refused typing.
   std::optional<Refused> refused_;
-  bool showsRefused() const { return refused_ && Text == refused_->typed; }
+  bool showsOwnRefused() const { return refused_ && Text == refused_->typed; }
 };
 
 }  // namespace documents

@@ -203,7 +203,7 @@ void Edit::writeProps(Writer& w) const {
   w.prop("keyPress", static_cast<bool>(OnKeyPress));
   // Escape in the box gives a refused typing up (the browser sends "revert"); a data-aware
   // box says so itself.
-  if (!dynamic_cast<const DBEdit*>(this)) w.prop("refused", showsRefused());
+  if (!dynamic_cast<const DBEdit*>(this)) w.prop("refused", refusedShown());
   w.key("keys");
   w.beginArray();
   for (const auto& k : Keys) w.value(k);

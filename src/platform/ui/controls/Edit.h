@@ -83,6 +83,9 @@ class Edit : public Component {
   bool showsRefused() const { return refusedTyping_ && Text == refusedTyping_->typed; }
 
  protected:
+  // What the browser is told of a refused typing standing in the box (it sends "revert" for
+  // Escape while it does). A box that keeps its own record of one says so here.
+  virtual bool refusedShown() const { return showsRefused(); }
   // Data-aware edits write the accepted text through (refusing first what TypedRefusal
   // refuses, the typing kept in the box); a plain edit's typing is judged before this.
   virtual void textTyped() {}

@@ -225,7 +225,7 @@ DOCUMENT_ENGINES(ConvertedLines);
 
 // The three ways an open offer or booking becomes a sales invoice: the offers' list, the
 // bookings' list and the booking screen's own Convert. Each case clicks Convert on its
-// document; answering the question (and the book id the lists ask) converts it.
+// document; answering the question and the book id it then asks converts it.
 class SourceConversionTest : public ConvertedSaleLinesTest {
  protected:
   struct TWay {
@@ -256,7 +256,8 @@ class SourceConversionTest : public ConvertedSaleLinesTest {
     ASSERT_EQ(f->CurrentKey().Trans_id, id);
     one->event([&] { f->ConvertToInvoice(); });
   }
-  void answer(const TWay& w) {
+  // Every way asks the question, then the book id.
+  void answer() {
     one->t->answerLast(ui::mrYes);
     one->t->answerLast(ui::mrOk, nextBook());
   }
@@ -302,7 +303,7 @@ TEST_P(ConversionRights, ConvertingAsksTheSalesInvoicesAddRight) {
 
     one->rights(true, true, true, true, sales::kSalesInvoiceKey);
     click(w, id);
-    answer(w);
+    answer();
     EXPECT_EQ(invoices(), before + C("1")) << w.name << ": " << one->lastMessage();
     EXPECT_FALSE(stillOpen(w, id)) << w.name;
     EXPECT_EQ(owed(), debt + C("8")) << w.name;
@@ -326,7 +327,7 @@ TEST_P(ConversionCredit, ANetAboveTheCustomersCreditIsRefused) {
     const std::string stock = seed->everything();
     seed->exec("UPDATE Customers SET Max_credits = ? WHERE Cust_id = 1", {debt + C("7")});
     click(w, id);
-    answer(w);
+    answer();
     EXPECT_EQ(one->lastMessage(), "The customer exceeded his credits limit.") << w.name;
     EXPECT_EQ(invoices(), before) << w.name;
     EXPECT_EQ(owed(), debt) << w.name;
@@ -336,7 +337,7 @@ TEST_P(ConversionCredit, ANetAboveTheCustomersCreditIsRefused) {
 
     seed->exec("UPDATE Customers SET Max_credits = ? WHERE Cust_id = 1", {debt + C("8")});
     click(w, id);
-    answer(w);
+    answer();
     EXPECT_EQ(invoices(), before + C("1")) << w.name << ": " << one->lastMessage();
     EXPECT_EQ(owed(), debt + C("8")) << w.name;
     close();

@@ -24,10 +24,10 @@ void HoldNamedRecords(const db::Dataset& row, const std::string& table, schema::
         if (!inserting && f->OldValue() == f->AsValue()) return std::nullopt;
         return f->AsValue();
       });
-  // Held: the items, stores, customers, vendors and terminals a row names. The user a row
-  // names is the one saving it, who is logged in; a unit is not held yet either.
+  // Held: the items, stores, customers and vendors a row names. The user a row names is the
+  // one saving it, who is logged in; units and terminals are not held yet.
   std::erase_if(records, [](const schema::NamedRecord& r) {
-    return db::SameName(r.master, "secUsers") || db::SameName(r.master, "LUnit");
+    return db::SameName(r.master, "secUsers") || db::SameName(r.master, "LUnit") || db::SameName(r.master, "POS");
   });
   std::string error;
   if (!hold.Hold(*conn->Db(), std::move(records), error)) RaiseDbError(error, owner);

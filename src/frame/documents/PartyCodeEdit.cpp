@@ -1,5 +1,7 @@
 #include "frame/documents/PartyCodeEdit.h"
 
+#include "platform/ui/Writer.h"
+
 namespace documents {
 
 void TPartyCodeEdit::handleEvent(const std::string& ev, const ui::Args& args) {

@@ -71,7 +71,9 @@ TEST_P(PgServerAway, APausedServerIsToldWithinTheLimitAndTheConnectionComesBack)
 
   {
     db::ScopedAnswerLimit limit(1s);
-    if (m.insertFirst) ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (1)").ok) << conn->lastError();
+    if (m.insertFirst) {
+      ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (1)").ok) << conn->lastError();
+    }
     cluster.pause();
     Watchdog watchdog(cluster);
     bool ok = true;

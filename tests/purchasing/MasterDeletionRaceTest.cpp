@@ -43,7 +43,7 @@ void HoldAtCommit(DocSession& d, CommitGate& gate) {
                                 [c](ui::Session&) {
                                   if (c->inUnitOfWork()) c->rollback();
                                 },
-                                {}});
+                                {}, {}});
 }
 
 class MasterDeletionRace : public testing::TestWithParam<db::Kind> {

@@ -29,7 +29,7 @@ class SessionTest : public StockTest {
     });
     db::Connection* c = &s->conn();
     t->session().setUnitOfWork({[c](ui::Session&) { c->beginUnit(); }, [c](ui::Session&) { c->commit(); },
-                                [c](ui::Session&) { c->rollback(); }, {}});
+                                [c](ui::Session&) { c->rollback(); }, {}, {}});
     // The engine follows the settings record like the program's sessions do.
     s->stock->UseExpireDate = [this] { return settings->UseExpireDate; };
   }

@@ -39,7 +39,7 @@ class InSession : public OneSide {
     });
     db::Connection* c = &side->conn();
     t->session().setUnitOfWork({[c](ui::Session&) { c->beginUnit(); }, [c](ui::Session&) { c->commit(); },
-                                [c](ui::Session&) { c->rollback(); }, {}});
+                                [c](ui::Session&) { c->rollback(); }, {}, {}});
   }
   void TearDown() override {
     t.reset();

@@ -50,7 +50,7 @@ struct FakeStore {
               pending.clear();
             },
             [this](ui::Session&) { ++rollbacks; pending.clear(); },
-            [this](ui::Session&) { return std::exchange(conflicted, false); }};
+            [this](ui::Session&) { return std::exchange(conflicted, false); }, {}};
   }
 };
 

@@ -70,6 +70,7 @@ ui::Button& addDots(TReportScreen& s, const std::string& name, ui::Component& ro
   auto& b = s.add<ui::Button>(name, &row);
   b.Caption = ui::BiStr("...");
   b.Width = 30;
+  b.Picks = true;
   return b;
 }
 

@@ -52,6 +52,7 @@ ui::Button& dots(TReportScreen& s, const std::string& name, ui::Panel& row) {
   auto& b = s.add<ui::Button>(name, &row);
   b.Caption = ui::BiStr("...");
   b.Width = 30;
+  b.Picks = true;
   return b;
 }
 

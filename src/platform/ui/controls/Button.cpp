@@ -17,9 +17,9 @@ void Button::writeProps(Writer& w) const {
 }
 
 void Button::handleEvent(const std::string& ev, const Args& args) {
-  // A button that gives up (Cancel, Escape's button) acts whatever the boxes show; any
-  // other waits until no box of the form shows a typing it refused.
-  if (ev == "click" && form() && Enabled && Visible && reachable() && !Cancel && !GivesUp && ModalResult != mrCancel)
+  // A button that gives up (Cancel, Escape's button) or opens a picker acts whatever the
+  // boxes show; any other waits until no box of the form shows a typing it refused.
+  if (ev == "click" && form() && Enabled && Visible && reachable() && !Cancel && !GivesUp && !Picks && ModalResult != mrCancel)
     RefuseWhilePlainBoxShowsRefused(*form());
   Component::handleEvent(ev, args);
   if (ev == "click" && ModalResult != 0 && form()) {

@@ -20,6 +20,9 @@ class Button : public Component {
   // it refused. Every other button, but the Cancel button and one of ModalResult mrCancel,
   // waits until no box of its form shows one (RefusedTyping.h).
   bool GivesUp = false;
+  // Opens a picker whose choice fills a box ("..."): choosing mends a refused typing, so it
+  // acts while a box shows one.
+  bool Picks = false;
   void writeProps(Writer& w) const override;
   void handleEvent(const std::string& ev, const Args& args) override;
 };

@@ -453,7 +453,8 @@ TEST(ScreensWalk, EveryTextBoxAndCellRefusesControlsAndNoncharacters) {
     EXPECT_TRUE(answered);
   }
   EXPECT_GT(boxes, 50) << "the walk reached the text boxes";
-  EXPECT_GT(cells, 5) << "the walk reached the grids' text cells";
+  // (A new item's lists take no row until the item is saved.)
+  EXPECT_GE(cells, 5) << "the walk reached the grids' text cells";
   EXPECT_EQ(UnprintableStoredTexts(*k.inst.module(*t)->Conn->Db()), std::vector<std::string>{});
 }
 

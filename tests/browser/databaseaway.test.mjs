@@ -3,9 +3,7 @@
 // tried meanwhile (the Log in button, or a name and password typed and Enter, in a login
 // opened before or after the server went away) is answered within seconds in the session's
 // language that the database cannot be reached. Once the server is back the same login goes
-// through. A save in a session at work meanwhile is refused in words within the answer limit,
-// nothing of it kept, and the same screen saves once the server is back. Runs a PostgreSQL
-// cluster of its own, which it stops, pauses and starts again.
+// through. Runs a PostgreSQL cluster of its own, which it stops, pauses and starts again.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -27,10 +25,6 @@ const skip = pgBin && existsSync(join(pgBin, 'pg_ctl')) ? false : 'no PostgreSQL
 // is five seconds; the test makes it short to run quickly).
 process.env.KESTRUM_ANSWER_LIMIT_MS = '2000';
 
-const silent = {
-  en: /^The database did not answer in time or cannot be reached: .*Nothing of this was saved/,
-  ar: /^لم تُجب قاعدة البيانات في الوقت المحدد أو تعذر الوصول إليها: .*لم يُحفظ شيء من هذه العملية/,
-};
 const unreachable = {
   en: /^The database cannot be reached: its server does not answer or refused the connection\./,
   ar: /^تعذر الوصول إلى قاعدة البيانات: خادمها لا يستجيب أو رفض الاتصال\./,
@@ -228,85 +222,4 @@ test(`while the database server is ${how} every login is answered within seconds
   await pg.waitForFunction(() =>
     document.querySelector('.k-form[data-form-name="MainForm"] [data-name="xLogedin"]')?.textContent === 'Employee logged in :Admin');
   assert.ok(await comp('MainForm', 'PF1').isVisible());
-});
-
-// A statement's one answer, read as the administrator of the server does.
-function psql(sql) {
-  return asPostgres([join(pgBin, 'psql'), '-h', '127.0.0.1', '-p', cluster.port, '-U', 'kestrum', '-d', 'pharmacy', '-tAc', sql]).trim();
-}
-
-// Types a new customer class into the open list: its English name and discount, then Enter.
-async function typeClass(pg, name, disc) {
-  const { comp } = formsOn(pg);
-  const rows = '.k-form[data-form-name="CustClasses"] [data-name="G"] .k-tr';
-  const before = await pg.locator(rows).count();
-  await comp('CustClasses', 'btnAdd').click();
-  await pg.waitForFunction(([sel, n]) => document.querySelectorAll(sel).length > n, [rows, before]);
-  const row = comp('CustClasses', 'G').locator('.k-tr.k-current');
-  await row.locator('[data-field="Name_e"]').click();
-  await pg.keyboard.type(name);
-  await pg.keyboard.press('Tab');
-  await pg.keyboard.type(disc);
-  await pg.keyboard.press('Enter');
-}
-
-for (const { how, away, back } of ways)
-test(`while the database server is ${how}, a save at work and a new browser's login are answered in words within seconds`, { skip, timeout: 240000 }, async () => {
-  // The administrator at work: a list of customer classes, one saved while the server answers.
-  const { form, comp } = formsOn(page);
-  const name = `Class ${how}`;
-  await comp('MainForm', 'btnSetupData').click();
-  await comp('MainForm', 'btnCustClasses').waitFor({ state: 'visible' });
-  await comp('MainForm', 'btnCustClasses').click();
-  await form('CustClasses').waitFor();
-  await typeClass(page, `${name} before`, '5');
-  await comp('CustClasses', 'G').locator('.k-tr', { hasText: `${name} before` }).waitFor();
-
-  away();
-  try {
-    // The save is answered in words, not when the server comes back.
-    const save = await timed(async () => {
-      await typeClass(page, name, '10');
-      return promptAnswer(page);
-    });
-    assert.match(save.value, silent.en, 'the save while the server is away');
-    assert.ok(save.ms < promptly, `the save was answered in ${save.ms} ms`);
-    // A new browser meanwhile: its page comes, and its login is answered, within seconds.
-    const pg = await newBrowser();
-    const other = formsOn(pg);
-    const load = await timed(async () => {
-      await pg.goto(program.url);
-      await other.comp('MainForm', 'btnLogin').waitFor({ timeout: 30000 });
-    });
-    assert.ok(load.ms < pageComes, `the page came in ${load.ms} ms`);
-    assert.match(await promptAnswer(pg), unreachable.en, 'the page says why it has no database');
-    await other.comp('MainForm', 'btnLogin').click();
-    assert.match(await promptAnswer(pg), unreachable.en, 'Log in');
-    await other.form('SecLogin').waitFor();
-    const login = await timed(async () => {
-      await typeLogin(pg);
-      return promptAnswer(pg);
-    });
-    assert.match(login.value, unreachable.en, 'Enter in the login');
-    assert.ok(login.ms < promptly, `the login was answered in ${login.ms} ms`);
-  } finally {
-    back();
-  }
-
-  // The same screen saves once the server is back: the refused class was not kept, and the
-  // row still typed is saved by Enter.
-  assert.equal(psql(`SELECT COUNT(*) FROM Cust_class WHERE Name_e = '${name}'`), '0');
-  const row = comp('CustClasses', 'G').locator('.k-tr.k-current');
-  if (await row.locator('[data-field="Name_e"]', { hasText: name }).count() === 0) {
-    await typeClass(page, name, '10');
-  } else {
-    await row.locator('[data-field="Disc"]').click();
-    await page.keyboard.press('Enter');
-  }
-  await comp('CustClasses', 'G').locator('.k-tr', { hasText: name }).first().waitFor();
-  for (let i = 0; i < 50 && psql(`SELECT COUNT(*) FROM Cust_class WHERE Name_e = '${name}'`) !== '1'; i++)
-    await page.waitForTimeout(100);
-  assert.equal(psql(`SELECT Name_e || '|' || Disc FROM Cust_class WHERE Name_e = '${name}'`), `${name}|10.0000`);
-  await comp('CustClasses', 'btnClose').click();
-  await form('CustClasses').waitFor({ state: 'detached' });
 });

@@ -236,7 +236,13 @@ test('the zone name question refuses a noncharacter and a control character and 
     await page.keyboard.type('Giza');
     await page.keyboard.insertText(bad);
     await page.keyboard.press('Enter');
-    assert.equal(await takeMessage(), `Name: takes no control characters or noncharacters (${said}). ('Giza\uFFFD')`);
+    // The refusal comes over the question, which opens again beneath it when it is answered.
+    const refusal = page.locator('.k-dialog:not(.k-dialog-prompt)');
+    await refusal.waitFor();
+    assert.ok((await refusal.locator('.k-dialog-text').textContent())
+      .startsWith(`Name: takes no control characters or noncharacters (${said}).`));
+    await refusal.locator('button').first().click();
+    await refusal.waitFor({ state: 'detached' });
     // Asked again, with the typing to mend.
     await box.waitFor();
     assert.equal(await box.inputValue(), 'Giza' + bad);

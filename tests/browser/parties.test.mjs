@@ -11,13 +11,13 @@ import { join } from 'node:path';
 import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, root, startSmtp } from './harness.mjs';
 
 let program, browser, page, smtp;
-let form, comp, input, takeMessage;
+let form, comp, input, takeMessage, answer;
 let mails;
 
 before(async () => {
   ({ server: smtp, mails } = await startSmtp('Mail-Pass-9'));
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input, takeMessage } = formsOn(page));
+  ({ form, comp, input, takeMessage, answer } = formsOn(page));
   await logInAsNewAdministrator(page, program);
   // The shipped templates, as an installation has them.
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
@@ -197,12 +197,13 @@ test('a bank keeps its typed code and one left at 0 gets its number', async () =
   await closeScreen('BankEdit');
 });
 
-test('a terminal saved with number 0 takes the next number and Delete leaves it', async () => {
+test('a terminal saved with number 0 takes the next number and Delete asked No leaves it', async () => {
   await openSetupScreen('btnPOSEdit', 'POSEdit');
   await input('POSEdit', 'xPOS_name').fill('Front till');
   await comp('POSEdit', 'btnSave').click();
   await buttonEnabled('POSEdit', 'btnSave', false);
   await comp('POSEdit', 'btnDel').click();
+  assert.match(await answer('No'), /^Attempt to delete point of sale number \(\d+\): Front till$/);
   assert.equal(sqlite(program, "SELECT POS_id || '|' || POS_name FROM POS WHERE POS_name = 'Front till'"),
     `${Number(sqlite(program, "SELECT count(*) FROM POS"))}|Front till`);
   await closeScreen('POSEdit');

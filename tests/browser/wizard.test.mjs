@@ -82,7 +82,8 @@ test('a broken data source leads to the wizard, which makes a new database and h
   await page.waitForFunction(() => document.activeElement?.closest('[data-name="xNewDBName_A"]') !== null);
   // Finish with the refused name makes nothing.
   await comp(wizard, 'btnFinish').click();
-  assert.match(await takeMessage(), /^Invalid database name/);
+  assert.equal(await takeMessage(),
+    "Database Name still shows 'Branch 2', which was refused: type a value it takes, or press Escape to give up the change.");
   assert.equal(existsSync(join(files, 'Branch 2.db')), false);
   await input(wizard, 'xNewDBName_A').click();
   await page.keyboard.press('Control+A');

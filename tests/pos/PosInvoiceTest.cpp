@@ -809,7 +809,9 @@ TEST_P(Lines, AScannedBarcodeFillsTheLineAndItsStockLeaves) {
 // the line's names come with the save's own read of its prices, never read apart while the
 // code is taken (outside the save's unit PostgreSQL cannot tell they still hold, and each
 // read there is an exchange of its own). The code itself, barcode or item, is one read. The
-// statements of each such save, on either engine.
+// new line holds the records it names (its item and store) against a deletion: three
+// statements more, travelling with the line's own. The statements of each such save, on
+// either engine.
 TEST_P(Lines, AScanSavedInOneEventReadsItsNamesWithTheSave) {
   TPosInvoice* f = open();
   ASSERT_NE(f, nullptr);
@@ -826,7 +828,7 @@ TEST_P(Lines, AScanSavedInOneEventReadsItsNamesWithTheSave) {
     statements.push_back(c.statementsRun() - before);
   }
   const std::vector<std::uint64_t> expected =
-      GetParam() == db::Kind::Postgres ? std::vector<std::uint64_t>{13, 13, 13} : std::vector<std::uint64_t>{11, 10, 10};
+      GetParam() == db::Kind::Postgres ? std::vector<std::uint64_t>{16, 16, 16} : std::vector<std::uint64_t>{14, 13, 13};
   EXPECT_EQ(statements, expected);
   EXPECT_EQ(stockOut(), C("3"));
   EXPECT_EQ(header(number(*f), "Items_cost"), C("30"));

@@ -111,13 +111,14 @@ TEST_F(Board, RefusedCriteria) {
   const Case cases[] = {
       {"book id 12a", [&] { t.setText(*f, "edBookId", "12a"); }, {"No numbers."}},
       {"customers checked, none picked", [&] { t.run([&] { f->chkCustomers->Checked = true; }); }, {"No numbers."}},
-      // Refused as the box is left, and again by Find while it still holds the text.
+      // Refused as the box is left; Find waits while the box still holds the text.
       {"an impossible date",
        [&] {
          t.setText(*f, "edFrom", "31-02-2026");
          t.setText(*f, "edTo", "01-03-2026");
        },
-       {badDate, badDate}},
+       {badDate, "From still shows '31-02-2026', which was refused: type a value it takes, or press Escape to give up "
+                 "the change."}},
   };
   for (const Case& c : cases) {
     t.click(*f, "btnClear");

@@ -82,7 +82,9 @@ std::vector<std::string> Refusals(const std::string& email) {
   if (lineBreak == std::string::npos) return {"Incorrect Email: write it as name@example.com, without blanks."};
   const std::string why = std::string("takes one line, without a line break or a tab (U+000") +
                           (email[lineBreak] == '\r' ? "D" : "A") + ").";
-  return {"E-mail: " + why + " ('" + email + "')", "The e-mail: " + why};
+  // The box refuses it as it is typed; the button that would store it waits for it to be mended.
+  return {"E-mail: " + why + " ('" + email + "')",
+          "E-mail still shows '" + email + "', which was refused: type a value it takes, or press Escape to give up the change."};
 }
 
 TEST_F(MailDialogue, ARegistrationRefusesWhatIsNotAnAddressAndKeepsTheTyping) {

@@ -76,10 +76,11 @@ TEST_F(Registration, RefusalsShowTheirMessageAndWriteNothing) {
     EXPECT_EQ(customers(), 1) << c.what;
     if (f) shop.t().closeForm(*f);
   }
-  // The box says so as it is typed, and Save refuses it again rather than store it.
+  // The box says so as it is typed, and Save waits for it to be mended rather than store it.
   EXPECT_EQ(save({.name = "Nour", .mobile = "05x0-12 34"}),
             (std::vector<std::string>{"Mobile: takes digits and \"-\" only. ('05x0-12 34')",
-                                      "Mobile: takes digits and \"-\" only."}));
+                                      "Mobile still shows '05x0-12 34', which was refused: type a value it takes, "
+                                      "or press Escape to give up the change."}));
   EXPECT_EQ(customers(), 1) << "a letter in the mobile";
 }
 
@@ -306,10 +307,12 @@ TEST_F(Registration, NamesAreOneLineAndNoTextHoldsControlsOrNoncharacters) {
   shop.t().run([&] { result = webshop::SaveRegistration(r, 0); });
   ASSERT_TRUE(result.ok) << result.message;
   EXPECT_EQ(shop.s.scalar("Select Address From Customers Where Cust_name = 'nour'").AsString(), "1 Nile St\r\nCairo");
-  // Typed on the page: the box refuses the name at once, and Save again rather than store it.
+  // Typed on the page: the box refuses the name at once, and Save waits for it to be mended
+  // rather than store it.
   EXPECT_EQ(save({.name = "Eve\uFFFE", .user = "eve"}),
             (std::vector<std::string>{"Customer name: takes no control characters or noncharacters (U+FFFE). ('Eve\uFFFE')",
-                                      controlsE + " (U+FFFE)."}));
+                                      "Customer name still shows 'Eve\uFFFE', which was refused: type a value it "
+                                      "takes, or press Escape to give up the change."}));
   EXPECT_EQ(customers(), 2);
 }
 

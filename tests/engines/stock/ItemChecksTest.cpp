@@ -290,7 +290,7 @@ TEST_P(LostServer, AScanWhileTheServerIsAwayIsADatabaseFailure) {
     if (d.kind == "error") errors.push_back(d.text);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].find("Incorrect item number"), std::string::npos) << errors[0];
-  EXPECT_NE(errors[0].find("could not be opened"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("cannot be reached"), std::string::npos) << errors[0];
   EXPECT_TRUE(event([] { EXPECT_TRUE(CheckItemId("P1", true)); }));
 }
 

@@ -49,7 +49,8 @@ TEST(WizardSqlite, CreatesANewDatabaseAndStoresItAsTheDataSource) {
     EXPECT_EQ(f.xNewDBName_A->Text, typed);
     w.ClearMessages();
     ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
-    EXPECT_EQ(w.LastMessage().rfind("Invalid database name", 0), 0u) << w.LastMessage();
+    EXPECT_EQ(w.LastMessage(), std::string("Database Name still shows '") + typed +
+                                   "', which was refused: type a value it takes, or press Escape to give up the change.");
     EXPECT_FALSE(f.closed());
   }
   EXPECT_FALSE(fs::exists(w.dir() + "Shop 1.db"));

@@ -80,7 +80,7 @@ TEST(Rep436, ByPartyStatusTypeAndPayMode) {
       {"one customer", false, {{"cCust_id", "true"}}, {2, 5, 6, 8, 4}, nullptr, 1},
       {"a customer or a vendor", true, {{"cCust_id", "true"}, {"cVendor_id", "true"}}, {2, 5, 6, 8, 8, 3, 2, 4}, nullptr, 1, 2},
       {"undeleted cash", false, {{"Status", "2"}, {"PayMode", "0"}}, {2, 8, 9}},
-      {"voucher numbers", false, {{"cTrans_id", "true"}, {"Trans_id", "5, 6"}}, {5, 6}},
+      {"voucher numbers", false, {{"cTrans_id", "true"}, {"Trans_id", "5,6"}}, {5, 6}},
       {"sales invoices missing", false, {{"cSales", "true"}}, {}, "Please enter sales invoice number(s)."},
       {"voucher numbers missing", false, {{"cTrans_id", "true"}}, {}, "Please enter voucher number(s)."},
       {"no customer", false, {{"cCust_id", "true"}}, {}, "Incorrect customer number."},

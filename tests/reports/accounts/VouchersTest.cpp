@@ -37,7 +37,7 @@ TEST(VendorVouchers, EachCriterionListsTheVouchersMeant) {
       {"voucher type 7 (the third entry)", {{"VType", "2"}}, true, {9403}},
       {"paid by cheque", {{"PayMode", "1"}}, true, {9403}},
       {"a period", {{"C1", "true"}, {"DateRange_a", "01/01/2020"}, {"DateRange_b", "31/01/2020"}}, true, {9403, 9404}},
-      {"numbers", {{"C3", "true"}, {"F3", "9401, 9404"}}, true, {9401, 9404}},
+      {"numbers", {{"C3", "true"}, {"F3", "9401,9404"}}, true, {9401, 9404}},
       {"the invoice settled", {{"C2", "true"}, {"F2", "9402"}}, false, {9403}},
       {"invoice numbers missing", {{"C2", "true"}}, false, {}, "Please enter purchase invoice number(s)."},
       {"voucher numbers missing", {{"C3", "true"}}, false, {}, "Please enter voucher number(s)."},

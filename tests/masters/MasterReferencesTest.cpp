@@ -220,6 +220,9 @@ TEST_P(MasterInUse, EveryColumnThatNamesARecordKeepsItAndSaysWhere) {
         }
         EXPECT_EQ(s.count(std::string("Select Count(*) From ") + m.table + " Where " + m.idField + " = ?", {m.id}), 1);
         s.exec("Delete From " + r.table + " Where " + schema::NamingCriterion(Where(r)), {schema::NamingValue(Where(r), m.id)});
+        // A row of a master table (an item naming its unit) is a record of its own: its
+        // deletion is noted, and the next row's filler ("x", 1) would name a deleted record.
+        s.exec("Delete From Deleted_records");
       }
       m.show(s, *f, m.other);
       m.show(s, *f, m.id);

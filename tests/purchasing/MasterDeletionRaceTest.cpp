@@ -209,11 +209,12 @@ TEST_P(MasterDeletionRace, TheDeletionFirstGoesThroughAndTheLineIsRefusedInWords
   EXPECT_EQ(count("SELECT COUNT(*) FROM Items WHERE Item_id = 'N'"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Items_units WHERE Item_id = 'N'"), 0);
   // PostgreSQL: the line's checks passed while the deletion was not committed; its hold of
-  // the item waited and found it gone. SQLite: the line's unit began after the deletion's
-  // commit, and its own check of the item refused it.
+  // the item waited, and its first row naming the item (the stock's) met the database's
+  // note of the deletion. SQLite: the line's unit began after the deletion's commit, and its
+  // own check of the item refused it.
   EXPECT_EQ(buyer->t->messages(),
             std::vector<std::string>{GetParam() == db::Kind::Postgres
-                                         ? "The item (N) no longer exists: another user has just deleted it. "
+                                         ? "The item named here no longer exists: another user has deleted it. "
                                            "Nothing was saved."
                                          : "Incorrect item number."});
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Item_id = 'N'"), 0);

@@ -9,6 +9,7 @@
 
 #include "foundation/migration/SourceSnapshot.h"
 #include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/NamedRecordChecks.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/LineVersions.h"
 #include "foundation/schema/SchemaVersion.h"
@@ -65,10 +66,12 @@ MigrationResult MigrateDatabase(db::Connection& source, db::Connection& target, 
     return result;
   }
   // The change-log triggers would log every copied row as a new change, and the line
-  // versions' would note every copied document: they are dropped for the copy and made
-  // again before the commit.
+  // versions' would note every copied document; the named-record checks would refuse an old
+  // row that names a record deleted long ago (or a row copied before its master): they are
+  // dropped for the copy and made again before the commit.
   std::vector<std::string> drops, triggers = schema::ChangeLogTriggerStatements(target.kind());
   for (auto& s : schema::LineVersionTriggerStatements(target.kind())) triggers.push_back(std::move(s));
+  for (auto& s : schema::NamedRecordCheckStatements(target.kind())) triggers.push_back(std::move(s));
   for (const auto& s : triggers)
     if (s.rfind("DROP", 0) == 0) drops.push_back(s);
 

@@ -8,6 +8,7 @@
 #include "foundation/library/LetterCode.h"
 #include "foundation/routines/DatabaseReadError.h"
 #include "foundation/session/UniMainModule.h"
+#include "platform/db/MissingRecord.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
@@ -59,6 +60,12 @@ char32_t NextCodePoint(const std::string& text, std::size_t& i) {
 
 void ShowErrorMsg(ui::Form*, const std::string& Text, ui::Component*) {
   try {
+    // An engine's refusal that carries the database's own words of a row naming a deleted
+    // record: the user reads what the database said for them, in the session's language.
+    if (const auto gone = db::MissingRecordOf(Text)) {
+      ui::ShowMessage(ui::MsgKind::Error, SessionIsRTL() ? gone->arabic : gone->english);
+      return;
+    }
     ui::ShowMessage(ui::MsgKind::Error, Text);
   } catch (...) {
     // Showing a message must never be the cause of a second failure.

@@ -30,21 +30,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The singular word for a record of a master table, in both languages.
-TableTitle RecordWord(std::string_view master) {
-  static const struct {
-    const char* master;
-    const char* arabic;
-    const char* english;
-  } words[] = {{"Items", "الصنف", "item"},        {"LUnit", "الوحدة", "unit"},
-               {"Stores", "المستودع", "store"},   {"Customers", "العميل", "customer"},
-               {"Vendors", "المورد", "vendor"},   {"POS", "نقطة البيع", "terminal"},
-               {"secUsers", "المستخدم", "user"}};
-  for (const auto& w : words)
-    if (SameCI(w.master, master)) return {w.arabic, w.english};
-  return {std::string(master), std::string(master)};
-}
-
 }  // namespace
 
 bool LockForDeletion(db::Connection& conn, std::string_view table, std::string_view keyColumn, const db::Value& id,
@@ -136,7 +121,7 @@ void NamedRecordsHold::Clear() {
 }
 
 TableTitle GoneSentence(const NamedRecord& record) {
-  const TableTitle word = RecordWord(record.master);
+  const TableTitle word = RecordWordOf(record.master);
   const std::string id = record.id.AsString();
   return {word.arabic + " (" + id + ") لم يعد موجودا: حذفه مستخدم آخر الآن. لم يحفظ شيء.",
           "The " + word.english + " (" + id + ") no longer exists: another user has just deleted it. Nothing was saved."};

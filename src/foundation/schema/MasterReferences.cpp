@@ -68,6 +68,7 @@ std::vector<std::string> KeyColumns(std::string_view code) {
 void Read(const char* script, Declarations& out) {
   std::istringstream in(script);
   std::string line, table, lastColumn;
+  bool lastText = false;
   while (std::getline(in, line)) {
     const size_t dash = line.find("--");
     const std::string code = Trimmed(std::string_view(line).substr(0, dash));
@@ -95,7 +96,12 @@ void Read(const char* script, Declarations& out) {
     }
     // A line with only a note speaks of the column above it.
     const std::string column = code.empty() ? lastColumn : FirstWord(code);
-    if (!code.empty()) lastColumn = column;
+    if (!code.empty()) {
+      lastColumn = column;
+      std::string type = FirstWord(Trimmed(std::string_view(code).substr(column.size())));
+      for (char& ch : type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      lastText = type == "VARCHAR" || type == "CHAR" || type == "TEXT" || type == "NVARCHAR";
+    }
     if (note.empty()) continue;
     static const std::pair<const char*, ReferenceKind> kinds[] = {{"names ", ReferenceKind::Names},
                                                                   {"belongs to ", ReferenceKind::BelongsTo},
@@ -108,7 +114,7 @@ void Read(const char* script, Declarations& out) {
       int setting = 0;
       const std::string tail = Trimmed(std::string_view(rest).substr(master.size()));
       if (StartsWith(tail, "in setting ")) setting = std::atoi(tail.c_str() + 11);
-      if (!column.empty() && !master.empty()) out.references.push_back({table, column, master, kind, setting});
+      if (!column.empty() && !master.empty()) out.references.push_back({table, column, master, kind, setting, lastText});
       break;
     }
   }
@@ -176,6 +182,21 @@ std::optional<int> FirstUsage(db::Connection& conn, const std::vector<TableColum
     return std::nullopt;
   }
   return static_cast<int>(r.scalar().AsInteger());
+}
+
+// The singular word for a record of a master table, in both languages.
+TableTitle RecordWordOf(std::string_view master) {
+  static const struct {
+    const char* master;
+    const char* arabic;
+    const char* english;
+  } words[] = {{"Items", "الصنف", "item"},        {"LUnit", "الوحدة", "unit"},
+               {"Stores", "المستودع", "store"},   {"Customers", "العميل", "customer"},
+               {"Vendors", "المورد", "vendor"},   {"POS", "نقطة البيع", "terminal"},
+               {"secUsers", "المستخدم", "user"}};
+  for (const auto& w : words)
+    if (SameCI(w.master, master)) return {w.arabic, w.english};
+  return {std::string(master), std::string(master)};
 }
 
 TableTitle UsedBySentence(std::string_view table) {

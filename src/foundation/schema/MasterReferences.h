@@ -37,6 +37,7 @@ struct ColumnReference {
   std::string master;  // the master table named, as the script spells it ("Stores")
   ReferenceKind kind = ReferenceKind::Names;
   int setting = 0;  // the Setting_id whose value names the record; 0: the column itself does
+  bool text = false;  // the column is declared as text (a code such as an item's number)
 };
 
 struct TableTitle {
@@ -68,6 +69,10 @@ db::Value NamingValue(const TableColumn& where, const db::Value& id);
 // when the database could not answer.
 std::optional<int> FirstUsage(db::Connection& conn, const std::vector<TableColumn>& usages, const db::Value& id,
                               std::string& error);
+
+// The singular word for a record of a master table, in both languages ("item", "store");
+// the table's own name for another table.
+TableTitle RecordWordOf(std::string_view master);
 
 // What a refused deletion says of the table that still names the record, in both languages:
 // "It is used by the stocktaking sheets." (the table's own name when it has no title).

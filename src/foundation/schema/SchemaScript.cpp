@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/NamedRecordChecks.h"
 #include "foundation/schema/ItemSearchIndex.h"
 #include "foundation/schema/LineVersions.h"
 #include "platform/db/AsciiCase.h"
@@ -187,6 +188,7 @@ std::vector<std::string> SchemaStatements(db::Kind kind) {
   for (auto& s : ChangeLogTriggerStatements(kind)) all.push_back(std::move(s));
   for (auto& s : ItemSearchIndexStatements(kind)) all.push_back(std::move(s));
   for (auto& s : LineVersionTriggerStatements(kind)) all.push_back(std::move(s));
+  for (auto& s : NamedRecordCheckStatements(kind)) all.push_back(std::move(s));
   return all;
 }
 

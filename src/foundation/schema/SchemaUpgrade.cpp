@@ -6,6 +6,7 @@
 #include <set>
 
 #include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/NamedRecordChecks.h"
 #include "foundation/schema/DocumentListIndexes.h"
 #include "foundation/schema/ItemNameIndexes.h"
 #include "foundation/schema/ItemSearchIndex.h"
@@ -121,6 +122,19 @@ class Upgrader {
     return true;
   }
 
+  // The named-record checks, made again at the end of the upgrade (its own moves of data
+  // run without them, as old rows may name records deleted long ago).
+  bool DropNamedRecordChecks() {
+    for (const auto& s : NamedRecordCheckDrops(kind_, [&](const std::string& t) { return TableExists(t); }))
+      if (!Exec(s)) return false;
+    return true;
+  }
+  bool MakeNamedRecordChecks() {
+    for (const auto& s : NamedRecordCheckStatements(kind_))
+      if (!Exec(s)) return false;
+    return true;
+  }
+
   // The substring index of the item drop-downs, made and filled where it is missing.
   bool AddItemSearchIndex() {
     if (ItemSearchIndexExists(conn_)) return true;
@@ -199,12 +213,14 @@ class Upgrader {
         FieldExists("Purchase_b", "Offer_disc") &&
         FieldExists("Trans_pos_a", "Own_Extra_cost") && ItemSearchIndexExists(conn_) &&
         DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
-        ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && !ReturnsLackTheirInvoiceKey())
+        ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && NamedRecordChecksCurrent(conn_) &&
+        !ReturnsLackTheirInvoiceKey())
       return true;
 
     // The upgrade's own moves of data are not item changes: the change logs are off
     // until the end, when they are made again as this version writes them.
     if (!DropChangeLogTriggers()) return false;
+    if (!DropNamedRecordChecks()) return false;
     if (CompareVersions(v, "3.0.8") < 0 && !RebuildPhotoColumn()) return false;
     if (!AddMissingTablesAndColumns()) return false;
     if (CompareVersions(v, "3.0.17") < 0 && !AddCashCreditCustomer()) return false;
@@ -213,6 +229,7 @@ class Upgrader {
     if (!WidenDocumentListIndexes()) return false;
     if (!ReplaceItemNameIndexes()) return false;
     if (!FillReturnsInvoiceKey()) return false;
+    if (!MakeNamedRecordChecks()) return false;
     if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion)) return Fail();
     changed_ = true;
     return true;

@@ -1,5 +1,6 @@
 #include "platform/ui/DatabaseFailure.h"
 
+#include "platform/db/MissingRecord.h"
 #include "platform/db/ReadFailure.h"
 #include "platform/db/StorageFull.h"
 #include "platform/ui/Log.h"
@@ -73,6 +74,7 @@ std::string DatabaseFailureText(const std::string& databaseText, const std::stri
   logRefusal(databaseText, sql);
   if (db::StorageFull(databaseText)) return StorageFullText(true);
   if (db::Unanswered(databaseText)) return DatabaseSilenceText(db::Silence::Away);
+  if (const auto gone = db::MissingRecordOf(databaseText)) return arabicSession() ? gone->arabic : gone->english;
   const Session* s = Session::current();
   return s && s->rtl() ? "تعذر حفظ البيانات: رفضتها قاعدة البيانات. التفاصيل في سجل البرنامج."
                        : "The data could not be saved: the database refused it. The details are in the program's log.";

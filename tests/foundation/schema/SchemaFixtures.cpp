@@ -131,8 +131,8 @@ std::unique_ptr<db::Connection> FreshSchema::open(db::Kind kind) {
 
 namespace schematest {
 
-void InsertNaming(db::Connection& conn, db::Kind kind, const std::string& table, const std::string& column,
-                  const db::Value& id) {
+db::ExecResult WriteNaming(db::Connection& conn, db::Kind kind, const std::string& table, const std::string& column,
+                            const db::Value& id) {
   auto lower = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -158,7 +158,12 @@ void InsertNaming(db::Connection& conn, db::Kind kind, const std::string& table,
     marks += marks.empty() ? "?" : ", ?";
     values.push_back(v);
   }
-  const auto r = conn.exec("Insert Into " + table + " (" + names + ") Values (" + marks + ")", values);
+  return conn.exec("Insert Into " + table + " (" + names + ") Values (" + marks + ")", values);
+}
+
+void InsertNaming(db::Connection& conn, db::Kind kind, const std::string& table, const std::string& column,
+                  const db::Value& id) {
+  const auto r = WriteNaming(conn, kind, table, column, id);
   if (!r.ok) ADD_FAILURE() << table << "." << column << ": " << r.error;
   if (!conn.commit()) ADD_FAILURE() << table << "." << column << ": " << conn.lastError();
 }

@@ -42,6 +42,9 @@ std::string UniqueName(const std::string& prefix);
 // else in particular. Committed at once.
 void InsertNaming(db::Connection& conn, db::Kind kind, const std::string& table, const std::string& column,
                   const db::Value& id);
+// The same row's insert, run and not committed: its result.
+db::ExecResult WriteNaming(db::Connection& conn, db::Kind kind, const std::string& table, const std::string& column,
+                            const db::Value& id);
 
 // A new, empty PostgreSQL database, dropped on destruction.
 class TempPgDatabase {

@@ -8,6 +8,7 @@
 
 #include "foundation/schema/ChangeLogTriggers.h"
 #include "foundation/schema/LineVersions.h"
+#include "foundation/schema/NamedRecordChecks.h"
 #include "foundation/schema/ItemSearchIndex.h"
 #include "foundation/schema/SchemaFixtures.h"
 #include "foundation/schema/SchemaUpgrade.h"
@@ -33,7 +34,7 @@ const std::pair<const char*, const char*> kLaterColumns[] = {
     {"Trans_pos_a", "Own_Extra_cost"}, {"Purchase_b", "Offer_disc"},
 };
 const char* const kLaterTables[] = {"Stores_user",  "Items_Photos", "LDeliveryState", "Trans_A_Action_Log",
-                                    "VoucherTypes", "FileTypes",    "Order_Mail"};
+                                    "VoucherTypes", "FileTypes",    "Order_Mail",  "Deleted_records"};
 
 // The document lists' type indexes, and those that find what settles a sales invoice: as
 // older versions made them (or lacked them), and as they are now.
@@ -133,6 +134,8 @@ class SchemaUpgrade : public ::testing::TestWithParam<db::Kind> {
       const auto r = conn->exec(sql);
       ASSERT_TRUE(r.ok) << sql << ": " << r.error;
     };
+    // The named-record checks came later too (and name columns dropped here).
+    for (const auto& s : schema::NamedRecordCheckDrops(GetParam())) run(s);
     for (const auto& [t, c] : kLaterColumns) run(std::string("ALTER TABLE ") + t + " DROP COLUMN " + c);
     for (const char* t : kLaterTables) run(std::string("DROP TABLE ") + t);
     if (GetParam() == db::Kind::Sqlite) {

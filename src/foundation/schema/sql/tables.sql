@@ -1249,3 +1249,12 @@ CREATE TABLE Line_versions (
   Before_writer BIGINT,
   CONSTRAINT PK_Line_versions PRIMARY KEY (Tbl, Store_id, Trans_type, Trans_id)
 );
+
+-- The master records deleted (an item, a unit, a store, a customer, a vendor, a terminal, a
+-- user), by table and number, until a record of that number is made again: a row written
+-- later may not name one of them.
+CREATE TABLE Deleted_records (
+  Master VARCHAR(30) NOT NULL,
+  Record_id VARCHAR(35) NOT NULL,
+  CONSTRAINT PK_Deleted_records PRIMARY KEY (Master, Record_id)
+);

@@ -1,0 +1,20 @@
+#include "platform/db/MissingRecord.h"
+
+namespace db {
+
+std::string MissingRecordRefusal(std::string_view arabic, std::string_view english) {
+  return std::string(kMissingRecordMark) + std::string(arabic) + "|" + std::string(english) + "|";
+}
+
+std::optional<MissingRecordWords> MissingRecordOf(std::string_view databaseText) {
+  const size_t at = databaseText.find(kMissingRecordMark);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = databaseText.substr(at + kMissingRecordMark.size());
+  const size_t bar = rest.find('|');
+  if (bar == std::string_view::npos) return std::nullopt;
+  const size_t end = rest.find('|', bar + 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  return MissingRecordWords{std::string(rest.substr(0, bar)), std::string(rest.substr(bar + 1, end - bar - 1))};
+}
+
+}  // namespace db

@@ -3,7 +3,10 @@
 // tried meanwhile (the Log in button, or a name and password typed and Enter, in a login
 // opened before or after the server went away) is answered within seconds in the session's
 // language that the database cannot be reached. Once the server is back the same login goes
-// through. Runs a PostgreSQL cluster of its own, which it stops, pauses and starts again.
+// through. The same holds while sessions at work keep scanning; a sales invoice saved
+// meanwhile is refused in one box, in the session's language, keeps what was typed, and is
+// saved whole once the server is back. Runs a PostgreSQL cluster of its own, which it stops,
+// pauses and starts again.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -223,3 +226,272 @@ test(`while the database server is ${how} every login is answered within seconds
     document.querySelector('.k-form[data-form-name="MainForm"] [data-name="xLogedin"]')?.textContent === 'Employee logged in :Admin');
   assert.ok(await comp('MainForm', 'PF1').isVisible());
 });
+
+// ---- A pharmacy at work when its database server goes away --------------------------------
+
+// Statements on the program's database, by psql; returns psql's unaligned output.
+function psql(sql) {
+  return execFileSync('psql', [`host=127.0.0.1 port=${cluster.port} user=kestrum dbname=pharmacy`, '-v', 'ON_ERROR_STOP=1',
+    '-qAtc', sql], { encoding: 'utf8' }).trim();
+}
+
+const now = new Date();
+const today = now.getFullYear() * 10000 + (now.getMonth() + 1) * 100 + now.getDate();
+
+// A store for the administrator, two items with barcodes and their stock, brought in by a
+// stock-in voucher so that the books agree with their documents. Once.
+let stocked = false;
+function stockTheShop() {
+  if (stocked) return;
+  stocked = true;
+  psql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
+    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0), " +
+    "('B1', 'شاش', 'Bandage', 1, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('B1', 1, 1, 4, 5);" +
+    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A1', '6220001'), ('B1', '6220002');" +
+    `INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 3, 1, ${today});` +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, ' +
+    `Unit_qty, Qty, Qty_in) VALUES (1, 3, 1, 1, 'A1', 0, ${today}, 0, 1, 1, 500, 500), ` +
+    `(1, 3, 1, 2, 'B1', 0, ${today}, 0, 1, 1, 500, 500);` +
+    'INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES ' +
+    "(1, 'A1', 0, 0, 500, 0), (1, 'B1', 0, 0, 500, 0);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES ' +
+    `(1, 'A1', ${now.getFullYear()}, ${now.getMonth() + 1}, 0, 500, 0, 500), ` +
+    `(1, 'B1', ${now.getFullYear()}, ${now.getMonth() + 1}, 0, 500, 0, 500);`);
+}
+
+// A new browser whose administrator logged in (typed, as a person does) and took the store;
+// its main form shows.
+async function loggedInBrowser() {
+  const pg = await newBrowser();
+  const { form, comp } = formsOn(pg);
+  await pg.goto(program.url);
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await typeLogin(pg);
+  await form('SecLogin').waitFor({ state: 'detached', timeout: 30000 });
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+  return pg;
+}
+
+// Opens a new sales invoice on a logged-in page.
+async function openSalesInvoice(pg) {
+  const { form, comp } = formsOn(pg);
+  await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnSalesInvoice').click();
+  await form('SalesInvoice').waitFor();
+}
+
+// Types a line on the open sales invoice: F4 starts it, the barcode goes into the item
+// column and Enter takes it. The line is not saved yet.
+async function typeLine(pg, row, barcode) {
+  const { comp, cell } = formsOn(pg);
+  await comp('SalesInvoice', 'G').click();
+  await pg.keyboard.press('F4');
+  await cell('SalesInvoice', row, 'Item_id').waitFor();
+  await cell('SalesInvoice', row, 'Item_id').click();
+  await pg.keyboard.type(barcode);
+  await pg.keyboard.press('Enter');
+  await pg.waitForFunction(
+    ([r]) => document.querySelector(
+      `[data-form-name="SalesInvoice"] [data-name="G"] .k-tr[data-row="${r}"] .k-td[data-field="Item_id"]`)
+      ?.textContent?.endsWith('1'),
+    [row]);
+}
+
+const netShows = (pg, value) => pg.waitForFunction(
+  ([v]) => document.querySelector('[data-form-name="SalesInvoice"] [data-name="edtNet_cost"] input')?.value === v,
+  [value]);
+
+// Sessions at work: each has a sales invoice open on which it scanned two items and saved
+// them. Made once; their windows stay open.
+const workers = [];
+async function pharmacyAtWork() {
+  stockTheShop();
+  while (workers.length < 3) {
+    const pg = await loggedInBrowser();
+    await openSalesInvoice(pg);
+    await typeLine(pg, 0, '6220001');
+    await pg.keyboard.press('F12');
+    await netShows(pg, '3.00');
+    await typeLine(pg, 1, '6220002');
+    await pg.keyboard.press('F12');
+    await netShows(pg, '8.00');
+    workers.push(pg);
+  }
+}
+
+// The silence of the database as a screen at work says it: nothing of the event was saved.
+const silent = {
+  en: /^The database did not answer in time or cannot be reached: .*Nothing of this was saved and the screen is as it was before/,
+  ar: /^لم تُجب قاعدة البيانات في الوقت المحدد أو تعذر الوصول إليها: .*لم يُحفظ شيء من هذه العملية، والشاشة كما كانت قبلها/,
+};
+
+// The texts of every message box open on a page once the first has come (within `promptly`)
+// and the others had a moment to follow; each is answered.
+async function answersOf(pg) {
+  await pg.locator('.k-dialog').first().waitFor({ timeout: promptly });
+  await pg.waitForTimeout(300);
+  const texts = await pg.locator('.k-dialog .k-dialog-text').allTextContents();
+  while (await pg.locator('.k-dialog').count()) {
+    await pg.locator('.k-dialog button').last().click();
+    await pg.waitForTimeout(50);
+  }
+  return texts;
+}
+
+for (const { how, away, back } of ways)
+test(`while the database server is ${how} under sessions at work, their scans, a new page and its login are answered within seconds`, { skip, timeout: 300000 }, async () => {
+  await pharmacyAtWork();
+  away();
+  try {
+    // The sessions at work scan an item into a new line meanwhile, each once.
+    const scans = workers.map(async (pg) => {
+      const { comp, cell } = formsOn(pg);
+      await comp('SalesInvoice', 'G').click();
+      await pg.keyboard.press('F4');
+      await cell('SalesInvoice', 2, 'Item_id').click();
+      await pg.keyboard.type('6220002');
+      return timed(async () => {
+        await pg.keyboard.press('Enter');
+        return answersOf(pg);
+      });
+    });
+    for (const lang of ['en', 'ar']) {
+      const pg = await newBrowser();
+      const { form, comp } = formsOn(pg);
+      if (lang === 'ar') {
+        // This computer's language made Arabic, from a page opened with the rest.
+        await pg.goto(program.url);
+        await comp('MainForm', 'btnLogin').waitFor({ timeout: pageComes });
+        await promptAnswer(pg);
+      }
+      // The Arabic page is the one that comes after the language button.
+      const load = await timed(async () => {
+        if (lang === 'en') {
+          await pg.goto(program.url);
+        } else {
+          await comp('MainForm', 'UniSpeedButton1').click();
+          await pg.waitForFunction(() => document.documentElement.dir === 'rtl');
+        }
+        await comp('MainForm', 'btnLogin').waitFor({ timeout: 30000 });
+      });
+      assert.ok(load.ms < pageComes, `${lang}: the page came in ${load.ms} ms`);
+      assert.match(await promptAnswer(pg), unreachable[lang], `${lang}: the page says why it has no database`);
+      const button = await timed(async () => {
+        await comp('MainForm', 'btnLogin').click();
+        return promptAnswer(pg);
+      });
+      assert.match(button.value, unreachable[lang], `${lang}: Log in`);
+      await form('SecLogin').waitFor();
+      const enter = await timed(async () => {
+        await typeLogin(pg);
+        return promptAnswer(pg);
+      });
+      assert.match(enter.value, unreachable[lang], `${lang}: Enter in the login`);
+      console.log(`${how}, ${lang}: the page came in ${load.ms} ms, Log in was answered in ${button.ms} ms, ` +
+        `the login's Enter in ${enter.ms} ms`);
+      if (lang === 'ar') {
+        await form('SecLogin').locator('[data-name="btnCancel"]').click();
+        await comp('MainForm', 'UniSpeedButton1').click();
+        await pg.waitForFunction(() => document.documentElement.dir === 'ltr');
+      }
+    }
+    for (const { value: texts, ms } of await Promise.all(scans)) {
+      assert.equal(texts.length, 1, `one box for one scan: ${texts.join(' | ')}`);
+      assert.match(texts[0], silent.en);
+      assert.ok(ms < promptly, `a scan was answered in ${ms} ms`);
+    }
+  } finally {
+    back();
+  }
+  // Each session at work goes on: the scanned line is given up and the invoice shows what
+  // was saved before.
+  for (const pg of workers) {
+    await pg.keyboard.press('Escape');
+    await pg.waitForTimeout(300);
+    while (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').last().click();
+    await netShows(pg, '8.00');
+  }
+});
+
+// A new sales invoice with one line typed (a bandage scanned, quantity 3) whose save is
+// pressed while the database server is away: refused in one box in the session's language,
+// with what was typed still on the screen and nothing stored; pressed again once the server
+// is back, the invoice is saved whole and the books agree with their documents.
+const saves = [
+  { how: 'paused', lang: 'ar', away: pauseCluster, back: resumeCluster },
+  { how: 'stopped', lang: 'en', away: stopCluster, back: startCluster },
+];
+for (const { how, lang, away, back } of saves)
+test(`a sales invoice saved while the database server is ${how} is refused whole and saved once it is back (${lang})`, { skip, timeout: 300000 }, async (t) => {
+  stockTheShop();
+  const pg = await newBrowser();
+  const { form, comp, cell, cellShows } = formsOn(pg);
+  await pg.goto(program.url);
+  await comp('MainForm', 'btnLogin').waitFor();
+  if (lang === 'ar') {
+    await comp('MainForm', 'UniSpeedButton1').click();
+    await pg.waitForFunction(() => document.documentElement.dir === 'rtl');
+    await comp('MainForm', 'btnLogin').waitFor();
+  }
+  await comp('MainForm', 'btnLogin').click();
+  await form('SecLogin').waitFor();
+  await typeLogin(pg);
+  await form('SecLogin').waitFor({ state: 'detached', timeout: 30000 });
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+  if (lang === 'ar') t.after(englishAgain);
+  await openSalesInvoice(pg);
+  await typeLine(pg, 0, '6220002');
+  await cell('SalesInvoice', 0, 'Qty').click();
+  await pg.keyboard.type('3');
+  await pg.keyboard.press('Enter');
+  await cellShows('SalesInvoice', 0, 'Qty', '3');
+
+  const stored = () => psql("SELECT (SELECT count(*) FROM Trans_a WHERE Trans_type = 7) || ':' || " +
+    "(SELECT count(*) FROM Trans_b WHERE Trans_type = 7) || ':' || " +
+    "(SELECT round(Qty_out) FROM Items_stock WHERE Item_id = 'B1')");
+  const before = stored().split(':').map(Number);
+  away();
+  let refused;
+  try {
+    refused = await timed(async () => {
+      await pg.keyboard.press('F12');
+      return answersOf(pg);
+    });
+  } finally {
+    back();
+  }
+  assert.equal(refused.value.length, 1, `one box: ${refused.value.join(' | ')}`);
+  assert.match(refused.value[0], silent[lang]);
+  assert.ok(refused.ms < promptly, `the save was answered in ${refused.ms} ms`);
+  // The screen is as it was: the typed line is still there, unsaved, and nothing was stored.
+  assert.equal(await cell('SalesInvoice', 0, 'Item_id').textContent(), 'B1');
+  assert.equal(await cell('SalesInvoice', 0, 'Qty').textContent(), '3');
+  assert.deepEqual(stored().split(':').map(Number), before);
+
+  await pg.keyboard.press('F12');
+  await netShows(pg, '15.00');
+  // The invoice's header was kept when its line was begun; the line and its stock now.
+  assert.deepEqual(stored().split(':').map(Number), [before[0], before[1] + 1, before[2] + 3]);
+  assert.equal(psql("SELECT Item_id || ':' || round(Qty) || ':' || Net_cost FROM Trans_b b JOIN Trans_a a " +
+    'USING (Store_id, Trans_type, Trans_id) WHERE a.Trans_type = 7 ORDER BY a.Trans_id DESC LIMIT 1'), 'B1:3:15.0000');
+  execFileSync(join(root, process.env.KESTRUM_BUILD_DIR ?? 'build', 'kestrum_books_check'),
+    [`host=127.0.0.1 port=${cluster.port} user=kestrum dbname=pharmacy`], { encoding: 'utf8' });
+});
+
+// This computer's language back to English for the sessions that follow, whatever a test
+// left it in.
+async function englishAgain() {
+  const pg = await newBrowser();
+  const { comp } = formsOn(pg);
+  await pg.goto(program.url);
+  await comp('MainForm', 'btnLogin').waitFor();
+  if (await pg.evaluate(() => document.documentElement.dir) !== 'rtl') return;
+  await comp('MainForm', 'UniSpeedButton1').click();
+  await pg.waitForFunction(() => document.documentElement.dir === 'ltr');
+}

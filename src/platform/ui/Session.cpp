@@ -330,10 +330,23 @@ struct Session::Impl {
     drawFailed = true;
   }
   // Tells the user, in the session's language, that part of the screen could not be shown.
-  void sayDrawFailed(Session& self) {
+  // A part that read the database while it gave no answer or could not be reached is said in
+  // those words once: what the draw said of it (the boxes opened from drawMark on) goes, and
+  // nothing more is said when the event already said it (silenceTold).
+  void sayDrawFailed(Session& self, bool silenceTold = false, int drawMark = -1) {
     if (!drawFailed) return;
     drawFailed = false;
+    db::Silence silence = db::Silence::None;
     try {
+      if (const UnitOfWork& u = unitOfWork(); u.silence) silence = u.silence(self);
+    } catch (...) {
+    }
+    try {
+      if (silence != db::Silence::None || silenceTold) {
+        if (drawMark >= 0) dropDialogsSince(drawMark);
+        if (!silenceTold) ShowMessage(MsgKind::Error, DatabaseSilenceText(silence));
+        return;
+      }
       ShowMessage(MsgKind::Error,
                   self.pick("تعذر عرض جزء من الشاشة، ولم يُحفظ شيء بسببه. التفاصيل في سجل البرنامج.",
                             "Part of the screen could not be shown; nothing was saved because of it. "
@@ -484,6 +497,7 @@ struct Session::Impl {
     takeConflict();  // one left by work outside this event is not this event's
     if (!nested) takeSilence();
     bool failedAtLast = false;
+    bool silenceTold = false;  // the user read that the database did not answer
     // A nested event judges its own end checks; the outer event's wait for its end.
     std::vector<std::function<void(bool)>> outerChecks;
     std::swap(outerChecks, endChecks);
@@ -542,6 +556,7 @@ struct Session::Impl {
       // taken for a refusal, the database's own text) is dropped.
       const db::Silence silence = failedAtLast && !nested ? takeSilence() : db::Silence::None;
       if (silence != db::Silence::None && !conflict) {
+        silenceTold = true;
         dropDialogsSince(dialogMark);
         refused.clear();
         LogLine("session " + id + ": the event failed: the database did not answer in time or cannot be reached");
@@ -584,8 +599,9 @@ struct Session::Impl {
     }
     endChecks = std::move(outerChecks);
     if (!nested) lastFailed = failedAtLast;
+    const int drawMark = nextDialog;
     json out = sync();
-    sayDrawFailed(self);
+    if (!nested) sayDrawFailed(self, silenceTold, drawMark);
     for (auto& op : ops) out.push_back(std::move(op));
     ops = std::move(queued);
     inEvent = nested;
@@ -878,6 +894,7 @@ void Session::processMessage(const std::string& text) {
     // Opening sends the grids their rows.
     json extra = json::array();
     std::swap(extra, m.ops);
+    const int drawMark = m.nextDialog;
     m.inEvent = true;
     for (const auto& f : m.forms)
       if (f->sent())
@@ -888,7 +905,7 @@ void Session::processMessage(const std::string& text) {
             m.drawFailure(f->name() + "." + c->name());
           }
         }
-    m.sayDrawFailed(*this);
+    m.sayDrawFailed(*this, false, drawMark);
     m.inEvent = false;
     for (auto& op : m.ops) ops.push_back(std::move(op));
     m.ops = std::move(extra);

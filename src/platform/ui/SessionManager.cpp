@@ -6,7 +6,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -51,6 +53,11 @@ struct SessionManager::Impl {
   // established session's turn has waited kStallAfter for a worker, the watch adds a
   // reserve worker that serves established sessions (up to four times the pool, so only
   // that many long events at once could hold everyone up again).
+  // The newcomers' threads are held the same way by a page or a login that waits for a
+  // database server that does not answer (up to the answer limit): a new browser's page
+  // must not wait behind them. When every newcomers' thread has been on one turn for
+  // kStallAfter and a newcomer waited as long, the watch adds a reserve newcomers' thread.
+  // A burst of quick start forms holds no thread that long and adds none.
   struct Queued {
     std::shared_ptr<Session> session;
     std::chrono::steady_clock::time_point since;
@@ -62,7 +69,11 @@ struct SessionManager::Impl {
   std::condition_variable watchCv;
   std::deque<Queued> ready;
   std::deque<Queued> newcomers;
+  // When each newcomers' thread began its current turn (by the thread's slot; unset while
+  // it waits for one).
+  std::vector<std::optional<std::chrono::steady_clock::time_point>> newcomerTurns;
   unsigned reserveLimit = 0;
+  unsigned newcomerReserves = 0;
   std::vector<std::thread> workers;
   std::vector<std::thread> reserve;
   std::thread watch;
@@ -74,12 +85,25 @@ struct SessionManager::Impl {
     const unsigned n = workerCount ? workerCount : std::max(2u, std::thread::hardware_concurrency());
     reserveLimit = std::min(64u, 4 * n);
     for (unsigned i = 0; i < n; ++i) workers.emplace_back([this] { work(false); });
-    for (unsigned i = 0; i < std::max(1u, n / 2); ++i)
-      workers.emplace_back([this] {
-        RunBelowInteractiveWork();
-        work(true);
-      });
+    for (unsigned i = 0; i < std::max(1u, n / 2); ++i) workers.push_back(newcomerThread());
     watch = std::thread([this] { watchStalls(); });
+  }
+
+  // Under qmu: a thread of the newcomers' line, with its own slot.
+  std::thread newcomerThread() {
+    const std::size_t slot = newcomerTurns.size();
+    newcomerTurns.emplace_back();
+    return std::thread([this, slot] {
+      RunBelowInteractiveWork();
+      work(true, slot);
+    });
+  }
+
+  // Under qmu: every newcomers' thread has been on its turn for at least kStallAfter.
+  bool newcomersAllHeld(std::chrono::steady_clock::time_point now) const {
+    for (const auto& since : newcomerTurns)
+      if (!since || now - *since < kStallAfter) return false;
+    return true;
   }
 
   // Under qmu: the line a session's next turn waits in, and a thread told of it.
@@ -92,22 +116,25 @@ struct SessionManager::Impl {
     } else {
       newcomers.push_back({std::move(s), now});
       newcomerCv.notify_one();
+      watchCv.notify_one();
     }
   }
 
   // newcomer: a thread of the newcomers' line; else a worker (or a reserve one) of the
   // established sessions.
-  void work(bool newcomer) {
+  void work(bool newcomer, std::size_t slot = 0) {
     std::deque<Queued>& line = newcomer ? newcomers : ready;
     std::condition_variable& cv = newcomer ? newcomerCv : readyCv;
     for (;;) {
       std::shared_ptr<Session> s;
       {
         std::unique_lock lk(qmu);
+        if (newcomer) newcomerTurns[slot].reset();
         cv.wait(lk, [&] { return stopping || !line.empty(); });
         if (stopping) return;
         s = std::move(line.front().session);
         line.pop_front();
+        if (newcomer) newcomerTurns[slot] = std::chrono::steady_clock::now();
       }
       // A few messages per turn, then back to the end of the line so that one busy
       // session does not hold a thread forever. A newcomer that logged in goes on in the
@@ -121,18 +148,28 @@ struct SessionManager::Impl {
   }
 
   // Adds a reserve worker whenever an established session waited too long for one.
+  // Adds a reserve worker whenever an established session waited too long for one, and a
+  // reserve newcomers' thread whenever a new session waited behind held ones.
   void watchStalls() {
     std::unique_lock lk(qmu);
     for (;;) {
-      if (ready.empty())
-        watchCv.wait(lk, [&] { return stopping || !ready.empty(); });
+      if (ready.empty() && newcomers.empty())
+        watchCv.wait(lk, [&] { return stopping || !ready.empty() || !newcomers.empty(); });
       else
         watchCv.wait_for(lk, kStallAfter / 2);
       if (stopping) return;
-      if (!ready.empty() && reserve.size() < reserveLimit &&
-          std::chrono::steady_clock::now() - ready.front().since >= kStallAfter) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!ready.empty() && reserve.size() - newcomerReserves < reserveLimit &&
+          now - ready.front().since >= kStallAfter) {
         reserve.emplace_back([this] { work(false); });
-        LogLine("workers: all busy; a reserve worker joins (" + std::to_string(reserve.size()) + ")");
+        LogLine("workers: all busy; a reserve worker joins (" + std::to_string(reserve.size() - newcomerReserves) +
+                ")");
+      }
+      if (!newcomers.empty() && newcomerReserves < reserveLimit && now - newcomers.front().since >= kStallAfter &&
+          newcomersAllHeld(now)) {
+        reserve.push_back(newcomerThread());
+        ++newcomerReserves;
+        LogLine("new sessions' threads: all held; a reserve one joins (" + std::to_string(newcomerReserves) + ")");
       }
     }
   }

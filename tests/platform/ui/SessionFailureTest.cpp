@@ -3,6 +3,7 @@
 // language and logged, and the workers go on answering every other session.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,7 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/DatasetError.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/SessionManager.h"
@@ -209,6 +213,87 @@ TEST(SessionFailure, WhatThrowsInAnEventRedrawTimerOrWorkAsideIsRefusedToItsSess
   EXPECT_TRUE(otherAnswers());
   failing->setSink(nullptr);
   other->setSink(nullptr);
+}
+
+// What the unit of work's connection says of the database since last asked (taken once).
+std::atomic<db::Silence> databaseSilence{db::Silence::None};
+
+// A label whose drawing reads the database, as a grid's looked-up columns do: while the
+// database gives no answer the read says so in a box of its own and fails.
+class TReadingLabel : public ui::Label {
+ public:
+  bool away = false;
+  void writeProps(ui::Writer& w) const override {
+    if (away) {
+      databaseSilence = db::Silence::Away;
+      ui::ShowMessage(ui::MsgKind::Error, "the read of the label failed");
+      throw ui::Abort{};
+    }
+    ui::Label::writeProps(w);
+  }
+};
+
+class TAtWork : public ui::Form {
+ public:
+  TAtWork() {
+    setName("AtWork");
+    label = &add<TReadingLabel>("lblStock");
+    // A save whose statements got no answer, after which the screen's redraw reads again.
+    add<ui::Button>("btnSave").OnClick = [this] {
+      label->away = true;
+      label->Caption = ui::BiStr("٣", "3");
+      databaseSilence = db::Silence::Away;
+      throw ui::Abort{};
+    };
+    // A key that needs no database, whose redraw reads it.
+    add<ui::Button>("btnNext").OnClick = [this] {
+      label->away = true;
+      label->Caption = ui::BiStr("٤", "4");
+    };
+    add<ui::Button>("btnBack").OnClick = [this] {
+      label->away = false;
+      label->Caption = ui::BiStr("٥", "5");
+    };
+  }
+  TReadingLabel* label = nullptr;
+};
+
+// A database that does not answer is said once per key, in the database's words, however many
+// parts of the screen read it while being redrawn; the generic "part of the screen" box is for
+// drawings that fail for other reasons.
+TEST(SessionFailure, ADatabaseThatDoesNotAnswerIsSaidOnceEvenWhenTheRedrawReadsIt) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(2);
+  ui::UnitOfWork uow;
+  uow.silence = [](ui::Session&) { return databaseSilence.exchange(db::Silence::None); };
+  manager.setUnitOfWork(uow);
+  TAtWork* form = nullptr;
+  manager.setStartHook([&](ui::Session&) {
+    form = &ui::FormInstance<TAtWork>();
+    form->Show();
+  });
+  Collector c;
+  auto s = manager.create("en", {"10.0.0.1", "t", false});
+  s->setSink(c.sink());
+  s->deliver(R"({"t":"hello"})");
+  for (int i = 0; i < 500 && c.size() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(form);
+
+  int seq = 0;
+  for (const char* comp : {"btnSave", "btnNext"}) {
+    SCOPED_TRACE(comp);
+    s->deliver(event(*form, ++seq, comp, "click"));
+    const json reply = c.waitForReply(seq);
+    ASSERT_FALSE(reply.is_null());
+    std::vector<std::string> boxes;
+    for (const auto& op : reply.value("ops", json::array()))
+      if (op.value("op", "") == "dialog") boxes.push_back(op.value("text", ""));
+    ASSERT_EQ(boxes.size(), 1u) << reply.dump();
+    EXPECT_EQ(boxes[0].rfind("The database did not answer in time or cannot be reached", 0), 0u) << boxes[0];
+    s->deliver(event(*form, ++seq, "btnBack", "click"));
+    ASSERT_FALSE(c.waitForReply(seq).is_null());
+  }
+  s->setSink(nullptr);
 }
 
 }  // namespace

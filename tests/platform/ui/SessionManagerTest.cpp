@@ -541,4 +541,41 @@ TEST(SessionManager, LongEventsOnEveryWorkerLeaveRoomForAClick) {
   for (auto& s : printing) s->setSink(nullptr);
 }
 
+// Pages and logins of new sessions that wait for a database server that does not answer
+// (each up to the answer limit) hold the new sessions' threads: a new browser's page still
+// comes at once, on a thread that joins for it, and the held ones go on when the server does.
+TEST(SessionManager, ANewPageDoesNotWaitBehindNewSessionsHeldByTheDatabase) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(2);  // one thread of the new sessions' own
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  manager.setStartHook([&](ui::Session& s) {
+    if (s.id().rfind("held", 0) == 0) released.wait();
+    ui::FormInstance<TQuick>().Show();
+  });
+  std::vector<std::shared_ptr<ui::Session>> held;
+  std::vector<std::unique_ptr<Collector>> heldSeen;
+  for (int i = 0; i < 3; ++i) {
+    heldSeen.push_back(std::make_unique<Collector>());
+    held.push_back(manager.create("held" + std::to_string(i), {"10.0.0.2", "t", false}));
+    held.back()->setSink(heldSeen.back()->sink());
+    held.back()->deliver(R"({"t":"hello"})");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Collector c;
+  auto page = manager.create("page", {"10.0.0.3", "t", false});
+  page->setSink(c.sink());
+  const auto start = std::chrono::steady_clock::now();
+  page->deliver(R"({"t":"hello"})");
+  const bool came = c.waitFor(1);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  release.set_value();
+  EXPECT_TRUE(came);
+  EXPECT_LT(ms, 1000.0) << "the new page waited behind the held sessions";
+  for (auto& seen : heldSeen) EXPECT_TRUE(seen->waitFor(1)) << "a held session was not answered once released";
+  manager.shutdown();
+  page->setSink(nullptr);
+  for (auto& s : held) s->setSink(nullptr);
+}
+
 }  // namespace

@@ -147,7 +147,6 @@ struct SessionManager::Impl {
     }
   }
 
-  // Adds a reserve worker whenever an established session waited too long for one.
   // Adds a reserve worker whenever an established session waited too long for one, and a
   // reserve newcomers' thread whenever a new session waited behind held ones.
   void watchStalls() {

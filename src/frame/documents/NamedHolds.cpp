@@ -24,8 +24,11 @@ void HoldNamedRecords(const db::Dataset& row, const std::string& table, schema::
         if (!inserting && f->OldValue() == f->AsValue()) return std::nullopt;
         return f->AsValue();
       });
-  // Held: the items, stores, customers and vendors a row names. The user a row names is the
-  // one saving it, who is logged in; units and terminals are not held yet.
+  // Held here, to be refused naming the record's number: the items, stores, customers and
+  // vendors a row names. The user a row names is the one saving it, who is logged in; the
+  // units and terminals it names are held by the database's own checks of every row naming
+  // a record (foundation/schema/NamedRecordChecks.h): a row naming a deleted one is refused,
+  // a number that never had a record (as rows from older databases carry) passes.
   std::erase_if(records, [](const schema::NamedRecord& r) {
     return db::SameName(r.master, "secUsers") || db::SameName(r.master, "LUnit") || db::SameName(r.master, "POS");
   });

@@ -27,7 +27,7 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
-#include "purchasing/OfferLineDiscounts.h"
+#include "purchasing/OfferLineShares.h"
 #include "purchasing/PurchaseItemLines.h"
 #include "purchasing/PurchaseOfferSearches.h"
 
@@ -306,11 +306,12 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
                                 "b.Trans_id = c.Source_Trans_ID AND b.Row_id = c.SourceRow_ID WHERE c.Trans_id = ? "
                                 "ORDER BY c.Vendor_id, b.Item_id, b.Unit_id, b.Item_Cost, c.Row_id",
                                 {coll});
-  // Each row takes its own offer's share of that offer's header discount for its line.
-  std::map<long long, std::map<int, Currency>> discounts;
+  // Each row takes its own offer's shares of that offer's header discount and extra cost
+  // for its line.
+  std::map<long long, std::map<int, TOfferLineShare>> offerShares;
   for (const auto& r : rows.rows)
-    if (!r[9].isNull() && !discounts.count(r[9].AsInteger()))
-      discounts[r[9].AsInteger()] = OfferLineDiscounts(static_cast<int>(r[9].AsInteger()));
+    if (!r[9].isNull() && !offerShares.count(r[9].AsInteger()))
+      offerShares[r[9].AsInteger()] = OfferLineShares(static_cast<int>(r[9].AsInteger()));
   for (const auto& r : rows.rows)
     if (r[2].isNull())
       RaiseError(LangText("سطر عرض السعر المجمع لم يعد موجودا: لم يتم إنشاء أي طلب.",
@@ -343,14 +344,15 @@ void TOfferPurchaseCollect::CreateOrders(int Store_id) {
     for (; i < rows.rows.size() && rows.rows[i][1] == vendor; ++i) {
       const auto& r = rows.rows[i];
       // The order line carries the chosen vendor's unit price after its discount, and what
-      // the offer's header discount gave off the line.
-      const auto& shares = discounts[r[9].AsInteger()];
-      const auto share = shares.find(ValueInt(r[2]));
+      // the offer's header gave off and added to the line.
+      const auto& shares = offerShares[r[9].AsInteger()];
+      const auto found = shares.find(ValueInt(r[2]));
+      const TOfferLineShare share = found == shares.end() ? TOfferLineShare{} : found->second;
       BuyingExec("INSERT INTO Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
-                 "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty, Cost, Offer_disc) VALUES (1, ?, ?, ?, ?, ?, "
-                 "0, ?, ?, 0, 0, 0, ?, ?)",
+                 "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty, Cost, Offer_disc, Offer_extra) VALUES (1, "
+                 "?, ?, ?, ?, ?, 0, ?, ?, 0, 0, 0, ?, ?, ?)",
                  {order, Store_id, ++line, r[3], ValueMoney(r[4]), r[5], ValueMoney(r[6]),
-                  ValueMoney(r[7]) - ValueMoney(r[8]), share == shares.end() ? Currency{} : share->second});
+                  ValueMoney(r[7]) - ValueMoney(r[8]), share.Disc, share.Extra});
       BuyingExec("UPDATE Purchase_Offers_b SET Posted = 1 WHERE Trans_id = ? AND Row_id = ?", {r[9], r[2]});
     }
     // The vendor's offers whose lines were ordered are closed with this order: no one

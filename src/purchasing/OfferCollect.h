@@ -26,7 +26,8 @@ class TOfferPurchaseCollect : public TDocumentScreen {
   // "Create Order": the store picker, the question, then CreateOrders.
   void GeneratePurchaseOrder();
   // One order per vendor for Store_id dated today, each line at its offer's net unit cost
-  // with its share of its offer's header discount (OfferLineDiscounts.h), the rows marked
+  // with its shares of its offer's header discount and extra cost (OfferLineShares.h), the
+  // rows marked
   // with their orders and the collection posted, as one unit of work.
   void CreateOrders(int Store_id);
   // The row bar's Delete: removes the current row.

@@ -9,7 +9,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FieldReads.h"
-#include "purchasing/OfferLineDiscounts.h"
+#include "purchasing/OfferLineShares.h"
 #include "purchasing/PurchaseItemLines.h"
 
 int ConvertOfferToOrder(int Offer_id, int Store_id, const std::string& AlreadyPosted) {
@@ -43,18 +43,20 @@ int ConvertOfferToOrder(int Offer_id, int Store_id, const std::string& AlreadyPo
   const auto lines = BuyingQuery("SELECT Item_id, Qty, Unit_id, Unit_qty, Cost, Disc_a, Row_id FROM Purchase_Offers_b "
                                  "WHERE Trans_id = ? ORDER BY Row_id",
                                  {Offer_id});
-  // Every line is taken, so the order carries the offer's whole header discount.
-  const std::map<int, Currency> discounts = OfferLineDiscounts(Offer_id);
+  // Every line is taken, so the order carries the offer's whole header discount and extra
+  // cost.
+  const std::map<int, TOfferLineShare> shares = OfferLineShares(Offer_id);
   int row = 0;
   for (const auto& l : lines.rows) {
     const std::string item = l[0].AsString();
-    const auto share = discounts.find(ValueInt(l[6]));
+    const auto found = shares.find(ValueInt(l[6]));
+    const TOfferLineShare share = found == shares.end() ? TOfferLineShare{} : found->second;
     BuyingExec("INSERT INTO Purchase_b (Trans_Type, Trans_id, Store_id, Row_id, Item_id, Qty, Delivered, Unit_id, "
-               "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty, Cost, Offer_disc) VALUES (1, ?, ?, ?, ?, ?, 0, "
-               "?, ?, 0, ?, ?, ?, ?)",
+               "Unit_qty, Posted, CurrentItemQty, LastMonthSoldItemQty, Cost, Offer_disc, Offer_extra) VALUES (1, ?, "
+               "?, ?, ?, ?, 0, ?, ?, 0, ?, ?, ?, ?, ?)",
                {N, Store_id, ++row, item, ValueMoney(l[1]), l[2], ValueMoney(l[3]),
                 stock->GetCurItemQty(item, Store_id), stock->GetLastMonthItemConsumedQty(item, Store_id), ValueMoney(l[4]) - ValueMoney(l[5]),
-                share == discounts.end() ? Currency{} : share->second});
+                share.Disc, share.Extra});
   }
   return N;
 }

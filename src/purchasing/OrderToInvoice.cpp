@@ -37,7 +37,8 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
   // when the unit has none).
   const auto r = BuyingQuery(
       "SELECT Purchase_b.Row_id, Purchase_b.Item_id, Purchase_b.Unit_id, Purchase_b.Qty, Purchase_b.Unit_qty, "
-      "Items_units.Cost, Purchase_b.Cost, Items_units.Price, Items.Has_VAT, Purchase_b.Offer_disc FROM (Purchase_b "
+      "Items_units.Cost, Purchase_b.Cost, Items_units.Price, Items.Has_VAT, Purchase_b.Offer_disc, Purchase_b.Offer_extra FROM "
+      "(Purchase_b "
       "LEFT JOIN Items ON Items.Item_id = Purchase_b.Item_id) LEFT JOIN Items_units ON Items_units.Item_id = "
       "Purchase_b.Item_id AND Items_units.Unit_id = Purchase_b.Unit_id WHERE Purchase_b.Store_id = ? AND Purchase_b.Trans_Type = ? AND "
       "Purchase_b.Trans_id = ? ORDER BY Purchase_b.Row_id",
@@ -60,6 +61,7 @@ std::vector<TOrderInvoiceLine> OrderInvoiceLines(int Store_id, int Trans_Type, i
     // A line whose quantity was lowered on the order after the offer keeps its share only
     // up to what it still charges.
     l.OfferDisc = std::clamp(ValueMoney(row[9]), Currency{}, std::max(l.Gross, Currency{}));
+    l.OfferExtra = std::max(ValueMoney(row[10]), Currency{});
     out.push_back(std::move(l));
   }
   return out;
@@ -109,6 +111,7 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
     l.TaxAmount = documents::UnitVat(money);
     sums.Add(money);
     header.Discount += l.OfferDisc;
+    header.Extra += l.OfferExtra;
   }
   header.Rounding = {s && s->UseTotalsAproxNearstInt, s && s->UseTotalsAproxHieghtHalf};
   const documents::TDocumentTotals totals = documents::DocumentTotals(sums, header);
@@ -116,10 +119,10 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
   const int today = TodayIntDate();
   BuyingExec("INSERT INTO Trans_a (Trans_type, Store_id, Trans_id, Book_Id, Trans_date, Vendor_id, Net_cost, "
              "Items_Cost, User_id, Serial_id, Pay_Method_no, Cust_Id, Amount, Disc_a, Disc_b, Extra_cost, Deleted, "
-             "Posted, Postponed, TaxAmount, TaxPercent) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1, 0, ?, ?, 0, 0, "
+             "Posted, Postponed, TaxAmount, TaxPercent) VALUES (5, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, -1, 0, ?, ?, ?, 0, "
              "0, 0, ?, ?)",
              {Store_id, T, B, today, vendor, net, totals.Goods, SessionUserId(), Trans_id, totals.Discount,
-              documents::PercentForDiscount(totals.Discount, totals.Goods), totals.Vat.toDouble(),
+              documents::PercentForDiscount(totals.Discount, totals.Goods), totals.Extra, totals.Vat.toDouble(),
               vatPercent.toDouble()});
   // The stock rows in the fixed order first, then each line.
   std::vector<TTStock::TRowKey> keys;

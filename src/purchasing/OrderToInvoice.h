@@ -4,11 +4,12 @@
 // carries (the chosen vendor's) or, without one, the item's unit cost for that unit, each
 // line's quantity brought into the store's stock (batch 0, expiry 0) and the month's item
 // ledger. An order made from vendor offers gives the invoice the header discount the offers
-// gave for its lines (the sum of the lines' Offer_disc), and the VAT is charged on what
-// remains after it, as on a typed invoice. The vendor is credited with the invoice's net,
-// and the order and
-// its lines marked posted with the invoice's number. A refusal (repeated book number, an
-// order already converted, a stock refusal) raises and leaves every table as it was.
+// gave for its lines (the sum of the lines' Offer_disc), the VAT charged on what remains
+// after it, as on a typed invoice, and the extra cost the offers charged for its lines (the
+// sum of the lines' Offer_extra, without VAT). The vendor is credited with the invoice's
+// net, and the order and its lines marked posted with the invoice's number. A refusal
+// (repeated book number, an order already converted, a stock refusal) raises and leaves
+// every table as it was.
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct TOrderInvoiceLine {
   // What the vendor's offer gave off the line through its header discount (0 for a line
   // not made from an offer), at most the line's goods.
   Currency OfferDisc;
+  // What the vendor's offer added to the line through its extra cost (0 for a line not made
+  // from an offer); it stays with the line whatever its quantity.
+  Currency OfferExtra;
   bool HasVat = false;
   // Filled by the conversion: the VAT percent of the settings for an item with VAT, and
   // the VAT of one unit as shown (the stored VAT column follows the line, StoredUnitVat).

@@ -1,9 +1,9 @@
 // The whole buying chain in headless Chromium on the real program, typed as a buyer types:
 // a lacking list, its collection into a price request, the request sent to two vendors,
-// both vendors' offers (one with a line discount and a header discount), their comparison
-// with the dearer quotations removed, the orders it makes (each with what its offer's header
-// discount gave for the lines it took), the first order posted into a purchase invoice that
-// charges that discount, whose line
+// both vendors' offers (one with a line discount, a header discount and an extra cost), their
+// comparison with the dearer quotations removed, the orders it makes (each with what its
+// offer's header discount gave and its extra cost charged for the lines it took), the first
+// order posted into a purchase invoice that charges both, whose line
 // then gets its batch and expiry (typed in the session's date form), and part of that
 // line sent back to the vendor. Each step's stock, vendor balance and invoice net are read
 // in the database; the books agree with their documents at the end.
@@ -48,8 +48,8 @@ const close = async (name) => {
 };
 
 // One vendor's offer answering the request: its lines priced, the first one discounted,
-// and the whole offer given a header discount when one is named.
-async function offer(code, costA, discA, costB, headerDisc = '') {
+// and the whole offer given a header discount and an extra cost when they are named.
+async function offer(code, costA, discA, costB, headerDisc = '', extra = '') {
   const f = 'OfferPurchaseEdit';
   await input(f, 'xVendor_Code').fill(code);
   await input(f, 'xVendor_Code').press('Tab');
@@ -71,9 +71,18 @@ async function offer(code, costA, discA, costB, headerDisc = '') {
     await input(f, 'edtDisc_a').click();
     await page.keyboard.type(headerDisc);
     await page.keyboard.press('Tab');
+    if (extra) {
+      await input(f, 'edtExtra_cost').click();
+      await page.keyboard.type(extra);
+      await page.keyboard.press('Tab');
+    }
     await comp(f, 'btnSave_db1').click();
     await untilStored(page, program, 'SELECT Disc_a FROM Purchase_Offers_a WHERE Trans_id = ' +
       '(SELECT MAX(Trans_id) FROM Purchase_Offers_a);', String(Number(headerDisc)));
+    if (extra) {
+      await untilStored(page, program, 'SELECT Extra_cost FROM Purchase_Offers_a WHERE Trans_id = ' +
+        '(SELECT MAX(Trans_id) FROM Purchase_Offers_a);', String(Number(extra)));
+    }
   }
 }
 
@@ -154,19 +163,24 @@ test('lacking list to purchase return, every figure in the database', async () =
   await untilStored(page, program, 'SELECT COUNT(*) FROM Purchase_Offers_Vend_Req WHERE Trans_id = 1;', '2');
   await close(r);
 
-  // The offers: A1 at 5 less 0.50 and 6, B1 at 4 and 3; 2.50 off the whole first offer.
+  // The offers: A1 at 5 less 0.50 and 6, B1 at 4 and 3; 2.50 off the whole first offer and
+  // 3.25 of extra cost on it. Its screen shows 125 - 2.50 + 3.25 = 125.75.
   await openScreen('btnPurchaseOffers', 'OfferPurchaseEdit');
-  await offer('V100', '5', '0.5', '4', '2.50');
+  await offer('V100', '5', '0.5', '4', '2.50', '3.25');
+  for (const [box, shown] of [['edtItems_cost', '125.00'], ['edtDisc_a', '2.50'], ['edtExtra_cost', '3.25'],
+    ['edtNet_cost', '125.75']])
+    await page.waitForFunction(([b, v]) => document.querySelector(
+      `[data-form-name="OfferPurchaseEdit"] [data-name="${b}"] input`)?.value === v, [box, shown]);
   await comp('OfferPurchaseEdit', 'btnAdd_db1').click();
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="OfferPurchaseEdit"] [data-name="G"] .k-tr[data-row="0"]') === null);
   await offer('V200', '6', '', '3');
   await untilStored(page, program, "SELECT GROUP_CONCAT(Item_Cost, ' ') FROM (SELECT Item_Cost FROM Purchase_Offers_b ORDER BY Trans_id, Row_id);",
     '4.5 4.0 6.0 3.0');
-  // Each offer's header is the sum of its lines: 10 x 4.50 + 20 x 4 = 125 less 2.50, and
-  // 10 x 6 + 20 x 3.
-  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Items_cost || ':' || Disc_a || ':' || Net_cost, ' ') FROM " +
-    '(SELECT * FROM Purchase_Offers_a ORDER BY Trans_id);'), '125.0:2.5:122.5 120.0:0.0:120.0');
+  // Each offer's header is the sum of its lines: 10 x 4.50 + 20 x 4 = 125 less 2.50 plus
+  // 3.25, and 10 x 6 + 20 x 3.
+  assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Items_cost || ':' || Disc_a || ':' || Extra_cost || ':' || Net_cost, ' ') FROM " +
+    '(SELECT * FROM Purchase_Offers_a ORDER BY Trans_id);'), '125.0:2.5:3.25:125.75 120.0:0.0:0.0:120.0');
   await close('OfferPurchaseEdit');
 
   // The comparison keeps the cheaper quotation of each item and orders it from its vendor
@@ -188,17 +202,20 @@ test('lacking list to purchase return, every figure in the database', async () =
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
   assert.equal(await answer('Yes'), 'It will be converted to purchase order');
   assert.equal(await takeMessage(), 'Convert completed to purchase orders number :\r\n(2 )(3 )');
-  // The orders carry the chosen prices, and the first offer's A1 line its share of the
-  // 2.50 by what it charges: 2.50 x 45 / 125 = 0.90 (B1's 1.60 went with its line).
+  // The orders carry the chosen prices, and the first offer's A1 line its shares of the
+  // 2.50 and of the 3.25 by what it charges: 2.50 x 45 / 125 = 0.90 and 3.25 x 45 / 125 =
+  // 1.17 (B1's 1.60 and 2.08 went with its line).
   assert.equal(sqlite(program, "SELECT GROUP_CONCAT(Vendor_id || ':' || Item_id || ':' || Qty || ':' || Cost || ':' || " +
-    "Offer_disc, ' ') FROM (SELECT a.Vendor_id, b.Item_id, b.Qty, b.Cost, b.Offer_disc FROM Purchase_a a JOIN " +
+    "Offer_disc || ':' || Offer_extra, ' ') FROM (SELECT a.Vendor_id, b.Item_id, b.Qty, b.Cost, b.Offer_disc, " +
+    'b.Offer_extra FROM Purchase_a a JOIN ' +
     'Purchase_b b ON b.Trans_id = a.Trans_id AND b.Trans_Type = a.Trans_Type AND b.Store_id = a.Store_id ' +
     'WHERE a.Trans_Type = 1 ORDER BY a.Trans_id);'),
-  '1:A1:10.0:4.5:0.9 2:B1:20.0:3.0:0.0');
+  '1:A1:10.0:4.5:0.9:1.17 2:B1:20.0:3.0:0.0:0.0');
   await close(o);
 
   // The first order posted into purchase invoice 1: 10 x 4.50 = 45 less the offer's 0.90,
-  // 15 % VAT on the 44.10 left is 6.615, 6.62: 44.10 + 6.62 = 50.72.
+  // 15 % VAT on the 44.10 left is 6.615, 6.62, and the offer's 1.17 of extra cost without
+  // VAT: 44.10 + 6.62 + 1.17 = 51.89.
   await openScreen('btnPurchasePost', 'PurchasePost');
   await comp('PurchasePost', 'G').locator('.k-tr[data-row="0"]').click();
   await comp('PurchasePost', 'btnPost').click();
@@ -210,10 +227,10 @@ test('lacking list to purchase return, every figure in the database', async () =
   assert.equal(await takeMessage(), 'Purchase order posted to invoice no. (1)');
   await close('PurchasePost');
   const invoiceNet = 'SELECT Net_cost FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 1;';
-  assert.equal(sqlite(program, "SELECT Disc_a || ' ' || ROUND(TaxAmount, 2) FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 1;"),
-    '0.9 6.62');
-  assert.equal(number(invoiceNet), 50.72);
-  assert.equal(vendorBalance(1), 50.72);
+  assert.equal(sqlite(program, "SELECT Disc_a || ' ' || ROUND(TaxAmount, 2) || ' ' || Extra_cost FROM Trans_a " +
+    'WHERE Trans_type = 5 AND Trans_ID = 1;'), '0.9 6.62 1.17');
+  assert.equal(number(invoiceNet), 51.89);
+  assert.equal(vendorBalance(1), 51.89);
   assert.equal(stock('A1'), '0:0:10.0');
 
   // The buyer gives the line its batch and expiry: the cost, the net and the balance stay.
@@ -230,18 +247,20 @@ test('lacking list to purchase return, every figure in the database', async () =
   // its sales price stays.
   assert.equal(sqlite(program, "SELECT Cost || ' ' || Price FROM Items_units WHERE Item_id = 'A1';"), '4.5 8.0');
   assert.equal(await page.locator('.k-dialog').count(), 0);
-  assert.equal(number(invoiceNet), 50.72);
+  assert.equal(number(invoiceNet), 51.89);
   assert.equal(number("SELECT Cost FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1;"), 4.5);
-  assert.equal(vendorBalance(1), 50.72);
+  assert.equal(vendorBalance(1), 51.89);
   assert.equal(stock('A1'), '7:20301231:10.0');
-  for (const [box, shown] of [['edtDisc_a', '0.90'], ['edtTaxAmount', '6.62'], ['edtNet_cost', '50.72']])
+  for (const [box, shown] of [['edtDisc_a', '0.90'], ['edtTaxAmount', '6.62'], ['edtExtra_cost', '1.17'],
+    ['edtNet_cost', '51.89']])
     await page.waitForFunction(([b, v]) => document.querySelector(
       `[data-form-name="PurchaseInvoice"] [data-name="${b}"] input`)?.value === v, [box, shown]);
   await close(p);
 
   // 4 of the 10 go back: 4 x 4.50 = 18 less 4/10 of the 0.90 (0.36), and VAT 15 % of the
   // 17.64 left, 2.646, 2.65 (4/10 of the invoice's 6.62 is 2.648, 2.65 too): 20.29 off what
-  // the vendor is owed, 50.72 - 20.29 = 30.43.
+  // the vendor is owed, 51.89 - 20.29 = 31.60 (the extra cost comes back only with the
+  // return that completes the invoice).
   const j = 'PurchaseReject';
   await openScreen('btnPurchaseReject', j);
   await comp(j, 'edtPurch_Rej_InvID').locator('.k-side').click();
@@ -261,8 +280,8 @@ test('lacking list to purchase return, every figure in the database', async () =
     () => document.querySelector('[data-form-name="PurchaseReject"] [data-name="edtNet_cost"] input')?.value === '20.29');
   assert.equal(number('SELECT Net_cost FROM Trans_a WHERE Trans_type = 6;'), 20.29);
   assert.equal(stock('A1'), '7:20301231:6.0');
-  assert.equal(vendorBalance(1), 30.43);
-  assert.equal(number(invoiceNet), 50.72);
+  assert.equal(vendorBalance(1), 31.6);
+  assert.equal(number(invoiceNet), 51.89);
   assert.equal(number('SELECT Amount FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 1;'), 20.29);
   await close(j);
 

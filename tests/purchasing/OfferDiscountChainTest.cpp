@@ -1,7 +1,7 @@
-// A vendor offer's header discount travels with the goods it was given for: the order made
-// from the offer (whole, or some of its lines through the comparison) carries it, and the
-// invoice made from the order charges it, its VAT taken on what remains, the vendor owed
-// that. Checked stored, on the invoice screen, in the vendor's ledger and in the printed
+// A vendor offer's header discount and extra cost travel with the goods they were given
+// and charged for: the order made from the offer (whole, or some of its lines through the
+// comparison) carries them, and the invoice made from the order charges them, its VAT taken
+// on what remains after the discount (none on the extra cost), the vendor owed that. Checked stored, on the invoice screen, in the vendor's ledger and in the printed
 // invoice, with the figures worked out by hand; the books check closes each test.
 #include <gtest/gtest.h>
 
@@ -44,15 +44,38 @@ class OfferDiscountChain : public BuyingChainTest {
                "(12, 2, 'ST', 1, 1, 10, 0, 5, 0, 0, 5, 0, 0)");
   }
 
-  // The order's lines as "item share" by Row_id.
-  std::string orderShares(int order) {
+  // The order's lines as "item amount" by Row_id, the amount read from column (what the
+  // offers' header gave off each line, Offer_disc, or added to it, Offer_extra).
+  std::string orderShares(int order, const char* column = "Offer_disc") {
     std::string out;
-    const auto r = seed->conn().query("SELECT Item_id, Offer_disc FROM Purchase_b WHERE Trans_Type = 1 AND "
-                                      "Trans_id = ? ORDER BY Row_id",
+    const auto r = seed->conn().query("SELECT Item_id, " + std::string(column) +
+                                          " FROM Purchase_b WHERE Trans_Type = 1 AND Trans_id = ? ORDER BY Row_id",
                                       {order});
     EXPECT_TRUE(r.ok) << r.error;
     for (const auto& row : r.rows) out += row[0].AsString() + " " + row[1].AsCurrency().toString() + "; ";
     return out;
+  }
+  // Gives offer Offer_id an extra cost; its net as the offer screen keeps it.
+  void offerExtra(int Offer_id, const char* extra, const char* net) {
+    seed->exec("UPDATE Purchase_Offers_a SET Extra_cost = " + std::string(extra) + ", Net_cost = " + net +
+               " WHERE Trans_id = " + std::to_string(Offer_id));
+  }
+
+  // Offer 11 converted on its own into order 1 of store 1.
+  void convertOffer11() {
+    int order = 0;
+    ASSERT_TRUE(one->event([&] { order = ConvertOfferToOrder(11, 1, "Already converted"); }));
+    ASSERT_EQ(order, 1);
+  }
+  // Offers 11 and 12 compared, the dearer quotations removed, and ordered for store 1:
+  // order 1, vendor 1's.
+  void compareAndOrder() {
+    TOfferPurchaseCollect* f = one->open<TOfferPurchaseCollect>(true);
+    ASSERT_NE(f, nullptr);
+    one->event([&] { f->Header().Post(); });
+    for (int offer : {11, 12}) one->event([&] { f->AddOffer(offer); });
+    one->event([&] { f->DeleteHigherCostOffers(); });
+    ASSERT_TRUE(one->event([&] { f->CreateOrders(1); }));
   }
 
   struct Invoiced {
@@ -61,6 +84,7 @@ class OfferDiscountChain : public BuyingChainTest {
     const char* vat;
     const char* net;
     std::vector<std::pair<const char*, const char*>> lineVat;  // item, its VAT to the cent
+    const char* extra = "0.00";
   };
   // Converts the order into invoice 1 of store 1 and holds it, its vendor, its screen and
   // its print to the figures worked out by hand.
@@ -71,7 +95,8 @@ class OfferDiscountChain : public BuyingChainTest {
     }));
     ASSERT_EQ(invoice, 1);
     // Stored.
-    const auto h = seed->conn().query("SELECT Items_cost, Disc_a, TaxAmount, Net_cost, Amount FROM Trans_a WHERE "
+    const auto h = seed->conn().query("SELECT Items_cost, Disc_a, TaxAmount, Net_cost, Amount, Extra_cost FROM Trans_a "
+                                      "WHERE "
                                       "Store_id = 1 AND Trans_type = 5 AND Trans_ID = 1");
     ASSERT_TRUE(h.ok && h.rows.size() == 1) << h.error;
     EXPECT_EQ(h.rows[0][0].AsCurrency(), C(want.goods));
@@ -79,6 +104,7 @@ class OfferDiscountChain : public BuyingChainTest {
     EXPECT_EQ(h.rows[0][2].AsCurrency().rounded(2), C(want.vat));
     EXPECT_EQ(h.rows[0][3].AsCurrency(), C(want.net));
     EXPECT_EQ(h.rows[0][4].AsCurrency(), Currency{});
+    EXPECT_EQ(h.rows[0][5].AsCurrency(), C(want.extra));
     for (const auto& [item, vat] : want.lineVat) {
       SCOPED_TRACE(item);
       const auto l = seed->conn().query("SELECT Qty, TaxAmount FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1 AND "
@@ -96,7 +122,11 @@ class OfferDiscountChain : public BuyingChainTest {
     ASSERT_TRUE(one->event([&] { f->GotoKey({1, 5, 1}); }));
     ASSERT_EQ(f->CurrentKey().Trans_id, 1);
     for (const auto& [field, figure] : std::vector<std::pair<const char*, const char*>>{
-             {"Items_cost", want.goods}, {"Disc_a", want.discount}, {"TaxAmount", want.vat}, {"Net_cost", want.net}})
+             {"Items_cost", want.goods},
+             {"Disc_a", want.discount},
+             {"TaxAmount", want.vat},
+             {"Extra_cost", want.extra},
+             {"Net_cost", want.net}})
       EXPECT_EQ(f->Header().FieldByName(field).DisplayText(), figure) << field;
     // Printed.
     const stocktest::TestDatabase* d = database.get();
@@ -107,6 +137,7 @@ class OfferDiscountChain : public BuyingChainTest {
     EXPECT_TRUE(reportkit::OnOneLine(run.text, "Items total", {reportkit::Figure(C(want.goods))}));
     EXPECT_TRUE(reportkit::OnOneLine(run.text, "Discount", {reportkit::Figure(C(want.discount))}));
     EXPECT_TRUE(reportkit::OnOneLine(run.text, "Tax", {reportkit::Figure(C(want.vat))}));
+    EXPECT_TRUE(reportkit::OnOneLine(run.text, "Extra cost", {reportkit::Figure(C(want.extra))}));
     EXPECT_TRUE(reportkit::OnOneLine(run.text, "Net", {reportkit::Figure(C(want.net))}));
   }
 };
@@ -117,9 +148,8 @@ class OfferDiscountChain : public BuyingChainTest {
 // 361.86 is 54.28 and of 363.00 - 3.17 = 359.83 is 53.97, 108.25; net 721.69 + 108.25 =
 // 829.94 (837.25 before, the discount lost).
 TEST_P(OfferDiscountChain, TheWholeOffersDiscountIsChargedOnTheInvoice) {
-  int order = 0;
-  ASSERT_TRUE(one->event([&] { order = ConvertOfferToOrder(11, 1, "Already converted"); }));
-  ASSERT_EQ(order, 1);
+  ASSERT_NO_FATAL_FAILURE(convertOffer11());
+  const int order = 1;
   EXPECT_EQ(orderShares(order), "BX 3.18; PR 3.17; ");
   invoiceAndCheck(order, {"728.04", "6.35", "108.25", "829.94", {{"BX", "54.28"}, {"PR", "53.97"}}});
 }
@@ -132,14 +162,36 @@ TEST_P(OfferDiscountChain, TheWholeOffersDiscountIsChargedOnTheInvoice) {
 // 365.04 - 3.42 = 361.62 is 54.24 and of 345.00 - 3.24 = 341.76 is 51.26, none on the
 // strips: 105.50; net 760.04 - 7.13 + 105.50 = 858.41.
 TEST_P(OfferDiscountChain, TheComparisonsOrderGetsWhatEachOfferGaveForTheLinesTaken) {
-  TOfferPurchaseCollect* f = one->open<TOfferPurchaseCollect>(true);
-  ASSERT_NE(f, nullptr);
-  one->event([&] { f->Header().Post(); });
-  for (int offer : {11, 12}) one->event([&] { f->AddOffer(offer); });
-  one->event([&] { f->DeleteHigherCostOffers(); });
-  ASSERT_TRUE(one->event([&] { f->CreateOrders(1); }));
+  ASSERT_NO_FATAL_FAILURE(compareAndOrder());
   EXPECT_EQ(orderShares(1), "BX 3.18; PR 3.45; ST 0.5; ");
   invoiceAndCheck(1, {"760.04", "7.13", "105.50", "858.41", {{"BX", "54.24"}, {"PR", "51.26"}, {"ST", "0.00"}}});
+}
+
+// Offer 11 also charges 12.50 of extra cost (its net 728.04 + 12.50 - 6.35 = 734.19). The
+// order's lines carry it by what each charges: 12.50 x 365.04 / 728.04 = 6.2675 and
+// 12.50 x 363.00 / 728.04 = 6.2325, 6.27 and 6.23 to the cent. The invoice adds the 12.50
+// without VAT: goods, discount and VAT as above, net 829.94 + 12.50 = 842.44.
+TEST_P(OfferDiscountChain, TheWholeOffersExtraCostIsChargedOnTheInvoice) {
+  offerExtra(11, "12.50", "734.19");
+  ASSERT_NO_FATAL_FAILURE(convertOffer11());
+  const int order = 1;
+  EXPECT_EQ(orderShares(order), "BX 3.18; PR 3.17; ");
+  EXPECT_EQ(orderShares(order, "Offer_extra"), "BX 6.27; PR 6.23; ");
+  invoiceAndCheck(order, {"728.04", "6.35", "108.25", "842.44", {{"BX", "54.28"}, {"PR", "53.97"}}, "12.50"});
+}
+
+// Offer 11 charges 12.50 of extra cost and offer 12 4.00. The comparison takes offer 11's
+// boxes with their share, 6.27 (not the whole 12.50: its pairs lost to offer 12's), and
+// both lines of offer 12 with theirs, 4.00 x 345 / 395 = 3.4937 and 4.00 x 50 / 395 =
+// 0.5063, 3.49 and 0.51 to the cent: 10.27. The invoice: goods, discount and VAT as above,
+// net 858.41 + 10.27 = 868.68.
+TEST_P(OfferDiscountChain, TheComparisonsOrderGetsTheExtraCostOfTheLinesTaken) {
+  offerExtra(11, "12.50", "734.19");
+  offerExtra(12, "4", "395.05");
+  ASSERT_NO_FATAL_FAILURE(compareAndOrder());
+  EXPECT_EQ(orderShares(1), "BX 3.18; PR 3.45; ST 0.5; ");
+  EXPECT_EQ(orderShares(1, "Offer_extra"), "BX 6.27; PR 3.49; ST 0.51; ");
+  invoiceAndCheck(1, {"760.04", "7.13", "105.50", "868.68", {{"BX", "54.24"}, {"PR", "51.26"}, {"ST", "0.00"}}, "10.27"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OfferDiscountChain, testing::Values(db::Kind::Sqlite, db::Kind::Postgres));

@@ -1207,6 +1207,7 @@ CREATE TABLE Purchase_b ( -- title: أصناف أوامر الشراء وقوا�
   -- An order line made from a vendor offer: its share of that offer's header discount (an
   -- amount for the whole line), which the invoice made from the order takes off.
   Offer_disc MONEY DEFAULT 0,
+  Offer_extra MONEY DEFAULT 0, -- and its share of the offer's extra cost, which the invoice adds
   CONSTRAINT PK_PURCHASE_B PRIMARY KEY (Store_id, Trans_id, Trans_Type, Row_id)
 );
 CREATE UNIQUE INDEX Purchase_b_Key_1 ON Purchase_b (Store_id, Trans_id, Trans_Type, Row_id);

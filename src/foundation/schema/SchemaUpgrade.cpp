@@ -207,10 +207,11 @@ class Upgrader {
     // A database of this version made before its last additions (the cash journal's
     // columns and tables, the purchase-order link of invoice lines, the wider list
     // indexes, the change logs' typed literals, the line versions, the web orders' mail,
-    // the order lines' offer discount) gets them too; otherwise it is left alone.
+    // the order lines' offer discount and extra cost, the named-record checks) gets them
+    // too; otherwise it is left alone.
     if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") && TableExists("Order_Mail") &&
         FieldExists("Trans_b", "Serial_id") && FieldExists("Trans_a", "Own_Extra_cost") &&
-        FieldExists("Purchase_b", "Offer_disc") &&
+        FieldExists("Purchase_b", "Offer_disc") && FieldExists("Purchase_b", "Offer_extra") &&
         FieldExists("Trans_pos_a", "Own_Extra_cost") && ItemSearchIndexExists(conn_) &&
         DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
         ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && NamedRecordChecksCurrent(conn_) &&

@@ -32,6 +32,7 @@ const std::pair<const char*, const char*> kLaterColumns[] = {
     {"Vouchers", "Clinic_id"},     {"Vouchers", "iAdjust"},          {"Customers", "File_type"},
     {"Customers", "File_id"},      {"Trans_b", "Serial_id"},         {"Trans_a", "Own_Extra_cost"},
     {"Trans_pos_a", "Own_Extra_cost"}, {"Purchase_b", "Offer_disc"},
+    {"Purchase_b", "Offer_extra"},
 };
 const char* const kLaterTables[] = {"Stores_user",  "Items_Photos", "LDeliveryState", "Trans_A_Action_Log",
                                     "VoucherTypes", "FileTypes",    "Order_Mail",  "Deleted_records"};

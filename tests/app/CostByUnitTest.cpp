@@ -1,7 +1,7 @@
 // What a strip costs when its batch was bought by the box, through the documents that take a
 // batch's cost, on both engines: the till, the sales invoice and its return, the stocktaking
-// sheet and the transfer; and the value of stock bought by the box in the items' stock
-// report. Every figure is worked by hand; every test ends with the books check.
+// sheet and the transfer; the value of stock bought by the box in the items' stock report,
+// the stocktaking print and the expiring batches. Every figure is worked by hand; every test ends with the books check.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -19,6 +19,7 @@
 #include "reports/kit/ReportKit.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/stock/Rep406.h"
+#include "reports/stock/Rep459.h"
 #include "sales/SalesInvoice.h"
 #include "sales/SalesReject.h"
 #include "stock/StockTaking.h"
@@ -92,10 +93,11 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
     return n;
   }
 
-  // A purchase invoice of vendor V100 with one line typed into its grid: boxes of A of the
-  // batch at the cost given. Its number.
+  // A purchase invoice of vendor V100 with one line typed into its grid: boxes (or the unit
+  // given) of A of the batch at the cost given; a question about the item's last cost is
+  // answered No. Its number.
   int purchase(const char* boxes, const char* cost, const std::string& item = "A", int batch = kBatch,
-               int exp = kExp) {
+               int exp = kExp, int unit = 2) {
     TPurchaseInvoice* f = one->open<TPurchaseInvoice>(false);
     EXPECT_NE(f, nullptr);
     if (!f) return 0;
@@ -112,7 +114,7 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
                     "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
     };
     edit("Item_id", item);
-    edit("Unit_id", "2");
+    edit("Unit_id", std::to_string(unit));
     edit("Qty", boxes);
     edit("Cost", cost);
     if (batch) edit("Batch_id", std::to_string(batch));
@@ -164,6 +166,50 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
     one->t->event(*f, "G", "gridedit", "{\"row\":" + std::to_string(row) + R"(,"field":"Qty","value":"1"})");
     one->t->event(*f, "G", "gridpost");
     return one->t->messages().size() == shown && !f->Lines().IsEditing();
+  }
+
+  // A stocktaking of today in store 1 with the lines given (unit, count, batch), entered as
+  // the screen takes them; its number, and its screen's totals at cost and at price.
+  struct Counted {
+    int number = 0;
+    std::string totalCost, totalPrice;
+  };
+  struct CountedLine {
+    int unit;
+    const char* qty;
+    int batch;
+  };
+  Counted stocktaking(const std::vector<CountedLine>& lines) {
+    Counted out;
+    TStockTaking* sheet = one->open<TStockTaking>(true);
+    EXPECT_NE(sheet, nullptr);
+    if (!sheet) return out;
+    EXPECT_TRUE(one->event([&] {
+      db::Dataset& h = sheet->Header();
+      if (!h.IsEditing()) h.Edit();
+      h.FieldByName("Trans_date").setAsInteger(today);
+      h.Post();
+    })) << one->lastMessage();
+    for (const CountedLine& c : lines) {
+      EXPECT_TRUE(one->event([&] {
+        db::Dataset& l = sheet->Lines();
+        l.Append();
+        l.FieldByName("Item_id").setAsString("A");
+        l.FieldByName("Unit_id").setAsInteger(c.unit);
+        l.FieldByName("Qty").setAsString(c.qty);
+        l.FieldByName("Batch_id").setAsInteger(c.batch);
+        l.FieldByName("Exp_date").setAsInteger(kExp);
+        l.Post();
+      })) << one->lastMessage();
+    }
+    out.number = sheet->CurrentKey().Trans_id;
+    one->t->run([&] {
+      out.totalCost = sheet->TotalPurchText();
+      out.totalPrice = sheet->TotalSalesText();
+    });
+    one->event([&] { sheet->Close(); });
+    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+    return out;
   }
 
   // A session of the prints and reports on this test's database.
@@ -246,31 +292,10 @@ TEST_P(CostByUnitTest, EveryStripOfABatchBoughtByTheBoxCostsItsShareOfTheBox) {
             C("1"));
 
   // A stocktaking sheet: the batch counted in strips at 1.00, in boxes at 10.00.
-  TStockTaking* sheet = one->open<TStockTaking>(true);
-  ASSERT_NE(sheet, nullptr);
-  ASSERT_TRUE(one->event([&] {
-    db::Dataset& h = sheet->Header();
-    if (!h.IsEditing()) h.Edit();
-    h.FieldByName("Trans_date").setAsInteger(today);
-    h.Post();
-  })) << one->lastMessage();
-  for (const auto& [unit, qty] : {std::pair{1, "4"}, std::pair{2, "4"}}) {
-    ASSERT_TRUE(one->event([&] {
-      db::Dataset& l = sheet->Lines();
-      l.Append();
-      l.FieldByName("Item_id").setAsString("A");
-      l.FieldByName("Unit_id").setAsInteger(unit);
-      l.FieldByName("Qty").setAsString(qty);
-      l.FieldByName("Batch_id").setAsInteger(kBatch);
-      l.FieldByName("Exp_date").setAsInteger(kExp);
-      l.Post();
-    })) << one->lastMessage();
-  }
+  const int sheetId = stocktaking({{1, "4", kBatch}, {2, "4", kBatch}}).number;
+  ASSERT_GT(sheetId, 0);
   EXPECT_EQ(money("SELECT cost FROM Stock_b WHERE Item_id = 'A' AND Unit_id = 1"), C("1"));
   EXPECT_EQ(money("SELECT cost FROM Stock_b WHERE Item_id = 'A' AND Unit_id = 2"), C("10"));
-  const int sheetId = sheet->CurrentKey().Trans_id;
-  one->event([&] { sheet->Close(); });
-  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
 
   // A transfer of 5 strips of the batch to store 2: cost 1.00 each, 5.00 in all on screen.
   TStockTransfer* move = one->open<TStockTransfer>(true);
@@ -405,6 +430,87 @@ TEST_P(CostByUnitTest, StockBoughtByTheBoxIsValuedAtTheBoxsLastCostInTheItemsSto
   EXPECT_EQ(rep.Rows()->text(0, rep.Rows()->fieldIndex("CostValue")), "721.5");
   EXPECT_NE(run.text.find("721.50"), std::string::npos) << run.text;
   EXPECT_EQ(run.text.find("606.00"), std::string::npos) << run.text;
+}
+
+// A stocktaking line counted in boxes keeps its count, cost and price in boxes, but its book
+// quantity and difference are strips: the print values those at a strip's share of the
+// box. Batch 7: 5 boxes bought at 10.00 (50 strips), counted as 4 boxes; batch 8: 3 boxes
+// bought at 12.00 (30 strips, 1.20 a strip), counted as 25 strips.
+TEST_P(CostByUnitTest, TheStocktakingPrintValuesStripsOfABoxLineAtTheStripsShare) {
+  ASSERT_GT(purchase("5", "10"), 0);
+  ASSERT_GT(purchase("3", "12", "A", 8), 0);
+  EXPECT_EQ(batchLeft(), C("50"));
+  EXPECT_EQ(seed->row(1, "A", 8, kExp)->in, C("30"));
+  const Counted sheet = stocktaking({{2, "4", kBatch}, {1, "25", 8}});
+  ASSERT_GT(sheet.number, 0);
+  // Stored: the box line 50 strips on the books, 50 - 40 = 10 short, 10.00 and 14.50 a box;
+  // the strip line 30 on the books, 5 short, 1.20 (12.00 / 10) and 1.45 a strip.
+  const auto stored = one->s.conn().query(
+      "SELECT Unit_qty, Qty, Qty_Stock, Difference, cost, Price FROM Stock_b WHERE Trans_id = ? ORDER BY Batch_id",
+      {sheet.number});
+  ASSERT_TRUE(stored.ok) << stored.error;
+  ASSERT_EQ(stored.rows.size(), 2u);
+  const char* expected[2][6] = {{"10", "4", "50", "10", "10", "14.50"}, {"1", "25", "30", "5", "1.20", "1.45"}};
+  for (std::size_t r = 0; r < 2; ++r)
+    for (std::size_t c = 0; c < 6; ++c)
+      EXPECT_EQ(stored.rows[r][c].AsCurrency(), C(expected[r][c])) << "line " << r << ", column " << c;
+  // The screen: counted 4 x 10.00 + 25 x 1.20 = 70.00 at cost, 4 x 14.50 + 25 x 1.45 = 94.25
+  // at price.
+  EXPECT_EQ(sheet.totalCost, "70.00");
+  EXPECT_EQ(sheet.totalPrice, "94.25");
+
+  reportkit::ReportSession s(printing());
+  ASSERT_TRUE(s.available());
+  const reportkit::ReportRun counted = reportkit::RunPrint(s, [&] { PrintStocktaking({1, sheet.number}); });
+  ASSERT_TRUE(counted.shown()) << (counted.messages.empty() ? "" : counted.messages[0]);
+  // Each line: book, difference, batch, expiry, price, cost, the difference at price and at
+  // cost, the count at price and at cost. The box line's 10 strips short are worth
+  // 10 x 1.45 = 14.50 and 10 x 1.00 = 10.00; the strip line's 5 are 7.25 and 6.00.
+  EXPECT_EQ(tokensAfter(counted.text, "Box", 10),
+            (std::vector<std::string>{"50.00", "10.00", "7", "31/12/2030", "14.50", "10.00", "14.50", "10.00", "58.00",
+                                      "40.00"}))
+      << counted.text;
+  EXPECT_EQ(tokensAfter(counted.text, "Strip", 10),
+            (std::vector<std::string>{"30.00", "5.00", "8", "31/12/2030", "1.45", "1.20", "7.25", "6.00", "36.25",
+                                      "30.00"}))
+      << counted.text;
+  // The totals: short 14.50 + 7.25 = 21.75 at price and 10.00 + 6.00 = 16.00 at cost;
+  // counted 94.25 and 70.00 as on the screen; on the books 50 x 1.45 + 30 x 1.45 = 116.00
+  // and 50 x 1.00 + 30 x 1.20 = 86.00, which are the counted plus the short.
+  EXPECT_EQ(tokensAfter(counted.text, "Totals", 4), (std::vector<std::string>{"21.75", "16.00", "94.25", "70.00"}))
+      << counted.text;
+  EXPECT_EQ(tokensAfter(counted.text, "Total Stock price", 1), std::vector<std::string>{"116.00"}) << counted.text;
+  EXPECT_EQ(tokensAfter(counted.text, "Total Stock cost", 1), std::vector<std::string>{"86.00"}) << counted.text;
+}
+
+// The expiring batches list every batch with stock, whatever unit it was bought in, each at
+// a strip's cost: batch 7 bought as 5 boxes at 12.00 (1.20 a strip), batch 9 as 20 strips at
+// 0.95, which leaves 0.95 the strip's last cost.
+TEST_P(CostByUnitTest, TheExpiringBatchesListABatchBoughtByTheBoxAtItsStripsCost) {
+  ASSERT_GT(purchase("5", "12"), 0);
+  ASSERT_GT(purchase("20", "0.95", "A", 9, kExp, 1), 0);
+  EXPECT_EQ(batchLeft(), C("50"));
+  EXPECT_EQ(seed->row(1, "A", 9, kExp)->in, C("20"));
+  EXPECT_EQ(unitCost(1), C("0.95"));
+
+  reportkit::ReportSession s(printing());
+  ASSERT_TRUE(s.available());
+  TRep459& rep = s.open<TRep459>();
+  ASSERT_TRUE(s.t().setText(rep, "DateRange", "31/12/2030").ok());
+  const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  db::Dataset* ds = rep.Data("dsExpired");
+  ASSERT_NE(ds, nullptr);
+  std::vector<std::string> rows;
+  for (ds->First(); !ds->Eof(); ds->Next())
+    rows.push_back(ds->FieldByName("Batch_id").AsString() + " " + ds->FieldByName("Purch_Price").AsCurrency().toString());
+  EXPECT_EQ(rows, (std::vector<std::string>{"7 1.2", "9 0.95"}));
+  // Printed: unit, batch, expiry, stock in strips and a strip's cost.
+  std::string printed;
+  std::istringstream words(run.text);
+  for (std::string w; words >> w;) printed += w + " ";
+  for (const char* line : {"Strip 7 31/12/2030 50.00 1.20 ", "Strip 9 31/12/2030 20.00 0.95 ", "Batches : 2 "})
+    EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << run.text;
 }
 
 DOCUMENT_ENGINES(CostByUnitTest);

@@ -1,13 +1,16 @@
 // The stocktaking in headless Chromium on the real program: a storekeeper fills the count
 // from the store's moved items, corrects one count, reads a data collector's file with one
 // unknown code, converts the count into an adjustment voucher, sees the batches hold the
-// counts, downloads the spreadsheet and narrows the lines by a picked group and vendor.
+// counts, downloads the spreadsheet and narrows the lines by a picked group and vendor; then
+// counts Aspirin in boxes on a new stocktaking and prints it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
+import {
+  startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand, printedText,
+} from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 let program, browser, page;
@@ -39,18 +42,19 @@ async function until(check) {
   assert.ok(await check());
 }
 
-test('a count filled, corrected, read from a collector file, converted and exported', async () => {
+test('a count filled, corrected, read from a collector file, converted, exported, and one in boxes printed', async () => {
   await page.goto(program.url);
   await form('MainForm').waitFor();
   sql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
     'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
-    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece');" +
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece'), (2, 'علبة', 'Box');" +
     "INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (1, 'مسكنات', 'Pain relief');" +
     "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES " +
     "(1, '10', 'شركة الدواء', 'Drug company', 1), (2, '20', 'شركة الشاش', 'Gauze company', 1);" +
     "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Group_id, Vendor_id) VALUES " +
     "('A1', 'أسبرين', 'Aspirin', 1, 0, 1, 1), ('B2', 'شاش', 'Bandage', 1, 0, 0, 2);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('B2', 1, 1, 1, 2);");
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 2, 3), ('A1', 2, 10, 20, 30), " +
+    "('B2', 1, 1, 1, 2);");
   stockInByHand(program, [{ item: 'A1', qty: 10 }, { item: 'B2', qty: 5 }]);
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
 
@@ -126,6 +130,43 @@ test('a count filled, corrected, read from a collector file, converted and expor
   assert.equal(await input('StockTaking', 'edtFilterVendorName').inputValue(), 'Gauze company');
   await comp('StockTaking', 'btnFilter').click();
   await until(async () => (await cell(0, 'Item_id').textContent()) === 'B2' && (await rows()) === 1);
+
+  // A new stocktaking: Aspirin (10 pieces on the books) counted as half a box of 10, at 20.00
+  // and 30.00 a box. Printed: 5 pieces short, worth 5 x 2.00 = 10.00 at cost and 5 x 3.00 =
+  // 15.00 at price; the count 0.5 x 20.00 = 10.00 and 0.5 x 30.00 = 15.00; the books 10 x
+  // 2.00 = 20.00 and 10 x 3.00 = 30.00.
+  // The vendor filter emptied first: the print lists what the screen lists.
+  await input('StockTaking', 'edtFilterVendor').click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Backspace');
+  await comp('StockTaking', 'btnFilter').click();
+  await until(async () => (await rows()) === 2);
+  await comp('StockTaking', 'btnAdd_db1').click();
+  await comp('StockTaking', 'btnSave_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '2');
+  await comp('StockTaking', 'btnAdd_db2').click();
+  await cell(0, 'Item_id').waitFor();
+  await cell(0, 'Item_id').click();
+  await page.keyboard.type('A1');
+  await page.keyboard.press('Enter');
+  await cell(0, 'Unit_id').click();
+  await page.keyboard.type('2');
+  await page.keyboard.press('Enter');
+  await cell(0, 'Qty').click();
+  await page.keyboard.type('0.5');
+  await page.keyboard.press('Enter');
+  await comp('StockTaking', 'btnSave_db2').click();
+  await until(() => sql('SELECT Unit_qty || ":" || Qty || ":" || Qty_Stock || ":" || Difference FROM Stock_b ' +
+    'WHERE Trans_id = 2;') === '10.0:0.5:10.0:5.0');
+  await comp('StockTaking', 'btnPrint').click();
+  const words = (await printedText(page, program)).split(/\s+/);
+  const line = words.indexOf('Box');
+  assert.deepEqual(words.slice(line - 1, line + 10),
+    ['0.50', 'Box', '10.00', '5.00', '0', '30.00', '20.00', '15.00', '10.00', '15.00', '10.00']);
+  const totals = words.indexOf('Totals');
+  assert.deepEqual(words.slice(totals + 1, totals + 5), ['15.00', '10.00', '15.00', '10.00']);
+  assert.equal(words[words.indexOf('cost', words.indexOf('Stock', totals)) + 1], '20.00');
+  assert.equal(words[words.indexOf('price', words.indexOf('Stock', totals)) + 1], '30.00');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

@@ -41,7 +41,8 @@ std::string BatchCostColumns(const db::Dialect& d) {
 
 std::string BoughtCostColumnsOf(const db::Dialect& d, const std::string& item, const std::string& batch,
                                 const std::string& exp) {
-  return "(" + BoughtRow("p.Purch_Price", d, item, batch, exp) + "), (" + BoughtRow("o.Qty", d, item, batch, exp) + ")";
+  return "(" + BoughtRow("p.Purch_Price", d, item, batch, exp) + ") As BoughtCost, (" +
+         BoughtRow("o.Qty", d, item, batch, exp) + ") As BoughtFactor";
 }
 
 db::Params BatchCostParams(const std::string& item, int unit, int batch, int exp) {

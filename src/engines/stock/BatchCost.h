@@ -31,8 +31,8 @@ Currency BatchCost(const TBatchCostParts& Parts);
 // expiry of BatchCostParams; they go into a SELECT of the caller's statement.
 std::string BatchCostColumns(const db::Dialect& Dialect);
 db::Params BatchCostParams(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date);
-// The two columns of Bought and BoughtFactor for the batch of a row of the caller's
-// statement, named by its columns (a report over Items_stock).
+// The two columns of Bought and BoughtFactor (named BoughtCost and BoughtFactor) for the
+// batch of a row of the caller's statement, named by its columns (a report over Items_stock).
 std::string BoughtCostColumnsOf(const db::Dialect& Dialect, const std::string& ItemColumn,
                                 const std::string& BatchColumn, const std::string& ExpColumn);
 // The parts from five columns of a row, starting at First (a Null reads as 0).

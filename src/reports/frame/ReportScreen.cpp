@@ -132,6 +132,11 @@ BoundCriteria TReportScreen::BuildCriteria() const {
 }
 
 db::Dataset& TReportScreen::OpenQuery(const std::string& name, const std::string& sql, const db::Params& params) {
+  return OpenQuery(name, sql, params, {});
+}
+
+db::Dataset& TReportScreen::OpenQuery(const std::string& name, const std::string& sql, const db::Params& params,
+                                      const std::function<void(db::Dataset&)>& prepare) {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Connected())
     RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), this);
@@ -140,6 +145,7 @@ db::Dataset& TReportScreen::OpenQuery(const std::string& name, const std::string
   ds->ReadOnly = true;
   ds->setCommandText(sql);
   ds->setParams(params);
+  if (prepare) prepare(*ds);
   try {
     ds->Open();
   } catch (const db::DatasetError& e) {

@@ -129,6 +129,9 @@ class TReportScreen : public ui::Form {
   // Opens one statement with its bound values into a dataset the template reads as name.
   // A statement the database refuses shows its reason and the SQL and ends the run.
   db::Dataset& OpenQuery(const std::string& name, const std::string& sql, const db::Params& params);
+  // The same with the dataset prepared before it opens (calculated fields and their handler).
+  db::Dataset& OpenQuery(const std::string& name, const std::string& sql, const db::Params& params,
+                         const std::function<void(db::Dataset&)>& prepare);
   // Rows built in code and variables computed by the run, handed to the template once it
   // is loaded (default: nothing more).
   virtual void PrepareReport(report::Report& Report) { (void)Report; }

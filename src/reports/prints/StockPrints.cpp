@@ -173,12 +173,35 @@ const char* kStocktakingHeader =
 
 const char* kStocktakingLines =
     "Select Stock_b.*, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
-    "LUnit.Name_e As UnitNameE, Stock_b.Qty * Stock_b.Price As CurPrice, Stock_b.Qty * Stock_b.cost As CurCost, "
-    "Stock_b.Qty_Stock * Stock_b.Price As StockPrice, Stock_b.Qty_Stock * Stock_b.cost As StockCost, "
-    "Stock_b.Difference * Stock_b.Price As DiffPrice, Stock_b.Difference * Stock_b.cost As DiffCost "
+    "LUnit.Name_e As UnitNameE "
     "From (Stock_b Left Join Items On Stock_b.Item_id = Items.Item_id) "
     "Left Join LUnit On Stock_b.Unit_id = LUnit.Item_id "
     "Where (Stock_b.Trans_id = ?) And (Stock_b.Store_id = ?)";
+
+// A stocktaking line's amounts. Its count (Qty) is in the unit it was counted in, as are its
+// cost and price; its book quantity and difference are in base units, so they are valued at
+// a base unit's share of that cost and price (Unit_qty base units a counting unit): a box of
+// 10 at 10.00 makes a book of 44 strips worth 44.00, not 440.00.
+void AddStocktakingAmounts(db::Dataset& d) {
+  static const char* const kAmounts[] = {"CurPrice", "CurCost", "StockPrice", "StockCost", "DiffPrice", "DiffCost"};
+  for (const char* name : kAmounts) d.AddCalcField(name, db::FieldType::Currency);
+  d.OnCalcFields = [](db::Dataset& ds) {
+    const Currency price = db::FieldMoney(ds.FieldByName("Price"));
+    const Currency cost = db::FieldMoney(ds.FieldByName("cost"));
+    const Currency counted = db::FieldMoney(ds.FieldByName("Qty"));
+    Currency factor = db::FieldMoney(ds.FieldByName("Unit_qty"));
+    if (factor <= Currency{}) factor = Currency::fromInt(1);  // no factor kept: counted in base units
+    const auto inBase = [&](const char* quantity, Currency each) {
+      return each.mul(db::FieldMoney(ds.FieldByName(quantity))).div(factor);
+    };
+    ds.FieldByName("CurPrice").setAsCurrency(price.mul(counted));
+    ds.FieldByName("CurCost").setAsCurrency(cost.mul(counted));
+    ds.FieldByName("StockPrice").setAsCurrency(inBase("Qty_Stock", price));
+    ds.FieldByName("StockCost").setAsCurrency(inBase("Qty_Stock", cost));
+    ds.FieldByName("DiffPrice").setAsCurrency(inBase("Difference", price));
+    ds.FieldByName("DiffCost").setAsCurrency(inBase("Difference", cost));
+  };
+}
 
 // The orders the stocktaking screen offers; anything else is its default order.
 std::string StocktakingOrder(const std::string& asked) {
@@ -211,7 +234,7 @@ void stocktaking(const db::Params& keys, bool spreadsheet) {
   lines += " Order By " + order;
   p.Open("db1", Replaced(kStocktakingHeader, "%1", SessionIsRTL() ? "Stores.Store_name" : "Stores.Store_nameE"),
          {id, store});
-  p.Open("db2", lines, params);
+  p.Open("db2", lines, params, AddStocktakingAmounts);
   if (spreadsheet) p.ShowSpreadsheet("415");
   else p.Show("415");
 }

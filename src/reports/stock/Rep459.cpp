@@ -1,8 +1,15 @@
 #include "reports/stock/Rep459.h"
 
+#include "engines/stock/BatchCost.h"
+#include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/routines/SessionDates.h"
+#include "frame/data/SessionConn.h"
 #include "frame/dialogs/DateBox.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Edit.h"
@@ -12,18 +19,44 @@
 
 namespace {
 
-const char* kSelect =
-    "Select Items_stock.Store_id, Stores.Store_name As StoreNameA, Stores.Store_nameE As StoreNameE, "
-    "Items_stock.Item_id, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
-    "LUnit.Name_e As UnitNameE, Items_stock.Batch_id, Items_stock.Exp_date, Items_stock.Qty_in, Items_stock.Qty_out, "
-    "Items.Vendor_id, Vendors.Vendor_name, Vendors.Vendor_nameE, Items_prices.Sales_Price, Items_prices.Purch_Price "
-    "From ((((Items_stock Inner Join Stores On Items_stock.Store_id = Stores.Store_id) "
-    "Inner Join Items On Items_stock.Item_id = Items.Item_id) "
-    "Inner Join LUnit On Items.Unit_id = LUnit.Item_id) "
-    "Left Join Vendors On Items.Vendor_id = Vendors.Vendor_id) "
-    "Left Join Items_prices On Items_stock.Item_id = Items_prices.Item_id And "
-    "Items_stock.Batch_id = Items_prices.Batch_ID And Items_stock.Exp_date = Items_prices.Exp_Date";
+// Per batch, what its base unit cost (BatchCost): its own purchase price in it, else what it
+// cost in the unit it was bought in, by the units' factors, else the unit's last cost; the
+// five columns from OwnPurch on are in the order of TBatchCostParts. Its sales price is its
+// own in the base unit, else the unit's price.
+std::string select(const db::Dialect& d) {
+  const std::string own = "From Items_prices p Where p.Item_id = Items_stock.Item_id And p.Unit_id = Items.Unit_id "
+                          "And p.Batch_ID = Items_stock.Batch_id And p.Exp_Date = Items_stock.Exp_date" +
+                          d.limitClause(1) + ")";
+  return "Select Items_stock.Store_id, Stores.Store_name As StoreNameA, Stores.Store_nameE As StoreNameE, "
+         "Items_stock.Item_id, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
+         "LUnit.Name_e As UnitNameE, Items_stock.Batch_id, Items_stock.Exp_date, Items_stock.Qty_in, "
+         "Items_stock.Qty_out, Items.Vendor_id, Vendors.Vendor_name, Vendors.Vendor_nameE, "
+         "(Select p.Sales_Price " + own + " As OwnSales, Items_units.Price As UnitPrice, "
+         "(Select p.Purch_Price " + own + " As OwnPurch, " +
+         BoughtCostColumnsOf(d, "Items_stock.Item_id", "Items_stock.Batch_id", "Items_stock.Exp_date") +
+         ", Items_units.Qty As UnitFactor, Items_units.Cost As UnitCost "
+         "From ((((Items_stock Inner Join Stores On Items_stock.Store_id = Stores.Store_id) "
+         "Inner Join Items On Items_stock.Item_id = Items.Item_id) "
+         "Inner Join LUnit On Items.Unit_id = LUnit.Item_id) "
+         "Left Join Vendors On Items.Vendor_id = Vendors.Vendor_id) "
+         "Left Join Items_units On Items_units.Item_id = Items_stock.Item_id And Items_units.Unit_id = Items.Unit_id";
+}
 const char* kOrderBy = " Order By Items_stock.Store_id, Items.Vendor_id, Items_stock.Item_id, Items_stock.Batch_id";
+
+// The printed prices of a base unit of the row's batch, from the columns of select.
+void addBatchPrices(db::Dataset& d) {
+  d.AddCalcField("Sales_Price", db::FieldType::Currency);
+  d.AddCalcField("Purch_Price", db::FieldType::Currency);
+  d.OnCalcFields = [](db::Dataset& ds) {
+    int first = 0;
+    while (first < ds.FieldCount() && !ui::SameTextCI(ds.Fields(first).Name(), "OwnPurch")) ++first;
+    std::vector<db::Value> parts;
+    for (int i = first; i < first + 5 && i < ds.FieldCount(); ++i) parts.push_back(ds.Fields(i).AsValue());
+    ds.FieldByName("Purch_Price").setAsCurrency(BatchCost(BatchCostPartsAt(parts, 0)));
+    const Currency own = db::FieldMoney(ds.FieldByName("OwnSales"));
+    ds.FieldByName("Sales_Price").setAsCurrency(own > Currency{} ? own : db::FieldMoney(ds.FieldByName("UnitPrice")));
+  };
+}
 
 // A Gregorian day typed in the session's order (a Hijri one converted); 0 when none.
 int dayOf(const std::string& text) {
@@ -35,7 +68,7 @@ int dayOf(const std::string& text) {
 }
 
 // The expiry window: up to a date (required), from a date when one is typed. Batches with
-// stock, a batch number and a price row of the item's base unit only.
+// stock and a batch number only.
 class TExpiryCriterion : public TCriterion {
  public:
   TExpiryCriterion(TReportScreen& screen, int message) : TCriterion(screen), message_(message) {
@@ -75,7 +108,7 @@ class TExpiryCriterion : public TCriterion {
     // Without a first date: every expiry up to the last one (0 is no expiry).
     const int from = dayOf(From->Text);
     return BoundCriteria{"(Items_stock.Exp_date Between ? And ?) And ((Items_stock.Qty_in - Items_stock.Qty_out) > 0) "
-                         "And (Items_stock.Batch_id > 0) And (Items_prices.Unit_id = Items.Unit_id)",
+                         "And (Items_stock.Batch_id > 0)",
                          {from == 0 ? 1 : from, dayOf(To->Text)}};
   }
 
@@ -93,7 +126,7 @@ TRep459::TRep459()
                      .ScreenKey = kScreenKey,
                      .Title = {"الاصناف منتهية الصلاحية", "Expired items"},
                      .Template = "459",
-                     .Select = kSelect,
+                     .Select = {},
                      .OrderBy = kOrderBy,
                      .Dataset = "dsExpired"}) {
   Fx.SetItems({
@@ -122,6 +155,16 @@ TRep459::TRep459()
   DateRange = expiry.To;
   WhereOrder({Store, Items, &expiry, Groups, Vendors});
   Variable("GroupName", [this] { return Groups->Check->Checked ? Groups->Name->Text : std::string(); });
+}
+
+void TRep459::OpenData(const BoundCriteria& where) {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db())
+    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."), this);
+  const std::string sql =
+      select(conn->Db()->dialect()) + (where.empty() ? std::string() : " Where " + where.sql) + OrderBy();
+  SetLastStatement({sql, where.params});
+  OpenQuery("dsExpired", sql, where.params, addBatchPrices);
 }
 
 void PrintRep459() { ShowReportScreen<TRep459>(); }

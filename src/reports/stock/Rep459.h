@@ -1,6 +1,7 @@
 #pragma once
 // The batches of a store that still hold stock and expire by a date (and, when given, from a
-// date on), by vendor, printed from template "459" (dataset "dsExpired").
+// date on), by vendor, each with what a base unit of it cost, printed from template "459"
+// (dataset "dsExpired").
 #include "reports/frame/ReportScreen.h"
 #include "reports/frame/StockCriteria.h"
 
@@ -19,6 +20,9 @@ class TRep459 : public TReportScreen {
   TPartyListCriterion* Vendors = nullptr;
   ui::Edit* txtDateFrom = nullptr;
   ui::Edit* DateRange = nullptr;
+
+ protected:
+  void OpenData(const BoundCriteria& where) override;
 };
 
 // The opener (the reports browser's "PrintRep459").

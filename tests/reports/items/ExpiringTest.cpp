@@ -1,5 +1,6 @@
-// The batches that expire by a date: the window, batch 0 and batches without a price row
-// left out, the refusals.
+// The batches that expire by a date: the window, batch 0 left out, every batch with stock
+// listed at a base unit's cost (its own purchase price, else the unit's last cost), the
+// refusals.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,11 +20,12 @@ std::vector<std::string> Batches(const TReportScreen& rep) {
   db::Dataset* ds = rep.Data("dsExpired");
   if (!ds) return out;
   for (ds->First(); !ds->Eof(); ds->Next())
-    out.push_back(ds->FieldByName("Item_id").AsString() + "/" + ds->FieldByName("Batch_id").AsString());
+    out.push_back(ds->FieldByName("Item_id").AsString() + "/" + ds->FieldByName("Batch_id").AsString() + " " +
+                  ds->FieldByName("Purch_Price").AsCurrency().toString());
   return out;
 }
 
-TEST(Rep459, TheExpiryWindowListsBatchesWithStockAndAPrice) {
+TEST(Rep459, TheExpiryWindowListsEveryBatchWithStockAtItsCost) {
   items_test::Seed();
   const struct {
     const char* name;
@@ -32,10 +34,12 @@ TEST(Rep459, TheExpiryWindowListsBatchesWithStockAndAPrice) {
     std::vector<std::string> listed;
     const char* refusal = nullptr;
   } cases[] = {
-      // IT2/6 has stock but no price row; IT3/0 is batch 0; IT1/5 and IT2/3 hold nothing.
-      {"up to a date: already expired batches too", "", "31/12/2025", {"IT2/4"}},
-      {"up to a later date", "", "31/12/2027", {"IT1/1", "IT1/2", "IT2/4"}},
-      {"a window", "01/01/2027", "31/03/2027", {"IT1/1"}},
+      // IT2/6 has stock but no price row: its unit's last cost, 5; IT1/1's row has no purchase
+      // price: its unit's, 2; IT1/2 and IT2/4 cost 2.50 and 6 of their own. IT3/0 is batch 0;
+      // IT1/5 and IT2/3 hold nothing.
+      {"up to a date: already expired batches too", "", "31/12/2025", {"IT2/4 6", "IT2/6 5"}},
+      {"up to a later date", "", "31/12/2027", {"IT1/1 2", "IT1/2 2.5", "IT2/4 6", "IT2/6 5"}},
+      {"a window", "01/01/2027", "31/03/2027", {"IT1/1 2"}},
       {"an empty window", "01/01/2026", "31/12/2026", {}},
       {"a last date that is no date", "", "31/13/2025", {}, "Please, Enter the expire date."},
       {"a window that ends before it starts", "31/03/2027", "01/01/2027", {}, "The period starts after it ends."},
@@ -111,7 +115,7 @@ TEST(Rep459, AGroupPickReplacesTheListAndPrints) {
     ASSERT_TRUE(s.t().setText(rep, "DateRange", arabic ? "2027-12-31" : "31/12/2027").ok());
     const reportkit::ReportRun run = reportkit::RunReport(s, rep);
     ASSERT_TRUE(run.shown());
-    EXPECT_EQ(Batches(rep), (std::vector<std::string>{"IT1/1", "IT1/2", "IT2/4"}));
+    EXPECT_EQ(Batches(rep), (std::vector<std::string>{"IT1/1 2", "IT1/2 2.5", "IT2/4 6", "IT2/6 5"}));
     for (const char* shown : {"Test store", "IT2", "31/12/2025", "6.00", arabic ? "مسكنات" : "Pain relief"}) {
       if (arabic && std::string(shown) == "Test store") continue;
       EXPECT_NE(run.text.find(shown), std::string::npos) << shown << "\n" << run.text;

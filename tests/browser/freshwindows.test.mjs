@@ -3,7 +3,8 @@
 // invoice and is saved with it, the line and F12 after it; in Arabic the vendor's number
 // typed on an Arabic keyboard ("١") is vendor 1. A till return goes as its hint says: F4
 // opens the sale's lines, Space opens them again from the quantity cell, Enter chooses, F12
-// saves; a quantity alone is refused naming the item.
+// saves; a quantity alone is refused naming the item; once all is back, F4 says so and
+// opens no empty picker. The vendors' picker finds names by digits typed on an Arabic keyboard.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -199,8 +200,54 @@ test('a till return by its hint: F4 and Space open the sale\'s lines, a quantity
   assert.equal(sql('SELECT Amount_Cash || ":" || AmountRejected FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 1;'),
     '0.0:3.0');
   assert.equal(sql("SELECT Qty_in - Qty_out FROM Items_stock WHERE Item_id = 'PAN500';"), '7.0');
+
+  // The sale is all back: F4 says there is nothing left to return and opens no empty
+  // picker; the new line stays as it was and nothing more is written.
+  await page.keyboard.press('F4');
+  assert.equal(await takeMessage(), 'لاتوجد سجلات.');
+  assert.equal(await form('SalesSelectPOSItem').count(), 0, 'no empty picker of the sold lines');
+  assert.equal(await cell('POSReject', 1, 'Item_id').textContent(), '');
+  assert.equal(sql('SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_type = 8;'), '1');
   await comp('POSReject', 'btnClose').click();
   await form('POSReject').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('in Arabic the vendors\' picker finds a name written with 0-9 by digits typed on an Arabic keyboard', async () => {
+  sql("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES " +
+    "(2, '2', 'مستودع 24', 'Depot 24', 1), (3, '3', 'مستودع ۳۵', 'Depot 35', 1);");
+  const listed = () => page.evaluate(() => [...document.querySelectorAll(
+    '[data-form-name="UniFormSelectVendor"] [data-name="G"] .k-tr')].map((r) => r.textContent).filter((t) => t.includes('مستودع')));
+  const shows = (names) => page.waitForFunction((want) => {
+    const rows = [...document.querySelectorAll('[data-form-name="UniFormSelectVendor"] [data-name="G"] .k-tr')]
+      .map((r) => r.textContent).filter((t) => t.includes('مستودع') || t.includes('الشفاء'));
+    return rows.length === want.length && want.every((n, i) => rows[i].includes(n));
+  }, names, { timeout: 5000 }).catch(async () => assert.fail(`the picker lists ${JSON.stringify(await listed())}`));
+  await openPurchaseInvoice();
+  await comp('PurchaseInvoice', 'btnAdd_db1').click();
+  await input('PurchaseInvoice', 'edtTrans_date').click();
+  await tabTo('PurchaseInvoice', 'xVendor_Code');
+  await page.keyboard.press(' ');
+  await form('UniFormSelectVendor').waitFor();
+  await input('UniFormSelectVendor', 'xvendorName').click();
+  // Arabic-Indic digits find the name written with 0-9; Eastern Arabic-Indic ones the same.
+  await typeKeys('مستودع ٢');
+  await shows(['مستودع 24']);
+  await page.keyboard.press('Backspace');
+  await typeKeys('۳');
+  await shows(['مستودع ۳۵']);
+  // And 0-9 find the name written with Arabic digits.
+  await page.keyboard.press('Backspace');
+  await typeKeys('3');
+  await shows(['مستودع ۳۵']);
+  await tabTo('UniFormSelectVendor', 'btnOk');
+  await page.keyboard.press('Enter');
+  await form('UniFormSelectVendor').waitFor({ state: 'detached' });
+  await vendorName('مستودع ۳۵');
+  assert.equal(await input('PurchaseInvoice', 'xVendor_Code').inputValue(), '3');
+  await comp('PurchaseInvoice', 'btnClose').click();
+  await form('PurchaseInvoice').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

@@ -88,6 +88,40 @@ TEST_F(Pickers, AFindWithoutAMatchLeavesTheGridWhereItIs) {
   EXPECT_EQ(p->Rows()->FieldByName("Cust_id").AsInteger(), 4) << "Find searches the Arabic name";
 }
 
+// The name box narrows the list by the names' beginnings; digits typed on an Arabic
+// keyboard (Arabic-Indic or Eastern Arabic-Indic) find a name written with 0-9, and 0-9
+// finds a name written with Arabic digits.
+TEST_F(Pickers, TheNameBoxReadsArabicDigitsAsTheirWesternTwins) {
+  s.exec("Insert Into Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) Values"
+         " (3, 'V3', 'صيدلية ١٢٣', '123 Pharma', 1), (4, 'V4', 'صيدلية 45', '45 Drugs', 1)");
+  struct Case {
+    bool arabic;
+    const char* typed;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      {false, "123", {"3"}},
+      {false, "\u0661\u0662\u0663", {"3"}},
+      {false, "\u06F1\u06F2", {"3"}},
+      {false, "\u0664\u0665 d", {"4"}},
+      {false, "\u0661\u0664", {}},
+      {true, "صيدلية 12", {"3"}},
+      {true, "صيدلية \u0661\u0662\u0663", {"3"}},
+      {true, "صيدلية \u06F4", {"4"}},
+      {true, "صيدلية", {"3", "4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    s.t().session().setRtl(c.arabic);
+    s.t().run([&] { ShowSelectVendor([](TUniFormSelectVendor&, int) {}, true); });
+    TUniFormSelectVendor* p = s.form<TUniFormSelectVendor>();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(s.t().setText(*p, "xvendorName", c.typed).ok());
+    EXPECT_EQ(ids<TUniFormSelectVendor>("Vendor_id"), c.rows);
+    s.t().click(*p, "btnCancel");
+  }
+}
+
 class TWideMainForm : public ui::Form {
  public:
   TWideMainForm() {

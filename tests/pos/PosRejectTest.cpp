@@ -494,6 +494,44 @@ TEST_P(Hint, F4BeforeTheSalesNumberAsksForIt) {
   }
 }
 
+// Every sold line returned already: F4 says there is nothing left to return, in the
+// session's language, opens no empty picker and leaves the new line as it was.
+TEST_P(Hint, NothingLeftToReturnIsSaidAndNoPickerOpens) {
+  cash("100");
+  TPOSReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(returnLine(*f, 1, "5")) << one->lastMessage();
+  ASSERT_TRUE(returnLine(*f, 2, "1")) << one->lastMessage();
+  // Five pieces at 16 less 1 and one box at 25: the whole 100 back.
+  EXPECT_EQ(refund(), C("100"));
+  EXPECT_EQ(box(), C("0"));
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic);
+    one->module->RTL = arabic;
+    one->t->session().setRtl(arabic);
+    ui::testing::TestSession& t = *one->t;
+    const std::string before = tables();
+    const int lines = f->Lines().RecordCount();
+    t.clearMessages();
+    const char* none = arabic ? "لاتوجد سجلات." : "No records.";
+    ASSERT_TRUE(t.key(*f, "G", "F4").ok());
+    EXPECT_EQ(t.messages(), std::vector<std::string>{none});
+    EXPECT_EQ(OpenPicker<TSalesSelectPOSItem>(*one), nullptr) << "no empty picker";
+    EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+    EXPECT_EQ(f->Lines().FieldByName("Item_id").AsString(), "");
+    EXPECT_EQ(f->Lines().RecordCount(), lines);
+    ASSERT_TRUE(t.answerLast(ui::mrOk).ok());
+    // Space in the new line answers the same.
+    t.clearMessages();
+    ASSERT_TRUE(t.key(*f, "G", " ").ok());
+    EXPECT_EQ(t.messages(), std::vector<std::string>{none});
+    EXPECT_EQ(OpenPicker<TSalesSelectPOSItem>(*one), nullptr);
+    ASSERT_TRUE(t.answerLast(ui::mrOk).ok());
+    one->event([&] { f->Lines().Cancel(); });
+    EXPECT_EQ(tables(), before);
+  }
+}
+
 using Cancel = PosRejectTest;
 
 TEST_P(Cancel, TakesEverythingBackAndIsRefusedWhenTheGoodsWereSoldAgain) {

@@ -183,6 +183,31 @@ TEST_P(BillSearch, ADateFromTheCalendarInHijriModeFiltersItsGregorianDay) {
   EXPECT_EQ(listed(), (std::vector<int>{2}));
 }
 
+// The vendor's invoice number and the date typed on an Arabic keyboard, in Arabic-Indic or
+// Eastern Arabic-Indic digits, find what the same number in 0-9 finds.
+TEST_P(BillSearch, TypedArabicDigitsFindWhatWesternDigitsFind) {
+  struct Case {
+    const char* box;
+    const char* typed;
+    std::vector<int> rows;
+  };
+  const std::vector<Case> cases = {
+      {"edVendorInvNo", "555", {1}},
+      {"edVendorInvNo", "\u0665\u0665\u0665", {1}},
+      {"edVendorInvNo", "\u06F5\u06F5\u06F5", {1}},
+      {"edVendorInvNo", "\u0665\u0665", {}},
+      {"edVendorInvNo", "", {}},
+      {"edDate", "\u0662.\u0663.\u0662\u0660\u0662\u0664", {2}},
+      {"edDate", "\u06F2/\u06F3/\u06F2\u06F0\u06F2\u06F4", {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+    ASSERT_TRUE(one->t->setText(*f, c.box, c.typed).ok()) << one->lastMessage();
+    EXPECT_EQ(listed(), c.rows);
+  }
+  EXPECT_EQ(f->SearchDate(), 20240302);
+}
+
 TEST_P(BillSearch, OkAnswersTheRowAndAnEmptyListZero) {
   ASSERT_TRUE(one->event([&] { f->SetVendor(7); }));
   ASSERT_TRUE(one->t->event(*f, "G", "gridrow", R"({"row":1})").ok());

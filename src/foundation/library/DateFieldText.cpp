@@ -4,6 +4,7 @@
 #include "foundation/library/HijriCalendar.h"
 #include "foundation/library/Language.h"
 #include "foundation/library/StringRoutines.h"
+#include "platform/ui/controls/Edit.h"
 
 #include <charconv>
 
@@ -41,23 +42,6 @@ std::string_view trimBlanks(std::string_view s) {
   return s;
 }
 
-// The Arabic-Indic (U+0660..U+0669) and Eastern Arabic-Indic (U+06F0..U+06F9) digits an
-// Arabic keyboard types, as 0-9.
-std::string latinDigits(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char a = static_cast<unsigned char>(text[i]);
-    if (i + 1 < text.size()) {
-      const unsigned char b = static_cast<unsigned char>(text[i + 1]);
-      if (a == 0xD9 && b >= 0xA0 && b <= 0xA9) { out.push_back(static_cast<char>('0' + (b - 0xA0))); ++i; continue; }
-      if (a == 0xDB && b >= 0xB0 && b <= 0xB9) { out.push_back(static_cast<char>('0' + (b - 0xB0))); ++i; continue; }
-    }
-    out.push_back(static_cast<char>(a));
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string InvalidDateValueText() { return BiDiText(kInvalidDateA, kInvalidDateE); }
@@ -65,7 +49,7 @@ std::string InvalidHijriDateText() { return BiDiText(kInvalidHijriA, kInvalidHij
 std::string IncorrectNumberText() { return BiDiText("الرقم غير صحيح.", "Incorrect number."); }
 
 DateFieldParse ParseDateFieldText(std::string_view input) {
-  const std::string latin = latinDigits(input);
+  const std::string latin = ui::LatinDigits(std::string(input));
   std::string_view text = trimBlanks(latin);
   if (text.empty()) return {};
   if (WordCount(text, kDateFieldSeparators) != 3) return invalidDate();

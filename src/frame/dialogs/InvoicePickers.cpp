@@ -258,5 +258,11 @@ void SalesSelectPOSItem(TPickerCallback<TSalesSelectPOSItem> Callback, int Store
   f.Cashier_id = Cashier_id;
   f.ShowExtraControls(ShowExtra);
   f.LoadList(statement(f.Msg1, {std::to_string(Trans_id), std::to_string(Store_id), std::to_string(Cashier_id)}));
+  // Nothing left to return (said by LoadList), or the list could not be read (said too):
+  // no empty picker opens, and the caller's line stays as it was.
+  if (!f.Rows() || f.Rows()->IsEmpty()) {
+    f.Close();
+    return;
+  }
   showPicker(f, std::move(Callback));
 }

@@ -85,6 +85,7 @@ using TPickerCallback = std::function<void(F& Form, int ModalResult)>;
 void SelectCustInvoice(TPickerCallback<TUniFormCustInvoice> Callback, const std::string& Filter);
 // Lines of sales invoice Trans_id in Store_id with quantity left to return.
 void SalesSelectItem(TPickerCallback<TSalesSelectItem> Callback, int Store_id, int Trans_id, bool ShowExtra);
-// The same for a point-of-sale invoice of the cashier.
+// The same for a point-of-sale invoice of the cashier; when no line is left to return it
+// says "No records." and opens nothing (the callback is not called).
 void SalesSelectPOSItem(TPickerCallback<TSalesSelectPOSItem> Callback, int Store_id, int Cashier_id, int Trans_id,
                         bool ShowExtra);

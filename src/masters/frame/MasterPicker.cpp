@@ -229,9 +229,11 @@ void TMasterPicker::FilterByTypedName() {
     return;
   }
   const std::string column = Table.nameColumn(rtl());
-  db_->setFilter([column, typed](db::Dataset& ds) {
+  // Digits typed on an Arabic keyboard find the name written with 0-9, and the other way
+  // round ("بانادول ٥٠٠" by "بانادول 5").
+  db_->setFilter([column, prefix = ui::LatinDigits(typed)](db::Dataset& ds) {
     const db::Field* f = ds.FindField(column);
-    return f && ui::StartsWithTextCI(f->AsString(), typed);
+    return f && ui::StartsWithTextCI(ui::LatinDigits(f->AsString()), prefix);
   });
   db_->setFiltered(true);
 }

@@ -308,13 +308,10 @@ test('the till return drops the empty line Enter started when "Save line" is pre
   await typeCell('POSReject', 0, 'Qty', '1');
   await valueIs('POSReject', 'xNet_cost', '1.45');
   await cell('POSReject', 1, 'Item_id').waitFor();
-  // The new line opens the sold lines to choose from: none is left to return, which is said;
-  // Escape closes them, the line left empty.
-  await form('SalesSelectPOSItem').waitFor();
+  // The new line would open the sold lines to choose from: none is left to return, which is
+  // said, and no empty list opens; the line is left empty.
   assert.equal(await takeMessage(), 'No records.');
-  await comp('SalesSelectPOSItem', 'G').click();
-  await page.keyboard.press('Escape');
-  await form('SalesSelectPOSItem').waitFor({ state: 'detached' });
+  assert.equal(await form('SalesSelectPOSItem').count(), 0);
   await page.waitForFunction(
     () => !document.querySelector('[data-form-name="POSReject"] [data-name="btnSave_db2"]')?.disabled);
   await comp('POSReject', 'btnSave_db2').click();

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "DocumentSession.h"
+#include "PrintedText.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/SessionDates.h"
 #include "frame/reports/FormUrlView.h"
@@ -146,24 +147,7 @@ class BookingInvoiceMoney : public testing::TestWithParam<db::Kind> {
   }
 
   // The text of a print routine's PDF for the keys.
-  std::string printed(const char* routine, const db::Params& keys) {
-    ui::Session& session = one->t->session();
-    std::vector<const TFormUrlView*> before;
-    for (ui::Form* x : session.forms())
-      if (auto* v = dynamic_cast<const TFormUrlView*>(x); v && !v->closed()) before.push_back(v);
-    EXPECT_TRUE(one->event([&] { CallPrint(routine, keys); })) << one->lastMessage();
-    for (ui::Form* x : session.forms()) {
-      auto* v = dynamic_cast<TFormUrlView*>(x);
-      if (!v || v->closed() || std::find(before.begin(), before.end(), v) != before.end()) continue;
-      const std::string prefix = "/files/" + session.id() + "/";
-      const std::string& url = v->URLFrame->Url;
-      if (url.rfind(prefix, 0) != 0) continue;
-      const std::string text = report_test::PdfText((session.filesDir() / url.substr(prefix.size())).string());
-      one->event([&] { v->Close(); });
-      return text;
-    }
-    return {};
-  }
+  std::string printed(const char* routine, const db::Params& keys) { return PrintedText(*one, routine, keys); }
   // The figure printed right of a caption ("Net   203.21"), as text.
   static std::string figure(const std::string& text, const std::string& caption) {
     const std::regex line("(^|\\s)" + caption + "\\s+(-?[0-9,]+\\.[0-9]{2})[ \\t]*(\\n|$)");

@@ -13,6 +13,7 @@
 #include <regex>
 
 #include "DocumentSession.h"
+#include "PrintedText.h"
 #include "PropertySeed.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/dialogs/InvoicePickers.h"
@@ -88,24 +89,7 @@ class SaleMoneyProperty : public testing::TestWithParam<db::Kind> {
   }
 
   // The printed invoice's text.
-  std::string printed(int id) {
-    ui::Session& session = one->t->session();
-    std::vector<const TFormUrlView*> before;
-    for (ui::Form* x : session.forms())
-      if (auto* v = dynamic_cast<const TFormUrlView*>(x); v && !v->closed()) before.push_back(v);
-    EXPECT_TRUE(one->event([&] { CallPrint("PrintRep422", {1, id}); })) << one->lastMessage();
-    for (ui::Form* x : session.forms()) {
-      auto* v = dynamic_cast<TFormUrlView*>(x);
-      if (!v || v->closed() || std::find(before.begin(), before.end(), v) != before.end()) continue;
-      const std::string prefix = "/files/" + session.id() + "/";
-      const std::string& url = v->URLFrame->Url;
-      if (url.rfind(prefix, 0) != 0) continue;
-      const std::string text = report_test::PdfText((session.filesDir() / url.substr(prefix.size())).string());
-      one->event([&] { v->Close(); });
-      return text;
-    }
-    return {};
-  }
+  std::string printed(int id) { return PrintedText(*one, "PrintRep422", {1, id}); }
   // The figure printed beside a caption of the totals ("Net  38.30").
   static std::optional<Currency> figure(const std::string& text, const std::string& caption) {
     const std::regex line("(^|\\s)" + caption + "\\s+(-?[0-9,]+\\.[0-9]{2})[ \\t]*(\\n|$)");

@@ -20,6 +20,8 @@
 #include "platform/db/MissingRecord.h"
 #include "platform/db/Open.h"
 #include "platform/ui/DatabaseFailure.h"
+#include "support/ExpectBooksBalance.h"
+#include "support/NamedRecordsScan.h"
 
 namespace schematest {
 namespace {
@@ -37,6 +39,7 @@ class NamedRecordChecks : public ::testing::TestWithParam<db::Kind> {
     }
     ASSERT_TRUE(conn_ && conn_->isOpen());
   }
+
   std::unique_ptr<db::Connection> Another() { return GetParam() == db::Kind::Sqlite ? db::OpenSqlite(file_) : pg_->open(); }
 
   void Run(const std::string& sql, const db::Params& p = {}) {
@@ -244,6 +247,8 @@ TEST_P(NamedRecordChecks, AWriteAndADeletionOfItsRecordNeverBothGoThrough) {
   }
   EXPECT_EQ(conn_->query("SELECT COUNT(*) FROM Items WHERE Item_id = 'N'").scalar().AsInteger(), 0);
   EXPECT_EQ(conn_->query("SELECT COUNT(*) FROM Trans_b WHERE Item_id = 'N'").scalar().AsInteger(), 0);
+  EXPECT_EQ(books::RowsNamingMissingRecords(*conn_), std::vector<std::string>{});
+  ExpectBooksBalance(*conn_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NamedRecordChecks, ::testing::Values(db::Kind::Sqlite, db::Kind::Postgres),

@@ -26,6 +26,7 @@
 #include "frame/security/SetupKey.h"
 #include "mainlink/MainStockService.h"
 #include "platform/db/Connection.h"
+#include "platform/sys/MemoryReturn.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/SessionManager.h"
 #include "platform/web/Server.h"
@@ -83,6 +84,7 @@ int RunKestrum(char** argv, const std::function<void()>& registerFirst) {
     InitLibraryPaths(program);
     SetErrorLogFileName(LogFileName());
     ui::SetLogSink(logLine);
+    sys::StartMemoryReturn();
 
     TUniServerModule serverModule(start);
     SetUniServerModule(&serverModule);

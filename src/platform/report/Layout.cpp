@@ -73,8 +73,10 @@ class Engine : public EvalContext {
       : t_(t), sources_(datasets), options_(options), problems_(problems), cursor_(datasets.size(), 0) {}
 
   bool compile();
-  void run(PreparedReport& out, int totalPages);
+  // With a sink, each page goes to it once it is finished and is dropped from out.
+  void run(PreparedReport& out, int totalPages, const PageSink* sink = nullptr);
   bool usesTotalPages() const { return usesTotalPages_; }
+  int pagesMade() const { return page_; }
 
   // EvalContext
   Value field(std::string_view dataset, std::string_view field, bool& found) override;
@@ -106,6 +108,7 @@ class Engine : public EvalContext {
 
   // Run state.
   PreparedReport* out_ = nullptr;
+  const PageSink* sink_ = nullptr;
   std::vector<int> cursor_;
   std::vector<LogEntry> log_;
   size_t pageLogStart_ = 0;
@@ -139,6 +142,7 @@ class Engine : public EvalContext {
 
   void startPage();
   void finishPage();
+  void handOver();
   std::string objectText(const CompiledObject& co, PreparedItem* item);
   bool formattedValue(const ExprNode* n, PreparedItem& item, std::string& text);
   static bool stretches(const CompiledBand& cb, const ReportObject& o);
@@ -410,7 +414,15 @@ Value Engine::aggregate(std::string_view function, const ExprNode* arg, std::str
   return Value::number(best);
 }
 
+// The finished page goes to the sink, when there is one, and leaves memory.
+void Engine::handOver() {
+  if (!sink_ || out_->pages.empty()) return;
+  (*sink_)(out_->pages.back());
+  out_->pages.clear();
+}
+
 void Engine::startPage() {
+  handOver();
   ++page_;
   PreparedPage p;
   p.width = t_.page.pageWidth();
@@ -634,8 +646,9 @@ void Engine::runSection(Section& s) {
   emitGroupFooters(s, 0);
 }
 
-void Engine::run(PreparedReport& out, int totalPages) {
+void Engine::run(PreparedReport& out, int totalPages, const PageSink* sink) {
   out_ = &out;
+  sink_ = sink;
   out.pages.clear();
   totalPages_ = totalPages;
   page_ = 0;
@@ -668,6 +681,7 @@ void Engine::run(PreparedReport& out, int totalPages) {
     PreparedPage& p = out.pages.back();
     p.height = y_ + t_.page.marginBottom;
   }
+  handOver();
 }
 
 }  // namespace
@@ -682,6 +696,24 @@ bool LayoutReport(const Template& t, const std::vector<const RowSource*>& datase
     int total = static_cast<int>(out.pages.size());
     engine.run(out, total);
   }
+  return true;
+}
+
+bool LayoutReportPages(const Template& t, const std::vector<const RowSource*>& datasets,
+                       const LayoutOptions& options, const PageSink& sink, std::vector<BiText>& problems,
+                       int* totalPages) {
+  Engine engine(t, datasets, options, problems);
+  if (!engine.compile()) return false;
+  PreparedReport window;  // the page being laid out, never more
+  int total = totalPages ? *totalPages : 0;
+  if (engine.usesTotalPages() && total <= 0) {
+    // A first pass only counts the pages for the texts that name their number.
+    const PageSink count = [](PreparedPage&) {};
+    engine.run(window, 0, &count);
+    total = engine.pagesMade();
+  }
+  engine.run(window, total, &sink);
+  if (totalPages) *totalPages = engine.usesTotalPages() ? total : engine.pagesMade();
   return true;
 }
 

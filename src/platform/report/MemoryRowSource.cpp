@@ -7,7 +7,11 @@ MemoryRowSource::MemoryRowSource(std::string name, std::vector<Field> fields)
 
 void MemoryRowSource::addRow(std::vector<std::string> values) {
   values.resize(fields_.size());
-  rows_.push_back(std::move(values));
+  for (const std::string& v : values) {
+    texts_ += v;
+    starts_.push_back(texts_.size());
+  }
+  if (fields_.empty()) ++rows_;
 }
 
 std::string MemoryRowSource::fieldName(int field) const {
@@ -20,7 +24,8 @@ FieldType MemoryRowSource::fieldType(int field) const {
 
 std::string MemoryRowSource::text(int row, int field) const {
   if (row < 0 || row >= rowCount() || field < 0 || field >= fieldCount()) return {};
-  return rows_[row][field];
+  const std::size_t cell = static_cast<std::size_t>(row) * fields_.size() + static_cast<std::size_t>(field);
+  return texts_.substr(starts_[cell], starts_[cell + 1] - starts_[cell]);
 }
 
 }  // namespace report

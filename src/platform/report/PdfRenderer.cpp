@@ -25,6 +25,8 @@ namespace {
 
 constexpr double kPt = kPointsPerMm;
 
+}  // namespace
+
 class PdfPainter {
  public:
   PdfPainter(cairo_t* cr, std::vector<BiText>& problems, std::string pictureFolder)
@@ -236,6 +238,8 @@ class PdfPainter {
   }
 };
 
+namespace {
+
 // Each page's drawing is freed when the page is written and grown again for the next one.
 // glibc hands the top of the heap back to the system when more than a small amount is free
 // there, so every page paid a system call and a flush of every thread's address
@@ -274,34 +278,60 @@ BiText PdfFailure(cairo_status_t status, const std::string& path) {
 
 }  // namespace
 
+PdfPages::PdfPages(std::string path, std::vector<BiText>& problems, std::string pictureFolder)
+    : path_(std::move(path)), problems_(problems), pictureFolder_(std::move(pictureFolder)) {
+  KeepHeapTop();
+}
+
+PdfPages::~PdfPages() {
+  if (surface_) finish();
+}
+
+// The file is begun by the first page, whose size it takes.
+void PdfPages::add(const PreparedPage& page) {
+  if (failed_) return;
+  if (!surface_) {
+    surface_ = cairo_pdf_surface_create(path_.c_str(), page.width * kPt, page.height * kPt);
+    if (const cairo_status_t status = cairo_surface_status(surface_); status != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface_);
+      surface_ = nullptr;
+      failure_ = PdfFailure(status, path_);
+      failed_ = true;
+      return;
+    }
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Kestrum");
+    cr_ = cairo_create(surface_);
+    painter_ = std::make_unique<PdfPainter>(cr_, problems_, pictureFolder_);
+  }
+  cairo_pdf_surface_set_size(surface_, page.width * kPt, page.height * kPt);
+  painter_->paper(page.width * kPt, page.height * kPt);
+  for (const PreparedItem& item : page.items) painter_->draw(item);
+  painter_->finishTexts();
+  cairo_show_page(cr_);
+  ++pages_;
+}
+
+BiText PdfPages::finish() {
+  if (!surface_) {
+    if (failed_) return failure_;
+    return {"لا توجد صفحات للتصدير", "The report has no pages to export"};
+  }
+  painter_.reset();
+  cairo_status_t status = cairo_status(cr_);
+  cairo_destroy(cr_);
+  cairo_surface_finish(surface_);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface_);
+  cairo_surface_destroy(surface_);
+  cr_ = nullptr;
+  surface_ = nullptr;
+  return status == CAIRO_STATUS_SUCCESS ? BiText{} : PdfFailure(status, path_);
+}
+
 BiText RenderPdf(const PreparedReport& report, const std::string& path, std::vector<BiText>& problems,
                  const std::string& pictureFolder) {
-  KeepHeapTop();
-  if (report.pages.empty()) return {"لا توجد صفحات للتصدير", "The report has no pages to export"};
-  const PreparedPage& first = report.pages.front();
-  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), first.width * kPt, first.height * kPt);
-  if (const cairo_status_t status = cairo_surface_status(surface); status != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return PdfFailure(status, path);
-  }
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Kestrum");
-  cairo_t* cr = cairo_create(surface);
-  {
-    PdfPainter painter(cr, problems, pictureFolder);
-    for (const PreparedPage& page : report.pages) {
-      cairo_pdf_surface_set_size(surface, page.width * kPt, page.height * kPt);
-      painter.paper(page.width * kPt, page.height * kPt);
-      for (const PreparedItem& item : page.items) painter.draw(item);
-      painter.finishTexts();
-      cairo_show_page(cr);
-    }
-  }
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  return status == CAIRO_STATUS_SUCCESS ? BiText{} : PdfFailure(status, path);
+  PdfPages pdf(path, problems, pictureFolder);
+  for (const PreparedPage& page : report.pages) pdf.add(page);
+  return pdf.finish();
 }
 
 }  // namespace report

@@ -61,8 +61,7 @@ void Report::setClock(int yyyymmdd, int hhmmss) {
 
 void Report::setDatePattern(std::string pattern) { datePattern_ = std::move(pattern); }
 
-bool Report::prepare() {
-  problems_.clear();
+LayoutOptions Report::layoutOptions(std::unique_ptr<TextMeasure>& measure) const {
   LayoutOptions options;
   options.datePattern = datePattern_;
   if (clockSet_) {
@@ -81,29 +80,66 @@ bool Report::prepare() {
   for (const Band& b : template_.bands)
     for (const ReportObject& o : b.objects)
       stretches = stretches || (o.kind == ObjectKind::Text && (o.stretch || b.kind == BandKind::ColumnHeader));
-  std::unique_ptr<TextMeasure> measure;
   if (stretches) {
     measure = std::make_unique<TextMeasure>();
     options.measureText = [&measure](const ReportObject& o, const std::string& text) {
       return measure->height(o, text);
     };
   }
+  return options;
+}
+
+bool Report::prepare() {
+  problems_.clear();
+  std::unique_ptr<TextMeasure> measure;
+  const LayoutOptions options = layoutOptions(measure);
   isPrepared_ = LayoutReport(template_, datasets_, options, prepared_, problems_);
   if (!isPrepared_) prepared_ = {};
   return isPrepared_;
 }
 
+// An export of a report not prepared before lays it out page by page straight into the
+// file, so a print of any length holds one page in memory.
 bool Report::exportPdf(const std::string& path) {
-  if (!isPrepared_ && !prepare()) return false;
-  BiText err = RenderPdf(prepared_, path, problems_, pictureFolder_);
+  BiText err;
+  if (isPrepared_) {
+    err = RenderPdf(prepared_, path, problems_, pictureFolder_);
+  } else {
+    problems_.clear();
+    std::unique_ptr<TextMeasure> measure;
+    const LayoutOptions options = layoutOptions(measure);
+    PdfPages pdf(path, problems_, pictureFolder_);
+    pagesWritten_ = 0;
+    if (!LayoutReportPages(template_, datasets_, options, [&pdf](PreparedPage& page) { pdf.add(page); }, problems_,
+                           &pagesWritten_))
+      return false;
+    err = pdf.finish();
+  }
   if (err.en.empty()) return true;
   problems_.push_back(err);
   return false;
 }
 
 bool Report::exportXlsx(const std::string& path) {
-  if (!isPrepared_ && !prepare()) return false;
-  BiText err = ExportXlsxFile(prepared_, path);
+  BiText err;
+  if (isPrepared_) {
+    err = ExportXlsxFile(prepared_, path);
+  } else {
+    problems_.clear();
+    std::unique_ptr<TextMeasure> measure;
+    const LayoutOptions options = layoutOptions(measure);
+    XlsxPages sheet;
+    pagesWritten_ = 0;
+    if (!LayoutReportPages(template_, datasets_, options, [&sheet](PreparedPage& page) { sheet.measure(page); },
+                           problems_, &pagesWritten_))
+      return false;
+    err = sheet.open(path);
+    if (err.en.empty()) {
+      LayoutReportPages(template_, datasets_, options, [&sheet](PreparedPage& page) { sheet.write(page); },
+                        problems_, &pagesWritten_);
+      err = sheet.close();
+    }
+  }
   if (err.en.empty()) return true;
   problems_.push_back(err);
   return false;

@@ -58,7 +58,8 @@ class Report {
   // listed in problems().
   bool prepare();
   const PreparedReport& prepared() const { return prepared_; }
-  int pageCount() const { return static_cast<int>(prepared_.pages.size()); }
+  // The pages of the last preparation or export.
+  int pageCount() const { return isPrepared_ ? static_cast<int>(prepared_.pages.size()) : pagesWritten_; }
 
   // Both prepare first when nothing was prepared yet.
   bool exportPdf(const std::string& path);
@@ -67,6 +68,9 @@ class Report {
   const std::vector<BiText>& problems() const { return problems_; }
 
  private:
+  // The layout's settings; measure receives the text measurer they use, when one is needed.
+  struct LayoutOptions layoutOptions(std::unique_ptr<class TextMeasure>& measure) const;
+
   Template template_;
   std::vector<const RowSource*> datasets_;
   std::string datePattern_ = "dd/mm/yyyy";
@@ -74,6 +78,7 @@ class Report {
   int clockDate_ = 0, clockTime_ = 0;
   bool clockSet_ = false;
   bool isPrepared_ = false;
+  int pagesWritten_ = 0;
   PreparedReport prepared_;
   std::vector<BiText> problems_;
 };

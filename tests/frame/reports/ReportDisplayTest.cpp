@@ -197,7 +197,7 @@ TEST(ReportDisplay, SpreadsheetIsSentAsADownload) {
   EXPECT_TRUE(Viewers(s).empty());
   const fs::path file = s.filesDir() / name;
   ASSERT_TRUE(fs::is_regular_file(file));
-  const std::string cells = report_test::ZipEntry(file.string(), "xl/sharedStrings.xml") +
+  const std::string cells = report_test::XlsxTexts(file.string()) +
                             report_test::ZipEntry(file.string(), "xl/worksheets/sheet1.xml");
   for (const char* text : {"Stock list", "Panadol 500", "بنادول"})
     EXPECT_NE(cells.find(text), std::string::npos) << text;

@@ -241,7 +241,7 @@ TEST(ReportHostileInput, NoncharactersAndControlsPrintAsReplacementCharacters) {
   r.addDataset(db);
   const std::string xlsx = dir.file("nonchar.xlsx");
   ASSERT_TRUE(r.exportXlsx(xlsx)) << r.problems().back().en;
-  const std::string strings = report_test::ZipEntry(xlsx, "xl/sharedStrings.xml");
+  const std::string strings = report_test::XlsxTexts(xlsx);
   EXPECT_NE(strings.find("Eve\uFFFD\nAdams"), std::string::npos) << strings;
   EXPECT_NE(strings.find("Sara\uFFFD"), std::string::npos) << strings;
   for (const char* never : {"\uFFFE", "\uFFFF", "\uFDD0", "\x1B"})
@@ -284,7 +284,7 @@ TEST(ReportHostileInput, SpreadsheetStaysReadableWithBadAndHugeTexts) {
   r.addDataset(db);
   std::string xlsx = dir.file("bad.xlsx");
   ASSERT_TRUE(r.exportXlsx(xlsx)) << r.problems().back().en;
-  std::string strings = report_test::ZipEntry(xlsx, "xl/sharedStrings.xml");
+  std::string strings = report_test::XlsxTexts(xlsx);
   EXPECT_TRUE(g_utf8_validate(strings.data(), static_cast<gssize>(strings.size()), nullptr));
   EXPECT_NE(strings.find("<t>ok\xEF\xBF\xBD</t>"), std::string::npos);  // U+FFFD
   // Longer than a cell holds: written up to the limit rather than left out.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SalesFixture.h"
+#include "platform/report/Layout.h"
 #include "platform/report/Report.h"
 
 namespace report {
@@ -87,6 +88,45 @@ TEST(ReportLayout, PagesBreakBetweenRowsAndGroupHeadersStayWithTheirData) {
   std::vector<std::string> footers = Texts(r, {"pageNo"});
   ASSERT_EQ(static_cast<int>(footers.size()), r.pageCount());
   EXPECT_EQ(footers.back(), "Page " + std::to_string(r.pageCount()) + " of " + std::to_string(r.pageCount()));
+}
+
+// Laid out page by page (a long print straight into its file), the report is the same as
+// laid out whole: every page handed over once, in order, each as it was finished, and the
+// page numbers counted before the first page is handed over.
+TEST(ReportLayout, PagesHandedOverOneByOneAreThePreparedPages) {
+  SalesData data;
+  for (int i = 1; i <= 180; ++i) {
+    data.invoices.addRow({std::to_string(i), "Store " + std::to_string((i - 1) / 26), "C" + std::to_string(i), "1.25"});
+    data.lines.addRow({std::to_string(i), "A", "1", "1"});
+  }
+  const Template t = SalesTemplate();
+  const std::vector<const RowSource*> sources = {&data.invoices, &data.lines};
+  std::vector<BiText> problems;
+  PreparedReport whole;
+  ASSERT_TRUE(LayoutReport(t, sources, LayoutOptions{}, whole, problems));
+  ASSERT_GT(whole.pages.size(), 3u);
+
+  std::vector<std::vector<std::string>> handed;
+  int total = 0;
+  ASSERT_TRUE(LayoutReportPages(
+      t, sources, LayoutOptions{},
+      [&](PreparedPage& page) {
+        std::vector<std::string> texts;
+        for (const PreparedItem& i : page.items) texts.push_back(i.text);
+        handed.push_back(texts);
+      },
+      problems, &total));
+  ASSERT_EQ(handed.size(), whole.pages.size());
+  EXPECT_EQ(total, static_cast<int>(whole.pages.size()));
+  for (size_t p = 0; p < handed.size(); ++p) {
+    std::vector<std::string> texts;
+    for (const PreparedItem& i : whole.pages[p].items) texts.push_back(i.text);
+    EXPECT_EQ(handed[p], texts) << "page " << p + 1;
+  }
+  const std::string last = "Page " + std::to_string(total) + " of " + std::to_string(total);
+  EXPECT_NE(std::find(handed.back().begin(), handed.back().end(), last), handed.back().end());
+  EXPECT_NE(std::find(handed.front().begin(), handed.front().end(), "Page 1 of " + std::to_string(total)),
+            handed.front().end());
 }
 
 TEST(ReportLayout, BandTallerThanThePageIsCutNotLooped) {

@@ -63,6 +63,8 @@ TEST(ReportPdf, RollPaperPageIsAsTallAsItsContent) {
   auto [w, h] = report_test::PdfPageSize(pdf);
   const double pt = 72 / 25.4;
   EXPECT_NEAR(w, 80 * pt, 0.5);
+  // The file was written page by page; the same layout prepared gives its height.
+  ASSERT_TRUE(r.prepare());
   EXPECT_NEAR(h, r.prepared().pages[0].height * pt, 0.5);
   EXPECT_LT(h, 297 * pt);
   EXPECT_NE(PdfText(pdf).find("Grand total 145.00"), std::string::npos);
@@ -102,6 +104,8 @@ TEST(ReportPdf, PicturesBarcodesAndCheckBoxesAreDrawn) {
   std::string pdf = dir.file("labels.pdf");
   ASSERT_TRUE(r.exportPdf(pdf));
   EXPECT_EQ(PdfPages(pdf), 2);
+  const std::vector<BiText> problems = r.problems();
+  ASSERT_TRUE(r.prepare());
   const auto& pages = r.prepared().pages;
   auto checked = [&](int page) {
     for (const PreparedItem& i : pages[page].items)
@@ -112,8 +116,8 @@ TEST(ReportPdf, PicturesBarcodesAndCheckBoxesAreDrawn) {
   EXPECT_FALSE(checked(1));
   // The second label's picture is missing and its EAN-13 has a wrong check digit:
   // both are reported and left out, the rest of the label still prints.
-  ASSERT_EQ(r.problems().size(), 2u);
-  std::string all = r.problems()[0].en + "|" + r.problems()[1].en;
+  ASSERT_EQ(problems.size(), 2u);
+  std::string all = problems[0].en + "|" + problems[1].en;
   EXPECT_NE(all.find("missing.png"), std::string::npos);
   EXPECT_NE(all.find("check digit"), std::string::npos);
   // pdfimages lists two header lines, then one line per image.

@@ -74,6 +74,21 @@ inline std::string ZipEntry(const std::string& zip, const std::string& entry) {
   return Run("unzip -p '" + zip + "' '" + entry + "' 2>/dev/null");
 }
 
+// Every text cell of a workbook's first sheet, each as its <t> element: the shared
+// strings, and the strings written in the sheet itself (a sheet written row by row holds
+// its texts there). Numbers and dates are not among them.
+inline std::string XlsxTexts(const std::string& xlsx) {
+  std::string texts = ZipEntry(xlsx, "xl/sharedStrings.xml");
+  const std::string sheet = ZipEntry(xlsx, "xl/worksheets/sheet1.xml");
+  for (size_t p = sheet.find("<is>"); p != std::string::npos; p = sheet.find("<is>", p)) {
+    const size_t e = sheet.find("</is>", p);
+    if (e == std::string::npos) break;
+    texts += sheet.substr(p + 4, e - p - 4);
+    p = e;
+  }
+  return texts;
+}
+
 // The line of text holding needle ("" when none). pdftotext lays a line with mixed
 // directions out visually, so numbers next to Arabic words are checked per line.
 inline std::string LineWith(const std::string& text, const std::string& needle) {

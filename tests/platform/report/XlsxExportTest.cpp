@@ -19,7 +19,7 @@ TEST(ReportXlsx, SheetHoldsTheRowsAndNumbers) {
   ASSERT_GT(r.pageCount(), 2);
 
   std::string sheet = report_test::ZipEntry(xlsx, "xl/worksheets/sheet1.xml");
-  std::string strings = report_test::ZipEntry(xlsx, "xl/sharedStrings.xml");
+  std::string strings = report_test::XlsxTexts(xlsx);
   ASSERT_FALSE(sheet.empty());
   ASSERT_FALSE(strings.empty());
   EXPECT_NE(strings.find("صيدلية النور"), std::string::npos);
@@ -67,7 +67,7 @@ TEST(ReportXlsx, FormattedNumbersAndDatesStayNumbersAndDates) {
   ASSERT_TRUE(r.exportXlsx(xlsx)) << r.problems().back().en;
   const std::string sheet = report_test::ZipEntry(xlsx, "xl/worksheets/sheet1.xml");
   const std::string styles = report_test::ZipEntry(xlsx, "xl/styles.xml");
-  const std::string strings = report_test::ZipEntry(xlsx, "xl/sharedStrings.xml");
+  const std::string strings = report_test::XlsxTexts(xlsx);
   // Quantities, amounts and the total are numbers with the report's formats.
   for (const char* v : {"<v>1250.5</v>", "<v>1234.56</v>", "<v>3</v>", "<v>10</v>", "<v>1244.56</v>"})
     EXPECT_NE(sheet.find(v), std::string::npos) << v << "\n" << sheet;

@@ -58,12 +58,12 @@ TEST(StocktakingPrint, ListsTheScreensLinesInItsOrder) {
   for (const auto& e : std::filesystem::directory_iterator(session.filesDir()))
     if (e.path().extension() == ".xlsx") file = e.path().string();
   ASSERT_FALSE(file.empty());
-  const std::string cells = report_test::ZipEntry(file, "xl/sharedStrings.xml") +
+  const std::string cells = report_test::XlsxTexts(file) +
                             report_test::ZipEntry(file, "xl/worksheets/sheet1.xml");
   EXPECT_NE(cells.find("Panadol 500"), std::string::npos);
   EXPECT_EQ(cells.find("Amoxil"), std::string::npos);
   // Amounts are numbers a spreadsheet sums, not texts: the total 76 is a number cell.
-  const std::string texts = report_test::ZipEntry(file, "xl/sharedStrings.xml");
+  const std::string texts = report_test::XlsxTexts(file);
   EXPECT_EQ(texts.find("76.00"), std::string::npos) << texts;
   EXPECT_NE(report_test::ZipEntry(file, "xl/worksheets/sheet1.xml").find("<v>76</v>"), std::string::npos);
 }

@@ -23,6 +23,7 @@
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/MainFormLogin.h"
 #include "frame/mainform/MainFormServices.h"
+#include "frame/mainform/SessionDatabase.h"
 #include "frame/mainform/UniFormSelectStore.h"
 #include "frame/reports/FormUrlView.h"
 #include "frame/reports/ServerPrinters.h"
@@ -180,7 +181,7 @@ void InstallSessionHooks() {
   InstallSessionSettingsHooks();
   TUniMainModule::SetUpgradeDatabaseHook([](TUniMainModule& m) {
     if (!m.Conn || !m.Conn->Connected() || !m.Conn->Db()) return;
-    const schema::UpgradeResult r = schema::RunSchemaUpgrade(*m.Conn->Db());
+    const schema::UpgradeResult r = UpgradeSessionDatabase(*m.Conn->Db());
     if (!r.outcome.ok) ShowErrorMsg(nullptr, r.outcome.Text(m.RTL));
   });
 }

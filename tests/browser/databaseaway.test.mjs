@@ -418,6 +418,57 @@ test(`while the database server is ${how} under sessions at work, their scans, a
   }
 });
 
+// Two new browsers that open their pages and log in at the same moment, while the database
+// server is stopped under sessions at work: each page, its Log in and the Enter in its login
+// are answered within seconds that the database cannot be reached, in English and in Arabic.
+test('while the database server is stopped under sessions at work, two new browsers logging in at once are each answered within seconds', { skip, timeout: 300000 }, async () => {
+  await pharmacyAtWork();
+  stopCluster();
+  try {
+    for (const lang of ['en', 'ar']) {
+      if (lang === 'ar') {
+        // This computer's language made Arabic, from a page of its own.
+        const pg = await newBrowser();
+        const { comp } = formsOn(pg);
+        await pg.goto(program.url);
+        await comp('MainForm', 'btnLogin').waitFor({ timeout: pageComes });
+        await promptAnswer(pg);
+        await comp('MainForm', 'UniSpeedButton1').click();
+        await pg.waitForFunction(() => document.documentElement.dir === 'rtl');
+        await comp('MainForm', 'btnLogin').waitFor({ timeout: pageComes });
+        await promptAnswer(pg);
+      }
+      const pages = [await newBrowser(), await newBrowser()];
+      const rounds = await Promise.all(pages.map(async (pg) => {
+        const { form, comp } = formsOn(pg);
+        await pg.goto(program.url);
+        await comp('MainForm', 'btnLogin').waitFor({ timeout: pageComes });
+        const page = await promptAnswer(pg);
+        const button = await timed(async () => {
+          await comp('MainForm', 'btnLogin').click();
+          return promptAnswer(pg);
+        });
+        await form('SecLogin').waitFor();
+        const enter = await timed(async () => {
+          await typeLogin(pg);
+          return promptAnswer(pg);
+        });
+        return { page, button, enter };
+      }));
+      rounds.forEach(({ page, button, enter }, i) => {
+        assert.match(page, unreachable[lang], `${lang}, browser ${i + 1}: the page says why it has no database`);
+        assert.match(button.value, unreachable[lang], `${lang}, browser ${i + 1}: Log in`);
+        assert.match(enter.value, unreachable[lang], `${lang}, browser ${i + 1}: Enter in the login`);
+        console.log(`two at once, ${lang}, browser ${i + 1}: Log in was answered in ${button.ms} ms, ` +
+          `the login's Enter in ${enter.ms} ms`);
+      });
+    }
+  } finally {
+    startCluster();
+  }
+  await englishAgain();
+});
+
 // A new sales invoice with one line typed (a bandage scanned, quantity 3) whose save is
 // pressed while the database server is away: refused in one box in the session's language,
 // with what was typed still on the screen and nothing stored; pressed again once the server

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -14,14 +16,25 @@
 #include "foundation/schema/SchemaScript.h"
 #include "foundation/schema/SchemaVersion.h"
 #include "platform/db/AsciiCase.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Log.h"
 
 namespace schema {
 namespace {
 
-std::mutex& UpgradeMutex() {
-  static std::mutex m;
+std::timed_mutex& UpgradeMutex() {
+  static std::timed_mutex m;
   return m;
+}
+
+// The upgrade failed and was undone. The database's words and the statement go to the
+// log; the person reads what it means for the data.
+Outcome NotUpgraded(const std::string& detail) {
+  ui::LogLine("the database could not be upgraded: " + (detail.empty() ? std::string("(no text)") : detail));
+  return Outcome::Failure("تعذر تحديث قاعدة البيانات. لم يتغير شيء فيها؛ التفاصيل في سجل البرنامج.",
+                          "The database could not be upgraded. Nothing in it was changed; the details are in the "
+                          "program's log.");
 }
 
 // The cash-credit customer that version 3.0.17 introduced.
@@ -29,6 +42,8 @@ const char* kCashCreditName = "نقدى اجل ";
 
 class Upgrader {
  public:
+  enum class Need { Nothing, Upgrade, Refused };
+
   explicit Upgrader(db::Connection& conn) : conn_(conn), kind_(conn.kind()) {}
 
   bool Exec(const std::string& sql, const db::Params& params = {}) {
@@ -184,53 +199,76 @@ class Upgrader {
     return true;
   }
 
-  bool Run(UpgradeResult& result) {
-    if (!TableExists("Stores_user") && !CreateTable("Stores_user")) return false;
+  // What the database needs, read without writing anything (no lock is taken): a database
+  // of this version that holds everything this version makes is left alone.
+  Need Check(UpgradeResult& result) {
+    const bool hasStoresUser = TableExists("Stores_user");
+    version_ = ReadSettingText(conn_, kVersionSettingId, "");
+    result.fromVersion = version_;
+    if (version_.empty()) return Need::Upgrade;
+    const int cmp = IsWellFormedVersion(version_) ? CompareVersions(version_, kSchemaVersion) : -1;
+    if (cmp > 0) {
+      result.outcome = Outcome::Failure("إصدار البرنامج أقدم من إصدار قاعدة البيانات ، لايمكن الإستمرار.",
+                                        "Program version older than database version, can't continue.");
+      result.outcome.Append(std::string("(") + version_ + " > " + kSchemaVersion + ")");
+      refused_ = true;
+      return Need::Refused;
+    }
+    return hasStoresUser && cmp == 0 && Complete() ? Need::Nothing : Need::Upgrade;
+  }
 
-    bool found = false;
-    const std::string v = ReadSettingText(conn_, kVersionSettingId, "", &found);
-    result.fromVersion = v;
-    if (v.empty()) {
+  // A database of this version made before its last additions (the cash journal's
+  // columns and tables, the purchase-order link of invoice lines, the wider list indexes,
+  // the change logs' typed literals, the line versions, the web orders' mail, the order
+  // lines' offer discount and extra cost, the named-record checks) gets them too;
+  // otherwise it is left alone.
+  bool Complete() {
+    return FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") && TableExists("Order_Mail") &&
+           FieldExists("Trans_b", "Serial_id") && FieldExists("Trans_a", "Own_Extra_cost") &&
+           FieldExists("Purchase_b", "Offer_disc") && FieldExists("Purchase_b", "Offer_extra") &&
+           FieldExists("Trans_pos_a", "Own_Extra_cost") && ItemSearchIndexExists(conn_) &&
+           DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
+           ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && NamedRecordChecksCurrent(conn_) &&
+           !ReturnsLackTheirInvoiceKey();
+  }
+
+  // Brings the database up to this version, inside the caller's unit. `step` hears how
+  // many of the steps are done.
+  bool Run(UpgradeResult& result, const std::function<void(int, int)>& step) {
+    switch (Check(result)) {
+      case Need::Nothing: return true;
+      case Need::Refused: return false;
+      case Need::Upgrade: break;
+    }
+    if (!TableExists("Stores_user") && !CreateTable("Stores_user")) return false;
+    if (version_.empty()) {
       // No stamp: the settings reader's rule inserts the current version.
       if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion)) return Fail();
       changed_ = true;
       return true;
     }
-    const int cmp = IsWellFormedVersion(v) ? CompareVersions(v, kSchemaVersion) : -1;
-    if (cmp > 0) {
-      result.outcome = Outcome::Failure("إصدار البرنامج أقدم من إصدار قاعدة البيانات ، لايمكن الإستمرار.",
-                                        "Program version older than database version, can't continue.");
-      result.outcome.Append(std::string("(") + v + " > " + kSchemaVersion + ")");
-      refused_ = true;
-      return false;
-    }
-    // A database of this version made before its last additions (the cash journal's
-    // columns and tables, the purchase-order link of invoice lines, the wider list
-    // indexes, the change logs' typed literals, the line versions, the web orders' mail,
-    // the order lines' offer discount and extra cost, the named-record checks) gets them
-    // too; otherwise it is left alone.
-    if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") && TableExists("Order_Mail") &&
-        FieldExists("Trans_b", "Serial_id") && FieldExists("Trans_a", "Own_Extra_cost") &&
-        FieldExists("Purchase_b", "Offer_disc") && FieldExists("Purchase_b", "Offer_extra") &&
-        FieldExists("Trans_pos_a", "Own_Extra_cost") && ItemSearchIndexExists(conn_) &&
-        DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
-        ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && NamedRecordChecksCurrent(conn_) &&
-        !ReturnsLackTheirInvoiceKey())
-      return true;
-
+    if (CompareVersions(version_, kSchemaVersion) == 0 && Complete()) return true;
+    const std::string& v = version_;
     // The upgrade's own moves of data are not item changes: the change logs are off
     // until the end, when they are made again as this version writes them.
-    if (!DropChangeLogTriggers()) return false;
-    if (!DropNamedRecordChecks()) return false;
-    if (CompareVersions(v, "3.0.8") < 0 && !RebuildPhotoColumn()) return false;
-    if (!AddMissingTablesAndColumns()) return false;
-    if (CompareVersions(v, "3.0.17") < 0 && !AddCashCreditCustomer()) return false;
-    if (!RefreshLogsAndRoutines()) return false;
-    if (!AddItemSearchIndex()) return false;
-    if (!WidenDocumentListIndexes()) return false;
-    if (!ReplaceItemNameIndexes()) return false;
-    if (!FillReturnsInvoiceKey()) return false;
-    if (!MakeNamedRecordChecks()) return false;
+    const std::function<bool()> steps[] = {
+        [&] { return DropChangeLogTriggers() && DropNamedRecordChecks(); },
+        [&] { return CompareVersions(v, "3.0.8") >= 0 || RebuildPhotoColumn(); },
+        [&] { return AddMissingTablesAndColumns(); },
+        [&] { return CompareVersions(v, "3.0.17") >= 0 || AddCashCreditCustomer(); },
+        [&] { return RefreshLogsAndRoutines(); },
+        [&] { return AddItemSearchIndex(); },
+        [&] { return WidenDocumentListIndexes(); },
+        [&] { return ReplaceItemNameIndexes(); },
+        [&] { return FillReturnsInvoiceKey(); },
+        [&] { return MakeNamedRecordChecks(); },
+    };
+    const int count = static_cast<int>(std::size(steps));
+    if (step) step(0, count);
+    for (int i = 0; i < count; ++i) {
+      if (!steps[i]()) return false;
+      if (step) step(i + 1, count);
+    }
     if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion)) return Fail();
     changed_ = true;
     return true;
@@ -253,6 +291,7 @@ class Upgrader {
   bool changed_ = false;
   bool refused_ = false;
   std::string error_;
+  std::string version_;  // as the database holds it
 };
 
 }  // namespace
@@ -269,39 +308,58 @@ bool UpgradeFieldExists(db::Connection& conn, std::string_view table, std::strin
   return false;
 }
 
-UpgradeResult RunSchemaUpgrade(db::Connection& conn) {
+UpgradeResult RunSchemaUpgrade(db::Connection& conn, const UpgradeWatch& watch) {
   UpgradeResult result;
   if (!conn.isOpen()) return result;
 
-  std::lock_guard<std::mutex> lock(UpgradeMutex());
+  // Most sessions open a database that is up to date: they find it so by reading, under
+  // the caller's answer limit, and take no lock (a long import's writes keep going).
+  {
+    Upgrader look(conn);
+    switch (look.Check(result)) {
+      case Upgrader::Need::Nothing: return result;
+      case Upgrader::Need::Refused: return result;
+      case Upgrader::Need::Upgrade: break;
+    }
+  }
+
+  // One session of the process upgrades; the others wait for it, told why, and then find
+  // the work done.
+  std::unique_lock<std::timed_mutex> lock(UpgradeMutex(), std::try_to_lock);
+  if (!lock.owns_lock()) {
+    if (watch.waiting) watch.waiting();
+    if (!lock.try_lock_for(db::LongWorkAnswerLimit())) {
+      result.outcome = Outcome::Failure("جارٍ تحديث قاعدة البيانات من جلسة أخرى. أعد المحاولة بعد قليل.",
+                                        "The database is being upgraded by another session. Try again in a moment.");
+      return result;
+    }
+  }
+  // The upgrade rightly runs long on a large database (an index over millions of lines).
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
+
   // Inside a caller's unit of work the upgrade is a savepoint of it; otherwise a unit of
   // its own.
   const bool nested = conn.inUnitOfWork();
   const bool begun = nested ? conn.BeginTrans() : conn.beginUnit();
   if (!begun || !conn.lockNextKey("Settings", "Setting_value")) {
-    result.outcome = Outcome::Failure("تعذر تحديث قاعدة البيانات.", "The database could not be upgraded.");
-    result.outcome.Append(conn.lastError());
+    result.outcome = NotUpgraded(conn.lastError());
     if (begun) nested ? conn.RollbackTrans() : conn.rollback();
     return result;
   }
 
   Upgrader up(conn);
-  const bool ok = up.Run(result);
+  const bool ok = up.Run(result, watch.progress);
   if (ok) {
     const bool committed = nested ? conn.CommitTrans() : conn.commit();
     if (committed) {
       result.changed = up.changed();
       return result;
     }
-    result.outcome = Outcome::Failure("تعذر تحديث قاعدة البيانات.", "The database could not be upgraded.");
-    result.outcome.Append(conn.lastError());
+    result.outcome = NotUpgraded(conn.lastError());
     return result;
   }
   nested ? conn.RollbackTrans() : conn.rollback();
-  if (!up.refused()) {
-    result.outcome = Outcome::Failure("تعذر تحديث قاعدة البيانات.", "The database could not be upgraded.");
-    result.outcome.Append(up.error());
-  }
+  if (!up.refused()) result.outcome = NotUpgraded(up.error());
   return result;
 }
 

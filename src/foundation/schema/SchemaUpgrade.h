@@ -2,9 +2,12 @@
 // Brings a database made by an older version of the program up to kSchemaVersion when a
 // session opens it: the columns and tables later versions added (values kept when a
 // column changes type), the cash-credit customer, the change logs, then the version
-// stamp. The whole upgrade is one unit of work, run by one session at a time per
-// process (and serialised between processes by the database's own lock): a failure
-// leaves the database as it was, and a second session finds the work done.
+// stamp. A database already up to date is found so by reading alone: opening it takes no
+// lock. The upgrade itself is one unit of work under the long answer limit, run by one
+// session at a time per process (the others wait for it, and between processes the
+// database's own lock serialises them): a failure leaves the database as it was, and a
+// second session finds the work done.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +25,16 @@ struct UpgradeResult {
   bool changed = false;     // anything was written
 };
 
+// What an upgrade tells the session that runs it or waits on it.
+struct UpgradeWatch {
+  std::function<void(int done, int steps)> progress;  // the steps of the upgrade, as they end
+  std::function<void()> waiting;  // another session of the process is upgrading: this one waits
+};
+
 // Runs the upgrade on an open connection. A database newer than the program is refused
-// and left untouched. Nothing happens on a connection that is not open.
-UpgradeResult RunSchemaUpgrade(db::Connection& conn);
+// and left untouched. Nothing happens on a connection that is not open. A failure's text
+// says what it means for the data; the database's own words go to the program's log.
+UpgradeResult RunSchemaUpgrade(db::Connection& conn, const UpgradeWatch& watch = {});
 
 // Table and column probes, compared without regard to case (PostgreSQL folds names).
 bool UpgradeTableExists(db::Connection& conn, std::string_view table);

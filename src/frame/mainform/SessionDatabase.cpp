@@ -5,11 +5,35 @@
 #include "engines/ledger/CashLedger.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Messages.h"
 #include "foundation/schema/SchemaUpgrade.h"
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/SessionSettings.h"
 #include "frame/mainform/SessionConnectionMaker.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/controls/Progress.h"
+
+schema::UpgradeResult UpgradeSessionDatabase(db::Connection& conn) {
+  std::unique_ptr<ui::Progress> bar;
+  auto shown = [&]() -> ui::Progress& {
+    if (!bar) bar = std::make_unique<ui::Progress>(LangText("تحديث قاعدة البيانات", "Upgrading the database"));
+    return *bar;
+  };
+  schema::UpgradeWatch watch;
+  watch.progress = [&](int done, int steps) {
+    shown().step(done, steps,
+                 LangText("جارٍ تحديث قاعدة البيانات إلى إصدار البرنامج. قد يستغرق ذلك عدة دقائق.",
+                          "The database is being upgraded to this version of the program. This may take some "
+                          "minutes."));
+  };
+  watch.waiting = [&] {
+    shown().step(0, 0,
+                 LangText("جارٍ تحديث قاعدة البيانات... تنتظر هذه الجلسة انتهاء التحديث الذي بدأته جلسة أخرى.",
+                          "The database is being upgraded... This session waits for the upgrade another session "
+                          "began."));
+  };
+  return schema::RunSchemaUpgrade(conn, watch);
+}
 
 void CreateSessionEngines() {
   TUniMainModule* m = UniMainModule();
@@ -50,7 +74,7 @@ schema::Outcome OpenSessionDatabase() {
   m->Conn = std::make_shared<Tx11AdoConnection>(std::move(r.Conn));
   CreateSessionEngines();
 
-  const schema::UpgradeResult up = schema::RunSchemaUpgrade(*m->Conn->Db());
+  const schema::UpgradeResult up = UpgradeSessionDatabase(*m->Conn->Db());
   if (!up.outcome.ok) {
     // A database the program cannot bring up to date (or one newer than the program) is
     // not used half-way: the session stays without a connection and the next one retries.

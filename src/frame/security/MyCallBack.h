@@ -1,8 +1,8 @@
 #pragma once
 // The progress callback a long operation reports through. Messages are short texts:
 // "Reset:N" starts again with N steps, "Update:K" advances by K, a bare number advances by
-// that number. Each step is pushed to the browser at once through the session's progress
-// window, while the operation is still running.
+// that number. The steps reach the browser through the session's progress window while the
+// operation is still running, a few times a second at most, the last one always.
 #include <memory>
 #include <string>
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cctype>
 #include <thread>
 #include <vector>
@@ -13,7 +16,9 @@
 #include "foundation/schema/SchemaFixtures.h"
 #include "foundation/schema/SchemaUpgrade.h"
 #include "foundation/schema/SchemaVersion.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Open.h"
+#include "platform/ui/Log.h"
 
 namespace {
 
@@ -453,9 +458,20 @@ TEST_P(SchemaUpgrade, AFailingStepLeavesTheDatabaseAsItWas) {
   // A leftover column of the name the Photo step uses makes that step fail.
   ASSERT_TRUE(conn->exec("ALTER TABLE Items ADD COLUMN Photo_Upgrade VARCHAR(10)").ok);
   ASSERT_TRUE(conn->commit());
+  std::vector<std::string> log;
+  ui::SetLogSink([&](const std::string& line) { log.push_back(line); });
   const auto r = schema::RunSchemaUpgrade(*conn);
+  ui::SetLogSink(nullptr);
   EXPECT_FALSE(r.outcome.ok);
-  EXPECT_NE(r.outcome.english.find("could not be upgraded"), std::string::npos);
+  EXPECT_NE(r.outcome.english.find("could not be upgraded. Nothing in it was changed"), std::string::npos);
+  EXPECT_NE(r.outcome.arabic.find("تعذر تحديث قاعدة البيانات. لم يتغير شيء فيها"), std::string::npos);
+  // The person reads no SQL: the statement that failed is in the log.
+  for (const std::string* text : {&r.outcome.english, &r.outcome.arabic}) {
+    EXPECT_EQ(text->find("ALTER TABLE"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("Photo_Upgrade"), std::string::npos) << *text;
+  }
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("ALTER TABLE Items ADD COLUMN Photo_Upgrade"), std::string::npos) << log.back();
   EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), "3.0.2");
   EXPECT_FALSE(schema::UpgradeTableExists(*conn, "Stores_user"));
   EXPECT_EQ(conn->query("SELECT Photo FROM Items WHERE Item_id = 'P1'").scalar().AsString(), "pills.jpg");
@@ -478,6 +494,118 @@ TEST_P(SchemaUpgrade, TwoSessionsStartingAtOnceUpgradeOnce) {
   auto conn = Another();
   EXPECT_EQ(conn->query("SELECT COUNT(*) FROM Customers WHERE Cust_id = -1").scalar().AsInteger(), 1);
   EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), "3.0.23");
+}
+
+// A database of this version opens while another connection holds the write lock (a
+// long import at work): finding it up to date takes reading only, so the short limit of
+// the caller is never spent waiting for that lock.
+TEST_P(SchemaUpgrade, ADatabaseUpToDateOpensWhileAnotherConnectionWrites) {
+  {
+    auto setup = Fresh();
+    ASSERT_TRUE(schema::SaveSettingText(*setup, 1, "Version", schema::kSchemaVersion));
+    ASSERT_TRUE(setup->commit());
+  }
+  auto writer = Another();
+  ASSERT_TRUE(writer->lockNextKey("Settings", "Setting_value")) << writer->lastError();
+  ASSERT_TRUE(writer->exec("INSERT INTO Settings (Setting_id, Setting_name, Setting_value) VALUES (900, 'Busy', 'x')").ok);
+  auto conn = Another();
+  schema::UpgradeResult r;
+  {
+    db::ScopedAnswerLimit event(std::chrono::milliseconds(300));
+    r = schema::RunSchemaUpgrade(*conn);
+  }
+  EXPECT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_FALSE(r.changed);
+  EXPECT_EQ(r.fromVersion, "3.0.23");
+  EXPECT_FALSE(conn->inUnitOfWork());
+  EXPECT_TRUE(writer->commit());
+}
+
+// An older database is upgraded under the long limit, whatever the caller's: here the
+// upgrade's lock is held by another connection for longer than the caller's limit, and the
+// upgrade waits for it and goes through. Its steps are reported as they end.
+TEST_P(SchemaUpgrade, AnOlderDatabaseIsUpgradedUnderTheLongLimitReportingItsSteps) {
+  { auto setup = Older("3.0.10"); }
+  auto holder = Another();
+  ASSERT_TRUE(holder->lockNextKey("Settings", "Setting_value")) << holder->lastError();
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    holder->rollback();
+  });
+  auto conn = Another();
+  std::vector<std::pair<int, int>> steps;
+  schema::UpgradeWatch watch;
+  watch.progress = [&](int done, int count) { steps.emplace_back(done, count); };
+  schema::UpgradeResult r;
+  {
+    db::ScopedAnswerLimit event(std::chrono::milliseconds(100));
+    r = schema::RunSchemaUpgrade(*conn, watch);
+  }
+  release.join();
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), "3.0.23");
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_EQ(steps.front().first, 0);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].first, static_cast<int>(i));
+    EXPECT_EQ(steps[i].second, steps.front().second);
+  }
+  EXPECT_EQ(steps.back().first, steps.back().second);
+}
+
+// While one session upgrades, a second one that finds the database old waits for it, says
+// so once, and then finds the work done: it writes nothing and reports no steps.
+TEST_P(SchemaUpgrade, ASecondSessionWaitsWithAWordAndFindsTheWorkDone) {
+  { auto setup = Older("3.0.10"); }
+  std::mutex mu;
+  std::condition_variable cv;
+  bool firstBegan = false, secondWaits = false;
+  auto waitFor = [&](bool& flag) {
+    std::unique_lock lk(mu);
+    return cv.wait_for(lk, std::chrono::seconds(30), [&] { return flag; });
+  };
+  auto raise = [&](bool& flag) {
+    std::lock_guard lk(mu);
+    flag = true;
+    cv.notify_all();
+  };
+  schema::UpgradeResult first, second;
+  bool sawSecondWait = false;
+  int secondSteps = 0, secondWords = 0;
+  std::thread a([&] {
+    auto conn = Another();
+    schema::UpgradeWatch watch;
+    watch.progress = [&](int done, int) {
+      if (done != 0) return;
+      raise(firstBegan);
+      sawSecondWait = waitFor(secondWaits);
+    };
+    first = schema::RunSchemaUpgrade(*conn, watch);
+  });
+  std::thread b([&] {
+    if (!waitFor(firstBegan)) return;
+    auto conn = Another();
+    schema::UpgradeWatch watch;
+    watch.progress = [&](int, int) { ++secondSteps; };
+    watch.waiting = [&] {
+      ++secondWords;
+      raise(secondWaits);
+    };
+    second = schema::RunSchemaUpgrade(*conn, watch);
+  });
+  a.join();
+  b.join();
+  EXPECT_TRUE(sawSecondWait);
+  EXPECT_TRUE(first.outcome.ok) << first.outcome.english;
+  EXPECT_TRUE(first.changed);
+  EXPECT_TRUE(second.outcome.ok) << second.outcome.english;
+  EXPECT_FALSE(second.changed);
+  EXPECT_EQ(secondWords, 1);
+  EXPECT_EQ(secondSteps, 0);
+  auto conn = Another();
+  EXPECT_EQ(schema::ReadSettingText(*conn, 1, ""), "3.0.23");
+  EXPECT_EQ(conn->query("SELECT COUNT(*) FROM Customers WHERE Cust_id = -1").scalar().AsInteger(), 1);
 }
 
 TEST(SchemaVersion, ComparesByNumericComponents) {

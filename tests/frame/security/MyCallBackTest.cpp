@@ -23,10 +23,12 @@ TEST(MyCallBack, ResetUpdateAndBareNumbersMoveTheBar) {
       EXPECT_EQ(cb.Max(), s.max) << s.message;
     }
   });
-  // Each step went to the browser as it happened, and the window closed at the end.
+  // The browser heard the first step and the last state (the steps came faster than a
+  // few a second), and the window closed at the end.
   const auto progress = t.ops("progress");
-  ASSERT_GE(progress.size(), 10u);
-  EXPECT_NE(progress[1].find("\"max\":10"), std::string::npos) << progress[1];
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_NE(progress[progress.size() - 2].find("\"pos\":5,"), std::string::npos) << progress[progress.size() - 2];
+  EXPECT_NE(progress[progress.size() - 2].find("\"max\":250"), std::string::npos) << progress[progress.size() - 2];
   EXPECT_NE(progress.back().find("\"done\":true"), std::string::npos) << progress.back();
 }
 

@@ -41,7 +41,11 @@ export class App {
       layer,
       (a) => this.sendDialog(a.id, a.result, a.value),
       () => this.rtl(),
-      () => this.forms[this.forms.length - 1]?.restoreFocus(),
+      // The keys go back to the window the box came from, else to the window on top.
+      (back) => {
+        const from = this.forms.find((f) => !f.closed && back instanceof Node && f.el.contains(back));
+        (from ?? this.forms[this.forms.length - 1])?.restoreFocus();
+      },
     );
     this.progress = new ProgressBoxes(layer);
     this.status = document.createElement('div');

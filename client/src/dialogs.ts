@@ -16,6 +16,11 @@ function westernDigits(text: string): string {
     .replace(/[\u06F0-\u06F9]/g, (d) => String(d.charCodeAt(0) - 0x06F0));
 }
 
+// Whether an element can hold the keyboard now.
+function takesFocus(el: Element | null): el is HTMLElement {
+  return el instanceof HTMLElement && el.isConnected && el !== document.body && !(el as HTMLInputElement).disabled && el.offsetParent !== null;
+}
+
 const kindIcon: Record<string, string> = { error: 'error', info: 'info', warning: 'warning', confirm: 'question', prompt: 'question' };
 
 export class Dialogs {
@@ -25,7 +30,7 @@ export class Dialogs {
     private layer: HTMLElement,
     private answer: (a: DialogAnswer) => void,
     private rtl: () => boolean,
-    private lostFocus: () => void = () => {},
+    private lostFocus: (back: Element | null) => void = () => {},
   ) {}
 
   count(): number {
@@ -178,8 +183,13 @@ export class Dialogs {
       // The box under it now holds the keyboard and comes back to where this one was.
       if (!top.back || !(top.back as HTMLElement).isConnected) top.back = d.back;
       this.refocus();
-    } else if (d.back instanceof HTMLElement && d.back.isConnected) d.back.focus();
-    else this.lostFocus();
+    } else {
+      // Back to where the keys were; a control disabled or hidden meanwhile (Save, once it
+      // saved) gives them to its window instead, never to the page.
+      const back = d.back;
+      if (takesFocus(back)) back.focus();
+      if (!takesFocus(back) || document.activeElement !== back) this.lostFocus(back);
+    }
   }
 
   clear(): void {

@@ -216,6 +216,40 @@ export function formsOn(page) {
   return { form, comp, input, takeMessage, answer, cell, cellShows, pickRow };
 }
 
+// Where the keyboard is on a page, and the keys that move it: focused() names the window and
+// the innermost named component holding the focus; tabTo() presses Tab (Shift+Tab going
+// back) until the keyboard is on the component, failing when it leaves the window on the
+// way; keyboardIn() waits until the keyboard is in the window; openFromPanel() opens one.
+export function keysOn(page) {
+  const focused = () => page.evaluate(() => {
+    const a = document.activeElement;
+    return { form: a?.closest('.k-form')?.dataset.formName ?? '', name: a?.closest('[data-name]')?.dataset.name ?? '' };
+  });
+  async function tabTo(formName, name, { back = false } = {}) {
+    const passed = [];
+    for (let i = 0; i < 80; i++) {
+      const at = await focused();
+      if (at.form === formName && at.name === name) return;
+      assert.equal(at.form, formName, `the keyboard left ${formName} for ${at.form} on the way to ${name}`);
+      passed.push(at.name);
+      await page.keyboard.press(back ? 'Shift+Tab' : 'Tab');
+    }
+    assert.fail(`${name} of ${formName} is never reached with ${back ? 'Shift+Tab' : 'Tab'}: ${[...new Set(passed)].join(' ')}`);
+  }
+  const keyboardIn = (formName) =>
+    page.waitForFunction((f) => document.activeElement?.closest('.k-form')?.dataset.formName === f, formName);
+  // Opens a window from a panel of the main page's button row; the keyboard is in it then.
+  const { form, comp } = formsOn(page);
+  async function openFromPanel(panel, button, name) {
+    await comp('MainForm', panel).click();
+    await comp('MainForm', button).waitFor({ state: 'visible' });
+    await comp('MainForm', button).click();
+    await form(name).waitFor();
+    await keyboardIn(name);
+  }
+  return { focused, tabTo, keyboardIn, openFromPanel };
+}
+
 // The administrator's first login on a new database, from the open login dialog: the name,
 // the first password, the box that asks to confirm it, and the confirmation.
 export async function firstAdminLogin(page, password = 'First-Pass-1') {

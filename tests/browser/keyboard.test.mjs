@@ -9,12 +9,13 @@ import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  startProgramPage, formsOn, logInAsNewAdministrator, logInAgainInArabic, sqlite, untilStored, root,
+  startProgramPage, formsOn, keysOn, logInAsNewAdministrator, logInAgainInArabic, sqlite, untilStored, root,
   stockInByHand, expectBooksBalance,
 } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input;
+let focused, tabTo, keyboardIn, openFromPanel;
 const pageErrors = [];
 
 const vendorName = { en: 'Shifa Drug Company for Medical Supplies', ar: 'شركة الشفاء للأدوية والمستلزمات الطبية' };
@@ -24,6 +25,7 @@ const itemName = { en: 'Panadol 500', ar: 'بانادول ٥٠٠' };
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
   ({ form, comp, input } = formsOn(page));
+  ({ focused, tabTo, keyboardIn, openFromPanel } = keysOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
   await logInAsNewAdministrator(page, program);
@@ -44,32 +46,6 @@ after(async () => {
   await program?.stop();
 });
 
-// Where the keyboard is: the window and the innermost named component holding the focus.
-function focused() {
-  return page.evaluate(() => {
-    const a = document.activeElement;
-    return { form: a?.closest('.k-form')?.dataset.formName ?? '', name: a?.closest('[data-name]')?.dataset.name ?? '' };
-  });
-}
-
-// Tab (Shift+Tab going back) until the keyboard is on the component; the keys never leave
-// the window on the way.
-async function tabTo(formName, name, { back = false } = {}) {
-  const passed = [];
-  for (let i = 0; i < 80; i++) {
-    const at = await focused();
-    if (at.form === formName && at.name === name) return;
-    assert.equal(at.form, formName, `the keyboard left ${formName} for ${at.form} on the way to ${name}`);
-    passed.push(at.name);
-    await page.keyboard.press(back ? 'Shift+Tab' : 'Tab');
-  }
-  assert.fail(`${name} of ${formName} is never reached with ${back ? 'Shift+Tab' : 'Tab'}: ${[...new Set(passed)].join(' ')}`);
-}
-
-async function keyboardIn(formName) {
-  await page.waitForFunction((f) => document.activeElement?.closest('.k-form')?.dataset.formName === f, formName);
-}
-
 const enabled = (formName, name) => page.locator(`.k-form[data-form-name="${formName}"] [data-name="${name}"]:enabled`).waitFor();
 
 // A window that opens with no record started has one started by its Add (New) button, which
@@ -80,14 +56,6 @@ async function startRecord(formName, add, save) {
   await tabTo(formName, add, { back: true });
   await page.keyboard.press('Enter');
   await enabled(formName, save);
-}
-
-async function openFromPanel(panel, button, name) {
-  await comp('MainForm', panel).click();
-  await comp('MainForm', button).waitFor({ state: 'visible' });
-  await comp('MainForm', button).click();
-  await form(name).waitFor();
-  await keyboardIn(name);
 }
 
 const count = (sql) => Number(sqlite(program, sql));

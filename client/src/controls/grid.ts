@@ -667,7 +667,8 @@ export class Grid extends Control {
         else this.moveTo(this.cur, this.cols[this.cols.length - 1]?.col.field);
         break;
       case 'Tab':
-        if (!this.moveCol(e.shiftKey ? -1 : 1)) return; // leave the grid
+        // Past its last column, or at once when it has no row, Tab leaves the grid.
+        if (this.total === 0 || this.cur < 0 || !this.moveCol(e.shiftKey ? -1 : 1)) return;
         break;
       case 'Enter':
         if (this.editing()) this.advance(1);

@@ -62,8 +62,9 @@ export function typedFits(filter: string | undefined, maxLength: number | undefi
   return !filter || chars.every((ch) => filterAccepts(filter, ch));
 }
 
-// A box of numbers: its whole text is selected when it takes the focus, by Tab or by a
-// click, so that what is typed replaces the value shown ("0" becomes "15", not "015").
+// A box of numbers or codes, or a question's value: its whole text is selected when it
+// takes the focus, by Tab or by a click, so that what is typed replaces the value shown
+// ("0" becomes "15", not "015").
 export function selectOnFocus(i: HTMLInputElement, numeric: () => boolean): void {
   let fresh = false;
   i.addEventListener('focus', () => {
@@ -115,7 +116,7 @@ abstract class TextControl extends Control {
       }
     });
     i.addEventListener('input', () => this.markFit());
-    if (i instanceof HTMLInputElement) selectOnFocus(i, () => !!this.props.numeric);
+    if (i instanceof HTMLInputElement) selectOnFocus(i, () => !!this.props.numeric || !!this.props.selectAll);
     i.addEventListener('keydown', (e) => {
       const ke = e as KeyboardEvent;
       // Escape in a box that still shows a typing it refused gives that typing up: the box

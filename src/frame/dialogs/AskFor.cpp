@@ -85,6 +85,8 @@ TUniFormAskFor::TUniFormAskFor() : Fx("Fx", "UniFormAskFor") {
   body.Gap = 4;
   Prompt_1_ = &add<ui::Label>("Prompt_1", &body);
   F1_ = &add<ui::Edit>("F1", &body);
+  // The value the question shows is selected: what is typed replaces it.
+  F1_->SelectOnFocus = true;
 
   OnCreate = [this] {
     InitForm(*this, 2, 0, 4, {&Fx});

@@ -4,13 +4,13 @@
 
 namespace documents {
 
+void TPartyCodeEdit::giveUpRefused() {
+  if (showsOwnRefused()) Text = refused_->taken;
+  refused_.reset();
+  Edit::giveUpRefused();
+}
+
 void TPartyCodeEdit::handleEvent(const std::string& ev, const ui::Args& args) {
-  if (ev == "revert") {
-    requireReachable();
-    if (showsOwnRefused()) Text = refused_->taken;
-    refused_.reset();
-    return;
-  }
   if (ev != "change" && !(ev == "exit" && args.has("value"))) {
     Edit::handleEvent(ev, args);
     return;

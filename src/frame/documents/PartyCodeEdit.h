@@ -13,6 +13,7 @@ namespace documents {
 class TPartyCodeEdit : public ui::Edit {
  public:
   void handleEvent(const std::string& ev, const ui::Args& args) override;
+  void giveUpRefused() override;
 
  protected:
   bool refusedShown() const override { return showsOwnRefused() || Edit::refusedShown(); }

@@ -60,6 +60,23 @@ TRecordEditor::TRecordEditor(const std::string& formName, const ui::BiStr& capti
   Fields->Columns = 2;
   Fields->Gap = 6;
   Fields->Padding = 10;
+  OnClose = [this](ui::CloseAction& action) { askBeforeDroppingChanges(action); };
+}
+
+void TRecordEditor::askBeforeDroppingChanges(ui::CloseAction& action) {
+  if (!db_->Active() || !db_->IsEditing() || !db_->Modified()) return;
+  action = ui::CloseAction::None;
+  ui::Session* session = &owner();
+  const std::string formId = id();
+  ui::Confirm(LangText("لم تحفظ التعديلات على هذا السجل. هل تغلق النافذة دون حفظها؟",
+                       "The changes to this record are not saved. Close the window without saving them?"),
+              ForAsker(std::function<void(int)>([session, formId](int result) {
+                if (result != ui::mrYes) return;
+                auto* f = dynamic_cast<TRecordEditor*>(session->formById(formId));
+                if (!f || f->closed()) return;
+                if (f->db_->IsEditing()) f->db_->Cancel();
+                f->Close();
+              })));
 }
 
 void TRecordEditor::FinishLayout() {

@@ -123,6 +123,17 @@ void Form::dispatchKey(Component* target, KeyEvent& key) {
   }
   target->keyDown(key);
   if (!key.handled) pressButtonOfKey(key);
+  if (!key.handled) closeOnKey(key);
+}
+
+void Form::closeOnKey(KeyEvent& key) {
+  // Escape and Alt+X close every window nothing else took them for; a page that fills the
+  // browser (the main page, a shop's page) is no window to close.
+  const bool escape = key.key == "Escape" && !key.ctrl && !key.alt && !key.shift;
+  const bool altX = key.alt && !key.ctrl && (key.key == "x" || key.key == "X");
+  if ((!escape && !altX) || FormPosition == Position::Fill) return;
+  key.handled = true;
+  Close();
 }
 
 void Form::pressButtonOfKey(KeyEvent& key) {
@@ -137,11 +148,8 @@ void Form::pressButtonOfKey(KeyEvent& key) {
     };
     if (!names(b->Caption) && !names(b->Hint)) continue;
     key.handled = true;
-    if (b->OnClick) b->OnClick();
-    if (b->ModalResult != 0) {
-      ModalResult = b->ModalResult;
-      Close();
-    }
+    // The key presses the button as a click does: with every check the click runs.
+    b->Click();
     return;
   }
 }

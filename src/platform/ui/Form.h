@@ -93,13 +93,15 @@ class Form : public Component {
   void markSent(bool sent) { sent_ = sent; }
   bool sent() const { return sent_; }
   // Runs the form's key preview and then the component's key handling; a function key
-  // neither took presses the button whose caption names it ("Print [F10]").
+  // neither took presses the button whose caption names it ("Print [F10]"), and Escape or
+  // Alt+X that nothing took closes the form.
   void dispatchKey(Component* target, KeyEvent& key);
   // Runs OnCreate; the form may have closed itself.
   void created();
 
  private:
   void pressButtonOfKey(KeyEvent& key);
+  void closeOnKey(KeyEvent& key);
   void adopt(std::unique_ptr<Component> c, std::string name, Component* parent);
   friend class Component;
 

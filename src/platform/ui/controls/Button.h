@@ -16,13 +16,19 @@ class Button : public Component {
   bool Default = false;   // Enter on the form clicks it
   bool Cancel = false;    // Escape on the form clicks it
   int ModalResult = 0;    // set on the form and closes it when clicked
-  // Drops what the form's boxes show (a Cancel, a Close): it acts while a box shows a typing
-  // it refused. Every other button, but the Cancel button and one of ModalResult mrCancel,
-  // waits until no box of its form shows one (RefusedTyping.h).
+  // Drops what the form's boxes show (a Cancel, a Close): it gives up a typing a box of its
+  // form refused and acts. A button is of this kind when it says so here, is the form's
+  // Cancel button, closes with mrCancel, or is named a Cancel or a Close ("btnCancel_db1",
+  // "btnClose"); every other button takes what the boxes show and waits until no box of
+  // its form shows a refused typing (RefusedTyping.h).
   bool GivesUp = false;
   // Opens a picker whose choice fills a box ("..."): choosing mends a refused typing, so it
   // acts while a box shows one.
   bool Picks = false;
+  bool givesUp() const;
+  // A press of the button, by a click or by the key its caption names: the same checks
+  // either way, then OnClick, then ModalResult closes the form.
+  void Click();
   void writeProps(Writer& w) const override;
   void handleEvent(const std::string& ev, const Args& args) override;
 };

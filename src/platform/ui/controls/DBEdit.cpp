@@ -21,6 +21,7 @@ void DBEdit::refuseWhileShowingRefused() {
 }
 
 void DBEdit::giveUpRefused() {
+  if (!refused_) return;
   refused_.reset();
   Text = Link.text();
 }

@@ -22,7 +22,7 @@ class DBEdit : public Edit {
   // box shows.
   void refuseWhileShowingRefused() override;
   // Gives up a refused typing (Escape): the box shows its field's value again.
-  void giveUpRefused();
+  void giveUpRefused() override;
 
  protected:
   // A refused text stays in the box (to be mended, not typed again) while the record and

@@ -199,6 +199,7 @@ void Edit::writeProps(Writer& w) const {
   w.prop("sideButton", SideButton);
   w.prop("dateBox", DateBox);
   w.prop("numeric", HoldsNumber(*this));
+  w.prop("selectAll", SelectOnFocus || Filter == KeyFilter::Code);
   w.prop("changeEvents", ChangeEvents);
   w.prop("keyPress", static_cast<bool>(OnKeyPress));
   // Escape in the box gives a refused typing up (the browser sends "revert"); a data-aware
@@ -217,12 +218,15 @@ void Edit::refuseWhileShowingRefused() {
   ThrowStillRefused(CaptionOfControl(*this), Text);
 }
 
+void Edit::giveUpRefused() {
+  if (showsRefused()) Text = refusedTyping_->before;
+  refusedTyping_.reset();
+}
+
 void Edit::handleEvent(const std::string& ev, const Args& args) {
   if (ev == "revert") {
-    // Escape gives a refused typing up: the box shows what it held before.
     requireReachable();
-    if (showsRefused()) Text = refusedTyping_->before;
-    refusedTyping_.reset();
+    giveUpRefused();
     return;
   }
   if (ev == "change" || (ev == "exit" && args.has("value"))) {

@@ -49,6 +49,9 @@ class Edit : public Component {
   // its calendar, the calendar picker behind the side button). Alt+Down opens the picker
   // (OnButtonClick) even where the box shows no side button of its own.
   bool DateBox = false;
+  // The box selects its whole text when it takes the focus, so that typing replaces the
+  // value it shows (a question's value). Numbers and codes always do.
+  bool SelectOnFocus = false;
   // Keys the server wants as keydown events (besides those with OnKeyDown set: Enter,
   // Escape, F-keys ... are always sent when OnKeyDown is set).
   std::vector<std::string> Keys;
@@ -81,6 +84,9 @@ class Edit : public Component {
   // Whether the box shows a typing it refused. The program setting Text to another value
   // ends it.
   bool showsRefused() const { return refusedTyping_ && Text == refusedTyping_->typed; }
+  // Gives up a refused typing (Escape in the box, a Cancel or a Close of its form): the box
+  // shows again what it held before.
+  virtual void giveUpRefused();
 
  protected:
   // What the browser is told of a refused typing standing in the box (it sends "revert" for

@@ -16,10 +16,17 @@ void RefuseWhileShowingRefused(Form& form) {
 void RefuseWhilePlainBoxShowsRefused(Form& form) {
   for (const auto& c : form.components()) {
     auto* box = dynamic_cast<Edit*>(c.get());
-    // A box the user no longer sees (its panel closed by Cancel) shows nothing.
-    if (!box || dynamic_cast<DBEdit*>(box) || !box->showsRefused() || !box->Visible || !box->reachable()) continue;
-    box->refuseWhileShowingRefused();
+    if (!box || dynamic_cast<DBEdit*>(box) || !box->showsRefused()) continue;
+    // A box the user no longer reaches (its panel closed by Cancel, switched off) cannot
+    // be mended: what it refused is dropped, never read.
+    if (!box->Visible || !box->reachable()) box->giveUpRefused();
+    else box->refuseWhileShowingRefused();
   }
+}
+
+void GiveUpRefusedTypings(Form& form) {
+  for (const auto& c : form.components())
+    if (auto* box = dynamic_cast<Edit*>(c.get())) box->giveUpRefused();
 }
 
 }  // namespace ui

@@ -13,9 +13,15 @@ class Form;
 void RefuseWhileShowingRefused(Form& form);
 
 // Refuses while a box of the form with no field behind it shows a typing it refused. A
-// button of the form runs this before it acts (but a button that gives up: Cancel, the
-// button Escape presses): what a screen takes from such a box, it stores or acts on, and the
-// box's refusal would stand for nothing.
+// button of the form runs this before it acts (but a button that gives up: Cancel, Close,
+// the button Escape presses): what a screen takes from such a box, it stores or acts on,
+// and the box's refusal would stand for nothing. A box the user can no longer reach (its
+// panel hidden, its switch turned off) is asked nothing: its refused typing is given up,
+// so the screen reads what it held before and never the refused text.
 void RefuseWhilePlainBoxShowsRefused(Form& form);
+
+// Gives up every typing a box of the form shows refused (a Cancel, a Close): each box shows
+// again what it held before.
+void GiveUpRefusedTypings(Form& form);
 
 }  // namespace ui

@@ -36,6 +36,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -500,6 +501,9 @@ void TStockTaking::FillGrid() {
 void TStockTaking::Fill(bool movedOnly) {
   requireOpenSheet();
   const TDocumentKey k = CurrentKey();
+  // A store's whole stock, and the sheet read again after: it rightly runs long, its
+  // progress shown.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   std::string error;
   TMyCallBack_ progress;
   if (!FillStocktaking(k.Store_id, k.Trans_id, movedOnly, error, [&progress](const std::string& step) { progress.Execute(step); }))
@@ -532,6 +536,8 @@ void TStockTaking::ImportText(const std::string& text) {
     const TUniServerModule* server = UniServerModule();
     folder = server ? server->StartPath : std::filesystem::current_path().string();
   }
+  // A collector's file may count a whole store: it rightly runs long, its progress shown.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   TMyCallBack_ progress;
   const TStocktakingImportResult r = ImportCollectorText(k.Store_id, k.Trans_id, text, CollectorLogPath(folder, k.Store_id, k.Trans_id),
                                                          [&progress](const std::string& step) { progress.Execute(step); });
@@ -562,6 +568,8 @@ void TStockTaking::Convert() {
   TTStock* stock = SessionStock();
   if (!stock) throw ui::Abort{};
   const TDocumentKey k = CurrentKey();
+  // A whole store's count rightly runs long, its progress shown.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   TMyCallBack_ progress;
   const int number = stock->AdaptStocktaking(k.Store_id, k.Trans_id, SessionUserId(), FieldInt(Header().FieldByName("Trans_date")),
                                              [&progress](const std::string& step) { progress.Execute(step); });

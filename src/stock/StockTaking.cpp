@@ -550,11 +550,16 @@ void TStockTaking::ImportText(const std::string& text) {
   showTotals();
 }
 
+bool TStockTaking::postingStopped() const {
+  return FieldInt(const_cast<TStockTaking*>(this)->Header().FieldByName("Posted")) == TTStock::kSheetPosting;
+}
+
 void TStockTaking::Adapt() {
   if (Header().IsEditing()) Header().Post();
   Lines().CheckBrowseMode();
   if (!HasDocument() || !HasLines(CurrentKey())) return;
-  if (IsPosted()) RaiseError(Fx.GetItem(10), this);
+  // A posting that stopped midway may be taken up again.
+  if (IsPosted() && !postingStopped()) RaiseError(Fx.GetItem(10), this);
   auto later = Later(*this);
   ui::Confirm(ReplaceStr(Fx.GetItem(8), "@", std::to_string(CurrentKey().Trans_id), 0), [later](int answer) {
     if (answer != ui::mrYes) return;
@@ -564,15 +569,22 @@ void TStockTaking::Adapt() {
 
 void TStockTaking::Convert() {
   if (!HasDocument()) return;
-  if (IsPosted()) RaiseError(Fx.GetItem(10), this);
+  if (IsPosted() && !postingStopped()) RaiseError(Fx.GetItem(10), this);
   TTStock* stock = SessionStock();
   if (!stock) throw ui::Abort{};
   const TDocumentKey k = CurrentKey();
-  // A whole store's count rightly runs long, its progress shown.
+  // A whole store's count rightly runs long, a slice at a time, its progress shown.
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
-  TMyCallBack_ progress;
-  const int number = stock->AdaptStocktaking(k.Store_id, k.Trans_id, SessionUserId(), FieldInt(Header().FieldByName("Trans_date")),
-                                             [&progress](const std::string& step) { progress.Execute(step); });
+  int number = 0;
+  try {
+    TMyCallBack_ progress;
+    number = stock->AdaptStocktaking(k.Store_id, k.Trans_id, SessionUserId(), FieldInt(Header().FieldByName("Trans_date")),
+                                     [&progress](const std::string& step) { progress.Execute(step); });
+  } catch (const ui::Abort&) {
+    // A posting that stopped midway kept its slices: the sheet shows how it was left.
+    RefreshDocument();
+    throw;
+  }
   OperationDone(ReplaceStr(Fx.GetItem(9), "@", std::to_string(number), 0));
 }
 

@@ -38,6 +38,7 @@
 #include "platform/db/FieldReads.h"
 #include "platform/db/AnswerLimit.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -501,15 +502,26 @@ void TStockTaking::FillGrid() {
 void TStockTaking::Fill(bool movedOnly) {
   requireOpenSheet();
   const TDocumentKey k = CurrentKey();
-  // A store's whole stock, and the sheet read again after: it rightly runs long, its
-  // progress shown.
+  // A store's whole stock: it rightly runs long, a slice at a time, its progress shown.
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
-  std::string error;
-  TMyCallBack_ progress;
-  if (!FillStocktaking(k.Store_id, k.Trans_id, movedOnly, error, [&progress](const std::string& step) { progress.Execute(step); }))
-    RaiseDbError(error, this);
+  TStocktakingFill filled;
+  {
+    TMyCallBack_ progress;
+    filled = FillStocktaking(k.Store_id, k.Trans_id, movedOnly, [&progress](const std::string& step) { progress.Execute(step); });
+  }
+  // The sheet as the fill left it, also when it stopped: its slices are saved.
   reopenLines();
   showTotals();
+  if (!filled.Ok) {
+    (void)ui::DatabaseFailureText(filled.Error, "Fill Grid");  // the database's words go to the log
+    RaiseError(LangText("توقفت التعبئة قبل نهايتها: تعذر حفظ الدفعة التالية من الأسطر. الأسطر التي تمت تعبئتها محفوظة، "
+                        "واضغط «تعبئة الجدول» ثانية لإضافة الباقي.",
+                        "The fill stopped before its end: the next lines could not be saved. The lines filled so far "
+                        "are kept; press Fill Grid again to add the rest."),
+               this);
+  }
+  OperationDone(LangText("تمت تعبئة الجدول: أضيف " + std::to_string(filled.Added) + " سطر.",
+                         "The grid is filled: " + std::to_string(filled.Added) + " lines added."));
 }
 
 void TStockTaking::ReadFile() {

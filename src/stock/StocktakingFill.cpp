@@ -66,32 +66,28 @@ class TFill {
   // Writes the slice's empty stock rows and lines; adds the lines written to `added`.
   bool write(const TItemRange& range, int& added) {
     if (!moved_) {
-      // An item without a stock row in the store, not yet on the sheet in its base unit
-      // without batch: an empty row, which the lines below then count at 0.
+      // An item without a stock row in the store: an empty row, which the lines below
+      // then count at 0.
       db::Params p{store_};
       const std::string w = range.where("i.Item_id", p);
-      for (const db::Value& v : db::Params{store_, store_, trans_}) p.push_back(v);
+      p.emplace_back(store_);
       if (!c_.exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
                    "SELECT ?, i.Item_id, 0, 0, 0, 0, 0 FROM Items i WHERE 1 = 1" + w +
-                       " AND NOT EXISTS (SELECT 1 FROM Items_stock s WHERE s.Store_id = ? AND s.Item_id = i.Item_id) "
-                       "AND NOT EXISTS (SELECT 1 FROM Stock_b b WHERE b.Store_id = ? AND b.Trans_id = ? AND "
-                       "b.Item_id = i.Item_id AND b.Batch_id = 0 AND b.Exp_date = 0 AND b.Unit_id = COALESCE(i.Unit_id, 0))",
+                       " AND NOT EXISTS (SELECT 1 FROM Items_stock s WHERE s.Store_id = ? AND s.Item_id = i.Item_id)",
                    p))
         return false;
     }
-    // Book quantities are exact: a stock of 2.5 is counted as 2.5.
+    // Book quantities are exact: a stock of 2.5 is counted as 2.5. A line the sheet has
+    // (its key: item, unit, batch and expiry) stays as it is: each row is tried against the
+    // key's index, with no plan over the lines the sheet holds so far.
     db::Params p{trans_, store_};
     const std::string w = range.where("s.Item_id", p);
-    p.emplace_back(store_);
-    p.emplace_back(trans_);
     const auto lines = c_.exec(
         "INSERT INTO Stock_b (Trans_id, Store_id, Item_id, Batch_id, Exp_date, Qty, Difference, Qty_Stock, Unit_id, "
         "Unit_qty) SELECT ?, s.Store_id, s.Item_id, s.Batch_id, s.Exp_date, "
         "ROUND(COALESCE(s.Qty_in, 0) - COALESCE(s.Qty_out, 0), 4), 0, "
         "ROUND(COALESCE(s.Qty_in, 0) - COALESCE(s.Qty_out, 0), 4), COALESCE(i.Unit_id, 0), 1 "
-        "FROM Items_stock s JOIN Items i ON i.Item_id = s.Item_id WHERE s.Store_id = ?" + w +
-            " AND NOT EXISTS (SELECT 1 FROM Stock_b b WHERE b.Store_id = ? AND b.Trans_id = ? AND b.Item_id = s.Item_id "
-            "AND b.Batch_id = s.Batch_id AND b.Exp_date = s.Exp_date AND b.Unit_id = COALESCE(i.Unit_id, 0))",
+        "FROM Items_stock s JOIN Items i ON i.Item_id = s.Item_id WHERE s.Store_id = ?" + w + " ON CONFLICT DO NOTHING",
         p);
     if (!lines) return false;
     added += static_cast<int>(lines.affected);

@@ -2,7 +2,7 @@
 // "Fill Grid" of a stocktaking: a line for every stock row of the store (moved items
 // only) or for every item (all items), in the item's base unit, counted at its book
 // quantity. Lines the stocktaking already has are kept; an item without a stock row in the
-// store gets an empty one.
+// store gets an empty one (all items).
 #include <functional>
 #include <string>
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -119,55 +120,56 @@ class SecondUser {
   std::atomic<int> saves_{0}, refused_{0};
 };
 
-void Timed(benchmark::State& state, Pharmacy& ph, const std::function<bool(TStockTaking&)>& run) {
-  TStockTaking* f = ph.screen();
-  if (!f) return state.SkipWithError("the stocktaking did not open");
-  SecondUser other(*ph.database);
-  const auto start = Clock::now();
-  const bool ok = run(*f);
-  state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-  other.report(state);
-  if (!ok) state.SkipWithError(("the task failed: " + ph.one->lastMessage()).c_str());
+// Each iteration: a pharmacy of its own, prepared (untimed), then the task run on the
+// stocktaking's screen in one event, timed, with a second user saving beside it.
+void RunTask(benchmark::State& state, const std::function<void(Pharmacy&)>& prepare,
+             const std::function<void(TStockTaking&)>& task) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Pharmacy ph(KindOf(state));
+    if (!ph.ready()) return state.SkipWithError("no database (KESTRUM_PG_DSN not set?)");
+    if (prepare) prepare(ph);
+    TStockTaking* f = ph.screen();
+    if (!f) return state.SkipWithError("the stocktaking did not open");
+    SecondUser other(*ph.database);
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    const bool ok = ph.one->event([&] { task(*f); });
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    other.report(state);
+    if (!ok) state.SkipWithError(("the task failed: " + ph.one->lastMessage()).c_str());
+  }
 }
 
 void Fill(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Pharmacy ph(KindOf(state));
-    if (!ph.ready()) return state.SkipWithError("no database (KESTRUM_PG_DSN not set?)");
-    state.ResumeTiming();
-    Timed(state, ph, [&](TStockTaking& f) { return ph.one->event([&] { f.Fill(true); }); });
-  }
+  RunTask(state, {}, [](TStockTaking& f) { f.Fill(true); });
 }
 
 void Import(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Pharmacy ph(KindOf(state));
-    if (!ph.ready()) return state.SkipWithError("no database (KESTRUM_PG_DSN not set?)");
-    std::string text;
-    for (int i = 1; i <= ph.items; i += 10) {
-      const std::string n = std::to_string(i);
-      text += "I" + std::string(7 - n.size(), '0') + n + ",3\n";
-    }
-    state.ResumeTiming();
-    Timed(state, ph, [&](TStockTaking& f) { return ph.one->event([&] { f.ImportText(text); }); });
-  }
+  std::string text;
+  RunTask(
+      state,
+      [&](Pharmacy& ph) {
+        text.clear();
+        for (int i = 1; i <= ph.items; i += 10) {
+          const std::string n = std::to_string(i);
+          text += "I" + std::string(7 - n.size(), '0') + n + ",3\n";
+        }
+      },
+      [&](TStockTaking& f) { f.ImportText(text); });
 }
 
 void Adapt(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    Pharmacy ph(KindOf(state));
-    if (!ph.ready()) return state.SkipWithError("no database (KESTRUM_PG_DSN not set?)");
-    // The sheet as a fill leaves it, every tenth line counted one short.
-    ph.seed->exec("INSERT INTO Stock_b (Trans_id, Store_id, Item_id, Batch_id, Exp_date, Qty, Difference, Qty_Stock, "
-                  "Unit_id, Unit_qty) SELECT 1, 1, Item_id, Batch_id, Exp_date, CASE WHEN Batch_id = 1 AND "
-                  "CAST(SUBSTR(Item_id, 2) AS INTEGER) % 10 = 1 THEN 4 ELSE 5 END, 0, 5, 1, 1 FROM Items_stock "
-                  "WHERE Store_id = 1");
-    state.ResumeTiming();
-    Timed(state, ph, [&](TStockTaking& f) { return ph.one->event([&] { f.Convert(); }); });
-  }
+  RunTask(
+      state,
+      [](Pharmacy& ph) {
+        // The sheet as a fill leaves it, every tenth item's first batch counted one short.
+        ph.seed->exec("INSERT INTO Stock_b (Trans_id, Store_id, Item_id, Batch_id, Exp_date, Qty, Difference, "
+                      "Qty_Stock, Unit_id, Unit_qty) SELECT 1, 1, Item_id, Batch_id, Exp_date, CASE WHEN Batch_id = 1 "
+                      "AND CAST(SUBSTR(Item_id, 2) AS INTEGER) % 10 = 1 THEN 4 ELSE 5 END, 0, 5, 1, 1 FROM Items_stock "
+                      "WHERE Store_id = 1");
+      },
+      [](TStockTaking& f) { f.Convert(); });
 }
 
 }  // namespace

@@ -520,8 +520,10 @@ void TStockTaking::Fill(bool movedOnly) {
                         "are kept; press Fill Grid again to add the rest."),
                this);
   }
-  OperationDone(LangText("تمت تعبئة الجدول: أضيف " + std::to_string(filled.Added) + " سطر.",
-                         "The grid is filled: " + std::to_string(filled.Added) + " lines added."));
+  // Every slice is committed: the box tells of a finished fill (the lines are shown
+  // already, not read a second time).
+  ui::ShowMessage(ui::MsgKind::Info, LangText("تمت تعبئة الجدول: أضيف " + std::to_string(filled.Added) + " سطر.",
+                                              "The grid is filled: " + std::to_string(filled.Added) + " lines added."));
 }
 
 void TStockTaking::ReadFile() {

@@ -55,9 +55,8 @@ void Fill(benchmark::State& state) {
     Fixture fx(100000);
     state.ResumeTiming();
     Timed(state, [&] {
-      std::string error;
       bool ok = false;
-      fx.one->event([&] { ok = FillStocktaking(1, 1, true, error); });
+      fx.one->event([&] { ok = FillStocktaking(1, 1, true).Ok; });
       return ok;
     });
   }
@@ -83,8 +82,7 @@ void Convert(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Fixture fx(10000);
-    std::string error;
-    fx.one->event([&] { FillStocktaking(1, 1, true, error); });
+    fx.one->event([&] { FillStocktaking(1, 1, true); });
     fx.seed->exec("UPDATE Stock_b SET Qty = 4");  // one short of every item
     state.ResumeTiming();
     Timed(state, [&] {
@@ -97,8 +95,7 @@ void Convert(benchmark::State& state) {
 
 void OpenFiltered(benchmark::State& state) {
   Fixture fx(20000);
-  std::string error;
-  fx.one->event([&] { FillStocktaking(1, 1, true, error); });
+  fx.one->event([&] { FillStocktaking(1, 1, true); });
   for (auto _ : state) {
     TStockTaking* f = nullptr;
     Timed(state, [&] {

@@ -25,6 +25,7 @@
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "mainlink/exchange/PackageFiles.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
@@ -218,6 +219,9 @@ std::string PackageOfFile(TBranchOperation& op, const std::string& bytes) {
 
 // Applies a downloaded package in the session's unit of work (committed by finish).
 bool ImportPackage(TBranchOperation& op, TLinkDownload what, const std::string& xml, std::string& why) {
+  // All the items of the main stock rightly take a while to write, beyond a key press's
+  // limit.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   op.db().beginUnit();
   TImportVoucher imp;
   bool ok = false;

@@ -36,7 +36,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -500,12 +502,28 @@ void TStockTaking::FillGrid() {
 void TStockTaking::Fill(bool movedOnly) {
   requireOpenSheet();
   const TDocumentKey k = CurrentKey();
-  std::string error;
-  TMyCallBack_ progress;
-  if (!FillStocktaking(k.Store_id, k.Trans_id, movedOnly, error, [&progress](const std::string& step) { progress.Execute(step); }))
-    RaiseDbError(error, this);
+  // A store's whole stock: it rightly runs long, a slice at a time, its progress shown.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
+  TStocktakingFill filled;
+  {
+    TMyCallBack_ progress;
+    filled = FillStocktaking(k.Store_id, k.Trans_id, movedOnly, [&progress](const std::string& step) { progress.Execute(step); });
+  }
+  // The sheet as the fill left it, also when it stopped: its slices are saved.
   reopenLines();
   showTotals();
+  if (!filled.Ok) {
+    (void)ui::DatabaseFailureText(filled.Error, "Fill Grid");  // the database's words go to the log
+    RaiseError(LangText("توقفت التعبئة قبل نهايتها: تعذر حفظ الدفعة التالية من الأسطر. الأسطر التي تمت تعبئتها محفوظة، "
+                        "واضغط «تعبئة الجدول» ثانية لإضافة الباقي.",
+                        "The fill stopped before its end: the next lines could not be saved. The lines filled so far "
+                        "are kept; press Fill Grid again to add the rest."),
+               this);
+  }
+  // Every slice is committed: the box tells of a finished fill (the lines are shown
+  // already, not read a second time).
+  ui::ShowMessage(ui::MsgKind::Info, LangText("تمت تعبئة الجدول: أضيف " + std::to_string(filled.Added) + " سطر.",
+                                              "The grid is filled: " + std::to_string(filled.Added) + " lines added."));
 }
 
 void TStockTaking::ReadFile() {
@@ -532,6 +550,8 @@ void TStockTaking::ImportText(const std::string& text) {
     const TUniServerModule* server = UniServerModule();
     folder = server ? server->StartPath : std::filesystem::current_path().string();
   }
+  // A collector's file may count a whole store: it rightly runs long, its progress shown.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   TMyCallBack_ progress;
   const TStocktakingImportResult r = ImportCollectorText(k.Store_id, k.Trans_id, text, CollectorLogPath(folder, k.Store_id, k.Trans_id),
                                                          [&progress](const std::string& step) { progress.Execute(step); });
@@ -544,11 +564,16 @@ void TStockTaking::ImportText(const std::string& text) {
   showTotals();
 }
 
+bool TStockTaking::postingStopped() const {
+  return FieldInt(const_cast<TStockTaking*>(this)->Header().FieldByName("Posted")) == TTStock::kSheetPosting;
+}
+
 void TStockTaking::Adapt() {
   if (Header().IsEditing()) Header().Post();
   Lines().CheckBrowseMode();
   if (!HasDocument() || !HasLines(CurrentKey())) return;
-  if (IsPosted()) RaiseError(Fx.GetItem(10), this);
+  // A posting that stopped midway may be taken up again.
+  if (IsPosted() && !postingStopped()) RaiseError(Fx.GetItem(10), this);
   auto later = Later(*this);
   ui::Confirm(ReplaceStr(Fx.GetItem(8), "@", std::to_string(CurrentKey().Trans_id), 0), [later](int answer) {
     if (answer != ui::mrYes) return;
@@ -558,13 +583,22 @@ void TStockTaking::Adapt() {
 
 void TStockTaking::Convert() {
   if (!HasDocument()) return;
-  if (IsPosted()) RaiseError(Fx.GetItem(10), this);
+  if (IsPosted() && !postingStopped()) RaiseError(Fx.GetItem(10), this);
   TTStock* stock = SessionStock();
   if (!stock) throw ui::Abort{};
   const TDocumentKey k = CurrentKey();
-  TMyCallBack_ progress;
-  const int number = stock->AdaptStocktaking(k.Store_id, k.Trans_id, SessionUserId(), FieldInt(Header().FieldByName("Trans_date")),
-                                             [&progress](const std::string& step) { progress.Execute(step); });
+  // A whole store's count rightly runs long, a slice at a time, its progress shown.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
+  int number = 0;
+  try {
+    TMyCallBack_ progress;
+    number = stock->AdaptStocktaking(k.Store_id, k.Trans_id, SessionUserId(), FieldInt(Header().FieldByName("Trans_date")),
+                                     [&progress](const std::string& step) { progress.Execute(step); });
+  } catch (const ui::Abort&) {
+    // A posting that stopped midway kept its slices: the sheet shows how it was left.
+    RefreshDocument();
+    throw;
+  }
   OperationDone(ReplaceStr(Fx.GetItem(9), "@", std::to_string(number), 0));
 }
 

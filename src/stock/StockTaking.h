@@ -104,6 +104,8 @@ class TStockTaking : public TStockVoucher {
   Currency proposedCount(db::Dataset& l, Currency base);
   void reopenLines();
   void requireOpenSheet();
+  // The sheet's posting began and stopped before its end (see TTStock::kSheetPosting).
+  bool postingStopped() const;
   void showTotals();
   std::string orderText() const;
   std::string filterCondition() const;

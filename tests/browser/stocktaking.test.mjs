@@ -75,6 +75,10 @@ test('a count filled, corrected, read from a collector file, converted, exported
   await comp('StockTaking', 'btnFillGrid').click();
   await answer('Stocktaking will be done to items', 'Yes');
   await answer('Fill grid with only items that has transaction in or out.', 'Yes');
+  // Said once the fill is done, with the sheet shown.
+  await box().waitFor();
+  assert.equal(await box().locator('.k-dialog-text').textContent(), 'The grid is filled: 2 lines added.');
+  await box().locator('button').first().click();
   await cell(1, 'Item_id').waitFor();
   assert.equal(sql('SELECT Item_id || ":" || Qty FROM Stock_b ORDER BY Item_id;'), 'A1:10.0\nB2:5.0');
 

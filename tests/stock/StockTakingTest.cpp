@@ -5,6 +5,7 @@
 
 #include "support/ExpectBooksBalance.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,11 +13,13 @@
 
 #include "DocumentSession.h"
 #include "engines/stock/ItemChecks.h"
+#include "platform/db/LongTask.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/LookupCombo.h"
 #include "stock/StockAdjust.h"
 #include "stock/StockTaking.h"
+#include "stock/StocktakingFill.h"
 #include "support/ExpectBooksBalance.h"
 
 namespace docstest {
@@ -54,6 +57,8 @@ class StocktakingTest : public testing::TestWithParam<db::Kind> {
     booksCheck.Start(*seed);
   }
   void TearDown() override {
+    db::SetSliceRows(0);
+    db::SetBetweenSlicesHook(nullptr);
     booksCheck.Check();
     one.reset();
     seed.reset();
@@ -249,6 +254,68 @@ TEST_P(Stocktaking, FillFromTheStore) {
   ASSERT_TRUE(one->event([&] { f->Fill(false); })) << one->lastMessage();
   EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Item_id = 'D' AND Batch_id = 0 AND Exp_date = 0 AND Qty = 0"), 1);
   ASSERT_TRUE(seed->row(1, "D", 0).has_value());
+}
+
+TEST_P(Stocktaking, FillGoesInSlicesThatLetOthersSaveAndSaysItIsDone) {
+  // Store 1 holds A (batch 5, 30) and B (2.5); C and D have no stock row there.
+  seed->item("D", "Dressing");
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  stocktest::StockSession other(*database);
+  db::SetSliceRows(2);  // two items a slice: A and B, C and D, then the end
+  int between = 0;
+  db::SetBetweenSlicesHook([&] {
+    ++between;
+    // Another session's save goes through at once between two slices; had the fill kept
+    // its unit (SQLite: the write lock), it would wait out this limit and fail.
+    db::ScopedAnswerLimit quick(std::chrono::milliseconds(200));
+    other.exec("UPDATE Stores SET Store_nameE = ? WHERE Store_id = 2", {"Branch " + std::to_string(between)});
+  });
+  ASSERT_TRUE(one->event([&] { f->Fill(false); })) << one->lastMessage();
+  EXPECT_EQ(between, 2);
+  EXPECT_EQ(one->scalar("SELECT Store_nameE FROM Stores WHERE Store_id = 2").AsString(), "Branch 2");
+  EXPECT_EQ(one->lastMessage(), "The grid is filled: 4 lines added.");
+  EXPECT_EQ(f->Lines().RecordCount(), 4) << "the sheet is shown as filled";
+  const int id = f->CurrentKey().Trans_id;
+  const auto lines = one->s.conn().query(
+      "SELECT Item_id, Batch_id, Qty, Qty_Stock, Difference FROM Stock_b WHERE Trans_id = ? ORDER BY Item_id", {id});
+  std::string text;
+  for (const auto& r : lines.rows)
+    text += r[0].AsString() + " " + r[1].AsString() + " " + r[2].AsCurrency().toString() + " " +
+            r[3].AsCurrency().toString() + " " + r[4].AsCurrency().toString() + "|";
+  EXPECT_EQ(text, "A 5 30 30 0|B 0 2.5 2.5 0|C 0 0 0 0|D 0 0 0 0|");
+  EXPECT_EQ(seed->row(1, "D", 0), (stocktest::StockRow{C("0"), C("0"), C("0")})) << "an empty stock row";
+
+  // Progress is told once a slice, not once a line: the moved items of store 1 are now
+  // the four stock rows, filled on a second sheet two at a time.
+  db::SetBetweenSlicesHook(nullptr);
+  seed->exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, 99, 20260115, 0)");
+  std::vector<std::string> steps;
+  TStocktakingFill second;
+  ASSERT_TRUE(one->event([&] { second = FillStocktaking(1, 99, true, [&](const std::string& s) { steps.push_back(s); }); }));
+  EXPECT_TRUE(second.Ok) << second.Error;
+  EXPECT_EQ(second.Added, 4);
+  EXPECT_EQ(steps, (std::vector<std::string>{"Reset:4", "Update:2", "Update:2"}));
+}
+
+TEST_P(Stocktaking, FillRunsUnderTheLongLimit) {
+  if (GetParam() != db::Kind::Postgres) GTEST_SKIP() << "the answer limit cuts a statement on PostgreSQL";
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  // A key press's limit of a tenth of a second; the fill's own statements may take longer
+  // (here, one of 0.3 s between two slices on the fill's connection).
+  const auto before = db::EventAnswerLimit();
+  db::SetEventAnswerLimit(std::chrono::milliseconds(100));
+  db::SetSliceRows(1);
+  bool answered = false;
+  db::SetBetweenSlicesHook([&] { answered = answered || one->s.conn().query("SELECT pg_sleep(0.3)").ok; });
+  const bool filled = one->event([&] { f->Fill(true); });
+  db::SetEventAnswerLimit(before);
+  EXPECT_TRUE(filled) << one->lastMessage();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Trans_id = ?", {f->CurrentKey().Trans_id}), 2);
 }
 
 TEST_P(Stocktaking, CollectorFile) {

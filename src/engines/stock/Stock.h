@@ -234,9 +234,14 @@ class TTStock {
   // (Qty_Stock) less all its counted lines (Qty x Unit_qty), shortages taken out and
   // surpluses added, the item ledger moved in that month, the sheet marked posted (only
   // while it is not: of two postings at once one is refused) with the new document's
-  // number, which is returned. On a refusal nothing is written, and the reason is shown
-  // and ends the event (RaiseError).
+  // number, which is returned. A long task, a slice of items at a time (see
+  // StocktakingPosting.cpp), its progress reported per slice: a refusal in the first slice
+  // writes nothing; a later one leaves the sheet kSheetPosting, the items done posted once,
+  // and posting it again goes on where it stopped. The reason is shown and ends the event
+  // (RaiseError).
   int AdaptStocktaking(int Store_id, int Trans_id, int User_id, int Trans_date, const TProgressCallback& pCallBack = {});
+  // Stock_a.Posted of a sheet whose posting began and has not ended (read as posted).
+  static constexpr int kSheetPosting = 2;
 
   // ---- web order booking ----
   // The money of a booking's header, worked out from its stored lines by the documents'
@@ -279,7 +284,7 @@ class TTStock {
   bool storeNumber(const std::string& text, int& store);
   bool cancelImpl(int store, int tstore, int type, int id);
   bool recalcImpl(bool onlyProblems, const TProgressCallback& progress);
-  bool stocktakingImpl(int store, int sheet, int user, int date, int& number);
+  bool stocktakingImpl(int store, int sheet, int user, int date, const TProgressCallback& progress, int& number);
   bool bookingImpl(const TCartList& cart, const TBookingMoneyOf& moneyOf, TBookingMoney& money, int& number);
 
   friend class TStockCall;

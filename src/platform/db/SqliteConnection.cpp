@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -10,11 +11,32 @@
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/Open.h"
 #include "platform/db/AsciiCase.h"
+#include "platform/db/LongTask.h"
 
 namespace db {
 namespace {
 
 constexpr size_t kMaxCachedStatements = 500;
+
+// How many connections of this process wait for each database file's write lock.
+std::mutex waitersMutex;
+std::unordered_map<std::string, int>& waitersByFile() {
+  static std::unordered_map<std::string, int> waiters;
+  return waiters;
+}
+
+int writersWaiting(const std::string& path) {
+  std::lock_guard lk(waitersMutex);
+  const auto it = waitersByFile().find(path);
+  return it == waitersByFile().end() ? 0 : it->second;
+}
+
+void countWaiter(const std::string& path, int delta) {
+  std::lock_guard lk(waitersMutex);
+  auto& n = waitersByFile()[path];
+  n += delta;
+  if (n <= 0) waitersByFile().erase(path);
+}
 
 bool blank(const char* tail) {
   if (!tail) return true;
@@ -83,8 +105,19 @@ class SqliteConnection final : public Connection {
 
   bool isOpen() const override { return db_ != nullptr; }
 
+  // A writer of another connection of this process that waits for the lock polls it every
+  // few milliseconds, up to a tenth of a second: a task that begins its next unit at once
+  // would take the lock again before it looks. Wait until every such writer has had its
+  // turn (or a quarter of a second has passed, when they keep coming).
+  void letWaitingWritersIn() const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (writersWaiting(path_) > 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
  protected:
   ExecResult engineExec(std::string_view sql, const Params& params) override {
+    WaitEnd waited(*this);
     ExecResult r;
     sqlite3_stmt* st = statement(sql, params, r.error);
     if (!st) return r;
@@ -103,6 +136,7 @@ class SqliteConnection final : public Connection {
   }
 
   QueryResult engineQuery(std::string_view sql, const Params& params) override {
+    WaitEnd waited(*this);
     QueryResult r;
     sqlite3_stmt* st = statement(sql, params, r.error);
     if (!st) return r;
@@ -221,6 +255,10 @@ class SqliteConnection final : public Connection {
     auto* c = static_cast<SqliteConnection*>(self);
     const auto now = std::chrono::steady_clock::now();
     if (count == 0) c->lockWaitSince_ = now;
+    if (!c->waiting_) {
+      c->waiting_ = true;
+      countWaiter(c->path_, 1);
+    }
     const auto limit = AnswerLimit().value_or(std::chrono::milliseconds(30000));
     const auto left = limit - std::chrono::duration_cast<std::chrono::milliseconds>(now - c->lockWaitSince_);
     if (left <= std::chrono::milliseconds(0)) {
@@ -233,7 +271,21 @@ class SqliteConnection final : public Connection {
     return 1;
   }
 
+  // Ends the call's wait for the lock, if it waited (it has the lock now, or gave up).
+  struct WaitEnd {
+    SqliteConnection& c;
+    explicit WaitEnd(SqliteConnection& conn) : c(conn) {}
+    ~WaitEnd() {
+      if (!c.waiting_) return;
+      c.waiting_ = false;
+      countWaiter(c.path_, -1);
+    }
+    WaitEnd(const WaitEnd&) = delete;
+    WaitEnd& operator=(const WaitEnd&) = delete;
+  };
+
   bool run(const std::string& sql, std::string& err) {
+    WaitEnd waited(*this);
     char* msg = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg) == SQLITE_OK) return true;
     err = msg ? msg : sqlite3_errmsg(db_);
@@ -331,10 +383,15 @@ class SqliteConnection final : public Connection {
   std::string path_;
   sqlite3* db_ = nullptr;
   std::chrono::steady_clock::time_point lockWaitSince_;  // see waitForLock
+  bool waiting_ = false;                                 // counted among the file's waiters
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
 }  // namespace
+
+void LetWaitingWritersIn(Connection& c) {
+  if (const auto* sqlite = dynamic_cast<const SqliteConnection*>(&c)) sqlite->letWaitingWritersIn();
+}
 
 std::unique_ptr<Connection> OpenSqlite(const std::string& path) {
   auto c = std::make_unique<SqliteConnection>(path);

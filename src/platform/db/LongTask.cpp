@@ -1,0 +1,67 @@
+#include "platform/db/LongTask.h"
+
+#include <atomic>
+#include <mutex>
+#include <utility>
+
+namespace db {
+namespace {
+
+std::atomic<int> sliceRows{0};
+std::mutex hookMutex;
+std::function<void()>& betweenSlices() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void runHook() {
+  std::function<void()> hook;
+  {
+    std::lock_guard lk(hookMutex);
+    hook = betweenSlices();
+  }
+  if (hook) hook();
+}
+
+}  // namespace
+
+SliceEnd RunSlices(Connection& c, const std::function<SliceEnd()>& slice, std::string& error) {
+  if (c.inUnitOfWork() && !c.commit()) {
+    error = c.lastError();
+    return SliceEnd::Failed;
+  }
+  for (bool first = true;; first = false) {
+    if (!first) {
+      LetWaitingWritersIn(c);
+      runHook();
+    }
+    if (!c.beginUnit()) {
+      error = c.lastError();
+      return SliceEnd::Failed;
+    }
+    const SliceEnd end = slice();
+    if (end == SliceEnd::Failed) {
+      c.rollback();
+      return end;
+    }
+    if (!c.commit()) {
+      error = c.lastError();
+      return SliceEnd::Failed;
+    }
+    if (end == SliceEnd::Done) return end;
+  }
+}
+
+int SliceRows(int normal) {
+  const int rows = sliceRows.load();
+  return rows > 0 ? rows : normal;
+}
+
+void SetSliceRows(int rows) { sliceRows.store(rows > 0 ? rows : 0); }
+
+void SetBetweenSlicesHook(std::function<void()> hook) {
+  std::lock_guard lk(hookMutex);
+  betweenSlices() = std::move(hook);
+}
+
+}  // namespace db

@@ -1,0 +1,45 @@
+#pragma once
+// Work over a whole store or a whole database (a fill, an adjustment, an import, a
+// rebuild) done as many short units of work instead of one long one. Each slice is a unit
+// of its own, committed before the next begins, so other sessions' saves go through
+// between two slices within their answer limit, and what a unit holds (row locks, the
+// SQLite write lock, advisory locks, the server's lock table) stays bounded whatever the
+// size of the task. A slice that fails is rolled back alone: what earlier slices committed
+// stays, and each task says how it is left (undone, or marked so that running it again
+// goes on where it stopped).
+#include <functional>
+#include <string>
+
+#include "platform/db/Connection.h"
+
+namespace db {
+
+enum class SliceEnd {
+  More,    // committed; there is more to do
+  Done,    // committed; the task is finished
+  Failed,  // rolled back; the task stops
+};
+
+// Runs `slice` in a unit of its own again and again until it answers Done or Failed, or
+// its unit cannot be committed (then the answer is Failed with `error` set; a slice's own
+// failure says why through its caller). A unit the caller has open when the task starts is
+// committed first: what was done before the task is kept, as it would be at the end of the
+// event. Between slices, writers of other connections waiting for this one's lock get their
+// turn, then the hook set by SetBetweenSlicesHook runs.
+SliceEnd RunSlices(Connection& c, const std::function<SliceEnd()>& slice, std::string& error);
+
+// Returns once the writers of other connections of this process that were waiting for
+// c's lock have had their turn (SQLite, whose waiters poll for a freed lock); at once where
+// the database hands a freed lock to the next in line by itself.
+void LetWaitingWritersIn(Connection& c);
+
+// How many rows (or items) a slice of a task takes: the task's own number, or the number a
+// test set for every task (0 gives each task its own again).
+int SliceRows(int normal);
+void SetSliceRows(int rows);
+
+// Runs between two slices, outside any unit (tests use it to show that another session's
+// save goes through there, and to stop a task midway). Process-wide; empty for none.
+void SetBetweenSlicesHook(std::function<void()> hook);
+
+}  // namespace db

@@ -1,0 +1,107 @@
+// Posting a stocktaking of more items than a PostgreSQL server's lock table holds: on a
+// server of its own, started with a small lock table, the posting of a few thousand items
+// goes through, a slice's locks at a time, and the books balance.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "StockFixture.h"
+#include "platform/db/LongTask.h"
+#include "support/ExpectBooksBalance.h"
+
+namespace stocktest {
+namespace {
+
+// A server of its own, stopped and removed at the end: its lock table holds
+// max_locks_per_transaction 10 x (20 connections + the server's own processes), a few
+// hundred locks, against the thousands of a default server.
+class SmallLockTable {
+ public:
+  SmallLockTable() {
+    const char* source = std::getenv("KESTRUM_SOURCE_DIR");
+    if (!source) return;
+    source_ = source;
+    const std::string cmd = "KESTRUM_PG_MAX_LOCKS=10 KESTRUM_PG_MAX_CONNECTIONS=20 " + source_ + "/scripts/pg-start";
+    FILE* out = popen(cmd.c_str(), "r");
+    if (!out) return;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, out)) {
+      const std::string line(buf);
+      auto value = [&](const std::string& name) {
+        const auto at = line.find(name + "='");
+        if (at == std::string::npos) return std::string();
+        const auto from = at + name.size() + 2;
+        return line.substr(from, line.rfind('\'') - from);
+      };
+      if (const std::string v = value("KESTRUM_PG_DSN"); !v.empty()) dsn_ = v;
+      if (const std::string v = value("KESTRUM_PG_DIR"); !v.empty()) dir_ = v;
+    }
+    pclose(out);
+  }
+  ~SmallLockTable() {
+    if (!dir_.empty()) std::system((source_ + "/scripts/pg-stop '" + dir_ + "' >/dev/null 2>&1").c_str());
+  }
+  SmallLockTable(const SmallLockTable&) = delete;
+  SmallLockTable& operator=(const SmallLockTable&) = delete;
+  const std::string& dsn() const { return dsn_; }
+
+ private:
+  std::string source_, dsn_, dir_;
+};
+
+// The test databases are made on the server KESTRUM_PG_DSN names: this one, for a while.
+class DsnFor {
+ public:
+  explicit DsnFor(const std::string& dsn) : before_(std::getenv("KESTRUM_PG_DSN")) {
+    setenv("KESTRUM_PG_DSN", dsn.c_str(), 1);
+  }
+  ~DsnFor() { setenv("KESTRUM_PG_DSN", before_.c_str(), 1); }
+  DsnFor(const DsnFor&) = delete;
+  DsnFor& operator=(const DsnFor&) = delete;
+
+ private:
+  std::string before_;
+};
+
+TEST(StocktakingLockTable, PostsMoreItemsThanTheServerCanLockAtOnce) {
+  if (!std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+  SmallLockTable server;
+  ASSERT_FALSE(server.dsn().empty()) << "the server with a small lock table did not start";
+  DsnFor dsn(server.dsn());
+  {
+    TestDatabase database(db::Kind::Postgres);
+    ASSERT_TRUE(database.available());
+    StockSession s(database);
+    BooksKept books;
+    books.Start(s);
+    // 3000 items, each with 10 in stock in batch 0 of store 1 (seeded by hand), counted on
+    // one sheet: odd items 7 (3 short), even items 12 (2 over).
+    s.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) SELECT 'I' || LPAD(n::TEXT, 5, '0'), "
+           "'صنف ' || n, 'Item ' || n, 1, 0 FROM generate_series(1, 3000) n");
+    s.exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+           "SELECT 1, Item_id, 0, 0, 10, 0, 0 FROM Items");
+    s.exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date) VALUES (1, 1, 20240320)");
+    s.exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_Stock) "
+           "SELECT 1, 1, Item_id, 0, 0, 1, 1, CASE WHEN CAST(SUBSTR(Item_id, 2) AS INTEGER) % 2 = 1 THEN 7 ELSE 12 END, "
+           "10 FROM Items");
+    db::SetSliceRows(200);
+    const int number = s.stock->AdaptStocktaking(1, 1, 5, 20240320);
+    db::SetSliceRows(0);
+    EXPECT_EQ(number, 1);
+    // 1500 shortages of 3 and 1500 surpluses of 2: out 4500, in 3000.
+    const auto moved = s.conn().query("SELECT COUNT(*), SUM(Qty_out), SUM(Qty_in) FROM Trans_b WHERE Trans_type = 3");
+    EXPECT_EQ(moved.rows[0][0].AsInteger(), 3000);
+    EXPECT_EQ(moved.rows[0][1].AsCurrency(), C("4500"));
+    EXPECT_EQ(moved.rows[0][2].AsCurrency(), C("3000"));
+    EXPECT_EQ(s.row(1, "I00001"), (StockRow{C("10"), C("3"), C("0")}));
+    EXPECT_EQ(s.row(1, "I03000"), (StockRow{C("12"), C("0"), C("0")}));
+    EXPECT_EQ(s.conn().query("SELECT Posted FROM Stock_a").scalar().AsInteger(), 1);
+    books.Check();
+  }
+}
+
+}  // namespace
+}  // namespace stocktest

@@ -98,7 +98,7 @@ TItemEdit::TItemEdit() : TRecordEditor("ItemEdit", ui::BiStr("بيانات صن�
       {147, "هذا الباركود مستخدم مع صنف آخر.", "This Barcode used with another item."},
       {148, "اسم الصنف مكرر.", "Item name is repeated."},
       {150, "للصنف حركات، تغيير كمية الوحدة قد يؤثر على المخزون بشكل خاطئ.",
-       "Item has transactions,Change unit quantity may affect stock in wrong way."},
+       "Item has transactions, Change unit quantity may affect stock in wrong way."},
   });
   DeleteQuestion = [this] {
     return ReplaceStr(Fx.GetItem(15), "@", Code(), 0) + ": " + F(rtl() ? "Name_a" : "Name_e").AsString();

@@ -322,11 +322,16 @@ void TItemEdit::unitRules() {
     RaiseError(Fx.GetItem(29), this);
   if (u.FieldByName("Cost").AsCurrency() < db::Currency()) RaiseError(Fx.GetItem(30), this);
   if (u.FieldByName("Price").AsCurrency() < db::Currency()) RaiseError(Fx.GetItem(31), this);
-  // The factor of a unit document lines use stays: no stored line is rescaled.
+  // The factor of a unit that any line names stays: no stored line is rescaled, and each
+  // of them (a document's, the till's, a stocktaking's, an order's or an offer's) keeps
+  // the factor it was written with.
   const db::Value oldQty = qty.OldValue();
-  if (!inserting && !oldQty.isNull() && !oldQty.AsCurrency().isZero() && !(oldQty.AsCurrency() == qty.AsCurrency()) &&
-      GuardCount("Trans_b", "Item_id = ? And Unit_id = ?", {code, unit.AsValue()}) > 0)
-    RaiseError(Fx.GetItem(150), this);
+  if (inserting || oldQty.isNull() || oldQty.AsCurrency().isZero() || oldQty.AsCurrency() == qty.AsCurrency()) return;
+  static const char* const kLinesNamingAUnit[] = {"Trans_b",           "Trans_pos_b", "Stock_b",
+                                                  "Purchase_b",        "Purchase_b_REQ", "Purchase_Offers_b",
+                                                  "Offers_b",          "Imported_Data_b", "Rec_Lack_item_B"};
+  for (const char* table : kLinesNamingAUnit)
+    if (GuardCount(table, "Item_id = ? And Unit_id = ?", {code, unit.AsValue()}) > 0) RaiseError(Fx.GetItem(150), this);
 }
 
 void TItemEdit::barcodeRules() {

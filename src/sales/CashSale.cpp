@@ -236,10 +236,14 @@ void TSalesCashInvoice::CheckLine(db::Dataset& l) {
   l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty, db::Rounding::HalfEven));
   // VAT by the rule of the sales invoice and the till: the rate in force for a VAT item.
   sales::PriceSaleLineVat(l);
-  l.FieldByName("Profit").setAsCurrency(sales::LineProfit(
-      qty, price - discA,
+  // Cost and profit as every sale line keeps them: the net unit price (the cash invoice has
+  // no second discount) and what it earns over the batch's cost.
+  const sales::TSaleLineNet net = sales::SaleLineNet(
+      qty, price, discA, Currency{},
       sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
-                              FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")))));
+                              FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date"))));
+  l.FieldByName("Cost").setAsCurrency(net.Cost);
+  l.FieldByName("Profit").setAsCurrency(net.Profit);
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
 }
 

@@ -98,6 +98,13 @@ TStockAdjust::TStockAdjust() : TStockVoucher(StockAdjustDecl()) {
   SetLinePicker("Batch_id", [this] { PickBatch(); });
   SetLinePicker("Exp_date", [this] { PickBatch(); });
   AddCurrentStockLabel();
+  // The totals follow the lines: a move to another voucher reaches its lines only after the
+  // header's own scroll, and the line under the cursor says which side is totalled.
+  auto lineScrolled = Lines().AfterScroll;
+  Lines().AfterScroll = [this, lineScrolled](db::Dataset& ds) {
+    if (lineScrolled) lineScrolled(ds);
+    showTotals();
+  };
   OnLineField("Batch_id", [this](db::Field&) { batchEntered(); });
   OnLineField("Exp_date", [this](db::Field&) { batchEntered(); });
 

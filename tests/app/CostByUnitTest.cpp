@@ -1,7 +1,9 @@
 // What a strip costs when its batch was bought by the box, through the documents that take a
 // batch's cost, on both engines: the till, the sales invoice and its return, the stocktaking
 // sheet and the transfer; the value of stock bought by the box in the items' stock report,
-// the stocktaking print and the expiring batches. Every figure is worked by hand; every test ends with the books check.
+// the stocktaking print and the expiring batches; an adjustment made from a stocktaking
+// counted in boxes and strips, the items' stock in Totals against Detailed, and the cash
+// invoice's line cost. Every figure is worked by hand; every test ends with the books check.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -18,10 +20,13 @@
 #include "purchasing/PurchaseInvoice.h"
 #include "reports/kit/ReportKit.h"
 #include "reports/prints/DocumentPrints.h"
+#include "reports/stock/Rep404.h"
 #include "reports/stock/Rep406.h"
 #include "reports/stock/Rep459.h"
+#include "sales/CashSale.h"
 #include "sales/SalesInvoice.h"
 #include "sales/SalesReject.h"
+#include "stock/StockAdjust.h"
 #include "stock/StockTaking.h"
 #include "stock/StockTransfer.h"
 #include "support/ExpectBooksBalance.h"
@@ -81,6 +86,15 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
   Currency money(const std::string& sql, const db::Params& p = {}) {
     const db::Value v = one->scalar(sql, p);
     return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  // The rows a statement reads, each column as money, against the figures worked by hand.
+  void expectMoneyRows(const std::string& sql, const db::Params& p, const std::vector<std::vector<const char*>>& rows) {
+    const auto r = one->s.conn().query(sql, p);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.rows.size(), rows.size()) << sql;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (std::size_t c = 0; c < rows[i].size(); ++c)
+        EXPECT_EQ(r.rows[i][c].AsCurrency(), C(rows[i][c])) << "row " << i << ", column " << c << "\n" << sql;
   }
   Currency unitCost(int unit) { return money("SELECT Cost FROM Items_units WHERE Item_id = 'A' AND Unit_id = ?", {unit}); }
   Currency batchLeft(int store = 1) {
@@ -173,13 +187,16 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
   struct Counted {
     int number = 0;
     std::string totalCost, totalPrice;
+    int adjustment = 0;  // the adjustment it was converted to
   };
   struct CountedLine {
     int unit;
     const char* qty;
     int batch;
+    const char* item = "A";
   };
-  Counted stocktaking(const std::vector<CountedLine>& lines) {
+  // With adapt, the sheet is converted into an adjustment before its screen closes.
+  Counted stocktaking(const std::vector<CountedLine>& lines, bool adapt = false) {
     Counted out;
     TStockTaking* sheet = one->open<TStockTaking>(true);
     EXPECT_NE(sheet, nullptr);
@@ -194,7 +211,7 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
       EXPECT_TRUE(one->event([&] {
         db::Dataset& l = sheet->Lines();
         l.Append();
-        l.FieldByName("Item_id").setAsString("A");
+        l.FieldByName("Item_id").setAsString(c.item);
         l.FieldByName("Unit_id").setAsInteger(c.unit);
         l.FieldByName("Qty").setAsString(c.qty);
         l.FieldByName("Batch_id").setAsInteger(c.batch);
@@ -207,9 +224,32 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
       out.totalCost = sheet->TotalPurchText();
       out.totalPrice = sheet->TotalSalesText();
     });
+    if (adapt) {
+      EXPECT_TRUE(one->event([&] { sheet->Convert(); })) << one->lastMessage();
+      out.adjustment = static_cast<int>(
+          one->scalar("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = ?", {out.number}).AsInteger());
+    }
     one->event([&] { sheet->Close(); });
     for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
     return out;
+  }
+
+  // Item T: the Tablet is its base unit (last cost 0.70, price 0.95), a Strip holds 10
+  // (7.00 / 9.50) and a Box 30 (21.00 / 28.50). Batch 11 bought as 12 boxes at 21.00 (360
+  // tablets, 0.70 each), batch 12 as 15 strips at 7.40 (150 tablets, 0.74 each).
+  static constexpr int kBoxes = 11, kStrips = 12;
+  void tabletsBoughtInBoxesAndStrips() {
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (3, 'قرص', 'Tablet')");
+    seed->item("T", "Tabs");
+    seed->exec("UPDATE Items SET Unit_id = 3, Use_date = 1 WHERE Item_id = 'T'");
+    seed->unit("T", 3, "1", "0.70", "0.95");
+    seed->unit("T", 1, "10", "7", "9.50");
+    seed->unit("T", 2, "30", "21", "28.50");
+    booksCheck.Start(*seed);
+    ASSERT_GT(purchase("12", "21", "T", kBoxes, kExp, 2), 0);
+    ASSERT_GT(purchase("15", "7.40", "T", kStrips, kExp, 1), 0);
+    ASSERT_EQ(seed->row(1, "T", kBoxes, kExp)->in, C("360"));
+    ASSERT_EQ(seed->row(1, "T", kStrips, kExp)->in, C("150"));
   }
 
   // A session of the prints and reports on this test's database.
@@ -445,15 +485,9 @@ TEST_P(CostByUnitTest, TheStocktakingPrintValuesStripsOfABoxLineAtTheStripsShare
   ASSERT_GT(sheet.number, 0);
   // Stored: the box line 50 strips on the books, 50 - 40 = 10 short, 10.00 and 14.50 a box;
   // the strip line 30 on the books, 5 short, 1.20 (12.00 / 10) and 1.45 a strip.
-  const auto stored = one->s.conn().query(
+  expectMoneyRows(
       "SELECT Unit_qty, Qty, Qty_Stock, Difference, cost, Price FROM Stock_b WHERE Trans_id = ? ORDER BY Batch_id",
-      {sheet.number});
-  ASSERT_TRUE(stored.ok) << stored.error;
-  ASSERT_EQ(stored.rows.size(), 2u);
-  const char* expected[2][6] = {{"10", "4", "50", "10", "10", "14.50"}, {"1", "25", "30", "5", "1.20", "1.45"}};
-  for (std::size_t r = 0; r < 2; ++r)
-    for (std::size_t c = 0; c < 6; ++c)
-      EXPECT_EQ(stored.rows[r][c].AsCurrency(), C(expected[r][c])) << "line " << r << ", column " << c;
+      {sheet.number}, {{"10", "4", "50", "10", "10", "14.50"}, {"1", "25", "30", "5", "1.20", "1.45"}});
   // The screen: counted 4 x 10.00 + 25 x 1.20 = 70.00 at cost, 4 x 14.50 + 25 x 1.45 = 94.25
   // at price.
   EXPECT_EQ(sheet.totalCost, "70.00");
@@ -511,6 +545,161 @@ TEST_P(CostByUnitTest, TheExpiringBatchesListABatchBoughtByTheBoxAtItsStripsCost
   for (std::string w; words >> w;) printed += w + " ";
   for (const char* line : {"Strip 7 31/12/2030 50.00 1.20 ", "Strip 9 31/12/2030 20.00 0.95 ", "Batches : 2 "})
     EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << run.text;
+}
+
+// A stocktaking counted in boxes and strips becomes an adjustment in tablets, each tablet
+// at its share of what its batch cost. Of batch 11 (12 boxes at 21.00) 125 tablets are
+// sold, of batch 12 (15 strips at 7.40) 40; the count finds 7 boxes (210 of 235, 25 short)
+// and 10 strips (100 of 110, 10 short).
+TEST_P(CostByUnitTest, AnAdjustmentFromAStocktakingInBoxesAndStripsCostsEachTabletItsShare) {
+  tabletsBoughtInBoxesAndStrips();
+  TPosInvoice* pos = till();
+  ASSERT_NE(pos, nullptr);
+  ASSERT_TRUE(one->addLine(*pos, "T", "125", "0.95", kBoxes)) << one->lastMessage();
+  ASSERT_TRUE(one->addLine(*pos, "T", "40", "0.95", kStrips)) << one->lastMessage();
+  one->event([&] { pos->Close(); });
+  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  ASSERT_EQ(seed->row(1, "T", kBoxes, kExp)->out, C("125"));
+  ASSERT_EQ(seed->row(1, "T", kStrips, kExp)->out, C("40"));
+
+  const Counted sheet = stocktaking({{2, "7", kBoxes, "T"}, {1, "10", kStrips, "T"}}, true);
+  ASSERT_GT(sheet.adjustment, 0);
+  // The sheet keeps its box and strip: 21.00 / 28.50 a box, 7.40 / 9.50 a strip.
+  expectMoneyRows("SELECT Unit_qty, Difference, cost, Price FROM Stock_b WHERE Trans_id = ? ORDER BY Batch_id",
+                  {sheet.number}, {{"30", "25", "21", "28.50"}, {"10", "10", "7.40", "9.50"}});
+
+  // The adjustment's lines, in tablets: 25 at 21.00 / 30 = 0.70 and 28.50 / 30 = 0.95;
+  // 10 at 7.40 / 10 = 0.74 and 9.50 / 10 = 0.95.
+  expectMoneyRows(
+      "SELECT Batch_id, Unit_id, Unit_qty, Qty_out, Cost, Price FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? "
+      "ORDER BY Row_id",
+      {sheet.adjustment}, {{"11", "3", "1", "25", "0.70", "0.95"}, {"12", "3", "1", "10", "0.74", "0.95"}});
+  EXPECT_EQ(seed->row(1, "T", kBoxes, kExp)->out, C("150"));   // 125 sold + 25 short
+  EXPECT_EQ(seed->row(1, "T", kStrips, kExp)->out, C("50"));   // 40 sold + 10 short
+  EXPECT_EQ(money("SELECT SUM(Qty_out) FROM Items_ledger WHERE Item_id = 'T'"), C("200"));
+
+  // Its screen: 25 x 0.70 + 10 x 0.74 = 17.50 + 7.40 = 24.90 at cost, 35 x 0.95 = 33.25 at
+  // price.
+  TStockAdjust* adj = one->open<TStockAdjust>(false);
+  ASSERT_NE(adj, nullptr);
+  ASSERT_TRUE(one->event([&] { ASSERT_TRUE(adj->GotoNumber(sheet.adjustment)); }));
+  EXPECT_EQ(adj->TotalPurchText(), "24.90");
+  EXPECT_EQ(adj->TotalSalesText(), "33.25");
+  one->event([&] { adj->Close(); });
+
+  // The sheet's print values the shortages the same: 17.50 and 7.40 at cost.
+  reportkit::ReportSession s(printing());
+  ASSERT_TRUE(s.available());
+  const reportkit::ReportRun print = reportkit::RunPrint(s, [&] { PrintStocktaking({1, sheet.number}); });
+  ASSERT_TRUE(print.shown()) << (print.messages.empty() ? "" : print.messages[0]);
+  // Each line: book, difference, batch, expiry, price, cost, the difference at price and at
+  // cost, the count at price and at cost (7 x 28.50 = 199.50, 7 x 21.00 = 147.00; 10 x 9.50
+  // = 95.00, 10 x 7.40 = 74.00).
+  EXPECT_EQ(tokensAfter(print.text, "Box", 10),
+            (std::vector<std::string>{"235.00", "25.00", "11", "31/12/2030", "28.50", "21.00", "23.75", "17.50",
+                                      "199.50", "147.00"}))
+      << print.text;
+  EXPECT_EQ(tokensAfter(print.text, "Strip", 10),
+            (std::vector<std::string>{"110.00", "10.00", "12", "31/12/2030", "9.50", "7.40", "9.50", "7.40", "95.00",
+                                      "74.00"}))
+      << print.text;
+
+  // Additions & Outlays lists the adjustment at 24.90 at cost and 33.25 at price, its total
+  // at cost the same.
+  TRep404_& rep = s.open<TRep404_>();
+  ASSERT_TRUE(s.t().change(rep, "C6", "true").ok());
+  const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  db::Dataset* listed = rep.Data("dbx");
+  ASSERT_NE(listed, nullptr);
+  ASSERT_EQ(listed->RecordCount(), 1);
+  listed->First();
+  EXPECT_EQ(listed->FieldByName("Netpurch").AsCurrency(), C("24.90"));
+  EXPECT_EQ(listed->FieldByName("NetSale").AsCurrency(), C("33.25"));
+  EXPECT_NE(run.text.find("24.90"), std::string::npos) << run.text;
+  EXPECT_NE(run.text.find("33.25"), std::string::npos) << run.text;
+  EXPECT_EQ(run.text.find("599.00"), std::string::npos) << run.text;
+}
+
+// The items' stock values an item once: its Totals line is the sum of its batches, each at
+// what it cost, as Detailed lists them. 360 tablets at 0.70 = 252.00 and 150 at 0.74 =
+// 111.00: 363.00 for the 510 (at the tablet's last cost the Totals said otherwise); at the
+// tablet's price 510 x 0.95 = 484.50.
+TEST_P(CostByUnitTest, TheItemsStockTotalsLineIsTheSumOfItsBatches) {
+  tabletsBoughtInBoxesAndStrips();
+  const struct {
+    bool detailed;
+    std::vector<std::string> values;  // stock, cost value, price value per row
+  } cases[] = {
+      {true, {"360 252 342", "150 111 142.5"}},
+      {false, {"510 363 484.5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.detailed ? "Detailed" : "Totals");
+    reportkit::ReportSession s(printing());
+    ASSERT_TRUE(s.available());
+    TRep406& rep = s.open<TRep406>();
+    ASSERT_TRUE(s.t().change(rep, "C2", "true").ok());
+    ASSERT_TRUE(s.t().setText(rep, "F2", "T").ok());
+    if (c.detailed) {
+      ASSERT_TRUE(s.t().change(rep, "R2", "true").ok());
+    }
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    const report::MemoryRowSource* rows = rep.Rows();
+    std::vector<std::string> values;
+    for (int r = 0; r < rows->rowCount(); ++r)
+      values.push_back(rows->text(r, rows->fieldIndex("Stock")) + " " + rows->text(r, rows->fieldIndex("CostValue")) +
+                       " " + rows->text(r, rows->fieldIndex("PriceValue")));
+    EXPECT_EQ(values, c.values);
+    EXPECT_NE(run.text.find("363.00"), std::string::npos) << "the report's total\n" << run.text;
+    EXPECT_NE(run.text.find("484.50"), std::string::npos) << run.text;
+  }
+}
+
+// The cash invoice keeps on its lines the cost a sales invoice keeps: the net unit price.
+// Three strips of batch 7 (5 boxes bought at 10.00: 1.00 a strip) at 1.45 less 0.05:
+// Cost 1.40, profit 3 x (1.40 - 1.00) = 1.20, net 3 x 1.40 = 4.20, on both invoices.
+TEST_P(CostByUnitTest, TheCashInvoiceKeepsItsLinesCostAsTheSalesInvoiceDoes) {
+  ASSERT_GT(purchase("5", "10"), 0);
+  TSalesCashInvoice* cash = nullptr;
+  one->t->run([&] { cash = OpenSalesCashInvoice(); });
+  ASSERT_NE(cash, nullptr);
+  TSalesInvoice* inv = nullptr;
+  const auto sell = [&](auto& f) {
+    const std::size_t shown = errors();
+    ASSERT_TRUE(one->t->event(f, "G", "gridinsert", R"({"append":true})").ok());
+    const int row = f.Lines().RecNo() - 1;
+    for (const auto& [field, value] : {std::pair{"Item_id", "A"}, std::pair{"Batch_id", "7"}, std::pair{"Qty", "3"},
+                                       std::pair{"Price", "1.45"}, std::pair{"Disc_a", "0.05"}})
+      one->t->event(f, "G", "gridedit",
+                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    one->t->event(f, "G", "gridpost");
+    ASSERT_EQ(errors(), shown) << one->lastMessage();
+    ASSERT_FALSE(f.Lines().IsEditing());
+  };
+  sell(*cash);
+  const int cashId = cash->CurrentKey().Trans_id;
+  one->event([&] { cash->Close(); });
+  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  inv = salesInvoice();
+  ASSERT_NE(inv, nullptr);
+  sell(*inv);
+  const int invId = inv->CurrentKey().Trans_id;
+  one->event([&] { inv->Close(); });
+  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+
+  for (const auto& [name, id] : {std::pair{"cash invoice", cashId}, std::pair{"sales invoice", invId}}) {
+    SCOPED_TRACE(name);
+    expectMoneyRows("SELECT b.Cost, b.Profit, b.Qty_out, a.Net_cost FROM Trans_b b JOIN Trans_a a ON a.Store_id = "
+                    "b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id WHERE b.Trans_type = 7 AND "
+                    "b.Trans_id = ?",
+                    {id}, {{"1.40", "1.20", "3", "4.20"}});
+  }
+  // The cash customer owes the cash invoice's 4.20, customer 1 the sales invoice's.
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 0"), C("4.20"));
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 1"), C("4.20"));
+  EXPECT_EQ(batchLeft(), C("44"));
 }
 
 DOCUMENT_ENGINES(CostByUnitTest);

@@ -2,7 +2,8 @@
 // from the store's moved items, corrects one count, reads a data collector's file with one
 // unknown code, converts the count into an adjustment voucher, sees the batches hold the
 // counts, downloads the spreadsheet and narrows the lines by a picked group and vendor; then
-// counts Aspirin in boxes on a new stocktaking and prints it.
+// counts Aspirin in boxes on a new stocktaking, prints it and converts it: the adjustment
+// values each piece at its share of the box.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
@@ -171,6 +172,30 @@ test('a count filled, corrected, read from a collector file, converted, exported
   assert.deepEqual(words.slice(totals + 1, totals + 5), ['15.00', '10.00', '15.00', '10.00']);
   assert.equal(words[words.indexOf('cost', words.indexOf('Stock', totals)) + 1], '20.00');
   assert.equal(words[words.indexOf('price', words.indexOf('Stock', totals)) + 1], '30.00');
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+
+  // Adapted: the adjustment takes the 5 pieces out, each at its share of the box, 20.00 / 10
+  // = 2.00 at cost and 30.00 / 10 = 3.00 at price; its screen shows 5 x 2.00 = 10.00 and
+  // 5 x 3.00 = 15.00.
+  await comp('StockTaking', 'btnAdapt').click();
+  await answer('Will post StockTaking no. (2) to adjustment.', 'Yes');
+  await box().waitFor();
+  assert.equal(await box().locator('.k-dialog-text').textContent(), 'StockTaking converted to Adjustment no. (2).');
+  await box().locator('button').first().click();
+  assert.equal(sql('SELECT Unit_qty || ":" || Qty_out || ":" || Cost || ":" || Price FROM Trans_b ' +
+    'WHERE Trans_type = 3 AND Trans_id = 2;'), '1.0:5.0:2.0:3.0');
+  await comp('StockTaking', 'btnClose').click();
+  await form('StockTaking').waitFor({ state: 'detached' });
+  await comp('MainForm', 'btnStockAdjust').click();
+  await form('StockAdjust').waitFor();
+  // It opens on a new voucher: cancelled, then the last one, the one just made.
+  await comp('StockAdjust', 'btnCancel_db1').click();
+  await until(async () => (await input('StockAdjust', 'edtTrans_id').inputValue()) === '1');
+  await comp('StockAdjust', 'btnLast_db1').click();
+  await until(async () => (await input('StockAdjust', 'edtTrans_id').inputValue()) === '2');
+  await until(async () => (await comp('StockAdjust', 'lblTotalPurch').textContent()) === '10.00');
+  assert.equal(await comp('StockAdjust', 'lblTotalSales').textContent(), '15.00');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/Media.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/PopupMenu.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace masterstest {
 namespace {
@@ -252,7 +253,7 @@ TEST_F(ItemScreen, UnitRules) {
       {"C3", 1, 2, "1", "0", "Please modify unit at item record rather in this grid.", nullptr},
       {"C3", 0, 3, "2", "0", "The unit already exists. Choose another unit.", nullptr},
       {"C3", 3, 3, "2", "-1", "Incorrect cost.", nullptr},
-      {"A1", 2, 2, "12", "0", "Item has transactions,Change unit quantity may affect stock in wrong way.", nullptr},
+      {"A1", 2, 2, "12", "0", "Item has transactions, Change unit quantity may affect stock in wrong way.", nullptr},
       {"C3", 3, 3, "8", "0", "", "8"},  // a unit no line uses changes its factor
   };
   for (const Case& c : cases) {
@@ -585,6 +586,62 @@ TEST_P(ItemDelete, AnUnusedItemLeavesNoRowAndAFailureLeavesThemAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ItemDelete, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
+
+// ---- the factor of a unit some line names, on both engines ----
+
+using UnitFactorInUse = ItemDelete;
+
+// Every kind of line keeps the factor it was written with, so a unit any line names keeps
+// its factor: a till sale's strip, a stocktaking's, a purchase order's. Each item below has a
+// strip of 10 named by one kind of line only; the refusal leaves factor, stock and ledgers
+// as they were, and a strip no line names takes its new factor.
+TEST_P(UnitFactorInUse, IsRefusedWhateverLineNamesItAndTheBooksStay) {
+  s->exec("Insert Into Items_units (Item_id, Unit_id, Qty) Values ('C3', 2, 10), ('1200', 2, 10), ('1201', 2, 10)");
+  s->exec("Insert Into Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, Unit_id, "
+          "Unit_qty, Qty, Qty_out) Values (1, 7, 1, 1, 1, 'C3', 20240105, 2, 10, 2, 20)");
+  s->exec("Insert Into Stock_b (Store_id, Trans_id, Item_id, Unit_id, Unit_qty, Qty) Values (1, 1, '1200', 2, 10, 3)");
+  s->exec("Insert Into Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Unit_id, Unit_qty, Qty) "
+          "Values (1, 1, 1, 1, '1201', 2, 10, 4)");
+  const books::Baseline seeded = books::TakeBaseline(s->s.db.conn());
+  const std::string refused = "Item has transactions, Change unit quantity may affect stock in wrong way.";
+  const struct {
+    const char* item;
+    const char* usedBy;
+    const char* message;  // "" when the new factor is kept
+    const char* stored;
+  } cases[] = {
+      {"C3", "a till sale", refused.c_str(), "10"},
+      {"1200", "a stocktaking sheet", refused.c_str(), "10"},
+      {"1201", "a purchase order", refused.c_str(), "10"},
+      {"A1", "no line", "", "12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + ", named by " + c.usedBy);
+    s->t().run([&] { f->GotoItem(c.item); });
+    s->takeMessages();
+    s->t().run([&] {
+      db::Dataset& u = *f->Units.rows;
+      ASSERT_TRUE(u.Locate("Unit_id", db::Value(2)));
+      u.Edit();
+      u.FieldByName("Qty").setAsString("12");
+      u.Post();
+    });
+    const std::vector<std::string> shown = s->takeMessages();
+    if (*c.message) {
+      EXPECT_EQ(shown, std::vector<std::string>{c.message});
+      EXPECT_TRUE(f->Units.rows->IsEditing()) << "the typed factor stays for the user to mend";
+      s->t().run([&] { f->Units.rows->Cancel(); });
+    } else {
+      EXPECT_TRUE(shown.empty()) << shown[0];
+    }
+    EXPECT_EQ(s->scalar("Select Qty From Items_units Where Item_id = ? And Unit_id = 2", {std::string(c.item)}).AsCurrency(),
+              *db::Currency::parse(c.stored));
+  }
+  EXPECT_EQ(s->scalar("Select Qty_out From Trans_pos_b Where Item_id = 'C3'").AsCurrency(), db::Currency::fromInt(20));
+  ExpectBooksBalance(s->s.db.conn(), &seeded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UnitFactorInUse, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
 }  // namespace
 }  // namespace masterstest

@@ -137,10 +137,13 @@ bool TTStock::stocktakingImpl(int store, int sheet, int user, int date, const TP
       p.emplace_back(*upTo);
     }
     // Each item, batch and expiry is adjusted once, by its book quantity less everything
-    // counted of it, however many lines and units it was counted on.
+    // counted of it, however many lines and units it was counted on. A sheet line's cost and
+    // price are those of its counting unit; the adjustment's line is in base units, so it
+    // carries a base unit's share of them (a box of 30 at 21.00 makes 0.70 a tablet).
     const auto lines = c.query(
-        "SELECT b.Item_id, b.Batch_id, b.Exp_date, MAX(b.Qty_Stock) - SUM(b.Qty * b.Unit_qty), MAX(b.Cost), "
-        "MAX(b.Price), MAX(i.Unit_id) "
+        "SELECT b.Item_id, b.Batch_id, b.Exp_date, MAX(b.Qty_Stock) - SUM(b.Qty * b.Unit_qty), "
+        "MAX(b.Cost / CASE WHEN b.Unit_qty > 0 THEN b.Unit_qty ELSE 1 END), "
+        "MAX(b.Price / CASE WHEN b.Unit_qty > 0 THEN b.Unit_qty ELSE 1 END), MAX(i.Unit_id) "
         "FROM Stock_b b JOIN Items i ON i.Item_id = b.Item_id WHERE b.Store_id = ? AND b.Trans_id = ?" + range +
             " GROUP BY b.Item_id, b.Batch_id, b.Exp_date ORDER BY b.Item_id, b.Batch_id, b.Exp_date",
         p);

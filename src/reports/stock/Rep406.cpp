@@ -1,5 +1,7 @@
 #include "reports/stock/Rep406.h"
 
+#include <map>
+
 #include "engines/stock/BatchCost.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
@@ -105,6 +107,30 @@ void split(Currency qty, Currency factor, Currency& units, Currency& rest) {
   rest = qty - factor * whole;
 }
 
+// A column of the statement's rows by name (-1 when it has none).
+int ColumnOf(const db::Dataset& ds, const char* name) {
+  for (int i = 0; i < ds.FieldCount(); ++i)
+    if (ui::SameTextCI(ds.Fields(i).Name(), name)) return i;
+  return -1;
+}
+
+// What a base unit of the batch on a row of the detailed statement cost (BatchCost), and its
+// price (Pr: the batch's own sales price, else the unit's).
+struct TBatchPrices {
+  Currency Purch, Pr;
+};
+TBatchPrices BatchPricesAt(const db::Dataset& ds, int row) {
+  const auto money = [&](int i) { return i < 0 || ds.ValueAt(row, i).isNull() ? Currency{} : ds.ValueAt(row, i).AsCurrency(); };
+  const int factor = ColumnOf(ds, "UnitFactor");
+  return {BatchCost({money(ColumnOf(ds, "Purch_Price")), money(factor + 1), money(factor + 2), money(factor),
+                     money(ColumnOf(ds, "Cost"))}),
+          money(ColumnOf(ds, "Pr"))};
+}
+
+std::string ItemKey(const db::Dataset& ds, int row) {
+  return ds.ValueAt(row, ColumnOf(ds, "Store_id")).AsString() + '\x1f' + ds.ValueAt(row, ColumnOf(ds, "Item_id")).AsString();
+}
+
 }  // namespace
 
 TRep406::TRep406()
@@ -158,6 +184,16 @@ void TRep406::readUnit() {
   itemPrice_ = u.Price;
 }
 
+
+TRep406::TStockValue TRep406::valueOf(Currency stock, Currency purch, Currency pr) const {
+  TStockValue v;
+  split(stock, qtyUnit_, v.Units, v.Rest);
+  const bool inUnits = qtyUnit_ > Currency::fromInt(1);
+  v.Cost = inUnits ? itemCost_.mul(v.Units) + purch.mul(v.Rest) : purch.mul(stock);
+  v.Price = inUnits ? itemPrice_.mul(v.Units) + pr.mul(v.Rest) : pr.mul(stock);
+  return v;
+}
+
 void TRep406::OpenData(const BoundCriteria& where) {
   readUnit();
   const bool detailed = Type->Chosen() == 1;
@@ -170,9 +206,9 @@ void TRep406::OpenData(const BoundCriteria& where) {
   if (!C6->Checked) all.sql = "(Items_stock.Qty_in <> Items_stock.Qty_out)";
   AddCriteria(where, all);
   Tx11AdoConnection* conn = SessionConn();
-  if (detailed && (!conn || !conn->Db()))
-    RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."), this);
-  std::string sql = (detailed ? detailedSelect(conn->Db()->dialect()) : totalsSelect()) + (all.empty() ? "" : " Where " + all.sql);
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."), this);
+  const std::string batchesSql = detailedSelect(conn->Db()->dialect()) + (all.empty() ? "" : " Where " + all.sql);
+  std::string sql = detailed ? batchesSql : totalsSelect() + (all.empty() ? "" : " Where " + all.sql);
   if (!detailed) {
     sql += kTotalsGroupBy;
     // An item to reorder: its whole stock in the store at or below its reorder level.
@@ -184,6 +220,21 @@ void TRep406::OpenData(const BoundCriteria& where) {
   SetLastStatement({sql, all.params});
   db::Dataset& ds = OpenQuery("Stock", sql, all.params);
 
+  // An item's line of the totals is worth what its batches are: each batch at what it cost,
+  // as the detailed report values it, summed per store and item.
+  std::map<std::string, TStockValue> items;
+  if (!detailed) {
+    db::Dataset& batches = OpenQuery("Batches", batchesSql, all.params);
+    const int stockColumn = ColumnOf(batches, "Stock");
+    for (int row = 0; row < batches.RecordCount(); ++row) {
+      const TBatchPrices p = BatchPricesAt(batches, row);
+      const TStockValue v = valueOf(batches.ValueAt(row, stockColumn).AsCurrency(), p.Purch, p.Pr);
+      TStockValue& sum = items[ItemKey(batches, row)];
+      sum.Cost += v.Cost;
+      sum.Price += v.Price;
+    }
+  }
+
   // The rows as printed: every column read, then the stock in whole units and the rest,
   // and its value at cost and at price.
   std::vector<report::MemoryRowSource::Field> fields;
@@ -194,31 +245,25 @@ void TRep406::OpenData(const BoundCriteria& where) {
   }
   for (const char* extra : {"Units", "Rest", "CostValue", "PriceValue"}) fields.push_back({extra, report::FieldType::Number});
   rows_ = std::make_unique<report::MemoryRowSource>("dbx", fields);
-  const auto column = [&ds](const char* name) {
-    for (int i = 0; i < ds.FieldCount(); ++i)
-      if (ui::SameTextCI(ds.Fields(i).Name(), name)) return i;
-    return -1;
-  };
-  const int purchColumn = column("Purch");
+  const int purchColumn = ColumnOf(ds, "Purch"), stockColumn = ColumnOf(ds, "Stock");
   for (int row = 0; row < ds.RecordCount(); ++row) {
     std::vector<std::string> values;
     for (int i = 0; i < ds.FieldCount(); ++i) values.push_back(ds.ValueAt(row, i).AsString());
-    const Currency stock = ds.ValueAt(row, column("Stock")).AsCurrency();
-    Currency purch = ds.ValueAt(row, purchColumn).AsCurrency();
+    const Currency stock = ds.ValueAt(row, stockColumn).AsCurrency();
+    TStockValue v;
     if (detailed) {
-      const auto money = [&](int i) { return ds.ValueAt(row, i).isNull() ? Currency{} : ds.ValueAt(row, i).AsCurrency(); };
-      const int factor = column("UnitFactor");
-      purch = BatchCost({money(column("Purch_Price")), money(factor + 1), money(factor + 2), money(factor),
-                         money(column("Cost"))});
-      values[purchColumn] = purch.toString();
+      const TBatchPrices p = BatchPricesAt(ds, row);
+      values[purchColumn] = p.Purch.toString();
+      v = valueOf(stock, p.Purch, p.Pr);
+    } else {
+      split(stock, qtyUnit_, v.Units, v.Rest);
+      const auto sum = items.find(ItemKey(ds, row));
+      if (sum != items.end()) {
+        v.Cost = sum->second.Cost;
+        v.Price = sum->second.Price;
+      }
     }
-    const Currency pr = ds.ValueAt(row, column("Pr")).AsCurrency();
-    Currency units, rest;
-    split(stock, qtyUnit_, units, rest);
-    const bool inUnits = qtyUnit_ > Currency::fromInt(1);
-    const Currency cost = inUnits ? itemCost_.mul(units) + purch.mul(rest) : purch.mul(stock);
-    const Currency price = inUnits ? itemPrice_.mul(units) + pr.mul(rest) : pr.mul(stock);
-    for (Currency v : {units, rest, cost, price}) values.push_back(v.toString());
+    for (Currency c : {v.Units, v.Rest, v.Cost, v.Price}) values.push_back(c.toString());
     rows_->addRow(std::move(values));
   }
 }

@@ -38,6 +38,12 @@ class TRep406 : public TReportScreen {
   std::string TemplateName() const override { return template_; }
 
  private:
+  // A stock's whole units of the chosen unit and the rest (base units), and its value with a
+  // base unit at purch and pr: whole units at the unit's own cost and price.
+  struct TStockValue {
+    Currency Units, Rest, Cost, Price;
+  };
+  TStockValue valueOf(Currency stock, Currency purch, Currency pr) const;
   void readUnit();
   std::string template_;
   Currency qtyUnit_, itemCost_, itemPrice_;

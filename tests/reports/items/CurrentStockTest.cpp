@@ -88,12 +88,15 @@ TEST_F(Rep406Test, StockInBoxesAndPiecesWithItsValue) {
     const reportkit::ReportRun run = reportkit::RunReport(s, rep);
     ASSERT_TRUE(run.shown());
     EXPECT_EQ(rep.QtyUnit(), Currency::fromInt(12));
-    // 30 pieces: 2 boxes of 12 and 6 pieces, worth 2 x 24 + 6 x 2.
+    // 30 pieces: 2 boxes of 12 and 6 pieces, worth what its batches are worth as Detailed
+    // values them: batch 1's 20 pieces are a box at 24 (36) and 8 at the piece's 2 (its batch
+    // price 4): 40 and 68; batch 2's 10 pieces at its own 2.5 and 3.5: 25 and 35. In all 65
+    // and 103.
     EXPECT_EQ(Cell(rep, 0, "Units"), "2");
     EXPECT_EQ(Cell(rep, 0, "Rest"), "6");
-    EXPECT_EQ(Cell(rep, 0, "CostValue"), "60");
-    EXPECT_EQ(Cell(rep, 0, "PriceValue"), "90");
-    for (const char* shown : {"IT1", arabic ? "علبة ١٢" : "Box of 12", "60.00", "90.00"})
+    EXPECT_EQ(Cell(rep, 0, "CostValue"), "65");
+    EXPECT_EQ(Cell(rep, 0, "PriceValue"), "103");
+    for (const char* shown : {"IT1", arabic ? "علبة ١٢" : "Box of 12", "65.00", "103.00"})
       EXPECT_NE(run.text.find(shown), std::string::npos) << shown << "\n" << run.text;
   }
 }

@@ -10,6 +10,7 @@
 #include "foundation/schema/DocumentListIndexes.h"
 #include "foundation/schema/ItemNameIndexes.h"
 #include "foundation/schema/ItemSearchIndex.h"
+#include "foundation/schema/LatinBarcodes.h"
 #include "foundation/schema/LineVersions.h"
 #include "foundation/schema/SchemaScript.h"
 #include "foundation/schema/SchemaVersion.h"
@@ -207,15 +208,15 @@ class Upgrader {
     // A database of this version made before its last additions (the cash journal's
     // columns and tables, the purchase-order link of invoice lines, the wider list
     // indexes, the change logs' typed literals, the line versions, the web orders' mail,
-    // the order lines' offer discount and extra cost, the named-record checks) gets them
-    // too; otherwise it is left alone.
+    // the order lines' offer discount and extra cost, the named-record checks, barcodes in
+    // 0-9) gets them too; otherwise it is left alone.
     if (cmp == 0 && FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") && TableExists("Order_Mail") &&
         FieldExists("Trans_b", "Serial_id") && FieldExists("Trans_a", "Own_Extra_cost") &&
         FieldExists("Purchase_b", "Offer_disc") && FieldExists("Purchase_b", "Offer_extra") &&
         FieldExists("Trans_pos_a", "Own_Extra_cost") && ItemSearchIndexExists(conn_) &&
         DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
         ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && NamedRecordChecksCurrent(conn_) &&
-        !ReturnsLackTheirInvoiceKey())
+        !ReturnsLackTheirInvoiceKey() && !BarcodesHoldArabicDigits(conn_))
       return true;
 
     // The upgrade's own moves of data are not item changes: the change logs are off
@@ -230,6 +231,7 @@ class Upgrader {
     if (!WidenDocumentListIndexes()) return false;
     if (!ReplaceItemNameIndexes()) return false;
     if (!FillReturnsInvoiceKey()) return false;
+    if (!MakeBarcodesLatin(conn_, error_)) return false;
     if (!MakeNamedRecordChecks()) return false;
     if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion)) return Fail();
     changed_ = true;

@@ -108,8 +108,9 @@ TEST_F(Rep406Test, AnItemNumberTypedWithArabicDigitsIsTheSameItem) {
       TRep406& rep = s.open<TRep406>();
       ASSERT_TRUE(s.t().change(rep, "C2", "true").ok());
       ASSERT_TRUE(s.t().setText(rep, "F2", typed).ok());
-      if (std::string(typed).find('-') == std::string::npos)
+      if (std::string(typed).find('-') == std::string::npos) {
         EXPECT_EQ(s.t().comp<ui::Edit>(rep, "ItemName").Text, arabic ? "صنف أول" : "First item");
+      }
       const reportkit::ReportRun run = reportkit::RunReport(s, rep);
       ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
       ASSERT_EQ(Printed(rep, false), Rows{"IT1"});

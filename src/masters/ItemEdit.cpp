@@ -28,6 +28,7 @@
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/PopupMenu.h"
+#include "platform/ui/controls/Edit.h"
 #include "frame/routines/FindText.h"
 #include "foundation/routines/DatabaseReadError.h"
 
@@ -348,7 +349,9 @@ bool TItemEdit::HasTransactions(const std::string& code) {
 
 // ---- search and pickers ----
 
-void TItemEdit::SearchItemCode(const std::string& text) {
+void TItemEdit::SearchItemCode(const std::string& typed) {
+  // Codes and barcodes are kept in 0-9, whichever digits they are typed with.
+  const std::string text = ui::LatinDigits(typed);
   db::Connection& c = Db(this);
   const std::string sql = "Select Item_id From Items Where " + LikeCriterion(c.dialect(), "Item_id") +
                           " Order By Item_id" + c.dialect().limitClause(1);

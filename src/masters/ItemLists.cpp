@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Memo.h"
 #include "platform/ui/controls/PageControl.h"
@@ -337,6 +338,10 @@ void TItemEdit::unitRules() {
 void TItemEdit::barcodeRules() {
   db::Dataset& b = *Barcodes.rows;
   db::Field& barcode = b.FieldByName("BarCode");
+  // A barcode is kept in 0-9 whichever digits it was typed with, so the scanner finds what
+  // the keyboard saved and the checks below compare it with the others as the same code.
+  if (!barcode.IsNull() && ui::LatinDigits(barcode.AsString()) != barcode.AsString())
+    barcode.setAsString(ui::LatinDigits(barcode.AsString()));
   const bool inserting = b.State() == db::DatasetState::Insert;
   if (!inserting && barcode.OldValue() == barcode.AsValue()) return;
   const std::string code = Code();

@@ -10,6 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/Edit.h"
 #include "frame/routines/FindText.h"
 
 namespace {
@@ -66,7 +67,7 @@ void TListUnits::FindClick() {
 }
 
 void TListUnits::GotoNumber(const std::string& text) {
-  if (!GotoId(db::Value(StrToIntDef0(text)))) ShowErrorMsg(this, Fx.GetItem(5));
+  if (!GotoId(db::Value(StrToIntDef0(ui::LatinDigits(text))))) ShowErrorMsg(this, Fx.GetItem(5));
 }
 
 void TListUnits::FindName(const std::string& text) {

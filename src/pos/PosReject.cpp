@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/SqlOrFail.h"
@@ -106,6 +107,11 @@ TPOSReject::TPOSReject() : TDocumentScreen(PosRejectDecl()) {
   buildControls();
   OnHeaderField("Rej_Trans_id", [this](db::Field& f) {
     if (!typing_) SetSoldInvoiceFromNumber(FieldInt(f));
+  });
+  // A typed number that names no sale (or a deleted one) is refused in words before it is
+  // taken: the box keeps it to be mended and the return keeps the sale it had.
+  OnHeaderTyped("Rej_Trans_id", [this](const std::string& typed) {
+    if (!soldLocked()) soldInvoiceOf(static_cast<int>(StrToIntDef0(typed)), true);
   });
   // The net follows the return's own extra cost as it is typed, by the same writer as a save.
   OnHeaderField("Own_Extra_cost", [this](db::Field&) {
@@ -228,21 +234,24 @@ void TPOSReject::SetSoldInvoice(int Trans_id, int Store_id, int Cashier_id) {
   h.FieldByName("Store_id").setAsInteger(Store_id);
 }
 
+std::pair<int, int> TPOSReject::soldInvoiceOf(int Trans_id, bool Refuse) {
+  db::Connection* c = sessionDb();
+  if (!c || Trans_id <= 0) return {0, 0};
+  // A live invoice of that number first; a deleted one only to say so.
+  const auto r = c->query(
+      "SELECT Store_id, Cashier_id, Deleted FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ? "
+      "ORDER BY CASE WHEN Deleted <> 0 THEN 1 ELSE 0 END, Store_id, Cashier_id",
+      {Trans_id});
+  ReadOrFail(r, "Trans_pos_a sold invoice", this);
+  const bool live = !r.empty() && r.rows[0][2].AsInteger() == 0;
+  if (Refuse && !live) RaiseError(Fx.GetItem(r.empty() ? 5 : 14), this, findComponent("xRejInv"));
+  if (!live) return {0, 0};
+  return {static_cast<int>(r.rows[0][0].AsInteger()), static_cast<int>(r.rows[0][1].AsInteger())};
+}
+
 void TPOSReject::SetSoldInvoiceFromNumber(int Trans_id) {
   if (soldLocked()) return;
-  db::Connection* c = sessionDb();
-  int store = 0, cashier = 0;
-  if (c && Trans_id > 0) {
-    const auto r = c->query(
-        "SELECT Store_id, Cashier_id FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ? AND Deleted = 0 "
-        "ORDER BY Store_id, Cashier_id",
-        {Trans_id});
-    ReadOrFail(r, "Trans_pos_a sold invoice", this);
-    if (!r.empty()) {
-      store = static_cast<int>(r.rows[0][0].AsInteger());
-      cashier = static_cast<int>(r.rows[0][1].AsInteger());
-    }
-  }
+  const auto [store, cashier] = soldInvoiceOf(Trans_id, false);
   SetSoldInvoice(store > 0 ? Trans_id : 0, store, cashier);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 // The return of a point-of-sale sale: a header in Trans_pos_a and lines in Trans_pos_b
 // (type 8) against one sold invoice (type 7) of a terminal. A saved line puts its goods back
 // into the sold batch and the item ledger and raises the sold line's returned quantity; the
@@ -26,7 +27,7 @@ class TPOSReject : public TDocumentScreen {
   void StartReturn();
   // The sold invoice (the search's answer): all four sold-invoice fields of the header.
   void SetSoldInvoice(int Trans_id, int Store_id, int Cashier_id);
-  // The sold invoice of a typed number: the undeleted sale of that number, else none.
+  // The sold invoice of a number: the undeleted sale of that number, else none.
   void SetSoldInvoiceFromNumber(int Trans_id);
   // "..." of the sold-invoice number: the invoice search.
   void ChooseSoldInvoice();
@@ -59,6 +60,9 @@ class TPOSReject : public TDocumentScreen {
   int nextVoucherNumber(int pos);
   void raiseSoldLine(const db::Dataset& l, TPosting p, Currency q);
   bool soldLocked() const;
+  // The store and terminal of the live sale of that number ({0, 0} for none); with Refuse, a
+  // number that names none, or a deleted one, is refused in words instead.
+  std::pair<int, int> soldInvoiceOf(int Trans_id, bool Refuse);
 
   int soldId_ = 0, soldStore_ = 0, soldCashier_ = 0;
   bool typing_ = false;

@@ -60,7 +60,8 @@ TPurchaseDueList::TPurchaseDueList(const std::string& name, ui::BiStr caption, c
   G_->addColumn("Trans_datestr", ui::BiStr("التاريخ", "Date"), 90);
   G_->addColumn("Net_cost", ui::BiStr("القيمة", "Cost"), 90);
   G_->addColumn("Due", ui::BiStr("المستحق", "Due"), 90);
-  G_->addColumn("name_a", ui::BiStr("طريقة الدفع", "Pay Method"), 80);
+  // The pay method's name in the session's language.
+  G_->addColumn(SessionIsRTL() ? "name_a" : "name_e", ui::BiStr("طريقة الدفع", "Pay Method"), 80);
   auto* bar = findComponent("ToolBar");
   auto& lines = add<ui::Button>("btnbrowseInv", bar);
   lines.setCaption("عرض الأصناف", "Lines");

@@ -243,7 +243,7 @@ void exportAction(const TDocumentKey& invoice, bool transfer) {
   AskForInteger(
       [=](TUniFormAskFor& form, int result) {
         if (result != ui::mrOk || !asker.StillAsked()) return;
-        const int collection = static_cast<int>(std::stoll("0" + form.Text()));
+        const int collection = static_cast<int>(form.Integer());
         const std::string numbers = ExportInvoice(invoice.Store_id, invoice.Trans_id, collection, transfer);
         // The invoice on screen shows its new remark.
         if (TPurchaseInvoice* f = OpenDocumentScreen<TPurchaseInvoice>(); f && f->GotoKey(invoice)) f->RefreshDocument();

@@ -132,7 +132,8 @@ TSalesDueList::TSalesDueList(const std::string& name, ui::BiStr caption, std::st
   G_->addColumn("Trans_datestr", ui::BiStr("التاريخ", "Date"), 100);
   G_->addColumn("Net_cost", ui::BiStr("القيمة", "Cost"), 100);
   G_->addColumn("Due", ui::BiStr("المستحق", "Due"), 100);
-  G_->addColumn("name_a", ui::BiStr("طريقة الدفع", "Pay Method"), 90);
+  // The pay method's name in the session's language.
+  G_->addColumn(SessionIsRTL() ? "name_a" : "name_e", ui::BiStr("طريقة الدفع", "Pay Method"), 90);
   G_->Keys = {" "};
   G_->OnDblClick = [this] { Ok(); };
   G_->OnKeyDown = [this](ui::KeyEvent& k) {

@@ -347,6 +347,12 @@ TEST_F(ItemScreen, BarcodeComponentAndAlternativeRules) {
       {"C3", &TItemEdit::Barcodes, "BarCode", "622", nullptr, "This Barcode used with another item."},
       {"C3", &TItemEdit::Barcodes, "BarCode", "777", nullptr, "This barcode already exist."},
       {"C3", &TItemEdit::Barcodes, "BarCode", "x'1", nullptr, ""},
+      // Digits of either Arabic set are the barcode in 0-9: checked and kept so.
+      {"C3", &TItemEdit::Barcodes, "BarCode", "٦٢٢", nullptr, "This Barcode used with another item."},
+      {"C3", &TItemEdit::Barcodes, "BarCode", "۷۷۷", nullptr, "This barcode already exist."},
+      {"C3", &TItemEdit::Barcodes, "BarCode", "٦٢٩١٢٣٤٥٦٧٨٩٠", nullptr, ""},
+      {"A1", &TItemEdit::Barcodes, "BarCode", "6291234567890", nullptr, "This Barcode used with another item."},
+      {"A1", &TItemEdit::Barcodes, "BarCode", "P۵٠0", nullptr, ""},
       {"K9", &TItemEdit::Components, "Asm_id", "A1", "0", "Invalid quantity value."},
       {"K9", &TItemEdit::Components, "Asm_id", "ZZ", "1", "Incorrect item number."},
       {"K9", &TItemEdit::Components, "Asm_id", "K9", "1", "Can't add an assembled Item."},
@@ -377,6 +383,9 @@ TEST_F(ItemScreen, BarcodeComponentAndAlternativeRules) {
     }
   }
   EXPECT_EQ(count("Select Count(*) From Items_Barcode Where Item_ID = 'C3' And BarCode = 'x''1'"), 1);
+  EXPECT_EQ(count("Select Count(*) From Items_Barcode Where Item_ID = 'C3' And BarCode = '6291234567890'"), 1);
+  EXPECT_EQ(count("Select Count(*) From Items_Barcode Where Item_ID = 'A1' And BarCode = 'P500'"), 1);
+  EXPECT_EQ(count("Select Count(*) From Items_Barcode Where BarCode Like '%٦%' Or BarCode Like '%۵%'"), 0);
   EXPECT_EQ(s.scalar("Select Qty From Items_asm Where Item_id = 'K9' And Asm_id = 'A1'").AsCurrency(),
             *db::Currency::parse("0.5"));
   // A barcode row saved without a change passes; a kit takes no alternative.

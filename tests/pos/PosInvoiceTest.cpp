@@ -805,6 +805,21 @@ TEST_P(Lines, AScannedBarcodeFillsTheLineAndItsStockLeaves) {
   EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_id = ?", {id}), C("4"));
 }
 
+// A barcode is kept in 0-9: the cashier's keyboard of either Arabic digit set names the item
+// the scanner names, and each line sells it.
+TEST_P(Lines, ABarcodeTypedWithArabicDigitsSellsWhatTheScannerSells) {
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  for (const char* typed : {"6221000", "٦٢٢١٠٠٠", "۶۲۲۱۰۰۰"})
+    EXPECT_TRUE(one->addLine(*f, typed, "1", "10")) << typed << ": " << one->lastMessage();
+  // Three lines of one box of A at 10: 3 boxes leave the store, the goods are 3 x 10 = 30.
+  EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Trans_pos_b WHERE Item_id = 'A'").AsInteger(), 3);
+  EXPECT_EQ(stockOut(), C("3"));
+  EXPECT_EQ(ledgerOut(), C("3"));
+  EXPECT_EQ(header(number(*f), "Items_cost"), C("30"));
+  booksCheck.Expect();
+}
+
 // A barcode scanned into a new line and saved in one event, as a scanner with Enter does:
 // the line's names come with the save's own read of its prices, never read apart while the
 // code is taken (outside the save's unit PostgreSQL cannot tell they still hold, and each

@@ -16,6 +16,7 @@
 #include "platform/db/AsciiCase.h"
 #include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "pos/PosLedgerCalls.h"
 #include "pos/PosReject.h"
@@ -384,10 +385,30 @@ TEST_P(Quantities, AFreeReturnNeedsASoldInvoiceAndATypedNumberFindsIt) {
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(one->event([&] { f->Header().Post(); }));
   EXPECT_EQ(one->lastMessage(), "Please, enter the sales invoice number first.");
-  // A number that is no sale clears the sold invoice; the sale's number sets all of it.
-  one->event([&] { f->Header().FieldByName("Rej_Trans_id").setAsInteger(9); });
+  // A number that is no sale is refused in words and stays in the box to be mended, the
+  // return naming no sale; the sale's number, typed in either digit set, sets all of it.
+  auto answered = [&] {
+    for (const auto& d : one->t->openDialogs()) one->t->answer(d.id, ui::mrOk);
+    one->t->clearMessages();
+  };
+  answered();
+  one->t->setText(*f, "xRejInv", "9");
+  EXPECT_EQ(one->lastMessage(), "Incorrect sales invoice number.");
+  EXPECT_EQ(one->t->comp<ui::DBEdit>(*f, "xRejInv").shownText(), "9");
   EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 0);
-  one->event([&] { f->Header().FieldByName("Rej_Trans_id").setAsInteger(1); });
+  EXPECT_EQ(f->Header().FieldByName("Rej_Trans_id").AsInteger(), 0);
+  answered();
+  // A deleted sale is named as such.
+  seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+             "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) VALUES (1, 1, 7, 4, ?, 0, 0, 0, 0, 0, 1, 0)",
+             {today});
+  one->t->setText(*f, "xRejInv", "4");
+  EXPECT_EQ(one->lastMessage(), "The specified invoice is deleted. Can't continue.");
+  EXPECT_EQ(f->Header().FieldByName("Rej_Trans_id").AsInteger(), 0);
+  answered();
+  ASSERT_TRUE(one->t->setText(*f, "xRejInv", "۱").ok());
+  EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+  EXPECT_EQ(f->Header().FieldByName("Rej_Trans_id").AsInteger(), 1);
   EXPECT_EQ(f->Header().FieldByName("Store_id").AsInteger(), 1);
   EXPECT_EQ(f->Header().FieldByName("Rej_Store_id").AsInteger(), 1);
   EXPECT_EQ(f->Header().FieldByName("Rej_Cashier_id").AsInteger(), 1);

@@ -261,6 +261,30 @@ TEST_P(PurchaseHeader, DiscountPercentLimitsWithLines) {
   EXPECT_EQ(f->Header().FieldByName("Disc_a").AsCurrency(), C("50"));
 }
 
+// The header's "%" box takes a percent typed on an Arabic keyboard, as the sales and till
+// boxes do. By hand: 20 A at 10.00, goods 200.00, no VAT; 10 % off is 20.00, net 180.00;
+// 12.5 % off is 25.00, net 175.00.
+TEST_P(PurchaseHeader, ADiscountPercentTypedWithArabicDigitsIsTheSamePercent) {
+  TPurchaseInvoice* f = invoice("20", "10");
+  ASSERT_NE(f, nullptr);
+  const struct {
+    const char* typed;
+    const char* discount;
+    const char* net;
+  } cases[] = {{"١٠", "20", "180"}, {"۱۲٫۵", "25", "175"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    one->t->clearMessages();
+    ASSERT_TRUE(one->t->setText(*f, "edtDisc_b", c.typed).ok());
+    EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+    ASSERT_TRUE(save(*f)) << one->lastMessage();
+    EXPECT_EQ(money("SELECT Disc_a FROM Trans_a WHERE Trans_type = 5"), C(c.discount));
+    EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5"), C(c.net));
+    EXPECT_EQ(vendorBalance(), C(c.net));
+  }
+  expectBooks();
+}
+
 TEST_P(PurchaseHeader, NumbersOverBothTypesAndTheBookIdFollows) {
   seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Vendor_id) VALUES "
              "(1, 5, 4, 20240105, 1), (2, 10, 5, 20240105, 1)");

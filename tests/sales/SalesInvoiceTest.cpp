@@ -821,6 +821,23 @@ TEST_P(Screen, LinePricingThroughTheGrid) {
   EXPECT_EQ(money("SELECT Net_cost FROM Trans_a"), C("46"));
 }
 
+// A barcode is kept in 0-9: typed on a line with either Arabic digit set it names the item
+// the scanner names, never "Incorrect item number.".
+TEST_P(Screen, ABarcodeTypedWithArabicDigitsNamesTheScannersItem) {
+  seed->exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A', '6291234567890')");
+  TSalesInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(set(*f, "Cust_id", 1));
+  for (const char* typed : {"6291234567890", "٦٢٩١٢٣٤٥٦٧٨٩٠", "۶۲۹۱۲۳۴۵۶۷۸۹۰"})
+    EXPECT_TRUE(one->addLine(*f, typed, "1", "10")) << typed << ": " << one->lastMessage();
+  // Three lines of one box of A at 10 for customer 1: 3 boxes out, goods 3 x 10 = 30.
+  EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Trans_b WHERE Item_id = 'A'").AsInteger(), 3);
+  EXPECT_EQ(stockOut(), C("3"));
+  EXPECT_EQ(money("SELECT Items_cost FROM Trans_a"), C("30"));
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a"), C("30"));
+  booksCheck.Expect();
+}
+
 // The current-stock label beside the lines shows what the store holds once the line is
 // saved: of the line's batch when batches are kept, of the whole item otherwise.
 TEST_P(Screen, CurrentStockLabelFollowsTheSavedLine) {

@@ -9,6 +9,7 @@
 #include "foundation/routines/Messages.h"
 #include "platform/db/Field.h"
 #include "platform/db/ReadFailure.h"
+#include "platform/ui/controls/Edit.h"
 
 namespace {
 
@@ -113,15 +114,16 @@ bool ShowItemPicker(const std::string& Where, const std::vector<db::Value>& Para
 
 bool ShowBarcodeItemsPicker(const std::string& BarCode, TItemPickerAnswer Answer) {
   return ShowItemPicker("Items.Item_id IN (SELECT Items_Barcode.Item_ID FROM Items_Barcode WHERE BarCode = ?)",
-                        {BarCode}, std::move(Answer));
+                        {ui::LatinDigits(BarCode)}, std::move(Answer));
 }
 
 void FindItemByBarcode(TItemPickerAnswer Callback, const std::string& BarCode, bool Search, std::string& Item_id) {
   Item_id.clear();
   db::Connection* c = SessionDb();
   if (!c) return;
+  // Barcodes are kept in 0-9: one typed on an Arabic keyboard finds what a scanner finds.
   constexpr const char* sql = "SELECT Item_ID FROM Items_Barcode WHERE BarCode = ? ORDER BY Item_ID";
-  const auto r = c->query(sql, {BarCode});
+  const auto r = c->query(sql, {ui::LatinDigits(BarCode)});
   if (db::Answered(r, sql).empty()) return;
   if (!Search || r.rows.size() == 1) {
     Item_id = r.rows[0][0].AsString();

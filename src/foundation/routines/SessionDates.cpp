@@ -5,6 +5,7 @@
 #include "foundation/library/DateInt.h"
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/MissingDay.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "platform/db/DatasetError.h"
@@ -116,30 +117,52 @@ std::string SessionDateText(int storedDate) {
   return FormatDateText(shown > 0 ? shown : storedDate);
 }
 
-int SessionDateValue(const std::string& Text) {
+namespace {
+
+// The date a text names, day, month and year read in the session's order (yyyymmdd, in the
+// calendar its year belongs to), before any check of the month's length; 0 when the text
+// is no date at all.
+int TypedDate(const std::string& Text) {
   // A date typed on an Arabic keyboard ("١٣/١٢/٢٠٢٦") reads with the digits it shows.
   std::string t = ui::NumericText(Text);
   while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.pop_back();
   while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.erase(0, 1);
-  int date = 0;
-  if (t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos) {
-    date = std::stoi(t);  // the stored form itself (yyyymmdd)
-  } else {
-    const std::vector<long long> n = Numbers(t);
-    if (n.size() != 3) return 0;
-    // The parts in the session format's order, unless a first or last part above 31 shows
-    // the year stands at the other end.
-    const std::string order = PartsOrder(SessionFormat());
-    long long d = n[order.find('d')], m = n[order.find('m')], y = n[order.find('y')];
-    if (y <= 31 && n[0] > 31) y = n[0], m = n[1], d = n[2];
-    else if (y <= 31 && n[2] > 31) y = n[2], m = n[1], d = n[0];
-    if (y >= 0 && y < 100) y += 2000;  // a two-digit year, as a "yy" format writes it
-    if (d < 1 || d > 31 || m < 1 || m > 12 || y < 1000 || y > 9999) return 0;
-    date = static_cast<int>(y * 10000 + m * 100 + d);
-  }
+  if (t.size() == 8 && t.find_first_not_of("0123456789") == std::string::npos) return std::stoi(t);  // yyyymmdd
+  const std::vector<long long> n = Numbers(t);
+  if (n.size() != 3) return 0;
+  // The parts in the session format's order, unless a first or last part above 31 shows
+  // the year stands at the other end.
+  const std::string order = PartsOrder(SessionFormat());
+  long long d = n[order.find('d')], m = n[order.find('m')], y = n[order.find('y')];
+  if (y <= 31 && n[0] > 31) y = n[0], m = n[1], d = n[2];
+  else if (y <= 31 && n[2] > 31) y = n[2], m = n[1], d = n[0];
+  if (y >= 0 && y < 100) y += 2000;  // a two-digit year, as a "yy" format writes it
+  if (d < 1 || d > 31 || m < 1 || m > 12 || y < 1000 || y > 9999) return 0;
+  return static_cast<int>(y * 10000 + m * 100 + d);
+}
+
+}  // namespace
+
+int SessionDateValue(const std::string& Text) {
+  const int date = TypedDate(Text);
   if (date <= 0 || !IsValidDateInt(date)) return 0;
   const int stored = IsHijriDateInt(date) ? ConvertCalendarInt(date) : date;
   return IsValidDateInt(stored) ? stored : 0;
+}
+
+ui::BiStr MissingDay(const std::string& Text) {
+  const int date = TypedDate(Text);
+  const int y = date / 10000, m = date / 100 % 100, d = date % 100;
+  // Only a day past its month's end: the month itself, in a year the calendars hold.
+  if (date <= 0 || IsValidDateInt(date) || !IsValidDateInt(y * 10000 + m * 100 + 1)) return {};
+  const int days = DaysInMonthInt(y * 10000 + m * 100 + 1);
+  if (d <= days) return {};
+  const bool hijri = IsHijriDateInt(date);
+  const std::string day = std::to_string(d), month = std::to_string(m), year = std::to_string(y);
+  return {"اليوم " + day + " غير موجود في الشهر " + month + " من سنة " + year + (hijri ? " هـ" : " م") +
+              "، فهذا الشهر " + std::to_string(days) + " يوماً.",
+          "Day " + day + " does not exist in month " + month + " of " + year + (hijri ? " AH" : "") +
+              ": that month has " + std::to_string(days) + " days."};
 }
 
 void BindSessionDateField(db::Field& Field) {
@@ -152,7 +175,11 @@ void BindSessionDateField(db::Field& Field) {
       return;
     }
     const int date = SessionDateValue(text);
-    if (date == 0) throw db::FieldValueError(f.Label(), text, "التاريخ غير صحيح.", "Incorrect date.");
+    if (date == 0) {
+      if (const ui::BiStr missing = MissingDay(text); !missing.empty())
+        throw db::FieldValueError(f.Label(), text, missing.ar, missing.en);
+      throw db::FieldValueError(f.Label(), text, "التاريخ غير صحيح.", "Incorrect date.");
+    }
     f.setAsInteger(date);
   };
 }

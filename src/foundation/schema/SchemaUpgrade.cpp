@@ -12,6 +12,7 @@
 #include "foundation/schema/DocumentListIndexes.h"
 #include "foundation/schema/ItemNameIndexes.h"
 #include "foundation/schema/ItemSearchIndex.h"
+#include "foundation/schema/LatinBarcodes.h"
 #include "foundation/schema/LineVersions.h"
 #include "foundation/schema/SchemaScript.h"
 #include "foundation/schema/SchemaVersion.h"
@@ -220,8 +221,8 @@ class Upgrader {
   // A database of this version made before its last additions (the cash journal's
   // columns and tables, the purchase-order link of invoice lines, the wider list indexes,
   // the change logs' typed literals, the line versions, the web orders' mail, the order
-  // lines' offer discount and extra cost, the named-record checks) gets them too;
-  // otherwise it is left alone.
+  // lines' offer discount and extra cost, the named-record checks, barcodes in 0-9) gets
+  // them too; otherwise it is left alone.
   bool Complete() {
     return FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") && TableExists("Order_Mail") &&
            FieldExists("Trans_b", "Serial_id") && FieldExists("Trans_a", "Own_Extra_cost") &&
@@ -229,7 +230,7 @@ class Upgrader {
            FieldExists("Trans_pos_a", "Own_Extra_cost") && ItemSearchIndexExists(conn_) &&
            DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
            ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && NamedRecordChecksCurrent(conn_) &&
-           !ReturnsLackTheirInvoiceKey();
+           !ReturnsLackTheirInvoiceKey() && !BarcodesHoldArabicDigits(conn_);
   }
 
   // Brings the database up to this version, inside the caller's unit. `step` hears how
@@ -261,6 +262,7 @@ class Upgrader {
         [&] { return WidenDocumentListIndexes(); },
         [&] { return ReplaceItemNameIndexes(); },
         [&] { return FillReturnsInvoiceKey(); },
+        [&] { return MakeBarcodesLatin(conn_, error_); },
         [&] { return MakeNamedRecordChecks(); },
     };
     const int count = static_cast<int>(std::size(steps));

@@ -24,9 +24,9 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-// A whole number as typed; 0 when it is not one.
+// A whole number as typed, in 0-9 or either Arabic digit set; 0 when it is not one.
 long long integerOf(const std::string& text) {
-  const std::string t = trimmed(text);
+  const std::string t = trimmed(ui::NumericText(text));
   if (t.empty()) return 0;
   std::size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
   if (i == t.size() || t.size() > 18) return 0;
@@ -38,9 +38,10 @@ long long integerOf(const std::string& text) {
   return t[0] == '-' ? -v : v;
 }
 
-// An amount as typed (four decimals); 0 when it is not one.
+// An amount as typed (four decimals), its digits and separators read as NumericText reads
+// them; 0 when it is not one.
 Currency amountOf(const std::string& text) {
-  auto v = Currency::parse(trimmed(text));
+  auto v = Currency::parse(trimmed(ui::NumericText(text)));
   return v ? *v : Currency{};
 }
 
@@ -95,6 +96,7 @@ TUniFormAskFor::TUniFormAskFor() : Fx("Fx", "UniFormAskFor") {
 }
 
 const std::string& TUniFormAskFor::Text() const { return F1_->Text; }
+long long TUniFormAskFor::Integer() const { return integerOf(F1_->Text); }
 void TUniFormAskFor::SetText(const std::string& text) { F1_->Text = text; }
 
 void TUniFormAskFor::SetPrompt(const std::string& caption, const std::string& prompt) {

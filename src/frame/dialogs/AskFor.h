@@ -20,7 +20,8 @@ using TAskForCallback = std::function<void(TUniFormAskFor& Form, int ModalResult
 enum class TAskForMode { None, String, Integer, Float };
 
 // The check of OK: 0 when the text is accepted, else the number of the refusing message
-// (1 empty, 2 out of bounds). Integers and amounts that are not numbers count as 0.
+// (1 empty, 2 out of bounds). Integers and amounts that are not numbers count as 0; digits
+// typed on an Arabic keyboard (either set) are the digits they show.
 int AskForCheck(TAskForMode Mode, const std::string& Text, bool AllowEmpty, double Min, double Max);
 
 class TUniFormAskFor : public ui::Form {
@@ -34,6 +35,9 @@ class TUniFormAskFor : public ui::Form {
 
   // The entry as typed.
   const std::string& Text() const;
+  // The entry read as a whole number, digits of either Arabic set read as 0-9; 0 when it
+  // is none (what OK checked against the bounds).
+  long long Integer() const;
   void SetText(const std::string& text);
   void SetPrompt(const std::string& caption, const std::string& prompt);
 

@@ -3,6 +3,7 @@
 #include "foundation/library/DateInt.h"
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/MissingDay.h"
 #include "foundation/routines/SessionDates.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -74,6 +75,9 @@ void PickSessionDate(int StoredDate, std::function<void(int StoredDate)> OnPicke
 }
 
 std::string BadDateBoxText(const std::string& Typed) {
+  // A day its month lacks says so: no format would mend it.
+  if (const ui::BiStr missing = MissingDay(Typed); !missing.empty())
+    return LangText("التاريخ غير صحيح: \"" + Typed + "\". " + missing.ar, "Incorrect date: \"" + Typed + "\". " + missing.en);
   const std::string pattern = SessionDatePattern();
   return LangText("التاريخ غير صحيح: \"" + Typed + "\". اكتب التاريخ بالصيغة " + pattern + ".",
                   "Incorrect date: \"" + Typed + "\". Type the date as " + pattern + ".");
@@ -96,7 +100,9 @@ void BindDateBox(ui::Edit& Box, std::function<void(int StoredDate)> OnDate, TDat
     };
   } else {
     // Kept as typed until it is used; a text that is no date is then the user's to mend.
+    // A day its month lacks is no unfinished typing: it is refused as the box is left.
     Box.OnChange = [box, OnDate] {
+      if (!MissingDay(box->Text).empty()) RaiseError(BadDateBoxText(box->Text), box->form(), box);
       if (!OnDate) return;
       if (IsEmptyStr(box->Text)) OnDate(0);
       else if (const int date = SessionDateValue(box->Text); date > 0) OnDate(date);

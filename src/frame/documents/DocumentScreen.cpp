@@ -31,6 +31,7 @@
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/DatabaseReadError.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/MissingDay.h"
 #include "foundation/routines/SessionDates.h"
 #include "frame/security/AskedBy.h"
 #include "frame/security/Permissions.h"
@@ -345,6 +346,10 @@ void TDocumentScreen::OnHeaderField(const std::string& field, std::function<void
   headerHandlers_[field] = std::move(handler);
 }
 
+void TDocumentScreen::OnHeaderTyped(const std::string& field, std::function<void(const std::string&)> check) {
+  headerChecks_[field] = std::move(check);
+}
+
 void TDocumentScreen::OnLineField(const std::string& field, std::function<void(db::Field&)> handler) {
   lineHandlers_[field] = std::move(handler);
 }
@@ -367,6 +372,12 @@ void TDocumentScreen::bindFieldHandlers() {
   };
   bind(*db1_, headerHandlers_);
   bind(*db2_, lineHandlers_);
+  for (const auto& [name, check] : headerChecks_)
+    if (db::Field* f = db1_->FindField(name))
+      f->OnSetText = [check](db::Field& field, const std::string& typed) {
+        check(typed);
+        field.setAsString(typed);
+      };
   bindNumberFields();
   documents::GuardTypedHeaderMoney(*db1_, decl_.HeaderRule);
   // A batch number typed on a line that takes stock out names one of the store's batches.
@@ -380,6 +391,11 @@ void TDocumentScreen::bindFieldHandlers() {
       rule.TakePrice = decl_.TypedBatchPrice;
       documents::TakeTypedBatch(f, typed, rule, this);
     };
+  // An item's code or barcode typed on an Arabic keyboard names the item of the same
+  // digits: codes are kept in 0-9, so the line finds what a scanner finds.
+  if (db::Field* item = fieldOf(*db2_, decl_.LineItemField.empty() ? "Item_id" : decl_.LineItemField);
+      item && !item->OnSetText)
+    item->OnSetText = [](db::Field& f, const std::string& typed) { f.setAsString(ui::LatinDigits(typed)); };
   // The date shows in the session's order and is typed in it; a Hijri date is stored as
   // its Gregorian day, a day that does not exist is refused.
   std::vector<std::string> dates = decl_.OtherDateFields;
@@ -390,6 +406,8 @@ void TDocumentScreen::bindFieldHandlers() {
     d->OnGetText = [](const db::Field& f) { return SessionDateText(static_cast<int>(f.AsInteger())); };
     d->OnSetText = [this](db::Field& f, const std::string& text) {
       const int date = SessionDateValue(text);
+      if (const ui::BiStr missing = date == 0 ? MissingDay(text) : ui::BiStr(); !missing.empty())
+        RaiseError(LangText(missing.ar, missing.en), this);
       if (date == 0) RaiseError(Text(decl_.Messages.BadDate, kBadDateA, kBadDateE), this);
       f.setAsInteger(date);
     };
@@ -438,10 +456,13 @@ void TDocumentScreen::bindNumberFields() {
         };
     }
   }
+  // The header's discount percent is a number wherever a screen shows it, declared or not.
+  auto headerNumber = [&](const std::string& name) {
+    return kindOf(true, name) != documents::TMoneyKind::None || listed(name, decl_.NumberFields) ||
+           (!decl_.HeaderRule.Percent.empty() && db::AsciiLower(name) == db::AsciiLower(decl_.HeaderRule.Percent));
+  };
   for (ui::Component* c : header_->children())
-    if (auto* box = dynamic_cast<ui::DBEdit*>(c);
-        box && (kindOf(true, box->DataField()) != documents::TMoneyKind::None || listed(box->DataField(), decl_.NumberFields)))
-      box->Filter = ui::KeyFilter::Number;
+    if (auto* box = dynamic_cast<ui::DBEdit*>(c); box && headerNumber(box->DataField())) box->Filter = ui::KeyFilter::Number;
   if (G_)
     for (ui::GridColumn& col : G_->Columns)
       if (kindOf(false, col.FieldName) != documents::TMoneyKind::None || listed(col.FieldName, decl_.LineNumberFields))
@@ -1146,7 +1167,7 @@ void TDocumentScreen::AskGotoNumber() {
   AskForInteger(
       [later](TUniFormAskFor& form, int result) {
         if (result != ui::mrOk) return;
-        const int number = StrToIntDef0(form.Text());
+        const int number = static_cast<int>(form.Integer());
         later([number](TDocumentScreen& f) { f.GotoNumber(number); });
       },
       LangText("انتقال الى", "Go to"), Text(decl_.Messages.GotoPrompt, kGotoPromptA, kGotoPromptE), current, 1,
@@ -1161,7 +1182,7 @@ void TDocumentScreen::AskGotoParty(bool byName) {
       [later, byName](TUniFormAskFor& form, int result) {
         if (result != ui::mrOk) return;
         const std::string typed = form.Text();
-        later([&](TDocumentScreen& f) { f.gotoParty(typed, byName); });
+        later([typed, byName](TDocumentScreen& f) { f.gotoParty(typed, byName); });
       },
       LangText("انتقال الى", "Go to"), prompt.pick(SessionIsRTL()), "", false);
 }
@@ -1172,7 +1193,8 @@ void TDocumentScreen::gotoParty(const std::string& typed, bool byName) {
   if (!conn || !conn->Db()) return;
   db::Connection& c = *conn->Db();
   const std::string like = std::string(" ") + std::string(c.dialect().likeInsensitive()) + " ?" + kLikeEscape;
-  const std::string pattern = LikeStartsWithPattern(typed);
+  // A code is kept in 0-9: one typed on an Arabic keyboard is the code of the same digits.
+  const std::string pattern = LikeStartsWithPattern(byName ? typed : ui::LatinDigits(typed));
   std::string sql = "SELECT " + p.IdColumn + " FROM " + p.Table + " WHERE ";
   db::Params params;
   if (byName) {
@@ -1219,7 +1241,8 @@ void TDocumentScreen::AskGotoDate() {
       usesHijriCalendar(), 0);
 }
 
-bool TDocumentScreen::GotoTypedDate(const std::string& typed) {
+bool TDocumentScreen::GotoTypedDate(const std::string& text) {
+  const std::string typed = ui::NumericText(text);
   // Eight digits are yyyymmdd; anything else is read in the session's order of parts.
   const bool digits = typed.size() == 8 && std::all_of(typed.begin(), typed.end(), [](char c) {
     return c >= '0' && c <= '9';

@@ -96,6 +96,9 @@ class TDocumentScreen : public ui::Form {
   // Handlers of header or line columns, bound whenever the datasets open.
   void OnHeaderField(const std::string& field, std::function<void(db::Field&)> handler);
   void OnLineField(const std::string& field, std::function<void(db::Field&)> handler);
+  // A check of what is typed into a header column, before the column takes it: a refusal
+  // (RaiseError) leaves the column as it was and the typing in its box to be mended.
+  void OnHeaderTyped(const std::string& field, std::function<void(const std::string& typed)> check);
   // One more entry of the go-to menu.
   void AddGotoItem(ui::BiStr caption, std::function<void()> action);
   // Space in a grid column opens the picker the screen gives for it.
@@ -283,6 +286,7 @@ class TDocumentScreen : public ui::Form {
   ui::Button* btnGoto_ = nullptr;
   ui::DBEdit* edtDate_ = nullptr;
   std::map<std::string, std::function<void(db::Field&)>> headerHandlers_, lineHandlers_;
+  std::map<std::string, std::function<void(const std::string&)>> headerChecks_;
   std::map<std::string, std::function<void()>> linePickers_;
   std::unique_ptr<class TDocumentObserver> observer_;
   std::unique_ptr<class THeaderResave> resave_;

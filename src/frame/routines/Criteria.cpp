@@ -5,6 +5,7 @@
 
 #include "foundation/routines/Messages.h"
 #include "frame/routines/FindText.h"
+#include "platform/ui/controls/Edit.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ BoundCriteria& AddCriteria(const BoundCriteria& Condition, BoundCriteria& Criter
   return Criteria;
 }
 
-std::string& NumberListCriteria(const std::string& Text, const std::string& Field, std::string& Criteria) {
+std::string& NumberListCriteria(const std::string& Typed, const std::string& Field, std::string& Criteria) {
+  const std::string Text = ui::LatinDigits(Typed);
   Criteria.clear();
   if (IsBlank(Text)) RefuseNoNumbers();
   std::string built;
@@ -123,7 +125,8 @@ std::string& NumberListCriteria(const std::string& Text, const std::string& Fiel
   return Criteria;
 }
 
-BoundCriteria NumberListCriteriaBound(const std::string& Text, const std::string& Field) {
+BoundCriteria NumberListCriteriaBound(const std::string& Typed, const std::string& Field) {
+  const std::string Text = ui::LatinDigits(Typed);
   if (IsBlank(Text)) RefuseNoNumbers();
   BoundCriteria built;
   for (const std::string& item : SplitItems(Text, " ,\t")) {
@@ -143,7 +146,8 @@ BoundCriteria NumberListCriteriaBound(const std::string& Text, const std::string
   return built;
 }
 
-BoundCriteria TextListCriteriaBound(const std::string& Text, const std::string& Field) {
+BoundCriteria TextListCriteriaBound(const std::string& Typed, const std::string& Field) {
+  const std::string Text = ui::LatinDigits(Typed);
   if (IsBlank(Text)) RefuseNoData();
   BoundCriteria built;
   for (const std::string& item : SplitItems(RemoveBlanks(Text), ",")) {
@@ -163,7 +167,8 @@ BoundCriteria TextListCriteriaBound(const std::string& Text, const std::string& 
   return built;
 }
 
-std::string& TextListCriteria(const std::string& Text, const std::string& Field, std::string& Criteria) {
+std::string& TextListCriteria(const std::string& Typed, const std::string& Field, std::string& Criteria) {
+  const std::string Text = ui::LatinDigits(Typed);
   Criteria.clear();
   if (IsBlank(Text)) RefuseNoData();
   std::string built;
@@ -183,7 +188,8 @@ std::string& TextListCriteria(const std::string& Text, const std::string& Field,
   return Criteria;
 }
 
-std::string& InListCriteria(const std::string& Text, const std::string& Field, std::string& Criteria) {
+std::string& InListCriteria(const std::string& Typed, const std::string& Field, std::string& Criteria) {
+  const std::string Text = ui::LatinDigits(Typed);
   Criteria.clear();
   if (Text.find_first_not_of("0123456789 ,") != std::string::npos) RefuseNoNumbers();
   std::string list;
@@ -197,7 +203,8 @@ std::string& InListCriteria(const std::string& Text, const std::string& Field, s
   return Criteria;
 }
 
-BoundCriteria InListCriteriaBound(const std::string& Text, const std::string& Field) {
+BoundCriteria InListCriteriaBound(const std::string& Typed, const std::string& Field) {
+  const std::string Text = ui::LatinDigits(Typed);
   if (Text.find_first_not_of("0123456789 ,") != std::string::npos) RefuseNoNumbers();
   BoundCriteria built;
   std::string marks;

@@ -20,7 +20,9 @@
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/Panel.h"
 #include "platform/ui/controls/PopupMenu.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/ui/DatabaseFailure.h"
+#include "platform/ui/controls/Edit.h"
 #include "frame/routines/FindText.h"
 
 namespace masters {
@@ -250,17 +252,21 @@ void TRecordEditor::Search(const TGotoSearch& search) {
 
 void TRecordEditor::SearchFor(const TGotoSearch& search, const std::string& text) {
   db::Value found;
+  // Numbers and codes are kept in 0-9: digits typed on an Arabic keyboard are read as the
+  // 0-9 they are. A name is searched as typed.
+  const std::string column = rtl() || search.columnE.empty() ? search.columnA : search.columnE;
+  const bool code = search.byNumber || (!Table.codeField.empty() && db::AsciiLower(column) == db::AsciiLower(Table.codeField));
+  const std::string typed = code ? ui::LatinDigits(text) : text;
   if (search.byNumber) {
-    found = db::Value(StrToIntDef0(text));
+    found = db::Value(StrToIntDef0(typed));
   } else {
     Tx11AdoConnection* c = SessionConn();
     if (!c || !c->Db()) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."), this);
-    const std::string column = rtl() || search.columnE.empty() ? search.columnA : search.columnE;
     const std::string idColumn = search.idColumn.empty() ? Table.idField : search.idColumn;
     const std::string sql = "Select " + idColumn + " From " + (search.from.empty() ? Table.name : search.from) +
                             " Where " + LikeCriterion(c->Db()->dialect(), column) + " Order By " + idColumn +
                             c->Db()->dialect().limitClause(1);
-    db::QueryResult r = c->Db()->query(sql, {UserLikePattern(text, search.appendStar)});
+    db::QueryResult r = c->Db()->query(sql, {UserLikePattern(typed, search.appendStar)});
     if (!r.ok) RaiseFindFailure(r.error, sql, this);
     if (!r.rows.empty()) found = r.rows[0][0];
   }

@@ -9,6 +9,7 @@
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/dialogs/DateBox.h"
 #include "foundation/routines/Dates.h"
+#include "foundation/routines/MissingDay.h"
 #include "foundation/routines/SessionDates.h"
 #include "foundation/routines/Messages.h"
 #include "frame/security/SecRecords.h"
@@ -245,6 +246,8 @@ int TDateRangeCriterion::ToDate() const {
 
 void TDateRangeCriterion::Validate() {
   if (!Active()) return;
+  for (ui::Edit* box : {From, To})
+    if (!MissingDay(box->Text).empty()) RaiseError(BadDateBoxText(box->Text), &screen_, box);
   if (FromDate() == 0 || ToDate() == 0)
     screen_.Refuse(decl_.Message, "من فضلك أدخل التاريخ أو مجال الفترة.", "Please enter date or date range.");
   RefuseReversedRange(screen_, FromDate(), ToDate());

@@ -95,7 +95,7 @@ TItemsCriterion::TItemsCriterion(TReportScreen& screen, TItemsDecl decl) : TCrit
 }
 
 std::string TItemsCriterion::SingleItem() const {
-  const std::string code = trimmed(Edit->Text);
+  const std::string code = ui::LatinDigits(trimmed(Edit->Text));
   db::Connection* conn = sessionDb();
   if (code.empty() || !conn) return {};
   const db::QueryResult r = conn->query("Select Item_id From Items Where Item_id = ?", {code});
@@ -105,14 +105,15 @@ std::string TItemsCriterion::SingleItem() const {
 void TItemsCriterion::typed() {
   Name->Text.clear();
   db::Connection* conn = sessionDb();
-  const std::string code = trimmed(Edit->Text);
+  const std::string code = ui::LatinDigits(trimmed(Edit->Text));
   if (!conn || code.empty()) return;
   // A barcode typed alone stands for its item.
   if (SingleItem().empty() && code.find_first_of(",-") == std::string::npos) {
     const db::QueryResult r = conn->query("Select Item_ID From Items_Barcode Where BarCode = ?", {code});
     if (r.ok && r.rows.size() == 1) Edit->Text = r.rows[0][0].AsString();
   }
-  const db::QueryResult n = conn->query("Select Name_a, Name_e From Items Where Item_id = ?", {trimmed(Edit->Text)});
+  const db::QueryResult n =
+      conn->query("Select Name_a, Name_e From Items Where Item_id = ?", {ui::LatinDigits(trimmed(Edit->Text))});
   if (n.ok && !n.rows.empty()) Name->Text = n.rows[0][SessionIsRTL() ? 0 : 1].AsString();
 }
 

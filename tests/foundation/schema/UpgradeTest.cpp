@@ -300,6 +300,29 @@ TEST_P(SchemaUpgrade, PurchaseReturnsSavedWithoutTheirInvoiceKeyGetItFilled) {
   EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
 }
 
+// Barcodes an older version kept as typed on an Arabic keyboard are kept in 0-9, once: a
+// barcode of either digit set, mixed with letters; one whose 0-9 form the item has already
+// (the same barcode twice) and one another item already holds in 0-9 (the one a scanner
+// has always found) are dropped; the others stay as they were.
+TEST_P(SchemaUpgrade, BarcodesTypedWithArabicDigitsAreKeptInLatinDigitsOnce) {
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('A', 'أ', 'A', 1), ('B', 'ب', 'B', 1)");
+  run("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A', 'A'), ('A', '٦٢٩١٢٣٤٥٦٧٨٩٠'), "
+      "('A', 'PAN۵۰۰'), ('A', '777'), ('A', '٧٧٧'), ('B', 'B'), ('B', '888'), ('A', '۸۸۸'), ('B', 'X-١')");
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(conn->commit());
+
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  std::string rows;
+  for (const auto& row : conn->query("SELECT Item_ID, BarCode FROM Items_Barcode ORDER BY Item_ID, BarCode").rows)
+    rows += row[0].AsString() + ":" + row[1].AsString() + " ";
+  EXPECT_EQ(rows, "A:6291234567890 A:777 A:A A:PAN500 B:888 B:B B:X-1 ");
+  EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
+}
+
 TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWiderOnes) {
   auto conn = Fresh();
   auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };

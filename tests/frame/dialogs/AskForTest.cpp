@@ -27,6 +27,12 @@ TEST(AskForCheck, ModesAndBounds) {
       {TAskForMode::Integer, "100", false, 1, 100, 0},
       {TAskForMode::Integer, " 7 ", false, 1, 100, 0},
       {TAskForMode::Integer, "-3", false, -5, 0, 0},
+      // Digits typed on an Arabic keyboard, of either set, are the number they show.
+      {TAskForMode::Integer, "١٠٠", false, 1, 100, 0},
+      {TAskForMode::Integer, "۱۰۱", false, 1, 100, 2},
+      {TAskForMode::Integer, "٠", false, 1, 100, 2},
+      {TAskForMode::Float, "٢٫٥", false, 2.5, 2.5, 0},
+      {TAskForMode::Float, "۱۰٫۰۰۰۱", false, 0, 10, 2},
       {TAskForMode::Integer, "", false, 1, 100, 1},      // blank: message 1 before any range check
       {TAskForMode::Float, "   ", false, 0, 10, 1},
       {TAskForMode::Float, "2.5", false, 0, 10, 0},

@@ -97,12 +97,57 @@ TEST(DateBox, ATextThatIsNoDateIsRefusedAndKept) {
       const std::string message = s.t->messages()[0];
       s.t->answerLast(ui::mrOk);
       EXPECT_NE(message.find(bad), std::string::npos) << message;
-      EXPECT_NE(message.find("dd-mm-yyyy"), std::string::npos) << message;
+      // A day its month lacks is said so, in words; any other text names the format.
+      const bool missing = std::string(bad) == "31-02-2026" || std::string(bad) == "30-02-1445";
+      const char* words = missing ? (arabic ? "غير موجود في الشهر 2" : "does not exist in month 2") : "dd-mm-yyyy";
+      EXPECT_NE(message.find(words), std::string::npos) << message;
       EXPECT_EQ(message.find(arabic ? "Incorrect" : "التاريخ"), std::string::npos) << message;
       EXPECT_EQ(f.box->Text, bad);
       EXPECT_EQ(f.days.back(), 20260201);
     }
   }
+}
+
+class CriteriaDateForm : public ui::Form {
+ public:
+  CriteriaDateForm() {
+    setName("CriteriaDateForm");
+    box = &add<ui::Edit>("xDateFrom");
+    BindDateBox(*box, {}, {.RefuseOnLeave = false});
+  }
+  ui::Edit* box = nullptr;
+};
+
+// A box that keeps what is typed until it is used (a report's criteria) still refuses, as
+// it is left, a day its month lacks, saying so in words: the last day of Dhu al-Hijjah
+// 1448 is the 29th, and 31 April does not exist in any year. Unfinished typing is kept.
+TEST(DateBox, ADayItsMonthLacksIsRefusedAsTheBoxIsLeftInWords) {
+  const struct {
+    const char* typed;
+    const char* english;
+    const char* arabic;
+  } cases[] = {
+      {"30/12/1448", "Day 30 does not exist in month 12 of 1448 AH: that month has 29 days.",
+       "اليوم 30 غير موجود في الشهر 12 من سنة 1448 هـ، فهذا الشهر 29 يوماً."},
+      {"٣١/٠٤/٢٠٢٦", "Day 31 does not exist in month 4 of 2026: that month has 30 days.",
+       "اليوم 31 غير موجود في الشهر 4 من سنة 2026 م، فهذا الشهر 30 يوماً."},
+  };
+  for (const bool arabic : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + (arabic ? " (Arabic)" : ""));
+      DialogsSession s({.arabic = arabic});
+      s.module->SetupData->DateFormat = "dd/mm/yyyy";
+      s.module->SetupData->UseHijri = true;
+      auto& f = s.t->open<CriteriaDateForm>();
+      s.t->setText(f, "xDateFrom", c.typed);
+      ASSERT_EQ(s.t->messages().size(), 1u);
+      EXPECT_NE(s.t->messages()[0].find(arabic ? c.arabic : c.english), std::string::npos) << s.t->messages()[0];
+      EXPECT_EQ(f.box->Text, c.typed);
+      s.t->answerLast(ui::mrOk);
+      s.t->clearMessages();
+      EXPECT_TRUE(s.t->setText(f, "xDateFrom", "29/12/14").ok());
+      EXPECT_TRUE(s.t->messages().empty()) << "unfinished typing waits until it is used";
+    }
 }
 
 // The side button (the browser sends it for Alt+Down too) opens the calendar on the box's

@@ -504,6 +504,10 @@ TEST_P(NavigationList, ByNumberPartyAndDate) {
   };
   const std::vector<Case> cases = {
       {"number 5", prompt(1, "5"), 5},
+      {"number 9 in Arabic-Indic digits", prompt(1, "٩"), 9},
+      {"number 5 in Eastern Arabic-Indic digits", prompt(1, "۵"), 5},
+      {"code C1 in Arabic-Indic digits", prompt(2, "C١٠٠"), 9},
+      {"code in Eastern Arabic-Indic digits", prompt(2, "C۱"), 9},
       {"number 4 is not in the list", prompt(1, "4"), 0},
       {"number 11 is another store's", prompt(1, "11"), 0},
       {"code C1 begins C100", prompt(2, "C1"), 9},
@@ -558,9 +562,13 @@ TEST_P(NavigationList, TypedDatesAreStoredGregorianAndImpossibleOnesRefused) {
   ASSERT_TRUE(IsHijriDateInt(hijri));
   ASSERT_TRUE(one->t->setText(*f, "edtTrans_date", IntDateToStr(hijri)).ok());
   EXPECT_EQ(f->Header().FieldByName("Trans_date").AsInteger(), 20240315);
+  // A day its month lacks is refused at the box in words: Dhu al-Hijjah 1448 ends on the
+  // 29th, and 2024 is a leap year, its February 29 days long.
   one->t->clearMessages();
+  one->t->setText(*f, "edtTrans_date", "30-12-1448");
+  EXPECT_EQ(one->lastMessage(), "Day 30 does not exist in month 12 of 1448 AH: that month has 29 days.");
   one->t->setText(*f, "edtTrans_date", "31-02-2024");
-  EXPECT_EQ(one->lastMessage(), "Incorrect date.");
+  EXPECT_EQ(one->lastMessage(), "Day 31 does not exist in month 2 of 2024: that month has 29 days.");
   EXPECT_EQ(f->Header().FieldByName("Trans_date").AsInteger(), 20240315);
   // The box still shows the impossible date: the save is refused, not made with the one
   // before it.
@@ -576,7 +584,7 @@ TEST_P(NavigationList, TypedDatesAreStoredGregorianAndImpossibleOnesRefused) {
   // Typed on the saved document, the impossible date is given up with Escape, as the
   // message advises: the box shows the stored date, and the document is saved again.
   one->t->setText(*f, "edtTrans_date", "31-02-2024");
-  EXPECT_EQ(one->lastMessage(), "Incorrect date.");
+  EXPECT_EQ(one->lastMessage(), "Day 31 does not exist in month 2 of 2024: that month has 29 days.");
   ASSERT_TRUE(one->t->event(*f, "edtTrans_date", "revert").ok());
   EXPECT_EQ(one->t->comp<ui::Edit>(*f, "edtTrans_date").shownText(), f->Header().FieldByName("Trans_date").DisplayText());
   const std::size_t shown = one->t->messages().size();

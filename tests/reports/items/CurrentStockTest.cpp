@@ -101,6 +101,29 @@ TEST_F(Rep406Test, StockInBoxesAndPiecesWithItsValue) {
   }
 }
 
+// An item number typed with either Arabic digit set names the item of the same digits: the
+// same rows, the same stock and value as in 0-9, and the item's name beside the box.
+TEST_F(Rep406Test, AnItemNumberTypedWithArabicDigitsIsTheSameItem) {
+  for (const bool arabic : {false, true}) {
+    for (const char* typed : {"IT1", "IT١", "IT۱", "IT۱-IT١"}) {
+      SCOPED_TRACE(std::string(typed) + (arabic ? " (Arabic)" : ""));
+      reportkit::ReportSession s({.arabic = arabic, .store = 7});
+      TRep406& rep = s.open<TRep406>();
+      ASSERT_TRUE(s.t().change(rep, "C2", "true").ok());
+      ASSERT_TRUE(s.t().setText(rep, "F2", typed).ok());
+      if (std::string(typed).find('-') == std::string::npos) {
+        EXPECT_EQ(s.t().comp<ui::Edit>(rep, "ItemName").Text, arabic ? "صنف أول" : "First item");
+      }
+      const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+      ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+      ASSERT_EQ(Printed(rep, false), Rows{"IT1"});
+      // IT1 holds 20 + 10 pieces in store 7 (its third batch is sold out): 30.
+      EXPECT_EQ(Cell(rep, 0, "Stock"), "30");
+      EXPECT_EQ(Cell(rep, 0, "CostValue"), "60");  // 30 pieces at the unit's cost of 2
+    }
+  }
+}
+
 TEST_F(Rep406Test, ABatchPriceOfZeroIsValuedAtTheUnitsCost) {
   reportkit::ReportSession s({.store = 7});
   TRep406& rep = s.open<TRep406>();

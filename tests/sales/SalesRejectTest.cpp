@@ -300,6 +300,32 @@ TEST_P(SalesReject, NeverMoreThanWasSoldAndACancelGivesTheQuantityBack) {
   EXPECT_EQ(stockIn(), C("150"));
 }
 
+// After 2 of the 5 boxes of invoice 20's first line went back, the picker offers what is
+// left in the line's unit at what the line charged for it: 3 boxes at 90 less 10, 3 x 80 =
+// 240.00 (not 30 boxes worth 2,400.00).
+TEST_P(SalesReject, ThePickerShowsWhatIsLeftInTheLinesUnitAtWhatTheLineCharged) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20));
+  ASSERT_TRUE(line(*one, *f, 1, "2")) << one->lastMessage();
+  EXPECT_EQ(returned(), C("20"));
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  TSalesSelectItem* p = nullptr;
+  for (ui::Form* x : one->t->session().forms())
+    if (auto* i = dynamic_cast<TSalesSelectItem*>(x); i && !i->closed()) p = i;
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->Rows(), nullptr);
+  ASSERT_TRUE(p->Rows()->Locate("Row_id", db::Value(1)));
+  EXPECT_EQ(p->Rows()->FieldByName("UnitNameE").AsString(), "Box");
+  EXPECT_EQ(p->Rows()->FieldByName("Q").AsCurrency(), C("3"));
+  EXPECT_EQ(p->Rows()->FieldByName("ItemCost").DisplayText(), "240.00");
+  ASSERT_TRUE(pick(*one, 1));
+  ASSERT_TRUE(type(*one, *f, "3", "0", one->t->messages().size())) << one->lastMessage();
+  // The whole 5 boxes back: 50 pieces, 400 credited.
+  EXPECT_EQ(returned(), C("50"));
+  EXPECT_EQ(credits(), C("400"));
+}
+
 TEST_P(SalesReject, EachCheckRefusesWithItsMessageAndWritesNothing) {
   struct Line {
     const char* name;

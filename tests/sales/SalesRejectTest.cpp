@@ -84,10 +84,15 @@ class SalesRejectTest : public testing::TestWithParam<db::Kind> {
     if (!pick(s, row)) return false;
     return type(s, f, qty, bonus, shown);
   }
-  bool pick(DocSession& s, int row) {
+  // The open picker of sold lines, or null.
+  TSalesSelectItem* picker(DocSession& s) {
     TSalesSelectItem* p = nullptr;
     for (ui::Form* x : s.t->session().forms())
       if (auto* i = dynamic_cast<TSalesSelectItem*>(x); i && !i->closed()) p = i;
+    return p;
+  }
+  bool pick(DocSession& s, int row) {
+    TSalesSelectItem* p = picker(s);
     if (!p || !p->Rows()) return false;
     int at = 0;
     for (p->Rows()->First(); !p->Rows()->Eof(); p->Rows()->Next(), ++at)
@@ -266,9 +271,7 @@ TEST_P(SalesReject, NeverMoreThanWasSoldAndACancelGivesTheQuantityBack) {
   const std::string before = tables();
   ASSERT_TRUE(two->t->event(*g, "G", "gridinsert", R"({"append":true})").ok());
   // The picker offers only the sold line with quantity left.
-  TSalesSelectItem* p = nullptr;
-  for (ui::Form* x : two->t->session().forms())
-    if (auto* i = dynamic_cast<TSalesSelectItem*>(x); i && !i->closed()) p = i;
+  TSalesSelectItem* p = picker(*two);
   ASSERT_NE(p, nullptr);
   ASSERT_NE(p->Rows(), nullptr);
   EXPECT_EQ(p->Rows()->RecordCount(), 1);
@@ -310,9 +313,7 @@ TEST_P(SalesReject, ThePickerShowsWhatIsLeftInTheLinesUnitAtWhatTheLineCharged) 
   ASSERT_TRUE(line(*one, *f, 1, "2")) << one->lastMessage();
   EXPECT_EQ(returned(), C("20"));
   ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
-  TSalesSelectItem* p = nullptr;
-  for (ui::Form* x : one->t->session().forms())
-    if (auto* i = dynamic_cast<TSalesSelectItem*>(x); i && !i->closed()) p = i;
+  TSalesSelectItem* p = picker(*one);
   ASSERT_NE(p, nullptr);
   ASSERT_NE(p->Rows(), nullptr);
   ASSERT_TRUE(p->Rows()->Locate("Row_id", db::Value(1)));

@@ -308,8 +308,8 @@ void TPOSReject::TakeSoldLine(int Row_id) {
   db::Connection* c = sessionDb();
   if (!c) return;
   const auto r = c->query(
-      "SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Price - COALESCE(Disc_a, 0), Qty "
-      "FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ? AND Row_id = ?",
+      "SELECT Store_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Price - COALESCE(Disc_a, 0), " +
+          ReturnableQtySql("Trans_pos_b") + " FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = 7 AND Trans_id = ? AND Cashier_id = ? AND Row_id = ?",
       {FieldInt(h.FieldByName("Rej_Store_id")), FieldInt(h.FieldByName("Rej_Trans_id")),
        FieldInt(h.FieldByName("Rej_Cashier_id")), Row_id});
   ReadOrFail(r, "Trans_pos_b sold line", this);
@@ -325,7 +325,8 @@ void TPOSReject::TakeSoldLine(int Row_id) {
   l.FieldByName("Unit_id").setValue(row[4]);
   l.FieldByName("Unit_qty").setValue(row[5]);
   l.FieldByName("Price").setAsCurrency(row[6].AsCurrency());
-  l.FieldByName("Qty").setValue(row[7]);
+  // What is left of the sold line to return, in its unit.
+  l.FieldByName("Qty").setAsCurrency(row[7].isNull() ? Currency{} : row[7].AsCurrency());
   Grid().SelectedField = "Qty";
 }
 

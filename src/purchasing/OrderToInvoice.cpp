@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engines/ledger/CashLedger.h"
+#include "engines/stock/ItemChecks.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -133,6 +134,8 @@ int ConvertOrderToInvoice(int Store_id, int Trans_Type, int Trans_id, const std:
   for (const auto& l : lines) {
     if (!stock->DoAddToStock(store, l.Item_id, 0, 0, l.Unit_id, l.Unit_qty, l.Qty_in, Currency{}))
       RaiseError(stock->ErrorMessage());
+    // A purchase like one typed on the purchase screen: the line's cost becomes the item's.
+    TakePurchaseCost(l.Item_id, l.Unit_id, 0, 0, l.Cost);
     if (!stock->DoUpdateItemLedger(store, l.Item_id, today / 10000, today / 100 % 100, l.Qty_in, Currency{}))
       RaiseError(stock->ErrorMessage());
     BuyingExec("INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_Qty, "

@@ -1,7 +1,8 @@
 // Item bookings in headless Chromium on the real program: a booking for a customer with a
 // line whose batch is taken with Space and a line of an item with VAT, a discount typed as a
 // percent, the batch's reserved quantity, "Convert to Inv" with the book id typed (the
-// booking's own number is a sale's book number already) into a sales invoice that charges
+// booking's own number is a sale's book number already, an exponent is no book id and is
+// asked again, Arabic digits are the number they are) into a sales invoice that charges
 // the booking's VAT, seen on the sales invoice screen, and the booking's print.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -129,22 +130,35 @@ test('a booking with its batch reserved and its VAT charged, converted into an i
   await shows('edtTaxAmount', 2.7);
   await shows('edtNet_cost', 23.4);
 
-  // Convert to Inv: the book id asked, the booking's own number refused, a free one taken.
-  const convert = async (book) => {
-    await comp('BookEdit', 'btnPost').click();
-    assert.equal(await answer('Yes'), 'Will post Items booking record (1) to a sales invoice');
+  // Convert to Inv: the book id asked, the booking's own number refused, an answer that is
+  // no book id refused in words and asked again with the typing kept, and a free one typed
+  // in Arabic digits (٥٠١, 501) taken.
+  const bookPrompt = async (typed) => {
     await page.locator('.k-dialog').first().waitFor();
     const prompt = page.locator(`.k-dialog[data-dialog="${await page.locator('.k-dialog').first().getAttribute('data-dialog')}"]`);
     assert.equal(await prompt.locator('.k-dialog-text').textContent(), 'Enter Book ID');
+    assert.equal(await prompt.locator('input').inputValue(), typed);
+    return prompt;
+  };
+  const typeBook = async (prompt, book) => {
     await prompt.locator('input').click();
+    await page.keyboard.press('Control+A');
     await page.keyboard.type(book);
     await prompt.getByRole('button', { name: 'OK' }).click();
     await prompt.waitFor({ state: 'detached' });
-    return takeMessage();
+    // The box that answers it (a refusal opens the prompt again right after).
+    return answer('OK');
+  };
+  const convert = async (book) => {
+    await comp('BookEdit', 'btnPost').click();
+    assert.equal(await answer('Yes'), 'Will post Items booking record (1) to a sales invoice');
+    return typeBook(await bookPrompt(''), book);
   };
   assert.equal(await convert('1'), 'Repeated book id');
   assert.equal(sqlite(program, 'SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7;'), '1');
-  assert.equal(await convert('501'), 'Items booking record posted to invoice no. (2)');
+  assert.equal(await convert('1e300'), 'A book id is a whole number from 1 to 2147483647.');
+  assert.equal(sqlite(program, 'SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7;'), '1');
+  assert.equal(await typeBook(await bookPrompt('1e300'), '٥٠١'), 'Items booking record posted to invoice no. (2)');
   assert.equal(sqlite(program, "SELECT Qty_out || ':' || Qty_book FROM Items_stock WHERE Item_id = 'A1';"), '1.0:0.0');
   assert.equal(sqlite(program, 'SELECT book_id || \':\' || Items_cost || \':\' || Disc_a || \':\' || TaxAmount || \':\' || Net_cost ' +
     'FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = 2;'), '501.0:23.0:2.3:2.7:23.4');

@@ -300,3 +300,91 @@ test('the end of day lists the refund and draws the whole box', async () => {
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });
+
+test('after a partial return the sold line is offered in its own unit at what it charged', async () => {
+  await comp('POSBOXCheckOUT', 'btnClose').click();
+  await form('POSBOXCheckOUT').waitFor({ state: 'detached' });
+  // Tablets sold by the strip of 10 at 9.50.
+  sql("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (3, 'شريط', 'Strip');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('T1', 'أقراص', 'Tablets', 1, 0, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('T1', 1, 1, 0.5, 1), ('T1', 3, 10, 5, 9.5);" +
+    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('T1', '6220003');");
+  // 100 tablets in by a stock receipt of their own (the first one holds the sale's items).
+  sql("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) " +
+    'VALUES (1, 1, 2, 20240101, 0, 0, 0);' +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 1, 2, 1, 20240101, 'T1', 0, 0, 1, 1, 100, 100, 0, 0);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'T1', 0, 0, 100, 0);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) ' +
+    "VALUES (1, 'T1', 2024, 1, 0, 100, 0, 100);");
+  await posMenu('btnPOSInvoice');
+  await form('PosInvoice').waitFor();
+  await page.waitForFunction(
+    () => Number(document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value) > 0);
+  const sale = Number(await input('PosInvoice', 'edtTrans_id').inputValue());
+  // Scanned, then Space in the quantity: the strip chosen in the unit picker; 3 of them.
+  await till('G').click();
+  await page.keyboard.press('F4');
+  await scan(0, '6220003');
+  await cell(0, 'Qty').click();
+  await page.keyboard.press(' ');
+  await form('FormSelectItemUnit').waitFor();
+  await comp('FormSelectItemUnit', 'x60DBGrid1').locator('.k-tr', { hasText: 'Strip' }).click();
+  await comp('FormSelectItemUnit', 'btnOk').click();
+  await form('FormSelectItemUnit').waitFor({ state: 'detached' });
+  await cell(0, 'Qty').click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('3');
+  await page.keyboard.press('F12');
+  // 3 strips at 9.50.
+  await netIs(28.5);
+  if (await till('CPrintinvoice').locator('input').isChecked()) await till('CPrintinvoice').click();
+  await input('PosInvoice', 'xAmount_Cash').fill('28.50');
+  await input('PosInvoice', 'xAmount_Cash').press('Tab');
+  await till('btnSave_db1').click();
+  await page.waitForFunction(([n]) =>
+    document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === String(n + 1), [sale]);
+  assert.equal(sql(`SELECT Unit_id || ':' || Qty || ':' || Qty_out FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ${sale};`),
+    '3:3.0:30.0');
+
+  // Its return: one strip first, then the picker offers the 2 strips left, worth 19.00.
+  await till('btnPrior_db1').click();
+  await page.waitForFunction(([n]) =>
+    document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value === String(n), [sale]);
+  await till('btnReject').click();
+  await form('POSReject').waitFor();
+  const ret = (name) => comp('POSReject', name);
+  const picked = async () => {
+    await ret('btnAdd_db2').click();
+    await form('SalesSelectPOSItem').waitFor();
+    const row = comp('SalesSelectPOSItem', 'G').locator('.k-tr[data-row="0"]');
+    const shown = [(await row.locator('.k-td[data-field="UnitNameA"]').textContent()).trim(),
+      (await row.locator('.k-td[data-field="Q"]').textContent()).trim(),
+      (await row.locator('.k-td[data-field="ItemCost"]').textContent()).trim()];
+    await row.dblclick();
+    await form('SalesSelectPOSItem').waitFor({ state: 'detached' });
+    return shown;
+  };
+  assert.deepEqual(await picked(), ['Strip', '3', '28.50']);
+  await gridCell('POSReject', 0, 'Qty').click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('1');
+  await ret('btnSave_db2').click();
+  await page.waitForFunction(
+    () => Number(document.querySelector('[data-form-name="POSReject"] [data-name="xNet_cost"] input')?.value) === 9.5);
+  assert.deepEqual(await picked(), ['Strip', '2', '19.00']);
+  // The line picked comes with the 2 strips left, and saves.
+  await page.waitForFunction(() => document.querySelector(
+    '[data-form-name="POSReject"] [data-name="G"] .k-tr[data-row="1"] .k-td[data-field="Qty"]')?.textContent?.trim() === '2');
+  await ret('btnSave_db2').click();
+  await page.waitForFunction(
+    () => Number(document.querySelector('[data-form-name="POSReject"] [data-name="xNet_cost"] input')?.value) === 28.5);
+  assert.equal(sql(`SELECT Qty_in FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ${sale};`), '30.0');
+  assert.equal(sql(`SELECT Amount_Cash || ':' || AmountRejected FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ${sale};`),
+    '0.0:28.5');
+  assert.equal(sql("SELECT Qty_in - Qty_out FROM Items_stock WHERE Item_id = 'T1';"), '100.0');
+  await ret('btnClose').click();
+  await form('POSReject').waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});

@@ -467,6 +467,49 @@ TEST_P(Hint, F4AndSpaceOpenTheSoldLinesAndF12SavesTheLine) {
 
 // A quantity typed into a line that names no sold line is refused naming the item, in the
 // session's language; nothing is written and the keyboard goes to the item.
+// Sale 2 sold 3 boxes of 10 at 9.50 (28.50 cash). After 1 box went back, the picker offers
+// what is left in the line's unit at what the line charged: 2 boxes, 2 x 9.50 = 19.00 (not
+// 20 boxes worth 190.00); the line picked comes with those 2 boxes, and F12 saves it.
+TEST_P(Hint, ThePickerAndThePickedLineSpeakTheSoldLinesUnitAfterAPartialReturn) {
+  seed->exec("INSERT INTO Trans_pos_a (Cashier_id, Store_id, Trans_type, Trans_id, Trans_date, Items_cost, Net_cost, "
+             "Amount_Cash, Amount_Credit, AmountRejected, Deleted, Posted) VALUES (1, 1, 7, 2, ?, 28.50, 28.50, 28.50, 0, "
+             "0, 0, 0)",
+             {today});
+  seed->exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
+             "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Price, Disc_a) VALUES "
+             "(1, 7, 2, 1, 1, 'A', 0, ?, 0, 2, 10, 3, 0, 30, 9.50, 0)",
+             {today});
+  seed->exec("UPDATE Items_stock SET Qty_in = Qty_in + 30, Qty_out = Qty_out + 30 WHERE Store_id = 1 AND Item_id = 'A'");
+  booksCheck.Start(*seed);
+  cash("100");
+  TPOSReject* f = open(*one, 2);
+  ASSERT_NE(f, nullptr);
+  auto boxesIn = [&] {
+    return money("SELECT Qty_in FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = 2 AND Row_id = 1");
+  };
+  ASSERT_TRUE(returnLine(*f, 1, "1")) << one->lastMessage();
+  EXPECT_EQ(boxesIn(), C("10"));
+  ui::testing::TestSession& t = *one->t;
+  ASSERT_TRUE(t.key(*f, "G", "F4").ok());
+  TSalesSelectPOSItem* p = OpenPicker<TSalesSelectPOSItem>(*one);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->Rows(), nullptr);
+  ASSERT_EQ(p->Rows()->RecordCount(), 1);
+  EXPECT_EQ(p->Rows()->FieldByName("Q").AsCurrency(), C("2"));
+  EXPECT_EQ(p->Rows()->FieldByName("ItemCost").DisplayText(), "19.00");
+  ASSERT_TRUE(PickRow<TSalesSelectPOSItem>(*one, 1));
+  EXPECT_EQ(f->Lines().FieldByName("Qty").AsCurrency(), C("2"));
+  EXPECT_EQ(f->Lines().FieldByName("Price").AsCurrency(), C("9.50"));
+  ASSERT_TRUE(t.key(*f, "G", "F12").ok());
+  EXPECT_TRUE(t.messages().empty()) << one->lastMessage();
+  // All 3 boxes back: 30 pieces into stock, 28.50 refunded out of the 100 in the box.
+  EXPECT_EQ(boxesIn(), C("30"));
+  EXPECT_EQ(refund(), C("28.50"));
+  EXPECT_EQ(box(), C("71.50"));
+  EXPECT_EQ(money("SELECT AmountRejected FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = 2"), C("28.50"));
+  EXPECT_EQ(stockIn(), C("75"));  // 15 + 30 taken in before, 30 back
+}
+
 TEST_P(Hint, ALineWithoutAnItemIsRefusedNamingTheItem) {
   cash("100");
   for (const bool arabic : {false, true}) {

@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "BuyingChainFixture.h"
+#include "platform/ui/MessageBox.h"
 #include "purchasing/OfferCollect.h"
 #include "purchasing/OfferToOrder.h"
 #include "purchasing/OrderToInvoice.h"
+#include "purchasing/PurchasePost.h"
 #include "purchasing/PurchaseInvoice.h"
 #include "reports/kit/ReportKit.h"
 #include "reports/prints/DocumentPrints.h"
+#include "sales/SalesInvoice.h"
+
+#include <tuple>
 
 namespace docstest {
 namespace {
@@ -192,6 +197,111 @@ TEST_P(OfferDiscountChain, TheComparisonsOrderGetsTheExtraCostOfTheLinesTaken) {
   EXPECT_EQ(orderShares(1), "BX 3.18; PR 3.45; ST 0.5; ");
   EXPECT_EQ(orderShares(1, "Offer_extra"), "BX 6.27; PR 3.49; ST 0.51; ");
   invoiceAndCheck(1, {"760.04", "7.13", "105.50", "868.68", {{"BX", "54.24"}, {"PR", "51.26"}, {"ST", "0.00"}}, "10.27"});
+}
+
+// Tablets (the base unit) come in strips of 10 and boxes of 30, ampoules in boxes of 20;
+// an earlier purchase left a box of tablets at 22.20 (a tablet 0.74) and a box of ampoules
+// at 20.80 (an ampoule 1.04). Offer 13 of vendor 1 quotes 10 boxes of tablets at 19.68 and
+// 12 boxes of ampoules at 21.00, offer 14 of vendor 2 dearer (20.50 and 21.40): the
+// comparison keeps offer 13, its order is posted to an invoice of 196.80 + 252.00 = 448.80.
+// The invoice is a purchase: every unit's last cost follows the box bought by its factor
+// (a tablet 19.68 / 30 = 0.656, a strip 6.56; an ampoule 21.00 / 20 = 1.05), the invoice's
+// 300 tablets are worth 300 x 0.656 = 196.80 (not 300 x 0.74 = 222.00) and its 240 ampoules
+// 240 x 1.05 = 252.00 (not 249.60). A sale of 2 strips at 9.50 then earns
+// 2 x (9.50 - 6.56) = 5.88, and of a box of ampoules at 30.00 earns 30.00 - 21.00 = 9.00.
+TEST_P(OfferDiscountChain, TheInvoiceOfAnOrderSetsTheLastCostsThatValueItsStockAndItsSales) {
+  seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (3, 'شريط', 'Strip'), (4, 'علبة 30', 'Box of 30'), "
+             "(5, 'علبة 20', 'Box of 20')");
+  seed->item("TB", "Tablets");
+  seed->unit("TB", 1, "1", "0.74", "1");
+  seed->unit("TB", 3, "10", "7.40", "9.50");
+  seed->unit("TB", 4, "30", "22.20", "28");
+  seed->item("AM", "Ampoules");
+  seed->unit("AM", 1, "1", "1.04", "1.60");
+  seed->unit("AM", 5, "20", "20.80", "30");
+  seed->exec("UPDATE Items SET Has_VAT = 0 WHERE Item_id IN ('TB', 'AM')");
+  seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C100', 'عميل', 'Client')");
+  seed->exec("DELETE FROM Purchase_Offers_b");
+  seed->exec("DELETE FROM Purchase_Offers_a");
+  seed->exec("INSERT INTO Purchase_Offers_a (Trans_id, Trans_date, Valid_end, Vendor_ID, Items_cost, Disc_a, Disc_b, "
+             "Extra_cost, Net_cost, Deleted, Posted) VALUES (13, 20240101, 20240131, 1, 448.80, 0, 0, 0, 448.80, 0, 0), "
+             "(14, 20240101, 20240131, 2, 461.80, 0, 0, 0, 461.80, 0, 0)");
+  seed->exec("INSERT INTO Purchase_Offers_b (Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Qty, Bonus_Qty, Cost, "
+             "Disc_a, Disc_b, Item_Cost, Deleted, Posted) VALUES "
+             "(13, 1, 'TB', 4, 30, 10, 0, 19.68, 0, 0, 19.68, 0, 0), (13, 2, 'AM', 5, 20, 12, 0, 21.00, 0, 0, 21.00, 0, 0), "
+             "(14, 1, 'TB', 4, 30, 10, 0, 20.50, 0, 0, 20.50, 0, 0), (14, 2, 'AM', 5, 20, 12, 0, 21.40, 0, 0, 21.40, 0, 0)");
+  TOfferPurchaseCollect* collect = one->open<TOfferPurchaseCollect>(true);
+  ASSERT_NE(collect, nullptr);
+  one->event([&] { collect->Header().Post(); });
+  for (int offer : {13, 14}) one->event([&] { collect->AddOffer(offer); });
+  one->event([&] { collect->DeleteHigherCostOffers(); });
+  ASSERT_TRUE(one->event([&] { collect->CreateOrders(1); })) << one->lastMessage();
+  ASSERT_EQ(count("SELECT COUNT(*) FROM Purchase_a WHERE Trans_Type = 1 AND Vendor_id = 1"), 1);
+  const int order = count("SELECT Trans_id FROM Purchase_a WHERE Trans_Type = 1 AND Vendor_id = 1");
+
+  // Purchase post: the list, Post, Yes and the book id.
+  TPurchasePost* post = nullptr;
+  one->t->run([&] {
+    post = &ui::FormInstance<TPurchasePost>();
+    post->OpenLists();
+    post->Show();
+  });
+  ASSERT_NE(post, nullptr);
+  ASSERT_TRUE(one->event([&] { post->Documents()->Locate("Trans_id", order); }));
+  one->event([&] { post->ConvertCurrent(); });
+  one->t->answerLast(ui::mrYes);
+  one->t->answerLast(ui::mrOk, "501");
+  ASSERT_EQ(one->lastMessage(), "Purchase order posted to invoice no. (1)");
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5 AND Trans_ID = 1"), C("448.80"));
+  EXPECT_EQ(money("SELECT SUM(Trans_credits) - SUM(Trans_debits) FROM Vendors_ledger WHERE Vendor_id = 1"), C("448.80"));
+  EXPECT_EQ(money("SELECT Cost FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1 AND Item_id = 'TB'"), C("19.68"));
+  EXPECT_EQ(money("SELECT Cost FROM Trans_b WHERE Trans_type = 5 AND Trans_id = 1 AND Item_id = 'AM'"), C("21.00"));
+
+  // The last cost of every unit, by its factor.
+  for (const auto& [item, unit, cost] : std::vector<std::tuple<const char*, int, const char*>>{
+           {"TB", 1, "0.656"}, {"TB", 3, "6.56"}, {"TB", 4, "19.68"}, {"AM", 1, "1.05"}, {"AM", 5, "21.00"}}) {
+    SCOPED_TRACE(std::string(item) + " unit " + std::to_string(unit));
+    EXPECT_EQ(seed->unitCost(item, unit), C(cost));
+    // What the stock the invoice brought in (no batch) costs in that unit.
+    Currency purch, sales;
+    seed->stock->GetItemPrices(item, unit, 0, 0, purch, sales);
+    EXPECT_EQ(purch, C(cost));
+  }
+  // The stock's value in the base unit.
+  ASSERT_TRUE(seed->row(1, "TB", 0, 0));
+  ASSERT_TRUE(seed->row(1, "AM", 0, 0));
+  EXPECT_EQ(seed->row(1, "TB", 0, 0)->in, C("300"));
+  EXPECT_EQ(seed->row(1, "AM", 0, 0)->in, C("240"));
+  Currency tablet, ampoule, ignored;
+  seed->stock->GetItemPrices("TB", 1, 0, 0, tablet, ignored);
+  seed->stock->GetItemPrices("AM", 1, 0, 0, ampoule, ignored);
+  EXPECT_EQ(C("300").mul(tablet), C("196.80"));
+  EXPECT_EQ(C("240").mul(ampoule), C("252.00"));
+
+  // A sale of that stock.
+  TSalesInvoice* sale = one->open<TSalesInvoice>(true);
+  ASSERT_NE(sale, nullptr);
+  ASSERT_TRUE(one->event([&] {
+    if (!sale->Header().IsEditing()) sale->Header().Edit();
+    sale->Header().FieldByName("Cust_id").setValue(1);
+  }));
+  auto sell = [&](const char* item, int unit, const char* qty, const char* price) {
+    return one->event([&] {
+      db::Dataset& l = sale->Lines();
+      if (!l.IsEditing()) l.Append();
+      l.FieldByName("Item_id").setAsString(item);
+      l.FieldByName("Unit_id").setAsInteger(unit);
+      l.FieldByName("Qty").setAsCurrency(C(qty));
+      l.FieldByName("Price").setAsCurrency(C(price));
+      l.Post();
+    });
+  };
+  ASSERT_TRUE(sell("TB", 3, "2", "9.50")) << one->lastMessage();
+  ASSERT_TRUE(sell("AM", 5, "1", "30")) << one->lastMessage();
+  EXPECT_EQ(money("SELECT Profit FROM Trans_b WHERE Trans_type = 7 AND Item_id = 'TB'"), C("5.88"));
+  EXPECT_EQ(money("SELECT Profit FROM Trans_b WHERE Trans_type = 7 AND Item_id = 'AM'"), C("9.00"));
+  EXPECT_EQ(seed->row(1, "TB", 0, 0)->out, C("20"));
+  EXPECT_EQ(seed->row(1, "AM", 0, 0)->out, C("20"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OfferDiscountChain, testing::Values(db::Kind::Sqlite, db::Kind::Postgres));

@@ -583,6 +583,90 @@ TEST_P(BookingConversion, AWebOrderLineKeepsItsTaxWhenEditedOnTheInvoice) {
   EXPECT_EQ(money("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = 7"), C("31.5"));
 }
 
+// The book id's prompt of the conversion list, in either language: an empty answer and
+// answers that are no book id (letters, an exponent, a sign) are refused in words, and the
+// prompt asks again with the typing kept, nothing written; both sets of Arabic digits read
+// as the number they are: "١٢٣" books 123, so "۱۲۳" is then a repeated id.
+TEST_P(BookingConversion, TheBookIdPromptReadsArabicDigitsAndAsksAgainForWhatIsNoBookId) {
+  struct Refused {
+    const char* typed;
+    const char* en;
+    const char* ar;
+  };
+  const std::vector<Refused> refused{
+      {"", "Enter the book id or press [Cancel].", "أدخل الرقم الدفتري أو اضغط [إهمال]."},
+      {"   ", "Enter the book id or press [Cancel].", "أدخل الرقم الدفتري أو اضغط [إهمال]."},
+      {"abc", "A book id is a whole number from 1 to 2147483647.", "الرقم الدفتري عدد صحيح من 1 إلى 2147483647."},
+      {"1e300", "A book id is a whole number from 1 to 2147483647.", "الرقم الدفتري عدد صحيح من 1 إلى 2147483647."},
+      {"-5", "A book id is a whole number from 1 to 2147483647.", "الرقم الدفتري عدد صحيح من 1 إلى 2147483647."},
+      {"0", "A book id is a whole number from 1 to 2147483647.", "الرقم الدفتري عدد صحيح من 1 إلى 2147483647."},
+      {"12.5", "A book id is a whole number from 1 to 2147483647.", "الرقم الدفتري عدد صحيح من 1 إلى 2147483647."},
+      {"2147483648", "A book id is a whole number from 1 to 2147483647.", "الرقم الدفتري عدد صحيح من 1 إلى 2147483647."},
+  };
+  // The list, opened in the session's language; Convert on its only open booking, Yes, and
+  // the prompt that follows.
+  TSalesPost2* list = nullptr;
+  auto ask = [&](bool arabic) {
+    one->event([&] { list->OpenLists(); });
+    one->t->clearMessages();
+    one->event([&] { list->ConvertCurrent(); });
+    one->t->answerLast(ui::mrYes);
+    const ui::testing::DialogSeen prompt = one->t->lastDialog();
+    EXPECT_EQ(prompt.kind, "prompt");
+    EXPECT_EQ(prompt.text, arabic ? "أدخل الرقم الدفتري" : "Enter Book ID");
+  };
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    one->module->RTL = arabic;
+    one->t->session().setRtl(arabic);
+    const int id = closedBooking("1");
+    ASSERT_GT(id, 0);
+    one->t->run([&] {
+      list = &ui::FormInstance<TSalesPost2>();
+      list->Show();
+    });
+    ASSERT_NE(list, nullptr);
+    const std::string before = seed->everything();
+    ask(arabic);
+    for (const Refused& r : refused) {
+      SCOPED_TRACE(std::string("typed '") + r.typed + "'");
+      one->t->answerLast(ui::mrOk, r.typed);
+      const ui::testing::DialogSeen why = one->t->lastDialog();
+      EXPECT_EQ(why.kind, "error");
+      EXPECT_EQ(why.text, arabic ? r.ar : r.en);
+      one->t->answerLast(ui::mrOk);
+      const ui::testing::DialogSeen again = one->t->lastDialog();
+      EXPECT_EQ(again.kind, "prompt");
+      EXPECT_TRUE(again.open);
+      EXPECT_EQ(again.value, r.typed);
+      EXPECT_EQ(seed->everything(), before);
+    }
+    if (!arabic) {
+      one->t->answerLast(ui::mrOk, "١٢٣");
+      EXPECT_EQ(one->lastMessage(), "Items booking record posted to invoice no. (1)");
+      EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = 1 AND book_id = 123 AND "
+                      "Serial_id = " + std::to_string(id)),
+                1);
+      one->event([&] { list->Close(); });
+      continue;
+    }
+    // 123 is the first invoice's book id already.
+    one->t->answerLast(ui::mrOk, "۱۲۳");
+    EXPECT_EQ(one->lastMessage(), "الرقم الدفتري مكرر");
+    EXPECT_EQ(seed->everything(), before);
+    ask(arabic);
+    one->t->answerLast(ui::mrOk, " ۱۲٤ ");
+    EXPECT_EQ(one->lastMessage(), "تم تحويل حجز الأصناف إلى الفاتورة رقم (2)");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = 2 AND book_id = 124 AND "
+                    "Serial_id = " + std::to_string(id)),
+              1);
+  }
+  one->module->RTL = false;
+  one->t->session().setRtl(false);
+  // Each invoice took its booking's 1 pack of 10 out of batch 7, none left reserved.
+  EXPECT_EQ(batch7(), (stocktest::StockRow{C("100"), C("20"), Currency{}}));
+}
+
 DOCUMENT_ENGINES(BookingConversion);
 
 using BookingConversionRace = ItemBookingTest;

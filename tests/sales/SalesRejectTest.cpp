@@ -84,10 +84,15 @@ class SalesRejectTest : public testing::TestWithParam<db::Kind> {
     if (!pick(s, row)) return false;
     return type(s, f, qty, bonus, shown);
   }
-  bool pick(DocSession& s, int row) {
+  // The open picker of sold lines, or null.
+  TSalesSelectItem* picker(DocSession& s) {
     TSalesSelectItem* p = nullptr;
     for (ui::Form* x : s.t->session().forms())
       if (auto* i = dynamic_cast<TSalesSelectItem*>(x); i && !i->closed()) p = i;
+    return p;
+  }
+  bool pick(DocSession& s, int row) {
+    TSalesSelectItem* p = picker(s);
     if (!p || !p->Rows()) return false;
     int at = 0;
     for (p->Rows()->First(); !p->Rows()->Eof(); p->Rows()->Next(), ++at)
@@ -266,9 +271,7 @@ TEST_P(SalesReject, NeverMoreThanWasSoldAndACancelGivesTheQuantityBack) {
   const std::string before = tables();
   ASSERT_TRUE(two->t->event(*g, "G", "gridinsert", R"({"append":true})").ok());
   // The picker offers only the sold line with quantity left.
-  TSalesSelectItem* p = nullptr;
-  for (ui::Form* x : two->t->session().forms())
-    if (auto* i = dynamic_cast<TSalesSelectItem*>(x); i && !i->closed()) p = i;
+  TSalesSelectItem* p = picker(*two);
   ASSERT_NE(p, nullptr);
   ASSERT_NE(p->Rows(), nullptr);
   EXPECT_EQ(p->Rows()->RecordCount(), 1);
@@ -298,6 +301,30 @@ TEST_P(SalesReject, NeverMoreThanWasSoldAndACancelGivesTheQuantityBack) {
   ASSERT_TRUE(line(*two, *g, 1, "5")) << two->lastMessage();
   EXPECT_EQ(returned(), C("50"));
   EXPECT_EQ(stockIn(), C("150"));
+}
+
+// After 2 of the 5 boxes of invoice 20's first line went back, the picker offers what is
+// left in the line's unit at what the line charged for it: 3 boxes at 90 less 10, 3 x 80 =
+// 240.00 (not 30 boxes worth 2,400.00).
+TEST_P(SalesReject, ThePickerShowsWhatIsLeftInTheLinesUnitAtWhatTheLineCharged) {
+  TSalesReject* f = open(*one);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*one, *f, 20));
+  ASSERT_TRUE(line(*one, *f, 1, "2")) << one->lastMessage();
+  EXPECT_EQ(returned(), C("20"));
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  TSalesSelectItem* p = picker(*one);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->Rows(), nullptr);
+  ASSERT_TRUE(p->Rows()->Locate("Row_id", db::Value(1)));
+  EXPECT_EQ(p->Rows()->FieldByName("UnitNameE").AsString(), "Box");
+  EXPECT_EQ(p->Rows()->FieldByName("Q").AsCurrency(), C("3"));
+  EXPECT_EQ(p->Rows()->FieldByName("ItemCost").DisplayText(), "240.00");
+  ASSERT_TRUE(pick(*one, 1));
+  ASSERT_TRUE(type(*one, *f, "3", "0", one->t->messages().size())) << one->lastMessage();
+  // The whole 5 boxes back: 50 pieces, 400 credited.
+  EXPECT_EQ(returned(), C("50"));
+  EXPECT_EQ(credits(), C("400"));
 }
 
 TEST_P(SalesReject, EachCheckRefusesWithItsMessageAndWritesNothing) {

@@ -132,6 +132,12 @@ void FindItemByBarcode(TItemPickerAnswer Callback, const std::string& BarCode, b
   ShowBarcodeItemsPicker(BarCode, std::move(Callback));
 }
 
+void TakePurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency Cost) {
+  if (Cost.isZero()) return;
+  if (Batch_id != 0 || Exp_date != 0) UpdateItemCost(Item_id, Unit_id, Batch_id, Exp_date, Cost);
+  SetUnitCost(Item_id, Unit_id, Cost);
+}
+
 void CompareItemPrice(bool Purchase, const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date,
                       Currency Price, const TStoredPrices& Stored, bool AutoFix, const TPriceQuestion& Ask) {
   if (Price.isZero()) return;
@@ -146,8 +152,7 @@ void CompareItemPrice(bool Purchase, const std::string& Item_id, int Unit_id, in
     // already stood at it; the unit's sales price is another matter, compared (and asked
     // about) on its own.
     if (Purchase) {
-      UpdateItemCost(Item_id, Unit_id, Batch_id, Exp_date, Price);
-      SetUnitCost(Item_id, Unit_id, Price);
+      TakePurchaseCost(Item_id, Unit_id, Batch_id, Exp_date, Price);
       return;
     }
     UpdateItemSalesPrice(Item_id, Unit_id, Batch_id, Exp_date, Price);
@@ -156,8 +161,7 @@ void CompareItemPrice(bool Purchase, const std::string& Item_id, int Unit_id, in
   }
   auto apply = [=] {
     if (Purchase) {
-      if (hasBatch) UpdateItemCost(Item_id, Unit_id, Batch_id, Exp_date, Price);
-      SetUnitCost(Item_id, Unit_id, Price);
+      TakePurchaseCost(Item_id, Unit_id, Batch_id, Exp_date, Price);
     } else {
       if (hasBatch) UpdateItemSalesPrice(Item_id, Unit_id, Batch_id, Exp_date, Price);
       SetUnitPrice(Item_id, Unit_id, Price);

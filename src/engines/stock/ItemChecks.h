@@ -57,6 +57,12 @@ struct TStoredPrices {
   Currency Cost;
 };
 
+// A purchase line's net cost of one unit taken as the item's: its batch's purchase price in
+// the unit bought (a line with a batch or expiry date; a line without one has no price row,
+// its stock costs the unit's last cost) and the last cost of every unit by the units'
+// factors. A cost of 0 changes nothing.
+void TakePurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, Currency Cost);
+
 // One side (purchase or sales) of the comparison below, on stored prices read already.
 void CompareItemPrice(bool Purchase, const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date,
                       Currency Price, const TStoredPrices& Stored, bool AutoFix, const TPriceQuestion& Ask);

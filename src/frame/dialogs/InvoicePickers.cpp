@@ -26,31 +26,20 @@ const char* const kCustInvoiceSql =
     "Where @1\n"
     "Order By Trans_id";
 
-// Lines with quantity left to return. The columns are named by table: Items and LUnit
-// have an Item_id of their own. Lines of a deleted invoice were put back in stock when it
-// was deleted, so they are never offered.
-const char* const kSalesLinesSql =
-    "Select Trans_b.Row_id, Trans_b.Store_id, Trans_b.Item_id, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE,\n"
-    " Trans_b.Exp_date, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE, Trans_b.Qty_out - Trans_b.Qty_in As Q,\n"
-    " (Trans_b.Price - Trans_b.Disc_a) * (Trans_b.Qty_out - Trans_b.Qty_in) As ItemCost\n"
-    "From Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id\n"
-    " Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id\n"
-    "Where (Trans_b.Trans_type = 7) And (Trans_b.Trans_id = @1) And (Trans_b.Store_id= @2)"
-    " And (Trans_b.Qty_out > Trans_b.Qty_in) And (Trans_b.Deleted = 0)\n"
-    "Order By Trans_b.Row_id, Trans_b.Item_id, Trans_b.Exp_date";
-
-const char* const kPosLinesSql =
-    "Select Trans_pos_b.Row_id, Trans_pos_b.Store_id, Trans_pos_b.Item_id, Items.Name_a As ItemNameA,"
-    " Items.Name_e As ItemNameE,\n"
-    " Trans_pos_b.Exp_date, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE,"
-    " Trans_pos_b.Qty_out - Trans_pos_b.Qty_in As Q,\n"
-    " (Trans_pos_b.Price - Trans_pos_b.Disc_a) * (Trans_pos_b.Qty_out - Trans_pos_b.Qty_in) As ItemCost\n"
-    "From Trans_pos_b Left Join Items On Trans_pos_b.Item_id = Items.Item_id\n"
-    " Left Join LUnit On Trans_pos_b.Unit_id = LUnit.Item_id\n"
-    "Where (Trans_pos_b.Trans_type = 7) And (Trans_pos_b.Trans_id = @1) And (Trans_pos_b.Store_id= @2)"
-    " And (Trans_pos_b.Cashier_id= @3) And (Trans_pos_b.Qty_out > Trans_pos_b.Qty_in)"
-    " And (Trans_pos_b.Deleted = 0)\n"
-    "Order By Trans_pos_b.Row_id, Trans_pos_b.Item_id, Trans_pos_b.Exp_date";
+// Lines with quantity left to return: what is left (sold less returned, both in base
+// units) in the line's own unit, valued at the line's net price of that unit. The columns
+// are named by table: Items and LUnit have an Item_id of their own. Lines of a deleted
+// invoice were put back in stock when it was deleted, so they are never offered.
+std::string returnableLinesSql(const std::string& t, const std::string& cashier) {
+  const std::string left = ReturnableQtySql(t);
+  return "Select " + t + ".Row_id, " + t + ".Store_id, " + t + ".Item_id, Items.Name_a As ItemNameA,"
+         " Items.Name_e As ItemNameE,\n " + t + ".Exp_date, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE, " +
+         left + " As Q,\n ROUND((" + t + ".Price - COALESCE(" + t + ".Disc_a, 0)) * " + left + ", 4) As ItemCost\n"
+         "From " + t + " Left Join Items On " + t + ".Item_id = Items.Item_id\n Left Join LUnit On " + t +
+         ".Unit_id = LUnit.Item_id\nWhere (" + t + ".Trans_type = 7) And (" + t + ".Trans_id = @1) And (" + t +
+         ".Store_id= @2)" + cashier + " And (" + t + ".Qty_out > " + t + ".Qty_in) And (" + t +
+         ".Deleted = 0)\nOrder By " + t + ".Row_id, " + t + ".Item_id, " + t + ".Exp_date";
+}
 
 // The integer date of a row as the session shows dates; "" for no date.
 void addDateText(db::Dataset& ds, const std::string& source, const std::string& target) {
@@ -61,6 +50,10 @@ void addDateText(db::Dataset& ds, const std::string& source, const std::string& 
 }
 
 }  // namespace
+
+std::string ReturnableQtySql(const std::string& t) {
+  return "ROUND((" + t + ".Qty_out - " + t + ".Qty_in) / COALESCE(NULLIF(" + t + ".Unit_qty, 0), 1), 4)";
+}
 
 TRowPicker::TRowPicker(const std::string& name, bool dblClickChooses, const char* cancelHint)
     : Fx("Fx", name), Msg1("Msg1", name) {
@@ -176,7 +169,8 @@ TSalesSelectItem::TSalesSelectItem(const std::string& name, bool dblClickChooses
   const bool pos = dblClickChooses;
   Caption = pos ? ui::BiStr("  فاتورة نقاط البيع", "  POS invoice") : ui::BiStr("  فاتورة مبيعات", "  Sales invoice");
   Fx.SetItems({{1, "لاتوجد سجلات.", "No records."}});
-  const char* sql = pos ? kPosLinesSql : kSalesLinesSql;
+  const std::string sql = pos ? returnableLinesSql("Trans_pos_b", " And (Trans_pos_b.Cashier_id= @3)")
+                              : returnableLinesSql("Trans_b", "");
   Msg1.SetItems({{1, sql, sql}});
   G_->addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 90);
   G_->addColumn("ItemNameA", ui::BiStr("اسم الصنف", "Item name"), 200).FieldNameE = "ItemNameE";

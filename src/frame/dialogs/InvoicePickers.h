@@ -78,6 +78,10 @@ class TSalesSelectPOSItem : public TSalesSelectItem {
   int Cashier_id = 0;
 };
 
+// What is left to return of a sold line of the table (Trans_b, Trans_pos_b): sold less
+// returned, both in base units, in the line's own unit; an SQL expression.
+std::string ReturnableQtySql(const std::string& Table);
+
 template <class F>
 using TPickerCallback = std::function<void(F& Form, int ModalResult)>;
 

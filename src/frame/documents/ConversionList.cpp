@@ -10,6 +10,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "frame/data/FailureText.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/BookId.h"
 #include "frame/dialogs/DialogSession.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/security/AskedBy.h"
@@ -150,16 +151,34 @@ void TConversionList::Converted(const std::string& text) {
   OpenLists();
 }
 
+namespace {
+
+// The book id's prompt, starting with typed: an answer that is no book id is refused in
+// words and asked again with the typing kept; answered hears the number in Latin digits.
+void promptBookId(const TAskedBy& asker, const std::string& caption, const std::string& typed,
+                  const std::function<void(const std::string& book)>& answered) {
+  ui::PromptText(caption, caption, typed, [=](int result, const std::string& book) {
+    if (result != ui::mrOk || !asker.StillAsked()) return;
+    const documents::TBookIdAnswer id = documents::ReadBookId(book);
+    if (id.Refusal) {
+      ui::ShowMessage(ui::MsgKind::Error, LangText(id.Refusal->ar, id.Refusal->en), [=](int) {
+        if (asker.StillAsked()) promptBookId(asker, caption, book, answered);
+      });
+      return;
+    }
+    answered(id.Latin);
+  });
+}
+
+}  // namespace
+
 void AskBookId(const std::string& question, const std::string& caption, std::function<void()> check,
                std::function<void(const std::string& book)> answered) {
   const TAskedBy asker;
   ui::Confirm(question, [=](int answer) {
     if (answer != ui::mrYes || !asker.StillAsked()) return;
     if (check) check();
-    ui::PromptText(caption, caption, "", [=](int result, const std::string& book) {
-      if (result != ui::mrOk || !asker.StillAsked()) return;
-      answered(book);
-    });
+    promptBookId(asker, caption, "", answered);
   });
 }
 

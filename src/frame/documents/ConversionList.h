@@ -21,8 +21,9 @@ class DBGrid;
 }
 
 // The question of a conversion, then the book id's prompt (check runs between them and may
-// refuse); answered runs with the typed book id, as the answer's own event, only for the
-// user who was asked. The conversion lists ask it (TConversionList::AskBook), and so does a
+// refuse); answered runs with the book id in Latin digits, as the answer's own event, only
+// for the user who was asked. An empty answer or one that is no book id (BookId.h) is
+// refused in words and the prompt asks again with the typing kept. The conversion lists ask it (TConversionList::AskBook), and so does a
 // document screen that converts its own document.
 void AskBookId(const std::string& question, const std::string& caption, std::function<void()> check,
                std::function<void(const std::string& book)> answered);

@@ -47,6 +47,8 @@ void TestSession::received(const std::string& msg) {
       d.kind = op.value("kind", "");
       d.caption = op.value("caption", "");
       d.text = op.value("text", "");
+      if (op.contains("input") && op["input"].contains("value") && op["input"]["value"].is_string())
+        d.value = op["input"]["value"].get<std::string>();
       // A reconnect's state repeats open dialogs: keep one entry each.
       bool known = false;
       for (const auto& x : dialogs_) known = known || x.id == d.id;

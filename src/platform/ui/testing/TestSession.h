@@ -25,6 +25,7 @@ struct DialogSeen {
   std::string kind;     // error, info, warning, confirm, prompt
   std::string caption;
   std::string text;
+  std::string value;    // the text a prompt opens with
   bool open = true;     // not answered yet
 };
 

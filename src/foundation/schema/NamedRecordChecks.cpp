@@ -77,14 +77,16 @@ std::string ColumnList(const std::vector<Column>& columns) {
 std::string Lower(const std::string& s) { return db::AsciiLower(s); }
 
 // The condition that a note of a deleted record of one of the masters the columns name
-// exists at all: an indexed probe of the notes. While it is false, nothing these columns
-// name was deleted and the check has nothing to look up.
+// exists at all: an indexed probe of the notes for each master (a list of masters, "IN
+// (...)", would make SQLite build a table of it at every row).
 std::string AnyNoteOf(const std::vector<Column>& columns) {
   std::set<std::string> seen;
-  std::string masters;
+  std::string out;
   for (const Column& c : columns)
-    if (seen.insert(c.master).second) masters += (masters.empty() ? "'" : ", '") + c.master + "'";
-  return std::string("EXISTS (SELECT 1 FROM ") + kDeletedRecordsTable + " WHERE Master IN (" + masters + "))";
+    if (seen.insert(c.master).second)
+      out += std::string(out.empty() ? "" : " OR ") + "EXISTS (SELECT 1 FROM " + kDeletedRecordsTable +
+             " WHERE Master = '" + c.master + "')";
+  return out;
 }
 
 // On SQLite a row trigger runs once per row written: it runs its lookups only when one of

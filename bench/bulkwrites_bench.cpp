@@ -3,8 +3,10 @@
 // - LinesOfOneDocument: one unit writing 2,000 / 4,000 / 8,000 lines of one document, one
 //   statement a line as the server sends them; its time must grow as the lines do (twice
 //   the lines, about twice the time).
+// - LinesInOneStep: the same inside one step that is kept or undone whole (as the stock
+//   engine's calls are), whose statements need no savepoint each.
 // - MarkLinesDeleted: one unit marking the 1,000 lines of a document deleted one by one, as
-//   a cancel does.
+//   a cancel does, inside such a step.
 // - SqliteLines: 20,000 lines written in one unit on SQLite, per line, without the
 //   named-record checks, with them while no record of a master the lines name was ever
 //   deleted, and with them while some were (notes of items and customers): the second must
@@ -60,28 +62,33 @@ struct Lines {
     if (!ok || !conn->commit()) conn.reset();
   }
 
-  // One unit writing `count` lines of document `id`, a statement each.
-  bool write(int id, int count) {
+  // One unit writing `count` lines of document `id`, a statement each; with `whole`, in
+  // one step kept or undone whole.
+  bool write(int id, int count, bool whole = false) {
+    if (whole && !conn->BeginWholeTrans()) return false;
     for (int row = 1; row <= count; ++row)
       if (!conn->exec(kLine, {id, row, "I" + std::to_string(1 + row % 100)}).ok) return false;
-    return conn->commit();
+    return (!whole || conn->CommitTrans()) && conn->commit();
   }
 };
 
 void Skip(benchmark::State& state, const char* why) { state.SkipWithError(why); }
 
-void LinesOfOneDocument(benchmark::State& state, db::Kind kind) {
+void Write(benchmark::State& state, db::Kind kind, bool whole) {
   Lines fx(kind, Checks::NoNotes);
   if (!fx.conn) return Skip(state, "no database");
   const int count = static_cast<int>(state.range(0));
   int id = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = fx.write(++id, count);
+    const bool ok = fx.write(++id, count, whole);
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!ok) return Skip(state, fx.conn->lastError().c_str());
   }
 }
+
+void LinesOfOneDocument(benchmark::State& state, db::Kind kind) { Write(state, kind, false); }
+void LinesInOneStep(benchmark::State& state, db::Kind kind) { Write(state, kind, true); }
 
 void MarkLinesDeleted(benchmark::State& state, db::Kind kind) {
   Lines fx(kind, Checks::NoNotes);
@@ -92,14 +99,14 @@ void MarkLinesDeleted(benchmark::State& state, db::Kind kind) {
     if (!fx.write(++id, 1000)) return Skip(state, fx.conn->lastError().c_str());
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    bool ok = true;
+    bool ok = fx.conn->BeginWholeTrans();
     for (int row = 1; ok && row <= 1000; ++row)
       ok = fx.conn
                ->exec("UPDATE Trans_b SET Deleted = 1 WHERE Store_id = 1 AND Trans_type = 7 AND Trans_id = ? AND "
                       "Row_id = ?",
                       {id, row})
                .ok;
-    ok = ok && fx.conn->commit();
+    ok = ok && fx.conn->CommitTrans() && fx.conn->commit();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!ok) return Skip(state, fx.conn->lastError().c_str());
   }
@@ -127,6 +134,8 @@ void SqliteLines(benchmark::State& state, Checks checks) {
 BENCHMARK_CAPTURE(LinesOfOneDocument, Postgres, db::Kind::Postgres)
     ->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(LinesOfOneDocument, Sqlite, db::Kind::Sqlite)
+    ->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(LinesInOneStep, Postgres, db::Kind::Postgres)
     ->Arg(2000)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(MarkLinesDeleted, Postgres, db::Kind::Postgres)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

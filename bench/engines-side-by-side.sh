@@ -22,7 +22,7 @@ declare -A filters=(
   [stockvouchers_bench]='Save(Receiving|Outlay)Line/(Sqlite|Postgres)/'
   [items_bench]='NextItem/(Sqlite|Postgres)/|PickerKeystroke/(Sqlite|Postgres)/'
   [exchange_bench]='MasterData_300k_(Sqlite|Postgres)'
-  [bulkwrites_bench]='LinesOfOneDocument/(Sqlite|Postgres)/|MarkLinesDeleted/(Sqlite|Postgres)'
+  [bulkwrites_bench]='Lines(OfOneDocument|InOneStep)/(Sqlite|Postgres)/|MarkLinesDeleted/(Sqlite|Postgres)'
 )
 for b in "${!filters[@]}"; do
   [ -x "build/bench/$b" ] || { echo "build/bench/$b is not built: left out"; continue; }

@@ -2,7 +2,9 @@
 # The screens' database paths on SQLite and PostgreSQL in one run, side by side with their
 # ratio: line saves of the sales and purchase invoices, the till and the stock vouchers,
 # the next item and the picker's keystroke on the item screen, and opening a 1,000-line
-# document, and the master data exchange of 300,000 items. Needs KESTRUM_PG_DSN
+# document, the master data exchange of 300,000 items, and the bulk writes of one
+# document's lines (2,000 to 8,000 lines a statement each, 1,000 lines marked deleted one by
+# one: their time grows as the lines do). Needs KESTRUM_PG_DSN
 # (scripts/bench starts a server); build/bench as built.
 # A line save also shows its statements, its waits for the server (round trips) and the
 # server's CPU time per save.
@@ -20,6 +22,7 @@ declare -A filters=(
   [stockvouchers_bench]='Save(Receiving|Outlay)Line/(Sqlite|Postgres)/'
   [items_bench]='NextItem/(Sqlite|Postgres)/|PickerKeystroke/(Sqlite|Postgres)/'
   [exchange_bench]='MasterData_300k_(Sqlite|Postgres)'
+  [bulkwrites_bench]='Lines(OfOneDocument|InOneStep)/(Sqlite|Postgres)/|MarkLinesDeleted/(Sqlite|Postgres)'
 )
 for b in "${!filters[@]}"; do
   [ -x "build/bench/$b" ] || { echo "build/bench/$b is not built: left out"; continue; }

@@ -2,7 +2,8 @@
 
 TStockCall::TStockCall(TTStock& engine) : engine_(engine), conn_(engine.Db()) {
   ownUnit_ = !conn_.inUnitOfWork();
-  begun_ = conn_.BeginTrans();
+  // A call keeps all it wrote or nothing: its statements need no savepoint each.
+  begun_ = conn_.BeginWholeTrans();
   if (!begun_) {
     engine_.ErrorMsg = TStockText::DbFailure("", conn_);
     if (ownUnit_) conn_.rollback();

@@ -20,6 +20,10 @@ constexpr TEvent kEvents[] = {
     {"_versions_del", "DELETE", "OLD TABLE AS old_rows"},
 };
 
+// What only the current trigger function says: a document this transaction already named
+// is left alone (an older one wrote its row again at every statement).
+constexpr const char* kCurrentNoteMark = "%w.Writer = me)%";
+
 }  // namespace
 
 const std::vector<std::string>& LineVersionTables() {
@@ -60,8 +64,9 @@ bool LineVersionsCurrent(db::Connection& conn) {
       "SELECT (SELECT COUNT(*) FROM pg_trigger g JOIN pg_class c ON c.oid = g.tgrelid JOIN pg_namespace n "
       "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND g.tgname IN (" + names + ")), "
       "(SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-      "WHERE n.nspname = current_schema() AND p.proname = 'line_versions_note'), "
-      "to_regclass('line_versions') IS NOT NULL");
+      "WHERE n.nspname = current_schema() AND p.proname = 'line_versions_note' AND p.prosrc LIKE ?), "
+      "to_regclass('line_versions') IS NOT NULL",
+      {kCurrentNoteMark});
   return r.ok && !r.rows.empty() &&
          static_cast<std::size_t>(r.rows[0][0].AsInteger()) == LineVersionTables().size() * std::size(kEvents) &&
          r.rows[0][1].AsInteger() == 1 && r.rows[0][2].AsBoolean();

@@ -30,8 +30,8 @@ bool HasLineVersions(std::string_view table);
 // the common script, the trigger function in the PostgreSQL one.
 std::vector<std::string> LineVersionTriggerStatements(db::Kind kind);
 
-// False when the database lacks the table, or on PostgreSQL the function or a trigger:
-// the upgrade adds them.
+// False when the database lacks the table, or on PostgreSQL the function as this version
+// writes it or a trigger: the upgrade adds them.
 bool LineVersionsCurrent(db::Connection& conn);
 
 }  // namespace schema

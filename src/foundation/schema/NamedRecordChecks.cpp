@@ -76,18 +76,35 @@ std::string ColumnList(const std::vector<Column>& columns) {
 
 std::string Lower(const std::string& s) { return db::AsciiLower(s); }
 
+// The condition that a note of a deleted record of one of the masters the columns name
+// exists at all: an indexed probe of the notes for each master (a list of masters, "IN
+// (...)", would make SQLite build a table of it at every row).
+std::string AnyNoteOf(const std::vector<Column>& columns) {
+  std::set<std::string> seen;
+  std::string out;
+  for (const Column& c : columns)
+    if (seen.insert(c.master).second)
+      out += std::string(out.empty() ? "" : " OR ") + "EXISTS (SELECT 1 FROM " + kDeletedRecordsTable +
+             " WHERE Master = '" + c.master + "')";
+  return out;
+}
+
+// On SQLite a row trigger runs once per row written: it runs its lookups only when one of
+// the masters its columns name has a note, and then looks a value up in the notes (few)
+// before the master (many), so a bulk write pays a probe per row, not a lookup per column.
 void SqliteChecks(const Checked& t, std::vector<std::string>& out) {
   for (const bool update : {false, true}) {
     std::string body;
     for (const Column& c : t.columns) {
       const std::string value = "NEW." + c.name;
       body += " SELECT RAISE(ABORT, '" + Refusal(c) + "') WHERE " + NamesSomething(value, c.text) +
-              (update ? " AND " + value + " IS NOT OLD." + c.name : std::string()) + " AND NOT EXISTS (SELECT 1 FROM " +
-              c.master + " WHERE " + c.key + " = " + value + ") AND EXISTS (" + NoteOf(c.master, value) + ");";
+              (update ? " AND " + value + " IS NOT OLD." + c.name : std::string()) + " AND EXISTS (" +
+              NoteOf(c.master, value) + ") AND NOT EXISTS (SELECT 1 FROM " + c.master + " WHERE " + c.key + " = " +
+              value + ");";
     }
     out.push_back("CREATE TRIGGER " + Lower(t.table) + (update ? "_names_upd" : "_names_ins") + " AFTER " +
                   (update ? "UPDATE OF " + ColumnList(t.columns) : std::string("INSERT")) + " ON " + t.table +
-                  " FOR EACH ROW BEGIN" + body + " END");
+                  " FOR EACH ROW WHEN " + AnyNoteOf(t.columns) + " BEGIN" + body + " END");
   }
 }
 
@@ -181,7 +198,8 @@ bool NamedRecordChecksCurrent(db::Connection& conn) {
       pg ? "SELECT (SELECT COUNT(*) FROM pg_trigger g JOIN pg_class c ON c.oid = g.tgrelid JOIN pg_namespace n ON "
            "n.oid = c.relnamespace WHERE n.nspname = current_schema() AND g.tgname IN (" + names + ")), "
            "CASE WHEN to_regclass('" + Lower(kDeletedRecordsTable) + "') IS NULL THEN 0 ELSE 1 END"
-         : "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND lower(name) IN (" + names + ")), "
+         : "SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND lower(name) IN (" + names + ") "
+           "AND (lower(name) NOT LIKE '%\\_names\\_%' ESCAPE '\\' OR sql LIKE '%FOR EACH ROW WHEN EXISTS%')), "
            "(SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = '" + Lower(kDeletedRecordsTable) + "')");
   return r.ok && !r.rows.empty() && static_cast<std::size_t>(r.rows[0][0].AsInteger()) == triggers.size() &&
          r.rows[0][1].AsInteger() != 0;

@@ -39,7 +39,8 @@ std::vector<std::string> NamedRecordCheckStatements(db::Kind kind);
 std::vector<std::string> NamedRecordCheckDrops(db::Kind kind,
                                                const std::function<bool(const std::string&)>& exists = {});
 
-// False when the table of deleted records or a check is missing: the upgrade makes them.
+// False when the table of deleted records or a check is missing, or a check is one an older
+// version made: the upgrade makes them.
 bool NamedRecordChecksCurrent(db::Connection& conn);
 
 }  // namespace schema

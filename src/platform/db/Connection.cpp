@@ -168,7 +168,7 @@ R Connection::fenced(F&& run) {
 template <class R, class F>
 R Connection::aroundQueued(const std::vector<QueuedStatement>& before, F&& run,
                         const std::vector<QueuedStatement>& after) {
-  const bool fence = inUnit_ && failureAbortsTransaction();
+  const bool fence = fencesStatements();
   auto one = [&](const QueuedStatement& s) {
     return fence ? fenced<QueryResult>([&] { return engineQuery(s.sql, s.params); }) : engineQuery(s.sql, s.params);
   };
@@ -203,18 +203,46 @@ std::vector<QueuedStatement> Connection::takeQueued() {
   return out;
 }
 
-ExecResult Connection::engineExecFenced(std::string_view sql, const Params& params,
+ExecResult Connection::engineExecInUnit(std::string_view sql, const Params& params,
                                         const std::vector<QueuedStatement>& before,
-                                        const std::vector<QueuedStatement>& after) {
+                                        const std::vector<QueuedStatement>& after, bool fence) {
   return aroundQueued<ExecResult>(
-      before, [&] { return fenced<ExecResult>([&] { return engineExec(sql, params); }); }, after);
+      before,
+      [&] { return fence ? fenced<ExecResult>([&] { return engineExec(sql, params); }) : engineExec(sql, params); },
+      after);
 }
 
-QueryResult Connection::engineQueryFenced(std::string_view sql, const Params& params,
+QueryResult Connection::engineQueryInUnit(std::string_view sql, const Params& params,
                                           const std::vector<QueuedStatement>& before,
-                                          const std::vector<QueuedStatement>& after) {
+                                          const std::vector<QueuedStatement>& after, bool fence) {
   return aroundQueued<QueryResult>(
-      before, [&] { return fenced<QueryResult>([&] { return engineQuery(sql, params); }); }, after);
+      before,
+      [&] { return fence ? fenced<QueryResult>([&] { return engineQuery(sql, params); }) : engineQuery(sql, params); },
+      after);
+}
+
+bool Connection::fencesStatements() const {
+  return inUnit_ && failureAbortsTransaction() && (savepoints_ == 0 || !wholeLevels_[savepoints_ - 1]);
+}
+
+bool Connection::refusedBySpoiledLevel(std::string& err, const std::vector<QueuedStatement>& before,
+                                       const std::vector<QueuedStatement>& after) {
+  if (!inUnit_ || spoiledLevel_ == 0) return false;
+  err = "An earlier statement of this step failed, so nothing more of it was run: " + spoiledBy_;
+  for (const auto* queued : {&before, &after})
+    for (const auto& q : *queued) {
+      QueryResult r;
+      r.error = err;
+      deliver(q, std::move(r));
+    }
+  return true;
+}
+
+void Connection::spoilIfWhole(const std::string& err) {
+  if (inUnit_ && spoiledLevel_ == 0 && savepoints_ > 0 && wholeLevels_[savepoints_ - 1]) {
+    spoiledLevel_ = savepoints_;
+    spoiledBy_ = err;
+  }
 }
 
 const std::vector<std::string>& Connection::tablesWritten(std::string_view sql) {
@@ -281,13 +309,21 @@ ExecResult Connection::exec(std::string_view sql, const Params& params) {
   }
   const auto before = takeQueued();
   const auto after = takeAfter();
+  if (refusedBySpoiledLevel(r.error, before, after)) {
+    setError(r.error);
+    return r;
+  }
   statementsRun_ += 1 + before.size() + after.size();
   r = inUnit_ && failureAbortsTransaction()
-          ? engineExecFenced(sql, params, before, after)
+          ? engineExecInUnit(sql, params, before, after, fencesStatements())
           : aroundQueued<ExecResult>(before, [&] { return engineExec(sql, params); }, after);
   NoteSchemaChange(this, inUnit_, sql);
-  if (!r.ok) setError(r.error);
-  else noteLocksHeld(before);
+  if (!r.ok) {
+    setError(r.error);
+    spoilIfWhole(r.error);
+  } else {
+    noteLocksHeld(before);
+  }
   return r;
 }
 
@@ -301,13 +337,21 @@ QueryResult Connection::query(std::string_view sql, const Params& params) {
   }
   const auto before = takeQueued();
   const auto after = takeAfter();
+  if (refusedBySpoiledLevel(r.error, before, after)) {
+    setError(r.error);
+    return r;
+  }
   statementsRun_ += 1 + before.size() + after.size();
   r = inUnit_ && failureAbortsTransaction()
-          ? engineQueryFenced(sql, params, before, after)
+          ? engineQueryInUnit(sql, params, before, after, fencesStatements())
           : aroundQueued<QueryResult>(before, [&] { return engineQuery(sql, params); }, after);
   NoteSchemaChange(this, inUnit_, sql);
-  if (!r.ok) setError(r.error);
-  else noteLocksHeld(before);
+  if (!r.ok) {
+    setError(r.error);
+    spoilIfWhole(r.error);
+  } else {
+    noteLocksHeld(before);
+  }
   return r;
 }
 
@@ -394,6 +438,8 @@ bool Connection::beginUnit() {
   ++changes_;
   unitVersion_ = ++versions_;
   savepoints_ = 0;
+  wholeLevels_.clear();
+  spoiledLevel_ = 0;
   return true;
 }
 
@@ -401,7 +447,7 @@ bool Connection::commit() {
   if (!inUnit_) return true;
   sendQueuedReads();
   if (!inUnit_) return false;  // the connection was lost sending them
-  std::string err = judgeWrites();
+  std::string err = spoiledLevel_ != 0 ? "A step of the unit of work failed: " + spoiledBy_ : judgeWrites();
   bool committed = false;
   if (err.empty()) {
     committing_ = true;
@@ -430,8 +476,16 @@ bool Connection::rollback() {
   return ok;
 }
 
-bool Connection::BeginTrans() {
+bool Connection::BeginTrans() { return beginLevel(false); }
+
+bool Connection::BeginWholeTrans() { return beginLevel(true); }
+
+bool Connection::beginLevel(bool whole) {
   if (!beginUnit()) return false;
+  if (std::string err; refusedBySpoiledLevel(err, {}, {})) {
+    setError(err);
+    return false;
+  }
   // A write queued at this level is done at this level: a level begun after it and rolled
   // back must not take it.
   if (std::any_of(queued_.begin(), queued_.end(), [](const QueuedStatement& q) { return q.writes; }))
@@ -442,6 +496,8 @@ bool Connection::BeginTrans() {
     return false;
   }
   ++savepoints_;
+  wholeLevels_.resize(savepoints_);
+  wholeLevels_.back() = whole;
   return true;
 }
 
@@ -545,14 +601,22 @@ void Connection::sendQueuedThrough(const LaterRead* read) {
   std::vector<QueuedStatement> before(std::make_move_iterator(queued_.begin()), std::make_move_iterator(last));
   QueuedStatement self = std::move(*last);
   queued_.erase(queued_.begin(), last + 1);
-  statementsRun_ += 1 + before.size();
-  QueryResult r = inUnit_ && failureAbortsTransaction()
-                      ? engineQueryFenced(self.sql, self.params, before, {})
-                      : aroundQueued<QueryResult>(before, [&] { return engineQuery(self.sql, self.params); }, {});
-  if (!r.ok)
+  QueryResult r;
+  if (refusedBySpoiledLevel(r.error, before)) {
     setError(r.error);
-  else
+    deliver(self, std::move(r));
+    return;
+  }
+  statementsRun_ += 1 + before.size();
+  r = inUnit_ && failureAbortsTransaction()
+          ? engineQueryInUnit(self.sql, self.params, before, {}, fencesStatements())
+          : aroundQueued<QueryResult>(before, [&] { return engineQuery(self.sql, self.params); }, {});
+  if (!r.ok) {
+    setError(r.error);
+    spoilIfWhole(r.error);
+  } else {
     noteLocksHeld(before);
+  }
   deliver(self, std::move(r));
 }
 
@@ -565,6 +629,12 @@ bool Connection::CommitTrans() {
     setError("CommitTrans without BeginTrans.");
     return false;
   }
+  if (spoiledLevel_ == savepoints_) {  // nothing of a spoiled level is kept
+    const std::string why = "A step of the unit of work failed: " + spoiledBy_;
+    RollbackTrans();
+    setError(why);
+    return false;
+  }
   dropLocksOfLevel();
   std::string err;
   bool ok = engineControl("RELEASE SAVEPOINT kestrum_sp" + std::to_string(savepoints_), err);
@@ -572,6 +642,7 @@ bool Connection::CommitTrans() {
   if (inUnit_) {
     levelEnded(ok);
     --savepoints_;
+    wholeLevels_.resize(savepoints_);
   }
   return ok;
 }
@@ -592,7 +663,9 @@ bool Connection::RollbackTrans() {
   if (!ok) setError(err);
   if (inUnit_) {
     levelEnded(false);
+    if (spoiledLevel_ >= savepoints_) spoiledLevel_ = 0;
     --savepoints_;
+    wholeLevels_.resize(savepoints_);
   }
   return ok;
 }
@@ -697,6 +770,8 @@ void Connection::endUnit(bool committed) {
   ++changes_;
   if (!committed) ++untoldWrites_;  // what the unit wrote is undone, whatever the table
   savepoints_ = 0;
+  wholeLevels_.clear();
+  spoiledLevel_ = 0;
   for (const auto& p : queued_) {
     QueryResult gone;
     gone.error = "The unit of work ended before the read was sent.";

@@ -9,7 +9,8 @@
 // read-only WITH) begins a transaction; commit() or rollback() ends it. On SQLite it begins
 // with BEGIN IMMEDIATE so two sessions never deadlock upgrading a read lock. Inside a unit,
 // BeginTrans/CommitTrans/RollbackTrans nest as savepoints. A failing statement inside a
-// unit undoes only itself on both engines; the unit stays usable.
+// unit undoes only itself on both engines; the unit stays usable (inside a level begun with
+// BeginWholeTrans it spoils that level instead: see there).
 //
 // Errors are values: exec() and query() never throw for database failures; they return
 // ok == false with the text, which lastError() also keeps.
@@ -198,6 +199,15 @@ class Connection {
   bool rollback();
   // Nested savepoints; BeginTrans begins the unit when none is open.
   bool BeginTrans();
+  // A level that its caller takes back whole when anything inside it fails (RollbackTrans),
+  // as the engines do: its statements go without a savepoint each, which on PostgreSQL is a
+  // subtransaction per statement (thousands of them in one unit make every statement after
+  // them slower). A failed statement spoils the level on both engines: every later statement
+  // of it, and every read or lock queued for one, fails with that failure without being
+  // sent, a level begun inside it is refused, CommitTrans undoes the level and fails, and so
+  // does a commit of the unit. RollbackTrans undoes the level as ever and the unit goes on.
+  // A level begun inside it with BeginTrans fences its own statements again.
+  bool BeginWholeTrans();
   bool CommitTrans();
   bool RollbackTrans();
   int transactionLevel() const { return static_cast<int>(savepoints_); }
@@ -292,18 +302,19 @@ class Connection {
   void deliver(const QueuedStatement& s, QueryResult r);
   // One statement inside a unit on such an engine, after the queued lock statements and
   // reads `before` (see lockWithNext) and followed by the reads `after` (see
-  // queryAfterNext), fenced: a failure must undo no more than the failing statement with
-  // what was queued before it (a lock taken for a statement that failed may be given back;
-  // it is not counted as held) and leave the unit usable, and a failing lock stops the
-  // statement (whose result then carries the lock's error). The default sets a savepoint,
-  // runs the statement and releases the savepoint as three calls each; an engine may send
-  // everything in one exchange. Queued reads take their results with deliver.
-  virtual ExecResult engineExecFenced(std::string_view sql, const Params& params,
+  // queryAfterNext). With `fence`: a failure must undo no more than the failing statement
+  // with what was queued before it (a lock taken for a statement that failed may be given
+  // back; it is not counted as held) and leave the unit usable. Without (a whole level, see
+  // BeginWholeTrans) a failure is left to the level's rollback. Either way a failing lock
+  // stops the statement (whose result then carries the lock's error). The default sets a
+  // savepoint, runs the statement and releases the savepoint as three calls each; an engine
+  // may send everything in one exchange. Queued reads take their results with deliver.
+  virtual ExecResult engineExecInUnit(std::string_view sql, const Params& params,
                                       const std::vector<QueuedStatement>& before,
-                                      const std::vector<QueuedStatement>& after);
-  virtual QueryResult engineQueryFenced(std::string_view sql, const Params& params,
+                                      const std::vector<QueuedStatement>& after, bool fence);
+  virtual QueryResult engineQueryInUnit(std::string_view sql, const Params& params,
                                         const std::vector<QueuedStatement>& before,
-                                        const std::vector<QueuedStatement>& after);
+                                        const std::vector<QueuedStatement>& after, bool fence);
   // Called by the engine for every exchange with its server (see roundTrips).
   void noteRoundTrip() { ++roundTrips_; }
   // Called by the engine when its server connection was lost: the unit is gone.
@@ -332,6 +343,14 @@ class Connection {
   std::vector<QueuedStatement> takeQueued();
   std::vector<QueuedStatement> takeAfter() { return std::exchange(pendingAfter_, {}); }
   void dropLocksOfLevel();
+  bool beginLevel(bool whole);
+  // Whether a statement now goes inside a savepoint of its own (see BeginWholeTrans).
+  bool fencesStatements() const;
+  // A spoiled level's failure for a statement not sent (and for the reads and locks queued
+  // with it): true when the current level is spoiled.
+  bool refusedBySpoiledLevel(std::string& err, const std::vector<QueuedStatement>& before,
+                             const std::vector<QueuedStatement>& after = {});
+  void spoilIfWhole(const std::string& err);
   friend class LaterRead;
   // Sends the queue up to and with `read` (see LaterRead::result), or up to the last read
   // queued when none is given.
@@ -358,6 +377,9 @@ class Connection {
   std::uint64_t untoldWrites_ = 0;                                  // writes of no known table
   std::uint64_t versions_ = 0, unitVersion_ = 0;                    // see othersVersion
   size_t savepoints_ = 0;
+  std::vector<bool> wholeLevels_;  // per open level, from the first: begun by BeginWholeTrans
+  size_t spoiledLevel_ = 0;        // the whole level a failure spoiled (0: none)
+  std::string spoiledBy_;          // that failure
   std::vector<QueuedStatement> queued_;        // locks and reads for the next statement (lockWithNext)
   std::vector<QueuedStatement> pendingAfter_;  // see queryAfterNext
   size_t queuedLevel_ = 0;                     // the BeginTrans level they were queued at

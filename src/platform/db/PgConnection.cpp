@@ -170,13 +170,13 @@ class PgConnection final : public Connection {
   QueryResult engineQuery(std::string_view sql, const Params& params) override {
     return select(sql, params, false, nullptr);
   }
-  ExecResult engineExecFenced(std::string_view sql, const Params& params, const std::vector<QueuedStatement>& before,
-                              const std::vector<QueuedStatement>& after) override {
-    return execute(sql, params, true, &before, &after);
+  ExecResult engineExecInUnit(std::string_view sql, const Params& params, const std::vector<QueuedStatement>& before,
+                              const std::vector<QueuedStatement>& after, bool fence) override {
+    return execute(sql, params, fence, &before, &after);
   }
-  QueryResult engineQueryFenced(std::string_view sql, const Params& params, const std::vector<QueuedStatement>& before,
-                                const std::vector<QueuedStatement>& after) override {
-    return select(sql, params, true, &before, &after);
+  QueryResult engineQueryInUnit(std::string_view sql, const Params& params, const std::vector<QueuedStatement>& before,
+                                const std::vector<QueuedStatement>& after, bool fence) override {
+    return select(sql, params, fence, &before, &after);
   }
 
   ExecResult execute(std::string_view sql, const Params& params, bool fence,

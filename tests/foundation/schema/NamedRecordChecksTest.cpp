@@ -171,6 +171,35 @@ TEST_P(NamedRecordChecks, AnUpgradeMakesTheChecksOverOldRows) {
   EXPECT_EQ(conn_->query("SELECT COUNT(*) FROM Items_units WHERE Item_id = 'OLD'").scalar().AsInteger(), 1);
 }
 
+// SQLite: a check an earlier version made looks its columns up at every row, even when
+// nothing they name was ever deleted; the upgrade makes it again as this version does.
+TEST_P(NamedRecordChecks, AnUpgradeRemakesChecksThatLookUpEveryRow) {
+  if (GetParam() != db::Kind::Sqlite) GTEST_SKIP() << "the checks there are made once per engine version";
+  Run("DROP TRIGGER trans_b_names_ins");
+  Run("CREATE TRIGGER trans_b_names_ins AFTER INSERT ON Trans_b FOR EACH ROW BEGIN SELECT 1; END");
+  ASSERT_TRUE(schema::SaveSettingText(*conn_, schema::kVersionSettingId, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(conn_->commit());
+  EXPECT_FALSE(schema::NamedRecordChecksCurrent(*conn_));
+  const auto r = schema::RunSchemaUpgrade(*conn_);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(schema::NamedRecordChecksCurrent(*conn_));
+
+  Run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('GONE', 'ص', 'Gone', 0)");
+  Run("DELETE FROM Items WHERE Item_id = 'GONE'");
+  EXPECT_TRUE(db::MissingRecordOf(Refusal("Trans_b", "Item_id", db::Value("GONE"))).has_value());
+}
+
+// Notes of other masters do not stand in the way: a row naming records of masters none of
+// which lost a record goes in, and one naming the deleted record is still refused.
+TEST_P(NamedRecordChecks, NotesOfOtherMastersLeaveARowAlone) {
+  InsertNaming(*conn_, GetParam(), "Customers", "Cust_id", db::Value(71));
+  Run("DELETE FROM Customers WHERE Cust_id = 71");
+  InsertNaming(*conn_, GetParam(), "Items", "Item_id", db::Value("KEPT"));
+  EXPECT_EQ(Refusal("Trans_b", "Item_id", db::Value("KEPT")), "");
+  EXPECT_TRUE(db::MissingRecordOf(Refusal("Trans_a", "Cust_id", db::Value(71))).has_value());
+  EXPECT_EQ(Refusal("Trans_a", "Cust_id", db::Value(72)), "");
+}
+
 // Two connections, PostgreSQL: a write naming an item and the item's deletion, each made to
 // come first by holding its unit open. The deletion that comes second finds the row and is
 // refused (as the masters' screens refuse it); the write that comes second finds the item

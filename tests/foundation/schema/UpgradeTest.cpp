@@ -476,6 +476,48 @@ TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithoutLineVersionsGetsThem) {
   conn->rollback();
 }
 
+// A database whose line-versions function writes a document's row again at every
+// statement gets the one that writes it once per transaction: a unit writing a document's
+// lines one statement at a time (each in a subtransaction of its own) leaves the row as its
+// first statement wrote it, naming this unit the writer and the last unit before it.
+TEST_P(SchemaUpgrade, LineVersionsAreWrittenOncePerTransactionAfterTheUpgrade) {
+  if (GetParam() != db::Kind::Postgres) GTEST_SKIP() << "SQLite keeps no line versions";
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  // The function as an earlier version wrote it: an upsert at every statement.
+  run("CREATE OR REPLACE FUNCTION line_versions_note() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+      "INSERT INTO Line_versions AS v (Tbl, Store_id, Trans_type, Trans_id, Writer) "
+      "SELECT DISTINCT TG_TABLE_NAME, n.Store_id, n.Trans_type, n.Trans_id, pg_current_xact_id()::text::bigint "
+      "FROM new_rows n ON CONFLICT (Tbl, Store_id, Trans_type, Trans_id) DO UPDATE SET "
+      "Before_writer = CASE WHEN v.Writer = EXCLUDED.Writer THEN v.Before_writer ELSE v.Writer END, "
+      "Writer = EXCLUDED.Writer; RETURN NULL; END $$");
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(conn->commit());
+  EXPECT_FALSE(schema::LineVersionsCurrent(*conn));
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  EXPECT_TRUE(schema::LineVersionsCurrent(*conn));
+
+  const std::string line = "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "
+                           "Unit_qty, Qty) VALUES (1, 2, 3, ?, 'P1', 20260101, 1, 1, 1)";
+  ASSERT_TRUE(conn->exec(line, {db::Value(int64_t(1))}).ok) << conn->lastError();
+  const auto first = conn->query("SELECT pg_current_xact_id()::text::bigint");
+  ASSERT_TRUE(conn->commit());
+  for (int row = 2; row <= 40; ++row) ASSERT_TRUE(conn->exec(line, {db::Value(int64_t(row))}).ok) << conn->lastError();
+  const auto noted = conn->query(
+      "SELECT v.Writer = pg_current_xact_id()::text::bigint, v.Before_writer, v.xmin::text = b.xmin::text, "
+      "(SELECT COUNT(DISTINCT xmin::text) FROM Trans_b WHERE Trans_id = 3 AND Row_id > 1) "
+      "FROM Line_versions v JOIN Trans_b b ON b.Store_id = v.Store_id AND b.Trans_type = v.Trans_type AND "
+      "b.Trans_id = v.Trans_id AND b.Row_id = 2 WHERE v.Tbl = 'trans_b' AND v.Trans_id = 3");
+  ASSERT_EQ(noted.size(), 1u) << noted.error;
+  EXPECT_TRUE(noted.rows[0][0].AsBoolean());
+  EXPECT_EQ(noted.rows[0][1].AsInteger(), first.scalar().AsInteger());
+  EXPECT_EQ(noted.rows[0][3].AsInteger(), 39) << "each line in a subtransaction of its own";
+  EXPECT_TRUE(noted.rows[0][2].AsBoolean()) << "the row is as the unit's first statement wrote it";
+  conn->rollback();
+}
+
 TEST_P(SchemaUpgrade, AFailingStepLeavesTheDatabaseAsItWas) {
   auto conn = Older("3.0.2");
   // A leftover column of the name the Photo step uses makes that step fail.

@@ -33,30 +33,41 @@ CREATE TABLE Operation_Log (
 );
 
 -- Line versions: after each statement on a line table every document it touched names
--- this transaction its writer in Line_versions, keeping the writer before it when this
--- transaction already was. One statement per event, from the transition tables it has:
--- an update (which may move lines to another document) notes old and new keys at once.
+-- this transaction its writer in Line_versions, keeping the writer before it. A document
+-- this transaction already named is left alone: its row is written once per transaction,
+-- not once per statement, so a unit writing thousands of lines one statement at a time
+-- does not pile up versions of one row that every later statement would walk. One
+-- statement per event, from the transition tables it has: an update (which may move lines
+-- to another document) notes old and new keys at once.
 CREATE OR REPLACE FUNCTION line_versions_note() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+  me CONSTANT bigint := pg_current_xact_id()::text::bigint;
 BEGIN
   IF TG_OP = 'INSERT' THEN
     INSERT INTO Line_versions AS v (Tbl, Store_id, Trans_type, Trans_id, Writer)
-    SELECT DISTINCT TG_TABLE_NAME, n.Store_id, n.Trans_type, n.Trans_id, pg_current_xact_id()::text::bigint
-    FROM new_rows n
+    SELECT DISTINCT TG_TABLE_NAME, k.Store_id, k.Trans_type, k.Trans_id, me
+    FROM new_rows k
+    WHERE NOT EXISTS (SELECT 1 FROM Line_versions w WHERE w.Tbl = TG_TABLE_NAME AND w.Store_id = k.Store_id
+                      AND w.Trans_type = k.Trans_type AND w.Trans_id = k.Trans_id AND w.Writer = me)
     ON CONFLICT (Tbl, Store_id, Trans_type, Trans_id) DO UPDATE SET
       Before_writer = CASE WHEN v.Writer = EXCLUDED.Writer THEN v.Before_writer ELSE v.Writer END,
       Writer = EXCLUDED.Writer;
   ELSIF TG_OP = 'DELETE' THEN
     INSERT INTO Line_versions AS v (Tbl, Store_id, Trans_type, Trans_id, Writer)
-    SELECT DISTINCT TG_TABLE_NAME, o.Store_id, o.Trans_type, o.Trans_id, pg_current_xact_id()::text::bigint
-    FROM old_rows o
+    SELECT DISTINCT TG_TABLE_NAME, k.Store_id, k.Trans_type, k.Trans_id, me
+    FROM old_rows k
+    WHERE NOT EXISTS (SELECT 1 FROM Line_versions w WHERE w.Tbl = TG_TABLE_NAME AND w.Store_id = k.Store_id
+                      AND w.Trans_type = k.Trans_type AND w.Trans_id = k.Trans_id AND w.Writer = me)
     ON CONFLICT (Tbl, Store_id, Trans_type, Trans_id) DO UPDATE SET
       Before_writer = CASE WHEN v.Writer = EXCLUDED.Writer THEN v.Before_writer ELSE v.Writer END,
       Writer = EXCLUDED.Writer;
   ELSE
     INSERT INTO Line_versions AS v (Tbl, Store_id, Trans_type, Trans_id, Writer)
-    SELECT TG_TABLE_NAME, k.Store_id, k.Trans_type, k.Trans_id, pg_current_xact_id()::text::bigint
+    SELECT TG_TABLE_NAME, k.Store_id, k.Trans_type, k.Trans_id, me
     FROM (SELECT o.Store_id, o.Trans_type, o.Trans_id FROM old_rows o
           UNION SELECT n.Store_id, n.Trans_type, n.Trans_id FROM new_rows n) k
+    WHERE NOT EXISTS (SELECT 1 FROM Line_versions w WHERE w.Tbl = TG_TABLE_NAME AND w.Store_id = k.Store_id
+                      AND w.Trans_type = k.Trans_type AND w.Trans_id = k.Trans_id AND w.Writer = me)
     ON CONFLICT (Tbl, Store_id, Trans_type, Trans_id) DO UPDATE SET
       Before_writer = CASE WHEN v.Writer = EXCLUDED.Writer THEN v.Before_writer ELSE v.Writer END,
       Writer = EXCLUDED.Writer;

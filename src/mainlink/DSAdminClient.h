@@ -3,6 +3,9 @@
 // proxy calls through and its instance-owner flag. Each proxy keeps one command per server
 // method, made and prepared at the method's first call and reused afterwards.
 #include <memory>
+#include <string>
+
+#include "mainlink/LinkValue.h"
 
 class TLinkConnection;
 
@@ -16,8 +19,13 @@ class TDSAdminClient {
 
   TLinkConnection& DBXConnection() const { return *FDBXConnection; }
   bool InstanceOwner() const { return FInstanceOwner; }
+  // The main stock's reason for its last "no" (see TLinkCommand::Message); empty when it gave
+  // none.
+  const TLinkMessage& LastMessage() const { return FLastMessage; }
+  void SetLastMessage(TLinkMessage message) { FLastMessage = std::move(message); }
 
  protected:
   std::shared_ptr<TLinkConnection> FDBXConnection;
   bool FInstanceOwner;
+  TLinkMessage FLastMessage;
 };

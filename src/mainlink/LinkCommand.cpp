@@ -152,4 +152,10 @@ void TLinkCommand::ExecuteUpdate() {
     back.emplace_back(i, std::move(p));
   }
   for (auto& [i, p] : back) params_[i] = std::move(p);
+  message_ = {};
+  if (auto m = reply.find("message"); m != reply.end() && m->is_object()) {
+    const json ar = m->value("ar", json()), en = m->value("en", json());
+    if (ar.is_string()) message_.Arabic = ar.get<std::string>();
+    if (en.is_string()) message_.English = en.get<std::string>();
+  }
 }

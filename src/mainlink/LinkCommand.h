@@ -26,10 +26,15 @@ class TLinkCommand {
   // ordinal and the result slot its result. Throws ELinkError; the slots are unchanged
   // then.
   void ExecuteUpdate();
+  // Why the main stock said no in its last answer ({"message": {"ar": ..., "en": ...}} beside
+  // a false result), in both languages; empty when the answer gave no reason (an older main
+  // stock's).
+  const TLinkMessage& Message() const { return message_; }
 
  private:
   TLinkConnection& connection_;
   std::string text_;
   bool prepared_ = false;
   std::vector<TLinkParam> params_;
+  TLinkMessage message_;
 };

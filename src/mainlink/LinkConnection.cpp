@@ -9,6 +9,7 @@
 #include "foundation/session/ServerDialogs.h"
 #include "mainlink/LinkCommand.h"
 #include "mainlink/LinkError.h"
+#include "platform/sys/TextCharacters.h"
 #include "platform/ui/Log.h"
 
 using json = nlohmann::json;
@@ -69,9 +70,11 @@ std::string refusalText(const TLinkReply& r) {
   json body = json::parse(r.Body, nullptr, false);
   if (body.is_object() && body.contains("error") && body["error"].is_object()) {
     const json& e = body["error"];
-    return LangText(e.value("ar", std::string()), e.value("en", std::string()));
+    const json ar = e.value("ar", json()), en = e.value("en", json());
+    return LinkQuoted(LangText(ar.is_string() ? ar.get<std::string>() : std::string(),
+                                 en.is_string() ? en.get<std::string>() : std::string()));
   }
-  std::string text = r.Body.substr(0, 200);
+  std::string text = LinkQuoted(r.Body);
   return LangText("أجاب الخادم برمز ", "The server answered HTTP ") + std::to_string(r.Status) +
          (text.empty() ? std::string(".") : ": " + text);
 }
@@ -284,6 +287,10 @@ void SetLinkLimits(const TLinkLimits& limits) {
   std::lock_guard lk(limitsMutex);
   limitsOfNewConnections = limits;
 }
+
+// What a box quotes of an answer: its first few hundred characters (cut between characters),
+// then "…". An answer of a megabyte is not a message anybody reads.
+std::string LinkQuoted(const std::string& text) { return sys::CutText(text, 300); }
 
 bool IsTransferMethod(const std::string& methodText) {
   static const char* const transfers[] = {"TMethodAdmin.DownloadStoresData",       "TMethodAdmin.Download_Items_Data",

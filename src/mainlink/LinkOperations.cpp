@@ -352,15 +352,37 @@ std::string UploadText(TUpload what) {
   return LangText("جار رفع طلب النواقص إلى المستودع الرئيسي.", "Uploading the lacking request to the main stock.");
 }
 
-// The main stock's answer to an uploaded package: true when its reader committed it.
-bool SendUpload(TMethodAdminClient& proxy, TUpload what, const std::string& user, short store, int userId,
-                const TLinkStream& package) {
+// The main stock's answer to an uploaded package: done when its reader committed it, else
+// the reason it gave (none from an older main stock).
+struct TUploadAnswer {
+  bool Done = false;
+  TLinkMessage Why;
+};
+
+TUploadAnswer SendUpload(TMethodAdminClient& proxy, TUpload what, const std::string& user, short store, int userId,
+                         const TLinkStream& package) {
+  TUploadAnswer a;
   switch (what) {
-    case TUpload::AllItemsStock: return proxy.UploadAllItemStock(user, store, nullptr, userId, package);
-    case TUpload::ItemsStockChanges: return proxy.UploadItemStockChanges(user, store, nullptr, userId, package);
-    case TUpload::LackingRequest: break;
+    case TUpload::AllItemsStock: a.Done = proxy.UploadAllItemStock(user, store, nullptr, userId, package); break;
+    case TUpload::ItemsStockChanges:
+      a.Done = proxy.UploadItemStockChanges(user, store, nullptr, userId, package);
+      break;
+    case TUpload::LackingRequest:
+      a.Done = proxy.Upload_ItemLacking_Request(user, store, nullptr, userId, package);
+      break;
   }
-  return proxy.Upload_ItemLacking_Request(user, store, nullptr, userId, package);
+  if (!a.Done) a.Why = proxy.LastMessage();
+  return a;
+}
+
+// What the branch's user reads of a package the main stock refused: its reason when it gave
+// one.
+std::string UploadRefusedText(const TLinkMessage& why) {
+  const std::string refused = LangText("رفض المستودع الرئيسي الحزمة.", "The main stock refused the package.");
+  if (why.Empty()) return refused;
+  const std::string reason = LangText(why.Arabic.empty() ? why.English : why.Arabic,
+                                      why.English.empty() ? why.Arabic : why.English);
+  return refused + " " + LinkQuoted(reason);
 }
 
 // An upload: the package is built in this event; to a file it is handed to the browser at
@@ -422,18 +444,18 @@ void Upload(TUpload what, bool ToFile, const TLackingRequest& req, TLinkDone Don
   const std::string user = op->user();
   const short store = op->store();
   const int userId = op->userId();
-  Transfer<bool>(
+  Transfer<TUploadAnswer>(
       op, UploadText(what), true,
       [what, user, store, userId, package = std::move(*package)](TMethodAdminClient& proxy) {
         return SendUpload(proxy, what, user, store, userId, package);
       },
-      [op, what, stock, position](bool done) {
+      [op, what, stock, position](TUploadAnswer answer) {
+        const bool done = answer.Done;
         // The stock-change position moves only once the main stock holds what it covers.
         if (done && stock) op->setup().Items_Stock_Log_P_ID = position;
         if (done && what == TUpload::AllItemsStock) op->setup().Items_Log_Stock_Time = TodayIntDate();
         if (stock) SaveSettings(*op);
-        return op->finish(done, done ? std::string()
-                                     : LangText("رفض المستودع الرئيسي الحزمة.", "The main stock refused the package."));
+        return op->finish(done, done ? std::string() : UploadRefusedText(answer.Why));
       },
       std::move(Done));
 }

@@ -22,6 +22,12 @@ struct TLinkObject {
 
 // A progress callback of a long server method. The main stock cannot call back over the
 // link, so the branch keeps it and nothing of it is sent.
+// A reason the main stock gives with an answer, in both languages.
+struct TLinkMessage {
+  std::string Arabic, English;
+  bool Empty() const { return Arabic.empty() && English.empty(); }
+};
+
 class TDBXCallback {
  public:
   virtual ~TDBXCallback() = default;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/LanguageScope.h"
 #include "mainlink/LinkOperationLog.h"
 #include "mainlink/MainStockService.h"
 #include "mainlink/PackageTempFile.h"
@@ -235,7 +236,11 @@ void Serve(TMainStockService& service, const std::string& folder) {
         }
       }
       TImportVoucher imp;
-      const bool done = u.read(imp, op.ado(), xml, call.User().User_id);
+      bool done = false;
+      {
+        TLanguageScope english(false);
+        done = u.read(imp, op.ado(), xml, call.User().User_id);
+      }
       if (imp.Stale) {
         // A late or resent whole-stock package: the branch hears why in both languages.
         const auto text = exchange::text::StaleStockPair(imp.Stale->store, imp.Stale->made, imp.Stale->held);
@@ -245,6 +250,17 @@ void Serve(TMainStockService& service, const std::string& folder) {
       if (!done) {
         if (call.Db().inUnitOfWork()) call.Db().rollback();
         LinkLogLine(op.folder(), u.method + std::string(": ") + imp.ErrorMsg);
+        // The branch's user reads why in their language: the reader's refusal is said again
+        // in Arabic, on the database as it was, and undone.
+        std::string arabic;
+        if (call.Db().beginUnit()) {
+          TLanguageScope inArabic(true);
+          TImportVoucher again;
+          u.read(again, op.ado(), xml, call.User().User_id);
+          arabic = again.ErrorMsg;
+          if (call.Db().inUnitOfWork()) call.Db().rollback();
+        }
+        call.Reply()["message"] = {{"ar", arabic.empty() ? imp.ErrorMsg : arabic}, {"en", imp.ErrorMsg}};
       }
       op.log(done);
       call.SetResult(done);

@@ -155,7 +155,9 @@ R Call(TDSAdminClient& proxy, std::unique_ptr<TLinkCommand>& command, const char
   }
   std::size_t i = 0;
   (SetArg(command->Param(i++), args), ...);
+  proxy.SetLastMessage(TLinkMessage{});
   command->ExecuteUpdate();
+  proxy.SetLastMessage(command->Message());
   i = 0;
   (ReadBack(command->Param(i++), args), ...);
   if constexpr (!std::is_void_v<R>) {

@@ -10,6 +10,8 @@
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/schema/MasterReferences.h"
+#include "foundation/schema/NamedRecordChecks.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
@@ -20,6 +22,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "platform/db/MissingRecord.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
 #include "purchasing/PurchaseInvoice.h"
@@ -242,8 +245,18 @@ void TPurchaseInvoice::CheckHeader(db::Dataset& h) {
   const int date = FieldInt(h.FieldByName("Trans_date"));
   if (date <= 0 || !IsValidDateInt(date)) RaiseError(Fx.GetItem(2), this);
   // Every vendor is checked, whatever its number; no vendor is refused the same way.
-  if (changed("Vendor_id") && countOrRaise("SELECT COUNT(*) FROM Vendors WHERE Vendor_id = ? AND Is_active <> 0", {vendor}) == 0)
+  if (changed("Vendor_id") && countOrRaise("SELECT COUNT(*) FROM Vendors WHERE Vendor_id = ? AND Is_active <> 0", {vendor}) == 0) {
+    // A vendor another user has just deleted is not "suspended": the user reads that it is gone.
+    if (countOrRaise(std::string("SELECT COUNT(*) FROM ") + schema::kDeletedRecordsTable +
+                         " WHERE Master = 'Vendors' AND Record_id = ?",
+                     {std::to_string(vendor)}) > 0 &&
+        countOrRaise("SELECT COUNT(*) FROM Vendors WHERE Vendor_id = ?", {vendor}) == 0) {
+      const schema::TableTitle word = schema::RecordWordOf("Vendors");
+      const db::MissingRecordWords gone = db::DeletedRecordSentence({word.arabic, word.feminine, word.english});
+      RaiseError(LangText(gone.arabic, gone.english), this);
+    }
     RaiseError(Fx.GetItem(4), this);
+  }
   deriveNet(h);
   const Currency items = h.FieldByName("Items_cost").AsCurrency();
   const Currency discA = h.FieldByName("Disc_a").AsCurrency();

@@ -5,6 +5,7 @@
 // downloads the main stock's stores and items and uploads the branch store's stock. Last,
 // the link goes through a relay that can hang: an upload under way shows its box, the
 // session's other screens answer meanwhile, Cancel stops it, and sent again it arrives once.
+// A package the main stock refuses is said to the branch's user in words.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -230,6 +231,19 @@ test('A main stock that hangs leaves the session usable: the upload box cancels,
   assert.equal(sqlite3(program, 'SELECT Operation_Id, Operation_Status FROM Operation_Log ORDER BY P_Id'),
     '6|-1\n4|-1\n7|-1\n8|0\n8|-1');
   assert.equal(sqlite3(main, 'SELECT Operation_Id, Operation_Status FROM Operation_Log ORDER BY P_Id'), '7|-1\n8|-1');
+  assert.deepEqual(pageErrors, []);
+});
+
+test('A package the main stock refuses tells the branch\'s user why, in words', async () => {
+  // Stock of an item the main stock does not have.
+  sql(program, "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) " +
+    "VALUES (5, 'P7', 0, 0, 3, 0);");
+  await runMenuEntry('btnItemsImport', 'Export To Server', 'Upload items stock updates to server');
+  assert.equal(await takeMessage(), 'Operation failed.\r\nThe main stock refused the package. Items_stock (row 1): ' +
+    "The item 'P7' is not here, so the whole package was refused and nothing was changed.");
+  assert.equal(sqlite3(main, 'SELECT Item_id, CAST(Qty_in AS INTEGER) FROM Items_stock WHERE Store_id = 5'), 'P1|20');
+  assert.equal(sqlite3(main, 'SELECT Operation_Id, Operation_Status FROM Operation_Log ORDER BY P_Id'),
+    '7|-1\n8|-1\n8|0');
   assert.deepEqual(pageErrors, []);
 });
 

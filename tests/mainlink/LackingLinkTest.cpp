@@ -47,6 +47,7 @@ TEST_P(LackingLink, UploadedListsArriveOnceAndLockOnlyWhenTheMainStockTookThem) 
   Linked l(GetParam());
   MainStock& main = l.main;
   Branch& b = l.b;
+  main.holds({"P1", "P2"});
 
   // Lists 8 and 9 of the branch store, each with lines.
   b.a.exec("Insert Into Stores (Store_id, Store_name, Store_nameE) Values (5, 'فرع الشمال', 'North branch')");
@@ -75,10 +76,11 @@ TEST_P(LackingLink, UploadedListsArriveOnceAndLockOnlyWhenTheMainStockTookThem) 
             "1|P1|10.5|1|1|3|12\n2|P2|2|2|6|0|1\n");
   EXPECT_EQ(RowsText(b.a.s.db.conn(), kPosted), "8|1\n9|0\n");
 
-  // The main stock already holds a request 9 of store 5: it refuses the list, which stays
-  // open.
+  // The main stock already holds a request 9 of store 5: it refuses the list, saying why, and
+  // the list stays open.
   main.exec("Insert Into Rec_Lack_item_A (Store_id, Trans_id, Trans_Date, User_Id) Values (5, 9, 0, 1)");
-  EXPECT_EQ(upload(9), std::vector<std::string>{"Export Operation Failed\r\nThe main stock refused the package."});
+  EXPECT_EQ(upload(9), std::vector<std::string>{"Export Operation Failed\r\nThe main stock refused the package. The "
+                                                "lacking request 9 of store 5 was already received."});
   EXPECT_EQ(RowsText(b.a.s.db.conn(), kPosted), "8|1\n9|0\n");
   EXPECT_EQ(main.count("Select Count(*) From Rec_Lack_item_B"), 2);
 
@@ -110,6 +112,7 @@ TEST_P(LackingLink, TheReceivedRequestIsTakenIntoACollectionThroughThePicker) {
   Linked l(GetParam());
   MainStock& main = l.main;
   Branch& b = l.b;
+  main.holds({"P1", "P2"});
   b.a.exec("Insert Into Purchase_a (Store_id, Trans_Type, Trans_id, Trans_date, User_id, Deleted, Posted) Values "
            "(5, 2, 8, 20250301, 2, 0, 0)");
   b.a.exec("Insert Into Purchase_b (Store_id, Trans_Type, Trans_id, Row_id, Item_id, Qty, Unit_id, Unit_qty, "

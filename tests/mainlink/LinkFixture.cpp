@@ -77,6 +77,15 @@ void MainStock::stop() {
   if (server_) server_->stop();
 }
 
+void MainStock::holds(const std::vector<std::string>& items) {
+  if (!available()) return;  // the test skips
+  if (count("Select Count(*) From LUnit") == 0)
+    exec("Insert Into LUnit (Item_id, Name_a, Name_e) Values (1, 'علبة', 'Box'), (2, 'شريط', 'Strip')");
+  for (const std::string& item : items)
+    exec("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) Values (?, ?, ?, 1)",
+         {item, "صنف " + item, "Item " + item});
+}
+
 void MainStock::exec(const std::string& sql, const db::Params& params) {
   auto conn = db_.openAnother();
   auto r = conn->exec(sql, params);

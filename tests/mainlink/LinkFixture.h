@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AdminSession.h"
 #include "foundation/library/IniFile.h"
@@ -55,6 +56,9 @@ class MainStock {
   int count(const std::string& sql) { return static_cast<int>(scalar(sql).AsInteger()); }
   // The rows of a select as text (RowsText).
   std::string rows(const std::string& sql);
+  // The items a branch's packages name, as the main stock holds them (in unit 1; units 1 and
+  // 2 made when there are none): a package naming an item the main stock lacks is refused.
+  void holds(const std::vector<std::string>& items);
 
  private:
   settingstest::EngineDb db_;

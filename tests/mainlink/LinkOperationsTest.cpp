@@ -145,6 +145,7 @@ TEST_P(LinkOperations, DownloadsBringTheMainStocksDataAndMoveTheItemPosition) {
 
 TEST_P(LinkOperations, UploadsApplyOnceAndMoveThePositionOnlyWhenTheMainStockCommitted) {
   Linked l(GetParam());
+  l.main.holds({"P1", "P2", "P3"});
   l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
              "(5, 'P1', 0, 0, 10, 0), (5, 'P2', 3, 20271231, 4, 1)");
   l.main.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (5, 'OLD', 0, 0, 7)");
@@ -184,6 +185,7 @@ TEST_P(LinkOperations, UploadsApplyOnceAndMoveThePositionOnlyWhenTheMainStockCom
 
 TEST_P(LinkOperations, APackageTheMainStockRefusesChangesNothingOnEitherSide) {
   Linked l(GetParam());
+  l.main.holds({"P1"});
   l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in) Values (5, 'P1', 0, 0, 10)");
   ASSERT_TRUE(l.command(UploadAllItemsStockData));
   const int position = l.setup().Items_Stock_Log_P_ID;
@@ -294,6 +296,7 @@ TEST_P(LinkOperations, PackageFilesGoToTheBrowserAndComeBack) {
 
 TEST_P(LinkOperations, ALackingRequestIsReceivedOnce) {
   Linked l(GetParam());
+  l.main.holds({"P1"});
   l.b.a.exec("Insert Into Purchase_b (Store_id, Trans_id, Trans_Type, Row_id, Item_id, Qty, Unit_id, Unit_qty) "
              "Values (5, 8, 20, 1, 'P1', 10, 1, 1)");
   auto upload = [&](bool toFile) {
@@ -366,6 +369,7 @@ TEST_P(LinkOperations, ADownloadRunsUnderABoxWhoseCancelStopsItAndAppliesNothing
 
 TEST_P(LinkOperations, EveryWholePackageCallRunsUnderTheBoxAndACancelLeavesWhatASendAgainCompletesOnce) {
   Linked l(GetParam());
+  l.main.holds({"P1", "P2"});
   ui::testing::TestSession& t = l.b.t();
   l.b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
              "(5, 'P1', 0, 0, 10, 0), (5, 'P2', 3, 20271231, 4, 1)");

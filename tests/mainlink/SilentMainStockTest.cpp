@@ -69,6 +69,7 @@ TEST_P(SilentMainStock, InteractiveCallsGiveUpWithinTheirLimitAndAnUploadIsCance
   Branch b(GetParam());
   ASSERT_NO_FATAL_FAILURE(LinkThrough(b, main, relay));
   ui::testing::TestSession& t = b.t();
+  main.holds({"P1"});
   b.a.exec("Insert Into Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) Values "
            "(5, 'P1', 0, 0, 10, 2)");
 

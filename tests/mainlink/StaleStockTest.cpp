@@ -26,7 +26,10 @@ constexpr const char* kStock =
 constexpr const char* kLogRows = "Select Operation_Id, Operation_Status From Operation_Log Order By P_Id";
 
 struct Linked {
-  Linked(sectest::Engine e, bool arabic) : main(e), b(e, arabic) { linktest::LinkTo(b, main); }
+  Linked(sectest::Engine e, bool arabic) : main(e), b(e, arabic) {
+    linktest::LinkTo(b, main);
+    main.holds({"P1", "P2"});
+  }
   bool command(void (*cmd)(bool, TLinkDone)) {
     bool done = false;
     b.t().run([&] { cmd(false, [&](bool ok) { done = ok; }); });

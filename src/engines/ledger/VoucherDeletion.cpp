@@ -7,6 +7,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/CashBoxTexts.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/DatabaseFailure.h"
 
 namespace {
 
@@ -31,13 +32,17 @@ std::string StoreCondition(const Voucher& v, db::Params& p) {
 }  // namespace
 
 bool TCashLedger::DeleteVoucher(int Voucher_type, int Trans_id, bool ISRight) {
-  const std::string prefix = "DeleteVoucher: ";
+  // The database's own words go to the log; the user reads, in the session's language, that
+  // nothing was saved.
+  auto dbFail = [this](const std::string& databaseText) {
+    return Fail(ui::DatabaseFailureText(databaseText, "DeleteVoucher"));
+  };
   db::Connection* c = conn();
-  if (!c) return Fail(prefix + DBCashConn.ErrorMessage);
+  if (!c) return dbFail(DBCashConn.ErrorMessage);
   auto r = c->query("SELECT Trans_date, Cust_id, Vendor_id, Debits, Credits, Pay_mode, Source_type, Source_id, "
                     "Source_Store_id, Deleted FROM Vouchers WHERE (Trans_type = ?) AND (Trans_id = ?)",
                     {Voucher_type, Trans_id});
-  if (!r.ok) return Fail(prefix + r.error);
+  if (!r.ok) return dbFail(r.error);
   // A voucher already deleted was reversed once: a second reversal would count it twice.
   if (r.empty() || r.rows[0][9].AsInteger() != 0)
     return Fail(std::string("DeleteVoucher") + ledger::kCrLf + (ISRight ? kIncorrectVoucherAr : kIncorrectVoucherEn));
@@ -69,13 +74,13 @@ bool TCashLedger::DeleteVoucher(int Voucher_type, int Trans_id, bool ISRight) {
     bool fits = true;
     std::string error;
     if (!ledger::PostingKeepsNonNegative(*c, box, year, month, -v.credits, -v.debits, fits, error))
-      return Fail(prefix + error);
+      return dbFail(error);
     if (!fits)
       return Fail(ISRight ? kMainCashShortA : kMainCashShortE);
   }
 
   ledger::Unit unit(c);
-  if (!unit.Started()) return Fail(prefix + c->lastError());
+  if (!unit.Started()) return dbFail(c->lastError());
   if (vendorVoucher || custVoucher) {
     const int kind = vendorVoucher ? kVendorAccount : kCustomerAccount;
     const int account = static_cast<int>((vendorVoucher ? v.vendor : v.cust).AsInteger());
@@ -89,7 +94,7 @@ bool TCashLedger::DeleteVoucher(int Voucher_type, int Trans_id, bool ISRight) {
       auto u = c->exec(sql, p);
       if (!u.ok) {
         unit.Finish(false);
-        return Fail(prefix + u.error);
+        return dbFail(u.error);
       }
     }
   }
@@ -100,7 +105,7 @@ bool TCashLedger::DeleteVoucher(int Voucher_type, int Trans_id, bool ISRight) {
                    {Voucher_type, Trans_id});
   if (!d.ok || d.affected != 1) {
     unit.Finish(false);
-    if (!d.ok) return Fail(prefix + d.error);
+    if (!d.ok) return dbFail(d.error);
     return Fail(std::string("DeleteVoucher") + ledger::kCrLf + (ISRight ? kIncorrectVoucherAr : kIncorrectVoucherEn));
   }
 
@@ -123,9 +128,9 @@ bool TCashLedger::DeleteVoucher(int Voucher_type, int Trans_id, bool ISRight) {
                      p);
     if (!u.ok) {
       unit.Finish(false);
-      return Fail(prefix + u.error);
+      return dbFail(u.error);
     }
   }
-  if (!unit.Finish(true)) return Fail(prefix + c->lastError());
+  if (!unit.Finish(true)) return dbFail(c->lastError());
   return true;
 }

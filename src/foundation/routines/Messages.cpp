@@ -1,4 +1,5 @@
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/LanguageScope.h"
 
 #include <cerrno>
 #include <fstream>
@@ -94,7 +95,16 @@ void RaiseInfo(const std::string& Text, ui::Form*) {
   throw ui::Abort{};
 }
 
+namespace {
+// -1: the session's language; 0: English; 1: Arabic (a TLanguageScope).
+thread_local int languageOfThread = -1;
+}  // namespace
+
+TLanguageScope::TLanguageScope(bool rtl) : previous_(languageOfThread) { languageOfThread = rtl ? 1 : 0; }
+TLanguageScope::~TLanguageScope() { languageOfThread = previous_; }
+
 bool SessionIsRTL() {
+  if (languageOfThread >= 0) return languageOfThread == 1;
   if (const TUniMainModule* module = UniMainModule()) return module->RTL;
   const ui::Session* session = ui::Session::current();
   return session != nullptr && session->rtl();

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/db/Connection.h"
+#include "platform/db/MissingRecord.h"
 
 namespace schema {
 namespace {
@@ -122,9 +123,9 @@ void NamedRecordsHold::Clear() {
 
 TableTitle GoneSentence(const NamedRecord& record) {
   const TableTitle word = RecordWordOf(record.master);
-  const std::string id = record.id.AsString();
-  return {word.arabic + " (" + id + ") لم يعد موجودا: حذفه مستخدم آخر الآن. لم يحفظ شيء.",
-          "The " + word.english + " (" + id + ") no longer exists: another user has just deleted it. Nothing was saved."};
+  const db::MissingRecordWords s =
+      db::DeletedRecordSentence({word.arabic, word.feminine, word.english}, record.id.AsString());
+  return {s.arabic, s.english};
 }
 
 }  // namespace schema

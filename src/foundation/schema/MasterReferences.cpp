@@ -190,12 +190,13 @@ TableTitle RecordWordOf(std::string_view master) {
     const char* master;
     const char* arabic;
     const char* english;
-  } words[] = {{"Items", "الصنف", "item"},        {"LUnit", "الوحدة", "unit"},
-               {"Stores", "المستودع", "store"},   {"Customers", "العميل", "customer"},
-               {"Vendors", "المورد", "vendor"},   {"POS", "نقطة البيع", "terminal"},
-               {"secUsers", "المستخدم", "user"}};
+    bool feminine;
+  } words[] = {{"Items", "الصنف", "item", false},        {"LUnit", "الوحدة", "unit", true},
+               {"Stores", "المستودع", "store", false},   {"Customers", "العميل", "customer", false},
+               {"Vendors", "المورد", "vendor", false},   {"POS", "نقطة البيع", "terminal", true},
+               {"secUsers", "المستخدم", "user", false}};
   for (const auto& w : words)
-    if (SameCI(w.master, master)) return {w.arabic, w.english};
+    if (SameCI(w.master, master)) return {w.arabic, w.english, w.feminine};
   return {std::string(master), std::string(master)};
 }
 

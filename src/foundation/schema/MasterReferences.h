@@ -42,6 +42,7 @@ struct ColumnReference {
 
 struct TableTitle {
   std::string arabic, english;
+  bool feminine = false;  // the Arabic noun is feminine (a record's word; see RecordWordOf)
 };
 
 // Every declared reference, in script order (the shared tables, then the engines' own).

@@ -60,9 +60,8 @@ std::string NoteOf(const std::string& master, const std::string& value) {
 
 std::string Refusal(const Column& c) {
   const TableTitle word = RecordWordOf(c.master);
-  return db::MissingRecordRefusal(word.arabic + " المذكور هنا لم يعد موجودا: حذفه مستخدم آخر. لم يحفظ شيء.",
-                                  "The " + word.english +
-                                      " named here no longer exists: another user has deleted it. Nothing was saved.");
+  const db::MissingRecordWords s = db::DeletedRecordSentence({word.arabic, word.feminine, word.english});
+  return db::MissingRecordRefusal(s.arabic, s.english);
 }
 
 // The naming columns of a table, each once (a column may name two masters).

@@ -8,7 +8,14 @@
 #include "mainlink/exchange/PackageDb.h"
 #include "mainlink/exchange/PackageTexts.h"
 #include "mainlink/exchange/PackageXml.h"
-#include "platform/ui/controls/TypedText.h"
+#include "foundation/routines/Messages.h"
+#include "foundation/schema/MasterReferences.h"
+#include "foundation/schema/NamedRecordChecks.h"
+#include "mainlink/exchange/NamedRecords.h"
+#include "platform/db/AsciiCase.h"
+#include "platform/db/MissingRecord.h"
+
+#include <map>
 
 using namespace exchange;
 
@@ -55,6 +62,20 @@ std::string WriteChanges(Tx11AdoConnection& Conn, const LogShape& shape, std::op
   return DocumentText(doc);
 }
 
+// Whether the record a change of a master table finds by its key was deleted here.
+bool DeletedHere(db::Connection& c, const ReplayStatement& st) {
+  const std::optional<std::string> key = schema::KeyColumnOf(st.table);
+  if (!key) return false;
+  for (size_t i = st.columns.size(); i-- > 0;)
+    if (db::SameName(st.columns[i], *key)) {
+      const db::QueryResult r = c.query(std::string("Select Count(*) From ") + schema::kDeletedRecordsTable +
+                                            " Where Master = ? And Record_id = ?",
+                                        {st.table, st.params[i].AsString()});
+      return r.ok && r.scalar().AsInteger() != 0;
+    }
+  return false;
+}
+
 // Replays the changes of a package in one transaction; see TImportVoucher.
 bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog log, std::string& ErrorMsg) {
   const LogShape& shape = log == ChangeLog::Items ? kItemsShape : kStockShape;
@@ -94,6 +115,7 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
   const long long position = ParseInt(stored.AsString()).value_or(0);
   long long previous = 0, applied = 0;
   int n = 0;
+  std::map<std::string, std::optional<ColumnRule>> rules;
   for (pugi::xml_node row : Elements(root)) {
     ++n;
     int64_t pid = 0;
@@ -104,15 +126,43 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
     previous = pid;
     if (pid <= position) continue;  // received before
     ReplayStatement st;
-    if (!ParseChange(batch, log, st, why)) return failed(text::NotReplayable(pid, batch) + " (" + why + ")");
-    // A text a change brings holds what a box takes (a memo's line breaks among them).
-    for (const db::Value& v : st.params)
-      if (v.isText())
-        if (const auto bad = ui::CharacterRefusal(v.text(), sys::TextLines::Many))
-          return failed(text::InRow(shape.root, n, text::BadText("SQL_Batch", *bad)));
+    if (!ParseChange(batch, log, st, why)) {
+      // The statement and the parser's words go to the log; the user reads which change.
+      LogLine(logPrefix + batch + ")Error:" + why);
+      return failed(text::NotReplayable(pid));
+    }
+    // Every value meets the rule of the column it fills or finds, as a package's would.
+    for (size_t i = 0; i < st.params.size(); ++i) {
+      const std::string key = st.table + "." + st.columns[i];
+      auto rule = rules.find(key);
+      if (rule == rules.end()) rule = rules.emplace(key, DeclaredRule(*c, st.table, st.columns[i])).first;
+      if (rule->second && !FitsRule(*rule->second, st.params[i], why))
+        return failed(text::InRow(st.table, n, why));
+    }
     if (log == ChangeLog::Stock && (st.storeBefore != store || st.storeAfter != store))
       return failed(text::OtherStore(pid, static_cast<int>(store)));
-    if (const auto r = c->exec(st.sql, st.params); !r.ok) return refusedByDb(r.error);
+    // A row naming a record this side lacks (deleted here, or never had) is not taken: the
+    // user reads which record and, for the item changes, the way out.
+    if (st.kind != ReplayStatement::Kind::Delete) {
+      NamedRecords named(*c, st.table, st.columns, false);
+      if (const auto lacking = named.missing(st.params))
+        return failed(text::InRow(st.table, n, MissingRecordText(*lacking, log == ChangeLog::Items)));
+      if (!named.ok()) return refusedByDb(named.error());
+    }
+    const auto r = c->exec(st.sql, st.params);
+    if (!r.ok) {
+      if (const auto words = db::MissingRecordOf(r.error)) {
+        LogLine(logPrefix + batch + ")Error:" + r.error);
+        return failed(text::InRow(st.table, n, LangText(words->arabic, words->english)));
+      }
+      return refusedByDb(r.error);
+    }
+    // A master record deleted here that the sender still changes is made again as the
+    // sender has it: the update carries the whole logged row.
+    if (st.kind == ReplayStatement::Kind::Update && r.affected == 0 && DeletedHere(*c, st))
+      if (const auto remake = RemakeOf(st)) {
+        if (const auto m = c->exec(remake->sql, remake->params); !m.ok) return refusedByDb(m.error);
+      }
     applied = pid;
   }
   if (applied > 0 && !WriteOption(Conn, positionName, db::Value(std::to_string(applied)), -1))

@@ -1,6 +1,7 @@
 #include "mainlink/exchange/ChangeReplay.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -119,6 +120,13 @@ bool LiteralValue(const Token& t, db::Value& out) {
       char* end = nullptr;
       const double d = std::strtod(t.text.c_str(), &end);
       if (errno != 0 || end != t.text.c_str() + t.text.size()) return false;
+      // A number no amount holds stays what it is, for the column's rule to refuse by name;
+      // it is never brought down to the largest amount.
+      if (!(std::fabs(d) < static_cast<double>(Currency::kLimitRaw) / Currency::kScale)) {
+        if (!std::isfinite(d)) return false;
+        out = db::Value(d);
+        return true;
+      }
       out = db::Value(Currency::fromDouble(d));
       return true;
     }
@@ -219,6 +227,7 @@ class Parser {
       sql += (seen.size() == 1 ? " WHERE " : " AND ") + column + " = ?";
       if (db::SameName(column, "Store_id")) out_.storeBefore = StoreOf(value);
       out_.params.push_back(std::move(value));
+      out_.columns.push_back(column);
       if (!isWord("AND")) break;
       advance();
     }
@@ -254,6 +263,9 @@ class Parser {
       if (db::SameName(columns[i], "Store_id")) out_.storeBefore = out_.storeAfter = StoreOf(v);
       out_.params.push_back(std::move(v));
     }
+    out_.kind = ReplayStatement::Kind::Insert;
+    out_.table = t_->table;
+    out_.columns = columns;
     if (!punct(Tok::RParen, ")") || !end()) return false;
     out_.sql = std::string("INSERT INTO ") + t_->table + " (";
     for (size_t i = 0; i < columns.size(); ++i) out_.sql += (i ? ", " : "") + columns[i];
@@ -281,11 +293,14 @@ class Parser {
         out_.storeAfter = StoreOf(value);
       }
       out_.params.push_back(std::move(value));
+      out_.columns.push_back(column);
       if (tok_.kind != Tok::Comma) break;
       advance();
     }
     if (!where(sql) || !end()) return false;
     if (!movesStore) out_.storeAfter = out_.storeBefore;
+    out_.kind = ReplayStatement::Kind::Update;
+    out_.table = t_->table;
     out_.sql = std::move(sql);
     return true;
   }
@@ -296,6 +311,8 @@ class Parser {
     std::string sql = std::string("DELETE FROM ") + t_->table;
     if (!where(sql) || !end()) return false;
     out_.storeAfter = out_.storeBefore;
+    out_.kind = ReplayStatement::Kind::Delete;
+    out_.table = t_->table;
     out_.sql = std::move(sql);
     return true;
   }
@@ -309,6 +326,46 @@ class Parser {
 };
 
 }  // namespace
+
+std::optional<ReplayStatement> RemakeOf(const ReplayStatement& update) {
+  if (update.kind != ReplayStatement::Kind::Update) return std::nullopt;
+  const schema::ChangeLogTable* t = nullptr;
+  for (const auto& table : schema::ChangeLogTables())
+    if (db::SameName(table.table, update.table)) t = &table;
+  if (!t) return std::nullopt;
+  ReplayStatement out;
+  out.kind = ReplayStatement::Kind::Insert;
+  out.table = update.table;
+  out.storeBefore = out.storeAfter = update.storeAfter;
+  // The values set, then the keys not set (a changed key's new value is among those set).
+  for (size_t i = 0; i < update.columns.size(); ++i) {
+    bool known = false;
+    for (const auto& c : out.columns) known = known || db::SameName(c, update.columns[i]);
+    if (known) continue;
+    out.columns.push_back(update.columns[i]);
+    out.params.push_back(update.params[i]);
+  }
+  // Every logged column must be there; a literal the insert always logs ("User_Id=-1") too.
+  for (const auto& entry : t->insertCols) {
+    const size_t eq = entry.find('=');
+    const std::string column = ColumnName(entry);
+    bool known = false;
+    for (const auto& c : out.columns) known = known || db::SameName(c, column);
+    if (known) continue;
+    if (eq == std::string::npos) return std::nullopt;
+    db::Value v;
+    Lexer lex(std::string_view(entry).substr(eq + 1));
+    if (!LiteralValue(lex.next(), v)) return std::nullopt;
+    out.columns.push_back(column);
+    out.params.push_back(std::move(v));
+  }
+  out.sql = std::string("INSERT INTO ") + t->table + " (";
+  for (size_t i = 0; i < out.columns.size(); ++i) out.sql += (i ? ", " : "") + out.columns[i];
+  out.sql += ") VALUES (";
+  for (size_t i = 0; i < out.columns.size(); ++i) out.sql += i ? ", ?" : "?";
+  out.sql += ")";
+  return out;
+}
 
 bool ParseChange(std::string_view text, ChangeLog log, ReplayStatement& out, std::string& why) {
   out = ReplayStatement{};

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/db/Value.h"
 
@@ -20,15 +21,24 @@ namespace exchange {
 enum class ChangeLog { Items, Stock };
 
 struct ReplayStatement {
-  std::string sql;  // with "?" for the values
+  enum class Kind { Insert, Update, Delete };
+  Kind kind = Kind::Insert;
+  std::string table;  // as the schema spells it
+  std::string sql;    // with "?" for the values
   db::Params params;
+  std::vector<std::string> columns;  // the column each value fills or finds, in order
   // Stock log only: the store of the row before and after the change (the same unless an
   // update moves the row).
   std::optional<long long> storeBefore, storeAfter;
 };
 
 // Parses one change of the given log; false with the reason in `why` (English, for the
-// log line and the refusal text).
+// log line).
 bool ParseChange(std::string_view text, ChangeLog log, ReplayStatement& out, std::string& why);
+
+// The insert that makes the row an update of a whole logged row found nothing to change:
+// the update carries every logged column, so the row is made as the sender has it. Nothing
+// for an insert or a delete.
+std::optional<ReplayStatement> RemakeOf(const ReplayStatement& update);
 
 }  // namespace exchange

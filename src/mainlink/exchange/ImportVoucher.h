@@ -81,10 +81,11 @@ class TImportVoucher {
 
   // ---- package files ----
   // The package text a package file holds; "" with the reason in ErrorMsg when the file
-  // cannot be read, holds no package entry or unpacks beyond kMaxPackageBytes.
+  // cannot be read, holds no package entry, or unpacks beyond kMaxPackageBytes or far beyond
+  // its packed size.
   std::string CompressedFileToConvertXmlStr(const std::string& ZipFileName);
   std::string CompressedFileToConvertXmlStr(const std::string& ZipFileName, size_t MaxBytes);
 
   // The largest package text a file may unpack to.
-  static constexpr size_t kMaxPackageBytes = size_t(512) << 20;
+  static constexpr size_t kMaxPackageBytes = size_t(256) << 20;
 };

@@ -193,7 +193,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
     if (t->countsRows && std::string_view(child.attribute("RN").value()) == "0") continue;
     std::vector<std::string> names;
     for (const auto& col : t->columns) names.push_back(col.column);
-    const std::vector<int> limits = TextLimits(*c, t->tn, t->columns);
+    const std::vector<ColumnRule> rules = ColumnRules(*c, t->tn, t->columns);
     // The rows were written, or not, by a database that refused one: what it refused is
     // worked out on the database as it was, and said by name when it is a value taken.
     auto writeFailed = [&](const RowWriter& w) {
@@ -217,7 +217,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
       db::Params values(t->columns.size());
       std::string why;
       for (size_t i = 0; i < t->columns.size(); ++i)
-        if (!ReadColumn(row, t->columns[i], values[i], why, limits[i]))
+        if (!ReadColumn(row, t->columns[i], values[i], why, &rules[i]))
           return failed(text::InRow(tn + " " + RecordName(row, *t), n, why));
       if (!w.add(std::move(values))) return writeFailed(w);
     }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/sys/TextCharacters.h"
 #include "platform/ui/Component.h"
 
 namespace exchange::text {
@@ -69,10 +70,11 @@ std::string StoreNotAbove0(const std::string& value) {
                   "The store number of the stock package must be above 0 (" + value + ").");
 }
 
-std::string NotReplayable(long long pid, const std::string& statement) {
-  return LangText("التغيير رقم " + std::to_string(pid) + " ليس من صيغ سجل التغييرات، فرفضت الحزمة كلها: " + statement,
+std::string NotReplayable(long long pid) {
+  return LangText("التغيير رقم " + std::to_string(pid) + " ليس من صيغ سجل التغييرات، فرفضت الحزمة كلها ولم يتغير شيء.",
                   "Change " + std::to_string(pid) +
-                      " is not a statement of the change log, so the whole package is refused: " + statement);
+                      " is not a statement of the change log, so the whole package was refused and nothing was "
+                      "changed.");
 }
 
 std::string OtherStore(long long pid, int store) {
@@ -191,6 +193,62 @@ std::string FieldCaption(const std::string& column) {
                                                std::tolower(static_cast<unsigned char>(b)); }))
       return LangText(c.arabic, c.english);
   return column;
+}
+
+namespace {
+
+// A value as a refusal quotes it: printable, one line, and cut after 40 characters.
+std::string Quoted(const std::string& value) { return sys::CutText(sys::PrintableText(value, sys::TextLines::One), 40); }
+
+}  // namespace
+
+ui::BiStr NoSuchCharacter(const std::string& reference) {
+  const std::string r = Quoted(reference);
+  return {"يشير إلى رمز لا وجود له (" + r + ").", "refers to a character that does not exist (" + r + ")."};
+}
+
+std::string NoSuchCharacterReason() {
+  return LangText("إشارة إلى رمز لا وجود له", "a reference to a character that does not exist");
+}
+
+ui::BiStr OutOfRange(const std::string& value, long long least, long long most) {
+  const std::string v = Quoted(value), l = std::to_string(least), m = std::to_string(most);
+  return {"يقبل عدداً صحيحاً من " + l + " إلى " + m + " (" + v + ").",
+          "takes a whole number from " + l + " to " + m + " (" + v + ")."};
+}
+
+ui::BiStr AmountOutOfRange(const std::string& value) {
+  const std::string v = Quoted(value);
+  return {"لا يقبل قيمة بهذا الحجم (" + v + ").", "takes no amount this large (" + v + ")."};
+}
+
+ui::BiStr NotANumber(const std::string& value) {
+  const std::string v = Quoted(value);
+  return {"يقبل رقماً مكتوباً بأرقام فقط، بلا أس ولا فاصلة عشرية غير النقطة (" + v + ").",
+          "takes a number written in digits, without an exponent or a decimal comma (" + v + ")."};
+}
+
+ui::BiStr NotOfKind(bool wantsText) {
+  if (wantsText) return {"يقبل نصاً لا رقماً.", "takes a text, not a number."};
+  return {"يقبل رقماً لا نصاً.", "takes a number, not a text."};
+}
+
+std::string RecordMissing(const std::string& arabicWord, bool feminine, const std::string& englishWord,
+                          const std::string& value, bool deletedHere, const TTextPair& wayOut) {
+  const std::string v = Quoted(value);
+  // The Arabic agrees with the record's noun.
+  const std::string gone = deletedHere ? (feminine ? "حُذفت هنا" : "حُذف هنا") : (feminine ? "غير موجودة هنا" : "غير موجود هنا");
+  const std::string ar = arabicWord + " «" + v + "» " + gone + "، فرفضت الحزمة كلها ولم يتغير شيء." +
+                         (wayOut.arabic.empty() ? "" : " " + wayOut.arabic);
+  const std::string en = "The " + englishWord + " '" + v + "' " + (deletedHere ? "was deleted here" : "is not here") +
+                         ", so the whole package was refused and nothing was changed." +
+                         (wayOut.english.empty() ? "" : " " + wayOut.english);
+  return LangText(ar, en);
+}
+
+TTextPair DownloadAllItemsFirst() {
+  return {"نزّل بيانات الأصناف كاملة من المستودع الرئيسي (Download all items data)، ثم تنزل التعديلات.",
+          "Use \"Download all items data\" first, then the updates go."};
 }
 
 std::string BadText(const std::string& column, const ui::BiStr& why) {

@@ -23,7 +23,7 @@ std::string BadValue(const std::string& element, const std::string& attr, const 
 std::string InRow(const std::string& where, int row, const std::string& why);
 std::string NoConnection();
 std::string StoreNotAbove0(const std::string& value);
-std::string NotReplayable(long long pid, const std::string& statement);
+std::string NotReplayable(long long pid);
 std::string OtherStore(long long pid, int store);
 std::string ChangesOutOfOrder(long long pid);
 // A whole-stock package older than the stock held for its store, as an Arabic/English pair
@@ -42,6 +42,22 @@ std::string StockRefused(const std::string& item, const std::string& reason);
 std::string NoNumber();
 // A package's text refused as its box would refuse it: "The field <column's caption> <why>".
 std::string BadText(const std::string& column, const ui::BiStr& why);
+// Why a field refuses a value, as BadText quotes it: a character reference to no character
+// ("&#x110000;"), a whole number outside the column's range, an amount past what a user may
+// type, a value of another kind (a text where a number goes, or the other way round).
+ui::BiStr NoSuchCharacter(const std::string& reference);
+std::string NoSuchCharacterReason();
+ui::BiStr OutOfRange(const std::string& value, long long least, long long most);
+ui::BiStr AmountOutOfRange(const std::string& value);
+ui::BiStr NotOfKind(bool wantsText);
+// A number in a form no package writes (an exponent, blanks, a decimal comma, a word).
+ui::BiStr NotANumber(const std::string& value);
+// A row names a record that is not here: "The <record word> '<value>' named here ...". The
+// way out, when there is one, follows.
+std::string RecordMissing(const std::string& arabicWord, bool feminine, const std::string& englishWord,
+                          const std::string& value, bool deletedHere, const TTextPair& wayOut);
+// The way out of a change the branch cannot take: the whole items data first.
+TTextPair DownloadAllItemsFirst();
 // A column as a user reads it ("English name"), the column's own name when it has no caption.
 std::string FieldCaption(const std::string& column);
 // The database did not take a row of the package's `table`; its own words go to the log.

@@ -7,6 +7,9 @@
 #include "platform/db/Field.h"
 #include "platform/ui/controls/TypedText.h"
 
+#include <cctype>
+#include <cstdio>
+
 namespace exchange {
 namespace {
 
@@ -52,21 +55,45 @@ bool ValidUtf8(std::string_view s) {
 
 std::string ElementName(pugi::xml_node row) { return row.name(); }
 
-// Whether text[i..] is a character reference to the character 0 ("&#0;", "&#x00;"): the
-// parser would cut the value there.
-bool NulReferenceAt(std::string_view t, size_t i) {
+// A numeric character reference at text[i..] ("&#65;", "&#x41;") to what no text holds: the
+// character 0, a surrogate, or past U+10FFFF. The parser would cut the value at the first
+// and wrap the others into other characters. The reference's own text goes in `ref`.
+bool BadReferenceAt(std::string_view t, size_t i, std::string_view& ref, bool& nul) {
   if (t.compare(i, 2, "&#") != 0) return false;
-  i += 2;
-  const bool hex = i < t.size() && (t[i] == 'x' || t[i] == 'X');
-  if (hex) ++i;
-  const size_t digits = i;
-  while (i < t.size() && t[i] == '0') ++i;
-  return i > digits && i < t.size() && t[i] == ';';
+  size_t k = i + 2;
+  const bool hex = k < t.size() && (t[k] == 'x' || t[k] == 'X');
+  if (hex) ++k;
+  const size_t digits = k;
+  uint64_t cp = 0;
+  bool past = false;
+  for (; k < t.size(); ++k) {
+    const char c = t[k];
+    int d;
+    if (IsDigit(c))
+      d = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      break;
+    cp = cp * (hex ? 16 : 10) + static_cast<uint64_t>(d);
+    if (cp > 0x10FFFF) {
+      past = true;
+      cp = 0x110000;  // stays past however many digits follow
+    }
+  }
+  if (k == digits || k >= t.size() || t[k] != ';') return false;  // not a reference: the parser says so
+  nul = cp == 0;
+  if (!nul && !past && !(cp >= 0xD800 && cp <= 0xDFFF)) return false;
+  ref = t.substr(i, k + 1 - i);
+  return true;
 }
 
-bool HoldsNulReference(std::string_view t) {
+// The first bad reference of a text (see BadReferenceAt).
+bool HoldsBadReference(std::string_view t, std::string_view& ref, bool& nul) {
   for (size_t i = t.find("&#"); i != std::string_view::npos; i = t.find("&#", i + 1))
-    if (NulReferenceAt(t, i)) return true;
+    if (BadReferenceAt(t, i, ref, nul)) return true;
   return false;
 }
 
@@ -96,43 +123,157 @@ std::string RowWhere(pugi::xml_node row, int& place) {
   return where;
 }
 
-// The first attribute (depth first) whose raw text refers to the character 0, as a refusal
+// The first attribute (depth first) whose raw text holds a bad reference, as a refusal
 // naming its row and field.
-std::string NulRefusal(const std::string& text) {
+std::string BadReferenceRefusal(const std::string& text) {
   pugi::xml_document raw;
   if (!raw.load_buffer(text.data(), text.size(), pugi::parse_default & ~pugi::parse_escapes, pugi::encoding_utf8))
-    return text::NotXml("U+0000");
+    return text::NotXml(text::NoSuchCharacterReason());
   std::string found;
   struct Walker : pugi::xml_tree_walker {
     std::string& out;
     explicit Walker(std::string& o) : out(o) {}
     bool for_each(pugi::xml_node& n) override {
       for (pugi::xml_attribute a : n.attributes()) {
-        if (!HoldsNulReference(a.value())) continue;
+        std::string_view ref;
+        bool nul = false;
+        if (!HoldsBadReference(a.value(), ref, nul)) continue;
         int place = 0;
         const std::string where = RowWhere(n, place);
-        const std::optional<ui::BiStr> why = ui::CharacterRefusal(std::string(1, '\0'), sys::TextLines::Many);
-        out = text::InRow(where, place, text::BadText(FieldOf(n, a.name()), *why));
+        const ui::BiStr why = nul ? *ui::CharacterRefusal(std::string(1, '\0'), sys::TextLines::Many)
+                                  : text::NoSuchCharacter(std::string(ref));
+        out = text::InRow(where, place, text::BadText(FieldOf(n, a.name()), why));
         return false;
       }
       return true;
     }
   } walker(found);
   raw.traverse(walker);
-  return found.empty() ? text::NotXml("U+0000") : found;
+  return found.empty() ? text::NotXml(text::NoSuchCharacterReason()) : found;
+}
+
+// A floating number as a refusal shows it ("1e+300").
+std::string FloatText(const db::Value& v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v.AsFloat());
+  return buf;
+}
+
+// A declared integer type's range ("smallint", "integer", "bigint" and their spellings).
+void IntegerRange(const std::string& declared, int64_t& least, int64_t& most) {
+  std::string d;
+  for (const char ch : declared) d += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (d.find("bigint") != std::string::npos || d.find("int8") != std::string::npos) return;
+  if (d.find("smallint") != std::string::npos || d.find("int2") != std::string::npos) {
+    least = INT16_MIN;
+    most = INT16_MAX;
+  } else if (d.find("int") != std::string::npos) {
+    least = INT32_MIN;
+    most = INT32_MAX;
+  }
+}
+
+// The rule of a declared column, its kind and lines given.
+ColumnRule RuleOf(const db::ColumnInfo& d, AttrKind kind, sys::TextLines lines) {
+  ColumnRule r;
+  r.column = d.name;
+  r.kind = kind;
+  r.lines = lines;
+  if (kind == AttrKind::Text) r.textLimit = db::DeclaredTextSize(d.declaredType);
+  if (kind == AttrKind::Int) IntegerRange(d.declaredType, r.least, r.most);
+  return r;
 }
 
 }  // namespace
 
-std::vector<int> TextLimits(db::Connection& c, const std::string& table, const std::vector<Column>& columns) {
-  std::vector<int> limits(columns.size(), 0);
+std::vector<ColumnRule> ColumnRules(db::Connection& c, const std::string& table, const std::vector<Column>& columns) {
+  std::vector<ColumnRule> rules;
   const std::vector<db::ColumnInfo> declared = c.columns(table);
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].kind != AttrKind::Text) continue;
+  for (const Column& col : columns) {
+    ColumnRule r{col.column, col.kind, col.lines};
     for (const db::ColumnInfo& d : declared)
-      if (db::SameName(d.name, columns[i].column)) limits[i] = db::DeclaredTextSize(d.declaredType);
+      if (db::SameName(d.name, col.column)) {
+        r = RuleOf(d, col.kind, col.lines);
+        r.column = col.column;
+      }
+    // A flag travels as a number and is stored as 0 or 1 whatever the column's width.
+    if (col.kind == AttrKind::Flag) {
+      r.least = INT64_MIN;
+      r.most = INT64_MAX;
+    }
+    rules.push_back(std::move(r));
   }
-  return limits;
+  return rules;
+}
+
+std::optional<ColumnRule> DeclaredRule(db::Connection& c, const std::string& table, const std::string& column) {
+  for (db::ColumnInfo d : c.columns(table)) {
+    if (!db::SameName(d.name, column)) continue;
+    d.name = column;  // as the caller spells it (PostgreSQL answers in lower case)
+    switch (db::FieldTypeFromDeclared(d.declaredType)) {
+      case db::FieldType::Integer:
+      case db::FieldType::Boolean:
+        return RuleOf(d, AttrKind::Int, sys::TextLines::One);
+      case db::FieldType::Currency:
+      case db::FieldType::Float:
+        return RuleOf(d, AttrKind::Money, sys::TextLines::One);
+      case db::FieldType::Text: {
+        // A text without a length is a memo: it takes line breaks.
+        const bool memo = db::DeclaredTextSize(d.declaredType) == 0;
+        return RuleOf(d, AttrKind::Text, memo ? sys::TextLines::Many : sys::TextLines::One);
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+bool FitsRule(const ColumnRule& rule, const db::Value& v, std::string& error) {
+  if (v.isNull()) return true;
+  switch (rule.kind) {
+    case AttrKind::Text: {
+      // The rules of the box that takes this text on a screen, in its words.
+      if (!v.isText()) break;
+      const std::string& t = v.text();
+      std::optional<ui::BiStr> why = ui::CharacterRefusal(t, rule.lines);
+      if (!why) why = ui::LengthRefusal(t, rule.textLimit);
+      if (!why) return true;
+      error = text::BadText(rule.column, *why);
+      return false;
+    }
+    case AttrKind::Int:
+    case AttrKind::Flag: {
+      // A number written with an exponent and past every amount ("1e300").
+      if (v.type() == db::ValueType::Float) {
+        error = text::BadText(rule.column, text::OutOfRange(FloatText(v), rule.least, rule.most));
+        return false;
+      }
+      if (v.type() != db::ValueType::Integer) break;
+      const long long n = v.AsInteger();
+      if (n >= rule.least && n <= rule.most) return true;
+      error = text::BadText(rule.column, text::OutOfRange(std::to_string(n), rule.least, rule.most));
+      return false;
+    }
+    case AttrKind::Money: {
+      if (v.type() == db::ValueType::Integer) {
+        const long long units = Currency::kLimitRaw / Currency::kScale;
+        if (v.AsInteger() <= units && v.AsInteger() >= -units) return true;
+        error = text::BadText(rule.column, text::AmountOutOfRange(std::to_string(v.AsInteger())));
+        return false;
+      }
+      if (v.type() == db::ValueType::Float) {
+        error = text::BadText(rule.column, text::AmountOutOfRange(FloatText(v)));
+        return false;
+      }
+      if (v.type() != db::ValueType::Currency) break;
+      if (v.AsCurrency().inRange()) return true;
+      error = text::BadText(rule.column, text::AmountOutOfRange(v.AsCurrency().toString()));
+      return false;
+    }
+  }
+  error = text::BadText(rule.column, text::NotOfKind(rule.kind == AttrKind::Text));
+  return false;
 }
 
 std::string SelectList(const std::vector<Column>& columns) {
@@ -229,7 +370,13 @@ std::optional<Currency> ParseMoney(std::string_view t) {
   return Currency::parseStored(t);
 }
 
-bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string& error, int limit) {
+bool FitsDeclared(db::Connection& c, const std::string& table, const std::string& column, const db::Value& v,
+                  std::string& error) {
+  const std::optional<ColumnRule> rule = DeclaredRule(c, table, column);
+  return !rule || FitsRule(*rule, v, error);
+}
+
+bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string& error, const ColumnRule* rule) {
   const pugi::xml_attribute a = row.attribute(c.attr);
   if (!a) {
     if (c.null == NullForm::Required) {
@@ -244,40 +391,33 @@ bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string
     out = db::Value();
     return true;
   }
+  bool read = false;
   switch (c.kind) {
-    case AttrKind::Text: {
-      // The rules of the box that takes this text on a screen, in its words.
-      size_t chars = 0;
-      if (limit > 0)
-        for (const char ch : t) chars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-      if (sys::ForbiddenCharacter(t, c.lines) || chars > static_cast<size_t>(limit)) {
-        const std::string typed(t);
-        std::optional<ui::BiStr> why = ui::CharacterRefusal(typed, c.lines);
-        if (!why) why = ui::LengthRefusal(typed, limit);
-        if (why) {
-          error = text::BadText(c.column, *why);
-          return false;
-        }
-      }
+    case AttrKind::Text:
       out = db::Value(t);
-      return true;
-    }
+      read = true;
+      break;
     case AttrKind::Int:
     case AttrKind::Flag:
       if (auto v = ParseInt(t)) {
         out = c.kind == AttrKind::Flag ? db::Value(*v != 0 ? 1 : 0) : db::Value(static_cast<long long>(*v));
-        return true;
+        read = true;
       }
       break;
     case AttrKind::Money:
       if (auto v = ParseMoney(t)) {
         out = db::Value(*v);
-        return true;
+        read = true;
       }
       break;
   }
-  error = text::BadValue(ElementName(row), c.attr, std::string(t));
-  return false;
+  if (!read) {
+    error = text::BadText(c.column, text::NotANumber(std::string(t)));
+    return false;
+  }
+  if (rule) return FitsRule(*rule, out, error);
+  // Without the column's rule a text is held to the characters a box takes all the same.
+  return FitsRule(ColumnRule{c.column, c.kind, c.lines}, out, error);
 }
 
 bool ReadInt(pugi::xml_node row, const char* attr, int64_t& out, std::string& error) {
@@ -312,9 +452,12 @@ Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string
     error = text::NotUtf8();
     return Loaded::Failed;
   }
-  // The parser would take "&#0;" as the end of its value, cutting the text silently.
-  if (HoldsNulReference(text)) {
-    error = NulRefusal(text);
+  // The parser would take "&#0;" as the end of its value and wrap a reference past U+10FFFF
+  // into another character (the character 0 among them), changing the text silently.
+  std::string_view ref;
+  bool nul = false;
+  if (HoldsBadReference(text, ref, nul)) {
+    error = BadReferenceRefusal(text);
     return Loaded::Failed;
   }
   const pugi::xml_parse_result r =

@@ -42,9 +42,30 @@ struct Column {
   sys::TextLines lines = sys::TextLines::One;
 };
 
-// The characters each column of `columns` holds in `table` as the schema declares it (0: no
-// limit, and for a column that is no text), in the same order.
-std::vector<int> TextLimits(db::Connection& c, const std::string& table, const std::vector<Column>& columns);
+// What a column of the receiving table takes, as its schema declares it: a text's characters
+// (0: no limit) and lines, an integer's range, an amount within what a user may type. Every
+// value a package or a change brings is held to the rule of the column it fills, whatever
+// the package's kind (see FitsRule).
+struct ColumnRule {
+  std::string column;
+  AttrKind kind = AttrKind::Text;
+  sys::TextLines lines = sys::TextLines::One;
+  int textLimit = 0;
+  int64_t least = INT64_MIN, most = INT64_MAX;
+};
+
+// The rules of the columns of `columns` in `table`, in the same order: kind and lines as the
+// column travels, length and range as the schema declares them.
+std::vector<ColumnRule> ColumnRules(db::Connection& c, const std::string& table, const std::vector<Column>& columns);
+// The rule of one column of `table` as the schema declares it alone (a text without a
+// length takes many lines); nothing for a column the table does not have.
+std::optional<ColumnRule> DeclaredRule(db::Connection& c, const std::string& table, const std::string& column);
+// Whether the value (null, or as a reader makes it) fits the rule; when not, `error` says
+// why, naming the field, in the session's language.
+bool FitsRule(const ColumnRule& rule, const db::Value& v, std::string& error);
+// FitsRule with the declared rule of `table`.`column` (a column it lacks takes anything).
+bool FitsDeclared(db::Connection& c, const std::string& table, const std::string& column, const db::Value& v,
+                  std::string& error);
 
 // The select list of the columns ("COALESCE(Cost, 0) As Cost" for ZeroWhenNull).
 std::string SelectList(const std::vector<Column>& columns);
@@ -64,10 +85,10 @@ std::optional<int64_t> ParseInt(std::string_view text);
 std::optional<Currency> ParseMoney(std::string_view text);
 
 // Reads the column's attribute of the row as the value to bind (flags as 0 or 1). False
-// with the reason in `error`. A text is refused as a box refuses it: a control character or
-// a noncharacter, a line break in a column of one line, more than `limit` characters (0: no
-// limit).
-bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string& error, int limit = 0);
+// with the reason in `error`. The value is held to `rule` when one is given (FitsRule); a
+// text always to the characters a box takes.
+bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string& error,
+                const ColumnRule* rule = nullptr);
 // A required integer or text attribute.
 bool ReadInt(pugi::xml_node row, const char* attr, int64_t& out, std::string& error);
 bool ReadText(pugi::xml_node row, const char* attr, std::string& out, std::string& error);
@@ -78,8 +99,8 @@ std::string DocumentText(const pugi::xml_document& doc);
 enum class Loaded { Empty, Document, Failed };
 // Reads a package text: Empty for the empty text; Document when it holds a root element;
 // Failed, with the reason in `error`, for text that is not UTF-8, not XML or holds no
-// element, and for a value holding a reference to the character 0 (which no text holds),
-// naming its row and field. Every package names its kind by its root element (Stores, ItemsData,
+// element, and for a value holding a character reference to no character a text holds (0,
+// a surrogate, past U+10FFFF: the parser would cut or wrap it), naming its row and field. Every package names its kind by its root element (Stores, ItemsData,
 // Items_stock, Item_Log_Changes_Export, Item_Stock_Log_Changes_Export, LackingRequest):
 // given a kind, a package of another kind fails, naming both.
 Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string& error, const char* kind = nullptr);

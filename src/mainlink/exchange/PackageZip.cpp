@@ -1,6 +1,8 @@
 // Package files: a zip archive (libzip) holding the package text as its one entry.
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "mainlink/exchange/ExpVoucher.h"
@@ -11,6 +13,12 @@ namespace {
 
 // The entry that holds the package text.
 constexpr const char* kPackageEntry = "Package.xml";
+
+// How far a package may unpack beyond its packed size: at most kMaxPackRatio times it, and
+// never less than kPackedFloorBytes allowed (a small package of blanks-free text may pack
+// well).
+constexpr uint64_t kMaxPackRatio = 100;
+constexpr uint64_t kPackedFloorBytes = uint64_t(16) << 20;
 
 std::string ZipErrorText(int code) {
   zip_error_t e;
@@ -91,8 +99,15 @@ std::string TImportVoucher::CompressedFileToConvertXmlStr(const std::string& Zip
   }
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-      st.size > MaxBytes) {
+  const bool stated = zip_stat_index(z.get(), static_cast<zip_uint64_t>(index), 0, &st) == 0;
+  // A package's text packs to a tenth or so of its size; one that unpacks to hundreds of
+  // times its packed size is blanks or repeats meant to fill memory, and is refused once it
+  // passes that, long before the cap.
+  if (stated && (st.valid & ZIP_STAT_COMP_SIZE)) {
+    const uint64_t bound = std::max<uint64_t>(kPackedFloorBytes, static_cast<uint64_t>(st.comp_size) * kMaxPackRatio);
+    if (bound < MaxBytes) MaxBytes = static_cast<size_t>(bound);
+  }
+  if (stated && (st.valid & ZIP_STAT_SIZE) && st.size > MaxBytes) {
     FileFailed(ErrorMsg, ErrorDetail, &FileError, exchange::text::ZipTooLargePair(MaxBytes), ZipFileName, "larger than " + std::to_string(MaxBytes) + " bytes");
     return {};
   }
@@ -103,6 +118,8 @@ std::string TImportVoucher::CompressedFileToConvertXmlStr(const std::string& Zip
   }
   // The size the archive states is not trusted: reading stops at the limit whatever it says.
   std::string text;
+  // Grown to the stated size at once (within the limit), not by doubling past it.
+  if (stated && (st.valid & ZIP_STAT_SIZE)) text.reserve(static_cast<size_t>(st.size));
   char buf[65536];
   for (;;) {
     const zip_int64_t n = zip_fread(f.get(), buf, sizeof buf);

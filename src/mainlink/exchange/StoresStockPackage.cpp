@@ -5,6 +5,7 @@
 #include "foundation/settings/Options.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
+#include "mainlink/exchange/NamedRecords.h"
 #include "mainlink/exchange/PackageDb.h"
 #include "mainlink/exchange/PackageTexts.h"
 #include "mainlink/exchange/PackageXml.h"
@@ -90,7 +91,7 @@ bool TImportVoucher::Stores_Data_Update(Tx11AdoConnection& Conn, const std::stri
       stored.push_back(col);
       names.push_back(col.column);
     }
-  const std::vector<int> limits = TextLimits(*c, "Stores", stored);
+  const std::vector<ColumnRule> rules = ColumnRules(*c, "Stores", stored);
   PackageTx tx(*c);
   if (!tx.begun()) return refusedByDb(tx.error());
   RowWriter w(*c, "Stores", names, {"Store_id"}, RowWriter::Mode::Upsert,
@@ -101,7 +102,7 @@ bool TImportVoucher::Stores_Data_Update(Tx11AdoConnection& Conn, const std::stri
     db::Params values(stored.size());
     std::string why;
     for (size_t i = 0; i < stored.size(); ++i)
-      if (!ReadColumn(row, stored[i], values[i], why, limits[i])) return failed(text::InRow("Stores", n, why));
+      if (!ReadColumn(row, stored[i], values[i], why, &rules[i])) return failed(text::InRow("Stores", n, why));
     if (!w.add(std::move(values))) {
       statement = w.statement();
       return refusedByDb(w.error());
@@ -189,6 +190,8 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
     return failed(why);
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
+  if (!FitsDeclared(*c, "Items_stock", "Store_id", db::Value(static_cast<long long>(store)), why))
+    return failed(text::InRow("Items_stock", 1, why));
   PackageTx tx(*c);
   if (!tx.begun()) return refusedByDb(tx.error());
   // One stock package or stock-change package of a store at a time, judged against the
@@ -204,9 +207,10 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
   statement = "Delete from Items_stock where Store_Id=" + std::to_string(store);
   if (const auto d = c->exec("Delete From Items_stock Where Store_id = ?", {store}); !d.ok) return refusedByDb(d.error);
   const auto& columns = StockColumns();
-  const std::vector<int> limits = TextLimits(*c, "Items_stock", columns);
+  const std::vector<ColumnRule> rules = ColumnRules(*c, "Items_stock", columns);
   std::vector<std::string> names = {"Store_id"};
   for (const auto& col : columns) names.push_back(col.column);
+  NamedRecords named(*c, "Items_stock", names, true);
   // Every row goes to the store of the first row, whatever its own Store_Id says.
   RowWriter w(*c, "Items_stock", names, {}, RowWriter::Mode::Insert, [&](const std::string& s) { statement = s; });
   int n = 0;
@@ -215,8 +219,11 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
     db::Params values(columns.size() + 1);
     values[0] = db::Value(static_cast<long long>(store));
     for (size_t i = 0; i < columns.size(); ++i)
-      if (!ReadColumn(row, columns[i], values[i + 1], why, limits[i]))
+      if (!ReadColumn(row, columns[i], values[i + 1], why, &rules[i]))
         return failed(text::InRow("Items_stock", n, why));
+    // Stock only of an item and a store this side has.
+    if (const auto lacking = named.missing(values)) return failed(text::InRow("Items_stock", n, MissingRecordText(*lacking, false)));
+    if (!named.ok()) return refusedByDb(named.error());
     if (!w.add(std::move(values))) {
       statement = w.statement();
       return refusedByDb(w.error());

@@ -10,6 +10,7 @@
 #include "foundation/session/UniMainModule.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
+#include "mainlink/exchange/NamedRecords.h"
 #include "mainlink/exchange/PackageDb.h"
 #include "mainlink/exchange/PackageTexts.h"
 #include "mainlink/exchange/PackageXml.h"
@@ -149,7 +150,8 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
   PackageTx tx(*c);
   if (!tx.begun()) return refusedByDb(tx.error());
   const auto& columns = VoucherLineColumns();
-  const std::vector<int> limits = TextLimits(*c, "Trans_b", columns);
+  const std::vector<ColumnRule> rules = ColumnRules(*c, "Trans_b", columns);
+  NamedRecords namedLines(*c, "Trans_b", ColumnNames(columns), true);
   std::vector<std::string> lineNames = ColumnNames(columns);
   for (const char* extra : {"Trans_id", "Trans_type", "Store_id", "Trans_date", "Qty_in"}) lineNames.push_back(extra);
   std::vector<Movement> moves;
@@ -164,6 +166,14 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
       return failed(text::InRow("Transfer", docNo, why));
     if (date > INT32_MAX || !IsValidDateInt(static_cast<int>(date)) || IsHijriDateInt(static_cast<int>(date)))
       return failed(text::InRow("Transfer", docNo, text::BadValue("Transfer", "trans_date", std::to_string(date))));
+    if (!FitsDeclared(*c, "Trans_a", "Store_id", db::Value(static_cast<long long>(from)), why) ||
+        (in.transfer && !FitsDeclared(*c, "Trans_a", "TStore_id", db::Value(static_cast<long long>(to)), why)))
+      return failed(text::InRow("Transfer", docNo, why));
+    {
+      NamedRecords stores(*c, "Trans_a", {"Store_id", "TStore_id"}, false);
+      if (const auto lacking = stores.missing({from, in.transfer ? db::Value(static_cast<long long>(to)) : db::Value()}))
+        return failed(text::InRow("Transfer", docNo, MissingRecordText(*lacking, false)));
+    }
     const db::Value next = in.conn.GetNextID("Trans_a", "Trans_ID", "Trans_type = ?", {in.type});
     if (next.isNull()) return failed(text::NoNumber() + " " + in.conn.ErrorMessage);
     const long long number = next.AsInteger();
@@ -185,8 +195,11 @@ bool ReadVouchers(const VoucherImport& in, const std::string& XmlStr, std::strin
       ++n;
       db::Params values(lineNames.size());
       for (size_t i = 0; i < columns.size(); ++i)
-        if (!ReadColumn(l, columns[i], values[i], why, limits[i]))
+        if (!ReadColumn(l, columns[i], values[i], why, &rules[i]))
           return failed(text::InRow("Transfer " + std::to_string(sent), n, why));
+      if (const auto lacking = namedLines.missing(values))
+        return failed(text::InRow("Transfer " + std::to_string(sent), n, MissingRecordText(*lacking, false)));
+      if (!namedLines.ok()) return refusedByDb(namedLines.error());
       const Currency qty = values[4].AsCurrency(), unitQty = values[6].AsCurrency();
       if (unitQty <= Currency{})
         return failed(text::InRow("Transfer " + std::to_string(sent), n,
@@ -307,6 +320,9 @@ bool TImportVoucher::ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::
     return failed(why);
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
+  for (const auto& [column, value] : {std::pair<const char*, int64_t>{"Store_id", store}, {"Trans_id", number}, {"Trans_Date", date}})
+    if (!FitsDeclared(*c, "Rec_Lack_item_A", column, db::Value(static_cast<long long>(value)), why))
+      return failed(text::InRow("ItemLacking", 1, why));
   PackageTx tx(*c);
   if (!tx.begun()) return refusedByDb(tx.error());
   // Requests are received one at a time, so the same request sent twice at once is still
@@ -321,17 +337,21 @@ bool TImportVoucher::ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::
   statement = RenderStatement(head, headValues);
   if (const auto r = c->exec(head, headValues); !r.ok) return refusedByDb(r.error);
   const auto& columns = LackingLineColumns();
-  const std::vector<int> limits = TextLimits(*c, "Rec_Lack_item_B", columns);
+  const std::vector<ColumnRule> rules = ColumnRules(*c, "Rec_Lack_item_B", columns);
   std::vector<std::string> names = {"Store_id", "Trans_id"};
   for (const auto& col : columns) names.push_back(col.column);
+  NamedRecords named(*c, "Rec_Lack_item_B", names, true);
   RowWriter w(*c, "Rec_Lack_item_B", names, {}, RowWriter::Mode::Insert, [&](const std::string& s) { statement = s; });
   for (size_t n = 1; n < children.size(); ++n) {
     db::Params values(names.size());
     values[0] = db::Value(static_cast<long long>(store));
     values[1] = db::Value(static_cast<long long>(number));
     for (size_t i = 0; i < columns.size(); ++i)
-      if (!ReadColumn(children[n], columns[i], values[i + 2], why, limits[i]))
+      if (!ReadColumn(children[n], columns[i], values[i + 2], why, &rules[i]))
         return failed(text::InRow("LackingRequest", static_cast<int>(n), why));
+    if (const auto lacking = named.missing(values))
+      return failed(text::InRow("LackingRequest", static_cast<int>(n), MissingRecordText(*lacking, false)));
+    if (!named.ok()) return refusedByDb(named.error());
     if (!w.add(std::move(values))) {
       statement = w.statement();
       return refusedByDb(w.error());

@@ -17,4 +17,17 @@ std::optional<MissingRecordWords> MissingRecordOf(std::string_view databaseText)
   return MissingRecordWords{std::string(rest.substr(0, bar)), std::string(rest.substr(bar + 1, end - bar - 1))};
 }
 
+MissingRecordWords DeletedRecordSentence(const RecordNoun& noun, std::string_view id) {
+  const bool f = noun.feminine;
+  const std::string ar(noun.arabic), en(noun.english);
+  // Arabic: the adjective, the verb and the pronoun agree with the noun.
+  const std::string gone = std::string(f ? " لم تعد موجودة: حذفها مستخدم آخر" : " لم يعد موجودا: حذفه مستخدم آخر");
+  if (id.empty())
+    return {ar + (f ? " المذكورة هنا" : " المذكور هنا") + gone + ". لم يحفظ شيء.",
+            "The " + en + " named here no longer exists: another user has deleted it. Nothing was saved."};
+  const std::string n(id);
+  return {ar + " (" + n + ")" + gone + " الآن. لم يحفظ شيء.",
+          "The " + en + " (" + n + ") no longer exists: another user has just deleted it. Nothing was saved."};
+}
+
 }  // namespace db

@@ -21,4 +21,16 @@ struct MissingRecordWords {
 // The words a database's refusal carries when it is such a refusal.
 std::optional<MissingRecordWords> MissingRecordOf(std::string_view databaseText);
 
+// A master record's noun as a sentence names it: the Arabic with its article, whether it is
+// feminine (the words that agree with it follow), the English.
+struct RecordNoun {
+  std::string_view arabic;
+  bool feminine = false;
+  std::string_view english;
+};
+// The sentence a user reads of a record another user deleted: "The unit named here no longer
+// exists: another user has deleted it. Nothing was saved."; with `id`, the record's number in
+// brackets in place of "named here" and "has just deleted it".
+MissingRecordWords DeletedRecordSentence(const RecordNoun& noun, std::string_view id = {});
+
 }  // namespace db

@@ -100,4 +100,12 @@ std::string PrintableText(std::string_view text, TextLines lines) {
   return out;
 }
 
+std::string CutText(std::string_view text, std::size_t chars) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && ++seen > chars)
+      return std::string(text.substr(0, i)) + "\u2026";
+  return std::string(text);
+}
+
 }  // namespace sys

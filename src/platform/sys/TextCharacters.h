@@ -26,4 +26,8 @@ std::string CodePointName(char32_t ch);
 // a box of one line, each line break (CR LF counted as one) becomes a blank.
 std::string PrintableText(std::string_view text, TextLines lines);
 
+// The text's first `chars` characters, then "…" when it held more (cut between characters):
+// what a message box or a log line quotes of a text that may be any length.
+std::string CutText(std::string_view text, std::size_t chars);
+
 }  // namespace sys

@@ -17,6 +17,7 @@
 
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/DatasetError.h"
+#include "platform/sys/TextCharacters.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/Form.h"
@@ -42,6 +43,14 @@ std::int64_t nowTicks() { return std::chrono::steady_clock::now().time_since_epo
 // reaches the page. Such late events are dropped quietly for this long after the close.
 constexpr auto kLateEventWindow = std::chrono::seconds(10);
 constexpr std::size_t kLateEventForms = 32;
+
+// What a log line quotes of a browser's message or of a refusal built from it: its first
+// few hundred bytes (cut between characters) and its length, never a whole megabyte a line.
+std::string ForLog(const std::string& text) {
+  constexpr std::size_t kQuoted = 300;
+  if (text.size() <= kQuoted) return text;
+  return sys::CutText(text, kQuoted) + " (" + std::to_string(text.size()) + " bytes)";
+}
 
 // Lines only worth writing while looking into the protocol (KESTRUM_DEBUG_LOG set).
 void debugLine(const std::string& line) {
@@ -807,7 +816,7 @@ void Session::runEvent(const std::function<void()>& fn) {
   if (!ops.empty()) impl_->send(json{{"t", "push"}, {"ops", std::move(ops)}});
   if (impl_->restartAfterReply) end();
   if (!refused.empty()) {
-    LogLine("session " + impl_->id + ": refused: " + refused);
+    LogLine("session " + impl_->id + ": refused: " + ForLog(refused));
     throw Refused(refused);
   }
 }
@@ -833,7 +842,7 @@ void Session::processMessage(const std::string& text) {
   Impl& m = *impl_;
   m.lastActive = nowTicks();
   auto refuse = [&](const std::string& why) {
-    LogLine("session " + m.id + ": refused message: " + why);
+    LogLine("session " + m.id + ": refused message: " + ForLog(why));
     m.send(json{{"t", "refused"}, {"text", why}});
   };
   if (m.ended) return m.tellEnded();
@@ -867,7 +876,7 @@ void Session::processMessage(const std::string& text) {
       try {
         std::string refused;
         json startOps = m.runCollect(*this, [&] { m.manager->startHook()(*this); }, refused);
-        if (!refused.empty()) LogLine("session " + m.id + ": start refused: " + refused);
+        if (!refused.empty()) LogLine("session " + m.id + ": start refused: " + ForLog(refused));
         // The state below describes the forms whole; dialogs and pushes go with it.
         std::lock_guard lk(m.mu);
         for (auto& op : startOps)
@@ -930,7 +939,7 @@ void Session::processMessage(const std::string& text) {
     json r = {{"t", "reply"}, {"seq", seq}, {"ops", std::move(ops)}};
     if (!refused.empty()) {
       r["refused"] = refused;
-      LogLine("session " + m.id + ": refused " + text.substr(0, 300) + ": " + refused);
+      LogLine("session " + m.id + ": refused " + ForLog(text) + ": " + ForLog(refused));
     }
     m.send(r);
   };

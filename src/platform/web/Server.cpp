@@ -110,6 +110,11 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     // The refusal of large messages is ours (a clear message, the socket stays open); this
     // is only the point where a runaway client is disconnected.
     ws_.read_message_max(std::max<std::size_t>(shared_->options.maxMessageBytes * 16, 16u << 20));
+    // The library answers a close by sending its code back, also a code no endpoint may send
+    // (1012 and up to 2999, 5000 and above): such a close is a protocol error, answered so.
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind == websocket::frame_type::close && !ValidPeerCloseCode(ws_.reason().code)) closeAsProtocolError();
+    });
     ws_.async_accept(req, beast::bind_front_handler(&WsConnection::onAccept, this->shared_from_this()));
   }
 
@@ -178,6 +183,31 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
     }
   }
 
+  // A close the peer may send: none (no code), 1000-1003, 1007-1011, 3000-4999.
+  static bool ValidPeerCloseCode(std::uint16_t code) {
+    return code == 0 || (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) ||
+           (code >= 3000 && code <= 4999);
+  }
+
+  // Inside the read that brought the peer's close: our close with 1002 goes first, and the
+  // socket is shut so the library's echo of the peer's code never leaves.
+  void closeAsProtocolError() {
+    shared_->log("web: WebSocket of " + peer_ + " closed: the browser sent the close code " +
+                 std::to_string(ws_.reason().code) + ", which no endpoint may send");
+    closeRefused_ = true;
+    // A reply being written goes out whole first: its end (onWrite) comes before the
+    // library may write anything else.
+    if (writing_) return;
+    sendProtocolClose();
+  }
+
+  void sendProtocolClose() {
+    beast::error_code ec;
+    static const unsigned char frame[] = {0x88, 0x02, 0x03, 0xEA};  // close, 1002, unmasked
+    net::write(ws_.next_layer(), net::buffer(frame, sizeof frame), ec);
+    beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
+  }
+
   // On the executor: the server stops; the socket closes and the pending operations end.
   void abort() {
     closing_ = true;
@@ -196,8 +226,8 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
       if (ec == beast::error::timeout)
         shared_->logSome("idle:" + peer_, "web: WebSocket of " + peer_ + " closed: no answer within " +
                                               std::to_string(shared_->options.wsIdleTimeout.count()) + " ms");
-      else if (ec != websocket::error::closed && ec != net::error::operation_aborted && ec != net::error::eof &&
-               ec != net::error::connection_reset)
+      else if (!closeRefused_ && ec != websocket::error::closed && ec != net::error::operation_aborted &&
+               ec != net::error::eof && ec != net::error::connection_reset)
         shared_->log("web: WebSocket of " + peer_ + " failed: " + ec.message());
       detach();
       return;
@@ -268,6 +298,11 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
 
   void onWrite(beast::error_code ec, std::size_t) {
     writing_ = false;
+    if (closeRefused_) {
+      outbox_.clear();
+      queued_ = 0;
+      return sendProtocolClose();
+    }
     if (!outbox_.empty()) {
       queued_ -= outbox_.front().size();
       outbox_.pop_front();
@@ -292,6 +327,7 @@ class WsConnection : public std::enable_shared_from_this<WsConnection<Stream>> {
   std::shared_ptr<ui::Session> session_;
   beast::flat_buffer buffer_;
   bool oversized_ = false;
+  bool closeRefused_ = false;  // the peer's close code was refused (closeAsProtocolError)
   std::deque<std::string> outbox_;
   std::size_t queued_ = 0;
   bool writing_ = false;  // an async_write of outbox_.front() is under way

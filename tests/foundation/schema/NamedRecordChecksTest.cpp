@@ -26,6 +26,23 @@
 namespace schematest {
 namespace {
 
+// The Arabic sentence of each master: its adjective, verb and pronoun agree with the noun
+// (the unit and the terminal are feminine).
+std::string ArabicGone(const std::string& master) {
+  static const std::pair<const char*, const char*> sentences[] = {
+      {"Items", "الصنف المذكور هنا لم يعد موجودا: حذفه مستخدم آخر. لم يحفظ شيء."},
+      {"LUnit", "الوحدة المذكورة هنا لم تعد موجودة: حذفها مستخدم آخر. لم يحفظ شيء."},
+      {"Stores", "المستودع المذكور هنا لم يعد موجودا: حذفه مستخدم آخر. لم يحفظ شيء."},
+      {"Customers", "العميل المذكور هنا لم يعد موجودا: حذفه مستخدم آخر. لم يحفظ شيء."},
+      {"Vendors", "المورد المذكور هنا لم يعد موجودا: حذفه مستخدم آخر. لم يحفظ شيء."},
+      {"POS", "نقطة البيع المذكورة هنا لم تعد موجودة: حذفها مستخدم آخر. لم يحفظ شيء."},
+      {"secUsers", "المستخدم المذكور هنا لم يعد موجودا: حذفه مستخدم آخر. لم يحفظ شيء."},
+  };
+  for (const auto& [m, sentence] : sentences)
+    if (m == master) return sentence;
+  return "no sentence for " + master;
+}
+
 class NamedRecordChecks : public ::testing::TestWithParam<db::Kind> {
  protected:
   void SetUp() override {
@@ -97,7 +114,7 @@ TEST_P(NamedRecordChecks, ARowNamingADeletedRecordIsRefusedInEveryNamingColumn) 
       ASSERT_TRUE(said.has_value()) << "taken, or refused otherwise: " << refused;
       EXPECT_EQ(said->english,
                 "The " + word.english + " named here no longer exists: another user has deleted it. Nothing was saved.");
-      EXPECT_EQ(said->arabic, word.arabic + " المذكور هنا لم يعد موجودا: حذفه مستخدم آخر. لم يحفظ شيء.");
+      EXPECT_EQ(said->arabic, ArabicGone(master));
       EXPECT_EQ(Refusal(r.table, r.column, never), "");
     }
     InsertNaming(*conn_, GetParam(), master, key, deleted);

@@ -36,7 +36,7 @@ TEST_P(ChangeLogs, ItemChangesReplayedOnTheOtherEngineGiveTheSameRowsOnce) {
   s.exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box''s'), (2, 'شريط', 'Strip')");
   s.exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e, Parent_id) VALUES (1, 'أدوية', 'Medicines', NULL)");
   s.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Use_date, Is_asm, Can_buy, Can_sell) "
-         "VALUES ('P1', 'بانادول', 'Panadol', 1, 1, 1, 0, 1, 1), ('K''1', 'طقم', 'Kit\nset', NULL, 2, 0, 1, 0, 1)");
+         "VALUES ('P1', 'بانادول', 'Panadol', 1, 1, 1, 0, 1, 1), ('K''1', 'طقم', 'Kit set', NULL, 2, 0, 1, 0, 1)");
   s.exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('P1', '6221'), ('P1', '6222')");
   s.exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('P1', 1, 1, 2.5, 3.75), "
          "('P1', 2, 12, NULL, NULL)");
@@ -81,6 +81,11 @@ TEST_P(ChangeLogs, StockChangesOfOneStoreAreReplayedOnce) {
   Side& s = *from;
   s.exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) VALUES "
          "(3, 'P1', 0, 0, 10, 0, 0), (3, 'P''2', 7, 20261231, 5, 0, 0), (4, 'P1', 0, 0, 8, 0, 0)");
+  // The receiver has the items and the store the changes name.
+  to->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE, Is_Main_store, Is_Expiry_store) VALUES "
+           "(3, 'فرع', 'North', 0, 0)");
+  to->session().item("P1", "Panadol");
+  to->session().item("P'2", "Brufen");
   ASSERT_TRUE(s.stock().DoOuTfrxomStock("3", "P1", 0, 0, 1, C("1"), C("2.5")));
   ASSERT_TRUE(s.stock().DoReserveStock("3", "P'2", 7, 20261231, 1, C("1"), C("1")));
   s.exec("DELETE FROM Items_stock WHERE Store_id = 3 AND Item_id = 'P1'");
@@ -100,6 +105,63 @@ TEST_P(ChangeLogs, StockChangesOfOneStoreAreReplayedOnce) {
 
   ASSERT_TRUE(imp.Items_Stock_Log_Changes_Import(to->ado(), xml)) << imp.ErrorMsg;
   EXPECT_EQ(Stock(*to, 3), Stock(s, 3));
+}
+
+// A branch deleted a unit and an item it did not use; the main stock still changes them. The
+// changes that carry the whole record make it again as the main stock has it; a change that
+// only names a record deleted here is refused, naming the record and the way out.
+TEST_P(ChangeLogs, ChangesOfRecordsTheBranchDeletedAreTakenOrNamed) {
+  Side& main = *from;
+  Side& branch = *to;
+  main.exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'شريط', 'Strip')");
+  main.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Is_asm, Can_buy, Can_sell) VALUES "
+            "('P1', 'بانادول', 'Panadol', 1, 0, 0, 1, 1), ('P2', 'بروفين', 'Brufen', 2, 0, 0, 1, 1)");
+  TExpVoucher exp;
+  int position = 0;
+  TImportVoucher imp;
+  ASSERT_TRUE(imp.Item_Log_Changes_Import(branch.ado(), exp.Item_Log_Changes_Export(main.ado(), position)))
+      << imp.ErrorMsg;
+  // Unused at the branch: deleted there.
+  branch.exec("DELETE FROM Items WHERE Item_id = 'P2'");
+  branch.exec("DELETE FROM LUnit WHERE Item_id = 2");
+
+  // The main stock renames both: each update carries the whole record.
+  main.exec("UPDATE LUnit SET Name_e = 'Strips' WHERE Item_id = 2");
+  main.exec("UPDATE Items SET Name_e = 'Brufen 400' WHERE Item_id = 'P2'");
+  main.exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('P2', '6224')");
+  int next = position;
+  ASSERT_TRUE(imp.Item_Log_Changes_Import(branch.ado(), exp.Item_Log_Changes_Export(main.ado(), next))) << imp.ErrorMsg;
+  EXPECT_EQ(ItemTables(branch), ItemTables(main));
+  EXPECT_EQ(branch.rows("SELECT Item_id, Name_e, Unit_id FROM Items ORDER BY Item_id"),
+            "P1|Panadol|1\nP2|Brufen 400|2\n");
+
+  // Deleted again at the branch; now the main stock only adds a row naming them.
+  branch.exec("DELETE FROM Items_Barcode WHERE Item_ID = 'P2'");
+  branch.exec("DELETE FROM Items WHERE Item_id = 'P2'");
+  branch.exec("DELETE FROM LUnit WHERE Item_id = 2");
+  const std::string held = ItemTables(branch) + Option(branch, "Items_Log_P_ID");
+  struct Case {
+    const char* change;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('P1', 2, 12, 0, 0)",
+       "Items_units (row 1): The unit '2' was deleted here, so the whole package was refused and nothing was "
+       "changed. Use \"Download all items data\" first, then the updates go."},
+      {"INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('P2', '6225')",
+       "Items_Barcode (row 1): The item 'P2' was deleted here, so the whole package was refused and nothing was "
+       "changed. Use \"Download all items data\" first, then the updates go."},
+  };
+  for (const Case& c : cases) {
+    main.exec(c.change);
+    int from = next;
+    const std::string xml = exp.Item_Log_Changes_Export(main.ado(), from);
+    EXPECT_FALSE(imp.Item_Log_Changes_Import(branch.ado(), xml));
+    EXPECT_EQ(imp.ErrorMsg, c.refusal);
+    EXPECT_EQ(ItemTables(branch) + Option(branch, "Items_Log_P_ID"), held);
+    // The next case sends only its own change.
+    next = static_cast<int>(main.scalar("SELECT Max(P_Id) FROM Items_Log").AsInteger());
+  }
 }
 
 EXCHANGE_DIRECTIONS(ChangeLogs);

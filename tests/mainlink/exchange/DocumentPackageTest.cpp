@@ -39,6 +39,7 @@ class Documents : public TwoSides {};
 
 TEST_P(Documents, OutlayReadAsReceivingPostsBaseUnits) {
   SeedOutlays(*from);
+  to->holds({3}, {"P1", "P'2"});
   to->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 1, 40, 20250101)");
   TExpVoucher exp;
   const std::string xml = exp.Trans_Export_Rec_gen(from->ado(), 2, 3, 0, 0);
@@ -71,6 +72,7 @@ TEST_P(Documents, TransfersKeepBothStoresAndMoveNoStock) {
              "(3, 4, 8, 5, 20250110), (3, 4, 9, 6, 20250111)");
   from->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
              "Trans_date) VALUES (3, 4, 8, 1, 'P1', 1, 1, 4, 20250110), (3, 4, 9, 1, 'P1', 1, 1, 6, 20250111)");
+  to->holds({3, 5}, {"P1"});
   TExpVoucher exp;
   const std::string xml = exp.ItemTransfer_Export_Rec_gen(from->ado(), 5, 3, 0);
   ASSERT_EQ(exp.ErrorMsg, "");
@@ -94,6 +96,7 @@ TEST_P(Documents, LackingRequestIsReceivedOnce) {
   const std::string xml = exp.ItemLacking_Export_Rec_Gen(from->ado(), 3, 20, 8, 20250301, 5);
   ASSERT_EQ(exp.ErrorMsg, "");
   EXPECT_NE(xml.find("UserName=\"سارة\""), std::string::npos) << xml;
+  to->holds({3}, {"P1", "P'2"});
   TImportVoucher imp;
   ASSERT_TRUE(imp.ItemLacking_Import_Rec(to->ado(), xml, 7)) << imp.ErrorMsg;
   const std::string received =
@@ -175,6 +178,10 @@ TEST(VoucherNumbers, TwoSessionsImportingAtOnceGetDistinctNumbers) {
   stocktest::TestDatabase database(db::Kind::Postgres);
   ASSERT_TRUE(database.available());
   stocktest::StockSession a(database), b(database);
+  a.exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE, Is_Main_store, Is_Expiry_store) VALUES "
+         "(3, 'فرع', 'Branch', 0, 0)");
+  a.exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box')");
+  a.item("P1", "Panadol");
   const std::string xml =
       "<ItemTransfer><Transfer FromStock=\"3\" ToStock=\"0\" trans_date=\"20250314\" Trans_Id=\"12\">"
       "<R Row_id=\"1\" Item_id=\"P1\" Batch_ID=\"0\" Exp_Date=\"0\" Qty=\"1\" Unit_id=\"1\" Unit_qty=\"1\" "

@@ -15,6 +15,15 @@ Side::Side(db::Kind kind) : database_(kind) {
   if (database_.available()) s_ = std::make_unique<stocktest::StockSession>(database_);
 }
 
+void Side::holds(const std::vector<int>& stores, const std::vector<std::string>& items) {
+  for (const int store : stores)
+    exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE, Is_Main_store, Is_Expiry_store) VALUES (?, ?, ?, 0, 0)",
+         {store, "مستودع " + std::to_string(store), "Store " + std::to_string(store)});
+  if (!items.empty() && scalar("SELECT Count(*) FROM LUnit").AsInteger() == 0)
+    exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'شريط', 'Strip')");
+  for (const std::string& item : items) s_->item(item, "Item " + item);
+}
+
 std::string Side::rows(const std::string& select, const db::Params& p) {
   const auto r = conn().query(select, p);
   EXPECT_TRUE(r.ok) << r.error << "\n" << select;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engines/stock/StockFixture.h"
 
@@ -33,6 +34,10 @@ class Side {
   std::string rows(const std::string& select, const db::Params& p = {});
   // One value.
   db::Value scalar(const std::string& select, const db::Params& p = {});
+  // The stores and items a package names, as a receiver holds them (the items in unit 1;
+  // units 1 and 2 made when there are none): a package naming a record the receiver lacks
+  // is refused.
+  void holds(const std::vector<int>& stores, const std::vector<std::string>& items);
 
  private:
   stocktest::TestDatabase database_;

@@ -70,4 +70,26 @@ TEST_F(PackageZip, AnEntryThatUnpacksPastTheLimitIsRefused) {
   EXPECT_EQ(imp.ErrorMsg, "");
 }
 
+// Blanks that unpack to hundreds of times their packed size are refused as soon as they pass
+// what a package's text could unpack to, far below the cap; a package of the same size made
+// of rows is read.
+TEST_F(PackageZip, AnEntryThatUnpacksFarBeyondItsPackedSizeIsRefusedBelowTheCap) {
+  const size_t size = size_t(24) << 20;
+  const std::string blanks = "<Stores>" + std::string(size - 17, ' ') + "</Stores>";
+  TExpVoucher exp;
+  ASSERT_TRUE(exp.ConvertXmlStrToCompressedFile(file("blanks.zip"), blanks));
+  ASSERT_LT(fs::file_size(file("blanks.zip")), size / 500);
+  TImportVoucher imp;
+  EXPECT_EQ(imp.CompressedFileToConvertXmlStr(file("blanks.zip")), "");
+  EXPECT_EQ(imp.ErrorMsg, "The package in the file is larger than the limit (16 MB). Nothing was imported.");
+
+  std::string rows = "<Stores>";
+  for (int i = 0; rows.size() < size; ++i)
+    rows += "<R Store_Id=\"" + std::to_string(i) + "\" Store_name=\"فرع " + std::to_string(i * 7919 % 100003) + "\"/>";
+  rows += "</Stores>";
+  ASSERT_TRUE(exp.ConvertXmlStrToCompressedFile(file("rows.zip"), rows));
+  EXPECT_EQ(imp.CompressedFileToConvertXmlStr(file("rows.zip")), rows);
+  EXPECT_EQ(imp.ErrorMsg, "");
+}
+
 }  // namespace

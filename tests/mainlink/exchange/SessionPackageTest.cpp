@@ -57,6 +57,7 @@ class InSession : public OneSide {
 };
 
 TEST_P(InSession, VoucherImportUsesTheSessionsUserAndStock) {
+  side->holds({3}, {"P1"});
   const std::string xml =
       "<ItemTransfer><Transfer FromStock=\"3\" ToStock=\"0\" Trans_type=\"2\" trans_date=\"20250314\" Trans_Id=\"12\">"
       "<R Row_id=\"1\" Item_id=\"P1\" Batch_ID=\"0\" Exp_Date=\"0\" Qty=\"2\" Unit_id=\"2\" Unit_qty=\"6\" "

@@ -37,6 +37,7 @@ TEST_P(StoresAndStock, StockOfOneStoreReplacesThatStoreOnly) {
              "(3, 'P1', 0, 0, 10, 2.5, 0), (3, 'P''2', 7, 20261231, 4, 0, 1), (4, 'P1', 0, 0, 99, 0, 0)");
   // Changes of another store come later in the stock log than this store's last one.
   from->exec("UPDATE Items_stock SET Qty_in = 100 WHERE Store_id = 4");
+  to->holds({3}, {"P1", "P'2"});
   to->exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES "
            "(3, 'OLD', 0, 0, 5, 0), (5, 'P1', 0, 0, 8, 0)");
   const long long lastOfStore3 =
@@ -66,6 +67,7 @@ EXCHANGE_DIRECTIONS(StoresAndStock);
 class StockReader : public OneSide {};
 
 TEST_P(StockReader, AnyBadRowOrStoreZeroChangesNothing) {
+  side->holds({3}, {"P2", "P3"});
   side->exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES "
              "(3, 'P1', 0, 0, 5, 1)");
   const std::string before = side->rows(kStock);

@@ -310,6 +310,22 @@ TEST_F(WebServer, ASecondTabTakesTheSessionOver) {
   EXPECT_EQ(first->closeReason().code, 4000);
 }
 
+// A close code no endpoint may send is a protocol error: the server closes with 1002 rather
+// than sending the code back; a code a browser may send is answered with itself.
+TEST_F(WebServer, ACloseCodeNoEndpointMaySendIsAnsweredAsAProtocolError) {
+  struct Case {
+    std::uint16_t sent, answered;
+  };
+  const Case cases[] = {{999, 1002},  {1004, 1002}, {1012, 1002}, {1013, 1002}, {2999, 1002},
+                        {5000, 1002}, {65535, 1002}, {1000, 1000}, {1011, 1011}, {3000, 3000}, {4999, 4999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent);
+    auto ws = openSession();
+    ws->closeWith(c.sent);
+    EXPECT_EQ(ws->closeReason().code, c.answered);
+  }
+}
+
 // A tab may reach a session just as it ends (the idle sweep, a language change in another
 // tab): its messages must still be answered, by telling it to start a new session.
 TEST_F(WebServer, ATabOfASessionThatHasEndedIsToldToStartAgain) {

@@ -150,6 +150,12 @@ class Ws {
     beast::error_code ec;
     ws_.close(websocket::close_code::normal, ec);
   }
+  // Closes with the code given, whatever it is, and waits for the server's close.
+  void closeWith(std::uint16_t code) {
+    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+    beast::error_code ec;
+    ws_.close(websocket::close_reason(code), ec);
+  }
 
  private:
   net::io_context ioc_;

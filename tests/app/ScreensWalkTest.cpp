@@ -91,6 +91,10 @@ struct Keeper {
     for (ui::Form* f : t->session().forms())
       if (f != main && !f->closed()) t->closeForm(*f);
     for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrNo);
+    // A record window with a change not saved asks whether to close without it: yes.
+    for (ui::Form* f : t->session().forms())
+      if (f != main && !f->closed()) t->closeForm(*f);
+    for (int i = 0; i < 5 && !t->openDialogs().empty(); ++i) t->answerLast(ui::mrYes);
   }
 };
 

@@ -61,7 +61,8 @@ test('a list date box and a grid date cell take typed and picked dates the sessi
     document.querySelectorAll('.k-form[data-form-name="NotPaiedSalesForm"] [data-name="G"] .k-tr[data-row]').length === 1);
   assert.match(await rows.first().locator('.k-td[data-field="Trans_id"]').textContent(), /13/);
 
-  // A day that does not exist: refused naming the format, the typing kept to be mended.
+  // A day that does not exist: refused naming the day its month lacks, the typing kept to
+  // be mended.
   await dateBox.click();
   await dateBox.press('End');
   await dateBox.press('Shift+Home');
@@ -69,7 +70,7 @@ test('a list date box and a grid date cell take typed and picked dates the sessi
   await page.keyboard.press('Tab');
   const refusal = await takeMessage();
   assert.match(refusal, /31-02-2024/);
-  assert.match(refusal, /dd-mm-yyyy/);
+  assert.match(refusal, /Day 31 does not exist in month 2 of 2024: that month has 29 days/);
   assert.equal(await dateBox.inputValue(), '31-02-2024');
 
   // Alt+Down opens the calendar on the box's day; Enter takes it.

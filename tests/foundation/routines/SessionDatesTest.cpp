@@ -98,8 +98,11 @@ TEST(SessionDates, ARefusalCarriesTheFieldAndTheText) {
     ADD_FAILURE() << "accepted";
   } catch (const db::FieldValueError& e) {
     EXPECT_EQ(e.typed(), "31/02/2027");
-    EXPECT_EQ(e.named("Expiry", false), "Expiry: Incorrect date. ('31/02/2027')");
-    EXPECT_EQ(e.named("الصلاحية", true), "الصلاحية: التاريخ غير صحيح. ('31/02/2027')");
+    // A day its month lacks is named as such.
+    EXPECT_EQ(e.named("Expiry", false),
+              "Expiry: Day 31 does not exist in month 2 of 2027: that month has 28 days. ('31/02/2027')");
+    EXPECT_EQ(e.named("الصلاحية", true),
+              "الصلاحية: اليوم 31 غير موجود في الشهر 2 من سنة 2027 م، فهذا الشهر 28 يوماً. ('31/02/2027')");
   }
 }
 

@@ -120,7 +120,9 @@ TEST(Statements, RefuseAMissingPartyOrPeriod) {
       {"abc", "01/01/2020", "31/01/2020", "Incorrect vendor number."},
       {"999", "01/01/2020", "31/01/2020", "Incorrect vendor number."},
       {"40", "", "", "Please enter date or date range."},
-      {"40", "31/02/2020", "", "Please enter date or date range."},
+      // A day its month lacks is refused at the box; OK then names the box.
+      {"40", "31/02/2020", "",
+       "From still shows '31/02/2020', which was refused: type a value it takes, or press Escape to give up the change."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.party) + " " + c.from);

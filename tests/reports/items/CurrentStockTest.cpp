@@ -117,9 +117,10 @@ TEST_F(Rep406Test, AnItemNumberTypedWithArabicDigitsIsTheSameItem) {
       const reportkit::ReportRun run = reportkit::RunReport(s, rep);
       ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
       ASSERT_EQ(Printed(rep, false), Rows{"IT1"});
-      // IT1 holds 20 + 10 pieces in store 7 (its third batch is sold out): 30.
+      // IT1 holds 20 + 10 pieces in store 7 (its third batch is sold out): 30, valued
+      // batch by batch: 20 at 2 and 10 at 2.5, 40 + 25 = 65.
       EXPECT_EQ(Cell(rep, 0, "Stock"), "30");
-      EXPECT_EQ(Cell(rep, 0, "CostValue"), "60");  // 30 pieces at the unit's cost of 2
+      EXPECT_EQ(Cell(rep, 0, "CostValue"), "65");
     }
   }
 }

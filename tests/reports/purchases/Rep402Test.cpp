@@ -130,7 +130,8 @@ const std::vector<Case>& Cases() {
          Type(s, r, "DateRange_a", "25-01-2024");
          Type(s, r, "DateRange_b", "30-02-2024");
        },
-       {}, "Please enter date or date range."},
+       // Refused at the box (a day February lacks); OK then names the box.
+       {}, "To still shows '30-02-2024', which was refused: type a value it takes, or press Escape to give up the change."},
   };
   return cases;
 }

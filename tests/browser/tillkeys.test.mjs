@@ -168,10 +168,11 @@ test('a line of a dated item with no batch in stock is refused as a wrong batch,
   await box.waitFor({ state: 'detached' });
   await focusIs('PosInvoice', 'G');
   assert.equal(sql("SELECT COUNT(*) FROM Trans_pos_b WHERE Item_id = 'E1';"), '0');
-  // Escape gives the line up; the invoice stays empty and the item cell waits.
-  await page.keyboard.press('Escape');
+  // Escape gives the line up; the invoice stays empty, the item cell waits and the till
+  // stays open (a further Escape, with nothing left to give up, would close it).
   await page.keyboard.press('Escape');
   assert.equal(await invoiceNo(), '2');
+  await focusIs('PosInvoice', 'G');
   expectBooksBalance(program);
   assert.deepEqual(pageErrors, []);
 });

@@ -3,8 +3,10 @@
 // page: the index is made anew over every line, under the long limit, while a page's event
 // limit shorter than that index build is in force around it (200 ms here, as five seconds
 // are against the index over seven million lines). Every later page only reads that the
-// schema is current. Targets: the first page's upgrade goes through whatever the event
-// limit; a page on a current schema checks it within 50 ms, without writing.
+// schema is current, on a shop of 400,000 barcodes: finding that out reads what the
+// database says of itself, never its rows. Targets: the first page's upgrade goes through
+// whatever the event limit; a page on a current schema checks it within 50 ms, without
+// writing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr int kLines = 1000000;
+constexpr int kBarcodes = 400000;
 
 // The lines of kLines / 4 till invoices of four lines each, written in one statement.
 bool FillTillLines(db::Connection& c) {
@@ -32,6 +35,18 @@ bool FillTillLines(db::Connection& c) {
           ? "WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n + 1 < " + std::to_string(kLines) +
                 ") " + insert + select + "FROM s"
           : insert + select + "FROM generate_series(0, " + std::to_string(kLines - 1) + ") AS s(n)";
+  return c.exec(sql).ok;
+}
+
+// kBarcodes barcodes in 0-9, five to an item, written in one statement.
+bool FillBarcodes(db::Connection& c) {
+  const std::string select = "SELECT 'I' || (n / 5), CAST(6290000000000 + n AS VARCHAR(20)) ";
+  const std::string insert = "INSERT INTO Items_Barcode (Item_ID, BarCode) ";
+  const std::string sql =
+      c.kind() == db::Kind::Sqlite
+          ? "WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n + 1 < " +
+                std::to_string(kBarcodes) + ") " + insert + select + "FROM s"
+          : insert + select + "FROM generate_series(0, " + std::to_string(kBarcodes - 1) + ") AS s(n)";
   return c.exec(sql).ok;
 }
 
@@ -75,12 +90,22 @@ void FirstPageUpgrade(benchmark::State& state, db::Kind kind) {
 void PageOnCurrentSchema(benchmark::State& state, db::Kind kind) {
   BenchDatabase database(kind, "upgradecheck");
   auto conn = database.connectWithSchema();
-  if (!conn || !schema::SaveSettingText(*conn, schema::kVersionSettingId, "Version", schema::kSchemaVersion) ||
-      !conn->commit()) {
+  if (!conn) {
     state.SkipWithError("no database (PostgreSQL needs KESTRUM_PG_DSN)");
     return;
   }
+  if (!schema::SaveSettingText(*conn, schema::kVersionSettingId, "Version", schema::kSchemaVersion) ||
+      !FillBarcodes(*conn) || !conn->commit()) {
+    state.SkipWithError(("the barcodes were not written: " + conn->lastError()).c_str());
+    return;
+  }
   auto page = database.connect();
+  // The first page brings the database to what this version holds; the pages measured
+  // come after it.
+  if (!schema::RunSchemaUpgrade(*page).outcome.ok) {
+    state.SkipWithError("the first page's upgrade did not go through");
+    return;
+  }
   for (auto _ : state) {
     db::ScopedAnswerLimit event(db::EventAnswerLimit());
     const schema::UpgradeResult r = schema::RunSchemaUpgrade(*page);
@@ -89,18 +114,19 @@ void PageOnCurrentSchema(benchmark::State& state, db::Kind kind) {
       return;
     }
   }
+  state.counters["barcodes"] = kBarcodes;
 }
 
 void BM_FirstPageUpgrade_1M_Sqlite(benchmark::State& s) { FirstPageUpgrade(s, db::Kind::Sqlite); }
 void BM_FirstPageUpgrade_1M_Postgres(benchmark::State& s) { FirstPageUpgrade(s, db::Kind::Postgres); }
-void BM_PageOnCurrentSchema_Sqlite(benchmark::State& s) { PageOnCurrentSchema(s, db::Kind::Sqlite); }
-void BM_PageOnCurrentSchema_Postgres(benchmark::State& s) { PageOnCurrentSchema(s, db::Kind::Postgres); }
+void BM_PageOnCurrentSchema_400kBarcodes_Sqlite(benchmark::State& s) { PageOnCurrentSchema(s, db::Kind::Sqlite); }
+void BM_PageOnCurrentSchema_400kBarcodes_Postgres(benchmark::State& s) { PageOnCurrentSchema(s, db::Kind::Postgres); }
 
 }  // namespace
 
 BENCHMARK(BM_FirstPageUpgrade_1M_Sqlite)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPageUpgrade_1M_Postgres)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageOnCurrentSchema_Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageOnCurrentSchema_Postgres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageOnCurrentSchema_400kBarcodes_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageOnCurrentSchema_400kBarcodes_Postgres)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -151,7 +151,9 @@ Outcome InitUserData(db::Connection& conn, const std::string& GroupName, const s
               {3, "DoBackup", "False"},
               {4, "BackupPath", dir + "BackUp/"},
               {6, "BackupCount", "1"},
-              {5, "BackupLastDate", "0"}};
+              {5, "BackupLastDate", "0"},
+              // A new database holds no rows of an older version to move.
+              {kDataVersionSettingId, kDataVersionSettingName, std::to_string(kDataVersion)}};
   for (const auto& row : rows)
     if (!SaveSettingText(conn, row.id, row.name, row.value)) return fail(conn.lastError());
   return Outcome::Success();

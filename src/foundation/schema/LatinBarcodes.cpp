@@ -21,11 +21,6 @@ std::string ArabicDigitRows() {
 
 }  // namespace
 
-bool BarcodesHoldArabicDigits(db::Connection& conn) {
-  const auto r = conn.query("SELECT COUNT(*) " + ArabicDigitRows());
-  return !r.ok || r.scalar().AsInteger() > 0;
-}
-
 bool MakeBarcodesLatin(db::Connection& conn, std::string& Error) {
   const std::string select = "SELECT Item_ID, BarCode " + ArabicDigitRows() + " ORDER BY Item_ID, BarCode";
   const auto rows = conn.query(select);

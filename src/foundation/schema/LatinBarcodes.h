@@ -1,7 +1,8 @@
 #pragma once
 // Barcodes are kept in the digits 0-9: a barcode saved with the Arabic-Indic (U+0660..)
 // or Eastern Arabic-Indic (U+06F0..) digits of an Arabic keyboard would never meet the
-// scanner's reading. The upgrade rewrites the rows an older version kept as typed, once.
+// scanner's reading. The upgrade rewrites the rows an older version kept as typed, once,
+// and records it in the database's data version.
 #include <string>
 
 namespace db {
@@ -9,10 +10,6 @@ class Connection;
 }
 
 namespace schema {
-
-// Whether some barcode still holds a digit of either Arabic set; true when the question
-// itself fails, so the upgrade runs and says what went wrong.
-bool BarcodesHoldArabicDigits(db::Connection& conn);
 
 // Each such barcode in 0-9. A barcode names one item: a row whose barcode in 0-9 is
 // already kept (by its item, or by another item, the one a scanner has always found) is

@@ -175,17 +175,10 @@ class Upgrader {
 
   // Purchase returns saved before a return named its invoice by store and type as well as
   // by number: the invoice is a purchase (type 5) of the return's own store.
-  static constexpr const char* kReturnsWithoutInvoiceKey =
-      " WHERE Trans_type = 6 AND COALESCE(Purch_Rej_InvID, 0) > 0 AND "
-      "(Purch_Rej_Store_ID IS NULL OR Purch_Rej_trans_type IS NULL)";
-  bool ReturnsLackTheirInvoiceKey() {
-    const auto r = conn_.query(std::string("SELECT COUNT(*) FROM Trans_a") + kReturnsWithoutInvoiceKey);
-    return !r.ok || r.scalar().AsInteger() > 0;
-  }
   bool FillReturnsInvoiceKey() {
-    return Exec(std::string("UPDATE Trans_a SET Purch_Rej_Store_ID = COALESCE(Purch_Rej_Store_ID, Store_id), "
-                            "Purch_Rej_trans_type = COALESCE(Purch_Rej_trans_type, 5)") +
-                kReturnsWithoutInvoiceKey);
+    return Exec("UPDATE Trans_a SET Purch_Rej_Store_ID = COALESCE(Purch_Rej_Store_ID, Store_id), "
+                "Purch_Rej_trans_type = COALESCE(Purch_Rej_trans_type, 5) WHERE Trans_type = 6 AND "
+                "COALESCE(Purch_Rej_InvID, 0) > 0 AND (Purch_Rej_Store_ID IS NULL OR Purch_Rej_trans_type IS NULL)");
   }
 
   bool DropChangeLogTriggers() {
@@ -200,11 +193,13 @@ class Upgrader {
     return true;
   }
 
-  // What the database needs, read without writing anything (no lock is taken): a database
-  // of this version that holds everything this version makes is left alone.
+  // What the database needs, read without writing anything (no lock is taken) and without
+  // reading any table's rows beyond Settings: a database of this version that holds
+  // everything this version makes is left alone.
   Need Check(UpgradeResult& result) {
     const bool hasStoresUser = TableExists("Stores_user");
     version_ = ReadSettingText(conn_, kVersionSettingId, "");
+    dataVersion_ = ReadDataVersion(conn_);
     result.fromVersion = version_;
     if (version_.empty()) return Need::Upgrade;
     const int cmp = IsWellFormedVersion(version_) ? CompareVersions(version_, kSchemaVersion) : -1;
@@ -221,8 +216,9 @@ class Upgrader {
   // A database of this version made before its last additions (the cash journal's
   // columns and tables, the purchase-order link of invoice lines, the wider list indexes,
   // the change logs' typed literals, the line versions, the web orders' mail, the order
-  // lines' offer discount and extra cost, the named-record checks, barcodes in 0-9) gets
-  // them too; otherwise it is left alone.
+  // lines' offer discount and extra cost, the named-record checks) or whose rows have not
+  // been through this version's moves of data gets them too; otherwise it is left alone.
+  // Every question here is one of the catalogue or of Settings: none reads a big table.
   bool Complete() {
     return FieldExists("Vouchers", "Trans_time") && TableExists("VoucherTypes") && TableExists("Order_Mail") &&
            FieldExists("Trans_b", "Serial_id") && FieldExists("Trans_a", "Own_Extra_cost") &&
@@ -230,7 +226,7 @@ class Upgrader {
            FieldExists("Trans_pos_a", "Own_Extra_cost") && ItemSearchIndexExists(conn_) &&
            DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
            ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && NamedRecordChecksCurrent(conn_) &&
-           !ReturnsLackTheirInvoiceKey() && !BarcodesHoldArabicDigits(conn_);
+           dataVersion_ >= kDataVersion;
   }
 
   // Brings the database up to this version, inside the caller's unit. `step` hears how
@@ -261,8 +257,8 @@ class Upgrader {
         [&] { return AddItemSearchIndex(); },
         [&] { return WidenDocumentListIndexes(); },
         [&] { return ReplaceItemNameIndexes(); },
-        [&] { return FillReturnsInvoiceKey(); },
-        [&] { return MakeBarcodesLatin(conn_, error_); },
+        [&] { return dataVersion_ >= 1 || FillReturnsInvoiceKey(); },
+        [&] { return dataVersion_ >= 1 || MakeBarcodesLatin(conn_, error_); },
         [&] { return MakeNamedRecordChecks(); },
     };
     const int count = static_cast<int>(std::size(steps));
@@ -271,7 +267,9 @@ class Upgrader {
       if (!steps[i]()) return false;
       if (step) step(i + 1, count);
     }
-    if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion)) return Fail();
+    if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion) ||
+        !SaveSettingText(conn_, kDataVersionSettingId, kDataVersionSettingName, std::to_string(kDataVersion)))
+      return Fail();
     changed_ = true;
     return true;
   }
@@ -294,6 +292,7 @@ class Upgrader {
   bool refused_ = false;
   std::string error_;
   std::string version_;  // as the database holds it
+  int dataVersion_ = 0;   // likewise
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <vector>
 
 #include "platform/db/Connection.h"
@@ -49,6 +50,13 @@ bool IsWellFormedVersion(std::string_view v) {
   for (long long c : Components(v))
     if (c < 0) return false;
   return true;
+}
+
+int ReadDataVersion(db::Connection& conn) {
+  const std::string v = ReadSettingText(conn, kDataVersionSettingId, "0");
+  int n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  return ec == std::errc() && end == v.data() + v.size() && n > 0 ? n : 0;
 }
 
 std::string ReadSettingText(db::Connection& conn, int settingId, const std::string& fallback, bool* found) {

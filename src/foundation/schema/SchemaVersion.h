@@ -14,6 +14,13 @@ namespace schema {
 inline constexpr const char* kSchemaVersion = "3.0.23";
 // Setting 1 holds the version of a database.
 inline constexpr int kVersionSettingId = 1;
+// Setting 7 holds how far the rows of a database have been through the once-only moves of
+// data of this version (1: barcodes in 0-9 and purchase returns naming their invoice by
+// store and type). The upgrade reads this number, never the rows, to know they are done;
+// a new database holds no older rows and starts at the current one.
+inline constexpr int kDataVersionSettingId = 7;
+inline constexpr const char* kDataVersionSettingName = "DataVersion";
+inline constexpr int kDataVersion = 1;
 
 // Compares dotted versions component by component as numbers ("3.0.3" < "3.0.23");
 // a missing component counts as 0 and a component that is not a number as -1, so
@@ -21,6 +28,9 @@ inline constexpr int kVersionSettingId = 1;
 int CompareVersions(std::string_view a, std::string_view b);
 // True for a version made of dot-separated decimal numbers.
 bool IsWellFormedVersion(std::string_view v);
+
+// The data version of a database: 0 when it has none or an unreadable one.
+int ReadDataVersion(db::Connection& conn);
 
 // The Settings table by number: the first row with that Setting_id. ReadSettingText
 // answers `fallback` for a missing row or an empty value; `found` tells a missing row.

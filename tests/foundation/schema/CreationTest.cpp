@@ -9,6 +9,7 @@
 #include "foundation/library/LetterCode.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/SchemaFixtures.h"
+#include "foundation/schema/SchemaUpgrade.h"
 #include "platform/db/Open.h"
 
 namespace {
@@ -35,14 +36,20 @@ void ExpectFirstUsersAndSettings(db::Connection& conn, const std::string& appPat
   EXPECT_EQ(users.rows[1][4].AsInteger(), 4095);
 
   const auto settings = conn.query("SELECT Setting_id, Setting_name, Setting_value FROM Settings ORDER BY Setting_id");
-  ASSERT_EQ(settings.size(), 5u);
+  ASSERT_EQ(settings.size(), 6u);
   const std::vector<std::vector<std::string>> expected = {{"1", "Version", "3.0.23"},
                                                           {"3", "DoBackup", "False"},
                                                           {"4", "BackupPath", appPath + "BackUp/"},
                                                           {"5", "BackupLastDate", "0"},
-                                                          {"6", "BackupCount", "1"}};
+                                                          {"6", "BackupCount", "1"},
+                                                          {"7", "DataVersion", "1"}};
   for (size_t i = 0; i < expected.size(); ++i)
     for (size_t j = 0; j < 3; ++j) EXPECT_EQ(settings.rows[i][j].AsString(), expected[i][j]) << i << "," << j;
+
+  // A new database is current: its first session finds nothing to upgrade.
+  const auto up = schema::RunSchemaUpgrade(conn);
+  EXPECT_TRUE(up.outcome.ok) << up.outcome.english;
+  EXPECT_FALSE(up.changed);
 }
 
 TEST(DatabaseCreation, NewSqliteDatabaseWithFirstUsersAndSettings) {

@@ -320,6 +320,7 @@ TEST_P(SchemaUpgrade, BarcodesTypedWithArabicDigitsAreKeptInLatinDigitsOnce) {
   for (const auto& row : conn->query("SELECT Item_ID, BarCode FROM Items_Barcode ORDER BY Item_ID, BarCode").rows)
     rows += row[0].AsString() + ":" + row[1].AsString() + " ";
   EXPECT_EQ(rows, "A:6291234567890 A:777 A:A A:PAN500 B:888 B:B B:X-1 ");
+  EXPECT_EQ(schema::ReadSettingText(*conn, schema::kDataVersionSettingId, ""), "1");
   EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
 }
 
@@ -563,11 +564,18 @@ TEST_P(SchemaUpgrade, TwoSessionsStartingAtOnceUpgradeOnce) {
 
 // A database of this version opens while another connection holds the write lock (a
 // long import at work): finding it up to date takes reading only, so the short limit of
-// the caller is never spent waiting for that lock.
+// the caller is never spent waiting for that lock. Its data version says its rows have
+// been through this version's moves of data, so none is read to find out: a barcode in
+// Arabic digits and a return without its invoice's store (rows only a scan would find)
+// are not looked for.
 TEST_P(SchemaUpgrade, ADatabaseUpToDateOpensWhileAnotherConnectionWrites) {
   {
     auto setup = Fresh();
+    auto run = [&](const std::string& sql) { ASSERT_TRUE(setup->exec(sql).ok) << sql << ": " << setup->lastError(); };
+    run("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A', '٧٧٧')");
+    run("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Purch_Rej_InvID) VALUES (3, 6, 1, 20240101, 40)");
     ASSERT_TRUE(schema::SaveSettingText(*setup, 1, "Version", schema::kSchemaVersion));
+    ASSERT_TRUE(schema::SaveSettingText(*setup, schema::kDataVersionSettingId, "DataVersion", "1"));
     ASSERT_TRUE(setup->commit());
   }
   auto writer = Another();
@@ -584,6 +592,7 @@ TEST_P(SchemaUpgrade, ADatabaseUpToDateOpensWhileAnotherConnectionWrites) {
   EXPECT_EQ(r.fromVersion, "3.0.23");
   EXPECT_FALSE(conn->inUnitOfWork());
   EXPECT_TRUE(writer->commit());
+  EXPECT_EQ(conn->query("SELECT BarCode FROM Items_Barcode").scalar().AsString(), "٧٧٧");
 }
 
 // An older database is upgraded under the long limit, whatever the caller's: here the

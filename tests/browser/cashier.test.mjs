@@ -9,6 +9,7 @@ import {
   startProgramPage, startBrowser, formsOn, firstAdminLogin, logInAgain, logInAgainInArabic, sqlite, stockInByHand,
   expectBooksBalance,
 } from './harness.mjs';
+import { tillShop, tillItems } from './tillsetup.mjs';
 
 let program, browser, page;
 let form, comp, input, takeMessage;
@@ -54,16 +55,9 @@ async function openTill(on = page) {
 test('Tendered and Change start empty for each new invoice', async () => {
   await page.goto(program.url);
   await form('MainForm').waitFor();
-  sql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
-    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
-    "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1);" +
-    "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
-    "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);" +
-    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
-    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('S1', 'شراب', 'Syrup', 1, 0, 0), " +
-    "('D1', 'قطرة', 'Eye drops', 1, 0, 0);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('S1', 1, 1, 20, 66.99), ('D1', 1, 1, 9, 14.5);" +
-    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('S1', '6220001'), ('D1', '6220002');");
+  tillShop(program);
+  tillItems(program, [{ id: 'S1', name: ['شراب', 'Syrup'], cost: 20, price: 66.99, barcode: '6220001' },
+    { id: 'D1', name: ['قطرة', 'Eye drops'], cost: 9, price: 14.5, barcode: '6220002' }]);
   stockInByHand(program, [{ item: 'S1', qty: 10 }, { item: 'D1', qty: 10 }]);
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();

@@ -5,6 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startProgramPage, startBrowser, formsOn, firstAdminLogin, sqlite, expectBooksBalance } from './harness.mjs';
+import { tillShop, tillItems } from './tillsetup.mjs';
 
 let program, browser, page, otherBrowser, otherPage;
 let form, comp, cell, cellShows, takeMessage;
@@ -48,16 +49,9 @@ async function focusInCell(field) {
 test('a barcode scanned into Qty is refused naming Qty, the till goes on and another session is untouched', async () => {
   await page.goto(program.url);
   await form('MainForm').waitFor();
-  sql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
-    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
-    "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1);" +
-    "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
-    "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);" +
-    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'شريط', 'Strip');" +
-    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('P1', 'بنادول', 'Panadol', 1, 0, 1);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('P1', 1, 1, 1, 1.45);" +
-    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('P1', '6220001');" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'P1', 5, 20320101, 50, 0);" +
+  tillShop(program, { unit: ['شريط', 'Strip'] });
+  tillItems(program, [{ id: 'P1', name: ['بنادول', 'Panadol'], cost: 1, price: 1.45, barcode: '6220001', dated: true }]);
+  sql("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'P1', 5, 20320101, 50, 0);" +
     "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Batch_id, Exp_date, " +
     "Qty, Qty_in, Qty_out, Trans_date, Deleted) VALUES (1, 1, 1, 1, 'P1', 1, 1, 5, 20320101, 50, 50, 0, " +
     "CAST(strftime('%Y%m%d', 'now', 'localtime') AS INTEGER), 0);" +

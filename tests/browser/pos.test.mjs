@@ -12,6 +12,7 @@ import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startProgramPage, formsOn, firstAdminLogin, root, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
+import { tillShop, tillItems } from './tillsetup.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell;
@@ -72,16 +73,9 @@ test('a till sale of two scanned items paid in cash, with its receipt', async ()
   cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
   await page.goto(program.url);
   await form('MainForm').waitFor();
-  sql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
-    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
-    "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1);" +
-    "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
-    "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);" +
-    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
-    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('A1', 'أسبرين', 'Aspirin', 1, 0, 0), " +
-    "('D1', 'قطرة', 'Eye drops', 1, 0, 1);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('A1', 1, 1, 20, 30), ('D1', 1, 1, 30, 50);" +
-    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A1', '6220001'), ('D1', '6220002');");
+  tillShop(program);
+  tillItems(program, [{ id: 'A1', name: ['أسبرين', 'Aspirin'], cost: 20, price: 30, barcode: '6220001' },
+    { id: 'D1', name: ['قطرة', 'Eye drops'], cost: 30, price: 50, barcode: '6220002', dated: true }]);
   stockInByHand(program, [{ item: 'A1', qty: 10 }, { item: 'D1', qty: 10, batch: 7, exp: 20301231 },
     { item: 'D1', qty: 10, batch: 8, exp: 20311231 }]);
 

@@ -8,6 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance } from './harness.mjs';
+import { tillShop, tillItems } from './tillsetup.mjs';
 
 let program, browser, page;
 let form, comp, input, cell, cellShows;
@@ -69,17 +70,10 @@ async function scan(code) {
 test('a two-item sale scanned and paid from the keyboard in a handful of presses', async () => {
   await page.goto(program.url);
   await form('MainForm').waitFor();
-  sql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
-    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
-    "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1);" +
-    "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
-    "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);" +
-    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
-    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('S1', 'شراب', 'Syrup', 1, 0, 1), " +
-    "('D1', 'قطرة', 'Eye drops', 1, 0, 1);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('S1', 1, 1, 20, 30), ('D1', 1, 1, 30, 50);" +
-    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('S1', '6220001'), ('D1', '6220002');" +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES " +
+  tillShop(program);
+  tillItems(program, [{ id: 'S1', name: ['شراب', 'Syrup'], cost: 20, price: 30, barcode: '6220001', dated: true },
+    { id: 'D1', name: ['قطرة', 'Eye drops'], cost: 30, price: 50, barcode: '6220002', dated: true }]);
+  sql("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES " +
     "(1, 'S1', 5, 20320101, 10, 0), (1, 'D1', 7, 20301231, 10, 0), (1, 'D1', 8, 20311231, 10, 0);" +
     // The stock came in on a receiving voucher of today, booked in the month's item ledger.
     "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Unit_id, Unit_qty, Batch_id, Exp_date, " +
@@ -150,9 +144,7 @@ test('a two-item sale scanned and paid from the keyboard in a handful of presses
 });
 
 test('a line of a dated item with no batch in stock is refused as a wrong batch, and the box gives the keyboard back', async () => {
-  sql("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('E1', 'جل', 'Eye gel', 1, 0, 1);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('E1', 1, 1, 5, 9);" +
-    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('E1', '6220003');");
+  tillItems(program, [{ id: 'E1', name: ['جل', 'Eye gel'], cost: 5, price: 9, barcode: '6220003', dated: true }]);
   await focusIs('PosInvoice', 'G', 'Item_id');
   await scan('6220003');
   await cellShows('PosInvoice', 0, 'Item_id', 'E1');

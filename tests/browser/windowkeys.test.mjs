@@ -10,6 +10,7 @@ import {
   startProgramPage, formsOn, keysOn, firstAdminLogin, logInAgainInArabic, sqlite, untilStored, stockInByHand,
   expectBooksBalance,
 } from './harness.mjs';
+import { tillShop, tillItems } from './tillsetup.mjs';
 
 let program, browser, page;
 let form, comp, input, focused, tabTo, keyboardIn, openFromPanel;
@@ -23,16 +24,9 @@ before(async () => {
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   await page.goto(program.url);
   await form('MainForm').waitFor();
-  sql("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'المخزن الرئيسي', 'Main store');" +
-    'INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2);' +
-    "INSERT INTO POS (POS_id, POS_name, Is_active) VALUES (1, 'Till 1', 1);" +
-    "INSERT OR REPLACE INTO Settings (Setting_id, Setting_name, Setting_value, Dept_ID, User_ID) VALUES " +
-    "(249, 'UsePOS', '1', 0, 2), (250, 'POSNo', '1', 0, 2);" +
-    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
-    "INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES (1, 'SH1', 'الشفاء', 'Shifa', 1);" +
-    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Use_date) VALUES ('S1', 'شراب', 'Syrup', 1, 0, 0);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('S1', 1, 1, 20, 66.99);" +
-    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('S1', '6220001');");
+  tillShop(program);
+  sql("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES (1, 'SH1', 'الشفاء', 'Shifa', 1);");
+  tillItems(program, [{ id: 'S1', name: ['شراب', 'Syrup'], cost: 20, price: 66.99, barcode: '6220001' }]);
   stockInByHand(program, [{ item: 'S1', qty: 10 }]);
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();

@@ -268,7 +268,8 @@ class Upgrader {
       if (step) step(i + 1, count);
     }
     if (!SaveSettingText(conn_, kVersionSettingId, "Version", kSchemaVersion) ||
-        !SaveSettingText(conn_, kDataVersionSettingId, kDataVersionSettingName, std::to_string(kDataVersion)))
+        !SaveSettingText(conn_, kDataVersionSettingId, kDataVersionSettingName,
+                         std::to_string(std::max(dataVersion_, kDataVersion))))
       return Fail();
     changed_ = true;
     return true;

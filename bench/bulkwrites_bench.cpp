@@ -9,8 +9,10 @@
 //   a cancel does, inside such a step.
 // - SqliteLines: 20,000 lines written in one unit on SQLite, per line, without the
 //   named-record checks, with them while no record of a master the lines name was ever
-//   deleted, and with them while some were (notes of items and customers): the second must
-//   cost about what the first does.
+//   deleted, and with them while some were (notes of items and customers). A table with a
+//   row trigger makes SQLite keep an undo copy of each statement's pages; held in memory
+//   (undo_in_memory = 1) it adds a few microseconds a line, where the temporary file it
+//   went to before added about twenty.
 // PostgreSQL runs when KESTRUM_PG_DSN is set.
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 
 #include "BenchDatabase.h"
 #include "foundation/schema/NamedRecordChecks.h"
+#include "platform/db/Open.h"
 
 namespace {
 
@@ -127,6 +130,7 @@ void SqliteLines(benchmark::State& state, Checks checks) {
     if (!ok) return Skip(state, fx.conn->lastError().c_str());
   }
   state.counters["us_per_line"] = seconds * 1e6 / (static_cast<double>(kCount) * static_cast<double>(state.iterations()));
+  state.counters["undo_in_memory"] = db::SqliteStatementUndoInMemory() ? 1 : 0;
 }
 
 }  // namespace

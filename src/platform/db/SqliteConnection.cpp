@@ -18,6 +18,16 @@ namespace {
 
 constexpr size_t kMaxCachedStatements = 500;
 
+// A write to a table with triggers (the named-record checks) keeps an undo copy of the
+// pages it changes until the statement ends. SQLite keeps that copy in memory up to 64 KiB
+// and then in a temporary file, which stays for the rest of the transaction: from the first
+// spill on, every single-row write of a bulk unit paid a few file writes, three times the
+// row's own cost. Kept in memory, the copy holds what one statement changes: a row's few
+// pages, or a slice of a long task. A larger spill threshold is no cure: SQLite 3.40 then
+// refused a statement whose copy passed it ("database or disk is full"). Set at load, before
+// SQLite starts (later it is refused).
+const bool kStatementUndoInMemory = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1) == SQLITE_OK;
+
 // How many connections of this process wait for each database file's write lock.
 std::mutex waitersMutex;
 std::unordered_map<std::string, int>& waitersByFile() {
@@ -388,6 +398,8 @@ class SqliteConnection final : public Connection {
 };
 
 }  // namespace
+
+bool SqliteStatementUndoInMemory() { return kStatementUndoInMemory; }
 
 void LetWaitingWritersIn(Connection& c) {
   if (const auto* sqlite = dynamic_cast<const SqliteConnection*>(&c)) sqlite->letWaitingWritersIn();

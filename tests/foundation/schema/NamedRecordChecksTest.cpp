@@ -217,6 +217,44 @@ TEST_P(NamedRecordChecks, NotesOfOtherMastersLeaveARowAlone) {
   EXPECT_EQ(Refusal("Trans_a", "Cust_id", db::Value(72)), "");
 }
 
+// A bulk unit of one-line writes, refused midway by a statement over all its lines whose
+// last row names a deleted item: the refusal undoes that whole statement (every line it had
+// already changed, many pages of them) and nothing before it, and the unit goes on and is
+// kept. The lines are a postponed transfer's (type 12), which move no stock.
+TEST_P(NamedRecordChecks, ARefusalInABulkUnitUndoesItsWholeStatementAndNothingBefore) {
+  Run("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'م', 'Main')");
+  Run("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'ع', 'Box')");
+  Run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('KEPT', 'ص', 'Kept', 1), ('GONE', 'غ', 'Gone', 1)");
+  Run("DELETE FROM Items WHERE Item_id = 'GONE'");
+  const std::string line =
+      "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty) "
+      "VALUES (1, 12, 1, ?, 'KEPT', 20261201, 1, 1, ?)";
+  constexpr int kLines = 3000;
+  for (int row = 1; row <= kLines; ++row) ASSERT_TRUE(conn_->exec(line, {row, 1}).ok) << conn_->lastError();
+
+  const auto refused = conn_->exec(
+      "UPDATE Trans_b SET Qty = Qty + 1, Item_id = CASE WHEN Row_id = ? THEN 'GONE' ELSE Item_id END "
+      "WHERE Trans_type = 12",
+      {kLines});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_TRUE(db::MissingRecordOf(refused.error).has_value()) << refused.error;
+
+  for (int row = kLines + 1; row <= kLines + 10; ++row)
+    ASSERT_TRUE(conn_->exec(line, {row, 2}).ok) << conn_->lastError();
+  ASSERT_TRUE(conn_->commit()) << conn_->lastError();
+
+  // 3,000 lines of 1 untouched by the refused statement, and 10 lines of 2 after it:
+  // 3,000 x 1 + 10 x 2 = 3,020 over 3,010 lines, none naming the deleted item.
+  const auto sums = conn_->query("SELECT COUNT(*), SUM(Qty), SUM(CASE WHEN Item_id = 'GONE' THEN 1 ELSE 0 END) "
+                                 "FROM Trans_b WHERE Trans_type = 12");
+  ASSERT_TRUE(sums.ok) << sums.error;
+  EXPECT_EQ(sums.rows[0][0].AsInteger(), 3010);
+  EXPECT_EQ(sums.rows[0][1].AsCurrency(), db::Currency::fromInt(3020));
+  EXPECT_EQ(sums.rows[0][2].AsInteger(), 0);
+  EXPECT_EQ(books::RowsNamingMissingRecords(*conn_), std::vector<std::string>{});
+  ExpectBooksBalance(*conn_);
+}
+
 // Two connections, PostgreSQL: a write naming an item and the item's deletion, each made to
 // come first by holding its unit open. The deletion that comes second finds the row and is
 // refused (as the masters' screens refuse it); the write that comes second finds the item

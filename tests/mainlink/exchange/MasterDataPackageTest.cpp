@@ -1,6 +1,8 @@
 // The master-data package: written on one engine, carried in a zip file, read on the other.
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "ExchangeFixture.h"
 #include "engines/stock/DocumentPosting.h"
@@ -246,6 +248,22 @@ class MasterDataSlices : public OneSide {
     return s.rows("SELECT COALESCE(MAX(Option_data), '0') FROM Options WHERE Option_name = 'Items_Log_P_ID' AND "
                   "User_id = -1");
   }
+  // The package downloaded 4 rows a slice (units and groups, then K1 "Kit", P1, P2 and a
+  // barcode, ...), another user doing `meanwhile` after the first slice. The first slice is
+  // kept whatever comes after it.
+  bool DownloadWithAfterFirstSlice(const std::function<void(stocktest::StockSession&)>& meanwhile,
+                                   TImportVoucher& imp) {
+    stocktest::StockSession other(side->database());
+    db::SetSliceRows(4);
+    bool done = false;
+    db::SetBetweenSlicesHook([&] {
+      if (!std::exchange(done, true)) meanwhile(other);
+    });
+    const bool ok = imp.Items_Data_Import_All(side->ado(), package);
+    db::SetBetweenSlicesHook(nullptr);
+    EXPECT_EQ(side->rows("SELECT Item_id, Name_e FROM LUnit ORDER BY Item_id"), "1|Box\n2|Strip's\n");
+    return ok;
+  }
   // The main stock's items: 2 units, 2 groups, 3 items, 3 barcodes, 3 item units, 2 batch
   // prices, 2 kit components and 2 alternatives, 19 rows, at change `made` of its log.
   std::unique_ptr<Side> main;
@@ -335,24 +353,20 @@ TEST_P(MasterDataSlices, ARefusalFoundInALateRowWritesNothing) {
 // own after the first slice): the slices before it stay, the user is told, and the download
 // run again after the clash is mended completes.
 TEST_P(MasterDataSlices, ALaterSliceRefusedKeepsEarlierOnesAndRunningAgainCompletes) {
-  stocktest::StockSession other(side->database());
-  db::SetSliceRows(4);  // units and groups, then K1 ("Kit"), P1, P2 and a barcode
-  bool given = false;
-  db::SetBetweenSlicesHook([&] {
-    if (!std::exchange(given, true)) other.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('Z9', 'ز', 'Kit', 1)");
-  });
   TImportVoucher imp;
-  EXPECT_FALSE(imp.Items_Data_Import_All(side->ado(), package));
+  EXPECT_FALSE(DownloadWithAfterFirstSlice(
+      [](stocktest::StockSession& other) {
+        other.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('Z9', 'ز', 'Kit', 1)");
+      },
+      imp));
   EXPECT_EQ(imp.ErrorMsg,
             "The item K1 of the package has the English name 'Kit', which the item Z9 already has, so the download "
             "stopped part way; what was written before stays. Download all items data again to complete it.");
-  EXPECT_EQ(side->rows("SELECT Item_id, Name_e FROM LUnit ORDER BY Item_id"), "1|Box\n2|Strip's\n");
   EXPECT_EQ(side->rows("SELECT Group_id, Group_name_e FROM IGroups ORDER BY Group_id"), "1|Medicines\n2|Pain'killers\n");
   EXPECT_EQ(side->rows("SELECT Item_id FROM Items"), "Z9\n");
   EXPECT_EQ(Position(*side), "0\n") << "the position moves only with the last slice";
 
-  db::SetBetweenSlicesHook(nullptr);
-  other.exec("DELETE FROM Items WHERE Item_id = 'Z9'");
+  side->exec("DELETE FROM Items WHERE Item_id = 'Z9'");
   ASSERT_TRUE(imp.Items_Data_Import_All(side->ado(), package)) << imp.ErrorMsg;
   EXPECT_EQ(MasterRows(*side), Expected(*main));
   EXPECT_EQ(Position(*side), made + "\n");
@@ -361,20 +375,16 @@ TEST_P(MasterDataSlices, ALaterSliceRefusedKeepsEarlierOnesAndRunningAgainComple
 // Item data taken between two slices (an item-change package moved the position) stops
 // the download: its older rows are not written over the newer ones, and the position stays.
 TEST_P(MasterDataSlices, ItemDataTakenMeanwhileStopsTheDownload) {
-  stocktest::StockSession other(side->database());
-  db::SetSliceRows(4);
-  bool moved = false;
-  db::SetBetweenSlicesHook([&] {
-    if (std::exchange(moved, true)) return;
-    ASSERT_TRUE(WriteOption(other.ado, "Items_Log_P_ID", db::Value("99999"), -1));
-    ASSERT_TRUE(other.conn().commit());
-  });
   TImportVoucher imp;
-  EXPECT_FALSE(imp.Items_Data_Import_All(side->ado(), package));
+  EXPECT_FALSE(DownloadWithAfterFirstSlice(
+      [](stocktest::StockSession& other) {
+        ASSERT_TRUE(WriteOption(other.ado, "Items_Log_P_ID", db::Value("99999"), -1));
+        ASSERT_TRUE(other.conn().commit());
+      },
+      imp));
   EXPECT_EQ(imp.ErrorMsg,
             "Other items data was taken here while this package was being written, so the download stopped part way; "
             "what was written before stays. Download all items data again to complete it.");
-  EXPECT_EQ(side->rows("SELECT Item_id, Name_e FROM LUnit ORDER BY Item_id"), "1|Box\n2|Strip's\n");
   EXPECT_EQ(side->rows("SELECT Item_id FROM Items"), "");
   EXPECT_EQ(Position(*side), "99999\n");
 }

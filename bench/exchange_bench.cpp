@@ -3,22 +3,29 @@
 // engine, target <= 30 s in all on SQLite and on PostgreSQL (KESTRUM_PG_DSN). Counters
 // give each step's seconds and the package's size; on PostgreSQL also the CPU seconds the
 // server spent reading the package (read_server_cpu_s), a figure a loaded machine sways
-// far less than the wall-clock ones.
+// far less than the wall-clock ones. The same package downloaded into a branch beside a
+// second user who saves every 50 ms gives that save's longest wait (save_longest_ms) and
+// how many saves the database refused (saves_refused).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "BenchDatabase.h"
 #include "ServerCpu.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
+#include "platform/db/AnswerLimit.h"
 
 namespace {
 
@@ -112,11 +119,80 @@ void MasterData(benchmark::State& state, db::Kind kind) {
   }
 }
 
+// The download of all items data into a branch that has none yet, as the session applies
+// it (under the long limit), while a second user of the branch saves a row under the limit
+// of a person's event every 50 ms: the counters give that save's longest wait and how many
+// saves the database refused.
+void ItemsDownloadBeside(benchmark::State& state, db::Kind kind) {
+  if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) return state.SkipWithError("KESTRUM_PG_DSN not set");
+  ExchangeDb from(kind, "dlfrom", true);
+  if (!from.ok) return state.SkipWithError(("no database: " + from.error).c_str());
+  std::string xml;
+  {
+    Tx11AdoConnection src(from.connect());
+    TExpVoucher exp;
+    int time = 0, date = 0;
+    xml = exp.Items_Export_Rec_gen(src, time, date);
+    if (xml.empty()) return state.SkipWithError(("export: " + exp.ErrorMsg).c_str());
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    ExchangeDb to(kind, "dlto", false);
+    if (!to.ok) return state.SkipWithError(("no database: " + to.error).c_str());
+    Tx11AdoConnection dst(to.connect());
+    std::unique_ptr<db::Connection> other = to.connect();
+    if (!other->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'م', 'Main')").ok ||
+        !other->commit())
+      return state.SkipWithError(("seed: " + other->lastError()).c_str());
+    std::atomic<bool> stop{false};
+    std::atomic<double> longest{0};
+    std::atomic<int> saves{0}, refused{0};
+    std::thread second([&] {
+      while (!stop) {
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = false;
+        {
+          db::ScopedAnswerLimit limit(db::EventAnswerLimit());
+          ok = other->exec("UPDATE Stores SET Store_name = Store_name WHERE Store_id = 1").ok && other->commit();
+          if (!ok) other->rollback();
+        }
+        const std::chrono::duration<double, std::milli> waited = std::chrono::steady_clock::now() - start;
+        longest = std::max(longest.load(), waited.count());
+        if (!ok) ++refused;
+        ++saves;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+    state.ResumeTiming();
+
+    auto t = std::chrono::steady_clock::now();
+    TImportVoucher imp;
+    bool done = false;
+    {
+      db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
+      done = imp.Items_Data_Import_All(dst, xml);
+    }
+    state.counters["download_s"] = Since(t);
+    stop = true;
+    second.join();
+    state.counters["save_longest_ms"] = longest.load();
+    state.counters["saves"] = saves.load();
+    state.counters["saves_refused"] = refused.load();
+    if (!done) return state.SkipWithError(("import: " + imp.ErrorMsg).c_str());
+  }
+}
+
 void BM_MasterData_300k_Sqlite(benchmark::State& state) { MasterData(state, db::Kind::Sqlite); }
 void BM_MasterData_300k_Postgres(benchmark::State& state) { MasterData(state, db::Kind::Postgres); }
 
 BENCHMARK(BM_MasterData_300k_Sqlite)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_MasterData_300k_Postgres)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_ItemsDownloadBeside_300k_Sqlite(benchmark::State& state) { ItemsDownloadBeside(state, db::Kind::Sqlite); }
+void BM_ItemsDownloadBeside_300k_Postgres(benchmark::State& state) { ItemsDownloadBeside(state, db::Kind::Postgres); }
+
+BENCHMARK(BM_ItemsDownloadBeside_300k_Sqlite)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ItemsDownloadBeside_300k_Postgres)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

@@ -217,12 +217,14 @@ std::string PackageOfFile(TBranchOperation& op, const std::string& bytes) {
   return ReadPackageFile(file.Path());
 }
 
-// Applies a downloaded package in the session's unit of work (committed by finish).
+// Applies a downloaded package: the stores and the item changes in the session's unit of
+// work (committed by finish), all items data a slice at a time, each slice committed as it
+// goes.
 bool ImportPackage(TBranchOperation& op, TLinkDownload what, const std::string& xml, std::string& why) {
-  // All the items of the main stock rightly take a while to write, beyond a key press's
-  // limit.
+  // All the items of the main stock rightly take a while to check and write, beyond a key
+  // press's limit.
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
-  op.db().beginUnit();
+  if (what != TLinkDownload::AllItemsData) op.db().beginUnit();
   TImportVoucher imp;
   bool ok = false;
   switch (what) {

@@ -1,6 +1,6 @@
 #pragma once
-// TImportVoucher: applies the exchange packages that TExpVoucher writes. Every reader is
-// all or nothing: it runs in one transaction (a savepoint inside the caller's unit of
+// TImportVoucher: applies the exchange packages that TExpVoucher writes. Every reader but
+// the one of all items data (see there) is all or nothing: it runs in one transaction (a savepoint inside the caller's unit of
 // work, or a unit of its own that it commits), and a refused statement, a value that does
 // not parse or a refusal of the stock engine rolls back everything it did and answers
 // false with the reason in ErrorMsg (cleared at the start of every reader) and a line in
@@ -41,6 +41,14 @@ class TImportVoucher {
   // older one is refused and nothing changes. A package without P_ID (written before
   // packages carried it) is of unknown age: taken only while the branch holds no item
   // change yet, refused otherwise.
+  // Unlike the other readers it is not one transaction: the whole package is checked first,
+  // reading only (each value, every record a row names that was deleted here, every value
+  // another record holds), and a package refused there changes nothing; then its rows are
+  // written a slice at a time, each slice committed (a unit the caller has open is committed
+  // first), so the other users' saves go through meanwhile. A slice the database refuses, or
+  // item data taken here between two slices, stops it part way: what earlier slices wrote
+  // stays, ErrorMsg says so, and the position moves only with the last slice, so the same
+  // download run again completes it.
   bool Items_Data_Import_All(Tx11AdoConnection& Conn, const std::string& XmlStr);
   // Stores: updated or inserted by number; phone and contact are not taken over.
   bool Stores_Data_Update(Tx11AdoConnection& Conn, const std::string& XmlStr);

@@ -257,23 +257,45 @@ std::string BadText(const std::string& column, const ui::BiStr& why) {
                   "The field '" + field + "' " + why.en + " The whole package was refused and nothing was changed.");
 }
 
-std::string DatabaseRefused(const std::string& table) {
-  return LangText("لم تقبل قاعدة البيانات بيانات " + table + " في الحزمة، فرفضت الحزمة كلها ولم يتغير شيء.",
-                  "The database did not take the " + table +
-                      " data of the package, so the whole package was refused and nothing was changed.");
+namespace {
+
+// How the refusal of a package ends: refused whole, or stopped part way with what was
+// written before kept.
+TTextPair Outcome(bool partWay) {
+  if (!partWay) return {"، فرفضت الحزمة كلها ولم يتغير شيء.", ", so the whole package was refused and nothing was changed."};
+  return {"، فتوقف التنزيل في منتصفه، وما كُتب قبل ذلك باقٍ. نزّل بيانات الأصناف كاملة من جديد لإكماله.",
+          ", so the download stopped part way; what was written before stays. Download all items data again to "
+          "complete it."};
+}
+
+}  // namespace
+
+std::string DatabaseRefused(const std::string& table, bool partWay) {
+  const TTextPair end = Outcome(partWay);
+  if (table.empty())
+    return LangText("لم تقبل قاعدة البيانات الحزمة" + end.arabic, "The database did not take the package" + end.english);
+  return LangText("لم تقبل قاعدة البيانات بيانات " + table + " في الحزمة" + end.arabic,
+                  "The database did not take the " + table + " data of the package" + end.english);
 }
 
 std::string ValueTaken(const std::string& table, const std::string& record, const std::string& column,
-                       const std::string& value, const std::string& other) {
+                       const std::string& value, const std::string& other, bool partWay) {
   const std::string field = FieldCaption(column);
   // What a record of the table is: a group, or an item (a barcode belongs to its item).
   const bool group = table == "IGroups";
   const std::string ar = group ? "المجموعة " : "الصنف ", arOf = group ? "للمجموعة " : "للصنف ",
                     en = group ? "group " : "item ";
+  const TTextPair end = Outcome(partWay);
   return LangText(ar + record + " في الحزمة له " + field + " «" + value + "»، وهو " + field + " " + arOf + other +
-                      "، فرفضت الحزمة كلها ولم يتغير شيء.",
+                      end.arabic,
                   "The " + en + record + " of the package has the " + field + " '" + value + "', which the " + en +
-                      other + " already has, so the whole package was refused and nothing was changed.");
+                      other + " already has" + end.english);
+}
+
+std::string ItemsTakenMeanwhile() {
+  const TTextPair end = Outcome(true);
+  return LangText("أُخذت بيانات أصناف أخرى هنا أثناء كتابة هذه الحزمة" + end.arabic,
+                  "Other items data was taken here while this package was being written" + end.english);
 }
 
 }  // namespace exchange::text

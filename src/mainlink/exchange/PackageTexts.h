@@ -60,12 +60,18 @@ std::string RecordMissing(const std::string& arabicWord, bool feminine, const st
 TTextPair DownloadAllItemsFirst();
 // A column as a user reads it ("English name"), the column's own name when it has no caption.
 std::string FieldCaption(const std::string& column);
-// The database did not take a row of the package's `table`; its own words go to the log.
-std::string DatabaseRefused(const std::string& table);
+// The database did not take a row of the package's `table` (of the package, when no table
+// is named); its own words go to the log. partWay: the package was being written a slice
+// at a time and stopped after some slices went in, which stay; downloading it again
+// completes it.
+std::string DatabaseRefused(const std::string& table, bool partWay = false);
 // A row of the package would give `value` to `column`, which `other` already has here (or in
 // the package): the column holds each value once.
 std::string ValueTaken(const std::string& table, const std::string& record, const std::string& column,
-                       const std::string& value, const std::string& other);
+                       const std::string& value, const std::string& other, bool partWay = false);
+// Other item data was taken while the items data package was being written a slice at a
+// time: the download stopped part way.
+std::string ItemsTakenMeanwhile();
 // Package files. The user reads what is wrong with the file; its folder and the library's
 // words go to the log.
 TTextPair ZipUnwritablePair();

@@ -1,9 +1,17 @@
 // The master-data package: written on one engine, carried in a zip file, read on the other.
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "ExchangeFixture.h"
+#include "engines/stock/DocumentPosting.h"
+#include "foundation/settings/Options.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
+#include "platform/db/AnswerLimit.h"
+#include "platform/db/LongTask.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace exchangetest {
 namespace {
@@ -215,6 +223,173 @@ TEST_P(MasterDataOneSide, AnOlderPackageOrOneOfUnknownAgeNeverSetsNewerDataBack)
 }
 
 EXCHANGE_ENGINES(MasterDataOneSide);
+
+// The download of all items data written a few rows a slice, each slice a unit of its own.
+class MasterDataSlices : public OneSide {
+ protected:
+  void SetUp() override {
+    OneSide::SetUp();
+    if (IsSkipped()) return;
+    main = std::make_unique<Side>(GetParam());
+    Seed(*main);
+    TExpVoucher exp;
+    int t = 0, d = 0;
+    package = exp.Items_Export_Rec_gen(main->ado(), t, d);
+    ASSERT_FALSE(package.empty()) << exp.ErrorMsg;
+    made = std::to_string(exp.ItemsPosition);
+    ASSERT_NE(made, "0");
+  }
+  void TearDown() override {
+    db::SetSliceRows(0);
+    db::SetBetweenSlicesHook(nullptr);
+  }
+  std::string ItemsLog(Side& s) { return s.rows("SELECT SQL_Batch FROM Items_Log ORDER BY P_Id"); }
+  std::string Position(Side& s) {
+    return s.rows("SELECT COALESCE(MAX(Option_data), '0') FROM Options WHERE Option_name = 'Items_Log_P_ID' AND "
+                  "User_id = -1");
+  }
+  // The package downloaded 4 rows a slice (units and groups, then K1 "Kit", P1, P2 and a
+  // barcode, ...), another user doing `meanwhile` after the first slice. The first slice is
+  // kept whatever comes after it.
+  bool DownloadWithAfterFirstSlice(const std::function<void(stocktest::StockSession&)>& meanwhile,
+                                   TImportVoucher& imp) {
+    stocktest::StockSession other(side->database());
+    db::SetSliceRows(4);
+    bool done = false;
+    db::SetBetweenSlicesHook([&] {
+      if (!std::exchange(done, true)) meanwhile(other);
+    });
+    const bool ok = imp.Items_Data_Import_All(side->ado(), package);
+    db::SetBetweenSlicesHook(nullptr);
+    EXPECT_EQ(side->rows("SELECT Item_id, Name_e FROM LUnit ORDER BY Item_id"), "1|Box\n2|Strip's\n");
+    return ok;
+  }
+  // The main stock's items: 2 units, 2 groups, 3 items, 3 barcodes, 3 item units, 2 batch
+  // prices, 2 kit components and 2 alternatives, 19 rows, at change `made` of its log.
+  std::unique_ptr<Side> main;
+  std::string package, made;
+};
+
+TEST_P(MasterDataSlices, SlicesWriteWhatOneUnitWritesWhileAnotherUserSaves) {
+  // Both branches hold store 1 and item Z1; one takes the package in one slice.
+  Side whole(GetParam());
+  for (Side* s : {side.get(), &whole}) s->holds({1}, {"Z1"});
+  TImportVoucher imp;
+  ASSERT_TRUE(imp.Items_Data_Import_All(whole.ado(), package)) << imp.ErrorMsg;
+
+  BooksKept books;
+  books.Start(side->session());
+  stocktest::StockSession other(side->database());
+  db::SetSliceRows(4);  // 19 rows: 4 + 4 + 4 + 4 + 3
+  int between = 0;
+  db::SetBetweenSlicesHook([&] {
+    ++between;
+    EXPECT_FALSE(side->conn().inUnitOfWork()) << "a slice's unit ends before the next begins";
+    // A purchase of 1 Z1 by another user goes through at once: had the download kept one
+    // unit (SQLite: the write lock), it would wait out this limit and be refused.
+    db::ScopedAnswerLimit quick(std::chrono::milliseconds(200));
+    EXPECT_TRUE(stocktest::PostDocument(other, {1, 1, 100 + between, 20240301, {{"Z1", 0, C("1"), {}}}}));
+  });
+  ASSERT_TRUE(imp.Items_Data_Import_All(side->ado(), package)) << imp.ErrorMsg;
+  EXPECT_EQ(between, 4);
+  EXPECT_EQ(MasterRows(*side), MasterRows(whole));
+  EXPECT_EQ(ItemsLog(*side), ItemsLog(whole));
+  EXPECT_EQ(Position(*side), made + "\n");
+  EXPECT_EQ(side->rows("SELECT Qty_in, Qty_out FROM Items_stock WHERE Store_id = 1 AND Item_id = 'Z1'"), "4|0\n")
+      << "four purchases of 1, one between each two slices";
+  books.Check();
+}
+
+// Whatever the package holds that would be refused is found before anything is written,
+// also in a row far past the first slice.
+TEST_P(MasterDataSlices, ARefusalFoundInALateRowWritesNothing) {
+  Seed(*side);
+  // Unit 9 was deleted here: the database refuses a row naming it.
+  side->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (9, 'كيس', 'Bag')");
+  side->exec("DELETE FROM LUnit WHERE Item_id = 9");
+  const std::string before = MasterRows(*side), log = ItemsLog(*side);
+  const std::string good =
+      "<Units TN=\"LUnit\"><R I=\"3\" a=\"زجاجة\" e=\"Bottle\"/></Units>"
+      "<IGroups TN=\"IGroups\" RN=\"2\"><R G=\"5\" a=\"جديد\" e=\"New\" P=\"Null\"/>"
+      "<R G=\"6\" a=\"آخر\" e=\"Other\" P=\"Null\"/></IGroups>";
+  struct Case {
+    const char* name;
+    std::string tail, refusal;
+  };
+  const Case cases[] = {
+      {"a unit deleted here",
+       "<Items_units TN=\"Items_units\" RN=\"1\"><R I=\"P1\" U=\"9\" Q=\"1\" C=\"1\" P=\"2\"/></Items_units>",
+       "The unit '9' was deleted here, so the whole package was refused and nothing was changed."},
+      {"a name taken",
+       "<Items TN=\"Items\" RN=\"1\"><R I=\"P7\" a=\"ج\" e=\"Panadol\" G=\"1\" U=\"1\" UD=\"0\" Ia=\"0\" "
+       "Cb=\"-1\" Cs=\"-1\" C=\"Null\"/></Items>",
+       "The item P7 of the package has the English name 'Panadol', which the item P1 already has, so the whole "
+       "package was refused and nothing was changed."},
+      {"a decimal comma",
+       "<Items_units TN=\"Items_units\" RN=\"1\"><R I=\"P1\" U=\"1\" Q=\"1\" C=\"1,5\" P=\"2\"/></Items_units>",
+       ""},
+  };
+  db::SetSliceRows(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TImportVoucher imp;
+    EXPECT_FALSE(imp.Items_Data_Import_All(side->ado(), "<ItemsData>" + good + c.tail + "</ItemsData>"));
+    if (c.refusal.empty())
+      EXPECT_NE(imp.ErrorMsg, "");
+    else
+      EXPECT_EQ(imp.ErrorMsg, c.refusal);
+    EXPECT_EQ(MasterRows(*side), before);
+    EXPECT_EQ(ItemsLog(*side), log);
+  }
+  // The same row is taken when the package brings unit 9 again first.
+  TImportVoucher imp;
+  ASSERT_TRUE(imp.Items_Data_Import_All(side->ado(), "<ItemsData><Units TN=\"LUnit\"><R I=\"9\" a=\"كيس\" e=\"Bag\"/>"
+                                                     "</Units>" + cases[0].tail + "</ItemsData>"))
+      << imp.ErrorMsg;
+  EXPECT_EQ(side->rows("SELECT Qty, Cost, Price FROM Items_units WHERE Item_id = 'P1' AND Unit_id = 9"), "1|1|2\n");
+}
+
+// A slice the database refuses (here another user gave an item's name to an item of their
+// own after the first slice): the slices before it stay, the user is told, and the download
+// run again after the clash is mended completes.
+TEST_P(MasterDataSlices, ALaterSliceRefusedKeepsEarlierOnesAndRunningAgainCompletes) {
+  TImportVoucher imp;
+  EXPECT_FALSE(DownloadWithAfterFirstSlice(
+      [](stocktest::StockSession& other) {
+        other.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('Z9', 'ز', 'Kit', 1)");
+      },
+      imp));
+  EXPECT_EQ(imp.ErrorMsg,
+            "The item K1 of the package has the English name 'Kit', which the item Z9 already has, so the download "
+            "stopped part way; what was written before stays. Download all items data again to complete it.");
+  EXPECT_EQ(side->rows("SELECT Group_id, Group_name_e FROM IGroups ORDER BY Group_id"), "1|Medicines\n2|Pain'killers\n");
+  EXPECT_EQ(side->rows("SELECT Item_id FROM Items"), "Z9\n");
+  EXPECT_EQ(Position(*side), "0\n") << "the position moves only with the last slice";
+
+  side->exec("DELETE FROM Items WHERE Item_id = 'Z9'");
+  ASSERT_TRUE(imp.Items_Data_Import_All(side->ado(), package)) << imp.ErrorMsg;
+  EXPECT_EQ(MasterRows(*side), Expected(*main));
+  EXPECT_EQ(Position(*side), made + "\n");
+}
+
+// Item data taken between two slices (an item-change package moved the position) stops
+// the download: its older rows are not written over the newer ones, and the position stays.
+TEST_P(MasterDataSlices, ItemDataTakenMeanwhileStopsTheDownload) {
+  TImportVoucher imp;
+  EXPECT_FALSE(DownloadWithAfterFirstSlice(
+      [](stocktest::StockSession& other) {
+        ASSERT_TRUE(WriteOption(other.ado, "Items_Log_P_ID", db::Value("99999"), -1));
+        ASSERT_TRUE(other.conn().commit());
+      },
+      imp));
+  EXPECT_EQ(imp.ErrorMsg,
+            "Other items data was taken here while this package was being written, so the download stopped part way; "
+            "what was written before stays. Download all items data again to complete it.");
+  EXPECT_EQ(side->rows("SELECT Item_id FROM Items"), "");
+  EXPECT_EQ(Position(*side), "99999\n");
+}
+
+EXCHANGE_ENGINES(MasterDataSlices);
 
 }  // namespace
 }  // namespace exchangetest

@@ -5,11 +5,13 @@
 // language that the database cannot be reached. Once the server is back the same login goes
 // through. The same holds while sessions at work keep scanning; a sales invoice saved
 // meanwhile is refused in one box, in the session's language, keeps what was typed, and is
-// saved whole once the server is back. Runs a PostgreSQL cluster of its own, which it stops,
-// pauses and starts again.
+// saved whole once the server is back. It holds too when the server is stopped, killed at
+// once or paused in the middle of a save and a recalculation, and while the day's backup
+// waits for a database another client holds. Runs a PostgreSQL cluster of its own, which it
+// stops, pauses and starts again.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { root, startProgramPage, startBrowser, formsOn } from './harness.mjs';
@@ -66,8 +68,10 @@ function startCluster() {
     `-c listen_addresses=127.0.0.1 -c port=${cluster.port} -c unix_socket_directories=${cluster.dir} -c fsync=off`, 'start']);
 }
 
-function stopCluster() {
-  asPostgres([join(pgBin, 'pg_ctl'), '-D', join(cluster.dir, 'data'), '-m', 'fast', '-w', 'stop']);
+// pg_ctl's shutdown modes: "fast" ends the sessions and stops in order, "immediate" kills
+// every process of the server at once.
+function stopCluster(mode = 'fast') {
+  asPostgres([join(pgBin, 'pg_ctl'), '-D', join(cluster.dir, 'data'), '-m', mode, '-w', 'stop']);
 }
 
 before(async () => {
@@ -418,55 +422,178 @@ test(`while the database server is ${how} under sessions at work, their scans, a
   }
 });
 
-// Two new browsers that open their pages and log in at the same moment, while the database
-// server is stopped under sessions at work: each page, its Log in and the Enter in its login
-// are answered within seconds that the database cannot be reached, in English and in Arabic.
+// Two new browsers that open their pages and log in at the same moment, in English and then
+// in Arabic, while the database server is away: each page, its Log in and the Enter in its
+// login are answered within seconds that the database cannot be reached.
+async function twoNewBrowsersAtOnce() {
+  for (const lang of ['en', 'ar']) {
+    if (lang === 'ar') {
+      // This computer's language made Arabic, from a page of its own.
+      const pg = await newBrowser();
+      const { comp } = formsOn(pg);
+      await pg.goto(program.url);
+      await comp('MainForm', 'btnLogin').waitFor({ timeout: pageComes });
+      await promptAnswer(pg);
+      await comp('MainForm', 'UniSpeedButton1').click();
+      await pg.waitForFunction(() => document.documentElement.dir === 'rtl');
+      await comp('MainForm', 'btnLogin').waitFor({ timeout: pageComes });
+      await promptAnswer(pg);
+    }
+    const pages = [await newBrowser(), await newBrowser()];
+    const rounds = await Promise.all(pages.map(async (pg) => {
+      const { form, comp } = formsOn(pg);
+      await pg.goto(program.url);
+      await comp('MainForm', 'btnLogin').waitFor({ timeout: pageComes });
+      const page = await promptAnswer(pg);
+      const button = await timed(async () => {
+        await comp('MainForm', 'btnLogin').click();
+        return promptAnswer(pg);
+      });
+      await form('SecLogin').waitFor();
+      const enter = await timed(async () => {
+        await typeLogin(pg);
+        return promptAnswer(pg);
+      });
+      return { page, button, enter };
+    }));
+    rounds.forEach(({ page, button, enter }, i) => {
+      assert.match(page, unreachable[lang], `${lang}, browser ${i + 1}: the page says why it has no database`);
+      assert.match(button.value, unreachable[lang], `${lang}, browser ${i + 1}: Log in`);
+      assert.match(enter.value, unreachable[lang], `${lang}, browser ${i + 1}: Enter in the login`);
+      console.log(`two at once, ${lang}, browser ${i + 1}: Log in was answered in ${button.ms} ms, ` +
+        `the login's Enter in ${enter.ms} ms`);
+    });
+  }
+}
+
 test('while the database server is stopped under sessions at work, two new browsers logging in at once are each answered within seconds', { skip, timeout: 300000 }, async () => {
   await pharmacyAtWork();
   stopCluster();
   try {
-    for (const lang of ['en', 'ar']) {
-      if (lang === 'ar') {
-        // This computer's language made Arabic, from a page of its own.
-        const pg = await newBrowser();
-        const { comp } = formsOn(pg);
-        await pg.goto(program.url);
-        await comp('MainForm', 'btnLogin').waitFor({ timeout: pageComes });
-        await promptAnswer(pg);
-        await comp('MainForm', 'UniSpeedButton1').click();
-        await pg.waitForFunction(() => document.documentElement.dir === 'rtl');
-        await comp('MainForm', 'btnLogin').waitFor({ timeout: pageComes });
-        await promptAnswer(pg);
-      }
-      const pages = [await newBrowser(), await newBrowser()];
-      const rounds = await Promise.all(pages.map(async (pg) => {
-        const { form, comp } = formsOn(pg);
-        await pg.goto(program.url);
-        await comp('MainForm', 'btnLogin').waitFor({ timeout: pageComes });
-        const page = await promptAnswer(pg);
-        const button = await timed(async () => {
-          await comp('MainForm', 'btnLogin').click();
-          return promptAnswer(pg);
-        });
-        await form('SecLogin').waitFor();
-        const enter = await timed(async () => {
-          await typeLogin(pg);
-          return promptAnswer(pg);
-        });
-        return { page, button, enter };
-      }));
-      rounds.forEach(({ page, button, enter }, i) => {
-        assert.match(page, unreachable[lang], `${lang}, browser ${i + 1}: the page says why it has no database`);
-        assert.match(button.value, unreachable[lang], `${lang}, browser ${i + 1}: Log in`);
-        assert.match(enter.value, unreachable[lang], `${lang}, browser ${i + 1}: Enter in the login`);
-        console.log(`two at once, ${lang}, browser ${i + 1}: Log in was answered in ${button.ms} ms, ` +
-          `the login's Enter in ${enter.ms} ms`);
-      });
-    }
+    await twoNewBrowsersAtOnce();
   } finally {
     startCluster();
   }
   await englishAgain();
+});
+
+// Another client of the database (a long maintenance, a second program) holding what the
+// statements given take; the promise comes once it holds it. end() lets go.
+async function holdOnDatabase(sql) {
+  const holder = spawn('psql', [`host=127.0.0.1 port=${cluster.port} user=kestrum dbname=pharmacy`, '-qAt'],
+    { stdio: ['pipe', 'pipe', 'ignore'] });
+  holder.on('error', () => {});
+  holder.stdin.on('error', () => {});
+  await new Promise((held, failed) => {
+    let out = '';
+    holder.stdout.on('data', (d) => {
+      out += d;
+      if (out.includes('held')) held();
+    });
+    holder.once('exit', () => failed(new Error(`the holder ended before it held: ${out}`)));
+    holder.stdin.write(`BEGIN; ${sql}; SELECT 'held';\n`);
+  });
+  return { end: () => { holder.stdin.end(); holder.kill(); } };
+}
+
+// Sessions caught in the middle of their work when the server goes away: a sales invoice's
+// save waiting for its stock row, and the recalculation of the item ledger waiting for its
+// table, both held by another client. Two new browsers logging in at once meanwhile are each
+// answered within seconds in their language; once the server is back the books agree.
+const midWork = [
+  { how: 'killed at once (pg_ctl -m immediate)', away: () => stopCluster('immediate'), back: startCluster },
+  { how: 'paused', away: pauseCluster, back: resumeCluster },
+];
+for (const { how, away, back } of midWork)
+test(`while the database server is ${how} under a save and a recalculation under way, two new browsers logging in at once are each answered within seconds`, { skip, timeout: 300000 }, async () => {
+  stockTheShop();
+  const saving = await loggedInBrowser();
+  await openSalesInvoice(saving);
+  await typeLine(saving, 0, '6220002');
+  const recalculating = await loggedInBrowser();
+  const holder = await holdOnDatabase("SELECT * FROM Items_stock WHERE Item_id = 'B1' FOR UPDATE; " +
+    'LOCK TABLE Items_ledger IN ACCESS EXCLUSIVE MODE');
+  try {
+    {
+      const { comp, answer } = formsOn(recalculating);
+      await comp('MainForm', 'btnTools').click();
+      await comp('MainForm', 'btnRecalc').click();
+      await answer('Yes');
+      // "fix problem only": No, the whole ledger.
+      await recalculating.locator('.k-dialog').first().waitFor();
+      await recalculating.locator('.k-dialog').first().getByRole('button', { name: 'No' }).click();
+    }
+    await saving.keyboard.press('F12');
+    // Both are waiting on the held rows when the server goes.
+    await saving.waitForTimeout(300);
+    away();
+    try {
+      await twoNewBrowsersAtOnce();
+    } finally {
+      back();
+    }
+  } finally {
+    holder.end();
+  }
+  await englishAgain();
+  // Whatever the two were doing was finished or undone whole.
+  await untilBooksAgree();
+});
+
+// The books agree with their documents once whatever was under way has ended (a
+// recalculation the server's return let go on).
+async function untilBooksAgree() {
+  const bin = join(root, process.env.KESTRUM_BUILD_DIR ?? 'build', 'kestrum_books_check');
+  const dsn = `host=127.0.0.1 port=${cluster.port} user=kestrum dbname=pharmacy`;
+  for (let i = 0; ; i++) {
+    try {
+      execFileSync(bin, [dsn], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+      return;
+    } catch (e) {
+      if (i >= 20) throw e;
+      await new Promise((r) => setTimeout(r, 500));
+    }
+  }
+}
+
+// The day's first login writes the backup. A database whose tables another client holds
+// (a long maintenance) keeps the copy waiting, as a large database or a server that stopped
+// answering would: the login is answered at once all the same, and the user is told of the
+// backup once it is written.
+test('the day\'s first login is answered while its backup waits for the database', { skip, timeout: 300000 }, async () => {
+  stockTheShop();
+  const folder = join(program.dir, 'backups');
+  mkdirSync(folder, { recursive: true });
+  psql("UPDATE Settings SET Setting_value = 'True' WHERE Setting_name = 'DoBackup';" +
+    "UPDATE Settings SET Setting_value = '0' WHERE Setting_name = 'BackupLastDate';" +
+    `UPDATE Settings SET Setting_value = '${folder}/' WHERE Setting_name = 'BackupPath';`);
+  const holder = await holdOnDatabase('LOCK TABLE Items IN ACCESS EXCLUSIVE MODE');
+  let pg;
+  try {
+    pg = await newBrowser();
+    const { form, comp } = formsOn(pg);
+    await pg.goto(program.url);
+    await comp('MainForm', 'btnLogin').click();
+    await form('SecLogin').waitFor();
+    const login = await timed(async () => {
+      await typeLogin(pg);
+      await form('UniFormSelectStore').waitFor({ timeout: 15000 });
+    });
+    console.log(`the login was answered in ${login.ms} ms while its backup waited`);
+    await pg.waitForFunction(() =>
+      document.querySelector('.k-form[data-form-name="MainForm"] [data-name="xLogedin"]')?.textContent === 'Employee logged in :Admin');
+    assert.deepEqual(readdirSync(folder).filter((f) => f.endsWith('.bak')), [], 'no copy while the database is held');
+  } finally {
+    holder.end();
+  }
+  const { form, comp } = formsOn(pg);
+  await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
+  await form('UniFormSelectStore').waitFor({ state: 'detached' });
+  const told = await pg.locator('.k-dialog .k-dialog-text').first().textContent({ timeout: 30000 });
+  assert.match(told, /^Today's backup was written: .*\/backups\/\d{6}\.bak$/);
+  assert.equal(readdirSync(folder).filter((f) => f.endsWith('.bak')).length, 1);
+  assert.equal(psql("SELECT Setting_value FROM Settings WHERE Setting_name = 'BackupLastDate'"), String(today));
+  psql("UPDATE Settings SET Setting_value = 'False' WHERE Setting_name = 'DoBackup'");
 });
 
 // A new sales invoice with one line typed (a bandage scanned, quantity 3) whose save is

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Log.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Session.h"
 
 extern char** environ;
 
@@ -164,10 +167,34 @@ bool PgDump(const std::string& conninfo, const std::string& target, std::string&
 
 }  // namespace
 
-TBackupResult BackupDatabase(Tx11AdoConnection& Conn, const std::string& Folder, int Keep, int Today,
-                             const std::string& Source) {
+namespace {
+
+// What a copy reads: the database's kind and where it is (the SQLite file, the PostgreSQL
+// connection string), taken on the session's connection; the copy itself needs neither.
+struct TCopySource {
+  db::Kind kind = db::Kind::Sqlite;
+  std::string source;
+};
+
+std::optional<TCopySource> CopySourceOf(Tx11AdoConnection& Conn, const std::string& Source, TBackupResult& failed) {
   db::Connection* c = Conn.Db();
-  if (!c || !c->isOpen()) return Failed("قاعدة البيانات غير متصلة.", "The database is not connected.");
+  if (!c || !c->isOpen()) {
+    failed = Failed("قاعدة البيانات غير متصلة.", "The database is not connected.");
+    return std::nullopt;
+  }
+  TCopySource from{Conn.Kind(), Source.empty() ? Conn.ConnectionString() : Source};
+  if (from.kind == db::Kind::Sqlite && from.source.empty()) from.source = SqliteFile(Conn);
+  if (from.source.empty()) {
+    failed = from.kind == db::Kind::Sqlite
+                 ? Failed("ملف قاعدة البيانات غير معروف.", "The database file is not known.")
+                 : Failed("بيانات الاتصال بالخادم غير معروفة.", "The server connection is not known.");
+    return std::nullopt;
+  }
+  return from;
+}
+
+// The copy, on any thread: it touches no session and no session connection.
+TBackupResult CopyDatabase(const TCopySource& from, const std::string& Folder, int Keep, int Today) {
   if (Folder.empty()) return Failed("لم يحدد مسار النسخ الاحتياطى.", "No backup folder is set.");
   std::error_code ec;
   fs::create_directories(Folder, ec);
@@ -178,16 +205,8 @@ TBackupResult BackupDatabase(Tx11AdoConnection& Conn, const std::string& Folder,
   const fs::path temp = fs::path(Folder) / (BackupName(Today) + ".part");
   fs::remove(temp, ec);
   std::string error;
-  bool copied = false;
-  const std::string source = Source.empty() ? Conn.ConnectionString() : Source;
-  if (Conn.Kind() == db::Kind::Sqlite) {
-    const std::string file = source.empty() ? SqliteFile(Conn) : source;
-    if (file.empty()) return Failed("ملف قاعدة البيانات غير معروف.", "The database file is not known.");
-    copied = SqliteCopy(file, temp.string(), error);
-  } else {
-    if (source.empty()) return Failed("بيانات الاتصال بالخادم غير معروفة.", "The server connection is not known.");
-    copied = PgDump(source, temp.string(), error);
-  }
+  const bool copied = from.kind == db::Kind::Sqlite ? SqliteCopy(from.source, temp.string(), error)
+                                                    : PgDump(from.source, temp.string(), error);
   if (!copied) {
     fs::remove(temp, ec);
     return Failed("فشل النسخ الاحتياطى: " + error, "The backup failed: " + error);
@@ -210,6 +229,16 @@ TBackupResult BackupDatabase(Tx11AdoConnection& Conn, const std::string& Folder,
   return r;
 }
 
+}  // namespace
+
+TBackupResult BackupDatabase(Tx11AdoConnection& Conn, const std::string& Folder, int Keep, int Today,
+                             const std::string& Source) {
+  TBackupResult failed;
+  const std::optional<TCopySource> from = CopySourceOf(Conn, Source, failed);
+  if (!from) return failed;
+  return CopyDatabase(*from, Folder, Keep, Today);
+}
+
 std::string SessionDataSource() {
   TUniMainModule* m = UniMainModule();
   if (!m) return {};
@@ -226,16 +255,13 @@ std::string SessionDataSource() {
   return m->Conn->Kind() == db::Kind::Sqlite ? SqliteFile(*m->Conn) : std::string();
 }
 
-TBackupResult BackupIfDue(int Today) {
+namespace {
+
+// A written copy makes today the date of the last backup in the session's settings.
+void RecordBackupDate(TBackupResult& r, int Today) {
   TUniMainModule* m = UniMainModule();
-  if (!m || !m->Conn || !m->SetupData)
-    return Failed("قاعدة البيانات غير متصلة.", "The database is not connected.");
+  if (!r.ok || !r.written || !m || !m->SetupData || !m->Conn) return;
   TAppSetupDataRec& d = *m->SetupData;
-  TBackupResult none;
-  none.ok = true;
-  if (!d.DoBackup || d.BackupLastDate == Today) return none;
-  TBackupResult r = BackupDatabase(*m->Conn, d.BackupPath, d.BackupCount, Today, SessionDataSource());
-  if (!r.ok) return r;
   const int before = d.BackupLastDate;
   d.BackupLastDate = Today;
   const TSettingsSaveResult saved = SaveBackupSettings();
@@ -244,6 +270,22 @@ TBackupResult BackupIfDue(int Today) {
     r.Arabic = saved.Arabic;
     r.English = saved.English;
   }
+}
+
+bool BackupDue(const TAppSetupDataRec& d, int Today) { return d.DoBackup && d.BackupLastDate != Today; }
+
+}  // namespace
+
+TBackupResult BackupIfDue(int Today) {
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->Conn || !m->SetupData)
+    return Failed("قاعدة البيانات غير متصلة.", "The database is not connected.");
+  TAppSetupDataRec& d = *m->SetupData;
+  TBackupResult none;
+  none.ok = true;
+  if (!BackupDue(d, Today)) return none;
+  TBackupResult r = BackupDatabase(*m->Conn, d.BackupPath, d.BackupCount, Today, SessionDataSource());
+  RecordBackupDate(r, Today);
   return r;
 }
 
@@ -266,11 +308,24 @@ bool ShouldTell(const std::string& database, int today, bool ok) {
   return true;
 }
 
-}  // namespace
+// Databases whose backup is being written by some session of the process: a second
+// login meanwhile does not start another copy of the same database.
+std::mutex copyingLock;
+std::set<std::string> copying;
 
-void BackupAfterLogin(int Today) {
-  const TBackupResult r = BackupIfDue(Today);
-  if (r.ok && !r.written) return;
+bool BeginCopy(const std::string& database) {
+  std::lock_guard lock(copyingLock);
+  return copying.insert(database).second;
+}
+
+void EndCopy(const std::string& database) {
+  std::lock_guard lock(copyingLock);
+  copying.erase(database);
+}
+
+// The outcome of the login's backup: the server log, the date, and the user told.
+void BackupDone(TBackupResult r, int Today) {
+  RecordBackupDate(r, Today);
   if (r.ok) {
     ui::LogLine("database backup written: " + r.file);
     if (!r.English.empty()) ui::LogLine("database backup: " + r.English);
@@ -287,4 +342,44 @@ void BackupAfterLogin(int Today) {
                     LangText("لم تحفظ النسخة الاحتياطية لليوم.", "Today's backup was not written.") + "\n" +
                         r.Text(SessionIsRTL()));
   }
+}
+
+}  // namespace
+
+void BackupAfterLogin(int Today) {
+  TUniMainModule* m = UniMainModule();
+  if (!m || !m->Conn || !m->SetupData)
+    return BackupDone(Failed("قاعدة البيانات غير متصلة.", "The database is not connected."), Today);
+  const TAppSetupDataRec& d = *m->SetupData;
+  if (!BackupDue(d, Today)) return;
+  const std::string database = SessionDataSource();
+  TBackupResult failed;
+  const std::optional<TCopySource> from = CopySourceOf(*m->Conn, database, failed);
+  if (!from) return BackupDone(failed, Today);
+  // Another session's copy of this database is under way: it records the day.
+  if (!BeginCopy(database)) return;
+  // A large database takes minutes to copy, and a server that stops answering meanwhile
+  // holds the copy as long: the login is answered at once, and the user hears of the backup
+  // when it is done.
+  const std::string folder = d.BackupPath;
+  const int keep = d.BackupCount;
+  ui::Session* session = ui::Session::current();
+  if (!session) {
+    TBackupResult r = CopyDatabase(*from, folder, keep, Today);
+    EndCopy(database);
+    return BackupDone(std::move(r), Today);
+  }
+  // The copy lets go of its database however it ends, also for a session that ended
+  // meanwhile (whose continuation never runs).
+  session->offload<TBackupResult>(
+      [from = *from, folder, keep, Today, database] {
+        struct Release {
+          const std::string& database;
+          ~Release() { EndCopy(database); }
+        } release{database};
+        return CopyDatabase(from, folder, keep, Today);
+      },
+      [Today](std::optional<TBackupResult> r) {
+        BackupDone(r ? std::move(*r) : Failed("فشل النسخ الاحتياطى.", "The backup failed."), Today);
+      });
 }

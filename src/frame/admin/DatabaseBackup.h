@@ -31,8 +31,12 @@ std::string SessionDataSource();
 // the last backup. Does nothing (ok, not written) when no backup is due.
 TBackupResult BackupIfDue(int Today);
 
-// The backup after a login: BackupIfDue, the outcome in the server log, and the user told
-// in the session's language that today's backup was written (its file) or why it was not.
-// A failure is tried again at the next login but told once a day per database; a backup
-// written after a failure was told is told as well.
+// The backup after a login: what BackupIfDue does, the outcome in the server log, and the
+// user told in the session's language that today's backup was written (its file) or why it
+// was not. The copy is written aside from the login's event (a large database takes
+// minutes, a server that stops answering holds it as long), so the login is answered at
+// once and the user hears of the backup when it is done; while one session copies a
+// database, another's login starts no second copy. A failure is tried again at the next
+// login but told once a day per database; a backup written after a failure was told is
+// told as well.
 void BackupAfterLogin(int Today);

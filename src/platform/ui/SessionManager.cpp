@@ -196,24 +196,48 @@ struct SessionManager::Impl {
     if (watcher.joinable()) watcher.join();
   }
 
-  // Side pool: slow work that must not hold a worker (Session::offload).
+  // Side pool: slow work that must not hold a worker (Session::offload). Most of it is a
+  // password hash, a tenth of a second; some of it runs for minutes (a package moved over
+  // the link, a mail to a slow server, the day's backup). A login's hash must not wait
+  // behind those: when every side thread has been on its job for kAsideHeldAfter and a job
+  // waited as long, the side watch adds a thread. A burst of hashes holds no thread that
+  // long and adds none.
+  static constexpr auto kAsideHeldAfter = std::chrono::seconds(1);
+  struct AsideJob {
+    std::function<void()> run;
+    std::chrono::steady_clock::time_point since;
+  };
   std::mutex amu;
   std::condition_variable acv;
-  std::deque<std::function<void()>> aside;
+  std::condition_variable asideWatchCv;
+  std::deque<AsideJob> aside;
   std::vector<std::thread> asideWorkers;
+  // When each side thread began its current job (by the thread's slot; unset while idle).
+  std::vector<std::optional<std::chrono::steady_clock::time_point>> asideTurns;
+  std::thread asideWatch;
   unsigned asideCount = 0;
+  unsigned asideLimit = 0;
   bool asideStopping = false;
 
-  void asideWork() {
+  // Under amu: a side thread with its own slot.
+  void addAsideWorker() {
+    const std::size_t slot = asideTurns.size();
+    asideTurns.emplace_back();
+    asideWorkers.emplace_back([this, slot] { asideWork(slot); });
+  }
+
+  void asideWork(std::size_t slot) {
     RunBelowInteractiveWork();
     for (;;) {
       std::function<void()> job;
       {
         std::unique_lock lk(amu);
+        asideTurns[slot].reset();
         acv.wait(lk, [&] { return asideStopping || !aside.empty(); });
         if (asideStopping) return;
-        job = std::move(aside.front());
+        job = std::move(aside.front().run);
         aside.pop_front();
+        asideTurns[slot] = std::chrono::steady_clock::now();
       }
       try {
         job();
@@ -225,17 +249,40 @@ struct SessionManager::Impl {
     }
   }
 
+  void watchAside() {
+    std::unique_lock lk(amu);
+    for (;;) {
+      if (aside.empty())
+        asideWatchCv.wait(lk, [&] { return asideStopping || !aside.empty(); });
+      else
+        asideWatchCv.wait_for(lk, kAsideHeldAfter / 4);
+      if (asideStopping) return;
+      const auto now = std::chrono::steady_clock::now();
+      if (aside.empty() || now - aside.front().since < kAsideHeldAfter || asideWorkers.size() >= asideLimit) continue;
+      bool allHeld = true;
+      for (const auto& since : asideTurns)
+        if (!since || now - *since < kAsideHeldAfter) allHeld = false;
+      if (!allHeld) continue;
+      addAsideWorker();
+      LogLine("side threads: all held by long work; another one joins (" + std::to_string(asideWorkers.size()) + ")");
+    }
+  }
+
   void stopAside() {
     std::vector<std::thread> joining;
-    std::deque<std::function<void()>> dropped;
+    std::deque<AsideJob> dropped;
+    std::thread watcher;
     {
       std::lock_guard lk(amu);
       asideStopping = true;
       dropped.swap(aside);
       joining.swap(asideWorkers);
+      watcher = std::move(asideWatch);
     }
     acv.notify_all();
+    asideWatchCv.notify_all();
     for (auto& t : joining) t.join();
+    if (watcher.joinable()) watcher.join();
   }
 
   // The session to end to make room at a cap: one nobody is connected to and nobody logged
@@ -381,11 +428,14 @@ void SessionManager::runAside(std::function<void()> job) {
     if (impl_->asideWorkers.empty()) {
       const unsigned n = impl_->asideCount ? impl_->asideCount
                                            : std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
-      for (unsigned i = 0; i < n; ++i) impl_->asideWorkers.emplace_back([this] { impl_->asideWork(); });
+      impl_->asideLimit = n + 16;
+      for (unsigned i = 0; i < n; ++i) impl_->addAsideWorker();
+      impl_->asideWatch = std::thread([this] { impl_->watchAside(); });
     }
-    impl_->aside.push_back(std::move(job));
+    impl_->aside.push_back({std::move(job), std::chrono::steady_clock::now()});
   }
   impl_->acv.notify_one();
+  impl_->asideWatchCv.notify_one();
 }
 
 void SessionManager::schedule(std::shared_ptr<Session> s) {

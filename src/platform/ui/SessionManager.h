@@ -64,7 +64,8 @@ class SessionManager {
   void setWorkerCount(unsigned n);
   // Number of threads of the side pool for slow work (Session::offload), before its first
   // use; default: a quarter of the hardware threads, between 1 and 4. They run below the
-  // workers in the system's order.
+  // workers in the system's order. When long work (a transfer, a mail, a backup) holds them
+  // all and a job waits behind it, another thread joins, so a login's hash is never held up.
   void setSideWorkerCount(unsigned n);
 
   // Used by Session.

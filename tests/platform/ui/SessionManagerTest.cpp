@@ -75,6 +75,14 @@ struct Collector {
   }
 };
 
+// A new session of the manager, its messages going to seen, greeted by the browser.
+std::shared_ptr<ui::Session> Started(ui::SessionManager& manager, const std::string& id, Collector& seen) {
+  auto s = manager.create(id, {});
+  s->setSink(seen.sink());
+  s->deliver(R"({"t":"hello"})");
+  return s;
+}
+
 std::string click(const ui::Form& f, int seq) {
   return json{{"t", "ev"}, {"seq", seq}, {"form", f.id()}, {"comp", "btnWork"}, {"ev", "click"}}.dump();
 }
@@ -192,14 +200,9 @@ TEST(SessionManager, WorkHandedAsideLeavesTheWorkersToOtherSessions) {
     };
   });
   Collector cs, co;
-  auto slow = manager.create("slow", {});
-  auto other = manager.create("other", {});
-  slow->setSink(cs.sink());
-  other->setSink(co.sink());
-  slow->deliver(R"({"t":"hello"})");
-  other->deliver(R"({"t":"hello"})");
-  ASSERT_TRUE(cs.waitFor(1));
-  ASSERT_TRUE(co.waitFor(1));
+  auto slow = Started(manager, "slow", cs);
+  auto other = Started(manager, "other", co);
+  ASSERT_TRUE(cs.waitFor(1) && co.waitFor(1));
   slow->deliver(click(*forms[0], 1));
   ASSERT_TRUE(cs.waitFor(2));  // its reply comes at once; the work is still out
   other->deliver(click(*forms[1], 1));
@@ -211,6 +214,48 @@ TEST(SessionManager, WorkHandedAsideLeavesTheWorkersToOtherSessions) {
   EXPECT_TRUE(otherSession.load());
   slow->setSink(nullptr);
   other->setSink(nullptr);
+}
+
+// Long work handed aside (a transfer, a backup) holds the only side thread: a login's hash
+// handed aside after it still gets its answer while the long work goes on.
+TEST(SessionManager, AHashIsNotHeldBehindLongWorkHandedAside) {
+  ui::SessionManager manager;
+  manager.setWorkerCount(1);
+  manager.setSideWorkerCount(1);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> longDone{0}, hashDone{0};
+  TSlow* forms[2] = {};
+  manager.setStartHook([&](ui::Session& s) {
+    auto& f = ui::FormInstance<TSlow>();
+    f.Show();
+    const bool isLong = s.id() == "long";
+    forms[isLong ? 0 : 1] = &f;
+    static_cast<ui::Button*>(f.findComponent("btnWork"))->OnClick = [&, isLong] {
+      ui::Session::current()->offload<int>(
+          [&, isLong] {
+            if (isLong) released.wait();  // out until the test lets it finish
+            return 1;
+          },
+          [&, isLong](std::optional<int> r) { (isLong ? longDone : hashDone) = r.value_or(0); });
+    };
+  });
+  Collector cl, ch;
+  auto longer = Started(manager, "long", cl);
+  auto hash = Started(manager, "hash", ch);
+  ASSERT_TRUE(cl.waitFor(1) && ch.waitFor(1));
+  longer->deliver(click(*forms[0], 1));
+  ASSERT_TRUE(cl.waitFor(2));
+  hash->deliver(click(*forms[1], 1));
+  for (int i = 0; i < 1000 && hashDone == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(hashDone.load(), 1) << "the hash waited behind the long work";
+  EXPECT_EQ(longDone.load(), 0);
+  release.set_value();
+  for (int i = 0; i < 500 && longDone == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(longDone.load(), 1);
+  manager.shutdown();
+  longer->setSink(nullptr);
+  hash->setSink(nullptr);
 }
 
 // Shut down while an event runs: it finishes, what was queued behind it is dropped, the

@@ -1216,6 +1216,9 @@ CREATE TABLE Purchase_b ( -- title: أصناف أوامر الشراء وقوا�
   CONSTRAINT PK_PURCHASE_B PRIMARY KEY (Store_id, Trans_id, Trans_Type, Row_id)
 );
 CREATE UNIQUE INDEX Purchase_b_Key_1 ON Purchase_b (Store_id, Trans_id, Trans_Type, Row_id);
+-- A list's or an order's lines of one item and unit (a line of the same item and unit is
+-- refused), found without passing the document's other lines.
+CREATE INDEX Purchase_b_Key_2 ON Purchase_b (Store_id, Trans_id, Trans_Type, Item_id, Unit_id);
 
 -- Exchange with a main-stock installation (rows as the branches sent them) ------------
 

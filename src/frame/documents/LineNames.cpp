@@ -56,13 +56,9 @@ TLineNames ReadLineNames(db::Connection& c, const std::string& Item_id, int Unit
       kept.items == c.tableWriteCount("Items") && kept.units == c.tableWriteCount("LUnit") &&
       kept.others == c.othersVersion())
     return kept.names;
-  const std::uint64_t others = c.othersVersion();
   const auto r = ReadOrFail(c, "SELECT " + LineNamesColumns(c), LineNamesParams(Item_id, Unit_id));
   if (r.empty()) return {};
-  // A line's display asks again at every change of its fields: the names serve until stale.
-  const TLineNames names = LineNamesAt(r.rows[0], 0);
-  KeepLineNames(c, Item_id, Unit_id, names, others);
-  return names;
+  return LineNamesAt(r.rows[0], 0);
 }
 
 TLineNames ShownLineNames(db::Connection& c, const db::Dataset& line) {

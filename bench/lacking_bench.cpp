@@ -34,7 +34,7 @@ void SeedSales(stocktest::StockSession& seed, const char* table, bool till, int 
   seed.exec(std::string("INSERT INTO ") + table + " (Store_id, Trans_type, Trans_id, " + (till ? "Cashier_id, " : "") +
                 "Row_id, Item_id, Batch_id, Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) " +
                 numbers + "SELECT 1 + i % 5, 7, 1 + i / 7, " + (till ? "1, " : "") +
-                "i % 7, 'I' || (1 + (i * ? + ?) % ?), 0, Bench_days.d, 0, 1, 1, 1, 0, 1, 0 "
+                "i % 7, 'I' || (1 + (CAST(i AS BIGINT) * ? + ?) % ?), 0, Bench_days.d, 0, 1, 1, 1, 0, 1, 0 "
                 "FROM n INNER JOIN Bench_days ON Bench_days.n = i % 730",
             {lines - 1, 7919, salt, items});
 }

@@ -2,21 +2,22 @@
 // the upload.
 #include "purchasing/LackingItems.h"
 
+#include <exception>
 #include <string>
 
-#include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
-#include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/Registries.h"
 #include "frame/security/SecRecords.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "platform/db/LongTask.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -27,6 +28,8 @@
 namespace {
 
 const char* const kKey = "TPurchaseItemsLacking";
+// Lines of the fill saved in one unit of work.
+constexpr int kSliceLines = 200;
 const char* const kLockList = "UPDATE Purchase_a SET Posted = 1 WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ?";
 const char* const kExportDone[2] = {"تم التصدير  بنجاح الى الملف :", "Export completed successfully to file :"};
 const char* const kExportFailed[2] = {"فشل فى عملية التصدير ", "Export Operation Failed"};
@@ -171,6 +174,8 @@ void TPurchaseItemsLacking::FillItemLacking() {
   if (!IsNewDocument()) CheckEditPermission(Decl().ScreenKey);
   if (h.IsEditing()) h.Post();
   if (!HasDocument()) return;
+  // A store's whole reorder list: each statement may take the long limit.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   const int store = CurrentKey().Store_id;
   const auto items = BuyingQuery(
       "SELECT Items.Item_id, Items.Unit_id, Items.Qty_ask, Items.Qty_order FROM Items_stock INNER JOIN Items ON "
@@ -178,18 +183,39 @@ void TPurchaseItemsLacking::FillItemLacking() {
       "GROUP BY Items.Item_id, Items.Unit_id, Items.Qty_ask, Items.Qty_order "
       "HAVING SUM(Items_stock.Qty_in - Items_stock.Qty_out) <= Items.Qty_ask ORDER BY Items.Item_id",
       {store});
-  Tx11AdoConnection* conn = SessionConn();
-  db::Connection& c = *conn->Db();
+  db::Connection& c = BuyingConnection();
   db::Dataset& l = Lines();
-  // Each line is kept once saved: a refusal further on keeps the lines before it.
-  for (const auto& row : items.rows) {
-    l.Append();
-    l.FieldByName("Item_id").setAsString(row[0].AsString());
-    l.FieldByName("Unit_id").setValue(row[1]);
-    l.FieldByName("Qty").setAsCurrency(ValueMoney(row[3]));
-    l.Post();
-    if (c.inUnitOfWork() && !c.commit()) RaiseDbError(c.lastError(), this);
-  }
+  // The lines are saved through the screen's own checks, a slice of them to a unit of work
+  // so that other users' saves go through between two slices. Each line is kept once saved:
+  // a refusal undoes that line alone and keeps the lines before it.
+  const std::size_t perSlice = static_cast<std::size_t>(db::SliceRows(kSliceLines));
+  std::size_t next = 0;
+  std::exception_ptr refused;
+  std::string error;
+  const db::SliceEnd end = db::RunSlices(
+      c,
+      [&] {
+        for (std::size_t n = 0; n < perSlice && next < items.rows.size(); ++n, ++next) {
+          const auto& row = items.rows[next];
+          if (!c.BeginWholeTrans()) return db::SliceEnd::Failed;
+          try {
+            l.Append();
+            l.FieldByName("Item_id").setAsString(row[0].AsString());
+            l.FieldByName("Unit_id").setValue(row[1]);
+            l.FieldByName("Qty").setAsCurrency(ValueMoney(row[3]));
+            l.Post();
+          } catch (...) {
+            refused = std::current_exception();
+            if (l.IsEditing()) l.Cancel();
+            return c.RollbackTrans() ? db::SliceEnd::Done : db::SliceEnd::Failed;
+          }
+          if (!c.CommitTrans()) return db::SliceEnd::Failed;
+        }
+        return next < items.rows.size() ? db::SliceEnd::More : db::SliceEnd::Done;
+      },
+      error);
+  if (refused) std::rethrow_exception(refused);
+  if (end == db::SliceEnd::Failed) RaiseDbError(error.empty() ? c.lastError() : error, this);
   ReopenList(CurrentKey());
 }
 

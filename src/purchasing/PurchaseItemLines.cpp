@@ -6,6 +6,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
+#include "frame/documents/LineNames.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
@@ -189,14 +190,9 @@ void TPurchaseItemLines::AddLineNames(std::function<void(db::Dataset&)> More) {
   l.AddCalcField("ItemName", db::FieldType::Text, 100);
   l.AddCalcField("UnitName", db::FieldType::Text, 50);
   l.OnCalcFields = [More = std::move(More)](db::Dataset& ds) {
-    auto name = [](const char* sql, const db::Value& key) {
-      const auto r = connection().query(sql, {key});
-      return r && !r.empty() ? LangText(r.rows[0][0].AsString(), r.rows[0][1].AsString()) : std::string();
-    };
-    ds.FieldByName("ItemName").setAsString(name("SELECT Name_a, Name_e FROM Items WHERE Item_id = ?",
-                                                ds.FieldByName("Item_id").AsValue()));
-    ds.FieldByName("UnitName").setAsString(name("SELECT Name_a, Name_e FROM LUnit WHERE Item_id = ?",
-                                                ds.FieldByName("Unit_id").AsValue()));
+    const documents::TLineNames n = documents::ShownLineNames(connection(), ds);
+    ds.FieldByName("ItemName").setAsString(LangText(n.ItemA, n.ItemE));
+    ds.FieldByName("UnitName").setAsString(LangText(n.UnitA, n.UnitE));
     if (More) More(ds);
   };
 }

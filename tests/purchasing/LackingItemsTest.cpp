@@ -3,7 +3,13 @@
 // branch link (a stub here) and the delete and close rules.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "BuyingChainFixture.h"
+#include "foundation/library/DateInt.h"
+#include "foundation/routines/Dates.h"
+#include "platform/db/AnswerLimit.h"
+#include "platform/db/LongTask.h"
 #include "platform/ui/MessageBox.h"
 #include "purchasing/LackingItems.h"
 
@@ -36,6 +42,8 @@ class LackingItems : public BuyingChainTest {
   }
   void TearDown() override {
     LackingLinkHooks() = {};
+    db::SetSliceRows(0);
+    db::SetBetweenSlicesHook(nullptr);
     BuyingChainTest::TearDown();
   }
   TPurchaseItemsLacking* openList() {
@@ -69,6 +77,93 @@ TEST_P(LackingItems, FillTakesItemsAtOrBelowTheirLevelAndStopsAtARefusal) {
   one->event([&] { f->FillItemLacking(); });
   EXPECT_EQ(one->lastMessage(), "This item already exist in order");
   EXPECT_EQ(lines(second), "C:1 A:40 B:7 ");
+}
+
+// A sale of `out` (with `in` taken back) of item A, `days_ago` days before today.
+void Sale(stocktest::StockSession& seed, const char* table, int store, int id, int days_ago, const char* out,
+          const char* in = "0", int deleted = 0) {
+  const std::string till = std::string(table) == "Trans_pos_b" ? "Cashier_id, " : "";
+  seed.exec(std::string("INSERT INTO ") + table + " (Store_id, Trans_type, Trans_id, " + till +
+                "Row_id, Item_id, Trans_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (?, 7, ?, " +
+                (till.empty() ? "" : "1, ") + "1, 'A', ?, 1, 1, 1, ?, ?, ?)",
+            {store, id, IncDayInt(TodayIntDate(), -days_ago), *Currency::parse(in), *Currency::parse(out), deleted});
+}
+
+TEST_P(LackingItems, FillLinesCarryTheStoresStockAndLastMonthsSales) {
+  // A's sales: in store 1 within the last 30 days an invoice of 4, a till sale of 3 with 1
+  // back; not counted: 100 forty days ago, 50 in store 2, 9 on a cancelled invoice.
+  Sale(*seed, "Trans_b", 1, 1, 3, "4");
+  Sale(*seed, "Trans_pos_b", 1, 1, 1, "3", "1");
+  Sale(*seed, "Trans_b", 1, 2, 40, "100");
+  Sale(*seed, "Trans_b", 2, 3, 2, "50");
+  Sale(*seed, "Trans_b", 1, 4, 5, "9", "0", 1);
+  TPurchaseItemsLacking* f = openList();
+  ASSERT_NE(f, nullptr);
+  const int id = f->CurrentKey().Trans_id;
+  one->event([&] { f->FillItemLacking(); });
+  // A: 30 in - 5 out = 25 in stock, sold 4 + (3 - 1) = 6 in the month; C: 2 - 2 + 0 = 0,
+  // no sales. Each in its own unit, of factor 1, for Qty_order.
+  const auto r = seed->conn().query("SELECT Item_id, Unit_id, Unit_qty, Qty, CurrentItemQty, LastMonthSoldItemQty "
+                                    "FROM Purchase_b WHERE Trans_Type = 2 AND Trans_id = ? ORDER BY Row_id",
+                                    {id});
+  std::string got;
+  for (const auto& row : r.rows) {
+    got += row[0].AsString();
+    for (std::size_t i = 1; i < row.size(); ++i) got += " " + row[i].AsCurrency().toString();
+    got += "|";
+  }
+  EXPECT_EQ(got, "A 1 1 40 25 6|C 1 1 12 0 0|");
+  // The screen shows the list as stored, the names with it.
+  ASSERT_EQ(f->Lines().RecordCount(), 2);
+  one->event([&] { f->Lines().First(); });
+  EXPECT_EQ(f->Lines().FieldByName("ItemName").AsString(), "Aspirin");
+  EXPECT_EQ(f->Lines().FieldByName("UnitName").AsString(), "Box");
+}
+
+TEST_P(LackingItems, FillSavesSliceBySliceLettingOthersSaveAndKeepsWhatCameBeforeARefusal) {
+  // The kit K is under its level too and comes after A and C: its line is refused.
+  seed->stockRow(1, "K", 0, 0, "0", "0");
+  seed->exec("UPDATE Items SET Qty_ask = 5, Qty_order = 3 WHERE Item_id = 'K'");
+  TPurchaseItemsLacking* f = openList();
+  ASSERT_NE(f, nullptr);
+  const int id = f->CurrentKey().Trans_id;
+  stocktest::StockSession other(*database);
+  db::SetSliceRows(1);  // a unit per line: A, C, then K refused
+  int between = 0;
+  db::SetBetweenSlicesHook([&] {
+    ++between;
+    EXPECT_FALSE(one->s.conn().inUnitOfWork()) << "a slice's unit ends before the next begins";
+    // Another session's save goes through at once: had the fill kept its unit (SQLite: the
+    // write lock), it would wait out this limit and fail.
+    db::ScopedAnswerLimit quick(std::chrono::milliseconds(200));
+    const auto w = other.conn().exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) "
+                                     "VALUES (?, ?, 'م', 'Other', 1)",
+                                     {10 + between, "W" + std::to_string(between)});
+    EXPECT_TRUE(w.ok && other.conn().commit()) << w.error;
+  });
+  one->event([&] { f->FillItemLacking(); });
+  EXPECT_EQ(one->lastMessage(), "Can't add an assembled Item.");
+  EXPECT_EQ(between, 2);
+  EXPECT_EQ(lines(id), "A:40 C:12 ");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Vendors WHERE Vendor_id > 10"), 2);
+
+  // A failure of the database half-way through a slice: the line it met is undone alone.
+  db::SetSliceRows(0);
+  db::SetBetweenSlicesHook(nullptr);
+  seed->exec("UPDATE Items SET Qty_ask = 0 WHERE Item_id = 'K'");
+  one->event([&] { f->Header().Append(); });
+  one->event([&] { f->Header().Post(); });
+  const int second = f->CurrentKey().Trans_id;
+  refuseInserts("Purchase_b", "NEW.Item_id = 'C'");
+  const std::size_t shown = one->t->messages().size();
+  one->event([&] { f->FillItemLacking(); });
+  EXPECT_GT(one->t->messages().size(), shown);
+  allowInserts("Purchase_b");
+  EXPECT_EQ(lines(second), "A:40 ");
+  // A was kept whole: filled again, the list stops at it at once.
+  one->event([&] { f->FillItemLacking(); });
+  EXPECT_EQ(one->lastMessage(), "This item already exist in order");
+  EXPECT_EQ(lines(second), "A:40 ");
 }
 
 TEST_P(LackingItems, HeaderRules) {

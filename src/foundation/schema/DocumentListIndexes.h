@@ -21,7 +21,10 @@
 // day's of its store (Trans_a_Key_5, once on Trans_date alone) or a vendor's invoice
 // number's (Index_11, once on Vendor_Inv_ID alone), each in the list's order; a purchase
 // invoice's returns are read by the invoice they return (Trans_a_Key_19), a till sale's by
-// the sale (Trans_pos_a_Key_12), not among the store's every return. Trans_a_Key_18 (the documents without a vendor, which the bill
+// the sale (Trans_pos_a_Key_12), not among the store's every return; an item's sales in a
+// store over a span of days (Trans_b_Key_6, Trans_pos_b_Key_6: the last month's consumption
+// each line of a buying list shows) without passing the store's other sales, and a buying
+// list's lines of one item and unit (Purchase_b_Key_2) without passing its other lines. Trans_a_Key_18 (the documents without a vendor, which the bill
 // search no longer lists) is dropped.
 #include <string>
 #include <string_view>

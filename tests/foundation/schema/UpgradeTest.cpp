@@ -75,6 +75,9 @@ const ListIndex kListIndexes[] = {
     {"Trans_a", "Trans_a_Key_19", "purch_rej_invid, store_id, trans_type, trans_id", ""},
     {"Trans_pos_a", "Trans_pos_a_Key_12",
      "rej_trans_id, rej_cashier_id, rej_store_id, trans_type, trans_id, cashier_id, store_id", ""},
+    {"Trans_b", "Trans_b_Key_6", "item_id, store_id, trans_type, trans_date", ""},
+    {"Trans_pos_b", "Trans_pos_b_Key_6", "item_id, store_id, trans_type, trans_date", ""},
+    {"Purchase_b", "Purchase_b_Key_2", "store_id, trans_id, trans_type, item_id, unit_id", ""},
 };
 
 std::string Lower(std::string s) {

@@ -766,6 +766,9 @@ CREATE INDEX Trans_b_Key_1 ON Trans_b (Trans_date);
 CREATE INDEX Trans_b_Key_2 ON Trans_b (Item_id, Batch_id);
 CREATE INDEX Trans_b_Key_4 ON Trans_b (Trans_type);
 CREATE INDEX Trans_b_Key_5 ON Trans_b (Trans_id);
+-- An item's sales in a store over a span of days (the last month's consumption the buying
+-- lists show a line), read without passing the store's other sales.
+CREATE INDEX Trans_b_Key_6 ON Trans_b (Item_id, Store_id, Trans_type, Trans_date);
 
 -- Delivery-state history of web orders, one row per change.
 CREATE TABLE Trans_A_Action_Log ( -- title: سجل حالات التوصيل | delivery state history
@@ -889,6 +892,8 @@ CREATE INDEX Trans_pos_b_Key_4 ON Trans_pos_b (Trans_type);
 -- Leads with the invoice number and carries the rest of a line's key but the cashier: a
 -- till finds an invoice's lines, and a line by its number, without reading the others.
 CREATE INDEX Trans_pos_b_Key_5 ON Trans_pos_b (Trans_id, Store_id, Trans_type, Row_id);
+-- An item's till sales in a store over a span of days, as Trans_b_Key_6.
+CREATE INDEX Trans_pos_b_Key_6 ON Trans_pos_b (Item_id, Store_id, Trans_type, Trans_date);
 
 CREATE TABLE Offers_a ( -- title: عروض الأسعار | sales offers
   Store_id INTEGER NOT NULL, -- names Stores
@@ -1211,6 +1216,9 @@ CREATE TABLE Purchase_b ( -- title: أصناف أوامر الشراء وقوا�
   CONSTRAINT PK_PURCHASE_B PRIMARY KEY (Store_id, Trans_id, Trans_Type, Row_id)
 );
 CREATE UNIQUE INDEX Purchase_b_Key_1 ON Purchase_b (Store_id, Trans_id, Trans_Type, Row_id);
+-- A list's or an order's lines of one item and unit (a line of the same item and unit is
+-- refused), found without passing the document's other lines.
+CREATE INDEX Purchase_b_Key_2 ON Purchase_b (Store_id, Trans_id, Trans_Type, Item_id, Unit_id);
 
 -- Exchange with a main-stock installation (rows as the branches sent them) ------------
 

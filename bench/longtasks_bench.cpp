@@ -5,6 +5,9 @@
 // stock movement of an item the task has passed every 50 ms: the counters give that save's
 // longest wait and how many saves the database refused.
 //
+// SheetOpen: the filled sheet opened on the screen as a user opens it; peak_MiB is how far
+// the server's resident memory rose above where it stood while the sheet was read.
+//
 // KESTRUM_BENCH_SCALE (default 1) shrinks the pharmacy for a quick run (0.1: 30,000 items).
 // The seeding is bulk SQL, a few statements, untimed.
 #include <benchmark/benchmark.h>
@@ -18,8 +21,10 @@
 #include <string>
 #include <thread>
 
+#include "ProcessMemory.h"
 #include "frame/documents/DocumentSession.h"
 #include "platform/db/AnswerLimit.h"
+#include "platform/sys/MemoryReturn.h"
 #include "stock/StockTaking.h"
 
 namespace {
@@ -141,6 +146,14 @@ void RunTask(benchmark::State& state, const std::function<void(Pharmacy&)>& prep
   }
 }
 
+// The sheet as a fill leaves it, every tenth item's first batch counted one short.
+void FilledSheet(Pharmacy& ph) {
+  ph.seed->exec("INSERT INTO Stock_b (Trans_id, Store_id, Item_id, Batch_id, Exp_date, Qty, Difference, "
+                "Qty_Stock, Unit_id, Unit_qty) SELECT 1, 1, Item_id, Batch_id, Exp_date, CASE WHEN Batch_id = 1 "
+                "AND CAST(SUBSTR(Item_id, 2) AS INTEGER) % 10 = 1 THEN 4 ELSE 5 END, 0, 5, 1, 1 FROM Items_stock "
+                "WHERE Store_id = 1");
+}
+
 void Fill(benchmark::State& state) {
   RunTask(state, {}, [](TStockTaking& f) { f.Fill(true); });
 }
@@ -162,14 +175,27 @@ void Import(benchmark::State& state) {
 void Adapt(benchmark::State& state) {
   RunTask(
       state,
-      [](Pharmacy& ph) {
-        // The sheet as a fill leaves it, every tenth item's first batch counted one short.
-        ph.seed->exec("INSERT INTO Stock_b (Trans_id, Store_id, Item_id, Batch_id, Exp_date, Qty, Difference, "
-                      "Qty_Stock, Unit_id, Unit_qty) SELECT 1, 1, Item_id, Batch_id, Exp_date, CASE WHEN Batch_id = 1 "
-                      "AND CAST(SUBSTR(Item_id, 2) AS INTEGER) % 10 = 1 THEN 4 ELSE 5 END, 0, 5, 1, 1 FROM Items_stock "
-                      "WHERE Store_id = 1");
-      },
-      [](TStockTaking& f) { f.Convert(); });
+      FilledSheet, [](TStockTaking& f) { f.Convert(); });
+}
+
+void SheetOpen(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Pharmacy ph(KindOf(state));
+    if (!ph.ready()) return state.SkipWithError("no database (KESTRUM_PG_DSN not set?)");
+    FilledSheet(ph);
+    sys::ReturnFreeMemory();
+    const long before = benchmem::StatusKiB("VmRSS");
+    benchmem::ResetPeak();
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    TStockTaking* f = ph.screen();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    const long peak = benchmem::StatusKiB("VmHWM");
+    if (!f || f->Lines().RecordCount() != 3 * ph.items) return state.SkipWithError("the sheet did not open whole");
+    state.counters["lines"] = f->Lines().RecordCount();
+    state.counters["peak_MiB"] = static_cast<double>(peak - before) / 1024.0;
+  }
 }
 
 }  // namespace
@@ -177,4 +203,5 @@ void Adapt(benchmark::State& state) {
 BENCHMARK(Fill)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(Import)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(Adapt)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(SheetOpen)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_MAIN();

@@ -6,10 +6,10 @@
 // Target: the peak is the rows read, not the pages made; nothing kept.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "ProcessMemory.h"
 #include "platform/sys/MemoryReturn.h"
 #include "reports/kit/ReportKit.h"
 #include "reports/stock/Rep406.h"
@@ -33,17 +33,6 @@ std::string addStock(db::Connection& c) {
   return c.commit() ? std::string() : c.lastError();
 }
 
-// Resident and peak resident memory of this process (KiB), from /proc.
-long statusKiB(const std::string& key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
-  return -1;
-}
-
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 void print(benchmark::State& state, bool spreadsheet) {
   static std::string failed = [] {
     settingstest::EngineDb* db = reportkit::FixtureDb(reportkit::Engine::Sqlite);
@@ -55,8 +44,8 @@ void print(benchmark::State& state, bool spreadsheet) {
   }
   for (auto _ : state) {
     sys::ReturnFreeMemory();
-    const long before = statusKiB("VmRSS");
-    resetPeak();
+    const long before = benchmem::StatusKiB("VmRSS");
+    benchmem::ResetPeak();
     auto session = std::make_unique<reportkit::ReportSession>(reportkit::SessionOptions{.store = 5});
     reportkit::ReportSession& s = *session;
     TRep406& rep = s.open<TRep406>();
@@ -64,11 +53,11 @@ void print(benchmark::State& state, bool spreadsheet) {
     bool ok = true;
     if (spreadsheet) ok = s.t().run([&] { rep.RunReport(TReportOutput::Spreadsheet); }).empty();
     else ok = s.t().click(rep, "btnOk").ok();
-    const long peak = statusKiB("VmHWM");
+    const long peak = benchmem::StatusKiB("VmHWM");
     const bool read = rep.Rows() && rep.Rows()->rowCount() >= 200000;
     session.reset();
     sys::ReturnFreeMemory();
-    const long kept = statusKiB("VmRSS");
+    const long kept = benchmem::StatusKiB("VmRSS");
     if (!ok || !read) {
       state.SkipWithError("the stock was not printed");
       break;

@@ -285,14 +285,35 @@ void TStockTaking::OpenLookups() {
 
 std::string TStockTaking::orderText() const { return order_.empty() ? kDefaultOrder : order_; }
 
+// The lines' statement: the sheet's lines whose item exists, in the order chosen. Unfiltered,
+// only the lines' keys are read when the sheet opens and a line's values when it is first
+// shown (a fill leaves a line for every batch of a store: hundreds of thousands); the order by
+// an item's name then reads the name beside each key. Filtered, the lines are read whole (the
+// filter looks at each of them).
+std::string TStockTaking::linesStatement() const {
+  if (!filter_.Where.empty())
+    return "SELECT Stock_b.* FROM Stock_b INNER JOIN Items ON Stock_b.Item_id = Items.Item_id "
+           "WHERE Stock_b.Store_id = ? AND Stock_b.Trans_id = ? ORDER BY " +
+           orderText();
+  std::string order = orderText();
+  for (const char* name : {"Items.Name_A", "Items.Name_E"})
+    if (const size_t at = order.find(name); at != std::string::npos)
+      order.replace(at, std::string(name).size(),
+                    "(SELECT " + std::string(name) + " FROM Items WHERE Items.Item_id = Stock_b.Item_id)");
+  return "SELECT * FROM Stock_b WHERE Stock_b.Store_id = ? AND Stock_b.Trans_id = ? AND EXISTS (SELECT 1 FROM Items "
+         "WHERE Items.Item_id = Stock_b.Item_id) ORDER BY " +
+         order;
+}
+
 void TStockTaking::reopenLines() {
   db::Dataset& l = Lines();
   if (l.IsEditing()) l.Cancel();
   const bool wasOpen = l.Active();
   l.setBaseTable("Stock_b");
-  l.setCommandText("SELECT Stock_b.* FROM Stock_b INNER JOIN Items ON Stock_b.Item_id = Items.Item_id "
-                   "WHERE Stock_b.Store_id = ? AND Stock_b.Trans_id = ? ORDER BY " +
-                   orderText());
+  l.FetchOnDemand = filter_.Where.empty();
+  l.setCommandText(linesStatement());
+  // A whole store's sheet rightly takes long to read.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   // A new order closes the lines: they open again on the same stocktaking.
   if (l.Active()) l.Requery();
   else if (wasOpen) l.Open();
@@ -451,7 +472,7 @@ void TStockTaking::CancelDocument(const TDocumentKey& key) {
 }
 
 void TStockTaking::DocumentChanged() {
-  if (Lines().CommandText().find("INNER JOIN Items") == std::string::npos) reopenLines();
+  if (Lines().CommandText() != linesStatement()) reopenLines();
   showTotals();
 }
 

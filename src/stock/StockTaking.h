@@ -102,6 +102,7 @@ class TStockTaking : public TStockVoucher {
   // The count proposed for `base` base units on the line: in its unit when that makes whole
   // ones, otherwise in the item's base unit, the line's unit moved to it.
   Currency proposedCount(db::Dataset& l, Currency base);
+  std::string linesStatement() const;
   void reopenLines();
   void requireOpenSheet();
   // The sheet's posting began and stopped before its end (see TTStock::kSheetPosting).

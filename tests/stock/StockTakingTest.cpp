@@ -13,7 +13,9 @@
 
 #include "DocumentSession.h"
 #include "engines/stock/ItemChecks.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/LongTask.h"
+#include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/LookupCombo.h"
@@ -316,6 +318,114 @@ TEST_P(Stocktaking, FillRunsUnderTheLongLimit) {
   EXPECT_TRUE(filled) << one->lastMessage();
   EXPECT_TRUE(answered);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Trans_id = ?", {f->CurrentKey().Trans_id}), 2);
+}
+
+// A sheet as a fill leaves it (a line per batch) opens on its lines in the order chosen,
+// each line's values as stored, and the totals of the whole sheet.
+TEST_P(Stocktaking, AFilledSheetOpensOnItsLinesInEachOrderWithItsTotals) {
+  seed->exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, 40, 20260115, 0)");
+  // Ten batches of each item, batch b counted b, each line at its unit's cost and price: A at
+  // 2 and 3, B at 1 and 2, C at 0.5 and 1.
+  seed->exec("UPDATE Items SET Use_date = 1");
+  seed->exec("UPDATE Items_units SET Cost = 0.5, Price = 1 WHERE Item_id = 'C'");
+  const struct {
+    const char* item;
+    const char* cost;
+    const char* price;
+  } items[] = {{"A", "2", "3"}, {"B", "1", "2"}, {"C", "0.5", "1"}};
+  for (const auto& i : items)
+    for (int batch = 1; batch <= 10; ++batch)
+      seed->exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Unit_id, Batch_id, Exp_date, Qty, Qty_Stock, "
+                 "Difference, cost, Price, Unit_qty) VALUES (1, 40, ?, 1, ?, 20270131, ?, 0, 0, ?, ?, 1)",
+                 {std::string(i.item), batch, batch, C(i.cost), C(i.price)});
+  seed->exec("UPDATE Items SET Name_e = 'Zinc' WHERE Item_id = 'A'");
+  seed->exec("UPDATE Items SET Name_e = 'Aloe' WHERE Item_id = 'C'");
+  TStockTaking* f = one->open<TStockTaking>(false);
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->event([&] { f->GotoKey({1, 0, 40}); })) << one->lastMessage();
+  auto shown = [&] {
+    std::string out;
+    db::Dataset& l = f->Lines();
+    for (l.First(); !l.Eof(); l.Next())
+      out += l.FieldByName("Item_id").AsString() + l.FieldByName("Batch_id").AsString() + "=" +
+             l.FieldByName("Qty").AsCurrency().toString() + " ";
+    return out;
+  };
+  auto batches = [](const std::string& item, bool up) {
+    std::string out;
+    for (int i = 1; i <= 10; ++i) {
+      const int b = up ? i : 11 - i;
+      out += item + std::to_string(b) + "=" + std::to_string(b) + " ";
+    }
+    return out;
+  };
+  EXPECT_EQ(f->Lines().RecordCount(), 30);
+  EXPECT_EQ(shown(), batches("A", true) + batches("B", true) + batches("C", true));
+  // Cost: A 2 x (1 + ... + 10 = 55) = 110, B 1 x 55 = 55, C 0.5 x 55 = 27.5: 192.5.
+  // Price: A 3 x 55 = 165, B 2 x 55 = 110, C 1 x 55 = 55: 330.
+  EXPECT_EQ(f->TotalPurchText(), "192.50");
+  EXPECT_EQ(f->TotalSalesText(), "330.00");
+  // By English name: Aloe (C), Bandage (B), Zinc (A); its reverse also reverses the codes.
+  ASSERT_TRUE(one->event([&] { f->SortBy(1); }));
+  EXPECT_EQ(shown(), batches("C", true) + batches("B", true) + batches("A", true));
+  ASSERT_TRUE(one->event([&] { f->SortBy(3); }));
+  EXPECT_EQ(shown(), batches("A", true) + batches("B", true) + batches("C", true));
+  ASSERT_TRUE(one->event([&] { f->SortBy(2); }));
+  EXPECT_EQ(shown(), batches("C", true) + batches("B", true) + batches("A", true));
+  // A line read by its key is written back to its own row, and only there.
+  ASSERT_TRUE(one->event([&] {
+    ASSERT_TRUE(f->Lines().Locate("Item_id;Batch_id", std::vector<db::Value>{db::Value("B"), db::Value(7)}));
+    f->Lines().Edit();
+    f->Lines().FieldByName("Remarks").setAsString("recounted");
+    f->Lines().Post();
+  })) << one->lastMessage();
+  EXPECT_EQ(one->scalar("SELECT Item_id || Batch_id FROM Stock_b WHERE Remarks = 'recounted'").AsString(), "B7");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Remarks = 'recounted'"), 1);
+  EXPECT_EQ(f->TotalPurchText(), "192.50");
+  EXPECT_EQ(f->TotalSalesText(), "330.00");
+}
+
+// Work that runs past the answer limit of a person's event, on a database that answers, is
+// said as work that took too long, in the session's language; the line the event saved first
+// is not kept.
+TEST_P(Stocktaking, WorkPastTheAnswerLimitIsSaidAsTooLongInTheSessionsLanguage) {
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  const auto before = db::EventAnswerLimit();
+  db::SetEventAnswerLimit(std::chrono::milliseconds(300));
+  for (bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    one->module->RTL = arabic;
+    one->t->session().setRtl(arabic);
+    const bool finished = one->event([&] {
+      db::Dataset& l = f->Lines();
+      l.Append();
+      l.FieldByName("Item_id").setAsString("B");
+      l.FieldByName("Unit_id").setAsInteger(1);
+      l.FieldByName("Qty").setAsString("2");
+      l.Post();
+      // A billion numbers: minutes of work, were it not stopped.
+      if (!one->s.conn()
+               .query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) "
+                      "SELECT COUNT(*) FROM n")
+               .ok)
+        throw ui::Abort{};
+    });
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(one->lastMessage(),
+              arabic ? "استغرق العمل وقتًا أطول مما تسمح به مهلة الرد من قاعدة البيانات فأُوقف: لم يُحفظ شيء منه، "
+                       "والشاشة كما كانت قبله. قاعدة البيانات نفسها تُجيب؛ التفاصيل في سجل البرنامج."
+                     : "The work took longer than the database's answer limit allows and was stopped: nothing of it "
+                       "was saved, and the screen is as it was before. The database itself is answering; the "
+                       "details are in the program's log.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b"), 0) << "the line of the stopped event was kept";
+    if (f->Lines().IsEditing()) one->event([&] { f->Lines().Cancel(); });
+  }
+  db::SetEventAnswerLimit(before);
+  // The screen goes on on the same connection.
+  ASSERT_TRUE(line(*f, "B", 1, "2")) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b"), 1);
 }
 
 TEST_P(Stocktaking, CollectorFile) {

@@ -47,6 +47,26 @@ bool Unanswered(std::string_view failureText) {
   return false;
 }
 
+namespace {
+constexpr std::string_view kOverran = "The statement ran past the answer limit";
+}  // namespace
+
+bool Overran(std::string_view failureText) { return failureText.find(kOverran) != std::string_view::npos; }
+
+std::string OverranText(std::string_view engineWords) {
+  const auto limit = current;
+  std::string text(kOverran);
+  text += " of " + std::to_string(limit ? limit->count() : 0) + " ms and was stopped";
+  if (!engineWords.empty()) text += ": " + std::string(engineWords);
+  return text;
+}
+
+std::chrono::milliseconds ServerStatementLimit() {
+  if (!current) return std::chrono::milliseconds(0);
+  const auto margin = std::clamp(*current / 10, std::chrono::milliseconds(20), std::chrono::milliseconds(1000));
+  return std::max(*current - margin, std::chrono::milliseconds(1));
+}
+
 std::optional<std::chrono::milliseconds> AnswerLimit() { return current; }
 
 std::uint64_t AnswerSpan() { return currentSpan; }

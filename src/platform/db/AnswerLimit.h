@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace db {
@@ -18,6 +19,8 @@ namespace db {
 enum class Silence {
   None,
   Busy,          // another connection's lock was waited for until the answer limit passed
+  Overran,       // the database answered, but the statement's work took longer than the limit:
+                 // it was stopped there (the server reachable and the connection kept)
   Away,          // the server stopped answering within the limit, or cannot be reached
   AwayAtCommit,  // the same while the unit's commit was on its way: whether it was kept is unknown
 };
@@ -37,6 +40,19 @@ class ScopedAnswerLimit {
 // Whether a statement's failure text says that the server gave no answer in time or could
 // not be reached (as the PostgreSQL connection words it).
 bool Unanswered(std::string_view failureText);
+
+// Whether a statement's failure text says that it was stopped because its work ran past the
+// answer limit in force (see OverranText), the database being otherwise reachable.
+bool Overran(std::string_view failureText);
+// The failure text of a statement stopped at the limit in force: `engineWords` are what the
+// database said of it (kept for the log).
+std::string OverranText(std::string_view engineWords);
+
+// How long the server itself lets a statement run under the limit in force, so that it stops
+// the statement and says so before the connection gives up waiting and cuts it: a
+// tenth less, but no more than a second and no less than 20 ms less. Unlimited (0) outside
+// any limit.
+std::chrono::milliseconds ServerStatementLimit();
 
 // The limit in force on this thread, if any.
 std::optional<std::chrono::milliseconds> AnswerLimit();

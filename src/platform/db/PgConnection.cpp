@@ -146,6 +146,7 @@ class PgConnection final : public Connection {
     beginPending_ = false;
     fencesPrepared_ = false;
     pendingControls_.clear();
+    serverLimit_.reset();
     return true;
   }
 
@@ -243,6 +244,7 @@ class PgConnection final : public Connection {
     std::string tag;
     if (!control("COMMIT", err, &tag)) return false;
     if (tag == "ROLLBACK") {  // the server had aborted the transaction
+      serverLimit_.reset();
       err = "The unit of work could not be committed: the database server rolled it back.";
       return false;
     }
@@ -250,6 +252,7 @@ class PgConnection final : public Connection {
   }
   bool engineRollback(std::string& err) override {
     pendingControls_.clear();
+    serverLimit_.reset();  // a limit set inside the unit goes with it
     if (beginPending_) {
       beginPending_ = false;
       return true;
@@ -350,6 +353,7 @@ class PgConnection final : public Connection {
     cache_.clear();  // prepared statements died with the old server session
     seenOnce_.clear();
     fencesPrepared_ = false;
+    serverLimit_.reset();  // a new server session: its settings are the server's own
     lost_ = false;
     return true;
   }
@@ -440,6 +444,8 @@ class PgConnection final : public Connection {
     text += sql;
     const bool withControls = !pendingControls_.empty();
     pendingControls_.clear();
+    // Undoing to a savepoint undoes a limit set after it.
+    if (sql.find("ROLLBACK") != std::string::npos) serverLimit_.reset();
     PgResult r = execNow(text.c_str());
     if (!r.r || PQresultStatus(r.r) != PGRES_COMMAND_OK) {
       err = failureText(r.r);
@@ -467,6 +473,7 @@ class PgConnection final : public Connection {
   // statement of the unit can run. It is rolled back and the unit ends.
   void unitBroken(std::string& err) {
     PgResult r = execNow("ROLLBACK");
+    serverLimit_.reset();
     err = "The unit of work was rolled back: " + err;
     unitNotBegun(err);
   }
@@ -510,7 +517,7 @@ class PgConnection final : public Connection {
 
   // One step of an exchange sent to the server in pipeline mode; `call` is the statement
   // it belongs to.
-  enum class StepKind { Begin, Control, Savepoint, Prepare, Statement, Release };
+  enum class StepKind { Begin, Control, Limit, Savepoint, Prepare, Statement, Release };
   struct Step {
     StepKind kind;
     size_t call;
@@ -804,6 +811,18 @@ class PgConnection final : public Connection {
     const std::vector<std::string> controls = std::move(pendingControls_);
     pendingControls_.clear();
     for (size_t i = 0; i < controls.size(); ++i) steps.push_back({StepKind::Control, i});
+    // The server stops a statement that runs past the limit in force itself, a little before
+    // the wait for its answer gives up: a statement cut that way is told as work that took
+    // too long, while a server that says nothing at all is told as one that is away. A wait
+    // for another unit's lock is stopped a little earlier still, and told as the database
+    // being busy. Set when the limit changes, in the same exchange.
+    const long long serverLimit = ServerStatementLimit().count();
+    std::string limitText;
+    if (serverLimit_ != serverLimit) {
+      limitText = "SELECT set_config('statement_timeout', '" + std::to_string(serverLimit) +
+                  "', false), set_config('lock_timeout', '" + std::to_string(serverLimit * 9 / 10) + "', false)";
+      steps.push_back({StepKind::Limit, 0});
+    }
     std::vector<size_t> lastStep(count);
     for (size_t i = 0; i < count; ++i) {
       if (fence && (i == 0 || closes[i - 1])) steps.push_back({StepKind::Savepoint, i});
@@ -818,6 +837,7 @@ class PgConnection final : public Connection {
       switch (step.kind) {
         case StepKind::Begin: return sendControl("BEGIN");
         case StepKind::Control: return sendControl(controls[step.call].c_str());
+        case StepKind::Limit: return sendControl(limitText.c_str());
         case StepKind::Savepoint: return sendFence(true);
         case StepKind::Release: return sendFence(false);
         case StepKind::Prepare: return PQsendPrepare(conn_, c.name.c_str(), c.text.c_str(), n, c.types.data());
@@ -838,6 +858,9 @@ class PgConnection final : public Connection {
     size_t failed = steps.size();
     for (size_t i = 0; i < steps.size() && failed == steps.size(); ++i)
       if (!succeeded(results[i])) failed = i;
+    // A failure in the exchange may undo the limit with the server's implicit transaction.
+    if (!limitText.empty() && failed == steps.size()) serverLimit_ = serverLimit;
+    else if (failed != steps.size()) serverLimit_.reset();
     if (!steps.empty() && steps[0].kind == StepKind::Begin && failed > 0) beginPending_ = false;
     // A statement prepared on the server stays there whatever happened after it.
     for (size_t i = 0; i < steps.size(); ++i)
@@ -853,15 +876,17 @@ class PgConnection final : public Connection {
     std::string err = trimmedMessage(bad ? PQresultErrorMessage(bad) : nullptr) + stateNote(bad);
     if (err.empty()) err = sendErr;
     if (err.empty()) err = failureText(nullptr);
-    const bool statementStep = steps[failed].kind != StepKind::Begin && steps[failed].kind != StepKind::Control;
+    const bool statementStep = steps[failed].kind != StepKind::Begin && steps[failed].kind != StepKind::Control &&
+                               steps[failed].kind != StepKind::Limit;
     const size_t k = statementStep ? steps[failed].call : 0;
     if (checkLost(err)) return failFrom(k, err);
+    noteStoppedAtLimit(bad, err);
     if (steps[failed].kind == StepKind::Begin) {
       beginPending_ = false;
       notBegun(err);
       return failFrom(0, err);
     }
-    if (steps[failed].kind == StepKind::Control) {
+    if (steps[failed].kind == StepKind::Control || steps[failed].kind == StepKind::Limit) {
       unitBroken(err);
       return failFrom(0, err);
     }
@@ -907,6 +932,21 @@ class PgConnection final : public Connection {
   // The SQLSTATE of a failure this side tells apart by its text (a full disk).
   static std::string stateNote(const PGresult* r) {
     return r ? db::ResourceStateNote(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : std::string();
+  }
+
+  // A statement the server stopped at the limit it was given (see runSeries): its work took
+  // longer than the limit allows, or it waited that long for another unit's lock.
+  void noteStoppedAtLimit(const PGresult* r, std::string& err) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    if (!state || !AnswerLimit()) return;
+    const char* said = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+    const std::string_view words = said ? said : "";
+    if (std::string_view(state) == "57014" && words.find("user request") == std::string_view::npos) {
+      err = OverranText(err);
+      noteSilence(Silence::Overran);
+    } else if (std::string_view(state) == "55P03") {
+      noteSilence(Silence::Busy);
+    }
   }
 
   // A deadlock, or a serializable unit that another committed unit overtook.
@@ -1016,6 +1056,8 @@ class PgConnection final : public Connection {
   std::string gaveUpWhy_;
   bool beginPending_ = false;  // the unit has begun here but BEGIN is not sent yet
   bool fencesPrepared_ = false;  // see sendFence
+  // The statement limit the server session has, in ms (see runSeries); empty when unknown.
+  std::optional<long long> serverLimit_;
   // Savepoints set or released since the last exchange, sent before its first statement.
   std::vector<std::string> pendingControls_;
   unsigned long statementSerial_ = 0;

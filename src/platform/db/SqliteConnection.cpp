@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -94,6 +95,7 @@ class SqliteConnection final : public Connection {
     }
     // Writers queue on the database lock (see waitForLock).
     sqlite3_busy_handler(db_, &SqliteConnection::waitForLock, this);
+    sqlite3_progress_handler(db_, 1000, &SqliteConnection::stopAtLimit, this);  // see LimitClock
     sqlite3_extended_result_codes(db_, 1);
     std::string err;
     if (!run("PRAGMA journal_mode = WAL", err) || !run("PRAGMA foreign_keys = ON", err)) {
@@ -128,6 +130,7 @@ class SqliteConnection final : public Connection {
  protected:
   ExecResult engineExec(std::string_view sql, const Params& params) override {
     WaitEnd waited(*this);
+    LimitClock clock(*this);
     ExecResult r;
     sqlite3_stmt* st = statement(sql, params, r.error);
     if (!st) return r;
@@ -135,7 +138,7 @@ class SqliteConnection final : public Connection {
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-      r.error = sqlite3_errmsg(db_);
+      r.error = failureText();
       sqlite3_reset(st);
       return r;
     }
@@ -147,6 +150,7 @@ class SqliteConnection final : public Connection {
 
   QueryResult engineQuery(std::string_view sql, const Params& params) override {
     WaitEnd waited(*this);
+    LimitClock clock(*this);
     QueryResult r;
     sqlite3_stmt* st = statement(sql, params, r.error);
     if (!st) return r;
@@ -170,7 +174,7 @@ class SqliteConnection final : public Connection {
       for (int i = 0; i < n; ++i) row.push_back(read(st, i, reading[i]));
     }
     if (rc != SQLITE_DONE) {
-      r.error = sqlite3_errmsg(db_);
+      r.error = failureText();
       r.rows.clear();
       sqlite3_reset(st);
       return r;
@@ -265,6 +269,7 @@ class SqliteConnection final : public Connection {
     auto* c = static_cast<SqliteConnection*>(self);
     const auto now = std::chrono::steady_clock::now();
     if (count == 0) c->lockWaitSince_ = now;
+    c->waitedForLock_ = true;
     if (!c->waiting_) {
       c->waiting_ = true;
       countWaiter(c->path_, 1);
@@ -279,6 +284,45 @@ class SqliteConnection final : public Connection {
     const int step = kSteps[std::min<size_t>(static_cast<size_t>(count), std::size(kSteps) - 1)];
     std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(step)));
     return 1;
+  }
+
+  // A statement run under an answer limit is stopped once its work passes the limit (SQLite
+  // asks stopAtLimit every thousand steps of its program): a person waits on it, and work
+  // that rightly runs long runs under the long limit.
+  struct LimitClock {
+    SqliteConnection& c;
+    explicit LimitClock(SqliteConnection& conn) : c(conn) {
+      const auto limit = AnswerLimit();
+      c.deadline_ = limit ? std::optional(std::chrono::steady_clock::now() + *limit) : std::nullopt;
+      c.stoppedAtLimit_ = c.waitedForLock_ = false;
+    }
+    ~LimitClock() { c.deadline_.reset(); }
+    LimitClock(const LimitClock&) = delete;
+    LimitClock& operator=(const LimitClock&) = delete;
+  };
+
+  static int stopAtLimit(void* self) {
+    auto* c = static_cast<SqliteConnection*>(self);
+    if (!c->deadline_ || std::chrono::steady_clock::now() < *c->deadline_) return 0;
+    c->stoppedAtLimit_ = true;
+    return 1;
+  }
+
+  // The text of the statement that just failed. One stopped at the limit is said so, unless
+  // it spent its time waiting for another connection's lock (the database is busy, not this
+  // work long); a write stopped that way took its whole unit with it, which ends here.
+  std::string failureText() {
+    std::string err = sqlite3_errmsg(db_);
+    if (!stoppedAtLimit_) return err;
+    stoppedAtLimit_ = false;
+    if (waitedForLock_) {
+      noteSilence(Silence::Busy);
+    } else {
+      noteSilence(Silence::Overran);
+      err = OverranText(err);
+    }
+    if (inUnitOfWork() && sqlite3_get_autocommit(db_)) unitNotBegun(err);
+    return err;
   }
 
   // Ends the call's wait for the lock, if it waited (it has the lock now, or gave up).
@@ -394,6 +438,9 @@ class SqliteConnection final : public Connection {
   sqlite3* db_ = nullptr;
   std::chrono::steady_clock::time_point lockWaitSince_;  // see waitForLock
   bool waiting_ = false;                                 // counted among the file's waiters
+  bool waitedForLock_ = false;                           // the running statement did (see failureText)
+  std::optional<std::chrono::steady_clock::time_point> deadline_;  // see LimitClock
+  bool stoppedAtLimit_ = false;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 

@@ -43,6 +43,13 @@ std::string DatabaseSilenceText(db::Silence silence) {
                   "والشاشة كما كانت قبلها؛ أعد المحاولة بعد قليل."
                 : "The database did not answer in time: a long task of another user holds it. Nothing of this was "
                   "saved and the screen is as it was before; try again in a moment.";
+    case db::Silence::Overran:
+      // The database answered: it was our own limit that stopped the work, not a server away.
+      return ar ? "استغرق العمل وقتًا أطول مما تسمح به مهلة الرد من قاعدة البيانات فأُوقف: لم يُحفظ شيء منه، "
+                  "والشاشة كما كانت قبله. قاعدة البيانات نفسها تُجيب؛ التفاصيل في سجل البرنامج."
+                : "The work took longer than the database's answer limit allows and was stopped: nothing of it was "
+                  "saved, and the screen is as it was before. The database itself is answering; the details are "
+                  "in the program's log.";
     case db::Silence::AwayAtCommit:
       return ar ? "لم تُجب قاعدة البيانات في الوقت المحدد أثناء إتمام الحفظ: ربما توقف خادمها أو عُلّق أو انقطع "
                   "عن الشبكة. لا يُعرف إن حُفظ ما أُرسل إلا حين تعود قاعدة البيانات: راجع المستند عندئذ قبل إدخاله "
@@ -64,6 +71,7 @@ std::string DatabaseSilenceText(db::Silence silence) {
 std::string DatabaseReadFailureText(const std::string& databaseText, const std::string& sql) {
   logRefusal(databaseText, sql);
   if (db::StorageFull(databaseText)) return StorageFullText(false);
+  if (db::Overran(databaseText)) return DatabaseSilenceText(db::Silence::Overran);
   if (db::Unanswered(databaseText)) return DatabaseSilenceText(db::Silence::Away);
   return arabicSession() ? "تعذر فتح البيانات: رفضت قاعدة البيانات الطلب. التفاصيل في سجل البرنامج."
                          : "The data could not be opened: the database refused the request. The details are in the "
@@ -73,6 +81,7 @@ std::string DatabaseReadFailureText(const std::string& databaseText, const std::
 std::string DatabaseFailureText(const std::string& databaseText, const std::string& sql) {
   logRefusal(databaseText, sql);
   if (db::StorageFull(databaseText)) return StorageFullText(true);
+  if (db::Overran(databaseText)) return DatabaseSilenceText(db::Silence::Overran);
   if (db::Unanswered(databaseText)) return DatabaseSilenceText(db::Silence::Away);
   if (const auto gone = db::MissingRecordOf(databaseText)) return arabicSession() ? gone->arabic : gone->english;
   const Session* s = Session::current();

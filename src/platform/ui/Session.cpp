@@ -568,7 +568,9 @@ struct Session::Impl {
         silenceTold = true;
         dropDialogsSince(dialogMark);
         refused.clear();
-        LogLine("session " + id + ": the event failed: the database did not answer in time or cannot be reached");
+        LogLine("session " + id + (silence == db::Silence::Overran
+                                       ? ": the event failed: a statement's work ran past the answer limit"
+                                       : ": the event failed: the database did not answer in time or cannot be reached"));
         ShowMessage(MsgKind::Error, DatabaseSilenceText(silence));
       } else if (conflict) {
         // The unit met another session's (a deadlock, a serialization failure) and was

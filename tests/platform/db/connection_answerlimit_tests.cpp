@@ -11,6 +11,7 @@
 #include "OwnCluster.h"
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/ScratchDb.h"
+#include "platform/ui/DatabaseFailure.h"
 
 namespace {
 
@@ -175,6 +176,94 @@ TEST(SqliteAnswerLimit, AWriteWaitingForAnotherUnitGivesUpAtTheLimit) {
   ASSERT_TRUE(waiter->exec("INSERT INTO T (A) VALUES (2)").ok) << waiter->lastError();
   ASSERT_TRUE(waiter->commit());
   EXPECT_EQ(holder->query("SELECT COUNT(*) FROM T").scalar().AsInteger(), 2);
+  EXPECT_EQ(waiter->takeSilence(), db::Silence::None);
+}
+
+// Work that takes longer than the limit while the database answers is stopped at the limit
+// and said as what it is: the server is not away, the connection is kept (no new server
+// session), and the unit it was part of leaves nothing behind.
+class WorkPastTheLimit : public testing::TestWithParam<db::Kind> {};
+
+TEST_P(WorkPastTheLimit, IsStoppedAtTheLimitAndSaidAsLongWorkNotAsAServerAway) {
+  scratch::ScratchDb dbase(GetParam());
+  if (!dbase.available()) GTEST_SKIP() << "no PostgreSQL given (KESTRUM_PG_DSN)";
+  auto conn = dbase.connect();
+  ASSERT_TRUE(conn->exec("CREATE TABLE T (A INTEGER PRIMARY KEY)").ok);
+  ASSERT_TRUE(conn->commit());
+  const bool pg = GetParam() == db::Kind::Postgres;
+  const auto session = [&] { return pg ? conn->query("SELECT pg_backend_pid()").scalar().AsInteger() : 0; };
+  const long long before = session();
+  // A billion numbers: minutes of work on either engine, were it not stopped.
+  const std::string billion =
+      "INSERT INTO T (A) WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) "
+      "SELECT i FROM n";
+  {
+    db::ScopedAnswerLimit limit(300ms);
+    ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (1)").ok) << conn->lastError();
+    db::ExecResult r;
+    const auto took = timed([&] { r = conn->exec(billion); });
+    EXPECT_FALSE(r.ok);
+    EXPECT_LT(took, kHang) << "the statement ran to its end";
+    EXPECT_TRUE(db::Overran(r.error)) << r.error;
+    EXPECT_FALSE(db::Unanswered(r.error)) << r.error;
+    EXPECT_EQ(conn->takeSilence(), db::Silence::Overran);
+    const std::string said = ui::DatabaseFailureText(r.error, billion);
+    EXPECT_EQ(said, "The work took longer than the database's answer limit allows and was stopped: nothing of it "
+                    "was saved, and the screen is as it was before. The database itself is answering; the details "
+                    "are in the program's log.");
+    EXPECT_EQ(ui::DatabaseReadFailureText(r.error, billion), said);
+    if (conn->inUnitOfWork()) conn->rollback();
+    // The same event goes on at once on the same connection.
+    auto rows = conn->query("SELECT COUNT(*) FROM T");
+    ASSERT_TRUE(rows.ok) << rows.error;
+    EXPECT_EQ(rows.scalar().AsInteger(), 0) << "a row of the stopped unit was kept";
+    EXPECT_EQ(conn->takeSilence(), db::Silence::None);
+  }
+  EXPECT_EQ(session(), before) << "the connection was cut and made again";
+  // Outside the limit the same server runs long statements to their end.
+  ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (1)").ok) << conn->lastError();
+  ASSERT_TRUE(conn->commit());
+  const std::string longer =
+      pg ? "SELECT pg_sleep(0.5)"
+         : "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) SELECT COUNT(*) FROM n";
+  {
+    db::ScopedAnswerLimit limit(60s);
+    EXPECT_TRUE(conn->query(longer).ok) << conn->lastError();
+  }
+  EXPECT_TRUE(conn->query(longer).ok) << conn->lastError();
+  EXPECT_EQ(conn->takeSilence(), db::Silence::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, WorkPastTheLimit, testing::Values(db::Kind::Sqlite, db::Kind::Postgres),
+                         [](const testing::TestParamInfo<db::Kind>& i) {
+                           return std::string(i.param == db::Kind::Sqlite ? "Sqlite" : "Postgres");
+                         });
+
+// A PostgreSQL write that waits for another unit's lock until the limit is said as the
+// database being busy, and the connection goes on.
+TEST(PgAnswerLimit, AWriteWaitingForAnotherUnitsLockIsSaidAsBusy) {
+  scratch::ScratchDb dbase(db::Kind::Postgres);
+  if (!dbase.available()) GTEST_SKIP() << "no PostgreSQL given (KESTRUM_PG_DSN)";
+  auto holder = dbase.connect();
+  auto waiter = dbase.connect();
+  ASSERT_TRUE(holder->exec("CREATE TABLE T (A INTEGER PRIMARY KEY, B INTEGER)").ok);
+  ASSERT_TRUE(holder->exec("INSERT INTO T (A, B) VALUES (1, 0)").ok);
+  ASSERT_TRUE(holder->commit());
+  ASSERT_TRUE(holder->exec("UPDATE T SET B = 1 WHERE A = 1").ok);  // holds the row
+  {
+    db::ScopedAnswerLimit limit(500ms);
+    auto r = waiter->exec("UPDATE T SET B = 2 WHERE A = 1");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(db::Unanswered(r.error)) << r.error;
+    EXPECT_EQ(waiter->takeSilence(), db::Silence::Busy);
+    if (waiter->inUnitOfWork()) waiter->rollback();
+    EXPECT_TRUE(waiter->query("SELECT COUNT(*) FROM T").ok) << waiter->lastError();
+  }
+  ASSERT_TRUE(holder->commit());
+  db::ScopedAnswerLimit limit(500ms);
+  ASSERT_TRUE(waiter->exec("UPDATE T SET B = 2 WHERE A = 1").ok) << waiter->lastError();
+  ASSERT_TRUE(waiter->commit());
+  EXPECT_EQ(holder->query("SELECT B FROM T").scalar().AsInteger(), 2);
   EXPECT_EQ(waiter->takeSilence(), db::Silence::None);
 }
 

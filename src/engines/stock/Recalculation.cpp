@@ -96,13 +96,14 @@ class TRecalcSql {
 
 // Every undeleted line of the slice's items that moves stock, summed per row, period and
 // kind; the period is the line's date through dateOf (its month for the rebuild, its day
-// to order take-outs).
+// to order take-outs). The lines are found by their item ("+Trans_type" keeps SQLite from
+// reading every line of the types instead).
 std::string MovesUnion(bool monthly, bool withIns) {
   auto dateOf = [&](const char* col) { return monthly ? std::string("(") + col + " / 100)" : std::string(col); };
   auto part = [&](const char* table, const char* types, int kind, const char* qty) {
     const std::string d = dateOf("Trans_date");
     return std::string("SELECT Store_id, Item_id, Batch_id, Exp_date, ") + d + " AS D, " + std::to_string(kind) +
-           " AS Kind, SUM(COALESCE(" + qty + ", 0)) AS Qty FROM " + table + " WHERE Deleted = 0 AND Trans_type IN (" +
+           " AS Kind, SUM(COALESCE(" + qty + ", 0)) AS Qty FROM " + table + " WHERE Deleted = 0 AND +Trans_type IN (" +
            types + ") AND " + InSlice("Item_id") + " GROUP BY Store_id, Item_id, Batch_id, Exp_date, " + d;
   };
   const std::string d = dateOf("b.Trans_date");
@@ -111,7 +112,7 @@ std::string MovesUnion(bool monthly, bool withIns) {
   const std::string booked = "SELECT b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, " + d + ", " +
                              std::to_string(kBook) + ", SUM(COALESCE(b.Qty_out, 0)) FROM Trans_b b JOIN Trans_a a ON "
                              "a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
-                             "WHERE b.Trans_type = 9 AND b.Deleted = 0 AND COALESCE(a.Posted, 0) = 0 AND " +
+                             "WHERE +b.Trans_type = 9 AND b.Deleted = 0 AND COALESCE(a.Posted, 0) = 0 AND " +
                              InSlice("b.Item_id") + " GROUP BY b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, " + d;
   std::string sql = part("Trans_b", "2, 3, 4, 6, 7", kOut, "Qty_out") + " UNION ALL " + booked + " UNION ALL " +
                     part("Trans_pos_b", "7", kOut, "Qty_out");
@@ -122,7 +123,7 @@ std::string MovesUnion(bool monthly, bool withIns) {
            " UNION ALL SELECT a.TStore_id, b.Item_id, b.Batch_id, b.Exp_date, " + d + ", " + std::to_string(kIn) +
            ", SUM(COALESCE(b.Qty_out, 0)) FROM Trans_b b JOIN Trans_a a ON a.Store_id = b.Store_id "
            "AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
-           "WHERE b.Trans_type = 4 AND b.Deleted = 0 AND a.TStore_id IS NOT NULL AND " + InSlice("b.Item_id") +
+           "WHERE +b.Trans_type = 4 AND b.Deleted = 0 AND a.TStore_id IS NOT NULL AND " + InSlice("b.Item_id") +
            " GROUP BY a.TStore_id, b.Item_id, b.Batch_id, b.Exp_date, " + d;
   }
   return sql;
@@ -362,7 +363,8 @@ void ApplyStock(TRecalcSql& q, db::Connection& c, const std::string& items) {
   q.run(c.dialect().updateFrom("Items_stock", "Qty_in = r.Qty_in, Qty_out = r.Qty_out, Qty_book = r.Qty_book",
                                "recalc_stock r",
                                "r.Store_id = Items_stock.Store_id AND r.Item_id = Items_stock.Item_id AND "
-                               "r.Batch_id = Items_stock.Batch_id AND r.Exp_date = Items_stock.Exp_date AND" + inScope));
+                               "r.Batch_id = Items_stock.Batch_id AND r.Exp_date = Items_stock.Exp_date AND " +
+                                   InSlice("Items_stock.Store_id", "Items_stock.Item_id") + " AND" + inScope));
   q.run("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
         "SELECT r.Store_id, r.Item_id, r.Batch_id, r.Exp_date, r.Qty_in, r.Qty_out, r.Qty_book FROM "
         "recalc_stock r WHERE (r.Qty_in <> 0 OR r.Qty_out <> 0) AND r.Item_id IN (SELECT Item_id FROM " + items + ")"
@@ -629,68 +631,85 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
   TRefusals pending;      // the refusals of the slice whose commit is still to come
   std::string failure;    // why a slice failed
   std::string commitError;
-  const db::SliceEnd end = db::RunSlices(
-      c,
-      [&] {
-        if (ran++ > 0) {
-          for (auto& [item, text] : pending) RecalcRefusals.push_back(std::move(text));
-          pending.clear();
-        }
-        try {
-          if (ran == 1) {
-            total = walk.start();
-            RealignOrderUnits(q);
-            if (progress) progress("Reset:" + std::to_string(total));
-          }
-          int counted = 0;
-          const bool last = walk.next(counted);
-          walk.lock(c);
-          InsertMissingStockRows(q);
-          walk.noteLineStores();
-          RealignUnits(q);
-          DropHeaderlessLines(q);
-          TRefusals refusals = ExpectedStock(q, c);
-          std::string items = "recalc_slice";
-          if (onlyProblems) {
-            const auto problems = ProblemItems(q);
-            q.table("recalc_items", "Item_id VARCHAR(35) NOT NULL PRIMARY KEY");
-            for (const auto& item : problems) q.run("INSERT INTO recalc_items (Item_id) VALUES (?)", {item});
-            // Only the refusals of items whose stock is rebuilt here.
-            const std::set<std::string> rebuilt(problems.begin(), problems.end());
-            std::erase_if(refusals, [&](const auto& r) { return !rebuilt.count(r.first); });
-            items = "recalc_items";
-          }
-          // With only the items with problems and none here, no total is touched.
-          if (!onlyProblems || !q.read("SELECT 1 FROM recalc_items LIMIT 1").rows.empty()) {
-            ApplyStock(q, c, items);
-            ApplyLedger(q, c, items);
-          }
-          pending = std::move(refusals);
-          const int step = last ? std::max(0, total - done) : counted;
-          done += step;
-          if (progress && step > 0) progress("Update:" + std::to_string(step));
-          if (!last) return db::SliceEnd::More;
-          q.dropAll();
-          return db::SliceEnd::Done;
-        } catch (const TRecalcError& e) {
-          failure = e.text;
-          return db::SliceEnd::Failed;
-        }
-      },
-      commitError);
+  const auto slice = [&] {
+    if (ran++ > 0) {
+      for (auto& [item, text] : pending) RecalcRefusals.push_back(std::move(text));
+      pending.clear();
+    }
+    try {
+      if (ran == 1) {
+        total = walk.start();
+        RealignOrderUnits(q);
+        if (progress) progress("Reset:" + std::to_string(total));
+      }
+      int counted = 0;
+      const bool last = walk.next(counted);
+      walk.lock(c);
+      InsertMissingStockRows(q);
+      walk.noteLineStores();
+      RealignUnits(q);
+      DropHeaderlessLines(q);
+      TRefusals refusals = ExpectedStock(q, c);
+      std::string items = "recalc_slice";
+      if (onlyProblems) {
+        const auto problems = ProblemItems(q);
+        q.table("recalc_items", "Item_id VARCHAR(35) NOT NULL PRIMARY KEY");
+        for (const auto& item : problems) q.run("INSERT INTO recalc_items (Item_id) VALUES (?)", {item});
+        // Only the refusals of items whose stock is rebuilt here.
+        const std::set<std::string> rebuilt(problems.begin(), problems.end());
+        std::erase_if(refusals, [&](const auto& r) { return !rebuilt.count(r.first); });
+        items = "recalc_items";
+      }
+      // With only the items with problems and none here, no total is touched.
+      if (!onlyProblems || !q.read("SELECT 1 FROM recalc_items LIMIT 1").rows.empty()) {
+        ApplyStock(q, c, items);
+        ApplyLedger(q, c, items);
+      }
+      pending = std::move(refusals);
+      const int step = last ? std::max(0, total - done) : counted;
+      done += step;
+      if (progress && step > 0) progress("Update:" + std::to_string(step));
+      if (!last) return db::SliceEnd::More;
+      q.dropAll();
+      return db::SliceEnd::Done;
+    } catch (const TRecalcError& e) {
+      failure = e.text;
+      return db::SliceEnd::Failed;
+    }
+  };
+  // Called inside a unit the caller has open with writes of its own (the adjustment
+  // screen's new lines), the rebuild joins that unit whole: a failure takes the caller's
+  // writes back with it, as the caller expects. Otherwise it is a long task of its own.
+  const bool joined = c.inUnitOfWork();
+  db::SliceEnd end = db::SliceEnd::Failed;
+  if (joined) {
+    TStockCall call(*this);
+    if (!call.begun()) return false;
+    do end = slice();
+    while (end == db::SliceEnd::More);
+    if (end == db::SliceEnd::Done && !call.commit()) {
+      commitError = ErrorMsg;
+      end = db::SliceEnd::Failed;
+    }
+  } else {
+    end = db::RunSlices(c, slice, commitError);
+  }
   if (end == db::SliceEnd::Done) {
     for (auto& [item, text] : pending) RecalcRefusals.push_back(std::move(text));
     for (const auto& text : RecalcRefusals) LogLine(text);
     return true;
   }
-  // The work tables go in a unit of their own: the task leaves none open.
-  q.dropAll();
-  c.commit();
+  if (!joined) {
+    // The work tables go in a unit of their own: the task leaves none open.
+    q.dropAll();
+    c.commit();
+  }
   const std::string why = failure.empty() ? commitError : failure;
   LogLine("Failed to fix: " + why);
   ErrorMsg = std::string("Failed to fix") + kCrLf + why;
   // The slices committed before stay: each one's items are right by themselves.
-  if (ran > 1) ErrorMsg += kCrLf + StoppedMidway();
+  if (!joined && ran > 1) ErrorMsg += kCrLf + StoppedMidway();
+  if (joined) RecalcRefusals.clear();  // taken back with the rest
   for (const auto& text : RecalcRefusals) LogLine(text);
   return false;
 }

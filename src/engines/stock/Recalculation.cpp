@@ -88,6 +88,15 @@ class TRecalcSql {
       c_.exec(std::string("DROP TABLE IF EXISTS ") + t);
   }
   bool postgres() const { return pg_; }
+  // A slice's statements reach a few thousand rows of the big tables by their keys. Seeing
+  // those tables whole, PostgreSQL's planner would rather read them through (and hash them)
+  // every slice, which makes the walk cost the square of the database: within a slice it
+  // goes by the indexes (until the slice's end: the setting lasts no longer).
+  void byKeys(bool on) {
+    if (!pg_) return;
+    for (const char* way : {"enable_hashjoin", "enable_mergejoin"})
+      run(std::string("SET LOCAL ") + way + (on ? " = off" : " = on"));
+  }
 
  private:
   db::Connection& c_;
@@ -355,16 +364,22 @@ void DropHeaderlessLines(TRecalcSql& q) {
 }
 
 // The items of `items` (recalc_slice, or recalc_items for the slice's items with problems)
-// get the stock of recalc_stock.
+// get the stock of recalc_stock. Only the rows that differ are written: most of a rebuild
+// finds its rows right.
 void ApplyStock(TRecalcSql& q, db::Connection& c, const std::string& items) {
-  const std::string inScope = " Items_stock.Item_id IN (SELECT Item_id FROM " + items + ")";
+  const std::string inScope = " AND Items_stock.Item_id IN (SELECT Item_id FROM " + items + ")";
+  const std::string sameRow = "r.Store_id = Items_stock.Store_id AND r.Item_id = Items_stock.Item_id AND "
+                              "r.Batch_id = Items_stock.Batch_id AND r.Exp_date = Items_stock.Exp_date";
   q.run("UPDATE Items_stock SET Qty_in = 0, Qty_out = 0, Qty_book = 0 WHERE " +
-        InSlice("Items_stock.Store_id", "Items_stock.Item_id") + " AND" + inScope);
-  q.run(c.dialect().updateFrom("Items_stock", "Qty_in = r.Qty_in, Qty_out = r.Qty_out, Qty_book = r.Qty_book",
-                               "recalc_stock r",
-                               "r.Store_id = Items_stock.Store_id AND r.Item_id = Items_stock.Item_id AND "
-                               "r.Batch_id = Items_stock.Batch_id AND r.Exp_date = Items_stock.Exp_date AND " +
-                                   InSlice("Items_stock.Store_id", "Items_stock.Item_id") + " AND" + inScope));
+        InSlice("Items_stock.Store_id", "Items_stock.Item_id") + inScope +
+        " AND (Qty_in IS NULL OR Qty_in <> 0 OR Qty_out IS NULL OR Qty_out <> 0 OR Qty_book IS NULL OR Qty_book <> 0) "
+        "AND NOT EXISTS (SELECT 1 FROM recalc_stock r WHERE " + sameRow + ")");
+  q.run(c.dialect().updateFrom(
+      "Items_stock", "Qty_in = r.Qty_in, Qty_out = r.Qty_out, Qty_book = r.Qty_book", "recalc_stock r",
+      sameRow + " AND " + InSlice("Items_stock.Store_id", "Items_stock.Item_id") + inScope +
+          " AND (COALESCE(Items_stock.Qty_in, 0) <> r.Qty_in OR COALESCE(Items_stock.Qty_out, 0) <> r.Qty_out OR "
+          "COALESCE(Items_stock.Qty_book, 0) <> r.Qty_book OR Items_stock.Qty_in IS NULL OR Items_stock.Qty_out IS NULL "
+          "OR Items_stock.Qty_book IS NULL)"));
   q.run("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
         "SELECT r.Store_id, r.Item_id, r.Batch_id, r.Exp_date, r.Qty_in, r.Qty_out, r.Qty_book FROM "
         "recalc_stock r WHERE (r.Qty_in <> 0 OR r.Qty_out <> 0) AND r.Item_id IN (SELECT Item_id FROM " + items + ")"
@@ -399,7 +414,10 @@ void ApplyLedger(TRecalcSql& q, db::Connection& c, const std::string& items) {
       "Qty_end = ROUND(r.Qty_start + r.Qty_in - r.Qty_out, 4)",
       "recalc_ledger r",
       "r.Store_id = Items_ledger.Store_id AND r.Item_id = Items_ledger.Item_id AND r.Year_id = Items_ledger.Year_id "
-      "AND r.Month_id = Items_ledger.Month_id"));
+      "AND r.Month_id = Items_ledger.Month_id AND (Items_ledger.Qty_start IS NULL OR Items_ledger.Qty_in IS NULL OR "
+      "Items_ledger.Qty_out IS NULL OR Items_ledger.Qty_end IS NULL OR Items_ledger.Qty_start <> r.Qty_start OR "
+      "Items_ledger.Qty_in <> r.Qty_in OR Items_ledger.Qty_out <> r.Qty_out OR "
+      "Items_ledger.Qty_end <> ROUND(r.Qty_start + r.Qty_in - r.Qty_out, 4))"));
   q.run("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
         "SELECT r.Store_id, r.Item_id, r.Year_id, r.Month_id, r.Qty_start, r.Qty_in, r.Qty_out, "
         "ROUND(r.Qty_start + r.Qty_in - r.Qty_out, 4) FROM recalc_ledger r WHERE NOT EXISTS (SELECT 1 FROM "
@@ -607,6 +625,7 @@ std::string TTStock::GetItemsStockProblem() {
     TRecalcWalk walk(q);
     walk.start();
     std::vector<std::string> items;
+    q.byKeys(true);
     for (int counted = 0;;) {
       const bool last = walk.next(counted);
       ExpectedStock(q, c);
@@ -642,6 +661,7 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
         RealignOrderUnits(q);
         if (progress) progress("Reset:" + std::to_string(total));
       }
+      q.byKeys(true);
       int counted = 0;
       const bool last = walk.next(counted);
       walk.lock(c);
@@ -665,6 +685,7 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
         ApplyStock(q, c, items);
         ApplyLedger(q, c, items);
       }
+      q.byKeys(false);
       pending = std::move(refusals);
       const int step = last ? std::max(0, total - done) : counted;
       done += step;

@@ -88,12 +88,18 @@ class TRecalcSql {
       c_.exec(std::string("DROP TABLE IF EXISTS ") + t);
   }
   bool postgres() const { return pg_; }
+  bool wide = false;  // the slice holds a good share of all items (see MovesUnion)
   // A slice's statements reach a few thousand rows of the big tables by their keys. Seeing
   // those tables whole, PostgreSQL's planner would rather read them through (and hash them)
   // every slice, which makes the walk cost the square of the database: within a slice it
   // goes by the indexes (until the slice's end: the setting lasts no longer).
+  // SQLite: a slice reads its items' lines by the item index, all over the lines' table;
+  // through a memory map those pages cost no copy into the connection's small page cache.
+  void mapFile(bool on) {
+    if (!pg_) c_.exec(on ? "PRAGMA mmap_size = 1073741824" : "PRAGMA mmap_size = 0");
+  }
   void byKeys(bool on) {
-    if (!pg_) return;
+    if (!pg_ || wide) return;
     for (const char* way : {"enable_hashjoin", "enable_mergejoin"})
       run(std::string("SET LOCAL ") + way + (on ? " = off" : " = on"));
   }
@@ -107,13 +113,17 @@ class TRecalcSql {
 // kind; the period is the line's date through dateOf (its month for the rebuild, its day
 // to order take-outs). The lines are found by their item ("+Trans_type" keeps SQLite from
 // reading every line of the types instead).
-std::string MovesUnion(bool monthly, bool withIns) {
+std::string MovesUnion(bool monthly, bool withIns, bool scanLines) {
+  // A slice holding a good share of all items reads the lines through instead (SQLite,
+  // told so by "+Item_id"; PostgreSQL's planner sees it): one pass costs less than fetching
+  // most lines one by one through the item index.
+  const auto ofSlice = [scanLines](const std::string& item) { return InSlice(scanLines ? "+" + item : item); };
   auto dateOf = [&](const char* col) { return monthly ? std::string("(") + col + " / 100)" : std::string(col); };
   auto part = [&](const char* table, const char* types, int kind, const char* qty) {
     const std::string d = dateOf("Trans_date");
     return std::string("SELECT Store_id, Item_id, Batch_id, Exp_date, ") + d + " AS D, " + std::to_string(kind) +
            " AS Kind, SUM(COALESCE(" + qty + ", 0)) AS Qty FROM " + table + " WHERE Deleted = 0 AND +Trans_type IN (" +
-           types + ") AND " + InSlice("Item_id") + " GROUP BY Store_id, Item_id, Batch_id, Exp_date, " + d;
+           types + ") AND " + ofSlice("Item_id") + " GROUP BY Store_id, Item_id, Batch_id, Exp_date, " + d;
   };
   const std::string d = dateOf("b.Trans_date");
   // A booking holds its stock until it becomes an invoice (its header posted); from then
@@ -122,7 +132,7 @@ std::string MovesUnion(bool monthly, bool withIns) {
                              std::to_string(kBook) + ", SUM(COALESCE(b.Qty_out, 0)) FROM Trans_b b JOIN Trans_a a ON "
                              "a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
                              "WHERE +b.Trans_type = 9 AND b.Deleted = 0 AND COALESCE(a.Posted, 0) = 0 AND " +
-                             InSlice("b.Item_id") + " GROUP BY b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, " + d;
+                             ofSlice("b.Item_id") + " GROUP BY b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, " + d;
   std::string sql = part("Trans_b", "2, 3, 4, 6, 7", kOut, "Qty_out") + " UNION ALL " + booked + " UNION ALL " +
                     part("Trans_pos_b", "7", kOut, "Qty_out");
   if (withIns) {
@@ -132,7 +142,7 @@ std::string MovesUnion(bool monthly, bool withIns) {
            " UNION ALL SELECT a.TStore_id, b.Item_id, b.Batch_id, b.Exp_date, " + d + ", " + std::to_string(kIn) +
            ", SUM(COALESCE(b.Qty_out, 0)) FROM Trans_b b JOIN Trans_a a ON a.Store_id = b.Store_id "
            "AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
-           "WHERE +b.Trans_type = 4 AND b.Deleted = 0 AND a.TStore_id IS NOT NULL AND " + InSlice("b.Item_id") +
+           "WHERE +b.Trans_type = 4 AND b.Deleted = 0 AND a.TStore_id IS NOT NULL AND " + ofSlice("b.Item_id") +
            " GROUP BY a.TStore_id, b.Item_id, b.Batch_id, b.Exp_date, " + d;
   }
   return sql;
@@ -143,7 +153,7 @@ void BuildMoves(TRecalcSql& q) {
   q.table("recalc_moves", std::string("Store_id INTEGER NOT NULL, Item_id VARCHAR(35) NOT NULL, Batch_id INTEGER NOT NULL, "
                                       "Exp_date INTEGER NOT NULL, Ym INTEGER NOT NULL, Kind INTEGER NOT NULL, Qty ") +
                           q.money() + " NOT NULL");
-  q.run("INSERT INTO recalc_moves (Store_id, Item_id, Batch_id, Exp_date, Ym, Kind, Qty) " + MovesUnion(true, true));
+  q.run("INSERT INTO recalc_moves (Store_id, Item_id, Batch_id, Exp_date, Ym, Kind, Qty) " + MovesUnion(true, true, q.wide && !q.postgres()));
   q.analyze("recalc_moves");
 }
 
@@ -252,7 +262,7 @@ TRefusals RefuseOverdrawn(TRecalcSql& q, db::Connection& c, bool kits) {
           {std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k)});
   }
   const auto candidates = q.read(
-      "SELECT m.Store_id, m.Item_id, m.Batch_id, m.Exp_date, m.D, m.Kind, SUM(m.Qty) FROM (" + MovesUnion(false, false) +
+      "SELECT m.Store_id, m.Item_id, m.Batch_id, m.Exp_date, m.D, m.Kind, SUM(m.Qty) FROM (" + MovesUnion(false, false, q.wide && !q.postgres()) +
       ") m WHERE EXISTS (SELECT 1 FROM recalc_over o WHERE o.Store_id = m.Store_id AND o.Item_id = m.Item_id AND "
       "o.Batch_id = m.Batch_id AND o.Exp_date = m.Exp_date)" +
       (kits ? std::string(" OR m.Item_id IN (SELECT Item_id FROM Items_asm)") : std::string()) +
@@ -661,9 +671,10 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
         RealignOrderUnits(q);
         if (progress) progress("Reset:" + std::to_string(total));
       }
-      q.byKeys(true);
       int counted = 0;
       const bool last = walk.next(counted);
+      q.wide = counted * 4 >= total;
+      q.byKeys(true);
       walk.lock(c);
       InsertMissingStockRows(q);
       walk.noteLineStores();
@@ -686,6 +697,7 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
         ApplyLedger(q, c, items);
       }
       q.byKeys(false);
+      q.wide = false;
       pending = std::move(refusals);
       const int step = last ? std::max(0, total - done) : counted;
       done += step;
@@ -703,6 +715,7 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
   // writes back with it, as the caller expects. Otherwise it is a long task of its own.
   const bool joined = c.inUnitOfWork();
   db::SliceEnd end = db::SliceEnd::Failed;
+  q.mapFile(true);
   if (joined) {
     TStockCall call(*this);
     if (!call.begun()) return false;
@@ -715,6 +728,7 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
   } else {
     end = db::RunSlices(c, slice, commitError);
   }
+  q.mapFile(false);
   if (end == db::SliceEnd::Done) {
     for (auto& [item, text] : pending) RecalcRefusals.push_back(std::move(text));
     for (const auto& text : RecalcRefusals) LogLine(text);

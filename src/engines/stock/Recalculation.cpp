@@ -93,11 +93,6 @@ class TRecalcSql {
   // those tables whole, PostgreSQL's planner would rather read them through (and hash them)
   // every slice, which makes the walk cost the square of the database: within a slice it
   // goes by the indexes (until the slice's end: the setting lasts no longer).
-  // SQLite: a slice reads its items' lines by the item index, all over the lines' table;
-  // through a memory map those pages cost no copy into the connection's small page cache.
-  void mapFile(bool on) {
-    if (!pg_) c_.exec(on ? "PRAGMA mmap_size = 1073741824" : "PRAGMA mmap_size = 0");
-  }
   void byKeys(bool on) {
     if (!pg_ || wide) return;
     for (const char* way : {"enable_hashjoin", "enable_mergejoin"})
@@ -715,7 +710,6 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
   // writes back with it, as the caller expects. Otherwise it is a long task of its own.
   const bool joined = c.inUnitOfWork();
   db::SliceEnd end = db::SliceEnd::Failed;
-  q.mapFile(true);
   if (joined) {
     TStockCall call(*this);
     if (!call.begun()) return false;
@@ -728,7 +722,6 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
   } else {
     end = db::RunSlices(c, slice, commitError);
   }
-  q.mapFile(false);
   if (end == db::SliceEnd::Done) {
     for (auto& [item, text] : pending) RecalcRefusals.push_back(std::move(text));
     for (const auto& text : RecalcRefusals) LogLine(text);

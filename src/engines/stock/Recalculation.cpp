@@ -89,6 +89,8 @@ class TRecalcSql {
   }
   bool postgres() const { return pg_; }
   bool wide = false;  // the slice holds a good share of all items (see MovesUnion)
+  // The condition keeping a statement on the document lines to the slice's items.
+  std::string linesOf(const std::string& item) const { return InSlice(wide && !pg_ ? "+" + item : item); }
   // A slice's statements reach a few thousand rows of the big tables by their keys. Seeing
   // those tables whole, PostgreSQL's planner would rather read them through (and hash them)
   // every slice, which makes the walk cost the square of the database: within a slice it
@@ -321,7 +323,7 @@ std::vector<std::string> ProblemItems(TRecalcSql& q) {
 
 // A stock row for every batch the lines name (those of the slice's items, or all).
 void InsertMissingStockRows(TRecalcSql& q, bool slice = true) {
-  const std::string where = slice ? " WHERE " + InSlice("Item_id") : "";
+  const std::string where = slice ? " WHERE " + q.linesOf("Item_id") : "";
   q.run("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
         "SELECT l.Store_id, l.Item_id, l.Batch_id, l.Exp_date, 0, 0, 0 FROM ("
         "SELECT Store_id, Item_id, Batch_id, Exp_date FROM Trans_b" + where + " UNION "
@@ -341,7 +343,7 @@ void RealignUnits(TRecalcSql& q) {
     const std::string own = "CASE WHEN Unit_qty > 0 THEN Unit_qty ELSE 1 END";
     q.run("UPDATE " + T + " SET Qty_in = ROUND(COALESCE(Qty_in, 0) * " + factor + " / " + own + ", 4), Qty_out = "
           "ROUND(COALESCE(Qty_out, 0) * " + factor + " / " + own + ", 4), Unit_qty = " + factor +
-          " WHERE " + InSlice(T + ".Item_id") + " AND EXISTS (SELECT 1 FROM Items_units u WHERE u.Item_id = " + T +
+          " WHERE " + q.linesOf(T + ".Item_id") + " AND EXISTS (SELECT 1 FROM Items_units u WHERE u.Item_id = " + T +
           ".Item_id AND u.Unit_id = " + T + ".Unit_id AND u.Qty > 0 AND (" + T + ".Unit_qty IS NULL OR u.Qty <> " + T +
           ".Unit_qty))");
   }
@@ -363,7 +365,7 @@ void RealignOrderUnits(TRecalcSql& q) {
 void DropHeaderlessLines(TRecalcSql& q) {
   for (const auto& [lines, headers] : {std::pair{"Trans_b", "Trans_a"}, std::pair{"Trans_pos_b", "Trans_pos_a"}}) {
     const std::string L = lines;
-    q.run("DELETE FROM " + L + " WHERE " + InSlice(L + ".Item_id") + " AND NOT EXISTS (SELECT 1 FROM " + headers +
+    q.run("DELETE FROM " + L + " WHERE " + q.linesOf(L + ".Item_id") + " AND NOT EXISTS (SELECT 1 FROM " + headers +
           " h WHERE h.Trans_type = " + L + ".Trans_type AND h.Trans_id = " + L + ".Trans_id)");
   }
 }
@@ -555,7 +557,7 @@ class TRecalcWalk {
   // Stores the slice's lines name that had no stock or ledger row when the walk began.
   void noteLineStores() {
     q_.run("INSERT INTO recalc_stores (Store_id) SELECT DISTINCT l.Store_id FROM (SELECT Store_id FROM Trans_b WHERE " +
-           InSlice("Item_id") + " UNION SELECT Store_id FROM Trans_pos_b WHERE " + InSlice("Item_id") +
+           q_.linesOf("Item_id") + " UNION SELECT Store_id FROM Trans_pos_b WHERE " + q_.linesOf("Item_id") +
            ") l WHERE NOT EXISTS (SELECT 1 FROM recalc_stores s WHERE s.Store_id = l.Store_id)");
   }
 

@@ -1,7 +1,7 @@
 // The stocktaking's long tasks on a history-sized pharmacy, on both engines: the fill of a
 // store with 900,000 batch rows of 300,000 items, the import of a collector file counting
 // 30,000 of them, and the conversion of the filled sheet (a difference on every tenth
-// line), each run from the screen as a user runs it. Beside each, a second user saves a
+// line), each run from the screen as a user runs it, and the recalculation of every item. Beside each, a second user saves a
 // stock movement of an item the task has passed every 50 ms: the counters give that save's
 // longest wait and how many saves the database refused.
 //
@@ -198,10 +198,43 @@ void SheetOpen(benchmark::State& state) {
   }
 }
 
+// The recalculation of every item's stock and ledger (the main form's command), run on a
+// connection of its own under the long limit: a receiving line for each batch row (three
+// of each item, 900,000 lines at full scale) and the items' ledger months to rebuild.
+void Recalculation(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Pharmacy ph(KindOf(state));
+    if (!ph.ready()) return state.SkipWithError("no database (KESTRUM_PG_DSN not set?)");
+    const std::string number = "CAST(SUBSTR(Item_id, 2) AS INTEGER)";
+    ph.seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date) SELECT 1, 1, " + number +
+                  ", 20260110 FROM Items");
+    ph.seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+                  "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) SELECT 1, 1, " + number +
+                  ", Batch_id, Item_id, Batch_id, Exp_date, 20260110, 1, 1, 5, 5, 0, 0 FROM Items_stock");
+    ph.seed->exec("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+                  "SELECT 1, Item_id, 2026, 1, 0, 15, 0, 15 FROM Items");
+    if (KindOf(state) == db::Kind::Postgres) ph.seed->exec("ANALYZE");
+    stocktest::StockSession runner(*ph.database);
+    SecondUser other(*ph.database);
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    bool ok = false;
+    {
+      db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
+      ok = runner.stock->RecalcItemsStock(false);
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    other.report(state);
+    if (!ok) state.SkipWithError(("the recalculation failed: " + runner.stock->ErrorMsg).c_str());
+  }
+}
+
 }  // namespace
 
 BENCHMARK(Fill)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(Import)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(Adapt)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(SheetOpen)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(Recalculation)->ArgName("pg")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_MAIN();

@@ -7,6 +7,9 @@
 
 #include "DocumentPosting.h"
 #include "StockTestBase.h"
+#include "platform/db/AnswerLimit.h"
+#include "platform/db/LongTask.h"
+#include "support/ExpectBooksBalance.h"
 
 namespace stocktest {
 namespace {
@@ -104,11 +107,22 @@ TEST_P(Recalculation, RebuildReproducesWhatThePostingsLeft) {
   ASSERT_TRUE(recalc());
   EXPECT_TRUE(stock().RecalcRefusals.empty());
   EXPECT_EQ(StockAndLedger(*s), incremental);
-  EXPECT_EQ(progress.front(), "Reset:6");
-  EXPECT_EQ(progress.size(), 7u);
+  EXPECT_EQ(progress.front(), "Reset:4");
   // Running it again changes nothing.
   ASSERT_TRUE(recalc());
   EXPECT_EQ(StockAndLedger(*s), incremental);
+  // Nor does running it a slice of one, two or three items at a time.
+  for (const int rows : {1, 2, 3}) {
+    SCOPED_TRACE("slice rows " + std::to_string(rows));
+    db::SetSliceRows(rows);
+    ASSERT_TRUE(s->conn().exec("UPDATE Items_stock SET Qty_in = 0, Qty_out = 0, Qty_book = 0").ok);
+    ASSERT_TRUE(s->conn().exec("DELETE FROM Items_ledger").ok);
+    ASSERT_TRUE(s->conn().commit());
+    ASSERT_TRUE(recalc());
+    EXPECT_EQ(StockAndLedger(*s), incremental);
+  }
+  db::SetSliceRows(0);
+  ExpectBooksBalance(s->conn());
 }
 
 TEST_P(Recalculation, TransferBookingAndPointOfSale) {
@@ -229,6 +243,136 @@ TEST_P(Recalculation, FailureLeavesEverythingAsItWas) {
 }
 
 STOCK_ENGINES(Recalculation);
+
+// Small enough for a slice of one item to split it: A, B and the kit K (two A and one B)
+// go together, C and D each alone. Posted: store 1 receives A 20, B 6, C 10, D 4 and two
+// kits (adding a kit adds to its components: A + 4, B + 2), sends 5 C to store 2, books
+// 1 D, sells 1 kit (A - 2, B - 1); store 2's till sells 2 C. A sale of 8 kits, written past
+// the engine, would take 8 B from a batch holding 8 - 1 = 7: the rebuild refuses it whole.
+class SlicedRecalculation : public Recalculation {
+ protected:
+  void SetUp() override {
+    Recalculation::SetUp();
+    if (IsSkipped()) return;
+    s->item("D", "Item D");
+    books.Start(*s);
+    ASSERT_TRUE(PostDocument(*s, {1, 1, 1, 20240302, {{"A", 0, C("20"), {}}, {"B", 0, C("6"), {}},
+                                                      {"C", 0, C("10"), {}}, {"D", 0, C("4"), {}}}}));
+    ASSERT_TRUE(PostDocument(*s, {1, 1, 2, 20240303, {{"K", 0, C("2"), {}}}}));
+    ASSERT_TRUE(PostDocument(*s, {1, 4, 3, 20240310, {{"C", 0, {}, C("5")}}, 2}));
+    ASSERT_TRUE(PostDocument(*s, {1, 9, 4, 20240311, {{"D", 0, {}, C("1")}}}));
+    ASSERT_TRUE(PostDocument(*s, {1, 7, 5, 20240405, {{"K", 0, {}, C("1")}}}));
+    ASSERT_TRUE(PostPosDocument(*s, {2, 7, 6, 20240412, {{"C", 0, {}, C("2")}}}));
+    s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date) VALUES (1, 7, 7, 20240406)");
+    s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
+            "Unit_id, Unit_qty, Qty, Qty_out) VALUES (1, 7, 7, 1, 'K', 0, 20240406, 0, 1, 1, 8, 8)");
+  }
+  void TearDown() override {
+    db::SetSliceRows(0);
+    db::SetBetweenSlicesHook(nullptr);
+    books.Check();
+  }
+  // Every total spoiled past the engine (not part of the books' baseline).
+  void spoil() {
+    db::Connection& c = s->conn();
+    ASSERT_TRUE(c.exec("UPDATE Items_stock SET Qty_in = 0, Qty_out = 0, Qty_book = 0").ok);
+    ASSERT_TRUE(c.exec("DELETE FROM Items_ledger").ok);
+    ASSERT_TRUE(c.commit());
+  }
+  // The figures worked out above.
+  void expectRebuilt() {
+    EXPECT_EQ(s->row(1, "A"), (StockRow{C("24"), C("2"), C("0")}));  // 20 + 2 * 2 in, 1 * 2 out
+    EXPECT_EQ(s->row(1, "B"), (StockRow{C("8"), C("1"), C("0")}));   // 6 + 2 * 1 in, 1 * 1 out
+    EXPECT_EQ(s->row(1, "C"), (StockRow{C("10"), C("5"), C("0")}));
+    EXPECT_EQ(s->row(1, "D"), (StockRow{C("4"), C("1"), C("1")}));  // the booking holds 1
+    EXPECT_EQ(s->row(1, "K"), (StockRow{C("2"), C("0"), C("0")}));  // a kit's take-out leaves its own row
+    EXPECT_EQ(s->row(2, "C"), (StockRow{C("5"), C("2"), C("0")}));
+    // A ledger holds the item's own lines: the kits' lines post to K's months.
+    EXPECT_EQ(s->ledgerRows(1, "A"), (std::vector<LedgerRow>{{202403, C("0"), C("20"), C("0"), C("20")}}));
+    EXPECT_EQ(s->ledgerRows(1, "C"), (std::vector<LedgerRow>{{202403, C("0"), C("10"), C("5"), C("5")}}));
+    EXPECT_EQ(s->ledgerRows(1, "D"), (std::vector<LedgerRow>{{202403, C("0"), C("4"), C("1"), C("3")}}));
+    EXPECT_EQ(s->ledgerRows(1, "K"), (std::vector<LedgerRow>{{202403, C("0"), C("2"), C("0"), C("2")},
+                                                             {202404, C("2"), C("0"), C("1"), C("1")}}));
+    EXPECT_EQ(s->ledgerRows(2, "C"), (std::vector<LedgerRow>{{202403, C("0"), C("5"), C("0"), C("5")},
+                                                             {202404, C("5"), C("0"), C("2"), C("3")}}));
+  }
+  BooksKept books;
+};
+
+// A slice of one, two or three items, or the task's own: the same stock, ledger and
+// refusal, the kit's refusal taken back from both its components.
+TEST_P(SlicedRecalculation, EverySliceSizeLandsOnTheSameFigures) {
+  for (const int rows : {1, 2, 3, 0}) {
+    SCOPED_TRACE("slice rows " + std::to_string(rows));
+    db::SetSliceRows(rows);
+    spoil();
+    progress.clear();
+    ASSERT_TRUE(recalc());
+    expectRebuilt();
+    ASSERT_EQ(stock().RecalcRefusals.size(), 1u);
+    EXPECT_NE(stock().RecalcRefusals[0].find("8 of item K (batch 0, expiry 0) from store 1 on 20240406"),
+              std::string::npos)
+        << stock().RecalcRefusals[0];
+    // The bar runs from the five items to its end.
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), "Reset:5");
+    int moved = 0;
+    for (size_t i = 1; i < progress.size(); ++i) {
+      ASSERT_EQ(progress[i].rfind("Update:", 0), 0u) << progress[i];
+      moved += std::stoi(progress[i].substr(7));
+    }
+    EXPECT_EQ(moved, 5);
+  }
+}
+
+// Between two slices the rebuild holds no lock: another session's sale of an item already
+// rebuilt (A) and its receipt of one still to come (D) go through at once, and both land.
+TEST_P(SlicedRecalculation, AnotherSessionSavesBetweenSlices) {
+  spoil();
+  StockSession other(*database);
+  db::SetSliceRows(1);
+  int between = 0;
+  db::SetBetweenSlicesHook([&] {
+    if (between++ != 0) return;
+    EXPECT_FALSE(s->conn().inUnitOfWork()) << "a slice's unit ends before the next begins";
+    db::ScopedAnswerLimit quick(std::chrono::milliseconds(200));
+    EXPECT_TRUE(PostDocument(other, {1, 7, 20, 20240420, {{"A", 0, {}, C("3")}}})) << other.stock->ErrorMsg;
+    EXPECT_TRUE(PostDocument(other, {1, 1, 21, 20240421, {{"D", 0, C("2"), {}}}})) << other.stock->ErrorMsg;
+  });
+  ASSERT_TRUE(recalc());
+  EXPECT_GE(between, 3);
+  EXPECT_EQ(s->row(1, "A"), (StockRow{C("24"), C("5"), C("0")}));  // 2 + 3 out
+  EXPECT_EQ(s->row(1, "D"), (StockRow{C("6"), C("1"), C("1")}));   // 4 + 2 in
+  EXPECT_EQ(s->ledgerRows(1, "A"), (std::vector<LedgerRow>{{202403, C("0"), C("20"), C("0"), C("20")},
+                                                           {202404, C("20"), C("0"), C("3"), C("17")}}));
+  EXPECT_EQ(s->ledgerRows(1, "D"), (std::vector<LedgerRow>{{202403, C("0"), C("4"), C("1"), C("3")},
+                                                           {202404, C("3"), C("2"), C("0"), C("5")}}));
+}
+
+// A slice that fails leaves the slices before it rebuilt and the items after it as they
+// were, and says so; running the rebuild again finishes it.
+TEST_P(SlicedRecalculation, AStoppedRebuildKeepsItsSlicesAndARerunFinishes) {
+  spoil();
+  StockSession other(*database);
+  db::SetSliceRows(1);
+  int between = 0;
+  db::SetBetweenSlicesHook([&] {
+    // After the slice of A, B and K: the next slice finds no kit table.
+    if (between++ == 0) other.exec("ALTER TABLE Items_asm RENAME TO Items_asm_gone");
+  });
+  EXPECT_FALSE(stock().RecalcItemsStock(false));
+  EXPECT_EQ(stock().ErrorMsg.rfind("Failed to fix", 0), 0u) << stock().ErrorMsg;
+  EXPECT_NE(stock().ErrorMsg.find("Run the recalculation again"), std::string::npos) << stock().ErrorMsg;
+  other.exec("ALTER TABLE Items_asm_gone RENAME TO Items_asm");
+  EXPECT_EQ(s->row(1, "A"), (StockRow{C("24"), C("2"), C("0")}));
+  EXPECT_EQ(s->row(1, "C"), (StockRow{C("0"), C("0"), C("0")})) << "C's slice did not run";
+  EXPECT_TRUE(s->ledgerRows(1, "C").empty());
+  db::SetBetweenSlicesHook(nullptr);
+  ASSERT_TRUE(recalc());
+  expectRebuilt();
+}
+
+STOCK_ENGINES(SlicedRecalculation);
 
 }  // namespace
 }  // namespace stocktest

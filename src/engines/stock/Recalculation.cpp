@@ -45,6 +45,10 @@ constexpr int kIn = 1, kOut = 2, kBook = 3;
 // Items per slice: the lines, batches and ledger months of a thousand items, a fraction of
 // a second of work on either engine.
 constexpr int kSliceItems = 1000;
+// On PostgreSQL a slice holds a lock of each of its items' ledgers in each store until it
+// commits, and those locks share the server's lock table with every other session: a slice
+// takes no more items than keep them near this many.
+constexpr int kLedgerLocksPerSlice = 1000;
 
 // The conditions keeping a statement to the slice's items, by the column that holds the
 // item (and the store, for the stock and ledger tables, so their keys are found by index).
@@ -468,13 +472,17 @@ class TRecalcWalk {
            stores("Items_ledger"));
     q_.analyze("recalc_stores");
     loadKits();
+    if (q_.postgres()) {
+      const auto stores = q_.read("SELECT COUNT(*) FROM recalc_stores").scalar().AsInteger();
+      sliceItems_ = static_cast<int>(std::clamp<long long>(kLedgerLocksPerSlice / std::max<long long>(1, stores), 50, kSliceItems));
+    }
     return static_cast<int>(q_.read("SELECT COUNT(*) FROM Items").scalar().AsInteger());
   }
 
   // recalc_slice := the next slice's items. Returns whether it is the last; `counted` is
   // how many rows of Items its range holds (for the last, the caller knows the rest).
   bool next(int& counted) {
-    const int rows = db::SliceRows(kSliceItems);
+    const int rows = db::SliceRows(sliceItems_);
     db::Params p;
     std::string sql = "SELECT Item_id FROM Items";
     if (after_) {
@@ -591,6 +599,7 @@ class TRecalcWalk {
 
   TRecalcSql& q_;
   std::optional<std::string> after_;  // the last item of Items the walk has passed
+  int sliceItems_ = kSliceItems;
   std::unordered_map<std::string, int> groupOf_;
   std::vector<std::vector<std::string>> groups_;
   std::vector<bool> taken_;

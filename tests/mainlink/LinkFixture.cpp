@@ -309,6 +309,13 @@ std::uint16_t UnusedPort() {
   return a.local_endpoint().port();
 }
 
+bool RunLinkCommand(Branch& b, void (*cmd)(bool, std::function<void(bool)>)) {
+  bool done = false;
+  b.t().run([&] { cmd(false, [&](bool ok) { done = ok; }); });
+  b.a.takeMessages();
+  return done;
+}
+
 std::optional<bool> ItemsDataFromFile(Branch& b, const std::string& file) {
   std::optional<bool> done;
   b.t().run([&] { DownloadAllItemsData(true, [&](bool ok) { done = ok; }); });

@@ -87,6 +87,10 @@ class Branch {
 // Links the branch to the main stock as its store kBranchStore, the link switched on.
 void LinkTo(Branch& b, MainStock& main);
 
+// A command of the main stock menu as the branch's user runs it: whether its Done said done
+// (false when it never ran); the messages shown are taken.
+bool RunLinkCommand(Branch& b, void (*cmd)(bool, std::function<void(bool)>));
+
 // "Download all items data" from a package file the branch's user uploads: whether it was
 // done (nothing when the command did not finish); the messages shown are taken.
 std::optional<bool> ItemsDataFromFile(Branch& b, const std::string& file);

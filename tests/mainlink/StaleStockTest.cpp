@@ -30,12 +30,7 @@ struct Linked {
     linktest::LinkTo(b, main);
     main.holds({"P1", "P2"});
   }
-  bool command(void (*cmd)(bool, TLinkDone)) {
-    bool done = false;
-    b.t().run([&] { cmd(false, [&](bool ok) { done = ok; }); });
-    b.a.takeMessages();
-    return done;
-  }
+  bool command(void (*cmd)(bool, TLinkDone)) { return linktest::RunLinkCommand(b, cmd); }
   // Store 5's whole stock as the branch would package it now.
   std::string package() {
     std::string xml;

@@ -23,12 +23,7 @@ constexpr const char* kLogRows = "Select Operation_Id, Operation_Status From Ope
 
 struct Linked {
   Linked(sectest::Engine e, bool arabic) : main(e), b(e, arabic) { linktest::LinkTo(b, main); }
-  bool command(void (*cmd)(bool, TLinkDone)) {
-    bool done = false;
-    b.t().run([&] { cmd(false, [&](bool ok) { done = ok; }); });
-    b.a.takeMessages();
-    return done;
-  }
+  bool command(void (*cmd)(bool, TLinkDone)) { return linktest::RunLinkCommand(b, cmd); }
   MainStock main;
   Branch b;
 };

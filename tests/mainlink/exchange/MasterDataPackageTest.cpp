@@ -347,6 +347,7 @@ TEST_P(MasterDataSlices, ARefusalFoundInALateRowWritesNothing) {
                                                      "</Units>" + cases[0].tail + "</ItemsData>"))
       << imp.ErrorMsg;
   EXPECT_EQ(side->rows("SELECT Qty, Cost, Price FROM Items_units WHERE Item_id = 'P1' AND Unit_id = 9"), "1|1|2\n");
+  ExpectBooksBalance(side->conn());
 }
 
 // A slice the database refuses (here another user gave an item's name to an item of their
@@ -370,6 +371,7 @@ TEST_P(MasterDataSlices, ALaterSliceRefusedKeepsEarlierOnesAndRunningAgainComple
   ASSERT_TRUE(imp.Items_Data_Import_All(side->ado(), package)) << imp.ErrorMsg;
   EXPECT_EQ(MasterRows(*side), Expected(*main));
   EXPECT_EQ(Position(*side), made + "\n");
+  ExpectBooksBalance(side->conn());
 }
 
 // Item data taken between two slices (an item-change package moved the position) stops
@@ -387,6 +389,7 @@ TEST_P(MasterDataSlices, ItemDataTakenMeanwhileStopsTheDownload) {
             "what was written before stays. Download all items data again to complete it.");
   EXPECT_EQ(side->rows("SELECT Item_id FROM Items"), "");
   EXPECT_EQ(Position(*side), "99999\n");
+  ExpectBooksBalance(side->conn());
 }
 
 EXCHANGE_ENGINES(MasterDataSlices);

@@ -5,10 +5,21 @@
 
 namespace {
 
+// How many parts of the statement bind the store (and the items after it).
+constexpr int kParts = 8;
+
+// " AND <column> IN (?, ...)" for `items` ids; nothing for none.
+std::string ofItems(const std::string& column, std::size_t items) {
+  if (items == 0) return {};
+  std::string s = " AND " + column + " IN (";
+  for (std::size_t i = 0; i < items; ++i) s += i ? ", ?" : "?";
+  return s + ")";
+}
+
 // One sum of a line column per batch of the store.
-std::string sumOf(const char* table, const char* types, const char* column) {
+std::string sumOf(const char* table, const char* types, const char* column, std::size_t items) {
   return std::string("(SELECT Store_id, Item_id, Batch_id, Exp_date, SUM(COALESCE(") + column + ", 0)) AS Qty FROM " +
-         table + " WHERE Store_id = ? AND Deleted = 0 AND Trans_type IN (" + types +
+         table + " WHERE Store_id = ?" + ofItems("Item_id", items) + " AND Deleted = 0 AND Trans_type IN (" + types +
          ") GROUP BY Store_id, Item_id, Batch_id, Exp_date)";
 }
 
@@ -18,40 +29,17 @@ std::string joinOn(const char* alias) {
          a + ".Exp_date = s.Exp_date";
 }
 
-}  // namespace
-
-std::string NegativeStockStatement() {
-  // Goods a transfer takes out of its store arrive in the header's target store.
-  const std::string stockIn =
-      "(SELECT Store_id, Item_id, Batch_id, Exp_date, SUM(Qty) AS Qty FROM ("
-      "SELECT Store_id, Item_id, Batch_id, Exp_date, COALESCE(Qty_in, 0) AS Qty FROM Trans_b "
-      "WHERE Store_id = ? AND Deleted = 0 AND Trans_type IN (1, 3, 5) "
-      "UNION ALL SELECT a.TStore_id, b.Item_id, b.Batch_id, b.Exp_date, COALESCE(b.Qty_out, 0) FROM Trans_b b "
-      "JOIN Trans_a a ON a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
-      "WHERE a.TStore_id = ? AND b.Trans_type = 4 AND b.Deleted = 0) x GROUP BY Store_id, Item_id, Batch_id, Exp_date)";
-  const std::string in = "(COALESCE(si.Qty, 0) + CASE WHEN si.Qty IS NULL THEN 0 ELSE COALESCE(sr.Qty, 0) END + "
-                         "COALESCE(pr.Qty, 0))";
-  const std::string out = "(COALESCE(so.Qty, 0) + CASE WHEN so.Qty IS NULL THEN 0 ELSE COALESCE(pj.Qty, 0) END + "
-                          "COALESCE(ps.Qty, 0))";
-  return "SELECT s.Item_id, s.Batch_id, s.Exp_date, ROUND(" + in + " - " + out + ", 4) AS ItemStockQty, it.Unit_id "
-         "FROM Items_stock s JOIN Items it ON it.Item_id = s.Item_id "
-         "LEFT JOIN " + stockIn + " si" + joinOn("si") +
-         " LEFT JOIN " + sumOf("Trans_b", "8", "Qty_in") + " sr" + joinOn("sr") +
-         " LEFT JOIN " + sumOf("Trans_pos_b", "8", "Qty_in") + " pr" + joinOn("pr") +
-         " LEFT JOIN " + sumOf("Trans_b", "2, 3, 4, 7", "Qty_out") + " so" + joinOn("so") +
-         " LEFT JOIN " + sumOf("Trans_b", "6", "Qty_out") + " pj" + joinOn("pj") +
-         " LEFT JOIN " + sumOf("Trans_pos_b", "7", "Qty_out") + " ps" + joinOn("ps") +
-         " WHERE s.Store_id = ? AND (ROUND(" + in + ", 4) <> ROUND(COALESCE(s.Qty_in, 0), 4) OR ROUND(" + out +
-         ", 4) <> ROUND(COALESCE(s.Qty_out, 0), 4)) AND ROUND(" + in + " - " + out + ", 4) < 0 "
-         "ORDER BY s.Item_id, s.Batch_id, s.Exp_date";
-}
-
-bool NegativeStockCandidates(db::Connection& c, int Store_id, std::vector<TNegativeBatch>& Out, std::string& Error) {
-  Out.clear();
-  const db::Params p(8, db::Value(Store_id));
-  const auto r = c.query(NegativeStockStatement(), p);
+bool readCandidates(db::Connection& c, int store, const std::vector<std::string>& items, std::vector<TNegativeBatch>& out,
+                    std::string& error) {
+  out.clear();
+  db::Params p;
+  for (int i = 0; i < kParts; ++i) {
+    p.emplace_back(store);
+    for (const auto& item : items) p.emplace_back(item);
+  }
+  const auto r = c.query(NegativeStockStatement(items.size()), p);
   if (!r) {
-    Error = r.error;
+    error = r.error;
     return false;
   }
   for (const auto& row : r.rows) {
@@ -61,7 +49,49 @@ bool NegativeStockCandidates(db::Connection& c, int Store_id, std::vector<TNegat
     b.Exp_date = ValueInt(row[2]);
     b.Balance = row[3].isNull() ? Currency{} : Currency::fromDouble(row[3].AsFloat());
     b.Unit_id = ValueInt(row[4]);
-    Out.push_back(b);
+    out.push_back(b);
   }
   return true;
+}
+
+}  // namespace
+
+std::string NegativeStockStatement(std::size_t items) {
+  // Goods a transfer takes out of its store arrive in the header's target store.
+  const std::string stockIn =
+      "(SELECT Store_id, Item_id, Batch_id, Exp_date, SUM(Qty) AS Qty FROM ("
+      "SELECT Store_id, Item_id, Batch_id, Exp_date, COALESCE(Qty_in, 0) AS Qty FROM Trans_b "
+      "WHERE Store_id = ?" + ofItems("Item_id", items) + " AND Deleted = 0 AND Trans_type IN (1, 3, 5) "
+      "UNION ALL SELECT a.TStore_id, b.Item_id, b.Batch_id, b.Exp_date, COALESCE(b.Qty_out, 0) FROM Trans_b b "
+      "JOIN Trans_a a ON a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
+      "WHERE a.TStore_id = ?" + ofItems("b.Item_id", items) +
+      " AND b.Trans_type = 4 AND b.Deleted = 0) x GROUP BY Store_id, Item_id, Batch_id, Exp_date)";
+  const std::string in = "(COALESCE(si.Qty, 0) + CASE WHEN si.Qty IS NULL THEN 0 ELSE COALESCE(sr.Qty, 0) END + "
+                         "COALESCE(pr.Qty, 0))";
+  const std::string out = "(COALESCE(so.Qty, 0) + CASE WHEN so.Qty IS NULL THEN 0 ELSE COALESCE(pj.Qty, 0) END + "
+                          "COALESCE(ps.Qty, 0))";
+  // A kit's own row is no batch: what its lines take out leaves its parts.
+  return "SELECT s.Item_id, s.Batch_id, s.Exp_date, ROUND(" + in + " - " + out + ", 4) AS ItemStockQty, it.Unit_id "
+         "FROM Items_stock s JOIN Items it ON it.Item_id = s.Item_id "
+         "LEFT JOIN " + stockIn + " si" + joinOn("si") +
+         " LEFT JOIN " + sumOf("Trans_b", "8", "Qty_in", items) + " sr" + joinOn("sr") +
+         " LEFT JOIN " + sumOf("Trans_pos_b", "8", "Qty_in", items) + " pr" + joinOn("pr") +
+         " LEFT JOIN " + sumOf("Trans_b", "2, 3, 4, 7", "Qty_out", items) + " so" + joinOn("so") +
+         " LEFT JOIN " + sumOf("Trans_b", "6", "Qty_out", items) + " pj" + joinOn("pj") +
+         " LEFT JOIN " + sumOf("Trans_pos_b", "7", "Qty_out", items) + " ps" + joinOn("ps") +
+         " WHERE s.Store_id = ?" + ofItems("s.Item_id", items) +
+         " AND COALESCE(it.Is_asm, 0) = 0 AND (ROUND(" + in + ", 4) <> ROUND(COALESCE(s.Qty_in, 0), 4) OR ROUND(" + out +
+         ", 4) <> ROUND(COALESCE(s.Qty_out, 0), 4)) AND ROUND(" + in + " - " + out + ", 4) < 0 "
+         "ORDER BY s.Item_id, s.Batch_id, s.Exp_date";
+}
+
+bool NegativeStockCandidates(db::Connection& c, int Store_id, std::vector<TNegativeBatch>& Out, std::string& Error) {
+  return readCandidates(c, Store_id, {}, Out, Error);
+}
+
+bool NegativeStockCandidates(db::Connection& c, int Store_id, const std::vector<std::string>& Items,
+                             std::vector<TNegativeBatch>& Out, std::string& Error) {
+  Out.clear();
+  if (Items.empty()) return true;
+  return readCandidates(c, Store_id, Items, Out, Error);
 }

@@ -23,9 +23,14 @@ struct TNegativeBatch {
 // purchase lines, goods transferred into the store, sales returns where the batch was ever
 // brought in, point-of-sale returns) less what went out (outlay, adjustment, transfer and
 // sales lines, purchase returns where the batch ever went out, point-of-sale sales), of
-// lines not cancelled. False, with the database's reason, when the query fails.
+// lines not cancelled. Only real batches: a kit holds no stock of its own (its lines move
+// its parts), so its row is never one. False, with the database's reason, when the query
+// fails.
 bool NegativeStockCandidates(db::Connection& c, int Store_id, std::vector<TNegativeBatch>& Out, std::string& Error);
+// The same, of the listed items only.
+bool NegativeStockCandidates(db::Connection& c, int Store_id, const std::vector<std::string>& Items,
+                             std::vector<TNegativeBatch>& Out, std::string& Error);
 
-// The statement behind NegativeStockCandidates (its one bound value is the store, used in
-// every part).
-std::string NegativeStockStatement();
+// The statement behind NegativeStockCandidates. Each of its parts binds the store and then,
+// with `items` above 0, that many item ids.
+std::string NegativeStockStatement(std::size_t items = 0);

@@ -21,8 +21,10 @@
 #include "frame/dialogs/AskFor.h"
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/DocumentOpeners.h"
+#include "frame/security/MyCallBack.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/Registries.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
@@ -326,24 +328,66 @@ void TStockAdjust::FillWithNegativeStock(int initialQty) {
   TTStock* stock = SessionStock();
   if (!conn || !conn->Db() || !stock) return;
   db::Connection& c = *conn->Db();
-  if (!c.inUnitOfWork() && !c.beginUnit()) RaiseDbError(c.lastError(), this);
   const TDocumentKey key = CurrentKey();
   const int date = FieldInt(Header().FieldByName("Trans_date"));
+  // The whole store's lines are read: it rightly runs long, its writes a slice of items at a
+  // time, its progress shown.
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   std::vector<TNegativeBatch> batches;
   std::string error;
-  if (!NegativeStockCandidates(c, key.Store_id, batches, error)) RaiseError(Fx.GetItem(117) + "\r\n" + ui::DatabaseFailureText(error, {}), this);
+  if (!NegativeStockCandidates(c, key.Store_id, batches, error))
+    RaiseError(Fx.GetItem(117) + "\r\n" + ui::DatabaseReadFailureText(error, NegativeStockStatement()), this);
   if (batches.empty()) return;
-  int row = 0;
-  for (const TNegativeBatch& b : batches) {
-    const Currency qty = initialQty >= 1 ? Currency::fromInt(initialQty) : -b.Balance;
-    const auto r = c.exec(
-        "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
-        "Qty_in, Qty_out, Batch_id, Exp_date, Cost, Price, Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, 0, ?, ?, 0, 0, 0)",
-        {key.Trans_type, key.Store_id, key.Trans_id, date, ++row, b.Item_id, b.Unit_id, qty, qty, b.Batch_id, b.Exp_date});
-    if (!r) RaiseError(Fx.GetItem(117) + "\r\n" + ui::DatabaseFailureText(r.error, {}), this);
+  std::vector<std::string> items;
+  for (const TNegativeBatch& b : batches)
+    if (items.empty() || items.back() != b.Item_id) items.push_back(b.Item_id);
+  // Each slice's batches are read again once its items are locked: a save since the read
+  // above has moved them.
+  const auto write = [&](const std::vector<std::string>& slice) {
+    std::vector<TNegativeBatch> mine;
+    if (!NegativeStockCandidates(c, key.Store_id, slice, mine, error)) {
+      stock->ErrorMsg = error;
+      return false;
+    }
+    const auto last = c.query("SELECT COALESCE(MAX(Row_id), 0) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+                              {key.Store_id, key.Trans_type, key.Trans_id});
+    if (!last) {
+      stock->ErrorMsg = last.error;
+      return false;
+    }
+    int row = ValueInt(last.scalar());
+    for (const TNegativeBatch& b : mine) {
+      const Currency qty = initialQty >= 1 ? Currency::fromInt(initialQty) : -b.Balance;
+      const auto r = c.exec(
+          "INSERT INTO Trans_b (Trans_type, Store_id, Trans_id, Trans_date, Row_id, Item_id, Unit_id, Unit_qty, Qty, "
+          "Qty_in, Qty_out, Batch_id, Exp_date, Cost, Price, Deleted) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, ?, 0, ?, ?, 0, 0, 0)",
+          {key.Trans_type, key.Store_id, key.Trans_id, date, ++row, b.Item_id, b.Unit_id, qty, qty, b.Batch_id, b.Exp_date});
+      if (!r) {
+        stock->ErrorMsg = r.error;
+        return false;
+      }
+    }
+    return true;
+  };
+  // The new lines take effect through the rebuild of their items, in the same units.
+  bool filled = false;
+  {
+    TMyCallBack_ progress;
+    filled = stock->RecalcListedItems(items, write, [&progress](const std::string& step) { progress.Execute(step); });
   }
-  // The new lines take effect through the rebuild of the items with stock problems.
-  if (!stock->RecalcItemsStock(true)) RaiseError(stock->ErrorMessage(), this);
+  if (!filled) {
+    // The database's words go to the log; the slices saved before the stop are whole.
+    (void)ui::DatabaseFailureText(stock->ErrorMessage(), "Fill Grid");
+    if (!HasLines(key)) RaiseError(Fx.GetItem(117) + "\r\n" + LangText("لم يحفظ شيء.", "Nothing was saved."), this);
+    // What was saved stays saved: the voucher shows it, and the box tells where it stopped.
+    ReopenList(key);
+    ui::ShowMessage(ui::MsgKind::Error, LangText("توقفت التعبئة قبل نهايتها: التشغيلات التي سبقت موضع التوقف أضيفت إلى هذا السند وأعيد احتساب "
+                        "أرصدتها ودفتر أصنافها، والباقية كما كانت. اضغط «تعبئة الجدول» في سند تسوية جديد لتسوية الباقي.",
+                        "The fill stopped before its end: the batches before the point where it stopped are on this "
+                        "voucher, their stock and item ledger recalculated; the others are as they were. Press Fill Grid "
+                        "on a new adjustment voucher to adjust the rest."));
+    return;
+  }
   OperationDone(LangText("تم إعادة احتساب أرصدة الأصناف ودفتر الأصناف", "Items stock and Ledger Recalculated"));
 }
 

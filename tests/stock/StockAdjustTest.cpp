@@ -3,9 +3,16 @@
 // the lock of a voucher made by a stocktaking, and "Fill Grid" with its candidates.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <tuple>
+
 #include "support/ExpectBooksBalance.h"
 
 #include "DocumentSession.h"
+#include "engines/stock/SmallLockTable.h"
+#include "platform/db/AnswerLimit.h"
+#include "platform/db/LongTask.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "stock/NegativeStockFill.h"
@@ -15,6 +22,19 @@ namespace docstest {
 namespace {
 
 constexpr int kJan = 20260115;
+
+// Runs "Fill Grid" as the user does: Yes to the question, the typed initial quantity.
+void FillAsTheUserDoes(DocSession& one, TStockAdjust& f, const std::string& typed) {
+  one.t->click(f, "btnFillGrid");
+  if (one.t->lastDialog().kind != "confirm" || !one.t->lastDialog().open) return;
+  one.t->answerLast(ui::mrYes);
+  ui::Form* ask = nullptr;
+  for (ui::Form* x : one.t->session().forms())
+    if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
+  ASSERT_NE(ask, nullptr);
+  ASSERT_TRUE(one.t->setText(*ask, "F1", typed).ok());
+  one.t->click(*ask, "btnOk");
+}
 
 class StockAdjustTest : public testing::TestWithParam<db::Kind> {
  protected:
@@ -122,18 +142,7 @@ class StockAdjustTest : public testing::TestWithParam<db::Kind> {
                "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (?, ?, ?, 1, 'A', ?, 0, ?, 1, 1, 1, ?, ?, 0)",
                {store, type, number, batch, kJan, C(in), C(out)});
   }
-  // Runs "Fill Grid" as the user does: Yes to the question, the typed initial quantity.
-  void fill(TStockAdjust& f, const std::string& typed) {
-    one->t->click(f, "btnFillGrid");
-    if (one->t->lastDialog().kind != "confirm" || !one->t->lastDialog().open) return;
-    one->t->answerLast(ui::mrYes);
-    ui::Form* ask = nullptr;
-    for (ui::Form* x : one->t->session().forms())
-      if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
-    ASSERT_NE(ask, nullptr);
-    ASSERT_TRUE(one->t->setText(*ask, "F1", typed).ok());
-    one->t->click(*ask, "btnOk");
-  }
+  void fill(TStockAdjust& f, const std::string& typed) { FillAsTheUserDoes(*one, f, typed); }
 
   std::unique_ptr<stocktest::TestDatabase> database;
   std::unique_ptr<stocktest::StockSession> seed;
@@ -395,7 +404,7 @@ TEST_P(AdjustFill, FillsTheDeficitOrTheInitialQuantityAndRebuildsTheStock) {
   booksCheck.Skip();
 }
 
-TEST_P(AdjustFill, AFailedRebuildLeavesNoLineAndSaysSo) {
+TEST_P(AdjustFill, AFailedRebuildLeavesNoLineAndSaysSoWithoutTheDatabasesWords) {
   seed->stockRow(1, "A", 5, 0, "0", "0");
   docLine(1, 2, 50, 5, "0", "3");
   TStockAdjust* f = open();
@@ -405,12 +414,218 @@ TEST_P(AdjustFill, AFailedRebuildLeavesNoLineAndSaysSo) {
   const std::size_t shown = errors();
   fill(*f, "");
   seed->exec("ALTER TABLE Items_ledger_away RENAME TO Items_ledger");
-  EXPECT_NE(errorSince(shown).find("Failed to fix"), std::string::npos) << errorSince(shown);
+  const std::string said = errorSince(shown);
+  EXPECT_NE(said.find("Error will fill grid."), std::string::npos) << said;
+  EXPECT_NE(said.find("Nothing was saved."), std::string::npos) << said;
+  for (const char* words : {"Items_ledger", "no such table", "does not exist", "Failed to fix"})
+    EXPECT_EQ(said.find(words), std::string::npos) << said;
   EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3"), 0);
   EXPECT_EQ(row(5), (stocktest::StockRow{C("0"), C("0"), C("0")}));
+  booksCheck.Skip();  // the unposted sale of batch 5 stays as seeded
+}
+
+// A kit holds no stock of its own: its sold lines leave its parts, so its row is never a
+// batch below zero, and the fill neither adjusts it nor posts anything into its parts.
+TEST_P(AdjustFill, SoldKitsAreNotFilledOnlyTheRealNegativeBatch) {
+  // The books are checked whole at the end: the seeded aspirin has no documents.
+  seed->exec("DELETE FROM Items_stock WHERE Item_id = 'A'");
+  booksCheck.Skip();
+  seed->item("G", "Gauze roll");
+  seed->unit("G", 1, "1");
+  seed->part("K", "G", "3");
+  seed->item("N", "Needle");
+  seed->unit("N", 1, "1");
+  // 24 rolls received and 2 kits of 3 rolls sold, both posted: 6 rolls out.
+  auto posted = [&](int type, int number, const std::string& item, const char* in, const char* out) {
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, ?, ?, ?, 0)",
+               {type, number, kJan});
+    seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+               "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, ?, ?, 1, ?, 0, 0, ?, 1, 1, 1, ?, ?, 0)",
+               {type, number, item, kJan, C(in), C(out)});
+    ASSERT_TRUE(seed->stock->DoMoveAndPostLedger("1", item, 0, 0, 1, C("1"), C(in), C(out), 2026, 1))
+        << seed->stock->ErrorMsg;
+    ASSERT_TRUE(seed->conn().commit());
+  };
+  posted(1, 60, "G", "24", "0");
+  posted(7, 61, "K", "0", "2");
+  // A needle sale whose batch never moved: its documents say 4 below zero.
+  seed->stockRow(1, "N", 0, 0, "0", "0");
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 2, 62, ?, 0)", {kJan});
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+             "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 2, 62, 1, 'N', 0, 0, ?, 1, 1, 4, 0, 4, 0)",
+             {kJan});
+  const auto gauze = seed->row(1, "G");
+  ASSERT_EQ(gauze, (stocktest::StockRow{C("24"), C("6"), C("0")}));
+  const auto gauzeMonths = seed->ledgerRows(1, "G");
+  const auto kitMonths = seed->ledgerRows(1, "K");
+
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(saveHeader(*f));
+  const int voucher = f->CurrentKey().Trans_id;
+  fill(*f, "");
+  EXPECT_EQ(one->lastMessage(), "Items stock and Ledger Recalculated");
+  // One line: the needles' 4, brought to 0.
+  const auto filled = seed->conn().query(
+      "SELECT Item_id, Batch_id, Qty_in, Qty_out, Qty FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? ORDER BY Row_id",
+      {voucher});
+  ASSERT_EQ(filled.rows.size(), 1u);
+  EXPECT_EQ(filled.rows[0][0].AsString(), "N");
+  EXPECT_EQ(filled.rows[0][1].AsInteger(), 0);
+  EXPECT_EQ(filled.rows[0][2].AsCurrency(), C("4"));
+  EXPECT_EQ(filled.rows[0][3].AsCurrency(), C("0"));
+  EXPECT_EQ(filled.rows[0][4].AsCurrency(), C("4"));
+  EXPECT_EQ(f->Lines().RecordCount(), 1);
+  EXPECT_EQ(seed->row(1, "N"), (stocktest::StockRow{C("4"), C("4"), C("0")}));
+  EXPECT_EQ(seed->ledgerRows(1, "N"), (std::vector<stocktest::LedgerRow>{{202601, C("0"), C("4"), C("4"), C("0")}}));
+  // The rolls and the kit as the sale left them.
+  EXPECT_EQ(seed->row(1, "G"), gauze);
+  EXPECT_EQ(seed->ledgerRows(1, "G"), gauzeMonths);
+  EXPECT_EQ(seed->row(1, "K"), (stocktest::StockRow{C("0"), C("0"), C("0")}));
+  EXPECT_EQ(seed->ledgerRows(1, "K"), kitMonths);
+  ExpectBooksBalance(seed->conn());
+}
+
+// A fill cut part way (here a later slice refused) keeps the slices before it, whole, and
+// says so; a fill on a new voucher adjusts the rest.
+TEST_P(AdjustFill, AFillStoppedPartWayKeepsItsSlicesAndANewVoucherAdjustsTheRest) {
+  // The books are checked whole at the end: the seeded aspirin has no documents.
+  seed->exec("DELETE FROM Items_stock WHERE Item_id = 'A'");
+  booksCheck.Skip();
+  for (const char* item : {"N1", "N2", "N3"}) {
+    seed->item(item, item);
+    seed->unit(item, 1, "1");
+    seed->stockRow(1, item, 0, 0, "0", "0");
+  }
+  int number = 70;
+  for (const auto& [item, out] : {std::pair{"N1", "2"}, std::pair{"N2", "3"}, std::pair{"N3", "5"}}) {
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 2, ?, ?, 0)",
+               {++number, kJan});
+    seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+               "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 2, ?, 1, ?, 0, 0, ?, 1, 1, ?, 0, ?, 0)",
+               {number, item, kJan, C(out), C(out)});
+  }
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(saveHeader(*f));
+  const int first = f->CurrentKey().Trans_id;
+  stocktest::StockSession other(*database);
+  db::SetSliceRows(1);
+  int between = 0;
+  db::SetBetweenSlicesHook([&] {
+    // After N1's slice: N2's finds no ledger table.
+    if (between++ == 0) other.exec("ALTER TABLE Items_ledger RENAME TO Items_ledger_away");
+  });
+  const std::size_t shown = errors();
+  fill(*f, "");
+  db::SetBetweenSlicesHook(nullptr);
+  db::SetSliceRows(0);
+  other.exec("ALTER TABLE Items_ledger_away RENAME TO Items_ledger");
+  const std::string said = errorSince(shown);
+  EXPECT_NE(said.find("The fill stopped before its end"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Items_ledger"), std::string::npos) << said;
+  EXPECT_EQ(f->Lines().RecordCount(), 1);
+  EXPECT_EQ(seed->row(1, "N1"), (stocktest::StockRow{C("2"), C("2"), C("0")}));
+  EXPECT_EQ(seed->row(1, "N2"), (stocktest::StockRow{C("0"), C("0"), C("0")}));
+  // Fill Grid on a new voucher takes N2 and N3.
+  one->event([&] { f->Header().Append(); });
+  ASSERT_TRUE(saveHeader(*f));
+  const int second = f->CurrentKey().Trans_id;
+  EXPECT_NE(second, first);
+  fill(*f, "");
+  EXPECT_EQ(one->lastMessage(), "Items stock and Ledger Recalculated");
+  const auto lines = seed->conn().query(
+      "SELECT Trans_id, Item_id, Qty_in FROM Trans_b WHERE Trans_type = 3 ORDER BY Trans_id, Row_id");
+  ASSERT_EQ(lines.rows.size(), 3u);
+  const std::tuple<int, const char*, const char*> expected[] = {{first, "N1", "2"}, {second, "N2", "3"}, {second, "N3", "5"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines.rows[i][0].AsInteger(), std::get<0>(expected[i]));
+    EXPECT_EQ(lines.rows[i][1].AsString(), std::get<1>(expected[i]));
+    EXPECT_EQ(lines.rows[i][2].AsCurrency(), C(std::get<2>(expected[i])));
+  }
+  EXPECT_EQ(seed->row(1, "N2"), (stocktest::StockRow{C("3"), C("3"), C("0")}));
+  EXPECT_EQ(seed->row(1, "N3"), (stocktest::StockRow{C("5"), C("5"), C("0")}));
+  EXPECT_EQ(seed->ledgerRows(1, "N3"), (std::vector<stocktest::LedgerRow>{{202601, C("0"), C("5"), C("5"), C("0")}}));
+  ExpectBooksBalance(seed->conn());
 }
 
 DOCUMENT_ENGINES(AdjustFill);
+
+// Fill Grid over more item ledgers than a PostgreSQL server's lock table holds at once: 3000
+// needles sold in store 1 with nothing posted (each 2 below zero), every one also kept in six
+// other stores. The fill takes a slice's locks at a time, another session's save goes
+// through between two slices, and every needle ends at 2 in, 2 out.
+TEST(AdjustFillLockTable, FillsMoreBatchesThanTheServerCanLockAtOnceWhileAnotherSessionSaves) {
+  if (!std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+  stocktest::SmallLockTable server(20, 100);
+  ASSERT_FALSE(server.dsn().empty()) << "the server with a small lock table did not start";
+  stocktest::DsnFor dsn(server.dsn());
+  {
+    stocktest::TestDatabase database(db::Kind::Postgres);
+    ASSERT_TRUE(database.available());
+    stocktest::StockSession seed(database);
+    seed.exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) SELECT n, 'م' || n, 'Store ' || n FROM "
+              "generate_series(1, 7) n ON CONFLICT DO NOTHING");
+    seed.exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece') ON CONFLICT DO NOTHING");
+    seed.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) SELECT 'N' || LPAD(n::TEXT, 4, '0'), "
+              "'إبرة ' || n, 'Needle ' || n, 1, 0 FROM generate_series(1, 3000) n");
+    seed.exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+              "SELECT st.Store_id, i.Item_id, 0, 0, 0, 0, 0 FROM Stores st CROSS JOIN Items i");
+    seed.exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date, Deleted) VALUES (1, 2, 1, ?, 0)", {kJan});
+    seed.exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+              "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) SELECT 1, 2, 1, ROW_NUMBER() OVER (ORDER BY Item_id), "
+              "Item_id, 0, 0, ?, 1, 1, 2, 0, 2, 0 FROM Items",
+              {kJan});
+    seed.item("X", "Gloves");
+    seed.unit("X", 1, "1");
+    DocSession one(database);
+    stocktest::StockSession other(database);
+    TStockAdjust* f = one.open<TStockAdjust>(true);
+    ASSERT_NE(f, nullptr);
+    one.event([&] {
+      if (!f->Header().IsEditing()) f->Header().Edit();
+      f->Header().FieldByName("Trans_date").setAsInteger(kJan);
+      f->Header().Post();
+    });
+    const int voucher = f->CurrentKey().Trans_id;
+    ASSERT_GT(voucher, 0);
+    int between = 0;
+    bool saved = false;
+    db::SetBetweenSlicesHook([&] {
+      if (between++ != 0) return;
+      // A receipt of 5 gloves into store 2 in a person's time.
+      db::ScopedAnswerLimit quick(std::chrono::milliseconds(2000));
+      db::Connection& c = other.conn();
+      saved = c.beginUnit() &&
+              c.exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date, Deleted) VALUES (2, 1, 9, ?, 0)", {kJan}) &&
+              c.exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+                     "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (2, 1, 9, 1, 'X', 0, 0, ?, 1, 1, 5, 5, 0, 0)",
+                     {kJan}) &&
+              other.stock->DoMoveAndPostLedger("2", "X", 0, 0, 1, stocktest::C("1"), stocktest::C("5"), {}, 2026, 1) &&
+              c.commit();
+      if (!saved) c.rollback();
+    });
+    FillAsTheUserDoes(one, *f, "");
+    db::SetBetweenSlicesHook(nullptr);
+    EXPECT_EQ(one.lastMessage(), "Items stock and Ledger Recalculated");
+    EXPECT_GT(between, 1);
+    EXPECT_TRUE(saved) << other.stock->ErrorMsg;
+    const auto lines = seed.conn().query("SELECT COUNT(*), SUM(Qty_in) FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ?",
+                                         {voucher});
+    EXPECT_EQ(lines.rows[0][0].AsInteger(), 3000);
+    EXPECT_EQ(lines.rows[0][1].AsCurrency(), stocktest::C("6000"));
+    const auto store1 = seed.conn().query(
+        "SELECT COUNT(*), SUM(Qty_in), SUM(Qty_out) FROM Items_stock WHERE Store_id = 1 AND Item_id LIKE 'N%'");
+    EXPECT_EQ(store1.rows[0][0].AsInteger(), 3000);
+    EXPECT_EQ(store1.rows[0][1].AsCurrency(), stocktest::C("6000"));
+    EXPECT_EQ(store1.rows[0][2].AsCurrency(), stocktest::C("6000"));
+    EXPECT_EQ(seed.row(1, "N3000"), (stocktest::StockRow{stocktest::C("2"), stocktest::C("2"), stocktest::C("0")}));
+    EXPECT_EQ(seed.ledgerRows(1, "N3000"),
+              (std::vector<stocktest::LedgerRow>{{202601, stocktest::C("0"), stocktest::C("2"), stocktest::C("2"), stocktest::C("0")}}));
+    EXPECT_EQ(seed.row(2, "X"), (stocktest::StockRow{stocktest::C("5"), stocktest::C("0"), stocktest::C("0")}));
+    ExpectBooksBalance(seed.conn());
+  }
+}
 
 }  // namespace
 }  // namespace docstest

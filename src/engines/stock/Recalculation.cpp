@@ -10,6 +10,8 @@
 // between two slices moves totals that are already right or lines a later slice reads.
 // A rebuild that stops midway leaves the items of its committed slices rebuilt and the
 // others as they were; running it again rebuilds everything.
+// A task that adds lines for some items (the adjustment's fill) walks those items only,
+// writing its lines in each slice's unit before the slice reads them (RecalcListedItems).
 //
 // Each slice is computed set-based, in a handful of statements over work tables of the
 // connection (temporary tables, dropped at the end):
@@ -45,9 +47,10 @@ constexpr int kIn = 1, kOut = 2, kBook = 3;
 // Items per slice: the lines, batches and ledger months of a thousand items, a fraction of
 // a second of work on either engine.
 constexpr int kSliceItems = 1000;
-// On PostgreSQL a slice holds a lock of each of its items' ledgers in each store until it
-// commits, and those locks share the server's lock table with every other session: a slice
-// takes no more items than keep them near this many.
+// On PostgreSQL a slice holds a lock of each of its items' ledgers in every store it
+// rebuilds until it commits, and those locks share the server's lock table with every other
+// session: a slice takes no more items than keep them near this many (a kit's group, which
+// cannot be parted, may pass it).
 constexpr int kLedgerLocksPerSlice = 1000;
 
 // The conditions keeping a statement to the slice's items, by the column that holds the
@@ -460,6 +463,40 @@ class TRecalcWalk {
 
   // In the first slice's unit: the stores, the kit groups, and how many items there are.
   int start() {
+    prepare();
+    return static_cast<int>(q_.read("SELECT COUNT(*) FROM Items").scalar().AsInteger());
+  }
+
+  // The same for a walk over the listed items only (and the kits and parts sharing lines
+  // with them), in id order.
+  void start(std::vector<std::string> items) {
+    prepare();
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    listed_ = std::move(items);
+  }
+
+  // recalc_slice := the next listed items (`mine`) with every member of their kits' groups.
+  // Returns whether they are the last.
+  bool nextListed(std::vector<std::string>& mine) {
+    const std::size_t rows = static_cast<std::size_t>(db::SliceRows(sliceItems_));
+    const std::size_t end = std::min(listed_.size(), at_ + rows);
+    mine.assign(listed_.begin() + static_cast<std::ptrdiff_t>(at_), listed_.begin() + static_cast<std::ptrdiff_t>(end));
+    at_ = end;
+    q_.table("recalc_slice", "Item_id VARCHAR(35) NOT NULL PRIMARY KEY");
+    for (const auto& item : mine) {
+      q_.run("INSERT INTO recalc_slice (Item_id) VALUES (?) ON CONFLICT DO NOTHING", {item});
+      const auto g = groupOf_.find(item);
+      if (g == groupOf_.end()) continue;
+      for (const auto& member : groups_[g->second])
+        q_.run("INSERT INTO recalc_slice (Item_id) VALUES (?) ON CONFLICT DO NOTHING", {member});
+    }
+    q_.analyze("recalc_slice");
+    return at_ >= listed_.size();
+  }
+
+ private:
+  void prepare() {
     q_.table("recalc_stores", "Store_id INTEGER NOT NULL PRIMARY KEY");
     // Each store found by the stock and ledger keys' index, one step per store.
     auto stores = [](const char* table) {
@@ -473,11 +510,13 @@ class TRecalcWalk {
     q_.analyze("recalc_stores");
     loadKits();
     if (q_.postgres()) {
+      // A slice locks each of its items' ledgers in every store (see lock).
       const auto stores = q_.read("SELECT COUNT(*) FROM recalc_stores").scalar().AsInteger();
-      sliceItems_ = static_cast<int>(std::clamp<long long>(kLedgerLocksPerSlice / std::max<long long>(1, stores), 50, kSliceItems));
+      sliceItems_ = static_cast<int>(std::clamp<long long>(kLedgerLocksPerSlice / std::max<long long>(1, stores), 1, kSliceItems));
     }
-    return static_cast<int>(q_.read("SELECT COUNT(*) FROM Items").scalar().AsInteger());
   }
+
+ public:
 
   // recalc_slice := the next slice's items. Returns whether it is the last; `counted` is
   // how many rows of Items its range holds (for the last, the caller knows the rest).
@@ -546,18 +585,18 @@ class TRecalcWalk {
 
   // PostgreSQL: the slice's stock rows and ledgers are locked as every posting locks them
   // (rows in key order, then each item's ledger), so a save of these items either ends
-  // before the slice reads its lines or waits for the slice. SQLite's unit holds the write
-  // lock already.
+  // before the slice reads its lines or waits for the slice. The ledger of every item in
+  // every store the slice rebuilds, whether or not it has a row there yet: a first receipt
+  // into another store takes that ledger's lock before it writes anything, so it cannot
+  // land between the slice's read and its write (which would leave the new stock out).
+  // SQLite's unit holds the write lock already.
   void lock(db::Connection& c) {
     if (!q_.postgres()) return;
+    q_.read("SELECT s.Store_id FROM Items_stock s WHERE " + InSlice("s.Store_id", "s.Item_id") +
+            " ORDER BY s.Store_id, s.Item_id COLLATE \"C\", s.Batch_id, s.Exp_date FOR UPDATE OF s");
     std::set<std::pair<int, std::string>> ledgers;
-    const auto rows = q_.read("SELECT s.Store_id, s.Item_id FROM Items_stock s WHERE " +
-                              InSlice("s.Store_id", "s.Item_id") +
-                              " ORDER BY s.Store_id, s.Item_id COLLATE \"C\", s.Batch_id, s.Exp_date FOR UPDATE OF s");
-    const auto months = q_.read("SELECT DISTINCT Store_id, Item_id FROM Items_ledger WHERE " +
-                                InSlice("Store_id", "Item_id"));
-    for (const auto* r : {&rows, &months})
-      for (const auto& row : r->rows) ledgers.emplace(static_cast<int>(row[0].AsInteger()), row[1].AsString());
+    for (const auto& row : q_.read("SELECT st.Store_id, s.Item_id FROM recalc_stores st CROSS JOIN recalc_slice s").rows)
+      ledgers.emplace(static_cast<int>(row[0].AsInteger()), row[1].AsString());
     for (const auto& [store, item] : ledgers)
       if (!c.lockNextKeyWithNext("Items_ledger", std::to_string(store) + "/" + item)) throw TRecalcError{c.lastError()};
   }
@@ -599,11 +638,40 @@ class TRecalcWalk {
 
   TRecalcSql& q_;
   std::optional<std::string> after_;  // the last item of Items the walk has passed
+  std::vector<std::string> listed_;   // a walk over these items only
+  std::size_t at_ = 0;                // the listed items passed
   int sliceItems_ = kSliceItems;
   std::unordered_map<std::string, int> groupOf_;
   std::vector<std::vector<std::string>> groups_;
   std::vector<bool> taken_;
 };
+
+// A slice's rebuild once its stores are known and its locks held: the slice's lines
+// repaired, what its items should hold worked out from them, and the stock and ledger of
+// its items (or of those with problems) written. Returns the refusals of the items written.
+TRefusals RebuildSlice(TRecalcSql& q, db::Connection& c, bool onlyProblems) {
+  InsertMissingStockRows(q);
+  RealignUnits(q);
+  DropHeaderlessLines(q);
+  TRefusals refusals = ExpectedStock(q, c);
+  db::AfterSliceRead();
+  std::string items = "recalc_slice";
+  if (onlyProblems) {
+    const auto problems = ProblemItems(q);
+    q.table("recalc_items", "Item_id VARCHAR(35) NOT NULL PRIMARY KEY");
+    for (const auto& item : problems) q.run("INSERT INTO recalc_items (Item_id) VALUES (?)", {item});
+    // Only the refusals of items whose stock is rebuilt here.
+    const std::set<std::string> rebuilt(problems.begin(), problems.end());
+    std::erase_if(refusals, [&](const auto& r) { return !rebuilt.count(r.first); });
+    items = "recalc_items";
+  }
+  // With only the items with problems and none here, no total is touched.
+  if (!onlyProblems || !q.read("SELECT 1 FROM recalc_items LIMIT 1").rows.empty()) {
+    ApplyStock(q, c, items);
+    ApplyLedger(q, c, items);
+  }
+  return refusals;
+}
 
 std::string StoppedMidway() {
   return TStockText::Pick(
@@ -681,27 +749,9 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
       const bool last = walk.next(counted);
       q.wide = counted * 4 >= total;
       q.byKeys(true);
-      walk.lock(c);
-      InsertMissingStockRows(q);
       walk.noteLineStores();
-      RealignUnits(q);
-      DropHeaderlessLines(q);
-      TRefusals refusals = ExpectedStock(q, c);
-      std::string items = "recalc_slice";
-      if (onlyProblems) {
-        const auto problems = ProblemItems(q);
-        q.table("recalc_items", "Item_id VARCHAR(35) NOT NULL PRIMARY KEY");
-        for (const auto& item : problems) q.run("INSERT INTO recalc_items (Item_id) VALUES (?)", {item});
-        // Only the refusals of items whose stock is rebuilt here.
-        const std::set<std::string> rebuilt(problems.begin(), problems.end());
-        std::erase_if(refusals, [&](const auto& r) { return !rebuilt.count(r.first); });
-        items = "recalc_items";
-      }
-      // With only the items with problems and none here, no total is touched.
-      if (!onlyProblems || !q.read("SELECT 1 FROM recalc_items LIMIT 1").rows.empty()) {
-        ApplyStock(q, c, items);
-        ApplyLedger(q, c, items);
-      }
+      walk.lock(c);
+      TRefusals refusals = RebuildSlice(q, c, onlyProblems);
       q.byKeys(false);
       q.wide = false;
       pending = std::move(refusals);
@@ -716,8 +766,8 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
       return db::SliceEnd::Failed;
     }
   };
-  // Called inside a unit the caller has open with writes of its own (the adjustment
-  // screen's new lines), the rebuild joins that unit whole: a failure takes the caller's
+  // Called inside a unit the caller has open with writes of its own, the rebuild joins
+  // that unit whole: a failure takes the caller's
   // writes back with it, as the caller expects. Otherwise it is a long task of its own.
   const bool joined = c.inUnitOfWork();
   db::SliceEnd end = db::SliceEnd::Failed;
@@ -750,6 +800,65 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
   if (!joined && ran > 1) ErrorMsg += kCrLf + StoppedMidway();
   if (joined) RecalcRefusals.clear();  // taken back with the rest
   for (const auto& text : RecalcRefusals) LogLine(text);
+  return false;
+}
+
+bool TTStock::RecalcListedItems(std::vector<std::string> Items, const TSliceWrite& Write,
+                                const TProgressCallback& Progress) {
+  RecalcRefusals.clear();
+  db::Connection& c = Db();
+  if (!c.isOpen()) {
+    ErrorMsg = "Failed to fix";
+    return false;
+  }
+  TRecalcSql q(c);
+  TRecalcWalk walk(q);
+  bool started = false, refused = false;
+  TRefusals pending;  // the refusals of the slice whose commit is still to come
+  std::string failure, commitError;
+  const auto slice = [&] {
+    for (auto& [item, text] : pending) RecalcRefusals.push_back(std::move(text));
+    pending.clear();
+    try {
+      if (!started) {
+        walk.start(Items);
+        started = true;
+        if (Progress) Progress("Reset:" + std::to_string(Items.size()));
+      }
+      std::vector<std::string> mine;
+      const bool last = walk.nextListed(mine);
+      q.byKeys(true);
+      walk.noteLineStores();
+      walk.lock(c);
+      if (Write && !Write(mine)) {
+        refused = true;
+        return db::SliceEnd::Failed;
+      }
+      pending = RebuildSlice(q, c, false);
+      q.byKeys(false);
+      if (Progress && !mine.empty()) Progress("Update:" + std::to_string(mine.size()));
+      if (!last) return db::SliceEnd::More;
+      q.dropAll();
+      return db::SliceEnd::Done;
+    } catch (const TRecalcError& e) {
+      failure = e.text;
+      return db::SliceEnd::Failed;
+    }
+  };
+  const db::SliceEnd end = db::RunSlices(c, slice, commitError);
+  if (end == db::SliceEnd::Done) {
+    for (auto& [item, text] : pending) RecalcRefusals.push_back(std::move(text));
+    for (const auto& text : RecalcRefusals) LogLine(text);
+    return true;
+  }
+  // The work tables go in a unit of their own: the task leaves none open.
+  q.dropAll();
+  c.commit();
+  for (const auto& text : RecalcRefusals) LogLine(text);
+  if (refused) return false;  // the writer said why
+  const std::string why = failure.empty() ? commitError : failure;
+  LogLine("Failed to fix: " + why);
+  ErrorMsg = std::string("Failed to fix") + kCrLf + why;
   return false;
 }
 

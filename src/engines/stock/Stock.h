@@ -227,6 +227,19 @@ class TTStock {
   void RecalcItemStockAndLedger(bool OnlyWithProb, const TProgressCallback& Progress = {});
   // Take-outs the last recalculation could not replay, one text each.
   std::vector<std::string> RecalcRefusals;
+  // The lines a task adds for some items, written with the rebuild of those items: gets a
+  // slice's listed items, their stock rows and ledgers already locked; false stops the task
+  // (with ErrorMsg set by it).
+  using TSliceWrite = std::function<bool(const std::vector<std::string>& Items)>;
+  // The recalculation of the listed items only, for a task that adds lines of its own for
+  // them (the adjustment's fill): a long task, a slice of the items at a time, each slice
+  // one unit that locks its items' stock rows and ledgers as the recalculation does, runs
+  // Write, then rebuilds the batch stock and item ledger of its items (with every kit and
+  // part sharing lines with them) from their lines. A unit the caller has open is committed
+  // first. The books balance after every slice: a refusal or failure rolls back its slice
+  // alone and answers false with the reason in ErrorMsg; the slices before it stay.
+  bool RecalcListedItems(std::vector<std::string> Items, const TSliceWrite& Write,
+                         const TProgressCallback& Progress = {});
 
   // ---- stocktaking posting ----
   // Turns the counted stocktaking sheet into an adjustment document (type 3) dated with

@@ -14,11 +14,16 @@ std::function<void()>& betweenSlices() {
   return hook;
 }
 
-void runHook() {
+std::function<void()>& sliceRead() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void runHook(std::function<void()>& which) {
   std::function<void()> hook;
   {
     std::lock_guard lk(hookMutex);
-    hook = betweenSlices();
+    hook = which;
   }
   if (hook) hook();
 }
@@ -33,7 +38,7 @@ SliceEnd RunSlices(Connection& c, const std::function<SliceEnd()>& slice, std::s
   for (bool first = true;; first = false) {
     if (!first) {
       LetWaitingWritersIn(c);
-      runHook();
+      runHook(betweenSlices());
     }
     if (!c.beginUnit()) {
       error = c.lastError();
@@ -62,6 +67,13 @@ void SetSliceRows(int rows) { sliceRows.store(rows > 0 ? rows : 0); }
 void SetBetweenSlicesHook(std::function<void()> hook) {
   std::lock_guard lk(hookMutex);
   betweenSlices() = std::move(hook);
+}
+
+void AfterSliceRead() { runHook(sliceRead()); }
+
+void SetSliceReadHook(std::function<void()> hook) {
+  std::lock_guard lk(hookMutex);
+  sliceRead() = std::move(hook);
 }
 
 }  // namespace db

@@ -42,4 +42,10 @@ void SetSliceRows(int rows);
 // save goes through there, and to stop a task midway). Process-wide; empty for none.
 void SetBetweenSlicesHook(std::function<void()> hook);
 
+// Marks, inside a slice's unit, the point between what the slice has read and what it
+// writes from it; runs the hook set by SetSliceReadHook there (tests use it to show that
+// another session's save cannot land between the two). Process-wide; empty for none.
+void AfterSliceRead();
+void SetSliceReadHook(std::function<void()> hook);
+
 }  // namespace db

@@ -1,8 +1,11 @@
 // Rebuilding batch stock and the item ledger from the documents, and the stock problems.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DocumentPosting.h"
@@ -270,6 +273,7 @@ class SlicedRecalculation : public Recalculation {
   void TearDown() override {
     db::SetSliceRows(0);
     db::SetBetweenSlicesHook(nullptr);
+    db::SetSliceReadHook(nullptr);
     books.Check();
   }
   // Every total spoiled past the engine (not part of the books' baseline).
@@ -370,6 +374,51 @@ TEST_P(SlicedRecalculation, AStoppedRebuildKeepsItsSlicesAndARerunFinishes) {
   db::SetBetweenSlicesHook(nullptr);
   ASSERT_TRUE(recalc());
   expectRebuilt();
+}
+
+// A first receipt of an item into a store where it has neither stock nor ledger rows, saved
+// while a slice holding that item has read its lines and not yet written: it waits for the
+// slice (for its ledger's lock on PostgreSQL, for the write lock on SQLite) instead of
+// landing in between, where the slice's write would have put the new stock back to zero.
+TEST_P(SlicedRecalculation, AFirstReceiptIntoANewStoreWaitsForTheSliceBetweenItsReadAndWrite) {
+  s->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (3, 'الثالث', 'Third') ON CONFLICT DO NOTHING");
+  StockSession other(*database);
+  const auto watch = database->connect();
+  db::SetSliceRows(1);
+  std::thread receipt;
+  std::atomic<bool> landed{false};
+  bool saved = false;
+  int reads = 0;
+  db::SetSliceReadHook([&] {
+    // The first slice: A, with the kit K and its other part B.
+    if (reads++ != 0) return;
+    receipt = std::thread([&] {
+      saved = PostDocument(other, {3, 1, 30, 20240425, {{"A", 0, C("5"), {}}}});
+      landed = true;
+    });
+    // Until the receipt waits for a lock (PostgreSQL), or for a while (SQLite, whose waiting
+    // writer shows nowhere), or has landed.
+    for (int i = 0; i < 100 && !landed; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (GetParam() == db::Kind::Postgres &&
+          watch->query("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
+                       "current_database()")
+                  .scalar()
+                  .AsInteger() > 0)
+        break;
+      if (GetParam() == db::Kind::Sqlite && i == 15) break;
+    }
+    EXPECT_FALSE(landed) << "the receipt went through between the slice's read and its write";
+  });
+  const bool rebuilt = recalc();
+  db::SetSliceReadHook(nullptr);
+  ASSERT_TRUE(receipt.joinable());
+  receipt.join();
+  ASSERT_TRUE(rebuilt);
+  EXPECT_TRUE(saved) << other.stock->ErrorMsg;
+  EXPECT_EQ(s->row(3, "A"), (StockRow{C("5"), C("0"), C("0")}));
+  EXPECT_EQ(s->ledgerRows(3, "A"), (std::vector<LedgerRow>{{202404, C("0"), C("5"), C("0"), C("5")}}));
+  EXPECT_EQ(s->row(1, "A"), (StockRow{C("24"), C("2"), C("0")}));
 }
 
 STOCK_ENGINES(SlicedRecalculation);

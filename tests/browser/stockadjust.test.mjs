@@ -1,9 +1,10 @@
 // The adjustment voucher in headless Chromium on the real program: a storekeeper takes 2
 // units out of a batch chosen in the batch picker and sees the current stock fall, then
-// finds that the voucher a stocktaking made takes no new line.
+// finds that the voucher a stocktaking made takes no new line; after two kits of gauze are
+// sold, Fill Grid raises the one real batch below zero and leaves the kits alone.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand, untilStored } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell;
@@ -94,6 +95,89 @@ test('2 units taken out of a batch picked in the batch picker; the stocktaking v
   await box.locator('button').first().click();
   await box.waitFor({ state: 'detached' });
   assert.equal(sql('SELECT COUNT(*) FROM Trans_b WHERE Trans_id = 5 AND Trans_type = 3;'), '1');
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('Fill Grid after two kits are sold: only the needles below zero are raised, the gauze stays as sold', async () => {
+  // A kit of 3 gauze rolls, 24 rolls received; 4 needles issued on a voucher whose stock
+  // never moved (their batch 4 below zero by its documents).
+  sql("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Is_asm, Has_VAT) VALUES " +
+    "('G1', 'شاش', 'Gauze roll', 1, 0, 0, 0), ('K1', 'طقم شاش', 'Gauze kit', 1, 0, 1, 0), " +
+    "('N1', 'إبرة', 'Needle', 1, 0, 0, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('G1', 1, 1, 2, 3), ('K1', 1, 1, 6, 9), " +
+    "('N1', 1, 1, 1, 2);" +
+    "INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K1', 'G1', 3);" +
+    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('K1', '6229001');" +
+    "INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES (1, 'C100', 'صيدلية النور', 'Nour pharmacy');" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) VALUES ' +
+    '(1, 1, 40, 20240110, 0, 0, 0), (1, 2, 41, 20240110, 0, 0, 0);' +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 1, 40, 1, 20240110, 'G1', 0, 0, 1, 1, 24, 24, 0, 0), " +
+    "(1, 2, 41, 1, 20240110, 'N1', 0, 0, 1, 1, 4, 0, 4, 0);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'G1', 0, 0, 24, 0), " +
+    "(1, 'N1', 0, 0, 0, 0);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) ' +
+    "VALUES (1, 'G1', 2024, 1, 0, 24, 0, 24);");
+  await adj('btnClose').click();
+  await form('StockAdjust').waitFor({ state: 'detached' });
+
+  // Two kits sold on a sales invoice, scanned one at a time (F4 a line, F12 saves it): 6
+  // rolls leave the shelf.
+  await comp('MainForm', 'btnSales').click();
+  await comp('MainForm', 'btnSalesInvoice').click();
+  await form('SalesInvoice').waitFor();
+  await input('SalesInvoice', 'xCust_Code').fill('C100');
+  const saleCell = (row, field) => gridCell('SalesInvoice', row, field);
+  for (const row of [0, 1]) {
+    await comp('SalesInvoice', 'G').click();
+    await page.keyboard.press('F4');
+    await saleCell(row, 'Item_id').waitFor();
+    await saleCell(row, 'Item_id').click();
+    await page.keyboard.type('6229001');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(
+      ([r]) => document.querySelector(
+        `[data-form-name="SalesInvoice"] [data-name="G"] .k-tr[data-row="${r}"] .k-td[data-field="Item_id"]`)
+        ?.textContent?.endsWith('K1'),
+      [row]);
+    await page.keyboard.press('F12');
+    await page.waitForFunction(
+      ([n]) => Number(document.querySelector('[data-form-name="SalesInvoice"] [data-name="edtNet_cost"] input')?.value) === n,
+      [row === 0 ? 9 : 18]);
+  }
+  await untilStored(page, program, "SELECT Qty_in || ':' || Qty_out FROM Items_stock WHERE Item_id = 'G1';", '24.0:6.0');
+
+  // Fill Grid on a new adjustment voucher: Yes, no initial quantity.
+  await comp('MainForm', 'btnItemsPanel').click();
+  await comp('MainForm', 'btnStockAdjust').click();
+  await form('StockAdjust').waitFor();
+  await adj('btnFillGrid').click();
+  const question = page.locator('.k-dialog');
+  await question.waitFor();
+  assert.equal(await question.locator('.k-dialog-text').textContent(), 'Items with negative stock will be adjusted to be zero.');
+  await question.locator('button', { hasText: 'Yes' }).click();
+  await form('UniFormAskFor').waitFor();
+  await input('UniFormAskFor', 'F1').click();
+  await comp('UniFormAskFor', 'btnOk').click();
+  await form('UniFormAskFor').waitFor({ state: 'detached' });
+  const done = page.locator('.k-dialog');
+  await done.waitFor();
+  assert.equal(await done.locator('.k-dialog-text').textContent(), 'Items stock and Ledger Recalculated');
+  await done.locator('button').first().click();
+  await done.waitFor({ state: 'detached' });
+
+  // One line: the needles' 4, which brings their batch to 0; the kit and its rolls untouched.
+  await cell(0, 'Item_id').waitFor();
+  assert.equal((await cell(0, 'Item_id').textContent()).trim(), 'N1');
+  assert.equal(Number(await cell(0, 'Qty_in').textContent()), 4);
+  assert.equal(await cell(1, 'Item_id').count(), 0);
+  const voucher = sql('SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type = 3;');
+  assert.equal(sql(`SELECT GROUP_CONCAT(Item_id || ':' || Qty_in, ' ') FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ${voucher};`),
+    'N1:4.0');
+  assert.equal(sql("SELECT Qty_in || ':' || Qty_out FROM Items_stock WHERE Item_id = 'N1';"), '4.0:4.0');
+  assert.equal(sql("SELECT Qty_in || ':' || Qty_out FROM Items_stock WHERE Item_id = 'G1';"), '24.0:6.0');
+  assert.equal(sql("SELECT COUNT(*) FROM Items_stock WHERE Item_id = 'K1' AND (Qty_in <> 0 OR Qty_out <> 0);"), '0');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

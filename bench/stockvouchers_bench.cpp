@@ -3,7 +3,9 @@
 // or outlay line with its stock and ledger postings, the commit included (target <= 1 ms
 // median on SQLite; also measured on tmpfs, without the commit's wait); and the adjustment's
 // "Fill Grid" candidates of a store among 1,000,000 document lines (target <= 5 s on
-// SQLite and PostgreSQL). PostgreSQL runs when KESTRUM_PG_DSN is set.
+// SQLite and PostgreSQL), and the whole fill of a 20,000-item store with 200 batches below
+// zero, each slice's lines written and its items rebuilt. PostgreSQL runs when
+// KESTRUM_PG_DSN is set.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "DocumentBench.h"
 #include "TmpfsDir.h"
 #include "stock/NegativeStockFill.h"
+#include "stock/StockAdjust.h"
 #include "stock/StockIn.h"
 #include "stock/StockOut.h"
 
@@ -136,6 +139,54 @@ void FillCandidates(benchmark::State& state, db::Kind kind) {
   state.counters["lines"] = static_cast<double>(seed.conn().query("SELECT COUNT(*) FROM Trans_b").scalar().AsInteger());
 }
 
+// 20,000 items received in store 1, 10 each, with their stock and ledger; 200 of them (every
+// hundredth) issued 15 on a voucher whose stock never moved: 5 below zero each.
+void FillNegativeStock(benchmark::State& state, db::Kind kind) {
+  if (kind == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) {
+    state.SkipWithError("no database");
+    return;
+  }
+  stocktest::TestDatabase database(kind);
+  if (!database.available()) {
+    state.SkipWithError("no database");
+    return;
+  }
+  stocktest::StockSession seed(database);
+  seed.exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'م', 'Main')");
+  seed.exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'ق', 'Piece')");
+  seed.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "SELECT 'I' || i, 'ص' || i, 'Item ' || i, 1, 0 FROM n");
+  seed.exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 1, 1, 20240105, 0), "
+            "(1, 2, 1, 20240110, 0)");
+  seed.exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+            "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) "
+            "SELECT 1, 1, 1, CAST(SUBSTR(Item_id, 2) AS INTEGER), Item_id, 0, 0, 20240105, 1, 1, 10, 10, 0, 0 FROM Items");
+  seed.exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+            "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) "
+            "SELECT 1, 2, 1, CAST(SUBSTR(Item_id, 2) AS INTEGER), Item_id, 0, 0, 20240110, 1, 1, 15, 0, 15, 0 FROM Items "
+            "WHERE CAST(SUBSTR(Item_id, 2) AS INTEGER) % 100 = 0");
+  seed.exec("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+            "SELECT 1, Item_id, 0, 0, 10, 0, 0 FROM Items");
+  seed.exec("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) "
+            "SELECT 1, Item_id, 2024, 1, 0, 10, 0, 10 FROM Items");
+  if (kind == db::Kind::Postgres) seed.exec("ANALYZE");
+  docstest::DocSession one(database);
+  TStockAdjust* f = one.open<TStockAdjust>(true);
+  if (!f || !one.event([&] { f->Header().Post(); })) {
+    state.SkipWithError("the voucher did not open");
+    return;
+  }
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    one.event([&] { f->FillWithNegativeStock(0); });
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  state.counters["lines"] = static_cast<double>(
+      seed.conn().query("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3").scalar().AsInteger());
+}
+
 void OpenReceiving(benchmark::State& state, db::Kind kind) { OpenVoucher<TStockIn>(state, kind); }
 void SaveReceivingLine(benchmark::State& state, db::Kind kind, bool onTmpfs = false) {
   SaveLine<TStockIn>(state, kind, onTmpfs);
@@ -163,6 +214,9 @@ BENCHMARK_CAPTURE(SaveOutlayLine, Postgres, db::Kind::Postgres)
     ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(FillCandidates, Sqlite, db::Kind::Sqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(FillCandidates, Postgres, db::Kind::Postgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// One fill: a voucher is filled once.
+BENCHMARK_CAPTURE(FillNegativeStock, Sqlite, db::Kind::Sqlite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(FillNegativeStock, Postgres, db::Kind::Postgres)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

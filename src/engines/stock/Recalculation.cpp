@@ -468,11 +468,9 @@ class TRecalcWalk {
   }
 
   // The same for a walk over the listed items only (and the kits and parts sharing lines
-  // with them), in id order.
+  // with them), in the order given.
   void start(std::vector<std::string> items) {
     prepare();
-    std::sort(items.begin(), items.end());
-    items.erase(std::unique(items.begin(), items.end()), items.end());
     listed_ = std::move(items);
   }
 
@@ -517,7 +515,6 @@ class TRecalcWalk {
   }
 
  public:
-
   // recalc_slice := the next slice's items. Returns whether it is the last; `counted` is
   // how many rows of Items its range holds (for the last, the caller knows the rest).
   bool next(int& counted) {
@@ -767,8 +764,8 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
     }
   };
   // Called inside a unit the caller has open with writes of its own, the rebuild joins
-  // that unit whole: a failure takes the caller's
-  // writes back with it, as the caller expects. Otherwise it is a long task of its own.
+  // that unit whole: a failure takes the caller's writes back with it, as the caller
+  // expects. Otherwise it is a long task of its own.
   const bool joined = c.inUnitOfWork();
   db::SliceEnd end = db::SliceEnd::Failed;
   if (joined) {
@@ -811,6 +808,9 @@ bool TTStock::RecalcListedItems(std::vector<std::string> Items, const TSliceWrit
     ErrorMsg = "Failed to fix";
     return false;
   }
+  std::sort(Items.begin(), Items.end());
+  Items.erase(std::unique(Items.begin(), Items.end()), Items.end());
+  if (Items.empty()) return true;
   TRecalcSql q(c);
   TRecalcWalk walk(q);
   bool started = false, refused = false;

@@ -549,6 +549,53 @@ TEST_P(AdjustFill, AFillStoppedPartWayKeepsItsSlicesAndANewVoucherAdjustsTheRest
   ExpectBooksBalance(seed->conn());
 }
 
+// The fill holds nothing between its slices: another session's receipt, in a person's
+// time, goes through there, and both land.
+TEST_P(AdjustFill, AnotherSessionSavesBetweenTheFillsSlices) {
+  seed->exec("DELETE FROM Items_stock WHERE Item_id = 'A'");  // no documents: checked whole below
+  booksCheck.Skip();
+  for (const char* item : {"N1", "N2"}) {
+    seed->item(item, item);
+    seed->unit(item, 1, "1");
+    seed->stockRow(1, item, 0, 0, "0", "0");
+  }
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 2, 80, ?, 0)", {kJan});
+  seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+             "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 2, 80, 1, 'N1', 0, 0, ?, 1, 1, 2, 0, 2, 0), "
+             "(1, 2, 80, 2, 'N2', 0, 0, ?, 1, 1, 3, 0, 3, 0)",
+             {kJan, kJan});
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(saveHeader(*f));
+  stocktest::StockSession other(*database);
+  db::SetSliceRows(1);
+  int between = 0;
+  bool saved = false;
+  db::SetBetweenSlicesHook([&] {
+    if (between++ != 0) return;
+    db::ScopedAnswerLimit quick(std::chrono::milliseconds(200));
+    db::Connection& c = other.conn();
+    saved = c.beginUnit() &&
+            c.exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 1, 81, ?, 0)", {kJan}) &&
+            c.exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+                   "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (1, 1, 81, 1, 'A', 9, 0, ?, 1, 1, 5, 5, 0, 0)",
+                   {kJan}) &&
+            other.stock->DoMoveAndPostLedger("1", "A", 9, 0, 1, C("1"), C("5"), {}, 2026, 1) && c.commit();
+    if (!saved) c.rollback();
+  });
+  fill(*f, "");
+  db::SetBetweenSlicesHook(nullptr);
+  db::SetSliceRows(0);
+  EXPECT_EQ(one->lastMessage(), "Items stock and Ledger Recalculated");
+  EXPECT_TRUE(saved) << other.stock->ErrorMsg;
+  EXPECT_GE(between, 1);
+  EXPECT_EQ(f->Lines().RecordCount(), 2);
+  EXPECT_EQ(seed->row(1, "N1"), (stocktest::StockRow{C("2"), C("2"), C("0")}));
+  EXPECT_EQ(seed->row(1, "N2"), (stocktest::StockRow{C("3"), C("3"), C("0")}));
+  EXPECT_EQ(row(9), (stocktest::StockRow{C("5"), C("0"), C("0")}));
+  ExpectBooksBalance(seed->conn());
+}
+
 DOCUMENT_ENGINES(AdjustFill);
 
 // Fill Grid over more item ledgers than a PostgreSQL server's lock table holds at once: 3000

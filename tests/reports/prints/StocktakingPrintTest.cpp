@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/db/AnswerLimit.h"
 #include "platform/report/ReportTestSupport.h"
 #include "frame/security/PrintRegistry.h"
 #include "platform/ui/Session.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+using reportkit::Engine;
 using reportkit::ReportRun;
 using reportkit::ReportSession;
 
@@ -94,5 +96,74 @@ TEST(StocktakingPrint, HeadingsWholeAndTotalsUnderTheirColumns) {
     for (const Column& c : columns) EXPECT_TRUE(reportkit::UnderItsColumn(run.pdf, c.total, c.cell)) << run.text;
   }
 }
+
+// A whole store's sheet: sheet 70 of store 1 counts P500 in kBigSheet batches, each line 2 counted
+// of a book of 3 (a difference of -1) at cost 1.25 and price 2.50.
+constexpr int kBigSheet = 4000;
+
+void addBigSheet(Engine e) {
+  static bool added[2] = {false, false};
+  settingstest::EngineDb* fixture = reportkit::FixtureDb(e);
+  const int i = e == Engine::Sqlite ? 0 : 1;
+  if (!fixture || added[i]) return;
+  added[i] = true;
+  const auto r = fixture->conn().exec(
+      "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_Stock, "
+      "Difference, cost, Price) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+      "SELECT 1, 70, 'P500', i, 20271231, 1, 1, 2, 3, -1, 1.25, 2.5 FROM n",
+      {kBigSheet});
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(fixture->conn().exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted, User_id) "
+                                   "VALUES (1, 70, 20240310, 0, 2)")
+                  .ok);
+  ASSERT_TRUE(fixture->conn().commit()) << fixture->conn().lastError();
+}
+
+// The limit of a person's key press set for the span of a test.
+struct EventLimit {
+  std::chrono::milliseconds before = db::EventAnswerLimit();
+  explicit EventLimit(std::chrono::milliseconds limit) { db::SetEventAnswerLimit(limit); }
+  ~EventLimit() { db::SetEventAnswerLimit(before); }
+};
+
+class BigSheet : public testing::TestWithParam<Engine> {};
+
+// A sheet whose lines take longer to read than a key press may wait is printed and exported
+// whole all the same: the print reads under the long limit. The key press's limit here is a
+// millisecond, which reading four thousand lines passes on either engine.
+TEST_P(BigSheet, PrintsAndExportsPastTheKeyPresssLimit) {
+  registerOnce();
+  addBigSheet(GetParam());
+  ReportSession s({.engine = GetParam()});
+  if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+  EventLimit quick(std::chrono::milliseconds(1));
+
+  ReportRun printed = reportkit::RunPrint(s, [] { CallPrint("PrintStocktaking", {1, 70, "", ""}); });
+  ASSERT_TRUE(printed.shown()) << (printed.messages.empty() ? "" : printed.messages[0]);
+  EXPECT_TRUE(printed.messages.empty()) << printed.messages[0];
+  // The totals of the whole sheet, 4,000 lines: counted at price 4,000 x 2 x 2.50 = 20,000.00,
+  // at cost 4,000 x 2 x 1.25 = 10,000.00; the difference -4,000 at price -10,000.00, at cost
+  // -5,000.00.
+  for (const char* total : {"20,000.00", "10,000.00", "-10,000.00", "-5,000.00"})
+    EXPECT_NE(printed.text.find(total), std::string::npos) << total;
+
+  ReportRun exported = reportkit::RunPrint(s, [] { CallPrint("ExportStocktaking", {1, 70, "", ""}); });
+  EXPECT_TRUE(exported.messages.empty()) << exported.messages[0];
+  ASSERT_EQ(exported.downloads.size(), 1u);
+  std::string file;
+  for (const auto& e : std::filesystem::directory_iterator(s.t().session().filesDir()))
+    if (e.path().extension() == ".xlsx") file = e.path().string();
+  ASSERT_FALSE(file.empty());
+  // Every line is a row of the sheet: the last batch's line is there.
+  const std::string sheet = report_test::ZipEntry(file, "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<v>4000</v>"), std::string::npos);
+  EXPECT_NE(sheet.find("<v>20000</v>"), std::string::npos);
+  EXPECT_NE(sheet.find("<v>-5000</v>"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BigSheet, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const testing::TestParamInfo<Engine>& i) {
+                           return i.param == Engine::Sqlite ? std::string("Sqlite") : std::string("Postgres");
+                         });
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/db/AnswerLimit.h"
 #include "platform/report/ReportTestSupport.h"
@@ -119,6 +122,37 @@ void addBigSheet(Engine e) {
   ASSERT_TRUE(fixture->conn().commit()) << fixture->conn().lastError();
 }
 
+// The progress windows a session was sent, in order: each one's caption, its last state's
+// position and text before it closed, and whether it closed.
+struct ShownProgress {
+  std::string caption, text;
+  int pos = 0;
+  bool closed = false;
+};
+std::vector<ShownProgress> progressShown(ReportSession& s) {
+  std::vector<ShownProgress> out;
+  std::vector<int> ids;
+  for (const auto& text : s.t().ops("progress")) {
+    const auto op = nlohmann::json::parse(text);
+    const int id = op["id"];
+    size_t at = 0;
+    while (at < ids.size() && ids[at] != id) ++at;
+    if (at == ids.size()) {
+      ids.push_back(id);
+      out.emplace_back();
+    }
+    ShownProgress& p = out[at];
+    if (op.value("done", false)) {
+      p.closed = true;
+      continue;
+    }
+    p.caption = op.value("caption", p.caption);
+    p.text = op.value("text", "");
+    p.pos = op.value("pos", 0);
+  }
+  return out;
+}
+
 // The limit of a person's key press set for the span of a test.
 struct EventLimit {
   std::chrono::milliseconds before = db::EventAnswerLimit();
@@ -146,6 +180,13 @@ TEST_P(BigSheet, PrintsAndExportsPastTheKeyPresssLimit) {
   // -5,000.00.
   for (const char* total : {"20,000.00", "10,000.00", "-10,000.00", "-5,000.00"})
     EXPECT_NE(printed.text.find(total), std::string::npos) << total;
+  // A print of this length shows how far it has come, page by page, and closes the window.
+  const auto shown = progressShown(s);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "Preparing the print");
+  EXPECT_GE(shown[0].pos, 20);
+  EXPECT_EQ(shown[0].text, "Page " + std::to_string(shown[0].pos));
+  EXPECT_TRUE(shown[0].closed);
 
   ReportRun exported = reportkit::RunPrint(s, [] { CallPrint("ExportStocktaking", {1, 70, "", ""}); });
   EXPECT_TRUE(exported.messages.empty()) << exported.messages[0];
@@ -159,6 +200,12 @@ TEST_P(BigSheet, PrintsAndExportsPastTheKeyPresssLimit) {
   EXPECT_NE(sheet.find("<v>4000</v>"), std::string::npos);
   EXPECT_NE(sheet.find("<v>20000</v>"), std::string::npos);
   EXPECT_NE(sheet.find("<v>-5000</v>"), std::string::npos);
+  // The spreadsheet's second pass writes the pages the first counted.
+  const auto both = progressShown(s);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[1].caption, "Preparing the spreadsheet");
+  EXPECT_EQ(both[1].text, "Page " + std::to_string(both[1].pos) + " of " + std::to_string(both[1].pos));
+  EXPECT_TRUE(both[1].closed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BigSheet, testing::Values(Engine::Sqlite, Engine::Postgres),

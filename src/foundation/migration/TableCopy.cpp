@@ -167,6 +167,7 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
         say("Table " + table + " (" + where + ") skipped: " + done.error);
       }
     }
+    if (progress) progress(table, tableNo, static_cast<int>(tables.size()), rowNo);
     ++stats.tablesCopied;
     say("Filling table " + table + " Completed");
   }

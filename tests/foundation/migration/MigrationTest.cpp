@@ -156,7 +156,7 @@ TEST_P(Migration, AFileThatIsNotADatabaseIsRefusedBeforeAnythingIsMade) {
 // The wizard's Finish is a key press, whose statements may take a moment only (here a
 // millisecond); a big pharmacy's tables take far longer to read and write. The move runs
 // under the long limit: every item arrives, and the progress names each table in turn, the
-// last of them the last of all, and counts the long table's rows as they go.
+// last of them the last of all, and counts the long table's rows as they go up to the last.
 TEST_P(Migration, TablesLongerToMoveThanAKeyPressMayWaitArriveWhole) {
   const std::string file = NewKestrumFile(dir.path(), "Source");
   AddItems(file, 10000);
@@ -188,7 +188,7 @@ TEST_P(Migration, TablesLongerToMoveThanAKeyPressMayWaitArriveWhole) {
     if (db::AsciiLower(s.table) == "items") itemRows = std::max(itemRows, s.rows);
   }
   EXPECT_EQ(lastTable, steps.front().tables);
-  EXPECT_EQ(itemRows, items / 1000 * 1000) << "the rows of Items counted a thousand at a time";
+  EXPECT_EQ(itemRows, items) << "the rows of Items counted as they go, the last count whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, Migration, ::testing::Values(Target::Postgres, Target::Sqlite), TargetName);

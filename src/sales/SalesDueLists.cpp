@@ -17,6 +17,7 @@
 #include "frame/security/AskedBy.h"
 #include "frame/security/Permissions.h"
 #include "frame/security/Registries.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/MoneyText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
@@ -184,6 +185,9 @@ void TSalesDueList::openList() {
   try {
     if (!ds->connection())
       throw std::runtime_error(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+    // Every invoice still to be paid, of every store: a big pharmacy's hundred thousand
+    // take longer to read than a key press may wait.
+    db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
     ds->Open();
   } catch (const std::exception& e) {
     ShowFailure(this, e);

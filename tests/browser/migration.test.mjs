@@ -1,7 +1,8 @@
 // A pharmacy working on the default SQLite database moves to PostgreSQL by following the
 // README's steps: stop the server, point DataSource at a name that does not exist, start
 // it, migrate with the wizard, choose the new database; the administrator then logs in
-// to the migrated database with the password of the old one and finds its store.
+// to the migrated database with the password of the old one and finds its store. The move of
+// the pharmacy's thirty thousand items shows its progress while it runs.
 // Needs the throw-away PostgreSQL that scripts/test starts (KESTRUM_PG_DSN).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -98,9 +99,21 @@ test('a running SQLite pharmacy is migrated into PostgreSQL as the README says',
   await input(wizard, 'MigrationDBAccessName').fill('Kestrum.db');
   await input(wizard, 'MigrationAccessAdminPassword').fill('Shop-Pass-1');
   await input(wizard, 'MigrationSQLDBName').fill(database);
-  // 6. Finish; the message says how the new database comes into use.
+  // The pharmacy's items, enough for the move to take a while.
+  execFileSync('sqlite3', [join(files, 'Kestrum.db'),
+    "INSERT OR IGNORE INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
+    'INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL ' +
+    "SELECT i + 1 FROM n WHERE i < 30000) SELECT 'M' || i, 'صنف ' || i, 'Item ' || i, 1 FROM n;"]);
+  // 6. Finish; the move shows its progress, table by table, then the message says how the new
+  // database comes into use.
   await comp(wizard, 'btnFinish').click();
+  // Read as it shows: the window goes away as soon as the move ends.
+  const shown = await page.waitForFunction(() => [...document.querySelectorAll('.k-progress-box')]
+    .map((b) => b.textContent).find((t) => t.startsWith('Moving the data into the new database')),
+  null, { timeout: 60000 });
+  assert.match(await shown.jsonValue(), /Table \d+\/\d+ \w+: \d+ rows copied$/);
   await page.locator('.k-dialog').waitFor({ timeout: 120000 });
+  assert.equal(await page.locator('.k-progress-box').count(), 0, 'the progress window closed');
   assert.equal(await takeMessage(), `Migration process completed\nTo work in the new database "${database}", ` +
     'choose it under "Choose Existed Database" and press "Finish".');
 

@@ -3,7 +3,8 @@
 // unknown code, converts the count into an adjustment voucher, sees the batches hold the
 // counts, downloads the spreadsheet and narrows the lines by a picked group and vendor; then
 // counts Aspirin in boxes on a new stocktaking, prints it and converts it: the adjustment
-// values each piece at its share of the box.
+// values each piece at its share of the box. A whole store's sheet of four thousand lines then
+// prints and goes to a spreadsheet page by page, its progress shown as it goes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
@@ -196,6 +197,44 @@ test('a count filled, corrected, read from a collector file, converted, exported
   await until(async () => (await input('StockAdjust', 'edtTrans_id').inputValue()) === '2');
   await until(async () => (await comp('StockAdjust', 'lblTotalPurch').textContent()) === '10.00');
   assert.equal(await comp('StockAdjust', 'lblTotalSales').textContent(), '15.00');
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+// Reads a progress window's text while it shows (it goes away as soon as its work ends).
+async function progressText(caption) {
+  const shown = await page.waitForFunction((c) => [...document.querySelectorAll('.k-progress-box')]
+    .map((b) => b.textContent).find((t) => t.startsWith(c)), caption, { timeout: 60000 });
+  return (await shown.jsonValue()).slice(caption.length);
+}
+
+test('a whole store\'s sheet prints and exports with its pages counted as they go', async () => {
+  // Sheet 3 counts Aspirin in 4,000 batches, each 2 counted of a book of 3 at cost 1.25 and
+  // price 2.50: counted 4,000 x 2 x 2.50 = 20,000.00 at price, 10,000.00 at cost.
+  sql('INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted, User_id) VALUES (1, 3, 20260115, 0, 2);' +
+    'INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_Stock, ' +
+    'Difference, cost, Price) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) ' +
+    "SELECT 1, 3, 'A1', i, 20271231, 1, 1, 2, 3, -1, 1.25, 2.5 FROM n;");
+  await comp('StockAdjust', 'btnClose').click();
+  await form('StockAdjust').waitFor({ state: 'detached' });
+  await comp('MainForm', 'btnStockTaking').click();
+  await form('StockTaking').waitFor();
+  await comp('StockTaking', 'btnCancel_db1').click();
+  await comp('StockTaking', 'btnLast_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '3');
+
+  await comp('StockTaking', 'btnPrint').click();
+  assert.match(await progressText('Preparing the print'), /^Page \d+$/);
+  const text = await printedText(page, program);
+  assert.ok(text.includes('20,000.00') && text.includes('10,000.00'), 'the totals of every line');
+  assert.equal(await page.locator('.k-progress-box').count(), 0, 'the progress window closed');
+  await comp('FormUrlView', 'btnClose').click();
+  await form('FormUrlView').waitFor({ state: 'detached' });
+
+  const download = page.waitForEvent('download');
+  await comp('StockTaking', 'btnExportExcel').click();
+  assert.match(await progressText('Preparing the spreadsheet'), /^Page \d+( of \d+)?$/);
+  assert.match((await download).suggestedFilename(), /\.xlsx$/);
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

@@ -6,6 +6,7 @@
 #include "MasterSession.h"
 #include "engines/stock/ItemChecks.h"
 #include "masters/ItemPicker.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/ui/controls/PopupMenu.h"
 
 namespace masterstest {
@@ -91,6 +92,35 @@ TEST_P(ItemPick, TypingNarrowsLiterallyClearingEmptiesAndSortListsEveryItemTheFl
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].result, ui::mrOk);
   EXPECT_EQ(answers[0].item, "S10");
+}
+
+// A big pharmacy's items sorted by name or number, all of them, take longer to read than a
+// person's key press may wait (here 50 ms for 30,000 items): Sort reads them under the long
+// limit, every one in the order asked.
+TEST_P(ItemPick, SortListsAWholeBigPharmacyPastAKeyPresssLimit) {
+  constexpr int kMany = 30000;
+  s->exec("Insert Into Items (Item_id, Name_a, Name_e, Unit_id) With Recursive n(i) As (Select 1 Union All Select "
+          "i + 1 From n Where i < 30000) Select 'M' || (100000 + i), 'دواء ' || (200000 - i), 'Medicine ' || "
+          "(200000 - i), 1 From n");
+  TUniFormSelectItem* p = show(0);
+  ASSERT_NE(p, nullptr);
+  const auto before = db::EventAnswerLimit();
+  db::SetEventAnswerLimit(std::chrono::milliseconds(50));
+  const bool byName = s->t().run([&] { p->Menu->items()[1]->OnClick(); }).empty();
+  const std::vector<std::string> names = p->Rows() ? Column(*p->Rows(), "Name_e") : std::vector<std::string>{};
+  const bool byNumber = s->t().run([&] { p->Menu->items()[0]->OnClick(); }).empty();
+  db::SetEventAnswerLimit(before);
+  EXPECT_TRUE(byName);
+  EXPECT_TRUE(byNumber);
+  // The eight items of the test and the many; by name the many count down from the last one.
+  ASSERT_EQ(names.size(), kMany + 8u);
+  EXPECT_EQ(names.front(), "Medicine 170000");
+  EXPECT_EQ(names[kMany - 1], "Medicine 199999");
+  const std::vector<std::string> numbers = Column(*p->Rows(), "Item_id");
+  ASSERT_EQ(numbers.size(), kMany + 8u);
+  EXPECT_EQ(numbers.front(), "K00");
+  EXPECT_EQ(numbers[2], "M100001");
+  EXPECT_EQ(numbers[kMany + 1], "M130000");
 }
 
 TEST_P(ItemPick, ArabicSessionsSearchTheArabicNames) {

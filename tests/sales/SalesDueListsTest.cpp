@@ -11,6 +11,7 @@
 
 #include "DocumentSession.h"
 #include "foundation/routines/Dates.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "sales/CustPay.h"
@@ -162,6 +163,34 @@ TEST_P(SalesDueLists, UnpaidInvoicesAndTheirFilters) {
   ASSERT_TRUE(one->event([&] { l->Ok(); }));
   EXPECT_TRUE(l->closed());
   EXPECT_NE(receipt(), nullptr);
+}
+
+// A big pharmacy's unpaid invoices (here 30,000 of them, customers 1 and 2 in turn, of one
+// day, at 10.00 with 2.50 paid) take longer to read than a person's key press may wait (here
+// 50 ms): the list reads them under the long limit, whole, in its order, and filters them.
+TEST_P(SalesDueLists, ManyUnpaidInvoicesAreListedPastAKeyPresssLimit) {
+  constexpr int kInvoices = 30000;
+  seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Cust_id, Net_cost, Amount, Postponed, "
+             "Deleted, Pay_Method_no) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+             "SELECT 1, 7, i, 20240105, 1 + i % 2, 10, 2.5, 0, 0, 0 FROM n",
+             {kInvoices});
+  const auto before = db::EventAnswerLimit();
+  db::SetEventAnswerLimit(std::chrono::milliseconds(50));
+  TNotPaiedSalesForm* l = list<TNotPaiedSalesForm>(&OpenNotPaidSalesList);
+  db::SetEventAnswerLimit(before);
+  ASSERT_NE(l, nullptr) << one->lastMessage();
+  ASSERT_NE(l->Rows(), nullptr) << one->lastMessage();
+  db::Dataset& d = *l->Rows();
+  EXPECT_EQ(d.RecordCount(), kInvoices);
+  // In the order of the numbers, each due 10.00 - 2.50 = 7.50.
+  EXPECT_EQ(d.FieldByName("Trans_id").AsInteger(), 1);
+  d.Last();
+  EXPECT_EQ(d.FieldByName("Trans_id").AsInteger(), kInvoices);
+  EXPECT_EQ(d.FieldByName("Due").AsCurrency().toString(), "7.5");
+  // Customer 2's are the odd numbers: half of them.
+  ASSERT_TRUE(one->event([&] { l->ChooseCustomer(2); }));
+  EXPECT_EQ(d.RecordCount(), kInvoices / 2);
+  EXPECT_EQ(l->CustCodeBox().Text, "C200");
 }
 
 TEST_P(SalesDueLists, PostponedListFilters) {

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "foundation/migration/SourceSnapshot.h"
+#include "foundation/migration/StepFailure.h"
 #include "foundation/schema/ChangeLogTriggers.h"
 #include "foundation/schema/NamedRecordChecks.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/LineVersions.h"
 #include "foundation/schema/SchemaVersion.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Open.h"
 
@@ -35,15 +37,16 @@ void Say(const LogFn& log, const std::string& line) {
   if (log) log(line);
 }
 
-// Runs statements in the target's unit; the first failure is answered.
-schema::Outcome RunAll(db::Connection& target, const std::vector<std::string>& statements) {
+// Runs statements in the target's unit; the first failure is answered (the statement and
+// the database's words logged).
+schema::Outcome RunAll(db::Connection& target, const std::vector<std::string>& statements, const LogFn& log) {
   for (const auto& s : statements) {
     const auto r = target.exec(s);
-    if (!r.ok)
-      return schema::Outcome::Failure("تعذر تنفيذ أمر على قاعدة البيانات الجديدة.",
-                                      "A statement failed on the new database.")
-          .Append(r.error)
-          .Append(s.substr(0, 200));
+    if (!r.ok) {
+      Say(log, "Statement failed: " + s.substr(0, 200));
+      return StepFailed("تعذر تنفيذ أمر على قاعدة البيانات الجديدة.", "A statement failed on the new database.",
+                        r.error, log);
+    }
   }
   return schema::Outcome::Success();
 }
@@ -58,11 +61,13 @@ FirstUsers FirstUsersOf(const schema::TMMConnectionSettings& s) { return {s.Admi
 }  // namespace
 
 MigrationResult MigrateDatabase(db::Connection& source, db::Connection& target, const FirstUsers& first,
-                                const LogFn& log) {
+                                const LogFn& log, const ProgressFn& progress) {
   MigrationResult result;
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   Say(log, "Migration process started");
   if (!target.beginUnit()) {
-    result.outcome = ConvertFailed(schema::Outcome::Failure(target.lastError(), target.lastError()));
+    result.outcome = ConvertFailed(StepFailed("تعذر بدء النقل في قاعدة البيانات الجديدة.",
+                                              "The move into the new database cannot begin.", target.lastError(), log));
     return result;
   }
   // The change-log triggers would log every copied row as a new change, and the line
@@ -75,17 +80,20 @@ MigrationResult MigrateDatabase(db::Connection& source, db::Connection& target, 
   for (const auto& s : triggers)
     if (s.rfind("DROP", 0) == 0) drops.push_back(s);
 
-  schema::Outcome step = RunAll(target, drops);
-  if (step) step = CopyTables(source, target, log, result.stats);
+  schema::Outcome step = RunAll(target, drops, log);
+  if (step) step = CopyTables(source, target, log, result.stats, progress);
   if (step) step = FixMigratedDB(source, target, first, log);
   // The tables are those of this program's schema, whatever version the source was.
   if (step && !schema::SaveSettingText(target, schema::kVersionSettingId, "Version", schema::kSchemaVersion))
-    step = schema::Outcome::Failure(target.lastError(), target.lastError());
-  if (step) step = RunAll(target, triggers);
-  if (step) step = ResetIdentityColumns(target);
+    step = StepFailed("تعذر حفظ إصدار قاعدة البيانات الجديدة.", "The version of the new database cannot be saved.",
+                      target.lastError(), log);
+  if (step) step = RunAll(target, triggers, log);
+  if (step) step = ResetIdentityColumns(target, log);
   if (step) {
     Say(log, "start Commiting");
-    if (!target.commit()) step = schema::Outcome::Failure(target.lastError(), target.lastError());
+    if (!target.commit())
+      step = StepFailed("تعذر حفظ البيانات المنقولة في قاعدة البيانات الجديدة.",
+                        "The moved data cannot be saved in the new database.", target.lastError(), log);
   }
   if (step) {
     Say(log, "Commiting completed");
@@ -100,17 +108,19 @@ MigrationResult MigrateDatabase(db::Connection& source, db::Connection& target, 
 }
 
 MigrationResult MigrateIntoNewPostgres(db::Connection& source, schema::TMMConnectionSettings& vConnSet,
-                                       const LogFn& log) {
+                                       const LogFn& log, const ProgressFn& progress) {
   MigrationResult result;
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   vConnSet.InitUSerData = false;
   result.outcome = schema::CreateNewPostgresDatabase(vConnSet, false);
   if (!result.outcome) return result;
   {
     auto target = db::OpenPostgres(vConnSet.ConnectionString);
     if (!target->isOpen()) {
-      result.outcome = ConvertFailed(schema::Outcome::Failure(target->lastError(), target->lastError()));
+      result.outcome = ConvertFailed(StepFailed("تعذر فتح قاعدة البيانات الجديدة.", "The new database cannot be opened.",
+                                                target->lastError(), log));
     } else {
-      result = MigrateDatabase(source, *target, FirstUsersOf(vConnSet), log);
+      result = MigrateDatabase(source, *target, FirstUsersOf(vConnSet), log, progress);
     }
     target->close();
   }
@@ -122,8 +132,9 @@ MigrationResult MigrateIntoNewPostgres(db::Connection& source, schema::TMMConnec
 }
 
 MigrationResult MigrateIntoNewSqlite(db::Connection& source, schema::TMMConnectionSettings& vConnSet,
-                                     const LogFn& log) {
+                                     const LogFn& log, const ProgressFn& progress) {
   MigrationResult result;
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   vConnSet.InitUSerData = false;
   result.outcome = schema::CreateNewSqliteDatabase(vConnSet);
   if (!result.outcome) return result;
@@ -131,9 +142,10 @@ MigrationResult MigrateIntoNewSqlite(db::Connection& source, schema::TMMConnecti
   {
     auto target = db::OpenSqlite(file);
     if (!target->isOpen()) {
-      result.outcome = ConvertFailed(schema::Outcome::Failure(target->lastError(), target->lastError()));
+      result.outcome = ConvertFailed(StepFailed("تعذر فتح قاعدة البيانات الجديدة.", "The new database cannot be opened.",
+                                                target->lastError(), log));
     } else {
-      result = MigrateDatabase(source, *target, FirstUsersOf(vConnSet), log);
+      result = MigrateDatabase(source, *target, FirstUsersOf(vConnSet), log, progress);
     }
     target->close();
   }
@@ -159,13 +171,14 @@ schema::Outcome OpenSourceCopy(const std::string& file, SourceSnapshot& copy, st
 
 template <class Into>
 MigrationResult FromFile(const std::string& file, schema::TMMConnectionSettings& vConnSet, const LogFn& log,
-                         Into into) {
+                         const ProgressFn& progress, Into into) {
   MigrationResult result;
+  db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   SourceSnapshot copy(vConnSet.AppPath());
   std::unique_ptr<db::Connection> source;
   result.outcome = OpenSourceCopy(file, copy, source);
   if (result.outcome) {
-    result = into(*source, vConnSet, log);
+    result = into(*source, vConnSet, log, progress);
     source->close();
   }
   Say(log, "Deleting Temp SQLite file started");
@@ -183,18 +196,18 @@ bool SameFile(const std::string& a, const std::string& b) {
 }  // namespace
 
 MigrationResult MigrateAccessToSQL(const std::string& Filename, schema::TMMConnectionSettings& vConnSet,
-                                   const LogFn& log) {
-  return FromFile(Filename, vConnSet, log, MigrateIntoNewPostgres);
+                                   const LogFn& log, const ProgressFn& progress) {
+  return FromFile(Filename, vConnSet, log, progress, MigrateIntoNewPostgres);
 }
 
 MigrationResult MigrateAccessToNewAccess(const std::string& MigrateFilename, schema::TMMConnectionSettings& vConnSet,
-                                         const LogFn& log) {
+                                         const LogFn& log, const ProgressFn& progress) {
   if (SameFile(MigrateFilename, vConnSet.DatabaseFile())) {
     MigrationResult r;
     r.outcome = schema::Outcome::Failure("الملف موجود.", "File Already Exists.").Append(vConnSet.DatabaseFile());
     return r;
   }
-  return FromFile(MigrateFilename, vConnSet, log, MigrateIntoNewSqlite);
+  return FromFile(MigrateFilename, vConnSet, log, progress, MigrateIntoNewSqlite);
 }
 
 schema::Outcome DropSQLDB(const schema::TMMConnectionSettings& server, const std::string& DatabaseName,

@@ -5,7 +5,9 @@
 // database or a new SQLite file, made by the usual creation and filled in one unit of
 // work that is committed only when everything is copied. Any failure rolls the unit back
 // and removes the new database, so a failed migration leaves nothing behind. Every step
-// and every skipped value or row goes to the operation log through `log`.
+// and every skipped value or row goes to the operation log through `log`, the copy's
+// progress to `progress`. A big pharmacy's tables take minutes to copy: the whole move runs
+// under the long answer limit, whatever limit its caller is under.
 #include <string>
 
 #include "foundation/migration/MigratedUsers.h"
@@ -32,23 +34,23 @@ struct MigrationResult {
 // The SQLite file Filename into the new PostgreSQL database vConnSet.DatabaseName on
 // vConnSet's server. On failure the new database is dropped again.
 MigrationResult MigrateAccessToSQL(const std::string& Filename, schema::TMMConnectionSettings& vConnSet,
-                                   const LogFn& log);
+                                   const LogFn& log, const ProgressFn& progress = {});
 // The SQLite file MigrateFilename into the new SQLite file vConnSet.DatabaseFile(). On
 // failure the new file is deleted.
 MigrationResult MigrateAccessToNewAccess(const std::string& MigrateFilename, schema::TMMConnectionSettings& vConnSet,
-                                         const LogFn& log);
+                                         const LogFn& log, const ProgressFn& progress = {});
 
 // The same from a database already open (either engine) into a new database.
 MigrationResult MigrateIntoNewPostgres(db::Connection& source, schema::TMMConnectionSettings& vConnSet,
-                                       const LogFn& log);
+                                       const LogFn& log, const ProgressFn& progress = {});
 MigrationResult MigrateIntoNewSqlite(db::Connection& source, schema::TMMConnectionSettings& vConnSet,
-                                     const LogFn& log);
+                                     const LogFn& log, const ProgressFn& progress = {});
 
 // The copy itself on two open connections: triggers of the target held back, tables
 // copied, users rebuilt, the version stamp of the new schema kept, identity columns
 // moved on. Committed on success, rolled back on failure.
 MigrationResult MigrateDatabase(db::Connection& source, db::Connection& target, const FirstUsers& first,
-                                const LogFn& log);
+                                const LogFn& log, const ProgressFn& progress = {});
 
 // Drops a PostgreSQL database of vConnSet's server; a failure is logged and answered.
 schema::Outcome DropSQLDB(const schema::TMMConnectionSettings& server, const std::string& DatabaseName,

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "foundation/migration/StepFailure.h"
 #include "foundation/migration/ValueConversion.h"
 #include "platform/db/AsciiCase.h"
 #include "platform/db/Connection.h"
@@ -21,11 +22,13 @@ std::string Shown(const db::Value& v) {
   return "'" + s + "'";
 }
 
-schema::Outcome ReadFailed(const std::string& table, const std::string& error) {
-  return schema::Outcome::Failure("تعذرت قراءة الجدول " + table + " من قاعدة البيانات المصدر.",
-                                  "The table " + table + " of the source database cannot be read.")
-      .Append(error);
+schema::Outcome ReadFailed(const std::string& table, const std::string& error, const LogFn& log) {
+  return StepFailed("تعذرت قراءة الجدول " + table + " من قاعدة البيانات المصدر.",
+                    "The table " + table + " of the source database cannot be read.", error, log);
 }
+
+// Rows copied between two reports of progress (the bar itself is sent a few times a second).
+constexpr int64_t kProgressRows = 1000;
 
 // A column copied from the source: where it is read and what the target needs.
 struct CopiedColumn {
@@ -49,17 +52,30 @@ std::string InsertText(const db::Dialect& d, const std::string& table, const std
 
 }  // namespace
 
-schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const LogFn& log, CopyStats& stats) {
+schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const LogFn& log, CopyStats& stats,
+                           const ProgressFn& progress) {
   auto say = [&](const std::string& line) {
     if (log) log(line);
   };
+  // A database of this program always has tables: none read is a read that failed, never
+  // a copy with nothing to do.
   std::map<std::string, std::string> sourceTables;  // lower-case name -> source spelling
   for (const auto& t : source.tables()) sourceTables.emplace(db::AsciiLower(t), t);
+  if (sourceTables.empty())
+    return StepFailed("تعذرت قراءة جداول قاعدة البيانات المصدر.", "The tables of the source database cannot be read.",
+                      source.lastError(), log);
   const bool postgres = target.kind() == db::Kind::Postgres;
   const db::Dialect& sd = source.dialect();
   const db::Dialect& td = target.dialect();
 
-  for (const std::string& table : target.tables()) {
+  const std::vector<std::string> tables = target.tables();
+  if (tables.empty())
+    return StepFailed("تعذرت قراءة جداول قاعدة البيانات الجديدة.", "The tables of the new database cannot be read.",
+                      target.lastError(), log);
+  int tableNo = 0;
+  for (const std::string& table : tables) {
+    ++tableNo;
+    if (progress) progress(table, tableNo, static_cast<int>(tables.size()), 0);
     const auto found = sourceTables.find(db::AsciiLower(table));
     if (found == sourceTables.end()) {
       ++stats.tablesSkipped;
@@ -70,13 +86,20 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
     const auto sourceColumns = source.columns(sourceTable);
     if (sourceColumns.empty()) {
       say("Filling table " + table + " Failled");
-      return ReadFailed(table, source.lastError());
+      return ReadFailed(table, source.lastError(), log);
     }
     std::map<std::string, const db::ColumnInfo*> bySource;
     for (const auto& c : sourceColumns) bySource.emplace(db::AsciiLower(c.name), &c);
 
+    const auto targetColumns = target.columns(table);
+    if (targetColumns.empty()) {
+      say("Filling table " + table + " Failled");
+      return StepFailed("تعذرت قراءة أعمدة الجدول " + table + " في قاعدة البيانات الجديدة.",
+                        "The columns of table " + table + " of the new database cannot be read.", target.lastError(),
+                        log);
+    }
     std::vector<CopiedColumn> cols;
-    for (const auto& tc : target.columns(table)) {
+    for (const auto& tc : targetColumns) {
       const auto s = bySource.find(db::AsciiLower(tc.name));
       if (s == bySource.end()) continue;  // keeps its default
       cols.push_back({s->second->name, DescribeColumn(tc, postgres), tc.primaryKey});
@@ -90,9 +113,8 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
     const auto cleared = target.exec("DELETE FROM " + td.identifier(table));
     if (!cleared.ok) {
       say("Filling table " + table + " Failled");
-      return schema::Outcome::Failure("تعذر تفريغ الجدول " + table + " في قاعدة البيانات الجديدة.",
-                                      "The table " + table + " of the new database cannot be emptied.")
-          .Append(cleared.error);
+      return StepFailed("تعذر تفريغ الجدول " + table + " في قاعدة البيانات الجديدة.",
+                        "The table " + table + " of the new database cannot be emptied.", cleared.error, log);
     }
     say("Start Filling table " + table);
     if (cols.empty()) {
@@ -106,7 +128,7 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
     const auto rows = source.query("SELECT " + select + " FROM " + sd.identifier(sourceTable));
     if (!rows.ok) {
       say("Filling table " + table + " Failled");
-      return ReadFailed(table, rows.error);
+      return ReadFailed(table, rows.error, log);
     }
 
     std::vector<const CopiedColumn*> all;
@@ -116,6 +138,7 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
     int64_t rowNo = 0;
     for (const auto& row : rows.rows) {
       ++rowNo;
+      if (progress && rowNo % kProgressRows == 0) progress(table, tableNo, static_cast<int>(tables.size()), rowNo);
       std::string where = "row " + std::to_string(rowNo);
       for (size_t i = 0; i < cols.size(); ++i)
         if (cols[i].key) where += ", " + cols[i].target.name + "=" + Shown(row[i]);
@@ -144,13 +167,14 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
         say("Table " + table + " (" + where + ") skipped: " + done.error);
       }
     }
+    if (progress) progress(table, tableNo, static_cast<int>(tables.size()), rowNo);
     ++stats.tablesCopied;
     say("Filling table " + table + " Completed");
   }
   return schema::Outcome::Success();
 }
 
-schema::Outcome ResetIdentityColumns(db::Connection& target) {
+schema::Outcome ResetIdentityColumns(db::Connection& target, const LogFn& log) {
   if (target.kind() != db::Kind::Postgres) return schema::Outcome::Success();
   const db::Dialect& d = target.dialect();
   for (const std::string& table : target.tables()) {
@@ -161,9 +185,8 @@ schema::Outcome ResetIdentityColumns(db::Connection& target) {
                                       "), 0), 1), COALESCE(MAX(" + col + "), 0) > 0) FROM " + tab,
                                   {table, c.name});
       if (!r.ok)
-        return schema::Outcome::Failure("تعذر ضبط الترقيم التلقائي للجدول " + table + ".",
-                                        "The numbering of table " + table + " cannot be set.")
-            .Append(r.error);
+        return StepFailed("تعذر ضبط الترقيم التلقائي للجدول " + table + ".",
+                          "The numbering of table " + table + " cannot be set.", r.error, log);
     }
   }
   return schema::Outcome::Success();

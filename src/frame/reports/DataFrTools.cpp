@@ -1,6 +1,7 @@
 #include "frame/reports/DataFrTools.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "platform/ui/Log.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/Media.h"
+#include "platform/ui/controls/Progress.h"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +31,24 @@ namespace {
   report::SetDateWriter([](int stored) { return SessionDateText(stored); });
   return true;
 }();
+
+// A long print or spreadsheet says how far it has come: from its twentieth page on, a
+// progress window with the pages laid out (a receipt or an invoice of a few pages shows none).
+constexpr int kQuietPages = 20;
+
+bool ExportShowingPages(report::Report& r, const std::string& caption, const std::function<bool()>& exportFile) {
+  std::unique_ptr<ui::Progress> bar;
+  r.setPageProgress([&bar, &caption](int done, int total) {
+    if (!bar && done < kQuietPages) return;
+    if (!bar) bar = std::make_unique<ui::Progress>(caption);
+    const std::string n = std::to_string(done);
+    bar->step(done, total, total > 0 ? LangText("الصفحة " + n + " من " + std::to_string(total), "Page " + n + " of " + std::to_string(total))
+                                     : LangText("الصفحة " + n, "Page " + n));
+  });
+  const bool done = exportFile();
+  r.setPageProgress({});
+  return done;
+}
 
 // One instance per session, dropped once its session is gone.
 struct Slot {
@@ -107,7 +127,8 @@ TFormUrlView& TDataFrTools::MyFrxShow(report::Report& frxReport) {
   ui::Session& s = currentSession();
   const std::string name = NewReportFileName(".pdf");
   const fs::path path = sessionFile(s, name);
-  if (!frxReport.exportPdf(path.string())) {
+  if (!ExportShowingPages(frxReport, LangText("تجهيز الطباعة", "Preparing the print"),
+                          [&] { return frxReport.exportPdf(path.string()); })) {
     dropPartial(path);
     logProblems(frxReport, name);
     exportFailed(reasons(frxReport));
@@ -123,7 +144,8 @@ std::string TDataFrTools::MyFrxShowExcel(report::Report& frxReport) {
   ui::Session& s = currentSession();
   const std::string name = NewReportFileName(".xlsx");
   const fs::path path = sessionFile(s, name);
-  if (!frxReport.exportXlsx(path.string())) {
+  if (!ExportShowingPages(frxReport, LangText("تجهيز ملف الجدول", "Preparing the spreadsheet"),
+                          [&] { return frxReport.exportXlsx(path.string()); })) {
     dropPartial(path);
     logProblems(frxReport, name);
     exportFailed(reasons(frxReport));

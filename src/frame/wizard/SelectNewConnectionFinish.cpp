@@ -26,6 +26,7 @@
 #include "platform/ui/controls/ComboBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/PageControl.h"
+#include "platform/ui/controls/Progress.h"
 
 namespace {
 
@@ -68,6 +69,24 @@ void LogToOperationLog(const std::string& line) {
     ui::LogLine("Operation log not written (" + std::string(e.what()) + "): " + line);
   }
 }
+
+// The copy's progress in a progress window: the table it copies among all, and its rows so
+// far. A big pharmacy's move takes minutes.
+class MoveProgress {
+ public:
+  MoveProgress() : bar_(LangText("نقل البيانات إلى قاعدة البيانات الجديدة", "Moving the data into the new database")) {}
+  migration::ProgressFn fn() {
+    return [this](const std::string& table, int tableNo, int tables, int64_t rows) {
+      const std::string n = std::to_string(tableNo) + "/" + std::to_string(tables);
+      bar_.step(tableNo, tables,
+                LangText("الجدول " + n + " " + table + ": نُقل " + std::to_string(rows) + " سطر",
+                         "Table " + n + " " + table + ": " + std::to_string(rows) + " rows copied"));
+    };
+  }
+
+ private:
+  ui::Progress bar_;
+};
 
 // The wizard stays open after a migration and the server keeps its data source: the
 // message says how the new database comes into use.
@@ -247,7 +266,11 @@ bool TSelectNewConnectionForm::FinishAccess() {
     s.Description = description;
     s.DatabaseName = name;
     s.DataPath = path;
-    const auto r = migration::MigrateAccessToNewAccess(source, s, LogToOperationLog);
+    // The progress window closes before the answer is told.
+    const auto r = [&] {
+      MoveProgress progress;
+      return migration::MigrateAccessToNewAccess(source, s, LogToOperationLog, progress.fn());
+    }();
     if (!r) return Refuse(r.outcome);
     // The new database is not taken yet: the user chooses it with "Choose Existed Database".
     TellMigrationDone(s.DatabaseFile());
@@ -330,7 +353,10 @@ bool TSelectNewConnectionForm::FinishSQLServer() {
     // The migration works on a copy of the settings: the wizard's own data source stays
     // unchosen until the user picks the new database.
     schema::TMMConnectionSettings target = s;
-    const auto r = migration::MigrateAccessToSQL(source, target, LogToOperationLog);
+    const auto r = [&] {
+      MoveProgress progress;
+      return migration::MigrateAccessToSQL(source, target, LogToOperationLog, progress.fn());
+    }();
     if (!r) return Refuse(r.outcome);
     TellMigrationDone(name);
     return false;

@@ -12,6 +12,7 @@
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Messages.h"
 #include "frame/security/SecRecords.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/ui/MessageBox.h"
@@ -169,7 +170,12 @@ void TMasterPicker::LoadList(bool closeWhenEmpty) {
   }
   db::Params params;
   const std::string sql = ListStatement(params);
-  if (!OpenList(sql, params)) return;
+  {
+    // The whole table in the order asked (a big pharmacy's items, all of them sorted by
+    // name): longer to read than a key press may wait.
+    db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
+    if (!OpenList(sql, params)) return;
+  }
   if (FilterLoadedRows) FilterByTypedName();
   if (db_->IsEmpty() && closeWhenEmpty) {
     ShowErrorMsg(this, Fx.GetItem(NoRecordsMsg));

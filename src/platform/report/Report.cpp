@@ -98,6 +98,14 @@ bool Report::prepare() {
   return isPrepared_;
 }
 
+std::function<void(PreparedPage&)> Report::pass(std::function<void(PreparedPage&)> to) {
+  if (!pageProgress_) return to;
+  return [this, to = std::move(to), done = 0, total = pagesWritten_](PreparedPage& page) mutable {
+    to(page);
+    pageProgress_(++done, total);
+  };
+}
+
 // An export of a report not prepared before lays it out page by page straight into the
 // file, so a print of any length holds one page in memory.
 bool Report::exportPdf(const std::string& path) {
@@ -110,8 +118,8 @@ bool Report::exportPdf(const std::string& path) {
     const LayoutOptions options = layoutOptions(measure);
     PdfPages pdf(path, problems_, pictureFolder_);
     pagesWritten_ = 0;
-    if (!LayoutReportPages(template_, datasets_, options, [&pdf](PreparedPage& page) { pdf.add(page); }, problems_,
-                           &pagesWritten_))
+    if (!LayoutReportPages(template_, datasets_, options, pass([&pdf](PreparedPage& page) { pdf.add(page); }),
+                           problems_, &pagesWritten_))
       return false;
     err = pdf.finish();
   }
@@ -130,12 +138,12 @@ bool Report::exportXlsx(const std::string& path) {
     const LayoutOptions options = layoutOptions(measure);
     XlsxPages sheet;
     pagesWritten_ = 0;
-    if (!LayoutReportPages(template_, datasets_, options, [&sheet](PreparedPage& page) { sheet.measure(page); },
+    if (!LayoutReportPages(template_, datasets_, options, pass([&sheet](PreparedPage& page) { sheet.measure(page); }),
                            problems_, &pagesWritten_))
       return false;
     err = sheet.open(path);
     if (err.en.empty()) {
-      LayoutReportPages(template_, datasets_, options, [&sheet](PreparedPage& page) { sheet.write(page); },
+      LayoutReportPages(template_, datasets_, options, pass([&sheet](PreparedPage& page) { sheet.write(page); }),
                         problems_, &pagesWritten_);
       err = sheet.close();
     }

@@ -2,6 +2,7 @@
 // A report: a template, the variables and datasets handed over by code, preparation
 // into pages, and export to PDF and XLSX. Errors are values: prepare() and the
 // exports answer false and leave bilingual reasons in problems().
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,7 +68,14 @@ class Report {
 
   const std::vector<BiText>& problems() const { return problems_; }
 
+  // Told after each page an export lays out: the pages laid out so far in this pass and,
+  // when an earlier pass counted them, how many there are (0 while unknown). A long print
+  // shows its progress with it.
+  void setPageProgress(std::function<void(int done, int total)> progress) { pageProgress_ = std::move(progress); }
+
  private:
+  // The sink of one pass of an export: hands each page to `to`, then tells the progress.
+  std::function<void(PreparedPage&)> pass(std::function<void(PreparedPage&)> to);
   // The layout's settings; measure receives the text measurer they use, when one is needed.
   struct LayoutOptions layoutOptions(std::unique_ptr<class TextMeasure>& measure) const;
 
@@ -79,6 +87,7 @@ class Report {
   bool clockSet_ = false;
   bool isPrepared_ = false;
   int pagesWritten_ = 0;
+  std::function<void(int, int)> pageProgress_;
   PreparedReport prepared_;
   std::vector<BiText> problems_;
 };

@@ -23,7 +23,7 @@ db::Connection* sessionDb() {
 
 }  // namespace
 
-TPrintRun::TPrintRun() = default;
+TPrintRun::TPrintRun() : longWork_(db::LongWorkAnswerLimit()) {}
 
 TPrintRun::~TPrintRun() {
   // A print writes nothing: ending its own unit commits nothing.

@@ -2,8 +2,10 @@
 // One run of a document or list print: the right check under the print's screen key, its
 // statements opened with their keys bound (one read-only unit of work), the template pair
 // "<Template>" / "<Template>e" in the session's language with the firm's variables and the
-// print's own, and the PDF in a new "Report" page. A print is mostly its statements, its
-// template and its variables:
+// print's own, and the PDF in a new "Report" page. A print reads as many rows as its
+// document or list holds (a whole store's stocktaking sheet, a long list), so the run's
+// statements go under the long limit for as long as the run lives, as a report's run does.
+// A print is mostly its statements, its template and its variables:
 //
 //   TPrintRun p;
 //   if (!p.Allowed("Rep420_PO", TPrintRight::Silent)) return;
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "frame/security/PrintRegistry.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Value.h"
 
 namespace db {
@@ -53,6 +56,9 @@ class TPrintRun {
 
  private:
   void show(const std::string& Template, int PrinterIndex, bool spreadsheet);
+  // First of the members: the limit is in force before the first statement and given back
+  // after the run's own unit has ended.
+  db::ScopedAnswerLimit longWork_;
   std::vector<std::pair<std::string, std::unique_ptr<db::Dataset>>> datasets_;
   std::vector<std::pair<std::string, std::string>> variables_;
   bool ownUnit_ = false;

@@ -142,6 +142,13 @@ void SqliteExec(const std::string& file, const std::string& sql) {
   if (rc != SQLITE_OK) throw std::runtime_error(text + "\n" + sql);
 }
 
+void AddItems(const std::string& file, int count) {
+  SqliteExec(file, "INSERT OR IGNORE INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');"
+                   "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                   "SELECT i + 1 FROM n WHERE i < " + std::to_string(count) + ") SELECT 'M' || i, 'صنف ' || i, "
+                   "'Item ' || i, 1 FROM n");
+}
+
 void CorruptTable(const std::string& file, const std::string& table) {
   sqlite3* db = nullptr;
   sqlite3_open(file.c_str(), &db);

@@ -17,6 +17,9 @@ std::string NewKestrumFile(const std::string& dir, const std::string& name);
 // column's type; unique per row so keys and unique indexes hold), committed.
 void FillEveryTable(db::Connection& c);
 
+// `count` items more in the file ("M1", "M2" ..., in unit 1, made when missing), a pharmacy's worth.
+void AddItems(const std::string& file, int count);
+
 // Every row of a table as one text per row, sorted; values written by the type family
 // of `familyOf`'s column of the same name (numbers of money columns with four decimals),
 // so the same data reads the same on both engines. Only the columns both have count.

@@ -44,10 +44,10 @@ class MigrationTarget : public ::testing::TestWithParam<Target> {
     if (settings && GetParam() == Target::Postgres) schema::DropPostgresDatabase(*settings, settings->DatabaseName);
   }
 
-  migration::MigrationResult Migrate(const std::string& source) {
+  migration::MigrationResult Migrate(const std::string& source, const migration::ProgressFn& progress = {}) {
     auto log = [this](const std::string& line) { lines.push_back(line); };
-    return GetParam() == Target::Postgres ? migration::MigrateAccessToSQL(source, *settings, log)
-                                          : migration::MigrateAccessToNewAccess(source, *settings, log);
+    return GetParam() == Target::Postgres ? migration::MigrateAccessToSQL(source, *settings, log, progress)
+                                          : migration::MigrateAccessToNewAccess(source, *settings, log, progress);
   }
   std::unique_ptr<db::Connection> OpenTarget() {
     return GetParam() == Target::Postgres ? db::OpenPostgres(settings->ConnectionString)

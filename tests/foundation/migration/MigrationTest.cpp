@@ -13,6 +13,8 @@
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/SchemaFixtures.h"
 #include "foundation/schema/SchemaVersion.h"
+#include "platform/db/AnswerLimit.h"
+#include "platform/db/AsciiCase.h"
 #include "platform/db/Open.h"
 
 namespace {
@@ -151,6 +153,44 @@ TEST_P(Migration, AFileThatIsNotADatabaseIsRefusedBeforeAnythingIsMade) {
   EXPECT_NE(missing.outcome.english.find("The Specified File doesn't Exist."), std::string::npos);
 }
 
+// The wizard's Finish is a key press, whose statements may take a moment only (here a
+// millisecond); a big pharmacy's tables take far longer to read and write. The move runs
+// under the long limit: every item arrives, and the progress names each table in turn, the
+// last of them the last of all, and counts the long table's rows as they go up to the last.
+TEST_P(Migration, TablesLongerToMoveThanAKeyPressMayWaitArriveWhole) {
+  const std::string file = NewKestrumFile(dir.path(), "Source");
+  AddItems(file, 10000);
+  const long long items = db::OpenSqlite(file)->query("SELECT COUNT(*) FROM Items").scalar().AsInteger();
+  ASSERT_GE(items, 10000);
+  struct Step {
+    std::string table;
+    int tableNo, tables;
+    int64_t rows;
+  };
+  std::vector<Step> steps;
+  migration::MigrationResult r;
+  {
+    db::ScopedAnswerLimit keyPress(std::chrono::milliseconds(1));
+    r = Migrate(file, [&](const std::string& table, int tableNo, int tables, int64_t rows) {
+      steps.push_back({table, tableNo, tables, rows});
+    });
+  }
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english << "\n" << Log();
+  EXPECT_EQ(OpenTarget()->query("SELECT COUNT(*) FROM Items").scalar().AsInteger(), items);
+
+  ASSERT_FALSE(steps.empty());
+  int lastTable = 0;
+  int64_t itemRows = 0;
+  for (const Step& s : steps) {
+    EXPECT_EQ(s.tables, steps.front().tables);
+    EXPECT_TRUE(s.tableNo == lastTable || s.tableNo == lastTable + 1) << s.table << " " << s.tableNo;
+    lastTable = s.tableNo;
+    if (db::AsciiLower(s.table) == "items") itemRows = std::max(itemRows, s.rows);
+  }
+  EXPECT_EQ(lastTable, steps.front().tables);
+  EXPECT_EQ(itemRows, items) << "the rows of Items counted as they go, the last count whole";
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, Migration, ::testing::Values(Target::Postgres, Target::Sqlite), TargetName);
 
 TEST(MigrationToFile, AnExistingTargetFileIsNeverOverwritten) {
@@ -183,6 +223,41 @@ TEST(MigrationToFile, TheNewDatabaseCarriesTheProgramsVersionWhateverTheSourceSa
   ASSERT_TRUE(migration::MigrateAccessToNewAccess(file, s, {}).outcome.ok);
   auto c = db::OpenSqlite(s.DatabaseFile());
   EXPECT_EQ(schema::ReadSettingText(*c, schema::kVersionSettingId, ""), schema::kSchemaVersion);
+}
+
+// A table read that runs past the limit the copy is under is said as work that took too long
+// and stopped, in both languages and with where the details are; the database's own words
+// ("interrupted") go to the log only.
+TEST(TableCopy, ARunPastTheLimitIsSaidInWordsAndTheDatabasesGoToTheLog) {
+  TempDir dir;
+  const std::string file = NewKestrumFile(dir.path(), "Source");
+  AddItems(file, 10000);
+  const std::string into = NewKestrumFile(dir.path(), "Target");
+  auto source = db::OpenSqlite(file);
+  auto target = db::OpenSqlite(into);
+  std::vector<std::string> logged;
+  migration::CopyStats stats;
+  schema::Outcome copied;
+  {
+    db::ScopedAnswerLimit quick(std::chrono::milliseconds(1));
+    ASSERT_TRUE(target->beginUnit());
+    copied = migration::CopyTables(*source, *target, [&](const std::string& l) { logged.push_back(l); }, stats);
+    target->rollback();
+  }
+  ASSERT_FALSE(copied.ok);
+  EXPECT_NE(copied.english.find(" It took longer than the database's answer limit allows and was stopped. The details "
+                                "are in the operation log."),
+            std::string::npos)
+      << copied.english;
+  EXPECT_NE(copied.arabic.find(" استغرق ذلك وقتًا أطول مما تسمح به مهلة الرد من قاعدة البيانات فأُوقف. التفاصيل في سجل "
+                               "العمليات."),
+            std::string::npos)
+      << copied.arabic;
+  for (const std::string* said : {&copied.english, &copied.arabic}) {
+    EXPECT_EQ(said->find("interrupted"), std::string::npos) << *said;
+    EXPECT_EQ(said->find("answer limit of"), std::string::npos) << *said;
+  }
+  EXPECT_TRUE(Contains(logged, "interrupted"));
 }
 
 TEST(AttachDatabaseFiles, IsRefusedWithTheReason) {

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/migration/MigrationFixtures.h"
 #include "foundation/schema/SessionConnection.h"
 #include "frame/wizard/WizardGate.h"
 #include "frame/wizard/WizardSession.h"
+#include "platform/db/AnswerLimit.h"
 #include "platform/db/Open.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Button.h"
@@ -184,6 +187,40 @@ TEST(WizardSqlite, MigratesAnOlderFileIntoANewOneAndLeavesTheChoiceToTheUser) {
   std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("Migration process started"), std::string::npos);
   EXPECT_NE(text.find("Commiting completed"), std::string::npos);
+}
+
+// Finish is a key press, whose statements may take a moment only (here a millisecond); a
+// pharmacy's ten thousand items take far longer to move. The move goes on under the long
+// limit with its progress shown: the window opens on the first table and ends on the last of
+// them, counting the rows of the long one, and every item arrives.
+TEST(WizardSqlite, ABigPharmacyIsMovedPastAKeyPresssLimitWithItsProgressShown) {
+  WizardSession w;
+  const std::string source = migrationtest::NewKestrumFile(w.dir(), "Old");
+  migrationtest::AddItems(source, 10000);
+  auto& f = ToSqlitePage(w);
+  ASSERT_TRUE(w.t->change(f, "rbUpgradeAccessToAccess", "true").ok());
+  ASSERT_TRUE(w.t->setText(f, "xNewDBName_A_2", "Moved").ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationDBAccessName2", "Old.db").ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword2", "old admin pw").ok());
+  const auto before = db::EventAnswerLimit();
+  db::SetEventAnswerLimit(std::chrono::milliseconds(1));
+  const bool clicked = w.t->click(f, "btnFinish").ok();
+  db::SetEventAnswerLimit(before);
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(w.LastMessage().rfind("Migration process completed\n", 0), 0u) << w.LastMessage();
+  const long long items = db::OpenSqlite(source)->query("SELECT COUNT(*) FROM Items").scalar().AsInteger();
+  EXPECT_EQ(db::OpenSqlite(w.dir() + "Moved.db")->query("SELECT COUNT(*) FROM Items").scalar().AsInteger(), items);
+
+  std::vector<nlohmann::json> shown;
+  for (const auto& op : w.t->ops("progress")) shown.push_back(nlohmann::json::parse(op));
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown.front()["caption"], "Moving the data into the new database");
+  EXPECT_EQ(shown.front()["pos"], 1);
+  EXPECT_EQ(shown.back()["done"], true) << "the window closes";
+  const nlohmann::json& last = shown[shown.size() - 2];
+  EXPECT_EQ(last["pos"], last["max"]) << last.dump();
+  EXPECT_EQ(last["text"].get<std::string>().rfind("Table " + std::to_string(last["max"].get<int>()) + "/", 0), 0u)
+      << last.dump();
 }
 
 // A source of this program's schema keeps its users in secUsers: only the password of its

@@ -4,7 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/db/AnswerLimit.h"
 #include "platform/report/ReportTestSupport.h"
 #include "frame/security/PrintRegistry.h"
 #include "platform/ui/Session.h"
@@ -14,6 +18,7 @@
 
 namespace {
 
+using reportkit::Engine;
 using reportkit::ReportRun;
 using reportkit::ReportSession;
 
@@ -94,5 +99,118 @@ TEST(StocktakingPrint, HeadingsWholeAndTotalsUnderTheirColumns) {
     for (const Column& c : columns) EXPECT_TRUE(reportkit::UnderItsColumn(run.pdf, c.total, c.cell)) << run.text;
   }
 }
+
+// A whole store's sheet: sheet 70 of store 1 counts P500 in kBigSheet batches, each line 2 counted
+// of a book of 3 (a difference of -1) at cost 1.25 and price 2.50.
+constexpr int kBigSheet = 4000;
+
+void addBigSheet(Engine e) {
+  static bool added[2] = {false, false};
+  settingstest::EngineDb* fixture = reportkit::FixtureDb(e);
+  const int i = e == Engine::Sqlite ? 0 : 1;
+  if (!fixture || added[i]) return;
+  added[i] = true;
+  const auto r = fixture->conn().exec(
+      "INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Unit_id, Unit_qty, Qty, Qty_Stock, "
+      "Difference, cost, Price) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+      "SELECT 1, 70, 'P500', i, 20271231, 1, 1, 2, 3, -1, 1.25, 2.5 FROM n",
+      {kBigSheet});
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(fixture->conn().exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted, User_id) "
+                                   "VALUES (1, 70, 20240310, 0, 2)")
+                  .ok);
+  ASSERT_TRUE(fixture->conn().commit()) << fixture->conn().lastError();
+}
+
+// The progress windows a session was sent, in order: each one's caption, its last state's
+// position and text before it closed, and whether it closed.
+struct ShownProgress {
+  std::string caption, text;
+  int pos = 0;
+  bool closed = false;
+};
+std::vector<ShownProgress> progressShown(ReportSession& s) {
+  std::vector<ShownProgress> out;
+  std::vector<int> ids;
+  for (const auto& text : s.t().ops("progress")) {
+    const auto op = nlohmann::json::parse(text);
+    const int id = op["id"];
+    size_t at = 0;
+    while (at < ids.size() && ids[at] != id) ++at;
+    if (at == ids.size()) {
+      ids.push_back(id);
+      out.emplace_back();
+    }
+    ShownProgress& p = out[at];
+    if (op.value("done", false)) {
+      p.closed = true;
+      continue;
+    }
+    p.caption = op.value("caption", p.caption);
+    p.text = op.value("text", "");
+    p.pos = op.value("pos", 0);
+  }
+  return out;
+}
+
+// The limit of a person's key press set for the span of a test.
+struct EventLimit {
+  std::chrono::milliseconds before = db::EventAnswerLimit();
+  explicit EventLimit(std::chrono::milliseconds limit) { db::SetEventAnswerLimit(limit); }
+  ~EventLimit() { db::SetEventAnswerLimit(before); }
+};
+
+class BigSheet : public testing::TestWithParam<Engine> {};
+
+// A sheet whose lines take longer to read than a key press may wait is printed and exported
+// whole all the same: the print reads under the long limit. The key press's limit here is a
+// millisecond, which reading four thousand lines passes on either engine.
+TEST_P(BigSheet, PrintsAndExportsPastTheKeyPresssLimit) {
+  registerOnce();
+  addBigSheet(GetParam());
+  ReportSession s({.engine = GetParam()});
+  if (!s.available()) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+  EventLimit quick(std::chrono::milliseconds(1));
+
+  ReportRun printed = reportkit::RunPrint(s, [] { CallPrint("PrintStocktaking", {1, 70, "", ""}); });
+  ASSERT_TRUE(printed.shown()) << (printed.messages.empty() ? "" : printed.messages[0]);
+  EXPECT_TRUE(printed.messages.empty()) << printed.messages[0];
+  // The totals of the whole sheet, 4,000 lines: counted at price 4,000 x 2 x 2.50 = 20,000.00,
+  // at cost 4,000 x 2 x 1.25 = 10,000.00; the difference -4,000 at price -10,000.00, at cost
+  // -5,000.00.
+  for (const char* total : {"20,000.00", "10,000.00", "-10,000.00", "-5,000.00"})
+    EXPECT_NE(printed.text.find(total), std::string::npos) << total;
+  // A print of this length shows how far it has come, page by page, and closes the window.
+  const auto shown = progressShown(s);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "Preparing the print");
+  EXPECT_GE(shown[0].pos, 20);
+  EXPECT_EQ(shown[0].text, "Page " + std::to_string(shown[0].pos));
+  EXPECT_TRUE(shown[0].closed);
+
+  ReportRun exported = reportkit::RunPrint(s, [] { CallPrint("ExportStocktaking", {1, 70, "", ""}); });
+  EXPECT_TRUE(exported.messages.empty()) << exported.messages[0];
+  ASSERT_EQ(exported.downloads.size(), 1u);
+  std::string file;
+  for (const auto& e : std::filesystem::directory_iterator(s.t().session().filesDir()))
+    if (e.path().extension() == ".xlsx") file = e.path().string();
+  ASSERT_FALSE(file.empty());
+  // Every line is a row of the sheet: the last batch's line is there.
+  const std::string sheet = report_test::ZipEntry(file, "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<v>4000</v>"), std::string::npos);
+  EXPECT_NE(sheet.find("<v>20000</v>"), std::string::npos);
+  EXPECT_NE(sheet.find("<v>-5000</v>"), std::string::npos);
+  // The spreadsheet's second pass writes the pages the first counted.
+  const auto both = progressShown(s);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(both[1].caption, "Preparing the spreadsheet");
+  EXPECT_EQ(both[1].text, "Page " + std::to_string(both[1].pos) + " of " + std::to_string(both[1].pos));
+  EXPECT_TRUE(both[1].closed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BigSheet, testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const testing::TestParamInfo<Engine>& i) {
+                           return i.param == Engine::Sqlite ? std::string("Sqlite") : std::string("Postgres");
+                         });
 
 }  // namespace

@@ -456,7 +456,13 @@ void TPosInvoice::screenKey(ui::KeyEvent& k) {
   const bool plain = !k.ctrl && !k.alt && !k.shift;
   if (k.ctrl && k.key == "Delete") {
     k.handled = true;
-    DeleteLine();
+    // The new line waiting is given up by Escape; Ctrl+Del deletes a saved line.
+    if (l.State() == db::DatasetState::Insert) {
+      giveUpTyping();
+      StartLine();
+    } else {
+      DeleteLine();
+    }
   } else if (k.alt && (k.key == "x" || k.key == "X")) {
     k.handled = true;
     AskClose();

@@ -404,7 +404,7 @@ void TPosInvoice::checkLineLocks(bool editing) {
 void TPosInvoice::wrapLineEvents() {
   db::Dataset& l = Lines();
   auto beforeEdit = l.BeforeEdit, beforeInsert = l.BeforeInsert, beforeDelete = l.BeforeDelete;
-  auto afterPost = l.AfterPost, afterScroll = l.AfterScroll;
+  auto afterPost = l.AfterPost, afterScroll = l.AfterScroll, afterDelete = l.AfterDelete;
   l.BeforeEdit = [this, beforeEdit](db::Dataset& ds) {
     checkLineLocks(true);
     if (beforeEdit) beforeEdit(ds);
@@ -423,6 +423,11 @@ void TPosInvoice::wrapLineEvents() {
     documents::AfterLineSaved(savedLine(ds), {.SalesPrice = true, .Names = true}, &keptPrices_);
     // The saved line's names, for its display, while the names its checks read stand.
     (void)ds.FieldByName("ItemName").AsString();
+  };
+  // A deleted line leaves the keyboard on a new line, never on the saved line beside it.
+  l.AfterDelete = [this, afterDelete](db::Dataset& ds) {
+    if (afterDelete) afterDelete(ds);
+    StartLine();
   };
   l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
     if (afterScroll) afterScroll(ds);

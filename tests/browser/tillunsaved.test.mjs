@@ -125,12 +125,28 @@ for (const [lang, ar] of [['English', false], ['Arabic', true]]) {
     await scan(inDigits('6228888', sets[0]));
     await shows('lblRefusedScan', refusedText('6228888'));
     await scan(inDigits('7001', sets[1]));
-    await cellShows('PosInvoice', 2, 'Item_id', '7001');
+    await cellShows('PosInvoice', 2, 'Item_id', '7001').catch(async () => assert.fail(await page.evaluate(() =>
+      [...document.querySelectorAll('[data-form-name="PosInvoice"] [data-name="G"] .k-tr')].map((r) =>
+        r.dataset.row + ':' + r.className + ':' + r.textContent).join('|') + ' / ' +
+      document.querySelector('[data-form-name="PosInvoice"] [data-name="lblRefusedScan"]')?.textContent)));
     await comp('PosInvoice', 'lblRefusedScan').waitFor({ state: 'hidden' });
     await page.keyboard.press('F12');
     await shows('lblDue', '92.25');
     await inItemCell();
     await scan(inDigits('6220001', sets[2]));
+    await page.keyboard.press('F12');
+    await shows('lblDue', '159.24');
+
+    // The last line deleted with Ctrl+Del (Tab to Yes, Enter): the keyboard is on a new line,
+    // and the syrup scanned again is a line of its own.
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Control+Delete');
+    await page.locator('.k-dialog').waitFor();
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await shows('lblDue', '92.25');
+    await inItemCell();
+    await scan(inDigits('6220001', sets[0]));
     await page.keyboard.press('F12');
     await shows('lblDue', '159.24');
 

@@ -1105,6 +1105,43 @@ TEST_P(Lines, DeletingTheOnlyLineGivesTheStockBackAndClearsTheDiscount) {
   EXPECT_EQ(header(id, "Items_cost"), C("0"));
   EXPECT_EQ(header(id, "Disc_a"), C("0"));
   EXPECT_EQ(header(id, "Net_cost"), C("0"));
+  // The keyboard is on a new line, not on a saved one.
+  EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+  EXPECT_EQ(f->Grid().SelectedField, "Item_id");
+}
+
+// Ctrl+Del on a saved line of two asks, deletes it and leaves the keyboard on a new line:
+// the next scan is a new line, and the saved line beside the deleted one stays as it was.
+TEST_P(Lines, AfterCtrlDelTheNextScanIsANewLine) {
+  ui::testing::TestSession& t = *one->t;
+  TPosInvoice* f = invoice("1", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "10")) << one->lastMessage();
+  db::Dataset& l = f->Lines();
+  ASSERT_TRUE(t.key(*f, "G", "F4").ok());
+  ASSERT_EQ(l.State(), db::DatasetState::Insert);
+  // Ctrl+Del on the new line waiting gives it up only: a new line waits again.
+  ASSERT_TRUE(t.key(*f, "G", "Delete", false, true).ok());
+  EXPECT_TRUE(t.openDialogs().empty());
+  EXPECT_EQ(l.State(), db::DatasetState::Insert);
+  // On the second saved line: asked, deleted.
+  ASSERT_TRUE(t.event(*f, "G", "gridrow", R"({"row":1})").ok());
+  ASSERT_EQ(l.State(), db::DatasetState::Browse);
+  ASSERT_TRUE(t.key(*f, "G", "Delete", false, true).ok());
+  ASSERT_EQ(t.openDialogs().size(), 1U);
+  ASSERT_TRUE(t.answerLast(ui::mrYes).ok());
+  EXPECT_EQ(l.State(), db::DatasetState::Insert);
+  EXPECT_EQ(f->Grid().SelectedField, "Item_id");
+  const std::string row = std::to_string(l.RecNo() - 1);
+  t.clearMessages();
+  ASSERT_TRUE(t.event(*f, "G", "gridedit", R"({"row":)" + row + R"(,"field":"Item_id","value":"6221000","next":1})").ok());
+  ASSERT_TRUE(t.key(*f, "G", "F12").ok());
+  EXPECT_TRUE(t.messages().empty()) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ? AND Qty = 1", {id}), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {id}), 2);
+  EXPECT_EQ(header(id, "Net_cost"), C("20"));
+  EXPECT_EQ(stockOut(), C("2"));
 }
 
 TEST_P(Lines, ChecksRefuseInOrderAndWriteNothing) {

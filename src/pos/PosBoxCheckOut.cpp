@@ -22,6 +22,7 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/MoneyText.h"
 #include "platform/ui/DatabaseFailure.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
@@ -205,6 +206,7 @@ void TPOSBOXCheckOUT::openLists() {
     ds->setParams({from_, to_, pos_});
     ds->setBaseTable("POS_Vouchers");
     ds->Open();
+    db::ShowAsMoney(*ds, {"Credits", "Debits"});
   }
 }
 
@@ -219,8 +221,8 @@ void TPOSBOXCheckOUT::showTotals() {
       {from_, to_, pos_});
   ReadOrFail(r, "POS_Vouchers cards of the box", this);
   total_ += Currency::fromDouble(r.scalar().AsFloat());
-  pCash_->Caption = cash_.toFixed(2);
-  total_label_->Caption = total_.toFixed(2);
+  pCash_->Caption = db::MoneyText(cash_);
+  total_label_->Caption = db::MoneyText(total_);
 }
 
 void TPOSBOXCheckOUT::PrepareData() {
@@ -278,7 +280,7 @@ void TPOSBOXCheckOUT::FullCheckOut() {
   // with the amount, and Enter on the question answers No.
   showTotals();
   const Currency named = cash_;
-  const std::string amount = named.toFixed(2);
+  const std::string amount = db::MoneyText(named);
   const std::string text =
       ReplaceStr(LangText("سيتم سحب كامل نقدية الصندوق (@) وتسليم سندات الشبكة والشيكات. هل تريد إنهاء اليوم؟",
                           "All the cash of the box (@) will be drawn and the card and cheque vouchers handed over. "
@@ -304,7 +306,7 @@ void TPOSBOXCheckOUT::CheckOutConfirmed(Currency named) {
   if (cash_ != named) {
     ShowErrorMsg(this, ReplaceStr(LangText("تغيرت نقدية الصندوق إلى @ ولم يتم سحب شيء. أعد إنهاء اليوم.",
                                            "The cash of the box changed to @; nothing was drawn. Check out again."),
-                                  "@", cash_.toFixed(2), 0));
+                                  "@", db::MoneyText(cash_), 0));
     return;
   }
   const std::string remark = LangText("سحب كلى فى نهاية اليوم", "Total Cash Draw at the end of day");

@@ -126,6 +126,11 @@ TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
   button("btnDel_db1", [] {});
   button("btnPrint", [this] { PrintButton(); });
   button("btnRefresh", [] {});
+  button("btnClose", [this] { AskClose(); });
+  labelLineButtons();
+  // Escape comes to the till from the lines too, whatever the line's state: it gives up
+  // what is typed and never leaves a sale.
+  Grid().Keys.push_back("Escape");
 
   auto beforeEdit = Header().BeforeEdit;
   Header().BeforeEdit = [this, beforeEdit](db::Dataset& ds) {
@@ -171,38 +176,170 @@ void TPosInvoice::OpenLookups() {
 // ---------------------------------------------------------------------------------------
 // Starting, saving, paying, printing
 
+int TPosInvoice::newestOfToday() {
+  const TUniMainModule* m = UniMainModule();
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return 0;
+  const auto r = conn->Db()->query(
+      "SELECT MAX(Trans_id) FROM Trans_pos_a WHERE Trans_type = 7 AND Cashier_id = ? AND Store_id = ? "
+      "AND Trans_date = ? AND Deleted = 0",
+      {terminal(), m ? m->CurStore_id : 0, TodayIntDate()});
+  ReadOrFail(r, "Trans_pos_a newest invoice", this);
+  return ValueInt(r.scalar());
+}
+
 void TPosInvoice::StartInvoice() {
   db::Dataset& h = Header();
   if (!h.Active()) return;
   if (h.IsEditing()) h.Cancel();
   showWarning(false);
   const TUniMainModule* m = UniMainModule();
-  const int store = m ? m->CurStore_id : 0;
-  Tx11AdoConnection* conn = SessionConn();
-  if (conn && conn->Db()) {
-    // The terminal's newest invoice of today in this store, while it has no lines, is the
-    // next invoice already: shown again, and no number is taken.
-    const auto r = conn->Db()->query(
-        "SELECT MAX(Trans_id) FROM Trans_pos_a WHERE Trans_type = 7 AND Cashier_id = ? AND Store_id = ? "
-        "AND Trans_date = ? AND Deleted = 0",
-        {terminal(), store, TodayIntDate()});
-    ReadOrFail(r, "Trans_pos_a newest invoice", this);
-    const int newest = ValueInt(r.scalar());
-    const TDocumentKey key{store, 7, newest};
-    if (newest > 0 && !HasLines(key) && GotoKey(key)) {
-      MarkNewDocument();
-      DocumentChanged();
-      StartLine();
-      return;
-    }
+  // The terminal's newest invoice of today in this store, while it has no lines, is the
+  // next invoice already: shown again, and no number is taken.
+  const int newest = newestOfToday();
+  const TDocumentKey key{m ? m->CurStore_id : 0, 7, newest};
+  if (newest > 0 && !HasLines(key) && GotoKey(key)) {
+    MarkNewDocument();
+    DocumentChanged();
+    StartLine();
+    return;
   }
   h.Append();
   if (FieldInt(h.FieldByName("Store_id")) > 0) h.Post();
   StartLine();
 }
 
+void TPosInvoice::OpenOnTerminal() {
+  const TUniMainModule* m = UniMainModule();
+  const int newest = Header().Active() ? newestOfToday() : 0;
+  const TDocumentKey key{m ? m->CurStore_id : 0, 7, newest};
+  if (newest <= 0 || !HasLines(key) || !GotoKey(key) || IsPaid() || IsDeleted()) {
+    StartInvoice();
+    return;
+  }
+  // A sale left unpaid (the till closed on it, the browser gone): its goods are out of
+  // stock and its money not taken. It goes on here, and the cashier reads why.
+  MarkNewDocument();
+  DocumentChanged();
+  StartLine();
+  ui::ShowMessage(ui::MsgKind::Warning,
+                  saleText(LangText("الفاتورة @1 من فواتير اليوم في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. "
+                                    "تُعرض الآن لتسدد (دفع نقدي كامل [F11]) أو تحذف أصنافها؛ زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.",
+                                    "Invoice @1 of today at this till is not paid: lines @2, net @3. It is shown so that "
+                                    "it is paid (Full Cash Payment [F11]) or its lines deleted; New starts another sale "
+                                    "and leaves it unpaid.")));
+}
+
+std::string TPosInvoice::saleText(const std::string& text) {
+  const db::Dataset& h = Header();
+  const TDocumentKey key = CurrentKey();
+  Tx11AdoConnection* conn = SessionConn();
+  std::int64_t lines = 0;
+  if (conn && conn->Db()) {
+    const auto r = conn->Db()->query(
+        "SELECT COUNT(*) FROM Trans_pos_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+        {key.Store_id, key.Trans_type, key.Trans_id});
+    ReadOrFail(r, "Trans_pos_b lines of the sale", this);
+    lines = r.scalar().AsInteger();
+  }
+  std::string out = ReplaceStr(text, "@1", std::to_string(key.Trans_id), 0);
+  out = ReplaceStr(out, "@2", std::to_string(lines), 0);
+  return ReplaceStr(out, "@3", documents::MoneyText(FieldMoney(h.FieldByName("Net_cost"))), 0);
+}
+
+bool TPosInvoice::paidAsStored() const {
+  // A tender typed into the cash box and not saved yet is still to be paid.
+  const db::Dataset& h = Header();
+  if (!h.IsEditing()) return IsPaid();
+  return ValueMoney(h.FieldByName("Amount_Cash").OldValue()) > Currency{} ||
+         ValueMoney(h.FieldByName("Amount_Credit").OldValue()) > Currency{};
+}
+
+bool TPosInvoice::SaleInProgress() const {
+  return HasDocument() && !paidAsStored() && !IsDeleted() && HasLines(CurrentKey());
+}
+
+void TPosInvoice::AskClose() {
+  if (!SaleInProgress()) {
+    Close();
+    return;
+  }
+  auto later = Later(*this);
+  ui::Confirm(saleText(LangText("الفاتورة @1 غير مسددة: عدد الأصناف @2، الصافي @3. هل تريد إغلاق شاشة البيع وتركها غير "
+                                "مسددة؟ ستعرضها شاشة البيع عند فتحها مرة أخرى.",
+                                "Invoice @1 is not paid: lines @2, net @3. Close the till and leave it unpaid? The till "
+                                "shows it again when it opens.")),
+              [later](int result) {
+                later([result](TDocumentScreen& s) {
+                  auto& till = static_cast<TPosInvoice&>(s);
+                  if (result != ui::mrYes) {
+                    till.StartLine();
+                    return;
+                  }
+                  till.giveUpTyping();
+                  till.Close();
+                });
+              },
+              false);
+}
+
+void TPosInvoice::handleEvent(const std::string& ev, const ui::Args& args) {
+  // The window's own close asks as Close does.
+  if (ev == "close") AskClose();
+  else TDocumentScreen::handleEvent(ev, args);
+}
+
+void TPosInvoice::labelLineButtons() {
+  // The line buttons name the keys that do the same.
+  const struct {
+    const char* name;
+    ui::BiStr caption;
+  } buttons[] = {
+      {"btnAdd_db2", {"سطر جديد [F4]", "New line [F4]"}},
+      {"btnSave_db2", {"حفظ السطر [F12]", "Save line [F12]"}},
+      {"btnCancel_db2", {"تراجع [Ctrl+Z]", "Cancel [Ctrl+Z]"}},
+      {"btnDel_db2", {"حذف السطر [Ctrl+Del]", "Delete line [Ctrl+Del]"}},
+  };
+  for (const auto& b : buttons)
+    if (auto* button = dynamic_cast<ui::Button*>(findComponent(b.name))) button->Caption = button->Hint = b.caption;
+  auto click = [this](const char* name, std::function<void()> fn) {
+    if (auto* b = dynamic_cast<ui::Button*>(findComponent(name))) b->OnClick = std::move(fn);
+  };
+  click("btnAdd_db2", [this] { StartLine(); });
+  click("btnSave_db2", [this] { NewLineAfterSave(); });
+  click("btnCancel_db2", [this] {
+    giveUpTyping();
+    StartLine();
+  });
+}
+
+bool TPosInvoice::typingInProgress() const {
+  const db::Dataset& l = Lines();
+  return Header().IsEditing() || (lblRefusedScan_ && lblRefusedScan_->Visible) ||
+         (l.IsEditing() && (l.State() != db::DatasetState::Insert || l.Modified()));
+}
+
+void TPosInvoice::giveUpTyping() {
+  db::Dataset& h = Header();
+  db::Dataset& l = Lines();
+  if (h.IsEditing()) h.Cancel();
+  if (l.IsEditing()) l.Cancel();
+  ui::GiveUpRefusedTypings(*this);
+  showRefusedScan({});
+}
+
+void TPosInvoice::escapeKey(ui::KeyEvent& k) {
+  // With nothing typed and no sale going on, Escape closes the till as it closes every
+  // window; otherwise it gives up the typing only, and the next line waits.
+  if (!typingInProgress() && !SaleInProgress()) return;
+  k.handled = true;
+  giveUpTyping();
+  StartLine();
+}
+
 void TPosInvoice::StartLine() {
   db::Dataset& l = Lines();
+  showRefusedScan({});
   if (!HasDocument() || Header().IsEditing() || IsPaid() || IsDeleted() || !l.Active()) return;
   // An empty line already waiting is the one to type in.
   if (!(l.State() == db::DatasetState::Insert && l.FieldByName("Item_id").AsString().empty())) {
@@ -229,11 +366,7 @@ void TPosInvoice::afterPaidSave() {
 
 void TPosInvoice::fullPayment(const char* field) {
   db::Dataset& h = Header();
-  // Paid as stored: a tender typed into the cash box and not saved yet is still to be paid.
-  const bool paid = h.IsEditing() ? ValueMoney(h.FieldByName("Amount_Cash").OldValue()) > Currency{} ||
-                                        ValueMoney(h.FieldByName("Amount_Credit").OldValue()) > Currency{}
-                                  : IsPaid();
-  if (!HasDocument() || paid) return;
+  if (!HasDocument() || paidAsStored()) return;
   // A payment key saves as Save does: not while a box (a tender typed into the cash box) or
   // a cell still shows a typing it refused, which the amount written here would hide.
   ui::RefuseWhileShowingRefused(*this);
@@ -323,14 +456,25 @@ void TPosInvoice::screenKey(ui::KeyEvent& k) {
   const bool plain = !k.ctrl && !k.alt && !k.shift;
   if (k.ctrl && k.key == "Delete") {
     k.handled = true;
-    DeleteLine();
+    // The new line waiting is given up by Escape; Ctrl+Del deletes a saved line.
+    if (l.State() == db::DatasetState::Insert) {
+      giveUpTyping();
+      StartLine();
+    } else {
+      DeleteLine();
+    }
   } else if (k.alt && (k.key == "x" || k.key == "X")) {
     k.handled = true;
-    Close();
+    AskClose();
+  } else if (plain && k.key == "Escape") {
+    escapeKey(k);
   } else if (k.ctrl && (k.key == "z" || k.key == "Z")) {
+    // The header's edit is given up first, else the line's; the next line waits.
     k.handled = true;
     if (h.IsEditing()) h.Cancel();
     else if (l.IsEditing()) l.Cancel();
+    showRefusedScan({});
+    StartLine();
   } else if (plain && k.key == "F4") {
     k.handled = true;
     StartLine();

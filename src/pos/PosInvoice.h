@@ -37,6 +37,10 @@ class TPosInvoice : public TDocumentScreen {
   // Starts the next invoice: the terminal's newest invoice of today in this store is taken
   // up again while it has no lines; otherwise a new one is stored at once.
   void StartInvoice();
+  // When the till opens: the terminal's newest invoice of today, while it has lines and is
+  // not paid, is shown again and the cashier is told so (it is paid or given up knowingly);
+  // otherwise as StartInvoice.
+  void OpenOnTerminal();
   // The keyboard goes to the item cell of a new line (an empty one waiting is taken).
   void StartLine();
   // The terminal this till holds; let go when the till closes.
@@ -57,6 +61,11 @@ class TPosInvoice : public TDocumentScreen {
   void PrintReceipt();     // the receipt of the current invoice
   void RejectItems();      // "Item Reject"
   void NewLineAfterSave(); // saves the line in edit and starts the next one
+  // Alt+X, Close and the window's own close: a sale with lines not paid is left only after
+  // a question that names its lines and net.
+  void AskClose();
+  // The current invoice has stored lines and nothing paid.
+  bool SaleInProgress() const;
 
   // ---- state ----
   const std::string& POSCriterion() const { return posCriterion_; }
@@ -68,6 +77,8 @@ class TPosInvoice : public TDocumentScreen {
   bool WarningShown() const { return warning_; }
   bool IsPaid() const;
   bool PrintAfterPayment = false;  // the "Print invoice" box
+
+  void handleEvent(const std::string& ev, const ui::Args& args) override;
 
  protected:
   void OpenLookups() override;
@@ -105,6 +116,8 @@ class TPosInvoice : public TDocumentScreen {
   void itemSpace();
   void unitSpace();
   void pickBatch(bool saveAfter);
+  [[noreturn]] void refuseScan(db::Field& f, const std::string& code);
+  void showRefusedScan(const ui::BiStr& text);
   bool usesBatches() const;
   void batchAfterItem(const std::string& item, bool usesDates);
   // The line as its save after-checks see it (store, item, unit, batch, prices).
@@ -113,6 +126,19 @@ class TPosInvoice : public TDocumentScreen {
   void screenKey(ui::KeyEvent& k);
   void fullPayment(const char* field);
   void showWarning(bool shown);
+  void escapeKey(ui::KeyEvent& k);
+  // Paid as stored: a tender typed and not saved yet pays nothing.
+  bool paidAsStored() const;
+  // Something typed and not saved: a header edit, a line changed or typed, a refused scan.
+  bool typingInProgress() const;
+  // Gives up what is typed and not saved (the header's edit, the line's) and leaves the
+  // keyboard on a new line.
+  void giveUpTyping();
+  // The newest invoice of today of this terminal in this store (0 when none).
+  int newestOfToday();
+  // The text with the current invoice's number (@1), its stored lines (@2) and net (@3).
+  std::string saleText(const std::string& text);
+  void labelLineButtons();
   // Refuses a write of a till whose terminal another session took over meanwhile.
   void checkTerminalHeld();
 
@@ -134,6 +160,7 @@ class TPosInvoice : public TDocumentScreen {
   ui::Label* lblChange_ = nullptr;
   ui::Label* lblDue_ = nullptr;
   ui::Label* lblLastSale_ = nullptr;
+  ui::Label* lblRefusedScan_ = nullptr;
   ui::Label* lblTendered_ = nullptr;
   ui::Button* btnReject_ = nullptr;
   ui::Button* btnWarn_ = nullptr;

@@ -66,9 +66,6 @@ void TPosInvoice::buildHeader() {
   AddHeaderEdit("xTaxPercent", "TaxPercent", {"نسبة الضريبة", "Tax Percent"}, 60).Filter = ui::KeyFilter::Number;
   AddHeaderEdit("xTaxAmount", "TaxAmount", {"الضريبة", "Tax amount"}, 80).ReadOnly = true;
   AddHeaderEdit("xNet_cost", "Net_cost", {"الصافي", "Net"}, 90).ReadOnly = true;
-  edtCash_ = &AddHeaderEdit("xAmount_Cash", "Amount_Cash", {"نقدي", "Cash"}, 90);
-  edtCard_ = &AddHeaderEdit("xAmount_Credit", "Amount_Credit", {"شبكة", "Card"}, 90);
-  edtCash_->Filter = edtCard_->Filter = ui::KeyFilter::Number;
   AddHeaderEdit("xAmountRejected", "AmountRejected", {"المرتجع", "Returned"}, 80).ReadOnly = true;
   AddHeaderEdit("xRemarks", "Remarks", {"ملاحظات", "Remarks"}, 200);
   add<ui::Label>("lblTenderedCaption", &p).Caption = ui::BiStr("المدفوع من العميل", "Tendered");
@@ -94,6 +91,11 @@ void TPosInvoice::buildHeader() {
   btnReject_ = &add<ui::Button>("btnReject", &p);
   btnReject_->Caption = ui::BiStr("ارتجاع صنف", "Item Reject");
   btnReject_->OnClick = [this] { RejectItems(); };
+  // The tender boxes come last of the header, so that Shift+Tab from the lines reaches
+  // them past the line buttons only.
+  edtCash_ = &AddHeaderEdit("xAmount_Cash", "Amount_Cash", {"نقدي", "Cash"}, 90);
+  edtCard_ = &AddHeaderEdit("xAmount_Credit", "Amount_Credit", {"شبكة", "Card"}, 90);
+  edtCash_->Filter = edtCard_->Filter = ui::KeyFilter::Number;
   buildTotals();
   add<ui::Label>("lblItemNameCaption", &p).Caption = ui::BiStr("الصنف", "Item");
   lblItemName_ = &add<ui::Label>("lblItemName", &p);
@@ -133,6 +135,12 @@ void TPosInvoice::buildTotals() {
   lblDue_->Width = 180;
   lblLastSale_ = &add<ui::Label>("lblLastSale", &bar);
   lblLastSale_->TextFont.size = 14;
+  // A scan that named no item, said where the cashier looks.
+  lblRefusedScan_ = &add<ui::Label>("lblRefusedScan", &bar);
+  lblRefusedScan_->TextFont.size = 14;
+  lblRefusedScan_->TextFont.bold = true;
+  lblRefusedScan_->TextFont.color = "#C00000";
+  lblRefusedScan_->Visible = false;
 }
 
 void TPosInvoice::showLastSale() {

@@ -30,6 +30,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/RefusedTyping.h"
 #include "pos/PosInvoice.h"
 #include "pos/PosPayment.h"
 #include "pos/PosPickers.h"
@@ -215,10 +216,14 @@ void TPosInvoice::itemEntered(db::Field& f) {
     std::string item;
     int batch = 0, exp = 0;
     if (ParseBatchCode(code, item, batch, exp)) return;  // taken apart by Space
-    if (byCode.empty()) return;
+    if (byCode.empty()) {
+      if (byBarcode.size() > 1) return;  // the picker's choice fills the line
+      refuseScan(f, code);
+    }
     row = std::move(byCode[0]);
   }
-  if (row.size() <= kScanStock || row[kScanItem].isNull()) return;  // no such item
+  if (row.size() <= kScanStock || row[kScanItem].isNull()) refuseScan(f, code);
+  showRefusedScan({});
   lineGuard_ = true;
   l.FieldByName("Unit_id").setAsInteger(static_cast<int>(row[kScanUnit].AsInteger()));
   l.FieldByName("Price").setAsCurrency(ValueMoney(row[kScanPrice]));
@@ -230,6 +235,27 @@ void TPosInvoice::itemEntered(db::Field& f) {
   lineGuard_ = false;
   if (lblCurItemLedger_) lblCurItemLedger_->Caption = ValueMoney(row[kScanStock]).toFixed(2);
   batchAfterItem(code, batches && !row[kScanUseDate].isNull() && row[kScanUseDate].AsInteger() != 0);
+}
+
+// A code that names no item: nothing is added, and the till says so beside the amount due
+// without a box, so that the next scan is not taken by one. The code stays in the item
+// cell of the line being typed, marked refused, with the keyboard there: the next scan
+// takes its place, Escape gives it up, and no save or payment goes on while it shows.
+void TPosInvoice::refuseScan(db::Field& f, const std::string& code) {
+  // The line keeps what it held (a saved line its item): the cell shows the code refused.
+  lineGuard_ = true;
+  f.setValue(f.OldValue());
+  lineGuard_ = false;
+  showRefusedScan(ui::BiStr("رقم الصنف غير صحيح. (" + code + ") لم يُضف شيء: امسح صنفاً آخر أو اضغط Escape.",
+                            "Incorrect item number. (" + code + ") Nothing was added: scan another item or press Escape."));
+  Grid().SelectedField = "Item_id";
+  throw ui::Abort{};
+}
+
+void TPosInvoice::showRefusedScan(const ui::BiStr& text) {
+  if (!lblRefusedScan_) return;
+  lblRefusedScan_->Caption = text;
+  lblRefusedScan_->Visible = !text.en.empty();
 }
 
 // A dated item's batch right after its item: the only batch in the store is taken at once,
@@ -279,6 +305,8 @@ void TPosInvoice::showCurrentStock() {
 
 void TPosInvoice::NewLineAfterSave() {
   db::Dataset& l = Lines();
+  // A refused scan still in the item cell is no line to save, and no silence either.
+  ui::RefuseWhileShowingRefused(*this);
   // The next line is already waiting.
   if (l.State() == db::DatasetState::Insert && l.FieldByName("Item_id").AsString().empty()) return;
   if (l.IsEditing()) l.Post();
@@ -376,7 +404,7 @@ void TPosInvoice::checkLineLocks(bool editing) {
 void TPosInvoice::wrapLineEvents() {
   db::Dataset& l = Lines();
   auto beforeEdit = l.BeforeEdit, beforeInsert = l.BeforeInsert, beforeDelete = l.BeforeDelete;
-  auto afterPost = l.AfterPost, afterScroll = l.AfterScroll;
+  auto afterPost = l.AfterPost, afterScroll = l.AfterScroll, afterDelete = l.AfterDelete;
   l.BeforeEdit = [this, beforeEdit](db::Dataset& ds) {
     checkLineLocks(true);
     if (beforeEdit) beforeEdit(ds);
@@ -395,6 +423,11 @@ void TPosInvoice::wrapLineEvents() {
     documents::AfterLineSaved(savedLine(ds), {.SalesPrice = true, .Names = true}, &keptPrices_);
     // The saved line's names, for its display, while the names its checks read stand.
     (void)ds.FieldByName("ItemName").AsString();
+  };
+  // A deleted line leaves the keyboard on a new line, never on the saved line beside it.
+  l.AfterDelete = [this, afterDelete](db::Dataset& ds) {
+    if (afterDelete) afterDelete(ds);
+    StartLine();
   };
   l.AfterScroll = [this, afterScroll](db::Dataset& ds) {
     if (afterScroll) afterScroll(ds);

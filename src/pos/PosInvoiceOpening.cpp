@@ -57,7 +57,7 @@ void showTill(const pos::TTerminalClaim& claim, const pos::TClaimAnswer& taken) 
     }
     f->TakeUpInvoice(taken.Invoice);
   } else {
-    f->StartInvoice();
+    f->OpenOnTerminal();
   }
   // The terminal is marked in use by the options screen; the till clears the mark.
   if (Tx11AdoConnection* conn = SessionConn(); conn && conn->Db())

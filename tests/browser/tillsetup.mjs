@@ -23,3 +23,31 @@ export function tillItems(program, items) {
     `INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('${i.id}', 1, 1, ${i.cost}, ${i.price});` +
     `INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('${i.id}', '${i.barcode}');`).join(''));
 }
+
+// The keys of a cashier at the till: a key as a keyboard sends it (a key outside the US
+// layout, an Arabic-Indic digit, goes as the key event an Arabic keyboard makes, with its
+// character), and a scan: the code's keys a few milliseconds apart, then Enter.
+export function tillKeys(page) {
+  let cdp;
+  async function pressKey(ch) {
+    if (/^[\x20-\x7e]$/.test(ch)) return page.keyboard.press(ch);
+    cdp ??= await page.context().newCDPSession(page);
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ch, text: ch, unmodifiedText: ch });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ch });
+  }
+  async function scan(code) {
+    for (const ch of code) {
+      await pressKey(ch);
+      await page.waitForTimeout(3);
+    }
+    await page.keyboard.press('Enter');
+  }
+  return { pressKey, scan };
+}
+
+// A code written in one of the digit sets a person types: 'latin', 'arabic' (٠-٩) or
+// 'persian' (۰-۹).
+export function inDigits(code, set) {
+  const digits = { latin: '0123456789', arabic: '٠١٢٣٤٥٦٧٨٩', persian: '۰۱۲۳۴۵۶۷۸۹' }[set];
+  return code.replace(/[0-9]/g, (d) => digits[Number(d)]);
+}

@@ -230,14 +230,15 @@ for (const lang of ['en', 'ar']) {
   });
 
   test(`${lang}: F9 draws no cash while the remark shows a typing it refused`, async () => {
-    // Cash in the till: one sale of 66.99, paid by F12.
+    // Cash in the till: one sale of 66.99, paid by F11.
     await comp('MainForm', 'btnPOS').click();
     await comp('MainForm', 'btnPOSInvoice').click();
     await form('PosInvoice').waitFor();
     await page.keyboard.type('6220001');
     await page.keyboard.press('Enter');
-    await page.keyboard.press('F12');
-    await untilStored(page, program, 'SELECT COUNT(*) FROM Trans_pos_a WHERE Trans_type = 7', ar ? '2' : '1');
+    await page.keyboard.press('F11');
+    await untilStored(page, program, 'SELECT COUNT(*) FROM Trans_pos_a WHERE Trans_type = 7 AND Amount_Cash > 0',
+      ar ? '2' : '1');
     await comp('PosInvoice', 'btnClose').click();
     await form('PosInvoice').waitFor({ state: 'detached' });
 

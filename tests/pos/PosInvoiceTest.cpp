@@ -7,12 +7,14 @@
 #include "support/ExpectBooksBalance.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "DocumentSession.h"
 #include "engines/stock/ItemChecks.h"
 #include "foundation/routines/Dates.h"
+#include "platform/db/FieldReads.h"
 #include "platform/db/QueryPlans.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBEdit.h"
@@ -418,6 +420,8 @@ TEST_P(Payment, TenderSettlesTheNetWritesVouchersAndMovesTheCashBox) {
       EXPECT_EQ(header(id, "Amount_Credit"), C("0"));
       EXPECT_EQ(box(), inBox);
       one->event([&] { f->Header().Cancel(); });
+      // Left unpaid knowingly: the next sale starts, and the till opens on it.
+      one->event([&] { f->StartInvoice(); });
       one->event([&] { f->Close(); });
       continue;
     }
@@ -635,6 +639,8 @@ TEST_P(Payment, ASaveThatChargesLessThanNothingIsRefusedNamingTheBox) {
     EXPECT_EQ(header(id, "Amount_Credit"), Currency{});
     EXPECT_EQ(header(id, "Net_cost"), C("12.5"));
     ASSERT_TRUE(one->event([&] { f->Header().Cancel(); }));
+    // Left unpaid knowingly: the next sale starts, and the till opens on it.
+    ASSERT_TRUE(one->event([&] { f->StartInvoice(); }));
     ASSERT_TRUE(one->event([&] { f->Close(); }));
   }
 }
@@ -853,8 +859,8 @@ TEST_P(Lines, AScanSavedInOneEventReadsItsNamesWithTheSave) {
 
 // Whatever the cashier scans or types into the item cell is answered by one read, then the
 // grid reads the names it shows: a barcode names its item, an item's own code names it, a
-// barcode of an item that is gone and a code of nothing fill nothing. A barcode that is also
-// another item's code names the barcode's item.
+// barcode of an item that is gone and a code of nothing fill nothing and are refused, the
+// cell left as it was. A barcode that is also another item's code names the barcode's item.
 TEST_P(Lines, AScannedCodeIsOneReadWhicheverItNames) {
   seed->item("B", "Balm");
   seed->unit("B", 1, "1", "2", "7.5");
@@ -873,14 +879,15 @@ TEST_P(Lines, AScannedCodeIsOneReadWhicheverItNames) {
     const char* price;
   };
   for (const Case& k : {Case{"6221000", "A", 1, "10"}, Case{"A", "A", 1, "10"}, Case{"6221001", "B", 1, "7.5"},
-                        Case{"6221009", "GONE", 0, "0"}, Case{"NOPE", "NOPE", 0, "0"}}) {
+                        Case{"6221009", "", 0, "0"}, Case{"NOPE", "", 0, "0"}}) {
     SCOPED_TRACE(k.scanned);
     ASSERT_TRUE(one->event([&] {
       if (l.State() != db::DatasetState::Insert) l.Append();
     }));
     const std::uint64_t before = c.statementsRun();
-    ASSERT_TRUE(one->event([&] { l.FieldByName("Item_id").setAsString(k.scanned); })) << one->lastMessage();
-    EXPECT_EQ(c.statementsRun() - before, 2u) << "the code's read and the names shown";
+    const bool known = k.unit != 0;
+    EXPECT_EQ(one->event([&] { l.FieldByName("Item_id").setAsString(k.scanned); }), known) << one->lastMessage();
+    EXPECT_EQ(c.statementsRun() - before, known ? 2u : 1u) << "the code's read, and the names shown of an item";
     EXPECT_EQ(l.FieldByName("Item_id").AsString(), k.item);
     EXPECT_EQ(l.FieldByName("Unit_id").IsNull() ? 0 : l.FieldByName("Unit_id").AsInteger(), k.unit);
     EXPECT_EQ(l.FieldByName("Price").IsNull() ? Currency{} : l.FieldByName("Price").AsCurrency(), C(k.price));
@@ -1098,6 +1105,43 @@ TEST_P(Lines, DeletingTheOnlyLineGivesTheStockBackAndClearsTheDiscount) {
   EXPECT_EQ(header(id, "Items_cost"), C("0"));
   EXPECT_EQ(header(id, "Disc_a"), C("0"));
   EXPECT_EQ(header(id, "Net_cost"), C("0"));
+  // The keyboard is on a new line, not on a saved one.
+  EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+  EXPECT_EQ(f->Grid().SelectedField, "Item_id");
+}
+
+// Ctrl+Del on a saved line of two asks, deletes it and leaves the keyboard on a new line:
+// the next scan is a new line, and the saved line beside the deleted one stays as it was.
+TEST_P(Lines, AfterCtrlDelTheNextScanIsANewLine) {
+  ui::testing::TestSession& t = *one->t;
+  TPosInvoice* f = invoice("1", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  ASSERT_TRUE(one->addLine(*f, "A", "2", "10")) << one->lastMessage();
+  db::Dataset& l = f->Lines();
+  ASSERT_TRUE(t.key(*f, "G", "F4").ok());
+  ASSERT_EQ(l.State(), db::DatasetState::Insert);
+  // Ctrl+Del on the new line waiting gives it up only: a new line waits again.
+  ASSERT_TRUE(t.key(*f, "G", "Delete", false, true).ok());
+  EXPECT_TRUE(t.openDialogs().empty());
+  EXPECT_EQ(l.State(), db::DatasetState::Insert);
+  // On the second saved line: asked, deleted.
+  ASSERT_TRUE(t.event(*f, "G", "gridrow", R"({"row":1})").ok());
+  ASSERT_EQ(l.State(), db::DatasetState::Browse);
+  ASSERT_TRUE(t.key(*f, "G", "Delete", false, true).ok());
+  ASSERT_EQ(t.openDialogs().size(), 1U);
+  ASSERT_TRUE(t.answerLast(ui::mrYes).ok());
+  EXPECT_EQ(l.State(), db::DatasetState::Insert);
+  EXPECT_EQ(f->Grid().SelectedField, "Item_id");
+  const std::string row = std::to_string(l.RecNo() - 1);
+  t.clearMessages();
+  ASSERT_TRUE(t.event(*f, "G", "gridedit", R"({"row":)" + row + R"(,"field":"Item_id","value":"6221000","next":1})").ok());
+  ASSERT_TRUE(t.key(*f, "G", "F12").ok());
+  EXPECT_TRUE(t.messages().empty()) << one->lastMessage();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ? AND Qty = 1", {id}), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {id}), 2);
+  EXPECT_EQ(header(id, "Net_cost"), C("20"));
+  EXPECT_EQ(stockOut(), C("2"));
 }
 
 TEST_P(Lines, ChecksRefuseInOrderAndWriteNothing) {
@@ -1277,6 +1321,202 @@ TEST_P(Lines, ATypedBatchTakesItsExpiryAndAnUnknownOneIsRefused) {
   one->event([&] { f->Lines().Cancel(); });
 }
 
+// A code no item has, scanned in the middle of a sale: nothing is added, the till says so
+// beside the amount due without a box (a box would take the next scan), and the keyboard
+// stays in the item cell of the new line, the code there marked refused. F12 and F11 are
+// refused in words while it shows; Escape gives it up and a new line waits; the next scan,
+// an item's own code, takes its place. The saved line before it never changes, and F11 takes
+// the money of both lines: 10.00 + 25.00 = 35.00.
+TEST_P(Lines, AnUnknownCodeAddsNothingSaysSoAndTheNextScanLandsInANewLine) {
+  ui::testing::TestSession& t = *one->t;
+  seed->item("5001", "Balm");
+  seed->unit("5001", 1, "1", "15", "25");
+  seed->stockRow(1, "5001", 0, 0, "10", "0");
+  TPosInvoice* f = open();
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  db::Dataset& l = f->Lines();
+  ui::DBGrid& g = f->Grid();
+  auto& said = t.comp<ui::Label>(*f, "lblRefusedScan");
+  auto scan = [&](const std::string& code) {
+    const std::string row = std::to_string(l.RecNo() - 1);
+    return t.event(*f, "G", "gridedit", R"({"row":)" + row + R"(,"field":"Item_id","value":")" + code + R"(","next":1})");
+  };
+  // The stored lines as row:item:qty x price.
+  auto lines = [&] {
+    const auto r = one->s.conn().query(
+        "SELECT Row_id, Item_id, Qty, Price FROM Trans_pos_b WHERE Trans_id = ? ORDER BY Row_id", {id});
+    EXPECT_TRUE(r.ok) << r.error;
+    std::string out;
+    for (const auto& x : r.rows)
+      out += x[0].AsString() + ":" + x[1].AsString() + ":" + x[2].AsCurrency().toFixed(2) + "x" +
+             x[3].AsCurrency().toFixed(2) + ";";
+    return out;
+  };
+  ASSERT_TRUE(scan("6221000").ok());
+  ASSERT_TRUE(t.key(*f, "G", "F12").ok());
+  ASSERT_TRUE(t.messages().empty()) << one->lastMessage();
+  const std::string sold = lines();
+  for (const char* unknown : {"99999", "٩٩٩٩٨"}) {
+    SCOPED_TRACE(unknown);
+    ASSERT_TRUE(scan(unknown).ok());
+    EXPECT_TRUE(t.messages().empty()) << "no box to take the next scan: " << one->lastMessage();
+    EXPECT_TRUE(said.Visible);
+    EXPECT_NE(said.Caption.en.find("Incorrect item number."), std::string::npos) << said.Caption.en;
+    EXPECT_NE(said.Caption.ar.find("رقم الصنف غير صحيح."), std::string::npos) << said.Caption.ar;
+    EXPECT_EQ(l.State(), db::DatasetState::Insert) << "the new line, not a saved one";
+    EXPECT_EQ(g.SelectedField, "Item_id") << "the keyboard stays in the item cell";
+    EXPECT_EQ(l.FieldByName("Item_id").AsString(), "");
+    // F12 and F11 say why they do nothing; nothing is stored or paid.
+    for (const char* key : {"F12", "F11"}) {
+      t.clearMessages();
+      ASSERT_TRUE(t.key(*f, "G", key).ok());
+      ASSERT_EQ(t.messages().size(), 1U) << key;
+      EXPECT_NE(t.messages()[0].find("still shows"), std::string::npos) << t.messages()[0];
+      t.answerLast(ui::mrOk);
+    }
+    EXPECT_EQ(lines(), sold);
+    EXPECT_EQ(header(id, "Amount_Cash"), Currency{});
+    EXPECT_EQ(number(*f), id);
+    // Escape gives the code up: a new line waits, the till stays open.
+    t.clearMessages();
+    ASSERT_TRUE(t.key(*f, "G", "Escape").ok());
+    EXPECT_FALSE(f->closed());
+    EXPECT_FALSE(said.Visible);
+    EXPECT_EQ(l.State(), db::DatasetState::Insert);
+    EXPECT_EQ(g.SelectedField, "Item_id");
+    EXPECT_EQ(lines(), sold);
+  }
+  // Scanned again and then at once an item's own code: the refused line takes it.
+  ASSERT_TRUE(scan("99999").ok());
+  ASSERT_TRUE(scan("5001").ok());
+  EXPECT_FALSE(said.Visible);
+  EXPECT_EQ(l.FieldByName("Item_id").AsString(), "5001");
+  ASSERT_TRUE(t.key(*f, "G", "F12").ok());
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_TRUE(t.messages().empty()) << one->lastMessage();
+  EXPECT_EQ(sold, "1:A:1.00x10.00;");
+  EXPECT_EQ(lines(), "1:A:1.00x10.00;2:5001:1.00x25.00;");
+  EXPECT_EQ(header(id, "Net_cost"), C("35"));
+  EXPECT_EQ(header(id, "Amount_Cash"), C("35"));
+  EXPECT_EQ(box(), C("35"));
+  EXPECT_EQ(stockOut(), C("1"));
+  EXPECT_EQ(stockOut("5001"), C("1"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Leaving the till
+
+using Leaving = PosTest;
+
+// Escape gives up what is typed and never leaves a sale; Alt+X, Close and the window's own
+// close ask first while the sale has lines and is not paid, naming its lines and net. An
+// empty till closes on each without a question.
+TEST_P(Leaving, NoKeyLeavesASaleInProgressUnasked) {
+  ui::testing::TestSession& t = *one->t;
+  struct Way {
+    const char* name;
+    std::function<ui::testing::Reply(TPosInvoice&)> press;
+    bool escape;
+  } ways[] = {
+      {"Escape", [&](TPosInvoice& f) { return t.key(f, "G", "Escape"); }, true},
+      {"Alt+X", [&](TPosInvoice& f) { return t.key(f, "G", "x", false, false, true); }, false},
+      {"Close", [&](TPosInvoice& f) { return t.click(f, "btnClose"); }, false},
+      {"the window's close", [&](TPosInvoice& f) { return t.closeForm(f); }, false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    // Nothing sold: the till closes at once.
+    TPosInvoice* f = open();
+    ASSERT_NE(f, nullptr);
+    t.clearMessages();
+    ASSERT_TRUE(way.press(*f).ok());
+    EXPECT_TRUE(t.openDialogs().empty());
+    EXPECT_TRUE(f->closed());
+    // A sale of 2 x 10.00 and a tender of 100 typed into Cash, not saved.
+    f = open();
+    ASSERT_NE(f, nullptr);
+    const int id = number(*f);
+    ASSERT_TRUE(one->addLine(*f, "A", "2", "10")) << one->lastMessage();
+    ASSERT_TRUE(t.setText(*f, "xAmount_Cash", "١٠٠").ok());
+    ASSERT_TRUE(f->Header().IsEditing());
+    ASSERT_TRUE(way.press(*f).ok());
+    if (way.escape) {
+      // The tender is given up, the sale stays and a new line waits; once more, the same.
+      EXPECT_TRUE(t.openDialogs().empty());
+      EXPECT_FALSE(f->closed());
+      EXPECT_FALSE(f->Header().IsEditing());
+      EXPECT_EQ(t.comp<ui::Edit>(*f, "xAmount_Cash").shownText(), "0.00");
+      ASSERT_TRUE(way.press(*f).ok());
+      EXPECT_TRUE(t.openDialogs().empty());
+      EXPECT_FALSE(f->closed());
+      EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+      one->event([&] { f->Close(); });
+    } else {
+      const auto boxes = t.openDialogs();
+      ASSERT_EQ(boxes.size(), 1U);
+      EXPECT_EQ(boxes[0].kind, "confirm");
+      EXPECT_EQ(boxes[0].text, "Invoice " + std::to_string(id) +
+                                   " is not paid: lines 1, net 20.00. Close the till and leave it unpaid? The till "
+                                   "shows it again when it opens.");
+      // No: the sale stays with the tender typed.
+      ASSERT_TRUE(t.answerLast(ui::mrNo).ok());
+      EXPECT_FALSE(f->closed());
+      EXPECT_TRUE(f->Header().IsEditing());
+      EXPECT_EQ(FieldMoney(f->Header().FieldByName("Amount_Cash")), C("100"));
+      // Yes: closed, the sale stored unpaid as it was.
+      ASSERT_TRUE(way.press(*f).ok());
+      ASSERT_TRUE(t.answerLast(ui::mrYes).ok());
+      EXPECT_TRUE(f->closed());
+    }
+    EXPECT_EQ(header(id, "Net_cost"), C("20"));
+    EXPECT_EQ(header(id, "Amount_Cash"), Currency{});
+    // Opened again, the till shows the unpaid sale and says so; F11 pays it.
+    t.clearMessages();
+    f = open();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(number(*f), id);
+    ASSERT_EQ(t.messages().size(), 1U);
+    EXPECT_EQ(t.messages()[0], "Invoice " + std::to_string(id) +
+                                   " of today at this till is not paid: lines 1, net 20.00. It is shown so that it is "
+                                   "paid (Full Cash Payment [F11]) or its lines deleted; New starts another sale and "
+                                   "leaves it unpaid.");
+    t.answerLast(ui::mrOk);
+    EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+    ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+    EXPECT_EQ(header(id, "Amount_Cash"), C("20"));
+    EXPECT_NE(number(*f), id);
+    one->event([&] { f->Close(); });
+  }
+  EXPECT_EQ(box(), C("80"));
+  EXPECT_EQ(stockOut(), C("8"));
+}
+
+// In Arabic the question and the note at opening name the sale in Arabic.
+TEST_P(Leaving, InArabicTheQuestionAndTheNoteNameTheSale) {
+  ui::testing::TestSession& t = *one->t;
+  one->module->RTL = true;
+  t.session().setRtl(true);
+  TPosInvoice* f = invoice("3", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  ASSERT_TRUE(t.key(*f, "G", "x", false, false, true).ok());
+  ASSERT_EQ(t.openDialogs().size(), 1U);
+  EXPECT_EQ(t.openDialogs()[0].text, "الفاتورة " + std::to_string(id) +
+                                         " غير مسددة: عدد الأصناف 1، الصافي 30.00. هل تريد إغلاق شاشة البيع وتركها غير "
+                                         "مسددة؟ ستعرضها شاشة البيع عند فتحها مرة أخرى.");
+  ASSERT_TRUE(t.answerLast(ui::mrYes).ok());
+  ASSERT_TRUE(f->closed());
+  t.clearMessages();
+  f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(t.messages().size(), 1U);
+  EXPECT_EQ(t.messages()[0].rfind("الفاتورة " + std::to_string(id) + " من فواتير اليوم", 0), 0U) << t.messages()[0];
+  EXPECT_NE(t.messages()[0].find("الصافي 30.00"), std::string::npos) << t.messages()[0];
+  t.answerLast(ui::mrOk);
+  one->event([&] { f->Close(); });
+}
+
 // ---------------------------------------------------------------------------------------
 // Two terminals, the last units of one batch
 
@@ -1303,6 +1543,7 @@ TEST_P(Concurrency, TwoTerminalsSellingTheLastUnitsOneIsRefused) {
 DOCUMENT_ENGINES(Opening);
 DOCUMENT_ENGINES(Payment);
 DOCUMENT_ENGINES(Lines);
+DOCUMENT_ENGINES(Leaving);
 DOCUMENT_ENGINES(Concurrency);
 
 }  // namespace

@@ -180,6 +180,52 @@ TEST_P(MasterDataOneSide, APartSkippedOrARowNamingNothingRefusesThePackage) {
   ExpectBooksBalance(side->conn());
 }
 
+// A file declaring a document type or entities is no package; a number of 20 digits is too
+// big, not badly written; a value of megabytes is quoted by its beginning. In both languages.
+TEST_P(MasterDataOneSide, RefusalsSayWhatIsWrongInBothLanguages) {
+  const std::string units = "<Units TN=\"LUnit\"><R I=\"1\" a=\"علبة\" e=\"Box\"/></Units>";
+  const std::string longName(5000, 'N');
+  struct Case {
+    const char* name;
+    std::string xml, english, arabic;
+  };
+  const Case cases[] = {
+      {"an entity", "<!DOCTYPE ItemsData [<!ENTITY d \"Bad\">]><ItemsData>" + units +
+                        "<Items TN=\"Items\" RN=\"1\"><R I=\"P1\" a=\"ب\" e=\"&d;\" G=\"Null\" U=\"1\" UD=\"0\" "
+                        "Ia=\"0\" Cb=\"-1\" Cs=\"-1\" C=\"\"/></Items></ItemsData>",
+       "The file holds no package: it declares a document type or entities, which no package does. Nothing was "
+       "imported.",
+       "الملف لا يحتوي على حزمة: فيه تعريف لنوع المستند أو لكيانات، ولا تحتوي حزمة على ذلك. لم يتم استيراد شيء."},
+      {"twenty digits", "<ItemsData>" + units + "<Items TN=\"Items\" RN=\"1\">" +
+                            "<R I=\"P1\" a=\"ب\" e=\"P\" G=\"Null\" U=\"1\" UD=\"0\" Ia=\"0\" Cb=\"-1\" Cs=\"-1\" C=\"\"/>"
+                            "</Items><Items_units TN=\"Items_units\" RN=\"1\"><R I=\"P1\" U=\"1\" "
+                            "Q=\"99999999999999999999\" C=\"1\" P=\"2\"/></Items_units></ItemsData>",
+       "Items_units P1 (row 1): The field 'quantity' takes no amount this large (99999999999999999999). The whole "
+       "package was refused and nothing was changed.",
+       "Items_units P1 (السطر 1): الحقل «الكمية» لا يقبل قيمة بهذا الحجم (99999999999999999999). رفضت الحزمة كلها "
+       "ولم يتغير شيء."},
+      {"a long key", "<ItemsData>" + units + "<Items TN=\"Items\" RN=\"1\"><R I=\"" + longName +
+                         "\" a=\"ب\" e=\"P\" G=\"Null\" U=\"1\" UD=\"0\" Ia=\"0\" Cb=\"-1\" Cs=\"-1\" C=\"\"/>"
+                         "</Items></ItemsData>",
+       "Items " + longName.substr(0, 40) + "\u2026 (row 1): The field 'item code' takes at most 35 characters. The "
+       "whole package was refused and nothing was changed.",
+       "Items " + longName.substr(0, 40) + "\u2026 (السطر 1): الحقل «كود الصنف» يقبل 35 حرفاً على الأكثر. رفضت "
+       "الحزمة كلها ولم يتغير شيء."},
+  };
+  const std::string before = MasterRows(*side);
+  for (const bool arabic : {false, true}) {
+    TLanguageScope language(arabic);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      TImportVoucher imp;
+      EXPECT_FALSE(imp.Items_Data_Import_All(side->ado(), c.xml));
+      EXPECT_EQ(imp.ErrorMsg, arabic ? c.arabic : c.english);
+      EXPECT_EQ(MasterRows(*side), before);
+    }
+  }
+  ExpectBooksBalance(side->conn());
+}
+
 // A package that fails anywhere leaves the receiver exactly as it was.
 TEST_P(MasterDataOneSide, AnyFailureRollsBackEveryTable) {
   Seed(*side);

@@ -108,11 +108,12 @@ std::string FindTaken(db::Connection& c, const Part& p, bool partWay) {
       }
       holder[row[t.keys.size()].AsString()] = {key, text::Quote(row[0].AsString())};
     }
-    db::Params values;
+    std::vector<size_t> keyColumns;
+    for (const std::string& key : t.keys) keyColumns.push_back(ColumnIndex(t, key));
+    db::Params values(t.columns.size());
     for (pugi::xml_node row : p.rows) {
       std::string why;
-      values.assign(t.columns.size(), db::Value());
-      for (size_t i = 0; i < t.columns.size(); ++i) ReadColumn(row, t.columns[i], values[i], why);
+      for (size_t i : keyColumns) ReadColumn(row, t.columns[i], values[i], why);
       const std::string key = KeyText(t, values);
       // A row that exists is left alone where rows are only added.
       if (!t.updatesExisting && kept.count(key)) continue;
@@ -193,14 +194,16 @@ class Moves {
           out.push_back({"Update " + std::string(t.tn) + " Set " + h.name + " = ? Where " + t.keys.front() + " = ?",
                          {db::Value(freed), keyValues_[other]}});
           h.holderOf.erase(held);
-          h.valueOf[other] = freed;
+          h.valueOf.erase(other);
         }
+        // The row's record gives up the value it held here. Only values held here are kept:
+        // no later row takes a value an earlier row took (the check refuses a package that
+        // gives one value twice).
         if (const auto was = h.valueOf.find(key); was != h.valueOf.end()) {
           const auto by = h.holderOf.find(was->second);
           if (by != h.holderOf.end() && by->second == key) h.holderOf.erase(by);
+          h.valueOf.erase(was);
         }
-        h.holderOf[value] = key;
-        h.valueOf[key] = value;
       }
     }
     return out;

@@ -30,14 +30,14 @@ NamedRecords::NamedRecords(db::Connection& c, const std::string& table, const st
     const std::optional<std::string> key = schema::KeyColumnOf(r.master);
     if (!key) continue;
     for (size_t i = 0; i < columns.size(); ++i)
-      if (db::SameName(columns[i], r.column)) named_.push_back({i, columns[i], r.master, *key, r.text});
+      if (db::SameName(columns[i], r.column)) named_.push_back({i, columns[i], r.master, *key, r.text, db::AsciiLower(r.master)});
   }
 }
 
 bool NamedRecords::has(const Named& n, const db::Value& v) {
   const std::string value = v.AsString();
   if (brought_)
-    if (const auto b = brought_->find(db::AsciiLower(n.master)); b != brought_->end() && b->second.count(value))
+    if (const auto b = brought_->find(n.masterLower); b != brought_->end() && b->second.count(value))
       return true;
   if (keep_) {
     auto it = held_.find(n.master);

@@ -43,6 +43,7 @@ class NamedRecords {
     size_t index;
     std::string column, master, key;
     bool text;
+    std::string masterLower;  // how the records the package brings are kept
   };
   bool has(const Named& n, const db::Value& v);
 

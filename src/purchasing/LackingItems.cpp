@@ -33,6 +33,8 @@ constexpr int kSliceLines = 200;
 const char* const kLockList = "UPDATE Purchase_a SET Posted = 1 WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ?";
 const char* const kExportDone[2] = {"تم التصدير  بنجاح الى الملف :", "Export completed successfully to file :"};
 const char* const kExportFailed[2] = {"فشل فى عملية التصدير ", "Export Operation Failed"};
+// A list sent over the link reaches the main stock, not a file.
+const char* const kSentDone[2] = {"تم إرسال قائمة النواقص إلى المستودع الرئيسي.", "The lacking list was sent to the main stock."};
 
 TDocumentDecl LackingDecl() {
   TDocumentDecl s = PurchaseListDeclBasics();
@@ -238,7 +240,9 @@ void TPurchaseItemsLacking::UploadList(bool ToFile) {
            if (TPurchaseItemsLacking* f = OpenDocumentScreen<TPurchaseItemsLacking>()) return f->UploadEnded(k, ToFile, Sent);
            if (Sent) BuyingExec(kLockList, {k.Store_id, k.Trans_id});
            ui::ShowMessage(Sent ? ui::MsgKind::Info : ui::MsgKind::Error,
-                           Sent ? LangText(kExportDone[0], kExportDone[1]) : LangText(kExportFailed[0], kExportFailed[1]));
+                           !Sent     ? LangText(kExportFailed[0], kExportFailed[1])
+                           : ToFile ? LangText(kExportDone[0], kExportDone[1])
+                                    : LangText(kSentDone[0], kSentDone[1]));
          });
 }
 
@@ -250,8 +254,12 @@ void TPurchaseItemsLacking::UploadEnded(const TDocumentKey& k, bool ToFile, bool
     return;
   }
   if (BuyingExec(kLockList, {k.Store_id, k.Trans_id}) != 1) RaiseError(Fx.GetItem(27), this);
+  if (!ToFile) {
+    OperationDone(LangText(kSentDone[0], kSentDone[1]));
+    return;
+  }
   // The name of the file the browser received.
-  OperationDone(Fx.GetItem(24) + (ToFile && m ? " " + m->LastLinkFile : std::string()));
+  OperationDone(Fx.GetItem(24) + (m ? " " + m->LastLinkFile : std::string()));
 }
 
 void RegisterLackingItems() {

@@ -12,7 +12,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
-import { startProgram, startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+import { startProgram, startProgramPage, formsOn, firstAdminLogin, expectBooksBalance } from './harness.mjs';
 
 let main, program, browser, page, relay;
 let form, comp, input, takeMessage;
@@ -240,10 +240,61 @@ test('A package the main stock refuses tells the branch\'s user why, in words', 
     "VALUES (5, 'P7', 0, 0, 3, 0);");
   await runMenuEntry('btnItemsImport', 'Export To Server', 'Upload items stock updates to server');
   assert.equal(await takeMessage(), 'Operation failed.\r\nThe main stock refused the package. Items_stock (row 1): ' +
-    "The item 'P7' is not here, so the whole package was refused and nothing was changed.");
+    "The main stock has no item 'P7', so the whole package was refused and nothing was changed. Add the item at the " +
+    'main stock first, then send again.');
   assert.equal(sqlite3(main, 'SELECT Item_id, CAST(Qty_in AS INTEGER) FROM Items_stock WHERE Store_id = 5'), 'P1|20');
   assert.equal(sqlite3(main, 'SELECT Operation_Id, Operation_Status FROM Operation_Log ORDER BY P_Id'),
     '7|-1\n8|-1\n8|0');
+  assert.deepEqual(pageErrors, []);
+});
+
+// A day's work at the main stock moves names and a barcode between items; the branch's
+// "Download all items data" takes them. An item the branch deleted, changed at the main
+// stock, stops "Download items data updates" with the way out, and the way out brings it whole.
+test('A full download takes names and a barcode moved at the main stock, and brings back an item deleted here', async () => {
+  const masters = 'SELECT Item_id, Name_a, Name_e FROM Items ORDER BY Item_id; ' +
+    'SELECT Item_ID, BarCode FROM Items_Barcode ORDER BY Item_ID, BarCode; ' +
+    'SELECT Item_id, Unit_id, CAST(Price * 100 AS INTEGER) FROM Items_units ORDER BY Item_id, Unit_id';
+  // The stock rows the tests above wrote by hand, without documents, go: the books are checked
+  // at the end, and no download moves stock.
+  sql(program, 'DELETE FROM Items_stock;');
+  sql(main, "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('P2', 'بروفين', 'Brufen', 1);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('P1', 1, 1, 2, 4.25), ('P2', 1, 1, 3, 6.5);" +
+    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('P1', '6220000000011');");
+  await mainComp('btnSetupData').click();
+  await mainComp('btnImportMenu').waitFor({ state: 'visible' });
+  await runMenuEntry('btnImportMenu', 'Import From Server', 'Download all items data');
+  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(sqlite3(program, masters), sqlite3(main, masters));
+
+  // The English names swapped through a temporary one, the barcode given to the other item.
+  sql(main, "UPDATE Items SET Name_e = 'Temp' WHERE Item_id = 'P1';" +
+    "UPDATE Items SET Name_e = 'Panadol' WHERE Item_id = 'P2';" +
+    "UPDATE Items SET Name_e = 'Brufen' WHERE Item_id = 'P1';" +
+    "DELETE FROM Items_Barcode WHERE Item_ID = 'P1';" +
+    "INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('P2', '6220000000011');");
+  await runMenuEntry('btnImportMenu', 'Import From Server', 'Download all items data');
+  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(sqlite3(program, masters), sqlite3(main, masters));
+  assert.equal(sqlite3(program, "SELECT Name_e FROM Items WHERE Item_id = 'P2'"), 'Panadol');
+
+  // The branch deletes P2; the main stock then changes its price.
+  sql(program, "DELETE FROM Items_Barcode WHERE Item_ID = 'P2'; DELETE FROM Items_units WHERE Item_id = 'P2';" +
+    "DELETE FROM Items WHERE Item_id = 'P2';");
+  sql(main, "UPDATE Items_units SET Price = 6.75 WHERE Item_id = 'P2'");
+  await runMenuEntry('btnImportMenu', 'Import From Server', 'Download items data updates');
+  assert.equal(await takeMessage(), 'Operation failed.\r\nItems_units (row 1): The item \'P2\' was deleted here, so ' +
+    'the whole package was refused and nothing was changed. Use "Download all items data" first, then the updates go.');
+  await runMenuEntry('btnImportMenu', 'Import From Server', 'Download all items data');
+  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(sqlite3(program, masters), sqlite3(main, masters));
+  assert.equal(sqlite3(program, "SELECT CAST(Price * 100 AS INTEGER) FROM Items_units WHERE Item_id = 'P2'"), '675');
+  // The updates go on from there.
+  sql(main, "UPDATE Items_units SET Price = 7 WHERE Item_id = 'P2'");
+  await runMenuEntry('btnImportMenu', 'Import From Server', 'Download items data updates');
+  assert.equal(await takeMessage(), 'Operation done Successfully');
+  assert.equal(sqlite3(program, masters), sqlite3(main, masters));
+  expectBooksBalance(program);
   assert.deepEqual(pageErrors, []);
 });
 

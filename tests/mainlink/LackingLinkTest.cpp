@@ -69,7 +69,7 @@ TEST_P(LackingLink, UploadedListsArriveOnceAndLockOnlyWhenTheMainStockTookThem) 
     return b.a.takeMessages();
   };
 
-  EXPECT_EQ(upload(8), std::vector<std::string>{"Export completed successfully to file :"});
+  EXPECT_EQ(upload(8), std::vector<std::string>{"The lacking list was sent to the main stock."});
   EXPECT_EQ(main.rows("Select Store_id, Trans_id, Trans_Date From Rec_Lack_item_A"), "5|8|20250301\n");
   EXPECT_EQ(main.rows("Select Row_id, Item_id, Qty, Unit_id, Unit_qty, CurrentItemQty, LastMonthSoldItemQty "
                       "From Rec_Lack_item_B Order By Row_id"),

@@ -131,8 +131,8 @@ db::Value MainStock::scalar(const std::string& sql, const db::Params& params) {
   return db_.openAnother()->query(sql, params).scalar();
 }
 
-// The branch itself always runs on SQLite, whatever engine the main stock uses.
-Branch::Branch(Engine /*mainStockEngine*/, bool arabic) : a(4095, {}, arabic) {
+// The branch runs on its own engine, whatever engine the main stock uses.
+Branch::Branch(Engine /*mainStockEngine*/, bool arabic, Engine own) : a(4095, {}, arabic, own) {
   // The branch's own settings file and ports, and the program's link wiring.
   SetMainIniName(dir() + "Kestrum.ini");
   SetDataSnapPorts({8077, 8078});

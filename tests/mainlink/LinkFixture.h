@@ -70,7 +70,9 @@ class MainStock {
 
 class Branch {
  public:
-  explicit Branch(Engine e = Engine::Sqlite, bool arabic = false);
+  // own: the branch's own database (SQLite unless a test asks for PostgreSQL).
+  explicit Branch(Engine e = Engine::Sqlite, bool arabic = false, Engine own = Engine::Sqlite);
+  bool available() const { return a.s.db.available(); }
   ~Branch();
   ui::testing::TestSession& t() { return a.t(); }
   TUniMainModule& module() { return *a.s.module; }

@@ -223,7 +223,7 @@ TEST_P(LackingItems, UploadSendsOnceThenLocks) {
   EXPECT_EQ(count("SELECT Posted FROM Purchase_a WHERE Trans_Type = 2 AND Trans_id = ?", {k.Trans_id}), 0);
   answer = true;
   one->event([&] { f->UploadList(); });
-  EXPECT_EQ(one->lastMessage(), "Export completed successfully to file :");
+  EXPECT_EQ(one->lastMessage(), "The lacking list was sent to the main stock.");
   EXPECT_EQ(count("SELECT Posted FROM Purchase_a WHERE Trans_Type = 2 AND Trans_id = ?", {k.Trans_id}), 1);
   one->event([&] { f->UploadList(); });
   EXPECT_EQ(one->lastMessage(), "Export operation already done to this file at this path.\r\nFile name : ");

@@ -62,6 +62,16 @@ std::string WriteChanges(Tx11AdoConnection& Conn, const LogShape& shape, std::op
   return DocumentText(doc);
 }
 
+// The value of the key column the change finds its row by (the last one named: an update's
+// WHERE follows its SET); empty when the table has no key of one column.
+std::string KeyValue(const ReplayStatement& st) {
+  const std::optional<std::string> key = schema::KeyColumnOf(st.table);
+  if (!key) return {};
+  for (size_t i = st.columns.size(); i-- > 0;)
+    if (db::SameName(st.columns[i], *key)) return st.params[i].AsString();
+  return {};
+}
+
 // Whether the record a change of a master table finds by its key was deleted here.
 bool DeletedHere(db::Connection& c, const ReplayStatement& st) {
   const std::optional<std::string> key = schema::KeyColumnOf(st.table);
@@ -76,6 +86,13 @@ bool DeletedHere(db::Connection& c, const ReplayStatement& st) {
   return false;
 }
 
+// Whether rows of other tables belong to a record of the table (are removed with it).
+bool HasOwnRows(const std::string& table) {
+  for (const schema::ColumnReference& r : schema::ColumnReferences())
+    if (r.kind == schema::ReferenceKind::BelongsTo && r.setting == 0 && db::SameName(r.master, table)) return true;
+  return false;
+}
+
 // Replays the changes of a package in one transaction; see TImportVoucher.
 bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog log, std::string& ErrorMsg) {
   const LogShape& shape = log == ChangeLog::Items ? kItemsShape : kStockShape;
@@ -83,12 +100,12 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
   std::string batch;
   auto failed = [&](const std::string& why) {
     ErrorMsg = why;
-    LogLine(logPrefix + batch + ")Error:" + why);
+    LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + why);
     return false;
   };
   // The database's own words go to the log; the user reads what they mean for the package.
   auto refusedByDb = [&](const std::string& dbText) {
-    LogLine(logPrefix + batch + ")Error:" + dbText);
+    LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(dbText));
     return failed(text::DatabaseRefused(shape.root));
   };
   pugi::xml_document doc;
@@ -128,7 +145,7 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
     ReplayStatement st;
     if (!ParseChange(batch, log, st, why)) {
       // The statement and the parser's words go to the log; the user reads which change.
-      LogLine(logPrefix + batch + ")Error:" + why);
+      LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + why);
       return failed(text::NotReplayable(pid));
     }
     // Every value meets the rule of the column it fills or finds, as a package's would.
@@ -146,23 +163,31 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
     if (st.kind != ReplayStatement::Kind::Delete) {
       NamedRecords named(*c, st.table, st.columns, false);
       if (const auto lacking = named.missing(st.params))
-        return failed(text::InRow(st.table, n, MissingRecordText(*lacking, log == ChangeLog::Items)));
+        return failed(text::InRow(st.table, n, MissingRecordText(*lacking, log == ChangeLog::Items, log == ChangeLog::Stock)));
       if (!named.ok()) return refusedByDb(named.error());
     }
     const auto r = c->exec(st.sql, st.params);
     if (!r.ok) {
       if (const auto words = db::MissingRecordOf(r.error)) {
-        LogLine(logPrefix + batch + ")Error:" + r.error);
+        LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(r.error));
         return failed(text::InRow(st.table, n, LangText(words->arabic, words->english)));
       }
       return refusedByDb(r.error);
     }
     // A master record deleted here that the sender still changes is made again as the
-    // sender has it: the update carries the whole logged row.
-    if (st.kind == ReplayStatement::Kind::Update && r.affected == 0 && DeletedHere(*c, st))
+    // sender has it when its row is the whole record (the update carries every logged
+    // column). A record with rows of its own elsewhere (an item's units, prices, barcodes)
+    // cannot be made whole from one change: the user reads the way out.
+    if (st.kind == ReplayStatement::Kind::Update && r.affected == 0 && DeletedHere(*c, st)) {
+      if (HasOwnRows(st.table)) {
+        const std::optional<std::string> key = schema::KeyColumnOf(st.table);
+        NamedRecords::Missing m{st.table, key ? *key : std::string(), KeyValue(st), true};
+        return failed(text::InRow(st.table, n, MissingRecordText(m, true)));
+      }
       if (const auto remake = RemakeOf(st)) {
         if (const auto m = c->exec(remake->sql, remake->params); !m.ok) return refusedByDb(m.error);
       }
+    }
     applied = pid;
   }
   if (applied > 0 && !WriteOption(Conn, positionName, db::Value(std::to_string(applied)), -1))

@@ -114,7 +114,12 @@ bool LiteralValue(const Token& t, db::Value& out) {
           out = db::Value(*m);
           return true;
         }
-        return false;
+        // Digits no amount holds are taken as the number they are, for the column's rule to
+        // refuse as too big; any other amount no package writes is not a literal.
+        const double d = std::strtod(t.text.c_str(), nullptr);
+        if (!std::isfinite(d) || std::fabs(d) < static_cast<double>(Currency::kLimitRaw) / Currency::kScale) return false;
+        out = db::Value(d);
+        return true;
       }
       errno = 0;
       char* end = nullptr;

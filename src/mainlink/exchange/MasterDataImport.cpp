@@ -4,14 +4,13 @@
 // through between two slices whatever the size of the package. Every row is a master's
 // current state at the main stock, matched by its key: a download that stops part way keeps
 // what its slices wrote, and running it again completes it.
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "foundation/ado/Tx11AdoConnection.h"
-#include "foundation/schema/MasterReferences.h"
-#include "foundation/schema/NamedRecordChecks.h"
 #include "foundation/settings/Options.h"
 #include "mainlink/exchange/ImportVoucher.h"
 #include "mainlink/exchange/MasterDataTables.h"
@@ -39,10 +38,10 @@ constexpr int kSliceRows = 10000;
 // by side would leave rows of the older package over rows of the newer.
 std::mutex downloading;
 
-// A record as a refusal names it: the value of its first key column, printable.
+// A record as a refusal names it: the value of its first key column, as a refusal quotes it.
 std::string RecordName(pugi::xml_node row, const MasterTable& t) {
   for (const Column& c : t.columns)
-    if (db::SameName(c.column, t.keys.front())) return sys::PrintableText(row.attribute(c.attr).value(), sys::TextLines::One);
+    if (db::SameName(c.column, t.keys.front())) return text::Quote(row.attribute(c.attr).value());
   return {};
 }
 
@@ -52,22 +51,40 @@ const Column* ColumnNamed(const MasterTable& t, const std::string& name) {
   return nullptr;
 }
 
-// Why the database would refuse the child's rows on a column that holds each value once: a
-// row gives such a column the value of another record, one the database keeps beside the
-// package's rows or one the package brings first. Empty when no row does. Read on the
-// database as it stands, outside any unit.
-std::string FindTaken(db::Connection& c, const MasterTable& t, pugi::xml_node child, bool partWay) {
-  const auto keyOf = [&](auto valueOf) {
-    std::string k;
-    for (const std::string& key : t.keys) k += valueOf(key) + '\x1f';
-    return k;
-  };
-  std::unordered_set<std::string> brought;
-  for (pugi::xml_node row : Elements(child))
-    brought.insert(keyOf([&](const std::string& key) {
-      const Column* col = ColumnNamed(t, key);
-      return std::string(col ? row.attribute(col->attr).value() : "");
-    }));
+size_t ColumnIndex(const MasterTable& t, const std::string& name) {
+  for (size_t i = 0; i < t.columns.size(); ++i)
+    if (db::SameName(t.columns[i].column, name)) return i;
+  return t.columns.size();
+}
+
+// A row's key as one text: its key columns' values in order.
+std::string KeyText(const MasterTable& t, const db::Params& values) {
+  std::string k;
+  for (const std::string& key : t.keys) k += values[ColumnIndex(t, key)].AsString() + '\x1f';
+  return k;
+}
+
+// One child of the package as it is written: its table, its rows, what its columns take and
+// the key of each row.
+struct Part {
+  const MasterTable* table;
+  pugi::xml_node child;
+  std::vector<pugi::xml_node> rows;
+  std::vector<ColumnRule> rules;
+  std::unordered_set<std::string> keys;
+  // For rows owned by a record (an item's barcodes): the records the package brings, whose
+  // rows here the package replaces.
+  const std::unordered_set<std::string>* owners = nullptr;
+};
+
+// Why the database would refuse the part's rows on a column that holds each value once: a
+// row gives such a column the value of a record the package does not bring (one the
+// database keeps beside the package's rows) or the value another row of the package gives
+// too. Empty when no row does. A value that moves between records the package brings is
+// free: they take the package's values. Read on the database as it stands, outside any unit.
+std::string FindTaken(db::Connection& c, const Part& p, bool partWay) {
+  const MasterTable& t = *p.table;
+  const size_t owner = t.ownedBy ? ColumnIndex(t, t.ownedBy) : t.columns.size();
   for (const std::string& unique : t.uniques) {
     const Column* u = ColumnNamed(t, unique);
     if (!u) continue;
@@ -79,90 +96,128 @@ std::string FindTaken(db::Connection& c, const MasterTable& t, pugi::xml_node ch
     std::unordered_map<std::string, std::pair<std::string, std::string>> holder;
     std::unordered_set<std::string> kept;
     for (const auto& row : r.rows) {
-      size_t i = 0;
-      const std::string key = keyOf([&](const std::string&) { return row[i++].AsString(); });
+      std::string key;
+      for (size_t i = 0; i < t.keys.size(); ++i) key += row[i].AsString() + '\x1f';
       kept.insert(key);
       // A record the package brings again takes the package's value.
-      if (t.updatesExisting && brought.count(key)) continue;
-      holder[row[t.keys.size()].AsString()] = {key, row[0].AsString()};
+      if (t.updatesExisting && p.keys.count(key)) continue;
+      // A row of a record the package brings that the package lacks is removed.
+      if (p.owners && owner < t.columns.size() && !p.keys.count(key)) {
+        const size_t k = static_cast<size_t>(std::find(t.keys.begin(), t.keys.end(), t.ownedBy) - t.keys.begin());
+        if (k < t.keys.size() && p.owners->count(row[k].AsString())) continue;
+      }
+      holder[row[t.keys.size()].AsString()] = {key, text::Quote(row[0].AsString())};
     }
-    for (pugi::xml_node row : Elements(child)) {
-      const std::string key = keyOf([&](const std::string& k) {
-        const Column* col = ColumnNamed(t, k);
-        return std::string(col ? row.attribute(col->attr).value() : "");
-      });
+    std::vector<size_t> keyColumns;
+    for (const std::string& key : t.keys) keyColumns.push_back(ColumnIndex(t, key));
+    db::Params values(t.columns.size());
+    for (pugi::xml_node row : p.rows) {
+      std::string why;
+      for (size_t i : keyColumns) ReadColumn(row, t.columns[i], values[i], why);
+      const std::string key = KeyText(t, values);
       // A row that exists is left alone where rows are only added.
       if (!t.updatesExisting && kept.count(key)) continue;
       const std::string value = row.attribute(u->attr).value();
       const auto it = holder.find(value);
       if (it != holder.end() && it->second.first != key)
-        return text::ValueTaken(t.tn, RecordName(row, t), unique, sys::PrintableText(value, sys::TextLines::One),
-                                sys::PrintableText(it->second.second, sys::TextLines::One), partWay);
+        return text::ValueTaken(t.tn, RecordName(row, t), unique, text::Quote(value), it->second.second, partWay);
       holder[value] = {key, RecordName(row, t)};
     }
   }
   return {};
 }
 
-// The records deleted here (the notes the named-record checks read): a row naming one is
-// refused by the database unless the package brings that record again before the row.
-class DeletedHere {
+// What the writing of a part does besides its rows, worked out when it starts: the rows here
+// the package replaces (removed first), and for columns that hold each value once, who holds
+// each value here, so a record whose value the package gives to another gives it up first.
+class Moves {
  public:
-  bool load(db::Connection& c, std::string& error) {
-    const db::QueryResult r = c.query(std::string("Select Master, Record_id From ") + schema::kDeletedRecordsTable);
-    if (!r.ok) {
-      error = r.error;
-      return false;
+  // False with the database's words in `error`.
+  bool start(db::Connection& c, const Part& p, std::string& error) {
+    const MasterTable& t = *p.table;
+    removals_.clear();
+    holders_.clear();
+    keyValues_.clear();
+    if (p.owners && t.ownedBy) {
+      std::string select;
+      for (const std::string& key : t.keys) select += (select.empty() ? "" : ", ") + key;
+      const db::QueryResult r = c.query("Select " + select + " From " + t.tn);
+      if (!r.ok) {
+        error = r.error;
+        return false;
+      }
+      const size_t owner = static_cast<size_t>(std::find(t.keys.begin(), t.keys.end(), t.ownedBy) - t.keys.begin());
+      for (const auto& row : r.rows) {
+        std::string key;
+        for (size_t i = 0; i < t.keys.size(); ++i) key += row[i].AsString() + '\x1f';
+        if (owner < t.keys.size() && p.owners->count(row[owner].AsString()) && !p.keys.count(key))
+          removals_.push_back(row);
+      }
     }
-    for (const auto& row : r.rows) notes_.insert(Note(row[0].AsString(), row[1].AsString()));
+    if (!t.updatesExisting || t.keys.size() != 1) return true;
+    for (const std::string& unique : t.uniques) {
+      const db::QueryResult r = c.query("Select " + t.keys.front() + ", " + unique + " From " + t.tn);
+      if (!r.ok) {
+        error = r.error;
+        return false;
+      }
+      Holders h{ColumnIndex(t, unique), unique, {}, {}};
+      for (const auto& row : r.rows) {
+        const std::string key = row[0].AsString() + '\x1f', value = row[1].AsString();
+        h.holderOf[value] = key;
+        h.valueOf[key] = value;
+        keyValues_[key] = row[0];
+      }
+      holders_.push_back(std::move(h));
+    }
     return true;
   }
 
-  // The columns of the table's rows that name a record, as the named-record checks see them.
-  struct Naming {
-    size_t index;
-    std::string column, master;
-  };
-  static std::vector<Naming> NamingColumns(const MasterTable& t) {
-    std::vector<Naming> out;
-    for (const schema::ColumnReference& r : schema::ColumnReferences()) {
-      if (r.setting != 0 || !db::SameName(r.table, t.tn)) continue;
-      if (r.kind != schema::ReferenceKind::Names && r.kind != schema::ReferenceKind::BelongsTo) continue;
-      for (size_t i = 0; i < t.columns.size(); ++i)
-        if (db::SameName(t.columns[i].column, r.column)) out.push_back({i, t.columns[i].column, r.master});
+  // The rows to remove before the part's rows are written, taken by the caller.
+  std::vector<db::Params>& removals() { return removals_; }
+
+  // The statements that free the values the rows take from the records holding them here,
+  // to run before the rows are written. The records freed are ones the package brings: they
+  // take their own values when their rows come.
+  std::vector<std::pair<std::string, db::Params>> freeFor(const Part& p, const std::vector<db::Params>& rows) {
+    std::vector<std::pair<std::string, db::Params>> out;
+    const MasterTable& t = *p.table;
+    for (const db::Params& row : rows) {
+      const std::string key = KeyText(t, row);
+      for (Holders& h : holders_) {
+        const std::string value = row[h.column].AsString();
+        const auto held = h.holderOf.find(value);
+        if (held != h.holderOf.end() && held->second != key && p.keys.count(held->second)) {
+          const std::string other = held->second;
+          // Until then it holds a value no other record has: a sign no name starts with, then its key.
+          const std::string freed = "\xE2\x87\x84" + other.substr(0, other.size() - 1);
+          out.push_back({"Update " + std::string(t.tn) + " Set " + h.name + " = ? Where " + t.keys.front() + " = ?",
+                         {db::Value(freed), keyValues_[other]}});
+          h.holderOf.erase(held);
+          h.valueOf.erase(other);
+        }
+        // The row's record gives up the value it held here. Only values held here are kept:
+        // no later row takes a value an earlier row took (the check refuses a package that
+        // gives one value twice).
+        if (const auto was = h.valueOf.find(key); was != h.valueOf.end()) {
+          const auto by = h.holderOf.find(was->second);
+          if (by != h.holderOf.end() && by->second == key) h.holderOf.erase(by);
+          h.valueOf.erase(was);
+        }
+      }
     }
     return out;
   }
 
-  // The first record the row names that was deleted here; nothing when none is.
-  std::optional<NamedRecords::Missing> named(const std::vector<Naming>& naming, const db::Params& row) const {
-    if (notes_.empty()) return std::nullopt;
-    for (const Naming& n : naming) {
-      if (row[n.index].isNull()) continue;
-      const std::string value = row[n.index].AsString();
-      if (notes_.count(Note(n.master, value))) return NamedRecords::Missing{n.master, n.column, value, true};
-    }
-    return std::nullopt;
-  }
-
-  // A record the package brings: writing it takes its note away.
-  void brought(const MasterTable& t, const db::Params& row) {
-    if (notes_.empty() || t.keys.size() != 1) return;
-    for (size_t i = 0; i < t.columns.size(); ++i)
-      if (db::SameName(t.columns[i].column, t.keys.front())) notes_.erase(Note(t.tn, row[i].AsString()));
-  }
-
  private:
-  static std::string Note(const std::string& master, const std::string& id) { return db::AsciiLower(master) + '\x1f' + id; }
-  std::unordered_set<std::string> notes_;
-};
-
-// One child of the package as it is written: its table, its rows and what its columns take.
-struct Part {
-  const MasterTable* table;
-  pugi::xml_node child;
-  std::vector<pugi::xml_node> rows;
-  std::vector<ColumnRule> rules;
+  struct Holders {
+    size_t column;
+    std::string name;
+    std::unordered_map<std::string, std::string> holderOf, valueOf;  // value -> key, key -> value
+  };
+  std::vector<db::Params> removals_;
+  std::vector<Holders> holders_;
+  std::unordered_map<std::string, db::Value> keyValues_;
 };
 
 // The refusal of a package older than the item data held here, or of unknown age while
@@ -207,7 +262,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   LogLines log;
   auto failed = [&](const std::string& why) {
     ErrorMsg = why;
-    log.add("Import All Items (" + tn + ")(" + statement + ")Error:" + why);
+    log.add("Import All Items (" + text::Excerpt(tn) + ")(" + text::Excerpt(statement) + ")Error:" + why);
     return false;
   };
   const Loaded loaded = LoadPackage(XmlStr, doc, ErrorMsg, "ItemsData");
@@ -225,9 +280,9 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   // The database's own words go to the log; the user reads what they mean for the package.
   bool partWay = false;
   auto refusedByDb = [&](const std::string& dbText) {
-    ErrorDetail = dbText;
-    log.add("Import All Items (" + tn + ")(" + statement + ")Error:" + dbText);
-    return failed(text::DatabaseRefused(tn, partWay));
+    ErrorDetail = text::Excerpt(dbText);
+    log.add("Import All Items (" + text::Excerpt(tn) + ")(" + text::Excerpt(statement) + ")Error:" + ErrorDetail);
+    return failed(text::DatabaseRefused(text::Quote(tn), partWay));
   };
   std::unique_lock<std::mutex> one(downloading);
   // What the caller did before is kept, as the slices would keep it; the checks read with no
@@ -238,27 +293,41 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   if (!HeldPosition(*c, held, dbText)) return refusedByDb(dbText);
   if (const std::string stale = StaleRefusal(made, held); !stale.empty()) return failed(stale);
 
-  // The whole package checked, writing nothing: each value as its column takes it, every
-  // record a row names that was deleted here, every value taken by another record.
+  // The whole package checked, writing nothing: every part one this download reads and
+  // whole, each value as its column takes it, every record a row names here or in the
+  // package, every value taken by a record the package does not bring.
   std::vector<Part> parts;
-  DeletedHere deleted;
-  if (!deleted.load(*c, dbText)) return refusedByDb(dbText);
+  std::unordered_set<std::string> seen;             // the tables of the parts read
+  NamedRecords::Brought brought;                    // records of the package, by table
   for (pugi::xml_node child : Elements(doc.document_element())) {
     tn = child.attribute("TN").value();
     const MasterTable* t = MasterTableByTN(tn);
-    if (!t) continue;
-    if (t->countsRows && std::string_view(child.attribute("RN").value()) == "0") continue;
-    Part p{t, child, Elements(child), ColumnRules(*c, t->tn, t->columns)};
-    const std::vector<DeletedHere::Naming> naming = DeletedHere::NamingColumns(*t);
+    if (!t) return failed(text::UnknownPart(child.attribute("TN") ? tn : child.name()));
+    Part p{t, child, Elements(child), ColumnRules(*c, t->tn, t->columns), {}, nullptr};
+    if (const pugi::xml_attribute rn = child.attribute("RN"); t->countsRows && rn) {
+      const std::optional<int64_t> said = ParseInt(rn.value());
+      if (!said || *said != static_cast<int64_t>(p.rows.size()))
+        return failed(text::PartRowCount(tn, rn.value(), p.rows.size()));
+    }
+    // The owners' numbers are kept by `brought`, whose sets stay where they are.
+    if (t->ownedBy && seen.count("Items")) p.owners = &brought[db::AsciiLower("Items")];
+    std::vector<std::string> names;
+    for (const Column& col : t->columns) names.push_back(col.column);
+    NamedRecords named(*c, t->tn, names, true);
+    named.alsoHeld(&brought);
     db::Params values;
     for (size_t n = 0; n < p.rows.size(); ++n) {
       std::string why;
       if (!ReadRow(p, p.rows[n], values, why))
         return failed(text::InRow(tn + " " + RecordName(p.rows[n], *t), static_cast<int>(n + 1), why));
-      if (const auto m = deleted.named(naming, values)) return failed(MissingRecordText(*m, false));
-      deleted.brought(*t, values);
+      if (t->keys.size() == 1) brought[db::AsciiLower(t->tn)].insert(values[ColumnIndex(*t, t->keys.front())].AsString());
+      if (const auto m = named.missing(values))
+        return failed(text::InRow(tn + " " + RecordName(p.rows[n], *t), static_cast<int>(n + 1), MissingRecordText(*m, false)));
+      if (!named.ok()) return refusedByDb(named.error());
+      p.keys.insert(KeyText(*t, values));
     }
-    if (const std::string taken = FindTaken(*c, *t, child, false); !taken.empty()) return failed(taken);
+    if (const std::string taken = FindTaken(*c, p, false); !taken.empty()) return failed(taken);
+    seen.insert(t->tn);
     parts.push_back(std::move(p));
   }
   tn.clear();
@@ -270,7 +339,8 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   const size_t perSlice = static_cast<size_t>(db::SliceRows(kSliceRows));
   size_t part = 0, next = 0;
   int slices = 0;
-  bool moved = false, sliceFailed = false;
+  bool moved = false, sliceFailed = false, started = false;
+  Moves moves;
   const Part* refused = nullptr;
   const db::SliceEnd end = db::RunSlices(
       *c,
@@ -302,6 +372,56 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
           const Part& p = parts[part];
           const MasterTable& t = *p.table;
           tn = t.tn;
+          if (!started) {
+            if (!moves.start(*c, p, dbText)) {
+              sliceFailed = true;
+              return db::SliceEnd::Failed;
+            }
+            started = true;
+          }
+          // The rows here the package replaces go first, a slice's worth at a time.
+          std::vector<db::Params>& removals = moves.removals();
+          if (!removals.empty()) {
+            std::string sql = std::string("Delete From ") + t.tn;
+            for (size_t k = 0; k < t.keys.size(); ++k) sql += (k ? " And " : " Where ") + t.keys[k] + " = ?";
+            while (room > 0 && !removals.empty()) {
+              statement = RenderStatement(sql, removals.back());
+              log.add(tn, statement);
+              if (const db::ExecResult r = c->exec(sql, removals.back()); !r.ok) {
+                dbText = r.error;
+                refused = &p;
+                sliceFailed = true;
+                return db::SliceEnd::Failed;
+              }
+              removals.pop_back();
+              --room;
+            }
+            if (room == 0) break;
+          }
+          const size_t last = std::min(p.rows.size(), next + room);
+          std::vector<db::Params> rows;
+          for (db::Params values; next + rows.size() < last;) {
+            std::string why;
+            if (!ReadRow(p, p.rows[next + rows.size()], values, why)) {
+              dbText = why;
+              refused = &p;
+              sliceFailed = true;
+              return db::SliceEnd::Failed;
+            }
+            rows.push_back(std::move(values));
+          }
+          // A value a row takes from another record the package brings is given up by that
+          // record first; it takes its own value when its row comes.
+          for (const auto& [sql, params] : moves.freeFor(p, rows)) {
+            statement = RenderStatement(sql, params);
+            log.add(tn, statement);
+            if (const db::ExecResult r = c->exec(sql, params); !r.ok) {
+              dbText = r.error;
+              refused = &p;
+              sliceFailed = true;
+              return db::SliceEnd::Failed;
+            }
+          }
           std::vector<std::string> names;
           for (const auto& col : t.columns) names.push_back(col.column);
           RowWriter w(*c, t.tn, names, t.keys, t.updatesExisting ? RowWriter::Mode::Upsert : RowWriter::Mode::InsertNew,
@@ -309,13 +429,10 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
                         statement = s;
                         log.add(tn, s);
                       });
-          const size_t last = std::min(p.rows.size(), next + room);
           room -= last - next;
           bool written = true;
-          for (db::Params values; written && next < last; ++next) {
-            std::string why;
-            written = ReadRow(p, p.rows[next], values, why) && w.add(std::move(values));
-          }
+          for (size_t n = 0; written && n < rows.size(); ++n) written = w.add(std::move(rows[n]));
+          next = last;
           if (!written || !w.flush()) {
             statement = w.statement();
             dbText = w.error();
@@ -326,6 +443,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
           if (next == p.rows.size()) {
             ++part;
             next = 0;
+            started = false;
           }
         }
         if (part < parts.size()) return db::SliceEnd::More;
@@ -348,10 +466,10 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   if (refused) {
     // What the database refused is worked out on the database as the slice left it, and said
     // by name when it is a value taken.
-    const std::string taken = FindTaken(*c, *refused->table, refused->child, partWay);
+    const std::string taken = FindTaken(*c, *refused, partWay);
     if (!taken.empty()) {
-      ErrorDetail = dbText;
-      log.add("Import All Items (" + tn + ")(" + statement + ")Error:" + dbText);
+      ErrorDetail = text::Excerpt(dbText);
+      log.add("Import All Items (" + text::Excerpt(tn) + ")(" + text::Excerpt(statement) + ")Error:" + ErrorDetail);
       return failed(taken);
     }
   }

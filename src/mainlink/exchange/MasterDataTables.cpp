@@ -23,7 +23,7 @@ const std::vector<MasterTable>& MasterTables() {
        {"Item_id"}, true, {"Name_a", "Name_e"}},
       {"Items_Barcode", "Items_Barcode", true,
        {{"I", "Item_ID", K::Text, N::Required}, {"B", "BarCode", K::Text, N::Required}},
-       {"Item_ID", "BarCode"}, false, {"BarCode"}},
+       {"Item_ID", "BarCode"}, false, {"BarCode"}, "Item_ID"},
       {"Items_units", "Items_units", true,
        {{"I", "Item_id", K::Text, N::Required}, {"U", "Unit_id", K::Int, N::Required}, {"Q", "Qty", K::Money},
         {"C", "Cost", K::Money, N::Required, true}, {"P", "Price", K::Money, N::Required, true}},

@@ -18,6 +18,10 @@ struct MasterTable {
   // Columns that hold each value once (a unique index): an item's names, a group's name, a
   // barcode. A package that would give one record's value to another is refused by name.
   std::vector<std::string> uniques = {};
+  // The column naming the record a row belongs to, when the package holds all such rows of
+  // every record it brings (an item's barcodes): a row of a brought record that the package
+  // lacks is removed.
+  const char* ownedBy = nullptr;
 };
 
 const std::vector<MasterTable>& MasterTables();

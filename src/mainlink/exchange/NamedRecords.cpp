@@ -30,12 +30,15 @@ NamedRecords::NamedRecords(db::Connection& c, const std::string& table, const st
     const std::optional<std::string> key = schema::KeyColumnOf(r.master);
     if (!key) continue;
     for (size_t i = 0; i < columns.size(); ++i)
-      if (db::SameName(columns[i], r.column)) named_.push_back({i, columns[i], r.master, *key, r.text});
+      if (db::SameName(columns[i], r.column)) named_.push_back({i, columns[i], r.master, *key, r.text, db::AsciiLower(r.master)});
   }
 }
 
 bool NamedRecords::has(const Named& n, const db::Value& v) {
   const std::string value = v.AsString();
+  if (brought_)
+    if (const auto b = brought_->find(n.masterLower); b != brought_->end() && b->second.count(value))
+      return true;
   if (keep_) {
     auto it = held_.find(n.master);
     if (it == held_.end()) {
@@ -75,8 +78,9 @@ std::optional<NamedRecords::Missing> NamedRecords::missing(const db::Params& row
   return std::nullopt;
 }
 
-std::string MissingRecordText(const NamedRecords::Missing& m, bool withWayOut) {
+std::string MissingRecordText(const NamedRecords::Missing& m, bool withWayOut, bool atMainStock) {
   const schema::TableTitle word = schema::RecordWordOf(m.master);
+  if (atMainStock && !m.deletedHere) return text::MainStockLacks(word.arabic, word.english, m.value);
   return text::RecordMissing(word.arabic, word.feminine, word.english, m.value, m.deletedHere,
                              withWayOut ? text::DownloadAllItemsFirst() : text::TTextPair{});
 }

@@ -31,6 +31,10 @@ class NamedRecords {
   // The first record the row names that is not here; nothing when all are. False from
   // ok() when the database could not answer (its words in error()).
   std::optional<Missing> missing(const db::Params& row);
+  // The records the package itself brings (lower-case master -> numbers), which count as
+  // here; kept by the caller.
+  using Brought = std::unordered_map<std::string, std::unordered_set<std::string>>;
+  void alsoHeld(const Brought* brought) { brought_ = brought; }
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
 
@@ -39,6 +43,7 @@ class NamedRecords {
     size_t index;
     std::string column, master, key;
     bool text;
+    std::string masterLower;  // how the records the package brings are kept
   };
   bool has(const Named& n, const db::Value& v);
 
@@ -46,10 +51,12 @@ class NamedRecords {
   bool keep_;
   std::vector<Named> named_;
   std::unordered_map<std::string, std::unordered_set<std::string>> held_;  // master -> its numbers
+  const Brought* brought_ = nullptr;
   std::string error_;
 };
 
-// The refusal of a row that names a record the receiver lacks, with the way out given.
-std::string MissingRecordText(const NamedRecords::Missing& m, bool withWayOut);
+// The refusal of a row that names a record the receiver lacks, with the way out given. At
+// the main stock (a branch's upload) it says the main stock lacks it and must have it first.
+std::string MissingRecordText(const NamedRecords::Missing& m, bool withWayOut, bool atMainStock = false);
 
 }  // namespace exchange

@@ -11,6 +11,13 @@
 
 namespace exchange::text {
 
+std::string Quote(const std::string& value) {
+  // Cut before it is made printable: a value may be many megabytes.
+  return sys::CutText(sys::PrintableText(sys::CutText(value, 41), sys::TextLines::One), 40);
+}
+
+std::string Excerpt(const std::string& text) { return sys::CutText(text, 300); }
+
 std::string NotUtf8() {
   return LangText("الحزمة ليست نصاً بترميز UTF-8.", "The package is not UTF-8 text.");
 }
@@ -46,14 +53,16 @@ std::string WrongKind(const std::string& found, const std::string& expected) {
                   "This file holds " + KindName(found) + ", not " + KindName(expected) + ". Nothing was imported.");
 }
 
-std::string MissingAttr(const std::string& element, const std::string& attr) {
-  return LangText("العنصر " + element + " بدون القيمة " + attr + ".",
-                  "The element " + element + " has no " + attr + " value.");
+std::string MissingAttr(const std::string& element, const std::string& column) {
+  const std::string e = Quote(element), field = FieldCaption(column);
+  return LangText("العنصر " + e + " بدون قيمة للحقل «" + field + "».",
+                  "The element " + e + " has no value for the field '" + field + "'.");
 }
 
-std::string BadValue(const std::string& element, const std::string& attr, const std::string& value) {
-  return LangText("القيمة \"" + value + "\" للبند " + attr + " في العنصر " + element + " غير صحيحة.",
-                  "The value \"" + value + "\" of " + attr + " in the element " + element + " is not valid.");
+std::string BadValue(const std::string& element, const std::string& column, const std::string& value) {
+  const std::string e = Quote(element), field = FieldCaption(column), v = Quote(value);
+  return LangText("القيمة \"" + v + "\" للحقل «" + field + "» في العنصر " + e + " غير صحيحة.",
+                  "The value \"" + v + "\" of the field '" + field + "' in the element " + e + " is not valid.");
 }
 
 std::string InRow(const std::string& where, int row, const std::string& why) {
@@ -63,6 +72,21 @@ std::string InRow(const std::string& where, int row, const std::string& why) {
 
 std::string NoConnection() {
   return LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection.");
+}
+
+std::string UnknownPart(const std::string& name) {
+  const std::string n = Quote(name);
+  return LangText("في الحزمة جزء باسم «" + n + "» ليس من أجزاء بيانات الأصناف، فرفضت الحزمة كلها ولم يتغير شيء.",
+                  "The package holds a part named '" + n +
+                      "' that is not a part of items data, so the whole package was refused and nothing was changed.");
+}
+
+std::string PartRowCount(const std::string& part, const std::string& said, size_t held) {
+  const std::string p = Quote(part), s = Quote(said), h = std::to_string(held);
+  return LangText("الجزء «" + p + "» من الحزمة يذكر أن عدد سطوره " + s + " وفيه " + h +
+                      " سطراً، فرفضت الحزمة كلها ولم يتغير شيء.",
+                  "The part '" + p + "' of the package says it holds " + s + " rows but holds " + h +
+                      ", so the whole package was refused and nothing was changed.");
 }
 
 std::string StoreNotAbove0(const std::string& value) {
@@ -156,6 +180,12 @@ TTextPair ZipNoPackagePair() {
   return {"الملف لا يحتوي على حزمة. لم يتم استيراد شيء.", "The file holds no package. Nothing was imported."};
 }
 
+TTextPair DoctypeNoPackagePair() {
+  return {"الملف لا يحتوي على حزمة: فيه تعريف لنوع المستند أو لكيانات، ولا تحتوي حزمة على ذلك. لم يتم استيراد شيء.",
+          "The file holds no package: it declares a document type or entities, which no package does. Nothing was "
+          "imported."};
+}
+
 TTextPair ZipTooLargePair(size_t limit) {
   const bool mb = limit >= (size_t(1) << 20);
   const std::string n = std::to_string(mb ? limit >> 20 : limit);
@@ -185,6 +215,34 @@ std::string FieldCaption(const std::string& column) {
       {"Address", "العنوان", "address"},
       {"Phone", "الهاتف", "phone"},
       {"Contact", "المسؤول", "contact"},
+      {"Unit_id", "الوحدة", "unit"},
+      {"Group_id", "المجموعة", "group"},
+      {"Parent_id", "المجموعة الرئيسية", "parent group"},
+      {"Country_Of_Origin_id", "بلد المنشأ", "country of origin"},
+      {"Use_date", "له تاريخ صلاحية", "has an expiry date"},
+      {"Is_asm", "طقم", "kit"},
+      {"Can_buy", "يشترى", "can be bought"},
+      {"Can_sell", "يباع", "can be sold"},
+      {"Qty", "الكمية", "quantity"},
+      {"Cost", "التكلفة", "cost"},
+      {"Price", "السعر", "price"},
+      {"Purch_Price", "سعر الشراء", "purchase price"},
+      {"Sales_Price", "سعر البيع", "sales price"},
+      {"Batch_id", "التشغيلة", "batch"},
+      {"Exp_date", "تاريخ الصلاحية", "expiry date"},
+      {"Qty_in", "الكمية الواردة", "quantity in"},
+      {"Qty_out", "الكمية المنصرفة", "quantity out"},
+      {"Qty_book", "الكمية المحجوزة", "quantity booked"},
+      {"Store_id", "المستودع", "store"},
+      {"Trans_id", "رقم المستند", "document number"},
+      {"Trans_type", "نوع المستند", "document type"},
+      {"Trans_date", "تاريخ المستند", "document date"},
+      {"StoreId", "المستودع", "store"},
+      {"Is_Main_store", "مستودع رئيسي", "main store"},
+      {"Is_Expiry_store", "مستودع الصلاحيات", "expiry store"},
+      {"P_ID", "رقم التغيير", "change number"},
+      {"R_P_ID", "رقم التغيير", "change number"},
+      {"SQL_Batch", "التغيير", "change"},
   };
   for (const Caption& c : captions)
     if (column.size() == std::string_view(c.column).size() &&
@@ -197,8 +255,7 @@ std::string FieldCaption(const std::string& column) {
 
 namespace {
 
-// A value as a refusal quotes it: printable, one line, and cut after 40 characters.
-std::string Quoted(const std::string& value) { return sys::CutText(sys::PrintableText(value, sys::TextLines::One), 40); }
+std::string Quoted(const std::string& value) { return Quote(value); }
 
 }  // namespace
 
@@ -244,6 +301,15 @@ std::string RecordMissing(const std::string& arabicWord, bool feminine, const st
                          ", so the whole package was refused and nothing was changed." +
                          (wayOut.english.empty() ? "" : " " + wayOut.english);
   return LangText(ar, en);
+}
+
+std::string MainStockLacks(const std::string& arabicWord, const std::string& englishWord, const std::string& value) {
+  const std::string v = Quoted(value);
+  return LangText("ليس لدى المستودع الرئيسي " + arabicWord + " «" + v + "»، فرفضت الحزمة كلها ولم يتغير شيء. أضف " +
+                      arabicWord + " في المستودع الرئيسي أولاً، ثم أرسل من جديد.",
+                  "The main stock has no " + englishWord + " '" + v +
+                      "', so the whole package was refused and nothing was changed. Add the " + englishWord +
+                      " at the main stock first, then send again.");
 }
 
 TTextPair DownloadAllItemsFirst() {

@@ -10,6 +10,12 @@ struct BiStr;
 
 namespace exchange::text {
 
+// A value as a refusal quotes it, in the message and in the log: printable, one line, and
+// cut after a few dozen characters, whatever its length.
+std::string Quote(const std::string& value);
+// A statement or a database's words as a log line quotes them: cut after a few hundred
+// characters.
+std::string Excerpt(const std::string& text);
 std::string NotUtf8();
 std::string NotXml(const std::string& reason);
 std::string NoDocument();
@@ -22,6 +28,10 @@ std::string BadValue(const std::string& element, const std::string& attr, const 
 // "<where>: <why>", the row a failure happened in.
 std::string InRow(const std::string& where, int row, const std::string& why);
 std::string NoConnection();
+// A part of an items data package this program does not read (its TN, or its element).
+std::string UnknownPart(const std::string& name);
+// A part whose RN says another number of rows than it holds.
+std::string PartRowCount(const std::string& part, const std::string& said, size_t held);
 std::string StoreNotAbove0(const std::string& value);
 std::string NotReplayable(long long pid);
 std::string OtherStore(long long pid, int store);
@@ -56,6 +66,8 @@ ui::BiStr NotANumber(const std::string& value);
 // way out, when there is one, follows.
 std::string RecordMissing(const std::string& arabicWord, bool feminine, const std::string& englishWord,
                           const std::string& value, bool deletedHere, const TTextPair& wayOut);
+// A branch's package names a record the main stock does not have: it must have it first.
+std::string MainStockLacks(const std::string& arabicWord, const std::string& englishWord, const std::string& value);
 // The way out of a change the branch cannot take: the whole items data first.
 TTextPair DownloadAllItemsFirst();
 // A column as a user reads it ("English name"), the column's own name when it has no caption.
@@ -77,6 +89,8 @@ std::string ItemsTakenMeanwhile();
 TTextPair ZipUnwritablePair();
 TTextPair ZipUnreadablePair();
 TTextPair ZipNoPackagePair();
+// A text declaring a document type (and entities): no package does.
+TTextPair DoctypeNoPackagePair();
 TTextPair ZipTooLargePair(size_t limit);
 std::string Pick(const TTextPair& pair);
 

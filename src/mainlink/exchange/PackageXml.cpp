@@ -15,6 +15,18 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A number as a package writes one: an optional "-", digits, and decimals after a ".".
+bool IsNumberForm(std::string_view t) {
+  size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+  const size_t start = i;
+  while (i < t.size() && IsDigit(t[i])) ++i;
+  if (i == start) return false;
+  if (i == t.size()) return true;
+  if (t[i] != '.' || ++i == t.size()) return false;
+  while (i < t.size() && IsDigit(t[i])) ++i;
+  return i == t.size();
+}
+
 // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates,
 // nothing above U+10FFFF.
 bool ValidUtf8(std::string_view s) {
@@ -103,15 +115,25 @@ std::string FieldOf(pugi::xml_node row, const char* attr) {
   if (const MasterTable* t = MasterTableByTN(row.parent().attribute("TN").value()))
     for (const Column& c : t->columns)
       if (std::string_view(c.attr) == attr) return c.column;
+  // A stock row's short names.
+  if (std::string_view(row.parent().name()) == "Items_stock") {
+    static const std::pair<const char*, const char*> stock[] = {{"I", "Item_id"},  {"B", "Batch_id"},
+                                                                {"E", "Exp_date"}, {"QI", "Qty_in"},
+                                                                {"QO", "Qty_out"}, {"QB", "Qty_book"}};
+    for (const auto& [a, column] : stock)
+      if (std::string_view(a) == attr) return column;
+  }
   return attr;
 }
 
 // Where a row stands, for a refusal: its table (TN) or element, and its place among its
 // siblings.
 std::string RowWhere(pugi::xml_node row, int& place) {
+  // Counted among the rows of its kind: a request's first line is its row 1, whatever
+  // header comes before it.
   place = 0;
   for (pugi::xml_node n = row; n; n = n.previous_sibling())
-    if (n.type() == pugi::node_element) ++place;
+    if (n.type() == pugi::node_element && std::string_view(n.name()) == row.name()) ++place;
   const pugi::xml_attribute tn = row.parent().attribute("TN");
   if (!tn) return row.parent() == row.root() ? ElementName(row) : ElementName(row.parent());
   // A master-data row is named by its key, as the reader names it.
@@ -119,7 +141,7 @@ std::string RowWhere(pugi::xml_node row, int& place) {
   if (const MasterTable* t = MasterTableByTN(where))
     for (const Column& c : t->columns)
       if (db::SameName(c.column, t->keys.front()))
-        where += " " + sys::PrintableText(row.attribute(c.attr).value(), sys::TextLines::One);
+        where += " " + text::Quote(row.attribute(c.attr).value());
   return where;
 }
 
@@ -380,7 +402,7 @@ bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string
   const pugi::xml_attribute a = row.attribute(c.attr);
   if (!a) {
     if (c.null == NullForm::Required) {
-      error = text::MissingAttr(ElementName(row), c.attr);
+      error = text::MissingAttr(ElementName(row), c.column);
       return false;
     }
     out = db::Value();
@@ -412,7 +434,15 @@ bool ReadColumn(pugi::xml_node row, const Column& c, db::Value& out, std::string
       break;
   }
   if (!read) {
-    error = text::BadText(c.column, text::NotANumber(std::string(t)));
+    // Digits that no column's number holds are too big, not badly written.
+    const bool digits = IsNumberForm(t);
+    if (digits && c.kind == AttrKind::Money)
+      error = text::BadText(c.column, text::AmountOutOfRange(std::string(t)));
+    else if (digits && c.kind != AttrKind::Text && t.find('.') == std::string_view::npos)
+      error = text::BadText(c.column, text::OutOfRange(std::string(t), rule ? rule->least : INT64_MIN,
+                                                       rule ? rule->most : INT64_MAX));
+    else
+      error = text::BadText(c.column, text::NotANumber(std::string(t)));
     return false;
   }
   if (rule) return FitsRule(*rule, out, error);
@@ -461,7 +491,7 @@ Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string
     return Loaded::Failed;
   }
   const pugi::xml_parse_result r =
-      doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+      doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
   if (r.status == pugi::status_no_document_element) {
     error = text::NoDocument();
     return Loaded::Failed;
@@ -474,6 +504,13 @@ Loaded LoadPackage(const std::string& text, pugi::xml_document& doc, std::string
     error = text::NoDocument();
     return Loaded::Failed;
   }
+  // No package declares a document type: its entities would be left in the values as
+  // written ("&d;").
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_doctype) {
+      error = text::Pick(text::DoctypeNoPackagePair());
+      return Loaded::Failed;
+    }
   if (kind && std::string_view(doc.document_element().name()) != kind) {
     error = text::WrongKind(doc.document_element().name(), kind);
     return Loaded::Failed;

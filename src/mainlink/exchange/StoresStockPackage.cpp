@@ -222,7 +222,7 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
       if (!ReadColumn(row, columns[i], values[i + 1], why, &rules[i]))
         return failed(text::InRow("Items_stock", n, why));
     // Stock only of an item and a store this side has.
-    if (const auto lacking = named.missing(values)) return failed(text::InRow("Items_stock", n, MissingRecordText(*lacking, false)));
+    if (const auto lacking = named.missing(values)) return failed(text::InRow("Items_stock", n, MissingRecordText(*lacking, false, true)));
     if (!named.ok()) return refusedByDb(named.error());
     if (!w.add(std::move(values))) {
       statement = w.statement();

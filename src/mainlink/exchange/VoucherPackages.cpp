@@ -350,7 +350,7 @@ bool TImportVoucher::ItemLacking_Import_Rec(Tx11AdoConnection& Conn, const std::
       if (!ReadColumn(children[n], columns[i], values[i + 2], why, &rules[i]))
         return failed(text::InRow("LackingRequest", static_cast<int>(n), why));
     if (const auto lacking = named.missing(values))
-      return failed(text::InRow("LackingRequest", static_cast<int>(n), MissingRecordText(*lacking, false)));
+      return failed(text::InRow("LackingRequest", static_cast<int>(n), MissingRecordText(*lacking, false, true)));
     if (!named.ok()) return refusedByDb(named.error());
     if (!w.add(std::move(values))) {
       statement = w.statement();

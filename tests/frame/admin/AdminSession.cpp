@@ -17,8 +17,9 @@ void RegisterOnce() {
 }
 }  // namespace
 
-AdminSession::AdminSession(int features, std::vector<TzSecUsersFormPreviliges> rights, bool arabic)
-    : s(settingstest::Engine::Sqlite, "10.0.0.1", arabic) {
+AdminSession::AdminSession(int features, std::vector<TzSecUsersFormPreviliges> rights, bool arabic,
+                           sectest::Engine engine)
+    : s(engine, "10.0.0.1", arabic) {
   RegisterOnce();
   auto u = std::make_shared<TzSecUserInfo>();
   u->User_ID = 2;

@@ -14,8 +14,9 @@ namespace admintest {
 class AdminSession {
  public:
   // Features: the logged-in user's administration rights (bits); rights: screen rights.
+  // engine: the database's (SQLite unless a test asks for PostgreSQL).
   explicit AdminSession(int features = 4095, std::vector<TzSecUsersFormPreviliges> rights = {},
-                        bool arabic = false);
+                        bool arabic = false, sectest::Engine engine = sectest::Engine::Sqlite);
 
   ui::testing::TestSession& t() { return *s.t; }
   void exec(const std::string& sql, const db::Params& params = {}) { s.exec(sql, params); }

@@ -1,5 +1,6 @@
 // The change-log packages: changes recorded by one engine's triggers, replayed on the other.
 #include "ExchangeFixture.h"
+#include "support/ExpectBooksBalance.h"
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/ImportVoucher.h"
 
@@ -107,36 +108,61 @@ TEST_P(ChangeLogs, StockChangesOfOneStoreAreReplayedOnce) {
   EXPECT_EQ(Stock(*to, 3), Stock(s, 3));
 }
 
-// A branch deleted a unit and an item it did not use; the main stock still changes them. The
-// changes that carry the whole record make it again as the main stock has it; a change that
-// only names a record deleted here is refused, naming the record and the way out.
+// A branch deleted a unit and an item it did not use; the main stock still changes them. A
+// change carrying the whole record (a unit) makes it again as the main stock has it; a change
+// of an item, whose units, prices and barcodes no change carries, is refused naming the item
+// and the way out, and the way out brings the item whole.
 TEST_P(ChangeLogs, ChangesOfRecordsTheBranchDeletedAreTakenOrNamed) {
   Side& main = *from;
   Side& branch = *to;
   main.exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'شريط', 'Strip')");
   main.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Is_asm, Can_buy, Can_sell) VALUES "
             "('P1', 'بانادول', 'Panadol', 1, 0, 0, 1, 1), ('P2', 'بروفين', 'Brufen', 2, 0, 0, 1, 1)");
+  main.exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('P2', 2, 1, 3, 5)");
   TExpVoucher exp;
   int position = 0;
   TImportVoucher imp;
   ASSERT_TRUE(imp.Item_Log_Changes_Import(branch.ado(), exp.Item_Log_Changes_Export(main.ado(), position)))
       << imp.ErrorMsg;
-  // Unused at the branch: deleted there.
+  // Unused at the branch: deleted there (the item's unit row with it).
+  branch.exec("DELETE FROM Items_units WHERE Item_id = 'P2'");
   branch.exec("DELETE FROM Items WHERE Item_id = 'P2'");
   branch.exec("DELETE FROM LUnit WHERE Item_id = 2");
 
-  // The main stock renames both: each update carries the whole record.
+  // The main stock renames the unit: the update carries the whole unit.
   main.exec("UPDATE LUnit SET Name_e = 'Strips' WHERE Item_id = 2");
-  main.exec("UPDATE Items SET Name_e = 'Brufen 400' WHERE Item_id = 'P2'");
-  main.exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('P2', '6224')");
   int next = position;
   ASSERT_TRUE(imp.Item_Log_Changes_Import(branch.ado(), exp.Item_Log_Changes_Export(main.ado(), next))) << imp.ErrorMsg;
+  EXPECT_EQ(branch.rows("SELECT Item_id, Name_e FROM LUnit ORDER BY Item_id"), "1|Box\n2|Strips\n");
+
+  // The item is renamed, then its price and barcodes change: nothing of it is taken half.
+  main.exec("UPDATE Items SET Name_e = 'Brufen 400' WHERE Item_id = 'P2'");
+  main.exec("UPDATE Items_units SET Price = 6 WHERE Item_id = 'P2' AND Unit_id = 2");
+  main.exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('P2', '6224')");
+  const std::string kept = ItemTables(branch) + Option(branch, "Items_Log_P_ID");
+  int from = next;
+  EXPECT_FALSE(imp.Item_Log_Changes_Import(branch.ado(), exp.Item_Log_Changes_Export(main.ado(), from)));
+  EXPECT_EQ(imp.ErrorMsg,
+            "Items (row 1): The item 'P2' was deleted here, so the whole package was refused and nothing was changed. "
+            "Use \"Download all items data\" first, then the updates go.");
+  EXPECT_EQ(ItemTables(branch) + Option(branch, "Items_Log_P_ID"), kept);
+
+  // The way out: all items data brings the item whole, and the updates go on from there.
+  int t = 0, d = 0;
+  ASSERT_TRUE(imp.Items_Data_Import_All(branch.ado(), exp.Items_Export_Rec_gen(main.ado(), t, d))) << imp.ErrorMsg;
   EXPECT_EQ(ItemTables(branch), ItemTables(main));
-  EXPECT_EQ(branch.rows("SELECT Item_id, Name_e, Unit_id FROM Items ORDER BY Item_id"),
-            "P1|Panadol|1\nP2|Brufen 400|2\n");
+  EXPECT_EQ(branch.rows("SELECT i.Name_e, u.Price, b.BarCode FROM Items i JOIN Items_units u ON u.Item_id = i.Item_id "
+                        "JOIN Items_Barcode b ON b.Item_ID = i.Item_id WHERE i.Item_id = 'P2'"),
+            "Brufen 400|6|6224\n");
+  main.exec("UPDATE Items_units SET Price = 7 WHERE Item_id = 'P2' AND Unit_id = 2");
+  next = std::stoi(Option(branch, "Items_Log_P_ID"));
+  ASSERT_TRUE(imp.Item_Log_Changes_Import(branch.ado(), exp.Item_Log_Changes_Export(main.ado(), next))) << imp.ErrorMsg;
+  EXPECT_EQ(ItemTables(branch), ItemTables(main));
+  ExpectBooksBalance(branch.conn());
 
   // Deleted again at the branch; now the main stock only adds a row naming them.
   branch.exec("DELETE FROM Items_Barcode WHERE Item_ID = 'P2'");
+  branch.exec("DELETE FROM Items_units WHERE Item_id = 'P2'");
   branch.exec("DELETE FROM Items WHERE Item_id = 'P2'");
   branch.exec("DELETE FROM LUnit WHERE Item_id = 2");
   const std::string held = ItemTables(branch) + Option(branch, "Items_Log_P_ID");

@@ -11,6 +11,7 @@
 #include "mainlink/exchange/ImportVoucher.h"
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/LongTask.h"
+#include "foundation/routines/LanguageScope.h"
 #include "support/ExpectBooksBalance.h"
 
 namespace exchangetest {
@@ -128,18 +129,101 @@ TEST_P(MasterDataOneSide, NoUnitsMeansNothingToSend) {
   EXPECT_TRUE(imp.Items_Data_Import_All(side->ado(), ""));
 }
 
-TEST_P(MasterDataOneSide, ChildWithRowCountZeroIsSkipped) {
+// Every part is read, or the package is refused naming the part: a part this program does
+// not read, a part whose row count is not what it holds, a row naming a unit neither the
+// package nor the receiver has.
+TEST_P(MasterDataOneSide, APartSkippedOrARowNamingNothingRefusesThePackage) {
+  const std::string units = "<Units TN=\"LUnit\"><R I=\"1\" a=\"علبة\" e=\"Box\"/></Units>";
+  const std::string item = "<R I=\"P1\" a=\"ب\" e=\"P\" G=\"Null\" U=\"1\" UD=\"0\" Ia=\"0\" Cb=\"-1\" Cs=\"-1\" C=\"\"/>";
+  struct Case {
+    const char* name;
+    std::string parts, english, arabic;
+  };
+  const Case cases[] = {
+      {"units under another name",
+       "<Units TN=\"Units\"><R I=\"1\" a=\"علبة\" e=\"Box\"/></Units><Items TN=\"Items\" RN=\"1\">" + item + "</Items>",
+       "The package holds a part named 'Units' that is not a part of items data, so the whole package was refused "
+       "and nothing was changed.",
+       "في الحزمة جزء باسم «Units» ليس من أجزاء بيانات الأصناف، فرفضت الحزمة كلها ولم يتغير شيء."},
+      {"a count of 0 over a row", units + "<Items TN=\"Items\" RN=\"0\">" + item + "</Items>",
+       "The part 'Items' of the package says it holds 0 rows but holds 1, so the whole package was refused and "
+       "nothing was changed.",
+       "الجزء «Items» من الحزمة يذكر أن عدد سطوره 0 وفيه 1 سطراً، فرفضت الحزمة كلها ولم يتغير شيء."},
+      {"a unit nobody has",
+       units + "<Items TN=\"Items\" RN=\"1\"><R I=\"P1\" a=\"ب\" e=\"P\" G=\"Null\" U=\"77\" UD=\"0\" Ia=\"0\" "
+               "Cb=\"-1\" Cs=\"-1\" C=\"\"/></Items>",
+       "Items P1 (row 1): The unit '77' is not here, so the whole package was refused and nothing was changed.",
+       "Items P1 (السطر 1): الوحدة «77» غير موجودة هنا، فرفضت الحزمة كلها ولم يتغير شيء."},
+      {"an item unit in a unit nobody has",
+       units + "<Items TN=\"Items\" RN=\"1\">" + item + "</Items><Items_units TN=\"Items_units\" RN=\"1\">"
+               "<R I=\"P1\" U=\"77\" Q=\"1\" C=\"1\" P=\"2\"/></Items_units>",
+       "Items_units P1 (row 1): The unit '77' is not here, so the whole package was refused and nothing was changed.",
+       "Items_units P1 (السطر 1): الوحدة «77» غير موجودة هنا، فرفضت الحزمة كلها ولم يتغير شيء."},
+  };
+  const std::string before = MasterRows(*side);
+  for (const bool arabic : {false, true}) {
+    TLanguageScope language(arabic);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      TImportVoucher imp;
+      EXPECT_FALSE(imp.Items_Data_Import_All(side->ado(), "<ItemsData>" + c.parts + "</ItemsData>"));
+      EXPECT_EQ(imp.ErrorMsg, arabic ? c.arabic : c.english);
+      EXPECT_EQ(MasterRows(*side), before);
+    }
+  }
+  // An empty part with a count of 0 is read whole.
   TImportVoucher imp;
-  ASSERT_TRUE(imp.Items_Data_Import_All(
-      side->ado(),
-      "<ItemsData><Units TN=\"LUnit\"><R I=\"1\" a=\"علبة\" e=\"Box\"/></Units>"
-      "<Items TN=\"Items\" RN=\"0\"><R I=\"P1\" a=\"ب\" e=\"P\" G=\"Null\" U=\"1\" UD=\"0\" Ia=\"0\" Cb=\"-1\" "
-      "Cs=\"-1\" C=\"\"/></Items>"
-      "<Items TN=\"Items\" RN=\"1\"><R I=\"P2\" a=\"ت\" e=\"Q\" G=\"Null\" U=\"1\" UD=\"0\" Ia=\"0\" Cb=\"-1\" "
-      "Cs=\"0\" C=\"\"/></Items></ItemsData>"))
+  ASSERT_TRUE(imp.Items_Data_Import_All(side->ado(), "<ItemsData>" + units + "<Items TN=\"Items\" RN=\"1\">" + item +
+                                                         "</Items><Items_Barcode TN=\"Items_Barcode\" RN=\"0\"/></ItemsData>"))
       << imp.ErrorMsg;
-  EXPECT_EQ(side->rows("SELECT Item_id, Group_id, Can_buy, Can_sell, Country_Of_Origin_id FROM Items"),
-            "P2|NULL|1|0|NULL\n");
+  EXPECT_EQ(side->rows("SELECT Item_id, Unit_id FROM Items"), "P1|1\n");
+  ExpectBooksBalance(side->conn());
+}
+
+// A file declaring a document type or entities is no package; a number of 20 digits is too
+// big, not badly written; a value of megabytes is quoted by its beginning. In both languages.
+TEST_P(MasterDataOneSide, RefusalsSayWhatIsWrongInBothLanguages) {
+  const std::string units = "<Units TN=\"LUnit\"><R I=\"1\" a=\"علبة\" e=\"Box\"/></Units>";
+  const std::string longName(5000, 'N');
+  struct Case {
+    const char* name;
+    std::string xml, english, arabic;
+  };
+  const Case cases[] = {
+      {"an entity", "<!DOCTYPE ItemsData [<!ENTITY d \"Bad\">]><ItemsData>" + units +
+                        "<Items TN=\"Items\" RN=\"1\"><R I=\"P1\" a=\"ب\" e=\"&d;\" G=\"Null\" U=\"1\" UD=\"0\" "
+                        "Ia=\"0\" Cb=\"-1\" Cs=\"-1\" C=\"\"/></Items></ItemsData>",
+       "The file holds no package: it declares a document type or entities, which no package does. Nothing was "
+       "imported.",
+       "الملف لا يحتوي على حزمة: فيه تعريف لنوع المستند أو لكيانات، ولا تحتوي حزمة على ذلك. لم يتم استيراد شيء."},
+      {"twenty digits", "<ItemsData>" + units + "<Items TN=\"Items\" RN=\"1\">" +
+                            "<R I=\"P1\" a=\"ب\" e=\"P\" G=\"Null\" U=\"1\" UD=\"0\" Ia=\"0\" Cb=\"-1\" Cs=\"-1\" C=\"\"/>"
+                            "</Items><Items_units TN=\"Items_units\" RN=\"1\"><R I=\"P1\" U=\"1\" "
+                            "Q=\"99999999999999999999\" C=\"1\" P=\"2\"/></Items_units></ItemsData>",
+       "Items_units P1 (row 1): The field 'quantity' takes no amount this large (99999999999999999999). The whole "
+       "package was refused and nothing was changed.",
+       "Items_units P1 (السطر 1): الحقل «الكمية» لا يقبل قيمة بهذا الحجم (99999999999999999999). رفضت الحزمة كلها "
+       "ولم يتغير شيء."},
+      {"a long key", "<ItemsData>" + units + "<Items TN=\"Items\" RN=\"1\"><R I=\"" + longName +
+                         "\" a=\"ب\" e=\"P\" G=\"Null\" U=\"1\" UD=\"0\" Ia=\"0\" Cb=\"-1\" Cs=\"-1\" C=\"\"/>"
+                         "</Items></ItemsData>",
+       "Items " + longName.substr(0, 40) + "\u2026 (row 1): The field 'item code' takes at most 35 characters. The "
+       "whole package was refused and nothing was changed.",
+       "Items " + longName.substr(0, 40) + "\u2026 (السطر 1): الحقل «كود الصنف» يقبل 35 حرفاً على الأكثر. رفضت "
+       "الحزمة كلها ولم يتغير شيء."},
+  };
+  const std::string before = MasterRows(*side);
+  for (const bool arabic : {false, true}) {
+    TLanguageScope language(arabic);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      TImportVoucher imp;
+      EXPECT_FALSE(imp.Items_Data_Import_All(side->ado(), c.xml));
+      EXPECT_EQ(imp.ErrorMsg, arabic ? c.arabic : c.english);
+      EXPECT_EQ(MasterRows(*side), before);
+    }
+  }
+  ExpectBooksBalance(side->conn());
 }
 
 // A package that fails anywhere leaves the receiver exactly as it was.
@@ -319,7 +403,8 @@ TEST_P(MasterDataSlices, ARefusalFoundInALateRowWritesNothing) {
   const Case cases[] = {
       {"a unit deleted here",
        "<Items_units TN=\"Items_units\" RN=\"1\"><R I=\"P1\" U=\"9\" Q=\"1\" C=\"1\" P=\"2\"/></Items_units>",
-       "The unit '9' was deleted here, so the whole package was refused and nothing was changed."},
+       "Items_units P1 (row 1): The unit '9' was deleted here, so the whole package was refused and nothing was "
+       "changed."},
       {"a name taken",
        "<Items TN=\"Items\" RN=\"1\"><R I=\"P7\" a=\"ج\" e=\"Panadol\" G=\"1\" U=\"1\" UD=\"0\" Ia=\"0\" "
        "Cb=\"-1\" Cs=\"-1\" C=\"Null\"/></Items>",

@@ -166,7 +166,7 @@ TEST(PartyEditor, PrintCallsTheRegisteredPrintWithTheRowsId) {
   EXPECT_EQ(printed[0].AsInteger(), 8);
 }
 
-TEST(PartyEditor, RefreshDropsUnsavedChangesAndReturnsToTheFirstRow) {
+TEST(PartyEditor, RefreshAsksThenDropsUnsavedChangesAndReturnsToTheFirstRow) {
   MasterSession s;
   CreateTestTables(s);
   s.exec("Insert Into Test_Parties Values (1, 'P1', 'أ', 'A', 1), (2, 'P2', 'ب', 'B', 1)");
@@ -176,6 +176,8 @@ TEST(PartyEditor, RefreshDropsUnsavedChangesAndReturnsToTheFirstRow) {
   s.t().setText(*f, "xParty_nameE", "Typed");
   EXPECT_FALSE(f->ToolButton("btnNext")->Enabled) << "moves are off while a row is edited";
   s.t().click(*f, "btnRefresh");
+  EXPECT_EQ(s.t().lastDialog().text, "The changes to this record are not saved. Leave it without saving them?");
+  ASSERT_TRUE(s.answer(ui::mrYes));
   EXPECT_EQ(f->Data().State(), db::DatasetState::Browse);
   EXPECT_EQ(f->CurrentId(), 1);
   EXPECT_EQ(s.count("Select Count(*) From Test_Parties Where Party_nameE = 'Typed'"), 0);

@@ -14,18 +14,6 @@ namespace {
 
 class PartyGoto : public BothEngines {};
 
-// Picks the Goto menu's entry of that caption and answers its prompt with the text.
-void GotoBy(MasterSession& s, TTestPartyEdit& f, const std::string& entry, const std::string& text) {
-  s.t().click(f, "btnGoto");
-  const ui::MenuItem* item = nullptr;
-  for (const auto& m : f.Menu->items())
-    if (m->Caption.en == entry) item = m.get();
-  ASSERT_NE(item, nullptr) << entry;
-  ASSERT_TRUE(s.t().event(f, "Menu", "click", "{\"item\":" + std::to_string(item->id) + "}").ok());
-  ASSERT_EQ(s.t().lastDialog().kind, "prompt");
-  ASSERT_TRUE(s.answer(ui::mrOk, text));
-}
-
 TEST_P(PartyGoto, TypedTextIsAPrefixWithStarAsItsOnlyWildcard) {
   MasterSession s(GetParam());
   if (!s.available()) GTEST_SKIP();

@@ -453,7 +453,9 @@ TEST_P(TypingNotSaved, NothingTypedClosesWithoutAQuestion) {
     seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 7, 4, 20240105)");
     TTestDocument* f = one->open(how == "new");
     ASSERT_NE(f, nullptr);
-    if (how == "edit") ASSERT_TRUE(one->t->click(*f, "btnEdit_db1").ok());
+    if (how == "edit") {
+      ASSERT_TRUE(one->t->click(*f, "btnEdit_db1").ok());
+    }
     ASSERT_EQ(f->Header().IsEditing(), how != "looked at");
     const std::size_t asked = one->t->dialogs().size();
     ASSERT_TRUE(one->t->key(*f, "edtExtra_cost", "Escape").ok());

@@ -218,7 +218,6 @@ void TItemEdit::buildHeader() {
   auto& vendorButton = add<ui::Button>("btnVendor", Fields);
   vendorButton.setCaption("اختيار المورد", "Vendor...");
   vendorButton.OnClick = [this] { VendorClick(); };
-  ToolButton("btnRefresh")->OnClick = [this] { RefreshClick(); };
 }
 
 std::string TItemEdit::Code() const {
@@ -283,7 +282,34 @@ bool TItemEdit::GotoId(const db::Value& id) {
 }
 
 void TItemEdit::GotoItem(const std::string& code) {
-  if (!GotoId(db::Value(code))) ShowErrorMsg(this, Fx.GetItem(5));
+  if (db_->Active() && !db_->IsEmpty() && db_->State() != db::DatasetState::Insert &&
+      (db_->IsEditing() ? F("Item_id").OldValue().AsString() : Code()) == code)
+    return;  // the item shown: nothing to leave
+  const db::QueryResult r = Db(this).query("Select Count(*) From Items Where Item_id = ?", {code});
+  if (!r.ok) RaiseDatabaseReadError(r.error, {}, this);
+  if (r.scalar().AsInteger() == 0) {
+    ShowErrorMsg(this, Fx.GetItem(5));
+    return;
+  }
+  // Typed changes of the item or of its lists are asked about before another item shows.
+  LeaveThen([code](TMasterForm& self) {
+    auto& f = static_cast<TItemEdit&>(self);
+    if (!f.GotoId(db::Value(code))) ShowErrorMsg(&f, f.Fx.GetItem(5));
+  });
+}
+
+bool TItemEdit::HoldsTypedChanges() const {
+  if (TRecordEditor::HoldsTypedChanges()) return true;
+  for (const TItemList* l : {&Units, &Barcodes, &Prices, &Components, &Alternatives})
+    if (l->rows && l->rows->Active() && l->rows->IsEditing() && l->rows->Modified()) return true;
+  return Photos && Photos->Active() && Photos->IsEditing() && Photos->Modified();
+}
+
+void TItemEdit::DropTypedChanges() {
+  for (TItemList* l : {&Units, &Barcodes, &Prices, &Components, &Alternatives})
+    if (l->rows && l->rows->IsEditing()) l->rows->Cancel();
+  if (Photos && Photos->IsEditing()) Photos->Cancel();
+  TRecordEditor::DropTypedChanges();
 }
 
 void TItemEdit::OpenData() {
@@ -314,7 +340,7 @@ void TItemEdit::OpenData() {
 }
 
 void TItemEdit::RefreshClick() {
-  if (db_->IsEditing()) db_->Cancel();
+  DropTypedChanges();
   ReturnItem_id = Code();
   OpenData();
 }

@@ -53,6 +53,9 @@ class TItemEdit : public masters::TRecordEditor {
   bool GotoId(const db::Value& id) override;
   void OpenData() override;
   void RefreshClick() override;
+  // The item and its lists (units, barcodes, prices, components, alternatives, photos).
+  bool HoldsTypedChanges() const override;
+  void DropTypedChanges() override;
   void MoveFirst() override;
   void MovePrior() override;
   void MoveNext() override;

@@ -40,7 +40,8 @@ TStoreEdit::TStoreEdit() : TRecordEditor("StoreEdit", ui::BiStr("  بيانات 
   main_ = &AddCheck("xIs_Main_store", "Is_Main_store", ui::BiStr("مستودع رئيسي", "Main store"));
   expiry_ = &AddCheck("xIs_Expiry_store", "Is_Expiry_store", ui::BiStr("مستودع منتهي الصلاحية", "Expiry store"));
   FinishLayout();
-  ToolButton("btnRefresh")->OnClick = [this] { Refresh(); };
+  // Refresh comes back to the store shown; a change typed is asked about first.
+  ToolButton("btnRefresh")->OnClick = [this] { LeaveThen([](TMasterForm& f) { static_cast<TStoreEdit&>(f).Refresh(); }); };
 }
 
 void TStoreEdit::OpenData() {
@@ -56,7 +57,7 @@ void TStoreEdit::OpenData() {
 }
 
 void TStoreEdit::Refresh() {
-  if (Data().IsEditing()) Data().Cancel();
+  DropTypedChanges();
   ReturnStore_id = CurrentId();
   OpenData();
 }

@@ -10,6 +10,7 @@
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/dialogs/UnsavedTyping.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/forms/FormSetup.h"
@@ -149,6 +150,18 @@ TPurchaseOrderPriceRequest::TPurchaseOrderPriceRequest() : TPurchaseItemLines(Pr
   // A request left with vendors but no lines is kept when the screen closes.
   auto frameClose = OnClose;
   OnClose = [this, frameClose](ui::CloseAction& action) {
+    // Typing not saved, in the request, its lines or its vendors, is asked about first.
+    bool typed = false;
+    for (const db::Dataset* ds : {static_cast<const db::Dataset*>(&Header()), static_cast<const db::Dataset*>(&Lines()),
+                                  static_cast<const db::Dataset*>(db3_.get())})
+      typed = typed || (ds->Active() && ds->IsEditing() && ds->Modified());
+    AskBeforeClosingWithTyping(*this, action, typed, [](ui::Form& f) {
+      auto& r = static_cast<TPurchaseOrderPriceRequest&>(f);
+      for (db::Dataset* ds : {static_cast<db::Dataset*>(r.db3_.get()), static_cast<db::Dataset*>(&r.Lines()),
+                              static_cast<db::Dataset*>(&r.Header())})
+        if (ds->IsEditing()) ds->Cancel();
+    });
+    if (action == ui::CloseAction::None) return;
     if (db3_->IsEditing()) db3_->Cancel();
     if (HasDocument() && hasVendors()) {
       if (Header().IsEditing()) Header().Cancel();

@@ -246,7 +246,14 @@ test('in Arabic the vendors\' picker finds a name written with 0-9 by digits typ
   await form('UniFormSelectVendor').waitFor({ state: 'detached' });
   await vendorName('مستودع ۳۵');
   assert.equal(await input('PurchaseInvoice', 'xVendor_Code').inputValue(), '3');
+  // The new invoice holds the vendor chosen, not saved: Close asks first, and Yes gives it up.
   await comp('PurchaseInvoice', 'btnClose').click();
+  const question = page.locator('.k-dialog');
+  await question.waitFor();
+  assert.equal(await question.locator('.k-dialog-text').textContent(),
+    'لم تحفظ التعديلات على هذا السجل. هل تغلق النافذة دون حفظها؟');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
   await form('PurchaseInvoice').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);

@@ -14,18 +14,6 @@ namespace {
 
 class PartyGoto : public BothEngines {};
 
-// Picks the Goto menu's entry of that caption and answers its prompt with the text.
-void GotoBy(MasterSession& s, TTestPartyEdit& f, const std::string& entry, const std::string& text) {
-  s.t().click(f, "btnGoto");
-  const ui::MenuItem* item = nullptr;
-  for (const auto& m : f.Menu->items())
-    if (m->Caption.en == entry) item = m.get();
-  ASSERT_NE(item, nullptr) << entry;
-  ASSERT_TRUE(s.t().event(f, "Menu", "click", "{\"item\":" + std::to_string(item->id) + "}").ok());
-  ASSERT_EQ(s.t().lastDialog().kind, "prompt");
-  ASSERT_TRUE(s.answer(ui::mrOk, text));
-}
-
 TEST_P(PartyGoto, TypedTextIsAPrefixWithStarAsItsOnlyWildcard) {
   MasterSession s(GetParam());
   if (!s.available()) GTEST_SKIP();
@@ -166,7 +154,7 @@ TEST(PartyEditor, PrintCallsTheRegisteredPrintWithTheRowsId) {
   EXPECT_EQ(printed[0].AsInteger(), 8);
 }
 
-TEST(PartyEditor, RefreshDropsUnsavedChangesAndReturnsToTheFirstRow) {
+TEST(PartyEditor, RefreshAsksThenDropsUnsavedChangesAndReturnsToTheFirstRow) {
   MasterSession s;
   CreateTestTables(s);
   s.exec("Insert Into Test_Parties Values (1, 'P1', 'أ', 'A', 1), (2, 'P2', 'ب', 'B', 1)");
@@ -176,6 +164,8 @@ TEST(PartyEditor, RefreshDropsUnsavedChangesAndReturnsToTheFirstRow) {
   s.t().setText(*f, "xParty_nameE", "Typed");
   EXPECT_FALSE(f->ToolButton("btnNext")->Enabled) << "moves are off while a row is edited";
   s.t().click(*f, "btnRefresh");
+  EXPECT_EQ(s.t().lastDialog().text, "The changes to this record are not saved. Leave it without saving them?");
+  ASSERT_TRUE(s.answer(ui::mrYes));
   EXPECT_EQ(f->Data().State(), db::DatasetState::Browse);
   EXPECT_EQ(f->CurrentId(), 1);
   EXPECT_EQ(s.count("Select Count(*) From Test_Parties Where Party_nameE = 'Typed'"), 0);

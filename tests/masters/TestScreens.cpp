@@ -1,11 +1,14 @@
 #include "TestScreens.h"
 
+#include <gtest/gtest.h>
+
 #include "foundation/library/FieldIsEmpty.h"
 #include "foundation/library/StringRoutines.h"
 #include "frame/data/TreeFillers.h"
 #include "foundation/routines/Messages.h"
 #include "masters/frame/MasterOpener.h"
 #include "platform/ui/controls/DBGrid.h"
+#include "platform/ui/controls/PopupMenu.h"
 #include "platform/ui/controls/Tree.h"
 
 namespace masterstest {
@@ -135,6 +138,17 @@ void TTestNodeTree::AskName(bool rename) {
   PromptFor(4, [id, parent](TMasterForm& self, const std::string& text) {
     static_cast<TTestNodeTree&>(self).WriteNode(id, parent, {{"Node_name", db::Value(text)}});
   });
+}
+
+void GotoBy(MasterSession& s, masters::TRecordEditor& f, const std::string& entry, const std::string& text) {
+  s.t().click(f, "btnGoto");
+  const ui::MenuItem* item = nullptr;
+  for (const auto& m : f.Menu->items())
+    if (m->Caption.en == entry) item = m.get();
+  ASSERT_NE(item, nullptr) << entry;
+  ASSERT_TRUE(s.t().event(f, "Menu", "click", "{\"item\":" + std::to_string(item->id) + "}").ok());
+  ASSERT_EQ(s.t().lastDialog().kind, "prompt");
+  ASSERT_TRUE(s.answer(ui::mrOk, text));
 }
 
 }  // namespace masterstest

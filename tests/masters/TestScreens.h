@@ -27,6 +27,9 @@ class TTestPartyEdit : public masters::TRecordEditor {
 // Opens the parties screen.
 TTestPartyEdit* OpenParties(MasterSession& s);
 
+// Picks a record editor's Goto menu entry of that caption and answers its prompt with the text.
+void GotoBy(MasterSession& s, masters::TRecordEditor& f, const std::string& entry, const std::string& text);
+
 class TTestPartyPicker : public masters::TMasterPicker {
  public:
   TTestPartyPicker();

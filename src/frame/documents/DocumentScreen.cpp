@@ -16,6 +16,7 @@
 #include "frame/dialogs/AskFor.h"
 #include "frame/dialogs/CalendarForm.h"
 #include "frame/dialogs/SharedHelpers.h"
+#include "frame/dialogs/UnsavedTyping.h"
 #include "frame/documents/DocumentMoney.h"
 #include "frame/documents/LineQuantity.h"
 #include "frame/documents/NamedHolds.h"
@@ -220,7 +221,20 @@ TDocumentScreen::TDocumentScreen(TDocumentDecl decl)
     }
     BindDBEditsFromHint(*this);
   };
-  OnClose = [this](ui::CloseAction& action) { removeLinelessOnClose(action); };
+  OnClose = [this](ui::CloseAction& action) {
+    // A header or line holding changes typed and not saved is asked about first; Yes gives
+    // them up, then the screen closes as it always does.
+    bool typed = false;
+    for (const Tx60ADODataSet* ds : {db1_.get(), db2_.get()})
+      typed = typed || (ds->Active() && ds->IsEditing() && ds->Modified());
+    AskBeforeClosingWithTyping(*this, action, typed, [](ui::Form& f) {
+      auto& screen = static_cast<TDocumentScreen&>(f);
+      if (screen.Lines().IsEditing()) screen.Lines().Cancel();
+      if (screen.Header().IsEditing()) screen.Header().Cancel();
+    });
+    if (action == ui::CloseAction::None) return;
+    removeLinelessOnClose(action);
+  };
 }
 
 TDocumentScreen::~TDocumentScreen() {

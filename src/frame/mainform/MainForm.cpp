@@ -13,6 +13,7 @@
 #include "frame/forms/FormSetup.h"
 #include "frame/mainform/MainFormLogin.h"
 #include "frame/mainform/MainFormServices.h"
+#include "frame/dialogs/UnsavedTyping.h"
 #include "frame/mainform/MainPanels.h"
 #include "frame/mainform/SessionDatabase.h"
 #include "frame/mainform/SessionTemp.h"
@@ -284,9 +285,9 @@ void TMainForm::buildPanels() {
   auto tool = [this](const char* name, std::function<void()> fn) {
     auto* b = dynamic_cast<TMainActionButton*>(findComponent(name));
     if (b) {
+      // The Tools panel stays open too, so that the keys come back to the command.
       b->OnClick = [this, fn = std::move(fn)] {
         if (LoggedInUserId() == 0) return;
-        ShowPanel("");
         fn();
       };
     }
@@ -472,6 +473,8 @@ void TMainForm::dropPreviousUsersWork() {
     for (ui::Form* f : s->forms()) {
       if (f != this && !f->closed()) {
         f->ModalResult = ui::mrCancel;
+        // What the previous user typed goes with the screens: no question holds them open.
+        const TClosingUnasked unasked;
         f->Close();
       }
     }
@@ -493,6 +496,9 @@ void TMainForm::LoginSucceeded() {
   btnCurrStore->setCaption("المستودع", "Select Store");
   btnCurrStore->Visible = true;
   if (const auto& afterLogin = MainFormServices().AfterLogin) afterLogin();
+  // The keys start on the row's first button, never on the top bar's language switch (a
+  // change of user has hidden the button that asked for the login).
+  if (ui::Component* first = findComponent(MainPanels().front().ShowButton)) first->SetFocus();
   SelectStore();
 }
 
@@ -541,13 +547,9 @@ void TMainForm::ChangeCurrentUser() {
 void TMainForm::PanelButtonClick(const std::string& buttonName) {
   const TMainPanel* panel = PanelOfButton(buttonName);
   if (!panel || LoggedInUserId() == 0) return;
-  // The Items and Sales buttons close the Sales panel, so the Items panel stays open.
-  const std::string own = panel->Name;
-  if (own == "pnlItems" || own == "pnlSales") {
-    if (ui::Component* c = findComponent("pnlSales")) c->Visible = false;
-  } else if (ui::Component* c = findComponent(own)) {
-    c->Visible = false;
-  }
+  // The panel stays open: when the window this button opens closes, the keys go back to the
+  // button, wherever it is, and never to a button of the top bar (the language switch
+  // starts the session again).
   auto* btn = dynamic_cast<TMainActionButton*>(findComponent(buttonName));
   if (!btn || btn->Tag != 100 || btn->HelpKeyword.empty()) return;
   // An action no screen has registered says so in an error box instead of doing nothing.

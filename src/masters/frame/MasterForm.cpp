@@ -8,6 +8,7 @@
 #include "frame/data/FailureText.h"
 #include "frame/data/Lookups.h"
 #include "frame/data/SessionConn.h"
+#include "frame/dialogs/UnsavedTyping.h"
 #include "frame/forms/FormSetup.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/schema/MasterHolds.h"
@@ -111,14 +112,14 @@ void TMasterForm::AddToolbar(const std::vector<TToolButton>& buttons) {
 std::vector<TToolButton> TMasterForm::DataButtons(const std::string& suffix) {
   using S = TButtonState;
   return {
-      {"btnAdd" + suffix, {"إضافة", "Add"}, S::Browsing, [this] { AddClick(); }},
+      {"btnAdd" + suffix, {"إضافة", "Add"}, S::Browsing, [this] { LeaveThen([](TMasterForm& f) { f.AddClick(); }); }},
       {"btnSave" + suffix, {"حفظ", "Save"}, S::Editing, [this] { SaveClick(); }},
       {"btnCancel" + suffix, {"تراجع", "Cancel"}, S::Editing, [this] { CancelClick(); }},
       {"btnDel" + suffix, {"حذف", "Delete"}, S::Browsing, [this] { DeleteClick(); }},
-      {"btnFirst" + suffix, {"الأول", "First"}, S::Browsing, [this] { MoveFirst(); }},
-      {"btnPrior" + suffix, {"السابق", "Prior"}, S::Browsing, [this] { MovePrior(); }},
-      {"btnNext" + suffix, {"التالي", "Next"}, S::Browsing, [this] { MoveNext(); }},
-      {"btnLast" + suffix, {"الأخير", "Last"}, S::Browsing, [this] { MoveLast(); }},
+      {"btnFirst" + suffix, {"الأول", "First"}, S::Browsing, [this] { LeaveThen([](TMasterForm& f) { f.MoveFirst(); }); }},
+      {"btnPrior" + suffix, {"السابق", "Prior"}, S::Browsing, [this] { LeaveThen([](TMasterForm& f) { f.MovePrior(); }); }},
+      {"btnNext" + suffix, {"التالي", "Next"}, S::Browsing, [this] { LeaveThen([](TMasterForm& f) { f.MoveNext(); }); }},
+      {"btnLast" + suffix, {"الأخير", "Last"}, S::Browsing, [this] { LeaveThen([](TMasterForm& f) { f.MoveLast(); }); }},
   };
 }
 
@@ -191,8 +192,21 @@ void TMasterForm::CancelClick() {
   if (db_->IsEditing()) db_->Cancel();
 }
 
-void TMasterForm::RefreshClick() {
+bool TMasterForm::HoldsTypedChanges() const { return db_->Active() && db_->IsEditing() && db_->Modified(); }
+
+void TMasterForm::DropTypedChanges() {
   if (db_->IsEditing()) db_->Cancel();
+}
+
+void TMasterForm::LeaveThen(std::function<void(TMasterForm& self)> go) {
+  AskBeforeLeavingTyping(
+      *this, [this] { return HoldsTypedChanges(); },
+      [](ui::Form& f) { static_cast<TMasterForm&>(f).DropTypedChanges(); },
+      [go = std::move(go)](ui::Form& f) { go(static_cast<TMasterForm&>(f)); });
+}
+
+void TMasterForm::RefreshClick() {
+  DropTypedChanges();
   TMasterForm::OpenData();
 }
 

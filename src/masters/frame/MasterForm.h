@@ -104,7 +104,8 @@ class TMasterForm : public ui::Form {
   void SaveClick();
   void CancelClick();
   virtual void DeleteClick() = 0;
-  // Drops unsaved changes and opens statement 1 again (back to the first row).
+  // Drops unsaved changes and opens statement 1 again (back to the first row). The
+  // Refresh button asks first while changes are typed (LeaveThen).
   virtual void RefreshClick();
   // The moves of First, Prior, Next and Last (a screen whose dataset holds one row at a
   // time moves by its own queries).
@@ -112,6 +113,15 @@ class TMasterForm : public ui::Form {
   virtual void MovePrior();
   virtual void MoveNext();
   virtual void MoveLast();
+
+  // ---- typed changes not saved ----
+  // The record (or a list of the screen's, see overrides) holds changes typed and not saved.
+  virtual bool HoldsTypedChanges() const;
+  // Gives those changes up: every row in edit is cancelled.
+  virtual void DropTypedChanges();
+  // Leaving the record shown (Refresh, Goto, a move, Add): go runs at once when nothing typed
+  // is pending; otherwise the window asks first, and Yes drops the typing, then goes.
+  void LeaveThen(std::function<void(TMasterForm& self)> go);
 
  protected:
   TMasterForm(const std::string& formName, const ui::BiStr& caption);

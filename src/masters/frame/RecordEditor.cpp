@@ -4,6 +4,7 @@
 #include "foundation/library/StringRoutines.h"
 #include "frame/data/SearchPattern.h"
 #include "frame/data/SessionConn.h"
+#include "frame/dialogs/UnsavedTyping.h"
 #include "foundation/routines/Messages.h"
 #include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
@@ -42,7 +43,8 @@ TRecordEditor::TRecordEditor(const std::string& formName, const ui::BiStr& capti
   using S = TButtonState;
   buttons.push_back({"btnGoto", {"بحث", "Goto"}, S::Always, [this] { GotoClick(); }});
   buttons.push_back({"btnPrint", {"طباعة", "Print"}, S::Always, [this] { PrintClick(); }});
-  buttons.push_back({"btnRefresh", {"تحديث", "Refresh"}, S::Always, [this] { RefreshClick(); }});
+  buttons.push_back({"btnRefresh", {"تحديث", "Refresh"}, S::Always,
+                     [this] { LeaveThen([](TMasterForm& f) { f.RefreshClick(); }); }});
   buttons.push_back({"btnClose", {"خروج", "Close"}, S::Always, [this] { Close(); }});
   AddToolbar(buttons);
   ToolButton("btnGoto")->Glyph = "search";
@@ -62,23 +64,12 @@ TRecordEditor::TRecordEditor(const std::string& formName, const ui::BiStr& capti
   Fields->Columns = 2;
   Fields->Gap = 6;
   Fields->Padding = 10;
-  OnClose = [this](ui::CloseAction& action) { askBeforeDroppingChanges(action); };
-}
-
-void TRecordEditor::askBeforeDroppingChanges(ui::CloseAction& action) {
-  if (!db_->Active() || !db_->IsEditing() || !db_->Modified()) return;
-  action = ui::CloseAction::None;
-  ui::Session* session = &owner();
-  const std::string formId = id();
-  ui::Confirm(LangText("لم تحفظ التعديلات على هذا السجل. هل تغلق النافذة دون حفظها؟",
-                       "The changes to this record are not saved. Close the window without saving them?"),
-              ForAsker(std::function<void(int)>([session, formId](int result) {
-                if (result != ui::mrYes) return;
-                auto* f = dynamic_cast<TRecordEditor*>(session->formById(formId));
-                if (!f || f->closed()) return;
-                if (f->db_->IsEditing()) f->db_->Cancel();
-                f->Close();
-              })));
+  // Closing (the Close button, Escape, Alt+X, the title bar's cross) while the record or a
+  // list of the screen holds changes typed and not saved asks first.
+  OnClose = [this](ui::CloseAction& action) {
+    AskBeforeClosingWithTyping(*this, action, HoldsTypedChanges(),
+                               [](ui::Form& f) { static_cast<TRecordEditor&>(f).DropTypedChanges(); });
+  };
 }
 
 void TRecordEditor::FinishLayout() {
@@ -270,8 +261,24 @@ void TRecordEditor::SearchFor(const TGotoSearch& search, const std::string& text
     if (!r.ok) RaiseFindFailure(r.error, sql, this);
     if (!r.rows.empty()) found = r.rows[0][0];
   }
-  // Nothing matched, or the match is not in the list: the screen stays where it is.
-  if (!found.isNull() && GotoId(found)) return;
+  if (!found.isNull() && db_->Active() && !db_->IsEmpty() && db_->State() != db::DatasetState::Insert) {
+    const db::Field& idField = F(Table.idField);
+    const db::Value shown = db_->IsEditing() ? idField.OldValue() : idField.AsValue();
+    if (shown.AsString() == found.AsString()) return;  // the record shown: nothing to leave
+  }
+  if (found.isNull()) {
+    notFound(search);
+    return;
+  }
+  // Another record: typed changes not saved are asked about first, never saved unasked.
+  LeaveThen([search, found](TMasterForm& self) {
+    auto& editor = static_cast<TRecordEditor&>(self);
+    // The match is not in the list: the screen stays where it is.
+    if (!editor.GotoId(found)) editor.notFound(search);
+  });
+}
+
+void TRecordEditor::notFound(const TGotoSearch& search) {
   if (search.notFoundStops) RaiseError(Fx.GetItem(search.notFoundMsg), this);
   ShowErrorMsg(this, Fx.GetItem(search.notFoundMsg));
 }

@@ -107,9 +107,8 @@ class TRecordEditor : public TMasterForm {
   // The delete after the question: the row, its rights and its use looked at again (the row
   // locked first), then the clean-up and the row, all in one unit of work.
   void deleteNow(const db::Value& id);
-  // Closing (the Close button, Escape, Alt+X, the title bar's cross) while the record holds
-  // changes typed and not saved asks first; Yes drops them and closes, No stays.
-  void askBeforeDroppingChanges(ui::CloseAction& action);
+  // The message of a search that found nothing (or nothing the list holds).
+  void notFound(const TGotoSearch& search);
 
   // The two above in one: dataTabCaption null for boxes without tabs.
   TRecordEditor(const std::string& formName, const ui::BiStr& caption, const std::string& dataButtonSuffix,

@@ -368,6 +368,105 @@ TEST_P(Lineless, ARefusedRemovalKeepsTheScreenOpenAndTheHeader) {
 DOCUMENT_ENGINES(Lineless);
 
 // ---------------------------------------------------------------------------------------
+// Typing not saved when the screen closes
+
+using TypingNotSaved = DocumentTest;
+
+constexpr const char* kCloseQuestion =
+    "The changes to this record are not saved. Close the window without saving them?";
+
+// Every way of closing the screen: its button, Escape and Alt+X in a box, the title bar's cross.
+const std::vector<std::pair<std::string, std::function<ui::testing::Reply(ui::testing::TestSession&, TTestDocument&)>>>&
+ClosingWays() {
+  static const std::vector<
+      std::pair<std::string, std::function<ui::testing::Reply(ui::testing::TestSession&, TTestDocument&)>>>
+      ways = {
+          {"Close", [](ui::testing::TestSession& t, TTestDocument& f) { return t.click(f, "btnClose"); }},
+          {"Escape", [](ui::testing::TestSession& t, TTestDocument& f) { return t.key(f, "edtExtra_cost", "Escape"); }},
+          {"Alt+X",
+           [](ui::testing::TestSession& t, TTestDocument& f) { return t.key(f, "edtExtra_cost", "x", false, false, true); }},
+          {"cross", [](ui::testing::TestSession& t, TTestDocument& f) { return t.closeForm(f); }},
+      };
+  return ways;
+}
+
+TEST_P(TypingNotSaved, AHeaderChangeIsAskedAboutNoKeepsItYesDropsIt) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "3")) << one->lastMessage();
+  const TDocumentKey key = f->CurrentKey();
+  ASSERT_TRUE(one->t->setText(*f, "edtExtra_cost", "5").ok());
+  ASSERT_EQ(f->Header().State(), db::DatasetState::Edit);
+  for (const auto& [way, close] : ClosingWays()) {
+    SCOPED_TRACE(way);
+    const std::size_t asked = one->t->dialogs().size();
+    ASSERT_TRUE(close(*one->t, *f).ok());
+    EXPECT_FALSE(f->closed());
+    ASSERT_EQ(one->t->dialogs().size(), asked + 1);
+    EXPECT_EQ(one->t->lastDialog().kind, "confirm");
+    EXPECT_EQ(one->t->lastDialog().text, kCloseQuestion);
+    ASSERT_TRUE(one->t->answerLast(ui::mrNo).ok());
+    EXPECT_FALSE(f->closed());
+    EXPECT_EQ(f->Header().State(), db::DatasetState::Edit) << "No keeps the typing";
+    EXPECT_EQ(f->Header().FieldByName("Extra_cost").AsCurrency(), C("5"));
+  }
+  // Kept, then saved: 3 of goods and 5 of extra cost.
+  ASSERT_TRUE(one->t->click(*f, "btnSave_db1").ok());
+  EXPECT_EQ(one->scalar("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {key.Trans_id}).AsCurrency(),
+            C("8"));
+  // Typed again and given up: the stored header stays as saved.
+  ASSERT_TRUE(one->t->setText(*f, "edtExtra_cost", "9").ok());
+  ASSERT_TRUE(one->t->key(*f, "edtExtra_cost", "x", false, false, true).ok());
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  EXPECT_TRUE(f->closed());
+  EXPECT_EQ(one->scalar("SELECT Extra_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {key.Trans_id}).AsCurrency(),
+            C("5"));
+  EXPECT_EQ(one->scalar("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {key.Trans_id}).AsCurrency(),
+            C("8"));
+  EXPECT_EQ(custBalance(1), C("0")) << "the document has no customer";
+}
+
+TEST_P(TypingNotSaved, ALineTypedAndNotSavedIsAskedAboutToo) {
+  TTestDocument* f = one->open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "3"));
+  ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+  const int row = f->Lines().RecNo() - 1;
+  ASSERT_TRUE(one->t->event(*f, "G", "gridedit", "{\"row\":" + std::to_string(row) + R"(,"field":"Item_id","value":"B"})").ok());
+  ASSERT_TRUE(f->Lines().IsEditing());
+  ASSERT_TRUE(one->t->click(*f, "btnClose").ok());
+  EXPECT_FALSE(f->closed());
+  EXPECT_EQ(one->t->lastDialog().text, kCloseQuestion);
+  ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+  EXPECT_TRUE(f->closed());
+  EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 7").AsInteger(), 1);
+  EXPECT_EQ(seed->row(1, "B")->out, C("0"));
+  EXPECT_EQ(seed->row(1, "A")->out, C("1"));
+}
+
+TEST_P(TypingNotSaved, NothingTypedClosesWithoutAQuestion) {
+  // A document only looked at, one put in edit without a change, and a new one nobody typed in.
+  for (const std::string how : {"looked at", "edit", "new"}) {
+    SCOPED_TRACE(how);
+    // The close removes a header left without lines: each visit has its own.
+    seed->exec("DELETE FROM Trans_a");
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date) VALUES (1, 7, 4, 20240105)");
+    TTestDocument* f = one->open(how == "new");
+    ASSERT_NE(f, nullptr);
+    if (how == "edit") {
+      ASSERT_TRUE(one->t->click(*f, "btnEdit_db1").ok());
+    }
+    ASSERT_EQ(f->Header().IsEditing(), how != "looked at");
+    const std::size_t asked = one->t->dialogs().size();
+    ASSERT_TRUE(one->t->key(*f, "edtExtra_cost", "Escape").ok());
+    EXPECT_TRUE(f->closed());
+    EXPECT_EQ(one->t->dialogs().size(), asked);
+  }
+}
+
+DOCUMENT_ENGINES(TypingNotSaved);
+
+// ---------------------------------------------------------------------------------------
 // Locks and cancel
 
 using Locks = DocumentTest;

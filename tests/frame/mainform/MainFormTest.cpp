@@ -12,6 +12,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/IniFile.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/dialogs/UnsavedTyping.h"
 #include "frame/login/SecLogin.h"
 #include "frame/mainform/MainForm.h"
 #include "frame/mainform/MainFormServices.h"
@@ -305,7 +306,8 @@ TEST_F(MainFormTest, PanelButtonsRunTheirActionsAndUnregisteredOnesSaySo) {
   ASSERT_EQ(t->messages().size(), messagesBefore + 1);
   EXPECT_EQ(t->messages().back(), "The specified procedure [BankEdit] not registered.");
   EXPECT_EQ(t->session().forms().size(), formsBefore);
-  EXPECT_FALSE(visible(f, "pnlSetup"));  // the panel closes after a click
+  // The panel stays open: the keys come back to the button when its window closes.
+  EXPECT_TRUE(visible(f, "pnlSetup"));
 
   // "POSedit" on the button runs the action registered as "POSEdit".
   ASSERT_TRUE(t->click(f, "btnSetupData").ok());
@@ -507,12 +509,24 @@ TEST_F(MainFormTest, ChangeCurrentUserLogsOut) {
   ASSERT_EQ(inst.module(*t)->CurStore_id, 1);
   ASSERT_TRUE(t->click(f, "btnSetupData").ok());
   ASSERT_TRUE(t->click(f, "btnPOSEdit").ok());
-  ASSERT_NE(openForm<TProbeScreen>(*t), nullptr);
+  TProbeScreen* probe = openForm<TProbeScreen>(*t);
+  ASSERT_NE(probe, nullptr);
+  // The screen holds typing it asks about before closing: the previous user's work goes
+  // with the change of user all the same.
+  int asked = 0;
+  probe->OnClose = [&asked, probe](ui::CloseAction& action) {
+    AskBeforeClosingWithTyping(*probe, action, true, [&asked](ui::Form&) { ++asked; });
+  };
+  ASSERT_TRUE(t->closeForm(*probe).ok());
+  ASSERT_EQ(t->lastDialog().kind, "confirm");
+  ASSERT_NE(openForm<TProbeScreen>(*t), nullptr) << "a screen that asks stays open until answered";
+  ASSERT_EQ(asked, 0);
 
   ASSERT_TRUE(t->click(f, "btnTools").ok());
   ASSERT_TRUE(t->click(f, "btnChangeUser").ok());
   TUniMainModule* m = inst.module(*t);
   EXPECT_EQ(openForm<TProbeScreen>(*t), nullptr);
+  EXPECT_EQ(asked, 1) << "its typing was dropped without a question";
   EXPECT_EQ(m->UserInfo ? m->UserInfo->User_ID : 0, 0);
   EXPECT_EQ(m->CurStore_id, 0);
   EXPECT_TRUE(!m->UserInfo || m->UserInfo->UserRights.empty());
@@ -520,6 +534,21 @@ TEST_F(MainFormTest, ChangeCurrentUserLogsOut) {
   EXPECT_FALSE(visible(f, "btnCurrStore"));
   EXPECT_EQ(captionOf(*t, f, "xLogedin"), "");
   EXPECT_NE(openForm<TSecLogin>(*t), nullptr);  // the login is offered again
+
+  // Logged in again, the keys start on the row's first button: the Tools button that asked
+  // for the login is hidden, and the first button of the page is the language switch.
+  const std::size_t focusesBefore = t->ops("focus").size();
+  TSecLogin* login = openForm<TSecLogin>(*t);
+  ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(t->setText(*login, "XUserName", "first").ok());
+  ASSERT_TRUE(t->setText(*login, "XPassword", "pw1").ok());
+  ASSERT_TRUE(t->click(*login, "btnOk").ok());
+  const std::vector<std::string> focuses = t->ops("focus");
+  ASSERT_GT(focuses.size(), focusesBefore);
+  bool onSetupData = false;
+  for (std::size_t i = focusesBefore; i < focuses.size(); ++i)
+    onSetupData = onSetupData || focuses[i].find("\"btnSetupData\"") != std::string::npos;
+  EXPECT_TRUE(onSetupData) << focuses.back();
 }
 
 TEST_F(MainFormTest, EachSessionClearsOnlyItsOwnTemporaryFolder) {

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startProgram, startProgramPage, formsOn } from './harness.mjs';
+import { startProgram, startProgramPage, formsOn, patient } from './harness.mjs';
 
 const dsn = process.env.KESTRUM_PG_DSN ?? '';
 const skip = dsn ? false : 'KESTRUM_PG_DSN is not set: no PostgreSQL to migrate into (scripts/test starts one)';
@@ -100,7 +100,7 @@ test('a running SQLite pharmacy is migrated into PostgreSQL as the README says',
   await input(wizard, 'MigrationSQLDBName').fill(database);
   // 6. Finish; the message says how the new database comes into use.
   await comp(wizard, 'btnFinish').click();
-  await page.locator('.k-dialog').waitFor({ timeout: 120000 });
+  await page.locator('.k-dialog').waitFor({ timeout: patient(120000) });
   assert.equal(await takeMessage(), `Migration process completed\nTo work in the new database "${database}", ` +
     'choose it under "Choose Existed Database" and press "Finish".');
 

@@ -1,0 +1,106 @@
+// A stocktaking's posting cut short in headless Chromium on the real program: the program
+// is killed while Adapt posts a count of 20,000 items; started again, the stocktaking
+// screen opens on the sheet, which says its posting stopped part way and that Adapt goes
+// on with it; Adapt completes it, every item adjusted once, and the books balance.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startProgram, startProgramPage, formsOn, logInAsNewAdministrator, logInAgain, sqlite, expectBooksBalance,
+  patient } from './harness.mjs';
+
+let program, browser, page;
+let form, comp, input;
+const pageErrors = [];
+
+before(async () => {
+  ({ program, browser, page } = await startProgramPage());
+  ({ form, comp, input } = formsOn(page));
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+});
+
+after(async () => {
+  await browser?.close();
+  await program?.stop();
+});
+
+const items = 20000;
+const sql = (text) => sqlite(program, text);
+const box = () => page.locator('.k-dialog');
+async function answer(text, button) {
+  const dialog = box().filter({ hasText: text });
+  await dialog.waitFor();
+  await dialog.getByRole('button', { name: button }).click();
+  await dialog.waitFor({ state: 'detached' });
+}
+async function until(check) {
+  for (let i = 0; i < patient(100) && !(await check()); i++) await page.waitForTimeout(100);
+  assert.ok(await check());
+}
+async function openStocktaking() {
+  await comp('MainForm', 'btnItemsPanel').click();
+  await comp('MainForm', 'btnStockTaking').click();
+  await form('StockTaking').waitFor();
+}
+
+test('a posting killed part way says so on its sheet, and Adapt completes it', { timeout: patient(600000) }, async () => {
+  await logInAsNewAdministrator(page, program);
+  // 20,000 items of 10 pieces each, brought in on 1 January 2024; a count of 1 March that
+  // finds 9 of each: 1 short, 20,000 in all.
+  const each = `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${items}) `;
+  const code = "printf('I%05d', i)";
+  sql("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece');" +
+    `${each}INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date) SELECT ${code}, 'صنف ' || i, 'Item ' || i, 1, 0 FROM n;` +
+    `${each}INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT ${code}, 1, 1, 2, 3 FROM n;` +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) ' +
+    'VALUES (1, 1, 1, 20240101, 0, 0, 0);' +
+    `${each}INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, ` +
+    `Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) SELECT 1, 1, 1, i, 20240101, ${code}, 0, 0, 1, 1, 10, 10, 0, 0 ` +
+    'FROM n;' +
+    `${each}INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) ` +
+    `SELECT 1, ${code}, 0, 0, 10, 0 FROM n;` +
+    `${each}INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) ` +
+    `SELECT 1, ${code}, 2024, 1, 0, 10, 0, 10 FROM n;` +
+    'INSERT INTO Stock_a (Store_id, Trans_id, Trans_date, Posted) VALUES (1, 1, 20240301, 0);' +
+    `${each}INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, Unit_qty, Difference, ` +
+    `Qty_Stock) SELECT 1, 1, ${code}, 0, 0, 9, 1, 1, 1, 10 FROM n;`);
+  expectBooksBalance(program);
+
+  // The storekeeper goes to the count and adapts it; the program dies part way.
+  await openStocktaking();
+  await comp('StockTaking', 'btnCancel_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '1');
+  await comp('StockTaking', 'btnAdapt').click();
+  await answer('Will post StockTaking no. (1) to adjustment.', 'Yes');
+  const posted = () => Number(sql('SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3;'));
+  for (let i = 0; i < patient(600) && posted() === 0; i++) await page.waitForTimeout(25);
+  await program.kill();
+  const cut = posted();
+  assert.ok(cut > 0 && cut < items, `${cut} of ${items} items posted when the program was killed`);
+  assert.equal(sql('SELECT Posted || ":" || V_Serial_id FROM Stock_a;'), '2:1');
+  expectBooksBalance(program);
+
+  // Started again: the screen opens on the sheet, which says how it was left.
+  program = await startProgram(program);
+  await page.goto(program.url);
+  await logInAgain(page);
+  await openStocktaking();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '1');
+  assert.equal((await comp('StockTaking', 'pnlCutWork').textContent()).trim(),
+    'The posting stopped before its end. Adjustment no. 1 holds the items posted so far. Press Adapt again to go on ' +
+    'where it stopped, or cancel the adjustment to undo what was posted.');
+  assert.equal(await input('StockTaking', 'edtV_Serial_id').inputValue(), '1');
+
+  // Adapt goes on where it stopped.
+  await comp('StockTaking', 'btnAdapt').click();
+  await answer('Will post StockTaking no. (1) to adjustment.', 'Yes');
+  const done = box().filter({ hasText: 'StockTaking converted to Adjustment no. (1).' });
+  await done.waitFor({ timeout: patient(120000) });
+  await done.locator('button').first().click();
+  await comp('StockTaking', 'pnlCutWork').waitFor({ state: 'hidden' });
+  assert.equal(sql('SELECT Posted || ":" || V_Serial_id FROM Stock_a;'), '1:1');
+  // Every item taken out once: 20,000 lines of 1, each batch at 9.
+  assert.equal(sql('SELECT COUNT(*) || ":" || COUNT(DISTINCT Item_id) || ":" || SUM(Qty_out) FROM Trans_b ' +
+    'WHERE Trans_type = 3;'), `${items}:${items}:${items}.0`);
+  assert.equal(sql('SELECT COUNT(*) FROM Items_stock WHERE Qty_in - Qty_out <> 9;'), '0');
+  expectBooksBalance(program);
+  assert.deepEqual(pageErrors, []);
+});

@@ -1,7 +1,8 @@
-// A stocktaking's posting cut short in headless Chromium on the real program: the program
-// is killed while Adapt posts a count of 20,000 items; started again, the stocktaking
-// screen opens on the sheet, which says its posting stopped part way and that Adapt goes
-// on with it; Adapt completes it, every item adjusted once, and the books balance.
+// Long tasks cut short in headless Chromium on the real program, on a store of 20,000 items:
+// the program is killed while Adapt posts a count of them, while the recalculation rebuilds
+// their stock and while a lacking list is filled with them. Started again, each task's
+// screen says it stopped part way and how to go on, going on completes it, and the books
+// balance.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startProgram, startProgramPage, formsOn, logInAsNewAdministrator, logInAgain, sqlite, expectBooksBalance,
@@ -34,6 +35,11 @@ async function answer(text, button) {
 async function until(check) {
   for (let i = 0; i < patient(100) && !(await check()); i++) await page.waitForTimeout(100);
   assert.ok(await check());
+}
+async function restart() {
+  program = await startProgram(program);
+  await page.goto(program.url);
+  await logInAgain(page);
 }
 async function openStocktaking() {
   await comp('MainForm', 'btnItemsPanel').click();
@@ -79,9 +85,7 @@ test('a posting killed part way says so on its sheet, and Adapt completes it', {
   expectBooksBalance(program);
 
   // Started again: the screen opens on the sheet, which says how it was left.
-  program = await startProgram(program);
-  await page.goto(program.url);
-  await logInAgain(page);
+  await restart();
   await openStocktaking();
   await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '1');
   assert.equal((await comp('StockTaking', 'pnlCutWork').textContent()).trim(),
@@ -101,6 +105,87 @@ test('a posting killed part way says so on its sheet, and Adapt completes it', {
   assert.equal(sql('SELECT COUNT(*) || ":" || COUNT(DISTINCT Item_id) || ":" || SUM(Qty_out) FROM Trans_b ' +
     'WHERE Trans_type = 3;'), `${items}:${items}:${items}.0`);
   assert.equal(sql('SELECT COUNT(*) FROM Items_stock WHERE Qty_in - Qty_out <> 9;'), '0');
+  expectBooksBalance(program);
+  assert.deepEqual(pageErrors, []);
+});
+
+test('a recalculation killed part way is said at the next one, which rebuilds everything', { timeout: patient(600000) }, async () => {
+  await comp('StockTaking', 'btnClose').click();
+  await form('StockTaking').waitFor({ state: 'detached' });
+  const recalc = async () => {
+    if (!(await comp('MainForm', 'btnRecalc').isVisible())) await comp('MainForm', 'btnTools').click();
+    await comp('MainForm', 'btnRecalc').click();
+    await box().waitFor();
+    return (await box().locator('.k-dialog-text').textContent()).trim();
+  };
+  const marked = () => sql("SELECT COUNT(*) FROM Options WHERE Option_name = 'Cut:Recalculation';") === '1';
+  assert.equal(await recalc(), 'Recalc Stock Items');
+  await answer('Recalc Stock Items', 'Yes');
+  await answer('fix problem only', 'No');
+  for (let i = 0; i < patient(600) && !marked(); i++) await page.waitForTimeout(25);
+  await page.waitForTimeout(300);
+  await program.kill();
+  assert.ok(marked(), 'the recalculation was still under way when the program was killed');
+  expectBooksBalance(program);
+
+  await restart();
+  const asked = await recalc();
+  assert.match(asked, /^The recalculation stopped before its end: the items before the point where it stopped are recalculated, the others are as they were\. Run the recalculation again to recalculate every item\.\s+Recalc Stock Items$/);
+  await answer('Recalc Stock Items', 'Yes');
+  await answer('fix problem only', 'No');
+  const done = box().filter({ hasText: 'Items stock and Ledger Recalculated' });
+  await done.waitFor({ timeout: patient(120000) });
+  await done.locator('button').first().click();
+  await done.waitFor({ state: 'detached' });
+  assert.equal(sql('SELECT COUNT(*) FROM Items_stock WHERE Qty_in - Qty_out <> 9;'), '0');
+  expectBooksBalance(program);
+  // Run to its end, it is not said again.
+  assert.equal(await recalc(), 'Recalc Stock Items');
+  await answer('Recalc Stock Items', 'No');
+  assert.deepEqual(pageErrors, []);
+});
+
+test('a lacking fill killed part way is said when the screen opens, and Fill adds the rest', { timeout: patient(600000) }, async () => {
+  // Every item holds 9, at its reorder level of 9: all 20,000 are lacking, 5 of each.
+  sql('UPDATE Items SET Qty_ask = 9, Qty_order = 5;');
+  const l = 'PurchaseItemsLacking';
+  const openLacking = async () => {
+    if (!(await comp('MainForm', 'btnItemsLacking').isVisible())) await comp('MainForm', 'btnPurchases').click();
+    await comp('MainForm', 'btnItemsLacking').click();
+    await form(l).waitFor();
+  };
+  await openLacking();
+  await input(l, 'edtStore_id').fill('1');
+  await input(l, 'edtStore_id').press('Tab');
+  await comp(l, 'btnSave_db1').click();
+  await until(async () => (await input(l, 'edtTrans_id').inputValue()) === '1');
+  const listed = () => Number(sql('SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2 AND Trans_id = 1;'));
+  await comp(l, 'btnFill').click();
+  for (let i = 0; i < patient(600) && listed() === 0; i++) await page.waitForTimeout(25);
+  await program.kill();
+  const kept = listed();
+  assert.ok(kept > 0 && kept < items, `${kept} of ${items} lines kept when the program was killed`);
+
+  await restart();
+  await openLacking();
+  const said = box().filter({ hasText: 'The fill of lacking list no. 1 stopped before its end' });
+  await said.waitFor();
+  assert.equal((await said.locator('.k-dialog-text').textContent()).trim(),
+    'The fill of lacking list no. 1 stopped before its end: the lines added so far are kept. Open the list and ' +
+    'press Fill again to add the rest.');
+  await said.locator('button').first().click();
+  await said.waitFor({ state: 'detached' });
+  // The new list is given up; the screen shows list 1.
+  await comp(l, 'btnCancel_db1').click();
+  await until(async () => (await input(l, 'edtTrans_id').inputValue()) === '1');
+  await comp(l, 'btnFill').click();
+  const filled = box().filter({ hasText: 'The lacking list is filled' });
+  await filled.waitFor({ timeout: patient(120000) });
+  assert.equal((await filled.locator('.k-dialog-text').textContent()).trim(),
+    `The lacking list is filled: ${items - kept} lines added.`);
+  await filled.locator('button').first().click();
+  assert.equal(sql('SELECT COUNT(*) || ":" || COUNT(DISTINCT Item_id) || ":" || SUM(Qty) FROM Purchase_b ' +
+    'WHERE Trans_Type = 2 AND Trans_id = 1;'), `${items}:${items}:${5 * items}.0`);
   expectBooksBalance(program);
   assert.deepEqual(pageErrors, []);
 });

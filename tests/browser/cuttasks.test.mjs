@@ -1,6 +1,6 @@
 // Long tasks cut short in headless Chromium on the real program, on a store of 20,000 items:
 // the program is killed while Adapt posts a count of them, while the recalculation rebuilds
-// their stock and while a lacking list is filled with them. Started again, each task's
+// their stock, while a lacking list is filled with them and while a new count is filled. Started again, each task's
 // screen says it stopped part way and how to go on, going on completes it, and the books
 // balance.
 import { test, before, after } from 'node:test';
@@ -186,6 +186,41 @@ test('a lacking fill killed part way is said when the screen opens, and Fill add
   await filled.locator('button').first().click();
   assert.equal(sql('SELECT COUNT(*) || ":" || COUNT(DISTINCT Item_id) || ":" || SUM(Qty) FROM Purchase_b ' +
     'WHERE Trans_Type = 2 AND Trans_id = 1;'), `${items}:${items}:${5 * items}.0`);
+  expectBooksBalance(program);
+  assert.deepEqual(pageErrors, []);
+});
+
+test('a stocktaking fill killed part way is said on its sheet, and Fill Grid adds the rest', { timeout: patient(600000) }, async () => {
+  await comp('PurchaseItemsLacking', 'btnClose').click();
+  await form('PurchaseItemsLacking').waitFor({ state: 'detached' });
+  await openStocktaking();
+  await comp('StockTaking', 'btnSave_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '2');
+  const lines = () => Number(sql('SELECT COUNT(*) FROM Stock_b WHERE Trans_id = 2;'));
+  await comp('StockTaking', 'btnFillGrid').click();
+  await answer('Stocktaking will be done to items', 'Yes');
+  await answer('Fill grid with only items that has transaction in or out.', 'Yes');
+  for (let i = 0; i < patient(600) && lines() === 0; i++) await page.waitForTimeout(25);
+  await program.kill();
+  const kept = lines();
+  assert.ok(kept > 0 && kept < items, `${kept} of ${items} lines kept when the program was killed`);
+
+  await restart();
+  await openStocktaking();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '2');
+  assert.equal((await comp('StockTaking', 'pnlCutWork').textContent()).trim(),
+    'The fill stopped before its end. The lines filled so far are kept; press Fill Grid again to add the rest.');
+  await comp('StockTaking', 'btnFillGrid').click();
+  await answer('Stocktaking will be done to items', 'Yes');
+  await answer('Fill grid with only items that has transaction in or out.', 'Yes');
+  const filled = box().filter({ hasText: 'The grid is filled' });
+  await filled.waitFor({ timeout: patient(120000) });
+  assert.equal((await filled.locator('.k-dialog-text').textContent()).trim(),
+    `The grid is filled: ${items - kept} lines added.`);
+  await filled.locator('button').first().click();
+  await comp('StockTaking', 'pnlCutWork').waitFor({ state: 'hidden' });
+  assert.equal(sql('SELECT COUNT(*) || ":" || COUNT(DISTINCT Item_id) FROM Stock_b WHERE Trans_id = 2;'),
+    `${items}:${items}`);
   expectBooksBalance(program);
   assert.deepEqual(pageErrors, []);
 });

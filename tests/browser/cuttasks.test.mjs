@@ -9,12 +9,12 @@ import { startProgram, startProgramPage, formsOn, logInAsNewAdministrator, logIn
   patient } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, input;
+let form, comp, input, answer, takeMessage;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, input } = formsOn(page));
+  ({ form, comp, input, answer, takeMessage } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
 });
 
@@ -26,12 +26,6 @@ after(async () => {
 const items = 20000;
 const sql = (text) => sqlite(program, text);
 const box = () => page.locator('.k-dialog');
-async function answer(text, button) {
-  const dialog = box().filter({ hasText: text });
-  await dialog.waitFor();
-  await dialog.getByRole('button', { name: button }).click();
-  await dialog.waitFor({ state: 'detached' });
-}
 async function until(check) {
   for (let i = 0; i < patient(100) && !(await check()); i++) await page.waitForTimeout(100);
   assert.ok(await check());
@@ -75,7 +69,7 @@ test('a posting killed part way says so on its sheet, and Adapt completes it', {
   await comp('StockTaking', 'btnCancel_db1').click();
   await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '1');
   await comp('StockTaking', 'btnAdapt').click();
-  await answer('Will post StockTaking no. (1) to adjustment.', 'Yes');
+  assert.equal(await answer('Yes'), 'Will post StockTaking no. (1) to adjustment.');
   const posted = () => Number(sql('SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3;'));
   for (let i = 0; i < patient(600) && posted() === 0; i++) await page.waitForTimeout(25);
   await program.kill();
@@ -95,10 +89,9 @@ test('a posting killed part way says so on its sheet, and Adapt completes it', {
 
   // Adapt goes on where it stopped.
   await comp('StockTaking', 'btnAdapt').click();
-  await answer('Will post StockTaking no. (1) to adjustment.', 'Yes');
-  const done = box().filter({ hasText: 'StockTaking converted to Adjustment no. (1).' });
-  await done.waitFor({ timeout: patient(120000) });
-  await done.locator('button').first().click();
+  assert.equal(await answer('Yes'), 'Will post StockTaking no. (1) to adjustment.');
+  await box().filter({ hasText: 'StockTaking converted' }).waitFor({ timeout: patient(120000) });
+  assert.equal(await takeMessage(), 'StockTaking converted to Adjustment no. (1).');
   await comp('StockTaking', 'pnlCutWork').waitFor({ state: 'hidden' });
   assert.equal(sql('SELECT Posted || ":" || V_Serial_id FROM Stock_a;'), '1:1');
   // Every item taken out once: 20,000 lines of 1, each batch at 9.
@@ -115,13 +108,11 @@ test('a recalculation killed part way is said at the next one, which rebuilds ev
   const recalc = async () => {
     if (!(await comp('MainForm', 'btnRecalc').isVisible())) await comp('MainForm', 'btnTools').click();
     await comp('MainForm', 'btnRecalc').click();
-    await box().waitFor();
-    return (await box().locator('.k-dialog-text').textContent()).trim();
   };
   const marked = () => sql("SELECT COUNT(*) FROM Options WHERE Option_name = 'Cut:Recalculation';") === '1';
-  assert.equal(await recalc(), 'Recalc Stock Items');
-  await answer('Recalc Stock Items', 'Yes');
-  await answer('fix problem only', 'No');
+  await recalc();
+  assert.equal(await answer('Yes'), 'Recalc Stock Items');
+  assert.equal(await answer('No'), 'fix problem only ');
   for (let i = 0; i < patient(600) && !marked(); i++) await page.waitForTimeout(25);
   await page.waitForTimeout(300);
   await program.kill();
@@ -129,19 +120,16 @@ test('a recalculation killed part way is said at the next one, which rebuilds ev
   expectBooksBalance(program);
 
   await restart();
-  const asked = await recalc();
-  assert.match(asked, /^The recalculation stopped before its end: the items before the point where it stopped are recalculated, the others are as they were\. Run the recalculation again to recalculate every item\.\s+Recalc Stock Items$/);
-  await answer('Recalc Stock Items', 'Yes');
-  await answer('fix problem only', 'No');
-  const done = box().filter({ hasText: 'Items stock and Ledger Recalculated' });
-  await done.waitFor({ timeout: patient(120000) });
-  await done.locator('button').first().click();
-  await done.waitFor({ state: 'detached' });
+  await recalc();
+  assert.match(await answer('Yes'), /^The recalculation stopped before its end: the items before the point where it stopped are recalculated, the others are as they were\. Run the recalculation again to recalculate every item\.\s+Recalc Stock Items$/);
+  assert.equal(await answer('No'), 'fix problem only ');
+  await box().filter({ hasText: 'Items stock and Ledger Recalculated' }).waitFor({ timeout: patient(120000) });
+  assert.equal(await takeMessage(), 'Items stock and Ledger Recalculated');
   assert.equal(sql('SELECT COUNT(*) FROM Items_stock WHERE Qty_in - Qty_out <> 9;'), '0');
   expectBooksBalance(program);
   // Run to its end, it is not said again.
-  assert.equal(await recalc(), 'Recalc Stock Items');
-  await answer('Recalc Stock Items', 'No');
+  await recalc();
+  assert.equal(await answer('No'), 'Recalc Stock Items');
   assert.deepEqual(pageErrors, []);
 });
 
@@ -168,22 +156,15 @@ test('a lacking fill killed part way is said when the screen opens, and Fill add
 
   await restart();
   await openLacking();
-  const said = box().filter({ hasText: 'The fill of lacking list no. 1 stopped before its end' });
-  await said.waitFor();
-  assert.equal((await said.locator('.k-dialog-text').textContent()).trim(),
+  assert.equal(await takeMessage(),
     'The fill of lacking list no. 1 stopped before its end: the lines added so far are kept. Open the list and ' +
     'press Fill again to add the rest.');
-  await said.locator('button').first().click();
-  await said.waitFor({ state: 'detached' });
   // The new list is given up; the screen shows list 1.
   await comp(l, 'btnCancel_db1').click();
   await until(async () => (await input(l, 'edtTrans_id').inputValue()) === '1');
   await comp(l, 'btnFill').click();
-  const filled = box().filter({ hasText: 'The lacking list is filled' });
-  await filled.waitFor({ timeout: patient(120000) });
-  assert.equal((await filled.locator('.k-dialog-text').textContent()).trim(),
-    `The lacking list is filled: ${items - kept} lines added.`);
-  await filled.locator('button').first().click();
+  await box().filter({ hasText: 'The lacking list is filled' }).waitFor({ timeout: patient(120000) });
+  assert.equal(await takeMessage(), `The lacking list is filled: ${items - kept} lines added.`);
   assert.equal(sql('SELECT COUNT(*) || ":" || COUNT(DISTINCT Item_id) || ":" || SUM(Qty) FROM Purchase_b ' +
     'WHERE Trans_Type = 2 AND Trans_id = 1;'), `${items}:${items}:${5 * items}.0`);
   expectBooksBalance(program);
@@ -198,8 +179,8 @@ test('a stocktaking fill killed part way is said on its sheet, and Fill Grid add
   await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '2');
   const lines = () => Number(sql('SELECT COUNT(*) FROM Stock_b WHERE Trans_id = 2;'));
   await comp('StockTaking', 'btnFillGrid').click();
-  await answer('Stocktaking will be done to items', 'Yes');
-  await answer('Fill grid with only items that has transaction in or out.', 'Yes');
+  assert.equal(await answer('Yes'), 'Stocktaking will be done to items');
+  assert.equal(await answer('Yes'), 'Fill grid with only items that has transaction in or out.');
   for (let i = 0; i < patient(600) && lines() === 0; i++) await page.waitForTimeout(25);
   await program.kill();
   const kept = lines();
@@ -211,13 +192,10 @@ test('a stocktaking fill killed part way is said on its sheet, and Fill Grid add
   assert.equal((await comp('StockTaking', 'pnlCutWork').textContent()).trim(),
     'The fill stopped before its end. The lines filled so far are kept; press Fill Grid again to add the rest.');
   await comp('StockTaking', 'btnFillGrid').click();
-  await answer('Stocktaking will be done to items', 'Yes');
-  await answer('Fill grid with only items that has transaction in or out.', 'Yes');
-  const filled = box().filter({ hasText: 'The grid is filled' });
-  await filled.waitFor({ timeout: patient(120000) });
-  assert.equal((await filled.locator('.k-dialog-text').textContent()).trim(),
-    `The grid is filled: ${items - kept} lines added.`);
-  await filled.locator('button').first().click();
+  assert.equal(await answer('Yes'), 'Stocktaking will be done to items');
+  assert.equal(await answer('Yes'), 'Fill grid with only items that has transaction in or out.');
+  await box().filter({ hasText: 'The grid is filled' }).waitFor({ timeout: patient(120000) });
+  assert.equal(await takeMessage(), `The grid is filled: ${items - kept} lines added.`);
   await comp('StockTaking', 'pnlCutWork').waitFor({ state: 'hidden' });
   assert.equal(sql('SELECT COUNT(*) || ":" || COUNT(DISTINCT Item_id) FROM Stock_b WHERE Trans_id = 2;'),
     `${items}:${items}`);

@@ -526,7 +526,9 @@ bool TStockTaking::ShowCutWork() {
   for (const auto& task : CutTasks(*conn->Db(), "StocktakingFill " + std::to_string(store) + "/"))
     sheets.push_back(StrToIntDef0(task.substr(task.find('/') + 1)));
   for (const int sheet : sheets) {
-    if (sheet <= 0) continue;
+    // A sheet deleted since keeps the new one the screen opened on.
+    const auto held = conn->Db()->query("SELECT 1 FROM Stock_a WHERE Store_id = ? AND Trans_id = ?", {store, sheet});
+    if (sheet <= 0 || !held || held.empty()) continue;
     if (Header().IsEditing()) Header().Cancel();
     if (GotoKey({store, 0, sheet}) && !CutWorkText().empty()) return true;
   }
@@ -584,7 +586,9 @@ void TStockTaking::Fill(bool movedOnly) {
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   TStocktakingFill filled;
   {
-    TTaskRun run(*SessionConn()->Db(), FillTaskName(k));
+    Tx11AdoConnection* conn = SessionConn();
+    if (!conn || !conn->Db()) throw ui::Abort{};
+    TTaskRun run(*conn->Db(), FillTaskName(k));
     TMyCallBack_ progress;
     filled = FillStocktaking(k.Store_id, k.Trans_id, movedOnly, [&progress](const std::string& step) { progress.Execute(step); });
     // Finished or stopped by a refusal said below: the sheet is left as it stands.

@@ -2,12 +2,14 @@
 // the upload.
 #include "purchasing/LackingItems.h"
 
+#include <cstdio>
 #include <exception>
 #include <string>
 
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/TaskMarks.h"
 #include "frame/documents/DocumentOpeners.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/security/Permissions.h"
@@ -170,6 +172,10 @@ void TPurchaseItemsLacking::DocumentChanged() {
   SetDBButtons(*this);
 }
 
+std::string TPurchaseItemsLacking::FillTaskName(const TDocumentKey& k) {
+  return "LackingFill " + std::to_string(k.Store_id) + "/" + std::to_string(k.Trans_id);
+}
+
 void TPurchaseItemsLacking::FillItemLacking() {
   db::Dataset& h = Header();
   if (!h.Active() || IsDeleted() || IsPosted()) return;
@@ -178,20 +184,26 @@ void TPurchaseItemsLacking::FillItemLacking() {
   if (!HasDocument()) return;
   // A store's whole reorder list: each statement may take the long limit.
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
-  const int store = CurrentKey().Store_id;
+  const TDocumentKey key = CurrentKey();
+  // Items the list holds already (in any unit) are asked for: a fill that was cut short, or
+  // a list begun by hand, goes on with the others.
   const auto items = BuyingQuery(
       "SELECT Items.Item_id, Items.Unit_id, Items.Qty_ask, Items.Qty_order FROM Items_stock INNER JOIN Items ON "
       "Items_stock.Item_id = Items.Item_id WHERE Items.Qty_ask > 0 AND Items_stock.Store_id = ? "
+      "AND NOT EXISTS (SELECT 1 FROM Purchase_b l WHERE l.Store_id = ? AND l.Trans_Type = 2 AND l.Trans_id = ? "
+      "AND l.Item_id = Items.Item_id) "
       "GROUP BY Items.Item_id, Items.Unit_id, Items.Qty_ask, Items.Qty_order "
       "HAVING SUM(Items_stock.Qty_in - Items_stock.Qty_out) <= Items.Qty_ask ORDER BY Items.Item_id",
-      {store});
+      {key.Store_id, key.Store_id, key.Trans_id});
   db::Connection& c = BuyingConnection();
   db::Dataset& l = Lines();
+  TTaskRun run(c, FillTaskName(key));
   // The lines are saved through the screen's own checks, a slice of them to a unit of work
   // so that other users' saves go through between two slices. Each line is kept once saved:
   // a refusal undoes that line alone and keeps the lines before it.
   const std::size_t perSlice = static_cast<std::size_t>(db::SliceRows(kSliceLines));
   std::size_t next = 0;
+  int added = 0;
   std::exception_ptr refused;
   std::string error;
   const db::SliceEnd end = db::RunSlices(
@@ -212,13 +224,44 @@ void TPurchaseItemsLacking::FillItemLacking() {
             return c.RollbackTrans() ? db::SliceEnd::Done : db::SliceEnd::Failed;
           }
           if (!c.CommitTrans()) return db::SliceEnd::Failed;
+          ++added;
         }
         return next < items.rows.size() ? db::SliceEnd::More : db::SliceEnd::Done;
       },
       error);
+  // A refusal and a failure are said now: the list is left as it stands, not cut short.
+  run.Ended();
   if (refused) std::rethrow_exception(refused);
   if (end == db::SliceEnd::Failed) RaiseDbError(error.empty() ? c.lastError() : error, this);
-  ReopenList(CurrentKey());
+  // Every slice is committed: the box tells of a finished fill.
+  OperationDone(LangText("تمت تعبئة النواقص: أضيف " + std::to_string(added) + " سطر.",
+                         "The lacking list is filled: " + std::to_string(added) + " lines added."));
+}
+
+void TPurchaseItemsLacking::ShowCutFills() {
+  const auto cut = CutTasks(BuyingConnection(), "LackingFill ");
+  if (cut.empty()) return;
+  // Lists deleted or uploaded since are past filling.
+  std::string numbers;
+  for (const auto& task : cut) {
+    int store = 0, list = 0;
+    if (std::sscanf(task.c_str(), "LackingFill %d/%d", &store, &list) != 2) continue;
+    if (BuyingQuery("SELECT COUNT(*) FROM Purchase_a WHERE Store_id = ? AND Trans_Type = 2 AND Trans_id = ? AND "
+                    "Deleted = 0 AND Posted = 0",
+                    {store, list})
+            .scalar()
+            .AsInteger() == 0)
+      continue;
+    numbers += (numbers.empty() ? "" : ", ") + std::to_string(list);
+  }
+  if (numbers.empty()) return;
+  ui::ShowMessage(ui::MsgKind::Info,
+                  LangText("توقفت تعبئة قائمة النواقص رقم " + numbers +
+                               " قبل نهايتها: الأسطر التي أضيفت محفوظة. افتح القائمة واضغط «تعبئة النواقص» ثانية "
+                               "لإضافة الباقي.",
+                           "The fill of lacking list no. " + numbers +
+                               " stopped before its end: the lines added so far are kept. Open the list and press Fill "
+                               "again to add the rest."));
 }
 
 void TPurchaseItemsLacking::UploadList(bool ToFile) {
@@ -263,6 +306,10 @@ void TPurchaseItemsLacking::UploadEnded(const TDocumentKey& k, bool ToFile, bool
 }
 
 void RegisterLackingItems() {
-  RegisterProc("ItemsLacking", [] { ShowDocumentScreen<TPurchaseItemsLacking>(true); });
+  RegisterProc("ItemsLacking", [] {
+    const bool wasOpen = OpenDocumentScreen<TPurchaseItemsLacking>() != nullptr;
+    TPurchaseItemsLacking* f = ShowDocumentScreen<TPurchaseItemsLacking>(true);
+    if (f && !wasOpen) f->ShowCutFills();
+  });
   RegisterScreen(kKey, "Lacking items", "نواقص الأصناف");
 }

@@ -26,9 +26,15 @@ class TPurchaseItemsLacking : public TPurchaseItemLines {
  public:
   TPurchaseItemsLacking();
 
-  // The fill button: a line for every item of the store at or below its reorder level,
-  // asking its order quantity; stops at the first line refused, keeping those before it.
+  // The fill button: a line for every item of the store at or below its reorder level that
+  // the list does not hold yet, asking its order quantity, then the number of lines added
+  // in an information box; stops at the first line refused, keeping those before it. A fill
+  // cut short (the server stopped) is gone on with by filling again.
   void FillItemLacking();
+  // At the screen's opening: the lists whose fill was cut short, and how to go on.
+  void ShowCutFills();
+  // The name of the fill of list k among the long tasks' marks (frame/data/TaskMarks.h).
+  static std::string FillTaskName(const TDocumentKey& k);
   // The "Upload" button (ToFile: "Export to File"): a list with lines, not deleted, sent
   // once; then it is locked.
   void UploadList(bool ToFile = false);

@@ -9,11 +9,13 @@
 #include <iterator>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "engines/stock/ItemChecks.h"
 #include "engines/stock/ItemPrices.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
+#include "engines/stock/StoppedTexts.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/library/StringRoutines.h"
@@ -23,6 +25,7 @@
 #include "foundation/session/UniServerModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "frame/data/SessionConn.h"
+#include "frame/data/TaskMarks.h"
 #include "frame/dialogs/AskFor.h"
 #include "frame/dialogs/SharedHelpers.h"
 #include "frame/documents/DocumentMoney.h"
@@ -171,6 +174,13 @@ TStockTaking::TStockTaking() : TStockVoucher(StockTakingDecl()) {
   add<ui::Label>("lblSalesCaption", &p).Caption = ui::BiStr("إجمالي سعر البيع", "Total Sales price");
   lblSales_ = &add<ui::Label>("lblTotalSales", &p);
   lblImport_ = &add<ui::Label>("lblImport", &p);
+  // What the sheet's own long work left: a posting or a fill cut short, and how to go on.
+  cutBand_ = &add<ui::Panel>("pnlCutWork");
+  cutBand_->Alignment = ui::Align::Top;
+  cutBand_->Color = "#FFD080";
+  cutBand_->TextFont.bold = true;
+  cutBand_->Height = 0;
+  cutBand_->Visible = false;
 
   ui::Component* bar = findComponent("ToolBar");
   auto button = [&](const char* name, ui::BiStr caption, std::function<void()> click) {
@@ -474,6 +484,55 @@ void TStockTaking::CancelDocument(const TDocumentKey& key) {
 void TStockTaking::DocumentChanged() {
   if (Lines().CommandText() != linesStatement()) reopenLines();
   showTotals();
+  showCutWork();
+}
+
+std::string TStockTaking::FillTaskName(const TDocumentKey& k) {
+  return "StocktakingFill " + std::to_string(k.Store_id) + "/" + std::to_string(k.Trans_id);
+}
+
+std::string TStockTaking::CutWorkText() const { return cutBand_->Visible ? cutBand_->Caption.pick(false) : std::string(); }
+
+void TStockTaking::showCutWork() {
+  std::string text;
+  const TDocumentKey k = CurrentKey();
+  Tx11AdoConnection* conn = SessionConn();
+  if (HasDocument() && conn && conn->Db()) {
+    if (postingStopped()) {
+      text = StocktakingPostingRuns(k.Store_id, k.Trans_id)
+                 ? StocktakingPostingNowText()
+                 : StocktakingStoppedText(FieldInt(Header().FieldByName("V_Serial_id")));
+    } else if (!IsPosted() && !CutTasks(*conn->Db(), FillTaskName(k)).empty()) {
+      text = fillCutText(false);
+    }
+  }
+  cutBand_->Caption = text;
+  cutBand_->Visible = !text.empty();
+  cutBand_->Height = text.empty() ? 0 : 48;
+}
+
+bool TStockTaking::ShowCutWork() {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return false;
+  // The sheets listed are the session's store's.
+  const TUniMainModule* m = UniMainModule();
+  const int store = m ? m->CurStore_id : 0;
+  // A posting cut short first: its adjustment holds half the count.
+  const auto posting = conn->Db()->query("SELECT Trans_id FROM Stock_a WHERE Store_id = ? AND Posted = ? ORDER BY Trans_id",
+                                         {store, TTStock::kSheetPosting});
+  std::vector<int> sheets;
+  if (posting)
+    for (const auto& row : posting.rows) sheets.push_back(static_cast<int>(row[0].AsInteger()));
+  for (const auto& task : CutTasks(*conn->Db(), "StocktakingFill " + std::to_string(store) + "/"))
+    sheets.push_back(StrToIntDef0(task.substr(task.find('/') + 1)));
+  for (const int sheet : sheets) {
+    // A sheet deleted since keeps the new one the screen opened on.
+    const auto held = conn->Db()->query("SELECT 1 FROM Stock_a WHERE Store_id = ? AND Trans_id = ?", {store, sheet});
+    if (sheet <= 0 || !held || held.empty()) continue;
+    if (Header().IsEditing()) Header().Cancel();
+    if (GotoKey({store, 0, sheet}) && !CutWorkText().empty()) return true;
+  }
+  return false;
 }
 
 void TStockTaking::showTotals() {
@@ -527,19 +586,21 @@ void TStockTaking::Fill(bool movedOnly) {
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   TStocktakingFill filled;
   {
+    Tx11AdoConnection* conn = SessionConn();
+    if (!conn || !conn->Db()) throw ui::Abort{};
+    TTaskRun run(*conn->Db(), FillTaskName(k));
     TMyCallBack_ progress;
     filled = FillStocktaking(k.Store_id, k.Trans_id, movedOnly, [&progress](const std::string& step) { progress.Execute(step); });
+    // Finished or stopped by a refusal said below: the sheet is left as it stands.
+    run.Ended();
   }
   // The sheet as the fill left it, also when it stopped: its slices are saved.
   reopenLines();
   showTotals();
+  showCutWork();
   if (!filled.Ok) {
     (void)ui::DatabaseFailureText(filled.Error, "Fill Grid");  // the database's words go to the log
-    RaiseError(LangText("توقفت التعبئة قبل نهايتها: تعذر حفظ الدفعة التالية من الأسطر. الأسطر التي تمت تعبئتها محفوظة، "
-                        "واضغط «تعبئة الجدول» ثانية لإضافة الباقي.",
-                        "The fill stopped before its end: the next lines could not be saved. The lines filled so far "
-                        "are kept; press Fill Grid again to add the rest."),
-               this);
+    RaiseError(fillCutText(true), this);
   }
   // Every slice is committed: the box tells of a finished fill (the lines are shown
   // already, not read a second time).
@@ -583,6 +644,17 @@ void TStockTaking::ImportText(const std::string& text) {
                                   "Read " + std::to_string(r.Read) + ", rejected " + std::to_string(r.Rejected));
   reopenLines();
   showTotals();
+}
+
+std::string TStockTaking::fillCutText(bool refused) {
+  return refused ? LangText("توقفت التعبئة قبل نهايتها: تعذر حفظ الدفعة التالية من الأسطر. الأسطر التي تمت تعبئتها محفوظة، "
+                            "واضغط «تعبئة الجدول» ثانية لإضافة الباقي.",
+                            "The fill stopped before its end: the next lines could not be saved. The lines filled so far "
+                            "are kept; press Fill Grid again to add the rest.")
+                 : LangText("توقفت التعبئة قبل نهايتها. الأسطر التي تمت تعبئتها محفوظة، واضغط «تعبئة الجدول» ثانية لإضافة "
+                            "الباقي.",
+                            "The fill stopped before its end. The lines filled so far are kept; press Fill Grid again to "
+                            "add the rest.");
 }
 
 bool TStockTaking::postingStopped() const {
@@ -791,7 +863,12 @@ void TStockTaking::AskLineByName() {
 }
 
 void RegisterStockTaking() {
-  RegisterProc("StockTaking", [] { ShowDocumentScreen<TStockTaking>(true); });
+  RegisterProc("StockTaking", [] {
+    const bool wasOpen = OpenDocumentScreen<TStockTaking>() != nullptr;
+    TStockTaking* f = ShowDocumentScreen<TStockTaking>(true);
+    // A sheet whose posting or fill was cut short opens first, saying how to go on.
+    if (f && !wasOpen) f->ShowCutWork();
+  });
   RegisterScreen("Stock_Taking", "Stocktaking voucher", "سند جرد مستودع");
   RegisterScreen("Rep415_StocktakingVoucher", "Stocktaking voucher", "سند جرد");  // its print's key
 }

@@ -18,6 +18,7 @@
 namespace ui {
 class Edit;
 class Label;
+class Panel;
 }  // namespace ui
 
 // The lines filter: a condition on Items with its bound values (empty: every line).
@@ -45,6 +46,13 @@ class TStockTaking : public TStockVoucher {
   void ImportText(const std::string& Text);
   // "Adapt": asks, then converts the stocktaking into an adjustment voucher.
   void Adapt();
+  // A sheet whose posting or fill was cut short (the server stopped) says so in a band over
+  // its header, with how to go on; at the screen's opening the first such sheet of the store
+  // is shown (false: there is none).
+  bool ShowCutWork();
+  std::string CutWorkText() const;
+  // The name of the fill of sheet k among the long tasks' marks (frame/data/TaskMarks.h).
+  static std::string FillTaskName(const TDocumentKey& k);
   void Convert();
   // "Filter": the filter boxes (item code, item name, location, group, the chosen vendors).
   void ApplyFilter();
@@ -108,6 +116,9 @@ class TStockTaking : public TStockVoucher {
   // The sheet's posting began and stopped before its end (see TTStock::kSheetPosting).
   bool postingStopped() const;
   void showTotals();
+  void showCutWork();
+  // The fill stopped part way: refused by the database now, or cut short before.
+  static std::string fillCutText(bool refused);
   std::string orderText() const;
   std::string filterCondition() const;
   // Opens a filter picker; its answer goes to Picked on this screen.
@@ -118,6 +129,7 @@ class TStockTaking : public TStockVoucher {
   ui::Label* lblPurch_ = nullptr;
   ui::Label* lblSales_ = nullptr;
   ui::Label* lblImport_ = nullptr;
+  ui::Panel* cutBand_ = nullptr;
   TStocktakingFilter filter_;
   std::string order_;
   std::set<std::string> filterItems_;

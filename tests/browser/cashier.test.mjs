@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   startProgramPage, startBrowser, formsOn, firstAdminLogin, logInAgain, logInAgainInArabic, sqlite, stockInByHand,
-  expectBooksBalance,
+  expectBooksBalance, patient,
 } from './harness.mjs';
 import { tillShop, tillItems } from './tillsetup.mjs';
 
@@ -102,7 +102,7 @@ test('a till left in a browser that closed frees its terminal within the minute,
   // Another browser: the same cashier logs in and opens the till until it takes the terminal.
   browser = await startBrowser();
   page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.setDefaultTimeout(15000);
+  page.setDefaultTimeout(patient(15000));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   ({ form, comp, input, takeMessage } = formsOn(page));
   await page.goto(program.url);
@@ -115,10 +115,10 @@ test('a till left in a browser that closed frees its terminal within the minute,
     ]);
     if (opened) break;
     assert.match(await takeMessage(), /The POS terminal \(1\) is in use by another session/);
-    assert.ok(Date.now() - closedAt < 60000, 'the terminal is free within the minute');
+    assert.ok(Date.now() - closedAt < patient(60000), 'the terminal is free within the minute');
     await page.waitForTimeout(2000);
   }
-  assert.ok(Date.now() - closedAt < 60000, `taken ${Date.now() - closedAt} ms after the browser closed`);
+  assert.ok(Date.now() - closedAt < patient(60000), `taken ${Date.now() - closedAt} ms after the browser closed`);
   // The open invoice goes on: its saved line is there, and the next scan joins it.
   await invoiceIs('2');
   await inItemCell();

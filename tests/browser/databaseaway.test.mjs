@@ -14,7 +14,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { root, startProgramPage, startBrowser, formsOn } from './harness.mjs';
+import { root, startProgramPage, startBrowser, formsOn, patient } from './harness.mjs';
 
 const pgBin = (() => {
   try {
@@ -36,8 +36,8 @@ const unreachable = {
 };
 // An answer, and a new page, come within this long while the database is away (a connection
 // attempt to a server that answers nothing is given up after four seconds).
-const promptly = 6000;
-const pageComes = 8000;
+const promptly = patient(6000);
+const pageComes = patient(8000);
 
 let cluster; // { dir, port }
 let program, browser, page;
@@ -102,7 +102,7 @@ before(async () => {
   await input(wizard, 'rbNewDB').check();
   await input(wizard, 'xNewDBName').fill('pharmacy');
   await comp(wizard, 'btnFinish').click();
-  await form(wizard).waitFor({ state: 'detached', timeout: 60000 });
+  await form(wizard).waitFor({ state: 'detached', timeout: patient(60000) });
   assert.match(readFileSync(join(program.dir, 'Kestrum.ini'), 'utf8'), /DataSource=pharmacy/);
   // The administrator's first password.
   await form('SecLogin').waitFor();
@@ -129,7 +129,7 @@ async function newBrowser() {
   const b = await startBrowser();
   others.push(b);
   const pg = b.context.pages()[0] ?? (await b.context.newPage());
-  pg.setDefaultTimeout(15000);
+  pg.setDefaultTimeout(patient(15000));
   await pg.setViewportSize({ width: 1280, height: 800 });
   return pg;
 }
@@ -168,7 +168,7 @@ const ways = [
 ];
 
 for (const { how, away, back } of ways)
-test(`while the database server is ${how} every login is answered within seconds, in the session's language`, { skip, timeout: 240000 }, async () => {
+test(`while the database server is ${how} every login is answered within seconds, in the session's language`, { skip, timeout: patient(240000) }, async () => {
   // Sessions whose login was opened while the database was there, one per language.
   const early = {};
   for (const lang of ['en', 'ar']) {
@@ -199,7 +199,7 @@ test(`while the database server is ${how} every login is answered within seconds
       const { form, comp } = formsOn(pg);
       const load = await timed(async () => {
         await pg.goto(program.url);
-        await comp('MainForm', 'btnLogin').waitFor({ timeout: 30000 });
+        await comp('MainForm', 'btnLogin').waitFor({ timeout: patient(30000) });
       });
       assert.ok(load.ms < pageComes, `${lang}: the page came in ${load.ms} ms`);
       assert.match(await promptAnswer(pg), unreachable[lang], `${lang}: the page says why it has no database`);
@@ -225,7 +225,7 @@ test(`while the database server is ${how} every login is answered within seconds
   const pg = early.en;
   const { form, comp } = formsOn(pg);
   await typeLogin(pg);
-  await form('SecLogin').waitFor({ state: 'detached', timeout: 15000 });
+  await form('SecLogin').waitFor({ state: 'detached', timeout: patient(15000) });
   await pg.waitForFunction(() =>
     document.querySelector('.k-form[data-form-name="MainForm"] [data-name="xLogedin"]')?.textContent === 'Employee logged in :Admin');
   assert.ok(await comp('MainForm', 'PF1').isVisible());
@@ -275,7 +275,7 @@ async function loggedInBrowser() {
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
   await typeLogin(pg);
-  await form('SecLogin').waitFor({ state: 'detached', timeout: 30000 });
+  await form('SecLogin').waitFor({ state: 'detached', timeout: patient(30000) });
   await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
   return pg;
@@ -348,7 +348,7 @@ async function answersOf(pg) {
 }
 
 for (const { how, away, back } of ways)
-test(`while the database server is ${how} under sessions at work, their scans, a new page and its login are answered within seconds`, { skip, timeout: 300000 }, async () => {
+test(`while the database server is ${how} under sessions at work, their scans, a new page and its login are answered within seconds`, { skip, timeout: patient(300000) }, async () => {
   await pharmacyAtWork();
   away();
   try {
@@ -381,7 +381,7 @@ test(`while the database server is ${how} under sessions at work, their scans, a
           await comp('MainForm', 'UniSpeedButton1').click();
           await pg.waitForFunction(() => document.documentElement.dir === 'rtl');
         }
-        await comp('MainForm', 'btnLogin').waitFor({ timeout: 30000 });
+        await comp('MainForm', 'btnLogin').waitFor({ timeout: patient(30000) });
       });
       assert.ok(load.ms < pageComes, `${lang}: the page came in ${load.ms} ms`);
       assert.match(await promptAnswer(pg), unreachable[lang], `${lang}: the page says why it has no database`);
@@ -466,7 +466,7 @@ async function twoNewBrowsersAtOnce() {
   }
 }
 
-test('while the database server is stopped under sessions at work, two new browsers logging in at once are each answered within seconds', { skip, timeout: 300000 }, async () => {
+test('while the database server is stopped under sessions at work, two new browsers logging in at once are each answered within seconds', { skip, timeout: patient(300000) }, async () => {
   await pharmacyAtWork();
   stopCluster();
   try {
@@ -505,7 +505,7 @@ const midWork = [
   { how: 'paused', away: pauseCluster, back: resumeCluster },
 ];
 for (const { how, away, back } of midWork)
-test(`while the database server is ${how} under a save and a recalculation under way, two new browsers logging in at once are each answered within seconds`, { skip, timeout: 300000 }, async () => {
+test(`while the database server is ${how} under a save and a recalculation under way, two new browsers logging in at once are each answered within seconds`, { skip, timeout: patient(300000) }, async () => {
   stockTheShop();
   const saving = await loggedInBrowser();
   await openSalesInvoice(saving);
@@ -560,7 +560,7 @@ async function untilBooksAgree() {
 // (a long maintenance) keeps the copy waiting, as a large database or a server that stopped
 // answering would: the login is answered at once all the same, and the user is told of the
 // backup once it is written.
-test('the day\'s first login is answered while its backup waits for the database', { skip, timeout: 300000 }, async () => {
+test('the day\'s first login is answered while its backup waits for the database', { skip, timeout: patient(300000) }, async () => {
   stockTheShop();
   const folder = join(program.dir, 'backups');
   mkdirSync(folder, { recursive: true });
@@ -577,7 +577,7 @@ test('the day\'s first login is answered while its backup waits for the database
     await form('SecLogin').waitFor();
     const login = await timed(async () => {
       await typeLogin(pg);
-      await form('UniFormSelectStore').waitFor({ timeout: 15000 });
+      await form('UniFormSelectStore').waitFor({ timeout: patient(15000) });
     });
     console.log(`the login was answered in ${login.ms} ms while its backup waited`);
     await pg.waitForFunction(() =>
@@ -589,7 +589,7 @@ test('the day\'s first login is answered while its backup waits for the database
   const { form, comp } = formsOn(pg);
   await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
-  const told = await pg.locator('.k-dialog .k-dialog-text').first().textContent({ timeout: 30000 });
+  const told = await pg.locator('.k-dialog .k-dialog-text').first().textContent({ timeout: patient(30000) });
   assert.match(told, /^Today's backup was written: .*\/backups\/\d{6}\.bak$/);
   assert.equal(readdirSync(folder).filter((f) => f.endsWith('.bak')).length, 1);
   assert.equal(psql("SELECT Setting_value FROM Settings WHERE Setting_name = 'BackupLastDate'"), String(today));
@@ -605,7 +605,7 @@ const saves = [
   { how: 'stopped', lang: 'en', away: stopCluster, back: startCluster },
 ];
 for (const { how, lang, away, back } of saves)
-test(`a sales invoice saved while the database server is ${how} is refused whole and saved once it is back (${lang})`, { skip, timeout: 300000 }, async (t) => {
+test(`a sales invoice saved while the database server is ${how} is refused whole and saved once it is back (${lang})`, { skip, timeout: patient(300000) }, async (t) => {
   stockTheShop();
   const pg = await newBrowser();
   const { form, comp, cell, cellShows } = formsOn(pg);
@@ -619,7 +619,7 @@ test(`a sales invoice saved while the database server is ${how} is refused whole
   await comp('MainForm', 'btnLogin').click();
   await form('SecLogin').waitFor();
   await typeLogin(pg);
-  await form('SecLogin').waitFor({ state: 'detached', timeout: 30000 });
+  await form('SecLogin').waitFor({ state: 'detached', timeout: patient(30000) });
   await comp('UniFormSelectStore', 'GridStores').locator('.k-tr[data-row="0"]').dblclick();
   await form('UniFormSelectStore').waitFor({ state: 'detached' });
   if (lang === 'ar') t.after(englishAgain);

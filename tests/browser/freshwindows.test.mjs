@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  startProgramPage, formsOn, logInAsNewAdministrator, logInAgainInArabic, sqlite, untilStored, expectBooksBalance,
+  startProgramPage, formsOn, logInAsNewAdministrator, logInAgainInArabic, sqlite, untilStored, expectBooksBalance, patient,
 } from './harness.mjs';
 
 let program, browser, page;
@@ -42,7 +42,7 @@ async function focusIs(formName, compName, field) {
     const a = document.activeElement;
     if (a?.closest('.k-form')?.dataset.formName !== f || a?.closest('[data-name]')?.dataset.name !== c) return false;
     return !fld || a.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field === fld;
-  }, [formName, compName, field], { timeout: 5000 }).catch(async () => {
+  }, [formName, compName, field], { timeout: patient(5000) }).catch(async () => {
     assert.fail(`the keyboard is not in ${formName}/${compName} ${field ?? ''}: ${JSON.stringify(await focus())}`);
   });
 }
@@ -223,7 +223,7 @@ test('in Arabic the vendors\' picker finds a name written with 0-9 by digits typ
     const rows = [...document.querySelectorAll('[data-form-name="UniFormSelectVendor"] [data-name="G"] .k-tr')]
       .map((r) => r.textContent).filter((t) => t.includes('مستودع') || t.includes('الشفاء'));
     return rows.length === want.length && want.every((n, i) => rows[i].includes(n));
-  }, names, { timeout: 5000 }).catch(async () => assert.fail(`the picker lists ${JSON.stringify(await listed())}`));
+  }, names, { timeout: patient(5000) }).catch(async () => assert.fail(`the picker lists ${JSON.stringify(await listed())}`));
   await openPurchaseInvoice();
   await comp('PurchaseInvoice', 'btnAdd_db1').click();
   await input('PurchaseInvoice', 'edtTrans_date').click();

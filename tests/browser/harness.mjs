@@ -14,6 +14,14 @@ const require = createRequire(join(root, 'client', 'package.json'));
 const { chromium } = require('playwright-core');
 
 const buildDir = resolve(root, process.env.KESTRUM_BUILD_DIR ?? 'build');
+
+// How many times slower than a quiet developer's machine this one may answer (a busy
+// machine, a small CI runner): every wait and time limit of the tests is that many times
+// longer. tests/browser/run sets it from the machine; 1 when unset.
+const slowness = Math.max(1, Number(process.env.KESTRUM_TEST_SLOWNESS) || 1);
+export function patient(ms) {
+  return Math.round(ms * slowness);
+}
 const serverBin = join(buildDir, 'kestrum_demo_server');
 const programBin = join(buildDir, 'kestrum');
 const clientDir = join(root, 'client', 'dist');
@@ -25,7 +33,7 @@ export function startServer(port = 0) {
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let out = '';
-    const timer = setTimeout(() => fail(new Error('demo server did not start: ' + out)), 10000);
+    const timer = setTimeout(() => fail(new Error('demo server did not start: ' + out)), patient(10000));
     proc.stdout.on('data', (d) => {
       out += d;
       const m = /listening on (\d+)/.exec(out);
@@ -65,7 +73,9 @@ export async function startBrowser() {
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
     ],
     viewport: { width: 1100, height: 750 },
+    timeout: patient(30000),
   });
+  context.setDefaultTimeout(patient(30000));
   return {
     context,
     close: async () => {
@@ -90,7 +100,7 @@ function freePort() {
 // Runs the real program from a fresh program folder in a temporary directory: its own
 // settings file naming a free port and an empty files folder, so the first session
 // creates a new database. Resolves once it listens; stop() ends it and removes the folder,
-// stop({ keep: true }) only ends it. log() returns what the program wrote to its error
+// stop({ keep: true }) only ends it, kill() ends it at once. log() returns what the program wrote to its error
 // output so far. startProgram(earlier) starts a stopped program again in its own folder;
 // binary names another program built beside it (a test program with screens of its own).
 export async function startProgram(earlier, { binary = 'kestrum' } = {}) {
@@ -128,7 +138,7 @@ export async function startProgram(earlier, { binary = 'kestrum' } = {}) {
     const timer = setTimeout(() => {
       proc.kill('SIGKILL');
       fail(new Error('the program did not start: ' + out));
-    }, 15000);
+    }, patient(15000));
     proc.stderr.on('data', (d) => {
       collect(d);
       if (/listening on port \d+/.test(out)) {
@@ -141,7 +151,14 @@ export async function startProgram(earlier, { binary = 'kestrum' } = {}) {
       fail(new Error(`the program ended (${code}) before listening: ${out}`));
     });
   });
-  return { dir, port, url: `http://127.0.0.1:${port}/`, log: () => out, stop };
+  // kill() ends it at once, as a crash or a power cut would: nothing of it runs to its end.
+  const kill = () =>
+    new Promise((done) => {
+      if (proc.exitCode !== null || proc.signalCode !== null) return done();
+      proc.once('exit', () => done());
+      proc.kill('SIGKILL');
+    });
+  return { dir, port, url: `http://127.0.0.1:${port}/`, log: () => out, stop, kill };
 }
 
 // The program from a fresh folder and a browser page on it, for a test file's before();
@@ -156,7 +173,7 @@ export async function startProgramPage(options) {
     throw e;
   }
   const page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.setDefaultTimeout(15000);
+  page.setDefaultTimeout(patient(15000));
   // KESTRUM_TEST_DIALOGS=1 writes every message box the program opens to the test's output:
   // what a click that timed out behind a dialog was waiting for.
   if (process.env.KESTRUM_TEST_DIALOGS) {
@@ -309,7 +326,7 @@ export function sqlite(program, sql) {
 
 // Waits until the statement's answer is the expected one (a save has reached the database).
 export async function untilStored(page, program, sql, expected) {
-  for (let i = 0; i < 50 && sqlite(program, sql) !== expected; i++) await page.waitForTimeout(100);
+  for (let i = 0; i < patient(50) && sqlite(program, sql) !== expected; i++) await page.waitForTimeout(100);
   assert.equal(sqlite(program, sql), expected, sql);
 }
 

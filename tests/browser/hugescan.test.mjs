@@ -4,7 +4,7 @@
 // of its own typing, never notices.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, startBrowser, formsOn, firstAdminLogin, sqlite, expectBooksBalance } from './harness.mjs';
+import { startProgramPage, startBrowser, formsOn, firstAdminLogin, sqlite, expectBooksBalance, patient } from './harness.mjs';
 import { tillShop, tillItems } from './tillsetup.mjs';
 
 let program, browser, page, otherBrowser, otherPage;
@@ -17,7 +17,7 @@ before(async () => {
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   otherBrowser = await startBrowser();
   otherPage = otherBrowser.context.pages()[0] ?? (await otherBrowser.context.newPage());
-  otherPage.setDefaultTimeout(15000);
+  otherPage.setDefaultTimeout(patient(15000));
 });
 
 after(async () => {
@@ -34,7 +34,7 @@ async function focusInCell(field) {
       const a = document.activeElement;
       return a?.closest('.k-form')?.dataset.formName === 'PosInvoice' &&
         a.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field === f;
-    }, field, { timeout: 5000 });
+    }, field, { timeout: patient(5000) });
   } catch {
     const where = await page.evaluate(() => {
       const a = document.activeElement;

@@ -139,3 +139,49 @@ test('two branches lacking an item: collected, bought, exported to transfers', a
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });
+
+test('Fill adds what the list lacks under the reorder levels, says how many, and goes on after a line typed by hand', async () => {
+  // Store 2 holds 2 of Gauze (level 5, ordered by 12) and 1 of Cotton (level 4, ordered by 6);
+  // Syrup is above its level.
+  sqlite(program, "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Has_VAT, Qty_ask, Qty_order) VALUES " +
+    "('G7', 'شاش', 'Gauze', 1, 0, 5, 12), ('C7', 'قطن', 'Cotton', 1, 0, 4, 6), ('S7', 'شراب', 'Syrup', 1, 0, 1, 3);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('G7', 1, 1, 1, 2), ('C7', 1, 1, 1, 2), " +
+    "('S7', 1, 1, 1, 2);" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) ' +
+    'VALUES (2, 1, 70, 20240101, 0, 0, 0);' +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (2, 1, 70, 1, 20240101, 'G7', 0, 0, 1, 1, 2, 2, 0, 0), " +
+    "(2, 1, 70, 2, 20240101, 'C7', 0, 0, 1, 1, 1, 1, 0, 0), (2, 1, 70, 3, 20240101, 'S7', 0, 0, 1, 1, 5, 5, 0, 0);" +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (2, 'G7', 0, 0, 2, 0), " +
+    "(2, 'C7', 0, 0, 1, 0), (2, 'S7', 0, 0, 5, 0);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES ' +
+    "(2, 'G7', 2024, 1, 0, 2, 0, 2), (2, 'C7', 2024, 1, 0, 1, 0, 1), (2, 'S7', 2024, 1, 0, 5, 0, 5);");
+  const l = 'PurchaseItemsLacking';
+  await openScreen('btnItemsLacking', l);
+  await input(l, 'edtStore_id').fill('2');
+  await input(l, 'edtStore_id').press('Tab');
+  // Cotton typed by hand first, 3 of it.
+  await comp(l, 'G').click();
+  await page.keyboard.press('F4');
+  await cellOf(l, 0, 'Item_id').waitFor();
+  await typeInto(l, 0, 'Item_id', 'C7');
+  await typeInto(l, 0, 'Qty', '3');
+  await page.keyboard.press('F12');
+  const id = () => sqlite(program, "SELECT MAX(Trans_id) FROM Purchase_b WHERE Trans_Type = 2 AND Item_id = 'C7';");
+  await untilStored(page, program, "SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2 AND Item_id = 'C7';", '1');
+  const lines = () => sqlite(program, "SELECT GROUP_CONCAT(Item_id || ':' || Qty, ' ') FROM (SELECT Item_id, Qty " +
+    `FROM Purchase_b WHERE Trans_Type = 2 AND Trans_id = ${id()} ORDER BY Row_id);`);
+
+  await comp(l, 'btnFill').click();
+  assert.equal(await takeMessage(), 'The lacking list is filled: 1 lines added.');
+  assert.equal(lines(), 'C7:3.0 G7:12.0');
+  await comp(l, 'G').locator('.k-tr[data-row="1"]').waitFor();
+  // Nothing more is lacking: filled again, nothing is added.
+  await comp(l, 'btnFill').click();
+  assert.equal(await takeMessage(), 'The lacking list is filled: 0 lines added.');
+  assert.equal(lines(), 'C7:3.0 G7:12.0');
+  await comp(l, 'btnClose').click();
+  await form(l).waitFor({ state: 'detached' });
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});

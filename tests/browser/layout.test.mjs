@@ -9,7 +9,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { root, startBrowser, startProgramPage, formsOn, firstAdminLogin, logInAgain, sqlite } from './harness.mjs';
+import { root, startBrowser, startProgramPage, formsOn, firstAdminLogin, logInAgain, sqlite, patient } from './harness.mjs';
 
 let program, browser, page;
 // A second browser, with sessions of its own, looks at the shop and the reports meanwhile.
@@ -83,7 +83,7 @@ before(async () => {
   await takeStore();
   other = await startBrowser();
   otherPage = other.context.pages()[0] ?? (await other.context.newPage());
-  otherPage.setDefaultTimeout(15000);
+  otherPage.setDefaultTimeout(patient(15000));
 });
 
 after(async () => {
@@ -252,7 +252,7 @@ async function closeAbove(count, pg = page) {
     const close = (await top.locator('.k-titlebar .k-close').isVisible())
       ? top.locator('.k-titlebar .k-close')
       : top.locator('[data-name="btnClose"], [data-name="btnExit"], [data-name="btnCancel"]').first();
-    await close.click({ timeout: 3000 }).catch(() => {});
+    await close.click({ timeout: patient(3000) }).catch(() => {});
     await pg.waitForTimeout(150);
     if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').last().click();
   }
@@ -269,7 +269,7 @@ async function lookAt(pg, lang, faults) {
     await pg.waitForFunction(([w, h]) => {
       const r = [...document.querySelectorAll('.k-form')].pop()?.getBoundingClientRect();
       return !r || (r.right <= w + 1 && r.bottom <= h + 1 && r.left >= -1 && r.top >= -1);
-    }, [size.width, size.height], { timeout: 2000 }).catch(() => {});
+    }, [size.width, size.height], { timeout: patient(2000) }).catch(() => {});
     await pg.waitForTimeout(100);
     for (const f of await pg.evaluate(layoutFaults)) faults.push(`${lang} ${size.width}x${size.height} ${formName}: ${f}`);
   }
@@ -308,7 +308,7 @@ async function showStored(pg) {
 // is answered); true when a window opened.
 async function opened(pg, base) {
   await pg.waitForFunction((n) => document.querySelectorAll('.k-form').length > n || document.querySelector('.k-dialog'), base,
-    { timeout: 4000 }).catch(() => {});
+    { timeout: patient(4000) }).catch(() => {});
   await pg.waitForTimeout(200);
   if (await pg.locator('.k-dialog').count()) await pg.locator('.k-dialog button').last().click();
   return (await pg.locator('.k-form').count()) > base;
@@ -338,7 +338,7 @@ async function visitAll(lang) {
     const base = await page.locator('.k-form').count();
     await comp('MainForm', show).click();
     // On a busy machine the panel may come late: it is asked for once more.
-    await comp('MainForm', name).waitFor({ state: 'visible', timeout: 5000 }).catch(async () => {
+    await comp('MainForm', name).waitFor({ state: 'visible', timeout: patient(5000) }).catch(async () => {
       await closeAbove(base);
       await comp('MainForm', show).click();
     });
@@ -429,7 +429,7 @@ async function visitReports(lang) {
   await pg.setViewportSize(sizes[0]);
   await pg.goto(program.url);
   // A second login while the first session works: the slow password check may take longer.
-  await logInAgain(pg, undefined, { timeout: 60000 });
+  await logInAgain(pg, undefined, { timeout: patient(60000) });
   await c('MainForm', 'btnReports').click();
   await f('RepGenric').waitFor();
   await lookAt(pg, lang, faults);

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startProgram, startProgramPage, formsOn } from './harness.mjs';
+import { startProgram, startProgramPage, formsOn, patient } from './harness.mjs';
 
 const dsn = process.env.KESTRUM_PG_DSN ?? '';
 const skip = dsn ? false : 'KESTRUM_PG_DSN is not set: no PostgreSQL to migrate into (scripts/test starts one)';
@@ -110,9 +110,9 @@ test('a running SQLite pharmacy is migrated into PostgreSQL as the README says',
   // Read as it shows: the window goes away as soon as the move ends.
   const shown = await page.waitForFunction(() => [...document.querySelectorAll('.k-progress-box')]
     .map((b) => b.textContent).find((t) => t.startsWith('Moving the data into the new database')),
-  null, { timeout: 60000 });
+  null, { timeout: patient(60000) });
   assert.match(await shown.jsonValue(), /Table \d+\/\d+ \w+: \d+ rows copied$/);
-  await page.locator('.k-dialog').waitFor({ timeout: 120000 });
+  await page.locator('.k-dialog').waitFor({ timeout: patient(120000) });
   assert.equal(await page.locator('.k-progress-box').count(), 0, 'the progress window closed');
   assert.equal(await takeMessage(), `Migration process completed\nTo work in the new database "${database}", ` +
     'choose it under "Choose Existed Database" and press "Finish".');

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { root, startProgramPage, formsOn, firstAdminLogin } from './harness.mjs';
+import { root, startProgramPage, formsOn, firstAdminLogin, patient } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input;
@@ -91,7 +91,7 @@ test('Enter and Escape in the calendar press its Ok and Cancel buttons; Enter on
     await comp('UserLog', edit).locator('.k-side').click();
     await calendar.waitFor();
     await act();
-    await calendar.waitFor({ state: 'detached', timeout: 5000 });
+    await calendar.waitFor({ state: 'detached', timeout: patient(5000) });
     assert.equal(await input('UserLog', edit).inputValue(), want, edit);
   }
   await comp('UserLog', 'btnOk').click();

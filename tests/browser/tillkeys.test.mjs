@@ -7,7 +7,7 @@
 // back to where the cashier was. The sale's key presses are counted, a scan as one.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, patient } from './harness.mjs';
 import { tillShop, tillItems } from './tillsetup.mjs';
 
 let program, browser, page;
@@ -47,7 +47,7 @@ async function focusIs(formName, compName, field) {
       const a = document.activeElement;
       if (a?.closest('.k-form')?.dataset.formName !== f || a?.closest('[data-name]')?.dataset.name !== c) return false;
       return !fld || a.closest('.k-grid')?.querySelector('.k-cell')?.dataset.field === fld;
-    }, [formName, compName, field], { timeout: 5000 });
+    }, [formName, compName, field], { timeout: patient(5000) });
   } catch {
     const grid = await page.evaluate(() => [...document.querySelectorAll('[data-form-name="PosInvoice"] [data-name="G"] .k-tr')].map((r) => r.dataset.row + ':' + r.className + ':' + r.textContent).join('|') + ' state=' + document.querySelector('[data-form-name="PosInvoice"] [data-name="G"]')?.dataset.state);
     assert.fail(grid + ` the keyboard is not in ${formName}/${compName} ${field ?? ''}: ${JSON.stringify(await focus())}`);

@@ -1,7 +1,7 @@
 // The browser client against the demo server in headless Chromium.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { startServer, startBrowser, patient } from './harness.mjs';
 
 let server, browser, page;
 const form = () => page.locator('.k-form[data-form-name="DemoForm"]');
@@ -11,7 +11,7 @@ before(async () => {
   server = await startServer();
   browser = await startBrowser();
   page = browser.context.pages()[0] ?? (await browser.context.newPage());
-  page.setDefaultTimeout(10000);
+  page.setDefaultTimeout(patient(10000));
 });
 
 after(async () => {
@@ -169,7 +169,7 @@ test('a file upload reaches its control, and one over the limit is refused', asy
 async function browserOnASlowLine() {
   const other = await startBrowser();
   const p = other.context.pages()[0] ?? (await other.context.newPage());
-  p.setDefaultTimeout(10000);
+  p.setDefaultTimeout(patient(10000));
   let slow = false;
   let replied = () => {};
   await p.routeWebSocket(/\/ws$/, (ws) => {
@@ -249,7 +249,7 @@ test('a box left while the reply that fills it is late keeps the server\'s text'
 async function browserWithHeldReplies() {
   const other = await startBrowser();
   const p = other.context.pages()[0] ?? (await other.context.newPage());
-  p.setDefaultTimeout(10000);
+  p.setDefaultTimeout(patient(10000));
   let holding = false;
   const held = [];
   let toClient = () => {};

@@ -27,7 +27,7 @@ import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  startProgramPage, formsOn, firstAdminLogin, sqlite, untilStored, expectBooksBalance, printedText, root
+  startProgramPage, formsOn, firstAdminLogin, sqlite, untilStored, expectBooksBalance, printedText, root, patient,
 } from './harness.mjs';
 
 let program, browser, page;
@@ -83,7 +83,7 @@ const boxShows = async (f, name, amount) => {
         const v = document.querySelector(`[data-form-name="${f}"] [data-name="${n}"] input`)?.value;
         return v !== undefined && v !== '' && Number(v.replace(/,/g, '')) === a;
       },
-      [f, name, amount], { timeout: 5000 });
+      [f, name, amount], { timeout: patient(5000) });
   } catch {
     assert.equal(await input(f, name).inputValue(), String(amount), `${f}.${name}`);
   }
@@ -100,7 +100,7 @@ const close = async (name) => {
 const cellIs = async (f, row, field, text) => {
   const td = `[data-form-name="${f}"] [data-name="G"] .k-tr[data-row="${row}"] .k-td[data-field="${field}"]`;
   try {
-    await page.waitForFunction(([q, t]) => document.querySelector(q)?.textContent === t, [td, text], { timeout: 5000 });
+    await page.waitForFunction(([q, t]) => document.querySelector(q)?.textContent === t, [td, text], { timeout: patient(5000) });
   } catch {
     assert.equal(await page.evaluate((q) => document.querySelector(q)?.textContent, td), text, `${f} ${row} ${field}`);
   }
@@ -481,7 +481,7 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   const balanceIs = async (name, text) => {
     const q = `[data-form-name="${name}"] [data-name="xCurCash"]`;
     try {
-      await page.waitForFunction(([q, t]) => document.querySelector(q)?.textContent.trim() === t, [q, text], { timeout: 5000 });
+      await page.waitForFunction(([q, t]) => document.querySelector(q)?.textContent.trim() === t, [q, text], { timeout: patient(5000) });
     } catch {
       assert.equal((await comp(name, 'xCurCash').textContent()).trim(), text, `${name} balance`);
     }
@@ -579,7 +579,7 @@ test('a week of a pharmacy, every figure worked out by hand', async () => {
   const remainderIs = async (f, text) => {
     const q = `[data-form-name="${f}"] [data-name="lblRemainder"]`;
     try {
-      await page.waitForFunction(([q, t]) => document.querySelector(q)?.textContent.trim() === t, [q, text], { timeout: 5000 });
+      await page.waitForFunction(([q, t]) => document.querySelector(q)?.textContent.trim() === t, [q, text], { timeout: patient(5000) });
     } catch {
       assert.equal((await comp(f, 'lblRemainder').textContent()).trim(), text, `${f} remainder`);
     }

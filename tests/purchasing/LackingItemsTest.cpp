@@ -1,13 +1,17 @@
-// The lacking items list headless on both engines: the fill from reorder levels, its stop
-// at the first refused line, the header's store and vendor rules, the upload through the
+// The lacking items list headless on both engines: the fill from reorder levels (going on
+// with the items a list lacks, also after a fill cut short), its stop at the first refused
+// line, the header's store and vendor rules, the upload through the
 // branch link (a stub here) and the delete and close rules.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 
 #include "BuyingChainFixture.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/Registries.h"
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/LongTask.h"
 #include "platform/ui/MessageBox.h"
@@ -60,23 +64,68 @@ class LackingItems : public BuyingChainTest {
   }
 };
 
-TEST_P(LackingItems, FillTakesItemsAtOrBelowTheirLevelAndStopsAtARefusal) {
+TEST_P(LackingItems, FillTakesItemsAtOrBelowTheirLevelThatTheListDoesNotHold) {
   TPurchaseItemsLacking* f = openList();
   ASSERT_NE(f, nullptr);
   const int id = f->CurrentKey().Trans_id;
   one->event([&] { f->FillItemLacking(); });
   EXPECT_EQ(lines(id), "A:40 C:12 ");
+  EXPECT_EQ(one->lastMessage(), "The lacking list is filled: 2 lines added.");
   EXPECT_EQ(money("SELECT CurrentItemQty FROM Purchase_b WHERE Trans_Type = 2 AND Item_id = 'A'"), C("25"));
 
-  // A second list already holding C: the fill keeps A and stops at C.
+  // A second list already holding C (in another unit than its own): the fill adds A and B
+  // and leaves C as typed.
   seed->exec("UPDATE Items SET Qty_ask = 11 WHERE Item_id = 'B'");
+  seed->unit("C", 2, "10", "1", "1");
   one->event([&] { f->Header().Append(); });
   one->event([&] { f->Header().Post(); });
   const int second = f->CurrentKey().Trans_id;
-  ASSERT_TRUE(line(*f, {{"Item_id", "C"}, {"Qty", "1"}}));
+  ASSERT_TRUE(line(*f, {{"Item_id", "C"}, {"Unit_id", "2"}, {"Qty", "1"}}));
   one->event([&] { f->FillItemLacking(); });
-  EXPECT_EQ(one->lastMessage(), "This item already exist in order");
+  EXPECT_EQ(one->lastMessage(), "The lacking list is filled: 2 lines added.");
   EXPECT_EQ(lines(second), "C:1 A:40 B:7 ");
+  // Filled once more, nothing is missing: nothing is added.
+  one->module->RTL = true;
+  one->event([&] { f->FillItemLacking(); });
+  EXPECT_EQ(one->lastMessage(), "تمت تعبئة النواقص: أضيف 0 سطر.");
+  EXPECT_EQ(lines(second), "C:1 A:40 B:7 ");
+}
+
+TEST_P(LackingItems, FillCutShortIsSaidAtTheNextOpeningAndFillingAgainCompletesIt) {
+  RegisterLackingItems();
+  seed->exec("UPDATE Items SET Qty_ask = 11 WHERE Item_id = 'B'");  // A, B and C are short
+  TPurchaseItemsLacking* f = openList();
+  ASSERT_NE(f, nullptr);
+  const int id = f->CurrentKey().Trans_id;
+  // The server stops after the first line's slice: the run never sees its end.
+  db::SetSliceRows(1);
+  db::SetBetweenSlicesHook([] { throw std::runtime_error("the server stopped"); });
+  one->event([&] { f->FillItemLacking(); });
+  db::SetBetweenSlicesHook(nullptr);
+  EXPECT_EQ(lines(id), "A:40 ");
+
+  // The screen opened again in a new session says which list stopped and how to go on.
+  DocSession two(*database);
+  two.t->run([] { CallProc("ItemsLacking"); });
+  const std::string said = "The fill of lacking list no. " + std::to_string(id) +
+                           " stopped before its end: the lines added so far are kept. Open the list and press Fill "
+                           "again to add the rest.";
+  EXPECT_EQ(two.lastMessage(), said);
+  TPurchaseItemsLacking* g = nullptr;
+  two.t->run([&] { g = OpenDocumentScreen<TPurchaseItemsLacking>(); });
+  ASSERT_NE(g, nullptr);
+  two.event([&] {
+    if (g->Header().IsEditing()) g->Header().Cancel();
+    ASSERT_TRUE(g->GotoKey({1, 2, id}));
+  });
+  two.event([&] { g->FillItemLacking(); });
+  EXPECT_EQ(two.lastMessage(), "The lacking list is filled: 2 lines added.");
+  EXPECT_EQ(lines(id), "A:40 B:7 C:12 ") << "every lacking item once";
+
+  // Completed, the list is no longer said to be cut short.
+  DocSession three(*database);
+  three.t->run([] { CallProc("ItemsLacking"); });
+  EXPECT_EQ(three.lastMessage(), "");
 }
 
 // A sale of `out` (with `in` taken back) of item A, `days_ago` days before today.
@@ -160,10 +209,10 @@ TEST_P(LackingItems, FillSavesSliceBySliceLettingOthersSaveAndKeepsWhatCameBefor
   EXPECT_GT(one->t->messages().size(), shown);
   allowInserts("Purchase_b");
   EXPECT_EQ(lines(second), "A:40 ");
-  // A was kept whole: filled again, the list stops at it at once.
+  // A was kept whole: filled again, the list goes on with C.
   one->event([&] { f->FillItemLacking(); });
-  EXPECT_EQ(one->lastMessage(), "This item already exist in order");
-  EXPECT_EQ(lines(second), "A:40 ");
+  EXPECT_EQ(one->lastMessage(), "The lacking list is filled: 1 lines added.");
+  EXPECT_EQ(lines(second), "A:40 C:12 ");
 }
 
 TEST_P(LackingItems, HeaderRules) {

@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "DocumentSession.h"
 #include "engines/stock/ItemChecks.h"
+#include "engines/stock/Stock.h"
+#include "frame/documents/DocumentOpeners.h"
+#include "frame/security/Registries.h"
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/LongTask.h"
 #include "platform/ui/Abort.h"
@@ -564,6 +568,91 @@ TEST_P(Stocktaking, CancellingItsAdjustmentLetsTheCountBeConvertedAgain) {
   EXPECT_GT(count("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = ?", {id}), number);
   EXPECT_EQ(seed->row(1, "C", 0)->out, C("3"));
   ExpectBooksBalance(seed->conn(), &seeded);
+}
+
+// The server stops after the first item's slice of a posting: the sheet, opened again in a
+// new session, says its posting stopped part way and how to go on, and Adapt completes it
+// with every item adjusted once.
+TEST_P(Stocktaking, PostingCutShortIsSaidWhenTheScreenOpensAndAdaptCompletesIt) {
+  RegisterStockTaking();
+  seed->stockRow(1, "C", 0, 0, "4", "0");
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 20260110));
+  ASSERT_TRUE(line(*f, "A", 1, "26", 5, 20270131)) << one->lastMessage();  // 30 held: 4 short
+  ASSERT_TRUE(line(*f, "B", 1, "4")) << one->lastMessage();                // 2.5 held: 1.5 surplus
+  ASSERT_TRUE(line(*f, "C", 1, "1")) << one->lastMessage();                // 4 held: 3 short
+  const int id = f->CurrentKey().Trans_id;
+  db::SetSliceRows(1);  // a slice per item: A, B, C
+  db::SetBetweenSlicesHook([] { throw std::runtime_error("the server stopped"); });
+  one->event([&] { f->Convert(); });
+  db::SetBetweenSlicesHook(nullptr);
+  const int number = count("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = ?", {id});
+  ASSERT_GT(number, 0);
+  EXPECT_EQ(count("SELECT Posted FROM Stock_a WHERE Trans_id = ?", {id}), TTStock::kSheetPosting);
+  EXPECT_EQ(seed->row(1, "A", 5, 20270131)->out, C("4"));
+  EXPECT_EQ(seed->row(1, "B", 0)->in, C("2.5"));
+  EXPECT_EQ(seed->row(1, "C", 0)->out, C("0"));
+
+  DocSession two(*database);
+  two.settings->UseExpireDate = true;
+  two.t->run([] { CallProc("StockTaking"); });
+  TStockTaking* g = nullptr;
+  two.t->run([&] { g = OpenDocumentScreen<TStockTaking>(); });
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->CurrentKey().Trans_id, id) << "the sheet cut short is the one shown";
+  EXPECT_EQ(g->CutWorkText(), "The posting stopped before its end. Adjustment no. " + std::to_string(number) +
+                                  " holds the items posted so far. Press Adapt again to go on where it stopped, or "
+                                  "cancel the adjustment to undo what was posted.");
+  EXPECT_TRUE(g->IsPosted()) << "the sheet takes no change meanwhile";
+
+  two.t->click(*g, "btnAdapt");
+  EXPECT_EQ(two.t->lastDialog().text, "Will post StockTaking no. (" + std::to_string(id) + ") to adjustment.");
+  ASSERT_TRUE(two.t->answerLast(ui::mrYes).ok()) << two.lastMessage();
+  EXPECT_EQ(two.lastMessage(), "StockTaking converted to Adjustment no. (" + std::to_string(number) + ").");
+  EXPECT_EQ(g->CutWorkText(), "");
+  EXPECT_EQ(count("SELECT Posted FROM Stock_a WHERE Trans_id = ?", {id}), 1);
+  // A taken out once, B's surplus and C's shortage added by the second run.
+  EXPECT_EQ(seed->row(1, "A", 5, 20270131)->out, C("4"));
+  EXPECT_EQ(seed->row(1, "B", 0)->in, C("4"));
+  EXPECT_EQ(seed->row(1, "C", 0)->out, C("3"));
+  const auto adjusted = seed->conn().query(
+      "SELECT Row_id, Item_id, Qty_in, Qty_out FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? ORDER BY Row_id", {number});
+  std::string got;
+  for (const auto& r : adjusted.rows)
+    got += r[0].AsString() + " " + r[1].AsString() + " " + r[2].AsCurrency().toString() + " " +
+           r[3].AsCurrency().toString() + "|";
+  EXPECT_EQ(got, "1 A 0 4|2 B 1.5 0|3 C 0 3|");
+}
+
+// A fill cut short after its first slice: the sheet says so when the screen opens again,
+// and Fill Grid adds the rest.
+TEST_P(Stocktaking, FillCutShortIsSaidWhenTheScreenOpensAndFillingAgainCompletesIt) {
+  RegisterStockTaking();
+  TStockTaking* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f));
+  const int id = f->CurrentKey().Trans_id;
+  db::SetSliceRows(1);  // a slice per stock row: A, then B
+  db::SetBetweenSlicesHook([] { throw std::runtime_error("the server stopped"); });
+  one->event([&] { f->Fill(true); });
+  db::SetBetweenSlicesHook(nullptr);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Trans_id = ?", {id}), 1);
+
+  DocSession two(*database);
+  two.module->RTL = true;
+  two.t->run([] { CallProc("StockTaking"); });
+  TStockTaking* g = nullptr;
+  two.t->run([&] { g = OpenDocumentScreen<TStockTaking>(); });
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->CurrentKey().Trans_id, id);
+  EXPECT_EQ(g->CutWorkText(), "توقفت التعبئة قبل نهايتها. الأسطر التي تمت تعبئتها محفوظة، واضغط «تعبئة الجدول» ثانية "
+                              "لإضافة الباقي.");
+  two.module->RTL = false;
+  ASSERT_TRUE(two.event([&] { g->Fill(true); })) << two.lastMessage();
+  EXPECT_EQ(two.lastMessage(), "The grid is filled: 1 lines added.");
+  EXPECT_EQ(g->CutWorkText(), "");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Stock_b WHERE Trans_id = ?", {id}), 2);
 }
 
 TEST_P(Stocktaking, ShortageLargerThanTheBatchConvertsNothing) {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "engines/stock/StockInternal.h"
+#include "engines/stock/StoppedTexts.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/OperationLog.h"
 #include "platform/db/LongTask.h"
@@ -670,15 +671,15 @@ TRefusals RebuildSlice(TRecalcSql& q, db::Connection& c, bool onlyProblems) {
   return refusals;
 }
 
-std::string StoppedMidway() {
+}  // namespace
+
+std::string RecalcStoppedText() {
   return TStockText::Pick(
       "توقفت إعادة الاحتساب قبل نهايتها: الأصناف التي سبقت موضع التوقف أعيد احتسابها، والباقية كما كانت. "
       "أعد تشغيل إعادة الاحتساب لإعادة احتساب الأصناف كلها.",
       "The recalculation stopped before its end: the items before the point where it stopped are recalculated, the "
       "others are as they were. Run the recalculation again to recalculate every item.");
 }
-
-}  // namespace
 
 void TTStock::FixMissedITemInItemsStock() {
   db::Connection& c = Db();
@@ -794,7 +795,7 @@ bool TTStock::recalcImpl(bool onlyProblems, const TProgressCallback& progress) {
   LogLine("Failed to fix: " + why);
   ErrorMsg = std::string("Failed to fix") + kCrLf + why;
   // The slices committed before stay: each one's items are right by themselves.
-  if (!joined && ran > 1) ErrorMsg += kCrLf + StoppedMidway();
+  if (!joined && ran > 1) ErrorMsg += kCrLf + RecalcStoppedText();
   if (joined) RecalcRefusals.clear();  // taken back with the rest
   for (const auto& text : RecalcRefusals) LogLine(text);
   return false;

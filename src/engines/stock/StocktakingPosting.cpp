@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "engines/stock/StockInternal.h"
+#include "engines/stock/StoppedTexts.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "platform/db/LongTask.h"
@@ -70,8 +71,7 @@ bool TTStock::stocktakingImpl(int store, int sheet, int user, int date, const TP
   };
   const TRunningSheet runningSheet(store, sheet);
   if (!runningSheet.mine()) {
-    ErrorMsg = kStocktakingPrefix + TStockText::Pick("يجري ترحيل هذا الجرد الآن من جلسة أخرى.",
-                                                     "This stocktaking is being posted by another session now.");
+    ErrorMsg = kStocktakingPrefix + StocktakingPostingNowText();
     return false;
   }
 
@@ -225,17 +225,28 @@ bool TTStock::stocktakingImpl(int store, int sheet, int user, int date, const TP
       commitError);
   if (end == db::SliceEnd::Done) return true;
   if (!commitError.empty()) ErrorMsg = TStockText::DbFailure(kStocktakingPrefix, c);
-  if (begun || resumed)
-    ErrorMsg += std::string(kCrLf) +
-                TStockText::Pick(("توقف الترحيل قبل نهايته. سند التسوية رقم " + std::to_string(number) +
-                                  " يحمل الأصناف التي رحلت حتى الآن. اضغط «اعتماد» ثانية لمتابعة الترحيل من حيث توقف، أو "
-                                  "ألغ سند التسوية لإرجاع ما رحل.")
-                                     .c_str(),
-                                 ("The posting stopped before its end. Adjustment no. " + std::to_string(number) +
-                                  " holds the items posted so far. Press Adapt again to go on where it stopped, or "
-                                  "cancel the adjustment to undo what was posted.")
-                                     .c_str());
+  if (begun || resumed) ErrorMsg += std::string(kCrLf) + StocktakingStoppedText(number);
   return false;
+}
+
+std::string StocktakingStoppedText(int number) {
+  return TStockText::Pick(("توقف الترحيل قبل نهايته. سند التسوية رقم " + std::to_string(number) +
+                           " يحمل الأصناف التي رحلت حتى الآن. اضغط «اعتماد» ثانية لمتابعة الترحيل من حيث توقف، أو "
+                           "ألغ سند التسوية لإرجاع ما رحل.")
+                              .c_str(),
+                          ("The posting stopped before its end. Adjustment no. " + std::to_string(number) +
+                           " holds the items posted so far. Press Adapt again to go on where it stopped, or "
+                           "cancel the adjustment to undo what was posted.")
+                              .c_str());
+}
+
+std::string StocktakingPostingNowText() {
+  return TStockText::Pick("يجري ترحيل هذا الجرد الآن من جلسة أخرى.", "This stocktaking is being posted by another session now.");
+}
+
+bool StocktakingPostingRuns(int Store_id, int Trans_id) {
+  std::lock_guard lk(runningMutex);
+  return running().count({Store_id, Trans_id}) > 0;
 }
 
 int TTStock::AdaptStocktaking(int Store_id, int Trans_id, int User_id, int Trans_date, const TProgressCallback& pCallBack) {

@@ -10,6 +10,9 @@
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "foundation/settings/FirmShown.h"
+#include "engines/stock/StoppedTexts.h"
+#include "frame/data/SessionConn.h"
+#include "frame/data/TaskMarks.h"
 #include "frame/forms/FormSetup.h"
 #include "frame/mainform/MainFormLogin.h"
 #include "frame/mainform/MainFormServices.h"
@@ -593,6 +596,9 @@ void TMainForm::runImport(int command, bool local) {
 
 namespace {
 
+// The recalculation among the long tasks' marks.
+const char* const kRecalcTask = "Recalculation";
+
 bool MayRecalc() {
   return UserHasPermission(kRecalcKey, "Open") && UserHasPermission(kRecalcKey, "Edit") &&
          UserHasPermission(kRecalcKey, "Add");
@@ -610,12 +616,28 @@ void TMainForm::recalcClick() {
     RaiseError(LangText(kNoPermissionA, kNoPermissionE), this);
   }
   const int user = LoggedInUserId();
-  ui::Confirm(LangText("اعادة حساب ارصدة الاصناف", "Recalc Stock Items"), [user](int answer) {
+  std::string question = LangText("اعادة حساب ارصدة الاصناف", "Recalc Stock Items");
+  // A recalculation cut short (the server stopped) left half the items rebuilt: say so.
+  Tx11AdoConnection* conn = SessionConn();
+  if (conn && conn->Db() && !CutTasks(*conn->Db(), kRecalcTask).empty())
+    question = RecalcStoppedText() + "\r\n" + question;
+  ui::Confirm(question, [user](int answer) {
     if (answer != ui::mrYes || !StillAsked(user)) return;
     ui::Confirm(LangText("حل المشاكل  فقط", "fix problem only "), [user](int onlyProblems) {
       if (!StillAsked(user)) return;
       const auto& recalc = MainFormServices().RecalcItemStockAndLedger;
-      if (recalc) recalc(onlyProblems == ui::mrYes);
+      Tx11AdoConnection* conn = SessionConn();
+      if (!recalc || !conn || !conn->Db()) return;
+      // The rebuild says how it ended (an information box or a refusal, both ending the
+      // event); only a run cut short leaves its mark.
+      TTaskRun run(*conn->Db(), kRecalcTask);
+      try {
+        recalc(onlyProblems == ui::mrYes);
+      } catch (...) {
+        run.Ended();
+        throw;
+      }
+      run.Ended();
     });
   });
 }

@@ -12,6 +12,7 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/IniFile.h"
 #include "foundation/settings/AppSetupData.h"
+#include "frame/data/TaskMarks.h"
 #include "frame/dialogs/UnsavedTyping.h"
 #include "frame/login/SecLogin.h"
 #include "frame/mainform/MainForm.h"
@@ -398,6 +399,37 @@ TEST_F(MainFormTest, RecalcAsksWhetherOnlyProblemItemsAreFixed) {
   }
   SetMainFormServices({});
   EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+}
+
+// A recalculation the server never saw end (stopped, crashed) left half the items rebuilt:
+// the next recalculation's question says so; one that ended is not said again.
+TEST_F(MainFormTest, RecalcCutShortIsSaidAtTheNextRecalcQuestion) {
+  makeDatabase();
+  inst.addUser(18, "rec", "pw");
+  {
+    auto c = db::OpenSqlite(inst.files() + "Kestrum.db");
+    TTaskRun cut(*c, "Recalculation");
+  }
+  int calls = 0;
+  TMainFormServices services;
+  services.RecalcItemStockAndLedger = [&](bool) { ++calls; };
+  SetMainFormServices(services);
+  auto t = inst.newSession("10.0.9.2");
+  TMainForm& f = t->open<TMainForm>();
+  logIn(*t, f, "rec", "pw");
+  const std::string plain = "Recalc Stock Items";
+  const std::string cut = "The recalculation stopped before its end: the items before the point where it stopped are "
+                          "recalculated, the others are as they were. Run the recalculation again to recalculate every "
+                          "item.\r\n" + plain;
+  for (const std::string& asked : {cut, plain}) {
+    ASSERT_TRUE(t->click(f, "btnTools").ok());
+    ASSERT_TRUE(t->click(f, "btnRecalc").ok());
+    EXPECT_EQ(t->lastDialog().text, asked);
+    ASSERT_TRUE(t->answerLast(ui::mrYes).ok());
+    ASSERT_TRUE(t->answerLast(ui::mrNo).ok());
+  }
+  SetMainFormServices({});
+  EXPECT_EQ(calls, 2);
 }
 
 TEST_F(MainFormTest, ImportMenuFollowsTheLinkSettingAndReportsTheResult) {

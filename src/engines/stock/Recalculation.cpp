@@ -35,6 +35,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engines/stock/KitSpreadSql.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/OperationLog.h"
@@ -168,29 +169,16 @@ bool AnyKit(TRecalcSql& q) {
               .rows.empty();
 }
 
-// recalc_plain: the moves with every kit taken apart into its parts, recursively, a kit's
-// quantity times each part's quantity per kit, as TKitSpread takes a line's kit apart.
+// recalc_plain: the moves with every kit taken apart into its parts (PlainItemsSql).
 void BuildPlainMoves(TRecalcSql& q) {
   q.table("recalc_plain", std::string("Store_id INTEGER NOT NULL, Item_id VARCHAR(35) NOT NULL, Batch_id INTEGER NOT NULL, "
                                       "Exp_date INTEGER NOT NULL, Ym INTEGER NOT NULL, Kind INTEGER NOT NULL, Qty ") +
                           q.money() + " NOT NULL");
-  const std::string n = q.number();
-  const std::string isKit = "CASE WHEN EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = @ AND i.Is_asm <> 0) THEN 1 ELSE 0 END";
-  auto kitOf = [&](const std::string& col) {
-    std::string s = isKit;
-    s.replace(s.find('@'), 1, col);
-    return s;
-  };
-  q.run("INSERT INTO recalc_plain (Store_id, Item_id, Batch_id, Exp_date, Ym, Kind, Qty) "
-        "WITH RECURSIVE ex (Store_id, Item_id, Batch_id, Exp_date, Ym, Kind, Qty, IsKit, Depth) AS ("
-        "SELECT m.Store_id, CAST(m.Item_id AS VARCHAR(35)), m.Batch_id, m.Exp_date, m.Ym, m.Kind, CAST(m.Qty AS " + n +
-        "), " + kitOf("m.Item_id") + ", 0 FROM recalc_moves m "
-        "UNION ALL SELECT ex.Store_id, CAST(a.Asm_id AS VARCHAR(35)), ex.Batch_id, ex.Exp_date, ex.Ym, ex.Kind, "
-        "CAST(ROUND(ex.Qty * a.Qty, 4) AS " + n + "), " + kitOf("a.Asm_id") + ", ex.Depth + 1 "
-        "FROM ex JOIN Items_asm a ON a.Item_id = ex.Item_id WHERE ex.IsKit = 1 AND ex.Depth < " +
-        std::to_string(TTStock::kMaxKitDepth) + ") "
-        "SELECT Store_id, Item_id, Batch_id, Exp_date, Ym, Kind, ROUND(SUM(Qty), 4) FROM ex WHERE IsKit = 0 "
-        "GROUP BY Store_id, Item_id, Batch_id, Exp_date, Ym, Kind");
+  q.run("INSERT INTO recalc_plain (Item_id, Store_id, Batch_id, Exp_date, Ym, Kind, Qty) "
+        "SELECT Item_id, Store_id, Batch_id, Exp_date, Ym, Kind, ROUND(SUM(Qty), 4) FROM (" +
+        PlainItemsSql("SELECT Item_id, Store_id, Batch_id, Exp_date, Ym, Kind, Qty FROM recalc_moves",
+                      {"Store_id", "Batch_id", "Exp_date", "Ym", "Kind"}, {"Qty"}) +
+        ") p GROUP BY Item_id, Store_id, Batch_id, Exp_date, Ym, Kind");
   q.analyze("recalc_plain");
 }
 

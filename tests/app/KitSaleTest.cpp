@@ -267,7 +267,9 @@ TEST_P(KitSaleTest, TheRecalculationMovesAKitsOldLedgerMonthsToItsParts) {
                      "Qty_end) VALUES (1, 'K', ?, ?, 0, 0, 4, -4)",
                      {today / 10000, today / 100 % 100})
                   .ok);
-  if (c.inUnitOfWork()) ASSERT_TRUE(c.commit());
+  if (c.inUnitOfWork()) {
+    ASSERT_TRUE(c.commit());
+  }
   EXPECT_FALSE(books::Offsets(c).empty()) << "the books check sees the old ledger";
 
   ASSERT_TRUE(seed->stock->RecalcItemsStock(false)) << seed->stock->ErrorMsg;

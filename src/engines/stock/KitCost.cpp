@@ -13,7 +13,8 @@ bool ReadKitUnitCost(db::Connection& c, const std::string& kit, int unit, int ba
   Currency factor = f.rows.empty() ? Currency{} : stockdb::Money(f.rows[0][0]);
   if (factor <= Currency{}) factor = Currency::fromInt(1);
   std::vector<TKitPart> parts;
-  if (TKitSpread(c).spread(kit, factor, parts) != TKitSpread::Result::Done) return false;
+  // A kit nested too deep is costed on the parts reached: its movement refuses it anyway.
+  if (TKitSpread(c).spread(kit, factor, parts) == TKitSpread::Result::Unreadable) return false;
   Currency sum;
   for (const auto& [part, qty] : parts) {
     const auto base = c.query("SELECT Unit_id FROM Items WHERE Item_id = ?", {part});

@@ -12,6 +12,6 @@ class Connection;
 
 // One Unit_id of Kit_id taken from batch Batch_id / Exp_date (the batch its parts leave):
 // the sum over its parts of the part's quantity in that unit times the part's cost. False
-// when a read failed or the kit cannot be taken apart (Cost untouched).
+// when a read failed (Cost untouched).
 bool ReadKitUnitCost(db::Connection& C, const std::string& Kit_id, int Unit_id, int Batch_id, int Exp_date,
                      Currency& Cost);

@@ -71,7 +71,6 @@ class TRecalcSql {
   explicit TRecalcSql(db::Connection& c) : c_(c), pg_(c.kind() == db::Kind::Postgres) {}
 
   const char* money() const { return pg_ ? "NUMERIC(19,4)" : "REAL"; }
-  const char* number() const { return pg_ ? "NUMERIC" : "REAL"; }
 
   void run(const std::string& sql, const db::Params& p = {}) {
     if (!c_.exec(sql, p)) throw TRecalcError{c_.lastError()};
@@ -90,8 +89,8 @@ class TRecalcSql {
     if (pg_) run("ANALYZE " + name);
   }
   void dropAll() {
-    for (const char* t : {"recalc_moves", "recalc_plain", "recalc_stock", "recalc_ledger", "recalc_items", "recalc_over", "recalc_slice",
-                          "recalc_stores"})
+    for (const char* t : {"recalc_moves", "recalc_plain", "recalc_stock", "recalc_ledger", "recalc_items",
+                          "recalc_over", "recalc_slice", "recalc_stores"})
       c_.exec(std::string("DROP TABLE IF EXISTS ") + t);
   }
   bool postgres() const { return pg_; }

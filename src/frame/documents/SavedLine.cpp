@@ -90,7 +90,8 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
   stored_.UnitPrice = Money(row[3]);
   stored_.Cost = BatchCost(BatchCostPartsAt(row, 10));
   // A kit is never bought: it costs what its parts that leave stock cost.
-  if (ItemFactsRead(c, l.Item_id).IsKit && !ReadKitUnitCost(c, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, stored_.Cost))
+  if (ItemFactsRead(c, l.Item_id).IsKit &&
+      !ReadKitUnitCost(c, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, stored_.Cost))
     return false;
   valid_ = true;
   item_ = l.Item_id;

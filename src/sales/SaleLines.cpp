@@ -2,6 +2,8 @@
 
 #include "engines/stock/BatchCost.h"
 #include "engines/stock/FieldCalls.h"
+#include "engines/stock/ItemFacts.h"
+#include "engines/stock/KitCost.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -14,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/FieldReads.h"
+#include "platform/db/ReadFailure.h"
 
 namespace sales {
 
@@ -30,9 +33,16 @@ TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
 Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date) {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
-  // What the batch cost in the unit (from the unit it was bought in, by the units'
-  // factors), else the unit's cost, in one statement; a failed read is no cost of 0 (that
+  // A kit costs what its parts that leave stock cost; a failed read is no cost of 0 (that
   // would overstate the profit).
+  if (ItemFactsRead(*conn->Db(), Item_id).IsKit) {
+    Currency cost;
+    if (!ReadKitUnitCost(*conn->Db(), Item_id, Unit_id, Batch_id, Exp_date, cost))
+      throw db::DatabaseReadError(conn->Db()->lastError(), "Items_asm");
+    return cost;
+  }
+  // What the batch cost in the unit (from the unit it was bought in, by the units'
+  // factors), else the unit's cost, in one statement.
   const auto r = SessionRead("SELECT " + BatchCostColumns(conn->Db()->dialect()),
                              BatchCostParams(Item_id, Unit_id, Batch_id, Exp_date));
   if (r.empty()) return Currency{};

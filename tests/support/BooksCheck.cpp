@@ -114,8 +114,6 @@ Kits ReadKits(db::Connection& c, Sheet& s) {
   Kits k;
   Rows(c, s, "SELECT Item_id, Asm_id, Qty FROM Items_asm ORDER BY Item_id, Asm_id",
        [&](const Row& r) { k.parts[r[0].AsString()].emplace_back(r[1].AsString(), Money(r[2])); });
-  // Without any kit that has parts the engine takes every item as plain.
-  if (k.parts.empty()) return k;
   Rows(c, s, "SELECT Item_id FROM Items WHERE Is_asm <> 0", [&](const Row& r) { k.kits.insert(r[0].AsString()); });
   return k;
 }
@@ -125,26 +123,38 @@ std::string BatchName(int store, const std::string& item, int batch, int exp) {
          std::to_string(exp);
 }
 
-// A batch row holds what its lines brought in and took out; a kit's intake is counted on
-// the kit and on each part, its take-out on the parts alone.
-void StockFigures(db::Connection& c, Sheet& s, const std::vector<Move>& moves) {
+// The moves as the batches and ledgers feel them: a kit is its parts, times its
+// quantities, a part that is a kit taken apart again; a kit itself moves nothing.
+std::vector<Move> PlainMoves(db::Connection& c, Sheet& s, const std::vector<Move>& moves) {
   const Kits kits = ReadKits(c, s);
+  std::vector<Move> plain;
   std::function<void(const Move&, const std::string&, Currency, int)> spread = [&](const Move& m,
                                                                                   const std::string& item,
                                                                                   Currency qty, int depth) {
-    const bool kit = kits.kits.count(item) > 0;
-    if (m.kind == 1 || !kit) {
-      const std::string name = BatchName(m.store, item, m.batch, m.exp);
-      s.derived(name + ": Qty_in", m.kind == 1 ? qty : Currency());
-      s.derived(name + ": Qty_out", m.kind == 1 ? Currency() : qty);
-      s.derived(name + ": Qty_book", m.kind == 3 ? qty : Currency());
+    if (!kits.kits.count(item)) {
+      Move leaf = m;
+      leaf.item = item;
+      leaf.qty = qty;
+      plain.push_back(leaf);
+      return;
     }
-    if (!kit || depth >= kKitDepth) return;
+    if (depth >= kKitDepth) return;
     auto it = kits.parts.find(item);
     if (it == kits.parts.end()) return;
     for (const auto& [part, per] : it->second) spread(m, part, qty.mul(per), depth + 1);
   };
   for (const Move& m : moves) spread(m, m.item, m.qty, 0);
+  return plain;
+}
+
+// A batch row holds what its lines brought in and took out.
+void StockFigures(db::Connection& c, Sheet& s, const std::vector<Move>& plain) {
+  for (const Move& m : plain) {
+    const std::string name = BatchName(m.store, m.item, m.batch, m.exp);
+    s.derived(name + ": Qty_in", m.kind == 1 ? m.qty : Currency());
+    s.derived(name + ": Qty_out", m.kind == 1 ? Currency() : m.qty);
+    s.derived(name + ": Qty_book", m.kind == 3 ? m.qty : Currency());
+  }
   Rows(c, s, "SELECT Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book FROM Items_stock",
        [&](const Row& r) {
          const std::string name = BatchName(Int(r[0]), r[1].AsString(), Int(r[2]), Int(r[3]));
@@ -154,16 +164,21 @@ void StockFigures(db::Connection& c, Sheet& s, const std::vector<Move>& moves) {
        });
 }
 
-// Each month of an item ledger holds the month's movements of the item's batches (a kit
-// on its own row, bookings as take-outs), and opens where the month before it closed.
-void ItemLedgerFigures(db::Connection& c, Sheet& s, const std::vector<Move>& moves) {
+// Each month of an item ledger holds the month's movements of the item's batches (a kit's
+// on its parts, bookings as take-outs), and opens where the month before it closed; its
+// last month closes at what the item's batches hold.
+void ItemLedgerFigures(db::Connection& c, Sheet& s, const std::vector<Move>& plain) {
   auto name = [](int store, const std::string& item, int ym) {
     return "item ledger store " + std::to_string(store) + " item " + item + " month " + Month(ym);
   };
-  for (const Move& m : moves) {
+  for (const Move& m : plain) {
     s.derived(name(m.store, m.item, m.ym) + ": Qty_in", m.kind == 1 ? m.qty : Currency());
     s.derived(name(m.store, m.item, m.ym) + ": Qty_out", m.kind == 1 ? Currency() : m.qty);
   }
+  auto held = [](int store, const std::string& item) {
+    return "item ledger store " + std::to_string(store) + " item " + item + ": last month's end (against its stock)";
+  };
+  std::map<std::pair<int, std::string>, Currency> lastEnd;
   std::tuple<int, std::string, Currency> previous{-1, std::string(), Currency()};
   Rows(c, s,
        "SELECT Store_id, Item_id, Year_id * 100 + Month_id, Qty_start, Qty_in, Qty_out, Qty_end FROM Items_ledger "
@@ -180,7 +195,15 @@ void ItemLedgerFigures(db::Connection& c, Sheet& s, const std::vector<Move>& mov
          s.kept(n + ": Qty_end (against start + in - out)", end);
          s.derived(n + ": Qty_end (against start + in - out)", start + in - out);
          previous = {store, item, end};
+         lastEnd[{store, item}] = end;
        });
+  // Read on its own from the batch rows, not from the moves: an item's ledger and its own
+  // stock agree whatever the lines say.
+  for (const auto& [key, end] : lastEnd) s.kept(held(key.first, key.second), end);
+  Rows(c, s,
+       "SELECT Store_id, Item_id, SUM(COALESCE(Qty_in, 0) - COALESCE(Qty_out, 0)) FROM Items_stock "
+       "GROUP BY Store_id, Item_id",
+       [&](const Row& r) { s.derived(held(Int(r[0]), r[1].AsString()), Money(r[2])); });
 }
 
 // ---- money ----
@@ -295,9 +318,9 @@ void MoneyFigures(db::Connection& c, Sheet& s) {
 
 std::vector<Figure> Figures(db::Connection& conn) {
   Sheet s;
-  const std::vector<Move> moves = Moves(conn, s);
-  StockFigures(conn, s, moves);
-  ItemLedgerFigures(conn, s, moves);
+  const std::vector<Move> plain = PlainMoves(conn, s, Moves(conn, s));
+  StockFigures(conn, s, plain);
+  ItemLedgerFigures(conn, s, plain);
   MoneyFigures(conn, s);
   for (const Figure& f : CashBookFigures(conn, PurchasesMoveCash(conn))) {
     s.kept(f.what, f.kept);

@@ -274,16 +274,23 @@ TEST_P(BooksCheckTest, AHeaderStoredUnderAnotherVatRuleIsNamed) {
 
 TEST_P(BooksCheckTest, SeededStockIsHeldToItsBaseline) {
   keepBooks();
-  s->stockRow(1, "A", 7, 0, "50", "0");  // opening stock with no document behind it
+  // Opening stock with no document behind it, nor a ledger month: A's ledger ends at the 6
+  // its other batch holds.
+  s->stockRow(1, "A", 7, 0, "50", "0");
   EXPECT_EQ(all(BooksDisagreements(s->conn())),
-            "batch store 1 item A batch 7 expiry 0: Qty_in: kept 50, from its documents 0\n");
+            "batch store 1 item A batch 7 expiry 0: Qty_in: kept 50, from its documents 0\n"
+            "item ledger store 1 item A: last month's end (against its stock): kept 6, from its documents 56\n");
   const books::Baseline base = books::TakeBaseline(s->conn());
   EXPECT_EQ(all(BooksDisagreements(s->conn(), &base)), "");
   s->exec("UPDATE Items_stock SET Qty_in = 49 WHERE Batch_id = 7");
   EXPECT_EQ(all(BooksDisagreements(s->conn(), &base)),
-            "batch store 1 item A batch 7 expiry 0: Qty_in: kept 49, from its documents 0 (off by 50 at the start)\n");
+            "batch store 1 item A batch 7 expiry 0: Qty_in: kept 49, from its documents 0 (off by 50 at the start)\n"
+            "item ledger store 1 item A: last month's end (against its stock): kept 6, from its documents 55 (off by "
+            "-50 at the start)\n");
   s->exec("DELETE FROM Items_stock WHERE Batch_id = 7");
   EXPECT_EQ(all(BooksDisagreements(s->conn(), &base)),
+            "item ledger store 1 item A: last month's end (against its stock): kept 6, from its documents 6 (off by "
+            "-50 at the start)\n"
             "batch store 1 item A batch 7 expiry 0: Qty_in: kept 0, from its documents 0 (off by 50 at the start)\n");
 }
 
@@ -326,7 +333,9 @@ TEST_P(BooksCheckTest, EachBookingIsHeldToItsLines) {
   }
 }
 
-TEST_P(BooksCheckTest, AKitTakesOutItsPartsAndTakesInItselfAndItsParts) {
+// A kit is its parts: a returned kit and three sold move A by 2 in and 6 out, in its batch
+// and in its ledger; the kit itself holds no stock and no ledger.
+TEST_P(BooksCheckTest, AKitMovesItsPartsOnly) {
   s->item("K", "Kit", true);
   s->unit("K", 1, "1");
   s->part("K", "A", "2");
@@ -334,12 +343,17 @@ TEST_P(BooksCheckTest, AKitTakesOutItsPartsAndTakesInItselfAndItsParts) {
   s->exec("UPDATE Trans_b SET Item_id = 'K', Qty_in = 1");
   document(7, 2, kDec, "0", "Cust_id", 1, "0", "3");
   s->exec("UPDATE Trans_b SET Item_id = 'K' WHERE Trans_type = 7");
-  s->stockRow(1, "K", 0, 0, "1", "0");
   s->stockRow(1, "A", 0, 0, "2", "6");
   ASSERT_TRUE(s->stock->DoUpdateItemLedger("1", "K", 2026, 12, C("1"), C("3")));
   const std::string lines = all(BooksDisagreements(s->conn()));
   EXPECT_EQ(lines.find("batch"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("item ledger"), std::string::npos) << lines;
+  // A kit's row or month of its own is a disagreement.
+  s->stockRow(1, "K", 0, 0, "1", "0");
+  s->ledger(1, "K", 202612, "0", "1", "0", "1");
+  EXPECT_EQ(all(BooksDisagreements(s->conn())),
+            "batch store 1 item K batch 0 expiry 0: Qty_in: kept 1, from its documents 0\n"
+            "item ledger store 1 item K month 2026-12: Qty_in: kept 1, from its documents 0\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, BooksCheckTest, testing::Values(db::Kind::Sqlite, db::Kind::Postgres),

@@ -51,47 +51,56 @@ Single RunSingle(db::Connection& c, const char* sql, const db::Params& params) {
 bool TTStock::addImpl(int store, const std::string& item, int batch, int exp, int unit, Currency qty, Currency cost,
                       Wording w, int depth) {
   if (qty.isZero()) return true;
-  if (depth > kMaxKitDepth) {
-    ErrorMsg = std::string(kAddPrefix) + TStockText::KitTooDeep(item);
-    return false;
-  }
   db::Connection& c = Db();
-  if (qty > Currency{}) {
-    if (!c.exec(kAddSql, {store, item, batch, exp, qty})) {
-      ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
-      return false;
+  // A kit holds no stock of its own: what comes in is its parts.
+  std::vector<TKitPart> leaves;
+  if (!spreadOrRefuse(kAddPrefix, item, qty, depth, leaves)) return false;
+  for (const auto& [leaf, q] : leaves) {
+    if (q.isZero()) continue;
+    if (q > Currency{}) {
+      if (!c.exec(kAddSql, {store, leaf, batch, exp, q})) {
+        ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
+        return false;
+      }
+      continue;
     }
-  } else {
-    const auto r = c.exec(kReverseAddSql, {qty, store, item, batch, exp, qty});
+    const auto r = c.exec(kReverseAddSql, {q, store, leaf, batch, exp, q});
     if (!r) {
       ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
       return false;
     }
     if (r.affected == 0) {
       Currency before;
-      stockdb::RowBalance(c, store, item, batch, exp, before);
-      ErrorMsg = kAddPrefix + (w == Wording::Full ? TStockText::BalanceRefusal(*this, item, before)
+      stockdb::RowBalance(c, store, leaf, batch, exp, before);
+      ErrorMsg = kAddPrefix + (w == Wording::Full ? TStockText::BalanceRefusal(*this, leaf, before)
                                                   : TStockText::BalanceTemplate() + before.toString());
       return false;
     }
   }
   // The last cost wins, in every unit of the item by the units' factors: a box of 4 bought
   // at 48.10 makes the strip's last cost 12.025. Only the item named by the caller: a kit's
-  // components keep their own costs (cost is 0 below the top level).
-  if (w == Wording::Full && cost > Currency{} && !SetLastCost(c, item, unit, cost)) {
+  // components keep their own costs.
+  if (w == Wording::Full && depth == 0 && cost > Currency{} && !SetLastCost(c, item, unit, cost)) {
     ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
     return false;
   }
-  if (stockdb::IsKit(c, item)) {
-    std::vector<TKitPart> parts;
-    if (!stockdb::KitParts(c, item, parts)) {
-      ErrorMsg = TStockText::DbFailure(kAddPrefix, c);
-      return false;
-    }
-    for (const auto& p : parts)
-      if (!addImpl(store, p.Asm_id, batch, exp, unit, qty.mul(p.Qty), Currency{}, w, depth + 1)) return false;
-  }
   return true;
+}
+
+bool TTStock::spreadOrRefuse(const char* prefix, const std::string& item, Currency qty, int depth,
+                             std::vector<TKitPart>& leaves) {
+  TKitSpread spread(Db());
+  switch (spread.spread(item, qty, leaves, depth)) {
+    case TKitSpread::Result::Done:
+      return true;
+    case TKitSpread::Result::Unreadable:
+      ErrorMsg = TStockText::DbFailure(prefix, Db());
+      return false;
+    case TKitSpread::Result::TooDeep:
+      ErrorMsg = std::string(prefix) + TStockText::KitTooDeep(spread.tooDeepAt());
+      return false;
+  }
+  return false;
 }
 
 bool TTStock::DoAddToStock(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
@@ -137,48 +146,40 @@ bool TTStock::outImpl(Out kind, int store, const std::string& item, int batch, i
                       int depth) {
   if (qty.isZero()) return true;
   const char* prefix = kind == Out::Take ? kOutPrefix : kReservePrefix;
-  if (depth > kMaxKitDepth) {
-    ErrorMsg = std::string(prefix) + TStockText::KitTooDeep(item);
-    return false;
-  }
   db::Connection& c = Db();
-  if (stockdb::IsKit(c, item)) {
-    // The kit's own row is not touched: its components leave stock.
-    std::vector<TKitPart> parts;
-    if (!stockdb::KitParts(c, item, parts)) {
+  // A kit's own row is not touched: its components leave stock.
+  std::vector<TKitPart> leaves;
+  if (!spreadOrRefuse(prefix, item, qty, depth, leaves)) return false;
+  for (const auto& [leaf, q] : leaves) {
+    if (q.isZero()) continue;
+    const auto r = kind == Out::Take ? c.exec(kOutSql, {q, store, leaf, batch, exp, q})
+                                     : c.exec(kReserveSql, {q, q, store, leaf, batch, exp, q});
+    if (!r) {
       ErrorMsg = TStockText::DbFailure(prefix, c);
       return false;
     }
-    for (const auto& p : parts)
-      if (!outImpl(kind, store, p.Asm_id, batch, exp, qty.mul(p.Qty), w, depth + 1)) return false;
-    return true;
-  }
-  const auto r = kind == Out::Take ? c.exec(kOutSql, {qty, store, item, batch, exp, qty})
-                                   : c.exec(kReserveSql, {qty, qty, store, item, batch, exp, qty});
-  if (!r) {
-    ErrorMsg = TStockText::DbFailure(prefix, c);
-    return false;
-  }
-  if (r.affected > 0) return true;
-  Currency before;
-  if (!stockdb::RowBalance(c, store, item, batch, exp, before)) {
+    if (r.affected > 0) continue;
+    Currency before;
+    if (!stockdb::RowBalance(c, store, leaf, batch, exp, before)) {
+      if (w == Wording::Full)
+        ErrorMsg = prefix + TStockText::OutOfStock();
+      else if (kind == Out::Reserve)
+        ErrorMsg = prefix;
+      // the recalculation's take-out twin leaves the text of the last refusal
+      return false;
+    }
     if (w == Wording::Full)
-      ErrorMsg = prefix + TStockText::OutOfStock();
-    else if (kind == Out::Reserve)
-      ErrorMsg = prefix;
-    // the recalculation's take-out twin leaves the text of the last refusal
+      ErrorMsg = prefix + TStockText::BalanceRefusal(*this, leaf, before);
+    else if (kind == Out::Take)
+      ErrorMsg = prefix + TStockText::BalanceTemplate() + before.toString();
+    else
+      ErrorMsg = prefix +
+                 TStockText::Pick("لايمكن اتمام هذه العملية رصيد الصنف الحالى: ",
+                                  "Can't make this operation.Current item amount is : ") +
+                 before.toString();
     return false;
   }
-  if (w == Wording::Full)
-    ErrorMsg = prefix + TStockText::BalanceRefusal(*this, item, before);
-  else if (kind == Out::Take)
-    ErrorMsg = prefix + TStockText::BalanceTemplate() + before.toString();
-  else
-    ErrorMsg = prefix +
-               TStockText::Pick("لايمكن اتمام هذه العملية رصيد الصنف الحالى: ",
-                                "Can't make this operation.Current item amount is : ") +
-               before.toString();
-  return false;
+  return true;
 }
 
 namespace {

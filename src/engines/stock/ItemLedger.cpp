@@ -31,17 +31,17 @@ std::string FieldText(const db::Field& f, bool old) { return old ? f.OldValue().
 
 }  // namespace
 
-bool TTStock::ledgerImpl(int store, const std::string& item, int year, int month, Currency qin, Currency qout) {
-  db::Connection& c = Db();
-  auto fail = [&] {
-    ErrorMsg = TStockText::DbFailure(kLedgerPrefix, c);
-    return false;
-  };
+namespace {
+
+// One plain item's month posted and carried into the later months; false when a statement
+// failed.
+bool PostMonth(db::Connection& c, int store, const std::string& item, int year, int month, Currency qin,
+               Currency qout) {
   // Postings of one store and item are serialised between sessions (on SQLite the unit of
   // work already holds the write lock), so a month created here opens at the closing
   // quantity every earlier posting left. The lock goes with the posting's own statement,
   // and is not asked again while the unit holds it.
-  if (!c.lockNextKeyWithNext("Items_ledger", std::to_string(store) + "/" + item)) return fail();
+  if (!c.lockNextKeyWithNext("Items_ledger", std::to_string(store) + "/" + item)) return false;
   const int ym = year * 100 + month;
   const Currency net = qin - qout;
   const db::Params post{ym, qin, ym, qout, ym, qin, qout, net, ym, net, store, item, ym};
@@ -51,12 +51,34 @@ bool TTStock::ledgerImpl(int store, const std::string& item, int year, int month
                                          year, month})
       p.push_back(v);
     const auto posted = c.query(kOpenAndPostSql, p);
-    if (!posted || posted.scalar().AsInteger() == 0) return fail();
-    return true;
+    return posted && posted.scalar().AsInteger() != 0;
   }
-  if (!c.exec(kOpenMonthSql, {store, item, year, month, store, item, ym, store, item, year, month})) return fail();
+  if (!c.exec(kOpenMonthSql, {store, item, year, month, store, item, ym, store, item, year, month})) return false;
   const auto posted = c.exec(kPostSql, post);
-  if (!posted || posted.affected == 0) return fail();
+  return posted && posted.affected != 0;
+}
+
+}  // namespace
+
+// The ledger moves what the stock moves: a kit's posting goes to its parts, times the
+// kit's quantities, and a kit keeps no ledger of its own.
+bool TTStock::ledgerImpl(int store, const std::string& item, int year, int month, Currency qin, Currency qout) {
+  db::Connection& c = Db();
+  if (!stockdb::IsKit(c, item)) {
+    if (PostMonth(c, store, item, year, month, qin, qout)) return true;
+    ErrorMsg = TStockText::DbFailure(kLedgerPrefix, c);
+    return false;
+  }
+  // In and out taken apart each on its own, as the stock's movements take them.
+  std::vector<TKitPart> ins, outs;
+  if (!spreadOrRefuse(kLedgerPrefix, item, qin, 0, ins) || !spreadOrRefuse(kLedgerPrefix, item, qout, 0, outs))
+    return false;
+  for (size_t i = 0; i < ins.size() && i < outs.size(); ++i)
+    if ((!ins[i].Qty.isZero() || !outs[i].Qty.isZero()) &&
+        !PostMonth(c, store, ins[i].Asm_id, year, month, ins[i].Qty, outs[i].Qty)) {
+      ErrorMsg = TStockText::DbFailure(kLedgerPrefix, c);
+      return false;
+    }
   return true;
 }
 
@@ -65,7 +87,7 @@ bool TTStock::DoUpdateItemLedger(const std::string& Store_id, const std::string&
   int store = 0;
   if (!storeNumber(Store_id, store)) return false;
   db::Connection& c = Db();
-  if (c.kind() == db::Kind::Postgres) {
+  if (c.kind() == db::Kind::Postgres && !stockdb::IsKit(c, Item_id)) {
     // One statement posts it all (its lock travels with it and fails it when refused): a
     // failure leaves nothing of it, so no savepoint is needed around it.
     const bool ownUnit = !c.inUnitOfWork();

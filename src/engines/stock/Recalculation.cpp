@@ -20,10 +20,12 @@
 //   recalc_moves   the undeleted lines summed per store, item, batch, expiry, month and kind
 //                  (1 in, 2 out, 3 reserved by a booking not yet converted); transfers
 //                  count out of their store and in to the header's target store;
-//   recalc_stock   what every batch row should hold, kits taken apart as the movements
-//                  do (adding a kit adds to its own row and its components', taking one
-//                  out takes only from its components);
-//   recalc_ledger  every ledger month of the items, with its ins, outs and opening.
+//   recalc_plain   the moves taken apart as the movements take a kit apart (TKitSpread):
+//                  its parts times its quantities, nothing on the kit itself (when the
+//                  slice holds no kit, recalc_moves serves as it is);
+//   recalc_stock   what every batch row should hold;
+//   recalc_ledger  every ledger month of the items, with its ins, outs and opening: the
+//                  ledger moves what the stock moves, so a kit keeps no months of its own.
 // A batch whose lines take out more than they bring in cannot be replayed whole: its
 // take-outs are replayed day by day, and those the batch cannot hold are left out of
 // both stock and ledger and reported (RecalcRefusals, the operation log).
@@ -35,6 +37,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engines/stock/KitSpreadSql.h"
 #include "engines/stock/StockInternal.h"
 #include "engines/stock/StoppedTexts.h"
 #include "foundation/routines/Messages.h"
@@ -72,7 +75,6 @@ class TRecalcSql {
   explicit TRecalcSql(db::Connection& c) : c_(c), pg_(c.kind() == db::Kind::Postgres) {}
 
   const char* money() const { return pg_ ? "NUMERIC(19,4)" : "REAL"; }
-  const char* number() const { return pg_ ? "NUMERIC" : "REAL"; }
 
   void run(const std::string& sql, const db::Params& p = {}) {
     if (!c_.exec(sql, p)) throw TRecalcError{c_.lastError()};
@@ -91,11 +93,13 @@ class TRecalcSql {
     if (pg_) run("ANALYZE " + name);
   }
   void dropAll() {
-    for (const char* t : {"recalc_moves", "recalc_stock", "recalc_ledger", "recalc_items", "recalc_over", "recalc_slice",
-                          "recalc_stores"})
+    for (const char* t : {"recalc_moves", "recalc_plain", "recalc_stock", "recalc_ledger", "recalc_items",
+                          "recalc_over", "recalc_slice", "recalc_stores"})
       c_.exec(std::string("DROP TABLE IF EXISTS ") + t);
   }
   bool postgres() const { return pg_; }
+  // The slice's moves of plain items only: recalc_plain when the slice holds a kit.
+  std::string plainMoves = "recalc_moves";
   bool wide = false;  // the slice holds a good share of all items (see MovesUnion)
   // The condition keeping a statement on the document lines to the slice's items.
   std::string linesOf(const std::string& item) const { return InSlice(wide && !pg_ ? "+" + item : item); }
@@ -162,11 +166,23 @@ void BuildMoves(TRecalcSql& q) {
   q.analyze("recalc_moves");
 }
 
-// Whether a kit is among the slice's items.
+// Whether a kit is among the slice's items (one without parts moves nothing).
 bool AnyKit(TRecalcSql& q) {
-  return !q.read("SELECT 1 FROM recalc_slice s JOIN Items i ON i.Item_id = s.Item_id WHERE i.Is_asm <> 0 AND EXISTS "
-                 "(SELECT 1 FROM Items_asm a WHERE a.Item_id = i.Item_id) LIMIT 1")
+  return !q.read("SELECT 1 FROM recalc_slice s JOIN Items i ON i.Item_id = s.Item_id WHERE i.Is_asm <> 0 LIMIT 1")
               .rows.empty();
+}
+
+// recalc_plain: the moves with every kit taken apart into its parts (PlainItemsSql).
+void BuildPlainMoves(TRecalcSql& q) {
+  q.table("recalc_plain", std::string("Store_id INTEGER NOT NULL, Item_id VARCHAR(35) NOT NULL, Batch_id INTEGER NOT NULL, "
+                                      "Exp_date INTEGER NOT NULL, Ym INTEGER NOT NULL, Kind INTEGER NOT NULL, Qty ") +
+                          q.money() + " NOT NULL");
+  q.run("INSERT INTO recalc_plain (Item_id, Store_id, Batch_id, Exp_date, Ym, Kind, Qty) "
+        "SELECT Item_id, Store_id, Batch_id, Exp_date, Ym, Kind, ROUND(SUM(Qty), 4) FROM (" +
+        PlainItemsSql("SELECT Item_id, Store_id, Batch_id, Exp_date, Ym, Kind, Qty FROM recalc_moves",
+                      {"Store_id", "Batch_id", "Exp_date", "Ym", "Kind"}, {"Qty"}) +
+        ") p GROUP BY Item_id, Store_id, Batch_id, Exp_date, Ym, Kind");
+  q.analyze("recalc_plain");
 }
 
 // What every batch row should hold from the moves not refused.
@@ -175,47 +191,20 @@ void BuildStock(TRecalcSql& q, bool kits) {
                                       "Exp_date INTEGER NOT NULL, Qty_in ") +
                           q.money() + ", Qty_out " + q.money() + ", Qty_book " + q.money() +
                           ", PRIMARY KEY (Store_id, Item_id, Batch_id, Exp_date)");
-  const std::string sums =
-      "SELECT Store_id, Item_id, Batch_id, Exp_date, "
-      "ROUND(SUM(CASE WHEN Kind = 1 THEN Qty ELSE 0 END), 4), ROUND(SUM(CASE WHEN Kind <> 1 THEN Qty ELSE 0 END), 4), "
-      "ROUND(SUM(CASE WHEN Kind = 3 THEN Qty ELSE 0 END), 4) FROM ";
-  const std::string insert = "INSERT INTO recalc_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) ";
-  if (!kits) {
-    q.run(insert + sums + "recalc_moves GROUP BY Store_id, Item_id, Batch_id, Exp_date");
-  } else {
-    const std::string n = q.number();
-    const std::string isKit = "CASE WHEN EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = @ AND i.Is_asm <> 0) THEN 1 ELSE 0 END";
-    auto kitOf = [&](const std::string& col) {
-      std::string s = isKit;
-      s.replace(s.find('@'), 1, col);
-      return s;
-    };
-    q.run(insert + "WITH RECURSIVE ex (Store_id, Item_id, Batch_id, Exp_date, Kind, Qty, IsKit, Depth) AS ("
-          "SELECT m.Store_id, CAST(m.Item_id AS VARCHAR(35)), m.Batch_id, m.Exp_date, m.Kind, CAST(m.Qty AS " + n + "), " +
-          kitOf("m.Item_id") + ", 0 FROM recalc_moves m "
-          "UNION ALL SELECT ex.Store_id, CAST(a.Asm_id AS VARCHAR(35)), ex.Batch_id, ex.Exp_date, ex.Kind, "
-          "CAST(ROUND(ex.Qty * a.Qty, 4) AS " + n + "), " + kitOf("a.Asm_id") + ", ex.Depth + 1 "
-          "FROM ex JOIN Items_asm a ON a.Item_id = ex.Item_id WHERE ex.IsKit = 1 AND ex.Depth < " +
-          std::to_string(TTStock::kMaxKitDepth) + ") " + sums +
-          "ex WHERE Kind = 1 OR IsKit = 0 GROUP BY Store_id, Item_id, Batch_id, Exp_date");
-  }
+  if (kits) BuildPlainMoves(q);
+  q.plainMoves = kits ? "recalc_plain" : "recalc_moves";
+  q.run("INSERT INTO recalc_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
+        "SELECT Store_id, Item_id, Batch_id, Exp_date, "
+        "ROUND(SUM(CASE WHEN Kind = 1 THEN Qty ELSE 0 END), 4), ROUND(SUM(CASE WHEN Kind <> 1 THEN Qty ELSE 0 END), 4), "
+        "ROUND(SUM(CASE WHEN Kind = 3 THEN Qty ELSE 0 END), 4) FROM " + q.plainMoves +
+        " GROUP BY Store_id, Item_id, Batch_id, Exp_date");
   q.analyze("recalc_stock");
 }
 
-// The non-kit rows a take-out of qty of item touches (a kit's components, recursively).
-void Spread(db::Connection& c, std::map<std::string, std::vector<TKitPart>>& kitCache, const std::string& item,
-            Currency qty, int depth, std::vector<std::pair<std::string, Currency>>& out) {
-  auto it = kitCache.find(item);
-  if (it == kitCache.end()) {
-    std::vector<TKitPart> parts;
-    if (stockdb::IsKit(c, item) && !stockdb::KitParts(c, item, parts)) throw TRecalcError{c.lastError()};
-    it = kitCache.emplace(item, std::move(parts)).first;
-  }
-  if (it->second.empty() || depth > TTStock::kMaxKitDepth) {
-    out.emplace_back(item, qty);
-    return;
-  }
-  for (const auto& p : it->second) Spread(c, kitCache, p.Asm_id, qty.mul(p.Qty), depth + 1, out);
+// The plain rows a take-out of qty of item touches (a kit's components, recursively).
+void Spread(db::Connection& c, TKitSpread& kits, const std::string& item, Currency qty, std::vector<TKitPart>& out) {
+  // A kit nested past the engine's depth keeps what the rest of it reaches, as recalc_plain does.
+  if (kits.spread(item, qty, out) == TKitSpread::Result::Unreadable) throw TRecalcError{c.lastError()};
 }
 
 std::string RefusalText(int store, const std::string& item, int batch, int exp, int date, Currency qty) {
@@ -273,15 +262,15 @@ TRefusals RefuseOverdrawn(TRecalcSql& q, db::Connection& c, bool kits) {
       (kits ? std::string(" OR m.Item_id IN (SELECT Item_id FROM Items_asm)") : std::string()) +
       " GROUP BY m.Store_id, m.Item_id, m.Batch_id, m.Exp_date, m.D, m.Kind "
       "ORDER BY m.D, m.Kind, m.Store_id, m.Item_id, m.Batch_id, m.Exp_date");
-  std::map<std::string, std::vector<TKitPart>> kitCache;
+  TKitSpread kitSpread(c);
   for (const auto& r : candidates.rows) {
     const int store = static_cast<int>(r[0].AsInteger()), batch = static_cast<int>(r[2].AsInteger()),
               exp = static_cast<int>(r[3].AsInteger()), date = static_cast<int>(r[4].AsInteger()),
               kind = static_cast<int>(r[5].AsInteger());
     const std::string item = r[1].AsString();
     const Currency qty = r[6].AsCurrency();
-    std::vector<std::pair<std::string, Currency>> touched;
-    Spread(c, kitCache, item, qty, 0, touched);
+    std::vector<TKitPart> touched;
+    Spread(c, kitSpread, item, qty, touched);
     bool fits = true;
     for (const auto& [leaf, q2] : touched) {
       const auto it = room.find({store, leaf, batch, exp});
@@ -329,7 +318,8 @@ std::vector<std::string> ProblemItems(TRecalcSql& q) {
   return items;
 }
 
-// A stock row for every batch the lines name (those of the slice's items, or all).
+// A stock row for every batch the lines name (those of the slice's items, or all), but a
+// kit's: a kit holds no stock of its own.
 void InsertMissingStockRows(TRecalcSql& q, bool slice = true) {
   const std::string where = slice ? " WHERE " + q.linesOf("Item_id") : "";
   q.run("INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
@@ -337,7 +327,8 @@ void InsertMissingStockRows(TRecalcSql& q, bool slice = true) {
         "SELECT Store_id, Item_id, Batch_id, Exp_date FROM Trans_b" + where + " UNION "
         "SELECT Store_id, Item_id, Batch_id, Exp_date FROM Trans_pos_b" + where + ") l "
         "WHERE NOT EXISTS (SELECT 1 FROM Items_stock s WHERE s.Store_id = l.Store_id AND s.Item_id = l.Item_id "
-        "AND s.Batch_id = l.Batch_id AND s.Exp_date = l.Exp_date)");
+        "AND s.Batch_id = l.Batch_id AND s.Exp_date = l.Exp_date) "
+        "AND NOT EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = l.Item_id AND i.Is_asm <> 0)");
 }
 
 // The slice's lines whose stored factor differs from their unit's present factor are
@@ -411,6 +402,10 @@ void ApplyLedger(TRecalcSql& q, db::Connection& c, const std::string& items) {
                            q.money() + ", Qty_in " + q.money() + ", Qty_out " + q.money() +
                            ", PRIMARY KEY (Store_id, Item_id, Year_id, Month_id)");
   const std::string itemScope = " AND Item_id IN (SELECT Item_id FROM " + items + ")";
+  // A kit's lines are in its parts' months: months a kit still holds (written before kits
+  // posted their parts) go.
+  q.run("DELETE FROM Items_ledger WHERE " + InSlice("Store_id", "Item_id") + itemScope +
+        " AND Item_id IN (SELECT Item_id FROM Items WHERE Is_asm <> 0)");
   q.run("INSERT INTO recalc_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out) "
         "SELECT Store_id, Item_id, Ym / 100, Ym % 100, "
         "COALESCE(ROUND(SUM(Qin - Qout) OVER (PARTITION BY Store_id, Item_id ORDER BY Ym "
@@ -418,7 +413,7 @@ void ApplyLedger(TRecalcSql& q, db::Connection& c, const std::string& items) {
         "SELECT Store_id, Item_id, Ym, ROUND(SUM(Qin), 4) AS Qin, ROUND(SUM(Qout), 4) AS Qout FROM ("
         "SELECT Store_id, Item_id, Ym, "
         "CASE WHEN Kind = 1 THEN Qty ELSE 0 END AS Qin, CASE WHEN Kind <> 1 THEN Qty ELSE 0 END AS Qout "
-        "FROM recalc_moves WHERE 1 = 1" + itemScope +
+        "FROM " + q.plainMoves + " WHERE 1 = 1" + itemScope +
         " UNION ALL SELECT Store_id, Item_id, Year_id * 100 + Month_id, 0, 0 FROM Items_ledger WHERE " +
         InSlice("Store_id", "Item_id") + itemScope +
         ") m GROUP BY Store_id, Item_id, Ym) g");

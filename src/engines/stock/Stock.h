@@ -31,6 +31,7 @@
 class Tx11AdoConnection;
 class TCashLedger;
 class TCartList;
+struct TKitPart;
 namespace db {
 class Connection;
 class Field;
@@ -286,6 +287,10 @@ class TTStock {
                Wording w, int depth);
   bool outImpl(Out kind, int store, const std::string& item, int batch, int exp, Currency qty, Wording w,
                int depth);
+  // The plain items a movement of qty of item moves (TKitSpread); false, with the refusal
+  // worded under prefix, when the kit cannot be taken apart.
+  bool spreadOrRefuse(const char* prefix, const std::string& item, Currency qty, int depth,
+                      std::vector<TKitPart>& leaves);
   Currency amountImpl(const std::string& item, int store, int batch, int exp, int depth);
   bool ledgerImpl(int store, const std::string& item, int year, int month, Currency qin, Currency qout);
   enum class AtOnce { Done, Declined, Failed };

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the stock engine's files: the scope that makes one engine call atomic,
 // the engine's bilingual texts, and small reads of items and kits.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,35 @@ inline constexpr const char* kOutPrefix = "[OuTfrxomStock]\r\n";
 struct TKitPart {
   std::string Asm_id;
   Currency Qty;
+};
+
+// What a movement of an item moves: the item itself when it is not a kit, else each part
+// times its quantity per kit, a part that is a kit taken apart in its turn. The stock, the
+// item ledger, the validation, the cost of a sale and the recalculation all take a kit
+// apart here, so they all see the same parts and the same quantities. A kit without parts
+// moves nothing. The parts read are kept for the object's life.
+class TKitSpread {
+ public:
+  enum class Result { Done, Unreadable, TooDeep };
+  explicit TKitSpread(db::Connection& c) : c_(c) {}
+  // Appends the plain items qty of item moves, in part order. `depth` is how deep in a kit
+  // the item already sits. Unreadable: a kit's parts could not be read (a failed read of
+  // the kit flag throws it, db::DatasetError). TooDeep: kits nest deeper than the engine
+  // follows (a kit that contains itself); tooDeepAt() names where it stopped, and the
+  // other branches are spread all the same.
+  Result spread(const std::string& item, Currency qty, std::vector<TKitPart>& leaves, int depth = 0);
+  const std::string& tooDeepAt() const { return tooDeepAt_; }
+
+ private:
+  bool walk(const std::string& item, Currency qty, std::vector<TKitPart>& leaves, int depth);
+  db::Connection& c_;
+  struct Known {
+    bool kit = false;
+    std::vector<TKitPart> parts;
+  };
+  std::map<std::string, Known> known_;
+  std::string tooDeepAt_;
+  bool unreadable_ = false;
 };
 
 namespace stockdb {

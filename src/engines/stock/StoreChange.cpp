@@ -67,20 +67,19 @@ bool TTStock::OStockTransferTrans(int Store_id, int TStore_id, int Trans_Type, i
 
 // ---- validation ----
 
-namespace {
-bool KitTypeMovesParts(int type) { return type == 2 || type == 3 || type == 6 || type == 7 || type == 11; }
-}  // namespace
-
 bool TTStock::validateImpl(const std::string& item, int store, int batch, int exp, int type, Currency qin,
                            Currency qout, Currency& balance, int depth) {
   db::Connection& c = Db();
-  if (depth > kMaxKitDepth) return false;
-  if (KitTypeMovesParts(type) && stockdb::IsKit(c, item)) {
-    std::vector<TKitPart> parts;
-    if (!stockdb::KitParts(c, item, parts)) return false;
-    for (const auto& p : parts) {
+  if (stockdb::IsKit(c, item)) {
+    // A kit is its parts: each part's batch must allow the part's share.
+    std::vector<TKitPart> ins, outs;
+    TKitSpread spread(c);
+    if (spread.spread(item, qin, ins, depth) != TKitSpread::Result::Done ||
+        spread.spread(item, qout, outs, depth) != TKitSpread::Result::Done)
+      return false;
+    for (size_t i = 0; i < ins.size() && i < outs.size(); ++i) {
       Currency b;
-      if (!validateImpl(p.Asm_id, store, batch, exp, type, qin, qout.mul(p.Qty), b, depth + 1)) {
+      if (!validateImpl(ins[i].Asm_id, store, batch, exp, type, ins[i].Qty, outs[i].Qty, b, depth + 1)) {
         balance = b;
         return false;
       }
@@ -108,7 +107,7 @@ bool TTStock::ValidateItemStock(const std::string& Item_id, int Store_id, int Ba
   if (validateImpl(Item_id, Store_id, Batch_id, Exp_date, Transtype, Qty_in, Qty_out, balance, 0)) return true;
   if (!ShowMSG) return false;
   // A batch without a stock row of a plain item fails without a message.
-  const bool kit = KitTypeMovesParts(Transtype) && stockdb::IsKit(Db(), Item_id);
+  const bool kit = stockdb::IsKit(Db(), Item_id);
   if (!kit) {
     Currency ignored;
     if (!stockdb::RowBalance(Db(), Store_id, Item_id, Batch_id, Exp_date, ignored)) return false;

@@ -3,6 +3,7 @@
 #include "engines/stock/BatchCost.h"
 #include "engines/stock/ItemChecks.h"
 #include "engines/stock/ItemFacts.h"
+#include "engines/stock/KitCost.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/routines/Converters.h"
@@ -88,6 +89,10 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
   stored_.UnitCost = Money(row[2]);
   stored_.UnitPrice = Money(row[3]);
   stored_.Cost = BatchCost(BatchCostPartsAt(row, 10));
+  // A kit is never bought: it costs what its parts that leave stock cost.
+  if (ItemFactsRead(c, l.Item_id).IsKit &&
+      !ReadKitUnitCost(c, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, stored_.Cost))
+    return false;
   valid_ = true;
   item_ = l.Item_id;
   unit_ = l.Unit_id;

@@ -1,8 +1,10 @@
 #include "reports/stock/Rep406.h"
 
 #include <map>
+#include <vector>
 
 #include "engines/stock/BatchCost.h"
+#include "engines/stock/KitSpreadSql.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
@@ -22,14 +24,18 @@ namespace {
 // summed into the printed columns so that In - Out + Sales returns - Purchase returns is the
 // stock: In holds additions, adjustments, purchases and the transfers the store received;
 // Out holds outlays, adjustments, the transfers it sent, sales and the till's sales; the
-// till's returns are sales returns.
+// till's returns are sales returns. A kit's lines count on its parts, as its stock does.
 std::string movements(bool batches) {
   const std::string keys = batches ? "Item_id, Store_id, Batch_id, Exp_date" : "Item_id, Store_id";
   const std::string batch = batches ? ", Batch_id, Exp_date" : "";
   const std::string sentBatch = batches ? ", Trans_b.Batch_id, Trans_b.Exp_date" : "";
+  std::vector<std::string> carried{"Store_id"};
+  if (batches) carried.insert(carried.end(), {"Batch_id", "Exp_date"});
   return "(Select " + keys +
          ", Sum(QIn) As StockIn, Sum(QOut) As StockOut, Sum(QSalesRet) As SalesReject, "
-         "Sum(QPurRet) As PurReject From ("
+         "Sum(QPurRet) As PurReject From (" +
+         PlainItemsSql("Select " + keys + ", Sum(QIn) As QIn, Sum(QOut) As QOut, Sum(QSalesRet) As QSalesRet, "
+                       "Sum(QPurRet) As QPurRet From (" +
          "Select Item_id, Store_id" + batch +
          ", Case When Trans_type In (1, 3, 4, 5) Then Qty_in Else 0 End As QIn, "
          "Case When Trans_type In (2, 3, 4, 7) Then Qty_out Else 0 End As QOut, "
@@ -42,7 +48,9 @@ std::string movements(bool batches) {
          "Where Trans_b.Trans_type = 4 And Trans_b.Deleted = 0 "
          "Union All Select Item_id, Store_id" + batch +
          ", 0, Case When Trans_type = 7 Then Qty_out Else 0 End, Case When Trans_type = 8 Then Qty_in Else 0 End, 0 "
-         "From Trans_pos_b Where Trans_type In (7, 8) And Deleted = 0) Q Group By " + keys + ")";
+         "From Trans_pos_b Where Trans_type In (7, 8) And Deleted = 0) L Group By " + keys,
+                       carried, {"QIn", "QOut", "QSalesRet", "QPurRet"}) +
+         ") Q Group By " + keys + ")";
 }
 
 std::string totalsSelect() {

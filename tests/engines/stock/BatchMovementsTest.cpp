@@ -179,7 +179,7 @@ TEST_P(Kits, AddingAKitAddsComponentsWithoutTouchingTheirCosts) {
   s->unit("A", 1, "1", "4");
   s->unit("B", 1, "1", "6");
   ASSERT_TRUE(stock().DoAddToStock("1", "K", 0, 0, 1, C("1"), C("2"), C("50"))) << stock().ErrorMsg;
-  EXPECT_EQ(s->row(1, "K"), R("2", "0"));
+  EXPECT_EQ(s->row(1, "K"), std::nullopt) << "a kit holds no stock of its own";
   EXPECT_EQ(s->row(1, "A"), R("4", "0"));
   EXPECT_EQ(s->row(1, "B"), R("6", "0"));
   EXPECT_EQ(s->unitCost("K", 1), C("50"));
@@ -188,10 +188,10 @@ TEST_P(Kits, AddingAKitAddsComponentsWithoutTouchingTheirCosts) {
 }
 
 // Without a new cost the kit still moves its components, and a reversal one component no
-// longer holds leaves the kit's row and the components before it as they were.
+// longer holds leaves the components before it as they were.
 TEST_P(Kits, AKitsReversalRefusedByAComponentMovesNothing) {
   ASSERT_TRUE(stock().DoAddToStock("1", "K", 0, 0, 1, C("1"), C("2"), C("0"))) << stock().ErrorMsg;
-  EXPECT_EQ(s->row(1, "K"), R("2", "0"));
+  EXPECT_EQ(s->row(1, "K"), std::nullopt);
   EXPECT_EQ(s->row(1, "A"), R("4", "0"));
   EXPECT_EQ(s->row(1, "B"), R("6", "0"));
   s->exec("UPDATE Items_stock SET Qty_out = 4 WHERE Item_id = 'B'");

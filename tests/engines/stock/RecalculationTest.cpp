@@ -249,7 +249,7 @@ STOCK_ENGINES(Recalculation);
 
 // Small enough for a slice of one item to split it: A, B and the kit K (two A and one B)
 // go together, C and D each alone. Posted: store 1 receives A 20, B 6, C 10, D 4 and two
-// kits (adding a kit adds to its components: A + 4, B + 2), sends 5 C to store 2, books
+// kits (a kit is its components: A + 4, B + 2), sends 5 C to store 2, books
 // 1 D, sells 1 kit (A - 2, B - 1); store 2's till sells 2 C. A sale of 8 kits, written past
 // the engine, would take 8 B from a batch holding 8 - 1 = 7: the rebuild refuses it whole.
 class SlicedRecalculation : public Recalculation {
@@ -289,14 +289,16 @@ class SlicedRecalculation : public Recalculation {
     EXPECT_EQ(s->row(1, "B"), (StockRow{C("8"), C("1"), C("0")}));   // 6 + 2 * 1 in, 1 * 1 out
     EXPECT_EQ(s->row(1, "C"), (StockRow{C("10"), C("5"), C("0")}));
     EXPECT_EQ(s->row(1, "D"), (StockRow{C("4"), C("1"), C("1")}));  // the booking holds 1
-    EXPECT_EQ(s->row(1, "K"), (StockRow{C("2"), C("0"), C("0")}));  // a kit's take-out leaves its own row
+    EXPECT_EQ(s->row(1, "K"), std::nullopt) << "a kit holds no stock of its own";
     EXPECT_EQ(s->row(2, "C"), (StockRow{C("5"), C("2"), C("0")}));
-    // A ledger holds the item's own lines: the kits' lines post to K's months.
-    EXPECT_EQ(s->ledgerRows(1, "A"), (std::vector<LedgerRow>{{202403, C("0"), C("20"), C("0"), C("20")}}));
+    // A ledger moves what the stock moves: the kits' lines post to A's and B's months.
+    EXPECT_EQ(s->ledgerRows(1, "A"), (std::vector<LedgerRow>{{202403, C("0"), C("24"), C("0"), C("24")},
+                                                             {202404, C("24"), C("0"), C("2"), C("22")}}));
+    EXPECT_EQ(s->ledgerRows(1, "B"), (std::vector<LedgerRow>{{202403, C("0"), C("8"), C("0"), C("8")},
+                                                             {202404, C("8"), C("0"), C("1"), C("7")}}));
     EXPECT_EQ(s->ledgerRows(1, "C"), (std::vector<LedgerRow>{{202403, C("0"), C("10"), C("5"), C("5")}}));
     EXPECT_EQ(s->ledgerRows(1, "D"), (std::vector<LedgerRow>{{202403, C("0"), C("4"), C("1"), C("3")}}));
-    EXPECT_EQ(s->ledgerRows(1, "K"), (std::vector<LedgerRow>{{202403, C("0"), C("2"), C("0"), C("2")},
-                                                             {202404, C("2"), C("0"), C("1"), C("1")}}));
+    EXPECT_TRUE(s->ledgerRows(1, "K").empty()) << "nor a ledger";
     EXPECT_EQ(s->ledgerRows(2, "C"), (std::vector<LedgerRow>{{202403, C("0"), C("5"), C("0"), C("5")},
                                                              {202404, C("5"), C("0"), C("2"), C("3")}}));
   }
@@ -347,8 +349,8 @@ TEST_P(SlicedRecalculation, AnotherSessionSavesBetweenSlices) {
   EXPECT_GE(between, 3);
   EXPECT_EQ(s->row(1, "A"), (StockRow{C("24"), C("5"), C("0")}));  // 2 + 3 out
   EXPECT_EQ(s->row(1, "D"), (StockRow{C("6"), C("1"), C("1")}));   // 4 + 2 in
-  EXPECT_EQ(s->ledgerRows(1, "A"), (std::vector<LedgerRow>{{202403, C("0"), C("20"), C("0"), C("20")},
-                                                           {202404, C("20"), C("0"), C("3"), C("17")}}));
+  EXPECT_EQ(s->ledgerRows(1, "A"), (std::vector<LedgerRow>{{202403, C("0"), C("24"), C("0"), C("24")},
+                                                           {202404, C("24"), C("0"), C("5"), C("19")}}));
   EXPECT_EQ(s->ledgerRows(1, "D"), (std::vector<LedgerRow>{{202403, C("0"), C("4"), C("1"), C("3")},
                                                            {202404, C("3"), C("2"), C("0"), C("5")}}));
 }

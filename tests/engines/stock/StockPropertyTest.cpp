@@ -50,6 +50,12 @@ struct Model {
 
   bool add(int store, const std::string& item, int batch, Currency q) {
     if (q.isZero()) return true;
+    // A kit holds nothing of its own: it is its parts.
+    if (auto p = kParts.find(item); p != kParts.end()) {
+      for (const auto& [part, n] : p->second)
+        if (!add(store, part, batch, q.mul(n))) return false;
+      return true;
+    }
     const RowKey k{store, item, batch};
     auto it = rows.find(k);
     if (q > Currency()) {
@@ -58,9 +64,6 @@ struct Model {
       if (it == rows.end() || it->second.in + q < it->second.out) return false;
       it->second.in += q;
     }
-    if (auto p = kParts.find(item); p != kParts.end())
-      for (const auto& [part, n] : p->second)
-        if (!add(store, part, batch, q.mul(n))) return false;
     return true;
   }
   bool out(int store, const std::string& item, int batch, Currency q, bool reserve) {
@@ -77,6 +80,11 @@ struct Model {
     return true;
   }
   void post(int store, const std::string& item, int ym, Currency in, Currency outQ) {
+    if (auto p = kParts.find(item); p != kParts.end()) {
+      for (const auto& [part, n] : p->second)
+        if (!in.mul(n).isZero() || !outQ.mul(n).isZero()) post(store, part, ym, in.mul(n), outQ.mul(n));
+      return;
+    }
     auto& m = ledger[{store, item}][ym];
     m.first += in;
     m.second += outQ;

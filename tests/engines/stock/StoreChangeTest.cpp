@@ -112,7 +112,7 @@ TEST_P(StoreChange, ValidateItemStock) {
       {"A", 12, "0", "1", false}, {"A", 11, "0", "4", true},  {"A", 7, "0", "0", true},
       {"B", 1, "0", "3", false},  {"C", 7, "0", "1", false},  // no stock row
       {"K", 7, "0", "1", true},   {"K", 7, "0", "2", false},  // A needs 6 of its 4
-      {"K", 1, "0", "1", false},  // a receiving checks the kit's own row, which has none
+      {"K", 1, "0", "1", true},   {"K", 1, "0", "2", false},  // a kit is its parts in every document
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.item) + " type " + std::to_string(c.type) + " out " + c.out);

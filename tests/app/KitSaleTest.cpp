@@ -1,0 +1,315 @@
+// A kit sold is its parts leaving the shelves: on the cash invoice, the sales invoice and
+// the till, the stock, the monthly item ledger, Items' stock, Items' monthly ledger and the
+// recalculation all see the parts, times the kit's quantities, and nothing of the kit; a
+// kit line costs what its parts cost by their batches. Every figure is worked by hand;
+// every test ends with the books check.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DocumentSession.h"
+#include "engines/stock/Stock.h"
+#include "foundation/routines/Dates.h"
+#include "platform/report/MemoryRowSource.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/Edit.h"
+#include "pos/PosInvoice.h"
+#include "purchasing/PurchaseInvoice.h"
+#include "reports/kit/ReportKit.h"
+#include "reports/stock/Rep406.h"
+#include "reports/stock/Rep407.h"
+#include "sales/CashSale.h"
+#include "sales/SalesInvoice.h"
+#include "support/ExpectBooksBalance.h"
+
+namespace docstest {
+namespace {
+
+// G, a gauze roll (its Piece is the base unit, last cost typed as 1.50); K, the gauze kit:
+// three rolls, its card cost typed once as 4.50, sold at 9.99; B, a bandage sold by the
+// Piece and bought by the Box of 10; M, a kit of three rolls and two bandages. Store 1,
+// customer 1, vendor V100.
+class KitSaleTest : public testing::TestWithParam<db::Kind> {
+ protected:
+  BooksKept booksCheck;
+  void SetUp() override {
+    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
+    database = std::make_unique<stocktest::TestDatabase>(GetParam());
+    ASSERT_TRUE(database->available());
+    seed = std::make_unique<stocktest::StockSession>(*database);
+    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main')");
+    seed->exec("INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2)");  // the reports' user
+    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES "
+               "(0, '0', 'عميل نقدي', 'Cash customer'), (1, 'C100', 'عميل أول', 'First customer')");
+    seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
+               "(0, '0', 'مورد عام', 'General vendor', 1), (1, 'V100', 'مورد أول', 'First vendor', 1)");
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece'), (3, 'علبة', 'Box')");
+    seed->item("G", "Gauze roll", false, "شاش");
+    seed->unit("G", 1, "1", "1.50", "2.50");
+    seed->item("K", "Gauze kit", true, "طقم شاش");
+    seed->unit("K", 1, "1", "4.50", "9.99");
+    seed->part("K", "G", "3");
+    seed->item("B", "Bandage", false, "رباط");
+    seed->unit("B", 1, "1", "1", "1.50");
+    seed->unit("B", 3, "10", "10", "15");
+    seed->item("M", "Dressing kit", true, "طقم ضماد");
+    seed->unit("M", 1, "1", "7", "12");
+    seed->part("M", "G", "3");
+    seed->part("M", "B", "2");
+    today = TodayIntDate();
+    one = std::make_unique<DocSession>(*database);
+    one->settings->CashCustomer = 0;
+    one->settings->POSNo = 1;
+    booksCheck.Start(*seed);
+  }
+  void TearDown() override {
+    booksCheck.Check();
+    one.reset();
+    seed.reset();
+    database.reset();
+  }
+
+  Currency money(const std::string& sql, const db::Params& p = {}) {
+    const db::Value v = one->scalar(sql, p);
+    return v.isNull() ? Currency{} : v.AsCurrency();
+  }
+  // The rows a statement reads, each column as money, against the figures worked by hand.
+  void expectMoneyRows(const std::string& sql, const db::Params& p, const std::vector<std::vector<const char*>>& rows) {
+    const auto r = one->s.conn().query(sql, p);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.rows.size(), rows.size()) << sql;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (std::size_t c = 0; c < rows[i].size(); ++c)
+        EXPECT_EQ(r.rows[i][c].AsCurrency(), C(rows[i][c])) << "row " << i << ", column " << c << "\n" << sql;
+  }
+  std::size_t errors() {
+    std::size_t n = 0;
+    for (const auto& d : one->t->dialogs()) n += d.kind != "confirm";
+    return n;
+  }
+  void closeAndSayNo(ui::Form& f) {
+    one->event([&] { f.Close(); });
+    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  }
+
+  // A purchase invoice of vendor V100 with one line typed into its grid; the question about
+  // the item's last cost is answered Yes (fix it).
+  void purchase(const std::string& item, int unit, const char* qty, const char* cost) {
+    TPurchaseInvoice* f = one->open<TPurchaseInvoice>(false);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->event([&] { f->AddInvoice(); }));
+    ASSERT_TRUE(one->event([&] {
+      f->VendorCodeBox().Text = "V100";
+      f->ResolveVendorCode();
+    })) << one->lastMessage();
+    const std::size_t shown = errors();
+    ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+    const int row = f->Lines().RecNo() - 1;
+    for (const auto& [field, value] : {std::pair{"Item_id", item}, std::pair{"Unit_id", std::to_string(unit)},
+                                       std::pair{"Qty", std::string(qty)}, std::pair{"Cost", std::string(cost)}})
+      one->t->event(*f, "G", "gridedit",
+                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    one->t->event(*f, "G", "gridpost");
+    EXPECT_EQ(errors(), shown) << one->lastMessage();
+    EXPECT_FALSE(f->Lines().IsEditing());
+    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrYes);
+    one->event([&] { f->Close(); });
+  }
+  TSalesInvoice* salesInvoice() {
+    TSalesInvoice* f = one->open<TSalesInvoice>(true);
+    if (!f) return nullptr;
+    EXPECT_TRUE(one->event([&] {
+      if (!f->Header().IsEditing()) f->Header().Edit();
+      f->Header().FieldByName("Cust_id").setAsInteger(1);
+      f->Header().Post();
+    })) << one->lastMessage();
+    return f;
+  }
+  TSalesCashInvoice* cashInvoice() {
+    TSalesCashInvoice* f = nullptr;
+    one->t->run([&] { f = OpenSalesCashInvoice(); });
+    return f;
+  }
+  TPosInvoice* till() {
+    TPosInvoice* f = nullptr;
+    one->t->run([&] {
+      OpenPosInvoice();
+      f = OpenDocumentScreen<TPosInvoice>();
+    });
+    return f;
+  }
+  std::vector<stocktest::LedgerRow> gauzeMonth() {
+    return {{today / 100, C("0"), C("24"), C("16"), C("8")}};
+  }
+
+  // A session of the reports on this test's database.
+  reportkit::SessionOptions printing() const {
+    const stocktest::TestDatabase* d = database.get();
+    return {.store = 1, .connect = [d] { return d->connect(); }};
+  }
+  // The position in a month list of the month a person reads as n ("3: March").
+  static std::string PositionOfMonth(const ui::ComboBox& months, int n) {
+    const std::string shown = std::to_string(n) + ": ";
+    for (std::size_t i = 0; i < months.Items.size(); ++i)
+      if (months.Items[i].text.rfind(shown, 0) == 0) return std::to_string(i);
+    return "-1";
+  }
+
+  std::unique_ptr<stocktest::TestDatabase> database;
+  std::unique_ptr<stocktest::StockSession> seed;
+  std::unique_ptr<DocSession> one;
+  int today = 0;
+};
+
+// 24 rolls bought at 1.875. The cash invoice sells 4 rolls at 2.50 and 2 kits at 9.99, the
+// sales invoice 1 kit, the till 1 kit: 4 + 3 x (2 + 1 + 1) = 16 rolls out, 8 left. A kit
+// costs its 3 rolls, 3 x 1.875 = 5.625 (not its card's 4.50): 2 kits cost 11.25 and earn
+// 19.98 - 11.25 = 8.73; one kit earns 9.99 - 5.625 = 4.365.
+TEST_P(KitSaleTest, AKitSoldOnEverySalesScreenMovesItsPartsInStockLedgerAndReports) {
+  purchase("G", 1, "24", "1.875");
+  ASSERT_EQ(seed->row(1, "G")->in, C("24"));
+
+  TSalesCashInvoice* cash = cashInvoice();
+  ASSERT_NE(cash, nullptr);
+  ASSERT_TRUE(one->addLine(*cash, "G", "4", "2.50")) << one->lastMessage();
+  ASSERT_TRUE(one->addLine(*cash, "K", "2", "9.99")) << one->lastMessage();
+  EXPECT_EQ(cash->Lines().FieldByName("Profit").AsCurrency(), C("8.73")) << "the screen's kit line";
+  EXPECT_EQ(cash->Header().FieldByName("Net_cost").AsCurrency(), C("29.98"));
+  const int cashId = cash->CurrentKey().Trans_id;
+  closeAndSayNo(*cash);
+  // Rolls: 4 x (2.50 - 1.875) = 2.50; kits: Cost holds the net unit price.
+  expectMoneyRows("SELECT Qty_out, Cost, Profit FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ? ORDER BY Row_id",
+                  {cashId}, {{"4", "2.50", "2.50"}, {"2", "9.99", "8.73"}});
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {cashId}), C("29.98"));
+  EXPECT_EQ(seed->row(1, "G")->out, C("10"));
+
+  TSalesInvoice* inv = salesInvoice();
+  ASSERT_NE(inv, nullptr);
+  ASSERT_TRUE(one->addLine(*inv, "K", "1", "9.99")) << one->lastMessage();
+  EXPECT_EQ(inv->Lines().FieldByName("Profit").AsCurrency(), C("4.365"));
+  const int invId = inv->CurrentKey().Trans_id;
+  closeAndSayNo(*inv);
+  expectMoneyRows("SELECT b.Qty_out, b.Profit, a.Net_cost FROM Trans_b b JOIN Trans_a a ON a.Store_id = b.Store_id "
+                  "AND a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id WHERE b.Trans_type = 7 AND b.Trans_id = ?",
+                  {invId}, {{"1", "4.365", "9.99"}});
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 1"), C("9.99"));
+
+  TPosInvoice* pos = till();
+  ASSERT_NE(pos, nullptr);
+  ASSERT_TRUE(one->addLine(*pos, "K", "1", "9.99")) << one->lastMessage();
+  EXPECT_EQ(pos->Lines().FieldByName("Cost").AsCurrency(), C("5.625")) << "the till keeps the kit's parts' cost";
+  EXPECT_EQ(pos->Lines().FieldByName("Profit").AsCurrency(), C("4.365"));
+  const int posId = pos->CurrentKey().Trans_id;
+  closeAndSayNo(*pos);
+  expectMoneyRows("SELECT Qty_out, Cost, Profit FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ?", {posId},
+                  {{"1", "5.625", "4.365"}});
+
+  // The shelves and the ledger: the rolls, nothing of the kit.
+  EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("24"), C("16"), C("0")}));
+  EXPECT_EQ(seed->row(1, "K"), std::nullopt);
+  EXPECT_EQ(seed->ledgerRows(1, "G"), gauzeMonth());
+  EXPECT_TRUE(seed->ledgerRows(1, "K").empty());
+
+  {
+    // Items' stock: In 24 - Out 16 = Stock 8 on the rolls' line, and no kit line.
+    reportkit::ReportSession s(printing());
+    ASSERT_TRUE(s.available());
+    TRep406& rep = s.open<TRep406>();
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    const report::MemoryRowSource* rows = rep.Rows();
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(rows->text(0, rows->fieldIndex("Item_id")), "G");
+    EXPECT_EQ(rows->text(0, rows->fieldIndex("StockIn")), "24");
+    EXPECT_EQ(rows->text(0, rows->fieldIndex("StockOut")), "16");
+    EXPECT_EQ(rows->text(0, rows->fieldIndex("Stock")), "8");
+  }
+  {
+    // Items' monthly ledger of this month: the rolls open at 0, 24 in, 16 out, end at 8.
+    reportkit::ReportSession s(printing());
+    TRep407_& rep = s.open<TRep407_>();
+    ASSERT_TRUE(s.t().change(rep, "F6", PositionOfMonth(*rep.F6, today / 100 % 100)).ok());
+    ASSERT_TRUE(s.t().setText(rep, "F7", std::to_string(today / 10000)).ok());
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    std::vector<std::string> listed;
+    db::Dataset* ds = rep.Data("dbx");
+    ASSERT_NE(ds, nullptr);
+    for (ds->First(); !ds->Eof(); ds->Next())
+      listed.push_back(ds->FieldByName("Item_id").AsString() + " " + ds->FieldByName("Qty_start").AsCurrency().toString() +
+                       " " + ds->FieldByName("Qty_in").AsCurrency().toString() + " " +
+                       ds->FieldByName("Qty_out").AsCurrency().toString() + " " +
+                       ds->FieldByName("Qty_end").AsCurrency().toString());
+    EXPECT_EQ(listed, std::vector<std::string>{"G 0 24 16 8"});
+  }
+
+  // The recalculation rebuilds what the postings left.
+  const std::string posted = seed->everything();
+  ASSERT_TRUE(seed->stock->RecalcItemsStock(false)) << seed->stock->ErrorMsg;
+  EXPECT_EQ(seed->everything(), posted);
+}
+
+// A database whose ledger still books kit sales against the kit (the rolls' month ending at
+// 20, the kit's at -4, the stock right): the recalculation moves them to the rolls.
+TEST_P(KitSaleTest, TheRecalculationMovesAKitsOldLedgerMonthsToItsParts) {
+  purchase("G", 1, "24", "1.875");
+  TSalesCashInvoice* cash = cashInvoice();
+  ASSERT_NE(cash, nullptr);
+  ASSERT_TRUE(one->addLine(*cash, "G", "4", "2.50")) << one->lastMessage();
+  ASSERT_TRUE(one->addLine(*cash, "K", "4", "9.99")) << one->lastMessage();
+  closeAndSayNo(*cash);
+  // Written past the engine, as the ledger stood before kits posted their parts.
+  db::Connection& c = one->s.conn();
+  ASSERT_TRUE(c.exec("UPDATE Items_ledger SET Qty_out = 4, Qty_end = 20 WHERE Item_id = 'G'").ok);
+  ASSERT_TRUE(c.exec("INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, "
+                     "Qty_end) VALUES (1, 'K', ?, ?, 0, 0, 4, -4)",
+                     {today / 10000, today / 100 % 100})
+                  .ok);
+  if (c.inUnitOfWork()) {
+    ASSERT_TRUE(c.commit());
+  }
+  EXPECT_FALSE(books::Offsets(c).empty()) << "the books check sees the old ledger";
+
+  ASSERT_TRUE(seed->stock->RecalcItemsStock(false)) << seed->stock->ErrorMsg;
+  EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("24"), C("16"), C("0")}));
+  EXPECT_EQ(seed->ledgerRows(1, "G"), gauzeMonth());
+  EXPECT_TRUE(seed->ledgerRows(1, "K").empty());
+}
+
+// A kit of parts bought in different units: 3 rolls at 1.875 and 2 bandages of a box of 10
+// bought at 12.00 (1.20 a bandage) cost 5.625 + 2.40 = 8.025 a kit; 2 kits at 12.00 on the
+// sales invoice earn 2 x (12.00 - 8.025) = 7.95, on the till likewise, its Cost 8.025.
+TEST_P(KitSaleTest, AKitCostsWhatItsPartsCostByTheirBatches) {
+  purchase("G", 1, "24", "1.875");
+  purchase("B", 3, "2", "12");
+  ASSERT_EQ(seed->row(1, "B")->in, C("20"));
+
+  TSalesInvoice* inv = salesInvoice();
+  ASSERT_NE(inv, nullptr);
+  ASSERT_TRUE(one->addLine(*inv, "M", "2", "12")) << one->lastMessage();
+  const int invId = inv->CurrentKey().Trans_id;
+  closeAndSayNo(*inv);
+  TPosInvoice* pos = till();
+  ASSERT_NE(pos, nullptr);
+  ASSERT_TRUE(one->addLine(*pos, "M", "2", "12")) << one->lastMessage();
+  const int posId = pos->CurrentKey().Trans_id;
+  closeAndSayNo(*pos);
+
+  expectMoneyRows("SELECT b.Qty_out, b.Cost, b.Profit, a.Net_cost FROM Trans_b b JOIN Trans_a a ON a.Store_id = "
+                  "b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id WHERE b.Trans_type = 7 AND "
+                  "b.Trans_id = ?",
+                  {invId}, {{"2", "12", "7.95", "24"}});
+  expectMoneyRows("SELECT Qty_out, Cost, Profit FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ?", {posId},
+                  {{"2", "8.025", "7.95"}});
+  // 4 kits: 12 rolls and 8 bandages left the shelves.
+  EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("24"), C("12"), C("0")}));
+  EXPECT_EQ(seed->row(1, "B"), (stocktest::StockRow{C("20"), C("8"), C("0")}));
+  EXPECT_EQ(seed->ledgerRows(1, "B"), (std::vector<stocktest::LedgerRow>{{today / 100, C("0"), C("20"), C("8"), C("12")}}));
+}
+
+DOCUMENT_ENGINES(KitSaleTest);
+
+}  // namespace
+}  // namespace docstest

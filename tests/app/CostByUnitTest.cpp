@@ -274,7 +274,9 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
     TRep406& rep = s.open<TRep406>();
     EXPECT_TRUE(s.t().change(rep, "C2", "true").ok());
     EXPECT_TRUE(s.t().setText(rep, "F2", item).ok());
-    if (detailed) EXPECT_TRUE(s.t().change(rep, "R2", "true").ok());
+    if (detailed) {
+      EXPECT_TRUE(s.t().change(rep, "R2", "true").ok());
+    }
     const reportkit::ReportRun run = reportkit::RunReport(s, rep);
     EXPECT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
     std::vector<std::string> values;

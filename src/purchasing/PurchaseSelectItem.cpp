@@ -12,27 +12,33 @@
 
 namespace {
 
-// Lines of a cancelled invoice went back out of stock with it, so they are never offered.
-const char* const kPurchaseLinesSql =
-    "Select Trans_b.Row_id, Trans_b.Store_id, Trans_b.Item_id, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE,\n"
-    " Trans_b.Exp_date, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE, Trans_b.Qty_in - Trans_b.Qty_out As Q,\n"
-    " (Trans_b.Cost) * (Trans_b.Qty_in - Trans_b.Qty_out) As ItemCost\n"
-    "From Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id\n"
-    " Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id\n"
-    "Where (Trans_b.Trans_type = 5) And (Trans_b.Trans_id = ?) And (Trans_b.Store_id = ?)"
-    " And (Trans_b.Qty_in > Trans_b.Qty_out) And (Trans_b.Deleted = 0)\n"
-    "Order By Trans_b.Row_id, Trans_b.Item_id, Trans_b.Exp_date";
+// Lines with quantity left to return: what is left (bought less returned, both in base
+// units) in the line's own unit, valued at what the line charged for that unit (its Cost,
+// after its discounts). Lines of a cancelled invoice went back out of stock with it, so they
+// are never offered.
+std::string purchaseLinesSql() {
+  const std::string left = LeftInLineUnitSql("Trans_b", "Qty_in", "Qty_out");
+  return "Select Trans_b.Row_id, Trans_b.Store_id, Trans_b.Item_id, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE,\n"
+         " Trans_b.Exp_date, LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE, " + left + " As Q,\n"
+         " ROUND(Trans_b.Cost * " + left + ", 4) As ItemCost\n"
+         "From Trans_b Left Join Items On Trans_b.Item_id = Items.Item_id\n"
+         " Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id\n"
+         "Where (Trans_b.Trans_type = 5) And (Trans_b.Trans_id = ?) And (Trans_b.Store_id = ?)"
+         " And (Trans_b.Qty_in > Trans_b.Qty_out) And (Trans_b.Deleted = 0)\n"
+         "Order By Trans_b.Row_id, Trans_b.Item_id, Trans_b.Exp_date";
+}
 
 }  // namespace
 
 TPurchaseSelectItem::TPurchaseSelectItem() : TRowPicker("PurchaseSelectItem", true, "إهمال [Pause]") {
   Caption = ui::BiStr("  فاتورة مشتريات", "  Purchase invoice");
   Fx.SetItems({{85, "لاتوجد سجلات.", "No records."}});
-  Msg1.SetItems({{1, kPurchaseLinesSql, kPurchaseLinesSql}});
+  const std::string sql = purchaseLinesSql();
+  Msg1.SetItems({{1, sql, sql}});
   G_->addColumn("Item_id", ui::BiStr("رقم الصنف", "Item no."), 90);
-  G_->addColumn("ItemNameA", ui::BiStr("اسم الصنف", "Item name"), 200);
+  G_->addColumn("ItemNameA", ui::BiStr("اسم الصنف", "Item name"), 200).FieldNameE = "ItemNameE";
   G_->addColumn("Exp_datestr", ui::BiStr("تاريخ الصلاحية", "Exp.date"), 90);
-  G_->addColumn("UnitNameA", ui::BiStr("الوحدة", "Unit"), 70);
+  G_->addColumn("UnitNameA", ui::BiStr("الوحدة", "Unit"), 70).FieldNameE = "UnitNameE";
   G_->addColumn("Q", ui::BiStr("الكمية", "Qty"), 60);
   G_->addColumn("ItemCost", ui::BiStr("القيمة", "Cost"), 80);
   auto& extra = add<ui::Panel>("pnlExtra");

@@ -1,7 +1,7 @@
 #pragma once
 // The line picker of a purchase return: the lines of one purchase invoice that still have
-// quantity to return (Qty_in - Qty_out in base units), with that quantity's value at the
-// line's cost. The answer is the chosen line's Row_id.
+// quantity to return, in the line's own unit, with that quantity's value at the line's
+// cost, names in the session's language. The answer is the chosen line's Row_id.
 #include <string>
 
 #include "frame/dialogs/InvoicePickers.h"

@@ -252,6 +252,40 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
     ASSERT_EQ(seed->row(1, "T", kStrips, kExp)->in, C("150"));
   }
 
+  // Item K: the Capsule is its base unit (last cost 0.70, price 0.95), a Strip holds 14
+  // (9.80 / 13.30) and a Box 28 (19.60 / 26.60). Batch 7 bought as 10 boxes at 18.80: 280
+  // capsules, 188.00 paid.
+  void capsulesBoughtInBoxesOf28() {
+    seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (5, 'كبسولة', 'Capsule'), (6, 'علبة 28', 'Box28')");
+    seed->item("K", "Kapsules");
+    seed->exec("UPDATE Items SET Unit_id = 5, Use_date = 1 WHERE Item_id = 'K'");
+    seed->unit("K", 5, "1", "0.70", "0.95");
+    seed->unit("K", 1, "14", "9.80", "13.30");
+    seed->unit("K", 6, "28", "19.60", "26.60");
+    booksCheck.Start(*seed);
+    ASSERT_GT(purchase("10", "18.80", "K", kBatch, kExp, 6), 0);
+    ASSERT_EQ(seed->row(1, "K", kBatch, kExp)->in, C("280"));
+  }
+  // The items' stock of item in Totals or Detailed: each row's stock and value at cost, and
+  // the printed text.
+  std::pair<std::vector<std::string>, std::string> itemsStock(const std::string& item, bool detailed) {
+    reportkit::ReportSession s(printing());
+    EXPECT_TRUE(s.available());
+    TRep406& rep = s.open<TRep406>();
+    EXPECT_TRUE(s.t().change(rep, "C2", "true").ok());
+    EXPECT_TRUE(s.t().setText(rep, "F2", item).ok());
+    if (detailed) {
+      EXPECT_TRUE(s.t().change(rep, "R2", "true").ok());
+    }
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    EXPECT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    std::vector<std::string> values;
+    if (const report::MemoryRowSource* rows = rep.Rows())
+      for (int r = 0; r < rows->rowCount(); ++r)
+        values.push_back(rows->text(r, rows->fieldIndex("Stock")) + " " + rows->text(r, rows->fieldIndex("CostValue")));
+    return {values, run.text};
+  }
+
   // A session of the prints and reports on this test's database.
   reportkit::SessionOptions printing() const {
     const stocktest::TestDatabase* d = database.get();
@@ -604,8 +638,8 @@ TEST_P(CostByUnitTest, AnAdjustmentFromAStocktakingInBoxesAndStripsCostsEachTabl
                                       "74.00"}))
       << print.text;
 
-  // Additions & Outlays lists the adjustment at 24.90 at cost and 33.25 at price, its total
-  // at cost the same.
+  // Additions & Outlays lists the adjustment as 24.90 out at cost, its net -24.90 at cost and
+  // -33.25 at price: the stock went down by as much.
   TRep404_& rep = s.open<TRep404_>();
   ASSERT_TRUE(s.t().change(rep, "C6", "true").ok());
   const reportkit::ReportRun run = reportkit::RunReport(s, rep);
@@ -614,10 +648,12 @@ TEST_P(CostByUnitTest, AnAdjustmentFromAStocktakingInBoxesAndStripsCostsEachTabl
   ASSERT_NE(listed, nullptr);
   ASSERT_EQ(listed->RecordCount(), 1);
   listed->First();
-  EXPECT_EQ(listed->FieldByName("Netpurch").AsCurrency(), C("24.90"));
-  EXPECT_EQ(listed->FieldByName("NetSale").AsCurrency(), C("33.25"));
-  EXPECT_NE(run.text.find("24.90"), std::string::npos) << run.text;
-  EXPECT_NE(run.text.find("33.25"), std::string::npos) << run.text;
+  EXPECT_EQ(listed->FieldByName("CostIn").AsCurrency(), C("0"));
+  EXPECT_EQ(listed->FieldByName("CostOut").AsCurrency(), C("24.90"));
+  EXPECT_EQ(listed->FieldByName("Netpurch").AsCurrency(), C("-24.90"));
+  EXPECT_EQ(listed->FieldByName("NetSale").AsCurrency(), C("-33.25"));
+  EXPECT_NE(run.text.find("-24.90"), std::string::npos) << run.text;
+  EXPECT_NE(run.text.find("-33.25"), std::string::npos) << run.text;
   EXPECT_EQ(run.text.find("599.00"), std::string::npos) << run.text;
 }
 
@@ -700,6 +736,111 @@ TEST_P(CostByUnitTest, TheCashInvoiceKeepsItsLinesCostAsTheSalesInvoiceDoes) {
   EXPECT_EQ(money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 0"), C("4.20"));
   EXPECT_EQ(money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 1"), C("4.20"));
   EXPECT_EQ(batchLeft(), C("44"));
+}
+
+// A batch bought in a big unit is worth to the cent what was paid for it, however it is
+// counted: 10 boxes of 28 capsules at 18.80 are 280 capsules worth 188.00, where the
+// capsule's cost kept to 4 decimals (18.80 / 28 = 0.6714) would make them 187.99. A strip
+// of 14 sold costs half a box, 9.40; the 266 capsules left are worth 266 x 18.80 / 28 =
+// 178.60 (not 178.59); a count of 260 of them values the book at 178.60, the count at
+// 260 x 18.80 / 28 = 174.5714 (174.57) and the 6 short at 4.0286 (4.03).
+TEST_P(CostByUnitTest, ABatchBoughtInBoxesOf28IsWorthWhatItsBoxesCostToTheCent) {
+  capsulesBoughtInBoxesOf28();
+  EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 5"), C("188"));
+  for (const bool detailed : {true, false}) {
+    SCOPED_TRACE(detailed ? "Detailed" : "Totals");
+    const auto [values, text] = itemsStock("K", detailed);
+    EXPECT_EQ(values, std::vector<std::string>{"280 188"});
+    EXPECT_NE(text.find("188.00"), std::string::npos) << text;
+    EXPECT_EQ(text.find("187.99"), std::string::npos) << text;
+  }
+
+  // A strip sold on a sales invoice at 13.30: cost 9.40, profit 3.90; the customer owes 13.30.
+  TSalesInvoice* inv = salesInvoice();
+  ASSERT_NE(inv, nullptr);
+  const std::size_t shown = errors();
+  ASSERT_TRUE(one->t->event(*inv, "G", "gridinsert", R"({"append":true})").ok());
+  const int row = inv->Lines().RecNo() - 1;
+  for (const auto& [field, value] : {std::pair{"Item_id", "K"}, std::pair{"Unit_id", "1"}, std::pair{"Batch_id", "7"},
+                                     std::pair{"Qty", "1"}, std::pair{"Price", "13.30"}})
+    one->t->event(*inv, "G", "gridedit",
+                  "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+  one->t->event(*inv, "G", "gridpost");
+  ASSERT_EQ(errors(), shown) << one->lastMessage();
+  ASSERT_FALSE(inv->Lines().IsEditing());
+  EXPECT_EQ(inv->Lines().FieldByName("Profit").AsCurrency(), C("3.90"));
+  const int invId = inv->CurrentKey().Trans_id;
+  one->event([&] { inv->Close(); });
+  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  expectMoneyRows("SELECT b.Qty_out, b.Profit, a.Net_cost FROM Trans_b b JOIN Trans_a a ON a.Store_id = b.Store_id AND "
+                  "a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id WHERE b.Trans_type = 7 AND b.Trans_id = ?",
+                  {invId}, {{"14", "3.90", "13.30"}});
+  EXPECT_EQ(money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 1"), C("13.30"));
+  for (const bool detailed : {true, false}) {
+    SCOPED_TRACE(detailed ? "Detailed after the sale" : "Totals after the sale");
+    const auto [values, text] = itemsStock("K", detailed);
+    EXPECT_EQ(values, std::vector<std::string>{"266 178.6"});
+    EXPECT_NE(text.find("178.60"), std::string::npos) << text;
+  }
+
+  // The count in capsules: the sheet's capsule at its share of the box, 0.6714.
+  const Counted sheet = stocktaking({{5, "260", kBatch, "K"}});
+  ASSERT_GT(sheet.number, 0);
+  expectMoneyRows("SELECT Unit_qty, Qty, Qty_Stock, Difference, cost FROM Stock_b WHERE Trans_id = ?", {sheet.number},
+                  {{"1", "260", "266", "6", "0.6714"}});
+  reportkit::ReportSession s(printing());
+  ASSERT_TRUE(s.available());
+  const reportkit::ReportRun counted = reportkit::RunPrint(s, [&] { PrintStocktaking({1, sheet.number}); });
+  ASSERT_TRUE(counted.shown()) << (counted.messages.empty() ? "" : counted.messages[0]);
+  // Book, difference, batch, expiry, price, cost, the difference at price (6 x 0.95) and at
+  // cost, the count at price (260 x 0.95) and at cost.
+  EXPECT_EQ(tokensAfter(counted.text, "Capsule", 10),
+            (std::vector<std::string>{"266.00", "6.00", "7", "31/12/2030", "0.95", "0.67", "5.70", "4.03", "247.00",
+                                      "174.57"}))
+      << counted.text;
+  EXPECT_EQ(tokensAfter(counted.text, "Total Stock cost", 1), std::vector<std::string>{"178.60"}) << counted.text;
+}
+
+// An adjustment made from a count that finds some and loses some is listed by Additions &
+// Outlays with what it found and what it lost apart, and its net. Of batch 11 (360 tablets
+// at 0.70) 390 are counted: 30 found, 21.00 in at cost, 28.50 at price; of batch 12 (150
+// at 0.74) 130: 20 lost, 14.80 out, 19.00 at price. Net 21.00 - 14.80 = 6.20 at cost and
+// 28.50 - 19.00 = 9.50 at price (never the one figure 35.80 or 47.50).
+TEST_P(CostByUnitTest, AdditionsAndOutlaysListACountsGainsAndLossesApartWithTheirNet) {
+  tabletsBoughtInBoxesAndStrips();
+  const Counted sheet = stocktaking({{2, "13", kBoxes, "T"}, {1, "13", kStrips, "T"}}, true);
+  ASSERT_GT(sheet.adjustment, 0);
+  expectMoneyRows(
+      "SELECT Batch_id, Qty_in, Qty_out, Cost, Price FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? ORDER BY Row_id",
+      {sheet.adjustment}, {{"11", "30", "0", "0.70", "0.95"}, {"12", "0", "20", "0.74", "0.95"}});
+  EXPECT_EQ(seed->row(1, "T", kBoxes, kExp)->in, C("390"));
+  EXPECT_EQ(seed->row(1, "T", kStrips, kExp)->out, C("20"));
+
+  reportkit::ReportSession s(printing());
+  ASSERT_TRUE(s.available());
+  TRep404_& rep = s.open<TRep404_>();
+  ASSERT_TRUE(s.t().change(rep, "C6", "true").ok());
+  const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  db::Dataset* listed = rep.Data("dbx");
+  ASSERT_NE(listed, nullptr);
+  ASSERT_EQ(listed->RecordCount(), 1);
+  listed->First();
+  const struct {
+    const char* field;
+    const char* value;
+  } figures[] = {{"CostIn", "21"},    {"CostOut", "14.80"}, {"Netpurch", "6.20"}, {"SaleIn", "28.50"},
+                 {"SaleOut", "19"},   {"NetSale", "9.50"},  {"LiveChange", "6.20"}};
+  for (const auto& f : figures) EXPECT_EQ(listed->FieldByName(f.field).AsCurrency(), C(f.value)) << f.field;
+  // Printed: the voucher's in, out, net sale and net; the type's and the report's in and out;
+  // the stock's change.
+  std::string printed;
+  std::istringstream words(run.text);
+  for (std::string w; words >> w;) printed += w + " ";
+  for (const char* line : {"21.00 14.80 9.50 6.20 ", "Total Adjustment (1) 21.00 14.80 6.20 ",
+                           "Report total 21.00 14.80 ", "Stock change at cost 6.20 "})
+    EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << run.text;
+  EXPECT_EQ(printed.find("35.80"), std::string::npos) << run.text;
 }
 
 DOCUMENT_ENGINES(CostByUnitTest);

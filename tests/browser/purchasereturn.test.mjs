@@ -29,6 +29,8 @@ after(async () => {
 
 const rej = (name) => comp('PurchaseReject', name);
 const cell = (row, field) => gridCell('PurchaseReject', row, field);
+// The texts of a row of the line picker, column by column.
+const pickerRow = (row) => comp('PurchaseSelectItem', 'G').locator(`.k-tr[data-row="${row}"] .k-td`).allTextContents();
 
 test('expired boxes of a purchase go back to the vendor', async () => {
   await logInAsNewAdministrator(page, program);
@@ -65,10 +67,15 @@ test('expired boxes of a purchase go back to the vendor', async () => {
       .includes('Drug company'));
   await rej('btnSave_db1').click();
 
-  // A line: the invoice's line from the line picker, 3 of its 10 boxes sent back.
+  // A line: the invoice's line from the line picker, 3 of its 10 boxes sent back. The
+  // picker shows what is left in the line's own unit, at what the line charged, in English:
+  // 10 boxes worth 200.00 (never 120 pieces at a box's 20.00).
   await rej('G').click();
   await page.keyboard.press('F4');
-  await pickRow('PurchaseSelectItem', 0);
+  await form('PurchaseSelectItem').waitFor();
+  assert.deepEqual(await pickerRow(0), ['A1', 'Aspirin', '', 'Box', '10', '200.00']);
+  await page.keyboard.press('Enter');
+  await form('PurchaseSelectItem').waitFor({ state: 'detached' });
   await page.waitForFunction(
     () => document.querySelector(
       '[data-form-name="PurchaseReject"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="Item_id"]')
@@ -86,6 +93,14 @@ test('expired boxes of a purchase go back to the vendor', async () => {
     'SELECT SUM(Trans_credits) - SUM(Trans_debits) FROM Vendors_ledger WHERE Vendor_id = 1;')), 140);
   assert.equal(Number(sqlite(program, 'SELECT Credits - Debits FROM Vendors WHERE Vendor_id = 1;')), 140);
   assert.equal(Number(sqlite(program, 'SELECT Amount FROM Trans_a WHERE Trans_type = 5;')), 60);
+
+  // A second line (F4) offers the 7 boxes left, worth 140.00; Escape gives it up.
+  await page.keyboard.press('F4');
+  await form('PurchaseSelectItem').waitFor();
+  assert.deepEqual(await pickerRow(0), ['A1', 'Aspirin', '', 'Box', '7', '140.00']);
+  await page.keyboard.press('Escape');
+  await form('PurchaseSelectItem').waitFor({ state: 'detached' });
+  assert.equal(sqlite(program, 'SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 6;'), '1');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

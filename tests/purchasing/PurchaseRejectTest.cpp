@@ -6,6 +6,8 @@
 
 #include <regex>
 
+#include <nlohmann/json.hpp>
+
 #include "support/ExpectBooksBalance.h"
 
 #include "DocumentSession.h"
@@ -599,11 +601,59 @@ TEST_P(PurchaseReject, ThePickerOffersOnlyLinesWithQuantityLeft) {
   ASSERT_NE(p->Rows(), nullptr);
   EXPECT_EQ(p->Rows()->RecordCount(), 1);
   EXPECT_EQ(p->Rows()->FieldByName("Row_id").AsInteger(), 2);
-  EXPECT_EQ(p->Rows()->FieldByName("Q").AsCurrency(), C("144"));
+  // 10 cartons and 2 bonus (144 pieces) left, in cartons.
+  EXPECT_EQ(p->Rows()->FieldByName("Q").AsCurrency(), C("12"));
   // Cancelling the picker drops the new line.
   ASSERT_TRUE(one->t->click(*p, "btnCancel").ok());
   EXPECT_FALSE(f->Lines().IsEditing());
   EXPECT_EQ(f->Lines().RecordCount(), 1);
+}
+
+// The picker lists what is left of each line in the line's own unit, at what the line
+// charged a unit of it, and names item and unit in the session's language. After 4 of row
+// 1's 10 cartons went back: row 1 has 6 cartons at 8.50 = 51.00, row 2 its 10 and 2 bonus
+// cartons at 10.00 = 120.00 (never 72 and 144 pieces at a carton's cost: 612.00, 1,440.00).
+TEST_P(PurchaseReject, ThePickerListsWhatIsLeftInTheLinesUnitAtItsCostInTheSessionsLanguage) {
+  seed->exec("UPDATE Items SET Name_a = 'أسبرين', Name_e = 'Aspirin' WHERE Item_id = 'A'");
+  TPurchaseReject* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(header(*f, 10));
+  ASSERT_TRUE(line(*f, 1, "4"));
+  EXPECT_EQ(returned(1), C("48"));
+  EXPECT_EQ(stock(), C("72"));
+  EXPECT_EQ(vendorDebit(), C("34"));  // 4 x 8.50
+  for (const bool arabic : {false, true}) {
+    SCOPED_TRACE(arabic ? "Arabic" : "English");
+    one->t->session().setRtl(arabic);
+    const std::size_t before = one->t->ops("grid.rows").size();
+    ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
+    TPurchaseSelectItem* p = nullptr;
+    for (ui::Form* x : one->t->session().forms())
+      if (auto* s = dynamic_cast<TPurchaseSelectItem*>(x); s && !s->closed()) p = s;
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->Rows(), nullptr);
+    // What the grid shows: item, name, expiry, unit, quantity and value, row by row.
+    const auto ops = one->t->ops("grid.rows");
+    std::vector<std::vector<std::string>> shown;
+    for (std::size_t i = before; i < ops.size(); ++i) {
+      const nlohmann::json op = nlohmann::json::parse(ops[i]);
+      if (op.value("form", "") != p->id()) continue;
+      shown.clear();
+      for (const auto& r : op["rows"]) shown.push_back(r["c"].get<std::vector<std::string>>());
+    }
+    const std::string name = arabic ? "أسبرين" : "Aspirin", carton = arabic ? "كرتونة" : "Carton";
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"A", name, "", carton, "6", "51.00"},
+                                                            {"A", name, "31/12/2030", carton, "12", "120.00"}}));
+    EXPECT_EQ(p->Rows()->RecordCount(), 2);
+    ASSERT_TRUE(one->t->click(*p, "btnCancel").ok());
+    EXPECT_FALSE(f->Lines().IsEditing());
+  }
+  one->t->session().setRtl(false);
+  // What was picked stays what the invoice holds: 4 of row 1 sent back, nothing of row 2.
+  EXPECT_EQ(returned(1), C("48"));
+  EXPECT_EQ(returned(2), C("0"));
+  EXPECT_EQ(f->Lines().RecordCount(), 1);
+  expectBooks();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PurchaseReject, testing::Values(db::Kind::Sqlite, db::Kind::Postgres));

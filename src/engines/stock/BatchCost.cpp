@@ -31,6 +31,17 @@ Currency BatchCost(const TBatchCostParts& p) {
   return bought > Currency{} ? bought : p.UnitCost;
 }
 
+Currency StockValue(Currency qty, Currency unitCost, Currency factor, Currency bought, Currency boughtFactor) {
+  if (factor <= Currency{}) factor = Currency::fromInt(1);  // no factor kept: a base unit
+  if (bought > Currency{} && boughtFactor > Currency{} && ByFactor(bought, boughtFactor, factor) == unitCost)
+    return qty.mulDiv(bought, boughtFactor);
+  return unitCost.mulDiv(qty, factor);
+}
+
+Currency BatchValue(const TBatchCostParts& p, Currency qty) {
+  return StockValue(qty, BatchCost(p), p.Factor, p.Bought, p.BoughtFactor);
+}
+
 std::string BatchCostColumns(const db::Dialect& d) {
   const std::string first = d.limitClause(1);
   return "(SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?" +

@@ -27,6 +27,16 @@ struct TBatchCostParts {
 
 Currency BatchCost(const TBatchCostParts& Parts);
 
+// What BaseQty base units of a batch are worth, valued in a unit of Factor base units that
+// costs UnitCost: when UnitCost is the unit's share of what the batch cost in the unit it
+// was bought in (Bought for BoughtFactor base units), BaseQty x Bought / BoughtFactor,
+// rounded once (280 capsules of boxes of 28 bought at 18.80 are 188.00, never 280 times
+// the capsule's 0.6714); else BaseQty x UnitCost / Factor (a cost of the unit's own that
+// is no such share, or a batch never bought). Every value of stock at cost is worked here.
+Currency StockValue(Currency BaseQty, Currency UnitCost, Currency Factor, Currency Bought, Currency BoughtFactor);
+// The same for BaseQty base units of the batch whose parts are read in the unit of Factor.
+Currency BatchValue(const TBatchCostParts& Parts, Currency BaseQty);
+
 // Five scalar columns, in the order of TBatchCostParts, for the item, unit, batch and
 // expiry of BatchCostParams; they go into a SELECT of the caller's statement.
 std::string BatchCostColumns(const db::Dialect& Dialect);

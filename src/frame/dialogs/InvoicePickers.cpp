@@ -51,9 +51,11 @@ void addDateText(db::Dataset& ds, const std::string& source, const std::string& 
 
 }  // namespace
 
-std::string ReturnableQtySql(const std::string& t) {
-  return "ROUND((" + t + ".Qty_out - " + t + ".Qty_in) / COALESCE(NULLIF(" + t + ".Unit_qty, 0), 1), 4)";
+std::string LeftInLineUnitSql(const std::string& t, const std::string& moved, const std::string& returned) {
+  return "ROUND((" + t + "." + moved + " - " + t + "." + returned + ") / COALESCE(NULLIF(" + t + ".Unit_qty, 0), 1), 4)";
 }
+
+std::string ReturnableQtySql(const std::string& t) { return LeftInLineUnitSql(t, "Qty_out", "Qty_in"); }
 
 TRowPicker::TRowPicker(const std::string& name, bool dblClickChooses, const char* cancelHint)
     : Fx("Fx", name), Msg1("Msg1", name) {

@@ -78,8 +78,11 @@ class TSalesSelectPOSItem : public TSalesSelectItem {
   int Cashier_id = 0;
 };
 
+// What is left of a line of the table in the line's own unit: the base units of column
+// Moved less those of column Returned, over the line's Unit_qty; an SQL expression.
+std::string LeftInLineUnitSql(const std::string& Table, const std::string& Moved, const std::string& Returned);
 // What is left to return of a sold line of the table (Trans_b, Trans_pos_b): sold less
-// returned, both in base units, in the line's own unit; an SQL expression.
+// returned, in the line's own unit.
 std::string ReturnableQtySql(const std::string& Table);
 
 template <class F>

@@ -202,4 +202,12 @@ Currency Currency::div(Currency d, Rounding r) const {
   return fromRaw(checked(divRound(num, den, r)));
 }
 
+Currency Currency::mulDiv(Currency t, Currency d, Rounding r) const {
+  if (d.raw_ == 0) return Currency();
+  i128 num = i128(raw_) * t.raw_;
+  i128 den = d.raw_;
+  if (den < 0) { num = -num; den = -den; }
+  return fromRaw(checked(divRound(num, den, r)));
+}
+
 }  // namespace db

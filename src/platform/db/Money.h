@@ -61,6 +61,9 @@ class Currency {
   Currency mul(double factor, Rounding r = Rounding::HalfAwayFromZero) const;
   // Divided by a fixed-point divisor, rounded to 4 decimals. A zero divisor gives 0.
   Currency div(Currency divisor, Rounding r = Rounding::HalfAwayFromZero) const;
+  // Times a fixed-point figure and divided by another, rounded once to 4 decimals: 280 of
+  // a box of 28 at 18.80 is 280 x 18.80 / 28 = 188.00 exactly. A zero divisor gives 0.
+  Currency mulDiv(Currency times, Currency divisor, Rounding r = Rounding::HalfAwayFromZero) const;
 
   constexpr Currency operator-() const { return fromRaw(checkedSub(0, raw_)); }
   constexpr Currency operator+(Currency o) const { return fromRaw(checkedAdd(raw_, o.raw_)); }

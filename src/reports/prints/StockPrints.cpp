@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "engines/stock/BatchCost.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentMoney.h"
 #include "platform/db/Dataset.h"
@@ -171,17 +172,22 @@ const char* kStocktakingHeader =
     "Left Join Stores On Stock_a.Store_id = Stores.Store_id "
     "Where (Stock_a.Trans_id = ?) And (Stock_a.Store_id = ?)";
 
-const char* kStocktakingLines =
-    "Select Stock_b.*, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
-    "LUnit.Name_e As UnitNameE "
-    "From (Stock_b Left Join Items On Stock_b.Item_id = Items.Item_id) "
-    "Left Join LUnit On Stock_b.Unit_id = LUnit.Item_id "
-    "Where (Stock_b.Trans_id = ?) And (Stock_b.Store_id = ?)";
+// The lines with what their batch cost in the unit it was bought in (BoughtCost, for
+// BoughtFactor base units), which values their quantities.
+std::string stocktakingLines(const db::Dialect& d) {
+  return "Select Stock_b.*, Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, LUnit.Name_a As UnitNameA, "
+         "LUnit.Name_e As UnitNameE, " +
+         BoughtCostColumnsOf(d, "Stock_b.Item_id", "Stock_b.Batch_id", "Stock_b.Exp_date") +
+         " From (Stock_b Left Join Items On Stock_b.Item_id = Items.Item_id) "
+         "Left Join LUnit On Stock_b.Unit_id = LUnit.Item_id "
+         "Where (Stock_b.Trans_id = ?) And (Stock_b.Store_id = ?)";
+}
 
 // A stocktaking line's amounts. Its count (Qty) is in the unit it was counted in, as are its
 // cost and price; its book quantity and difference are in base units, so they are valued at
 // a base unit's share of that cost and price (Unit_qty base units a counting unit): a box of
-// 10 at 10.00 makes a book of 44 strips worth 44.00, not 440.00.
+// 10 at 10.00 makes a book of 44 strips worth 44.00, not 440.00. At cost every quantity is
+// worth what its batch paid (StockValue): 280 capsules of boxes of 28 at 18.80 are 188.00.
 void AddStocktakingAmounts(db::Dataset& d) {
   static const char* const kAmounts[] = {"CurPrice", "CurCost", "StockPrice", "StockCost", "DiffPrice", "DiffCost"};
   for (const char* name : kAmounts) d.AddCalcField(name, db::FieldType::Currency);
@@ -189,17 +195,18 @@ void AddStocktakingAmounts(db::Dataset& d) {
     const Currency price = db::FieldMoney(ds.FieldByName("Price"));
     const Currency cost = db::FieldMoney(ds.FieldByName("cost"));
     const Currency counted = db::FieldMoney(ds.FieldByName("Qty"));
+    const Currency bought = db::FieldMoney(ds.FieldByName("BoughtCost"));
+    const Currency boughtFactor = db::FieldMoney(ds.FieldByName("BoughtFactor"));
     Currency factor = db::FieldMoney(ds.FieldByName("Unit_qty"));
     if (factor <= Currency{}) factor = Currency::fromInt(1);  // no factor kept: counted in base units
-    const auto inBase = [&](const char* quantity, Currency each) {
-      return each.mul(db::FieldMoney(ds.FieldByName(quantity))).div(factor);
-    };
+    const auto atCost = [&](Currency base) { return StockValue(base, cost, factor, bought, boughtFactor); };
+    const auto base = [&](const char* quantity) { return db::FieldMoney(ds.FieldByName(quantity)); };
     ds.FieldByName("CurPrice").setAsCurrency(price.mul(counted));
-    ds.FieldByName("CurCost").setAsCurrency(cost.mul(counted));
-    ds.FieldByName("StockPrice").setAsCurrency(inBase("Qty_Stock", price));
-    ds.FieldByName("StockCost").setAsCurrency(inBase("Qty_Stock", cost));
-    ds.FieldByName("DiffPrice").setAsCurrency(inBase("Difference", price));
-    ds.FieldByName("DiffCost").setAsCurrency(inBase("Difference", cost));
+    ds.FieldByName("CurCost").setAsCurrency(atCost(counted.mul(factor)));
+    ds.FieldByName("StockPrice").setAsCurrency(price.mulDiv(base("Qty_Stock"), factor));
+    ds.FieldByName("StockCost").setAsCurrency(atCost(base("Qty_Stock")));
+    ds.FieldByName("DiffPrice").setAsCurrency(price.mulDiv(base("Difference"), factor));
+    ds.FieldByName("DiffCost").setAsCurrency(atCost(base("Difference")));
   };
 }
 
@@ -225,7 +232,9 @@ void stocktaking(const db::Params& keys, bool spreadsheet) {
   const long long store = PrintKey(keys, 0), id = PrintKey(keys, 1);
   const std::string order = StocktakingOrder(keys.size() > 2 && !keys[2].isNull() ? keys[2].AsString() : "");
   const std::string filter = keys.size() > 3 && !keys[3].isNull() ? keys[3].AsString() : "";
-  std::string lines = kStocktakingLines;
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
+  std::string lines = stocktakingLines(conn->Db()->dialect());
   db::Params params{id, store};
   if (!filter.empty()) {
     lines += " And (Stock_b.Item_id In (Select Items.Item_id From Items Where " + filter + "))";

@@ -4,14 +4,30 @@
 
 namespace {
 
+// Per voucher, what its lines moved at cost and at price: into the store (CostIn, SaleIn)
+// and out of it (CostOut, SaleOut), apart. Netpurch and NetSale are a voucher's own figure:
+// what an addition, an outlay or a transfer moved, and for an adjustment what it found less
+// what it lost (3 bottles found worth 24.75 and 17 tablets lost worth 9.34 are 15.41), so
+// the totals in and out are the stock's change.
 const char* kSelect =
     "Select Trans_a.Trans_type, Trans_a.Store_id, Trans_a.Trans_id, Trans_a.Trans_date, LTType.Name_a As TransTypeA, "
-    "LTType.Name_e As TransTypeE, secUsers.User_Name, Trans_a.Deleted, a.Netpurch, a.NetSale, "
+    "LTType.Name_e As TransTypeE, secUsers.User_Name, Trans_a.Deleted, a.Netpurch, a.NetSale, a.CostIn, a.CostOut, "
+    "a.SaleIn, a.SaleOut, "
     // A cancelled voucher is listed but counts nothing.
-    "Case When Trans_a.Deleted = 0 Then a.Netpurch Else 0 End As LiveNetpurch "
+    "Case When Trans_a.Deleted = 0 Then a.Netpurch Else 0 End As LiveNetpurch, "
+    "Case When Trans_a.Deleted = 0 Then a.CostIn Else 0 End As LiveCostIn, "
+    "Case When Trans_a.Deleted = 0 Then a.CostOut Else 0 End As LiveCostOut, "
+    "Case When Trans_a.Deleted = 0 Then a.CostIn - a.CostOut Else 0 End As LiveChange "
     "From ((Trans_a Inner Join (Select Trans_b.Store_id, Trans_b.Trans_type, Trans_b.Trans_id, "
-    "Sum(Trans_b.Cost * Trans_b.Qty) As Netpurch, Sum(Trans_b.Price * Trans_b.Qty) As NetSale From Trans_b "
-    "Group By Trans_b.Store_id, Trans_b.Trans_type, Trans_b.Trans_id) a "
+    "Sum(Case When Trans_b.Trans_type = 3 And Trans_b.Qty_out > Trans_b.Qty_in Then -1 Else 1 End * Trans_b.Cost * "
+    "Trans_b.Qty) As Netpurch, "
+    "Sum(Case When Trans_b.Trans_type = 3 And Trans_b.Qty_out > Trans_b.Qty_in Then -1 Else 1 End * Trans_b.Price * "
+    "Trans_b.Qty) As NetSale, "
+    "Sum(Case When Trans_b.Qty_out > Trans_b.Qty_in Then 0 Else Trans_b.Cost * Trans_b.Qty End) As CostIn, "
+    "Sum(Case When Trans_b.Qty_out > Trans_b.Qty_in Then Trans_b.Cost * Trans_b.Qty Else 0 End) As CostOut, "
+    "Sum(Case When Trans_b.Qty_out > Trans_b.Qty_in Then 0 Else Trans_b.Price * Trans_b.Qty End) As SaleIn, "
+    "Sum(Case When Trans_b.Qty_out > Trans_b.Qty_in Then Trans_b.Price * Trans_b.Qty Else 0 End) As SaleOut "
+    "From Trans_b Group By Trans_b.Store_id, Trans_b.Trans_type, Trans_b.Trans_id) a "
     "On Trans_a.Store_id = a.Store_id And Trans_a.Trans_type = a.Trans_type And Trans_a.Trans_id = a.Trans_id) "
     "Left Join secUsers On Trans_a.User_id = secUsers.User_id) "
     "Left Join LTType On Trans_a.Trans_type = LTType.Item_id";

@@ -1,7 +1,8 @@
 #pragma once
 // Additions and outlays and transfers: the stock vouchers of chosen stores with the cost
-// and sale values of their lines, by type, period and status, printed from template "404_"
-// (dataset "dbx"). A voucher without lines has no values and is not listed.
+// and sale values of their lines, what came in and what went out apart, by type, period
+// and status, printed from template "404_" (dataset "dbx"). A voucher without lines has no
+// values and is not listed.
 #include "reports/frame/ReportScreen.h"
 
 class TRep404_ : public TReportScreen {

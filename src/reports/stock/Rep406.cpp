@@ -79,8 +79,8 @@ std::string batchKeys(const char* alias) {
          ".Batch_id = Items_stock.Batch_id And " + a + ".Exp_date = Items_stock.Exp_date";
 }
 
-// Per batch, the cost of its base unit (BatchCost): its own purchase price in it, else what
-// it cost in the unit it was bought in, by the units' factors, else the unit's last cost.
+// Per batch, the figures of its base unit's cost (BatchCost.h): its own purchase price in
+// it, what it cost in the unit it was bought in and that unit's factor, the unit's last cost.
 std::string detailedSelect(const db::Dialect& d) {
   return "Select Items_stock.Store_id, Items_stock.Item_id, Items.Name_a, Items.Name_e, Items.Group_id, "
          "IGroups.Group_name, IGroups.Group_name_e, Items_stock.Batch_id, Items_stock.Exp_date, Items.Use_date, "
@@ -122,17 +122,18 @@ int ColumnOf(const db::Dataset& ds, const char* name) {
   return -1;
 }
 
-// What a base unit of the batch on a row of the detailed statement cost (BatchCost), and its
-// price (Pr: the batch's own sales price, else the unit's).
+// The figures of what a base unit of the batch on a row of the detailed statement cost
+// (BatchCost.h), that cost, and its price (Pr: the batch's own sales price, else the unit's).
 struct TBatchPrices {
+  TBatchCostParts Parts;
   Currency Purch, Pr;
 };
 TBatchPrices BatchPricesAt(const db::Dataset& ds, int row) {
   const auto money = [&](int i) { return i < 0 || ds.ValueAt(row, i).isNull() ? Currency{} : ds.ValueAt(row, i).AsCurrency(); };
   const int factor = ColumnOf(ds, "UnitFactor");
-  return {BatchCost({money(ColumnOf(ds, "Purch_Price")), money(factor + 1), money(factor + 2), money(factor),
-                     money(ColumnOf(ds, "Cost"))}),
-          money(ColumnOf(ds, "Pr"))};
+  const TBatchCostParts parts{money(ColumnOf(ds, "Purch_Price")), money(factor + 1), money(factor + 2), money(factor),
+                              money(ColumnOf(ds, "Cost"))};
+  return {parts, BatchCost(parts), money(ColumnOf(ds, "Pr"))};
 }
 
 std::string ItemKey(const db::Dataset& ds, int row) {
@@ -193,11 +194,11 @@ void TRep406::readUnit() {
 }
 
 
-TRep406::TStockValue TRep406::valueOf(Currency stock, Currency purch, Currency pr) const {
+TRep406::TStockValue TRep406::valueOf(Currency stock, const TBatchCostParts& cost, Currency pr) const {
   TStockValue v;
   split(stock, qtyUnit_, v.Units, v.Rest);
   const bool inUnits = qtyUnit_ > Currency::fromInt(1);
-  v.Cost = inUnits ? itemCost_.mul(v.Units) + purch.mul(v.Rest) : purch.mul(stock);
+  v.Cost = BatchValue(cost, stock);
   v.Price = inUnits ? itemPrice_.mul(v.Units) + pr.mul(v.Rest) : pr.mul(stock);
   return v;
 }
@@ -236,7 +237,7 @@ void TRep406::OpenData(const BoundCriteria& where) {
     const int stockColumn = ColumnOf(batches, "Stock");
     for (int row = 0; row < batches.RecordCount(); ++row) {
       const TBatchPrices p = BatchPricesAt(batches, row);
-      const TStockValue v = valueOf(batches.ValueAt(row, stockColumn).AsCurrency(), p.Purch, p.Pr);
+      const TStockValue v = valueOf(batches.ValueAt(row, stockColumn).AsCurrency(), p.Parts, p.Pr);
       TStockValue& sum = items[ItemKey(batches, row)];
       sum.Cost += v.Cost;
       sum.Price += v.Price;
@@ -262,7 +263,7 @@ void TRep406::OpenData(const BoundCriteria& where) {
     if (detailed) {
       const TBatchPrices p = BatchPricesAt(ds, row);
       values[purchColumn] = p.Purch.toString();
-      v = valueOf(stock, p.Purch, p.Pr);
+      v = valueOf(stock, p.Parts, p.Pr);
     } else {
       split(stock, qtyUnit_, v.Units, v.Rest);
       const auto sum = items.find(ItemKey(ds, row));

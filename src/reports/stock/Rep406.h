@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engines/stock/BatchCost.h"
 #include "platform/db/Money.h"
 #include "platform/report/MemoryRowSource.h"
 #include "reports/frame/ReportScreen.h"
@@ -38,12 +39,13 @@ class TRep406 : public TReportScreen {
   std::string TemplateName() const override { return template_; }
 
  private:
-  // A stock's whole units of the chosen unit and the rest (base units), and its value with a
-  // base unit at purch and pr: whole units at the unit's own cost and price.
+  // A batch's stock in whole units of the chosen unit and the rest (base units), and its
+  // value: at cost what the batch cost (BatchValue of its base unit's parts), whatever unit
+  // it is counted in; at price whole units at the unit's own price and the rest at pr.
   struct TStockValue {
     Currency Units, Rest, Cost, Price;
   };
-  TStockValue valueOf(Currency stock, Currency purch, Currency pr) const;
+  TStockValue valueOf(Currency stock, const TBatchCostParts& cost, Currency pr) const;
   void readUnit();
   std::string template_;
   Currency qtyUnit_, itemCost_, itemPrice_;

@@ -104,6 +104,12 @@ TEST(Currency, Arithmetic) {
   EXPECT_EQ(db::Currency::fromInt(10).div(db::Currency::fromInt(3)).raw(), 33333);
   EXPECT_EQ(db::Currency::fromInt(-10).div(db::Currency::fromInt(3)).raw(), -33333);
   EXPECT_EQ(db::Currency::fromInt(10).div(db::Currency()).raw(), 0);
+  // One rounding: 280 x 18.80 / 28 = 188 where 280 x (18.80 / 28 = 0.6714) is 187.992;
+  // 17 x 18.80 / 28 = 11.414285... -> 11.4143; a negative divisor turns the sign.
+  EXPECT_EQ(db::Currency::fromInt(280).mulDiv(*db::Currency::parse("18.80"), db::Currency::fromInt(28)).raw(), 1880000);
+  EXPECT_EQ(db::Currency::fromInt(17).mulDiv(*db::Currency::parse("18.80"), db::Currency::fromInt(28)).raw(), 114143);
+  EXPECT_EQ(db::Currency::fromInt(3).mulDiv(db::Currency::fromInt(2), db::Currency::fromInt(-4)).raw(), -15000);
+  EXPECT_EQ(db::Currency::fromInt(3).mulDiv(db::Currency::fromInt(2), db::Currency()).raw(), 0);
   EXPECT_EQ((db::Currency::fromInt(1) - db::Currency::fromRaw(1)).raw(), 9999);
   EXPECT_EQ(db::Currency::fromRaw(125).rounded(2).raw(), 100);
   EXPECT_EQ(db::Currency::fromRaw(150).rounded(2).raw(), 200);

@@ -156,6 +156,11 @@ test('Fill adds what the list lacks under the reorder levels, says how many, and
     "(2, 'C7', 0, 0, 1, 0), (2, 'S7', 0, 0, 5, 0);" +
     'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) VALUES ' +
     "(2, 'G7', 2024, 1, 0, 2, 0, 2), (2, 'C7', 2024, 1, 0, 1, 0, 1), (2, 'S7', 2024, 1, 0, 5, 0, 5);");
+  // The collection the test before left open is closed first: it would cover the menu.
+  if (await form('CollectImportPurchase').count()) {
+    await comp('CollectImportPurchase', 'btnClose').click();
+    await form('CollectImportPurchase').waitFor({ state: 'detached' });
+  }
   const l = 'PurchaseItemsLacking';
   await openScreen('btnItemsLacking', l);
   await input(l, 'edtStore_id').fill('2');

@@ -72,6 +72,14 @@ class SalesDueLists : public testing::TestWithParam<db::Kind> {
       if (auto* r = dynamic_cast<TCustPay*>(f); r && !r->closed()) return r;
     return nullptr;
   }
+  // A receipt the list opened holds the invoice's figures unsaved: its close asks first.
+  void closeReceipt() {
+    TCustPay* r = receipt();
+    if (!r) return;
+    one->event([&] { r->Close(); });
+    if (!r->closed()) one->t->answerLast(ui::mrYes);
+    EXPECT_EQ(receipt(), nullptr);
+  }
   Currency custDebits(int cust) {
     const db::Value v = one->scalar("SELECT SUM(Trans_debits) FROM Cust_ledger WHERE Cust_id = ?", {cust});
     return v.isNull() ? Currency{} : v.AsCurrency();
@@ -107,7 +115,7 @@ class SalesDueLists : public testing::TestWithParam<db::Kind> {
     EXPECT_EQ(one->t->messages().size(), messages) << one->lastMessage();
     EXPECT_EQ(one->scalar("SELECT Trans_type FROM Trans_a WHERE Trans_ID = ?", {id}).AsInteger(), 7);
     EXPECT_EQ(one->scalar("SELECT Postponed FROM Trans_a WHERE Trans_ID = ?", {id}).AsInteger(), 0);
-    if (TCustPay* r = receipt()) one->event([&] { r->Close(); });
+    closeReceipt();
   }
 
   std::unique_ptr<stocktest::TestDatabase> database;
@@ -275,7 +283,7 @@ TEST_P(SalesDueLists, TakingAnInvoiceBackFromPostponement) {
     // A sale's stock left when it was saved; a postponed sale's leaves now.
     const Currency out = seed->row(1, "A", 0)->out;
     EXPECT_EQ(out, c.type == 11 && c.done ? C("3") : Currency{});
-    if (TCustPay* r = receipt()) one->event([&] { r->Close(); });
+    closeReceipt();
   }
 }
 

@@ -481,7 +481,8 @@ TEST_P(AdjustFill, SoldKitsAreNotFilledOnlyTheRealNegativeBatch) {
   // The rolls and the kit as the sale left them.
   EXPECT_EQ(seed->row(1, "G"), gauze);
   EXPECT_EQ(seed->ledgerRows(1, "G"), gauzeMonths);
-  EXPECT_EQ(seed->row(1, "K"), (stocktest::StockRow{C("0"), C("0"), C("0")}));
+  // A kit keeps no stock row of its own, before the fill and after it.
+  EXPECT_EQ(seed->row(1, "K"), std::nullopt);
   EXPECT_EQ(seed->ledgerRows(1, "K"), kitMonths);
   ExpectBooksBalance(seed->conn());
 }

@@ -124,6 +124,7 @@ for (const [lang, ar] of [['English', false], ['Arabic', true]]) {
     // Unknown again, then the balm by its own code: the refused line takes it.
     await scan(inDigits('6228888', sets[0]));
     await shows('lblRefusedScan', refusedText('6228888'));
+    await inItemCell();
     await scan(inDigits('7001', sets[1]));
     await cellShows('PosInvoice', 2, 'Item_id', '7001').catch(async () => assert.fail(await page.evaluate(() =>
       [...document.querySelectorAll('[data-form-name="PosInvoice"] [data-name="G"] .k-tr')].map((r) =>

@@ -471,16 +471,14 @@ void TPosInvoice::CheckLine(db::Dataset& l) {
   // The cost is what the unit was bought at: the batch's cost in this unit, from the unit
   // it was bought in by the units' factors, else the unit's own. The prices the checks read
   // serve it, and the comparison after the save too.
-  Currency cost;
+  TUnitCost cost;
   Tx11AdoConnection* conn = SessionConn();
   if (conn && conn->Db() &&
-      (keptPrices_.Current(*conn->Db(), savedLine(l)) || keptPrices_.Read(*conn->Db(), savedLine(l)))) {
-    const TStoredPrices& stored = keptPrices_.Stored();
-    cost = stored.Cost;
-  }
-  l.FieldByName("Cost").setAsCurrency(cost);
+      (keptPrices_.Current(*conn->Db(), savedLine(l)) || keptPrices_.Read(*conn->Db(), savedLine(l))))
+    cost = keptPrices_.Stored().LineCost;
+  l.FieldByName("Cost").setAsCurrency(cost.Unit);
   l.FieldByName("Qty_out").setAsCurrency(FieldMoney(l.FieldByName("Unit_qty")).mul(qty));
-  l.FieldByName("Profit").setAsCurrency((price - discA - cost).mul(qty));
+  l.FieldByName("Profit").setAsCurrency(cost.ProfitOf(qty, price - discA));
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
   l.FieldByName("Cashier_id").setValue(Header().FieldByName("Cashier_id").AsValue());
 }

@@ -30,7 +30,7 @@ TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
   return {Currency::fromDouble(r.rows[0][0].AsFloat()).rounded(4), r.rows[0][1].AsFloat()};
 }
 
-Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date) {
+TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date) {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   // A kit costs what its parts that leave stock cost; a failed read is no cost of 0 (that
@@ -39,23 +39,19 @@ Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id,
     Currency cost;
     if (!ReadKitUnitCost(*conn->Db(), Item_id, Unit_id, Batch_id, Exp_date, cost))
       throw db::DatabaseReadError(conn->Db()->lastError(), "Items_asm");
-    return cost;
+    return TUnitCost{cost};
   }
   // What the batch cost in the unit (from the unit it was bought in, by the units'
   // factors), else the unit's cost, in one statement.
   const auto r = SessionRead("SELECT " + BatchCostColumns(conn->Db()->dialect()),
                              BatchCostParams(Item_id, Unit_id, Batch_id, Exp_date));
-  if (r.empty()) return Currency{};
-  return BatchCost(BatchCostPartsAt(r.rows[0], 0));
+  if (r.empty()) return TUnitCost{};
+  return UnitCostOf(BatchCostPartsAt(r.rows[0], 0));
 }
 
-Currency LineProfit(Currency Qty, Currency NetPrice, Currency PurchaseCost) {
-  return (NetPrice - PurchaseCost).mul(Qty, db::Rounding::HalfEven);
-}
-
-TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency Disc_a_2, Currency PurchaseCost) {
+TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency Disc_a_2, const TUnitCost& PurchaseCost) {
   const Currency cost = Price - Disc_a - Disc_a_2;
-  return {cost, LineProfit(Qty, cost, PurchaseCost)};
+  return {cost, PurchaseCost.ProfitOf(Qty, cost)};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // of its batch with its item-ledger month.
 #include <string>
 
+#include "engines/stock/BatchCost.h"
 #include "platform/db/Money.h"
 
 namespace db {
@@ -12,21 +13,19 @@ class Dataset;
 
 namespace sales {
 
-// The purchase cost of one unit of the item's batch: the batch's purchase price in the
-// item's prices where one above 0 is stored, else the unit's cost (0 when neither is). A
-// batch's price row written by a sales price fix alone holds a purchase price of 0.
-Currency UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date);
-
-// Qty x (net unit price - purchase cost of that unit), four decimals.
-Currency LineProfit(Currency Qty, Currency NetPrice, Currency PurchaseCost);
+// The purchase cost of the unit of the item's batch: the batch's purchase price in the
+// item's prices where one above 0 is stored, else the unit's cost (0 when neither is), and
+// what a line's quantity of it costs (a kit: what its parts cost). A batch's price row
+// written by a sales price fix alone holds a purchase price of 0.
+TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date);
 
 // What a sale line derives from its price and discounts when it is stored, typed on the
 // invoice or written by a conversion: Cost, the net unit price (Price less both discounts),
-// and Profit, Qty x (Cost - the purchase cost of that unit).
+// and Profit, Qty x Cost less what Qty of the unit cost (TUnitCost::Of, rounded once).
 struct TSaleLineNet {
   Currency Cost, Profit;
 };
-TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency Disc_a_2, Currency PurchaseCost);
+TSaleLineNet SaleLineNet(Currency Qty, Currency Price, Currency Disc_a, Currency Disc_a_2, const TUnitCost& PurchaseCost);
 
 // What the stored lines of a sale (an invoice, a booking) give its header: Items_cost, the sum of the lines' gross with
 // their tax, and TaxAmount, the sum of their tax. A failed statement raises.

@@ -122,7 +122,7 @@ class TSalesInvoice : public TDocumentScreen {
   void afterLineSaved();
   // The line as its checks and its after-save read see it.
   documents::TSavedLine savedLine(const db::Dataset& l) const;
-  Currency purchaseCost(db::Dataset& l) const;
+  TUnitCost purchaseCost(db::Dataset& l) const;
   // Screen (SalesInvoice.cpp).
   void showTotals();     // the lines' totals and the remainder
   void showRemainder();  // net less paid, from the header alone

@@ -422,11 +422,11 @@ void TSalesInvoice::CheckLine(db::Dataset& l) {
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());
 }
 
-Currency TSalesInvoice::purchaseCost(db::Dataset& l) const {
+TUnitCost TSalesInvoice::purchaseCost(db::Dataset& l) const {
   // The batch's cost in the line's unit (sales::UnitPurchaseCost): as the line's checks read
   // it when it still stands.
   Tx11AdoConnection* conn = SessionConn();
-  if (conn && conn->Db() && keptPrices_.Current(*conn->Db(), savedLine(l))) return keptPrices_.Stored().Cost;
+  if (conn && conn->Db() && keptPrices_.Current(*conn->Db(), savedLine(l))) return keptPrices_.Stored().LineCost;
   return sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
                                  FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
 }

@@ -801,6 +801,69 @@ TEST_P(CostByUnitTest, ABatchBoughtInBoxesOf28IsWorthWhatItsBoxesCostToTheCent) 
   EXPECT_EQ(tokensAfter(counted.text, "Total Stock cost", 1), std::vector<std::string>{"178.60"}) << counted.text;
 }
 
+// Many capsules of a batch bought by the box, sold on one line, cost what their boxes cost,
+// rounded once, on the sales invoice, the cash invoice and the till. 30 boxes of 28 at 18.80
+// (840 capsules); each document sells 200 capsules at 0.95: 190.00 taken, cost 200 x 18.80 /
+// 28 = 134.2857, profit 55.7143 (55.71). The capsule's cost kept to 4 decimals would make
+// the cost 200 x 0.6714 = 134.28 and the profit 55.72.
+TEST_P(CostByUnitTest, ManyCapsulesSoldOnOneLineCostWhatTheirBoxesCost) {
+  capsulesBoughtInBoxesOf28();
+  ASSERT_GT(purchase("20", "18.80", "K", kBatch, kExp, 6), 0);
+  ASSERT_EQ(seed->row(1, "K", kBatch, kExp)->in, C("840"));
+  const auto sell = [&](auto& f) {
+    const std::size_t shown = errors();
+    ASSERT_TRUE(one->t->event(f, "G", "gridinsert", R"({"append":true})").ok());
+    const int row = f.Lines().RecNo() - 1;
+    // In capsules, the item's own unit (each document's Qty_out below says 200).
+    for (const auto& [field, value] : {std::pair{"Item_id", "K"}, std::pair{"Batch_id", "7"}, std::pair{"Qty", "200"},
+                                       std::pair{"Price", "0.95"}})
+      one->t->event(f, "G", "gridedit",
+                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    one->t->event(f, "G", "gridpost");
+    ASSERT_EQ(errors(), shown) << one->lastMessage();
+    ASSERT_FALSE(f.Lines().IsEditing());
+    EXPECT_EQ(f.Lines().FieldByName("Profit").AsCurrency(), C("55.7143")) << "the screen's line";
+  };
+  const auto close = [&](auto& f) {
+    one->event([&] { f.Close(); });
+    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  };
+
+  TSalesInvoice* inv = salesInvoice();
+  ASSERT_NE(inv, nullptr);
+  sell(*inv);
+  const int invId = inv->CurrentKey().Trans_id;
+  close(*inv);
+  TSalesCashInvoice* cash = nullptr;
+  one->t->run([&] { cash = OpenSalesCashInvoice(); });
+  ASSERT_NE(cash, nullptr);
+  sell(*cash);
+  const int cashId = cash->CurrentKey().Trans_id;
+  close(*cash);
+  TPosInvoice* pos = till();
+  ASSERT_NE(pos, nullptr);
+  sell(*pos);
+  const int posId = pos->CurrentKey().Trans_id;
+  close(*pos);
+
+  for (const auto& [name, id] : {std::pair{"sales invoice", invId}, std::pair{"cash invoice", cashId}}) {
+    SCOPED_TRACE(name);
+    expectMoneyRows("SELECT b.Cost, b.Profit, b.Qty_out, a.Net_cost FROM Trans_b b JOIN Trans_a a ON a.Store_id = "
+                    "b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id WHERE b.Trans_type = 7 AND "
+                    "b.Trans_id = ?",
+                    {id}, {{"0.95", "55.7143", "200", "190"}});
+  }
+  // The till keeps the capsule's cost in its line; its profit is the line's, all the same.
+  expectMoneyRows("SELECT b.Cost, b.Profit, b.Qty_out, a.Net_cost FROM Trans_pos_b b JOIN Trans_pos_a a ON "
+                  "a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id WHERE "
+                  "b.Trans_type = 7 AND b.Trans_id = ?",
+                  {posId}, {{"0.6714", "55.7143", "200", "190"}});
+  // 840 - 3 x 200 = 240 capsules left, worth 240 x 18.80 / 28 = 161.1429.
+  EXPECT_EQ(seed->row(1, "K", kBatch, kExp)->in - seed->row(1, "K", kBatch, kExp)->out, C("240"));
+  const auto [values, text] = itemsStock("K", true);
+  EXPECT_EQ(values, std::vector<std::string>{"240 161.1429"});
+}
+
 // An adjustment made from a count that finds some and loses some is listed by Additions &
 // Outlays with what it found and what it lost apart, and its net. Of batch 11 (360 tablets
 // at 0.70) 390 are counted: 30 found, 21.00 in at cost, 28.50 at price; of batch 12 (150

@@ -42,6 +42,17 @@ Currency BatchValue(const TBatchCostParts& p, Currency qty) {
   return StockValue(qty, BatchCost(p), p.Factor, p.Bought, p.BoughtFactor);
 }
 
+Currency TUnitCost::Of(Currency qty) const {
+  const Currency factor = Factor > Currency{} ? Factor : Currency::fromInt(1);
+  return StockValue(qty.mul(factor), Unit, factor, Bought, BoughtFactor);
+}
+
+Currency TUnitCost::ProfitOf(Currency qty, Currency netPrice) const {
+  return netPrice.mul(qty, db::Rounding::HalfEven) - Of(qty);
+}
+
+TUnitCost UnitCostOf(const TBatchCostParts& p) { return {BatchCost(p), p.Factor, p.Bought, p.BoughtFactor}; }
+
 std::string BatchCostColumns(const db::Dialect& d) {
   const std::string first = d.limitClause(1);
   return "(SELECT Purch_Price FROM Items_prices WHERE Item_id = ? AND Unit_id = ? AND Batch_ID = ? AND Exp_Date = ?" +

@@ -37,6 +37,20 @@ Currency StockValue(Currency BaseQty, Currency UnitCost, Currency Factor, Curren
 // The same for BaseQty base units of the batch whose parts are read in the unit of Factor.
 Currency BatchValue(const TBatchCostParts& Parts, Currency BaseQty);
 
+// What a line's quantity of one unit of a batch costs, rounded once. Unit is one of the unit
+// (BatchCost); Factor, Bought and BoughtFactor are the parts it was worked from (all 0 for
+// a cost that is no share of a purchase: a kit's, a typed one).
+struct TUnitCost {
+  Currency Unit;
+  Currency Factor, Bought, BoughtFactor;
+  // Qty of the unit: Qty x Factor base units at what the batch cost (StockValue), so 280
+  // capsules of boxes of 28 bought at 18.80 cost 188.00 where 280 x 0.6714 is 187.99.
+  Currency Of(Currency Qty) const;
+  // What Qty sold at NetPrice each earns over that cost, four decimals.
+  Currency ProfitOf(Currency Qty, Currency NetPrice) const;
+};
+TUnitCost UnitCostOf(const TBatchCostParts& Parts);
+
 // Five scalar columns, in the order of TBatchCostParts, for the item, unit, batch and
 // expiry of BatchCostParams; they go into a SELECT of the caller's statement.
 std::string BatchCostColumns(const db::Dialect& Dialect);

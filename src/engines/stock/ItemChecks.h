@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engines/stock/BatchCost.h"
 #include "platform/db/Money.h"
 #include "platform/db/Value.h"
 
@@ -53,8 +54,10 @@ using TPriceQuestion = std::function<void(const std::string& Question, std::func
 struct TStoredPrices {
   Currency UnitCost, UnitPrice;
   Currency BatchCost, BatchPrice;
-  // What one of the unit of that batch cost (BatchCost.h), where the reader read it.
+  // What one of the unit of that batch cost (BatchCost.h), where the reader read it, and
+  // what a line's quantity of it costs.
   Currency Cost;
+  TUnitCost LineCost;
 };
 
 // A purchase line's net cost of one unit taken as the item's: its batch's purchase price in

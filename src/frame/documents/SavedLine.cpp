@@ -88,11 +88,13 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
   stored_.BatchPrice = Money(row[1]);
   stored_.UnitCost = Money(row[2]);
   stored_.UnitPrice = Money(row[3]);
-  stored_.Cost = BatchCost(BatchCostPartsAt(row, 10));
+  stored_.LineCost = UnitCostOf(BatchCostPartsAt(row, 10));
+  stored_.Cost = stored_.LineCost.Unit;
   // A kit is never bought: it costs what its parts that leave stock cost.
-  if (ItemFactsRead(c, l.Item_id).IsKit &&
-      !ReadKitUnitCost(c, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, stored_.Cost))
-    return false;
+  if (ItemFactsRead(c, l.Item_id).IsKit) {
+    if (!ReadKitUnitCost(c, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, stored_.Cost)) return false;
+    stored_.LineCost = TUnitCost{stored_.Cost};
+  }
   valid_ = true;
   item_ = l.Item_id;
   unit_ = l.Unit_id;

@@ -70,7 +70,7 @@ void TPosInvoice::buildGrid() {
     const documents::TLineMoney m = documents::LineMoneyOf(l);
     l.FieldByName("Gross").setAsCurrency(documents::LineGoods(m) + documents::LineVat(m));
   };
-  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item code"), 120);
+  g.addColumn("Item_id", ui::BiStr("رقم الصنف", "Item code"), 120).Scanned = true;
   // The name is typed through a drop-down of the items that may be sold whose code or name
   // holds the text anywhere; the chosen item fills the line as its typed code does.
   ui::GridColumn& name = g.addColumn("ItemName", ui::BiStr("اسم الصنف", "Item name"), 200);

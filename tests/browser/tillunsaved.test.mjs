@@ -17,6 +17,7 @@ import { tillShop, tillItems, tillKeys, inDigits } from './tillsetup.mjs';
 let program, browser, page;
 let form, comp, input, cellShows, takeMessage;
 let pressKey, scan;
+let slowLine = false;
 const pageErrors = [];
 
 before(async () => {
@@ -24,6 +25,12 @@ before(async () => {
   ({ form, comp, input, cellShows, takeMessage } = formsOn(page));
   ({ pressKey, scan } = tillKeys(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
+  // A slow line when asked: every message of the server comes 300 ms late, in order.
+  await page.routeWebSocket(/\/ws$/, (ws) => {
+    const server = ws.connectToServer();
+    ws.onMessage((m) => server.send(m));
+    server.onMessage((m) => (slowLine ? setTimeout(() => ws.send(m), 300) : ws.send(m)));
+  });
   await page.goto(program.url);
   await form('MainForm').waitFor();
   tillShop(program);
@@ -266,3 +273,36 @@ for (const [lang, ar] of [['English', false], ['Arabic', true]]) {
     assert.deepEqual(pageErrors, []);
   });
 }
+
+// On a slow line a cashier scans, types a quantity and saves faster than the server answers:
+// every key waits for the answer before it, so each code starts its own line and the
+// quantity goes to its own item (never into the line just sold or the name search).
+test('on a slow line, codes scanned, a quantity typed and F12 back to back each go to their own line', async () => {
+  await openTill();
+  await inItemCell();
+  const sale = await invoiceNo();
+  slowLine = true;
+  try {
+    await scan(inDigits('6220001', 'latin'));
+    await page.keyboard.press('F12');
+    await scan(inDigits('6220002', 'arabic'));
+    await pressKey(inDigits('3', 'arabic'));
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('F12');
+    await scan(inDigits('6220007', 'persian'));
+    await page.keyboard.press('F12');
+    // 66.99 + 3 x 13.01 + 12.25 = 118.27
+    await shows('lblDue', '118.27');
+  } finally {
+    slowLine = false;
+  }
+  assert.equal(sql(`SELECT GROUP_CONCAT(Item_id || ':' || Qty || ':' || Price) FROM (SELECT * FROM Trans_pos_b ` +
+    `WHERE Trans_id = ${sale} ORDER BY Row_id);`), 'S1:1.0:66.99,D1:3.0:13.01,7001:1.0:12.25');
+  await inItemCell();
+  await page.keyboard.press('F11');
+  await page.waitForFunction((n) =>
+    document.querySelector('[data-form-name="PosInvoice"] [data-name="edtTrans_id"] input')?.value !== n, sale);
+  assert.equal(sql(`SELECT Net_cost || ':' || Amount_Cash FROM Trans_pos_a WHERE Trans_id = ${sale};`), '118.27:118.27');
+  expectBooksBalance(program);
+  assert.deepEqual(pageErrors, []);
+});

@@ -19,6 +19,7 @@ interface Column {
   filter?: string;
   align?: string;
   whole?: boolean; // a code or name read to know the right one was chosen: never cut
+  scanned?: boolean; // a scanned code: the keys after its Enter wait for the server's answer
 }
 
 interface Row {
@@ -36,6 +37,8 @@ interface Editor {
 }
 
 const ROW_H = 24;
+// How long keys typed after a scanned code wait at most for the server's answer.
+const HOLD_LIMIT_MS = 10000;
 
 // A logical alignment ("start", "end", "center") as the side of a list of the given direction,
 // so that a cell reading in a direction of its own still lines up with its column.
@@ -156,6 +159,12 @@ export class Grid extends Control {
   // The reply to event seq has been applied. When it answers the user's last move, the
   // current cell is where the server has it, whether the move was taken or refused.
   replied(seq: number): void {
+    this.movedTo(seq);
+    this.answered = Math.max(this.answered, seq);
+    if (this.held && seq >= this.heldFor) this.release();
+  }
+
+  private movedTo(seq: number): void {
     if (this.movedAt === 0 || seq < this.movedAt) return;
     const current = this.movedAt <= sequence.lastSent;
     this.movedAt = 0;
@@ -558,7 +567,88 @@ export class Grid extends Control {
     return sent;
   }
 
+  // A grid a scanner types into (a till's lines) takes no key while the server has not
+  // answered what was sent: a scanned code's Enter, F12 saving the line. The answer says
+  // where the next code goes (a new line once the line is saved, the same cell once the
+  // code is refused), so the keys typed meanwhile wait for it and are then typed there, in
+  // order: a fast scanner's next code never lands in the line just sold or in the name
+  // search the grid moved to on its own.
+  private held: KeyboardEvent[] | null = null;
+  private heldFor = 0;
+  private heldTimer = 0;
+  // The last event answered (events sent before the grid was made count as answered).
+  private answered = sequence.lastSent;
+
+  private waitsForAnswer(): boolean {
+    return !this.editor && sequence.lastSent > this.answered && this.cols.some(({ col }) => col.scanned);
+  }
+
+  private hold(): void {
+    this.held = [];
+    this.heldFor = sequence.lastSent;
+    window.clearTimeout(this.heldTimer);
+    // An answer that never comes (the connection lost) keeps nothing from the user for long.
+    this.heldTimer = window.setTimeout(() => this.release(), HOLD_LIMIT_MS);
+  }
+
+  // True when the key is kept for later.
+  private holdKey(e: KeyboardEvent): boolean {
+    if ((e as any).kestrumReplayed) return false;
+    if (!this.held) {
+      if (!this.waitsForAnswer()) return false;
+      this.hold();
+    }
+    if (!['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'AltGraph'].includes(e.key))
+      this.held!.push(
+        new KeyboardEvent('keydown', {
+          key: e.key,
+          code: e.code,
+          shiftKey: e.shiftKey,
+          ctrlKey: e.ctrlKey,
+          altKey: e.altKey,
+          metaKey: e.metaKey,
+          bubbles: true,
+          cancelable: true,
+        }),
+      );
+    e.preventDefault();
+    e.stopPropagation();
+    (e as any).kestrumHandled = true;
+    return true;
+  }
+
+  private release(): void {
+    const keys = this.held;
+    this.held = null;
+    window.clearTimeout(this.heldTimer);
+    // A box the answer opened has the keyboard now: keys typed for the grid are not its.
+    if (!keys?.length || !this.el.contains(document.activeElement)) return;
+    for (let i = 0; i < keys.length; i++) {
+      // A replayed key that sent something (a further code's Enter, F12) waits for its own
+      // answer, with the keys after it.
+      if (this.waitsForAnswer()) {
+        this.hold();
+        this.held!.push(...keys.slice(i));
+        return;
+      }
+      this.replay(keys[i]);
+    }
+  }
+
+  private replay(k: KeyboardEvent): void {
+    const ed = this.editor;
+    if (ed && k.key.length === 1 && !k.ctrlKey && !k.altKey && !k.metaKey) {
+      // The cell opened by the first key replayed holds what came before: this one follows.
+      ed.input.value += k.key;
+      ed.input.dispatchEvent(new Event('input'));
+      return;
+    }
+    (k as any).kestrumReplayed = true;
+    (ed ? ed.input : this.el).dispatchEvent(k);
+  }
+
   private editorKey(e: KeyboardEvent): void {
+    if (this.held && this.holdKey(e)) return;
     // A function key the grid does not take ends the typing and goes on to the form (F12
     // saves a line whose quantity was just typed).
     if (/^F([1-9]|1[0-2])$/.test(e.key) && !wantsKey(this.props.keys, e)) {
@@ -625,7 +715,7 @@ export class Grid extends Control {
   }
 
   private key(e: KeyboardEvent): void {
-    if ((e as any).kestrumHandled) return;
+    if ((e as any).kestrumHandled || this.holdKey(e)) return;
     const nav = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown', 'Home', 'End', 'Tab'];
     if (!nav.includes(e.key) && wantsKey(this.props.keys, e)) {
       this.send('keydown', { ...keyArgs(e), row: this.cur, field: this.field });

@@ -198,6 +198,7 @@ void DBGrid::writeProps(Writer& w) const {
     w.prop("filter", KeyFilterName(c.Filter));  // one name per filter, as edits send it
     if (c.Alignment) w.prop("align", TextAlignName(*c.Alignment));
     if (c.Whole) w.prop("whole", true);
+    if (c.Scanned) w.prop("scanned", true);
     if (kind == ColumnKind::Lookup) {
       w.key("items");
       w.beginArray();

@@ -49,6 +49,10 @@ struct GridColumn {
   // A code or name the user reads to know the right row was chosen (an item's number and
   // name): the browser widens the column to its values rather than cutting them.
   bool Whole = false;
+  // A code a scanner types, whose answer decides where the next code goes (a sale's line
+  // saved and a new one started, or the code refused in its cell): the browser keeps the
+  // keys typed after its Enter until the server has answered it, then types them there.
+  bool Scanned = false;
 };
 
 class DBGrid : public Component, private db::DatasetObserver {

@@ -2,9 +2,11 @@
 // the upload.
 #include "purchasing/LackingItems.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "foundation/routines/Messages.h"
 #include "foundation/session/UniMainModule.h"
@@ -206,11 +208,18 @@ void TPurchaseItemsLacking::FillItemLacking() {
   int added = 0;
   std::exception_ptr refused;
   std::string error;
+  std::vector<std::string> noOrderQty;
   const db::SliceEnd end = db::RunSlices(
       c,
       [&] {
         for (std::size_t n = 0; n < perSlice && next < items.rows.size(); ++n, ++next) {
           const auto& row = items.rows[next];
+          // An item with no order quantity cannot be asked for: it is named at the end, and
+          // the others are filled (it would otherwise stop every fill at the same item).
+          if (ValueMoney(row[3]) <= Currency{}) {
+            noOrderQty.push_back(row[0].AsString());
+            continue;
+          }
           if (!c.BeginWholeTrans()) return db::SliceEnd::Failed;
           try {
             l.Append();
@@ -234,8 +243,19 @@ void TPurchaseItemsLacking::FillItemLacking() {
   if (refused) std::rethrow_exception(refused);
   if (end == db::SliceEnd::Failed) RaiseDbError(error.empty() ? c.lastError() : error, this);
   // Every slice is committed: the box tells of a finished fill.
-  OperationDone(LangText("تمت تعبئة النواقص: أضيف " + std::to_string(added) + " سطر.",
-                         "The lacking list is filled: " + std::to_string(added) + " lines added."));
+  std::string ar = "تمت تعبئة النواقص: أضيف " + std::to_string(added) + " سطر.";
+  std::string en = "The lacking list is filled: " + std::to_string(added) + " lines added.";
+  if (!noOrderQty.empty()) {
+    const std::size_t named = std::min<std::size_t>(noOrderQty.size(), 10);
+    std::string codes;
+    for (std::size_t i = 0; i < named; ++i) codes += (i ? ", " : "") + noOrderQty[i];
+    if (named < noOrderQty.size()) codes += ", …";
+    const std::string count = std::to_string(noOrderQty.size());
+    ar += " " + count + " صنف بلغ حد الطلب وليس له كمية طلب فلم يُضف: " + codes + ". حدد كمية الطلب في بطاقة الصنف.";
+    en += " " + count + " items at or below their reorder level have no order quantity and were not added: " + codes +
+          ". Set their order quantity on the item card.";
+  }
+  OperationDone(LangText(ar, en));
 }
 
 void TPurchaseItemsLacking::ShowCutFills() {

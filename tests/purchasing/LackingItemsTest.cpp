@@ -91,6 +91,31 @@ TEST_P(LackingItems, FillTakesItemsAtOrBelowTheirLevelThatTheListDoesNotHold) {
   EXPECT_EQ(lines(second), "C:1 A:40 B:7 ");
 }
 
+// An item under its level whose card has no order quantity cannot be asked for: the fill
+// names it and fills the others, every time (it never stops a fill at that item).
+TEST_P(LackingItems, AnItemWithoutAnOrderQuantityIsNamedAndTheOthersAreFilled) {
+  seed->exec("UPDATE Items SET Qty_ask = 11, Qty_order = 0 WHERE Item_id = 'B'");
+  TPurchaseItemsLacking* f = openList();
+  ASSERT_NE(f, nullptr);
+  const int id = f->CurrentKey().Trans_id;
+  one->event([&] { f->FillItemLacking(); });
+  EXPECT_EQ(lines(id), "A:40 C:12 ");
+  EXPECT_EQ(one->lastMessage(),
+            "The lacking list is filled: 2 lines added. 1 items at or below their reorder level have no order quantity "
+            "and were not added: B. Set their order quantity on the item card.");
+  one->module->RTL = true;
+  one->event([&] { f->FillItemLacking(); });
+  EXPECT_EQ(lines(id), "A:40 C:12 ");
+  EXPECT_EQ(one->lastMessage(),
+            "تمت تعبئة النواقص: أضيف 0 سطر. 1 صنف بلغ حد الطلب وليس له كمية طلب فلم يُضف: B. حدد كمية الطلب في بطاقة "
+            "الصنف.");
+  // Its order quantity set, the next fill asks for it.
+  seed->exec("UPDATE Items SET Qty_order = 6 WHERE Item_id = 'B'");
+  one->event([&] { f->FillItemLacking(); });
+  EXPECT_EQ(one->lastMessage(), "تمت تعبئة النواقص: أضيف 1 سطر.");
+  EXPECT_EQ(lines(id), "A:40 C:12 B:6 ");
+}
+
 TEST_P(LackingItems, FillCutShortIsSaidAtTheNextOpeningAndFillingAgainCompletesIt) {
   RegisterLackingItems();
   seed->exec("UPDATE Items SET Qty_ask = 11 WHERE Item_id = 'B'");  // A, B and C are short

@@ -856,7 +856,7 @@ TEST_P(CostByUnitTest, AdditionsAndOutlaysListACountsGainsAndLossesApartWithThei
 // 200 capsules in at the share the batch gives them, 200 x 18.80 / 28 = 134.2857 (134.28 at
 // 0.6714), and 10 at a cost typed by hand, 0.70, no share of any box: 10 x 0.70 = 7.00;
 // 141.2857 in. In all 141.29 in, 120.8571 + 178.60 = 299.46 out, a change of -158.17 (the
-// old way 141.28, 299.44 and -158.16).
+// old way 141.28, 299.44 and -158.16). A transfer of 266 capsules to store 2 is 178.60 too.
 TEST_P(CostByUnitTest, StockVouchersValueABatchBoughtInBoxesOf28ToTheCent) {
   capsulesBoughtInBoxesOf28();
   ASSERT_GT(purchase("10", "18.80", "K", kBatch, kExp, 6), 0);
@@ -942,6 +942,31 @@ TEST_P(CostByUnitTest, StockVouchersValueABatchBoughtInBoxesOf28ToTheCent) {
   for (const char* figure : {"134.29", "7.00", "141.29"})
     EXPECT_NE(typedPrint.text.find(figure), std::string::npos) << figure << "\n" << typedPrint.text;
   for (const char* old : {"134.28", "141.28"}) EXPECT_EQ(typedPrint.text.find(old), std::string::npos) << old;
+
+  // A transfer of 266 more capsules to store 2: 178.60 at cost on its screen and its print
+  // (178.59 at 0.6714); at price 266 x 0.95 = 252.70.
+  TStockTransfer* move = one->open<TStockTransfer>(true);
+  ASSERT_NE(move, nullptr);
+  ASSERT_TRUE(one->event([&] {
+    db::Dataset& h = move->Header();
+    if (!h.IsEditing()) h.Edit();
+    h.FieldByName("TStore_id").setAsInteger(2);
+    h.Post();
+  })) << one->lastMessage();
+  typeLines(*move, {{{"Item_id", "K"}, {"Unit_id", "5"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty", "266"}}});
+  const TDocumentKey moveKey = move->CurrentKey();
+  EXPECT_EQ(shownAtCost(*move), std::vector<Currency>{C("178.60")});
+  EXPECT_EQ(move->TotalPurchText(), "178.60");
+  close(*move);
+  EXPECT_EQ(seed->row(1, "K", kBatch, kExp)->out, C("712"));  // and 266 sent
+  EXPECT_EQ(seed->row(2, "K", kBatch, kExp)->in, C("266"));
+  const reportkit::ReportRun movePrint =
+      reportkit::RunPrint(s, [&] { PrintTransferVoucher({1, 2, moveKey.Trans_id, 1}); });
+  ASSERT_TRUE(movePrint.shown()) << (movePrint.messages.empty() ? "" : movePrint.messages[0]);
+  EXPECT_EQ(tokensAfter(movePrint.text, "Capsule", 5),
+            (std::vector<std::string>{"266.00", "0.6714", "0.95", "178.60", "252.70"}))
+      << movePrint.text;
+  EXPECT_EQ(tokensAfter(movePrint.text, "Total cost", 1), std::vector<std::string>{"178.60"}) << movePrint.text;
 
   // Additions & Outlays, by type: the outlay 178.60 out; the count's adjustment 120.86 out,
   // -120.86 net; the typed one 141.29 in and net.

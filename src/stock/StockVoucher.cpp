@@ -128,12 +128,16 @@ void TStockVoucher::LineDefaults(db::Dataset& l) {
 }
 
 void TStockVoucher::StoredTotals(std::string& purch, std::string& sales) const {
-  purch = sales = "0";
-  const TLineTotals& t = LineTotals();
-  if (!t.Any) return;
+  purch = "0";
+  sales = StoredSalesTotal();
+  if (!LineTotals().Any) return;
   const TLinesAtCost atCost = StoredLinesAtCost();
   if (atCost.Lines > 0) purch = documents::MoneyText(atCost.Sum);
-  sales = documents::MoneyText(Currency::fromDouble(t.Sums[1]));
+}
+
+std::string TStockVoucher::StoredSalesTotal() const {
+  const TLineTotals& t = LineTotals();
+  return t.Any ? documents::MoneyText(Currency::fromDouble(t.Sums[1])) : std::string("0");
 }
 
 TLinesAtCost TStockVoucher::StoredLinesAtCost(const std::string& qty) const {

@@ -71,6 +71,8 @@ class TStockVoucher : public TDocumentScreen {
   // The stored lines' value at cost (each line as StoredLinesAtCost values it) and Qty x
   // Price of the current voucher, as shown ("0" when it has no lines).
   void StoredTotals(std::string& purch, std::string& sales) const;
+  // The stored lines' Qty x Price alone, as shown ("0" when it has no lines).
+  std::string StoredSalesTotal() const;
   // What the current document's stored lines are worth at cost: Qty (a column of the line
   // table) units of Unit_qty base units at the line's cost, each valued as its batch's stock
   // is (LineValue.h), as the "Total Purch." column shows them. The batches' purchase prices

@@ -418,15 +418,15 @@ void TStockAdjust::showTotals() {
   const char* side = FieldMoney(l.FieldByName("Qty_in")) > Currency{}    ? "Qty_in"
                      : FieldMoney(l.FieldByName("Qty_out")) > Currency{} ? "Qty_out"
                                                                     : nullptr;
+  // At cost each line of that side is worth what its batch paid (a base quantity of a batch
+  // bought by the box at the box's price over its factor, rounded once).
   std::string purch = "0", sales = "0";
   if (side) {
-    const auto r = conn->Db()->query(std::string("SELECT COALESCE(SUM(Cost * ") + side + "), 0), COALESCE(SUM(Price * " +
-                                         side + "), 0) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
+    const auto r = conn->Db()->query(std::string("SELECT COALESCE(SUM(Price * ") + side +
+                                         "), 0) FROM Trans_b WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
                                      {k.Store_id, k.Trans_type, k.Trans_id});
-    if (r && !r.empty()) {
-      purch = documents::MoneyText(Currency::fromDouble(r.rows[0][0].AsFloat()));
-      sales = documents::MoneyText(Currency::fromDouble(r.rows[0][1].AsFloat()));
-    }
+    if (r && !r.empty()) sales = documents::MoneyText(Currency::fromDouble(r.rows[0][0].AsFloat()));
+    purch = documents::MoneyText(StoredLinesAtCost(side).Sum);
   }
   lblPurch_->Caption = purch;
   lblSales_->Caption = sales;

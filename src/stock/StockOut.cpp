@@ -104,9 +104,7 @@ void TStockOut::DocumentChanged() {
 
 void TStockOut::showTotals() {
   if (!lblSales_) return;
-  std::string purch, sales;
-  StoredTotals(purch, sales);
-  lblSales_->Caption = sales;
+  lblSales_->Caption = StoredSalesTotal();
 }
 
 std::string TStockOut::TotalSalesText() const { return lblSales_->Caption.pick(false); }

@@ -541,12 +541,12 @@ void TStockTaking::showTotals() {
   Tx11AdoConnection* conn = SessionConn();
   if (conn && conn->Db() && k.Trans_id > 0) {
     const auto r = conn->Db()->query(
-        "SELECT COUNT(*), COALESCE(SUM(Qty * cost), 0), COALESCE(SUM(Qty * Price), 0) FROM Stock_b "
-        "WHERE Store_id = ? AND Trans_id = ?",
+        "SELECT COUNT(*), COALESCE(SUM(Qty * Price), 0) FROM Stock_b WHERE Store_id = ? AND Trans_id = ?",
         {k.Store_id, k.Trans_id});
     if (r && !r.empty() && r.rows[0][0].AsInteger() > 0) {
-      purch = documents::MoneyText(Currency::fromDouble(r.rows[0][1].AsFloat()));
-      sales = documents::MoneyText(Currency::fromDouble(r.rows[0][2].AsFloat()));
+      // The count at cost, line by line as the print values it.
+      purch = documents::MoneyText(StoredLinesAtCost().Sum);
+      sales = documents::MoneyText(Currency::fromDouble(r.rows[0][1].AsFloat()));
     }
   }
   lblPurch_->Caption = purch;

@@ -13,6 +13,7 @@
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Converters.h"
+#include "foundation/routines/DatabaseReadError.h"
 #include "foundation/library/DateInt.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
@@ -127,11 +128,34 @@ void TStockVoucher::LineDefaults(db::Dataset& l) {
 }
 
 void TStockVoucher::StoredTotals(std::string& purch, std::string& sales) const {
-  purch = sales = "0";
+  purch = "0";
+  sales = StoredSalesTotal();
+  if (!LineTotals().Any) return;
+  const TLinesAtCost atCost = StoredLinesAtCost();
+  if (atCost.Lines > 0) purch = documents::MoneyText(atCost.Sum);
+}
+
+std::string TStockVoucher::StoredSalesTotal() const {
   const TLineTotals& t = LineTotals();
-  if (!t.Any) return;
-  purch = documents::MoneyText(Currency::fromDouble(t.Sums[0]));
-  sales = documents::MoneyText(Currency::fromDouble(t.Sums[1]));
+  return t.Any ? documents::MoneyText(Currency::fromDouble(t.Sums[1])) : std::string("0");
+}
+
+TLinesAtCost TStockVoucher::StoredLinesAtCost(const std::string& qty) const {
+  bought_.Clear();
+  Tx11AdoConnection* conn = SessionConn();
+  const TDocumentKey k = CurrentKey();
+  if (!conn || !conn->Db() || k.Trans_id <= 0) return {};
+  std::string where;
+  db::Params params;
+  for (const auto& [column, value] : {std::pair{Decl().StoreField, k.Store_id}, std::pair{Decl().TypeField, k.Trans_type},
+                                      std::pair{Decl().NumberField, k.Trans_id}}) {
+    if (column.empty()) continue;
+    where += (where.empty() ? "" : " AND ") + column + " = ?";
+    params.emplace_back(value);
+  }
+  const TLinesAtCost r = LinesAtCost(*conn->Db(), Decl().LineTable, qty, "Unit_qty", "Cost", where, params);
+  if (!r.Ok) RaiseDatabaseReadError(r.Error, r.Sql);
+  return r;
 }
 
 Currency TStockVoucher::BaseQuantity(const db::Dataset& l) {
@@ -456,11 +480,10 @@ void TStockVoucher::AddItemColumns(const ui::BiStr& itemCaption, const ui::BiStr
     // Only a line with an item and a unit has totals.
     const bool priced = !ds.FieldByName("Item_id").AsString().empty() && FieldInt(ds.FieldByName("Unit_id")) != 0;
     const Currency qty = FieldMoney(ds.FieldByName("Qty"));
-    documents::TLineMoney purch, sales;
-    purch.Qty = sales.Qty = qty;
-    purch.Price = FieldMoney(ds.FieldByName("Cost"));
+    documents::TLineMoney sales;
+    sales.Qty = qty;
     sales.Price = FieldMoney(ds.FieldByName("Price"));
-    ds.FieldByName("TotalPurch").setAsCurrency(priced ? documents::LineGross(purch) : Currency{});
+    ds.FieldByName("TotalPurch").setAsCurrency(priced ? lineAtCost(ds) : Currency{});
     ds.FieldByName("TotalSales").setAsCurrency(priced ? documents::LineGross(sales) : Currency{});
   };
   ui::DBGrid& g = Grid();
@@ -470,6 +493,16 @@ void TStockVoucher::AddItemColumns(const ui::BiStr& itemCaption, const ui::BiStr
   g.addColumn("Exp_date", ui::BiStr("تاريخ الصلاحية", "Exp. date"), 90);
   g.addColumn("Unit_id", unitCaption, 60);
   g.addColumn("UnitName", ui::BiStr("الوحدة", "Unit"), 70).ReadOnly = true;
+}
+
+Currency TStockVoucher::lineAtCost(const db::Dataset& l) const {
+  const Currency qty = FieldMoney(l.FieldByName("Qty")), cost = FieldMoney(l.FieldByName("Cost"));
+  const Currency factor = FieldMoney(l.FieldByName("Unit_qty"));
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) return LineValueAtCost(qty, factor, cost, {}, {});
+  const TBoughtCosts::TBought b = bought_.Of(*conn->Db(), l.FieldByName("Item_id").AsString(),
+                                             FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
+  return LineValueAtCost(qty, factor, cost, b.Cost, b.Factor);
 }
 
 std::string TStockVoucher::nameOf(const char* table, const char* key, const db::Value& value) {

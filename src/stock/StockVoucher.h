@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engines/stock/ItemFacts.h"
+#include "engines/stock/LineValue.h"
 #include "frame/documents/DocumentScreen.h"
 #include "frame/documents/SavedLine.h"
 #include "platform/db/Money.h"
@@ -67,9 +68,16 @@ class TStockVoucher : public TDocumentScreen {
   static std::string CurrentStoreStatement();
   // A new line: one unit of factor 1, no batch, expiry, quantities or prices.
   void LineDefaults(db::Dataset& line) override;
-  // The stored lines' Qty x Cost and Qty x Price of the current voucher, as shown ("0"
-  // when it has no lines).
+  // The stored lines' value at cost (each line as StoredLinesAtCost values it) and Qty x
+  // Price of the current voucher, as shown ("0" when it has no lines).
   void StoredTotals(std::string& purch, std::string& sales) const;
+  // The stored lines' Qty x Price alone, as shown ("0" when it has no lines).
+  std::string StoredSalesTotal() const;
+  // What the current document's stored lines are worth at cost: Qty (a column of the line
+  // table) units of Unit_qty base units at the line's cost, each valued as its batch's stock
+  // is (LineValue.h), as the "Total Purch." column shows them. The batches' purchase prices
+  // are read afresh, for the grid too.
+  TLinesAtCost StoredLinesAtCost(const std::string& Qty = "Qty") const;
   // The current store's vouchers of the screen's type by date and number (cancelled ones
   // with ShowDeletedDocument).
   void ListStatement(std::string& sql, db::Params& params) const override;
@@ -126,9 +134,13 @@ class TStockVoucher : public TDocumentScreen {
   void requeryMovedLines();
 
   std::string nameOf(const char* table, const char* key, const db::Value& value);
+  // The line's "Total Purch.": its value at cost (LineValue.h).
+  Currency lineAtCost(const db::Dataset& line) const;
   ui::Label* lblStock_ = nullptr;
   std::map<std::pair<std::string, std::string>, std::string> names_;  // (table, key) -> name
   void batchEntered();
+  // What the batches of the shown lines were bought at, for their value at cost.
+  mutable TBoughtCosts bought_;
   bool guard_ = false;       // an entry rule is writing the line's fields
   bool batchGuard_ = false;  // the line's batch is written by an entry rule, not typed
   bool linesMoved_ = false;  // a header save rewrote the stored lines

@@ -27,6 +27,7 @@
 #include "sales/SalesInvoice.h"
 #include "sales/SalesReject.h"
 #include "stock/StockAdjust.h"
+#include "stock/StockOut.h"
 #include "stock/StockTaking.h"
 #include "stock/StockTransfer.h"
 #include "support/ExpectBooksBalance.h"
@@ -799,6 +800,9 @@ TEST_P(CostByUnitTest, ABatchBoughtInBoxesOf28IsWorthWhatItsBoxesCostToTheCent) 
                                       "174.57"}))
       << counted.text;
   EXPECT_EQ(tokensAfter(counted.text, "Total Stock cost", 1), std::vector<std::string>{"178.60"}) << counted.text;
+  // The sheet's screen says what its print says for the count at cost: 260 x 18.80 / 28 =
+  // 174.5714, never 260 x 0.6714 = 174.564.
+  EXPECT_EQ(sheet.totalCost, "174.57");
 }
 
 // Many capsules of a batch bought by the box, sold on one line, cost what their boxes cost,
@@ -904,6 +908,150 @@ TEST_P(CostByUnitTest, AdditionsAndOutlaysListACountsGainsAndLossesApartWithThei
                            "Report total 21.00 14.80 ", "Stock change at cost 6.20 "})
     EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << run.text;
   EXPECT_EQ(printed.find("35.80"), std::string::npos) << run.text;
+}
+
+// The stock vouchers value a batch bought in boxes of 28 as its stock is valued. Batch 7 of
+// K: 20 boxes at 18.80 (560 capsules, 376.00), the capsule's cost kept as 18.80 / 28 =
+// 0.6714. A count of 380: 380 x 18.80 / 28 = 255.1429 on its screen (at the kept 0.6714,
+// 255.132 would show 255.13); 180 short, an adjustment out worth 180 x 18.80 / 28 =
+// 120.8571 (120.852 at 0.6714), at price 180 x 0.95 = 171.00. An outlay of 266 capsules at
+// that share: 266 x 18.80 / 28 = 178.60 (178.5924 at 0.6714). An adjustment typed by hand:
+// 200 capsules in at the share the batch gives them, 200 x 18.80 / 28 = 134.2857 (134.28 at
+// 0.6714), and 10 at a cost typed by hand, 0.70, no share of any box: 10 x 0.70 = 7.00;
+// 141.2857 in. In all 141.29 in, 120.8571 + 178.60 = 299.46 out, a change of -158.17 (the
+// old way 141.28, 299.44 and -158.16). A transfer of 266 capsules to store 2 is 178.60 too.
+TEST_P(CostByUnitTest, StockVouchersValueABatchBoughtInBoxesOf28ToTheCent) {
+  capsulesBoughtInBoxesOf28();
+  ASSERT_GT(purchase("10", "18.80", "K", kBatch, kExp, 6), 0);
+  ASSERT_EQ(seed->row(1, "K", kBatch, kExp)->in, C("560"));
+
+  const Counted sheet = stocktaking({{5, "380", kBatch, "K"}}, true);
+  ASSERT_GT(sheet.adjustment, 0);
+  EXPECT_EQ(sheet.totalCost, "255.14");
+  expectMoneyRows("SELECT Unit_qty, Qty_in, Qty_out, Cost, Price FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ?",
+                  {sheet.adjustment}, {{"1", "0", "180", "0.6714", "0.95"}});
+  EXPECT_EQ(seed->row(1, "K", kBatch, kExp)->out, C("180"));
+
+  TStockAdjust* adj = one->open<TStockAdjust>(false);
+  ASSERT_NE(adj, nullptr);
+  ASSERT_TRUE(one->event([&] { ASSERT_TRUE(adj->GotoNumber(sheet.adjustment)); }));
+  EXPECT_EQ(adj->TotalPurchText(), "120.86");
+  EXPECT_EQ(adj->TotalSalesText(), "171.00");
+  EXPECT_EQ(adj->Lines().FieldByName("TotalPurch").AsCurrency(), C("120.8571"));
+  one->event([&] { adj->Close(); });
+
+  // Lines typed into a voucher's grid as a person types them, and each line's "Total
+  // Purch." as the grid shows it.
+  const std::string exp = std::to_string(kExp);
+  auto typeLines = [&](TDocumentScreen& f, const std::vector<std::vector<std::pair<const char*, const char*>>>& lines) {
+    for (const auto& cells : lines) {
+      const std::size_t shown = errors();
+      ASSERT_TRUE(one->t->event(f, "G", "gridinsert", R"({"append":true})").ok());
+      const int row = f.Lines().RecNo() - 1;
+      for (const auto& [field, value] : cells)
+        one->t->event(f, "G", "gridedit",
+                      "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+      one->t->event(f, "G", "gridpost");
+      ASSERT_EQ(errors(), shown) << one->lastMessage();
+      ASSERT_FALSE(f.Lines().IsEditing());
+    }
+  };
+  auto shownAtCost = [&](TDocumentScreen& f) {
+    std::vector<Currency> out;
+    one->event([&] {
+      db::Dataset& l = f.Lines();
+      for (l.First(); !l.Eof(); l.Next()) out.push_back(l.FieldByName("TotalPurch").AsCurrency());
+    });
+    return out;
+  };
+  auto close = [&](TDocumentScreen& f) {
+    one->event([&] { f.Close(); });
+    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  };
+
+  TStockOut* out = one->open<TStockOut>(true);
+  ASSERT_NE(out, nullptr);
+  typeLines(*out, {{{"Item_id", "K"}, {"Unit_id", "5"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty", "266"}}});
+  const TDocumentKey outKey = out->CurrentKey();
+  EXPECT_EQ(shownAtCost(*out), std::vector<Currency>{C("178.60")});
+  close(*out);
+  expectMoneyRows("SELECT Unit_qty, Qty, Qty_out, Cost FROM Trans_b WHERE Trans_type = 2 AND Trans_id = ?",
+                  {outKey.Trans_id}, {{"1", "266", "266", "0.6714"}});
+
+  TStockAdjust* typed = one->open<TStockAdjust>(true);
+  ASSERT_NE(typed, nullptr);
+  typeLines(*typed, {{{"Item_id", "K"}, {"Unit_id", "5"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty_in", "200"}},
+                     {{"Item_id", "K"}, {"Unit_id", "5"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty_in", "10"},
+                      {"Cost", "0.70"}}});
+  const TDocumentKey typedKey = typed->CurrentKey();
+  EXPECT_EQ(shownAtCost(*typed), (std::vector<Currency>{C("134.2857"), C("7")}));
+  EXPECT_EQ(typed->TotalPurchText(), "141.29");
+  close(*typed);
+  expectMoneyRows("SELECT Unit_qty, Qty_in, Qty_out, Cost FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? ORDER BY Row_id",
+                  {typedKey.Trans_id}, {{"1", "200", "0", "0.6714"}, {"1", "10", "0", "0.70"}});
+  EXPECT_EQ(seed->row(1, "K", kBatch, kExp)->in, C("770"));   // 560 bought + 210 found
+  EXPECT_EQ(seed->row(1, "K", kBatch, kExp)->out, C("446"));  // 180 short + 266 out
+
+  // The adjustments' prints: the count's line out at cost 120.86; the typed one's lines in
+  // at 134.29 and 7.00, 141.29 in all.
+  reportkit::ReportSession s(printing());
+  ASSERT_TRUE(s.available());
+  const reportkit::ReportRun countPrint = reportkit::RunPrint(s, [&] { PrintStockAdjustVoucher({sheet.adjustment}); });
+  ASSERT_TRUE(countPrint.shown()) << (countPrint.messages.empty() ? "" : countPrint.messages[0]);
+  EXPECT_NE(countPrint.text.find("120.86"), std::string::npos) << countPrint.text;
+  EXPECT_EQ(countPrint.text.find("120.85"), std::string::npos) << countPrint.text;
+  const reportkit::ReportRun typedPrint = reportkit::RunPrint(s, [&] { PrintStockAdjustVoucher({typedKey.Trans_id}); });
+  ASSERT_TRUE(typedPrint.shown()) << (typedPrint.messages.empty() ? "" : typedPrint.messages[0]);
+  for (const char* figure : {"134.29", "7.00", "141.29"})
+    EXPECT_NE(typedPrint.text.find(figure), std::string::npos) << figure << "\n" << typedPrint.text;
+  for (const char* old : {"134.28", "141.28"}) EXPECT_EQ(typedPrint.text.find(old), std::string::npos) << old;
+
+  // A transfer of 266 more capsules to store 2: 178.60 at cost on its screen and its print
+  // (178.59 at 0.6714); at price 266 x 0.95 = 252.70.
+  TStockTransfer* move = one->open<TStockTransfer>(true);
+  ASSERT_NE(move, nullptr);
+  ASSERT_TRUE(one->event([&] {
+    db::Dataset& h = move->Header();
+    if (!h.IsEditing()) h.Edit();
+    h.FieldByName("TStore_id").setAsInteger(2);
+    h.Post();
+  })) << one->lastMessage();
+  typeLines(*move, {{{"Item_id", "K"}, {"Unit_id", "5"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty", "266"}}});
+  const TDocumentKey moveKey = move->CurrentKey();
+  EXPECT_EQ(shownAtCost(*move), std::vector<Currency>{C("178.60")});
+  EXPECT_EQ(move->TotalPurchText(), "178.60");
+  close(*move);
+  EXPECT_EQ(seed->row(1, "K", kBatch, kExp)->out, C("712"));  // and 266 sent
+  EXPECT_EQ(seed->row(2, "K", kBatch, kExp)->in, C("266"));
+  const reportkit::ReportRun movePrint =
+      reportkit::RunPrint(s, [&] { PrintTransferVoucher({1, 2, moveKey.Trans_id, 1}); });
+  ASSERT_TRUE(movePrint.shown()) << (movePrint.messages.empty() ? "" : movePrint.messages[0]);
+  EXPECT_EQ(tokensAfter(movePrint.text, "Capsule", 5),
+            (std::vector<std::string>{"266.00", "0.6714", "0.95", "178.60", "252.70"}))
+      << movePrint.text;
+  EXPECT_EQ(tokensAfter(movePrint.text, "Total cost", 1), std::vector<std::string>{"178.60"}) << movePrint.text;
+
+  // Additions & Outlays, by type: the outlay 178.60 out; the count's adjustment 120.86 out,
+  // -120.86 net; the typed one 141.29 in and net.
+  TRep404_& rep = s.open<TRep404_>();
+  for (const char* type : {"C4", "C6"}) ASSERT_TRUE(s.t().change(rep, type, "true").ok());
+  const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  db::Dataset* listed = rep.Data("dbx");
+  ASSERT_NE(listed, nullptr);
+  std::vector<std::vector<Currency>> rows;
+  for (listed->First(); !listed->Eof(); listed->Next())
+    rows.push_back({listed->FieldByName("CostIn").AsCurrency(), listed->FieldByName("CostOut").AsCurrency(),
+                    listed->FieldByName("Netpurch").AsCurrency()});
+  EXPECT_EQ(rows, (std::vector<std::vector<Currency>>{{C("0"), C("178.60"), C("178.60")},
+                                                      {C("0"), C("120.8571"), C("-120.8571")},
+                                                      {C("141.2857"), C("0"), C("141.2857")}}));
+  std::string printed;
+  std::istringstream words(run.text);
+  for (std::string w; words >> w;) printed += w + " ";
+  for (const char* line : {"Total Outlay (1) 0.00 178.60 178.60 ", "Total Adjustment (2) 141.29 120.86 20.43 ",
+                           "Report total 141.29 299.46 ", "Stock change at cost -158.17 "})
+    EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << run.text;
 }
 
 DOCUMENT_ENGINES(CostByUnitTest);

@@ -1,7 +1,8 @@
 // The adjustment voucher in headless Chromium on the real program: a storekeeper takes 2
 // units out of a batch chosen in the batch picker and sees the current stock fall, then
 // finds that the voucher a stocktaking made takes no new line; after two kits of gauze are
-// sold, Fill Grid raises the one real batch below zero and leaves the kits alone.
+// sold, Fill Grid raises the one real batch below zero and leaves the kits alone; capsules of
+// a batch bought in boxes of 28 are taken out and shown at what their boxes cost, to the cent.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand, untilStored } from './harness.mjs';
@@ -178,6 +179,60 @@ test('Fill Grid after two kits are sold: only the needles below zero are raised,
   assert.equal(sql("SELECT Qty_in || ':' || Qty_out FROM Items_stock WHERE Item_id = 'N1';"), '4.0:4.0');
   assert.equal(sql("SELECT Qty_in || ':' || Qty_out FROM Items_stock WHERE Item_id = 'G1';"), '24.0:6.0');
   assert.equal(sql("SELECT COUNT(*) FROM Items_stock WHERE Item_id = 'K1' AND (Qty_in <> 0 OR Qty_out <> 0);"), '0');
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('266 capsules of a batch bought in boxes of 28 at 18.80 are shown at 178.60, never 266 x 0.6714', async () => {
+  // Batch 21 of capsules: 10 boxes of 28 received at 18.80 (280 capsules); the capsule's
+  // cost kept as 18.80 / 28 = 0.6714.
+  sql("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (5, 'كبسولة', 'Capsule'), (6, 'علبة 28', 'Box28');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Is_asm, Has_VAT) VALUES " +
+    "('C1', 'كبسول', 'Kapsules', 5, 1, 0, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('C1', 5, 1, 0.6714, 0.95), " +
+    "('C1', 6, 28, 18.80, 26.60);" +
+    "INSERT INTO Items_prices (Item_Id, Unit_Id, Batch_Id, Exp_date, Purch_Price, Sales_Price) VALUES " +
+    "('C1', 6, 21, 20301231, 18.80, 26.60);" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) VALUES ' +
+    '(1, 1, 43, 20240110, 0, 0, 0);' +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Deleted) VALUES (1, 1, 43, 1, 20240110, 'C1', 21, 20301231, 6, 28, " +
+    '10, 280, 0, 18.80, 26.60, 0);' +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'C1', 21, 20301231, 280, 0);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) ' +
+    "VALUES (1, 'C1', 2024, 1, 0, 280, 0, 280);");
+
+  // A new voucher; the item typed, Space in the batch column: its one batch fills the line,
+  // at the capsule's cost.
+  await adj('btnAdd_db1').click();
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="StockAdjust"] [data-name="lblTotalPurch"]')?.textContent === '0');
+  await adj('btnAdd_db2').click();
+  await cell(0, 'Item_id').waitFor();
+  await cell(0, 'Item_id').click();
+  await page.keyboard.type('C1');
+  await page.keyboard.press('Enter');
+  await cell(0, 'Batch_id').click();
+  await page.keyboard.press(' ');
+  await page.waitForFunction(() => document.querySelector(
+    '[data-form-name="StockAdjust"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="Batch_id"]')?.textContent?.trim() === '21');
+  await stockShown('280.00');
+
+  // OUT 266, saved: 266 x 18.80 / 28 = 178.60 on the line and in the voucher's total at
+  // cost; 266 x 0.95 = 252.70 at price.
+  await cell(0, 'Qty_out').click();
+  await page.keyboard.type('266');
+  await page.keyboard.press('Enter');
+  await adj('btnSave_db2').click();
+  await stockShown('14.00');
+  const label = (name) => page.locator(`[data-form-name="StockAdjust"] [data-name="${name}"]`);
+  await page.waitForFunction(
+    () => document.querySelector('[data-form-name="StockAdjust"] [data-name="lblTotalPurch"]')?.textContent === '178.60');
+  assert.equal(await label('lblTotalSales').textContent(), '252.70');
+  assert.equal(Number(await cell(0, 'TotalPurch').textContent()), 178.6);
+  const voucher = sql('SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type = 3;');
+  assert.equal(sql(`SELECT Qty_out || ':' || Cost FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ${voucher};`),
+    '266.0:0.6714');
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

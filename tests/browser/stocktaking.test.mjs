@@ -4,7 +4,8 @@
 // counts, downloads the spreadsheet and narrows the lines by a picked group and vendor; then
 // counts Aspirin in boxes on a new stocktaking, prints it and converts it: the adjustment
 // values each piece at its share of the box. A whole store's sheet of four thousand lines then
-// prints and goes to a spreadsheet page by page, its progress shown as it goes.
+// prints and goes to a spreadsheet page by page, its progress shown as it goes. Last, capsules
+// of a batch bought in boxes of 28 are counted and shown at what their boxes cost, to the cent.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync } from 'node:fs';
@@ -235,6 +236,52 @@ test('a whole store\'s sheet prints and exports with its pages counted as they g
   await comp('StockTaking', 'btnExportExcel').click();
   assert.match(await progressText('Preparing the spreadsheet'), /^Page \d+( of \d+)?$/);
   assert.match((await download).suggestedFilename(), /\.xlsx$/);
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test('260 capsules of a batch bought in boxes of 28 at 18.80 are counted at 174.57, never 260 x 0.6714', async () => {
+  // Batch 21 of capsules: 10 boxes of 28 received at 18.80 (280 capsules); the capsule's
+  // cost kept as 18.80 / 28 = 0.6714.
+  sql("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (5, 'كبسولة', 'Capsule'), (6, 'علبة 28', 'Box28');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date) VALUES ('C1', 'كبسول', 'Kapsules', 5, 1);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('C1', 5, 1, 0.6714, 0.95), " +
+    "('C1', 6, 28, 18.80, 26.60);" +
+    "INSERT INTO Items_prices (Item_Id, Unit_Id, Batch_Id, Exp_date, Purch_Price, Sales_Price) VALUES " +
+    "('C1', 6, 21, 20301231, 18.80, 26.60);" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) VALUES ' +
+    '(1, 1, 43, 20240110, 0, 0, 0);' +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Deleted) VALUES (1, 1, 43, 1, 20240110, 'C1', 21, 20301231, 6, 28, " +
+    '10, 280, 0, 18.80, 26.60, 0);' +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'C1', 21, 20301231, 280, 0);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) ' +
+    "VALUES (1, 'C1', 2024, 1, 0, 280, 0, 280);");
+
+  // A new sheet; the item typed, Space in the batch column: its one batch fills the line.
+  await comp('StockTaking', 'btnAdd_db1').click();
+  await comp('StockTaking', 'btnSave_db1').click();
+  await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '4');
+  await comp('StockTaking', 'btnAdd_db2').click();
+  await cell(0, 'Item_id').waitFor();
+  await cell(0, 'Item_id').click();
+  await page.keyboard.type('C1');
+  await page.keyboard.press('Enter');
+  await cell(0, 'Batch_id').click();
+  await page.keyboard.press(' ');
+  await until(async () => (await cell(0, 'Batch_id').textContent()).trim() === '21');
+
+  // 260 counted: 260 x 18.80 / 28 = 174.5714 at cost on the line and in the sheet's total,
+  // as its print says; 260 x 0.95 = 247.00 at price.
+  await cell(0, 'Qty').click();
+  await page.keyboard.type('260');
+  await page.keyboard.press('Enter');
+  await comp('StockTaking', 'btnSave_db2').click();
+  await until(() => sql('SELECT Qty || ":" || Qty_Stock || ":" || Difference || ":" || cost FROM Stock_b ' +
+    'WHERE Trans_id = 4;') === '260.0:280.0:20.0:0.6714');
+  await until(async () => (await comp('StockTaking', 'lblTotalPurch').textContent()) === '174.57');
+  assert.equal(await comp('StockTaking', 'lblTotalSales').textContent(), '247.00');
+  assert.equal(Number(await cell(0, 'TotalPurch').textContent()), 174.57);
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

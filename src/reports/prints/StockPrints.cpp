@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engines/stock/BatchCost.h"
+#include "engines/stock/LineValue.h"
 #include "frame/data/SessionConn.h"
 #include "frame/documents/DocumentMoney.h"
 #include "platform/db/Dataset.h"
@@ -41,11 +42,15 @@ const char* kLines =
     "Order By Trans_b.Row_id";
 
 // One stored line's figures as its money reads them. Priced is false for a line without an
-// item or a unit (its amounts print as 0).
+// item or a unit (its amounts print as 0). At cost a quantity of the line is worth what its
+// batch paid (LineValue.h): its unit holds UnitQty base units, and the batch cost Bought in
+// the unit it was bought in, of BoughtFactor base units.
 struct TStoredLine {
   long long Row = 0;
   Currency Qty, QtyIn, QtyOut, Cost, Price;
   bool Priced = true;
+  Currency UnitQty, Bought, BoughtFactor;
+  Currency AtCost(Currency qty) const { return LineValueAtCost(qty, UnitQty, Cost, Bought, BoughtFactor); }
 };
 
 // The lines of Trans_b matching `where` (its ? bound to params), by Row_id.
@@ -55,13 +60,15 @@ std::vector<TStoredLine> storedLines(const std::string& where, const db::Params&
   if (!conn || !conn->Db()) return out;
   const auto r = conn->Db()->query(
       "Select Row_id, Qty, Qty_in, Qty_out, Cost, Price, "
-      "Case When Item_id <> '' And Unit_id <> 0 Then 1 Else 0 End From Trans_b Where " +
-          where + " Order By Row_id",
+      "Case When Item_id <> '' And Unit_id <> 0 Then 1 Else 0 End, Unit_qty, " +
+          BoughtCostColumnsOf(conn->Db()->dialect(), "Trans_b.Item_id", "Trans_b.Batch_id", "Trans_b.Exp_date") +
+          " From Trans_b Where " + where + " Order By Row_id",
       params);
   ReadOrFail(r, "Trans_b lines of a stock print");
   for (const auto& row : r.rows)
     out.push_back({row[0].AsInteger(), db::ValueMoney(row[1]), db::ValueMoney(row[2]), db::ValueMoney(row[3]),
-                   db::ValueMoney(row[4]), db::ValueMoney(row[5]), row[6].AsInteger() != 0});
+                   db::ValueMoney(row[4]), db::ValueMoney(row[5]), row[6].AsInteger() != 0, db::ValueMoney(row[7]),
+                   db::ValueMoney(row[8]), db::ValueMoney(row[9])});
   return out;
 }
 
@@ -112,7 +119,7 @@ void printVoucher(const db::Params& keys, const char* screenKey, TPrintRight rig
   if (!p.Allowed(screenKey, right)) return;
   const db::Params params{type, PrintKey(keys, 1), PrintKey(keys, 0)};
   TPrintedMoney money(storedLines("(Trans_type = ?) And (Trans_id = ?) And (Store_id = ?)", params));
-  money.Column("PurchTotal", [](const TStoredLine& l) { return l.Cost.mul(l.Qty); });
+  money.Column("PurchTotal", [](const TStoredLine& l) { return l.AtCost(l.Qty); });
   money.Column("SalesTotal", [](const TStoredLine& l) { return l.Price.mul(l.Qty); });
   money.Column("Gross", [](const TStoredLine& l) { return l.Price.mul(l.Qty); });
   p.Open("db1", kHeader, params);
@@ -202,7 +209,7 @@ void AddStocktakingAmounts(db::Dataset& d) {
     const auto atCost = [&](Currency base) { return StockValue(base, cost, factor, bought, boughtFactor); };
     const auto base = [&](const char* quantity) { return db::FieldMoney(ds.FieldByName(quantity)); };
     ds.FieldByName("CurPrice").setAsCurrency(price.mul(counted));
-    ds.FieldByName("CurCost").setAsCurrency(atCost(counted.mul(factor)));
+    ds.FieldByName("CurCost").setAsCurrency(LineValueAtCost(counted, factor, cost, bought, boughtFactor));
     ds.FieldByName("StockPrice").setAsCurrency(price.mulDiv(base("Qty_Stock"), factor));
     ds.FieldByName("StockCost").setAsCurrency(atCost(base("Qty_Stock")));
     ds.FieldByName("DiffPrice").setAsCurrency(price.mulDiv(base("Difference"), factor));
@@ -260,8 +267,8 @@ void PrintStockAdjustVoucher(const db::Params& Keys) {
   // An adjustment line moves one way; each direction is its own printed column, and a
   // line's totals are its share in the column of its direction.
   TPrintedMoney money(storedLines("(Trans_type = 3) And (Trans_id = ?)", params));
-  money.Column("PurchIn", [](const TStoredLine& l) { return l.Cost.mul(l.QtyIn); });
-  money.Column("PurchOut", [](const TStoredLine& l) { return l.Cost.mul(l.QtyOut); });
+  money.Column("PurchIn", [](const TStoredLine& l) { return l.AtCost(l.QtyIn); });
+  money.Column("PurchOut", [](const TStoredLine& l) { return l.AtCost(l.QtyOut); });
   money.Column("SalesIn", [](const TStoredLine& l) { return l.Price.mul(l.QtyIn); });
   money.Column("SalesOut", [](const TStoredLine& l) { return l.Price.mul(l.QtyOut); });
   auto prepare = money.Prepare();
@@ -293,7 +300,7 @@ void PrintTransferVoucher(const db::Params& Keys) {
   // The lines that left the source store, as the print lists them.
   TPrintedMoney money(storedLines("(Trans_type = 4) And (Trans_id = ?) And (Store_id = ?) And (Qty_out > 0)",
                                   {id, store}));
-  const Currency purch = money.Column("TotalPurchasePrice", [](const TStoredLine& l) { return l.Cost.mul(l.Qty); });
+  const Currency purch = money.Column("TotalPurchasePrice", [](const TStoredLine& l) { return l.AtCost(l.Qty); });
   const Currency sales = money.Column("TotalSalesPrice", [](const TStoredLine& l) { return l.Price.mul(l.Qty); });
   p.Open("db1", header, {id, store, tstore});
   p.Open("db2", kTransferLines, {id, store}, money.Prepare());

@@ -1,30 +1,33 @@
 #include "reports/stock/Rep404.h"
 
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "engines/stock/BatchCost.h"
+#include "engines/stock/LineValue.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/DatabaseReadError.h"
+#include "foundation/routines/Messages.h"
+#include "frame/data/SessionConn.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
 #include "reports/frame/ReportOpeners.h"
 
 namespace {
 
-// Per voucher, what its lines moved at cost and at price: into the store (CostIn, SaleIn)
-// and out of it (CostOut, SaleOut), apart. Netpurch and NetSale are a voucher's own figure:
-// what an addition, an outlay or a transfer moved, and for an adjustment what it found less
-// what it lost (3 bottles found worth 24.75 and 17 tablets lost worth 9.34 are 15.41), so
-// the totals in and out are the stock's change.
+// Per voucher, what its lines moved at price: into the store (SaleIn) and out of it
+// (SaleOut), apart. NetSale is the voucher's own figure: what an addition, an outlay or a
+// transfer moved, and for an adjustment what it found less what it lost. The same figures
+// at cost (CostIn, CostOut, Netpurch) are worked line by line from kLines, each line worth
+// what its batch paid (LineValue.h): 3 bottles found worth 24.75 and 17 tablets lost worth
+// 9.34 are 15.41, so the totals in and out are the stock's change.
 const char* kSelect =
     "Select Trans_a.Trans_type, Trans_a.Store_id, Trans_a.Trans_id, Trans_a.Trans_date, LTType.Name_a As TransTypeA, "
-    "LTType.Name_e As TransTypeE, secUsers.User_Name, Trans_a.Deleted, a.Netpurch, a.NetSale, a.CostIn, a.CostOut, "
-    "a.SaleIn, a.SaleOut, "
-    // A cancelled voucher is listed but counts nothing.
-    "Case When Trans_a.Deleted = 0 Then a.Netpurch Else 0 End As LiveNetpurch, "
-    "Case When Trans_a.Deleted = 0 Then a.CostIn Else 0 End As LiveCostIn, "
-    "Case When Trans_a.Deleted = 0 Then a.CostOut Else 0 End As LiveCostOut, "
-    "Case When Trans_a.Deleted = 0 Then a.CostIn - a.CostOut Else 0 End As LiveChange "
+    "LTType.Name_e As TransTypeE, secUsers.User_Name, Trans_a.Deleted, a.NetSale, a.SaleIn, a.SaleOut "
     "From ((Trans_a Inner Join (Select Trans_b.Store_id, Trans_b.Trans_type, Trans_b.Trans_id, "
-    "Sum(Case When Trans_b.Trans_type = 3 And Trans_b.Qty_out > Trans_b.Qty_in Then -1 Else 1 End * Trans_b.Cost * "
-    "Trans_b.Qty) As Netpurch, "
     "Sum(Case When Trans_b.Trans_type = 3 And Trans_b.Qty_out > Trans_b.Qty_in Then -1 Else 1 End * Trans_b.Price * "
     "Trans_b.Qty) As NetSale, "
-    "Sum(Case When Trans_b.Qty_out > Trans_b.Qty_in Then 0 Else Trans_b.Cost * Trans_b.Qty End) As CostIn, "
-    "Sum(Case When Trans_b.Qty_out > Trans_b.Qty_in Then Trans_b.Cost * Trans_b.Qty Else 0 End) As CostOut, "
     "Sum(Case When Trans_b.Qty_out > Trans_b.Qty_in Then 0 Else Trans_b.Price * Trans_b.Qty End) As SaleIn, "
     "Sum(Case When Trans_b.Qty_out > Trans_b.Qty_in Then Trans_b.Price * Trans_b.Qty Else 0 End) As SaleOut "
     "From Trans_b Group By Trans_b.Store_id, Trans_b.Trans_type, Trans_b.Trans_id) a "
@@ -33,6 +36,24 @@ const char* kSelect =
     "Left Join LTType On Trans_a.Trans_type = LTType.Item_id";
 // The type first: its vouchers make one group with one subtotal.
 const char* kOrderBy = " Order By Trans_a.Trans_type, Trans_a.Store_id, Trans_a.Trans_date, Trans_a.Trans_id";
+
+// The lines of the listed vouchers with what their batches were bought at; the report's
+// conditions follow (they name Trans_a only).
+std::string linesSelect(const db::Dialect& d) {
+  return "Select Trans_b.Store_id, Trans_b.Trans_type, Trans_b.Trans_id, Trans_b.Qty, Trans_b.Unit_qty, Trans_b.Cost, "
+         "Case When Trans_b.Qty_out > Trans_b.Qty_in Then 1 Else 0 End As Outgoing, " +
+         BoughtCostColumnsOf(d, "Trans_b.Item_id", "Trans_b.Batch_id", "Trans_b.Exp_date") +
+         " From Trans_b Inner Join Trans_a On Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = "
+         "Trans_b.Trans_type And Trans_a.Trans_id = Trans_b.Trans_id";
+}
+
+using TVoucherKey = std::tuple<long long, long long, long long>;  // store, type, number
+
+TVoucherKey KeyOf(const std::vector<db::Value>& row) {
+  return {row[0].AsInteger(), row[1].AsInteger(), row[2].AsInteger()};
+}
+
+Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
 
 }  // namespace
 
@@ -66,6 +87,43 @@ TRep404_::TRep404_()
                                                     .Caption = {"نوع السجلات", "Records type"},
                                                     .Combo = "R1"});
   WhereOrder({Stores, Types, Dates, Status});
+}
+
+void TRep404_::OpenData(const BoundCriteria& where) {
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."), this);
+  const std::string condition = where.empty() ? std::string() : " Where " + where.sql;
+  const std::string lines = linesSelect(conn->Db()->dialect()) + condition;
+  const auto r = conn->Db()->query(lines, where.params);
+  if (!r) RaiseDatabaseReadError(r.error, lines, this);
+  std::map<TVoucherKey, TAtCost> values;
+  for (const auto& row : r.rows) {
+    const Currency value = LineValueAtCost(Money(row[3]), Money(row[4]), Money(row[5]), Money(row[7]), Money(row[8]));
+    TAtCost& v = values[KeyOf(row)];
+    (row[6].AsInteger() != 0 ? v.Out : v.In) += value;
+  }
+  SetLastStatement({kSelect + condition + kOrderBy, where.params});
+  OpenQuery("dbx", LastStatement().sql, where.params, [values = std::move(values)](db::Dataset& d) {
+    for (const char* f : {"Netpurch", "CostIn", "CostOut", "LiveNetpurch", "LiveCostIn", "LiveCostOut", "LiveChange"})
+      d.AddCalcField(f, db::FieldType::Currency);
+    d.OnCalcFields = [values](db::Dataset& ds) {
+      const TVoucherKey key{ds.FieldByName("Store_id").AsInteger(), ds.FieldByName("Trans_type").AsInteger(),
+                            ds.FieldByName("Trans_id").AsInteger()};
+      const auto it = values.find(key);
+      const TAtCost v = it == values.end() ? TAtCost{} : it->second;
+      // An adjustment's net is what it found less what it lost; another voucher's is what it moved.
+      const Currency net = std::get<1>(key) == 3 ? v.In - v.Out : v.In + v.Out;
+      // A cancelled voucher is listed but counts nothing.
+      const bool live = !ds.FieldByName("Deleted").AsBoolean();
+      ds.FieldByName("Netpurch").setAsCurrency(net);
+      ds.FieldByName("CostIn").setAsCurrency(v.In);
+      ds.FieldByName("CostOut").setAsCurrency(v.Out);
+      ds.FieldByName("LiveNetpurch").setAsCurrency(live ? net : Currency{});
+      ds.FieldByName("LiveCostIn").setAsCurrency(live ? v.In : Currency{});
+      ds.FieldByName("LiveCostOut").setAsCurrency(live ? v.Out : Currency{});
+      ds.FieldByName("LiveChange").setAsCurrency(live ? v.In - v.Out : Currency{});
+    };
+  });
 }
 
 void PrintRep404() { ShowReportScreen<TRep404_>(); }

@@ -1,0 +1,47 @@
+#include "engines/stock/LineValue.h"
+
+#include "engines/stock/BatchCost.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dialect.h"
+
+namespace {
+
+Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
+
+}  // namespace
+
+Currency LineValueAtCost(Currency qty, Currency factor, Currency cost, Currency bought, Currency boughtFactor) {
+  if (factor <= Currency{}) factor = Currency::fromInt(1);
+  return StockValue(qty.mul(factor), cost, factor, bought, boughtFactor);
+}
+
+TBoughtCosts::TBought TBoughtCosts::Of(db::Connection& c, const std::string& item, int batch, int exp) {
+  const auto key = std::make_tuple(item, batch, exp);
+  if (const auto it = read_.find(key); it != read_.end()) return it->second;
+  TBought b;
+  const auto r = c.query("SELECT " + BoughtCostColumnsOf(c.dialect(), "?", "?", "?"), {item, batch, exp, item, batch, exp});
+  if (!r || r.rows.empty()) return b;  // not kept: the next read tries again
+  b = {Money(r.rows[0][0]), Money(r.rows[0][1])};
+  read_[key] = b;
+  return b;
+}
+
+TLinesAtCost LinesAtCost(db::Connection& c, const std::string& table, const std::string& qty, const std::string& factor,
+                         const std::string& cost, const std::string& where, const db::Params& params) {
+  TLinesAtCost out;
+  const std::string sql = "SELECT " + qty + ", " + factor + ", " + cost + ", " +
+                          BoughtCostColumnsOf(c.dialect(), "L.Item_id", "L.Batch_id", "L.Exp_date") + " FROM " + table +
+                          " L WHERE " + where;
+  const auto r = c.query(sql, params);
+  if (!r) {
+    out.Error = r.error;
+    out.Sql = sql;
+    return out;
+  }
+  out.Ok = true;
+  for (const auto& row : r.rows) {
+    ++out.Lines;
+    out.Sum += LineValueAtCost(Money(row[0]), Money(row[1]), Money(row[2]), Money(row[3]), Money(row[4]));
+  }
+  return out;
+}

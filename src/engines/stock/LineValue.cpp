@@ -11,8 +11,7 @@ Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurren
 }  // namespace
 
 Currency LineValueAtCost(Currency qty, Currency factor, Currency cost, Currency bought, Currency boughtFactor) {
-  if (factor <= Currency{}) factor = Currency::fromInt(1);
-  return StockValue(qty.mul(factor), cost, factor, bought, boughtFactor);
+  return TUnitCost{cost, factor, bought, boughtFactor}.Of(qty);
 }
 
 TBoughtCosts::TBought TBoughtCosts::Of(db::Connection& c, const std::string& item, int batch, int exp) {

@@ -6,7 +6,7 @@
 namespace {
 
 // How many parts of the statement bind the store (and the items after it).
-constexpr int kParts = 8;
+constexpr int kParts = 11;
 
 // " AND <column> IN (?, ...)" for `items` ids; nothing for none.
 std::string ofItems(const std::string& column, std::size_t items) {
@@ -70,9 +70,20 @@ std::string NegativeStockStatement(std::size_t items) {
                          "COALESCE(pr.Qty, 0))";
   const std::string out = "(COALESCE(so.Qty, 0) + CASE WHEN so.Qty IS NULL THEN 0 ELSE COALESCE(pj.Qty, 0) END + "
                           "COALESCE(ps.Qty, 0))";
+  // The store's batch rows, and the batches its lines take out of that have no row (as a row
+  // of nothing in and nothing out): the rebuild of a filled item writes their rows.
+  const std::string batches =
+      "(SELECT Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out FROM Items_stock WHERE Store_id = ?" +
+      ofItems("Item_id", items) +
+      " UNION ALL SELECT o.Store_id, o.Item_id, o.Batch_id, o.Exp_date, 0, 0 FROM ("
+      "SELECT Store_id, Item_id, Batch_id, Exp_date FROM Trans_b WHERE Store_id = ?" + ofItems("Item_id", items) +
+      " AND Deleted = 0 AND Trans_type IN (2, 3, 4, 6, 7) UNION "
+      "SELECT Store_id, Item_id, Batch_id, Exp_date FROM Trans_pos_b WHERE Store_id = ?" + ofItems("Item_id", items) +
+      " AND Deleted = 0 AND Trans_type = 7) o WHERE NOT EXISTS (SELECT 1 FROM Items_stock x WHERE x.Store_id = "
+      "o.Store_id AND x.Item_id = o.Item_id AND x.Batch_id = o.Batch_id AND x.Exp_date = o.Exp_date))";
   // A kit's own row is no batch: what its lines take out leaves its parts.
   return "SELECT s.Item_id, s.Batch_id, s.Exp_date, ROUND(" + in + " - " + out + ", 4) AS ItemStockQty, it.Unit_id "
-         "FROM Items_stock s JOIN Items it ON it.Item_id = s.Item_id "
+         "FROM " + batches + " s JOIN Items it ON it.Item_id = s.Item_id "
          "LEFT JOIN " + stockIn + " si" + joinOn("si") +
          " LEFT JOIN " + sumOf("Trans_b", "8", "Qty_in", items) + " sr" + joinOn("sr") +
          " LEFT JOIN " + sumOf("Trans_pos_b", "8", "Qty_in", items) + " pr" + joinOn("pr") +

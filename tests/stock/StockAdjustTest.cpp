@@ -509,15 +509,20 @@ TEST_P(AdjustFill, ABatchWithoutAStockRowIsFilledAndNothingElseIsRepaired) {
                {store, type, number, item, batch, kJan, C(in), C(out)});
   };
   line(1, 2, 90, "L", 2, "0", "4");  // 4 issued from batch 2 of store 1, which has no row
+  seed->stockRow(1, "L", 1, 0, "0", "0");
+  line(1, 2, 93, "L", 1, "0", "2");  // 2 issued from batch 1, whose row says nothing moved
   line(1, 1, 91, "Y", 3, "5", "0");  // 5 received into store 1, no row
   line(2, 1, 92, "X", 4, "7", "0");  // 7 received into store 2, no row
   std::vector<TNegativeBatch> found;
   std::string error;
   ASSERT_TRUE(NegativeStockCandidates(seed->conn(), 1, found, error)) << error;
-  ASSERT_EQ(found.size(), 1u);
+  ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].Item_id, "L");
-  EXPECT_EQ(found[0].Batch_id, 2);
-  EXPECT_EQ(found[0].Balance, C("-4"));
+  EXPECT_EQ(found[0].Batch_id, 1);
+  EXPECT_EQ(found[0].Balance, C("-2"));
+  EXPECT_EQ(found[1].Item_id, "L");
+  EXPECT_EQ(found[1].Batch_id, 2);
+  EXPECT_EQ(found[1].Balance, C("-4"));
 
   TStockAdjust* f = open();
   ASSERT_NE(f, nullptr);
@@ -527,13 +532,16 @@ TEST_P(AdjustFill, ABatchWithoutAStockRowIsFilledAndNothingElseIsRepaired) {
   EXPECT_EQ(one->lastMessage(), "Items stock and Ledger Recalculated");
   const auto filled = seed->conn().query(
       "SELECT Item_id, Batch_id, Qty_in FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? ORDER BY Row_id", {voucher});
-  ASSERT_EQ(filled.rows.size(), 1u);
-  EXPECT_EQ(filled.rows[0][0].AsString(), "L");
-  EXPECT_EQ(filled.rows[0][1].AsInteger(), 2);
-  EXPECT_EQ(filled.rows[0][2].AsCurrency(), C("4"));
-  // 4 in by the voucher, 4 out by the outlay: a row of 0, and January's month alike.
+  ASSERT_EQ(filled.rows.size(), 2u);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(filled.rows[i][0].AsString(), "L");
+    EXPECT_EQ(filled.rows[i][1].AsInteger(), i + 1);
+    EXPECT_EQ(filled.rows[i][2].AsCurrency(), C(i ? "4" : "2"));
+  }
+  // Each batch brought to 0 (4 in, 4 out; 2 in, 2 out), and January's month: 6 in, 6 out.
+  EXPECT_EQ(seed->row(1, "L", 1), (stocktest::StockRow{C("2"), C("2"), C("0")}));
   EXPECT_EQ(seed->row(1, "L", 2), (stocktest::StockRow{C("4"), C("4"), C("0")}));
-  EXPECT_EQ(seed->ledgerRows(1, "L"), (std::vector<stocktest::LedgerRow>{{202601, C("0"), C("4"), C("4"), C("0")}}));
+  EXPECT_EQ(seed->ledgerRows(1, "L"), (std::vector<stocktest::LedgerRow>{{202601, C("0"), C("6"), C("6"), C("0")}}));
   // Untouched by the fill.
   EXPECT_EQ(seed->row(1, "Y", 3), std::nullopt);
   EXPECT_EQ(seed->row(2, "X", 4), std::nullopt);

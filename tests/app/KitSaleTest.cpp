@@ -369,14 +369,15 @@ TEST_P(KitSaleTest, AKitCostsWhatItsPartsCostByTheirBatches) {
   EXPECT_EQ(seed->ledgerRows(1, "B"), (std::vector<stocktest::LedgerRow>{{today / 100, C("0"), C("20"), C("8"), C("12")}}));
 }
 
-// 24 rolls bought; the cash invoice sells 4 rolls and 1 box of 2 kits (6 rolls), the till 1
-// kit (3 rolls): 13 rolls out, 11 left. The rolls' item transactions list the kits' lines as
-// rolls, by the document that sold them: 24, 20, 14, 11, as Items' stock and the month say;
-// the next day opens at 11. The kit's own lists its two lines in the units they were sold in,
+// 24 rolls bought; the cash invoice sells 4 rolls, 1 box of 2 kits (6 rolls) and 1.5 boxes
+// of 4 rolls (6 rolls), the till 1 kit (3 rolls): 19 rolls out, 5 left. The rolls' item
+// transactions list the kits' lines as rolls, by the document that sold them: 24, 20, 14,
+// 8, 5, as Items' stock and the month say; the next day opens at 5. The kit's own lists its two lines in the units they were sold in,
 // and keeps no balance.
 TEST_P(KitSaleTest, ThePartsItemTransactionsListTheKitsLinesAsItsOwn) {
   seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (4, 'علبة طقمين', 'Twin box')");
   seed->unit("K", 4, "2", "9", "19.98");
+  seed->unit("G", 3, "4", "6", "10");
   purchase("G", 1, "24", "1.875");
   const int bought = static_cast<int>(one->scalar("SELECT MAX(Trans_id) FROM Trans_b WHERE Item_id = 'G'").AsInteger());
 
@@ -384,10 +385,11 @@ TEST_P(KitSaleTest, ThePartsItemTransactionsListTheKitsLinesAsItsOwn) {
   ASSERT_NE(cash, nullptr);
   ASSERT_TRUE(one->addLine(*cash, "G", "4", "2.50")) << one->lastMessage();
   ASSERT_TRUE(sellIn(*cash, "K", 4, "1", "19.98")) << one->lastMessage();
+  ASSERT_TRUE(sellIn(*cash, "G", 3, "1.5", "10")) << one->lastMessage();
   const int cashId = cash->CurrentKey().Trans_id;
   closeAndSayNo(*cash);
   expectMoneyRows("SELECT Unit_qty, Qty, Qty_out FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ? ORDER BY Row_id",
-                  {cashId}, {{"1", "4", "4"}, {"2", "1", "2"}});
+                  {cashId}, {{"1", "4", "4"}, {"2", "1", "2"}, {"4", "1.5", "6"}});
   TPosInvoice* pos = till();
   ASSERT_NE(pos, nullptr);
   ASSERT_TRUE(one->addLine(*pos, "K", "1", "9.99")) << one->lastMessage();
@@ -400,14 +402,14 @@ TEST_P(KitSaleTest, ThePartsItemTransactionsListTheKitsLinesAsItsOwn) {
   EXPECT_FALSE(rolls.kit);
   EXPECT_EQ(rolls.rows, (std::vector<std::string>{"5/" + std::to_string(bought) + " Piece 24 0 =24",
                                                   "7/" + c + " Piece 0 4 =20", "7/" + c + " Piece 0 6 =14",
-                                                  "7/" + p + " Piece 0 3 =11"}));
-  EXPECT_EQ(rolls.names, (std::vector<std::string>{"Purchase", "Sales", "Sales", "Sales"}));
-  EXPECT_NE(rolls.text.find("Closing quantity : 11.00 Piece"), std::string::npos) << rolls.text;
+                                                  "7/" + c + " Box 0 1.5 =8", "7/" + p + " Piece 0 3 =5"}));
+  EXPECT_EQ(rolls.names, (std::vector<std::string>{"Purchase", "Sales", "Sales", "Sales", "Sales"}));
+  EXPECT_NE(rolls.text.find("Closing quantity : 5.00 Piece"), std::string::npos) << rolls.text;
 
-  // What the shelves, Items' stock and the month hold: 11 rolls, 24 in, 13 out.
-  EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("24"), C("13"), C("0")}));
+  // What the shelves, Items' stock and the month hold: 5 rolls, 24 in, 19 out.
+  EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("24"), C("19"), C("0")}));
   EXPECT_EQ(seed->ledgerRows(1, "G"),
-            (std::vector<stocktest::LedgerRow>{{today / 100, C("0"), C("24"), C("13"), C("11")}}));
+            (std::vector<stocktest::LedgerRow>{{today / 100, C("0"), C("24"), C("19"), C("5")}}));
   {
     reportkit::ReportSession s(printing());
     TRep406& rep = s.open<TRep406>();
@@ -415,15 +417,15 @@ TEST_P(KitSaleTest, ThePartsItemTransactionsListTheKitsLinesAsItsOwn) {
     ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
     const report::MemoryRowSource* rows = rep.Rows();
     ASSERT_EQ(rows->rowCount(), 1);
-    EXPECT_EQ(rows->text(0, rows->fieldIndex("Stock")), "11");
+    EXPECT_EQ(rows->text(0, rows->fieldIndex("Stock")), "5");
   }
 
-  // The day after: nothing moved, the rolls open at 11.
+  // The day after: nothing moved, the rolls open at 5.
   const int tomorrow = IncDayInt(today, 1);
   const Moves next = itemTransactions("G", tomorrow);
-  EXPECT_EQ(next.opening, C("11"));
+  EXPECT_EQ(next.opening, C("5"));
   EXPECT_TRUE(next.rows.empty());
-  EXPECT_NE(next.text.find("Closing quantity : 11.00 Piece"), std::string::npos) << next.text;
+  EXPECT_NE(next.text.find("Closing quantity : 5.00 Piece"), std::string::npos) << next.text;
 
   // The kit: its lines as sold (1 twin box, 1 kit), no opening, no balance of its own.
   const Moves kit = itemTransactions("K", today);

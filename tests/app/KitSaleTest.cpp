@@ -372,8 +372,8 @@ TEST_P(KitSaleTest, AKitCostsWhatItsPartsCostByTheirBatches) {
 // 24 rolls bought; the cash invoice sells 4 rolls, 1 box of 2 kits (6 rolls) and 1.5 boxes
 // of 4 rolls (6 rolls), the till 1 kit (3 rolls): 19 rolls out, 5 left. The rolls' item
 // transactions list the kits' lines as rolls, by the document that sold them: 24, 20, 14,
-// 8, 5, as Items' stock and the month say; the next day opens at 5. The kit's own lists its two lines in the units they were sold in,
-// and keeps no balance.
+// 8, 5, as Items' stock and the month say; the next day opens at 5. The kit's own lists its
+// two lines in the units they were sold in, and keeps no balance.
 TEST_P(KitSaleTest, ThePartsItemTransactionsListTheKitsLinesAsItsOwn) {
   seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (4, 'علبة طقمين', 'Twin box')");
   seed->unit("K", 4, "2", "9", "19.98");

@@ -41,8 +41,9 @@ std::string linesOf(const std::string& dates) {
          " Inner Join Trans_a On Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = Trans_b.Trans_type And "
          "Trans_a.Trans_ID = Trans_b.Trans_id Where Trans_a.TStore_id = ? And Trans_b.Store_id <> ? And "
          "Trans_b.Trans_type = 4 And Trans_b.Trans_date " + dates + " And Trans_b.Deleted = 0 And Trans_b.Item_id" +
-         kits + " Union All " + part("Trans_pos_b", false, "2") + " Where Trans_pos_b.Store_id = ? And Trans_pos_b.Trans_date " +
-         dates + " And Trans_pos_b.Deleted = 0 And Trans_pos_b.Item_id" + kits;
+         kits + " Union All " + part("Trans_pos_b", false, "2") +
+         " Where Trans_pos_b.Store_id = ? And Trans_pos_b.Trans_date " + dates +
+         " And Trans_pos_b.Deleted = 0 And Trans_pos_b.Item_id" + kits;
 }
 
 // The parameters of linesOf: the store, the dates (one or two values) and the item, per part.

@@ -18,8 +18,9 @@ struct TNegativeBatch {
   int Unit_id = 0;   // the item's base unit
 };
 
-// The candidate batches of the store, by item, batch and expiry. The balance counts, for
-// the batch's store, item, batch and expiry, what came in (receiving, adjustment and
+// The candidate batches of the store, by item, batch and expiry: its batch rows, and the
+// batches its lines take out of that have no row (read as holding nothing). The balance
+// counts, for the batch's store, item, batch and expiry, what came in (receiving, adjustment and
 // purchase lines, goods transferred into the store, sales returns where the batch was ever
 // brought in, point-of-sale returns) less what went out (outlay, adjustment, transfer and
 // sales lines, purchase returns where the batch ever went out, point-of-sale sales), of

@@ -291,7 +291,8 @@ void TStockAdjust::CancelDocument(const TDocumentKey& key) {
 // Fill Grid
 
 void TStockAdjust::FillGrid() {
-  if (TTStock* stock = SessionStock()) stock->FixMissedITemInItemsStock();
+  // Nothing is repaired here: a batch the store's lines take out of without a stock row is
+  // a candidate all the same, and the rebuild of the items filled writes their rows.
   if (Header().IsEditing()) Header().Post();
   Lines().CheckBrowseMode();
   if (!HasDocument() || HasLines(CurrentKey())) return;

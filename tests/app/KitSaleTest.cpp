@@ -1,7 +1,8 @@
 // A kit sold is its parts leaving the shelves: on the cash invoice, the sales invoice and
 // the till, the stock, the monthly item ledger, Items' stock, Items' monthly ledger and the
 // recalculation all see the parts, times the kit's quantities, and nothing of the kit; a
-// kit line costs what its parts cost by their batches. Every figure is worked by hand;
+// part's item transactions list the kits' lines as its own; a kit line costs what its parts
+// cost by their batches. Every figure is worked by hand;
 // every test ends with the books check.
 #include <gtest/gtest.h>
 
@@ -14,12 +15,14 @@
 #include "platform/report/MemoryRowSource.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/ComboBox.h"
+#include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
 #include "pos/PosInvoice.h"
 #include "purchasing/PurchaseInvoice.h"
 #include "reports/kit/ReportKit.h"
 #include "reports/stock/Rep406.h"
 #include "reports/stock/Rep407.h"
+#include "reports/stock/Rep408.h"
 #include "sales/CashSale.h"
 #include "sales/SalesInvoice.h"
 #include "support/ExpectBooksBalance.h"
@@ -142,6 +145,63 @@ class KitSaleTest : public testing::TestWithParam<db::Kind> {
   }
   std::vector<stocktest::LedgerRow> gauzeMonth() {
     return {{today / 100, C("0"), C("24"), C("16"), C("8")}};
+  }
+
+  // A sales line typed into the grid, its unit chosen as a person does: Space on the unit
+  // column, the unit picked from the item's units.
+  template <class F>
+  bool sellIn(F& f, const std::string& item, int unit, const char* qty, const char* price) {
+    const std::size_t shown = one->t->messages().size();
+    if (!one->t->event(f, "G", "gridinsert", R"({"append":true})").ok()) return false;
+    const int row = f.Lines().RecNo() - 1;
+    const auto edit = [&](const std::string& field, const std::string& value) {
+      one->t->event(f, "G", "gridedit",
+                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+    };
+    edit("Item_id", item);
+    SetSalesUnitPicker([unit](const std::string&, std::function<void(int)> answer) { answer(unit); });
+    f.Grid().SelectedField = "UnitName";
+    one->t->event(f, "G", "keydown", R"({"key":" "})");
+    SetSalesUnitPicker(nullptr);
+    if (f.Lines().FieldByName("Unit_id").AsInteger() != unit) return false;
+    edit("Qty", qty);
+    edit("Price", price);
+    one->t->event(f, "G", "gridpost");
+    return one->t->messages().size() == shown && !f.Lines().IsEditing();
+  }
+  // Item transactions of an item in store 1 on one day (dd/mm/yyyy): each row as "type/number
+  // unit in out =balance", the movement's name, the opening quantity and the printed text.
+  struct Moves {
+    std::vector<std::string> rows;
+    std::vector<std::string> names;
+    Currency opening;
+    bool kit = false;
+    std::string text;
+  };
+  Moves itemTransactions(const std::string& item, int day) {
+    Moves m;
+    reportkit::ReportSession s(printing());
+    TRep408_& rep = s.open<TRep408_>();
+    EXPECT_TRUE(s.t().setText(rep, "F2", item).ok());
+    const std::string typed = std::to_string(day % 100 / 10) + std::to_string(day % 10) + "/" +
+                              std::to_string(day / 100 % 100 / 10) + std::to_string(day / 100 % 10) + "/" +
+                              std::to_string(day / 10000);
+    EXPECT_TRUE(s.t().setText(rep, "DateRange_a", typed).ok());
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    EXPECT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    if (!run.shown()) return m;
+    const report::MemoryRowSource& r = *rep.Rows();
+    const auto at = [&](int row, const char* field) { return r.text(row, r.fieldIndex(field)); };
+    const auto amount = [&](int row, const char* field) { return C(at(row, field).c_str()).toString(); };
+    for (int row = 0; row < r.rowCount(); ++row) {
+      m.rows.push_back(at(row, "Trans_type") + "/" + at(row, "Trans_id") + " " + at(row, "Name_e") + " " +
+                       amount(row, "oinqty") + " " + amount(row, "ooutqty") + " =" + at(row, "Balance"));
+      m.names.push_back(at(row, "TypeNameE"));
+    }
+    m.opening = rep.QtyStart();
+    m.kit = rep.IsKit();
+    m.text = run.text;
+    return m;
   }
 
   // A session of the reports on this test's database.
@@ -307,6 +367,73 @@ TEST_P(KitSaleTest, AKitCostsWhatItsPartsCostByTheirBatches) {
   EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("24"), C("12"), C("0")}));
   EXPECT_EQ(seed->row(1, "B"), (stocktest::StockRow{C("20"), C("8"), C("0")}));
   EXPECT_EQ(seed->ledgerRows(1, "B"), (std::vector<stocktest::LedgerRow>{{today / 100, C("0"), C("20"), C("8"), C("12")}}));
+}
+
+// 24 rolls bought; the cash invoice sells 4 rolls, 1 box of 2 kits (6 rolls) and 1.5 boxes
+// of 4 rolls (6 rolls), the till 1 kit (3 rolls): 19 rolls out, 5 left. The rolls' item
+// transactions list the kits' lines as rolls, by the document that sold them: 24, 20, 14,
+// 8, 5, as Items' stock and the month say; the next day opens at 5. The kit's own lists its
+// two lines in the units they were sold in, and keeps no balance.
+TEST_P(KitSaleTest, ThePartsItemTransactionsListTheKitsLinesAsItsOwn) {
+  seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (4, 'علبة طقمين', 'Twin box')");
+  seed->unit("K", 4, "2", "9", "19.98");
+  seed->unit("G", 3, "4", "6", "10");
+  purchase("G", 1, "24", "1.875");
+  const int bought = static_cast<int>(one->scalar("SELECT MAX(Trans_id) FROM Trans_b WHERE Item_id = 'G'").AsInteger());
+
+  TSalesCashInvoice* cash = cashInvoice();
+  ASSERT_NE(cash, nullptr);
+  ASSERT_TRUE(one->addLine(*cash, "G", "4", "2.50")) << one->lastMessage();
+  ASSERT_TRUE(sellIn(*cash, "K", 4, "1", "19.98")) << one->lastMessage();
+  ASSERT_TRUE(sellIn(*cash, "G", 3, "1.5", "10")) << one->lastMessage();
+  const int cashId = cash->CurrentKey().Trans_id;
+  closeAndSayNo(*cash);
+  expectMoneyRows("SELECT Unit_qty, Qty, Qty_out FROM Trans_b WHERE Trans_type = 7 AND Trans_id = ? ORDER BY Row_id",
+                  {cashId}, {{"1", "4", "4"}, {"2", "1", "2"}, {"4", "1.5", "6"}});
+  TPosInvoice* pos = till();
+  ASSERT_NE(pos, nullptr);
+  ASSERT_TRUE(one->addLine(*pos, "K", "1", "9.99")) << one->lastMessage();
+  const int posId = pos->CurrentKey().Trans_id;
+  closeAndSayNo(*pos);
+
+  const std::string c = std::to_string(cashId), p = std::to_string(posId);
+  const Moves rolls = itemTransactions("G", today);
+  EXPECT_EQ(rolls.opening, C("0"));
+  EXPECT_FALSE(rolls.kit);
+  EXPECT_EQ(rolls.rows, (std::vector<std::string>{"5/" + std::to_string(bought) + " Piece 24 0 =24",
+                                                  "7/" + c + " Piece 0 4 =20", "7/" + c + " Piece 0 6 =14",
+                                                  "7/" + c + " Box 0 1.5 =8", "7/" + p + " Piece 0 3 =5"}));
+  EXPECT_EQ(rolls.names, (std::vector<std::string>{"Purchase", "Sales", "Sales", "Sales", "Sales"}));
+  EXPECT_NE(rolls.text.find("Closing quantity : 5.00 Piece"), std::string::npos) << rolls.text;
+
+  // What the shelves, Items' stock and the month hold: 5 rolls, 24 in, 19 out.
+  EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("24"), C("19"), C("0")}));
+  EXPECT_EQ(seed->ledgerRows(1, "G"),
+            (std::vector<stocktest::LedgerRow>{{today / 100, C("0"), C("24"), C("19"), C("5")}}));
+  {
+    reportkit::ReportSession s(printing());
+    TRep406& rep = s.open<TRep406>();
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    const report::MemoryRowSource* rows = rep.Rows();
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(rows->text(0, rows->fieldIndex("Stock")), "5");
+  }
+
+  // The day after: nothing moved, the rolls open at 5.
+  const int tomorrow = IncDayInt(today, 1);
+  const Moves next = itemTransactions("G", tomorrow);
+  EXPECT_EQ(next.opening, C("5"));
+  EXPECT_TRUE(next.rows.empty());
+  EXPECT_NE(next.text.find("Closing quantity : 5.00 Piece"), std::string::npos) << next.text;
+
+  // The kit: its lines as sold (1 twin box, 1 kit), no opening, no balance of its own.
+  const Moves kit = itemTransactions("K", today);
+  EXPECT_TRUE(kit.kit);
+  EXPECT_EQ(kit.opening, C("0"));
+  EXPECT_EQ(kit.rows, (std::vector<std::string>{"7/" + c + " Twin box 0 1 =0", "7/" + p + " Piece 0 1 =0"}));
+  EXPECT_NE(kit.text.find("Closing quantity : 0.00"), std::string::npos) << kit.text;
+  for (const char* never : {"-1.00", "-2.00", "-3.00"}) EXPECT_EQ(kit.text.find(never), std::string::npos) << kit.text;
 }
 
 DOCUMENT_ENGINES(KitSaleTest);

@@ -2,18 +2,22 @@
 // costing 1.875 each (the kit's own card says 4.50). Two kits at 9.99 take six rolls off the
 // shelf and out of the rolls' ledger month, nothing of the kit; the line costs the rolls,
 // 2 x 5.625 = 11.25, and earns 19.98 - 11.25 = 8.73. The screen, the stored rows and the
-// books check agree.
+// books check agree. The rolls' item transactions list the kits' line as 6 rolls out, down to
+// the 18 on the shelf; the kit's own lists its line with no balance.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, logInAsNewAdministrator, sqlite, untilStored, expectBooksBalance, stockInByHand } from './harness.mjs';
+import { cpSync } from 'node:fs';
+import { join } from 'node:path';
+import { root, startProgramPage, formsOn, logInAsNewAdministrator, sqlite, untilStored, expectBooksBalance, stockInByHand,
+  printedText } from './harness.mjs';
 
 let program, browser, page;
-let form, comp, gridCell;
+let form, comp, input, gridCell;
 const pageErrors = [];
 
 before(async () => {
   ({ program, browser, page } = await startProgramPage());
-  ({ form, comp, cell: gridCell } = formsOn(page));
+  ({ form, comp, input, cell: gridCell } = formsOn(page));
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   await logInAsNewAdministrator(page, program);
 });
@@ -65,6 +69,56 @@ test('a kit sold on the cash invoice takes its rolls off the shelf and costs wha
   assert.equal(sqlite(program, "SELECT Qty_in || ' ' || Qty_out || ' ' || Qty_end FROM Items_ledger " +
     "WHERE Item_id = 'G1' ORDER BY Year_id DESC, Month_id DESC LIMIT 1;"), '0.0 6.0 18.0');
   assert.equal(sqlite(program, "SELECT COUNT(*) FROM Items_ledger WHERE Item_id = 'K1';"), '0');
+  assert.deepEqual(pageErrors, []);
+  expectBooksBalance(program);
+});
+
+test("the rolls' item transactions list the kits sold as rolls, the kit's its line with no balance", async () => {
+  cpSync(join(root, 'files', 'Reports'), join(program.dir, 'files', 'Reports'), { recursive: true });
+  await comp('SalesCashInvoice', 'btnClose').click();
+  await form('SalesCashInvoice').waitFor({ state: 'detached' });
+  const now = new Date();
+  const today = [now.getDate(), now.getMonth() + 1].map((n) => String(n).padStart(2, '0')).join('-') + '-' + now.getFullYear();
+  const cashId = sqlite(program, 'SELECT Trans_id FROM Trans_b WHERE Trans_type = 7;');
+
+  await comp('MainForm', 'btnReports').click();
+  await form('RepGenric').waitFor();
+  await comp('RepGenric', 'tv1').locator('.k-node', { hasText: 'Item transactions' }).dblclick();
+  await form('Rep408_').waitFor();
+  const printFor = async (item) => {
+    await input('Rep408_', 'F2').click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(item);
+    await page.keyboard.press('Tab');
+    await input('Rep408_', 'DateRange_a').click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('01-01-2024');
+    await page.keyboard.press('Tab');
+    await input('Rep408_', 'DateRange_b').click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(today);
+    await comp('Rep408_', 'btnOk').click();
+    const text = await printedText(page, program);
+    await comp('FormUrlView', 'btnClose').click();
+    await form('FormUrlView').waitFor({ state: 'detached' });
+    return text;
+  };
+
+  // 24 rolls in, the invoice's 2 kits as 6 rolls out: 18, what the shelf holds.
+  const rolls = await printFor('G1');
+  assert.match(rolls, /Opening quantity : 0\.00 Piece/);
+  assert.match(rolls, /Addition\s+1\s+0\s+Piece\s+24\.00\s+0\.00\s+24\.00/);
+  assert.match(rolls, new RegExp(`Sales\\s+${cashId}\\s+0\\s+Piece\\s+0\\.00\\s+6\\.00\\s+18\\.00`));
+  assert.match(rolls, /Closing quantity : 18\.00 Piece/);
+  assert.equal(sqlite(program, "SELECT Qty_in - Qty_out FROM Items_stock WHERE Item_id = 'G1';"), '18.0');
+
+  // The kit: its line as sold, 2 kits, and no balance of its own.
+  const kit = await printFor('K1');
+  assert.match(kit, new RegExp(`Sales\\s+${cashId}\\s+0\\s+Piece\\s+0\\.00\\s+2\\.00\\s*\\n`));
+  assert.match(kit, /Closing quantity : 0\.00 Piece/);
+  assert.ok(!/-2\.00|-6\.00/.test(kit), kit);
+  await comp('Rep408_', 'btnCancel').click();
+  await form('Rep408_').waitFor({ state: 'detached' });
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

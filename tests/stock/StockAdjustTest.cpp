@@ -361,8 +361,11 @@ TEST_P(AdjustFill, CandidatesAreTheNegativeBatchesThatDisagreeWithTheirDocuments
   EXPECT_EQ(rows[0].Unit_id, 1);
   EXPECT_EQ(rows[1].Batch_id, 8);
   EXPECT_EQ(rows[1].Balance, C("-2"));
+  // Store 2 sent 4 of batch 7 it never held, and has no row for it: 4 below zero.
   ASSERT_TRUE(NegativeStockCandidates(seed->conn(), 2, rows, error)) << error;
-  EXPECT_TRUE(rows.empty());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].Batch_id, 7);
+  EXPECT_EQ(rows[0].Balance, C("-4"));
 }
 
 TEST_P(AdjustFill, FillsTheDeficitOrTheInitialQuantityAndRebuildsTheStock) {
@@ -484,6 +487,72 @@ TEST_P(AdjustFill, SoldKitsAreNotFilledOnlyTheRealNegativeBatch) {
   // A kit keeps no stock row of its own, before the fill and after it.
   EXPECT_EQ(seed->row(1, "K"), std::nullopt);
   EXPECT_EQ(seed->ledgerRows(1, "K"), kitMonths);
+  ExpectBooksBalance(seed->conn());
+}
+
+// A batch the store's lines take out of without a stock row (a row lost, or lines brought
+// in past the engine) is below zero all the same: the fill adjusts it and its rebuild writes
+// the row. The fill repairs nothing else: batches elsewhere that lack their rows, in this
+// store or another, are left as they were, for the recalculation to mend.
+TEST_P(AdjustFill, ABatchWithoutAStockRowIsFilledAndNothingElseIsRepaired) {
+  seed->exec("DELETE FROM Items_stock WHERE Item_id = 'A'");  // no documents: checked whole below
+  booksCheck.Skip();
+  for (const char* item : {"L", "X", "Y"}) {
+    seed->item(item, item);
+    seed->unit(item, 1, "1");
+  }
+  const auto line = [&](int store, int type, int number, const char* item, int batch, const char* in, const char* out) {
+    seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (?, ?, ?, ?, 0)",
+               {store, type, number, kJan});
+    seed->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Exp_date, Trans_date, "
+               "Unit_id, Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES (?, ?, ?, 1, ?, ?, 0, ?, 1, 1, 1, ?, ?, 0)",
+               {store, type, number, item, batch, kJan, C(in), C(out)});
+  };
+  line(1, 2, 90, "L", 2, "0", "4");  // 4 issued from batch 2 of store 1, which has no row
+  seed->stockRow(1, "L", 1, 0, "0", "0");
+  line(1, 2, 93, "L", 1, "0", "2");  // 2 issued from batch 1, whose row says nothing moved
+  line(1, 1, 91, "Y", 3, "5", "0");  // 5 received into store 1, no row
+  line(2, 1, 92, "X", 4, "7", "0");  // 7 received into store 2, no row
+  std::vector<TNegativeBatch> found;
+  std::string error;
+  ASSERT_TRUE(NegativeStockCandidates(seed->conn(), 1, found, error)) << error;
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].Item_id, "L");
+  EXPECT_EQ(found[0].Batch_id, 1);
+  EXPECT_EQ(found[0].Balance, C("-2"));
+  EXPECT_EQ(found[1].Item_id, "L");
+  EXPECT_EQ(found[1].Batch_id, 2);
+  EXPECT_EQ(found[1].Balance, C("-4"));
+
+  TStockAdjust* f = open();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(saveHeader(*f));
+  const int voucher = f->CurrentKey().Trans_id;
+  fill(*f, "");
+  EXPECT_EQ(one->lastMessage(), "Items stock and Ledger Recalculated");
+  const auto filled = seed->conn().query(
+      "SELECT Item_id, Batch_id, Qty_in FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? ORDER BY Row_id", {voucher});
+  ASSERT_EQ(filled.rows.size(), 2u);
+  for (int i : {0, 1}) {
+    EXPECT_EQ(filled.rows[i][0].AsString(), "L");
+    EXPECT_EQ(filled.rows[i][1].AsInteger(), i + 1);
+    EXPECT_EQ(filled.rows[i][2].AsCurrency(), C(i ? "4" : "2"));
+  }
+  // Each batch brought to 0 (4 in, 4 out; 2 in, 2 out), and January's month: 6 in, 6 out.
+  EXPECT_EQ(seed->row(1, "L", 1), (stocktest::StockRow{C("2"), C("2"), C("0")}));
+  EXPECT_EQ(seed->row(1, "L", 2), (stocktest::StockRow{C("4"), C("4"), C("0")}));
+  EXPECT_EQ(seed->ledgerRows(1, "L"), (std::vector<stocktest::LedgerRow>{{202601, C("0"), C("6"), C("6"), C("0")}}));
+  // Untouched by the fill.
+  EXPECT_EQ(seed->row(1, "Y", 3), std::nullopt);
+  EXPECT_EQ(seed->row(2, "X", 4), std::nullopt);
+  EXPECT_TRUE(seed->ledgerRows(1, "Y").empty());
+  EXPECT_TRUE(seed->ledgerRows(2, "X").empty());
+
+  // The recalculation mends those and leaves the filled batch as the fill left it.
+  ASSERT_TRUE(seed->stock->RecalcItemsStock(false)) << seed->stock->ErrorMsg;
+  EXPECT_EQ(seed->row(1, "L", 2), (stocktest::StockRow{C("4"), C("4"), C("0")}));
+  EXPECT_EQ(seed->row(1, "Y", 3), (stocktest::StockRow{C("5"), C("0"), C("0")}));
+  EXPECT_EQ(seed->row(2, "X", 4), (stocktest::StockRow{C("7"), C("0"), C("0")}));
   ExpectBooksBalance(seed->conn());
 }
 

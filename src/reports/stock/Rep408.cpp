@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "engines/stock/ItemFacts.h"
+#include "engines/stock/KitSpreadSql.h"
+#include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
@@ -16,29 +19,72 @@
 
 namespace {
 
-// The columns of one part of the movements; a line without a unit factor counts as 1.
-// Issue is 0 for what comes into the store, 1 for what leaves it: a day's receipts are
-// listed before its issues.
-std::string columns(const std::string& t, bool received = false) {
-  const std::string issue =
-      received ? "0" : "Case When " + t + ".Qty_out > " + t + ".Qty_in Then 1 Else 0 End";
-  const std::string factor = "(Case When " + t + ".Unit_qty = 0 Then 1 Else " + t + ".Unit_qty End)";
-  return "Select " + t + ".Store_id, " + t + ".Trans_date, " + t + ".Trans_type, LTType.Name_a As TypeNameA, " +
-         "LTType.Name_e As TypeNameE, " + t + ".Trans_id, " + t + ".Batch_id, " + t + ".Exp_date, " + t + ".Qty_in, " +
-         t + ".Qty_out, " + t + ".Unit_qty, " + t + ".Unit_id, LUnit.Name_a, LUnit.Name_e, " + t + ".Qty_in / " +
-         factor + " As oinqty, " + t + ".Qty_out / " + factor + " As ooutqty, " + t + ".Row_id, " + issue + " As Issue From ";
+// The lines that may move the item in the store on the days `dates` names: the store's own
+// lines, the transfers into it (they carry the sending store) and its till's, of the item
+// itself and of the kits that hold it (a kit holding a kit that holds it included). Issue is
+// 0 for what comes into the store, 1 for what leaves it: a day's receipts are listed before
+// its issues.
+std::string linesOf(const std::string& dates) {
+  const std::string kits =
+      " In (WITH RECURSIVE up (Item_id, Depth) AS (SELECT CAST(? AS VARCHAR(35)), 0 UNION SELECT a.Item_id, "
+      "up.Depth + 1 FROM Items_asm a JOIN up ON a.Asm_id = up.Item_id WHERE up.Depth < " +
+      std::to_string(TTStock::kMaxKitDepth) + ") SELECT Item_id FROM up)";
+  const auto part = [&](const std::string& t, bool received, const char* source) {
+    const std::string issue = received ? "0" : "Case When " + t + ".Qty_out > " + t + ".Qty_in Then 1 Else 0 End";
+    return "Select " + t + ".Item_id, " + t + ".Store_id, " + t + ".Trans_date, " + t + ".Trans_type, " + t +
+           ".Trans_id, " + t + ".Row_id, " + t + ".Batch_id, " + t + ".Exp_date, " + t + ".Unit_qty, " + t +
+           ".Unit_id, " + t + ".Item_id As Line_item, " + issue + " As Issue, " + (received ? "1" : "0") +
+           " As TransferIn, " + source + " As Source, " + t + ".Qty_in, " + t + ".Qty_out From " + t;
+  };
+  return part("Trans_b", false, "0") + " Where Trans_b.Store_id = ? And Trans_b.Trans_date " + dates +
+         " And Trans_b.Deleted = 0 And Trans_b.Item_id" + kits + " Union All " + part("Trans_b", true, "1") +
+         " Inner Join Trans_a On Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = Trans_b.Trans_type And "
+         "Trans_a.Trans_ID = Trans_b.Trans_id Where Trans_a.TStore_id = ? And Trans_b.Store_id <> ? And "
+         "Trans_b.Trans_type = 4 And Trans_b.Trans_date " + dates + " And Trans_b.Deleted = 0 And Trans_b.Item_id" +
+         kits + " Union All " + part("Trans_pos_b", false, "2") +
+         " Where Trans_pos_b.Store_id = ? And Trans_pos_b.Trans_date " + dates +
+         " And Trans_pos_b.Deleted = 0 And Trans_pos_b.Item_id" + kits;
 }
 
-std::string joins(const std::string& t) {
-  return "(" + t + " Inner Join LTType On " + t + ".Trans_type = LTType.Item_id) Inner Join LUnit On " + t +
-         ".Unit_id = LUnit.Item_id";
+// The parameters of linesOf: the store, the dates (one or two values) and the item, per part.
+db::Params linesParams(int store, const db::Params& dates, const std::string& item) {
+  db::Params p;
+  for (int part = 0; part < 3; ++part) {
+    p.emplace_back(store);
+    if (part == 1) p.emplace_back(store);
+    p.insert(p.end(), dates.begin(), dates.end());
+    p.emplace_back(item);
+  }
+  return p;
 }
 
-// Transfers of the item into the store from another store (the lines carry the sender).
-const char* kTransfersIn =
-    "((Trans_b Inner Join Trans_a On Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = Trans_b.Trans_type "
-    "And Trans_a.Trans_ID = Trans_b.Trans_id) Inner Join LTType On Trans_b.Trans_type = LTType.Item_id) "
-    "Inner Join LUnit On Trans_b.Unit_id = LUnit.Item_id";
+// The item's movements among `lines`: each kit's line taken apart into what it moves of the
+// item (its quantity times the item's quantity per kit, in the item's base unit), each line
+// of the item as it stands. The last parameter is the item.
+std::string movesOf(const std::string& lines) {
+  return "Select x.Store_id, x.Trans_date, x.Trans_type, x.Trans_id, x.Row_id, x.Batch_id, x.Exp_date, x.Issue, "
+         "x.TransferIn, x.Source, Case When x.Line_item = x.Item_id Then x.Unit_qty Else 1 End As Unit_qty, "
+         "Case When x.Line_item = x.Item_id Then x.Unit_id Else i.Unit_id End As Unit_id, x.Qty_in, x.Qty_out From (" +
+         PlainItemsSql(lines, {"Store_id", "Trans_date", "Trans_type", "Trans_id", "Row_id", "Batch_id", "Exp_date",
+                               "Unit_qty", "Unit_id", "Line_item", "Issue", "TransferIn", "Source"},
+                       {"Qty_in", "Qty_out"}) +
+         ") x Left Join Items i On i.Item_id = x.Item_id Where x.Item_id = ?";
+}
+
+// The printed columns of `moves`, a line each (a kit holding the item twice gives one row),
+// in order: day by day, receipts first, then each document's lines in order (a till's
+// document after the office's of the same number).
+std::string printed(const std::string& moves) {
+  const std::string factor = "(Case When m.Unit_qty = 0 Then 1 Else m.Unit_qty End)";
+  return "Select m.Store_id, m.Trans_date, m.Trans_type, LTType.Name_a As TypeNameA, LTType.Name_e As TypeNameE, "
+         "m.Trans_id, m.Batch_id, m.Exp_date, Sum(m.Qty_in) As Qty_in, Sum(m.Qty_out) As Qty_out, m.Unit_qty, "
+         "m.Unit_id, LUnit.Name_a, LUnit.Name_e, Sum(m.Qty_in) / " + factor + " As oinqty, Sum(m.Qty_out) / " + factor +
+         " As ooutqty, m.Row_id, m.Issue From (" + moves +
+         ") m Inner Join LTType On m.Trans_type = LTType.Item_id Inner Join LUnit On m.Unit_id = LUnit.Item_id "
+         "Group By m.Store_id, m.Trans_date, m.Trans_type, LTType.Name_a, LTType.Name_e, m.Trans_id, m.Batch_id, "
+         "m.Exp_date, m.Unit_qty, m.Unit_id, LUnit.Name_a, LUnit.Name_e, m.Row_id, m.Issue, m.TransferIn, m.Source "
+         "Order By m.Trans_date, m.Issue, m.Trans_type, m.Trans_id, m.Store_id, m.Source, m.Row_id";
+}
 
 // What a line does to the store's quantity.
 Currency movement(int type, bool transferIn, Currency in, Currency out) {
@@ -82,6 +128,7 @@ void TRep408_::OpenData(const BoundCriteria& where) {
   (void)where;
   rows_.reset();
   qtyStart_ = Currency();
+  isKit_ = false;
   // One store, one item that exists.
   int store = 0;
   {
@@ -95,37 +142,30 @@ void TRep408_::OpenData(const BoundCriteria& where) {
   if (item.empty()) Refuse(36);
   const int from = Dates->FromDate(), to = Dates->ToDate();
 
-  const std::string sql = columns("Trans_b") + joins("Trans_b") +
-                          " Where Trans_b.Store_id = ? And Trans_b.Trans_date Between ? And ? And Trans_b.Item_id = ? "
-                          "And Trans_b.Deleted = 0 Union All " +
-                          columns("Trans_b", true) + kTransfersIn +
-                          " Where Trans_a.TStore_id = ? And Trans_b.Store_id <> ? And Trans_b.Trans_type = 4 "
-                          "And Trans_b.Trans_date Between ? And ? And Trans_b.Item_id = ? And Trans_b.Deleted = 0 "
-                          "Union All " +
-                          columns("Trans_pos_b") + joins("Trans_pos_b") +
-                          " Where Trans_pos_b.Store_id = ? And Trans_pos_b.Trans_date Between ? And ? And "
-                          "Trans_pos_b.Item_id = ? And Trans_pos_b.Deleted = 0 "
-                          // Day by day, receipts first, then each document's lines in order: no row twice and none
-                          // placed by its quantity.
-                          "Order By 2, 18, 3, 6, 1, 17";
-  const db::Params params{store, from, to, item, store, store, from, to, item, store, from, to, item};
+  // A kit holds no stock: its report lists its own lines, which move its parts, not it.
+  isKit_ = ItemFactsRead(*SessionConn()->Db(), item).IsKit;
+  const std::string own = "Select r.Store_id, r.Trans_date, r.Trans_type, r.Trans_id, r.Row_id, r.Batch_id, "
+                          "r.Exp_date, r.Issue, r.TransferIn, r.Source, r.Unit_qty, r.Unit_id, r.Qty_in, r.Qty_out From (";
+  const auto moves = [&](const std::string& dates) {
+    return isKit_ ? own + linesOf(dates) + ") r Where r.Item_id = ?" : movesOf(linesOf(dates));
+  };
+  const std::string sql = printed(moves("Between ? And ?"));
+  db::Params params = linesParams(store, {from, to}, item);
+  params.emplace_back(item);
   SetLastStatement({sql, params});
   db::Dataset& ds = OpenQuery("Moves", sql, params);
 
   // What the store held before the period: its lines, the transfers it received, its till.
-  Tx11AdoConnection* c = SessionConn();
-  const db::QueryResult opening = c->Db()->query(
-      "Select (Select COALESCE(Sum(Qty_in - Qty_out), 0) From Trans_b Where Item_id = ? And Trans_date < ? "
-      "And Deleted = 0 And Store_id = ?) + "
-      "(Select COALESCE(Sum(Trans_b.Qty_out - Trans_b.Qty_in), 0) From Trans_b Inner Join Trans_a On "
-      "Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = Trans_b.Trans_type And Trans_a.Trans_ID = "
-      "Trans_b.Trans_id Where Trans_b.Item_id = ? And Trans_b.Trans_date < ? And Trans_b.Deleted = 0 And "
-      "Trans_b.Trans_type = 4 And Trans_a.TStore_id = ? And Trans_b.Store_id <> ?) + "
-      "(Select COALESCE(Sum(Qty_in - Qty_out), 0) From Trans_pos_b Where Item_id = ? And Trans_date < ? "
-      "And Deleted = 0 And Store_id = ?)",
-      {item, from, store, item, from, store, store, item, from, store});
-  ReadOrFail(opening, "opening balance of the item card", this);
-  qtyStart_ = opening.scalar().AsCurrency();
+  if (!isKit_) {
+    db::Params before = linesParams(store, {from}, item);
+    before.emplace_back(item);
+    const db::QueryResult opening = SessionConn()->Db()->query(
+        "Select COALESCE(Sum(Case When m.TransferIn = 1 Then m.Qty_out - m.Qty_in Else m.Qty_in - m.Qty_out End), 0) "
+        "From (" + moves("< ?") + ") m",
+        before);
+    ReadOrFail(opening, "opening balance of the item card", this);
+    qtyStart_ = opening.scalar().AsCurrency();
+  }
 
   std::vector<report::MemoryRowSource::Field> fields;
   for (int i = 0; i < ds.FieldCount(); ++i) {
@@ -143,7 +183,8 @@ void TRep408_::OpenData(const BoundCriteria& where) {
     std::vector<std::string> values;
     for (int i = 0; i < ds.FieldCount(); ++i) values.push_back(ds.ValueAt(row, i).AsString());
     const bool transferIn = ds.ValueAt(row, 0).AsInteger() != store;
-    balance = balance + movement(static_cast<int>(ds.ValueAt(row, 2).AsInteger()), transferIn,
+    if (!isKit_)
+      balance = balance + movement(static_cast<int>(ds.ValueAt(row, 2).AsInteger()), transferIn,
                                  ds.ValueAt(row, 8).AsCurrency(), ds.ValueAt(row, 9).AsCurrency());
     values.push_back(transferIn ? "1" : "0");
     values.push_back(balance.toString());
@@ -154,6 +195,7 @@ void TRep408_::OpenData(const BoundCriteria& where) {
 void TRep408_::PrepareReport(report::Report& Report) {
   if (rows_) Report.addDataset(*rows_);
   Report.setVariable("QtyStart", qtyStart_.toString());
+  Report.setVariable("IsKit", isKit_ ? "1" : "0");
   Report.setTextVariable("DateName", Dates->RangeText());
   Report.setTextVariable("ItemID", Item->Edit->Text);
   Report.setTextVariable("ItemName", Item->Name->Text);

@@ -1,7 +1,8 @@
 #pragma once
 // One item's movements in one store over a period: the store's own lines, the transfers
 // into it and the point-of-sale lines, from the quantity the store held before the period,
-// with the balance after each line; template "408-1" (rows "dbx").
+// with the balance after each line; template "408-1" (rows "dbx"). A kit's lines count on
+// its parts, as their stock does; a kit's own report lists its lines with no balance.
 #include <memory>
 #include <string>
 
@@ -18,6 +19,8 @@ class TRep408_ : public TReportScreen {
   // The opening quantity of the last run and its rows with their running "Balance".
   Currency QtyStart() const { return qtyStart_; }
   const report::MemoryRowSource* Rows() const { return rows_.get(); }
+  // The last run's item is a kit: its lines move its parts, its own balance stays 0.
+  bool IsKit() const { return isKit_; }
 
   TStoreCriterion* Store = nullptr;
   TItemsCriterion* Item = nullptr;
@@ -29,6 +32,7 @@ class TRep408_ : public TReportScreen {
 
  private:
   Currency qtyStart_;
+  bool isKit_ = false;
   std::unique_ptr<report::MemoryRowSource> rows_;
 };
 

@@ -28,11 +28,12 @@ const char* kLines =
     "Trans_a Inner Join Trans_b On Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = Trans_b.Trans_type "
     "And Trans_a.Trans_ID = Trans_b.Trans_id";
 
-// Every figure at cost is what the line's batch paid (LineValue.h), worked in code: the
-// details read what their batch was bought at beside each line (CostValue is the line at
-// cost); the item totals (ICost) and the voucher totals (Netpurch) sum their lines read
-// once more under the same conditions. The figures at price stay sums of Price x Qty.
-std::string detailsSelect(const db::Dialect& d) {
+// Every figure at cost is what the line's batch paid (LineValue.h), worked in code from what
+// each batch listed was bought at, read once per batch: the details value each line they
+// list (CostValue); the item totals (ICost) and the voucher totals (Netpurch) sum their
+// lines, read once more under the same conditions. The figures at price stay sums of
+// Price x Qty.
+std::string detailsSelect() {
   return std::string(
              "Select Trans_a.Items_cost, Trans_a.Net_cost, Trans_a.Posted, Trans_a.Remarks, Trans_a.Store_id, "
              "Trans_a.Trans_date, Trans_a.Trans_ID, Trans_a.Trans_type, Trans_a.TStore_id, Trans_a.User_id, "
@@ -40,9 +41,8 @@ std::string detailsSelect(const db::Dialect& d) {
              "Trans_b.Qty_in, Trans_b.Qty, Trans_b.Cost, Trans_b.Price, Items.Name_a As ItemNameA, "
              "Items.Name_e As ItemNameE, Items.Group_id, IGroups.Group_name, IGroups.Group_name_e, ") +
          kStoreNames +
-         ", LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE, " +
-         BoughtCostColumnsOf(d, "Trans_b.Item_id", "Trans_b.Batch_id", "Trans_b.Exp_date") +
-         " From (((((" +
+         ", LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
+         "From (((((" +
          kLines +
          ") Left Join LUnit On Trans_b.Unit_id = LUnit.Item_id) "
          "Left Join Items On Trans_b.Item_id = Items.Item_id) "
@@ -97,24 +97,58 @@ class TToStoreCriterion : public TStoreCriterion {
 
 void also(BoundCriteria& to, const BoundCriteria& c) { AddCriteria(c, to); }
 
-// The lines of kLines (with their items) that Where selects, each at cost, summed by the
-// row they are listed in: Key names that row's columns, first in the statement.
+// The lines of the report with their items, for conditions naming Trans_a, Trans_b and Items.
+std::string linesFrom(const BoundCriteria& where) {
+  return std::string(" From (") + kLines + ") Left Join Items On Trans_b.Item_id = Items.Item_id Where " + where.sql;
+}
+
+using TBatchKey = std::tuple<std::string, int, int>;  // item, batch, expiry
+using TBoughtByBatch = std::map<TBatchKey, TBoughtCosts::TBought>;
+
+// What each batch of the lines Where selects was bought at, in one statement (a batch never
+// bought reads 0 and 0).
+TBoughtByBatch boughtByBatch(db::Connection& db, ui::Form* screen, const BoundCriteria& where) {
+  const std::string sql = "Select Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date, " +
+                          BoughtCostColumnsOf(db.dialect(), "Trans_b.Item_id", "Trans_b.Batch_id", "Trans_b.Exp_date") +
+                          " From (Select Distinct Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date" +
+                          linesFrom(where) + ") Trans_b";
+  const auto r = db.query(sql, where.params);
+  if (!r) RaiseDatabaseReadError(r.error, sql, screen);
+  TBoughtByBatch bought;
+  for (const auto& row : r.rows)
+    bought[{row[0].isNull() ? "" : row[0].AsString(), db::ValueInt(row[1]), db::ValueInt(row[2])}] = {
+        db::ValueMoney(row[3]), db::ValueMoney(row[4])};
+  return bought;
+}
+
+// Qty of a unit of Factor base units of the batch at Cost, as its batch is valued.
+Currency lineAtCost(const TBoughtByBatch& bought, const TBatchKey& batch, Currency qty, Currency factor,
+                    Currency cost) {
+  const auto it = bought.find(batch);
+  const TBoughtCosts::TBought b = it == bought.end() ? TBoughtCosts::TBought{} : it->second;
+  return LineValueAtCost(qty, factor, cost, b.Cost, b.Factor);
+}
+
+// The lines Where selects, each at cost, summed by the row they are listed in: Key names
+// that row's columns, first in the statement.
 template <class Key>
 std::map<Key, Currency> linesAtCost(db::Connection& db, ui::Form* screen, const std::string& key,
                                     const BoundCriteria& where,
                                     const std::function<Key(const std::vector<db::Value>&)>& keyOf) {
-  const std::string sql = "Select " + key + ", Trans_b.Qty, Trans_b.Unit_qty, Trans_b.Cost, " +
-                          BoughtCostColumnsOf(db.dialect(), "Trans_b.Item_id", "Trans_b.Batch_id", "Trans_b.Exp_date") +
-                          " From (" + kLines + ") Left Join Items On Trans_b.Item_id = Items.Item_id Where " +
-                          where.sql;
+  const TBoughtByBatch bought = boughtByBatch(db, screen, where);
+  const std::string sql = "Select " + key +
+                          ", Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date, Trans_b.Qty, Trans_b.Unit_qty, "
+                          "Trans_b.Cost" +
+                          linesFrom(where);
   const auto r = db.query(sql, where.params);
   if (!r) RaiseDatabaseReadError(r.error, sql, screen);
   std::map<Key, Currency> sums;
   for (const auto& row : r.rows) {
-    const std::size_t at = row.size() - 5;
-    sums[keyOf(row)] += LineValueAtCost(db::ValueMoney(row[at]), db::ValueMoney(row[at + 1]),
-                                        db::ValueMoney(row[at + 2]), db::ValueMoney(row[at + 3]),
-                                        db::ValueMoney(row[at + 4]));
+    const std::size_t at = row.size() - 6;
+    const TBatchKey batch{row[at].isNull() ? "" : row[at].AsString(), db::ValueInt(row[at + 1]),
+                          db::ValueInt(row[at + 2])};
+    sums[keyOf(row)] += lineAtCost(bought, batch, db::ValueMoney(row[at + 3]), db::ValueMoney(row[at + 4]),
+                                   db::ValueMoney(row[at + 5]));
   }
   return sums;
 }
@@ -219,18 +253,19 @@ void TRep472::OpenData(const BoundCriteria& where) {
   if (form == 1) {
     dataset_ = "dbx";
     const int a = Arrange->Chosen();
-    sql = detailsSelect(conn->Db()->dialect()) + " Where " + c.sql + " Order By Trans_a.Store_id, Trans_a.TStore_id, " +
+    sql = detailsSelect() + " Where " + c.sql + " Order By Trans_a.Store_id, Trans_a.TStore_id, " +
           (a == 0   ? "Trans_a.Trans_date, Trans_a.Trans_ID, Trans_b.Item_id"
            : a == 1 ? "Trans_b.Item_id, Trans_a.Trans_date, Trans_a.Trans_ID"
                     : byName + ", Trans_a.Trans_date, Trans_a.Trans_ID") +
           ", Trans_b.Row_id";
-    atCost = [](db::Dataset& d) {
+    atCost = [bought = boughtByBatch(*conn->Db(), this, c)](db::Dataset& d) {
       d.AddCalcField("CostValue", db::FieldType::Currency);
-      d.OnCalcFields = [](db::Dataset& ds) {
+      d.OnCalcFields = [bought](db::Dataset& ds) {
         const auto money = [&ds](const char* f) { return db::FieldMoney(ds.FieldByName(f)); };
+        const TBatchKey batch{ds.FieldByName("Item_id").AsString(), db::FieldInt(ds.FieldByName("Batch_id")),
+                              db::FieldInt(ds.FieldByName("Exp_date"))};
         ds.FieldByName("CostValue")
-            .setAsCurrency(LineValueAtCost(money("Qty"), money("Unit_qty"), money("Cost"), money("BoughtCost"),
-                                           money("BoughtFactor")));
+            .setAsCurrency(lineAtCost(bought, batch, money("Qty"), money("Unit_qty"), money("Cost")));
       };
     };
   } else if (form == 0) {

@@ -6,6 +6,7 @@
 // invoice's line cost. Every figure is worked by hand; every test ends with the books check.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "reports/stock/Rep404.h"
 #include "reports/stock/Rep406.h"
 #include "reports/stock/Rep459.h"
+#include "reports/stock/Rep472.h"
 #include "sales/CashSale.h"
 #include "sales/SalesInvoice.h"
 #include "sales/SalesReject.h"
@@ -285,6 +287,49 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
       for (int r = 0; r < rows->rowCount(); ++r)
         values.push_back(rows->text(r, rows->fieldIndex("Stock")) + " " + rows->text(r, rows->fieldIndex("CostValue")));
     return {values, run.text};
+  }
+
+  // Lines typed into a voucher's grid as a person types them.
+  using TypedLine = std::vector<std::pair<const char*, const char*>>;
+  void typeLines(TDocumentScreen& f, const std::vector<TypedLine>& lines) {
+    for (const TypedLine& cells : lines) {
+      const std::size_t shown = errors();
+      ASSERT_TRUE(one->t->event(f, "G", "gridinsert", R"({"append":true})").ok());
+      const int row = f.Lines().RecNo() - 1;
+      for (const auto& [field, value] : cells)
+        one->t->event(f, "G", "gridedit",
+                      "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+      one->t->event(f, "G", "gridpost");
+      ASSERT_EQ(errors(), shown) << one->lastMessage();
+      ASSERT_FALSE(f.Lines().IsEditing());
+    }
+  }
+  // Each line's "Total Purch." as the voucher's grid shows it.
+  std::vector<Currency> shownAtCost(TDocumentScreen& f) {
+    std::vector<Currency> out;
+    one->event([&] {
+      db::Dataset& l = f.Lines();
+      for (l.First(); !l.Eof(); l.Next()) out.push_back(l.FieldByName("TotalPurch").AsCurrency());
+    });
+    return out;
+  }
+  // Closes a voucher's screen, answering No to what it asks.
+  void closeVoucher(TDocumentScreen& f) {
+    one->event([&] { f.Close(); });
+    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  }
+  // A new transfer from store 1 to store 2, its lines still to type.
+  TStockTransfer* transferTo2() {
+    TStockTransfer* move = one->open<TStockTransfer>(true);
+    EXPECT_NE(move, nullptr);
+    if (!move) return nullptr;
+    EXPECT_TRUE(one->event([&] {
+      db::Dataset& h = move->Header();
+      if (!h.IsEditing()) h.Edit();
+      h.FieldByName("TStore_id").setAsInteger(2);
+      h.Post();
+    })) << one->lastMessage();
+    return move;
   }
 
   // A session of the prints and reports on this test's database.
@@ -940,41 +985,14 @@ TEST_P(CostByUnitTest, StockVouchersValueABatchBoughtInBoxesOf28ToTheCent) {
   EXPECT_EQ(adj->Lines().FieldByName("TotalPurch").AsCurrency(), C("120.8571"));
   one->event([&] { adj->Close(); });
 
-  // Lines typed into a voucher's grid as a person types them, and each line's "Total
-  // Purch." as the grid shows it.
   const std::string exp = std::to_string(kExp);
-  auto typeLines = [&](TDocumentScreen& f, const std::vector<std::vector<std::pair<const char*, const char*>>>& lines) {
-    for (const auto& cells : lines) {
-      const std::size_t shown = errors();
-      ASSERT_TRUE(one->t->event(f, "G", "gridinsert", R"({"append":true})").ok());
-      const int row = f.Lines().RecNo() - 1;
-      for (const auto& [field, value] : cells)
-        one->t->event(f, "G", "gridedit",
-                      "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
-      one->t->event(f, "G", "gridpost");
-      ASSERT_EQ(errors(), shown) << one->lastMessage();
-      ASSERT_FALSE(f.Lines().IsEditing());
-    }
-  };
-  auto shownAtCost = [&](TDocumentScreen& f) {
-    std::vector<Currency> out;
-    one->event([&] {
-      db::Dataset& l = f.Lines();
-      for (l.First(); !l.Eof(); l.Next()) out.push_back(l.FieldByName("TotalPurch").AsCurrency());
-    });
-    return out;
-  };
-  auto close = [&](TDocumentScreen& f) {
-    one->event([&] { f.Close(); });
-    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
-  };
 
   TStockOut* out = one->open<TStockOut>(true);
   ASSERT_NE(out, nullptr);
   typeLines(*out, {{{"Item_id", "K"}, {"Unit_id", "5"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty", "266"}}});
   const TDocumentKey outKey = out->CurrentKey();
   EXPECT_EQ(shownAtCost(*out), std::vector<Currency>{C("178.60")});
-  close(*out);
+  closeVoucher(*out);
   expectMoneyRows("SELECT Unit_qty, Qty, Qty_out, Cost FROM Trans_b WHERE Trans_type = 2 AND Trans_id = ?",
                   {outKey.Trans_id}, {{"1", "266", "266", "0.6714"}});
 
@@ -986,7 +1004,7 @@ TEST_P(CostByUnitTest, StockVouchersValueABatchBoughtInBoxesOf28ToTheCent) {
   const TDocumentKey typedKey = typed->CurrentKey();
   EXPECT_EQ(shownAtCost(*typed), (std::vector<Currency>{C("134.2857"), C("7")}));
   EXPECT_EQ(typed->TotalPurchText(), "141.29");
-  close(*typed);
+  closeVoucher(*typed);
   expectMoneyRows("SELECT Unit_qty, Qty_in, Qty_out, Cost FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? ORDER BY Row_id",
                   {typedKey.Trans_id}, {{"1", "200", "0", "0.6714"}, {"1", "10", "0", "0.70"}});
   EXPECT_EQ(seed->row(1, "K", kBatch, kExp)->in, C("770"));   // 560 bought + 210 found
@@ -1008,19 +1026,13 @@ TEST_P(CostByUnitTest, StockVouchersValueABatchBoughtInBoxesOf28ToTheCent) {
 
   // A transfer of 266 more capsules to store 2: 178.60 at cost on its screen and its print
   // (178.59 at 0.6714); at price 266 x 0.95 = 252.70.
-  TStockTransfer* move = one->open<TStockTransfer>(true);
+  TStockTransfer* move = transferTo2();
   ASSERT_NE(move, nullptr);
-  ASSERT_TRUE(one->event([&] {
-    db::Dataset& h = move->Header();
-    if (!h.IsEditing()) h.Edit();
-    h.FieldByName("TStore_id").setAsInteger(2);
-    h.Post();
-  })) << one->lastMessage();
   typeLines(*move, {{{"Item_id", "K"}, {"Unit_id", "5"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty", "266"}}});
   const TDocumentKey moveKey = move->CurrentKey();
   EXPECT_EQ(shownAtCost(*move), std::vector<Currency>{C("178.60")});
   EXPECT_EQ(move->TotalPurchText(), "178.60");
-  close(*move);
+  closeVoucher(*move);
   EXPECT_EQ(seed->row(1, "K", kBatch, kExp)->out, C("712"));  // and 266 sent
   EXPECT_EQ(seed->row(2, "K", kBatch, kExp)->in, C("266"));
   const reportkit::ReportRun movePrint =
@@ -1052,6 +1064,116 @@ TEST_P(CostByUnitTest, StockVouchersValueABatchBoughtInBoxesOf28ToTheCent) {
   for (const char* line : {"Total Outlay (1) 0.00 178.60 178.60 ", "Total Adjustment (2) 141.29 120.86 20.43 ",
                            "Report total 141.29 299.46 ", "Stock change at cost -158.17 "})
     EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << run.text;
+}
+
+// Items transfers value each line as its batch is valued, in every form. Batch 7 of K: 10
+// boxes of 28 capsules at 18.80; 266 capsules sent to store 2 are worth 266 x 18.80 / 28 =
+// 178.60 (266 x 0.6714 = 178.5924 would print 178.59), at price 266 x 0.95 = 252.70. Batch
+// 7 of A bought per strip at 0.93: 7 strips sent are 7 x 0.93 = 6.51, at price 7 x 1.45 =
+// 10.15. The transfer: 185.11 at cost (the old way 185.10), 262.85 at price.
+TEST_P(CostByUnitTest, ItemsTransfersValueABatchBoughtInBoxesOf28ToTheCent) {
+  capsulesBoughtInBoxesOf28();
+  ASSERT_GT(purchase("50", "0.93", "A", kBatch, kExp, 1), 0);
+  const std::string exp = std::to_string(kExp);
+  TStockTransfer* move = transferTo2();
+  ASSERT_NE(move, nullptr);
+  typeLines(*move, {{{"Item_id", "K"}, {"Unit_id", "5"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty", "266"}},
+                    {{"Item_id", "A"}, {"Unit_id", "1"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty", "7"}}});
+  const TDocumentKey moved = move->CurrentKey();
+  closeVoucher(*move);
+  ASSERT_GT(moved.Trans_id, 0);
+  expectMoneyRows("SELECT Unit_qty, Qty, Qty_out, Cost, Price FROM Trans_b WHERE Trans_type = 4 AND Trans_id = ? "
+                  "ORDER BY Row_id",
+                  {moved.Trans_id}, {{"1", "266", "266", "0.6714", "0.95"}, {"1", "7", "7", "0.93", "1.45"}});
+  EXPECT_EQ(seed->row(2, "K", kBatch, kExp)->in, C("266"));
+  EXPECT_EQ(seed->row(2, "A", kBatch, kExp)->in, C("7"));
+
+  const std::string number = std::to_string(moved.Trans_id);
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d/%02d/%04d", today % 100, today / 100 % 100, today / 10000);
+  const struct {
+    const char* form;
+    const char* dataset;
+    const char* costField;
+    std::vector<std::vector<const char*>> rows;  // each row's figure at cost and at price
+    const char* priceField;
+    // The words printed after each label: an item's name, a voucher's group or the columns'
+    // captions, the total's caption.
+    std::vector<std::pair<std::string, std::vector<std::string>>> printed;
+  } forms[] = {
+      // Item totals, by item: the item's own unit, the quantity sent, at cost, at price.
+      {"R1",
+       "dbxTotal",
+       "ICost",
+       {{"6.51", "10.15"}, {"178.60", "252.70"}},
+       "IPrice",
+       {{"Amoxicillin", {"Strip", "7.00", "6.51", "10.15"}},
+        {"Kapsules", {"Capsule", "266.00", "178.60", "252.70"}},
+        {"Total cost", {"185.11"}}}},
+      // Item details, by line: voucher, item, batch, expiry, unit, quantity, at cost.
+      {"R2",
+       "dbx",
+       "CostValue",
+       {{"6.51"}, {"178.60"}},
+       nullptr,
+       {{"Amoxicillin", {number, "A", "7", "31/12/2030", "Strip", "7.00", "6.51"}},
+        {"Kapsules", {number, "K", "7", "31/12/2030", "Capsule", "266.00", "178.60"}},
+        {"Total cost", {"185.11"}}}},
+      // Voucher totals, under their stores: date, voucher, to store, at cost, at price.
+      {"RTotal",
+       "dbx3",
+       "Netpurch",
+       {{"185.11", "262.85"}},
+       "NetSale",
+       {{"From Main to Branch", {date, number, "Branch", "185.11", "262.85"}}, {"Total", {"185.11"}}}},
+      // The summary, under its columns' captions: date, voucher, to store, at cost.
+      {"rSummary",
+       "dbx3",
+       "Netpurch",
+       {{"185.11"}},
+       nullptr,
+       {{"Cost", {date, number, "Branch", "185.11"}}, {"Total", {"185.11"}}}},
+  };
+  reportkit::ReportSession s(printing());
+  ASSERT_TRUE(s.available());
+  TRep472& screen = s.open<TRep472>();
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.form);
+    TRep472& rep = screen;
+    ASSERT_TRUE(s.t().change(rep, f.form, "true").ok());
+    const reportkit::ReportRun run = reportkit::RunReport(s, rep);
+    ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+    ASSERT_EQ(rep.DatasetUsed(), f.dataset);
+    db::Dataset* listed = rep.Data(f.dataset);
+    ASSERT_NE(listed, nullptr);
+    std::vector<std::vector<Currency>> rows, expected;
+    for (listed->First(); !listed->Eof(); listed->Next()) {
+      rows.push_back({listed->FieldByName(f.costField).AsCurrency()});
+      if (f.priceField) rows.back().push_back(listed->FieldByName(f.priceField).AsCurrency());
+    }
+    for (const auto& r : f.rows) {
+      expected.emplace_back();
+      for (const char* v : r) expected.back().push_back(C(v));
+    }
+    EXPECT_EQ(rows, expected);
+    for (const auto& [label, words] : f.printed)
+      EXPECT_EQ(tokensAfter(run.text, label, words.size()), words) << label << "\n" << run.text;
+    EXPECT_EQ(run.text.find("178.59"), std::string::npos) << run.text;
+    EXPECT_EQ(run.text.find("185.10"), std::string::npos) << run.text;
+  }
+
+  // The Arabic details print the same figures.
+  reportkit::SessionOptions arabic = printing();
+  arabic.arabic = true;
+  reportkit::ReportSession ar(arabic);
+  ASSERT_TRUE(ar.available());
+  TRep472& rep = ar.open<TRep472>();
+  ASSERT_TRUE(ar.t().change(rep, "R2", "true").ok());
+  const reportkit::ReportRun run = reportkit::RunReport(ar, rep);
+  ASSERT_TRUE(run.shown()) << (run.messages.empty() ? "" : run.messages[0]);
+  for (const char* figure : {"178.60", "6.51", "185.11"})
+    EXPECT_NE(run.text.find(figure), std::string::npos) << figure << "\n" << run.text;
+  EXPECT_EQ(run.text.find("178.59"), std::string::npos) << run.text;
 }
 
 DOCUMENT_ENGINES(CostByUnitTest);

@@ -1,7 +1,19 @@
 #include "reports/stock/Rep472.h"
 
+#include <functional>
+#include <map>
+#include <tuple>
+
+#include "engines/stock/BatchCost.h"
+#include "engines/stock/LineValue.h"
+#include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/DatabaseReadError.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "frame/data/SessionConn.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Panel.h"
@@ -16,6 +28,11 @@ const char* kLines =
     "Trans_a Inner Join Trans_b On Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = Trans_b.Trans_type "
     "And Trans_a.Trans_ID = Trans_b.Trans_id";
 
+// Every figure at cost is what the line's batch paid (LineValue.h), worked in code from what
+// each batch listed was bought at, read once per batch: the details value each line they
+// list (CostValue); the item totals (ICost) and the voucher totals (Netpurch) sum their
+// lines, read once more under the same conditions. The figures at price stay sums of
+// Price x Qty.
 std::string detailsSelect() {
   return std::string(
              "Select Trans_a.Items_cost, Trans_a.Net_cost, Trans_a.Posted, Trans_a.Remarks, Trans_a.Store_id, "
@@ -36,13 +53,13 @@ std::string detailsSelect() {
 
 std::string totalsSelect(const std::string& inner) {
   return std::string(
-             "Select A.Store_id, A.TStore_id, A.Item_id, A.Qtyout, A.Qtyin, A.ICost, A.IPrice, "
+             "Select A.Store_id, A.TStore_id, A.Item_id, A.Qtyout, A.Qtyin, A.IPrice, "
              "Items.Name_a As ItemNameA, Items.Name_e As ItemNameE, Items.Group_id, IGroups.Group_name, "
              "IGroups.Group_name_e, ") +
          kStoreNames +
          ", LUnit.Name_a As UnitNameA, LUnit.Name_e As UnitNameE "
          "From ((((( Select Trans_a.Store_id, Trans_a.TStore_id, Trans_b.Item_id, Sum(Trans_b.Qty_out) As Qtyout, "
-         "Sum(Trans_b.Qty_in) As Qtyin, Sum(Trans_b.Cost * Trans_b.Qty) As ICost, Sum(Trans_b.Price * Trans_b.Qty) As IPrice "
+         "Sum(Trans_b.Qty_in) As Qtyin, Sum(Trans_b.Price * Trans_b.Qty) As IPrice "
          "From " +
          kLines + " Where " + inner +
          " Group By Trans_a.Store_id, Trans_a.TStore_id, Trans_b.Item_id) A "
@@ -56,9 +73,9 @@ std::string totalsSelect(const std::string& inner) {
 std::string vouchersSelect() {
   return std::string(
              "Select Trans_a.Trans_type, Trans_a.Store_id, Trans_a.TStore_id, Trans_a.Trans_ID, Trans_a.Trans_date, "
-             "secUsers.User_name, Trans_a.Deleted, A.Netpurch, A.NetSale, ") +
+             "secUsers.User_name, Trans_a.Deleted, A.NetSale, ") +
          kStoreNames +
-         " From (((Trans_a Inner Join (Select Store_id, Trans_type, Trans_id, Sum(Cost * Qty) As Netpurch, "
+         " From (((Trans_a Inner Join (Select Store_id, Trans_type, Trans_id, "
          "Sum(Price * Qty) As NetSale From Trans_b Where Deleted = 0 Group By Store_id, Trans_type, Trans_id) A "
          "On Trans_a.Store_id = A.Store_id And Trans_a.Trans_type = A.Trans_type And Trans_a.Trans_ID = A.Trans_id) "
          "Left Join secUsers On Trans_a.User_id = secUsers.User_id) "
@@ -79,6 +96,69 @@ class TToStoreCriterion : public TStoreCriterion {
 };
 
 void also(BoundCriteria& to, const BoundCriteria& c) { AddCriteria(c, to); }
+
+// The lines of the report with their items, for conditions naming Trans_a, Trans_b and Items.
+std::string linesFrom(const BoundCriteria& where) {
+  return std::string(" From (") + kLines + ") Left Join Items On Trans_b.Item_id = Items.Item_id Where " + where.sql;
+}
+
+using TBatchKey = std::tuple<std::string, int, int>;  // item, batch, expiry
+using TBoughtByBatch = std::map<TBatchKey, TBoughtCosts::TBought>;
+
+// What each batch of the lines Where selects was bought at, in one statement (a batch never
+// bought reads 0 and 0).
+TBoughtByBatch boughtByBatch(db::Connection& db, ui::Form* screen, const BoundCriteria& where) {
+  const std::string sql = "Select Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date, " +
+                          BoughtCostColumnsOf(db.dialect(), "Trans_b.Item_id", "Trans_b.Batch_id", "Trans_b.Exp_date") +
+                          " From (Select Distinct Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date" +
+                          linesFrom(where) + ") Trans_b";
+  const auto r = db.query(sql, where.params);
+  if (!r) RaiseDatabaseReadError(r.error, sql, screen);
+  TBoughtByBatch bought;
+  for (const auto& row : r.rows)
+    bought[{row[0].isNull() ? "" : row[0].AsString(), db::ValueInt(row[1]), db::ValueInt(row[2])}] = {
+        db::ValueMoney(row[3]), db::ValueMoney(row[4])};
+  return bought;
+}
+
+// Qty of a unit of Factor base units of the batch at Cost, as its batch is valued.
+Currency lineAtCost(const TBoughtByBatch& bought, const TBatchKey& batch, Currency qty, Currency factor,
+                    Currency cost) {
+  const auto it = bought.find(batch);
+  const TBoughtCosts::TBought b = it == bought.end() ? TBoughtCosts::TBought{} : it->second;
+  return LineValueAtCost(qty, factor, cost, b.Cost, b.Factor);
+}
+
+// The lines Where selects, each at cost, summed by the row they are listed in: Key names
+// that row's columns, first in the statement.
+template <class Key>
+std::map<Key, Currency> linesAtCost(db::Connection& db, ui::Form* screen, const std::string& key,
+                                    const BoundCriteria& where,
+                                    const std::function<Key(const std::vector<db::Value>&)>& keyOf) {
+  const TBoughtByBatch bought = boughtByBatch(db, screen, where);
+  const std::string sql = "Select " + key +
+                          ", Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date, Trans_b.Qty, Trans_b.Unit_qty, "
+                          "Trans_b.Cost" +
+                          linesFrom(where);
+  const auto r = db.query(sql, where.params);
+  if (!r) RaiseDatabaseReadError(r.error, sql, screen);
+  std::map<Key, Currency> sums;
+  for (const auto& row : r.rows) {
+    const std::size_t at = row.size() - 6;
+    const TBatchKey batch{row[at].isNull() ? "" : row[at].AsString(), db::ValueInt(row[at + 1]),
+                          db::ValueInt(row[at + 2])};
+    sums[keyOf(row)] += lineAtCost(bought, batch, db::ValueMoney(row[at + 3]), db::ValueMoney(row[at + 4]),
+                                   db::ValueMoney(row[at + 5]));
+  }
+  return sums;
+}
+
+// A listed row's sum, 0 when none of its lines was read.
+template <class Key>
+Currency sumOf(const std::map<Key, Currency>& sums, const Key& key) {
+  const auto it = sums.find(key);
+  return it == sums.end() ? Currency{} : it->second;
+}
 
 }  // namespace
 
@@ -167,6 +247,9 @@ void TRep472::OpenData(const BoundCriteria& where) {
     also(c, Dates->Condition());
   }
   const std::string byName = Fx.GetItem(7);
+  Tx11AdoConnection* conn = SessionConn();
+  if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."), this);
+  std::function<void(db::Dataset&)> atCost;
   if (form == 1) {
     dataset_ = "dbx";
     const int a = Arrange->Chosen();
@@ -175,13 +258,39 @@ void TRep472::OpenData(const BoundCriteria& where) {
            : a == 1 ? "Trans_b.Item_id, Trans_a.Trans_date, Trans_a.Trans_ID"
                     : byName + ", Trans_a.Trans_date, Trans_a.Trans_ID") +
           ", Trans_b.Row_id";
+    atCost = [bought = boughtByBatch(*conn->Db(), this, c)](db::Dataset& d) {
+      d.AddCalcField("CostValue", db::FieldType::Currency);
+      d.OnCalcFields = [bought](db::Dataset& ds) {
+        const auto money = [&ds](const char* f) { return db::FieldMoney(ds.FieldByName(f)); };
+        const TBatchKey batch{ds.FieldByName("Item_id").AsString(), db::FieldInt(ds.FieldByName("Batch_id")),
+                              db::FieldInt(ds.FieldByName("Exp_date"))};
+        ds.FieldByName("CostValue")
+            .setAsCurrency(lineAtCost(bought, batch, money("Qty"), money("Unit_qty"), money("Cost")));
+      };
+    };
   } else if (form == 0) {
     // The group is known outside the sums only.
     dataset_ = "dbxTotal";
     const BoundCriteria outer = Groups->Condition();
+    BoundCriteria lines = c;
+    also(lines, outer);
+    using TItemKey = std::tuple<long long, long long, std::string>;  // source, destination, item
+    auto sums = linesAtCost<TItemKey>(*conn->Db(), this, "Trans_a.Store_id, Trans_a.TStore_id, Trans_b.Item_id", lines,
+                                      [](const std::vector<db::Value>& row) {
+                                        return TItemKey{db::ValueInt(row[0]), db::ValueInt(row[1]),
+                                                        row[2].isNull() ? "" : row[2].AsString()};
+                                      });
     sql = totalsSelect(c.sql) + (outer.empty() ? "" : " Where " + outer.sql) + " Order By A.Store_id, A.TStore_id, " +
           (Arrange->Chosen() == 2 ? byName + ", A.Item_id" : std::string("A.Item_id"));
     c.params.insert(c.params.end(), outer.params.begin(), outer.params.end());
+    atCost = [sums = std::move(sums)](db::Dataset& d) {
+      d.AddCalcField("ICost", db::FieldType::Currency);
+      d.OnCalcFields = [sums](db::Dataset& ds) {
+        ds.FieldByName("ICost").setAsCurrency(
+            sumOf(sums, TItemKey{db::FieldInt(ds.FieldByName("Store_id")), db::FieldInt(ds.FieldByName("TStore_id")),
+                                 ds.FieldByName("Item_id").AsString()}));
+      };
+    };
   } else {
     dataset_ = "dbx3";
     also(c, ToStore->Condition());
@@ -189,9 +298,23 @@ void TRep472::OpenData(const BoundCriteria& where) {
     also(c, Dates->Condition());
     sql = vouchersSelect() + " Where " + c.sql +
           " Order By Trans_a.Store_id, Trans_a.TStore_id, Trans_a.Trans_date, Trans_a.Trans_ID";
+    BoundCriteria lines = c;
+    also(lines, {"Trans_b.Deleted = 0", {}});
+    using TVoucherKey = std::pair<long long, long long>;  // source, number
+    auto sums = linesAtCost<TVoucherKey>(*conn->Db(), this, "Trans_a.Store_id, Trans_a.Trans_ID", lines,
+                                         [](const std::vector<db::Value>& row) {
+                                           return TVoucherKey{db::ValueInt(row[0]), db::ValueInt(row[1])};
+                                         });
+    atCost = [sums = std::move(sums)](db::Dataset& d) {
+      d.AddCalcField("Netpurch", db::FieldType::Currency);
+      d.OnCalcFields = [sums](db::Dataset& ds) {
+        const TVoucherKey key{db::FieldInt(ds.FieldByName("Store_id")), db::FieldInt(ds.FieldByName("Trans_ID"))};
+        ds.FieldByName("Netpurch").setAsCurrency(sumOf(sums, key));
+      };
+    };
   }
   SetLastStatement({sql, c.params});
-  OpenQuery(dataset_, sql, c.params);
+  OpenQuery(dataset_, sql, c.params, atCost);
 }
 
 std::string TRep472::TemplateName() const {

@@ -25,6 +25,8 @@ class TRep472 : public TReportScreen {
   ui::CheckBox* cbShowOnlyExpired = nullptr;
 
  protected:
+  // The rows of the chosen form with their figures at price from one statement and at cost
+  // worked line by line, each line as its batch's stock is valued (LineValue.h).
   void OpenData(const BoundCriteria& where) override;
   std::string TemplateName() const override;
 

@@ -34,8 +34,6 @@ const char* const kMasters[] = {
     "Select Item_id, Unit_id, Qty, Cost, Price From Items_units Order By Item_id, Unit_id",
     "Select Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price From Items_prices "
     "Order By Item_id, Unit_id, Batch_ID, Exp_Date",
-    "Select Item_id, Asm_id, Qty From Items_asm Order By Item_id, Asm_id",
-    "Select Item_id, Alter_id From Items_alter Order By Item_id, Alter_id",
 };
 
 struct Engines {
@@ -75,11 +73,6 @@ void Seed(MainStock& m) {
   m.exec("Insert Into Items_prices (Item_id, Unit_id, Batch_ID, Exp_Date, Purch_Price, Sales_Price) Values "
          "('X1', 1, 3, 20271231, 2.5, 4.25)");
   m.exec("Insert Into Items_Barcode (Item_ID, BarCode) Values ('X1', '6220000000011'), ('Y1', '6220000000028')");
-  // K1, a kit of two X1 and one Y1; Y1 stands in for X1.
-  m.exec("Insert Into Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Is_asm) Values ('K1', 'طقم', 'Kit', 1, 1, 1)");
-  m.exec("Insert Into Items_units (Item_id, Unit_id, Qty, Cost, Price) Values ('K1', 1, 1, 12, 20)");
-  m.exec("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('K1', 'X1', 2), ('K1', 'Y1', 1)");
-  m.exec("Insert Into Items_alter (Item_id, Alter_id) Values ('X1', 'Y1')");
 }
 
 TEST_P(FullDownload, NamesAndBarcodesMovedInAnyOrderAtTheMainStockArriveWhole) {
@@ -104,17 +97,11 @@ TEST_P(FullDownload, NamesAndBarcodesMovedInAnyOrderAtTheMainStockArriveWhole) {
   l.main.exec("Update LUnit Set Name_e = 'Blister', Name_a = 'شريحة' Where Item_id = 2");
   l.main.exec("Update IGroups Set Group_name = 'مسكنات الألم', Group_name_e = 'Pain relief' Where Group_id = 1");
   l.main.exec("Update Items_units Set Price = 4.75 Where Item_id = 'X1' And Unit_id = 1");
-  // The kit takes Z1 instead of Y1, and X1 has no stand-in any more.
-  l.main.exec("Delete From Items_asm Where Item_id = 'K1' And Asm_id = 'Y1'");
-  l.main.exec("Insert Into Items_asm (Item_id, Asm_id, Qty) Values ('K1', 'Z1', 3)");
-  l.main.exec("Delete From Items_alter Where Item_id = 'X1'");
 
   ASSERT_TRUE(l.command(DownloadAllItemsData)) << l.b.module().LastLinkError;
   EXPECT_EQ(l.differences(), "");
-  EXPECT_EQ(l.rows("Select Item_id, Asm_id, Qty From Items_asm Order By Asm_id"), "K1|X1|2\nK1|Z1|3\n");
-  EXPECT_EQ(l.rows("Select Count(*) From Items_alter"), "0\n");
   EXPECT_EQ(l.rows("Select Item_id, Name_a, Name_e From Items Order By Item_id"),
-            "K1|طقم|Kit\nW1|جاما|Gamma new\nX1|ألفا|Beta\nY1|بيتا|Alpha\nZ1|جاما القديم|Gamma\n");
+            "W1|جاما|Gamma new\nX1|ألفا|Beta\nY1|بيتا|Alpha\nZ1|جاما القديم|Gamma\n");
   EXPECT_EQ(l.rows("Select Item_ID, BarCode From Items_Barcode Order By BarCode"),
             "Y1|6220000000011\nY1|6220000000028\n");
   // The same package again changes nothing.

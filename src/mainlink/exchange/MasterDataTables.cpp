@@ -35,11 +35,11 @@ const std::vector<MasterTable>& MasterTables() {
        {"Item_id", "Unit_id", "Batch_ID", "Exp_Date"}, true},
       {"Items_asm", "Items_asm", true,
        {{"I", "Item_id", K::Text, N::Required}, {"A", "Asm_id", K::Text, N::Required}, {"Q", "Qty", K::Money}},
-       {"Item_id", "Asm_id"}, true, {}, "Item_id"},
+       {"Item_id", "Asm_id"}, true},
       {"Items_alter", "Items_alter", true,
        {{"I", "Item_id", K::Text, N::Required}, {"A", "Alter_id", K::Text, N::Required},
         {"N", "Remarks", K::Text}},
-       {"Item_id", "Alter_id"}, true, {}, "Item_id"},
+       {"Item_id", "Alter_id"}, true},
   };
   return tables;
 }

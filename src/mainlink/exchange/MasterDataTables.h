@@ -19,9 +19,8 @@ struct MasterTable {
   // barcode. A package that would give one record's value to another is refused by name.
   std::vector<std::string> uniques = {};
   // The column naming the record a row belongs to, when the package holds all such rows of
-  // every record it brings (an item's barcodes, a kit's parts, its alternatives): a row of a
-  // brought record that the package lacks is removed. Units and prices are not: a branch's
-  // own batches keep their prices, and its documents the units they were typed in.
+  // every record it brings (an item's barcodes): a row of a brought record that the package
+  // lacks is removed.
   const char* ownedBy = nullptr;
 };
 

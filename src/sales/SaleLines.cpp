@@ -39,7 +39,7 @@ TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id
     Currency cost;
     if (!ReadKitUnitCost(*conn->Db(), Item_id, Unit_id, Batch_id, Exp_date, cost))
       throw db::DatabaseReadError(conn->Db()->lastError(), "Items_asm");
-    return TUnitCost{cost};
+    return TUnitCost::Only(cost);
   }
   // What the batch cost in the unit (from the unit it was bought in, by the units'
   // factors), else the unit's cost, in one statement.

@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "DocumentSession.h"
+#include "PharmacyTest.h"
 #include "foundation/routines/Dates.h"
 #include "frame/dialogs/InvoicePickers.h"
 #include "platform/report/MemoryRowSource.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
 #include "pos/PosInvoice.h"
-#include "purchasing/PurchaseInvoice.h"
 #include "reports/kit/ReportKit.h"
 #include "reports/prints/DocumentPrints.h"
 #include "reports/stock/Rep404.h"
@@ -32,7 +31,6 @@
 #include "stock/StockOut.h"
 #include "stock/StockTaking.h"
 #include "stock/StockTransfer.h"
-#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
@@ -52,115 +50,33 @@ constexpr int kExp = 20301231;
 
 // Item A: Strip (the base unit, last cost 0.90, price 1.45) and Box of 10 (10.00 / 14.50),
 // with batches; stores 1 and 2, customer 1, vendor V100.
-class CostByUnitTest : public testing::TestWithParam<db::Kind> {
+class CostByUnitTest : public PharmacyTest {
  protected:
-  BooksKept booksCheck;
+  CostByUnitTest() : PharmacyTest(true) {}
   void SetUp() override {
-    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
-    database = std::make_unique<stocktest::TestDatabase>(GetParam());
-    ASSERT_TRUE(database->available());
-    seed = std::make_unique<stocktest::StockSession>(*database);
-    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main'), "
-               "(2, 'الفرع', 'Branch')");
-    seed->exec("INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2)");  // the prints' user
-    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES "
-               "(0, '0', 'عميل نقدي', 'Cash customer'), (1, 'C100', 'عميل أول', 'First customer')");
-    seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
-               "(0, '0', 'مورد عام', 'General vendor', 1), (1, 'V100', 'مورد أول', 'First vendor', 1)");
+    PharmacyTest::SetUp();
+    if (!ready()) return;
     seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'شريط', 'Strip'), (2, 'علبة', 'Box')");
     seed->item("A", "Amoxicillin");
     seed->exec("UPDATE Items SET Use_date = 1 WHERE Item_id = 'A'");
     seed->unit("A", 1, "1", "0.90", "1.45");
     seed->unit("A", 2, "10", "10", "14.50");
     today = TodayIntDate();
-    one = std::make_unique<DocSession>(*database);
-    one->settings->CashCustomer = 0;
-    one->settings->POSNo = 1;
+    startSession();
     one->settings->UseExpireDate = true;
-    booksCheck.Start(*seed);
-  }
-  void TearDown() override {
-    booksCheck.Check();
-    one.reset();
-    seed.reset();
-    database.reset();
   }
 
-  Currency money(const std::string& sql, const db::Params& p = {}) {
-    const db::Value v = one->scalar(sql, p);
-    return v.isNull() ? Currency{} : v.AsCurrency();
-  }
-  // The rows a statement reads, each column as money, against the figures worked by hand.
-  void expectMoneyRows(const std::string& sql, const db::Params& p, const std::vector<std::vector<const char*>>& rows) {
-    const auto r = one->s.conn().query(sql, p);
-    ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_EQ(r.rows.size(), rows.size()) << sql;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      for (std::size_t c = 0; c < rows[i].size(); ++c)
-        EXPECT_EQ(r.rows[i][c].AsCurrency(), C(rows[i][c])) << "row " << i << ", column " << c << "\n" << sql;
-  }
   Currency unitCost(int unit) { return money("SELECT Cost FROM Items_units WHERE Item_id = 'A' AND Unit_id = ?", {unit}); }
   Currency batchLeft(int store = 1) {
     auto r = seed->row(store, "A", kBatch, kExp);
     return r ? r->in - r->out : Currency{};
   }
-  std::size_t errors() {
-    std::size_t n = 0;
-    for (const auto& d : one->t->dialogs()) n += d.kind != "confirm";
-    return n;
-  }
 
-  // A purchase invoice of vendor V100 with one line typed into its grid: boxes (or the unit
-  // given) of A of the batch at the cost given; a question about the item's last cost is
-  // answered No. Its number.
+  // A purchase of boxes (or the unit given) of A of the batch at the cost given; a question
+  // about the item's last cost is answered No. Its number.
   int purchase(const char* boxes, const char* cost, const std::string& item = "A", int batch = kBatch,
                int exp = kExp, int unit = 2) {
-    TPurchaseInvoice* f = one->open<TPurchaseInvoice>(false);
-    EXPECT_NE(f, nullptr);
-    if (!f) return 0;
-    EXPECT_TRUE(one->event([&] { f->AddInvoice(); }));
-    EXPECT_TRUE(one->event([&] {
-      f->VendorCodeBox().Text = "V100";
-      f->ResolveVendorCode();
-    })) << one->lastMessage();
-    const std::size_t shown = errors();
-    EXPECT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
-    const int row = f->Lines().RecNo() - 1;
-    auto edit = [&](const std::string& field, const std::string& value) {
-      one->t->event(*f, "G", "gridedit",
-                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
-    };
-    edit("Item_id", item);
-    edit("Unit_id", std::to_string(unit));
-    edit("Qty", boxes);
-    edit("Cost", cost);
-    if (batch) edit("Batch_id", std::to_string(batch));
-    if (exp) edit("Exp_date", std::to_string(exp));
-    one->t->event(*f, "G", "gridpost");
-    EXPECT_EQ(errors(), shown) << one->lastMessage();
-    EXPECT_FALSE(f->Lines().IsEditing());
-    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
-    const int number = f->CurrentKey().Trans_id;
-    one->event([&] { f->Close(); });
-    return number;
-  }
-  TPosInvoice* till() {
-    TPosInvoice* f = nullptr;
-    one->t->run([&] {
-      OpenPosInvoice();
-      f = OpenDocumentScreen<TPosInvoice>();
-    });
-    return f;
-  }
-  TSalesInvoice* salesInvoice() {
-    TSalesInvoice* f = one->open<TSalesInvoice>(true);
-    if (!f) return nullptr;
-    EXPECT_TRUE(one->event([&] {
-      if (!f->Header().IsEditing()) f->Header().Edit();
-      f->Header().FieldByName("Cust_id").setAsInteger(1);
-      f->Header().Post();
-    })) << one->lastMessage();
-    return f;
+    return PharmacyTest::purchase(item, unit, boxes, cost, ui::mrNo, batch, exp);
   }
   // The sold line of the invoice returned, one strip, through the picker of sold lines.
   bool returnOne(int invoice) {
@@ -232,8 +148,7 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
       out.adjustment = static_cast<int>(
           one->scalar("SELECT V_Serial_id FROM Stock_a WHERE Trans_id = ?", {out.number}).AsInteger());
     }
-    one->event([&] { sheet->Close(); });
-    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+    closeAndSayNo(*sheet);
     return out;
   }
 
@@ -313,11 +228,6 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
     });
     return out;
   }
-  // Closes a voucher's screen, answering No to what it asks.
-  void closeVoucher(TDocumentScreen& f) {
-    one->event([&] { f.Close(); });
-    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
-  }
   // A new transfer from store 1 to store 2, its lines still to type.
   TStockTransfer* transferTo2() {
     TStockTransfer* move = one->open<TStockTransfer>(true);
@@ -338,9 +248,6 @@ class CostByUnitTest : public testing::TestWithParam<db::Kind> {
     return {.store = 1, .connect = [d] { return d->connect(); }};
   }
 
-  std::unique_ptr<stocktest::TestDatabase> database;
-  std::unique_ptr<stocktest::StockSession> seed;
-  std::unique_ptr<DocSession> one;
   int today = 0;
 };
 
@@ -372,8 +279,7 @@ TEST_P(CostByUnitTest, EveryStripOfABatchBoughtByTheBoxCostsItsShareOfTheBox) {
   EXPECT_EQ(pos->Lines().FieldByName("Profit").AsCurrency(), C("0.45"));
   EXPECT_EQ(money("SELECT Net_cost FROM Trans_pos_a WHERE Trans_type = 7 AND Trans_id = ?", {posId}), C("4.35"));
   EXPECT_EQ(batchLeft(), C("47"));
-  one->event([&] { pos->Close(); });
-  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  closeAndSayNo(*pos);
 
   // The sales invoice to customer 1: three strips, profit 0.45 each; owed 4.35.
   TSalesInvoice* inv = salesInvoice();
@@ -389,8 +295,7 @@ TEST_P(CostByUnitTest, EveryStripOfABatchBoughtByTheBoxCostsItsShareOfTheBox) {
   EXPECT_EQ(inv->Header().FieldByName("Net_cost").AsCurrency(), C("4.35"));
   EXPECT_EQ(money("SELECT Net_cost FROM Trans_a WHERE Trans_type = 7 AND Trans_ID = ?", {invId}), C("4.35"));
   EXPECT_EQ(money("SELECT SUM(Trans_debits) - SUM(Trans_credits) FROM Cust_ledger WHERE Cust_id = 1"), C("4.35"));
-  one->event([&] { inv->Close(); });
-  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  closeAndSayNo(*inv);
 
   // One strip returned: 1.45 back to the customer (2.90 owed), the strip back in the batch.
   ASSERT_TRUE(returnOne(invId)) << one->lastMessage();
@@ -404,8 +309,7 @@ TEST_P(CostByUnitTest, EveryStripOfABatchBoughtByTheBoxCostsItsShareOfTheBox) {
   EXPECT_EQ(again->Lines().FieldByName("Cost").AsCurrency(), C("1"));
   EXPECT_EQ(again->Lines().FieldByName("Profit").AsCurrency(), C("0.45"));
   EXPECT_EQ(batchLeft(), C("44"));
-  one->event([&] { again->Close(); });
-  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  closeAndSayNo(*again);
   // The strip's price row holds the cost its box paid, never 0.
   EXPECT_EQ(money("SELECT Purch_Price FROM Items_prices WHERE Item_id = 'A' AND Unit_id = 1 AND Batch_ID = ?",
                   {kBatch}),
@@ -442,8 +346,7 @@ TEST_P(CostByUnitTest, EveryStripOfABatchBoughtByTheBoxCostsItsShareOfTheBox) {
   EXPECT_EQ(batchLeft(1), C("39"));
   EXPECT_EQ(batchLeft(2), C("5"));
   const int moveId = move->CurrentKey().Trans_id;
-  one->event([&] { move->Close(); });
-  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  closeAndSayNo(*move);
 
   // The prints: the transfer's purchase total 5.00 beside its sales total 5 x 1.45 = 7.25;
   // the sheet's counted cost 4 x 10.00 = 40.00 in boxes.
@@ -487,8 +390,7 @@ TEST_P(CostByUnitTest, AStoredStripRowWithoutACostReadsItsShareOfTheBox) {
   EXPECT_EQ(pos->Lines().FieldByName("Cost").AsCurrency(), C("1.20"));
   EXPECT_EQ(money("SELECT Profit FROM Trans_pos_b WHERE Trans_type = 7"), C("0.50"));
   EXPECT_EQ(money("SELECT Net_cost FROM Trans_pos_a WHERE Trans_type = 7"), C("2.90"));
-  one->event([&] { pos->Close(); });
-  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  closeAndSayNo(*pos);
   TSalesInvoice* inv = salesInvoice();
   ASSERT_NE(inv, nullptr);
   ASSERT_TRUE(one->addLine(*inv, "A", "3", "1.45", kBatch)) << one->lastMessage();
@@ -637,8 +539,7 @@ TEST_P(CostByUnitTest, AnAdjustmentFromAStocktakingInBoxesAndStripsCostsEachTabl
   ASSERT_NE(pos, nullptr);
   ASSERT_TRUE(one->addLine(*pos, "T", "125", "0.95", kBoxes)) << one->lastMessage();
   ASSERT_TRUE(one->addLine(*pos, "T", "40", "0.95", kStrips)) << one->lastMessage();
-  one->event([&] { pos->Close(); });
-  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  closeAndSayNo(*pos);
   ASSERT_EQ(seed->row(1, "T", kBoxes, kExp)->out, C("125"));
   ASSERT_EQ(seed->row(1, "T", kStrips, kExp)->out, C("40"));
 
@@ -744,8 +645,7 @@ TEST_P(CostByUnitTest, TheItemsStockTotalsLineIsTheSumOfItsBatches) {
 // Cost 1.40, profit 3 x (1.40 - 1.00) = 1.20, net 3 x 1.40 = 4.20, on both invoices.
 TEST_P(CostByUnitTest, TheCashInvoiceKeepsItsLinesCostAsTheSalesInvoiceDoes) {
   ASSERT_GT(purchase("5", "10"), 0);
-  TSalesCashInvoice* cash = nullptr;
-  one->t->run([&] { cash = OpenSalesCashInvoice(); });
+  TSalesCashInvoice* cash = cashInvoice();
   ASSERT_NE(cash, nullptr);
   TSalesInvoice* inv = nullptr;
   const auto sell = [&](auto& f) {
@@ -762,14 +662,12 @@ TEST_P(CostByUnitTest, TheCashInvoiceKeepsItsLinesCostAsTheSalesInvoiceDoes) {
   };
   sell(*cash);
   const int cashId = cash->CurrentKey().Trans_id;
-  one->event([&] { cash->Close(); });
-  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  closeAndSayNo(*cash);
   inv = salesInvoice();
   ASSERT_NE(inv, nullptr);
   sell(*inv);
   const int invId = inv->CurrentKey().Trans_id;
-  one->event([&] { inv->Close(); });
-  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  closeAndSayNo(*inv);
 
   for (const auto& [name, id] : {std::pair{"cash invoice", cashId}, std::pair{"sales invoice", invId}}) {
     SCOPED_TRACE(name);
@@ -816,8 +714,7 @@ TEST_P(CostByUnitTest, ABatchBoughtInBoxesOf28IsWorthWhatItsBoxesCostToTheCent) 
   ASSERT_FALSE(inv->Lines().IsEditing());
   EXPECT_EQ(inv->Lines().FieldByName("Profit").AsCurrency(), C("3.90"));
   const int invId = inv->CurrentKey().Trans_id;
-  one->event([&] { inv->Close(); });
-  for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
+  closeAndSayNo(*inv);
   expectMoneyRows("SELECT b.Qty_out, b.Profit, a.Net_cost FROM Trans_b b JOIN Trans_a a ON a.Store_id = b.Store_id AND "
                   "a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id WHERE b.Trans_type = 7 AND b.Trans_id = ?",
                   {invId}, {{"14", "3.90", "13.30"}});
@@ -873,27 +770,22 @@ TEST_P(CostByUnitTest, ManyCapsulesSoldOnOneLineCostWhatTheirBoxesCost) {
     ASSERT_FALSE(f.Lines().IsEditing());
     EXPECT_EQ(f.Lines().FieldByName("Profit").AsCurrency(), C("55.7143")) << "the screen's line";
   };
-  const auto close = [&](auto& f) {
-    one->event([&] { f.Close(); });
-    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
-  };
 
   TSalesInvoice* inv = salesInvoice();
   ASSERT_NE(inv, nullptr);
   sell(*inv);
   const int invId = inv->CurrentKey().Trans_id;
-  close(*inv);
-  TSalesCashInvoice* cash = nullptr;
-  one->t->run([&] { cash = OpenSalesCashInvoice(); });
+  closeAndSayNo(*inv);
+  TSalesCashInvoice* cash = cashInvoice();
   ASSERT_NE(cash, nullptr);
   sell(*cash);
   const int cashId = cash->CurrentKey().Trans_id;
-  close(*cash);
+  closeAndSayNo(*cash);
   TPosInvoice* pos = till();
   ASSERT_NE(pos, nullptr);
   sell(*pos);
   const int posId = pos->CurrentKey().Trans_id;
-  close(*pos);
+  closeAndSayNo(*pos);
 
   for (const auto& [name, id] : {std::pair{"sales invoice", invId}, std::pair{"cash invoice", cashId}}) {
     SCOPED_TRACE(name);
@@ -992,7 +884,7 @@ TEST_P(CostByUnitTest, StockVouchersValueABatchBoughtInBoxesOf28ToTheCent) {
   typeLines(*out, {{{"Item_id", "K"}, {"Unit_id", "5"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty", "266"}}});
   const TDocumentKey outKey = out->CurrentKey();
   EXPECT_EQ(shownAtCost(*out), std::vector<Currency>{C("178.60")});
-  closeVoucher(*out);
+  closeAndSayNo(*out);
   expectMoneyRows("SELECT Unit_qty, Qty, Qty_out, Cost FROM Trans_b WHERE Trans_type = 2 AND Trans_id = ?",
                   {outKey.Trans_id}, {{"1", "266", "266", "0.6714"}});
 
@@ -1004,7 +896,7 @@ TEST_P(CostByUnitTest, StockVouchersValueABatchBoughtInBoxesOf28ToTheCent) {
   const TDocumentKey typedKey = typed->CurrentKey();
   EXPECT_EQ(shownAtCost(*typed), (std::vector<Currency>{C("134.2857"), C("7")}));
   EXPECT_EQ(typed->TotalPurchText(), "141.29");
-  closeVoucher(*typed);
+  closeAndSayNo(*typed);
   expectMoneyRows("SELECT Unit_qty, Qty_in, Qty_out, Cost FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ? ORDER BY Row_id",
                   {typedKey.Trans_id}, {{"1", "200", "0", "0.6714"}, {"1", "10", "0", "0.70"}});
   EXPECT_EQ(seed->row(1, "K", kBatch, kExp)->in, C("770"));   // 560 bought + 210 found
@@ -1032,7 +924,7 @@ TEST_P(CostByUnitTest, StockVouchersValueABatchBoughtInBoxesOf28ToTheCent) {
   const TDocumentKey moveKey = move->CurrentKey();
   EXPECT_EQ(shownAtCost(*move), std::vector<Currency>{C("178.60")});
   EXPECT_EQ(move->TotalPurchText(), "178.60");
-  closeVoucher(*move);
+  closeAndSayNo(*move);
   EXPECT_EQ(seed->row(1, "K", kBatch, kExp)->out, C("712"));  // and 266 sent
   EXPECT_EQ(seed->row(2, "K", kBatch, kExp)->in, C("266"));
   const reportkit::ReportRun movePrint =
@@ -1080,7 +972,7 @@ TEST_P(CostByUnitTest, ItemsTransfersValueABatchBoughtInBoxesOf28ToTheCent) {
   typeLines(*move, {{{"Item_id", "K"}, {"Unit_id", "5"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty", "266"}},
                     {{"Item_id", "A"}, {"Unit_id", "1"}, {"Batch_id", "7"}, {"Exp_date", exp.c_str()}, {"Qty", "7"}}});
   const TDocumentKey moved = move->CurrentKey();
-  closeVoucher(*move);
+  closeAndSayNo(*move);
   ASSERT_GT(moved.Trans_id, 0);
   expectMoneyRows("SELECT Unit_qty, Qty, Qty_out, Cost, Price FROM Trans_b WHERE Trans_type = 4 AND Trans_id = ? "
                   "ORDER BY Row_id",

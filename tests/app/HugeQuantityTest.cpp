@@ -7,56 +7,32 @@
 #include <functional>
 #include <string>
 
-#include "DocumentSession.h"
+#include "PharmacyTest.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "pos/PosInvoice.h"
 #include "purchasing/PurchaseInvoice.h"
 #include "sales/SalesInvoice.h"
-#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
 
-class HugeQuantityTest : public testing::TestWithParam<db::Kind> {
+class HugeQuantityTest : public PharmacyTest {
  protected:
-  BooksKept booksCheck;
   void SetUp() override {
-    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
-    database = std::make_unique<stocktest::TestDatabase>(GetParam());
-    ASSERT_TRUE(database->available());
-    seed = std::make_unique<stocktest::StockSession>(*database);
-    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main')");
-    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES "
-               "(0, '0', 'عميل نقدي', 'Cash customer'), (1, 'C100', 'عميل أول', 'First customer')");
-    seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
-               "(0, '0', 'مورد عام', 'General vendor', 1), (1, 'V100', 'مورد أول', 'First vendor', 1)");
+    PharmacyTest::SetUp();
+    if (!ready()) return;
     seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'شريط', 'Strip')");
     seed->item("A", "Aspirin");
     seed->unit("A", 1, "1", "1.25", "1.45");
     seed->stockRow(1, "A", 0, 0, "100", "0");
-    one = std::make_unique<DocSession>(*database);
-    one->settings->CashCustomer = 0;
-    one->settings->POSNo = 1;
-    booksCheck.Start(*seed);
-  }
-  void TearDown() override {
-    booksCheck.Check();
-    one.reset();
-    seed.reset();
-    database.reset();
+    startSession();
   }
   // The open message boxes answered, as the user's OK does.
   void answerAll() {
     for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrOk);
     one->t->clearMessages();
   }
-  int count(const std::string& sql) { return static_cast<int>(one->scalar(sql).AsInteger()); }
-  Currency money(const std::string& sql) { return one->scalar(sql).AsCurrency(); }
-
-  std::unique_ptr<stocktest::TestDatabase> database;
-  std::unique_ptr<stocktest::StockSession> seed;
-  std::unique_ptr<DocSession> one;
 };
 
 TEST_P(HugeQuantityTest, AQuantityWhoseFiguresPassWhatIsKeptIsRefusedAtItsCellAndTheScreenGoesOn) {

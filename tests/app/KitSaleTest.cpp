@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DocumentSession.h"
+#include "PharmacyTest.h"
 #include "engines/stock/Stock.h"
 #include "foundation/routines/Dates.h"
 #include "platform/report/MemoryRowSource.h"
@@ -18,14 +18,12 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
 #include "pos/PosInvoice.h"
-#include "purchasing/PurchaseInvoice.h"
 #include "reports/kit/ReportKit.h"
 #include "reports/stock/Rep406.h"
 #include "reports/stock/Rep407.h"
 #include "reports/stock/Rep408.h"
 #include "sales/CashSale.h"
 #include "sales/SalesInvoice.h"
-#include "support/ExpectBooksBalance.h"
 
 namespace docstest {
 namespace {
@@ -34,20 +32,11 @@ namespace {
 // three rolls, its card cost typed once as 4.50, sold at 9.99; B, a bandage sold by the
 // Piece and bought by the Box of 10; M, a kit of three rolls and two bandages. Store 1,
 // customer 1, vendor V100.
-class KitSaleTest : public testing::TestWithParam<db::Kind> {
+class KitSaleTest : public PharmacyTest {
  protected:
-  BooksKept booksCheck;
   void SetUp() override {
-    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
-    database = std::make_unique<stocktest::TestDatabase>(GetParam());
-    ASSERT_TRUE(database->available());
-    seed = std::make_unique<stocktest::StockSession>(*database);
-    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main')");
-    seed->exec("INSERT INTO Stores_user (Store_id, User_id) VALUES (1, 2)");  // the reports' user
-    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES "
-               "(0, '0', 'عميل نقدي', 'Cash customer'), (1, 'C100', 'عميل أول', 'First customer')");
-    seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
-               "(0, '0', 'مورد عام', 'General vendor', 1), (1, 'V100', 'مورد أول', 'First vendor', 1)");
+    PharmacyTest::SetUp();
+    if (!ready()) return;
     seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قطعة', 'Piece'), (3, 'علبة', 'Box')");
     seed->item("G", "Gauze roll", false, "شاش");
     seed->unit("G", 1, "1", "1.50", "2.50");
@@ -62,86 +51,12 @@ class KitSaleTest : public testing::TestWithParam<db::Kind> {
     seed->part("M", "G", "3");
     seed->part("M", "B", "2");
     today = TodayIntDate();
-    one = std::make_unique<DocSession>(*database);
-    one->settings->CashCustomer = 0;
-    one->settings->POSNo = 1;
-    booksCheck.Start(*seed);
-  }
-  void TearDown() override {
-    booksCheck.Check();
-    one.reset();
-    seed.reset();
-    database.reset();
+    startSession();
   }
 
-  Currency money(const std::string& sql, const db::Params& p = {}) {
-    const db::Value v = one->scalar(sql, p);
-    return v.isNull() ? Currency{} : v.AsCurrency();
-  }
-  // The rows a statement reads, each column as money, against the figures worked by hand.
-  void expectMoneyRows(const std::string& sql, const db::Params& p, const std::vector<std::vector<const char*>>& rows) {
-    const auto r = one->s.conn().query(sql, p);
-    ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_EQ(r.rows.size(), rows.size()) << sql;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-      for (std::size_t c = 0; c < rows[i].size(); ++c)
-        EXPECT_EQ(r.rows[i][c].AsCurrency(), C(rows[i][c])) << "row " << i << ", column " << c << "\n" << sql;
-  }
-  std::size_t errors() {
-    std::size_t n = 0;
-    for (const auto& d : one->t->dialogs()) n += d.kind != "confirm";
-    return n;
-  }
-  void closeAndSayNo(ui::Form& f) {
-    one->event([&] { f.Close(); });
-    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrNo);
-  }
-
-  // A purchase invoice of vendor V100 with one line typed into its grid; the question about
-  // the item's last cost is answered Yes (fix it).
+  // A purchase of the item; the question about its last cost is answered Yes (fix it).
   void purchase(const std::string& item, int unit, const char* qty, const char* cost) {
-    TPurchaseInvoice* f = one->open<TPurchaseInvoice>(false);
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(one->event([&] { f->AddInvoice(); }));
-    ASSERT_TRUE(one->event([&] {
-      f->VendorCodeBox().Text = "V100";
-      f->ResolveVendorCode();
-    })) << one->lastMessage();
-    const std::size_t shown = errors();
-    ASSERT_TRUE(one->t->event(*f, "G", "gridinsert", R"({"append":true})").ok());
-    const int row = f->Lines().RecNo() - 1;
-    for (const auto& [field, value] : {std::pair{"Item_id", item}, std::pair{"Unit_id", std::to_string(unit)},
-                                       std::pair{"Qty", std::string(qty)}, std::pair{"Cost", std::string(cost)}})
-      one->t->event(*f, "G", "gridedit",
-                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
-    one->t->event(*f, "G", "gridpost");
-    EXPECT_EQ(errors(), shown) << one->lastMessage();
-    EXPECT_FALSE(f->Lines().IsEditing());
-    for (int i = 0; i < 5 && !one->t->openDialogs().empty(); ++i) one->t->answerLast(ui::mrYes);
-    one->event([&] { f->Close(); });
-  }
-  TSalesInvoice* salesInvoice() {
-    TSalesInvoice* f = one->open<TSalesInvoice>(true);
-    if (!f) return nullptr;
-    EXPECT_TRUE(one->event([&] {
-      if (!f->Header().IsEditing()) f->Header().Edit();
-      f->Header().FieldByName("Cust_id").setAsInteger(1);
-      f->Header().Post();
-    })) << one->lastMessage();
-    return f;
-  }
-  TSalesCashInvoice* cashInvoice() {
-    TSalesCashInvoice* f = nullptr;
-    one->t->run([&] { f = OpenSalesCashInvoice(); });
-    return f;
-  }
-  TPosInvoice* till() {
-    TPosInvoice* f = nullptr;
-    one->t->run([&] {
-      OpenPosInvoice();
-      f = OpenDocumentScreen<TPosInvoice>();
-    });
-    return f;
+    ASSERT_GT(PharmacyTest::purchase(item, unit, qty, cost, ui::mrYes), 0) << one->lastMessage();
   }
   std::vector<stocktest::LedgerRow> gauzeMonth() {
     return {{today / 100, C("0"), C("24"), C("16"), C("8")}};
@@ -217,9 +132,6 @@ class KitSaleTest : public testing::TestWithParam<db::Kind> {
     return "-1";
   }
 
-  std::unique_ptr<stocktest::TestDatabase> database;
-  std::unique_ptr<stocktest::StockSession> seed;
-  std::unique_ptr<DocSession> one;
   int today = 0;
 };
 

@@ -4,12 +4,10 @@
 // counts 15 strips, never rounded.
 #include <gtest/gtest.h>
 
-#include "support/ExpectBooksBalance.h"
-
 #include <functional>
 #include <string>
 
-#include "DocumentSession.h"
+#include "PharmacyTest.h"
 #include "foundation/routines/Dates.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/controls/Edit.h"
@@ -37,20 +35,12 @@
 namespace docstest {
 namespace {
 
-class LineQuantitiesTest : public testing::TestWithParam<db::Kind> {
+class LineQuantitiesTest : public PharmacyTest {
  protected:
-  BooksKept booksCheck;
+  LineQuantitiesTest() : PharmacyTest(true) {}
   void SetUp() override {
-    if (GetParam() == db::Kind::Postgres && !std::getenv("KESTRUM_PG_DSN")) GTEST_SKIP() << "KESTRUM_PG_DSN not set";
-    database = std::make_unique<stocktest::TestDatabase>(GetParam());
-    ASSERT_TRUE(database->available());
-    seed = std::make_unique<stocktest::StockSession>(*database);
-    seed->exec("INSERT INTO Stores (Store_id, Store_name, Store_nameE) VALUES (1, 'الرئيسي', 'Main'), "
-               "(2, 'الفرع', 'Branch')");
-    seed->exec("INSERT INTO Customers (Cust_id, Cust_Code, Cust_name, Cust_nameE) VALUES "
-               "(0, '0', 'عميل نقدي', 'Cash customer'), (1, 'C100', 'عميل أول', 'First customer')");
-    seed->exec("INSERT INTO Vendors (Vendor_id, Vendor_Code, Vendor_name, Vendor_nameE, Is_active) VALUES "
-               "(0, '0', 'مورد عام', 'General vendor', 1), (1, 'V100', 'مورد أول', 'First vendor', 1)");
+    PharmacyTest::SetUp();
+    if (!ready()) return;
     seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'شريط', 'Strip'), (2, 'علبة', 'Box')");
     seed->item("A", "Aspirin");
     seed->unit("A", 1, "1", "2", "3");
@@ -71,22 +61,8 @@ class LineQuantitiesTest : public testing::TestWithParam<db::Kind> {
                  "(1, ?, ?, 2, 'A', 0, 0, 1, 1, ?, 5, 0, ?, ?, 3, 2, 0, 0)",
                  {type, type == 7 ? 20 : 30, today, type == 7 ? 0 : 50, type == 7 ? 50 : 0, type, type == 7 ? 20 : 30,
                   today, type == 7 ? 0 : 5, type == 7 ? 5 : 0});
-    one = std::make_unique<DocSession>(*database);
-    one->settings->CashCustomer = 0;
-    booksCheck.Start(*seed);
+    startSession();
   }
-  void TearDown() override {
-    booksCheck.Check();
-    one.reset();
-    seed.reset();
-    database.reset();
-  }
-
-  int count(const std::string& sql) { return static_cast<int>(one->scalar(sql).AsInteger()); }
-
-  std::unique_ptr<stocktest::TestDatabase> database;
-  std::unique_ptr<stocktest::StockSession> seed;
-  std::unique_ptr<DocSession> one;
 };
 
 template <class F>

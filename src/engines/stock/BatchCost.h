@@ -43,6 +43,8 @@ Currency BatchValue(const TBatchCostParts& Parts, Currency BaseQty);
 struct TUnitCost {
   Currency Unit;
   Currency Factor, Bought, BoughtFactor;
+  // A cost of the unit's own, no share of a purchase.
+  static TUnitCost Only(Currency Unit) { return {Unit, Currency{}, Currency{}, Currency{}}; }
   // Qty of the unit: Qty x Factor base units at what the batch cost (StockValue), so 280
   // capsules of boxes of 28 bought at 18.80 cost 188.00 where 280 x 0.6714 is 187.99.
   Currency Of(Currency Qty) const;

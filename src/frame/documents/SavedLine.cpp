@@ -93,7 +93,7 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
   // A kit is never bought: it costs what its parts that leave stock cost.
   if (ItemFactsRead(c, l.Item_id).IsKit) {
     if (!ReadKitUnitCost(c, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, stored_.Cost)) return false;
-    stored_.LineCost = TUnitCost{stored_.Cost};
+    stored_.LineCost = TUnitCost::Only(stored_.Cost);
   }
   valid_ = true;
   item_ = l.Item_id;

@@ -349,6 +349,28 @@ export function stockInByHand(program, lines) {
       `Qty_end) VALUES (1, '${item}', 2024, 1, 0, ${sumOf(item)}, 0, ${sumOf(item)});`).join(''));
 }
 
+// Item C1, capsules (unit 5, its base) sold by the capsule and bought by the box of 28 (unit
+// 6): batch 21 received on 10 January 2024 as 10 boxes at 18.80, 280 capsules in store 1;
+// the capsule's cost kept as 18.80 / 28 = 0.6714.
+export function capsulesBoughtInBoxesOf28(program) {
+  sqlite(program,
+    "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (5, 'كبسولة', 'Capsule'), (6, 'علبة 28', 'Box28');" +
+    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Is_asm, Has_VAT) VALUES " +
+    "('C1', 'كبسول', 'Kapsules', 5, 1, 0, 0);" +
+    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('C1', 5, 1, 0.6714, 0.95), " +
+    "('C1', 6, 28, 18.80, 26.60);" +
+    "INSERT INTO Items_prices (Item_Id, Unit_Id, Batch_Id, Exp_date, Purch_Price, Sales_Price) VALUES " +
+    "('C1', 6, 21, 20301231, 18.80, 26.60);" +
+    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) VALUES ' +
+    '(1, 1, 43, 20240110, 0, 0, 0);' +
+    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
+    "Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Deleted) VALUES (1, 1, 43, 1, 20240110, 'C1', 21, 20301231, 6, 28, " +
+    '10, 280, 0, 18.80, 26.60, 0);' +
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'C1', 21, 20301231, 280, 0);" +
+    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) ' +
+    "VALUES (1, 'C1', 2024, 1, 0, 280, 0, 280);");
+}
+
 // Fails with every disagreement when the program's books do not add up to their documents:
 // batch stock, item ledgers, customers', vendors', cash box and tills' ledgers (the books
 // check of the build folder on the program's database).

@@ -5,7 +5,8 @@
 // a batch bought in boxes of 28 are taken out and shown at what their boxes cost, to the cent.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand, untilStored } from './harness.mjs';
+import { startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand, untilStored,
+  capsulesBoughtInBoxesOf28 } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, gridCell;
@@ -184,23 +185,7 @@ test('Fill Grid after two kits are sold: only the needles below zero are raised,
 });
 
 test('266 capsules of a batch bought in boxes of 28 at 18.80 are shown at 178.60, never 266 x 0.6714', async () => {
-  // Batch 21 of capsules: 10 boxes of 28 received at 18.80 (280 capsules); the capsule's
-  // cost kept as 18.80 / 28 = 0.6714.
-  sql("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (5, 'كبسولة', 'Capsule'), (6, 'علبة 28', 'Box28');" +
-    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date, Is_asm, Has_VAT) VALUES " +
-    "('C1', 'كبسول', 'Kapsules', 5, 1, 0, 0);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('C1', 5, 1, 0.6714, 0.95), " +
-    "('C1', 6, 28, 18.80, 26.60);" +
-    "INSERT INTO Items_prices (Item_Id, Unit_Id, Batch_Id, Exp_date, Purch_Price, Sales_Price) VALUES " +
-    "('C1', 6, 21, 20301231, 18.80, 26.60);" +
-    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) VALUES ' +
-    '(1, 1, 43, 20240110, 0, 0, 0);' +
-    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
-    "Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Deleted) VALUES (1, 1, 43, 1, 20240110, 'C1', 21, 20301231, 6, 28, " +
-    '10, 280, 0, 18.80, 26.60, 0);' +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'C1', 21, 20301231, 280, 0);" +
-    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) ' +
-    "VALUES (1, 'C1', 2024, 1, 0, 280, 0, 280);");
+  capsulesBoughtInBoxesOf28(program);
 
   // A new voucher; the item typed, Space in the batch column: its one batch fills the line,
   // at the capsule's cost.

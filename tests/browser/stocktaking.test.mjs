@@ -13,6 +13,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
   startProgramPage, formsOn, firstAdminLogin, sqlite, expectBooksBalance, stockInByHand, printedText,
+  capsulesBoughtInBoxesOf28,
 } from './harness.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -241,22 +242,7 @@ test('a whole store\'s sheet prints and exports with its pages counted as they g
 });
 
 test('260 capsules of a batch bought in boxes of 28 at 18.80 are counted at 174.57, never 260 x 0.6714', async () => {
-  // Batch 21 of capsules: 10 boxes of 28 received at 18.80 (280 capsules); the capsule's
-  // cost kept as 18.80 / 28 = 0.6714.
-  sql("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (5, 'كبسولة', 'Capsule'), (6, 'علبة 28', 'Box28');" +
-    "INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Use_date) VALUES ('C1', 'كبسول', 'Kapsules', 5, 1);" +
-    "INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('C1', 5, 1, 0.6714, 0.95), " +
-    "('C1', 6, 28, 18.80, 26.60);" +
-    "INSERT INTO Items_prices (Item_Id, Unit_Id, Batch_Id, Exp_date, Purch_Price, Sales_Price) VALUES " +
-    "('C1', 6, 21, 20301231, 18.80, 26.60);" +
-    'INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted, Posted, Postponed) VALUES ' +
-    '(1, 1, 43, 20240110, 0, 0, 0);' +
-    'INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Trans_date, Item_id, Batch_id, Exp_date, Unit_id, ' +
-    "Unit_qty, Qty, Qty_in, Qty_out, Cost, Price, Deleted) VALUES (1, 1, 43, 1, 20240110, 'C1', 21, 20301231, 6, 28, " +
-    '10, 280, 0, 18.80, 26.60, 0);' +
-    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (1, 'C1', 21, 20301231, 280, 0);" +
-    'INSERT INTO Items_ledger (Store_id, Item_id, Year_id, Month_id, Qty_start, Qty_in, Qty_out, Qty_end) ' +
-    "VALUES (1, 'C1', 2024, 1, 0, 280, 0, 280);");
+  capsulesBoughtInBoxesOf28(program);
 
   // A new sheet; the item typed, Space in the batch column: its one batch fills the line.
   await comp('StockTaking', 'btnAdd_db1').click();

@@ -204,21 +204,6 @@ class CostByUnitTest : public PharmacyTest {
     return {values, run.text};
   }
 
-  // Lines typed into a voucher's grid as a person types them.
-  using TypedLine = std::vector<std::pair<const char*, const char*>>;
-  void typeLines(TDocumentScreen& f, const std::vector<TypedLine>& lines) {
-    for (const TypedLine& cells : lines) {
-      const std::size_t shown = errors();
-      ASSERT_TRUE(one->t->event(f, "G", "gridinsert", R"({"append":true})").ok());
-      const int row = f.Lines().RecNo() - 1;
-      for (const auto& [field, value] : cells)
-        one->t->event(f, "G", "gridedit",
-                      "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
-      one->t->event(f, "G", "gridpost");
-      ASSERT_EQ(errors(), shown) << one->lastMessage();
-      ASSERT_FALSE(f.Lines().IsEditing());
-    }
-  }
   // Each line's "Total Purch." as the voucher's grid shows it.
   std::vector<Currency> shownAtCost(TDocumentScreen& f) {
     std::vector<Currency> out;
@@ -648,24 +633,13 @@ TEST_P(CostByUnitTest, TheCashInvoiceKeepsItsLinesCostAsTheSalesInvoiceDoes) {
   TSalesCashInvoice* cash = cashInvoice();
   ASSERT_NE(cash, nullptr);
   TSalesInvoice* inv = nullptr;
-  const auto sell = [&](auto& f) {
-    const std::size_t shown = errors();
-    ASSERT_TRUE(one->t->event(f, "G", "gridinsert", R"({"append":true})").ok());
-    const int row = f.Lines().RecNo() - 1;
-    for (const auto& [field, value] : {std::pair{"Item_id", "A"}, std::pair{"Batch_id", "7"}, std::pair{"Qty", "3"},
-                                       std::pair{"Price", "1.45"}, std::pair{"Disc_a", "0.05"}})
-      one->t->event(f, "G", "gridedit",
-                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
-    one->t->event(f, "G", "gridpost");
-    ASSERT_EQ(errors(), shown) << one->lastMessage();
-    ASSERT_FALSE(f.Lines().IsEditing());
-  };
-  sell(*cash);
+  const TypedLine line = {{"Item_id", "A"}, {"Batch_id", "7"}, {"Qty", "3"}, {"Price", "1.45"}, {"Disc_a", "0.05"}};
+  typeLines(*cash, {line});
   const int cashId = cash->CurrentKey().Trans_id;
   closeAndSayNo(*cash);
   inv = salesInvoice();
   ASSERT_NE(inv, nullptr);
-  sell(*inv);
+  typeLines(*inv, {line});
   const int invId = inv->CurrentKey().Trans_id;
   closeAndSayNo(*inv);
 
@@ -702,16 +676,8 @@ TEST_P(CostByUnitTest, ABatchBoughtInBoxesOf28IsWorthWhatItsBoxesCostToTheCent) 
   // A strip sold on a sales invoice at 13.30: cost 9.40, profit 3.90; the customer owes 13.30.
   TSalesInvoice* inv = salesInvoice();
   ASSERT_NE(inv, nullptr);
-  const std::size_t shown = errors();
-  ASSERT_TRUE(one->t->event(*inv, "G", "gridinsert", R"({"append":true})").ok());
-  const int row = inv->Lines().RecNo() - 1;
-  for (const auto& [field, value] : {std::pair{"Item_id", "K"}, std::pair{"Unit_id", "1"}, std::pair{"Batch_id", "7"},
-                                     std::pair{"Qty", "1"}, std::pair{"Price", "13.30"}})
-    one->t->event(*inv, "G", "gridedit",
-                  "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
-  one->t->event(*inv, "G", "gridpost");
-  ASSERT_EQ(errors(), shown) << one->lastMessage();
-  ASSERT_FALSE(inv->Lines().IsEditing());
+  ASSERT_NO_FATAL_FAILURE(
+      typeLines(*inv, {{{"Item_id", "K"}, {"Unit_id", "1"}, {"Batch_id", "7"}, {"Qty", "1"}, {"Price", "13.30"}}}));
   EXPECT_EQ(inv->Lines().FieldByName("Profit").AsCurrency(), C("3.90"));
   const int invId = inv->CurrentKey().Trans_id;
   closeAndSayNo(*inv);
@@ -756,18 +722,9 @@ TEST_P(CostByUnitTest, ManyCapsulesSoldOnOneLineCostWhatTheirBoxesCost) {
   capsulesBoughtInBoxesOf28();
   ASSERT_GT(purchase("20", "18.80", "K", kBatch, kExp, 6), 0);
   ASSERT_EQ(seed->row(1, "K", kBatch, kExp)->in, C("840"));
-  const auto sell = [&](auto& f) {
-    const std::size_t shown = errors();
-    ASSERT_TRUE(one->t->event(f, "G", "gridinsert", R"({"append":true})").ok());
-    const int row = f.Lines().RecNo() - 1;
+  const auto sell = [&](TDocumentScreen& f) {
     // In capsules, the item's own unit (each document's Qty_out below says 200).
-    for (const auto& [field, value] : {std::pair{"Item_id", "K"}, std::pair{"Batch_id", "7"}, std::pair{"Qty", "200"},
-                                       std::pair{"Price", "0.95"}})
-      one->t->event(f, "G", "gridedit",
-                    "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
-    one->t->event(f, "G", "gridpost");
-    ASSERT_EQ(errors(), shown) << one->lastMessage();
-    ASSERT_FALSE(f.Lines().IsEditing());
+    ASSERT_NO_FATAL_FAILURE(typeLines(f, {{{"Item_id", "K"}, {"Batch_id", "7"}, {"Qty", "200"}, {"Price", "0.95"}}}));
     EXPECT_EQ(f.Lines().FieldByName("Profit").AsCurrency(), C("55.7143")) << "the screen's line";
   };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DocumentSession.h"
@@ -115,6 +116,21 @@ class PharmacyTest : public testing::TestWithParam<db::Kind> {
     const int number = f->CurrentKey().Trans_id;
     one->event([&] { f->Close(); });
     return number;
+  }
+  // Lines typed into a document's grid as a person types them, each saved without a message.
+  using TypedLine = std::vector<std::pair<const char*, const char*>>;
+  void typeLines(TDocumentScreen& f, const std::vector<TypedLine>& lines) {
+    for (const TypedLine& cells : lines) {
+      const std::size_t shown = errors();
+      ASSERT_TRUE(one->t->event(f, "G", "gridinsert", R"({"append":true})").ok());
+      const int row = f.Lines().RecNo() - 1;
+      for (const auto& [field, value] : cells)
+        one->t->event(f, "G", "gridedit",
+                      "{\"row\":" + std::to_string(row) + ",\"field\":\"" + field + "\",\"value\":\"" + value + "\"}");
+      one->t->event(f, "G", "gridpost");
+      ASSERT_EQ(errors(), shown) << one->lastMessage();
+      ASSERT_FALSE(f.Lines().IsEditing());
+    }
   }
   // A new sales invoice to customer 1.
   TSalesInvoice* salesInvoice() {

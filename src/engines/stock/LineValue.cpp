@@ -3,6 +3,7 @@
 #include "engines/stock/BatchCost.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/FieldReads.h"
 
 namespace {
 
@@ -23,6 +24,32 @@ TBoughtCosts::TBought TBoughtCosts::Of(db::Connection& c, const std::string& ite
   b = {Money(r.rows[0][0]), Money(r.rows[0][1])};
   read_[key] = b;
   return b;
+}
+
+bool TBoughtCosts::ReadAll(db::Connection& c, const std::string& batches, const db::Params& params, std::string& error,
+                           std::string& sql) {
+  sql = "SELECT B.Item_id, B.Batch_id, B.Exp_date, " + BoughtCostColumnsOf(c.dialect(), "B.Item_id", "B.Batch_id", "B.Exp_date") +
+        " FROM (" + batches + ") B";
+  const auto r = c.query(sql, params);
+  if (!r) {
+    error = r.error;
+    return false;
+  }
+  for (const auto& row : r.rows)
+    read_[{row[0].isNull() ? "" : row[0].AsString(), db::ValueInt(row[1]), db::ValueInt(row[2])}] = {Money(row[3]),
+                                                                                               Money(row[4])};
+  return true;
+}
+
+TBoughtCosts::TBought TBoughtCosts::Known(const std::string& item, int batch, int exp) const {
+  const auto it = read_.find(std::make_tuple(item, batch, exp));
+  return it == read_.end() ? TBought{} : it->second;
+}
+
+Currency TBoughtCosts::LineValue(const std::string& item, int batch, int exp, Currency qty, Currency factor,
+                                 Currency cost) const {
+  const TBought b = Known(item, batch, exp);
+  return LineValueAtCost(qty, factor, cost, b.Cost, b.Factor);
 }
 
 TLinesAtCost LinesAtCost(db::Connection& c, const std::string& table, const std::string& qty, const std::string& factor,

@@ -31,6 +31,16 @@ class TBoughtCosts {
   };
   // A batch that cannot be read counts as never bought.
   TBought Of(db::Connection& C, const std::string& Item_id, int Batch_id, int Exp_date);
+  // Every batch a report's lines name, in one statement: Batches reads them as its first
+  // three columns (item, batch, expiry), each once. False with the database's words in
+  // Error and the statement in Sql.
+  bool ReadAll(db::Connection& C, const std::string& Batches, const db::Params& Params, std::string& Error,
+               std::string& Sql);
+  // A batch ReadAll read (one it did not read counts as never bought).
+  TBought Known(const std::string& Item_id, int Batch_id, int Exp_date) const;
+  // LineValueAtCost of a line of a batch ReadAll read.
+  Currency LineValue(const std::string& Item_id, int Batch_id, int Exp_date, Currency Qty, Currency Factor,
+                     Currency Cost) const;
   void Clear() { read_.clear(); }
 
  private:

@@ -4,7 +4,6 @@
 #include <tuple>
 #include <vector>
 
-#include "engines/stock/BatchCost.h"
 #include "engines/stock/LineValue.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/DatabaseReadError.h"
@@ -12,6 +11,7 @@
 #include "frame/data/SessionConn.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "reports/frame/ReportOpeners.h"
 
 namespace {
@@ -37,12 +37,10 @@ const char* kSelect =
 // The type first: its vouchers make one group with one subtotal.
 const char* kOrderBy = " Order By Trans_a.Trans_type, Trans_a.Store_id, Trans_a.Trans_date, Trans_a.Trans_id";
 
-// The lines of the listed vouchers with what their batches were bought at; the report's
-// conditions follow (they name Trans_a only).
-std::string linesSelect(const db::Dialect& d) {
-  return "Select Trans_b.Store_id, Trans_b.Trans_type, Trans_b.Trans_id, Trans_b.Qty, Trans_b.Unit_qty, Trans_b.Cost, "
-         "Case When Trans_b.Qty_out > Trans_b.Qty_in Then 1 Else 0 End As Outgoing, " +
-         BoughtCostColumnsOf(d, "Trans_b.Item_id", "Trans_b.Batch_id", "Trans_b.Exp_date") +
+// The lines of the listed vouchers (Columns of Trans_b); the report's conditions follow
+// (they name Trans_a only).
+std::string linesSelect(const std::string& columns) {
+  return "Select " + columns +
          " From Trans_b Inner Join Trans_a On Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = "
          "Trans_b.Trans_type And Trans_a.Trans_id = Trans_b.Trans_id";
 }
@@ -93,12 +91,24 @@ void TRep404_::OpenData(const BoundCriteria& where) {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."), this);
   const std::string condition = where.empty() ? std::string() : " Where " + where.sql;
-  const std::string lines = linesSelect(conn->Db()->dialect()) + condition;
+  // What each batch the lines name was bought at, read once per batch.
+  TBoughtCosts bought;
+  std::string error, sql;
+  if (!bought.ReadAll(*conn->Db(), linesSelect("Distinct Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date") + condition,
+                      where.params, error, sql))
+    RaiseDatabaseReadError(error, sql, this);
+  const std::string lines =
+      linesSelect("Trans_b.Store_id, Trans_b.Trans_type, Trans_b.Trans_id, Trans_b.Qty, Trans_b.Unit_qty, Trans_b.Cost, "
+                  "Case When Trans_b.Qty_out > Trans_b.Qty_in Then 1 Else 0 End As Outgoing, Trans_b.Item_id, "
+                  "Trans_b.Batch_id, Trans_b.Exp_date") +
+      condition;
   const auto r = conn->Db()->query(lines, where.params);
   if (!r) RaiseDatabaseReadError(r.error, lines, this);
   std::map<TVoucherKey, TAtCost> values;
   for (const auto& row : r.rows) {
-    const Currency value = LineValueAtCost(Money(row[3]), Money(row[4]), Money(row[5]), Money(row[7]), Money(row[8]));
+    const Currency value =
+        bought.LineValue(row[7].isNull() ? "" : row[7].AsString(), db::ValueInt(row[8]), db::ValueInt(row[9]),
+                         Money(row[3]), Money(row[4]), Money(row[5]));
     TAtCost& v = values[KeyOf(row)];
     (row[6].AsInteger() != 0 ? v.Out : v.In) += value;
   }

@@ -4,7 +4,6 @@
 #include <map>
 #include <tuple>
 
-#include "engines/stock/BatchCost.h"
 #include "engines/stock/LineValue.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/DatabaseReadError.h"
@@ -102,31 +101,14 @@ std::string linesFrom(const BoundCriteria& where) {
   return std::string(" From (") + kLines + ") Left Join Items On Trans_b.Item_id = Items.Item_id Where " + where.sql;
 }
 
-using TBatchKey = std::tuple<std::string, int, int>;  // item, batch, expiry
-using TBoughtByBatch = std::map<TBatchKey, TBoughtCosts::TBought>;
-
-// What each batch of the lines Where selects was bought at, in one statement (a batch never
-// bought reads 0 and 0).
-TBoughtByBatch boughtByBatch(db::Connection& db, ui::Form* screen, const BoundCriteria& where) {
-  const std::string sql = "Select Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date, " +
-                          BoughtCostColumnsOf(db.dialect(), "Trans_b.Item_id", "Trans_b.Batch_id", "Trans_b.Exp_date") +
-                          " From (Select Distinct Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date" +
-                          linesFrom(where) + ") Trans_b";
-  const auto r = db.query(sql, where.params);
-  if (!r) RaiseDatabaseReadError(r.error, sql, screen);
-  TBoughtByBatch bought;
-  for (const auto& row : r.rows)
-    bought[{row[0].isNull() ? "" : row[0].AsString(), db::ValueInt(row[1]), db::ValueInt(row[2])}] = {
-        db::ValueMoney(row[3]), db::ValueMoney(row[4])};
+// What each batch of the lines Where selects was bought at, in one statement.
+TBoughtCosts boughtByBatch(db::Connection& db, ui::Form* screen, const BoundCriteria& where) {
+  TBoughtCosts bought;
+  std::string error, sql;
+  if (!bought.ReadAll(db, "Select Distinct Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date" + linesFrom(where),
+                      where.params, error, sql))
+    RaiseDatabaseReadError(error, sql, screen);
   return bought;
-}
-
-// Qty of a unit of Factor base units of the batch at Cost, as its batch is valued.
-Currency lineAtCost(const TBoughtByBatch& bought, const TBatchKey& batch, Currency qty, Currency factor,
-                    Currency cost) {
-  const auto it = bought.find(batch);
-  const TBoughtCosts::TBought b = it == bought.end() ? TBoughtCosts::TBought{} : it->second;
-  return LineValueAtCost(qty, factor, cost, b.Cost, b.Factor);
 }
 
 // The lines Where selects, each at cost, summed by the row they are listed in: Key names
@@ -135,7 +117,7 @@ template <class Key>
 std::map<Key, Currency> linesAtCost(db::Connection& db, ui::Form* screen, const std::string& key,
                                     const BoundCriteria& where,
                                     const std::function<Key(const std::vector<db::Value>&)>& keyOf) {
-  const TBoughtByBatch bought = boughtByBatch(db, screen, where);
+  const TBoughtCosts bought = boughtByBatch(db, screen, where);
   const std::string sql = "Select " + key +
                           ", Trans_b.Item_id, Trans_b.Batch_id, Trans_b.Exp_date, Trans_b.Qty, Trans_b.Unit_qty, "
                           "Trans_b.Cost" +
@@ -145,10 +127,9 @@ std::map<Key, Currency> linesAtCost(db::Connection& db, ui::Form* screen, const 
   std::map<Key, Currency> sums;
   for (const auto& row : r.rows) {
     const std::size_t at = row.size() - 6;
-    const TBatchKey batch{row[at].isNull() ? "" : row[at].AsString(), db::ValueInt(row[at + 1]),
-                          db::ValueInt(row[at + 2])};
-    sums[keyOf(row)] += lineAtCost(bought, batch, db::ValueMoney(row[at + 3]), db::ValueMoney(row[at + 4]),
-                                   db::ValueMoney(row[at + 5]));
+    sums[keyOf(row)] += bought.LineValue(row[at].isNull() ? "" : row[at].AsString(), db::ValueInt(row[at + 1]),
+                                         db::ValueInt(row[at + 2]), db::ValueMoney(row[at + 3]),
+                                         db::ValueMoney(row[at + 4]), db::ValueMoney(row[at + 5]));
   }
   return sums;
 }
@@ -262,10 +243,10 @@ void TRep472::OpenData(const BoundCriteria& where) {
       d.AddCalcField("CostValue", db::FieldType::Currency);
       d.OnCalcFields = [bought](db::Dataset& ds) {
         const auto money = [&ds](const char* f) { return db::FieldMoney(ds.FieldByName(f)); };
-        const TBatchKey batch{ds.FieldByName("Item_id").AsString(), db::FieldInt(ds.FieldByName("Batch_id")),
-                              db::FieldInt(ds.FieldByName("Exp_date"))};
         ds.FieldByName("CostValue")
-            .setAsCurrency(lineAtCost(bought, batch, money("Qty"), money("Unit_qty"), money("Cost")));
+            .setAsCurrency(bought.LineValue(ds.FieldByName("Item_id").AsString(), db::FieldInt(ds.FieldByName("Batch_id")),
+                                            db::FieldInt(ds.FieldByName("Exp_date")), money("Qty"), money("Unit_qty"),
+                                            money("Cost")));
       };
     };
   } else if (form == 0) {

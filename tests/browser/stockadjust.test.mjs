@@ -214,7 +214,9 @@ test('266 capsules of a batch bought in boxes of 28 at 18.80 are shown at 178.60
   await page.waitForFunction(
     () => document.querySelector('[data-form-name="StockAdjust"] [data-name="lblTotalPurch"]')?.textContent === '178.60');
   assert.equal(await label('lblTotalSales').textContent(), '252.70');
-  assert.equal(Number(await cell(0, 'TotalPurch').textContent()), 178.6);
+  // The grid draws its rows on the next frame, after the labels change: wait for the line's cost.
+  await page.waitForFunction(() => Number(document.querySelector(
+    '[data-form-name="StockAdjust"] [data-name="G"] .k-tr[data-row="0"] .k-td[data-field="TotalPurch"]')?.textContent) === 178.6);
   const voucher = sql('SELECT MAX(Trans_ID) FROM Trans_a WHERE Trans_type = 3;');
   assert.equal(sql(`SELECT Qty_out || ':' || Cost FROM Trans_b WHERE Trans_type = 3 AND Trans_id = ${voucher};`),
     '266.0:0.6714');

@@ -267,7 +267,8 @@ test('260 capsules of a batch bought in boxes of 28 at 18.80 are counted at 174.
     'WHERE Trans_id = 4;') === '260.0:280.0:20.0:0.6714');
   await until(async () => (await comp('StockTaking', 'lblTotalPurch').textContent()) === '174.57');
   assert.equal(await comp('StockTaking', 'lblTotalSales').textContent(), '247.00');
-  assert.equal(Number(await cell(0, 'TotalPurch').textContent()), 174.57);
+  // The grid draws its rows on the next frame, after the labels change.
+  await until(async () => Number(await cell(0, 'TotalPurch').textContent()) === 174.57);
   assert.deepEqual(pageErrors, []);
   expectBooksBalance(program);
 });

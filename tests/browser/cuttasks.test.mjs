@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startProgram, startProgramPage, formsOn, logInAsNewAdministrator, logInAgain, sqlite, expectBooksBalance,
-  patient } from './harness.mjs';
+  killOnceStored, patient } from './harness.mjs';
 
 let program, browser, page;
 let form, comp, input, answer, takeMessage;
@@ -70,10 +70,9 @@ test('a posting killed part way says so on its sheet, and Adapt completes it', {
   await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '1');
   await comp('StockTaking', 'btnAdapt').click();
   assert.equal(await answer('Yes'), 'Will post StockTaking no. (1) to adjustment.');
-  const posted = () => Number(sql('SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3;'));
-  for (let i = 0; i < patient(600) && posted() === 0; i++) await page.waitForTimeout(25);
-  await program.kill();
-  const cut = posted();
+  const posted = 'SELECT COUNT(*) FROM Trans_b WHERE Trans_type = 3;';
+  await killOnceStored(program, posted);
+  const cut = Number(sql(posted));
   assert.ok(cut > 0 && cut < items, `${cut} of ${items} items posted when the program was killed`);
   assert.equal(sql('SELECT Posted || ":" || V_Serial_id FROM Stock_a;'), '2:1');
   expectBooksBalance(program);
@@ -147,11 +146,10 @@ test('a lacking fill killed part way is said when the screen opens, and Fill add
   await input(l, 'edtStore_id').press('Tab');
   await comp(l, 'btnSave_db1').click();
   await until(async () => (await input(l, 'edtTrans_id').inputValue()) === '1');
-  const listed = () => Number(sql('SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2 AND Trans_id = 1;'));
+  const listed = 'SELECT COUNT(*) FROM Purchase_b WHERE Trans_Type = 2 AND Trans_id = 1;';
   await comp(l, 'btnFill').click();
-  for (let i = 0; i < patient(600) && listed() === 0; i++) await page.waitForTimeout(25);
-  await program.kill();
-  const kept = listed();
+  await killOnceStored(program, listed);
+  const kept = Number(sql(listed));
   assert.ok(kept > 0 && kept < items, `${kept} of ${items} lines kept when the program was killed`);
 
   await restart();
@@ -177,13 +175,12 @@ test('a stocktaking fill killed part way is said on its sheet, and Fill Grid add
   await openStocktaking();
   await comp('StockTaking', 'btnSave_db1').click();
   await until(async () => (await input('StockTaking', 'edtTrans_id').inputValue()) === '2');
-  const lines = () => Number(sql('SELECT COUNT(*) FROM Stock_b WHERE Trans_id = 2;'));
+  const lines = 'SELECT COUNT(*) FROM Stock_b WHERE Trans_id = 2;';
   await comp('StockTaking', 'btnFillGrid').click();
   assert.equal(await answer('Yes'), 'Stocktaking will be done to items');
   assert.equal(await answer('Yes'), 'Fill grid with only items that has transaction in or out.');
-  for (let i = 0; i < patient(600) && lines() === 0; i++) await page.waitForTimeout(25);
-  await program.kill();
-  const kept = lines();
+  await killOnceStored(program, lines);
+  const kept = Number(sql(lines));
   assert.ok(kept > 0 && kept < items, `${kept} of ${items} lines kept when the program was killed`);
 
   await restart();

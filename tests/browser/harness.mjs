@@ -2,6 +2,7 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { createInterface } from 'node:readline';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -322,6 +323,41 @@ export async function logInAgain(page, password = 'First-Pass-1', { timeout } = 
 // Runs statements on the program's database with the sqlite3 command; returns its output.
 export function sqlite(program, sql) {
   return execFileSync('sqlite3', [join(program.dir, 'files', 'Kestrum.db'), sql], { encoding: 'utf8' }).trim();
+}
+
+// Kills the program once a long task it runs has stored some of its work, before it stores
+// the rest: the statement (a count of what the task writes) is asked every few milliseconds
+// on one open connection, so that no more than a slice or two lands between the first look
+// that sees some and the kill. Answers the count seen.
+export async function killOnceStored(program, countSql) {
+  const db = spawn('sqlite3', ['-batch', join(program.dir, 'files', 'Kestrum.db')], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const answers = createInterface({ input: db.stdout })[Symbol.asyncIterator]();
+  const ask = async (sql) => {
+    db.stdin.write(`${sql}\n.print --asked--\n`);
+    const lines = [];
+    for (;;) {
+      const { value, done } = await answers.next();
+      if (done) throw new Error(`sqlite3 ended while asked: ${sql}`);
+      if (value === '--asked--') return lines;
+      lines.push(value);
+    }
+  };
+  try {
+    await ask('.timeout 60000');
+    const until = Date.now() + patient(60000);
+    while (Date.now() < until) {
+      const [count] = await ask(countSql);
+      if (Number(count) > 0) {
+        await program.kill();
+        return Number(count);
+      }
+      await new Promise((wake) => setTimeout(wake, 5));
+    }
+    throw new Error(`nothing was stored in time: ${countSql}`);
+  } finally {
+    db.stdin.end();
+    if (db.exitCode === null && db.signalCode === null) await new Promise((done) => db.once('exit', done));
+  }
 }
 
 // Waits until the statement's answer is the expected one (a save has reached the database).

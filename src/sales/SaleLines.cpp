@@ -36,10 +36,10 @@ TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id
   // A kit costs what its parts that leave stock cost; a failed read is no cost of 0 (that
   // would overstate the profit).
   if (ItemFactsRead(*conn->Db(), Item_id).IsKit) {
-    Currency cost;
+    TUnitCost cost;
     if (!ReadKitUnitCost(*conn->Db(), Item_id, Unit_id, Batch_id, Exp_date, cost))
       throw db::DatabaseReadError(conn->Db()->lastError(), "Items_asm");
-    return TUnitCost::Only(cost);
+    return cost;
   }
   // What the batch cost in the unit (from the unit it was bought in, by the units'
   // factors), else the unit's cost, in one statement.

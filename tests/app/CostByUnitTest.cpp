@@ -172,17 +172,22 @@ class CostByUnitTest : public PharmacyTest {
 
   // Item K: the Capsule is its base unit (last cost 0.70, price 0.95), a Strip holds 14
   // (9.80 / 13.30) and a Box 28 (19.60 / 26.60). Batch 7 bought as 10 boxes at 18.80: 280
-  // capsules, 188.00 paid.
-  void capsulesBoughtInBoxesOf28() {
+  // capsules, 188.00 paid. Kept without batches, the purchase makes 18.80 the box's last
+  // cost (the capsule's 18.80 / 28 = 0.6714) and its capsules are batch 0.
+  void capsulesBoughtInBoxesOf28(bool batched = true) {
     seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (5, 'كبسولة', 'Capsule'), (6, 'علبة 28', 'Box28')");
     seed->item("K", "Kapsules");
-    seed->exec("UPDATE Items SET Unit_id = 5, Use_date = 1 WHERE Item_id = 'K'");
+    seed->exec(std::string("UPDATE Items SET Unit_id = 5, Use_date = ") + (batched ? "1" : "0") + " WHERE Item_id = 'K'");
     seed->unit("K", 5, "1", "0.70", "0.95");
     seed->unit("K", 1, "14", "9.80", "13.30");
     seed->unit("K", 6, "28", "19.60", "26.60");
     booksCheck.Start(*seed);
-    ASSERT_GT(purchase("10", "18.80", "K", kBatch, kExp, 6), 0);
-    ASSERT_EQ(seed->row(1, "K", kBatch, kExp)->in, C("280"));
+    if (batched) {
+      ASSERT_GT(purchase("10", "18.80", "K", kBatch, kExp, 6), 0);
+    } else {
+      ASSERT_GT(PharmacyTest::purchase("K", 6, "10", "18.80", ui::mrYes), 0);
+    }
+    ASSERT_EQ(seed->row(1, "K", batched ? kBatch : 0, batched ? kExp : 0)->in, C("280"));
   }
   // The items' stock of item in Totals or Detailed: each row's stock and value at cost, and
   // the printed text.
@@ -760,6 +765,36 @@ TEST_P(CostByUnitTest, ManyCapsulesSoldOnOneLineCostWhatTheirBoxesCost) {
   EXPECT_EQ(seed->row(1, "K", kBatch, kExp)->in - seed->row(1, "K", kBatch, kExp)->out, C("240"));
   const auto [values, text] = itemsStock("K", true);
   EXPECT_EQ(values, std::vector<std::string>{"240 161.1429"});
+}
+
+// An item kept without batches, bought in boxes of 28 at 18.80, is worth what its boxes cost
+// to the cent: the box's last cost is 18.80 and the capsule's 18.80 / 28 = 0.6714; 280
+// capsules are worth 188.00 (never 280 x 0.6714 = 187.99). 200 sold on the till at 0.95:
+// 190.00 taken, cost 200 x 18.80 / 28 = 134.2857, profit 55.7143; the 80 left are worth
+// 80 x 18.80 / 28 = 53.7143 (53.71; 53.712 at 0.6714).
+TEST_P(CostByUnitTest, AnItemKeptWithoutBatchesIsWorthWhatItsBoxesCostToTheCent) {
+  capsulesBoughtInBoxesOf28(false);
+  expectMoneyRows("SELECT Unit_id, Cost FROM Items_units WHERE Item_id = 'K' ORDER BY Unit_id", {},
+                  {{"1", "9.40"}, {"5", "0.6714"}, {"6", "18.80"}});
+  for (const bool detailed : {true, false}) {
+    SCOPED_TRACE(detailed ? "Detailed" : "Totals");
+    const auto [values, text] = itemsStock("K", detailed);
+    EXPECT_EQ(values, std::vector<std::string>{"280 188"});
+    EXPECT_NE(text.find("188.00"), std::string::npos) << text;
+  }
+  TPosInvoice* pos = till();
+  ASSERT_NE(pos, nullptr);
+  ASSERT_NO_FATAL_FAILURE(typeLines(*pos, {{{"Item_id", "K"}, {"Qty", "200"}, {"Price", "0.95"}}}));
+  EXPECT_EQ(pos->Lines().FieldByName("Profit").AsCurrency(), C("55.7143")) << "the screen's line";
+  const int posId = pos->CurrentKey().Trans_id;
+  closeAndSayNo(*pos);
+  expectMoneyRows("SELECT b.Cost, b.Profit, b.Qty_out, a.Net_cost FROM Trans_pos_b b JOIN Trans_pos_a a ON "
+                  "a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id WHERE "
+                  "b.Trans_type = 7 AND b.Trans_id = ?",
+                  {posId}, {{"0.6714", "55.7143", "200", "190"}});
+  const auto [values, text] = itemsStock("K", true);
+  EXPECT_EQ(values, std::vector<std::string>{"80 53.7143"});
+  EXPECT_NE(text.find("53.71"), std::string::npos) << text;
 }
 
 // An adjustment made from a count that finds some and loses some is listed by Additions &

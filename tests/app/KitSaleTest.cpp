@@ -250,35 +250,41 @@ TEST_P(KitSaleTest, TheRecalculationMovesAKitsOldLedgerMonthsToItsParts) {
   EXPECT_TRUE(seed->ledgerRows(1, "K").empty());
 }
 
-// A kit of parts bought in different units: 3 rolls at 1.875 and 2 bandages of a box of 10
-// bought at 12.00 (1.20 a bandage) cost 5.625 + 2.40 = 8.025 a kit; 2 kits at 12.00 on the
-// sales invoice earn 2 x (12.00 - 8.025) = 7.95, on the till likewise, its Cost 8.025.
+// A kit of parts bought in different units: 3 rolls at 1.875 and 2 bandages of a strip of 3
+// bought at 4.00 (4.00 / 3 a bandage). A kit costs what its parts' lines would: 5.625 +
+// 2 x 4.00 / 3 = 8.2917 (never 5.625 + 2 x 1.3333 = 8.2916); 2 kits at 12.00 cost 6 x 1.875
+// + 4 x 4.00 / 3 = 11.25 + 5.3333 = 16.5833 and earn 24.00 - 16.5833 = 7.4167 on the sales
+// invoice and on the till, whose Cost is the kit's 8.2917.
 TEST_P(KitSaleTest, AKitCostsWhatItsPartsCostByTheirBatches) {
+  seed->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (5, 'شريط', 'Strip')");
+  seed->unit("B", 5, "3", "3", "4.50");
   purchase("G", 1, "24", "1.875");
-  purchase("B", 3, "2", "12");
-  ASSERT_EQ(seed->row(1, "B")->in, C("20"));
+  purchase("B", 5, "7", "4");
+  ASSERT_EQ(seed->row(1, "B")->in, C("21"));
 
   TSalesInvoice* inv = salesInvoice();
   ASSERT_NE(inv, nullptr);
   ASSERT_TRUE(one->addLine(*inv, "M", "2", "12")) << one->lastMessage();
+  EXPECT_EQ(inv->Lines().FieldByName("Profit").AsCurrency(), C("7.4167")) << "the screen's kit line";
   const int invId = inv->CurrentKey().Trans_id;
   closeAndSayNo(*inv);
   TPosInvoice* pos = till();
   ASSERT_NE(pos, nullptr);
   ASSERT_TRUE(one->addLine(*pos, "M", "2", "12")) << one->lastMessage();
+  EXPECT_EQ(pos->Lines().FieldByName("Cost").AsCurrency(), C("8.2917"));
   const int posId = pos->CurrentKey().Trans_id;
   closeAndSayNo(*pos);
 
   expectMoneyRows("SELECT b.Qty_out, b.Cost, b.Profit, a.Net_cost FROM Trans_b b JOIN Trans_a a ON a.Store_id = "
                   "b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_ID = b.Trans_id WHERE b.Trans_type = 7 AND "
                   "b.Trans_id = ?",
-                  {invId}, {{"2", "12", "7.95", "24"}});
+                  {invId}, {{"2", "12", "7.4167", "24"}});
   expectMoneyRows("SELECT Qty_out, Cost, Profit FROM Trans_pos_b WHERE Trans_type = 7 AND Trans_id = ?", {posId},
-                  {{"2", "8.025", "7.95"}});
+                  {{"2", "8.2917", "7.4167"}});
   // 4 kits: 12 rolls and 8 bandages left the shelves.
   EXPECT_EQ(seed->row(1, "G"), (stocktest::StockRow{C("24"), C("12"), C("0")}));
-  EXPECT_EQ(seed->row(1, "B"), (stocktest::StockRow{C("20"), C("8"), C("0")}));
-  EXPECT_EQ(seed->ledgerRows(1, "B"), (std::vector<stocktest::LedgerRow>{{today / 100, C("0"), C("20"), C("8"), C("12")}}));
+  EXPECT_EQ(seed->row(1, "B"), (stocktest::StockRow{C("21"), C("8"), C("0")}));
+  EXPECT_EQ(seed->ledgerRows(1, "B"), (std::vector<stocktest::LedgerRow>{{today / 100, C("0"), C("21"), C("8"), C("13")}}));
 }
 
 // 24 rolls bought; the cash invoice sells 4 rolls, 1 box of 2 kits (6 rolls) and 1.5 boxes

@@ -17,10 +17,14 @@ class Dialect;
 }
 
 // The figures the cost is worked from, read in one statement (BatchCostColumns).
+// A batch with no purchase price in any unit (an item kept without batches) reads its item's
+// largest unit's last cost into Bought and that unit's factor, negated, into BoughtFactor:
+// what the batch's quantities are valued from when the unit's cost is that unit's share
+// (StockValue), never a cost of the batch (BatchCost, ReadBoughtCost).
 struct TBatchCostParts {
   Currency Own;           // the batch's purchase price in the unit (0: none)
   Currency Bought;        // its purchase price in a unit it was bought in (0: none)
-  Currency BoughtFactor;  // base units in that unit
+  Currency BoughtFactor;  // base units in that unit (negative: the largest unit's, above)
   Currency Factor;        // base units in the unit asked about
   Currency UnitCost;      // the unit's last cost (Items_units)
 };
@@ -29,27 +33,37 @@ Currency BatchCost(const TBatchCostParts& Parts);
 
 // What BaseQty base units of a batch are worth, valued in a unit of Factor base units that
 // costs UnitCost: when UnitCost is the unit's share of what the batch cost in the unit it
-// was bought in (Bought for BoughtFactor base units), BaseQty x Bought / BoughtFactor,
-// rounded once (280 capsules of boxes of 28 bought at 18.80 are 188.00, never 280 times
-// the capsule's 0.6714); else BaseQty x UnitCost / Factor (a cost of the unit's own that
-// is no such share, or a batch never bought). Every value of stock at cost is worked here.
+// was bought in (Bought for BoughtFactor base units; for a batch with no purchase price, its
+// item's largest unit's last cost), BaseQty x Bought / BoughtFactor, rounded once (280
+// capsules of boxes of 28 bought at 18.80 are 188.00, never 280 times the capsule's
+// 0.6714); else BaseQty x UnitCost / Factor (a cost of the unit's own that is no such
+// share, or an item never bought). Every value of stock at cost is worked here.
 Currency StockValue(Currency BaseQty, Currency UnitCost, Currency Factor, Currency Bought, Currency BoughtFactor);
 // The same for BaseQty base units of the batch whose parts are read in the unit of Factor.
 Currency BatchValue(const TBatchCostParts& Parts, Currency BaseQty);
 
+struct TPartCost;
 // What a line's quantity of one unit of a batch costs, rounded once. Unit is one of the unit
 // (BatchCost); Factor, Bought and BoughtFactor are the parts it was worked from (all 0 for
-// a cost that is no share of a purchase: a kit's, a typed one).
+// a cost that is no share of a purchase: a typed one). A kit's unit holds its parts
+// instead, each with its own batch's cost (KitCost.h).
 struct TUnitCost {
   Currency Unit;
   Currency Factor, Bought, BoughtFactor;
+  std::vector<TPartCost> Parts;
   // A cost of the unit's own, no share of a purchase.
-  static TUnitCost Only(Currency Unit) { return {Unit, Currency{}, Currency{}, Currency{}}; }
+  static TUnitCost Only(Currency Unit) { return {Unit, Currency{}, Currency{}, Currency{}, {}}; }
   // Qty of the unit: Qty x Factor base units at what the batch cost (StockValue), so 280
-  // capsules of boxes of 28 bought at 18.80 cost 188.00 where 280 x 0.6714 is 187.99.
+  // capsules of boxes of 28 bought at 18.80 cost 188.00 where 280 x 0.6714 is 187.99. A
+  // kit's: the sum of what its parts' quantities cost, each as the part's own line would.
   Currency Of(Currency Qty) const;
   // What Qty sold at NetPrice each earns over that cost, four decimals.
   Currency ProfitOf(Currency Qty, Currency NetPrice) const;
+};
+// One part of a kit's unit: PerUnit of the part's base unit, at Cost.
+struct TPartCost {
+  Currency PerUnit;
+  TUnitCost Cost;
 };
 TUnitCost UnitCostOf(const TBatchCostParts& Parts);
 
@@ -58,7 +72,8 @@ TUnitCost UnitCostOf(const TBatchCostParts& Parts);
 std::string BatchCostColumns(const db::Dialect& Dialect);
 db::Params BatchCostParams(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date);
 // The two columns of Bought and BoughtFactor (named BoughtCost and BoughtFactor) for the
-// batch of a row of the caller's statement, named by its columns (a report over Items_stock).
+// batch of a row of the caller's statement, named by its columns (a report over Items_stock);
+// a "?" for a column takes its parameter: batch, expiry, item, for each of the two.
 std::string BoughtCostColumnsOf(const db::Dialect& Dialect, const std::string& ItemColumn,
                                 const std::string& BatchColumn, const std::string& ExpColumn);
 // The parts from five columns of a row, starting at First (a Null reads as 0).

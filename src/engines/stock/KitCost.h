@@ -4,14 +4,14 @@
 // part's own line would be costed.
 #include <string>
 
-#include "platform/db/Money.h"
+#include "engines/stock/BatchCost.h"
 
 namespace db {
 class Connection;
 }
 
 // One Unit_id of Kit_id taken from batch Batch_id / Exp_date (the batch its parts leave):
-// the sum over its parts of the part's quantity in that unit times the part's cost. False
-// when a read failed (Cost untouched).
+// its parts, each with its quantity in that unit and its batch's cost; Cost.Unit is what one
+// unit of the kit costs. False when a read failed (Cost untouched).
 bool ReadKitUnitCost(db::Connection& C, const std::string& Kit_id, int Unit_id, int Batch_id, int Exp_date,
-                     Currency& Cost);
+                     TUnitCost& Cost);

@@ -5,12 +5,6 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/FieldReads.h"
 
-namespace {
-
-Currency Money(const db::Value& v) { return v.isNull() ? Currency{} : v.AsCurrency(); }
-
-}  // namespace
-
 Currency LineValueAtCost(Currency qty, Currency factor, Currency cost, Currency bought, Currency boughtFactor) {
   return TUnitCost{cost, factor, bought, boughtFactor, {}}.Of(qty);
 }
@@ -22,7 +16,7 @@ TBoughtCosts::TBought TBoughtCosts::Of(db::Connection& c, const std::string& ite
   const auto r =
       c.query("SELECT " + BoughtCostColumnsOf(c.dialect(), "?", "?", "?"), {batch, exp, item, batch, exp, item});
   if (!r || r.rows.empty()) return b;  // not kept: the next read tries again
-  b = {Money(r.rows[0][0]), Money(r.rows[0][1])};
+  b = {db::ValueMoney(r.rows[0][0]), db::ValueMoney(r.rows[0][1])};
   read_[key] = b;
   return b;
 }
@@ -37,8 +31,8 @@ bool TBoughtCosts::ReadAll(db::Connection& c, const std::string& batches, const 
     return false;
   }
   for (const auto& row : r.rows)
-    read_[{row[0].isNull() ? "" : row[0].AsString(), db::ValueInt(row[1]), db::ValueInt(row[2])}] = {Money(row[3]),
-                                                                                               Money(row[4])};
+    read_[{row[0].isNull() ? "" : row[0].AsString(), db::ValueInt(row[1]), db::ValueInt(row[2])}] = {
+        db::ValueMoney(row[3]), db::ValueMoney(row[4])};
   return true;
 }
 
@@ -68,7 +62,8 @@ TLinesAtCost LinesAtCost(db::Connection& c, const std::string& table, const std:
   out.Ok = true;
   for (const auto& row : r.rows) {
     ++out.Lines;
-    out.Sum += LineValueAtCost(Money(row[0]), Money(row[1]), Money(row[2]), Money(row[3]), Money(row[4]));
+    out.Sum += LineValueAtCost(db::ValueMoney(row[0]), db::ValueMoney(row[1]), db::ValueMoney(row[2]),
+                               db::ValueMoney(row[3]), db::ValueMoney(row[4]));
   }
   return out;
 }

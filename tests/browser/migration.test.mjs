@@ -2,12 +2,14 @@
 // README's steps: stop the server, point DataSource at a name that does not exist, start
 // it, migrate with the wizard, choose the new database; the administrator then logs in
 // to the migrated database with the password of the old one and finds its store. The move of
-// the pharmacy's thirty thousand items shows its progress while it runs.
+// the pharmacy's thirty thousand items shows its progress while it runs; a first move cut off
+// by a kill is done again under the same name, and its copy of the pharmacy is gone at the
+// next start.
 // Needs the throw-away PostgreSQL that scripts/test starts (KESTRUM_PG_DSN).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startProgram, startProgramPage, formsOn, patient } from './harness.mjs';
 
@@ -85,25 +87,44 @@ test('a running SQLite pharmacy is migrated into PostgreSQL as the README says',
   assert.match(await comp(wizard, 'lblOpenReason').textContent(),
     /^The database configured for this server cannot be used: /);
 
-  // 4. PostgreSQL, its server and a login that may create databases.
-  assert.equal(await input(wizard, 'rSQLServer').isChecked(), true);
-  await comp(wizard, 'btnNext').click();
-  await input(wizard, 'CbSqlServersList').fill(`${dsnValue('host') || 'localhost'}:${dsnValue('port') || '5432'}`);
-  await input(wizard, 'rbUserLogin').check();
-  await input(wizard, 'eUserName').fill(dsnValue('user'));
-  await comp(wizard, 'btnNext').click();
-
-  // 5. The migration from the SQLite file, confirmed with the administrator's password.
-  await input(wizard, 'XDBDesc').fill('Pharmacy');
-  await input(wizard, 'rbMigrationAccess').check();
-  await input(wizard, 'MigrationDBAccessName').fill('Kestrum.db');
-  await input(wizard, 'MigrationAccessAdminPassword').fill('Shop-Pass-1');
-  await input(wizard, 'MigrationSQLDBName').fill(database);
+  // 4. PostgreSQL, its server and a login that may create databases. 5. The migration from
+  // the SQLite file, confirmed with the administrator's password.
+  const toMigration = async () => {
+    assert.equal(await input(wizard, 'rSQLServer').isChecked(), true);
+    await comp(wizard, 'btnNext').click();
+    await input(wizard, 'CbSqlServersList').fill(`${dsnValue('host') || 'localhost'}:${dsnValue('port') || '5432'}`);
+    await input(wizard, 'rbUserLogin').check();
+    await input(wizard, 'eUserName').fill(dsnValue('user'));
+    await comp(wizard, 'btnNext').click();
+    await input(wizard, 'XDBDesc').fill('Pharmacy');
+    await input(wizard, 'rbMigrationAccess').check();
+    await input(wizard, 'MigrationDBAccessName').fill('Kestrum.db');
+    await input(wizard, 'MigrationAccessAdminPassword').fill('Shop-Pass-1');
+    await input(wizard, 'MigrationSQLDBName').fill(database);
+  };
+  await toMigration();
   // The pharmacy's items, enough for the move to take a while.
   execFileSync('sqlite3', [join(files, 'Kestrum.db'),
     "INSERT OR IGNORE INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box');" +
     'INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL ' +
     "SELECT i + 1 FROM n WHERE i < 30000) SELECT 'M' || i, 'صنف ' || i, 'Item ' || i, 1 FROM n;"]);
+
+  // A first move is cut off as it copies its tables: the program is killed. Its copy of the
+  // pharmacy is left in the files folder until the next start removes it; the name then
+  // serves the move again.
+  const copies = () => [files, join(files, 'Temp')].flatMap((d) => existsSync(d) ? readdirSync(d) : [])
+    .filter((f) => f.includes('$$QVN$$'));
+  await comp(wizard, 'btnFinish').click();
+  await page.waitForFunction(() => [...document.querySelectorAll('.k-progress-box')]
+    .some((b) => /Table \d+\/\d+ /.test(b.textContent)), null, { timeout: patient(60000), polling: 5 });
+  await program.kill();
+  assert.notDeepEqual(copies(), [], 'the cut move left its copy');
+  program = await startProgram(program);
+  assert.deepEqual(copies(), [], 'the start removed the copy');
+  await page.goto(program.url);
+  await form(wizard).waitFor();
+  await toMigration();
+
   // 6. Finish; the move shows its progress, table by table, then the message says how the new
   // database comes into use.
   await comp(wizard, 'btnFinish').click();

@@ -1,12 +1,17 @@
 #include "foundation/migration/Migration.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "foundation/migration/MoveMark.h"
 #include "foundation/migration/SourceSnapshot.h"
 #include "foundation/migration/StepFailure.h"
 #include "foundation/schema/ChangeLogTriggers.h"
@@ -89,6 +94,7 @@ MigrationResult MigrateDatabase(db::Connection& source, db::Connection& target, 
                       target.lastError(), log);
   if (step) step = RunAll(target, triggers, log);
   if (step) step = ResetIdentityColumns(target, log);
+  if (step) step = ClearMoveMark(target);
   if (step) {
     Say(log, "start Commiting");
     if (!target.commit())
@@ -112,7 +118,10 @@ MigrationResult MigrateIntoNewPostgres(db::Connection& source, schema::TMMConnec
   MigrationResult result;
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   vConnSet.InitUSerData = false;
-  result.outcome = schema::CreateNewPostgresDatabase(vConnSet, false);
+  // What an earlier move under the name left when it was cut off goes first; the new
+  // database bears the mark until its copy is committed.
+  result.outcome = DropUnfinishedMove(vConnSet, vConnSet.DatabaseName, log);
+  if (result.outcome) result.outcome = schema::CreateNewPostgresDatabase(vConnSet, false, kBeingMovedInto);
   if (!result.outcome) return result;
   {
     auto target = db::OpenPostgres(vConnSet.ConnectionString);
@@ -136,11 +145,25 @@ MigrationResult MigrateIntoNewSqlite(db::Connection& source, schema::TMMConnecti
   MigrationResult result;
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   vConnSet.InitUSerData = false;
-  result.outcome = schema::CreateNewSqliteDatabase(vConnSet);
-  if (!result.outcome) return result;
   const std::string file = vConnSet.DatabaseFile();
+  std::error_code ec;
+  if (fs::exists(file, ec)) {
+    result.outcome =
+        schema::Outcome::Failure("يوجد ملف قاعدة بيانات بهذا الاسم.", "A database file of this name already exists.")
+            .Append(file);
+    return result;
+  }
+  // Made and filled in the "Temp" folder beside it, which the server empties at its start,
+  // and moved into place once committed: a move cut off leaves no file of the name. What an
+  // earlier move under the name left there goes first.
+  schema::TMMConnectionSettings working = vConnSet;
+  working.DataPath = fs::path(file).parent_path().string() + "/Temp/moving/";
+  const std::string filling = working.DatabaseFile();
+  RemoveSqliteFiles(filling);
+  result.outcome = schema::CreateNewSqliteDatabase(working);
+  if (!result.outcome) return result;
   {
-    auto target = db::OpenSqlite(file);
+    auto target = db::OpenSqlite(filling);
     if (!target->isOpen()) {
       result.outcome = ConvertFailed(StepFailed("تعذر فتح قاعدة البيانات الجديدة.", "The new database cannot be opened.",
                                                 target->lastError(), log));
@@ -149,9 +172,22 @@ MigrationResult MigrateIntoNewSqlite(db::Connection& source, schema::TMMConnecti
     }
     target->close();
   }
-  if (!result.outcome) {
-    Say(log, "Deleting the new database file " + file);
-    RemoveSqliteFiles(file);
+  // Closing moved everything out of the write-ahead log; a log still there holds part of
+  // the database, which the file alone would lack.
+  if (result.outcome && fs::file_size(filling + "-wal", ec) > 0 && !ec)
+    result.outcome = ConvertFailed(schema::Outcome::Failure("تعذر إغلاق قاعدة البيانات الجديدة.",
+                                                            "The new database cannot be closed.")
+                                       .Append(filling + "-wal"));
+  // Never over a file that appeared under the name meanwhile.
+  if (result.outcome && ::link(filling.c_str(), file.c_str()) != 0)
+    result.outcome = ConvertFailed(schema::Outcome::Failure("تعذر وضع قاعدة البيانات الجديدة في مكانها.",
+                                                            "The new database cannot be put in its place.")
+                                       .Append(std::string(std::strerror(errno)) + ": " + file));
+  if (!result.outcome) Say(log, "Deleting the new database file " + filling);
+  RemoveSqliteFiles(filling);
+  if (result.outcome) {
+    vConnSet.EngineType = working.EngineType;
+    vConnSet.ConnectionString = file;
   }
   return result;
 }
@@ -174,6 +210,8 @@ MigrationResult FromFile(const std::string& file, schema::TMMConnectionSettings&
                          const ProgressFn& progress, Into into) {
   MigrationResult result;
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
+  // The copies moves cut off before they ended took with them (a kill leaves its copy).
+  SourceSnapshot::RemoveLeftovers(vConnSet.AppPath(), log);
   SourceSnapshot copy(vConnSet.AppPath());
   std::unique_ptr<db::Connection> source;
   result.outcome = OpenSourceCopy(file, copy, source);

@@ -32,11 +32,14 @@ struct MigrationResult {
 };
 
 // The SQLite file Filename into the new PostgreSQL database vConnSet.DatabaseName on
-// vConnSet's server. On failure the new database is dropped again.
+// vConnSet's server. On failure the new database is dropped again; one that a move cut off
+// (a kill, the server stopped) left under the name is dropped first (MoveMark.h). Each move
+// reads a private copy of the file, removed when it ends; the copies of moves cut off are
+// removed when the next move begins, and at the server's start (SourceSnapshot.h).
 MigrationResult MigrateAccessToSQL(const std::string& Filename, schema::TMMConnectionSettings& vConnSet,
                                    const LogFn& log, const ProgressFn& progress = {});
-// The SQLite file MigrateFilename into the new SQLite file vConnSet.DatabaseFile(). On
-// failure the new file is deleted.
+// The SQLite file MigrateFilename into the new SQLite file vConnSet.DatabaseFile(), which
+// appears only once whole. On failure the new file is deleted.
 MigrationResult MigrateAccessToNewAccess(const std::string& MigrateFilename, schema::TMMConnectionSettings& vConnSet,
                                          const LogFn& log, const ProgressFn& progress = {});
 

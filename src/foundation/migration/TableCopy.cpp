@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "foundation/migration/RowWriter.h"
+#include "foundation/migration/SourceWindows.h"
 #include "foundation/migration/StepFailure.h"
 #include "foundation/migration/ValueConversion.h"
 #include "platform/db/AsciiCase.h"
@@ -37,19 +39,6 @@ struct CopiedColumn {
   bool key = false;
 };
 
-std::string InsertText(const db::Dialect& d, const std::string& table, const std::vector<const CopiedColumn*>& cols) {
-  std::string names, marks;
-  for (const CopiedColumn* c : cols) {
-    if (!names.empty()) {
-      names += ", ";
-      marks += ", ";
-    }
-    names += d.identifier(c->target.name);
-    marks += "?";
-  }
-  return "INSERT INTO " + d.identifier(table) + " (" + names + ") VALUES (" + marks + ")";
-}
-
 }  // namespace
 
 schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const LogFn& log, CopyStats& stats,
@@ -65,7 +54,6 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
     return StepFailed("تعذرت قراءة جداول قاعدة البيانات المصدر.", "The tables of the source database cannot be read.",
                       source.lastError(), log);
   const bool postgres = target.kind() == db::Kind::Postgres;
-  const db::Dialect& sd = source.dialect();
   const db::Dialect& td = target.dialect();
 
   const std::vector<std::string> tables = target.tables();
@@ -123,49 +111,54 @@ schema::Outcome CopyTables(db::Connection& source, db::Connection& target, const
       continue;
     }
 
-    std::string select;
-    for (const auto& c : cols) select += (select.empty() ? "" : ", ") + sd.identifier(c.sourceName);
-    const auto rows = source.query("SELECT " + select + " FROM " + sd.identifier(sourceTable));
-    if (!rows.ok) {
-      say("Filling table " + table + " Failled");
-      return ReadFailed(table, rows.error, log);
-    }
-
-    std::vector<const CopiedColumn*> all;
-    for (const auto& c : cols) all.push_back(&c);
-    const std::string fullInsert = InsertText(td, table, all);
+    std::vector<std::string> names;
+    for (const auto& c : cols) names.push_back(c.sourceName);
+    SourceWindows reader(source, sourceTable, names);
+    const size_t lead = reader.keyColumns();
+    std::vector<std::string> targetNames;
+    for (const auto& c : cols) targetNames.push_back(c.target.name);
+    RowWriter writer(target, table, std::move(targetNames), stats, log);
 
     int64_t rowNo = 0;
-    for (const auto& row : rows.rows) {
-      ++rowNo;
-      if (progress && rowNo % kProgressRows == 0) progress(table, tableNo, static_cast<int>(tables.size()), rowNo);
-      std::string where = "row " + std::to_string(rowNo);
-      for (size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].key) where += ", " + cols[i].target.name + "=" + Shown(row[i]);
-
-      std::vector<const CopiedColumn*> used;
-      db::Params params;
-      for (size_t i = 0; i < cols.size(); ++i) {
-        const CopiedColumn& c = cols[i];
-        Converted v = ConvertForColumn(row[i], c.target);
-        if (!v.ok) {
-          ++stats.valuesSkipped;
-          say("Table " + table + " (" + where + "): value " + Shown(row[i]) + " of column " + c.target.name +
-              " skipped: " + v.reason);
-          continue;  // the column keeps its default
+    db::QueryResult window;
+    do {
+      if (!reader.Next(window)) {
+        say("Filling table " + table + " Failled");
+        return ReadFailed(table, window.error, log);
+      }
+      for (const auto& row : window.rows) {
+        ++rowNo;
+        if (progress && rowNo % kProgressRows == 0) progress(table, tableNo, static_cast<int>(tables.size()), rowNo);
+        auto where = [&] {
+          std::string w = "row " + std::to_string(rowNo);
+          for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].key) w += ", " + cols[i].target.name + "=" + Shown(row[lead + i]);
+          return w;
+        };
+        std::vector<size_t> used;
+        db::Params params;
+        for (size_t i = 0; i < cols.size(); ++i) {
+          const CopiedColumn& c = cols[i];
+          Converted v = ConvertForColumn(row[lead + i], c.target);
+          if (!v.ok) {
+            ++stats.valuesSkipped;
+            say("Table " + table + " (" + where() + "): value " + Shown(row[lead + i]) + " of column " +
+                c.target.name + " skipped: " + v.reason);
+            continue;  // the column keeps its default
+          }
+          // A null where the new schema wants a value and has a default: the default.
+          if (v.value.isNull() && c.target.notNull && c.target.hasDefault) continue;
+          used.push_back(i);
+          params.push_back(std::move(v.value));
         }
-        // A null where the new schema wants a value and has a default: the default.
-        if (v.value.isNull() && c.target.notNull && c.target.hasDefault) continue;
-        used.push_back(&c);
-        params.push_back(std::move(v.value));
+        if (!writer.Add(std::move(used), std::move(params), where())) break;
       }
-      const auto done = target.exec(used.size() == cols.size() ? fullInsert : InsertText(td, table, used), params);
-      if (done.ok) {
-        ++stats.rowsCopied;
-      } else {
-        ++stats.rowsSkipped;
-        say("Table " + table + " (" + where + ") skipped: " + done.error);
-      }
+    } while (!window.rows.empty() && writer.Ok());
+    if (writer.Ok()) writer.Flush();
+    if (!writer.Ok()) {
+      say("Filling table " + table + " Failled");
+      return StepFailed("تعذرت الكتابة في الجدول " + table + " في قاعدة البيانات الجديدة.",
+                        "The table " + table + " of the new database cannot be written.", writer.Error(), log);
     }
     if (progress) progress(table, tableNo, static_cast<int>(tables.size()), rowNo);
     ++stats.tablesCopied;

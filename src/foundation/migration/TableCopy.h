@@ -4,7 +4,9 @@
 // over the columns both have. The target's own rows of those tables (the code lists the
 // schema script wrote) go first. Values and rows the target refuses are skipped and each
 // skip is logged with its reason; a source table that cannot be read fails the copy, the
-// database's words going to the log only. The caller owns the unit of work on the target and
+// database's words going to the log only. A table is read a window of rows at a time
+// (SourceWindows.h) and written many rows to a statement (RowWriter.h): the copy holds one
+// window, whatever the size of the tables. The caller owns the unit of work on the target and
 // the answer limit the copy runs under (a table of a big pharmacy takes long to read).
 #include <cstdint>
 #include <functional>

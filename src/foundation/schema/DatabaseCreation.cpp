@@ -276,7 +276,7 @@ TServerDatabase PostgresDatabaseState(const TMMConnectionSettings& server, const
   return (*held)[0] == "0" ? TServerDatabase::Empty : TServerDatabase::Holding;
 }
 
-Outcome CreateNewPostgresDatabase(TMMConnectionSettings& vConnSet, bool WithInitData) {
+Outcome CreateNewPostgresDatabase(TMMConnectionSettings& vConnSet, bool WithInitData, const std::string& mark) {
   // Making a database rightly takes a while; the wizard says it is working.
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
   const std::string name = vConnSet.DatabaseName;
@@ -315,6 +315,13 @@ Outcome CreateNewPostgresDatabase(TMMConnectionSettings& vConnSet, bool WithInit
       if (result && WithInitData)
         result = InitUserData(*conn, AdminOr(vConnSet.AdminGroupName, kDefaultAdminGroup), vConnSet.AdminUserPass,
                               AdminOr(vConnSet.AdminUserName, kDefaultAdminUser), vConnSet.AppPath());
+      // The comment is committed with the schema, so the database never bears its name unmarked.
+      if (result && !mark.empty()) {
+        std::string quoted;
+        for (char c : mark) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        const auto marked = conn->exec("COMMENT ON DATABASE \"" + working + "\" IS '" + quoted + "'");
+        if (!marked.ok) result = CreationFailed(marked.error);
+      }
       if (result && !conn->commit()) result = CreationFailed(conn->lastError());
       if (!result) conn->rollback();
       conn->close();

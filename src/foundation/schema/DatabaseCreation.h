@@ -46,8 +46,10 @@ Outcome CreateNewSqliteDatabase(TMMConnectionSettings& vConnSet);
 // when WithInitData is set. It is built under a working name and renamed once whole, so a
 // creation cut off at any point (a kill included) leaves nothing under the name. An existing
 // database of that name that holds data is refused, never touched; an empty one (left by a
-// creation from before that was cut off) is replaced.
-Outcome CreateNewPostgresDatabase(TMMConnectionSettings& vConnSet, bool WithInitData);
+// creation from before that was cut off) is replaced. A `mark`, when given, is the new
+// database's comment on the server from the moment it bears its name (a move into it says
+// so until its copy is committed).
+Outcome CreateNewPostgresDatabase(TMMConnectionSettings& vConnSet, bool WithInitData, const std::string& mark = {});
 
 // A database of a name on a PostgreSQL server: none, one without a single table (an
 // unfinished creation's), one that holds data, or unknown (the server did not answer; the

@@ -7,6 +7,7 @@
 
 #include "foundation/library/IniFile.h"
 #include "foundation/migration/Migration.h"
+#include "foundation/migration/MoveMark.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/OperationLog.h"
@@ -103,6 +104,14 @@ void TellMigrationDone(const std::string& database) {
 bool EmptyOnServer(const schema::TMMConnectionSettings& s, const std::string& name) {
   std::string error;
   return schema::PostgresDatabaseState(s, name, error) == schema::TServerDatabase::Empty;
+}
+
+// Whether a new database may take the name: none of that name holds data. An unfinished
+// move's database and an empty one give way; a server that does not answer is left to the
+// creation, which says why.
+bool NameTakenOnServer(const schema::TMMConnectionSettings& s, const std::string& name) {
+  std::string error;
+  return migration::StateOfNewDatabaseName(s, name, error) == migration::NewDatabaseName::Taken;
 }
 
 }  // namespace
@@ -293,8 +302,11 @@ bool TSelectNewConnectionForm::FinishSQLServer() {
     // A database of the name that holds nothing is what a creation cut off before it
     // finished left: the creation takes its place.
     if (std::find(listedDatabases_.begin(), listedDatabases_.end(), name) != listedDatabases_.end() &&
-        !EmptyOnServer(s, name))
+        NameTakenOnServer(s, name))
       return Refuse(23, xNewDBName);
+    // A move cut off under the name left its database: the creation takes its place.
+    if (const schema::Outcome cleared = migration::DropUnfinishedMove(s, name, LogToOperationLog); !cleared)
+      return Refuse(cleared);
     s.UseSQLAnotherDBPath = false;
     s.Description = description;
     s.SQLDataPath.clear();
@@ -326,6 +338,10 @@ bool TSelectNewConnectionForm::FinishSQLServer() {
     const bool valid = c->isOpen() && schema::ValidateApplicationDatabase(*c);
     c->close();
     if (!valid && EmptyOnServer(s, name)) return Refuse(24, ExistingSQLDbName);
+    std::string error;
+    if (!valid &&
+        migration::StateOfNewDatabaseName(s, name, error) == migration::NewDatabaseName::UnfinishedMove)
+      return Refuse(25, ExistingSQLDbName);
     if (!valid) return Refuse(19, ExistingSQLDbName);
     return true;
   }
@@ -342,8 +358,9 @@ bool TSelectNewConnectionForm::FinishSQLServer() {
     if (name.empty()) return Refuse(9, MigrationSQLDBName);
     if (!schema::IsValidDatabaseName(name)) return Refuse(InvalidName(name));
     FillDatabaseList();
+    // A database of the name that a move cut off left is the move's own: the move drops it.
     if (std::find(listedDatabases_.begin(), listedDatabases_.end(), name) != listedDatabases_.end() &&
-        !EmptyOnServer(s, name))
+        NameTakenOnServer(s, name))
       return Refuse(23, MigrationSQLDBName);
     s.Description = description;
     s.SQLDataPath.clear();

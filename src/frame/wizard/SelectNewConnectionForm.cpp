@@ -108,6 +108,10 @@ TSelectNewConnectionForm::TSelectNewConnectionForm() {
       {24, "قاعدة البيانات هذه فارغة: لم يكتمل إنشاؤها. أنشئها من جديد بالاسم نفسه من \"إنشاء قاعدة بيانات جديدة\".",
        "This database is empty: its creation never finished. Make it again under the same name with \"Create New "
        "Database\"."},
+      {25, "انقطع نقل البيانات إلى قاعدة البيانات هذه قبل أن يكتمل، فلا تحوي شيئا من البيانات المنقولة. أعد النقل بالاسم "
+           "نفسه من \"نقل قاعدة بيانات SQLite موجودة إلى قاعدة بيانات الخادم\".",
+       "The move into this database was cut off before it finished: it holds none of the moved data. Do the move "
+       "again under the same name with \"Migration existed SQLite DB to PostgreSQL DB\"."},
   });
   build();
   OnCreate = [this] { UniFormCreate(); };

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
 #include "foundation/library/LetterCode.h"
+#include "foundation/migration/Migration.h"
 #include "foundation/migration/MigrationFixtures.h"
 #include "foundation/schema/DatabaseCreation.h"
 #include "foundation/schema/SessionConnection.h"
@@ -184,6 +186,61 @@ TEST_F(WizardPostgres, ACreationKilledHalfWayLeavesTheNameFree) {
   ASSERT_TRUE(o.ok) << o.english;
   EXPECT_TRUE(DatabaseExists(name));
   EXPECT_FALSE(DatabaseExists(name + "__creating"));
+}
+
+// A move into PostgreSQL whose program was killed as it wrote a table left the new database's
+// empty schema under the name. "Choose Existed Database" says so and how to go on; the move
+// done again under the same name completes and the database is then chosen; "Create New
+// Database" also takes such a name.
+TEST_F(WizardPostgres, AMoveCutOffIsDoneAgainUnderTheSameName) {
+  const std::string source = migrationtest::NewKestrumFile(w.dir(), "Old");
+  migrationtest::SqliteExec(source, "INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (901, 'علبة', 'Box')");
+  const std::string moved = UniqueName("recut"), created = UniqueName("recreate");
+  made.push_back(moved);
+  made.push_back(created);
+  for (const std::string& name : {moved, created}) {
+    auto s = *server;
+    s.DatabaseName = name;
+    EXPECT_EXIT(
+        {
+          migration::MigrateAccessToSQL(source, s, {}, [](const std::string&, int tableNo, int, int64_t) {
+            if (tableNo == 19) std::raise(SIGKILL);
+          });
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_TRUE(DatabaseExists(name));
+  }
+
+  auto& f = ToDatabasePage();
+  ASSERT_TRUE(w.t->setText(f, "XDBDesc", "Moved shop").ok());
+  ASSERT_TRUE(w.t->change(f, "rbExistedDB", "true").ok());
+  ASSERT_TRUE(w.t->event(f, "ExistingSQLDbName", "change", "{\"text\":\"" + moved + "\"}").ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "The move into this database was cut off before it finished: it holds none of the moved "
+                             "data. Do the move again under the same name with \"Migration existed SQLite DB to "
+                             "PostgreSQL DB\".");
+  EXPECT_EQ(w.DataSource(), "<none>");
+
+  ASSERT_TRUE(w.t->change(f, "rbMigrationAccess", "true").ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationDBAccessName", source).ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationAccessAdminPassword", "old admin pw").ok());
+  ASSERT_TRUE(w.t->setText(f, "MigrationSQLDBName", moved).ok());
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "Migration process completed\nTo work in the new database \"" + moved +
+                                 "\", choose it under \"Choose Existed Database\" and press \"Finish\".");
+  {
+    auto c = db::OpenPostgres(schema::GetSQLConnectionStr(server->ServerName, server->SQLUsr, "", moved, true));
+    EXPECT_EQ(c->query("SELECT Name_e FROM LUnit WHERE Item_id = 901").scalar().AsString(), "Box");
+  }
+
+  ASSERT_TRUE(w.t->change(f, "rbNewDB", "true").ok());
+  ASSERT_TRUE(w.t->setText(f, "xNewDBName", created).ok());
+  w.ClearMessages();
+  ASSERT_TRUE(w.t->click(f, "btnFinish").ok());
+  EXPECT_EQ(w.LastMessage(), "");
+  EXPECT_EQ(w.Result(), ui::mrOk);
+  EXPECT_EQ(w.DataSource(), created);
 }
 
 TEST_F(WizardPostgres, RegistersAnExistingDatabaseOnlyWhenItIsListedAndAKestrumDatabase) {

@@ -119,7 +119,8 @@ bool Removals::Keep(std::string_view table, const db::Params& key, const std::st
             Title(namedBy, false) + ".");
     return true;
   }
-  const schema::TableTitle word = schema::RecordWordOf(table);
+  const schema::TableTitle word = db::SameName(table, "IGroups") ? schema::TableTitle{"مجموعة الأصناف", "item group", true}
+                                                                 : schema::RecordWordOf(table);
   say("حذف المستودع الرئيسي " + word.arabic + " «" + id + "»، و" + (word.feminine ? "بقيت" : "بقي") +
           " هنا لأن" + (word.feminine ? "ها" : "ه") + " مستخدم" + (word.feminine ? "ة" : "") + " في: " +
           Title(namedBy, true) + ".",

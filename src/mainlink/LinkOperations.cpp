@@ -15,6 +15,7 @@
 #include "foundation/settings/AppSetupData.h"
 #include "foundation/settings/Options.h"
 #include "frame/data/SessionSettings.h"
+#include "frame/data/TaskMarks.h"
 #include "frame/dialogs/SharedHelpers.h"
 #include "frame/mainform/MainFormServices.h"
 #include "mainlink/LinkConnection.h"
@@ -35,6 +36,16 @@ namespace {
 // The Options row (user -1) of the last item change received from the main stock; the
 // item-change reader moves it with the changes it applies.
 constexpr const char* kItemsLogPosition = "Items_Log_P_ID";
+// The mark of a download of all items data under way (frame/data/TaskMarks.h).
+constexpr const char* kItemsDownloadTask = "DownloadAllItemsData";
+
+// What the user reads at login when the last download of all items data was cut short.
+std::string DownloadCutText() {
+  return LangText("توقف آخر تنزيل لبيانات الأصناف كاملة قبل أن يكتمل (توقف الخادم)، وما كُتب منه باقٍ. نزّل "
+                  "بيانات الأصناف كاملة من جديد (Download all items data) لإكماله.",
+                  "The last \"Download all items data\" stopped before it was complete (the server stopped); what it "
+                  "wrote stays. Use \"Download all items data\" again to complete it.");
+}
 
 struct TLines {
   const char* begin;
@@ -220,7 +231,8 @@ std::string PackageOfFile(TBranchOperation& op, const std::string& bytes) {
 // Applies a downloaded package: the stores and the item changes in the session's unit of
 // work (committed by finish), all items data a slice at a time, each slice committed as it
 // goes.
-bool ImportPackage(TBranchOperation& op, TLinkDownload what, const std::string& xml, std::string& why) {
+bool ImportPackage(TBranchOperation& op, TLinkDownload what, const std::string& xml, std::string& why,
+                   std::string& notice) {
   // All the items of the main stock rightly take a while to check and write, beyond a key
   // press's limit.
   db::ScopedAnswerLimit longWork(db::LongWorkAnswerLimit());
@@ -229,12 +241,30 @@ bool ImportPackage(TBranchOperation& op, TLinkDownload what, const std::string& 
   bool ok = false;
   switch (what) {
     case TLinkDownload::StoresData: ok = imp.Stores_Data_Update(op.ado(), xml); break;
-    case TLinkDownload::AllItemsData: ok = imp.Items_Data_Import_All(op.ado(), xml); break;
+    case TLinkDownload::AllItemsData: {
+      // Written a slice at a time: a run cut short (the server stopped) leaves its mark, said
+      // at the next login.
+      TTaskRun run(op.db(), kItemsDownloadTask);
+      ok = imp.Items_Data_Import_All(op.ado(), xml);
+      run.Ended();
+      break;
+    }
     case TLinkDownload::ItemsDataChanges: ok = imp.Item_Log_Changes_Import(op.ado(), xml); break;
   }
   why = imp.ErrorMsg;
+  notice = ok ? imp.Notice : std::string();
   if (ok && what == TLinkDownload::ItemsDataChanges) op.setup().Items_Log_Stock_Time = TodayIntDate();
   return ok;
+}
+
+// A done download says what it kept of the main stock's removals, and what it dropped of the
+// branch's own, before its "done".
+bool Finished(TBranchOperation& /*op*/, bool done, const std::string& notice) {
+  if (done && !notice.empty()) {
+    LogQuietly(notice);
+    ui::ShowMessage(ui::MsgKind::Info, notice);
+  }
+  return done;
 }
 
 int ItemsLogPosition(TBranchOperation& op) {
@@ -252,9 +282,9 @@ bool ApplyDownload(TBranchOperation& op, TLinkDownload what, const std::string& 
   if (xml.empty()) return op.finish(what != TLinkDownload::AllItemsData);
   // The full item package says where it stood, and its reader moves the item position
   // there: the next changes start after the last change it holds.
-  std::string why;
-  const bool ok = ImportPackage(op, what, xml, why);
-  return op.finish(ok, why);
+  std::string why, notice;
+  const bool ok = ImportPackage(op, what, xml, why, notice);
+  return Finished(op, op.finish(ok, why), notice);
 }
 
 std::string TransferText(TLinkDownload what) {
@@ -500,9 +530,9 @@ bool ImportDownloadFile(TLinkDownload what, const std::string& ZipFileName) {
     TImportVoucher imp;
     const std::string xml = imp.CompressedFileToConvertXmlStr(ZipFileName);
     if (xml.empty()) return op.finish(false, imp.ErrorMsg);
-    std::string why;
-    const bool ok = ImportPackage(op, what, xml, why);
-    return op.finish(ok, why);
+    std::string why, notice;
+    const bool ok = ImportPackage(op, what, xml, why, notice);
+    return Finished(op, op.finish(ok, why), notice);
   });
 }
 
@@ -526,6 +556,13 @@ void ExportAllItemsDataFile(TLinkDone Done) { DownloadToFile(TLinkDownload::AllI
 
 void InstallLinkOperations() {
   TMainFormServices services = MainFormServices();
+  // After a login, a download of all items data cut short is said.
+  services.AfterLogin = [before = services.AfterLogin] {
+    if (before) before();
+    TUniMainModule* m = UniMainModule();
+    if (m && m->Conn && m->Conn->Db() && !CutTasks(*m->Conn->Db(), kItemsDownloadTask).empty())
+      ui::ShowMessage(ui::MsgKind::Info, DownloadCutText());
+  };
   services.MainStockCommand = [](TMainStockCommand c, bool local, std::function<void(bool)> done) {
     switch (c) {
       case TMainStockCommand::DownloadAllItemsData: return DownloadAllItemsData(local, std::move(done));

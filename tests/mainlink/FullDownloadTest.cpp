@@ -128,13 +128,16 @@ TEST_P(FullDownload, AValueABranchRecordAloneHoldsIsARealClashNamedInBothLanguag
     const Case cases[] = {
         {"Insert Into Items_Barcode (Item_ID, BarCode) Values ('Z1', '6229999999990')",
          "The item Z1 of the package has the barcode '6229999999990', which the item L1 already has, so the whole "
-         "package was refused and nothing was changed.",
-         "الصنف Z1 في الحزمة له الباركود «6229999999990»، وهو الباركود للصنف L1، فرفضت الحزمة كلها ولم يتغير شيء."},
+         "package was refused and nothing was changed. The item L1 is not one the main stock sends: change its "
+         "barcode here, then download again.",
+         "الصنف Z1 في الحزمة له الباركود «6229999999990»، وهو الباركود للصنف L1، فرفضت الحزمة كلها ولم يتغير شيء. "
+         "الصنف L1 ليس مما يرسله المستودع الرئيسي: غيّر الباركود له هنا، ثم نزّل من جديد."},
         {"Update Items Set Name_e = 'Local' Where Item_id = 'Z1'",
          "The item Z1 of the package has the English name 'Local', which the item L1 already has, so the whole "
-         "package was refused and nothing was changed.",
+         "package was refused and nothing was changed. The item L1 is not one the main stock sends: change its "
+         "English name here, then download again.",
          "الصنف Z1 في الحزمة له الاسم الإنجليزي «Local»، وهو الاسم الإنجليزي للصنف L1، فرفضت الحزمة كلها ولم يتغير "
-         "شيء."},
+         "شيء. الصنف L1 ليس مما يرسله المستودع الرئيسي: غيّر الاسم الإنجليزي له هنا، ثم نزّل من جديد."},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.change);

@@ -12,10 +12,12 @@
 #include "foundation/schema/MasterReferences.h"
 #include "foundation/schema/NamedRecordChecks.h"
 #include "mainlink/exchange/NamedRecords.h"
+#include "mainlink/exchange/ReplayedRemovals.h"
 #include "platform/db/AsciiCase.h"
 #include "platform/db/MissingRecord.h"
 
 #include <map>
+#include <unordered_set>
 
 using namespace exchange;
 
@@ -93,8 +95,17 @@ bool HasOwnRows(const std::string& table) {
   return false;
 }
 
+// One change of a package, read and checked.
+struct Change {
+  long long pid = 0;
+  int row = 0;
+  std::string batch;
+  ReplayStatement st;
+};
+
 // Replays the changes of a package in one transaction; see TImportVoucher.
-bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog log, std::string& ErrorMsg) {
+bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog log, std::string& ErrorMsg,
+                 std::string& Notice) {
   const LogShape& shape = log == ChangeLog::Items ? kItemsShape : kStockShape;
   const std::string logPrefix = log == ChangeLog::Items ? "Item_Log_Changes_Import (" : "Items_Stock_Log_Changes_Import (";
   std::string batch;
@@ -130,34 +141,63 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
   if (!c->lockNextKey("Options", positionName)) return refusedByDb(c->lastError());
   const db::Value stored = ReadOption(Conn, positionName, db::Value("0"), -1);
   const long long position = ParseInt(stored.AsString()).value_or(0);
-  long long previous = 0, applied = 0;
-  int n = 0;
-  std::map<std::string, std::optional<ColumnRule>> rules;
-  for (pugi::xml_node row : Elements(root)) {
-    ++n;
-    int64_t pid = 0;
-    batch.clear();
-    if (!ReadInt(row, shape.pidAttr, pid, why) || !ReadText(row, "SQL_Batch", batch, why))
-      return failed(text::InRow(shape.root, n, why));
-    if (n > 1 && pid <= previous) return failed(text::ChangesOutOfOrder(pid));
-    previous = pid;
-    if (pid <= position) continue;  // received before
-    ReplayStatement st;
-    if (!ParseChange(batch, log, st, why)) {
-      // The statement and the parser's words go to the log; the user reads which change.
-      LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + why);
-      return failed(text::NotReplayable(pid));
+
+  // Every change read and held to its columns' rules before any is applied.
+  std::vector<Change> changes;
+  std::unordered_set<std::string> deletedItems;
+  {
+    long long previous = 0;
+    int n = 0;
+    std::map<std::string, std::optional<ColumnRule>> rules;
+    for (pugi::xml_node row : Elements(root)) {
+      ++n;
+      int64_t pid = 0;
+      batch.clear();
+      if (!ReadInt(row, shape.pidAttr, pid, why) || !ReadText(row, "SQL_Batch", batch, why))
+        return failed(text::InRow(shape.root, n, why));
+      if (n > 1 && pid <= previous) return failed(text::ChangesOutOfOrder(pid));
+      previous = pid;
+      if (pid <= position) continue;  // received before
+      Change ch{pid, n, batch, {}};
+      ReplayStatement& st = ch.st;
+      if (!ParseChange(batch, log, st, why)) {
+        // The statement and the parser's words go to the log; the user reads which change.
+        LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + why);
+        return failed(text::NotReplayable(pid));
+      }
+      // Every value meets the rule of the column it fills or finds, as a package's would.
+      for (size_t i = 0; i < st.params.size(); ++i) {
+        const std::string key = st.table + "." + st.columns[i];
+        auto rule = rules.find(key);
+        if (rule == rules.end()) rule = rules.emplace(key, DeclaredRule(*c, st.table, st.columns[i])).first;
+        if (rule->second && !FitsRule(*rule->second, st.params[i], why))
+          return failed(text::InRow(st.table, n, why));
+      }
+      if (log == ChangeLog::Stock && (st.storeBefore != store || st.storeAfter != store))
+        return failed(text::OtherStore(pid, static_cast<int>(store)));
+      if (st.kind == ReplayStatement::Kind::Delete && db::SameName(st.table, "Items"))
+        if (const auto id = ChangeValue(st, "Item_id", true)) deletedItems.insert(id->AsString());
+      changes.push_back(std::move(ch));
     }
-    // Every value meets the rule of the column it fills or finds, as a package's would.
-    for (size_t i = 0; i < st.params.size(); ++i) {
-      const std::string key = st.table + "." + st.columns[i];
-      auto rule = rules.find(key);
-      if (rule == rules.end()) rule = rules.emplace(key, DeclaredRule(*c, st.table, st.columns[i])).first;
-      if (rule->second && !FitsRule(*rule->second, st.params[i], why))
-        return failed(text::InRow(st.table, n, why));
+  }
+
+  ReplayedRemovals removals(*c, std::move(deletedItems));
+  long long applied = 0;
+  for (const Change& ch : changes) {
+    const ReplayStatement& st = ch.st;
+    const int n = ch.row;
+    batch = ch.batch;
+    // What the main stock removed is removed here unless this side's rows name it; a value a
+    // record of this side alone holds is refused by name.
+    if (log == ChangeLog::Items) {
+      const ReplayedRemovals::Step step = removals.before(st, why);
+      if (step == ReplayedRemovals::Step::Failed) return refusedByDb(why);
+      if (step == ReplayedRemovals::Step::Refused) return failed(text::InRow(st.table, n, why));
+      if (step == ReplayedRemovals::Step::Skip) {
+        applied = ch.pid;
+        continue;
+      }
     }
-    if (log == ChangeLog::Stock && (st.storeBefore != store || st.storeAfter != store))
-      return failed(text::OtherStore(pid, static_cast<int>(store)));
     // A row naming a record this side lacks (deleted here, or never had) is not taken: the
     // user reads which record and, for the item changes, the way out.
     if (st.kind != ReplayStatement::Kind::Delete) {
@@ -188,11 +228,14 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
         if (const auto m = c->exec(remake->sql, remake->params); !m.ok) return refusedByDb(m.error);
       }
     }
-    applied = pid;
+    applied = ch.pid;
   }
+  if (!removals.finish(why)) return refusedByDb(why);
   if (applied > 0 && !WriteOption(Conn, positionName, db::Value(std::to_string(applied)), -1))
     return refusedByDb(Conn.ErrorMessage);
   if (!tx.commit()) return refusedByDb(tx.error());
+  Notice = removals.removals().Notice();
+  if (!Notice.empty()) LogLine(logPrefix + ")" + Notice);
   return true;
 }
 
@@ -217,10 +260,12 @@ std::string TExpVoucher::Item_Stock_Log_Changes_Export(Tx11AdoConnection& Conn, 
 
 bool TImportVoucher::Item_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr) {
   ErrorMsg.clear();
-  return ReadChanges(Conn, XmlStr, ChangeLog::Items, ErrorMsg);
+  Notice.clear();
+  return ReadChanges(Conn, XmlStr, ChangeLog::Items, ErrorMsg, Notice);
 }
 
 bool TImportVoucher::Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr) {
   ErrorMsg.clear();
-  return ReadChanges(Conn, XmlStr, ChangeLog::Stock, ErrorMsg);
+  Notice.clear();
+  return ReadChanges(Conn, XmlStr, ChangeLog::Stock, ErrorMsg, Notice);
 }

@@ -23,6 +23,10 @@ class TImportVoucher {
   std::string ErrorMsg;
   // What only the log keeps of it: a file's folder, the database's or a library's own words.
   std::string ErrorDetail;
+  // What a done import tells besides, in the session's language: the records the main stock
+  // removed that are kept here because this side's rows name them, the values they gave up,
+  // the branch's own barcodes a full download removed. Empty when there is nothing to say.
+  std::string Notice;
   // A package file's failure in both languages (a main stock answers a branch in both).
   exchange::text::TTextPair FileError;
   // Set by the whole-stock reader when it refused a package older than the stock held:

@@ -13,9 +13,11 @@
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/settings/Options.h"
 #include "mainlink/exchange/ImportVoucher.h"
+#include "mainlink/exchange/KitParts.h"
 #include "mainlink/exchange/MasterDataTables.h"
 #include "mainlink/exchange/NamedRecords.h"
 #include "mainlink/exchange/PackageDb.h"
+#include "mainlink/exchange/PackageRemovals.h"
 #include "mainlink/exchange/PackageTexts.h"
 #include "mainlink/exchange/PackageXml.h"
 #include "platform/db/AsciiCase.h"
@@ -81,8 +83,10 @@ struct Part {
 // row gives such a column the value of a record the package does not bring (one the
 // database keeps beside the package's rows) or the value another row of the package gives
 // too. Empty when no row does. A value that moves between records the package brings is
-// free: they take the package's values. Read on the database as it stands, outside any unit.
-std::string FindTaken(db::Connection& c, const Part& p, bool partWay) {
+// free: they take the package's values; so is a value of an item the main stock deleted. Read
+// on the database as it stands, outside any unit.
+// A value held here by an item in `passing` (deleted at the main stock) passes to the package.
+std::string FindTaken(db::Connection& c, const Part& p, bool partWay, const std::unordered_set<std::string>& passing) {
   const MasterTable& t = *p.table;
   const size_t owner = t.ownedBy ? ColumnIndex(t, t.ownedBy) : t.columns.size();
   for (const std::string& unique : t.uniques) {
@@ -92,8 +96,12 @@ std::string FindTaken(db::Connection& c, const Part& p, bool partWay) {
     for (const std::string& key : t.keys) select += key + ", ";
     const db::QueryResult r = c.query("Select " + select + unique + " From " + t.tn);
     if (!r.ok) return {};
-    // value -> (the record's key, its name)
-    std::unordered_map<std::string, std::pair<std::string, std::string>> holder;
+    struct Holder {
+      std::string key, name;
+      bool here;  // a record of this side, not of the package
+    };
+    std::unordered_map<std::string, Holder> holder;
+    const bool items = db::SameName(t.tn, "Items") || db::SameName(t.tn, "Items_Barcode");
     std::unordered_set<std::string> kept;
     for (const auto& row : r.rows) {
       std::string key;
@@ -106,7 +114,9 @@ std::string FindTaken(db::Connection& c, const Part& p, bool partWay) {
         const size_t k = static_cast<size_t>(std::find(t.keys.begin(), t.keys.end(), t.ownedBy) - t.keys.begin());
         if (k < t.keys.size() && p.owners->count(row[k].AsString())) continue;
       }
-      holder[row[t.keys.size()].AsString()] = {key, text::Quote(row[0].AsString())};
+      // An item the main stock deleted gives its values up.
+      if (items && passing.count(row[0].AsString())) continue;
+      holder[row[t.keys.size()].AsString()] = {key, text::Quote(row[0].AsString()), true};
     }
     std::vector<size_t> keyColumns;
     for (const std::string& key : t.keys) keyColumns.push_back(ColumnIndex(t, key));
@@ -119,9 +129,10 @@ std::string FindTaken(db::Connection& c, const Part& p, bool partWay) {
       if (!t.updatesExisting && kept.count(key)) continue;
       const std::string value = row.attribute(u->attr).value();
       const auto it = holder.find(value);
-      if (it != holder.end() && it->second.first != key)
-        return text::ValueTaken(t.tn, RecordName(row, t), unique, text::Quote(value), it->second.second, partWay);
-      holder[value] = {key, RecordName(row, t)};
+      if (it != holder.end() && it->second.key != key)
+        return text::ValueTaken(t.tn, RecordName(row, t), unique, text::Quote(value), it->second.name, partWay,
+                                it->second.here);
+      holder[value] = {key, RecordName(row, t), false};
     }
   }
   return {};
@@ -133,7 +144,8 @@ std::string FindTaken(db::Connection& c, const Part& p, bool partWay) {
 class Moves {
  public:
   // False with the database's words in `error`.
-  bool start(db::Connection& c, const Part& p, std::string& error) {
+  // The rows the package replaces go through `removals`, which keeps those rows here name.
+  bool start(db::Connection& c, const Part& p, PackageRemovals& removals, std::string& error) {
     const MasterTable& t = *p.table;
     removals_.clear();
     holders_.clear();
@@ -150,8 +162,13 @@ class Moves {
       for (const auto& row : r.rows) {
         std::string key;
         for (size_t i = 0; i < t.keys.size(); ++i) key += row[i].AsString() + '\x1f';
-        if (owner < t.keys.size() && p.owners->count(row[owner].AsString()) && !p.keys.count(key))
+        if (owner < t.keys.size() && p.owners->count(row[owner].AsString()) && !p.keys.count(key)) {
+          if (!removals.mayRemove(t.tn, row, error)) {
+            if (!error.empty()) return false;
+            continue;
+          }
           removals_.push_back(row);
+        }
       }
     }
     if (!t.updatesExisting || t.keys.size() != 1) return true;
@@ -257,6 +274,7 @@ bool ReadRow(const Part& p, pugi::xml_node row, db::Params& values, std::string&
 bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::string& XmlStr) {
   ErrorMsg.clear();
   ErrorDetail.clear();
+  Notice.clear();
   pugi::xml_document doc;
   std::string tn, statement;
   LogLines log;
@@ -293,6 +311,22 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   if (!HeldPosition(*c, held, dbText)) return refusedByDb(dbText);
   if (const std::string stale = StaleRefusal(made, held); !stale.empty()) return failed(stale);
 
+  // What the main stock deleted after the item data held here, read first: the values those
+  // records hold pass to the package's records.
+  RemovedAtMain removedAtMain;
+  for (pugi::xml_node child : Elements(doc.document_element()))
+    if (std::string_view(child.attribute("TN").value()) == kRemovedPart) {
+      tn = kRemovedPart;
+      std::string why;
+      if (!ReadRemoved(child, held, removedAtMain, why)) return failed(why);
+    }
+  PackageRemovals removals(*c);
+  if (!removals.prepare(*c, removedAtMain, dbText)) return refusedByDb(dbText);
+  // The values the package gives: who takes each name and barcode, and which items are kits.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> givenNames;
+  std::unordered_map<std::string, std::string> givenBarcodes;
+  std::unordered_map<std::string, bool> packageKits;
+
   // The whole package checked, writing nothing: every part one this download reads and
   // whole, each value as its column takes it, every record a row names here or in the
   // package, every value taken by a record the package does not bring.
@@ -301,6 +335,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   NamedRecords::Brought brought;                    // records of the package, by table
   for (pugi::xml_node child : Elements(doc.document_element())) {
     tn = child.attribute("TN").value();
+    if (tn == kRemovedPart) continue;
     const MasterTable* t = MasterTableByTN(tn);
     if (!t) return failed(text::UnknownPart(child.attribute("TN") ? tn : child.name()));
     Part p{t, child, Elements(child), ColumnRules(*c, t->tn, t->columns), {}, nullptr};
@@ -324,9 +359,32 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
       if (const auto m = named.missing(values))
         return failed(text::InRow(tn + " " + RecordName(p.rows[n], *t), static_cast<int>(n + 1), MissingRecordText(*m, false)));
       if (!named.ok()) return refusedByDb(named.error());
+      if (t->tn == std::string_view("Items")) {
+        const std::string id = values[ColumnIndex(*t, "Item_id")].AsString();
+        givenNames["Name_a"][values[ColumnIndex(*t, "Name_a")].AsString()] = id;
+        givenNames["Name_e"][values[ColumnIndex(*t, "Name_e")].AsString()] = id;
+        const db::Value& kit = values[ColumnIndex(*t, "Is_asm")];
+        packageKits[id] = !kit.isNull() && kit.AsInteger() != 0;
+      } else if (t->tn == std::string_view("Items_Barcode")) {
+        givenBarcodes[values[ColumnIndex(*t, "BarCode")].AsString()] = values[ColumnIndex(*t, "Item_ID")].AsString();
+      } else if (t->tn == std::string_view("Items_asm")) {
+        // A kit's parts are no kits, as the item screen keeps them.
+        std::string refusal;
+        const auto kitOfPackage = [&packageKits](const std::string& item) -> std::optional<bool> {
+          const auto k = packageKits.find(item);
+          if (k == packageKits.end()) return std::nullopt;
+          return k->second;
+        };
+        if (!KitPartRefusal(*c, values[ColumnIndex(*t, "Item_id")].AsString(), values[ColumnIndex(*t, "Asm_id")].AsString(),
+                            kitOfPackage, refusal))
+          return refusedByDb(refusal);
+        if (!refusal.empty())
+          return failed(text::InRow(tn + " " + RecordName(p.rows[n], *t), static_cast<int>(n + 1), refusal));
+      }
       p.keys.insert(KeyText(*t, values));
     }
-    if (const std::string taken = FindTaken(*c, p, false); !taken.empty()) return failed(taken);
+    if (const std::string taken = FindTaken(*c, p, false, removals.passingItems()); !taken.empty())
+      return failed(taken);
     seen.insert(t->tn);
     parts.push_back(std::move(p));
   }
@@ -363,6 +421,12 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
             sliceFailed = true;
             return db::SliceEnd::Failed;
           }
+          // The items the main stock deleted go (or stay, giving up their values) before any
+          // row takes their names and barcodes.
+          if (!removals.beforeRows(*c, brought[db::AsciiLower("Items")], givenNames, givenBarcodes, dbText)) {
+            sliceFailed = true;
+            return db::SliceEnd::Failed;
+          }
         } else if (now != held) {
           moved = true;
           sliceFailed = true;
@@ -373,7 +437,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
           const MasterTable& t = *p.table;
           tn = t.tn;
           if (!started) {
-            if (!moves.start(*c, p, dbText)) {
+            if (!moves.start(*c, p, removals, dbText)) {
               sliceFailed = true;
               return db::SliceEnd::Failed;
             }
@@ -447,6 +511,12 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
           }
         }
         if (part < parts.size()) return db::SliceEnd::More;
+        // The units and groups the main stock deleted go once no row of the package names them.
+        if (!removals.afterRows(*c, brought[db::AsciiLower("Items")], brought[db::AsciiLower("LUnit")],
+                                brought[db::AsciiLower("IGroups")], dbText)) {
+          sliceFailed = true;
+          return db::SliceEnd::Failed;
+        }
         // The item-change reader goes on from here: changes at or below this position are in
         // the rows just taken.
         if (made && *made > held && !WriteOption(Conn, kItemsLogPosition, db::Value(std::to_string(*made)), -1)) {
@@ -457,7 +527,11 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
         return db::SliceEnd::Done;
       },
       dbText);
-  if (end == db::SliceEnd::Done) return true;
+  if (end == db::SliceEnd::Done) {
+    Notice = removals.notice();
+    if (!Notice.empty()) log.add("Import All Items: " + Notice);
+    return true;
+  }
   // What earlier slices wrote stays; a failure in the first slice, or of its unit's begin,
   // leaves nothing.
   partWay = slices > 1 || (slices == 1 && !sliceFailed);
@@ -466,7 +540,7 @@ bool TImportVoucher::Items_Data_Import_All(Tx11AdoConnection& Conn, const std::s
   if (refused) {
     // What the database refused is worked out on the database as the slice left it, and said
     // by name when it is a value taken.
-    const std::string taken = FindTaken(*c, *refused, partWay);
+    const std::string taken = FindTaken(*c, *refused, partWay, removals.passingItems());
     if (!taken.empty()) {
       ErrorDetail = text::Excerpt(dbText);
       log.add("Import All Items (" + text::Excerpt(tn) + ")(" + text::Excerpt(statement) + ")Error:" + ErrorDetail);

@@ -1,5 +1,6 @@
 // The master-data package as the main stock writes it: units, item groups, items, barcodes,
-// item units, prices, kit components and alternatives (MasterDataImport.cpp reads it).
+// item units, prices, kit components and alternatives, then the deletions of its change log
+// (MasterDataImport.cpp reads it).
 #include <future>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "mainlink/exchange/ExpVoucher.h"
 #include "mainlink/exchange/MasterDataTables.h"
 #include "mainlink/exchange/PackageDb.h"
+#include "mainlink/exchange/PackageRemovals.h"
 #include "mainlink/exchange/PackageTextWriter.h"
 #include "mainlink/exchange/PackageXml.h"
 
@@ -64,5 +66,17 @@ std::string TExpVoucher::Items_Export_Rec_gen(Tx11AdoConnection& Conn, int& /*Op
     for (const auto& row : r.rows) out->row(t.columns, row);
     out->close();
   }
+  // What the main stock deleted, with where in its log: a branch applies the deletions after
+  // the item data it holds.
+  const db::QueryResult removed = c->query(RemovedSelect(), {ItemsPosition});
+  if (!removed.ok) {
+    ErrorMsg = removed.error;
+    return {};
+  }
+  out->open("Removed");
+  out->attr("TN", kRemovedPart);
+  out->attr("RN", static_cast<long long>(removed.rows.size()));
+  for (const auto& row : removed.rows) out->row(RemovedColumns(), row);
+  out->close();
   return out->finish();
 }

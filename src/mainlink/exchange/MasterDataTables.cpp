@@ -27,7 +27,7 @@ const std::vector<MasterTable>& MasterTables() {
       {"Items_units", "Items_units", true,
        {{"I", "Item_id", K::Text, N::Required}, {"U", "Unit_id", K::Int, N::Required}, {"Q", "Qty", K::Money},
         {"C", "Cost", K::Money, N::Required, true}, {"P", "Price", K::Money, N::Required, true}},
-       {"Item_id", "Unit_id"}, true},
+       {"Item_id", "Unit_id"}, true, {}, "Item_id"},
       {"Items_prices", "Items_prices", true,
        {{"I", "Item_id", K::Text, N::Required}, {"U", "Unit_id", K::Int, N::Required},
         {"B", "Batch_ID", K::Int, N::Required}, {"ED", "Exp_Date", K::Int, N::Required},
@@ -35,11 +35,11 @@ const std::vector<MasterTable>& MasterTables() {
        {"Item_id", "Unit_id", "Batch_ID", "Exp_Date"}, true},
       {"Items_asm", "Items_asm", true,
        {{"I", "Item_id", K::Text, N::Required}, {"A", "Asm_id", K::Text, N::Required}, {"Q", "Qty", K::Money}},
-       {"Item_id", "Asm_id"}, true},
+       {"Item_id", "Asm_id"}, true, {}, "Item_id"},
       {"Items_alter", "Items_alter", true,
        {{"I", "Item_id", K::Text, N::Required}, {"A", "Alter_id", K::Text, N::Required},
         {"N", "Remarks", K::Text}},
-       {"Item_id", "Alter_id"}, true},
+       {"Item_id", "Alter_id"}, true, {}, "Item_id"},
   };
   return tables;
 }

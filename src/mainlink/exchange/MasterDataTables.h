@@ -19,8 +19,10 @@ struct MasterTable {
   // barcode. A package that would give one record's value to another is refused by name.
   std::vector<std::string> uniques = {};
   // The column naming the record a row belongs to, when the package holds all such rows of
-  // every record it brings (an item's barcodes): a row of a brought record that the package
-  // lacks is removed.
+  // every record it brings (an item's barcodes, units, kit parts and stand-ins): a row of a
+  // brought record that the package lacks is removed, unless rows here still name it (an
+  // item's unit that documents name stays; see MainStockRemovals.h). Prices are not: a
+  // branch's own batches keep theirs.
   const char* ownedBy = nullptr;
 };
 

@@ -345,17 +345,24 @@ std::string DatabaseRefused(const std::string& table, bool partWay) {
 }
 
 std::string ValueTaken(const std::string& table, const std::string& record, const std::string& column,
-                       const std::string& value, const std::string& other, bool partWay) {
+                       const std::string& value, const std::string& other, bool partWay, bool heldHere) {
   const std::string field = FieldCaption(column);
   // What a record of the table is: a group, or an item (a barcode belongs to its item).
   const bool group = table == "IGroups";
   const std::string ar = group ? "المجموعة " : "الصنف ", arOf = group ? "للمجموعة " : "للصنف ",
                     en = group ? "group " : "item ";
   const TTextPair end = Outcome(partWay);
+  // A record of this side that the main stock does not send: the branch changes its value.
+  const TTextPair wayOut =
+      heldHere ? TTextPair{" " + std::string(group ? "المجموعة " : "الصنف ") + other +
+                               " ليس مما يرسله المستودع الرئيسي: غيّر " + field + " له هنا، ثم نزّل من جديد.",
+                           " The " + en + other + " is not one the main stock sends: change its " + field +
+                               " here, then download again."}
+               : TTextPair{};
   return LangText(ar + record + " في الحزمة له " + field + " «" + value + "»، وهو " + field + " " + arOf + other +
-                      end.arabic,
+                      end.arabic + wayOut.arabic,
                   "The " + en + record + " of the package has the " + field + " '" + value + "', which the " + en +
-                      other + " already has" + end.english);
+                      other + " already has" + end.english + wayOut.english);
 }
 
 std::string ItemsTakenMeanwhile() {

@@ -78,9 +78,11 @@ std::string FieldCaption(const std::string& column);
 // completes it.
 std::string DatabaseRefused(const std::string& table, bool partWay = false);
 // A row of the package would give `value` to `column`, which `other` already has here (or in
-// the package): the column holds each value once.
+// the package): the column holds each value once. heldHere: `other` is a record of this side
+// alone, whose value the user changes here: the way out follows.
 std::string ValueTaken(const std::string& table, const std::string& record, const std::string& column,
-                       const std::string& value, const std::string& other, bool partWay = false);
+                       const std::string& value, const std::string& other, bool partWay = false,
+                       bool heldHere = false);
 // Other item data was taken while the items data package was being written a slice at a
 // time: the download stopped part way.
 std::string ItemsTakenMeanwhile();

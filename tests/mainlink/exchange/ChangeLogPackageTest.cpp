@@ -34,7 +34,8 @@ class ChangeLogs : public TwoSides {};
 
 TEST_P(ChangeLogs, ItemChangesReplayedOnTheOtherEngineGiveTheSameRowsOnce) {
   Side& s = *from;
-  s.exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box''s'), (2, 'شريط', 'Strip')");
+  s.exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box''s'), (2, 'شريط', 'Strip'), "
+         "(3, 'كيس', 'Bag')");
   s.exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e, Parent_id) VALUES (1, 'أدوية', 'Medicines', NULL)");
   s.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Use_date, Is_asm, Can_buy, Can_sell) "
          "VALUES ('P1', 'بانادول', 'Panadol', 1, 1, 1, 0, 1, 1), ('K''1', 'طقم', 'Kit set', NULL, 2, 0, 1, 0, 1)");
@@ -51,7 +52,7 @@ TEST_P(ChangeLogs, ItemChangesReplayedOnTheOtherEngineGiveTheSameRowsOnce) {
   s.exec("UPDATE Items_units SET Cost = 0.1 + 0.2, Price = 7 WHERE Item_id = 'P1' AND Unit_id = 2");
   s.exec("UPDATE Items_asm SET Qty = 0.5");
   s.exec("DELETE FROM Items_alter WHERE Item_id = 'K''1'");
-  s.exec("DELETE FROM LUnit WHERE Item_id = 2");
+  s.exec("DELETE FROM LUnit WHERE Item_id = 3");
 
   TExpVoucher exp;
   int position = 0;

@@ -98,10 +98,11 @@ TEST_P(MasterData, RoundTripCarriesEveryRowAndReadingTwiceEqualsOnce) {
   EXPECT_EQ(MasterRows(*to), expected);
 }
 
-TEST_P(MasterData, ExistingRowsAreUpdatedAndOthersKept) {
+TEST_P(MasterData, ExistingRowsAreUpdatedAndABroughtKitTakesExactlyThePackagesParts) {
   Seed(*from);
   // The receiver already has a unit under another name, a kit component with another
-  // quantity, a component the package does not carry, and a barcode of its own.
+  // quantity, a component the package does not carry (removed: the kit is the main stock's),
+  // and a barcode of an item of its own.
   to->exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'قديم', 'Old')");
   to->exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id) VALUES ('K1', 'ك', 'K', 1), ('P9', 'ت', 'Nine', 1)");
   to->exec("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K1', 'P1', 9), ('K1', 'P9', 3)");
@@ -111,7 +112,7 @@ TEST_P(MasterData, ExistingRowsAreUpdatedAndOthersKept) {
   TImportVoucher imp;
   ASSERT_TRUE(imp.Items_Data_Import_All(to->ado(), exp.Items_Export_Rec_gen(from->ado(), t, d))) << imp.ErrorMsg;
   EXPECT_EQ(to->rows("SELECT Name_e FROM LUnit WHERE Item_id = 1"), "Box\n");
-  EXPECT_EQ(to->rows("SELECT Asm_id, Qty FROM Items_asm WHERE Item_id = 'K1' ORDER BY Asm_id"), "P1|2\nP2|0.5\nP9|3\n");
+  EXPECT_EQ(to->rows("SELECT Asm_id, Qty FROM Items_asm WHERE Item_id = 'K1' ORDER BY Asm_id"), "P1|2\nP2|0.5\n");
   EXPECT_EQ(to->rows("SELECT BarCode FROM Items_Barcode WHERE Item_ID = 'P9'"), "999\n");
 }
 
@@ -409,7 +410,8 @@ TEST_P(MasterDataSlices, ARefusalFoundInALateRowWritesNothing) {
        "<Items TN=\"Items\" RN=\"1\"><R I=\"P7\" a=\"ج\" e=\"Panadol\" G=\"1\" U=\"1\" UD=\"0\" Ia=\"0\" "
        "Cb=\"-1\" Cs=\"-1\" C=\"Null\"/></Items>",
        "The item P7 of the package has the English name 'Panadol', which the item P1 already has, so the whole "
-       "package was refused and nothing was changed."},
+       "package was refused and nothing was changed. The item P1 is not one the main stock sends: change its "
+       "English name here, then download again."},
       {"a decimal comma",
        "<Items_units TN=\"Items_units\" RN=\"1\"><R I=\"P1\" U=\"1\" Q=\"1\" C=\"1,5\" P=\"2\"/></Items_units>",
        ""},
@@ -447,7 +449,8 @@ TEST_P(MasterDataSlices, ALaterSliceRefusedKeepsEarlierOnesAndRunningAgainComple
       imp));
   EXPECT_EQ(imp.ErrorMsg,
             "The item K1 of the package has the English name 'Kit', which the item Z9 already has, so the download "
-            "stopped part way; what was written before stays. Download all items data again to complete it.");
+            "stopped part way; what was written before stays. Download all items data again to complete it. The item Z9 "
+            "is not one the main stock sends: change its English name here, then download again.");
   EXPECT_EQ(side->rows("SELECT Group_id, Group_name_e FROM IGroups ORDER BY Group_id"), "1|Medicines\n2|Pain'killers\n");
   EXPECT_EQ(side->rows("SELECT Item_id FROM Items"), "Z9\n");
   EXPECT_EQ(Position(*side), "0\n") << "the position moves only with the last slice";

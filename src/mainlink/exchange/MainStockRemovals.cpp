@@ -1,0 +1,219 @@
+#include "mainlink/exchange/MainStockRemovals.h"
+
+#include "foundation/routines/Messages.h"
+#include "foundation/schema/MasterReferences.h"
+#include "mainlink/exchange/PackageTexts.h"
+#include "platform/db/AsciiCase.h"
+#include "platform/db/Connection.h"
+
+namespace exchange {
+namespace {
+
+// The Options rows (user -1) of the records the main stock deleted that are kept here.
+std::string NoteName(std::string_view master, const std::string& id) {
+  return "MainDeleted:" + std::string(master) + ":" + id;
+}
+
+// What names a record of `master` here, as the masters' screens look for it before a
+// deletion: the columns the schema declares as naming it; an item group is named by its
+// items and its sub-groups (the groups' screen).
+std::vector<schema::TableColumn> UsagesOf(std::string_view master) {
+  if (db::SameName(master, "IGroups")) return {{"Items", "Group_id", 0}, {"IGroups", "Parent_id", 0}};
+  std::vector<schema::TableColumn> out;
+  for (const schema::ColumnReference& r : schema::ReferencesNaming(master)) out.push_back({r.table, r.column, r.setting});
+  return out;
+}
+
+// The rows that name one unit of one item: each row naming a unit and an item (a document's
+// line, an item's own unit or stocktaking unit), the item and unit being these.
+struct UnitUsage {
+  std::string table, itemColumn, unitColumn;
+};
+const std::vector<UnitUsage>& UnitUsages() {
+  static const std::vector<UnitUsage> usages = [] {
+    std::vector<UnitUsage> out;
+    for (const schema::ColumnReference& u : schema::ReferencesNaming("LUnit")) {
+      if (u.setting != 0) continue;
+      std::string item;
+      if (db::SameName(u.table, "Items")) item = "Item_id";
+      for (const schema::ColumnReference& i : schema::ReferencesNaming("Items"))
+        if (i.setting == 0 && db::SameName(i.table, u.table)) item = i.column;
+      if (!item.empty()) out.push_back({u.table, item, u.column});
+    }
+    return out;
+  }();
+  return usages;
+}
+
+std::string Title(const std::string& table, bool arabic) {
+  const std::optional<schema::TableTitle> t = schema::TitleOf(table);
+  if (!t) return table;
+  return arabic ? t->arabic : t->english;
+}
+
+// The first `chars` characters of a UTF-8 text.
+std::string FirstChars(const std::string& s, size_t chars) {
+  size_t i = 0;
+  for (size_t n = 0; i < s.size() && n < chars; ++n) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+  }
+  return s.substr(0, i);
+}
+
+size_t CharCount(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+bool Removals::Guards(std::string_view table) {
+  for (const char* t : {"Items", "LUnit", "IGroups", "Items_units"})
+    if (db::SameName(table, t)) return true;
+  return false;
+}
+
+std::optional<std::string> Removals::NamedBy(std::string_view table, const db::Params& key) {
+  if (key.empty()) return std::nullopt;
+  if (db::SameName(table, "Items_units")) {
+    if (key.size() < 2) return std::nullopt;
+    const std::vector<UnitUsage>& usages = UnitUsages();
+    if (usages.empty()) return std::nullopt;
+    std::string sql = "SELECT CASE";
+    db::Params params;
+    for (size_t i = 0; i < usages.size(); ++i) {
+      sql += " WHEN EXISTS (SELECT 1 FROM " + usages[i].table + " WHERE " + usages[i].itemColumn + " = ? AND " +
+             usages[i].unitColumn + " = ?) THEN " + std::to_string(i);
+      params.push_back(key[0]);
+      params.push_back(key[1]);
+    }
+    const db::QueryResult r = c_.query(sql + " ELSE -1 END", params);
+    if (!r.ok) {
+      error_ = r.error;
+      return std::nullopt;
+    }
+    const long long first = r.scalar().AsInteger();
+    if (first < 0 || first >= static_cast<long long>(usages.size())) return std::nullopt;
+    return usages[static_cast<size_t>(first)].table;
+  }
+  const std::vector<schema::TableColumn> usages = UsagesOf(table);
+  std::string error;
+  const std::optional<int> first = schema::FirstUsage(c_, usages, key[0], error);
+  if (!first) {
+    error_ = error;
+    return std::nullopt;
+  }
+  if (*first < 0 || *first >= static_cast<int>(usages.size())) return std::nullopt;
+  return usages[static_cast<size_t>(*first)].table;
+}
+
+bool Removals::Keep(std::string_view table, const db::Params& key, const std::string& namedBy) {
+  const std::string id = key.empty() ? std::string() : key[0].AsString();
+  if (db::SameName(table, "Items_units")) {
+    const std::string unit = key.size() > 1 ? key[1].AsString() : std::string();
+    say("حذف المستودع الرئيسي الوحدة «" + unit + "» من الصنف «" + id + "»، وبقيت هنا لأنها مستخدمة في: " +
+            Title(namedBy, true) + ".",
+        "The main stock deleted the unit '" + unit + "' of the item '" + id + "'; it stays here because it is used by the " +
+            Title(namedBy, false) + ".");
+    return true;
+  }
+  const schema::TableTitle word = db::SameName(table, "IGroups") ? schema::TableTitle{"مجموعة الأصناف", "item group", true}
+                                                                 : schema::RecordWordOf(table);
+  say("حذف المستودع الرئيسي " + word.arabic + " «" + id + "»، و" + (word.feminine ? "بقيت" : "بقي") +
+          " هنا لأن" + (word.feminine ? "ها" : "ه") + " مستخدم" + (word.feminine ? "ة" : "") + " في: " +
+          Title(namedBy, true) + ".",
+      "The main stock deleted the " + word.english + " '" + id + "'; it stays here because it is used by the " +
+          Title(namedBy, false) + ".");
+  const db::ExecResult r = c_.exec(
+      "INSERT INTO Options (User_id, Option_name, Option_data) VALUES (-1, ?, '') ON CONFLICT (User_id, Option_name) "
+      "DO NOTHING",
+      {NoteName(table, id)});
+  if (!r.ok) error_ = r.error;
+  return r.ok;
+}
+
+bool Removals::IsKept(std::string_view master, const std::string& id) {
+  const db::QueryResult r =
+      c_.query("SELECT Count(*) FROM Options WHERE User_id = -1 AND Option_name = ?", {NoteName(master, id)});
+  if (!r.ok) {
+    error_ = r.error;
+    return false;
+  }
+  return r.scalar().AsInteger() != 0;
+}
+
+bool Removals::Forget(std::string_view master, const std::string& id) {
+  const db::ExecResult r =
+      c_.exec("DELETE FROM Options WHERE User_id = -1 AND Option_name = ?", {NoteName(master, id)});
+  if (!r.ok) error_ = r.error;
+  return r.ok;
+}
+
+bool Removals::GiveBarcode(const std::string& item, const std::string& barcode, const std::string& to) {
+  const db::ExecResult r = c_.exec("DELETE FROM Items_Barcode WHERE Item_ID = ? AND BarCode = ?", {item, barcode});
+  if (!r.ok) {
+    error_ = r.error;
+    return false;
+  }
+  if (r.affected > 0)
+    say("أعطى الصنف «" + item + "» الباقي هنا الباركود «" + text::Quote(barcode) + "» للصنف «" + to +
+            "» كما في المستودع الرئيسي.",
+        "The item '" + item + "', kept here, gave its barcode '" + text::Quote(barcode) + "' to the item '" + to +
+            "' as at the main stock.");
+  return true;
+}
+
+bool Removals::GiveName(const std::string& item, const std::string& column, const std::string& to) {
+  const bool arabic = db::SameName(column, "Name_a");
+  const std::string col = arabic ? "Name_a" : "Name_e";
+  const db::QueryResult r = c_.query("SELECT " + col + " FROM Items WHERE Item_id = ?", {item});
+  if (!r.ok) {
+    error_ = r.error;
+    return false;
+  }
+  if (r.rows.empty()) return true;
+  const std::string name = r.rows[0][0].AsString();
+  // The item's code makes the name its own; the name is cut to leave it room.
+  const std::string tail = " [" + item + "]";
+  constexpr size_t kNameChars = 100;
+  const size_t room = kNameChars > CharCount(tail) ? kNameChars - CharCount(tail) : 0;
+  const std::string renamed = FirstChars(name, room) + tail;
+  const db::ExecResult u = c_.exec("UPDATE Items SET " + col + " = ? WHERE Item_id = ?", {renamed, item});
+  if (!u.ok) {
+    error_ = u.error;
+    return false;
+  }
+  const std::string fieldA = arabic ? "الاسم العربي" : "الاسم الإنجليزي", fieldE = arabic ? "Arabic name" : "English name";
+  say("أعطى الصنف «" + item + "» الباقي هنا " + fieldA + " «" + text::Quote(name) + "» للصنف «" + to +
+          "» كما في المستودع الرئيسي، وصار اسمه «" + text::Quote(renamed) + "».",
+      "The item '" + item + "', kept here, gave its " + fieldE + " '" + text::Quote(name) + "' to the item '" + to +
+          "' as at the main stock, and is now called '" + text::Quote(renamed) + "'.");
+  return true;
+}
+
+void Removals::BarcodeDropped(const std::string& item, const std::string& barcode) {
+  say("حُذف الباركود «" + text::Quote(barcode) + "» من الصنف «" + item +
+          "» لأن المستودع الرئيسي ليس لديه هذا الباركود لهذا الصنف؛ أضفه في المستودع الرئيسي ليبقى.",
+      "The barcode '" + text::Quote(barcode) + "' of the item '" + item +
+          "' was removed because the main stock does not have it for that item; add it at the main stock to keep "
+          "it.");
+}
+
+std::string Removals::Notice() const {
+  if (said_.empty()) return {};
+  const bool arabic = SessionIsRTL();
+  // A box of a screenful: the first lines, then how many more.
+  constexpr size_t kShown = 20;
+  std::string out;
+  for (size_t i = 0; i < said_.size() && i < kShown; ++i)
+    out += (out.empty() ? "" : "\r\n") + (arabic ? said_[i].arabic : said_[i].english);
+  if (said_.size() > kShown) {
+    const std::string more = std::to_string(said_.size() - kShown);
+    out += "\r\n" + LangText("و" + more + " غيرها مثلها.", "And " + more + " more like these.");
+  }
+  return out;
+}
+
+}  // namespace exchange

@@ -1,0 +1,68 @@
+#pragma once
+// What the main stock removed, as a branch takes it, by either download: a record the main
+// stock deleted (an item, a unit, an item group, one unit of an item) is deleted here too,
+// except a record this side's own rows still name (its stock, its documents, its own items
+// and kits), which the masters' screens would refuse to delete just the same: that one is
+// kept, never orphaned, noted as deleted at the main stock, and the user is told which. A
+// name or barcode that such a kept record holds passes to the main stock's record that takes
+// it; a value a record of this side alone holds is a real clash (text::ValueTaken).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Value.h"
+
+namespace db {
+class Connection;
+}
+
+namespace exchange {
+
+class Removals {
+ public:
+  explicit Removals(db::Connection& c) : c_(c) {}
+
+  // Whether the removal of a row of `table` is one this rule guards: a record that rows of
+  // this side may name (Items, LUnit, IGroups, an item's unit in Items_units).
+  static bool Guards(std::string_view table);
+  // The table of this side's rows that still names the record, none when no row does; `key`
+  // is the record's number (an item's unit: the item, then the unit). A failed read answers
+  // none with ok() false.
+  std::optional<std::string> NamedBy(std::string_view table, const db::Params& key);
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  // The record is kept: said in Notice(), and a master record is noted as deleted at the main
+  // stock (so a value it holds passes to the main stock's record that takes it).
+  bool Keep(std::string_view table, const db::Params& key, const std::string& namedBy);
+  // Whether `id` of `master` was deleted at the main stock and is kept here.
+  bool IsKept(std::string_view master, const std::string& id);
+  // The main stock has the record again: it is no longer kept as deleted there.
+  bool Forget(std::string_view master, const std::string& id);
+
+  // A kept item gives up a value the main stock gives to `to`: its barcode row goes; its name
+  // (Name_a or Name_e) becomes the name followed by its code, a value no other item holds.
+  bool GiveBarcode(const std::string& item, const std::string& barcode, const std::string& to);
+  bool GiveName(const std::string& item, const std::string& column, const std::string& to);
+
+  // A removed barcode of an item the main stock has, which the main stock never removed (the
+  // branch added it itself): said in Notice().
+  void BarcodeDropped(const std::string& item, const std::string& barcode);
+
+  // What the user reads of this run, in the session's language: the records kept and why, the
+  // values they gave up, the barcodes dropped; empty when there is nothing to say.
+  std::string Notice() const;
+
+ private:
+  struct Said {
+    std::string arabic, english;
+  };
+  void say(const std::string& arabic, const std::string& english) { said_.push_back({arabic, english}); }
+
+  db::Connection& c_;
+  std::string error_;
+  std::vector<Said> said_;
+};
+
+}  // namespace exchange

@@ -1,0 +1,231 @@
+#include "mainlink/exchange/PackageRemovals.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "mainlink/exchange/ChangeReplay.h"
+#include "mainlink/exchange/PackageTexts.h"
+#include "mainlink/exchange/ReplayedRemovals.h"
+#include "platform/db/AsciiCase.h"
+#include "platform/db/Connection.h"
+
+namespace exchange {
+namespace {
+
+constexpr const char* kNotePrefix = "MainDeleted:Items:";
+
+bool Exec(db::Connection& c, const std::string& sql, const db::Params& params, std::string& why) {
+  const db::ExecResult r = c.exec(sql, params);
+  if (!r.ok) why = r.error;
+  return r.ok;
+}
+
+std::vector<std::string> Sorted(const std::unordered_set<std::string>& set) {
+  std::vector<std::string> v(set.begin(), set.end());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// A number of a unit or group as the database takes it.
+db::Value Number(const std::string& text) { return db::Value(static_cast<long long>(ParseInt(text).value_or(0))); }
+
+}  // namespace
+
+const char* RemovedSelect() {
+  return "Select P_Id, SQL_Batch From Items_Log Where P_Id <= ? And (SQL_Batch Like 'DELETE FROM Items W%' Or "
+         "SQL_Batch Like 'DELETE FROM LUnit W%' Or SQL_Batch Like 'DELETE FROM IGroups W%' Or "
+         "SQL_Batch Like 'DELETE FROM Items!_Barcode W%' Escape '!') Order By P_Id";
+}
+
+const std::vector<Column>& RemovedColumns() {
+  static const std::vector<Column> columns = {{"P", "P_Id", AttrKind::Int, NullForm::Required},
+                                              {"S", "SQL_Batch", AttrKind::Text, NullForm::Required}};
+  return columns;
+}
+
+bool ReadRemoved(pugi::xml_node part, long long held, RemovedAtMain& out, std::string& why) {
+  const std::vector<pugi::xml_node> rows = Elements(part);
+  if (const pugi::xml_attribute rn = part.attribute("RN")) {
+    const std::optional<int64_t> said = ParseInt(rn.value());
+    if (!said || *said != static_cast<int64_t>(rows.size())) {
+      why = text::PartRowCount(kRemovedPart, rn.value(), rows.size());
+      return false;
+    }
+  }
+  int n = 0;
+  for (pugi::xml_node row : rows) {
+    ++n;
+    int64_t pid = 0;
+    std::string sql, error;
+    if (!ReadInt(row, "P", pid, error) || !ReadText(row, "S", sql, error)) {
+      why = text::InRow(kRemovedPart, n, error);
+      return false;
+    }
+    ReplayStatement st;
+    if (!ParseChange(sql, ChangeLog::Items, st, error) || st.kind != ReplayStatement::Kind::Delete) {
+      why = text::InRow(kRemovedPart, n, text::NotReplayable(pid));
+      return false;
+    }
+    if (pid <= held) continue;  // taken with the changes before
+    if (db::SameName(st.table, "Items")) {
+      if (const auto v = ChangeValue(st, "Item_id", true)) out.items.insert(v->AsString());
+    } else if (db::SameName(st.table, "LUnit")) {
+      if (const auto v = ChangeValue(st, "Item_id", true)) out.units.insert(v->AsString());
+    } else if (db::SameName(st.table, "IGroups")) {
+      if (const auto v = ChangeValue(st, "Group_id", true)) out.groups.insert(v->AsString());
+    } else if (db::SameName(st.table, "Items_Barcode")) {
+      const auto item = ChangeValue(st, "Item_ID", true), barcode = ChangeValue(st, "BarCode", true);
+      if (item && barcode) out.barcodes.insert({item->AsString(), barcode->AsString()});
+    }
+  }
+  return true;
+}
+
+bool PackageRemovals::prepare(db::Connection& c, const RemovedAtMain& removed, std::string& why) {
+  removed_ = &removed;
+  const db::QueryResult r = c.query("Select Option_name From Options Where User_id = -1 And Option_name Like ?",
+                                    {std::string(kNotePrefix) + "%"});
+  if (!r.ok) {
+    why = r.error;
+    return false;
+  }
+  const size_t prefix = std::string(kNotePrefix).size();
+  for (const auto& row : r.rows) noted_.insert(row[0].AsString().substr(prefix));
+  passing_ = removed.items;
+  passing_.insert(noted_.begin(), noted_.end());
+  return true;
+}
+
+bool PackageRemovals::beforeRows(
+    db::Connection& c, const std::unordered_set<std::string>& broughtItems,
+    const std::unordered_map<std::string, std::unordered_map<std::string, std::string>>& names,
+    const std::unordered_map<std::string, std::string>& barcodes, std::string& why) {
+  std::unordered_set<std::string> kept;
+  for (const std::string& id : Sorted(noted_))
+    if (!broughtItems.count(id)) kept.insert(id);
+  if (removed_)
+    for (const std::string& id : Sorted(removed_->items)) {
+      if (broughtItems.count(id)) continue;
+      const db::QueryResult here = c.query("Select Count(*) From Items Where Item_id = ?", {id});
+      if (!here.ok) {
+        why = here.error;
+        return false;
+      }
+      if (here.scalar().AsInteger() == 0) continue;
+      const std::optional<std::string> namedBy = removals_.NamedBy("Items", {db::Value(id)});
+      if (!removals_.ok()) {
+        why = removals_.error();
+        return false;
+      }
+      if (namedBy) {
+        if (!removals_.Keep("Items", {db::Value(id)}, *namedBy)) {
+          why = removals_.error();
+          return false;
+        }
+        kept.insert(id);
+        continue;
+      }
+      // The item goes with its own rows, as the item screen deletes it.
+      for (const char* t : {"Items_units", "Items_alter", "Items_Barcode", "Items_asm", "Items_prices", "Items_Photos"})
+        if (!Exec(c, std::string("Delete From ") + t + " Where Item_id = ?", {id}, why)) return false;
+      if (!Exec(c, "Delete From Items_alter Where Alter_id = ?", {id}, why)) return false;
+      if (!Exec(c, "Delete From Items Where Item_id = ?", {id}, why)) return false;
+    }
+  // What the kept items hold that the package gives to its own records passes.
+  for (const std::string& id : Sorted(kept)) {
+    const db::QueryResult item = c.query("Select Name_a, Name_e From Items Where Item_id = ?", {id});
+    if (!item.ok) {
+      why = item.error;
+      return false;
+    }
+    if (!item.rows.empty()) {
+      const char* columns[] = {"Name_a", "Name_e"};
+      for (size_t i = 0; i < 2; ++i) {
+        const auto byValue = names.find(columns[i]);
+        if (byValue == names.end()) continue;
+        const auto to = byValue->second.find(item.rows[0][i].AsString());
+        if (to != byValue->second.end() && to->second != id && !removals_.GiveName(id, columns[i], to->second)) {
+          why = removals_.error();
+          return false;
+        }
+      }
+    }
+    const db::QueryResult codes = c.query("Select BarCode From Items_Barcode Where Item_ID = ?", {id});
+    if (!codes.ok) {
+      why = codes.error;
+      return false;
+    }
+    for (const auto& row : codes.rows) {
+      const auto to = barcodes.find(row[0].AsString());
+      if (to != barcodes.end() && to->second != id && !removals_.GiveBarcode(id, row[0].AsString(), to->second)) {
+        why = removals_.error();
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool PackageRemovals::mayRemove(const std::string& table, const db::Params& key, std::string& why) {
+  if (db::SameName(table, "Items_units") && key.size() >= 2) {
+    const std::optional<std::string> namedBy = removals_.NamedBy(table, key);
+    if (!removals_.ok()) {
+      why = removals_.error();
+      return false;
+    }
+    if (!namedBy) return true;
+    removals_.Keep(table, key, *namedBy);
+    return false;
+  }
+  if (db::SameName(table, "Items_Barcode") && key.size() >= 2) {
+    const std::pair<std::string, std::string> row{key[0].AsString(), key[1].AsString()};
+    if (!removed_ || !removed_->barcodes.count(row)) removals_.BarcodeDropped(row.first, row.second);
+  }
+  return true;
+}
+
+bool PackageRemovals::afterRows(db::Connection& c, const std::unordered_set<std::string>& broughtItems,
+                                const std::unordered_set<std::string>& broughtUnits,
+                                const std::unordered_set<std::string>& broughtGroups, std::string& why) {
+  struct Master {
+    const char* table;
+    const char* key;
+    const std::unordered_set<std::string>* removed;
+    const std::unordered_set<std::string>* brought;
+  };
+  if (removed_)
+    for (const Master& m : {Master{"IGroups", "Group_id", &removed_->groups, &broughtGroups},
+                            Master{"LUnit", "Item_id", &removed_->units, &broughtUnits}})
+      for (const std::string& id : Sorted(*m.removed)) {
+        if (m.brought->count(id)) continue;
+        const db::Value number = Number(id);
+        const db::QueryResult here =
+            c.query(std::string("Select Count(*) From ") + m.table + " Where " + m.key + " = ?", {number});
+        if (!here.ok) {
+          why = here.error;
+          return false;
+        }
+        if (here.scalar().AsInteger() == 0) continue;
+        const std::optional<std::string> namedBy = removals_.NamedBy(m.table, {number});
+        if (!removals_.ok()) {
+          why = removals_.error();
+          return false;
+        }
+        if (namedBy) {
+          if (!removals_.Keep(m.table, {number}, *namedBy)) {
+            why = removals_.error();
+            return false;
+          }
+          continue;
+        }
+        if (!Exec(c, std::string("Delete From ") + m.table + " Where " + m.key + " = ?", {number}, why)) return false;
+      }
+  for (const std::string& id : Sorted(noted_))
+    if (broughtItems.count(id) && !removals_.Forget("Items", id)) {
+      why = removals_.error();
+      return false;
+    }
+  return true;
+}
+
+}  // namespace exchange

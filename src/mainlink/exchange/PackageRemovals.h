@@ -1,0 +1,72 @@
+#pragma once
+// What the main stock deleted, as the items data package carries it: the deletions of items,
+// units, item groups and barcodes in its change log, each with its place in the log, so a
+// branch applies those after the item data it holds (the changes it has not taken, which a
+// change package may have been refused for). The rows of an item the package brings are the
+// package's; a record the package does not bring that the main stock deleted since then is
+// deleted here by the removal rule (MainStockRemovals.h).
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "mainlink/exchange/MainStockRemovals.h"
+#include "mainlink/exchange/PackageXml.h"
+
+namespace exchange {
+
+// The part's TN and the select of its rows at the main stock (one parameter: the last change
+// the package covers).
+inline constexpr const char* kRemovedPart = "Items_Log";
+const char* RemovedSelect();
+// Its rows' attributes: the change's place in the log and its statement.
+const std::vector<Column>& RemovedColumns();
+
+struct RemovedAtMain {
+  std::unordered_set<std::string> items, units, groups;  // numbers as text
+  std::set<std::pair<std::string, std::string>> barcodes;  // item, barcode
+};
+
+// Reads the part: the deletions after `held` (the item position held here). False with why.
+bool ReadRemoved(pugi::xml_node part, long long held, RemovedAtMain& out, std::string& why);
+
+// The removals of one full download, around the writing of its rows.
+class PackageRemovals {
+ public:
+  explicit PackageRemovals(db::Connection& c) : removals_(c) {}
+
+  // The items whose values pass to the package's records: deleted at the main stock since the
+  // position held, or deleted there before and kept here (an item the package brings takes
+  // the package's values anyway). Read once, before the package is checked. False with the
+  // database's words in `why`.
+  bool prepare(db::Connection& c, const RemovedAtMain& removed, std::string& why);
+  const std::unordered_set<std::string>& passingItems() const { return passing_; }
+
+  // Before the rows: the items deleted at the main stock that the package does not bring go,
+  // or stay when rows here name them; those that stay give up the names and barcodes the
+  // package gives to its records (`names`: column -> value -> the package's item; `barcodes`:
+  // value -> the package's item).
+  bool beforeRows(db::Connection& c, const std::unordered_set<std::string>& broughtItems,
+                  const std::unordered_map<std::string, std::unordered_map<std::string, std::string>>& names,
+                  const std::unordered_map<std::string, std::string>& barcodes, std::string& why);
+  // The rows of a brought item that the package lacks, about to be removed: false when the row
+  // stays (an item's unit that rows here name), said in the notice; a barcode the main stock
+  // never removed is said as dropped.
+  bool mayRemove(const std::string& table, const db::Params& key, std::string& why);
+  // After the rows: the units and groups deleted at the main stock that the package does not
+  // bring go, or stay when rows here name them; the brought items are no longer kept as
+  // deleted there.
+  bool afterRows(db::Connection& c, const std::unordered_set<std::string>& broughtItems,
+                 const std::unordered_set<std::string>& broughtUnits, const std::unordered_set<std::string>& broughtGroups,
+                 std::string& why);
+
+  std::string notice() const { return removals_.Notice(); }
+
+ private:
+  Removals removals_;
+  const RemovedAtMain* removed_ = nullptr;
+  std::unordered_set<std::string> passing_, noted_;
+};
+
+}  // namespace exchange

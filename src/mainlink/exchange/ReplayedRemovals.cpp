@@ -1,0 +1,198 @@
+#include "mainlink/exchange/ReplayedRemovals.h"
+
+#include "foundation/schema/ChangeLogTriggers.h"
+#include "foundation/schema/MasterReferences.h"
+#include "mainlink/exchange/KitParts.h"
+#include "mainlink/exchange/PackageTexts.h"
+#include "platform/db/AsciiCase.h"
+#include "platform/db/Connection.h"
+
+namespace exchange {
+namespace {
+
+// The tables of an item's own rows that the change log carries, each with the column naming
+// its item.
+const char* OwnerColumn(const std::string& table) {
+  for (const char* t : {"Items_units", "Items_prices", "Items_asm", "Items_alter"})
+    if (db::SameName(table, t)) return "Item_id";
+  if (db::SameName(table, "Items_Barcode")) return "Item_ID";
+  return nullptr;
+}
+
+// A change's row as one text: its table and the values it finds it by.
+std::string RowKey(const ReplayStatement& st) {
+  std::string key = db::AsciiLower(st.table);
+  for (const auto& t : schema::ChangeLogTables())
+    if (db::SameName(t.table, st.table))
+      for (const std::string& k : t.keys)
+        if (const auto v = ChangeValue(st, k, st.kind != ReplayStatement::Kind::Insert)) key += '\x1f' + v->AsString();
+  return key;
+}
+
+}  // namespace
+
+std::optional<db::Value> ChangeValue(const ReplayStatement& st, const std::string& column, bool where) {
+  std::optional<db::Value> found;
+  for (size_t i = 0; i < st.columns.size() && i < st.params.size(); ++i)
+    if (db::SameName(st.columns[i], column)) {
+      found = st.params[i];
+      if (!where) break;
+    }
+  return found;
+}
+
+bool ReplayedRemovals::run(const ReplayStatement& st, std::string& why) {
+  const db::ExecResult r = c_.exec(st.sql, st.params);
+  if (!r.ok) why = r.error;
+  return r.ok;
+}
+
+ReplayedRemovals::Step ReplayedRemovals::before(const ReplayStatement& st, std::string& why) {
+  if (st.kind == ReplayStatement::Kind::Delete) return deletion(st, why);
+  // A row made again that waits for its deletion: the deletion goes first, as at the main stock.
+  if (st.kind == ReplayStatement::Kind::Insert)
+    if (const char* owner = OwnerColumn(st.table))
+      if (const auto item = ChangeValue(st, owner)) {
+        auto w = waiting_.find(item->AsString());
+        if (w != waiting_.end()) {
+          const std::string key = RowKey(st);
+          for (auto it = w->second.begin(); it != w->second.end(); ++it)
+            if (RowKey(*it) == key) {
+              if (!run(*it, why)) return Step::Failed;
+              w->second.erase(it);
+              break;
+            }
+        }
+      }
+  return values(st, why);
+}
+
+ReplayedRemovals::Step ReplayedRemovals::deletion(const ReplayStatement& st, std::string& why) {
+  // An item's own row, of an item the package deletes: it waits for the item.
+  if (const char* owner = OwnerColumn(st.table)) {
+    const auto item = ChangeValue(st, owner, true);
+    if (item && deletedItems_.count(item->AsString())) {
+      waiting_[item->AsString()].push_back(st);
+      return Step::Skip;
+    }
+  }
+  if (!Removals::Guards(st.table)) return Step::Run;
+  db::Params key;
+  if (db::SameName(st.table, "Items_units")) {
+    const auto item = ChangeValue(st, "Item_id", true), unit = ChangeValue(st, "Unit_id", true);
+    if (!item || !unit) return Step::Run;
+    key = {*item, *unit};
+  } else {
+    const std::optional<std::string> keyColumn = schema::KeyColumnOf(st.table);
+    const auto id = keyColumn ? ChangeValue(st, *keyColumn, true) : std::nullopt;
+    if (!id) return Step::Run;
+    key = {*id};
+  }
+  const std::optional<std::string> namedBy = removals_.NamedBy(st.table, key);
+  if (!removals_.ok()) {
+    why = removals_.error();
+    return Step::Failed;
+  }
+  const bool item = db::SameName(st.table, "Items");
+  if (namedBy) {
+    // Kept, with its own rows.
+    if (item) waiting_.erase(key[0].AsString());
+    if (!removals_.Keep(st.table, key, *namedBy)) {
+      why = removals_.error();
+      return Step::Failed;
+    }
+    return Step::Skip;
+  }
+  if (item) {
+    auto w = waiting_.find(key[0].AsString());
+    if (w != waiting_.end()) {
+      for (const ReplayStatement& own : w->second)
+        if (!run(own, why)) return Step::Failed;
+      waiting_.erase(w);
+    }
+  }
+  return Step::Run;
+}
+
+ReplayedRemovals::Step ReplayedRemovals::values(const ReplayStatement& st, std::string& why) {
+  const bool items = db::SameName(st.table, "Items"), barcodes = db::SameName(st.table, "Items_Barcode");
+  if (db::SameName(st.table, "Items_asm") && st.kind == ReplayStatement::Kind::Insert) {
+    const auto kit = ChangeValue(st, "Item_id"), part = ChangeValue(st, "Asm_id");
+    if (kit && part) {
+      std::string refusal;
+      if (!KitPartRefusal(c_, kit->AsString(), part->AsString(), {}, refusal)) {
+        why = refusal;
+        return Step::Failed;
+      }
+      if (!refusal.empty()) {
+        why = refusal;
+        return Step::Refused;
+      }
+    }
+  }
+  if (!items && !barcodes) return Step::Run;
+  const std::string keyColumn = items ? "Item_id" : "Item_ID";
+  const auto record = ChangeValue(st, keyColumn, st.kind == ReplayStatement::Kind::Update);
+  if (!record) return Step::Run;
+  const std::vector<std::string> columns = items ? std::vector<std::string>{"Name_a", "Name_e"}
+                                                 : std::vector<std::string>{"BarCode"};
+  for (const std::string& column : columns) {
+    const auto value = ChangeValue(st, column);
+    if (!value || value->isNull()) continue;
+    const db::QueryResult r =
+        c_.query("SELECT " + keyColumn + " FROM " + st.table + " WHERE " + column + " = ? AND " + keyColumn + " <> ?",
+                 {*value, *record});
+    if (!r.ok) {
+      why = r.error;
+      return Step::Failed;
+    }
+    if (r.rows.empty()) continue;
+    const std::string holder = r.rows[0][0].AsString();
+    // Held by a record the main stock deleted (now, or before and kept here): it passes.
+    const bool deletedThere = deletedItems_.count(holder) || removals_.IsKept("Items", holder);
+    if (!removals_.ok()) {
+      why = removals_.error();
+      return Step::Failed;
+    }
+    if (deletedThere && barcodes) {
+      // The main stock took the barcode from an item it deletes later in the package: that
+      // row's deletion goes now.
+      bool ran = false;
+      if (auto w = waiting_.find(holder); w != waiting_.end())
+        for (size_t i = 0; i < w->second.size(); ++i) {
+          const ReplayStatement& own = w->second[i];
+          const auto bc = ChangeValue(own, "BarCode", true);
+          if (db::SameName(own.table, "Items_Barcode") && bc && bc->AsString() == value->AsString()) {
+            if (!run(own, why)) return Step::Failed;
+            w->second.erase(w->second.begin() + static_cast<std::ptrdiff_t>(i));
+            ran = true;
+            break;
+          }
+        }
+      if (ran) continue;
+    }
+    if (deletedThere) {
+      const bool given = barcodes ? removals_.GiveBarcode(holder, value->AsString(), record->AsString())
+                                  : removals_.GiveName(holder, column, record->AsString());
+      if (!given) {
+        why = removals_.error();
+        return Step::Failed;
+      }
+      continue;
+    }
+    why = text::ValueTaken("Items", text::Quote(record->AsString()), column, text::Quote(value->AsString()),
+                           text::Quote(holder), false, true);
+    return Step::Refused;
+  }
+  return Step::Run;
+}
+
+bool ReplayedRemovals::finish(std::string& why) {
+  for (const auto& [item, rows] : waiting_)
+    for (const ReplayStatement& st : rows)
+      if (!run(st, why)) return false;
+  waiting_.clear();
+  return true;
+}
+
+}  // namespace exchange

@@ -1,0 +1,256 @@
+// What the main stock removes reaches a branch by either way (item changes, all items data):
+// a month of the main stock's work, step by step; after each step the branch equals the main
+// stock table by table except the records its own rows name, which it keeps and is told of,
+// and a kit sold at the branch takes the main stock's parts. The main stock and the branch run
+// on different engines, both ways round.
+#include <map>
+
+#include "ExchangeFixture.h"
+#include "engines/stock/DocumentPosting.h"
+#include "mainlink/exchange/ExpVoucher.h"
+#include "mainlink/exchange/ImportVoucher.h"
+#include "support/ExpectBooksBalance.h"
+
+namespace exchangetest {
+namespace {
+
+enum class Way { Changes, AllItems };
+
+const char* WayName(Way w) { return w == Way::Changes ? "item changes" : "all items data"; }
+
+// Takes the main stock's item data into the branch by the way; the reader's refusal or "".
+std::string Take(Side& main, Side& branch, Way way, std::string* notice = nullptr) {
+  TExpVoucher exp;
+  TImportVoucher imp;
+  bool ok = false;
+  if (way == Way::AllItems) {
+    int t = 0, d = 0;
+    ok = imp.Items_Data_Import_All(branch.ado(), exp.Items_Export_Rec_gen(main.ado(), t, d));
+  } else {
+    const db::Value at = branch.scalar("SELECT Option_data FROM Options WHERE User_id = -1 AND Option_name = "
+                                       "'Items_Log_P_ID'");
+    int position = at.isNull() ? 0 : std::stoi(at.AsString());
+    ok = imp.Item_Log_Changes_Import(branch.ado(), exp.Item_Log_Changes_Export(main.ado(), position));
+  }
+  EXPECT_EQ(exp.ErrorMsg, "");
+  if (notice) *notice = imp.Notice;
+  return ok ? std::string() : imp.ErrorMsg.empty() ? "refused" : imp.ErrorMsg;
+}
+
+// The master tables, without the rows of `kept` (items) and the units in `keptUnits`.
+std::string Masters(Side& s, const std::string& kept, const std::string& keptUnits) {
+  const std::string notItem = " WHERE Item_id NOT IN (" + kept + ")";
+  return s.rows("SELECT Item_id, Name_a, Name_e FROM LUnit WHERE Item_id NOT IN (" + keptUnits + ") ORDER BY Item_id") +
+         "--\n" + s.rows("SELECT Group_id, Group_name FROM IGroups WHERE Group_id <> 9 ORDER BY Group_id") + "--\n" +
+         s.rows("SELECT Item_id, Name_a, Name_e, Group_id, Unit_id, Is_asm FROM Items" + notItem + " ORDER BY Item_id") +
+         "--\n" + s.rows("SELECT Item_ID, BarCode FROM Items_Barcode WHERE Item_ID NOT IN (" + kept + ") ORDER BY BarCode") +
+         "--\n" +
+         s.rows("SELECT Item_id, Unit_id, Qty, Price FROM Items_units" + notItem +
+                " AND NOT (Item_id = 'I7' AND Unit_id = 2) ORDER BY Item_id, Unit_id") +
+         "--\n" + s.rows("SELECT Item_id, Asm_id, Qty FROM Items_asm" + notItem + " ORDER BY Item_id, Asm_id") + "--\n" +
+         s.rows("SELECT Item_id, Alter_id FROM Items_alter ORDER BY Item_id, Alter_id");
+}
+
+class MainStockRemovals : public TwoSides {
+ protected:
+  Side& main() { return *from; }
+  Side& branch() { return *to; }
+
+  // The main stock's items before the month.
+  void SeedMain() {
+    Side& m = main();
+    m.exec("INSERT INTO LUnit (Item_id, Name_a, Name_e) VALUES (1, 'علبة', 'Box'), (2, 'علبة ٣٠', 'Box of 30'), "
+           "(7, 'كيس', 'Bag')");
+    m.exec("INSERT INTO IGroups (Group_id, Group_name, Group_name_e) VALUES (1, 'أدوية', 'Medicines'), "
+           "(8, 'قديمة', 'Old'), (9, 'محلية', 'Local')");
+    const char* items[][3] = {{"I6", "ستة", "Six"},          {"I7", "سبعة", "Seven"},    {"I8", "ثمانية", "Eight"},
+                              {"I10", "عشرة", "Ten"},         {"I11", "أحد عشر", "Eleven"}, {"I12", "اثنا عشر", "Twelve"},
+                              {"I100", "مئة", "Hundred"},     {"D1", "دال", "Dee one"},   {"D2", "دال ٢", "Dee two"},
+                              {"D3", "فيتامين سي ٥٠٠", "Vitamin C"}, {"V1", "في", "Vee"}, {"P5", "خمسة", "Five"}};
+    for (const auto& i : items)
+      m.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES (?, ?, ?, 1, 1)", {i[0], i[1], i[2]});
+    m.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id, Is_asm) VALUES ('K1', 'طقم', 'Kit', 1, 1, 1)");
+    m.exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) SELECT Item_id, 1, 1, 1, 2 FROM Items");
+    m.exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('I6', 2, 30, 30, 55), "
+           "('I7', 2, 30, 30, 55)");
+    m.exec("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K1', 'I8', 2), ('K1', 'I6', 1)");
+    m.exec("INSERT INTO Items_alter (Item_id, Alter_id) VALUES ('I10', 'I11')");
+    m.exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('D1', '6201'), ('D2', '6202'), ('I6', '6206')");
+  }
+
+  // The branch's own work: stock received of the kit's parts and of D1, D2, D3; a sheet line
+  // of I7 in its box of 30; its own item in unit 7 and group 9, and its own kit of P5.
+  void BranchWork() {
+    Side& b = branch();
+    b.holds({1}, {});
+    using stocktest::Doc;
+    ASSERT_TRUE(stocktest::PostDocument(b.session(), Doc{1, 1, 1, 20240301,
+                                                         {{"I6", 0, C("50"), {}},
+                                                          {"I8", 0, C("50"), {}},
+                                                          {"I100", 0, C("50"), {}},
+                                                          {"D1", 0, C("100"), {}},
+                                                          {"D2", 0, C("5"), {}},
+                                                          {"D3", 0, C("5"), {}},
+                                                          {"I7", 0, C("30"), {}}}}))
+        << b.stock().ErrorMsg;
+    b.exec("INSERT INTO Stock_a (Store_id, Trans_id, Trans_date) VALUES (1, 1, 20240302)");
+    b.exec("INSERT INTO Stock_b (Store_id, Trans_id, Item_id, Batch_id, Exp_date, Qty, Unit_id, Unit_qty) "
+           "VALUES (1, 1, 'I7', 0, 0, 1, 2, 30)");
+    b.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES ('LB1', 'كيس محلي', 'Local bag', 9, 7)");
+    b.exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('LB1', 7, 1, 1, 2)");
+    b.exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('LK', 'طقم محلي', 'Local kit', 1, 1)");
+    b.exec("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('LK', 'P5', 1)");
+  }
+
+  // One kit sold at the branch: what left of each part.
+  std::string SellKit(int id) {
+    using stocktest::Doc;
+    EXPECT_TRUE(stocktest::PostPosDocument(branch().session(), Doc{1, 7, id, 20240320, {{"K1", 0, {}, C("1")}}}))
+        << branch().stock().ErrorMsg;
+    return branch().rows("SELECT Item_id, Qty_out FROM Items_stock WHERE Item_id IN ('I6', 'I8', 'I100') AND "
+                         "Qty_out <> 0 ORDER BY Item_id");
+  }
+};
+
+TEST_P(MainStockRemovals, AMonthOfTheMainStocksRemovalsReachesTheBranchByEitherWayKeepingWhatItsRowsName) {
+  for (const Way way : {Way::Changes, Way::AllItems}) {
+    SCOPED_TRACE(WayName(way));
+    from.reset();
+    to.reset();
+    SetUp();
+    if (!from || !to) GTEST_SKIP();
+    SeedMain();
+    ASSERT_EQ(Take(main(), branch(), Way::AllItems), "");
+    BranchWork();
+    EXPECT_EQ(branch().rows("SELECT Asm_id, Qty FROM Items_asm WHERE Item_id = 'K1' ORDER BY Asm_id"), "I6|1\nI8|2\n");
+
+    // The kit loses I8 and gains I100; I6's and I7's boxes of 30 go; I10's stand-in I11 becomes I12.
+    main().exec("DELETE FROM Items_asm WHERE Item_id = 'K1' AND Asm_id = 'I8'");
+    main().exec("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K1', 'I100', 3)");
+    main().exec("DELETE FROM Items_units WHERE Unit_id = 2");
+    main().exec("DELETE FROM Items_alter WHERE Item_id = 'I10'");
+    main().exec("INSERT INTO Items_alter (Item_id, Alter_id) VALUES ('I10', 'I12')");
+    std::string notice;
+    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    EXPECT_EQ(Masters(branch(), "'LB1', 'LK'", "0"), Masters(main(), "'LB1', 'LK'", "0"));
+    // The box of 30 of I7 stays: the branch's stocktaking sheet names it.
+    EXPECT_EQ(branch().rows("SELECT Item_id, Unit_id FROM Items_units WHERE Unit_id = 2"), "I7|2\n");
+    EXPECT_EQ(notice,
+              "The main stock deleted the unit '2' of the item 'I7'; it stays here because it is used by the "
+              "stocktaking sheet lines.");
+    // (A sale's rows record the kit's parts only through the kit here, so the kit is sold once
+    // its parts are the ones it keeps for the rest of the month.)
+    EXPECT_EQ(SellKit(1), "I100|3\nI6|1\n");
+
+    // Items, a unit and groups deleted: D1, D2, D3 have stock here, P5 is a part of the
+    // branch's own kit, unit 7 and group 9 hold its own item; V1 and group 8 nothing. D3's
+    // Arabic name and D2's barcode go to new items.
+    for (const char* item : {"D1", "D2", "D3", "V1", "P5"}) {
+      for (const char* t : {"Items_units", "Items_Barcode", "Items_asm", "Items_alter"})
+        main().exec(std::string("DELETE FROM ") + t + " WHERE Item_id = ?", {item});
+      main().exec("DELETE FROM Items WHERE Item_id = ?", {item});
+    }
+    main().exec("DELETE FROM LUnit WHERE Item_id = 7");
+    main().exec("DELETE FROM IGroups WHERE Group_id IN (8, 9)");
+    main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES "
+                "('N3', 'فيتامين سي ٥٠٠', 'Vitamin C 500', 1, 1), ('N2', 'نون', 'En two', 1, 1)");
+    main().exec("INSERT INTO Items_units (Item_id, Unit_id, Qty, Cost, Price) VALUES ('N3', 1, 1, 1, 2), "
+                "('N2', 1, 1, 1, 2)");
+    main().exec("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('N2', '6202')");
+    ASSERT_EQ(Take(main(), branch(), way, &notice), "");
+    const std::string kept = "'LB1', 'LK', 'D1', 'D2', 'D3', 'P5'";
+    EXPECT_EQ(Masters(branch(), kept, "7"), Masters(main(), kept, "7"));
+    EXPECT_EQ(branch().rows("SELECT Item_id, Name_a FROM Items WHERE Item_id IN ('D1', 'D2', 'D3', 'P5', 'V1') "
+                            "ORDER BY Item_id"),
+              "D1|دال\nD2|دال ٢\nD3|فيتامين سي ٥٠٠ [D3]\nP5|خمسة\n");
+    EXPECT_EQ(branch().rows("SELECT Item_ID, BarCode FROM Items_Barcode WHERE Item_ID IN ('D1', 'D2', 'N2') ORDER BY "
+                            "BarCode"),
+              "D1|6201\nN2|6202\n");
+    EXPECT_EQ(branch().rows("SELECT Item_id FROM LUnit WHERE Item_id = 7") +
+                  branch().rows("SELECT Group_id FROM IGroups WHERE Group_id IN (8, 9)"),
+              "7\n9\n");
+    for (const char* said :
+         {"The main stock deleted the item 'D1'; it stays here because it is used by the stock.",
+          "The main stock deleted the item 'D2'; it stays here because it is used by the stock.",
+          "The main stock deleted the item 'D3'; it stays here because it is used by the stock.",
+          "The main stock deleted the item 'P5'; it stays here because it is used by the kit components.",
+          "The main stock deleted the unit '7'; it stays here because it is used by the items.",
+          "The main stock deleted the item group '9'; it stays here because it is used by the items.",
+          "The item 'D3', kept here, gave its Arabic name 'فيتامين سي ٥٠٠' to the item 'N3' as at the main stock, and "
+          "is now called 'فيتامين سي ٥٠٠ [D3]'.",
+          "The item 'D2', kept here, gave its barcode '6202' to the item 'N2' as at the main stock."})
+      EXPECT_NE(notice.find(said), std::string::npos) << said << "\n" << notice;
+    EXPECT_EQ(SellKit(2), "I100|6\nI6|2\n");
+
+    // A new item of the main stock takes the name of the branch's own item: refused, naming
+    // both and the way out, with nothing changed.
+    const std::string before = Masters(branch(), "''", "0");
+    main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Group_id, Unit_id) VALUES ('N4', 'نون ٤', 'Local bag', 1, 1)");
+    EXPECT_NE(Take(main(), branch(), way).find(
+                  "has the English name 'Local bag', which the item LB1 already has, so the whole package was refused "
+                  "and nothing was changed. The item LB1 is not one the main stock sends: change its English name "
+                  "here, then download again."),
+              std::string::npos);
+    EXPECT_EQ(Masters(branch(), "''", "0"), before);
+    ExpectBooksBalance(branch().conn());
+  }
+}
+
+// The branch deleted an item it did not use, and the item changes naming it are refused with
+// the way out; meanwhile the main stock deleted V1. The way out (all items data) brings the
+// item back and deletes V1, whose deletion was among the changes refused.
+TEST_P(MainStockRemovals, TheWayOutOfARefusedChangeAppliesTheDeletionsAmongTheRefusedChanges) {
+  SeedMain();
+  ASSERT_EQ(Take(main(), branch(), Way::AllItems), "");
+  branch().exec("DELETE FROM Items_units WHERE Item_id = 'I12'");
+  branch().exec("DELETE FROM Items WHERE Item_id = 'I12'");
+  main().exec("UPDATE Items_units SET Price = 3 WHERE Item_id = 'I12'");
+  main().exec("DELETE FROM Items_units WHERE Item_id = 'V1'");
+  main().exec("DELETE FROM Items WHERE Item_id = 'V1'");
+  EXPECT_NE(Take(main(), branch(), Way::Changes).find("Download all items data"), std::string::npos);
+  ASSERT_EQ(Take(main(), branch(), Way::AllItems), "");
+  EXPECT_EQ(Masters(branch(), "''", "0"), Masters(main(), "''", "0"));
+  EXPECT_EQ(branch().rows("SELECT Count(*) FROM Items WHERE Item_id = 'V1'"), "0\n");
+  ASSERT_EQ(Take(main(), branch(), Way::Changes), "");
+  ExpectBooksBalance(branch().conn());
+}
+
+// Kits that hold kits, themselves among them, are refused whole by either way, naming the
+// kit, the field and the part.
+TEST_P(MainStockRemovals, KitsHoldingKitsAreRefusedWholeByEitherWay) {
+  for (const Way way : {Way::AllItems, Way::Changes}) {
+    SCOPED_TRACE(WayName(way));
+    from.reset();
+    to.reset();
+    SetUp();
+    if (!from || !to) GTEST_SKIP();
+    SeedMain();
+    ASSERT_EQ(Take(main(), branch(), Way::AllItems), "");
+    const std::string before = Masters(branch(), "''", "0");
+    main().exec("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('ZK1', 'ز١', 'Zk one', 1, 1), "
+                "('ZK2', 'ز٢', 'Zk two', 1, 1)");
+    main().exec("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('ZK1', 'ZK1', 1), ('ZK1', 'ZK2', 1)");
+    const std::string refusal = Take(main(), branch(), way);
+    EXPECT_NE(refusal.find("The field 'component item code' of the kit 'ZK1' holds 'ZK1', the kit itself: Can't add "
+                           "an assembled Item. The whole package was refused and nothing was changed."),
+              std::string::npos)
+        << refusal;
+    EXPECT_EQ(refusal.rfind("Items_asm", 0), 0u) << refusal;
+    EXPECT_EQ(Masters(branch(), "''", "0"), before);
+    // A kit inside another (without itself) is refused the same way.
+    main().exec("DELETE FROM Items_asm WHERE Item_id = 'ZK1' AND Asm_id = 'ZK1'");
+    // (The item changes still hold the first insert, refused again.)
+    const std::string again = Take(main(), branch(), way);
+    EXPECT_NE(again.find(way == Way::AllItems ? "holds 'ZK2', a kit itself: Can't add an assembled Item."
+                                              : "Can't add an assembled Item."),
+              std::string::npos)
+        << again;
+    EXPECT_EQ(Masters(branch(), "''", "0"), before);
+    ExpectBooksBalance(branch().conn());
+  }
+}
+
+EXCHANGE_DIRECTIONS(MainStockRemovals);
+
+}  // namespace
+}  // namespace exchangetest

@@ -59,6 +59,17 @@ bool useHijri() {
   return m && m->SetupData && m->SetupData->UseHijri;
 }
 
+// The day's week day, day, month and year in the session's language: in the Hijri calendar
+// when the options use it, with the Hijri month's name.
+std::string dayText(int day) {
+  if (!useHijri()) return FormatIntDateLong(day, 0, false, false);
+  const int hijri = ConvertIntDateCalendar(day);
+  const std::string gregorian = FormatIntDateLong(day, 0, false, true);
+  const std::string weekDay = gregorian.substr(0, gregorian.find(' '));
+  return weekDay + " " + std::to_string(hijri % 100) + " " + MonthName(hijri % 10000 / 100, true, SessionIsRTL()) + " " +
+         std::to_string(hijri / 10000);
+}
+
 ui::SpeedButton& toolButton(ui::Form& f, ui::Toolbar& bar, const std::string& name, ui::BiStr caption) {
   auto& b = f.add<ui::SpeedButton>(name, &bar);
   b.Hint = caption;
@@ -173,8 +184,7 @@ void TDailyTrans::ShowDay(int day) {
     if (!sums.ok) throw std::runtime_error(sums.error);
     G_->setDataSource(ds.get());
     db_ = std::move(ds);
-    const int shown = useHijri() ? ConvertIntDateCalendar(day) : day;
-    const std::string date = " " + FormatIntDateLong(shown, 0, false, useHijri()) + " ";
+    const std::string date = " " + dayText(day) + " ";
     LDate_->Caption = ui::BiStr(date, date);
     auto money = [](const db::Value& v) {
       const std::string t = " " + report::FormatNumber(v.AsCurrency().raw(), "#,##0.00");

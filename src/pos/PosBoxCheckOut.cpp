@@ -32,6 +32,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
 #include "pos/PosLedgerCalls.h"
+#include "pos/UnpaidSales.h"
 
 namespace {
 
@@ -83,6 +84,13 @@ TPOSBOXCheckOUT::TPOSBOXCheckOUT() : Fx("Fx", "POSBOXCheckOUT") {
   add<ui::Label>("lblTotal", &bar).Caption = ui::BiStr("الإجمالي", "Total");
   total_label_ = &add<ui::Label>("TotalAMOUNT", &bar);
   button(*this, &bar, "btnClose", {"خروج", "Close"}, [this] { Close(); });
+
+  unpaid_ = &add<ui::Label>("lblUnpaidSales");
+  unpaid_->Alignment = ui::Align::Top;
+  unpaid_->WordWrap = true;
+  unpaid_->TextFont.bold = true;
+  unpaid_->TextFont.color = "#C00000";
+  unpaid_->Visible = false;
 
   auto& range = add<ui::Panel>("pnlRange");
   range.Alignment = ui::Align::Top;
@@ -178,6 +186,7 @@ TPOSBOXCheckOUT::TPOSBOXCheckOUT() : Fx("Fx", "POSBOXCheckOUT") {
     SetRange(today, today);
     openLists();
     showTotals();
+    showUnpaid();
   };
 }
 
@@ -225,8 +234,22 @@ void TPOSBOXCheckOUT::showTotals() {
   total_label_->Caption = db::MoneyText(total_);
 }
 
+void TPOSBOXCheckOUT::showUnpaid() {
+  // Their goods are out of stock and their money is not in the box: the day is not closed
+  // on them unknowingly.
+  const std::string list = pos::UnpaidSalesText(pos::UnpaidSalesOf(sessionDb(), pos_, 0));
+  unpaid_->Caption = list.empty() ? ui::BiStr()
+                                  : ui::BiStr(LangText("غير مسددة في نقطة البيع هذه: ", "Not paid at this till: ") + list +
+                                              LangText(". سددها في شاشة البيع أو احذف أصنافها.",
+                                                       ". Pay them at the till or delete their lines."));
+  unpaid_->Visible = !list.empty();
+}
+
+std::string TPOSBOXCheckOUT::UnpaidText() const { return unpaid_->Visible ? unpaid_->Caption.pick(SessionIsRTL()) : ""; }
+
 void TPOSBOXCheckOUT::PrepareData() {
   showTotals();
+  showUnpaid();
   openLists();
 }
 
@@ -279,9 +302,11 @@ void TPOSBOXCheckOUT::FullCheckOut() {
   // The key that pays at the till draws the whole box here: the cashier is asked first,
   // with the amount, and Enter on the question answers No.
   showTotals();
+  showUnpaid();
   const Currency named = cash_;
   const std::string amount = db::MoneyText(named);
-  const std::string text =
+  const std::string unpaid = UnpaidText();
+  const std::string text = (unpaid.empty() ? std::string() : unpaid + "\n") +
       ReplaceStr(LangText("سيتم سحب كامل نقدية الصندوق (@) وتسليم سندات الشبكة والشيكات. هل تريد إنهاء اليوم؟",
                           "All the cash of the box (@) will be drawn and the card and cheque vouchers handed over. "
                           "Check out the day?"),

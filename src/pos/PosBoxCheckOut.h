@@ -2,7 +2,9 @@
 // The cashier's end of day at a point-of-sale terminal: the box's cash movements and its
 // card and cheque movements over a date range, the cash in the box and the total to hand
 // over, draws out of the box (POS_Vouchers type 4), card and cheque vouchers marked as
-// handed over, and the print of the terminal's cash book.
+// handed over, and the print of the terminal's cash book. The terminal's sales left with
+// goods and nothing paid, of any day, are named above the lists and in the question before
+// the whole box is drawn.
 #include <memory>
 #include <string>
 
@@ -44,6 +46,8 @@ class TPOSBOXCheckOUT : public ui::Form {
   bool DrawFromBox(const std::string& Remarks, Currency Amount);
 
   Currency Cash() const { return cash_; }
+  // What the screen says of the terminal's unpaid sales ("" when there are none).
+  std::string UnpaidText() const;
   Currency Total() const { return total_; }
   db::Dataset& CashList() const { return *db1_; }
   db::Dataset& CardList() const { return *db2_; }
@@ -55,6 +59,7 @@ class TPOSBOXCheckOUT : public ui::Form {
  private:
   void openLists();
   void showTotals();
+  void showUnpaid();
   std::string criterion(const char* payModes) const;
 
   int from_ = 0, to_ = 0, pos_ = 0;
@@ -66,6 +71,7 @@ class TPOSBOXCheckOUT : public ui::Form {
   ui::Edit* edtTo_ = nullptr;
   ui::Label* pCash_ = nullptr;
   ui::Label* total_label_ = nullptr;
+  ui::Label* unpaid_ = nullptr;
 };
 
 // The action "POS_BoxCheckOut", the screen key "POS_BOX_CheckOut" and its titles.

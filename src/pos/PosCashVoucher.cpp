@@ -18,6 +18,7 @@
 #include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Panel.h"
@@ -84,6 +85,9 @@ TPOSCashVoucher::TPOSCashVoucher(bool draw) : TDocumentScreen(CashVoucherDecl(dr
   AddHeaderEdit("xRemarks", "Remarks", {"ملاحظات", "Remarks"}, 250);
   add<ui::Label>("lblCurCash", &p).Caption = ui::BiStr("الرصيد", "Balance");
   balance_ = &add<ui::Label>("xCurCash", &p);
+  // F12 saves the voucher as it saves a sale's line at the till: the key the button names.
+  if (auto* save = dynamic_cast<ui::Button*>(findComponent("btnSave_db1")))
+    save->Caption = save->Hint = ui::BiStr("حفظ [F12]", "Save [F12]");
 }
 
 void TPOSCashVoucher::ListStatement(std::string& sql, db::Params&) const {

@@ -5,11 +5,13 @@
 #include <exception>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/library/StringRoutines.h"
 #include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
+#include "foundation/routines/SessionDates.h"
 #include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
@@ -26,14 +28,26 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/DBEdit.h"
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/RefusedTyping.h"
 #include "pos/PosReceipt.h"
 #include "pos/ReceiptOptions.h"
 #include "pos/TerminalClaims.h"
+#include "pos/UnpaidSales.h"
 
 namespace {
+
+// A label that shows nothing and is told when the browser draws the till whole again (the
+// page reloaded, a tab restored): the browser would give the keys to the first box it finds.
+class TDrawnWholeNotice : public ui::Label {
+ public:
+  std::function<void()> OnDrawnWhole;
+  void afterSync(bool opened) override {
+    if (opened && OnDrawnWhole) OnDrawnWhole();
+  }
+};
 
 TPosRejectOpener& rejectOpener() {
   static TPosRejectOpener opener;
@@ -118,16 +132,22 @@ TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
   auto button = [this](const char* name, std::function<void()> fn) {
     if (auto* b = dynamic_cast<ui::Button*>(findComponent(name))) b->OnClick = std::move(fn);
   };
-  button("btnAdd_db1", [this] {
-    // Only from an invoice that has lines: an empty one is the next invoice already.
-    if (HasDocument() && HasLines(CurrentKey())) StartInvoice();
-  });
+  button("btnAdd_db1", [this] { AskNewSale(); });
   button("btnSave_db1", [this] { SaveInvoice(); });
   button("btnDel_db1", [] {});
   button("btnPrint", [this] { PrintButton(); });
   button("btnRefresh", [] {});
   button("btnClose", [this] { AskClose(); });
   labelLineButtons();
+  // A till sale is dated by the day it is sold on: its date is shown, never typed or picked.
+  if (auto* date = dynamic_cast<ui::DBEdit*>(findComponent("edtTrans_date"))) {
+    date->ReadOnly = true;
+    date->SideButton = false;
+    date->OnButtonClick = nullptr;
+  }
+  auto& drawn = add<TDrawnWholeNotice>("TillDrawnWhole");
+  drawn.Visible = false;
+  drawn.OnDrawnWhole = [this] { keysHome(); };
   // Escape comes to the till from the lines too, whatever the line's state: it gives up
   // what is typed and never leaves a sale.
   Grid().Keys.push_back("Escape");
@@ -153,8 +173,8 @@ TPosInvoice::TPosInvoice() : TDocumentScreen(PosInvoiceDecl()) {
   OnCreate = [this, create] {
     if (create) create();
     if (closed()) return;
-    const int pos = terminal();
-    posCriterion_ = "(POS_ID=" + std::to_string(pos) + ")";
+    pos_ = terminal();
+    posCriterion_ = "(POS_ID=" + std::to_string(pos_) + ")";
   };
 }
 
@@ -164,6 +184,15 @@ bool TPosInvoice::IsPaid() const {
   const db::Dataset& h = Header();
   return h.Active() && !h.IsEmpty() &&
          (FieldMoney(h.FieldByName("Amount_Cash")) > Currency{} || FieldMoney(h.FieldByName("Amount_Credit")) > Currency{});
+}
+
+void TPosInvoice::ListStatement(std::string& sql, db::Params& params) const {
+  TDocumentScreen::ListStatement(sql, params);
+  // The store's sales of this terminal only: Prior, Next, First, Last and every go-to move
+  // among them, and a number of another terminal's sale is not found.
+  const auto order = sql.rfind(" ORDER BY ");
+  sql.insert(order == std::string::npos ? sql.size() : order, " AND (Cashier_id = ?)");
+  params.emplace_back(pos_);
 }
 
 void TPosInvoice::OpenLookups() {
@@ -183,7 +212,7 @@ int TPosInvoice::newestOfToday() {
   const auto r = conn->Db()->query(
       "SELECT MAX(Trans_id) FROM Trans_pos_a WHERE Trans_type = 7 AND Cashier_id = ? AND Store_id = ? "
       "AND Trans_date = ? AND Deleted = 0",
-      {terminal(), m ? m->CurStore_id : 0, TodayIntDate()});
+      {pos_, m ? m->CurStore_id : 0, TodayIntDate()});
   ReadOrFail(r, "Trans_pos_a newest invoice", this);
   return ValueInt(r.scalar());
 }
@@ -211,23 +240,37 @@ void TPosInvoice::StartInvoice() {
 
 void TPosInvoice::OpenOnTerminal() {
   const TUniMainModule* m = UniMainModule();
-  const int newest = Header().Active() ? newestOfToday() : 0;
-  const TDocumentKey key{m ? m->CurStore_id : 0, 7, newest};
-  if (newest <= 0 || !HasLines(key) || !GotoKey(key) || IsPaid() || IsDeleted()) {
+  Tx11AdoConnection* conn = SessionConn();
+  std::vector<pos::TUnpaidSale> unpaid;
+  if (Header().Active() && conn && conn->Db()) unpaid = pos::UnpaidSalesOf(*conn->Db(), pos_, m ? m->CurStore_id : 0);
+  // A sale left unpaid (the till closed on it, the browser gone, New answered Yes), of any
+  // day: its goods are out of stock and its money not taken. The newest goes on here, even
+  // behind a newer empty sale, and the cashier reads why, with every other one left so.
+  if (unpaid.empty() || !GotoKey({unpaid[0].Store_id, 7, unpaid[0].Trans_id}) || IsPaid() || IsDeleted()) {
     StartInvoice();
     return;
   }
-  // A sale left unpaid (the till closed on it, the browser gone): its goods are out of
-  // stock and its money not taken. It goes on here, and the cashier reads why.
   MarkNewDocument();
   DocumentChanged();
   StartLine();
-  ui::ShowMessage(ui::MsgKind::Warning,
-                  saleText(LangText("الفاتورة @1 من فواتير اليوم في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. "
+  const int date = unpaid[0].Trans_date;
+  std::string text = date == TodayIntDate()
+                         ? LangText("الفاتورة @1 من فواتير اليوم في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. "
                                     "تُعرض الآن لتسدد (دفع نقدي كامل [F11]) أو تحذف أصنافها؛ زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.",
                                     "Invoice @1 of today at this till is not paid: lines @2, net @3. It is shown so that "
                                     "it is paid (Full Cash Payment [F11]) or its lines deleted; New starts another sale "
-                                    "and leaves it unpaid.")));
+                                    "and leaves it unpaid.")
+                         : ReplaceStr(LangText("الفاتورة @1 بتاريخ @4 في نقطة البيع هذه غير مسددة: عدد الأصناف @2، الصافي @3. "
+                                               "تُعرض الآن لتسدد (دفع نقدي كامل [F11]) أو تحذف أصنافها؛ زر جديد يبدأ فاتورة أخرى ويتركها غير مسددة.",
+                                               "Invoice @1 of @4 at this till is not paid: lines @2, net @3. It is shown so "
+                                               "that it is paid (Full Cash Payment [F11]) or its lines deleted; New starts "
+                                               "another sale and leaves it unpaid."),
+                                      "@4", SessionDateText(date), 0);
+  text = saleText(text);
+  if (unpaid.size() > 1)
+    text += LangText(" وغير مسددة أيضاً في نقطة البيع هذه: ", " Also not paid at this till: ") +
+            pos::UnpaidSalesText({unpaid.begin() + 1, unpaid.end()}) + ".";
+  ui::ShowMessage(ui::MsgKind::Warning, text);
 }
 
 std::string TPosInvoice::saleText(const std::string& text) {
@@ -259,28 +302,55 @@ bool TPosInvoice::SaleInProgress() const {
   return HasDocument() && !paidAsStored() && !IsDeleted() && HasLines(CurrentKey());
 }
 
-void TPosInvoice::AskClose() {
-  if (!SaleInProgress()) {
-    Close();
-    return;
-  }
+void TPosInvoice::askLeavingSale(const std::string& question, std::function<void(TPosInvoice&)> then) {
   auto later = Later(*this);
-  ui::Confirm(saleText(LangText("الفاتورة @1 غير مسددة: عدد الأصناف @2، الصافي @3. هل تريد إغلاق شاشة البيع وتركها غير "
-                                "مسددة؟ ستعرضها شاشة البيع عند فتحها مرة أخرى.",
-                                "Invoice @1 is not paid: lines @2, net @3. Close the till and leave it unpaid? The till "
-                                "shows it again when it opens.")),
-              [later](int result) {
-                later([result](TDocumentScreen& s) {
+  ui::Confirm(saleText(question),
+              [later, then](int result) {
+                later([result, then](TDocumentScreen& s) {
                   auto& till = static_cast<TPosInvoice&>(s);
                   if (result != ui::mrYes) {
                     till.StartLine();
                     return;
                   }
                   till.giveUpTyping();
-                  till.Close();
+                  then(till);
                 });
               },
               false);
+}
+
+void TPosInvoice::AskClose() {
+  if (!SaleInProgress()) {
+    Close();
+    return;
+  }
+  askLeavingSale(LangText("الفاتورة @1 غير مسددة: عدد الأصناف @2، الصافي @3. هل تريد إغلاق شاشة البيع وتركها غير "
+                          "مسددة؟ ستعرضها شاشة البيع عند فتحها مرة أخرى.",
+                          "Invoice @1 is not paid: lines @2, net @3. Close the till and leave it unpaid? The till "
+                          "shows it again when it opens."),
+                 [](TPosInvoice& till) { till.Close(); });
+}
+
+void TPosInvoice::AskNewSale() {
+  // An invoice without lines is the next sale already.
+  if (!HasDocument() || !HasLines(CurrentKey())) {
+    StartLine();
+    return;
+  }
+  if (!SaleInProgress()) {
+    StartInvoice();
+    return;
+  }
+  askLeavingSale(LangText("الفاتورة @1 غير مسددة: عدد الأصناف @2، الصافي @3. هل تريد بدء فاتورة جديدة وتركها غير "
+                          "مسددة؟ ستعرضها شاشة البيع عند فتحها مرة أخرى.",
+                          "Invoice @1 is not paid: lines @2, net @3. Start a new sale and leave it unpaid? The till "
+                          "shows it again when it opens."),
+                 [](TPosInvoice& till) { till.StartInvoice(); });
+}
+
+void TPosInvoice::keysHome() {
+  if (!HasDocument() || IsPaid() || IsDeleted() || !Lines().Active()) return;
+  Grid().SetFocus();
 }
 
 void TPosInvoice::handleEvent(const std::string& ev, const ui::Args& args) {
@@ -406,8 +476,10 @@ void TPosInvoice::PrintButton() {
     SaveInvoice();
     return;
   }
+  // The receipt of a sale not paid: the sale stays on the till until it is paid or the
+  // cashier answers a question that leaves it.
   PrintReceipt();
-  StartInvoice();
+  StartLine();
 }
 
 void TPosInvoice::showWarning(bool shown) {

@@ -1,6 +1,7 @@
 #pragma once
 // The till of a point of sale: invoices (Trans_pos_a / Trans_pos_b, type 7) of the session's
-// terminal, over the document frame. A saved line takes its base quantity out of its batch
+// terminal, over the document frame. The till lists, shows and changes only its own
+// terminal's sales: another terminal's are never reached, and a write into one is refused. A saved line takes its base quantity out of its batch
 // and books it in the item ledger; the header follows every line with its totals. Saving
 // the header with cash or card writes the invoice's cash and card vouchers (POS_Vouchers
 // type 0, at most one of each), moves the cash into the terminal's box, prints the receipt
@@ -37,10 +38,12 @@ class TPosInvoice : public TDocumentScreen {
   // Starts the next invoice: the terminal's newest invoice of today in this store is taken
   // up again while it has no lines; otherwise a new one is stored at once.
   void StartInvoice();
-  // When the till opens: the terminal's newest invoice of today, while it has lines and is
-  // not paid, is shown again and the cashier is told so (it is paid or given up knowingly);
-  // otherwise as StartInvoice.
+  // When the till opens: the terminal's newest sale in this store left with lines and
+  // nothing paid, of whatever day, is shown again and the cashier is told so, with every
+  // other one left so (each is paid or given up knowingly); otherwise as StartInvoice.
   void OpenOnTerminal();
+  // The terminal whose sales this till sells into (the session's when the till opened).
+  int Terminal_id() const { return pos_; }
   // The keyboard goes to the item cell of a new line (an empty one waiting is taken).
   void StartLine();
   // The terminal this till holds; let go when the till closes.
@@ -57,7 +60,12 @@ class TPosInvoice : public TDocumentScreen {
   void SaveInvoice();      // Save [F12]: the header, then the steps of a paid invoice
   void FullCashPayment();  // [F11]
   void FullCardPayment();  // [F9]
-  void PrintButton();      // [F10]: a paid invoice prints; an unpaid one after a second press
+  // [F10]: a paid invoice prints; an unpaid one after a second press, and the till stays on
+  // it: printing never leaves a sale.
+  void PrintButton();
+  // New: the next sale; from a sale with lines not paid, after a question that names its
+  // lines and net (No is the default answer).
+  void AskNewSale();
   void PrintReceipt();     // the receipt of the current invoice
   void RejectItems();      // "Item Reject"
   void NewLineAfterSave(); // saves the line in edit and starts the next one
@@ -82,6 +90,7 @@ class TPosInvoice : public TDocumentScreen {
 
  protected:
   void OpenLookups() override;
+  void ListStatement(std::string& sql, db::Params& params) const override;
   void HeaderDefaults(db::Dataset& header) override;
   void LineDefaults(db::Dataset& line) override;
   void CheckHeader(db::Dataset& header) override;
@@ -139,10 +148,22 @@ class TPosInvoice : public TDocumentScreen {
   // The text with the current invoice's number (@1), its stored lines (@2) and net (@3).
   std::string saleText(const std::string& text);
   void labelLineButtons();
-  // Refuses a write of a till whose terminal another session took over meanwhile.
+  // Refuses a write of a till whose terminal another session took over meanwhile, and a
+  // write into a sale of another terminal (a line, a payment, a header's change): the
+  // writes' own check, whatever brought that sale to the screen.
   void checkTerminalHeld();
+  // A till sale is dated by the day it is sold on: a new one today, a stored one as stored.
+  void checkSaleDate(db::Dataset& h);
+  // Where the keys are after the page is drawn again whole (a reload, a restored tab): the
+  // item cell of the line being typed.
+  void keysHome();
+  // Asks before leaving the sale in progress (@1, @2 and @3 of the question name its number,
+  // lines and net; No is the default answer): Yes gives up what is typed and runs then, No
+  // leaves the keys on the sale's new line.
+  void askLeavingSale(const std::string& question, std::function<void(TPosInvoice&)> then);
 
   std::string posCriterion_;
+  int pos_ = 0;
   Currency tendered_, change_;
   TDocumentKey paidKey_;  // the invoice they were tendered for
   bool warning_ = false;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/ado/Tx11AdoConnection.h"
+#include "foundation/routines/Dates.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/SqlOrFail.h"
 #include "foundation/session/UniMainModule.h"
@@ -135,8 +136,11 @@ void TPosInvoice::buildTotals() {
   lblDue_->Width = 180;
   lblLastSale_ = &add<ui::Label>("lblLastSale", &bar);
   lblLastSale_->TextFont.size = 14;
-  // A scan that named no item, said where the cashier looks.
+  // A scan that named no item, said where the cashier looks: it takes the last sale's place
+  // and what is left of the row, on a second line when it needs one, so it is read whole.
   lblRefusedScan_ = &add<ui::Label>("lblRefusedScan", &bar);
+  lblRefusedScan_->WordWrap = true;
+  lblRefusedScan_->Flex = 1;
   lblRefusedScan_->TextFont.size = 14;
   lblRefusedScan_->TextFont.bold = true;
   lblRefusedScan_->TextFont.color = "#C00000";
@@ -157,11 +161,12 @@ void TPosInvoice::showLastSale() {
 void TPosInvoice::gotoCustomer(const std::string& typed) {
   // What the invoice's remarks begin with; "*" is the only wildcard.
   db::Connection& c = sessionDb();
-  const std::string sql = "SELECT Trans_id FROM Trans_pos_a WHERE Trans_type = 7 AND Store_id = ? AND Remarks " +
+  const std::string sql = "SELECT Trans_id FROM Trans_pos_a WHERE Trans_type = 7 AND Store_id = ? AND Cashier_id = ? "
+                          "AND Remarks " +
                           std::string(c.dialect().likeInsensitive()) + " ?" + kLikeEscape + " ORDER BY Trans_id" +
                           c.dialect().limitClause(1);
   const TUniMainModule* m = UniMainModule();
-  const auto r = c.query(sql, {m ? m->CurStore_id : 0, LikeStartsWithPattern(typed)});
+  const auto r = c.query(sql, {m ? m->CurStore_id : 0, pos_, LikeStartsWithPattern(typed)});
   if (!r) RaiseFindFailure(r.error, sql, this);
   GotoNumber(r.empty() ? 0 : static_cast<int>(r.rows[0][0].AsInteger()));
 }
@@ -175,7 +180,7 @@ void TPosInvoice::HeaderDefaults(db::Dataset& h) {
   h.FieldByName("TaxPercent").setAsFloat(0);
   for (const char* f : {"V_Cash_Id", "V_Cash_Type", "V_Cash_POS", "V_Credit_ID", "V_Credit_type", "V_Credit_POS"})
     h.FieldByName(f).setAsInteger(0);
-  h.FieldByName("Cashier_id").setAsInteger(terminal());
+  h.FieldByName("Cashier_id").setAsInteger(pos_);
   headerGuard_ = false;
 }
 
@@ -226,7 +231,20 @@ void TPosInvoice::checkHeaderEdit() {
 // ---------------------------------------------------------------------------------------
 // Saving
 
+void TPosInvoice::checkSaleDate(db::Dataset& h) {
+  db::Field& date = h.FieldByName("Trans_date");
+  if (h.State() == db::DatasetState::Insert) {
+    date.setAsInteger(TodayIntDate());
+    return;
+  }
+  if (ValueInt(date.OldValue()) != FieldInt(date))
+    RaiseError(LangText("تاريخ فاتورة نقطة البيع هو يوم بيعها ولا يتغير؛ لم يُحفظ شيء.",
+                        "A till sale is dated by the day it is sold on; its date does not change. Nothing was saved."),
+               this);
+}
+
 void TPosInvoice::CheckHeader(db::Dataset& h) {
+  checkSaleDate(h);
   deriveNet(h);
   const Currency items = FieldMoney(h.FieldByName("Items_cost"));
   if (items <= Currency{} &&
@@ -285,12 +303,8 @@ void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
         {pos, number, date, link.PayMode, invoice, amount, FieldInt(h.FieldByName("User_id")),
          FieldInt(h.FieldByName("Store_id")), cash ? pos : terminal()});
     if (WrittenOrFail(w, "POS_Vouchers insert", this).affected != 1) RaiseError(WrongVoucherText(), this);
-    if (cash) {
-      const std::string cri = POSCriterionOf(pos);
-      if (!POSValidateCashLedgerF(date, false, 0, amount, Currency{}, Currency{}, Currency{}, cri) ||
-          !POSUpdateCashLedgerAt(date, cri, amount, Currency{}))
-        RaiseError(Fx.GetItem(131), this);
-    }
+    // Cash taken in never takes the box below zero: a refusal here is the ledger's own.
+    if (cash && !POSUpdateCashLedgerOf(pos, date, amount, Currency{})) RaiseError(POSCashLedgerRefusal(), this);
     h.FieldByName(link.Id).setAsInteger(number);
     h.FieldByName(link.Type).setAsInteger(0);
     h.FieldByName(link.Pos).setAsInteger(pos);
@@ -307,10 +321,9 @@ void TPosInvoice::postVoucher(db::Dataset& h, bool cash) {
   const int voucherDate = static_cast<int>(v.rows[0][1].AsInteger());
   if (cash && amount != old) {
     // The box of the voucher's terminal, in the voucher's month: all of it or nothing.
-    const std::string cri = POSCriterionOf(pos);
-    if (!POSValidateCashLedgerF(voucherDate, true, 0, amount, Currency{}, old, Currency{}, cri) ||
-        !POSUpdateCashLedgerAt(voucherDate, cri, amount - old, Currency{}))
+    if (!POSValidateCashLedgerF(voucherDate, true, 0, amount, Currency{}, old, Currency{}, POSCriterionOf(pos)))
       RaiseError(Fx.GetItem(131), this);
+    if (!POSUpdateCashLedgerOf(pos, voucherDate, amount - old, Currency{})) RaiseError(POSCashLedgerRefusal(), this);
   }
   if (amount.isZero()) {
     // Nothing paid this way any more: the voucher goes and the link is emptied.

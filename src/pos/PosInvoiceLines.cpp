@@ -256,6 +256,7 @@ void TPosInvoice::showRefusedScan(const ui::BiStr& text) {
   if (!lblRefusedScan_) return;
   lblRefusedScan_->Caption = text;
   lblRefusedScan_->Visible = !text.en.empty();
+  if (lblLastSale_) lblLastSale_->Visible = text.en.empty();
 }
 
 // A dated item's batch right after its item: the only batch in the store is taken at once,

@@ -16,6 +16,8 @@
 #include "frame/security/Permissions.h"
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/FieldReads.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Session.h"
@@ -102,6 +104,17 @@ void TPosInvoice::TakenOver(const std::string& byUser) {
 }
 
 void TPosInvoice::checkTerminalHeld() {
+  // The sale's terminal never changes once it is stored; the list holds this terminal's
+  // sales alone, and this refuses whatever else would write into another's.
+  const db::Dataset& h = Header();
+  const int owner = FieldInt(h.FieldByName("Cashier_id"));
+  if (owner != pos_)
+    RaiseError(ReplaceStr(ReplaceStr(withTerminal(LangText("الفاتورة @2 تخص نقطة البيع (@3)، وشاشة البيع هذه تبيع في نقطة البيع (@1) وحدها؛ لم يُحفظ شيء.",
+                                                            "Invoice @2 belongs to the POS terminal (@3); this till sells at the POS terminal (@1) only. Nothing was saved."),
+                                                   pos_),
+                                     "@2", std::to_string(FieldInt(h.FieldByName("Trans_id"))), 0),
+                          "@3", std::to_string(owner), 0),
+               this);
   if (pos::HoldsTerminal(claim_)) return;
   RaiseError(withTerminal(LangText("تولّت جلسة أخرى نقطة البيع (@1)؛ لم يُحفظ شيء هنا.",
                                    "Another session took over the POS terminal (@1); nothing was saved here."),

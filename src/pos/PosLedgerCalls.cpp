@@ -1,10 +1,13 @@
 #include "pos/PosLedgerCalls.h"
 
+#include <string_view>
+
 #include "engines/ledger/CashLedger.h"
 #include "foundation/session/UniMainModule.h"
 #include "foundation/settings/AppSetupData.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldReads.h"
+#include "platform/ui/DatabaseFailure.h"
 
 namespace {
 
@@ -62,6 +65,16 @@ bool POSUpdateCashLedgerOf(int POS_id, int Trans_date, Currency Credits, Currenc
 bool POSUpdateCashLedgerF(const db::Field& DateField, const std::string& POS_Cri, bool UseOld, Currency Credits,
                           Currency Debits) {
   return POSUpdateCashLedgerAt(dateOf(DateField, UseOld), POS_Cri, Credits, Debits);
+}
+
+std::string POSCashLedgerRefusal() {
+  const TCashLedger* e = engine();
+  const std::string why = e ? e->ErrorMessage() : std::string("there is no ledger engine");
+  // The engine words a refused balance itself; a failed statement comes as its text.
+  constexpr std::string_view failed = "POS UpdateAccLedger: ";
+  if (why.empty() || why.rfind(failed, 0) == 0 || !e)
+    return ui::DatabaseFailureText(why.rfind(failed, 0) == 0 ? why.substr(failed.size()) : why, "POS_Cash_ledger");
+  return why;
 }
 
 bool POSDeleteVoucherF(const db::Field& TypeField, const db::Field& IdField, const std::string& POS_Cri) {

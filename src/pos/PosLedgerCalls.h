@@ -28,5 +28,8 @@ bool POSUpdateCashLedgerF(const db::Field& DateField, const std::string& POS_Cri
 bool POSUpdateCashLedgerAt(int Trans_date, const std::string& POS_Cri, Currency Credits, Currency Debits);
 // The same for the box of terminal POS_id: a month it has not used yet is made for it.
 bool POSUpdateCashLedgerOf(int POS_id, int Trans_date, Currency Credits, Currency Debits);
+// Why the last posting of a box was refused, in the session's language: the box going
+// below zero as the ledger says it, or that the database failed (its own text logged).
+std::string POSCashLedgerRefusal();
 // Deletes the voucher of the two fields' values through the engine.
 bool POSDeleteVoucherF(const db::Field& TypeField, const db::Field& IdField, const std::string& POS_Cri);

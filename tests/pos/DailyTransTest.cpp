@@ -98,6 +98,24 @@ TEST_P(DailyTransTest, PriorAndNextStepOneGregorianDayInEitherCalendar) {
   }
 }
 
+// A Hijri day reads with its Hijri month's name, in either language: 31 January 2024 is a
+// Wednesday in Rajab 1445, never "July".
+TEST_P(DailyTransTest, AHijriDayNamesItsHijriMonth) {
+  one->settings->UseHijri = true;
+  ASSERT_TRUE(one->event([&] { j->ShowDay(20240131); }));
+  const std::string english = j->DateLabel().Caption.pick(false);
+  EXPECT_EQ(english.rfind(" Wed ", 0), 0U) << english;
+  EXPECT_NE(english.find(" Rajab 1445 "), std::string::npos) << english;
+  EXPECT_EQ(english.find("July"), std::string::npos) << english;
+  one->module->RTL = true;
+  one->t->session().setRtl(true);
+  ASSERT_TRUE(one->event([&] { j->ShowDay(20240131); }));
+  const std::string arabic = j->DateLabel().Caption.pick(true);
+  EXPECT_EQ(arabic.rfind(" الأربعاء ", 0), 0U) << arabic;
+  EXPECT_NE(arabic.find(" رجب 1445 "), std::string::npos) << arabic;
+  EXPECT_EQ(arabic.find("يوليو"), std::string::npos) << arabic;
+}
+
 TEST_P(DailyTransTest, EditOpensTheEditorOfDepositsAndDrawsOnly) {
   ASSERT_TRUE(select(5, 3));
   ASSERT_TRUE(one->event([&] { j->EditCurrent(); }));

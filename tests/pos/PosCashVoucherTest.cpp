@@ -158,6 +158,26 @@ TEST_P(CashBox, NumbersAndEditsFollowTheVouchersOwnTerminal) {
   EXPECT_EQ(box(1), C("100"));
 }
 
+// F12 saves a deposit and a draw as it saves a sale's line at the till, from the amount's
+// box where it was typed; the box moves by each.
+TEST_P(CashBox, F12SavesTheVoucherBeingTyped) {
+  for (const bool draw : {false, true}) {
+    SCOPED_TRACE(draw ? "draw" : "deposit");
+    TPOSCashVoucher* f = draw ? static_cast<TPOSCashVoucher*>(open<TPOSCashDraw>())
+                              : static_cast<TPOSCashVoucher*>(open<TPOSCashDeposit>());
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(one->t->setText(*f, "xAmount", draw ? "٤٠" : "100").ok()) << one->lastMessage();
+    ASSERT_TRUE(f->Header().IsEditing());
+    ASSERT_TRUE(one->t->key(*f, "xAmount", "F12").ok()) << one->lastMessage();
+    EXPECT_FALSE(f->Header().IsEditing()) << one->lastMessage();
+    EXPECT_EQ(one->scalar("SELECT COUNT(*) FROM POS_Vouchers WHERE POS_id = 1 AND Trans_type = ?", {draw ? 4 : 3})
+                  .AsInteger(),
+              1);
+  }
+  EXPECT_EQ(box(), C("60"));
+  EXPECT_TRUE(one->t->messages().empty()) << one->lastMessage();
+}
+
 // The end of day over terminal 1's box of 95: a sale's cash (0), a refund (1), a deposit
 // (3) and a draw (4) of today; a draw of an earlier day, a deleted deposit and terminal 2's
 // draw 7 that the range or the terminal leaves out; a card sale of 40 and a cheque of 25

@@ -21,6 +21,8 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "platform/ui/controls/Edit.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PopupMenu.h"
+#include "pos/PosBoxCheckOut.h"
 #include "pos/PosInvoice.h"
 #include "pos/PosLedgerCalls.h"
 #include "support/ExpectBooksBalance.h"
@@ -420,8 +422,10 @@ TEST_P(Payment, TenderSettlesTheNetWritesVouchersAndMovesTheCashBox) {
       EXPECT_EQ(header(id, "Amount_Credit"), C("0"));
       EXPECT_EQ(box(), inBox);
       one->event([&] { f->Header().Cancel(); });
-      // Left unpaid knowingly: the next sale starts, and the till opens on it.
-      one->event([&] { f->StartInvoice(); });
+      // Given up: its line deleted (its stock back), the sale is empty and taken up again.
+      ASSERT_TRUE(one->t->key(*f, "G", "Delete", false, true).ok());
+      ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+      EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {id}), 0);
       one->event([&] { f->Close(); });
       continue;
     }
@@ -639,8 +643,10 @@ TEST_P(Payment, ASaveThatChargesLessThanNothingIsRefusedNamingTheBox) {
     EXPECT_EQ(header(id, "Amount_Credit"), Currency{});
     EXPECT_EQ(header(id, "Net_cost"), C("12.5"));
     ASSERT_TRUE(one->event([&] { f->Header().Cancel(); }));
-    // Left unpaid knowingly: the next sale starts, and the till opens on it.
-    ASSERT_TRUE(one->event([&] { f->StartInvoice(); }));
+    // Given up: its line deleted (its stock back), the sale is empty and taken up again.
+    ASSERT_TRUE(one->t->key(*f, "G", "Delete", false, true).ok());
+    ASSERT_TRUE(one->t->answerLast(ui::mrYes).ok());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {id}), 0);
     ASSERT_TRUE(one->event([&] { f->Close(); }));
   }
 }
@@ -773,17 +779,24 @@ TEST_P(Payment, AFullyPaidInvoiceIsClosedAndItsLinesToo) {
   EXPECT_EQ(stockOut(), C("2"));
 }
 
-TEST_P(Payment, PrintOnAnUnpaidInvoiceWarnsFirstThenPrintsAndStartsTheNext) {
+// Printing never leaves a sale: the second press prints the unpaid sale's receipt and the
+// till stays on it, its next line waiting; F11 then pays it and moves on.
+TEST_P(Payment, PrintOnAnUnpaidInvoiceWarnsFirstThenPrintsAndStaysOnIt) {
   TPosInvoice* f = invoice("2", "10");
   ASSERT_NE(f, nullptr);
   const int id = number(*f);
-  one->event([&] { f->PrintButton(); });
+  ASSERT_TRUE(one->t->key(*f, "G", "F10").ok());
   EXPECT_TRUE(f->WarningShown());
   EXPECT_EQ(number(*f), id);
-  one->event([&] { f->PrintButton(); });
+  ASSERT_TRUE(one->t->key(*f, "G", "F10").ok());
   EXPECT_FALSE(f->WarningShown());
-  EXPECT_NE(number(*f), id);
+  EXPECT_EQ(number(*f), id);
+  EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
   EXPECT_EQ(header(id, "Amount_Cash"), Currency{}) << "printing pays nothing";
+  ASSERT_TRUE(one->t->key(*f, "G", "F11").ok());
+  EXPECT_EQ(header(id, "Amount_Cash"), C("20"));
+  EXPECT_NE(number(*f), id);
+  EXPECT_EQ(box(), C("20"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1518,6 +1531,340 @@ TEST_P(Leaving, InArabicTheQuestionAndTheNoteNameTheSale) {
 }
 
 // ---------------------------------------------------------------------------------------
+// A till owns its sales
+
+using OwnSales = PosTest;
+
+// Terminal 2 leaves a sale of two lines unpaid. Every way terminal 1's till chooses the sale
+// it acts on (the moves, each go-to, New, Print, Escape, a reload, its opening) stays among
+// terminal 1's sales, and terminal 2's sale is as its cashier left it.
+TEST_P(OwnSales, EveryWayToASaleStaysAmongThisTerminalsSales) {
+  ui::testing::TestSession& t = *one->t;
+  two = session(2);
+  TPosInvoice* g = open(*two);
+  ASSERT_NE(g, nullptr);
+  const int other = number(*g);
+  ASSERT_TRUE(two->addLine(*g, "A", "2", "10")) << two->lastMessage();
+  ASSERT_TRUE(two->addLine(*g, "A", "1", "10")) << two->lastMessage();
+  ASSERT_TRUE(set(*g, "Remarks", std::string("Ali"), two.get()));
+  ASSERT_TRUE(two->event([&] { g->SaveInvoice(); }));
+  ASSERT_TRUE(two->t->key(*g, "G", "x", false, false, true).ok());
+  ASSERT_TRUE(two->t->answerLast(ui::mrYes).ok());
+  ASSERT_TRUE(g->closed());
+
+  // Terminal 1: a sale paid (5 x 10.00), then an empty one waiting.
+  TPosInvoice* f = invoice("5", "10");
+  ASSERT_NE(f, nullptr);
+  const int paid = number(*f);
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  const int waiting = number(*f);
+  ASSERT_NE(waiting, paid);
+  ASSERT_NE(waiting, other);
+  t.clearMessages();
+
+  auto askFor = [&](const char* text) {
+    ui::Form* ask = nullptr;
+    for (ui::Form* x : t.session().forms())
+      if (x->name() == "UniFormAskFor" && !x->closed()) ask = x;
+    ASSERT_NE(ask, nullptr);
+    ASSERT_TRUE(t.setText(*ask, "F1", text).ok());
+    ASSERT_TRUE(t.click(*ask, "btnOk").ok());
+  };
+  auto menu = [&](const char* english) {
+    auto* m = dynamic_cast<ui::PopupMenu*>(f->findComponent("Menu"));
+    ASSERT_NE(m, nullptr);
+    for (const auto& item : m->items())
+      if (item->Caption.en == english) {
+        ASSERT_TRUE(t.event(*f, "Menu", "click", "{\"item\":" + std::to_string(item->id) + "}").ok());
+        return;
+      }
+    FAIL() << "no menu entry " << english;
+  };
+  const struct Way {
+    const char* name;
+    std::function<void()> press;
+    int lands;  // the sale the till shows afterwards
+  } ways[] = {
+      {"First", [&] { t.click(*f, "btnFirst_db1"); }, paid},
+      {"Next", [&] { t.click(*f, "btnNext_db1"); }, waiting},
+      {"Next past the last", [&] { t.click(*f, "btnNext_db1"); }, waiting},
+      {"Prior", [&] { t.click(*f, "btnPrior_db1"); }, paid},
+      {"Last", [&] { t.click(*f, "btnLast_db1"); }, waiting},
+      {"Go to by number",
+       [&] {
+         menu("By number");
+         askFor(std::to_string(other).c_str());
+       },
+       waiting},
+      {"Go to by customer",
+       [&] {
+         menu("Customer");
+         askFor("Ali");
+       },
+       waiting},
+      {"Go to by date", [&] { one->event([&] { f->GotoTypedDate(std::to_string(today)); }); }, paid},
+      {"New", [&] { t.click(*f, "btnAdd_db1"); }, waiting},
+      {"Print", [&] { t.key(*f, "G", "F10"); }, waiting},
+      {"a new line", [&] { t.key(*f, "G", "F4"); }, waiting},
+      {"a reload", [&] { t.hello(); }, waiting},
+      {"Close and open again",
+       [&] {
+         one->event([&] { f->Close(); });
+         f = open();
+       },
+       waiting},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.press();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->closed());
+    EXPECT_EQ(number(*f), way.lands);
+    EXPECT_EQ(FieldInt(f->Header().FieldByName("Cashier_id")), 1);
+    // Nothing asked; a message (not found) is answered.
+    for (const auto& box : t.openDialogs()) {
+      EXPECT_NE(box.kind, "confirm") << box.text;
+      t.answer(box.id, ui::mrOk);
+    }
+  }
+  // Only the go-tos that named the other terminal's sale said anything: not found.
+  ASSERT_EQ(t.messages().size(), 2U);
+  for (const auto& m : t.messages()) EXPECT_EQ(m, "The specified record number not found.");
+
+  // Terminal 2's sale is as its cashier left it, and its till opens on it.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ? AND Cashier_id = 2", {other}), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {other}), 2);
+  EXPECT_EQ(header(other, "Net_cost"), C("30"));
+  EXPECT_EQ(header(other, "Amount_Cash"), Currency{});
+  two->t->clearMessages();
+  g = open(*two);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(number(*g), other);
+  ASSERT_EQ(two->t->messages().size(), 1U) << testing::PrintToString(two->t->messages());
+  EXPECT_EQ(two->t->messages()[0].rfind("Invoice " + std::to_string(other) + " of today at this till is not paid: lines 2, net 30.00.", 0), 0U)
+      << two->t->messages()[0];
+  two->t->answerLast(ui::mrOk);
+  ASSERT_TRUE(two->t->key(*g, "G", "F11").ok());
+  EXPECT_EQ(box(1), C("50"));
+  EXPECT_EQ(box(2), C("30"));
+  EXPECT_EQ(stockOut(), C("8"));
+  one->event([&] { f->Close(); });
+  two->event([&] { g->Close(); });
+}
+
+// Whatever brings another terminal's sale to a till, nothing is written into it: a line, a
+// payment or a header's change is refused in words that name the sale and both terminals,
+// and the stock, the vouchers and both boxes stay as they were.
+TEST_P(OwnSales, AWriteIntoAnotherTerminalsSaleIsRefusedNamingIt) {
+  ui::testing::TestSession& t = *one->t;
+  TPosInvoice* f = invoice("2", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  // The sale as terminal 2's (a till whose list read another terminal's sale).
+  ASSERT_TRUE(one->event([&] {
+    f->Header().Edit();
+    f->Header().FieldByName("Cashier_id").setAsInteger(2);
+  }));
+  const std::string refusal = "Invoice " + std::to_string(id) +
+                              " belongs to the POS terminal (2); this till sells at the POS terminal (1) only. "
+                              "Nothing was saved.";
+  const struct Way {
+    const char* name;
+    std::function<void()> press;
+  } ways[] = {
+      {"F12 on the header", [&] { t.key(*f, "G", "F12"); }},
+      {"a line", [&] { one->addLine(*f, "A", "1", "10"); }},
+      {"F11", [&] { t.key(*f, "G", "F11"); }},
+      {"F9", [&] { t.key(*f, "G", "F9"); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    t.clearMessages();
+    way.press();
+    ASSERT_EQ(t.messages().size(), 1U);
+    EXPECT_EQ(t.messages()[0], refusal);
+    t.answerLast(ui::mrOk);
+  }
+  EXPECT_EQ(headerInt(id, "Cashier_id"), 1);
+  EXPECT_EQ(header(id, "Amount_Cash"), Currency{});
+  EXPECT_EQ(header(id, "Amount_Credit"), Currency{});
+  EXPECT_EQ(vouchers(id), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {id}), 1);
+  EXPECT_EQ(stockOut(), C("2"));
+  EXPECT_EQ(box(1), Currency{});
+  EXPECT_EQ(box(2), Currency{});
+  // Given up, the sale is the till's own again and F11 pays it into terminal 1's box.
+  ASSERT_TRUE(t.key(*f, "G", "Escape").ok());
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_EQ(header(id, "Amount_Cash"), C("20"));
+  EXPECT_EQ(box(1), C("20"));
+}
+
+// A till sale is dated by the day it is sold on: the date box takes no typing and has no
+// calendar, and a date sent for it anyway changes nothing stored.
+TEST_P(OwnSales, TheSalesDateIsTheDayItIsSoldOn) {
+  ui::testing::TestSession& t = *one->t;
+  TPosInvoice* f = invoice("2", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  auto& date = t.comp<ui::DBEdit>(*f, "edtTrans_date");
+  EXPECT_TRUE(date.ReadOnly);
+  EXPECT_FALSE(date.SideButton);
+  EXPECT_FALSE(t.setText(*f, "edtTrans_date", "01/01/2024").ok());
+  EXPECT_EQ(headerInt(id, "Trans_date"), today);
+  // Written into the record all the same: the save refuses it.
+  t.clearMessages();
+  ASSERT_TRUE(one->event([&] {
+    f->Header().Edit();
+    f->Header().FieldByName("Trans_date").setAsInteger(20240101);
+  }));
+  ASSERT_TRUE(t.key(*f, "G", "F12").ok());
+  ASSERT_EQ(t.messages().size(), 1U);
+  EXPECT_EQ(t.messages()[0],
+            "A till sale is dated by the day it is sold on; its date does not change. Nothing was saved.");
+  ASSERT_TRUE(t.key(*f, "G", "Escape").ok());
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_EQ(headerInt(id, "Trans_date"), today);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM POS_Vouchers WHERE Source_id = ? AND Trans_date = ?", {id, today}), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ? AND Trans_date = ?", {id, today}), 1);
+}
+
+// New on a sale with lines not paid asks, naming it, with No as the default: No keeps the
+// sale and its next line, Yes starts the next sale. Closed and opened again, the till shows
+// the sale left unpaid, not the newer empty one, and says so; F11 pays it.
+TEST_P(OwnSales, NewAsksAndTheUnpaidSaleIsNotHiddenBehindANewerEmptyOne) {
+  ui::testing::TestSession& t = *one->t;
+  TPosInvoice* f = invoice("2", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  ASSERT_TRUE(one->addLine(*f, "A", "1", "10")) << one->lastMessage();
+  ASSERT_TRUE(t.click(*f, "btnAdd_db1").ok());
+  const auto boxes = t.openDialogs();
+  ASSERT_EQ(boxes.size(), 1U);
+  EXPECT_EQ(boxes[0].kind, "confirm");
+  EXPECT_EQ(boxes[0].text, "Invoice " + std::to_string(id) +
+                               " is not paid: lines 2, net 30.00. Start a new sale and leave it unpaid? The till shows "
+                               "it again when it opens.");
+  EXPECT_NE(t.ops("dialog").back().find("\"default\":7"), std::string::npos) << t.ops("dialog").back();
+  ASSERT_TRUE(t.answerLast(ui::mrNo).ok());
+  EXPECT_EQ(number(*f), id);
+  EXPECT_EQ(f->Lines().State(), db::DatasetState::Insert);
+  ASSERT_TRUE(t.click(*f, "btnAdd_db1").ok());
+  ASSERT_TRUE(t.answerLast(ui::mrYes).ok());
+  const int next = number(*f);
+  EXPECT_GT(next, id);
+  // New on the empty sale asks nothing and takes no number.
+  ASSERT_TRUE(t.click(*f, "btnAdd_db1").ok());
+  EXPECT_TRUE(t.openDialogs().empty());
+  EXPECT_EQ(number(*f), next);
+  one->event([&] { f->Close(); });
+  t.clearMessages();
+  f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(number(*f), id);
+  ASSERT_EQ(t.messages().size(), 1U);
+  EXPECT_EQ(t.messages()[0].rfind("Invoice " + std::to_string(id) + " of today at this till is not paid: lines 2, net 30.00.", 0), 0U)
+      << t.messages()[0];
+  t.answerLast(ui::mrOk);
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_EQ(header(id, "Amount_Cash"), C("30"));
+  // Paid, the till goes on with the empty sale waiting: no number is taken.
+  EXPECT_EQ(number(*f), next);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_a"), 2);
+  EXPECT_EQ(box(), C("30"));
+  EXPECT_EQ(stockOut(), C("3"));
+}
+
+// A sale left unpaid on an earlier day is shown when the till opens, named with its day,
+// lines and net, with every other one of the terminal left so; the end of day names the
+// terminal's unpaid sales of any day too (never another terminal's), and asks with them
+// before it draws the box.
+TEST_P(OwnSales, UnpaidSalesOfAnyDayAreShownAtOpeningAndAtTheEndOfDay) {
+  ui::testing::TestSession& t = *one->t;
+  TPosInvoice* f = invoice("1", "10");
+  ASSERT_NE(f, nullptr);
+  const int earlier = number(*f);
+  ASSERT_TRUE(t.click(*f, "btnAdd_db1").ok());
+  ASSERT_TRUE(t.answerLast(ui::mrYes).ok());
+  const int older = number(*f);
+  ASSERT_TRUE(one->addLine(*f, "A", "3", "10")) << one->lastMessage();
+  ASSERT_TRUE(t.click(*f, "btnAdd_db1").ok());
+  ASSERT_TRUE(t.answerLast(ui::mrYes).ok());
+  const int empty = number(*f);
+  one->event([&] { f->Close(); });
+  // Rung up on the first of January 2024 and on the 2nd.
+  seed->exec("UPDATE Trans_pos_a SET Trans_date = 20240101 WHERE Trans_id = ?", {earlier});
+  seed->exec("UPDATE Trans_pos_a SET Trans_date = 20240102 WHERE Trans_id = ?", {older});
+  // Terminal 2's unpaid sale is its own business.
+  two = session(2);
+  TPosInvoice* g = open(*two);
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(two->addLine(*g, "A", "4", "10")) << two->lastMessage();
+  const int others = number(*g);
+  two->event([&] { g->Close(); });
+
+  t.clearMessages();
+  f = open();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(number(*f), older);
+  ASSERT_EQ(t.messages().size(), 1U);
+  EXPECT_EQ(t.messages()[0], "Invoice " + std::to_string(older) +
+                                 " of 02/01/2024 at this till is not paid: lines 1, net 30.00. It is shown so that it is "
+                                 "paid (Full Cash Payment [F11]) or its lines deleted; New starts another sale and "
+                                 "leaves it unpaid. Also not paid at this till: invoice " +
+                                 std::to_string(earlier) + " of 01/01/2024: lines 1, net 10.00.");
+  t.answerLast(ui::mrOk);
+
+  TPOSBOXCheckOUT* day = nullptr;
+  t.run([&] {
+    OpenPOSBoxCheckOut();
+    day = OpenDocumentScreen<TPOSBOXCheckOUT>();
+  });
+  ASSERT_NE(day, nullptr);
+  const std::string unpaid = "Not paid at this till: invoice " + std::to_string(older) +
+                             " of 02/01/2024: lines 1, net 30.00; invoice " + std::to_string(earlier) +
+                             " of 01/01/2024: lines 1, net 10.00. Pay them at the till or delete their lines.";
+  EXPECT_EQ(day->UnpaidText(), unpaid);
+  EXPECT_EQ(unpaid.find(std::to_string(others) + " of"), std::string::npos);
+  ASSERT_TRUE(t.click(*day, "btncheckall").ok());
+  EXPECT_EQ(t.lastDialog().text.rfind(unpaid + "\n", 0), 0U) << t.lastDialog().text;
+  ASSERT_TRUE(t.answerLast(ui::mrNo).ok());
+  // Paid at the till, it leaves the end of day's list; the other one stays.
+  ASSERT_TRUE(t.key(*f, "G", "F11").ok());
+  EXPECT_EQ(number(*f), empty);
+  ASSERT_TRUE(t.click(*day, "btnGetdata").ok());
+  EXPECT_EQ(day->UnpaidText(), "Not paid at this till: invoice " + std::to_string(earlier) +
+                                   " of 01/01/2024: lines 1, net 10.00. Pay them at the till or delete their lines.");
+  EXPECT_EQ(box(), C("30"));
+  EXPECT_EQ(day->Cash(), C("30"));
+  one->event([&] { day->Close(); });
+  one->event([&] { f->Close(); });
+}
+
+// After the page is drawn again whole (a reload), the keys go back to the new line's item
+// cell, and the next scan and F12 save a line of the sale.
+TEST_P(OwnSales, AfterAReloadTheKeysAreInTheNewLinesItemCell) {
+  ui::testing::TestSession& t = *one->t;
+  TPosInvoice* f = invoice("1", "10");
+  ASSERT_NE(f, nullptr);
+  const int id = number(*f);
+  // The next line waits, with a price typed into it and not saved.
+  ASSERT_TRUE(t.key(*f, "G", "F4").ok());
+  const std::string state = t.hello();
+  const auto opened = state.find("\"op\":\"form.open\"");
+  const auto focus = state.find("{\"comp\":\"G\",\"form\":\"" + f->id() + "\",\"op\":\"focus\"}");
+  ASSERT_NE(focus, std::string::npos) << state.substr(0, 400);
+  EXPECT_LT(opened, focus);
+  EXPECT_EQ(f->Grid().SelectedField, "Item_id");
+  ASSERT_EQ(f->Lines().State(), db::DatasetState::Insert);
+  const std::string row = std::to_string(f->Lines().RecNo() - 1);
+  ASSERT_TRUE(t.event(*f, "G", "gridedit", "{\"row\":" + row + ",\"field\":\"Item_id\",\"value\":\"6221000\"}").ok());
+  ASSERT_TRUE(t.key(*f, "G", "F12").ok());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_pos_b WHERE Trans_id = ?", {id}), 2);
+  EXPECT_EQ(stockOut(), C("2"));
+}
+
+// ---------------------------------------------------------------------------------------
 // Two terminals, the last units of one batch
 
 using Concurrency = PosTest;
@@ -1544,6 +1891,7 @@ DOCUMENT_ENGINES(Opening);
 DOCUMENT_ENGINES(Payment);
 DOCUMENT_ENGINES(Lines);
 DOCUMENT_ENGINES(Leaving);
+DOCUMENT_ENGINES(OwnSales);
 DOCUMENT_ENGINES(Concurrency);
 
 }  // namespace

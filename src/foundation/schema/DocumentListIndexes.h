@@ -14,7 +14,8 @@
 // Trans_type alone) and the lacking items and purchase orders (Purchase_a_Key_6); the lists
 // of unpaid and postponed invoices read the open invoices alone (Trans_a_Key_15, partial);
 // the till reads its store's list (Trans_pos_a_Key_10) and its terminal's open invoice of
-// the day (Trans_pos_a_Key_11) without passing the other stores' and days' invoices; the
+// the day (Trans_pos_a_Key_11) without passing the other stores' and days' invoices, and its
+// sales left unpaid with goods (Trans_pos_a_Key_13, partial) without its paid ones; the
 // conversion lists and the purchasing searches read the documents still open alone
 // (partial: Trans_a_Key_16, Offers_a_Key_7, Purchase_a_REQ_Key_4, Purchase_Offers_a_Key_7,
 // Purchase_a_Key_7), and the vendor bill search a vendor's documents (Trans_a_Key_17), a

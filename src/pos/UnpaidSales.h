@@ -1,0 +1,32 @@
+#pragma once
+// The sales a terminal left with goods and nothing paid: their stock is out and their money
+// not taken, whatever day they were rung up on. The till shows them when it opens and the
+// end of day names them, so each one is paid or given up knowingly.
+#include <string>
+#include <vector>
+
+#include "platform/db/Money.h"
+
+namespace db {
+class Connection;
+}
+
+namespace pos {
+
+struct TUnpaidSale {
+  int Store_id = 0;
+  int Trans_id = 0;
+  int Trans_date = 0;
+  int Lines = 0;
+  Currency Net;
+};
+
+// The terminal's unpaid sales with lines, newest first (in one store when Store_id is above
+// 0), at most Limit of them. A failed read refuses (RaiseError) naming what was read.
+std::vector<TUnpaidSale> UnpaidSalesOf(db::Connection& c, int POS_id, int Store_id, int Limit = 20);
+
+// "invoice 12 of 05-07-2025: lines 2, net 20.00" for each, joined by "; ", in the session's
+// language and date format.
+std::string UnpaidSalesText(const std::vector<TUnpaidSale>& sales);
+
+}  // namespace pos

@@ -220,7 +220,4 @@ bool TImportVoucher::Item_Log_Changes_Import(Tx11AdoConnection& Conn, const std:
   return ReadChanges(Conn, XmlStr, ChangeLog::Items, ErrorMsg);
 }
 
-bool TImportVoucher::Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr) {
-  ErrorMsg.clear();
-  return ReadChanges(Conn, XmlStr, ChangeLog::Stock, ErrorMsg);
-}
+// The stock changes' reader: StockChangeImport.cpp.

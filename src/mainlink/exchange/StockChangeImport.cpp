@@ -144,8 +144,11 @@ bool TImportVoucher::Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, con
           dbText = now.error;
           return db::SliceEnd::Failed;
         }
-        // A level undone whole: no savepoint per change.
-        if (!c->BeginWholeTrans()) {
+        // PostgreSQL sets a savepoint per statement unless in a level undone whole; SQLite sets
+        // none, and a savepoint there would journal every page the changes touch. Either way a
+        // change refused rolls the unit back.
+        const bool whole = c->kind() == db::Kind::Postgres;
+        if (whole && !c->BeginWholeTrans()) {
           dbText = c->lastError();
           return db::SliceEnd::Failed;
         }
@@ -163,7 +166,7 @@ bool TImportVoucher::Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, con
           dbText = Conn.ErrorMessage;
           return db::SliceEnd::Failed;
         }
-        if (!c->CommitTrans()) {
+        if (whole && !c->CommitTrans()) {
           dbText = c->lastError();
           return db::SliceEnd::Failed;
         }

@@ -251,9 +251,13 @@ void Serve(TMainStockService& service, const std::string& folder) {
         if (call.Db().inUnitOfWork()) call.Db().rollback();
         LinkLogLine(op.folder(), u.method + std::string(": ") + imp.ErrorMsg);
         // The branch's user reads why in their language: the reader's refusal is said again
-        // in Arabic, on the database as it was, and undone.
+        // in Arabic, on the database as it was, and undone. A package checked good that the
+        // database did not take is not read again (its reader wrote slices of it): its reader
+        // said it in both languages.
         std::string arabic;
-        if (call.Db().beginUnit()) {
+        if (imp.TakeError) {
+          arabic = imp.TakeError->arabic;
+        } else if (call.Db().beginUnit()) {
           TLanguageScope inArabic(true);
           TImportVoucher again;
           u.read(again, op.ado(), xml, call.User().User_id);

@@ -264,8 +264,4 @@ bool TImportVoucher::Item_Log_Changes_Import(Tx11AdoConnection& Conn, const std:
   return ReadChanges(Conn, XmlStr, ChangeLog::Items, ErrorMsg, Notice);
 }
 
-bool TImportVoucher::Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr) {
-  ErrorMsg.clear();
-  Notice.clear();
-  return ReadChanges(Conn, XmlStr, ChangeLog::Stock, ErrorMsg, Notice);
-}
+// The stock changes' reader: StockChangeImport.cpp.

@@ -1,6 +1,7 @@
 #pragma once
 // TImportVoucher: applies the exchange packages that TExpVoucher writes. Every reader but
-// the one of all items data (see there) is all or nothing: it runs in one transaction (a savepoint inside the caller's unit of
+// those of all items data and of a store's stock and stock changes (see there) is all or
+// nothing: it runs in one transaction (a savepoint inside the caller's unit of
 // work, or a unit of its own that it commits), and a refused statement, a value that does
 // not parse or a refusal of the stock engine rolls back everything it did and answers
 // false with the reason in ErrorMsg (cleared at the start of every reader) and a line in
@@ -35,6 +36,11 @@ class TImportVoucher {
     long long store = 0, made = 0, held = 0;
   };
   std::optional<TStale> Stale;
+  // Set by the stock readers for a refusal met once the package was checked and found good
+  // and they began writing it: the store's stock is as it was. In both languages (a main
+  // stock answers a branch in both), so nobody reads the package again to say it in the
+  // other; ErrorMsg holds the session's.
+  std::optional<exchange::text::TTextPair> TakeError;
 
   // Master data: every row is matched by its key, updated when it exists and inserted
   // when not (barcodes only inserted), so reading a package twice equals reading it once.
@@ -62,6 +68,12 @@ class TImportVoucher {
   // stock held for that store (the position the stock-change reader keeps, which it then
   // moves), so a late or resent package never undoes newer figures. An older one is refused
   // (Stale) and nothing changes. A package without P_ID counts as made at 0.
+  // The whole package is checked first, reading alone; then its rows are written a slice at
+  // a time into a table of the connection's own, each slice committed (a unit the caller
+  // has open is committed first), and one short unit makes the store's stock equal to them
+  // (StoreStockSwap.h): other users' saves go through meanwhile, and every reader sees the
+  // store's stock as it was or as sent, never part of it. Cut before that unit, the store's
+  // stock is as it was (TakeError says so when the database refused a slice).
   bool ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const std::string& XmlStr);
   // Change logs. Each change must be one statement of the form the change-log triggers
   // write (insert, update or delete of a logged table, by its own columns, literal values
@@ -70,7 +82,9 @@ class TImportVoucher {
   // read twice applies once; the position moves with the changes, in the same transaction
   // (Options "Items_Log_P_ID" for the item log, "Items_Stock_Log_P_ID_<store>" for the
   // stock log of a store). A stock-change package touches only Items_stock rows of the
-  // store it names.
+  // store it names. Its changes are all checked first, reading alone, then replayed in one
+  // short unit of their own (a unit the caller has open is committed first): the store's
+  // stock is as it was or has them all, and other users' saves wait only for the replay.
   bool Item_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr);
   bool Items_Stock_Log_Changes_Import(Tx11AdoConnection& Conn, const std::string& XmlStr);
 

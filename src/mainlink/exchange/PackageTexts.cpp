@@ -122,6 +122,21 @@ std::string StaleStock(long long store, long long made, long long held) {
   return LangText(t.arabic, t.english);
 }
 
+std::string StockRowTwice(const std::string& item, const std::string& batch, const std::string& expiry) {
+  return LangText("تحمل الحزمة رصيد الصنف " + Quote(item) + " للتشغيلة " + batch + " والصلاحية " + expiry +
+                      " مرتين، فرفضت الحزمة كلها ولم يتغير شيء.",
+                  "The package holds the stock of item " + Quote(item) + ", batch " + batch + ", expiry " + expiry +
+                      " twice, so the whole package was refused and nothing was changed.");
+}
+
+TTextPair StockNotTakenPair(long long store) {
+  const std::string s = std::to_string(store);
+  return {"تعذر على قاعدة بيانات المستودع الرئيسي أخذ أرصدة المخزن " + s +
+              "، فبقيت أرصدته عند المستودع الرئيسي كما كانت. أرسل الأرصدة مرة أخرى.",
+          "The main stock's database could not take the stock of store " + s +
+              ", so that store's stock at the main stock is as it was. Send the stock again."};
+}
+
 std::string StaleItems(long long made, long long held) {
   const std::string m = std::to_string(made), h = std::to_string(held);
   return LangText("حزمة بيانات الأصناف هذه أقدم من بيانات الأصناف الموجودة هنا (أعدت عند التغيير " + m +

@@ -43,6 +43,11 @@ struct TTextPair {
 };
 TTextPair StaleStockPair(long long store, long long made, long long held);
 std::string StaleStock(long long store, long long made, long long held);
+// A stock package that holds the same stock row (item, batch, expiry) twice.
+std::string StockRowTwice(const std::string& item, const std::string& batch, const std::string& expiry);
+// A branch store's stock (whole or changes), checked and found good, that the main stock's
+// database did not take: the store's stock there is as it was, and sending it again takes it.
+TTextPair StockNotTakenPair(long long store);
 // An item-data package older than the item data held here, and one that does not say how
 // old it is while newer data is held.
 std::string StaleItems(long long made, long long held);

@@ -9,6 +9,10 @@
 #include "mainlink/exchange/PackageDb.h"
 #include "mainlink/exchange/PackageTexts.h"
 #include "mainlink/exchange/PackageXml.h"
+#include "mainlink/exchange/StoreStockSwap.h"
+
+#include <iterator>
+#include <unordered_set>
 
 using namespace exchange;
 
@@ -164,6 +168,7 @@ std::string TExpVoucher::ItemsStock_Export_Rec_gen(Tx11AdoConnection& Conn, shor
 bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const std::string& XmlStr) {
   ErrorMsg.clear();
   Stale.reset();
+  TakeError.reset();
   std::string statement;
   auto failed = [&](const std::string& why) {
     ErrorMsg = why;
@@ -192,30 +197,28 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
   if (!c) return failed(ErrorMsg);
   if (!FitsDeclared(*c, "Items_stock", "Store_id", db::Value(static_cast<long long>(store)), why))
     return failed(text::InRow("Items_stock", 1, why));
-  PackageTx tx(*c);
-  if (!tx.begun()) return refusedByDb(tx.error());
-  // One stock package or stock-change package of a store at a time, judged against the
-  // position held under that lock.
-  const std::string positionName = StockLogPosition(store);
-  if (!c->lockNextKey("Options", positionName)) return refusedByDb(c->lastError());
-  const long long held = ParseInt(ReadOption(Conn, positionName, db::Value("0"), -1).AsString()).value_or(0);
-  if (made < held) {
+  auto stale = [&](long long held) {
     Stale = TStale{store, made, held};
     statement.clear();
     return failed(text::StaleStock(store, made, held));
-  }
-  statement = "Delete from Items_stock where Store_Id=" + std::to_string(store);
-  if (const auto d = c->exec("Delete From Items_stock Where Store_id = ?", {store}); !d.ok) return refusedByDb(d.error);
+  };
+  // The whole package is checked first, reading alone: one refused for anything it holds
+  // changes nothing, and the database is written only once it is known good.
+  const HeldPosition held = HeldStockPosition(*c, store);
+  if (!held.ok) return refusedByDb(held.error);
+  if (made < held.value) return stale(held.value);
   const auto& columns = StockColumns();
   const std::vector<ColumnRule> rules = ColumnRules(*c, "Items_stock", columns);
   std::vector<std::string> names = {"Store_id"};
   for (const auto& col : columns) names.push_back(col.column);
   NamedRecords named(*c, "Items_stock", names, true);
-  // Every row goes to the store of the first row, whatever its own Store_Id says.
-  RowWriter w(*c, "Items_stock", names, {}, RowWriter::Mode::Insert, [&](const std::string& s) { statement = s; });
+  std::unordered_set<std::string> keys;
+  std::vector<db::Params> sent;
+  sent.reserve(rows.size());
   int n = 0;
   for (pugi::xml_node row : rows) {
     ++n;
+    // Every row goes to the store of the first row, whatever its own Store_Id says.
     db::Params values(columns.size() + 1);
     values[0] = db::Value(static_cast<long long>(store));
     for (size_t i = 0; i < columns.size(); ++i)
@@ -224,19 +227,19 @@ bool TImportVoucher::ItemsStock_Import_Rec_gen(Tx11AdoConnection& Conn, const st
     // Stock only of an item and a store this side has.
     if (const auto lacking = named.missing(values)) return failed(text::InRow("Items_stock", n, MissingRecordText(*lacking, false, true)));
     if (!named.ok()) return refusedByDb(named.error());
-    if (!w.add(std::move(values))) {
-      statement = w.statement();
-      return refusedByDb(w.error());
-    }
+    if (!keys.insert(values[1].AsString() + '\x1f' + values[2].AsString() + '\x1f' + values[3].AsString()).second)
+      return failed(text::InRow("Items_stock", n,
+                                text::StockRowTwice(values[1].AsString(), values[2].AsString(), values[3].AsString())));
+    sent.emplace_back(std::make_move_iterator(values.begin() + 1), std::make_move_iterator(values.end()));
   }
-  if (!w.flush()) {
-    statement = w.statement();
-    return refusedByDb(w.error());
+  const StoreStockTake take = TakeStoreStock(*c, Conn, store, made, std::move(sent));
+  switch (take.outcome) {
+    case StoreStockTake::Outcome::Done: return true;
+    case StoreStockTake::Outcome::Stale: return stale(take.held);
+    case StoreStockTake::Outcome::Failed: break;
   }
-  // The stock-change reader goes on from here: changes at or below this position are in
-  // the rows just taken.
-  if (made > held && !WriteOption(Conn, positionName, db::Value(std::to_string(made)), -1))
-    return refusedByDb(Conn.ErrorMessage);
-  if (!tx.commit()) return refusedByDb(tx.error());
-  return true;
+  statement = take.statement;
+  LogLine("ItemsStock_Import_Rec_gen (" + statement + ") error :" + take.dbText);
+  TakeError = text::StockNotTakenPair(store);
+  return failed(text::Pick(*TakeError));
 }

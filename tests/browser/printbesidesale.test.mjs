@@ -3,11 +3,12 @@
 // sale is saved and answered at once; the report then shows every item, and the books add up.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
   root, startProgramPage, startBrowser, formsOn, firstAdminLogin, logInAgain, sqlite, expectBooksBalance, patient,
-  printedText,
 } from './harness.mjs';
 
 let program, browser, page, clerkBrowser, clerk;
@@ -33,6 +34,24 @@ const year = now.getFullYear(), month = now.getMonth() + 1;
 const today = year * 10000 + month * 100 + now.getDate();
 // Enough items that reading their stock keeps the pharmacist waiting for seconds.
 const kItems = 60000;
+
+// The number of pages of the PDF the print view shows, and the text of its first and last.
+async function printedEnds() {
+  const { comp } = formsOn(page);
+  const src = await comp('FormUrlView', 'URLFrame').locator('iframe').getAttribute('src');
+  const reply = await page.request.get(new URL(src, program.url).href);
+  assert.equal(reply.status(), 200);
+  const dir = mkdtempSync(join(tmpdir(), 'kestrum-print-'));
+  try {
+    const pdf = join(dir, 'print.pdf');
+    writeFileSync(pdf, await reply.body());
+    const pages = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [pdf]).toString())[1]);
+    const text = (n) => execFileSync('pdftotext', ['-layout', '-f', String(n), '-l', String(n), pdf, '-']).toString();
+    return { pages, first: text(1), last: text(pages) };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 // Aspirin (barcode 6220001) and the big store's items, 5 of each, in by a stock-in voucher,
 // so that the books add up to their documents.
@@ -98,8 +117,10 @@ test("a clerk's sale is saved and answered while a long Items' stock report is s
 
   // The report comes, every item in it.
   await form('FormUrlView').waitFor({ timeout: patient(300000) });
-  const text = await printedText(page, program);
-  for (const item of ['Aspirin', 'Item 1 ', `Item ${kItems} `]) assert.ok(text.includes(item), `${item} printed`);
+  const { pages, first, last } = await printedEnds();
+  assert.ok(pages > 100, `a report of many pages: ${pages}`);
+  assert.match(first, /Aspirin/);
+  assert.match(last, /Item 9999\b/, 'the last item by code, X9999, on the last page');
   assert.equal(await reading.count(), 0, 'the reading window closed');
   expectBooksBalance(program);
   assert.deepEqual(pageErrors, []);

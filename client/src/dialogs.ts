@@ -81,7 +81,12 @@ export class Dialogs {
     if (ic) body.appendChild(ic);
     const text = document.createElement('div');
     text.className = 'k-dialog-text';
-    text.textContent = op.text ?? '';
+    // The message scrolls inside the box, which never grows past the window: a list of six
+    // hundred lines keeps its buttons in sight.
+    const message = document.createElement('div');
+    message.className = 'k-dialog-message';
+    message.textContent = op.text ?? '';
+    text.appendChild(message);
     body.appendChild(text);
 
     let input: HTMLInputElement | null = null;
@@ -157,7 +162,11 @@ export class Dialogs {
       if (e.key === 'Escape') answer(escapeResult);
       else if (e.key === 'Enter' && (e.target === input || !(e.target instanceof HTMLButtonElement)))
         answer(op.default || buttons[0].result);
-      else if (e.key === 'Tab') {
+      else if ((e.key === 'PageDown' || e.key === 'PageUp') && !e.altKey) {
+        // The keys page through a long message while the buttons keep the focus.
+        const page = Math.max(message.clientHeight - 20, 20);
+        message.scrollBy({ top: e.key === 'PageDown' ? page : -page });
+      } else if (e.key === 'Tab') {
         const f = [...box.querySelectorAll<HTMLElement>('input, button')];
         const i = f.indexOf(document.activeElement as HTMLElement);
         const n = (i + (e.shiftKey ? -1 : 1) + f.length) % f.length;
@@ -224,8 +233,12 @@ export class ProgressBoxes {
       this.boxes.set(id, b);
     }
     if (op.caption !== undefined) (b.el.firstChild as HTMLElement).textContent = op.caption;
-    b.bar.max = Math.max(1, op.max ?? 100);
-    b.bar.value = op.pos ?? 0;
+    // No count (a read the database is still doing): a bar that only says work goes on.
+    if ((op.max ?? 100) <= 0) b.bar.removeAttribute('value');
+    else {
+      b.bar.max = op.max ?? 100;
+      b.bar.value = op.pos ?? 0;
+    }
     b.text.textContent = op.text ?? '';
   }
 

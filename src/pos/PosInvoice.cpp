@@ -512,7 +512,7 @@ void TPosInvoice::RejectItems() {
   if (!HasDocument()) return;
   const db::Dataset& h = Header();
   if (!rejectOpener()) {
-    ShowErrorMsg(nullptr, "The specified procedure [ShowPOSReject] not registered.");
+    ShowErrorMsg(nullptr, NotRegisteredText("ShowPOSReject"));
     return;
   }
   rejectOpener()(FieldInt(h.FieldByName("Trans_id")), FieldInt(h.FieldByName("Store_id")),

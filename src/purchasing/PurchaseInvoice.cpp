@@ -44,7 +44,7 @@ std::map<std::string, TPurchaseInvoiceAction>& actions() {
 }
 
 void notRegistered(const std::string& name) {
-  ShowErrorMsg(nullptr, "The specified procedure [" + name + "] not registered.");
+  ShowErrorMsg(nullptr, NotRegisteredText(name));
 }
 
 TDocumentDecl PurchaseInvoiceDecl() {

@@ -96,6 +96,14 @@ class TDemoForm : public ui::Form {
     auto& more = add<ui::MenuButton>("btnMore", &top);
     more.Caption = ui::BiStr("المزيد", "More");
     more.Menu = &menu;
+    // A closing box as long as a big pharmacy's recalculation gives: six hundred lines.
+    auto& longList = add<ui::Button>("btnLongList", &top);
+    longList.Caption = ui::BiStr("قائمة طويلة", "Long list");
+    longList.OnClick = [] {
+      std::string lines = "Items recalculated:";
+      for (int i = 1; i <= 600; ++i) lines += "\nItem " + std::to_string(i) + ": stock rebuilt";
+      ui::ShowMessage(ui::MsgKind::Info, lines);
+    };
 
     auto& up = add<ui::FileUpload>("upPhoto");
     up.Alignment = ui::Align::Bottom;

@@ -67,6 +67,36 @@ test('a click reaches the server and its message box appears', async () => {
   await box.waitFor({ state: 'detached' });
 });
 
+test('a box of six hundred lines scrolls its text inside the window and its OK stays in reach of the mouse', async () => {
+  for (const size of [{ width: 1280, height: 800 }, { width: 900, height: 520 }]) {
+    await page.setViewportSize(size);
+    await comp('btnLongList').click();
+    const box = page.locator('.k-dialog');
+    await box.waitFor();
+    const frame = await box.boundingBox();
+    assert.ok(frame.y >= 0 && frame.y + frame.height <= size.height, `the box stays inside the window: ${JSON.stringify(frame)}`);
+    const ok = box.locator('button', { hasText: 'OK' });
+    const at = await ok.boundingBox();
+    assert.ok(at.y >= 0 && at.y + at.height <= size.height, `OK inside the window: ${JSON.stringify(at)}`);
+    // The text scrolls inside the box: its last line comes into sight, the buttons staying.
+    const message = box.locator('.k-dialog-message');
+    assert.ok(await message.evaluate((m) => m.scrollHeight > m.clientHeight + 1000), 'the text is longer than its place');
+    await page.keyboard.press('PageDown');
+    assert.ok(await message.evaluate((m) => m.scrollTop > 0), 'Page Down pages through the text');
+    await message.evaluate((m) => { m.scrollTop = m.scrollHeight; });
+    assert.ok(await message.evaluate((m) => {
+      const last = m.getBoundingClientRect();
+      return m.scrollTop + m.clientHeight >= m.scrollHeight - 1 && last.bottom <= window.innerHeight;
+    }));
+    assert.match(await message.textContent(), /Item 600: stock rebuilt$/);
+    assert.deepEqual(await ok.boundingBox(), at, 'OK did not move');
+    // A mouse click where OK is shown answers it.
+    await page.mouse.click(at.x + at.width / 2, at.y + at.height / 2);
+    await box.waitFor({ state: 'detached' });
+  }
+  await page.setViewportSize({ width: 1100, height: 750 });
+});
+
 test('a number prompt keeps every key typed, refuses what is no whole number in range, and reads Arabic-Indic digits', async () => {
   await comp('btnCount').click();
   const box = page.locator('.k-dialog');

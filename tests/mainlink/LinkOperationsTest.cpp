@@ -340,8 +340,9 @@ TEST_P(LinkOperations, ADownloadRunsUnderABoxWhoseCancelStopsItAndAppliesNothing
   Linked l(GetParam());
   ui::testing::TestSession& t = l.b.t();
   std::string boxText;
-  std::atomic<bool> served{false};
-  // The user presses Cancel while the main stock is still preparing the package.
+  std::atomic<bool> release{false}, served{false};
+  // The user presses Cancel while the main stock is still preparing the package, which it
+  // answers only once the test saw the command end (or after a minute, when it never does).
   l.main.service().Serve("TMethodAdmin.DownloadStoresData", [&](TServedCall& c) {
     ui::Form* box = t.session().formOfType(typeid(TLinkTransferBox));
     if (box && !box->closed()) {
@@ -349,13 +350,13 @@ TEST_P(LinkOperations, ADownloadRunsUnderABoxWhoseCancelStopsItAndAppliesNothing
       boxText = b->lblWhat->Caption.en;
       if (b->OnCancel) b->OnCancel();
     }
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (int i = 0; i < 1200 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     served = true;
     c.SetResult(TServedCall::StreamValue("not reached"));
   });
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(l.command(DownloadStoresDataCmd));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "Cancel does not wait for the answer";
+  EXPECT_FALSE(served) << "Cancel does not wait for the answer";
+  release = true;
   EXPECT_EQ(boxText,
             "Downloading the stores data from the main stock.\r\nThis may take up to 5 minutes; you may go on working "
             "on other screens.");
@@ -364,7 +365,7 @@ TEST_P(LinkOperations, ADownloadRunsUnderABoxWhoseCancelStopsItAndAppliesNothing
   EXPECT_TRUE(!box || box->closed()) << "the box closes with the outcome";
   EXPECT_EQ(l.rows("Select Count(*) From Stores"), "0\n");
   EXPECT_EQ(l.rows(kLogRows), LogLines({{6, 0}}));
-  for (int i = 0; i < 100 && !served; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 400 && !served; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 TEST_P(LinkOperations, EveryWholePackageCallRunsUnderTheBoxAndACancelLeavesWhatASendAgainCompletesOnce) {

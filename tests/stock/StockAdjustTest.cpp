@@ -17,6 +17,7 @@
 #include "platform/ui/controls/DBGrid.h"
 #include "stock/NegativeStockFill.h"
 #include "stock/StockAdjust.h"
+#include "support/SaveBesideTask.h"
 
 namespace docstest {
 namespace {
@@ -643,7 +644,7 @@ TEST_P(AdjustFill, AnotherSessionSavesBetweenTheFillsSlices) {
   bool saved = false;
   db::SetBetweenSlicesHook([&] {
     if (between++ != 0) return;
-    db::ScopedAnswerLimit quick(std::chrono::milliseconds(200));
+    db::ScopedAnswerLimit beside(testlimits::kSaveBesideTask);
     db::Connection& c = other.conn();
     saved = c.beginUnit() &&
             c.exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 1, 81, ?, 0)", {kJan}) &&

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/routines/Messages.h"
+#include "frame/security/Registries.h"
 #include "platform/ui/Component.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool PrintRegistered(const std::string& Name) { return static_cast<bool>(find(Na
 void CallPrint(const std::string& Name, const db::Params& Keys) {
   TPrintProc proc = find(Name);
   if (!proc) {
-    ShowErrorMsg(nullptr, "The specified procedure [" + Name + "] not registered.");
+    ShowErrorMsg(nullptr, NotRegisteredText(Name));
     return;
   }
   proc(Keys);  // outside the lock: a print may look names up itself

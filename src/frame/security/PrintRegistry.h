@@ -14,8 +14,8 @@
 using TPrintProc = std::function<void(const db::Params& Keys)>;
 
 void RegisterPrint(const std::string& Name, TPrintProc Proc);
-// Runs the print registered under Name with the keys. An unknown name shows "The
-// specified procedure [Name] not registered." and returns normally, as CallProc does. The
-// print's own aborts pass through.
+// Runs the print registered under Name with the keys. An unknown name shows
+// NotRegisteredText (Registries.h) and returns normally, as CallProc does. The print's own
+// aborts pass through.
 void CallPrint(const std::string& Name, const db::Params& Keys);
 bool PrintRegistered(const std::string& Name);

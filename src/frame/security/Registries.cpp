@@ -72,10 +72,14 @@ void CallProc(const std::string& Name) {
     if (u && u->ISCustomer) return;
   }
   if (!proc) {
-    ShowErrorMsg(nullptr, "The specified procedure [" + Name + "] not registered.");
+    ShowErrorMsg(nullptr, NotRegisteredText(Name));
     return;
   }
   proc();  // outside the lock: a procedure may look names up itself
+}
+
+std::string NotRegisteredText(const std::string& Name) {
+  return LangText("الإجراء المحدد [" + Name + "] غير مسجل.", "The specified procedure [" + Name + "] not registered.");
 }
 
 void RegisterScreen(const std::string& Key, const std::string& EnglishTitle, const std::string& ArabicTitle) {

@@ -29,9 +29,12 @@ void RegisterProc(const std::string& Name, TProcPtr Proc);
 // other procedure refuses a customer's session and opens nothing.
 void RegisterCustomerProc(const std::string& Name, TProcPtr Proc);
 // Runs the procedure of the first entry whose name equals Name without regard to ASCII
-// letter case. An unknown name shows "The specified procedure [Name] not registered."
-// and returns normally. The procedure's own aborts pass through.
+// letter case. An unknown name shows NotRegisteredText and returns normally. The
+// procedure's own aborts pass through.
 void CallProc(const std::string& Name);
+// What a button whose procedure or print nobody registered answers, in the session's
+// language: "The specified procedure [Name] not registered."
+std::string NotRegisteredText(const std::string& Name);
 // True when a procedure of that name (ASCII case ignored) is registered.
 bool ProcRegistered(const std::string& Name);
 

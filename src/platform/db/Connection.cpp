@@ -140,7 +140,14 @@ bool Connection::prepareCall(std::string_view sql, std::string& err) {
           "BeginTrans/CommitTrans/RollbackTrans manage transactions.";
     return false;
   }
-  if (!inUnit_ && isWritingStatement(sql)) return beginUnit() || ((err = lastError_), false);
+  if (!isWritingStatement(sql)) return true;
+  if (inUnit_) return !refusedInReadUnit(err);
+  return beginUnit() || ((err = lastError_), false);
+}
+
+bool Connection::refusedInReadUnit(std::string& err) {
+  if (!inUnit_ || !readOnly_) return false;
+  err = "A unit of work that only reads does not write: work that writes begins its unit as a writing one.";
   return true;
 }
 
@@ -416,6 +423,16 @@ bool textOrderIsCodepoint(Connection& c) {
 }
 
 bool Connection::beginUnit() {
+  if (std::string err; refusedInReadUnit(err)) {
+    setError(err);
+    return false;
+  }
+  return beginUnitAs(false);
+}
+
+bool Connection::beginReadUnit() { return beginUnitAs(true); }
+
+bool Connection::beginUnitAs(bool readOnly) {
   if (inUnit_) return true;
   if (destroying_) {
     setError(kGone);
@@ -430,7 +447,9 @@ bool Connection::beginUnit() {
     setError("The database connection is not open.");
     return false;
   }
+  readOnly_ = readOnly;
   if (!engineBegin(err)) {
+    readOnly_ = false;
     setError(err);
     return false;
   }
@@ -481,7 +500,8 @@ bool Connection::BeginTrans() { return beginLevel(false); }
 bool Connection::BeginWholeTrans() { return beginLevel(true); }
 
 bool Connection::beginLevel(bool whole) {
-  if (!beginUnit()) return false;
+  // A level inside a read unit reads as the unit does.
+  if (!inUnit_ && !beginUnit()) return false;
   if (std::string err; refusedBySpoiledLevel(err, {}, {})) {
     setError(err);
     return false;
@@ -563,6 +583,10 @@ std::shared_ptr<LaterRead> Connection::queryWithNext(std::string_view sql, const
 }
 
 bool Connection::writeWithNext(std::string_view sql, const Params& params, WriteCheck check) {
+  if (std::string err; refusedInReadUnit(err)) {
+    setError(err);
+    return false;
+  }
   if (!inUnit_ || destroying_ || !sendsQueuedWithNext()) {
     const QueryResult r = query(sql, params);
     const std::string refused = !r.ok ? r.error : check ? check(r) : std::string();
@@ -766,6 +790,7 @@ void Connection::detach(AttachedDataset* d) { std::erase(attached_, d); }
 
 void Connection::endUnit(bool committed) {
   inUnit_ = false;
+  readOnly_ = false;
   SchemaSettled(this, true);
   ++changes_;
   if (!committed) ++untoldWrites_;  // what the unit wrote is undone, whatever the table

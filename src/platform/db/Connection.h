@@ -7,7 +7,9 @@
 //
 // Units of work: the first writing statement (anything but SELECT/VALUES/EXPLAIN/SHOW and
 // read-only WITH) begins a transaction; commit() or rollback() ends it. On SQLite it begins
-// with BEGIN IMMEDIATE so two sessions never deadlock upgrading a read lock. Inside a unit,
+// with BEGIN IMMEDIATE so two sessions never deadlock upgrading a read lock. A unit that
+// only reads one state of the database (a report's run, a print) begins with
+// beginReadUnit and holds no write lock. Inside a unit,
 // BeginTrans/CommitTrans/RollbackTrans nest as savepoints. A failing statement inside a
 // unit undoes only itself on both engines; the unit stays usable (inside a level begun with
 // BeginWholeTrans it spoils that level instead: see there).
@@ -193,6 +195,17 @@ class Connection {
   // that statement all the same, and a unit that could not begin fails that statement
   // (and ends, participants hearing unitRolledBack).
   bool beginUnit();
+  // Begin a unit that only reads: its statements read one state of the database, and while
+  // it lasts (a whole store's print) every other connection writes as ever. SQLite, in WAL
+  // mode, begins it deferred: its first read fixes the state it reads and no write lock is
+  // taken; PostgreSQL reads one snapshot (REPEATABLE READ, READ ONLY). A writing statement,
+  // a lock or a write sent with the next statement is refused inside it without being
+  // sent: the state it read may be gone by then (SQLite would fail the write as busy), so
+  // work that writes begins as a writing unit from the start (beginUnit). Inside any unit
+  // it is a no-op: a writing unit reads as well. The unit ends with commit() or rollback().
+  bool beginReadUnit();
+  // The open unit was begun by beginReadUnit.
+  bool inReadUnit() const { return inUnit_ && readOnly_; }
   // End the unit. Both answer true when no unit is open. A failed commit rolls back and
   // answers false; participants then hear unitRolledBack.
   bool commit();
@@ -284,7 +297,9 @@ class Connection {
   // savepoint/release/rollbackTo a named savepoint.
   virtual ExecResult engineExec(std::string_view sql, const Params& params) = 0;
   virtual QueryResult engineQuery(std::string_view sql, const Params& params) = 0;
+  // Begins the unit; unitReadsOnly() tells whether it was asked by beginReadUnit.
   virtual bool engineBegin(std::string& err) = 0;
+  bool unitReadsOnly() const { return readOnly_; }
   virtual bool engineCommit(std::string& err) = 0;
   virtual bool engineRollback(std::string& err) = 0;
   virtual bool engineControl(std::string_view sql, std::string& err) = 0;
@@ -344,6 +359,9 @@ class Connection {
   std::vector<QueuedStatement> takeAfter() { return std::exchange(pendingAfter_, {}); }
   void dropLocksOfLevel();
   bool beginLevel(bool whole);
+  bool beginUnitAs(bool readOnly);
+  // Refuses (with the error) what would write inside a read unit.
+  bool refusedInReadUnit(std::string& err);
   // Whether a statement now goes inside a savepoint of its own (see BeginWholeTrans).
   bool fencesStatements() const;
   // A spoiled level's failure for a statement not sent (and for the reads and locks queued
@@ -361,6 +379,7 @@ class Connection {
   Dialect dialect_;
   std::string lastError_;
   bool inUnit_ = false;
+  bool readOnly_ = false;  // the unit (or the one beginning) was begun by beginReadUnit
   bool conflicted_ = false;
   Silence silence_ = Silence::None;
   bool committing_ = false;  // engineCommit is running (see noteSilence)

@@ -57,6 +57,15 @@ SliceEnd RunSlices(Connection& c, const std::function<SliceEnd()>& slice, std::s
   }
 }
 
+bool BeginLongRead(Connection& c, bool& own) {
+  own = false;
+  if (c.inUnitOfWork() && (c.inReadUnit() || c.transactionLevel() > 0)) return true;
+  if (c.inUnitOfWork() && !c.commit()) return false;
+  if (!c.beginReadUnit()) return false;
+  own = true;
+  return true;
+}
+
 int SliceRows(int normal) {
   const int rows = sliceRows.load();
   return rows > 0 ? rows : normal;

@@ -28,6 +28,15 @@ enum class SliceEnd {
 // turn, then the hook set by SetBetweenSlicesHook runs.
 SliceEnd RunSlices(Connection& c, const std::function<SliceEnd()>& slice, std::string& error);
 
+// Begins the unit of a read that grows with the database (a report's run, a print, an
+// export): one state of the database read without the write lock (beginReadUnit), so
+// everyone else's saves go on while it reads. A writing unit the caller has open outside
+// any level is committed first, as a long task does: what was done before the read is kept
+// and is read by it. A read inside a level of a writing unit (an engine's step) reads in
+// that unit. `own` tells whether a unit was begun here (the caller ends it when the rows
+// are in); false, with c.lastError(), when the commit or the begin failed.
+bool BeginLongRead(Connection& c, bool& own);
+
 // Returns once the writers of other connections of this process that were waiting for
 // c's lock have had their turn (SQLite, whose waiters poll for a freed lock); at once where
 // the database hands a freed lock to the next in line by itself.

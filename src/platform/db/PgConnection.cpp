@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "platform/db/AnswerLimit.h"
+#include "platform/db/LongReadNotice.h"
 #include "platform/db/AsciiCase.h"
 #include "platform/db/Open.h"
 #include "platform/db/SqlText.h"
@@ -223,6 +224,12 @@ class PgConnection final : public Connection {
       }
     }
     r.ok = true;
+  }
+
+  // A read unit reads one snapshot, and being read-only it never waits for a writer nor
+  // makes one wait.
+  const char* beginText() const {
+    return unitReadsOnly() ? "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY" : "BEGIN";
   }
 
   // BEGIN travels with the unit's first statement (see runSeries), saving a round trip
@@ -439,7 +446,7 @@ class PgConnection final : public Connection {
     // A deferred BEGIN and savepoint steps go first in the same message (the simple
     // protocol runs them all, and stops at the first that fails).
     const bool withBegin = beginPending_;
-    std::string text = withBegin ? "BEGIN; " : "";
+    std::string text = withBegin ? std::string(beginText()) + "; " : "";
     for (const auto& c : pendingControls_) text += c + "; ";
     text += sql;
     const bool withControls = !pendingControls_.empty();
@@ -530,18 +537,24 @@ class PgConnection final : public Connection {
       const int unsent = PQflush(conn_);  // 0 all sent, 1 more to send, -1 broken
       if (unsent < 0 || !PQisBusy(conn_)) return true;  // broken: PQgetResult says so
       int wait = -1;
+      const auto now = std::chrono::steady_clock::now();
       if (deadline) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now).count();
         if (left <= 0) return false;
         wait = static_cast<int>(left);
+      }
+      // A long read's notice is given while the server still works (see LongReadNotice.h).
+      GiveLongReadNoticeIfDue();
+      if (const auto notice = LongReadNoticeDue()) {
+        const auto until = std::chrono::duration_cast<std::chrono::milliseconds>(*notice - now).count() + 1;
+        wait = wait < 0 ? static_cast<int>(until) : std::min(wait, static_cast<int>(until));
       }
       pollfd p{PQsocket(conn_), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0};
       if (p.fd < 0) return true;
       const int ready = ::poll(&p, 1, wait);
       if (ready < 0 && errno == EINTR) continue;
       if (ready < 0) return true;
-      if (ready == 0) return false;
+      if (ready == 0) continue;  // the deadline or the notice's time: both are looked at above
       if ((p.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(conn_)) return true;
     }
   }
@@ -835,7 +848,7 @@ class PgConnection final : public Connection {
       const Call& c = calls[step.call];
       const int n = static_cast<int>(c.types.size());
       switch (step.kind) {
-        case StepKind::Begin: return sendControl("BEGIN");
+        case StepKind::Begin: return sendControl(beginText());
         case StepKind::Control: return sendControl(controls[step.call].c_str());
         case StepKind::Limit: return sendControl(limitText.c_str());
         case StepKind::Savepoint: return sendFence(true);

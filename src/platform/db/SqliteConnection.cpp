@@ -12,6 +12,7 @@
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/Open.h"
 #include "platform/db/AsciiCase.h"
+#include "platform/db/LongReadNotice.h"
 #include "platform/db/LongTask.h"
 
 namespace db {
@@ -98,13 +99,29 @@ class SqliteConnection final : public Connection {
     sqlite3_progress_handler(db_, 1000, &SqliteConnection::stopAtLimit, this);  // see LimitClock
     sqlite3_extended_result_codes(db_, 1);
     std::string err;
-    if (!run("PRAGMA journal_mode = WAL", err) || !run("PRAGMA foreign_keys = ON", err)) {
+    if (!walMode(err) || !run("PRAGMA foreign_keys = ON", err)) {
       setError(err);
       sqlite3_close_v2(db_);
       db_ = nullptr;
       return false;
     }
     return true;
+  }
+
+  // Readers and one writer work at once only in WAL mode: in any other a long report would
+  // stop every other user's saves for as long as it reads. A database held in memory has
+  // no other connection to work beside.
+  bool walMode(std::string& err) {
+    const QueryResult r = engineQuery("PRAGMA journal_mode = WAL", {});
+    if (!r.ok) {
+      err = r.error;
+      return false;
+    }
+    const std::string mode = AsciiLower(r.scalar().AsString());
+    if (mode == "wal" || mode == "memory") return true;
+    err = "The database file \"" + path_ + "\" cannot keep a write-ahead log (its journal mode stays \"" + mode +
+          "\"): a long read there would stop every other user's saves.";
+    return false;
   }
 
   void close() override {
@@ -198,7 +215,10 @@ class SqliteConnection final : public Connection {
     return v << 1;
   }
 
-  bool engineBegin(std::string& err) override { return run("BEGIN IMMEDIATE", err); }
+  // A writing unit takes the write lock at once, so two never deadlock upgrading a read;
+  // a read unit takes none: in WAL mode its first read fixes the state it reads, whatever
+  // is written meanwhile.
+  bool engineBegin(std::string& err) override { return run(unitReadsOnly() ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE", err); }
   bool engineCommit(std::string& err) override { return run("COMMIT", err); }
   bool engineRollback(std::string& err) override {
     if (sqlite3_get_autocommit(db_)) return true;  // SQLite already rolled back by itself
@@ -302,6 +322,7 @@ class SqliteConnection final : public Connection {
   };
 
   static int stopAtLimit(void* self) {
+    GiveLongReadNoticeIfDue();
     auto* c = static_cast<SqliteConnection*>(self);
     if (!c->deadline_ || std::chrono::steady_clock::now() < *c->deadline_) return 0;
     c->stoppedAtLimit_ = true;

@@ -13,11 +13,13 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/AnswerLimit.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/LongTask.h"
 #include "platform/report/DatasetRowSource.h"
 #include "platform/ui/Session.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/CheckBox.h"
 #include "platform/ui/controls/Panel.h"
+#include "reports/frame/ReadingWindow.h"
 #include "reports/frame/ReportDesign.h"
 
 namespace {
@@ -178,12 +180,20 @@ void TReportScreen::RunReport(TReportOutput output) {
   validate();
   lastCriteria_ = BuildCriteria();
 
-  // The statements of a run read one state of the database: a unit of its own, ended as
-  // soon as the rows are in (a run writes nothing, so ending it commits nothing).
+  // The statements of a run read one state of the database: a unit of its own that holds
+  // no write lock (everyone else saves meanwhile), ended as soon as the rows are in (a run
+  // writes nothing, so ending it commits nothing). A run that writes takes a writing unit.
   Tx11AdoConnection* conn = SessionConn();
   db::Connection* db = conn && conn->Connected() ? conn->Db() : nullptr;
-  const bool ownUnit = db && !db->inUnitOfWork();
-  if (ownUnit && !db->beginUnit()) RaiseDbError(db->lastError(), this);
+  bool ownUnit = false;
+  if (db && setup_.Writes) {
+    ownUnit = !db->inUnitOfWork();
+    if (ownUnit && !db->beginUnit()) RaiseDbError(db->lastError(), this);
+  } else if (db && !db::BeginLongRead(*db, ownUnit)) {
+    RaiseDbError(db->lastError(), this);
+  }
+  // A run that keeps the person waiting shows its window while the database reads.
+  TReadingWindow reading(setup_.Title.pick(SessionIsRTL()));
   // A run that writes keeps its unit until the report is out; leaving early undoes it.
   struct UnitEnd {
     db::Connection* db;
@@ -194,6 +204,7 @@ void TReportScreen::RunReport(TReportOutput output) {
   } unitEnd{db, ownUnit && setup_.Writes};
   OpenData(lastCriteria_);
   if (ownUnit && !setup_.Writes) db->commit();
+  reading.End();
 
   TfrxReport rep;
   const std::string templateName = TemplateName();

@@ -10,8 +10,10 @@
 #include "frame/security/SecRecords.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dataset.h"
+#include "platform/db/LongTask.h"
 #include "platform/report/DatasetRowSource.h"
 #include "platform/ui/Component.h"
+#include "reports/frame/ReadingWindow.h"
 #include "frame/data/FailureText.h"
 
 namespace {
@@ -44,11 +46,15 @@ db::Dataset& TPrintRun::Open(const std::string& Name, const std::string& Sql, co
                              const std::function<void(db::Dataset&)>& Prepare) {
   db::Connection* db = sessionDb();
   if (!db) RaiseError(LangText("قاعدة البيانات غير متصلة.", "The database is not connected."));
-  // The statements of one print read one state of the database.
-  if (!db->inUnitOfWork()) {
-    if (!db->beginUnit()) RaiseDbError(db->lastError());
-    ownUnit_ = true;
+  // The statements of one print read one state of the database, holding no write lock:
+  // a whole store's print never stops a till's save.
+  if (!ownUnit_) {
+    bool began = false;
+    if (!db::BeginLongRead(*db, began)) RaiseDbError(db->lastError());
+    ownUnit_ = began;
   }
+  // A print that keeps the person waiting shows its window while the database reads.
+  if (!reading_) reading_ = std::make_unique<TReadingWindow>(LangText("طباعة", "Print"));
   auto ds = std::make_unique<db::Dataset>(db);
   ds->Name = Name;
   ds->ReadOnly = true;
@@ -80,6 +86,7 @@ void TPrintRun::Show(const std::string& Template, int PrinterIndex) { show(Templ
 void TPrintRun::ShowSpreadsheet(const std::string& Template) { show(Template, -1, true); }
 
 void TPrintRun::show(const std::string& Template, int PrinterIndex, bool spreadsheet) {
+  reading_.reset();
   if (ownUnit_) {
     if (db::Connection* db = sessionDb(); db && db->inUnitOfWork()) db->commit();
     ownUnit_ = false;

@@ -25,6 +25,7 @@
 namespace db {
 class Dataset;
 }
+class TReadingWindow;
 
 // How a refused right ends the print: without a word, or with the permission message.
 enum class TPrintRight { Silent, Message };
@@ -62,6 +63,8 @@ class TPrintRun {
   std::vector<std::pair<std::string, std::unique_ptr<db::Dataset>>> datasets_;
   std::vector<std::pair<std::string, std::string>> variables_;
   bool ownUnit_ = false;
+  // Shown while the run's statements keep the person waiting; gone once its rows are in.
+  std::unique_ptr<TReadingWindow> reading_;
 };
 
 // The key at Index as an integer (0 when missing or null).

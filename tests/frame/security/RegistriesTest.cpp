@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/session/UniMainModule.h"
+#include "frame/security/PrintRegistry.h"
 #include "frame/security/Registries.h"
 #include "platform/ui/testing/TestSession.h"
 
@@ -28,16 +29,32 @@ TEST(Registries, CallProcIgnoresLetterCaseAndTheFirstOfTwoNamesWins) {
   EXPECT_TRUE(t.messages().empty());
 }
 
+// A button whose procedure or print nobody registered says so in the session's language,
+// and the caller's event goes on.
 TEST(Registries, AnUnknownNameShowsTheNotRegisteredMessageAndGoesOn) {
-  ui::testing::TestSession t;
-  bool after = false;
-  t.run([&] {
-    CallProc("SalesInvoiceOutlay");
-    after = true;  // the caller's event continues
-  });
-  EXPECT_TRUE(after);
-  ASSERT_EQ(t.messages().size(), 1u);
-  EXPECT_EQ(t.messages()[0], "The specified procedure [SalesInvoiceOutlay] not registered.");
+  struct Case {
+    bool arabic;
+    bool print;
+    const char* said;
+  };
+  const Case cases[] = {
+      {false, false, "The specified procedure [SalesInvoiceOutlay] not registered."},
+      {true, false, "الإجراء المحدد [SalesInvoiceOutlay] غير مسجل."},
+      {false, true, "The specified procedure [SalesInvoiceOutlay] not registered."},
+      {true, true, "الإجراء المحدد [SalesInvoiceOutlay] غير مسجل."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.arabic ? "Arabic" : "English") + (c.print ? " print" : " procedure"));
+    auto t = ArabicOr(c.arabic);
+    bool after = false;
+    t.run([&] {
+      if (c.print) CallPrint("SalesInvoiceOutlay", {});
+      else CallProc("SalesInvoiceOutlay");
+      after = true;  // the caller's event continues
+    });
+    EXPECT_TRUE(after);
+    EXPECT_EQ(t.messages(), std::vector<std::string>{c.said});
+  }
 }
 
 TEST(Registries, ANameDiffersOnlyInAsciiCase) {

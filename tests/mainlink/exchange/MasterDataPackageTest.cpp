@@ -13,6 +13,7 @@
 #include "platform/db/LongTask.h"
 #include "foundation/routines/LanguageScope.h"
 #include "support/ExpectBooksBalance.h"
+#include "support/SaveBesideTask.h"
 
 namespace exchangetest {
 namespace {
@@ -372,7 +373,7 @@ TEST_P(MasterDataSlices, SlicesWriteWhatOneUnitWritesWhileAnotherUserSaves) {
     EXPECT_FALSE(side->conn().inUnitOfWork()) << "a slice's unit ends before the next begins";
     // A purchase of 1 Z1 by another user goes through at once: had the download kept one
     // unit (SQLite: the write lock), it would wait out this limit and be refused.
-    db::ScopedAnswerLimit quick(std::chrono::milliseconds(200));
+    db::ScopedAnswerLimit beside(testlimits::kSaveBesideTask);
     EXPECT_TRUE(stocktest::PostDocument(other, {1, 1, 100 + between, 20240301, {{"Z1", 0, C("1"), {}}}}));
   });
   ASSERT_TRUE(imp.Items_Data_Import_All(side->ado(), package)) << imp.ErrorMsg;

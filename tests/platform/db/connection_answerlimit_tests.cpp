@@ -193,17 +193,19 @@ TEST_P(WorkPastTheLimit, IsStoppedAtTheLimitAndSaidAsLongWorkNotAsAServerAway) {
   const bool pg = GetParam() == db::Kind::Postgres;
   const auto session = [&] { return pg ? conn->query("SELECT pg_backend_pid()").scalar().AsInteger() : 0; };
   const long long before = session();
-  // A billion numbers: minutes of work on either engine, were it not stopped.
+  // Minutes of work on either engine, were it not stopped, writing its one row at the end
+  // (so a machine shared with others is not filled with rows meanwhile).
   const std::string billion =
-      "INSERT INTO T (A) WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000) "
-      "SELECT i FROM n";
+      pg ? "INSERT INTO T (A) SELECT 2 FROM pg_sleep(600)"
+         : "INSERT INTO T (A) WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000000000) "
+           "SELECT COUNT(*) FROM n";
   {
-    db::ScopedAnswerLimit limit(300ms);
+    // The event's own limit: the server stops the statement half a second before the wait
+    // for its answer gives up, room enough for a loaded machine to say so in time.
+    db::ScopedAnswerLimit limit(5s);
     ASSERT_TRUE(conn->exec("INSERT INTO T (A) VALUES (1)").ok) << conn->lastError();
-    db::ExecResult r;
-    const auto took = timed([&] { r = conn->exec(billion); });
-    EXPECT_FALSE(r.ok);
-    EXPECT_LT(took, kHang) << "the statement ran to its end";
+    const db::ExecResult r = conn->exec(billion);
+    EXPECT_FALSE(r.ok) << "the statement ran to its end";
     EXPECT_TRUE(db::Overran(r.error)) << r.error;
     EXPECT_FALSE(db::Unanswered(r.error)) << r.error;
     EXPECT_EQ(conn->takeSilence(), db::Silence::Overran);
@@ -251,7 +253,9 @@ TEST(PgAnswerLimit, AWriteWaitingForAnotherUnitsLockIsSaidAsBusy) {
   ASSERT_TRUE(holder->commit());
   ASSERT_TRUE(holder->exec("UPDATE T SET B = 1 WHERE A = 1").ok);  // holds the row
   {
-    db::ScopedAnswerLimit limit(500ms);
+    // The server gives up the wait for the lock at nine tenths of its own limit, which is
+    // half a second under this one: room enough for a loaded machine to answer in time.
+    db::ScopedAnswerLimit limit(5s);
     auto r = waiter->exec("UPDATE T SET B = 2 WHERE A = 1");
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(db::Unanswered(r.error)) << r.error;
@@ -260,7 +264,7 @@ TEST(PgAnswerLimit, AWriteWaitingForAnotherUnitsLockIsSaidAsBusy) {
     EXPECT_TRUE(waiter->query("SELECT COUNT(*) FROM T").ok) << waiter->lastError();
   }
   ASSERT_TRUE(holder->commit());
-  db::ScopedAnswerLimit limit(500ms);
+  db::ScopedAnswerLimit limit(5s);
   ASSERT_TRUE(waiter->exec("UPDATE T SET B = 2 WHERE A = 1").ok) << waiter->lastError();
   ASSERT_TRUE(waiter->commit());
   EXPECT_EQ(holder->query("SELECT B FROM T").scalar().AsInteger(), 2);

@@ -4,6 +4,7 @@
 // refused in a later slice keeps the slices before it. The main stock and the branch run on
 // different engines, both ways round.
 #include <stdexcept>
+#include <utility>
 
 #include "ExchangeFixture.h"
 #include "engines/stock/DocumentPosting.h"
@@ -180,6 +181,29 @@ TEST_P(ItemChangeSlices, AChangeRefusedInALaterSliceKeepsTheSlicesBefore) {
             std::string::npos)
       << imp.ErrorMsg;
   EXPECT_EQ(branch().rows("SELECT Price FROM Items_units WHERE Item_id = 'A1'"), "3\n") << "an earlier slice's change";
+  ExpectBooksBalance(branch().conn());
+}
+
+// All items data taken by another user between two slices moves the position: the changes,
+// older than what it wrote, stop rather than go over it.
+TEST_P(ItemChangeSlices, ItemsDataTakenMeanwhileStopsTheDownload) {
+  stocktest::StockSession other(branch().database());
+  bool taken = false;
+  db::SetSliceRows(4);
+  db::SetBetweenSlicesHook([&] {
+    if (std::exchange(taken, true)) return;
+    TExpVoucher exp;
+    TImportVoucher imp;
+    int t = 0, d = 0;
+    EXPECT_TRUE(imp.Items_Data_Import_All(other.ado, exp.Items_Export_Rec_gen(main().ado(), t, d))) << imp.ErrorMsg;
+  });
+  TImportVoucher imp;
+  EXPECT_FALSE(imp.Item_Log_Changes_Import(branch().ado(), package));
+  EXPECT_EQ(imp.ErrorMsg,
+            "Other items data was taken here while these changes were being written, so the download stopped; what "
+            "was written before stays. Download the items data updates again to complete it.");
+  EXPECT_EQ(Position(branch()), std::to_string(last) + "\n");
+  EXPECT_EQ(ItemTables(branch(), "'D1'"), ItemTables(main(), "'D1'"));
   ExpectBooksBalance(branch().conn());
 }
 

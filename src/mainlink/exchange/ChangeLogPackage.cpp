@@ -8,24 +8,16 @@
 #include "mainlink/exchange/PackageDb.h"
 #include "mainlink/exchange/PackageTexts.h"
 #include "mainlink/exchange/PackageXml.h"
-#include "foundation/routines/Messages.h"
-#include "foundation/schema/MasterReferences.h"
-#include "foundation/schema/NamedRecordChecks.h"
-#include "mainlink/exchange/NamedRecords.h"
+#include "mainlink/exchange/ItemChangeSlices.h"
+#include "mainlink/exchange/ReceivedChanges.h"
 #include "mainlink/exchange/ReplayedRemovals.h"
 #include "platform/db/AsciiCase.h"
-#include "platform/db/MissingRecord.h"
 
 #include <map>
-#include <unordered_set>
 
 using namespace exchange;
 
 namespace {
-
-// The Options row (user -1) that keeps how far the item log has been received (the stock
-// log's is StockLogPosition).
-constexpr const char* kItemsLogPosition = "Items_Log_P_ID";
 
 struct LogShape {
   const char* root;
@@ -64,46 +56,62 @@ std::string WriteChanges(Tx11AdoConnection& Conn, const LogShape& shape, std::op
   return DocumentText(doc);
 }
 
-// The value of the key column the change finds its row by (the last one named: an update's
-// WHERE follows its SET); empty when the table has no key of one column.
-std::string KeyValue(const ReplayStatement& st) {
-  const std::optional<std::string> key = schema::KeyColumnOf(st.table);
-  if (!key) return {};
-  for (size_t i = st.columns.size(); i-- > 0;)
-    if (db::SameName(st.columns[i], *key)) return st.params[i].AsString();
-  return {};
-}
-
-// Whether the record a change of a master table finds by its key was deleted here.
-bool DeletedHere(db::Connection& c, const ReplayStatement& st) {
-  const std::optional<std::string> key = schema::KeyColumnOf(st.table);
-  if (!key) return false;
-  for (size_t i = st.columns.size(); i-- > 0;)
-    if (db::SameName(st.columns[i], *key)) {
-      const db::QueryResult r = c.query(std::string("Select Count(*) From ") + schema::kDeletedRecordsTable +
-                                            " Where Master = ? And Record_id = ?",
-                                        {st.table, st.params[i].AsString()});
-      return r.ok && r.scalar().AsInteger() != 0;
+// Reads every change of the package after `position` and holds it to its columns' rules,
+// writing nothing; false with the user's words in `why` (logged by the caller with `batch`).
+// deletedItems receives the items whose own row the package deletes.
+bool CheckChanges(db::Connection& c, pugi::xml_node root, const LogShape& shape, ChangeLog log, long long store,
+                  long long position, std::vector<ReceivedChange>& changes, ItemDeletions& deletedItems,
+                  std::string& batch, std::string& why) {
+  long long previous = 0;
+  int n = 0;
+  std::map<std::string, std::optional<ColumnRule>> rules;
+  for (pugi::xml_node row : Elements(root)) {
+    ++n;
+    int64_t pid = 0;
+    batch.clear();
+    if (!ReadInt(row, shape.pidAttr, pid, why) || !ReadText(row, "SQL_Batch", batch, why)) {
+      why = text::InRow(shape.root, n, why);
+      return false;
     }
-  return false;
+    if (n > 1 && pid <= previous) {
+      why = text::ChangesOutOfOrder(pid);
+      return false;
+    }
+    previous = pid;
+    if (pid <= position) continue;  // received before
+    ReceivedChange ch{pid, n, batch, {}};
+    ReplayStatement& st = ch.st;
+    if (!ParseChange(batch, log, st, why)) {
+      // The statement and the parser's words go to the log; the user reads which change.
+      LogLine(std::string(log == ChangeLog::Items ? "Item_Log_Changes_Import (" : "Items_Stock_Log_Changes_Import (") +
+              text::Excerpt(batch) + ")Error:" + why);
+      why = text::NotReplayable(pid);
+      return false;
+    }
+    // Every value meets the rule of the column it fills or finds, as a package's would.
+    for (size_t i = 0; i < st.params.size(); ++i) {
+      const std::string key = st.table + "." + st.columns[i];
+      auto rule = rules.find(key);
+      if (rule == rules.end()) rule = rules.emplace(key, DeclaredRule(c, st.table, st.columns[i])).first;
+      if (rule->second && !FitsRule(*rule->second, st.params[i], why)) {
+        why = text::InRow(st.table, n, why);
+        return false;
+      }
+    }
+    if (log == ChangeLog::Stock && (st.storeBefore != store || st.storeAfter != store)) {
+      why = text::OtherStore(pid, static_cast<int>(store));
+      return false;
+    }
+    if (st.kind == ReplayStatement::Kind::Delete && db::SameName(st.table, "Items"))
+      if (const auto id = ChangeValue(st, "Item_id", true)) deletedItems[id->AsString()].push_back(pid);
+    changes.push_back(std::move(ch));
+  }
+  batch.clear();
+  return true;
 }
 
-// Whether rows of other tables belong to a record of the table (are removed with it).
-bool HasOwnRows(const std::string& table) {
-  for (const schema::ColumnReference& r : schema::ColumnReferences())
-    if (r.kind == schema::ReferenceKind::BelongsTo && r.setting == 0 && db::SameName(r.master, table)) return true;
-  return false;
-}
-
-// One change of a package, read and checked.
-struct Change {
-  long long pid = 0;
-  int row = 0;
-  std::string batch;
-  ReplayStatement st;
-};
-
-// Replays the changes of a package in one transaction; see TImportVoucher.
+// Replays the changes of a package; see TImportVoucher. A store's stock changes go in one
+// unit; the item changes a slice at a time (ItemChangeSlices.h).
 bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog log, std::string& ErrorMsg,
                  std::string& Notice) {
   const LogShape& shape = log == ChangeLog::Items ? kItemsShape : kStockShape;
@@ -134,108 +142,50 @@ bool ReadChanges(Tx11AdoConnection& Conn, const std::string& XmlStr, ChangeLog l
   }
   db::Connection* c = OpenDb(Conn, ErrorMsg);
   if (!c) return failed(ErrorMsg);
+  std::vector<ReceivedChange> changes;
+  ItemDeletions deletedItems;
+
+  if (log == ChangeLog::Items) {
+    // Checked whole by reading alone, then written a slice at a time; what the caller did
+    // before is kept, as the slices would keep it.
+    if (c->inUnitOfWork() && !c->commit()) return refusedByDb(c->lastError());
+    ItemsLogHeld held;
+    if (!ReadItemsLogHeld(*c, held, why)) return refusedByDb(why);
+    if (!CheckChanges(*c, root, shape, log, store, held.whole, changes, deletedItems, batch, why)) return failed(why);
+    const ItemChangesWritten w = WriteItemChanges(Conn, *c, changes, std::move(deletedItems), held);
+    if (!w.ok) {
+      batch = w.stoppedAt ? w.stoppedAt->batch : std::string();
+      if (!w.dbWords.empty()) LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(w.dbWords));
+      return failed(w.error);
+    }
+    Notice = w.notice;
+    if (!Notice.empty()) LogLine(logPrefix + ")" + Notice);
+    return true;
+  }
+
   PackageTx tx(*c);
   if (!tx.begun()) return refusedByDb(tx.error());
-  // One import of a log (of a store) at a time, so two sessions never both apply a change.
-  const std::string positionName = log == ChangeLog::Items ? kItemsLogPosition : StockLogPosition(store);
+  // One import of a store's log at a time, so two sessions never both apply a change.
+  const std::string positionName = StockLogPosition(store);
   if (!c->lockNextKey("Options", positionName)) return refusedByDb(c->lastError());
   const db::Value stored = ReadOption(Conn, positionName, db::Value("0"), -1);
   const long long position = ParseInt(stored.AsString()).value_or(0);
-
   // Every change read and held to its columns' rules before any is applied.
-  std::vector<Change> changes;
-  std::unordered_set<std::string> deletedItems;
-  {
-    long long previous = 0;
-    int n = 0;
-    std::map<std::string, std::optional<ColumnRule>> rules;
-    for (pugi::xml_node row : Elements(root)) {
-      ++n;
-      int64_t pid = 0;
-      batch.clear();
-      if (!ReadInt(row, shape.pidAttr, pid, why) || !ReadText(row, "SQL_Batch", batch, why))
-        return failed(text::InRow(shape.root, n, why));
-      if (n > 1 && pid <= previous) return failed(text::ChangesOutOfOrder(pid));
-      previous = pid;
-      if (pid <= position) continue;  // received before
-      Change ch{pid, n, batch, {}};
-      ReplayStatement& st = ch.st;
-      if (!ParseChange(batch, log, st, why)) {
-        // The statement and the parser's words go to the log; the user reads which change.
-        LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + why);
-        return failed(text::NotReplayable(pid));
-      }
-      // Every value meets the rule of the column it fills or finds, as a package's would.
-      for (size_t i = 0; i < st.params.size(); ++i) {
-        const std::string key = st.table + "." + st.columns[i];
-        auto rule = rules.find(key);
-        if (rule == rules.end()) rule = rules.emplace(key, DeclaredRule(*c, st.table, st.columns[i])).first;
-        if (rule->second && !FitsRule(*rule->second, st.params[i], why))
-          return failed(text::InRow(st.table, n, why));
-      }
-      if (log == ChangeLog::Stock && (st.storeBefore != store || st.storeAfter != store))
-        return failed(text::OtherStore(pid, static_cast<int>(store)));
-      if (st.kind == ReplayStatement::Kind::Delete && db::SameName(st.table, "Items"))
-        if (const auto id = ChangeValue(st, "Item_id", true)) deletedItems.insert(id->AsString());
-      changes.push_back(std::move(ch));
-    }
-  }
-
-  ReplayedRemovals removals(*c, std::move(deletedItems));
+  if (!CheckChanges(*c, root, shape, log, store, position, changes, deletedItems, batch, why)) return failed(why);
   long long applied = 0;
-  for (const Change& ch : changes) {
-    const ReplayStatement& st = ch.st;
-    const int n = ch.row;
+  for (const ReceivedChange& ch : changes) {
     batch = ch.batch;
-    // What the main stock removed is removed here unless this side's rows name it; a value a
-    // record of this side alone holds is refused by name.
-    if (log == ChangeLog::Items) {
-      const ReplayedRemovals::Step step = removals.before(st, why);
-      if (step == ReplayedRemovals::Step::Failed) return refusedByDb(why);
-      if (step == ReplayedRemovals::Step::Refused) return failed(text::InRow(st.table, n, why));
-      if (step == ReplayedRemovals::Step::Skip) {
-        applied = ch.pid;
-        continue;
-      }
-    }
-    // A row naming a record this side lacks (deleted here, or never had) is not taken: the
-    // user reads which record and, for the item changes, the way out.
-    if (st.kind != ReplayStatement::Kind::Delete) {
-      NamedRecords named(*c, st.table, st.columns, false);
-      if (const auto lacking = named.missing(st.params))
-        return failed(text::InRow(st.table, n, MissingRecordText(*lacking, log == ChangeLog::Items, log == ChangeLog::Stock)));
-      if (!named.ok()) return refusedByDb(named.error());
-    }
-    const auto r = c->exec(st.sql, st.params);
-    if (!r.ok) {
-      if (const auto words = db::MissingRecordOf(r.error)) {
-        LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(r.error));
-        return failed(text::InRow(st.table, n, LangText(words->arabic, words->english)));
-      }
-      return refusedByDb(r.error);
-    }
-    // A master record deleted here that the sender still changes is made again as the
-    // sender has it when its row is the whole record (the update carries every logged
-    // column). A record with rows of its own elsewhere (an item's units, prices, barcodes)
-    // cannot be made whole from one change: the user reads the way out.
-    if (st.kind == ReplayStatement::Kind::Update && r.affected == 0 && DeletedHere(*c, st)) {
-      if (HasOwnRows(st.table)) {
-        const std::optional<std::string> key = schema::KeyColumnOf(st.table);
-        NamedRecords::Missing m{st.table, key ? *key : std::string(), KeyValue(st), true};
-        return failed(text::InRow(st.table, n, MissingRecordText(m, true)));
-      }
-      if (const auto remake = RemakeOf(st)) {
-        if (const auto m = c->exec(remake->sql, remake->params); !m.ok) return refusedByDb(m.error);
-      }
+    const ChangeOutcome o = ApplyChange(*c, log, ch, nullptr);
+    if (o.kind == ChangeOutcome::Kind::Failed) return refusedByDb(o.why);
+    if (o.kind == ChangeOutcome::Kind::Refused) {
+      if (!o.dbWords.empty()) LogLine(logPrefix + text::Excerpt(batch) + ")Error:" + text::Excerpt(o.dbWords));
+      return failed(o.why);
     }
     applied = ch.pid;
   }
-  if (!removals.finish(why)) return refusedByDb(why);
   if (applied > 0 && !WriteOption(Conn, positionName, db::Value(std::to_string(applied)), -1))
     return refusedByDb(Conn.ErrorMessage);
   if (!tx.commit()) return refusedByDb(tx.error());
-  Notice = removals.removals().Notice();
-  if (!Notice.empty()) LogLine(logPrefix + ")" + Notice);
   return true;
 }
 

@@ -47,34 +47,92 @@ bool ReplayedRemovals::run(const ReplayStatement& st, std::string& why) {
   return r.ok;
 }
 
-ReplayedRemovals::Step ReplayedRemovals::before(const ReplayStatement& st, std::string& why) {
-  if (st.kind == ReplayStatement::Kind::Delete) return deletion(st, why);
+std::string ReplayedRemovals::waitsFor(const ReplayStatement& st, long long pid) const {
+  const char* owner = OwnerColumn(st.table);
+  if (!owner || st.kind != ReplayStatement::Kind::Delete) return {};
+  const auto item = ChangeValue(st, owner, true);
+  if (!item) return {};
+  const auto d = deletedItems_.find(item->AsString());
+  return d != deletedItems_.end() && !d->second.empty() && d->second.back() > pid ? item->AsString() : std::string();
+}
+
+bool ReplayedRemovals::madeAgain(const ReplayStatement& st, bool runIt, std::string& why) {
+  const char* owner = OwnerColumn(st.table);
+  if (!owner || st.kind != ReplayStatement::Kind::Insert) return true;
+  const auto item = ChangeValue(st, owner);
+  if (!item) return true;
+  auto w = waiting_.find(item->AsString());
+  if (w == waiting_.end()) return true;
+  const std::string key = RowKey(st);
+  for (auto it = w->second.begin(); it != w->second.end(); ++it)
+    if (RowKey(it->st) == key) {
+      if (runIt && !run(it->st, why)) return false;
+      w->second.erase(it);
+      break;
+    }
+  return true;
+}
+
+bool ReplayedRemovals::barcodeGiven(const std::string& holder, const std::string& barcode, bool runIt, bool& ran,
+                                    std::string& why) {
+  ran = false;
+  auto w = waiting_.find(holder);
+  if (w == waiting_.end()) return true;
+  for (auto it = w->second.begin(); it != w->second.end(); ++it) {
+    const auto bc = ChangeValue(it->st, "BarCode", true);
+    if (db::SameName(it->st.table, "Items_Barcode") && bc && bc->AsString() == barcode) {
+      if (runIt && !run(it->st, why)) return false;
+      w->second.erase(it);
+      ran = true;
+      break;
+    }
+  }
+  return true;
+}
+
+ReplayedRemovals::Step ReplayedRemovals::before(const ReplayStatement& st, long long pid, std::string& why) {
+  if (st.kind == ReplayStatement::Kind::Delete) return deletion(st, pid, why);
   // A row made again that waits for its deletion: the deletion goes first, as at the main stock.
-  if (st.kind == ReplayStatement::Kind::Insert)
-    if (const char* owner = OwnerColumn(st.table))
-      if (const auto item = ChangeValue(st, owner)) {
-        auto w = waiting_.find(item->AsString());
-        if (w != waiting_.end()) {
-          const std::string key = RowKey(st);
-          for (auto it = w->second.begin(); it != w->second.end(); ++it)
-            if (RowKey(*it) == key) {
-              if (!run(*it, why)) return Step::Failed;
-              w->second.erase(it);
-              break;
-            }
-        }
-      }
+  if (!madeAgain(st, true, why)) return Step::Failed;
   return values(st, why);
 }
 
-ReplayedRemovals::Step ReplayedRemovals::deletion(const ReplayStatement& st, std::string& why) {
-  // An item's own row, of an item the package deletes: it waits for the item.
-  if (const char* owner = OwnerColumn(st.table)) {
-    const auto item = ChangeValue(st, owner, true);
-    if (item && deletedItems_.count(item->AsString())) {
-      waiting_[item->AsString()].push_back(st);
-      return Step::Skip;
-    }
+void ReplayedRemovals::replayed(const ReplayStatement& st, long long pid) {
+  std::string unused;
+  if (st.kind == ReplayStatement::Kind::Delete) {
+    if (const std::string item = waitsFor(st, pid); !item.empty())
+      waiting_[item].push_back({pid, st});
+    else if (db::SameName(st.table, "Items"))
+      if (const auto id = ChangeValue(st, "Item_id", true)) waiting_.erase(id->AsString());
+    return;
+  }
+  madeAgain(st, false, unused);
+  // A barcode the change gives was given up by the item deleted later that held it.
+  if (!db::SameName(st.table, "Items_Barcode")) return;
+  const auto barcode = ChangeValue(st, "BarCode"), record = ChangeValue(st, "Item_ID", st.kind == ReplayStatement::Kind::Update);
+  if (!barcode || barcode->isNull()) return;
+  std::vector<std::string> holders;
+  for (const auto& [item, rows] : waiting_)
+    if (!record || item != record->AsString()) holders.push_back(item);
+  for (const std::string& holder : holders) {
+    bool ran = false;
+    barcodeGiven(holder, barcode->AsString(), false, ran, unused);
+  }
+}
+
+std::optional<long long> ReplayedRemovals::firstWaiting() const {
+  std::optional<long long> first;
+  for (const auto& [item, rows] : waiting_)
+    for (const Waiting& w : rows)
+      if (!first || w.pid < *first) first = w.pid;
+  return first;
+}
+
+ReplayedRemovals::Step ReplayedRemovals::deletion(const ReplayStatement& st, long long pid, std::string& why) {
+  // An item's own row, of an item the package deletes after it: it waits for the item.
+  if (const std::string item = waitsFor(st, pid); !item.empty()) {
+    waiting_[item].push_back({pid, st});
+    return Step::Skip;
   }
   if (!Removals::Guards(st.table)) return Step::Run;
   db::Params key;
@@ -106,8 +164,8 @@ ReplayedRemovals::Step ReplayedRemovals::deletion(const ReplayStatement& st, std
   if (item) {
     auto w = waiting_.find(key[0].AsString());
     if (w != waiting_.end()) {
-      for (const ReplayStatement& own : w->second)
-        if (!run(own, why)) return Step::Failed;
+      for (const Waiting& own : w->second)
+        if (!run(own.st, why)) return Step::Failed;
       waiting_.erase(w);
     }
   }
@@ -158,17 +216,7 @@ ReplayedRemovals::Step ReplayedRemovals::values(const ReplayStatement& st, std::
       // The main stock took the barcode from an item it deletes later in the package: that
       // row's deletion goes now.
       bool ran = false;
-      if (auto w = waiting_.find(holder); w != waiting_.end())
-        for (size_t i = 0; i < w->second.size(); ++i) {
-          const ReplayStatement& own = w->second[i];
-          const auto bc = ChangeValue(own, "BarCode", true);
-          if (db::SameName(own.table, "Items_Barcode") && bc && bc->AsString() == value->AsString()) {
-            if (!run(own, why)) return Step::Failed;
-            w->second.erase(w->second.begin() + static_cast<std::ptrdiff_t>(i));
-            ran = true;
-            break;
-          }
-        }
+      if (!barcodeGiven(holder, value->AsString(), true, ran, why)) return Step::Failed;
       if (ran) continue;
     }
     if (deletedThere) {
@@ -189,8 +237,8 @@ ReplayedRemovals::Step ReplayedRemovals::values(const ReplayStatement& st, std::
 
 bool ReplayedRemovals::finish(std::string& why) {
   for (const auto& [item, rows] : waiting_)
-    for (const ReplayStatement& st : rows)
-      if (!run(st, why)) return false;
+    for (const Waiting& w : rows)
+      if (!run(w.st, why)) return false;
   waiting_.clear();
   return true;
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The item changes of a package under the removal rule (MainStockRemovals.h), change by
 // change in package order. The main stock deletes an item's own rows (units, barcodes,
-// prices, kit parts, stand-ins) before the item: those of an item the package deletes wait
-// for the item's own deletion, and go with it, or stay with it when this side's rows still
-// name it. A value the change gives (a name, a barcode) that a record the main stock deleted
+// prices, kit parts, stand-ins) before the item: those of an item the package deletes later
+// wait for the item's own deletion, and go with it, or stay with it when this side's rows
+// still name it. The changes may be applied in several units: what still waits is known
+// (firstWaiting), and a run that goes on after changes an earlier run applied learns what
+// waits from those changes again without running them (replayed). A value the change gives (a name, a barcode) that a record the main stock deleted
 // holds here passes; one that a record of this side alone holds refuses the package by name.
 #include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -15,31 +19,52 @@
 
 namespace exchange {
 
+// The items whose own row a package deletes, each with the numbers of the changes that
+// delete it, in package order.
+using ItemDeletions = std::unordered_map<std::string, std::vector<long long>>;
+
 class ReplayedRemovals {
  public:
-  // deletedItems: the items whose own row the package deletes.
-  ReplayedRemovals(db::Connection& c, std::unordered_set<std::string> deletedItems)
+  ReplayedRemovals(db::Connection& c, ItemDeletions deletedItems)
       : c_(c), removals_(c), deletedItems_(std::move(deletedItems)) {}
 
   enum class Step { Run, Skip, Refused, Failed };
-  // What to do with the change before it runs: run it, skip it (it waits, or its record is
+  // What to do with change `pid` before it runs: run it, skip it (it waits, or its record is
   // kept), refused (`why` says so, in the session's language), or failed (the database's
   // words in `why`). Runs what must go first (the waiting rows of an item deleted now).
-  Step before(const ReplayStatement& st, std::string& why);
-  // Runs the rows still waiting (none, unless a package deletes an item's rows without it).
+  Step before(const ReplayStatement& st, long long pid, std::string& why);
+  // Change `pid`, applied here by an earlier run, as it left what waits: a row of an item
+  // deleted later waits again, one that an insert, a barcode given or the item's deletion
+  // settled does not. Nothing runs.
+  void replayed(const ReplayStatement& st, long long pid);
+  // The first change whose deletion still waits, none when nothing waits.
+  std::optional<long long> firstWaiting() const;
+  // Runs the rows still waiting (none, unless an item's deletion never came).
   bool finish(std::string& why);
 
   const Removals& removals() const { return removals_; }
 
  private:
-  Step deletion(const ReplayStatement& st, std::string& why);
+  struct Waiting {
+    long long pid;
+    ReplayStatement st;
+  };
+  Step deletion(const ReplayStatement& st, long long pid, std::string& why);
   Step values(const ReplayStatement& st, std::string& why);
   bool run(const ReplayStatement& st, std::string& why);
+  // The item whose own row the deletion `pid` removes, when the package deletes that item
+  // after it; empty otherwise.
+  std::string waitsFor(const ReplayStatement& st, long long pid) const;
+  // Settles the waiting deletion that the row `st` makes again (run = run it first).
+  bool madeAgain(const ReplayStatement& st, bool run, std::string& why);
+  // Settles the waiting deletion of another item's barcode that `st` gives (run = run it
+  // first, only while that item holds the barcode here); false only when a run failed.
+  bool barcodeGiven(const std::string& holder, const std::string& barcode, bool run, bool& ran, std::string& why);
 
   db::Connection& c_;
   Removals removals_;
-  std::unordered_set<std::string> deletedItems_;
-  std::map<std::string, std::vector<ReplayStatement>> waiting_;  // item -> its rows' deletions
+  ItemDeletions deletedItems_;
+  std::map<std::string, std::vector<Waiting>> waiting_;  // item -> its rows' deletions
 };
 
 // The value of `column` in the change: what it sets (an update's SET, an insert's value), or

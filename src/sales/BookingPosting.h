@@ -3,6 +3,7 @@
 // line holds (its base quantity reserved in one batch of the store and counted out in the
 // item ledger's month), and the conversion of a booking into a sales invoice. The booking
 // screen and web orders use the same calls.
+#include "engines/stock/KitLine.h"
 #include <string>
 
 #include "platform/db/Money.h"
@@ -21,6 +22,7 @@ struct TBookingReservation {
   Currency Unit_qty;
   Currency Qty_out;   // base units; negative gives a reservation back
   int Trans_date = 0;  // the month of the item ledger
+  TStockLine Line;     // the booking's line (a kit's parts are recorded under it)
 };
 
 // Reserves the quantity in its batch (Qty_out and Qty_book rise) and counts it out in the

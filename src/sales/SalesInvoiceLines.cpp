@@ -272,7 +272,8 @@ void TSalesInvoice::showCurrentStock() {
     return;
   }
   const Currency q = stock->GetCurrentQuantity(FieldInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(),
-                                               FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
+                                               FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
+                                 FieldInt(Header().FieldByName("Store_id")));
   lblCurItemLedger_->Caption = q.toFixed(2);
 }
 
@@ -428,7 +429,8 @@ TUnitCost TSalesInvoice::purchaseCost(db::Dataset& l) const {
   Tx11AdoConnection* conn = SessionConn();
   if (conn && conn->Db() && keptPrices_.Current(*conn->Db(), savedLine(l))) return keptPrices_.Stored().LineCost;
   return sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
-                                 FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
+                                 FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
+                                 FieldInt(Header().FieldByName("Store_id")));
 }
 
 void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) {

@@ -64,6 +64,10 @@ struct TStockText {
   static std::string BalanceTemplate();
   static std::string OutOfStock();
   static std::string KitTooDeep(const std::string& item);
+  // A kit's part the store holds too little of: the part, its unit, what the kit needs and
+  // what the store holds of it (base units).
+  static std::string KitPartShort(TTStock& e, const std::string& kit, const std::string& part, Currency need,
+                                  Currency held);
   static std::string BadStore(const std::string& store);
   static std::string DbFailure(const std::string& prefix, const db::Connection& c);
 };

@@ -3,9 +3,9 @@
 // line holds (its base quantity reserved in one batch of the store and counted out in the
 // item ledger's month), and the conversion of a booking into a sales invoice. The booking
 // screen and web orders use the same calls.
-#include "engines/stock/KitLine.h"
 #include <string>
 
+#include "engines/stock/KitLine.h"
 #include "platform/db/Money.h"
 
 class TTStock;

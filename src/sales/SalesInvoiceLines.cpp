@@ -272,8 +272,7 @@ void TSalesInvoice::showCurrentStock() {
     return;
   }
   const Currency q = stock->GetCurrentQuantity(FieldInt(Header().FieldByName("Store_id")), l.FieldByName("Item_id").AsString(),
-                                               FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
-                                 FieldInt(Header().FieldByName("Store_id")));
+                                               FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
   lblCurItemLedger_->Caption = q.toFixed(2);
 }
 

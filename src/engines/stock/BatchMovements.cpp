@@ -20,15 +20,6 @@ constexpr const char* kReverseAddSql =
     "UPDATE Items_stock SET Qty_in = ROUND(COALESCE(Qty_in, 0) + ?, 4) "
     "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
     "AND ROUND(COALESCE(Qty_in, 0) + ?, 4) >= ROUND(COALESCE(Qty_out, 0), 4)";
-constexpr const char* kOutSql =
-    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4) "
-    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
-    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
-constexpr const char* kReserveSql =
-    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4), "
-    "Qty_book = ROUND(COALESCE(Qty_book, 0) + ?, 4) "
-    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
-    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
 
 std::string FieldText(const db::Field& f, bool old) { return old ? f.OldValue().AsString() : f.AsString(); }
 

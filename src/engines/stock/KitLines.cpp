@@ -8,6 +8,7 @@
 #include "engines/stock/ItemFacts.h"
 #include "engines/stock/KitCost.h"
 #include "engines/stock/KitLine.h"
+#include "engines/stock/MovementSql.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Converters.h"
 #include "platform/db/Dataset.h"
@@ -83,15 +84,6 @@ constexpr const char* kRecordSql =
     "Qty_in = ROUND(COALESCE(Trans_kit_parts.Qty_in, 0) + excluded.Qty_in, 4), "
     "Qty_out = ROUND(COALESCE(Trans_kit_parts.Qty_out, 0) + excluded.Qty_out, 4), Cost = excluded.Cost";
 
-constexpr const char* kTakeSql =
-    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4) "
-    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
-    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
-constexpr const char* kReserveSql =
-    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4), "
-    "Qty_book = ROUND(COALESCE(Qty_book, 0) + ?, 4) "
-    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
-    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
 constexpr const char* kBringSql =
     "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (?, ?, ?, ?, ?, 0) "
     "ON CONFLICT (Store_id, Item_id, Batch_id, Exp_date) DO UPDATE SET "
@@ -179,7 +171,7 @@ bool TTStock::kitTake(KitMove kind, const TKitLineScope& scope, int store, const
       const int batch = static_cast<int>(b[0].AsInteger()), exp = static_cast<int>(b[1].AsInteger());
       const Currency take = std::min(left, b[2].AsCurrency());
       const auto r = kind == KitMove::Reserve ? c.exec(kReserveSql, {take, take, store, part, batch, exp, take})
-                                              : c.exec(kTakeSql, {take, store, part, batch, exp, take});
+                                              : c.exec(kOutSql, {take, store, part, batch, exp, take});
       if (!r) return fail();
       if (r.affected == 0) {  // another unit took it since the read
         ErrorMsg = TStockText::KitPartShort(*this, kit, part, need, held - take);
@@ -218,7 +210,7 @@ bool TTStock::kitGiveBack(KitMove kind, const TKitLineScope& scope, int store, C
     const Currency give = std::min(rest, r.out);
     if (give <= Currency{}) continue;
     const auto s = kind == KitMove::Reserve ? c.exec(kReserveSql, {-give, -give, store, r.part, r.batch, r.exp, -give})
-                                            : c.exec(kTakeSql, {-give, store, r.part, r.batch, r.exp, -give});
+                                            : c.exec(kOutSql, {-give, store, r.part, r.batch, r.exp, -give});
     if (!s) return fail();
     const db::Params key = Join(LineParams(l), {r.part, r.batch, r.exp});
     const std::string where = std::string(" WHERE ") + kLineWhere + " AND Item_id = ? AND Batch_id = ? AND Exp_date = ?";

@@ -207,20 +207,9 @@ std::string RefusalText(int store, const std::string& item, int batch, int exp, 
   std::string t = TStockText::Pick(
       "لم يُعَد إخراج الكمية @1 من الصنف @2 (التشغيلة @3، الصلاحية @4) من المستودع @5 بتاريخ @6: الرصيد لا يكفي.",
       "Could not replay taking out @1 of item @2 (batch @3, expiry @4) from store @5 on @6: not enough in stock.");
-  const std::string with[] = {qty.toString(), item, std::to_string(batch), std::to_string(exp), std::to_string(store),
-                              std::to_string(date)};
-  // One pass over the template: an item id holding "@3" stays as typed instead of being
-  // taken for the next mark.
-  std::string out;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '@' && i + 1 < t.size() && t[i + 1] >= '1' && t[i + 1] <= '6') {
-      out += with[t[i + 1] - '1'];
-      ++i;
-    } else {
-      out += t[i];
-    }
-  }
-  return out;
+  // An item id holding "@3" stays as typed instead of being taken for the next mark.
+  return TStockText::Fill(t, {qty.toString(), item, std::to_string(batch), std::to_string(exp), std::to_string(store),
+                              std::to_string(date)});
 }
 
 void LogLine(const std::string& text) {

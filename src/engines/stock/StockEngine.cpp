@@ -94,22 +94,27 @@ std::string TStockText::KitPartShort(TTStock& e, const std::string& kit, const s
                                   ") FROM Items i LEFT JOIN LUnit lu ON lu.Item_id = i.Unit_id WHERE i.Item_id = ?",
                               {part});
   const std::string unit = u.ok && !u.rows.empty() && !u.rows[0][0].isNull() ? u.rows[0][0].AsString() : std::string();
-  // One pass over the template: a name holding "@3" stays as it is.
-  const std::string with[] = {part, stockdb::ItemName(e.Db(), part), kit, need.toString(), unit, held.toString()};
-  std::string out;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '@' && i + 1 < t.size() && t[i + 1] >= '1' && t[i + 1] <= '6') {
-      out += with[t[i + 1] - '1'];
-      ++i;
-    } else {
-      out += t[i];
-    }
-  }
+  const std::string out =
+      Fill(t, {part, stockdb::ItemName(e.Db(), part), kit, need.toString(), unit, held.toString()});
   // "2 " before an empty unit name reads "2 and"; no double space is left.
   std::string tidy;
   for (char ch : out)
     if (!(ch == ' ' && !tidy.empty() && tidy.back() == ' ')) tidy += ch;
   return tidy;
+}
+
+std::string TStockText::Fill(const std::string& t, const std::vector<std::string>& with) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const size_t n = i + 1 < t.size() && t[i] == '@' && t[i + 1] >= '1' && t[i + 1] <= '9' ? t[i + 1] - '1' : with.size();
+    if (n < with.size()) {
+      out += with[n];
+      ++i;
+    } else {
+      out += t[i];
+    }
+  }
+  return out;
 }
 
 std::string TStockText::BadStore(const std::string& store) {

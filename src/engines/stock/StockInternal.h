@@ -70,6 +70,9 @@ struct TStockText {
                                   Currency held);
   static std::string BadStore(const std::string& store);
   static std::string DbFailure(const std::string& prefix, const db::Connection& c);
+  // The template with @1 .. @9 replaced by the values in order, in one pass: a value that
+  // holds a mark stays as it is.
+  static std::string Fill(const std::string& t, const std::vector<std::string>& with);
 };
 
 inline constexpr const char* kCrLf = "\r\n";

@@ -27,10 +27,7 @@ constexpr const char* kFactsSql =
 
 }  // namespace
 
-namespace {
-
-// Forgets what was read under anything other than what the connection stands under now.
-void KeepFor(db::Connection& c) {
+bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts) {
   const std::uint64_t others = c.othersVersion(), writes = c.tableWriteCount("Items");
   const bool inUnit = c.inUnitOfWork();
   if (kept.conn != c.serial() || kept.others != others || kept.writes != writes || kept.inUnit != inUnit ||
@@ -41,20 +38,10 @@ void KeepFor(db::Connection& c) {
     kept.writes = writes;
     kept.inUnit = inUnit;
   }
-}
-
-}  // namespace
-
-bool KeptItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts) {
-  KeepFor(c);
-  const auto it = kept.items.find(Item_id);
-  if (it == kept.items.end()) return false;
-  Facts = it->second;
-  return true;
-}
-
-bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts) {
-  if (KeptItemFacts(c, Item_id, Facts)) return true;
+  if (auto it = kept.items.find(Item_id); it != kept.items.end()) {
+    Facts = it->second;
+    return true;
+  }
   Facts = TItemFacts{};
   const auto r = c.query(kFactsSql, {Item_id});
   if (!r.ok) return false;

@@ -24,10 +24,6 @@ struct TItemFacts {
 // The item's facts; false (and Facts as of a missing item) when they cannot be read.
 bool ReadItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts);
 
-// The facts as this unit already read them, without asking the database: false when they
-// were not read (or may have gone stale since).
-bool KeptItemFacts(db::Connection& c, const std::string& Item_id, TItemFacts& Facts);
-
 // The same for a caller that acts on the answer: facts that cannot be read throw the failed
 // read (db::DatasetError), never read as a missing item.
 TItemFacts ItemFactsRead(db::Connection& c, const std::string& Item_id);

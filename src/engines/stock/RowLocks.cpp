@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "engines/stock/ItemFacts.h"
 #include "engines/stock/StockInternal.h"
 
 namespace {
@@ -17,19 +16,12 @@ constexpr const char* kLockPrefix = "[LockStockRows]\r\n";
 // planner guesses of tables it has no statistics of yet: an item's parts are looked up
 // first (a plain item has none, so its row in Items is never read), and each stock row is
 // found and locked as the sorted keys reach it. Four values per key.
-std::string RowLockSql(std::size_t keys, bool kits) {
+std::string RowLockSql(std::size_t keys) {
   std::string values;
   for (std::size_t i = 0; i < keys; ++i) {
     if (i) values += ", ";
     values += "(CAST(? AS INTEGER), CAST(? AS TEXT), CAST(? AS INTEGER), CAST(? AS INTEGER), 0)";
   }
-  // Keys of plain items alone (as the unit has read them): their rows, without the walk
-  // through kits' parts.
-  if (!kits)
-    return "SELECT x.Qty_in FROM (SELECT Store_id, Item_id, Batch_id, Exp_date FROM (VALUES " + values +
-           ") k (Store_id, Item_id, Batch_id, Exp_date, Depth) ORDER BY Store_id, Item_id COLLATE \"C\", Batch_id, "
-           "Exp_date) w CROSS JOIN LATERAL (SELECT s.Qty_in FROM Items_stock s WHERE s.Store_id = w.Store_id AND "
-           "s.Item_id = w.Item_id AND s.Batch_id = w.Batch_id AND s.Exp_date = w.Exp_date FOR UPDATE) x";
   return "WITH RECURSIVE k (Store_id, Item_id, Batch_id, Exp_date, Depth) AS (VALUES " + values +
          " UNION ALL SELECT k.Store_id, CAST(a.Asm_id AS TEXT), k.Batch_id, k.Exp_date, k.Depth + 1 FROM k "
          "CROSS JOIN LATERAL (SELECT Item_id, Asm_id FROM Items_asm WHERE Item_id = k.Item_id OFFSET 0) a "
@@ -59,14 +51,9 @@ bool TTStock::LockStockRows(std::vector<TRowKey> Keys) {
   // months, never its components'). The locks travel with the unit's next statement, in
   // the same exchange; a lock this unit already holds is not asked again.
   db::Params rows;
-  bool kits = false;
-  for (const auto& k : Keys) {
+  for (const auto& k : Keys)
     for (const db::Value& v : db::Params{k.Store_id, k.Item_id, k.Batch_id, k.Exp_date}) rows.push_back(v);
-    // An item this unit has not read yet may be a kit: the walk finds out on the server.
-    TItemFacts facts;
-    if (!kits && (!KeptItemFacts(c, k.Item_id, facts) || facts.IsKit)) kits = true;
-  }
-  if (!c.lockWithNext(RowLockSql(Keys.size(), kits), rows)) {
+  if (!c.lockWithNext(RowLockSql(Keys.size()), rows)) {
     ErrorMsg = TStockText::DbFailure(kLockPrefix, c);
     return false;
   }

@@ -9,6 +9,7 @@
 #include "engines/stock/FieldCalls.h"
 #include "engines/stock/ItemChecks.h"
 #include "engines/stock/ItemPrices.h"
+#include "engines/stock/KitLine.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -490,6 +491,8 @@ void TPosInvoice::PostLine(db::Dataset& l, TPosting p) {
   const Currency base = AmountFor(l.FieldByName("Qty_out"), p);
   const Currency q = old ? -base : base;
   if (q.isZero()) return;
+  // A kit's parts move by what the line records of them.
+  const TKitLineScope kitLine(StockLineOf(l, true, old), FieldAsInt(l.FieldByName("Trans_date"), old));
   MoveAndPostLedgerFromFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
                               l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), l.FieldByName("Trans_date"),
                               AmountFor(l.FieldByName("Unit_qty"), p), Currency{}, q, old);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engines/stock/FieldCalls.h"
+#include "engines/stock/KitLine.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "foundation/routines/SqlOrFail.h"
@@ -148,6 +149,11 @@ void TPOSReject::PostLine(db::Dataset& l, TPosting p) {
   const Currency base = AmountFor(l.FieldByName("Qty_in"), p);
   const Currency q = old ? -base : base;
   if (q.isZero()) return;
+  // A kit's parts come back into the batches the sold line took them from.
+  const db::Dataset& h = Header();
+  const TStockLine sold{true, FieldInt(h.FieldByName("Rej_Store_id")), 7, FieldInt(h.FieldByName("Rej_Cashier_id")),
+                        FieldInt(h.FieldByName("Rej_Trans_id")), IntFor(l.FieldByName("Return_id"), p)};
+  const TKitLineScope kitLine(StockLineOf(l, true, old), IntFor(l.FieldByName("Trans_date"), p), &sold);
   // Back into the sold batch at cost 0: the item's purchase cost stays as it is.
   AddToStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
                    l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), AmountFor(l.FieldByName("Unit_qty"), p), q,
@@ -253,6 +259,8 @@ void TPOSReject::CancelDocument(const TDocumentKey& key) {
   for (l.First(); !l.Eof(); l.Next()) {
     const Currency q = FieldMoney(l.FieldByName("Qty_in"));
     if (q.isZero()) continue;
+    const TStockLine sold{true, soldStore, 7, soldCashier, soldId, FieldInt(l.FieldByName("Return_id"))};
+    const TKitLineScope kitLine(StockLineOf(l, true, false), FieldInt(l.FieldByName("Trans_date")), &sold);
     AddToStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
                      l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), FieldMoney(l.FieldByName("Unit_qty")), -q,
                      Currency{}, false);

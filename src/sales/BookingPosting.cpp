@@ -18,6 +18,7 @@ namespace sales {
 bool PostBookingReservation(TTStock& stock, const TBookingReservation& r) {
   if (r.Qty_out.isZero()) return true;
   const std::string store = std::to_string(r.Store_id);
+  const TKitLineScope kitLine(r.Line, r.Trans_date);
   if (!stock.DoReserveStock(store, r.Item_id, r.Batch_id, r.Exp_date, r.Unit_id, r.Unit_qty, r.Qty_out)) return false;
   return stock.DoUpdateItemLedger(store, r.Item_id, IntDateYear(r.Trans_date), r.Trans_date / 100 % 100, Currency{},
                                   r.Qty_out);
@@ -110,13 +111,20 @@ int ConvertBookingToInvoice(int Store_id, int Trans_id, double Book_Id, const TB
     // charges the rate in force for its item, as every sales screen does. A web order's
     // line keeps what its customer was charged.
     if (!web && s.TaxPercent == 0 && s.TaxAmount == 0) s.TaxPercent = SaleVatPercent(s.Item_id);
-    // The reservation given back, then the same quantity taken out of the same batch.
-    if (!stock->DoReserveStock(store, s.Item_id, s.Batch_id, s.Exp_date, s.Unit_id, s.Unit_qty, -s.Qty_out))
-      RaiseError(stock->ErrorMessage());
+    // The reservation given back, then the same quantity taken out of the same batch (a
+    // kit's parts: the booking's line gives back what it reserved, the invoice's takes them
+    // again, each in its own line's month).
+    const int booked = ValueInt(l[13]);
+    {
+      const TKitLineScope kitLine({false, Store_id, 9, 0, Trans_id, s.Row_id}, booked);
+      if (!stock->DoReserveStock(store, s.Item_id, s.Batch_id, s.Exp_date, s.Unit_id, s.Unit_qty, -s.Qty_out))
+        RaiseError(stock->ErrorMessage());
+    }
+    const TKitLineScope kitLine({false, Store_id, 7, 0, h.Trans_id, s.Row_id}, h.Trans_date);
     if (!stock->DoOuTfrxomStock(store, s.Item_id, s.Batch_id, s.Exp_date, s.Unit_id, s.Unit_qty, s.Qty_out))
       RaiseError(stock->ErrorMessage());
-    // The booking counted the quantity out in its own month; the invoice's month takes it.
-    const int booked = ValueInt(l[13]);
+    // The booking counted the quantity out in its own month; the invoice's month takes it
+    // (a kit's parts moved theirs above).
     const int bookedMonth = IntDateYear(booked) * 100 + booked / 100 % 100;
     const int invoiceMonth = IntDateYear(h.Trans_date) * 100 + h.Trans_date / 100 % 100;
     if (bookedMonth != invoiceMonth &&

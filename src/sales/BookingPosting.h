@@ -5,6 +5,7 @@
 // screen and web orders use the same calls.
 #include <string>
 
+#include "engines/stock/KitLine.h"
 #include "platform/db/Money.h"
 
 class TTStock;
@@ -21,6 +22,7 @@ struct TBookingReservation {
   Currency Unit_qty;
   Currency Qty_out;   // base units; negative gives a reservation back
   int Trans_date = 0;  // the month of the item ledger
+  TStockLine Line;     // the booking's line (a kit's parts are recorded under it)
 };
 
 // Reserves the quantity in its batch (Qty_out and Qty_book rise) and counts it out in the

@@ -241,7 +241,8 @@ void TSalesCashInvoice::CheckLine(db::Dataset& l) {
   const sales::TSaleLineNet net = sales::SaleLineNet(
       qty, price, discA, Currency{},
       sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
-                              FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date"))));
+                              FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
+                              FieldInt(Header().FieldByName("Store_id"))));
   l.FieldByName("Cost").setAsCurrency(net.Cost);
   l.FieldByName("Profit").setAsCurrency(net.Profit);
   l.FieldByName("Trans_date").setValue(Header().FieldByName("Trans_date").AsValue());

@@ -126,7 +126,7 @@ TBookEdit::TBookEdit() : TDocumentScreen(BookingDecl()), Fx2("Fx2", "BookEdit") 
   post.OnClick = [this] { ConvertToInvoice(); };
 
   db::Dataset& l = Lines();
-  sales::AddLineDisplay(l, true);
+  sales::AddLineDisplay(l, false);
   const TAppSetupDataRec* s = sales::Setup();
   const bool batches = s && s->UseExpireDate;
   sales::AddLineColumns(*this, batches,
@@ -278,6 +278,7 @@ void TBookEdit::PostLine(db::Dataset& l, TPosting p) {
   r.Trans_date = IntFor(l.FieldByName("Trans_date"), p);
   const Currency q = AmountFor(l.FieldByName("Qty_out"), p);
   r.Qty_out = p == TPosting::TakeBack ? -q : q;
+  r.Line = StockLineOf(l, false, p == TPosting::TakeBack);
   if (!sales::PostBookingReservation(*stock, r)) RaiseError(stock->ErrorMessage(), this);
 }
 

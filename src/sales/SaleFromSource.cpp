@@ -111,7 +111,7 @@ void InsertSaleLine(const TSaleHeader& h, const TSaleLine& l) {
   // The net price and profit a line typed on the invoice stores, so the invoice's totals,
   // reports and later edits read the same columns whichever way the line came.
   const TSaleLineNet net = SaleLineNet(l.Qty, l.Price, l.Disc_a, Currency{},
-                                       UnitPurchaseCost(l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date));
+                                       UnitPurchaseCost(l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, h.Store_id));
   // The VAT column as a line typed on the invoice stores it: its own VAT at its percent.
   documents::TLineMoney money{l.Qty, l.Price, l.Disc_a, Currency{}, Currency::fromDouble(l.TaxPercent).rounded(4)};
   if (money.TaxPercent.isZero()) money.UnitTax = Currency::fromDouble(l.TaxAmount).rounded(4);

@@ -4,6 +4,7 @@
 #include "engines/stock/FieldCalls.h"
 #include "engines/stock/ItemFacts.h"
 #include "engines/stock/KitCost.h"
+#include "engines/stock/KitLine.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
@@ -30,14 +31,14 @@ TSaleLineTotals SaleLineTotals(int Store_id, int Trans_type, int Trans_id) {
   return {Currency::fromDouble(r.rows[0][0].AsFloat()).rounded(4), r.rows[0][1].AsFloat()};
 }
 
-TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date) {
+TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, int Store_id) {
   Tx11AdoConnection* conn = SessionConn();
   if (!conn || !conn->Db()) RaiseError(LangText("لا يوجد اتصال بقاعدة البيانات.", "There is no database connection."));
   // A kit costs what its parts that leave stock cost; a failed read is no cost of 0 (that
   // would overstate the profit).
   if (ItemFactsRead(*conn->Db(), Item_id).IsKit) {
     TUnitCost cost;
-    if (!ReadKitUnitCost(*conn->Db(), Item_id, Unit_id, Batch_id, Exp_date, cost))
+    if (!ReadKitUnitCost(*conn->Db(), Item_id, Unit_id, Store_id, cost))
       throw db::DatabaseReadError(conn->Db()->lastError(), "Items_asm");
     return cost;
   }
@@ -71,6 +72,8 @@ void PostSaleLineStock(db::Dataset& l, bool TakeBack) {
   const bool difference = documents::KeepsStored(l, {"Trans_type"}) && documents::KeepsStockRow(l);
   const Currency q = documents::PostedChange(l, "Qty_out", TakeBack, difference);
   if (q.isZero()) return;
+  // A kit's parts move by what the line records of them (the key never changes on edit).
+  const TKitLineScope kitLine(StockLineOf(l, false, TakeBack), FieldAsInt(l.FieldByName("Trans_date"), TakeBack));
   if (difference) {
     if (TTStock* stock = SessionStock()) {
       const int date = FieldAsInt(l.FieldByName("Trans_date"));

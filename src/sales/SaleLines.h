@@ -17,7 +17,8 @@ namespace sales {
 // item's prices where one above 0 is stored, else the unit's cost (0 when neither is), and
 // what a line's quantity of it costs (a kit: what its parts cost). A batch's price row
 // written by a sales price fix alone holds a purchase price of 0.
-TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date);
+// Store_id: the store a kit's parts leave.
+TUnitCost UnitPurchaseCost(const std::string& Item_id, int Unit_id, int Batch_id, int Exp_date, int Store_id);
 
 // What a sale line derives from its price and discounts when it is stored, typed on the
 // invoice or written by a conversion: Cost, the net unit price (Price less both discounts),

@@ -428,7 +428,8 @@ TUnitCost TSalesInvoice::purchaseCost(db::Dataset& l) const {
   Tx11AdoConnection* conn = SessionConn();
   if (conn && conn->Db() && keptPrices_.Current(*conn->Db(), savedLine(l))) return keptPrices_.Stored().LineCost;
   return sales::UnitPurchaseCost(l.FieldByName("Item_id").AsString(), FieldInt(l.FieldByName("Unit_id")),
-                                 FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")));
+                                 FieldInt(l.FieldByName("Batch_id")), FieldInt(l.FieldByName("Exp_date")),
+                                 FieldInt(Header().FieldByName("Store_id")));
 }
 
 void TSalesInvoice::PostLine(db::Dataset& l, TPosting p) {

@@ -6,6 +6,8 @@
 
 #include "engines/ledger/CashLedger.h"
 #include "engines/stock/FieldCalls.h"
+#include "engines/stock/ItemFacts.h"
+#include "engines/stock/KitLine.h"
 #include "engines/stock/SessionStock.h"
 #include "engines/stock/Stock.h"
 #include "foundation/library/DateInt.h"
@@ -82,6 +84,9 @@ void TSalesReject::PostLine(db::Dataset& l, TPosting p) {
   const int row = IntFor(l.FieldByName("Return_id"), p);
   const Currency q = old ? -in : in;
   if (!old) addSoldLineQty(store, invoice, row, q);
+  // A kit's parts come back into the batches the sold line took them from.
+  const TStockLine sold{false, store, 7, 0, invoice, row};
+  const TKitLineScope kitLine(StockLineOf(l, false, old), IntFor(l.FieldByName("Trans_date"), p), &sold);
   // The goods go back at cost 0: a return never replaces the item's purchase cost.
   AddToStockFields(l.FieldByName("Store_id"), l.FieldByName("Item_id"), l.FieldByName("Batch_id"),
                    l.FieldByName("Exp_date"), l.FieldByName("Unit_id"), AmountFor(l.FieldByName("Unit_qty"), p), q,
@@ -140,7 +145,7 @@ void TSalesReject::moveLinesDate(db::Dataset& h) {
   const int from = ValueInt(date.OldValue());
   const int to = FieldInt(date);
   if (id <= 0 || from == to) return;
-  const auto lines = QueryOrRaise("SELECT Item_id, Qty_in, Trans_date FROM Trans_b WHERE Store_id = ? AND "
+  const auto lines = QueryOrRaise("SELECT Item_id, Qty_in, Trans_date, Row_id FROM Trans_b WHERE Store_id = ? AND "
                                   "Trans_type = 8 AND Trans_id = ? AND Deleted = 0",
                                   {store, id});
   // The lines' received quantities move with them to the new month of the item ledger.
@@ -151,6 +156,12 @@ void TSalesReject::moveLinesDate(db::Dataset& h) {
     const Currency in = ValueMoney(l[1]);
     if (in.isZero() || IntDateYear(was) * 100 + IntDateMonth(was) == IntDateYear(to) * 100 + IntDateMonth(to)) continue;
     const std::string item = l[0].AsString(), s = std::to_string(store);
+    // A kit's line moves the months of the parts it brought back.
+    if (ItemFactsRead(stock->Db(), item).IsKit) {
+      if (!stock->MoveKitLineMonth({false, store, 8, 0, id, static_cast<int>(l[3].AsInteger())}, was, to))
+        RaiseError(stock->ErrorMsg, this);
+      continue;
+    }
     if (!stock->DoUpdateItemLedger(s, item, IntDateYear(was), IntDateMonth(was), -in, Currency{}) ||
         !stock->DoUpdateItemLedger(s, item, IntDateYear(to), IntDateMonth(to), in, Currency{}))
       RaiseError(stock->ErrorMsg, this);

@@ -6,6 +6,7 @@
 // every test ends with the books check.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "reports/stock/Rep407.h"
 #include "reports/stock/Rep408.h"
 #include "sales/CashSale.h"
+#include "sales/ItemBooking.h"
 #include "sales/SalesInvoice.h"
 
 namespace docstest {
@@ -352,6 +354,115 @@ TEST_P(KitSaleTest, ThePartsItemTransactionsListTheKitsLinesAsItsOwn) {
   EXPECT_EQ(kit.rows, (std::vector<std::string>{"7/" + c + " Twin box 0 1 =0", "7/" + p + " Piece 0 1 =0"}));
   EXPECT_NE(kit.text.find("Closing quantity : 0.00"), std::string::npos) << kit.text;
   for (const char* never : {"-1.00", "-2.00", "-3.00"}) EXPECT_EQ(kit.text.find(never), std::string::npos) << kit.text;
+}
+
+// F, a first-aid kit of 2 rolls G (kept without batches, 30 in store) and 1 antiseptic D kept
+// in batches (8102 expiring 2027-11-30 holds 2, 8101 expiring 2028-01-31 holds 40): every
+// screen that takes a kit out takes its antiseptic from the batch sooner to expire, then the
+// next, and keeps what it took. One kit each on the cash invoice, the sales invoice, the
+// till and a booking: the two kits of 8102 go first, then 8101; the booking's is held.
+TEST_P(KitSaleTest, AKitOfADatedPartLeavesThePartsBatchesOnEveryScreenThatSellsIt) {
+  seed->item("D", "Antiseptic", false, "مطهر");
+  seed->unit("D", 1, "1", "4", "6");
+  seed->item("F", "First aid kit", true, "حقيبة إسعافات");
+  seed->unit("F", 1, "1", "0", "12");
+  seed->part("F", "G", "2");
+  seed->part("F", "D", "1");
+  seed->stockRow(1, "G", 0, 0, "30", "0");
+  seed->stockRow(1, "D", 8102, 20271130, "2", "0");
+  seed->stockRow(1, "D", 8101, 20280131, "40", "0");
+  const auto batches = [&] {
+    std::string out;
+    for (const auto& r : one->s.conn().query("SELECT Item_id, Batch_id, Qty_out, Qty_book FROM Items_stock WHERE "
+                                             "Item_id IN ('G', 'D', 'F') ORDER BY Item_id, Batch_id").rows)
+      out += r[0].AsString() + " " + r[1].AsString() + " " + r[2].AsCurrency().toString() + " " +
+             r[3].AsCurrency().toString() + " | ";
+    return out;
+  };
+  struct Screen {
+    const char* name;
+    std::function<bool()> sell;
+    const char* after;
+  };
+  const std::vector<Screen> screens = {
+      {"cash invoice",
+       [&] {
+         TSalesCashInvoice* f = cashInvoice();
+         const bool ok = f && one->addLine(*f, "F", "1", "12");
+         if (f) closeAndSayNo(*f);
+         return ok;
+       },
+       "D 8101 0 0 | D 8102 1 0 | G 0 2 0 | "},
+      {"sales invoice",
+       [&] {
+         TSalesInvoice* f = salesInvoice();
+         const bool ok = f && one->addLine(*f, "F", "1", "12");
+         if (f) closeAndSayNo(*f);
+         return ok;
+       },
+       "D 8101 0 0 | D 8102 2 0 | G 0 4 0 | "},
+      {"till",
+       [&] {
+         TPosInvoice* f = till();
+         const bool ok = f && one->addLine(*f, "F", "1", "12");
+         if (f) closeAndSayNo(*f);
+         return ok;
+       },
+       "D 8101 1 0 | D 8102 2 0 | G 0 6 0 | "},
+      {"booking",
+       [&] {
+         TBookEdit* f = one->open<TBookEdit>(true);
+         if (!f) return false;
+         const bool ok = one->event([&] {
+           if (!f->Header().IsEditing()) f->Header().Edit();
+           f->Header().FieldByName("Cust_id").setAsInteger(1);
+           f->Header().Post();
+         }) && one->addLine(*f, "F", "1", "12");
+         // The booking names the kit and its unit in the session's language.
+         EXPECT_EQ(f->Lines().FieldByName("ItemName").AsString(), "First aid kit");
+         EXPECT_EQ(f->Lines().FieldByName("UnitName").AsString(), "Piece");
+         closeAndSayNo(*f);
+         return ok;
+       },
+       "D 8101 2 1 | D 8102 2 0 | G 0 8 2 | "},
+  };
+  for (const Screen& s : screens) {
+    SCOPED_TRACE(s.name);
+    ASSERT_TRUE(s.sell()) << one->lastMessage();
+    EXPECT_EQ(batches(), s.after);
+    booksCheck.Expect();
+  }
+  // What each line took of the antiseptic, kept with it.
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_kit_parts WHERE Item_id = 'D' AND Batch_id = 8102 AND Qty_out = 1"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Trans_kit_parts WHERE Item_id = 'D' AND Batch_id = 8101 AND Qty_out = 1"), 2);
+
+  // 11 kits need 22 rolls where 22 are left, and 11 antiseptic of the 38 left: sold. 12 more
+  // need 24 rolls of none: refused by name, unit and stock, in the session's language.
+  struct Refusal {
+    bool arabic;
+    const char* text;
+  };
+  for (const Refusal& r :
+       {Refusal{false, "Not enough of part (G - Gauze roll) of kit (F) in this store: the kit needs 2 Piece and the "
+                       "store holds 0 Piece."},
+        Refusal{true, "لا يكفي رصيد المكوّن (G - شاش) من الطقم (F) في هذا المستودع: يحتاج الطقم 2 قطعة وفي المستودع 0 "
+                      "قطعة."}}) {
+    one->module->RTL = r.arabic;
+    one->t->session().setRtl(r.arabic);
+    TSalesCashInvoice* f = cashInvoice();
+    ASSERT_NE(f, nullptr);
+    if (!r.arabic) {
+      ASSERT_TRUE(one->addLine(*f, "F", "11", "12")) << one->lastMessage();
+    }
+    const std::string before = batches();
+    EXPECT_FALSE(one->addLine(*f, "F", "1", "12"));
+    EXPECT_EQ(one->lastMessage(), r.text);
+    EXPECT_EQ(batches(), before) << "nothing moved";
+    one->event([&] {
+      if (f->Lines().IsEditing()) f->Lines().Cancel();
+    });
+    closeAndSayNo(*f);
+  }
 }
 
 DOCUMENT_ENGINES(KitSaleTest);

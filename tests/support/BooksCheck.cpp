@@ -14,7 +14,6 @@ namespace {
 
 // The document kinds as the engines post them.
 constexpr int kSale = 7, kSaleReturn = 8, kPurchase = 5, kPurchaseReturn = 6, kTransfer = 4;
-constexpr int kKitDepth = 16;  // the stock engine's deepest kit
 
 // A kept figure and its derivation gathered under one name.
 class Sheet {
@@ -66,29 +65,44 @@ struct Move {
   Currency qty;
 };
 
-// Every undeleted line that moves stock, per batch and month.
+// Every undeleted line that moves stock, per batch and month. A kit's line moves what it
+// recorded of its parts (Trans_kit_parts), whatever the kit's parts are now; the kit itself
+// moves nothing.
 std::vector<Move> Moves(db::Connection& c, Sheet& s) {
   std::vector<Move> moves;
+  auto add = [&](const std::string& sql, int kind) {
+    Rows(c, s, sql, [&](const Row& r) {
+      moves.push_back({Int(r[0]), r[1].AsString(), Int(r[2]), Int(r[3]), Int(r[4]) / 100, kind, Money(r[5])});
+    });
+  };
+  const std::string notKit = " AND NOT EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = l.Item_id AND i.Is_asm <> 0)";
   auto part = [&](const std::string& table, const std::string& types, int kind, const std::string& qty) {
-    Rows(c, s,
-         "SELECT Store_id, Item_id, Batch_id, Exp_date, Trans_date, SUM(COALESCE(" + qty + ", 0)) FROM " + table +
-             " WHERE Deleted = 0 AND Trans_type IN (" + types + ") GROUP BY Store_id, Item_id, Batch_id, Exp_date, "
-             "Trans_date",
-         [&](const Row& r) {
-           moves.push_back({Int(r[0]), r[1].AsString(), Int(r[2]), Int(r[3]), Int(r[4]) / 100, kind, Money(r[5])});
-         });
+    add("SELECT l.Store_id, l.Item_id, l.Batch_id, l.Exp_date, l.Trans_date, SUM(COALESCE(l." + qty + ", 0)) FROM " +
+            table + " l WHERE l.Deleted = 0 AND l.Trans_type IN (" + types + ")" + notKit +
+            " GROUP BY l.Store_id, l.Item_id, l.Batch_id, l.Exp_date, l.Trans_date",
+        kind);
+    const bool till = table == "Trans_pos_b";
+    add("SELECT k.Store_id, k.Item_id, k.Batch_id, k.Exp_date, l.Trans_date, SUM(COALESCE(k." + qty + ", 0)) FROM "
+        "Trans_kit_parts k JOIN " + table + " l ON l.Store_id = k.Store_id AND l.Trans_type = k.Trans_type AND "
+        "l.Trans_id = k.Trans_id AND l.Row_id = k.Row_id" + (till ? " AND l.Cashier_id = k.Cashier_id" : "") +
+            " WHERE k.Till = " + (till ? "1" : "0") + " AND l.Deleted = 0 AND l.Trans_type IN (" + types +
+            ") GROUP BY k.Store_id, k.Item_id, k.Batch_id, k.Exp_date, l.Trans_date",
+        kind);
   };
   part("Trans_b", "2, 3, 4, 6, 7", 2, "Qty_out");
   // A booking holds its stock until it becomes an invoice (its header posted); from then
   // on the invoice's own lines take it out.
-  Rows(c, s,
-       "SELECT b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, b.Trans_date, SUM(COALESCE(b.Qty_out, 0)) FROM "
-       "Trans_b b JOIN Trans_a a ON a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = "
-       "b.Trans_id WHERE b.Trans_type = 9 AND b.Deleted = 0 AND COALESCE(a.Posted, 0) = 0 "
-       "GROUP BY b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, b.Trans_date",
-       [&](const Row& r) {
-         moves.push_back({Int(r[0]), r[1].AsString(), Int(r[2]), Int(r[3]), Int(r[4]) / 100, 3, Money(r[5])});
-       });
+  const std::string bookingHeld = " JOIN Trans_a a ON a.Store_id = l.Store_id AND a.Trans_type = l.Trans_type AND "
+                                  "a.Trans_id = l.Trans_id WHERE l.Trans_type = 9 AND l.Deleted = 0 AND "
+                                  "COALESCE(a.Posted, 0) = 0";
+  add("SELECT l.Store_id, l.Item_id, l.Batch_id, l.Exp_date, l.Trans_date, SUM(COALESCE(l.Qty_out, 0)) FROM "
+      "Trans_b l" + bookingHeld + notKit + " GROUP BY l.Store_id, l.Item_id, l.Batch_id, l.Exp_date, l.Trans_date",
+      3);
+  add("SELECT k.Store_id, k.Item_id, k.Batch_id, k.Exp_date, l.Trans_date, SUM(COALESCE(k.Qty_out, 0)) FROM "
+      "Trans_kit_parts k JOIN Trans_b l ON l.Store_id = k.Store_id AND l.Trans_type = k.Trans_type AND "
+      "l.Trans_id = k.Trans_id AND l.Row_id = k.Row_id" + bookingHeld +
+          " AND k.Till = 0 GROUP BY k.Store_id, k.Item_id, k.Batch_id, k.Exp_date, l.Trans_date",
+      3);
   part("Trans_pos_b", "7", 2, "Qty_out");
   part("Trans_b", "1, 3, 5, 8", 1, "Qty_in");
   part("Trans_pos_b", "8", 1, "Qty_in");
@@ -105,46 +119,9 @@ std::vector<Move> Moves(db::Connection& c, Sheet& s) {
   return moves;
 }
 
-struct Kits {
-  std::set<std::string> kits;
-  std::map<std::string, std::vector<std::pair<std::string, Currency>>> parts;
-};
-
-Kits ReadKits(db::Connection& c, Sheet& s) {
-  Kits k;
-  Rows(c, s, "SELECT Item_id, Asm_id, Qty FROM Items_asm ORDER BY Item_id, Asm_id",
-       [&](const Row& r) { k.parts[r[0].AsString()].emplace_back(r[1].AsString(), Money(r[2])); });
-  Rows(c, s, "SELECT Item_id FROM Items WHERE Is_asm <> 0", [&](const Row& r) { k.kits.insert(r[0].AsString()); });
-  return k;
-}
-
 std::string BatchName(int store, const std::string& item, int batch, int exp) {
   return "batch store " + std::to_string(store) + " item " + item + " batch " + std::to_string(batch) + " expiry " +
          std::to_string(exp);
-}
-
-// The moves as the batches and ledgers feel them: a kit is its parts, times its
-// quantities, a part that is a kit taken apart again; a kit itself moves nothing.
-std::vector<Move> PlainMoves(db::Connection& c, Sheet& s, const std::vector<Move>& moves) {
-  const Kits kits = ReadKits(c, s);
-  std::vector<Move> plain;
-  std::function<void(const Move&, const std::string&, Currency, int)> spread = [&](const Move& m,
-                                                                                  const std::string& item,
-                                                                                  Currency qty, int depth) {
-    if (!kits.kits.count(item)) {
-      Move leaf = m;
-      leaf.item = item;
-      leaf.qty = qty;
-      plain.push_back(leaf);
-      return;
-    }
-    if (depth >= kKitDepth) return;
-    auto it = kits.parts.find(item);
-    if (it == kits.parts.end()) return;
-    for (const auto& [part, per] : it->second) spread(m, part, qty.mul(per), depth + 1);
-  };
-  for (const Move& m : moves) spread(m, m.item, m.qty, 0);
-  return plain;
 }
 
 // A batch row holds what its lines brought in and took out.
@@ -318,7 +295,7 @@ void MoneyFigures(db::Connection& c, Sheet& s) {
 
 std::vector<Figure> Figures(db::Connection& conn) {
   Sheet s;
-  const std::vector<Move> plain = PlainMoves(conn, s, Moves(conn, s));
+  const std::vector<Move> plain = Moves(conn, s);
   StockFigures(conn, s, plain);
   ItemLedgerFigures(conn, s, plain);
   MoneyFigures(conn, s);

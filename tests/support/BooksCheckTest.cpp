@@ -333,26 +333,36 @@ TEST_P(BooksCheckTest, EachBookingIsHeldToItsLines) {
   }
 }
 
-// A kit is its parts: a returned kit and three sold move A by 2 in and 6 out, in its batch
-// and in its ledger; the kit itself holds no stock and no ledger.
-TEST_P(BooksCheckTest, AKitMovesItsPartsOnly) {
+// A kit is its parts as its lines recorded them: three kits sold took 6 A from batch 7 and
+// the one returned brought 2 back, in that batch and in A's ledger, though the kit holds 5 A
+// today; the kit itself holds no stock and no ledger.
+TEST_P(BooksCheckTest, AKitMovesThePartsItsLinesRecorded) {
   s->item("K", "Kit", true);
   s->unit("K", 1, "1");
-  s->part("K", "A", "2");
+  s->part("K", "A", "5");
   document(8, 1, kDec, "0", "Cust_id", 1, "0", "0");
   s->exec("UPDATE Trans_b SET Item_id = 'K', Qty_in = 1");
   document(7, 2, kDec, "0", "Cust_id", 1, "0", "3");
   s->exec("UPDATE Trans_b SET Item_id = 'K' WHERE Trans_type = 7");
-  s->stockRow(1, "A", 0, 0, "2", "6");
-  ASSERT_TRUE(s->stock->DoUpdateItemLedger("1", "K", 2026, 12, C("1"), C("3")));
+  const char* record = "INSERT INTO Trans_kit_parts (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, "
+                       "Batch_id, Exp_date, Kit_qty, Qty_in, Qty_out, Qty_back) VALUES (0, 1, ?, 0, ?, 1, 'A', 7, "
+                       "20271231, ?, ?, ?, ?)";
+  s->exec(record, {8, 1, C("1"), C("2"), C("0"), C("0")});
+  s->exec(record, {7, 2, C("3"), C("0"), C("6"), C("2")});
+  s->stockRow(1, "A", 7, 20271231, "2", "6");
+  ASSERT_TRUE(s->stock->DoUpdateItemLedger("1", "A", 2026, 12, C("2"), C("6")));
   const std::string lines = all(BooksDisagreements(s->conn()));
   EXPECT_EQ(lines.find("batch"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("item ledger"), std::string::npos) << lines;
-  // A kit's row or month of its own is a disagreement.
+  // A kit's row or month of its own is a disagreement, and so is a part's batch the lines
+  // did not move.
   s->stockRow(1, "K", 0, 0, "1", "0");
   s->ledger(1, "K", 202612, "0", "1", "0", "1");
+  s->stockRow(1, "A", 0, 0, "0", "5");
   EXPECT_EQ(all(BooksDisagreements(s->conn())),
+            "batch store 1 item A batch 0 expiry 0: Qty_out: kept 5, from its documents 0\n"
             "batch store 1 item K batch 0 expiry 0: Qty_in: kept 1, from its documents 0\n"
+            "item ledger store 1 item A: last month's end (against its stock): kept -4, from its documents -9\n"
             "item ledger store 1 item K month 2026-12: Qty_in: kept 1, from its documents 0\n");
 }
 

@@ -20,15 +20,6 @@ constexpr const char* kReverseAddSql =
     "UPDATE Items_stock SET Qty_in = ROUND(COALESCE(Qty_in, 0) + ?, 4) "
     "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
     "AND ROUND(COALESCE(Qty_in, 0) + ?, 4) >= ROUND(COALESCE(Qty_out, 0), 4)";
-constexpr const char* kOutSql =
-    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4) "
-    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
-    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
-constexpr const char* kReserveSql =
-    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4), "
-    "Qty_book = ROUND(COALESCE(Qty_book, 0) + ?, 4) "
-    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
-    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
 
 std::string FieldText(const db::Field& f, bool old) { return old ? f.OldValue().AsString() : f.AsString(); }
 
@@ -52,6 +43,11 @@ bool TTStock::addImpl(int store, const std::string& item, int batch, int exp, in
                       Wording w, int depth) {
   if (qty.isZero()) return true;
   db::Connection& c = Db();
+  if (depth == 0) {
+    bool handled = false;
+    if (!kitLineMove(KitMove::Add, store, item, qty, handled)) return false;
+    if (handled) return true;
+  }
   // A kit holds no stock of its own: what comes in is its parts.
   std::vector<TKitPart> leaves;
   if (!spreadOrRefuse(kAddPrefix, item, qty, depth, leaves)) return false;
@@ -147,6 +143,11 @@ bool TTStock::outImpl(Out kind, int store, const std::string& item, int batch, i
   if (qty.isZero()) return true;
   const char* prefix = kind == Out::Take ? kOutPrefix : kReservePrefix;
   db::Connection& c = Db();
+  if (depth == 0) {
+    bool handled = false;
+    if (!kitLineMove(kind == Out::Take ? KitMove::Take : KitMove::Reserve, store, item, qty, handled)) return false;
+    if (handled) return true;
+  }
   // A kit's own row is not touched: its components leave stock.
   std::vector<TKitPart> leaves;
   if (!spreadOrRefuse(prefix, item, qty, depth, leaves)) return false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engines/ledger/CashLedger.h"
+#include "engines/stock/KitLine.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Dates.h"
 
@@ -16,6 +17,7 @@ struct TCancelLine {
   std::string item;
   int batch = 0, exp = 0, unit = 0, date = 0;
   Currency in, out;
+  int soldRow = 0;  // a sales return's line: the invoice line it returns
 };
 
 bool TakesIn(int type) { return type == 1 || type == 3 || type == 5 || type == 8; }
@@ -33,7 +35,7 @@ bool TTStock::cancelImpl(int store, int tstore, int type, int id) {
   if (!call.begun()) return false;
 
   const auto header = c.query(
-      "SELECT Deleted, Vendor_id, Cust_id, Trans_date, Net_cost FROM Trans_a "
+      "SELECT Deleted, Vendor_id, Cust_id, Trans_date, Net_cost, Sales_Store_id, Sales_Trans_ID FROM Trans_a "
       "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ?",
       {store, type, id});
   if (!header) return fail();
@@ -43,7 +45,7 @@ bool TTStock::cancelImpl(int store, int tstore, int type, int id) {
   // Lines already marked Deleted (by an earlier cancel, or deleted one by one on the
   // screen) hold nothing any more: giving them back again would count them twice.
   const auto r = c.query(
-      "SELECT Row_id, Item_id, Batch_id, Exp_date, Unit_id, Qty_in, Qty_out, Trans_date FROM Trans_b "
+      "SELECT Row_id, Item_id, Batch_id, Exp_date, Unit_id, Qty_in, Qty_out, Trans_date, Return_id FROM Trans_b "
       "WHERE Store_id = ? AND Trans_type = ? AND Trans_id = ? AND Deleted = 0 "
       "ORDER BY Item_id, Batch_id, Exp_date, Row_id",
       {store, type, id});
@@ -52,7 +54,8 @@ bool TTStock::cancelImpl(int store, int tstore, int type, int id) {
   for (const auto& x : r.rows)
     lines.push_back({static_cast<int>(x[0].AsInteger()), x[1].AsString(), static_cast<int>(x[2].AsInteger()),
                      static_cast<int>(x[3].AsInteger()), static_cast<int>(x[4].AsInteger()),
-                     static_cast<int>(x[7].AsInteger()), x[5].AsCurrency(), x[6].AsCurrency()});
+                     static_cast<int>(x[7].AsInteger()), x[5].AsCurrency(), x[6].AsCurrency(),
+                     x[8].isNull() ? 0 : static_cast<int>(x[8].AsInteger())});
   // Every row the cancel moves is locked first, in one order, so two cancels (or a cancel
   // and a conversion) sharing items never wait for each other in a circle; the lines then
   // go in that order too.
@@ -73,6 +76,15 @@ bool TTStock::cancelImpl(int store, int tstore, int type, int id) {
       if (!outImpl(Out::Take, store, l.item, l.batch, l.exp, -l.out, Wording::Full, 0)) return false;
       if (!ledgerImpl(store, l.item, y, m, Currency{}, -l.out)) return false;
     } else {
+      // A kit's line gives back what it recorded; a sales return's takes back what it
+      // brought to the invoice line it returned.
+      const TStockLine line{false, store, type, 0, id, l.row};
+      TStockLine sold;
+      const bool returned = type == 8 && !header.rows.empty() && !header.rows[0][6].isNull();
+      if (returned)
+        sold = {false, header.rows[0][5].isNull() ? store : static_cast<int>(header.rows[0][5].AsInteger()), 7, 0,
+                static_cast<int>(header.rows[0][6].AsInteger()), l.soldRow};
+      const TKitLineScope kitLine(line, l.date, returned ? &sold : nullptr);
       if (TakesIn(type) && !l.in.isZero()) {
         if (!addImpl(store, l.item, l.batch, l.exp, l.unit, -l.in, Currency{}, Wording::Full, 0)) return false;
         if (!ledgerImpl(store, l.item, y, m, -l.in, Currency{})) return false;

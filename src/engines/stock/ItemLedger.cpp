@@ -1,5 +1,6 @@
 // The monthly item ledger: one row per store, item and month that moved, each opening at
 // the closing quantity of the latest earlier row, every later row carried by each posting.
+#include "engines/stock/KitLine.h"
 #include "engines/stock/MovementSql.h"
 #include "engines/stock/StockInternal.h"
 #include "foundation/routines/Converters.h"
@@ -69,6 +70,8 @@ bool TTStock::ledgerImpl(int store, const std::string& item, int year, int month
     ErrorMsg = TStockText::DbFailure(kLedgerPrefix, c);
     return false;
   }
+  // A kit's line moved its parts' months with the rows it recorded (KitLine.h).
+  if (TKitLineScope::Current()) return true;
   // In and out taken apart each on its own, as the stock's movements take them.
   std::vector<TKitPart> ins, outs;
   if (!spreadOrRefuse(kLedgerPrefix, item, qin, 0, ins) || !spreadOrRefuse(kLedgerPrefix, item, qout, 0, outs))

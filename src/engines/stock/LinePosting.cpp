@@ -1,6 +1,7 @@
 // A line's batch movement and its item-ledger month in one call.
 #include <string>
 
+#include "engines/stock/KitLine.h"
 #include "engines/stock/MovementSql.h"
 #include "engines/stock/StockInternal.h"
 
@@ -69,6 +70,15 @@ bool TTStock::DoMoveAndPostLedger(const std::string& Store_id, const std::string
   const TRefusalUnit lineUnit(Item_id, Unit_id);
   int store = 0;
   if (!storeNumber(Store_id, store)) return false;
+  // A kit's line moves its parts' months in the month named here.
+  struct TMonthFor {
+    TKitLineScope* scope;
+    int was;
+    ~TMonthFor() {
+      if (scope) scope->Ym = was;
+    }
+  } monthFor{TKitLineScope::Current(), TKitLineScope::Current() ? TKitLineScope::Current()->Ym : 0};
+  if (monthFor.scope) monthFor.scope->Ym = Year_id * 100 + Month_id;
   // A kit, or a refusal to word, goes the whole way below.
   if (Db().kind() == db::Kind::Postgres && Qty_in.isZero() != Qty_out.isZero()) {
     const AtOnce done = moveAndPostAtOnce(store, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Year_id, Month_id);

@@ -25,6 +25,19 @@ inline constexpr const char* kReverseAddPlainSql =
     "AND ROUND(COALESCE(Qty_in, 0) + ?, 4) >= ROUND(COALESCE(Qty_out, 0), 4) "
     "AND NOT EXISTS (SELECT 1 FROM Items WHERE Items.Item_id = ? AND Items.Is_asm <> 0)";
 
+// A take-out of any item's batch row with enough in it, and the same held as reserved; a
+// negative quantity gives back. Values: qty, store, item, batch, expiry, qty (the reservation:
+// qty, qty, store, item, batch, expiry, qty).
+inline constexpr const char* kOutSql =
+    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4) "
+    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
+    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
+inline constexpr const char* kReserveSql =
+    "UPDATE Items_stock SET Qty_out = ROUND(COALESCE(Qty_out, 0) + ?, 4), "
+    "Qty_book = ROUND(COALESCE(Qty_book, 0) + ?, 4) "
+    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
+    "AND ROUND(COALESCE(Qty_out, 0) + ?, 4) <= ROUND(COALESCE(Qty_in, 0), 4)";
+
 // One statement posts to the month and carries the net amount into every later month.
 // Values: ym, in, ym, out, ym, in, out, in - out, ym, in - out, store, item, ym (ym is
 // year * 100 + month).

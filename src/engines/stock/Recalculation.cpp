@@ -20,9 +20,9 @@
 //   recalc_moves   the undeleted lines summed per store, item, batch, expiry, month and kind
 //                  (1 in, 2 out, 3 reserved by a booking not yet converted); transfers
 //                  count out of their store and in to the header's target store;
-//   recalc_plain   the moves taken apart as the movements take a kit apart (TKitSpread):
-//                  its parts times its quantities, nothing on the kit itself (when the
-//                  slice holds no kit, recalc_moves serves as it is);
+//                  a kit's line moves nothing itself: the rows it recorded of its parts
+//                  (Trans_kit_parts, KitLine.h) are its parts' moves, whatever the kit's
+//                  parts are now;
 //   recalc_stock   what every batch row should hold;
 //   recalc_ledger  every ledger month of the items, with its ins, outs and opening: the
 //                  ledger moves what the stock moves, so a kit keeps no months of its own.
@@ -37,7 +37,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engines/stock/KitSpreadSql.h"
 #include "engines/stock/StockInternal.h"
 #include "engines/stock/StoppedTexts.h"
 #include "foundation/routines/Messages.h"
@@ -93,13 +92,11 @@ class TRecalcSql {
     if (pg_) run("ANALYZE " + name);
   }
   void dropAll() {
-    for (const char* t : {"recalc_moves", "recalc_plain", "recalc_stock", "recalc_ledger", "recalc_items",
+    for (const char* t : {"recalc_moves", "recalc_stock", "recalc_ledger", "recalc_items",
                           "recalc_over", "recalc_slice", "recalc_stores"})
       c_.exec(std::string("DROP TABLE IF EXISTS ") + t);
   }
   bool postgres() const { return pg_; }
-  // The slice's moves of plain items only: recalc_plain when the slice holds a kit.
-  std::string plainMoves = "recalc_moves";
   bool wide = false;  // the slice holds a good share of all items (see MovesUnion)
   // The condition keeping a statement on the document lines to the slice's items.
   std::string linesOf(const std::string& item) const { return InSlice(wide && !pg_ ? "+" + item : item); }
@@ -128,11 +125,26 @@ std::string MovesUnion(bool monthly, bool withIns, bool scanLines) {
   // most lines one by one through the item index.
   const auto ofSlice = [scanLines](const std::string& item) { return InSlice(scanLines ? "+" + item : item); };
   auto dateOf = [&](const char* col) { return monthly ? std::string("(") + col + " / 100)" : std::string(col); };
+  // A kit's line is left out: the rows it recorded of its parts stand for it.
+  const auto notKit = [](const std::string& item) {
+    return " AND NOT EXISTS (SELECT 1 FROM Items i WHERE i.Item_id = " + item + " AND i.Is_asm <> 0)";
+  };
   auto part = [&](const char* table, const char* types, int kind, const char* qty) {
     const std::string d = dateOf("Trans_date");
     return std::string("SELECT Store_id, Item_id, Batch_id, Exp_date, ") + d + " AS D, " + std::to_string(kind) +
            " AS Kind, SUM(COALESCE(" + qty + ", 0)) AS Qty FROM " + table + " WHERE Deleted = 0 AND +Trans_type IN (" +
-           types + ") AND " + ofSlice("Item_id") + " GROUP BY Store_id, Item_id, Batch_id, Exp_date, " + d;
+           types + ") AND " + ofSlice("Item_id") + notKit(std::string(table) + ".Item_id") +
+           " GROUP BY Store_id, Item_id, Batch_id, Exp_date, " + d;
+  };
+  // What kit lines of the types moved of the slice's parts, by their lines' dates.
+  auto kitPart = [&](bool till, const char* types, int kind, const char* qty) {
+    const std::string d = dateOf("b.Trans_date");
+    return std::string("SELECT k.Store_id, k.Item_id, k.Batch_id, k.Exp_date, ") + d + ", " + std::to_string(kind) +
+           ", SUM(COALESCE(k." + qty + ", 0)) FROM Trans_kit_parts k JOIN " + (till ? "Trans_pos_b" : "Trans_b") +
+           " b ON b.Store_id = k.Store_id AND b.Trans_type = k.Trans_type AND b.Trans_id = k.Trans_id AND "
+           "b.Row_id = k.Row_id" + (till ? " AND b.Cashier_id = k.Cashier_id" : "") + " WHERE k.Till = " +
+           (till ? "1" : "0") + " AND k.Trans_type IN (" + types + ") AND b.Deleted = 0 AND " + ofSlice("k.Item_id") +
+           " GROUP BY k.Store_id, k.Item_id, k.Batch_id, k.Exp_date, " + d;
   };
   const std::string d = dateOf("b.Trans_date");
   // A booking holds its stock until it becomes an invoice (its header posted); from then
@@ -141,12 +153,23 @@ std::string MovesUnion(bool monthly, bool withIns, bool scanLines) {
                              std::to_string(kBook) + ", SUM(COALESCE(b.Qty_out, 0)) FROM Trans_b b JOIN Trans_a a ON "
                              "a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
                              "WHERE +b.Trans_type = 9 AND b.Deleted = 0 AND COALESCE(a.Posted, 0) = 0 AND " +
-                             ofSlice("b.Item_id") + " GROUP BY b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, " + d;
+                             ofSlice("b.Item_id") + notKit("b.Item_id") +
+                             " GROUP BY b.Store_id, b.Item_id, b.Batch_id, b.Exp_date, " + d;
+  const std::string bookedKits =
+      "SELECT k.Store_id, k.Item_id, k.Batch_id, k.Exp_date, " + d + ", " + std::to_string(kBook) +
+      ", SUM(COALESCE(k.Qty_out, 0)) FROM Trans_kit_parts k JOIN Trans_b b ON b.Store_id = k.Store_id AND "
+      "b.Trans_type = k.Trans_type AND b.Trans_id = k.Trans_id AND b.Row_id = k.Row_id JOIN Trans_a a ON "
+      "a.Store_id = b.Store_id AND a.Trans_type = b.Trans_type AND a.Trans_id = b.Trans_id "
+      "WHERE k.Till = 0 AND k.Trans_type = 9 AND b.Deleted = 0 AND COALESCE(a.Posted, 0) = 0 AND " +
+      ofSlice("k.Item_id") + " GROUP BY k.Store_id, k.Item_id, k.Batch_id, k.Exp_date, " + d;
   std::string sql = part("Trans_b", "2, 3, 4, 6, 7", kOut, "Qty_out") + " UNION ALL " + booked + " UNION ALL " +
-                    part("Trans_pos_b", "7", kOut, "Qty_out");
+                    part("Trans_pos_b", "7", kOut, "Qty_out") + " UNION ALL " +
+                    kitPart(false, "2, 3, 4, 6, 7", kOut, "Qty_out") + " UNION ALL " + bookedKits + " UNION ALL " +
+                    kitPart(true, "7", kOut, "Qty_out");
   if (withIns) {
     sql += " UNION ALL " + part("Trans_b", "1, 3, 5, 8", kIn, "Qty_in") + " UNION ALL " +
-           part("Trans_pos_b", "8", kIn, "Qty_in") +
+           part("Trans_pos_b", "8", kIn, "Qty_in") + " UNION ALL " + kitPart(false, "1, 3, 5, 8", kIn, "Qty_in") +
+           " UNION ALL " + kitPart(true, "8", kIn, "Qty_in") +
            // What a transfer takes out of its store arrives in the header's target store.
            " UNION ALL SELECT a.TStore_id, b.Item_id, b.Batch_id, b.Exp_date, " + d + ", " + std::to_string(kIn) +
            ", SUM(COALESCE(b.Qty_out, 0)) FROM Trans_b b JOIN Trans_a a ON a.Store_id = b.Store_id "
@@ -166,65 +189,27 @@ void BuildMoves(TRecalcSql& q) {
   q.analyze("recalc_moves");
 }
 
-// Whether a kit is among the slice's items (one without parts moves nothing).
-bool AnyKit(TRecalcSql& q) {
-  return !q.read("SELECT 1 FROM recalc_slice s JOIN Items i ON i.Item_id = s.Item_id WHERE i.Is_asm <> 0 LIMIT 1")
-              .rows.empty();
-}
-
-// recalc_plain: the moves with every kit taken apart into its parts (PlainItemsSql).
-void BuildPlainMoves(TRecalcSql& q) {
-  q.table("recalc_plain", std::string("Store_id INTEGER NOT NULL, Item_id VARCHAR(35) NOT NULL, Batch_id INTEGER NOT NULL, "
-                                      "Exp_date INTEGER NOT NULL, Ym INTEGER NOT NULL, Kind INTEGER NOT NULL, Qty ") +
-                          q.money() + " NOT NULL");
-  q.run("INSERT INTO recalc_plain (Item_id, Store_id, Batch_id, Exp_date, Ym, Kind, Qty) "
-        "SELECT Item_id, Store_id, Batch_id, Exp_date, Ym, Kind, ROUND(SUM(Qty), 4) FROM (" +
-        PlainItemsSql("SELECT Item_id, Store_id, Batch_id, Exp_date, Ym, Kind, Qty FROM recalc_moves",
-                      {"Store_id", "Batch_id", "Exp_date", "Ym", "Kind"}, {"Qty"}) +
-        ") p GROUP BY Item_id, Store_id, Batch_id, Exp_date, Ym, Kind");
-  q.analyze("recalc_plain");
-}
-
 // What every batch row should hold from the moves not refused.
-void BuildStock(TRecalcSql& q, bool kits) {
+void BuildStock(TRecalcSql& q) {
   q.table("recalc_stock", std::string("Store_id INTEGER NOT NULL, Item_id VARCHAR(35) NOT NULL, Batch_id INTEGER NOT NULL, "
                                       "Exp_date INTEGER NOT NULL, Qty_in ") +
                           q.money() + ", Qty_out " + q.money() + ", Qty_book " + q.money() +
                           ", PRIMARY KEY (Store_id, Item_id, Batch_id, Exp_date)");
-  if (kits) BuildPlainMoves(q);
-  q.plainMoves = kits ? "recalc_plain" : "recalc_moves";
   q.run("INSERT INTO recalc_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out, Qty_book) "
         "SELECT Store_id, Item_id, Batch_id, Exp_date, "
         "ROUND(SUM(CASE WHEN Kind = 1 THEN Qty ELSE 0 END), 4), ROUND(SUM(CASE WHEN Kind <> 1 THEN Qty ELSE 0 END), 4), "
-        "ROUND(SUM(CASE WHEN Kind = 3 THEN Qty ELSE 0 END), 4) FROM " + q.plainMoves +
+        "ROUND(SUM(CASE WHEN Kind = 3 THEN Qty ELSE 0 END), 4) FROM recalc_moves"
         " GROUP BY Store_id, Item_id, Batch_id, Exp_date");
   q.analyze("recalc_stock");
-}
-
-// The plain rows a take-out of qty of item touches (a kit's components, recursively).
-void Spread(db::Connection& c, TKitSpread& kits, const std::string& item, Currency qty, std::vector<TKitPart>& out) {
-  // A kit nested past the engine's depth keeps what the rest of it reaches, as recalc_plain does.
-  if (kits.spread(item, qty, out) == TKitSpread::Result::Unreadable) throw TRecalcError{c.lastError()};
 }
 
 std::string RefusalText(int store, const std::string& item, int batch, int exp, int date, Currency qty) {
   std::string t = TStockText::Pick(
       "لم يُعَد إخراج الكمية @1 من الصنف @2 (التشغيلة @3، الصلاحية @4) من المستودع @5 بتاريخ @6: الرصيد لا يكفي.",
       "Could not replay taking out @1 of item @2 (batch @3, expiry @4) from store @5 on @6: not enough in stock.");
-  const std::string with[] = {qty.toString(), item, std::to_string(batch), std::to_string(exp), std::to_string(store),
-                              std::to_string(date)};
-  // One pass over the template: an item id holding "@3" stays as typed instead of being
-  // taken for the next mark.
-  std::string out;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '@' && i + 1 < t.size() && t[i + 1] >= '1' && t[i + 1] <= '6') {
-      out += with[t[i + 1] - '1'];
-      ++i;
-    } else {
-      out += t[i];
-    }
-  }
-  return out;
+  // An item id holding "@3" stays as typed instead of being taken for the next mark.
+  return TStockText::Fill(t, {qty.toString(), item, std::to_string(batch), std::to_string(exp), std::to_string(store),
+                              std::to_string(date)});
 }
 
 void LogLine(const std::string& text) {
@@ -236,11 +221,10 @@ void LogLine(const std::string& text) {
 }
 
 // Batches whose lines take out more than they bring in: their take-outs are replayed in
-// date order and each one the batch cannot hold any more is refused whole (a kit's
-// take-out with all its components, as the movement itself does). Returns the refusals
-// as (item, text).
+// date order and each one the batch cannot hold any more is refused whole (a kit's line's
+// part by part, as it recorded them). Returns the refusals as (item, text).
 using TRefusals = std::vector<std::pair<std::string, std::string>>;
-TRefusals RefuseOverdrawn(TRecalcSql& q, db::Connection& c, bool kits) {
+TRefusals RefuseOverdrawn(TRecalcSql& q) {
   TRefusals refusals;
   const auto over = q.read(
       "SELECT Store_id, Item_id, Batch_id, Exp_date, Qty_in FROM recalc_stock WHERE ROUND(Qty_out, 4) > ROUND(Qty_in, 4)");
@@ -259,28 +243,17 @@ TRefusals RefuseOverdrawn(TRecalcSql& q, db::Connection& c, bool kits) {
       "SELECT m.Store_id, m.Item_id, m.Batch_id, m.Exp_date, m.D, m.Kind, SUM(m.Qty) FROM (" + MovesUnion(false, false, q.wide && !q.postgres()) +
       ") m WHERE EXISTS (SELECT 1 FROM recalc_over o WHERE o.Store_id = m.Store_id AND o.Item_id = m.Item_id AND "
       "o.Batch_id = m.Batch_id AND o.Exp_date = m.Exp_date)" +
-      (kits ? std::string(" OR m.Item_id IN (SELECT Item_id FROM Items_asm)") : std::string()) +
       " GROUP BY m.Store_id, m.Item_id, m.Batch_id, m.Exp_date, m.D, m.Kind "
       "ORDER BY m.D, m.Kind, m.Store_id, m.Item_id, m.Batch_id, m.Exp_date");
-  TKitSpread kitSpread(c);
   for (const auto& r : candidates.rows) {
     const int store = static_cast<int>(r[0].AsInteger()), batch = static_cast<int>(r[2].AsInteger()),
               exp = static_cast<int>(r[3].AsInteger()), date = static_cast<int>(r[4].AsInteger()),
               kind = static_cast<int>(r[5].AsInteger());
     const std::string item = r[1].AsString();
     const Currency qty = r[6].AsCurrency();
-    std::vector<TKitPart> touched;
-    Spread(c, kitSpread, item, qty, touched);
-    bool fits = true;
-    for (const auto& [leaf, q2] : touched) {
-      const auto it = room.find({store, leaf, batch, exp});
-      if (it != room.end() && it->second.second + q2 > it->second.first) fits = false;
-    }
-    if (fits) {
-      for (const auto& [leaf, q2] : touched) {
-        const auto it = room.find({store, leaf, batch, exp});
-        if (it != room.end()) it->second.second += q2;
-      }
+    const auto it = room.find({store, item, batch, exp});
+    if (it == room.end() || it->second.second + qty <= it->second.first) {
+      if (it != room.end()) it->second.second += qty;
       continue;
     }
     // Taken back out of its month's moves.
@@ -293,12 +266,11 @@ TRefusals RefuseOverdrawn(TRecalcSql& q, db::Connection& c, bool kits) {
 
 // recalc_stock of the slice's items for their lines as they stand, with the take-outs no
 // batch can hold refused.
-TRefusals ExpectedStock(TRecalcSql& q, db::Connection& c) {
+TRefusals ExpectedStock(TRecalcSql& q) {
   BuildMoves(q);
-  const bool kits = AnyKit(q);
-  BuildStock(q, kits);
-  auto refusals = RefuseOverdrawn(q, c, kits);
-  if (!refusals.empty()) BuildStock(q, kits);
+  BuildStock(q);
+  auto refusals = RefuseOverdrawn(q);
+  if (!refusals.empty()) BuildStock(q);
   return refusals;
 }
 
@@ -413,7 +385,7 @@ void ApplyLedger(TRecalcSql& q, db::Connection& c, const std::string& items) {
         "SELECT Store_id, Item_id, Ym, ROUND(SUM(Qin), 4) AS Qin, ROUND(SUM(Qout), 4) AS Qout FROM ("
         "SELECT Store_id, Item_id, Ym, "
         "CASE WHEN Kind = 1 THEN Qty ELSE 0 END AS Qin, CASE WHEN Kind <> 1 THEN Qty ELSE 0 END AS Qout "
-        "FROM " + q.plainMoves + " WHERE 1 = 1" + itemScope +
+        "FROM recalc_moves WHERE 1 = 1" + itemScope +
         " UNION ALL SELECT Store_id, Item_id, Year_id * 100 + Month_id, 0, 0 FROM Items_ledger WHERE " +
         InSlice("Store_id", "Item_id") + itemScope +
         ") m GROUP BY Store_id, Item_id, Ym) g");
@@ -646,7 +618,7 @@ TRefusals RebuildSlice(TRecalcSql& q, db::Connection& c, bool onlyProblems) {
   InsertMissingStockRows(q);
   RealignUnits(q);
   DropHeaderlessLines(q);
-  TRefusals refusals = ExpectedStock(q, c);
+  TRefusals refusals = ExpectedStock(q);
   db::AfterSliceRead();
   std::string items = "recalc_slice";
   if (onlyProblems) {
@@ -705,7 +677,7 @@ std::string TTStock::GetItemsStockProblem() {
     q.byKeys(true);
     for (int counted = 0;;) {
       const bool last = walk.next(counted);
-      ExpectedStock(q, c);
+      ExpectedStock(q);
       for (auto& item : ProblemItems(q)) items.push_back(std::move(item));
       if (last) break;
     }

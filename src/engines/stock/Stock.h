@@ -31,7 +31,9 @@
 class Tx11AdoConnection;
 class TCashLedger;
 class TCartList;
+class TKitLineScope;
 struct TKitPart;
+struct TStockLine;
 namespace db {
 class Connection;
 class Field;
@@ -107,6 +109,12 @@ class TTStock {
   bool DoMoveAndPostLedger(const std::string& Store_id, const std::string& Item_id, int Batch_id, int Exp_date,
                            int Unit_id, Currency Unit_qty, Currency Qty_in, Currency Qty_out, int Year_id,
                            int Month_id);
+
+  // ---- a kit's line (KitLine.h) ----
+  // The line of a kit moved from the month of FromDate to that of ToDate (yyyymmdd): what
+  // its parts moved, as it recorded them, leaves the first month's ledgers and is posted to
+  // the second's. A line of a plain item has nothing recorded and moves nothing here.
+  bool MoveKitLineMonth(const TStockLine& Line, int FromDate, int ToDate);
 
   // ---- monthly item ledger ----
   // Posts the quantities to the store's and item's month (created at the latest earlier
@@ -292,6 +300,16 @@ class TTStock {
   bool spreadOrRefuse(const char* prefix, const std::string& item, Currency qty, int depth,
                       std::vector<TKitPart>& leaves);
   Currency amountImpl(const std::string& item, int store, int batch, int exp, int depth);
+  // A kit's movement for the line a TKitLineScope names (KitLines.cpp): `handled` says
+  // whether it was one (a kit, a scope current); the quantity's sign says the way.
+  enum class KitMove { Take, Reserve, Add };
+  bool kitLineMove(KitMove kind, int store, const std::string& item, Currency qty, bool& handled);
+  bool kitTake(KitMove kind, const TKitLineScope& scope, int store, const std::string& kit, Currency qty, int year,
+               int month);
+  bool kitGiveBack(KitMove kind, const TKitLineScope& scope, int store, Currency qty, int year, int month);
+  bool kitBring(const TKitLineScope& scope, int store, Currency qty, int year, int month);
+  bool kitUnbring(const TKitLineScope& scope, int store, Currency qty, int year, int month);
+  bool kitSetKits(const TStockLine& line, Currency kits);
   bool ledgerImpl(int store, const std::string& item, int year, int month, Currency qin, Currency qout);
   enum class AtOnce { Done, Declined, Failed };
   AtOnce moveAndPostAtOnce(int store, const std::string& item, int batch, int exp, Currency qin, Currency qout,

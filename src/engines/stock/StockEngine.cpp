@@ -84,6 +84,39 @@ std::string TStockText::KitTooDeep(const std::string& item) {
   return t;
 }
 
+std::string TStockText::KitPartShort(TTStock& e, const std::string& kit, const std::string& part, Currency need,
+                                     Currency held) {
+  std::string t = Pick("لا يكفي رصيد المكوّن (@1 - @2) من الطقم (@3) في هذا المستودع: يحتاج الطقم @4 @5 وفي المستودع @6 @5.",
+                       "Not enough of part (@1 - @2) of kit (@3) in this store: the kit needs @4 @5 and the store "
+                       "holds @6 @5.");
+  const std::string mine = LangTextGlobal("Name_a", "Name_e"), other = LangTextGlobal("Name_e", "Name_a");
+  const auto u = e.Db().query("SELECT COALESCE(NULLIF(lu." + mine + ", ''), lu." + other +
+                                  ") FROM Items i LEFT JOIN LUnit lu ON lu.Item_id = i.Unit_id WHERE i.Item_id = ?",
+                              {part});
+  const std::string unit = u.ok && !u.rows.empty() && !u.rows[0][0].isNull() ? u.rows[0][0].AsString() : std::string();
+  const std::string out =
+      Fill(t, {part, stockdb::ItemName(e.Db(), part), kit, need.toString(), unit, held.toString()});
+  // "2 " before an empty unit name reads "2 and"; no double space is left.
+  std::string tidy;
+  for (char ch : out)
+    if (!(ch == ' ' && !tidy.empty() && tidy.back() == ' ')) tidy += ch;
+  return tidy;
+}
+
+std::string TStockText::Fill(const std::string& t, const std::vector<std::string>& with) {
+  std::string out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const size_t n = i + 1 < t.size() && t[i] == '@' && t[i + 1] >= '1' && t[i + 1] <= '9' ? t[i + 1] - '1' : with.size();
+    if (n < with.size()) {
+      out += with[n];
+      ++i;
+    } else {
+      out += t[i];
+    }
+  }
+  return out;
+}
+
 std::string TStockText::BadStore(const std::string& store) {
   std::string t = Pick("رقم المستودع غير صحيح: @1", "Incorrect store number: @1");
   ReplaceAll(t, "@1", store);

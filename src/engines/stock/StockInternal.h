@@ -64,8 +64,15 @@ struct TStockText {
   static std::string BalanceTemplate();
   static std::string OutOfStock();
   static std::string KitTooDeep(const std::string& item);
+  // A kit's part the store holds too little of: the part, its unit, what the kit needs and
+  // what the store holds of it (base units).
+  static std::string KitPartShort(TTStock& e, const std::string& kit, const std::string& part, Currency need,
+                                  Currency held);
   static std::string BadStore(const std::string& store);
   static std::string DbFailure(const std::string& prefix, const db::Connection& c);
+  // The template with @1 .. @9 replaced by the values in order, in one pass: a value that
+  // holds a mark stays as it is.
+  static std::string Fill(const std::string& t, const std::vector<std::string>& with);
 };
 
 inline constexpr const char* kCrLf = "\r\n";

@@ -181,6 +181,45 @@ class Upgrader {
                 "COALESCE(Purch_Rej_InvID, 0) > 0 AND (Purch_Rej_Store_ID IS NULL OR Purch_Rej_trans_type IS NULL)");
   }
 
+  // Kit lines saved before a kit's line kept what its parts moved: each is recorded as its
+  // parts took it then, the kit's present parts (nested kits taken apart in their turn) on
+  // the line's own batch, so a return, a cancel and the rebuild of stock go on as the stock
+  // stands. A sale's returned quantity is what returns brought back of it.
+  bool RecordOldKitLines() {
+    static const char* kLines[][2] = {{"Trans_b", "0"}, {"Trans_pos_b", "1"}};
+    for (const auto& [table, till] : kLines) {
+      const std::string t = table;
+      const std::string cashier = t == "Trans_pos_b" ? "l.Cashier_id" : "0";
+      const std::string sql =
+          "INSERT INTO Trans_kit_parts (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, "
+          "Exp_date, Kit_qty, Qty_in, Qty_out, Qty_back, Cost) "
+          "WITH RECURSIVE ex (Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Batch_id, Exp_date, Kit_qty, Item_id, "
+          "Per, IsKit, Depth) AS (SELECT l.Store_id, l.Trans_type, " + cashier +
+          ", l.Trans_id, l.Row_id, l.Batch_id, l.Exp_date, "
+          "CAST(CASE WHEN l.Trans_type = 8 THEN COALESCE(l.Qty_in, 0) ELSE COALESCE(l.Qty_out, 0) END AS NUMERIC), "
+          "CAST(l.Item_id AS VARCHAR(35)), CAST(1 AS NUMERIC), 1, 0 FROM " + t +
+          " l JOIN Items i ON i.Item_id = l.Item_id WHERE i.Is_asm <> 0 AND l.Deleted = 0 AND l.Trans_type IN (7, 8, 9) "
+          "AND NOT EXISTS (SELECT 1 FROM Trans_kit_parts k WHERE k.Till = " + till +
+          " AND k.Store_id = l.Store_id AND k.Trans_type = l.Trans_type AND k.Cashier_id = " + cashier +
+          " AND k.Trans_id = l.Trans_id AND k.Row_id = l.Row_id) "
+          "UNION ALL SELECT ex.Store_id, ex.Trans_type, ex.Cashier_id, ex.Trans_id, ex.Row_id, ex.Batch_id, ex.Exp_date, "
+          "ex.Kit_qty, CAST(a.Asm_id AS VARCHAR(35)), CAST(ROUND(ex.Per * a.Qty, 4) AS NUMERIC), "
+          "CASE WHEN EXISTS (SELECT 1 FROM Items p WHERE p.Item_id = a.Asm_id AND p.Is_asm <> 0) THEN 1 ELSE 0 END, "
+          "ex.Depth + 1 FROM ex JOIN Items_asm a ON a.Item_id = ex.Item_id WHERE ex.IsKit = 1 AND ex.Depth < 16) "
+          "SELECT " + till + ", x.Store_id, x.Trans_type, x.Cashier_id, x.Trans_id, x.Row_id, x.Item_id, x.Batch_id, "
+          "x.Exp_date, MAX(x.Kit_qty), "
+          "ROUND(SUM(CASE WHEN x.Trans_type = 8 THEN x.Kit_qty * x.Per ELSE 0 END), 4), "
+          "ROUND(SUM(CASE WHEN x.Trans_type = 8 THEN 0 ELSE x.Kit_qty * x.Per END), 4), "
+          "ROUND(SUM(CASE WHEN x.Trans_type = 7 THEN COALESCE(l.Qty_in, 0) * x.Per ELSE 0 END), 4), 0 "
+          "FROM ex x JOIN " + t + " l ON l.Store_id = x.Store_id AND l.Trans_type = x.Trans_type AND l.Trans_id = "
+          "x.Trans_id AND l.Row_id = x.Row_id" + (t == "Trans_pos_b" ? " AND l.Cashier_id = x.Cashier_id" : "") +
+          " WHERE x.IsKit = 0 AND x.Depth > 0 GROUP BY x.Store_id, x.Trans_type, x.Cashier_id, x.Trans_id, x.Row_id, "
+          "x.Item_id, x.Batch_id, x.Exp_date";
+      if (!Exec(sql)) return false;
+    }
+    return true;
+  }
+
   bool DropChangeLogTriggers() {
     for (const auto& t : ChangeLogTables()) {
       if (!TableExists(t.table)) continue;
@@ -226,7 +265,7 @@ class Upgrader {
            FieldExists("Trans_pos_a", "Own_Extra_cost") && ItemSearchIndexExists(conn_) &&
            DocumentListIndexStatements(conn_).empty() && ItemNameIndexStatements(conn_).empty() &&
            ChangeLogTriggersCurrent(conn_) && LineVersionsCurrent(conn_) && NamedRecordChecksCurrent(conn_) &&
-           dataVersion_ >= kDataVersion;
+           TableExists("Trans_kit_parts") && dataVersion_ >= kDataVersion;
   }
 
   // Brings the database up to this version, inside the caller's unit. `step` hears how
@@ -259,6 +298,7 @@ class Upgrader {
         [&] { return ReplaceItemNameIndexes(); },
         [&] { return dataVersion_ >= 1 || FillReturnsInvoiceKey(); },
         [&] { return dataVersion_ >= 1 || MakeBarcodesLatin(conn_, error_); },
+        [&] { return dataVersion_ >= 2 || RecordOldKitLines(); },
         [&] { return MakeNamedRecordChecks(); },
     };
     const int count = static_cast<int>(std::size(steps));

@@ -92,7 +92,7 @@ bool TKeptPrices::Read(db::Connection& c, const TSavedLine& l) {
   stored_.Cost = stored_.LineCost.Unit;
   // A kit is never bought: it costs what its parts that leave stock cost.
   if (ItemFactsRead(c, l.Item_id).IsKit) {
-    if (!ReadKitUnitCost(c, l.Item_id, l.Unit_id, l.Batch_id, l.Exp_date, stored_.LineCost)) return false;
+    if (!ReadKitUnitCost(c, l.Item_id, l.Unit_id, l.Store_id, stored_.LineCost)) return false;
     stored_.Cost = stored_.LineCost.Unit;
   }
   valid_ = true;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engines/stock/BatchCost.h"
-#include "engines/stock/KitSpreadSql.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Messages.h"
 #include "frame/data/SessionConn.h"
@@ -29,27 +28,38 @@ std::string movements(bool batches) {
   const std::string keys = batches ? "Item_id, Store_id, Batch_id, Exp_date" : "Item_id, Store_id";
   const std::string batch = batches ? ", Batch_id, Exp_date" : "";
   const std::string sentBatch = batches ? ", Trans_b.Batch_id, Trans_b.Exp_date" : "";
-  std::vector<std::string> carried{"Store_id"};
-  if (batches) carried.insert(carried.end(), {"Batch_id", "Exp_date"});
+  const std::string kitBatch = batches ? ", k.Batch_id, k.Exp_date" : "";
+  const std::string notKit = " And Not Exists (Select 1 From Items i Where i.Item_id = L0.Item_id And i.Is_asm <> 0)";
+  // What a kit's line moved is the rows it recorded of its parts (KitLine.h), counted as a
+  // line of that type would count.
+  const std::string kitRows =
+      "Select k.Item_id, k.Store_id" + kitBatch +
+      ", Case When k.Trans_type In (1, 3, 4, 5) Then k.Qty_in Else 0 End, "
+      "Case When k.Trans_type In (2, 3, 4, 7) Then k.Qty_out Else 0 End, "
+      "Case When k.Trans_type = 8 Then k.Qty_in Else 0 End, Case When k.Trans_type = 6 Then k.Qty_out Else 0 End "
+      "From Trans_kit_parts k Inner Join Trans_b b On b.Store_id = k.Store_id And b.Trans_type = k.Trans_type And "
+      "b.Trans_id = k.Trans_id And b.Row_id = k.Row_id Where k.Till = 0 And k.Trans_type Between 1 And 8 And "
+      "b.Deleted = 0 Union All Select k.Item_id, k.Store_id" + kitBatch +
+      ", 0, Case When k.Trans_type = 7 Then k.Qty_out Else 0 End, Case When k.Trans_type = 8 Then k.Qty_in Else 0 End, "
+      "0 From Trans_kit_parts k Inner Join Trans_pos_b b On b.Store_id = k.Store_id And b.Trans_type = k.Trans_type "
+      "And b.Trans_id = k.Trans_id And b.Cashier_id = k.Cashier_id And b.Row_id = k.Row_id Where k.Till = 1 And "
+      "k.Trans_type In (7, 8) And b.Deleted = 0";
   return "(Select " + keys +
          ", Sum(QIn) As StockIn, Sum(QOut) As StockOut, Sum(QSalesRet) As SalesReject, "
-         "Sum(QPurRet) As PurReject From (" +
-         PlainItemsSql("Select " + keys + ", Sum(QIn) As QIn, Sum(QOut) As QOut, Sum(QSalesRet) As QSalesRet, "
-                       "Sum(QPurRet) As QPurRet From (" +
+         "Sum(QPurRet) As PurReject From ("
          "Select Item_id, Store_id" + batch +
          ", Case When Trans_type In (1, 3, 4, 5) Then Qty_in Else 0 End As QIn, "
          "Case When Trans_type In (2, 3, 4, 7) Then Qty_out Else 0 End As QOut, "
          "Case When Trans_type = 8 Then Qty_in Else 0 End As QSalesRet, "
          "Case When Trans_type = 6 Then Qty_out Else 0 End As QPurRet "
-         "From Trans_b Where Trans_type Between 1 And 8 And Deleted = 0 "
-         "Union All Select Trans_b.Item_id, Trans_a.TStore_id" + sentBatch +
+         "From Trans_b L0 Where Trans_type Between 1 And 8 And Deleted = 0" + notKit +
+         " Union All Select Trans_b.Item_id, Trans_a.TStore_id" + sentBatch +
          ", Trans_b.Qty_out, 0, 0, 0 From Trans_b Inner Join Trans_a On Trans_a.Store_id = Trans_b.Store_id "
          "And Trans_a.Trans_type = Trans_b.Trans_type And Trans_a.Trans_ID = Trans_b.Trans_id "
          "Where Trans_b.Trans_type = 4 And Trans_b.Deleted = 0 "
          "Union All Select Item_id, Store_id" + batch +
          ", 0, Case When Trans_type = 7 Then Qty_out Else 0 End, Case When Trans_type = 8 Then Qty_in Else 0 End, 0 "
-         "From Trans_pos_b Where Trans_type In (7, 8) And Deleted = 0) L Group By " + keys,
-                       carried, {"QIn", "QOut", "QSalesRet", "QPurRet"}) +
+         "From Trans_pos_b L0 Where Trans_type In (7, 8) And Deleted = 0" + notKit + " Union All " + kitRows +
          ") Q Group By " + keys + ")";
 }
 

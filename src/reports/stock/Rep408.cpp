@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "engines/stock/ItemFacts.h"
-#include "engines/stock/KitSpreadSql.h"
 #include "engines/stock/Stock.h"
 #include "foundation/ado/Tx11AdoConnection.h"
 #include "foundation/routines/Dates.h"
@@ -19,16 +18,13 @@
 
 namespace {
 
-// The lines that may move the item in the store on the days `dates` names: the store's own
-// lines, the transfers into it (they carry the sending store) and its till's, of the item
-// itself and of the kits that hold it (a kit holding a kit that holds it included). Issue is
-// 0 for what comes into the store, 1 for what leaves it: a day's receipts are listed before
-// its issues.
+// The lines that move the item in the store on the days `dates` names: the store's own
+// lines of the item, the transfers into it (they carry the sending store), its till's, and
+// what the kits' lines of the store and its till recorded of the item (KitLine.h: by the
+// batches each took, whatever the kits hold now). Issue is 0 for what comes into the store,
+// 1 for what leaves it: a day's receipts are listed before its issues. Line_item is the
+// line's own item (the kit, for what a kit's line moved).
 std::string linesOf(const std::string& dates) {
-  const std::string kits =
-      " In (WITH RECURSIVE up (Item_id, Depth) AS (SELECT CAST(? AS VARCHAR(35)), 0 UNION SELECT a.Item_id, "
-      "up.Depth + 1 FROM Items_asm a JOIN up ON a.Asm_id = up.Item_id WHERE up.Depth < " +
-      std::to_string(TTStock::kMaxKitDepth) + ") SELECT Item_id FROM up)";
   const auto part = [&](const std::string& t, bool received, const char* source) {
     const std::string issue = received ? "0" : "Case When " + t + ".Qty_out > " + t + ".Qty_in Then 1 Else 0 End";
     return "Select " + t + ".Item_id, " + t + ".Store_id, " + t + ".Trans_date, " + t + ".Trans_type, " + t +
@@ -36,20 +32,31 @@ std::string linesOf(const std::string& dates) {
            ".Unit_id, " + t + ".Item_id As Line_item, " + issue + " As Issue, " + (received ? "1" : "0") +
            " As TransferIn, " + source + " As Source, " + t + ".Qty_in, " + t + ".Qty_out From " + t;
   };
+  const auto kitPart = [&](const std::string& t, const char* source) {
+    const bool till = t == "Trans_pos_b";
+    return "Select k.Item_id, " + t + ".Store_id, " + t + ".Trans_date, " + t + ".Trans_type, " + t + ".Trans_id, " +
+           t + ".Row_id, k.Batch_id, k.Exp_date, " + t + ".Unit_qty, " + t + ".Unit_id, " + t +
+           ".Item_id As Line_item, Case When k.Qty_out > k.Qty_in Then 1 Else 0 End As Issue, 0 As TransferIn, " +
+           source + " As Source, k.Qty_in, k.Qty_out From Trans_kit_parts k Inner Join " + t + " On " + t +
+           ".Store_id = k.Store_id And " + t + ".Trans_type = k.Trans_type And " + t + ".Trans_id = k.Trans_id And " +
+           t + ".Row_id = k.Row_id" + (till ? " And Trans_pos_b.Cashier_id = k.Cashier_id" : "") +
+           " Where k.Till = " + (till ? "1" : "0") + " And " + t + ".Store_id = ? And " + t + ".Trans_date " + dates +
+           " And " + t + ".Deleted = 0 And k.Item_id = ?";
+  };
   return part("Trans_b", false, "0") + " Where Trans_b.Store_id = ? And Trans_b.Trans_date " + dates +
-         " And Trans_b.Deleted = 0 And Trans_b.Item_id" + kits + " Union All " + part("Trans_b", true, "1") +
+         " And Trans_b.Deleted = 0 And Trans_b.Item_id = ? Union All " + part("Trans_b", true, "1") +
          " Inner Join Trans_a On Trans_a.Store_id = Trans_b.Store_id And Trans_a.Trans_type = Trans_b.Trans_type And "
          "Trans_a.Trans_ID = Trans_b.Trans_id Where Trans_a.TStore_id = ? And Trans_b.Store_id <> ? And "
-         "Trans_b.Trans_type = 4 And Trans_b.Trans_date " + dates + " And Trans_b.Deleted = 0 And Trans_b.Item_id" +
-         kits + " Union All " + part("Trans_pos_b", false, "2") +
-         " Where Trans_pos_b.Store_id = ? And Trans_pos_b.Trans_date " + dates +
-         " And Trans_pos_b.Deleted = 0 And Trans_pos_b.Item_id" + kits;
+         "Trans_b.Trans_type = 4 And Trans_b.Trans_date " + dates + " And Trans_b.Deleted = 0 And Trans_b.Item_id = ?"
+         " Union All " + part("Trans_pos_b", false, "2") + " Where Trans_pos_b.Store_id = ? And Trans_pos_b.Trans_date " +
+         dates + " And Trans_pos_b.Deleted = 0 And Trans_pos_b.Item_id = ? Union All " + kitPart("Trans_b", "0") +
+         " Union All " + kitPart("Trans_pos_b", "2");
 }
 
 // The parameters of linesOf: the store, the dates (one or two values) and the item, per part.
 db::Params linesParams(int store, const db::Params& dates, const std::string& item) {
   db::Params p;
-  for (int part = 0; part < 3; ++part) {
+  for (int part = 0; part < 5; ++part) {
     p.emplace_back(store);
     if (part == 1) p.emplace_back(store);
     p.insert(p.end(), dates.begin(), dates.end());
@@ -58,17 +65,13 @@ db::Params linesParams(int store, const db::Params& dates, const std::string& it
   return p;
 }
 
-// The item's movements among `lines`: each kit's line taken apart into what it moves of the
-// item (its quantity times the item's quantity per kit, in the item's base unit), each line
-// of the item as it stands. The last parameter is the item.
+// The item's movements among `lines`: what a kit's line moved of the item in the item's base
+// unit, each line of the item as it stands. The last parameter is the item.
 std::string movesOf(const std::string& lines) {
   return "Select x.Store_id, x.Trans_date, x.Trans_type, x.Trans_id, x.Row_id, x.Batch_id, x.Exp_date, x.Issue, "
          "x.TransferIn, x.Source, Case When x.Line_item = x.Item_id Then x.Unit_qty Else 1 End As Unit_qty, "
          "Case When x.Line_item = x.Item_id Then x.Unit_id Else i.Unit_id End As Unit_id, x.Qty_in, x.Qty_out From (" +
-         PlainItemsSql(lines, {"Store_id", "Trans_date", "Trans_type", "Trans_id", "Row_id", "Batch_id", "Exp_date",
-                               "Unit_qty", "Unit_id", "Line_item", "Issue", "TransferIn", "Source"},
-                       {"Qty_in", "Qty_out"}) +
-         ") x Left Join Items i On i.Item_id = x.Item_id Where x.Item_id = ?";
+         lines + ") x Left Join Items i On i.Item_id = x.Item_id Where x.Item_id = ?";
 }
 
 // The printed columns of `moves`, a line each (a kit holding the item twice gives one row),

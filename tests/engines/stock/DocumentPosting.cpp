@@ -1,6 +1,7 @@
 #include "DocumentPosting.h"
 
 #include "engines/ledger/CashLedger.h"
+#include "engines/stock/KitLine.h"
 #include "foundation/routines/Dates.h"
 
 namespace stocktest {
@@ -17,27 +18,30 @@ std::string Dump(StockSession& s, const char* sql) {
   return out + "--\n";
 }
 
-bool PostLine(TTStock& e, int store, int type, int tstore, int date, const DocLine& l) {
+bool PostLine(TTStock& e, const TStockLine& line, int tstore, int date, const DocLine& l) {
+  const int store = line.Store_id, type = line.Trans_type;
+  const TStockLine sold{line.Till, store, 7, line.Cashier_id, l.soldId, l.soldRow};
+  const TKitLineScope kitLine(line, date, l.soldId ? &sold : nullptr);
   const std::string st = std::to_string(store);
   const int y = IntDateYear(date), m = IntDateMonth(date);
   switch (type) {
     case 1: case 5: case 8:
-      return e.DoAddToStock(st, l.item, l.batch, 0, 1, C("1"), l.in, Currency{}) &&
+      return e.DoAddToStock(st, l.item, l.batch, l.exp, 1, C("1"), l.in, Currency{}) &&
              e.DoUpdateItemLedger(st, l.item, y, m, l.in, Currency{});
     case 2: case 6: case 7:
-      return e.DoOuTfrxomStock(st, l.item, l.batch, 0, 1, C("1"), l.out) &&
+      return e.DoOuTfrxomStock(st, l.item, l.batch, l.exp, 1, C("1"), l.out) &&
              e.DoUpdateItemLedger(st, l.item, y, m, Currency{}, l.out);
     case 3:
-      return e.DoAddToStock(st, l.item, l.batch, 0, 1, C("1"), l.in, Currency{}) &&
-             e.DoOuTfrxomStock(st, l.item, l.batch, 0, 1, C("1"), l.out) &&
+      return e.DoAddToStock(st, l.item, l.batch, l.exp, 1, C("1"), l.in, Currency{}) &&
+             e.DoOuTfrxomStock(st, l.item, l.batch, l.exp, 1, C("1"), l.out) &&
              e.DoUpdateItemLedger(st, l.item, y, m, l.in, l.out);
     case 4:
-      return e.DoOuTfrxomStock(st, l.item, l.batch, 0, 1, C("1"), l.out) &&
+      return e.DoOuTfrxomStock(st, l.item, l.batch, l.exp, 1, C("1"), l.out) &&
              e.DoUpdateItemLedger(st, l.item, y, m, Currency{}, l.out) &&
-             e.DoAddToStock(std::to_string(tstore), l.item, l.batch, 0, 1, C("1"), l.out, Currency{}) &&
+             e.DoAddToStock(std::to_string(tstore), l.item, l.batch, l.exp, 1, C("1"), l.out, Currency{}) &&
              e.DoUpdateItemLedger(std::to_string(tstore), l.item, y, m, l.out, Currency{});
     case 9:
-      return e.DoReserveStock(st, l.item, l.batch, 0, 1, C("1"), l.out) &&
+      return e.DoReserveStock(st, l.item, l.batch, l.exp, 1, C("1"), l.out) &&
              e.DoUpdateItemLedger(st, l.item, y, m, Currency{}, l.out);
   }
   return false;
@@ -56,9 +60,9 @@ bool PostDocument(StockSession& s, const Doc& d) {
   int row = 0;
   for (const auto& l : d.lines) {
     ok = ok && c.exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, "
-                      "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 1, 1, ?, ?, ?)",
-                      {d.store, d.type, d.id, ++row, l.item, l.batch, d.date, l.in + l.out, l.in, l.out});
-    ok = ok && PostLine(*s.stock, d.store, d.type, d.tstore, d.date, l);
+                      "Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?)",
+                      {d.store, d.type, d.id, ++row, l.item, l.batch, d.date, l.exp, l.in + l.out, l.in, l.out});
+    ok = ok && PostLine(*s.stock, {false, d.store, d.type, 0, d.id, row}, d.tstore, d.date, l);
   }
   TCashLedger& led = *s.stock->CashAdm;
   if (ok && d.type == 5) ok = led.UpdateVendorLedger(d.party, 0, d.date, 0, Currency{}, d.net, false);
@@ -80,9 +84,9 @@ bool PostPosDocument(StockSession& s, const Doc& d) {
   for (const auto& l : d.lines) {
     ok = ok && c.exec("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Batch_id, "
                       "Trans_date, Exp_date, Unit_id, Unit_qty, Qty, Qty_in, Qty_out) "
-                      "VALUES (?, ?, ?, 1, ?, ?, ?, ?, 0, 1, 1, ?, ?, ?)",
-                      {d.store, d.type, d.id, ++row, l.item, l.batch, d.date, l.in + l.out, l.in, l.out});
-    ok = ok && PostLine(*s.stock, d.store, d.type, 0, d.date, l);
+                      "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?)",
+                      {d.store, d.type, d.id, ++row, l.item, l.batch, d.date, l.exp, l.in + l.out, l.in, l.out});
+    ok = ok && PostLine(*s.stock, {true, d.store, d.type, 1, d.id, row}, 0, d.date, l);
   }
   if (ok) ok = c.commit();
   else c.rollback();

@@ -12,6 +12,8 @@ struct DocLine {
   std::string item;
   int batch = 0;
   Currency in, out;
+  int soldId = 0, soldRow = 0;  // a return's line: the sale (of the same kind and store) it returns
+  int exp = 0;
 };
 
 struct Doc {
@@ -22,7 +24,8 @@ struct Doc {
   Currency net{};   // the party's amount
 };
 
-// Writes and posts the document; false (nothing kept) when the engine refuses a line. Its
+// Writes and posts the document, each line posted as its own (a kit's parts recorded under
+// it, KitLine.h); false (nothing kept) when the engine refuses a line. Its
 // lines carry no price: its net is held as an extra cost, so the header is its own arithmetic.
 bool PostDocument(StockSession& s, const Doc& d);
 // A point-of-sale invoice (type 7, Qty_out) or return (8, Qty_in) of cashier 1.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,17 +58,25 @@ TEST_P(Recalculation, RebuildReproducesWhatThePostingsLeft) {
     const int kind = dice(12);
     const int lines = 1 + dice(3);
     auto qty = [&] { return Currency::fromRaw((1 + dice(12)) * 5000); };  // 0.5 .. 6
-    auto pick = [&] { return items[dice(static_cast<int>(items.size()))]; };
+    // A kit goes out on sales, bookings and the till only: every other document refuses it.
+    auto pick = [&](bool kit) { return items[dice(static_cast<int>(items.size()) - (kit ? 0 : 1))]; };
     if (kind <= 2) {  // receiving, purchase, sales return
       d.type = kind == 0 ? 1 : kind == 1 ? 5 : 8;
-      for (int i = 0; i < lines; ++i) d.lines.push_back({pick(), dice(3), qty() * 2, {}});
+      for (int i = 0; i < lines; ++i) d.lines.push_back({pick(false), dice(3), qty() * 2, {}});
     } else if (kind <= 8) {  // outlay, purchase return, sale, adjustment, transfer, booking
       const int types[] = {2, 6, 7, 3, 4, 9};
       d.type = types[kind - 3];
       if (d.type == 4) d.tstore = 3 - d.store;
+      std::set<std::string> taken;  // each item once a document, a kit counting as its parts
       for (int i = 0; i < lines; ++i) {
-        const std::string item = pick();
-        const int batch = dice(3);
+        const std::string item = pick(d.type == 7 || d.type == 9);
+        const std::vector<std::string> touches =
+            item == "K" ? std::vector<std::string>{"A", "B"} : std::vector<std::string>{item};
+        if (std::any_of(touches.begin(), touches.end(), [&](const std::string& t) { return taken.count(t) > 0; }))
+          continue;
+        taken.insert(touches.begin(), touches.end());
+        // A kit's parts leave their own batches: its line names none.
+        const int batch = item == "K" ? 0 : dice(3);
         const Currency have = stock().GetCurrentItemAmount(item, d.store, batch, 0);
         Currency q = qty();
         if (q > have) q = have;
@@ -77,10 +86,11 @@ TEST_P(Recalculation, RebuildReproducesWhatThePostingsLeft) {
       if (d.lines.empty()) continue;
     } else if (kind <= 10) {  // point of sale
       d.type = kind == 9 ? 7 : 8;
-      const std::string item = pick();
+      const std::string item = pick(d.type == 7);
       const Currency have = stock().GetCurrentItemAmount(item, d.store, 0, 0);
       if (d.type == 7 && have.isZero()) continue;
-      d.lines.push_back({item, 0, d.type == 8 ? qty() : Currency{}, d.type == 7 ? (have < qty() ? have : qty()) : Currency{}});
+      const Currency q = qty();
+      d.lines.push_back({item, 0, d.type == 8 ? q : Currency{}, d.type == 7 ? (have < q ? have : q) : Currency{}});
       ASSERT_TRUE(PostPosDocument(*s, d)) << stock().ErrorMsg;
       continue;
     } else {  // cancel an earlier document (refused when its goods have moved on)
@@ -248,10 +258,10 @@ TEST_P(Recalculation, FailureLeavesEverythingAsItWas) {
 STOCK_ENGINES(Recalculation);
 
 // Small enough for a slice of one item to split it: A, B and the kit K (two A and one B)
-// go together, C and D each alone. Posted: store 1 receives A 20, B 6, C 10, D 4 and two
-// kits (a kit is its components: A + 4, B + 2), sends 5 C to store 2, books
-// 1 D, sells 1 kit (A - 2, B - 1); store 2's till sells 2 C. A sale of 8 kits, written past
-// the engine, would take 8 B from a batch holding 8 - 1 = 7: the rebuild refuses it whole.
+// go together, C and D each alone. Posted: store 1 receives A 24, B 8, C 10, D 4, sends 5 C
+// to store 2, books 1 D, sells 1 kit (its line records A - 2, B - 1); store 2's till sells
+// 2 C. A sale of 8 B, written past the engine, would take 8 from a batch holding 8 - 1 = 7:
+// the rebuild refuses it.
 class SlicedRecalculation : public Recalculation {
  protected:
   void SetUp() override {
@@ -261,14 +271,14 @@ class SlicedRecalculation : public Recalculation {
     books.Start(*s);
     ASSERT_TRUE(PostDocument(*s, {1, 1, 1, 20240302, {{"A", 0, C("20"), {}}, {"B", 0, C("6"), {}},
                                                       {"C", 0, C("10"), {}}, {"D", 0, C("4"), {}}}}));
-    ASSERT_TRUE(PostDocument(*s, {1, 1, 2, 20240303, {{"K", 0, C("2"), {}}}}));
+    ASSERT_TRUE(PostDocument(*s, {1, 1, 2, 20240303, {{"A", 0, C("4"), {}}, {"B", 0, C("2"), {}}}}));
     ASSERT_TRUE(PostDocument(*s, {1, 4, 3, 20240310, {{"C", 0, {}, C("5")}}, 2}));
     ASSERT_TRUE(PostDocument(*s, {1, 9, 4, 20240311, {{"D", 0, {}, C("1")}}}));
     ASSERT_TRUE(PostDocument(*s, {1, 7, 5, 20240405, {{"K", 0, {}, C("1")}}}));
     ASSERT_TRUE(PostPosDocument(*s, {2, 7, 6, 20240412, {{"C", 0, {}, C("2")}}}));
     s->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_id, Trans_date) VALUES (1, 7, 7, 20240406)");
     s->exec("INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Batch_id, Trans_date, Exp_date, "
-            "Unit_id, Unit_qty, Qty, Qty_out) VALUES (1, 7, 7, 1, 'K', 0, 20240406, 0, 1, 1, 8, 8)");
+            "Unit_id, Unit_qty, Qty, Qty_out) VALUES (1, 7, 7, 1, 'B', 0, 20240406, 0, 1, 1, 8, 8)");
   }
   void TearDown() override {
     db::SetSliceRows(0);
@@ -285,8 +295,8 @@ class SlicedRecalculation : public Recalculation {
   }
   // The figures worked out above.
   void expectRebuilt() {
-    EXPECT_EQ(s->row(1, "A"), (StockRow{C("24"), C("2"), C("0")}));  // 20 + 2 * 2 in, 1 * 2 out
-    EXPECT_EQ(s->row(1, "B"), (StockRow{C("8"), C("1"), C("0")}));   // 6 + 2 * 1 in, 1 * 1 out
+    EXPECT_EQ(s->row(1, "A"), (StockRow{C("24"), C("2"), C("0")}));  // 20 + 4 in, 1 kit * 2 out
+    EXPECT_EQ(s->row(1, "B"), (StockRow{C("8"), C("1"), C("0")}));   // 6 + 2 in, 1 kit * 1 out
     EXPECT_EQ(s->row(1, "C"), (StockRow{C("10"), C("5"), C("0")}));
     EXPECT_EQ(s->row(1, "D"), (StockRow{C("4"), C("1"), C("1")}));  // the booking holds 1
     EXPECT_EQ(s->row(1, "K"), std::nullopt) << "a kit holds no stock of its own";
@@ -306,7 +316,7 @@ class SlicedRecalculation : public Recalculation {
 };
 
 // A slice of one, two or three items, or the task's own: the same stock, ledger and
-// refusal, the kit's refusal taken back from both its components.
+// refusal, the overdrawn sale refused.
 TEST_P(SlicedRecalculation, EverySliceSizeLandsOnTheSameFigures) {
   for (const int rows : {1, 2, 3, 0}) {
     SCOPED_TRACE("slice rows " + std::to_string(rows));
@@ -316,7 +326,7 @@ TEST_P(SlicedRecalculation, EverySliceSizeLandsOnTheSameFigures) {
     ASSERT_TRUE(recalc());
     expectRebuilt();
     ASSERT_EQ(stock().RecalcRefusals.size(), 1u);
-    EXPECT_NE(stock().RecalcRefusals[0].find("8 of item K (batch 0, expiry 0) from store 1 on 20240406"),
+    EXPECT_NE(stock().RecalcRefusals[0].find("8 of item B (batch 0, expiry 0) from store 1 on 20240406"),
               std::string::npos)
         << stock().RecalcRefusals[0];
     // The bar runs from the five items to its end.

@@ -1,6 +1,6 @@
 // Random streams of stock operations checked against a plain model of batch stock and
 // the monthly item ledger: after every step each batch row holds exactly the movements
-// that succeeded (kits moving their components in proportion), no row has more out than
+// that succeeded (kits, moved by bare calls, moving their components in proportion), no row has more out than
 // in, every ledger month opens at the previous month's close, a refused call changes
 // nothing, and a cancelled document gives back exactly what it moved.
 // The seed is fixed for CI; KESTRUM_PROPERTY_SEED picks another one to explore.
@@ -262,7 +262,9 @@ void StockProperty::Stream(bool documentsOnly) {
       if (d.type == 4) d.tstore = 3 - store;
       const int lines = 1 + dice(3);
       for (int i = 0; i < lines; ++i) {
-        DocLine l{item(), dice(2), {}, {}};
+        // A document's kit line moves its parts by their own batches (KitLinesTest); here
+        // the documents move plain items, the kits moving by the bare calls above.
+        DocLine l{kItems[dice(3)], dice(2), {}, {}};
         if (d.type == 1 || d.type == 5 || d.type == 8 || (d.type == 3 && dice(2))) l.in = dice.qty();
         if (!(d.type == 1 || d.type == 5 || d.type == 8) && (d.type != 3 || l.in.isZero() || dice(2)))
           l.out = dice.qty();

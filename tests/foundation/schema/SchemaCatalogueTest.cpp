@@ -66,8 +66,8 @@ TEST_P(SchemaBothEngines, HoldsEveryTableOfTheScriptAndTheCodeLists) {
   for (const auto& t : conn_->tables()) tables.insert(Lower(t));
   for (const auto& t : schema::ScriptTables(GetParam())) EXPECT_TRUE(tables.count(Lower(t))) << t;
   // 68 + 3 change logs + photos, delivery states, history, voucher kinds, file kinds, line
-  // versions, the web orders' mail and the deleted master records
-  EXPECT_EQ(tables.size(), 79u);
+  // versions, the web orders' mail, the deleted master records and the kit parts lines moved
+  EXPECT_EQ(tables.size(), 80u);
 
   const std::pair<const char*, int> counts[] = {
       {"LTType", 12}, {"LVType", 9},  {"POS_LVType", 5}, {"LPayMethod", 3}, {"Payment_methods", 2},

@@ -324,8 +324,48 @@ TEST_P(SchemaUpgrade, BarcodesTypedWithArabicDigitsAreKeptInLatinDigitsOnce) {
   for (const auto& row : conn->query("SELECT Item_ID, BarCode FROM Items_Barcode ORDER BY Item_ID, BarCode").rows)
     rows += row[0].AsString() + ":" + row[1].AsString() + " ";
   EXPECT_EQ(rows, "A:6291234567890 A:777 A:A A:PAN500 B:888 B:B B:X-1 ");
-  EXPECT_EQ(schema::ReadSettingText(*conn, schema::kDataVersionSettingId, ""), "1");
+  EXPECT_EQ(schema::ReadSettingText(*conn, schema::kDataVersionSettingId, ""), std::to_string(schema::kDataVersion));
   EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
+}
+
+// Kit lines an older version saved kept only the kit: each undeleted sale, return, booking
+// and till line of a kit gets its parts recorded once, as the kit's parts (a kit inside it
+// taken apart too) on the line's batch, a sale's returned quantity counted as brought back.
+TEST_P(SchemaUpgrade, KitLinesOfAnOlderDatabaseAreRecordedAsTheirPartsOnce) {
+  auto conn = Fresh();
+  auto run = [&](const std::string& sql) { ASSERT_TRUE(conn->exec(sql).ok) << sql << ": " << conn->lastError(); };
+  run("DROP TABLE Trans_kit_parts");
+  run("INSERT INTO Items (Item_id, Name_a, Name_e, Unit_id, Is_asm) VALUES ('A', 'أ', 'A', 1, 0), ('B', 'ب', 'B', 1, 0), "
+      "('K', 'ك', 'K', 1, 1), ('N', 'ن', 'N', 1, 1)");
+  run("INSERT INTO Items_asm (Item_id, Asm_id, Qty) VALUES ('K', 'A', 2), ('K', 'N', 1), ('N', 'B', 1)");
+  const std::string line = "INSERT INTO Trans_b (Store_id, Trans_type, Trans_id, Row_id, Item_id, Trans_date, Unit_id, "
+                           "Unit_qty, Qty, Qty_in, Qty_out, Deleted) VALUES ";
+  run(line + "(1, 7, 1, 1, 'K', 20240105, 1, 1, 3, 1, 3, 0), (1, 7, 1, 2, 'A', 20240105, 1, 1, 5, 0, 5, 0), "
+             "(1, 8, 1, 1, 'K', 20240106, 1, 1, 1, 1, 0, 0), (1, 9, 1, 1, 'K', 20240107, 1, 1, 1, 0, 1, 0), "
+             "(1, 7, 2, 1, 'K', 20240108, 1, 1, 4, 0, 4, 1)");
+  run("INSERT INTO Trans_pos_b (Store_id, Trans_type, Trans_id, Cashier_id, Row_id, Item_id, Trans_date, Unit_id, "
+      "Unit_qty, Qty, Qty_in, Qty_out) VALUES (1, 7, 5, 2, 1, 'K', 20240109, 1, 1, 2, 0, 2)");
+  ASSERT_TRUE(schema::SaveSettingText(*conn, 1, "Version", schema::kSchemaVersion));
+  ASSERT_TRUE(schema::SaveSettingText(*conn, schema::kDataVersionSettingId, "DataVersion", "1"));
+  ASSERT_TRUE(conn->commit());
+
+  const auto r = schema::RunSchemaUpgrade(*conn);
+  ASSERT_TRUE(r.outcome.ok) << r.outcome.english;
+  EXPECT_TRUE(r.changed);
+  std::string rows;
+  for (const auto& row : conn->query("SELECT Till, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, "
+                                     "Exp_date, Kit_qty, Qty_in, Qty_out, Qty_back FROM Trans_kit_parts ORDER BY "
+                                     "Till, Trans_type, Trans_id, Item_id")
+                             .rows) {
+    for (const auto& v : row) rows += (v.isNumber() ? v.AsCurrency().toString() : v.AsString()) + " ";
+    rows += "| ";
+  }
+  EXPECT_EQ(rows,
+            "0 7 0 1 1 A 0 0 3 0 6 2 | 0 7 0 1 1 B 0 0 3 0 3 1 | 0 8 0 1 1 A 0 0 1 2 0 0 | 0 8 0 1 1 B 0 0 1 1 0 0 | "
+            "0 9 0 1 1 A 0 0 1 0 2 0 | 0 9 0 1 1 B 0 0 1 0 1 0 | 1 7 2 5 1 A 0 0 2 0 4 0 | 1 7 2 5 1 B 0 0 2 0 2 0 | ");
+  EXPECT_EQ(schema::ReadSettingText(*conn, schema::kDataVersionSettingId, ""), std::to_string(schema::kDataVersion));
+  EXPECT_FALSE(schema::RunSchemaUpgrade(*conn).changed);
+  EXPECT_EQ(conn->query("SELECT COUNT(*) FROM Trans_kit_parts").scalar().AsInteger(), 8);
 }
 
 TEST_P(SchemaUpgrade, ADatabaseOfThisVersionWithTheOneColumnListIndexesGetsTheWiderOnes) {
@@ -579,7 +619,7 @@ TEST_P(SchemaUpgrade, ADatabaseUpToDateOpensWhileAnotherConnectionWrites) {
     run("INSERT INTO Items_Barcode (Item_ID, BarCode) VALUES ('A', '٧٧٧')");
     run("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Purch_Rej_InvID) VALUES (3, 6, 1, 20240101, 40)");
     ASSERT_TRUE(schema::SaveSettingText(*setup, 1, "Version", schema::kSchemaVersion));
-    ASSERT_TRUE(schema::SaveSettingText(*setup, schema::kDataVersionSettingId, "DataVersion", "1"));
+    ASSERT_TRUE(schema::SaveSettingText(*setup, schema::kDataVersionSettingId, "DataVersion", std::to_string(schema::kDataVersion)));
     ASSERT_TRUE(setup->commit());
   }
   auto writer = Another();

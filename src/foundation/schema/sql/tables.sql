@@ -770,6 +770,34 @@ CREATE INDEX Trans_b_Key_5 ON Trans_b (Trans_id);
 -- lists show a line), read without passing the store's other sales.
 CREATE INDEX Trans_b_Key_6 ON Trans_b (Item_id, Store_id, Trans_type, Trans_date);
 
+-- What a kit's line moved: each part's quantities by the batch it left or came back to, so
+-- that a return, a cancel and the rebuild of stock put back and replay exactly those rows,
+-- whatever the kit's parts are later. Till = 0 names a line of Trans_b (Cashier_id 0), 1 a
+-- line of Trans_pos_b. Quantities are the part's base units: Qty_out what left the batch
+-- (reserved, for a booking), Qty_back how much of it returns brought back since, Qty_in
+-- what a return's line brought into it; Kit_qty the kit's base units the row moved for, Cost
+-- what one base unit of the part cost when it left. The line's Deleted and Trans_date are
+-- the row's.
+CREATE TABLE Trans_kit_parts ( -- title: مكونات الأطقم في المستندات | kit parts moved by lines
+  Till INTEGER NOT NULL DEFAULT 0,
+  Store_id INTEGER NOT NULL, -- names Stores
+  Trans_type INTEGER NOT NULL,
+  Cashier_id INTEGER NOT NULL DEFAULT 0,
+  Trans_id INTEGER NOT NULL,
+  Row_id INTEGER NOT NULL,
+  Item_id VARCHAR(35) NOT NULL, -- names Items
+  Batch_id INTEGER NOT NULL DEFAULT 0,
+  Exp_date INTEGER NOT NULL DEFAULT 0,
+  Kit_qty MONEY DEFAULT 0,
+  Qty_in MONEY DEFAULT 0,
+  Qty_out MONEY DEFAULT 0,
+  Qty_back MONEY DEFAULT 0,
+  Cost MONEY DEFAULT 0,
+  CONSTRAINT PK_TRANS_KIT_PARTS PRIMARY KEY (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, Exp_date)
+);
+-- A part's rows, for its rebuild and its checks.
+CREATE INDEX Trans_kit_parts_Key_1 ON Trans_kit_parts (Item_id, Store_id);
+
 -- Delivery-state history of web orders, one row per change.
 CREATE TABLE Trans_A_Action_Log ( -- title: سجل حالات التوصيل | delivery state history
   Store_id INTEGER NOT NULL, -- names Stores

@@ -1,0 +1,339 @@
+// A kit's movement for a document line (KitLine.h): each part from its own batches, first
+// to expire first, recorded with the line; what the line gives back, and what a return of it
+// brings back, is what it recorded.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "engines/stock/ItemFacts.h"
+#include "engines/stock/KitCost.h"
+#include "engines/stock/KitLine.h"
+#include "engines/stock/MovementSql.h"
+#include "engines/stock/StockInternal.h"
+#include "foundation/routines/Converters.h"
+#include "platform/db/Dataset.h"
+#include "platform/db/Field.h"
+
+namespace {
+
+thread_local TKitLineScope* g_current = nullptr;
+
+constexpr const char* kLineWhere =
+    "Till = ? AND Store_id = ? AND Trans_type = ? AND Cashier_id = ? AND Trans_id = ? AND Row_id = ?";
+
+db::Params LineParams(const TStockLine& l) {
+  return {l.Till ? 1 : 0, l.Store_id, l.Trans_type, l.Cashier_id, l.Trans_id, l.Row_id};
+}
+
+db::Params Join(db::Params a, const db::Params& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A batch without a date is taken after every dated one; of one date, the lower number first.
+constexpr const char* kFirstToExpire = "CASE WHEN Exp_date = 0 THEN 1 ELSE 0 END, Exp_date, Batch_id";
+constexpr const char* kLastToExpire = "CASE WHEN Exp_date = 0 THEN 1 ELSE 0 END DESC, Exp_date DESC, Batch_id DESC";
+
+struct TRecorded {
+  std::string part;
+  int batch = 0, exp = 0;
+  Currency in, out, back, cost;
+};
+
+// The line's rows, each part's in the order they go back (the last to expire first).
+bool ReadRecorded(db::Connection& c, const TStockLine& line, std::vector<TRecorded>& rows, Currency& kits) {
+  const auto r = c.query(std::string("SELECT Item_id, Batch_id, Exp_date, COALESCE(Qty_in, 0), COALESCE(Qty_out, 0), "
+                                     "COALESCE(Qty_back, 0), COALESCE(Cost, 0), COALESCE(Kit_qty, 0) "
+                                     "FROM Trans_kit_parts WHERE ") +
+                             kLineWhere + " ORDER BY Item_id, " + kLastToExpire,
+                         LineParams(line));
+  if (!r) return false;
+  kits = Currency{};
+  for (const auto& x : r.rows) {
+    rows.push_back({x[0].AsString(), static_cast<int>(x[1].AsInteger()), static_cast<int>(x[2].AsInteger()),
+                    x[3].AsCurrency(), x[4].AsCurrency(), x[5].AsCurrency(), x[6].AsCurrency()});
+    kits = std::max(kits, x[7].AsCurrency());
+  }
+  return true;
+}
+
+// What share of each part's total the line moves: all of it when the quantity is the
+// line's whole, else the quantity's part of it.
+Currency ShareOf(Currency total, Currency qty, Currency kits) {
+  if (qty >= kits) return total;
+  return total.mulDiv(qty, kits);
+}
+
+// Parts in the order they first appear, each once with its quantities summed.
+std::vector<TKitPart> Merged(const std::vector<TKitPart>& leaves) {
+  std::vector<TKitPart> merged;
+  for (const auto& l : leaves) {
+    auto it = std::find_if(merged.begin(), merged.end(), [&](const TKitPart& p) { return p.Asm_id == l.Asm_id; });
+    if (it == merged.end())
+      merged.push_back(l);
+    else
+      it->Qty += l.Qty;
+  }
+  return merged;
+}
+
+constexpr const char* kRecordSql =
+    "INSERT INTO Trans_kit_parts (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, "
+    "Exp_date, Kit_qty, Qty_in, Qty_out, Qty_back, Cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, ?) "
+    "ON CONFLICT (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, Exp_date) DO UPDATE SET "
+    "Qty_in = ROUND(COALESCE(Trans_kit_parts.Qty_in, 0) + excluded.Qty_in, 4), "
+    "Qty_out = ROUND(COALESCE(Trans_kit_parts.Qty_out, 0) + excluded.Qty_out, 4), Cost = excluded.Cost";
+
+constexpr const char* kBringSql =
+    "INSERT INTO Items_stock (Store_id, Item_id, Batch_id, Exp_date, Qty_in, Qty_out) VALUES (?, ?, ?, ?, ?, 0) "
+    "ON CONFLICT (Store_id, Item_id, Batch_id, Exp_date) DO UPDATE SET "
+    "Qty_in = ROUND(COALESCE(Items_stock.Qty_in, 0) + excluded.Qty_in, 4)";
+constexpr const char* kUnbringSql =
+    "UPDATE Items_stock SET Qty_in = ROUND(COALESCE(Qty_in, 0) - ?, 4) "
+    "WHERE Store_id = ? AND Item_id = ? AND Batch_id = ? AND Exp_date = ? "
+    "AND ROUND(COALESCE(Qty_in, 0) - ?, 4) >= ROUND(COALESCE(Qty_out, 0), 4)";
+
+}  // namespace
+
+TKitLineScope::TKitLineScope(const TStockLine& line, int date, const TStockLine* source)
+    : Line(line), HasSource(source != nullptr), Source(source ? *source : TStockLine{}), Ym(date / 100),
+      previous_(g_current) {
+  g_current = this;
+}
+
+TKitLineScope::~TKitLineScope() { g_current = previous_; }
+
+TKitLineScope* TKitLineScope::Current() { return g_current; }
+
+TStockLine StockLineOf(const db::Dataset& l, bool till, bool old) {
+  TStockLine s;
+  s.Till = till;
+  s.Store_id = FieldAsInt(l.FieldByName("Store_id"), old);
+  s.Trans_type = FieldAsInt(l.FieldByName("Trans_type"), old);
+  s.Trans_id = FieldAsInt(l.FieldByName("Trans_id"), old);
+  s.Row_id = FieldAsInt(l.FieldByName("Row_id"), old);
+  if (till) s.Cashier_id = FieldAsInt(l.FieldByName("Cashier_id"), old);
+  return s;
+}
+
+bool TTStock::kitLineMove(KitMove kind, int store, const std::string& item, Currency qty, bool& handled) {
+  handled = false;
+  TKitLineScope* scope = TKitLineScope::Current();
+  if (!scope || qty.isZero() || !ItemFactsRead(Db(), item).IsKit) return true;
+  handled = true;
+  const int year = scope->Ym / 100, month = scope->Ym % 100;
+  const bool negative = qty < Currency{};
+  const Currency q = negative ? -qty : qty;
+  if (kind == KitMove::Add)
+    return negative ? kitUnbring(*scope, store, q, year, month) : kitBring(*scope, store, q, year, month);
+  return negative ? kitGiveBack(kind, *scope, store, q, year, month)
+                  : kitTake(kind, *scope, store, item, q, year, month);
+}
+
+bool TTStock::kitSetKits(const TStockLine& line, Currency kits) {
+  db::Connection& c = Db();
+  if (c.exec(std::string("UPDATE Trans_kit_parts SET Kit_qty = ? WHERE ") + kLineWhere,
+             Join({kits}, LineParams(line))))
+    return true;
+  ErrorMsg = TStockText::DbFailure("", c);
+  return false;
+}
+
+bool TTStock::kitTake(KitMove kind, const TKitLineScope& scope, int store, const std::string& kit, Currency qty,
+                      int year, int month) {
+  db::Connection& c = Db();
+  auto fail = [&] {
+    ErrorMsg = TStockText::DbFailure("", c);
+    return false;
+  };
+  std::vector<TKitPart> leaves;
+  if (!spreadOrRefuse("", kit, qty, 0, leaves)) return false;
+  std::vector<TRecorded> before;
+  Currency kits;
+  if (!ReadRecorded(c, scope.Line, before, kits)) return fail();
+  for (const auto& [part, need] : Merged(leaves)) {
+    if (need <= Currency{}) continue;
+    const auto batches = c.query(std::string("SELECT Batch_id, Exp_date, ROUND(COALESCE(Qty_in, 0) - COALESCE(Qty_out, 0), 4) "
+                                             "FROM Items_stock WHERE Store_id = ? AND Item_id = ? AND "
+                                             "ROUND(COALESCE(Qty_in, 0) - COALESCE(Qty_out, 0), 4) > 0 ORDER BY ") +
+                                     kFirstToExpire,
+                                 {store, part});
+    if (!batches) return fail();
+    Currency held;
+    for (const auto& b : batches.rows) held += b[2].AsCurrency();
+    if (held < need) {
+      ErrorMsg = TStockText::KitPartShort(*this, kit, part, need, held);
+      return false;
+    }
+    Currency left = need;
+    for (const auto& b : batches.rows) {
+      if (left <= Currency{}) break;
+      const int batch = static_cast<int>(b[0].AsInteger()), exp = static_cast<int>(b[1].AsInteger());
+      const Currency take = std::min(left, b[2].AsCurrency());
+      const auto r = kind == KitMove::Reserve ? c.exec(kReserveSql, {take, take, store, part, batch, exp, take})
+                                              : c.exec(kOutSql, {take, store, part, batch, exp, take});
+      if (!r) return fail();
+      if (r.affected == 0) {  // another unit took it since the read
+        ErrorMsg = TStockText::KitPartShort(*this, kit, part, need, held - take);
+        return false;
+      }
+      Currency cost;
+      if (!ReadPartBatchCost(c, part, batch, exp, cost)) return fail();
+      const TStockLine& l = scope.Line;
+      if (!c.exec(kRecordSql, {l.Till ? 1 : 0, l.Store_id, l.Trans_type, l.Cashier_id, l.Trans_id, l.Row_id, part, batch,
+                               exp, Currency{}, take, cost}))
+        return fail();
+      left -= take;
+    }
+    if (!ledgerImpl(store, part, year, month, Currency{}, need)) return false;
+  }
+  return kitSetKits(scope.Line, kits + qty);
+}
+
+bool TTStock::kitGiveBack(KitMove kind, const TKitLineScope& scope, int store, Currency qty, int year, int month) {
+  db::Connection& c = Db();
+  auto fail = [&] {
+    ErrorMsg = TStockText::DbFailure("", c);
+    return false;
+  };
+  std::vector<TRecorded> rows;
+  Currency kits;
+  if (!ReadRecorded(c, scope.Line, rows, kits)) return fail();
+  if (kits <= Currency{}) return true;  // the line took nothing (a kit without parts)
+  std::map<std::string, Currency> total;
+  for (const auto& r : rows) total[r.part] += r.out;
+  std::map<std::string, Currency> left;
+  for (const auto& [part, t] : total) left[part] = ShareOf(t, qty, kits);
+  const TStockLine& l = scope.Line;
+  for (const auto& r : rows) {
+    Currency& rest = left[r.part];
+    const Currency give = std::min(rest, r.out);
+    if (give <= Currency{}) continue;
+    const auto s = kind == KitMove::Reserve ? c.exec(kReserveSql, {-give, -give, store, r.part, r.batch, r.exp, -give})
+                                            : c.exec(kOutSql, {-give, store, r.part, r.batch, r.exp, -give});
+    if (!s) return fail();
+    const db::Params key = Join(LineParams(l), {r.part, r.batch, r.exp});
+    const std::string where = std::string(" WHERE ") + kLineWhere + " AND Item_id = ? AND Batch_id = ? AND Exp_date = ?";
+    const bool ok = give == r.out && r.in.isZero()
+                        ? static_cast<bool>(c.exec("DELETE FROM Trans_kit_parts" + where, key))
+                        : static_cast<bool>(c.exec("UPDATE Trans_kit_parts SET Qty_out = ROUND(Qty_out - ?, 4)" + where,
+                                                   Join({give}, key)));
+    if (!ok) return fail();
+    rest -= give;
+  }
+  for (const auto& [part, t] : total)
+    if (!ledgerImpl(store, part, year, month, Currency{}, -ShareOf(t, qty, kits))) return false;
+  return kitSetKits(l, qty >= kits ? Currency{} : kits - qty);
+}
+
+bool TTStock::kitBring(const TKitLineScope& scope, int store, Currency qty, int year, int month) {
+  db::Connection& c = Db();
+  auto fail = [&] {
+    ErrorMsg = TStockText::DbFailure("", c);
+    return false;
+  };
+  std::vector<TRecorded> sold, mine;
+  Currency soldKits, kits;
+  if (!scope.HasSource || !ReadRecorded(c, scope.Source, sold, soldKits) || !ReadRecorded(c, scope.Line, mine, kits))
+    return fail();
+  if (soldKits <= Currency{}) {
+    ErrorMsg = TStockText::Pick("لم يُحفظ ما أخرجه هذا الطقم من مكوناته عند بيعه، فلا يمكن إرجاعه.",
+                                "What this kit took of its parts when it was sold is not kept; it cannot be returned.");
+    return false;
+  }
+  std::map<std::string, Currency> total, open;
+  for (const auto& r : sold) {
+    total[r.part] += r.out;
+    open[r.part] += r.out - r.back;
+  }
+  std::map<std::string, Currency> left, brought;
+  for (const auto& [part, t] : total) left[part] = brought[part] = std::min(ShareOf(t, qty, soldKits), open[part]);
+  const TStockLine& l = scope.Line;
+  const TStockLine& s = scope.Source;
+  for (const auto& r : sold) {
+    Currency& rest = left[r.part];
+    const Currency back = std::min(rest, r.out - r.back);
+    if (back <= Currency{}) continue;
+    if (!c.exec(kBringSql, {store, r.part, r.batch, r.exp, back}) ||
+        !c.exec(std::string("UPDATE Trans_kit_parts SET Qty_back = ROUND(COALESCE(Qty_back, 0) + ?, 4) WHERE ") +
+                    kLineWhere + " AND Item_id = ? AND Batch_id = ? AND Exp_date = ?",
+                Join(Join({back}, LineParams(s)), {r.part, r.batch, r.exp})) ||
+        !c.exec(kRecordSql, {l.Till ? 1 : 0, l.Store_id, l.Trans_type, l.Cashier_id, l.Trans_id, l.Row_id, r.part,
+                             r.batch, r.exp, back, Currency{}, r.cost}))
+      return fail();
+    rest -= back;
+  }
+  for (const auto& [part, q] : brought)
+    if (!q.isZero() && !ledgerImpl(store, part, year, month, q, Currency{})) return false;
+  return kitSetKits(l, kits + qty);
+}
+
+bool TTStock::kitUnbring(const TKitLineScope& scope, int store, Currency qty, int year, int month) {
+  db::Connection& c = Db();
+  auto fail = [&] {
+    ErrorMsg = TStockText::DbFailure("", c);
+    return false;
+  };
+  std::vector<TRecorded> rows;
+  Currency kits;
+  if (!ReadRecorded(c, scope.Line, rows, kits)) return fail();
+  if (kits <= Currency{}) return true;
+  std::map<std::string, Currency> total;
+  for (const auto& r : rows) total[r.part] += r.in;
+  std::map<std::string, Currency> left;
+  for (const auto& [part, t] : total) left[part] = ShareOf(t, qty, kits);
+  const TStockLine& l = scope.Line;
+  for (const auto& r : rows) {
+    Currency& rest = left[r.part];
+    const Currency take = std::min(rest, r.in);
+    if (take <= Currency{}) continue;
+    const auto s = c.exec(kUnbringSql, {take, store, r.part, r.batch, r.exp, take});
+    if (!s) return fail();
+    if (s.affected == 0) {  // what came back has left the batch again
+      Currency now;
+      stockdb::RowBalance(c, store, r.part, r.batch, r.exp, now);
+      ErrorMsg = TStockText::BalanceRefusal(*this, r.part, now);
+      return false;
+    }
+    const std::string part = " AND Item_id = ? AND Batch_id = ? AND Exp_date = ?";
+    if (scope.HasSource &&
+        !c.exec(std::string("UPDATE Trans_kit_parts SET Qty_back = ROUND(COALESCE(Qty_back, 0) - ?, 4) WHERE ") +
+                    kLineWhere + part,
+                Join(Join({take}, LineParams(scope.Source)), {r.part, r.batch, r.exp})))
+      return fail();
+    const db::Params key = Join(LineParams(l), {r.part, r.batch, r.exp});
+    const bool ok = take == r.in && r.out.isZero()
+                        ? static_cast<bool>(c.exec(std::string("DELETE FROM Trans_kit_parts WHERE ") + kLineWhere + part, key))
+                        : static_cast<bool>(c.exec(std::string("UPDATE Trans_kit_parts SET Qty_in = ROUND(Qty_in - ?, 4) WHERE ") +
+                                                       kLineWhere + part,
+                                                   Join({take}, key)));
+    if (!ok) return fail();
+    rest -= take;
+  }
+  for (const auto& [part, t] : total)
+    if (!ledgerImpl(store, part, year, month, -ShareOf(t, qty, kits), Currency{})) return false;
+  return kitSetKits(l, qty >= kits ? Currency{} : kits - qty);
+}
+
+bool TTStock::MoveKitLineMonth(const TStockLine& line, int from, int to) {
+  if (from / 100 == to / 100) return true;
+  db::Connection& c = Db();
+  TStockCall call(*this);
+  if (!call.begun()) return false;
+  std::vector<TRecorded> rows;
+  Currency kits;
+  if (!ReadRecorded(c, line, rows, kits)) {
+    ErrorMsg = TStockText::DbFailure("", c);
+    return false;
+  }
+  std::map<std::string, std::pair<Currency, Currency>> moved;  // part -> (in, out)
+  for (const auto& r : rows) {
+    moved[r.part].first += r.in;
+    moved[r.part].second += r.out;
+  }
+  for (const auto& [part, q] : moved)
+    if (!ledgerImpl(line.Store_id, part, from / 10000, from / 100 % 100, -q.first, -q.second) ||
+        !ledgerImpl(line.Store_id, part, to / 10000, to / 100 % 100, q.first, q.second))
+      return false;
+  return call.commit();
+}

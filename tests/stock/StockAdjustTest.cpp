@@ -452,6 +452,9 @@ TEST_P(AdjustFill, SoldKitsAreNotFilledOnlyTheRealNegativeBatch) {
   };
   posted(1, 60, "G", "24", "0");
   posted(7, 61, "K", "0", "2");
+  // What the kit line took of its parts, as a sale records it.
+  seed->exec("INSERT INTO Trans_kit_parts (Till, Store_id, Trans_type, Cashier_id, Trans_id, Row_id, Item_id, Batch_id, "
+             "Exp_date, Kit_qty, Qty_out) VALUES (0, 1, 7, 0, 61, 1, 'G', 0, 0, 2, 6)");
   // A needle sale whose batch never moved: its documents say 4 below zero.
   seed->stockRow(1, "N", 0, 0, "0", "0");
   seed->exec("INSERT INTO Trans_a (Store_id, Trans_type, Trans_ID, Trans_date, Deleted) VALUES (1, 2, 62, ?, 0)", {kJan});

@@ -140,7 +140,7 @@ std::string TStockVoucher::StoredSalesTotal() const {
   return t.Any ? documents::MoneyText(Currency::fromDouble(t.Sums[1])) : std::string("0");
 }
 
-TLinesAtCost TStockVoucher::StoredLinesAtCost(const std::string& qty) const {
+TLinesAtCost TStockVoucher::StoredLinesAtCost(const std::string& qty, std::size_t known) const {
   bought_.Clear();
   Tx11AdoConnection* conn = SessionConn();
   const TDocumentKey k = CurrentKey();
@@ -153,7 +153,7 @@ TLinesAtCost TStockVoucher::StoredLinesAtCost(const std::string& qty) const {
     where += (where.empty() ? "" : " AND ") + column + " = ?";
     params.emplace_back(value);
   }
-  const TLinesAtCost r = LinesAtCost(*conn->Db(), Decl().LineTable, qty, "Unit_qty", "Cost", where, params);
+  const TLinesAtCost r = LinesAtCost(*conn->Db(), Decl().LineTable, qty, "Unit_qty", "Cost", where, params, known);
   if (!r.Ok) RaiseDatabaseReadError(r.Error, r.Sql);
   return r;
 }

@@ -76,8 +76,9 @@ class TStockVoucher : public TDocumentScreen {
   // What the current document's stored lines are worth at cost: Qty (a column of the line
   // table) units of Unit_qty base units at the line's cost, each valued as its batch's stock
   // is (LineValue.h), as the "Total Purch." column shows them. The batches' purchase prices
-  // are read afresh, for the grid too.
-  TLinesAtCost StoredLinesAtCost(const std::string& Qty = "Qty") const;
+  // are read afresh, for the grid too. Known: how many lines the caller knows it has (0: not
+  // known), which lets a whole store's read its batches' prices at once.
+  TLinesAtCost StoredLinesAtCost(const std::string& Qty = "Qty", std::size_t Known = 0) const;
   // The current store's vouchers of the screen's type by date and number (cancelled ones
   // with ShowDeletedDocument).
   void ListStatement(std::string& sql, db::Params& params) const override;

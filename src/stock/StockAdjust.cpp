@@ -81,12 +81,7 @@ TStockAdjust::TStockAdjust() : TStockVoucher(StockAdjustDecl()) {
   add<ui::Label>("lblSalesCaption", &p).Caption = ui::BiStr("إجمالي سعر البيع", "Total Sales price");
   lblSales_ = &add<ui::Label>("lblTotalSales", &p);
   // A fill of this voucher cut short, and how to go on.
-  cutBand_ = &add<ui::Panel>("pnlCutWork");
-  cutBand_->Alignment = ui::Align::Top;
-  cutBand_->Color = "#FFD080";
-  cutBand_->TextFont.bold = true;
-  cutBand_->Height = 0;
-  cutBand_->Visible = false;
+  AddCutWorkBand();
   auto& fill = add<ui::SpeedButton>("btnFillGrid", findComponent("ToolBar"));
   fill.Caption = ui::BiStr("تعبئة الجدول", "Fill Grid");
   fill.OnClick = [this] { FillGrid(); };
@@ -322,14 +317,12 @@ std::string TStockAdjust::fillCutText() {
                   "this voucher.");
 }
 
-std::string TStockAdjust::CutWorkText() const { return cutBand_->Visible ? cutBand_->Caption.pick(false) : std::string(); }
+std::string TStockAdjust::CutWorkText() const { return CutWorkBandText(); }
 
 void TStockAdjust::showCutWork() {
   int initial = 0;
   const std::string text = !IsDeleted() && fillCut(initial) ? fillCutText() : std::string();
-  cutBand_->Caption = text;
-  cutBand_->Visible = !text.empty();
-  cutBand_->Height = text.empty() ? 0 : 48;
+  SetCutWorkText(text);
 }
 
 bool TStockAdjust::ShowCutWork() {
@@ -488,7 +481,7 @@ void TStockAdjust::FillWithNegativeStock(int initialQty) {
 // Display
 
 void TStockAdjust::DocumentChanged() {
-  if (cutBand_) showCutWork();
+  showCutWork();
   if (lblSerial_) {
     const int serial = StocktakingNumber();
     lblSerial_->Caption = serial ? std::to_string(serial) : std::string();

@@ -59,7 +59,6 @@ class TStockAdjust : public TStockVoucher {
   bool fillCut(int& initialQty) const;
   static std::string fillCutText();
   void showCutWork();
-  ui::Panel* cutBand_ = nullptr;
   ui::Label* lblPurch_ = nullptr;
   ui::Label* lblSales_ = nullptr;
   ui::Label* lblSerial_ = nullptr;

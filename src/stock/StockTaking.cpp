@@ -176,12 +176,7 @@ TStockTaking::TStockTaking() : TStockVoucher(StockTakingDecl()) {
   lblSales_ = &add<ui::Label>("lblTotalSales", &p);
   lblImport_ = &add<ui::Label>("lblImport", &p);
   // What the sheet's own long work left: a posting or a fill cut short, and how to go on.
-  cutBand_ = &add<ui::Panel>("pnlCutWork");
-  cutBand_->Alignment = ui::Align::Top;
-  cutBand_->Color = "#FFD080";
-  cutBand_->TextFont.bold = true;
-  cutBand_->Height = 0;
-  cutBand_->Visible = false;
+  AddCutWorkBand();
 
   ui::Component* bar = findComponent("ToolBar");
   auto button = [&](const char* name, ui::BiStr caption, std::function<void()> click) {
@@ -526,7 +521,7 @@ std::string TStockTaking::FillTaskName(const TDocumentKey& k) {
   return "StocktakingFill " + std::to_string(k.Store_id) + "/" + std::to_string(k.Trans_id);
 }
 
-std::string TStockTaking::CutWorkText() const { return cutBand_->Visible ? cutBand_->Caption.pick(false) : std::string(); }
+std::string TStockTaking::CutWorkText() const { return CutWorkBandText(); }
 
 void TStockTaking::showCutWork() {
   std::string text;
@@ -541,9 +536,7 @@ void TStockTaking::showCutWork() {
       text = fillCutText(false);
     }
   }
-  cutBand_->Caption = text;
-  cutBand_->Visible = !text.empty();
-  cutBand_->Height = text.empty() ? 0 : 48;
+  SetCutWorkText(text);
 }
 
 bool TStockTaking::ShowCutWork() {

@@ -131,7 +131,6 @@ class TStockTaking : public TStockVoucher {
   ui::Label* lblPurch_ = nullptr;
   ui::Label* lblSales_ = nullptr;
   ui::Label* lblImport_ = nullptr;
-  ui::Panel* cutBand_ = nullptr;
   TStocktakingFilter filter_;
   std::string order_;
   std::set<std::string> filterItems_;

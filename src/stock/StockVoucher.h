@@ -19,6 +19,7 @@
 
 namespace ui {
 class Label;
+class Panel;
 struct BiStr;
 }
 
@@ -113,6 +114,12 @@ class TStockVoucher : public TDocumentScreen {
   void MoveLinesToHeaderDate(db::Dataset& header);
   // The Delete button: without the Delete right nothing happens, without a word.
   void SilentDeleteButton();
+  // The band over the header that says how a long task of the shown document was left (a
+  // fill or a posting cut short) and how to go on: added once, shown with a text, hidden
+  // with none.
+  void AddCutWorkBand();
+  void SetCutWorkText(const std::string& text);
+  std::string CutWorkBandText() const;
   // The grid's item and unit columns: number, name (in the session's language), and with
   // batch and expiry between them; names come from a cache filled as rows show.
   void AddItemColumns(const ui::BiStr& itemCaption, const ui::BiStr& unitCaption);
@@ -138,6 +145,7 @@ class TStockVoucher : public TDocumentScreen {
   // The line's "Total Purch.": its value at cost (LineValue.h).
   Currency lineAtCost(const db::Dataset& line) const;
   ui::Label* lblStock_ = nullptr;
+  ui::Panel* cutBand_ = nullptr;
   std::map<std::pair<std::string, std::string>, std::string> names_;  // (table, key) -> name
   void batchEntered();
   // What the batches of the shown lines were bought at, for their value at cost.
